@@ -1,0 +1,152 @@
+# Which folder's sources go where.
+#
+#   util/, math3d/   the foundation library, built twice: once into sim and
+#                    once (with MT7_SHELL_BUILD) into shell, so each
+#                    deliverable has its own copy and its own state.
+#   render/ ... simnet/            the simulation's own subsystems.
+#   common/ ldl/ installer/ shell/ the front end's own subsystems.
+#
+# A file in util/ or math3d/ that belongs to the simulation only (the mesh
+# and animation readers, the key-frame data) is listed in
+# MT7_SIM_ONLY_FOUNDATION_FILES; it is then built with the simulation's code.
+
+set(MT7_SIM_DIRS render models terrain gameobjs dynamics effects aisystem cockpit sound simnet)
+set(MT7_SHELL_DIRS common ldl installer shell shell/netshell)
+
+# Files of util/ and math3d/ that only the simulation carries (paths from the
+# source root).
+set(MT7_SIM_ONLY_FOUNDATION_FILES
+)
+
+function(mt7_glob_dirs out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(mt7_add_deliverables)
+  mt7_glob_dirs(foundation_src util math3d)
+  set(sim_only)
+  foreach(f ${MT7_SIM_ONLY_FOUNDATION_FILES})
+    list(APPEND sim_only ${CMAKE_SOURCE_DIR}/${f})
+  endforeach()
+  if(sim_only)
+    list(REMOVE_ITEM foundation_src ${sim_only})
+  endif()
+  mt7_glob_dirs(sim_src ${MT7_SIM_DIRS})
+  mt7_glob_dirs(shell_src ${MT7_SHELL_DIRS})
+
+  add_library(foundation_sim OBJECT ${foundation_src})
+  target_link_libraries(foundation_sim PUBLIC mt7host ${MT7_SIM_LIBS})
+  target_compile_definitions(foundation_sim PUBLIC MT7_SIM_BUILD=1)
+
+  add_library(foundation_shell OBJECT ${foundation_src})
+  target_link_libraries(foundation_shell PUBLIC mt7host ${MT7_SHELL_LIBS})
+  target_compile_definitions(foundation_shell PUBLIC MT7_SHELL_BUILD=1)
+
+  add_library(simcore OBJECT ${sim_src} ${sim_only})
+  target_link_libraries(simcore PUBLIC foundation_sim)
+  add_library(shellcore OBJECT ${shell_src})
+  target_link_libraries(shellcore PUBLIC foundation_shell)
+
+  # The deliverables: every undefined symbol must be resolved at link time so
+  # that the host's dlopen(RTLD_NOW) never fails on a missing one; -Bsymbolic
+  # keeps each deliverable on its own copy of the foundation library.
+  foreach(kind sim shell)
+    add_library(${kind} SHARED $<TARGET_OBJECTS:foundation_${kind}> $<TARGET_OBJECTS:${kind}core>)
+    target_link_libraries(${kind} PRIVATE ${kind}core)
+    target_link_options(${kind} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+    add_library(${kind}_static STATIC $<TARGET_OBJECTS:foundation_${kind}> $<TARGET_OBJECTS:${kind}core>)
+    target_link_libraries(${kind}_static PUBLIC ${kind}core)
+  endforeach()
+  if(MT7_SANITIZE)
+    # The sanitizer runtime lives in the executable that loads the deliverable.
+    foreach(kind sim shell)
+      target_link_options(${kind} PRIVATE -Wl,--allow-shlib-undefined)
+    endforeach()
+  endif()
+  add_dependencies(mt7 sim shell)
+endfunction()
+
+# tools/*.cpp: one program each, over the simulation's build of the
+# foundation; tools/shell/*.cpp: the same over the front end's build.
+function(mt7_add_tools)
+  foreach(kind_dir "sim;tools" "shell;tools/shell")
+    list(GET kind_dir 0 kind)
+    list(GET kind_dir 1 dir)
+    file(GLOB tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(src ${tools})
+      get_filename_component(name ${src} NAME_WE)
+      add_executable(${name} ${src})
+      target_link_libraries(${name} PRIVATE ${kind}_static)
+    endforeach()
+  endforeach()
+endfunction()
+
+# tests/<folder>/*_test.cpp: one test program per folder. Files ending in
+# _gl_test.cpp need OpenGL and a display: they go to a second program
+# labelled "gl" whose main does not force SDL's dummy video driver.
+function(mt7_add_tests)
+  find_package(GTest REQUIRED)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  list(FILTER support EXCLUDE REGEX "/main_[a-z]+\\.cpp$")
+  add_library(test_support STATIC ${support})
+  target_link_libraries(test_support PUBLIC mt7host GTest::gtest GTest::gmock)
+
+  file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+  set(dirs)
+  foreach(f ${test_files})
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d ${dirs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
+    string(REPLACE "/" "_" name ${rel})
+    # Which build of the foundation the folder's code lives in.
+    set(lib sim_static)
+    foreach(sd ${MT7_SHELL_DIRS})
+      if(rel STREQUAL sd)
+        set(lib shell_static)
+      endif()
+    endforeach()
+    if(rel STREQUAL "host")
+      set(lib mt7host)
+    endif()
+    file(GLOB all CONFIGURE_DEPENDS ${d}/*_test.cpp)
+    set(gl ${all})
+    list(FILTER gl INCLUDE REGEX "_gl_test\\.cpp$")
+    set(plain ${all})
+    list(FILTER plain EXCLUDE REGEX "_gl_test\\.cpp$")
+    if(plain)
+      add_executable(test_${name} ${plain} ${CMAKE_SOURCE_DIR}/tests/support/main_headless.cpp)
+      target_link_libraries(test_${name} PRIVATE ${lib} test_support)
+      gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 120)
+    endif()
+    if(gl)
+      add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)
+      target_link_libraries(test_${name}_gl PRIVATE ${lib} test_support)
+      gtest_discover_tests(test_${name}_gl DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 180 LABELS gl)
+    endif()
+  endforeach()
+endfunction()
+
+# bench/*.cpp over the simulation's build, bench/shell/*.cpp over the shell's.
+function(mt7_add_benchmarks)
+  find_package(benchmark REQUIRED)
+  foreach(kind_dir "sim;bench" "shell;bench/shell")
+    list(GET kind_dir 0 kind)
+    list(GET kind_dir 1 dir)
+    file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(src ${benches})
+      get_filename_component(name ${src} NAME_WE)
+      add_executable(bench_${name} ${src})
+      target_link_libraries(bench_${name} PRIVATE ${kind}_static benchmark::benchmark_main)
+    endforeach()
+  endforeach()
+endfunction()

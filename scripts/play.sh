@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and runs it on our own demo data.
+# Without a display it runs under a virtual X server (nothing to see, but the
+# whole start-up and the demo mission run).
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$top/build/release"
+
+"$top/scripts/deps.sh"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+export MT7_DATA="$build/data"
+mkdir -p "$MT7_DATA"
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$build/bin/mt7" "$@"
+else
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/mt7" "$@"
+fi
