@@ -29,6 +29,10 @@ public:
     void Set_Allocate(bool pooled);
 
     uint32_t Get_Count_Word() const;
+    // The count word of the object built at this address, read from memory:
+    // valid after the object's destructor has run, which is how a reuse pool
+    // sees that a block is free again.
+    static uint32_t Get_Count_Word_At(const void *object);
     int Get_Ref_Count() const { return static_cast<int>(Get_Count_Word() >> 1); }
 
     // Freed with the plain (unsized) delete, so that an object whose memory
