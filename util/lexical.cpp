@@ -3,6 +3,13 @@
 namespace lexical_detail {
 namespace {
 
+// A lexer reads its file from one thread: the stream's lock is not needed
+// for every character.
+int next_char(FILE *file)
+{
+    return getc_unlocked(file);
+}
+
 bool is_blank(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -30,7 +37,7 @@ Word_End read_word(FILE *file, char *out, int size)
 {
     Word_End end{0, EOF, EOF};
     int c;
-    while ((c = fgetc(file)) != EOF && !is_blank(c)) {
+    while ((c = next_char(file)) != EOF && !is_blank(c)) {
         if (end.length < size - 1)
             out[end.length] = static_cast<char>(c);
         ++end.length;
@@ -53,7 +60,7 @@ void read_quoted(FILE *file, char *out, int size)
 {
     int length = 0;
     int c;
-    while ((c = fgetc(file)) != EOF && c != '"') {
+    while ((c = next_char(file)) != EOF && c != '"') {
         if (c == '}') {
             ungetc(c, file);
             break;
@@ -84,7 +91,7 @@ bool next_word(FILE *file, char *word, int size)
 {
     int c;
     do {
-        c = fgetc(file);
+        c = next_char(file);
         if (c == EOF)
             return false;
     } while (c != '\n' && is_blank(c));
@@ -108,7 +115,7 @@ void read_string(FILE *file, char *out, int size)
     out[0] = '\0';
     int c;
     do {
-        c = fgetc(file);
+        c = next_char(file);
         if (c == EOF)
             return;
     } while (is_blank(c));

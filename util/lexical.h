@@ -30,6 +30,11 @@ namespace lexical_detail {
 bool next_word(FILE *file, char *word, int size);
 // Get_String's reading; see Lexical_Class::Get_String.
 void read_string(FILE *file, char *out, int size);
+// ASCII lower case, as the keyword comparison takes it.
+inline int lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c);
+}
 } // namespace lexical_detail
 
 template <class T>
@@ -75,8 +80,10 @@ public:
     // false (entry untouched) when none does.
     bool Is_A_Match(const char *word, const Lexical_Token_Table<T> **entry) const
     {
+        const int first = lexical_detail::lower(word[0]);
         for (const Lexical_Token_Table<T> *row = Table; row && row->Keyword; ++row) {
-            if (stricmp(row->Keyword, word) == 0) {
+            // The first letters settle most rows without a call.
+            if (lexical_detail::lower(row->Keyword[0]) == first && stricmp(row->Keyword, word) == 0) {
                 *entry = row;
                 return true;
             }
