@@ -25,7 +25,7 @@ public:
     double x, y, z;
 
     Vector_3D_Class() {}   // left uninitialised: vertex arrays are filled at once
-    Vector_3D_Class(double vx, double vy, double vz) : x(vx), y(vy), z(vz) {}
+    constexpr Vector_3D_Class(double vx, double vy, double vz) : x(vx), y(vy), z(vz) {}
     Vector_3D_Class(const Vector_3D_Class &) = default;
     Vector_3D_Class &operator=(const Vector_3D_Class &) = default;
     Vector_3D_Class(const SHORT_VECTOR_3D &v) : x(v.x), y(v.y), z(v.z) {}
