@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,18 @@ public:
     void Derivative(double, double *y, double *dydt) override { dydt[0] = K * y[0] + C; }
     void Simulate(Matrix_3D_Class &, Matrix_3D_Class &, double) override {}
     double K, C;
+};
+
+// An integrator of n values whose derivative is 0.
+class Linear_Ode_Sized : public Runge_Kutta_Class {
+public:
+    explicit Linear_Ode_Sized(int n) : Runge_Kutta_Class(n) {}
+    void Derivative(double, double *, double *dydt) override
+    {
+        for (int i = 0; i < N; ++i)
+            dydt[i] = 0;
+    }
+    void Simulate(Matrix_3D_Class &, Matrix_3D_Class &, double) override {}
 };
 
 }  // namespace
@@ -58,6 +71,12 @@ TEST(RungeKutta, ArraysAreAlignedAndZeroed)
     EXPECT_EQ(ode.State, ode.K1 + 5);
     EXPECT_EQ(ode.State[0], 0.0);
     EXPECT_EQ(ode.Get_Ref_Count(), 1);
+}
+
+TEST(RungeKuttaDeathTest, BlockThatCannotBeHadEndsTheProgram)
+{
+    EXPECT_EXIT(Linear_Ode_Sized(-1), testing::ExitedWithCode(EXIT_FAILURE),
+                "Runge_Kutta_Class::Runge_Kutta_Class: out of memory");
 }
 
 TEST(Filters, ExponentialSmoothing)
