@@ -1,11 +1,9 @@
-// Reuse pools: short-lived reference-counted objects (weapon effects, trails,
-// sounds, bullets) are built in blocks that a pool hands out again once the
-// object in them has no holder left, so that the frame loop does not
-// allocate for every shot. A pool grows to the largest number of its objects
-// alive at once and keeps its blocks until Kill_MemReuse.
-//
-// Build a pooled object with `new (UsedMemoryManager) T(...)`; it is never
-// deleted one by one, its last Release only destructs it. Main thread only.
+// Reuse pools: short-lived reference-counted objects (effects, trails, sounds,
+// bullets) are built with `new (pool) T(...)` in blocks that the pool hands
+// out again once nobody holds the object, so the frame loop does not allocate
+// per shot. The last Release only destructs such an object; a pool keeps its
+// blocks, grown to the most objects alive at once, until Kill_MemReuse.
+// Main thread only.
 #pragma once
 
 #include <cstddef>

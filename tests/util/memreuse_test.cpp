@@ -136,6 +136,18 @@ TEST(MemReuseKill, ReleasesEachObjectOnce)
     EXPECT_EQ(life.built, 4);
 }
 
+// Placement with a plain address still builds the object there: only a
+// pool pointer is taken as a pool.
+TEST(MemReuseKill, PlainPlacementIsUntouchedByThePoolForm)
+{
+    Lifetimes life;
+    alignas(Object100) char storage[sizeof(Object100)];
+    Object100 *object = new (storage) Object100(life);
+    EXPECT_EQ(static_cast<void *>(object), static_cast<void *>(storage));
+    object->~Object100();
+    EXPECT_EQ(life.destroyed, 1);
+}
+
 TEST(MemReuseKill, MissingPoolEndsTheProgram)
 {
     EXPECT_DEATH(Reuse_Pool_Allocate(16, nullptr), "List");
