@@ -31,9 +31,28 @@ enum {
     FRUSTUM_CORNERS = 8,
 };
 
+// The fog of a scene, as the world file gives it.
+struct FOG {
+    float Fog_Min;         // distance where fog begins
+    float Fog_Max;         // distance where fog is complete
+    float Fog_Intensity;   // strength at Fog_Max (1 opaque)
+    float Fog_Slope;       // Fog_Intensity / (Fog_Max - Fog_Min), set by SetFog
+    unsigned char Fog_Red, Fog_Green, Fog_Blue, Fog_Alpha;
+};
+static_assert(sizeof(FOG) == 20, "FOG is five 32-bit fields");
+
+enum { FOG_TABLE_SIZE = 1024, FOG_TABLE_FILLED = 512 };
+// Per-vertex fog factor by whole distance, in the top byte (255 no fog, 0
+// full fog). Shared: the last SetFog of any camera wins.
+extern uint32_t FogTable[FOG_TABLE_SIZE];
+
 class Camera_Class : public Ref_Class {
 public:
     Camera_Class();
+
+    // Keeps the fog and fills the per-vertex fog table from it.
+    virtual void SetFog(FOG *fog);
+    virtual FOG GetFog() { return Fog; }
 
     // Builds the shared colour table and aligns the scratch pool; every
     // camera constructor runs it.
@@ -60,6 +79,8 @@ public:
     float Xscale, Yscale;               // camera-to-screen scale factors
     float Zbias;
     float Zadd, Zscale;                 // depth = Zadd + Zscale * rhw
+    float Max_Depth;                    // far distance as a camera-space z (negative)
+    FOG Fog;
     // Near-plane corners, then far-plane corners, in camera space.
     Vector_3D_Class Frustrum_Corners[FRUSTUM_CORNERS];
 

@@ -27,6 +27,9 @@ public:
     // be open.
     explicit OpenGLCamera(OpenGLDevice *device);
 
+    // OpenGL's linear fog over the depth range (or over world distances
+    // under WFog), or the per-vertex fog table under VertexFog.
+    void SetFog(FOG *fog) override;
     void setState(RENDER_STATE key);
     // Draws the buffer with all its passes and empties it.
     void drawPrimitives(RENDER_STATE key, OpenGLPrimitiveBuffer *b);

@@ -1,5 +1,6 @@
 // Render states and drawing of the OpenGL camera.
 #include <SDL.h>
+#include <cmath>
 #include <type_traits>
 
 #include "host/mt7_log.h"
@@ -50,6 +51,37 @@ OpenGLCamera::OpenGLCamera(OpenGLDevice *device)
         GL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         GL::glEnableClientState(GL_VERTEX_ARRAY);
     }
+}
+
+void OpenGLCamera::SetFog(FOG *fog)
+{
+    const float byte_scale = 1.0f / 256;
+    Fog_Color[0] = fog->Fog_Red * byte_scale;
+    Fog_Color[1] = fog->Fog_Green * byte_scale;
+    Fog_Color[2] = fog->Fog_Blue * byte_scale;
+    Fog_Color[3] = fog->Fog_Alpha * byte_scale;
+    GL::glFogi(GL_FOG_MODE, GL_LINEAR);
+    GL::glFogfv(GL_FOG_COLOR, Fog_Color);
+    if (VertexFog) {
+        Camera_Class::SetFog(fog);
+    } else if (WFog) {
+        GL::glFogf(GL_FOG_START, fog->Fog_Min);
+        GL::glFogf(GL_FOG_END, fog->Fog_Max);
+        GL::glFogf(GL_FOG_DENSITY, fog->Fog_Intensity);
+    } else {
+        // Distances mapped into the top of the depth range, where the
+        // projection puts everything beyond a few units.
+        const float k = 0.998f;
+        float far_distance = std::fabs(Max_Depth);
+        Fog_Start = k + (1 - k) * fog->Fog_Min / far_distance;
+        Fog_End = k + (1 - k) * fog->Fog_Max / far_distance;
+        GL::glFogf(GL_FOG_START, Fog_Start);
+        GL::glFogf(GL_FOG_END, Fog_End);
+        GL::glFogf(GL_FOG_DENSITY, fog->Fog_Intensity);
+    }
+    GLenum error = GL::glGetError();
+    if (error != GL_NO_ERROR)
+        mt7_log(MT7_LOG_ERROR, "GL error in OpenGLCamera::SetFog(): %d", static_cast<int>(error));
 }
 
 void OpenGLCamera::Log_GL_Errors(const char *format)

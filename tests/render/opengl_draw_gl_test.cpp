@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 #include "render/face_material.h"
@@ -297,6 +298,62 @@ TEST_F(OpenGLDrawTest, DrawingWaitsForTheRenderingLock)
     EXPECT_EQ(shared.released, 1);
     SDL_WaitThread(thread, nullptr);
     Expect_Colour(Pixel(30, 30), 255, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// OpenGL's fog start and end.
+std::pair<float, float> Fog_Range()
+{
+    GLfloat start = 0, end = 0;
+    glGetFloatv(GL_FOG_START, &start);
+    glGetFloatv(GL_FOG_END, &end);
+    return {start, end};
+}
+
+TEST_F(OpenGLDrawTest, FogIsMappedIntoTheTopOfTheDepthRange)
+{
+    Open();
+    Camera->Max_Depth = -1000;
+    FOG fog{100, 500, 1, 0, 0, 0, 255, 0};
+    Camera->SetFog(&fog);
+    EXPECT_NEAR(Camera->Fog_Start, 0.9982f, 0.00001f);
+    EXPECT_NEAR(Camera->Fog_End, 0.9990f, 0.00001f);
+    EXPECT_EQ(Fog_Range(), std::make_pair(Camera->Fog_Start, Camera->Fog_End));
+    // A fogged state draws a polygon past the fog's end in the fog colour,
+    // a near one in its own; the no-fog bit switches it off.
+    Camera->Fog_Disabled = false;
+    Square(10, 10, 50, 50, 0.9995f, RED);
+    Square(60, 10, 90, 50, 0.5f, RED);
+    Draw(0);
+    Expect_Colour(Pixel(30, 30), 0, 0, 255);
+    Expect_Colour(Pixel(75, 30), 255, 0, 0);
+    Square(100, 10, 150, 50, 0.9995f, RED);
+    Draw(STATE_NO_FOG);
+    Expect_Colour(Pixel(125, 30), 255, 0, 0);
+}
+
+TEST_F(OpenGLDrawTest, WorldFogTakesTheDistancesAsTheyAre)
+{
+    Open();
+    WFog = true;
+    FOG fog{100, 500, 0.5f, 0, 0, 0, 0, 0};
+    Camera->SetFog(&fog);
+    WFog = false;
+    EXPECT_EQ(Fog_Range(), std::make_pair(100.0f, 500.0f));
+}
+
+TEST_F(OpenGLDrawTest, VertexFogFillsTheTableInstead)
+{
+    Open();
+    VertexFog = true;
+    FOG fog{100, 200, 1, 0, 0, 0, 0, 0};
+    Camera->SetFog(&fog);
+    VertexFog = false;
+    EXPECT_EQ(FogTable[150], 0x7F000000u);
+    EXPECT_FLOAT_EQ(Camera->GetFog().Fog_Max, 200);
 }
 
 }  // namespace
