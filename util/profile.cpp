@@ -39,7 +39,10 @@ void write_line(FILE *file, const char *name, const char *figures)
     char line[REPORT_LINE_SIZE];
     memset(line, ' ', sizeof line);
     memcpy(line, name, strlen(name));
-    snprintf(line + REPORT_FIGURES_COLUMN, sizeof line - REPORT_FIGURES_COLUMN, "%s", figures);
+    size_t room = sizeof line - REPORT_FIGURES_COLUMN - 1;
+    size_t length = strlen(figures) < room ? strlen(figures) : room;
+    memcpy(line + REPORT_FIGURES_COLUMN, figures, length);
+    line[REPORT_FIGURES_COLUMN + length] = '\0';
     fprintf(file, "%s\n", line);
 }
 
