@@ -41,6 +41,16 @@ public:
     static void *operator new(std::size_t size) { return ::operator new(size); }
     static void *operator new(std::size_t, void *place) noexcept { return place; }
     static void operator delete(void *, void *) noexcept {}
+    // `new (pool) T(...)` with a reuse pool of the foundation library takes
+    // its block from the pool through Reuse_Pool_Allocate(size, pool), which
+    // the pool's header declares. Without this form the void * one above
+    // would accept the pool's pointer and build the object over the pool.
+    template <class Pool,
+              class = decltype(Reuse_Pool_Allocate(std::size_t(), static_cast<Pool *>(nullptr)))>
+    static void *operator new(std::size_t size, Pool *pool)
+    {
+        return Reuse_Pool_Allocate(size, pool);
+    }
 
     // Reuse pools announce their blocks here, so that the last Release of an
     // object built in one destructs it without freeing the memory.
