@@ -24,7 +24,7 @@ void make_key(const char *text, char *key, size_t size)
 {
     memset(key, 0, size);
     if (text)
-        strncpy(key, text, size - 1);
+        memcpy(key, text, strnlen(text, size - 1));
     strupr(key);
 }
 
