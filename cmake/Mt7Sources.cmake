@@ -126,6 +126,11 @@ function(mt7_add_tests)
       target_link_libraries(test_${name} PRIVATE ${lib} test_support)
       gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120)
+      if(rel STREQUAL "host")
+        # The host tests run the built program and load the deliverables.
+        target_compile_definitions(test_${name} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+        add_dependencies(test_${name} mt7 sim shell)
+      endif()
     endif()
     if(gl)
       add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)

@@ -1,5 +1,6 @@
 #include "host/ref_class.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -60,6 +61,24 @@ void Ref_Class::Set_Allocate(bool pooled)
 uint32_t Ref_Class::Get_Count_Word() const
 {
     return __atomic_load_n(&Count, __ATOMIC_ACQUIRE);
+}
+
+uint32_t Ref_Class::Get_Count_Word_At(const void *object)
+{
+    // Where the count word lies inside any Ref_Class, measured once on a live
+    // object of our own.
+    struct Probe : Ref_Class {
+        static std::size_t offset()
+        {
+            Probe p;
+            return static_cast<std::size_t>(reinterpret_cast<const char *>(&p.Count) -
+                                            reinterpret_cast<const char *>(static_cast<Ref_Class *>(&p)));
+        }
+    };
+    static const std::size_t offset = Probe::offset();
+    uint32_t word;
+    memcpy(&word, static_cast<const char *>(object) + offset, sizeof word);
+    return word;
 }
 
 void Ref_Class::Register_Pool_Block(const void *block, std::size_t size)

@@ -29,6 +29,10 @@ public:
     void Set_Allocate(bool pooled);
 
     uint32_t Get_Count_Word() const;
+    // The count word of the object built at this address, read from memory:
+    // valid after the object's destructor has run, which is how a reuse pool
+    // sees that a block is free again.
+    static uint32_t Get_Count_Word_At(const void *object);
     int Get_Ref_Count() const { return static_cast<int>(Get_Count_Word() >> 1); }
 
     // Freed with the plain (unsized) delete, so that an object whose memory
@@ -37,6 +41,16 @@ public:
     static void *operator new(std::size_t size) { return ::operator new(size); }
     static void *operator new(std::size_t, void *place) noexcept { return place; }
     static void operator delete(void *, void *) noexcept {}
+    // `new (pool) T(...)` with a reuse pool of the foundation library takes
+    // its block from the pool through Reuse_Pool_Allocate(size, pool), which
+    // the pool's header declares. Without this form the void * one above
+    // would accept the pool's pointer and build the object over the pool.
+    template <class Pool,
+              class = decltype(Reuse_Pool_Allocate(std::size_t(), static_cast<Pool *>(nullptr)))>
+    static void *operator new(std::size_t size, Pool *pool)
+    {
+        return Reuse_Pool_Allocate(size, pool);
+    }
 
     // Reuse pools announce their blocks here, so that the last Release of an
     // object built in one destructs it without freeing the memory.

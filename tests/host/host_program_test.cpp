@@ -1,0 +1,144 @@
+// The host program as a player starts it: both deliverables load, their
+// configuration start-up runs, the preference directory is prepared and the
+// shell and the simulation take turns until the player quits.
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+const std::string BIN = MT7_BIN_DIR;
+
+class HostProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = dir.path() + "/home";
+        data = dir.path() + "/data";
+        mkdir(home.c_str(), 0700);
+        mkdir(data.c_str(), 0700);
+    }
+
+    // Runs mt7 with the arguments; returns its exit status and keeps what it
+    // printed.
+    int run(const std::string &args)
+    {
+        std::string out = dir.file("out.txt");
+        std::string cmd = "env HOME='" + home + "' MT7_DATA='" + data + "' '" + BIN + "/mt7' " + args +
+                          " >'" + out + "' 2>&1";
+        int status = system(cmd.c_str());
+        printed = Read_File(out);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool is_dir(const std::string &path, mode_t *mode = nullptr)
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        if (mode)
+            *mode = st.st_mode & 0777;
+        return true;
+    }
+
+    Temp_Dir dir;
+    std::string home, data, printed;
+};
+
+TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
+{
+    dir.write("data/bindings.def", "default bindings\n");
+    ASSERT_EQ(run(""), 0) << printed;
+
+    std::string pref = home + "/.vesk/mt7";
+    mode_t mode = 0;
+    ASSERT_TRUE(is_dir(pref, &mode));
+    EXPECT_EQ(mode, 0700u);
+    EXPECT_TRUE(is_dir(pref + "/terrain"));
+    EXPECT_TRUE(is_dir(pref + "/save"));
+    EXPECT_EQ(Read_File(pref + "/bindings.def"), "default bindings\n");
+
+    std::string log = Read_File(pref + "/mt7.log");
+    size_t shell1 = log.find("shell_main: started");
+    size_t sim = log.find("sim_main: started with \"world1.wld\"");
+    size_t shell2 = log.find("shell_main: started", shell1 + 1);
+    ASSERT_NE(shell1, std::string::npos) << log;
+    ASSERT_NE(sim, std::string::npos) << log;
+    ASSERT_NE(shell2, std::string::npos) << log;
+    EXPECT_LT(shell1, sim);
+    EXPECT_LT(sim, shell2);
+}
+
+TEST_F(HostProgram, KeepsThePlayersOwnBindings)
+{
+    dir.write("data/bindings.def", "default\n");
+    dir.write("home/.vesk/mt7/bindings.def", "mine\n");
+    ASSERT_EQ(run(""), 0) << printed;
+    EXPECT_EQ(Read_File(home + "/.vesk/mt7/bindings.def"), "mine\n");
+}
+
+TEST_F(HostProgram, SimOnlyRunsTheNamedWorld)
+{
+    ASSERT_EQ(run("--simonly test.wld"), 0) << printed;
+    std::string log = Read_File(home + "/.vesk/mt7/mt7.log");
+    EXPECT_NE(log.find("sim_main: started with \"test.wld\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("shell_main"), std::string::npos) << log;
+    EXPECT_NE(run("--simonly"), 0);
+}
+
+TEST_F(HostProgram, HelpVersionAndUnknownOptions)
+{
+    EXPECT_EQ(run("-h"), 0);
+    EXPECT_NE(printed.find("Usage:"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("--simonly"), std::string::npos) << printed;
+    EXPECT_EQ(run("--version"), 0);
+    EXPECT_NE(printed.find("Built with glibc-2.1"), std::string::npos) << printed;
+    EXPECT_EQ(run("--no-such-option"), 0);
+    EXPECT_NE(printed.find("Usage:"), std::string::npos) << printed;
+}
+
+TEST_F(HostProgram, MissingDataDirectoryFails)
+{
+    data = dir.path() + "/nowhere";
+    EXPECT_NE(run(""), 0);
+}
+
+// Every configuration and path function is reachable by its plain name in
+// both deliverables, each with its own copy of the state.
+TEST(Deliverables, ExportTheConfigurationAndPathFunctions)
+{
+    const char *const names[] = {
+        "vesk_setgamename", "vesk_getgamename", "vesk_initpaths", "vesk_gethomedir",
+        "vesk_getprefpath", "vesk_getdatapath", "vesk_getcdrompath", "vesk_hascdrompath",
+        "vesk_setcdrompath", "vesk_cdpromptfunction", "vesk_getdatafile", "vesk_promptdatafile",
+        "vesk_getpreffile", "vesk_getcdromfile", "vesk_getavailablespace", "vesk_getmountpoint",
+        "vesk_splitpath", "vesk_registeroption", "vesk_parseargs", "vesk_printusage",
+        "vesk_initconfig", "vesk_configdefault", "vesk_insertconfig", "vesk_getconfig_str",
+        "vesk_getconfig_bool", "vesk_getconfig_int", "vesk_getconfig_float",
+    };
+    typedef void (*Insert)(const char *, const char *);
+    typedef const char *(*Get)(const char *);
+    Insert insert[2];
+    Get get[2];
+    const char *const libs[] = {"libsim.so", "libshell.so"};
+    for (int i = 0; i < 2; ++i) {
+        void *h = dlopen((BIN + "/" + libs[i]).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(h, nullptr) << dlerror();
+        for (const char *n : names)
+            EXPECT_NE(dlsym(h, n), nullptr) << libs[i] << " " << n;
+        insert[i] = reinterpret_cast<Insert>(dlsym(h, "vesk_insertconfig"));
+        get[i] = reinterpret_cast<Get>(dlsym(h, "vesk_getconfig_str"));
+    }
+    EXPECT_NE(dlsym(dlopen((BIN + "/libsim.so").c_str(), RTLD_NOW | RTLD_LOCAL), "sim_main"), nullptr);
+    EXPECT_NE(dlsym(dlopen((BIN + "/libshell.so").c_str(), RTLD_NOW | RTLD_LOCAL), "shell_main"), nullptr);
+    insert[0]("only_in_sim", "yes");
+    EXPECT_STREQ(get[0]("only_in_sim"), "yes");
+    EXPECT_EQ(get[1]("only_in_sim"), nullptr);
+}
+
+}  // namespace
