@@ -5,7 +5,14 @@
 #include "util/prjwriter.h"
 #include "util/sysfile.h"
 
+#include "util/vesk_paths.h"
+
 #include "host/mt7_log.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -81,3 +88,60 @@ inline bool Write_Bytes(const std::string &path, const std::vector<uint8_t> &byt
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
 }
+
+// One place a search may find the item FOO: a file (written through put),
+// or, with file null, an item of the project with the given type.
+struct Search_Source {
+    const char *file;
+    const char *type;
+};
+
+// The contents "source i" for every source from first on: files written,
+// project items returned (with one unrelated item of otherType).
+template <typename Put>
+Prj_Contents Place_Sources(const Search_Source *sources, int count, int first, const char *otherType, Put put)
+{
+    Prj_Contents contents;
+    contents.items.push_back(Make_Item("other", otherType, Bytes_Of("other"), PRJ_METHOD_ZLIB));
+    for (int i = first; i < count; ++i) {
+        std::string text = "source " + std::to_string(i);
+        if (sources[i].file)
+            put(sources[i].file, text);
+        else
+            contents.items.push_back(Make_Item("foo", sources[i].type, Bytes_Of(text), PRJ_METHOD_ZLIB));
+    }
+    return contents;
+}
+
+// A game of the test's own: HOME in a temporary folder (the preference
+// directory beneath it), the data directory given through the game's
+// variable when dataPath is set, and the working directory another
+// temporary folder until the object goes.
+class Game_Sandbox {
+public:
+    explicit Game_Sandbox(const char *game, const char *dataVariable = nullptr, const std::string &dataPath = "")
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            old_cwd_ = cwd;
+        setenv("HOME", home.path().c_str(), 1);
+        if (dataVariable)
+            setenv(dataVariable, dataPath.c_str(), 1);
+        vesk_setgamename(game);
+        vesk_initpaths(game);
+        if (chdir(work.path().c_str()) != 0)
+            abort();
+    }
+    ~Game_Sandbox()
+    {
+        if (chdir(old_cwd_.c_str()) != 0)
+            abort();
+    }
+    Game_Sandbox(const Game_Sandbox &) = delete;
+    Game_Sandbox &operator=(const Game_Sandbox &) = delete;
+
+    Temp_Dir home, work;
+
+private:
+    std::string old_cwd_;
+};

@@ -25,23 +25,10 @@ uint64_t fake_clock()
 // A home with a preference directory, and a working directory to run in.
 class Cache_Test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        old_cwd_ = cwd;
-        setenv("HOME", home_.path().c_str(), 1);
-        vesk_setgamename("mt7test");
-        vesk_initpaths("mt7test");
-        pref_ = vesk_getprefpath();
-        ASSERT_EQ(chdir(work_.path().c_str()), 0);
-    }
-
     void TearDown() override
     {
         LastCache();
         FreeCacheGlobals();
-        ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
     }
 
     // Writes a file under the working directory, or the preference
@@ -120,8 +107,10 @@ protected:
 
     TYPE_NODE *type_node(const char *type) { return Find_Or_Add_Type(GetCacheGlobals(), type); }
 
-    Temp_Dir home_, work_;
-    std::string old_cwd_, pref_, project_;
+    Game_Sandbox sandbox_{"mt7test"};
+    Temp_Dir &work_ = sandbox_.work;
+    std::string pref_ = vesk_getprefpath();
+    std::string project_;
 };
 
 }  // namespace
@@ -132,11 +121,7 @@ TEST_F(Cache_Test, MissSearchesFilesProjectAndWhereDirectoriesInOrder)
 {
     put("lang.ini", "language = e\n");
     put("where.ini", "# search directories\nTGA = dirA;  dirB\t \n");
-    struct Source {
-        const char *file;   // null: an item of the project
-        const char *type;   // the project item's type
-    };
-    const Source sources[] = {
+    const Search_Source sources[] = {
         {"pref/foo.tgae", nullptr}, {"foo.tgae", nullptr},      {"pref/foo.tga", nullptr},
         {"foo.tga", nullptr},       {nullptr, "tgae"},          {nullptr, "tga"},
         {"pref/dirA/foo.tgaE", nullptr}, {"pref/dirA/foo.tga", nullptr}, {"dirA/foo.tgaE", nullptr},
@@ -144,15 +129,8 @@ TEST_F(Cache_Test, MissSearchesFilesProjectAndWhereDirectoriesInOrder)
     };
     const int count = sizeof sources / sizeof sources[0];
     for (int first = 0; first < count; ++first) {
-        Prj_Contents contents;
-        contents.items.push_back(Make_Item("other", "tga", Bytes_Of("other"), PRJ_METHOD_ZLIB));
-        for (int i = first; i < count; ++i) {
-            std::string text = "source " + std::to_string(i);
-            if (sources[i].file)
-                put(sources[i].file, text);
-            else
-                contents.items.push_back(Make_Item("foo", sources[i].type, Bytes_Of(text), PRJ_METHOD_ZLIB));
-        }
+        Prj_Contents contents = Place_Sources(sources, count, first, "tga",
+                                              [this](const char *f, const std::string &t) { put(f, t); });
         open_cache(&contents);
         EXPECT_EQ(use("FOO", "TGA"), "source " + std::to_string(first));
         LastCache();
