@@ -306,8 +306,13 @@ int ovu_SdlAudioManager::SetSdlSoundRate(unsigned int rate, unsigned short bits,
     }
     Uint16 format = bits == 8 ? AUDIO_S8 : bits == 16 ? AUDIO_S16LSB : 0;
     int result = Mix_OpenAudio(static_cast<int>(rate), format, channels, kBufferSamples);
-    if (result == 0)
+    if (result == 0) {
         s_mixerOpen = 1;
+        // A reopened mixer starts with its default channels; the channel map
+        // must not outnumber them.
+        if (s_activeSounds > 0)
+            Mix_AllocateChannels(s_activeSounds);
+    }
     return result;
 }
 

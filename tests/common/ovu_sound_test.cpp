@@ -458,3 +458,60 @@ TEST_F(SoundTest, PlaySoundOfANameNothingHoldsEndsAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundTest, TheMixerReopensAtAnotherRateWithTheSameChannels)
+{
+    StartManager(4);
+    ASSERT_TRUE(manager->UsingAudio());
+    EXPECT_EQ(manager->SetSdlSoundRate(11025, 8, 1), 0);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+    EXPECT_EQ(frequency, 11025);
+    EXPECT_EQ(format, AUDIO_S8);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(Mix_AllocateChannels(-1), 4);
+    ovu_SdlSound *sound = LoadSound(Wav("after.wav"));
+    ASSERT_NE(sound, nullptr);
+    sound->Play();
+    EXPECT_GE(sound->Channel(), 0);
+    manager->Unload(sound);
+}
+
+TEST_F(SoundTest, ASoundWithAChannelButNoChunkReportsTheLeak)
+{
+    StartManager();
+    std::string path = Wav("bare.wav");
+    OVU_ERRCODE err = -99;
+    ovu_SdlSound *sound = new ovu_SdlSound(&err, const_cast<char *>(path.c_str()));
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(sound->GetStatus(nullptr), OVU_ERRCODE_BADARGUMENT);
+    sound->AttachSound(3);
+    EXPECT_EQ(Status(sound), ovu_SdlSound::OVU_SOUND_HASCHANNEL | ovu_SdlSound::OVU_SOUND_ODD);
+    EXPECT_EQ(sound->Unload(), OVU_ERRCODE_NOMEMORY);
+    EXPECT_EQ(sound->Channel(), -1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("memory leak detected in ovu_SdlSound::Unload()"), std::string::npos);
+    EXPECT_EQ(sound->Unload(), 0);
+    delete sound;
+}
+
+TEST_F(SoundTest, ADestroyedSoundLeavesNoChannelBehind)
+{
+    StartManager();
+    std::string path = Wav("gone.wav");
+    OVU_ERRCODE err = -99;
+    ovu_SdlSound *sound = new ovu_SdlSound(&err, const_cast<char *>(path.c_str()));
+    int channel = manager->AssignChannel(sound);  // a channel but no chunk
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(ovu_SdlAudioManager::ChannelSound(channel), sound);
+    delete sound;
+    EXPECT_EQ(ovu_SdlAudioManager::ChannelSound(channel), nullptr);
+    manager->FreeChannel(-1);
+    manager->FreeChannel(1000);
+    EXPECT_EQ(manager->AssignChannel(nullptr), 0);
+}
+
+}  // namespace
