@@ -121,7 +121,7 @@ OVU_ERRCODE ovu_AudioManager::SetMasterAuxVolume(unsigned long)
 
 ovu_SdlAudioManager::ovu_SdlAudioManager(long channels)
     : m_loadedSounds(nullptr), m_attachedSounds(nullptr), m_unused(nullptr), m_masterVolume1(0),
-      m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS)
+      m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS), m_ownsMixer(1)
 {
     if (s_mixerOpen) {
         Mix_CloseAudio();
@@ -153,15 +153,19 @@ ovu_SdlAudioManager::ovu_SdlAudioManager(long channels)
     }
 }
 
+// A copy opens nothing and so closes nothing: the mixer and the channel map
+// stay with the manager that opened them.
 ovu_SdlAudioManager::ovu_SdlAudioManager(const ovu_SdlAudioManager &)
     : ovu_AudioManager(), m_loadedSounds(nullptr), m_attachedSounds(nullptr), m_unused(nullptr),
-      m_masterVolume1(0), m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS)
+      m_masterVolume1(0), m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS), m_ownsMixer(0)
 {
 }
 
 ovu_SdlAudioManager::~ovu_SdlAudioManager()
 {
     DestroyCaches();
+    if (!m_ownsMixer)
+        return;
     ReleaseChannelMap();
     if (s_mixerOpen) {
         Mix_CloseAudio();

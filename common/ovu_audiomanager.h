@@ -104,6 +104,7 @@ private:
     int32_t m_masterVolume1;
     int32_t m_masterVolume2;
     OVU_ERRCODE m_result;
+    int32_t m_ownsMixer;
 
     static int32_t s_mixerOpen;
     static int32_t s_activeSounds;

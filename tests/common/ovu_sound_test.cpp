@@ -515,3 +515,23 @@ TEST_F(SoundTest, ADestroyedSoundLeavesNoChannelBehind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundTest, ACopyOfTheManagerLeavesTheMixerToTheOriginal)
+{
+    StartManager(4);
+    ASSERT_TRUE(manager->UsingAudio());
+    {
+        ovu_SdlAudioManager copy(*manager);
+        EXPECT_EQ(copy.UsingAudio(), 1);
+        std::string path = Wav("copy.wav");
+        EXPECT_EQ(copy.Load(const_cast<char *>(path.c_str())), nullptr);  // it has no caches
+    }
+    EXPECT_EQ(ovu_SdlAudioManager::ActiveSounds(), 4);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+}
+
+}  // namespace
