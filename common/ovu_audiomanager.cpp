@@ -10,6 +10,7 @@
 int32_t ovu_SdlAudioManager::s_mixerOpen = 0;
 int32_t ovu_SdlAudioManager::s_activeSounds = 0;
 ovu_SdlSound **ovu_SdlAudioManager::s_channelMap = nullptr;
+ovu_SdlAudioManager *ovu_SdlAudioManager::s_owner = nullptr;
 
 namespace {
 
@@ -121,12 +122,17 @@ OVU_ERRCODE ovu_AudioManager::SetMasterAuxVolume(unsigned long)
 
 ovu_SdlAudioManager::ovu_SdlAudioManager(long channels)
     : m_loadedSounds(nullptr), m_attachedSounds(nullptr), m_unused(nullptr), m_masterVolume1(0),
-      m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS), m_ownsMixer(1)
+      m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS)
 {
+    // The newest manager takes the class-wide channel map over; the sounds
+    // of an earlier one lose their channels while the mixer can still stop
+    // them.
+    ReleaseChannelMap();
     if (s_mixerOpen) {
         Mix_CloseAudio();
         mt7_log(1, "SDL mixer already open");
     }
+    s_owner = this;
     s_mixerOpen = 1;
     if (vesk_getconfig_bool("nosound")) {
         GoSilent();
@@ -154,18 +160,19 @@ ovu_SdlAudioManager::ovu_SdlAudioManager(long channels)
 }
 
 // A copy opens nothing and so closes nothing: the mixer and the channel map
-// stay with the manager that opened them.
+// stay with the manager that opened them (s_owner).
 ovu_SdlAudioManager::ovu_SdlAudioManager(const ovu_SdlAudioManager &)
     : ovu_AudioManager(), m_loadedSounds(nullptr), m_attachedSounds(nullptr), m_unused(nullptr),
-      m_masterVolume1(0), m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS), m_ownsMixer(0)
+      m_masterVolume1(0), m_masterVolume2(0), m_result(OVU_ERRCODE_SUCCESS)
 {
 }
 
 ovu_SdlAudioManager::~ovu_SdlAudioManager()
 {
     DestroyCaches();
-    if (!m_ownsMixer)
+    if (s_owner != this)
         return;
+    s_owner = nullptr;
     ReleaseChannelMap();
     if (s_mixerOpen) {
         Mix_CloseAudio();
@@ -195,13 +202,22 @@ void ovu_SdlAudioManager::DestroyCaches()
     m_attachedSounds = nullptr;
 }
 
+// Every sound gives its channel up; done while the mixer is open, because
+// the mixer's channel calls are not safe on a closed mixer.
+void ovu_SdlAudioManager::DetachAllSounds()
+{
+    for (int c = 0; s_channelMap && c < s_activeSounds; ++c) {
+        if (ovu_SdlSound *sound = s_channelMap[c])
+            sound->DetachSound();
+        s_channelMap[c] = nullptr;
+    }
+}
+
 void ovu_SdlAudioManager::ReleaseChannelMap()
 {
     if (!s_channelMap)
         return;
-    for (int c = 0; c < s_activeSounds; ++c)
-        if (ovu_SdlSound *sound = s_channelMap[c])
-            sound->DetachSound();
+    DetachAllSounds();
     delete[] s_channelMap;
     s_channelMap = nullptr;
     s_activeSounds = 0;
@@ -305,6 +321,7 @@ OVU_ERRCODE ovu_SdlAudioManager::SetVolumeForAll(long level)
 int ovu_SdlAudioManager::SetSdlSoundRate(unsigned int rate, unsigned short bits, unsigned short channels)
 {
     if (s_mixerOpen) {
+        DetachAllSounds();
         Mix_CloseAudio();
         s_mixerOpen = 0;
     }
@@ -322,7 +339,7 @@ int ovu_SdlAudioManager::SetSdlSoundRate(unsigned int rate, unsigned short bits,
 
 int ovu_SdlAudioManager::AssignChannel(ovu_SdlSound *sound)
 {
-    if (!s_channelMap)
+    if (!s_channelMap || !s_mixerOpen)
         return -1;
     if (!sound)
         return 0;

@@ -96,7 +96,8 @@ private:
     void GoSilent();
     bool MakeCaches();
     void DestroyCaches();
-    void ReleaseChannelMap();
+    static void DetachAllSounds();
+    static void ReleaseChannelMap();
 
     ovu_Resource<ovu_SdlSound> *m_loadedSounds;
     ovu_Resource<ovu_SdlSound> *m_attachedSounds;
@@ -104,9 +105,10 @@ private:
     int32_t m_masterVolume1;
     int32_t m_masterVolume2;
     OVU_ERRCODE m_result;
-    int32_t m_ownsMixer;
 
     static int32_t s_mixerOpen;
     static int32_t s_activeSounds;
     static ovu_SdlSound **s_channelMap;
+    // The manager that opened the mixer and made the channel map.
+    static ovu_SdlAudioManager *s_owner;
 };

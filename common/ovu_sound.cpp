@@ -23,6 +23,14 @@ ovu_SdlAudioManager *RegisteredSdlManager()
     return dynamic_cast<ovu_SdlAudioManager *>(RegisteredManager());
 }
 
+// The mixer's channel calls index its channel table unchecked, and that table
+// is gone while the mixer is closed: a channel is only touched when it
+// exists.
+bool MixerHasChannel(int channel)
+{
+    return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0 && channel >= 0 && channel < Mix_AllocateChannels(-1);
+}
+
 // Volume steps: level n from 1 to 5 is 500 n - 4000 hundredths of a dB.
 const int32_t kVolumeStep = 500;
 const int32_t kVolumeBase = -4000;
@@ -160,6 +168,8 @@ void ovu_SdlSound::Play()
         if (!m_channel)
             return;
     }
+    if (!MixerHasChannel(*m_channel))
+        return;
     if (Mix_Playing(*m_channel))
         Mix_HaltChannel(*m_channel);
     Mix_PlayChannelTimed(*m_channel, m_chunk, m_loops, -1);
@@ -168,7 +178,7 @@ void ovu_SdlSound::Play()
 
 void ovu_SdlSound::Stop()
 {
-    if (m_channel && Mix_Playing(*m_channel))
+    if (m_channel && MixerHasChannel(*m_channel) && Mix_Playing(*m_channel))
         Mix_HaltChannel(*m_channel);
 }
 
@@ -181,8 +191,9 @@ OVU_ERRCODE ovu_SdlSound::GetStatus(unsigned long *status) const
         word |= OVU_SOUND_LOADED;
     if (m_channel) {
         word |= OVU_SOUND_HASCHANNEL;
-        bool playing = Mix_Playing(*m_channel) != 0;
-        bool paused = Mix_Paused(*m_channel) != 0;
+        bool present = MixerHasChannel(*m_channel);
+        bool playing = present && Mix_Playing(*m_channel) != 0;
+        bool paused = present && Mix_Paused(*m_channel) != 0;
         if (playing)
             word |= OVU_SOUND_PLAYING;
         if (paused)
@@ -220,7 +231,8 @@ void ovu_SdlSound::SetVolume(int level)
 
 void ovu_SdlSound::ApplyVolume()
 {
-    Mix_Volume(*m_channel, ovu_SdlAudioManager::ConvertVolumeFromDb(m_volume));
+    if (MixerHasChannel(*m_channel))
+        Mix_Volume(*m_channel, ovu_SdlAudioManager::ConvertVolumeFromDb(m_volume));
 }
 
 void ovu_SdlSound::FreeChannelNumber()

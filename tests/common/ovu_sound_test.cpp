@@ -535,3 +535,49 @@ TEST_F(SoundTest, ACopyOfTheManagerLeavesTheMixerToTheOriginal)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundTest, ASecondManagerTakesTheMixerOver)
+{
+    StartManager(2);
+    ovu_SdlSound *old = LoadSound(Wav("old.wav"));
+    ASSERT_NE(old, nullptr);
+    old->Play();
+    ASSERT_GE(old->Channel(), 0);
+    ovu_SdlAudioManager *second = new ovu_SdlAudioManager(3);
+    EXPECT_EQ(old->Channel(), -1);  // the earlier manager's sounds lose their channels
+    ASSERT_TRUE(second->UsingAudio());
+    EXPECT_EQ(ovu_SdlAudioManager::ActiveSounds(), 3);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("SDL mixer already open"), std::string::npos);
+    delete manager;  // the first goes: the second keeps its channels and mixer
+    manager = second;
+    ui->RegisterObject(manager);
+    EXPECT_EQ(ovu_SdlAudioManager::ActiveSounds(), 3);
+    ovu_SdlSound *fresh = LoadSound(Wav("fresh.wav"));
+    ASSERT_NE(fresh, nullptr);
+    fresh->Play();
+    EXPECT_TRUE(Status(fresh) & ovu_SdlSound::OVU_SOUND_PLAYING);
+    manager->Unload(fresh);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundTest, AChannelOutsideTheMixerIsNeverTouched)
+{
+    StartManager(2);
+    ovu_SdlSound *sound = LoadSound(Wav("far.wav"));
+    ASSERT_NE(sound, nullptr);
+    sound->AttachSound(40);  // beyond the mixer's channels
+    sound->SetVolume(3);
+    sound->Play();
+    sound->Stop();
+    EXPECT_EQ(Status(sound), ovu_SdlSound::OVU_SOUND_HASCHANNEL | ovu_SdlSound::OVU_SOUND_LOADED);
+    sound->DetachSound();
+    manager->Unload(sound);
+}
+
+}  // namespace
