@@ -1,16 +1,16 @@
 #include "common/ovu_uilinks.h"
 
+#include "common/ovu_ui.h"
+
 namespace {
 ovu_Surface *g_primary = nullptr;
-ovu_MemMap *g_memMap = nullptr;
 ovu_ScreenChangeHook g_screenChangeHook = nullptr;
 }
 
 ovu_Surface *ovu_PrimarySurface() { return g_primary; }
 void ovu_SetPrimarySurface(ovu_Surface *primary) { g_primary = primary; }
 
-ovu_MemMap *ovu_TheMemMap() { return g_memMap; }
-void ovu_SetMemMap(ovu_MemMap *memMap) { g_memMap = memMap; }
+ovu_MemMap *ovu_TheMemMap() { return g_ui ? g_ui->TheMemMap() : nullptr; }
 
 void ovu_SetScreenChangeHook(ovu_ScreenChangeHook hook) { g_screenChangeHook = hook; }
 

@@ -12,18 +12,31 @@
 #include "common/ovu_uilinks.h"
 #include "tests/common/surface_fixture.h"
 #include "tests/common/test_images.h"
+#include "tests/common/ui_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace test_images;
 
 namespace {
 
-// A 5-5-5 screen and a memory map, as the shell sets them up before any
-// picture is loaded.
-class ImageTest : public ::testing::Test {
+// A UI root with a memory map and a 5-5-5 screen, as the shell sets them up
+// before any picture is loaded.
+class ImageTest : public UiFixture {
 protected:
-    ImageTest() : screen_(true) { ovu_SetMemMap(&memMap_); }
-    ~ImageTest() override { ovu_SetMemMap(nullptr); }
+    void SetUp() override
+    {
+        UiFixture::SetUp();   // the root is the first UI object
+        screen_.reset(new Test_Screen(true));
+        memMap_ = new ovu_MemMap;
+        ui->RegisterObject(memMap_);
+    }
+    void TearDown() override
+    {
+        image_.reset();
+        screen_.reset();
+        UiFixture::TearDown();
+        delete memMap_;
+    }
 
     // Loads the file's bytes under the name; the image is kept for checks.
     OVU_ERRCODE LoadFile(const std::string &name, const std::string &bytes)
@@ -36,8 +49,8 @@ protected:
     }
     uint16_t At(long x, long y) { return Get16(image_->TheSurface(), x, y); }
 
-    Test_Screen screen_;
-    ovu_MemMap memMap_;
+    std::unique_ptr<Test_Screen> screen_;
+    ovu_MemMap *memMap_ = nullptr;
     Temp_Dir dir_;
     std::string path_;
     std::unique_ptr<ovu_Image> image_;
