@@ -305,3 +305,18 @@ TEST(OvuImageMaps, RecordsAreCheckedBeforeUse)
     EXPECT_FALSE(ovu_ImageMaps::ParseAlpha(reinterpret_cast<const unsigned char *>(v2.data()),
                                            v2.size(), 3, 2, &m));
 }
+
+TEST_F(ImageTest, FailedLoadKeepsNoHalfMadePicture)
+{
+    // On a 32-bit screen the reader makes the surface and then refuses.
+    screen_.reset();
+    SDL_Surface *raw = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    OVU_ERRCODE err;
+    std::unique_ptr<ovu_Surface> screen32(new ovu_Surface(&err, raw, 1));
+    ovu_SetPrimarySurface(screen32.get());
+    EXPECT_EQ(LoadFile("deep.bmp", Bmp24(1, 1, {{W}})), OVU_ERRCODE_FAILED);
+    EXPECT_EQ(image_->TheSurface(), nullptr);
+    EXPECT_EQ(image_->Load(), OVU_ERRCODE_FAILED);   // tried again, not taken as loaded
+    image_.reset();
+    ovu_SetPrimarySurface(nullptr);
+}
