@@ -12,18 +12,31 @@
 #include "common/ovu_uilinks.h"
 #include "tests/common/surface_fixture.h"
 #include "tests/common/test_images.h"
+#include "tests/common/ui_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace test_images;
 
 namespace {
 
-// A 5-5-5 screen and a memory map, as the shell sets them up before any
-// picture is loaded.
-class ImageTest : public ::testing::Test {
+// A UI root with a memory map and a 5-5-5 screen, as the shell sets them up
+// before any picture is loaded.
+class ImageTest : public UiFixture {
 protected:
-    ImageTest() : screen_(true) { ovu_SetMemMap(&memMap_); }
-    ~ImageTest() override { ovu_SetMemMap(nullptr); }
+    void SetUp() override
+    {
+        UiFixture::SetUp();   // the root is the first UI object
+        screen_.reset(new Test_Screen(true));
+        memMap_ = new ovu_MemMap;
+        ui->RegisterObject(memMap_);
+    }
+    void TearDown() override
+    {
+        image_.reset();
+        screen_.reset();
+        UiFixture::TearDown();
+        delete memMap_;
+    }
 
     // Loads the file's bytes under the name; the image is kept for checks.
     OVU_ERRCODE LoadFile(const std::string &name, const std::string &bytes)
@@ -36,8 +49,8 @@ protected:
     }
     uint16_t At(long x, long y) { return Get16(image_->TheSurface(), x, y); }
 
-    Test_Screen screen_;
-    ovu_MemMap memMap_;
+    std::unique_ptr<Test_Screen> screen_;
+    ovu_MemMap *memMap_ = nullptr;
     Temp_Dir dir_;
     std::string path_;
     std::unique_ptr<ovu_Image> image_;
@@ -291,4 +304,19 @@ TEST(OvuImageMaps, RecordsAreCheckedBeforeUse)
     const std::string v2 = AlphaRecord(2, "abcdef");
     EXPECT_FALSE(ovu_ImageMaps::ParseAlpha(reinterpret_cast<const unsigned char *>(v2.data()),
                                            v2.size(), 3, 2, &m));
+}
+
+TEST_F(ImageTest, FailedLoadKeepsNoHalfMadePicture)
+{
+    // On a 32-bit screen the reader makes the surface and then refuses.
+    screen_.reset();
+    SDL_Surface *raw = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    OVU_ERRCODE err;
+    std::unique_ptr<ovu_Surface> screen32(new ovu_Surface(&err, raw, 1));
+    ovu_SetPrimarySurface(screen32.get());
+    EXPECT_EQ(LoadFile("deep.bmp", Bmp24(1, 1, {{W}})), OVU_ERRCODE_FAILED);
+    EXPECT_EQ(image_->TheSurface(), nullptr);
+    EXPECT_EQ(image_->Load(), OVU_ERRCODE_FAILED);   // tried again, not taken as loaded
+    image_.reset();
+    ovu_SetPrimarySurface(nullptr);
 }
