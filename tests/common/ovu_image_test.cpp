@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "common/ovu_imageformat.h"
@@ -10,6 +12,7 @@
 #include "common/ovu_memmap.h"
 #include "common/ovu_surface.h"
 #include "common/ovu_uilinks.h"
+#include "common/zfs_writer.h"
 #include "tests/common/surface_fixture.h"
 #include "tests/common/test_images.h"
 #include "tests/common/ui_fixture.h"
@@ -319,4 +322,52 @@ TEST_F(ImageTest, FailedLoadKeepsNoHalfMadePicture)
     EXPECT_EQ(image_->Load(), OVU_ERRCODE_FAILED);   // tried again, not taken as loaded
     image_.reset();
     ovu_SetPrimarySurface(nullptr);
+}
+
+TEST_F(ImageTest, PictureMissingOnDiskComesFromTheImageMaps)
+{
+    // A 3 x 2 picture with rows of 8 bytes (one pixel of padding each).
+    std::string pixels;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            Put16(pixels, 0x100 * (y + 1) + x);
+    const std::string rim = RimRecord(3, 2, 8, 1, pixels);
+    ASSERT_TRUE(ZFS_WriteFile(dir_.file("rim555.zfs").c_str(),
+                              {{"btn.rim", rim}, {"nomask.rim", rim}, {"shortmask.rim", rim},
+                               {"old.rim", RimRecord(3, 2, 8, 2, pixels)},
+                               {"cut.rim", rim.substr(0, rim.size() - 1)}}));
+    ASSERT_TRUE(ZFS_WriteFile(dir_.file("alp.zfs").c_str(),
+                              {{"btn.alp", AlphaRecord(1, "abcdef")},
+                               {"shortmask.alp", AlphaRecord(1, "abcde")}}));
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);   // the archives are found in the data folder
+    {
+        OVU_ERRCODE err;
+        ovu_Image btn(&err, const_cast<char *>("C:\\art\\btn.tga"));
+        ASSERT_TRUE(ovu_ImageMaps::IsOpen());
+        ASSERT_EQ(btn.Load(), OVU_ERRCODE_SUCCESS);
+        ovu_Surface *s = btn.TheSurface();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Width(), 3);
+        EXPECT_EQ(s->Height(), 2);
+        EXPECT_EQ(s->Pitch(), 8);
+        EXPECT_EQ(Get16(s, 2, 1), 0x202);
+        ASSERT_NE(btn.TheAlphaSurface(), nullptr);
+        EXPECT_EQ(s->GetAlphaSurface(), btn.TheAlphaSurface());
+        EXPECT_EQ(Get8(btn.TheAlphaSurface(), 2, 1), 'f');
+
+        ovu_Image nomask(&err, const_cast<char *>("art/nomask.bmp"));
+        EXPECT_EQ(nomask.Load(), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(nomask.TheAlphaSurface(), nullptr);
+        ovu_Image shortMask(&err, const_cast<char *>("shortmask.tga"));
+        EXPECT_EQ(shortMask.Load(), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(shortMask.TheAlphaSurface(), nullptr);
+        for (const char *refused : {"old.tga", "cut.tga", "absent.tga"}) {
+            ovu_Image image(&err, const_cast<char *>(refused));
+            EXPECT_EQ(image.Load(), OVU_ERRCODE_FAILED) << refused;
+        }
+    }
+    EXPECT_FALSE(ovu_ImageMaps::IsOpen());   // closed with the last image
+    ASSERT_EQ(chdir(cwd), 0);
 }
