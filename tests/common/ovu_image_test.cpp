@@ -371,3 +371,33 @@ TEST_F(ImageTest, PictureMissingOnDiskComesFromTheImageMaps)
     EXPECT_FALSE(ovu_ImageMaps::IsOpen());   // closed with the last image
     ASSERT_EQ(chdir(cwd), 0);
 }
+
+TEST_F(ImageTest, EveryTruncationAndRandomDamageFailsCleanly)
+{
+    std::string rle;
+    for (int y = 0; y < 3; ++y)
+        rle += TgaRleLine(std::string("\x01\x02\x03\x01\x02\x03\x09\x08\x07\x04\x05\x06", 12), 3);
+    const struct {
+        const char *name;
+        std::string bytes;
+    } files[] = {
+        {"t.bmp", Bmp24(3, 2, {{R, G, B}, {W, K, R}})},
+        {"p.bmp", Bmp8(3, -2, {K, R, G}, {{1, 2, 0}, {2, 1, 0}})},
+        {"u.tga", TgaHeader(2, 2, 2, 32, 0, "x") + std::string(16, '\x7f')},
+        {"r.tga", TgaHeader(10, 4, 3, 24, 0x20) + rle},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (const auto &f : files) {
+        ASSERT_EQ(LoadFile(f.name, f.bytes), OVU_ERRCODE_SUCCESS) << f.name;
+        for (size_t n = 0; n < f.bytes.size(); ++n)
+            EXPECT_NE(LoadFile(f.name, f.bytes.substr(0, n)), OVU_ERRCODE_SUCCESS)
+                << f.name << " cut to " << n;
+        for (int round = 0; round < 300; ++round) {
+            std::string damaged = f.bytes;
+            for (int k = 0; k < 3; ++k)
+                damaged[(next() >> 8) % damaged.size()] = static_cast<char>(next() >> 16);
+            LoadFile(f.name, damaged);   // any result, but within the bytes
+        }
+    }
+}
