@@ -1,6 +1,7 @@
-// Test main for programs that draw with OpenGL: they need the display that
-// xvfb-run provides, so SDL's video driver is left to find it; sound stays
-// silent.
+// Test main for programs that draw with OpenGL: they need the X display that
+// xvfb-run provides. SDL is held to its X11 driver: when many tests crowd the
+// one virtual display, a refused connection must fail (and be retried), not
+// fall back to a terminal driver without OpenGL. Sound stays silent.
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ void Keep_GL_Driver_Loaded()
 
 int main(int argc, char **argv)
 {
-    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     Keep_GL_Driver_Loaded();
