@@ -1,0 +1,58 @@
+#include "gameobjs/sim_video.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/sdl_video_session.h"
+
+namespace {
+
+class SimVideoTest : public Sdl_Video_Session {
+protected:
+    void TearDown() override
+    {
+        Close_Video_Device();
+        Sdl_Video_Session::TearDown();
+    }
+
+    bool Full_Screen()
+    {
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        return screen && (screen->flags & SDL_FULLSCREEN);
+    }
+};
+
+TEST_F(SimVideoTest, WindowedFlagOpensAWindow)
+{
+    vesk_insertconfig("windowed", "1");
+    Open_Video_Device(800, 600, 16);
+    ASSERT_NE(oglDevice, nullptr);
+    EXPECT_EQ(oglDevice->getWidth(), 800u);
+    EXPECT_EQ(oglDevice->getBpp(), 16u);
+    EXPECT_FALSE(Full_Screen());
+}
+
+TEST_F(SimVideoTest, WithoutTheWindowedFlagTheScreenIsFull)
+{
+    Open_Video_Device(640, 480, 32);
+    ASSERT_NE(oglDevice, nullptr);
+    EXPECT_TRUE(Full_Screen());
+}
+
+TEST_F(SimVideoTest, FullscreenFlagWinsOverWindowed)
+{
+    vesk_insertconfig("windowed", "1");
+    vesk_insertconfig("fullscreen", "1");
+    Open_Video_Device(640, 480, 32);
+    ASSERT_NE(oglDevice, nullptr);
+    EXPECT_TRUE(Full_Screen());
+}
+
+TEST_F(SimVideoTest, CloseForgetsTheDevice)
+{
+    vesk_insertconfig("windowed", "1");
+    Open_Video_Device(640, 480, 16);
+    Close_Video_Device();
+    EXPECT_EQ(oglDevice, nullptr);
+}
+
+}  // namespace
