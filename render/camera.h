@@ -1,0 +1,207 @@
+// Camera_Class: the interface through which everything in the simulation is
+// drawn. It holds the view transform, the viewport and projection
+// constants, the six planes of the view frustum, the light registry, the
+// fog setting, an occlusion map and six shake envelopes. Scene objects ask it
+// whether a sphere or box can be seen, light their vertices through it and
+// hand it polygons; the drawing back end is abstract (the OpenGL camera).
+// The camera holds a reference to its buffer, owns its occlusion map, shake
+// envelopes and registered lights; the sun and night-vision lights are
+// shared by all cameras. Main thread only.
+#pragma once
+
+#include "gameobjs/env_vibration.h"
+#include "host/ref_class.h"
+#include "math3d/math3d.h"
+#include "render/bounds.h"
+#include "render/fog.h"
+#include "render/graphbuf.h"
+#include "render/occlusion_map.h"
+
+#include <cstdint>
+
+class CDirectional_Light;
+class CLight_Class;
+class FACE_MATERIAL;
+class SINGLE_MESH_GEOMETRY;
+class Video_Device_Class;
+
+// How reserved polygons are handed back: 0 indexed (every camera), 1 lists.
+typedef int PRIMITIVE_MODE;
+
+// Limits of the construction values, which are clamped, never refused.
+constexpr int CAMERA_MIN_LIGHTS = 128;
+constexpr int CAMERA_MAX_LIGHTS = 1024;
+constexpr float CAMERA_MIN_ZOOM = 0.5f;
+constexpr float CAMERA_MAX_ZOOM = 16.0f;
+constexpr float CAMERA_FAR_MIN = -1000.0f;   // the farthest far plane
+constexpr float CAMERA_FAR_MAX = -100.0f;
+constexpr float CAMERA_NEAR_MIN = -10.0f;
+constexpr float CAMERA_NEAR_MAX = -0.2f;
+constexpr float CAMERA_FOV_MIN = 1.5707964f;
+constexpr float CAMERA_FOV_MAX = 2.3561945f;
+// The right and bottom clip edges carry this much beyond the last pixel.
+constexpr float CAMERA_EDGE_EXTRA = 0.55f;
+constexpr int COLOR_TABLE_SIZE = 131072;
+constexpr int CLIP_SCRATCH_SIZE = 12672;
+
+// Indices of Frustrum_Planes.
+enum { PLANE_LEFT, PLANE_RIGHT, PLANE_TOP, PLANE_BOTTOM, PLANE_FAR, PLANE_NEAR };
+
+class Camera_Class : public Ref_Class {
+public:
+    Camera_Class(Graphic_Buffer_Class *buffer, float near_distance, float far_distance, float fov, float aspect,
+                 float zoom, int max_lights, bool light_option);
+    ~Camera_Class() override;
+    Camera_Class(const Camera_Class &) = delete;
+    Camera_Class &operator=(const Camera_Class &) = delete;
+
+    virtual void Set_Frustrum();
+    virtual int Video_Memory_Used() { return 0; }
+    virtual void Clear(unsigned char r, unsigned char g, unsigned char b) { Buffer->Clear(r, g, b); }
+    virtual int Apply_Lights(void *, void *, void *, unsigned short, SPHERE, int) { return 0; }
+    virtual void *Get_Vertex_Pool() = 0;
+    virtual void SetFog(FOG *fog);
+    virtual FOG GetFog() { return Fog; }
+    virtual void Begin_Scene() = 0;
+    virtual void End_Scene() = 0;
+    virtual void Flush_Buffers() = 0;
+    virtual void Flush_Translucent() = 0;
+    virtual void Set_Primitive_Mode(PRIMITIVE_MODE) {}
+    virtual PRIMITIVE_MODE Get_Primitive_Mode() { return 1; }
+    virtual void Check_In_Polygon(int count, int clip_mode, unsigned int vertex_set) = 0;
+    virtual void *Reserve_Polygon() = 0;
+    virtual void *Reserve_Polygon(FACE_MATERIAL *material, unsigned int flags) = 0;
+    virtual void *Reserve_Indexed_Poly(int, int, int) { return nullptr; }
+    virtual void Check_Indexed_Polygon(int, int, int) {}
+
+    void InitVibrations();
+
+    // View and projection.
+    int Set_Viewport(int x0, int y0, int x1, int y1);
+    int Set_Clipping_Rect(int x0, int y0, int x1, int y1);
+    void Set_Zoom(float zoom);
+    float Get_Zoom() const { return Zoom; }
+    void Set_Clipping(int far_distance);
+    float Get_Max_Depth() const { return Max_Depth; }
+    void Set_Transform(Matrix_3D_Class &m);
+    Matrix_3D_Class &Get_Transform() { return View; }
+    Vector_3D_Class &Get_Eyepoint() { return View_Pyramid[0]; }
+    Vector_3D_Class *Get_View_Pyramid() { return View_Pyramid; }
+    Vector_3D_Class *Get_Frustrum() { return Frustrum_Corners; }
+    void Get_Viewport(float &x0, float &y0, float &x1, float &y1);
+    void Get_Camera_to_Screen_Constants(float &xc, float &xs, float &yc, float &ys);
+    void x_Reflect() { Xscale = -Xscale; }
+    void y_Reflect() { Yscale = -Yscale; }
+    int Get_Width() const { return Screen.right - Screen.left + 1; }
+    int Get_Height() const { return Screen.bottom - Screen.top + 1; }
+    int Get_Pitch() const { return Buffer->Get_Width(); }
+    Graphic_Buffer_Class *Get_Graphic_Buffer() { return Buffer; }
+    GRAPHIC_BUFFER *Lock_Buffer() { return Buffer->Lock_Buffer(); }
+    void Unlock_Buffer() {}
+    void registerDevice(Video_Device_Class *device) { Device = device; }
+    int Get_Poly_Count();
+    static void SetStoreBuffers(bool on) { StoreBuffers = on; }
+
+    // Visibility.
+    int Sphere_Test(SPHERE &s);
+    int Sphere_Test2(Vector_3D_Class &centre, double radius, Vector_3D_Class &out);
+    int Box_Occlude_Test(BBOX &b);
+    void ResetOcclusionMap() { Occlusion_Map->Reset(); }
+    void SetOcclusionTest(bool on) { Occlusion_Test = AutorizeOcclusion ? on : false; }
+    bool IsOcclusionTestOn() const { return Occlusion_Test; }
+    static void AutorizeOcclusionUsage(bool on) { AutorizeOcclusion = on; }
+
+    // Lights.
+    void Add_Light(CLight_Class *light);
+    void Remove_Light(CLight_Class *light);
+    void Switch_Light(const char *name, bool on);
+    int GetTotalLights() const { return Light_Count; }
+    CLight_Class **GetLightArray() { return Lights; }
+    void Set_Directional_Light(double ambient, double diffuse, double dx, double dy, double dz, unsigned char red,
+                               unsigned char green, unsigned char blue);
+    CDirectional_Light *Get_Directional_Light() { return Sun_Light; }
+    void Get_Directional_Light(double &ambient, double &diffuse, double &dx, double &dy, double &dz,
+                               unsigned char &red, unsigned char &green, unsigned char &blue);
+    CDirectional_Light *GetNightVisionLight() { return Starlight_Scope; }
+    // The mesh's lit colours (one packed word per normal, 16 bytes apart)
+    // in the vertex pool.
+    void *Apply_Lights(SINGLE_MESH_GEOMETRY *mesh, Matrix_3D_Class &transform, SHORT_VECTOR_3D &point, bool flag);
+    static void AutorizeSpecularUsage(bool on) { AutorizeSpecular = on; }
+    static void Set_Specular_Light(int on);
+    static int Specular_Enable();
+    void SetNightVision(bool on) { Night_Vision = on; }
+    bool IsItNightVision() const { return Night_Vision; }
+
+    // Fog.
+    uint32_t ComputeFog(float distance);
+    uint32_t ComputeZFog(float w);
+    static uint32_t create_composite(uint32_t colour, uint32_t fog)
+    {
+        return (colour & 0x00FFFFFF) | (fog & 0xFF000000);
+    }
+
+    // Shake: the rotation offsets applied after the view transform.
+    void ApplyCameraVibration();
+
+    CEnvVibration *Shake_X, *Shake_Y, *Shake_Z, *Shake_Yaw, *Shake_Pitch, *Shake_Roll;
+    int Xadd, Yadd;
+    float Vp_x0, Vp_y0, Vp_x1, Vp_y1;
+    float Xcenter, Ycenter;
+    float Xscale, Yscale;
+    float Zbias;
+    float Zadd, Zscale;
+    float Tan_Half_Fov;
+    float Aspect;
+    float Zoom;
+    float Max_Depth;
+    float Min_Depth;
+    int Poly_Count;
+    int Viewport_Mode;
+    PANE Screen;
+    FOG Fog;
+    Video_Device_Class *Device;
+    Graphic_Buffer_Class *Buffer;
+    Matrix_3D_Class View;
+    Plane_Class Frustrum_Planes[6];
+    Vector_3D_Class Frustrum_Corners[8];
+    Vector_3D_Class View_Pyramid[5];
+    double Yaw_Offset, Pitch_Offset, Roll_Offset;
+    int Max_Lights;
+    int Light_Count;
+    int Active_Light_Count;
+    CLight_Class **Lights;
+    CLight_Class **Active_Lights;
+    bool Light_Option;
+    COcclusionMap *Occlusion_Map;
+    bool Occlusion_Test;
+    float Occlusion_Xscale, Occlusion_Yscale;
+    bool Night_Vision;
+
+    static CDirectional_Light *Sun_Light;
+    static CDirectional_Light *Starlight_Scope;
+    static int8_t Color_Table[COLOR_TABLE_SIZE];
+    static unsigned char Clip_Scrach_Buffer[CLIP_SCRATCH_SIZE];
+    static unsigned char *Clippoly_Pool;
+    static bool StoreBuffers;
+    static bool AutorizeOcclusion;
+    static bool AutorizeSpecular;
+
+private:
+    void Build_Frustrum_Corners(float sx, float sy);
+    void Build_Frustrum_Planes();
+    void Build_Depth_Mapping();
+    void Set_Projection_Scales();
+    void Draw_Occlusion_Rect(int x0, int y0, int x1, int y1, int result);
+    int Sphere_Test_Camera_Space(const Vector_3D_Class &q, double r);
+    static void Build_Color_Table();
+    static void Make_Shared_Lights();
+};
+
+// Draw the occlusion test rectangles.
+extern bool ShowOcclusionMap;
+// A sink for cache-warming reads.
+extern int Warm_Cache;
+// Specular highlights while non-zero.
+extern int Specular_Light_Enable;
+// The camera's night vision, for the mesh being lit.
+extern bool LightNightVision;
