@@ -8,15 +8,11 @@
 
 CDirectional_Light *Camera_Class::Sun_Light = nullptr;
 CDirectional_Light *Camera_Class::Starlight_Scope = nullptr;
-int8_t Camera_Class::Color_Table[COLOR_TABLE_SIZE];
-unsigned char Camera_Class::Clip_Scrach_Buffer[CLIP_SCRATCH_SIZE];
-unsigned char *Camera_Class::Clippoly_Pool = nullptr;
 bool Camera_Class::StoreBuffers = true;
 bool Camera_Class::AutorizeOcclusion = true;
 bool Camera_Class::AutorizeSpecular = true;
 
 bool ShowOcclusionMap = false;
-int Warm_Cache = 0;
 
 namespace {
 
@@ -28,7 +24,6 @@ constexpr float OCCLUSION_MAP_H = 240.0f;
 constexpr int OCCLUSION_LAST_X = 319;
 constexpr int OCCLUSION_LAST_Y = 238;   // one row short of the map, as the test always was
 constexpr float BOX_START = 10000.0f;
-constexpr uintptr_t CLIP_POOL_ALIGN = 32;
 
 float clampf(float v, float lo, float hi)
 {
@@ -105,9 +100,7 @@ Camera_Class::Camera_Class(Graphic_Buffer_Class *buffer, float near_distance, fl
     Matrix_3D_Class identity;
     Set_Transform(identity);
 
-    Build_Color_Table();
-    Clippoly_Pool = reinterpret_cast<unsigned char *>(
-        (reinterpret_cast<uintptr_t>(Clip_Scrach_Buffer) + CLIP_POOL_ALIGN) & ~(CLIP_POOL_ALIGN - 1));
+    Init_Clipping_Tables();
 
     Occlusion_Map = new COcclusionMap;
     Occlusion_Xscale = OCCLUSION_MAP_W / float(Get_Width());
@@ -115,8 +108,27 @@ Camera_Class::Camera_Class(Graphic_Buffer_Class *buffer, float near_distance, fl
     InitVibrations();
 }
 
+Camera_Class::Camera_Class()
+    : Shake_X(nullptr), Shake_Y(nullptr), Shake_Z(nullptr), Shake_Yaw(nullptr), Shake_Pitch(nullptr),
+      Shake_Roll(nullptr), Xadd(0), Yadd(0), Vp_x0(0), Vp_y0(0), Vp_x1(0), Vp_y1(0), Xcenter(0), Ycenter(0),
+      Xscale(0), Yscale(0), Zbias(0), Zadd(0), Zscale(0), Tan_Half_Fov(1), Aspect(1), Zoom(1),
+      Max_Depth(CAMERA_FAR_MAX), Min_Depth(CAMERA_NEAR_MAX), Poly_Count(0), Viewport_Mode(1), Screen{0, 0, 0, 0},
+      Fog{}, Device(nullptr), Buffer(nullptr), View(), Yaw_Offset(0), Pitch_Offset(0), Roll_Offset(0),
+      Max_Lights(0), Light_Count(0), Active_Light_Count(0), Lights(nullptr), Active_Lights(nullptr),
+      Light_Option(false), Occlusion_Map(nullptr), Occlusion_Test(false), Occlusion_Xscale(0),
+      Occlusion_Yscale(0), Night_Vision(false)
+{
+    for (Vector_3D_Class &corner : Frustrum_Corners)
+        corner = Vector_3D_Class(0.0, 0.0, 0.0);
+    for (Vector_3D_Class &corner : View_Pyramid)
+        corner = Vector_3D_Class(0.0, 0.0, 0.0);
+    Init_Clipping_Tables();
+}
+
 Camera_Class::~Camera_Class()
 {
+    if (!Buffer)
+        return;   // a bare camera holds nothing
     delete Shake_X;
     delete Shake_Y;
     delete Shake_Z;
@@ -134,19 +146,6 @@ Camera_Class::~Camera_Class()
         Starlight_Scope = nullptr;
     Buffer->Release();
     delete Occlusion_Map;
-}
-
-void Camera_Class::Build_Color_Table()
-{
-    for (int t = 0; t < 256; ++t)
-        Color_Table[t] = 0;
-    for (int d = -255; d <= 255; ++d)
-        for (int t = 0; t < 256; ++t) {
-            int product = d * t;
-            // Floor division: toward minus infinity for negative products.
-            int v = product >= 0 ? product / 256 : -((-product + 255) / 256);
-            Color_Table[(d + 256) * 256 + t] = static_cast<int8_t>(static_cast<uint8_t>(v & 0xFF));
-        }
 }
 
 // View and projection.
@@ -361,8 +360,8 @@ int Camera_Class::Box_Occlude_Test(BBOX &b)
         min_x = std::fmin(min_x, x), max_x = std::fmax(max_x, x);
         min_y = std::fmin(min_y, y), max_y = std::fmax(max_y, y);
     }
-    int x0 = Float2Int_Convert(min_x * Occlusion_Xscale), x1 = Float2Int_Convert(max_x * Occlusion_Xscale);
-    int y0 = Float2Int_Convert(min_y * Occlusion_Yscale), y1 = Float2Int_Convert(max_y * Occlusion_Yscale);
+    int x0 = Float_To_Int(min_x * Occlusion_Xscale), x1 = Float_To_Int(max_x * Occlusion_Xscale);
+    int y0 = Float_To_Int(min_y * Occlusion_Yscale), y1 = Float_To_Int(max_y * Occlusion_Yscale);
     x0 = x0 < 0 ? 0 : x0;
     y0 = y0 < 0 ? 0 : y0;
     x1 = x1 > OCCLUSION_LAST_X ? OCCLUSION_LAST_X : x1;

@@ -6,14 +6,19 @@
 // hand it polygons; the drawing back end is abstract (the OpenGL camera).
 // The camera holds a reference to its buffer, owns its occlusion map, shake
 // envelopes and registered lights; the sun and night-vision lights are
-// shared by all cameras. Main thread only.
+// shared by all cameras. This unit also holds the routines that clip a
+// polygon against the near and far planes and the viewport and project it,
+// with the colour table and scratch pool all cameras share. Main thread only:
+// the shared tables and pool have no lock.
 #pragma once
 
 #include "gameobjs/env_vibration.h"
 #include "host/ref_class.h"
+#include "math3d/d3dtlvertex.h"
 #include "math3d/math3d.h"
 #include "render/bounds.h"
 #include "render/fog.h"
+#include "render/float2int.h"
 #include "render/graphbuf.h"
 #include "render/occlusion_map.h"
 
@@ -41,8 +46,15 @@ constexpr float CAMERA_FOV_MIN = 1.5707964f;
 constexpr float CAMERA_FOV_MAX = 2.3561945f;
 // The right and bottom clip edges carry this much beyond the last pixel.
 constexpr float CAMERA_EDGE_EXTRA = 0.55f;
-constexpr int COLOR_TABLE_SIZE = 131072;
-constexpr int CLIP_SCRATCH_SIZE = 12672;
+
+enum {
+    COLOR_TABLE_SIZE = 131072,
+    CLIP_SCRATCH_SIZE = 12672,
+    CLIP_POOL_ALIGN = 32,
+    CLIP_POOL_RECORDS = 287,   // 44-byte records after alignment
+    CLIP_POOL_2D_START = 34,   // the 2D passes write from this record on
+    FRUSTUM_CORNERS = 8,
+};
 
 // Indices of Frustrum_Planes.
 enum { PLANE_LEFT, PLANE_RIGHT, PLANE_TOP, PLANE_BOTTOM, PLANE_FAR, PLANE_NEAR };
@@ -51,6 +63,9 @@ class Camera_Class : public Ref_Class {
 public:
     Camera_Class(Graphic_Buffer_Class *buffer, float near_distance, float far_distance, float fov, float aspect,
                  float zoom, int max_lights, bool light_option);
+    // A bare camera with no buffer, lights or map: zero projection constants,
+    // for exercising the clipping routines alone.
+    Camera_Class();
     ~Camera_Class() override;
     Camera_Class(const Camera_Class &) = delete;
     Camera_Class &operator=(const Camera_Class &) = delete;
@@ -59,18 +74,20 @@ public:
     virtual int Video_Memory_Used() { return 0; }
     virtual void Clear(unsigned char r, unsigned char g, unsigned char b) { Buffer->Clear(r, g, b); }
     virtual int Apply_Lights(void *, void *, void *, unsigned short, SPHERE, int) { return 0; }
-    virtual void *Get_Vertex_Pool() = 0;
+    // The drawing back end's operations (the OpenGL camera's); the base
+    // draws nothing, so that a bare camera can be built for its clipping.
+    virtual void *Get_Vertex_Pool() { return nullptr; }
     virtual void SetFog(FOG *fog);
     virtual FOG GetFog() { return Fog; }
-    virtual void Begin_Scene() = 0;
-    virtual void End_Scene() = 0;
-    virtual void Flush_Buffers() = 0;
-    virtual void Flush_Translucent() = 0;
+    virtual void Begin_Scene() {}
+    virtual void End_Scene() {}
+    virtual void Flush_Buffers() {}
+    virtual void Flush_Translucent() {}
     virtual void Set_Primitive_Mode(PRIMITIVE_MODE) {}
     virtual PRIMITIVE_MODE Get_Primitive_Mode() { return 1; }
-    virtual void Check_In_Polygon(int count, int clip_mode, unsigned int vertex_set) = 0;
-    virtual void *Reserve_Polygon() = 0;
-    virtual void *Reserve_Polygon(FACE_MATERIAL *material, unsigned int flags) = 0;
+    virtual void Check_In_Polygon(int, int, unsigned int) {}
+    virtual void *Reserve_Polygon() { return nullptr; }
+    virtual void *Reserve_Polygon(FACE_MATERIAL *, unsigned int) { return nullptr; }
     virtual void *Reserve_Indexed_Poly(int, int, int) { return nullptr; }
     virtual void Check_Indexed_Polygon(int, int, int) {}
 
@@ -143,6 +160,24 @@ public:
     // Shake: the rotation offsets applied after the view transform.
     void ApplyCameraVibration();
 
+    // Builds the shared colour table and aligns the scratch pool; every
+    // camera constructor runs it.
+    static void Init_Clipping_Tables();
+    // The colour t/256 of the way from c0 to c1, byte by byte.
+    unsigned int Interpolate_Color_Quad(unsigned int t, unsigned int c0, unsigned int c1);
+    // Clips a projected polygon to the viewport: poly itself when nothing
+    // needs clipping, the clipped polygon in the pool, or null (count 0).
+    _D3DTLVERTEX *Clip_2D_Poly(_D3DTLVERTEX *poly, int &count);
+    // Clips a camera-space polygon in 3D, projects it, clips it in 2D and
+    // writes the result over poly (which must have room for the grown
+    // polygon); the vertex count, or 0 when nothing is to be drawn.
+    int Clip_3D_Poly(_D3DTLVERTEX *poly, int count);
+    // Copies an already projected polygon to dst in buffer coordinates.
+    int Project_2D_Polygon(_D3DTLVERTEX *dst, _D3DTLVERTEX *src, int count);
+    // Projects in place without clipping: every vertex must fall inside the
+    // viewport and the depth range.
+    int Project_3D_Polygon(_D3DTLVERTEX *poly, int count);
+
     CEnvVibration *Shake_X, *Shake_Y, *Shake_Z, *Shake_Yaw, *Shake_Pitch, *Shake_Roll;
     int Xadd, Yadd;
     float Vp_x0, Vp_y0, Vp_x1, Vp_y1;
@@ -163,7 +198,7 @@ public:
     Graphic_Buffer_Class *Buffer;
     Matrix_3D_Class View;
     Plane_Class Frustrum_Planes[6];
-    Vector_3D_Class Frustrum_Corners[8];
+    Vector_3D_Class Frustrum_Corners[FRUSTUM_CORNERS];   // near-plane corners, then far-plane corners
     Vector_3D_Class View_Pyramid[5];
     double Yaw_Offset, Pitch_Offset, Roll_Offset;
     int Max_Lights;
@@ -181,7 +216,7 @@ public:
     static CDirectional_Light *Starlight_Scope;
     static int8_t Color_Table[COLOR_TABLE_SIZE];
     static unsigned char Clip_Scrach_Buffer[CLIP_SCRATCH_SIZE];
-    static unsigned char *Clippoly_Pool;
+    static _D3DTLVERTEX *Clippoly_Pool;
     static bool StoreBuffers;
     static bool AutorizeOcclusion;
     static bool AutorizeSpecular;
@@ -193,13 +228,14 @@ private:
     void Set_Projection_Scales();
     void Draw_Occlusion_Rect(int x0, int y0, int x1, int y1, int result);
     int Sphere_Test_Camera_Space(const Vector_3D_Class &q, double r);
-    static void Build_Color_Table();
     static void Make_Shared_Lights();
+    int Clip_3D_Passes(_D3DTLVERTEX *&poly, int count);
+    int Project_Into_Pool(const _D3DTLVERTEX *poly, int count);
 };
 
 // Draw the occlusion test rectangles.
 extern bool ShowOcclusionMap;
-// A sink for cache-warming reads.
+// A sink for cache-warming reads of destination vertices.
 extern int Warm_Cache;
 // Specular highlights while non-zero.
 extern int Specular_Light_Enable;

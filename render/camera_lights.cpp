@@ -45,7 +45,7 @@ int fog_index(double distance)
 {
     if (!(distance < FOG_TABLE_SIZE))
         return FOG_TABLE_SIZE - 1;
-    int i = Float2Int_Convert(std::fabs(distance)) + 1;
+    int i = Float_To_Int(std::fabs(distance)) + 1;
     return i < 0 ? 0 : i >= FOG_TABLE_SIZE ? FOG_TABLE_SIZE - 1 : i;
 }
 
@@ -55,7 +55,7 @@ uint32_t colour_byte(float v)
         return 0;
     if (v >= 255.0f)
         return 255;
-    int i = Float2Int_Convert(v);
+    int i = Float_To_Int(v);
     return static_cast<uint32_t>(i < 0 ? 0 : i > 255 ? 255 : i);
 }
 

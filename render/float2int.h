@@ -5,11 +5,8 @@
 // Pure functions; any thread (each has its own rounding mode).
 #pragma once
 
-#include <cstdint>
-
 // 1.5 * 2^52, the constant added before the low word is read.
-extern double Float2Int;
+extern const double Float2Int;
 
-// value rounded to an integer by the current rounding mode. The sum is held
-// in a volatile so that the compiler cannot fold it under another mode.
-int32_t Float2Int_Convert(double value);
+// The integer Float2Int yields for x under the current rounding mode.
+int Float_To_Int(double x);

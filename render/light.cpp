@@ -68,7 +68,7 @@ void add_byte(uint32_t &colour, int shift, double amount)
 {
     if (!(amount > 0))
         return;
-    const int whole = amount >= 256.0 ? 256 : Float2Int_Convert(amount);
+    const int whole = amount >= 256.0 ? 256 : Float_To_Int(amount);
     int byte = int((colour >> shift) & 0xFF) + (whole > 0 ? whole : 0);
     if (byte > 255)
         byte = 255;
@@ -173,7 +173,7 @@ void CDirectional_Light::Apply_Light(SINGLE_MESH_GEOMETRY *mesh, Matrix_3D_Class
         r.Specular = OPAQUE;
         const double s = dotf(h, n);
         if (s > HIGHLIGHT_THRESHOLD) {
-            const uint32_t level = uint32_t(Float2Int_Convert(std::pow(s, HIGHLIGHT_POWER) * HIGHLIGHT_SCALE *
+            const uint32_t level = uint32_t(Float_To_Int(std::pow(s, HIGHLIGHT_POWER) * HIGHLIGHT_SCALE *
                                                                 mat.specular_red)) & 0xFF;
             r.Specular = OPAQUE | level * 0x010101u;
         }

@@ -79,7 +79,7 @@ bool walk_spans(const OCC_POLY *p, Convert convert, Span span)
     const int n = p->Corner_Count;
     auto next = [n](int i) { return i + 1 == n ? 0 : i + 1; };
     auto prev = [n](int i) { return i == 0 ? n - 1 : i - 1; };
-    auto row_of = [p](int i) { return Float2Int_Convert(p->Corner[i].y); };
+    auto row_of = [p](int i) { return Float_To_Int(p->Corner[i].y); };
 
     const int top = top_corner(p);
     Edge_Chain left{top, top, 0.0f, 0.0f};
@@ -153,7 +153,7 @@ void COcclusionMap::Scan_Poly(const OCC_POLY *poly)
 
 bool COcclusionMap::Test_Poly(const OCC_POLY *poly) const
 {
-    auto by_mode = [](float x) { return Float2Int_Convert(x); };
+    auto by_mode = [](float x) { return Float_To_Int(x); };
     return walk_spans(poly, by_mode, [this](int row, int a, int b) {
         for (int w = a / 32; w <= b / 32; ++w) {
             uint32_t mask = Occlusion_Span_Mask(w, a, b);

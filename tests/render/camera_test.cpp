@@ -52,8 +52,9 @@ TEST(Camera_Construction, ClampsAndProjectionOfTheSceneCamera)
     EXPECT_EQ(camera.Get_Width(), 640);
     EXPECT_EQ(camera.Get_Height(), 480);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Camera_Class::Clippoly_Pool) % 32, 0u);
-    EXPECT_GE(Camera_Class::Clippoly_Pool, Camera_Class::Clip_Scrach_Buffer + 1);
-    EXPECT_LE(Camera_Class::Clippoly_Pool, Camera_Class::Clip_Scrach_Buffer + 32);
+    const unsigned char *pool = reinterpret_cast<const unsigned char *>(Camera_Class::Clippoly_Pool);
+    EXPECT_GE(pool, Camera_Class::Clip_Scrach_Buffer + 1);
+    EXPECT_LE(pool, Camera_Class::Clip_Scrach_Buffer + 32);
 }
 
 TEST(Camera_Construction, LightCapacityIsClamped)
