@@ -1,6 +1,8 @@
 #include "render/shadows.h"
 
 #include "host/mt7_assert.h"
+#include "render/mesh_geometry.h"
+#include "render/object.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -177,6 +179,34 @@ int Shadow_Geometry_Class::Pixel_Count() const
     // The temporary buffers hold at most 128 by 128 pixels.
     MT7_ASSERT(count >= 0 && count <= SHADOW_BUFFER_WORDS, UNIT);
     return count;
+}
+
+void Shadow_Geometry_Class::Draw_Mesh(Object_Class *part, Matrix_3D_Class &partToWorld,
+                                      Matrix_3D_Class &worldToTexture)
+{
+    const Matrix_3D_Class m = partToWorld * worldToTexture;
+    SINGLE_MESH_GEOMETRY *geo = part->Get_Geometry();
+    if (!geo)
+        return;
+    MT7_ASSERT_MSG(geo->Vertex_Count < SHADOW_MAX_VERTICES, UNIT, "Geo->Vertex_Count < 4096");
+    MT7_ASSERT(currentbuffer, UNIT);
+    SHORT_VECTOR_3D pixels[SHADOW_MAX_VERTICES];
+    m.Vector_Transform(pixels, geo->Vertex, geo->Vertex_Count);
+    if (m_LOD_Index == SHADOW_LOW) {
+        DrawShadowVertices(pixels, geo->Vertex_Count);
+        return;
+    }
+    for (FACE *face = geo->Face; face; face = face->Next) {
+        if (face->Vertex_Count < 3)
+            continue;
+        const Vector_3D_Class normal = m.Rotate_Vector(Vector_3D_Class(face->Plane.a, face->Plane.b, face->Plane.c));
+        // Faces turned away from the light cast nothing; edge-on ones do.
+        if (m_Light.Dot_Product(normal) < 0)
+            continue;
+        SHORT_VECTOR_3D &c0 = pixels[face->Index[0]];
+        for (int k = 1; k + 1 < face->Vertex_Count; ++k)
+            DrawShadowTriangle(c0, pixels[face->Index[3 * k]], pixels[face->Index[3 * (k + 1)]]);
+    }
 }
 
 bool Shadow_Geometry_Class::ScanTriangle(TwoDPoint *v, int &yTop, int &yBottom)

@@ -1,3 +1,5 @@
+#include "render/mesh_geometry.h"
+#include "render/object.h"
 #include "render/shadows.h"
 
 #include <algorithm>
@@ -209,4 +211,63 @@ TEST(Shadow_Circle, BlobIsSoftInsideAndEmptyOutside)
     EXPECT_EQ(centre & 0xFFFFFF, 0x101010u);
     EXPECT_GE(centre >> 24, 109u);   // sqrt(1 - small) plus at most 0.02 of noise, times 112
     EXPECT_LE(centre >> 24, 111u);
+}
+
+namespace {
+
+// A part whose mesh is one quad in the texture's pixel space, facing +z.
+struct Quad_Part {
+    Quad_Part()
+    {
+        vertices = {{2, 2, 0}, {12, 2, 0}, {12, 12, 0}, {2, 12, 0}};
+        corners = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
+        face = FACE{4, 0, nullptr, FACE_PLANE{0, 0, 1, 0}, corners.data(), nullptr};
+        mesh = new SINGLE_MESH_GEOMETRY;
+        mesh->Vertex = vertices.data();
+        mesh->Vertex_Count = 4;
+        mesh->Face = &face;
+        mesh->Face_Count = 1;
+        part.Attach_Geometry(mesh, 1);
+    }
+    ~Quad_Part()
+    {
+        part.Release_Geometry();
+        mesh->Vertex = nullptr;
+        mesh->Face = nullptr;
+        mesh->Release();
+    }
+    std::vector<SHORT_VECTOR_3D> vertices;
+    std::vector<uint16_t> corners;
+    FACE face;
+    SINGLE_MESH_GEOMETRY *mesh;
+    Object_Class part{"part", 0};
+};
+
+}  // namespace
+
+TEST_F(Raster_Test, MeshFacesTowardsTheLightOrEdgeOnAreDrawn)
+{
+    struct Case {
+        Vector_3D_Class light;
+        int covered;
+    } cases[] = {{{0, 0, 1}, 110}, {{1, 0, 0}, 110}, {{0, 0, -1}, 0}};
+    for (const Case &c : cases) {
+        Start(32);
+        Quad_Part q;
+        shadow.m_Light = c.light;
+        Matrix_3D_Class identity;
+        shadow.Draw_Mesh(&q.part, identity, identity);
+        // The fan's two triangles fill rows 2..11, columns 2..12 each.
+        EXPECT_EQ(Covered(), c.covered) << c.light.x << "," << c.light.z;
+    }
+}
+
+TEST_F(Raster_Test, LowDetailMeshPlotsItsVertices)
+{
+    Start(16, SHADOW_LOW);
+    Quad_Part q;
+    Matrix_3D_Class identity;
+    shadow.Draw_Mesh(&q.part, identity, identity);
+    EXPECT_EQ(Covered(), 4);
+    EXPECT_EQ(Pixel(12, 12), DRAW_ALPHA_32);
 }
