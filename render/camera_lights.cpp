@@ -3,7 +3,8 @@
 
 #include "render/float2int.h"
 #include "render/light.h"
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 
 #include <cmath>
 #include <cstring>

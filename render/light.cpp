@@ -2,7 +2,8 @@
 
 #include "render/camera.h"
 #include "render/float2int.h"
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // Drawing of a scene object's current mesh through the camera.
 #include "render/camera.h"
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "render/object.h"
 
 void Object_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)

@@ -1,9 +1,10 @@
 #include "render/object.h"
 
 #include "host/mt7_assert.h"
-#include "render/bsp.h"
+#include "render/collision_bsp.h"
 #include "render/camera.h"
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "terrain/collision.h"
 
 #include <cmath>

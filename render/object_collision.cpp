@@ -1,6 +1,7 @@
 // The fine collision test of scene objects against their base mesh.
-#include "render/bsp.h"
-#include "render/mesh_geometry.h"
+#include "render/collision_bsp.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "render/object.h"
 #include "terrain/collision.h"
 

@@ -1,7 +1,8 @@
 #include "render/shadows.h"
 
 #include "host/mt7_assert.h"
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "render/object.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
-#include "render/bsp.h"
-#include "render/mesh_geometry.h"
+#include "render/collision_bsp.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "terrain/collision.h"
 
 #include <algorithm>

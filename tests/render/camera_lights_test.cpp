@@ -1,7 +1,8 @@
 #include "render/camera.h"
 #include "render/graphbuf.h"
 #include "render/light.h"
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "tests/render/recording_camera.h"
 #include "util/processor.h"
 

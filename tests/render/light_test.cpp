@@ -1,6 +1,7 @@
 #include "render/camera.h"
 #include "render/light.h"
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "util/processor.h"
 
 #include <cmath>

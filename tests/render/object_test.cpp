@@ -1,5 +1,6 @@
-#include "render/bsp.h"
-#include "render/mesh_geometry.h"
+#include "render/collision_bsp.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "render/object.h"
 #include "terrain/collision.h"
 
@@ -25,7 +26,6 @@ struct Floor_Mesh {
     }
     ~Floor_Mesh()
     {
-        delete mesh->BSPTree;
         mesh->Vertex = nullptr;
         mesh->Face = nullptr;
         mesh->Release();
@@ -161,9 +161,10 @@ TEST(Object, AddedMaterialsChainAndCount)
     EXPECT_EQ(g.material.Next_Pass, added[1]);
     EXPECT_EQ((o.Render_Flags & RENDER_PASSES_MASK) >> RENDER_PASSES_SHIFT, 6u);
     EXPECT_EQ((o.Render_Flags & RENDER_OWN_LAYER_MASK) >> RENDER_OWN_LAYER_SHIFT, 0u);
-    g.material.Next_Pass = nullptr;
-    for (FACE_MATERIAL *m : added)
-        m->Release();
+    // The removed material's reference came back to us, the unlinked eighth
+    // kept ours; the chain's references go with the first face's material.
+    added[0]->Release();
+    added[7]->Release();
 }
 
 TEST(Object, RayCollisionHitsTheFrontOnly)

@@ -1,4 +1,5 @@
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "render/object.h"
 #include "render/shadows.h"
 

@@ -1,6 +1,7 @@
-#include "render/bsp.h"
+#include "render/collision_bsp.h"
 
-#include "render/mesh_geometry.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
 #include "terrain/collision.h"
 #include "util/mem_read.h"
 #include "util/processor.h"
