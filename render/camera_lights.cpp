@@ -20,8 +20,6 @@ namespace {
 constexpr uint32_t NO_FOG = 0xFF000000u;
 constexpr double DIFFUSE_MIN = 0.1, DIFFUSE_MAX = 1.0;
 constexpr double AMBIENT_MIN = 0.0, AMBIENT_MAX = 0.5;
-// The lighting records start after room for the transformed vertices.
-constexpr int LIGHT_RECORDS_OFFSET = 384;
 constexpr int TRANSFORMED_VERTEX_SIZE = 12;
 
 // The shake envelopes: amplitude 0.06 for half a second.
@@ -152,7 +150,7 @@ void *Camera_Class::Apply_Lights(SINGLE_MESH_GEOMETRY *mesh, Matrix_3D_Class &tr
 {
     unsigned char *pool = static_cast<unsigned char *>(Get_Vertex_Pool());
     LIGHT_INTENSITY *records = reinterpret_cast<LIGHT_INTENSITY *>(
-        pool + LIGHT_RECORDS_OFFSET + TRANSFORMED_VERTEX_SIZE * mesh->Vertex_Count);
+        pool + CAMERA_LIGHT_RECORDS_GAP + TRANSFORMED_VERTEX_SIZE * mesh->Vertex_Count);
     LightNightVision = Night_Vision;
     CDirectional_Light *first = Night_Vision ? Starlight_Scope : Sun_Light;
     first->Apply_Light(mesh, transform, point, records, nullptr, Light_Option, true);
