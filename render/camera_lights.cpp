@@ -9,15 +9,11 @@
 #include <cmath>
 #include <cstring>
 
-uint32_t FogTable[FOG_TABLE_SIZE];
-bool VertexFog = false;
-bool WFog = false;
 int Specular_Light_Enable = 1;
 bool LightNightVision = true;
 
 namespace {
 
-constexpr uint32_t NO_FOG = 0xFF000000u;
 constexpr double DIFFUSE_MIN = 0.1, DIFFUSE_MAX = 1.0;
 constexpr double AMBIENT_MIN = 0.0, AMBIENT_MAX = 0.5;
 constexpr int TRANSFORMED_VERTEX_SIZE = 12;
@@ -176,24 +172,6 @@ int Camera_Class::Specular_Enable()
 }
 
 // Fog.
-
-void Camera_Class::SetFog(FOG *fog)
-{
-    Fog = *fog;
-    Fog.Fog_Slope = Fog.Fog_Intensity / (Fog.Fog_Max - Fog.Fog_Min);
-    for (int d = 0; d < FOG_TABLE_FILLED; ++d) {
-        if (d > Fog.Fog_Max) {
-            FogTable[d] = 0;
-        } else if (d > Fog.Fog_Min) {
-            double v = 255.0 * (1.0f - (d - Fog.Fog_Min) * Fog.Fog_Slope);
-            // Truncated toward zero; its low byte goes into the top byte.
-            int32_t i = v > -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : 0;
-            FogTable[d] = static_cast<uint32_t>(i) << 24;
-        } else {
-            FogTable[d] = NO_FOG;
-        }
-    }
-}
 
 uint32_t Camera_Class::ComputeFog(float distance)
 {

@@ -182,8 +182,9 @@ TEST_F(Submit_Test, DetailLayerOnlyWithinTenUnits)
         ASSERT_FALSE(camera.Polygons.empty()) << c.distance;
         EXPECT_EQ(camera.Polygons[0].vertex_set, c.vertex_set) << c.distance;
         EXPECT_EQ((camera.Flags & 0x200000) != 0, c.detail_flag) << c.distance;
-        if (c.detail_flag)
+        if (c.detail_flag) {
             EXPECT_EQ(camera.Polygons[0].vertices[1].unused[0], 5.0f);
+        }
     }
 }
 
