@@ -70,6 +70,15 @@ protected:
         return {rgb[0], rgb[1], rgb[2]};
     }
 
+    // Opens the device and sets the fog with one fog switch on.
+    void Set_Fog_Under(bool &fog_switch, FOG fog)
+    {
+        Open();
+        fog_switch = true;
+        Camera->SetFog(&fog);
+        fog_switch = false;
+    }
+
     OpenGLDevice *Device = nullptr;
     OpenGLCamera *Camera = nullptr;
     OpenGLPrimitiveBuffer *Buffer = nullptr;
@@ -337,21 +346,13 @@ TEST_F(OpenGLDrawTest, FogIsMappedIntoTheTopOfTheDepthRange)
 
 TEST_F(OpenGLDrawTest, WorldFogTakesTheDistancesAsTheyAre)
 {
-    Open();
-    WFog = true;
-    FOG fog{100, 500, 0.5f, 0, 0, 0, 0, 0};
-    Camera->SetFog(&fog);
-    WFog = false;
+    Set_Fog_Under(WFog, FOG{100, 500, 0.5f, 0, 0, 0, 0, 0});
     EXPECT_EQ(Fog_Range(), std::make_pair(100.0f, 500.0f));
 }
 
 TEST_F(OpenGLDrawTest, VertexFogFillsTheTableInstead)
 {
-    Open();
-    VertexFog = true;
-    FOG fog{100, 200, 1, 0, 0, 0, 0, 0};
-    Camera->SetFog(&fog);
-    VertexFog = false;
+    Set_Fog_Under(VertexFog, FOG{100, 200, 1, 0, 0, 0, 0, 0});
     EXPECT_EQ(FogTable[150], 0x7F000000u);
     EXPECT_FLOAT_EQ(Camera->GetFog().Fog_Max, 200);
 }
