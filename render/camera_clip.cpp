@@ -68,15 +68,6 @@ int Float_To_Int(double x)
     return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }
 
-Camera_Class::Camera_Class()
-    : Xadd(0), Yadd(0), Vp_x0(0), Vp_y0(0), Vp_x1(0), Vp_y1(0), Xcenter(0), Ycenter(0), Xscale(0), Yscale(0),
-      Zbias(0), Zadd(0), Zscale(0), Max_Depth(0), Fog{0, 0, 0, 0, 0, 0, 0, 0}
-{
-    for (Vector_3D_Class &corner : Frustrum_Corners)
-        corner = Vector_3D_Class(0.0, 0.0, 0.0);
-    Init_Clipping_Tables();
-}
-
 void Camera_Class::Init_Clipping_Tables()
 {
     // Row 0 (d = -256) stays zero; entry (d + 256) * 256 + t = floor(d t / 256),

@@ -12,17 +12,13 @@
 #include "math3d/math3d.h"
 #include "math3d/plane.h"
 #include "math3d/vector3d.h"
+#include "render/bounds.h"
 
 class FACE_MATERIAL;
 struct BSPNode;
 
 struct UV_PAIR {
     float u, v;
-};
-
-// Centre and radius.
-struct SPHERE {
-    double x, y, z, radius;
 };
 
 enum { MESH_NAME_SIZE = 32, MESH_MAX_VERTICES = 4096 };

@@ -1,0 +1,147 @@
+// Object_Class: the base of every scene object (lights, part trees and
+// through them every entity, projectiles, effects). It carries the
+// object's transform and movement, its local and world bounding spheres,
+// the flag words the terrain and collision code read, up to three geometry
+// levels with one current geometry, an optional integrator, an override
+// material and the fine collision test against its mesh. The object holds
+// one reference to each mesh, material and integrator it keeps. Main thread.
+#pragma once
+
+#include "math3d/math3d.h"
+#include "math3d/runge_kutta.h"
+#include "render/bounds.h"
+#include "util/metaclass.h"
+
+#include <cstdint>
+
+class Camera_Class;
+class CBullet;
+class FACE_MATERIAL;
+class Graphic_Buffer_Class;
+class SINGLE_MESH_GEOMETRY;
+struct COLLISION_INFO;
+struct COLLISION_PARAM;
+struct FACE;
+// The damage kinds of the weapons; defined there with this underlying type.
+enum DAMAGE_TYPE : int;
+
+// Game_Flags bits.
+constexpr uint32_t OBJ_FLAG_LIT = 1u << 0;
+constexpr int OBJ_COEF_SHIFT = 2;
+constexpr uint32_t OBJ_COEF_MASK = 7u << OBJ_COEF_SHIFT;
+constexpr int OBJ_DAMAGE_SHIFT = 5;
+constexpr uint32_t OBJ_DAMAGE_MASK = 0x3Fu << OBJ_DAMAGE_SHIFT;
+constexpr int OBJ_LEVELS_SHIFT = 11;
+constexpr uint32_t OBJ_LEVELS_MASK = 3u << OBJ_LEVELS_SHIFT;
+constexpr int OBJ_LEVEL_SHIFT = 13;
+constexpr uint32_t OBJ_LEVEL_MASK = 3u << OBJ_LEVEL_SHIFT;
+constexpr uint32_t OBJ_FLAG_15 = 1u << 15;
+constexpr uint32_t OBJ_FLAG_16 = 1u << 16;
+constexpr uint32_t OBJ_FLAG_NETWORK = 1u << 17;
+constexpr uint32_t OBJ_FLAG_20 = 1u << 20;
+// Render_Flags bits.
+constexpr uint32_t RENDER_FLAG_18 = 1u << 18;
+constexpr uint32_t RENDER_FLAG_DETAIL = 1u << 19;
+constexpr uint32_t RENDER_FLAG_WINDOW = 1u << 21;
+constexpr int RENDER_OWN_LAYER_SHIFT = 22;
+constexpr uint32_t RENDER_OWN_LAYER_MASK = 3u << RENDER_OWN_LAYER_SHIFT;
+constexpr int RENDER_PASSES_SHIFT = 24;
+constexpr uint32_t RENDER_PASSES_MASK = 7u << RENDER_PASSES_SHIFT;
+constexpr int MAX_ADDED_MATERIALS = 7;
+constexpr int MAX_GEOMETRY_LEVELS = 3;
+
+// The damage coefficient of each index of Game_Flags bits 2-4.
+extern float CoefTable[4];
+
+class Object_Class : public CMetaClass {
+public:
+    // `levels` announces geometry levels; every caller passes 0 and the
+    // table is made by the first Attach_Geometry.
+    Object_Class(const char *name, unsigned char levels);
+    ~Object_Class() override;
+
+    virtual void Sleep(bool) {}
+    virtual bool IsSleeping() { return false; }
+    virtual bool IsOrganic() { return false; }
+    virtual Matrix_3D_Class *Get_Transform() { return &Transform; }
+    virtual Matrix_3D_Class *Get_Movement() { return &Movement; }
+    virtual Vector_3D_Class &Get_AngularVelocity();
+    virtual Vector_3D_Class &Get_VelocityVector();
+    virtual Vector_3D_Class &Get_RollThruster();
+    virtual Vector_3D_Class &Get_Thruster();
+    virtual void Set_Transform(Matrix_3D_Class m) { Transform = m; }
+    virtual void Set_Movement(Matrix_3D_Class m) { Movement = m; }
+    virtual void Set_AngularVelocity(Vector_3D_Class) {}
+    virtual void Set_VelocityVector(Vector_3D_Class) {}
+    virtual void Set_RollThruster(Vector_3D_Class) {}
+    virtual void Set_Thruster(Vector_3D_Class) {}
+    virtual void InitializeParticleEffects(bool) {}
+    virtual void Set_bSphere() {}
+    virtual void Set_bSphere(float x, float y, float z, float radius);
+    virtual void Scale_Geometry(double factor);
+    virtual void Show_Info(Graphic_Buffer_Class &) {}
+    virtual void Release_Geometry();
+    virtual void Attach_Geometry(SINGLE_MESH_GEOMETRY *geometry, unsigned char level);
+    virtual SINGLE_MESH_GEOMETRY *Get_Geometry() { return Geometry; }
+    virtual SINGLE_MESH_GEOMETRY *Get_BaseGeometry() { return LOD_Table ? LOD_Table[0] : nullptr; }
+    virtual void Simulate(double) {}
+    virtual void PostSimulate(double) {}
+    virtual void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera);
+    virtual bool IsColliding(COLLISION_PARAM &p, double &t);
+    virtual void Collided(Object_Class *) { Collided_Flag = 1; }
+    virtual void TakeHit(DAMAGE_TYPE, int, bool, CBullet *) {}
+    virtual void ApplyImpactForce(Vector_3D_Class) {}
+    virtual double Get_Obj_Mass() { return 1e10; }
+    virtual double Get_Obj_InvMass() { return 0.0; }
+    virtual void AddMaterial(FACE_MATERIAL *material, bool own_layer);
+    virtual void AddDetailledTexture(FACE_MATERIAL *material);
+    virtual void RemoveMaterial(FACE_MATERIAL *material);
+
+    void Initialize(const char *name);
+    void AllocLODTable(unsigned char levels);
+    void SetLODPointer(unsigned char level);
+    Runge_Kutta_Class *Get_Dynamics() { return Dynamics; }
+    void Attach_Dynamics(Runge_Kutta_Class *dynamics);
+    void Release_Dynamics();
+    void ApplyLight(bool lit);
+    void SetFrameCounter(int value);
+    int GetFrameCounter() const { return Frame_Counter & FRAME_COUNTER_MASK; }
+    uint32_t *GetGameFlags() { return &Game_Flags; }
+    int GetDamageMask() const { return static_cast<int>((Game_Flags & OBJ_DAMAGE_MASK) >> OBJ_DAMAGE_SHIFT); }
+    float GetDamageCoef() const;
+    int GetLODLevel() const { return static_cast<int>((Game_Flags & OBJ_LEVELS_MASK) >> OBJ_LEVELS_SHIFT); }
+    bool IsNetworkingObject() const { return (Game_Flags & OBJ_FLAG_NETWORK) != 0; }
+    void SetNetworkObject() { Game_Flags |= OBJ_FLAG_NETWORK; }
+    SPHERE Get_bSphere() const { return bSphere; }
+    SPHERE *GetWorldSphere() { return &World_Sphere; }
+    void SetWorldSphere(float x, float y, float z, float radius);
+    void SetWorldSphere(SPHERE s) { World_Sphere = s; }
+    void GetGeometryBoundingBox(Vector_3D_Class &min, Vector_3D_Class &max);
+    void Scale_Vertex_Geometry(Matrix_3D_Class &m);
+    // The first face of the list hit by the segment start -> end (mesh
+    // coordinates); faces whose plane's |b| is above `limit` are skipped.
+    bool Ray_Collision(Vector_3D_Class &start, Vector_3D_Class &end, double limit, FACE *faces,
+                       SHORT_VECTOR_3D *vertices, double &t, COLLISION_INFO *info, double unused);
+
+    static constexpr uint16_t FRAME_COUNTER_MASK = 0x3FFF;
+
+    uint32_t Game_Flags;
+    uint32_t Render_Flags;
+    uint16_t Frame_Counter;
+    Matrix_3D_Class Transform;
+    SPHERE bSphere;
+    SPHERE World_Sphere;
+    Matrix_3D_Class Movement;
+    SINGLE_MESH_GEOMETRY *Geometry;
+    SINGLE_MESH_GEOMETRY **LOD_Table;
+    Runge_Kutta_Class *Dynamics;
+    FACE_MATERIAL *Override_Material;
+    int Collided_Flag;   // the design's `Collided`, renamed beside the operation of that name
+
+private:
+    void Set_Current_Level(int level);
+    FACE_MATERIAL *First_Material();
+};
+
+// The zero vector the base answers for velocities and thrusters.
+extern Vector_3D_Class Vector_Null;
