@@ -85,7 +85,9 @@ ANIMATION_DATA::~ANIMATION_DATA()
 bool ANIMATION_DATA::Keys_Acceptable(int rotations, const ROTATION_KEY_FRAME *rotation_keys, int translations,
                                      const TRANSLATION_KEY_FRAME *translation_keys)
 {
-    if (rotations < 0 || translations < 1 || (translations == 1 && rotations < 1))
+    // Rotation keys alone make a playable animation; one translation key
+    // needs the rotations to say how long it is held.
+    if (rotations < 0 || translations < 0 || (rotations == 0 && translations < 2))
         return false;
     if (!Frames_Increase(rotations, rotation_keys) || !Frames_Increase(translations, translation_keys))
         return false;

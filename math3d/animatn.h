@@ -54,7 +54,7 @@ public:
     ~ANIMATION_DATA() override;
 
     // Whether keys from outside (a file) meet the constructor's contract:
-    // at least one translation key (two, or one with a rotation key), frames
+    // rotation keys, or at least two translation keys; frames
     // strictly increasing within a sane range, unit rotation keys. Readers
     // refuse keys that do not, rather than let the constructor stop.
     static bool Keys_Acceptable(int rotations, const ROTATION_KEY_FRAME *rotation_keys, int translations,

@@ -99,7 +99,8 @@ TEST(AnimationData, KeysFromOutsideAreCheckedBeforeConstruction)
     std::vector<ROTATION_KEY_FRAME> r = {Yaw_Key(0, 0), Yaw_Key(5, 1)};
     std::vector<TRANSLATION_KEY_FRAME> t = {{0, 0, 0, 0}, {5, 1, 0, 0}};
     EXPECT_TRUE(ANIMATION_DATA::Keys_Acceptable(2, r.data(), 2, t.data()));
-    EXPECT_FALSE(ANIMATION_DATA::Keys_Acceptable(2, r.data(), 0, t.data()));
+    EXPECT_TRUE(ANIMATION_DATA::Keys_Acceptable(2, r.data(), 0, t.data()));
+    EXPECT_FALSE(ANIMATION_DATA::Keys_Acceptable(0, r.data(), 0, t.data()));
     EXPECT_FALSE(ANIMATION_DATA::Keys_Acceptable(0, r.data(), 1, t.data()));
     std::vector<ROTATION_KEY_FRAME> long_key = {Yaw_Key(0, 0), {5, 1.1f, 0, 0, 0}};
     EXPECT_FALSE(ANIMATION_DATA::Keys_Acceptable(2, long_key.data(), 2, t.data()));
