@@ -10,7 +10,9 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "util/byte_writer.h"
+#include "util/anim_set_xb.h"
 #include "util/fileio.h"
+#include "util/syscache.h"
 
 namespace {
 
@@ -288,4 +290,27 @@ TEST_F(AnimationScriptDeath, StructuralErrorsStop)
     dir.write("bad.txt", "State_Section {\n A, 0, NULL\n}\nAnimation_Section walker.x { } {\n W\n}\n"
                          "Control_Section {\n GO\n}\nInitial_State { A, W, 0, 0, 0 }\nA {\n Z, GO, 0, 0, 1 { W, 0, 0 }\n}\n");
     EXPECT_DEATH(Load("bad.txt"), "Target_State");
+}
+
+TEST_F(AnimationScript, CompiledScriptAndAnimationsFromTheItemCache)
+{
+    // Neither file is where the names point: both come from the cache,
+    // which finds them in the current directory.
+    ASSERT_EQ(FirstCache(nullptr, nullptr), 0);
+    Set_Path("elsewhere/");
+    ANIMATION_SCRIPT s = Walker();
+    s.Animation_File = "walker.xb";
+    Put("walker.ecy", Build_Compiled_Animation_Script(s));
+    HIERARCHY_ANIMATION_SET *sets[ANIMATION_SET_ARRAY_SIZE] = {};
+    std::string text = "walker.x";
+    ASSERT_EQ(Load_DirectX_Animation_Array(&text[0], sets), 3);
+    Put("walker.xb", Build_Animation_Binary(sets, 3));
+    for (int i = 0; i < 3; ++i)
+        Delete_DirectX_Animation(sets[i]);
+    Animation_Event_Handler_Class *h = Load("walker.ecy");
+    EXPECT_EQ(h->Get_Parameters_Count(), 4);
+    EXPECT_EQ(h->Animations_Count, 3);
+    h->Release();
+    LastCache();
+    FreeCacheGlobals();
 }
