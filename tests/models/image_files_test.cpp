@@ -437,3 +437,16 @@ TEST(ImageCache, TargaAndBitmapComeFromTheItemCacheFirst)
     FreeCacheGlobals();
     ASSERT_EQ(chdir(here), 0);
 }
+
+TEST(TextPixmap, ParsedScaledAndRefused)
+{
+    int w, h;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(Parse_Text_Pixmap("P3\n# two by one\n2 1\n15\n15 0 0  0 15 7\n", w, h, px));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(px, (std::vector<uint8_t>{255, 0, 0, 0, 255, 119}));
+    for (const char *bad : {"P6\n1 1\n255\n0 0 0\n", "P3\n2 1\n255\n0 0 0\n", "P3\n1 1\n255\n0 0 300\n",
+                            "P3\n0 1\n255\n", "P3\n99999 99999\n255\n"})
+        EXPECT_FALSE(Parse_Text_Pixmap(bad, w, h, px)) << bad;
+}
