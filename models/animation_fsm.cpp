@@ -61,7 +61,7 @@ Animation_Event_Handler_Class::Animation_Event_Handler_Class(char *name)
     }
     ANIMATION_SCRIPT script;
     Read_Text_Animation_Script(Make_File_Name(name), script);
-    Build(script);
+    Build(name, script);
 }
 
 Animation_Event_Handler_Class::~Animation_Event_Handler_Class()
@@ -104,12 +104,35 @@ bool Animation_Event_Handler_Class::Read_Compiled(char *name)
     }
     MT7_ASSERT_MSG(script.Initial_Token == ANIMATION_SCRIPT_INITIAL_TOKEN, UNIT, "Token == _INITIAL_STATE");
     item.Release();
-    Build(script);
+    Build(name, script);
     return true;
 }
 
-void Animation_Event_Handler_Class::Build(const ANIMATION_SCRIPT &script)
+int Animation_Event_Handler_Class::Configurator_Index(int source_kind, const ANIMATION_SCRIPT_TRANSITION &t)
 {
+    const bool overlay = t.Target_Kind == ANIMATION_KIND_OVERLAY;
+    const int concatenate = !overlay && Flag_Set(t.Concatenate) ? 1 : 0;
+    const int frame_rate = !overlay && Flag_Set(t.Frame_Rate) ? 1 : 0;
+    return concatenate * 32 + frame_rate * 16 + t.Target_Kind * 4 + source_kind;
+}
+
+// Whether every chain fits the machine's transition table: a script the
+// table cannot hold is refused rather than let the table overflow.
+bool Animation_Event_Handler_Class::Fits(const ANIMATION_SCRIPT &script) const
+{
+    int links = Get_Transition_Count();
+    for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources)
+        for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions)
+            links += Chain_Links(Configure_State[Configurator_Index(s.Kind, t)]);
+    return links <= ANIMATION_FSM_MAX_TRANSITIONS;
+}
+
+void Animation_Event_Handler_Class::Build(const char *name, const ANIMATION_SCRIPT &script)
+{
+    if (!Fits(script)) {
+        mt7_log(MT7_LOG_ERROR, "animation script %s has too many transitions", name);
+        return;
+    }
     Initial_State = script.Initial_State;
     Initial_Animation = script.Initial_Animation;
     Next_Internal_State = ANIMATION_FIRST_INTERNAL_STATE;
@@ -138,10 +161,7 @@ void Animation_Event_Handler_Class::Add_Scripted_Transition(int source, int sour
     p.Cycle_List = p.Selected_Cycle = Make_Cycle_List(t);
     std::memset(p.Body_Part, 0, sizeof p.Body_Part);
     std::strncpy(p.Body_Part, t.Part_Code.c_str(), sizeof p.Body_Part);
-    const bool overlay = t.Target_Kind == ANIMATION_KIND_OVERLAY;
-    const int concatenate = !overlay && Flag_Set(t.Concatenate) ? 1 : 0;
-    const int frame_rate = !overlay && Flag_Set(t.Frame_Rate) ? 1 : 0;
-    const int index = concatenate * 32 + frame_rate * 16 + t.Target_Kind * 4 + source_kind;
+    const int index = Configurator_Index(source_kind, t);
     Next_Internal_State += (this->*Configure_State[index])(source, t.Control, record, Parameters);
 }
 

@@ -96,8 +96,11 @@ public:
 
 private:
     static void Fill_Configurators();
+    static int Chain_Links(Configurator configurator);
+    static int Configurator_Index(int source_kind, const ANIMATION_SCRIPT_TRANSITION &t);
+    bool Fits(const ANIMATION_SCRIPT &script) const;
     bool Read_Compiled(char *name);
-    void Build(const ANIMATION_SCRIPT &script);
+    void Build(const char *name, const ANIMATION_SCRIPT &script);
     void Add_Scripted_Transition(int source, int source_kind, const ANIMATION_SCRIPT_TRANSITION &t, int record);
     // Table chains the configurators are made of; each answers the states used.
     int Chain_Direct(int source, int control, int record, int slot);

@@ -79,6 +79,25 @@ void H::Fill_Configurators()
     t[Index(0, 0, O, S)] = &H::Overlay_From_Stoped_Animation;
 }
 
+int H::Chain_Links(Configurator c)
+{
+    if (c == &H::Invalid_Configuration)
+        return 0;
+    if (c == &H::NonLoop_Animation_to_Loop_Animation_Interpolate_Velocity ||
+        c == &H::NonLoop_Animation_to_Loop_Animation_Interpolate_Frame_Rate ||
+        c == &H::Any_Animation_to_Stopped_Animation || c == &H::Stopped_Animation_to_Stopped_Animation)
+        return 1;
+    if (c == &H::Overlay_From_NonLoop_Animation || c == &H::Overlay_From_Looping_Animation ||
+        c == &H::Overlay_From_Stoped_Animation)
+        return 2;
+    if (c == &H::Loop_Animation_to_NonLoop_Animation_Interpolate_Velocity ||
+        c == &H::Loop_Animation_to_NonLoop_Animation_Interpolate_Velocity_Concatenate ||
+        c == &H::Loop_Animation_to_NonLoop_Animation_Interpolate_Frame_Rate ||
+        c == &H::Loop_Animation_to_NonLoop_Animation_Interpolate_Frame_Rate_Concatenate)
+        return 5;
+    return 3;
+}
+
 int H::Chain_Direct(int source, int control, int record, int slot)
 {
     Add_Transition(source, Parameters[record].Target_State, control, slot, record);

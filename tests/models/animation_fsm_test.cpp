@@ -194,6 +194,19 @@ TEST_F(AnimationScript, WellSummedButDamagedBodiesAreRefused)
         EXPECT_TRUE(log.Has("animation script d.ecy is damaged")) << c.first;
         h->Release();
     }
+    // More chains than the machine's table holds: 4000 loop -> non-loop
+    // transitions need five table entries each.
+    s = Walker();
+    s.Sources[1].Transitions.assign(4000, Transition(0, NL, 7, 0, 0, 10, {0}));
+    Put("big.ecy", Build_Compiled_Animation_Script(s));
+    {
+        Log_Capture log;
+        Animation_Event_Handler_Class *h = Load("big.ecy");
+        EXPECT_EQ(h->Parameters, nullptr);
+        EXPECT_EQ(h->Get_Transition_Count(), 1);
+        EXPECT_TRUE(log.Has("animation script big.ecy has too many transitions"));
+        h->Release();
+    }
     // Counts larger than the data: the body is cut after the source count.
     const std::vector<uint8_t> whole = Build_Compiled_Animation_Script(Walker());
     std::vector<uint8_t> body(whole.begin() + 8, whole.begin() + 8 + 4 + 9 + 16);
