@@ -1,0 +1,21 @@
+#include "common/ovu_uilinks.h"
+
+namespace {
+ovu_Surface *g_primary = nullptr;
+ovu_MemMap *g_memMap = nullptr;
+ovu_ScreenChangeHook g_screenChangeHook = nullptr;
+}
+
+ovu_Surface *ovu_PrimarySurface() { return g_primary; }
+void ovu_SetPrimarySurface(ovu_Surface *primary) { g_primary = primary; }
+
+ovu_MemMap *ovu_TheMemMap() { return g_memMap; }
+void ovu_SetMemMap(ovu_MemMap *memMap) { g_memMap = memMap; }
+
+void ovu_SetScreenChangeHook(ovu_ScreenChangeHook hook) { g_screenChangeHook = hook; }
+
+void ovu_ScreenChanged(tagRECT *rect)
+{
+    if (g_screenChangeHook)
+        g_screenChangeHook(rect);
+}
