@@ -1,5 +1,6 @@
 #include "common/ovu_ui.h"
 
+#include "common/ovu_uilinks.h"
 #include "ldl/ovu_ldl.h"
 
 ovu_UI *g_ui = nullptr;
@@ -26,6 +27,8 @@ ovu_UI::ovu_UI(OVU_ERRCODE *err, void *hinstance, void *hwnd, long width, long h
 
 ovu_UI::~ovu_UI()
 {
+    if (m_memMap && ovu_TheMemMap() == m_memMap)
+        ovu_SetMemMap(nullptr);
     delete m_ldl;
     if (g_ui == this)
         g_ui = nullptr;
@@ -49,10 +52,13 @@ OVU_ERRCODE ovu_UI::InitCommon(void *hinstance, void *hwnd, long bpp, char *ldlF
     return OVU_ERRCODE_SUCCESS;
 }
 
+// The memory map is also what surfaces, images and sounds read files through.
 void ovu_UI::RegisterObject(ovu_MemMap *memMap)
 {
-    if (memMap)
-        m_memMap = memMap;
+    if (!memMap)
+        return;
+    m_memMap = memMap;
+    ovu_SetMemMap(memMap);
 }
 
 void ovu_UI::RegisterObject(ovu_Keyboard *keyboard)

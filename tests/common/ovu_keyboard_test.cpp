@@ -9,15 +9,9 @@
 
 #include "host/sdl_keynames.h"
 
-namespace {
+#include "key_list.h"
 
-std::vector<std::string> KeyNames(const ovu_Input &device)
-{
-    std::vector<std::string> names;
-    for (auto *l = device.GetKeyList()->GetHead(); l; l = l->next)
-        names.push_back(l->element.string());
-    return names;
-}
+namespace {
 
 bool Contains(const std::vector<std::string> &names, const char *name)
 {
