@@ -41,9 +41,9 @@ public:
     };
     typedef tech_WLList<DirtyRectInfo *> DirtyRectInfoList;
 
-    static const uint32_t kBlockSize = 20;
-    static const unsigned int kNoBackgroundColor = 0xFF000000;
-    static const int kMouseBatch = 48;
+    static constexpr uint32_t kBlockSize = 20;
+    static constexpr unsigned int kNoBackgroundColor = 0xFF000000;
+    static constexpr int kMouseBatch = 48;
 
     // The region part first; g_ui becomes this root when it and its own
     // dimension are the only live UI objects, otherwise g_ui is cleared.
