@@ -98,7 +98,11 @@ int DEBUG_setOutputMethod(unsigned int method)
     return 0;
 }
 
-unsigned int DEBUG_getOutputMethod(void) { return State().method; }
+unsigned int DEBUG_getOutputMethod(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(State().lock);
+    return State().method;
+}
 
 void DEBUG_setWindowTitle(const char *format, ...)
 {

@@ -645,3 +645,20 @@ OVU_ERRCODE ovu_Control::ResetThis()
         SetKeyboardFocus();
     return ovu_Region::ResetThis();
 }
+
+// ---- list entries -----------------------------------------------------------------------
+
+ovu_Item::ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
+                   ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextKey),
+      ovu_Control(mostDerived, err, id, ldlBlock, callback, cookie)
+{
+}
+
+ovu_Item::ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, long x, long y, long width,
+                   long height, ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
+                    OVU_IMAGEBASE_BLTFLAG_COPY),
+      ovu_TextBase("", 0), ovu_Control(mostDerived, err, id, x, y, width, height, callback, cookie)
+{
+}

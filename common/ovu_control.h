@@ -190,5 +190,8 @@ private:
 // The entry type of list boxes and drop-downs: a control with nothing of its own.
 class ovu_Item : public ovu_Control {
 public:
-    using ovu_Control::ovu_Control;
+    ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
+             ovu_ControlCallback callback, void *cookie);
+    ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, long x, long y, long width,
+             long height, ovu_ControlCallback callback, void *cookie);
 };

@@ -68,7 +68,18 @@ OVU_ERRCODE ovu_Image::Load()
         return OVU_ERRCODE_BADARGUMENT;
     if (m_surface || m_alphaSurface)
         return OVU_ERRCODE_SUCCESS;
-    return m_format->Load(m_filename, this);
+    const OVU_ERRCODE r = m_format->Load(m_filename, this);
+    if (r != OVU_ERRCODE_SUCCESS)
+        DropSurfaces();   // a half-made picture must not pass for a loaded one later
+    return r;
+}
+
+void ovu_Image::DropSurfaces()
+{
+    delete m_surface;
+    m_surface = nullptr;
+    delete m_alphaSurface;
+    m_alphaSurface = nullptr;
 }
 
 OVU_ERRCODE ovu_Image::Unload()
@@ -80,10 +91,7 @@ OVU_ERRCODE ovu_Image::Unload()
             delete m_format;
         m_format = nullptr;
     }
-    delete m_surface;
-    m_surface = nullptr;
-    delete m_alphaSurface;
-    m_alphaSurface = nullptr;
+    DropSurfaces();
     return OVU_ERRCODE_SUCCESS;
 }
 

@@ -25,7 +25,7 @@ public:
     // for its extension: 4 for no name, 3 when there is no format, else 0.
     OVU_ERRCODE SetFilename(char *filename);
     // 4 without a format; 0 at once when pixels are there; else the format's
-    // result.
+    // result (a failed load keeps no pixels).
     OVU_ERRCODE Load();
     // Gives the format back and destroys the surfaces; 0.
     OVU_ERRCODE Unload();
@@ -49,6 +49,7 @@ public:
 protected:
     OVU_ERRCODE InitCommon(char *filename);
     OVU_ERRCODE ReplaceSurface(ovu_Surface *surface, OVU_ERRCODE err);
+    void DropSurfaces();
 
 private:
     char m_filename[MAX_FILENAME + 1];

@@ -56,7 +56,8 @@ public:
     ovu_Resource(const ovu_Resource &) = delete;
     ovu_Resource &operator=(const ovu_Resource &) = delete;
 
-    // 4 for a null, empty or over-long path, 3 without memory, else 0.
+    // 4 for a null, empty or over-long path (or while no cache of the kind
+    // exists), 3 without memory, else 0.
     static OVU_ERRCODE AddSearchPath(const char *path);
     // Removes the first equal path; always 0.
     static OVU_ERRCODE RemoveSearchPath(const char *path);

@@ -75,8 +75,10 @@ ovu_UI::~ovu_UI()
     if (ovu_PrimarySurface() == m_primary)
         ovu_SetPrimarySurface(nullptr);
     delete m_primary;
-    if (m_memMap && ovu_TheMemMap() == m_memMap)
-        ovu_SetMemMap(nullptr);
+    if (ovu_TheBlitter() == m_blitter)
+        ovu_SetBlitter(nullptr);
+    if (ovu_ImageCache() == m_imageResource)
+        ovu_SetImageCache(nullptr);
     delete m_colorAreaList;
     delete m_imageAreaList;
     delete m_imageResource;
@@ -109,6 +111,7 @@ OVU_ERRCODE ovu_UI::InitCommon(void *hinstance, void *hwnd, long bpp, char *ldlF
         !m_dirtyRectInfoList || !m_dirtyRectInfoMemory)
         return OVU_ERRCODE_NOMEMORY;
     m_dirtyList->AddRect(0, 0, m_width, m_height);
+    ovu_SetImageCache(m_imageResource);
     OVU_ERRCODE ldlErr = OVU_ERRCODE_SUCCESS;
     m_ldl = new ovu_Ldl(&ldlErr, ldlFile);
     if (!m_ldl || ldlErr != OVU_ERRCODE_SUCCESS)
@@ -146,17 +149,17 @@ void ovu_UI::ReplacePrimary(ovu_Surface *surface)
 
 void ovu_UI::RegisterObject(ovu_Blitter *blitter)
 {
-    if (blitter)
-        m_blitter = blitter;
+    if (!blitter)
+        return;
+    m_blitter = blitter;
+    ovu_SetBlitter(blitter);
 }
 
 // The memory map is also what surfaces, images and sounds read files through.
 void ovu_UI::RegisterObject(ovu_MemMap *memMap)
 {
-    if (!memMap)
-        return;
-    m_memMap = memMap;
-    ovu_SetMemMap(memMap);
+    if (memMap)
+        m_memMap = memMap;
 }
 
 void ovu_UI::RegisterObject(ovu_Mouse *mouse)
