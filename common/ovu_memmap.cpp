@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "common/ovu_imageformat.h"
+#include "common/ovu_soundformat.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ ovu_FileFormat *Make() { return new T; }
 const FormatEntry kFormats[] = {
     {"bmp", &Make<ovu_BmpImageFormat>},
     {"tga", &Make<ovu_TgaImageFormat>},
+    {"wav", &Make<ovu_WavSoundFormat>},
 };
 
 } // namespace

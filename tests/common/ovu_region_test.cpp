@@ -376,3 +376,77 @@ TEST_F(RegionLayoutTest, DetachedRegionSeesAChangedHierarchy)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_hooks;
+
+// Records which drawing hook ran, and resets.
+class HookRegion : public ovu_Region {
+public:
+    explicit HookRegion(unsigned long id) : ovu_Region(&err, id, 0, 0, 10, 10) {}
+    OVU_ERRCODE DrawThisNotText(ovu_Surface *, long, long, tagRECT *) override
+    {
+        g_hooks.push_back(std::to_string(Id()) + ":notext");
+        return 0;
+    }
+    OVU_ERRCODE DrawThisOnlyText(ovu_Surface *, long, long) override
+    {
+        g_hooks.push_back(std::to_string(Id()) + ":text");
+        return 0;
+    }
+    OVU_ERRCODE ResetThis() override
+    {
+        g_hooks.push_back(std::to_string(Id()) + ":reset");
+        return 0;
+    }
+    OVU_ERRCODE err = -99;
+};
+
+TEST(Region, TextAndNonTextPassesUseTheirOwnHooks)
+{
+    g_hooks.clear();
+    HookRegion top(1), child(2);
+    top.AddChild(&child);
+    top.DrawNotText(nullptr, 0, 0);
+    top.DrawOnlyText(nullptr, 0, 0);
+    EXPECT_EQ(g_hooks, (std::vector<std::string>{"1:notext", "2:notext", "1:text", "2:text"}));
+}
+
+TEST(Region, ResetTravelsDownAndVisibilityChangesReset)
+{
+    g_hooks.clear();
+    HookRegion top(1), child(2);
+    top.AddChild(&child);
+    top.Reset();
+    EXPECT_EQ(g_hooks, (std::vector<std::string>{"1:reset", "2:reset"}));
+    g_hooks.clear();
+    top.Draw(nullptr, 0, 0);
+    child.HideThis();
+    EXPECT_EQ(top.DrawFlags(), 1u);  // the parent redraws what the child covered
+    child.HideThis();                // already hidden: nothing
+    child.ShowThis();
+    EXPECT_EQ(g_hooks, (std::vector<std::string>{"2:reset", "2:reset"}));
+    EXPECT_EQ(child.DrawFlags(), 1u);
+    EXPECT_EQ(top.Idle(), 0);
+}
+
+TEST(UiRoot, OnlyTheFirstUiObjectBecomesTheRoot)
+{
+    OVU_ERRCODE err = -99;
+    auto early = MakeRegion(1);
+    ovu_UI *late = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(g_ui, nullptr);
+    delete late;
+    early.reset();
+    ovu_UI *first = new ovu_UI(&err, nullptr, nullptr, 320, 200, 16, nullptr);
+    EXPECT_EQ(g_ui, first);
+    EXPECT_EQ(first->Width(), 320);
+    char rootName[] = "";
+    EXPECT_EQ(ovu_Ldl::GetObject(rootName), first);
+    delete first;
+    EXPECT_EQ(g_ui, nullptr);
+}
+
+}  // namespace
