@@ -85,6 +85,14 @@ long LongAbs(long v)
     return v < 0 ? -v : v;
 }
 
+// SDL's video surface when the screen is it; an off-screen primary has no
+// display to update.
+SDL_Surface *DisplaySurface()
+{
+    SDL_Surface *screen = ovu_PrimarySurface() ? ovu_PrimarySurface()->Pixmap() : nullptr;
+    return screen && screen == SDL_GetVideoSurface() ? screen : nullptr;
+}
+
 bool SameState(const ovu_MouseEvent &a, const ovu_MouseEvent &b)
 {
     return a.x == b.x && a.y == b.y && a.lbutton == b.lbutton && a.rbutton == b.rbutton;
@@ -594,7 +602,7 @@ OVU_ERRCODE ovu_Mouse::AddDirtyRect(tagRECT *rect)
     if (!rect)
         return OVU_ERRCODE_BADARGUMENT;
     Hold dirty(m_dirtyMutex);
-    SDL_Surface *screen = ovu_PrimarySurface() ? ovu_PrimarySurface()->Pixmap() : nullptr;
+    SDL_Surface *screen = DisplaySurface();
     if (m_numDirtyRects == kMaxDirtyRects) {
         if (screen)
             SDL_UpdateRects(screen, m_numDirtyRects, m_dirtyRects);
@@ -611,7 +619,7 @@ OVU_ERRCODE ovu_Mouse::AddDirtyRect(tagRECT *rect)
 OVU_ERRCODE ovu_Mouse::FlushDirtyRects()
 {
     Hold dirty(m_dirtyMutex);
-    SDL_Surface *screen = ovu_PrimarySurface() ? ovu_PrimarySurface()->Pixmap() : nullptr;
+    SDL_Surface *screen = DisplaySurface();
     if (screen && m_numDirtyRects > 0)
         SDL_UpdateRects(screen, m_numDirtyRects, m_dirtyRects);
     m_numDirtyRects = 0;
