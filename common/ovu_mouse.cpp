@@ -376,6 +376,14 @@ OVU_ERRCODE ovu_Mouse::Hide()
     return OVU_ERRCODE_SUCCESS;
 }
 
+OVU_ERRCODE ovu_Mouse::HideOnThread()
+{
+    Hold draw(m_drawMutex);
+    Erase();
+    --m_showCount;
+    return OVU_ERRCODE_SUCCESS;
+}
+
 OVU_ERRCODE ovu_Mouse::Show()
 {
     ++m_showCount;
@@ -941,7 +949,7 @@ OVU_ERRCODE ovu_SdlMouse::GetInput()
                 Show();
                 m_lostFocus = 0;
             } else if (!event.active.gain && !m_lostFocus) {
-                Hide();
+                HideOnThread();
                 m_lostFocus = 1;
             }
             break;

@@ -108,6 +108,9 @@ public:
     static SDL_mutex *LPCS() { return m_lpcs; }
 
 protected:
+    // Hide() for the mouse thread itself: it waits for the drawing lock, so
+    // that it never erases while the main thread writes the screen.
+    OVU_ERRCODE HideOnThread();
     // Stores the pointer position into the current state (any thread).
     void SetDataPosition(long x, long y);
     void SetDataButton(int right, uint32_t held);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "common/ovu_action.h"
+#include "common/ovu_audiomanager.h"
 #include "common/ovu_blitter.h"
 #include "common/ovu_control.h"
 #include "common/ovu_dirtylist.h"
@@ -85,6 +86,7 @@ ovu_UI::~ovu_UI()
     delete m_cursorResource;
     delete m_dirtyList;
     delete m_actionList;
+    delete m_childWinList;
     FlushDirtyRectInfoList();
     delete m_dirtyRectInfoList;
     delete m_dirtyRectInfoMemory;
@@ -105,9 +107,10 @@ OVU_ERRCODE ovu_UI::InitCommon(void *hinstance, void *hwnd, long bpp, char *ldlF
     m_cursorResource = new (std::nothrow) ovu_Resource<ovu_Cursor>();
     m_dirtyList = new ovu_DirtyList();
     m_actionList = new (std::nothrow) tech_WLList<ovu_Action *>(kBlockSize);
+    m_childWinList = new (std::nothrow) tech_WLList<void *>(kBlockSize);
     m_dirtyRectInfoList = new (std::nothrow) DirtyRectInfoList(kBlockSize);
     m_dirtyRectInfoMemory = new (std::nothrow) tech_Memory<DirtyRectInfo>(kBlockSize);
-    if (!m_imageResource || !m_cursorResource || !m_dirtyList || !m_actionList ||
+    if (!m_imageResource || !m_cursorResource || !m_dirtyList || !m_actionList || !m_childWinList ||
         !m_dirtyRectInfoList || !m_dirtyRectInfoMemory)
         return OVU_ERRCODE_NOMEMORY;
     m_dirtyList->AddRect(0, 0, m_width, m_height);
@@ -779,4 +782,50 @@ OVU_ERRCODE ovu_UI::AddCursorSearchPath(char *path)
 OVU_ERRCODE ovu_UI::RemoveCursorSearchPath(char *path)
 {
     return ovu_Resource<ovu_Cursor>::RemoveSearchPath(path);
+}
+
+ovu_Sound *ovu_UI::LoadSound(char *name)
+{
+    return m_audioManager ? m_audioManager->Load(name) : nullptr;
+}
+
+OVU_ERRCODE ovu_UI::UnloadSound(ovu_Sound *sound)
+{
+    return m_audioManager ? m_audioManager->Unload(sound) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::UnloadSound(char *name)
+{
+    return m_audioManager ? m_audioManager->Unload(name) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::AddSoundSearchPath(char *path)
+{
+    return m_audioManager ? m_audioManager->AddSearchPath(path) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::RemoveSoundSearchPath(char *path)
+{
+    return m_audioManager ? m_audioManager->RemoveSearchPath(path) : OVU_ERRCODE_REFUSED;
+}
+
+// ---- host child windows -------------------------------------------------------------------
+
+OVU_ERRCODE ovu_UI::AddWin(void *handle)
+{
+    if (!IsChildWin(handle))
+        m_childWinList->AddTail(handle);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ovu_UI::RemoveWin(void *handle)
+{
+    if (tech_WLList<void *>::Link *l = IsChildWin(handle))
+        m_childWinList->DeleteAt(l);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+tech_WLList<void *>::Link *ovu_UI::IsChildWin(void *handle) const
+{
+    return m_childWinList->Find(handle);
 }

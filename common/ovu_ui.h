@@ -16,6 +16,7 @@
 
 template <class T>
 class ovu_Resource;
+class ovu_Sound;
 class ovu_Action;
 class ovu_AudioManager;
 class ovu_Blitter;
@@ -137,6 +138,17 @@ public:
     OVU_ERRCODE UnloadCursor(char *name);
     OVU_ERRCODE AddCursorSearchPath(char *path);
     OVU_ERRCODE RemoveCursorSearchPath(char *path);
+    // Through the audio manager: without one, none or -1.
+    ovu_Sound *LoadSound(char *name);
+    OVU_ERRCODE UnloadSound(ovu_Sound *sound);
+    OVU_ERRCODE UnloadSound(char *name);
+    OVU_ERRCODE AddSoundSearchPath(char *path);
+    OVU_ERRCODE RemoveSoundSearchPath(char *path);
+
+    // Host child windows (text fields) that belong to the UI; no duplicates.
+    OVU_ERRCODE AddWin(void *handle);
+    OVU_ERRCODE RemoveWin(void *handle);
+    tech_WLList<void *>::Link *IsChildWin(void *handle) const;
 
 protected:
     // Makes `surface` the screen in place of the one the root made (the SDL
@@ -175,6 +187,7 @@ private:
     ovu_Resource<ovu_Cursor> *m_cursorResource;
     ovu_AudioManager *m_audioManager;
     tech_WLList<ovu_Action *> *m_actionList;
+    tech_WLList<void *> *m_childWinList;
     int32_t m_minimize;
 };
 

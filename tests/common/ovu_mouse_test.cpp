@@ -392,10 +392,24 @@ TEST_F(MouseThreadTest, ThreadDrivesTheUiFromSdlEventsWithoutARace)
     EXPECT_TRUE(IsColorOn(screen, 120, 120, kNormalColor));
     EXPECT_TRUE(IsColorOn(screen, 260, 120, kNormalColor));
 
+    // Losing the mouse focus hides the cursor; regaining it shows it again.
+    focus.active.gain = 0;
+    Push(focus);
+    Settle();
+    EXPECT_TRUE(mouse->IsHidden());
+    EXPECT_TRUE(mouse->LostFocus());
+    EXPECT_TRUE(IsColorOn(screen, 600, 450, 0));
+    focus.active.gain = 1;
+    Push(focus);
+    Move(601, 450);  // the cursor is drawn again when the pointer moves
+    Settle();
+    EXPECT_FALSE(mouse->IsHidden());
+    EXPECT_TRUE(IsColorOn(screen, 601, 450, kCursorColor));
+
     // After the thread ends the cursor is gone and the screen is exactly
     // what a full redraw gives.
     mouse->End();
-    EXPECT_TRUE(IsColorOn(screen, 600, 450, 0));
+    EXPECT_TRUE(IsColorOn(screen, 601, 450, 0));
     std::vector<uint16_t> before;
     for (long y = 0; y < 480; ++y)
         for (long x = 0; x < 640; ++x)

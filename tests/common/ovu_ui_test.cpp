@@ -169,6 +169,20 @@ TEST_F(UiTest, BackgroundColourShowsWhereNoWindowIs)
     EXPECT_EQ(ui->ColorAreaList(), nullptr);
 }
 
+TEST_F(UiTest, ForwardsWithoutAnAudioManagerAndTheChildWindowList)
+{
+    char name[] = "beep.wav";
+    EXPECT_EQ(ui->LoadSound(name), nullptr);
+    EXPECT_EQ(ui->UnloadSound(name), OVU_ERRCODE_REFUSED);
+    EXPECT_EQ(ui->AddSoundSearchPath(name), OVU_ERRCODE_REFUSED);
+    int field = 0;
+    ui->AddWin(&field);
+    ui->AddWin(&field);
+    ASSERT_NE(ui->IsChildWin(&field), nullptr);
+    ui->RemoveWin(&field);
+    EXPECT_EQ(ui->IsChildWin(&field), nullptr);
+}
+
 // A window with two buttons and a static, built in code, driven by mouse
 // states and key presses through the UI pass; the screen shows each reaction.
 TEST_F(UiTest, WindowOfControlsReactsToMouseAndKeysOnScreen)
