@@ -7,6 +7,7 @@
 
 #include "common/ovu_action.h"
 #include "common/ovu_dirtylist.h"
+#include "common/ovu_dragdropwindow.h"
 #include "common/ovu_keyboardevent.h"
 #include "tests/common/controls_fixture.h"
 
@@ -167,6 +168,44 @@ TEST_F(UiTest, BackgroundColourShowsWhereNoWindowIs)
     EXPECT_TRUE(IsColor(ui->Primary(), 120, 120, 0));
     ui->SetBackgroundColor(ovu_UI::kNoBackgroundColor);
     EXPECT_EQ(ui->ColorAreaList(), nullptr);
+}
+
+// A drag window is transparent: where the dragged item is not drawn, the
+// window beneath shows through on screen.
+TEST_F(UiTest, DragWindowShowsTheItemOverWhatLiesBeneath)
+{
+    ovu_Window *w = Make(1, 0, 0, 200, 200);
+    Paint_Control item(10, 10, 10, 20, 20), under(11, 90, 90, 60, 60);
+    w->AddControl(&item);
+    w->AddControl(&under);
+    w->EnableDragDrop(1);
+    ui->AddChild(w);
+    ovu_MouseEvent e = Mouse(15, 15, false, 0);
+    item.MouseMoveOver(&e);  // the item shows its active colour
+    item.Draw(nullptr, 0, 0);
+    ui->SetBackgroundColor(0);  // the screen outside windows is painted too
+    ovu_DragDropWindow *drag = w->CreateDragDropWindow(&item);
+    ASSERT_NE(drag, nullptr);
+    drag->Resize(30, 30);
+    drag->Move(100, 100);
+    ui->Draw();
+    ovu_Surface *screen = ui->Primary();
+    EXPECT_TRUE(IsColor(screen, 100, 100, kActiveColor));
+    EXPECT_TRUE(IsColor(screen, 119, 119, kActiveColor));
+    EXPECT_TRUE(IsColor(screen, 125, 125, kNormalColor));  // through the keyed part
+    EXPECT_TRUE(IsColor(screen, 95, 95, kNormalColor));    // beside the drag window
+    EXPECT_TRUE(IsColor(screen, 15, 15, kActiveColor));    // the item in its own place
+
+    // Moving the drag window uncovers its old place.
+    drag->Move(300, 300);
+    ui->Draw();
+    EXPECT_TRUE(IsColor(screen, 100, 100, kNormalColor));
+    EXPECT_TRUE(IsColor(screen, 300, 300, kActiveColor));
+    w->DestroyDragDropWindow(drag);
+    ui->Draw();
+    EXPECT_TRUE(IsColor(screen, 300, 300, 0));
+    w->RemoveControl(item.Id());
+    w->RemoveControl(under.Id());
 }
 
 TEST_F(UiTest, ForwardsWithoutAnAudioManagerAndTheChildWindowList)
