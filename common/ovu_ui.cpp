@@ -17,6 +17,8 @@
 #include "common/ovu_surface.h"
 #include "common/ovu_uilinks.h"
 #include "common/ovu_window.h"
+#include "host/win32_cursor.h"
+#include "host/win32_paint.h"
 #include "ldl/ovu_ldl.h"
 
 ovu_UI *g_ui = nullptr;
@@ -684,6 +686,34 @@ OVU_ERRCODE ovu_UI::Process()
     HandleActions();
     Draw();
     return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ovu_UI::HandleWindowsMessage(void *hwnd, unsigned int message, unsigned short wParam,
+                                         int lParam)
+{
+    if (hwnd != m_hwnd)
+        return OVU_ERRCODE_UNHANDLED;
+    ovu_Control *focus = ovu_Control::GetKeyboardFocus();
+    if (focus && !focus->IsHidden() && !focus->IsDisabled() && !focus->IgnoringEvents())
+        focus->ReceiveWindowsMessage(message, wParam, lParam);
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        AddDirtyRect(&paint.rcPaint);
+        EndPaint(hwnd, &paint);
+        return OVU_ERRCODE_HANDLED;
+    }
+    if (message == WM_SYNCCURSOR) {
+        if (m_mouse && m_mouse->IsSuspended()) {
+            while (ShowCursor(TRUE) < 0) {
+            }
+        } else {
+            while (ShowCursor(FALSE) >= 0) {
+            }
+        }
+        return OVU_ERRCODE_HANDLED;
+    }
+    return OVU_ERRCODE_UNHANDLED;
 }
 
 OVU_ERRCODE ovu_UI::AltTabOut()

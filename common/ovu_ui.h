@@ -114,6 +114,10 @@ public:
 
     // ---- events ----
     virtual OVU_ERRCODE Idle(ovu_Region *region);
+    // A message of the host's window layer: 50 for another window or an
+    // unknown message, 51 when handled.
+    virtual OVU_ERRCODE HandleWindowsMessage(void *hwnd, unsigned int message,
+                                             unsigned short wParam, int lParam);
     virtual OVU_ERRCODE Process();
     OVU_ERRCODE HandleMouseEvents(long count, ovu_MouseEvent *events);
     static void TagMouseEvents(long count, ovu_MouseEvent *events);

@@ -9,6 +9,8 @@
 #include "common/ovu_dirtylist.h"
 #include "common/ovu_dragdropwindow.h"
 #include "common/ovu_keyboardevent.h"
+#include "host/win32_cursor.h"
+#include "host/win32_paint.h"
 #include "tests/common/controls_fixture.h"
 
 namespace {
@@ -206,6 +208,23 @@ TEST_F(UiTest, DragWindowShowsTheItemOverWhatLiesBeneath)
     EXPECT_TRUE(IsColor(screen, 300, 300, 0));
     w->RemoveControl(item.Id());
     w->RemoveControl(under.Id());
+}
+
+TEST_F(UiTest, PaintMessageMakesTheInvalidatedPartDirty)
+{
+    ui->Draw();
+    int other = 0;
+    EXPECT_EQ(ui->HandleWindowsMessage(&other, WM_PAINT, 0, 0), OVU_ERRCODE_UNHANDLED);
+    tagRECT r = {10, 20, 30, 40};
+    InvalidateRect(ui->TheHWND(), &r, FALSE);
+    EXPECT_EQ(ui->HandleWindowsMessage(ui->TheHWND(), WM_PAINT, 0, 0), OVU_ERRCODE_HANDLED);
+    ASSERT_EQ(ui->GetDirtyList()->GetCount(), 1u);
+    EXPECT_EQ(ui->GetDirtyList()->GetHead()->element->right, 30);
+    EXPECT_EQ(ui->HandleWindowsMessage(ui->TheHWND(), 99, 0, 0), OVU_ERRCODE_UNHANDLED);
+    // Without a running mouse the system cursor is hidden.
+    EXPECT_EQ(ui->HandleWindowsMessage(ui->TheHWND(), WM_SYNCCURSOR, 0, 0), OVU_ERRCODE_HANDLED);
+    EXPECT_LT(ShowCursor(TRUE), 1);
+    ShowCursor(FALSE);
 }
 
 TEST_F(UiTest, ForwardsWithoutAnAudioManagerAndTheChildWindowList)
