@@ -439,13 +439,24 @@ bool ldl_datablock::EnsureTemplateLists()
     return false;
 }
 
+// A name already listed is not listed again: a block that is rewritten and
+// read back repeats the names its copied children carry, and the list (and
+// the header written from it) must not grow with every round.
+bool ldl_datablock::HasTemplateName(const char *name, size_t length) const
+{
+    for (NameList::Link *l = m_templateNames->GetHead(); l; l = l->next)
+        if (std::strlen(l->element) == length && strncasecmp(l->element, name, length) == 0)
+            return true;
+    return false;
+}
+
 void ldl_datablock::AppendTemplateNames(const char *templates)
 {
     const char *p = templates;
     while (*p) {
         const char *end = std::strchr(p, ':');
         size_t n = end ? size_t(end - p) : std::strlen(p);
-        if (n > 0) {
+        if (n > 0 && !HasTemplateName(p, n)) {
             char *name = strndup(p, n);
             if (name && !m_templateNames->AddTail(name))
                 std::free(name);

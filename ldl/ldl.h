@@ -162,6 +162,7 @@ private:
     int CopyChildren(ldl_datablock *source);
     bool EnsureTemplateLists();
     void AppendTemplateNames(const char *templates);
+    bool HasTemplateName(const char *name, size_t length) const;
     void CopyAllTemplates();
     bool IsWithin(const ldl_datablock *block) const;
     bool AttributeWanted(const ldl_attribute *attribute) const;

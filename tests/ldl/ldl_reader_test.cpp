@@ -112,7 +112,7 @@ TEST_F(LdlReader, ReopenedBlockAddsAndRecopiesTemplates)
     dir.write("again.ldl", "t {\n int a 1\n}\nb : t {\n int a 5\n}\nb : t {\n}\n");
     Read("again.ldl");
     EXPECT_EQ(Find("b")->GetInt("a"), 1);
-    EXPECT_EQ(Find("b")->TemplateNames()->GetCount(), 2u);
+    EXPECT_EQ(Find("b")->TemplateNames()->GetCount(), 1u);  // a name is listed once
 }
 
 TEST_F(LdlReader, DottedHeaderAtTopLevelMakesOuterBlocks)

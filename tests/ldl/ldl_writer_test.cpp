@@ -105,10 +105,19 @@ TEST_F(LdlWriter, ReadEditWriteReadsBackTheSameBlocks)
     EXPECT_NE(written.find("\tstring\tlabel\t\"OK\\t\\\"yes\\\"\\\\\\n\"\n"), std::string::npos) << written;
     EXPECT_EQ(written.substr(written.size() - 3), "\n$\n");
 
-    Read("main.ldl");
+    report = Read("main.ldl");
     EXPECT_EQ(report, "");
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(DescribeAll(reader, kTopNames), before);
+
+    // A second round writes the same text (the time line aside).
+    ASSERT_EQ(reader->WriteData(nullptr), 1);
+    std::string again = Read_File(dir.file("main.ldl"));
+    auto withoutTime = [](std::string t) {
+        size_t at = t.find("# Last Access: ");
+        return t.erase(at, t.find('\n', at) - at);
+    };
+    EXPECT_EQ(withoutTime(again), withoutTime(written));
 }
 
 TEST_F(LdlWriter, OnlyAttributesThatDifferFromTemplatesAreWritten)
