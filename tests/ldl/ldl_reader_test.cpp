@@ -308,3 +308,35 @@ TEST(LdlWarning, OutsideReadingTheBoxAnswersOkAndTheProgramGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+using LdlDamage = LdlFileTest;
+
+// Every cut of a file, and files with bytes changed at random, read without
+// a crash; a cut inside a block is reported.
+TEST_F(LdlDamage, CutAndDamagedFilesNeverCrash)
+{
+    const std::string text =
+        "template t {\n int a 1\n rect r [1, 2, 3, 4]\n kid {\n  string s \"x\\\\y\"\n }\n}\n"
+        "w : t {\n double d 2.5\n bool b TRUE\n inner.deep : t {\n }\n}\n$\n";
+    const size_t wOpen = text.find("w : t {\n") + 8, wClose = text.rfind("}\n$");
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        ends = 0;
+        ReadText(text.substr(0, cut));
+        if (cut >= wOpen && cut <= wClose) {
+            EXPECT_GE(ends, 1) << "cut at " << cut;
+        }
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        std::string damaged = text;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
+        }
+        ReadText(damaged);
+    }
+}
+
+}  // namespace
