@@ -235,6 +235,20 @@ TEST_F(BitmapFontTest, HalfCoverageBlendsHalfWay)
     EXPECT_GT(Pixel(1, 0), Pixel(3, 0));
 }
 
+TEST_F(BitmapFontTest, TheCacheSharesFontsByDescriptor)
+{
+    ovu_BitmapFont *a = cache->Load("DejaVuSans.ttf|14|0|0");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->IsLoaded());
+    EXPECT_EQ(cache->Load("DejaVuSans.ttf|14|0|0"), a);
+    ovu_BitmapFont *b = cache->Load("DejaVuSans.ttf|14|1|0");
+    EXPECT_NE(b, a);  // bold makes another entry, though the face is the same
+    EXPECT_EQ(b->GetGlyphInfo('x')->advance, a->GetGlyphInfo('x')->advance);
+    cache->Unload(a);
+    cache->Unload(a);
+    cache->Unload(b);
+}
+
 TEST(BitmapFontDescriptor, WrittenAndReadBack)
 {
     char out[300];
