@@ -23,9 +23,9 @@ enum OVU_PROGRESSBAR_TYPE : int32_t {
 
 class ovu_ProgressBar : public ovu_StateControl {
 public:
-    static const long kDefaultValuesPerSecond = 50;
-    static const long kDefaultMaximum = 100;
-    static const unsigned int kDefaultBarColor = 0x00C0C0C0;
+    static constexpr long kDefaultValuesPerSecond = 50;
+    static constexpr long kDefaultMaximum = 100;
+    static constexpr unsigned int kDefaultBarColor = 0x00C0C0C0;
     typedef uint32_t (*TickSource)();
 
     ovu_ProgressBar(OVU_ERRCODE *err, unsigned long id, char *ldlBlock);
