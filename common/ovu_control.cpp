@@ -27,7 +27,8 @@ const char kTextKey[] = "text";
 
 ovu_Control::ovu_Control(int, OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
                          ovu_ControlCallback callback, void *cookie)
-    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextKey), ovu_Region(err, id, ldlBlock)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextKey), ovu_Region(err, id, ldlBlock),
+      ovu_SoundBase(ldlBlock)
 {
     InitCommon(callback, cookie);
     if (err && *err != OVU_ERRCODE_SUCCESS)
@@ -41,7 +42,8 @@ ovu_Control::ovu_Control(int, OVU_ERRCODE *err, unsigned long id, long x, long y
                          long height, ovu_ControlCallback callback, void *cookie)
     : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
                     OVU_IMAGEBASE_BLTFLAG_COPY),
-      ovu_TextBase("", 0), ovu_Region(err, id, x, y, width, height)
+      ovu_TextBase("", 0), ovu_Region(err, id, x, y, width, height),
+      ovu_SoundBase(static_cast<char **>(nullptr))
 {
     OVU_ERRCODE result = InitCommon(callback, cookie);
     if (err && *err == OVU_ERRCODE_SUCCESS)
@@ -168,11 +170,6 @@ OVU_ERRCODE ovu_Control::AppendText(char *text)
 {
     ShouldDraw(OVU_DRAW_UPDATE);
     return ovu_TextBase::AppendText(text);
-}
-
-OVU_ERRCODE ovu_Control::PlaySound(OVU_SOUNDBASE_SOUND)
-{
-    return OVU_ERRCODE_SUCCESS;
 }
 
 // ---- children and the parent window ------------------------------------------------
@@ -644,4 +641,21 @@ OVU_ERRCODE ovu_Control::ResetThis()
     if (m_whichHasFocus == this)
         SetKeyboardFocus();
     return ovu_Region::ResetThis();
+}
+
+// ---- list entries -----------------------------------------------------------------------
+
+ovu_Item::ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
+                   ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextKey),
+      ovu_Control(mostDerived, err, id, ldlBlock, callback, cookie)
+{
+}
+
+ovu_Item::ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, long x, long y, long width,
+                   long height, ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
+                    OVU_IMAGEBASE_BLTFLAG_COPY),
+      ovu_TextBase("", 0), ovu_Control(mostDerived, err, id, x, y, width, height, callback, cookie)
+{
 }

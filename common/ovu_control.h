@@ -1,5 +1,5 @@
 // ovu_Control: the base of every widget of the front end. A region that
-// also carries state pictures and text, belongs to the top-level window it
+// also carries state pictures, text and state sounds, belongs to the top-level window it
 // draws into, notifies through a callback or an action object, and takes
 // part in the class-wide keyboard focus and mouse ownership. It shows a
 // tool-tip window when the mouse rests on it and hands keyboard and joystick
@@ -14,26 +14,20 @@
 #include "common/ovu_joystick.h"
 #include "common/ovu_keyboardevent.h"
 #include "common/ovu_region.h"
+#include "common/ovu_soundbase.h"
 #include "common/ovu_textbase.h"
 
 class ovu_Action;
 class ovu_Window;
 
-// Sounds of a control, one per control event.
-enum OVU_SOUNDBASE_SOUND : int32_t {
-    OVU_SOUNDBASE_ACTIVATE = 0,
-    OVU_SOUNDBASE_DEACTIVATE = 1,
-    OVU_SOUNDBASE_ENGAGE = 2,
-    OVU_SOUNDBASE_DISENGAGE = 3,
-    OVU_SOUNDBASE_EXECUTE = 4,
-    OVU_SOUNDBASE_TIP = 5,
-};
-
 class ovu_Control;
 typedef void (*ovu_ControlCallback)(ovu_Control *control, unsigned long action,
                                     unsigned long data, void *cookie);
 
-class ovu_Control : public ovu_Region, public virtual ovu_ImageBase, public virtual ovu_TextBase {
+class ovu_Control : public ovu_Region,
+                    public virtual ovu_ImageBase,
+                    public virtual ovu_TextBase,
+                    public ovu_SoundBase {
 public:
     // Bits of the region's flag word used by controls.
     enum : uint32_t {
@@ -148,10 +142,6 @@ public:
     int ShowTipWindow(ovu_MouseEvent *event);
     int HideTipWindow();
 
-    // Plays one of the control's state sounds; the sounds are not part of
-    // the library yet, so nothing is heard.
-    OVU_ERRCODE PlaySound(OVU_SOUNDBASE_SOUND which);
-
 protected:
     // The control rectangle in window coordinates for a draw at (x, y).
     tagRECT ControlRect(long x, long y) const;
@@ -190,5 +180,8 @@ private:
 // The entry type of list boxes and drop-downs: a control with nothing of its own.
 class ovu_Item : public ovu_Control {
 public:
-    using ovu_Control::ovu_Control;
+    ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
+             ovu_ControlCallback callback, void *cookie);
+    ovu_Item(int mostDerived, OVU_ERRCODE *err, unsigned long id, long x, long y, long width,
+             long height, ovu_ControlCallback callback, void *cookie);
 };

@@ -85,6 +85,14 @@ long LongAbs(long v)
     return v < 0 ? -v : v;
 }
 
+// SDL's video surface when the screen is it; an off-screen primary has no
+// display to update.
+SDL_Surface *DisplaySurface()
+{
+    SDL_Surface *screen = ovu_PrimarySurface() ? ovu_PrimarySurface()->Pixmap() : nullptr;
+    return screen && screen == SDL_GetVideoSurface() ? screen : nullptr;
+}
+
 bool SameState(const ovu_MouseEvent &a, const ovu_MouseEvent &b)
 {
     return a.x == b.x && a.y == b.y && a.lbutton == b.lbutton && a.rbutton == b.rbutton;
@@ -368,6 +376,14 @@ OVU_ERRCODE ovu_Mouse::Hide()
     return OVU_ERRCODE_SUCCESS;
 }
 
+OVU_ERRCODE ovu_Mouse::HideOnThread()
+{
+    Hold draw(m_drawMutex);
+    Erase();
+    --m_showCount;
+    return OVU_ERRCODE_SUCCESS;
+}
+
 OVU_ERRCODE ovu_Mouse::Show()
 {
     ++m_showCount;
@@ -594,7 +610,7 @@ OVU_ERRCODE ovu_Mouse::AddDirtyRect(tagRECT *rect)
     if (!rect)
         return OVU_ERRCODE_BADARGUMENT;
     Hold dirty(m_dirtyMutex);
-    SDL_Surface *screen = ovu_PrimarySurface() ? ovu_PrimarySurface()->Pixmap() : nullptr;
+    SDL_Surface *screen = DisplaySurface();
     if (m_numDirtyRects == kMaxDirtyRects) {
         if (screen)
             SDL_UpdateRects(screen, m_numDirtyRects, m_dirtyRects);
@@ -611,7 +627,7 @@ OVU_ERRCODE ovu_Mouse::AddDirtyRect(tagRECT *rect)
 OVU_ERRCODE ovu_Mouse::FlushDirtyRects()
 {
     Hold dirty(m_dirtyMutex);
-    SDL_Surface *screen = ovu_PrimarySurface() ? ovu_PrimarySurface()->Pixmap() : nullptr;
+    SDL_Surface *screen = DisplaySurface();
     if (screen && m_numDirtyRects > 0)
         SDL_UpdateRects(screen, m_numDirtyRects, m_dirtyRects);
     m_numDirtyRects = 0;
@@ -933,7 +949,7 @@ OVU_ERRCODE ovu_SdlMouse::GetInput()
                 Show();
                 m_lostFocus = 0;
             } else if (!event.active.gain && !m_lostFocus) {
-                Hide();
+                HideOnThread();
                 m_lostFocus = 1;
             }
             break;

@@ -29,12 +29,12 @@ class ovu_Window;
 
 class ovu_Mouse : public ovu_Base, public virtual ovu_Input {
 public:
-    static const int kQueueSize = 48;
-    static const int kMaxCursors = 64;
-    static const long kCursorSize = 64;  // the private buffers' width and height
-    static const int kMaxDirtyRects = 32;
-    static const uint32_t kTickMs = 10;
-    static const uint32_t kDefaultAnimDelay = 100;
+    static constexpr int kQueueSize = 48;
+    static constexpr int kMaxCursors = 64;
+    static constexpr long kCursorSize = 64;  // the private buffers' width and height
+    static constexpr int kMaxDirtyRects = 32;
+    static constexpr uint32_t kTickMs = 10;
+    static constexpr uint32_t kDefaultAnimDelay = 100;
 
     ovu_Mouse(int mostDerived, OVU_ERRCODE *err, char *ldlBlock);
     explicit ovu_Mouse(int mostDerived);
@@ -108,6 +108,9 @@ public:
     static SDL_mutex *LPCS() { return m_lpcs; }
 
 protected:
+    // Hide() for the mouse thread itself: it waits for the drawing lock, so
+    // that it never erases while the main thread writes the screen.
+    OVU_ERRCODE HideOnThread();
     // Stores the pointer position into the current state (any thread).
     void SetDataPosition(long x, long y);
     void SetDataButton(int right, uint32_t held);
@@ -175,8 +178,8 @@ private:
 
 class ovu_SdlMouse : public ovu_Mouse {
 public:
-    static const int kMaxEventsPerTick = 200;
-    static const Uint32 kEventMask =
+    static constexpr int kMaxEventsPerTick = 200;
+    static constexpr Uint32 kEventMask =
         SDL_ACTIVEEVENTMASK | SDL_MOUSEMOTIONMASK | SDL_MOUSEBUTTONDOWNMASK | SDL_MOUSEBUTTONUPMASK;
 
     ovu_SdlMouse(int mostDerived, OVU_ERRCODE *err, char *ldlBlock, int);

@@ -3,6 +3,22 @@
 #include "common/ovu_drawflags.h"
 #include "common/ovu_surface.h"
 
+ovu_StateControl::ovu_StateControl(int mostDerived, OVU_ERRCODE *err, unsigned long id,
+                                   char *ldlBlock, ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, nullptr),
+      ovu_Control(mostDerived, err, id, ldlBlock, callback, cookie)
+{
+}
+
+ovu_StateControl::ovu_StateControl(int mostDerived, OVU_ERRCODE *err, unsigned long id, long x,
+                                   long y, long width, long height, ovu_ControlCallback callback,
+                                   void *cookie)
+    : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
+                    OVU_IMAGEBASE_BLTFLAG_COPY),
+      ovu_TextBase("", 0), ovu_Control(mostDerived, err, id, x, y, width, height, callback, cookie)
+{
+}
+
 bool ovu_StateControl::TakeCapture()
 {
     if (m_whichSeesMouse && m_whichSeesMouse != this)

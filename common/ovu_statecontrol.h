@@ -8,7 +8,12 @@
 
 class ovu_StateControl : public ovu_Control {
 public:
-    using ovu_Control::ovu_Control;
+    // As the control's; the most derived widget builds the picture and text
+    // bases itself.
+    ovu_StateControl(int mostDerived, OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
+                     ovu_ControlCallback callback, void *cookie);
+    ovu_StateControl(int mostDerived, OVU_ERRCODE *err, unsigned long id, long x, long y,
+                     long width, long height, ovu_ControlCallback callback, void *cookie);
 
     OVU_ERRCODE DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
     OVU_ERRCODE DrawThisNotText(ovu_Surface *surface, long x, long y, tagRECT *rect) override;

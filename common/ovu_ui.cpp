@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "common/ovu_action.h"
+#include "common/ovu_audiomanager.h"
 #include "common/ovu_blitter.h"
 #include "common/ovu_control.h"
 #include "common/ovu_dirtylist.h"
@@ -16,6 +17,8 @@
 #include "common/ovu_surface.h"
 #include "common/ovu_uilinks.h"
 #include "common/ovu_window.h"
+#include "host/win32_cursor.h"
+#include "host/win32_paint.h"
 #include "ldl/ovu_ldl.h"
 
 ovu_UI *g_ui = nullptr;
@@ -75,12 +78,17 @@ ovu_UI::~ovu_UI()
     if (ovu_PrimarySurface() == m_primary)
         ovu_SetPrimarySurface(nullptr);
     delete m_primary;
+    if (ovu_TheBlitter() == m_blitter)
+        ovu_SetBlitter(nullptr);
+    if (ovu_ImageCache() == m_imageResource)
+        ovu_SetImageCache(nullptr);
     delete m_colorAreaList;
     delete m_imageAreaList;
     delete m_imageResource;
     delete m_cursorResource;
     delete m_dirtyList;
     delete m_actionList;
+    delete m_childWinList;
     FlushDirtyRectInfoList();
     delete m_dirtyRectInfoList;
     delete m_dirtyRectInfoMemory;
@@ -101,12 +109,14 @@ OVU_ERRCODE ovu_UI::InitCommon(void *hinstance, void *hwnd, long bpp, char *ldlF
     m_cursorResource = new (std::nothrow) ovu_Resource<ovu_Cursor>();
     m_dirtyList = new ovu_DirtyList();
     m_actionList = new (std::nothrow) tech_WLList<ovu_Action *>(kBlockSize);
+    m_childWinList = new (std::nothrow) tech_WLList<void *>(kBlockSize);
     m_dirtyRectInfoList = new (std::nothrow) DirtyRectInfoList(kBlockSize);
     m_dirtyRectInfoMemory = new (std::nothrow) tech_Memory<DirtyRectInfo>(kBlockSize);
-    if (!m_imageResource || !m_cursorResource || !m_dirtyList || !m_actionList ||
+    if (!m_imageResource || !m_cursorResource || !m_dirtyList || !m_actionList || !m_childWinList ||
         !m_dirtyRectInfoList || !m_dirtyRectInfoMemory)
         return OVU_ERRCODE_NOMEMORY;
     m_dirtyList->AddRect(0, 0, m_width, m_height);
+    ovu_SetImageCache(m_imageResource);
     OVU_ERRCODE ldlErr = OVU_ERRCODE_SUCCESS;
     m_ldl = new ovu_Ldl(&ldlErr, ldlFile);
     if (!m_ldl || ldlErr != OVU_ERRCODE_SUCCESS)
@@ -144,12 +154,13 @@ void ovu_UI::ReplacePrimary(ovu_Surface *surface)
 
 void ovu_UI::RegisterObject(ovu_Blitter *blitter)
 {
-    if (blitter)
-        m_blitter = blitter;
+    if (!blitter)
+        return;
+    m_blitter = blitter;
+    ovu_SetBlitter(blitter);
 }
 
-// The memory map is also what surfaces, images and sounds read files through
-// (they reach it through g_ui).
+// The memory map is also what surfaces, images and sounds read files through.
 void ovu_UI::RegisterObject(ovu_MemMap *memMap)
 {
     if (memMap)
@@ -677,6 +688,34 @@ OVU_ERRCODE ovu_UI::Process()
     return OVU_ERRCODE_SUCCESS;
 }
 
+OVU_ERRCODE ovu_UI::HandleWindowsMessage(void *hwnd, unsigned int message, unsigned short wParam,
+                                         int lParam)
+{
+    if (hwnd != m_hwnd)
+        return OVU_ERRCODE_UNHANDLED;
+    ovu_Control *focus = ovu_Control::GetKeyboardFocus();
+    if (focus && !focus->IsHidden() && !focus->IsDisabled() && !focus->IgnoringEvents())
+        focus->ReceiveWindowsMessage(message, wParam, lParam);
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        AddDirtyRect(&paint.rcPaint);
+        EndPaint(hwnd, &paint);
+        return OVU_ERRCODE_HANDLED;
+    }
+    if (message == WM_SYNCCURSOR) {
+        if (m_mouse && m_mouse->IsSuspended()) {
+            while (ShowCursor(TRUE) < 0) {
+            }
+        } else {
+            while (ShowCursor(FALSE) >= 0) {
+            }
+        }
+        return OVU_ERRCODE_HANDLED;
+    }
+    return OVU_ERRCODE_UNHANDLED;
+}
+
 OVU_ERRCODE ovu_UI::AltTabOut()
 {
     if (m_mouse)
@@ -773,4 +812,50 @@ OVU_ERRCODE ovu_UI::AddCursorSearchPath(char *path)
 OVU_ERRCODE ovu_UI::RemoveCursorSearchPath(char *path)
 {
     return ovu_Resource<ovu_Cursor>::RemoveSearchPath(path);
+}
+
+ovu_Sound *ovu_UI::LoadSound(char *name)
+{
+    return m_audioManager ? m_audioManager->Load(name) : nullptr;
+}
+
+OVU_ERRCODE ovu_UI::UnloadSound(ovu_Sound *sound)
+{
+    return m_audioManager ? m_audioManager->Unload(sound) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::UnloadSound(char *name)
+{
+    return m_audioManager ? m_audioManager->Unload(name) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::AddSoundSearchPath(char *path)
+{
+    return m_audioManager ? m_audioManager->AddSearchPath(path) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::RemoveSoundSearchPath(char *path)
+{
+    return m_audioManager ? m_audioManager->RemoveSearchPath(path) : OVU_ERRCODE_REFUSED;
+}
+
+// ---- host child windows -------------------------------------------------------------------
+
+OVU_ERRCODE ovu_UI::AddWin(void *handle)
+{
+    if (!IsChildWin(handle))
+        m_childWinList->AddTail(handle);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ovu_UI::RemoveWin(void *handle)
+{
+    if (tech_WLList<void *>::Link *l = IsChildWin(handle))
+        m_childWinList->DeleteAt(l);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+tech_WLList<void *>::Link *ovu_UI::IsChildWin(void *handle) const
+{
+    return m_childWinList->Find(handle);
 }

@@ -16,6 +16,7 @@
 
 template <class T>
 class ovu_Resource;
+class ovu_Sound;
 class ovu_Action;
 class ovu_AudioManager;
 class ovu_Blitter;
@@ -41,9 +42,9 @@ public:
     };
     typedef tech_WLList<DirtyRectInfo *> DirtyRectInfoList;
 
-    static const uint32_t kBlockSize = 20;
-    static const unsigned int kNoBackgroundColor = 0xFF000000;
-    static const int kMouseBatch = 48;
+    static constexpr uint32_t kBlockSize = 20;
+    static constexpr unsigned int kNoBackgroundColor = 0xFF000000;
+    static constexpr int kMouseBatch = 48;
 
     // The region part first; g_ui becomes this root when it and its own
     // dimension are the only live UI objects, otherwise g_ui is cleared.
@@ -113,6 +114,10 @@ public:
 
     // ---- events ----
     virtual OVU_ERRCODE Idle(ovu_Region *region);
+    // A message of the host's window layer: 50 for another window or an
+    // unknown message, 51 when handled.
+    virtual OVU_ERRCODE HandleWindowsMessage(void *hwnd, unsigned int message,
+                                             unsigned short wParam, int lParam);
     virtual OVU_ERRCODE Process();
     OVU_ERRCODE HandleMouseEvents(long count, ovu_MouseEvent *events);
     static void TagMouseEvents(long count, ovu_MouseEvent *events);
@@ -137,6 +142,17 @@ public:
     OVU_ERRCODE UnloadCursor(char *name);
     OVU_ERRCODE AddCursorSearchPath(char *path);
     OVU_ERRCODE RemoveCursorSearchPath(char *path);
+    // Through the audio manager: without one, none or -1.
+    ovu_Sound *LoadSound(char *name);
+    OVU_ERRCODE UnloadSound(ovu_Sound *sound);
+    OVU_ERRCODE UnloadSound(char *name);
+    OVU_ERRCODE AddSoundSearchPath(char *path);
+    OVU_ERRCODE RemoveSoundSearchPath(char *path);
+
+    // Host child windows (text fields) that belong to the UI; no duplicates.
+    OVU_ERRCODE AddWin(void *handle);
+    OVU_ERRCODE RemoveWin(void *handle);
+    tech_WLList<void *>::Link *IsChildWin(void *handle) const;
 
 protected:
     // Makes `surface` the screen in place of the one the root made (the SDL
@@ -175,6 +191,7 @@ private:
     ovu_Resource<ovu_Cursor> *m_cursorResource;
     ovu_AudioManager *m_audioManager;
     tech_WLList<ovu_Action *> *m_actionList;
+    tech_WLList<void *> *m_childWinList;
     int32_t m_minimize;
 };
 

@@ -5,6 +5,8 @@
 namespace {
 ovu_Surface *g_primary = nullptr;
 ovu_ScreenChangeHook g_screenChangeHook = nullptr;
+ovu_Blitter *g_blitter = nullptr;
+ovu_Resource<ovu_Image> *g_imageCache = nullptr;
 }
 
 ovu_Surface *ovu_PrimarySurface() { return g_primary; }
@@ -19,3 +21,9 @@ void ovu_ScreenChanged(tagRECT *rect)
     if (g_screenChangeHook)
         g_screenChangeHook(rect);
 }
+
+ovu_Blitter *ovu_TheBlitter() { return g_blitter; }
+void ovu_SetBlitter(ovu_Blitter *blitter) { g_blitter = blitter; }
+
+ovu_Resource<ovu_Image> *ovu_ImageCache() { return g_imageCache; }
+void ovu_SetImageCache(ovu_Resource<ovu_Image> *cache) { g_imageCache = cache; }

@@ -25,6 +25,14 @@ const unsigned int kActiveColor = 0x0000FF00;
 const unsigned int kDownColor = 0x000000FF;
 const unsigned int kFocusColor = 0x00FF0000;
 
+// Pixel of a 16-bit surface against a colour (0x00BBGGRR) in its format.
+inline bool IsColorOn(ovu_Surface *s, long x, long y, unsigned int color)
+{
+    unsigned long pixel = 0;
+    s->PackColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, &pixel);
+    return Get16(s, x, y) == pixel;
+}
+
 // A widget that fills its rectangle with the colour of its state (down,
 // focused, active, normal), is pressed by the left button and notifies
 // action 1 on a click, and keeps the keys it was handed.
@@ -119,12 +127,9 @@ protected:
         ovu_Region::SetWhichSeesMouse(nullptr, 1);
     }
 
-    // Pixel of a 16-bit surface against a colour (0x00BBGGRR).
     static bool IsColor(ovu_Surface *s, long x, long y, unsigned int color)
     {
-        unsigned long pixel = 0;
-        s->PackColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, &pixel);
-        return Get16(s, x, y) == pixel;
+        return IsColorOn(s, x, y, color);
     }
 
     static ovu_MouseEvent Mouse(int x, int y, bool left, uint32_t time, bool right = false)

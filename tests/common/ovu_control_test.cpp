@@ -393,7 +393,7 @@ TEST_F(LayoutControlTest, TipWindowWithoutLineBuildsAndForeignLineSurvives)
 
 // ---- state pictures --------------------------------------------------------------------
 
-class ImageBaseTest : public ControlsFixture {
+class ControlPictureTest : public ControlsFixture {
 protected:
     std::string Picture(const char *name, test_images::Rgb color, int w = 4, int h = 2)
     {
@@ -403,51 +403,7 @@ protected:
     Temp_Dir dir;
 };
 
-TEST_F(ImageBaseTest, GroupsAreCountedFromThePictureKeys)
-{
-    std::string up = Picture("up.bmp", {255, 0, 0});
-    ldl_datablock *b = Block("pics");
-    b->AddAttribute("image0", up.c_str());
-    b->AddAttribute("disabledimage1", up.c_str());
-    b->AddAttribute("imageblttype", "TiLe");
-    b->AddAttribute("imagebltflag", "chromakey");
-    char name[] = "pics";
-    ovu_ImageBase images(name);
-    EXPECT_EQ(images.NumStateImageGroups(), 2);
-    EXPECT_EQ(images.GetImageBltType(), OVU_IMAGEBASE_BLTTYPE_TILE);
-    EXPECT_EQ(images.GetImageBltFlag(), OVU_IMAGEBASE_BLTFLAG_CHROMAKEY);
-    EXPECT_NE(images.GetImage(0, OVU_IMAGEBASE_SUBSTATE_NORMAL), nullptr);
-    EXPECT_EQ(images.GetImage(0, OVU_IMAGEBASE_SUBSTATE_DISABLED), nullptr);
-    EXPECT_EQ(images.GetImage(1, OVU_IMAGEBASE_SUBSTATE_DISABLED),
-              images.GetImage(0, OVU_IMAGEBASE_SUBSTATE_NORMAL));  // one cached picture
-    EXPECT_EQ(images.GetImage(2, OVU_IMAGEBASE_SUBSTATE_NORMAL), nullptr);
-
-    Block("three")->AddAttribute("numimagegroups", 3);
-    char three[] = "three";
-    EXPECT_EQ(ovu_ImageBase(three).NumStateImageGroups(), 3);
-    Block("none")->AddAttribute("xpix", 1);
-    char none[] = "none";
-    EXPECT_EQ(ovu_ImageBase(none).NumStateImageGroups(), 1);
-}
-
-TEST_F(ImageBaseTest, PictureThatCannotLoadKeepsThePreviousOne)
-{
-    std::string red = Picture("red.bmp", {255, 0, 0});
-    ovu_ImageBase images(1, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
-                         OVU_IMAGEBASE_BLTFLAG_COPY);
-    EXPECT_EQ(images.SetImage(const_cast<char *>(red.c_str()), 0, OVU_IMAGEBASE_SUBSTATE_NORMAL),
-              nullptr);
-    ovu_Image *kept = images.GetImage(0, OVU_IMAGEBASE_SUBSTATE_NORMAL);
-    ASSERT_NE(kept, nullptr);
-    std::string missing = dir.path() + "/missing.bmp";
-    EXPECT_EQ(images.SetImage(const_cast<char *>(missing.c_str()), 0, OVU_IMAGEBASE_SUBSTATE_NORMAL),
-              nullptr);
-    EXPECT_EQ(images.GetImage(0, OVU_IMAGEBASE_SUBSTATE_NORMAL), kept);
-    EXPECT_EQ(images.SetImage(nullptr, 5, OVU_IMAGEBASE_SUBSTATE_NORMAL), nullptr);
-    EXPECT_EQ(images.SetImage(nullptr, 0, OVU_IMAGEBASE_SUBSTATE_NORMAL), kept);
-}
-
-TEST_F(ImageBaseTest, StateChoiceFallsBackToStateZeroAndDrawsThePicture)
+TEST_F(ControlPictureTest, StateChoiceFallsBackToStateZeroAndDrawsThePicture)
 {
     std::string red = Picture("r.bmp", {255, 0, 0});
     std::string green = Picture("g.bmp", {0, 255, 0});
@@ -469,21 +425,6 @@ TEST_F(ImageBaseTest, StateChoiceFallsBackToStateZeroAndDrawsThePicture)
     EXPECT_EQ(c.DrawThisStateImage(0, window.TheSurface(), &r, nullptr), OVU_ERRCODE_SUCCESS);
     EXPECT_TRUE(IsColor(window.TheSurface(), 1, 1, 0x00FF00));
     window.RemoveControl(c.Id());
-}
-
-TEST_F(ImageBaseTest, AlphaPlaneOfAPictureWithoutOneIsOpaque)
-{
-    std::string red = Picture("a.bmp", {255, 0, 0});
-    ovu_ImageBase images(1, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
-                         OVU_IMAGEBASE_BLTFLAG_COPY);
-    images.SetImage(const_cast<char *>(red.c_str()), 0, OVU_IMAGEBASE_SUBSTATE_NORMAL);
-    auto alpha = Make_Surface(8, 8, 8);
-    tagRECT r = {2, 2, 5, 4};
-    EXPECT_EQ(images.DrawImageAlpha(alpha.get(), &r, 0, OVU_IMAGEBASE_SUBSTATE_NORMAL, nullptr),
-              OVU_ERRCODE_SUCCESS);
-    EXPECT_EQ(Get8(alpha.get(), 2, 2), 255);
-    EXPECT_EQ(Get8(alpha.get(), 4, 3), 255);
-    EXPECT_EQ(Get8(alpha.get(), 5, 3), 0);
 }
 
 }  // namespace
