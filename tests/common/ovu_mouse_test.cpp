@@ -298,8 +298,12 @@ protected:
             ui->Process();
             SDL_Delay(1);
         }
-        SDL_Delay(3 * ovu_Mouse::kTickMs);
-        ui->Process();
+        // The thread has taken the events; give it a few ticks to queue the
+        // state that followed, passing the UI over each.
+        for (int pass = 0; pass < 12; ++pass) {
+            SDL_Delay(ovu_Mouse::kTickMs / 2);
+            ui->Process();
+        }
     }
 
     Sdl_Screen_UI *ui = nullptr;

@@ -8,6 +8,7 @@
 #include "common/ovu_action.h"
 #include "common/ovu_dirtylist.h"
 #include "common/ovu_dragdropwindow.h"
+#include "common/ovu_joystick.h"
 #include "common/ovu_keyboardevent.h"
 #include "host/win32_cursor.h"
 #include "host/win32_paint.h"
@@ -225,6 +226,24 @@ TEST_F(UiTest, PaintMessageMakesTheInvalidatedPartDirty)
     EXPECT_EQ(ui->HandleWindowsMessage(ui->TheHWND(), WM_SYNCCURSOR, 0, 0), OVU_ERRCODE_HANDLED);
     EXPECT_LT(ShowCursor(TRUE), 1);
     ShowCursor(FALSE);
+}
+
+TEST_F(UiTest, UiPassHandsTheJoystickEventToTheFocusedControl)
+{
+    OVU_ERRCODE err = -99;
+    ovu_Joystick joystick(1, &err);
+    ui->RegisterObject(&joystick);
+    EXPECT_EQ(ui->HandleJoystickEvents(), OVU_ERRCODE_UNHANDLED);  // nobody focused
+    ovu_Window *w = Make(1, 0, 0, 100, 100);
+    Paint_Control c(5, 0, 0, 10, 10);
+    w->AddControl(&c);
+    ui->AddChild(w);
+    c.SetKeyboardFocus();
+    joystick.GetLatestJoystickEvent()->control = OVU_JOYSTICK_CONTROL_BUTTON0 + 2;
+    ui->Process();
+    EXPECT_EQ(c.joystickControls, std::vector<uint32_t>{14});
+    EXPECT_EQ(ui->HandleJoystickEvents(), OVU_ERRCODE_HANDLED);
+    w->RemoveControl(c.Id());
 }
 
 TEST_F(UiTest, ForwardsWithoutAnAudioManagerAndTheChildWindowList)
