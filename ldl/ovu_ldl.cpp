@@ -1,10 +1,15 @@
 #include "ldl/ovu_ldl.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <new>
+#include <string>
 
 #include "common/ovu_dimension.h"
+#include "common/ovu_region.h"
+#include "common/ovu_ui.h"
 #include "ldl/ldl.h"
 #include "util/vesk_paths.h"
 
@@ -12,6 +17,7 @@ ldl *ovu_Ldl::m_ldl = nullptr;
 int32_t ovu_Ldl::m_ldlRefCount = 0;
 ovu_Ldl::ObjectList *ovu_Ldl::m_objectTable = nullptr;
 ovu_Ldl::ObjectList *ovu_Ldl::m_blockTable = nullptr;
+ovu_Ldl::ObjectList *ovu_Ldl::m_sortTable = nullptr;
 
 ovu_Ldl::ovu_Ldl(OVU_ERRCODE *err, char *ldlFile)
 {
@@ -59,7 +65,8 @@ bool ovu_Ldl::MakeTables()
 {
     m_objectTable = new (std::nothrow) ObjectList[kTableSize];
     m_blockTable = new (std::nothrow) ObjectList[kTableSize];
-    if (m_objectTable && m_blockTable)
+    m_sortTable = new (std::nothrow) ObjectList;
+    if (m_objectTable && m_blockTable && m_sortTable)
         return true;
     FreeTables();
     return false;
@@ -75,8 +82,10 @@ void ovu_Ldl::FreeTables()
     }
     delete[] m_objectTable;
     delete[] m_blockTable;
+    delete m_sortTable;
     m_objectTable = nullptr;
     m_blockTable = nullptr;
+    m_sortTable = nullptr;
 }
 
 void ovu_Ldl::DeleteLdlObject(ovu_LdlObject *entry)
@@ -125,7 +134,46 @@ OVU_ERRCODE ovu_Ldl::Associate(void *object, char *name)
         DeleteLdlObject(entry);
         return OVU_ERRCODE_NOMEMORY;
     }
+    InsertSorted(entry);
     return OVU_ERRCODE_SUCCESS;
+}
+
+// Before the first entry not less than the name, unless that entry has
+// exactly this name.
+void ovu_Ldl::InsertSorted(ovu_LdlObject *entry)
+{
+    ObjectList::Link *at = static_cast<ObjectList::Link *>(Find(entry->name));
+    if (at && std::strcmp(at->element->name, entry->name) == 0)
+        return;
+    if (at)
+        m_sortTable->InsertBefore(at, entry);
+    else
+        m_sortTable->AddTail(entry);
+}
+
+// Takes a binding out of the sorted list; another binding of the same name
+// that is still in the name table takes its place, so the name stays listed.
+void ovu_Ldl::RemoveSorted(ovu_LdlObject *entry)
+{
+    ObjectList::Link *link = m_sortTable->Find(entry);
+    if (!link)
+        return;
+    m_sortTable->DeleteAt(link);
+    for (ObjectList::Link *l = m_blockTable[NameBucket(entry->name)].GetHead(); l; l = l->next)
+        if (l->element != entry && std::strcmp(l->element->name, entry->name) == 0) {
+            InsertSorted(l->element);
+            return;
+        }
+}
+
+tech_Position ovu_Ldl::Find(char *name)
+{
+    if (!m_sortTable || !name)
+        return nullptr;
+    for (ObjectList::Link *l = m_sortTable->GetHead(); l; l = l->next)
+        if (std::strcmp(l->element->name, name) >= 0)
+            return l;
+    return nullptr;
 }
 
 OVU_ERRCODE ovu_Ldl::Remove(void *object)
@@ -140,7 +188,21 @@ OVU_ERRCODE ovu_Ldl::Remove(void *object)
     ObjectList &names = m_blockTable[NameBucket(entry->name)];
     if (ObjectList::Link *nameLink = names.Find(entry))
         names.DeleteAt(nameLink);
+    RemoveSorted(entry);
     DeleteLdlObject(entry);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ovu_Ldl::Remove(char *name)
+{
+    if (!m_blockTable)
+        return OVU_ERRCODE_BADARGUMENT;
+    if (!name)
+        return OVU_ERRCODE_REFUSED;
+    ObjectList::Link *l = FindNameLink(name);
+    if (!l)
+        return OVU_ERRCODE_REFUSED;
+    m_blockTable[NameBucket(name)].DeleteAt(l);
     return OVU_ERRCODE_SUCCESS;
 }
 
@@ -163,6 +225,104 @@ void *ovu_Ldl::GetObject(char *name)
 int ovu_Ldl::IsValid(char *name)
 {
     return m_ldl && name && m_ldl->FindDataBlock(name, nullptr) != nullptr;
+}
+
+OVU_ERRCODE ovu_Ldl::MakeSureBlockExists(char *name)
+{
+    if (!name)
+        return OVU_ERRCODE_BADARGUMENT;
+    return IsValid(name) ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOBLOCK;
+}
+
+OVU_ERRCODE ovu_Ldl::MakeSureDefaultTemplateExists()
+{
+    char name[] = "default";
+    return MakeSureBlockExists(name);
+}
+
+int ovu_Ldl::Hash(void *bytes, int n)
+{
+    if (!bytes || n < 0)
+        return 0;
+    if (n == 0)
+        n = static_cast<int>(std::strlen(static_cast<const char *>(bytes)));
+    return HashBytes(bytes, n);
+}
+
+OVU_ERRCODE ovu_Ldl::SetupHeirarchyFromRoot(char *root)
+{
+    if (!m_sortTable || !root)
+        return OVU_ERRCODE_BADARGUMENT;
+    size_t rootLength = std::strlen(root);
+    ObjectList::Link *l = static_cast<ObjectList::Link *>(Find(root));
+    if (l && std::strcmp(l->element->name, root) == 0)
+        l = l->next;
+    for (; l; l = l->next) {
+        const char *name = l->element->name;
+        const char *lastDot = std::strrchr(name, '.');
+        if (strncasecmp(name, root, rootLength) != 0 || !lastDot)
+            break;
+        std::string parentName(name, size_t(lastDot - name));
+        void *parent = GetObject(&parentName[0]);
+        if (parent)
+            static_cast<ovu_Region *>(parent)->AddChild(static_cast<ovu_Region *>(l->element->object));
+    }
+    return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ovu_Ldl::SetupHeirarchyFromLeaf(char *name, ovu_Region *region)
+{
+    if (!m_sortTable || !name || !region)
+        return OVU_ERRCODE_BADARGUMENT;
+    const char *lastDot = std::strrchr(name, '.');
+    if (!lastDot || region->GetParent())
+        return OVU_ERRCODE_SUCCESS;
+    std::string parentName(name, size_t(lastDot - name));
+    ovu_Region *parent = static_cast<ovu_Region *>(GetObject(&parentName[0]));
+    if (!parent)
+        return OVU_ERRCODE_REFUSED;
+    parent->AddChild(region);
+    return SetupHeirarchyFromLeaf(&parentName[0], parent);
+}
+
+namespace {
+
+// Digits at *p into *value; false when there are none.
+bool TakeNumber(const char *&p, long *value)
+{
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    char *end = nullptr;
+    *value = std::strtol(p, &end, 10);
+    p = end;
+    return true;
+}
+
+}  // namespace
+
+long ovu_Ldl::GetIntDependent(char *text)
+{
+    if (!text)
+        return OVU_ERRCODE_BADARGUMENT;
+    if (!g_ui)
+        return 0;
+    const char *p = text;
+    for (;;) {
+        long width = 0, height = 0, value = 0;
+        if (!TakeNumber(p, &width) || (*p != 'x' && *p != 'X'))
+            return 0;
+        ++p;
+        if (!TakeNumber(p, &height) || *p != '?')
+            return 0;
+        ++p;
+        if (!TakeNumber(p, &value))
+            return 0;
+        if (width == g_ui->Width() && height == g_ui->Height())
+            return value;
+        if (*p != ':')
+            return 0;
+        ++p;
+    }
 }
 
 namespace {

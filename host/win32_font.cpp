@@ -1,0 +1,48 @@
+#include "host/win32_font.h"
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+const int kFaceSize = 32;  // LF_FACESIZE
+
+}  // namespace
+
+struct HFONT__ {
+    int height, width, escapement, orientation, weight;
+    DWORD italic, underline, strikeOut, charSet, outputPrecision, clipPrecision, quality, pitchAndFamily;
+    char faceName[kFaceSize];
+};
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outputPrecision, DWORD clipPrecision,
+                 DWORD quality, DWORD pitchAndFamily, const char *faceName)
+{
+    HFONT font = new (std::nothrow) HFONT__{height,   width,     escapement,      orientation,   weight,
+                                            italic,   underline, strikeOut,       charSet,       outputPrecision,
+                                            clipPrecision, quality, pitchAndFamily, {}};
+    if (font)
+        std::snprintf(font->faceName, sizeof font->faceName, "%s", faceName ? faceName : "");
+    return font;
+}
+
+// Only font handles exist in this layer, so every object is one.
+BOOL DeleteObject(HGDIOBJ object)
+{
+    if (!object)
+        return FALSE;
+    delete static_cast<HFONT>(object);
+    return TRUE;
+}
+
+BOOL mt7_GetFontFace(HFONT font, char *faceName, int size, int *height)
+{
+    if (!font)
+        return FALSE;
+    if (faceName && size > 0)
+        std::snprintf(faceName, size_t(size), "%s", font->faceName);
+    if (height)
+        *height = font->height;
+    return TRUE;
+}
