@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ldl/ldl_memmap.h"
 #include "tests/common/widgets_fixture.h"
 
 namespace {
@@ -233,6 +234,44 @@ TEST_F(SwitchTest, DrawsThePictureOfItsState)
         EXPECT_TRUE(IsColor(window->TheSurface(), 12, 12, colors[s])) << s;
     }
     window->RemoveControl(sw->Id());
+}
+
+}  // namespace
+
+namespace {
+
+// A group of radios read from a layout file of our own.
+TEST_F(SwitchGroupTest, RadiosFromALayoutFile)
+{
+    std::string file = dir.write("radios.ldl",
+                                 "pick {\n int xpix 0\n int ypix 0\n int widthpix 200\n"
+                                 " int heightpix 100\n}\n"
+                                 "pick.a {\n int xpix 10\n int ypix 10\n int widthpix 20\n"
+                                 " int heightpix 20\n}\n"
+                                 "pick.b {\n int xpix 40\n int ypix 10\n int widthpix 20\n"
+                                 " int heightpix 20\n int state 1\n int numstates 3\n}\n");
+    ldl_MemMap disk;
+    ldl *reader = ovu_Ldl::GetLdl();
+    tech_MemMap *previous = reader->RegisterMemMap(&disk);
+    ASSERT_EQ(reader->ReadData(file.c_str()), 1);
+    reader->RegisterMemMap(previous);
+    OVU_ERRCODE err = -99;
+    ovu_Radio a(&err, 1, const_cast<char *>("pick.a"), &Record_Notice, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ovu_Radio b(&err, 2, const_cast<char *>("pick.b"), &Record_Notice, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(b.GetNumStates(), 3);
+    EXPECT_EQ(b.GetState(), 1);
+    group->AddSwitch(&a);
+    group->AddSwitch(&b);
+    EXPECT_EQ(group->WhichIsSelected(), 2u);
+    Hover(150, 90, 900);
+    Click(0, 1000);  // slot 0 is x 10 .. 30: radio a
+    EXPECT_EQ(a.GetState(), 1);
+    EXPECT_EQ(b.GetState(), 0);
+    EXPECT_EQ(group->WhichIsSelected(), 1u);
+    group->RemoveSwitch(1);
+    group->RemoveSwitch(2);
 }
 
 }  // namespace
