@@ -92,7 +92,9 @@ endfunction()
 
 # tests/<folder>/*_test.cpp: one test program per folder. Files ending in
 # _gl_test.cpp need OpenGL and a display: they go to a second program
-# labelled "gl" whose main does not force SDL's dummy video driver.
+# labelled "gl" whose main does not force SDL's dummy video driver. They share
+# one virtual display, its pointer and its input grab, so they run one at a
+# time (beside the other tests).
 function(mt7_add_tests)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -140,7 +142,7 @@ function(mt7_add_tests)
       add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)
       target_link_libraries(test_${name}_gl PRIVATE ${lib} test_support)
       gtest_discover_tests(test_${name}_gl DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 180 LABELS gl)
+        PROPERTIES TIMEOUT 180 LABELS gl RESOURCE_LOCK x_display)
     endif()
   endforeach()
 endfunction()
