@@ -16,6 +16,10 @@ set(MT7_SHELL_DIRS common ldl installer shell shell/netshell)
 # Files of util/ and math3d/ that only the simulation carries (paths from the
 # source root).
 set(MT7_SIM_ONLY_FOUNDATION_FILES
+  math3d/animatn.cpp
+  util/anim_set.cpp
+  util/anim_set_xb.cpp
+  util/x_lexer.cpp
 )
 
 function(mt7_glob_dirs out)

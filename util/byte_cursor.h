@@ -1,0 +1,39 @@
+// Byte_Cursor: a bounded little-endian reader over a block of bytes that a
+// file reader holds in memory. Every read checks the bytes left; a read past
+// the end fails, leaves the value untouched and marks the cursor failed, so
+// a reader may take several fields and test Failed() once. Plain value, one
+// thread at a time; the block belongs to the caller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Byte_Cursor {
+public:
+    Byte_Cursor(const uint8_t *data, size_t size) : Data(data), Size(size), Pos(0), Bad(false) {}
+
+    bool Read_U8(uint8_t &out);
+    bool Read_U16(uint16_t &out);
+    bool Read_I16(int16_t &out);
+    bool Read_U32(uint32_t &out);
+    bool Read_I32(int32_t &out);
+    bool Read_F32(float &out);
+    bool Read_F64(double &out);
+    // A zero-terminated string of at most max_length characters, copied into
+    // out (max_length + 1 bytes); fails when no terminator comes in time.
+    bool Read_String(char *out, size_t max_length);
+    // The next count bytes in place (no copy); null when fewer are left.
+    const uint8_t *Take(size_t count);
+    bool Skip(size_t count) { return Take(count) != nullptr || count == 0; }
+
+    size_t Position() const { return Pos; }
+    size_t Left() const { return Size - Pos; }
+    const uint8_t *Here() const { return Data + Pos; }
+    bool Failed() const { return Bad; }
+
+private:
+    const uint8_t *Data;
+    size_t Size;
+    size_t Pos;
+    bool Bad;
+};
