@@ -1,0 +1,63 @@
+#include "util/mesh_cache.h"
+
+#include <cstring>
+
+#include "host/mt7_assert.h"
+#include "host/mt7_log.h"
+#include "render/mesh.h"
+
+Mesh_Cache_Class *Mesh_Cache = nullptr;
+
+HIERARCHY_MESH_GEOMETRY *New_Hierarchy_Node()
+{
+    HIERARCHY_MESH_GEOMETRY *node = new HIERARCHY_MESH_GEOMETRY();
+    memset(node->Name, 0, sizeof node->Name);
+    node->Transform = Matrix_3D_Class();
+    node->Kind = HIERARCHY_DISPLAY;
+    node->Geometry = nullptr;
+    node->Sibling = nullptr;
+    node->Child = nullptr;
+    return node;
+}
+
+void Delete_DirectX_Mesh(HIERARCHY_MESH_GEOMETRY *root)
+{
+    if (!root)
+        return;
+    Delete_DirectX_Mesh(root->Child);
+    Delete_DirectX_Mesh(root->Sibling);
+    if (root->Geometry)
+        root->Geometry->Release();
+    delete root;
+}
+
+void Delete_SIX_Mesh(HIERARCHY_MESH_GEOMETRY *root)
+{
+    Delete_DirectX_Mesh(root);
+}
+
+Mesh_Class::Mesh_Class(char *name) : CMetaClass(name), Mesh(nullptr)
+{
+    MT7_ASSERT_MSG(name != nullptr, "mesh_cache", "Name");
+    const size_t length = strlen(name);
+    if (length > 0 && name[length - 1] == 'm')
+        Mesh = Load_Binary_Mesh(name);
+    else
+        Mesh = Load_DirectX_Mesh(name);
+    if (!Mesh)
+        Mesh = Load_SIX_Mesh(name);
+    if (!Mesh)
+        mt7_log(MT7_LOG_ERROR, "no mesh could be read from %s", name);
+}
+
+Mesh_Class::~Mesh_Class()
+{
+    Delete_DirectX_Mesh(Mesh);
+    Mesh = nullptr;
+}
+
+SIX_Mesh_Class::~SIX_Mesh_Class()
+{
+    Delete_SIX_Mesh(Mesh);
+    Mesh = nullptr;
+}
