@@ -7,16 +7,8 @@
 #pragma once
 
 #include "render/graphbuf.h"
+#include "render/texture_record.h"
 #include "util/cacheclass.h"
-
-// What the renderer receives of a texture.
-struct TEXTURE_RECORD {
-    int Width;
-    int Height;
-    int Bpp;                  // bytes per pixel of the uploaded pixels
-    unsigned char *Buffer;    // pixels at upload time, null once freed
-    unsigned int Texture_Id;  // the OpenGL texture name
-};
 
 enum {
     TEXTURE_ALPHA = 0x1,          // Properties bit: alpha test on when drawn

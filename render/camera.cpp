@@ -204,8 +204,10 @@ int Camera_Class::Set_Clipping_Rect(int x0, int y0, int x1, int y1)
 void Camera_Class::Set_Zoom(float zoom)
 {
     Zoom = clampf(zoom, CAMERA_MIN_ZOOM, CAMERA_MAX_ZOOM);
+    // A viewport's edges are kept relative to its pane: the pane's origin is
+    // added back, so that zooming leaves the viewport where it was.
     if (Viewport_Mode == 1)
-        Set_Viewport(int(Vp_x0), int(Vp_y0), int(Vp_x1), int(Vp_y1));
+        Set_Viewport(Xadd + int(Vp_x0), Yadd + int(Vp_y0), Xadd + int(Vp_x1), Yadd + int(Vp_y1));
     else
         Set_Clipping_Rect(int(Vp_x0), int(Vp_y0), int(Vp_x1), int(Vp_y1));
 }

@@ -44,6 +44,11 @@ constexpr float CAMERA_NEAR_MIN = -10.0f;
 constexpr float CAMERA_NEAR_MAX = -0.2f;
 constexpr float CAMERA_FOV_MIN = 1.5707964f;
 constexpr float CAMERA_FOV_MAX = 2.3561945f;
+// Bytes of the scratch memory Get_Vertex_Pool hands out.
+constexpr int CAMERA_VERTEX_POOL_SIZE = 45056;
+// Where the lighting records start in it: after the mesh's transformed
+// vertices (12 bytes each) and this much more.
+constexpr int CAMERA_LIGHT_RECORDS_GAP = 384;
 // The right and bottom clip edges carry this much beyond the last pixel.
 constexpr float CAMERA_EDGE_EXTRA = 0.55f;
 

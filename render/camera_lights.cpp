@@ -9,19 +9,13 @@
 #include <cmath>
 #include <cstring>
 
-uint32_t FogTable[FOG_TABLE_SIZE];
-bool VertexFog = false;
-bool WFog = false;
 int Specular_Light_Enable = 1;
 bool LightNightVision = true;
 
 namespace {
 
-constexpr uint32_t NO_FOG = 0xFF000000u;
 constexpr double DIFFUSE_MIN = 0.1, DIFFUSE_MAX = 1.0;
 constexpr double AMBIENT_MIN = 0.0, AMBIENT_MAX = 0.5;
-// The lighting records start after room for the transformed vertices.
-constexpr int LIGHT_RECORDS_OFFSET = 384;
 constexpr int TRANSFORMED_VERTEX_SIZE = 12;
 
 // The shake envelopes: amplitude 0.06 for half a second.
@@ -152,7 +146,7 @@ void *Camera_Class::Apply_Lights(SINGLE_MESH_GEOMETRY *mesh, Matrix_3D_Class &tr
 {
     unsigned char *pool = static_cast<unsigned char *>(Get_Vertex_Pool());
     LIGHT_INTENSITY *records = reinterpret_cast<LIGHT_INTENSITY *>(
-        pool + LIGHT_RECORDS_OFFSET + TRANSFORMED_VERTEX_SIZE * mesh->Vertex_Count);
+        pool + CAMERA_LIGHT_RECORDS_GAP + TRANSFORMED_VERTEX_SIZE * mesh->Vertex_Count);
     LightNightVision = Night_Vision;
     CDirectional_Light *first = Night_Vision ? Starlight_Scope : Sun_Light;
     first->Apply_Light(mesh, transform, point, records, nullptr, Light_Option, true);
@@ -178,24 +172,6 @@ int Camera_Class::Specular_Enable()
 }
 
 // Fog.
-
-void Camera_Class::SetFog(FOG *fog)
-{
-    Fog = *fog;
-    Fog.Fog_Slope = Fog.Fog_Intensity / (Fog.Fog_Max - Fog.Fog_Min);
-    for (int d = 0; d < FOG_TABLE_FILLED; ++d) {
-        if (d > Fog.Fog_Max) {
-            FogTable[d] = 0;
-        } else if (d > Fog.Fog_Min) {
-            double v = 255.0 * (1.0f - (d - Fog.Fog_Min) * Fog.Fog_Slope);
-            // Truncated toward zero; its low byte goes into the top byte.
-            int32_t i = v > -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : 0;
-            FogTable[d] = static_cast<uint32_t>(i) << 24;
-        } else {
-            FogTable[d] = NO_FOG;
-        }
-    }
-}
 
 uint32_t Camera_Class::ComputeFog(float distance)
 {

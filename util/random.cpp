@@ -33,6 +33,14 @@ float RandomAngle()
     return static_cast<float>(static_cast<int16_t>(next_value() & 0xFFFF) / 32767.0 * 3.14159265);
 }
 
+Vector_3D_Class RandomVector3D()
+{
+    double x = Random();
+    double y = Random();
+    double z = Random();
+    return Vector_3D_Class(x, y, z);
+}
+
 float PosRandomAngle()
 {
     return static_cast<float>((next_value() & 0x7FFF) / 32767.0 * 6.2831853);

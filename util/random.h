@@ -3,6 +3,8 @@
 // a plain global meant for the simulation's main thread.
 #pragma once
 
+#include "math3d/vector3d.h"
+
 #include <cstdint>
 
 #ifndef MT7_SHELL_BUILD
@@ -15,4 +17,6 @@ int Random();           // -32768 .. 32767
 int UnsignedRandom();   // 0 .. 32767
 float RandomAngle();    // about -3.1417 .. 3.14159265
 float PosRandomAngle(); // 0 .. 6.2831853
+// Three successive Random() values as x, y and z, unscaled.
+Vector_3D_Class RandomVector3D();
 #endif

@@ -3,6 +3,7 @@
 #include "util/syscache_local.h"
 
 #include "util/arraylist.h"
+#include "util/debug_msg.h"
 
 #include "host/crt_helpers.h"
 #include "host/mt7_assert.h"
@@ -355,7 +356,10 @@ void AddItemToCache(void *data, char *name, char *type, unsigned int size)
 
 int LockItemEx(char *name, char *type)
 {
-    return change_lock(SCRATCH_LOCK, name, type, 1);
+    if (change_lock(SCRATCH_LOCK, name, type, 1))
+        return 1;
+    Debug("Failed to lock %s.%s", name ? name : "", type ? type : "");
+    return 0;
 }
 
 int UnlockItemEx(char *name, char *type)
@@ -421,6 +425,7 @@ int OutputCacheState(const char *path)
     fprintf(f, "Total cache memory: %d\n", static_cast<int>(total));
     fprintf(f, "\n---- End of Log ----\n");
     fclose(f);
+    Debug("Cache log written successly");
     return 1;
 }
 

@@ -196,7 +196,9 @@ bool parse_directory(PRJ_STATE *s, const unsigned char *image, size_t size)
     Byte_Reader r(image, size);
     uint32_t items = r.u32();
     uint32_t tags = r.u32();
-    if (!r.ok() || items > INT32_MAX || tags > INT32_MAX || !read_type_tags(s, r, items, tags))
+    // Room for the entries is made before they are read: a count the file
+    // cannot hold is refused before anything is allocated for it.
+    if (!r.ok() || items > size / PRJ_ENTRY_SIZE || tags > INT32_MAX || !read_type_tags(s, r, items, tags))
         return false;
     if (!read_packs(s, r))
         return false;

@@ -265,6 +265,22 @@ TEST_F(Camera_Test, ClippingDistanceRebuildsWithoutFlippingTheScale)
     EXPECT_EQ(camera.Sphere_Test(s), -1);
 }
 
+TEST_F(Camera_Test, ZoomKeepsTheViewportInPlace)
+{
+    camera.Set_Viewport(100, 100, 500, 400);
+    const float xscale = camera.Xscale;
+    camera.Set_Zoom(2.0f);
+    EXPECT_EQ(camera.Xadd, 100);
+    EXPECT_EQ(camera.Yadd, 100);
+    EXPECT_FLOAT_EQ(camera.Vp_x1, 400.55f);
+    EXPECT_FLOAT_EQ(camera.Xscale, 2.0f * xscale);
+    camera.Set_Clipping_Rect(100, 50, 600, 400);
+    camera.Set_Zoom(1.0f);
+    EXPECT_EQ(camera.Viewport_Mode, 0);
+    EXPECT_FLOAT_EQ(camera.Vp_x0, 100.0f);
+    EXPECT_FLOAT_EQ(camera.Vp_x1, 600.55f);
+}
+
 TEST_F(Camera_Test, ZoomIsClampedAndPolyCountIsReadOnce)
 {
     camera.Set_Zoom(40.0f);

@@ -185,3 +185,14 @@ TEST(Random, Ranges)
         EXPECT_TRUE(p >= 0.0f && p <= 6.2831853f) << p;
     }
 }
+
+TEST(Random, VectorTakesThreeSuccessiveValues)
+{
+    RND = RND_INITIAL_STATE;
+    int a = Random(), b = Random(), c = Random();
+    RND = RND_INITIAL_STATE;
+    Vector_3D_Class v = RandomVector3D();
+    EXPECT_EQ(v.x, a);
+    EXPECT_EQ(v.y, b);
+    EXPECT_EQ(v.z, c);
+}

@@ -260,6 +260,7 @@ TEST_F(Damaged_Project, HugeCountsInAShortDirectoryAreRefused)
     for (size_t field : {size_t(0), size_t(4), size_t(8 + 2 * 8), size_t(8 + 2 * 8 + 4)}) {
         SetUp();
         Put_U32(map_, field, 0x7FFFFFF0);
+        Put_U32(map_, 12, 0x7FFFFFF0);   // the first type's count too
         save();
         EXPECT_EQ(open(path_), 0) << "field at " << field;
         LastPrjFile();

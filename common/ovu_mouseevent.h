@@ -1,0 +1,16 @@
+// One mouse state of the front end: queued by the mouse thread, handed by the
+// UI root to the windows, and kept by every region as the last state it saw.
+// A plain record; whoever holds one owns it.
+#pragma once
+
+#include <cstdint>
+
+struct ovu_MouseEvent {
+    int32_t x;            // screen pixels; regions get it in their parent's coordinates
+    int32_t y;
+    uint32_t lbutton;     // non-zero while held
+    uint32_t rbutton;
+    uint32_t time;        // tick count in ms when the state was read
+    uint32_t movecount;   // following events of the batch with the same buttons
+    uint32_t framecount;  // events following this one in the batch
+};

@@ -1,0 +1,6 @@
+#include "host/win32_time.h"
+
+DWORD GetTickCount()
+{
+    return timeGetTime();
+}
