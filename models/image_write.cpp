@@ -1,5 +1,8 @@
 #include "models/image_write.h"
 
+#include <cctype>
+#include <cstdlib>
+
 #include "models/image_files.h"
 #include "util/byte_writer.h"
 
@@ -111,4 +114,53 @@ std::vector<uint8_t> Build_BMP_Image(int width, int height, const uint8_t *pixel
             out.U8(0);
     }
     return out.Bytes;
+}
+
+namespace {
+
+const int TEXT_PIXMAP_MAX_SIDE = 4096;
+
+// The next number of a plain pixmap, past blanks and comments.
+bool Next_Number(const std::string &text, size_t &at, long &value)
+{
+    for (;;) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        if (at < text.size() && text[at] == '#') {
+            while (at < text.size() && text[at] != '\n')
+                ++at;
+            continue;
+        }
+        break;
+    }
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
+        return false;
+    value = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && value < 1000000)
+        value = value * 10 + (text[at++] - '0');
+    return true;
+}
+
+} // namespace
+
+bool Parse_Text_Pixmap(const std::string &text, int &width, int &height, std::vector<uint8_t> &pixels)
+{
+    if (text.compare(0, 2, "P3") != 0)
+        return false;
+    size_t at = 2;
+    long w, h, maximum;
+    if (!Next_Number(text, at, w) || !Next_Number(text, at, h) || !Next_Number(text, at, maximum))
+        return false;
+    if (w < 1 || h < 1 || w > TEXT_PIXMAP_MAX_SIDE || h > TEXT_PIXMAP_MAX_SIDE || maximum < 1 || maximum > 65535)
+        return false;
+    pixels.resize(static_cast<size_t>(w) * h * 3);
+    for (uint8_t &p : pixels) {
+        long v;
+        if (!Next_Number(text, at, v) || v > maximum)
+            return false;
+        p = static_cast<uint8_t>((v * 255 + maximum / 2) / maximum);
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }

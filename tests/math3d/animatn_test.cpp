@@ -175,3 +175,9 @@ TEST(AnimationData, SaveNamesTheBlockAndLoadReadsItBack)
         d->Release();
     }
 }
+
+TEST(AnimationDataDeath, RotationKeyOfWrongLengthStops)
+{
+    EXPECT_DEATH(Make("bad", {{0, 2.0f, 0, 0, 0}, Yaw_Key(4, 0)}, {{0, 0, 0, 0}, {4, 0, 0, 0}}),
+                 "Dot_Product");
+}

@@ -10,6 +10,10 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "util/byte_writer.h"
+#include "util/syscache.h"
+
+#include <unistd.h>
+#include <algorithm>
 
 namespace {
 
@@ -397,4 +401,52 @@ TEST(PackRgb, MasksOfEveryWidth)
     EXPECT_EQ(Pack_RGB(0xF800, 0x07E0, 0x001F, 0x08, 0x04, 0x08), 0x0821u);
     for (unsigned int colour : {0x123456u, 0xFF00FFu, 0u, 0xABCDEFu})
         EXPECT_EQ(Pack_RGB(0xFF0000, 0xFF00, 0xFF, colour | 0x7F000000u), colour);
+}
+
+TEST(ImageCache, TargaAndBitmapComeFromTheItemCacheFirst)
+{
+    Temp_Dir dir;
+    char here[1024];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    ASSERT_EQ(FirstCache(nullptr, nullptr), 0);
+    std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6};
+    Put(dir, "sky.tga", Build_TGA_Image(2, 1, 3, pixels.data(), true));
+    Put(dir, "sky.bmp", Build_BMP_Image(2, 1, pixels.data()));
+    std::string tga = "no/such/dir/sky.tga", bmp = "no/such/dir/sky.bmp";
+    int w, h, bpp;
+    ASSERT_TRUE(Get_TGA_Dimension(C(tga), w, h, bpp));
+    EXPECT_EQ(w, 2);
+    std::vector<uint8_t> out(6);
+    ASSERT_TRUE(Load_TGA_File(C(tga), out.data(), 2, 2, 1, nullptr));
+    EXPECT_EQ(out, pixels);
+    ASSERT_TRUE(Get_BMP_Dimension(C(bmp), w, h, bpp));
+    std::fill(out.begin(), out.end(), 0);
+    ASSERT_TRUE(Load_BMP_File(C(bmp), out.data(), 2, 2, 1, nullptr));
+    EXPECT_EQ(out, pixels);
+    // A cached Targa of the wrong depth is refused with the cache's message.
+    Put(dir, "old.tga", Cat(Tga_Header(2, 1, 1, 16), {0, 0}));
+    std::string old = "x/old.tga";
+    EXPECT_FALSE(Get_TGA_Dimension(C(old), w, h, bpp));
+    {
+        Log_Capture log;
+        EXPECT_FALSE(Load_TGA_File(C(old), out.data(), 1, 1, 1, nullptr));
+        EXPECT_TRUE(log.Has("file x/old.tga is not a 24 or 32 bit Targa"));
+    }
+    LastCache();
+    FreeCacheGlobals();
+    ASSERT_EQ(chdir(here), 0);
+}
+
+TEST(TextPixmap, ParsedScaledAndRefused)
+{
+    int w, h;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(Parse_Text_Pixmap("P3\n# two by one\n2 1\n15\n15 0 0  0 15 7\n", w, h, px));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(px, (std::vector<uint8_t>{255, 0, 0, 0, 255, 119}));
+    for (const char *bad : {"P6\n1 1\n255\n0 0 0\n", "P3\n2 1\n255\n0 0 0\n", "P3\n1 1\n255\n0 0 300\n",
+                            "P3\n0 1\n255\n", "P3\n99999 99999\n255\n"})
+        EXPECT_FALSE(Parse_Text_Pixmap(bad, w, h, px)) << bad;
 }

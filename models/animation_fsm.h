@@ -1,0 +1,122 @@
+// Animation_Event_Handler_Class: a parsed animation script. Reading it turns
+// every scripted transition (state, control -> state, with candidate cycles)
+// into a short chain of state-machine transitions through internal states
+// (numbered from 257), each with an action slot; the animation sets the
+// script plays are loaded with it. One handler per script name is shared,
+// through Animation_Data_Cache_Class, by every entity using the script.
+// Built completely by its constructor, then read; main thread (or the
+// loading thread under the rendering lock).
+#pragma once
+
+#include <cstdint>
+
+#include "host/ref_class.h"
+#include "models/animation.h"
+#include "models/animation_script.h"
+#include "util/cacheclass.h"
+#include "util/fsm.h"
+
+struct ANIMATION_CYCLE {
+    int32_t Animation;
+    float Exit_Phase;
+    float Entry_Phase;
+    ANIMATION_CYCLE *Next;
+};
+
+struct ANIMATION_PARAMETERS {
+    int32_t Target_State;
+    bool Loop;
+    float Rate;
+    ANIMATION_CYCLE *Selected_Cycle;   // scratch of the running transition
+    ANIMATION_CYCLE *Cycle_List;       // owned by the handler
+    char Body_Part[4];
+};
+
+enum {
+    ANIMATION_FSM_MAX_TRANSITIONS = 16384,
+    ANIMATION_FSM_CALLBACKS = 64,
+    ANIMATION_FIRST_INTERNAL_STATE = 257,
+    ANIMATION_EVENT_TICK = 65,   // queued for every entity once a frame
+    ANIMATION_EVENT_DONE = 66,   // queued by the actions when it is time to switch
+    ANIMATION_CONFIGURATORS = 64,
+};
+
+class Animation_Event_Handler_Class : public Virtual_Event_Handler_Class {
+public:
+    typedef int (Animation_Event_Handler_Class::*Configurator)(int source, int control, int record,
+                                                              ANIMATION_PARAMETERS *records);
+    // Indexed by concatenate x 32 + frame rate x 16 + target kind x 4 + source kind.
+    static Configurator Configure_State[ANIMATION_CONFIGURATORS];
+
+    explicit Animation_Event_Handler_Class(char *name);
+    ~Animation_Event_Handler_Class() override;
+
+    void Init_Handler_Array() override;
+    void Load_Animations(char *file, int count);
+    int Find_State(int) { return 0; }
+    static int compare_values3(char const *a, char const *b);
+
+    // The records read, end mark excluded.
+    int Get_Parameters_Count() const { return Parameters_Count; }
+
+    int32_t Animations_Count;
+    Animation_Set_Class **Animation_Sets;
+    int32_t Initial_State;
+    int32_t Initial_Animation;
+    int32_t Next_Internal_State;
+    ANIMATION_PARAMETERS *Parameters;
+
+    // Configurators.
+    int Loop_Animation_to_Loop_Animation_Interpolate_Velocity(int, int, int, ANIMATION_PARAMETERS *);
+    int Loop_Animation_to_Loop_Animation_Interpolate_Velocity_Concatenate(int, int, int, ANIMATION_PARAMETERS *);
+    int Loop_Animation_to_Loop_Animation_Interpolate_Frame_Rate(int, int, int, ANIMATION_PARAMETERS *);
+    int Loop_Animation_to_Loop_Animation_Interpolate_Frame_Rate_Concatenate(int, int, int, ANIMATION_PARAMETERS *);
+    int Loop_Animation_to_NonLoop_Animation_Interpolate_Velocity(int, int, int, ANIMATION_PARAMETERS *);
+    int Loop_Animation_to_NonLoop_Animation_Interpolate_Velocity_Concatenate(int, int, int, ANIMATION_PARAMETERS *);
+    int Loop_Animation_to_NonLoop_Animation_Interpolate_Frame_Rate(int, int, int, ANIMATION_PARAMETERS *);
+    int Loop_Animation_to_NonLoop_Animation_Interpolate_Frame_Rate_Concatenate(int, int, int,
+                                                                               ANIMATION_PARAMETERS *);
+    int NonLoop_Animation_to_NonLoop_Animation_Interpolate_Frame_Rate(int, int, int, ANIMATION_PARAMETERS *);
+    int NonLoop_Animation_to_NonLoop_Animation_Interpolate_Frame_Rate_Concatenate(int, int, int,
+                                                                                  ANIMATION_PARAMETERS *);
+    int NonLoop_Animation_to_NonLoop_Animation_Interpolate_Velocity_Concatenate(int, int, int,
+                                                                                ANIMATION_PARAMETERS *);
+    int NonLoop_Animation_to_Loop_Animation_Interpolate_Velocity(int, int, int, ANIMATION_PARAMETERS *);
+    int NonLoop_Animation_to_Loop_Animation_Interpolate_Velocity_Concatenate(int, int, int, ANIMATION_PARAMETERS *);
+    int NonLoop_Animation_to_Loop_Animation_Interpolate_Frame_Rate(int, int, int, ANIMATION_PARAMETERS *);
+    int NonLoop_Animation_to_Loop_Animation_Interpolate_Frame_Rate_Concatenate(int, int, int,
+                                                                               ANIMATION_PARAMETERS *);
+    int Stopped_Animation_to_Any_Animation(int, int, int, ANIMATION_PARAMETERS *);
+    int Any_Animation_to_Stopped_Animation(int, int, int, ANIMATION_PARAMETERS *);
+    int Stopped_Animation_to_Stopped_Animation(int, int, int, ANIMATION_PARAMETERS *);
+    int Overlay_From_NonLoop_Animation(int, int, int, ANIMATION_PARAMETERS *);
+    int Overlay_From_Looping_Animation(int, int, int, ANIMATION_PARAMETERS *);
+    int Overlay_From_Stoped_Animation(int, int, int, ANIMATION_PARAMETERS *);
+    int Invalid_Configuration(int, int, int, ANIMATION_PARAMETERS *);
+
+private:
+    static void Fill_Configurators();
+    static int Chain_Links(Configurator configurator);
+    static int Configurator_Index(int source_kind, const ANIMATION_SCRIPT_TRANSITION &t);
+    bool Fits(const ANIMATION_SCRIPT &script) const;
+    bool Read_Compiled(char *name);
+    void Build(const char *name, const ANIMATION_SCRIPT &script);
+    void Add_Scripted_Transition(int source, int source_kind, const ANIMATION_SCRIPT_TRANSITION &t, int record);
+    // Table chains the configurators are made of; each answers the states used.
+    int Chain_Direct(int source, int control, int record, int slot);
+    int Chain_One(int source, int control, int record, int start, int tick, int end);
+    int Chain_Two(int source, int control, int record, int start, int tick, int middle, int tick2);
+    int Chain_Overlay(int source, int control, int record, int start);
+
+    int Parameters_Count;
+};
+
+// The cache of handlers by script name; the animation manager keeps the one
+// instance.
+class Animation_Data_Cache_Class : public Ref_Class {
+public:
+    Animation_Data_Cache_Class() : Cache(new Cache_Class<Animation_Event_Handler_Class, 128>()) {}
+    ~Animation_Data_Cache_Class() override { delete Cache; }
+
+    Cache_Class<Animation_Event_Handler_Class, 128> *Cache;
+};

@@ -1,0 +1,247 @@
+#include "models/animation_script_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/crt_helpers.h"
+#include "host/mt7_assert.h"
+#include "util/state_keywords.h"
+
+namespace {
+
+const char UNIT[] = "animation_fsm";
+const int WORD_SIZE = 256;
+const int LINE_REST = 2048;
+const int CONTROL_LINE_REST = 255;
+const char NO_PART_CODE[] = "NULL";
+
+struct Named {
+    std::string Name;
+    int Number;
+    int Kind;
+    std::string Part_Code;
+};
+
+// A name table sorted for searching; numbers stay in file order.
+class Name_Table {
+public:
+    void Add(const Named &n) { Entries.push_back(n); }
+    int Count() const { return static_cast<int>(Entries.size()); }
+    void Sort()
+    {
+        std::sort(Entries.begin(), Entries.end(),
+                  [](const Named &a, const Named &b) { return std::strcmp(a.Name.c_str(), b.Name.c_str()) < 0; });
+    }
+    const Named *Find(const std::string &name) const
+    {
+        auto it = std::lower_bound(Entries.begin(), Entries.end(), name, [](const Named &a, const std::string &n) {
+            return std::strcmp(a.Name.c_str(), n.c_str()) < 0;
+        });
+        return it != Entries.end() && it->Name == name ? &*it : nullptr;
+    }
+
+private:
+    std::vector<Named> Entries;
+};
+
+class Text_Reader {
+public:
+    Text_Reader(FILE *file) : File(file), Lexer(Animation_FSM_File_Keywords) {}
+    void Read(ANIMATION_SCRIPT &script);
+
+private:
+    std::string Word(const char *format = "%255s")
+    {
+        char word[WORD_SIZE];
+        MT7_ASSERT_MSG(fscanf(File, format, word) == 1, UNIT, "Word read");
+        return word;
+    }
+    static std::string Cut(const std::string &word) { return word.substr(0, word.find(',')); }
+    void Skip_Keywords(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Lexer.Get_Token(File);
+    }
+    void Skip_Line(int size)
+    {
+        char rest[LINE_REST];
+        if (!fgets(rest, size, File))
+            rest[0] = '\0';
+    }
+    void Skip_Blanks_And_Comments();
+    void Skip_Blanks()
+    {
+        int c;
+        while ((c = getc(File)) != EOF && isspace(c)) {
+        }
+        if (c != EOF)
+            ungetc(c, File);
+    }
+    void Read_States();
+    void Read_List(Name_Table &table, int limit, const char *message, int rest);
+    void Read_Initial(ANIMATION_SCRIPT &script);
+    void Read_Transition(const Named &source, const std::string &first_word, ANIMATION_SCRIPT_SOURCE &out);
+    const Named *Next_Source();
+
+    FILE *File;
+    Lexical_Class<STATE_FILE_TOKEN> Lexer;
+    Name_Table States, Animations, Controls;
+};
+
+void Text_Reader::Skip_Blanks_And_Comments()
+{
+    for (;;) {
+        Skip_Blanks();
+        const int c = getc(File);
+        if (c != '/') {
+            if (c != EOF)
+                ungetc(c, File);
+            return;
+        }
+        Skip_Line(LINE_REST);
+    }
+}
+
+void Text_Reader::Read_States()
+{
+    Skip_Keywords(2);
+    std::string word = Word();
+    while (word[0] != '}') {
+        int kind = 0;
+        char code[WORD_SIZE];
+        MT7_ASSERT_MSG(fscanf(File, "%d, %255s", &kind, code) == 2, UNIT, "Word read");
+        MT7_ASSERT_MSG(States.Count() < ANIMATION_SCRIPT_MAX_STATES, UNIT, "States_Count < 256");
+        std::string part = Cut(code);
+        if (stricmp(part.c_str(), NO_PART_CODE) == 0)
+            part.clear();
+        States.Add(Named{Cut(word), States.Count(), kind & ANIMATION_KIND_MASK,
+                         part.substr(0, ANIMATION_SCRIPT_PART_CODE_LENGTH)});
+        Skip_Line(LINE_REST);
+        word = Word("%255s,");
+    }
+    States.Sort();
+}
+
+void Text_Reader::Read_List(Name_Table &table, int limit, const char *message, int rest)
+{
+    std::string word = Word();
+    while (word[0] != '}') {
+        MT7_ASSERT_MSG(table.Count() < limit, UNIT, message);
+        table.Add(Named{Cut(word), table.Count(), 0, ""});
+        Skip_Line(rest);
+        word = Word("%255s,");
+    }
+    table.Sort();
+}
+
+void Text_Reader::Read_Initial(ANIMATION_SCRIPT &script)
+{
+    Skip_Blanks_And_Comments();
+    MT7_ASSERT_MSG(static_cast<int>(Lexer.Get_Token(File)) == ANIMATION_SCRIPT_INITIAL_TOKEN, UNIT, "Token == _INITIAL_STATE");
+    Skip_Keywords(1);
+    char state[WORD_SIZE], animation[WORD_SIZE];
+    int unused1, unused2;
+    float unused3;
+    MT7_ASSERT_MSG(fscanf(File, "%255s %255s %d, %d, %f", state, animation, &unused1, &unused2, &unused3) == 5, UNIT,
+                   "Word read");
+    const Named *s = States.Find(Cut(state));
+    MT7_ASSERT_MSG(s, UNIT, "Source_State");
+    const Named *a = Animations.Find(Cut(animation));
+    MT7_ASSERT_MSG(a, UNIT, "Animation_Cycle");
+    script.Initial_State = s->Number;
+    script.Initial_Animation = a->Number;
+    Skip_Keywords(1);
+}
+
+void Text_Reader::Read_Transition(const Named &source, const std::string &first_word, ANIMATION_SCRIPT_SOURCE &out)
+{
+    const Named *target = States.Find(Cut(first_word));
+    MT7_ASSERT_MSG(target, UNIT, "Target_State");
+    MT7_ASSERT_MSG(target->Number != source.Number, UNIT, "Target_State != Source_State");
+    char control[WORD_SIZE];
+    int concatenate, frame_rate;
+    float rate;
+    MT7_ASSERT_MSG(fscanf(File, "%255s %d, %d, %f", control, &concatenate, &frame_rate, &rate) == 4, UNIT,
+                   "Word read");
+    const Named *c = Controls.Find(Cut(control));
+    MT7_ASSERT_MSG(c, UNIT, "Control_Signal");
+    ANIMATION_SCRIPT_TRANSITION t;
+    t.Target_State = target->Number;
+    t.Target_Kind = target->Kind;
+    t.Part_Code = target->Part_Code;
+    t.Control = c->Number;
+    t.Concatenate = concatenate;
+    t.Frame_Rate = frame_rate;
+    t.Rate = rate;
+    Skip_Keywords(1);
+    int next;
+    do {
+        char animation[WORD_SIZE];
+        ANIMATION_SCRIPT_CYCLE cycle;
+        MT7_ASSERT_MSG(fscanf(File, "%255s %f, %f", animation, &cycle.Exit_Phase, &cycle.Entry_Phase) == 3, UNIT,
+                       "Word read");
+        const Named *a = Animations.Find(Cut(animation));
+        MT7_ASSERT_MSG(a, UNIT, "Animation_Cycle");
+        cycle.Animation = a->Number;
+        t.Cycles.push_back(cycle);
+        Skip_Blanks();
+        next = getc(File);
+        if (next != EOF)
+            ungetc(next, File);
+    } while (next != '}' && next != EOF);
+    Skip_Keywords(1);
+    out.Transitions.push_back(t);
+}
+
+const Named *Text_Reader::Next_Source()
+{
+    Skip_Blanks_And_Comments();
+    char word[WORD_SIZE];
+    if (fscanf(File, "%255s", word) != 1)
+        return nullptr;
+    const Named *s = States.Find(Cut(word));
+    Skip_Keywords(1);
+    return s;
+}
+
+void Text_Reader::Read(ANIMATION_SCRIPT &script)
+{
+    Read_States();
+    Skip_Keywords(1);
+    script.Animation_File = Cut(Word()).substr(0, ANIMATION_SCRIPT_FILE_LENGTH);
+    Skip_Keywords(3);
+    Read_List(Animations, ANIMATION_SCRIPT_MAX_ANIMATIONS, "Animations_Count < 128", LINE_REST);
+    script.Animation_Count = Animations.Count();
+    Skip_Keywords(2);
+    Read_List(Controls, ANIMATION_SCRIPT_MAX_CONTROLS, "Control_Count < 64", CONTROL_LINE_REST);
+    Read_Initial(script);
+    int transitions = 0;
+    for (const Named *source = Next_Source(); source; source = Next_Source()) {
+        ANIMATION_SCRIPT_SOURCE out;
+        out.State = source->Number;
+        out.Kind = source->Kind;
+        Skip_Blanks_And_Comments();
+        std::string word = Word();
+        while (word[0] != '}') {
+            MT7_ASSERT_MSG(++transitions <= ANIMATION_SCRIPT_MAX_TRANSITIONS, UNIT, "Parameters_Count < 4096");
+            Read_Transition(*source, word, out);
+            Skip_Blanks_And_Comments();
+            word = Word();
+        }
+        script.Sources.push_back(out);
+    }
+}
+
+} // namespace
+
+void Read_Text_Animation_Script(const char *path, ANIMATION_SCRIPT &script)
+{
+    FILE *file = fopen(path, "rb");
+    MT7_ASSERT_MSG(file, UNIT, "File");
+    Text_Reader(file).Read(script);
+    fclose(file);
+}
