@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "util/act_palette.h"
+#include "util/tga_rle.h"
 
 // The readers' working limits.
 enum {
@@ -35,12 +36,7 @@ bool Load_Pcx_File(char *path, unsigned char *pixels, int pitch, int width, int 
 bool write_tga(char *path, int width, int height, unsigned char *pixels);
 bool Save_Pcx_File(char *path, unsigned char *pixels, int pitch, int width, int height, RGB *palette);
 
-// Decodes run-length packets from the cursor until width pixels are written
-// to destination; the cursor never passes end. Answers the bytes written, or
-// -1 when a packet asks for more pixels than the row has left or the data
-// ends first.
-int TgaDecodeScanLine(unsigned char *destination, unsigned short width, unsigned short bytes_per_pixel,
-                      unsigned char **cursor, const unsigned char *end);
+// Run-length scan lines are decoded by TgaDecodeScanLine (util/tga_rle.h).
 unsigned char GetByte(unsigned char **cursor);
 
 unsigned int Pack_RGB(unsigned int red_mask, unsigned int green_mask, unsigned int blue_mask,

@@ -116,34 +116,6 @@ unsigned char GetByte(unsigned char **cursor)
     return *(*cursor)++;
 }
 
-int TgaDecodeScanLine(unsigned char *destination, unsigned short width, unsigned short bytes_per_pixel,
-                      unsigned char **cursor, const unsigned char *end)
-{
-    int written = 0;
-    int left = width;
-    while (left > 0) {
-        if (*cursor >= end)
-            return -1;
-        const unsigned char header = GetByte(cursor);
-        const int count = (header & 0x7F) + 1;
-        // The header is judged before any of its pixel data is read.
-        if (count > left)
-            return -1;
-        const bool repeated = (header & 0x80) != 0;
-        const size_t needed = static_cast<size_t>(repeated ? 1 : count) * bytes_per_pixel;
-        if (static_cast<size_t>(end - *cursor) < needed)
-            return -1;
-        for (int i = 0; i < count; ++i) {
-            const unsigned char *pixel = repeated ? *cursor : *cursor + static_cast<size_t>(i) * bytes_per_pixel;
-            for (int b = 0; b < bytes_per_pixel; ++b)
-                destination[written++] = pixel[b];
-        }
-        *cursor += needed;
-        left -= count;
-    }
-    return written;
-}
-
 bool Get_TGA_Dimension(char *path, int &width, int &height, int &bytes_per_pixel)
 {
     Tga_Header h;

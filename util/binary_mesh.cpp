@@ -1,11 +1,11 @@
 #include "util/binary_mesh.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "host/mt7_log.h"
-#include "host/win32.h"
 #include "render/collision_bsp.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
@@ -93,7 +93,9 @@ bool Read_Face(Byte_Cursor &c, FACE *face, SINGLE_MESH_GEOMETRY *mesh, const std
     for (int corner = 0; corner < face->Vertex_Count; corner++) {
         for (int k = 0; k < FACE_CORNER_VALUES; k++) {
             int32_t index = -1;
-            if (!c.Read_I32(index) || index < 0 || index >= limits[k]) {
+            // Index 0 of an empty array is what the text readers leave in
+            // a mesh without normals or texture pairs.
+            if (!c.Read_I32(index) || index < 0 || index >= std::max(limits[k], 1)) {
                 mt7_log(MT7_LOG_ERROR, "binary mesh %s: face index %d out of range", mesh->Name, index);
                 return false;
             }
@@ -356,9 +358,7 @@ HIERARCHY_MESH_GEOMETRY *Load_Binary_Mesh(char *name)
     }
     FILE *file = fopen(Make_File_Name(name), "rb");
     if (!file) {
-        char text[FILEIO_PATH_SIZE + 16];
-        snprintf(text, sizeof text, "%s not found.", name);
-        MessageBox(nullptr, text, nullptr, MB_OKCANCEL);
+        Report_Mesh_Not_Found(name);
         return nullptr;
     }
     std::vector<uint8_t> bytes;

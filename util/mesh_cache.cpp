@@ -1,10 +1,13 @@
 #include "util/mesh_cache.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/mt7_assert.h"
 #include "host/mt7_log.h"
+#include "host/win32.h"
 #include "render/mesh.h"
+#include "util/fileio.h"
 
 Mesh_Cache_Class *Mesh_Cache = nullptr;
 
@@ -34,6 +37,13 @@ void Delete_DirectX_Mesh(HIERARCHY_MESH_GEOMETRY *root)
 void Delete_SIX_Mesh(HIERARCHY_MESH_GEOMETRY *root)
 {
     Delete_DirectX_Mesh(root);
+}
+
+void Report_Mesh_Not_Found(const char *name)
+{
+    char text[FILEIO_PATH_SIZE + 16];
+    snprintf(text, sizeof text, "%s not found.", name);
+    MessageBox(nullptr, text, nullptr, MB_OKCANCEL);
 }
 
 Mesh_Class::Mesh_Class(char *name) : CMetaClass(name), Mesh(nullptr)

@@ -35,6 +35,10 @@ HIERARCHY_MESH_GEOMETRY *New_Hierarchy_Node();
 void Delete_DirectX_Mesh(HIERARCHY_MESH_GEOMETRY *root);
 void Delete_SIX_Mesh(HIERARCHY_MESH_GEOMETRY *root);
 
+// The readers' report of a file they cannot open: the message box
+// "%s not found." with the name.
+void Report_Mesh_Not_Found(const char *name);
+
 // The three readers: a new tree, or null.
 HIERARCHY_MESH_GEOMETRY *Load_Binary_Mesh(char *name);
 HIERARCHY_MESH_GEOMETRY *Load_DirectX_Mesh(char *name);

@@ -172,7 +172,7 @@ TEST_F(BinaryMeshTest, FacesNamingMissingVerticesOrMaterialsAreRefused)
     const struct {
         int slot;
         unsigned short value;
-    } cases[] = {{0, 8}, {1, 6}, {2, 4}, {3, 200}};
+    } cases[] = {{0, 8}, {1, 6}, {2, 4}, {3, 200}, {4, 7}};
     for (const auto &c : cases) {
         unsigned short old = face->Index[c.slot];
         face->Index[c.slot] = c.value;
@@ -203,10 +203,7 @@ TEST(BinaryMeshFile, MissingFileShowsTheMessageBoxText)
     char name[] = "absent.m";
     Log_Capture log;
     EXPECT_EQ(Load_Binary_Mesh(name), nullptr);
-    bool said = false;
-    for (const std::string &line : log.Lines)
-        said = said || line.find("absent.m not found.") != std::string::npos;
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(Logged(log, "absent.m not found."));
 }
 
 TEST(BinaryMeshFile, PlainFileIsReadByItsName)

@@ -30,8 +30,9 @@ public:
     }
     ~In_Directory()
     {
-        if (Old[0])
+        if (Old[0]) {
             EXPECT_EQ(chdir(Old), 0);
+        }
     }
 
 private:
@@ -102,6 +103,16 @@ inline HIERARCHY_MESH_GEOMETRY *Make_Node(const char *name, int kind, SINGLE_MES
     return node;
 }
 
+// Whether a captured log line holds the text.
+template <class Log>
+bool Logged(const Log &log, const std::string &text)
+{
+    for (const std::string &line : log.Lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 // body (red box) -> arm (blue box, 2 units along +x, alpha-flagged
 // material) and the body's collision node "hull_COL" as the arm's sibling.
 inline HIERARCHY_MESH_GEOMETRY *Make_Model()
@@ -117,6 +128,138 @@ inline HIERARCHY_MESH_GEOMETRY *Make_Model()
     blue->Release();
     return body;
 }
+
+// The same model written by hand as a DirectX text file: the arm's mesh is
+// a top-level-style unnamed Mesh block with a one-index material list.
+const char MODEL_X_TEXT[] = R"(xof 0302txt 0032
+
+template Vector {
+ <3d82ab5e-62da-11cf-ab39-0020af71e433>
+ FLOAT x;
+ FLOAT y;
+ FLOAT z;
+}
+
+Header {
+ 1;
+ 0;
+ 1;
+}
+
+Material Red {
+ 1.000000;0.000000;0.000000;1.000000;;
+ 50.000000;
+ 1.000000;1.000000;1.000000;;
+ 0.000000;0.000000;0.000000;;
+}
+
+Material Blue {
+ 0.000000;0.000000;1.000000;1.000000;;
+ 50.000000;
+ 1.000000;1.000000;1.000000;;
+ 0.000000;0.000000;0.000000;;
+}
+
+Frame body {
+ FrameTransformMatrix {
+  1.0,0.0,0.0,0.0,
+  0.0,1.0,0.0,0.0,
+  0.0,0.0,1.0,0.0,
+  0.0,0.0,0.0,1.0;;
+ }
+ Mesh body_shape {
+  8;
+  -1.0;-1.0;-1.0;,
+  1.0;-1.0;-1.0;,
+  -1.0;1.0;-1.0;,
+  1.0;1.0;-1.0;,
+  -1.0;-1.0;1.0;,
+  1.0;-1.0;1.0;,
+  -1.0;1.0;1.0;,
+  1.0;1.0;1.0;;
+  6;
+  4;0,4,6,2;,
+  4;1,3,7,5;,
+  4;0,1,5,4;,
+  4;2,6,7,3;,
+  4;0,2,3,1;,
+  4;4,5,7,6;;
+  MeshMaterialList {
+   1;
+   6;
+   0,0,0,0,0,0;;
+   { Red }
+  }
+  MeshNormals {
+   6;
+   -1.0;0.0;0.0;,
+   1.0;0.0;0.0;,
+   0.0;-1.0;0.0;,
+   0.0;1.0;0.0;,
+   0.0;0.0;-1.0;,
+   0.0;0.0;1.0;;
+   6;
+   4;0,0,0,0;,
+   4;1,1,1,1;,
+   4;2,2,2,2;,
+   4;3,3,3,3;,
+   4;4,4,4,4;,
+   4;5,5,5,5;;
+  }
+  MeshTextureCoords {
+   8;
+   0.0;0.0;,
+   1.0;0.0;,
+   0.0;1.0;,
+   1.0;1.0;,
+   0.0;0.0;,
+   1.0;0.0;,
+   0.0;1.0;,
+   1.0;1.0;;
+  }
+ }
+ Frame arm {
+  FrameTransformMatrix {
+   1.0,0.0,0.0,0.0,
+   0.0,1.0,0.0,0.0,
+   0.0,0.0,1.0,0.0,
+   2.0,0.0,0.0,1.0;;
+  }
+  Mesh {
+   8;
+   -0.5;-0.5;-0.5;,
+   0.5;-0.5;-0.5;,
+   -0.5;0.5;-0.5;,
+   0.5;0.5;-0.5;,
+   -0.5;-0.5;0.5;,
+   0.5;-0.5;0.5;,
+   -0.5;0.5;0.5;,
+   0.5;0.5;0.5;;
+   6;
+   4;0,4,6,2;,
+   4;1,3,7,5;,
+   4;0,1,5,4;,
+   4;2,6,7,3;,
+   4;0,2,3,1;,
+   4;4,5,7,6;;
+   MeshMaterialList {
+    1;
+    1;
+    0;;
+    { Blue }
+   }
+  }
+ }
+ Frame hull_COL {
+  FrameTransformMatrix {
+   1.0,0.0,0.0,0.0,
+   0.0,1.0,0.0,0.0,
+   0.0,0.0,1.0,0.0,
+   0.0,1.0,0.0,1.0;;
+  }
+ }
+}
+)";
 
 inline void Expect_Same_Mesh(SINGLE_MESH_GEOMETRY *a, SINGLE_MESH_GEOMETRY *b)
 {
