@@ -1,5 +1,5 @@
 // Loading a model of 5000 faces (a 51 x 51 grid of vertices, two triangles
-// per cell) from each mesh format, through the readers the mesh cache uses.
+// per cell) from each mesh format (binary, DirectX text, SIX), through the readers the mesh cache uses.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -49,6 +49,39 @@ std::string Grid_X_Text()
     return s;
 }
 
+std::string Grid_SIX_Text()
+{
+    const int cells = (SIDE - 1) * (SIDE - 1), faces = 2 * cells, vertices = SIDE * SIDE;
+    char line[128];
+    std::string s = "long 5 1 1\nlong 0\nfloat 0 0 0 1 1 1 1 1 1 0\nstring ;\nlong 0\nlong 0\nstring grid\n";
+    s += "word 0 FFFF FFFF\nfloat 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n";
+    snprintf(line, sizeof line, "word %x %x %x %x 0\n", vertices, vertices, 3 * faces, faces);
+    s += line;
+    for (int r = 0; r < SIDE; r++)
+        for (int c = 0; c < SIDE; c++) {
+            snprintf(line, sizeof line, "float %d %f %d\n", c, 0.01 * ((r * 7 + c * 3) % 11), r);
+            s += line;
+        }
+    for (int i = 0; i < vertices; i++)
+        s += "float 0 1 0\n";
+    for (int i = 0; i < 3 * faces; i++)
+        s += "float 0 0\n";
+    for (int r = 0; r < SIDE - 1; r++)
+        for (int c = 0; c < SIDE - 1; c++) {
+            snprintf(line, sizeof line, "word 0\nword %x %x %x\nword 0\nword %x %x %x\n", Vertex(r, c),
+                     Vertex(r + 1, c), Vertex(r, c + 1), Vertex(r, c + 1), Vertex(r + 1, c), Vertex(r + 1, c + 1));
+            s += line;
+        }
+    return s;
+}
+
+void Write_Text(const char *name, const std::string &text)
+{
+    FILE *f = fopen(name, "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
 struct Grid_Files {
     Grid_Files()
     {
@@ -57,10 +90,8 @@ struct Grid_Files {
         dir = mkdtemp(pattern);
         chdir(dir.c_str());
         Set_Path("./");
-        FILE *f = fopen("grid.x", "wb");
-        const std::string text = Grid_X_Text();
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
+        Write_Text("grid.x", Grid_X_Text());
+        Write_Text("grid.six", Grid_SIX_Text());
         char name[] = "grid.x";
         HIERARCHY_MESH_GEOMETRY *root = Load_DirectX_Mesh(name);
         faces = root && root->Geometry ? root->Geometry->Face_Count : 0;
@@ -71,6 +102,7 @@ struct Grid_Files {
     {
         remove("grid.x");
         remove("grid.m");
+        remove("grid.six");
         rmdir(dir.c_str());
     }
     std::string dir;
@@ -91,6 +123,10 @@ void Load(benchmark::State &state, HIERARCHY_MESH_GEOMETRY *(*reader)(char *), c
         char name[16];
         strcpy(name, file);
         HIERARCHY_MESH_GEOMETRY *root = reader(name);
+        if (!root || !root->Geometry || root->Geometry->Face_Count != 5000) {
+            state.SkipWithError("the model did not load");
+            break;
+        }
         benchmark::DoNotOptimize(root);
         Delete_DirectX_Mesh(root);
     }
@@ -108,5 +144,11 @@ void BM_LoadDirectXMesh(benchmark::State &state)
     Load(state, Load_DirectX_Mesh, "grid.x");
 }
 BENCHMARK(BM_LoadDirectXMesh)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSIXMesh(benchmark::State &state)
+{
+    Load(state, Load_SIX_Mesh, "grid.six");
+}
+BENCHMARK(BM_LoadSIXMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace

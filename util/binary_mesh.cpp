@@ -198,31 +198,6 @@ bool Read_Node(Byte_Cursor &c, HIERARCHY_MESH_GEOMETRY *node, Node_Links &links,
     return node->Geometry != nullptr;
 }
 
-// Each node must be reached exactly once from the root, so that the tree
-// can be walked and freed without loops or double frees.
-bool Is_Tree(HIERARCHY_MESH_GEOMETRY *root, std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes)
-{
-    std::vector<HIERARCHY_MESH_GEOMETRY *> stack{root};
-    size_t reached = 0;
-    std::vector<bool> seen(nodes.size(), false);
-    while (!stack.empty()) {
-        HIERARCHY_MESH_GEOMETRY *node = stack.back();
-        stack.pop_back();
-        size_t index = 0;
-        while (nodes[index] != node)
-            index++;
-        if (seen[index])
-            return false;
-        seen[index] = true;
-        reached++;
-        if (node->Child)
-            stack.push_back(node->Child);
-        if (node->Sibling)
-            stack.push_back(node->Sibling);
-    }
-    return reached == nodes.size();
-}
-
 void Free_Nodes(std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes)
 {
     for (HIERARCHY_MESH_GEOMETRY *node : nodes) {
@@ -243,7 +218,7 @@ HIERARCHY_MESH_GEOMETRY *Link_Nodes(std::vector<HIERARCHY_MESH_GEOMETRY *> &node
         nodes[i]->Child = links[i].Child ? nodes[links[i].Child - 1] : nullptr;
         nodes[i]->Sibling = links[i].Sibling ? nodes[links[i].Sibling - 1] : nullptr;
     }
-    if (!Is_Tree(nodes[0], nodes)) {
+    if (!Hierarchy_Is_Tree(nodes)) {
         mt7_log(MT7_LOG_ERROR, "binary mesh: the nodes do not form a tree");
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "util/mesh_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,29 @@ void Delete_DirectX_Mesh(HIERARCHY_MESH_GEOMETRY *root)
 void Delete_SIX_Mesh(HIERARCHY_MESH_GEOMETRY *root)
 {
     Delete_DirectX_Mesh(root);
+}
+
+bool Hierarchy_Is_Tree(const std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes)
+{
+    if (nodes.empty())
+        return false;
+    std::vector<HIERARCHY_MESH_GEOMETRY *> stack{nodes[0]};
+    std::vector<bool> seen(nodes.size(), false);
+    size_t reached = 0;
+    while (!stack.empty()) {
+        HIERARCHY_MESH_GEOMETRY *node = stack.back();
+        stack.pop_back();
+        const size_t index = static_cast<size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+        if (index >= nodes.size() || seen[index])
+            return false;
+        seen[index] = true;
+        reached++;
+        if (node->Child)
+            stack.push_back(node->Child);
+        if (node->Sibling)
+            stack.push_back(node->Sibling);
+    }
+    return reached == nodes.size();
 }
 
 void Report_Mesh_Not_Found(const char *name)

@@ -7,6 +7,8 @@
 // thread under the rendering lock.
 #pragma once
 
+#include <vector>
+
 #include "math3d/math3d.h"
 #include "util/cacheclass.h"
 #include "util/metaclass.h"
@@ -34,6 +36,11 @@ HIERARCHY_MESH_GEOMETRY *New_Hierarchy_Node();
 // (releasing its geometry). Null does nothing.
 void Delete_DirectX_Mesh(HIERARCHY_MESH_GEOMETRY *root);
 void Delete_SIX_Mesh(HIERARCHY_MESH_GEOMETRY *root);
+
+// Whether every node of the list is reached exactly once from the first
+// through Child and Sibling, so that the tree can be walked and freed
+// without loops or double frees. For readers that link nodes by index.
+bool Hierarchy_Is_Tree(const std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes);
 
 // The readers' report of a file they cannot open: the message box
 // "%s not found." with the name.

@@ -21,6 +21,7 @@ protected:
     {
         dir.write("tank.x", MODEL_X_TEXT);
         dir.write("tank.X", MODEL_X_TEXT);
+        dir.write("model.six", MODEL_SIX_TEXT);
         HIERARCHY_MESH_GEOMETRY *model = Make_Model();
         EXPECT_TRUE(Save_Binary_Mesh("wdec2505.m", model));
         EXPECT_TRUE(Save_Binary_Mesh("tank.M", model));
@@ -41,7 +42,8 @@ TEST_F(MeshCacheTest, NameChoosesTheReader)
         {"tank.x", true},       // DirectX text
         {"tank.X", true},       // the extension test ignores case
         {"tank.M", false},      // not binary ('m' is compared exactly), not ".x"
-        {"model.six", false},
+        {"model.six", true},    // SIX
+        {"other.six", false},
     };
     for (const auto &c : cases) {
         Log_Capture log;

@@ -103,6 +103,14 @@ inline HIERARCHY_MESH_GEOMETRY *Make_Node(const char *name, int kind, SINGLE_MES
     return node;
 }
 
+// The text with the first `from` replaced by `to` (which must be there).
+inline std::string Replaced(std::string text, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 // Whether a captured log line holds the text.
 template <class Log>
 bool Logged(const Log &log, const std::string &text)
@@ -261,6 +269,85 @@ Frame body {
 }
 )";
 
+// The same model as a SIX file. Its meshes hold two triangles each, and
+// SIX knows no collision kind, so it is compared by Expect_Same_Shape.
+const char MODEL_SIX_TEXT[] = R"(; the small model: a body with an arm and a collision node
+long 5 2 3 ; version, materials, objects
+long 0 ; flags
+float 0 0 0 1 0 0 1 1 1 0 ; red
+string ;
+long 0
+long 0
+float 0 0 0 0 0 1 1 1 1 0 ; blue
+string ;
+long 0
+long 0
+string body
+word 0 FFFF 1
+float 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+word 8 8 6 2 0
+float -1 -1 -1
+float 1 -1 -1
+float -1 1 -1
+float 1 1 -1
+float -1 -1 1
+float 1 -1 1
+float -1 1 1
+float 1 1 1
+float -1 0 0
+float 1 0 0
+float 0 -1 0
+float 0 1 0
+float 0 0 -1
+float 0 0 1
+float 0 0 1
+float 0 0 1
+float 0 0
+float 1 0
+float 1 1
+float 0 0
+float 1 1
+float 0 1
+word 0
+word 0 4 6
+word 0
+word 0 6 2
+string arm
+word 0 2 FFFF
+float 1 0 0 0 0 1 0 0 0 0 1 0 2 0 0 1
+word 8 8 6 2 0
+float -0.5 -0.5 -0.5
+float 0.5 -0.5 -0.5
+float -0.5 0.5 -0.5
+float 0.5 0.5 -0.5
+float -0.5 -0.5 0.5
+float 0.5 -0.5 0.5
+float -0.5 0.5 0.5
+float 0.5 0.5 0.5
+float -1 0 0
+float 1 0 0
+float 0 -1 0
+float 0 1 0
+float 0 0 -1
+float 0 0 1
+float 0 0 1
+float 0 0 1
+float 0 0
+float 1 0
+float 1 1
+float 0 0
+float 1 1
+float 0 1
+word 1
+word 1 3 7
+word 1
+word 1 7 5
+string hull_COL
+word 0 FFFF FFFF
+float 1 0 0 0 0 1 0 0 0 0 1 0 0 1 0 1
+word 0 0 0 0 0
+)";
+
 inline void Expect_Same_Mesh(SINGLE_MESH_GEOMETRY *a, SINGLE_MESH_GEOMETRY *b)
 {
     ASSERT_EQ(a == nullptr, b == nullptr);
@@ -304,6 +391,25 @@ inline void Expect_Same_Tree(HIERARCHY_MESH_GEOMETRY *a, HIERARCHY_MESH_GEOMETRY
     Expect_Same_Mesh(a->Geometry, b->Geometry);
     Expect_Same_Tree(a->Child, b->Child);
     Expect_Same_Tree(a->Sibling, b->Sibling);
+}
+
+// Node names, links, transforms and vertex positions alike.
+inline void Expect_Same_Shape(HIERARCHY_MESH_GEOMETRY *a, HIERARCHY_MESH_GEOMETRY *b)
+{
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (!a)
+        return;
+    EXPECT_STREQ(a->Name, b->Name);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(a->Transform.p[k], b->Transform.p[k], 1e-6);
+    ASSERT_EQ(a->Geometry == nullptr, b->Geometry == nullptr);
+    if (a->Geometry) {
+        ASSERT_EQ(a->Geometry->Vertex_Count, b->Geometry->Vertex_Count);
+        for (int i = 0; i < a->Geometry->Vertex_Count; i++)
+            EXPECT_EQ(a->Geometry->Vertex[i].x, b->Geometry->Vertex[i].x);
+    }
+    Expect_Same_Shape(a->Child, b->Child);
+    Expect_Same_Shape(a->Sibling, b->Sibling);
 }
 
 }  // namespace model_fixture

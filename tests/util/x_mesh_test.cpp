@@ -128,12 +128,7 @@ TEST_F(XMeshTest, ExtensionDecidesAndMissingFileIsReported)
 TEST_F(XMeshTest, MalformedFilesAreRefused)
 {
     const std::string model = MODEL_X_TEXT;
-    auto replace = [&](const std::string &from, const std::string &to) {
-        std::string s = model;
-        size_t at = s.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return s.replace(at, from.size(), to);
-    };
+    auto replace = [&](const std::string &from, const std::string &to) { return Replaced(model, from, to); };
     const struct {
         const char *what;
         std::string text;
