@@ -80,7 +80,7 @@ private:
     Vector_3D_Class Previous_Translation;
     Vector_3D_Class Current_Translation;
     ANIMATION_DATA *Key_Frames_Data;
-    Animation_Class *Next_Free;
+    Animation_Class *Next_Free;   // null: a free block keeps its link in its own first bytes
     bool Blending;
     int32_t Blend_Step;
     int32_t Blend_Steps;

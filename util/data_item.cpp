@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "host/crt_helpers.h"
 #include "util/syscache.h"
 
@@ -34,13 +36,12 @@ Data_Item::File_Result Data_Item::From_File(const char *path)
     if (!file)
         return FILE_MISSING;
     File_Result result = FILE_UNREADABLE;
-    if (fseek(file, 0, SEEK_END) == 0) {
-        const long length = ftell(file);
-        if (length >= 0 && fseek(file, 0, SEEK_SET) == 0) {
-            File_Bytes.resize(static_cast<size_t>(length));
-            if (fread(File_Bytes.data(), 1, File_Bytes.size(), file) == File_Bytes.size())
-                result = FILE_OK;
-        }
+    // Only a regular file has a length to trust (a directory opens too).
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        File_Bytes.resize(static_cast<size_t>(info.st_size));
+        if (fread(File_Bytes.data(), 1, File_Bytes.size(), file) == File_Bytes.size())
+            result = FILE_OK;
     }
     fclose(file);
     if (result != FILE_OK)

@@ -170,6 +170,8 @@ TEST(TgaReader, SizeFunctionRefusesWrongDepthAndMissingFiles)
     Log_Capture log;
     EXPECT_FALSE(Load_TGA_File(C(missing), px.data(), 1, 1, 1, nullptr));
     EXPECT_TRUE(log.Lines.empty());   // a missing file loads nothing, quietly
+    std::string folder = dir.path();   // a directory opens but is no image
+    EXPECT_FALSE(Load_TGA_File(C(folder), px.data(), 1, 1, 1, nullptr));
     path = Put(dir, "s.tga", Cat(Tga_Header(2, 5, 4, 32), std::vector<uint8_t>(80)));
     ASSERT_TRUE(Get_TGA_Dimension(C(path), w, h, bpp));
     EXPECT_EQ(w, 5);
