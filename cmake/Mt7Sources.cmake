@@ -20,6 +20,11 @@ set(MT7_SIM_ONLY_FOUNDATION_FILES
   util/anim_set.cpp
   util/anim_set_xb.cpp
   util/x_lexer.cpp
+  util/mesh_cache.cpp
+  util/binary_mesh.cpp
+  util/binary_mesh_writer.cpp
+  util/x_mesh.cpp
+  util/six_mesh.cpp
 )
 
 function(mt7_glob_dirs out)

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "util/act_palette.h"
+#include "util/tga_rle.h"
 
 // The readers' working limits.
 enum {
