@@ -7,8 +7,6 @@
 // loading thread under the rendering lock.
 #pragma once
 
-#include "util/tga_rle.h"
-
 #include <cstdint>
 
 #include "util/act_palette.h"
