@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "common/ovu_bytes.h"
 #include "common/ovu_image.h"
 #include "common/ovu_imageformat.h"
 #include "common/ovu_surface.h"
+#include "common/ovu_uilinks.h"
+#include "common/projectfile.h"
 
 namespace {
 
@@ -17,6 +20,9 @@ const char kAlphaExtension[] = "alp";
 const size_t kMaxMapName = 255;
 const size_t kExtensionLength = 3;
 const long kRimDepth = 16;
+const char kRim555Archive[] = "rim555.zfs";
+const char kRim565Archive[] = "rim565.zfs";
+const char kAlphaArchive[] = "alp.zfs";
 
 bool CheckMagicAndVersion(const ovu_Bytes &bytes, const char *magic)
 {
@@ -104,16 +110,41 @@ OVU_ERRCODE ovu_ImageFormat::LoadRIM(char *path, ovu_Image *image)
 }
 
 // ---- The archives ------------------------------------------------------------
-// Until the packed-archive reader is part of the library there are no image
-// maps: every lookup misses, so a picture missing on disk fails to load.
 
-OVU_ERRCODE ovu_ImageMaps::Open() { return OVU_ERRCODE_SUCCESS; }
-OVU_ERRCODE ovu_ImageMaps::Close() { return OVU_ERRCODE_SUCCESS; }
-bool ovu_ImageMaps::IsOpen() { return false; }
+ProjectFile *g_ImageMapPF = nullptr;
 
-const unsigned char *ovu_ImageMaps::Find(const char *, unsigned long *size)
+OVU_ERRCODE ovu_ImageMaps::Open()
 {
-    if (size)
-        *size = 0;
-    return nullptr;
+    if (g_ImageMapPF)
+        return OVU_ERRCODE_SUCCESS;
+    g_ImageMapPF = new (std::nothrow) ProjectFile;
+    if (!g_ImageMapPF)
+        return OVU_ERRCODE_NOMEMORY;
+    ovu_Surface *primary = ovu_PrimarySurface();
+    const bool is555 = primary && primary->PixelFormat() == OVU_PIXELFORMAT_555;
+    // Mapped, so that records are used in place; a missing archive only
+    // means that no picture comes from it.
+    g_ImageMapPF->addPath(is555 ? kRim555Archive : kRim565Archive, 1);
+    g_ImageMapPF->addPath(kAlphaArchive, 1);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ovu_ImageMaps::Close()
+{
+    delete g_ImageMapPF;
+    g_ImageMapPF = nullptr;
+    return OVU_ERRCODE_SUCCESS;
+}
+
+bool ovu_ImageMaps::IsOpen() { return g_ImageMapPF != nullptr; }
+
+const unsigned char *ovu_ImageMaps::Find(const char *name, unsigned long *size)
+{
+    *size = 0;
+    long length = 0;
+    void *data = g_ImageMapPF ? g_ImageMapPF->getData(name, &length) : nullptr;
+    if (!data || length < 0)
+        return nullptr;
+    *size = static_cast<unsigned long>(length);
+    return static_cast<const unsigned char *>(data);
 }

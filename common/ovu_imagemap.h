@@ -9,6 +9,11 @@
 
 #include "common/ovu_base.h"
 
+class ProjectFile;
+
+// The image maps' archive set while any image lives, else null.
+extern ProjectFile *g_ImageMapPF;
+
 // One RIMF record's header, read field by field from its 16 bytes.
 struct ovu_RimHeader {
     int16_t width;
@@ -25,7 +30,8 @@ public:
     static OVU_ERRCODE Close();
     static bool IsOpen();
 
-    // The bytes of the named record and their count, or null.
+    // The bytes of the named record (inside the archive's mapping) and their
+    // count, or null.
     static const unsigned char *Find(const char *name, unsigned long *size);
 
     // Checks a RIMF record: magic, version 1, a positive size, a pitch that

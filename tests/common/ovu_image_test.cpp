@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "common/ovu_imageformat.h"
@@ -10,6 +12,7 @@
 #include "common/ovu_memmap.h"
 #include "common/ovu_surface.h"
 #include "common/ovu_uilinks.h"
+#include "common/zfs_writer.h"
 #include "tests/common/surface_fixture.h"
 #include "tests/common/test_images.h"
 #include "tests/common/ui_fixture.h"
@@ -319,4 +322,82 @@ TEST_F(ImageTest, FailedLoadKeepsNoHalfMadePicture)
     EXPECT_EQ(image_->Load(), OVU_ERRCODE_FAILED);   // tried again, not taken as loaded
     image_.reset();
     ovu_SetPrimarySurface(nullptr);
+}
+
+TEST_F(ImageTest, PictureMissingOnDiskComesFromTheImageMaps)
+{
+    // A 3 x 2 picture with rows of 8 bytes (one pixel of padding each).
+    std::string pixels;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            Put16(pixels, 0x100 * (y + 1) + x);
+    const std::string rim = RimRecord(3, 2, 8, 1, pixels);
+    ASSERT_TRUE(ZFS_WriteFile(dir_.file("rim555.zfs").c_str(),
+                              {{"btn.rim", rim}, {"nomask.rim", rim}, {"shortmask.rim", rim},
+                               {"old.rim", RimRecord(3, 2, 8, 2, pixels)},
+                               {"cut.rim", rim.substr(0, rim.size() - 1)}}));
+    ASSERT_TRUE(ZFS_WriteFile(dir_.file("alp.zfs").c_str(),
+                              {{"btn.alp", AlphaRecord(1, "abcdef")},
+                               {"shortmask.alp", AlphaRecord(1, "abcde")}}));
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);   // the archives are found in the data folder
+    {
+        OVU_ERRCODE err;
+        ovu_Image btn(&err, const_cast<char *>("C:\\art\\btn.tga"));
+        ASSERT_TRUE(ovu_ImageMaps::IsOpen());
+        ASSERT_EQ(btn.Load(), OVU_ERRCODE_SUCCESS);
+        ovu_Surface *s = btn.TheSurface();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Width(), 3);
+        EXPECT_EQ(s->Height(), 2);
+        EXPECT_EQ(s->Pitch(), 8);
+        EXPECT_EQ(Get16(s, 2, 1), 0x202);
+        ASSERT_NE(btn.TheAlphaSurface(), nullptr);
+        EXPECT_EQ(s->GetAlphaSurface(), btn.TheAlphaSurface());
+        EXPECT_EQ(Get8(btn.TheAlphaSurface(), 2, 1), 'f');
+
+        ovu_Image nomask(&err, const_cast<char *>("art/nomask.bmp"));
+        EXPECT_EQ(nomask.Load(), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(nomask.TheAlphaSurface(), nullptr);
+        ovu_Image shortMask(&err, const_cast<char *>("shortmask.tga"));
+        EXPECT_EQ(shortMask.Load(), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(shortMask.TheAlphaSurface(), nullptr);
+        for (const char *refused : {"old.tga", "cut.tga", "absent.tga"}) {
+            ovu_Image image(&err, const_cast<char *>(refused));
+            EXPECT_EQ(image.Load(), OVU_ERRCODE_FAILED) << refused;
+        }
+    }
+    EXPECT_FALSE(ovu_ImageMaps::IsOpen());   // closed with the last image
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST_F(ImageTest, EveryTruncationAndRandomDamageFailsCleanly)
+{
+    std::string rle;
+    for (int y = 0; y < 3; ++y)
+        rle += TgaRleLine(std::string("\x01\x02\x03\x01\x02\x03\x09\x08\x07\x04\x05\x06", 12), 3);
+    const struct {
+        const char *name;
+        std::string bytes;
+    } files[] = {
+        {"t.bmp", Bmp24(3, 2, {{R, G, B}, {W, K, R}})},
+        {"p.bmp", Bmp8(3, -2, {K, R, G}, {{1, 2, 0}, {2, 1, 0}})},
+        {"u.tga", TgaHeader(2, 2, 2, 32, 0, "x") + std::string(16, '\x7f')},
+        {"r.tga", TgaHeader(10, 4, 3, 24, 0x20) + rle},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (const auto &f : files) {
+        ASSERT_EQ(LoadFile(f.name, f.bytes), OVU_ERRCODE_SUCCESS) << f.name;
+        for (size_t n = 0; n < f.bytes.size(); ++n)
+            EXPECT_NE(LoadFile(f.name, f.bytes.substr(0, n)), OVU_ERRCODE_SUCCESS)
+                << f.name << " cut to " << n;
+        for (int round = 0; round < 300; ++round) {
+            std::string damaged = f.bytes;
+            for (int k = 0; k < 3; ++k)
+                damaged[(next() >> 8) % damaged.size()] = static_cast<char>(next() >> 16);
+            LoadFile(f.name, damaged);   // any result, but within the bytes
+        }
+    }
 }
