@@ -7,6 +7,7 @@
 
 #include "common/ovu_audiomanager.h"
 #include "common/ovu_memmap.h"
+#include "common/ovu_mouse.h"
 #include "common/ovu_movieformat.h"
 #include "common/ovu_rect.h"
 #include "common/ovu_surface.h"
@@ -38,9 +39,6 @@ const Uint32 kButtonMask = SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) | SDL_EVENTMASK(SD
 // Without a mouse object: the buttons as SDL's queue reports them.
 uint32_t g_sdlButtons = 0;
 
-void NoSuspend(int) {}
-void NoOp() {}
-
 void SdlReference(ovu_MouseEvent *out)
 {
     int x = 0, y = 0;
@@ -61,8 +59,62 @@ bool SdlNext(ovu_MouseEvent *out)
     return true;
 }
 
-const ovu_MovieMouseOps kSdlMouseOps = {&NoSuspend, &NoOp, &NoOp, &NoOp, &SdlReference, &SdlNext};
-const ovu_MovieMouseOps *g_mouseOps = &kSdlMouseOps;
+// With the UI root's mouse: its own suspension and cursor, and the states
+// its thread queued, handed out one by one.
+ovu_MouseEvent g_taken[ovu_Mouse::kQueueSize];
+int g_takenCount = 0, g_takenNext = 0;
+
+ovu_Mouse *TheMouse() { return g_ui ? g_ui->TheMouse() : nullptr; }
+
+void MouseSuspend(int erase)
+{
+    if (ovu_Mouse *m = TheMouse())
+        m->Suspend(erase);
+}
+void MouseResume()
+{
+    if (ovu_Mouse *m = TheMouse())
+        m->Resume();
+}
+void MouseHide()
+{
+    if (ovu_Mouse *m = TheMouse())
+        m->Hide();
+}
+void MouseShow()
+{
+    if (ovu_Mouse *m = TheMouse())
+        m->Show();
+}
+
+void MouseReference(ovu_MouseEvent *out)
+{
+    ovu_Mouse *m = TheMouse();
+    g_takenNext = g_takenCount = m ? m->ManipulateInputs(g_taken, 0) : 0;
+    if (g_takenCount > 0)
+        *out = g_taken[g_takenCount - 1];
+    else
+        SdlReference(out);
+}
+
+bool MouseNext(ovu_MouseEvent *out)
+{
+    ovu_Mouse *m = TheMouse();
+    if (!m)
+        return SdlNext(out);
+    if (g_takenNext >= g_takenCount) {
+        g_takenCount = m->ManipulateInputs(g_taken, 0);
+        g_takenNext = 0;
+    }
+    if (g_takenNext >= g_takenCount)
+        return false;
+    *out = g_taken[g_takenNext++];
+    return true;
+}
+
+const ovu_MovieMouseOps kDefaultMouseOps = {&MouseSuspend, &MouseResume, &MouseHide, &MouseShow,
+                                            &MouseReference, &MouseNext};
+const ovu_MovieMouseOps *g_mouseOps = &kDefaultMouseOps;
 
 bool SameButtons(const ovu_MouseEvent &a, const ovu_MouseEvent &b)
 {
@@ -76,7 +128,7 @@ ovu_SdlAudioManager *TheSdlAudioManager()
 
 }  // namespace
 
-void ovu_SetMovieMouseOps(const ovu_MovieMouseOps *ops) { g_mouseOps = ops ? ops : &kSdlMouseOps; }
+void ovu_SetMovieMouseOps(const ovu_MovieMouseOps *ops) { g_mouseOps = ops ? ops : &kDefaultMouseOps; }
 
 // --- class-wide locks and the list of surfaces with a frame waiting ---
 
@@ -549,4 +601,7 @@ void ovu_Movie::PlayOnScreenMovie()
             SDL_Delay(kModalPollMs);
     }
     g_mouseOps->show();
+    // The movie drew over whatever the screen held.
+    if (g_ui && g_ui->Primary())
+        g_ui->AddDirtyRect(0, 0, g_ui->Primary()->Width(), g_ui->Primary()->Height());
 }

@@ -20,9 +20,9 @@
 class ovu_MpegMovieFormat;
 class ovu_Surface;
 
-// What a movie needs of the mouse while it plays over the screen. The mouse
-// installs its own operations; without them the movie reads the buttons from
-// SDL's event queue and leaves the cursor alone.
+// What a movie needs of the mouse while it plays over the screen. By default
+// it is the UI root's mouse (its queued states); without one the buttons come
+// from SDL's event queue and the cursor is left alone. Tests install theirs.
 struct ovu_MovieMouseOps {
     void (*suspend)(int erase);
     void (*resume)();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/ovu_audiomanager.h"
+#include "common/ovu_dirtylist.h"
 #include "common/ovu_moviemanager.h"
 #include "common/ovu_movieformat.h"
 #include "common/ovu_surface.h"
@@ -290,14 +291,16 @@ TEST_F(MovieTest, FullScreenMovieIsDoubledWithoutTheGate)
     EXPECT_EQ(movie.Stop(), OVU_ERRCODE_SUCCESS);
 }
 
-TEST_F(MovieTest, PlayWithoutAnySurfaceIsRefused)
+TEST_F(MovieTest, WithoutADestinationTheMoviePlaysOnTheScreen)
 {
-    std::string path = Write_Movie(dir, "nosurface.mpg", 32, 32, 1, Halves);
+    std::string path = Write_Movie(dir, "screen.mpg", 32, 32, 1, Halves);
     OVU_ERRCODE err = -99;
     ovu_Movie movie(&err, &path[0]);
     ASSERT_EQ(movie.Load(), OVU_ERRCODE_SUCCESS);
-    EXPECT_EQ(movie.Play(0, -1, -1), OVU_ERRCODE_BADARGUMENT);
-    EXPECT_FALSE(movie.IsPlaying());
+    ASSERT_NE(ui->Primary(), nullptr);
+    EXPECT_EQ(movie.Play(0, -1, -1), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(movie.GetDestSurface(), ui->Primary());
+    EXPECT_EQ(movie.Stop(), OVU_ERRCODE_SUCCESS);
 }
 
 TEST_F(MovieTest, ProcessTakesOnlyItsOwnSurfaceFromTheWaitingList)
@@ -412,9 +415,17 @@ TEST_F(ModalMovieTest, PressPausesAndReleaseStops)
     ovu_MouseEvent press{0, 0, 1, 0, 0, 0, 0}, release{0, 0, 0, 0, 0, 0, 0};
     Scripted_Mouse::Reset({press, release});
     ovu_SetMovieMouseOps(&Scripted_Mouse::ops);
+    ui->FlushDirtyList();
     Play_Modal(false);
     EXPECT_FALSE(movie->IsPlaying());
     EXPECT_FALSE(movie->IsFinished());  // 200 pictures at 24 a second: stopped early
+    // The whole screen is to be drawn again.
+    auto *dirty = ui->GetDirtyList()->GetHead();
+    ASSERT_NE(dirty, nullptr);
+    EXPECT_EQ(dirty->element->left, 0);
+    EXPECT_EQ(dirty->element->top, 0);
+    EXPECT_EQ(dirty->element->right, 640);
+    EXPECT_EQ(dirty->element->bottom, 480);
     EXPECT_LT(elapsed, 5000u);
     EXPECT_EQ(Scripted_Mouse::next, 2u);
     EXPECT_EQ(Scripted_Mouse::hides, 1);
