@@ -80,9 +80,13 @@ function(mt7_add_deliverables)
   add_dependencies(mt7 sim shell)
 endfunction()
 
+# tools/lib/*.cpp: units the tools share with the tests (fixture writers
+# that the game itself never needs); they use nothing of the game.
 # tools/*.cpp: one program each, over the simulation's build of the
 # foundation; tools/shell/*.cpp: the same over the front end's build.
 function(mt7_add_tools)
+  file(GLOB tool_units CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/lib/*.cpp)
+  add_library(tool_units STATIC ${tool_units})
   foreach(kind_dir "sim;tools" "shell;tools/shell")
     list(GET kind_dir 0 kind)
     list(GET kind_dir 1 dir)
@@ -90,7 +94,7 @@ function(mt7_add_tools)
     foreach(src ${tools})
       get_filename_component(name ${src} NAME_WE)
       add_executable(${name} ${src})
-      target_link_libraries(${name} PRIVATE ${kind}_static)
+      target_link_libraries(${name} PRIVATE ${kind}_static tool_units)
     endforeach()
   endforeach()
 endfunction()
@@ -105,7 +109,7 @@ function(mt7_add_tests)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   list(FILTER support EXCLUDE REGEX "/main_[a-z]+\\.cpp$")
   add_library(test_support STATIC ${support})
-  target_link_libraries(test_support PUBLIC mt7host GTest::gtest GTest::gmock)
+  target_link_libraries(test_support PUBLIC mt7host tool_units GTest::gtest GTest::gmock)
 
   file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
   set(dirs)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "common/ovu_imageformat.h"
+#include "common/ovu_movieformat.h"
 #include "common/ovu_soundformat.h"
 
 namespace {
@@ -23,11 +24,11 @@ struct FormatEntry {
 template <class T>
 ovu_FileFormat *Make() { return new T; }
 
-// Sound and movie formats join this table where their readers live.
 const FormatEntry kFormats[] = {
     {"bmp", &Make<ovu_BmpImageFormat>},
     {"tga", &Make<ovu_TgaImageFormat>},
     {"wav", &Make<ovu_WavSoundFormat>},
+    {"mpg", &Make<ovu_MpegMovieFormat>},
 };
 
 } // namespace
