@@ -298,7 +298,7 @@ TEST_F(OpenGLDeviceTest, CompiledVertexArraysFollowTheConfigurationOnly)
     Device->Release();
     Device = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    ASSERT_EQ(Start_Video(), 0) << SDL_GetError();
     vesk_insertconfig("usecvas", "0");
     Open();
     EXPECT_EQ(OpenGLDevice::useCVAs, 0);

@@ -25,6 +25,10 @@ void Keep_GL_Driver_Loaded()
 int main(int argc, char **argv)
 {
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // llvmpipe's rasteriser threads can still be winding down when the leak
+    // checker stops the world at exit, which crashes its tracer; drawing on
+    // the calling thread keeps the runs steady (and the pixels the same).
+    setenv("LP_NUM_THREADS", "0", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     Keep_GL_Driver_Loaded();

@@ -29,15 +29,21 @@ protected:
         vesk_insertconfig("windowed", "0");
         vesk_insertconfig("fullscreen", "0");
         mt7_log_set_sink(&Sdl_Video_Session::Collect, this);
-        // Many test processes connect to the one virtual display at once;
-        // a refused connection is tried again shortly.
+        int result = Start_Video();
+        ASSERT_EQ(result, 0) << SDL_GetError();
+    }
+
+    // The virtual display may refuse a connection for a moment while other
+    // test programs come and go; it is tried again shortly.
+    static int Start_Video()
+    {
         int result = -1;
         for (int tries = 0; tries < 20 && result != 0; ++tries) {
-            result = SDL_Init(SDL_INIT_VIDEO);
+            result = SDL_InitSubSystem(SDL_INIT_VIDEO);
             if (result != 0)
                 SDL_Delay(100);
         }
-        ASSERT_EQ(result, 0) << SDL_GetError();
+        return result;
     }
 
     void TearDown() override
