@@ -111,6 +111,24 @@ TEST_F(OpenGLCameraScene, TranslucentPolygonsAreDrawnAfterOpaqueOnes)
     Expect_Colour(Pixel(70, 70), 255, 0, 0);
 }
 
+TEST_F(OpenGLCameraScene, OpaqueBuffersWithFewestVerticesAreDrawnFirst)
+{
+    Open();
+    // Three states with no visible difference, at one depth: under
+    // GL_LEQUAL the buffer drawn last shows. 300, 12 and 40 records.
+    const struct {
+        unsigned int flags;
+        uint32_t color;
+        int quads;
+    } states[] = {{0, RED, 75}, {0x2, GREEN, 3}, {0x40, BLUE, 10}};
+    for (const auto &state : states)
+        for (int i = 0; i < state.quads; ++i)
+            Polygon({At(100, 100, -10), At(200, 100, -10), At(200, 200, -10), At(100, 200, -10)}, state.color,
+                    state.flags);
+    Camera->Flush_Translucent();
+    Expect_Colour(Pixel(150, 150), 255, 0, 0);
+}
+
 TEST_F(OpenGLCameraScene, ClearPaintsTheBackground)
 {
     Open();
