@@ -5,6 +5,7 @@
 
 #include "host/mt7_assert.h"
 #include "render/camera.h"
+#include "render/clip_passes.h"
 
 const double Float2Int = 6755399441055744.0;
 int Warm_Cache = 0;
@@ -22,41 +23,6 @@ const float MIN_DOUBLE_AREA_SQUARED = 4.0f;
 // The 3D passes write from record 0 up to the 2D area: near output then far
 // output, each at most one vertex more than its input.
 const int CLIP_3D_MAX_VERTICES = (CLIP_POOL_2D_START - 3) / 2;
-
-enum {
-    OUT_LEFT = 1, OUT_TOP = 2, OUT_RIGHT = 4, OUT_BOTTOM = 8,   // 2D outcodes
-    OUT_FAR = 1, OUT_NEAR = 2,                                 // 3D outcodes
-};
-
-// The colour table's t for a point a fraction f along an edge: 255 f
-// rounded to the nearest integer whatever the processor's rounding mode.
-unsigned int Color_Step(float f)
-{
-    return static_cast<unsigned int>(std::floor(f * 255.0f + 0.5f));
-}
-
-// One clipping boundary: which coordinate it cuts, where, and which side is
-// inside.
-struct Boundary {
-    int axis;      // 0 sx, 1 sy, 2 sz
-    float value;
-    bool (*inside)(float coordinate, float value);
-};
-
-bool At_Or_Above(float c, float v) { return c >= v; }
-bool Below(float c, float v) { return c < v; }
-bool At_Or_Below(float c, float v) { return c <= v; }
-bool Above(float c, float v) { return c > v; }
-
-float &Coordinate(_D3DTLVERTEX &v, int axis)
-{
-    return axis == 0 ? v.sx : axis == 1 ? v.sy : v.sz;
-}
-
-float Lerp(float a, float b, float f)
-{
-    return a + f * (b - a);
-}
 
 }  // namespace
 
@@ -94,115 +60,15 @@ unsigned int Camera_Class::Interpolate_Color_Quad(unsigned int t, unsigned int c
     return result;
 }
 
-namespace {
-
-// The new vertex where the edge P-C crosses the boundary: the cut
-// coordinate exactly on it, the rest interpolated, no specular.
-void Intersect(Camera_Class &camera, const Boundary &b, _D3DTLVERTEX &p, _D3DTLVERTEX &c, _D3DTLVERTEX &out)
-{
-    float pc = Coordinate(p, b.axis), cc = Coordinate(c, b.axis);
-    float f = (b.value - pc) / (cc - pc);
-    for (int axis = 0; axis < 3; ++axis)
-        Coordinate(out, axis) = axis == b.axis ? b.value : Lerp(Coordinate(p, axis), Coordinate(c, axis), f);
-    out.tu = Lerp(p.tu, c.tu, f);
-    out.tv = Lerp(p.tv, c.tv, f);
-    out.color = camera.Interpolate_Color_Quad(Color_Step(f), p.color, c.color);
-    out.specular = 0;
-}
-
-// One clipping pass (Sutherland-Hodgman) from `in` into `out`, which must
-// hold up to `room` records; the number of vertices written.
-int Clip_Pass(Camera_Class &camera, const Boundary &b, _D3DTLVERTEX *in, int count, _D3DTLVERTEX *out, int room)
-{
-    int n = 0;
-    auto emit = [&](const _D3DTLVERTEX &v) {
-        MT7_ASSERT_MSG(n < room, "camera", "clipped polygon fits the scratch pool");
-        memcpy(&out[n++], &v, sizeof v);
-    };
-    for (int i = 0; i < count; ++i) {
-        _D3DTLVERTEX &p = in[i == 0 ? count - 1 : i - 1];
-        _D3DTLVERTEX &c = in[i];
-        bool p_in = b.inside(Coordinate(p, b.axis), b.value);
-        bool c_in = b.inside(Coordinate(c, b.axis), b.value);
-        if (p_in != c_in) {
-            MT7_ASSERT_MSG(n < room, "camera", "clipped polygon fits the scratch pool");
-            Intersect(camera, b, p, c, out[n++]);
-        }
-        if (c_in)
-            emit(c);
-    }
-    return n;
-}
-
-}  // namespace
-
+// The base camera's new vertices carry no specular colour.
 _D3DTLVERTEX *Camera_Class::Clip_2D_Poly(_D3DTLVERTEX *poly, int &count)
 {
-    int n = count;
-    count = 0;
-    if (n <= 0)
-        return nullptr;
-    int all = ~0, any = 0;
-    for (int i = 0; i < n; ++i) {
-        int code = (poly[i].sx < Vp_x0 ? OUT_LEFT : 0) | (poly[i].sy < Vp_y0 ? OUT_TOP : 0) |
-                   (poly[i].sx > Vp_x1 ? OUT_RIGHT : 0) | (poly[i].sy > Vp_y1 ? OUT_BOTTOM : 0);
-        all &= code;
-        any |= code;
-    }
-    if (all)
-        return nullptr;
-    if (!any) {
-        count = n;
-        return poly;
-    }
-    const Boundary edges[4] = {{0, Vp_x0, At_Or_Above}, {1, Vp_y0, At_Or_Above}, {0, Vp_x1, Below}, {1, Vp_y1, Below}};
-    const int bits[4] = {OUT_LEFT, OUT_TOP, OUT_RIGHT, OUT_BOTTOM};
-    _D3DTLVERTEX *in = poly;
-    _D3DTLVERTEX *out = Clippoly_Pool + CLIP_POOL_2D_START;
-    _D3DTLVERTEX *end = Clippoly_Pool + CLIP_POOL_RECORDS;
-    for (int e = 0; e < 4; ++e) {
-        if (!(any & bits[e]))
-            continue;
-        n = Clip_Pass(*this, edges[e], in, n, out, static_cast<int>(end - out));
-        if (n == 0)
-            return nullptr;
-        in = out;
-        out += n;
-    }
-    count = n;
-    return in;
+    return clip_passes::Clip_2D(*this, Clippoly_Pool, poly, count, false);
 }
 
-// The near and far passes; poly is moved to the result (the pool, or the
-// input itself when no pass was needed). 0 when nothing remains.
 int Camera_Class::Clip_3D_Passes(_D3DTLVERTEX *&poly, int count)
 {
-    float near_z = static_cast<float>(Frustrum_Corners[0].z);
-    float far_z = static_cast<float>(Frustrum_Corners[4].z);
-    int all = ~0, any = 0;
-    for (int i = 0; i < count; ++i) {
-        int code = (poly[i].sz < far_z ? OUT_FAR : 0) | (poly[i].sz > near_z ? OUT_NEAR : 0);
-        all &= code;
-        any |= code;
-    }
-    if (all)
-        return 0;
-    _D3DTLVERTEX *out = Clippoly_Pool;
-    _D3DTLVERTEX *limit = Clippoly_Pool + CLIP_POOL_2D_START;
-    if (any & OUT_NEAR) {
-        count = Clip_Pass(*this, Boundary{2, near_z, At_Or_Below}, poly, count, out, static_cast<int>(limit - out));
-        if (count == 0)
-            return 0;
-        poly = out;
-        out += count;
-    }
-    if (any & OUT_FAR) {
-        count = Clip_Pass(*this, Boundary{2, far_z, Above}, poly, count, out, static_cast<int>(limit - out));
-        if (count == 0)
-            return 0;
-        poly = out;
-    }
-    return count;
+    return clip_passes::Clip_3D(*this, Clippoly_Pool, poly, count, false);
 }
 
 // Projects into the pool from record 0; sz keeps r = -1/z for the write-back.

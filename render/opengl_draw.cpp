@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "host/mt7_assert.h"
 #include "host/mt7_log.h"
 #include "render/face_material.h"
 #include "render/opengl_camera.h"
@@ -38,20 +39,6 @@ void Enable_If(GLenum capability, bool on)
 }
 
 }  // namespace
-
-OpenGLCamera::OpenGLCamera(OpenGLDevice *device)
-    : Device(device), Current_Texture(nullptr), Current_State(0), Fog_Disabled(true), Fog_Color{0, 0, 0, 0},
-      Fog_Start(0), Fog_End(0)
-{
-    GL::glBindTexture(GL_TEXTURE_2D, 0);
-    GL::glDisable(GL_BLEND);
-    GL::glShadeModel(GL_SMOOTH);
-    if (OpenGLDevice::useCVAs) {
-        GL::glEnableClientState(GL_COLOR_ARRAY);
-        GL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        GL::glEnableClientState(GL_VERTEX_ARRAY);
-    }
-}
 
 void OpenGLCamera::SetFog(FOG *fog)
 {
@@ -131,6 +118,7 @@ void OpenGLCamera::setState(RENDER_STATE key)
 
 void OpenGLCamera::drawPrimitives(RENDER_STATE key, OpenGLPrimitiveBuffer *b)
 {
+    MT7_ASSERT_MSG(Device, "opengl_camera", "a device is registered before drawing");
     Device->lockRendering();
     uint32_t passes = (key.State >> STATE_PASSES_SHIFT) & STATE_PASSES_MASK;
     setState(key);

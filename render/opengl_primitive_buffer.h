@@ -20,6 +20,16 @@ struct RENDER_STATE {
     uint32_t State;
 };
 
+// Keys order by state word (whose counter bits make the most recent state
+// the largest), then by texture address.
+inline bool operator<(const RENDER_STATE &a, const RENDER_STATE &b)
+{
+    return a.State != b.State ? a.State < b.State : a.Texture < b.Texture;
+}
+inline bool operator>(const RENDER_STATE &a, const RENDER_STATE &b) { return b < a; }
+inline bool operator<=(const RENDER_STATE &a, const RENDER_STATE &b) { return !(b < a); }
+inline bool operator>=(const RENDER_STATE &a, const RENDER_STATE &b) { return !(a < b); }
+
 // State-word bits that the drawing acts on.
 enum {
     STATE_BLEND = 0x1,
@@ -32,12 +42,26 @@ enum {
     STATE_ALPHA_TEST = 0x200,
     STATE_PASSES_SHIFT = 10,
     STATE_PASSES_MASK = 0x7,
+    STATE_FORMAT_SHIFT = 13,
+    STATE_FORMAT_MASK = 0x3,
+    STATE_OWN_BUFFER = 0x8000,
+    STATE_COUNTER_SHIFT = 16,
+    STATE_COUNTER_MASK = 0x7FFF,
 };
+
+// The same render state: equal but for the recency counter.
+inline bool Same_State(const RENDER_STATE &a, const RENDER_STATE &b)
+{
+    const uint32_t counter = uint32_t(STATE_COUNTER_MASK) << STATE_COUNTER_SHIFT;
+    return a.Texture == b.Texture && (a.State & ~counter) == (b.State & ~counter);
+}
 
 enum {
     PRIMITIVE_VERTEX_BYTES = 22528,
     PRIMITIVE_MAX_INDICES = 900,
     VERTEX_FORMATS = 4,
+    PRIMITIVE_RECORD_BYTES = 44,   // vertex formats 0 and 1
+    PRIMITIVE_MAX_RECORDS = PRIMITIVE_VERTEX_BYTES / PRIMITIVE_RECORD_BYTES,
 };
 
 class OpenGLPrimitiveBuffer {
