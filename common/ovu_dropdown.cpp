@@ -318,8 +318,6 @@ OVU_ERRCODE ovu_DropDown::Resize(long width, long height)
     ovu_Region::Resize(width, height);
     RepositionButton();
     RepositionListBoxWindow();
-    // Nothing is chosen yet: the placeholder shows from the start.
-    ShowPlaceholder();
     return OVU_ERRCODE_SUCCESS;
 }
 
@@ -389,32 +387,32 @@ OVU_ERRCODE ovu_DropDown::MouseLGrabInside(ovu_MouseEvent *event)
     return OVU_ERRCODE_SUCCESS;
 }
 
-OVU_ERRCODE ovu_DropDown::MouseLGrabOutside(ovu_MouseEvent *event)
+// A press or release elsewhere closes the open list when it falls outside the
+// button and, for a press, outside the list window; for a release, inside the
+// list box (a choice made after a press on the drop-down).
+OVU_ERRCODE ovu_DropDown::CloseFromOutside(ovu_MouseEvent *event, bool press)
 {
-    if (!IsListShown() || !event)
-        return OVU_ERRCODE_SUCCESS;
-    if (InButton(event->x, event->y))
+    if (!IsListShown() || !event || InButton(event->x, event->y))
         return OVU_ERRCODE_SUCCESS;
     tagPOINT at = {event->x, event->y};
     ToScreen(&at);
-    if (!m_listWindow->IsInside(&at))
+    bool close = press ? !m_listWindow->IsInside(&at)
+                       : m_listBox->IsInside(int(at.x - m_listWindow->X()),
+                                             int(at.y - m_listWindow->Y())) != 0;
+    if (close)
         CloseIfOpen();
     MarkHandled();
     return OVU_ERRCODE_SUCCESS;
 }
 
+OVU_ERRCODE ovu_DropDown::MouseLGrabOutside(ovu_MouseEvent *event)
+{
+    return CloseFromOutside(event, true);
+}
+
 OVU_ERRCODE ovu_DropDown::MouseLDropOutside(ovu_MouseEvent *event)
 {
-    if (!IsListShown() || !event)
-        return OVU_ERRCODE_SUCCESS;
-    if (InButton(event->x, event->y))
-        return OVU_ERRCODE_SUCCESS;
-    tagPOINT at = {event->x, event->y};
-    ToScreen(&at);
-    if (m_listBox->IsInside(int(at.x - m_listWindow->X()), int(at.y - m_listWindow->Y())))
-        CloseIfOpen();
-    MarkHandled();
-    return OVU_ERRCODE_SUCCESS;
+    return CloseFromOutside(event, false);
 }
 
 void ovu_DropDown::DropDownButtonActionCallback(ovu_Control *, unsigned long action,

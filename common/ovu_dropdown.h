@@ -71,6 +71,7 @@ private:
     bool CanOpen() const;
     bool InButton(long x, long y) const;
     OVU_ERRCODE CloseIfOpen();
+    OVU_ERRCODE CloseFromOutside(ovu_MouseEvent *event, bool press);
 
     ovu_Button *m_button;
     ovu_ListBox *m_listBox;

@@ -64,6 +64,14 @@ void SwapRows(ovu_RowList &list, long i, long j)
             l->element = i;
 }
 
+// Stores a flag and hands back what it was.
+int Exchange(int &flag, int on)
+{
+    int was = flag;
+    flag = on;
+    return was;
+}
+
 long Max(long a, long b) { return a > b ? a : b; }
 long Min(long a, long b) { return a < b ? a : b; }
 
@@ -693,26 +701,9 @@ ovu_Item *ovu_ListBox::GetSelectedItem() const
     return row < 0 ? nullptr : GetItemByIndex(row);
 }
 
-int ovu_ListBox::SetMultiSelect(int on)
-{
-    int was = m_multiSelect;
-    m_multiSelect = on;
-    return was;
-}
-
-int ovu_ListBox::SetForceSelect(int on)
-{
-    int was = m_forceSelect;
-    m_forceSelect = on;
-    return was;
-}
-
-int ovu_ListBox::SetAbsorbancy(int on)
-{
-    int was = m_absorbancy;
-    m_absorbancy = on;
-    return was;
-}
+int ovu_ListBox::SetMultiSelect(int on) { return Exchange(m_multiSelect, on); }
+int ovu_ListBox::SetForceSelect(int on) { return Exchange(m_forceSelect, on); }
+int ovu_ListBox::SetAbsorbancy(int on) { return Exchange(m_absorbancy, on); }
 
 ovu_RowList *ovu_ListBox::ExtractSelectedList(unsigned long data)
 {
