@@ -4,6 +4,8 @@
 
 #include "common/ovu_blitter.h"
 #include "common/ovu_drawflags.h"
+#include "common/ovu_image.h"
+#include "common/ovu_resource.h"
 #include "common/ovu_surface.h"
 #include "common/ovu_uilinks.h"
 #include "common/ovu_uniqueid.h"
@@ -112,6 +114,8 @@ ovu_ListBox::~ovu_ListBox()
             ovu_Control::RemoveChild(part->Id());
             delete part;
         }
+    if (m_selectImage && ovu_ImageCache())
+        ovu_ImageCache()->Unload(m_selectImage);
     delete m_columnWidths;
     delete m_selected;
     delete m_lastTime;
@@ -140,6 +144,11 @@ OVU_ERRCODE ovu_ListBox::InitCommonLdl(char *ldlBlock)
     m_itemHeight = IntOr0(b, "itemheight");
     m_itemOffsetX = IntOr0(b, "itemoffsetx");
     m_itemOffsetY = IntOr0(b, "itemoffsety");
+    const char *image = b->GetAttributeType("selectimage") == LDL_ATTRIBUTE_STRING
+                            ? b->GetString("selectimage")
+                            : nullptr;
+    if (image && ovu_ImageCache())
+        m_selectImage = ovu_ImageCache()->Load(image);
     return OVU_ERRCODE_SUCCESS;
 }
 
@@ -147,6 +156,7 @@ OVU_ERRCODE ovu_ListBox::InitCommonLdl(char *ldlBlock)
 // always finds a complete object.
 OVU_ERRCODE ovu_ListBox::InitCommon()
 {
+    m_selectImage = nullptr;
     m_pane = nullptr;
     m_header = nullptr;
     m_rangerY = m_rangerX = nullptr;
@@ -626,22 +636,40 @@ OVU_ERRCODE ovu_ListBox::Draw(ovu_Surface *surface, long x, long y)
     if (!surface)
         return OVU_ERRCODE_SUCCESS;
     DrawThis(surface, x, y, nullptr);
-    DrawChildren(surface, x + m_x, y + m_y);
+    // A bevel is drawn over the items; a select image goes beneath them.
+    if (!m_selectImage)
+        DrawChildren(surface, x + m_x, y + m_y);
     m_draw = 0;
     tagRECT list = ControlRect(x, y);
-    long first = FirstRow(), end = EndRow();
+    DrawHighlights(surface, list);
+    if (m_selectImage)
+        DrawChildren(surface, x + m_x, y + m_y);
+    AddToWindowDirtyList(surface, &list);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+void ovu_ListBox::DrawHighlights(ovu_Surface *surface, const tagRECT &list)
+{
     ovu_Blitter *blitter = ovu_TheBlitter();
+    ovu_Surface *image = m_selectImage ? m_selectImage->TheSurface() : nullptr;
+    long first = FirstRow(), end = EndRow();
     for (auto *l = m_working->GetHead(); l && blitter; l = l->next) {
         long row = l->element;
         if (row < first || row >= end)
             continue;
         tagRECT r = list;
-        r.top = list.top + (row - first) * m_maxItemHeight;
-        r.bottom = r.top + m_maxItemHeight;
-        blitter->BevelBlt(surface, &list, &r, kBevelWidth, 0, 0, OVU_BLTFLAG_SUNKEN);
+        r.top = int32_t(list.top + (row - first) * m_maxItemHeight);
+        r.bottom = int32_t(r.top + m_maxItemHeight);
+        if (image) {
+            tagRECT whole = {0, 0, int32_t(image->Width()), int32_t(image->Height())};
+            unsigned long flags =
+                m_selectImage->TheAlphaSurface() ? OVU_BLTFLAG_ALPHA : OVU_BLTFLAG_COPY;
+            blitter->Blt(surface, r.left, r.top, image, &whole, flags);
+        } else {
+            tagRECT clip = list;
+            blitter->BevelBlt(surface, &clip, &r, kBevelWidth, 0, 0, OVU_BLTFLAG_SUNKEN);
+        }
     }
-    AddToWindowDirtyList(surface, &list);
-    return OVU_ERRCODE_SUCCESS;
 }
 
 // ---- selection ---------------------------------------------------------------------------------

@@ -21,6 +21,8 @@ enum OVU_LISTBOX_ACTION : unsigned long {
 
 typedef tech_WLList<long> ovu_RowList;
 
+class ovu_Image;
+
 class ovu_ListBox : public ovu_StateControl, public ovu_ColumnSorter {
 public:
     static const long kDefaultRangerSize = 10;
@@ -69,6 +71,7 @@ public:
     OVU_ERRCODE RangerMoved();
     static void ListBoxRangerActionCallback(ovu_Control *ranger, unsigned long action,
                                             unsigned long data, void *listBox);
+    ovu_Image *GetSelectImage() const { return m_selectImage; }
     ovu_Static *GetPane() const { return m_pane; }
     ovu_Header *GetHeader() const { return m_header; }
     ovu_Ranger *GetVerticalRanger() const { return m_rangerY; }
@@ -139,7 +142,9 @@ protected:
     void ApplyItemSize(ovu_Item *item);
     void ForceSelection(long removedRow);
     OVU_ERRCODE AfterItemsChanged();
+    void DrawHighlights(ovu_Surface *surface, const tagRECT &list);
 
+    ovu_Image *m_selectImage;
     ovu_Static *m_pane;
     ovu_Header *m_header;
     ovu_Ranger *m_rangerY;

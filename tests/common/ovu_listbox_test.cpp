@@ -469,4 +469,29 @@ TEST_F(ListBoxTest, SelectedRowsAreDrawnSunken)
     EXPECT_TRUE(IsColor(s, kListX + 20, kListY + kRowHeight + 10, 0x808080));
 }
 
+TEST_F(ListBoxTest, ASelectImageFromTheLayoutReplacesTheBevel)
+{
+    std::string picture = Picture("select.bmp", {0, 0, 255}, 30, 20);
+    ldl_datablock *b = Block("pick");
+    b->AddAttribute("xpix", kListX);
+    b->AddAttribute("ypix", kListY);
+    b->AddAttribute("widthpix", 100);
+    b->AddAttribute("heightpix", 60);
+    b->AddAttribute("selectimage", picture.c_str());
+    OVU_ERRCODE err = -99;
+    list.reset(new ovu_ListBox(&err, 43, const_cast<char *>("pick"), &Record_Notice, nullptr));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ASSERT_NE(list->GetSelectImage(), nullptr);
+    window->AddControl(list.get());
+    Fill(3);
+    list->SelectItem(2L);
+    ovu_Surface *s = window->TheSurface();
+    tagRECT all = {0, 0, 200, 100};
+    blitter->ColorBlt(s, &all, 0x808080, 0);
+    list->Draw(nullptr, 0, 0);
+    EXPECT_TRUE(IsColor(s, kListX + 5, kListY + 2 * kRowHeight + 5, 0xFF0000));
+    EXPECT_TRUE(IsColor(s, kListX + 35, kListY + 2 * kRowHeight + 5, 0x808080));
+    EXPECT_TRUE(IsColor(s, kListX + 5, kListY + kRowHeight + 5, 0x808080));
+}
+
 }  // namespace
