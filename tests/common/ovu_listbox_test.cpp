@@ -41,6 +41,16 @@ protected:
         window->AddControl(list.get());
         return list.get();
     }
+    // A list box block at (10, 20) of the window.
+    ldl_datablock *ListBlock(const char *name, int32_t w, int32_t h)
+    {
+        ldl_datablock *b = Block(name);
+        b->AddAttribute("xpix", kListX);
+        b->AddAttribute("ypix", kListY);
+        b->AddAttribute("widthpix", w);
+        b->AddAttribute("heightpix", h);
+        return b;
+    }
     ovu_Item *NewItem(long w = 80, long h = kRowHeight, int cells = 0, long cellWidth = 30)
     {
         OVU_ERRCODE err = -99;
@@ -188,11 +198,7 @@ TEST_F(ListBoxTest, CellsBeyondTheHeadingsMakeColumnsAsWideAsTheWidestPart)
 
 TEST_F(ListBoxTest, BuiltFromItsLayoutBlock)
 {
-    ldl_datablock *b = Block("lb");
-    b->AddAttribute("xpix", 10);
-    b->AddAttribute("ypix", 20);
-    b->AddAttribute("widthpix", 150);
-    b->AddAttribute("heightpix", 60);
+    ldl_datablock *b = ListBlock("lb", 150, 60);
     b->AddAttribute("itemwidth", 200);
     b->AddAttribute("alwaysranger", true);
     b->AddAttribute("headeroffsetx", 3);
@@ -472,11 +478,7 @@ TEST_F(ListBoxTest, SelectedRowsAreDrawnSunken)
 TEST_F(ListBoxTest, ASelectImageFromTheLayoutReplacesTheBevel)
 {
     std::string picture = Picture("select.bmp", {0, 0, 255}, 30, 20);
-    ldl_datablock *b = Block("pick");
-    b->AddAttribute("xpix", kListX);
-    b->AddAttribute("ypix", kListY);
-    b->AddAttribute("widthpix", 100);
-    b->AddAttribute("heightpix", 60);
+    ldl_datablock *b = ListBlock("pick", 100, 60);
     b->AddAttribute("selectimage", picture.c_str());
     OVU_ERRCODE err = -99;
     list.reset(new ovu_ListBox(&err, 43, const_cast<char *>("pick"), &Record_Notice, nullptr));
