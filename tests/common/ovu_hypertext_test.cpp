@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/ovu_bitmapfont.h"
 #include "common/ovu_static.h"
 #include "tests/common/text_fixture.h"
@@ -65,6 +67,47 @@ TEST_F(HyperTextTest, StaticIsAsWideAsItsTextAndDrawsClipped)
     tagRECT all = {0, 0, 200, 100};
     EXPECT_EQ(h.DrawThisHyperText(surface.get(), &all, 0, 0), OVU_ERRCODE_SUCCESS);
     EXPECT_EQ(InkAll(), 0);
+}
+
+// A hypertext whose current font is DejaVu Sans at 14 points.
+class DejaVu_HyperText : public ovu_HyperTextBase {
+public:
+    explicit DejaVu_HyperText(OVU_ERRCODE *err) : ovu_HyperTextBase(err, nullptr, 0)
+    {
+        std::strcpy(m_fontName, "dejavusans.ttf");
+        m_fontSize = 14;
+    }
+    void Shadow(int on)
+    {
+        m_shadow = on;
+        m_shadowColor = 0x0000FF;  // seen on the black surface
+    }
+};
+
+TEST_F(HyperTextTest, DrawsMovedAndClippedToTheRectangle)
+{
+    OVU_ERRCODE err = -99;
+    DejaVu_HyperText h(&err);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(h.SetHyperText("Hello", 100), OVU_ERRCODE_SUCCESS);
+    tagRECT all = {20, 10, 200, 100};
+    ASSERT_EQ(h.DrawThisHyperText(surface.get(), &all, 5, 0), OVU_ERRCODE_SUCCESS);
+    long left = LeftmostInk();
+    EXPECT_GE(left, 25);
+    EXPECT_LT(left, 29);
+    EXPECT_EQ(Ink(0, 0, 200, 10), 0);
+
+    Clear();
+    tagRECT half = {20, 10, 40, 100};
+    ASSERT_EQ(h.DrawThisHyperText(surface.get(), &half, 0, 0), OVU_ERRCODE_SUCCESS);
+    EXPECT_GT(Ink(20, 10, 40, 100), 0);
+    EXPECT_EQ(Ink(40, 0, 200, 100), 0);
+
+    Clear();
+    h.Shadow(1);
+    ASSERT_EQ(h.SetHyperText("Hello", 100), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(h.DrawThisHyperText(surface.get(), &all, 5, 0), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(LeftmostInk(), left - 1);  // the shadow copy one pixel to the left
 }
 
 }  // namespace
