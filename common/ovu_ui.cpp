@@ -5,6 +5,7 @@
 
 #include "common/ovu_action.h"
 #include "common/ovu_audiomanager.h"
+#include "common/ovu_bitmapfont.h"
 #include "common/ovu_blitter.h"
 #include "common/ovu_control.h"
 #include "common/ovu_dirtylist.h"
@@ -93,6 +94,9 @@ ovu_UI::~ovu_UI()
     delete m_dirtyRectInfoList;
     delete m_dirtyRectInfoMemory;
     delete m_ldl;
+    // Last: the controls destroyed above hand their fonts back to it.
+    delete m_bitmapFontResource;
+    m_bitmapFontResource = nullptr;
     if (g_ui == this)
         g_ui = nullptr;
 }
@@ -107,12 +111,13 @@ OVU_ERRCODE ovu_UI::InitCommon(void *hinstance, void *hwnd, long bpp, char *ldlF
     m_backgroundImageRect = {0, 0, 0, 0};
     m_imageResource = new (std::nothrow) ovu_Resource<ovu_Image>();
     m_cursorResource = new (std::nothrow) ovu_Resource<ovu_Cursor>();
+    m_bitmapFontResource = new (std::nothrow) ovu_Resource<ovu_BitmapFont>();
     m_dirtyList = new ovu_DirtyList();
     m_actionList = new (std::nothrow) tech_WLList<ovu_Action *>(kBlockSize);
     m_childWinList = new (std::nothrow) tech_WLList<void *>(kBlockSize);
     m_dirtyRectInfoList = new (std::nothrow) DirtyRectInfoList(kBlockSize);
     m_dirtyRectInfoMemory = new (std::nothrow) tech_Memory<DirtyRectInfo>(kBlockSize);
-    if (!m_imageResource || !m_cursorResource || !m_dirtyList || !m_actionList || !m_childWinList ||
+    if (!m_imageResource || !m_cursorResource || !m_bitmapFontResource || !m_dirtyList || !m_actionList || !m_childWinList ||
         !m_dirtyRectInfoList || !m_dirtyRectInfoMemory)
         return OVU_ERRCODE_NOMEMORY;
     m_dirtyList->AddRect(0, 0, m_width, m_height);

@@ -24,6 +24,7 @@ class ovu_Control;
 class ovu_Cursor;
 class ovu_DirtyList;
 class ovu_Image;
+class ovu_BitmapFont;
 class ovu_Joystick;
 class ovu_Keyboard;
 class ovu_Ldl;
@@ -138,6 +139,8 @@ public:
     OVU_ERRCODE AddImageSearchPath(char *path);
     OVU_ERRCODE RemoveImageSearchPath(char *path);
     ovu_Cursor *LoadCursor(char *name);
+    // The cache every control's text takes its bitmap font from.
+    ovu_Resource<ovu_BitmapFont> *GetBitmapFontResource() const { return m_bitmapFontResource; }
     OVU_ERRCODE UnloadCursor(ovu_Cursor *cursor);
     OVU_ERRCODE UnloadCursor(char *name);
     OVU_ERRCODE AddCursorSearchPath(char *path);
@@ -189,6 +192,7 @@ private:
     int32_t m_editMode;
     ovu_Resource<ovu_Image> *m_imageResource;
     ovu_Resource<ovu_Cursor> *m_cursorResource;
+    ovu_Resource<ovu_BitmapFont> *m_bitmapFontResource = nullptr;
     ovu_AudioManager *m_audioManager;
     tech_WLList<ovu_Action *> *m_actionList;
     tech_WLList<void *> *m_childWinList;
