@@ -13,6 +13,7 @@
 #include "common/ovu_joystick.h"
 #include "common/ovu_keyboard.h"
 #include "common/ovu_mouse.h"
+#include "common/ovu_moviemanager.h"
 #include "common/ovu_rect.h"
 #include "common/ovu_resource.h"
 #include "common/ovu_surface.h"
@@ -196,6 +197,12 @@ void ovu_UI::RegisterObject(ovu_AudioManager *audioManager)
 {
     if (audioManager)
         m_audioManager = audioManager;
+}
+
+void ovu_UI::RegisterObject(ovu_MovieManager *movieManager)
+{
+    if (movieManager)
+        m_movieManager = movieManager;
 }
 
 // ---- windows ---------------------------------------------------------------------
@@ -842,6 +849,31 @@ OVU_ERRCODE ovu_UI::AddSoundSearchPath(char *path)
 OVU_ERRCODE ovu_UI::RemoveSoundSearchPath(char *path)
 {
     return m_audioManager ? m_audioManager->RemoveSearchPath(path) : OVU_ERRCODE_REFUSED;
+}
+
+ovu_Movie *ovu_UI::LoadMovie(char *name)
+{
+    return m_movieManager ? m_movieManager->Load(name) : nullptr;
+}
+
+OVU_ERRCODE ovu_UI::UnloadMovie(ovu_Movie *movie)
+{
+    return m_movieManager ? m_movieManager->Unload(movie) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::UnloadMovie(char *name)
+{
+    return m_movieManager ? m_movieManager->Unload(name) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::AddMovieSearchPath(char *path)
+{
+    return m_movieManager ? m_movieManager->AddSearchPath(path) : OVU_ERRCODE_REFUSED;
+}
+
+OVU_ERRCODE ovu_UI::RemoveMovieSearchPath(char *path)
+{
+    return m_movieManager ? m_movieManager->RemoveSearchPath(path) : OVU_ERRCODE_REFUSED;
 }
 
 // ---- host child windows -------------------------------------------------------------------

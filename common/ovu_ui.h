@@ -30,6 +30,8 @@ class ovu_Keyboard;
 class ovu_Ldl;
 class ovu_MemMap;
 class ovu_Mouse;
+class ovu_Movie;
+class ovu_MovieManager;
 class ovu_Surface;
 class ovu_Window;
 
@@ -68,9 +70,11 @@ public:
     void RegisterObject(ovu_Keyboard *keyboard);
     void RegisterObject(ovu_Joystick *joystick);
     void RegisterObject(ovu_AudioManager *audioManager);
+    void RegisterObject(ovu_MovieManager *movieManager);
 
     void *TheHINSTANCE() const { return m_hinstance; }
     void *TheHWND() const { return m_hwnd; }
+    long TheBpp() const { return m_bpp; }
     ovu_Surface *Primary() const { return m_primary; }
     ovu_Blitter *TheBlitter() const { return m_blitter; }
     ovu_MemMap *TheMemMap() const { return m_memMap; }
@@ -78,6 +82,7 @@ public:
     ovu_Keyboard *TheKeyboard() const { return m_keyboard; }
     ovu_Joystick *TheJoystick() const { return m_joystick; }
     ovu_AudioManager *TheAudioManager() const { return m_audioManager; }
+    ovu_MovieManager *TheMovieManager() const { return m_movieManager; }
 
     // ---- windows ----
     using ovu_Region::Draw;
@@ -151,6 +156,12 @@ public:
     OVU_ERRCODE UnloadSound(char *name);
     OVU_ERRCODE AddSoundSearchPath(char *path);
     OVU_ERRCODE RemoveSoundSearchPath(char *path);
+    // Through the movie manager, as the sounds.
+    ovu_Movie *LoadMovie(char *name);
+    OVU_ERRCODE UnloadMovie(ovu_Movie *movie);
+    OVU_ERRCODE UnloadMovie(char *name);
+    OVU_ERRCODE AddMovieSearchPath(char *path);
+    OVU_ERRCODE RemoveMovieSearchPath(char *path);
 
     // Host child windows (text fields) that belong to the UI; no duplicates.
     OVU_ERRCODE AddWin(void *handle);
@@ -194,6 +205,7 @@ private:
     ovu_Resource<ovu_Cursor> *m_cursorResource;
     ovu_Resource<ovu_BitmapFont> *m_bitmapFontResource = nullptr;
     ovu_AudioManager *m_audioManager;
+    ovu_MovieManager *m_movieManager;
     tech_WLList<ovu_Action *> *m_actionList;
     tech_WLList<void *> *m_childWinList;
     int32_t m_minimize;
