@@ -55,10 +55,11 @@ FACE_MATERIAL *First_Face_Material(SINGLE_MESH_GEOMETRY *g)
 FACE_MATERIAL *Copy_Names(const FACE_MATERIAL *source)
 {
     FACE_MATERIAL *m = new FACE_MATERIAL();
-    memcpy(m->Name, source->Name, sizeof m->Name);
-    memcpy(m->Texture_Name, source->Texture_Name, sizeof m->Texture_Name);
-    m->Name[MATERIAL_NAME_SIZE - 1] = 0;
-    m->Texture_Name[MATERIAL_NAME_SIZE - 1] = 0;
+    // Only the text: the rest of the new fields stays zero.
+    memset(m->Name, 0, sizeof m->Name);
+    memset(m->Texture_Name, 0, sizeof m->Texture_Name);
+    strncpy(m->Name, source->Name, sizeof m->Name - 1);
+    strncpy(m->Texture_Name, source->Texture_Name, sizeof m->Texture_Name - 1);
     return m;
 }
 
@@ -439,4 +440,22 @@ float Hierarchy_Object_Class::Get_Radius(const Vector_3D_Class &centre)
             raise(Transformed(m, Vector_3D_Class(g->Vertex[i].x, g->Vertex[i].y, g->Vertex[i].z)));
     });
     return static_cast<float>(sqrt(r2));
+}
+
+void Hierarchy_Object_Class::ChangeMaterial(const char *variant)
+{
+    if (Child)
+        Child->ChangeMaterial(variant);
+    if (Sibling)
+        Sibling->ChangeMaterial(variant);
+    FACE_MATERIAL *first = First_Face_Material(Get_BaseGeometry());
+    if (!first)
+        return;
+    FACE_MATERIAL *m = Copy_Names(first);
+    m->Name[VARIANT_INDEX] = variant[0];
+    m->Texture_Name[VARIANT_INDEX] = variant[0];
+    m->Get_Texture();
+    if (Override_Material)
+        Override_Material->Release();
+    Override_Material = m;
 }

@@ -83,6 +83,11 @@ public:
     // null or an ancestor of `child`.
     Matrix_3D_Class Find_Parent_Transform(Hierarchy_Object_Class *child, Hierarchy_Object_Class *stop);
 
+    // The camouflage variant: each part with a mesh gets an override
+    // material whose name and texture name have the variant's letter at
+    // their seventh character.
+    void ChangeMaterial(const char *variant);
+
     void Set_Animation(ANIMATION_DATA *data);
     void Set_Animation_And_Blend(ANIMATION_DATA *data);
     void Remove_Animation();

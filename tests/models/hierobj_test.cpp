@@ -343,3 +343,27 @@ TEST(HierarchyDeath, ParentTransformWithoutPart)
     EXPECT_DEATH(root->Find_Parent_Transform(nullptr, nullptr), "Child");
     root->Release();
 }
+
+TEST(Hierarchy, ChangeMaterialPutsTheVariantAtTheSeventhCharacter)
+{
+    struct Case {
+        const char *name;
+        const char *expected;
+    } cases[] = {{"gearA_hull", "gearA_Bull"}, {"camo_A", "camo_AB"}, {"short", "short"}};
+    for (const Case &c : cases) {
+        FACE_MATERIAL *source = Make_Material(c.name, 1, 1, 1);
+        strcpy(source->Texture_Name, c.name);
+        HIERARCHY_MESH_GEOMETRY *node = Make_Node("hull", HIERARCHY_DISPLAY, Make_Box("hull", 1, source, false), {0, 0, 0});
+        source->Release();
+        Hierarchy_Object_Class *root = new Hierarchy_Object_Class("hull");
+        root->Add_Object(node);
+        root->ChangeMaterial("B");
+        root->ChangeMaterial("B");   // a second variant replaces the first
+        ASSERT_NE(root->Override_Material, nullptr);
+        EXPECT_STREQ(root->Override_Material->Name, c.expected);
+        EXPECT_STREQ(root->Override_Material->Texture_Name, c.expected);
+        EXPECT_EQ(root->Override_Material->Get_Ref_Count(), 1);
+        root->Release();
+        Delete_DirectX_Mesh(node);
+    }
+}
