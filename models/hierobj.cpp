@@ -88,8 +88,9 @@ double Squared_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Calls visit(part, matrix into this part's parent frame... ) for every
-// descendant of `first`'s chain, with M = part's transform x `above`.
+// Calls visit(d, M) for `first`, its following siblings and all their
+// descendants, child first, where M = d's transform x the M of d's parent
+// (`above` for the chain given). `level` is the chain's depth.
 template <class Visit>
 void Each_Descendant(Hierarchy_Object_Class *first, const Matrix_3D_Class &above, int level, Visit visit)
 {
