@@ -1,0 +1,3 @@
+#include "gameobjs/detail_options.h"
+
+bool DetailledTexturesEnable = true;

@@ -1,0 +1,462 @@
+// Part trees: construction from mesh hierarchies, destruction, walks,
+// lookups, transforms, the per-frame passes, damage and animation players.
+#include "models/hierobj.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gameobjs/detail_options.h"
+#include "host/crt_helpers.h"
+#include "host/mt7_assert.h"
+#include "math3d/quat.h"
+#include "models/animation.h"
+#include "models/texture.h"
+#include "render/face_material.h"
+#include "render/mesh.h"
+#include "util/mesh_cache.h"
+
+namespace {
+
+const char *const UNIT = "hierobj";
+
+// Damage words carry the amount in bits 14 to 31.
+constexpr int DAMAGE_AMOUNT_SHIFT = 14;
+// The window part's detail material: bits 0, 2 and 3 set, bit 9 clear.
+constexpr int WINDOW_MATERIAL_SET = 0x1 | 0x4 | 0x8;
+constexpr int WINDOW_MATERIAL_CLEAR = 0x200;
+// Without detail textures a window's material loses bits 0 and 2.
+constexpr int WINDOW_PLAIN_CLEAR = 0x1 | 0x4;
+constexpr uint32_t MESH_FLAG_WINDOW = 0x1;
+constexpr unsigned char TEXTURE_PROPERTY_ALPHA = 0x1;
+// The character of a material and texture name that names the variant.
+constexpr int VARIANT_INDEX = 6;
+
+// Whether `text` is at least as long as `suffix` and ends with it, any case.
+bool Ends_With(const char *text, const char *suffix, size_t suffix_length)
+{
+    if (!text)
+        return false;
+    const size_t length = strlen(text);
+    return length >= suffix_length && stricmp(text + length - suffix_length, suffix) == 0;
+}
+
+bool Geometry_Ends_With(Hierarchy_Object_Class *part, const char *suffix, size_t suffix_length)
+{
+    SINGLE_MESH_GEOMETRY *g = part->Get_Geometry();
+    return g && Ends_With(g->Name, suffix, suffix_length);
+}
+
+FACE_MATERIAL *First_Face_Material(SINGLE_MESH_GEOMETRY *g)
+{
+    return g && g->Face ? g->Face->Material : nullptr;
+}
+
+// A new material named and textured as `source`.
+FACE_MATERIAL *Copy_Names(const FACE_MATERIAL *source)
+{
+    FACE_MATERIAL *m = new FACE_MATERIAL();
+    // Only the text: the rest of the new fields stays zero.
+    memset(m->Name, 0, sizeof m->Name);
+    memset(m->Texture_Name, 0, sizeof m->Texture_Name);
+    strncpy(m->Name, source->Name, sizeof m->Name - 1);
+    strncpy(m->Texture_Name, source->Texture_Name, sizeof m->Texture_Name - 1);
+    return m;
+}
+
+void Widen(Vector_3D_Class &min, Vector_3D_Class &max, const Vector_3D_Class &a, const Vector_3D_Class &b)
+{
+    const double lo[3] = {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+    const double hi[3] = {a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y, a.z < b.z ? b.z : a.z};
+    if (lo[0] < min.x) min.x = lo[0];
+    if (lo[1] < min.y) min.y = lo[1];
+    if (lo[2] < min.z) min.z = lo[2];
+    if (hi[0] > max.x) max.x = hi[0];
+    if (hi[1] > max.y) max.y = hi[1];
+    if (hi[2] > max.z) max.z = hi[2];
+}
+
+Vector_3D_Class Transformed(const Matrix_3D_Class &m, const Vector_3D_Class &v)
+{
+    Vector_3D_Class out;
+    m.Vector_Transform(&out, &v, 1);
+    return out;
+}
+
+double Squared_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// Calls visit(d, M) for `first`, its following siblings and all their
+// descendants, child first, where M = d's transform x the M of d's parent
+// (`above` for the chain given). `level` is the chain's depth.
+template <class Visit>
+void Each_Descendant(Hierarchy_Object_Class *first, const Matrix_3D_Class &above, int level, Visit visit)
+{
+    for (Hierarchy_Object_Class *d = first; d; d = d->Get_Sibling()) {
+        MT7_ASSERT_MSG(level < HIERARCHY_MAX_DEPTH, UNIT, "Count < 24");
+        const Matrix_3D_Class m = d->Transform * above;
+        visit(d, m);
+        Each_Descendant(d->Get_Child(), m, level + 1, visit);
+    }
+}
+
+} // namespace
+
+Hierarchy_Object_Class::Hierarchy_Object_Class(const char *name) : Object_Class(name, 0)
+{
+    HitPoints = static_cast<DAMAGE_TYPE>(0);
+    Initialize(name);
+}
+
+Hierarchy_Object_Class::Hierarchy_Object_Class(Hierarchy_Object_Class *parent, const char *name)
+    : Object_Class(name, 0)
+{
+    Clear_Links();
+    Parent = parent;
+}
+
+void Hierarchy_Object_Class::Clear_Links()
+{
+    Sibling = Child = Parent = CenterPiece = nullptr;
+    Animation = nullptr;
+    WalkableGraph = nullptr;
+    OwnsWalkableGraph = false;
+    LifePoints = 1;
+    HitPoints = static_cast<DAMAGE_TYPE>(0);
+}
+
+void Hierarchy_Object_Class::Initialize(const char *name)
+{
+    Object_Class::Initialize(name);
+    Clear_Links();
+}
+
+// Releases a chain of parts from `part` on. A part that another holder
+// keeps is cut loose (no parent, no sibling), and the reference it held on
+// its sibling passes to this loop; a part that is destroyed takes the rest
+// of the chain with it through its own destructor.
+void Hierarchy_Object_Class::Release_Chain(Hierarchy_Object_Class *part)
+{
+    while (part) {
+        Hierarchy_Object_Class *next = part->Sibling;
+        if (part->Release() == 0)
+            return;
+        part->Parent = nullptr;
+        part->Sibling = nullptr;
+        part = next;
+    }
+}
+
+Hierarchy_Object_Class::~Hierarchy_Object_Class()
+{
+    if (Animation)
+        Animation->Release();
+    Animation = nullptr;
+    Hierarchy_Object_Class *child = Child;
+    Hierarchy_Object_Class *sibling = Sibling;
+    Child = Sibling = nullptr;
+    Release_Chain(child);
+    Release_Chain(sibling);
+    // The walkable graph is built and freed by its own module; no tree
+    // made here owns one.
+    WalkableGraph = nullptr;
+}
+
+void Hierarchy_Object_Class::Apply_Name_Rules(const char *name)
+{
+    SINGLE_MESH_GEOMETRY *g = Get_BaseGeometry();
+    if (strstr(name, "win")) {
+        FACE_MATERIAL *first = First_Face_Material(g);
+        if (!first)
+            return;
+        if (DetailledTexturesEnable) {
+            g->Flags |= MESH_FLAG_WINDOW;
+            Render_Flags |= RENDER_FLAG_WINDOW;
+            FACE_MATERIAL *layer = Copy_Names(first);
+            layer->Flags = (layer->Flags | WINDOW_MATERIAL_SET) & ~WINDOW_MATERIAL_CLEAR;
+            layer->Get_Texture();
+            AddMaterial(layer, false);
+            layer->Release();
+        } else if (first->Get_Texture() && first->Texture) {
+            first->Texture->SetProperties(first->Texture->GetProperties() & ~TEXTURE_PROPERTY_ALPHA);
+            first->Flags &= ~WINDOW_PLAIN_CLEAR;
+        }
+    } else if (strstr(name, "sig")) {
+        ApplyLight(false);
+    }
+}
+
+Hierarchy_Object_Class *Hierarchy_Object_Class::New_Part(HIERARCHY_MESH_GEOMETRY *node, Hierarchy_Object_Class *parent)
+{
+    if (node->Kind == HIERARCHY_COLLISION)
+        return new Collision_Object_Class(parent);
+    return new Hierarchy_Object_Class(parent, node->Name);
+}
+
+void Hierarchy_Object_Class::Add_Object(HIERARCHY_MESH_GEOMETRY *node)
+{
+    if (!node)
+        return;
+    Attach_Geometry(node->Geometry, 1);
+    Apply_Name_Rules(node->Name);
+    Transform = node->Transform;
+    Animation = nullptr;
+    if (node->Child) {
+        Child = New_Part(node->Child, this);
+        Child->Add_Object(node->Child);
+    }
+    if (node->Sibling) {
+        Sibling = New_Part(node->Sibling, Parent);
+        Sibling->Add_Object(node->Sibling);
+    }
+    Set_bSphere();
+}
+
+void Hierarchy_Object_Class::Add_Alternate_Geometry(HIERARCHY_MESH_GEOMETRY *node, unsigned char level)
+{
+    MT7_ASSERT_MSG(node != nullptr, UNIT, "node");
+    Attach_Geometry(node->Geometry, level);
+    Transform = node->Transform;
+    Animation = nullptr;
+    if (node->Child && Child)
+        Child->Add_Alternate_Geometry(node->Child, level);
+    if (node->Sibling && Sibling)
+        Sibling->Add_Alternate_Geometry(node->Sibling, level);
+}
+
+// The sibling-first search: the start part's chain first, then the
+// children of the last pushed part, and so on.
+template <class Match>
+Hierarchy_Object_Class *Hierarchy_Object_Class::Search(Match match)
+{
+    Hierarchy_Object_Class *pending[HIERARCHY_MAX_PENDING];
+    int count = 0;
+    Hierarchy_Object_Class *p = this;
+    for (;;) {
+        for (; p; p = p->Sibling) {
+            if (match(p))
+                return p;
+            MT7_ASSERT_MSG(count < HIERARCHY_MAX_PENDING - 1, UNIT, "Count < 4096");
+            pending[count++] = p;
+        }
+        while (!p) {
+            if (count == 0)
+                return nullptr;
+            p = pending[--count]->Child;
+        }
+    }
+}
+
+Hierarchy_Object_Class *Hierarchy_Object_Class::FindBodyPart(const char *name)
+{
+    const size_t length = strlen(name);
+    return Search([&](Hierarchy_Object_Class *p) {
+        if (!p->Name)
+            return false;
+        return Ends_With(p->Name, name, length) || Geometry_Ends_With(p, name, length);
+    });
+}
+
+Hierarchy_Object_Class *Hierarchy_Object_Class::Find_Geometry(const char *name)
+{
+    const size_t length = strlen(name);
+    return Search([&](Hierarchy_Object_Class *p) { return Geometry_Ends_With(p, name, length); });
+}
+
+int Hierarchy_Object_Class::Get_Linear_Array(Hierarchy_Object_Class **array, Hierarchy_Object_Class *start)
+{
+    Hierarchy_Object_Class *root = start ? start : this;
+    int n = 0;
+    array[n++] = root;
+    Each_Descendant(root->Child, Identity_Matrix, 1,
+                    [&](Hierarchy_Object_Class *p, const Matrix_3D_Class &) { array[n++] = p; });
+    return n;
+}
+
+int Hierarchy_Object_Class::Get_Part_Amount()
+{
+    int n = 0;
+    for (Hierarchy_Object_Class *p = this; p; p = p->Sibling) {
+        if (p->Get_BaseGeometry())
+            ++n;
+        Each_Descendant(p->Child, Identity_Matrix, 2, [&](Hierarchy_Object_Class *d, const Matrix_3D_Class &) {
+            if (d->Get_BaseGeometry())
+                ++n;
+        });
+    }
+    return n;
+}
+
+Matrix_3D_Class Hierarchy_Object_Class::Find_Parent_Transform(Hierarchy_Object_Class *child, Hierarchy_Object_Class *stop)
+{
+    MT7_ASSERT_MSG(child != nullptr, UNIT, "Child");
+    Matrix_3D_Class m = child->Transform;
+    for (Hierarchy_Object_Class *p = child->Parent; p != stop && p; p = p->Parent)
+        m = m * p->Transform;
+    return m;
+}
+
+void Hierarchy_Object_Class::GetParticlesParentMatrix(Matrix_3D_Class &out)
+{
+    out = Find_Parent_Transform(this, nullptr);
+}
+
+void Hierarchy_Object_Class::Simulate(double dt)
+{
+    if (Animation)
+        Animation->Next_Frame(this, Transform, static_cast<float>(dt));
+    if (Dynamics)
+        Dynamics->Simulate(Transform, Movement, dt);
+    if (Child)
+        Child->Simulate(dt);
+    if (Sibling)
+        Sibling->Simulate(dt);
+}
+
+void Hierarchy_Object_Class::PostSimulate(double dt)
+{
+    if (Sibling)
+        Sibling->PostSimulate(dt);
+    if (Child)
+        Child->PostSimulate(dt);
+}
+
+void Hierarchy_Object_Class::TakeHit(DAMAGE_TYPE damage, int, bool, CBullet *)
+{
+    const unsigned int amount = static_cast<unsigned int>(damage) >> DAMAGE_AMOUNT_SHIFT;
+    LifePoints = static_cast<int>(static_cast<long long>(LifePoints) - amount);
+    if (LifePoints <= 0) {
+        LifePoints = -1;
+        Death();
+    }
+}
+
+void Hierarchy_Object_Class::Death()
+{
+    InstantDeath();
+}
+
+void Hierarchy_Object_Class::Set_Animation(ANIMATION_DATA *data)
+{
+    if (Animation)
+        Animation->Release();
+    Animation = data ? new Animation_Class(*data, 0) : nullptr;
+}
+
+void Hierarchy_Object_Class::Set_Animation_And_Blend(ANIMATION_DATA *data)
+{
+    Quaternion_Class q(1, 0, 0, 0);
+    Vector_3D_Class t(0, 0, 0);
+    const bool had_player = Animation != nullptr;
+    if (Animation) {
+        Animation->Get_Rotation_Translation(q, t);
+        Animation->Release();
+        Animation = nullptr;
+    }
+    if (!data)
+        return;
+    Animation = new Animation_Class(*data, 0);
+    if (had_player)
+        Animation->Set_Blending_Mode(q, t);
+}
+
+void Hierarchy_Object_Class::Remove_Animation()
+{
+    if (Animation)
+        Animation->Release();
+    Animation = nullptr;
+    if (Child)
+        Child->Remove_Animation();
+    if (Sibling)
+        Sibling->Remove_Animation();
+}
+
+void Hierarchy_Object_Class::SetLODPointer(unsigned char level)
+{
+    Object_Class::SetLODPointer(level);
+    if (Child)
+        Child->SetLODPointer(level);
+    if (Sibling)
+        Sibling->SetLODPointer(level);
+}
+
+void Hierarchy_Object_Class::Set_bSphere()
+{
+    const Vector_3D_Class centre = Get_Geometric_Center();
+    const float r = Get_Radius(centre);
+    Set_bSphere(static_cast<float>(centre.x), static_cast<float>(centre.y), static_cast<float>(centre.z), r);
+}
+
+void Hierarchy_Object_Class::Set_bSphere(float x, float y, float z, float r)
+{
+    bSphere = SPHERE{x, y, z, r};
+    const Vector_3D_Class c = Transformed(Transform, Vector_3D_Class(x, y, z));
+    World_Sphere = SPHERE{c.x, c.y, c.z, r};
+}
+
+Vector_3D_Class Hierarchy_Object_Class::Get_Geometric_Center()
+{
+    Vector_3D_Class min(1e10, 1e10, 1e10), max(-1e10, -1e10, -1e10);
+    bool found = false;
+    if (Geometry) {
+        Geometry->bBox(min, max);
+        found = true;
+    }
+    Each_Descendant(Child, Identity_Matrix, 2, [&](Hierarchy_Object_Class *d, const Matrix_3D_Class &m) {
+        SINGLE_MESH_GEOMETRY *g = d->Get_BaseGeometry();
+        if (!g)
+            return;
+        found = true;
+        Vector_3D_Class lo, hi;
+        g->bBox(lo, hi);
+        Widen(min, max, Transformed(m, lo), Transformed(m, hi));
+    });
+    if (!found)
+        return Vector_3D_Class(0, 0, 0);
+    return Vector_3D_Class((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, (min.z + max.z) * 0.5);
+}
+
+float Hierarchy_Object_Class::Get_Radius(const Vector_3D_Class &centre)
+{
+    double r2 = 0;
+    auto raise = [&](const Vector_3D_Class &v) {
+        const double d2 = Squared_Distance(v, centre);
+        if (d2 > r2)
+            r2 = d2;
+    };
+    if (Geometry) {
+        for (int i = 0; i < Geometry->Vertex_Count; ++i)
+            raise(Vector_3D_Class(Geometry->Vertex[i].x, Geometry->Vertex[i].y, Geometry->Vertex[i].z));
+        const double own = Geometry->bSphere.radius * Geometry->bSphere.radius;
+        if (own > r2)
+            r2 = own;
+    }
+    Each_Descendant(Child, Identity_Matrix, 2, [&](Hierarchy_Object_Class *d, const Matrix_3D_Class &m) {
+        SINGLE_MESH_GEOMETRY *g = d->Get_BaseGeometry();
+        if (!g)
+            return;
+        for (int i = 0; i < g->Vertex_Count; ++i)
+            raise(Transformed(m, Vector_3D_Class(g->Vertex[i].x, g->Vertex[i].y, g->Vertex[i].z)));
+    });
+    return static_cast<float>(sqrt(r2));
+}
+
+void Hierarchy_Object_Class::ChangeMaterial(const char *variant)
+{
+    if (Child)
+        Child->ChangeMaterial(variant);
+    if (Sibling)
+        Sibling->ChangeMaterial(variant);
+    FACE_MATERIAL *first = First_Face_Material(Get_BaseGeometry());
+    if (!first)
+        return;
+    FACE_MATERIAL *m = Copy_Names(first);
+    m->Name[VARIANT_INDEX] = variant[0];
+    m->Texture_Name[VARIANT_INDEX] = variant[0];
+    m->Get_Texture();
+    if (Override_Material)
+        Override_Material->Release();
+    Override_Material = m;
+}

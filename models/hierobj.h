@@ -1,0 +1,128 @@
+// Hierarchy_Object_Class: a scene object made of a tree of parts, each part
+// itself a Hierarchy_Object_Class with a transform relative to its parent.
+// A part holds one reference to its first child and one to its next sibling
+// (not to its parent), and one to its key-frame player. Trees are built from
+// a cached mesh hierarchy by Add_Object and share its meshes. Main thread,
+// or the multiplayer loading thread under the rendering lock.
+#pragma once
+
+#include "render/object.h"
+
+class Animation_Class;
+class Shadow_Geometry_Class;
+class ANIMATION_DATA;
+struct HIERARCHY_MESH_GEOMETRY;
+struct walkable_graph_struct;
+struct walkable_node_struct;
+
+class Hierarchy_Object_Class;
+
+// One part of a flattened tree with the matrix from its frame into the
+// table's frame. The part is not owned.
+struct PREMATRIX {
+    PREMATRIX() : Object(nullptr), Matrix(Identity_Matrix) {}
+    Hierarchy_Object_Class *Object;
+    Matrix_3D_Class Matrix;
+};
+
+// Depth limit of the tree walks (the root is level 1) and the limit of
+// pending parts of the name searches.
+constexpr int HIERARCHY_MAX_DEPTH = 24;
+constexpr int HIERARCHY_MAX_PENDING = 4096;
+
+class Hierarchy_Object_Class : public Object_Class {
+public:
+    explicit Hierarchy_Object_Class(const char *name);
+    Hierarchy_Object_Class(Hierarchy_Object_Class *parent, const char *name);
+    ~Hierarchy_Object_Class() override;
+
+    void Set_bSphere() override;
+    void Set_bSphere(float x, float y, float z, float r) override;
+    void Simulate(double dt) override;
+    void PostSimulate(double dt) override;
+    void TakeHit(DAMAGE_TYPE damage, int, bool, CBullet *) override;
+
+    virtual bool CollisionAllowed(Object_Class *, double &, bool) { return false; }
+    virtual void NotifyNearMiss(CBullet *) {}
+    virtual void Death();
+    virtual DAMAGE_TYPE GetHitPoints() { return HitPoints; }
+    virtual void GetParticlesParentMatrix(Matrix_3D_Class &out);
+    virtual bool StillRespawing() { return false; }
+
+    void Initialize(const char *name);
+
+    void Add_Object(HIERARCHY_MESH_GEOMETRY *node);
+    void Add_Alternate_Geometry(HIERARCHY_MESH_GEOMETRY *node, unsigned char level);
+
+    Hierarchy_Object_Class *Get_Child() { return Child; }
+    void Set_Child(Hierarchy_Object_Class *child) { Child = child; }
+    Hierarchy_Object_Class *Get_Sibling() { return Sibling; }
+    void Set_Sibling(Hierarchy_Object_Class *sibling) { Sibling = sibling; }
+    Hierarchy_Object_Class *Get_Parent() { return Parent; }
+    void Set_Parent(Hierarchy_Object_Class *parent) { Parent = parent; }
+    Animation_Class *Get_Animation() { return Animation; }
+    Hierarchy_Object_Class *GetCenterPiece() { return CenterPiece; }
+    void SetCenterPiece(Hierarchy_Object_Class *part) { CenterPiece = part; }
+    int GetLifePoints() const { return LifePoints; }
+    void SetLifePoints(int points) { LifePoints = points; }
+    void SetHitPoints(DAMAGE_TYPE damage) { HitPoints = damage; }
+
+    // The first part, sibling chains first, whose name (or, for a named
+    // part, whose current geometry's name) ends with `name`, any case.
+    Hierarchy_Object_Class *FindBodyPart(const char *name);
+    Hierarchy_Object_Class *Find_Object(const char *name) { return FindBodyPart(name); }
+    // The first part whose current geometry's name ends with `name`.
+    Hierarchy_Object_Class *Find_Geometry(const char *name);
+    // The start part (this one by default) and its descendants, child
+    // first; the caller gives room for every part. Returns the count.
+    int Get_Linear_Array(Hierarchy_Object_Class **array, Hierarchy_Object_Class *start = nullptr);
+    // The parts from here (following siblings included) with a level-1 mesh.
+    int Get_Part_Amount();
+
+    // From `child`'s frame into `stop`'s (the world for null); `stop` is
+    // null or an ancestor of `child`.
+    Matrix_3D_Class Find_Parent_Transform(Hierarchy_Object_Class *child, Hierarchy_Object_Class *stop);
+
+    // The camouflage variant: each part with a mesh gets an override
+    // material whose name and texture name have the variant's letter at
+    // their seventh character.
+    void ChangeMaterial(const char *variant);
+
+    void Set_Animation(ANIMATION_DATA *data);
+    void Set_Animation_And_Blend(ANIMATION_DATA *data);
+    void Remove_Animation();
+
+    // Selects `level` (clamped per part) on this part, its children and
+    // its following siblings.
+    void SetLODPointer(unsigned char level);
+    // In the part's own frame, over its current geometry and its
+    // descendants' level-1 geometry.
+    Vector_3D_Class Get_Geometric_Center();
+    float Get_Radius(const Vector_3D_Class &centre);
+
+protected:
+    Hierarchy_Object_Class *Sibling;
+    Hierarchy_Object_Class *Child;
+    Hierarchy_Object_Class *Parent;
+    Animation_Class *Animation;
+    walkable_graph_struct *WalkableGraph;
+    bool OwnsWalkableGraph;
+    int LifePoints;
+    DAMAGE_TYPE HitPoints;
+    Hierarchy_Object_Class *CenterPiece;
+
+private:
+    void Clear_Links();
+    Hierarchy_Object_Class *New_Part(HIERARCHY_MESH_GEOMETRY *node, Hierarchy_Object_Class *parent);
+    void Apply_Name_Rules(const char *name);
+    static void Release_Chain(Hierarchy_Object_Class *part);
+    template <class Match>
+    Hierarchy_Object_Class *Search(Match match);
+};
+
+// A part that carries a collision mesh and is never drawn; it has no name.
+class Collision_Object_Class : public Hierarchy_Object_Class {
+public:
+    explicit Collision_Object_Class(Hierarchy_Object_Class *parent) : Hierarchy_Object_Class(parent, nullptr) {}
+    ~Collision_Object_Class() override = default;
+};
