@@ -45,7 +45,3 @@ BOOL MessageBeep(UINT)
     return TRUE;
 }
 
-HWND GetFocus()
-{
-    return nullptr;
-}
