@@ -31,7 +31,7 @@ bool Parse_Header(const uint8_t *data, size_t size, Tga_Header &h)
     c.Read_U8(h.Id_Length);
     c.Skip(1);   // colour-map type
     c.Read_U8(h.Image_Type);
-    c.Skip(9);   // colour-map specification and origin
+    c.Skip(9);   // colour-map description and origin
     c.Read_U16(h.Width);
     c.Read_U16(h.Height);
     c.Read_U8(h.Depth);

@@ -217,7 +217,7 @@ TEST_F(Cache_Test, NamesWithPathSeparatorsNameNoItem)
     put("dir/x.txt", "x");
     open_cache(nullptr);
     Log_Capture log;
-    EXPECT_EQ(use("../work/secret", "txt"), "<none>");
+    EXPECT_EQ(use("../outside/secret", "txt"), "<none>");
     EXPECT_EQ(use("dir/x", "txt"), "<none>");
     EXPECT_EQ(use("x", "/txt"), "<none>");
     EXPECT_TRUE(log.contains("refused item name"));

@@ -52,11 +52,11 @@ struct Picture {
 constexpr int kMacroblockSize = 16;
 constexpr int kMaxSize = 2800;
 
-// A picture of one colour for the spec's size.
+// A picture of one colour at the stream's size.
 Picture FlatPicture(const StreamSpec &spec, const Yuv &colour);
 
 // The whole stream: sequence header, one group of pictures, the pictures and
-// the sequence end code. Empty when the spec or a picture does not fit.
+// the sequence end code. Empty when the stream's size or a picture does not fit.
 // Decoders commonly show an intra picture only when the next one begins, so
 // a caller that needs its last picture seen adds one more after it.
 std::vector<uint8_t> WriteStream(const StreamSpec &spec, const std::vector<Picture> &pictures);
