@@ -322,9 +322,11 @@ OVU_ERRCODE ovu_Control::DrawParts(ovu_Surface *surface, long x, long y, tagRECT
             else
                 m_parent->DrawThisNotText(surface, x + m_x, y + m_y, under);
         }
+        long group = StateImageGroup();
         if (ovu_Surface *alpha = surface->GetAlphaSurface())
-            DrawThisStateImageAlpha(0, alpha, &controlRect, rect);
-        DrawThisStateImage(0, surface, &controlRect, rect);
+            DrawThisStateImageAlpha(group, alpha, &controlRect, rect);
+        DrawThisStateImage(group, surface, &controlRect, rect);
+        DrawOverImage(surface, &controlRect);
     }
     if (text) {
         tagRECT textRect = {controlRect.left - m_textDeflateX, controlRect.top - m_textDeflateY,

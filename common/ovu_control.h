@@ -169,6 +169,11 @@ protected:
     static ovu_Control *m_whichHasFocus;
     static ovu_Control *m_whichOwnsMouse;
 
+    // Drawing hooks of the widgets: the state picture group drawn now, and
+    // what is drawn over the picture beneath the text (a progress bar's bar).
+    virtual long StateImageGroup() const { return 0; }
+    virtual OVU_ERRCODE DrawOverImage(ovu_Surface *, tagRECT *) { return OVU_ERRCODE_SUCCESS; }
+
 private:
     OVU_ERRCODE DrawParts(ovu_Surface *surface, long x, long y, tagRECT *rect, bool image, bool text);
     OVU_ERRCODE DrawStateImageWith(long state, ovu_Surface *surface, tagRECT *rect, tagRECT *srcRect,

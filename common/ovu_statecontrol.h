@@ -15,19 +15,7 @@ public:
     ovu_StateControl(int mostDerived, OVU_ERRCODE *err, unsigned long id, long x, long y,
                      long width, long height, ovu_ControlCallback callback, void *cookie);
 
-    OVU_ERRCODE DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
-    OVU_ERRCODE DrawThisNotText(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
-    OVU_ERRCODE DrawThisOnlyText(ovu_Surface *surface, long x, long y) override;
-
 protected:
-    // The state picture group drawn now.
-    virtual long StateImageGroup() const { return 0; }
-    // Drawn over the state picture, beneath the text (a progress bar's bar).
-    virtual OVU_ERRCODE DrawOverImage(ovu_Surface *, tagRECT *) { return OVU_ERRCODE_SUCCESS; }
-    // The parent beneath a see-through picture, the picture (and its alpha
-    // plane), the text, and the window's dirty list.
-    OVU_ERRCODE DrawStateParts(ovu_Surface *surface, long x, long y, tagRECT *rect, bool image,
-                               bool text);
     // False when another region has the mouse capture (the caller then
     // passes the event to its outside handler); otherwise takes it.
     bool TakeCapture();
