@@ -33,21 +33,11 @@ const char kLayout[] =
 class TextBoxTest : public TextWidgetsFixture {
 protected:
     void SetUp() override { StartWidgets(kLayout); }
-    void TearDown() override
-    {
-        if (box) {
-            window->RemoveChild(box->Id());
-            delete box;
-        }
-        TextWidgetsFixture::TearDown();
-    }
     ovu_TextBox *Make(const char *name)
     {
         OVU_ERRCODE err = -99;
-        box = new ovu_TextBox(&err, 30, const_cast<char *>(name), Record_Notice, nullptr);
+        box = Show(new ovu_TextBox(&err, 30, const_cast<char *>(name), Record_Notice, nullptr));
         EXPECT_EQ(err, OVU_ERRCODE_SUCCESS);
-        window->AddChild(box);
-        At(190, 95, false);  // settles the walk after the tree changed
         return box;
     }
     void Append(const std::string &text, unsigned int color = ovu_TextBox::kNoColor, long bold = 0)

@@ -35,6 +35,10 @@ protected:
     }
     void TearDown() override
     {
+        if (shown) {
+            window->RemoveChild(shown->Id());
+            delete shown;
+        }
         if (window) {
             ui->RemoveChild(window->Id());
             delete window;
@@ -42,6 +46,15 @@ protected:
         memMap.reset();
         blitter.reset();
         TextFixture::TearDown();
+    }
+    // Puts the control in the window (it is destroyed at the end of the test)
+    // and settles the walk of the mouse after the tree changed.
+    template <class T> T *Show(T *control)
+    {
+        window->AddChild(control);
+        shown = control;
+        At(190, 95, false);
+        return control;
     }
     // One mouse state at window coordinates (x, y).
     OVU_ERRCODE At(int x, int y, bool left)
@@ -70,5 +83,6 @@ protected:
     std::unique_ptr<ovu_Blitter> blitter;
     std::unique_ptr<ovu_MemMap> memMap;
     ovu_Window *window = nullptr;
+    ovu_Control *shown = nullptr;
     uint32_t clock = 1000;
 };
