@@ -114,6 +114,22 @@ TEST_F(HyperTextBoxTest, CodeSetUpAndTheRangerFromItsBlock)
     EXPECT_EQ(box->GetRanger()->X(), 120);
 }
 
+TEST_F(HyperTextBoxTest, AMissingFontGivesEmptyStaticsThatTakeNoRoom)
+{
+    OVU_ERRCODE err = -99;
+    ovu_HyperTextBox coded(&err, 43, 0, 0, 60, 30, nullptr, nullptr);  // "arial.ttf" is not there
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(coded.SetHyperText("some words that would wrap\nand a second line"), OVU_ERRCODE_SUCCESS);
+    ASSERT_FALSE(coded.Statics()->IsEmpty());
+    for (auto *l = coded.Statics()->GetHead(); l; l = l->next) {
+        EXPECT_EQ(l->element->Width(), 0);
+        EXPECT_EQ(l->element->Height(), 0);
+    }
+    EXPECT_EQ(coded.GetContentHeight(), 0);
+    coded.DrawThis(surface.get(), 0, 0, nullptr);
+    EXPECT_EQ(InkAll(), 0);
+}
+
 TEST_F(HyperTextBoxTest, NewlinesWordWrapAndOverlongWords)
 {
     Make("story");

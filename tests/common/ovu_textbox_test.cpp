@@ -94,6 +94,34 @@ TEST_F(TextBoxTest, UnknownBlockAndCodeSetUp)
     EXPECT_EQ(coded.GetMaxLength(), 51200u);
     EXPECT_EQ(coded.AppendText(nullptr), OVU_ERRCODE_BADARGUMENT);
     EXPECT_EQ(coded.GetLineCount(), 0);
+    // "arial.ttf" is not there: with no font to measure, lines run to each break.
+    char text[] = "ab cd\nef";
+    ASSERT_EQ(coded.AppendText(text), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(coded.NumItems(), 3);
+    EXPECT_STREQ(coded.GetItemByIndex(0)->GetText(), "ab ");
+    EXPECT_STREQ(coded.GetItemByIndex(1)->GetText(), "cd\n");
+    EXPECT_STREQ(coded.GetItemByIndex(2)->GetText(), "ef");
+}
+
+TEST_F(TextBoxTest, ANewFontSizeReachesEveryLineAndRebuilds)
+{
+    Make("notes");
+    box->SetText("", 0);
+    Append("<P:9>small\nsame");
+    box->SetTextFontSize(20);
+    ASSERT_NE(box->GetTextFont(), nullptr);
+    EXPECT_EQ(box->GetTextFont()->GetPointSize(), 20);
+    EXPECT_EQ(box->GetLine(150)->GetTextFontSize(), 20);
+    EXPECT_EQ(box->GetLine(150)->Height(), LineHeight());
+    ASSERT_EQ(box->NumItems(), 2);
+    EXPECT_EQ(box->GetItemByIndex(0)->GetTextFontSize(), 9);  // the tag still wins
+    EXPECT_EQ(box->GetItemByIndex(1)->GetTextFontSize(), 9);
+    char font[] = "nosuch.ttf";
+    box->SetTextFont(font);
+    EXPECT_STREQ(box->GetLine(150)->GetTextFontName(), "nosuch.ttf");
+    EXPECT_EQ(Row(0), "small\n");
+    EXPECT_EQ(Row(1), "same");
+    EXPECT_EQ(box->GetItemByIndex(0)->GetTextFont(), nullptr);  // draws nothing
 }
 
 TEST_F(TextBoxTest, AppendingAnEmptyTextShowsOneSpace)

@@ -72,13 +72,6 @@ protected:
         At(x, y, true);
         At(x, y, false);
     }
-    static void Key(ovu_Control *c, uint32_t key, uint32_t time)
-    {
-        ovu_KeyboardEvent down{key, 1u, time};
-        c->HandleKeyboardEvent(&down);
-        ovu_KeyboardEvent up{key, 0u, time + 1};
-        c->HandleKeyboardEvent(&up);
-    }
 
     std::unique_ptr<ovu_Blitter> blitter;
     std::unique_ptr<ovu_MemMap> memMap;
