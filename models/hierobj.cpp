@@ -159,9 +159,7 @@ Hierarchy_Object_Class::~Hierarchy_Object_Class()
     Child = Sibling = nullptr;
     Release_Chain(child);
     Release_Chain(sibling);
-    // The walkable graph is built and freed by its own module; no tree
-    // made here owns one.
-    WalkableGraph = nullptr;
+    DestroyWalkableGraph();
 }
 
 void Hierarchy_Object_Class::Apply_Name_Rules(const char *name)

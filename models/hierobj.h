@@ -42,6 +42,10 @@ public:
     void PostSimulate(double dt) override;
     void TakeHit(DAMAGE_TYPE damage, int, bool, CBullet *) override;
 
+    // Walkability queries, answered by the structures that can be walked on.
+    virtual bool IsWalkable(Vector_3D_Class &) { return false; }
+    virtual bool GetAnchorNode(walkable_node_struct &, Vector_3D_Class &) { return false; }
+    virtual bool GetAnchorNode(walkable_node_struct *&, Vector_3D_Class &) { return false; }
     virtual bool CollisionAllowed(Object_Class *, double &, bool) { return false; }
     virtual void NotifyNearMiss(CBullet *) {}
     virtual void Death();
@@ -87,6 +91,19 @@ public:
     // material whose name and texture name have the variant's letter at
     // their seventh character.
     void ChangeMaterial(const char *variant);
+
+    // Walkable graph (models/walkable.cpp). Init fills `graph`'s nodes from
+    // its model; Set gives this object its own copy of `source`; Assign lends
+    // a graph that its holder keeps alive; Transform places an owned graph's
+    // nodes where this object stands; Destroy drops the graph, freeing it
+    // when owned.
+    static void InitWalkableGraph(walkable_graph_struct &graph);
+    void SetWalkableGraph(walkable_graph_struct &source);
+    void AssignWalkableGraph(walkable_graph_struct *graph);
+    walkable_graph_struct *GetWalkableGraph() { return WalkableGraph; }
+    void TransformWalkableGraph();
+    void DestroyWalkableGraph();
+    void ConnectWalkableNodes(unsigned int, unsigned int) {}
 
     void Set_Animation(ANIMATION_DATA *data);
     void Set_Animation_And_Blend(ANIMATION_DATA *data);
