@@ -556,7 +556,7 @@ void Finish_Meshes(HIERARCHY_MESH_GEOMETRY *node)
         if (SINGLE_MESH_GEOMETRY *mesh = node->Geometry) {
             for (FACE *face = mesh->Face; face; face = face->Next)
                 Plane_Of(mesh, face);
-            mesh->BSPTree = CreateCollisionBsp(mesh);
+            mesh->Set_BSPTree();
         }
         Finish_Meshes(node->Child);
     }
