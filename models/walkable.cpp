@@ -130,12 +130,13 @@ void Hierarchy_Object_Class::TransformWalkableGraph()
         return;
     Hierarchy_Object_Class *model = WalkableGraph->Object;
     model->Transform = Transform;
-    const std::vector<Hierarchy_Object_Class *> parts = List_Parts(model);
-    const size_t count = std::min(parts.size(), static_cast<size_t>(std::max(0, WalkableGraph->Node_Count)));
-    for (size_t i = 0; i < count; i++) {
-        const Matrix_3D_Class world = Find_Parent_Transform(parts[i], model->Get_Parent());
-        WalkableGraph->Nodes[i].Position = world.Position();
-    }
+    // Every part gets an entry, in the order of the nodes; the root's own
+    // siblings, if any, come after its descendants and have no node.
+    std::vector<PREMATRIX> table(WALKABLE_MAX_NODES);
+    const int entries = model->SetPreMatrixTable(table.data(), Identity_Matrix, false, WALKABLE_MAX_NODES);
+    const int count = std::min(entries, WalkableGraph->Node_Count);
+    for (int i = 0; i < count; i++)
+        WalkableGraph->Nodes[i].Position = table[i].Matrix.Position();
 }
 
 void Hierarchy_Object_Class::DestroyWalkableGraph()
