@@ -251,3 +251,35 @@ TEST(Walkable, AccessNodeStartsEmpty)
         for (int k = 0; k < 3; k++)
             EXPECT_EQ(node.Placement.m[r][k], r == k ? 1.0 : 0.0);
 }
+
+TEST(Walkable, SiblingsOfTheModelRootGetNoNodes)
+{
+    Read_Graph r;
+    Hierarchy_Object_Class *extra = Part(nullptr, "extra", 9, 9, 9);
+    r.Model->Set_Sibling(extra);
+    walkable_graph_struct graph;
+    graph.Object = r.Model;
+    Hierarchy_Object_Class::InitWalkableGraph(graph);
+    EXPECT_EQ(graph.Node_Count, 4);
+    Hierarchy_Object_Class *bridge = new Hierarchy_Object_Class("bridge");
+    bridge->SetWalkableGraph(graph);
+    bridge->TransformWalkableGraph();
+    ASSERT_EQ(bridge->GetWalkableGraph()->Node_Count, 4);
+    Expect_At(bridge->GetWalkableGraph()->Nodes[3].Position, 4, 0, 0);
+    bridge->Release();
+}
+
+TEST(WalkableDeathTest, ModelDeeperThanTheWalksIsFatal)
+{
+    Hierarchy_Object_Class *root = Part(nullptr, "deep", 0, 0, 0);
+    Hierarchy_Object_Class *last = root;
+    for (int level = 2; level <= HIERARCHY_MAX_DEPTH + 1; level++) {
+        Hierarchy_Object_Class *p = Part(last, "p", 0, 1, 0);
+        last->Set_Child(p);
+        last = p;
+    }
+    walkable_graph_struct graph;
+    graph.Object = root;
+    EXPECT_DEATH(Hierarchy_Object_Class::InitWalkableGraph(graph), "Count < 24");
+    root->Release();
+}
