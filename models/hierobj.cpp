@@ -7,13 +7,15 @@
 
 #include "gameobjs/detail_options.h"
 #include "host/crt_helpers.h"
-#include "host/mt7_assert.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
+#include "models/hierobj_local.h"
 #include "models/texture.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
 #include "util/mesh_cache.h"
+
+using hierobj_local::Each_Descendant;
 
 namespace {
 
@@ -61,45 +63,6 @@ FACE_MATERIAL *Copy_Names(const FACE_MATERIAL *source)
     strncpy(m->Name, source->Name, sizeof m->Name - 1);
     strncpy(m->Texture_Name, source->Texture_Name, sizeof m->Texture_Name - 1);
     return m;
-}
-
-void Widen(Vector_3D_Class &min, Vector_3D_Class &max, const Vector_3D_Class &a, const Vector_3D_Class &b)
-{
-    const double lo[3] = {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
-    const double hi[3] = {a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y, a.z < b.z ? b.z : a.z};
-    if (lo[0] < min.x) min.x = lo[0];
-    if (lo[1] < min.y) min.y = lo[1];
-    if (lo[2] < min.z) min.z = lo[2];
-    if (hi[0] > max.x) max.x = hi[0];
-    if (hi[1] > max.y) max.y = hi[1];
-    if (hi[2] > max.z) max.z = hi[2];
-}
-
-Vector_3D_Class Transformed(const Matrix_3D_Class &m, const Vector_3D_Class &v)
-{
-    Vector_3D_Class out;
-    m.Vector_Transform(&out, &v, 1);
-    return out;
-}
-
-double Squared_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
-{
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-// Calls visit(d, M) for `first`, its following siblings and all their
-// descendants, child first, where M = d's transform x the M of d's parent
-// (`above` for the chain given). `level` is the chain's depth.
-template <class Visit>
-void Each_Descendant(Hierarchy_Object_Class *first, const Matrix_3D_Class &above, int level, Visit visit)
-{
-    for (Hierarchy_Object_Class *d = first; d; d = d->Get_Sibling()) {
-        MT7_ASSERT_MSG(level < HIERARCHY_MAX_DEPTH, UNIT, "Count < 24");
-        const Matrix_3D_Class m = d->Transform * above;
-        visit(d, m);
-        Each_Descendant(d->Get_Child(), m, level + 1, visit);
-    }
 }
 
 } // namespace
@@ -159,9 +122,7 @@ Hierarchy_Object_Class::~Hierarchy_Object_Class()
     Child = Sibling = nullptr;
     Release_Chain(child);
     Release_Chain(sibling);
-    // The walkable graph is built and freed by its own module; no tree
-    // made here owns one.
-    WalkableGraph = nullptr;
+    DestroyWalkableGraph();
 }
 
 void Hierarchy_Object_Class::Apply_Name_Rules(const char *name)
@@ -371,76 +332,6 @@ void Hierarchy_Object_Class::Remove_Animation()
         Child->Remove_Animation();
     if (Sibling)
         Sibling->Remove_Animation();
-}
-
-void Hierarchy_Object_Class::SetLODPointer(unsigned char level)
-{
-    Object_Class::SetLODPointer(level);
-    if (Child)
-        Child->SetLODPointer(level);
-    if (Sibling)
-        Sibling->SetLODPointer(level);
-}
-
-void Hierarchy_Object_Class::Set_bSphere()
-{
-    const Vector_3D_Class centre = Get_Geometric_Center();
-    const float r = Get_Radius(centre);
-    Set_bSphere(static_cast<float>(centre.x), static_cast<float>(centre.y), static_cast<float>(centre.z), r);
-}
-
-void Hierarchy_Object_Class::Set_bSphere(float x, float y, float z, float r)
-{
-    bSphere = SPHERE{x, y, z, r};
-    const Vector_3D_Class c = Transformed(Transform, Vector_3D_Class(x, y, z));
-    World_Sphere = SPHERE{c.x, c.y, c.z, r};
-}
-
-Vector_3D_Class Hierarchy_Object_Class::Get_Geometric_Center()
-{
-    Vector_3D_Class min(1e10, 1e10, 1e10), max(-1e10, -1e10, -1e10);
-    bool found = false;
-    if (Geometry) {
-        Geometry->bBox(min, max);
-        found = true;
-    }
-    Each_Descendant(Child, Identity_Matrix, 2, [&](Hierarchy_Object_Class *d, const Matrix_3D_Class &m) {
-        SINGLE_MESH_GEOMETRY *g = d->Get_BaseGeometry();
-        if (!g)
-            return;
-        found = true;
-        Vector_3D_Class lo, hi;
-        g->bBox(lo, hi);
-        Widen(min, max, Transformed(m, lo), Transformed(m, hi));
-    });
-    if (!found)
-        return Vector_3D_Class(0, 0, 0);
-    return Vector_3D_Class((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, (min.z + max.z) * 0.5);
-}
-
-float Hierarchy_Object_Class::Get_Radius(const Vector_3D_Class &centre)
-{
-    double r2 = 0;
-    auto raise = [&](const Vector_3D_Class &v) {
-        const double d2 = Squared_Distance(v, centre);
-        if (d2 > r2)
-            r2 = d2;
-    };
-    if (Geometry) {
-        for (int i = 0; i < Geometry->Vertex_Count; ++i)
-            raise(Vector_3D_Class(Geometry->Vertex[i].x, Geometry->Vertex[i].y, Geometry->Vertex[i].z));
-        const double own = Geometry->bSphere.radius * Geometry->bSphere.radius;
-        if (own > r2)
-            r2 = own;
-    }
-    Each_Descendant(Child, Identity_Matrix, 2, [&](Hierarchy_Object_Class *d, const Matrix_3D_Class &m) {
-        SINGLE_MESH_GEOMETRY *g = d->Get_BaseGeometry();
-        if (!g)
-            return;
-        for (int i = 0; i < g->Vertex_Count; ++i)
-            raise(Transformed(m, Vector_3D_Class(g->Vertex[i].x, g->Vertex[i].y, g->Vertex[i].z)));
-    });
-    return static_cast<float>(sqrt(r2));
 }
 
 void Hierarchy_Object_Class::ChangeMaterial(const char *variant)

@@ -30,6 +30,14 @@ struct PREMATRIX {
 constexpr int HIERARCHY_MAX_DEPTH = 24;
 constexpr int HIERARCHY_MAX_PENDING = 4096;
 
+// The drawing table: every Submit_Geometry of every tree fills it anew and
+// reads it only during that call (main thread). A tree has at most this
+// many parts that carry geometry.
+constexpr int PREMATRIX_TABLE_SIZE = 200;
+extern PREMATRIX PreMatrix_Table[PREMATRIX_TABLE_SIZE];
+// The capacity of a table whose caller sized it for the whole tree.
+constexpr int PREMATRIX_UNBOUNDED = 0x7FFFFFFF;
+
 class Hierarchy_Object_Class : public Object_Class {
 public:
     explicit Hierarchy_Object_Class(const char *name);
@@ -40,14 +48,27 @@ public:
     void Set_bSphere(float x, float y, float z, float r) override;
     void Simulate(double dt) override;
     void PostSimulate(double dt) override;
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
     void TakeHit(DAMAGE_TYPE damage, int, bool, CBullet *) override;
 
+    // Walkability queries, answered by the structures that can be walked on.
+    virtual bool IsWalkable(Vector_3D_Class &) { return false; }
+    virtual bool GetAnchorNode(walkable_node_struct &, Vector_3D_Class &) { return false; }
+    virtual bool GetAnchorNode(walkable_node_struct *&, Vector_3D_Class &) { return false; }
     virtual bool CollisionAllowed(Object_Class *, double &, bool) { return false; }
     virtual void NotifyNearMiss(CBullet *) {}
     virtual void Death();
     virtual DAMAGE_TYPE GetHitPoints() { return HitPoints; }
     virtual void GetParticlesParentMatrix(Matrix_3D_Class &out);
     virtual bool StillRespawing() { return false; }
+
+    // Drawing. The tree form culls the whole tree by its bounding sphere
+    // placed with `m`, then draws every part with geometry with its world
+    // matrix; the shadow form then redraws `shadow`'s texture from level 1
+    // when it is due. The table form draws a table a caller filled.
+    virtual void Submit_Geometry(PREMATRIX *table, int count, Camera_Class &camera);
+    // Draws this part's own current geometry with `m`.
+    virtual bool Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera);
 
     void Initialize(const char *name);
 
@@ -88,6 +109,19 @@ public:
     // their seventh character.
     void ChangeMaterial(const char *variant);
 
+    // Walkable graph (models/walkable.cpp). Init fills `graph`'s nodes from
+    // its model; Set gives this object its own copy of `source`; Assign lends
+    // a graph that its holder keeps alive; Transform places an owned graph's
+    // nodes where this object stands; Destroy drops the graph, freeing it
+    // when owned.
+    static void InitWalkableGraph(walkable_graph_struct &graph);
+    void SetWalkableGraph(walkable_graph_struct &source);
+    void AssignWalkableGraph(walkable_graph_struct *graph);
+    walkable_graph_struct *GetWalkableGraph() { return WalkableGraph; }
+    void TransformWalkableGraph();
+    void DestroyWalkableGraph();
+    void ConnectWalkableNodes(unsigned int, unsigned int) {}
+
     void Set_Animation(ANIMATION_DATA *data);
     void Set_Animation_And_Blend(ANIMATION_DATA *data);
     void Remove_Animation();
@@ -99,6 +133,24 @@ public:
     // descendants' level-1 geometry.
     Vector_3D_Class Get_Geometric_Center();
     float Get_Radius(const Vector_3D_Class &centre);
+
+    // Flattens the tree from this part (its following siblings included)
+    // into `table`: each part's matrix into the frame above this part, times
+    // `base`. With `cull`, only parts with a level-1 mesh get an entry and
+    // the others get their world-sphere centre placed instead. At most
+    // `capacity` entries are written. Returns the number of entries.
+    int SetPreMatrixTable(PREMATRIX *table, Matrix_3D_Class base, bool cull, int capacity = PREMATRIX_UNBOUNDED);
+    // Places every part's world-sphere centre from the transforms.
+    void ResetWorldSphere();
+    // The box of every part's current geometry in the frame above this
+    // part; +-1e10 inverted when no part has geometry.
+    void Get_bBox(Vector_3D_Class &min, Vector_3D_Class &max);
+
+    // On a freshly constructed part: a one-part copy of `source` placed
+    // where `source` stands in the world, with its geometry levels shared
+    // (or, for the second form, deep-copied) and its bounding sphere.
+    void Duplicate(Hierarchy_Object_Class *source);
+    void DuplicateAlsoMesh(Hierarchy_Object_Class *source);
 
 protected:
     Hierarchy_Object_Class *Sibling;
@@ -116,6 +168,8 @@ private:
     Hierarchy_Object_Class *New_Part(HIERARCHY_MESH_GEOMETRY *node, Hierarchy_Object_Class *parent);
     void Apply_Name_Rules(const char *name);
     static void Release_Chain(Hierarchy_Object_Class *part);
+    bool Draw_Tree(Matrix_3D_Class &m, Camera_Class &camera, int &count);
+    void Copy_Of(Hierarchy_Object_Class *source, bool deep);
     template <class Match>
     Hierarchy_Object_Class *Search(Match match);
 };
@@ -125,4 +179,5 @@ class Collision_Object_Class : public Hierarchy_Object_Class {
 public:
     explicit Collision_Object_Class(Hierarchy_Object_Class *parent) : Hierarchy_Object_Class(parent, nullptr) {}
     ~Collision_Object_Class() override = default;
+    bool Submit_Display_Geometry(Matrix_3D_Class &, Camera_Class &) override { return true; }
 };

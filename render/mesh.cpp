@@ -243,3 +243,9 @@ SINGLE_MESH_GEOMETRY *SINGLE_MESH_GEOMETRY::Duplicate()
     }
     return copy;
 }
+
+void SINGLE_MESH_GEOMETRY::Set_BSPTree()
+{
+    delete BSPTree;
+    BSPTree = CreateCollisionBsp(this);
+}

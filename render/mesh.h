@@ -62,6 +62,9 @@ public:
     // A copy with one reference: no animation player or collision tree, and
     // the faces in reverse order.
     SINGLE_MESH_GEOMETRY *Duplicate();
+    // Builds the collision tree from the current faces (after their planes),
+    // replacing any tree the mesh had.
+    void Set_BSPTree();
 
     int Flags;
     SPHERE bSphere;

@@ -3,6 +3,7 @@
 // visible face handed to the camera as a polygon with its material and
 // render flags, clipped by the camera or projected here.
 #include "host/mt7_log.h"
+#include "models/texture.h"
 #include "render/camera.h"
 #include "render/face_material.h"
 #include "render/light.h"
@@ -205,6 +206,16 @@ unsigned int single_material_flags(uint32_t render_flags, bool detail)
     return flags;
 }
 
+// Whether the first face's texture has an alpha channel that drawing must
+// honour (loading the texture if the material has not yet).
+bool transparent_texture(FACE_MATERIAL *first)
+{
+    if (!first)
+        return false;
+    first->Get_Texture();
+    return first->Texture && (first->Texture->GetProperties() & TEXTURE_ALPHA);
+}
+
 // Whether the mesh's transformed vertices and lighting records fit in the
 // camera's pool.
 bool fits_pool(const SINGLE_MESH_GEOMETRY *g)
@@ -264,6 +275,12 @@ void Object_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     FACE_MATERIAL *first = g->Face ? g->Face->Material : nullptr;
     if (g->Flags & MESH_SINGLE_MATERIAL) {
         FACE_MATERIAL *material = Override_Material ? Override_Material : first;
+        // See-through texels hide nothing behind them, and need the alpha
+        // test; window parts keep their own state.
+        if (!(Render_Flags & RENDER_FLAG_WINDOW) && transparent_texture(first)) {
+            camera.SetOcclusionTest(false);
+            flags |= SUBMIT_ALPHA_TEST;
+        }
         if (detail && s.layers > 0) {
             s.layers = 2;
             flags |= SUBMIT_DETAIL;

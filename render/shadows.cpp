@@ -18,13 +18,13 @@ uint32_t DRAW_ALPHA_32 = 0x70;
 uint32_t DRAW_COLOR_32 = 0x70101010;
 uint16_t DRAW_ALPHA = 7;
 uint16_t DRAW_COLOR = 0x7111;
-int32_t BPPixel = 16;
+// The blob circle is uploaded as 8-bit RGBA like every texture, so it is
+// drawn with 32-bit pixels.
+int32_t BPPixel = 32;
 
 namespace {
 
 const char *const UNIT = "shadows";
-constexpr int DEFAULT_DIMENSION = 32;
-constexpr double HALF_SIZE_FACTOR = 1.5;
 constexpr uint32_t RGB_MASK_32 = 0xFFFFFF;
 constexpr uint16_t RGB_MASK_16 = 0xFFF;
 constexpr int ALPHA_SHIFT_32 = 24;
@@ -38,17 +38,6 @@ bool aligned4(const void *p)
 uint32_t clear_word()
 {
     return (CLEAR_COLOR << 16) | CLEAR_COLOR;
-}
-
-uint8_t log_size(int side)
-{
-    switch (side) {
-    case 16: return 4;
-    case 32: return 5;
-    case 64: return 6;
-    case 128: return 7;
-    default: return 0;
-    }
 }
 
 // Truncation toward zero of a pixel coordinate. A value beyond the integer
@@ -145,35 +134,6 @@ void put_word(unsigned char *texels, int i, uint32_t v)
 
 }  // namespace
 
-Shadow_Geometry_Class::Shadow_Geometry_Class(float size, int Dimension, bool once, unsigned int distanceClass,
-                                             int depth, FACE_MATERIAL *material)
-    : m_Light(0.0, 1.0, 0.0),
-      m_Object(nullptr),
-      m_Flags(0),
-      m_DistanceClass(distanceClass <= SHADOW_DIST_LAST ? distanceClass : SHADOW_DIST_GEAR),
-      m_LOD_Index(SHADOW_NONE),
-      m_Dimension(DEFAULT_DIMENSION),
-      m_Depth(depth),
-      m_Materials{nullptr, nullptr},
-      m_LogSize{0, 4},
-      m_FilterPasses(0),
-      currentbuffer(nullptr),
-      m_HalfSize(HALF_SIZE_FACTOR * size)
-{
-    MT7_ASSERT_MSG(Dimension <= SHADOW_MAX_SIDE, UNIT, "Dimension <= 128");
-    if (Dimension <= 0 || (Dimension & (Dimension - 1)) != 0)
-        Dimension = DEFAULT_DIMENSION;
-    if (!material)
-        m_Dimension = Dimension;
-    m_LogSize[SHADOW_HIGH] = log_size(m_Dimension);
-    m_LogSize[SHADOW_LOW] = log_size(SHADOW_LOW_SIDE);
-    m_Flags = SHADOW_FLAG_UPDATE;
-    if (once && !material)
-        m_Flags = SHADOW_FLAG_UPDATE | SHADOW_FLAG_UPDATE_ONCE;
-    else if (material)
-        m_Flags = 0;   // a supplied picture is never redrawn
-}
-
 int Shadow_Geometry_Class::Pixel_Count() const
 {
     const int count = currentbuffer->Width * currentbuffer->Height;
@@ -264,7 +224,9 @@ void Shadow_Geometry_Class::ZeroEdges_Shadow_Texture()
     MT7_ASSERT(currentbuffer, UNIT);
     unsigned char *buf = currentbuffer->Buffer;
     MT7_ASSERT_MSG(aligned4(buf), UNIT, "!(((unsigned int)buf) & 3)");
-    const int row_words = currentbuffer->Width * currentbuffer->Bpp / 4;
+    // Texels lie packed from the start of the buffer, whatever storage the
+    // texture gives each pixel: one word per texel at 32 bits, two at 16.
+    const int row_words = m_Depth == 32 ? currentbuffer->Width : currentbuffer->Width / 2;
     const int rows = currentbuffer->Height;
     if (row_words <= 0 || rows <= 0)
         return;

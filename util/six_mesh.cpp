@@ -10,6 +10,7 @@
 
 #include "host/mt7_log.h"
 #include "host/win32.h"
+#include "models/six_anim.h"
 #include "render/collision_bsp.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
@@ -26,6 +27,8 @@ const float SIX_NORMAL_LENGTH = 0.9999999f;
 const float SIX_MIN_NORMAL = 0.00001f;
 const int SIX_MIN_VERSION = 3, SIX_MAX_VERSION = 5;
 const int SIX_UV_ANIMATION_VERSION = 4, SIX_FLAGS_VERSION = 5;
+// Transform and vertex sequences play with the loop flag.
+const long SIX_SEQUENCE_FLAGS = ANIM_LOOP;
 const UINT SIX_VERSION_BOX = 33;   // OK and Cancel with the question icon
 // A request keeps at most this much beyond what it asked for.
 const size_t SIX_SLACK = SIX_LINE_MAX + 1;
@@ -163,6 +166,34 @@ struct Six_Reader {
         return true;
     }
     Byte_Cursor Cursor() const { return Byte_Cursor(Record.data(), Record.size()); }
+    // One request of each value's size, read as that type.
+    bool Float(float &out)
+    {
+        return Request(4) && Cursor().Read_F32(out);
+    }
+    bool Word(uint16_t &out)
+    {
+        return Request(2) && Cursor().Read_U16(out);
+    }
+    bool Long(int32_t &out)
+    {
+        return Request(4) && Cursor().Read_I32(out);
+    }
+    // One request of count floats.
+    bool Floats(float *out, int count)
+    {
+        if (!Request(4 * count))
+            return false;
+        Byte_Cursor c = Cursor();
+        for (int i = 0; i < count; i++)
+            c.Read_F32(out[i]);
+        return !c.Failed();
+    }
+    // Whether `count` records could still follow: each takes a line at least.
+    bool Could_Hold(long count) const
+    {
+        return count >= 0 && count <= Text.End - Text.Here;
+    }
     // A string request into out (max_length characters at most).
     bool String(char *out, size_t max_length)
     {
@@ -197,6 +228,145 @@ bool Read_SIX_Header(Six_Reader &r, SIX_HEADER &h)
     return true;
 }
 
+// Transform sequence: times, the three key counts, then the keys of each
+// track. A count of 0 drops the sequence (null) without reading keys.
+CAnimSequence *Read_SIX_Sequence(Six_Reader &r, bool &ok)
+{
+    float start = 0, end = 0;
+    uint16_t rotations = 0, scales = 0, translations = 0;
+    ok = r.Float(start) && r.Float(end) && r.Word(rotations) && r.Word(scales) && r.Word(translations);
+    if (!ok || rotations == 0 || scales == 0 || translations == 0)
+        return nullptr;
+    CAnimKeyQuaternion *rotate = new CAnimKeyQuaternion[rotations];
+    CAnimKeyVector *scale = new CAnimKeyVector[scales];
+    CAnimKeyVector *translate = new CAnimKeyVector[translations];
+    // The sequence owns the keys from here, so a failure frees them with it.
+    CAnimSequence *sequence = new CAnimSequenceSRT(rotations, rotate, scales, scale, translations, translate, start, end,
+                                                   SIX_SEQUENCE_FLAGS);
+    for (int i = 0; ok && i < rotations; i++) {
+        float q[4];
+        ok = r.Float(rotate[i].Time) && r.Floats(q, 4);
+        rotate[i] = CAnimKeyQuaternion{rotate[i].Time, q[0], q[1], q[2], q[3]};
+    }
+    CAnimKeyVector *tracks[2] = {scale, translate};
+    const int counts[2] = {scales, translations};
+    for (int t = 0; t < 2; t++) {
+        for (int i = 0; ok && i < counts[t]; i++) {
+            float v[3];
+            ok = r.Float(tracks[t][i].Time) && r.Floats(v, 3);
+            tracks[t][i] = CAnimKeyVector{tracks[t][i].Time, v[0], v[1], v[2]};
+        }
+    }
+    if (ok)
+        return sequence;
+    delete sequence;
+    return nullptr;
+}
+
+// Texture-coordinate sequence: flags, times, key count, keys.
+CAnimSequence *Read_SIX_SequenceUV(Six_Reader &r, bool &ok)
+{
+    int32_t flags = 0;
+    float start = 0, end = 0;
+    uint16_t count = 0;
+    ok = r.Long(flags) && r.Float(start) && r.Float(end) && r.Word(count);
+    if (!ok)
+        return nullptr;
+    CAnimKeyUV *keys = count ? new CAnimKeyUV[count] : nullptr;
+    CAnimSequence *sequence = new CAnimSequenceUV(count, keys, start, end, flags);
+    for (int i = 0; ok && i < count; i++) {
+        float c[4];
+        ok = r.Float(keys[i].Time) && r.Floats(c, 4);
+        keys[i] = CAnimKeyUV{keys[i].Time, c[0], c[1], c[2], c[3]};
+    }
+    if (ok)
+        return sequence;
+    delete sequence;
+    return nullptr;
+}
+
+// Vertex sequence: times, key count (0 drops it), then per key a time, a
+// vertex count and that many positions.
+CAnimSequence *Read_SIX_VertexSequence(Six_Reader &r, bool &ok)
+{
+    float start = 0, end = 0;
+    uint16_t count = 0;
+    ok = r.Float(start) && r.Float(end) && r.Word(count);
+    if (!ok || count == 0)
+        return nullptr;
+    CAnimKeyVertex *keys = new CAnimKeyVertex[count]();
+    CAnimSequence *sequence = new CAnimSequenceVertex(count, keys, start, end, SIX_SEQUENCE_FLAGS);
+    for (int i = 0; ok && i < count; i++) {
+        int32_t vertices = 0;
+        ok = r.Float(keys[i].Time) && r.Long(vertices);
+        if (ok && (vertices >= MESH_MAX_VERTICES || !r.Could_Hold(vertices))) {
+            mt7_log(MT7_LOG_ERROR, "SIX mesh %s: a vertex key of %d vertices", r.Name, vertices);
+            ok = false;
+        }
+        if (!ok)
+            break;
+        keys[i].Count = vertices;
+        keys[i].Vertices = vertices ? new SHORT_VECTOR_3D[vertices] : nullptr;
+        for (int v = 0; ok && v < vertices; v++) {
+            float p[3];
+            ok = r.Floats(p, 3);
+            keys[i].Vertices[v] = SHORT_VECTOR_3D{p[0], p[1], p[2]};
+        }
+    }
+    if (ok)
+        return sequence;
+    delete sequence;
+    return nullptr;
+}
+
+// `count` sequences read by `read` into a new list (null with ok false when
+// the file is broken; null with ok true for no sequences).
+CAnimSequenceList *Read_Sequence_List(Six_Reader &r, long count, CAnimSequence *(*read)(Six_Reader &, bool &),
+                                      bool &ok)
+{
+    ok = r.Could_Hold(count);
+    if (!ok) {
+        mt7_log(MT7_LOG_ERROR, "SIX mesh %s: %ld animation sequences", r.Name, count);
+        return nullptr;
+    }
+    if (count == 0)
+        return nullptr;
+    CAnimSequence **sequences = new CAnimSequence *[count]();
+    CAnimSequenceList *list = new CAnimSequenceList(count, sequences);
+    for (long i = 0; ok && i < count; i++)
+        sequences[i] = read(r, ok);
+    if (ok)
+        return list;
+    list->Release();
+    return nullptr;
+}
+
+// The texture-coordinate player of a material with n sequences, writing
+// into `target`; null for none.
+CAnimUV *Read_SIX_AnimUV(Six_Reader &r, long n, CAnimKeyUV *target, bool &ok)
+{
+    CAnimSequenceList *list = Read_Sequence_List(r, n, Read_SIX_SequenceUV, ok);
+    if (!list)
+        return nullptr;
+    CAnimUV *player = new CAnimUV(list, target);
+    list->Release();
+    return player;
+}
+
+// The mesh's player over its sequences: vertex sets or transforms, as the
+// header says; neither has a target until a caller gives one.
+Ref_Class *Read_Mesh_Animation(Six_Reader &r, long count, bool vertex_sequences, bool &ok)
+{
+    CAnimSequenceList *list =
+        Read_Sequence_List(r, count, vertex_sequences ? Read_SIX_VertexSequence : Read_SIX_Sequence, ok);
+    if (!list)
+        return nullptr;
+    Ref_Class *player = vertex_sequences ? static_cast<CAnim *>(new CAnimVertex(list, nullptr))
+                                         : static_cast<CAnim *>(new CAnimSRT(list, nullptr));
+    list->Release();
+    return player;
+}
+
 bool Read_SIX_Material(Six_Reader &r, FACE_MATERIAL *m, int version)
 {
     if (!r.Request(40))
@@ -224,10 +394,11 @@ bool Read_SIX_Material(Six_Reader &r, FACE_MATERIAL *m, int version)
         int32_t sequences = 0;
         Byte_Cursor sc = r.Cursor();
         sc.Read_I32(sequences);
-        if (sequences != 0) {
-            mt7_log(MT7_LOG_ERROR, "SIX mesh %s: texture animation is not supported", r.Name);
+        bool ok = true;
+        m->UV_Player = Read_SIX_AnimUV(r, sequences, &m->UV_Transform, ok);
+        m->UV_Sequence_Count = m->UV_Player ? sequences : 0;
+        if (!ok)
             return false;
-        }
     }
     m->UV_Transform = CAnimKeyUV{0, 0, 0, 1, 1};
     snprintf(m->Name, sizeof m->Name, "%s", texture);
@@ -333,7 +504,7 @@ bool Read_Faces(Six_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int count)
     return true;
 }
 
-SINGLE_MESH_GEOMETRY *Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *name, bool &ok)
+SINGLE_MESH_GEOMETRY *Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *name, bool vertex_sequences, bool &ok)
 {
     SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY();
     snprintf(mesh->Name, sizeof mesh->Name, "%s", name);
@@ -349,10 +520,8 @@ SINGLE_MESH_GEOMETRY *Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *
     ok = ok && Read_Array(r, mesh->UV[0], o.UVs);
     mesh->UV_Count = ok ? o.UVs : 0;
     ok = ok && Read_Faces(r, mesh, o.Faces);
-    if (ok && o.Sequences != 0) {
-        mt7_log(MT7_LOG_ERROR, "SIX mesh %s: mesh animation is not supported", r.Name);
-        ok = false;
-    }
+    if (ok && o.Sequences != 0)
+        mesh->Animation = Read_Mesh_Animation(r, o.Sequences, vertex_sequences, ok);
     if (ok && o.Faces != 0)
         mesh->Set_bSphere();
     return mesh;
@@ -387,7 +556,7 @@ void Finish_Meshes(HIERARCHY_MESH_GEOMETRY *node)
         if (SINGLE_MESH_GEOMETRY *mesh = node->Geometry) {
             for (FACE *face = mesh->Face; face; face = face->Next)
                 Plane_Of(mesh, face);
-            mesh->BSPTree = CreateCollisionBsp(mesh);
+            mesh->Set_BSPTree();
         }
         Finish_Meshes(node->Child);
     }
@@ -434,7 +603,7 @@ bool Read_Objects(Six_Reader &r, const SIX_HEADER &h, std::vector<HIERARCHY_MESH
         if (o.Vertices == 0)
             continue;
         bool ok = false;
-        node->Geometry = Read_Mesh(r, o, node->Name, ok);
+        node->Geometry = Read_Mesh(r, o, node->Name, (h.Flags & SIX_VERTEX_SEQUENCES_FLAG) != 0, ok);
         if (!ok)
             return false;
     }

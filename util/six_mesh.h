@@ -1,9 +1,9 @@
 // SIX mesh files: a text format of typed values ("byte", "word", "long",
 // "float", "string") read in fixed-size requests, versions 3 to 5, holding
-// a flat list of objects linked by index, materials and triangle meshes.
-// Texture-coordinate and mesh animation sequences are refused for now: the
-// players they drive are not part of this build. Main thread, or the
-// loading thread under the rendering lock.
+// a flat list of objects linked by index, materials and triangle meshes,
+// with the animation sequences of meshes and materials, each set held by
+// its SIX animation player. Main thread, or the loading thread under the
+// rendering lock.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ enum {
     SIX_TEXTURE_NAME_MAX = 15,
     SIX_OBJECT_NAME_MAX = 31,
     SIX_OBJECT_SIZE = 80,
-    SIX_TEXTURED_HEADER_FLAG = 4,   // header flag: sequences move vertices
+    SIX_VERTEX_SEQUENCES_FLAG = 4,  // header flag: sequences move vertices
 };
 
 // The text cursor of one file: the bytes in memory and the read position.

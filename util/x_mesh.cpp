@@ -394,7 +394,7 @@ void Finish_Meshes(HIERARCHY_MESH_GEOMETRY *node)
     for (; node; node = node->Sibling) {
         if (node->Geometry) {
             node->Geometry->Set_Faces_Planes_Equations();
-            node->Geometry->BSPTree = CreateCollisionBsp(node->Geometry);
+            node->Geometry->Set_BSPTree();
         }
         Finish_Meshes(node->Child);
     }

@@ -235,3 +235,22 @@ TEST(Bsp, MeshWithoutFacesHasNoTree)
     Bsp_Mesh m({});
     EXPECT_EQ(CreateCollisionBsp(&m.mesh), nullptr);
 }
+
+TEST(Bsp, MeshBuildsItsOwnTreeAndReplacesAnOldOne)
+{
+    Bsp_Mesh m({flat(0), flat(1), flat(-1, 3)});
+    std::unique_ptr<BSPNode> expected(CreateCollisionBsp(&m.mesh));
+    m.mesh.Set_BSPTree();
+    ASSERT_TRUE(m.mesh.BSPTree);
+    const std::vector<int32_t> first = m.Block(m.mesh.BSPTree);
+    EXPECT_EQ(first, m.Block(expected.get()));
+    BSPNode *old = m.mesh.BSPTree;
+    m.mesh.Set_BSPTree();   // the old tree is freed, not leaked
+    EXPECT_NE(m.mesh.BSPTree, nullptr);
+    EXPECT_EQ(m.Block(m.mesh.BSPTree), first);
+    (void)old;
+
+    Bsp_Mesh empty({});
+    empty.mesh.Set_BSPTree();
+    EXPECT_EQ(empty.mesh.BSPTree, nullptr);
+}

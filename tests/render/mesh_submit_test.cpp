@@ -1,3 +1,4 @@
+#include "models/texture.h"
 #include "render/face_material.h"
 #include "render/graphbuf.h"
 #include "render/mesh.h"
@@ -197,6 +198,64 @@ TEST_F(Submit_Test, WindowPartsDrawWithWrapAndFirstPass)
     o.Render_Flags |= RENDER_FLAG_WINDOW;
     Draw(o, 20);
     EXPECT_EQ(camera.Flags & 0x20002u, 0x20002u);
+}
+
+TEST_F(Submit_Test, TransparentFirstTextureAddsTheAlphaTestAndDropsOcclusion)
+{
+    // A camera that notes the occlusion switch at every polygon.
+    struct Noting_Camera : Recording_Camera {
+        using Recording_Camera::Recording_Camera;
+        void Check_In_Polygon(int count, int clip_mode, unsigned int vertex_set) override
+        {
+            Occlusion.push_back(IsOcclusionTestOn());
+            Recording_Camera::Check_In_Polygon(count, clip_mode, vertex_set);
+        }
+        std::vector<bool> Occlusion;
+    };
+    struct Case {
+        bool first_alpha, override_alpha, window;
+        bool alpha_test;
+    } cases[] = {
+        {true, false, false, true},
+        {false, false, false, false},
+        {true, false, true, false},    // window parts keep their state
+        {false, true, false, false},   // only the first face's texture counts
+    };
+    const bool authorised = Camera_Class::AutorizeOcclusion;
+    Camera_Class::AutorizeOcclusionUsage(true);
+    for (const Case &c : cases) {
+        char name[] = "see-through";
+        Texture_Class *alpha = new Texture_Class(4, name, 4, 4, true, 0, true);
+        Texture_Class *solid = new Texture_Class(4, name, 4, 4, false, 0, true);
+        a->Set_Texture(c.first_alpha ? alpha : solid);
+        FACE_MATERIAL *over = new FACE_MATERIAL;
+        over->Set_Texture(c.override_alpha ? alpha : solid);
+        alpha->Release();
+        solid->Release();
+
+        Object_Class o("quads", 0);
+        SINGLE_MESH_GEOMETRY *g = quads(MESH_SINGLE_MATERIAL, true, false, a, b);
+        o.Attach_Geometry(g, 1);
+        g->Release();
+        o.Override_Material = over;   // the object takes the creation reference
+        if (c.window)
+            o.Render_Flags |= RENDER_FLAG_WINDOW;
+        Noting_Camera noting(screen);
+        noting.SetOcclusionTest(true);
+        Matrix_3D_Class eye(0.0, 0.0, 0.0, Vector_3D_Class(0, 0, 20));
+        noting.Set_Transform(eye);
+        Matrix_3D_Class at_origin;
+        o.Submit_Geometry(at_origin, noting);
+
+        ASSERT_EQ(noting.Polygons.size(), 2u);
+        EXPECT_EQ(noting.Polygons[0].material, over);
+        EXPECT_EQ((noting.Flags & 0x1) != 0, c.alpha_test);
+        for (bool on : noting.Occlusion)
+            EXPECT_EQ(on, !c.alpha_test);
+        EXPECT_TRUE(noting.IsOcclusionTestOn());   // restored at the end
+        a->Set_Texture(nullptr);
+    }
+    Camera_Class::AutorizeOcclusionUsage(authorised);
 }
 
 TEST_F(Submit_Test, LitMeshTakesItsColoursFromTheSun)

@@ -7,14 +7,76 @@
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
 #include "model_fixture.h"
+#include "models/six_anim.h"
 #include "util/binary_mesh.h"
 #include "util/processor.h"
+#include "util/timers.h"
 
 namespace {
 
 using namespace model_fixture;
 
 const bool rsqrt_ready = (init_rsqrt_table(), true);
+
+// One texture-coordinate sequence for the red material, holding c1 and c2:
+// flags, start and end times, key count, then each key's time and values.
+const char UV_SEQUENCE[] = R"(long 1
+long 3000 ; flags
+float 0
+float 10
+word 2
+float 0
+float 0 0 1 1
+float 10
+float 1 2 3 5
+)";
+
+// Two transform sequences for the body: a quarter turn about y with a
+// rise of 4, and one dropped for its empty rotation track.
+const char SRT_SEQUENCES[] = R"(float 0
+float 10
+word 2
+word 1
+word 2
+float 0
+float 0 0 0 1
+float 10
+float 0 0.70710678 0 0.70710678
+float 0
+float 1 1 1
+float 0
+float 0 0 0
+float 10
+float 0 4 0
+float 0
+float 5
+word 0
+word 1
+word 1
+)";
+
+// One vertex sequence for the body (with header flag 4): a key of two
+// positions.
+const char VERTEX_SEQUENCE[] = R"(float 0
+float 4
+word 1
+float 0
+long 2
+float 0 0 0
+float 1 1 1
+)";
+
+// The model with the body's sequences and, optionally, the red material's.
+std::string Animated_Model(const char *sequences, int count, bool uv = true, bool vertex = false)
+{
+    std::string text = MODEL_SIX_TEXT;
+    if (uv)
+        text = Replaced(text, "; red\nstring ;\nlong 0\nlong 0\n", std::string("; red\nstring ;\nlong 0\n") + UV_SEQUENCE);
+    if (vertex)
+        text = Replaced(text, "long 0 ; flags", "long 4 ; flags");
+    text = Replaced(text, "word 8 8 6 2 0", "word 8 8 6 2 " + std::to_string(count));
+    return Replaced(text, "word 0 6 2\nstring arm", std::string("word 0 6 2\n") + sequences + "string arm");
+}
 
 std::vector<uint8_t> Request(const std::string &text, int bytes, int *stored = nullptr)
 {
@@ -88,6 +150,13 @@ protected:
         strcpy(copy, name);
         return Load_SIX_Mesh(copy);
     }
+    void Expect_Refused(const std::string &text, const std::string &what)
+    {
+        Log_Capture log;
+        HIERARCHY_MESH_GEOMETRY *root = Load(text);
+        EXPECT_EQ(root, nullptr) << what;
+        Delete_SIX_Mesh(root);
+    }
     Temp_Dir dir;
     In_Directory here{dir.path()};
 };
@@ -152,14 +221,103 @@ TEST_F(SixMeshTest, MalformedFilesAreRefused)
         {"vertex count beyond the data", replace("word 8 8 6 2 0", "word 30 8 6 2 0")},
         {"too few texture pairs", replace("word 8 8 6 2 0", "word 8 8 2 2 0")},
         {"overlong texture name", replace("; red\nstring ;", "; red\nstring a_texture_name_too_long.tga")},
-        {"mesh animation", replace("word 8 8 6 2 0", "word 8 8 6 2 1")},
         {"file cut short", model.substr(0, model.size() / 2)},
     };
-    for (const auto &c : cases) {
-        Log_Capture log;
-        HIERARCHY_MESH_GEOMETRY *root = Load(c.text);
-        EXPECT_EQ(root, nullptr) << c.what;
-        Delete_SIX_Mesh(root);
+    for (const auto &c : cases)
+        Expect_Refused(c.text, c.what);
+}
+
+TEST_F(SixMeshTest, TextureAndTransformSequencesGetTheirPlayers)
+{
+    HIERARCHY_MESH_GEOMETRY *root = Load(Animated_Model(SRT_SEQUENCES, 2));
+    ASSERT_NE(root, nullptr);
+    FACE_MATERIAL *red = root->Geometry->Face->Material;
+    EXPECT_EQ(red->UV_Sequence_Count, 1);
+    auto *uv = dynamic_cast<CAnimUV *>(red->UV_Player);
+    ASSERT_NE(uv, nullptr);
+    EXPECT_EQ(uv->getFlags(), ANIM_HOLD_C1 | ANIM_HOLD_C2);
+    auto *uv_sequence = dynamic_cast<CAnimSequenceUV *>(uv->getSequenceList()->getSequence(0));
+    ASSERT_NE(uv_sequence, nullptr);
+    ASSERT_EQ(uv_sequence->getNumKeys(), 2);
+    EXPECT_FLOAT_EQ(uv_sequence->getKey(1).c4, 5);
+    EXPECT_FLOAT_EQ(red->UV_Transform.c3, 1);
+    // The blue material has no sequences.
+    EXPECT_EQ(root->Child->Geometry->Face->Material->UV_Player, nullptr);
+
+    auto *srt = dynamic_cast<CAnimSRT *>(root->Geometry->Animation);
+    ASSERT_NE(srt, nullptr);
+    CAnimSequenceList *list = srt->getSequenceList();
+    ASSERT_EQ(list->getNumSequences(), 2);
+    EXPECT_EQ(list->getSequence(1), nullptr);
+    auto *turn = dynamic_cast<CAnimSequenceSRT *>(list->getSequence(0));
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->getFlags(), ANIM_LOOP);
+    EXPECT_FLOAT_EQ(turn->getEndTime(), 10);
+    EXPECT_EQ(turn->getNumRotateKeys(), 2);
+    EXPECT_EQ(turn->getNumScaleKeys(), 1);
+    ASSERT_EQ(turn->getNumTranslateKeys(), 2);
+    EXPECT_FLOAT_EQ(turn->getRotateKey(1).w, 0.70710678f);
+    EXPECT_FLOAT_EQ(turn->getTranslateKey(1).y, 4);
+    // The arm, read after the body's sequences, is whole.
+    EXPECT_STREQ(root->Child->Name, "arm");
+    EXPECT_EQ(root->Child->Geometry->Face_Count, 2);
+    EXPECT_EQ(root->Child->Geometry->Animation, nullptr);
+    Delete_SIX_Mesh(root);
+}
+
+TEST_F(SixMeshTest, LoadedTexturePlayerMovesItsMaterial)
+{
+    HIERARCHY_MESH_GEOMETRY *root = Load(Animated_Model(SRT_SEQUENCES, 2));
+    ASSERT_NE(root, nullptr);
+    FACE_MATERIAL *red = root->Geometry->Face->Material;
+    Timer.Update_Timer();
+    static_cast<CAnim *>(red->UV_Player)->update(5);
+    EXPECT_FLOAT_EQ(red->UV_Transform.Time, 5);
+    EXPECT_FLOAT_EQ(red->UV_Transform.c1, 0);   // held
+    EXPECT_FLOAT_EQ(red->UV_Transform.c3, 2);
+    EXPECT_FLOAT_EQ(red->UV_Transform.c4, 3);
+    Delete_SIX_Mesh(root);
+}
+
+TEST_F(SixMeshTest, HeaderFlagFourReadsVertexSequences)
+{
+    HIERARCHY_MESH_GEOMETRY *root = Load(Animated_Model(VERTEX_SEQUENCE, 1, false, true));
+    ASSERT_NE(root, nullptr);
+    auto *player = dynamic_cast<CAnimVertex *>(root->Geometry->Animation);
+    ASSERT_NE(player, nullptr);
+    auto *sequence = dynamic_cast<CAnimSequenceVertex *>(player->getSequenceList()->getSequence(0));
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->getFlags(), ANIM_LOOP);
+    ASSERT_EQ(sequence->getNumKeys(), 1);
+    ASSERT_EQ(sequence->getKey(0).Count, 2);
+    EXPECT_FLOAT_EQ(sequence->getKey(0).Vertices[1].z, 1);
+    Delete_SIX_Mesh(root);
+}
+
+TEST_F(SixMeshTest, MalformedAnimationIsRefused)
+{
+    const std::string srt = Animated_Model(SRT_SEQUENCES, 2);
+    const std::string vertex = Animated_Model(VERTEX_SEQUENCE, 1, false, true);
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"negative texture sequence count", Replaced(srt, "long 1\nlong 3000", "long -1\nlong 3000")},
+        {"texture sequence count past the file", Replaced(srt, "long 1\nlong 3000", "long 7FFFFFFF\nlong 3000")},
+        {"more mesh sequences than given", Replaced(srt, "word 8 8 6 2 2", "word 8 8 6 2 FFFF")},
+        {"vertex key past the file", Replaced(vertex, "long 2\n", "long 7FFFFFFF\n")},
+        {"negative vertex key", Replaced(vertex, "long 2\n", "long -2\n")},
+        {"vertex key past the mesh limit", Replaced(vertex, "long 2\n", "long 1000\n")},
+    };
+    for (const auto &c : cases)
+        Expect_Refused(c.text, c.what);
+}
+
+TEST_F(SixMeshTest, AnimatedFileCutAtAnyLineIsRefused)
+{
+    for (const std::string &model : {Animated_Model(SRT_SEQUENCES, 2), Animated_Model(VERTEX_SEQUENCE, 1, false, true)}) {
+        for (size_t at = model.find('\n'); at + 1 < model.size(); at = model.find('\n', at + 1))
+            Expect_Refused(model.substr(0, at + 1), "cut after byte " + std::to_string(at));
     }
 }
 

@@ -1,0 +1,3 @@
+#include "gameobjs/world.h"
+
+CWorld *World = nullptr;
