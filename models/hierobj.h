@@ -62,6 +62,7 @@ public:
     // placed with `m`, then draws every part with geometry with its world
     // matrix; the shadow form then redraws `shadow`'s texture from level 1
     // when it is due. The table form draws a table a caller filled.
+    virtual void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera, Shadow_Geometry_Class *shadow);
     virtual void Submit_Geometry(PREMATRIX *table, int count, Camera_Class &camera);
     // Draws this part's own current geometry with `m`.
     virtual bool Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera);
@@ -152,6 +153,7 @@ private:
     void Apply_Name_Rules(const char *name);
     static void Release_Chain(Hierarchy_Object_Class *part);
     bool Draw_Tree(Matrix_3D_Class &m, Camera_Class &camera, int &count);
+    void Draw_Shadow(Shadow_Geometry_Class &shadow, int count);
     void Copy_Of(Hierarchy_Object_Class *source, bool deep);
     template <class Match>
     Hierarchy_Object_Class *Search(Match match);
