@@ -2,8 +2,10 @@
 // itself a Hierarchy_Object_Class with a transform relative to its parent.
 // A part holds one reference to its first child and one to its next sibling
 // (not to its parent), and one to its key-frame player. Trees are built from
-// a cached mesh hierarchy by Add_Object and share its meshes. Main thread,
-// or the multiplayer loading thread under the rendering lock.
+// a cached mesh hierarchy by Add_Object and share its meshes; a tree is
+// drawn by flattening it into a table of parts with their world matrices.
+// Main thread (drawing only there), or the multiplayer loading thread under
+// the rendering lock.
 #pragma once
 
 #include "render/object.h"
