@@ -1,18 +1,16 @@
-// One frame of 100 part trees of 20 parts, each part below the root swinging
-// under its own key-frame player: the animation pass alone, the pass and the flattening
-// into the drawing table, and the pass with the whole drawing through a
-// camera that drops the polygons (no display needed).
+// One frame of 100 part trees of 20 parts, each part below the root
+// swinging under its own key-frame player: the animation pass alone, the
+// pass and the flattening into the drawing table, and the pass with the
+// whole drawing through a camera that drops the polygons (no display).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "models/animation.h"
 #include "models/hierobj.h"
-#include "render/camera.h"
-#include "render/face_material.h"
-#include "render/mesh.h"
+#include "tests/render/recording_camera.h"
+#include "tests/util/box_mesh.h"
 #include "util/processor.h"
 
 namespace {
@@ -23,56 +21,13 @@ const int LAST_KEY = 30;
 const float FPS = 30;
 const double FRAME_TIME = 1.0 / 30;
 
-// A camera that takes every polygon and forgets it.
-class Null_Camera : public Camera_Class {
+// A camera that counts the polygons it is handed and keeps none.
+class Null_Camera : public Recording_Camera {
 public:
-    explicit Null_Camera(Graphic_Buffer_Class *buffer)
-        : Camera_Class(buffer, 0.1f, 1000.0f, 1.5707961f, 1.0f, 1.0f, 512, false)
-    {
-    }
-    void *Get_Vertex_Pool() override { return Pool; }
-    void Begin_Scene() override {}
-    void End_Scene() override {}
-    void Flush_Buffers() override {}
-    void Flush_Translucent() override {}
-    void *Reserve_Polygon() override { return Slot; }
-    void *Reserve_Polygon(FACE_MATERIAL *, unsigned int) override { return Slot; }
-    void Check_In_Polygon(int, int, unsigned int) override { ++Polygons; }
-
-    alignas(16) unsigned char Pool[CAMERA_VERTEX_POOL_SIZE] = {};
-    _D3DTLVERTEX Slot[64] = {};
-    long Polygons = 0;
+    using Recording_Camera::Recording_Camera;
+    void Check_In_Polygon(int, int, unsigned int) override { ++Count; }
+    long Count = 0;
 };
-
-// A cube of half-size h: 8 corners, 6 quads, one normal per side.
-SINGLE_MESH_GEOMETRY *Cube(float h, FACE_MATERIAL *material)
-{
-    SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY();
-    strcpy(mesh->Name, "cube");
-    mesh->Vertex_Count = 8;
-    mesh->Vertex = new SHORT_VECTOR_3D[8];
-    for (int i = 0; i < 8; i++)
-        mesh->Vertex[i] = SHORT_VECTOR_3D{(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h};
-    mesh->Normal_Count = 6;
-    mesh->Normal = new SHORT_VECTOR_3D[6]{{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    static const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    FACE **tail = &mesh->Face;
-    for (int s = 0; s < 6; s++) {
-        FACE *face = Alloc_Face(4);
-        for (int c = 0; c < 4; c++) {
-            face->Index[c * 3] = static_cast<unsigned short>(sides[s][c]);
-            face->Index[c * 3 + 1] = static_cast<unsigned short>(s);
-        }
-        face->Material = material;
-        material->Add_Ref();
-        *tail = face;
-        tail = &face->Next;
-    }
-    mesh->Face_Count = 6;
-    mesh->Set_Faces_Planes_Equations();
-    mesh->Set_bSphere();
-    return mesh;
-}
 
 // Part i swings about z through +-0.3 radians, held 1 unit along x from
 // its parent.
@@ -121,8 +76,8 @@ public:
     Scene()
     {
         Set_Rounding(0x700);
-        Grey = new FACE_MATERIAL();
-        Mesh = Cube(0.4f, Grey);
+        Grey = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+        Mesh = model_fixture::Make_Box("cube", 0.4f, Grey, false);
         for (int i = 0; i < PARTS; ++i)
             Swings.push_back(Swing(i));
         for (int t = 0; t < TREES; ++t) {
@@ -196,7 +151,7 @@ void BM_AnimateAndDraw(benchmark::State &state)
                 r->Submit_Geometry(r->Transform, camera);
         }
         state.counters["polygons/frame"] =
-            static_cast<double>(camera.Polygons) / static_cast<double>(state.iterations());
+            static_cast<double>(camera.Count) / static_cast<double>(state.iterations());
     }
     screen->Release();
     Count_Parts(state);
