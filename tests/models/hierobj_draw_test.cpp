@@ -421,15 +421,48 @@ TEST(HierarchyBounds, LevelIsClampedPerPart)
     Delete_DirectX_Mesh(a2);
 }
 
-TEST(HierarchyDeath, BoxOfATreeTooDeepStops)
+TEST(HierarchyDeath, WalksOfATreeTooDeepStop)
 {
-    Hierarchy_Object_Class *fine = Chain(23);
+    // 23 levels are walked; the 24th stops every walk rather than
+    // overrunning its stack.
+    PREMATRIX table[24];
     Vector_3D_Class min, max;
+    Hierarchy_Object_Class *fine = Chain(23);
+    EXPECT_EQ(fine->SetPreMatrixTable(table, Identity_Matrix, false), 23);
+    fine->ResetWorldSphere();
     fine->Get_bBox(min, max);
     fine->Release();
     Hierarchy_Object_Class *deep = Chain(24);
     EXPECT_DEATH(deep->Get_bBox(min, max), "Count < 24");
+    EXPECT_DEATH(deep->SetPreMatrixTable(table, Identity_Matrix, false), "Count < 24");
+    EXPECT_DEATH(deep->ResetWorldSphere(), "Count < 24");
     deep->Release();
+}
+
+TEST_F(Draw_Test, TreeBeyondTheDrawingTableDrawsItsFirstParts)
+{
+    // A root with 200 children, all sharing the finger's mesh: 201 parts to draw.
+    Hierarchy_Object_Class *root = new Hierarchy_Object_Class("crowd");
+    Hierarchy_Object_Class *last = nullptr;
+    for (int i = 0; i < PREMATRIX_TABLE_SIZE; ++i) {
+        Hierarchy_Object_Class *p = new Hierarchy_Object_Class(root, "one");
+        p->Attach_Geometry(R.Finger->Get_BaseGeometry(), 1);
+        p->ApplyLight(false);
+        if (last)
+            last->Set_Sibling(p);
+        else
+            root->Set_Child(p);
+        last = p;
+    }
+    root->Attach_Geometry(R.Root->Get_BaseGeometry(), 1);
+    root->Set_bSphere(0, 0, 0, 2);
+    Log_Capture log;
+    Matrix_3D_Class m;
+    root->Submit_Geometry(m, Camera);
+    EXPECT_EQ(PreMatrix_Table[PREMATRIX_TABLE_SIZE - 1].Object->Get_Sibling(), last);
+    EXPECT_TRUE(log.Has("part tree crowd has more than 200 parts to draw; the rest is left out"));
+    EXPECT_FALSE(Camera.Polygons.empty());
+    root->Release();
 }
 
 namespace {
