@@ -2,8 +2,10 @@
 // itself a Hierarchy_Object_Class with a transform relative to its parent.
 // A part holds one reference to its first child and one to its next sibling
 // (not to its parent), and one to its key-frame player. Trees are built from
-// a cached mesh hierarchy by Add_Object and share its meshes. Main thread,
-// or the multiplayer loading thread under the rendering lock.
+// a cached mesh hierarchy by Add_Object and share its meshes; a tree is
+// drawn by flattening it into a table of parts with their world matrices.
+// Main thread (drawing only there), or the multiplayer loading thread under
+// the rendering lock.
 #pragma once
 
 #include "render/object.h"
@@ -66,6 +68,7 @@ public:
     // placed with `m`, then draws every part with geometry with its world
     // matrix; the shadow form then redraws `shadow`'s texture from level 1
     // when it is due. The table form draws a table a caller filled.
+    virtual void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera, Shadow_Geometry_Class *shadow);
     virtual void Submit_Geometry(PREMATRIX *table, int count, Camera_Class &camera);
     // Draws this part's own current geometry with `m`.
     virtual bool Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera);
@@ -169,6 +172,7 @@ private:
     void Apply_Name_Rules(const char *name);
     static void Release_Chain(Hierarchy_Object_Class *part);
     bool Draw_Tree(Matrix_3D_Class &m, Camera_Class &camera, int &count);
+    void Draw_Shadow(Shadow_Geometry_Class &shadow, int count);
     void Copy_Of(Hierarchy_Object_Class *source, bool deep);
     template <class Match>
     Hierarchy_Object_Class *Search(Match match);

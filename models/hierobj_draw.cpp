@@ -9,6 +9,7 @@
 #include "models/hierobj_local.h"
 #include "render/camera.h"
 #include "render/mesh.h"
+#include "render/shadows.h"
 
 using hierobj_local::Each_Descendant;
 using hierobj_local::Transformed;
@@ -45,6 +46,11 @@ void Place_World_Centre(Hierarchy_Object_Class *p, const Matrix_3D_Class &m)
     p->World_Sphere.x = c.x;
     p->World_Sphere.y = c.y;
     p->World_Sphere.z = c.z;
+}
+
+int Current_Level(const Object_Class &o)
+{
+    return static_cast<int>((o.Game_Flags & OBJ_LEVEL_MASK) >> OBJ_LEVEL_SHIFT);
 }
 
 } // namespace
@@ -89,6 +95,29 @@ void Hierarchy_Object_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &c
 {
     int count = 0;
     Draw_Tree(m, camera, count);
+}
+
+void Hierarchy_Object_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera, Shadow_Geometry_Class *shadow)
+{
+    int count = 0;
+    if (!Draw_Tree(m, camera, count))
+        return;
+    if (shadow && shadow->IsUpdate())
+        Draw_Shadow(*shadow, count);
+}
+
+// The shadow is always cast by level 1; afterwards the whole tree goes back
+// to the level this part showed. The drawing pass's table is reused.
+void Hierarchy_Object_Class::Draw_Shadow(Shadow_Geometry_Class &shadow, int count)
+{
+    const int level = Current_Level(*this);
+    SetLODPointer(1);
+    for (int i = 0; i < count; ++i) {
+        PREMATRIX &entry = PreMatrix_Table[i];
+        if (entry.Object->Get_Geometry())
+            shadow.Draw_Mesh(entry.Object, entry.Matrix, *shadow.TransformToTextureMap());
+    }
+    SetLODPointer(static_cast<unsigned char>(level));
 }
 
 void Hierarchy_Object_Class::Submit_Geometry(PREMATRIX *table, int count, Camera_Class &camera)

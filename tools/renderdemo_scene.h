@@ -207,7 +207,7 @@ public:
         const int count = Walker->Get_Linear_Array(parts);
         for (int i = 0; i < count; ++i) {
             Matrix_3D_Class world = Walker->Find_Parent_Transform(parts[i], nullptr);
-            parts[i]->Submit_Geometry(world, camera);
+            parts[i]->Submit_Display_Geometry(world, camera);
         }
         Draw_Shadow(camera, parts, count);
     }

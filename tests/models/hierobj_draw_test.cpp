@@ -8,6 +8,7 @@
 #include "../util/model_fixture.h"
 #include "models/hierobj.h"
 #include "render/camera.h"
+#include "render/shadows.h"
 #include "tests/render/recording_camera.h"
 #include "tests/support/log_capture.h"
 #include "util/processor.h"
@@ -420,13 +421,135 @@ TEST(HierarchyBounds, LevelIsClampedPerPart)
     Delete_DirectX_Mesh(a2);
 }
 
-TEST(HierarchyDeath, BoxOfATreeTooDeepStops)
+TEST(HierarchyDeath, WalksOfATreeTooDeepStop)
 {
-    Hierarchy_Object_Class *fine = Chain(23);
+    // 23 levels are walked; the 24th stops every walk rather than
+    // overrunning its stack.
+    PREMATRIX table[24];
     Vector_3D_Class min, max;
+    Hierarchy_Object_Class *fine = Chain(23);
+    EXPECT_EQ(fine->SetPreMatrixTable(table, Identity_Matrix, false), 23);
+    fine->ResetWorldSphere();
     fine->Get_bBox(min, max);
     fine->Release();
     Hierarchy_Object_Class *deep = Chain(24);
     EXPECT_DEATH(deep->Get_bBox(min, max), "Count < 24");
+    EXPECT_DEATH(deep->SetPreMatrixTable(table, Identity_Matrix, false), "Count < 24");
+    EXPECT_DEATH(deep->ResetWorldSphere(), "Count < 24");
     deep->Release();
+}
+
+TEST_F(Draw_Test, TreeBeyondTheDrawingTableDrawsItsFirstParts)
+{
+    // A root with 200 children, all sharing the finger's mesh: 201 parts to draw.
+    Hierarchy_Object_Class *root = new Hierarchy_Object_Class("crowd");
+    Hierarchy_Object_Class *last = nullptr;
+    for (int i = 0; i < PREMATRIX_TABLE_SIZE; ++i) {
+        Hierarchy_Object_Class *p = new Hierarchy_Object_Class(root, "one");
+        p->Attach_Geometry(R.Finger->Get_BaseGeometry(), 1);
+        p->ApplyLight(false);
+        if (last)
+            last->Set_Sibling(p);
+        else
+            root->Set_Child(p);
+        last = p;
+    }
+    root->Attach_Geometry(R.Root->Get_BaseGeometry(), 1);
+    root->Set_bSphere(0, 0, 0, 2);
+    Log_Capture log;
+    Matrix_3D_Class m;
+    root->Submit_Geometry(m, Camera);
+    EXPECT_EQ(PreMatrix_Table[PREMATRIX_TABLE_SIZE - 1].Object->Get_Sibling(), last);
+    EXPECT_TRUE(log.Has("part tree crowd has more than 200 parts to draw; the rest is left out"));
+    EXPECT_FALSE(Camera.Polygons.empty());
+    root->Release();
+}
+
+namespace {
+
+// A shadow that keeps the corners of the triangles it is given, in world
+// coordinates (its texture map is the identity), instead of rasterising.
+class Recording_Shadow : public Shadow_Geometry_Class {
+public:
+    Recording_Shadow() : Shadow_Geometry_Class(1.0f, 32, false, SHADOW_DIST_GEAR)
+    {
+        m_LOD_Index = SHADOW_HIGH;
+        currentbuffer = &Pixels;
+        m_TextureMap = Identity_Matrix;
+        m_Flags = SHADOW_FLAG_UPDATE;
+    }
+    void DrawShadowTriangle(SHORT_VECTOR_3D &a, SHORT_VECTOR_3D &b, SHORT_VECTOR_3D &c) override
+    {
+        for (const SHORT_VECTOR_3D *v : {&a, &b, &c})
+            Largest = std::fmax(Largest, std::fmax(std::fabs(v->x), std::fmax(std::fabs(v->y), std::fabs(v->z))));
+        ++Triangles;
+    }
+    GRAPHIC_BUFFER Pixels{};
+    int Triangles = 0;
+    double Largest = 0;   // the largest coordinate of any corner
+};
+
+int Level_Of(Hierarchy_Object_Class *p)
+{
+    return static_cast<int>((p->Game_Flags & OBJ_LEVEL_MASK) >> OBJ_LEVEL_SHIFT);
+}
+
+} // namespace
+
+class Shadow_Pass_Test : public Draw_Test {
+protected:
+    void SetUp() override
+    {
+        Draw_Test::SetUp();
+        // A large level 2 for the body and the arm; the finger keeps one level.
+        Big = Make_Node("body", HIERARCHY_DISPLAY, Make_Box("big", 4.0f, R.Colour[0], false), {0, 0, 0});
+        Big->Child = Make_Node("arm", HIERARCHY_DISPLAY, Make_Box("long", 4.0f, R.Colour[1], false), {2, 0, 0});
+        R.Root->Add_Alternate_Geometry(Big, 2);
+        Shadow = new Recording_Shadow;
+    }
+    void TearDown() override
+    {
+        Shadow->Release();
+        Delete_DirectX_Mesh(Big);
+        Draw_Test::TearDown();
+    }
+    // Root on level 2, the arm on level 1: the tree's levels differ.
+    void Mixed_Levels()
+    {
+        R.Root->SetLODPointer(2);
+        R.Arm->Object_Class::SetLODPointer(1);
+    }
+    HIERARCHY_MESH_GEOMETRY *Big = nullptr;
+    Recording_Shadow *Shadow = nullptr;
+};
+
+TEST_F(Shadow_Pass_Test, ShadowIsCastByLevelOneThenTheTreeTakesTheRootsLevel)
+{
+    Mixed_Levels();
+    Matrix_3D_Class m = R.Root->Transform;
+    R.Root->Submit_Geometry(m, Camera, Shadow);
+    EXPECT_GT(Shadow->Triangles, 0);
+    EXPECT_LE(Shadow->Largest, 3.25 + 1e-6);   // the level-1 boxes only
+    EXPECT_EQ(Level_Of(R.Root), 2);
+    EXPECT_EQ(Level_Of(R.Arm), 2);
+    EXPECT_EQ(Level_Of(R.Finger), 1);   // clamped to its one level
+    EXPECT_EQ(R.Arm->Get_Geometry(), Big->Child->Geometry);
+    EXPECT_FALSE(Camera.Polygons.empty());   // and the tree itself was drawn
+}
+
+TEST_F(Shadow_Pass_Test, NoShadowPassWhenCulledOrNotDue)
+{
+    const struct {
+        bool in_view, due, with_shadow;
+    } cases[] = {{false, true, true}, {true, false, true}, {true, true, false}};
+    for (const auto &c : cases) {
+        Mixed_Levels();
+        Shadow->Triangles = 0;
+        Shadow->m_Flags = c.due ? SHADOW_FLAG_UPDATE : SHADOW_FLAG_UPDATE_ONCE;
+        R.Root->Transform.p[2] = c.in_view ? 0 : 100;
+        Matrix_3D_Class m = R.Root->Transform;
+        R.Root->Submit_Geometry(m, Camera, c.with_shadow ? Shadow : nullptr);
+        EXPECT_EQ(Shadow->Triangles, 0) << c.in_view << c.due << c.with_shadow;
+        EXPECT_EQ(Level_Of(R.Arm), 1);   // levels untouched
+    }
 }
