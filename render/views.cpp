@@ -369,12 +369,14 @@ void Follow_Path_Class::Set_Path(float speed, ANIMATION_DATA *path, float target
 {
     m_CompletionState = completionState;
     m_AbortionState = abortionState;
+    // The new players take their data before the old ones let theirs go: a
+    // path may be replayed from the data only the old player still holds.
+    Animation_Class *player = path != nullptr ? Make_Path_Player(*path, speed) : nullptr;
+    Animation_Class *target_player = targetPath != nullptr ? Make_Path_Player(*targetPath, targetSpeed) : nullptr;
     Release_Player(m_PathAnimation);
     Release_Player(m_TargetAnimation);
-    if (path != nullptr)
-        m_PathAnimation = Make_Path_Player(*path, speed);
-    if (targetPath != nullptr)
-        m_TargetAnimation = Make_Path_Player(*targetPath, targetSpeed);
+    m_PathAnimation = player;
+    m_TargetAnimation = target_player;
     Path_State_Flag = false;
     m_Timed = false;
     if (duration > MIN_DURATION) {

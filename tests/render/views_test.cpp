@@ -467,12 +467,14 @@ TEST_F(Path_Views_Test, PathEndsWithinTwoStepsOfItsLastKeyAndStaysThere)
         EXPECT_TRUE(view.Update_Camera(camera, unit, other, flat));
     EXPECT_NEAR((Eye() - end).Mag(), 0.0, 1e-9);
     EXPECT_TRUE(view.Operation_Complete());
-    // A new path starts a new operation.
-    ANIMATION_DATA *again = Make_Path({{0, {0, 0, 0}, 0}, {10, {30, 0, 40}, 0}});
-    view.Set_Path(10, again, 0, nullptr, nullptr, -1, -1, 0);
-    again->Release();
+    // Replaying the path, whose data only the view's player still holds,
+    // starts a new operation from the path's start.
+    view.Set_Path(10, view.Get_Path_Animation()->Get_Key_Frames_Data(), 0, nullptr, nullptr, -1, -1, 0);
     EXPECT_FALSE(Follow_Path_Class::Path_Completed());
     EXPECT_FALSE(view.Operation_Complete());
+    EXPECT_EQ(view.Get_Path_Animation()->Get_Key_Frames_Data()->Get_Ref_Count(), 1);
+    view.Update_Camera(camera, unit, other, flat);
+    EXPECT_NEAR((Eye() - Vector_3D_Class(0.6, 0, 0.8)).Mag(), 0.0, 1e-3);
 }
 
 TEST_F(Path_Views_Test, DurationDecidesCompletionWhenGiven)
