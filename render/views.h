@@ -154,8 +154,6 @@ protected:
 // (or the target path's first orientation when one is given).
 class Follow_Path_Constant_View_Vector_Class : public Follow_Path_Class {
 public:
-    Follow_Path_Constant_View_Vector_Class() = default;
-
     bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
                        CTerrain &terrain) override;
     void Set_Path(float speed, ANIMATION_DATA *path, float targetSpeed, ANIMATION_DATA *targetPath,
