@@ -1,17 +1,21 @@
 // Camera views: the controllers that place the camera each frame. The chase
 // view orbits a unit under the player's camera controls and keeps above the
-// terrain; the on-board view rides on a part of a vehicle. The mission
-// runtime owns the views and keeps one current; the camera and object of the
-// last update are shared by all views, each holding one reference.
-// Main thread only.
+// terrain; the on-board view rides on a part of a vehicle; the path views fly
+// the camera along key-frame paths for scripted moves. The mission runtime
+// owns the views and keeps one current; the camera and object of the last
+// update are shared by all views, each holding one reference. A path view
+// owns its players and holds its target. Main thread only.
 #pragma once
 
 #include "host/ref_class.h"
 #include "math3d/iir_filter.h"
 #include "math3d/math3d.h"
 
+class ANIMATION_DATA;
+class Animation_Class;
 class Camera_Class;
 class CTerrain;
+class Hierarchy_Object_Class;
 class Object_Class;
 
 class View_Class : public Ref_Class {
@@ -20,15 +24,15 @@ public:
     ~View_Class() override;
 
     // Records the camera and object; does not move the camera.
-    virtual bool Update_Camera(Camera_Class &camera, Object_Class &object, Object_Class &other,
+    virtual bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
                                CTerrain &terrain);
     virtual void Update_Controls() = 0;
     virtual bool Operation_Complete() { return false; }
 
     static void Set_Camera(Camera_Class *camera);
-    static void Set_Object(Object_Class *object);
+    static void Set_Object(Hierarchy_Object_Class *object);
     static Camera_Class *Get_Camera() { return My_Camera; }
-    static Object_Class *Get_Object() { return My_Object; }
+    static Hierarchy_Object_Class *Get_Object() { return My_Object; }
 
     void SetPitch(double pitch) { m_Pitch = pitch; }
     void SetZoom(double zoom) { m_Zoom = zoom; }
@@ -53,7 +57,7 @@ public:
 
 protected:
     static Camera_Class *My_Camera;
-    static Object_Class *My_Object;
+    static Hierarchy_Object_Class *My_Object;
 
     float m_Duration = 0.0f;
     bool m_Timed = false;
@@ -76,7 +80,7 @@ public:
     Chase_View_Class(double minPitch, double maxPitch, double pitchStep, double headingRange,
                      double headingStep, double maxZoom, double zoomStep);
 
-    bool Update_Camera(Camera_Class &camera, Object_Class &object, Object_Class &other,
+    bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
                        CTerrain &terrain) override;
     void Update_Controls() override;
     double GetMaxZoom() const { return m_MaxZoom; }
@@ -86,20 +90,109 @@ private:
     double m_PitchStep, m_MinPitch, m_MaxPitch, m_HeadingStep, m_HeadingRange, m_ZoomStep, m_MaxZoom;
 };
 
-// The camera sits at a part's transform. The part is a root object until
-// part trees exist; then the view also holds each ancestor.
+// The camera sits at a part of a part tree. While attached the view holds
+// the part and each of its ancestors up to the root.
 class OnBoard_View_Class : public View_Class {
 public:
-    explicit OnBoard_View_Class(Object_Class *part);
+    explicit OnBoard_View_Class(Hierarchy_Object_Class *part);
     ~OnBoard_View_Class() override;
 
-    bool Update_Camera(Camera_Class &camera, Object_Class &object, Object_Class &other,
+    bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
                        CTerrain &terrain) override;
     void Update_Controls() override {}
-    void Attach(Object_Class *part);
-    void Detach(Object_Class *part);
-    Object_Class *Get_Part() const { return m_Part; }
+    void Attach(Hierarchy_Object_Class *part);
+    // Gives back what Attach took; a part other than the attached one is
+    // ignored.
+    void Detach(Hierarchy_Object_Class *part);
+    Hierarchy_Object_Class *Get_Part() const { return m_Part; }
 
 private:
-    Object_Class *m_Part = nullptr;
+    Hierarchy_Object_Class *m_Part = nullptr;
+};
+
+// The base of the path views: the camera's player and the player of a
+// second path it may look at. The operation runs from Set_Path until the
+// duration given there has passed or, without one, until the path ends.
+class Follow_Path_Class : public View_Class {
+public:
+    ~Follow_Path_Class() override;
+
+    void Update_Controls() override {}
+    bool Operation_Complete() override;
+    // `speed` and `targetSpeed` in world units per second along the ground;
+    // the signal numbers are -1 for none; a duration of 0 waits for the path.
+    virtual void Set_Path(float speed, ANIMATION_DATA *path, float targetSpeed, ANIMATION_DATA *targetPath,
+                          Object_Class *target, int completionState, int abortionState, float duration);
+
+    static bool Path_Completed() { return Path_State_Flag; }
+    Animation_Class *Get_Path_Animation() const { return m_PathAnimation; }
+    Animation_Class *Get_Target_Animation() const { return m_TargetAnimation; }
+
+protected:
+    Follow_Path_Class();
+
+    // Records the camera and object and counts the duration down; returns
+    // the frame's time step.
+    float Begin_Frame(Camera_Class &camera, Hierarchy_Object_Class &object);
+    // Begin_Frame, then the camera path advanced into `pose`; false, with
+    // the end flag set, once the path has ended.
+    bool Step_Path(Camera_Class &camera, Hierarchy_Object_Class &object, Matrix_3D_Class &pose);
+    // A path to play: given, and with at least one frame.
+    static bool Has_Frames(const Animation_Class *animation);
+    // Within two of this frame's steps of the path's end, or nothing to play.
+    static bool Path_Ended(const Animation_Class *animation, float dt);
+
+    Animation_Class *m_PathAnimation = nullptr;
+    Animation_Class *m_TargetAnimation = nullptr;
+
+    // Set when a path camera reaches its end; cleared by Set_Path and by
+    // every path view's constructor.
+    static bool Path_State_Flag;
+};
+
+// Moves along the camera path keeping the orientation the path starts with
+// (or the target path's first orientation when one is given).
+class Follow_Path_Constant_View_Vector_Class : public Follow_Path_Class {
+public:
+    bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
+                       CTerrain &terrain) override;
+    void Set_Path(float speed, ANIMATION_DATA *path, float targetSpeed, ANIMATION_DATA *targetPath,
+                  Object_Class *target, int completionState, int abortionState, float duration) override;
+
+protected:
+    Matrix_3D_Class m_ViewMatrix;
+    Matrix_3D_Class m_PathMatrix;
+};
+
+// Position and orientation both follow the camera path.
+class Follow_Path_With_Orientation_Class : public Follow_Path_Constant_View_Vector_Class {
+public:
+    bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
+                       CTerrain &terrain) override;
+};
+
+// Moves along the camera path looking at a point that follows the target
+// path; runs until both paths have ended.
+class Follow_Path_Target_Path_Class : public Follow_Path_Constant_View_Vector_Class {
+public:
+    bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
+                       CTerrain &terrain) override;
+};
+
+// Moves along the camera path looking at the centre of an object, which the
+// view holds until its path ends.
+class Follow_Path_Target_Object_Class : public Follow_Path_Constant_View_Vector_Class {
+public:
+    ~Follow_Path_Target_Object_Class() override;
+
+    bool Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &object, Hierarchy_Object_Class &other,
+                       CTerrain &terrain) override;
+    void Set_Path(float speed, ANIMATION_DATA *path, float targetSpeed, ANIMATION_DATA *targetPath,
+                  Object_Class *target, int completionState, int abortionState, float duration) override;
+    Object_Class *Get_Target() const { return m_Target; }
+
+private:
+    void Release_Target();
+
+    Object_Class *m_Target = nullptr;
 };
