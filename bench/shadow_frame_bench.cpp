@@ -34,16 +34,10 @@ constexpr int TRIANGLES = OBJECTS * 2 * (GRID_POINTS - 1) * (GRID_POINTS - 1);
 SINGLE_MESH_GEOMETRY *Strip_Mesh(FACE_MATERIAL *material)
 {
     const int n = GRID_POINTS;
-    SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY;
-    mesh->Vertex_Count = n * n;
-    mesh->Vertex = new SHORT_VECTOR_3D[n * n];
-    for (int row = 0; row < n; ++row)
-        for (int column = 0; column < n; ++column)
-            mesh->Vertex[row * n + column] =
-                SHORT_VECTOR_3D{STRIP_WIDTH * column / (n - 1), -2.0f + 0.3f * float((row * 7 + column) % 5),
-                                -2.0f - 58.0f * row / (n - 1)};
-    mesh->Normal_Count = 1;
-    mesh->Normal = new SHORT_VECTOR_3D[1]{{0, 1, 0}};
+    SINGLE_MESH_GEOMETRY *mesh = renderdemo::Grid_Points(n, [](int row, int column) {
+        return SHORT_VECTOR_3D{STRIP_WIDTH * column / (GRID_POINTS - 1),
+                               -2.0f + 0.3f * float((row * 7 + column) % 5), -2.0f - 58.0f * row / (GRID_POINTS - 1)};
+    });
     std::vector<FACE *> faces;
     for (int row = 0; row + 1 < n; ++row)
         for (int column = 0; column + 1 < n; ++column) {
