@@ -104,19 +104,30 @@ inline SINGLE_MESH_GEOMETRY *Box_Mesh(float hx, float hy, float hz, FACE_MATERIA
     return mesh;
 }
 
-// A flat grid at y = 0 of n by n points from `from` to `from + size` on x
-// and z, facing up. One reference for the caller.
-inline SINGLE_MESH_GEOMETRY *Ground_Mesh(int n, double from, double size, FACE_MATERIAL *material)
+// A new mesh of n by n points, row by row, placed by `at(row, column)`,
+// with the one normal of every face: straight up.
+template <class Place>
+SINGLE_MESH_GEOMETRY *Grid_Points(int n, Place at)
 {
     SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY;
     mesh->Vertex_Count = n * n;
     mesh->Vertex = new SHORT_VECTOR_3D[n * n];
-    const double step = size / (n - 1);
     for (int row = 0; row < n; ++row)
         for (int column = 0; column < n; ++column)
-            mesh->Vertex[row * n + column] = SHORT_VECTOR_3D{float(from + column * step), 0.0f, float(from + row * step)};
+            mesh->Vertex[row * n + column] = at(row, column);
     mesh->Normal_Count = 1;
     mesh->Normal = new SHORT_VECTOR_3D[1]{{0, 1, 0}};
+    return mesh;
+}
+
+// A flat grid at y = 0 of n by n points from `from` to `from + size` on x
+// and z, facing up. One reference for the caller.
+inline SINGLE_MESH_GEOMETRY *Ground_Mesh(int n, double from, double size, FACE_MATERIAL *material)
+{
+    const double step = size / (n - 1);
+    SINGLE_MESH_GEOMETRY *mesh = Grid_Points(n, [&](int row, int column) {
+        return SHORT_VECTOR_3D{float(from + column * step), 0.0f, float(from + row * step)};
+    });
     std::vector<FACE *> faces;
     for (int row = 0; row + 1 < n; ++row)
         for (int column = 0; column + 1 < n; ++column) {

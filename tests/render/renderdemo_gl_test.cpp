@@ -115,6 +115,12 @@ TEST_F(RenderDemoTest, LitWalkerItsShadowTheGroundAndTheSky)
         On_Ground_Below(Vector_3D_Class(STAND_X - LEG_OFFSET_X, BODY_HEIGHT + LEG_OFFSET_Y, STAND_Z)),
         On_Ground_Below(Vector_3D_Class(STAND_X + LEG_OFFSET_X, BODY_HEIGHT + LEG_OFFSET_Y, STAND_Z)),
     };
+    // Under the body the texture is fully covered: alpha 126 of 255 over
+    // the ground, with the texels' own colour 0x10.
+    const Rgb core = Pixel_At(shaded[0]);
+    const double a = 126.0 / 255.0;
+    Expect_Near(core, Rgb{int(ground.r * (1 - a) + 16 * a), int(ground.g * (1 - a) + 16 * a),
+                          int(ground.b * (1 - a) + 16 * a)}, 6);
     for (const Vector_3D_Class &p : shaded) {
         const Rgb dark = Pixel_At(p);
         EXPECT_LT(dark.Sum(), ground.Sum() * 3 / 4) << p.x << " " << p.z;
