@@ -1,5 +1,7 @@
 #include "gameobjs/sim_video.h"
 
+#include "gameobjs/special_keys.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/sdl_video_session.h"
@@ -53,6 +55,22 @@ TEST_F(SimVideoTest, CloseForgetsTheDevice)
     Open_Video_Device(640, 480, 16);
     Close_Video_Device();
     EXPECT_EQ(oglDevice, nullptr);
+}
+
+TEST_F(SimVideoTest, PrintScreenKeyWritesTheNextScreenshot)
+{
+    vesk_insertconfig("windowed", "1");
+    Open_Video_Device(640, 480, 32);
+    ASSERT_NE(oglDevice, nullptr);
+    oglDevice->BlitFill(0, 0, 0);
+    oglDevice->swapBuffers();
+    SDL_keysym key{};
+    key.sym = static_cast<SDLKey>(PRINT_SCREEN_KEY);
+    EXPECT_TRUE(HandleSpecialKeys(&key));
+    EXPECT_TRUE(HandleSpecialKeys(&key));
+    std::string dir = std::string(vesk_getprefpath()) + "/";
+    EXPECT_EQ(Read_File(dir + "mt7-000.tga").size(), 640u * 480u * 3u + 18u);
+    EXPECT_EQ(Read_File(dir + "mt7-001.tga").size(), 640u * 480u * 3u + 18u);
 }
 
 }  // namespace
