@@ -22,7 +22,7 @@ TEST(SpecialKeysTest, PrintScreenIsTakenEvenWithoutADevice)
 
 TEST(SpecialKeysTest, OtherKeysAreLeftToTheGame)
 {
-    for (int sym : {SDLK_ESCAPE, SDLK_p, SDLK_F12, PRINT_SCREEN_KEY - 1, PRINT_SCREEN_KEY + 1}) {
+    for (int sym : {int(SDLK_ESCAPE), int(SDLK_p), int(SDLK_F12), PRINT_SCREEN_KEY - 1, PRINT_SCREEN_KEY + 1}) {
         SDL_keysym key = Key(sym);
         EXPECT_FALSE(HandleSpecialKeys(&key)) << sym;
     }
