@@ -638,3 +638,146 @@ TEST_F(AnimationManagerDeath, OversizedTreesStop)
     EXPECT_DEATH(m->M()->Select_Animation(m, A_WALK, 0, true), "Obj_Count < 256");
     m->Release();
 }
+
+namespace {
+
+// A second script for the chains out of and between non-looping states.
+enum { C_IDLE, C_CROUCH, C_RISE, C_WALK, C_WAVE };
+enum { C_NONE, C_DOWN, C_UP, C_GO, C_WAVE_IT, C_HOP };
+
+const char CHAIN_SCRIPT[] =
+    "State_Section {\n  IDLE, 1, NULL\n  CROUCH, 0, NULL\n  RISE, 0, NULL\n  WALK, 1, NULL\n  WAVE, 3, ARM\n}\n"
+    "Animation_Section mech.x { } {\n  A_STAND\n  A_WALK\n  A_RUN\n  A_JUMP\n  A_FIRE\n}\n"
+    "Control_Section {\n  NONE\n  DOWN\n  UP\n  GO\n  WAVE\n  HOP\n}\n"
+    "Initial_State { IDLE, A_STAND, 0, 0, 0.0 }\n"
+    "IDLE {\n  CROUCH, DOWN, 0, 0, 36.0 { A_RUN, 0.0, 0.0 }\n}\n"
+    "CROUCH {\n"
+    "  RISE, UP, 0, 1, 20.0 { A_JUMP, 0.0, 0.0 }\n"
+    "  WALK, GO, 0, 0, 2.0 { A_WALK, 0.0, 0.0 }\n"
+    "  WAVE, WAVE, 0, 0, 30.0 { A_FIRE, 0.0, 0.0 }\n"
+    "}\n"
+    "RISE {\n  WALK, GO, 1, 0, 2.0 { A_WALK, 0.0, 0.0 }\n}\n";
+
+class AnimationChains : public AnimationManager {
+protected:
+    void SetUp() override
+    {
+        AnimationManager::SetUp();
+        dir.write("chain.txt", CHAIN_SCRIPT);
+        m = Make("chain.txt");
+        am = m->M();
+    }
+    void TearDown() override
+    {
+        m->Release();
+        AnimationManager::TearDown();
+    }
+    // The machine states passed through (internal ones included) until
+    // `state`, without repeats.
+    std::vector<int> Run_Machine_Until(int state, int limit = 200)
+    {
+        std::vector<int> seen;
+        for (int i = 0; i < limit && am->Get_Machine_State() != state; ++i) {
+            Frame(m);
+            if (seen.empty() || seen.back() != am->Get_Machine_State())
+                seen.push_back(am->Get_Machine_State());
+        }
+        return seen;
+    }
+    float Head_Fps() { return m->Get_Animation_Head()->Get_Frame_Rate(); }
+
+    Mech *m = nullptr;
+    Animation_Manager_Class *am = nullptr;
+};
+
+} // namespace
+
+TEST_F(AnimationChains, LoopIntoNonLoopBySpeedPlaysOutAndReportsTheTarget)
+{
+    Put_In(m, C_IDLE, A_WALK, 10);   // 1 m/s at 0.1 m a frame
+    Frame(m, {C_DOWN});
+    EXPECT_EQ(am->Get_Machine_State(), 257);
+    EXPECT_NEAR(am->Velocity_Filter.Value(), 1.0, 1e-6);   // started from the present speed
+    EXPECT_NEAR(am->Target_Velocity, 10.008, 1e-5);
+    EXPECT_EQ(Run_Machine_Until(C_CROUCH), (std::vector<int>{257, 258, C_CROUCH}));
+    EXPECT_EQ(am->Get_Current_State(), C_CROUCH);
+    EXPECT_EQ(am->State_Animation, A_RUN);
+    EXPECT_EQ(Data_Of(m->Hip), Set_Data(m, A_RUN));
+    // Played once, at the speed reached, over the run's step of 0.2 m.
+    EXPECT_FLOAT_EQ(m->Hip->Get_Animation()->Get_Inv_Frame_Count(), Set_Data(m, A_RUN)->Inv_Frame_Count);
+    EXPECT_NEAR(Head_Fps(), am->Velocity_Filter.Value() / 0.2, 1e-3);
+}
+
+TEST_F(AnimationChains, NonLoopIntoNonLoopByFrameRateRampsUpFromRest)
+{
+    Put_In(m, C_CROUCH, A_RUN, 0);
+    Frame(m, {C_UP});
+    EXPECT_EQ(am->Get_Machine_State(), 259);
+    EXPECT_EQ(am->Get_Current_State(), C_RISE);   // reported at once
+    EXPECT_EQ(Data_Of(m->Hip), Set_Data(m, A_JUMP));
+    EXPECT_EQ(Head_Fps(), 0);
+    Frame(m);
+    EXPECT_FLOAT_EQ(Head_Fps(), 2);   // a tenth of the way to 20
+    Frame(m);
+    EXPECT_FLOAT_EQ(Head_Fps(), 3.8f);
+    EXPECT_EQ(Run_Until(m, ANIMATION_STATE_FINISHED).back(), ANIMATION_STATE_FINISHED);
+    EXPECT_EQ(am->Get_Machine_State(), C_RISE);
+    EXPECT_EQ(am->State_Animation, A_JUMP);
+}
+
+TEST_F(AnimationChains, NonLoopIntoLoopBySpeed)
+{
+    Put_In(m, C_CROUCH, A_RUN, 5);
+    am->Velocity_Filter.Set_Memories(1.5, 1.5);
+    Frame(m, {C_GO});
+    // Straight into the walk, at the present speed over the crouch's step.
+    EXPECT_EQ(am->Get_Machine_State(), C_WALK);
+    EXPECT_EQ(am->Get_Current_State(), C_WALK);
+    EXPECT_EQ(am->State_Animation, A_WALK);
+    EXPECT_FLOAT_EQ(am->Target_Velocity, 2.0f);   // m/s: no conversion out of a non-looping state
+    EXPECT_EQ(Data_Of(m->Hip), Set_Data(m, A_WALK));
+    EXPECT_NEAR(Head_Fps(), 1.5 / 0.2, 1e-4);
+    EXPECT_FLOAT_EQ(m->Hip->Get_Animation()->Get_Inv_Frame_Count(), Loop_Inv(Set_Data(m, A_WALK)));
+    EXPECT_EQ(am->Last_Control, 0);
+}
+
+TEST_F(AnimationChains, ConcatenatedSpeedTransitionPlaysTheNewAnimationOnceFirst)
+{
+    Put_In(m, C_RISE, A_JUMP, 0);
+    am->Velocity_Filter.Set_Memories(1.0, 1.0);
+    Frame(m, {C_GO});
+    EXPECT_EQ(am->Get_Machine_State(), 262);
+    EXPECT_EQ(am->Last_Control, C_GO);   // sent again until the walk is reached
+    EXPECT_EQ(Data_Of(m->Hip), Set_Data(m, A_WALK));
+    EXPECT_FLOAT_EQ(m->Hip->Get_Animation()->Get_Inv_Frame_Count(), Set_Data(m, A_WALK)->Inv_Frame_Count);
+    EXPECT_EQ(Run_Machine_Until(C_WALK).back(), C_WALK);
+    EXPECT_EQ(am->Get_Current_State(), C_WALK);
+    EXPECT_EQ(am->State_Animation, A_WALK);
+    // The walk's speed closes in on 2 m/s at 10 frames a metre.
+    EXPECT_NEAR(Head_Fps(), am->Velocity_Filter.Value() / 0.1, 1e-3);
+    EXPECT_GT(am->Velocity_Filter.Value(), 1.0);
+}
+
+TEST_F(AnimationChains, OverlayOutOfANonLoopingStateResumesItAtItsEnd)
+{
+    Put_In(m, C_CROUCH, A_RUN, 5);
+    Frame(m, {C_WAVE_IT});
+    EXPECT_TRUE(am->IsOverlayInProgress());
+    EXPECT_EQ(am->Get_Machine_State(), C_CROUCH);
+    // Out of a non-looping state the overlay follows the entity's rate.
+    EXPECT_FALSE(m->Arm->Get_Animation()->IsOverlay());
+    EXPECT_EQ(m->Arm->Get_Animation()->Get_Frame_Rate(), 30);
+    int frames = 0;
+    while (am->IsOverlayInProgress() && frames++ < 100) {
+        am->Control();
+        am->Apply_Last_Internal_Control(m);
+        if (am->IsOverlayInProgress())
+            m->Simulate(STEP);
+    }
+    EXPECT_FALSE(am->IsOverlayInProgress());
+    EXPECT_EQ(Data_Of(m->Hip), Set_Data(m, A_RUN));
+    EXPECT_EQ(Data_Of(m->Arm), Set_Data(m, A_RUN, "arm"));
+    EXPECT_NEAR(Phase(m->Hip), 0.99f, 1e-5);
+    EXPECT_EQ(Head_Fps(), 5);   // the head's rate carries over
+    EXPECT_EQ(m->Arm->Get_Animation()->Get_Frame_Rate(), 5);
+}
