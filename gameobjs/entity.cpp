@@ -10,8 +10,8 @@
 namespace {
 
 const char *const UNIT = "entity";
-// The longest part tree the whole-tree passes accept.
-const size_t MAX_TREE_PARTS = 4096;
+// The part trees the frame-rate pass accepts.
+const int MAX_TREE_PARTS = 4096;
 
 } // namespace
 
@@ -60,25 +60,24 @@ Animation_Class *Entity_Class::Get_Animation_Head()
 void Entity_Class::Set_Animation_fps(float fps)
 {
     MT7_ASSERT_MSG(!std::isnan(fps), UNIT, "!isnan( fps )");
-    const std::vector<Hierarchy_Object_Class *> parts = Collect_Parts(this);
-    MT7_ASSERT_MSG(parts.size() < MAX_TREE_PARTS, UNIT, "Obj_Count < 4096");
-    for (Hierarchy_Object_Class *part : parts) {
+    MT7_ASSERT_MSG(Count_Parts(this) < MAX_TREE_PARTS, UNIT, "Obj_Count < 4096");
+    For_Each_Part(this, [fps](Hierarchy_Object_Class *part) {
         if (Animation_Class *a = part->Get_Animation())
             a->Set_Frame_Rate(fps);
-    }
+    });
 }
 
 void Entity_Class::Set_Animation_Frame(float phase, bool write)
 {
-    for (Hierarchy_Object_Class *part : Collect_Parts(this)) {
+    For_Each_Part(this, [phase, write](Hierarchy_Object_Class *part) {
         Animation_Class *a = part->Get_Animation();
         if (!a)
-            continue;
+            return;
         if (write)
             a->Set_Frame(part->Transform, phase);
         else
             a->Set_Frame(phase);
-    }
+    });
 }
 
 void Entity_Class::Select_Animation(int number, bool loop)

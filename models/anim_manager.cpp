@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
@@ -120,8 +119,10 @@ int Animation_Manager_Class::Control()
 template <class Give>
 void Animation_Manager_Class::Select(Hierarchy_Object_Class *tree, int number, Give give)
 {
-    const std::vector<Hierarchy_Object_Class *> parts = Collect_Parts(tree);
-    MT7_ASSERT_MSG(parts.size() < ANIMATION_MAX_SELECT_PARTS, UNIT, "Obj_Count < 256");
+    const int count = Count_Parts(tree);
+    MT7_ASSERT_MSG(count < ANIMATION_MAX_SELECT_PARTS, UNIT, "Obj_Count < 256");
+    Hierarchy_Object_Class *parts[ANIMATION_MAX_SELECT_PARTS];
+    tree->Get_Linear_Array(parts);
     Animation_Event_Handler_Class *handler = Get_Handler();
     MT7_ASSERT_MSG(number >= 0 && number < handler->Animations_Count, UNIT,
                    "Animation_Index < Handler->Animations_Count");
@@ -129,12 +130,12 @@ void Animation_Manager_Class::Select(Hierarchy_Object_Class *tree, int number, G
     if (!set)
         return;
     Selected_Animation = number;
-    std::vector<bool> served(parts.size(), false);
+    bool served[ANIMATION_MAX_SELECT_PARTS] = {};
     for (HIERARCHY_ANIMATION_SET *node = set->List; node; node = node->next) {
         ANIMATION_DATA *data = node->animation;
         if (!data || !data->Name)
             continue;
-        for (size_t i = 0; i < parts.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             if (served[i] || !parts[i]->Name || std::strcmp(parts[i]->Name, data->Name) != 0)
                 continue;
             served[i] = give(parts[i], data);
