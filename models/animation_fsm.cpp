@@ -175,7 +175,3 @@ void Animation_Event_Handler_Class::Load_Animations(char *file, int count)
         Animation_Sets[i] = new Animation_Set_Class(sets[i]);
     Animation_Sets[Animations_Count] = nullptr;
 }
-
-// The actions drive entities' part trees; until entities exist no slot is
-// filled, and a chain reaching an empty slot is reported by the machine.
-void Animation_Event_Handler_Class::Init_Handler_Array() {}

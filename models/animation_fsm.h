@@ -16,6 +16,8 @@
 #include "util/cacheclass.h"
 #include "util/fsm.h"
 
+class Entity_Class;
+
 struct ANIMATION_CYCLE {
     int32_t Animation;
     float Exit_Phase;
@@ -39,6 +41,29 @@ enum {
     ANIMATION_EVENT_TICK = 65,   // queued for every entity once a frame
     ANIMATION_EVENT_DONE = 66,   // queued by the actions when it is time to switch
     ANIMATION_CONFIGURATORS = 64,
+};
+
+// The callback slots of the actions the configurators' chains name.
+enum {
+    ACTION_NO_ACTION = 0,
+    ACTION_INTERPOLATE_FRAME_RATE = 1,
+    ACTION_INTERPOLATE_VELOCITY = 3,
+    ACTION_INTERPOLATE_FRAME_RATE_AND_STOP = 4,
+    ACTION_INTERPOLATE_VELOCITY_AND_EXIT = 5,
+    ACTION_START_VELOCITY = 7,
+    ACTION_START_FRAME_RATE = 8,
+    ACTION_START_FRAME_RATE_CONCATENATE = 9,
+    ACTION_START_VELOCITY_CONCATENATE = 10,
+    ACTION_END_VELOCITY = 11,
+    ACTION_END_FRAME_RATE = 12,
+    ACTION_SELECT_FRAME_RATE = 13,
+    ACTION_SELECT_FRAME_RATE_CONCATENATE = 14,
+    ACTION_SELECT_FRAME_RATE_SET_STATE = 15,
+    ACTION_SELECT_VELOCITY_SET_STATE = 16,
+    ACTION_SELECT_VELOCITY_CONCATENATE = 17,
+    ACTION_SELECT_FRAME_RATE_CONCATENATE_SET_STATE = 18,
+    ACTION_OVERLAY_FROM_NON_LOOP = 19,
+    ACTION_OVERLAY_FROM_LOOP = 20,
 };
 
 class Animation_Event_Handler_Class : public Virtual_Event_Handler_Class {
@@ -93,6 +118,42 @@ public:
     int Overlay_From_Looping_Animation(int, int, int, ANIMATION_PARAMETERS *);
     int Overlay_From_Stoped_Animation(int, int, int, ANIMATION_PARAMETERS *);
     int Invalid_Configuration(int, int, int, ANIMATION_PARAMETERS *);
+
+    // Actions: the callbacks of the chains, given the entity whose manager
+    // runs the chain, the event and the record's number. Each answers true.
+    typedef bool (Animation_Event_Handler_Class::*Action)(Entity_Class *, int, int);
+    bool Action_No_Action(Entity_Class *, int, int);
+    bool Action_Interpolate_Frame_Rate(Entity_Class *, int, int);
+    bool Action_Interpolate_Velocity(Entity_Class *, int, int);
+    bool Action_Interpolate_Frame_Rate_And_Stop(Entity_Class *, int, int);
+    bool Action_Interpolate_Velocity_And_Exit(Entity_Class *, int, int);
+    bool Action_Start_Transition_Interpolate_Velocity(Entity_Class *, int, int);
+    bool Action_Start_Transition_Interpolate_Frame_Rate(Entity_Class *, int, int);
+    bool Action_Start_Transition_Interpolate_Frame_Rate_Concatenate(Entity_Class *, int, int);
+    bool Action_Start_Transition_Interpolate_Velocity_Concatenate(Entity_Class *, int, int);
+    bool Action_End_Transition_Interpolate_Velocity(Entity_Class *, int, int);
+    bool Action_End_Transition_Interpolate_Frame_Rate(Entity_Class *, int, int);
+    bool Action_Start_Select_Animation_Interpolate_Frame_Rate(Entity_Class *, int, int);
+    bool Action_Start_Select_Animation_Interpolate_Frame_Rate_Concatenate(Entity_Class *, int, int);
+    bool Action_Start_Select_Animation_Interpolate_Frame_Rate_Set_State(Entity_Class *, int, int);
+    bool Action_Start_Select_Animation_Interpolate_Velocity_Set_State(Entity_Class *, int, int);
+    bool Action_Start_Select_Animation_Interpolate_Velocity_Concatenate(Entity_Class *, int, int);
+    bool Action_Start_Select_Animation_Interpolate_Frame_Rate_Concatenate_Set_State(Entity_Class *, int, int);
+    bool Action_Set_Overlay_From_NonLoop_Animation(Entity_Class *, int, int);
+    bool Action_Set_Overlay_From_Loop_Animation(Entity_Class *, int, int);
+
+private:
+    // The machine hands a callback the event's data untyped; the data of
+    // every animation event is the entity.
+    template <Action A>
+    bool Dispatch(void *data, int event, int record);
+    template <Action A>
+    void Register(int slot);
+    // Shared steps of the actions.
+    ANIMATION_PARAMETERS &Record(int record);
+    bool Choose_Exit_Cycle(Entity_Class *entity, int record, float fps);
+    bool Set_Overlay(Entity_Class *entity, int event, int record, bool from_loop);
+    void Start_Frame_Rate_Animation(Entity_Class *entity, int record, bool loop, float fps);
 
 private:
     static void Fill_Configurators();

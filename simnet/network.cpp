@@ -1,0 +1,3 @@
+#include "simnet/network.h"
+
+Network_Class *Global_Network = nullptr;
