@@ -131,6 +131,12 @@ OpenGLDevice::~OpenGLDevice()
 {
     if (Rendering_Lock)
         SDL_DestroyMutex(Rendering_Lock);
+    // The context goes with the device: textures made or released after
+    // this point keep their records but must not call into a driver that
+    // has no context (or has been unloaded).
+#define MT7_GL_FORGET(name) name = nullptr;
+    MT7_GL_ENTRY_POINTS(MT7_GL_FORGET)
+#undef MT7_GL_FORGET
 }
 
 void OpenGLDevice::getOpenGL()

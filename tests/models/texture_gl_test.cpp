@@ -122,4 +122,17 @@ TEST_F(TextureGlTest, DestroyingATextureDeletesOnlyItsOwnName)
     EXPECT_FALSE(GL::glIsTexture(idb));
 }
 
+TEST_F(TextureGlTest, TexturesOutlivingTheDeviceMakeNoCallIntoIt)
+{
+    char name[] = "missing.tga";
+    Texture_Class *before = new Texture_Class(name);
+    Device->Release();
+    Device = nullptr;
+    EXPECT_EQ(GL::glGenTextures, nullptr);
+    Texture_Class *after = new Texture_Class(name);
+    EXPECT_EQ(after->getTextureID(), 0u);
+    after->Release();
+    before->Release();
+}
+
 }  // namespace
