@@ -151,8 +151,11 @@ int ovu_TextField::SetPasswordReady(int password)
 {
     int old = m_password;
     m_password = password;
-    if (old != password)
+    if (old != password) {
+        // The edit window keeps its style: the stars are the field's own.
+        SetWindowLong(m_window, GWL_STYLE_H, GetWindowLong(m_window, GWL_STYLE_H));
         MirrorText();
+    }
     return old;
 }
 
@@ -235,7 +238,8 @@ OVU_ERRCODE ovu_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
 
 OVU_ERRCODE ovu_TextField::PostChildrenCallback(ovu_MouseEvent *event)
 {
-    if (!event || m_whichHasFocus != this)
+    // Only the last state of a batch counts for the caret.
+    if (!event || m_whichHasFocus != this || event->movecount || event->framecount)
         return ovu_Win::PostChildrenCallback(event);
     if (GetFocus() != m_window)
         SetFocus(m_window);
