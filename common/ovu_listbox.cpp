@@ -644,13 +644,16 @@ OVU_ERRCODE ovu_ListBox::Draw(ovu_Surface *surface, long x, long y)
         return OVU_ERRCODE_SUCCESS;
     DrawThis(surface, x, y, nullptr);
     // A bevel is drawn over the items; a select image goes beneath them.
+    // The parts place themselves in the window (their rectangles are turned
+    // into window coordinates through their parents), so they get the same
+    // offset as the list.
     if (!m_selectImage)
-        DrawChildren(surface, x + m_x, y + m_y);
+        DrawChildren(surface, x, y);
     m_draw = 0;
     tagRECT list = ControlRect(x, y);
     DrawHighlights(surface, list);
     if (m_selectImage)
-        DrawChildren(surface, x + m_x, y + m_y);
+        DrawChildren(surface, x, y);
     AddToWindowDirtyList(surface, &list);
     return OVU_ERRCODE_SUCCESS;
 }

@@ -4,6 +4,7 @@
 // pictures the layout names are painted here into the test's folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "common/ovu_button.h"
 #include "common/ovu_dropdown.h"
 #include "common/ovu_hypertextbox.h"
+#include "common/ovu_image.h"
 #include "common/ovu_listbox.h"
 #include "common/ovu_memmap.h"
 #include "common/ovu_progressbar.h"
@@ -162,7 +164,7 @@ protected:
         OVU_ERRCODE err = -99;
         auto *item = new ovu_Item(1, &err, 1000 + items.size(), 0, 0, width, 20, nullptr, nullptr);
         EXPECT_EQ(err, OVU_ERRCODE_SUCCESS);
-        item->SetText(text, 0);
+        item->SetText(text, static_cast<unsigned long>(strlen(text)));
         item->SetTextFont(const_cast<char *>("dejavusans.ttf"));
         item->SetTextFontSize(12);
         items.push_back(item);
@@ -282,6 +284,7 @@ TEST_F(TestScreen, EveryWidgetIsBuiltFromTheLayoutAndDrawn)
     EXPECT_EQ(list->ItemsPerHeight(), 4);
     EXPECT_EQ(list->GetHeader()->NumChildren(), 2);     // the header's headings
     EXPECT_EQ(list->Columns(), 2);
+    EXPECT_GT(InkOf(10, 66, 160, 80, kOff.color), 1000);  // above the rows
     EXPECT_GT(Ink(10, 80, 150, 160, 0), 100);           // the rows' names
     EXPECT_GT(Ink(180, 120, 300, 140, 0), 20);          // the field's text
     char text[16];
