@@ -236,3 +236,28 @@ TEST_F(WinAreaTest, TextFieldNeedsTheWindowClass)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinMainWindow, TheMainWindowIsStretchedOverTheCursorArea)
+{
+    HWND main = CreateWindowEx(0, "main", "", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    OVU_ERRCODE err = -99;
+    auto *ui = new ovu_UI(&err, nullptr, main, 640, 480, 16, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    auto *w = new ovu_Win(&err, 5, 0, 0, 100, 500, nullptr, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    tagRECT r{};
+    ASSERT_TRUE(GetWindowRect(main, &r));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 641 + 100);  // the area's right and bottom passed as width and height
+    EXPECT_EQ(r.bottom, 500);
+    EXPECT_EQ(w->TheHWND(), nullptr);  // a plain host-window control has no child of its own
+    delete w;
+    EXPECT_FALSE(mt7_IsCursorClipped());
+    delete ui;
+    DestroyWindow(main);
+}
+
+}  // namespace
