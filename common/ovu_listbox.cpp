@@ -1,7 +1,6 @@
 #include "common/ovu_listbox.h"
 
 #include <cstdio>
-#include <new>
 
 #include "common/ovu_blitter.h"
 #include "common/ovu_dragdropwindow.h"
