@@ -204,11 +204,16 @@ OVU_ERRCODE ovu_HyperTextBox::AppendHyperText(const char *text)
     return result;
 }
 
+// The ranger is placed again after the new layout too: placed only with the
+// height of the previous layout, a text first laid out here (the layout
+// block's) would keep a hidden ranger and could never be scrolled.
 OVU_ERRCODE ovu_HyperTextBox::Resize(long width, long height)
 {
     ovu_Region::Resize(width, height);
     RepositionRanger();
-    return AddHyperStatics(nullptr);
+    OVU_ERRCODE result = AddHyperStatics(nullptr);
+    RepositionRanger();
+    return result;
 }
 
 // ---- layout ------------------------------------------------------------------------------------

@@ -21,6 +21,11 @@ const char kLayout[] =
     " string hypertext \"plain <c:255,0,0>red\"\n"
     " int hypermaxlength 2000\n"
     "}\n"
+    "long {\n"
+    " int xpix 10\n int ypix 10\n int widthpix 120\n int heightpix 40\n"
+    " string fontname \"dejavusans.ttf\"\n"
+    " string hypertext \"1\\n2\\n3\\n4\\n5\\n6\"\n"
+    "}\n"
     "always {\n"
     " int xpix 10\n int ypix 10\n int widthpix 120\n int heightpix 40\n"
     " string fontname \"dejavusans.ttf\"\n"
@@ -90,6 +95,16 @@ TEST_F(HyperTextBoxTest, LayoutSetUpStoresTheTextAndLaysItOutOnResize)
     char missing[] = "nosuch";
     ovu_HyperTextBox none(&err, 41, missing, nullptr, nullptr);
     EXPECT_EQ(err, OVU_ERRCODE_REFUSED);
+}
+
+TEST_F(HyperTextBoxTest, ALongLayoutTextShowsItsRangerWhenFirstLaidOut)
+{
+    Make("long");
+    EXPECT_TRUE(box->GetRanger()->IsHidden());
+    ASSERT_EQ(box->Resize(120, 40), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(box->Statics()->GetCount(), 6u);
+    EXPECT_EQ(box->GetRanger()->GetMaximumY(), 6 * Skip() - 40);
+    EXPECT_FALSE(box->GetRanger()->IsHidden());
 }
 
 TEST_F(HyperTextBoxTest, CodeSetUpAndTheRangerFromItsBlock)
