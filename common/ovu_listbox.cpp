@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "common/ovu_blitter.h"
+#include "common/ovu_dragdropwindow.h"
 #include "common/ovu_drawflags.h"
 #include "common/ovu_image.h"
 #include "common/ovu_resource.h"
 #include "common/ovu_surface.h"
+#include "common/ovu_ui.h"
 #include "common/ovu_uilinks.h"
 #include "common/ovu_uniqueid.h"
 #include "common/ovu_window.h"
@@ -79,6 +81,9 @@ long Min(long a, long b) { return a < b ? a : b; }
 
 }  // namespace
 
+ovu_DragDropWindow *ovu_ListBox::m_dragDropWindow = nullptr;
+long ovu_ListBox::m_dragRow = -1;
+
 // ---- construction ------------------------------------------------------------------------------
 
 ovu_ListBox::ovu_ListBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
@@ -108,6 +113,7 @@ ovu_ListBox::ovu_ListBox(OVU_ERRCODE *err, unsigned long id, long x, long y, lon
 
 ovu_ListBox::~ovu_ListBox()
 {
+    DisposeDragDropWindow(true);
     ovu_Region *parts[] = {m_pane, m_header, m_rangerY, m_rangerX};
     for (ovu_Region *part : parts)
         if (part) {
@@ -637,13 +643,16 @@ OVU_ERRCODE ovu_ListBox::Draw(ovu_Surface *surface, long x, long y)
         return OVU_ERRCODE_SUCCESS;
     DrawThis(surface, x, y, nullptr);
     // A bevel is drawn over the items; a select image goes beneath them.
+    // The parts place themselves in the window (their rectangles are turned
+    // into window coordinates through their parents), so they get the same
+    // offset as the list.
     if (!m_selectImage)
-        DrawChildren(surface, x + m_x, y + m_y);
+        DrawChildren(surface, x, y);
     m_draw = 0;
     tagRECT list = ControlRect(x, y);
     DrawHighlights(surface, list);
     if (m_selectImage)
-        DrawChildren(surface, x + m_x, y + m_y);
+        DrawChildren(surface, x, y);
     AddToWindowDirtyList(surface, &list);
     return OVU_ERRCODE_SUCCESS;
 }
@@ -782,6 +791,8 @@ long ovu_ListBox::RowAt(long y) const
 
 OVU_ERRCODE ovu_ListBox::DragSelect(long y)
 {
+    if (m_dragDropWindow)
+        return OVU_ERRCODE_SUCCESS;
     long r = RowAt(y);
     if (Contains(*m_working, r)) {
         if (m_selectMode == 2) {
@@ -831,7 +842,8 @@ void ovu_ListBox::StepRangers()
 
 OVU_ERRCODE ovu_ListBox::ScrollList()
 {
-    StepRangers();
+    if (!m_dragDropWindow)
+        StepRangers();
     return OVU_ERRCODE_SUCCESS;
 }
 
@@ -843,8 +855,13 @@ bool ovu_ListBox::SeesMouseHere() const
     return !sees || sees == this || IsItem(sees);
 }
 
-OVU_ERRCODE ovu_ListBox::PreChildrenCallback(ovu_MouseEvent *)
+OVU_ERRCODE ovu_ListBox::PreChildrenCallback(ovu_MouseEvent *event)
 {
+    // A drag whose release no list took (the release has been seen and the
+    // window is still there): the item goes home.
+    if (m_dragDropWindow && event && !event->lbutton && !m_lastMouseEvent.lbutton &&
+        m_dragDropWindow->GetLaunchPad() == this)
+        DisposeDragDropWindow(true);
     if (m_absorbancy && m_pane) {
         m_absorbing = 1;
         for (auto *l = m_pane->ChildList()->GetHead(); l; l = l->next)
@@ -855,7 +872,7 @@ OVU_ERRCODE ovu_ListBox::PreChildrenCallback(ovu_MouseEvent *)
 
 OVU_ERRCODE ovu_ListBox::PostChildrenCallback(ovu_MouseEvent *event)
 {
-    if (m_autoscroll && event && event->time > m_startWaitTime + m_timeOut &&
+    if (!m_dragDropWindow && m_autoscroll && event && event->time > m_startWaitTime + m_timeOut &&
         event->time > m_lastRepeatTime + m_repeatTime) {
         m_lastRepeatTime = event->time;
         StepRangers();
@@ -896,6 +913,11 @@ OVU_ERRCODE ovu_ListBox::MouseMoveInside(ovu_MouseEvent *event)
 
 OVU_ERRCODE ovu_ListBox::MouseLGrabInside(ovu_MouseEvent *event)
 {
+    // While another list's item is carried the button is still held from
+    // that press: a list that missed it (its walk was cut when the carrier
+    // window was added) sees the held button as a press of its own.
+    if (m_dragDropWindow && m_dragDropWindow->GetLaunchPad() != this)
+        return OVU_ERRCODE_SUCCESS;
     if (!event || !TakeCapture())
         return MouseLGrabOutside(event);
     BeginPress();
@@ -912,6 +934,11 @@ OVU_ERRCODE ovu_ListBox::MouseLGrabInside(ovu_MouseEvent *event)
         if (!m_multiSelect && !m_selected->IsEmpty() && !m_working->IsEmpty())
             m_working->RemoveHead();
         m_working->AddTail(r);
+    }
+    if (IsDragDrop()) {
+        DisposeDragDropWindow(true);
+        StartItemDrag(r, event);
+        SendSelectCallback(OVU_LISTBOX_ACTION_SELECT, 0);
     }
     m_lastIndex = r;
     ShouldDraw(OVU_DRAWFLAG_LGRABINSIDE);
@@ -930,8 +957,11 @@ OVU_ERRCODE ovu_ListBox::MouseLDragAway(ovu_MouseEvent *event)
 {
     if (!event || m_whichOwnsMouse != this)
         return OVU_ERRCODE_SUCCESS;
+    if (m_dragDropWindow)
+        if (ovu_Control *carried = m_dragDropWindow->GetDragDropItem())
+            RemoveItem(carried->Id());
     CalculateScroll(event->x, event->y);
-    StepRangers();
+    ScrollList();
     DragSelect(event->y - m_y);
     m_autoscroll = 1;
     m_startWaitTime = event->time;
@@ -958,12 +988,23 @@ OVU_ERRCODE ovu_ListBox::MouseLDragOver(ovu_MouseEvent *event)
 
 OVU_ERRCODE ovu_ListBox::MouseLDropInside(ovu_MouseEvent *event)
 {
+    // The window carrying an item may hold the mouse view: the drop is still ours.
+    if (m_dragDropWindow && m_whichSeesMouse == m_dragDropWindow)
+        SetWhichSeesMouse(nullptr, 0);
     if (m_whichSeesMouse && m_whichSeesMouse != this) {
         if (IsItem(m_whichSeesMouse))
             return OVU_ERRCODE_SUCCESS;
         return MouseLDropOutside(event);
     }
     SetWhichSeesMouse(this, 0);
+    if (m_dragDropWindow) {
+        ovu_ListBox *source = dynamic_cast<ovu_ListBox *>(m_dragDropWindow->GetLaunchPad());
+        if (auto *item = dynamic_cast<ovu_Item *>(m_dragDropWindow->GetDragDropItem()))
+            AddItem(item);
+        DisposeDragDropWindow(false);
+        if (source && source != this)
+            source->EndSelecting();
+    }
     if (m_whichOwnsMouse == this) {
         ReleaseMouseOwnership();
         PlaySound(OVU_SOUNDBASE_EXECUTE);
@@ -1008,4 +1049,63 @@ OVU_ERRCODE ovu_ListBox::MouseLDoubleClickInside(ovu_MouseEvent *event)
     m_selectMode = 0;
     MarkHandled();
     return OVU_ERRCODE_SUCCESS;
+}
+
+// ---- drag and drop -----------------------------------------------------------------------------
+
+ovu_DragDropWindow *ovu_ListBox::CreateDragDropWindow(ovu_Control *item)
+{
+    if (!IsDragDrop() || !item || !g_ui)
+        return nullptr;
+    tagPOINT at = {int32_t(item->X()), int32_t(item->Y())};
+    item->ToScreen(&at);
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    auto *window = new ovu_DragDropWindow(&err, item, this, at.x, at.y, item->Width(), item->Height());
+    if (!window)
+        return nullptr;
+    if (err != OVU_ERRCODE_SUCCESS) {
+        delete window;
+        return nullptr;
+    }
+    g_ui->AddChild(window);
+    return window;
+}
+
+void ovu_ListBox::StartItemDrag(long row, const ovu_MouseEvent *event)
+{
+    ovu_Item *item = (row >= 0 && row < m_pane->NumChildren()) ? GetItemByIndex(row) : nullptr;
+    if (!item || !event)
+        return;
+    m_dragDropWindow = CreateDragDropWindow(item);
+    m_dragRow = row;
+    if (m_dragDropWindow)
+        m_dragDropWindow->StartDragging(event->x - m_x - item->X(), event->y - m_y - item->Y());
+}
+
+void ovu_ListBox::DisposeDragDropWindow(bool returnHome)
+{
+    ovu_DragDropWindow *window = m_dragDropWindow;
+    if (!window)
+        return;
+    m_dragDropWindow = nullptr;
+    auto *home = dynamic_cast<ovu_ListBox *>(window->GetLaunchPad());
+    auto *item = dynamic_cast<ovu_Item *>(window->GetDragDropItem());
+    if (returnHome && home && item && home->GetItem(item->Id()) != item)
+        home->InsertItem(item, m_dragRow < 0 ? home->NumItems() : m_dragRow);
+    m_dragRow = -1;
+    // Every window made for a drag is destroyed here, whichever list ends
+    // the drag, so that none is left floating on the screen.
+    if (g_ui)
+        g_ui->RemoveChild(window->Id());
+    delete window;
+}
+
+void ovu_ListBox::EndSelecting()
+{
+    m_autoscroll = 0;
+    m_selectMode = 0;
+    if (m_whichOwnsMouse == this) {
+        ReleaseMouseOwnership();
+        SendSelectCallback(OVU_LISTBOX_ACTION_SELECT, 0);
+    }
 }

@@ -4,7 +4,9 @@
 // ranger right of it and a horizontal ranger below. The list owns its pane,
 // header, rangers and selection lists, never its items. Selection: a
 // committed (selected) list, a working list the mouse edits and that is
-// drawn highlighted, and the list reported last time. Main thread only.
+// drawn highlighted, and the list reported last time. Items of a list with
+// drag and drop enabled are carried in one floating window shared by every
+// list box and join the list they are dropped on. Main thread only.
 #pragma once
 
 #include "common/ovu_header.h"
@@ -22,6 +24,7 @@ enum OVU_LISTBOX_ACTION : unsigned long {
 typedef tech_WLList<long> ovu_RowList;
 
 class ovu_Image;
+class ovu_DragDropWindow;
 
 class ovu_ListBox : public ovu_StateControl, public ovu_ColumnSorter {
 public:
@@ -120,6 +123,11 @@ public:
     OVU_ERRCODE Resize(long width, long height) override;
     OVU_ERRCODE Show() override;
     OVU_ERRCODE Draw(ovu_Surface *surface, long x, long y) override;
+    // Null unless drag and drop is enabled on the list: the floating window
+    // carrying the item, at its place on the screen, added to the UI.
+    ovu_DragDropWindow *CreateDragDropWindow(ovu_Control *item) override;
+    // The window carrying an item out of a list; null while none is dragged.
+    static ovu_DragDropWindow *GetDragDropWindow() { return m_dragDropWindow; }
     OVU_ERRCODE PreChildrenCallback(ovu_MouseEvent *event) override;
     OVU_ERRCODE PostChildrenCallback(ovu_MouseEvent *event) override;
     OVU_ERRCODE MouseMoveOver(ovu_MouseEvent *event) override;
@@ -143,6 +151,16 @@ protected:
     void ForceSelection(long removedRow);
     OVU_ERRCODE AfterItemsChanged();
     void DrawHighlights(ovu_Surface *surface, const tagRECT &list);
+    // Ends a drag: the carrying window is destroyed; with returnHome an item
+    // that left its list goes back to its row there (the drag ended on no list).
+    static void DisposeDragDropWindow(bool returnHome);
+    // Starts carrying the item of the pressed row.
+    void StartItemDrag(long row, const ovu_MouseEvent *event);
+    // The list's own selection ends when its dragged item lands elsewhere.
+    void EndSelecting();
+
+    static ovu_DragDropWindow *m_dragDropWindow;
+    static long m_dragRow;  // the carried item's row in the list it left
 
     ovu_Image *m_selectImage;
     ovu_Static *m_pane;

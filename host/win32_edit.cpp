@@ -1,5 +1,7 @@
 #include "host/win32_edit.h"
 
+#include "host/win32_window.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -85,7 +87,8 @@ HWND CreateWindowEx(DWORD, const char *className, const char *text, long style, 
         return nullptr;
     Host_Window *w = new Host_Window;
     w->edit = strcmp(className, kEditClass) == 0;
-    w->proc = w->edit ? EditProc : DefWindowProc;
+    WNDPROC classProc = mt7_ClassProcedure(className);
+    w->proc = w->edit ? EditProc : (classProc ? classProc : DefWindowProc);
     w->style = style;
     w->text = text ? text : "";
     w->caret = w->anchor = long(w->text.size());
@@ -98,6 +101,7 @@ BOOL DestroyWindow(HWND window)
         return 0;
     if (g_focus == window)
         g_focus = nullptr;
+    mt7_ForgetWindow(window);
     delete From(window);
     return 1;
 }

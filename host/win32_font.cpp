@@ -1,5 +1,7 @@
 #include "host/win32_font.h"
 
+#include "host/win32_gdi.h"
+
 #include <cstdio>
 #include <new>
 
@@ -27,11 +29,13 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
     return font;
 }
 
-// Only font handles exist in this layer, so every object is one.
+// Bitmaps are asked first; every other object is a font.
 BOOL DeleteObject(HGDIOBJ object)
 {
     if (!object)
         return FALSE;
+    if (int bitmap = mt7_DeleteGdiBitmap(object))
+        return bitmap > 0;
     delete static_cast<HFONT>(object);
     return TRUE;
 }

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "common/ovu_bitmapfont.h"
 #include "host/win32_cursor.h"
+#include "host/win32_gdi.h"
+#include "host/win32_window.h"
 #include "tests/common/text_fixture.h"
 #include "tests/common/widgets_fixture.h"
 
@@ -145,8 +148,8 @@ TEST_F(TextFieldTest, PasswordFieldDrawsStars)
 
 TEST_F(TextFieldTest, PressInsideTakesTheFocusAndMovesTheHostCursor)
 {
-    Hover(15, 27, 10);
-    At(15, 27, true, 20);  // (5, 7) inside the field at (10, 20)
+    Hover(15, 27, 1000);
+    At(15, 27, true, 1010);  // (5, 7) inside the field at (10, 20)
     EXPECT_EQ(ovu_Control::GetKeyboardFocus(), field);
     EXPECT_EQ(GetFocus(), field->TheHWND());
     EXPECT_TRUE(field->IsCaretShown());
@@ -156,7 +159,7 @@ TEST_F(TextFieldTest, PressInsideTakesTheFocusAndMovesTheHostCursor)
     EXPECT_EQ(p.y, 7);
     EXPECT_EQ(field->OffScreenPosition().x, ui->Width() + 1);
     EXPECT_EQ(ovu_Win::PackPoint(5, 7), 7 * 65536 + 5);
-    At(15, 27, false, 30);
+    At(15, 27, false, 1020);
     field->ReleaseKeyboardFocus();
     EXPECT_FALSE(field->IsCaretShown());
 }
@@ -200,6 +203,80 @@ TEST_F(TextFieldInkTest, TextIsDrawnAndEmptyTextIsNot)
     f.DrawThis(surface.get(), 0, 0, nullptr);
     EXPECT_GT(Ink(10, 10, 160, 50), 10);
     EXPECT_EQ(Ink(0, 0, 200, 10) + Ink(0, 0, 10, 100), 0);
+}
+
+TEST_F(TextFieldInkTest, BuiltFromALayoutBlockWithItsKeys)
+{
+    Start("login {\n int xpix 10\n int ypix 10\n int widthpix 100\n int heightpix 20\n"
+          " string fieldtext \"secret\"\n bool password TRUE\n}\n"
+          "notes {\n int xpix 0\n int ypix 0\n int widthpix 50\n int heightpix 40\n"
+          " bool multiline TRUE\n}\n");
+    OVU_ERRCODE err = -99;
+    ovu_TextField login(&err, 1, const_cast<char *>("login"), nullptr, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    char text[32];
+    login.GetFieldText(text, sizeof text);
+    EXPECT_STREQ(text, "secret");
+    EXPECT_STREQ(login.GetText(), "******");
+    EXPECT_TRUE(login.IsPasswordReady());
+    EXPECT_FALSE(login.IsMultiLine());
+    EXPECT_EQ(login.Width(), 100);
+    ovu_TextField notes(&err, 2, const_cast<char *>("notes"), nullptr, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    EXPECT_TRUE(notes.IsMultiLine());
+    EXPECT_EQ(GetWindowLong(notes.TheHWND(), GWL_STYLE_H), 0x26);
+    EXPECT_TRUE(IsWindowVisible(notes.TheHWND()));
+    ovu_TextField missing(&err, 3, const_cast<char *>("nothere"), nullptr, nullptr);
+    EXPECT_EQ(err, -1);
+}
+
+TEST_F(TextFieldInkTest, PressDragAndDoubleClickPlaceTheCaretAndSelect)
+{
+    Start("plain {\n}\n");
+    OVU_ERRCODE err = -99;
+    ovu_TextField f(&err, 1, 10, 10, 180, 30, "hello world", nullptr, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    char font[] = "dejavusans.ttf";
+    f.SetTextFont(font);
+    f.DrawThis(surface.get(), 0, 0, nullptr);  // the font is fetched for the draw
+    ovu_BitmapFont *face = f.GetTextFont();
+    ASSERT_NE(face, nullptr);
+    auto x = [&](const char *before) { return int32_t(10 + face->GetStringWidth(before) + 1); };
+    ovu_MouseEvent e{x("hel"), 15, 1, 0, 1000, 0, 0};
+    f.MouseLGrabInside(&e);
+    EXPECT_EQ(f.GetCaret(), 3);
+    e.x = x("hello w");
+    f.MouseLDragInside(&e);
+    long start = -1, end = -1;
+    f.GetSelection(&start, &end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 7);
+    e.lbutton = 0;
+    f.MouseLDropInside(&e);
+    e.x = x("hello wo");
+    e.lbutton = 1;
+    f.MouseLDoubleClickInside(&e);
+    f.GetSelection(&start, &end);
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 11);
+    EXPECT_EQ(f.CharacterAt(-5), 0);
+    EXPECT_EQ(f.CharacterAt(1000), 11);
+}
+
+TEST_F(TextFieldInkTest, CaretIsInvertedInTheMemoryContext)
+{
+    Start("plain {\n}\n");
+    OVU_ERRCODE err = -99;
+    ovu_TextField f(&err, 1, 0, 0, 60, 20, "", nullptr, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    f.DrawThis(surface.get(), 0, 0, nullptr);
+    EXPECT_EQ(GetPixel(f.MemoryDC(), 0, 0), 0x00FFFFFFu);  // no focus: no caret
+    f.SetKeyboardFocus();
+    f.DrawThis(surface.get(), 0, 0, nullptr);
+    EXPECT_EQ(GetPixel(f.MemoryDC(), 0, 0), 0u);
+    EXPECT_EQ(GetPixel(f.MemoryDC(), 1, 19), 0u);
+    EXPECT_EQ(GetPixel(f.MemoryDC(), 2, 0), 0x00FFFFFFu);
+    f.ReleaseKeyboardFocus();
 }
 
 }  // namespace
