@@ -136,6 +136,23 @@ TEST_F(EditModeTest, RightClicksOnOneSpotCycleFromTheControlToItsWindow)
     EXPECT_TRUE(Same(ui->TheEditRect(), Rect(0, 0, 0, 0)));
 }
 
+// A right press on another control starts the selection afresh there.
+TEST_F(EditModeTest, AClickOnAnotherControlSelectsIt)
+{
+    Paint_Control other(3, 100, 50, 40, 20);
+    window->AddControl(&other);
+    ui->SetEditMode(1);
+    RightClick(320, 215);
+    ASSERT_EQ(ui->TheEditRegion(), button.get());
+    RightClick(410, 255);
+    EXPECT_EQ(ui->TheEditRegion(), &other);
+    EXPECT_EQ(ovu_Region::EditChild(), &other);
+    EXPECT_EQ(ovu_Region::EditSelectionCount(), 1);
+    RightClick(410, 255);
+    EXPECT_EQ(ui->TheEditRegion(), window.get());
+    window->RemoveControl(other.Id());
+}
+
 TEST_F(EditModeTest, TheScreenRectangleCoversEveryDescendant)
 {
     Paint_Control inner(3, 30, 15, 40, 20);  // reaches out of the button
