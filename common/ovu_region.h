@@ -2,8 +2,10 @@
 // parent and an ordered list of children (first = front); it works out its
 // geometry from its layout rule, carries visibility, enabling and redraw
 // flags, draws itself and its children, and turns mouse states into calls of
-// its 25 mouse handlers. A region does not own its children or its parent.
-// Main thread only.
+// its 25 mouse handlers (in layout edit mode into picking, moving and
+// resizing regions, with undo). A region does not own its children or its
+// parent; a handler may destroy its own region, and the dispatch then stops
+// touching it. Main thread only.
 #pragma once
 
 #include <cstdint>
