@@ -123,6 +123,21 @@ TEST_F(RegionLifetimeTest, DestroyedOnAutoRepeat)
     At(21, 20, false, 3100);
 }
 
+// The same for a click by the keyboard: Return presses, its release clicks.
+TEST_F(RegionLifetimeTest, DestroyedByAKeyboardClick)
+{
+    Teardown t;
+    t.button = AddButton(&t);
+    t.button->SetKeyboardFocus();
+    Key(t.button, ovu_Button::kKeyReturn, true, 1000);
+    EXPECT_EQ(t.calls, 0);
+    ovu_KeyboardEvent up{ovu_Button::kKeyReturn, 0, 1100};
+    EXPECT_EQ(t.button->HandleKeyboardEvent(&up), OVU_ERRCODE_HANDLED);
+    EXPECT_EQ(t.calls, 1);
+    EXPECT_EQ(t.button, nullptr);
+    EXPECT_EQ(ovu_Control::GetKeyboardFocus(), nullptr);
+}
+
 // A region that logs its own move handlers.
 class Logger : public ovu_Region {
 public:
