@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/ovu_action.h"
+#include "common/ovu_regionguard.h"
 #include "common/ovu_surface.h"
 #include "common/ovu_tipwindow.h"
 #include "common/ovu_ui.h"
@@ -545,7 +546,10 @@ OVU_ERRCODE ovu_Control::HandleKeyboardEvent(ovu_KeyboardEvent *event)
 {
     if (IsHidden() || IsDisabled() || IgnoringEvents())
         return OVU_ERRCODE_UNHANDLED;
+    ovu_RegionGuard guard(this);
     KeyboardCallback(event);
+    if (!guard.Alive())
+        return OVU_ERRCODE_HANDLED;  // the callback destroyed this control
     if (m_whichHasFocus == this && event)
         m_keyboardEvent = *event;
     if (m_draw)
@@ -557,7 +561,10 @@ OVU_ERRCODE ovu_Control::HandleJoystickEvent(ovu_JoystickEvent *event)
 {
     if (IsHidden() || IsDisabled() || IgnoringEvents())
         return OVU_ERRCODE_UNHANDLED;
+    ovu_RegionGuard guard(this);
     JoystickCallback(event);
+    if (!guard.Alive())
+        return OVU_ERRCODE_HANDLED;
     if (event)
         m_joystickEvent = *event;
     if (m_draw)

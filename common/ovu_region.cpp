@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/ovu_dimension.h"
+#include "common/ovu_regionguard.h"
 #include "common/ovu_ui.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"
@@ -30,6 +31,8 @@ ovu_Region::ovu_Region(OVU_ERRCODE *err, unsigned long id, long x, long y, long 
 
 ovu_Region::~ovu_Region()
 {
+    ovu_RegionGuard::Bury(this);
+    ForgetInEditMode();
     ovu_Ldl::Remove(this);
     delete m_dim;
     delete m_childList;

@@ -2,8 +2,10 @@
 // parent and an ordered list of children (first = front); it works out its
 // geometry from its layout rule, carries visibility, enabling and redraw
 // flags, draws itself and its children, and turns mouse states into calls of
-// its 25 mouse handlers. A region does not own its children or its parent.
-// Main thread only.
+// its 25 mouse handlers (in layout edit mode into picking, moving and
+// resizing regions, with undo). A region does not own its children or its
+// parent; a handler may destroy its own region, and the dispatch then stops
+// touching it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,8 @@ class ovu_Dimension;
 class ovu_Surface;
 class ovu_Control;
 class ovu_DragDropWindow;
+class ovu_RegionGuard;
+class ovu_Undo;
 
 class ovu_Region : public ovu_Base {
 public:
@@ -30,6 +34,22 @@ public:
     enum : uint32_t { OVU_DRAW_THIS = 0x1 };
     static const uint32_t kDefaultDoubleClickTimeOut = 200;  // ms
     static const uint32_t kChildListBlockSize = 20;
+    // Bits of m_editDragMode: what a left drag in layout edit mode changes.
+    enum : uint32_t {
+        OVU_EDITDRAG_MOVE = 0x1,
+        OVU_EDITDRAG_LEFT = 0x2,
+        OVU_EDITDRAG_TOP = 0x4,
+        OVU_EDITDRAG_RIGHT = 0x8,
+        OVU_EDITDRAG_BOTTOM = 0x10,
+    };
+    // m_editModeStatus: idle, stepping up to a parent, selecting, selected.
+    enum : int32_t {
+        OVU_EDITSTATUS_IDLE = 0,
+        OVU_EDITSTATUS_STEPPING = 1,
+        OVU_EDITSTATUS_SELECTING = 2,
+        OVU_EDITSTATUS_SELECTED = 3,
+    };
+    typedef OVU_ERRCODE (ovu_Region::*MouseHandler)(ovu_MouseEvent *);
 
     ovu_Region(OVU_ERRCODE *err, unsigned long id, char *ldlBlock);
     ovu_Region(OVU_ERRCODE *err, unsigned long id, long x, long y, long width, long height);
@@ -144,6 +164,54 @@ public:
     uint32_t RestTime() const { return m_restTime; }
     const ovu_MouseEvent &LastMouseEvent() const { return m_lastMouseEvent; }
 
+    // ---- layout edit mode (the UI root switches it on and off) ----
+    // The comparison of MouseDispatch, calling the edit handlers below.
+    OVU_ERRCODE MouseDispatchEdit(ovu_MouseEvent *event, int isTarget);
+    static void EditModeClear();
+    // Records the region's screen rectangle for UndoEdit; 3 without memory.
+    OVU_ERRCODE AddUndo();
+    static OVU_ERRCODE UndoEdit();
+    static OVU_ERRCODE PurgeUndoList();
+    // Widens the rectangle (screen coordinates) over every descendant.
+    OVU_ERRCODE ExpandRect(tagRECT *rect) const;
+    // Changes the edit region by deltas of its left, top, right and bottom.
+    static OVU_ERRCODE EditModeModifyRegion(tagRECT delta);
+    // The region's rectangle, and a point of its parent's space, on the screen.
+    tagRECT EditScreenRect() const;
+    tagPOINT EditScreenPoint(long x, long y) const;
+    static ovu_Region *EditChild() { return m_editChild; }
+    static int32_t EditModeStatus() { return m_editModeStatus; }
+    static int32_t EditSelectionCount() { return m_editSelectionCount; }
+    static int32_t EditSelectionCurrent() { return m_editSelectionCurrent; }
+    static tech_WLList<ovu_Undo *> *UndoList() { return m_undoList; }
+    uint32_t EditDragMode() const { return m_editDragMode; }
+    tagPOINT EditGrabPoint() const { return {m_editGrabX, m_editGrabY}; }
+
+    OVU_ERRCODE MouseMoveOverEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseMoveAwayEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseMoveInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseMoveOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDragOverEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDragAwayEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDragInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDragOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDragOverEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDragAwayEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDragInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDragOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLGrabInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLGrabOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDropInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDropOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRGrabInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRGrabOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDropInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDropOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDoubleClickInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDoubleClickOutsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDoubleClickInsideEdit(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseRDoubleClickOutsideEdit(ovu_MouseEvent *event);
+
 protected:
     uint32_t m_id;
     int32_t m_x;
@@ -176,8 +244,31 @@ protected:
     uint32_t m_editDragMode;
 
     static ovu_Region *m_whichSeesMouse;
+    static ovu_Region *m_editChild;
+    static int32_t m_editModeStatus;
+    static int32_t m_editSelectionCount;
+    static int32_t m_editSelectionCurrent;
+    static tech_WLList<ovu_Undo *> *m_undoList;
 
 private:
+    // The handlers one dispatch mode calls; a null entry calls nothing.
+    // Moves and drags are indexed by kind (Over, Inside, Away, Outside),
+    // presses, double clicks and releases by side (inside, outside).
+    struct DispatchTable {
+        MouseHandler move[4];
+        MouseHandler lDrag[4];
+        MouseHandler rDrag[4];
+        MouseHandler lGrab[2];
+        MouseHandler rGrab[2];
+        MouseHandler lDouble[2];
+        MouseHandler rDouble[2];
+        MouseHandler lDrop[2];
+        MouseHandler rDrop[2];
+    };
+    static const DispatchTable kNormalTable;
+    static const DispatchTable kEditTable;
+    enum WalkResult { kWalkDone, kWalkStopped, kWalkGone };
+
     typedef tech_WLList<ovu_Region *>::Link ChildLink;
     typedef OVU_ERRCODE (ovu_Region::*DrawOperation)(ovu_Surface *, long, long);
 
@@ -191,13 +282,32 @@ private:
     void ApplyLayoutSize();
     void DrawChildrenWith(DrawOperation draw, ovu_Surface *surface, long x, long y);
 
-    // Mouse dispatch steps.
-    int PassToChildren(ovu_MouseEvent *event, int isTarget);
-    void DispatchMotion(ovu_MouseEvent *event, const ovu_MouseEvent &last, int wasInside);
-    void DispatchPresses(ovu_MouseEvent *event, const ovu_MouseEvent &last);
-    void DispatchReleases(ovu_MouseEvent *event, const ovu_MouseEvent &last);
-    void DispatchPress(ovu_MouseEvent *event, uint32_t *lastGrabTime, int right);
+    // Mouse dispatch steps. Those taking a guard answer false once a handler
+    // has destroyed this region; nothing of it may be touched then.
+    WalkResult PassToChildren(ovu_MouseEvent *event, int isTarget, const ovu_RegionGuard &guard);
+    void Compare(ovu_MouseEvent *event, int isTarget, const DispatchTable &table);
+    bool Call(MouseHandler handler, ovu_MouseEvent *event, const ovu_RegionGuard &guard);
+    bool DispatchMotion(ovu_MouseEvent *event, const ovu_MouseEvent &last, int wasInside,
+                        const DispatchTable &table, const ovu_RegionGuard &guard);
+    bool DispatchPresses(ovu_MouseEvent *event, const ovu_MouseEvent &last,
+                         const DispatchTable &table, const ovu_RegionGuard &guard);
+    bool DispatchReleases(ovu_MouseEvent *event, const ovu_MouseEvent &last,
+                          const DispatchTable &table, const ovu_RegionGuard &guard);
+    // Double-click bookkeeping of one press: true for a double click,
+    // otherwise the press is recorded.
+    bool IsDoubleClick(uint32_t time, uint32_t *lastGrabTime);
     void ClaimMouse();
+
+    // Layout edit mode steps.
+    void ForgetInEditMode();
+    void StartEditSelection();
+    void SelectForEdit();
+    void MarkEditFrameForRedraw();
+    OVU_ERRCODE MouseLGrabEditMode(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDragEditMode(ovu_MouseEvent *event);
+    OVU_ERRCODE MouseLDropEditMode(ovu_MouseEvent *event);
+    bool DragEdges(long dx, long dy);
+    void WriteBackLayout(uint32_t dragMode);
 };
 
 // Largest of two mouse reactions: 50 nothing done < 51 handled < 52 taken.

@@ -3,6 +3,7 @@
 // and the exclusive mouse holder of the current event.
 #include "common/ovu_region.h"
 
+#include "common/ovu_regionguard.h"
 #include "common/ovu_ui.h"
 
 ovu_Region *ovu_Region::SetWhichSeesMouse(ovu_Region *region, int force)
@@ -13,89 +14,14 @@ ovu_Region *ovu_Region::SetWhichSeesMouse(ovu_Region *region, int force)
     return previous;
 }
 
-// Gives the event, in this region's coordinates, to each child front to back.
-// Returns 1 when the walk had to stop because the tree changed under it.
-int ovu_Region::PassToChildren(ovu_MouseEvent *event, int isTarget)
-{
-    ovu_MouseEvent local = *event;
-    local.x -= m_x;
-    local.y -= m_y;
-    for (ChildLink *l = m_childList->GetHead(); l; l = l->next) {
-        ovu_Region *child = l->element;
-        OVU_ERRCODE reaction = child->HandleMouseEvent(&local, isTarget && !child->IgnoringEvents());
-        m_mouseReaction = ovu_MaxReaction(m_mouseReaction, reaction);
-        if (m_childListChanged) {
-            m_childListChanged = 0;
-            return 1;
-        }
-        bool detached = m_parent ? m_parent->HasHeirarchyChanged() : this != g_ui;
-        if (detached) {
-            m_childListChanged = 0;
-            return 1;
-        }
-    }
-    return 0;
-}
-
-OVU_ERRCODE ovu_Region::HandleMouseEvent(ovu_MouseEvent *event, int isTarget)
-{
-    m_mouseReaction = OVU_ERRCODE_UNHANDLED;
-    if (isTarget)
-        PreChildrenCallback(event);
-    if (NumChildren() > 0 && PassToChildren(event, isTarget))
-        return m_mouseReaction;
-    if (isTarget)
-        PostChildrenCallback(event);
-    if (IsHidden() || IsDisabled() || IgnoringEvents())
-        isTarget = 0;
-    MouseDispatch(event, isTarget);
-    m_lastMouseEvent = *event;
-    m_lastX = m_x;
-    m_lastY = m_y;
-    if (event->framecount == 0 && m_draw != 0)
-        Draw(nullptr, 0, 0);
-    return m_mouseReaction;
-}
-
-OVU_ERRCODE ovu_Region::MouseDispatch(ovu_MouseEvent *event, int isTarget)
-{
-    const ovu_MouseEvent last = m_lastMouseEvent;
-    if (m_noChange)
-        m_noChange = 0;
-    else
-        m_restTime = event->time;
-
-    bool unmoved = event->x == last.x && event->y == last.y && m_x == m_lastX && m_y == m_lastY;
-    if (unmoved) {
-        if (!isTarget)
-            return OVU_ERRCODE_SUCCESS;
-        bool leftSame = !event->lbutton == !last.lbutton;
-        bool rightSame = !event->rbutton == !last.rbutton;
-        DispatchPresses(event, last);
-        DispatchReleases(event, last);
-        if (leftSame && rightSame) {
-            m_noChange = 1;
-            MouseNoChange(event);
-        }
-        return OVU_ERRCODE_SUCCESS;
-    }
-
-    int wasInside = m_mouseInside;
-    m_mouseInside = IsInside(event->x, event->y);
-    if (!isTarget)
-        return OVU_ERRCODE_SUCCESS;
-    DispatchMotion(event, last, wasInside);
-    DispatchPresses(event, last);
-    DispatchReleases(event, last);
-    return OVU_ERRCODE_SUCCESS;
-}
-
 namespace {
 
-// Handler sets by the kind of a move: Over, Inside, Away, Outside.
-typedef OVU_ERRCODE (ovu_Region::*MouseHandler)(ovu_MouseEvent *);
+// What a dispatch answers for a region that a handler destroyed: the event
+// did something.
+const OVU_ERRCODE kReactionGone = OVU_ERRCODE_HANDLED;
 
 enum MoveKind { kOver, kInside, kAway, kOutside };
+enum Side { kIn, kOut };
 
 MoveKind KindOf(int before, int now)
 {
@@ -104,64 +30,201 @@ MoveKind KindOf(int before, int now)
     return before ? kAway : kOutside;
 }
 
-const MouseHandler kMoveHandlers[] = {&ovu_Region::MouseMoveOver, &ovu_Region::MouseMoveInside,
-                                      &ovu_Region::MouseMoveAway, &ovu_Region::MouseMoveOutside};
-const MouseHandler kLDragHandlers[] = {&ovu_Region::MouseLDragOver, &ovu_Region::MouseLDragInside,
-                                       &ovu_Region::MouseLDragAway, &ovu_Region::MouseLDragOutside};
-const MouseHandler kRDragHandlers[] = {&ovu_Region::MouseRDragOver, &ovu_Region::MouseRDragInside,
-                                       &ovu_Region::MouseRDragAway, &ovu_Region::MouseRDragOutside};
-
 }  // namespace
 
-void ovu_Region::DispatchMotion(ovu_MouseEvent *event, const ovu_MouseEvent &last, int wasInside)
+// Gives the event, in this region's coordinates, to each child front to back.
+// The walk stops when the tree changes under it; a change made before this
+// event (a child added between passes) is not one, so the flag starts clear.
+ovu_Region::WalkResult ovu_Region::PassToChildren(ovu_MouseEvent *event, int isTarget,
+                                                  const ovu_RegionGuard &guard)
+{
+    ovu_MouseEvent local = *event;
+    local.x -= m_x;
+    local.y -= m_y;
+    m_childListChanged = 0;
+    for (ChildLink *l = m_childList->GetHead(); l; l = l->next) {
+        ovu_Region *child = l->element;
+        OVU_ERRCODE reaction = child->HandleMouseEvent(&local, isTarget && !child->IgnoringEvents());
+        if (!guard.Alive())
+            return kWalkGone;
+        m_mouseReaction = ovu_MaxReaction(m_mouseReaction, reaction);
+        if (m_childListChanged) {
+            m_childListChanged = 0;
+            return kWalkStopped;
+        }
+        bool detached = m_parent ? m_parent->HasHeirarchyChanged() : this != g_ui;
+        if (detached) {
+            m_childListChanged = 0;
+            return kWalkStopped;
+        }
+    }
+    return kWalkDone;
+}
+
+OVU_ERRCODE ovu_Region::HandleMouseEvent(ovu_MouseEvent *event, int isTarget)
+{
+    ovu_RegionGuard guard(this);
+    m_mouseReaction = OVU_ERRCODE_UNHANDLED;
+    if (isTarget) {
+        PreChildrenCallback(event);
+        if (!guard.Alive())
+            return kReactionGone;
+    }
+    if (NumChildren() > 0) {
+        WalkResult walk = PassToChildren(event, isTarget, guard);
+        if (walk == kWalkGone)
+            return kReactionGone;
+        if (walk == kWalkStopped)
+            return m_mouseReaction;
+    }
+    if (isTarget) {
+        PostChildrenCallback(event);
+        if (!guard.Alive())
+            return kReactionGone;
+    }
+    if (IsHidden() || IsDisabled() || IgnoringEvents())
+        isTarget = 0;
+    if (g_ui && g_ui->GetEditMode())
+        MouseDispatchEdit(event, isTarget);
+    else
+        MouseDispatch(event, isTarget);
+    if (!guard.Alive())
+        return kReactionGone;
+    m_lastMouseEvent = *event;
+    m_lastX = m_x;
+    m_lastY = m_y;
+    if (event->framecount == 0 && m_draw != 0)
+        Draw(nullptr, 0, 0);
+    return m_mouseReaction;
+}
+
+const ovu_Region::DispatchTable ovu_Region::kNormalTable = {
+    {&ovu_Region::MouseMoveOver, &ovu_Region::MouseMoveInside, &ovu_Region::MouseMoveAway,
+     &ovu_Region::MouseMoveOutside},
+    {&ovu_Region::MouseLDragOver, &ovu_Region::MouseLDragInside, &ovu_Region::MouseLDragAway,
+     &ovu_Region::MouseLDragOutside},
+    {&ovu_Region::MouseRDragOver, &ovu_Region::MouseRDragInside, &ovu_Region::MouseRDragAway,
+     &ovu_Region::MouseRDragOutside},
+    {&ovu_Region::MouseLGrabInside, &ovu_Region::MouseLGrabOutside},
+    {&ovu_Region::MouseRGrabInside, &ovu_Region::MouseRGrabOutside},
+    {&ovu_Region::MouseLDoubleClickInside, &ovu_Region::MouseLDoubleClickOutside},
+    {&ovu_Region::MouseRDoubleClickInside, &ovu_Region::MouseRDoubleClickOutside},
+    {&ovu_Region::MouseLDropInside, &ovu_Region::MouseLDropOutside},
+    {&ovu_Region::MouseRDropInside, &ovu_Region::MouseRDropOutside},
+};
+
+// Edit mode: no moves and no right drags; a double click calls nothing.
+const ovu_Region::DispatchTable ovu_Region::kEditTable = {
+    {nullptr, nullptr, nullptr, nullptr},
+    {&ovu_Region::MouseLDragOverEdit, &ovu_Region::MouseLDragInsideEdit,
+     &ovu_Region::MouseLDragAwayEdit, &ovu_Region::MouseLDragOutsideEdit},
+    {nullptr, nullptr, nullptr, nullptr},
+    {&ovu_Region::MouseLGrabInsideEdit, &ovu_Region::MouseLGrabOutsideEdit},
+    {&ovu_Region::MouseRGrabInsideEdit, &ovu_Region::MouseRGrabOutsideEdit},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {&ovu_Region::MouseLDropInsideEdit, &ovu_Region::MouseLDropOutsideEdit},
+    {&ovu_Region::MouseRDropInsideEdit, &ovu_Region::MouseRDropOutsideEdit},
+};
+
+OVU_ERRCODE ovu_Region::MouseDispatch(ovu_MouseEvent *event, int isTarget)
+{
+    if (m_noChange)
+        m_noChange = 0;
+    else
+        m_restTime = event->time;
+    Compare(event, isTarget, kNormalTable);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ovu_Region::MouseDispatchEdit(ovu_MouseEvent *event, int isTarget)
+{
+    Compare(event, isTarget, kEditTable);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+bool ovu_Region::Call(MouseHandler handler, ovu_MouseEvent *event, const ovu_RegionGuard &guard)
+{
+    if (handler)
+        (this->*handler)(event);
+    return guard.Alive();
+}
+
+// Turns the difference between this state and the last one into handler
+// calls: motion, then presses, then releases.
+void ovu_Region::Compare(ovu_MouseEvent *event, int isTarget, const DispatchTable &table)
+{
+    ovu_RegionGuard guard(this);
+    const ovu_MouseEvent last = m_lastMouseEvent;
+    bool unmoved = event->x == last.x && event->y == last.y && m_x == m_lastX && m_y == m_lastY;
+    if (unmoved) {
+        if (!isTarget)
+            return;
+        bool buttonsSame = !event->lbutton == !last.lbutton && !event->rbutton == !last.rbutton;
+        if (!DispatchPresses(event, last, table, guard) || !DispatchReleases(event, last, table, guard))
+            return;
+        if (buttonsSame) {
+            m_noChange = 1;
+            MouseNoChange(event);
+        }
+        return;
+    }
+    int wasInside = m_mouseInside;
+    m_mouseInside = IsInside(event->x, event->y);
+    if (!isTarget)
+        return;
+    if (DispatchMotion(event, last, wasInside, table, guard) && DispatchPresses(event, last, table, guard))
+        DispatchReleases(event, last, table, guard);
+}
+
+bool ovu_Region::DispatchMotion(ovu_MouseEvent *event, const ovu_MouseEvent &last, int wasInside,
+                                const DispatchTable &table, const ovu_RegionGuard &guard)
 {
     MoveKind kind = KindOf(wasInside, m_mouseInside);
-    if (!last.lbutton && !last.rbutton) {
-        (this->*kMoveHandlers[kind])(event);
-        return;
-    }
-    if (last.lbutton)
-        (this->*kLDragHandlers[kind])(event);
-    if (last.rbutton)
-        (this->*kRDragHandlers[kind])(event);
+    if (!last.lbutton && !last.rbutton)
+        return Call(table.move[kind], event, guard);
+    if (last.lbutton && !Call(table.lDrag[kind], event, guard))
+        return false;
+    return !last.rbutton || Call(table.rDrag[kind], event, guard);
 }
 
-void ovu_Region::DispatchPress(ovu_MouseEvent *event, uint32_t *lastGrabTime, int right)
+bool ovu_Region::IsDoubleClick(uint32_t time, uint32_t *lastGrabTime)
 {
-    bool withinTimeOut = event->time - *lastGrabTime < m_doubleClickTimeOut;
-    if (m_mouseInside) {
-        if (m_lastGrabInside && withinTimeOut) {
-            right ? MouseRDoubleClickInside(event) : MouseLDoubleClickInside(event);
-            return;
-        }
-        m_lastGrabInside = 1;
-        *lastGrabTime = event->time;
-        right ? MouseRGrabInside(event) : MouseLGrabInside(event);
-        return;
-    }
-    if (!m_lastGrabInside && withinTimeOut) {
-        right ? MouseRDoubleClickOutside(event) : MouseLDoubleClickOutside(event);
-        return;
-    }
-    m_lastGrabInside = 0;
-    *lastGrabTime = event->time;
-    right ? MouseRGrabOutside(event) : MouseLGrabOutside(event);
+    bool withinTimeOut = time - *lastGrabTime < m_doubleClickTimeOut;
+    bool sameSide = m_mouseInside ? m_lastGrabInside : !m_lastGrabInside;
+    if (sameSide && withinTimeOut)
+        return true;
+    m_lastGrabInside = m_mouseInside ? 1 : 0;
+    *lastGrabTime = time;
+    return false;
 }
 
-void ovu_Region::DispatchPresses(ovu_MouseEvent *event, const ovu_MouseEvent &last)
+bool ovu_Region::DispatchPresses(ovu_MouseEvent *event, const ovu_MouseEvent &last,
+                                 const DispatchTable &table, const ovu_RegionGuard &guard)
 {
-    if (event->lbutton && !last.lbutton)
-        DispatchPress(event, &m_lastLGrabTime, 0);
-    if (event->rbutton && !last.rbutton)
-        DispatchPress(event, &m_lastRGrabTime, 1);
+    Side side = m_mouseInside ? kIn : kOut;
+    if (event->lbutton && !last.lbutton) {
+        bool twice = IsDoubleClick(event->time, &m_lastLGrabTime);
+        if (!Call(twice ? table.lDouble[side] : table.lGrab[side], event, guard))
+            return false;
+    }
+    if (event->rbutton && !last.rbutton) {
+        side = m_mouseInside ? kIn : kOut;
+        bool twice = IsDoubleClick(event->time, &m_lastRGrabTime);
+        return Call(twice ? table.rDouble[side] : table.rGrab[side], event, guard);
+    }
+    return true;
 }
 
-void ovu_Region::DispatchReleases(ovu_MouseEvent *event, const ovu_MouseEvent &last)
+bool ovu_Region::DispatchReleases(ovu_MouseEvent *event, const ovu_MouseEvent &last,
+                                  const DispatchTable &table, const ovu_RegionGuard &guard)
 {
-    if (!event->lbutton && last.lbutton)
-        m_mouseInside ? MouseLDropInside(event) : MouseLDropOutside(event);
+    if (!event->lbutton && last.lbutton &&
+        !Call(table.lDrop[m_mouseInside ? kIn : kOut], event, guard))
+        return false;
     if (!event->rbutton && last.rbutton)
-        m_mouseInside ? MouseRDropInside(event) : MouseRDropOutside(event);
+        return Call(table.rDrop[m_mouseInside ? kIn : kOut], event, guard);
+    return true;
 }
 
 // ---- the region's own handlers: only who sees the mouse -------------------------

@@ -100,6 +100,12 @@ public:
     SHELL_ERRCODE RestoreMouse();
     // Takes the key and quit events waiting in SDL's queue.
     void HandleMessageQueue();
+    // A message of the host's window layer for the shell's window: the
+    // active shell UI's hooks and UI root see it first (a hijack returning
+    // 51 ends it with 0); the destroy and close messages post the quit, the
+    // close one also ends the loop. Otherwise the layer's default handling
+    // gives the result.
+    static int ShellUiWindowProc(void *window, unsigned int message, unsigned short wParam, int lParam);
     // Caps lock alone (no shift) swaps the case of a Latin-1 character.
     static void ApplyCapsLock(SDL_keysym *keysym);
 
@@ -140,3 +146,6 @@ protected:
     int32_t m_rebuildMouse = 0;
     astring m_name;
 };
+
+// The plain window procedure the host's window layer calls.
+int ShellWindowProc(void *window, unsigned int message, unsigned short wParam, int lParam);

@@ -77,6 +77,10 @@ ovu_UI::ovu_UI(OVU_ERRCODE *err, void *hinstance, void *hwnd, long width, long h
 
 ovu_UI::~ovu_UI()
 {
+    if (m_editMode)
+        SetEditMode(0);
+    // The records point at regions of this interface.
+    PurgeUndoList();
     if (ovu_PrimarySurface() == m_primary)
         ovu_SetPrimarySurface(nullptr);
     delete m_primary;
@@ -106,6 +110,7 @@ OVU_ERRCODE ovu_UI::InitCommon(void *hinstance, void *hwnd, long bpp, char *ldlF
 {
     m_hinstance = hinstance;
     m_hwnd = hwnd;
+    m_editMode = 0;
     m_bpp = static_cast<int32_t>(bpp ? bpp : kDefaultBpp);
     m_backgroundColor = kNoBackgroundColor;
     m_backgroundImage = nullptr;
@@ -579,9 +584,13 @@ OVU_ERRCODE ovu_UI::Draw()
             m_mouse->BltBackgroundImageToPrimary(m_backgroundImage, &m_backgroundImageRect,
                                                  m_imageAreaList);
         m_mouse->BltDirtyRectInfoToPrimary();
+        if (m_editMode)
+            ShowSelectedRegion(m_editRegion);
         m_mouse->Resume();
     } else {
         CopyPiecesWithoutMouse();
+        if (m_editMode)
+            ShowSelectedRegion(m_editRegion);
     }
     FlushDirtyList();
     FlushDirtyRectInfoList();
@@ -617,6 +626,8 @@ OVU_ERRCODE ovu_UI::Idle(ovu_Region *region)
             Idle(l->element);
         return OVU_ERRCODE_SUCCESS;
     }
+    // Only a change made while the windows idle stops the walk.
+    m_childListChanged = 0;
     for (ChildListLink *l = m_childList->GetTail(); l; l = l->prev) {
         ovu_Region *window = l->element;
         window->Idle();
@@ -657,6 +668,8 @@ OVU_ERRCODE ovu_UI::HandleMouseEvents(long count, ovu_MouseEvent *events)
     OVU_ERRCODE result = OVU_ERRCODE_UNHANDLED;
     for (long i = 0; i < count; ++i) {
         SetWhichSeesMouse(nullptr, 0);
+        // A window added or removed before this state is no change under it.
+        m_childListChanged = 0;
         for (ChildListLink *l = m_childList->GetHead(); l; l = l->next) {
             ovu_Region *window = l->element;
             if (window->IsHidden() || TypeOf(window) == OVU_WINDOW_TYPE_TIP)

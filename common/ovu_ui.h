@@ -32,6 +32,7 @@ class ovu_MemMap;
 class ovu_Mouse;
 class ovu_Movie;
 class ovu_MovieManager;
+class ovu_Static;
 class ovu_Surface;
 class ovu_Window;
 
@@ -137,6 +138,27 @@ public:
     OVU_ERRCODE HandleActions();
     int IsMinimize() const { return m_minimize; }
 
+    // ---- layout edit mode ----
+    // On: the information window comes up and every region's mouse dispatch
+    // picks and changes regions instead of working the controls. Off: it
+    // goes, and the selection is forgotten. 0, or 3 when the window cannot
+    // be built.
+    OVU_ERRCODE SetEditMode(int on);
+    int GetEditMode() const { return m_editMode; }
+    OVU_ERRCODE CreateEditModeDialog(int create);
+    // Selects a region (null: none) and shows its name and rectangles.
+    void SetEditRegion(ovu_Region *region);
+    ovu_Region *TheEditRegion() const { return m_editRegion; }
+    tagRECT TheEditRect() const { return m_editRect; }
+    // The selection frame, straight onto the screen; called by Draw.
+    void ShowSelectedRegion(ovu_Region *region);
+    // For a region being destroyed: no longer selected, nothing redrawn.
+    void ForgetEditRegion(ovu_Region *region);
+    ovu_Window *EditDialog() const { return m_editDialog; }
+    ovu_Static *EditStaticRect() const { return m_editStaticRect; }
+    ovu_Static *EditStaticScreenRect() const { return m_editStaticScreenRect; }
+    ovu_Static *EditStaticName() const { return m_editStaticName; }
+
     // ---- resources ----
     ovu_Image *LoadImage(char *name);
     OVU_ERRCODE UnloadImage(ovu_Image *image);
@@ -180,6 +202,8 @@ private:
     void PaintBackgroundInto(ovu_Window *window, ovu_Surface *mixing);
     void CopyPiecesWithoutMouse();
     tagRECT ScreenRect() const { return {0, 0, m_width, m_height}; }
+    void SetEditLine(ovu_Static *line, const char *text);
+    void DestroyEditModeDialog();
 
     tech_Memory<DirtyRectInfo> *m_dirtyRectInfoMemory;
     DirtyRectInfoList *m_dirtyRectInfoList;
@@ -201,6 +225,12 @@ private:
     ovu_DirtyList *m_imageAreaList;
     ovu_Control *m_keyboardGrab;
     int32_t m_editMode;
+    ovu_Region *m_editRegion = nullptr;
+    tagRECT m_editRect = {0, 0, 0, 0};
+    ovu_Window *m_editDialog = nullptr;
+    ovu_Static *m_editStaticRect = nullptr;
+    ovu_Static *m_editStaticScreenRect = nullptr;
+    ovu_Static *m_editStaticName = nullptr;
     ovu_Resource<ovu_Image> *m_imageResource;
     ovu_Resource<ovu_Cursor> *m_cursorResource;
     ovu_Resource<ovu_BitmapFont> *m_bitmapFontResource = nullptr;

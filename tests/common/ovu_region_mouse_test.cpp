@@ -172,20 +172,6 @@ TEST_F(RegionMouseTest, PressesOnDifferentSidesAreTwoGrabs)
     EXPECT_EQ(grabs, (Log{"1:MouseLGrabOutside", "1:MouseLGrabInside"}));
 }
 
-TEST_F(RegionMouseTest, ANewListOfChildrenEndsTheFirstWalkEarly)
-{
-    Recorder window(1, 0, 0, 300, 300), child(2, 10, 10, 20, 20);
-    window.AddChild(&child);
-    ui->AddChild(&window);
-    feed.Move(15, 15, 1);
-    Dispatch(&window);
-    EXPECT_EQ(Calls(), (Log{"2:MouseMoveOver"}));
-    feed.Move(16, 15, 2);
-    Dispatch(&window);
-    EXPECT_EQ(Calls(), (Log{"2:MouseMoveInside", "1:MouseMoveOver"}));
-    ui->RemoveChild(1);
-}
-
 TEST_F(RegionMouseTest, ZeroTimeOutNeverReportsADoubleClick)
 {
     Recorder r(1, 0, 0, 100, 100);
