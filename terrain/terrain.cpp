@@ -2,7 +2,7 @@
 // file (plain and compressed forms) and the 8-metre map.
 #include "terrain/terrain.h"
 
-#include "gameobjs/detail_options.h"
+#include "models/hierobj.h"
 #include "host/mt7_log.h"
 #include "models/texture.h"
 #include "render/face_material.h"

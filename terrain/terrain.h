@@ -76,7 +76,7 @@ public:
 
     // Floor and heights; see terrain/zone_query.cpp for the special answers
     // of a space terrain, a terrain without a zone and a position off the grid.
-    double FindFloor_Ex(double x, double y, double z, Plane_Class &plane);
+    virtual double FindFloor_Ex(double x, double y, double z, Plane_Class &plane);
     double FindFloor(double x, double y, double z);
     void FindPlane(double x, double y, double z, Vector_3D_Class &normal);
     float GetElevation(float x, float y, float z);
