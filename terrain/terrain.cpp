@@ -106,6 +106,14 @@ void CTerrain::Clear_Loaded()
     zone = nullptr;
 }
 
+void CTerrain::Clear_Materials()
+{
+    // A terrain read again starts from an empty bank, so that the file's
+    // material numbers name its own textures.
+    materialBank->Release();
+    materialBank = new CMaterialBank;
+}
+
 int CTerrain::GetMemoryTaken()
 {
     return (zone ? zone->GetMemoryTaken() : 0) + static_cast<int>(sizeof *this);
@@ -162,6 +170,8 @@ void CTerrain::ToggleWireFrame()
 
 int CTerrain::Load()
 {
+    Clear_Loaded();
+    spaceTerrain = false;
     if (!Name || !Name[0])
         return false;
     const size_t n = strlen(Name);
@@ -204,6 +214,7 @@ bool CTerrain::LoadCompressed(char *name)
 bool CTerrain::Read_Terrain(Byte_Cursor &in, bool compressed)
 {
     Clear_Loaded();
+    Clear_Materials();
     spaceTerrain = false;
     Point_Path_At_Textures();
     if (!Read_Materials(in, compressed))

@@ -135,6 +135,7 @@ private:
     bool Read_Quadrant_Materials(Byte_Cursor &in);
     bool Read_Normals(Byte_Cursor &in);
     void Clear_Loaded();
+    void Clear_Materials();
 
     static TERRAIN_UV UVTable[16];
 };

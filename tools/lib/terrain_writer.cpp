@@ -270,7 +270,7 @@ bool Write_Plain(const std::string &path, const std::vector<uint8_t> &bytes)
     FILE *f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
 }
 
@@ -286,7 +286,8 @@ bool Write_Gzip(const std::string &path, const std::vector<uint8_t> &bytes, std:
         why = "cannot write " + path;
         return false;
     }
-    const bool ok = gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+    const bool ok = bytes.empty() ||
+                    gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
     if (gzclose(f) != Z_OK || !ok) {
         why = "cannot write " + path;
         return false;
