@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include keeps to the layers,
-# builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (those that draw under a
-# virtual X server with Mesa's software OpenGL). Any sanitizer report fails.
+# builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs every test (those that draw under a virtual X server with Mesa's
+# software OpenGL). Any sanitizer report fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/test"
