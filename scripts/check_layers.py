@@ -117,7 +117,8 @@ def check_support(path, targets):
 
 def includes_of(full_path, rel_path):
     """(line number, top folder) of every project include of a file; an
-    include without a folder names a file beside the includer."""
+    include without a folder, or one starting with a dot, names a file
+    beside the includer."""
     found = []
     own = rel_path.split("/", 1)[0]
     with open(full_path, encoding="utf-8", errors="replace") as f:
@@ -126,6 +127,8 @@ def includes_of(full_path, rel_path):
             if not match:
                 continue
             name = match.group(1)
+            if name.startswith("."):
+                name = os.path.normpath(os.path.join(os.path.dirname(rel_path), name)).replace(os.sep, "/")
             top = name.split("/", 1)[0] if "/" in name else own
             if top in PROJECT:
                 found.append((number, top))
