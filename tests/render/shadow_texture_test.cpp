@@ -8,8 +8,8 @@
 #include "render/face_material.h"
 #include "render/shadows.h"
 #include "render/render_links.h"
-#include "tests/render/recording_camera.h"
-#include "tools/renderdemo_scene.h"
+#include "tests/support/recording_camera.h"
+#include "tests/support/renderdemo_scene.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
