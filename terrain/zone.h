@@ -73,7 +73,7 @@ public:
     virtual int GetClusterOffset(float x, float z);
     // Draws what the cluster carries besides its ground (its registered
     // objects and the weather); 0.
-    virtual int Build(Camera_Class &camera, int *scratch, long *counter, unsigned long *colours,
+    virtual int Build(Camera_Class &camera, int *scratch, long *counter, const uint32_t *colours,
                       SHORT_VECTOR_3D *normals);
     virtual void SetRelationship(CCluster *previousRow, CCluster *nextRow, CCluster *previousColumn,
                                  CCluster *nextColumn);
@@ -146,7 +146,7 @@ public:
     double FindFloor(double x, double y, double z) override;
     void FindPlane(double x, double y, double z, Vector_3D_Class &normal) override;
     float Get_Water_Depth(float x, float y, float z) override;
-    int Build(Camera_Class &camera, int *scratch, long *counter, unsigned long *colours,
+    int Build(Camera_Class &camera, int *scratch, long *counter, const uint32_t *colours,
               SHORT_VECTOR_3D *normals) override;
     // A whole cluster record. `highestStart` is where the highest point
     // starts (0 for the plain file, the water level for the compressed one).
@@ -201,7 +201,7 @@ public:
 
     // Draws the clusters of the rectangle (metres: left, top, right, bottom
     // as x, z, x, z), nearest first; 0.
-    int Build(Camera_Class &camera, const int rect[4], int *scratch, long *counter, unsigned long *colours,
+    int Build(Camera_Class &camera, const int rect[4], int *scratch, long *counter, const uint32_t *colours,
               SHORT_VECTOR_3D *normals);
 
     // Editing operations the terrain keeps for its callers; they do nothing.

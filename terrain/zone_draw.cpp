@@ -125,12 +125,12 @@ void CTerrain::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
         Compute_Bounding_Rectangle(rect, &camera);
         long counter = 0;
         zone->Build(camera, rect, reinterpret_cast<int *>(scratchMemory), &counter,
-                    reinterpret_cast<unsigned long *>(normalColours), reinterpret_cast<SHORT_VECTOR_3D *>(normals));
+                    normalColours, reinterpret_cast<SHORT_VECTOR_3D *>(normals));
     }
     camera.Flush_Buffers();
 }
 
-int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *counter, unsigned long *colours,
+int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *counter, const uint32_t *colours,
                  SHORT_VECTOR_3D *normals)
 {
     const int left = std::max(rect[0], xMin), top = std::max(rect[1], zMin);
@@ -163,7 +163,7 @@ int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *co
     return 0;
 }
 
-int CCluster::Build(Camera_Class &, int *, long *, unsigned long *, SHORT_VECTOR_3D *)
+int CCluster::Build(Camera_Class &, int *, long *, const uint32_t *, SHORT_VECTOR_3D *)
 {
     // The objects registered with the cluster and the weather over it are
     // drawn here once the collision lists and the weather exist.
@@ -173,7 +173,7 @@ int CCluster::Build(Camera_Class &, int *, long *, unsigned long *, SHORT_VECTOR
 namespace {
 
 // The cluster's samples as vertices in the camera's pool.
-void Make_Vertices(CHeightMapCluster &c, Camera_Class &camera, _D3DTLVERTEX *pool, const unsigned long *colours,
+void Make_Vertices(CHeightMapCluster &c, Camera_Class &camera, _D3DTLVERTEX *pool, const uint32_t *colours,
                    SHORT_VECTOR_3D *normals)
 {
     int s = 0;
@@ -241,7 +241,7 @@ void Draw_Water(CHeightMapCluster &c, Camera_Class &camera)
 
 }  // namespace
 
-int CHeightMapCluster::Build(Camera_Class &camera, int *scratch, long *counter, unsigned long *colours,
+int CHeightMapCluster::Build(Camera_Class &camera, int *scratch, long *counter, const uint32_t *colours,
                              SHORT_VECTOR_3D *normals)
 {
     lastFrame = FrameCounter;
