@@ -23,7 +23,10 @@
 
 namespace {
 
-constexpr unsigned int TEXTURED_FLAGS = 128;
+// Textured quadrants also ask for wrapping: clamped texture coordinates
+// take the border colour at every quadrant's edge, a dark grid over the
+// ground.
+constexpr unsigned int TEXTURED_FLAGS = 128 | MATERIAL_WRAP;
 constexpr unsigned int UNTEXTURED_FLAGS = 8;
 constexpr unsigned int WATER_FLAGS = 22;   // wrap, blend, no depth write
 constexpr int CLIP_3D = 0;
