@@ -79,9 +79,10 @@ struct dt_Text {
     // characters; a null text leaves the field empty.
     void Set(const char *value)
     {
-        memset(text, 0, MaxChars + 1);
-        if (value)
-            memcpy(text, value, strnlen(value, MaxChars));
+        size_t n = value ? strnlen(value, MaxChars) : 0;
+        if (n)
+            memmove(text, value, n);
+        memset(text + n, 0, MaxChars + 1 - n);
     }
     void Clear() { text[0] = '\0'; }
     // The text; it ends inside the field whenever it was written with Set.
