@@ -58,8 +58,8 @@ const char *No_Objects_Path()
 
 void No_Network(bool) {}
 
-const Anim_Links NO_GAME = {No_Tree,     No_Manager, No_Head,         No_fps,   No_Frame, No_Select,
-                            No_Flags,    Single_Play, No_Objects_Path, No_Network};
+const Anim_Links NO_GAME = {No_Tree,   No_Manager, No_Head,     No_fps,          No_Frame,
+                            No_Select, No_Flags,   Single_Play, No_Objects_Path, No_Network};
 
 Anim_Links Links = NO_GAME;
 
@@ -68,7 +68,7 @@ template <class F> void Set_Or_Default(F &hook, F given, F fallback)
     hook = given ? given : fallback;
 }
 
-}  // namespace
+}   // namespace
 
 const Anim_Links &Anim_GetLinks()
 {
