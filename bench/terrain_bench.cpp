@@ -1,8 +1,9 @@
-// The terrain on the demo map: floor-height queries per second at points
-// spread over its detailed region, and one frame of terrain drawing at
-// 640 x 480 from a typical view over it, with the triangles it hands the
-// camera (counter "triangles"). The drawing needs a display: run under
-// xvfb-run; without one it is skipped.
+// The terrain on the demo map that the build puts in the data tree
+// (data/terrains/demo.lzm beside bin/, or under $MT7_DATA): floor-height
+// queries per second at points spread over its detailed region, and one
+// frame of terrain drawing at 640 x 480 from a typical view over it, with
+// the triangles it hands the camera (counter "triangles"). The drawing
+// needs a display: run under xvfb-run; without one it is skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -15,10 +16,25 @@
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "terrain/terrain.h"
-#include "tools/lib/demo_terrain.h"
 #include "util/vesk_config.h"
 
 namespace {
+
+// The demo terrain's detailed square (as the terrain tool makes it).
+constexpr double REGION_FROM = 48 * 32, REGION_SIZE = 32 * 32;
+
+std::string Terrain_Folder()
+{
+    if (const char *data = getenv("MT7_DATA"))
+        return std::string(data) + "/terrains";
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return "data/terrains";
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/data/terrains";
+}
 
 // Loads the demo terrain once, through its plain file.
 CTerrain *Demo()
@@ -26,19 +42,14 @@ CTerrain *Demo()
     static CTerrain *terrain = nullptr;
     if (terrain)
         return terrain;
-    std::vector<int> levels;
-    const terrain_file::Terrain t = demo_terrain::Make_Demo_Terrain(levels);
-    char dir[] = "/tmp/mt7-terrain-bench-XXXXXX";
     char saved[4096];
-    if (!mkdtemp(dir) || !getcwd(saved, sizeof saved) || chdir(dir) != 0)
+    if (!getcwd(saved, sizeof saved) || chdir(Terrain_Folder().c_str()) != 0)
         return nullptr;
-    terrain_file::Write_Plain("demo.lzm", terrain_file::Terrain_Bytes(t));
     terrain = new CTerrain;
     Terrain = terrain;
     terrain->Set_Name("demo.lzb");
     const bool loaded = terrain->Load();
-    unlink("demo.lzm");
-    if (chdir(saved) != 0 || rmdir(dir) != 0 || !loaded)
+    if (chdir(saved) != 0 || !loaded)
         return nullptr;
     return terrain;
 }
@@ -51,8 +62,7 @@ void BM_FindFloor(benchmark::State &state)
         return;
     }
     std::mt19937 random(5);
-    std::uniform_real_distribution<double> at(demo_terrain::REGION_FROM,
-                                              demo_terrain::REGION_FROM + demo_terrain::REGION_SIZE);
+    std::uniform_real_distribution<double> at(REGION_FROM, REGION_FROM + REGION_SIZE);
     std::vector<double> points(2 * 4096);
     for (double &p : points)
         p = at(random);
@@ -107,7 +117,7 @@ void BM_DrawFrame(benchmark::State &state)
     camera->registerDevice(device);
     camera->Set_Directional_Light(0.3, 0.7, -0.6, 0.7, 0.4, 255, 255, 255);
     // From the south-west corner of the region, looking over it.
-    const double c = demo_terrain::REGION_FROM;
+    const double c = REGION_FROM;
     const Vector_3D_Class eye(c + 200, 45, c + 150), at(c + 600, 15, c + 600);
     Matrix_3D_Class frame(eye, eye - at, Vector_3D_Class(0, 1, 0));
     camera->Set_Transform(frame);
