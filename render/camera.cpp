@@ -372,9 +372,10 @@ int Camera_Class::Box_Occlude_Test(BBOX &b)
     y0 = y0 < 0 ? 0 : y0;
     x1 = x1 > OCCLUSION_LAST_X ? OCCLUSION_LAST_X : x1;
     y1 = y1 > OCCLUSION_LAST_Y ? OCCLUSION_LAST_Y : y1;
-    // Wholly beside the map: nothing there hides it.
+    // Wholly beside the map after clamping: no cell to read, nothing to
+    // see (the loops below would take a negative edge for a column).
     if (x1 < x0 || y1 < y0)
-        return 0;
+        return 1;
 
     int result = 1;
     for (int y = y0; y <= y1 && result; ++y)
