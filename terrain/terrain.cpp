@@ -217,7 +217,7 @@ bool CTerrain::Read_Terrain(Byte_Cursor &in, bool compressed)
     Clear_Materials();
     spaceTerrain = false;
     Point_Path_At_Textures();
-    if (!Read_Materials(in, compressed))
+    if (!Read_Materials(in, compressed, TERRAIN_MAX_MATERIALS))
         return false;
     zone = new CZone(0, 0);
     // The compressed form counts a cluster under water as reaching the
@@ -233,12 +233,49 @@ bool CTerrain::Read_Terrain(Byte_Cursor &in, bool compressed)
     return true;
 }
 
-bool CTerrain::Read_Materials(Byte_Cursor &in, bool compressed)
+bool CTerrain::Import()
+{
+    Clear_Loaded();
+    spaceTerrain = false;
+    std::vector<uint8_t> bytes;
+    if (!Name || !Read_File(Name, bytes))
+        return false;
+    Byte_Cursor in(bytes.data(), bytes.size());
+    Clear_Materials();
+    Point_Path_At_Textures();
+    zone = new CZone(0, 0);
+    // The older form: every name used, one material for a whole cluster.
+    if (!Read_Materials(in, false, ~0u) || !zone->Load(in, 0) || !Read_Cluster_Materials(in) || !Read_Normals(in)) {
+        mt7_log(MT7_LOG_ERROR, "terrain file %s is cut short or inconsistent", Name);
+        Clear_Loaded();
+        return false;
+    }
+    zone->ComputeBBox();
+    return true;
+}
+
+bool CTerrain::Read_Cluster_Materials(Byte_Cursor &in)
+{
+    for (int i = 0; i < ZONE_CLUSTER_COUNT; ++i) {
+        CCluster *cluster = zone->clusters[i];
+        uint32_t index = 0;
+        if (!in.Read_U32(index))
+            return false;
+        if (index < static_cast<uint32_t>(materialBank->GetMaterialCount()))
+            for (int q = 0; q < 4; ++q)
+                cluster->SetQuadrantMaterial(q, materialBank->GetMaterialAtIndex(static_cast<int>(index)));
+        if (cluster->GetSubdivision() == 0)
+            cluster->Subdivide(0);
+    }
+    return true;
+}
+
+bool CTerrain::Read_Materials(Byte_Cursor &in, bool compressed, uint32_t limit)
 {
     uint32_t count = 0;
     if (!in.Read_U32(count))
         return false;
-    const uint32_t used = count < TERRAIN_MAX_MATERIALS ? count : TERRAIN_MAX_MATERIALS;
+    const uint32_t used = count < limit ? count : limit;
     for (uint32_t i = 0; i < used; ++i) {
         const uint8_t *field = in.Take(TERRAIN_NAME_FIELD);
         if (!field)

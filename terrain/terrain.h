@@ -46,6 +46,9 @@ public:
     int Load() override;
     // The compressed form of `name` (changed in place by the decompressor).
     bool LoadCompressed(char *name);
+    // The older form, named exactly by the object's name: every texture
+    // name it holds, one material for each whole cluster; no 8-metre map.
+    bool Import();
     int GetMemoryTaken() override;
     // One step of the water's tide and texture drift.
     void Simulate(double dt) override;
@@ -131,7 +134,9 @@ public:
 
 private:
     bool Read_Terrain(Byte_Cursor &in, bool compressed);
-    bool Read_Materials(Byte_Cursor &in, bool compressed);
+    // At most `limit` of the file's texture names are read.
+    bool Read_Materials(Byte_Cursor &in, bool compressed, uint32_t limit);
+    bool Read_Cluster_Materials(Byte_Cursor &in);
     bool Read_Quadrant_Materials(Byte_Cursor &in);
     bool Read_Normals(Byte_Cursor &in);
     void Clear_Loaded();

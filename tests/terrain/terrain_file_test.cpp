@@ -298,3 +298,37 @@ TEST(Terrain_Writer, BalancedLevelsDifferByOneAndLevelZeroOnlyBesideLevelOne)
     EXPECT_EQ(levels[60 * 128 + 63], 1);
     EXPECT_EQ(levels[60 * 128 + 64], 0);
 }
+
+TEST_F(Terrain_File_Test, OlderFormGivesEachClusterOneMaterial)
+{
+    tf::Terrain t = Bowl_Terrain();
+    for (int i = 0; i < 70; ++i)   // every name is read in this form
+        t.textures.push_back("extra" + std::to_string(i) + ".bmp");
+    const Bytes plain = tf::Terrain_Bytes(t);
+    const size_t grid = size_t(tf::CLUSTER_COUNT) * 16, tail = 4 + 3072;
+    Bytes old(plain.begin(), plain.end() - grid - tail);
+    for (int i = 0; i < tf::CLUSTER_COUNT; ++i) {
+        const uint32_t index = i == 7 ? 60 : 1;
+        for (int k = 0; k < 4; ++k)
+            old.push_back(uint8_t(index >> (8 * k)));
+    }
+    old.insert(old.end(), plain.end() - tail, plain.end());
+    Write("old.ter", old);
+    terrain.Set_Name("old.ter");
+    ASSERT_TRUE(terrain.Import());
+    EXPECT_EQ(terrain.materialBank->GetMaterialCount(), 72);
+    FACE_MATERIAL *rock = terrain.materialBank->GetMaterialAtIndex(1);
+    for (int q = 0; q < 4; ++q)
+        EXPECT_EQ(terrain.zone->clusters[0]->materials[q], rock);
+    EXPECT_STREQ(terrain.zone->clusters[7]->materials[2]->Texture_Name, "extra58.bmp");
+    EXPECT_EQ(terrain.zone->clusters[0]->GetSubdivision(), 1);
+    EXPECT_NEAR(terrain.FindFloor(1040, 0, 1040), 5.0, 0.011);
+    EXPECT_EQ(terrain.Get8meterValue(1040.0f, 1040.0f), 0.0f);   // no 8-metre map
+    // Cut short: refused, no zone.
+    Write("short.ter", Bytes(old.begin(), old.end() - 100));
+    terrain.Set_Name("short.ter");
+    EXPECT_FALSE(terrain.Import());
+    EXPECT_EQ(terrain.zone, nullptr);
+    terrain.Set_Name("missing.ter");
+    EXPECT_FALSE(terrain.Import());
+}
