@@ -325,10 +325,14 @@ bool CTerrain::Read_Normals(Byte_Cursor &in)
     if (count > TERRAIN_MAX_NORMALS)
         return false;
     normalCount = static_cast<int32_t>(count);
-    for (auto &n : normals)
-        for (float &v : n)
-            if (!in.Read_F32(v))
+    // The entries beyond the count are stored whatever they hold.
+    for (int i = 0; i < TERRAIN_MAX_NORMALS; ++i)
+        for (float &v : normals[i]) {
+            if (i < normalCount ? !in.Read_F32(v) : !in.Skip(4))
                 return false;
+            if (i >= normalCount)
+                v = 0.0f;
+        }
     return true;
 }
 

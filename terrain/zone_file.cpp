@@ -23,15 +23,16 @@ bool CCluster::Load(Byte_Cursor &in)
               in.Read_I32(sizeX) && in.Read_I32(sizeZ);
     for (int i = 0; ok && i < CLUSTER_RESERVED_WORDS; ++i)
         ok = in.Read_U32(reserved);
+    // The texture step, the reciprocal and the sphere's centre y and radius
+    // are computed again below: their stored bits are passed over unread.
     ok = ok && in.Read_I32(subdivision) && in.Read_I32(sampleCount) && in.Read_I32(rowCount) &&
-         in.Read_I32(columnCount) && in.Read_U32(reserved) && in.Read_I32(increment) && in.Read_F32(uvStep) &&
+         in.Read_I32(columnCount) && in.Read_U32(reserved) && in.Read_I32(increment) && in.Skip(4) &&
          in.Read_U32(flipMaskA) && in.Read_U32(flipMaskB);
     for (int q = 0; ok && q < 4; ++q) {
         ok = in.Read_U8(reinterpret_cast<uint8_t &>(rotation));
         textureRotation[q] = rotation;
     }
-    ok = ok && in.Read_F32(oneOverIncrement) && in.Read_F64(sphere.x) && in.Read_F64(sphere.y) &&
-         in.Read_F64(sphere.z) && in.Read_F64(sphere.radius);
+    ok = ok && in.Skip(4) && in.Read_F64(sphere.x) && in.Skip(8) && in.Read_F64(sphere.z) && in.Skip(8);
     if (!ok)
         return false;
     // The grid must be the one of its level: every later index is taken

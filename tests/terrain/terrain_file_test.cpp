@@ -332,3 +332,24 @@ TEST_F(Terrain_File_Test, OlderFormGivesEachClusterOneMaterial)
     terrain.Set_Name("missing.ter");
     EXPECT_FALSE(terrain.Import());
 }
+
+TEST_F(Terrain_File_Test, FieldsComputedOnReadingMayHoldAnyBits)
+{
+    tf::Terrain t = Bowl_Terrain();
+    t.normals.resize(10);
+    Bytes bytes = tf::Terrain_Bytes(t);
+    const size_t first = 4 + 2 * 128 + 16;
+    const uint32_t nan = 0x7FC00000u;
+    memcpy(&bytes[first + 64], &nan, 4);                     // the texture step
+    memcpy(&bytes[first + 80], &nan, 4);                     // the reciprocal of the increment
+    memcpy(&bytes[bytes.size() - 4], &nan, 4);               // an unused normal
+    ASSERT_TRUE(tf::Write_Plain(data.file("bits.lzm"), bytes));
+    ASSERT_TRUE(Load("bits.lzb"));
+    EXPECT_FLOAT_EQ(terrain.zone->clusters[0]->oneOverIncrement, 1.0f / 16);
+    EXPECT_FLOAT_EQ(terrain.zone->clusters[0]->uvStep, 1.0f);
+    EXPECT_EQ(terrain.normalCount, 10);
+    // A used normal must be a number.
+    memcpy(&bytes[bytes.size() - 3072], &nan, 4);
+    ASSERT_TRUE(tf::Write_Plain(data.file("nan.lzm"), bytes));
+    EXPECT_FALSE(Load("nan.lzb"));
+}
