@@ -5,7 +5,12 @@
 #include "terrain/tile_triangulators.h"
 #include "tests/support/recording_camera.h"
 
+#include "render/light.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -149,4 +154,34 @@ TEST(Texture_Orientation, CodesRotateAndMirrorTheQuadrantTexture)
     EXPECT_EQ(mirrored.u[0], 1);
     EXPECT_EQ(mirrored.duColumn, -1);
     EXPECT_EQ(mirrored.dvRow, 1);
+}
+
+TEST(Terrain_Lighting, NormalColoursFollowTheSunAndNightVisionIsGreen)
+{
+    Graphic_Buffer_Class *screen = new Graphic_Buffer_Class(640, 480, 4);
+    {
+        Recording_Camera camera(screen);
+        camera.Set_Directional_Light(0.25, 0.75, 0, 1, 0, 255, 255, 255);
+        CTerrain terrain;
+        terrain.normalCount = 3;
+        const float normals[3][3] = {{0, 1, 0}, {0.6f, 0.8f, 0}, {0, -1, 0}};
+        memcpy(terrain.normals, normals, sizeof normals);
+        terrain.Compute_Diffuse_Intensity(camera);
+        const CDirectional_Light *sun = camera.Get_Directional_Light();
+        auto channel = [&](int k, double i) { return uint32_t(std::floor(sun->Ambient_Color[k] + sun->Diffuse_Color[k] * i)); };
+        // The light's direction is normalised just short of 1.
+        const float up = float(sun->Direction.y);
+        EXPECT_EQ(terrain.normalColours[0], 0xFF000000u | channel(2, up) << 16 | channel(1, up) << 8 | channel(0, up));
+        EXPECT_EQ(terrain.normalColours[1] & 0xFF, channel(0, up * 0.8f));
+        // Facing away: the base colour alone.
+        EXPECT_EQ(terrain.normalColours[2] & 0xFF, channel(0, 0));
+        EXPECT_GT(terrain.normalColours[0] & 0xFF, terrain.normalColours[2] & 0xFF);
+        if (camera.GetNightVisionLight()) {
+            camera.SetNightVision(true);
+            terrain.Compute_Diffuse_Intensity(camera);
+            const uint32_t c = terrain.normalColours[0];
+            EXPECT_GT((c >> 8) & 0xFF, c & 0xFF);   // green over red
+        }
+    }
+    screen->Release();
 }
