@@ -123,7 +123,9 @@ void CTerrain::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
 {
     FrameCounter = static_cast<uint16_t>((FrameCounter + 1) & FRAME_COUNTER_WRAP);
     Compute_Diffuse_Intensity(camera);
-    if (zone && !spaceTerrain) {
+    // A space map's clusters have no ground but still carry the objects
+    // registered in them.
+    if (zone) {
         int rect[4];
         Compute_Bounding_Rectangle(rect, &camera);
         long counter = 0;
