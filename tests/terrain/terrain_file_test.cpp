@@ -14,6 +14,7 @@
 #include "util/vesk_paths.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -352,4 +353,20 @@ TEST_F(Terrain_File_Test, FieldsComputedOnReadingMayHoldAnyBits)
     memcpy(&bytes[bytes.size() - 3072], &nan, 4);
     ASSERT_TRUE(tf::Write_Plain(data.file("nan.lzm"), bytes));
     EXPECT_FALSE(Load("nan.lzb"));
+}
+
+TEST_F(Terrain_File_Test, CompressedFormBeyondTheBufferIsRefused)
+{
+    // Level 2 everywhere: 3.8 MB, more than the 3,000,000 bytes the
+    // compressed form may expand to. Written past the writer's refusal.
+    tf::Terrain t;
+    for (int i = 0; i < tf::CLUSTER_COUNT; ++i)
+        tf::Sample_Cluster(t, i, 2, [](double, double) { return 1.0; });
+    const Bytes bytes = tf::Terrain_Bytes(t);
+    gzFile f = gzopen(data.file("huge.gz").c_str(), "wb1");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(gzwrite(f, bytes.data(), unsigned(bytes.size())), int(bytes.size()));
+    gzclose(f);
+    EXPECT_FALSE(Load("huge.lzb"));
+    EXPECT_EQ(terrain.zone, nullptr);
 }
