@@ -139,6 +139,9 @@ std::string mt7_GearInventory::CounterPath() const
 
 int mt7_GearInventory::ReadVariantFilesCount()
 {
+    // Without a preference directory (a data tool) there is no counter file.
+    if (!*vesk_getprefpath() || m_counterFileName.empty())
+        return 0;
     FILE *file = fopen(CounterPath().c_str(), "rb");
     if (!file)
         return 0;
@@ -151,6 +154,8 @@ int mt7_GearInventory::ReadVariantFilesCount()
 
 int mt7_GearInventory::WriteVariantFilesCount()
 {
+    if (!*vesk_getprefpath() || m_counterFileName.empty())
+        return 0;
     FILE *file = fopen(CounterPath().c_str(), "wb");
     if (!file)
         return 0;
