@@ -45,4 +45,8 @@ function(mt7_add_data)
     add_dependencies(test_shell mt7_data)
     target_compile_definitions(test_shell PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
   endif()
+  # The tools' tests read the catalogue itself.
+  if(TARGET test_tools)
+    target_compile_definitions(test_tools PRIVATE MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
 endfunction()

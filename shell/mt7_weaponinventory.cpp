@@ -239,8 +239,12 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::ParseWeaponInventory(char *bod
     Lexical_Class<WPT> codes(mt7_WeaponTable::scm_WeaponToken);
     char value[kValueSize];
 
+    // A second inventory's counter is passed over, not taken for its number
+    // of files; the counter read first stays.
+    uint32_t counter = 0;
+    scan_hex_inline(&cursor, &counter);
     if (!m_counterRead) {
-        scan_hex_inline(&cursor, &m_weaponFilesCounter);
+        m_weaponFilesCounter = counter;
         m_counterRead = 1;
     } else {
         m_changed = 1;

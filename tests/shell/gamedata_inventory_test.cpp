@@ -199,6 +199,16 @@ TEST(WeaponInventory, MergeCounterAndSecondRead)
     EXPECT_EQ(inv.m_changed, 1);
     EXPECT_EQ(inv.FindWeaponClass("Guns")->m_weapons.GetCount(), 2u);
 
+    // A second text read keeps the first counter and marks the change.
+    mt7_WeaponInventory twice;
+    Read_From(twice, kWeaponText);
+    std::string second = kWeaponText;
+    second.replace(5, 10, "0X000000FF");
+    EXPECT_EQ(Read_From(twice, second), 0);
+    EXPECT_EQ(twice.GetWeaponFilesCount(), 10u);
+    EXPECT_EQ(twice.m_weaponFiles.size(), 3u);
+    EXPECT_EQ(twice.m_changed, 1);
+
     mt7_WeaponInventory fresh;
     EXPECT_EQ(fresh.NextWeaponFilesCount(), 0u);
     EXPECT_EQ(fresh.NextWeaponFilesCount(), 1u);
