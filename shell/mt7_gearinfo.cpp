@@ -283,7 +283,7 @@ mt7_GearInfo::ERRCODE mt7_GearInfo::ParseGearInformation(char *body, unsigned in
     // A record whose perks and flaws disagree with their mask, or that ran
     // out where a keyword was due, is not used.
     if (!sound || CheckPFCongruency() != 0) {
-        ClearInfo();
+        Refuse();
         return NO_DATA;
     }
     return OK;
@@ -339,7 +339,7 @@ mt7_GearInfo::ERRCODE mt7_GearInfo::WriteInBinaryFormat(FILE *file)
 mt7_GearInfo::ERRCODE mt7_GearInfo::ReadBinary(char *body, unsigned int len)
 {
     if (!body || len > SCRATCH_SIZE) {
-        ClearInfo();
+        Refuse();
         return NO_DATA;
     }
     std::vector<char> scratch(SCRATCH_SIZE, 0);
@@ -347,7 +347,7 @@ mt7_GearInfo::ERRCODE mt7_GearInfo::ReadBinary(char *body, unsigned int len)
     Byte_Cursor head(reinterpret_cast<const uint8_t *>(scratch.data()), len);
     uint32_t length = 0;
     if (!head.Read_U32(length) || length > head.Left()) {
-        ClearInfo();
+        Refuse();
         return NO_DATA;
     }
     char *recordBytes = scratch.data() + 4;
@@ -380,11 +380,22 @@ mt7_GearInfo::ERRCODE mt7_GearInfo::ReadBinary(char *body, unsigned int len)
     for (int32_t key : perksFlaws.keys)
         sound = sound && key != -2;
     if (!sound || CheckPFCongruency() != 0) {
-        ClearInfo();
+        Refuse();
         return NO_DATA;
     }
     weapons.amount = 0;
     for (const WPN &slot : weapons.slots)
         weapons.amount += slot.used != 0;
-    return 4 + in.Position() == len ? OK : NO_DATA;
+    if (4 + in.Position() != len) {
+        Refuse();
+        return NO_DATA;
+    }
+    return OK;
+}
+
+void mt7_GearInfo::Refuse()
+{
+    chassis = "";
+    variant = "";
+    ClearInfo();
 }

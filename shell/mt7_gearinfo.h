@@ -81,4 +81,9 @@ public:
 
     static const Lexical_Token_Table<GEAR_INFO_TOKEN> scm_GearInfoToken[];
     static const char *ASSET_TYPE;
+
+private:
+    // Bad data: the record is left empty, names and all, so that nothing
+    // uses it as if it were sound.
+    void Refuse();
 };

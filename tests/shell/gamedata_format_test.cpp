@@ -170,9 +170,11 @@ TEST(PerksFlawsInventory, VisibleListSkipsManipulatorArm)
     EXPECT_EQ(inv.GetVirtualPFKey(30, 15), -1);
     EXPECT_EQ(inv.GetPF(45), nullptr);
     EXPECT_EQ(inv.GetPF(-1), nullptr);
-    for (int k = 0; k <= 44; ++k)
-        if (k != 16)
+    for (int k = 0; k <= 44; ++k) {
+        if (k != 16) {
             EXPECT_EQ(inv.GetVirtualPFKey(0, inv.GetVirtualPFOffset(0, k)), k) << k;
+        }
+    }
 }
 
 TEST(PerksFlawsInventory, BinaryKeepsKeysNotOffered)
@@ -342,6 +344,7 @@ TEST(GearInfo, DamagedEnvelopes)
         std::string shorter = stored.substr(0, cut);
         EXPECT_EQ(Read_From(back, shorter), mt7_GearInfo::NO_DATA) << cut;
         EXPECT_EQ(back.weapons.amount, 0) << cut;
+        EXPECT_EQ(back.chassis.length(), 0u) << cut;
     }
     std::string body = stored.substr(0, 5);
     const std::string record = stored.substr(9, 40);  // fewer bytes than the fields need

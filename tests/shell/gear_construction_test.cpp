@@ -4,6 +4,7 @@
 // threat values and perk/flaw costs match values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "tests/shell/gamedata_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/util/prj_test_support.h"
+#include "util/dp_crc32.h"
 #include "util/syscache.h"
 #include "util/vesk_paths.h"
 
@@ -149,6 +151,13 @@ TEST_F(Gear_Construction_Test, SelectCreateSaveAndDeleteVariants)
     gc_->gearInventory.m_variantFilesCount = 26;
     EXPECT_EQ(gc_->SaveCurrentGearInfo("Warden", "My Warden", false), G::OK);
     EXPECT_TRUE(Exists(Pref("0000001a.var")));
+    const std::string saved = Read_File(Pref("0000001a.var"));
+    ASSERT_GT(saved.size(), 5u);
+    EXPECT_EQ(saved[4], 'b');
+    uint32_t crc = 0;
+    memcpy(&crc, saved.data(), 4);
+    EXPECT_EQ(crc, dp_crc32(reinterpret_cast<const unsigned char *>(saved.data()) + 4,
+                            static_cast<int>(saved.size() - 4)));
     EXPECT_EQ(gc_->gearInventory.m_variantFilesCount, 27u);
     EXPECT_TRUE(gc_->gearInventory.IsGearInInventory("Warden", "My Warden"));
     EXPECT_EQ(gc_->SelectGearInfo(&code, "Warden", "My Warden"), mine);
