@@ -288,6 +288,8 @@ bool read_weapon(const Cat_Statement &s, Catalogue *cat, Cat_Weapon *w, std::str
             if (g.vehicle_classes.empty() || i >= b.words.size())
                 return fail(b, "geometry CLASS... \"FILE\" HARD_POINT...", error);
             g.file = b.words[i++];
+            if (g.file.empty() || g.file.size() > 8)
+                return fail(b, "a geometry file name has 1 to 8 characters", error);
             g.hard_points.assign(b.words.begin() + static_cast<long>(i), b.words.end());
             for (const std::string &hp : g.hard_points)
                 if (Cat_Hard_Point_Bit(hp) < 0)
