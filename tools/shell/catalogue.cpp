@@ -56,13 +56,13 @@ std::vector<char> read_whole(const std::string &path)
 // Writes one item with the record's own writer (binary form) and reads it
 // back into `check` with the game's reader.
 template <class Record, class Check>
-bool write_item(const char *name, const char *type, Record &record, Check &check, bool text = false)
+bool write_item(const char *name, const char *type, Record &record, Check &check)
 {
     const std::string path = g_out + "/" + lower(name) + "." + lower(type);
     FILE *file = fopen(path.c_str(), "w+b");
     if (!file)
         return fail(path + ": cannot be written");
-    const int written = static_cast<int>(record.Write(file, text));
+    const int written = static_cast<int>(record.Write(file, false));
     fclose(file);
     if (written != 0)
         return fail(path + ": the writer failed");
@@ -490,11 +490,8 @@ int main(int argc, char **argv)
 
     // Every table and inventory, binary, each read back into a fresh object.
     auto item = [&](const char *name, auto &record) {
-        typename std::remove_reference<decltype(record)>::type *fresh = new
-            typename std::remove_reference<decltype(record)>::type;
-        const bool done = write_item(name, "TXT", record, *fresh);
-        delete fresh;
-        return done;
+        std::remove_reference_t<decltype(record)> fresh;
+        return write_item(name, "TXT", record, fresh);
     };
     ok = ok && item("GRINVTRY", gc.gearInventory) && item("WPINVTRY", gc.weaponInventory) &&
          item("MAXMPTBL", gc.maximumSpeedTable) && item("MNVRTABL", gc.maneuverScoreTable) &&
