@@ -1,11 +1,11 @@
 # The simulation's demo data that our tools build into the data tree
-# (${CMAKE_BINARY_DIR}/data, where scripts/play.sh points MT7_DATA).
+# (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake).
 #
 #   data/terrains/demo.lzm, demo.gz   the demo terrain, plain and gzip
 #   data/textures/*.bmp               its textures and the water's
 
 function(mt7_add_sim_data)
-  set(data ${CMAKE_BINARY_DIR}/data)
+  set(data ${MT7_DATA_DIR})
   set(terrain_outputs ${data}/terrains/demo.lzm ${data}/terrains/demo.gz
       ${data}/textures/grass1.bmp ${data}/textures/rock1.bmp ${data}/textures/sand1.bmp
       ${data}/textures/mud1.bmp ${data}/textures/mt44sa1.bmp)
