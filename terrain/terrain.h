@@ -24,7 +24,6 @@ constexpr int TERRAIN_SCRATCH_SIZE = 8000;
 constexpr int TERRAIN_DECOMPRESSED_SIZE = 3000000;  // the compressed form expands into this much
 constexpr int MAP8_SIDE = 512;                      // cells a side of the 8-metre map
 constexpr float MAP8_NONE = 1e30f;                  // the 8-metre map's answer off the map
-constexpr int CLUSTER_HEADER_SIZE = 116;            // bytes of a cluster record's header
 extern const char *const WATER_TEXTURE_NAME;
 
 // The texture corners and step signs of one orientation code.

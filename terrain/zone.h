@@ -29,8 +29,6 @@ constexpr int ZONE_OUTSIDE_INDEX = ZONE_CLUSTER_COUNT;   // the outside cluster'
 constexpr int ZONE_CLUSTER_SIZE = 32;                    // metres a cluster side
 constexpr int ZONE_SIZE = ZONE_CLUSTER_SIDE * ZONE_CLUSTER_SIZE;
 constexpr int CLUSTER_MAX_LEVEL = 4;
-constexpr int CLUSTER_MAX_SIDE = (1 << CLUSTER_MAX_LEVEL) + 1;   // 17 samples
-constexpr int CLUSTER_MAX_SAMPLES = CLUSTER_MAX_SIDE * CLUSTER_MAX_SIDE;
 // What the outside cluster and a default terrain stand at, in metres.
 constexpr int ZONE_DEFAULT_HEIGHT = 10;
 
