@@ -8,7 +8,9 @@
 #include "terrain/water.h"
 
 #include "render/frame_counter.h"
+#include "render/graphbuf.h"
 #include "tests/support/box_mesh.h"
+#include "tests/support/recording_camera.h"
 
 #include <gtest/gtest.h>
 
@@ -595,4 +597,41 @@ TEST_F(Collision_Test, ProjectilesWithoutBodyAreHeldInTheClustersUnderThem)
     Pass();
     EXPECT_EQ(terrain.BulletsInArea(990, 990, 20), nullptr);
     EXPECT_EQ(blast->Get_Ref_Count(), 1);
+}
+
+// ------------------------------------------------------------- drawing
+
+TEST_F(Collision_Test, AClusterDrawsItsDrawableObjectsOncePerFrame)
+{
+    Graphic_Buffer_Class *screen = new Graphic_Buffer_Class(640, 480, 4);
+    {
+        Recording_Camera camera{screen};
+        // The camera 20 m from the post, looking at it down -z.
+        Matrix_3D_Class eye = At(64, 12, 84);
+        camera.Set_Transform(eye);
+        Unit *post = Make("post", 2, 64, 12, 64);
+        Unit *hidden = Make("hidden", 2, 58, 12, 58);
+        Register(post, false);
+        hidden->Add_Ref();
+        terrain.AddToCollisionList(hidden, false, false, false);
+
+        // The clusters' own step, which draws the registered objects.
+        auto build = [&](std::initializer_list<int> rows_columns) {
+            camera.Polygons.clear();
+            for (int rc : rows_columns)
+                Cluster(rc / 10, rc % 10)->CCluster::Build(camera, nullptr, nullptr, nullptr, nullptr);
+            return camera.Polygons.size();
+        };
+        ++FrameCounter;
+        const size_t once = build({22});
+        EXPECT_GT(once, 0u);
+        ++FrameCounter;
+        EXPECT_EQ(build({11, 12, 21, 22}), once);
+        // Already drawn this frame.
+        EXPECT_EQ(build({22}), 0u);
+        // Not drawable: never drawn by the cluster.
+        ++FrameCounter;
+        EXPECT_EQ(build({11}), once);
+    }
+    screen->Release();
 }
