@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -634,4 +634,33 @@ TEST_F(Collision_Test, AClusterDrawsItsDrawableObjectsOncePerFrame)
         EXPECT_EQ(build({11}), once);
     }
     screen->Release();
+}
+
+TEST_F(Collision_Test, ProjectilesWithABodyWalkTheClustersAlongTheirPath)
+{
+    struct Case {
+        const char *what;
+        double forward;
+        std::vector<int> rows;   // rows of column 3 holding the projectile
+    } cases[] = {
+        {"less than a metre", 0.4, {}},
+        {"across three clusters", 70, {3, 4, 5}},
+    };
+    for (const Case &c : cases) {
+        Unit *shell = Make("shell", 0.1f, 100.5, 12, 100.5);
+        Matrix_3D_Class step;
+        step.p[2] = c.forward;
+        shell->Set_Movement(step);
+        shell->Add_Ref();
+        terrain.AddToBulletList(shell, true, true);
+        Pass();
+        for (int row = 0; row < 8; ++row) {
+            COLLISION_HEAP *heap = Cluster(row, 3)->BulletsInArea();
+            const bool expected = std::find(c.rows.begin(), c.rows.end(), row) != c.rows.end();
+            EXPECT_EQ(heap != nullptr, expected) << c.what << ", row " << row;
+        }
+        shell->InstantDeath();
+        Pass();
+        Pass();
+    }
 }
