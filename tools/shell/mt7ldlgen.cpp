@@ -283,11 +283,15 @@ std::string KindOf(const Tables &t, int control)
         return "dropdown";
     if (s == "item")
         return "listitem";
-    if (s == "sw" || EndsWith(s, "_switch"))
-        return t.HasChildren(path) ? "group" : "switch";
-    if ((parent == "sw" || EndsWith(parent, "_switch")) && t.hasAction[control] &&
-        (StartsWith(path, "gear_wpn_switch") || StartsWith(path, "gear_pf_switch") || EndsWith(parent, "_switch")))
+    // A group of radios has no look of its own; a switch holding a row of
+    // texts and buttons is drawn as a switch.
+    const bool groupWindow = StartsWith(path, "gear_wpn_switch.") || StartsWith(path, "gear_pf_switch.");
+    if (EndsWith(s, "_switch") || (groupWindow && s == "sw"))
+        return "group";
+    if (EndsWith(parent, "_switch") || (groupWindow && parent == "sw"))
         return "radio";
+    if (s == "sw")
+        return "switch";
     if (s == "pane" || s == "bkgnd" || s == "bg")
         return "pane";
     if (s == "tb" || s == "textbox" || s == "body" || s == "display")
