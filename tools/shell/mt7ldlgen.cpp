@@ -399,6 +399,46 @@ private:
     const Sheet &m_sheet;
 };
 
+// Windows the sheet does not place: those of one screen (the first word of
+// their names) side by side in rows over the screen's middle, between the
+// title area and the bottom bar; a window too large for that is centred.
+class Shelves {
+public:
+    Box Place(const std::string &window, int w, int h)
+    {
+        if (w > kScreenWidth - 2 * kLeft || h > kBottom - kTop)
+            return {(kScreenWidth - w) / 2, (kScreenHeight - h) / 2, w, h};
+        Shelf &s = m_screens[Screen(window)];
+        if (s.x + w > kScreenWidth - kLeft) {
+            s.x = kLeft;
+            s.y += s.rowH + kGap;
+            s.rowH = 0;
+        }
+        if (s.y + h > kBottom)  // the screen is full: start over at the top
+            s = Shelf();
+        Box box = {s.x, s.y, w, h};
+        s.x += w + kGap;
+        s.rowH = std::max(s.rowH, h);
+        return box;
+    }
+
+private:
+    static const int kLeft = 10, kTop = 110, kBottom = 430;
+    struct Shelf {
+        int x = kLeft, y = kTop, rowH = 0;
+    };
+    static std::string Screen(const std::string &window)
+    {
+        std::string first = window.substr(0, window.find('_'));
+        // The squad screen's windows go by several names.
+        for (const char *squad : {"r", "pilot", "away", "squad", "sqdl", "sqds"})
+            if (first == squad)
+                return "pilot";
+        return first;
+    }
+    std::map<std::string, Shelf> m_screens;
+};
+
 // ---- Writing blocks ------------------------------------------------------------
 
 class Emitter {
@@ -522,6 +562,7 @@ int main(int argc, char **argv)
 
     Emitter emit(sheet);
     Layouter layout(tables, sheet);
+    Shelves shelves;
 
     // The windows and their controls.
     {
@@ -543,7 +584,7 @@ int main(int argc, char **argv)
             } else {
                 needW = std::min(std::max(needW, 2 * kMargin), kScreenWidth);
                 needH = std::min(std::max(needH, 2 * kMargin), kScreenHeight);
-                box = {(kScreenWidth - needW) / 2, (kScreenHeight - needH) / 2, needW, needH};
+                box = shelves.Place(name, needW, needH);
             }
             ldl_datablock *b = emit.Make(&menus, name);
             emit.ApplyStyle(&menus, b, style);
