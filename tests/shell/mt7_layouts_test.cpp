@@ -89,7 +89,8 @@ TEST_F(ShellLayouts, EveryWindowAndControlOfTheTablesHasABlockThatReadsBack)
     ASSERT_NE(load, nullptr);
     EXPECT_EQ(load->GetInt("widthpix"), 640);
     EXPECT_GT(load->GetInt("barwidth"), 0);
-    EXPECT_STREQ(Find("splash_single_player.enter")->GetString("text"), "Single Player");
+    EXPECT_STREQ(Find("splash_all_singles.btn")->GetString("text"), "Single Player");
+    EXPECT_STREQ(Find("splash_single_player.enter")->GetString("text"), "Campaign");
 }
 
 TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)
