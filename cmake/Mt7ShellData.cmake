@@ -49,6 +49,12 @@ foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
   list(APPEND mt7_fonts ${MT7_DATA_DIR}/fonts/${installed})
 endforeach()
 
+# The credits text the credit box pages through.
+add_custom_command(OUTPUT ${MT7_SHELL_PRJ_DIR}/credit.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/shell/credit.txt ${MT7_SHELL_PRJ_DIR}/credit.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/shell/credit.txt)
+mt7_shell_prj_add_items(${MT7_SHELL_PRJ_DIR}/credit.txt)
+
 add_custom_command(OUTPUT ${MT7_DATA_DIR}/cache.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/shell/cache.ini ${MT7_DATA_DIR}/cache.ini
   DEPENDS ${CMAKE_SOURCE_DIR}/data/shell/cache.ini)

@@ -113,7 +113,7 @@ TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)
     }
 }
 
-TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsAndSounds)
+TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsSoundsAndCredits)
 {
     std::string prj = std::string(MT7_DATA_DIR) + "/mt7shell.prj";
     std::string ini = std::string(MT7_DATA_DIR) + "/cache.ini";
@@ -124,6 +124,7 @@ TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsAndSounds)
     } items[] = {
         {"mt7shell", "ldl", "#####"}, {"mt7menus", "ldl", "#####"}, {"mt7strs", "ldl", "#####"},
         {"accept", "wav", "RIFF"},    {"menuloop", "wav", "RIFF"},  {"brfloop", "wav", "RIFF"},
+        {"CREDIT", "TXT", "<C:"},
     };
     for (const Item &i : items) {
         int size = 0;
