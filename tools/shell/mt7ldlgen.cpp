@@ -296,7 +296,9 @@ std::string KindOf(const Tables &t, int control)
         return "pane";
     if (s == "tb" || s == "textbox" || s == "body" || s == "display")
         return "textbox";
-    if (t.hasAction[control] || s == "btn" || s == "enter" || s == "input" || s == "name_input")
+    if (s == "input" || s == "name_input")
+        return "field";
+    if (t.hasAction[control] || s == "btn" || s == "enter")
         return "button";
     if (s == "image" || s == "static" || s == "screen" || s == "cb")
         return "picture";
@@ -311,7 +313,7 @@ void KindSize(const std::string &kind, int *w, int *h)
         {"button", {160, 28}}, {"label", {180, 20}},    {"value", {80, 20}},     {"listbox", {260, 180}},
         {"popuplist", {200, 150}}, {"ranger", {200, 18}}, {"switch", {200, 24}}, {"radio", {110, 24}},
         {"textbox", {300, 120}}, {"picture", {160, 100}}, {"dropdown", {200, 24}}, {"listitem", {200, 20}},
-        {"group", {240, 28}},  {"pane", {280, 120}},
+        {"group", {240, 28}},  {"pane", {280, 120}},     {"field", {200, 26}},
     };
     auto it = sizes.find(kind);
     *w = it == sizes.end() ? 160 : it->second.first;
