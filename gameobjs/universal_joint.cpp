@@ -30,6 +30,17 @@ float Clamp_Angle(float a, float lo, float hi)
     return a;
 }
 
+// The update's clamp: the lower bound, then the upper one, so that limits
+// given out of order leave the angle at the maximum.
+float Clamp_In_Turn(float a, float lo, float hi)
+{
+    if (a < lo)
+        a = lo;
+    if (a > hi)
+        a = hi;
+    return a;
+}
+
 void Set_Rows(Matrix_3D_Class &m, const Matrix_3D_Class &rotation)
 {
     for (int r = 0; r < 3; ++r)
@@ -206,8 +217,8 @@ bool Universal_Joint_Class::Step_Toward(const Vector_3D_Class &d)
 
     Pitch = static_cast<float>(Fmod(Pitch + dPitch, FULL_TURN));
     Yaw = static_cast<float>(Fmod(Yaw + dYaw, FULL_TURN));
-    Pitch = Clamp_Angle(Pitch, PitchMin, PitchMax);
-    Yaw = Clamp_Angle(Yaw, YawMin, YawMax);
+    Pitch = Clamp_In_Turn(Pitch, PitchMin, PitchMax);
+    Yaw = Clamp_In_Turn(Yaw, YawMin, YawMax);
     Rebuild_Rotation();
     return pitchReached && yawReached;
 }
