@@ -98,37 +98,42 @@ void CFont::Load_Metrics(const char *textureName)
         return;
     const char *path = Texture_Cache->GetCachePath() ? Make_File_Name(Texture_Cache->GetCachePath(), name)
                                                      : Make_File_Name(name);
+    uint32_t count = 0;
+    // A font without its metrics stays usable with the defaults.
+    if (!Read_Font_Metrics(path, metrics, count))
+        mt7_log(MT7_LOG_ERROR, "font metrics %s could not be read", path);
+    characterCount = count;
+}
+
+bool Read_Font_Metrics(const char *path, character_metrics_struct *metrics, uint32_t &count)
+{
+    count = 0;
     FILE *f = fopen(path, "rb");
-    if (!f) {
-        // The font stays usable with its default metrics.
-        mt7_log(MT7_LOG_ERROR, "file not found %s", path);
-        return;
-    }
-    unsigned char count[4];
+    if (!f)
+        return false;
+    unsigned char head[4];
     uint32_t n = 0;
-    if (fread(count, 1, 4, f) == 4)
-        n = count[0] | count[1] << 8 | count[2] << 16 | static_cast<uint32_t>(count[3]) << 24;
+    const bool has_count = fread(head, 1, 4, f) == 4;
+    if (has_count)
+        n = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
     if (n > FONT_CHARACTERS)
         n = FONT_CHARACTERS;
-    uint32_t read = 0;
-    for (; read < n; ++read) {
+    for (; count < n; ++count) {
         unsigned char record[sizeof(character_metrics_struct)];
         if (fread(record, 1, sizeof record, f) != sizeof record)
             break;
         float values[7];
         for (int k = 0; k < 7; ++k) {
-            uint32_t bits = record[4 * k] | record[4 * k + 1] << 8 | record[4 * k + 2] << 16 |
-                            static_cast<uint32_t>(record[4 * k + 3]) << 24;
+            const uint32_t bits = record[4 * k] | record[4 * k + 1] << 8 | record[4 * k + 2] << 16 |
+                                  static_cast<uint32_t>(record[4 * k + 3]) << 24;
             memcpy(&values[k], &bits, sizeof bits);
         }
-        character_metrics_struct &m = metrics[read];
+        character_metrics_struct &m = metrics[count];
         m = character_metrics_struct{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
-        PreProcessMetric(&m, read);
+        CFont::PreProcessMetric(&m, count);
     }
     fclose(f);
-    if (read < n)
-        mt7_log(MT7_LOG_ERROR, "%s: %u of %u character records", path, read, n);
-    characterCount = read;
+    return has_count && count == n;
 }
 
 void CFont::PreProcessMetric(character_metrics_struct *m, unsigned code)

@@ -84,5 +84,11 @@ private:
     character_metrics_struct metrics[FONT_CHARACTERS];
 };
 
+// Reads a metrics file into `metrics` (at most 256 records, each passed
+// through CFont::PreProcessMetric); `count` is the number of records read.
+// False when the file cannot be opened or is shorter than its count says
+// (the records read before the end are kept).
+bool Read_Font_Metrics(const char *path, character_metrics_struct *metrics, uint32_t &count);
+
 // The head-up display's font; made and released by the world.
 extern CFont *GlobalFont;
