@@ -1,5 +1,5 @@
-// A sky for tests: a box of side 2 around the origin, each face textured
-// with "sky.tga", written as a DirectX text mesh into the current folder
+// A sky for tests: a box of side 2 around the origin, every corner on the
+// middle of the plain "sky.tga" (the sky's textures are clamped), written as a DirectX text mesh into the current folder
 // and fetched through fresh texture and mesh caches.
 #pragma once
 
@@ -64,14 +64,14 @@ Frame sky {
   }
   MeshTextureCoords {
    8;
-   0.0;0.0;,
-   1.0;0.0;,
-   0.0;1.0;,
-   1.0;1.0;,
-   0.0;0.0;,
-   1.0;0.0;,
-   0.0;1.0;,
-   1.0;1.0;;
+   0.5;0.5;,
+   0.5;0.5;,
+   0.5;0.5;,
+   0.5;0.5;,
+   0.5;0.5;,
+   0.5;0.5;,
+   0.5;0.5;,
+   0.5;0.5;;
   }
  }
 }
@@ -79,15 +79,16 @@ Frame sky {
 
 // The sky's colour, red, green, blue.
 const uint8_t SKY_RGB[3] = {40, 90, 210};
+const int SKY_TEXTURE_SIDE = 4;
 
 // Writes sky.tga and sky.x into the current folder and makes the caches
 // (the caller deletes them with Release_Caches).
 inline void Make_Sky_Files()
 {
     std::vector<uint8_t> pixels;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < SKY_TEXTURE_SIDE * SKY_TEXTURE_SIDE; ++i)
         pixels.insert(pixels.end(), SKY_RGB, SKY_RGB + 3);
-    Write_Bytes("sky.tga", Build_TGA_Image(2, 2, 3, pixels.data(), false));
+    Write_Bytes("sky.tga", Build_TGA_Image(SKY_TEXTURE_SIDE, SKY_TEXTURE_SIDE, 3, pixels.data(), false));
     Write_Bytes("sky.x", std::vector<uint8_t>(SKY_X_TEXT, SKY_X_TEXT + sizeof SKY_X_TEXT - 1));
     Texture_Cache = new Texture_Cache_Class;
     Texture_Cache->SetCachePath("./");
