@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "gameobjs/detail_options.h"
 #include "host/crt_helpers.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
@@ -16,6 +15,8 @@
 #include "util/mesh_cache.h"
 
 using hierobj_local::Each_Descendant;
+
+bool DetailledTexturesEnable = true;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "gameobjs/engine_links.h"
 #include "models/hierobj.h"
 #include "render/camera.h"
 #include "render/face_material.h"
@@ -157,6 +158,9 @@ class Scene {
 public:
     Scene()
     {
+        // The scene's terrain and walker reach the renderer through the
+        // game's hooks, as in a mission.
+        Install_Engine_Links();
         Build_Terrain();
         FACE_MATERIAL *grass = Colour_Material(GROUND_COLOUR);
         SINGLE_MESH_GEOMETRY *ground_mesh = Ground_Mesh(GROUND_POINTS, GROUND_FROM, GROUND_SIZE, grass);

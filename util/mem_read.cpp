@@ -1,46 +1,40 @@
 #include "util/mem_read.h"
 
+#include "util/byte_cursor.h"
+
 #include <cstring>
 
 namespace {
 
-uint32_t le32(const unsigned char *p)
+// The field's bytes, decoded by the one little-endian reader; the caller
+// has checked that they are there.
+Byte_Cursor take(char **cursor, size_t size)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint64_t le64(const unsigned char *p)
-{
-    return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
-}
-
-const unsigned char *take(char **cursor, int size)
-{
-    const unsigned char *at = reinterpret_cast<const unsigned char *>(*cursor);
+    const uint8_t *at = reinterpret_cast<const uint8_t *>(*cursor);
     *cursor += size;
-    return at;
+    return Byte_Cursor(at, size);
 }
 
 } // namespace
 
 int32_t ReadInt(char **cursor)
 {
-    return static_cast<int32_t>(le32(take(cursor, 4)));
+    int32_t value = 0;
+    take(cursor, sizeof value).Read_I32(value);
+    return value;
 }
 
 float ReadFloat(char **cursor)
 {
-    uint32_t bits = le32(take(cursor, 4));
-    float value;
-    memcpy(&value, &bits, sizeof value);
+    float value = 0;
+    take(cursor, sizeof value).Read_F32(value);
     return value;
 }
 
 double ReadDouble(char **cursor)
 {
-    uint64_t bits = le64(take(cursor, 8));
-    double value;
-    memcpy(&value, &bits, sizeof value);
+    double value = 0;
+    take(cursor, sizeof value).Read_F64(value);
     return value;
 }
 

@@ -70,10 +70,14 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
+        // Found before the move: a compiler cache may give __FILE__ relative
+        // to the build directory.
+        std::string layout = LayoutFile();
+        if (layout[0] != '/')
+            layout = home + "/" + layout;
         ASSERT_EQ(chdir(dir.path().c_str()), 0);  // the layout names its pictures relatively
 
         OVU_ERRCODE err = -99;
-        std::string layout = LayoutFile();
         ui = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, const_cast<char *>(layout.c_str()));
         ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
         blitter.reset(new ovu_Blitter(&err));

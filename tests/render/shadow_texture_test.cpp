@@ -2,6 +2,7 @@
 // detail, the light frame and its matrices, a whole frame of the demo
 // walker's shadow into a recording camera, the draping over hand-made
 // terrain clusters, and the module's switches and blob circle.
+#include "gameobjs/engine_links.h"
 #include "gameobjs/world.h"
 #include "models/texture.h"
 #include "render/face_material.h"
@@ -128,6 +129,7 @@ TEST(Shadow_Texture, LevelOfDetailByDistanceClass)
         {SHADOW_DIST_GEAR, false, true, false, 1, true, SHADOW_LOW},
         {SHADOW_DIST_GEAR, true, true, false, 1, false, SHADOW_NONE},
     };
+    Install_Engine_Links();
     CWorld world;
     CWorld *saved = World;
     World = &world;
@@ -288,6 +290,7 @@ class Drape_Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Install_Engine_Links();
         Saved = Terrain;
         terrain.Set_Zone(&zone);
         Terrain = &terrain;

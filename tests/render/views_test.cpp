@@ -1,4 +1,5 @@
 #include "cockpit/input_binding.h"
+#include "gameobjs/engine_links.h"
 #include "models/hierobj.h"
 #include "render/graphbuf.h"
 #include "models/animation.h"
@@ -63,6 +64,7 @@ class Views_Test : public ::testing::Test {
 protected:
     Views_Test() : screen(new Graphic_Buffer_Class(640, 480, 4)), camera(screen), unit("unit"), other("o")
     {
+        Install_Engine_Links();
         unit.Set_bSphere(0, 1, 0, 5);
         *unit.Get_Transform() = Matrix_3D_Class(0.0, 0.0, 0.0, Vector_3D_Class(100, 0, 50));
     }
