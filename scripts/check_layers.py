@@ -13,10 +13,12 @@ The floors, lowest first:
   common/, ldl/, shell/,     the front end; beside the simulation, never
   installer/                 including it, and never included by it.
 
-Tests, tools and benchmarks link one deliverable: a file there never
-includes both sides, those of a simulation folder never include the front
-end and those of a front-end folder never include the simulation, and the
-host's own tests include only the host.
+Tools and benchmarks link one deliverable: those of the simulation never
+include the front end and those of the front end (tools/shell/,
+bench/shell/) never include the simulation; both take shared fixtures from
+tests/support/ only, never from a test folder or from tools/. The host's
+own tests include only the host. Other tests may include what they test on
+either side (a test may check that both sides agree on a shared layout).
 
 Usage: check_layers.py [SOURCE_ROOT]. Prints each include against the rules
 and exits 1 when there is one.
@@ -73,51 +75,41 @@ def allowed_for_source(path, sim_only):
 
 
 def side_of_support(path):
-    """For tests, tools and benchmarks: the side a file is built with, or
-    None when it may serve either (but never both at once)."""
+    """For tools and benchmarks: the deliverable a file is built with, or
+    None for the units tools/lib/ shares with the tests."""
     parts = path.split("/")
-    if parts[0] == "tests" and len(parts) > 2:
-        if parts[1] in FRONT:
-            return "front"
-        if parts[1] in HOST:
-            return "host"
-        if parts[1] in FOUNDATION | SIM:
-            return "sim"
+    if len(parts) < 2 or parts[1] == "lib":
         return None
-    if parts[0] in ("tools", "bench") and len(parts) > 1:
-        if parts[1] == "shell":
-            return "front"
-        if parts[1] == "lib":
-            return None
-        return "sim"
-    return None
+    return "front" if parts[1] == "shell" else "sim"
 
 
-def check_support(path, targets):
+def check_support(path, targets, names):
     """Problems of a test, tool or benchmark file: (line, target, rule)."""
-    side = side_of_support(path)
+    parts = path.split("/")
     problems = []
-    sim_lines = [(n, t) for n, t in targets if t in SIM]
-    front_lines = [(n, t) for n, t in targets if t in FRONT]
-    if side == "host":
-        for n, t in targets:
-            if t not in HOST | {"tests"}:
-                problems.append((n, t, "the host's tests include only the host"))
-    elif side == "sim":
-        for n, t in front_lines:
-            problems.append((n, t, "a test, tool or benchmark of the simulation never includes the front end"))
-    elif side == "front":
-        for n, t in sim_lines:
-            problems.append((n, t, "a test, tool or benchmark of the front end never includes the simulation"))
-    elif sim_lines and front_lines:
-        for n, t in front_lines:
-            problems.append((n, t, "a shared test helper serves one side: it includes the simulation too"))
+    if parts[0] == "tests":
+        if len(parts) > 2 and parts[1] in HOST:
+            for n, t in targets:
+                if t not in HOST | {"tests"}:
+                    problems.append((n, t, "the host's tests include only the host"))
+        return problems
+    side = side_of_support(path)
+    for (n, t), name in zip(targets, names):
+        if side == "sim" and t in FRONT:
+            problems.append((n, t, "a tool or benchmark of the simulation never includes the front end"))
+        elif side == "front" and t in SIM:
+            problems.append((n, t, "a tool or benchmark of the front end never includes the simulation"))
+        elif t == "tests" and not name.startswith("tests/support/"):
+            problems.append((n, t, "tools and benchmarks take shared fixtures from tests/support/ only"))
+        elif parts[0] == "bench" and t == "tools":
+            problems.append((n, t, "benchmarks take shared fixtures from tests/support/, not from tools/"))
     return problems
 
 
 def includes_of(full_path, rel_path):
-    """(line number, top folder) of every project include of a file; an
-    include without a folder names a file beside the includer."""
+    """(line number, top folder, path) of every project include of a file; an
+    include without a folder, or one starting with a dot, names a file
+    beside the includer."""
     found = []
     own = rel_path.split("/", 1)[0]
     with open(full_path, encoding="utf-8", errors="replace") as f:
@@ -126,9 +118,11 @@ def includes_of(full_path, rel_path):
             if not match:
                 continue
             name = match.group(1)
+            if name.startswith("."):
+                name = os.path.normpath(os.path.join(os.path.dirname(rel_path), name)).replace(os.sep, "/")
             top = name.split("/", 1)[0] if "/" in name else own
             if top in PROJECT:
-                found.append((number, top))
+                found.append((number, top, name))
     return found
 
 
@@ -150,9 +144,10 @@ def main():
     checked = 0
     for full, rel in source_files(root):
         checked += 1
-        targets = includes_of(full, rel)
+        found = includes_of(full, rel)
+        targets = [(n, t) for n, t, _ in found]
         if rel.split("/", 1)[0] in SUPPORT:
-            for n, t, rule in check_support(rel, targets):
+            for n, t, rule in check_support(rel, targets, [name for _, _, name in found]):
                 problems.append(f"{rel}:{n}: includes {t}/: {rule}")
             continue
         allowed, rule = allowed_for_source(rel, sim_only)

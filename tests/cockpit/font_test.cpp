@@ -7,7 +7,7 @@
 
 #include "cockpit/font.h"
 #include "models/texture.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
 #include "tests/util/model_fixture.h"
 #include "tools/lib/font_atlas.h"

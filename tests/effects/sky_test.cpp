@@ -7,7 +7,7 @@
 #include "render/mesh.h"
 #include "terrain/terrain.h"
 #include "tests/effects/sky_fixture.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
 #include "tests/util/model_fixture.h"
 #include "util/processor.h"

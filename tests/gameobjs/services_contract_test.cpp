@@ -25,7 +25,7 @@
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "tests/support/log_capture.h"
 
 namespace {

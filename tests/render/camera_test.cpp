@@ -1,7 +1,7 @@
 #include "render/camera.h"
 #include "render/graphbuf.h"
 #include "render/light.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 
 #include <cmath>

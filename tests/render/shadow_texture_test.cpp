@@ -9,8 +9,8 @@
 #include "render/shadows.h"
 #include "terrain/terrain.h"
 #include "terrain/zone.h"
-#include "tests/render/recording_camera.h"
-#include "tools/renderdemo_scene.h"
+#include "tests/support/recording_camera.h"
+#include "tests/support/renderdemo_scene.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

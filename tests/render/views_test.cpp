@@ -5,7 +5,7 @@
 #include "models/animation.h"
 #include "render/views.h"
 #include "terrain/terrain.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
