@@ -130,7 +130,7 @@ void Enable_Animation_Packets(bool on)
         Global_Network->EnableAnimationPackets(on);
 }
 
-}  // namespace
+}   // namespace
 
 void Install_Engine_Links()
 {

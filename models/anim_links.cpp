@@ -6,44 +6,12 @@ namespace {
 
 const char *const UNIT = "anim_links";
 
-[[noreturn]] void No_Entity()
+// Every entity hook before the game sets it: no entity exists without the
+// game, so being called is a broken invariant.
+template <class Result, class... Arguments>
+[[noreturn]] Result No_Entity(Entity_Class *, Arguments...)
 {
     mt7_assert_fail("entity links set", UNIT, __LINE__);
-}
-
-Hierarchy_Object_Class *No_Tree(Entity_Class *)
-{
-    No_Entity();
-}
-
-Animation_Manager_Class *No_Manager(Entity_Class *)
-{
-    No_Entity();
-}
-
-Animation_Class *No_Head(Entity_Class *)
-{
-    No_Entity();
-}
-
-void No_fps(Entity_Class *, float)
-{
-    No_Entity();
-}
-
-void No_Frame(Entity_Class *, float, bool)
-{
-    No_Entity();
-}
-
-void No_Select(Entity_Class *, int, bool)
-{
-    No_Entity();
-}
-
-void No_Flags(Entity_Class *, int)
-{
-    No_Entity();
 }
 
 bool Single_Play()
@@ -58,8 +26,16 @@ const char *No_Objects_Path()
 
 void No_Network(bool) {}
 
-const Anim_Links NO_GAME = {No_Tree,     No_Manager, No_Head,         No_fps,   No_Frame, No_Select,
-                            No_Flags,    Single_Play, No_Objects_Path, No_Network};
+const Anim_Links NO_GAME = {No_Entity<Hierarchy_Object_Class *>,
+                            No_Entity<Animation_Manager_Class *>,
+                            No_Entity<Animation_Class *>,
+                            No_Entity<void, float>,
+                            No_Entity<void, float, bool>,
+                            No_Entity<void, int, bool>,
+                            No_Entity<void, int>,
+                            Single_Play,
+                            No_Objects_Path,
+                            No_Network};
 
 Anim_Links Links = NO_GAME;
 
@@ -68,7 +44,7 @@ template <class F> void Set_Or_Default(F &hook, F given, F fallback)
     hook = given ? given : fallback;
 }
 
-}  // namespace
+}   // namespace
 
 const Anim_Links &Anim_GetLinks()
 {

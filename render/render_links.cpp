@@ -50,7 +50,7 @@ template <class F> void Set_Or_Default(F &hook, F given, F fallback)
     hook = given ? given : fallback;
 }
 
-}  // namespace
+}   // namespace
 
 const Render_Links &Render_GetLinks()
 {

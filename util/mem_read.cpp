@@ -24,17 +24,26 @@ int32_t ReadInt(char **cursor)
     return value;
 }
 
+// The bits as they are: the caller decides what to make of an infinity or a
+// NaN (the cursor's own float reads refuse them).
 float ReadFloat(char **cursor)
 {
-    float value = 0;
-    take(cursor, sizeof value).Read_F32(value);
+    uint32_t bits = 0;
+    take(cursor, sizeof bits).Read_U32(bits);
+    float value;
+    memcpy(&value, &bits, sizeof value);
     return value;
 }
 
 double ReadDouble(char **cursor)
 {
-    double value = 0;
-    take(cursor, sizeof value).Read_F64(value);
+    uint32_t low = 0, high = 0;
+    Byte_Cursor field = take(cursor, 2 * sizeof low);
+    field.Read_U32(low);
+    field.Read_U32(high);
+    const uint64_t bits = static_cast<uint64_t>(high) << 32 | low;
+    double value;
+    memcpy(&value, &bits, sizeof value);
     return value;
 }
 

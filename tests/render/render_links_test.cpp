@@ -57,4 +57,4 @@ TEST(Engine_LinksDeathTest, EntityHookNeverSetStops)
     Anim_SetLinks(saved);
 }
 
-}  // namespace
+}   // namespace

@@ -24,12 +24,14 @@ Chase_View_Class World_Chase()
     return Chase_View_Class(-0.5235987, 1.3962632, 0.043633225, 628.31844, 0.043633225, 8, 0.25);
 }
 
-// The six camera controls, installed for one test and removed after it.
+// The six camera controls, installed for one test and removed after it; the
+// views read them through the game's hooks.
 struct Controls {
     CInputBinding left{"Camera Left"}, right{"Camera Right"}, up{"Camera Up"}, down{"Camera Down"},
         in{"Zoom In"}, out{"Zoom Out"};
     Controls()
     {
+        Install_Engine_Links();
         gamectrlCameraLeft = &left;
         gamectrlCameraRight = &right;
         gamectrlCameraUp = &up;

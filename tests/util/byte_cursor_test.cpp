@@ -52,4 +52,4 @@ TEST(Byte_Cursor, AFailureStaysAndCountsAreChecked)
     EXPECT_FALSE(c.Seek(0));
 }
 
-}  // namespace
+}   // namespace
