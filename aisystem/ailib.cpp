@@ -60,7 +60,7 @@ double Facing_About(Matrix_3D_Class &m, Vector_3D_Class &p, int about, int side)
     return -s * std::acos(w);
 }
 
-}  // namespace
+}   // namespace
 
 float AILIB_Sine_Table[256];
 float AILIB_Cosine_Table[256];

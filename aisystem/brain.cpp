@@ -22,10 +22,19 @@ void CBrainContext::ResetOrigin(Vector_3D_Class &) {}
 void CBrainContext::SetLastStriking(CBullet *, Entity_Class *) {}
 void CBrainContext::SetLastShooting(CBullet *, Entity_Class *) {}
 void CBrainContext::Submit_Defcon_Event(unsigned int, Entity_Class *) {}
-float CBrainContext::GetStick() { return 0; }
+float CBrainContext::GetStick()
+{
+    return 0;
+}
 void CBrainContext::Respawn() {}
-bool CBrainContext::CheckTargetLine(Entity_Class *, CWeapon *) { return false; }
-float CBrainContext::GetFireWaitTime() { return 0; }
+bool CBrainContext::CheckTargetLine(Entity_Class *, CWeapon *)
+{
+    return false;
+}
+float CBrainContext::GetFireWaitTime()
+{
+    return 0;
+}
 void CBrainContext::SetKilledByFountain(Entity_Class *) {}
 
 void CBrainContext::AddSensorControl(CInstrumentManager *manager)
@@ -49,16 +58,31 @@ CBrain_Manager_Class::~CBrain_Manager_Class()
 void CBrain_Manager_Class::Simulate(CTerrain &, double) {}
 void CBrain_Manager_Class::Submit_Geometry(Camera_Class *) {}
 void CBrain_Manager_Class::Reset() {}
-CBrain_Class *CBrain_Manager_Class::New_Brain(int) { return nullptr; }
-CBrain_Class *CBrain_Manager_Class::Find_Brain(int) { return nullptr; }
+CBrain_Class *CBrain_Manager_Class::New_Brain(int)
+{
+    return nullptr;
+}
+CBrain_Class *CBrain_Manager_Class::Find_Brain(int)
+{
+    return nullptr;
+}
 void CBrain_Manager_Class::ResetStates(int) {}
 void CBrain_Manager_Class::ConfigureAuto(ai_team_config_struct *) {}
 void CBrain_Manager_Class::AddEntity(Entity_Class *) {}
 void CBrain_Manager_Class::AddNamed(Entity_Class *) {}
-Entity_Class *CBrain_Manager_Class::FindNamed(ACCESS_NAME *) { return nullptr; }
+Entity_Class *CBrain_Manager_Class::FindNamed(ACCESS_NAME *)
+{
+    return nullptr;
+}
 void CBrain_Manager_Class::TriggerState(unsigned long, bool) {}
 void CBrain_Manager_Class::InstantActionSettings(Entity_Class *) {}
-int CBrain_Manager_Class::PickWeapon(Entity_Class *) { return -1; }
-int CBrain_Manager_Class::PickHand2Hand(Entity_Class *) { return -1; }
+int CBrain_Manager_Class::PickWeapon(Entity_Class *)
+{
+    return -1;
+}
+int CBrain_Manager_Class::PickHand2Hand(Entity_Class *)
+{
+    return -1;
+}
 
 void Tactical_Manager_Class::Initialize_Tactics() {}

@@ -31,9 +31,19 @@ struct walkable_graph_node_struct;
 struct walkable_graph_struct;
 
 // How a unit is controlled.
-enum { CONTROL_USER = 0, CONTROL_SCRIPT = 1, CONTROL_DIRECT = 2, CONTROL_TACTICAL = 3, CONTROL_AUTO = 5 };
+enum {
+    CONTROL_USER = 0,
+    CONTROL_SCRIPT = 1,
+    CONTROL_DIRECT = 2,
+    CONTROL_TACTICAL = 3,
+    CONTROL_AUTO = 5
+};
 // Engagement modes.
-enum { ENGAGEMENT_NONE = 0, ENGAGEMENT_COMBAT = 1, ENGAGEMENT_POST_COMBAT = 2 };
+enum {
+    ENGAGEMENT_NONE = 0,
+    ENGAGEMENT_COMBAT = 1,
+    ENGAGEMENT_POST_COMBAT = 2
+};
 // The alert event of a near miss.
 constexpr unsigned int DEFCON_EVENT_NEAR_MISS = 3;
 
@@ -71,7 +81,7 @@ public:
     Entity_Class *weapons_target = nullptr;
     unsigned char target_locked = 0;
     float damage_attempted = 0, damage_achieved = 0, hit_ratio = 0;
-    uint16_t hit_signal_pending = 0;   // script state 2, 3 or 4 after a hit
+    uint16_t hit_signal_pending = 0;      // script state 2, 3 or 4 after a hit
     unsigned char status_bits = 1 << 3;   // bit 0 killed, bits 1-2 path outcome, bits 3-5 alert
     CPath *path = nullptr;
     CFountain_Class *spawner = nullptr;   // the spawner that made the unit
@@ -79,15 +89,15 @@ public:
     unsigned char auto_aim = 1, auto_scan = 1;
     unsigned char near_miss_alert = 0;
     float escape_time = -1;
-    unsigned char flags = 0;       // bit 5: orders under way
-    unsigned char graph_flag = 1;  // the unit leaves its anchor
+    unsigned char flags = 0;        // bit 5: orders under way
+    unsigned char graph_flag = 1;   // the unit leaves its anchor
     walkable_graph_struct *walk_graph = nullptr;
     walkable_graph_node_struct *last_node = nullptr;
     Squad_Class *squad = nullptr;
     CInstrumentManager *fire_control = nullptr;
     CInstrumentManager *sensor_control = nullptr;
     CRadar *radar = nullptr;
-    float speed_factor = 0.8f;     // share of top speed, -1 .. 1
+    float speed_factor = 0.8f;   // share of top speed, -1 .. 1
     Entity_Class *last_shooter = nullptr;
     Entity_Class *last_striker = nullptr;
     Entity_Class *killer = nullptr;

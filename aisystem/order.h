@@ -13,11 +13,15 @@
 constexpr int ORDER_MOVETONODE = 3;
 
 // Order status.
-enum { ORDER_STATUS_NEW = 1, ORDER_STATUS_RUNNING = 2, ORDER_STATUS_DONE = 3 };
+enum {
+    ORDER_STATUS_NEW = 1,
+    ORDER_STATUS_RUNNING = 2,
+    ORDER_STATUS_DONE = 3
+};
 
 // Order flag bits.
-constexpr unsigned char ORDER_FLAG_UNDER_WAY = 0x02;   // sets the brain's orders-under-way bit
-constexpr unsigned char ORDER_FLAG_OFF_SCREEN = 0x40;  // may be cheated while off screen
+constexpr unsigned char ORDER_FLAG_UNDER_WAY = 0x02;    // sets the brain's orders-under-way bit
+constexpr unsigned char ORDER_FLAG_OFF_SCREEN = 0x40;   // may be cheated while off screen
 
 union order_param_union {
     int i;
@@ -32,8 +36,8 @@ public:
     int type;
     int status;
     bool abort;
-    double time;                      // set by the creator
-    void (*callback)(COrder *order);  // per frame, or null
+    double time;                       // set by the creator
+    void (*callback)(COrder *order);   // per frame, or null
     unsigned char flags;
     order_param_union params[3];
 };

@@ -11,7 +11,10 @@ Script_Class::Script_Class(const char *name) : CMetaClass(name), terminated(fals
     snprintf(scriptName, sizeof scriptName, "%s", name ? name : "");
 }
 
-int Script_Class::Load() { return 1; }
+int Script_Class::Load()
+{
+    return 1;
+}
 void Script_Class::Initialize_Stack() {}
 void Script_Class::Link() {}
 
@@ -31,7 +34,10 @@ Base_Project_Class::~Base_Project_Class()
         s->Release();
 }
 
-int Base_Project_Class::Load() { return 1; }
+int Base_Project_Class::Load()
+{
+    return 1;
+}
 
 void Base_Project_Class::Add_Master_Reference(Script_Class *script)
 {

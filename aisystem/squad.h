@@ -42,8 +42,7 @@ class AStar_Pathfinder {
 public:
     // The walkable graph and node nearest to the position; both null when
     // there is none.
-    void FindBestAnchor(Vector_3D_Class &position, walkable_graph_node_struct **anchor,
-                        walkable_graph_struct **graph);
+    void FindBestAnchor(Vector_3D_Class &position, walkable_graph_node_struct **anchor, walkable_graph_struct **graph);
     // The size of one path-grid cell.
     float GetResolution() const;
     void GetSolution(UserPath *path);
@@ -52,7 +51,10 @@ public:
 extern AStar_Pathfinder PathFinder;
 
 // Path states.
-enum { PATH_FOLLOWING = 1, PATH_PURGED = 5 };
+enum {
+    PATH_FOLLOWING = 1,
+    PATH_PURGED = 5
+};
 
 class CPath : public Ref_Class {
 public:

@@ -26,7 +26,10 @@ void CConsole_Class::Toggle() {}
 void CConsole_Class::OneLineActivate(const char *) {}
 void CConsole_Class::SetMessageText(const char *, ...) {}
 void CConsole_Class::SetNotifyText(const char *, ...) {}
-int CConsole_Class::LoadUserObjectives(char *) { return 0; }
+int CConsole_Class::LoadUserObjectives(char *)
+{
+    return 0;
+}
 
 void SetSinglePlayerConsoleCommands(CConsole_Class *) {}
 void SetMultiPlayerConsoleCommands(CConsole_Class *) {}

@@ -29,8 +29,8 @@ public:
     // Restores the objective lines from a saved block; the bytes used.
     int LoadUserObjectives(char *block);
 
-    bool objectivesDisplay;     // the objectives are shown
-    CInputBinding *lineBinding; // the binding that opened the command line
+    bool objectivesDisplay;       // the objectives are shown
+    CInputBinding *lineBinding;   // the binding that opened the command line
 
 private:
     CFont *font;   // one reference

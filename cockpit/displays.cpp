@@ -19,10 +19,13 @@ void Drop(CFont *font)
         font->Release();
 }
 
-}  // namespace
+}   // namespace
 
 Score_Display_Class::Score_Display_Class(int, int, CFont *font_) : font(Hold(font_)) {}
-Score_Display_Class::~Score_Display_Class() { Drop(font); }
+Score_Display_Class::~Score_Display_Class()
+{
+    Drop(font);
+}
 void Score_Display_Class::Simulate(double) {}
 void Score_Display_Class::Submit_Geometry(Camera_Class *) {}
 void Score_Display_Class::Toggle() {}
@@ -30,10 +33,15 @@ void Score_Display_Class::Toggle() {}
 CTacticalMap::CTacticalMap(Video_Device_Class *, CBrain_Manager_Class *, Network_Class *, const char *, int, int,
                            CFont *font_)
     : shown(false), view(nullptr), font(Hold(font_))
+{}
+CTacticalMap::~CTacticalMap()
 {
+    Drop(font);
 }
-CTacticalMap::~CTacticalMap() { Drop(font); }
-bool CTacticalMap::GameLoop() { return false; }
+bool CTacticalMap::GameLoop()
+{
+    return false;
+}
 void CTacticalMap::ToggleOn() {}
 void CTacticalMap::DrawControl(Camera_Class &, Base_Interface_Class *, bool) {}
 

@@ -67,7 +67,7 @@ bool Metrics_Name(const char *textureName, char *out, size_t size)
     return snprintf(out, size, "%.*s.met", static_cast<int>(len), base) < static_cast<int>(size);
 }
 
-}  // namespace
+}   // namespace
 
 CFont::CFont(char *textureName, unsigned cellWidth_, unsigned cellHeight_, unsigned textureSize)
     : material(new FACE_MATERIAL), characterCount(0), cellWidth(cellWidth_), cellHeight(cellHeight_)
@@ -96,8 +96,8 @@ void CFont::Load_Metrics(const char *textureName)
     char name[FILEIO_PATH_SIZE];
     if (!Texture_Cache || !Metrics_Name(textureName, name, sizeof name))
         return;
-    const char *path = Texture_Cache->GetCachePath() ? Make_File_Name(Texture_Cache->GetCachePath(), name)
-                                                     : Make_File_Name(name);
+    const char *path =
+        Texture_Cache->GetCachePath() ? Make_File_Name(Texture_Cache->GetCachePath(), name) : Make_File_Name(name);
     uint32_t count = 0;
     // A font without its metrics stays usable with the defaults.
     if (!Read_Font_Metrics(path, metrics, count))
@@ -167,8 +167,8 @@ void CFont::Emit_Quad(Camera_Class &camera, const float xs[4], const float ys[4]
     }
 }
 
-void CFont::CharacterDisplay2D(Camera_Class &camera, SHORT_VECTOR_3D *pen, unsigned color, float scaleX,
-                               float scaleY, character_metrics_struct *m)
+void CFont::CharacterDisplay2D(Camera_Class &camera, SHORT_VECTOR_3D *pen, unsigned color, float scaleX, float scaleY,
+                               character_metrics_struct *m)
 {
     const float left = pen->x + scaleX * m->xOffset;
     const float bottom = pen->y + scaleY * m->yOffset;
@@ -179,8 +179,8 @@ void CFont::CharacterDisplay2D(Camera_Class &camera, SHORT_VECTOR_3D *pen, unsig
     Emit_Quad(camera, xs, ys, pen->z, color, us, vs);
 }
 
-void CFont::CharacterDisplay3D(Camera_Class &camera, Vector_3D_Class *p, unsigned color, float scaleX,
-                               float scaleY, character_metrics_struct *m)
+void CFont::CharacterDisplay3D(Camera_Class &camera, Vector_3D_Class *p, unsigned color, float scaleX, float scaleY,
+                               character_metrics_struct *m)
 {
     _D3DTLVERTEX *v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
     if (!v)
@@ -218,15 +218,12 @@ int CFont::DrawString(Camera_Class &camera, unsigned x, unsigned y, unsigned col
             code = *c == 'n' ? '\n' : (*c == 't' ? '\t' : (*c == 'r' ? '\r' : *c));
         }
         switch (code) {
-        case '\t':
-            pen.x += scaleX * TAB_SPACES * metrics[CODE_SPACE].advance;
-            break;
+        case '\t': pen.x += scaleX * TAB_SPACES * metrics[CODE_SPACE].advance; break;
         case '\n':
             pen.x = static_cast<float>(x);
             pen.y += LINE_SPACING * scaleY * static_cast<float>(cellHeight);
             break;
-        case '\r':
-            break;
+        case '\r': break;
         default:
             CharacterDisplay2D(camera, &pen, color, scaleX, scaleY, &metrics[code]);
             pen.x += scaleX * metrics[code].advance;

@@ -41,8 +41,8 @@ public:
     // returns the number of characters drawn. Null draws nothing.
     int DrawString(Camera_Class &camera, unsigned x, unsigned y, unsigned color, float scaleX, float scaleY,
                    const char *text);
-    void TextDisplay(Camera_Class &camera, unsigned x, unsigned y, unsigned color, float size, const char *format,
-                     ...) __attribute__((format(printf, 7, 8)));
+    void TextDisplay(Camera_Class &camera, unsigned x, unsigned y, unsigned color, float size, const char *format, ...)
+        __attribute__((format(printf, 7, 8)));
     void TextDisplay(Camera_Class &camera, unsigned x, unsigned y, unsigned color, float scaleX, float scaleY,
                      const char *format, ...) __attribute__((format(printf, 8, 9)));
     // At the screen projection of a world point, over everything.
@@ -57,8 +57,8 @@ public:
                             character_metrics_struct *m);
     // A block of columns by rows cells of the texture from cell `code`;
     // nothing for a code above 255.
-    void RenderBlock(Camera_Class &camera, float x, float y, unsigned color, float scaleX, float scaleY,
-                     unsigned code, unsigned columns, unsigned rows);
+    void RenderBlock(Camera_Class &camera, float x, float y, unsigned color, float scaleX, float scaleY, unsigned code,
+                     unsigned columns, unsigned rows);
     float GetTextSizeX(const char *text, float size);
     float GetTextSizeY(const char *text, float size);
     void TestPattern(Camera_Class &camera, float x, float y, float, float scale);

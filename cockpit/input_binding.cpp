@@ -9,7 +9,7 @@ void Copy_Name(char *out, const char *name)
     snprintf(out, INPUT_NAME_SIZE, "%s", name ? name : "");
 }
 
-}  // namespace
+}   // namespace
 
 CInputControl::CInputControl(const char *name, int type_, int code_)
     : CMetaClass(name), type(type_), code(code_), value(0), chainNext(nullptr)

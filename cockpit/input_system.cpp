@@ -8,8 +8,16 @@ CInputSystem *gInputSystem = nullptr;
 
 namespace {
 
-enum { P = BINDING_PRESS, H = BINDING_HOLD, A = BINDING_AXIS };
-enum Sign { NONE, PLUS, MINUS };
+enum {
+    P = BINDING_PRESS,
+    H = BINDING_HOLD,
+    A = BINDING_AXIS
+};
+enum Sign {
+    NONE,
+    PLUS,
+    MINUS
+};
 
 struct Game_Binding {
     const char *name;
@@ -110,7 +118,7 @@ const Game_Binding GAME_BINDINGS[GAME_BINDING_COUNT] = {
     {"Save Game", P, NONE, &gamectrlSave},
 };
 
-}  // namespace
+}   // namespace
 
 CInputSystem::CInputSystem() : enabled(true), altKey(nullptr), ctrlKey(nullptr), shiftKey(nullptr) {}
 

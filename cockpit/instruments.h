@@ -28,11 +28,13 @@ protected:
 };
 
 // A group of instruments of one unit.
-class CInstrumentManager : public CInstrument {
-};
+class CInstrumentManager : public CInstrument {};
 
 // The HUD colour table: four bytes (red, green, blue, alpha) per entry.
-enum HudColor { HUD_COLOR_DEFAULT = 0, HUD_COLOR_COUNT = 8 };
+enum HudColor {
+    HUD_COLOR_DEFAULT = 0,
+    HUD_COLOR_COUNT = 8
+};
 extern unsigned char Hud[HUD_COLOR_COUNT][4];
 
 // Compass slots that show the capture flags of the player's unit.

@@ -5,8 +5,14 @@ float psPARTICLE::TRAIL_SCALE = 1.0f;
 unsigned int psPARTICLE_WHITE = 0xFFFFFFFF;
 unsigned char b_PARTICLES_VISIBLE = 1;
 
-int psPARTICLE_SYSTEM::psInit(char *, int, int, int) { return 0; }
-void psPARTICLE_SYSTEM::psKill() { ready = 0; }
+int psPARTICLE_SYSTEM::psInit(char *, int, int, int)
+{
+    return 0;
+}
+void psPARTICLE_SYSTEM::psKill()
+{
+    ready = 0;
+}
 void psPARTICLE_SYSTEM::psUpdate(float) {}
 void psPARTICLE_SYSTEM::psRender(Camera_Class &, float) {}
 int psPARTICLE_SYSTEM::psPlayParticleEffect(tagpsPE_DATA *, const Vector_3D_Class &, float, Hierarchy_Object_Class *,
@@ -14,9 +20,18 @@ int psPARTICLE_SYSTEM::psPlayParticleEffect(tagpsPE_DATA *, const Vector_3D_Clas
 {
     return 0;
 }
-int psPARTICLE_SYSTEM::psSimulateEmitters(int, float) { return 0; }
-int psPARTICLE_SYSTEM::psChangeParticleIdentifier(int, int) { return 0; }
-bool psPARTICLE_SYSTEM::psRandomizeEmitterStarts(int) { return false; }
+int psPARTICLE_SYSTEM::psSimulateEmitters(int, float)
+{
+    return 0;
+}
+int psPARTICLE_SYSTEM::psChangeParticleIdentifier(int, int)
+{
+    return 0;
+}
+bool psPARTICLE_SYSTEM::psRandomizeEmitterStarts(int)
+{
+    return false;
+}
 
 int psCreateParticleEffect(char *, const Vector_3D_Class &, float, Hierarchy_Object_Class *, const Matrix_3D_Class &,
                            int, unsigned int)

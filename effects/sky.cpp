@@ -41,7 +41,7 @@ uint32_t Specular_Word(Camera_Class &camera, bool space)
     return SKY_SPECULAR + (green << 8);
 }
 
-}  // namespace
+}   // namespace
 
 Sky_Class::Sky_Class(char *mesh, char *secondName, double scale)
     : Hierarchy_Object_Class(mesh), Scale(scale), SecondMaterial(nullptr)
@@ -149,8 +149,8 @@ bool Sky_Class::Submit_Display_Geometry(Hierarchy_Object_Class *part, Matrix_3D_
                 current = f->Material;
                 first = false;
                 // Get_Texture loads the material's texture on first use.
-                const bool alpha = current && current->Get_Texture() && current->Texture &&
-                                   (current->Texture->GetProperties() & 1);
+                const bool alpha =
+                    current && current->Get_Texture() && current->Texture && (current->Texture->GetProperties() & 1);
                 camera.Reserve_Polygon(current, alpha ? ALPHA_TEXTURE_FLAGS : static_cast<unsigned>(renderFlags));
             }
             for (int k = 1; k + 1 < f->Vertex_Count; ++k) {

@@ -10,7 +10,7 @@ namespace {
 // strikes its front or back.
 constexpr double SIDE_Z_LIMIT = 0.5;
 
-}  // namespace
+}   // namespace
 
 DAMAGE_TYPE Damage_Set_Amount(DAMAGE_TYPE d, double amount)
 {

@@ -31,19 +31,34 @@ constexpr uint32_t DAMAGE_HAYWIRE = 0x40;
 constexpr uint32_t DAMAGE_COLLATERAL = 0x80;
 constexpr uint32_t DAMAGE_RECEIVER_1 = 0x100;   // set by no weapon; gears react to it
 constexpr uint32_t DAMAGE_RECEIVER_2 = 0x200;
-constexpr uint32_t DAMAGE_RAMMING = 0x400;       // gears and infantry react to it
+constexpr uint32_t DAMAGE_RAMMING = 0x400;   // gears and infantry react to it
 constexpr uint32_t DAMAGE_FISTS = 0x800;
 constexpr uint32_t DAMAGE_LASER = 0x1000;
 constexpr uint32_t DAMAGE_BLADE = 0x2000;
 
-inline uint32_t Damage_Word(DAMAGE_TYPE d) { return static_cast<uint32_t>(d); }
-inline DAMAGE_TYPE Damage_From_Word(uint32_t w) { return static_cast<DAMAGE_TYPE>(w); }
+inline uint32_t Damage_Word(DAMAGE_TYPE d)
+{
+    return static_cast<uint32_t>(d);
+}
+inline DAMAGE_TYPE Damage_From_Word(uint32_t w)
+{
+    return static_cast<DAMAGE_TYPE>(w);
+}
 
 // The amount (unsigned shift).
-inline uint32_t Damage_Amount(DAMAGE_TYPE d) { return Damage_Word(d) >> DAMAGE_AMOUNT_SHIFT; }
-inline uint32_t Damage_Kinds(DAMAGE_TYPE d) { return Damage_Word(d) & DAMAGE_KIND_MASK; }
+inline uint32_t Damage_Amount(DAMAGE_TYPE d)
+{
+    return Damage_Word(d) >> DAMAGE_AMOUNT_SHIFT;
+}
+inline uint32_t Damage_Kinds(DAMAGE_TYPE d)
+{
+    return Damage_Word(d) & DAMAGE_KIND_MASK;
+}
 // Whether the word carries an amount; receivers ignore one that does not.
-inline bool Damage_Is_Hit(DAMAGE_TYPE d) { return Damage_Word(d) >= DAMAGE_AMOUNT_UNIT; }
+inline bool Damage_Is_Hit(DAMAGE_TYPE d)
+{
+    return Damage_Word(d) >= DAMAGE_AMOUNT_UNIT;
+}
 
 // The word with its amount replaced; the kind bits stay. Amounts beyond 18
 // bits keep their low 18 bits, as the shift into the word does.
@@ -54,7 +69,10 @@ inline DAMAGE_TYPE Damage_Set_Amount(DAMAGE_TYPE d, uint32_t amount)
 // A computed amount, truncated toward zero (negative values count as 0).
 DAMAGE_TYPE Damage_Set_Amount(DAMAGE_TYPE d, double amount);
 // A word of the amount alone, no kind bits (a script's SetHitpoints).
-inline DAMAGE_TYPE Damage_Of_Amount(uint32_t amount) { return Damage_Set_Amount(Damage_From_Word(0), amount); }
+inline DAMAGE_TYPE Damage_Of_Amount(uint32_t amount)
+{
+    return Damage_Set_Amount(Damage_From_Word(0), amount);
+}
 
 inline DAMAGE_TYPE Damage_With_Kinds(DAMAGE_TYPE d, uint32_t kinds)
 {

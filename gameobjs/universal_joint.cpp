@@ -70,12 +70,11 @@ Matrix_3D_Class Rotation_Y(double t)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
-Universal_Joint_Class::Universal_Joint_Class(char *name, Hierarchy_Object_Class *child, float pitchStep,
-                                             float yawStep)
-    : Hierarchy_Object_Class(name), Mode(JOINT_DIRECTION_TRACKING), PitchStep(pitchStep), YawStep(yawStep),
-      Pitch(0), Yaw(0), TargetDirection(0, 0, -1), TargetPoint(0, 0, 0), TargetObject(nullptr)
+Universal_Joint_Class::Universal_Joint_Class(char *name, Hierarchy_Object_Class *child, float pitchStep, float yawStep)
+    : Hierarchy_Object_Class(name), Mode(JOINT_DIRECTION_TRACKING), PitchStep(pitchStep), YawStep(yawStep), Pitch(0),
+      Yaw(0), TargetDirection(0, 0, -1), TargetPoint(0, 0, 0), TargetObject(nullptr)
 {
     MT7_ASSERT_MSG(child != nullptr, UNIT, "child");
     Set_Constraints(-FIRST_PITCH_LIMIT, FIRST_PITCH_LIMIT, -YAW_LIMIT, YAW_LIMIT);

@@ -70,21 +70,21 @@ public:
     float GetMaxRange() const { return maxRange; }
 
     Entity_Class *owner;
-    int32_t ownerObjectId;     // the owning unit's object id
+    int32_t ownerObjectId;   // the owning unit's object id
     uint16_t serial;
-    int weaponType;            // token 179 to 195 or 330
+    int weaponType;   // token 179 to 195 or 330
     int definitionNumber;
-    int hardPoint;             // hard-point token
+    int hardPoint;   // hard-point token
     int32_t ammo, maxAmmo;
     unsigned char damaged;
     int kind;
     Vector_3D_Class targetPoint;
     unsigned char selected;
     unsigned char triggered;
-    double lifetime;           // seconds in the world
+    double lifetime;   // seconds in the world
     Hierarchy_Object_Class *mountPart;
     int32_t burstAmount;
-    int autoBurst;             // rounds per automatic burst
+    int autoBurst;   // rounds per automatic burst
     int roundsInBurst;
     float timeBetweenRounds;
     float trackingTime;
@@ -93,20 +93,20 @@ public:
     C3DNoise *firingSound;
     C3DNoise *sounds[3];
     MuzzleUV *muzzle;
-    uint16_t slugSetting;      // the slug throwers' setting and three values
+    uint16_t slugSetting;   // the slug throwers' setting and three values
     float slugValues[3];
 
 protected:
-    bool hold;                 // the weapon's own hold
+    bool hold;   // the weapon's own hold
     double sinceLastRound;
     Network_Object_Class *activeTarget;
 };
 
 // The weapon families; each is built like the base.
-#define MT7_WEAPON_FAMILY(NAME)                                                                                  \
-    class NAME : public CWeapon {                                                                                \
-    public:                                                                                                      \
-        NAME(char *name, Entity_Class *owner, char *buffer, bool b) : CWeapon(name, owner, buffer, b) {}        \
+#define MT7_WEAPON_FAMILY(NAME)                                                                                        \
+    class NAME : public CWeapon {                                                                                      \
+    public:                                                                                                            \
+        NAME(char *name, Entity_Class *owner, char *buffer, bool b) : CWeapon(name, owner, buffer, b) {}               \
     };
 MT7_WEAPON_FAMILY(CLaserCanon)
 MT7_WEAPON_FAMILY(CSniperLaserCanon)
@@ -126,8 +126,7 @@ class CMissileLauncher : public CWeapon {
 public:
     CMissileLauncher(char *name, Entity_Class *owner, char *buffer, bool mortar)
         : CWeapon(name, owner, buffer, false), mortar(mortar)
-    {
-    }
+    {}
     bool mortar;
 };
 
@@ -135,8 +134,7 @@ class CMortarLauncher : public CWeapon {
 public:
     CMortarLauncher(char *name, Entity_Class *owner, char *buffer, bool b, double range)
         : CWeapon(name, owner, buffer, b), range(range)
-    {
-    }
+    {}
     double range;
 };
 
@@ -144,8 +142,7 @@ class CGuidedMortarLauncher : public CMortarLauncher {
 public:
     CGuidedMortarLauncher(char *name, Entity_Class *owner, char *buffer, bool b, double range)
         : CMortarLauncher(name, owner, buffer, b, range)
-    {
-    }
+    {}
 };
 
 // The heavy machine gun's barrel.

@@ -29,4 +29,7 @@ void Network_Class::KillUserLocally(Entity_Class *, Entity_Class *) {}
 void Network_Class::SelectNewCaptain(int, int) {}
 void Network_Class::SetRespawnInterval(int, double, bool) {}
 
-const char *Network_Messages_Class::GetMessage(int) { return nullptr; }
+const char *Network_Messages_Class::GetMessage(int)
+{
+    return nullptr;
+}

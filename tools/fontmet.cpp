@@ -52,7 +52,7 @@ bool Read_Back_Metrics(const std::string &path, const Font_Atlas &atlas)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "fontmet: %s could not be written\n", metrics.c_str());
         return 1;
     }
-    printf("%s, %s: %d x %d cells of %d pixels\n", image.c_str(), metrics.c_str(), FONT_ATLAS_GRID,
-           FONT_ATLAS_GRID, cell);
+    printf("%s, %s: %d x %d cells of %d pixels\n", image.c_str(), metrics.c_str(), FONT_ATLAS_GRID, FONT_ATLAS_GRID,
+           cell);
     return 0;
 }

@@ -171,8 +171,8 @@ TEST_F(AiGeometry, FiringLineTestIsFalseBehindTheFrame)
 TEST_F(AiGeometry, SineTableAndUvRing)
 {
     AILIB_Initialize_Signal_Library();
-    EXPECT_NEAR(AILIB_sine(64, 256), 1.0, 1e-6);   // entry 64: a quarter turn
-    EXPECT_NEAR(AILIB_sine(320, 256), 1.0, 1e-6);  // wraps at 256
+    EXPECT_NEAR(AILIB_sine(64, 256), 1.0, 1e-6);    // entry 64: a quarter turn
+    EXPECT_NEAR(AILIB_sine(320, 256), 1.0, 1e-6);   // wraps at 256
     EXPECT_NEAR(AILIB_Cosine_Table[128], -1.0, 1e-6);
     AILIB_UV_RECORD *first = GetUVTable();
     for (int i = 0; i < 32; ++i)
@@ -180,4 +180,4 @@ TEST_F(AiGeometry, SineTableAndUvRing)
     EXPECT_EQ(GetUVTable(), first);   // 33 records, then round again
 }
 
-}  // namespace
+}   // namespace

@@ -24,8 +24,7 @@ std::vector<float> Sample_Metrics(unsigned count)
     std::vector<float> m;
     for (unsigned code = 0; code < count; ++code) {
         const float col = static_cast<float>(code % 16) / 16, row = static_cast<float>(code / 16) / 16;
-        const float record[7] = {1, 16, 10.0f + static_cast<float>(code % 4), col, row, col + 0.0625f,
-                                 row + 0.0625f};
+        const float record[7] = {1, 16, 10.0f + static_cast<float>(code % 4), col, row, col + 0.0625f, row + 0.0625f};
         m.insert(m.end(), record, record + 7);
     }
     return m;
@@ -86,7 +85,7 @@ TEST_F(FontTest, BrokenOrMissingMetricsLeaveAUsableFont)
     std::vector<uint8_t> truncated = Build_Font_Metrics(Sample_Metrics(10));
     truncated.resize(4 + 28 * 3 + 5);   // three whole records and a piece
     std::vector<uint8_t> huge = Build_Font_Metrics(Sample_Metrics(256));
-    huge[0] = 0xFF, huge[1] = 0xFF;     // says 65535 records
+    huge[0] = 0xFF, huge[1] = 0xFF;   // says 65535 records
     const Case cases[] = {
         {"truncated", truncated, 3},
         {"count above 256", huge, 256},
@@ -213,4 +212,4 @@ TEST_F(FontDrawTest, LongFormattedTextIsCutAtTheBuffer)
     EXPECT_EQ(Camera.Polygons.size(), static_cast<size_t>(FONT_TEXT_BUFFER - 1));
 }
 
-}  // namespace
+}   // namespace

@@ -183,4 +183,4 @@ TEST_F(SkyAndFontGlTest, TextShowsTheGlyphsOfTheAtlasOverTheSky)
     EXPECT_FALSE(Logged("GL error"));
 }
 
-}  // namespace
+}   // namespace

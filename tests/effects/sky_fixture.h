@@ -104,4 +104,4 @@ inline void Release_Caches()
     Texture_Cache = nullptr;
 }
 
-}  // namespace sky_fixture
+}   // namespace sky_fixture

@@ -110,4 +110,4 @@ TEST_F(SkyTest, SpaceMissionZoomComesBackClamped)
     sky->Release();
 }
 
-}  // namespace
+}   // namespace

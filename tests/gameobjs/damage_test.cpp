@@ -83,4 +83,4 @@ TEST(DamageWord, SideTestSetsExactlyOneSideBit)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -25,8 +25,8 @@
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
-#include "tests/support/recording_camera.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_camera.h"
 
 namespace {
 
@@ -158,9 +158,8 @@ TEST_F(InertServicesTest, ServicesAnswerTheirNoneValues)
 
     // Particles: nothing starts.
     char effect[] = "MEDIUM EXPLOSION";
-    EXPECT_EQ(psCreateParticleEffect(effect, Vector_3D_Class(0, 0, 0), 1, nullptr, Identity_Matrix, 1,
-                                     psPARTICLE_WHITE),
-              0);
+    EXPECT_EQ(
+        psCreateParticleEffect(effect, Vector_3D_Class(0, 0, 0), 1, nullptr, Identity_Matrix, 1, psPARTICLE_WHITE), 0);
     EXPECT_EQ(psMT7_ParticleSystem.psSimulateEmitters(2, 1.0f), 0);
     EXPECT_EQ(psMT7_ParticleSystem.psChangeParticleIdentifier(2, 3), 0);
     EXPECT_FALSE(psMT7_ParticleSystem.IsReady());
@@ -224,4 +223,4 @@ TEST(Projectiles, ProjectileNeverHitsItsOwnShooter)
     shooter->Release();
 }
 
-}  // namespace
+}   // namespace

@@ -96,8 +96,8 @@ TEST(UniversalJoint, SecondChildOfTheChainIsReplacedInPlace)
 struct Limit_Case {
     const char *what;
     Vector_3D_Class target;
-    float limits[4];   // pitch min, max, yaw min, max
-    float pitch, yaw;  // where the joint comes to rest
+    float limits[4];    // pitch min, max, yaw min, max
+    float pitch, yaw;   // where the joint comes to rest
 };
 
 TEST(UniversalJoint, PointTrackingComesToRestWithinItsLimits)
@@ -244,4 +244,4 @@ TEST(UniversalJoint, SpinsAreUndoneByTheNextUpdate)
     EXPECT_NEAR(t.Joint->Transform.m[2][0], settled.m[2][0], 2e-3);
 }
 
-}  // namespace
+}   // namespace

@@ -42,7 +42,7 @@ void Blit_Glyph(const FT_Bitmap &bitmap, int cell_x, int cell_y, int x, int y, F
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool Render_Font_Atlas(const char *ttf, int cell, int pixel_size, Font_Atlas &atlas, std::string &error)
 {

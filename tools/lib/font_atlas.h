@@ -13,10 +13,10 @@ constexpr int FONT_ATLAS_GRID = 16;
 constexpr int FONT_ATLAS_METRICS = 7;   // xOffset, yOffset, advance, uMin, vMin, uMax, vMax
 
 struct Font_Atlas {
-    int cell = 0;                  // cell side, pixels
-    int size = 0;                  // texture side: 16 cells
-    std::vector<uint8_t> rgba;     // size x size pixels, top row first
-    std::vector<float> metrics;    // 256 records of seven floats
+    int cell = 0;                 // cell side, pixels
+    int size = 0;                 // texture side: 16 cells
+    std::vector<uint8_t> rgba;    // size x size pixels, top row first
+    std::vector<float> metrics;   // 256 records of seven floats
 };
 
 // Renders `ttf` at `pixel_size` into cells of `cell` pixels. False (with a
