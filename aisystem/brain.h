@@ -3,8 +3,7 @@
 // the side brains and the mission's script project, the tactical manager,
 // and CBrainContext, the AI record of one unit (made by the unit, which
 // owns it). Main thread only.
-// The bodies are filled by the AI subsystem; until then no brain is made,
-// no unit is steered, aimed or ordered, and no signal reaches a script.
+// Bodies filled by the AI subsystem; until then no brain is made and no unit is steered, aimed or ordered.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // reference counted: the unit's order queue, the squad and the network each
 // hold one with Add_Ref and drop it with Release. The creator sets the
 // per-order time; the executor advances the status. Main thread only.
-// Execution is filled by the AI subsystem; an order is only carried here.
+// Bodies filled by the AI subsystem; until then an order is only carried, never executed.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,7 @@
 // script, a unit's script) whose state handlers run on signals; a
 // Base_Project_Class holds the scripts of a mission, one reference each,
 // listed once per name. The world owns the project. Main thread only.
-// The bodies are filled by the mission-script subsystem; until then no
-// script file is read and no handler runs.
+// Bodies filled by the mission-script subsystem; until then no script file is read and no handler runs.
 #pragma once
 
 #include <vector>

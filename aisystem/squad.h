@@ -3,8 +3,7 @@
 // them; the global path finder answers the walkable graph nearest to a
 // point; CPath is the path one unit follows (held by its brain context).
 // Main thread only.
-// The bodies are filled by the squads and pathfinding subsystem; until then
-// no squad forms, no anchor is found and no path moves a unit.
+// Bodies filled by the squads and pathfinding subsystem; until then no squad forms and no path moves a unit.
 #pragma once
 
 #include "host/ref_class.h"

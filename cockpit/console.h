@@ -2,8 +2,7 @@
 // line, the notify area and the objectives display, drawn over the view.
 // The one instance is Global_Console, made and released by the world; it
 // holds a reference to its font. Main thread only.
-// The bodies are filled by the cockpit subsystem; until then the console
-// shows nothing, runs no command and keeps no text.
+// Bodies filled by the cockpit subsystem; until then the console shows nothing and runs no command.
 #pragma once
 
 class Camera_Class;

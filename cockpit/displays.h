@@ -2,8 +2,7 @@
 // multiplayer score display, the tactical map, the pause menu and the
 // loading screen. The world makes and releases each; they hold references
 // to the font they are given. Main thread only.
-// The bodies are filled by the cockpit subsystem; until then they draw
-// nothing and take no input.
+// Bodies filled by the cockpit subsystem; until then they draw nothing and take no input.
 #pragma once
 
 class Camera_Class;

@@ -5,8 +5,7 @@
 // pointers below. The input system (cockpit/input_system.h) owns both; the
 // globals hold no reference and are null until the game controls exist, a
 // null binding reading as idle. Main thread only.
-// The sampling bodies are filled by the cockpit subsystem; until then no
-// control is ever pressed and every binding reads 0.
+// Bodies filled by the cockpit subsystem; until then no control is pressed and every binding reads 0.
 #pragma once
 
 #include "util/metaclass.h"

@@ -4,9 +4,7 @@
 // start-up right after the video device and released by
 // destroyGameControls at shutdown; it owns the controls and the bindings.
 // Main thread only.
-// The device bodies are filled by the cockpit subsystem; until then no
-// control is ever pressed, no key event is handed on, and no bindings file
-// is read.
+// Bodies filled by the cockpit subsystem; until then no control is pressed and no bindings file is read.
 #pragma once
 
 #include <vector>

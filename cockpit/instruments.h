@@ -3,8 +3,7 @@
 // the sensor-control panel with its radar, the HUD colour table and the
 // world's HUD strings. Units own their panels (one reference each). Main
 // thread only.
-// The bodies are filled by the cockpit subsystem; until then the panels
-// draw nothing, keep no state and detect nothing.
+// Bodies filled by the cockpit subsystem; until then the panels draw nothing and detect nothing.
 #pragma once
 
 #include <cstdint>

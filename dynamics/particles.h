@@ -5,8 +5,7 @@
 // nothing started. The one engine is psMT7_ParticleSystem: the mission
 // runtime initialises it when a scene loads, updates and draws it every
 // frame, and kills it when the scene closes. Main thread only.
-// The bodies are filled by the visual-effects subsystem; until then the
-// engine never becomes ready, starts nothing and every call answers 0.
+// Bodies filled by the visual-effects subsystem; until then the engine is never ready and every call answers 0.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,7 @@
 // the spark and shockwave defaults made at start-up, the weather with its
 // per-cluster drawing, the fog effect, the screen colour overlay and the
 // damage smoke records. Main thread only.
-// The bodies are filled by the visual-effects subsystem; until then no
-// weather falls, no overlay is drawn and nothing is loaded.
+// Bodies filled by the visual-effects subsystem; until then no weather falls and no overlay is drawn.
 #pragma once
 
 #include "math3d/math3d.h"

@@ -3,8 +3,7 @@
 // word is the part's own), and CExplosion, a blast that damages what it
 // reaches. Their creators register them with the terrain's projectile
 // list. Main thread only.
-// Flight, impacts and blasts are filled by the weapons subsystem; until
-// then no projectile is made, moves or hurts anything.
+// Bodies filled by the weapons subsystem; until then no projectile flies or hurts anything.
 #pragma once
 
 #include "models/hierobj.h"

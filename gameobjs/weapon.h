@@ -4,8 +4,7 @@
 // own damage word) and its target. The families derive from it and decide
 // how a round leaves. Units own their weapons (one reference each) and the
 // world lists them. Main thread only.
-// Firing, loading and sounds are filled by the weapons subsystem; until
-// then no definition is read and no round ever leaves.
+// Bodies filled by the weapons subsystem; until then no definition is read and no round ever leaves.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,7 @@
 // one instance is Global_Network, null in single play; the mission runtime
 // makes it with the host's network interface and updates it once per
 // frame. Main thread, apart from the session's own threads.
-// The session's bodies are filled by the multiplayer subsystem; until then
-// no packet goes out, nothing comes in and this machine is not the host.
+// Bodies filled by the multiplayer subsystem; until then no packet goes out and this machine is not the host.
 #pragma once
 
 #include "host/ref_class.h"

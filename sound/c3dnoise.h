@@ -2,8 +2,7 @@
 // following a part of a unit, with a position (set before playing), a
 // channel and a looping flag. The sound cache builds one per sound name on
 // a miss; the juke box plays them. Main thread.
-// The playing bodies are filled by the sound subsystem; until then no sound
-// object plays or follows anything.
+// Bodies filled by the sound subsystem; until then no sound object plays or follows anything.
 #pragma once
 
 #include "util/cacheclass.h"

@@ -2,8 +2,7 @@
 // out playable sound objects by name, plays them on channels (4 holds the
 // player's own sounds) and moves the listener once per frame. The one
 // instance is JukeBox, made and released by the world. Main thread only.
-// The bodies are filled by the sound subsystem; until then no sound is
-// known, none plays, and the listener goes nowhere.
+// Bodies filled by the sound subsystem; until then no sound is known and none plays.
 #pragma once
 
 #include "util/cacheclass.h"
