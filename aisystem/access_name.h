@@ -14,5 +14,5 @@ inline void str2name(ACCESS_NAME &out, const char *text)
 {
     memset(out.name, 0, sizeof out.name);
     if (text)
-        strncpy(out.name, text, sizeof out.name);
+        memcpy(out.name, text, strnlen(text, sizeof out.name));
 }
