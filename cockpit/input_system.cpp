@@ -1,5 +1,8 @@
 #include "cockpit/input_system.h"
 
+#include "gameobjs/special_keys.h"
+
+#include <SDL.h>
 #include <strings.h>
 
 #include <cstring>
@@ -130,8 +133,28 @@ CInputSystem::~CInputSystem()
         c->Release();
 }
 
+namespace {
+
+// Presses queued since the last frame, 32 events at a time: key-down events
+// go to the special keys, then to the game's keys. Other events stay queued
+// for the main loop.
+void Take_Queued_Presses()
+{
+    const Uint32 mask =
+        SDL_EVENTMASK(SDL_KEYDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) | SDL_EVENTMASK(SDL_JOYBUTTONDOWN);
+    SDL_Event events[32];
+    int n;
+    while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, mask)) > 0)
+        for (int i = 0; i < n; ++i)
+            if (events[i].type == SDL_KEYDOWN && !HandleSpecialKeys(&events[i].key.keysym))
+                HandleGameKey(&events[i].key.keysym);
+}
+
+}   // namespace
+
 void CInputSystem::update()
 {
+    Take_Queued_Presses();
     if (!enabled)
         return;
     for (CInputControl *c : controls)

@@ -16,8 +16,8 @@ public:
     CInputSystem();
     ~CInputSystem() override;
 
-    // Reads the devices, hands each key-down event to the special keys and
-    // the game keys, and updates every binding.
+    // Hands each queued key-down event to the special keys and the game's
+    // keys, reads the devices and updates every binding.
     void update();
     // The first control whose name equals `name`, any case; null if none.
     CInputControl *findControl(const char *name);
