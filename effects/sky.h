@@ -29,6 +29,7 @@ public:
     void Scale_Geometry(double s) override;
     void Simulate(double) override {}
     void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    using Hierarchy_Object_Class::Submit_Display_Geometry;
     // One part's faces with the view's rotation only (true always).
     bool Submit_Display_Geometry(Hierarchy_Object_Class *part, Matrix_3D_Class &m, Camera_Class &camera,
                                  int renderFlags);
