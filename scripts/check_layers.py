@@ -16,9 +16,11 @@ The floors, lowest first:
 Tools and benchmarks link one deliverable: those of the simulation never
 include the front end and those of the front end (tools/shell/,
 bench/shell/) never include the simulation; both take shared fixtures from
-tests/support/ only, never from a test folder or from tools/. The host's
-own tests include only the host. Other tests may include what they test on
-either side (a test may check that both sides agree on a shared layout).
+tests/support/ only, never from a test folder or from tools/. The units
+tools/lib/ shares with the tests use only the host and the foundation. The
+host's own tests include only the host. Other tests may include what they
+test on either side (a test may check that both sides agree on a shared
+layout).
 
 Usage: check_layers.py [SOURCE_ROOT]. Prints each include against the rules
 and exits 1 when there is one.
@@ -95,7 +97,9 @@ def check_support(path, targets, names):
         return problems
     side = side_of_support(path)
     for (n, t), name in zip(targets, names):
-        if side == "sim" and t in FRONT:
+        if parts[0] == "tools" and side is None and t not in HOST | FOUNDATION | {"tools"}:
+            problems.append((n, t, "the units tools/lib/ shares with the tests use nothing of either side"))
+        elif side == "sim" and t in FRONT:
             problems.append((n, t, "a tool or benchmark of the simulation never includes the front end"))
         elif side == "front" and t in SIM:
             problems.append((n, t, "a tool or benchmark of the front end never includes the simulation"))
