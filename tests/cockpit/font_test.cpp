@@ -205,6 +205,23 @@ TEST_F(FontDrawTest, RenderBlockAddressesTheGrid)
     EXPECT_EQ(Camera.Polygons.size(), 1u);
 }
 
+TEST_F(FontDrawTest, TextInTheWorldStandsInCameraSpace)
+{
+    Matrix_3D_Class eye;   // the camera at the origin
+    Camera.Set_Transform(eye);
+    Font->TextDisplay3DZ(Camera, Vector_3D_Class(0, 0, -10), 0xFFFFFFFF, 0.5f, 0.25f, "%s", "AB");
+    ASSERT_EQ(Camera.Polygons.size(), 2u);
+    const auto &a = Camera.Polygons[0];
+    EXPECT_EQ(a.clip_mode, 0);   // clipped in 3D, depth-tested
+    EXPECT_FLOAT_EQ(a.vertices[0].sx, 0);
+    EXPECT_FLOAT_EQ(a.vertices[0].sy, 0.25f);
+    EXPECT_FLOAT_EQ(a.vertices[1].sx, -0.5f);
+    EXPECT_FLOAT_EQ(a.vertices[2].sy, 0);
+    EXPECT_FLOAT_EQ(a.vertices[0].sz, -10);
+    // Each character one scaleX further along -x.
+    EXPECT_FLOAT_EQ(Camera.Polygons[1].vertices[0].sx, -0.5f);
+}
+
 TEST_F(FontDrawTest, LongFormattedTextIsCutAtTheBuffer)
 {
     std::string text(2000, 'x');
