@@ -37,30 +37,31 @@ bool Is_Space(CTerrain &terrain)
 CHeightMapCluster *Cluster_At(float x, float z)
 {
     CZone *zone = Terrain ? Terrain->Get_Zone() : nullptr;
-    return zone ? zone->Get_Cluster(zone->GetClusterOffset(x, z)) : nullptr;
+    // Every cluster of a zone is a height-map cluster; off the grid, none.
+    return zone ? static_cast<CHeightMapCluster *>(zone->GetClusterByOffset(zone->GetClusterOffset(x, z))) : nullptr;
 }
 
 CHeightMapCluster *Next_Cluster_X(CHeightMapCluster *cluster)
 {
-    return cluster->Next_X;
+    return static_cast<CHeightMapCluster *>(cluster->nextColumn);
 }
 
 CHeightMapCluster *Next_Cluster_Z(CHeightMapCluster *cluster)
 {
-    return cluster->Next_Z;
+    return static_cast<CHeightMapCluster *>(cluster->nextRow);
 }
 
 Height_Map_Grid Cluster_Grid(const CHeightMapCluster *cluster)
 {
     Height_Map_Grid grid;
-    grid.First_X = cluster->First_X;
-    grid.First_Z = cluster->First_Z;
-    grid.Spacing = cluster->Spacing;
-    grid.Row_Points = cluster->Row_Points;
-    grid.Row_Count = cluster->Row_Count;
-    grid.Point_Count = cluster->Point_Count;
-    grid.Heights = cluster->Heights;
-    grid.Attributes = cluster->Attributes;
+    grid.First_X = cluster->xMin;
+    grid.First_Z = cluster->zMin;
+    grid.Spacing = cluster->increment;
+    grid.Row_Points = cluster->columnCount;
+    grid.Row_Count = cluster->rowCount;
+    grid.Point_Count = cluster->sampleCount;
+    grid.Heights = cluster->heights;
+    grid.Attributes = cluster->attributes;
     return grid;
 }
 
