@@ -34,22 +34,8 @@ function(mt7_add_catalogue)
   mt7_add_shell_items(${folder} ${stamp})
 endfunction()
 
-# The simulation's bitmap font, rendered from DejaVu Sans (fonts-dejavu-core)
-# into the data tree as font.tga and its metrics font.met.
-function(mt7_add_font)
-  set(ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-  add_custom_command(OUTPUT ${MT7_DATA_DIR}/font.tga ${MT7_DATA_DIR}/font.met
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${MT7_DATA_DIR}
-    COMMAND $<TARGET_FILE:fontmet> ${ttf} ${MT7_DATA_DIR}
-    DEPENDS fontmet ${ttf}
-    COMMENT "Rendering the simulation's bitmap font"
-    VERBATIM)
-  add_custom_target(mt7_font ALL DEPENDS ${MT7_DATA_DIR}/font.tga ${MT7_DATA_DIR}/font.met)
-endfunction()
-
 function(mt7_add_data)
   mt7_add_catalogue()
-  mt7_add_font()
   get_property(folders GLOBAL PROPERTY MT7_SHELL_ITEM_DIRS)
   get_property(stamps GLOBAL PROPERTY MT7_SHELL_ITEM_STAMPS)
   set(gather)

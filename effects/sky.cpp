@@ -126,7 +126,7 @@ bool Sky_Class::Submit_Display_Geometry(Hierarchy_Object_Class *part, Matrix_3D_
     SINGLE_MESH_GEOMETRY *g = part->Get_Geometry();
     if (!g)
         return true;
-    const bool space = Terrain && Terrain->Is_Space();
+    const bool space = Terrain && Terrain->IsSpaceTerrain();
     const float zoom = camera.Get_Zoom();
     const bool rezoom = space && zoom != 1.0f;
     if (rezoom) {
