@@ -2,6 +2,7 @@
 // elements, against the ground and water, and of segments.
 #include "terrain/collision.h"
 
+#include "gameobjs/damage.h"
 #include "render/frame_counter.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
@@ -47,8 +48,6 @@ Matrix_3D_Class At(const Vector_3D_Class &position)
     m.p[2] = position.z;
     return m;
 }
-
-bool Carries_Damage(int damage) { return static_cast<uint32_t>(damage) >= (1u << DAMAGE_AMOUNT_SHIFT); }
 
 }  // namespace
 
@@ -230,8 +229,8 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
     Hierarchy_Object_Class *them = other->object;
     const Vector_3D_Class d = them->Get_Transform()->Position() -
                               (user ? user->Get_Transform()->Position() : Vector_3D_Class(0, 0, 0));
-    int dealt = 0;
-    int received = 0;
+    DAMAGE_TYPE dealt = Damage_From_Word(0);
+    DAMAGE_TYPE received = Damage_From_Word(0);
 
     if (!moving && frameStamp != FrameCounter) {
         testedCount = 0;
@@ -291,10 +290,10 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
             found = part_contact = true;
             ValidateCollisionInfo(1);
             other->Append_Contact(info);
-            if (Carries_Damage(dealt))
-                them->TakeHit(static_cast<DAMAGE_TYPE>(dealt), theirs.Object->GetDamageMask(), true, nullptr);
-            if (Carries_Damage(received))
-                object->TakeHit(static_cast<DAMAGE_TYPE>(received), mine.Object->GetDamageMask(), true, nullptr);
+            if (Damage_Is_Hit(dealt))
+                them->TakeHit(dealt, theirs.Object->GetDamageMask(), true, nullptr);
+            if (Damage_Is_Hit(received))
+                object->TakeHit(received, mine.Object->GetDamageMask(), true, nullptr);
         }
     }
 
@@ -304,8 +303,8 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
         const double to_other = std::nearbyint(0.1 * (mass * s - other->mass));
         const double to_this = std::nearbyint(0.1 * (other->mass * s - mass));
         auto ram = [](double amount) {
-            const uint32_t a = static_cast<uint32_t>(std::min(amount, double((1u << 18) - 1)));
-            return static_cast<DAMAGE_TYPE>((a << DAMAGE_AMOUNT_SHIFT) | DAMAGE_RAM_KIND);
+            const uint32_t a = static_cast<uint32_t>(std::min(amount, double(DAMAGE_MAX_AMOUNT)));
+            return Damage_From_Word((a << DAMAGE_AMOUNT_SHIFT) | DAMAGE_RAMMING);
         };
         if (to_other >= 1)
             them->TakeHit(ram(to_other), 6, true, nullptr);

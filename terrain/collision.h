@@ -64,9 +64,7 @@ extern COLLISION_HOOKS CollisionHooks;
 // Puts back the neutral answers.
 void Reset_Collision_Hooks();
 
-// Contact damage carries an amount when it is at least this (bits 14-31).
-constexpr int DAMAGE_AMOUNT_SHIFT = 14;
-constexpr int DAMAGE_RAM_KIND = 0x400;
+// Partners an element remembers as tested in one frame.
 constexpr int MAX_TESTED = 16;
 
 class CCollElement : public Ref_Class {

@@ -6,6 +6,7 @@
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 
+#include "gameobjs/damage.h"
 #include "render/frame_counter.h"
 #include "util/memreuse.h"
 
@@ -166,8 +167,7 @@ void CCluster::CollisionSolver(double dt)
 bool CCluster::BulletCollisionSolver(double dt, CCollBullet *bullet)
 {
     Hierarchy_Object_Class *projectile = bullet->GetObject();
-    const int w = projectile->GetHitPoints();
-    const bool carries = static_cast<uint32_t>(w) >= (1u << DAMAGE_AMOUNT_SHIFT);
+    const bool carries = Damage_Is_Hit(projectile->GetHitPoints());
     auto consider = [&](CCollElement *e) {
         if (!Element_Alive(e))
             return;

@@ -7,6 +7,7 @@
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 
+#include "gameobjs/damage.h"
 #include "render/frame_counter.h"
 #include "render/graphbuf.h"
 #include "tests/support/box_mesh.h"
@@ -481,9 +482,9 @@ TEST_F(Collision_Test, PartAgainstPartNearThePlayerDealsContactAndRammingDamage)
     const double to_b = std::nearbyint(0.1 * (ea->GetMass() * 2.0 - eb->GetMass()));
     std::vector<std::pair<int, int>> expect_a = {}, expect_b = {{damage, b->GetDamageMask()}};
     if (to_a >= 1)
-        expect_a.push_back({(int(to_a) << DAMAGE_AMOUNT_SHIFT) | DAMAGE_RAM_KIND, 6});
+        expect_a.push_back({(int(to_a) << DAMAGE_AMOUNT_SHIFT) | int(DAMAGE_RAMMING), 6});
     if (to_b >= 1)
-        expect_b.push_back({(int(to_b) << DAMAGE_AMOUNT_SHIFT) | DAMAGE_RAM_KIND, 6});
+        expect_b.push_back({(int(to_b) << DAMAGE_AMOUNT_SHIFT) | int(DAMAGE_RAMMING), 6});
     EXPECT_EQ(a->hits, expect_a);
     EXPECT_EQ(b->hits, expect_b);
     // Tested once a frame.
