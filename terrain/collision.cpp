@@ -49,6 +49,16 @@ Matrix_3D_Class At(const Vector_3D_Class &position)
     return m;
 }
 
+// To the nearest integer, ties to even, whatever the processor's rounding mode.
+double Round_Half_Even(double x)
+{
+    const double low = std::floor(x);
+    const double rest = x - low;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(low, 2.0) != 0.0))
+        return low + 1.0;
+    return low;
+}
+
 }  // namespace
 
 int CollisionTableAmount = 0;
@@ -227,8 +237,6 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
 {
     Hierarchy_Object_Class *user = CollisionHooks.UserEntity();
     Hierarchy_Object_Class *them = other->object;
-    const Vector_3D_Class d = them->Get_Transform()->Position() -
-                              (user ? user->Get_Transform()->Position() : Vector_3D_Class(0, 0, 0));
     DAMAGE_TYPE dealt = Damage_From_Word(0);
     DAMAGE_TYPE received = Damage_From_Word(0);
 
@@ -242,7 +250,13 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
     other->Refresh_Table();
 
     const bool space = Terrain && Terrain->IsSpaceTerrain();
-    const bool part_tests = space || d.Dot_Product(d) < 2500.0 || (user && them == user);
+    // Parts meet parts only in space or within 50 metres of the player's
+    // unit (without one, only in space).
+    bool part_tests = space;
+    if (user && !part_tests) {
+        const Vector_3D_Class d = them->Get_Transform()->Position() - user->Get_Transform()->Position();
+        part_tests = d.Dot_Product(d) < 2500.0 || them == user;
+    }
     bool found = false;
     bool part_contact = false;
     for (int i = 0; i < ElementAmount; ++i) {
@@ -300,8 +314,8 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
     if (moving && other->moving && part_contact) {
         const float q = 1.0f / 22.0f;
         const double s = q * CollisionHooks.GroundSpeed(them) + q * CollisionHooks.GroundSpeed(object);
-        const double to_other = std::nearbyint(0.1 * (mass * s - other->mass));
-        const double to_this = std::nearbyint(0.1 * (other->mass * s - mass));
+        const double to_other = Round_Half_Even(0.1 * (mass * s - other->mass));
+        const double to_this = Round_Half_Even(0.1 * (other->mass * s - mass));
         auto ram = [](double amount) {
             const uint32_t a = static_cast<uint32_t>(std::min(amount, double(DAMAGE_MAX_AMOUNT)));
             return Damage_From_Word((a << DAMAGE_AMOUNT_SHIFT) | DAMAGE_RAMMING);

@@ -490,13 +490,20 @@ TEST_F(Collision_Test, PartAgainstPartNearThePlayerDealsContactAndRammingDamage)
     // Tested once a frame.
     EXPECT_FALSE(eb->CheckCollision(ea, t));
 
-    // Far from the player's unit (and not it), AI units meet by floor points only.
-    User = nullptr;
-    a->Set_Transform(At(3000, 30, 3000));
+    // Far from the player's unit (and not it), or without one, AI units
+    // meet by floor points only.
+    User = Make("far", 1, 100, 30, 100);
     ++FrameCounter;
     ea->CreateMovingBox(0);
     eb->CreateMovingBox(0);
     EXPECT_FALSE(eb->CheckCollision(ea, t));
+    User = nullptr;
+    eb->CreateMovingBox(0);   // a new frame's boxes forget the partners tested
+    EXPECT_FALSE(eb->CheckCollision(ea, t));
+    // In space parts always meet parts.
+    terrain.spaceTerrain = 1;
+    eb->CreateMovingBox(0);
+    EXPECT_TRUE(eb->CheckCollision(ea, t));
 }
 
 TEST_F(Collision_Test, SegmentsAgainstAnElement)
