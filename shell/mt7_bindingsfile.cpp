@@ -398,7 +398,10 @@ int mt7_BindingsConfig::ParseBindingsConfig(char *text, unsigned long len)
                 if (slot < 0) {
                     while (*cursor && *cursor != '\n' && static_cast<unsigned char>(*cursor) != 0xFF)
                         ++cursor;
-                    result = 9;
+                    // The writer adds the "Abort" line itself; it is no
+                    // fault of the file that no slot takes it.
+                    if (strcasecmp(value.data(), "Abort") != 0)
+                        result = 9;
                     continue;
                 }
                 int hatIndex = -1;

@@ -7,6 +7,7 @@
 #include "shell/mt7_bindingsconfig.h"
 #include "shell/mt7_datafile.h"
 #include "shell/mt7_inputsystem.h"
+#include "shell/mt7_options.h"
 #include "tests/shell/gamedata_support.h"
 #include "tests/shell/pref_session.h"
 
@@ -302,6 +303,58 @@ TEST_F(Bindings, TranslationWithoutKeyBlockAddsNoPairs)
     EXPECT_EQ(0, Parse("TRANSLATION {\n\t\"Forward\" \"Ahead\"\n}\n"));
     EXPECT_EQ("Ahead", std::string(mt7_Text(config->Slot(3).displayName)));
     EXPECT_EQ(0u, config->m_keyTranslations->GetCount());
+}
+
+} // namespace
+
+#ifndef MT7_BUILD_DATA_DIR
+#define MT7_BUILD_DATA_DIR ""
+#endif
+
+namespace {
+
+// The shipped defaults: every key is one the host names (the simulation
+// finds keys by the same names), nothing clashes, and the options load.
+TEST_F(Bindings, ShippedDefaultsUseSharedKeyNamesAndLoad)
+{
+    const std::string data = MT7_BUILD_DATA_DIR;
+    std::string text = Read_File(data + "/bindings.def");
+    ASSERT_FALSE(text.empty());
+    std::string translation = Read_File(data + "/bindings.tra");
+    ASSERT_FALSE(translation.empty());
+    Parse(translation);
+    ASSERT_EQ(0, Parse(text));
+
+    int bound = 0;
+    for (long k = 0; k < mt7_BindingsConfig::SLOT_COUNT; ++k) {
+        const BindingsConfigNode &slot = config->Slot(k);
+        const std::string control = mt7_Text(slot.control);
+        if (control.empty() || slot.category == CATEGORY_SYSTEM)
+            continue;
+        ++bound;
+        EXPECT_EQ(-1, slot.conflict) << control;
+        if (control.compare(0, 6, "Mouse ") == 0)
+            continue;
+        bool known = false;
+        for (int key = 0; key < 512 && !known; ++key) {
+            const char *name = sdl_GetDirectXKeyName(key);
+            known = name && control == name;
+        }
+        EXPECT_TRUE(known) << mt7_Text(slot.command) << ": " << control;
+    }
+    EXPECT_GT(bound, 60);
+    // No two bindings share a control and modifier.
+    BindingsConfigNode fire = config->Slot(SlotOf("Weapon Fire"));
+    EXPECT_EQ(0, config->AddConflict(fire, fire));
+    EXPECT_EQ("Shift", std::string(mt7_Text(config->Slot(SlotOf("Crouch")).link)));
+
+    mt7_Options options;
+    SimData sim{};
+    mt7_Options::SetDefaults(&sim);
+    std::string cfg = Read_File(data + "/options.cfg");
+    ASSERT_EQ(0, options.Read(&cfg[0], static_cast<unsigned long>(cfg.size()), &sim));
+    EXPECT_EQ(800, sim.screenWidth);
+    EXPECT_EQ(1, sim.videoCardSelected);
 }
 
 } // namespace
