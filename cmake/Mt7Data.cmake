@@ -50,8 +50,25 @@ function(mt7_add_settings)
   add_custom_target(mt7_settings DEPENDS ${outputs})
 endfunction()
 
+# The single-player missions and the squad mates they offer.
+function(mt7_add_missions)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/missions/*)
+  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/missions)
+  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/missions.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND $<TARGET_FILE:missiondata> ${CMAKE_SOURCE_DIR}/data/missions ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS missiondata ${sources}
+    COMMENT "Writing the missions' items"
+    VERBATIM)
+  mt7_add_shell_items(${folder} ${stamp})
+endfunction()
+
 function(mt7_add_data)
   mt7_add_catalogue()
+  mt7_add_missions()
   mt7_add_settings()
   get_property(folders GLOBAL PROPERTY MT7_SHELL_ITEM_DIRS)
   get_property(stamps GLOBAL PROPERTY MT7_SHELL_ITEM_STAMPS)
