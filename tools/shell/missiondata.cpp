@@ -190,15 +190,21 @@ bool squad_mates(const std::string &dir)
         return false;
     mt7_CharacterInventory inventory;
     for (const std::string &line : lines_of(text)) {
-        char name[64], file[16];
+        char name[64], file[16], chassis[64] = "", variant[64] = "";
         int difficulty = 1;
-        if (sscanf(line.c_str(), "pilot \"%63[^\"]\" %15s %d", name, file, &difficulty) != 3)
-            return fail("squad.lst: \"" + line + "\" is not pilot \"Name\" FILE difficulty");
+        const int got = sscanf(line.c_str(), "pilot \"%63[^\"]\" %15s %d \"%63[^\"]\" \"%63[^\"]\"", name, file,
+                               &difficulty, chassis, variant);
+        if (got != 3 && got != 5)
+            return fail("squad.lst: \"" + line + "\" is not pilot \"Name\" FILE difficulty [\"Chassis\" \"Variant\"]");
         if (inventory.FindCharacter(name))
             return fail(std::string("squad.lst: ") + name + " twice");
         mt7_CharacterInfo pilot;
         pilot.name = name;
         pilot.stats.difficulty = difficulty;
+        if (got == 5) {
+            pilot.gearChassis = chassis;
+            pilot.gearVariant = variant;
+        }
         const std::string path = g_out + "/" + lower(file) + ".chr";
         FILE *out = fopen(path.c_str(), "w+b");
         if (!out || pilot.Write(out, false) != 0) {
