@@ -17,6 +17,7 @@ const char *const BINDINGS_COMMANDS_STRINGS[11] = {
 };
 
 CInputSystem *gInputSystem = nullptr;
+CInputBinding *gShellGameControls[GAME_CONTROL_COUNT];
 
 namespace {
 CInputBinding gBinding(nullptr, 0);
@@ -69,7 +70,8 @@ void createGameControls()
     // One registry object is reused: a fresh count each time, no leak.
     gRegistries[0] = CInputSystem();
     gInputSystem = &gRegistries[0];
-    Register_Game_Controls([](const char *name, int type) { return gInputSystem->createBinding(name, type); });
+    for (int i = 0; i < GAME_CONTROL_COUNT; ++i)
+        gShellGameControls[i] = gInputSystem->createBinding(GAME_CONTROLS[i].name, GAME_CONTROLS[i].kind);
     gInputSystem->loadBindings(true);
 }
 

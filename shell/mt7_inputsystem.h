@@ -1,5 +1,6 @@
 // The front end's cut-down input system: it reads no device, it only keeps
-// the names of the game bindings that the shared control table registers, as
+// the names of the game bindings of the shared control table
+// (util/game_controls.h, compiled into both deliverables), as
 // the keyword table of the binding files (BINDINGS_CONFIG_KEYS). A name's
 // value is its slot in the binding configuration; after the names come the
 // section names (1000 to 1006) and the file words (2000 to 2009), then the
@@ -44,6 +45,9 @@ private:
 };
 
 extern CInputSystem *gInputSystem;
+// What createGameControls got for each entry of the shared table
+// GAME_CONTROLS (util/game_controls.h): null for "Abort".
+extern CInputBinding *gShellGameControls[];
 
 // Makes a new registry in gInputSystem and fills the table.
 void createGameControls();

@@ -27,8 +27,8 @@ TEST(BindingRegistry, RegistersGameNamesThenFileWords)
     EXPECT_EQ(2010, Value_Of(""));
     EXPECT_EQ(-1, Value_Of("Abort"));
     EXPECT_EQ(-1, Value_Of("[CUSTOM]"));
-    EXPECT_EQ(nullptr, gGameControls[64]);   // "Abort" in the shared table
-    EXPECT_NE(nullptr, gGameControls[0]);
+    EXPECT_EQ(nullptr, gShellGameControls[64]);   // "Abort" in the shared table
+    EXPECT_NE(nullptr, gShellGameControls[0]);
 
     destroyGameControls();
     EXPECT_EQ(nullptr, BINDINGS_CONFIG_KEYS[0].Keyword);
