@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <strings.h>
 
+#include "gameobjs/detail_options.h"
 #include "gameobjs/shell_transfer.h"
 #include "host/mt7_log.h"
 #include "host/win32.h"
@@ -13,7 +14,6 @@
 #include "util/state_keywords.h"
 
 CConfiguration *Global_Config = nullptr;
-bool DetailledTexturesEnable = false;
 
 namespace {
 

@@ -158,6 +158,3 @@ private:
 };
 
 extern CConfiguration *Global_Config;
-
-// The renderer's detail-texture switch, set from the hand-over's option.
-extern bool DetailledTexturesEnable;
