@@ -188,9 +188,10 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
         Timer.Update_Timer();
         Take_Input_Events();
         World->Game_Main_Loop();
-        if (frameLimit > 0 && ++frames == frameLimit)
+        if (++frames == frameLimit)
             TerminateSimulation();
     }
+    mt7_log(MT7_LOG_INFO, "sim_main: the mission ended after %ld frames", frames);
 
     ReleaseGameSubsystems(config);
     LastCache();
