@@ -8,6 +8,7 @@
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/shell_transfer.h"
+#include "gameobjs/userpath.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/video_device.h"
@@ -32,6 +33,7 @@ Object_List *Global_Full_Weapon_List = nullptr;
 Object_List *Global_Flag_List = nullptr;
 Object_List *Global_Light_List = nullptr;
 Object_List *BeamWeapon = nullptr;
+Single_List_Class<UserPath *> *Global_Paths_List = nullptr;
 Entity_Class *Global_User_Entity = nullptr;
 DataTransfer *Global_Transfer = nullptr;
 int Entity_Amount = 0;
@@ -78,6 +80,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Global_Flag_List = new Object_List;
     Global_Light_List = new Object_List;
     BeamWeapon = new Object_List;
+    Global_Paths_List = new Single_List_Class<UserPath *>;
 
     Global_User_Entity = nullptr;
     Terrain = nullptr;
@@ -122,6 +125,10 @@ CWorld::~CWorld()
         delete[] text;
         text = nullptr;
     }
+    for (UserPath **path = Global_Paths_List->Begin(); path; path = Global_Paths_List->Next())
+        (*path)->Release();
+    delete Global_Paths_List;
+    Global_Paths_List = nullptr;
     Release_Entries(Global_Flag_List);
     Free_List(Global_Dynamic_List);
     Free_List(Global_Display_List);
@@ -208,9 +215,19 @@ void CWorld::SetIDText(int n, const char *text)
     IDTexts[n] = CopyString(text);
 }
 
+UserPath *CWorld::Lookup_Path(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (UserPath **path = Global_Paths_List->Begin(); path; path = Global_Paths_List->Next())
+        if ((*path)->Name && strcmp((*path)->Name, name) == 0)
+            return *path;
+    return nullptr;
+}
+
 void CWorld::SetTeamConfiguration(const ai_team_config_struct *config)
 {
-    if (config && config->team >= 0 && config->team < TEAM_CONFIG_COUNT)
+    if (config && config->team < TEAM_CONFIG_COUNT)
         TeamConfig[config->team] = *config;
 }
 

@@ -59,8 +59,8 @@ constexpr int TEAM_CONFIG_COUNT = 9;
 
 // A team's AI play style as a world file gives it.
 struct ai_team_config_struct {
-    int32_t team;        // 0 to 8
-    int32_t style;       // the play-style token: 224 offensive, 225 defensive, 226 reactive
+    uint32_t team;       // 0 to 8 (0: no team)
+    uint32_t mode;       // 0 offensive, 1 defensive, 2 reactive
     bool autoSquad;      // the team forms its squads by itself
 };
 
@@ -110,7 +110,12 @@ public:
     const char *LookupIDText(int n) const;
     void SetText(int n, const char *text);
     void SetIDText(int n, const char *text);
+    // The first user path of that name (case counts), or null.
     UserPath *Lookup_Path(const char *name);
+    // World file blocks, the file just after their keyword: a path (one
+    // reference for the caller) and a team's configuration.
+    UserPath *Load_Path(FILE *file);
+    void Load_Team_Config(FILE *file);
     void SetTeamConfiguration(const ai_team_config_struct *config);
     const ai_team_config_struct &GetTeamConfiguration(int team) const { return TeamConfig[team]; }
 
@@ -232,6 +237,7 @@ extern Object_List *Global_Weapon_List;
 extern Object_List *Global_Full_Weapon_List;
 extern Object_List *Global_Flag_List;
 extern Object_List *Global_Light_List;
+extern Single_List_Class<UserPath *> *Global_Paths_List;
 extern Single_List_Class<UserPath *> *Global_Paths_List;
 // Beam weapons queued for drawing this frame (one reference each).
 extern Object_List *BeamWeapon;

@@ -7,6 +7,7 @@
 #include "cockpit/mode_screens.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/userpath.h"
 #include "host/mt7_log.h"
 #include "host/win32.h"
 #include "render/camera.h"
@@ -142,10 +143,18 @@ bool CWorld::Load()
             mt7_log(MT7_LOG_ERROR, "%s: an object block was skipped: no object kind can be built yet", name);
             Skip_Block(lexer, file);
             break;
-        case TOKEN_SCRIPTING:
-        case TOKEN_PATH:
-        case TOKEN_SURFACES:
+        case TOKEN_PATH: {
+            UserPath *path = Load_Path(file);
+            path->Add_Ref();
+            Global_Paths_List->Append(path);
+            path->Release();
+            break;
+        }
         case TOKEN_TEAM_CONFIG:
+            Load_Team_Config(file);
+            break;
+        case TOKEN_SCRIPTING:
+        case TOKEN_SURFACES:
         case TOKEN_FOUNTAIN_SYSTEM:
         case TOKEN_USER_MESSAGE_FILE:
             Skip_Block(lexer, file);

@@ -126,11 +126,11 @@ TEST_F(World_Test, ListsExistWhileTheWorldDoes)
     EXPECT_EQ(world->LookupIDText(-1), nullptr);
     world->SetText(3, "hello");
     EXPECT_STREQ(world->LookupText(3), "hello");
-    ai_team_config_struct team{9, 224, true};
+    ai_team_config_struct team{9, 1, true};
     world->SetTeamConfiguration(&team);   // team 9 is outside the nine slots
     team.team = 2;
     world->SetTeamConfiguration(&team);
-    EXPECT_EQ(world->GetTeamConfiguration(2).style, 224);
+    EXPECT_EQ(world->GetTeamConfiguration(2).mode, 1u);
 }
 
 TEST_F(World_Test, DestructorClearsTheGlobalsAndStoresTheElapsedTime)
