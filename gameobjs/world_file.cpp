@@ -7,6 +7,7 @@
 #include "cockpit/mode_screens.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/special_effects.h"
 #include "gameobjs/userpath.h"
 #include "host/mt7_log.h"
 #include "host/win32.h"
@@ -306,6 +307,7 @@ int CWorld::Load_Scene()
 {
     char project[32] = "simpack.prj";
     FirstCache(project, "simcache.ini");
+    ConfigureSpecialEffects();
     EnableTacticalMap(true);
     FadeLevel = 0;
     FadeRate = 0;

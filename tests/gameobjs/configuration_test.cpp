@@ -233,3 +233,35 @@ TEST_F(Hand_Over, InstantActionLives)
 }
 
 } // namespace
+
+#include "gameobjs/special_effects.h"
+#include "render/shadows.h"
+
+namespace {
+
+TEST(SpecialEffectsTest, ShadowDetailSetsTheShadowModule)
+{
+    struct Case {
+        int detail;
+        bool visible, low;
+    } cases[] = {{0, false, true}, {2, true, true}, {3, true, false}, {1, true, false}, {7, true, false}};
+    auto block = std::make_unique<DataTransfer>();
+    memset(block.get(), 0, sizeof(DataTransfer));
+    for (const Case &c : cases) {
+        CConfiguration config;
+        block->simData.gameType = GAME_SINGLE_PLAYER;
+        block->simData.shadows = c.detail;
+        config.ProcessShellTransfer(&block->simData);
+        // Detail 1 and unknown values leave what was there: start from the
+        // state the previous case left.
+        b_SHADOWS_VISIBLE = true;
+        b_SHADOWS_LOW_DETAIL = c.detail == 0;
+        Global_Config = &config;
+        ConfigureSpecialEffects();
+        Global_Config = nullptr;
+        EXPECT_EQ(b_SHADOWS_VISIBLE, c.visible) << c.detail;
+        EXPECT_EQ(b_SHADOWS_LOW_DETAIL, c.low) << c.detail;
+    }
+}
+
+} // namespace
