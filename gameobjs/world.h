@@ -116,6 +116,10 @@ public:
     // reference for the caller) and a team's configuration.
     UserPath *Load_Path(FILE *file);
     void Load_Team_Config(FILE *file);
+    // One object block: the unit with one reference for the caller, or null
+    // when the factory filed the object itself (a light) or could not build
+    // it (reported).
+    Entity_Class *Load_Object(FILE *file, bool player);
     void SetTeamConfiguration(const ai_team_config_struct *config);
     const ai_team_config_struct &GetTeamConfiguration(int team) const { return TeamConfig[team]; }
 

@@ -139,11 +139,20 @@ bool CWorld::Load()
             Read_Terrain(file);
             break;
         case TOKEN_USER_HEADER:
-        case TOKEN_OBJECT_HEADER:
+        case TOKEN_OBJECT_HEADER: {
             Default_Terrain();
-            mt7_log(MT7_LOG_ERROR, "%s: an object block was skipped: no object kind can be built yet", name);
-            Skip_Block(lexer, file);
+            const bool player = token == TOKEN_USER_HEADER;
+            Entity_Class *unit = Load_Object(file, player);
+            if (!unit)
+                break;
+            ++Entity_Amount;
+            if (player)
+                RegisterUserObject(unit);
+            else
+                RegisterObject(unit);
+            unit->Release();
             break;
+        }
         case TOKEN_PATH: {
             UserPath *path = Load_Path(file);
             path->Add_Ref();
