@@ -145,6 +145,10 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Initialize_TLS();
     CreateCacheGlobals();
     mt7_log_set_level(0);
+    mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
+    if (const SimData *sim = Transfer_SimData(transfer))
+        mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
+                static_cast<int>(sim->world.length()), sim->world.c_str());
 
     CConfiguration *config = new CConfiguration(CONFIG_FILE);
     Global_Config = config;
