@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <strings.h>
 
-#include "gameobjs/detail_options.h"
+#include "models/hierobj.h"
 #include "gameobjs/shell_transfer.h"
 #include "host/mt7_log.h"
 #include "host/win32.h"

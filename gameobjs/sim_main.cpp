@@ -7,6 +7,7 @@
 
 #include "cockpit/mode_screens.h"
 #include "gameobjs/configuration.h"
+#include "gameobjs/engine_links.h"
 #include "gameobjs/shell_transfer.h"
 #include "gameobjs/sim_video.h"
 #include "gameobjs/special_keys.h"
@@ -145,6 +146,7 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Initialize_TLS();
     CreateCacheGlobals();
     mt7_log_set_level(0);
+    Install_Engine_Links();
     mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
     if (const SimData *sim = Transfer_SimData(transfer))
         mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
@@ -162,8 +164,10 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     if (!vesk_getconfig_bool("nosound"))
         flags |= SDL_INIT_AUDIO;
-    if (SDL_Init(flags) < 0)
+    if (SDL_Init(flags) < 0) {
+        mt7_log(MT7_LOG_ERROR, "SDL: %s", SDL_GetError());
         mt7_log(MT7_LOG_FATAL, "could not load SDL");
+    }
     Filter_Events();
     Open_Video_Device(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth());
 

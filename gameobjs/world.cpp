@@ -115,7 +115,8 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
 
 CWorld::~CWorld()
 {
-    delete Terrain;
+    if (Terrain)
+        Terrain->Release();
     Terrain = nullptr;
     for (char *&text : UserTexts) {
         delete[] text;

@@ -156,6 +156,8 @@ private:
     void Read_Terrain(FILE *file);
     void Create_Cameras();
     void Default_Terrain();
+    // Takes the terrain out of the lists and releases it.
+    void Remove_Terrain();
 
     // One pass over a list: dead objects released and unlinked, the action
     // applied to the live ones.

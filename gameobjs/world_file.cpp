@@ -17,7 +17,9 @@
 #include "render/opengl_device.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "render/shadows.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
 #include "util/fileio.h"
 #include "util/state_keywords.h"
 #include "util/syscache.h"
@@ -181,6 +183,11 @@ bool CWorld::Load()
         mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
         return false;
     }
+    // The display list starts with the terrain.
+    if (Terrain) {
+        Terrain->Add_Ref();
+        Global_Display_List->Addtop(Terrain);
+    }
     for (Camera_Class *camera : {MainCamera, SecondCamera})
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
@@ -266,10 +273,19 @@ void CWorld::Read_Water(FILE *file)
     for (int key = lexer.Get_Token(file); key != STATE_FILE_CLOSE_BRACE && key != STATE_FILE_END;
          key = lexer.Get_Token(file)) {
         switch (key) {
-        case TOKEN_WATER_LEVEL: WaterLevel = Read_Float(file); break;
-        case TOKEN_WATER_ALPHA: Read_Int(file); break;
-        case TOKEN_WATER_TIDAL_RATE: TidalRate = Read_Float(file); break;
-        case TOKEN_WATER_ANIM_RATE: WaterAnimRate = Read_Float(file); break;
+        case TOKEN_WATER_LEVEL:
+            WaterLevel = Read_Float(file);
+            SetWaterLevel(WaterLevel);
+            break;
+        case TOKEN_WATER_ALPHA: SetWaterAlpha(Read_Int(file)); break;
+        case TOKEN_WATER_TIDAL_RATE:
+            TidalRate = Read_Float(file);
+            SetWaterTidalRate(TidalRate);
+            break;
+        case TOKEN_WATER_ANIM_RATE:
+            WaterAnimRate = Read_Float(file);
+            SetWaterAnimRate(WaterAnimRate);
+            break;
         case TOKEN_TEXTURE: lexer.Get_String(file, WaterTexture, sizeof WaterTexture); break;
         default: break;
         }
@@ -300,8 +316,28 @@ void CWorld::Read_Terrain(FILE *file)
     lexer.Get_Token(file);
     if (strcmp(name, "none") == 0)
         return;
-    delete Terrain;
+    Remove_Terrain();
     Terrain = new CTerrain;
+    Terrain->Set_Name(Make_File_Name(Config ? Config->GetTerrainsPath() : nullptr, name));
+    // A terrain that cannot be read stays as an empty ground.
+    if (!Terrain->Load())
+        mt7_log(MT7_LOG_ERROR, "terrain %s could not be read", Terrain->Name);
+    Terrain->Add_Ref();
+    Global_Dynamic_List->Append(Terrain);
+}
+
+void CWorld::Remove_Terrain()
+{
+    if (!Terrain)
+        return;
+    for (Object_List *list : {Global_Dynamic_List, Global_Display_List}) {
+        if (list->Find(Terrain)) {
+            list->Extract(Terrain);
+            Terrain->Release();
+        }
+    }
+    Terrain->Release();
+    Terrain = nullptr;
 }
 
 void CWorld::Default_Terrain()
@@ -310,6 +346,7 @@ void CWorld::Default_Terrain()
         return;
     Terrain = new CTerrain;
     Terrain->DefaultMap(true);
+    shadow_SetShadowVisible(false);
 }
 
 int CWorld::Load_Scene()
@@ -334,6 +371,7 @@ int CWorld::Load_Scene()
         Terrain = new CTerrain;
         Terrain->DefaultMap(false);
     }
+    Terrain->ComputeBBox();
     for (Camera_Class *camera : {MainCamera, SecondCamera})
         if (camera)
             camera->SetFog(&Fog);

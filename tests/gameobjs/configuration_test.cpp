@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "gameobjs/detail_options.h"
+#include "models/hierobj.h"
 #include "host/data_transfer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"

@@ -5,6 +5,8 @@
 // after a few frames (the development setting in the player's profile).
 #include "tests/support/temp_dir.h"
 
+#include <dlfcn.h>
+
 #include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -40,6 +42,23 @@ protected:
         dir.write("data/missions/world1.wld", WORLD);
         dir.write("data/missions/test.wld", WORLD);
         dir.write("home/.vesk/mt7/userprofile.txt", "simframes = 3\nwindowed = 1\nnosound = 1\n");
+        // The virtual display may refuse connections for a moment while
+        // other test programs come and go: wait until it takes one.
+        // (Xlib is reached by name: this program links only the host.)
+        void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(x11, nullptr);
+        typedef void *(*Open)(const char *);
+        typedef int (*Close)(void *);
+        Open open_display = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+        Close close_display = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+        void *display = nullptr;
+        for (int tries = 0; tries < 20 && !display; ++tries) {
+            display = open_display(nullptr);
+            if (!display)
+                usleep(100000);
+        }
+        ASSERT_NE(display, nullptr);
+        close_display(display);
     }
 
     // Runs mt7 with the arguments; returns its exit status and keeps what it

@@ -6,7 +6,7 @@
 
 #include "render/graphbuf.h"
 #include "util/processor.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 
 namespace {
 
