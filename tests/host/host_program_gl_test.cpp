@@ -62,15 +62,22 @@ protected:
     }
 
     // Runs mt7 with the arguments; returns its exit status and keeps what it
-    // printed.
+    // printed. A run the display refused is tried again (see SetUp).
     int run(const std::string &args)
     {
         std::string out = dir.file("out.txt");
         std::string cmd = "env HOME='" + home + "' MT7_DATA='" + data + "' '" + Bin_Dir() + "/mt7' " + args +
                           " >'" + out + "' 2>&1";
-        int status = system(cmd.c_str());
-        printed = Read_File(out);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        int result = -1;
+        for (int tries = 0; tries < 10; ++tries) {
+            int status = system(cmd.c_str());
+            printed = Read_File(out);
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (printed.find("Couldn't open X11 display") == std::string::npos)
+                break;
+            usleep(200000);
+        }
+        return result;
     }
 
     bool is_dir(const std::string &path, mode_t *mode = nullptr)
