@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -40,6 +41,10 @@ void Write_World(int objects, const char *terrain)
     char folder[] = "/tmp/mt7worldbench.XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0)
         return;
+    // The data tree's terrains and textures, seen from the world's folder.
+    for (const char *sub : {"terrains", "textures"})
+        if (symlink((Data_Folder() + "/" + sub).c_str(), sub) != 0)
+            perror(sub);
     FILE *f = fopen("bench.wld", "w");
     if (!f)
         return;
@@ -92,8 +97,7 @@ BENCHMARK(BM_LoadWorldOf200Objects)->Unit(benchmark::kMillisecond);
 
 void Frames(benchmark::State &state, bool draw)
 {
-    const std::string terrain = Data_Folder() + "/terrains/demo.lzm";
-    Write_World(OBJECTS, terrain.c_str());
+    Write_World(OBJECTS, "terrains/demo.lzm");
     OpenGLDevice *device = nullptr;
     if (draw) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {

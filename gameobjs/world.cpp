@@ -9,6 +9,8 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/shell_transfer.h"
 #include "gameobjs/userpath.h"
+#include "models/texture.h"
+#include "util/mesh_cache.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/video_device.h"
@@ -102,8 +104,15 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     if (Stats)
         memset(Stats, 0, sizeof *Stats);
 
-    if (Config && Config->GetAsciiPath())
-        Set_Path(Config->GetAsciiPath());
+    // The caches look for their files in the configured folders.
+    if (Config) {
+        if (Texture_Cache && Config->GetTexturesPath())
+            Texture_Cache->SetCachePath(Config->GetTexturesPath());
+        if (Mesh_Cache && Config->GetObjectsPath())
+            Mesh_Cache->SetCachePath(Config->GetObjectsPath());
+        if (Config->GetAsciiPath())
+            Set_Path(Config->GetAsciiPath());
+    }
 
     Console = new CConsole_Class;
     Global_Console = Console;
