@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "cockpit/input_system.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/engine_links.h"
 #include "gameobjs/shell_transfer.h"
@@ -67,6 +68,7 @@ void ReleaseGameSubsystems(CConfiguration *&config)
     if (World)
         World->Destroy_Scene();
     ReleaseShadow();
+    destroyGameControls();
     delete Texture_Cache;
     Texture_Cache = nullptr;
     delete Mesh_Cache;
@@ -79,25 +81,6 @@ void ReleaseGameSubsystems(CConfiguration *&config)
     config = nullptr;
     Global_Config = nullptr;
     Close_Video_Device();
-}
-
-// Until the game's input system exists, the main loop hands the waiting
-// key presses to the special keys and the console line itself, so that the
-// queue never fills (a full queue would refuse the quit event).
-void Take_Input_Events()
-{
-    SDL_Event events[16];
-    const Uint32 mask = SDL_EVENTMASK(SDL_KEYDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) |
-                        SDL_EVENTMASK(SDL_JOYBUTTONDOWN);
-    int n;
-    while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, mask)) > 0) {
-        for (int i = 0; i < n; ++i) {
-            if (events[i].type != SDL_KEYDOWN)
-                continue;
-            if (!HandleSpecialKeys(&events[i].key.keysym))
-                HandleGameKey(&events[i].key.keysym);
-        }
-    }
 }
 
 void Push_Quit(int code)
@@ -119,13 +102,6 @@ void TerminateSimulation()
 void TerminateGame()
 {
     Push_Quit(ENTRY_QUIT);
-}
-
-void HandleGameKey(SDL_keysym *key)
-{
-    if (!key || !console_active || key->unicode == 0 || console_index >= CONSOLE_LINE_SIZE)
-        return;
-    console_buffer[console_index++] = static_cast<char>(key->unicode & 0xFF);
 }
 
 void Choose_Seasonal_Hats(const struct tm *date, int draw)
@@ -170,12 +146,13 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     }
     Filter_Events();
     Open_Video_Device(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth());
+    createGameControls();
 
     if (!InitGameSubsystems()) {
         Close_Video_Device();
         mt7_log(MT7_LOG_FATAL, "could not initialize critical game subsystems");
     }
-    MT7DRIVERS drivers = {oglDevice, nullptr, config};
+    MT7DRIVERS drivers = {oglDevice, gInputSystem, config};
     World = new CWorld(DEFAULT_WORLD, &drivers, transfer);
     Set_Rounding(ROUND_DOWN);
     if (!World->Load_Scene()) {
@@ -194,7 +171,8 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
             break;
         Timer.Update_Timer();
-        Take_Input_Events();
+        if (gInputSystem)
+            gInputSystem->update();
         World->Game_Main_Loop();
         if (++frames == frameLimit)
             TerminateSimulation();

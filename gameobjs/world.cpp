@@ -4,7 +4,9 @@
 #include <initializer_list>
 
 #include "aisystem/script.h"
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "cockpit/font.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/shell_transfer.h"
@@ -114,11 +116,18 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
             Set_Path(Config->GetAsciiPath());
     }
 
-    Console = new CConsole_Class;
+    char fontName[] = "font.tga";
+    Font = new CFont(fontName, 16, 16, 256);
+    GlobalFont = Font;
+    Console = new CConsole_Class(320, 380, Font);
     Global_Console = Console;
-    TacticalMap = new CTacticalMap;
+    if (Config && Config->IsMultiPlayer())
+        SetMultiPlayerConsoleCommands(Console);
+    else
+        SetSinglePlayerConsoleCommands(Console);
+    TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
     GlobalTacticalView = false;
-    PauseMode = new CPauseMode;
+    PauseMode = new CPauseMode(this, Device, nullptr, "pausemode.txt");
     SetCinematicControl(false);
 }
 
@@ -160,10 +169,15 @@ CWorld::~CWorld()
         Global_Camera = nullptr;
     Release_Ref(MainCamera);
     Release_Ref(SecondCamera);
-    Release_Ref(TacticalMap);
-    Release_Ref(PauseMode);
-    Release_Ref(Console);
+    delete TacticalMap;
+    TacticalMap = nullptr;
+    delete PauseMode;
+    PauseMode = nullptr;
+    delete Console;
+    Console = nullptr;
     Global_Console = nullptr;
+    Release_Ref(Font);
+    GlobalFont = nullptr;
 
     Release_Ref(Input);
     if (Global_Config == Config)
@@ -243,17 +257,13 @@ void CWorld::SetTeamConfiguration(const ai_team_config_struct *config)
 
 void CWorld::SetTacticalMap(CTacticalMap *map)
 {
-    if (map)
-        map->Add_Ref();
-    Release_Ref(TacticalMap);
+    delete TacticalMap;
     TacticalMap = map;
 }
 
 void CWorld::SetPauseMode(CPauseMode *pause)
 {
-    if (pause)
-        pause->Add_Ref();
-    Release_Ref(PauseMode);
+    delete PauseMode;
     PauseMode = pause;
 }
 

@@ -22,6 +22,7 @@ class Camera_Class;
 class CConsole_Class;
 class CPauseMode;
 class CTacticalMap;
+class CFont;
 class Entity_Class;
 class Object_Class;
 class Ref_Class;
@@ -143,8 +144,8 @@ public:
     // The frames the game loop has run (tests and the statistics).
     long GetGameFrames() const { return GameFrames; }
 
-    // The tactical map, pause menu and console, which the world builds; a
-    // test may give its own.
+    // The tactical map and pause menu, which the world builds; a test may
+    // give its own (the world takes it over).
     void SetTacticalMap(CTacticalMap *map);
     void SetPauseMode(CPauseMode *pause);
 
@@ -172,6 +173,7 @@ private:
     dt_Stats *Stats = nullptr;
 
     CConsole_Class *Console = nullptr;
+    CFont *Font = nullptr;
     CTacticalMap *TacticalMap = nullptr;
     CPauseMode *PauseMode = nullptr;
     Camera_Class *MainCamera = nullptr;

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "effects/sky.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/special_effects.h"
@@ -125,7 +126,7 @@ bool CWorld::Load()
     }
 
     World_Lexer lexer(World_State_File_Keywords);
-    bool sky = false;
+    Sky_Class *sky = nullptr;
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
         case TOKEN_WORLD_STATUS:
@@ -135,7 +136,13 @@ bool CWorld::Load()
             Read_Water(file);
             break;
         case TOKEN_SKY_FILE:
-            sky = Read_Sky(file);
+            if (Read_Sky(file)) {
+                if (sky)
+                    sky->Release();
+                sky = new Sky_Class(SkyGeometry, SkyTexture, ClippingDistance - SKY_INSIDE_CLIPPING);
+                sky->Add_Ref();
+                Global_Dynamic_List->Append(sky);
+            }
             break;
         case TOKEN_TERRAIN_FILE:
             Read_Terrain(file);
@@ -183,11 +190,13 @@ bool CWorld::Load()
         mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
         return false;
     }
-    // The display list starts with the terrain.
+    // The display list starts with the sky, then the terrain.
     if (Terrain) {
         Terrain->Add_Ref();
         Global_Display_List->Addtop(Terrain);
     }
+    Global_Display_List->Addtop(sky);
+    sky = nullptr;   // the display list takes the load's reference
     for (Camera_Class *camera : {MainCamera, SecondCamera})
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],

@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "aisystem/script.h"
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "cockpit/displays.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/sim_main.h"
@@ -62,7 +63,7 @@ int CWorld::Game_Main_Loop()
             GlobalTacticalView = false;
             TacticalView = false;
             if (TacticalMap)
-                TacticalMap->Shown = false;
+                TacticalMap->shown = false;
         }
         EndCountdown -= static_cast<float>(dt);
         if (EndCountdown < 0) {
