@@ -7,6 +7,9 @@
 
 #include "cockpit/console.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "effects/effects.h"
+#include "gameobjs/bullet.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/engine_links.h"
 #include "gameobjs/shell_transfer.h"
@@ -56,6 +59,9 @@ bool InitGameSubsystems()
     Texture_Cache = new Texture_Cache_Class;
     Mesh_Cache = new Mesh_Cache_Class;
     Init_MemReuse();
+    InitSmoke();
+    InitShockwave();
+    InitRadar();
     InitShadow();
     time_t now = time(nullptr);
     struct tm local;
@@ -65,6 +71,9 @@ bool InitGameSubsystems()
 
 void ReleaseGameSubsystems(CConfiguration *&config)
 {
+    ReleaseBullet();
+    ReleaseShockwave();
+    ReleaseSmoke();
     if (World)
         World->Destroy_Scene();
     ReleaseShadow();
@@ -159,6 +168,7 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
         Close_Video_Device();
         mt7_log(MT7_LOG_FATAL, "could not load world");
     }
+    InitBullet();
 
     Timer.Set_Time_Mode();
     Timer.Reset();

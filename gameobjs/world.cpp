@@ -3,10 +3,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "aisystem/brain.h"
 #include "aisystem/script.h"
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
+#include "dynamics/particles.h"
+#include "effects/effects.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/shell_transfer.h"
@@ -86,6 +89,8 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     BeamWeapon = new Object_List;
     Global_Paths_List = new Single_List_Class<UserPath *>;
 
+    Brains = new CBrain_Manager_Class;
+    Global_AI_Manager = Brains;
     Global_User_Entity = nullptr;
     Terrain = nullptr;
     Entity_Amount = 0;
@@ -161,6 +166,9 @@ CWorld::~CWorld()
     Release_Entries(BeamWeapon);
     Free_List(BeamWeapon);
     Release_Ref(FadeScript);
+    delete Brains;
+    Brains = nullptr;
+    Global_AI_Manager = nullptr;
 
     CurrentView = nullptr;
     Release_Ref(ChaseView);
@@ -185,6 +193,8 @@ CWorld::~CWorld()
     Release_Ref(Config);
     Release_Ref(Device);
 
+    psMT7_ParticleSystem.psKill();
+    KillWeather();
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     Global_Transfer = nullptr;

@@ -19,6 +19,7 @@
 
 class CConfiguration;
 class Camera_Class;
+class CBrain_Manager_Class;
 class CConsole_Class;
 class CPauseMode;
 class CTacticalMap;
@@ -173,6 +174,7 @@ private:
     dt_Stats *Stats = nullptr;
 
     CConsole_Class *Console = nullptr;
+    CBrain_Manager_Class *Brains = nullptr;
     CFont *Font = nullptr;
     CTacticalMap *TacticalMap = nullptr;
     CPauseMode *PauseMode = nullptr;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "cockpit/console.h"
+#include "dynamics/particles.h"
 #include "effects/sky.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
@@ -363,6 +364,8 @@ int CWorld::Load_Scene()
     char project[32] = "simpack.prj";
     FirstCache(project, "simcache.ini");
     ConfigureSpecialEffects();
+    char particles[] = "test name";
+    psMT7_ParticleSystem.psInit(particles, 100, 4000, 40);
     EnableTacticalMap(true);
     FadeLevel = 0;
     FadeRate = 0;
