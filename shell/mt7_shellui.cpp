@@ -34,7 +34,11 @@ mt7_MemMap::mt7_MemMap() = default;
 
 mt7_MemMap::mt7_MemMap(char *project, char *cacheTypes)
 {
-    m_open = Cache().First(project, cacheTypes) != 0;
+    // The cache rewrites the project name's extension in place.
+    char prj[kPathSize + 1], types[kPathSize + 1];
+    std::snprintf(prj, sizeof prj, "%s", project ? project : "");
+    std::snprintf(types, sizeof types, "%s", cacheTypes ? cacheTypes : "");
+    m_open = Cache().First(prj, types) != 0;
 }
 
 mt7_MemMap::~mt7_MemMap()
