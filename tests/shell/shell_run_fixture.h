@@ -113,7 +113,9 @@ protected:
     tagRECT ScreenRect(int control)
     {
         ovu_Control *c = shell->GetControl(control);
-        tagRECT r = {0, 0, static_cast<int>(c->Width()), static_cast<int>(c->Height())};
+        // ToScreen takes a rectangle in the control's parent's coordinates.
+        tagRECT r = {static_cast<int>(c->X()), static_cast<int>(c->Y()),
+                     static_cast<int>(c->X() + c->Width()), static_cast<int>(c->Y() + c->Height())};
         c->ToScreen(&r);
         return r;
     }
