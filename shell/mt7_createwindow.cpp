@@ -168,7 +168,8 @@ void mt7_ShellBase::create_NotYetBuilt(int window)
 
 void mt7_ShellBase::create_Window(int window)
 {
-    if (static_cast<unsigned>(window) >= EWINDOW_COUNT)
+    // Without a screen nothing is built (and no action is made to be lost).
+    if (static_cast<unsigned>(window) >= EWINDOW_COUNT || !Ready())
         return;
     int first, last;
     GroupOf(window, &first, &last);
