@@ -31,6 +31,7 @@ int ReportXError(Display *display, XErrorEvent *event)
 
 extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
 {
+    mt7_log(MT7_LOG_INFO, "shell_main: started with \"%s\"", cmdline ? cmdline : "");
     XSetErrorHandler(ReportXError);
     Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTTHREAD;
     if (!vesk_getconfig_bool("nosound"))
