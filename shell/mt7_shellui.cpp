@@ -38,7 +38,7 @@ mt7_MemMap::mt7_MemMap(char *project, char *cacheTypes)
     char prj[kPathSize + 1], types[kPathSize + 1];
     std::snprintf(prj, sizeof prj, "%s", project ? project : "");
     std::snprintf(types, sizeof types, "%s", cacheTypes ? cacheTypes : "");
-    m_open = Cache().First(prj, types) != 0;
+    Cache().First(prj, types);
 }
 
 mt7_MemMap::~mt7_MemMap()

@@ -31,11 +31,9 @@ public:
     virtual unsigned char *GetFileBits(char *name, char *type, long *size);
     virtual void ReleaseFileBits(char *name, char *type);
 
-    bool IsOpen() const { return m_open; }
     long OpenAllocations() const { return static_cast<long>(m_allocs.GetCount()); }
 
 private:
-    bool m_open = false;
     tech_WLList<_tAlloc *> m_allocs{20};
 };
 
