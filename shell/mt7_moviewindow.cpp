@@ -77,8 +77,10 @@ OVU_ERRCODE mt7_MovieWindow::Idle()
         if (!m_aborted && opened == OVU_ERRCODE_SUCCESS)
             movie->Play(1, -1, -1);
         manager->Unload(movie);
-        Hide();
     }
+    // Hidden also when the movie could not be loaded: a strongly modal window
+    // left up would take every click from the screen below.
+    Hide();
     m_playRequested = 0;
     if (m_shell)
         m_shell->SetActiveMovie(nullptr);

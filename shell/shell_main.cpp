@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 #include "common/debug_output.h"
 #include "common/ovu_base.h"
 #include "host/data_transfer.h"
@@ -73,4 +75,32 @@ extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
 extern "C" int DllMain(void *, unsigned int, void *)
 {
     return 1;
+}
+
+// Writes the option fields of the transfer block to "mt7opt.cfg" for the
+// developers: 0 when the file cannot be opened, else what fclose answers.
+extern "C" int DebugOptions(mt7_ShellBase *shell)
+{
+    SimData *sim = shell ? shell->GetSimDataTransfer() : nullptr;
+    if (!sim)
+        return 0;
+    FILE *f = std::fopen("mt7opt.cfg", "w");
+    if (!f)
+        return 0;
+    std::fprintf(f, "particles %d\n", sim->particles);
+    std::fprintf(f, "shadows %d\n", sim->shadows);
+    std::fprintf(f, "specular lighting %d\n", sim->specularLighting);
+    std::fprintf(f, "detail texture %d\n", sim->detailTexture);
+    std::fprintf(f, "sound effects %d\n", sim->soundEffectsVolume);
+    std::fprintf(f, "voice over %d\n", sim->voiceVolume);
+    std::fprintf(f, "music %d\n", sim->musicVolume);
+    std::fprintf(f, "sound quality %d\n", sim->soundQuality);
+    std::fprintf(f, "nVideo card %d\n", sim->videoCardSelected);
+    std::fprintf(f, "trilinear filtering %d\n", sim->trilinearFiltering);
+    std::fprintf(f, "color depth %d\n", sim->colorDepth);
+    std::fprintf(f, "display width %d\n", sim->screenWidth);
+    std::fprintf(f, "display height %d\n", sim->screenHeight);
+    // The profiler text as it is, but never past its field.
+    std::fprintf(f, "%.*s", static_cast<int>(sim->videoCardName.length()), sim->videoCardName.c_str());
+    return std::fclose(f);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "host/data_transfer.h"
 #include "shell/mt7_shellbase.h"
@@ -160,6 +161,28 @@ TEST_F(ShellObject, AttributesStartCleared)
     shell->create_Window(EWINDOW_COUNT);
     shell->destroy_Window(EWINDOW_COUNT);
     EXPECT_EQ(shell->Start(), SHELL_ERRCODE_NOSHELLUI);
+}
+
+}  // namespace
+
+extern "C" int DebugOptions(mt7_ShellBase *shell);
+
+namespace {
+
+TEST_F(ShellObject, DebugOptionsDumpTheOptionFields)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    transfer->simData.particles = 1;
+    transfer->simData.screenWidth = 800;
+    transfer->simData.videoCardName.Set("llvmpipe");
+    EXPECT_EQ(DebugOptions(shell.get()), 0);
+    std::string text = Read_File(dir.file("mt7opt.cfg"));
+    EXPECT_EQ(text.find("particles 1\nshadows 0\n"), 0u) << text;
+    EXPECT_NE(text.find("display width 800\ndisplay height 0\nllvmpipe"), std::string::npos) << text;
+    EXPECT_EQ(DebugOptions(nullptr), 0);
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "shell/mt7_moviewindow.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_uimaction.h"
 #include "shell/netshell/netshell.h"
@@ -206,6 +207,48 @@ TEST_F(ShellTransitions, MultiplayerEntersTheLobbyWhichReturnsToTheMainMenu)
     EXPECT_TRUE(AllShown(kMain));
     EXPECT_EQ(Backgrounds(), (std::vector<int>{0}));
     EXPECT_EQ(Entries(mt7_uimAction::m_newtransitStack), (std::vector<std::vector<int>>{menu}));
+}
+
+TEST_F(ShellTransitions, FirstStartPlaysTheTitleMovieOnce)
+{
+    transfer->shellData.playTitleMovie = 1;
+    Start();
+    auto *movie = dynamic_cast<mt7_MovieWindow *>(shell->GetWindow(EW_MOVIE));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_STREQ(movie->MovieName(), "title.mpg");
+    tagRECT r = movie->MovieRect();
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.bottom, 420);
+    EXPECT_EQ(transfer->shellData.playTitleMovie, 0);
+    EXPECT_TRUE(AllShown(kMain));
+    Settle();   // the movie's step ran: there is no such file, the menu stays
+    EXPECT_FALSE(movie->IsPlayRequested());
+    EXPECT_TRUE(movie->IsHidden());
+    ClickControl(EC_SPLASH_ALL_SINGLES_BTN);   // the menu takes clicks again
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_BACK); }));
+}
+
+TEST_F(ShellTransitions, TitleMovieSwitchedOffInTheConfiguration)
+{
+    transfer->shellData.playTitleMovie = 1;
+    ASSERT_EQ(Open("playtitlemovie false\n"), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    EXPECT_FALSE(shell->DoesWindowExist(EW_MOVIE));
+    EXPECT_EQ(transfer->shellData.playTitleMovie, 0);
+    if (Ui()->TheAudioManager())
+        EXPECT_EQ(shell->GetAmbientSoundKey(), MT7_ASSET_MENU_SOUND);
+}
+
+TEST_F(ShellTransitions, ButtonsAnswerTheKeyboardToo)
+{
+    Start();
+    ovu_Control *exit = shell->GetControl(EC_EXIT_EXIT);
+    exit->SetKeyboardFocus();
+    ovu_KeyboardEvent press{13, 1, 1000}, release{13, 0, 1050};
+    exit->HandleKeyboardEvent(&press);
+    exit->HandleKeyboardEvent(&release);
+    EXPECT_TRUE(Ui()->IsShutdown());
 }
 
 }  // namespace
