@@ -150,6 +150,10 @@ OVU_ERRCODE mt7_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
     if (!event || !m_buffer || m_whichOwnsMouse)
         return OVU_ERRCODE_UNHANDLED;
     HideTipWindow();
+    // Keys that give no character (shift, arrows, function keys) come with
+    // their key symbol, above the character range: they type nothing.
+    if (event->key > 0xFF)
+        return OVU_ERRCODE_UNHANDLED;
     unsigned char key = static_cast<unsigned char>(event->key & 0xFF);
     if (!event->keydown) {
         if (key == m_lastKey) {

@@ -151,6 +151,9 @@ TEST_F(ShellTextControlsTest, TextFieldTakesOneFewerCharactersThanItsLength)
     EXPECT_STREQ(f->GetText(), "01234567");
     Key(f, 8, true, t += 200);
     EXPECT_STREQ(f->GetRealText(), "0123456");
+    Key(f, 304, true, t += 200);   // shift alone: no character
+    Key(f, 273, true, t += 200);   // an arrow
+    EXPECT_STREQ(f->GetRealText(), "0123456");
 }
 
 TEST_F(ShellTextControlsTest, TextFieldControlKeysEditWords)
