@@ -1,0 +1,171 @@
+// The game as a player starts it: the host program on the virtual display,
+// its front end reading "mt7shell.cfg" and a web-launch file from its
+// command line, the main menu read back from the X server, and closing the
+// window ending the program.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/win32_time.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Finds the top-level window with that title below root; 0 when none.
+Window FindTitled(Display *d, Window root, const char *title)
+{
+    Window parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &n))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < n && !found; ++i) {
+        char *name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (std::strcmp(name, title) == 0)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found)
+            found = FindTitled(d, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+class Mt7Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        // A data directory of our own: the built data tree plus our settings.
+        data = dir.path() + "/data";
+        mkdir(data.c_str(), 0700);
+        mkdir((dir.path() + "/home").c_str(), 0700);
+        DIR *tree = opendir(MT7_DATA_DIR);
+        ASSERT_NE(tree, nullptr);
+        while (dirent *e = readdir(tree)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::string from = std::string(MT7_DATA_DIR) + "/" + e->d_name;
+            ASSERT_EQ(symlink(from.c_str(), (data + "/" + e->d_name).c_str()), 0);
+        }
+        closedir(tree);
+        dir.write("data/mt7shell.cfg", "hush true\nplaytitlemovie false\n");
+    }
+    void TearDown() override
+    {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (display)
+            XCloseDisplay(display);
+    }
+    void Launch(const char *argument)
+    {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("HOME", (dir.path() + "/home").c_str(), 1);
+            setenv("MT7_DATA", data.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            std::string program = std::string(MT7_BIN_DIR) + "/mt7";
+            execl(program.c_str(), program.c_str(), argument, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+    // The program's exit status once it ended, -1 at the deadline.
+    int Ended(uint32_t ms)
+    {
+        uint32_t deadline = GetTickCount() + ms;
+        while (GetTickCount() < deadline) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                child = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+    // Pixels of the window inside the rectangle that differ from its first one.
+    long Busy(Window w, int x, int y, int width, int height)
+    {
+        XImage *image = XGetImage(display, w, x, y, width, height, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        long n = 0;
+        unsigned long first = XGetPixel(image, 0, 0);
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+                n += XGetPixel(image, i, j) != first;
+        XDestroyImage(image);
+        return n;
+    }
+
+    Display *display = nullptr;
+    Temp_Dir dir;
+    std::string data;
+    pid_t child = 0;
+};
+
+TEST_F(Mt7Program, ShowsTheMainMenuAndLeavesWhenItsWindowIsClosed)
+{
+    Launch("game.zelk517");   // a web-launch file: the lobby hands back to the main menu
+    Window w = 0;
+    uint32_t deadline = GetTickCount() + 20000;
+    while (!w && GetTickCount() < deadline) {
+        w = FindTitled(display, DefaultRootWindow(display), "Kestrovar 2");
+        if (!w)
+            usleep(20000);
+    }
+    ASSERT_NE(w, 0u) << "no window came up";
+    // Our sheet places the main-menu buttons on the right: Campaign,
+    // Multiplayer, Options and Credits, and Exit at the bottom.
+    const int buttons[][4] = {{400, 168, 220, 40}, {400, 264, 220, 40}, {400, 312, 220, 40},
+                              {400, 360, 220, 40}, {520, 436, 110, 36}};
+    bool all = false;
+    while (!all && GetTickCount() < deadline) {
+        all = true;
+        for (auto &b : buttons)
+            all = all && Busy(w, b[0] + 4, b[1] + 4, b[2] - 8, b[3] - 8) > 50;
+        if (!all)
+            usleep(50000);
+    }
+    EXPECT_TRUE(all) << "the main-menu buttons are not on the screen";
+    // The player closes the window: the front end leaves the game.
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    int status = -1;
+    for (int tries = 0; tries < 10 && status == -1; ++tries) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(close);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, w, False, NoEventMask, &e);
+        XFlush(display);
+        status = Ended(1000);
+    }
+    EXPECT_EQ(status, 0);
+    std::string log = Read_File(dir.path() + "/home/.vesk/mt7/mt7.log");
+    EXPECT_NE(log.find("shell_main: started with \"game.zelk517\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("sim_main"), std::string::npos) << log;
+}
+
+}  // namespace
