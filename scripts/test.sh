@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (those that draw under a
-# virtual X server with Mesa's software OpenGL). Any sanitizer report fails.
+# Installs what is missing, checks that every include keeps to the layers,
+# builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs every test (those that draw under a virtual X server with Mesa's
+# software OpenGL). Any sanitizer report fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/test"
 
 "$top/scripts/deps.sh"
+# The layers first: an include against them fails the run before any build.
+python3 "$top/scripts/check_layers.py" "$top"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON -DMT7_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

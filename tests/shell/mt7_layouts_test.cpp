@@ -89,7 +89,8 @@ TEST_F(ShellLayouts, EveryWindowAndControlOfTheTablesHasABlockThatReadsBack)
     ASSERT_NE(load, nullptr);
     EXPECT_EQ(load->GetInt("widthpix"), 640);
     EXPECT_GT(load->GetInt("barwidth"), 0);
-    EXPECT_STREQ(Find("splash_single_player.enter")->GetString("text"), "Single Player");
+    EXPECT_STREQ(Find("splash_all_singles.btn")->GetString("text"), "Single Player");
+    EXPECT_STREQ(Find("splash_single_player.enter")->GetString("text"), "Campaign");
 }
 
 TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)
@@ -112,10 +113,10 @@ TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)
     }
 }
 
-TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsAndSounds)
+TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsSoundsAndCredits)
 {
-    std::string prj = std::string(MT7_DATA_DIR) + "/mt7shell.prj";
-    std::string ini = std::string(MT7_DATA_DIR) + "/cache.ini";
+    std::string prj = std::string(MT7_BUILD_DATA_DIR) + "/mt7shell.prj";
+    std::string ini = std::string(MT7_BUILD_DATA_DIR) + "/cache.ini";
     CCache cache;
     cache.First(const_cast<char *>(prj.c_str()), const_cast<char *>(ini.c_str()));
     struct Item {
@@ -123,6 +124,7 @@ TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsAndSounds)
     } items[] = {
         {"mt7shell", "ldl", "#####"}, {"mt7menus", "ldl", "#####"}, {"mt7strs", "ldl", "#####"},
         {"accept", "wav", "RIFF"},    {"menuloop", "wav", "RIFF"},  {"brfloop", "wav", "RIFF"},
+        {"CREDIT", "TXT", "<C:"},
     };
     for (const Item &i : items) {
         int size = 0;
@@ -134,7 +136,7 @@ TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsAndSounds)
     }
     cache.Last();
     for (const char *file : {"rim565.zfs", "rim555.zfs", "alp.zfs", "fonts/dejavusans.ttf", "fonts/dejavusans-bold.ttf"})
-        EXPECT_EQ(access((std::string(MT7_DATA_DIR) + "/" + file).c_str(), R_OK), 0) << file;
+        EXPECT_EQ(access((std::string(MT7_BUILD_DATA_DIR) + "/" + file).c_str(), R_OK), 0) << file;
 }
 
 // Windows of the main menu, the escape menu and a dialog built with the UI
@@ -149,8 +151,8 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
         // The game runs in its data directory: the archives and fonts are there.
-        ASSERT_EQ(chdir(MT7_DATA_DIR), 0);
-        mt7_SetWindowsDirectory(MT7_DATA_DIR);
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+        mt7_SetWindowsDirectory(MT7_BUILD_DATA_DIR);
         OVU_ERRCODE err = -99;
         std::string root = dir.file("mt7shell.ldl");
         ui = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, const_cast<char *>(root.c_str()));

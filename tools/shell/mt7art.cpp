@@ -66,7 +66,8 @@ std::function<Rgb(int, int)> Plate(int w, int h, Rgb top, Rgb bottom, Rgb rim, b
 }
 
 // A full-screen background: a gradient from `sky` to `ground` with a horizon
-// glow, faint diagonal hatching and a frame line near the edges.
+// glow behind a line of hills, faint diagonal hatching and a frame line near
+// the edges.
 std::function<Rgb(int, int)> Backdrop(Rgb sky, Rgb ground, Rgb glow)
 {
     return [=](int x, int y) {
@@ -74,6 +75,9 @@ std::function<Rgb(int, int)> Backdrop(Rgb sky, Rgb ground, Rgb glow)
         Rgb c = Mix(sky, ground, t);
         double horizon = std::exp(-std::pow((y - 300) / 40.0, 2));
         c = Mix(c, glow, horizon * 0.6);
+        double hills = 312 + 18 * std::sin(x / 41.0) + 9 * std::sin(x / 13.0 + 1.7) - 30 * std::exp(-std::pow((x - 470) / 60.0, 2));
+        if (y > hills)
+            c = Mix(Scale(ground, 0.45), Scale(ground, 0.8), (y - hills) / 160.0);
         if (((x + y) / 6) % 8 == 0)
             c = Scale(c, 1.12);
         if ((x == 12 || x == 627 || y == 12 || y == 467) && x >= 12 && x <= 627 && y >= 12 && y <= 467)

@@ -6,16 +6,18 @@
 // Every window and control of the tables gets a block: the sheet places the
 // ones it names, the rest are laid out here by the kind their name shows
 // (list, ranger, switch, button, text ...), each kind taking the sheet's style
-// of that name. Writes OUTDIR/mt7shell.ldl (the root: the load screen and the
-// list-item templates), which imports mt7strs.ldl (the string tables) and
-// mt7menus.ldl (the windows), all through the game's layout writer, then reads
-// them back with the game's layout reader and checks that every block is there.
+// of that name; windows the sheet does not place go side by side per screen.
+// Writes OUTDIR/mt7shell.ldl (the root: the sheet's own blocks, the load
+// screen among them), which imports mt7strs.ldl (the string tables) and
+// mt7menus.ldl (the windows, controls and list-item templates), all through
+// the game's layout writer, then reads them back with the game's layout
+// reader and checks that every block is there.
 //
 // The sheet, one header a line with its attributes indented below it:
 //   style NAME [BASE]            attributes every block of that style gets
 //   window NAME X Y W H STYLE    a placed window
 //   control PATH X Y W H STYLE ["TEXT"]
-//   block NAME [STYLE]           a block of its own (the load screen, templates)
+//   block NAME [STYLE]           a block of its own (the load screen)
 //   strings NAME                 a string table; indented lines: INDEX "TEXT"
 // An attribute line is "KEY VALUE" with VALUE an integer, TRUE or FALSE, or a
 // "quoted string". A style named STYLE.SUB gives every block of style STYLE a
@@ -296,7 +298,9 @@ std::string KindOf(const Tables &t, int control)
         return "pane";
     if (s == "tb" || s == "textbox" || s == "body" || s == "display")
         return "textbox";
-    if (t.hasAction[control] || s == "btn" || s == "enter" || s == "input" || s == "name_input")
+    if (s == "input" || s == "name_input")
+        return "field";
+    if (t.hasAction[control] || s == "btn" || s == "enter")
         return "button";
     if (s == "image" || s == "static" || s == "screen" || s == "cb")
         return "picture";
@@ -311,7 +315,7 @@ void KindSize(const std::string &kind, int *w, int *h)
         {"button", {160, 28}}, {"label", {180, 20}},    {"value", {80, 20}},     {"listbox", {260, 180}},
         {"popuplist", {200, 150}}, {"ranger", {200, 18}}, {"switch", {200, 24}}, {"radio", {110, 24}},
         {"textbox", {300, 120}}, {"picture", {160, 100}}, {"dropdown", {200, 24}}, {"listitem", {200, 20}},
-        {"group", {240, 28}},  {"pane", {280, 120}},
+        {"group", {240, 28}},  {"pane", {280, 120}},     {"field", {200, 26}},
     };
     auto it = sizes.find(kind);
     *w = it == sizes.end() ? 160 : it->second.first;
@@ -489,7 +493,7 @@ public:
             return;
         auto it = m_sheet.styles.find(name);
         if (it == m_sheet.styles.end() || depth > 8) {
-            Fail("no style \"" + name + "\" for block \"" + b->FullName() + "\"");
+            Fail("no style \"" + name + "\" (or a loop of bases) for block \"" + b->FullName() + "\"");
             return;
         }
         ApplyStyle(writer, b, it->second.base, depth + 1);
