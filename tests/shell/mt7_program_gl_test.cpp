@@ -54,12 +54,12 @@ protected:
         data = dir.path() + "/data";
         mkdir(data.c_str(), 0700);
         mkdir((dir.path() + "/home").c_str(), 0700);
-        DIR *tree = opendir(MT7_DATA_DIR);
+        DIR *tree = opendir(MT7_BUILD_DATA_DIR);
         ASSERT_NE(tree, nullptr);
         while (dirent *e = readdir(tree)) {
             if (e->d_name[0] == '.')
                 continue;
-            std::string from = std::string(MT7_DATA_DIR) + "/" + e->d_name;
+            std::string from = std::string(MT7_BUILD_DATA_DIR) + "/" + e->d_name;
             ASSERT_EQ(symlink(from.c_str(), (data + "/" + e->d_name).c_str()), 0);
         }
         closedir(tree);

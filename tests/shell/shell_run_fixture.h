@@ -32,8 +32,8 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
-        ASSERT_EQ(chdir(MT7_DATA_DIR), 0);
-        mt7_SetWindowsDirectory(MT7_DATA_DIR);
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+        mt7_SetWindowsDirectory(MT7_BUILD_DATA_DIR);
         transfer.reset(new DataTransfer());
         std::memset(transfer.get(), 0, sizeof(DataTransfer));
         mt7_uimAction::FreshHistory();

@@ -288,7 +288,7 @@ TEST_F(ShellMain, ExclusiveFalseRefusesADisplayOtherThan16Bits)
 
 TEST_F(ShellMain, WebLaunchedGameEndsTheFrontEndOnItsReturn)
 {
-    ASSERT_EQ(chdir(MT7_DATA_DIR), 0);
+    ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
     transfer.shellData.inGame = 1;
     transfer.shellData.webLaunch = 1;
     EXPECT_EQ(Run(""), 0);
