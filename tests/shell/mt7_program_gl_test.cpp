@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,19 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// A window read before it is mapped answers with an X error: the test waits
+// and tries again instead of letting Xlib end it.
+int IgnoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+bool Viewable(Display *d, Window w)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
 
 // Finds the top-level window with that title below root; 0 when none.
 Window FindTitled(Display *d, Window root, const char *title)
@@ -50,6 +64,7 @@ protected:
     {
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
+        XSetErrorHandler(IgnoreXError);
         // A data directory of our own: the built data tree plus our settings.
         data = dir.path() + "/data";
         mkdir(data.c_str(), 0700);
@@ -79,6 +94,7 @@ protected:
         child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test
             setenv("HOME", (dir.path() + "/home").c_str(), 1);
             setenv("MT7_DATA", data.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -104,6 +120,8 @@ protected:
     // Pixels of the window inside the rectangle that differ from its first one.
     long Busy(Window w, int x, int y, int width, int height)
     {
+        if (!Viewable(display, w))
+            return 0;
         XImage *image = XGetImage(display, w, x, y, width, height, AllPlanes, ZPixmap);
         if (!image)
             return 0;
