@@ -1,7 +1,7 @@
 // The game as a player starts it: the host program on the virtual display,
 // its front end reading "mt7shell.cfg" and a web-launch file from its
-// command line, the main menu read back from the X server, and closing the
-// window ending the program.
+// command line, the main menu read back from the X server, and a click on
+// Exit (or closing the window) ending the program.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -134,37 +134,88 @@ protected:
         return n;
     }
 
+    // Starts the program and waits for its main menu: its window titled,
+    // mapped, with the five buttons drawn (read back from the X server).
+    Window StartAtMainMenu()
+    {
+        Launch("game.zelk517");   // a web-launch file: the lobby hands back to the main menu
+        Window w = 0;
+        uint32_t deadline = GetTickCount() + 20000;
+        while (!w && GetTickCount() < deadline) {
+            w = FindTitled(display, DefaultRootWindow(display), "Kestrovar 2");
+            if (!w)
+                usleep(20000);
+        }
+        if (!w)
+            return 0;
+        // Our sheet places the main-menu buttons on the right: Campaign,
+        // Multiplayer, Options and Credits, and Exit at the bottom.
+        const int buttons[][4] = {{400, 168, 220, 40}, {400, 264, 220, 40}, {400, 312, 220, 40},
+                                  {400, 360, 220, 40}, {520, 436, 110, 36}};
+        bool all = false;
+        while (!all && GetTickCount() < deadline) {
+            all = true;
+            for (auto &b : buttons)
+                all = all && Busy(w, b[0] + 4, b[1] + 4, b[2] - 8, b[3] - 8) > 50;
+            if (!all)
+                usleep(50000);
+        }
+        return all ? w : 0;
+    }
+    // A left click at a point of the window, as the X server would report
+    // it to SDL's drawing window (the titled window's child).
+    void Click(Window w, int x, int y)
+    {
+        Window root, parent, *children = nullptr, input = w;
+        unsigned int n = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &n) && n > 0)
+            input = children[0];
+        if (children)
+            XFree(children);
+        for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.type = type;
+            e.xbutton.window = input;
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.same_screen = True;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            long mask = type == MotionNotify ? PointerMotionMask
+                        : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+            XSendEvent(display, input, True, mask, &e);
+            XFlush(display);
+            usleep(50000);
+        }
+    }
+    std::string Log() { return Read_File(dir.path() + "/home/.vesk/mt7/mt7.log"); }
+
     Display *display = nullptr;
     Temp_Dir dir;
     std::string data;
     pid_t child = 0;
 };
 
-TEST_F(Mt7Program, ShowsTheMainMenuAndLeavesWhenItsWindowIsClosed)
+TEST_F(Mt7Program, ShowsTheMainMenuAndLeavesByItsExitButton)
 {
-    Launch("game.zelk517");   // a web-launch file: the lobby hands back to the main menu
-    Window w = 0;
-    uint32_t deadline = GetTickCount() + 20000;
-    while (!w && GetTickCount() < deadline) {
-        w = FindTitled(display, DefaultRootWindow(display), "Kestrovar 2");
-        if (!w)
-            usleep(20000);
+    Window w = StartAtMainMenu();
+    ASSERT_NE(w, 0u) << "the main menu did not come up";
+    int status = -1;
+    for (int tries = 0; tries < 10 && status == -1; ++tries) {
+        Click(w, 575, 454);
+        status = Ended(500);
     }
-    ASSERT_NE(w, 0u) << "no window came up";
-    // Our sheet places the main-menu buttons on the right: Campaign,
-    // Multiplayer, Options and Credits, and Exit at the bottom.
-    const int buttons[][4] = {{400, 168, 220, 40}, {400, 264, 220, 40}, {400, 312, 220, 40},
-                              {400, 360, 220, 40}, {520, 436, 110, 36}};
-    bool all = false;
-    while (!all && GetTickCount() < deadline) {
-        all = true;
-        for (auto &b : buttons)
-            all = all && Busy(w, b[0] + 4, b[1] + 4, b[2] - 8, b[3] - 8) > 50;
-        if (!all)
-            usleep(50000);
-    }
-    EXPECT_TRUE(all) << "the main-menu buttons are not on the screen";
-    // The player closes the window: the front end leaves the game.
+    EXPECT_EQ(status, 0);
+    std::string log = Log();
+    EXPECT_NE(log.find("shell_main: started with \"game.zelk517\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("sim_main"), std::string::npos) << log;
+}
+
+TEST_F(Mt7Program, LeavesWhenItsWindowIsClosed)
+{
+    Window w = StartAtMainMenu();
+    ASSERT_NE(w, 0u) << "the main menu did not come up";
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
     int status = -1;
@@ -181,9 +232,6 @@ TEST_F(Mt7Program, ShowsTheMainMenuAndLeavesWhenItsWindowIsClosed)
         status = Ended(1000);
     }
     EXPECT_EQ(status, 0);
-    std::string log = Read_File(dir.path() + "/home/.vesk/mt7/mt7.log");
-    EXPECT_NE(log.find("shell_main: started with \"game.zelk517\""), std::string::npos) << log;
-    EXPECT_EQ(log.find("sim_main"), std::string::npos) << log;
 }
 
 }  // namespace
