@@ -1,8 +1,8 @@
-// The host program as a player starts it: both deliverables load, their
-// configuration start-up runs, the preference directory is prepared and the
-// shell and the simulation take turns until the player quits. The
-// simulation opens its window on the test display and ends its mission
-// after a few frames (the development setting in the player's profile).
+// The host program running the simulation alone on the test display: it
+// opens its window and ends its mission after a few frames (the development
+// setting in the player's profile). The front end's turn, which waits for a
+// player at its menu, is tested on the dummy display and with the shell's
+// own program test.
 #include "tests/support/temp_dir.h"
 
 #include <dlfcn.h>
@@ -93,46 +93,6 @@ protected:
     Temp_Dir dir;
     std::string home, data, printed;
 };
-
-TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
-{
-    dir.write("data/bindings.def", "default bindings\n");
-    dir.write("data/options.cfg", "OPTIONS {\n}\n");
-    ASSERT_EQ(run(""), 0) << printed;
-
-    std::string pref = home + "/.vesk/mt7";
-    mode_t mode = 0;
-    ASSERT_TRUE(is_dir(pref, &mode));
-    EXPECT_EQ(mode, 0700u);
-    EXPECT_TRUE(is_dir(pref + "/terrain"));
-    EXPECT_TRUE(is_dir(pref + "/save"));
-    EXPECT_EQ(Read_File(pref + "/bindings.def"), "default bindings\n");
-    EXPECT_EQ(Read_File(pref + "/options.cfg"), "OPTIONS {\n}\n");
-
-    std::string log = Read_File(pref + "/mt7.log");
-    size_t shell1 = log.find("shell_main: started");
-    size_t sim = log.find("sim_main: started with \"world1.wld\"");
-    size_t shell2 = log.find("shell_main: started", shell1 + 1);
-    ASSERT_NE(shell1, std::string::npos) << log;
-    ASSERT_NE(sim, std::string::npos) << log;
-    ASSERT_NE(shell2, std::string::npos) << log;
-    EXPECT_LT(shell1, sim);
-    EXPECT_LT(sim, shell2);
-    // The launch reached the simulation through the transfer block too.
-    EXPECT_NE(log.find("sim_main: game type 0, world \"world1.wld\""), std::string::npos) << log;
-    EXPECT_NE(log.find("sim_main: the mission ended after 3 frames"), std::string::npos) << log;
-}
-
-TEST_F(HostProgram, KeepsThePlayersOwnSettings)
-{
-    dir.write("data/bindings.def", "default\n");
-    dir.write("home/.vesk/mt7/bindings.def", "mine\n");
-    dir.write("home/.vesk/mt7/options.cfg", "my options\n");
-    // No default options in the data: the first start goes on without them.
-    ASSERT_EQ(run(""), 0) << printed;
-    EXPECT_EQ(Read_File(home + "/.vesk/mt7/bindings.def"), "mine\n");
-    EXPECT_EQ(Read_File(home + "/.vesk/mt7/options.cfg"), "my options\n");
-}
 
 TEST_F(HostProgram, SimOnlyRunsTheNamedWorld)
 {

@@ -50,6 +50,40 @@ protected:
     std::string home, data, printed;
 };
 
+// The front end starts first; on the tests' dummy display (which reports no
+// 16-bit depth) it cannot open its screen, says so and leaves the game.
+TEST_F(HostProgram, RunsTheShellFirstAndQuitsWhenItLeaves)
+{
+    dir.write("data/bindings.def", "default bindings\n");
+    dir.write("data/options.cfg", "OPTIONS {\n}\n");
+    ASSERT_EQ(run(""), 0) << printed;
+
+    std::string pref = home + "/.vesk/mt7";
+    mode_t mode = 0;
+    ASSERT_TRUE(is_dir(pref, &mode));
+    EXPECT_EQ(mode, 0700u);
+    EXPECT_TRUE(is_dir(pref + "/terrain"));
+    EXPECT_TRUE(is_dir(pref + "/save"));
+    EXPECT_EQ(Read_File(pref + "/bindings.def"), "default bindings\n");
+    EXPECT_EQ(Read_File(pref + "/options.cfg"), "OPTIONS {\n}\n");
+
+    std::string log = Read_File(pref + "/mt7.log");
+    EXPECT_NE(log.find("shell_main: started"), std::string::npos) << log;
+    EXPECT_NE(log.find("Please set your X display to 16 bits per pixel."), std::string::npos) << log;
+    EXPECT_EQ(log.find("sim_main"), std::string::npos) << log;
+}
+
+TEST_F(HostProgram, KeepsThePlayersOwnSettings)
+{
+    dir.write("data/bindings.def", "default\n");
+    dir.write("home/.vesk/mt7/bindings.def", "mine\n");
+    dir.write("home/.vesk/mt7/options.cfg", "my options\n");
+    // No default options in the data: the first start goes on without them.
+    ASSERT_EQ(run(""), 0) << printed;
+    EXPECT_EQ(Read_File(home + "/.vesk/mt7/bindings.def"), "mine\n");
+    EXPECT_EQ(Read_File(home + "/.vesk/mt7/options.cfg"), "my options\n");
+}
+
 TEST_F(HostProgram, HelpVersionAndUnknownOptions)
 {
     EXPECT_EQ(run("-h"), 0);
