@@ -190,9 +190,15 @@ SHELL_ERRCODE mt7_ShellUi::InitMovieManager()
     auto *shell = static_cast<mt7_ShellBase *>(m_shellBase);
     DataTransfer *transfer = shell ? shell->GetDataTransfer() : nullptr;
     if (transfer && transfer->mediaPath[0]) {
-        std::snprintf(path, sizeof path, "%.*s/shell/movies",
-                      static_cast<int>(sizeof transfer->mediaPath), transfer->mediaPath);
-        m_movieManager->AddSearchPath(path);
+        // A media path too long for the search path is left out rather than
+        // cut into the name of another folder.
+        const size_t length = strnlen(transfer->mediaPath, sizeof transfer->mediaPath);
+        const char movies[] = "/shell/movies";
+        if (length + sizeof movies <= sizeof path) {
+            std::memcpy(path, transfer->mediaPath, length);
+            std::memcpy(path + length, movies, sizeof movies);
+            m_movieManager->AddSearchPath(path);
+        }
     }
     return result;
 }
@@ -212,7 +218,8 @@ SHELL_ERRCODE mt7_ShellUi::HijackEvent(SDL_Surface *surface, unsigned int, unsig
     // The record the focused control is handed: the character where the key
     // gives one (the text field types it), else the key code.
     ovu_KeyboardEvent record{};
-    record.key = event->key.keysym.unicode ? event->key.keysym.unicode : event->key.keysym.sym;
+    record.key = event->key.keysym.unicode ? static_cast<unsigned int>(event->key.keysym.unicode)
+                                           : static_cast<unsigned int>(event->key.keysym.sym);
     record.keydown = event->type == SDL_KEYDOWN ? 1 : 0;
     record.time = GetTickCount();
     return focus->KeyboardCallback(&record);

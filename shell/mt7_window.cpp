@@ -16,7 +16,7 @@ OVU_ERRCODE mt7_Window::DrawThis(ovu_Surface *, long, long, tagRECT *rect)
     ovu_Blitter *blitter = g_ui ? g_ui->TheBlitter() : nullptr;
     if (!blitter)
         return OVU_ERRCODE_SUCCESS;
-    tagRECT all = {0, 0, Width(), Height()};
+    tagRECT all = {0, 0, static_cast<int32_t>(Width()), static_cast<int32_t>(Height())};
     blitter->ColorBlt(TheSurface(), rect ? rect : &all, kKeyColor, 0);
     m_cleared = 1;
     return OVU_ERRCODE_SUCCESS;

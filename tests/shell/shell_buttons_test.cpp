@@ -83,7 +83,7 @@ TEST_F(ShellButtonsTest, MultiColorButtonNeedsItsNormalColourBlock)
 TEST_F(ShellButtonsTest, TriButtonHeldSendsRepeatsAndFromTheSixthAlsoHeld)
 {
     OVU_ERRCODE err = -99;
-    auto *b = Show(new mt7_triButton(&err, 10, Name("one"), Record_Notice, nullptr));
+    Show(new mt7_triButton(&err, 10, Name("one"), Record_Notice, nullptr));
     ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
     Mouse(20, 20, false, false, 2000);
     Widget_Notices().clear();

@@ -150,9 +150,11 @@ TEST_F(ShellObject, LaunchHandsTheCommandLineBackZeroFilled)
 
 TEST_F(ShellObject, AttributesStartCleared)
 {
-    for (int i = 0; i < MT7_INTATT_COUNT; ++i)
-        if (i != MT7_ATT_UNUSED6)
+    for (int i = 0; i < MT7_INTATT_COUNT; ++i) {
+        if (i != MT7_ATT_UNUSED6) {
             EXPECT_EQ(shell->GetIntAtt(i), 0) << i;
+        }
+    }
     // Without a screen nothing is built and the tables stay empty.
     shell->ShowWindow(EW_EXIT);
     EXPECT_FALSE(shell->DoesWindowExist(EW_EXIT));

@@ -59,8 +59,9 @@ protected:
         DestroyOvuHeap();
         SDL_Quit();
         mt7_SetWindowsDirectory(nullptr);
-        if (!home.empty())
+        if (!home.empty()) {
             EXPECT_EQ(chdir(home.c_str()), 0);
+        }
     }
 
     // The shell object with its screen open; a configuration file's text

@@ -236,8 +236,9 @@ TEST_F(ShellTransitions, TitleMovieSwitchedOffInTheConfiguration)
     entry.Execute(nullptr, 0, 0);
     EXPECT_FALSE(shell->DoesWindowExist(EW_MOVIE));
     EXPECT_EQ(transfer->shellData.playTitleMovie, 0);
-    if (Ui()->TheAudioManager())
+    if (Ui()->TheAudioManager()) {
         EXPECT_EQ(shell->GetAmbientSoundKey(), MT7_ASSET_MENU_SOUND);
+    }
 }
 
 TEST_F(ShellTransitions, ButtonsAnswerTheKeyboardToo)
