@@ -7,6 +7,8 @@
 #include "../util/model_fixture.h"
 #include "models/animation.h"
 #include "models/hierobj.h"
+#include "render/light.h"
+#include "render/opengl_camera.h"
 
 using model_fixture::Make_Box;
 using model_fixture::Make_Material;
@@ -366,4 +368,25 @@ TEST(Hierarchy, ChangeMaterialPutsTheVariantAtTheSeventhCharacter)
         root->Release();
         Delete_DirectX_Mesh(node);
     }
+}
+
+// A light on a child part stands where the part stands in the world: the
+// camera's light scan composes the part's transform with its parents'.
+TEST(Hierarchy, LightOnAChildPartFollowsItsWorldPlace)
+{
+    Built b;
+    b.Root->Transform = Matrix_3D_Class(M_PI / 2, 0, 0, Vector_3D_Class(10, 0, 0));
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(640, 480, 32);
+    OpenGLCamera *camera = new OpenGLCamera(buffer, 1.0f, 100.0f, 1.5707964f, 1.0f, 1.0f, 8, false);
+    CSpherical_Light *on_arm = new CSpherical_Light("arm", b.Arm, 1000, 0);
+    CSpherical_Light *free_light = new CSpherical_Light("free", nullptr, 1000, 0);
+    free_light->Transform = Matrix_3D_Class(0, 0, 0, Vector_3D_Class(-3, 4, 5));
+    camera->Add_Light(on_arm);
+    camera->Add_Light(free_light);
+    camera->Begin_Scene();
+    ASSERT_EQ(camera->Active_Light_Count, 2);
+    Expect_Near(on_arm->Position, Vector_3D_Class(10, 0, 2));   // not the arm's own (2, 0, 0)
+    Expect_Near(free_light->Position, Vector_3D_Class(-3, 4, 5));
+    camera->Release();
+    buffer->Release();
 }
