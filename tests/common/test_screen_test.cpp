@@ -4,6 +4,8 @@
 // pictures the layout names are painted here into the test's folder.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -70,11 +72,14 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
+        // Resolved before the change of directory: a compiler cache may
+        // hand __FILE__ over relative to the build folder.
+        char layout[PATH_MAX];
+        ASSERT_NE(realpath(LayoutFile().c_str(), layout), nullptr);
         ASSERT_EQ(chdir(dir.path().c_str()), 0);  // the layout names its pictures relatively
 
         OVU_ERRCODE err = -99;
-        std::string layout = LayoutFile();
-        ui = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, const_cast<char *>(layout.c_str()));
+        ui = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, layout);
         ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
         blitter.reset(new ovu_Blitter(&err));
         ui->RegisterObject(blitter.get());
