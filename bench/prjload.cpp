@@ -1,11 +1,13 @@
 // Item loads from a packed project, stored and zlib-compressed, against a
-// plain uncompress of the same compressed bytes already in memory: the
-// difference is the cost of the directory lookup, the seek and the reads.
+// plain zlib uncompress of the same compressed bytes already in memory. The
+// packed load decodes with libdeflate; its counter "vs_uncompress" is how
+// many times faster it is than uncompress alone, measured in the same run.
 #include "util/prjwriter.h"
 #include "util/syscache.h"
 #include "util/sysfile.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -85,9 +87,33 @@ void BM_LoadPrjItem_Stored(benchmark::State &state)
     load_item(state, "STORED");
 }
 
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds zlib's uncompress takes for the item, over `rounds` calls.
+double uncompress_seconds(int rounds)
+{
+    const std::vector<uint8_t> &compressed = project().compressed;
+    std::vector<uint8_t> out(ITEM_SIZE);
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        uLongf length = out.size();
+        benchmark::DoNotOptimize(uncompress(out.data(), &length, compressed.data(), compressed.size()));
+    }
+    return seconds_since(start) / rounds;
+}
+
 void BM_LoadPrjItem_Zlib(benchmark::State &state)
 {
+    project();
+    Clock::time_point start = Clock::now();
     load_item(state, "PACKED");
+    double per_load = seconds_since(start) / static_cast<double>(state.iterations());
+    state.counters["vs_uncompress"] = uncompress_seconds(200) / per_load;
 }
 
 void BM_Uncompress_InMemory(benchmark::State &state)

@@ -390,3 +390,59 @@ TEST(Hierarchy, LightOnAChildPartFollowsItsWorldPlace)
     camera->Release();
     buffer->Release();
 }
+
+// The part-name rules of tree building, by the node's name (case-sensitive
+// substrings): "win" makes a window (an extra material layer drawn over the
+// mesh, with detailed textures on, as at load), "sig" a part drawn unlit;
+// "win" wins over "sig". Alternate geometries never apply them.
+TEST(Hierarchy, WinAndSigNameRules)
+{
+    const struct {
+        const char *name;
+        bool window, lit;
+    } cases[] = {
+        {"cockpitwin", true, true},
+        {"signpost", false, false},
+        {"winsig", true, true},
+        {"sigwin", true, true},
+        {"Window", false, true},
+        {"SIGN", false, true},
+        {"hull", false, true},
+    };
+    for (const auto &c : cases) {
+        FACE_MATERIAL *glass = Make_Material("Glass", 0.2f, 0.2f, 0.9f);
+        HIERARCHY_MESH_GEOMETRY *node = Make_Node(c.name, HIERARCHY_DISPLAY, Make_Box(c.name, 1.0f, glass), {0, 0, 0});
+        glass->Release();
+        Hierarchy_Object_Class *part = new Hierarchy_Object_Class(c.name);
+        const uint32_t lit_before = part->Game_Flags & 1u;
+        ASSERT_EQ(lit_before, 1u) << "parts start lit";
+        part->Add_Object(node);
+        SINGLE_MESH_GEOMETRY *mesh = part->Get_BaseGeometry();
+        FACE_MATERIAL *first = mesh->Face->Material;
+        EXPECT_EQ((mesh->Flags & 1u) != 0, c.window) << c.name;
+        EXPECT_EQ((part->Render_Flags & RENDER_FLAG_WINDOW) != 0, c.window) << c.name;
+        // The layer copies the first material's names; a mesh that already
+        // draws that very pass (as this untextured one does) drops it.
+        for (FACE_MATERIAL *layer = first->Next_Pass; layer; layer = layer->Next_Pass) {
+            EXPECT_STREQ(layer->Name, "Glass");
+            EXPECT_EQ(layer->Flags & 0x20D, 0x0D) << "bits 0, 2, 3 set and 9 cleared";
+        }
+        if (!c.window)
+            EXPECT_EQ(first->Next_Pass, nullptr) << c.name;
+        EXPECT_EQ((part->Game_Flags & 1u) != 0, c.lit) << c.name;
+
+        // The same rules are not applied for a second level of geometry.
+        FACE_MATERIAL *other = Make_Material("Other", 1, 1, 1);
+        HIERARCHY_MESH_GEOMETRY *alternate =
+            Make_Node("sigwin", HIERARCHY_DISPLAY, Make_Box("alt", 1.0f, other), {0, 0, 0});
+        other->Release();
+        const uint32_t render_before = part->Render_Flags;
+        part->Add_Alternate_Geometry(alternate, 2);
+        EXPECT_EQ(part->Render_Flags, render_before) << c.name;
+        EXPECT_EQ((part->Game_Flags & 1u) != 0, c.lit) << c.name;
+        EXPECT_EQ(alternate->Geometry->Flags & 1u, 0u) << c.name;
+        part->Release();
+        Delete_DirectX_Mesh(alternate);
+        Delete_DirectX_Mesh(node);
+    }
+}
