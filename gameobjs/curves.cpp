@@ -5,7 +5,9 @@
 #include "util/mem_read.h"
 #include "util/state_keywords.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,6 +153,11 @@ struct Record_Writer {
     }
 };
 
+bool Finite_Point(float x, float y, float z)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
 int token_of(const char *keyword)
 {
     Lexical_Class<STATE_FILE_TOKEN> lexer(Path_State_File_Keywords);
@@ -186,7 +193,9 @@ bool read_text_block(FILE *f, BezierCurve &curve, Record_Writer *record)
             char value[NAME_BUFFER_SIZE];
             lexer.Get_String(f, value, sizeof value);
             float x, y, z;
-            if (std::sscanf(value, "%f,%f,%f\n", &x, &y, &z) != 3) {
+            // An infinity or a NaN is no place on a path: such a point is
+            // malformed like one that is not three numbers.
+            if (std::sscanf(value, "%f,%f,%f\n", &x, &y, &z) != 3 || !Finite_Point(x, y, z)) {
                 well_formed = false;
                 continue;
             }
@@ -379,6 +388,8 @@ int BezierCurve::Load(const char *buffer, int length)
             float x = ReadFloat(&cursor);
             float y = ReadFloat(&cursor);
             float z = ReadFloat(&cursor);
+            if (!Finite_Point(x, y, z))
+                return 0;
             points[stored++] = Vector_3D_Class(x, y, z);
         }
     }

@@ -1,6 +1,7 @@
 // Entry point of the simulation deliverable. For now it starts, logs the
 // mission it was given and ends the mission at once; the mission runtime
 // fills it in.
+#include "gameobjs/shell_transfer.h"
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
 
@@ -8,7 +9,9 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
 {
     mt7_log_set_level(0);
     mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
-    (void)transfer;
+    if (const SimData *sim = Transfer_SimData(transfer))
+        mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
+                static_cast<int>(sim->world.length()), sim->world.c_str());
     mt7_log(MT7_LOG_INFO, "sim_main: mission ended");
-    return 1;   // the mission ended: back to the shell
+    return ENTRY_MISSION_ENDED;   // back to the shell
 }

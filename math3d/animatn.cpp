@@ -94,6 +94,13 @@ bool ANIMATION_DATA::Keys_Acceptable(int rotations, const ROTATION_KEY_FRAME *ro
     // The held position's second key must come after the first.
     if (translations == 1 && rotation_keys[rotations - 1].Frame <= translation_keys[0].Frame)
         return false;
+    // A position at infinity or NaN would spread through every matrix the
+    // animation touches (a NaN rotation already fails the unit test below).
+    for (int i = 0; i < translations; ++i) {
+        const TRANSLATION_KEY_FRAME &k = translation_keys[i];
+        if (!std::isfinite(k.x) || !std::isfinite(k.y) || !std::isfinite(k.z))
+            return false;
+    }
     for (int i = 0; i < rotations; ++i) {
         const ROTATION_KEY_FRAME &k = rotation_keys[i];
         const double d = double(k.w) * k.w + double(k.x) * k.x + double(k.y) * k.y + double(k.z) * k.z;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/crt_helpers.h"
-#include "host/mt7_assert.h"
 #include "host/mt7_log.h"
 #include "models/animation_script_text.h"
 #include "util/anim_set.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-const char UNIT[] = "animation_fsm";
 const char COMPILED_TYPE[] = "ecy";
 
 bool Is_Compiled_Name(const char *name)
@@ -89,7 +87,7 @@ bool Animation_Event_Handler_Class::Read_Compiled(char *name)
     const std::string path = Make_File_Name(name);
     Data_Item item;
     if (item.From_File(path.c_str()) != Data_Item::FILE_OK)
-        MT7_ASSERT_MSG(item.From_Cache(path.c_str(), COMPILED_TYPE), UNIT, "buffer");
+        Animation_Script_Require(item.From_Cache(path.c_str(), COMPILED_TYPE), "buffer");
     Next_Internal_State = ANIMATION_FIRST_INTERNAL_STATE;
     Byte_Cursor head(item.Data(), item.Size());
     uint32_t checksum, size;
@@ -102,7 +100,7 @@ bool Animation_Event_Handler_Class::Read_Compiled(char *name)
         mt7_log(MT7_LOG_ERROR, "animation script %s is damaged", name);
         return false;
     }
-    MT7_ASSERT_MSG(script.Initial_Token == ANIMATION_SCRIPT_INITIAL_TOKEN, UNIT, "Token == _INITIAL_STATE");
+    Animation_Script_Require(script.Initial_Token == ANIMATION_SCRIPT_INITIAL_TOKEN, "Token == _INITIAL_STATE");
     item.Release();
     Build(name, script);
     return true;
@@ -140,8 +138,9 @@ void Animation_Event_Handler_Class::Build(const char *name, const ANIMATION_SCRI
     Parameters = new ANIMATION_PARAMETERS[total + 1]();
     for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources) {
         for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions) {
-            MT7_ASSERT_MSG(t.Target_State != s.State, UNIT, "TargetState != SourceState");
-            MT7_ASSERT_MSG(Parameters_Count < ANIMATION_SCRIPT_MAX_TRANSITIONS, UNIT, "Parameters_Count < 4096");
+            Animation_Script_Require(t.Target_State != s.State, "TargetState != SourceState");
+            Animation_Script_Require(Parameters_Count < ANIMATION_SCRIPT_MAX_TRANSITIONS,
+                                     "Parameters_Count < 4096");
             Add_Scripted_Transition(s.State, s.Kind, t, Parameters_Count);
             ++Parameters_Count;
         }
@@ -169,7 +168,7 @@ void Animation_Event_Handler_Class::Load_Animations(char *file, int count)
 {
     HIERARCHY_ANIMATION_SET *sets[ANIMATION_SET_ARRAY_SIZE] = {};
     Animations_Count = Load_DirectX_Animation_Array(Make_File_Name(file), sets, ANIMATION_SET_ARRAY_SIZE);
-    MT7_ASSERT_MSG(Animations_Count == count, UNIT, "Animations_Count == Count");
+    Animation_Script_Require(Animations_Count == count, "Animations_Count == Count");
     Animation_Sets = new Animation_Set_Class *[Animations_Count + 1];
     for (int i = 0; i < Animations_Count; ++i)
         Animation_Sets[i] = new Animation_Set_Class(sets[i]);

@@ -1,7 +1,16 @@
 #include "models/animation_script.h"
 
+#include <cstdlib>
+
+#include "host/mt7_log.h"
 #include "util/byte_cursor.h"
 #include "util/byte_writer.h"
+
+void Animation_Script_Stop(const char *condition)
+{
+    mt7_log(MT7_LOG_FATAL, "%s, unit animation_fsm", condition);
+    exit(EXIT_FAILURE);   // a fatal line already ends the program
+}
 
 namespace {
 

@@ -62,10 +62,21 @@ struct ANIMATION_SCRIPT {
     std::vector<ANIMATION_SCRIPT_SOURCE> Sources;
 };
 
+// A structural error of a script ends the program in an orderly way: one
+// log line names the failed condition and the unit "animation_fsm", and the
+// program exits with status 1 (no abort, no core file). Scripts are data, so
+// this is their error path, not an assertion.
+[[noreturn]] void Animation_Script_Stop(const char *condition);
+inline void Animation_Script_Require(bool ok, const char *condition)
+{
+    if (!ok)
+        Animation_Script_Stop(condition);
+}
+
 // Reads the body of a compiled script (what follows the checksum and size
 // words). False when it is cut short, a string is too long, or a number is
 // outside the script's limits (states, controls, animations below the
-// animation count, at least one cycle per transition). The initial token
+// animation count, at least one cycle per transition, finite numbers). The initial token
 // and the source/target rule are left to the caller, which treats them as
 // the script's structural errors.
 bool Parse_Compiled_Animation_Script(const uint8_t *body, size_t size, ANIMATION_SCRIPT &script);

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/crt_helpers.h"
-#include "host/mt7_assert.h"
 #include "util/state_keywords.h"
 
 namespace {
 
-const char UNIT[] = "animation_fsm";
 const int WORD_SIZE = 256;
 const int LINE_REST = 2048;
 const int CONTROL_LINE_REST = 255;
@@ -57,7 +56,7 @@ private:
     std::string Word(const char *format = "%255s")
     {
         char word[WORD_SIZE];
-        MT7_ASSERT_MSG(fscanf(File, format, word) == 1, UNIT, "Word read");
+        Animation_Script_Require(fscanf(File, format, word) == 1, "Word read");
         return word;
     }
     static std::string Cut(const std::string &word) { return word.substr(0, word.find(',')); }
@@ -113,8 +112,8 @@ void Text_Reader::Read_States()
     while (word[0] != '}') {
         int kind = 0;
         char code[WORD_SIZE];
-        MT7_ASSERT_MSG(fscanf(File, "%d, %255s", &kind, code) == 2, UNIT, "Word read");
-        MT7_ASSERT_MSG(States.Count() < ANIMATION_SCRIPT_MAX_STATES, UNIT, "States_Count < 256");
+        Animation_Script_Require(fscanf(File, "%d, %255s", &kind, code) == 2, "Word read");
+        Animation_Script_Require(States.Count() < ANIMATION_SCRIPT_MAX_STATES, "States_Count < 256");
         std::string part = Cut(code);
         if (stricmp(part.c_str(), NO_PART_CODE) == 0)
             part.clear();
@@ -130,7 +129,7 @@ void Text_Reader::Read_List(Name_Table &table, int limit, const char *message, i
 {
     std::string word = Word();
     while (word[0] != '}') {
-        MT7_ASSERT_MSG(table.Count() < limit, UNIT, message);
+        Animation_Script_Require(table.Count() < limit, message);
         table.Add(Named{Cut(word), table.Count(), 0, ""});
         Skip_Line(rest);
         word = Word("%255s,");
@@ -141,17 +140,18 @@ void Text_Reader::Read_List(Name_Table &table, int limit, const char *message, i
 void Text_Reader::Read_Initial(ANIMATION_SCRIPT &script)
 {
     Skip_Blanks_And_Comments();
-    MT7_ASSERT_MSG(static_cast<int>(Lexer.Get_Token(File)) == ANIMATION_SCRIPT_INITIAL_TOKEN, UNIT, "Token == _INITIAL_STATE");
+    Animation_Script_Require(static_cast<int>(Lexer.Get_Token(File)) == ANIMATION_SCRIPT_INITIAL_TOKEN,
+                             "Token == _INITIAL_STATE");
     Skip_Keywords(1);
     char state[WORD_SIZE], animation[WORD_SIZE];
     int unused1, unused2;
     float unused3;
-    MT7_ASSERT_MSG(fscanf(File, "%255s %255s %d, %d, %f", state, animation, &unused1, &unused2, &unused3) == 5, UNIT,
-                   "Word read");
+    Animation_Script_Require(
+        fscanf(File, "%255s %255s %d, %d, %f", state, animation, &unused1, &unused2, &unused3) == 5, "Word read");
     const Named *s = States.Find(Cut(state));
-    MT7_ASSERT_MSG(s, UNIT, "Source_State");
+    Animation_Script_Require(s, "Source_State");
     const Named *a = Animations.Find(Cut(animation));
-    MT7_ASSERT_MSG(a, UNIT, "Animation_Cycle");
+    Animation_Script_Require(a, "Animation_Cycle");
     script.Initial_State = s->Number;
     script.Initial_Animation = a->Number;
     Skip_Keywords(1);
@@ -160,15 +160,17 @@ void Text_Reader::Read_Initial(ANIMATION_SCRIPT &script)
 void Text_Reader::Read_Transition(const Named &source, const std::string &first_word, ANIMATION_SCRIPT_SOURCE &out)
 {
     const Named *target = States.Find(Cut(first_word));
-    MT7_ASSERT_MSG(target, UNIT, "Target_State");
-    MT7_ASSERT_MSG(target->Number != source.Number, UNIT, "Target_State != Source_State");
+    Animation_Script_Require(target, "Target_State");
+    Animation_Script_Require(target->Number != source.Number, "Target_State != Source_State");
     char control[WORD_SIZE];
     int concatenate, frame_rate;
     float rate;
-    MT7_ASSERT_MSG(fscanf(File, "%255s %d, %d, %f", control, &concatenate, &frame_rate, &rate) == 4, UNIT,
-                   "Word read");
+    // An infinite or NaN rate or phase is no number a machine can run on.
+    Animation_Script_Require(
+        fscanf(File, "%255s %d, %d, %f", control, &concatenate, &frame_rate, &rate) == 4 && std::isfinite(rate),
+        "Word read");
     const Named *c = Controls.Find(Cut(control));
-    MT7_ASSERT_MSG(c, UNIT, "Control_Signal");
+    Animation_Script_Require(c, "Control_Signal");
     ANIMATION_SCRIPT_TRANSITION t;
     t.Target_State = target->Number;
     t.Target_Kind = target->Kind;
@@ -182,10 +184,11 @@ void Text_Reader::Read_Transition(const Named &source, const std::string &first_
     do {
         char animation[WORD_SIZE];
         ANIMATION_SCRIPT_CYCLE cycle;
-        MT7_ASSERT_MSG(fscanf(File, "%255s %f, %f", animation, &cycle.Exit_Phase, &cycle.Entry_Phase) == 3, UNIT,
-                       "Word read");
+        Animation_Script_Require(fscanf(File, "%255s %f, %f", animation, &cycle.Exit_Phase, &cycle.Entry_Phase) == 3 &&
+                                     std::isfinite(cycle.Exit_Phase) && std::isfinite(cycle.Entry_Phase),
+                                 "Word read");
         const Named *a = Animations.Find(Cut(animation));
-        MT7_ASSERT_MSG(a, UNIT, "Animation_Cycle");
+        Animation_Script_Require(a, "Animation_Cycle");
         cycle.Animation = a->Number;
         t.Cycles.push_back(cycle);
         Skip_Blanks();
@@ -227,7 +230,7 @@ void Text_Reader::Read(ANIMATION_SCRIPT &script)
         Skip_Blanks_And_Comments();
         std::string word = Word();
         while (word[0] != '}') {
-            MT7_ASSERT_MSG(++transitions <= ANIMATION_SCRIPT_MAX_TRANSITIONS, UNIT, "Parameters_Count < 4096");
+            Animation_Script_Require(++transitions <= ANIMATION_SCRIPT_MAX_TRANSITIONS, "Parameters_Count < 4096");
             Read_Transition(*source, word, out);
             Skip_Blanks_And_Comments();
             word = Word();
@@ -241,7 +244,7 @@ void Text_Reader::Read(ANIMATION_SCRIPT &script)
 void Read_Text_Animation_Script(const char *path, ANIMATION_SCRIPT &script)
 {
     FILE *file = fopen(path, "rb");
-    MT7_ASSERT_MSG(file, UNIT, "File");
+    Animation_Script_Require(file, "File");
     Text_Reader(file).Read(script);
     fclose(file);
 }

@@ -17,6 +17,10 @@
 
 using hierobj_local::Each_Descendant;
 
+// The mesh cache refuses models that these limits could not walk.
+static_assert(MESH_TREE_MAX_LEVELS < HIERARCHY_MAX_DEPTH && MESH_TREE_MAX_PARTS < HIERARCHY_MAX_PENDING,
+              "the mesh cache's limits must fit the part trees'");
+
 namespace {
 
 const char *const UNIT = "hierobj";

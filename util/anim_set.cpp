@@ -1,5 +1,6 @@
 #include "util/anim_set.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -32,6 +33,10 @@ ANIMATION_DATA *Make_Animation(char *name, const Animation_Keys &k, ROTATION_KEY
 {
     if (!ANIMATION_DATA::Keys_Acceptable(k.Rotations, rotations, k.Translations, translations))
         return nullptr;
+    for (float s : k.Scale) {
+        if (!std::isfinite(s))
+            return nullptr;
+    }
     return new ANIMATION_DATA(name, k.Rotations, rotations, k.Translations, translations, k.Scaled, k.Scale[0],
                               k.Scale[1], k.Scale[2]);
 }

@@ -1,5 +1,6 @@
 #include "util/byte_cursor.h"
 
+#include <cmath>
 #include <cstring>
 
 const uint8_t *Byte_Cursor::Take(size_t count)
@@ -64,8 +65,9 @@ bool Byte_Cursor::Read_F32(float &out)
     uint32_t v;
     if (!Read_U32(v))
         return false;
-    std::memcpy(&out, &v, sizeof out);
-    return true;
+    float value;
+    std::memcpy(&value, &v, sizeof value);
+    return Take_Finite(value, out);
 }
 
 bool Byte_Cursor::Read_F64(double &out)
@@ -74,7 +76,19 @@ bool Byte_Cursor::Read_F64(double &out)
     if (!Read_U32(lo) || !Read_U32(hi))
         return false;
     const uint64_t v = (static_cast<uint64_t>(hi) << 32) | lo;
-    std::memcpy(&out, &v, sizeof out);
+    double value;
+    std::memcpy(&value, &v, sizeof value);
+    return Take_Finite(value, out);
+}
+
+template <class T>
+bool Byte_Cursor::Take_Finite(T value, T &out)
+{
+    if (!std::isfinite(value)) {
+        Bad = true;
+        return false;
+    }
+    out = value;
     return true;
 }
 

@@ -17,6 +17,8 @@ public:
     bool Read_I16(int16_t &out);
     bool Read_U32(uint32_t &out);
     bool Read_I32(int32_t &out);
+    // Numbers from files are finite: an infinity or a NaN fails like a read
+    // past the end, so no reader hands one on to the maths.
     bool Read_F32(float &out);
     bool Read_F64(double &out);
     // A zero-terminated string of at most max_length characters, copied into
@@ -32,6 +34,9 @@ public:
     bool Failed() const { return Bad; }
 
 private:
+    template <class T>
+    bool Take_Finite(T value, T &out);
+
     const uint8_t *Data;
     size_t Size;
     size_t Pos;

@@ -2,6 +2,7 @@
 
 #include "host/crt_helpers.h"
 #include "host/mt7_assert.h"
+#include "host/mt7_log.h"
 
 #include <glib.h>
 
@@ -60,8 +61,14 @@ char *join_lower(const char *directory, const char *name)
 {
     size_t dirLength = directory ? strlen(directory) : 0;
     size_t nameLength = strlen(name);
-    MT7_ASSERT_MSG(dirLength + nameLength < FILEIO_PATH_SIZE, UNIT,
-                   "( strlen( path ) + strlen( name ) ) < 255");
+    // Names come from data files: one too long for the buffer names no file,
+    // so the caller's open fails and takes its own missing-file path.
+    if (dirLength + nameLength >= FILEIO_PATH_SIZE) {
+        mt7_log(MT7_LOG_ERROR, "file name too long: %.64s...", name);
+        char *out = slot_or_new(SLOT_FILE_NAME);
+        out[0] = '\0';
+        return out;
+    }
     // Joined on the side: either argument may be the buffer itself.
     char joined[FILEIO_PATH_SIZE];
     if (dirLength)

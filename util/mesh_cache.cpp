@@ -63,6 +63,29 @@ bool Hierarchy_Is_Tree(const std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes)
     return reached == nodes.size();
 }
 
+bool Mesh_Tree_Fits(const HIERARCHY_MESH_GEOMETRY *root)
+{
+    struct Pending {
+        const HIERARCHY_MESH_GEOMETRY *Node;
+        int Level;
+    };
+    std::vector<Pending> stack;
+    if (root)
+        stack.push_back({root, 1});
+    int parts = 0;
+    while (!stack.empty()) {
+        const Pending p = stack.back();
+        stack.pop_back();
+        if (++parts > MESH_TREE_MAX_PARTS || p.Level > MESH_TREE_MAX_LEVELS)
+            return false;
+        if (p.Node->Child)
+            stack.push_back({p.Node->Child, p.Level + 1});
+        if (p.Node->Sibling)
+            stack.push_back({p.Node->Sibling, p.Level});
+    }
+    return true;
+}
+
 void Report_Mesh_Not_Found(const char *name)
 {
     char text[FILEIO_PATH_SIZE + 16];
@@ -80,6 +103,11 @@ Mesh_Class::Mesh_Class(char *name) : CMetaClass(name), Mesh(nullptr)
         Mesh = Load_DirectX_Mesh(name);
     if (!Mesh)
         Mesh = Load_SIX_Mesh(name);
+    if (Mesh && !Mesh_Tree_Fits(Mesh)) {
+        mt7_log(MT7_LOG_ERROR, "mesh %s has more parts or levels than a part tree takes", name);
+        Delete_DirectX_Mesh(Mesh);
+        Mesh = nullptr;
+    }
     if (!Mesh)
         mt7_log(MT7_LOG_ERROR, "no mesh could be read from %s", name);
 }

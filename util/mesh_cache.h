@@ -16,6 +16,9 @@
 class SINGLE_MESH_GEOMETRY;
 
 enum { HIERARCHY_NAME_SIZE = 32, HIERARCHY_MAX_NODES = 4096 };
+// What a part tree built from a model can walk: its walks stop at the 24th
+// level (the root is level 1) and its searches hold at most 4095 pending parts.
+enum { MESH_TREE_MAX_LEVELS = 23, MESH_TREE_MAX_PARTS = 4095 };
 
 // Node kinds: a display part, or a part that only takes part in collisions.
 enum { HIERARCHY_DISPLAY = 0, HIERARCHY_COLLISION = 1 };
@@ -41,6 +44,10 @@ void Delete_SIX_Mesh(HIERARCHY_MESH_GEOMETRY *root);
 // through Child and Sibling, so that the tree can be walked and freed
 // without loops or double frees. For readers that link nodes by index.
 bool Hierarchy_Is_Tree(const std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes);
+
+// Whether a part tree built from this model stays within the part trees'
+// limits (levels from the root, parts in all).
+bool Mesh_Tree_Fits(const HIERARCHY_MESH_GEOMETRY *root);
 
 // The readers' report of a file they cannot open: the message box
 // "%s not found." with the name.

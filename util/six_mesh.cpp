@@ -166,6 +166,11 @@ struct Six_Reader {
         return true;
     }
     Byte_Cursor Cursor() const { return Byte_Cursor(Record.data(), Record.size()); }
+    bool Refuse(const char *why)
+    {
+        mt7_log(MT7_LOG_ERROR, "SIX mesh %s: %s", Name, why);
+        return false;
+    }
     // One request of each value's size, read as that type.
     bool Float(float &out)
     {
@@ -375,6 +380,8 @@ bool Read_SIX_Material(Six_Reader &r, FACE_MATERIAL *m, int version)
     Byte_Cursor c = r.Cursor();
     for (float &v : f)
         c.Read_F32(v);
+    if (c.Failed())
+        return r.Refuse("a material's number is not finite");
     m->Diffuse[0] = f[3];
     m->Diffuse[1] = f[4];
     m->Diffuse[2] = f[5];
@@ -451,6 +458,8 @@ bool Read_Array(Six_Reader &r, T *&array, int count)
         float *f = reinterpret_cast<float *>(&array[i]);
         for (int k = 0; k < per; k++)
             c.Read_F32(f[k]);
+        if (c.Failed())
+            return r.Refuse("a number is not finite");
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 #include <vector>
 
@@ -44,6 +45,16 @@ struct X_Reader {
     bool Count(int &value, int limit)
     {
         return (Scan_Int("%d;", value) && value >= 0 && value <= limit) || Fail("count beyond its limit");
+    }
+    // An infinity or a NaN never welds, not even to itself, and would poison
+    // every bound and plane built from it: the file is refused.
+    bool Finite(std::initializer_list<double> values)
+    {
+        for (double v : values) {
+            if (!std::isfinite(v))
+                return Fail("number is not finite");
+        }
+        return true;
     }
 };
 
@@ -90,6 +101,8 @@ bool Read_Points(X_Reader &r, std::vector<SHORT_VECTOR_3D> &points)
     for (SHORT_VECTOR_3D &p : points) {
         if (fscanf(r.File, "%f;%f;%f;", &p.x, &p.y, &p.z) != 3)
             return r.Fail("bad point");
+        if (!r.Finite({p.x, p.y, p.z}))
+            return false;
         fgetc(r.File);
     }
     return true;
@@ -121,7 +134,8 @@ bool Read_Faces(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh, const std::vector<int> 
         mesh->Face_Count++;
         for (int c = 0; c < corners; c++) {
             int index = -1;
-            if (!r.Scan_Int("%d", index) || index < 0 || static_cast<size_t>(index) >= welded.size())
+            if (!r.Scan_Int("%d", index) || index < 0 || static_cast<size_t>(index) >= welded.size() ||
+                welded[index] < 0)
                 return r.Fail("face names a vertex that does not exist");
             fgetc(r.File);
             face->Index[c * FACE_CORNER_VALUES] = static_cast<unsigned short>(welded[index]);
@@ -167,7 +181,8 @@ bool Read_Mesh_Normals(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh)
             return r.Fail("normal face does not match its face");
         for (int c = 0; c < corners; c++) {
             int index = -1;
-            if (!r.Scan_Int("%d", index) || index < 0 || static_cast<size_t>(index) >= welded.size())
+            if (!r.Scan_Int("%d", index) || index < 0 || static_cast<size_t>(index) >= welded.size() ||
+                welded[index] < 0)
                 return r.Fail("face names a normal that does not exist");
             fgetc(r.File);
             face->Index[c * FACE_CORNER_VALUES + 1] = static_cast<unsigned short>(welded[index]);
@@ -189,6 +204,8 @@ bool Read_Mesh_Texture_Coords(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int file_
         char separator;
         if (fscanf(r.File, "%f;%f;%c", &p.u, &p.v, &separator) != 3)
             return r.Fail("bad texture pair");
+        if (!r.Finite({p.u, p.v}))
+            return false;
         fgetc(r.File);
     }
     r.Next();
@@ -202,6 +219,8 @@ bool Read_Mesh_Texture_Coords(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int file_
     for (FACE *face = mesh->Face; face; face = face->Next) {
         for (int c = 0; c < face->Vertex_Count; c++) {
             unsigned short &slot = face->Index[c * FACE_CORNER_VALUES + 2];
+            if (slot >= welded.size() || welded[slot] < 0)
+                return r.Fail("face names a texture pair that does not exist");
             slot = static_cast<unsigned short>(welded[slot]);
         }
     }
@@ -226,6 +245,9 @@ FACE_MATERIAL *Read_Material(X_Reader &r)
         r.Fail("bad material");
         return m;
     }
+    if (!r.Finite({m->Diffuse[0], m->Diffuse[1], m->Diffuse[2], alpha, m->Power, m->Specular[0], m->Specular[1],
+                   m->Specular[2], emissive[0], emissive[1], emissive[2]}))
+        return m;
     if (r.Next() != _TEXTUREFILENAME)
         return m;
     r.Next();
@@ -352,6 +374,8 @@ void Read_Frame_Transform_Matrix(X_Reader &r, Matrix_3D_Class &m)
             r.Fail("bad transform matrix");
             return;
         }
+        if (!r.Finite({row.x, row.y, row.z, w}))
+            return;
     }
     m = Matrix_3D_Class(rows[3], rows[2], rows[1]);
     r.Next();

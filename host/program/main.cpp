@@ -48,14 +48,14 @@ int run_loop(Deliverable &shell, Deliverable &sim, DataTransfer *transfer, char 
     }
     for (;;) {
         int result = shell.entry(cmdline, transfer);
-        if (result == 0)
+        if (result == ENTRY_QUIT)
             return EXIT_SUCCESS;
-        if (result != 2) {
+        if (result != ENTRY_LAUNCH_SIM) {
             fprintf(stderr, "mt7: the front end could not start (%d)\n", result);
             return EXIT_FAILURE;
         }
         result = sim.entry(cmdline, transfer);
-        if (result == 0)
+        if (result == ENTRY_QUIT)
             return EXIT_SUCCESS;   // the player quit from the pause menu
         // Anything else ends the mission: the shell debriefs.
         cmdline[0] = '\0';
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
 
     auto transfer = std::make_unique<DataTransfer>();
     memset(transfer.get(), 0, sizeof(DataTransfer));
-    snprintf(transfer->Path, sizeof transfer->Path, "%s", data);
+    snprintf(transfer->mediaPath, sizeof transfer->mediaPath, "%s", data);
 
     int status = run_loop(shell, sim, transfer.get(), cmdline, simOnly);
     mt7_log_set_file(nullptr);

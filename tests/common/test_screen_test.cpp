@@ -46,10 +46,14 @@ const Picture kUp = {"ts_up.bmp", 0x00808080}, kDown = {"ts_down.bmp", 0x000000F
               kSelect = {"ts_select.bmp", 0x00FFFF00};
 const unsigned int kBarColor = 0x0000FF00;
 
+// Resolved before the fixture changes directory: the compiler may give a
+// relative source path.
 std::string LayoutFile()
 {
     std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../ldl/data/testscreen.ldl";
+    std::string path = here.substr(0, here.rfind('/')) + "/../ldl/data/testscreen.ldl";
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 struct Notice {
@@ -72,14 +76,11 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
-        // Resolved before the change of directory: a compiler cache may
-        // hand __FILE__ over relative to the build folder.
-        char layout[PATH_MAX];
-        ASSERT_NE(realpath(LayoutFile().c_str(), layout), nullptr);
+        std::string layout = LayoutFile();
         ASSERT_EQ(chdir(dir.path().c_str()), 0);  // the layout names its pictures relatively
 
         OVU_ERRCODE err = -99;
-        ui = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, layout);
+        ui = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, const_cast<char *>(layout.c_str()));
         ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
         blitter.reset(new ovu_Blitter(&err));
         ui->RegisterObject(blitter.get());

@@ -355,6 +355,9 @@ TEST(CurveFiles, MalformedTextBlocksFail)
         {"empty file", ""},
         {"point with two values", "{ Control_Point: 1,2 }"},
         {"point that is a word", "{ Control_Point: up }"},
+        {"point at infinity", "{ Control_Point: inf,2,3 }"},
+        {"point that is not a number", "{ Control_Point: 1,nan,3 }"},
+        {"point beyond single precision", "{ Control_Point: 1,2,-1e308 }"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,6 +394,8 @@ TEST(CurveFiles, MalformedBinaryRecordsFailAndChangeNothing)
     unterminated.push_back('b');
     std::vector<char> short_point = record({CURVE_TAG_CONTROL_POINT, 0, 0});
     std::vector<char> no_end = record({CURVE_TAG_CONTROL_POINT, 0x3F800000, 0, 0});
+    std::vector<char> infinite = record({CURVE_TAG_CONTROL_POINT, 0x7F800000, 0, 0, CURVE_TAG_END});
+    std::vector<char> not_a_number = record({CURVE_TAG_CONTROL_POINT, 0, 0, 0xFFC00000, CURVE_TAG_END});
     std::vector<char> half_tag = record({CURVE_TAG_CONTROL_POINT, 0x3F800000, 0, 0});
     put_u32(half_tag, CURVE_TAG_END);
     half_tag.pop_back();
@@ -402,6 +407,8 @@ TEST(CurveFiles, MalformedBinaryRecordsFailAndChangeNothing)
         {"point cut short", short_point},
         {"no end tag", no_end},
         {"end tag cut short", half_tag},
+        {"point at infinity", infinite},
+        {"point that is not a number", not_a_number},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

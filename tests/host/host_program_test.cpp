@@ -72,6 +72,8 @@ TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
     ASSERT_NE(shell2, std::string::npos) << log;
     EXPECT_LT(shell1, sim);
     EXPECT_LT(sim, shell2);
+    // The launch reached the simulation through the transfer block too.
+    EXPECT_NE(log.find("sim_main: game type 0, world \"world1.wld\""), std::string::npos) << log;
 }
 
 TEST_F(HostProgram, KeepsThePlayersOwnBindings)

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -285,24 +287,58 @@ TEST_F(AnimationScript, CacheSharesOneHandlerPerName)
 
 using AnimationScriptDeath = AnimationScript;
 
+// A structural error is the script's own error path: the program ends in
+// order (status 1, no abort) with a line naming the condition and the unit.
 TEST_F(AnimationScriptDeath, StructuralErrorsStop)
 {
+    const auto stops = ::testing::ExitedWithCode(1);
     ANIMATION_SCRIPT s = Walker();
-    s.Initial_Token = 263;
+    s.Initial_Token = 263;   // a valid checksum over another first token
     Put("token.ecy", Build_Compiled_Animation_Script(s));
-    EXPECT_DEATH(Load("token.ecy"), "Token == _INITIAL_STATE");
+    EXPECT_EXIT(Load("token.ecy"), stops, "Token == _INITIAL_STATE, unit animation_fsm");
     s = Walker();
     s.Sources[1].Transitions[0].Target_State = 1;
     Put("self.ecy", Build_Compiled_Animation_Script(s));
-    EXPECT_DEATH(Load("self.ecy"), "TargetState != SourceState");
+    EXPECT_EXIT(Load("self.ecy"), stops, "TargetState != SourceState");
     dir.write("walker.x", Animation_File(4));
     Put("count.ecy", Build_Compiled_Animation_Script(Walker()));
-    EXPECT_DEATH(Load("count.ecy"), "Animations_Count == Count");
-    EXPECT_DEATH(Load("missing.ecy"), "buffer");
-    EXPECT_DEATH(Load("missing.txt"), "File");
+    EXPECT_EXIT(Load("count.ecy"), stops, "Animations_Count == Count");
+    EXPECT_EXIT(Load("missing.ecy"), stops, "buffer");
+    EXPECT_EXIT(Load("missing.txt"), stops, "File");
     dir.write("bad.txt", "State_Section {\n A, 0, NULL\n}\nAnimation_Section walker.x { } {\n W\n}\n"
                          "Control_Section {\n GO\n}\nInitial_State { A, W, 0, 0, 0 }\nA {\n Z, GO, 0, 0, 1 { W, 0, 0 }\n}\n");
-    EXPECT_DEATH(Load("bad.txt"), "Target_State");
+    EXPECT_EXIT(Load("bad.txt"), stops, "Target_State");
+}
+
+// A rate or phase that is no number: the text form stops like any unreadable
+// word; the compiled form is damaged data and leaves the handler empty.
+TEST_F(AnimationScriptDeath, NonFiniteRatesAndPhases)
+{
+    const std::string head = "State_Section {\n A, 0, NULL\n B, 1, NULL\n}\nAnimation_Section walker.x { } {\n"
+                             " W\n X\n Y\n}\nControl_Section {\n GO\n}\nInitial_State { A, W, 0, 0, 0 }\n";
+    for (const char *word : {"inf", "nan", "-inf", "1e308"}) {
+        const std::string w = word;
+        dir.write("rate.txt", head + "A {\n B, GO, 0, 0, " + w + " { W, 0, 0 }\n}\n");
+        EXPECT_EXIT(Load("rate.txt"), ::testing::ExitedWithCode(1), "Word read, unit animation_fsm") << word;
+        dir.write("phase.txt", head + "A {\n B, GO, 0, 0, 1 { W, " + w + ", 0 }\n}\n");
+        EXPECT_EXIT(Load("phase.txt"), ::testing::ExitedWithCode(1), "Word read, unit animation_fsm") << word;
+    }
+    for (float bad : {INFINITY, -INFINITY, NAN}) {
+        ANIMATION_SCRIPT s = Walker();
+        s.Sources[0].Transitions[1].Rate = bad;
+        Put("rate.ecy", Build_Compiled_Animation_Script(s));
+        Log_Capture log;
+        Animation_Event_Handler_Class *h = Load("rate.ecy");
+        EXPECT_EQ(h->Get_Parameters_Count(), 0) << bad;
+        EXPECT_TRUE(log.Has("animation script rate.ecy is damaged")) << bad;
+        h->Release();
+        s = Walker();
+        s.Sources[1].Transitions[1].Cycles[2].Entry_Phase = bad;
+        Put("phase.ecy", Build_Compiled_Animation_Script(s));
+        h = Load("phase.ecy");
+        EXPECT_EQ(h->Get_Parameters_Count(), 0) << bad;
+        h->Release();
+    }
 }
 
 TEST_F(AnimationScript, CompiledScriptAndAnimationsFromTheItemCache)

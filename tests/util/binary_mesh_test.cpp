@@ -1,5 +1,6 @@
 #include "util/binary_mesh.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -180,6 +181,25 @@ TEST_F(BinaryMeshTest, FacesNamingMissingVerticesOrMaterialsAreRefused)
         EXPECT_EQ(Read(Build_Binary_Mesh(model)), nullptr) << "slot " << c.slot;
         face->Index[c.slot] = old;
     }
+}
+
+// An infinity or a NaN in any array of numbers makes the file damaged data.
+TEST_F(BinaryMeshTest, NonFiniteNumbersAreRefused)
+{
+    SINGLE_MESH_GEOMETRY *mesh = model->Child->Geometry;
+    float *slots[] = {&mesh->Vertex[3].y, &mesh->Normal[1].z, &mesh->UV[0][2].u, &mesh->Face->Plane.d};
+    for (float *slot : slots) {
+        const float old = *slot;
+        for (float bad : {INFINITY, -INFINITY, NAN}) {
+            *slot = bad;
+            Log_Capture log;
+            EXPECT_EQ(Read(Build_Binary_Mesh(model)), nullptr) << bad;
+        }
+        *slot = old;
+    }
+    HIERARCHY_MESH_GEOMETRY *root = Read(Build_Binary_Mesh(model));
+    EXPECT_NE(root, nullptr);
+    Delete_DirectX_Mesh(root);
 }
 
 TEST_F(BinaryMeshTest, CountLargerThanTheDataIsRefused)

@@ -125,13 +125,21 @@ TEST_F(FileNames, LongestAcceptedNamesAndTheLimit)
 
 using FileNamesDeathTest = FileNames;
 
-TEST_F(FileNamesDeathTest, TooLongEndsTheProgram)
+TEST_F(FileNamesDeathTest, TooLongPathEndsTheProgram)
 {
     std::string path(255, 'p');
     EXPECT_DEATH(Set_Path(path.c_str()), "strlen\\( path_name \\) < 255");
+}
+
+// Names come from data files: one that does not fit names no file, so the
+// caller's open fails instead of the program ending.
+TEST_F(FileNames, TooLongNameNamesNoFile)
+{
     std::string dir(100, 'd');
     std::string name(155, 'n');
-    EXPECT_DEATH(Make_File_Name(dir.c_str(), name.c_str()), "fileio");
+    EXPECT_STREQ(Make_File_Name(dir.c_str(), name.c_str()), "");
+    Set_Path(std::string(200, 'p').c_str());
+    EXPECT_STREQ(Make_File_Name(std::string(60, 'n').c_str()), "");
 }
 
 // Each thread has its own base path and file-name buffer once the keys exist.

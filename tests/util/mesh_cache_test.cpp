@@ -82,4 +82,40 @@ TEST_F(MeshCacheTest, DamagedBinaryFileIsOfferedOnAndGivesNoModel)
     item->Release();
 }
 
+// A chain of `levels` nested nodes without geometry.
+HIERARCHY_MESH_GEOMETRY *Chain(int levels)
+{
+    HIERARCHY_MESH_GEOMETRY *root = New_Hierarchy_Node();
+    HIERARCHY_MESH_GEOMETRY *last = root;
+    for (int i = 1; i < levels; i++)
+        last = last->Child = New_Hierarchy_Node();
+    return root;
+}
+
+// Part trees stop their walks at the 24th level and search at most 4095
+// parts: a model they could not walk is refused by the cache instead of
+// ending the program later on an assertion.
+TEST_F(MeshCacheTest, ModelsBeyondThePartTreesLimitsAreRefused)
+{
+    for (int levels : {int(MESH_TREE_MAX_LEVELS), int(MESH_TREE_MAX_LEVELS) + 1}) {
+        HIERARCHY_MESH_GEOMETRY *model = Chain(levels);
+        const std::string name = "deep" + std::to_string(levels) + ".m";
+        EXPECT_TRUE(Save_Binary_Mesh(name.c_str(), model));
+        Delete_DirectX_Mesh(model);
+        Log_Capture log;
+        SIX_Mesh_Class *item = cache.Use_Item(name.c_str());
+        EXPECT_EQ(item->Mesh != nullptr, levels <= MESH_TREE_MAX_LEVELS) << levels;
+        item->Release();
+    }
+    HIERARCHY_MESH_GEOMETRY *wide = New_Hierarchy_Node();
+    HIERARCHY_MESH_GEOMETRY *last = wide->Child = New_Hierarchy_Node();
+    for (int parts = 2; parts < MESH_TREE_MAX_PARTS; parts++)
+        last = last->Sibling = New_Hierarchy_Node();
+    EXPECT_TRUE(Mesh_Tree_Fits(wide));
+    last->Sibling = New_Hierarchy_Node();
+    EXPECT_FALSE(Mesh_Tree_Fits(wide));
+    Delete_DirectX_Mesh(wide);
+    EXPECT_TRUE(Mesh_Tree_Fits(nullptr));
+}
+
 }  // namespace

@@ -1,0 +1,24 @@
+// The front end's side of the transfer block: the accessors behind the
+// shell object's GetDataTransfer, GetShellDataTransfer and
+// GetSimDataTransfer (null without a block), the debug dump, and the reader
+// of the shell-save path that a simulation save carries. The launch actions
+// fill the block in place through these; main thread only.
+#pragma once
+
+#include "host/data_transfer.h"
+
+#include <cstdio>
+
+ShellData *mt7_GetShellDataTransfer(DataTransfer *transfer);
+SimData *mt7_GetSimDataTransfer(DataTransfer *transfer);
+
+// Lists the game type, the session, the world and, for a campaign launch,
+// every pilot with its gear through DEBUG_printf. Nothing for a null block.
+extern "C" void DumpDataTransfer(DataTransfer *transfer);
+
+// Reads the 64-byte shell-save path stored in a simulation save (".ann")
+// into out (64 bytes): after the section whose length is the word at byte 8,
+// and one string. A file that ends early leaves out with what could be read,
+// terminated; nothing happens for a null argument.
+void GetLastShellSaveFromANNFile(char *out, FILE *file);
+enum { ANN_SHELL_SAVE_PATH_SIZE = 64 };
