@@ -427,8 +427,9 @@ TEST(Hierarchy, WinAndSigNameRules)
             EXPECT_STREQ(layer->Name, "Glass");
             EXPECT_EQ(layer->Flags & 0x20D, 0x0D) << "bits 0, 2, 3 set and 9 cleared";
         }
-        if (!c.window)
+        if (!c.window) {
             EXPECT_EQ(first->Next_Pass, nullptr) << c.name;
+        }
         EXPECT_EQ((part->Game_Flags & 1u) != 0, c.lit) << c.name;
 
         // The same rules are not applied for a second level of geometry.
