@@ -7,7 +7,7 @@
 #include "util/sysfile.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -87,32 +87,34 @@ void BM_LoadPrjItem_Stored(benchmark::State &state)
     load_item(state, "STORED");
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
+// CPU time of this thread, in seconds: on a shared machine the wall clock
+// would count the time other programs take.
+double cpu_seconds()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Seconds zlib's uncompress takes for the item, over `rounds` calls.
+// CPU seconds zlib's uncompress takes for the item, over `rounds` calls.
 double uncompress_seconds(int rounds)
 {
     const std::vector<uint8_t> &compressed = project().compressed;
     std::vector<uint8_t> out(ITEM_SIZE);
-    Clock::time_point start = Clock::now();
+    double start = cpu_seconds();
     for (int i = 0; i < rounds; ++i) {
         uLongf length = out.size();
         benchmark::DoNotOptimize(uncompress(out.data(), &length, compressed.data(), compressed.size()));
     }
-    return seconds_since(start) / rounds;
+    return (cpu_seconds() - start) / rounds;
 }
 
 void BM_LoadPrjItem_Zlib(benchmark::State &state)
 {
     project();
-    Clock::time_point start = Clock::now();
+    double start = cpu_seconds();
     load_item(state, "PACKED");
-    double per_load = seconds_since(start) / static_cast<double>(state.iterations());
+    double per_load = (cpu_seconds() - start) / static_cast<double>(state.iterations());
     state.counters["vs_uncompress"] = uncompress_seconds(200) / per_load;
 }
 
