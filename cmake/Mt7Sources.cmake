@@ -98,6 +98,9 @@ function(mt7_split_foundation out_once out_twice)
       list(APPEND once ${src})
     endif()
   endforeach()
+  # The split is read from the files' text: an edit to any of them runs
+  # this again, so a unit that starts testing a macro moves at once.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${headers} ${ARGN})
   set(${out_once} ${once} PARENT_SCOPE)
   set(${out_twice} ${twice} PARENT_SCOPE)
 endfunction()

@@ -34,8 +34,8 @@ constexpr uint64_t ZLIB_RATIO_SLACK = 64;
 
 // The zlib entry's decoder. An item's header gives its unpacked size, and
 // libdeflate decodes a zlib stream of known size into its buffer in one call
-// (the same format and the same bytes out as zlib's uncompress, in about
-// half the time). It answers as uncompress does: 0 and the length written,
+// (the same format and the same bytes out as zlib's uncompress, in well
+// under half the time). It answers as uncompress does: 0 and the length written,
 // or non-zero for a stream that is damaged or does not fit.
 int inflate_known_size(unsigned char *dest, unsigned long *destLen, const unsigned char *source,
                        unsigned long sourceLen)
