@@ -9,8 +9,8 @@
 
 #include "models/animation.h"
 #include "models/hierobj.h"
-#include "tests/render/recording_camera.h"
-#include "tests/util/box_mesh.h"
+#include "tests/support/box_mesh.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 
 namespace {

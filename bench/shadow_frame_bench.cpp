@@ -16,7 +16,7 @@
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "render/shadows.h"
-#include "tools/renderdemo_scene.h"
+#include "tests/support/renderdemo_scene.h"
 #include "util/vesk_config.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // pictures, stored bottom-up (positive height) or top-down (negative).
 #include <cstdint>
 
-#include "common/ovu_bytes.h"
 #include "common/ovu_image.h"
 #include "common/ovu_imageformat.h"
 #include "common/ovu_imagereader.h"
 #include "common/ovu_pixel.h"
 #include "common/ovu_surface.h"
+#include "util/byte_cursor.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ struct BmpInfo {
 };
 
 // Reads and checks the headers; false for anything the reader cannot take.
-bool ReadHeaders(const ovu_Bytes &file, BmpInfo *info)
+bool ReadHeaders(const Byte_Cursor &file, BmpInfo *info)
 {
     uint32_t compression, dataOffset;
-    if (!file.Matches(0, "BM") || !file.Has(kInfoHeaderAt, kInfoHeaderSize) ||
-        !file.U32(kDataOffsetAt, &dataOffset) || !file.S32(kWidthAt, &info->width) ||
-        !file.S32(kHeightAt, &info->height) || !file.U16(kBitCountAt, &info->bitCount) ||
-        !file.U32(kCompressionAt, &compression) || compression != kUncompressed)
+    if (!file.Looking_At("BM") || !file.At(kInfoHeaderAt).Has(kInfoHeaderSize) ||
+        !file.At(kDataOffsetAt).Read_U32(dataOffset) || !file.At(kWidthAt).Read_I32(info->width) ||
+        !file.At(kHeightAt).Read_I32(info->height) || !file.At(kBitCountAt).Read_U16(info->bitCount) ||
+        !file.At(kCompressionAt).Read_U32(compression) || compression != kUncompressed)
         return false;
     if (info->width <= 0 || info->height == 0 || info->height == INT32_MIN)
         return false;
@@ -58,12 +58,12 @@ bool ReadHeaders(const ovu_Bytes &file, BmpInfo *info)
     info->rows = static_cast<unsigned long>(info->height < 0 ? -static_cast<int64_t>(info->height)
                                                              : info->height);
     // Every row must be in the file.
-    return file.Has(info->dataAt, info->stride * info->rows);
+    return file.At(info->dataAt).Has(info->stride * info->rows);
 }
 
-void ReadPalette(const ovu_Bytes &file, tagRGBQUAD *palette)
+void ReadPalette(const Byte_Cursor &file, tagRGBQUAD *palette)
 {
-    const unsigned char *p = file.At(kPaletteAt, kPaletteEntries * kPaletteEntrySize);
+    const unsigned char *p = file.At(kPaletteAt).Take(kPaletteEntries * kPaletteEntrySize);
     for (unsigned long i = 0; i < kPaletteEntries; ++i, p += kPaletteEntrySize)
         palette[i] = {p[0], p[1], p[2], p[3]};
 }
@@ -72,7 +72,7 @@ void ReadPalette(const ovu_Bytes &file, tagRGBQUAD *palette)
 
 namespace {
 
-OVU_ERRCODE ReadBmp(const ovu_Bytes &file, ovu_Image *image)
+OVU_ERRCODE ReadBmp(const Byte_Cursor &file, ovu_Image *image)
 {
     BmpInfo info;
     if (!ReadHeaders(file, &info))
@@ -81,7 +81,7 @@ OVU_ERRCODE ReadBmp(const ovu_Bytes &file, ovu_Image *image)
         ovu_ScreenDepth() != kScreenDepth)
         return OVU_ERRCODE_FAILED;
 
-    unsigned char *data = const_cast<unsigned char *>(file.At(info.dataAt, info.stride * info.rows));
+    unsigned char *data = const_cast<unsigned char *>(file.At(info.dataAt).Take(info.stride * info.rows));
     OVU_ERRCODE converted;
     if (info.bitCount == 8) {
         tagRGBQUAD palette[kPaletteEntries];

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "common/ovu_bytes.h"
 #include "common/ovu_image.h"
 #include "common/ovu_imageformat.h"
 #include "common/ovu_surface.h"
 #include "common/ovu_uilinks.h"
 #include "common/projectfile.h"
+#include "util/byte_cursor.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ const char kRim555Archive[] = "rim555.zfs";
 const char kRim565Archive[] = "rim565.zfs";
 const char kAlphaArchive[] = "alp.zfs";
 
-bool CheckMagicAndVersion(const ovu_Bytes &bytes, const char *magic)
+bool CheckMagicAndVersion(const Byte_Cursor &bytes, const char *magic)
 {
     uint32_t version;
-    return bytes.Matches(0, magic) && bytes.U32(4, &version) &&
+    return bytes.Looking_At(magic) && bytes.At(4).Read_U32(version) &&
            version == ovu_ImageMaps::RECORD_VERSION;
 }
 
@@ -53,15 +53,15 @@ void ReplaceExtension(char *name, const char *extension)
 bool ovu_ImageMaps::ParseRim(const unsigned char *record, unsigned long size, ovu_RimHeader *header,
                              const unsigned char **pixels)
 {
-    const ovu_Bytes bytes(record, size);
+    const Byte_Cursor bytes(record, record ? size : 0);
     ovu_RimHeader h;
-    if (!CheckMagicAndVersion(bytes, kRimMagic) || !bytes.S16(8, &h.width) ||
-        !bytes.S16(10, &h.height) || !bytes.S16(12, &h.pitch) || !bytes.U16(14, &h.flags))
+    if (!CheckMagicAndVersion(bytes, kRimMagic) || !bytes.At(8).Read_I16(h.width) ||
+        !bytes.At(10).Read_I16(h.height) || !bytes.At(12).Read_I16(h.pitch) || !bytes.At(14).Read_U16(h.flags))
         return false;
     if (h.width <= 0 || h.height <= 0 || h.pitch < 2 * static_cast<long>(h.width))
         return false;
     const unsigned char *p =
-        bytes.At(RECORD_HEADER_SIZE, static_cast<unsigned long>(h.pitch) * h.height);
+        bytes.At(RECORD_HEADER_SIZE).Take(static_cast<unsigned long>(h.pitch) * h.height);
     if (!p)
         return false;
     *header = h;
@@ -72,11 +72,11 @@ bool ovu_ImageMaps::ParseRim(const unsigned char *record, unsigned long size, ov
 bool ovu_ImageMaps::ParseAlpha(const unsigned char *record, unsigned long size, long width,
                                long height, const unsigned char **mask)
 {
-    const ovu_Bytes bytes(record, size);
+    const Byte_Cursor bytes(record, record ? size : 0);
     if (width <= 0 || height <= 0 || !CheckMagicAndVersion(bytes, kAlphaMagic))
         return false;
     const unsigned char *p =
-        bytes.At(RECORD_HEADER_SIZE, static_cast<unsigned long>(width) * height);
+        bytes.At(RECORD_HEADER_SIZE).Take(static_cast<unsigned long>(width) * height);
     if (!p)
         return false;
     *mask = p;

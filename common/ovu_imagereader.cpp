@@ -3,11 +3,11 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "common/ovu_bytes.h"
 #include "common/ovu_imageformat.h"
 #include "common/ovu_memmap.h"
 #include "common/ovu_surface.h"
 #include "common/ovu_uilinks.h"
+#include "util/byte_cursor.h"
 
 namespace {
 
@@ -70,5 +70,5 @@ OVU_ERRCODE ovu_ReadPicture(ovu_ImageFormat *format, char *path, ovu_Image *imag
     ovu_FileBits bits(path);
     if (!bits.Data())
         return OVU_ERRCODE_REFUSED;
-    return read(ovu_Bytes(bits.Data(), bits.Size()), image);
+    return read(Byte_Cursor(bits.Data(), bits.Size()), image);
 }

@@ -7,14 +7,14 @@
 
 #include "common/ovu_base.h"
 
-class ovu_Bytes;
+class Byte_Cursor;
 class ovu_Image;
 class ovu_ImageFormat;
 class ovu_MemMap;
 class ovu_Surface;
 
 // What a reader does with a whole file's bytes.
-typedef OVU_ERRCODE (*ovu_PictureReader)(const ovu_Bytes &file, ovu_Image *image);
+typedef OVU_ERRCODE (*ovu_PictureReader)(const Byte_Cursor &file, ovu_Image *image);
 
 // The steps every reader starts with: a file missing on disk is taken from
 // the image maps; otherwise its bytes are fetched (-1 when they cannot be)

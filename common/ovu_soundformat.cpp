@@ -6,6 +6,7 @@
 #include "common/ovu_memmap.h"
 #include "common/ovu_uilinks.h"
 #include "host/mt7_log.h"
+#include "util/byte_cursor.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ const unsigned long kRiffHeaderSize = 12;   // "RIFF", length, "WAVE"
 const unsigned long kChunkHeaderSize = 8;   // tag, length
 const unsigned long kPcmFormatSize = 16;
 const uint16_t kFormatPcm = 1;
-
-uint32_t ReadLe32(const unsigned char *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t ReadLe16(const unsigned char *p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 bool TagIs(const unsigned char *p, const char *tag)
 {
@@ -37,11 +28,15 @@ bool IsPlayablePcm(const unsigned char *fmt, uint32_t length)
 {
     if (length < kPcmFormatSize)
         return false;
-    uint16_t format = ReadLe16(fmt);
-    uint16_t channels = ReadLe16(fmt + 2);
-    uint32_t rate = ReadLe32(fmt + 4);
-    uint16_t blockAlign = ReadLe16(fmt + 12);
-    uint16_t bits = ReadLe16(fmt + 14);
+    Byte_Cursor record(fmt, length);
+    uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
+    uint32_t rate = 0;
+    record.Read_U16(format);
+    record.Read_U16(channels);
+    record.Read_U32(rate);
+    record.Skip(kWordSize);   // byte rate
+    record.Read_U16(blockAlign);
+    record.Read_U16(bits);
     return format == kFormatPcm && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
            rate != 0 && blockAlign == channels * (bits / 8);
 }
@@ -76,10 +71,12 @@ bool ovu_WavSoundFormat::IsWellFormedWav(const unsigned char *bytes, unsigned lo
 {
     if (!bytes || size < kRiffHeaderSize || !TagIs(bytes, "RIFF") || !TagIs(bytes + 8, "WAVE"))
         return false;
+    const Byte_Cursor file(bytes, size);
     bool format = false, data = false;
     unsigned long at = kRiffHeaderSize;
     while (size - at >= kChunkHeaderSize) {
-        uint32_t length = ReadLe32(bytes + at + kTagSize);
+        uint32_t length = 0;
+        file.At(at + kTagSize).Read_U32(length);
         const unsigned char *body = bytes + at + kChunkHeaderSize;
         if (length > size - at - kChunkHeaderSize)
             return false;  // the chunk runs past the end of the file
@@ -130,7 +127,8 @@ void ovu_WavSoundFormat::TrimWavHeader(unsigned char **bytes, unsigned long *siz
         if (!TagIs(start + i, "data"))
             continue;
         unsigned long after = i + kTagSize + kWordSize;
-        unsigned long length = ReadLe32(start + i + kTagSize);
+        uint32_t length = 0;
+        Byte_Cursor(start, total).At(i + kTagSize).Read_U32(length);
         *bytes = start + after;
         *size = length < total - after ? length : total - after;
         return;

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/ovu_bytes.h"
 #include "common/ovu_image.h"
 #include "common/ovu_imageformat.h"
 #include "common/ovu_imagereader.h"
 #include "common/ovu_pixel.h"
 #include "common/ovu_surface.h"
+#include "util/byte_cursor.h"
 #include "util/tga_rle.h"
 
 namespace {
@@ -41,13 +41,13 @@ struct TgaInfo {
 };
 
 // The header's fields; a result other than 0 ends the load.
-OVU_ERRCODE ReadHeader(const ovu_Bytes &file, TgaInfo *info)
+OVU_ERRCODE ReadHeader(const Byte_Cursor &file, TgaInfo *info)
 {
     uint8_t idLength;
-    if (!file.Has(0, kHeaderSize) || !file.U8(kIdLengthAt, &idLength) ||
-        !file.U8(kImageTypeAt, &info->imageType) || !file.U16(kWidthAt, &info->width) ||
-        !file.U16(kHeightAt, &info->height) || !file.U8(kDepthAt, &info->depth) ||
-        !file.U8(kDescriptorAt, &info->descriptor))
+    if (!file.Has(kHeaderSize) || !file.At(kIdLengthAt).Read_U8(idLength) ||
+        !file.At(kImageTypeAt).Read_U8(info->imageType) || !file.At(kWidthAt).Read_U16(info->width) ||
+        !file.At(kHeightAt).Read_U16(info->height) || !file.At(kDepthAt).Read_U8(info->depth) ||
+        !file.At(kDescriptorAt).Read_U8(info->descriptor))
         return OVU_ERRCODE_FAILED;
     if (info->imageType != kTrueColour && info->imageType != kTrueColourRle)
         return OVU_ERRCODE_FAILED;
@@ -64,19 +64,20 @@ OVU_ERRCODE ReadHeader(const ovu_Bytes &file, TgaInfo *info)
 }
 
 // The pixels as the file holds them, width x height x bytes per pixel.
-OVU_ERRCODE ReadPixels(const ovu_Bytes &file, const TgaInfo &info, unsigned char *out)
+OVU_ERRCODE ReadPixels(const Byte_Cursor &file, const TgaInfo &info, unsigned char *out)
 {
     if (info.imageType == kTrueColour) {
-        const unsigned char *data = file.At(info.dataAt, info.pixelBytes);
+        const unsigned char *data = file.At(info.dataAt).Take(info.pixelBytes);
         if (!data)
             return OVU_ERRCODE_FAILED;
         memcpy(out, data, info.pixelBytes);
         return OVU_ERRCODE_SUCCESS;
     }
-    unsigned char *cursor = const_cast<unsigned char *>(file.At(info.dataAt, 1));
-    if (!cursor)
+    const Byte_Cursor data = file.At(info.dataAt);
+    if (!data.Has(1))
         return OVU_ERRCODE_NOMEMORY;   // nothing to decode
-    const unsigned char *end = cursor + (file.Size() - info.dataAt);
+    unsigned char *cursor = const_cast<unsigned char *>(data.Here());
+    const unsigned char *end = cursor + data.Left();
     const int32_t lineBytes = static_cast<int32_t>(info.width * info.bytesPerPixel);
     for (unsigned long y = 0; y < info.height; ++y, out += lineBytes)
         if (TgaDecodeScanLine(out, info.width, static_cast<unsigned short>(info.bytesPerPixel),
@@ -142,7 +143,7 @@ OVU_ERRCODE Convert(ovu_Image *image, const TgaInfo &info, const unsigned char *
 
 namespace {
 
-OVU_ERRCODE ReadTga(const ovu_Bytes &file, ovu_Image *image)
+OVU_ERRCODE ReadTga(const Byte_Cursor &file, ovu_Image *image)
 {
     TgaInfo info;
     if (OVU_ERRCODE r = ReadHeader(file, &info))

@@ -1,5 +1,7 @@
 #include "common/zfs_format.h"
 
+#include "util/byte_cursor.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -7,7 +9,9 @@ namespace zfs {
 
 uint32_t GetU32(const uint8_t *bytes)
 {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+    uint32_t value = 0;
+    Byte_Cursor(bytes, sizeof value).Read_U32(value);
+    return value;
 }
 
 void PutU32(uint8_t *bytes, uint32_t value)
@@ -18,13 +22,12 @@ void PutU32(uint8_t *bytes, uint32_t value)
 
 namespace {
 
-// Consecutive 32-bit fields, in the order given.
+// Consecutive 32-bit fields, in the order given; the caller holds them all.
 void ReadWords(const uint8_t *bytes, std::initializer_list<uint32_t *> fields)
 {
-    for (uint32_t *field : fields) {
-        *field = GetU32(bytes);
-        bytes += 4;
-    }
+    Byte_Cursor words(bytes, fields.size() * sizeof(uint32_t));
+    for (uint32_t *field : fields)
+        words.Read_U32(*field);
 }
 
 void WriteWords(uint8_t *bytes, std::initializer_list<uint32_t> fields)

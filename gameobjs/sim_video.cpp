@@ -23,7 +23,3 @@ void Close_Video_Device()
         oglDevice->Release();
     oglDevice = nullptr;
 }
-
-// Read by the OpenGL camera at every state change; the start-up sets it
-// from the player's trilinear-filtering option.
-int Trilinear = 1;

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "gameobjs/configuration.h"
-#include "gameobjs/entity.h"
 #include "host/mt7_assert.h"
+#include "models/anim_links.h"
 #include "models/animation.h"
 #include "models/part_list.h"
-#include "simnet/network.h"
 
 namespace {
 
@@ -21,11 +19,6 @@ const double FILTER_FEEDBACK = -0.9;
 // Steps shorter than 0.125 m (squared: 0.015625) count as 8 frames a metre.
 const float SHORT_STEP_SQUARED = 0.015625f;
 const float SHORT_STEP_FRAMES_PER_METRE = 8.0f;
-
-bool Multiplayer()
-{
-    return Global_Config && Global_Config->IsMultiPlayer() && Global_Network;
-}
 
 } // namespace
 
@@ -57,8 +50,8 @@ Animation_Event_Handler_Class *Animation_Manager_Class::Get_Event_Handle(char *s
         Animation_Cache->Add_Ref();
     } else {
         Animation_Cache = new Animation_Data_Cache_Class();
-        if (Global_Config && Global_Config->GetObjectsPath())
-            Animation_Cache->Cache->SetCachePath(Global_Config->GetObjectsPath());
+        if (const char *objects = Anim_GetLinks().Objects_Path())
+            Animation_Cache->Cache->SetCachePath(objects);
     }
     return Animation_Cache->Cache->Use_Item(script);
 }
@@ -104,7 +97,7 @@ int Animation_Manager_Class::Control()
         Current_State = t->Next_State;
     }
     if (taken && data)
-        static_cast<Entity_Class *>(data)->UpdateAnimationFlags(last_event);
+        Anim_GetLinks().Update_Animation_Flags(static_cast<Entity_Class *>(data), last_event);
     // A pending control is offered again every frame until a script state
     // takes or rejects it; the front stays in the list meanwhile.
     if (taken && Current_State < FSM_FIRST_TRANSITIONAL_STATE && !Pending_Events->Is_Empty() && !Is_Queue_Full())
@@ -207,28 +200,29 @@ void Animation_Manager_Class::Set_Initial_State(Entity_Class *entity)
     Animation_State = Current_State = h->Initial_State;
     // A script that could not be read has no animations to select.
     if (h->Animations_Count > 0)
-        entity->Select_Animation(h->Initial_Animation, Initial_Loop());
-    entity->Set_Animation_Frame(0.0f, true);
-    entity->Set_Animation_fps(Target_Frame_Rate);
+        Anim_GetLinks().Select_Animation(entity, h->Initial_Animation, Initial_Loop());
+    Anim_GetLinks().Set_Animation_Frame(entity, 0.0f, true);
+    Anim_GetLinks().Set_Animation_fps(entity, Target_Frame_Rate);
 }
 
 void Animation_Manager_Class::Apply_Last_Internal_Control(Entity_Class *entity)
 {
-    const bool network = Multiplayer();
+    const Anim_Links &game = Anim_GetLinks();
+    const bool network = game.Is_MultiPlayer();
     if (network)
-        Global_Network->EnableAnimationPackets(false);
+        game.Enable_Animation_Packets(false);
     Queue_Event(ANIMATION_EVENT_TICK, entity, false);
     if (Last_Control != 0)
         Queue_Event(Last_Control, entity, false);
     if (Overlay_Control != 0)
         Queue_Event(Overlay_Control, entity, false);
     if (network)
-        Global_Network->EnableAnimationPackets(true);
+        game.Enable_Animation_Packets(true);
 }
 
 float Animation_Manager_Class::Get_Animation_fpm(Entity_Class *entity)
 {
-    Animation_Class *head = entity->Get_Animation_Head();
+    Animation_Class *head = Anim_GetLinks().Animation_Head(entity);
     if (!head)
         return SHORT_STEP_FRAMES_PER_METRE;
     const Vector_3D_Class step = head->Meters_per_Frames();
@@ -240,7 +234,7 @@ float Animation_Manager_Class::Get_Animation_fpm(Entity_Class *entity)
 
 float Animation_Manager_Class::Get_Current_Frame(Entity_Class *entity)
 {
-    Animation_Class *head = entity->Get_Animation_Head();
+    Animation_Class *head = Anim_GetLinks().Animation_Head(entity);
     MT7_ASSERT_MSG(head, UNIT, "Anim");
     return head->Get_Current_Frame() * head->Get_Inv_Frame_Count();
 }

@@ -8,11 +8,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "gameobjs/entity.h"
 #include "host/mt7_assert.h"
+#include "models/anim_links.h"
 #include "models/anim_manager.h"
 #include "models/animation.h"
 #include "models/animation_fsm.h"
+#include "models/hierobj.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -33,16 +34,22 @@ const float OVERLAY_RESTART_PHASE = 0.00001f;
 const float NON_LOOP_RESUME_PHASE = 0.99f;
 const int LAST_FRAMES = 10;
 
+// The entity as the part tree its players belong to.
+Hierarchy_Object_Class *Tree(Entity_Class *entity)
+{
+    return Anim_GetLinks().Entity_Tree(entity);
+}
+
 Animation_Manager_Class *Manager(Entity_Class *entity)
 {
-    Animation_Manager_Class *m = entity->GetAnimationManager();
+    Animation_Manager_Class *m = Anim_GetLinks().Entity_Manager(entity);
     MT7_ASSERT_MSG(m, UNIT, "Manager");
     return m;
 }
 
 Animation_Class *Head(Entity_Class *entity)
 {
-    Animation_Class *a = entity->Get_Animation_Head();
+    Animation_Class *a = Anim_GetLinks().Animation_Head(entity);
     MT7_ASSERT_MSG(a, UNIT, "Animation");
     return a;
 }
@@ -161,7 +168,7 @@ ANIMATION_PARAMETERS &H::Record(int record)
 bool H::Choose_Exit_Cycle(Entity_Class *entity, int record, float fps)
 {
     ANIMATION_PARAMETERS &p = Record(record);
-    entity->Set_Animation_fps(fps);
+    Anim_GetLinks().Set_Animation_fps(entity, fps);
     Animation_Class *head = Head(entity);
     const float old_phase = Phase(head);
     const double frame = head->Get_Current_Frame() + Timer.Time_Step() * fps + FRAME_NUDGE;
@@ -203,7 +210,7 @@ bool H::Action_Interpolate_Frame_Rate_And_Stop(Entity_Class *entity, int, int re
         m->State_Animation = p.Selected_Cycle->Animation;
         m->Animation_State = ANIMATION_STATE_FINISHED;
     }
-    entity->Set_Animation_fps(fps);
+    Anim_GetLinks().Set_Animation_fps(entity, fps);
     return true;
 }
 
@@ -212,7 +219,7 @@ bool H::Action_Interpolate_Velocity_And_Exit(Entity_Class *entity, int, int reco
     Animation_Manager_Class *m = Manager(entity);
     ANIMATION_PARAMETERS &p = Record(record);
     Animation_Class *head = Head(entity);
-    entity->Set_Animation_fps(Filtered(m->Velocity_Filter, m->Target_Velocity) / Step(head));
+    Anim_GetLinks().Set_Animation_fps(entity, Filtered(m->Velocity_Filter, m->Target_Velocity) / Step(head));
     if (In_Last_Frames(head)) {
         Queue_Done(entity);
         m->State_Animation = p.Selected_Cycle->Animation;
@@ -265,9 +272,9 @@ void H::Start_Frame_Rate_Animation(Entity_Class *entity, int record, bool loop, 
     ANIMATION_PARAMETERS &p = Record(record);
     m->Target_Frame_Rate = p.Rate;
     m->Animation_State = p.Target_State;
-    m->Select_Animation_And_Blend(entity, p.Selected_Cycle->Animation, loop, 0, false, false);
-    entity->Set_Animation_fps(fps);
-    entity->Set_Animation_Frame(p.Selected_Cycle->Entry_Phase, false);
+    m->Select_Animation_And_Blend(Tree(entity), p.Selected_Cycle->Animation, loop, 0, false, false);
+    Anim_GetLinks().Set_Animation_fps(entity, fps);
+    Anim_GetLinks().Set_Animation_Frame(entity, p.Selected_Cycle->Entry_Phase, false);
 }
 
 bool H::Action_Start_Select_Animation_Interpolate_Frame_Rate(Entity_Class *entity, int event, int record)
@@ -318,7 +325,7 @@ bool H::Action_Start_Select_Animation_Interpolate_Velocity_Set_State(Entity_Clas
     m->Animation_State = p.Target_State;
     m->State_Animation = c->Animation;
     const float fps = Output(m->Velocity_Filter) / Step(Head(entity));
-    m->Select_Animation_And_Blend(entity, c->Animation, p.Loop, fps, false, false);
+    m->Select_Animation_And_Blend(Tree(entity), c->Animation, p.Loop, fps, false, false);
     return true;
 }
 
@@ -330,9 +337,9 @@ bool H::Action_Start_Select_Animation_Interpolate_Velocity_Concatenate(Entity_Cl
     m->Last_Active_Signal_ = event;
     m->Target_Velocity = p.Rate;
     const float fps = Output(m->Velocity_Filter) / Step(Head(entity));
-    m->Select_Animation_And_Blend(entity, p.Selected_Cycle->Animation, false, fps, false, false);
-    entity->Set_Animation_fps(fps);
-    entity->Set_Animation_Frame(0, false);
+    m->Select_Animation_And_Blend(Tree(entity), p.Selected_Cycle->Animation, false, fps, false, false);
+    Anim_GetLinks().Set_Animation_fps(entity, fps);
+    Anim_GetLinks().Set_Animation_Frame(entity, 0, false);
     return true;
 }
 
@@ -343,10 +350,10 @@ bool H::Action_End_Transition_Interpolate_Velocity(Entity_Class *entity, int, in
     Animation_Manager_Class *m = Manager(entity);
     ANIMATION_PARAMETERS &p = Record(record);
     const ANIMATION_CYCLE *c = p.Selected_Cycle;
-    m->Select_Animation_And_Blend(entity, c->Animation, p.Loop, 0, false, false);
+    m->Select_Animation_And_Blend(Tree(entity), c->Animation, p.Loop, 0, false, false);
     // The speed carries over into the new animation at its own step.
-    entity->Set_Animation_fps(Output(m->Velocity_Filter) / Step(Head(entity)));
-    entity->Set_Animation_Frame(c->Entry_Phase, false);
+    Anim_GetLinks().Set_Animation_fps(entity, Output(m->Velocity_Filter) / Step(Head(entity)));
+    Anim_GetLinks().Set_Animation_Frame(entity, c->Entry_Phase, false);
     m->Animation_State = p.Target_State;
     m->State_Animation = c->Animation;
     return true;
@@ -357,11 +364,11 @@ bool H::Action_End_Transition_Interpolate_Frame_Rate(Entity_Class *entity, int, 
     Animation_Manager_Class *m = Manager(entity);
     ANIMATION_PARAMETERS &p = Record(record);
     const ANIMATION_CYCLE *c = p.Selected_Cycle;
-    m->Select_Animation_And_Blend(entity, c->Animation, p.Loop, 0, false, false);
+    m->Select_Animation_And_Blend(Tree(entity), c->Animation, p.Loop, 0, false, false);
     m->Animation_State = p.Target_State;
     m->State_Animation = c->Animation;
-    entity->Set_Animation_fps(Output(m->Frame_Rate_Filter));
-    entity->Set_Animation_Frame(c->Entry_Phase, false);
+    Anim_GetLinks().Set_Animation_fps(entity, Output(m->Frame_Rate_Filter));
+    Anim_GetLinks().Set_Animation_Frame(entity, c->Entry_Phase, false);
     return true;
 }
 
@@ -390,8 +397,8 @@ bool H::Set_Overlay(Entity_Class *entity, int event, int record, bool from_loop)
         if (a && In_Last_Frames(a)) {
             Animation_Class *head = Head(entity);
             const float resume = from_loop ? Phase(head) : NON_LOOP_RESUME_PHASE;
-            m->Select_Animation_And_Blend(entity, m->Selected_Animation, true, head->Get_Frame_Rate(), false, true);
-            entity->Set_Animation_Frame(resume, false);
+            m->Select_Animation_And_Blend(Tree(entity), m->Selected_Animation, true, head->Get_Frame_Rate(), false, true);
+            Anim_GetLinks().Set_Animation_Frame(entity, resume, false);
             End_Overlay(m);
         } else if (!a || Phase(a) < OVERLAY_RESTART_PHASE) {
             End_Overlay(m);
@@ -400,7 +407,7 @@ bool H::Set_Overlay(Entity_Class *entity, int event, int record, bool from_loop)
     }
     char code[sizeof p.Body_Part + 1] = {};
     std::memcpy(code, p.Body_Part, sizeof p.Body_Part);
-    Hierarchy_Object_Class *part = entity->FindBodyPart(code);
+    Hierarchy_Object_Class *part = Tree(entity)->FindBodyPart(code);
     if (!part)
         return true;
     m->Overlay_Part = part;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "gameobjs/detail_options.h"
 #include "host/crt_helpers.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
@@ -16,6 +15,8 @@
 #include "util/mesh_cache.h"
 
 using hierobj_local::Each_Descendant;
+
+bool DetailledTexturesEnable = true;
 
 // The mesh cache refuses models that these limits could not walk.
 static_assert(MESH_TREE_MAX_LEVELS < HIERARCHY_MAX_DEPTH && MESH_TREE_MAX_PARTS < HIERARCHY_MAX_PENDING,

@@ -40,6 +40,11 @@ extern PREMATRIX PreMatrix_Table[PREMATRIX_TABLE_SIZE];
 // The capacity of a table whose caller sized it for the whole tree.
 constexpr int PREMATRIX_UNBOUNDED = 0x7FFFFFFF;
 
+// Whether window parts get the extra detail material layer as they are
+// made; true at load. The mission's start-up sets it from the player's
+// detail options in the shell's transfer block.
+extern bool DetailledTexturesEnable;
+
 class Hierarchy_Object_Class : public Object_Class {
 public:
     explicit Hierarchy_Object_Class(const char *name);

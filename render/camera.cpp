@@ -357,6 +357,10 @@ int Camera_Class::Box_Occlude_Test(BBOX &b)
     const float cx = Xadd + Xcenter, cy = Yadd + Ycenter;
     float min_x = BOX_START, max_x = -BOX_START, min_y = BOX_START, max_y = -BOX_START;
     for (const SHORT_VECTOR_3D &c : corners) {
+        // A box that reaches the eye's plane has no screen rectangle: it
+        // is never judged hidden.
+        if (!(c.z < 0.0f))
+            return 0;
         const float k = -1.0f / c.z;
         const float x = cx + k * c.x * Xscale, y = cy + k * c.y * Yscale;
         min_x = std::fmin(min_x, x), max_x = std::fmax(max_x, x);
@@ -368,6 +372,10 @@ int Camera_Class::Box_Occlude_Test(BBOX &b)
     y0 = y0 < 0 ? 0 : y0;
     x1 = x1 > OCCLUSION_LAST_X ? OCCLUSION_LAST_X : x1;
     y1 = y1 > OCCLUSION_LAST_Y ? OCCLUSION_LAST_Y : y1;
+    // Wholly beside the map after clamping: no cell to read, nothing to
+    // see (the loops below would take a negative edge for a column).
+    if (x1 < x0 || y1 < y0)
+        return 1;
 
     int result = 1;
     for (int y = y0; y <= y1 && result; ++y)

@@ -12,9 +12,9 @@
 // the shared tables and pool have no lock.
 #pragma once
 
-#include "gameobjs/env_vibration.h"
 #include "host/ref_class.h"
 #include "math3d/d3dtlvertex.h"
+#include "math3d/env_vibration.h"
 #include "math3d/math3d.h"
 #include "render/bounds.h"
 #include "render/fog.h"

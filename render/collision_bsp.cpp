@@ -1,8 +1,8 @@
 #include "render/collision_bsp.h"
 
+#include "render/collision_records.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
-#include "terrain/collision.h"
 #include "util/mem_read.h"
 #include "util/processor.h"
 

@@ -20,6 +20,8 @@ constexpr int FOG_TABLE_FILLED = 512;
 
 // Top byte of entry i: the fog factor for distance i (255 none, 0 full).
 extern uint32_t FogTable[FOG_TABLE_SIZE];
-// Per-vertex fog instead of the device's (set from the "vertex" flag).
+// Per-vertex fog (the fog factor in each vertex's alpha, from the "vertex"
+// flag), and world-distance OpenGL fog; both off until the configuration
+// asks.
 extern bool VertexFog;
 extern bool WFog;

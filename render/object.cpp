@@ -1,11 +1,11 @@
 #include "render/object.h"
 
 #include "host/mt7_assert.h"
-#include "render/collision_bsp.h"
 #include "render/camera.h"
+#include "render/collision_bsp.h"
+#include "render/collision_records.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
-#include "terrain/collision.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The fine collision test of scene objects against their base mesh.
 #include "render/collision_bsp.h"
+#include "render/collision_records.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
 #include "render/object.h"
-#include "terrain/collision.h"
 
 #include <cmath>
 

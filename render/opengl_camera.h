@@ -32,13 +32,10 @@ enum {
 Camera_Class *Create_Camera(Graphic_Buffer_Class *buffer, float near_distance, float far_distance, float fov,
                             float aspect, float zoom, int max_lights, bool light_option);
 
-// Minification filter choice, set by the mission runtime from the player's
-// options: trilinear when non-zero.
+// Minification filter choice, read at every state change: trilinear when
+// non-zero (the default). The mission's start-up sets it from the player's
+// trilinear-filtering option.
 extern int Trilinear;
-// Per-vertex fog (the fog factor in each vertex's alpha), and world-distance
-// OpenGL fog; both off until the configuration asks.
-extern bool VertexFog;
-extern bool WFog;
 
 // Drawing types of draw() and fixUVZZ().
 enum { DRAW_SINGLE = 0, DRAW_FIRST_PASS = 1, DRAW_EXTRA_PASS = 2 };

@@ -10,6 +10,8 @@
 #include "render/opengl_device.h"
 #include "render/texture_record.h"
 
+int Trilinear = 1;
+
 namespace {
 
 typedef OpenGLDevice GL;

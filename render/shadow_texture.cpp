@@ -5,14 +5,12 @@
 // under the unit, and the module's switches, start and stop.
 #include "render/shadows.h"
 
-#include "gameobjs/world.h"
 #include "host/mt7_assert.h"
 #include "models/hierobj.h"
 #include "models/texture.h"
 #include "render/camera.h"
 #include "render/face_material.h"
-#include "terrain/terrain.h"
-#include "terrain/zone.h"
+#include "render/render_links.h"
 
 #include <cmath>
 #include <cstdio>
@@ -92,16 +90,17 @@ int bound_to_int(double v)
 }
 
 // A cluster whose grid does not match its own counts cannot be walked.
-bool cluster_is_sound(const CHeightMapCluster *c)
+bool cluster_is_sound(const Height_Map_Grid &c)
 {
-    return c->Heights && c->Attributes && c->Row_Points > 0 && c->Row_Count > 0 &&
-           c->Point_Count == c->Row_Points * c->Row_Count;
+    return c.Heights && c.Attributes && c.Row_Points > 0 && c.Row_Count > 0 &&
+           c.Point_Count == c.Row_Points * c.Row_Count;
 }
 
-Vector_3D_Class grid_point(const CHeightMapCluster *c, int index)
+Vector_3D_Class grid_point(const Height_Map_Grid &c, int index)
 {
-    const int row = index / c->Row_Points, column = index % c->Row_Points;
-    return Vector_3D_Class(c->First_X + column * c->Spacing, c->Height(index), c->First_Z + row * c->Spacing);
+    const int row = index / c.Row_Points, column = index % c.Row_Points;
+    return Vector_3D_Class(c.First_X + column * c.Spacing, c.Heights[index] * HEIGHT_GRID_UNIT,
+                           c.First_Z + row * c.Spacing);
 }
 
 // The frame of the light: forward along it, up as near the world's up as
@@ -221,7 +220,7 @@ bool Shadow_Geometry_Class::IsShadowVisible(Vector_3D_Class &position, Camera_Cl
             m_LOD_Index = SHADOW_HIGH;
             return true;
         }
-        if (World && World->IsCinematicControl())
+        if (Render_GetLinks().Cinematic_Control())
             d2 /= CINEMATIC_DISTANCE_DIVISOR;
         if (m_Materials[SHADOW_LOW] && d2 < limits.LowDetailDistSq) {
             m_LOD_Index = SHADOW_LOW;
@@ -290,12 +289,13 @@ void Shadow_Geometry_Class::PostRenderIntoTextureMap()
     currentbuffer = nullptr;
 }
 
-int Shadow_Geometry_Class::shadow_RejectCluster(CHeightMapCluster *cluster, Matrix_3D_Class &unit)
+int Shadow_Geometry_Class::shadow_RejectCluster(CHeightMapCluster *c, Matrix_3D_Class &unit)
 {
+    const Height_Map_Grid cluster = Render_GetLinks().Cluster_Grid(c);
     if (!cluster_is_sound(cluster))
         return 1;
-    const int last_row = (cluster->Row_Count - 1) * cluster->Row_Points;
-    const int corners[4] = {0, cluster->Row_Points - 1, last_row, cluster->Point_Count - 1};
+    const int last_row = (cluster.Row_Count - 1) * cluster.Row_Points;
+    const int corners[4] = {0, cluster.Row_Points - 1, last_row, cluster.Point_Count - 1};
     int code = ~0;
     for (int index : corners) {
         const Vector_3D_Class p = grid_point(cluster, index);
@@ -306,25 +306,26 @@ int Shadow_Geometry_Class::shadow_RejectCluster(CHeightMapCluster *cluster, Matr
     return code;
 }
 
-void Shadow_Geometry_Class::Drape_Cluster(Camera_Class &camera, CHeightMapCluster *cluster, Matrix_3D_Class &unit)
+void Shadow_Geometry_Class::Drape_Cluster(Camera_Class &camera, CHeightMapCluster *c, Matrix_3D_Class &unit)
 {
+    const Height_Map_Grid cluster = Render_GetLinks().Cluster_Grid(c);
     if (!cluster_is_sound(cluster))
         return;
-    MT7_ASSERT_MSG(cluster->Point_Count <= SHADOW_MAX_CLUSTER_POINTS, UNIT, "index<300");
+    MT7_ASSERT_MSG(cluster.Point_Count <= SHADOW_MAX_CLUSTER_POINTS, UNIT, "index<300");
     Vector_3D_Class world[SHADOW_MAX_CLUSTER_POINTS], mapped[SHADOW_MAX_CLUSTER_POINTS];
     int codes[SHADOW_MAX_CLUSTER_POINTS];
-    for (int i = 0; i < cluster->Point_Count; ++i)
+    for (int i = 0; i < cluster.Point_Count; ++i)
         world[i] = grid_point(cluster, i);
-    unit.Vector_Transform(mapped, world, cluster->Point_Count);
-    clip0to1Array(codes, mapped, cluster->Point_Count);
+    unit.Vector_Transform(mapped, world, cluster.Point_Count);
+    clip0to1Array(codes, mapped, cluster.Point_Count);
 
     Matrix_3D_Class &view = camera.Get_Transform();
-    const int S = cluster->Row_Points;
-    for (int row = 0; row + 1 < cluster->Row_Count; ++row) {
+    const int S = cluster.Row_Points;
+    for (int row = 0; row + 1 < cluster.Row_Count; ++row) {
         for (int column = 0; column + 1 < S; ++column) {
             const int k = row * S + column;
             int triangles[2][3];
-            if (cluster->Attributes[k] & CLUSTER_DIAGONAL_FLAG) {
+            if (cluster.Attributes[k] & HEIGHT_GRID_DIAGONAL_FLAG) {
                 const int t[2][3] = {{k, k + S + 1, k + 1}, {k + S, k + S + 1, k}};
                 memcpy(triangles, t, sizeof t);
             } else {
@@ -361,21 +362,20 @@ void Shadow_Geometry_Class::Submit_Geometry(Camera_Class &camera)
     m_LOD_Index = SHADOW_NONE;
 
     const int x0 = bound_to_int(m_MinX), z0 = bound_to_int(m_MinZ);
-    const int x1 = bound_to_int(m_MaxX) + ZONE_CLUSTER_SIZE, z1 = bound_to_int(m_MaxZ) + ZONE_CLUSTER_SIZE;
+    const int x1 = bound_to_int(m_MaxX) + HEIGHT_GRID_CLUSTER_SIZE;
+    const int z1 = bound_to_int(m_MaxZ) + HEIGHT_GRID_CLUSTER_SIZE;
     Matrix_3D_Class unit = m_LightMatrix * m_UnitMap;
-    CZone *zone = Terrain ? Terrain->Get_Zone() : nullptr;
-    CHeightMapCluster *row_cluster =
-        zone ? zone->Get_Cluster(zone->GetClusterOffset(static_cast<float>(m_MinX), static_cast<float>(m_MinZ)))
-             : nullptr;
+    const Render_Links &terrain = Render_GetLinks();
+    CHeightMapCluster *row_cluster = terrain.Cluster_At(static_cast<float>(m_MinX), static_cast<float>(m_MinZ));
     // A missing neighbour ends its walk: every later cluster of it is missing.
-    for (int z = z0; z <= z1 && row_cluster; z += ZONE_CLUSTER_SIZE) {
+    for (int z = z0; z <= z1 && row_cluster; z += HEIGHT_GRID_CLUSTER_SIZE) {
         CHeightMapCluster *cluster = row_cluster;
-        for (int x = x0; x <= x1 && cluster; x += ZONE_CLUSTER_SIZE) {
+        for (int x = x0; x <= x1 && cluster; x += HEIGHT_GRID_CLUSTER_SIZE) {
             if (shadow_RejectCluster(cluster, unit) == 0)
                 Drape_Cluster(camera, cluster, unit);
-            cluster = cluster->Next_X;
+            cluster = terrain.Next_Cluster_X(cluster);
         }
-        row_cluster = row_cluster->Next_Z;
+        row_cluster = terrain.Next_Cluster_Z(row_cluster);
     }
     camera.SetOcclusionTest(saved_occlusion);
 }

@@ -1,11 +1,10 @@
 #include "render/views.h"
 
-#include "cockpit/input_binding.h"
 #include "host/mt7_log.h"
 #include "models/animation.h"
 #include "models/hierobj.h"
 #include "render/camera.h"
-#include "terrain/terrain.h"
+#include "render/render_links.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -202,7 +201,7 @@ bool View_Class::Is_LineofSight_Free(Matrix_3D_Class &f, Matrix_3D_Class &t, Vec
     for (int i = 0; i < SIGHT_SAMPLES; i++) {
         Vector_3D_Class p = centre + static_cast<double>(i) * step;
         Plane_Class plane;
-        double e = p.y - terrain.FindFloor_Ex(p.x, p.y, p.z, plane) - i * clearance;
+        double e = p.y - Render_GetLinks().Find_Floor(terrain, p.x, p.y, p.z, plane) - i * clearance;
         if (e < lowest) {
             lowest = e;
             block = p;
@@ -250,30 +249,31 @@ Chase_View_Class::Chase_View_Class(double minPitch, double maxPitch, double pitc
 
 void Chase_View_Class::Update_Controls()
 {
-    if (Control_Pressed(gamectrlCameraLeft)) {
+    bool (*const pressed)(Camera_Control) = Render_GetLinks().Control_Pressed;
+    if (pressed(CAMERA_CONTROL_LEFT)) {
         m_Heading -= m_HeadingStep;
         m_Heading = Fmod(m_Heading, m_HeadingRange);
     }
-    if (Control_Pressed(gamectrlCameraRight)) {
+    if (pressed(CAMERA_CONTROL_RIGHT)) {
         m_Heading += m_HeadingStep;
         m_Heading = Fmod(m_Heading, m_HeadingRange);
     }
-    if (Control_Pressed(gamectrlCameraUp)) {
+    if (pressed(CAMERA_CONTROL_UP)) {
         m_Pitch += m_PitchStep;
         if (m_Pitch > m_MaxPitch)
             m_Pitch = m_MaxPitch;
     }
-    if (Control_Pressed(gamectrlCameraDown)) {
+    if (pressed(CAMERA_CONTROL_DOWN)) {
         m_Pitch -= m_PitchStep;
         if (m_Pitch <= m_MinPitch)
             m_Pitch = m_MinPitch;
     }
-    if (Control_Pressed(gamectrlZoomIn)) {
+    if (pressed(CAMERA_CONTROL_ZOOM_IN)) {
         m_Zoom -= m_ZoomStep;
         if (m_Zoom < MIN_ZOOM)
             m_Zoom = MIN_ZOOM;
     }
-    if (Control_Pressed(gamectrlZoomOut)) {
+    if (pressed(CAMERA_CONTROL_ZOOM_OUT)) {
         m_Zoom += m_ZoomStep;
         if (m_Zoom > m_MaxZoom)
             m_Zoom = m_MaxZoom;
@@ -299,7 +299,7 @@ bool Chase_View_Class::Update_Camera(Camera_Class &camera, Hierarchy_Object_Clas
     Set_Position(f, centre);
     Matrix_3D_Class t = r1 * r2 * f;
 
-    if (!terrain.Is_Space() && !Is_LineofSight_Free(f, t, centre, camera, terrain)) {
+    if (!Render_GetLinks().Is_Space(terrain) && !Is_LineofSight_Free(f, t, centre, camera, terrain)) {
         t = t * f;
         m_Pitch = std::acos(Clamp_Unit(t.m[1][1]));
         m_PitchFilter.Update(m_Pitch);

@@ -8,6 +8,7 @@ packages=(
   libsdl1.2-dev libsdl-mixer1.2-dev libsmpeg-dev libopenal-dev libalut-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev libdeflate-dev libx11-dev
   libglib2.0-dev libfreetype-dev libenet-dev xvfb xauth fonts-dejavu-core
+  python3
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice:
+# Installs what is missing, checks that every include keeps to the layers,
+# then builds and runs every test twice:
 #   1. build/test: Debug with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (any sanitizer report fails);
 #   2. build/test-opt: the optimised build the game ships (RelWithDebInfo),
@@ -12,6 +13,8 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
 "$top/scripts/deps.sh"
+# The layers first: an include against them fails the run before any build.
+python3 "$top/scripts/check_layers.py" "$top"
 
 # Runs a command and prints how long it took, under a label.
 timed() {

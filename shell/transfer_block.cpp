@@ -1,6 +1,7 @@
 #include "shell/transfer_block.h"
 
 #include "common/debug_output.h"
+#include "util/byte_cursor.h"
 
 #include <cstdint>
 
@@ -113,7 +114,8 @@ void GetLastShellSaveFromANNFile(char *out, FILE *file)
     uint8_t word[4];
     size_t got = 0;
     if (fseek(file, 8, SEEK_SET) == 0 && fread(word, 1, sizeof word, file) == sizeof word) {
-        uint32_t length = word[0] | word[1] << 8 | word[2] << 16 | static_cast<uint32_t>(word[3]) << 24;
+        uint32_t length = 0;
+        Byte_Cursor(word, sizeof word).Read_U32(length);
         if (fseek(file, static_cast<long>(length), SEEK_CUR) == 0 && Skip_String(file))
             got = fread(out, 1, ANN_SHELL_SAVE_PATH_SIZE, file);
     }

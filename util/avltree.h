@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-// The two balance tests of the rebalancing step; they are built with the
-// path planner (aisystem/), the tree's main user.
+// The two balance tests of the rebalancing step.
 int check_value(int balance);    // 1 when the 16-bit value is below -1
 int check_value2(int balance);   // 1 when the 16-bit value is above +1
 

@@ -5,7 +5,7 @@
 
 const uint8_t *Byte_Cursor::Take(size_t count)
 {
-    if (Bad || count > Size - Pos) {
+    if (Bad || count > Length - Pos) {
         Bad = true;
         return nullptr;
     }
@@ -96,7 +96,7 @@ bool Byte_Cursor::Read_String(char *out, size_t max_length)
 {
     if (Bad)
         return false;
-    const size_t left = Size - Pos;
+    const size_t left = Length - Pos;
     const size_t limit = left < max_length + 1 ? left : max_length + 1;
     const void *end = std::memchr(Data + Pos, 0, limit);
     if (!end) {
@@ -107,4 +107,36 @@ bool Byte_Cursor::Read_String(char *out, size_t max_length)
     std::memcpy(out, Data + Pos, length + 1);
     Pos += length + 1;
     return true;
+}
+
+bool Byte_Cursor::Read_Bytes(void *out, size_t count)
+{
+    const uint8_t *p = Take(count);
+    if (!p)
+        return count == 0 && !Bad;
+    std::memcpy(out, p, count);
+    return true;
+}
+
+bool Byte_Cursor::Seek(size_t position)
+{
+    if (Bad || position > Length) {
+        Bad = true;
+        return false;
+    }
+    Pos = position;
+    return true;
+}
+
+bool Byte_Cursor::Looking_At(const char *text) const
+{
+    const size_t n = std::strlen(text);
+    return !Bad && n <= Left() && std::memcmp(Data + Pos, text, n) == 0;
+}
+
+Byte_Cursor Byte_Cursor::At(size_t position) const
+{
+    Byte_Cursor at(Data, Length);
+    at.Seek(position);
+    return at;
 }

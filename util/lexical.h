@@ -30,6 +30,10 @@ namespace lexical_detail {
 bool next_word(FILE *file, char *word, int size);
 // Get_String's reading; see Lexical_Class::Get_String.
 void read_string(FILE *file, char *out, int size);
+// The same over a zero-terminated text in memory, moving *cursor; the
+// cursor never passes the terminating zero byte.
+bool next_word(char **cursor, char *word, int size);
+void read_string(char **cursor, char *out, int size);
 // ASCII lower case, as the keyword comparison takes it.
 inline int lower(char c)
 {
@@ -56,6 +60,25 @@ public:
         }
         return T(0);
     }
+
+    // The token of the next keyword of a zero-terminated text in memory,
+    // moving *cursor past it; T(0) at the end, where the cursor then stays.
+    // A line feed, "{" and "}" are words of their own; a brace glued to
+    // other characters belongs to that word.
+    T Get_Token(char **cursor)
+    {
+        char word[LEXICAL_WORD_SIZE];
+        const Lexical_Token_Table<T> *entry;
+        while (lexical_detail::next_word(cursor, word, sizeof word)) {
+            if (Is_A_Match(word, &entry))
+                return entry->Token;
+        }
+        return T(0);
+    }
+    // The next string value of a text in memory, as Get_String(FILE *) reads
+    // it, except that the control characters tab, line feed and backspace
+    // are kept in a quoted text. out holds size bytes; a longer value is cut.
+    void Get_String(char **cursor, char *out, int size) { lexical_detail::read_string(cursor, out, size); }
 
     // The next string value: a double-quoted text (without its control
     // characters, ended by the closing quote or by a "}" left in the file)

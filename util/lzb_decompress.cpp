@@ -2,6 +2,7 @@
 
 #include "host/crt_helpers.h"
 #include "host/mt7_log.h"
+#include "util/byte_cursor.h"
 #include "util/vesk_paths.h"
 
 #include <zlib.h>
@@ -100,9 +101,12 @@ bool decode_code(Body &body, Output &out)
     return copy_match(out, (k & 7) * 256 + d + 1, (k >> 3) - SHORT_MATCH_BIAS);
 }
 
+// The signed 16-bit length after the kind byte; the caller holds the header.
 int block_length(const uint8_t *header)
 {
-    return static_cast<int16_t>(static_cast<uint16_t>(header[1] | header[2] << 8));
+    int16_t length = 0;
+    Byte_Cursor(header + 1, sizeof length).Read_I16(length);
+    return length;
 }
 
 // Decodes one block's body of the given kind at out.at. False when the

@@ -1,36 +1,35 @@
 #include "util/mem_read.h"
 
+#include "util/byte_cursor.h"
+
 #include <cstring>
 
 namespace {
 
-uint32_t le32(const unsigned char *p)
+// The field's bytes, decoded by the one little-endian reader; the caller
+// has checked that they are there.
+Byte_Cursor take(char **cursor, size_t size)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint64_t le64(const unsigned char *p)
-{
-    return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
-}
-
-const unsigned char *take(char **cursor, int size)
-{
-    const unsigned char *at = reinterpret_cast<const unsigned char *>(*cursor);
+    const uint8_t *at = reinterpret_cast<const uint8_t *>(*cursor);
     *cursor += size;
-    return at;
+    return Byte_Cursor(at, size);
 }
 
 } // namespace
 
 int32_t ReadInt(char **cursor)
 {
-    return static_cast<int32_t>(le32(take(cursor, 4)));
+    int32_t value = 0;
+    take(cursor, sizeof value).Read_I32(value);
+    return value;
 }
 
+// The bits as they are: the caller decides what to make of an infinity or a
+// NaN (the cursor's own float reads refuse them).
 float ReadFloat(char **cursor)
 {
-    uint32_t bits = le32(take(cursor, 4));
+    uint32_t bits = 0;
+    take(cursor, sizeof bits).Read_U32(bits);
     float value;
     memcpy(&value, &bits, sizeof value);
     return value;
@@ -38,7 +37,11 @@ float ReadFloat(char **cursor)
 
 double ReadDouble(char **cursor)
 {
-    uint64_t bits = le64(take(cursor, 8));
+    uint32_t low = 0, high = 0;
+    Byte_Cursor field = take(cursor, 2 * sizeof low);
+    field.Read_U32(low);
+    field.Read_U32(high);
+    const uint64_t bits = static_cast<uint64_t>(high) << 32 | low;
     double value;
     memcpy(&value, &bits, sizeof value);
     return value;

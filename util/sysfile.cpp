@@ -1,6 +1,7 @@
 #include "util/sysfile.h"
 
 #include "util/arraylist.h"
+#include "util/byte_cursor.h"
 #include "util/syscache_local.h"
 
 #include "host/crt_helpers.h"
@@ -57,52 +58,14 @@ PRJ_STATE *project()
     return &GetCacheGlobals()->project;
 }
 
-uint32_t get_u32(const unsigned char *p)
+// A 32-bit field, 0 once the cursor has failed (the caller tests Failed()
+// after a run of fields).
+uint32_t u32(Byte_Cursor &r)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    uint32_t v = 0;
+    r.Read_U32(v);
+    return v;
 }
-
-// Reads little-endian fields from a block; once a read would pass the end,
-// every later read fails too and ok() stays false.
-class Byte_Reader {
-public:
-    Byte_Reader(const unsigned char *data, size_t size) : data_(data), size_(size) {}
-    bool ok() const { return ok_; }
-    // Whether count records of record_size bytes are left.
-    bool has(uint64_t count, uint64_t record_size) const
-    {
-        return ok_ && count <= (size_ - pos_) / record_size;
-    }
-    uint32_t u32()
-    {
-        unsigned char b[4] = {};
-        bytes(b, 4);
-        return get_u32(b);
-    }
-    void bytes(void *out, size_t n)
-    {
-        if (!ok_ || n > size_ - pos_) {
-            ok_ = false;
-            return;
-        }
-        memcpy(out, data_ + pos_, n);
-        pos_ += n;
-    }
-    void skip(uint64_t n)
-    {
-        if (!ok_ || n > size_ - pos_)
-            ok_ = false;
-        else
-            pos_ += static_cast<size_t>(n);
-    }
-
-private:
-    const unsigned char *data_;
-    size_t size_;
-    size_t pos_ = 0;
-    bool ok_ = true;
-};
 
 struct Item_Header {
     char name[PRJ_NAME_SIZE];
@@ -152,28 +115,28 @@ PRJ_TYPE_TAG *find_type_tag(PRJ_STATE *s, const char *tag)
 
 // Step 2 of ReadMapFile: the type tag records, each with room for its count
 // (never more than the directory's item count).
-bool read_type_tags(PRJ_STATE *s, Byte_Reader &r, uint32_t items, uint32_t tags)
+bool read_type_tags(PRJ_STATE *s, Byte_Cursor &r, uint32_t items, uint32_t tags)
 {
-    if (!r.has(tags, PRJ_TYPE_RECORD_SIZE))
+    if (!r.Has(tags, PRJ_TYPE_RECORD_SIZE))
         return false;
     s->mapTypeList = ArrayList_Calloc(static_cast<int>(tags));
     MT7_ASSERT_MSG(s->mapTypeList, UNIT, "c_gbls->mapTypeList");
     for (uint32_t i = 0; i < tags; ++i) {
         PRJ_TYPE_TAG *tag = static_cast<PRJ_TYPE_TAG *>(calloc(1, sizeof(PRJ_TYPE_TAG)));
         MT7_ASSERT_MSG(tag, UNIT, "tag");
-        r.bytes(tag->tag, PRJ_TAG_SIZE);
-        uint32_t count = r.u32();
+        r.Read_Bytes(tag->tag, PRJ_TAG_SIZE);
+        uint32_t count = u32(r);
         tag->mapArray = ArrayList_Calloc(static_cast<int>(count < items ? count : items));
         MT7_ASSERT_MSG(tag->mapArray, UNIT, "tag->mapArray");
         ArrayList_Add(s->mapTypeList, tag, nullptr);
     }
-    return r.ok();
+    return !r.Failed();
 }
 
-bool read_packs(PRJ_STATE *s, Byte_Reader &r)
+bool read_packs(PRJ_STATE *s, Byte_Cursor &r)
 {
-    uint32_t packs = r.u32();
-    if (!r.has(packs, PRJ_PACK_RECORD_SIZE) || packs > INT32_MAX)
+    uint32_t packs = u32(r);
+    if (!r.Has(packs, PRJ_PACK_RECORD_SIZE) || packs > INT32_MAX)
         return false;
     s->packCount = static_cast<int>(packs);
     if (packs == 0)
@@ -181,26 +144,26 @@ bool read_packs(PRJ_STATE *s, Byte_Reader &r)
     s->pmaArray = static_cast<PRJ_PACK *>(calloc(packs, sizeof(PRJ_PACK)));
     MT7_ASSERT_MSG(s->pmaArray, UNIT, "c_gbls->pmaArray");
     for (uint32_t i = 0; i < packs; ++i) {
-        r.bytes(s->pmaArray[i].tag, PRJ_TAG_SIZE);
-        s->pmaArray[i].offset = r.u32();
-        s->pmaArray[i].count = r.u32();
+        r.Read_Bytes(s->pmaArray[i].tag, PRJ_TAG_SIZE);
+        s->pmaArray[i].offset = u32(r);
+        s->pmaArray[i].count = u32(r);
     }
-    return r.ok();
+    return !r.Failed();
 }
 
 // Step 6: an entry whose tag has no record, or beyond its type's count, is
 // passed over and so never becomes loadable.
-bool read_entries(PRJ_STATE *s, Byte_Reader &r, uint32_t items)
+bool read_entries(PRJ_STATE *s, Byte_Cursor &r, uint32_t items)
 {
-    if (!r.has(items, PRJ_ENTRY_SIZE))
+    if (!r.Has(items, PRJ_ENTRY_SIZE))
         return false;
     for (uint32_t i = 0; i < items; ++i) {
         PRJ_MAP_ENTRY entry;
         char tag[PRJ_TAG_SIZE];
-        r.bytes(entry.name, PRJ_NAME_SIZE);
-        r.bytes(tag, PRJ_TAG_SIZE);
-        entry.offset = r.u32();
-        r.skip(4);
+        r.Read_Bytes(entry.name, PRJ_NAME_SIZE);
+        r.Read_Bytes(tag, PRJ_TAG_SIZE);
+        entry.offset = u32(r);
+        r.Skip(4);
         PRJ_TYPE_TAG *record = find_type_tag(s, tag);
         if (!record || record->mapArray->count >= record->mapArray->capacity)
             continue;
@@ -209,26 +172,26 @@ bool read_entries(PRJ_STATE *s, Byte_Reader &r, uint32_t items)
         *copy = entry;
         ArrayList_Add(record->mapArray, copy, nullptr);
     }
-    return r.ok();
+    return !r.Failed();
 }
 
 bool parse_directory(PRJ_STATE *s, const unsigned char *image, size_t size)
 {
-    Byte_Reader r(image, size);
-    uint32_t items = r.u32();
-    uint32_t tags = r.u32();
+    Byte_Cursor r(image, size);
+    uint32_t items = u32(r);
+    uint32_t tags = u32(r);
     // Room for the entries is made before they are read: a count the file
     // cannot hold is refused before anything is allocated for it.
-    if (!r.ok() || items > size / PRJ_ENTRY_SIZE || tags > INT32_MAX || !read_type_tags(s, r, items, tags))
+    if (r.Failed() || items > size / PRJ_ENTRY_SIZE || tags > INT32_MAX || !read_type_tags(s, r, items, tags))
         return false;
     if (!read_packs(s, r))
         return false;
     s->decompressorCount = 1;
     snprintf(s->decompressors[ZLIB_ENTRY].library, PRJ_LIBRARY_NAME_SIZE, "%s", ZLIB_LIBRARY);
-    uint32_t reserved = r.u32();
-    if (!r.has(reserved, PRJ_RESERVED_RECORD_SIZE))
+    uint32_t reserved = u32(r);
+    if (!r.Has(reserved, PRJ_RESERVED_RECORD_SIZE))
         return false;
-    r.skip(static_cast<uint64_t>(reserved) * PRJ_RESERVED_RECORD_SIZE);
+    r.Skip(static_cast<uint64_t>(reserved) * PRJ_RESERVED_RECORD_SIZE);
     return read_entries(s, r, items);
 }
 
@@ -264,11 +227,12 @@ bool read_header(PRJ_STATE *s, uint64_t offset, Item_Header *h)
                 static_cast<unsigned long long>(offset));
         return false;
     }
-    memcpy(h->name, b, PRJ_NAME_SIZE);
-    memcpy(h->type, b + 8, PRJ_TAG_SIZE);
-    h->method = static_cast<uint16_t>(b[12] | b[13] << 8);
-    h->unpacked = get_u32(b + 14);
-    h->stored = get_u32(b + 18);
+    Byte_Cursor r(b, sizeof b);
+    r.Read_Bytes(h->name, PRJ_NAME_SIZE);
+    r.Read_Bytes(h->type, PRJ_TAG_SIZE);
+    r.Read_U16(h->method);
+    r.Read_U32(h->unpacked);
+    r.Read_U32(h->stored);
     if (h->stored > s->archiveSize - offset - PRJ_ITEM_HEADER_SIZE) {
         mt7_log(MT7_LOG_ERROR, "packed project: item %.8s holds %u bytes past the archive's end", h->name,
                 h->stored);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gameobjs/configuration.h"
+#include "gameobjs/engine_links.h"
 #include "gameobjs/entity.h"
 #include "models/anim_manager.h"
 #include "models/animation.h"
@@ -107,6 +108,7 @@ class AnimationManager : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Install_Engine_Links();
         char here[1024];
         ASSERT_TRUE(getcwd(here, sizeof here));
         old_dir = here;

@@ -9,8 +9,8 @@
 #include "models/hierobj.h"
 #include "render/camera.h"
 #include "render/shadows.h"
-#include "tests/render/recording_camera.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 
 using model_fixture::Make_Box;

@@ -1,7 +1,7 @@
 #include "render/collision_bsp.h"
+#include "render/collision_records.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
-#include "terrain/collision.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "render/light.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 
 #include <cmath>

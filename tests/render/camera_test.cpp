@@ -1,7 +1,7 @@
 #include "render/camera.h"
 #include "render/graphbuf.h"
 #include "render/light.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 
 #include <cmath>
@@ -222,6 +222,20 @@ TEST_F(Camera_Test, BoxOcclusionReadsTheMap)
     // A box wholly below row 238 after clamping: empty, occluded.
     BBOX low{-1, -200, -10, 1, -190, -10};
     EXPECT_EQ(camera.Box_Occlude_Test(low), 1);
+}
+
+TEST_F(Camera_Test, BoxReachingTheEyeIsNeverHiddenBoxBesideTheMapIsEmpty)
+{
+    Set_Rounding(0x700);
+    for (auto &row : camera.Occlusion_Map->Bits)
+        for (auto &w : row)
+            w = 0xFFFFFFFFu;
+    // From behind the eye to in front of it: no screen rectangle.
+    BBOX across{-1, -1, 5, 1, 1, -12};
+    EXPECT_EQ(camera.Box_Occlude_Test(across), 0);
+    // Wholly left of the map: empty after clamping, read nowhere.
+    BBOX left{-200, -1, -10, -190, 1, -12};
+    EXPECT_EQ(camera.Box_Occlude_Test(left), 1);
 }
 
 TEST_F(Camera_Test, ShownOcclusionRectanglesAreDrawn)

@@ -3,7 +3,7 @@
 #include "render/graphbuf.h"
 #include "render/mesh.h"
 #include "render/object.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "render/collision_bsp.h"
+#include "render/collision_records.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
 #include "render/object.h"
-#include "terrain/collision.h"
 
 #include <gtest/gtest.h>
 #include <vector>

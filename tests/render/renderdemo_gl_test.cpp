@@ -10,8 +10,8 @@
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "render/shadows.h"
+#include "tests/support/renderdemo_scene.h"
 #include "tests/support/sdl_video_session.h"
-#include "tools/renderdemo_scene.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // detail, the light frame and its matrices, a whole frame of the demo
 // walker's shadow into a recording camera, the draping over hand-made
 // terrain clusters, and the module's switches and blob circle.
+#include "gameobjs/engine_links.h"
 #include "gameobjs/world.h"
 #include "models/texture.h"
 #include "render/face_material.h"
 #include "render/shadows.h"
-#include "terrain/terrain.h"
-#include "terrain/zone.h"
-#include "tests/render/recording_camera.h"
-#include "tools/renderdemo_scene.h"
+#include "render/render_links.h"
+#include "tests/support/recording_camera.h"
+#include "tests/support/renderdemo_scene.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -128,6 +128,7 @@ TEST(Shadow_Texture, LevelOfDetailByDistanceClass)
         {SHADOW_DIST_GEAR, false, true, false, 1, true, SHADOW_LOW},
         {SHADOW_DIST_GEAR, true, true, false, 1, false, SHADOW_NONE},
     };
+    Install_Engine_Links();
     CWorld world;
     CWorld *saved = World;
     World = &world;
@@ -284,13 +285,45 @@ namespace {
 // Hand-made terrain for the drape: light straight down the world's y axis,
 // so that light-space x and y are world x and z, scaled so that the unit
 // texture square is world x and z from -16 to 16; w is (lift - y) / 32.
+// The clusters are the test's own grids, reached through the renderer's
+// terrain hooks: the pointer the hooks hand round is a Test_Cluster.
+struct Test_Cluster {
+    Height_Map_Grid grid;
+    Test_Cluster *next_x = nullptr;
+    Test_Cluster *next_z = nullptr;
+    std::vector<uint16_t> heights, attributes;
+};
+
+// The cluster the hooks find under any point; null: no terrain.
+Test_Cluster *Drape_Origin = nullptr;
+
+Test_Cluster *Of(const CHeightMapCluster *c)
+{
+    return reinterpret_cast<Test_Cluster *>(const_cast<CHeightMapCluster *>(c));
+}
+CHeightMapCluster *As_Cluster(Test_Cluster *c)
+{
+    return reinterpret_cast<CHeightMapCluster *>(c);
+}
+
 class Drape_Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Saved = Terrain;
-        terrain.Set_Zone(&zone);
-        Terrain = &terrain;
+        Saved = Render_GetLinks();
+        Render_Links links = {};
+        links.Cluster_At = [](float x, float z) -> CHeightMapCluster * {
+            // The origin cluster answers for the 32-unit square it starts.
+            if (!Drape_Origin || x < Drape_Origin->grid.First_X || z < Drape_Origin->grid.First_Z ||
+                x >= Drape_Origin->grid.First_X + 32 || z >= Drape_Origin->grid.First_Z + 32)
+                return nullptr;
+            return As_Cluster(Drape_Origin);
+        };
+        links.Next_Cluster_X = [](CHeightMapCluster *c) { return As_Cluster(Of(c)->next_x); };
+        links.Next_Cluster_Z = [](CHeightMapCluster *c) { return As_Cluster(Of(c)->next_z); };
+        links.Cluster_Grid = [](const CHeightMapCluster *c) { return Of(c)->grid; };
+        Render_SetLinks(links);
+        Drape_Origin = nullptr;
         // Rows of the light matrix: x -> x, y -> -w, z -> y.
         Matrix_3D_Class m;
         m.m[0][0] = 1;
@@ -299,26 +332,28 @@ protected:
         m.p[2] = 0;
         shadow.m_LightMatrix = m;
     }
-    void TearDown() override { Terrain = Saved; }
+    void TearDown() override
+    {
+        Drape_Origin = nullptr;
+        Render_SetLinks(Saved);
+    }
 
     // A cluster of rows x columns points from (x0, z0), flat at `height` cm.
-    CHeightMapCluster &Cluster(int x0, int z0, int columns, int rows, int spacing, uint16_t height,
-                               uint16_t attribute = 0)
+    Test_Cluster &Cluster(int x0, int z0, int columns, int rows, int spacing, uint16_t height,
+                          uint16_t attribute = 0)
     {
-        clusters.emplace_back(new CHeightMapCluster);
-        CHeightMapCluster &c = *clusters.back();
-        c.First_X = x0;
-        c.First_Z = z0;
-        c.Last_X = x0 + (columns - 1) * spacing;
-        c.Last_Z = z0 + (rows - 1) * spacing;
-        c.Spacing = spacing;
-        c.Row_Points = columns;
-        c.Row_Count = rows;
-        c.Point_Count = columns * rows;
-        heights.emplace_back(new std::vector<uint16_t>(c.Point_Count, height));
-        attributes.emplace_back(new std::vector<uint16_t>(c.Point_Count, attribute));
-        c.Heights = heights.back()->data();
-        c.Attributes = attributes.back()->data();
+        clusters.emplace_back(new Test_Cluster);
+        Test_Cluster &c = *clusters.back();
+        c.grid.First_X = x0;
+        c.grid.First_Z = z0;
+        c.grid.Spacing = spacing;
+        c.grid.Row_Points = columns;
+        c.grid.Row_Count = rows;
+        c.grid.Point_Count = columns * rows;
+        c.heights.assign(c.grid.Point_Count, height);
+        c.attributes.assign(c.grid.Point_Count, attribute);
+        c.grid.Heights = c.heights.data();
+        c.grid.Attributes = c.attributes.data();
         return c;
     }
     void Drape(double min_x, double min_z, double max_x, double max_z)
@@ -340,11 +375,8 @@ protected:
 
     Shadow_Geometry_Class_32 shadow{16.0f / 1.5f, 32, false, SHADOW_DIST_GEAR, nullptr};
     Camera_Fixture fixture;
-    CTerrain terrain;
-    CZone zone;
-    CTerrain *Saved = nullptr;
-    std::vector<std::unique_ptr<CHeightMapCluster>> clusters;
-    std::vector<std::unique_ptr<std::vector<uint16_t>>> heights, attributes;
+    Render_Links Saved;
+    std::vector<std::unique_ptr<Test_Cluster>> clusters;
 };
 
 }  // namespace
@@ -361,8 +393,7 @@ TEST_F(Drape_Test, DiagonalFollowsTheCornersAttributeBit)
         {CLUSTER_DIAGONAL_FLAG, {{0, 0}, {4, 4}, {4, 0}}, {{0, 4}, {4, 4}, {0, 0}}},
     };
     for (const auto &c : cases) {
-        CHeightMapCluster &cluster = Cluster(0, 0, 2, 2, 4, 0, c.attribute);
-        zone.Set_Cluster(0, &cluster);
+        Drape_Origin = &Cluster(0, 0, 2, 2, 4, 0, c.attribute);
         fixture.camera.Polygons.clear();
         Drape(0, 0, 4, 4);
         ASSERT_EQ(fixture.camera.Polygons.size(), 2u);
@@ -379,8 +410,7 @@ TEST_F(Drape_Test, TrianglesWhollyBeyondOneSideAreSkipped)
 {
     // Points at x = 0, 16, 32 (u = 0.5, 1, 1.5): the cells of the second
     // column have every corner at u >= 1; u exactly 1 is inside.
-    CHeightMapCluster &cluster = Cluster(0, 0, 4, 2, 16, 0);
-    zone.Set_Cluster(0, &cluster);
+    Drape_Origin = &Cluster(0, 0, 4, 2, 16, 0);
     Drape(0, 0, 48, 16);
     // First column: both triangles; second: both (corners at u = 1 are in);
     // third (u 1.5 to 2): none.
@@ -397,12 +427,10 @@ TEST_F(Drape_Test, PointsBeyondTheLightSideOfTheUnitAreSkipped)
 {
     // Raise the light frame by 5: w = (5 - y) / 32, above 0.05 below y 3.4.
     shadow.m_LightMatrix.p[2] = 5;
-    CHeightMapCluster &low = Cluster(0, 0, 2, 2, 4, 0);
-    zone.Set_Cluster(0, &low);
+    Drape_Origin = &Cluster(0, 0, 2, 2, 4, 0);
     Drape(0, 0, 4, 4);
     EXPECT_TRUE(fixture.camera.Polygons.empty());
-    CHeightMapCluster &high = Cluster(0, 0, 2, 2, 4, 500);
-    zone.Set_Cluster(0, &high);
+    Drape_Origin = &Cluster(0, 0, 2, 2, 4, 500);
     Drape(0, 0, 4, 4);
     EXPECT_EQ(fixture.camera.Polygons.size(), 2u);
 }
@@ -411,15 +439,15 @@ TEST_F(Drape_Test, ClustersAreWalkedByNeighboursAndRejectedWhole)
 {
     // Three clusters along +x from x = -32: the last lies wholly at u > 1;
     // the walk towards +z finds no neighbour and stops.
-    CHeightMapCluster &a = Cluster(-32, 0, 3, 3, 16, 0);
-    CHeightMapCluster &b = Cluster(0, 0, 3, 3, 16, 0);
-    CHeightMapCluster &c = Cluster(32, 0, 3, 3, 16, 0);
-    a.Next_X = &b;
-    b.Next_X = &c;
-    zone.Set_Cluster(zone.GetClusterOffset(0, 0), &b);
+    Test_Cluster &a = Cluster(-32, 0, 3, 3, 16, 0);
+    Test_Cluster &b = Cluster(0, 0, 3, 3, 16, 0);
+    Test_Cluster &c = Cluster(32, 0, 3, 3, 16, 0);
+    a.next_x = &b;
+    b.next_x = &c;
+    Drape_Origin = &b;
     Matrix_3D_Class unit = shadow.m_LightMatrix * shadow.m_UnitMap;
-    EXPECT_EQ(Shadow_Geometry_Class::shadow_RejectCluster(&a, unit), 0);
-    EXPECT_EQ(Shadow_Geometry_Class::shadow_RejectCluster(&c, unit), 2);
+    EXPECT_EQ(Shadow_Geometry_Class::shadow_RejectCluster(As_Cluster(&a), unit), 0);
+    EXPECT_EQ(Shadow_Geometry_Class::shadow_RejectCluster(As_Cluster(&c), unit), 2);
     Drape(0, 0, 90, 90);   // starts at b: a lies outside the zone's table
     // b: every cell has a corner on the square's edge (u or v of 1): all
     // eight triangles; c is rejected whole.
@@ -428,7 +456,7 @@ TEST_F(Drape_Test, ClustersAreWalkedByNeighboursAndRejectedWhole)
     // No cluster under the corner, or no terrain at all: nothing, no fault.
     fixture.camera.Polygons.clear();
     Drape(-300, -300, 90, 90);
-    Terrain = nullptr;
+    Drape_Origin = nullptr;
     Drape(0, 0, 90, 90);
     EXPECT_TRUE(fixture.camera.Polygons.empty());
     EXPECT_EQ(shadow.m_LOD_Index, SHADOW_NONE);
@@ -436,28 +464,26 @@ TEST_F(Drape_Test, ClustersAreWalkedByNeighboursAndRejectedWhole)
 
 TEST_F(Drape_Test, MalformedClustersAreLeftAlone)
 {
-    CHeightMapCluster &short_counts = Cluster(0, 0, 3, 3, 2, 0);
-    short_counts.Point_Count = 20;   // not rows x points
-    zone.Set_Cluster(0, &short_counts);
+    Test_Cluster &short_counts = Cluster(0, 0, 3, 3, 2, 0);
+    short_counts.grid.Point_Count = 20;   // not rows x points
+    Drape_Origin = &short_counts;
     Drape(0, 0, 4, 4);
-    CHeightMapCluster &no_heights = Cluster(0, 0, 3, 3, 2, 0);
-    no_heights.Heights = nullptr;
-    zone.Set_Cluster(0, &no_heights);
+    Test_Cluster &no_heights = Cluster(0, 0, 3, 3, 2, 0);
+    no_heights.grid.Heights = nullptr;
+    Drape_Origin = &no_heights;
     Drape(0, 0, 4, 4);
     EXPECT_TRUE(fixture.camera.Polygons.empty());
 }
 
 TEST_F(Drape_Test, ClusterOfThreeHundredPointsIsAFatalAssertion)
 {
-    CHeightMapCluster &big = Cluster(0, 0, 20, 15, 1, 0);
-    zone.Set_Cluster(0, &big);
+    Drape_Origin = &Cluster(0, 0, 20, 15, 1, 0);
     EXPECT_DEATH(Drape(0, 0, 4, 4), "index<300");
 }
 
 TEST_F(Drape_Test, NearlyHorizontalLightKeepsTheWalkBounded)
 {
-    CHeightMapCluster &b = Cluster(0, 0, 3, 3, 16, 0);
-    zone.Set_Cluster(0, &b);
+    Drape_Origin = &Cluster(0, 0, 3, 3, 16, 0);
     Drape(0, 0, 1e300, 1e300);
     EXPECT_LE(fixture.camera.Polygons.size(), 8u);
 }

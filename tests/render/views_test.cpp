@@ -1,10 +1,11 @@
 #include "cockpit/input_binding.h"
+#include "gameobjs/engine_links.h"
 #include "models/hierobj.h"
 #include "render/graphbuf.h"
 #include "models/animation.h"
 #include "render/views.h"
 #include "terrain/terrain.h"
-#include "tests/render/recording_camera.h"
+#include "tests/support/recording_camera.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -23,12 +24,14 @@ Chase_View_Class World_Chase()
     return Chase_View_Class(-0.5235987, 1.3962632, 0.043633225, 628.31844, 0.043633225, 8, 0.25);
 }
 
-// The six camera controls, installed for one test and removed after it.
+// The six camera controls, installed for one test and removed after it; the
+// views read them through the game's hooks.
 struct Controls {
     CInputBinding left{"Camera Left"}, right{"Camera Right"}, up{"Camera Up"}, down{"Camera Down"},
         in{"Zoom In"}, out{"Zoom Out"};
     Controls()
     {
+        Install_Engine_Links();
         gamectrlCameraLeft = &left;
         gamectrlCameraRight = &right;
         gamectrlCameraUp = &up;
@@ -63,6 +66,7 @@ class Views_Test : public ::testing::Test {
 protected:
     Views_Test() : screen(new Graphic_Buffer_Class(640, 480, 4)), camera(screen), unit("unit"), other("o")
     {
+        Install_Engine_Links();
         unit.Set_bSphere(0, 1, 0, 5);
         *unit.Get_Transform() = Matrix_3D_Class(0.0, 0.0, 0.0, Vector_3D_Class(100, 0, 50));
     }

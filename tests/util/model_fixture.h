@@ -12,7 +12,7 @@
 #include "render/collision_bsp.h"
 #include "render/face_material.h"
 #include "render/mesh.h"
-#include "tests/util/box_mesh.h"
+#include "tests/support/box_mesh.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 

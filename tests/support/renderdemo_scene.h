@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "gameobjs/engine_links.h"
 #include "models/hierobj.h"
 #include "render/camera.h"
 #include "render/face_material.h"
@@ -38,7 +39,6 @@ constexpr float GROUND_COLOUR[3] = {0.45f, 0.6f, 0.35f};
 constexpr int SHADOW_SIDE = 64;
 // Terrain clusters under the walker: columns and rows 1 to 3, flat at 0.
 constexpr int FIRST_CLUSTER = 1, CLUSTERS_PER_SIDE = 3;
-constexpr int CLUSTER_POINTS = 17, CLUSTER_SPACING = 2;
 // The ground mesh: a grid over the same square.
 constexpr int GROUND_POINTS = 17;
 constexpr double GROUND_FROM = 32.0, GROUND_SIZE = 96.0;
@@ -157,6 +157,9 @@ class Scene {
 public:
     Scene()
     {
+        // The scene's terrain and walker reach the renderer through the
+        // game's hooks, as in a mission.
+        Install_Engine_Links();
         Build_Terrain();
         FACE_MATERIAL *grass = Colour_Material(GROUND_COLOUR);
         SINGLE_MESH_GEOMETRY *ground_mesh = Ground_Mesh(GROUND_POINTS, GROUND_FROM, GROUND_SIZE, grass);
@@ -255,43 +258,27 @@ public:
     Shadow_Geometry_Class_32 *Shadow = nullptr;
     Chase_View_Class *View = nullptr;
     CTerrain Ground_Terrain;
-    CZone Zone;
 
 private:
     void Build_Terrain()
     {
-        const int points = CLUSTER_POINTS * CLUSTER_POINTS;
-        Heights.assign(points, 0);
-        Attributes.assign(points, 0);
+        // Flat at 0 everywhere, the clusters under the walker at the finest
+        // level so the shadow drapes over a fine grid.
+        Ground_Terrain.DefaultMap(false);
+        CZone *zone = Ground_Terrain.Get_Zone();
         const int last = FIRST_CLUSTER + CLUSTERS_PER_SIDE - 1;
-        for (int row = FIRST_CLUSTER; row <= last; ++row)
-            for (int column = FIRST_CLUSTER; column <= last; ++column) {
-                Clusters.emplace_back(new CHeightMapCluster);
-                CHeightMapCluster &c = *Clusters.back();
-                c.First_X = column * ZONE_CLUSTER_SIZE;
-                c.Last_X = c.First_X + ZONE_CLUSTER_SIZE;
-                c.First_Z = row * ZONE_CLUSTER_SIZE;
-                c.Last_Z = c.First_Z + ZONE_CLUSTER_SIZE;
-                c.Spacing = CLUSTER_SPACING;
-                c.Row_Points = c.Row_Count = CLUSTER_POINTS;
-                c.Point_Count = points;
-                c.Heights = Heights.data();
-                c.Attributes = Attributes.data();
-                Zone.Set_Cluster(column + ZONE_CLUSTER_SIDE * row, &c);
-            }
-        for (int row = FIRST_CLUSTER; row <= last; ++row)
-            for (int column = FIRST_CLUSTER; column <= last; ++column) {
-                CHeightMapCluster *c = Zone.Get_Cluster(column + ZONE_CLUSTER_SIDE * row);
-                c->Next_X = Zone.Get_Cluster(column + 1 + ZONE_CLUSTER_SIDE * row);
-                c->Next_Z = Zone.Get_Cluster(column + ZONE_CLUSTER_SIDE * (row + 1));
-            }
-        Ground_Terrain.Set_Zone(&Zone);
+        for (int i = 0; i < ZONE_CLUSTER_COUNT; ++i) {
+            CCluster *c = zone->clusters[i];
+            const int row = i / ZONE_CLUSTER_SIDE, column = i % ZONE_CLUSTER_SIDE;
+            if (row >= FIRST_CLUSTER && row <= last && column >= FIRST_CLUSTER && column <= last)
+                while (c->GetSubdivision() < CLUSTER_MAX_LEVEL)
+                    c->Subdivide(0);
+            c->Default(0);
+        }
         Saved_Terrain = Terrain;
         Terrain = &Ground_Terrain;
     }
 
-    std::vector<std::unique_ptr<CHeightMapCluster>> Clusters;
-    std::vector<uint16_t> Heights, Attributes;
     CTerrain *Saved_Terrain = nullptr;
 };
 

@@ -1,7 +1,10 @@
 // Oscillators of the vehicles: a CVibration runs while started, keeps its
 // phase within one period and outputs its current value times a scale
 // factor (which an envelope drives for the camera's shakes). CSinVibration
-// is the sine form. Owned by whoever made them; stepped on the main thread.
+// is the sine form. The vehicles' other forms build on this base in the
+// game; the base and the sine form live here because the camera's shakes,
+// below the game, are made of them. Owned by whoever made them; stepped on
+// the main thread.
 #pragma once
 
 // Amplitude, phase (degrees), period (seconds), centre value and duration

@@ -4,7 +4,7 @@
 // oscillator is started; the owner starts and stops it. Main thread.
 #pragma once
 
-#include "gameobjs/vibration.h"
+#include "math3d/vibration.h"
 #include "math3d/envelope.h"
 
 class CEnvVibration : public CEnvelope {

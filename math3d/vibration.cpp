@@ -1,4 +1,4 @@
-#include "gameobjs/vibration.h"
+#include "math3d/vibration.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "gameobjs/env_vibration.h"
+#include "math3d/env_vibration.h"
 
 CEnvVibration::CEnvVibration(const ADSR_ENVELOP_t *params, CVibration *vibration, double *target)
     : CEnvelope(params), Target(target), Vibration(vibration)

@@ -1,7 +1,5 @@
-// The balance tests of the AVL tree (util/avltree.h), kept with the path
-// planner whose search sets are its main user. A balance is a 16-bit value.
-#include <cstdint>
-
+// The two balance tests of the tree's rebalancing step. A balance is a
+// 16-bit value, so the argument is taken as one.
 #include "util/avltree.h"
 
 int check_value(int balance)

@@ -1,5 +1,5 @@
-#include "gameobjs/env_vibration.h"
-#include "gameobjs/vibration.h"
+#include "math3d/env_vibration.h"
+#include "math3d/vibration.h"
 
 #include <gtest/gtest.h>
 

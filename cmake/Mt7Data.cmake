@@ -1,0 +1,64 @@
+# The data tree: what the game reads at run time, made from our sources in
+# data/ by our tools, under ${MT7_DATA_DIR} (scripts/play.sh points MT7_DATA
+# there).
+#
+# The front end's packed project mt7shell.prj holds the items of several
+# tools. Each tool writes its items ("name.typ" files) into a folder of its
+# own, emptied before each run, from a custom command whose output is a
+# stamp file outside that folder, and registers both with
+# mt7_add_shell_items(FOLDER STAMP). mt7_add_data, called last, gathers the
+# folders into ${MT7_SHELL_ITEMS} afresh (so an item a source no longer
+# makes does not linger) and packs it whenever any of them changes.
+
+set(MT7_DATA_DIR ${CMAKE_BINARY_DIR}/data)
+set(MT7_SHELL_ITEMS ${CMAKE_BINARY_DIR}/shell_items)
+
+function(mt7_add_shell_items folder stamp)
+  set_property(GLOBAL APPEND PROPERTY MT7_SHELL_ITEM_DIRS ${folder})
+  set_property(GLOBAL APPEND PROPERTY MT7_SHELL_ITEM_STAMPS ${stamp})
+endfunction()
+
+# The game catalogue: inventories, rule tables and stock variants.
+function(mt7_add_catalogue)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
+  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/catalogue)
+  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/catalogue.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND $<TARGET_FILE:catalogue> ${CMAKE_SOURCE_DIR}/data/catalogue ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS catalogue ${sources}
+    COMMENT "Writing the game catalogue's items"
+    VERBATIM)
+  mt7_add_shell_items(${folder} ${stamp})
+endfunction()
+
+function(mt7_add_data)
+  mt7_add_catalogue()
+  get_property(folders GLOBAL PROPERTY MT7_SHELL_ITEM_DIRS)
+  get_property(stamps GLOBAL PROPERTY MT7_SHELL_ITEM_STAMPS)
+  set(gather)
+  foreach(folder ${folders})
+    list(APPEND gather COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${MT7_SHELL_ITEMS})
+  endforeach()
+  set(project ${MT7_DATA_DIR}/mt7shell.prj)
+  add_custom_command(OUTPUT ${project} ${MT7_DATA_DIR}/mt7shell.map
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${MT7_SHELL_ITEMS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MT7_SHELL_ITEMS} ${MT7_DATA_DIR}
+    ${gather}
+    COMMAND $<TARGET_FILE:prjpack> ${MT7_SHELL_ITEMS} ${project}
+    DEPENDS prjpack ${stamps}
+    COMMENT "Packing the front end's project"
+    VERBATIM)
+  add_custom_target(mt7_data ALL DEPENDS ${project})
+  # The front end's tests load the data the build made.
+  if(TARGET test_shell)
+    add_dependencies(test_shell mt7_data)
+    target_compile_definitions(test_shell PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+  endif()
+  # The tools' tests read the catalogue itself.
+  if(TARGET test_tools)
+    target_compile_definitions(test_tools PRIVATE MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
+endfunction()

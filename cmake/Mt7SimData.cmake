@@ -1,0 +1,20 @@
+# The simulation's demo data that our tools build into the data tree
+# (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake).
+#
+#   data/terrains/demo.lzm, demo.gz   the demo terrain, plain and gzip
+#   data/textures/*.bmp               its textures and the water's
+
+function(mt7_add_sim_data)
+  set(data ${MT7_DATA_DIR})
+  set(terrain_outputs ${data}/terrains/demo.lzm ${data}/terrains/demo.gz
+      ${data}/textures/grass1.bmp ${data}/textures/rock1.bmp ${data}/textures/sand1.bmp
+      ${data}/textures/mud1.bmp ${data}/textures/mt44sa1.bmp)
+  add_custom_command(
+    OUTPUT ${terrain_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/terrains ${data}/textures
+    COMMAND mkterrain ${data}/terrains ${data}/textures demo
+    DEPENDS mkterrain
+    COMMENT "Building the demo terrain"
+    VERBATIM)
+  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs})
+endfunction()

@@ -1,3 +1,0 @@
-#include "gameobjs/detail_options.h"
-
-bool DetailledTexturesEnable = true;

@@ -1,0 +1,117 @@
+// What every data class of the front end shares: the envelope around a
+// stored body (a CRC-32 word over everything after it, which readers never
+// check; a tag 'a' for a text body or 'b' for a binary one; the body), the
+// text forms' "cccc" placeholder, the stored strings of binary bodies, where
+// a saved file goes under the preference directory, and the source of data
+// items by name and type. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/astring.h"
+#include "util/byte_cursor.h"
+#include "util/byte_writer.h"
+
+class Output;
+
+constexpr char MT7_ASCII_TAG = 'a';
+constexpr char MT7_BINARY_TAG = 'b';
+
+// Where the shell takes its data items from: the bytes of the item of that
+// name (8 significant characters) and three-letter type, exactly its length,
+// with no terminating zero; null when there is no such item. The bytes stay
+// the source's until ReleaseFileBits.
+class mt7_ItemSource {
+public:
+    virtual ~mt7_ItemSource() = default;
+    virtual char *GetFileBits(char *name, char *type, long *length) = 0;
+    virtual void ReleaseFileBits(char *name, char *type) = 0;
+};
+
+// The item source over the foundation's item cache (the packed project and
+// the data and preference directories).
+class mt7_CacheItemSource : public mt7_ItemSource {
+public:
+    char *GetFileBits(char *name, char *type, long *length) override;
+    void ReleaseFileBits(char *name, char *type) override;
+};
+
+// Writes four zero bytes, the tag and the body, then patches the CRC-32 of
+// everything from offset 4 into the first word by reading the file back
+// (the file is open for reading and writing). Returns the body's result;
+// the CRC word is written whatever it was.
+template <class Body>
+int mt7_WriteEnvelope(FILE *file, bool text, Body body);
+// The text form of gear variants and the gear inventory: "cccca\n".
+void mt7_WriteTextHeader(FILE *file);
+
+// A stored body taken out of its envelope. The tag is 0 when the buffer is
+// shorter than five bytes.
+struct mt7_Envelope {
+    uint32_t crc = 0;
+    char tag = 0;
+    char *body = nullptr;
+    unsigned int length = 0;
+};
+mt7_Envelope mt7_OpenEnvelope(char *buffer, unsigned int length);
+
+// A copy of a text body ready for the lexer: its last byte (the newline the
+// writers end every text with) becomes the terminating zero. Items are the
+// source's and read-only, so the lexer works on the copy.
+std::vector<char> mt7_TextBody(const char *body, unsigned int length);
+
+// The stored string of binary bodies: a 32-bit length and the characters.
+void mt7_PutString(Byte_Writer &out, const char *text);
+inline void mt7_PutString(Byte_Writer &out, const std::string &text) { mt7_PutString(out, text.c_str()); }
+inline void mt7_PutString(Byte_Writer &out, const astring &text) { mt7_PutString(out, text.string()); }
+// False (cursor failed) when the length runs past the body.
+bool mt7_GetString(Byte_Cursor &in, std::string &out);
+bool mt7_GetString(Byte_Cursor &in, astring &out);
+
+// The characters of an astring, "" for one without a buffer.
+inline const char *mt7_Text(const astring &s) { return s.string() ? s.string() : ""; }
+
+// "<pref>/<output dir of type>/<name>.<type>" with name and type in lower
+// case; the directory part is empty when the table has no row for the type
+// or there is no table.
+std::string mt7_SavedFilePath(const Output *output, const char *assetType, const char *name);
+std::string mt7_OutputDirectory(const Output *output, const char *assetType);
+
+// Called with the full path of every new file the shell creates (the
+// uninstall log); null until the shell core sets it.
+extern int (*mt7_RegisterNewFile)(const char *path);
+
+// Fetches an item and hands it to record.Read, releasing it at once.
+// Returns false when the item is missing; *result gets Read's result.
+template <class Record>
+bool mt7_ReadItem(mt7_ItemSource *source, const char *name, const char *type, Record &record, int *result)
+{
+    std::string n(name), t(type);
+    long length = 0;
+    char *bits = source->GetFileBits(&n[0], &t[0], &length);
+    if (!bits)
+        return false;
+    const int r = static_cast<int>(record.Read(bits, static_cast<unsigned int>(length)));
+    source->ReleaseFileBits(&n[0], &t[0]);
+    if (result)
+        *result = r;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+uint32_t mt7_FinishEnvelope(FILE *file);
+
+template <class Body>
+int mt7_WriteEnvelope(FILE *file, bool text, Body body)
+{
+    static const char zeros[4] = {0, 0, 0, 0};
+    fwrite(zeros, 1, 4, file);
+    fputc(text ? MT7_ASCII_TAG : MT7_BINARY_TAG, file);
+    const int result = body(file);
+    mt7_FinishEnvelope(file);
+    return result;
+}

@@ -1,0 +1,99 @@
+// The game catalogue reader: the catalogue in data/ reads whole, and a
+// malformed one is refused with the file and line that are wrong.
+#include "tools/lib/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+#ifndef MT7_SOURCE_DIR
+#error "the source folder is needed"
+#endif
+
+namespace {
+
+TEST(Catalogue, StatementsAndBlocks)
+{
+    std::vector<Cat_Statement> out;
+    std::string error;
+    ASSERT_TRUE(Cat_Parse_Text("a \"b c\" # note\nblock x {\n  inner \"q\\\"\\n\"\n}\n", "t.cat", &out, &error))
+        << error;
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].words, (std::vector<std::string>{"a", "b c"}));
+    ASSERT_EQ(out[1].block.size(), 1u);
+    EXPECT_EQ(out[1].block[0].words[1], "q\"\n");
+    EXPECT_EQ(out[1].block[0].line, 3);
+
+    EXPECT_FALSE(Cat_Parse_Text("x {\n", "t.cat", &out, &error));
+    EXPECT_NE(error.find("not closed"), std::string::npos);
+    EXPECT_FALSE(Cat_Parse_Text("}\n", "t.cat", &out, &error));
+    EXPECT_FALSE(Cat_Parse_Text("a \"open\n", "t.cat", &out, &error));
+    EXPECT_EQ(error, "t.cat:1: unterminated quoted text");
+}
+
+class Catalogue_Files : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_.write("rules.cat", "");
+        dir_.write("perks.cat", "perk ECM 3 \"ECM\" \"Countermeasures\" \"Jams.\"\n");
+        dir_.write("weapons.cat", "class projectile \"Guns\" {\n weapon MAC \"Gun\" {\n  threat 3\n"
+                                  "  geometry gear strider \"wmac\" HP1 HP2\n }\n weapon LAC \"Small\" {\n"
+                                  "  geometry gear \"wlac\" HP1\n  geometry strider \"wmac\" HP1\n }\n}\n");
+    }
+    bool load(const std::string &chassis)
+    {
+        dir_.write("chassis.cat", chassis);
+        cat_ = Catalogue();
+        return Load_Catalogue(dir_.path(), &cat_, &error_);
+    }
+    Temp_Dir dir_;
+    Catalogue cat_;
+    std::string error_;
+};
+
+TEST_F(Catalogue_Files, IndicesAndErrors)
+{
+    ASSERT_TRUE(load("chassis \"A\" {\n file a\n class gear\n stats size 4 armor 3\n variant \"A1\" V1 {\n"
+                     "  weapon HP1 MAC 4\n  stats armor 2\n  perk ECM 1\n }\n}\n"
+                     "chassis \"B\" {\n file b\n class vtol\n}\n"))
+        << error_;
+    ASSERT_EQ(cat_.chassis.size(), 2u);
+    EXPECT_EQ(cat_.chassis[1].index, 2);
+    EXPECT_EQ(cat_.chassis[0].variants[0].stats.size, 4);
+    EXPECT_EQ(cat_.chassis[0].variants[0].stats.armor, 2);
+    // Geometry files are numbered in order of first appearance.
+    EXPECT_EQ(cat_.geometry_files, (std::vector<std::string>{"wmac", "wlac"}));
+    EXPECT_EQ(cat_.Find_Weapon("LAC")->geometries[1].file_index, 1);
+    EXPECT_EQ(cat_.Find_Weapon("MAC")->threat, 3);
+
+    struct Case {
+        const char *chassis;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"chassis \"A\" {\n file a\n class boat\n}\n", "unknown vehicle class"},
+        {"chassis \"A\" {\n class gear\n}\n", "file name"},
+        {"chassis \"A\" {\n file a\n class gear\n stats speed 3\n}\n", "chassis.cat:4: unknown statistic"},
+        {"chassis \"Alphabeta1\" {\n file a\n class gear\n}\nchassis \"Alphabeta2\" {\n file b\n class gear\n}\n",
+         "first 8 characters"},
+        {"chassis \"A\" {\n file a\n class gear\n variant \"X\" V1 {\n  weapon HP9 MAC 1\n }\n}\n", "hard point"},
+        {"chassis \"A\" {\n file a\n class gear\n variant \"X\" V1 {\n }\n variant \"Y\" v1 {\n }\n}\n", "not unique"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(load(c.chassis)) << c.chassis;
+        EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
+    }
+}
+
+TEST(Catalogue, TheGamesCatalogueReads)
+{
+    Catalogue cat;
+    std::string error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &cat, &error)) << error;
+    EXPECT_GE(cat.chassis.size(), 18u);
+    EXPECT_EQ(cat.weapon_classes.size(), 4u);
+    EXPECT_FALSE(cat.perks.empty());
+}
+
+} // namespace

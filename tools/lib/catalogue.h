@@ -1,0 +1,104 @@
+// The game catalogue (data/catalogue/*.cat): chassis with their stock
+// variants, weapons by weapon class, perks and flaws, and the rule tables,
+// read into plain records. The front end's data tool and the simulation's
+// master-list writer both read it, so chassis indices (order in
+// chassis.cat, from 1), weapon codes and weapon geometry indices (order of
+// first appearance in weapons.cat, from 1) agree on both sides. Plain C++:
+// names and keywords are checked for form here, against the game's tables
+// by the tools that write them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One statement: its words (quotes removed, escapes resolved) and, when it
+// ended in "{", the statements of its block.
+struct Cat_Statement {
+    std::string file;
+    int line = 0;
+    std::vector<std::string> words;
+    std::vector<Cat_Statement> block;
+    // "file:line: "
+    std::string where() const;
+};
+
+bool Cat_Parse_Text(const std::string &text, const std::string &file, std::vector<Cat_Statement> *out,
+                    std::string *error);
+bool Cat_Parse_File(const std::string &path, std::vector<Cat_Statement> *out, std::string *error);
+
+struct Cat_Stats {
+    int size = 0, armor = 0, sensors = 0, fire_control = 0, maneuver = 0, move1 = 0, move2 = 0;
+};
+
+struct Cat_Mount {
+    std::string hard_point;  // "HP1" .. "HP8", "GRE"
+    std::string code;        // weapon code keyword
+    int rounds = 0;
+};
+
+struct Cat_Variant {
+    std::string name;
+    std::string item;  // the variant's file (item) name
+    bool hidden = false;
+    std::vector<Cat_Mount> weapons;
+    int main_weapon = 0;
+    Cat_Stats stats;
+    std::vector<std::pair<std::string, int>> perks;  // keyword, value
+};
+
+struct Cat_Chassis {
+    int index = 0;  // from 1
+    std::string name, file, vehicle_class, movement, sms, reach, group, picture, notes;
+    std::vector<std::string> hard_points;
+    Cat_Stats stats;
+    float detection[6] = {};
+    std::vector<Cat_Variant> variants;
+};
+
+struct Cat_Geometry {
+    std::vector<std::string> vehicle_classes;
+    std::string file;
+    int file_index = 0;  // from 1
+    std::vector<std::string> hard_points;
+};
+
+struct Cat_Weapon {
+    std::string code, name, short_name, family, sub, description;
+    int threat = 0, size = 0, rounds = 0, range = 0, damage = 0;
+    float ammo_threat = 0;
+    bool ammoless = false;
+    std::vector<Cat_Geometry> geometries;
+};
+
+struct Cat_Weapon_Class {
+    std::string kind;  // projectile, energy, indirect, missile
+    std::string name;
+    std::vector<Cat_Weapon> weapons;
+};
+
+struct Cat_Perk {
+    std::string keyword;
+    bool flaw = false;
+    int bits = 0;
+    std::string short_name, list_name, notes;
+};
+
+struct Catalogue {
+    std::vector<Cat_Chassis> chassis;
+    std::vector<Cat_Weapon_Class> weapon_classes;
+    std::vector<std::string> geometry_files;  // index i + 1
+    std::vector<Cat_Perk> perks;
+    std::vector<Cat_Statement> rules;  // rules.cat as written
+
+    const Cat_Weapon *Find_Weapon(const std::string &code) const;
+};
+
+// Reads chassis.cat, weapons.cat, perks.cat and rules.cat from dir.
+bool Load_Catalogue(const std::string &dir, Catalogue *out, std::string *error);
+
+// "HP1".."HP8" give 0..7, "GRE" 8; -1 otherwise.
+int Cat_Hard_Point_Bit(const std::string &name);
+// The nine vehicle-class words of the catalogue in class order ("gear" ...
+// "vtol"); -1 for another word.
+int Cat_Vehicle_Class(const std::string &name);
