@@ -48,3 +48,4 @@ timed "sanitizer tests" run_tests "$top/build/test" "$@"
 timed "optimised build" build "$top/build/test-opt" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_SANITIZE=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 timed "optimised tests" run_tests "$top/build/test-opt" "$@"
+echo "== both passes: $SECONDS s wall"
