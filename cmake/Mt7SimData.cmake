@@ -3,6 +3,7 @@
 #
 #   data/terrains/demo.lzm, demo.gz   the demo terrain, plain and gzip
 #   data/textures/*.bmp               its textures and the water's
+#   data/textures/font.tga, font.met  the bitmap font, from DejaVu Sans
 
 function(mt7_add_sim_data)
   set(data ${MT7_DATA_DIR})
@@ -16,5 +17,14 @@ function(mt7_add_sim_data)
     DEPENDS mkterrain
     COMMENT "Building the demo terrain"
     VERBATIM)
-  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs})
+  set(ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  set(font_outputs ${data}/textures/font.tga ${data}/textures/font.met)
+  add_custom_command(
+    OUTPUT ${font_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/textures
+    COMMAND fontmet ${ttf} ${data}/textures
+    DEPENDS fontmet ${ttf}
+    COMMENT "Rendering the bitmap font"
+    VERBATIM)
+  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs} ${font_outputs})
 endfunction()

@@ -12,3 +12,7 @@ const int PRINT_SCREEN_KEY = 316;
 // (nothing when no device is open) and is taken either way; any other key
 // is left to the game.
 bool HandleSpecialKeys(SDL_keysym *key);
+
+// The game's own keys (typing into the open console); true when taken. The
+// input system hands it the key-down events HandleSpecialKeys leaves.
+bool HandleGameKey(SDL_keysym *key);

@@ -1,21 +1,80 @@
-// Network_Class: the simulation's side of a network game. The one instance
-// is Global_Network, null in single play. So far it holds the switch that
-// lets animation packets go out, which the animation managers turn off
-// while they re-queue their own signals. Main thread.
+// Network_Class: the simulation's side of a network game: it starts and
+// stops the session, announces the units that enter the world, carries
+// pick-ups, drops, kills, orders and the end of the game to the other
+// machines, and keeps the per-side figures of the victory conditions. The
+// one instance is Global_Network, null in single play; the mission runtime
+// makes it with the host's network interface and updates it once per
+// frame. Main thread, apart from the session's own threads.
+// Bodies filled by the multiplayer subsystem; until then no packet goes out and this machine is not the host.
 #pragma once
 
 #include "host/ref_class.h"
 
+class CFlag_Class;
+class COrder;
+class CTerrain;
+class CWeapon;
+class CWorld;
+class Entity_Class;
+class Network_API;
+class Squad_Class;
+class Timers_Class;
+
+// The game's result, as the mission runtime defines it.
+enum GAME_RESULT : int;
+
+// Sides 1 to 3 are played; index 0 is unused.
+constexpr int NETWORK_SIDES = 4;
+
 class Network_Class : public Ref_Class {
 public:
-    Network_Class() : animationPackets(true) {}
+    Network_Class();
+    Network_Class(Timers_Class *timers, Network_API *api, CWorld *world);
 
     // False: no animation packet is sent.
     void EnableAnimationPackets(bool on) { animationPackets = on; }
     bool AnimationPacketsEnabled() const { return animationPackets; }
 
+    void Update(CTerrain &terrain, double dt);
+    // Returns when the game can start.
+    void WaitForInitialization(CTerrain &terrain);
+    // Stops the session's threads and traffic (at shutdown).
+    void StopNetwork();
+    int GetMyNetworkID() const { return myNetworkId; }
+    bool AmIHost() const { return host; }
+    void DecrementBuildingCount(int side);
+
+    // Senders.
+    void SendGameOverPacket(float delay, GAME_RESULT result);
+    void ActivateEntity(Entity_Class *unit);
+    void SendPickUpWeaponPacket(Entity_Class *unit, CWeapon *weapon);
+    void SendDropWeaponPacket(Entity_Class *unit, CWeapon *weapon);
+    void SendDropFlagPacket(CFlag_Class *flag);
+    void SendOrderPacket(int objectId, COrder *order);
+    void SendOrderFinishedPacket(int objectId, COrder *order);
+    void SendKillEntityPacket(Entity_Class *unit);
+    void SendBuildingDeathPacket(Entity_Class *unit);
+    // Kills the unit on this machine and announces the death.
+    void KillUserLocally(Entity_Class *victim, Entity_Class *killer);
+    void SelectNewCaptain(int side, int objectId);
+    void SetRespawnInterval(int side, double seconds, bool);
+
+    Squad_Class *squads[NETWORK_SIDES] = {};
+    int buildingCount[NETWORK_SIDES] = {};   // sides 1 and 2: the victory conditions
+    int packetCount = 0;                     // shown by the frame-rate display
+    float latency = 0;
+
 private:
     bool animationPackets;
+    int myNetworkId;
+    bool host;
 };
 
 extern Network_Class *Global_Network;
+
+// The game's network message file ("netmsg.txt").
+class Network_Messages_Class {
+public:
+    // The text of entry n; null without one (callers then pass no text).
+    static const char *GetMessage(int n);
+};

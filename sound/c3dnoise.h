@@ -1,11 +1,13 @@
 // C3DNoise: a positional sound object, named after its sound and optionally
-// following a part of a unit. The sound cache builds one per sound name on a
-// miss; the juke box plays them. So far it holds its name and its volume and
-// pitch factors and plays nothing. Main thread.
+// following a part of a unit, with a position (set before playing), a
+// channel and a looping flag. The sound cache builds one per sound name on
+// a miss; the juke box plays them. Main thread.
+// Bodies filled by the sound subsystem; until then no sound object plays or follows anything.
 #pragma once
 
 #include "util/cacheclass.h"
 #include "util/metaclass.h"
+#include "math3d/vector3d.h"
 
 class Hierarchy_Object_Class;
 
@@ -19,11 +21,23 @@ public:
     float Get_Pitch_Factor() const { return Pitch_Factor; }
     bool Is_Playing() const { return Playing; }
 
+    // The sound follows the object (null: free-standing at its position).
+    void AttachObject(Hierarchy_Object_Class *object, bool);
+    void Set_Position(const Vector_3D_Class &p) { Position = p; }
+    const Vector_3D_Class &Get_Position() const { return Position; }
+    void Set_Channel(int channel) { Channel = channel; }
+    int Get_Channel() const { return Channel; }
+    void Set_Looping(bool on) { Looping = on; }
+    bool Is_Looping() const { return Looping; }
+
 private:
     Hierarchy_Object_Class *Part;
     float Volume_Factor;
     float Pitch_Factor;
     bool Playing;
+    Vector_3D_Class Position;
+    int Channel;
+    bool Looping;
 };
 
 // The sound cache builds unattached sound objects.
