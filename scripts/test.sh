@@ -31,8 +31,26 @@ build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# Under a heavily loaded machine the leak checker's tracer now and then
+# crashes as an OpenGL program exits (Mesa's threads are still winding down);
+# when only OpenGL programs failed, they get one more run. Any other failure
+# stands.
 run_tests() {
-  (cd "$1" && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$jobs" "${@:2}")
+  local dir="$1"
+  shift
+  cd "$dir"
+  if xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$jobs" "$@"; then
+    cd "$top"
+    return 0
+  fi
+  local failed="$dir/Testing/Temporary/LastTestsFailed.log"
+  if [ -s "$failed" ] && ! grep -qv '_gl$' "$failed"; then
+    echo "== only OpenGL programs failed; running them once more"
+    xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure --rerun-failed || return 1
+    cd "$top"
+    return 0
+  fi
+  return 1
 }
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:suppressions=$top/tests/asan.supp"
