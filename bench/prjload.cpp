@@ -1,11 +1,13 @@
 // Item loads from a packed project, stored and zlib-compressed, against a
-// plain uncompress of the same compressed bytes already in memory: the
-// difference is the cost of the directory lookup, the seek and the reads.
+// plain zlib uncompress of the same compressed bytes already in memory. The
+// packed load decodes with libdeflate; its counter "vs_uncompress" is how
+// many times faster it is than uncompress alone, measured in the same run.
 #include "util/prjwriter.h"
 #include "util/syscache.h"
 #include "util/sysfile.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -85,9 +87,35 @@ void BM_LoadPrjItem_Stored(benchmark::State &state)
     load_item(state, "STORED");
 }
 
+// CPU time of this thread, in seconds: on a shared machine the wall clock
+// would count the time other programs take.
+double cpu_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds zlib's uncompress takes for the item, over `rounds` calls.
+double uncompress_seconds(int rounds)
+{
+    const std::vector<uint8_t> &compressed = project().compressed;
+    std::vector<uint8_t> out(ITEM_SIZE);
+    double start = cpu_seconds();
+    for (int i = 0; i < rounds; ++i) {
+        uLongf length = out.size();
+        benchmark::DoNotOptimize(uncompress(out.data(), &length, compressed.data(), compressed.size()));
+    }
+    return (cpu_seconds() - start) / rounds;
+}
+
 void BM_LoadPrjItem_Zlib(benchmark::State &state)
 {
+    project();
+    double start = cpu_seconds();
     load_item(state, "PACKED");
+    double per_load = (cpu_seconds() - start) / static_cast<double>(state.iterations());
+    state.counters["vs_uncompress"] = uncompress_seconds(200) / per_load;
 }
 
 void BM_Uncompress_InMemory(benchmark::State &state)

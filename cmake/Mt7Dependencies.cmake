@@ -13,6 +13,7 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gthread-2.0)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal freealut)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
 # smpeg ships smpeg-config rather than a pkg-config file.
 find_program(SMPEG_CONFIG smpeg-config REQUIRED)
@@ -33,6 +34,6 @@ target_include_directories(mt7_sdl_mixer INTERFACE ${SDL_MIXER_INCLUDE_DIRS})
 target_link_libraries(mt7_sdl_mixer INTERFACE ${SDL_MIXER_LIBRARIES} mt7_sdl)
 
 # What every deliverable links: the simulation's and the shell's own lists.
-set(MT7_COMMON_LIBS mt7_sdl ZLIB::ZLIB X11::X11 PkgConfig::GLIB Threads::Threads ${CMAKE_DL_LIBS})
+set(MT7_COMMON_LIBS mt7_sdl ZLIB::ZLIB PkgConfig::LIBDEFLATE X11::X11 PkgConfig::GLIB Threads::Threads ${CMAKE_DL_LIBS})
 set(MT7_SIM_LIBS ${MT7_COMMON_LIBS} OpenGL::GL OpenGL::GLU PkgConfig::OPENAL)
 set(MT7_SHELL_LIBS ${MT7_COMMON_LIBS} mt7_sdl_mixer mt7_smpeg PkgConfig::FREETYPE)

@@ -9,6 +9,12 @@
 # A file in util/ or math3d/ that belongs to the simulation only (the mesh
 # and animation readers, the key-frame data) is listed in
 # MT7_SIM_ONLY_FOUNDATION_FILES; it is then built with the simulation's code.
+#
+# Each deliverable links its own copy of every foundation object, so each has
+# its own state; but only the units whose code differs between the two (those
+# that test MT7_SHELL_BUILD or MT7_SIM_BUILD, themselves or through a
+# foundation header) are compiled twice. The others are compiled once, and
+# the static twins, tools and tests link those same objects.
 
 set(MT7_SIM_DIRS render models terrain gameobjs dynamics effects aisystem cockpit sound simnet)
 set(MT7_SHELL_DIRS common ldl installer shell shell/netshell)
@@ -36,6 +42,69 @@ function(mt7_glob_dirs out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Splits foundation sources into those whose code depends on which
+# deliverable they are built for (out_twice) and the rest (out_once): a unit
+# depends on it when it, or a foundation header it includes (at any depth),
+# names MT7_SHELL_BUILD or MT7_SIM_BUILD.
+function(mt7_split_foundation out_once out_twice)
+  set(macro_regex "MT7_(SHELL|SIM)_BUILD")
+  set(include_regex "^[ \t]*#[ \t]*include[ \t]*\"((util|math3d)/[^\"]+)\"")
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/util/*.h ${CMAKE_SOURCE_DIR}/math3d/*.h)
+  # Headers that depend on the build, grown until nothing changes.
+  set(marked)
+  foreach(h ${headers})
+    file(STRINGS ${h} hits REGEX "${macro_regex}")
+    if(hits)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
+      list(APPEND marked ${rel})
+    endif()
+  endforeach()
+  set(changed TRUE)
+  while(changed)
+    set(changed FALSE)
+    foreach(h ${headers})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
+      if(rel IN_LIST marked)
+        continue()
+      endif()
+      file(STRINGS ${h} includes REGEX "${include_regex}")
+      foreach(line ${includes})
+        string(REGEX REPLACE "${include_regex}.*" "\\1" inc "${line}")
+        if(inc IN_LIST marked)
+          list(APPEND marked ${rel})
+          set(changed TRUE)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(once)
+  set(twice)
+  foreach(src ${ARGN})
+    file(STRINGS ${src} hits REGEX "${macro_regex}")
+    if(NOT hits)
+      file(STRINGS ${src} includes REGEX "${include_regex}")
+      foreach(line ${includes})
+        string(REGEX REPLACE "${include_regex}.*" "\\1" inc "${line}")
+        if(inc IN_LIST marked)
+          set(hits TRUE)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(hits)
+      list(APPEND twice ${src})
+    else()
+      list(APPEND once ${src})
+    endif()
+  endforeach()
+  # The split is read from the files' text: an edit to any of them runs
+  # this again, so a unit that starts testing a macro moves at once.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${headers} ${ARGN})
+  set(${out_once} ${once} PARENT_SCOPE)
+  set(${out_twice} ${twice} PARENT_SCOPE)
+endfunction()
+
 function(mt7_add_deliverables)
   mt7_glob_dirs(foundation_src util math3d)
   set(sim_only)
@@ -45,14 +114,19 @@ function(mt7_add_deliverables)
   if(sim_only)
     list(REMOVE_ITEM foundation_src ${sim_only})
   endif()
+  mt7_split_foundation(foundation_once foundation_twice ${foundation_src})
   mt7_glob_dirs(sim_src ${MT7_SIM_DIRS})
   mt7_glob_dirs(shell_src ${MT7_SHELL_DIRS})
 
-  add_library(foundation_sim OBJECT ${foundation_src})
+  # Built for neither deliverable in particular: it must not see either macro.
+  add_library(foundation_common OBJECT ${foundation_once})
+  target_link_libraries(foundation_common PUBLIC mt7host ${MT7_COMMON_LIBS})
+
+  add_library(foundation_sim OBJECT ${foundation_twice})
   target_link_libraries(foundation_sim PUBLIC mt7host ${MT7_SIM_LIBS})
   target_compile_definitions(foundation_sim PUBLIC MT7_SIM_BUILD=1)
 
-  add_library(foundation_shell OBJECT ${foundation_src})
+  add_library(foundation_shell OBJECT ${foundation_twice})
   target_link_libraries(foundation_shell PUBLIC mt7host ${MT7_SHELL_LIBS})
   target_compile_definitions(foundation_shell PUBLIC MT7_SHELL_BUILD=1)
 
@@ -65,10 +139,12 @@ function(mt7_add_deliverables)
   # that the host's dlopen(RTLD_NOW) never fails on a missing one; -Bsymbolic
   # keeps each deliverable on its own copy of the foundation library.
   foreach(kind sim shell)
-    add_library(${kind} SHARED $<TARGET_OBJECTS:foundation_${kind}> $<TARGET_OBJECTS:${kind}core>)
+    set(objects $<TARGET_OBJECTS:foundation_common> $<TARGET_OBJECTS:foundation_${kind}>
+        $<TARGET_OBJECTS:${kind}core>)
+    add_library(${kind} SHARED ${objects})
     target_link_libraries(${kind} PRIVATE ${kind}core)
     target_link_options(${kind} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
-    add_library(${kind}_static STATIC $<TARGET_OBJECTS:foundation_${kind}> $<TARGET_OBJECTS:${kind}core>)
+    add_library(${kind}_static STATIC ${objects})
     target_link_libraries(${kind}_static PUBLIC ${kind}core)
   endforeach()
   if(MT7_SANITIZE)
@@ -101,11 +177,18 @@ function(mt7_add_tools)
   endforeach()
 endfunction()
 
-# tests/<folder>/*_test.cpp: one test program per folder. Files ending in
-# _gl_test.cpp need OpenGL and a display: they go to a second program
-# labelled "gl" whose main does not force SDL's dummy video driver. They share
-# one virtual display, its pointer and its input grab, so they run one at a
-# time (beside the other tests).
+# tests/<folder>/*_test.cpp: one test program per folder, and one CTest entry
+# per program (a process per test would spend most of the run starting
+# sanitized programs). The programs print only failing tests, so
+# --output-on-failure stays short. Files ending in _gl_test.cpp need OpenGL
+# and a display: they go to a second program labelled "gl" whose main does
+# not force SDL's dummy video driver. They share one virtual display, its
+# pointer and its input grab, so they run one at a time (beside the other
+# tests).
+#
+# Every test unit includes GoogleTest; it is compiled once for each build of
+# the foundation, as a precompiled header that the programs over that build
+# share (a precompiled header only serves units with the same macros).
 function(mt7_add_tests)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -138,11 +221,12 @@ function(mt7_add_tests)
     list(FILTER gl INCLUDE REGEX "_gl_test\\.cpp$")
     set(plain ${all})
     list(FILTER plain EXCLUDE REGEX "_gl_test\\.cpp$")
+    set(programs)
     if(plain)
       add_executable(test_${name} ${plain} ${CMAKE_SOURCE_DIR}/tests/support/main_headless.cpp)
-      target_link_libraries(test_${name} PRIVATE ${lib} test_support)
-      gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120)
+      add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+      list(APPEND programs test_${name})
       if(rel STREQUAL "host")
         # The host tests run the built program and load the deliverables.
         target_compile_definitions(test_${name} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
@@ -151,10 +235,19 @@ function(mt7_add_tests)
     endif()
     if(gl)
       add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)
-      target_link_libraries(test_${name}_gl PRIVATE ${lib} test_support)
-      gtest_discover_tests(test_${name}_gl DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 180 LABELS gl RESOURCE_LOCK x_display)
+      add_test(NAME ${name}_gl COMMAND test_${name}_gl --gtest_brief=1)
+      set_tests_properties(${name}_gl PROPERTIES TIMEOUT 900 LABELS gl RESOURCE_LOCK x_display)
+      list(APPEND programs test_${name}_gl)
     endif()
+    foreach(program ${programs})
+      target_link_libraries(${program} PRIVATE ${lib} test_support)
+      if(NOT pch_owner_${lib})
+        set(pch_owner_${lib} ${program})
+        target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+      else()
+        target_precompile_headers(${program} REUSE_FROM ${pch_owner_${lib}})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

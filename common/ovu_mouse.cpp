@@ -316,6 +316,7 @@ int ovu_Mouse::MouseThreadProc(void *pointer)
         mouse->GetInput();
         mouse->ReactToInput();
         mouse->ManipulateInputs(&mouse->m_data, 1);
+        ++mouse->m_threadPasses;
     }
     return 0;
 }

@@ -52,6 +52,10 @@ public:
 
     OVU_ERRCODE Start();
     OVU_ERRCODE End();
+    // How many times the thread has gone round (taken input, drawn, queued
+    // the state): a caller that posted events waits on it to know they were
+    // handled.
+    uint32_t ThreadPasses() const { return m_threadPasses.load(); }
     // Both 46 without a running thread.
     OVU_ERRCODE Suspend(int erase);
     OVU_ERRCODE Resume();
@@ -169,6 +173,7 @@ private:
     SDL_mutex *m_dirtyMutex;
     int32_t m_erased;
     std::atomic<int32_t> m_terminate;
+    std::atomic<uint32_t> m_threadPasses{0};
     int32_t m_numDirtyRects;
     SDL_Rect m_dirtyRects[kMaxDirtyRects];
 

@@ -756,6 +756,11 @@ OVU_ERRCODE ovu_UI::AltTabIn()
     return OVU_ERRCODE_SUCCESS;
 }
 
+OVU_ERRCODE ovu_UI::MinimizeOnAltTabOut(int)
+{
+    return OVU_ERRCODE_SUCCESS;
+}
+
 ovu_Control *ovu_UI::GrabKeyboard(ovu_Control *control)
 {
     m_keyboardGrab = control;
@@ -837,6 +842,31 @@ OVU_ERRCODE ovu_UI::AddCursorSearchPath(char *path)
 OVU_ERRCODE ovu_UI::RemoveCursorSearchPath(char *path)
 {
     return ovu_Resource<ovu_Cursor>::RemoveSearchPath(path);
+}
+
+ovu_BitmapFont *ovu_UI::LoadBitmapFont(char *name)
+{
+    return m_bitmapFontResource->Load(name);
+}
+
+OVU_ERRCODE ovu_UI::UnloadBitmapFont(ovu_BitmapFont *font)
+{
+    return m_bitmapFontResource->Unload(font);
+}
+
+OVU_ERRCODE ovu_UI::UnloadBitmapFont(char *name)
+{
+    return m_bitmapFontResource->Unload(name);
+}
+
+OVU_ERRCODE ovu_UI::AddBitmapFontSearchPath(char *path)
+{
+    return ovu_Resource<ovu_BitmapFont>::AddSearchPath(path);
+}
+
+OVU_ERRCODE ovu_UI::RemoveBitmapFontSearchPath(char *path)
+{
+    return ovu_Resource<ovu_BitmapFont>::RemoveSearchPath(path);
 }
 
 ovu_Sound *ovu_UI::LoadSound(char *name)

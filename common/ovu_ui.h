@@ -132,6 +132,9 @@ public:
     OVU_ERRCODE HandleJoystickEvents();
     virtual OVU_ERRCODE AltTabOut();
     virtual OVU_ERRCODE AltTabIn();
+    // Kept for the callers that ask for it: the window is never minimised
+    // on alt-tab, so it returns 0 and changes nothing.
+    OVU_ERRCODE MinimizeOnAltTabOut(int minimize);
     virtual ovu_Control *GrabKeyboard(ovu_Control *control);
     virtual ovu_Control *IsKeyboardGrabbed();
     OVU_ERRCODE AddAction(ovu_Action *action);
@@ -174,6 +177,11 @@ public:
     OVU_ERRCODE UnloadCursor(char *name);
     OVU_ERRCODE AddCursorSearchPath(char *path);
     OVU_ERRCODE RemoveCursorSearchPath(char *path);
+    ovu_BitmapFont *LoadBitmapFont(char *name);
+    OVU_ERRCODE UnloadBitmapFont(ovu_BitmapFont *font);
+    OVU_ERRCODE UnloadBitmapFont(char *name);
+    OVU_ERRCODE AddBitmapFontSearchPath(char *path);
+    OVU_ERRCODE RemoveBitmapFontSearchPath(char *path);
     // Through the audio manager: without one, none or -1.
     ovu_Sound *LoadSound(char *name);
     OVU_ERRCODE UnloadSound(ovu_Sound *sound);

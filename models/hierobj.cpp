@@ -143,8 +143,11 @@ void Hierarchy_Object_Class::Apply_Name_Rules(const char *name)
             FACE_MATERIAL *layer = Copy_Names(first);
             layer->Flags = (layer->Flags | WINDOW_MATERIAL_SET) & ~WINDOW_MATERIAL_CLEAR;
             layer->Get_Texture();
+            // The part takes over the creating reference: it keeps the
+            // layer, or releases it at once when the mesh already draws
+            // that pass. Releasing it here as well would free a layer the
+            // part still holds.
             AddMaterial(layer, false);
-            layer->Release();
         } else if (first->Get_Texture() && first->Texture) {
             first->Texture->SetProperties(first->Texture->GetProperties() & ~TEXTURE_PROPERTY_ALPHA);
             first->Flags &= ~WINDOW_PLAIN_CLEAR;

@@ -57,6 +57,7 @@ public:
     void PostSimulate(double dt) override;
     void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
     void TakeHit(DAMAGE_TYPE damage, int, bool, CBullet *) override;
+    Matrix_3D_Class Get_World_Transform() override { return Find_Parent_Transform(this, nullptr); }
 
     // Walkability queries, answered by the structures that can be walked on.
     virtual bool IsWalkable(Vector_3D_Class &) { return false; }

@@ -96,6 +96,10 @@ public:
     virtual void AddMaterial(FACE_MATERIAL *material, bool own_layer);
     virtual void AddDetailledTexture(FACE_MATERIAL *material);
     virtual void RemoveMaterial(FACE_MATERIAL *material);
+    // Where the object stands in the world: its own transform here; a part
+    // of a part tree adds its parents' (a light that follows a part reads
+    // this every frame).
+    virtual Matrix_3D_Class Get_World_Transform() { return Transform; }
 
     void Initialize(const char *name);
     void AllocLODTable(unsigned char levels);

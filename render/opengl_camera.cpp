@@ -317,8 +317,10 @@ void OpenGLCamera::Begin_Scene()
         }
         if (!light->Collide(View_Pyramid[0], -Max_Depth))
             continue;
-        const Matrix_3D_Class *world = light->Part ? light->Part->Get_Transform() : light->Get_Transform();
-        light->Position = Vector_3D_Class(world->p[0], world->p[1], world->p[2]);
+        // A light on a part stands where the part stands in the world, its
+        // parents' transforms included.
+        const Matrix_3D_Class world = light->Part ? light->Part->Get_World_Transform() : *light->Get_Transform();
+        light->Position = Vector_3D_Class(world.p[0], world.p[1], world.p[2]);
         Active_Lights[Active_Light_Count++] = light;
     }
 }

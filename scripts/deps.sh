@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libsmpeg-dev libopenal-dev libalut-dev
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev libx11-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev libdeflate-dev libx11-dev
   libglib2.0-dev libfreetype-dev libenet-dev xvfb xauth fonts-dejavu-core
   python3
 )

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 
 namespace {
@@ -31,6 +32,26 @@ constexpr int ZLIB_ENTRY = 1;
 // more is damaged, and its size is not worth an allocation.
 constexpr uint64_t ZLIB_MAX_RATIO = 1032;
 constexpr uint64_t ZLIB_RATIO_SLACK = 64;
+
+// The zlib entry's decoder. An item's header gives its unpacked size, and
+// libdeflate decodes a zlib stream of known size into its buffer in one call
+// (the same format and the same bytes out as zlib's uncompress, in well
+// under half the time). It answers as uncompress does: 0 and the length written,
+// or non-zero for a stream that is damaged or does not fit.
+int inflate_known_size(unsigned char *dest, unsigned long *destLen, const unsigned char *source,
+                       unsigned long sourceLen)
+{
+    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    if (!d)
+        return -1;
+    size_t written = 0;
+    libdeflate_result r = libdeflate_zlib_decompress(d, source, sourceLen, dest, *destLen, &written);
+    libdeflate_free_decompressor(d);
+    if (r != LIBDEFLATE_SUCCESS)
+        return -1;
+    *destLen = written;
+    return 0;
+}
 
 PRJ_STATE *project()
 {
@@ -322,6 +343,10 @@ void load_decompressors(PRJ_STATE *s, bool *ok)
 #endif
         }
         d.decompress = reinterpret_cast<Decompress_Function>(dlsym(d.handle, UNCOMPRESS_SYMBOL));
+        // zlib stays loaded (it is what the project names), but its items
+        // are decoded by the faster decoder of the same format.
+        if (i == ZLIB_ENTRY && d.decompress)
+            d.decompress = inflate_known_size;
     }
 }
 

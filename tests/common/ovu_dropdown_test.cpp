@@ -116,6 +116,32 @@ TEST_F(DropDownTest, TheFirstEntryIsChosenAndReportedOnce)
     EXPECT_TRUE(Widget_Notices().empty());
 }
 
+// Removing the chosen entry of three: the list chooses again (the entry
+// above it, or the new first one) and the drop-down takes that choice
+// without a report.
+TEST_F(DropDownTest, RemovingTheChosenEntryChoosesAgainSilently)
+{
+    const struct {
+        long chosen, after;
+    } cases[] = {{1, 0}, {2, 1}, {0, 0}};
+    for (const auto &c : cases) {
+        Make();
+        Fill(3);
+        drop->GetListBox()->SelectItem(c.chosen);
+        ASSERT_EQ(drop->GetSelectedItem(), c.chosen);
+        Widget_Notices().clear();
+        ovu_Item *removed = items[size_t(c.chosen)].get();
+        drop->RemoveItem(removed->Id());
+        EXPECT_EQ(drop->GetItem(removed->Id()), nullptr) << c.chosen;
+        EXPECT_EQ(drop->GetSelectedItem(), c.after) << c.chosen;
+        EXPECT_EQ(drop->GetListBox()->GetSelectedItemIndex(), c.after) << c.chosen;
+        EXPECT_TRUE(Widget_Notices().empty()) << c.chosen;
+        window->RemoveControl(drop->Id());
+        drop.reset();
+        items.clear();
+    }
+}
+
 TEST_F(DropDownTest, PressesOnTheFaceOrButtonToggleAndAChoiceCloses)
 {
     Make();

@@ -10,6 +10,7 @@
 #include "common/ovu_image.h"
 #include "tests/common/controls_fixture.h"
 #include "tests/common/test_images.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -122,8 +123,8 @@ TEST_F(MouseTest, AnimationRunsThroughItsRangeAndIgnoresABackwardRange)
     EXPECT_EQ(mouse->SetCurrentCursor(5), OVU_ERRCODE_OUTOFRANGE);
     std::vector<long> frames;
     for (int i = 0; i < 4; ++i) {
-        SDL_Delay(2);
-        EXPECT_EQ(mouse->HandleAnim(), OVU_ERRCODE_HANDLED);
+        // With no delay the cursor moves on at each new millisecond.
+        ASSERT_TRUE(Wait_Until([&] { return mouse->HandleAnim() == OVU_ERRCODE_HANDLED; }));
         frames.push_back(mouse->GetCurrentCursor());
     }
     EXPECT_EQ(frames, (std::vector<long>{3, 4, 2, 3}));
@@ -288,22 +289,22 @@ protected:
         e.button.y = Uint16(y);
         Push(e);
     }
-    // Runs UI passes until the thread has taken every pushed event and
-    // queued the state that followed them.
+    // Runs UI passes until the thread has taken every pushed event, gone
+    // round once more (so the state that followed them is queued), and the
+    // UI has taken that state.
     void Settle()
     {
         SDL_Event peek;
-        for (int i = 0; i < 500 && SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, ovu_SdlMouse::kEventMask) > 0;
-             ++i) {
+        ASSERT_TRUE(Wait_Until([&] {
             ui->Process();
-            SDL_Delay(1);
-        }
-        // The thread has taken the events; give it a few ticks to queue the
-        // state that followed, passing the UI over each.
-        for (int pass = 0; pass < 12; ++pass) {
-            SDL_Delay(ovu_Mouse::kTickMs / 2);
+            return SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, ovu_SdlMouse::kEventMask) == 0;
+        }));
+        const uint32_t passes = mouse->ThreadPasses();
+        ASSERT_TRUE(Wait_Until([&] {
             ui->Process();
-        }
+            return mouse->ThreadPasses() >= passes + 2;
+        }));
+        ui->Process();
     }
 
     Sdl_Screen_UI *ui = nullptr;

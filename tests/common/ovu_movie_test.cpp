@@ -3,6 +3,7 @@
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "common/ovu_movieformat.h"
 #include "common/ovu_surface.h"
 #include "tests/common/movie_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -318,8 +320,7 @@ TEST_F(MovieTest, ProcessTakesOnlyItsOwnSurfaceFromTheWaitingList)
     ASSERT_EQ(first.Play(0, -1, -1), OVU_ERRCODE_SUCCESS);
     ASSERT_EQ(second.Play(0, -1, -1), OVU_ERRCODE_SUCCESS);
     // Each video thread stops at the gate after its first frame.
-    for (Uint32 start = SDL_GetTicks(); ovu_Movie::WaitingCount() < 2 && SDL_GetTicks() - start < 10000;)
-        SDL_Delay(5);
+    ASSERT_TRUE(Wait_Until([] { return ovu_Movie::WaitingCount() >= 2; }));
     ASSERT_EQ(ovu_Movie::WaitingCount(), 2);
     EXPECT_EQ(first.Process(), OVU_ERRCODE_HANDLED);
     EXPECT_EQ(ovu_Movie::WaitingCount(), 1);
@@ -487,7 +488,13 @@ TEST_F(MovieTest, AMovieWithoutSoundIsNeverHookedIntoTheMixer)
     Windowed_Movie w(dir, "sound.mpg", 40);
     ASSERT_TRUE(w.Start());
     EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
-    SDL_Delay(50);  // the mixer runs meanwhile
+    // The mixer goes round a few times while the movie plays.
+    static std::atomic<int> mixes;
+    mixes = 0;
+    Mix_SetPostMix([](void *, Uint8 *, int) { ++mixes; }, nullptr);
+    EXPECT_TRUE(Wait_Until([] { return mixes.load() >= 3; }));
+    Mix_SetPostMix(nullptr, nullptr);
+    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
     EXPECT_EQ(w.movie.Stop(), OVU_ERRCODE_SUCCESS);
     EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
     ui->RegisterObject(static_cast<ovu_AudioManager *>(nullptr));

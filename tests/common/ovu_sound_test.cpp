@@ -15,6 +15,7 @@
 #include "common/ovu_soundformat.h"
 #include "host/mt7_log.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "ui_fixture.h"
 #include "util/vesk_config.h"
 #include "wav_maker.h"
@@ -353,7 +354,9 @@ TEST_F(SoundTest, WithEveryChannelBusyTheOldestIsTaken)
         sounds.push_back(s);
     }
     sounds[0]->Play();
-    SDL_Delay(20);
+    // The mixer tells the oldest channel by the tick it started on.
+    const Uint32 started = SDL_GetTicks();
+    ASSERT_TRUE(Wait_Until([&] { return SDL_GetTicks() != started; }));
     sounds[1]->Play();
     ASSERT_TRUE(Status(sounds[0]) & ovu_SdlSound::OVU_SOUND_PLAYING);
     ASSERT_TRUE(Status(sounds[1]) & ovu_SdlSound::OVU_SOUND_PLAYING);

@@ -148,6 +148,41 @@ TEST_F(TextBaseTest, FontChangesFetchOnceFromTheSharedCache)
     EXPECT_EQ(ui->GetBitmapFontResource()->Elements().GetCount(), 2);
 }
 
+// The root hands bitmap fonts out of the same cache the texts use, so a font
+// loaded through it is shared with a text of the same attributes.
+TEST_F(TextBaseTest, RootLoadsBitmapFontsThroughTheTextsCache)
+{
+    char descriptor[] = "dejavusans.ttf|20|0|0";
+    ovu_BitmapFont *font = ui->LoadBitmapFont(descriptor);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsLoaded());
+    EXPECT_EQ(ui->LoadBitmapFont(descriptor), font);
+    ovu_TextBase text("a", 0);
+    char name[] = "dejavusans.ttf";
+    text.SetTextFont(name);
+    text.SetTextFontSize(20);
+    ASSERT_EQ(text.TextReloadFont(), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(text.GetTextFont(), font);
+    EXPECT_EQ(ui->UnloadBitmapFont(font), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(ui->UnloadBitmapFont(descriptor), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(ui->GetBitmapFontResource()->Elements().GetCount(), 1);  // the text's
+
+    char missing[] = "other.ttf|20|0|0";
+    EXPECT_EQ(ui->LoadBitmapFont(missing), nullptr);
+    std::string other = dir.path() + "/more";
+    dir.write("more/other.ttf", "");
+    ASSERT_EQ(unlink(dir.file("more/other.ttf").c_str()), 0);
+    ASSERT_EQ(symlink(kDejaVu, dir.file("more/other.ttf").c_str()), 0);
+    EXPECT_EQ(ui->AddBitmapFontSearchPath(&other[0]), OVU_ERRCODE_SUCCESS);
+    ovu_BitmapFont *found = ui->LoadBitmapFont(missing);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(ui->UnloadBitmapFont(found), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(ui->RemoveBitmapFontSearchPath(&other[0]), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(ui->LoadBitmapFont(missing), nullptr);
+    EXPECT_EQ(ui->MinimizeOnAltTabOut(1), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(ui->IsMinimize(), 0);
+}
+
 TEST_F(TextBaseTest, LongFontNameIsCut)
 {
     ovu_TextBase t("", 0);

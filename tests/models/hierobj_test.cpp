@@ -7,6 +7,8 @@
 #include "../util/model_fixture.h"
 #include "models/animation.h"
 #include "models/hierobj.h"
+#include "render/light.h"
+#include "render/opengl_camera.h"
 
 using model_fixture::Make_Box;
 using model_fixture::Make_Material;
@@ -364,6 +366,84 @@ TEST(Hierarchy, ChangeMaterialPutsTheVariantAtTheSeventhCharacter)
         EXPECT_STREQ(root->Override_Material->Texture_Name, c.expected);
         EXPECT_EQ(root->Override_Material->Get_Ref_Count(), 1);
         root->Release();
+        Delete_DirectX_Mesh(node);
+    }
+}
+
+// A light on a child part stands where the part stands in the world: the
+// camera's light scan composes the part's transform with its parents'.
+TEST(Hierarchy, LightOnAChildPartFollowsItsWorldPlace)
+{
+    Built b;
+    b.Root->Transform = Matrix_3D_Class(M_PI / 2, 0, 0, Vector_3D_Class(10, 0, 0));
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(640, 480, 32);
+    OpenGLCamera *camera = new OpenGLCamera(buffer, 1.0f, 100.0f, 1.5707964f, 1.0f, 1.0f, 8, false);
+    CSpherical_Light *on_arm = new CSpherical_Light("arm", b.Arm, 1000, 0);
+    CSpherical_Light *free_light = new CSpherical_Light("free", nullptr, 1000, 0);
+    free_light->Transform = Matrix_3D_Class(0, 0, 0, Vector_3D_Class(-3, 4, 5));
+    camera->Add_Light(on_arm);
+    camera->Add_Light(free_light);
+    camera->Begin_Scene();
+    ASSERT_EQ(camera->Active_Light_Count, 2);
+    Expect_Near(on_arm->Position, Vector_3D_Class(10, 0, 2));   // not the arm's own (2, 0, 0)
+    Expect_Near(free_light->Position, Vector_3D_Class(-3, 4, 5));
+    camera->Release();
+    buffer->Release();
+}
+
+// The part-name rules of tree building, by the node's name (case-sensitive
+// substrings): "win" makes a window (an extra material layer drawn over the
+// mesh, with detailed textures on, as at load), "sig" a part drawn unlit;
+// "win" wins over "sig". Alternate geometries never apply them.
+TEST(Hierarchy, WinAndSigNameRules)
+{
+    const struct {
+        const char *name;
+        bool window, lit;
+    } cases[] = {
+        {"cockpitwin", true, true},
+        {"signpost", false, false},
+        {"winsig", true, true},
+        {"sigwin", true, true},
+        {"Window", false, true},
+        {"SIGN", false, true},
+        {"hull", false, true},
+    };
+    for (const auto &c : cases) {
+        FACE_MATERIAL *glass = Make_Material("Glass", 0.2f, 0.2f, 0.9f);
+        HIERARCHY_MESH_GEOMETRY *node = Make_Node(c.name, HIERARCHY_DISPLAY, Make_Box(c.name, 1.0f, glass), {0, 0, 0});
+        glass->Release();
+        Hierarchy_Object_Class *part = new Hierarchy_Object_Class(c.name);
+        const uint32_t lit_before = part->Game_Flags & 1u;
+        ASSERT_EQ(lit_before, 1u) << "parts start lit";
+        part->Add_Object(node);
+        SINGLE_MESH_GEOMETRY *mesh = part->Get_BaseGeometry();
+        FACE_MATERIAL *first = mesh->Face->Material;
+        EXPECT_EQ((mesh->Flags & 1u) != 0, c.window) << c.name;
+        EXPECT_EQ((part->Render_Flags & RENDER_FLAG_WINDOW) != 0, c.window) << c.name;
+        // The layer copies the first material's names; a mesh that already
+        // draws that very pass (as this untextured one does) drops it.
+        for (FACE_MATERIAL *layer = first->Next_Pass; layer; layer = layer->Next_Pass) {
+            EXPECT_STREQ(layer->Name, "Glass");
+            EXPECT_EQ(layer->Flags & 0x20D, 0x0D) << "bits 0, 2, 3 set and 9 cleared";
+        }
+        if (!c.window) {
+            EXPECT_EQ(first->Next_Pass, nullptr) << c.name;
+        }
+        EXPECT_EQ((part->Game_Flags & 1u) != 0, c.lit) << c.name;
+
+        // The same rules are not applied for a second level of geometry.
+        FACE_MATERIAL *other = Make_Material("Other", 1, 1, 1);
+        HIERARCHY_MESH_GEOMETRY *alternate =
+            Make_Node("sigwin", HIERARCHY_DISPLAY, Make_Box("alt", 1.0f, other), {0, 0, 0});
+        other->Release();
+        const uint32_t render_before = part->Render_Flags;
+        part->Add_Alternate_Geometry(alternate, 2);
+        EXPECT_EQ(part->Render_Flags, render_before) << c.name;
+        EXPECT_EQ((part->Game_Flags & 1u) != 0, c.lit) << c.name;
+        EXPECT_EQ(alternate->Geometry->Flags & 1u, 0u) << c.name;
+        part->Release();
+        Delete_DirectX_Mesh(alternate);
         Delete_DirectX_Mesh(node);
     }
 }

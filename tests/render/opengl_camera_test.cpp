@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/face_material.h"
+#include "render/occlusion_map.h"
 #include "render/opengl_camera.h"
 
 namespace {
@@ -286,3 +287,31 @@ TEST_F(OpenGLCameraGeometry, FullTranslucentBufferWaitsWhileStored)
 }
 
 }  // namespace
+
+// With the occlusion test on, a drawn polygon of up to 11 corners is entered
+// into the occlusion map; one of 12 corners is drawn but not entered.
+TEST_F(OpenGLCameraGeometry, OcclusionTakesPolygonsOfAtMostElevenCorners)
+{
+    Camera->Occlusion_Test = true;
+    for (int corners : {11, 12}) {
+        Camera->ResetOcclusionMap();
+        Camera->Begin_Scene();
+        std::vector<std::array<float, 3>> ring;
+        for (int i = 0; i < corners; ++i) {
+            float a = 2.0f * float(M_PI) * i / corners;
+            ring.push_back(At(320 + 150 * std::cos(a), 240 + 150 * std::sin(a), -10));
+        }
+        Put(ring);
+        Camera->Check_In_Polygon(corners, 0, 1);
+        EXPECT_EQ(Top()->Vertex_Count, unsigned(corners)) << "drawn";
+        int bits = 0;
+        for (const auto &row : Camera->Occlusion_Map->Bits)
+            for (uint32_t word : row)
+                bits += __builtin_popcount(word);
+        if (corners == 11)
+            EXPECT_GT(bits, 1000) << "entered";
+        else
+            EXPECT_EQ(bits, 0) << "not entered";
+    }
+    Camera->Occlusion_Test = false;
+}
