@@ -10,9 +10,3 @@ bool HandleSpecialKeys(SDL_keysym *key)
         oglDevice->screenShot();
     return true;
 }
-
-bool HandleGameKey(SDL_keysym *)
-{
-    // No console takes typing yet.
-    return false;
-}
