@@ -611,8 +611,8 @@ bool Entity_Class::Load(dt_GearVariant *variant, char **buffers)
     int count = variant->nWeapons;
     if (count < 0)
         count = 0;
-    if (count > WEAPON_RACK_SLOTS)
-        count = WEAPON_RACK_SLOTS;
+    if (count > DT_MAX_WEAPONS)
+        count = DT_MAX_WEAPONS;
     if (count > 0 && !Hand_Hangs_Elsewhere()) {
         Dismantle_Rack();
         weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
@@ -676,9 +676,10 @@ void Entity_Class::Save(dt_GearVariant *variant)
 {
     if (!variant)
         return;
-    variant->nWeapons = weaponRack ? weaponAmount : 0;
+    // A gear record holds fewer weapons than a rack: the first ones are kept.
+    variant->nWeapons = weaponRack ? (weaponAmount < DT_MAX_WEAPONS ? weaponAmount : DT_MAX_WEAPONS) : 0;
     variant->activeWeapon = activeWeapon;
-    for (int k = 0; k < variant->nWeapons && k < WEAPON_RACK_SLOTS; ++k) {
+    for (int k = 0; k < variant->nWeapons; ++k) {
         dt_GearHardPoint &record = variant->weapons[k];
         CWeapon *weapon = weaponRack[k];
         record.token = weapon ? weapon->weaponType : 0;

@@ -449,14 +449,14 @@ void Entity_Class::ResetWeaponList()
     if (!gear || !weaponRack || !inWorld || gear->variant.nWeapons <= 0)
         return;
     const dt_GearVariant &v = gear->variant;
-    int count = v.nWeapons > WEAPON_RACK_SLOTS ? WEAPON_RACK_SLOTS : v.nWeapons;
+    int count = v.nWeapons > DT_MAX_WEAPONS ? DT_MAX_WEAPONS : v.nWeapons;
     if (Hand_Hangs_Elsewhere())
         return;
     for (int k = 0; k < weaponAmount && k < WEAPON_RACK_SLOTS; ++k) {
         CWeapon *w = weaponRack[k];
         if (!w)
             continue;
-        int number = v.weapons[k].fileIndex;
+        int number = k < count ? v.weapons[k].fileIndex : 0;
         if (k < count && w->weaponType == v.weapons[k].token && w->definitionNumber == (number > 1 ? number : 0))
             continue;
         Take_Out_Of_Slot(k);
