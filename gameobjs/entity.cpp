@@ -319,18 +319,6 @@ void Entity_Class::Simulate(double dt)
 
 void Entity_Class::PostSimulate(double dt) { Hierarchy_Object_Class::PostSimulate(dt); }
 
-void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
-{
-    if (sleeping)
-        return;
-    Hierarchy_Object_Class::Submit_Geometry(m, camera, shadow);
-}
-
-void Entity_Class::Submit_Geometry(PREMATRIX *table, int count, Camera_Class &camera)
-{
-    Hierarchy_Object_Class::Submit_Geometry(table, count, camera);
-}
-
 void Entity_Class::TakeHit(DAMAGE_TYPE damage, int n, bool b, CBullet *bullet)
 {
     Hierarchy_Object_Class::TakeHit(damage, n, b, bullet);

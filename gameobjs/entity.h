@@ -89,6 +89,9 @@ struct Entity_Order_Queue {
     Entity_Order_Node *head, *tail, *cursor, *previous;
 };
 
+// Every unit shows on the tactical map, detected or not (a debug switch).
+extern bool AICMD_All_Tactical_Objects;
+
 class Entity_Class : public Network_Object_Class {
 public:
     Entity_Class(char *name, bool userControlled, char *buffer = nullptr, char **buffers = nullptr);
@@ -172,7 +175,7 @@ public:
     virtual bool LookAt(COrder *, double) { return true; }
     virtual void GeneralExplosion(int) {}
     virtual void Injure() { injured = 1; }
-    virtual void Submit_Tactical_Geometry(Camera_Class &) {}
+    virtual void Submit_Tactical_Geometry(Camera_Class &camera);
     virtual void NetworkSetEvent(int, bool) {}
     virtual void Network_Process_Animation(unsigned char, float) {}
     virtual void ResetEntity() {}
@@ -269,8 +272,9 @@ public:
 
     void InitializeMovingParts();
     Shadow_Geometry_Class *GetShadow() { return shadow; }
-    // Makes the unit's shadow texture (once); drawing then refreshes it.
-    void CreateShadow();
+    // Makes the unit's shadow texture (once), seen up to the distance of
+    // its class (the vehicle classes choose theirs); drawing refreshes it.
+    void CreateShadow(unsigned distanceClass);
 
 protected:
     Entity_Order_Queue *orderList;
