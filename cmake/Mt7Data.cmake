@@ -34,8 +34,11 @@ function(mt7_add_catalogue)
   mt7_add_shell_items(${folder} ${stamp})
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/Mt7ShellData.cmake)
+
 function(mt7_add_data)
   mt7_add_catalogue()
+  mt7_add_shell_data()
   get_property(folders GLOBAL PROPERTY MT7_SHELL_ITEM_DIRS)
   get_property(stamps GLOBAL PROPERTY MT7_SHELL_ITEM_STAMPS)
   set(gather)

@@ -1,12 +1,12 @@
 # The demo mission's text sources copied into the data tree
-# (${CMAKE_BINARY_DIR}/data, where scripts/play.sh points MT7_DATA):
+# (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
 #
 #   data/world/mt7.cfg, simcache.ini   the simulation's configuration and
 #                                      its item-cache types (data root)
 #   data/world/*.wld                   the world files (missions/)
 
 function(mt7_add_world_data)
-  set(data ${CMAKE_BINARY_DIR}/data)
+  set(data ${MT7_DATA_DIR})
   set(src ${CMAKE_SOURCE_DIR}/data/world)
   file(GLOB worlds CONFIGURE_DEPENDS ${src}/*.wld)
   set(outputs ${data}/mt7.cfg ${data}/simcache.ini)

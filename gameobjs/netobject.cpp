@@ -99,7 +99,7 @@ char *Copy_Name(const char *name)
 
 bool Multiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
 
-CConsole_Class *Console() { return World ? World->GetConsole() : nullptr; }
+CConsole_Class *Console() { return Global_Console; }
 
 } // namespace
 

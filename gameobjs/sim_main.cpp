@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "effects/effects.h"
+#include "gameobjs/bullet.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/engine_links.h"
 #include "gameobjs/shell_transfer.h"
@@ -55,6 +59,9 @@ bool InitGameSubsystems()
     Texture_Cache = new Texture_Cache_Class;
     Mesh_Cache = new Mesh_Cache_Class;
     Init_MemReuse();
+    InitSmoke();
+    InitShockwave();
+    InitRadar();
     InitShadow();
     time_t now = time(nullptr);
     struct tm local;
@@ -64,9 +71,13 @@ bool InitGameSubsystems()
 
 void ReleaseGameSubsystems(CConfiguration *&config)
 {
+    ReleaseBullet();
+    ReleaseShockwave();
+    ReleaseSmoke();
     if (World)
         World->Destroy_Scene();
     ReleaseShadow();
+    destroyGameControls();
     delete Texture_Cache;
     Texture_Cache = nullptr;
     delete Mesh_Cache;
@@ -79,25 +90,6 @@ void ReleaseGameSubsystems(CConfiguration *&config)
     config = nullptr;
     Global_Config = nullptr;
     Close_Video_Device();
-}
-
-// Until the game's input system exists, the main loop hands the waiting
-// key presses to the special keys and the console line itself, so that the
-// queue never fills (a full queue would refuse the quit event).
-void Take_Input_Events()
-{
-    SDL_Event events[16];
-    const Uint32 mask = SDL_EVENTMASK(SDL_KEYDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) |
-                        SDL_EVENTMASK(SDL_JOYBUTTONDOWN);
-    int n;
-    while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, mask)) > 0) {
-        for (int i = 0; i < n; ++i) {
-            if (events[i].type != SDL_KEYDOWN)
-                continue;
-            if (!HandleSpecialKeys(&events[i].key.keysym))
-                HandleGameKey(&events[i].key.keysym);
-        }
-    }
 }
 
 void Push_Quit(int code)
@@ -121,14 +113,6 @@ void TerminateGame()
     Push_Quit(ENTRY_QUIT);
 }
 
-bool HandleGameKey(SDL_keysym *key)
-{
-    if (!key || !console_active || key->unicode == 0 || console_index >= CONSOLE_LINE_SIZE)
-        return false;
-    console_buffer[console_index++] = static_cast<char>(key->unicode & 0xFF);
-    return true;
-}
-
 void Choose_Seasonal_Hats(const struct tm *date, int draw)
 {
     if (!date)
@@ -148,6 +132,10 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     CreateCacheGlobals();
     mt7_log_set_level(0);
     Install_Engine_Links();
+    mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
+    if (const SimData *sim = Transfer_SimData(transfer))
+        mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
+                static_cast<int>(sim->world.length()), sim->world.c_str());
 
     CConfiguration *config = new CConfiguration(CONFIG_FILE);
     Global_Config = config;
@@ -161,22 +149,26 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     if (!vesk_getconfig_bool("nosound"))
         flags |= SDL_INIT_AUDIO;
-    if (SDL_Init(flags) < 0)
+    if (SDL_Init(flags) < 0) {
+        mt7_log(MT7_LOG_ERROR, "SDL: %s", SDL_GetError());
         mt7_log(MT7_LOG_FATAL, "could not load SDL");
+    }
     Filter_Events();
     Open_Video_Device(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth());
+    createGameControls();
 
     if (!InitGameSubsystems()) {
         Close_Video_Device();
         mt7_log(MT7_LOG_FATAL, "could not initialize critical game subsystems");
     }
-    MT7DRIVERS drivers = {oglDevice, nullptr, config};
+    MT7DRIVERS drivers = {oglDevice, gInputSystem, config};
     World = new CWorld(DEFAULT_WORLD, &drivers, transfer);
     Set_Rounding(ROUND_DOWN);
     if (!World->Load_Scene()) {
         Close_Video_Device();
         mt7_log(MT7_LOG_FATAL, "could not load world");
     }
+    InitBullet();
 
     Timer.Set_Time_Mode();
     Timer.Reset();
@@ -189,7 +181,8 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
             break;
         Timer.Update_Timer();
-        Take_Input_Events();
+        if (gInputSystem)
+            gInputSystem->update();
         World->Game_Main_Loop();
         if (++frames == frameLimit)
             TerminateSimulation();

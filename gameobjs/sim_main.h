@@ -14,8 +14,6 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer);
 // player quit the game).
 void TerminateSimulation();
 void TerminateGame();
-// The console's typing line: a key's character while typing is on.
-bool HandleGameKey(SDL_keysym *key);
 
 // sim_main's result: 1 after TerminateSimulation, 0 after TerminateGame;
 // kept between runs.

@@ -3,12 +3,19 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "aisystem/brain.h"
 #include "aisystem/script.h"
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "cockpit/font.h"
+#include "dynamics/particles.h"
+#include "effects/effects.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/shell_transfer.h"
 #include "gameobjs/userpath.h"
+#include "models/texture.h"
+#include "util/mesh_cache.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/video_device.h"
@@ -39,14 +46,6 @@ DataTransfer *Global_Transfer = nullptr;
 int Entity_Amount = 0;
 
 namespace {
-
-// The console and the mode screens are owned outright.
-template <class T>
-void Delete(T *&object)
-{
-    delete object;
-    object = nullptr;
-}
 
 template <class T>
 void Release_Ref(T *&object)
@@ -90,6 +89,8 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     BeamWeapon = new Object_List;
     Global_Paths_List = new Single_List_Class<UserPath *>;
 
+    Brains = new CBrain_Manager_Class;
+    Global_AI_Manager = Brains;
     Global_User_Entity = nullptr;
     Terrain = nullptr;
     Entity_Amount = 0;
@@ -110,20 +111,35 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     if (Stats)
         memset(Stats, 0, sizeof *Stats);
 
-    if (Config && Config->GetAsciiPath())
-        Set_Path(Config->GetAsciiPath());
+    // The caches look for their files in the configured folders.
+    if (Config) {
+        if (Texture_Cache && Config->GetTexturesPath())
+            Texture_Cache->SetCachePath(Config->GetTexturesPath());
+        if (Mesh_Cache && Config->GetObjectsPath())
+            Mesh_Cache->SetCachePath(Config->GetObjectsPath());
+        if (Config->GetAsciiPath())
+            Set_Path(Config->GetAsciiPath());
+    }
 
-    Console = new CConsole_Class(0, 0, nullptr);
+    char fontName[] = "font.tga";
+    Font = new CFont(fontName, 16, 16, 256);
+    GlobalFont = Font;
+    Console = new CConsole_Class(320, 380, Font);
     Global_Console = Console;
-    TacticalMap = new CTacticalMap(nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    if (Config && Config->IsMultiPlayer())
+        SetMultiPlayerConsoleCommands(Console);
+    else
+        SetSinglePlayerConsoleCommands(Console);
+    TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
     GlobalTacticalView = false;
-    PauseMode = new CPauseMode(this, nullptr, nullptr, nullptr);
+    PauseMode = new CPauseMode(this, Device, nullptr, "pausemode.txt");
     SetCinematicControl(false);
 }
 
 CWorld::~CWorld()
 {
-    delete Terrain;
+    if (Terrain)
+        Terrain->Release();
     Terrain = nullptr;
     for (char *&text : UserTexts) {
         delete[] text;
@@ -155,6 +171,9 @@ CWorld::~CWorld()
     Release_Entries(BeamWeapon);
     Free_List(BeamWeapon);
     Release_Ref(FadeScript);
+    delete Brains;
+    Brains = nullptr;
+    Global_AI_Manager = nullptr;
 
     CurrentView = nullptr;
     Release_Ref(ChaseView);
@@ -163,10 +182,15 @@ CWorld::~CWorld()
         Global_Camera = nullptr;
     Release_Ref(MainCamera);
     Release_Ref(SecondCamera);
-    Delete(TacticalMap);
-    Delete(PauseMode);
-    Delete(Console);
+    delete TacticalMap;
+    TacticalMap = nullptr;
+    delete PauseMode;
+    PauseMode = nullptr;
+    delete Console;
+    Console = nullptr;
     Global_Console = nullptr;
+    Release_Ref(Font);
+    GlobalFont = nullptr;
 
     Release_Ref(Input);
     if (Global_Config == Config)
@@ -174,6 +198,8 @@ CWorld::~CWorld()
     Release_Ref(Config);
     Release_Ref(Device);
 
+    psMT7_ParticleSystem.psKill();
+    KillWeather();
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     Global_Transfer = nullptr;
@@ -246,17 +272,13 @@ void CWorld::SetTeamConfiguration(const ai_team_config_struct *config)
 
 void CWorld::SetTacticalMap(CTacticalMap *map)
 {
-    if (map == TacticalMap)
-        return;
-    Delete(TacticalMap);
+    delete TacticalMap;
     TacticalMap = map;
 }
 
 void CWorld::SetPauseMode(CPauseMode *pause)
 {
-    if (pause == PauseMode)
-        return;
-    Delete(PauseMode);
+    delete PauseMode;
     PauseMode = pause;
 }
 

@@ -19,9 +19,11 @@
 
 class CConfiguration;
 class Camera_Class;
+class CBrain_Manager_Class;
 class CConsole_Class;
 class CPauseMode;
 class CTacticalMap;
+class CFont;
 class Entity_Class;
 class Object_Class;
 class Ref_Class;
@@ -161,11 +163,9 @@ public:
     Video_Device_Class *GetVideoDevice() const { return Device; }
     // The frames the game loop has run (tests and the statistics).
     long GetGameFrames() const { return GameFrames; }
-    // The console (message line, notify area); null before the world builds it.
-    CConsole_Class *GetConsole() const { return Console; }
 
-    // The tactical map, pause menu and console, which the world builds; a
-    // test may give its own. The world takes them over.
+    // The tactical map and pause menu, which the world builds; a test may
+    // give its own (the world takes it over).
     void SetTacticalMap(CTacticalMap *map);
     void SetPauseMode(CPauseMode *pause);
 
@@ -177,6 +177,8 @@ private:
     void Read_Terrain(FILE *file);
     void Create_Cameras();
     void Default_Terrain();
+    // Takes the terrain out of the lists and releases it.
+    void Remove_Terrain();
 
     // One pass over a list: dead objects released and unlinked, the action
     // applied to the live ones.
@@ -191,6 +193,8 @@ private:
     dt_Stats *Stats = nullptr;
 
     CConsole_Class *Console = nullptr;
+    CBrain_Manager_Class *Brains = nullptr;
+    CFont *Font = nullptr;
     CTacticalMap *TacticalMap = nullptr;
     CPauseMode *PauseMode = nullptr;
     Camera_Class *MainCamera = nullptr;

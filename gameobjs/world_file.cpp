@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "dynamics/particles.h"
+#include "effects/sky.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/special_effects.h"
@@ -17,7 +19,9 @@
 #include "render/opengl_device.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "render/shadows.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
 #include "util/fileio.h"
 #include "util/state_keywords.h"
 #include "util/syscache.h"
@@ -123,7 +127,7 @@ bool CWorld::Load()
     }
 
     World_Lexer lexer(World_State_File_Keywords);
-    bool sky = false;
+    Sky_Class *sky = nullptr;
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
         case TOKEN_WORLD_STATUS:
@@ -133,7 +137,13 @@ bool CWorld::Load()
             Read_Water(file);
             break;
         case TOKEN_SKY_FILE:
-            sky = Read_Sky(file);
+            if (Read_Sky(file)) {
+                if (sky)
+                    sky->Release();
+                sky = new Sky_Class(SkyGeometry, SkyTexture, ClippingDistance - SKY_INSIDE_CLIPPING);
+                sky->Add_Ref();
+                Global_Dynamic_List->Append(sky);
+            }
             break;
         case TOKEN_TERRAIN_FILE:
             Read_Terrain(file);
@@ -181,6 +191,13 @@ bool CWorld::Load()
         mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
         return false;
     }
+    // The display list starts with the sky, then the terrain.
+    if (Terrain) {
+        Terrain->Add_Ref();
+        Global_Display_List->Addtop(Terrain);
+    }
+    Global_Display_List->Addtop(sky);
+    sky = nullptr;   // the display list takes the load's reference
     for (Camera_Class *camera : {MainCamera, SecondCamera})
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
@@ -266,10 +283,19 @@ void CWorld::Read_Water(FILE *file)
     for (int key = lexer.Get_Token(file); key != STATE_FILE_CLOSE_BRACE && key != STATE_FILE_END;
          key = lexer.Get_Token(file)) {
         switch (key) {
-        case TOKEN_WATER_LEVEL: WaterLevel = Read_Float(file); break;
-        case TOKEN_WATER_ALPHA: Read_Int(file); break;
-        case TOKEN_WATER_TIDAL_RATE: TidalRate = Read_Float(file); break;
-        case TOKEN_WATER_ANIM_RATE: WaterAnimRate = Read_Float(file); break;
+        case TOKEN_WATER_LEVEL:
+            WaterLevel = Read_Float(file);
+            SetWaterLevel(WaterLevel);
+            break;
+        case TOKEN_WATER_ALPHA: SetWaterAlpha(Read_Int(file)); break;
+        case TOKEN_WATER_TIDAL_RATE:
+            TidalRate = Read_Float(file);
+            SetWaterTidalRate(TidalRate);
+            break;
+        case TOKEN_WATER_ANIM_RATE:
+            WaterAnimRate = Read_Float(file);
+            SetWaterAnimRate(WaterAnimRate);
+            break;
         case TOKEN_TEXTURE: lexer.Get_String(file, WaterTexture, sizeof WaterTexture); break;
         default: break;
         }
@@ -300,8 +326,28 @@ void CWorld::Read_Terrain(FILE *file)
     lexer.Get_Token(file);
     if (strcmp(name, "none") == 0)
         return;
-    delete Terrain;
+    Remove_Terrain();
     Terrain = new CTerrain;
+    Terrain->Set_Name(Make_File_Name(Config ? Config->GetTerrainsPath() : nullptr, name));
+    // A terrain that cannot be read stays as an empty ground.
+    if (!Terrain->Load())
+        mt7_log(MT7_LOG_ERROR, "terrain %s could not be read", Terrain->Name);
+    Terrain->Add_Ref();
+    Global_Dynamic_List->Append(Terrain);
+}
+
+void CWorld::Remove_Terrain()
+{
+    if (!Terrain)
+        return;
+    for (Object_List *list : {Global_Dynamic_List, Global_Display_List}) {
+        if (list->Find(Terrain)) {
+            list->Extract(Terrain);
+            Terrain->Release();
+        }
+    }
+    Terrain->Release();
+    Terrain = nullptr;
 }
 
 void CWorld::Default_Terrain()
@@ -310,6 +356,7 @@ void CWorld::Default_Terrain()
         return;
     Terrain = new CTerrain;
     Terrain->DefaultMap(true);
+    shadow_SetShadowVisible(false);
 }
 
 int CWorld::Load_Scene()
@@ -317,6 +364,8 @@ int CWorld::Load_Scene()
     char project[32] = "simpack.prj";
     FirstCache(project, "simcache.ini");
     ConfigureSpecialEffects();
+    char particles[] = "test name";
+    psMT7_ParticleSystem.psInit(particles, 100, 4000, 40);
     EnableTacticalMap(true);
     FadeLevel = 0;
     FadeRate = 0;
@@ -334,6 +383,7 @@ int CWorld::Load_Scene()
         Terrain = new CTerrain;
         Terrain->DefaultMap(false);
     }
+    Terrain->ComputeBBox();
     for (Camera_Class *camera : {MainCamera, SecondCamera})
         if (camera)
             camera->SetFog(&Fog);

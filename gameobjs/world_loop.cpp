@@ -5,8 +5,12 @@
 
 #include <cstdlib>
 
+#include "aisystem/brain.h"
 #include "aisystem/script.h"
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "dynamics/particles.h"
+#include "effects/effects.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/sim_main.h"
@@ -124,9 +128,13 @@ int CWorld::Game_Loop()
     }
     if (Console)
         Console->Simulate(dt);
+    if (Brains && Terrain)
+        Brains->Simulate(*Terrain, dt);
 
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->Simulate(dt); });
+    SimulateWeather(dt);
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->PostSimulate(dt); });
+    psMT7_ParticleSystem.psUpdate(static_cast<float>(dt));
 
     if (MainCamera && CurrentView && ViewEntity && Terrain) {
         CurrentView->Update_Controls();
@@ -146,10 +154,16 @@ void CWorld::Draw_Scene(Camera_Class &camera, double dt)
     }
     camera.Begin_Scene();
     Camera_Class::SetStoreBuffers(true);
+    if (Brains)
+        Brains->Submit_Geometry(&camera);
     Pass(*Global_Display_List, [&camera](Object_Class *o) { o->Submit_Geometry(*o->Get_Transform(), camera); });
     RenderBeamWeapons(&camera);
     camera.Flush_Translucent();
     Camera_Class::SetStoreBuffers(false);
+    // The particles take the timer's step afresh.
+    psMT7_ParticleSystem.psRender(camera, static_cast<float>(Timer.Time_Step()));
+    camera.Flush_Translucent();
+    CheckAndRenderScreenColorOverlay();
     if (Console)
         Console->Submit_Geometry(&camera);
     if (Fading)

@@ -8,6 +8,7 @@
 
 namespace {
 const char DEMO_WORLD[] = "world1.wld";
+const int DEMO_SCREEN_WIDTH = 640, DEMO_SCREEN_HEIGHT = 480, DEMO_SCREEN_DEPTH = 32;
 int g_calls = 0;
 
 // What a launch writes for a mission without pilots: the simulation then
@@ -25,6 +26,10 @@ void Launch_Demo(DataTransfer *transfer)
     sim->world.Set(DEMO_WORLD);
     sim->resumeSave = 0;
     sim->savePath.Clear();
+    // The options a launch hands over: the screen mode the simulation opens.
+    sim->screenWidth = DEMO_SCREEN_WIDTH;
+    sim->screenHeight = DEMO_SCREEN_HEIGHT;
+    sim->colorDepth = DEMO_SCREEN_DEPTH;
 }
 }
 

@@ -64,6 +64,7 @@ bool Write_Bytes(const char *path, const std::vector<uint8_t> &bytes)
     FILE *file = fopen(path, "wb");
     if (!file)
         return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An empty vector may hold no buffer at all: nothing to write then.
+    const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return (fclose(file) == 0) && ok;
 }

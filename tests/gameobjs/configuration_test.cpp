@@ -234,6 +234,7 @@ TEST_F(Hand_Over, InstantActionLives)
 
 } // namespace
 
+#include "dynamics/particles.h"
 #include "gameobjs/special_effects.h"
 #include "render/shadows.h"
 
@@ -262,6 +263,31 @@ TEST(SpecialEffectsTest, ShadowDetailSetsTheShadowModule)
         EXPECT_EQ(b_SHADOWS_VISIBLE, c.visible) << c.detail;
         EXPECT_EQ(b_SHADOWS_LOW_DETAIL, c.low) << c.detail;
     }
+}
+
+TEST(SpecialEffectsTest, ParticleDetailSetsVisibilityAndTrails)
+{
+    struct Case {
+        int detail;
+        bool visible;
+        float trail;
+    } cases[] = {{0, false, 1000.0f}, {2, true, 50.0f}, {1, true, 50.0f}, {5, true, 50.0f}};
+    auto block = std::make_unique<DataTransfer>();
+    memset(block.get(), 0, sizeof(DataTransfer));
+    const float saved = psPARTICLE::TRAIL_SCALE;
+    for (const Case &c : cases) {
+        CConfiguration config;
+        block->simData.gameType = GAME_SINGLE_PLAYER;
+        block->simData.particles = c.detail;
+        config.ProcessShellTransfer(&block->simData);
+        Global_Config = &config;
+        ConfigureSpecialEffects();   // other values keep the trail the case before left
+        Global_Config = nullptr;
+        EXPECT_EQ(b_PARTICLES_VISIBLE != 0, c.visible) << c.detail;
+        EXPECT_FLOAT_EQ(psPARTICLE::TRAIL_SCALE, c.trail) << c.detail;
+    }
+    psPARTICLE::TRAIL_SCALE = saved;
+    b_PARTICLES_VISIBLE = 1;
 }
 
 } // namespace

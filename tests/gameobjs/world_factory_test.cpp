@@ -10,6 +10,7 @@
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "render/light.h"
+#include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "util/processor.h"
@@ -68,7 +69,11 @@ TEST_F(World_Factory, PlainObjectsArePlacedAndRegistered)
                      "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 45.0; 45.0; 45.0;\n"
                      "    Object_Quaternion: 2.0; 0.0; 0.0; 0.0; } }\n"));
     EXPECT_EQ(Count(Global_Entity_List), 2);
-    EXPECT_EQ(Count(Global_Display_List), 2);
+    // The display list begins with the sky, then the terrain (here the
+    // space map the first object made).
+    EXPECT_EQ(Count(Global_Display_List), 4);
+    Global_Display_List->Begin();
+    EXPECT_EQ(*Global_Display_List->Next(), Terrain);
     EXPECT_EQ(Entity_Amount, 2);
     Object_Class **first = Global_Entity_List->Begin();
     const Matrix_3D_Class &m = *(*first)->Get_Transform();

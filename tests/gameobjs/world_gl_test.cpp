@@ -15,6 +15,7 @@
 #include "render/object.h"
 #include "render/opengl_device.h"
 #include "terrain/debug_draw.h"
+#include "terrain/terrain.h"
 #include "tests/support/sdl_video_session.h"
 #include "util/timers.h"
 
@@ -94,6 +95,9 @@ TEST_F(WorldDrawTest, TheSceneFadesInFromBlackOverASecond)
 {
     ASSERT_NE(world->GetMainCamera(), nullptr);
     EXPECT_EQ(Global_Camera, world->GetMainCamera());
+    // A world file without a terrain still gets the default one.
+    ASSERT_NE(Terrain, nullptr);
+    EXPECT_FALSE(Terrain->Is_Space());
     Frames(1);
     EXPECT_LE(Centre(), 2);
     // The fifth frame draws the overlay at 255 - 4 x 25.5.

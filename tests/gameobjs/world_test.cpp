@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "aisystem/script.h"
-#include "cockpit/mode_screens.h"
+#include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "gameobjs/special_keys.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/sim_main.h"
 #include "host/data_transfer.h"
@@ -37,27 +39,13 @@ public:
 
 class Counting_Map : public CTacticalMap {
 public:
-    Counting_Map() : CTacticalMap(nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr) {}
+    Counting_Map() : CTacticalMap(nullptr, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr) {}
     bool GameLoop() override
     {
         ++Frames;
         return true;
     }
     int Frames = 0;
-};
-
-class Counting_Pause : public CPauseMode {
-public:
-    Counting_Pause() : CPauseMode(nullptr, nullptr, nullptr, nullptr) {}
-    void GameLoop(Entity_Class *) override { ++Frames; }
-    int Frames = 0;
-};
-
-class Counting_Script : public Script_Class {
-public:
-    Counting_Script() : Script_Class("fade") {}
-    void TriggerState(int state) override { Triggered.push_back(state); }
-    std::vector<int> Triggered;
 };
 
 bool Quit_Waiting()
@@ -173,9 +161,7 @@ TEST_F(World_Test, EachModeRunsItsOwnFrame)
 {
     Counting_Object *o = Add_Object();
     Counting_Map *map = new Counting_Map;
-    Counting_Pause *pause = new Counting_Pause;
-    world->SetTacticalMap(map);
-    world->SetPauseMode(pause);
+    world->SetTacticalMap(map);   // the world owns it
 
     world->SetMainLoopMode(MAINLOOP_TACTICAL);
     Frames(3);
@@ -190,8 +176,8 @@ TEST_F(World_Test, EachModeRunsItsOwnFrame)
     // Single play: the pause menu shows a frozen scene and takes control.
     world->SetMainLoopMode(MAINLOOP_PAUSE);
     Frames(2);
-    EXPECT_EQ(pause->Frames, 2);
     EXPECT_EQ(o->Simulated, 0);
+    EXPECT_EQ(o->Drawn, 2);
     EXPECT_FALSE(world->IsUserControl());
 
     // A multiplayer game goes on under the pause menu.
@@ -205,9 +191,9 @@ TEST_F(World_Test, EachModeRunsItsOwnFrame)
     EXPECT_EQ(o->Simulated, 3);
 }
 
-TEST_F(World_Test, FadeInTakesItsTimeAndTriggersTheScriptOnce)
+TEST_F(World_Test, FadeInTakesItsTimeAndLetsItsScriptGoOnce)
 {
-    Counting_Script *script = new Counting_Script;
+    Script_Class *script = new Script_Class("fade");
     world->Begin_Fade(true, 1.0f, script, 7);
     EXPECT_FLOAT_EQ(world->GetFadeLevel(), 255.0f);
     Frames(5);   // 0.5 s
@@ -218,7 +204,8 @@ TEST_F(World_Test, FadeInTakesItsTimeAndTriggersTheScriptOnce)
     EXPECT_TRUE(world->IsFadeDone());
     EXPECT_LE(world->GetFadeLevel(), 0.0f);
     Frames(3);
-    EXPECT_EQ(script->Triggered, std::vector<int>{7});
+    // Notified once at the end, the fade holds the script no longer.
+    EXPECT_EQ(script->Get_Ref_Count(), 1);
     script->Release();
 }
 
@@ -272,10 +259,11 @@ TEST(Termination, ConsoleLineTakesSixtyFourCharacters)
     key.unicode = 'a';
     for (int i = 0; i < 70; ++i)
         HandleGameKey(&key);
-    EXPECT_EQ(console_index, CONSOLE_LINE_SIZE);
+    EXPECT_EQ(console_index, CONSOLE_BUFFER_SIZE);
+    EXPECT_FALSE(HandleGameKey(&key));   // the 65th character is ignored
     console_index = 0;
     key.unicode = 0;
-    HandleGameKey(&key);
+    EXPECT_FALSE(HandleGameKey(&key));
     EXPECT_EQ(console_index, 0);
     console_active = false;
     key.unicode = 'b';

@@ -1,0 +1,83 @@
+# The front end's menus in the data tree: its layout files, sounds and credits
+# (items of the packed project mt7shell.prj, each tool's in a folder of its
+# own, see cmake/Mt7Data.cmake), and beside the project the image archives,
+# the item cache's type file and the DejaVu fonts. mt7_add_shell_data is
+# called by mt7_add_data before the project is packed.
+
+function(mt7_add_shell_data)
+  set(items ${CMAKE_BINARY_DIR}/shell_items.d)
+
+  # Layouts: mt7shell.ldl and its imports, from the shell's tables and our sheet.
+  set(sheet ${CMAKE_SOURCE_DIR}/data/shell/mt7shell.sheet)
+  set(folder ${items}/layouts)
+  set(stamp ${items}/layouts.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND $<TARGET_FILE:mt7ldlgen> ${sheet} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS mt7ldlgen ${sheet}
+    COMMENT "Writing the front end's layout files"
+    VERBATIM)
+  mt7_add_shell_items(${folder} ${stamp})
+
+  # Pictures go to the image archives beside the project, sounds into it.
+  set(archives ${MT7_DATA_DIR}/rim565.zfs ${MT7_DATA_DIR}/rim555.zfs ${MT7_DATA_DIR}/alp.zfs)
+  set(folder ${items}/sounds)
+  set(stamp ${items}/sounds.stamp)
+  add_custom_command(OUTPUT ${archives} ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder} ${MT7_DATA_DIR}
+    COMMAND $<TARGET_FILE:mt7art> ${MT7_DATA_DIR} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS mt7art
+    COMMENT "Painting the front end's pictures and making its sounds"
+    VERBATIM)
+  mt7_add_shell_items(${folder} ${stamp})
+
+  # The credits text the credit box pages through.
+  set(folder ${items}/credits)
+  set(stamp ${items}/credits.stamp)
+  set(credits ${CMAKE_SOURCE_DIR}/data/shell/credit.txt)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${credits} ${folder}/credit.txt
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${credits}
+    VERBATIM)
+  mt7_add_shell_items(${folder} ${stamp})
+
+  # Fonts the layouts name, from fonts-dejavu-core, in the data directory's
+  # "fonts" folder where the UI library looks for them (by lower-case name).
+  set(fonts)
+  foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+    find_file(MT7_FONT_${font} ${font} PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
+    if(NOT MT7_FONT_${font})
+      message(FATAL_ERROR "${font} not found: install fonts-dejavu-core (scripts/deps.sh)")
+    endif()
+    string(TOLOWER ${font} installed)
+    add_custom_command(OUTPUT ${MT7_DATA_DIR}/fonts/${installed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${MT7_DATA_DIR}/fonts
+      COMMAND ${CMAKE_COMMAND} -E copy ${MT7_FONT_${font}} ${MT7_DATA_DIR}/fonts/${installed}
+      DEPENDS ${MT7_FONT_${font}}
+      VERBATIM)
+    list(APPEND fonts ${MT7_DATA_DIR}/fonts/${installed})
+  endforeach()
+
+  # The item cache's type file, read beside the project.
+  add_custom_command(OUTPUT ${MT7_DATA_DIR}/cache.ini
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/shell/cache.ini ${MT7_DATA_DIR}/cache.ini
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/shell/cache.ini
+    VERBATIM)
+
+  add_custom_target(mt7_shell_data ALL DEPENDS ${archives} ${fonts} ${MT7_DATA_DIR}/cache.ini)
+  # The shell's tests draw with the archives and fonts, and run the generator.
+  foreach(t test_shell test_shell_gl)
+    if(TARGET ${t})
+      add_dependencies(${t} mt7_shell_data mt7ldlgen)
+      target_compile_definitions(${t} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+        MT7_SHELL_SHEET="${sheet}")
+    endif()
+  endforeach()
+endfunction()
