@@ -243,7 +243,8 @@ void Network_Object_Class::Initialize(char *name)
     skateChangeTime = 0;
     lastAnimation = 0;
     controllerId = NO_NETWORK_ID;
-    networkOrder = nullptr;
+    // An order still held from before goes with its reference.
+    ReleaseNetworkOrder();
     if (name)
         SetObjectName(name);
 }
