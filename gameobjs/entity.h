@@ -215,6 +215,9 @@ public:
     void Save(dt_GearVariant *variant);
     int SaveGame(dt_GearVariant *variant, char *out);
     int LoadGame(char *in, char **buffers, dt_GearVariant *variant);
+    // The same over a record of known length: -1, the unit unchanged, when
+    // the record ends too soon (the variant may be partly filled).
+    int LoadGame(char *in, int length, char **buffers, dt_GearVariant *variant);
 
     // Weapons.
     CWeapon *CreateWeapon(int token, char **buffers, int index);

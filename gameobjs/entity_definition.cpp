@@ -741,8 +741,15 @@ struct Save_Writer {
 
 struct Save_Reader {
     const uint8_t *at;
+    size_t left;
+    bool failed = false;
     int32_t Int()
     {
+        if (failed || left < 4) {
+            failed = true;
+            return 0;
+        }
+        left -= 4;
         uint32_t v = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
                      static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
         at += 4;
@@ -757,6 +764,11 @@ struct Save_Reader {
     }
     double Double()
     {
+        if (failed || left < 8) {
+            failed = true;
+            return 0;
+        }
+        left -= 8;
         uint64_t bits = 0;
         for (int i = 7; i >= 0; --i)
             bits = (bits << 8) | at[i];
@@ -814,7 +826,15 @@ int Entity_Class::SaveGame(dt_GearVariant *variant, char *out)
 
 int Entity_Class::LoadGame(char *in, char **buffers, dt_GearVariant *variant)
 {
-    Save_Reader r{reinterpret_cast<const uint8_t *>(in)};
+    return LoadGame(in, ENTITY_RECORD_UNBOUNDED, buffers, variant);
+}
+
+int Entity_Class::LoadGame(char *in, int length, char **buffers, dt_GearVariant *variant)
+{
+    if (!in || !variant)
+        return -1;
+    Save_Reader r{reinterpret_cast<const uint8_t *>(in),
+                  length == ENTITY_RECORD_UNBOUNDED ? SIZE_MAX : static_cast<size_t>(length < 0 ? 0 : length)};
     variant->nWeapons = Clamp_Count(r.Int(), DT_MAX_WEAPONS);
     variant->activeWeapon = r.Int();
     for (int k = 0; k < variant->nWeapons; ++k) {
@@ -854,6 +874,10 @@ int Entity_Class::LoadGame(char *in, char **buffers, dt_GearVariant *variant)
     position.x = r.Double();
     position.y = r.Double();
     position.z = r.Double();
+    if (r.failed) {
+        mt7_log(MT7_LOG_ERROR, "unit save record: truncated");
+        return -1;
+    }
     Load(variant, buffers);
     Matrix_3D_Class m = q.Get_Matrix();
     m.p[0] = position.x;

@@ -229,6 +229,13 @@ TEST_F(Entity_Definition_Test, SaveRecordRestoresRackFiguresAndPlacement)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(m.m[r][c], at.m[r][c], 1e-9);
     EXPECT_DOUBLE_EQ(m.p[1], 20.0);
+
+    Entity_Class *cut = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(cut);
+    memset(&read, 0, sizeof read);
+    EXPECT_EQ(cut->LoadGame(block, written, buffers.list, &read), written);
+    for (int length : {0, 7, written / 2, written - 1})
+        EXPECT_EQ(cut->LoadGame(block, length, buffers.list, &read), -1) << length;
 }
 
 TEST_F(Entity_Definition_Test, MissingFileAndUnknownWordsKeepTheDefaults)
