@@ -91,6 +91,12 @@ struct Entity_Order_Queue {
 
 // Every unit shows on the tactical map, detected or not (a debug switch).
 extern bool AICMD_All_Tactical_Objects;
+// Debug drawing of units: on/off, and what (1 eye arrow, 2 weapon arrows,
+// 4 slope grid, 8 the grid in degrees); the camera shows the player's unit
+// from outside.
+extern bool DebugVectors;
+extern uint32_t DebugVectorCode;
+extern bool OutsideView;
 
 class Entity_Class : public Network_Object_Class {
 public:

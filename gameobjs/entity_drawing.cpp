@@ -1,5 +1,7 @@
 // How a unit puts itself on screen: its part tree with its shadow, its
 // label on the tactical map, and the fading of its visibility reading.
+#include <cmath>
+
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
 #include "gameobjs/entity.h"
@@ -7,8 +9,14 @@
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/shadows.h"
+#include "gameobjs/weapon.h"
+#include "terrain/debug_draw.h"
+#include "terrain/terrain.h"
 
 bool AICMD_All_Tactical_Objects = false;
+bool DebugVectors = false;
+uint32_t DebugVectorCode = 0;
+bool OutsideView = false;
 
 namespace {
 
@@ -20,6 +28,8 @@ const uint32_t DETECTED_MASK = 7u << DETECTED_SHIFT;
 const uint32_t WHITE_LABEL_FLAG = 1u << (16 + 2);
 const float LABEL_SIZE = 0.7f;
 const int SHADOW_TEXTURE_SIDE = 64;
+// DebugVectorCode bits.
+const uint32_t DEBUG_EYE = 1, DEBUG_WEAPONS = 2, DEBUG_SLOPES = 4, DEBUG_SLOPE_DEGREES = 8;
 
 int Detecting_Sides(uint32_t renderFlags) { return static_cast<int>((renderFlags & DETECTED_MASK) >> DETECTED_SHIFT) << 1; }
 
@@ -31,6 +41,28 @@ Vector_3D_Class Sun_Direction()
 }
 
 } // namespace
+
+// The slope grid: 8 by 8 samples 4 metres apart around p, each the
+// cosine of the ground's slope (or its angle in degrees), red where steeper
+// than the threshold, one metre above the 8-metre heights.
+static void Draw_Slope_Grid(Camera_Class &camera, const Vector_3D_Class &p, float threshold, bool degrees)
+{
+    if (!Terrain || !GlobalFont)
+        return;
+    for (float x = static_cast<float>(p.x - 16); x < p.x + 16; x += 4)
+        for (float z = static_cast<float>(p.z - 16); z < p.z + 16; z += 4) {
+            Vector_3D_Class n;
+            Terrain->FindPlane(x, p.y, z, n);
+            double w = std::fabs(n.y);
+            double shown = degrees ? std::acos(w) * 57.295789 : w;
+            unsigned colour = w < threshold ? 0xFF0000FF : 0xFF00FF00;
+            Vector_3D_Class at(x, Terrain->Get8meterValue(x, z) + 1.0, z);
+            if (GlobalTacticalView)
+                GlobalFont->TextDisplay3D(camera, at, colour, LABEL_SIZE, LABEL_SIZE, "%2.3f", shown);
+            else
+                GlobalFont->TextDisplay3DZ(camera, at, colour, LABEL_SIZE, LABEL_SIZE, "%2.3f", shown);
+        }
+}
 
 // On the tactical map a unit shows only to the side that detects it, its
 // own side, or everyone when all units are shown; a hidden unit draws
@@ -46,6 +78,25 @@ void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
     if (sleeping)
         return;
+    if (DebugVectors) {
+        if ((DebugVectorCode & DEBUG_EYE) && (!userControlled || OutsideView)) {
+            Vector_3D_Class eye = GetEyePoint();
+            Matrix_3D_Class frame = Transform;
+            Vector_3D_Class along = -1.0 * frame.Row(2), up = frame.Row(1);
+            DrawVector(eye, along, up, camera, 0xFFFFFFFF);
+        }
+        if ((DebugVectorCode & DEBUG_WEAPONS) && weaponRack)
+            for (int k = 0; k < hardPointAmount && k < WEAPON_RACK_SLOTS; ++k) {
+                CWeapon *w = weaponRack[k];
+                if (!w)
+                    continue;
+                Matrix_3D_Class f = w->GetFiringMatrix();
+                Vector_3D_Class from = f.Position(), along = -1.0 * f.Row(2), up = f.Row(1);
+                DrawVector(from, along, up, camera, w->selected ? 0xFF0000FF : 0xFFFF0000);
+            }
+        if ((DebugVectorCode & DEBUG_SLOPES) && userControlled)
+            Draw_Slope_Grid(camera, m.Position(), slopeTolerance, (DebugVectorCode & DEBUG_SLOPE_DEGREES) != 0);
+    }
     if (GlobalTacticalView) {
         if (!Shown_On_Tactical_Map(side, Render_Flags))
             return;
