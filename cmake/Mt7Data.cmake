@@ -34,10 +34,44 @@ function(mt7_add_catalogue)
   mt7_add_shell_items(${folder} ${stamp})
 endfunction()
 
+# The settings a first start begins with: default key bindings, their
+# translation file and the options file, written into the data tree; the
+# host copies bindings.def and options.cfg into a new preference directory.
+function(mt7_add_settings)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/settings/*)
+  set(outputs ${MT7_DATA_DIR}/bindings.def ${MT7_DATA_DIR}/defaults.dft
+              ${MT7_DATA_DIR}/bindings.tra ${MT7_DATA_DIR}/options.cfg)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MT7_DATA_DIR}
+    COMMAND $<TARGET_FILE:settingsdata> ${CMAKE_SOURCE_DIR}/data/settings ${MT7_DATA_DIR}
+    DEPENDS settingsdata ${sources}
+    COMMENT "Writing the default settings"
+    VERBATIM)
+  add_custom_target(mt7_settings DEPENDS ${outputs})
+endfunction()
+
+# The single-player missions and the squad mates they offer.
+function(mt7_add_missions)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/missions/*)
+  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/missions)
+  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/missions.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND $<TARGET_FILE:missiondata> ${CMAKE_SOURCE_DIR}/data/missions ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS missiondata ${sources}
+    COMMENT "Writing the missions' items"
+    VERBATIM)
+  mt7_add_shell_items(${folder} ${stamp})
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Mt7ShellData.cmake)
 
 function(mt7_add_data)
   mt7_add_catalogue()
+  mt7_add_missions()
+  mt7_add_settings()
   mt7_add_shell_data()
   get_property(folders GLOBAL PROPERTY MT7_SHELL_ITEM_DIRS)
   get_property(stamps GLOBAL PROPERTY MT7_SHELL_ITEM_STAMPS)
@@ -55,6 +89,7 @@ function(mt7_add_data)
     COMMENT "Packing the front end's project"
     VERBATIM)
   add_custom_target(mt7_data ALL DEPENDS ${project})
+  add_dependencies(mt7_data mt7_settings)
   # The front end's tests load the data the build made.
   if(TARGET test_shell)
     add_dependencies(test_shell mt7_data)

@@ -9,7 +9,10 @@
 namespace {
 
 const char *const SUB_FOLDERS[] = {"terrain", "save"};
-const char BINDINGS_FILE[] = "bindings.def";
+// The settings a first start begins with; each is copied only when the
+// player has none yet, and a missing default is left to the program's own
+// built-in values.
+const char *const SEED_FILES[] = {"bindings.def", "options.cfg"};
 
 bool make_folder(const std::string &path)
 {
@@ -37,7 +40,7 @@ bool copy_file(const std::string &from, const std::string &to)
     fclose(in);
     ok = (fclose(out) == 0) && ok;
     if (!ok)
-        unlink(to.c_str());   // never leave half a bindings file behind
+        unlink(to.c_str());   // never leave half a settings file behind
     return ok;
 }
 
@@ -50,11 +53,13 @@ bool Prepare_Preference_Directory(const char *prefDir, const char *dataDir)
     for (const char *sub : SUB_FOLDERS)
         ok = make_folder(pref + "/" + sub) && ok;
 
-    std::string bindings = pref + "/" + BINDINGS_FILE;
-    if (access(bindings.c_str(), F_OK) != 0) {
-        std::string source = std::string(dataDir) + "/" + BINDINGS_FILE;
+    for (const char *name : SEED_FILES) {
+        const std::string target = pref + "/" + name;
+        if (access(target.c_str(), F_OK) == 0)
+            continue;
+        const std::string source = std::string(dataDir) + "/" + name;
         if (access(source.c_str(), R_OK) == 0)
-            copy_file(source, bindings);
+            copy_file(source, target);
     }
     return ok;
 }

@@ -97,6 +97,7 @@ protected:
 TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
 {
     dir.write("data/bindings.def", "default bindings\n");
+    dir.write("data/options.cfg", "OPTIONS {\n}\n");
     ASSERT_EQ(run(""), 0) << printed;
 
     std::string pref = home + "/.vesk/mt7";
@@ -106,6 +107,7 @@ TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
     EXPECT_TRUE(is_dir(pref + "/terrain"));
     EXPECT_TRUE(is_dir(pref + "/save"));
     EXPECT_EQ(Read_File(pref + "/bindings.def"), "default bindings\n");
+    EXPECT_EQ(Read_File(pref + "/options.cfg"), "OPTIONS {\n}\n");
 
     std::string log = Read_File(pref + "/mt7.log");
     size_t shell1 = log.find("shell_main: started");
@@ -121,12 +123,15 @@ TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
     EXPECT_NE(log.find("sim_main: the mission ended after 3 frames"), std::string::npos) << log;
 }
 
-TEST_F(HostProgram, KeepsThePlayersOwnBindings)
+TEST_F(HostProgram, KeepsThePlayersOwnSettings)
 {
     dir.write("data/bindings.def", "default\n");
     dir.write("home/.vesk/mt7/bindings.def", "mine\n");
+    dir.write("home/.vesk/mt7/options.cfg", "my options\n");
+    // No default options in the data: the first start goes on without them.
     ASSERT_EQ(run(""), 0) << printed;
     EXPECT_EQ(Read_File(home + "/.vesk/mt7/bindings.def"), "mine\n");
+    EXPECT_EQ(Read_File(home + "/.vesk/mt7/options.cfg"), "my options\n");
 }
 
 TEST_F(HostProgram, SimOnlyRunsTheNamedWorld)
