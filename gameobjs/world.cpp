@@ -12,6 +12,7 @@
 #include "effects/effects.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/frame_rate.h"
 #include "gameobjs/shell_transfer.h"
 #include "gameobjs/userpath.h"
 #include "models/texture.h"
@@ -124,6 +125,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     char fontName[] = "font.tga";
     Font = new CFont(fontName, 16, 16, 256);
     GlobalFont = Font;
+    FrameRate = new Frame_Rate_Class(Device, Font, 2.0f);
     Console = new CConsole_Class(320, 380, Font);
     Global_Console = Console;
     if (Config && Config->IsMultiPlayer())
@@ -189,6 +191,7 @@ CWorld::~CWorld()
     delete Console;
     Console = nullptr;
     Global_Console = nullptr;
+    Release_Ref(FrameRate);
     Release_Ref(Font);
     GlobalFont = nullptr;
 

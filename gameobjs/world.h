@@ -24,6 +24,7 @@ class CConsole_Class;
 class CPauseMode;
 class CTacticalMap;
 class CFont;
+class Frame_Rate_Class;
 class Entity_Class;
 class Object_Class;
 class Ref_Class;
@@ -195,6 +196,7 @@ private:
     CConsole_Class *Console = nullptr;
     CBrain_Manager_Class *Brains = nullptr;
     CFont *Font = nullptr;
+    Frame_Rate_Class *FrameRate = nullptr;
     CTacticalMap *TacticalMap = nullptr;
     CPauseMode *PauseMode = nullptr;
     Camera_Class *MainCamera = nullptr;

@@ -13,6 +13,7 @@
 #include "effects/effects.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/frame_rate.h"
 #include "gameobjs/sim_main.h"
 #include "host/data_transfer.h"
 #include "host/mt7_assert.h"
@@ -158,6 +159,9 @@ void CWorld::Draw_Scene(Camera_Class &camera, double dt)
         Brains->Submit_Geometry(&camera);
     Pass(*Global_Display_List, [&camera](Object_Class *o) { o->Submit_Geometry(*o->Get_Transform(), camera); });
     RenderBeamWeapons(&camera);
+    const int polygons = camera.Get_Poly_Count();
+    if (FrameRate && ShowFrameDebugging)
+        FrameRate->Show(&camera, polygons);
     camera.Flush_Translucent();
     Camera_Class::SetStoreBuffers(false);
     // The particles take the timer's step afresh.
