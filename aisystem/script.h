@@ -25,7 +25,7 @@ public:
     void Initialize_Stack();
     void Link();
     // Starts the handler of state n (below 64) when the script has one.
-    void TriggerState(int n);
+    virtual void TriggerState(int n);
     void Terminate(bool on) { terminated = on; }
     bool IsTerminated() const { return terminated; }
     void ClearStaticDataSegment();

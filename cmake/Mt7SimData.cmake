@@ -4,6 +4,9 @@
 #   data/terrains/demo.lzm, demo.gz   the demo terrain, plain and gzip
 #   data/textures/*.bmp               its textures and the water's
 #   data/textures/font.tga, font.met  the bitmap font, from DejaVu Sans
+#   data/mstrgear.bin, mstrwpns.bin   the master lists of gears and weapons
+#   data/objects/<chassis file>       each chassis's unit definition
+#                                     (all three from data/catalogue)
 
 function(mt7_add_sim_data)
   set(data ${MT7_DATA_DIR})
@@ -26,5 +29,14 @@ function(mt7_add_sim_data)
     DEPENDS fontmet ${ttf}
     COMMENT "Rendering the bitmap font"
     VERBATIM)
-  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs} ${font_outputs})
+  file(GLOB catalogue CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
+  set(master_outputs ${data}/mstrgear.bin ${data}/mstrwpns.bin)
+  add_custom_command(
+    OUTPUT ${master_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects
+    COMMAND mkmaster ${CMAKE_SOURCE_DIR}/data/catalogue ${data}
+    DEPENDS mkmaster ${catalogue}
+    COMMENT "Writing the master lists and unit definitions"
+    VERBATIM)
+  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs} ${font_outputs} ${master_outputs})
 endfunction()

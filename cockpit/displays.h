@@ -54,7 +54,7 @@ public:
     CPauseMode(CWorld *world, Video_Device_Class *device, Entity_Class *unit, const char *layoutFile);
     virtual ~CPauseMode();
     // One turn of the menu's loop; it closes through CWorld::EndPauseMode.
-    void GameLoop(Entity_Class *unit);
+    virtual void GameLoop(Entity_Class *unit);
 };
 
 class CLoadScreen {

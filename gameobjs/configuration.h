@@ -100,6 +100,7 @@ public:
     void SetCaptain(bool on) { captain = on; }
     void SetWeatherState(int state) { weatherState = state; }
     void SetMultiPlayer(bool on) { multiplayer = on; }
+    void SetBinaryFile(bool on) { binaryWorld = on; }
     void SetObjectsPath(const char *path);
     void SetWorldFileName(const char *name);
 

@@ -1,33 +1,383 @@
 #include "gameobjs/entity.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
+#include "aisystem/brain.h"
+#include "aisystem/order.h"
+#include "aisystem/script.h"
+#include "cockpit/instruments.h"
+#include "render/shadows.h"
+#include "gameobjs/configuration.h"
+#include "gameobjs/weapon.h"
+#include "gameobjs/world.h"
 #include "host/mt7_assert.h"
 #include "models/anim_manager.h"
 #include "models/animation.h"
 #include "models/part_list.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
 
 namespace {
 
 const char *const UNIT = "entity";
 // The part trees the frame-rate pass accepts.
 const int MAX_TREE_PARTS = 4096;
+const float KMH_TO_MS = 0.278f;
+const char *const HIT_SOUNDS[4] = {"laserhit.wav", "gerhand1.wav", "wpnmele1.wav", "wpnmele1.wav"};
+
+bool Multiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+
+void Release_Sound(C3DNoise *&sound)
+{
+    if (sound)
+        sound->Release();
+    sound = nullptr;
+}
 
 } // namespace
 
-Entity_Class::Entity_Class(const char *name) : Hierarchy_Object_Class(name), animationManager(nullptr) {}
+void Entity_Class::Set_Class_Defaults()
+{
+    orderList = nullptr;
+    ordersRunning = 0;
+    autoSet = 1;
+    targetingId = nullptr;
+    targetingIdIndex = -1;
+    animationManager = nullptr;
+    velocityMagnitude = 0;
+    turnInput = throttleInput = 0;
+    usePathSpeed = 0;
+    leadingVector = Vector_3D_Class(0, 0, 0);
+    sleepRequested = sleeping = 0;
+    neverSleeps = Multiplayer() ? 1 : 0;
+    sleepCheckTimer = 2.0f + 0.5f * static_cast<float>(rand()) / (static_cast<float>(RAND_MAX) + 1.0f);
+    ownedArray = nullptr;
+    ownedArrayWord = 0;
+    aiSteering = static_cast<float>(M_PI / 2);
+    maxTurnStep = 0;
+    movementState1 = movementState2 = 0;
+    slopeTolerance = static_cast<float>(cos(20.0 * M_PI / 180.0));
+    movementLimit = 100000;
+    for (Entity_Moving_Part *&part : movingParts)
+        part = nullptr;
+    hasMovingParts = 0;
+    for (int i = 0; i < ENTITY_FLOOR_POINTS; ++i)
+        floorStart[i] = floorEnd[i] = Vector_3D_Class(0, 0, 0);
+    floorPointCount = 1;
+    memset(static_cast<void *>(collision_point), 0, sizeof collision_point);
+    collisionCount = 0;
+    speedFilter = IIR_2_Filter_Class(0.1, -0.9, 0.0);
+    impactForce = Vector_3D_Class(0, 0, 0);
+    impactCount = 0;
+    collisionFlag = 0;
+    accessName[0] = accessName[1] = 0;
+    weaponAmount = hardPointAmount = grenadeAmount = backPackAmount = 0;
+    activeWeapon = activeGrenade = 0;
+    weaponRack = nullptr;
+    weaponBuffers = nullptr;
+    aimingAccuracy = 1.0f;
+    controlVector = rotation = Vector_3D_Class(0, 0, 0);
+    mobile = firing = airBorne = 0;
+    maxLifePoints = 0;
+    statsBackup = nullptr;
+    perksBackup[0] = perksBackup[1] = 0;
+    smoking = 0;
+    sensors = 3;
+    fireControl = 2;
+    armor = 16;
+    size = 7;
+    manoeuvrability = 1;
+    movement1 = 8;
+    movement2 = 15;
+    maxSpeed = movement1 * 6 * KMH_TO_MS;
+    steering = manoeuvrability * 0.01f + 0.08f;
+    maxWalkSpeed = maxRunSpeed = 0;
+    leftFootSound = rightFootSound = 0;
+    dead = injured = limping = 0;
+    tacticalEnabled = 1;
+    irUv = radarLevel = heat = ultraSonic = motion = magnetic = 10000;
+    stealthRating = 0.15f;
+    perksFlaws[0] = perksFlaws[1] = 0;
+    stealthPosFilter = IIR_2_Filter_Class(0.25, -0.75, 0.0);
+    stealthNegFilter = IIR_2_Filter_Class(0.25, -0.75, 0.0);
+    entityPose = 0.15f;
+    heatAccumulator = 0;
+    fireControlPanel = nullptr;
+    sensorControlPanel = nullptr;
+    shadow = nullptr;
+    collisionDirectionSet = 0;
+    collisionDirection = Vector_3D_Class(0, 0, 0);
+    flagDropTransform = Matrix_3D_Class();
+    flagDropRadius2 = 0;
+    lockForwardStick = lockWeapons = positionLocked = 0;
+    lockedPosition = Vector_3D_Class(0, 0, 0);
+    offset = index = 0;
+    nextWeaponNumber = 0;
+    enemyTargetingCost[0] = enemyTargetingCost[1] = 0;
+    enemyTargetingSaturated = 0;
+    respawnTimer = 0;
+    motorSound = stepsSound = damageSound = destructionSound = wheelsSound = nullptr;
+    laserHitSound = handHitSound = meleeHitSound = meleeHitSound2 = nullptr;
+    particleEffect = damageParticles = 0;
+    lastSpeedSetting = -1.0f;
+    brain = nullptr;
+    script = nullptr;
+    targeted = false;
+    brainFlag = false;
+}
+
+Entity_Class::Entity_Class(char *name, bool userControlled_, char *buffer, char **buffers)
+{
+    Set_Class_Defaults();
+    userControlled = userControlled_;
+    Initialize(name, nullptr, nullptr);
+    ownedArray = nullptr;
+    enemyTargetingCost[0] = enemyTargetingCost[1] = 0;
+    if (name) {
+        if (buffer || buffers)
+            Load(buffer, buffers);
+        else
+            Load();
+    }
+    usePathSpeed = 0;
+    InitializeMovingParts();
+    damageParticles = 0;
+}
+
+Entity_Class::Entity_Class(Hierarchy_Object_Class *source, bool userControlled_)
+{
+    Set_Class_Defaults();
+    userControlled = userControlled_;
+    SetSlopeTolerance(20.0);
+    Initialize(source ? source->Name : nullptr, nullptr, nullptr);
+    if (source) {
+        Transform = source->Find_Parent_Transform(source, nullptr);
+        int levels = source->GetLODLevel();
+        for (int level = 1; level <= levels; ++level) {
+            source->SetLODPointer(static_cast<unsigned char>(level));
+            if (SINGLE_MESH_GEOMETRY *g = source->Get_Geometry())
+                Attach_Geometry(g, static_cast<unsigned char>(level));
+        }
+        if (levels > 0)
+            SetLODPointer(1);
+        if (Runge_Kutta_Class *d = source->Get_Dynamics())
+            Attach_Dynamics(d);
+        SPHERE s = source->Get_bSphere();
+        Set_bSphere(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z),
+                    static_cast<float>(s.radius));
+    }
+    aiSteering = static_cast<float>(M_PI / 2);
+    maxTurnStep = 0;
+    aimingAccuracy = 1.0f;
+    collisionCount = 0;
+    collisionFlag = 0;
+    InitializeMovingParts();
+    particleEffect = damageParticles = 0;
+}
+
+Entity_Class::Entity_Class(bool userControlled_)
+{
+    Set_Class_Defaults();
+    aiSteering = static_cast<float>(M_PI / 2);
+    userControlled = userControlled_;
+    enemyTargetingCost[0] = enemyTargetingCost[1] = 0;
+    lockForwardStick = lockWeapons = positionLocked = 0;
+    InitializeMovingParts();
+    particleEffect = damageParticles = 0;
+}
+
+void Entity_Class::Initialize(char *name, char *, char **)
+{
+    // What Initialize makes is released first, so that a respawn or a reuse
+    // does not leak the last life's.
+    Release_Sounds();
+    delete brain;
+    brain = nullptr;
+    free(targetingId);
+    if (orderList) {
+        for (Entity_Order_Node *n = orderList->head; n;) {
+            Entity_Order_Node *next = n->next;
+            if (n->order)
+                n->order->Release();
+            delete n;
+            n = next;
+        }
+        delete orderList;
+    }
+    targetingId = strdup("Unit");
+    targetingIdIndex = -1;
+    Network_Object_Class::Initialize(name);
+    neverSleeps = Multiplayer() ? 1 : 0;
+    UnLockPosition();
+    orderList = new Entity_Order_Queue{nullptr, nullptr, nullptr, nullptr};
+    brain = new CBrainContext;
+    if (JukeBox) {
+        C3DNoise **hits[4] = {&laserHitSound, &handHitSound, &meleeHitSound, &meleeHitSound2};
+        for (int i = 0; i < 4; ++i)
+            *hits[i] = JukeBox->ReserveSound(HIT_SOUNDS[i], userControlled);
+    }
+    SetLifePoints(10);
+    SetAISteering(aiSteering);
+}
+
+void Entity_Class::Release_Sounds()
+{
+    for (C3DNoise **s : {&motorSound, &stepsSound, &damageSound, &destructionSound, &wheelsSound, &laserHitSound,
+                         &handHitSound, &meleeHitSound, &meleeHitSound2})
+        Release_Sound(*s);
+}
 
 Entity_Class::~Entity_Class()
 {
+    if (orderList) {
+        for (Entity_Order_Node *n = orderList->head; n;) {
+            Entity_Order_Node *next = n->next;
+            if (n->order)
+                n->order->Release();
+            delete n;
+            n = next;
+        }
+        delete orderList;
+    }
+    delete[] ownedArray;
+    ownedArray = nullptr;
+    delete brain;
+    free(targetingId);
+    if (script)
+        script->Release();
+    script = nullptr;
+    if (weaponRack) {
+        for (int slot = 0; slot < WEAPON_RACK_SLOTS; ++slot)
+            if (weaponRack[slot])
+                Take_Out_Of_Slot(slot);
+        delete[] weaponRack;
+    }
+    Release_Sounds();
+    if (fireControlPanel)
+        fireControlPanel->Release();
+    if (sensorControlPanel)
+        sensorControlPanel->Release();
     if (animationManager)
         animationManager->Release();
+    if (shadow)
+        shadow->Release();
+    delete[] statsBackup;
+    for (Entity_Moving_Part *part : movingParts)
+        delete part;
 }
 
-void Entity_Class::Create_Animation_Manager(char *script)
+void Entity_Class::SetSlopeTolerance(double degrees)
+{
+    slopeTolerance = static_cast<float>(cos(degrees * M_PI / 180.0));
+}
+
+void Entity_Class::InitializeMovingParts()
+{
+    hasMovingParts = 0;
+}
+
+int Entity_Class::GetSignature(int n) const
+{
+    const int32_t values[6] = {irUv, radarLevel, heat, ultraSonic, motion, magnetic};
+    return n >= 0 && n < 6 ? values[n] : 0;
+}
+
+void Entity_Class::Finish_Definition()
+{
+    int m = manoeuvrability < -4 ? -4 : (manoeuvrability > 3 ? 3 : manoeuvrability);
+    aiSteering = static_cast<float>((m + 5) * 0.125 * M_PI);
+    maxTurnStep = 0;
+    float accuracy = (fireControl + 5) / 8.0f;
+    aimingAccuracy = accuracy < 0.05f ? 0.05f : (accuracy > 1.0f ? 1.0f : accuracy);
+}
+
+// Slots of the frame cycle, damage and orders whose full behaviour belongs
+// to the moving units and the mission's rules; the base keeps its state.
+void Entity_Class::InstantDeath()
+{
+    dead = 1;
+    Network_Object_Class::InstantDeath();
+}
+
+void Entity_Class::Sleep(bool on)
+{
+    sleepRequested = on ? 1 : 0;
+    sleeping = on && !neverSleeps && !userControlled ? 1 : 0;
+}
+
+void Entity_Class::InitializeParticleEffects(bool) {}
+
+void Entity_Class::Simulate(double dt)
+{
+    maxTurnStep = static_cast<float>(aiSteering * dt);
+    if (respawnTimer > 0)
+        respawnTimer -= static_cast<float>(dt);
+    Hierarchy_Object_Class::Simulate(dt);
+}
+
+void Entity_Class::PostSimulate(double dt) { Hierarchy_Object_Class::PostSimulate(dt); }
+
+void Entity_Class::TakeHit(DAMAGE_TYPE damage, int n, bool b, CBullet *bullet)
+{
+    Hierarchy_Object_Class::TakeHit(damage, n, b, bullet);
+}
+
+void Entity_Class::ApplyImpactForce(Vector_3D_Class force)
+{
+    impactForce = impactForce + force;
+    ++impactCount;
+}
+
+void Entity_Class::Death() { Hierarchy_Object_Class::Death(); }
+
+void Entity_Class::AddOrder(COrder *order)
+{
+    if (!order || !orderList)
+        return;
+    order->Add_Ref();
+    Entity_Order_Node *node = new Entity_Order_Node{order, nullptr};
+    if (orderList->tail)
+        orderList->tail->next = node;
+    else
+        orderList->head = node;
+    orderList->tail = node;
+}
+
+void Entity_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)
+{
+    Network_Object_Class::CreateDataPacket(p, time, b, n, f);
+}
+
+void Entity_Class::Teleport(Vector_3D_Class &position)
+{
+    Transform.p[0] = position.x;
+    Transform.p[1] = position.y;
+    Transform.p[2] = position.z;
+}
+
+void Entity_Class::Teleport(Matrix_3D_Class &transform) { Transform = transform; }
+
+Vector_3D_Class Entity_Class::GetEyePoint() { return Transform.Position(); }
+
+void Entity_Class::LockPosition(Vector_3D_Class &position)
+{
+    lockedPosition = position;
+    positionLocked = 1;
+}
+
+void Entity_Class::GetInherentPath(Vector_3D_Class *&points, int &count)
+{
+    points = ownedArray;
+    count = ownedArrayWord;
+}
+
+void Entity_Class::Create_Animation_Manager(char *name)
 {
     if (animationManager)
         animationManager->Release();
-    animationManager = new Animation_Manager_Class(script);
+    animationManager = new Animation_Manager_Class(name);
 }
 
 Animation_Class *Entity_Class::Get_Animation_Head()

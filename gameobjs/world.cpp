@@ -151,6 +151,11 @@ CWorld::~CWorld()
         delete[] text;
         text = nullptr;
     }
+    delete[] GearMasterBuffer;
+    delete[] GearDefinitions;
+    delete[] GearDefinitionSizes;
+    delete[] WeaponMasterBuffer;
+    delete[] WeaponMasterTable;
     for (UserPath **path = Global_Paths_List->Begin(); path; path = Global_Paths_List->Next())
         (*path)->Release();
     delete Global_Paths_List;

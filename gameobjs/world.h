@@ -109,6 +109,25 @@ public:
     void RegisterUserObject(Entity_Class *unit);
     Entity_Class *GetUserEntity() const { return UserEntity; }
 
+    // The master lists of the gears and the weapons ("mstrgear.bin",
+    // "mstrwpns.bin" in the current folder): true when the file opened,
+    // its checksum matched and its tables fit inside it.
+    bool LoadGearMasterList();
+    bool LoadWeaponMasterList();
+    // The gear definition records (tokenised unit definitions) and the
+    // weapon definition records; the weapon table ends with a null entry,
+    // as weapon buffer lists do.
+    int GetGearCount() const { return GearCount; }
+    char *GetGearDefinition(int i) const { return i >= 0 && i < GearCount ? GearDefinitions[i] : nullptr; }
+    int GetGearDefinitionSize(int i) const { return i >= 0 && i < GearCount ? GearDefinitionSizes[i] : 0; }
+    int GetWeaponCount() const { return WeaponCount; }
+    char **GetWeaponMasterTable() const { return WeaponMasterTable; }
+    // The mission's message file (missions folder) and the target id texts
+    // (objects folder); the latter ends by building the HUD's strings.
+    void LoadUserText(char *name);
+    void LoadIDText(char *name);
+    void InitializeUserHudText();
+
     const char *LookupText(int n) const;
     const char *LookupIDText(int n) const;
     void SetText(int n, const char *text);
@@ -223,6 +242,14 @@ private:
     char WaterTexture[128] = "";
     char SkyGeometry[128] = "";
     char SkyTexture[128] = "";
+
+    char *GearMasterBuffer = nullptr;
+    char **GearDefinitions = nullptr;
+    int *GearDefinitionSizes = nullptr;
+    int GearCount = 0;
+    char *WeaponMasterBuffer = nullptr;
+    char **WeaponMasterTable = nullptr;
+    int WeaponCount = 0;
 
     char *UserTexts[USER_TEXT_COUNT] = {};
     char *IDTexts[ID_TEXT_COUNT] = {};

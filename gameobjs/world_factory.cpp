@@ -190,7 +190,7 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
             }
             if (Config && Config->GetAsciiPath())
                 Set_Path(Config->GetAsciiPath());
-            unit = new Entity_Class(block.file);
+            unit = new Entity_Class(block.file, false);
             break;
         }
         case TOKEN_WORLD_STATE:

@@ -20,7 +20,7 @@ ANIMATION_DATA *Rise()
 
 // unit -> a -> (a1 -> a11), a2 ; unit's parts added child first.
 struct Unit {
-    Unit() : E(new Entity_Class("unit"))
+    Unit() : E(new Entity_Class(const_cast<char *>("unit"), false))
     {
         A = Add(E, "a");
         A1 = Add(A, "a1");

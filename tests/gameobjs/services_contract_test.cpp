@@ -37,7 +37,7 @@ constexpr double DT = 1.0 / 60;
 struct Unit {
     explicit Unit(double x)
     {
-        Body = new Entity_Class("unit");
+        Body = new Entity_Class(const_cast<char *>("unit"), false);
         Body->Transform.p[0] = x;
         Body->Transform.p[2] = -2 * x;
         Turret = new Hierarchy_Object_Class(Body, "turret");
@@ -207,8 +207,8 @@ TEST(ScriptProject, ScriptsAreListedOncePerNameInCapitals)
 
 TEST(Projectiles, ProjectileNeverHitsItsOwnShooter)
 {
-    Entity_Class *shooter = new Entity_Class("shooter");
-    Entity_Class *other = new Entity_Class("other");
+    Entity_Class *shooter = new Entity_Class(const_cast<char *>("shooter"), false);
+    Entity_Class *other = new Entity_Class(const_cast<char *>("other"), false);
     char name[] = "slug";
     CBullet *bullet = new CBullet(name, shooter);
     double t = 0;

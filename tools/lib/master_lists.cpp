@@ -1,0 +1,124 @@
+#include "tools/lib/master_lists.h"
+
+#include "tools/lib/catalogue.h"
+#include "tools/lib/entity_record.h"
+#include "util/dp_crc32.h"
+
+namespace {
+
+void Put(Bytes &out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Set(Bytes &out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+} // namespace
+
+Bytes Master_List_Envelope(const Bytes &content)
+{
+    Bytes out;
+    Put(out, 0);
+    Put(out, static_cast<uint32_t>(content.size()));
+    out.insert(out.end(), content.begin(), content.end());
+    // Over N bytes from the length field.
+    uint32_t crc = dp_crc32(out.data() + 4, static_cast<int>(content.size()));
+    Set(out, 0, crc);
+    return out;
+}
+
+Bytes Gear_Master_List(const std::vector<Bytes> &skipped, const std::vector<Bytes> &gears)
+{
+    Bytes out;
+    Put(out, static_cast<uint32_t>(skipped.size()));
+    for (const Bytes &b : skipped) {
+        Put(out, static_cast<uint32_t>(b.size()));
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    Put(out, static_cast<uint32_t>(gears.size()));
+    for (const Bytes &g : gears) {
+        Put(out, static_cast<uint32_t>(g.size()));
+        out.insert(out.end(), g.begin(), g.end());
+    }
+    return out;
+}
+
+Bytes Weapon_Master_List(const std::vector<Bytes> &weapons)
+{
+    Bytes out;
+    Put(out, static_cast<uint32_t>(weapons.size()));
+    size_t table = out.size();
+    out.resize(out.size() + 4 * weapons.size());
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        // The length field comes before the content: 4 more.
+        Set(out, table + 4 * i, static_cast<uint32_t>(out.size() + 4));
+        out.insert(out.end(), weapons[i].begin(), weapons[i].end());
+    }
+    return out;
+}
+
+Bytes Weapon_Record(int type, const std::string &geometry, int rounds, int range, int damage)
+{
+    Bytes out;
+    Put(out, static_cast<uint32_t>(type));
+    out.insert(out.end(), geometry.begin(), geometry.end());
+    out.push_back(0);
+    Put(out, static_cast<uint32_t>(rounds));
+    Put(out, static_cast<uint32_t>(range));
+    Put(out, static_cast<uint32_t>(damage));
+    return out;
+}
+
+int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code)
+{
+    int n = 0;
+    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
+        for (const Cat_Weapon &w : c.weapons) {
+            if (w.code == code)
+                return n;
+            ++n;
+        }
+    return -1;
+}
+
+bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
+                        std::string *error)
+{
+    Entity_Definition d;
+    d.geometry = chassis.file + ".bin";
+    d.has_detection = true;
+    for (int i = 0; i < 6; ++i)
+        d.detection[i] = chassis.detection[i];
+    d.has_stats = true;
+    const Cat_Stats *stats = &chassis.stats;
+    const Cat_Variant *variant = chassis.variants.empty() ? nullptr : &chassis.variants[0];
+    d.sensors = stats->sensors;
+    d.fire_control = stats->fire_control;
+    d.armor = stats->armor;
+    d.size = stats->size;
+    d.maneuver = stats->maneuver;
+    d.movement1 = stats->move1;
+    d.movement2 = stats->move2;
+    d.damages = stats->armor * 10;
+    if (variant) {
+        for (const Cat_Mount &m : variant->weapons) {
+            const Cat_Weapon *w = catalogue.Find_Weapon(m.code);
+            int number = Catalogue_Weapon_Number(catalogue, m.code);
+            if (!w || number < 0 || !Entity_Keyword_Token(w->family) || !Entity_Keyword_Token(m.hard_point)) {
+                if (error)
+                    *error = chassis.name + ": weapon " + m.code + " on " + m.hard_point + " is not one the game knows";
+                return false;
+            }
+            std::string file = w->geometries.empty() ? w->code : w->geometries[0].file;
+            d.weapons.push_back({m.hard_point, w->family, file, number});
+        }
+        d.active_weapon = 1;
+    }
+    *out = d;
+    return true;
+}

@@ -1,0 +1,77 @@
+// mkmaster CATALOGUE_DIR OUT_DIR: writes the simulation's master lists
+// (OUT_DIR/mstrgear.bin, OUT_DIR/mstrwpns.bin) and each chassis's unit
+// definition text (OUT_DIR/objects/<file>) from the game catalogue.
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tools/lib/catalogue.h"
+#include "tools/lib/entity_record.h"
+#include "tools/lib/master_lists.h"
+
+namespace {
+
+bool Write(const std::string &path, const void *data, size_t size)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file) {
+        fprintf(stderr, "mkmaster: cannot write %s\n", path.c_str());
+        return false;
+    }
+    bool ok = fwrite(data, 1, size, file) == size;
+    ok = fclose(file) == 0 && ok;
+    if (!ok)
+        fprintf(stderr, "mkmaster: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: mkmaster CATALOGUE_DIR OUT_DIR\n");
+        return 2;
+    }
+    Catalogue catalogue;
+    std::string error;
+    if (!Load_Catalogue(argv[1], &catalogue, &error)) {
+        fprintf(stderr, "mkmaster: %s\n", error.c_str());
+        return 1;
+    }
+    std::string out = argv[2];
+    mkdir((out + "/objects").c_str(), 0755);
+
+    std::vector<Bytes> weapons;
+    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
+        for (const Cat_Weapon &w : c.weapons) {
+            int type = Entity_Keyword_Token(w.family);
+            if (!type) {
+                fprintf(stderr, "mkmaster: weapon %s: unknown family %s\n", w.code.c_str(), w.family.c_str());
+                return 1;
+            }
+            std::string geometry = w.geometries.empty() ? w.code : w.geometries[0].file;
+            weapons.push_back(Weapon_Record(type, geometry, w.rounds, w.range, w.damage));
+        }
+
+    std::vector<Bytes> gears;
+    for (const Cat_Chassis &chassis : catalogue.chassis) {
+        Entity_Definition d;
+        Bytes record;
+        if (!Chassis_Definition(catalogue, chassis, &d, &error) || !Write_Entity_Record(d, &record, &error)) {
+            fprintf(stderr, "mkmaster: %s\n", error.c_str());
+            return 1;
+        }
+        gears.push_back(record);
+        std::string text = Write_Entity_Text(d);
+        if (!Write(out + "/objects/" + chassis.file, text.data(), text.size()))
+            return 1;
+    }
+    Bytes gear = Master_List_Envelope(Gear_Master_List({}, gears));
+    Bytes weapon = Master_List_Envelope(Weapon_Master_List(weapons));
+    if (!Write(out + "/mstrgear.bin", gear.data(), gear.size()) ||
+        !Write(out + "/mstrwpns.bin", weapon.data(), weapon.size()))
+        return 1;
+    return 0;
+}
