@@ -263,6 +263,7 @@ int mt7_SaveGames::SaveGame(int kind, int newBranch)
         return 0;
     const bool current = Read_Current_Save();
     const std::string last = mt7_Text(pilot->lastsave);
+    const int32_t lastBranch = pilot->branch;
     bool sameSave = false, repeatedReturn = false;
     if (!current) {
         if (m_squad) {
@@ -307,11 +308,15 @@ int mt7_SaveGames::SaveGame(int kind, int newBranch)
     const std::string path = Text(g_SGSave.thisSavePath);
     const bool existed = access(path.c_str(), F_OK) == 0;
     // The pilot record names the save as its latest only once the save is
-    // on the disk.
+    // on the disk; a save that could not be written leaves the pilot on the
+    // last one that was (the counters still move on, numbers stay unique).
     if (mt7_WriteSGSave(path.c_str(), g_SGSave)) {
         if (!existed && mt7_RegisterNewFile)
             mt7_RegisterNewFile(path.c_str());
         m_characters->SaveCurrentCharacterInfo(nullptr, true);
+    } else {
+        pilot->lastsave = last.c_str();
+        pilot->branch = lastBranch;
     }
     return 0;
 }

@@ -147,6 +147,9 @@ void RestoreSGGear(mt7_GearConstruction *gears, SGGear *gear)
 {
     const std::string chassis = Text(gear->chassis);
     const std::string variant = Text(gear->variant);
+    // A mate slot that no pilot filled holds no gear to restore.
+    if (chassis.empty())
+        return;
     mt7_GearInfo *info = gears->SelectGearInfo(nullptr, chassis.c_str(), variant.c_str());
     if (!info)
         info = gears->NewGearInfo(chassis.c_str());
