@@ -1,11 +1,13 @@
 #include "shell/mt7_savegame.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_scrambler.h"
 #include "shell/mt7_squadconstruction.h"
+#include "shell/transfer_block.h"
 #include "util/vesk_paths.h"
 
 ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size) = ::write;
@@ -412,4 +415,139 @@ int mt7_SaveGames::LoadInstant()
             RestoreSGGear(m_gears, &slot.gear);
     }
     return 0;
+}
+
+namespace {
+
+// A fixed field of an item as a string, never read past the field.
+template <size_t N>
+std::string Field(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+std::string Lower(std::string s)
+{
+    for (char &c : s)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+void mt7_SaveGames::clear_SaveInfoList()
+{
+    m_saveList.DeleteAll();
+    m_aboutFileList.DeleteAll();
+    m_msnImageList.DeleteAll();
+    m_timeList.DeleteAll();
+    m_branchAbleList.DeleteAll();
+}
+
+int mt7_SaveGames::process_SaveInfo(char *text, const char *dir, const WIN32_FIND_DATA *found)
+{
+    if (!text || !dir || !found)
+        return -1;
+    const std::string name(found->cFileName, strnlen(found->cFileName, sizeof found->cFileName));
+    const size_t dot = name.rfind('.');
+    const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : Lower(name.substr(dot));
+    // The full path has to fit the host's path size; a longer one is not listed.
+    const std::string path = std::string(dir) + name;
+    if (path.size() >= MAX_PATH || base.empty())
+        return -1;
+
+    std::string key;
+    int kind;
+    if (extension == ".ann") {
+        kind = ABOUT_SIM_SAVE;
+        key = base.substr(0, 16);
+    } else if (extension == ".sgm") {
+        if (!mt7_ReadSGSave(path.c_str(), &g_SGSave))
+            return -1;
+        kind = g_SGSave.saveKind == SG_RETURN_SAVE ? ABOUT_RETURN_SAVE : ABOUT_LAUNCH_SAVE;
+        key = Text(g_SGSave.missionName).substr(0, 255);
+    } else {
+        return -1;
+    }
+
+    char item[] = "ABOUTMSN";
+    char type[] = "TXT";
+    long length = 0;
+    const char *bits = m_memMap ? m_memMap->GetFileBits(item, type, &length) : nullptr;
+    if (!bits)
+        return -1;
+    int result = -1;
+    const long count = length > 0 ? length / ABOUT_MISSION_SIZE : 0;
+    for (long i = 0; i < count; ++i) {
+        mt7_AboutMission entry;
+        memcpy(&entry, bits + i * ABOUT_MISSION_SIZE, sizeof entry);
+        if (Field(entry.key) != key || entry.kind != kind)
+            continue;
+        m_saveList.AddTail(path);
+        m_aboutFileList.AddTail(Field(entry.aboutFile));
+        const std::string shown = Field(entry.text).substr(0, SAVE_INFO_TEXT_SIZE - 1);
+        memcpy(text, shown.c_str(), shown.size() + 1);
+        m_branchAbleList.AddTail(1);
+        m_msnImageList.AddTail(Field(entry.picture));
+        m_timeList.AddTail(static_cast<long>(static_cast<int32_t>(found->ftLastWriteTime.dwLowDateTime)));
+        result = 0;
+        break;
+    }
+    m_memMap->ReleaseFileBits(item, type);
+    return result;
+}
+
+int IsSimSaveFromThisLaunch(const char *savePath, const char *fileName)
+{
+    if (!savePath || !fileName || strchr(fileName, '/'))
+        return 0;
+    const std::string path = Directory_Of(savePath) + "/" + fileName;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    char launching[ANN_SHELL_SAVE_PATH_SIZE];
+    GetLastShellSaveFromANNFile(launching, file);
+    fclose(file);
+    // The field holds at most 63 characters: a longer save path never matches.
+    return strlen(savePath) < ANN_SHELL_SAVE_PATH_SIZE && strcasecmp(launching, savePath) == 0 ? 1 : 0;
+}
+
+int FindSimSavesForLaunch(const char *savePath, int index, char *out)
+{
+    if (out)
+        out[0] = '\0';
+    if (!savePath)
+        return 0;
+    const std::string dir = Directory_Of(savePath) + "/";
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile((dir + "*.ann").c_str(), &found);
+    if (!find || find == INVALID_HANDLE_VALUE)
+        return 0;
+    auto put = [&](const std::string &path) {
+        if (path.size() < MAX_PATH)
+            memcpy(out, path.c_str(), path.size() + 1);
+    };
+    int count = 0;
+    bool anyNewest = false;
+    int32_t newestTime = 0;
+    std::string newest;
+    do {
+        const std::string name(found.cFileName, strnlen(found.cFileName, sizeof found.cFileName));
+        if (!IsSimSaveFromThisLaunch(savePath, name.c_str()))
+            continue;
+        const int32_t time = static_cast<int32_t>(found.ftLastWriteTime.dwLowDateTime);
+        if (!anyNewest || time > newestTime) {
+            anyNewest = true;
+            newestTime = time;
+            newest = name;
+        }
+        if (out && index == count)
+            put(dir + name);
+        ++count;
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+    if (out && index == -1)
+        put(dir + newest);
+    return count;
 }

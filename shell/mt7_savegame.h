@@ -19,6 +19,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "common/tech_wllist.h"
+#include "host/win32_find.h"
 #include "shell/mt7_sgrecords.h"
 
 struct ShellData;
@@ -26,6 +28,7 @@ class mt7_Campaign;
 class mt7_CharacterConstruction;
 class mt7_GearConstruction;
 class mt7_GearInfo;
+class mt7_ItemSource;
 class mt7_SquadConstruction;
 
 // The write used for save files; tests put a failing one in its place to
@@ -48,6 +51,32 @@ bool mt7_WriteSGSaveInstant(const char *path, const SGSaveInstant &save);
 // "<preference directory>/instanta.sgm".
 std::string mt7_InstantSavePath();
 
+// The entries of the "ABOUTMSN" item ("TXT"): 128 bytes each, describing
+// how each listable kind of save of each mission shows in the load screen.
+enum { ABOUT_MISSION_SIZE = 128 };
+enum { ABOUT_LAUNCH_SAVE = 0, ABOUT_SIM_SAVE = 1, ABOUT_RETURN_SAVE = 2 };
+#pragma pack(push, 1)
+struct mt7_AboutMission {
+    char key[16];        // the mission name, or a world file's base name
+    char text[64];       // the load screen's list text
+    char aboutFile[16];
+    char picture[16];    // may be empty
+    int32_t kind;        // ABOUT_LAUNCH_SAVE, ABOUT_SIM_SAVE or ABOUT_RETURN_SAVE
+    uint8_t unused[12];
+};
+#pragma pack(pop)
+static_assert(sizeof(mt7_AboutMission) == ABOUT_MISSION_SIZE, "mt7_AboutMission");
+
+// The number of simulation saves (".ann" world files) in a campaign save's
+// folder that name that save as the one their mission was launched from.
+// out (null, or MAX_PATH bytes) gets the path of the one numbered index in
+// listing order, or with index -1 the newest one (the folder alone when
+// none matched).
+int FindSimSavesForLaunch(const char *savePath, int index, char *out);
+// 1 when the world file fileName in the save's folder names savePath
+// (ignoring case) as its launching save, else 0.
+int IsSimSaveFromThisLaunch(const char *savePath, const char *fileName);
+
 // The shell's save-game operations over the objects they copy between: the
 // current pilot, the squad's teams, gear construction, the campaign and the
 // transfer block's ShellData (the results of the last mission).
@@ -58,6 +87,14 @@ public:
     mt7_GearConstruction *m_gears = nullptr;
     mt7_Campaign *m_campaign = nullptr;
     const ShellData *m_shellData = nullptr;
+    mt7_ItemSource *m_memMap = nullptr;   // where "ABOUTMSN" is fetched
+
+    // The load screen's lists, one entry per listed save, in parallel.
+    tech_WLList<std::string> m_saveList{20};         // full path of the file
+    tech_WLList<std::string> m_aboutFileList{20};    // the mission's about-file
+    tech_WLList<std::string> m_msnImageList{20};     // its picture, or ""
+    tech_WLList<long> m_timeList{20};                // last-write time, seconds
+    tech_WLList<int> m_branchAbleList{20};           // 1: starting here opens a branch
 
     // kind: SG_LAUNCH_SAVE or SG_RETURN_SAVE; newBranch 1 copies the
     // current save into a new branch. Always 0.
@@ -71,6 +108,14 @@ public:
     int SaveInstant();
     // 0, or -1 when there is no readable file; restores the slots' gears.
     int LoadInstant();
+
+    enum { SAVE_INFO_TEXT_SIZE = 64 };
+    // Lists one file found in a branch folder (dir ends with "/"): a
+    // campaign save by its mission and kind, a world file by its base name,
+    // each only when "ABOUTMSN" describes it. text (SAVE_INFO_TEXT_SIZE
+    // bytes) gets the list text. 0 when listed, else -1.
+    int process_SaveInfo(char *text, const char *dir, const WIN32_FIND_DATA *found);
+    void clear_SaveInfoList();
 
     // "<preference directory>/save/<pilot record file>", empty without a
     // current pilot or with a record file name that is not a plain name.

@@ -6,10 +6,13 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include "host/data_transfer.h"
+#include "host/win32_find.h"
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_datafile.h"
@@ -17,6 +20,7 @@
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_scrambler.h"
 #include "shell/mt7_squadconstruction.h"
+#include "shell/transfer_block.h"
 #include "tests/shell/item_files.h"
 #include "tests/util/prj_test_support.h"
 #include "util/syscache.h"
@@ -49,6 +53,30 @@ std::set<std::string> Files_In(const std::string &dir)
         closedir(d);
     }
     return names;
+}
+
+std::string About(const char *key, const char *text, const char *about, const char *picture, int kind)
+{
+    mt7_AboutMission entry;
+    memset(&entry, 0, sizeof entry);
+    strncpy(entry.key, key, sizeof entry.key);   // a 16-character name fills the field
+    strncpy(entry.text, text, sizeof entry.text - 1);
+    strncpy(entry.aboutFile, about, sizeof entry.aboutFile - 1);
+    strncpy(entry.picture, picture, sizeof entry.picture - 1);
+    entry.kind = kind;
+    return std::string(reinterpret_cast<const char *>(&entry), sizeof entry);
+}
+
+// A world file as the simulation saves it: a section of n bytes after the
+// word at byte 8, a string, then the launching save's path in 64 bytes.
+std::string World_File(const std::string &launchedFrom)
+{
+    std::string bytes = "ANNWORLD";
+    bytes += std::string("\x03\0\0\0abc", 7);
+    bytes += std::string("demo.wld", 9);
+    std::string field = launchedFrom;
+    field.resize(ANN_SHELL_SAVE_PATH_SIZE, '\0');
+    return bytes + field + "rest of the world";
 }
 
 // A disk that fills up after `room` more bytes.
@@ -220,6 +248,32 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     // The save folder lists both, in the branch they were made in.
     EXPECT_EQ((std::set<std::string>{"00000000.sgm", "00000001.sgm"}), Files_In(Branch(0)));
 
+    // The load screen lists every save of the branch that "ABOUTMSN" describes.
+    ASSERT_TRUE(Write_File(std::string(vesk_getprefpath()) + "/aboutmsn.txt",
+                           About("Ridge Patrol", "Ridge Patrol: return", "ridge_r", "", ABOUT_RETURN_SAVE) +
+                               About("Convoy Intercept", "Convoy", "convoy", "cvy", ABOUT_LAUNCH_SAVE) +
+                               About("Ridge Patrol", "Ridge Patrol: launch", "ridge_l", "ridge", ABOUT_LAUNCH_SAVE)));
+    saves_.m_memMap = &prefItems_;
+    saves_.clear_SaveInfoList();
+    std::vector<std::string> texts;
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile((Branch(0) + "/*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        char text[mt7_SaveGames::SAVE_INFO_TEXT_SIZE] = "unchanged";
+        if (saves_.process_SaveInfo(text, (Branch(0) + "/").c_str(), &found) == 0)
+            texts.push_back(text);
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+    EXPECT_EQ((std::vector<std::string>{"Ridge Patrol: launch", "Ridge Patrol: return"}), texts);
+    ASSERT_EQ(2u, saves_.m_saveList.GetCount());
+    EXPECT_EQ(launch, saves_.m_saveList.GetAtIndex(0));
+    EXPECT_EQ("ridge_l", saves_.m_aboutFileList.GetAtIndex(0));
+    EXPECT_EQ("ridge", saves_.m_msnImageList.GetAtIndex(0));
+    EXPECT_EQ("", saves_.m_msnImageList.GetAtIndex(1));
+    EXPECT_EQ(1, saves_.m_branchAbleList.GetAtIndex(1));
+    EXPECT_GT(saves_.m_timeList.GetAtIndex(1), 0);
+
     // Loading the return save: the campaign goes on to "Convoy Intercept"
     // (every mate allowed): the suspended Kestrel waits switched off, the
     // lost Mako is gone, Juniper and Vance join; the first team keeps no
@@ -256,6 +310,54 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     EXPECT_EQ(mt7_Pilot::IN_TEAM, first[2].m_status);
     EXPECT_EQ(mt7_Pilot::EMPTY, first[3].m_status);
     EXPECT_EQ(2, reserve.Count());
+}
+
+TEST_F(Saves, ListingRefusesWhatItCannotName)
+{
+    saves_.SaveGame(SG_LAUNCH_SAVE, 0);
+    WIN32_FIND_DATA found;
+    memset(&found, 0, sizeof found);
+    strcpy(found.cFileName, "00000000.sgm");
+    const std::string dir = Branch(0) + "/";
+    char text[mt7_SaveGames::SAVE_INFO_TEXT_SIZE];
+    EXPECT_EQ(-1, saves_.process_SaveInfo(text, dir.c_str(), &found));   // no item source
+    saves_.m_memMap = &prefItems_;
+    EXPECT_EQ(-1, saves_.process_SaveInfo(text, dir.c_str(), &found));   // no "ABOUTMSN"
+    // Only the return-save entry of the mission: a launch save is not listed.
+    ASSERT_TRUE(Write_File(std::string(vesk_getprefpath()) + "/aboutmsn.txt",
+                           About("Ridge Patrol", "back", "r", "", ABOUT_RETURN_SAVE) + "short tail"));
+    EXPECT_EQ(-1, saves_.process_SaveInfo(text, dir.c_str(), &found));
+    strcpy(found.cFileName, "notes.txt");
+    EXPECT_EQ(-1, saves_.process_SaveInfo(text, dir.c_str(), &found));
+    EXPECT_EQ(0u, saves_.m_saveList.GetCount());
+    const std::string longDir(MAX_PATH, 'd');
+    strcpy(found.cFileName, "x.ann");
+    EXPECT_EQ(-1, saves_.process_SaveInfo(text, (longDir + "/").c_str(), &found));
+}
+
+TEST(SimSaves, TheNewestWorldFileOfALaunch)
+{
+    Temp_Dir dir;
+    const std::string save = dir.file("00000003.sgm");
+    ASSERT_LT(save.size(), size_t(ANN_SHELL_SAVE_PATH_SIZE));
+    ASSERT_TRUE(Write_File(dir.file("a.ann"), World_File(save)));
+    ASSERT_TRUE(Write_File(dir.file("b.ann"), World_File(dir.file("00000009.sgm"))));
+    ASSERT_TRUE(Write_File(dir.file("c.ann"), World_File(save)));
+    ASSERT_TRUE(Write_File(dir.file("d.ann"), "ANN"));   // cut short
+    utimbuf older{1000, 1000}, newer{2000, 2000};
+    utime(dir.file("a.ann").c_str(), &newer);
+    utime(dir.file("c.ann").c_str(), &older);
+    char out[MAX_PATH];
+    EXPECT_EQ(2, FindSimSavesForLaunch(save.c_str(), -1, out));
+    EXPECT_EQ(dir.file("a.ann"), out);
+    EXPECT_EQ(2, FindSimSavesForLaunch(save.c_str(), 1, out));
+    EXPECT_EQ(dir.file("c.ann"), out);
+    EXPECT_EQ(2, FindSimSavesForLaunch(save.c_str(), 5, out));
+    EXPECT_STREQ("", out);
+    EXPECT_EQ(1, IsSimSaveFromThisLaunch(save.c_str(), "a.ann"));
+    EXPECT_EQ(0, IsSimSaveFromThisLaunch(save.c_str(), "b.ann"));
+    EXPECT_EQ(0, IsSimSaveFromThisLaunch(save.c_str(), "missing.ann"));
+    EXPECT_EQ(0, FindSimSavesForLaunch(dir.file("nowhere/00000003.sgm").c_str(), -1, out));
 }
 
 TEST_F(Saves, SameSaveRepeatedReturnAndNewBranch)
