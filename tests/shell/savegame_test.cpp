@@ -248,12 +248,9 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     // The save folder lists both, in the branch they were made in.
     EXPECT_EQ((std::set<std::string>{"00000000.sgm", "00000001.sgm"}), Files_In(Branch(0)));
 
-    // The load screen lists every save of the branch that "ABOUTMSN" describes.
-    ASSERT_TRUE(Write_File(std::string(vesk_getprefpath()) + "/aboutmsn.txt",
-                           About("Ridge Patrol", "Ridge Patrol: return", "ridge_r", "", ABOUT_RETURN_SAVE) +
-                               About("Convoy Intercept", "Convoy", "convoy", "cvy", ABOUT_LAUNCH_SAVE) +
-                               About("Ridge Patrol", "Ridge Patrol: launch", "ridge_l", "ridge", ABOUT_LAUNCH_SAVE)));
-    saves_.m_memMap = &prefItems_;
+    // The load screen lists every save of the branch that the shipped
+    // "ABOUTMSN" describes.
+    saves_.m_memMap = &source_;
     saves_.clear_SaveInfoList();
     std::vector<std::string> texts;
     WIN32_FIND_DATA found;
@@ -265,12 +262,11 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
             texts.push_back(text);
     } while (FindNextFile(find, &found));
     FindClose(find);
-    EXPECT_EQ((std::vector<std::string>{"Ridge Patrol: launch", "Ridge Patrol: return"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"Ridge Patrol: before the sweep", "Ridge Patrol: after the sweep"}), texts);
     ASSERT_EQ(2u, saves_.m_saveList.GetCount());
     EXPECT_EQ(launch, saves_.m_saveList.GetAtIndex(0));
     EXPECT_EQ("ridge_l", saves_.m_aboutFileList.GetAtIndex(0));
     EXPECT_EQ("ridge", saves_.m_msnImageList.GetAtIndex(0));
-    EXPECT_EQ("", saves_.m_msnImageList.GetAtIndex(1));
     EXPECT_EQ(1, saves_.m_branchAbleList.GetAtIndex(1));
     EXPECT_GT(saves_.m_timeList.GetAtIndex(1), 0);
 
@@ -327,6 +323,16 @@ TEST_F(Saves, ListingRefusesWhatItCannotName)
     ASSERT_TRUE(Write_File(std::string(vesk_getprefpath()) + "/aboutmsn.txt",
                            About("Ridge Patrol", "back", "r", "", ABOUT_RETURN_SAVE) + "short tail"));
     EXPECT_EQ(-1, saves_.process_SaveInfo(text, dir.c_str(), &found));
+    // A sixteen-character title fills its key; the picture may be empty.
+    ASSERT_TRUE(Write_File(std::string(vesk_getprefpath()) + "/aboutmsn.txt",
+                           About("Convoy Intercept", "Convoy", "cvy", "", ABOUT_LAUNCH_SAVE)));
+    campaign_->SelectMissionInfo(nullptr, "Convoy Intercept");
+    saves_.SaveGame(SG_LAUNCH_SAVE, 0);   // the same save, now of that mission
+    strcpy(found.cFileName, "00000000.sgm");
+    ASSERT_EQ(0, saves_.process_SaveInfo(text, dir.c_str(), &found));
+    EXPECT_STREQ("Convoy", text);
+    EXPECT_EQ("", saves_.m_msnImageList.GetAtIndex(0));
+    saves_.clear_SaveInfoList();
     strcpy(found.cFileName, "notes.txt");
     EXPECT_EQ(-1, saves_.process_SaveInfo(text, dir.c_str(), &found));
     EXPECT_EQ(0u, saves_.m_saveList.GetCount());
