@@ -397,6 +397,8 @@ int mt7_SaveGames::SaveSquadConfiguration()
 
 int mt7_SaveGames::SaveInstant()
 {
+    if (m_gears)
+        SaveInstantActionTeams(&g_SGSaveInstant, m_instantActioneers, m_instantEnemies, m_gears);
     return mt7_WriteSGSaveInstant(mt7_InstantSavePath().c_str(), g_SGSaveInstant) ? 0 : -1;
 }
 
@@ -413,6 +415,7 @@ int mt7_SaveGames::LoadInstant()
             RestoreSGGear(m_gears, &slot.gear);
         for (SGInstantSlot &slot : g_SGSaveInstant.enemies)
             RestoreSGGear(m_gears, &slot.gear);
+        LoadInstantActionGears(&g_SGSaveInstant, m_instantActioneers, m_instantEnemies, m_gears);
     }
     return 0;
 }

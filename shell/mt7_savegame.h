@@ -30,6 +30,7 @@ class mt7_GearConstruction;
 class mt7_GearInfo;
 class mt7_ItemSource;
 class mt7_SquadConstruction;
+class mt7_Team;
 
 // The write used for save files; tests put a failing one in its place to
 // stand for a full disk. Same contract as POSIX write.
@@ -104,10 +105,17 @@ public:
     // slot: first-team slot 0 (the player) to 3. Always 0.
     int SaveGearConfiguration(int slot, mt7_GearInfo *variant);
     int SaveSquadConfiguration();
-    // The instant-action record as it is held; -1 when it cannot be written.
+    // The instant-action teams (null until that screen gives them), and the
+    // record written with them; -1 when it cannot be written.
+    mt7_Team *m_instantActioneers = nullptr;
+    mt7_Team *m_instantEnemies = nullptr;
     int SaveInstant();
-    // 0, or -1 when there is no readable file; restores the slots' gears.
+    // 0, or -1 when there is no readable file; restores the slots' gears
+    // into gear construction and the teams.
     int LoadInstant();
+    // Instant action keeps no gear or squad save of its own.
+    int SaveInstantGearConfiguration(int, int, mt7_GearInfo *) { return 0; }
+    int SaveInstantSquadConfiguration() { return 0; }
 
     enum { SAVE_INFO_TEXT_SIZE = 64 };
     // Lists one file found in a branch folder (dir ends with "/"): a

@@ -387,3 +387,53 @@ void RedateSGActiveMates(mt7_SquadConstruction *squad, mt7_GearConstruction *, m
         }
     }
 }
+
+namespace {
+
+void Save_Team(SGInstantSlot *slots, mt7_Team *team, mt7_GearConstruction *gears)
+{
+    for (int i = 0; team && i < SG_INSTANT_SLOTS; ++i) {
+        mt7_Pilot *p = team->GetPilot(i);
+        if (!p)
+            continue;
+        mt7_GearInfo *variant =
+            gears->SelectGearInfo(nullptr, mt7_Text(p->m_chassisName), mt7_Text(p->m_variantName));
+        const int chassis = Chassis_Index(gears, mt7_Text(p->m_chassisName));
+        if (variant && chassis >= 0)
+            UpdateSGGear(&slots[i].gear, variant, chassis);
+        slots[i].status = p->m_status;
+    }
+}
+
+void Load_Team(SGInstantSlot *slots, mt7_Team *team, mt7_GearConstruction *gears)
+{
+    for (int i = 0; team && i < SG_INSTANT_SLOTS; ++i) {
+        mt7_Pilot *p = team->GetPilot(i);
+        if (!p)
+            continue;
+        const std::string chassis = Text(slots[i].gear.chassis);
+        const std::string variant = Text(slots[i].gear.variant);
+        p->m_chassisName = chassis.c_str();
+        p->m_chassisFile = chassis.c_str();
+        p->m_variantName = variant.c_str();
+        p->m_variantFile = variant.c_str();
+        if (gears->gearInventory.FindChassis(chassis) && gears->SelectGearInfo(nullptr, chassis.c_str(), variant.c_str()))
+            p->m_threat = static_cast<int32_t>(Threat(gears, chassis, variant));
+    }
+}
+
+} // namespace
+
+void SaveInstantActionTeams(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies,
+                            mt7_GearConstruction *gears)
+{
+    Save_Team(record->actioneers, actioneers, gears);
+    Save_Team(record->enemies, enemies, gears);
+}
+
+void LoadInstantActionGears(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies,
+                            mt7_GearConstruction *gears)
+{
+    Load_Team(record->actioneers, actioneers, gears);
+    Load_Team(record->enemies, enemies, gears);
+}

@@ -25,6 +25,7 @@ class mt7_GearConstruction;
 class mt7_GearInfo;
 class mt7_MissionInfo;
 class mt7_SquadConstruction;
+class mt7_Team;
 
 enum {
     SG_TEXT_SIZE = 4095,
@@ -166,3 +167,12 @@ void RedateSGAvailableMates(mt7_SquadConstruction *squad, mt7_GearConstruction *
                             SGSave *save);
 void RedateSGActiveMates(mt7_SquadConstruction *squad, mt7_GearConstruction *gears, mt7_Campaign *campaign,
                          SGSave *save);
+
+// Instant action: the player's team ("actioneers") and the enemy team, five
+// members each, as the instant-action screen holds them; a null team is
+// passed over.
+void SaveInstantActionTeams(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies,
+                            mt7_GearConstruction *gears);
+// The members' gears (names and threat) from the record; statuses are not set.
+void LoadInstantActionGears(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies,
+                            mt7_GearConstruction *gears);

@@ -506,21 +506,39 @@ TEST_F(Saves, InstantActionSetup)
 {
     memset(&g_SGSaveInstant, 0, sizeof g_SGSaveInstant);
     EXPECT_EQ(-1, saves_.LoadInstant());
+    mt7_Team mine, theirs;
+    mine.Init(5);
+    theirs.Init(5);
+    mine[0].m_chassisName = "Ranger";
+    mine[0].m_variantName = "Ranger Scout";
+    mine[0].m_status = mt7_Pilot::IN_TEAM;
+    mine[1].m_chassisName = "Hornet";
+    mine[1].m_variantName = "Hornet Raider";
+    mine[1].m_status = mt7_Pilot::SWITCHED_OFF;
+    theirs[0].m_chassisName = "Bastion";
+    theirs[0].m_variantName = "Bastion Assault";
+    theirs[0].m_status = mt7_Pilot::IN_TEAM;
+    saves_.m_instantActioneers = &mine;
+    saves_.m_instantEnemies = &theirs;
     g_SGSaveInstant.terrain = 2;
     g_SGSaveInstant.fireTeams = 3;
-    UpdateSGGear(&g_SGSaveInstant.actioneers[0].gear, gears_->SelectGearInfo(nullptr, "Ranger", "Ranger Scout"), 0);
-    for (SGInstantSlot &slot : g_SGSaveInstant.enemies)
-        slot.status = -1;
     ASSERT_EQ(0, saves_.SaveInstant());
     const std::string path = std::string(vesk_getprefpath()) + "/instanta.sgm";
     EXPECT_EQ(sizeof(SGSaveInstant), Read_File(path).size());
 
     memset(&g_SGSaveInstant, 0, sizeof g_SGSaveInstant);
+    mine.Init(5);
+    theirs.Init(5);
     ASSERT_EQ(0, saves_.LoadInstant());
     EXPECT_EQ(2, g_SGSaveInstant.terrain);
     EXPECT_EQ(3, g_SGSaveInstant.fireTeams);
-    EXPECT_STREQ("Ranger Scout", g_SGSaveInstant.actioneers[0].gear.variant);
-    EXPECT_EQ(-1, g_SGSaveInstant.enemies[4].status);
+    EXPECT_EQ(mt7_Pilot::IN_TEAM, g_SGSaveInstant.actioneers[0].status);
+    EXPECT_EQ(mt7_Pilot::SWITCHED_OFF, g_SGSaveInstant.actioneers[1].status);
+    EXPECT_EQ(mt7_Pilot::EMPTY, g_SGSaveInstant.enemies[4].status);
+    EXPECT_EQ("Ranger Scout", Text(mine[0].m_variantName));
+    EXPECT_EQ("Hornet", Text(mine[1].m_chassisName));
+    EXPECT_EQ("Bastion Assault", Text(theirs[0].m_variantName));
+    EXPECT_GT(theirs[0].m_threat, 0);
 
     // A campaign save is no instant-action file.
     saves_.SaveGame(SG_LAUNCH_SAVE, 0);
