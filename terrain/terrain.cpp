@@ -71,6 +71,7 @@ CTerrain::CTerrain()
       showNormals(0),
       spaceTerrain(0),
       show8MeterMap(0),
+      collisionLists{new COLLISION_LIST, new COLLISION_LIST, new COLLISION_LIST, new COLLISION_LIST},
       normalCount(0),
       normals{},
       normalColours{},
@@ -89,6 +90,7 @@ CTerrain::CTerrain()
 CTerrain::~CTerrain()
 {
     Clear_Loaded();
+    Release_Collision_Lists();
     delete[] scratchMemory;
     materialBank->Release();
     spareMaterial->Release();

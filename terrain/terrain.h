@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class CCollElement;
 class CMaterialBank;
 class FACE_MATERIAL;
 struct RECT;
@@ -97,6 +98,34 @@ public:
     void TextureRotate(float x, float z);
     void TextureFlip(float x, float z);
 
+    // Collision registration and the per-frame solver
+    // (terrain/collision_solver.cpp). The caller of the Add forms hands over
+    // one reference of the object.
+    void AddToCollisionList(Hierarchy_Object_Class *object, bool moving, bool drawable, bool centre);
+    void AddToBulletList(Hierarchy_Object_Class *object, bool moving, bool flag);
+    // The object with one added reference that the caller gives back, or
+    // null when it is not registered.
+    Hierarchy_Object_Class *RemoveFromCollisionList(Hierarchy_Object_Class *object);
+    Hierarchy_Object_Class *RemoveFromBulletList(Hierarchy_Object_Class *object);
+    CCollElement *FindInCollisionList(Hierarchy_Object_Class *object);
+    void CollisionSolver(double dt);
+    void CleanUpZoneList();
+    COLLISION_LIST *GetCollisionList() { return collisionLists[ALL_ELEMENTS]; }
+    COLLISION_LIST *GetCollisionList(int which) { return collisionLists[which]; }
+
+    bool CheckObjectCollision(float x, float z, BBOX box, bool skipMoving, bool skipFixed,
+                              Hierarchy_Object_Class *ignore);
+    bool CheckObjectCollision(Matrix_3D_Class *m, Vector_3D_Class *p, float r, bool onlyFixed, bool onlyMoving,
+                              bool unused);
+    CCollElement *CheckObjectCollision(Vector_3D_Class *from, Vector_3D_Class *to, float unused, bool onlyFixed,
+                                       bool onlyMoving);
+    bool GetCoverPoint(float x, float z, Vector_3D_Class *from, Vector_3D_Class *cover);
+    Vector_3D_Class GetCollisionRepulsion(float x, float z, Vector_3D_Class *v, BBOX box);
+    COLLISION_HEAP *BulletsInArea(float x, float z, float radius);
+
+    // The four element lists.
+    enum { ALL_ELEMENTS, MOVING_ELEMENTS, PROJECTILE_ELEMENTS, ANIMATED_ELEMENTS, COLLISION_LIST_COUNT };
+
     // The 8-metre map.
     void Build8meterMap();
     void Build8meterMap(float x, float z, float r);
@@ -125,6 +154,7 @@ public:
     FACE_MATERIAL *spareMaterial;
     int32_t wireFrame;
     uint8_t showNormals, spaceTerrain, show8MeterMap;
+    COLLISION_LIST *collisionLists[COLLISION_LIST_COUNT];
     int32_t normalCount;
     float normals[TERRAIN_MAX_NORMALS][3];
     uint32_t normalColours[TERRAIN_MAX_NORMALS];
@@ -140,6 +170,7 @@ private:
     bool Read_Normals(Byte_Cursor &in);
     void Clear_Loaded();
     void Clear_Materials();
+    void Release_Collision_Lists();
 
     static TERRAIN_UV UVTable[16];
 };

@@ -2,6 +2,7 @@
 // and the quadrant editing interface. Loading is in zone_file.cpp, the
 // queries in zone_query.cpp, the drawing in zone_draw.cpp.
 #include "terrain/zone.h"
+#include "terrain/collision.h"
 
 #include "render/face_material.h"
 
@@ -43,6 +44,8 @@ CCluster::CCluster(long x, long z)
       hasWater(0),
       highestPoint(0),
       collisionList(nullptr),
+      bulletHeap(nullptr),
+      mobileHeap(nullptr),
       lastFrame(-1),
       heights(nullptr),
       attributes(nullptr)
@@ -56,8 +59,14 @@ CCluster::~CCluster()
             m->Release();
         m = nullptr;
     }
-    // The collision solver empties the list before the terrain goes.
-    delete collisionList;
+    if (collisionList) {
+        for (CCollElement **e = collisionList->Begin(); e; e = collisionList->Next())
+            (*e)->Release();
+        delete collisionList;
+    }
+    CleanUp();
+    delete bulletHeap;
+    delete mobileHeap;
 }
 
 double CCluster::FindFloor(double x, double y, double z)
@@ -239,12 +248,15 @@ CZone::CZone(long x, long z)
       xMax(static_cast<int32_t>(x) + ZONE_SIZE),
       outsideIndex(ZONE_OUTSIDE_INDEX),
       drawModes{},
-      clusters(new CCluster *[ZONE_CLUSTER_COUNT + 1]())
+      clusters(new CCluster *[ZONE_CLUSTER_COUNT + 1]()),
+      touched(nullptr)
 {
 }
 
 CZone::~CZone()
 {
+    delete touched;
+    touched = nullptr;
     Release_Clusters();
     delete[] clusters;
 }

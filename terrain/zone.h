@@ -9,16 +9,21 @@
 // its materials. Built by the terrain's loader or DefaultMap; main thread.
 #pragma once
 
+#include "math3d/math3d.h"
 #include "math3d/plane.h"
 #include "render/bounds.h"
 #include "util/metaclass.h"
+#include "util/fifo.h"
+#include "util/heaps.h"
 #include "util/single_list.h"
 
 #include <cstdint>
 
 class Byte_Cursor;
 class Camera_Class;
+class CCollBullet;
 class CCollElement;
+class Hierarchy_Object_Class;
 class FACE_MATERIAL;
 struct SHORT_VECTOR_3D;
 
@@ -43,6 +48,12 @@ constexpr uint16_t CLUSTER_DIAGONAL_FLAG = 0x8000;   // set: the cell splits fro
 constexpr double CLUSTER_HEIGHT_UNIT = 0.01;
 // The normal index of a position without attribute words.
 constexpr int NO_NORMAL_INDEX = 256;
+
+// The collision solver's per-cluster lists.
+typedef Single_List_Class<CCollElement *> COLLISION_LIST;
+typedef Heap_Class<CCollElement *, int> COLLISION_HEAP;
+constexpr int CLUSTER_MAX_MOBILES = 32;   // moving elements a cluster takes per frame
+constexpr int CLUSTER_MAX_BULLETS = 64;   // projectiles a cluster takes per frame
 
 // Side count and increment of a level.
 inline int Cluster_Side(int level) { return (1 << level) + 1; }
@@ -91,6 +102,31 @@ public:
     void ComputeBBox();
     void ToggleWireFrame() {}
 
+    // Collision registration (terrain/collision_solver.cpp). Each list or
+    // heap is made on first use and holds one reference per element.
+    void AddCollisionElement(CCollElement *element);
+    void AddBulletElement(CCollElement *element);
+    // The projectiles of this frame, or null when there are none.
+    COLLISION_HEAP *BulletsInArea();
+    // Tests the moving elements of the frame against everything here.
+    void CollisionSolver(double dt);
+    // Tests one projectile against everything here; true on a hit.
+    bool BulletCollisionSolver(double dt, CCollBullet *bullet);
+    // Gives back the frame's moving elements and projectiles.
+    void CleanUp();
+    bool CleanUpCollision(CCollElement *element);
+    bool CleanUpMobil();
+    bool CleanUpBullet();
+    void NotifyElements(class CBullet *) {}
+
+    // Obstacle queries.
+    bool CheckObjectCollision(BBOX box, bool skipMoving, bool skipFixed, Hierarchy_Object_Class *ignore);
+    bool CheckObjectCollision(Matrix_3D_Class *m, Vector_3D_Class *p, float r, bool onlyFixed, bool onlyMoving, bool);
+    CCollElement *CheckObjectCollision(Vector_3D_Class *from, Vector_3D_Class *to, float, bool onlyFixed,
+                                       bool onlyMoving);
+    bool GetCoverPoint(Vector_3D_Class *from, Vector_3D_Class *cover);
+    Vector_3D_Class GetCollisionRepulsion(Vector_3D_Class *, BBOX) { return Vector_3D_Class(0, 0, 0); }
+
     // The editing interface of quadrant materials and texture orientation.
     FACE_MATERIAL *GetMaterial(float x, float z) { return materials[Quadrant(x, z)]; }
     void SetMaterial(float x, float z, FACE_MATERIAL *material);
@@ -116,7 +152,8 @@ public:
     uint8_t hasWater;
     int32_t highestPoint;
     // The collision solver's members; null until it registers objects.
-    Single_List_Class<CCollElement *> *collisionList;
+    COLLISION_LIST *collisionList;
+    COLLISION_HEAP *bulletHeap, *mobileHeap;
     int32_t lastFrame;
     uint16_t *heights;
     uint16_t *attributes;
@@ -171,7 +208,9 @@ public:
     // Fills the grid with fresh level-0 clusters, flat at 10 metres, or
     // without samples when `noData` (a space map).
     virtual void Empty(bool noData);
-    virtual void *BulletsInArea(float x, float z, float radius);
+    // The projectile heap of the first cluster around (x, z) that has one
+    // this frame, or null.
+    virtual COLLISION_HEAP *BulletsInArea(float x, float z, float radius);
     virtual void DrawModeDisplay(Camera_Class &, float, float) {}
 
     // The zone header and every cluster record; false when the data is cut
@@ -202,6 +241,27 @@ public:
     int Build(Camera_Class &camera, const int rect[4], int *scratch, long *counter, const uint32_t *colours,
               SHORT_VECTOR_3D *normals);
 
+    // Collision registration and the solver (terrain/collision_solver.cpp).
+    // An element goes into every cluster of the rectangle under its box.
+    void AddToCollisionList(CCollElement *element);
+    // A projectile goes into the clusters along its path of this frame and is
+    // tested there at once.
+    void AddToBulletList(double dt, CCollBullet *bullet);
+    void CollisionSolver(double dt);
+    void CleanUp();
+
+    bool CheckObjectCollision(float x, float z, BBOX box, bool skipMoving, bool skipFixed,
+                              Hierarchy_Object_Class *ignore);
+    bool CheckObjectCollision(Matrix_3D_Class *m, Vector_3D_Class *p, float r, bool onlyFixed, bool onlyMoving,
+                              bool unused);
+    CCollElement *CheckObjectCollision(Vector_3D_Class *from, Vector_3D_Class *to, float unused, bool onlyFixed,
+                                       bool onlyMoving);
+    COLLISION_LIST *GetCollisionList(float x, float z);
+    COLLISION_LIST *GetCollisionList(long index);
+    void GetCollisionElements(float x, float z, COLLISION_LIST *&list, COLLISION_HEAP *&heap);
+    bool GetCoverPoint(float x, float z, Vector_3D_Class *from, Vector_3D_Class *cover);
+    Vector_3D_Class GetCollisionRepulsion(float x, float z, Vector_3D_Class *v, BBOX box);
+
     // Editing operations the terrain keeps for its callers; they do nothing.
     void SetElevation() {}
     void SetGlobalElevation() {}
@@ -215,7 +275,12 @@ public:
     int32_t outsideIndex;
     uint8_t drawModes[ZONE_CLUSTER_COUNT + 1];
     CCluster **clusters;
+    // The clusters the collision solver touched this frame (marked 255 in
+    // drawModes); null until the first registration.
+    Fifo_Class<CCluster *> *touched;
 
 private:
+    // Marks and queues a cluster the solver touched.
+    void Touch(int index);
     void Release_Clusters();
 };

@@ -5,6 +5,7 @@
 // textured quadrants cell by cell through the tile triangulators and adds a
 // translucent water square when it has ground below the water level.
 #include "terrain/terrain.h"
+#include "terrain/collision.h"
 
 #include "host/mt7_assert.h"
 #include "render/camera.h"
@@ -168,10 +169,26 @@ int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *co
     return 0;
 }
 
-int CCluster::Build(Camera_Class &, int *, long *, const uint32_t *, SHORT_VECTOR_3D *)
+int CCluster::Build(Camera_Class &camera, int *, long *, const uint32_t *, SHORT_VECTOR_3D *)
 {
-    // The objects registered with the cluster and the weather over it are
-    // drawn here once the collision lists and the weather exist.
+    // The objects registered here; one registered in several clusters is
+    // drawn by the first of them this frame. The weather over the cluster is
+    // drawn here once it exists.
+    if (!collisionList)
+        return 0;
+    for (CCollElement **e = collisionList->Begin(); e; e = collisionList->Next()) {
+        CCollElement *element = *e;
+        Hierarchy_Object_Class *object = element->GetObject();
+        if (!element->IsItDrawable() || !object || object->GetFrameCounter() == (FrameCounter & FRAME_COUNTER_WRAP))
+            continue;
+        if (object->IsAlive()) {
+            if (element->IsItMoving())
+                object->Submit_Geometry(*object->Get_Transform(), camera);
+            else
+                object->Submit_Geometry(element->preMatrixTable, element->ElementAmount, camera);
+        }
+        object->SetFrameCounter(FrameCounter);
+    }
     return 0;
 }
 

@@ -214,12 +214,6 @@ int CZone::GetNormalIndex(float x, float z)
     return index == outsideIndex ? NO_NORMAL_INDEX : clusters[index]->GetNormalIndex(x, z);
 }
 
-void *CZone::BulletsInArea(float, float, float)
-{
-    // The projectile queues of the collision solver are not kept yet.
-    return nullptr;
-}
-
 // ------------------------------------------------------------- terrain
 
 int CTerrain::GetClusterOffset(float x, float z)
