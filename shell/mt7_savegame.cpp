@@ -26,7 +26,10 @@ ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size) = ::write;
 
 namespace {
 
-std::string Text(const char (&field)[SG_TEXT_SIZE]) { return std::string(field, strnlen(field, SG_TEXT_SIZE)); }
+std::string Text(const char (&field)[SG_TEXT_SIZE])
+{
+    return std::string(field, strnlen(field, SG_TEXT_SIZE));
+}
 
 bool Plain_Name(const std::string &name)
 {
@@ -39,7 +42,10 @@ std::string Directory_Of(const std::string &path)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-bool Make_Directory(const std::string &path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
+bool Make_Directory(const std::string &path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
 
 // The bytes of a file when it has exactly size bytes.
 bool Read_Exactly(const char *path, void *out, size_t size)
@@ -57,8 +63,7 @@ bool Read_Exactly(const char *path, void *out, size_t size)
 // it in fields that a written save always has in range.
 bool Sound_Gear(const SGGear &gear)
 {
-    return SGTextEnds(gear.chassis) && SGTextEnds(gear.variant) && gear.amount >= 0 &&
-           gear.amount <= SG_WEAPON_SLOTS;
+    return SGTextEnds(gear.chassis) && SGTextEnds(gear.variant) && gear.amount >= 0 && gear.amount <= SG_WEAPON_SLOTS;
 }
 
 bool Sound_Save(const SGSave &save)
@@ -94,8 +99,7 @@ bool Sound_Instant(const SGSaveInstant &save)
     return true;
 }
 
-template <class Record>
-bool Read_Record(const char *path, Record *out, const char *key, bool (*sound)(const Record &))
+template <class Record> bool Read_Record(const char *path, Record *out, const char *key, bool (*sound)(const Record &))
 {
     std::unique_ptr<Record> record(new Record);
     if (!Read_Exactly(path, record.get(), sizeof(Record)))
@@ -108,8 +112,7 @@ bool Read_Record(const char *path, Record *out, const char *key, bool (*sound)(c
     return true;
 }
 
-template <class Record>
-bool Write_Record(const char *path, const Record &save, const char *key)
+template <class Record> bool Write_Record(const char *path, const Record &save, const char *key)
 {
     std::unique_ptr<Record> scrambled(new Record);
     memcpy(scrambled.get(), &save, sizeof(Record));
@@ -130,7 +133,19 @@ int Mission_Result(int32_t gameResult)
     }
 }
 
-} // namespace
+// A team member's place in the squad's pilot inventory, or -1 when it is
+// no squad mate the record has room for (mates past the twentieth are left
+// out of the save).
+int Mate_Index(mt7_SquadConstruction *squad, const mt7_Pilot &p)
+{
+    if (!p.m_name.string())
+        return -1;
+    mt7_CharacterInventory &mates = squad->Inventory();
+    const int k = mates.FindCharacterIndex(mates.FindCharacter(p.m_name.string()));
+    return k >= 0 && k < SG_MAX_MATES ? k : -1;
+}
+
+}   // namespace
 
 bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size)
 {
@@ -164,9 +179,15 @@ bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size)
     return true;
 }
 
-bool mt7_ReadSGSave(const char *path, SGSave *out) { return Read_Record(path, out, kCampaignSaveKey, Sound_Save); }
+bool mt7_ReadSGSave(const char *path, SGSave *out)
+{
+    return Read_Record(path, out, kCampaignSaveKey, Sound_Save);
+}
 
-bool mt7_WriteSGSave(const char *path, const SGSave &save) { return Write_Record(path, save, kCampaignSaveKey); }
+bool mt7_WriteSGSave(const char *path, const SGSave &save)
+{
+    return Write_Record(path, save, kCampaignSaveKey);
+}
 
 bool mt7_ReadSGSaveInstant(const char *path, SGSaveInstant *out)
 {
@@ -178,7 +199,10 @@ bool mt7_WriteSGSaveInstant(const char *path, const SGSaveInstant &save)
     return Write_Record(path, save, kInstantActionSaveKey);
 }
 
-std::string mt7_InstantSavePath() { return (std::string(vesk_getprefpath()) + "/instanta.sgm").substr(0, 4095); }
+std::string mt7_InstantSavePath()
+{
+    return (std::string(vesk_getprefpath()) + "/instanta.sgm").substr(0, 4095);
+}
 
 std::string mt7_SaveGames::PilotDirectory() const
 {
@@ -211,6 +235,19 @@ bool mt7_SaveGames::Read_Current_Save()
     return true;
 }
 
+void mt7_SaveGames::Update_Active_Mates()
+{
+    mt7_Team &first = m_squad->FirstTeam();
+    int active[SG_ACTIVE_MATES];
+    int n = 0;
+    for (int s = 1; s < DT_SQUAD_SLOTS && n < SG_ACTIVE_MATES; ++s) {
+        const int k = Mate_Index(m_squad, first[s]);
+        if (first[s].m_status == mt7_Pilot::IN_TEAM && k >= 0)
+            active[n++] = k;
+    }
+    UpdateSGPlayerActiveMates(&g_SGSave.player, n, active);
+}
+
 void mt7_SaveGames::Fill_Launch_Save()
 {
     mt7_CharacterInfo *pilot = m_characters->Current();
@@ -221,26 +258,20 @@ void mt7_SaveGames::Fill_Launch_Save()
         return;
     mt7_Team &first = m_squad->FirstTeam();
     mt7_Pilot &me = first[0];
-    if (mt7_GearInfo *variant = m_gears->SelectGearInfo(nullptr, mt7_Text(me.m_chassisName), mt7_Text(me.m_variantName))) {
+    if (mt7_GearInfo *variant =
+            m_gears->SelectGearInfo(nullptr, mt7_Text(me.m_chassisName), mt7_Text(me.m_variantName))) {
         const mt7_GearInventory::ChassisNode *chassis = m_gears->gearInventory.FindChassis(mt7_Text(me.m_chassisName));
         UpdateSGGear(&g_SGSave.player.gear, variant, chassis ? chassis->index : -1);
     }
-    mt7_CharacterInventory &mates = m_squad->Inventory();
-    auto index_of = [&](mt7_Pilot &p) {
-        return p.m_name.string() ? mates.FindCharacterIndex(mates.FindCharacter(p.m_name.string())) : -1;
-    };
-    int active[SG_ACTIVE_MATES];
-    int n = 0;
-    for (int s = 1; s < DT_SQUAD_SLOTS && n < SG_ACTIVE_MATES; ++s)
-        if (first[s].m_status == mt7_Pilot::IN_TEAM)
-            active[n++] = index_of(first[s]);
-    UpdateSGPlayerActiveMates(&g_SGSave.player, n, active);
+    Update_Active_Mates();
     int available[SG_MAX_MATES];
-    n = 0;
+    int n = 0;
     mt7_Team &reserve = m_squad->ReserveTeam();
-    for (int i = 0; i < reserve.Count() && n < SG_MAX_MATES; ++i)
-        if (reserve[i].m_status == mt7_Pilot::IN_TEAM)
-            available[n++] = index_of(reserve[i]);
+    for (int i = 0; i < reserve.Count() && n < SG_MAX_MATES; ++i) {
+        const int k = Mate_Index(m_squad, reserve[i]);
+        if (reserve[i].m_status == mt7_Pilot::IN_TEAM && k >= 0)
+            available[n++] = k;
+    }
     UpdateSGPlayerAvailableMates(&g_SGSave.player, n, available);
     UpdateSGMatesInjuryTimeOut(g_SGSave.mates);
     UpdateSGMatesGears(g_SGSave.mates, m_gears, m_squad);
@@ -253,8 +284,10 @@ void mt7_SaveGames::Fill_Return_Save()
         return;
     g_SGSave.missionResult = m_shellData->gameResult;
     const mt7_MissionInfo *mission = nullptr;
-    if (m_campaign)
-        mission = m_campaign->SelectMissionInfo(nullptr, std::string(m_shellData->mission.c_str(), m_shellData->mission.length()).c_str());
+    if (m_campaign) {
+        const std::string name(m_shellData->mission.c_str(), m_shellData->mission.length());
+        mission = m_campaign->SelectMissionInfo(nullptr, name.c_str());
+    }
     UpdateSGMatesReturnStatus(g_SGSave.mates, m_shellData, mission);
 }
 
@@ -381,16 +414,8 @@ int mt7_SaveGames::SaveSquadConfiguration()
         SaveGame(SG_LAUNCH_SAVE, 0);
         return 0;
     }
-    if (m_squad) {
-        mt7_Team &first = m_squad->FirstTeam();
-        mt7_CharacterInventory &mates = m_squad->Inventory();
-        int active[SG_ACTIVE_MATES];
-        int n = 0;
-        for (int s = 1; s < DT_SQUAD_SLOTS && n < SG_ACTIVE_MATES; ++s)
-            if (first[s].m_status == mt7_Pilot::IN_TEAM && first[s].m_name.string())
-                active[n++] = mates.FindCharacterIndex(mates.FindCharacter(first[s].m_name.string()));
-        UpdateSGPlayerActiveMates(&g_SGSave.player, n, active);
-    }
+    if (m_squad)
+        Update_Active_Mates();
     mt7_WriteSGSave(Text(g_SGSave.thisSavePath).c_str(), g_SGSave);
     return 0;
 }
@@ -423,8 +448,7 @@ int mt7_SaveGames::LoadInstant()
 namespace {
 
 // A fixed field of an item as a string, never read past the field.
-template <size_t N>
-std::string Field(const char (&field)[N])
+template <size_t N> std::string Field(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
 }
@@ -436,7 +460,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 void mt7_SaveGames::clear_SaveInfoList()
 {

@@ -54,15 +54,21 @@ std::string mt7_InstantSavePath();
 
 // The entries of the "ABOUTMSN" item ("TXT"): 128 bytes each, describing
 // how each listable kind of save of each mission shows in the load screen.
-enum { ABOUT_MISSION_SIZE = 128 };
-enum { ABOUT_LAUNCH_SAVE = 0, ABOUT_SIM_SAVE = 1, ABOUT_RETURN_SAVE = 2 };
+enum {
+    ABOUT_MISSION_SIZE = 128
+};
+enum {
+    ABOUT_LAUNCH_SAVE = 0,
+    ABOUT_SIM_SAVE = 1,
+    ABOUT_RETURN_SAVE = 2
+};
 #pragma pack(push, 1)
 struct mt7_AboutMission {
-    char key[16];        // the mission name, or a world file's base name
-    char text[64];       // the load screen's list text
+    char key[16];    // the mission name, or a world file's base name
+    char text[64];   // the load screen's list text
     char aboutFile[16];
-    char picture[16];    // may be empty
-    int32_t kind;        // ABOUT_LAUNCH_SAVE, ABOUT_SIM_SAVE or ABOUT_RETURN_SAVE
+    char picture[16];   // may be empty
+    int32_t kind;       // ABOUT_LAUNCH_SAVE, ABOUT_SIM_SAVE or ABOUT_RETURN_SAVE
     uint8_t unused[12];
 };
 #pragma pack(pop)
@@ -91,11 +97,11 @@ public:
     mt7_ItemSource *m_memMap = nullptr;   // where "ABOUTMSN" is fetched
 
     // The load screen's lists, one entry per listed save, in parallel.
-    tech_WLList<std::string> m_saveList{20};         // full path of the file
-    tech_WLList<std::string> m_aboutFileList{20};    // the mission's about-file
-    tech_WLList<std::string> m_msnImageList{20};     // its picture, or ""
-    tech_WLList<long> m_timeList{20};                // last-write time, seconds
-    tech_WLList<int> m_branchAbleList{20};           // 1: starting here opens a branch
+    tech_WLList<std::string> m_saveList{20};        // full path of the file
+    tech_WLList<std::string> m_aboutFileList{20};   // the mission's about-file
+    tech_WLList<std::string> m_msnImageList{20};    // its picture, or ""
+    tech_WLList<long> m_timeList{20};               // last-write time, seconds
+    tech_WLList<int> m_branchAbleList{20};          // 1: starting here opens a branch
 
     // kind: SG_LAUNCH_SAVE or SG_RETURN_SAVE; newBranch 1 copies the
     // current save into a new branch. Always 0.
@@ -117,7 +123,9 @@ public:
     int SaveInstantGearConfiguration(int, int, mt7_GearInfo *) { return 0; }
     int SaveInstantSquadConfiguration() { return 0; }
 
-    enum { SAVE_INFO_TEXT_SIZE = 64 };
+    enum {
+        SAVE_INFO_TEXT_SIZE = 64
+    };
     // Lists one file found in a branch folder (dir ends with "/"): a
     // campaign save by its mission and kind, a world file by its base name,
     // each only when "ABOUTMSN" describes it. text (SAVE_INFO_TEXT_SIZE
@@ -133,6 +141,8 @@ private:
     // Fills g_SGSave from the pilot's latest save; false (record zeroed)
     // when there is none that reads as sound.
     bool Read_Current_Save();
+    // activeMates := the first team's mates in slots 1 to 4, in slot order.
+    void Update_Active_Mates();
     void Fill_Launch_Save();
     void Fill_Return_Save();
 };

@@ -19,14 +19,23 @@ void SGSetText(char (&field)[SG_TEXT_SIZE], const char *text)
         memcpy(field, text, strnlen(text, SG_TEXT_SIZE - 1));
 }
 
-bool SGTextEnds(const char (&field)[SG_TEXT_SIZE]) { return memchr(field, 0, sizeof field) != nullptr; }
+bool SGTextEnds(const char (&field)[SG_TEXT_SIZE])
+{
+    return memchr(field, 0, sizeof field) != nullptr;
+}
 
 namespace {
 
 // A text of a record as a string, never read past its field.
-std::string Text(const char (&field)[SG_TEXT_SIZE]) { return std::string(field, strnlen(field, SG_TEXT_SIZE)); }
+std::string Text(const char (&field)[SG_TEXT_SIZE])
+{
+    return std::string(field, strnlen(field, SG_TEXT_SIZE));
+}
 
-bool Is_Mate(int k) { return k >= 0 && k < SG_MAX_MATES; }
+bool Is_Mate(int k)
+{
+    return k >= 0 && k < SG_MAX_MATES;
+}
 
 mt7_CharacterInventory::CharacterNode *Mate_Node(mt7_SquadConstruction *squad, int k)
 {
@@ -80,7 +89,7 @@ const char *Mate_Name(mt7_SquadConstruction *squad, int k)
     return node ? mt7_Text(node->name) : "";
 }
 
-} // namespace
+}   // namespace
 
 void UpdateSGGear(SGGear *gear, mt7_GearInfo *variant, int chassisIndex)
 {
@@ -106,8 +115,8 @@ void UpdateSGGear(SGGear *gear, mt7_GearInfo *variant, int chassisIndex)
     for (int s = copied; s < SG_WEAPON_SLOTS; ++s)
         memset(&gear->weapons[s], 0, sizeof gear->weapons[s]);
     const mt7_GearInfo::Stats &st = variant->stats;
-    const int32_t stats[7] = {st.sensors, st.fireControl, st.armor, st.size, st.maneuverability, st.movement1,
-                              st.movement2};
+    const int32_t stats[7] = {st.sensors,         st.fireControl, st.armor,    st.size,
+                              st.maneuverability, st.movement1,   st.movement2};
     memcpy(gear->stats, stats, sizeof stats);
     memcpy(gear->perksFlawsMask, variant->perksFlaws.mask, sizeof gear->perksFlawsMask);
     memcpy(gear->perksFlawsKeys, variant->perksFlaws.keys, sizeof gear->perksFlawsKeys);
@@ -246,7 +255,10 @@ void DowndateSGPlayerStats(mt7_CharacterInfo *pilot, const SGPlayer *player)
     pilot->stats = {s.difficulty, s.kills, s.killed, s.nfired, s.nhit, s.accuracy, s.sorties};
 }
 
-void DowndateSGPlayerGear(mt7_GearConstruction *gears, SGPlayer *player) { RestoreSGGear(gears, &player->gear); }
+void DowndateSGPlayerGear(mt7_GearConstruction *gears, SGPlayer *player)
+{
+    RestoreSGGear(gears, &player->gear);
+}
 
 void DowndateSGMatesGears(mt7_GearConstruction *gears, SGMate *mates, int count)
 {
@@ -396,8 +408,7 @@ void Save_Team(SGInstantSlot *slots, mt7_Team *team, mt7_GearConstruction *gears
         mt7_Pilot *p = team->GetPilot(i);
         if (!p)
             continue;
-        mt7_GearInfo *variant =
-            gears->SelectGearInfo(nullptr, mt7_Text(p->m_chassisName), mt7_Text(p->m_variantName));
+        mt7_GearInfo *variant = gears->SelectGearInfo(nullptr, mt7_Text(p->m_chassisName), mt7_Text(p->m_variantName));
         const int chassis = Chassis_Index(gears, mt7_Text(p->m_chassisName));
         if (variant && chassis >= 0)
             UpdateSGGear(&slots[i].gear, variant, chassis);
@@ -417,22 +428,21 @@ void Load_Team(SGInstantSlot *slots, mt7_Team *team, mt7_GearConstruction *gears
         p->m_chassisFile = chassis.c_str();
         p->m_variantName = variant.c_str();
         p->m_variantFile = variant.c_str();
-        if (gears->gearInventory.FindChassis(chassis) && gears->SelectGearInfo(nullptr, chassis.c_str(), variant.c_str()))
+        if (gears->gearInventory.FindChassis(chassis) &&
+            gears->SelectGearInfo(nullptr, chassis.c_str(), variant.c_str()))
             p->m_threat = static_cast<int32_t>(Threat(gears, chassis, variant));
     }
 }
 
-} // namespace
+}   // namespace
 
-void SaveInstantActionTeams(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies,
-                            mt7_GearConstruction *gears)
+void SaveInstantActionTeams(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies, mt7_GearConstruction *gears)
 {
     Save_Team(record->actioneers, actioneers, gears);
     Save_Team(record->enemies, enemies, gears);
 }
 
-void LoadInstantActionGears(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies,
-                            mt7_GearConstruction *gears)
+void LoadInstantActionGears(SGSaveInstant *record, mt7_Team *actioneers, mt7_Team *enemies, mt7_GearConstruction *gears)
 {
     Load_Team(record->actioneers, actioneers, gears);
     Load_Team(record->enemies, enemies, gears);

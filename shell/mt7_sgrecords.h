@@ -80,11 +80,14 @@ struct SGPlayerStats {
 struct SGPlayer {
     SGPlayerStats stats;
     SGGear gear;
-    int32_t activeMates[SG_ACTIVE_MATES];    // first team, slot order, -1 after the last
-    int32_t availableMates[SG_MAX_MATES];    // reserve team, in order, -1 after the last
+    int32_t activeMates[SG_ACTIVE_MATES];   // first team, slot order, -1 after the last
+    int32_t availableMates[SG_MAX_MATES];   // reserve team, in order, -1 after the last
 };
 
-enum { SG_RETURN_SAVE = 0, SG_LAUNCH_SAVE = 1 };
+enum {
+    SG_RETURN_SAVE = 0,
+    SG_LAUNCH_SAVE = 1
+};
 
 struct SGSave {
     int32_t saveKind;        // SG_LAUNCH_SAVE or SG_RETURN_SAVE

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <utime.h>
+#include <vector>
 
 #include "host/data_transfer.h"
 #include "host/win32_find.h"
@@ -32,7 +32,10 @@
 
 namespace {
 
-std::string Text(const astring &s) { return s.string() ? s.string() : "<absent>"; }
+std::string Text(const astring &s)
+{
+    return s.string() ? s.string() : "<absent>";
+}
 
 bool Write_File(const std::string &path, const std::string &bytes)
 {
@@ -215,8 +218,8 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
         EXPECT_EQ(1, s.player.availableMates[1]);
         EXPECT_EQ(-1, s.player.availableMates[2]);
         EXPECT_EQ(4, s.mateCount);
-        EXPECT_STREQ("Hornet", s.mates[1].gear.chassis);     // Mako's default gear
-        EXPECT_STREQ("Bastion", s.mates[3].gear.chassis);    // Vance's
+        EXPECT_STREQ("Hornet", s.mates[1].gear.chassis);    // Mako's default gear
+        EXPECT_STREQ("Bastion", s.mates[3].gear.chassis);   // Vance's
         EXPECT_STREQ("", s.mates[4].gear.chassis);
         for (const SGMate &m : s.mates)
             EXPECT_EQ(0, m.injuryTimeOut);
@@ -474,7 +477,8 @@ TEST_F(Saves, AWriteThatFailsHalfWayKeepsTheOldSave)
 {
     saves_.SaveGame(SG_LAUNCH_SAVE, 0);
     const std::string before = Read_File(Save_Path(0, 0));
-    const std::string pilotFile = Read_File(std::string(vesk_getprefpath()) + "/" + characters_->CurrentFileName() + ".chr");
+    const std::string pilotFile =
+        Read_File(std::string(vesk_getprefpath()) + "/" + characters_->CurrentFileName() + ".chr");
 
     mt7_SaveFileWrite = Full_Disk_Write;
     for (size_t room : {size_t(0), sizeof(SGSave) / 2, sizeof(SGSave) - 1}) {
@@ -596,4 +600,4 @@ TEST_F(Saves, GearRecordPacksTheUsedWeapons)
     EXPECT_EQ(mt7_Pilot::EMPTY, squad_->FirstTeam()[3].m_status);
 }
 
-} // namespace
+}   // namespace

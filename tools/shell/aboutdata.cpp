@@ -107,7 +107,7 @@ bool convert(const char *sourcePath, const std::string &out)
     return (fclose(file) == 0 && written) || fail(path + ": cannot be written");
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
