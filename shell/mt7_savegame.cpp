@@ -12,6 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/ovu_listbox.h"
+#include "common/ovu_ranger.h"
+#include "common/ovu_switch.h"
 #include "host/data_transfer.h"
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
@@ -424,6 +427,8 @@ int mt7_SaveGames::SaveInstant()
 {
     if (m_gears)
         SaveInstantActionTeams(&g_SGSaveInstant, m_instantActioneers, m_instantEnemies, m_gears);
+    SaveInstantActionNFireTeams(&g_SGSaveInstant, m_controls);
+    SaveInstantActionMission(&g_SGSaveInstant, m_controls);
     return mt7_WriteSGSaveInstant(mt7_InstantSavePath().c_str(), g_SGSaveInstant) ? 0 : -1;
 }
 
@@ -442,6 +447,9 @@ int mt7_SaveGames::LoadInstant()
             RestoreSGGear(m_gears, &slot.gear);
         LoadInstantActionGears(&g_SGSaveInstant, m_instantActioneers, m_instantEnemies, m_gears);
     }
+    LoadInstantActionActiveStatus(&g_SGSaveInstant, m_controls);
+    LoadInstantActionNFireTeams(&g_SGSaveInstant, m_controls);
+    LoadInstantActionMission(&g_SGSaveInstant, m_controls);
     return 0;
 }
 
@@ -577,4 +585,43 @@ int FindSimSavesForLaunch(const char *savePath, int index, char *out)
     if (out && index == -1)
         put(dir + newest);
     return count;
+}
+
+void SaveInstantActionNFireTeams(SGSaveInstant *record, const mt7_ShellControls &controls)
+{
+    if (auto *ranger = dynamic_cast<ovu_Ranger *>(controls.Get("ia_fire_teams.ranger")))
+        record->fireTeams = static_cast<int32_t>(ranger->GetValueX());
+}
+
+void LoadInstantActionNFireTeams(SGSaveInstant *record, const mt7_ShellControls &controls)
+{
+    if (auto *ranger = dynamic_cast<ovu_Ranger *>(controls.Get("ia_fire_teams.ranger")))
+        ranger->SetValue(record->fireTeams, 0);
+}
+
+void SaveInstantActionMission(SGSaveInstant *record, const mt7_ShellControls &controls)
+{
+    if (auto *list = dynamic_cast<ovu_ListBox *>(controls.Get("ia_terrain.lb")))
+        record->terrain = static_cast<int32_t>(list->GetSelectedItemIndex());
+}
+
+void LoadInstantActionMission(SGSaveInstant *record, const mt7_ShellControls &controls)
+{
+    if (auto *list = dynamic_cast<ovu_ListBox *>(controls.Get("ia_terrain.lb"))) {
+        list->SelectItem(static_cast<long>(record->terrain));
+        list->SetForceSelect(1);
+    }
+}
+
+void LoadInstantActionActiveStatus(SGSaveInstant *record, const mt7_ShellControls &controls)
+{
+    char name[32];
+    for (int i = 0; i < SG_INSTANT_SLOTS; ++i) {
+        snprintf(name, sizeof name, "ia_pilot_s%d.sw", i);
+        if (auto *sw = dynamic_cast<ovu_Switch *>(controls.Get(name)))
+            sw->SetState(record->actioneers[i].status == 0 ? 1 : 0);
+        snprintf(name, sizeof name, "ia_enemy_s%d.sw", i + 1);
+        if (auto *sw = dynamic_cast<ovu_Switch *>(controls.Get(name)))
+            sw->SetState(record->enemies[i].status == 0 ? 1 : 0);
+    }
 }

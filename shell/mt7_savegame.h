@@ -29,6 +29,7 @@ class mt7_CharacterConstruction;
 class mt7_GearConstruction;
 class mt7_GearInfo;
 class mt7_ItemSource;
+class ovu_Region;
 class mt7_SquadConstruction;
 class mt7_Team;
 
@@ -84,6 +85,25 @@ int FindSimSavesForLaunch(const char *savePath, int index, char *out);
 // (ignoring case) as its launching save, else 0.
 int IsSimSaveFromThisLaunch(const char *savePath, const char *fileName);
 
+// The shell's controls by their layout names ("ia_fire_teams.ranger"); a
+// control the shell does not have, or no finder, gives null.
+struct mt7_ShellControls {
+    ovu_Region *(*find)(void *cookie, const char *name) = nullptr;
+    void *cookie = nullptr;
+    ovu_Region *Get(const char *name) const { return find ? find(cookie, name) : nullptr; }
+};
+
+// The instant-action screen's controls and the record: the number of fire
+// teams (ranger "ia_fire_teams.ranger"), the terrain (list box
+// "ia_terrain.lb") and the members switched on ("ia_pilot_s0.sw" to
+// "ia_pilot_s4.sw" for the player's team, "ia_enemy_s1.sw" to
+// "ia_enemy_s5.sw" for the enemies). Each does nothing without its control.
+void SaveInstantActionNFireTeams(SGSaveInstant *record, const mt7_ShellControls &controls);
+void LoadInstantActionNFireTeams(SGSaveInstant *record, const mt7_ShellControls &controls);
+void SaveInstantActionMission(SGSaveInstant *record, const mt7_ShellControls &controls);
+void LoadInstantActionMission(SGSaveInstant *record, const mt7_ShellControls &controls);
+void LoadInstantActionActiveStatus(SGSaveInstant *record, const mt7_ShellControls &controls);
+
 // The shell's save-game operations over the objects they copy between: the
 // current pilot, the squad's teams, gear construction, the campaign and the
 // transfer block's ShellData (the results of the last mission).
@@ -113,6 +133,7 @@ public:
     int SaveSquadConfiguration();
     // The instant-action teams (null until that screen gives them), and the
     // record written with them; -1 when it cannot be written.
+    mt7_ShellControls m_controls;
     mt7_Team *m_instantActioneers = nullptr;
     mt7_Team *m_instantEnemies = nullptr;
     int SaveInstant();
