@@ -62,7 +62,7 @@ std::string About(const char *key, const char *text, const char *about, const ch
 {
     mt7_AboutMission entry;
     memset(&entry, 0, sizeof entry);
-    strncpy(entry.key, key, sizeof entry.key);   // a 16-character name fills the field
+    memcpy(entry.key, key, strnlen(key, sizeof entry.key));   // a 16-character name fills the field
     strncpy(entry.text, text, sizeof entry.text - 1);
     strncpy(entry.aboutFile, about, sizeof entry.aboutFile - 1);
     strncpy(entry.picture, picture, sizeof entry.picture - 1);
