@@ -144,24 +144,13 @@ OVU_ERRCODE ovu_DropDown::CreateComponents(char *ldlBlock)
     }
     char windowName[kBlockNameSize];
     if (SubBlock(windowName, ldlBlock, "window")) {
-        err = OVU_ERRCODE_SUCCESS;
-        m_listWindow =
-            new ovu_Window(&err, ovu_UniqueId(), windowName, ScreenBpp(), OVU_WINDOW_TYPE_NORMAL);
-        if (err != OVU_ERRCODE_SUCCESS) {
-            delete m_listWindow;
-            m_listWindow = nullptr;
-        } else {
+        m_listWindow = NewListWindow(windowName);
+        if (m_listWindow) {
             ovu_Ldl::Remove(m_listWindow);
             m_windowSize = m_listWindow->Height();
             m_listWindow->Resize(m_width + m_buttonSize, m_windowSize);
-            if (SubBlock(name, windowName, "listbox")) {
-                m_listBox = new ovu_ListBox(&err, ovu_UniqueId(), name,
-                                            &DropDownListBoxActionCallback, this);
-                if (err != OVU_ERRCODE_SUCCESS) {
-                    delete m_listBox;
-                    m_listBox = nullptr;
-                }
-            }
+            if (SubBlock(name, windowName, "listbox"))
+                m_listBox = NewListBox(name);
         }
     }
     if (!m_listWindow) {
@@ -187,6 +176,30 @@ OVU_ERRCODE ovu_DropDown::CreateComponents(char *ldlBlock)
     // Nothing is chosen yet: the placeholder shows from the start.
     ShowPlaceholder();
     return OVU_ERRCODE_SUCCESS;
+}
+
+ovu_Window *ovu_DropDown::NewListWindow(char *ldlBlock)
+{
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    ovu_Window *window =
+        new ovu_Window(&err, ovu_UniqueId(), ldlBlock, ScreenBpp(), OVU_WINDOW_TYPE_NORMAL);
+    if (err != OVU_ERRCODE_SUCCESS) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+ovu_ListBox *ovu_DropDown::NewListBox(char *ldlBlock)
+{
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    ovu_ListBox *list =
+        new ovu_ListBox(&err, ovu_UniqueId(), ldlBlock, &DropDownListBoxActionCallback, this);
+    if (err != OVU_ERRCODE_SUCCESS) {
+        delete list;
+        return nullptr;
+    }
+    return list;
 }
 
 // ---- entries -----------------------------------------------------------------------------------

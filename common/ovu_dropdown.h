@@ -66,6 +66,13 @@ public:
     static void DropDownListBoxActionCallback(ovu_Control *, unsigned long action,
                                               unsigned long data, void *dropDown);
 
+protected:
+    // The list window and list box made from their layout blocks; a derived
+    // drop-down that builds its components itself (after the constructor)
+    // gives its own kinds. Null when they cannot be made.
+    virtual ovu_Window *NewListWindow(char *ldlBlock);
+    virtual ovu_ListBox *NewListBox(char *ldlBlock);
+
 private:
     void ShowPlaceholder();
     bool CanOpen() const;

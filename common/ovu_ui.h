@@ -137,6 +137,8 @@ public:
     OVU_ERRCODE AddAction(ovu_Action *action);
     OVU_ERRCODE HandleActions();
     int IsMinimize() const { return m_minimize; }
+    // Whether losing the focus minimises the application.
+    void MinimizeOnAltTabOut(int on) { m_minimize = on; }
 
     // ---- layout edit mode ----
     // On: the information window comes up and every region's mouse dispatch

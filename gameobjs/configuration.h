@@ -1,28 +1,160 @@
-// CConfiguration: what the simulation is told before a mission starts (the
-// configuration file, the shell's hand-over block, the command line). The
-// one instance is Global_Config, null until the start-up makes it. So far
-// it holds the two settings the animation managers read. Main thread
-// writes it at start-up; any thread reads it afterwards.
+// CConfiguration: what the simulation is told before a mission starts, from
+// three sources applied in this order by the start-up: the configuration
+// file "mt7.cfg" (screen mode, clipping, lighting, collision detail, weather,
+// data paths), the front end's hand-over block (game type, mission, the
+// multiplayer rules, detail options, volumes, screen mode) and the command
+// line (world file, gear and squad files, multiplayer and test switches).
+// The one instance is Global_Config, null until the start-up makes it; the
+// world holds a reference too. The main thread writes it at start-up; any
+// thread reads it afterwards.
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
 
 #include "util/metaclass.h"
 
+struct SimData;
+
+// Weather states: the tokens of the weather keywords.
+enum {
+    WEATHER_NONE = 332,
+    WEATHER_RAIN = 333,
+    WEATHER_SNOW = 334,
+};
+
 class CConfiguration : public CMetaClass {
 public:
-    CConfiguration();
+    // Sets the defaults and reads `file` (a missing file ends the run with
+    // "configuration file is missing"). Null builds the defaults alone and
+    // reads nothing.
+    explicit CConfiguration(const char *file = nullptr);
     ~CConfiguration() override;
 
-    // A network game (the hand-over block or the multiplayer option).
+    // Reads the configuration file again: true after a complete read, also
+    // of an empty file. A file that cannot be opened shows "NAME not found."
+    // and answers false; so does a file with a second "Collision" or "Path"
+    // block, which is invalid.
+    int Load() override;
+    // Takes the front end's hand-over block; false for a null block or game
+    // type -1 (nothing taken then).
+    bool ProcessShellTransfer(SimData *sim);
+    // Takes the command line (words split at spaces and commas); false for
+    // a null line or when an unknown option was met (the other words still
+    // act).
+    bool ProcessCmdLine(const char *cmdline);
+
+    uint16_t GetClippingDistance() const { return clippingDistance; }
+    bool DetailledLighting() const { return detailedLighting; }
+    bool DetailledCollisionGear2Gear() const { return gearToGear; }
+    bool DetailledBullet2Gear() const { return bulletToGear; }
+    bool DetailledBullet2Building() const { return bulletToBuilding; }
+    bool IsWindowMode() const { return windowMode; }
+    bool NeedBlitFill() const { return blitFill; }
     bool IsMultiPlayer() const { return multiplayer; }
-    void SetMultiPlayer(bool on) { multiplayer = on; }
-    // The directory of object files ("Objects" of the path block); null
-    // when the configuration gives none.
+    bool IsInstantAction() const { return instantAction; }
+    const char *GetCommDLLName() const { return commLibrary; }
+    uint16_t GetPlayerNumber() const { return playerNumber; }
+    bool IsTestMode() const { return testMode; }
+    const char *GetNetworkSaveName() const { return networkSaveName; }
+    const char *GetWorldFileName() const { return worldFile; }
+    const char *GetGearFileName() const { return gearFile; }
+    const char *GetSquadFileName() const { return squadFile; }
+    uint16_t GetTeamNumber() const { return teamNumber; }
+    // Entry 0 to 2 of the lives; 0 outside that range.
+    int32_t GetLives(int index) const { return index >= 0 && index < 3 ? lives[index] : 0; }
+    int32_t GetMaxKills() const { return maxKills; }
+    int32_t GetMaxScore() const { return maxScore; }
+    int32_t GetGameType() const { return gameType; }
+    int32_t GetMpGameType() const { return mpGameType; }
+    double GetTimeLimit() const { return timeLimit; }
+    bool IsBinaryFile() const { return binaryWorld; }
+    bool FirstHitVictory() const { return firstHitVictory; }
+    bool IsCaptain() const { return captain; }
+    bool IsSavedGame() const { return savedGame; }
+    bool IsFriendlyFire() const { return friendlyFire; }
+    int32_t GetWeatherState() const { return weatherState; }
+    int32_t GetLoadedMark() const { return loadedMark; }
+
+    uint32_t GetScreenWidth() const { return screenWidth; }
+    uint32_t GetScreenHeight() const { return screenHeight; }
+    uint32_t GetScreenDepth() const { return screenDepth; }
+    uint32_t GetMasterVolume() const { return masterVolume; }
+    uint32_t GetSecondVolume() const { return secondVolume; }
+    uint32_t GetThirdVolume() const { return thirdVolume; }
+    int32_t GetShadowDetail() const { return shadowDetail; }
+    int32_t GetParticleDetail() const { return particleDetail; }
+    int32_t GetSpecularOption() const { return specularOption; }
+    int32_t GetTrilinear() const { return trilinear; }
+    int32_t GetDetailedTextures() const { return detailedTextures; }
+
+    // The data paths of the "Path" block; null when the file gives none.
     char *GetObjectsPath() const { return objectsPath; }
+    char *GetTerrainsPath() const { return terrainsPath; }
+    char *GetAudioPath() const { return audioPath; }
+    char *GetTexturesPath() const { return texturesPath; }
+    char *GetMissionsPath() const { return missionsPath; }
+    char *GetAsciiPath() const { return asciiPath; }
+    char *GetScriptPath() const { return scriptPath; }
+
+    void SetCaptain(bool on) { captain = on; }
+    void SetWeatherState(int state) { weatherState = state; }
+    void SetMultiPlayer(bool on) { multiplayer = on; }
     void SetObjectsPath(const char *path);
+    void SetWorldFileName(const char *name);
 
 private:
-    bool multiplayer;
-    char *objectsPath;
+    bool ReadFile(FILE *file);
+
+    uint16_t clippingDistance = 3;
+    bool detailedLighting = true;
+    uint16_t teamNumber = 1;
+    bool gearToGear = false;
+    bool bulletToGear = true;
+    bool bulletToBuilding = true;
+    bool windowMode = true;
+    bool blitFill = false;
+    bool multiplayer = false;
+    char *commLibrary = nullptr;
+    bool testMode = false;
+    char *networkSaveName = nullptr;
+    uint16_t playerNumber = 0;
+    bool instantAction = false;
+    char *configFile = nullptr;
+    char *worldFile = nullptr;
+    char *gearFile = nullptr;
+    char *squadFile = nullptr;
+    int32_t gameType = -1;
+    int32_t mpGameType = 0;
+    bool binaryWorld = false;
+    int32_t loadedMark = 0;
+    bool firstHitVictory = false;
+    bool captain = false;
+    bool friendlyFire = false;
+    int32_t weatherState = -1;
+    uint32_t screenWidth = 640;
+    uint32_t screenHeight = 480;
+    uint32_t screenDepth = 16;
+    char *objectsPath = nullptr;
+    char *terrainsPath = nullptr;
+    char *audioPath = nullptr;
+    char *texturesPath = nullptr;
+    char *missionsPath = nullptr;
+    char *asciiPath = nullptr;
+    char *scriptPath = nullptr;
+    int32_t lives[3] = {0, 0, 0};
+    int32_t maxKills = 0;
+    int32_t maxScore = 0;
+    double timeLimit = 0;
+    uint32_t masterVolume = 80;
+    uint32_t secondVolume = 100;
+    uint32_t thirdVolume = 20;
+    int32_t shadowDetail = 1;
+    int32_t particleDetail = 1;
+    int32_t specularOption = 1;
+    int32_t trilinear = 0;
+    int32_t detailedTextures = 0;
+    bool savedGame = false;
 };
 
 extern CConfiguration *Global_Config;

@@ -1,5 +1,6 @@
 #include "gameobjs/special_keys.h"
 
+#include "cockpit/console.h"
 #include "gameobjs/sim_video.h"
 
 bool HandleSpecialKeys(SDL_keysym *key)
@@ -11,8 +12,12 @@ bool HandleSpecialKeys(SDL_keysym *key)
     return true;
 }
 
-bool HandleGameKey(SDL_keysym *)
+bool HandleGameKey(SDL_keysym *key)
 {
-    // No console takes typing yet.
-    return false;
+    // While the console's line is open, each character typed goes into it
+    // (no terminating zero is written); a full line takes no more.
+    if (!key || !console_active || key->unicode == 0 || console_index >= CONSOLE_BUFFER_SIZE)
+        return false;
+    console_buffer[console_index++] = static_cast<char>(key->unicode & 0xFF);
+    return true;
 }

@@ -1,3 +1,305 @@
 #include "gameobjs/world.h"
 
+#include <cstring>
+#include <initializer_list>
+
+#include "aisystem/brain.h"
+#include "aisystem/script.h"
+#include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "cockpit/font.h"
+#include "dynamics/particles.h"
+#include "effects/effects.h"
+#include "gameobjs/configuration.h"
+#include "gameobjs/entity.h"
+#include "gameobjs/frame_rate.h"
+#include "gameobjs/shell_transfer.h"
+#include "gameobjs/userpath.h"
+#include "models/texture.h"
+#include "util/mesh_cache.h"
+#include "render/camera.h"
+#include "render/object.h"
+#include "render/video_device.h"
+#include "render/views.h"
+#include "terrain/terrain.h"
+#include "util/fileio.h"
+#include "util/timers.h"
+
 CWorld *World = nullptr;
+double GlobalTimeStep = 0;
+bool ShowFrameDebugging = false;
+bool ApplyCameraVibration = true;
+Camera_Class *Global_Camera = nullptr;
+
+Object_List *Global_Entity_List = nullptr;
+Object_List *Global_Dynamic_List = nullptr;
+Object_List *Global_Display_List = nullptr;
+Object_List *Global_Mobil_List = nullptr;
+Object_List *Global_Spawn_List = nullptr;
+Object_List *Global_Weapon_List = nullptr;
+Object_List *Global_Full_Weapon_List = nullptr;
+Object_List *Global_Flag_List = nullptr;
+Object_List *Global_Light_List = nullptr;
+Object_List *BeamWeapon = nullptr;
+Single_List_Class<UserPath *> *Global_Paths_List = nullptr;
+Entity_Class *Global_User_Entity = nullptr;
+DataTransfer *Global_Transfer = nullptr;
+int Entity_Amount = 0;
+
+namespace {
+
+template <class T>
+void Release_Ref(T *&object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+// Releases the list's reference on every entry (the nodes stay).
+void Release_Entries(Object_List *list)
+{
+    if (!list)
+        return;
+    for (Object_Class **slot = list->Begin(); slot; slot = list->Next()) {
+        if (*slot)
+            (*slot)->Release();
+        *slot = nullptr;
+    }
+}
+
+void Free_List(Object_List *&list)
+{
+    delete list;
+    list = nullptr;
+}
+
+} // namespace
+
+CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
+{
+    Global_Entity_List = new Object_List;
+    Global_Dynamic_List = new Object_List;
+    Global_Display_List = new Object_List;
+    Global_Mobil_List = new Object_List;
+    Global_Spawn_List = new Object_List;
+    Global_Weapon_List = new Object_List;
+    Global_Full_Weapon_List = new Object_List;
+    Global_Flag_List = new Object_List;
+    Global_Light_List = new Object_List;
+    BeamWeapon = new Object_List;
+    Global_Paths_List = new Single_List_Class<UserPath *>;
+
+    Brains = new CBrain_Manager_Class;
+    Global_AI_Manager = Brains;
+    Global_User_Entity = nullptr;
+    Terrain = nullptr;
+    Entity_Amount = 0;
+
+    if (drivers) {
+        Device = drivers->Device;
+        Input = drivers->Input;
+        Config = drivers->Config;
+    }
+    for (Ref_Class *held : {static_cast<Ref_Class *>(Device), Input, static_cast<Ref_Class *>(Config)})
+        if (held)
+            held->Add_Ref();
+    Global_Config = Config;
+
+    Transfer = transfer;
+    Global_Transfer = transfer;
+    Stats = Transfer_Stats(transfer);
+    if (Stats)
+        memset(Stats, 0, sizeof *Stats);
+
+    // The caches look for their files in the configured folders.
+    if (Config) {
+        if (Texture_Cache && Config->GetTexturesPath())
+            Texture_Cache->SetCachePath(Config->GetTexturesPath());
+        if (Mesh_Cache && Config->GetObjectsPath())
+            Mesh_Cache->SetCachePath(Config->GetObjectsPath());
+        if (Config->GetAsciiPath())
+            Set_Path(Config->GetAsciiPath());
+    }
+
+    char fontName[] = "font.tga";
+    Font = new CFont(fontName, 16, 16, 256);
+    GlobalFont = Font;
+    FrameRate = new Frame_Rate_Class(Device, Font, 2.0f);
+    Console = new CConsole_Class(320, 380, Font);
+    Global_Console = Console;
+    if (Config && Config->IsMultiPlayer())
+        SetMultiPlayerConsoleCommands(Console);
+    else
+        SetSinglePlayerConsoleCommands(Console);
+    TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
+    GlobalTacticalView = false;
+    PauseMode = new CPauseMode(this, Device, nullptr, "pausemode.txt");
+    SetCinematicControl(false);
+}
+
+CWorld::~CWorld()
+{
+    if (Terrain)
+        Terrain->Release();
+    Terrain = nullptr;
+    for (char *&text : UserTexts) {
+        delete[] text;
+        text = nullptr;
+    }
+    for (char *&text : IDTexts) {
+        delete[] text;
+        text = nullptr;
+    }
+    for (UserPath **path = Global_Paths_List->Begin(); path; path = Global_Paths_List->Next())
+        (*path)->Release();
+    delete Global_Paths_List;
+    Global_Paths_List = nullptr;
+    Release_Entries(Global_Flag_List);
+    Free_List(Global_Dynamic_List);
+    Free_List(Global_Display_List);
+    Free_List(Global_Entity_List);
+    Free_List(Global_Mobil_List);
+    Free_List(Global_Spawn_List);
+    Free_List(Global_Weapon_List);
+    Free_List(Global_Full_Weapon_List);
+    Free_List(Global_Flag_List);
+    Free_List(Global_Light_List);
+    Release_Entries(BeamWeapon);
+    Free_List(BeamWeapon);
+    Release_Ref(FadeScript);
+    delete Brains;
+    Brains = nullptr;
+    Global_AI_Manager = nullptr;
+
+    CurrentView = nullptr;
+    Release_Ref(ChaseView);
+    Release_Ref(OnBoardView);
+    if (Global_Camera == MainCamera || Global_Camera == SecondCamera)
+        Global_Camera = nullptr;
+    Release_Ref(MainCamera);
+    Release_Ref(SecondCamera);
+    delete TacticalMap;
+    TacticalMap = nullptr;
+    delete PauseMode;
+    PauseMode = nullptr;
+    delete Console;
+    Console = nullptr;
+    Global_Console = nullptr;
+    Release_Ref(FrameRate);
+    Release_Ref(Font);
+    GlobalFont = nullptr;
+
+    Release_Ref(Input);
+    if (Global_Config == Config)
+        Global_Config = nullptr;
+    Release_Ref(Config);
+    Release_Ref(Device);
+
+    psMT7_ParticleSystem.psKill();
+    KillWeather();
+    if (Stats)
+        Stats->elapsedSeconds = Timer.Elapsed_Time();
+    Global_Transfer = nullptr;
+    Global_User_Entity = nullptr;
+}
+
+void CWorld::RegisterObject(Object_Class *object)
+{
+    if (!object)
+        return;
+    object->Add_Ref();
+    Global_Entity_List->Append(object);
+    object->Add_Ref();
+    Global_Dynamic_List->Append(object);
+    object->Add_Ref();
+    Global_Display_List->Append(object);
+}
+
+void CWorld::RegisterUserObject(Entity_Class *unit)
+{
+    if (!unit)
+        return;
+    RegisterObject(unit);
+    UserEntity = unit;
+    ViewEntity = unit;
+    Global_User_Entity = unit;
+}
+
+const char *CWorld::LookupText(int n) const
+{
+    return n >= 0 && n < USER_TEXT_COUNT ? UserTexts[n] : nullptr;
+}
+
+const char *CWorld::LookupIDText(int n) const
+{
+    return n >= 0 && n < ID_TEXT_COUNT ? IDTexts[n] : nullptr;
+}
+
+void CWorld::SetText(int n, const char *text)
+{
+    if (n < 0 || n >= USER_TEXT_COUNT)
+        return;
+    delete[] UserTexts[n];
+    UserTexts[n] = CopyString(text);
+}
+
+void CWorld::SetIDText(int n, const char *text)
+{
+    if (n < 0 || n >= ID_TEXT_COUNT)
+        return;
+    delete[] IDTexts[n];
+    IDTexts[n] = CopyString(text);
+}
+
+UserPath *CWorld::Lookup_Path(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (UserPath **path = Global_Paths_List->Begin(); path; path = Global_Paths_List->Next())
+        if ((*path)->Name && strcmp((*path)->Name, name) == 0)
+            return *path;
+    return nullptr;
+}
+
+void CWorld::SetTeamConfiguration(const ai_team_config_struct *config)
+{
+    if (config && config->team < TEAM_CONFIG_COUNT)
+        TeamConfig[config->team] = *config;
+}
+
+void CWorld::SetTacticalMap(CTacticalMap *map)
+{
+    delete TacticalMap;
+    TacticalMap = map;
+}
+
+void CWorld::SetPauseMode(CPauseMode *pause)
+{
+    delete PauseMode;
+    PauseMode = pause;
+}
+
+void CWorld::Terminate(int result, float seconds)
+{
+    if (Ending)
+        return;
+    Result = result;
+    EndCountdown = seconds;
+    Ending = true;
+}
+
+void RenderBeamWeapons(Camera_Class *camera)
+{
+    if (!BeamWeapon)
+        return;
+    for (Object_Class **slot = BeamWeapon->Begin(); slot; slot = BeamWeapon->Next()) {
+        Object_Class *beam = *slot;
+        if (!beam)
+            continue;
+        if (camera)
+            beam->Submit_Geometry(*beam->Get_Transform(), *camera);
+        beam->Release();
+    }
+    BeamWeapon->Purge();
+}

@@ -1,20 +1,262 @@
-// CWorld: the running mission. So far it holds what the renderer asks of it:
-// whether the world is under cinematic control (scripts take the camera and
-// the units; the projected shadows then reach farther). Owned by the mission
-// runtime; main thread only.
+// CWorld: the running mission. It owns the object lists every frame walks,
+// the cameras and views, the state of the four main-loop modes, the fade
+// and the end countdown, the mission's text tables and team
+// configurations, and the link to the front end's transfer block. The one
+// instance is the global World, built by sim_main and destroyed at
+// shutdown; the world file fills it, Load_Scene completes it and
+// Game_Main_Loop runs it once per frame. Not reference counted. Main
+// thread only.
+//
+// Every object list holds one reference per entry. An object whose IsAlive
+// turns false is released and unlinked by the next pass that meets it.
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "render/fog.h"
+#include "util/single_list.h"
+
+class CConfiguration;
+class Camera_Class;
+class CBrain_Manager_Class;
+class CConsole_Class;
+class CPauseMode;
+class CTacticalMap;
+class CFont;
+class Frame_Rate_Class;
+class Entity_Class;
+class Object_Class;
+class Ref_Class;
+class Script_Class;
+class UserPath;
+class Video_Device_Class;
+class View_Class;
+struct DataTransfer;
+struct dt_Stats;
+
+typedef Single_List_Class<Object_Class *> Object_List;
+
+// What sim_main hands to the world: the video device, the input system and
+// the configuration. The world takes a reference on each.
+struct MT7DRIVERS {
+    Video_Device_Class *Device;
+    Ref_Class *Input;   // the input system; null until the controls exist
+    CConfiguration *Config;
+};
+
+// The main-loop modes.
+enum {
+    MAINLOOP_GAME = 0,
+    MAINLOOP_TACTICAL = 1,
+    MAINLOOP_OPTIONS = 2,
+    MAINLOOP_PAUSE = 3,
+};
+
+// The fade's length at the mission's end, and the shortest fade there is.
+constexpr float END_FADE_SECONDS = 0.5f;
+constexpr float MIN_FADE_SECONDS = 0.5f;
+constexpr int USER_TEXT_COUNT = 128;
+constexpr int ID_TEXT_COUNT = 2048;
+constexpr int TEAM_CONFIG_COUNT = 9;
+
+// A team's AI play style as a world file gives it.
+struct ai_team_config_struct {
+    uint32_t team;       // 0 to 8 (0: no team)
+    uint32_t mode;       // 0 offensive, 1 defensive, 2 reactive
+    bool autoSquad;      // the team forms its squads by itself
+};
 
 class CWorld {
 public:
-    CWorld() = default;
-    virtual ~CWorld() = default;
+    CWorld(const char *name, MT7DRIVERS *drivers, DataTransfer *transfer);
+    virtual ~CWorld();
+    CWorld(const CWorld &) = delete;
+    CWorld &operator=(const CWorld &) = delete;
 
+    // Scene set-up and tear-down: 1 when the mission is ready, 0 when the
+    // world file could not be loaded; Destroy_Scene always 1.
+    int Load_Scene();
+    int Destroy_Scene();
+    // The text world file the configuration names; false when it cannot be
+    // opened or does not make a complete world.
+    bool Load();
+
+    // One frame in the current mode; 1, or 0 for a mode outside 0 to 3.
+    int Game_Main_Loop();
+    int Game_Loop();
+    int Options_Loop();
+    int NetworkUpdateLoop();
+
+    // Fades: in from black (255 towards 0) or out to black, at least
+    // MIN_FADE_SECONDS long; the script's state is triggered at the end.
+    void Begin_Fade(bool fadeIn, float seconds, Script_Class *script, int state);
+    void Fade_Scene(Camera_Class &camera, double dt);
+    void Fade_CallBack();
+    bool IsFading() const { return Fading; }
+    bool IsFadeDone() const { return FadeDone; }
+    float GetFadeLevel() const { return FadeLevel; }
+
+    // Ends the mission: the end countdown runs `seconds`, then the end fade,
+    // then the run ends. Later calls while ending change nothing.
+    void Terminate(int result, float seconds);
+    bool IsEnding() const { return Ending; }
+    float GetEndCountdown() const { return EndCountdown; }
+
+    // Registration: the entity list, the dynamic list for objects that
+    // simulate, the display list. The lists take their own references.
+    void RegisterObject(Object_Class *object);
+    void RegisterUserObject(Entity_Class *unit);
+    Entity_Class *GetUserEntity() const { return UserEntity; }
+
+    const char *LookupText(int n) const;
+    const char *LookupIDText(int n) const;
+    void SetText(int n, const char *text);
+    void SetIDText(int n, const char *text);
+    // The first user path of that name (case counts), or null.
+    UserPath *Lookup_Path(const char *name);
+    // World file blocks, the file just after their keyword: a path (one
+    // reference for the caller) and a team's configuration.
+    UserPath *Load_Path(FILE *file);
+    void Load_Team_Config(FILE *file);
+    // One object block: the unit with one reference for the caller, or null
+    // when the factory filed the object itself (a light) or could not build
+    // it (reported).
+    Entity_Class *Load_Object(FILE *file, bool player);
+    void SetTeamConfiguration(const ai_team_config_struct *config);
+    const ai_team_config_struct &GetTeamConfiguration(int team) const { return TeamConfig[team]; }
+
+    void EnableTacticalMap(bool on) { TacticalAllowed = on; }
+    bool IsTacticalAllowed() const { return TacticalAllowed; }
+    int GetMainLoopMode() const { return MainLoopMode; }
+    // Changes the main-loop mode (the views and the pause menu do).
+    void SetMainLoopMode(int mode) { MainLoopMode = mode; }
     void SetCinematicControl(bool on) { Cinematic = on; }
     bool IsCinematicControl() const { return Cinematic; }
+    void SetUserControl(bool on) { UserControl = on; }
+    bool IsUserControl() const { return UserControl; }
+
+    Camera_Class *GetMainCamera() const { return MainCamera; }
+    Camera_Class *GetSecondCamera() const { return SecondCamera; }
+    int GetClippingDistance() const { return ClippingDistance; }
+    const FOG &GetFog() const { return Fog; }
+    float GetWaterLevel() const { return WaterLevel; }
+    CConfiguration *GetConfiguration() const { return Config; }
+    Video_Device_Class *GetVideoDevice() const { return Device; }
+    // The frames the game loop has run (tests and the statistics).
+    long GetGameFrames() const { return GameFrames; }
+
+    // The tactical map and pause menu, which the world builds; a test may
+    // give its own (the world takes it over).
+    void SetTacticalMap(CTacticalMap *map);
+    void SetPauseMode(CPauseMode *pause);
 
 private:
+    // World file blocks.
+    void Read_World_Status(FILE *file);
+    void Read_Water(FILE *file);
+    bool Read_Sky(FILE *file);
+    void Read_Terrain(FILE *file);
+    void Create_Cameras();
+    void Default_Terrain();
+    // Takes the terrain out of the lists and releases it.
+    void Remove_Terrain();
+
+    // One pass over a list: dead objects released and unlinked, the action
+    // applied to the live ones.
+    template <class Action>
+    void Pass(Object_List &list, Action action);
+    void Draw_Scene(Camera_Class &camera, double dt);
+
+    Video_Device_Class *Device = nullptr;
+    Ref_Class *Input = nullptr;
+    CConfiguration *Config = nullptr;
+    DataTransfer *Transfer = nullptr;
+    dt_Stats *Stats = nullptr;
+
+    CConsole_Class *Console = nullptr;
+    CBrain_Manager_Class *Brains = nullptr;
+    CFont *Font = nullptr;
+    Frame_Rate_Class *FrameRate = nullptr;
+    CTacticalMap *TacticalMap = nullptr;
+    CPauseMode *PauseMode = nullptr;
+    Camera_Class *MainCamera = nullptr;
+    Camera_Class *SecondCamera = nullptr;
+    View_Class *CurrentView = nullptr;
+    View_Class *ChaseView = nullptr;
+    View_Class *OnBoardView = nullptr;
+    Entity_Class *UserEntity = nullptr;
+    Entity_Class *ViewEntity = nullptr;
+
+    // Fade and end of the mission.
+    float FadeLevel = 0;
+    float FadeRate = 0;
+    bool Fading = false;
+    bool EndFadeStarted = false;
+    bool FadeDone = true;
+    bool FadeIn = true;
+    Script_Class *FadeScript = nullptr;
+    int FadeState = -1;
+    float EndCountdown = 0;
+    bool Ending = false;
+    int Result = 0;
+
+    bool UserControl = true;
     bool Cinematic = false;
+    int MainLoopMode = MAINLOOP_GAME;
+    int SavedMode = MAINLOOP_GAME;
+    bool WaitForFireRelease = false;
+    bool TacticalAllowed = true;
+    bool DeathView = false;
+    bool TacticalView = false;
+    long GameFrames = 0;
+
+    // From the world file.
+    FOG Fog{};
+    FOG WorkingFog{};
+    int ClippingDistance = 300;
+    int MusicTrack = 1;
+    float WaterLevel = 0, WaterAnimRate = 0, TidalRate = 0;
+    float LightAmbient = 0.3f, LightDiffuse = 0.5f;
+    float LightDirection[3] = {-1, 1, 1};
+    uint8_t LightColour[3] = {128, 128, 128};
+    char WaterTexture[128] = "";
+    char SkyGeometry[128] = "";
+    char SkyTexture[128] = "";
+
+    char *UserTexts[USER_TEXT_COUNT] = {};
+    char *IDTexts[ID_TEXT_COUNT] = {};
+    ai_team_config_struct TeamConfig[TEAM_CONFIG_COUNT] = {};
 };
 
 // The running mission; null outside one.
 extern CWorld *World;
+// The frame time in seconds, set at the start of every frame.
+extern double GlobalTimeStep;
+// The frame-rate display is drawn; camera shake applies.
+extern bool ShowFrameDebugging;
+extern bool ApplyCameraVibration;
+// The camera the frame draws through; the world's main camera.
+extern Camera_Class *Global_Camera;
+
+// The world's object lists; null outside a mission.
+extern Object_List *Global_Entity_List;
+extern Object_List *Global_Dynamic_List;
+extern Object_List *Global_Display_List;
+extern Object_List *Global_Mobil_List;
+extern Object_List *Global_Spawn_List;
+extern Object_List *Global_Weapon_List;
+extern Object_List *Global_Full_Weapon_List;
+extern Object_List *Global_Flag_List;
+extern Object_List *Global_Light_List;
+extern Single_List_Class<UserPath *> *Global_Paths_List;
+extern Single_List_Class<UserPath *> *Global_Paths_List;
+// Beam weapons queued for drawing this frame (one reference each).
+extern Object_List *BeamWeapon;
+extern Entity_Class *Global_User_Entity;
+extern DataTransfer *Global_Transfer;
+// Units read from world files so far.
+extern int Entity_Amount;
+
+// Draws and releases the queued beams and empties the queue.
+void RenderBeamWeapons(Camera_Class *camera);

@@ -29,7 +29,7 @@ enum ENTRY_RESULT {
 
 // The game type, numbered alike in ShellData and SimData.
 enum GAME_TYPE : int32_t {
-    GAME_NONE = -1,   // in SimData: the simulation does nothing
+    GAME_NONE = -1,   // in SimData: no hand-over (the simulation keeps its own configuration)
     GAME_SINGLE_PLAYER = 0,   // campaign
     GAME_SINGLE_PLAYER_TRAINING = 1,
     GAME_SINGLE_PLAYER_PAST = 2,   // a past mission of the campaign
@@ -249,7 +249,7 @@ union dt_Mission {
 
 // What the simulation is to do (from byte 4320 of the block).
 struct SimData {
-    GAME_TYPE gameType;              // GAME_NONE: the simulation does nothing
+    GAME_TYPE gameType;              // GAME_NONE: nothing handed over (--simonly)
     Network_API_Handle netAPI;       // the multiplayer session
     dt_Text<13, 12> world;           // world file; a name ending in "ann" is a binary world
     uint8_t resumeSave;              // 1: load savePath in place of world

@@ -105,6 +105,8 @@ public:
     float Get_Zoom() const { return Zoom; }
     void Set_Clipping(int far_distance);
     float Get_Max_Depth() const { return Max_Depth; }
+    // The near plane, a negative camera-space z.
+    float Get_Min_Depth() const { return Min_Depth; }
     void Set_Transform(Matrix_3D_Class &m);
     Matrix_3D_Class &Get_Transform() { return View; }
     Vector_3D_Class &Get_Eyepoint() { return View_Pyramid[0]; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and runs it on our own demo data.
-# Without a display it runs under a virtual X server (nothing to see, but the
-# whole start-up and the demo mission run).
+# Without a display it runs under a virtual X server (nothing to see: the
+# front end waits at its main menu until the process is stopped).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/release"

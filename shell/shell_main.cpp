@@ -1,40 +1,106 @@
-// Entry point of the front-end deliverable. Until the shell's screens exist
-// it launches the demo mission once and, when called again after it, quits.
-#include "host/data_transfer.h"
-#include "host/mt7_log.h"
-#include "shell/transfer_block.h"
+// Entry point of the front-end deliverable: one visit to the menus per call.
+// Brings up SDL, builds the shell object on its stack, reads the command
+// line, the transfer block and "mt7shell.cfg", opens the screen and runs the
+// menu loop until an action asks for shut-down. 2: launch the simulation
+// (its command line is in the host's buffer), 0: leave the game (also when
+// the screen cannot be opened), -1: no shell object.
+#include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 
-namespace {
-const char DEMO_WORLD[] = "world1.wld";
-int g_calls = 0;
+#include "common/debug_output.h"
+#include "common/ovu_base.h"
+#include "host/data_transfer.h"
+#include "host/mt7_log.h"
+#include "shell/mt7_shellbase.h"
+#include "util/vesk_config.h"
 
-// What a launch writes for a mission without pilots: the simulation then
-// plays the world's own player object.
-void Launch_Demo(DataTransfer *transfer)
+namespace {
+
+const int kErrorTextSize = 160;
+
+// X errors are reported and survived: the shell goes on after them.
+int ReportXError(Display *display, XErrorEvent *event)
 {
-    ShellData *shell = mt7_GetShellDataTransfer(transfer);
-    SimData *sim = mt7_GetSimDataTransfer(transfer);
-    if (!shell || !sim)
-        return;
-    shell->inGame = 1;
-    shell->gameType = GAME_SINGLE_PLAYER;
-    shell->gameResult = GAME_RESULT_NONE;
-    sim->gameType = GAME_SINGLE_PLAYER;
-    sim->world.Set(DEMO_WORLD);
-    sim->resumeSave = 0;
-    sim->savePath.Clear();
+    char text[kErrorTextSize] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    mt7_log(MT7_LOG_ERROR, "error code %s", text);
+    return 0;
 }
-}
+
+}  // namespace
 
 extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
 {
     mt7_log(MT7_LOG_INFO, "shell_main: started with \"%s\"", cmdline ? cmdline : "");
-    if (g_calls++ == 0 && cmdline) {
-        Launch_Demo(transfer);
-        snprintf(cmdline, HOST_COMMAND_LINE_SIZE, "%s", DEMO_WORLD);
-        return ENTRY_LAUNCH_SIM;
+    XSetErrorHandler(ReportXError);
+    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTTHREAD;
+    if (!vesk_getconfig_bool("nosound"))
+        systems |= SDL_INIT_AUDIO;
+    if (SDL_Init(systems) < 0)
+        mt7_log(MT7_LOG_ERROR, "could not initialize SDL: %s", SDL_GetError());
+    SDL_JoystickEventState(SDL_IGNORE);
+    CreateOvuHeap();
+    DEBUG_setOutputMethod(0);
+
+    int result = -1;
+    {
+        SHELL_ERRCODE err = SHELL_ERRCODE_SUCCESS;
+        mt7_ShellBase shell(&err, nullptr, nullptr, mt7_ShellBase::kTitle, mt7_ShellBase::kWidth,
+                            mt7_ShellBase::kHeight, mt7_ShellBase::kBpp, transfer);
+        g_shellbase = &shell;
+        if (err == SHELL_ERRCODE_SUCCESS) {
+            shell.InitializeAtts();
+            shell.ProcessCommandLine(cmdline);
+            shell.ProcessDataTransfer();
+            shell.LoadConfig("mt7shell.cfg");
+            if (shell.Init() == SHELL_ERRCODE_SUCCESS)
+                shell.Start();
+            shell.Shutdown();
+            result = shell.GoLaunch() == 1 ? 2 : 0;
+            if (result == 2) {
+                shell.WriteSimCommandLine(cmdline, HOST_COMMAND_LINE_SIZE);
+                shell.WriteDataTransfer();
+            }
+        }
+        // The shell object goes before the heap its objects came from.
     }
-    return ENTRY_QUIT;
+    g_shellbase = nullptr;
+    DestroyOvuHeap();
+    SDL_Quit();
+    return result;
+}
+
+extern "C" int DllMain(void *, unsigned int, void *)
+{
+    return 1;
+}
+
+// Writes the option fields of the transfer block to "mt7opt.cfg" for the
+// developers: 0 when the file cannot be opened, else what fclose answers.
+extern "C" int DebugOptions(mt7_ShellBase *shell)
+{
+    SimData *sim = shell ? shell->GetSimDataTransfer() : nullptr;
+    if (!sim)
+        return 0;
+    FILE *f = std::fopen("mt7opt.cfg", "w");
+    if (!f)
+        return 0;
+    std::fprintf(f, "particles %d\n", sim->particles);
+    std::fprintf(f, "shadows %d\n", sim->shadows);
+    std::fprintf(f, "specular lighting %d\n", sim->specularLighting);
+    std::fprintf(f, "detail texture %d\n", sim->detailTexture);
+    std::fprintf(f, "sound effects %d\n", sim->soundEffectsVolume);
+    std::fprintf(f, "voice over %d\n", sim->voiceVolume);
+    std::fprintf(f, "music %d\n", sim->musicVolume);
+    std::fprintf(f, "sound quality %d\n", sim->soundQuality);
+    std::fprintf(f, "nVideo card %d\n", sim->videoCardSelected);
+    std::fprintf(f, "trilinear filtering %d\n", sim->trilinearFiltering);
+    std::fprintf(f, "color depth %d\n", sim->colorDepth);
+    std::fprintf(f, "display width %d\n", sim->screenWidth);
+    std::fprintf(f, "display height %d\n", sim->screenHeight);
+    // The profiler text as it is, but never past its field.
+    std::fprintf(f, "%.*s", static_cast<int>(sim->videoCardName.length()), sim->videoCardName.c_str());
+    return std::fclose(f);
 }

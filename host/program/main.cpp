@@ -102,6 +102,10 @@ int main(int argc, char **argv)
     auto transfer = std::make_unique<DataTransfer>();
     memset(transfer.get(), 0, sizeof(DataTransfer));
     snprintf(transfer->mediaPath, sizeof transfer->mediaPath, "%s", data);
+    // Alone, the simulation is handed nothing: it runs on its mt7.cfg and
+    // the world file of the command line.
+    if (simOnly)
+        transfer->simData.gameType = GAME_NONE;
 
     int status = run_loop(shell, sim, transfer.get(), cmdline, simOnly);
     mt7_log_set_file(nullptr);

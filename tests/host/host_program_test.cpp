@@ -1,6 +1,6 @@
-// The host program as a player starts it: both deliverables load, their
-// configuration start-up runs, the preference directory is prepared and the
-// shell and the simulation take turns until the player quits.
+// The host program's options and failures, and the deliverables' exports.
+// The runs that reach the simulation (which opens a window) are in
+// host_program_gl_test.cpp.
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -50,7 +50,9 @@ protected:
     std::string home, data, printed;
 };
 
-TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
+// The front end starts first; on the tests' dummy display (which reports no
+// 16-bit depth) it cannot open its screen, says so and leaves the game.
+TEST_F(HostProgram, RunsTheShellFirstAndQuitsWhenItLeaves)
 {
     dir.write("data/bindings.def", "default bindings\n");
     dir.write("data/options.cfg", "OPTIONS {\n}\n");
@@ -66,16 +68,9 @@ TEST_F(HostProgram, RunsShellThenSimThenShellAndQuits)
     EXPECT_EQ(Read_File(pref + "/options.cfg"), "OPTIONS {\n}\n");
 
     std::string log = Read_File(pref + "/mt7.log");
-    size_t shell1 = log.find("shell_main: started");
-    size_t sim = log.find("sim_main: started with \"world1.wld\"");
-    size_t shell2 = log.find("shell_main: started", shell1 + 1);
-    ASSERT_NE(shell1, std::string::npos) << log;
-    ASSERT_NE(sim, std::string::npos) << log;
-    ASSERT_NE(shell2, std::string::npos) << log;
-    EXPECT_LT(shell1, sim);
-    EXPECT_LT(sim, shell2);
-    // The launch reached the simulation through the transfer block too.
-    EXPECT_NE(log.find("sim_main: game type 0, world \"world1.wld\""), std::string::npos) << log;
+    EXPECT_NE(log.find("shell_main: started"), std::string::npos) << log;
+    EXPECT_NE(log.find("Please set your X display to 16 bits per pixel."), std::string::npos) << log;
+    EXPECT_EQ(log.find("sim_main"), std::string::npos) << log;
 }
 
 TEST_F(HostProgram, KeepsThePlayersOwnSettings)
@@ -87,15 +82,6 @@ TEST_F(HostProgram, KeepsThePlayersOwnSettings)
     ASSERT_EQ(run(""), 0) << printed;
     EXPECT_EQ(Read_File(home + "/.vesk/mt7/bindings.def"), "mine\n");
     EXPECT_EQ(Read_File(home + "/.vesk/mt7/options.cfg"), "my options\n");
-}
-
-TEST_F(HostProgram, SimOnlyRunsTheNamedWorld)
-{
-    ASSERT_EQ(run("--simonly test.wld"), 0) << printed;
-    std::string log = Read_File(home + "/.vesk/mt7/mt7.log");
-    EXPECT_NE(log.find("sim_main: started with \"test.wld\""), std::string::npos) << log;
-    EXPECT_EQ(log.find("shell_main"), std::string::npos) << log;
-    EXPECT_NE(run("--simonly"), 0);
 }
 
 TEST_F(HostProgram, HelpVersionAndUnknownOptions)

@@ -129,7 +129,7 @@ TEST(Shadow_Texture, LevelOfDetailByDistanceClass)
         {SHADOW_DIST_GEAR, true, true, false, 1, false, SHADOW_NONE},
     };
     Install_Engine_Links();
-    CWorld world;
+    CWorld world("world1.wld", nullptr, nullptr);
     CWorld *saved = World;
     World = &world;
     Camera_Fixture fixture;

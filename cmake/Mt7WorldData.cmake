@@ -1,0 +1,28 @@
+# The demo mission's text sources copied into the data tree
+# (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
+#
+#   data/world/mt7.cfg, simcache.ini   the simulation's configuration and
+#                                      its item-cache types (data root)
+#   data/world/*.wld                   the world files (missions/)
+
+function(mt7_add_world_data)
+  set(data ${MT7_DATA_DIR})
+  set(src ${CMAKE_SOURCE_DIR}/data/world)
+  file(GLOB worlds CONFIGURE_DEPENDS ${src}/*.wld)
+  set(outputs ${data}/mt7.cfg ${data}/simcache.ini)
+  set(commands
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/missions
+    COMMAND ${CMAKE_COMMAND} -E copy ${src}/mt7.cfg ${src}/simcache.ini ${data})
+  foreach(world ${worlds})
+    get_filename_component(name ${world} NAME)
+    list(APPEND outputs ${data}/missions/${name})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    ${commands}
+    COMMAND ${CMAKE_COMMAND} -E copy ${worlds} ${data}/missions
+    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds}
+    COMMENT "Copying the demo world into the data tree"
+    VERBATIM)
+  add_custom_target(world_data ALL DEPENDS ${outputs})
+endfunction()

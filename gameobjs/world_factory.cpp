@@ -1,0 +1,251 @@
+// The world's object factory: one object block of a text world file read,
+// its kind mapped to a class, the object built, placed and either handed
+// back for registration or filed by the factory itself (lights). A kind
+// whose class the game does not have yet is reported and skipped: that
+// object is missing from the world, the load goes on.
+#include "gameobjs/world.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "gameobjs/configuration.h"
+#include "gameobjs/entity.h"
+#include "host/mt7_log.h"
+#include "math3d/quat.h"
+#include "render/camera.h"
+#include "render/light.h"
+#include "util/fileio.h"
+#include "util/state_keywords.h"
+
+namespace {
+
+enum {
+    TOKEN_DEFINITION = 60,
+    TOKEN_WORLD_STATE = 61,
+    TOKEN_OBJECT_NAME = 62,
+    TOKEN_QUATERNION = 66,
+    TOKEN_LIGHT = 67,
+    TOKEN_TREE = 71,
+    TOKEN_BIG = 90,
+    TOKEN_VEDEDERA = 95,
+    TOKEN_NO_TEAM = 99,
+    TOKEN_TEAM_1 = 100,
+    TOKEN_TEAM_8 = 107,
+    TOKEN_SCRIPT_FILE = 161,
+    TOKEN_WALKABLE_GRAPH = 335,
+};
+
+const int NAME_SIZE = 128;
+const double DEGREES_TO_RADIANS = 0.01745329;
+
+// Kinds whose classes later work brings (vehicles, buildings, bridges,
+// spawn points, flags, ghosts, path objects, fences); every other kind is a
+// plain unit.
+const int UNBUILT_KINDS[] = {72, 73, 74, 75, 76, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 89,
+                             93, 96, 97, 98, 317, 318, 319, 325, 326, 327, 328, 329, 336, 353, 355, 356};
+
+bool Is_Built(int kind)
+{
+    for (int k : UNBUILT_KINDS)
+        if (k == kind)
+            return false;
+    return kind != TOKEN_TREE;
+}
+
+// What one object block says.
+struct Object_Block {
+    bool defined = false;
+    int kind = 0;
+    char file[NAME_SIZE] = "";
+    int team = 0;
+    double position[3] = {0, 0, 0};
+    double rotation[3] = {0, 0, 0};
+    double quaternion[4] = {1, 0, 0, 0};
+    bool hasQuaternion = false;
+    char name[NAME_SIZE] = "";
+    CSpherical_Light *light = nullptr;
+    char script[NAME_SIZE] = "";
+    char walkable[NAME_SIZE] = "";
+};
+
+typedef Lexical_Class<STATE_FILE_TOKEN> World_Lexer;
+
+double Read_Double(FILE *file)
+{
+    double value = 0;
+    return fscanf(file, "%lf;", &value) == 1 && std::isfinite(value) ? value : 0;
+}
+
+void Read_World_State(World_Lexer &lexer, FILE *file, Object_Block &block)
+{
+    char word[NAME_SIZE];
+    lexer.Get_Token(file);   // "{"
+    // The labels ("Object_position:", "Object_Rotation:") are not checked.
+    if (fscanf(file, "%127s", word) != 1)
+        return;
+    for (double &v : block.position)
+        v = Read_Double(file);
+    if (fscanf(file, "%127s", word) != 1)
+        return;
+    for (double &v : block.rotation)
+        v = Read_Double(file);
+    int token = lexer.Get_Token(file);
+    if (token == TOKEN_QUATERNION) {
+        for (double &v : block.quaternion)
+            v = Read_Double(file);
+        block.hasQuaternion = true;
+        lexer.Get_Token(file);   // "}"
+    }
+}
+
+// A point or spot light of the block: colour, then radius, timing, cone and
+// intensity, then the spot, animate and rotate switches.
+CSpherical_Light *Read_Light(World_Lexer &lexer, FILE *file, const char *name)
+{
+    int rgb[3] = {0, 0, 0};
+    float radius = 0, start = 0, on = 0, off = 0, inner = 0, outer = 0, intensity = 0;
+    int spot = 0, animate = 0, rotate = 0;
+    lexer.Get_Token(file);   // "{"
+    if (fscanf(file, "%d;%d;%d;", &rgb[0], &rgb[1], &rgb[2]) != 3 ||
+        fscanf(file, "%f;%f;%f;%f;", &radius, &start, &on, &off) != 4 ||
+        fscanf(file, "%f;%f;%f;", &inner, &outer, &intensity) != 3 ||
+        fscanf(file, "%i;%i;%i", &spot, &animate, &rotate) != 3)
+        return nullptr;
+    lexer.Get_Token(file);   // "}"
+    const float umbra = static_cast<float>(std::cos(inner * 0.5 * DEGREES_TO_RADIANS));
+    const float penumbra = static_cast<float>(std::cos(outer * 0.5 * DEGREES_TO_RADIANS));
+    CSpherical_Light *light;
+    if (spot) {
+        CSpot_Light *s = new CSpot_Light(name, nullptr, radius, 1.0f, umbra, penumbra);
+        s->ComputeFallofFactor();
+        light = s;
+    } else {
+        light = new CSpherical_Light(name, nullptr, radius, 1.0f);
+    }
+    light->Set_Color(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2]));
+    LIGHT_PARAMETERS &p = light->Block;
+    p.Intensity = intensity;
+    p.Spot = spot != 0;
+    p.Umbra_Cos = umbra;
+    p.Penumbra_Cos = penumbra;
+    p.Animated = animate != 0;
+    p.Start_Time = start;
+    p.On_Time = on;
+    p.Off_Time = off;
+    p.Rotating = rotate != 0;
+    return light;
+}
+
+// The rotation of a normalised quaternion and the position.
+Matrix_3D_Class Placement(const Object_Block &b)
+{
+    const Vector_3D_Class position(b.position[0], b.position[1], b.position[2]);
+    if (!b.hasQuaternion)
+        return Matrix_3D_Class(b.rotation[0], b.rotation[1], b.rotation[2], position);
+    const double *q = b.quaternion;
+    const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    const Quaternion_Class unit = length > 0 ? Quaternion_Class(q[0] / length, q[1] / length, q[2] / length,
+                                                                q[3] / length)
+                                             : Quaternion_Class(1, 0, 0, 0);
+    return unit.Get_Matrix() * Matrix_3D_Class(position, Vector_3D_Class(0, 0, 1), Vector_3D_Class(0, 1, 0));
+}
+
+} // namespace
+
+Entity_Class *CWorld::Load_Object(FILE *file, bool)
+{
+    World_Lexer lexer(World_State_File_Keywords);
+    Object_Block block;
+    Entity_Class *unit = nullptr;
+    bool refused = false;
+    lexer.Get_Token(file);   // "{"
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
+         token = lexer.Get_Token(file)) {
+        switch (token) {
+        case TOKEN_DEFINITION: {
+            if (block.defined) {
+                mt7_log(MT7_LOG_ERROR, "an object has two definitions: the second is ignored");
+                break;
+            }
+            lexer.Get_Token(file);   // "{"
+            block.kind = lexer.Get_Token(file);
+            lexer.Get_String(file, block.file, sizeof block.file);
+            block.defined = true;
+            const int team = lexer.Get_Token(file);
+            if (team == TOKEN_NO_TEAM || (team >= TOKEN_TEAM_1 && team <= TOKEN_TEAM_8)) {
+                block.team = team == TOKEN_NO_TEAM ? 0 : team - TOKEN_TEAM_1 + 1;
+                lexer.Get_Token(file);   // "}"
+            }
+            if (!Is_Built(block.kind)) {
+                const char *kind = lexer.Token_String(STATE_FILE_TOKEN(block.kind));
+                mt7_log(MT7_LOG_ERROR, "%s: objects of the kind %s cannot be built yet; skipped", block.file,
+                        kind ? kind : "(unknown)");
+                refused = true;
+                // A tree block is shorter: its closing braces stay for the
+                // caller, as after a tree that cannot be placed.
+                if (block.kind == TOKEN_TREE)
+                    return nullptr;
+                break;
+            }
+            if (Config && Config->GetAsciiPath())
+                Set_Path(Config->GetAsciiPath());
+            unit = new Entity_Class(block.file);
+            break;
+        }
+        case TOKEN_WORLD_STATE:
+            Read_World_State(lexer, file, block);
+            break;
+        case TOKEN_OBJECT_NAME:
+            lexer.Get_String(file, block.name, sizeof block.name);
+            break;
+        case TOKEN_LIGHT:
+            if (block.light) {
+                block.light->Release();
+                block.light = nullptr;
+            }
+            block.light = Read_Light(lexer, file, block.name[0] ? block.name : "bulb");
+            break;
+        case TOKEN_SCRIPT_FILE:
+            lexer.Get_Token(file);
+            lexer.Get_String(file, block.script, sizeof block.script);
+            lexer.Get_Token(file);
+            break;
+        case TOKEN_WALKABLE_GRAPH:
+            lexer.Get_String(file, block.walkable, sizeof block.walkable);
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (!block.defined && !refused)
+        mt7_log(MT7_LOG_ERROR, "an object without a definition is skipped");
+    if (!unit) {
+        if (block.light)
+            block.light->Release();
+        return nullptr;
+    }
+    for (double &angle : block.rotation)
+        angle *= DEGREES_TO_RADIANS;
+    *unit->Get_Transform() = Placement(block);
+
+    // A light object stays as its light, in both cameras and the light list.
+    if (block.light) {
+        CSpherical_Light *light = block.light;
+        light->Set_Name(block.name);
+        *light->Get_Transform() = *unit->Get_Transform();
+        for (Camera_Class *camera : {MainCamera, SecondCamera}) {
+            if (!camera)
+                continue;
+            light->Add_Ref();
+            camera->Add_Light(light);
+        }
+        light->Add_Ref();
+        Global_Light_List->Append(light);
+        light->Release();
+        unit->Release();
+        return nullptr;
+    }
+    return unit;
+}

@@ -1,0 +1,238 @@
+// mt7_ShellBase: the front end's application object. shell_main builds one
+// on its stack per visit to the menus and points g_shellbase at it; every
+// window builder and menu action reaches the shell through it. It owns the
+// shell UI (mt7_ShellUi), the window, control and action tables
+// (mt7_ShellTables), the string tables, the load screen, the configuration
+// read from "mt7shell.cfg" and the background pictures, and keeps the shell's
+// integer and string attributes. Windows are built on demand by number
+// (create_Window) and then shown and hidden until shutdown.
+// Main thread only; the load screen may draw from its own thread while the
+// menu loop is held.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "common/ovu_errcode.h"
+#include "common/ovu_shellbase.h"
+#include "common/ovu_window.h"
+#include "host/data_transfer.h"
+#include "shell/mt7_shelltables.h"
+#include "shell/mt7_tables.h"
+
+class mt7_LoadScrn;
+class mt7_MovieWindow;
+class mt7_switchAction;
+class ovu_Action;
+class ovu_Image;
+class ovu_Sound;
+class ovu_StringTable;
+class ovu_SdlSound;
+
+// Indexes of the shell's integer attributes.
+enum MT7_SHELL_INTATT : int {
+    MT7_ATT_CAMPAIGN = 0,
+    MT7_ATT_UNUSED1 = 1,
+    MT7_ATT_INSTANT_ACTION = 2,
+    MT7_ATT_GEAR_LAB = 3,
+    MT7_ATT_WEB_LAUNCH = 4,
+    MT7_ATT_LOBBY = 5,
+    MT7_ATT_UNUSED6 = 6,
+    MT7_ATT_MENUS_UP = 7,
+    MT7_ATT_HISTORICAL = 8,
+    MT7_ATT_TRAINING = 9,
+    MT7_INTATT_COUNT = 10,
+};
+
+// Keys of the asset string table used by the core.
+enum E_MT7_ASSET_STRING_TABLE : int {
+    MT7_ASSET_MENU_SOUND = 5,
+    MT7_ASSET_BRIEFING_SOUND = 6,
+};
+
+class mt7_ShellBase : public ovu_ShellBase, public mt7_ShellTables {
+public:
+    static constexpr const char *kTitle = "Kestrovar 2";
+    static const long kWidth = 640, kHeight = 480, kBpp = 16;
+    static const size_t kLaunchFileSize = 4096;
+    static const int kGameId = 517;   // the network library's game id
+
+    class Config;
+
+    mt7_ShellBase(SHELL_ERRCODE *err, void *window, SDL_Surface *surface, const char *title,
+                  long width, long height, long bpp, DataTransfer *transfer);
+    ~mt7_ShellBase() override;
+
+    // ---- start-up and loop ----
+    void InitializeAtts();
+    void InitializeIntAtts() { InitializeAtts(); }
+    void InitializeFloatAtts() {}
+    void InitializeStringAtts() {}
+    void ProcessCommandLine(const char *cmdline);
+    void ProcessDataTransfer();
+    // 0, or what Config::Read answers; no configuration object when the file
+    // does not open.
+    int LoadConfig(const char *file);
+    SHELL_ERRCODE CreateShellUi(void *window, SDL_Surface *surface, const char *title, long width,
+                                long height, long bpp, int exclusive) override;
+    // 5 for a display depth the mode cannot use or an interface that does
+    // not come up.
+    SHELL_ERRCODE Init() override;
+    SHELL_ERRCODE Start() override;
+    SHELL_ERRCODE Shutdown() override;
+    SHELL_ERRCODE LaunchSim() override;
+    int GoLaunch() const { return m_launch; }
+    int NoLaunch() const { return !m_launch; }
+    void WriteSimCommandLine(char *buffer, long size);
+    void WriteDataTransfer() {}
+
+    // ---- windows (tables, dispatch, builders) ----
+    void create_Window(int window) override;
+    void destroy_Window(int window) override;
+    void precreate_Windows();
+
+    void create_ButtonWindow(int w, int c, int a, ovu_Action *act);
+    void create_triButtonWindow(int w, int c, int a, ovu_Action *act);
+    void create_StaticWindow(int w, int c, OVU_WINDOW_TYPE type);
+    void create_ListBoxWindow(int w, int c, int a, ovu_Action *act);
+    void create_PopupListWindow(int w, int c, int a, ovu_Action *act);
+    void create_RangerWindow(int w, int ranger, int firstLabel, int lastLabel, int a,
+                             ovu_Action *act);
+    void create_StaticTextsWindow(int w, int firstText, int lastText, int parent);
+    void create_SwitchGroupWindow(int w, int group, int firstRadio, int lastRadio, int firstSlot,
+                                  int lastSlot, mt7_switchAction *prototype);
+    void create_YesNoDialogWindow(int w, int pane, int message, int yes, int no, int yesSlot,
+                                  int noSlot, ovu_Action *yesAct, ovu_Action *noAct);
+    void create_OkDialogWindow(int w, int pane, int message, int ok, int okSlot,
+                               ovu_Action *okAct);
+    void destroy_ButtonWindow(int w, int c, int a);
+    void destroy_triButtonWindow(int w, int c, int a) { destroy_ButtonWindow(w, c, a); }
+    void destroy_StaticWindow(int w, int c);
+    void destroy_ListBoxWindow(int w, int c, int a) { destroy_ButtonWindow(w, c, a); }
+    void destroy_PopupListWindow(int w, int c, int a) { destroy_ButtonWindow(w, c, a); }
+    void destroy_RangerWindow(int w, int ranger, int firstLabel, int lastLabel, int a);
+    void destroy_StaticTextsWindow(int w, int firstText, int lastText, int parent);
+    void destroy_SwitchGroupWindow(int w, int group, int firstRadio, int lastRadio, int firstSlot,
+                                   int lastSlot);
+    void destroy_YesNoDialogWindow(int w, int pane, int message, int yes, int no, int yesSlot,
+                                   int noSlot);
+    void destroy_OkDialogWindow(int w, int pane, int message, int ok, int okSlot);
+
+    int add_ListBoxItem(unsigned long *id, int listBox, int templ, const char *text,
+                        const char *image, int subItem);
+    int add_PopUpListItem(unsigned long *id, int popupList, int templ, const char *text,
+                          const char *image);
+    void remove_ListBoxItem(int listBox, const char *text);
+    void remove_PopUpListItem(int popupList, const char *text);
+    void clear_ListBoxItems(int listBox);
+    void clear_PopUpListItems(int popupList);
+
+    // ---- backgrounds and the core's own windows ----
+    void show_Background(int background);
+    void refresh_Background();
+    void clear_Background() {}
+    void destroy_Background();
+    void create_Background(int background);
+    ovu_Image *BackgroundImage(int background) const;
+    void create_EscapeWindow();
+    void destroy_EscapeWindow();
+    void create_MovieWindow();
+    void destroy_MovieWindow();
+    void create_DebriefBodyWindow();
+    void destroy_DebriefBodyWindow();
+    void EscapeWindow();
+
+    // ---- movies and ambient sound ----
+    ovu_SdlSound **AttachAmbientSound(int key, int play);
+    int DetachAmbientSound();
+    void PlayMovie(const char *file, long left, long top, long right, long bottom, bool quiet);
+    void PlayMovieCentered(const char *file, long width, long height, tagRECT *area, bool quiet);
+    mt7_MovieWindow *GetActiveMovie() const { return m_activeMovie; }
+    void SetActiveMovie(mt7_MovieWindow *movie) { m_activeMovie = movie; }
+
+    // ---- load screen ----
+    void InitializeLoadScreen();
+    void ShutdownLoadScreen();
+    void SetLoadScreenText(char *text);
+    int BeginLoadScreen(int maximum, bool threaded);
+    int EndLoadScreen();
+    int UpdateLoadProgress(int value);
+    mt7_LoadScrn *GetLoadScreen() const { return m_loadScreen; }
+
+    // ---- accessors ----
+    ovu_StringTable *GetStringTable() const { return m_strings; }
+    ovu_StringTable *GetAssetStringTable() const { return m_assetStrings; }
+    Config *GetConfig() const { return m_config; }
+    int GetAmbientSoundKey() const { return m_ambientKey; }
+    ovu_SdlSound **AmbientSound() { return &m_ambient; }
+    const char *GetMultiPlayLaunchFilename() const { return m_launchFile; }
+    void SetMultiPlayLaunchFilename(const char *name);
+    DataTransfer *GetDataTransfer() const { return m_transfer; }
+    ShellData *GetShellDataTransfer() const;
+    SimData *GetSimDataTransfer() const;
+
+private:
+    void InitializeStringTable();
+    void InitializeAssetStringTable();
+    bool DisplayDepthAllowed(int exclusive) const;
+    void RunLoop();
+    // The common steps of the builders: the window (stored, added to the UI)
+    // and a control (stored, added to its parent).
+    ovu_Window *MakeWindow(int w, OVU_WINDOW_TYPE type, int clearEveryDraw, bool popup = false);
+    void Store(int c, ovu_Control *control, ovu_Region *parent);
+    void Attach(int c, int a, ovu_Action *act);
+    void DestroyControl(int c, int a);
+    void DestroyWindowEntry(int w);
+    bool Ready() const;
+    void create_NotYetBuilt(int window);
+
+    int m_launch = 0;
+    DataTransfer *m_transfer = nullptr;
+    ovu_Image **m_backgrounds = nullptr;
+    ovu_SdlSound *m_ambient = nullptr;
+    int m_ambientKey = -1;
+    ovu_StringTable *m_strings = nullptr;
+    ovu_StringTable *m_assetStrings = nullptr;
+    char m_launchFile[kLaunchFileSize] = {};
+    mt7_LoadScrn *m_loadScreen = nullptr;
+    mt7_MovieWindow *m_activeMovie = nullptr;
+    Config *m_config = nullptr;
+};
+
+// The running shell object; set by shell_main right after construction.
+extern mt7_ShellBase *g_shellbase;
+
+// The shell's configuration file "mt7shell.cfg": display mode, silence, the
+// title movie and the developers' mission switch.
+class mt7_ShellBase::Config {
+public:
+    enum CONFIG_TOKEN : int {
+        CT_END = 0,
+        CT_EXCLUSIVE = 1,
+        CT_MISSION_CHEAT = 2,
+        CT_HUSH = 3,
+        CT_TRUE = 4,
+        CT_FALSE = 5,
+        CT_ASPECT = 6,
+        CT_PLAYTITLEMOVIE = 7,
+    };
+
+    // 0: the file's values, as far as it gives them, over the defaults.
+    int Read(FILE *file);
+
+    bool exclusiveGiven = false;
+    int exclusive = 0;
+    bool aspectGiven = false;
+    int width = 640;
+    int height = 480;
+    bool titleMovieGiven = false;
+    int playTitleMovie = 1;
+    int missionCheat = 0;
+    int hush = 0;
+};
+
+// Whether text equals, ignoring case, one of the strings 53 to 62 of table.
+int IsExcluded(ovu_StringTable *table, char *text);
+
+extern "C" int shell_main(char *cmdline, DataTransfer *transfer);

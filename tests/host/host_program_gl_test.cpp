@@ -1,0 +1,107 @@
+// The host program running the simulation alone on the test display: it
+// opens its window and ends its mission after a few frames (the development
+// setting in the player's profile). The front end's turn, which waits for a
+// player at its menu, is tested on the dummy display and with the shell's
+// own program test.
+#include "tests/support/temp_dir.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The programs sit beside the test program.
+std::string Bin_Dir()
+{
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    std::string path(self);
+    return path.substr(0, path.rfind('/'));
+}
+
+const char CONFIG[] = "Path { Missions missions/ }\nScreenWidth 640 ScreenHeight 480 ScreenBpp 32\n";
+const char WORLD[] = "World_Status { Clipping: 500; }\nSky_File { Geometry: dome.x }\n";
+
+class HostProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = dir.path() + "/home";
+        data = dir.path() + "/data";
+        mkdir(home.c_str(), 0700);
+        mkdir(data.c_str(), 0700);
+        dir.write("data/mt7.cfg", CONFIG);
+        dir.write("data/missions/world1.wld", WORLD);
+        dir.write("data/missions/test.wld", WORLD);
+        dir.write("home/.vesk/mt7/userprofile.txt", "simframes = 3\nwindowed = 1\nnosound = 1\n");
+        // The virtual display may refuse connections for a moment while
+        // other test programs come and go: wait until it takes one.
+        // (Xlib is reached by name: this program links only the host.)
+        void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(x11, nullptr);
+        typedef void *(*Open)(const char *);
+        typedef int (*Close)(void *);
+        Open open_display = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+        Close close_display = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+        void *display = nullptr;
+        for (int tries = 0; tries < 20 && !display; ++tries) {
+            display = open_display(nullptr);
+            if (!display)
+                usleep(100000);
+        }
+        ASSERT_NE(display, nullptr);
+        close_display(display);
+    }
+
+    // Runs mt7 with the arguments; returns its exit status and keeps what it
+    // printed. A run the display refused is tried again (see SetUp).
+    int run(const std::string &args)
+    {
+        std::string out = dir.file("out.txt");
+        std::string cmd = "env HOME='" + home + "' MT7_DATA='" + data + "' '" + Bin_Dir() + "/mt7' " + args +
+                          " >'" + out + "' 2>&1";
+        int result = -1;
+        for (int tries = 0; tries < 10; ++tries) {
+            int status = system(cmd.c_str());
+            printed = Read_File(out);
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (printed.find("Couldn't open X11 display") == std::string::npos)
+                break;
+            usleep(200000);
+        }
+        return result;
+    }
+
+    bool is_dir(const std::string &path, mode_t *mode = nullptr)
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        if (mode)
+            *mode = st.st_mode & 0777;
+        return true;
+    }
+
+    Temp_Dir dir;
+    std::string home, data, printed;
+};
+
+TEST_F(HostProgram, SimOnlyRunsTheNamedWorld)
+{
+    ASSERT_EQ(run("--simonly test.wld"), 0) << printed;
+    std::string log = Read_File(home + "/.vesk/mt7/mt7.log");
+    EXPECT_NE(log.find("sim_main: started with \"test.wld\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("shell_main"), std::string::npos) << log;
+    EXPECT_NE(run("--simonly"), 0);
+}
+
+
+} // namespace

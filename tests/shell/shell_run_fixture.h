@@ -1,0 +1,245 @@
+// A running shell for the front end's screen tests: the shell object built
+// in the data tree (the packed project, archives and fonts that CMake makes)
+// on the virtual X display, its interface up, with helpers that run passes
+// of the menu loop, send mouse input through SDL's queue as a player would,
+// and read the screen back.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/ovu_base.h"
+#include "common/ovu_control.h"
+#include "common/ovu_shellui.h"
+#include "common/ovu_window.h"
+#include "host/data_transfer.h"
+#include "host/win32_file.h"
+#include "host/win32_time.h"
+#include "shell/mt7_shellbase.h"
+#include "shell/mt7_uimaction.h"
+
+class ShellRunFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        home = cwd;
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+        mt7_SetWindowsDirectory(MT7_BUILD_DATA_DIR);
+        transfer.reset(new DataTransfer());
+        std::memset(transfer.get(), 0, sizeof(DataTransfer));
+        mt7_uimAction::FreshHistory();
+        mt7_uimActionEscape::b_showing = false;
+        // The virtual display may refuse a connection for a moment while
+        // other test programs come and go.
+        int started = -1;
+        for (int tries = 0; tries < 20 && started != 0; ++tries)
+            if ((started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE)) != 0)
+                SDL_Delay(100);
+        ASSERT_EQ(started, 0) << SDL_GetError();
+        CreateOvuHeap();
+    }
+    void TearDown() override
+    {
+        if (shell) {
+            shell->Shutdown();
+            delete shell;
+            shell = nullptr;
+        }
+        g_shellbase = nullptr;
+        mt7_uimAction::FreshHistory();
+        DestroyOvuHeap();
+        SDL_Quit();
+        mt7_SetWindowsDirectory(nullptr);
+        if (!home.empty())
+            EXPECT_EQ(chdir(home.c_str()), 0);
+    }
+
+    // The shell object with its screen open; a configuration file's text
+    // when one is given.
+    SHELL_ERRCODE Open(const char *config = nullptr)
+    {
+        SHELL_ERRCODE err = -99;
+        shell = new mt7_ShellBase(&err, nullptr, nullptr, mt7_ShellBase::kTitle, 640, 480, 16,
+                                  transfer.get());
+        EXPECT_EQ(err, SHELL_ERRCODE_SUCCESS);
+        g_shellbase = shell;
+        shell->InitializeAtts();
+        if (config) {
+            std::string file = home + "/shell_run_test.cfg";
+            FILE *f = fopen(file.c_str(), "w");
+            fputs(config, f);
+            fclose(f);
+            shell->LoadConfig(file.c_str());
+            unlink(file.c_str());
+        }
+        return shell->Init();
+    }
+    ovu_ShellUi *Ui() const { return shell->GetUi(); }
+    // One pass of the menu loop.
+    void Pass()
+    {
+        Ui()->GetEvent();
+        if (!Ui()->IsShutdown())
+            Ui()->Update();
+    }
+    // Passes until the condition holds or two seconds went by.
+    bool PassUntil(const std::function<bool()> &done)
+    {
+        uint32_t deadline = GetTickCount() + 2000;
+        while (!done()) {
+            if (GetTickCount() > deadline)
+                return false;
+            Pass();
+            SDL_Delay(1);
+        }
+        return true;
+    }
+    // Enough passes for the screen to show what the windows hold.
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            Pass();
+    }
+    // The screen position of a control's rectangle.
+    tagRECT ScreenRect(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        // ToScreen takes a rectangle in the control's parent's coordinates.
+        tagRECT r = {static_cast<int>(c->X()), static_cast<int>(c->Y()),
+                     static_cast<int>(c->X() + c->Width()), static_cast<int>(c->Y() + c->Height())};
+        c->ToScreen(&r);
+        return r;
+    }
+    // A player's click: the pointer moves there, presses and lets go; passes
+    // run until the mouse thread has handed each step to the UI.
+    void ClickAt(int x, int y)
+    {
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        Wait(6);
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Wait(6);
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        Wait(6);
+    }
+    void ClickControl(int control)
+    {
+        tagRECT r = ScreenRect(control);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void PushMouse(Uint8 type, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<Uint16>(x);
+            e.motion.y = static_cast<Uint16>(y);
+            e.motion.state = 0;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = static_cast<Uint16>(x);
+            e.button.y = static_cast<Uint16>(y);
+        }
+        SDL_PushEvent(&e);
+    }
+    void PushKey(SDLKey key, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    // Passes spread over a few tens of milliseconds, so the mouse thread
+    // takes the queued events between them.
+    void Wait(int passes)
+    {
+        for (int i = 0; i < passes; ++i) {
+            Pass();
+            SDL_Delay(10);
+        }
+    }
+    // Pixels of the screen inside r that differ from the background picture
+    // (or from black where the screen shows none).
+    long Drawn(const tagRECT &r)
+    {
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        if (!screen)
+            return 0;
+        SDL_LockSurface(screen);
+        long n = 0;
+        Uint32 first = Pixel(screen, r.left, r.top);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += Pixel(screen, x, y) != first;
+        SDL_UnlockSurface(screen);
+        return n;
+    }
+    // The screen's pixels inside r.
+    std::vector<Uint32> Capture(const tagRECT &r)
+    {
+        std::vector<Uint32> out;
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        if (!screen)
+            return out;
+        SDL_LockSurface(screen);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(Pixel(screen, x, y));
+        SDL_UnlockSurface(screen);
+        return out;
+    }
+    static long Differ(const std::vector<Uint32> &a, const std::vector<Uint32> &b)
+    {
+        long n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    }
+    // Pixels of a window's rectangle that change when the window is hidden:
+    // what the window itself puts on the screen over the background.
+    long Visible(int window)
+    {
+        ovu_Window *w = shell->GetWindow(window);
+        if (!w || w->IsHidden())
+            return 0;
+        tagRECT r = {static_cast<int>(w->X()), static_cast<int>(w->Y()),
+                     static_cast<int>(w->X() + w->Width()), static_cast<int>(w->Y() + w->Height())};
+        std::vector<Uint32> shown = Capture(r);
+        shell->HideWindow(window);
+        Settle();
+        std::vector<Uint32> hidden = Capture(r);
+        shell->ShowWindow(window);
+        Settle();
+        return Differ(shown, hidden);
+    }
+    static Uint32 Pixel(SDL_Surface *s, int x, int y)
+    {
+        if (x < 0 || y < 0 || x >= s->w || y >= s->h)
+            return 0;
+        auto *row = static_cast<Uint8 *>(s->pixels) + y * s->pitch;
+        switch (s->format->BytesPerPixel) {
+        case 2: return reinterpret_cast<Uint16 *>(row)[x];
+        case 4: return reinterpret_cast<Uint32 *>(row)[x];
+        default: return row[x * s->format->BytesPerPixel];
+        }
+    }
+    void SaveScreen(const std::string &name)
+    {
+        if (SDL_Surface *screen = SDL_GetVideoSurface())
+            SDL_SaveBMP(screen, (home + "/" + name).c_str());
+    }
+
+    std::string home;
+    std::unique_ptr<DataTransfer> transfer;
+    mt7_ShellBase *shell = nullptr;
+};

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/mt7_moviewindow.h"
+#include "shell/mt7_shellbase.h"
+#include "shell/mt7_uimaction.h"
+#include "shell/netshell/netshell.h"
+#include "tests/shell/shell_run_fixture.h"
+
+namespace {
+
+const std::vector<int> kMain = {0, 11, 9, 10, 14};
+const std::vector<int> kSingles = {6, 7, 8, 12, 13};
+
+std::vector<int> Current()
+{
+    std::vector<int> out;
+    for (auto *l = mt7_uimAction::m_currentTransition.GetHead(); l; l = l->next)
+        out.push_back(l->element);
+    return out;
+}
+
+// A stack's entries from the top: the windows of each list, {} for null.
+std::vector<std::vector<int>> Entries(const mt7_transitionStack &stack)
+{
+    std::vector<std::vector<int>> out;
+    for (auto *l = stack.GetHead(); l; l = l->next) {
+        std::vector<int> list;
+        if (l->element)
+            for (auto *w = l->element->GetHead(); w; w = w->next)
+                list.push_back(w->element);
+        out.push_back(list);
+    }
+    return out;
+}
+
+std::vector<int> Backgrounds()
+{
+    std::vector<int> out;
+    for (auto *l = mt7_uimAction::m_bgStack.GetHead(); l; l = l->next)
+        out.push_back(l->element);
+    return out;
+}
+
+class ShellTransitions : public ShellRunFixture {
+protected:
+    void Start()
+    {
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, 0);
+        Settle();
+    }
+    bool AllShown(const std::vector<int> &windows)
+    {
+        for (int w : windows)
+            if (!shell->IsWindowShown(w))
+                return false;
+        return true;
+    }
+    bool AllHidden(const std::vector<int> &windows)
+    {
+        for (int w : windows)
+            if (!shell->IsWindowHidden(w))
+                return false;
+        return true;
+    }
+    void ExpectFirstStart()
+    {
+        EXPECT_EQ(Entries(mt7_uimAction::m_newtransitStack), (std::vector<std::vector<int>>{kMain}));
+        EXPECT_EQ(Entries(mt7_uimAction::m_transitStack), (std::vector<std::vector<int>>{{}}));
+        EXPECT_EQ(Entries(mt7_uimAction::m_nontransitStack), (std::vector<std::vector<int>>{{}}));
+        EXPECT_EQ(Backgrounds(), (std::vector<int>{0}));
+        EXPECT_EQ(Current(), kMain);
+        EXPECT_TRUE(AllShown(kMain));
+    }
+};
+
+TEST_F(ShellTransitions, ForwardToTheSinglePlayerMenuAndBackByClicks)
+{
+    Start();
+    ExpectFirstStart();
+    ClickControl(EC_SPLASH_ALL_SINGLES_BTN);
+    ASSERT_TRUE(PassUntil([&] { return AllShown(kSingles); }));
+    EXPECT_TRUE(AllHidden(kMain));
+    EXPECT_EQ(Backgrounds(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(Entries(mt7_uimAction::m_nontransitStack), (std::vector<std::vector<int>>{kMain, {}}));
+    EXPECT_EQ(Entries(mt7_uimAction::m_transitStack), (std::vector<std::vector<int>>{{}, {}}));
+    EXPECT_EQ(Entries(mt7_uimAction::m_newtransitStack),
+              (std::vector<std::vector<int>>{kSingles, kMain}));
+    EXPECT_EQ(Current(), kSingles);
+    EXPECT_GT(Visible(EW_SPLASH_BACK), 200);
+
+    shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 1);
+    ClickControl(EC_SPLASH_BACK_BTN);
+    ASSERT_TRUE(PassUntil([&] { return AllShown(kMain); }));
+    EXPECT_TRUE(AllHidden(kSingles));
+    ExpectFirstStart();
+    // The main menu holds no "splash_back": the mode chosen is left as it was.
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 1);
+}
+
+TEST_F(ShellTransitions, BackLandingOnTheSinglePlayerMenuClearsTheModeChosen)
+{
+    Start();
+    mt7_uimActionSplashAllSinglesButton singles(shell);
+    singles.Execute(nullptr, 3, 0);
+    // A further screen over the single-player menu (here a dialog step).
+    shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 1);
+    mt7_ShowDialogBox(shell, EW_DLG_MINSQUAD, 3);
+    mt7_uimActionBack back(shell);
+    back.Execute(nullptr, 3, 0);
+    EXPECT_EQ(Current(), kSingles);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 0);
+    back.Execute(nullptr, 2, 0);   // not a release inside: nothing
+    EXPECT_EQ(Current(), kSingles);
+}
+
+TEST_F(ShellTransitions, EscapeKeyOpensAndClosesTheEscapeMenu)
+{
+    Start();
+    PushKey(SDLK_ESCAPE, true);
+    PushKey(SDLK_ESCAPE, false);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_ESCAPE); }));
+    EXPECT_TRUE(mt7_uimActionEscape::IsEscapeUp());
+    Settle();
+    EXPECT_GT(Visible(EW_ESCAPE), 200);
+    std::vector<int> withEscape = kMain;
+    withEscape.push_back(EW_ESCAPE);
+    EXPECT_EQ(Current(), withEscape);
+    PushKey(SDLK_ESCAPE, true);
+    PushKey(SDLK_ESCAPE, false);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_ESCAPE); }));
+    EXPECT_FALSE(mt7_uimActionEscape::IsEscapeUp());
+    ExpectFirstStart();
+}
+
+TEST_F(ShellTransitions, EscapeBeforeTheMenusAreUpDoesNothing)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    PushKey(SDLK_ESCAPE, true);
+    Wait(5);
+    EXPECT_FALSE(shell->DoesWindowExist(EW_ESCAPE));
+}
+
+TEST_F(ShellTransitions, EscapeClosesAScreenOpenedFromItInOneStep)
+{
+    Start();
+    mt7_uimActionOptionsButton options(shell);
+    options.Execute(nullptr, 3, 0);
+    ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
+    mt7_ShowDialogBox(shell, EW_DLG_REQUIRED_BINDINGS, 0);   // a screen opened from the menu
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_REQUIRED_BINDINGS));
+    shell->EscapeWindow();
+    EXPECT_TRUE(shell->IsWindowHidden(EW_DLG_REQUIRED_BINDINGS));
+    EXPECT_TRUE(shell->IsWindowHidden(EW_ESCAPE));
+    EXPECT_FALSE(mt7_uimActionEscape::IsEscapeUp());
+    ExpectFirstStart();
+}
+
+TEST_F(ShellTransitions, ExitFromTheEscapeMenuEndsTheLoop)
+{
+    Start();
+    ClickControl(EC_SPLASH_OPTIONS_ESCAPE);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_ESCAPE); }));
+    Settle();
+    ClickControl(EC_ESCAPE_BKGND_EXIT);
+    EXPECT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+}
+
+TEST_F(ShellTransitions, DialogOpensOverTheScreenAndItsOkButtonClosesIt)
+{
+    Start();
+    mt7_ShowDialogBox(shell, EW_DLG_INVALID_WPN, 0);
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_INVALID_WPN));
+    Settle();
+    EXPECT_GT(Visible(EW_DLG_INVALID_WPN), 200);
+    EXPECT_EQ(Backgrounds(), (std::vector<int>{0, 0}));
+    ClickControl(EC_DLG_INVALID_WPN_PANE_OK);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_INVALID_WPN); }));
+    ExpectFirstStart();
+}
+
+TEST_F(ShellTransitions, YesNoDialogNoButtonGoesBack)
+{
+    Start();
+    mt7_ShowDialogBox(shell, EW_DLG_DELETE_PILOT, 0);
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_DELETE_PILOT));
+    Settle();
+    EXPECT_NE(shell->GetAction(EA_DLG_DELETE_PILOT_PANE_YES), nullptr);
+    ClickControl(EC_DLG_DELETE_PILOT_PANE_NO);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_DELETE_PILOT); }));
+    ExpectFirstStart();
+}
+
+TEST_F(ShellTransitions, MultiplayerEntersTheLobbyWhichReturnsToTheMainMenu)
+{
+    Start();
+    int entered = NetShell::EnterCount();
+    ClickControl(EC_SPLASH_MULTI_PLAYER_ENTER);
+    ASSERT_TRUE(PassUntil([&] { return NetShell::EnterCount() == entered + 1; }));
+    Settle();
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_LOBBY), 0);
+    std::vector<int> menu = {11, 9, 10, 14, 0};
+    EXPECT_EQ(Current(), menu);
+    EXPECT_TRUE(AllShown(kMain));
+    EXPECT_EQ(Backgrounds(), (std::vector<int>{0}));
+    EXPECT_EQ(Entries(mt7_uimAction::m_newtransitStack), (std::vector<std::vector<int>>{menu}));
+}
+
+TEST_F(ShellTransitions, FirstStartPlaysTheTitleMovieOnce)
+{
+    transfer->shellData.playTitleMovie = 1;
+    Start();
+    auto *movie = dynamic_cast<mt7_MovieWindow *>(shell->GetWindow(EW_MOVIE));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_STREQ(movie->MovieName(), "title.mpg");
+    tagRECT r = movie->MovieRect();
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.bottom, 420);
+    EXPECT_EQ(transfer->shellData.playTitleMovie, 0);
+    EXPECT_TRUE(AllShown(kMain));
+    Settle();   // the movie's step ran: there is no such file, the menu stays
+    EXPECT_FALSE(movie->IsPlayRequested());
+    EXPECT_TRUE(movie->IsHidden());
+    ClickControl(EC_SPLASH_ALL_SINGLES_BTN);   // the menu takes clicks again
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_BACK); }));
+}
+
+TEST_F(ShellTransitions, TitleMovieSwitchedOffInTheConfiguration)
+{
+    transfer->shellData.playTitleMovie = 1;
+    ASSERT_EQ(Open("playtitlemovie false\n"), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    EXPECT_FALSE(shell->DoesWindowExist(EW_MOVIE));
+    EXPECT_EQ(transfer->shellData.playTitleMovie, 0);
+    if (Ui()->TheAudioManager())
+        EXPECT_EQ(shell->GetAmbientSoundKey(), MT7_ASSET_MENU_SOUND);
+}
+
+TEST_F(ShellTransitions, ButtonsAnswerTheKeyboardToo)
+{
+    Start();
+    ovu_Control *exit = shell->GetControl(EC_EXIT_EXIT);
+    exit->SetKeyboardFocus();
+    ovu_KeyboardEvent press{13, 1, 1000}, release{13, 0, 1050};
+    exit->HandleKeyboardEvent(&press);
+    exit->HandleKeyboardEvent(&release);
+    EXPECT_TRUE(Ui()->IsShutdown());
+}
+
+}  // namespace

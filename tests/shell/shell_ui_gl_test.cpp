@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/ovu_moviemanager.h"
+#include "common/ovu_ui.h"
+#include "common/ovu_uniqueid.h"
+#include "shell/mt7_moviebutton.h"
+#include "shell/mt7_moviewindow.h"
+#include "shell/mt7_shellui.h"
+#include "shell/mt7_textfield.h"
+#include "shell/mt7_window.h"
+#include "tests/common/movie_fixture.h"
+#include "tests/shell/shell_run_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using ShellUiParts = ShellRunFixture;
+
+TEST_F(ShellUiParts, ResourceMapHandsOutItemsAndTakesThemBack)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    auto *ui = dynamic_cast<mt7_ShellUi *>(Ui());
+    ASSERT_NE(ui, nullptr);
+    mt7_MemMap *map = ui->TheShellMemMap();
+    ASSERT_NE(map, nullptr);
+    long before = map->OpenAllocations();
+    unsigned long size = 0;
+    unsigned char *bits = map->GetFileBits(const_cast<char *>("accept.wav"), &size);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_GT(size, 44u);
+    EXPECT_EQ(std::memcmp(bits, "RIFF", 4), 0);
+    EXPECT_EQ(map->OpenAllocations(), before + 1);
+    unsigned char stranger[4];
+    unsigned char *unknown = stranger;
+    map->ReleaseFileBits(unknown);   // not handed out here: ignored
+    EXPECT_EQ(map->OpenAllocations(), before + 1);
+    map->ReleaseFileBits(bits);
+    EXPECT_EQ(map->OpenAllocations(), before);
+    EXPECT_EQ(map->GetFileBits(const_cast<char *>("absent.wav"), &size), nullptr);
+    EXPECT_EQ(map->OpenAllocations(), before);
+}
+
+TEST_F(ShellUiParts, HushLeavesTheShellWithoutSound)
+{
+    ASSERT_EQ(Open("hush true\n"), SHELL_ERRCODE_SUCCESS);
+    EXPECT_EQ(Ui()->TheAudioManager(), nullptr);
+    shell->AttachAmbientSound(MT7_ASSET_MENU_SOUND, 1);
+    EXPECT_EQ(shell->GetAmbientSoundKey(), -1);
+    EXPECT_EQ(*shell->AmbientSound(), nullptr);
+}
+
+TEST_F(ShellUiParts, MenuSoundAttachesAndDetachesWithSound)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    if (!Ui()->TheAudioManager())
+        GTEST_SKIP() << "no audio device";
+    shell->AttachAmbientSound(MT7_ASSET_MENU_SOUND, 1);
+    EXPECT_EQ(shell->GetAmbientSoundKey(), MT7_ASSET_MENU_SOUND);
+    EXPECT_NE(*shell->AmbientSound(), nullptr);
+    shell->DetachAmbientSound();
+    EXPECT_EQ(shell->GetAmbientSoundKey(), -1);
+}
+
+TEST_F(ShellUiParts, CentredMovieRequestAndItsAbortByEscape)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    shell->PlayMovieCentered("nothing.avi", 320, 240, nullptr, true);
+    auto *movie = dynamic_cast<mt7_MovieWindow *>(shell->GetWindow(EW_MOVIE));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(shell->GetActiveMovie(), movie);
+    tagRECT r = movie->MovieRect();
+    EXPECT_EQ(r.left, 160);
+    EXPECT_EQ(r.top, 120);
+    EXPECT_EQ(r.right, 480);
+    EXPECT_EQ(r.bottom, 360);
+    shell->EscapeWindow();   // stops the movie instead of opening the menu
+    EXPECT_FALSE(shell->DoesWindowExist(EW_ESCAPE));
+    Pass();   // the movie's step: nothing to play, the request ends
+    EXPECT_FALSE(movie->IsPlayRequested());
+    EXPECT_EQ(shell->GetActiveMovie(), nullptr);
+    char name[] = "intro.avi";
+    mt7_MovieWindow::FixMovieName(name);
+    EXPECT_STREQ(name, "intro.mpg");
+}
+
+TEST_F(ShellUiParts, FocusedControlGetsTheKeysBeforeTheUi)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    OVU_ERRCODE err = -99;
+    auto *window = new ovu_Window(&err, ovu_UniqueId(), 100, 100, 200, 40, 16, 2);
+    g_ui->AddChild(window);
+    auto *field = new mt7_TextField(&err, ovu_UniqueId(), 0, 0, 200, 40, nullptr, nullptr, nullptr);
+    window->AddChild(field);
+    field->SetKeyboardFocus();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_q;
+    e.key.keysym.unicode = 'Q';
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(PassUntil([&] { return std::strcmp(field->GetRealText(), "Q") == 0; }));
+    field->ReleaseKeyboardFocus();
+    window->RemoveChild(field->Id());
+    delete field;
+    g_ui->RemoveChild(window->Id());
+    delete window;
+}
+
+TEST_F(ShellUiParts, MovieButtonShowsLoadingThenPlaysItsMovieToTheEnd)
+{
+    ASSERT_EQ(Open("hush true\n"), SHELL_ERRCODE_SUCCESS);
+    Temp_Dir movies;
+    Write_Movie(movies, "clip.mpg", 64, 48, 4, [](int, int) { return Rgb(0xFF0000); });
+    Ui()->TheMovieManager()->AddSearchPath(const_cast<char *>(movies.path().c_str()));
+    OVU_ERRCODE err = -99;
+    auto *window = new ovu_Window(&err, ovu_UniqueId(), 100, 100, 64, 48, 16, 2);
+    g_ui->AddChild(window);
+    auto *button = new mt7_MovieButton(&err, ovu_UniqueId(), 0, 0, 64, 48, nullptr, nullptr, nullptr);
+    window->AddChild(button);
+    button->SetMovie(const_cast<char *>("clip.mpg"));
+    ASSERT_NE(button->GetMovie(), nullptr);
+    EXPECT_EQ(button->SetPlayState(1, 0), 0);
+    Pass();
+    EXPECT_TRUE(button->IsDown());   // the loading step
+    EXPECT_TRUE(PassUntil([&] { return button->GetMovie() && button->GetMovie()->IsPlaying(); }));
+    EXPECT_TRUE(PassUntil([&] { return button->GetPlayState() == 0; }));
+    EXPECT_TRUE(PassUntil([&] { return button->GetMovie() == nullptr; }));   // handed back
+    EXPECT_FALSE(button->IsDown());
+    window->RemoveChild(button->Id());
+    delete button;
+    g_ui->RemoveChild(window->Id());
+    delete window;
+}
+
+TEST_F(ShellUiParts, HiddenMovieButtonStopsBeforeItsDelay)
+{
+    ASSERT_EQ(Open("hush true\n"), SHELL_ERRCODE_SUCCESS);
+    Temp_Dir movies;
+    Write_Movie(movies, "clip.mpg", 64, 48, 4, [](int, int) { return Rgb(0x00FF00); });
+    Ui()->TheMovieManager()->AddSearchPath(const_cast<char *>(movies.path().c_str()));
+    OVU_ERRCODE err = -99;
+    auto *window = new ovu_Window(&err, ovu_UniqueId(), 100, 100, 64, 48, 16, 2);
+    g_ui->AddChild(window);
+    auto *button = new mt7_MovieButton(&err, ovu_UniqueId(), 0, 0, 64, 48, nullptr, nullptr, nullptr);
+    window->AddChild(button);
+    button->SetMovie(const_cast<char *>("clip.mpg"));
+    ASSERT_NE(button->GetMovie(), nullptr);
+    button->SetPlayState(1, 60000);
+    Pass();
+    Pass();
+    EXPECT_FALSE(button->GetMovie()->IsOpen());   // still waiting for its delay
+    button->HideThis();
+    EXPECT_EQ(button->GetPlayState(), 0);
+    EXPECT_TRUE(PassUntil([&] { return button->GetMovie() == nullptr; }));
+    EXPECT_EQ(mt7_MovieButton::SavedVolumeLevel(), -1);   // no sound level was saved
+    window->RemoveChild(button->Id());
+    delete button;
+    g_ui->RemoveChild(window->Id());
+    delete window;
+}
+
+}  // namespace
