@@ -66,11 +66,28 @@ function(mt7_add_missions)
   mt7_add_shell_items(${folder} ${stamp})
 endfunction()
 
+# How the campaign's saves show in the load screen.
+function(mt7_add_about_missions)
+  set(source ${CMAKE_SOURCE_DIR}/data/saves/aboutmsn.lst)
+  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/saves)
+  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/saves.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND $<TARGET_FILE:aboutdata> ${source} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS aboutdata ${source}
+    COMMENT "Writing the load screen's about-mission entries"
+    VERBATIM)
+  mt7_add_shell_items(${folder} ${stamp})
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Mt7ShellData.cmake)
 
 function(mt7_add_data)
   mt7_add_catalogue()
   mt7_add_missions()
+  mt7_add_about_missions()
   mt7_add_settings()
   mt7_add_shell_data()
   get_property(folders GLOBAL PROPERTY MT7_SHELL_ITEM_DIRS)
