@@ -52,7 +52,7 @@ protected:
         Open open_display = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
         Close close_display = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
         void *display = nullptr;
-        for (int tries = 0; tries < 20 && !display; ++tries) {
+        for (int tries = 0; tries < 100 && !display; ++tries) {
             display = open_display(nullptr);
             if (!display)
                 usleep(100000);

@@ -41,7 +41,7 @@ protected:
         // The virtual display may refuse a connection for a moment while
         // other test programs come and go.
         int started = -1;
-        for (int tries = 0; tries < 20 && started != 0; ++tries)
+        for (int tries = 0; tries < 100 && started != 0; ++tries)
             if ((started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE)) != 0)
                 SDL_Delay(100);
         ASSERT_EQ(started, 0) << SDL_GetError();

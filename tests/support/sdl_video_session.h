@@ -38,7 +38,7 @@ protected:
     static int Start_Video()
     {
         int result = -1;
-        for (int tries = 0; tries < 20 && result != 0; ++tries) {
+        for (int tries = 0; tries < 100 && result != 0; ++tries) {
             result = SDL_InitSubSystem(SDL_INIT_VIDEO);
             if (result != 0)
                 SDL_Delay(100);
