@@ -1,5 +1,6 @@
 #include "gameobjs/entity.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,7 @@ void Entity_Class::Set_Class_Defaults()
     script = nullptr;
     targeted = false;
     brainFlag = false;
+    movingUnit = false;
 }
 
 Entity_Class::Entity_Class(char *name, bool userControlled_, char *buffer, char **buffers)
@@ -271,6 +273,14 @@ Entity_Class::~Entity_Class()
 void Entity_Class::SetSlopeTolerance(double degrees)
 {
     slopeTolerance = static_cast<float>(cos(degrees * M_PI / 180.0));
+}
+
+void Entity_Class::Set_Targeting_ID(const char *label)
+{
+    free(targetingId);
+    targetingId = label ? strdup(label) : nullptr;
+    for (char *c = targetingId; c && *c; ++c)
+        *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
 }
 
 void Entity_Class::InitializeMovingParts()

@@ -269,6 +269,16 @@ public:
     void SetSlopeTolerance(double degrees);
     bool GetBrainFlag() const { return brainFlag; }
     void SetBrainFlag(bool on) { brainFlag = on; }
+    // A unit that moves by itself (the moving-unit and vehicle classes set
+    // it) is simulated every frame; a mobile unit is drawn from the world's
+    // display list and kept on its mobile list.
+    bool IsMovingUnit() const { return movingUnit; }
+    void SetMovingUnit(bool on) { movingUnit = on; }
+    bool IsMobil() const { return mobile != 0; }
+    void SetMobil(bool on) { mobile = on ? 1 : 0; }
+    // The label the targeting display shows, kept in upper case; null
+    // leaves the unit without one.
+    void Set_Targeting_ID(const char *label);
 
     // The animation state machine of the definition.
     void Create_Animation_Manager(char *script);
@@ -379,6 +389,7 @@ protected:
     Script_Class *script;
     bool targeted;
     bool brainFlag;
+    bool movingUnit;
 
 private:
     void Set_Class_Defaults();

@@ -5,6 +5,7 @@
 
 #include "aisystem/brain.h"
 #include "aisystem/script.h"
+#include "aisystem/squad.h"
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
@@ -45,6 +46,7 @@ Single_List_Class<UserPath *> *Global_Paths_List = nullptr;
 Entity_Class *Global_User_Entity = nullptr;
 DataTransfer *Global_Transfer = nullptr;
 int Entity_Amount = 0;
+bool BinaryWorldLoaded = false;
 
 namespace {
 
@@ -88,6 +90,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Global_Flag_List = new Object_List;
     Global_Light_List = new Object_List;
     BeamWeapon = new Object_List;
+    SquadmateSpawnList = new Object_List;
     Global_Paths_List = new Single_List_Class<UserPath *>;
 
     Brains = new CBrain_Manager_Class;
@@ -161,6 +164,8 @@ CWorld::~CWorld()
     delete Global_Paths_List;
     Global_Paths_List = nullptr;
     Release_Entries(Global_Flag_List);
+    Release_Entries(SquadmateSpawnList);
+    Free_List(SquadmateSpawnList);
     Free_List(Global_Dynamic_List);
     Free_List(Global_Display_List);
     Free_List(Global_Entity_List);
@@ -221,14 +226,112 @@ void CWorld::RegisterObject(Object_Class *object)
     Global_Display_List->Append(object);
 }
 
-void CWorld::RegisterUserObject(Entity_Class *unit)
+namespace {
+
+// In a network game only the units this machine's brains steer (classes 1
+// and 14) can be killed here; the others are copies of remote units.
+void Apply_Mortality(Entity_Class *unit)
+{
+    const bool local = !(Global_Config && Global_Config->IsMultiPlayer()) || !unit->GetBrain() ||
+                       unit->GetBrain()->ai_control_class == 1 || unit->GetBrain()->ai_control_class == 14;
+    if (local)
+        unit->SetLocal();
+    else
+        unit->SetRemote();
+}
+
+void Append_Counted(Object_List *list, Object_Class *object)
+{
+    object->Add_Ref();
+    list->Append(object);
+}
+
+} // namespace
+
+void CWorld::RegisterObject(Entity_Class *unit, Object_List *list)
 {
     if (!unit)
         return;
-    RegisterObject(unit);
+    Append_Counted(Global_Entity_List, unit);
+    if (unit->IsMovingUnit())
+        Append_Counted(Global_Dynamic_List, unit);
+    if (unit->IsMobil())
+        Append_Counted(Global_Display_List, unit);
+    if (Brains)
+        Brains->AddEntity(unit);
+    Apply_Mortality(unit);
+    if (list)
+        list->Append(unit);
+    unit->SetInitializing(false);
+}
+
+void CWorld::RegisterUserObject(Entity_Class *unit, Object_List *list)
+{
+    if (!unit)
+        return;
+    Append_Counted(Global_Entity_List, unit);
+    Append_Counted(Global_Dynamic_List, unit);
+    Append_Counted(Global_Display_List, unit);
+    if (list)
+        list->Append(unit);
     UserEntity = unit;
     ViewEntity = unit;
     Global_User_Entity = unit;
+    unit->SetMobil(true);
+    unit->SetLODPointer(2);
+    if (Config && Config->IsMultiPlayer())
+        unit->SetSide(Config->GetTeamNumber());
+    if (Brains) {
+        Brains->AddEntity(unit);
+        Brains->AddNamed(unit);
+    }
+    Apply_Mortality(unit);
+    unit->SetInitializing(false);
+}
+
+void CWorld::PutObjectIntoWorld(Entity_Class *unit)
+{
+    if (!unit)
+        return;
+    const bool remote = unit->isRemote();
+    unit->SetInWorld(false);
+    if (!BinaryWorldLoaded)
+        unit->ResetEntity();
+    // A unit that enters again (a respawn) leaves its old collision entry.
+    if (Terrain)
+        if (Hierarchy_Object_Class *old = Terrain->RemoveFromCollisionList(unit))
+            old->Release();
+    if (!unit->GetBrain() || !(unit->GetBrain()->flags & 0x10))
+        unit->Set_Targeting_ID(LookupIDText(unit->GetTargetingIdIndex()));
+    if ((unit->Render_Flags & OBJ_COLLISION_BIT) && Terrain) {
+        unit->Add_Ref();
+        Terrain->AddToCollisionList(unit, unit->IsMobil(), true, true);
+    } else {
+        Append_Counted(Global_Display_List, unit);
+    }
+    if (unit->IsMobil() && !Global_Mobil_List->Find(unit))
+        Append_Counted(Global_Mobil_List, unit);
+    if (remote)
+        unit->SetRemote();
+    else
+        unit->SetLocal();
+    unit->SetInWorld(true);
+}
+
+Squad_Class *CWorld::CreateSquad(Entity_Class *leader)
+{
+    if (!leader || !Brains)
+        return nullptr;
+    CBrain_Class *brain = Brains->Find_Brain(leader->GetSide());
+    if (!brain || !brain->squadManager)
+        return nullptr;
+    Squad_Class *squad = brain->squadManager->Form_Squad(leader);
+    if (!squad)
+        return nullptr;
+    brain->squadManager->Add_Squad(squad);
+    squad->ResetPosition(4);
+    squad->ForceFormation();
+    return squad;
 }
 
 const char *CWorld::LookupText(int n) const

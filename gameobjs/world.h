@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "render/fog.h"
+#include "render/object.h"
 #include "util/single_list.h"
 
 class CConfiguration;
@@ -29,6 +30,7 @@ class Entity_Class;
 class Object_Class;
 class Ref_Class;
 class Script_Class;
+class Squad_Class;
 class UserPath;
 class Video_Device_Class;
 class View_Class;
@@ -59,6 +61,10 @@ constexpr float MIN_FADE_SECONDS = 0.5f;
 constexpr int USER_TEXT_COUNT = 128;
 constexpr int ID_TEXT_COUNT = 2048;
 constexpr int TEAM_CONFIG_COUNT = 9;
+// The object flag that puts a unit on the terrain's collision list when it
+// enters the world (set for every object; cleared for kinds that do not
+// collide). Units off that list are drawn from the display list instead.
+constexpr uint32_t OBJ_COLLISION_BIT = RENDER_FLAG_18;
 
 // A team's AI play style as a world file gives it.
 struct ai_team_config_struct {
@@ -103,10 +109,26 @@ public:
     bool IsEnding() const { return Ending; }
     float GetEndCountdown() const { return EndCountdown; }
 
-    // Registration: the entity list, the dynamic list for objects that
-    // simulate, the display list. The lists take their own references.
+    // Registration of a plain object: the entity, dynamic and display lists.
+    // The lists take their own references.
     void RegisterObject(Object_Class *object);
-    void RegisterUserObject(Entity_Class *unit);
+    // Registration of a unit: the entity list; the dynamic list when it
+    // moves by itself; the display list when it is mobile; the brain
+    // manager. `list` (may be null) gets the unit appended without a
+    // reference: the loaders put those units into the world once the file
+    // is read. The user unit also goes on the dynamic and display lists,
+    // becomes mobile and is the unit the cameras follow.
+    void RegisterObject(Entity_Class *unit, Object_List *list);
+    void RegisterUserObject(Entity_Class *unit, Object_List *list = nullptr);
+    // Makes a registered unit part of the running mission: reset, labelled
+    // with its target id text, on the terrain's collision list (or the
+    // display list for a unit without collision), on the mobile list when
+    // it moves; its network mortality kept.
+    void PutObjectIntoWorld(Entity_Class *unit);
+    // A squad formed around the leader by its side's squad manager, or null.
+    Squad_Class *CreateSquad(Entity_Class *leader);
+    // The spawn points where squadmates enter (one reference each).
+    Object_List *GetSquadmateSpawnList() const { return SquadmateSpawnList; }
     Entity_Class *GetUserEntity() const { return UserEntity; }
 
     // The master lists of the gears and the weapons ("mstrgear.bin",
@@ -229,6 +251,7 @@ private:
     bool DeathView = false;
     bool TacticalView = false;
     long GameFrames = 0;
+    Object_List *SquadmateSpawnList = nullptr;
 
     // From the world file.
     FOG Fog{};
@@ -284,6 +307,9 @@ extern Entity_Class *Global_User_Entity;
 extern DataTransfer *Global_Transfer;
 // Units read from world files so far.
 extern int Entity_Amount;
+// A resumed mission was loaded: units keep their saved state when they
+// enter the world.
+extern bool BinaryWorldLoaded;
 
 // Draws and releases the queued beams and empties the queue.
 void RenderBeamWeapons(Camera_Class *camera);

@@ -10,7 +10,9 @@
 #include <initializer_list>
 
 #include "gameobjs/configuration.h"
+#include "aisystem/brain.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/ghost.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
 #include "render/camera.h"
@@ -27,12 +29,17 @@ enum {
     TOKEN_QUATERNION = 66,
     TOKEN_LIGHT = 67,
     TOKEN_TREE = 71,
+    TOKEN_SPAWN_TEAM_1 = 86,
+    TOKEN_SPAWN_TEAM_4 = 89,
     TOKEN_BIG = 90,
     TOKEN_VEDEDERA = 95,
     TOKEN_NO_TEAM = 99,
     TOKEN_TEAM_1 = 100,
     TOKEN_TEAM_8 = 107,
     TOKEN_SCRIPT_FILE = 161,
+    TOKEN_GHOST = 317,
+    TOKEN_SPAWN_SQUADMATE = 353,
+    TOKEN_NO_COLLISION = 354,
     TOKEN_WALKABLE_GRAPH = 335,
 };
 
@@ -40,10 +47,15 @@ const int NAME_SIZE = 128;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
 // Kinds whose classes later work brings (vehicles, buildings, bridges,
-// spawn points, flags, ghosts, path objects, fences); every other kind is a
-// plain unit.
-const int UNBUILT_KINDS[] = {72, 73, 74, 75, 76, 78, 79, 80, 81, 82, 83, 85, 86, 87, 88, 89,
-                             93, 96, 97, 98, 317, 318, 319, 325, 326, 327, 328, 329, 336, 353, 355, 356};
+// flags, path objects, fences); every other kind is a plain unit, a ghost
+// or a spawn point.
+const int UNBUILT_KINDS[] = {72, 73, 74, 75, 76, 78, 79, 80, 81, 82, 83, 85,
+                             93, 96, 97, 98, 318, 319, 325, 326, 327, 328, 329, 336, 355, 356};
+
+bool Is_Team_Spawn(int kind)
+{
+    return kind >= TOKEN_SPAWN_TEAM_1 && kind <= TOKEN_SPAWN_TEAM_4;
+}
 
 bool Is_Built(int kind)
 {
@@ -190,7 +202,15 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
             }
             if (Config && Config->GetAsciiPath())
                 Set_Path(Config->GetAsciiPath());
-            unit = new Entity_Class(block.file, false);
+            if (block.kind == TOKEN_GHOST) {
+                unit = new Ghost_Class(block.file, nullptr, nullptr);
+            } else if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {
+                CSpawn_Class *spawn = new CSpawn_Class(block.file, nullptr, nullptr);
+                spawn->spawnTeam = static_cast<int16_t>(Is_Team_Spawn(block.kind) ? block.kind - TOKEN_SPAWN_TEAM_1 + 1 : 1);
+                unit = spawn;
+            } else {
+                unit = new Entity_Class(block.file, false);
+            }
             break;
         }
         case TOKEN_WORLD_STATE:
@@ -229,6 +249,36 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
     for (double &angle : block.rotation)
         angle *= DEGREES_TO_RADIANS;
     *unit->Get_Transform() = Placement(block);
+
+    // Ghosts and spawn points stay with the world; nothing is returned.
+    if (block.kind == TOKEN_GHOST) {
+        unit->SetSide(block.team);
+        if (CBrainContext *brain = unit->GetBrain()) {
+            brain->targetable = 0;
+            brain->ai_control_class = 0;
+        }
+        RegisterObject(unit, nullptr);
+        unit->InitializeParticleEffects(false);
+        unit->Release();
+        return nullptr;
+    }
+    if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {
+        Object_List *list = block.kind == TOKEN_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
+        unit->Add_Ref();
+        list->Append(unit);
+        unit->Release();
+        return nullptr;
+    }
+
+    unit->SetSide(block.team);
+    if (block.kind == TOKEN_NO_COLLISION) {
+        unit->Render_Flags &= ~OBJ_COLLISION_BIT;
+        if (CBrainContext *brain = unit->GetBrain()) {
+            brain->targetable = 0;
+            brain->ai_control_class = 0;
+        }
+    }
+    unit->InitializeParticleEffects(block.kind == TOKEN_BIG || block.kind == TOKEN_VEDEDERA);
 
     // A light object stays as its light, in both cameras and the light list.
     if (block.light) {

@@ -7,6 +7,7 @@
 #include "cockpit/console.h"
 #include "dynamics/particles.h"
 #include "effects/sky.h"
+#include "gameobjs/bullet.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/special_effects.h"
@@ -128,6 +129,8 @@ bool CWorld::Load()
 
     World_Lexer lexer(World_State_File_Keywords);
     Sky_Class *sky = nullptr;
+    // The units read, put into the world once the whole file is read.
+    Object_List registered;
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
         case TOKEN_WORLD_STATUS:
@@ -157,9 +160,9 @@ bool CWorld::Load()
                 break;
             ++Entity_Amount;
             if (player)
-                RegisterUserObject(unit);
+                RegisterUserObject(unit, &registered);
             else
-                RegisterObject(unit);
+                RegisterObject(unit, &registered);
             unit->Release();
             break;
         }
@@ -202,6 +205,8 @@ bool CWorld::Load()
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
                                           LightDirection[2], LightColour[0], LightColour[1], LightColour[2]);
+    for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
+        PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
     return true;
 }
 
@@ -377,6 +382,10 @@ int CWorld::Load_Scene()
     Begin_Fade(true, 1.0f, nullptr, -1);
     UserEntity = nullptr;
 
+    if (!LoadGearMasterList() || !LoadWeaponMasterList())
+        return 0;
+    char ids[] = "targetid.txt";
+    LoadIDText(ids);
     if (!Load())
         return 0;
     if (!Terrain) {
@@ -389,13 +398,17 @@ int CWorld::Load_Scene()
             camera->SetFog(&Fog);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
+    InitMissile();
+    // Registering the fixed units touched clusters; the first collision
+    // pass starts from clean ones.
+    Terrain->CleanUpZoneList();
     return 1;
 }
 
 int CWorld::Destroy_Scene()
 {
     for (Object_List *list : {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List,
-                              Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List}) {
+                              SquadmateSpawnList, Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List}) {
         if (!list)
             continue;
         for (Object_Class **slot = list->Begin(); slot; slot = list->Next()) {

@@ -4,6 +4,7 @@
 #include "gameobjs/world.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "aisystem/brain.h"
 #include "aisystem/script.h"
@@ -18,6 +19,7 @@
 #include "host/data_transfer.h"
 #include "host/mt7_assert.h"
 #include "host/mt7_log.h"
+#include "math3d/env_vibration.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/video_device.h"
@@ -31,6 +33,19 @@ namespace {
 
 const float FADE_FULL = 255.0f;
 const int ROUND_DOWN = 0x700;
+
+// The rotation shakes feed the offsets the camera applies to its view; the
+// position shakes move the camera for the next frame.
+void Shake_Camera(Camera_Class &camera, double dt)
+{
+    for (CEnvVibration *shake : {camera.Shake_Yaw, camera.Shake_Pitch, camera.Shake_Roll})
+        if (shake)
+            shake->Simulate(dt);
+    camera.ApplyCameraVibration();
+    for (CEnvVibration *shake : {camera.Shake_X, camera.Shake_Y, camera.Shake_Z})
+        if (shake)
+            shake->Simulate(dt);
+}
 
 } // namespace
 
@@ -134,6 +149,8 @@ int CWorld::Game_Loop()
 
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->Simulate(dt); });
     SimulateWeather(dt);
+    if (Terrain)
+        Terrain->CollisionSolver(dt);
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->PostSimulate(dt); });
     psMT7_ParticleSystem.psUpdate(static_cast<float>(dt));
 
@@ -141,6 +158,8 @@ int CWorld::Game_Loop()
         CurrentView->Update_Controls();
         CurrentView->Update_Camera(*MainCamera, *ViewEntity, *ViewEntity, *Terrain);
     }
+    if (Global_Camera && !OutsideView && ApplyCameraVibration)
+        Shake_Camera(*Global_Camera, dt);
     if (Global_Camera)
         Draw_Scene(*Global_Camera, dt);
     return 1;

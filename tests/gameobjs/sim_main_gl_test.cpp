@@ -12,6 +12,7 @@
 
 #include "gameobjs/world.h"
 #include "host/win32.h"
+#include "tests/support/master_lists_files.h"
 #include "tests/support/sdl_video_session.h"
 #include "util/timers.h"
 
@@ -55,6 +56,7 @@ protected:
         vesk_insertconfig(SIM_FRAMES_SETTING, "12");
         Data.write("mt7.cfg", GOOD_CONFIG);
         Data.write("missions/demo.wld", GOOD_WORLD);
+        Write_Empty_Master_Lists(Data);
         ASSERT_EQ(chdir(Data.path().c_str()), 0);
         Fake_Now = 0;
         Readings = 0;

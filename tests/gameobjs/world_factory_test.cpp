@@ -70,8 +70,10 @@ TEST_F(World_Factory, PlainObjectsArePlacedAndRegistered)
                      "    Object_Quaternion: 2.0; 0.0; 0.0; 0.0; } }\n"));
     EXPECT_EQ(Count(Global_Entity_List), 2);
     // The display list begins with the sky, then the terrain (here the
-    // space map the first object made).
-    EXPECT_EQ(Count(Global_Display_List), 4);
+    // space map the first object made); units that do not move are drawn
+    // from the terrain's collision list.
+    EXPECT_EQ(Count(Global_Display_List), 2);
+    EXPECT_NE(Terrain->FindInCollisionList(static_cast<Entity_Class *>(*Global_Entity_List->Begin())), nullptr);
     Global_Display_List->Begin();
     EXPECT_EQ(*Global_Display_List->Next(), Terrain);
     EXPECT_EQ(Entity_Amount, 2);

@@ -16,6 +16,7 @@
 #include "render/opengl_device.h"
 #include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
+#include "tests/support/master_lists_files.h"
 #include "tests/support/sdl_video_session.h"
 #include "util/timers.h"
 
@@ -38,6 +39,7 @@ protected:
         Sdl_Video_Session::SetUp();
         ASSERT_EQ(getcwd(Saved_Dir, sizeof Saved_Dir), Saved_Dir);
         Data.write("demo.wld", "World_Status { Clipping: 500; }\nSky_File { Geometry: skydome.x }\n");
+        Write_Empty_Master_Lists(Data);
         ASSERT_EQ(chdir(Data.path().c_str()), 0);
         vesk_insertconfig("windowed", "1");
         Open_Video_Device(640, 480, 32);

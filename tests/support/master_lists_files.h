@@ -1,0 +1,16 @@
+// Empty master lists of gears and weapons, as a world needs them in its
+// current folder before its scene can be set up.
+#pragma once
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "tools/lib/master_lists.h"
+
+inline void Write_Empty_Master_Lists(const Temp_Dir &dir)
+{
+    const Bytes gears = Master_List_Envelope(Gear_Master_List({}, {}));
+    const Bytes weapons = Master_List_Envelope(Weapon_Master_List({}));
+    dir.write("mstrgear.bin", std::string(gears.begin(), gears.end()));
+    dir.write("mstrwpns.bin", std::string(weapons.begin(), weapons.end()));
+}
