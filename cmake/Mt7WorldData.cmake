@@ -4,6 +4,10 @@
 #   data/world/mt7.cfg, simcache.ini   the simulation's configuration and
 #                                      its item-cache types (data root)
 #   data/world/*.wld                   the world files (missions/)
+#   data/world/models/<file>.x         the units' models, in the objects
+#                                      folder under the name their unit
+#                                      definition gives (<file>.bin); the
+#                                      mesh loader reads the text form
 
 function(mt7_add_world_data)
   set(data ${MT7_DATA_DIR})
@@ -17,11 +21,18 @@ function(mt7_add_world_data)
     get_filename_component(name ${world} NAME)
     list(APPEND outputs ${data}/missions/${name})
   endforeach()
+  file(GLOB models CONFIGURE_DEPENDS ${src}/models/*.x)
+  list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects)
+  foreach(model ${models})
+    get_filename_component(name ${model} NAME_WE)
+    list(APPEND outputs ${data}/objects/${name}.bin)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${model} ${data}/objects/${name}.bin)
+  endforeach()
   add_custom_command(
     OUTPUT ${outputs}
     ${commands}
     COMMAND ${CMAKE_COMMAND} -E copy ${worlds} ${data}/missions
-    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds}
+    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds} ${models}
     COMMENT "Copying the demo world into the data tree"
     VERBATIM)
   add_custom_target(world_data ALL DEPENDS ${outputs})
