@@ -41,6 +41,10 @@ protected:
         dir.write("data/mt7.cfg", CONFIG);
         dir.write("data/missions/world1.wld", WORLD);
         dir.write("data/missions/test.wld", WORLD);
+        // Empty master lists of gears and weapons (checksum, length, no
+        // records), which a mission loads before its world.
+        dir.write("data/mstrgear.bin", std::string("\x98\x99\x77\x42\x08\0\0\0\0\0\0\0\0\0\0\0", 16));
+        dir.write("data/mstrwpns.bin", std::string("\x81\x6e\x0e\x44\x04\0\0\0\0\0\0\0", 12));
         dir.write("home/.vesk/mt7/userprofile.txt", "simframes = 3\nwindowed = 1\nnosound = 1\n");
         // The virtual display may refuse connections for a moment while
         // other test programs come and go: wait until it takes one.
