@@ -1,0 +1,262 @@
+// The road from the campaign's launch button to the simulation and back:
+// the launch fills the transfer block as the simulation reads it and ends
+// the menus with a launch; a stand-in for the simulation writes the
+// mission's results; the next visit to the menus opens the debriefing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+// The fixture first: its file layer names the attributes the save code's
+// listing header would otherwise define as macros.
+#include "tests/shell/shell_run_fixture.h"
+
+#include "shell/mt7_campaign.h"
+#include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_missioninfo.h"
+#include "shell/mt7_savegame.h"
+#include "shell/mt7_squadconstruction.h"
+#include "shell/mt7_uimactionlaunch.h"
+#include "tests/util/prj_test_support.h"
+#include "util/vesk_paths.h"
+
+namespace {
+
+std::string Text(const astring &s)
+{
+    return s.string() ? s.string() : "";
+}
+
+class ShellLaunch : public ShellRunFixture {
+protected:
+    // The menus end as shell_main ends them; the block stays.
+    void CloseShell()
+    {
+        shell->Shutdown();
+        delete shell;
+        shell = nullptr;
+        g_shellbase = nullptr;
+        mt7_uimAction::FreshHistory();
+    }
+    // A new pilot "Ada" in a Ranger Scout at the campaign's first mission,
+    // with the mission's default squad.
+    mt7_MissionInfo *PilotAtFirstMission()
+    {
+        shell->InitSinglePlay();
+        mt7_CharacterConstruction *characters = shell->GetCharacterConstruction();
+        mt7_Campaign *campaign = shell->GetCampaign();
+        mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+        if (!characters || !campaign || !squad)
+            return nullptr;
+        mt7_CharacterInfo *pilot = characters->NewCharacterInfo();
+        if (characters->SaveCurrentCharacterInfo("Ada", false) != mt7_CharacterConstruction::OK)
+            return nullptr;
+        const char *first = campaign->GetNextMission(nullptr, mt7_MissionInfo::FIRST_MISSION);
+        mt7_MissionInfo *mission = campaign->SelectMissionInfo(nullptr, first);
+        if (!mission)
+            return nullptr;
+        squad->AssignDefaultTeams(mission, pilot, shell->GetGearConstruction(), 0);
+        mt7_Pilot &me = squad->FirstTeam()[0];
+        me.m_name = "Ada";
+        me.m_chassisName = "Ranger";
+        me.m_variantName = "Ranger Scout";
+        me.m_status = mt7_Pilot::IN_TEAM;
+        return mission;
+    }
+    void ClickLaunch()
+    {
+        shell->ShowWindow(EW_LOW_LAUNCH);
+        Settle();
+        ClickControl(EC_LOW_LAUNCH_BTN);
+    }
+    std::string ControlText(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        return c ? c->GetText() : "<no control>";
+    }
+
+    Game_Sandbox sandbox_{"mt7launch"};
+};
+
+TEST_F(ShellLaunch, InitBuildsTheScreensDataAndPlayModesOnce)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    ASSERT_NE(gears, nullptr);
+    EXPECT_NE(gears->gearInventory.FindChassis("Ranger"), nullptr);
+    EXPECT_NE(shell->GetBindingsConfig(), nullptr);
+    EXPECT_NE(shell->GetOptions(), nullptr);
+    EXPECT_EQ(transfer->simData.colorDepth, 16);
+    EXPECT_EQ(shell->GetCampaign(), nullptr);
+
+    shell->InitSinglePlay();
+    mt7_Campaign *campaign = shell->GetCampaign();
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    ASSERT_NE(campaign, nullptr);
+    ASSERT_NE(squad, nullptr);
+    ASSERT_NE(shell->GetTraining(), nullptr);
+    EXPECT_FALSE(campaign->GetMissionInventory().Missions().IsEmpty());
+    EXPECT_FALSE(shell->GetTraining()->GetMissionInventory().Missions().IsEmpty());
+    EXPECT_NE(squad->Inventory().FindCharacter("Kestrel"), nullptr);
+
+    // A second entry, after the mode was left, finds the same objects.
+    shell->ShutdownSinglePlay();
+    EXPECT_FALSE(shell->SinglePlayReady());
+    shell->InitSinglePlay();
+    EXPECT_EQ(shell->GetCampaign(), campaign);
+    EXPECT_EQ(shell->GetSquadConstruction(), squad);
+    shell->InitHistoricalSimulationPlay();
+    EXPECT_EQ(shell->GetSquadConstruction(), squad);
+    ASSERT_NE(shell->GetHistoricalSimulation(), nullptr);
+    EXPECT_TRUE(shell->GetHistoricalSimulation()->GetMissionInventory().Missions().IsEmpty());
+}
+
+TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_MissionInfo *mission = PilotAtFirstMission();
+    ASSERT_NE(mission, nullptr);
+    const std::string missionName = shell->GetCampaign()->GetCurrentMissionName();
+    const int squadLimit = mission->m_squadLimit;
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    ASSERT_EQ(Text(team[1].m_name), "Kestrel");
+
+    ClickLaunch();
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(shell->GoLaunch(), 1);
+    const std::string lastSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+    CloseShell();
+
+    // What the simulation reads.
+    const ShellData &sd = transfer->shellData;
+    EXPECT_EQ(sd.inGame, 1);
+    EXPECT_EQ(sd.gameType, GAME_SINGLE_PLAYER);
+    EXPECT_EQ(std::string(sd.mission.c_str()), missionName);
+    EXPECT_STREQ(sd.pilotName.c_str(), "Ada");
+    EXPECT_EQ(sd.squadRoster[0], -1);
+    EXPECT_EQ(sd.squadRoster[1], 0);   // Kestrel, first of the squad's inventory
+    const SimData &sim = transfer->simData;
+    EXPECT_EQ(sim.gameType, GAME_SINGLE_PLAYER);
+    EXPECT_STREQ(sim.world.c_str(), "demo.wld");
+    EXPECT_EQ(sim.resumeSave, 0);
+    ASSERT_FALSE(lastSave.empty());   // the launch save
+    EXPECT_EQ(std::string(sim.shellSavePath.c_str()), lastSave.substr(0, 63));
+    const dt_SinglePlayer &sp = sim.mission.singlePlayer;
+    ASSERT_GE(sp.nPilots, 2);
+    EXPECT_LE(sp.nPilots, squadLimit);
+    EXPECT_STREQ(sp.pilots[0].name.c_str(), "Ada");
+    EXPECT_STREQ(sp.pilots[0].gear.chassis.c_str(), "Ranger");
+    EXPECT_STREQ(sp.pilots[0].gear.variant.name.c_str(), "Ranger Scout");
+    EXPECT_GT(sp.pilots[0].gear.chassisIndex, 0);
+    const dt_GearVariant &gear = sp.pilots[0].gear.variant;
+    ASSERT_GE(gear.nWeapons, 2);   // a weapon and the hand at least
+    EXPECT_LE(gear.nWeapons, DT_MAX_WEAPONS);
+    EXPECT_GE(gear.activeWeapon, 1);
+    EXPECT_LE(gear.activeWeapon, gear.nWeapons);
+    int hands = 0;
+    for (int i = 0; i < gear.nWeapons; ++i) {
+        hands += std::strcmp(gear.weapons[i].fileName.c_str(), "hand") == 0;
+        EXPECT_EQ(gear.weapons[i].ammo, gear.weapons[i].maxAmmo) << i;
+        EXPECT_GE(gear.weapons[i].hardPointType, 164) << i;
+        EXPECT_LE(gear.weapons[i].hardPointType, 172) << i;
+    }
+    EXPECT_EQ(hands, 1);
+    EXPECT_STREQ(sp.pilots[1].name.c_str(), "Kestrel");
+    EXPECT_STREQ(sp.pilots[1].gear.chassis.c_str(), "Ranger");
+    EXPECT_GE(sp.nMates, 2);
+
+    // The simulation stand-in: a won mission, Kestrel hurt.
+    ShellData &out = transfer->shellData;
+    out.stats.kills = 3;
+    out.stats.deaths = 1;
+    out.stats.shots = 10;
+    out.stats.hits = 4;
+    out.gameResult = GAME_RESULT_SUCCESS;
+    const int32_t status[DT_SQUAD_SLOTS] = {0, 1, 0, 0, 0};
+    std::memcpy(out.pilotStatus, status, sizeof status);
+
+    // The next visit to the menus.
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, out.inGame);
+    Settle();
+    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS, EW_LOW_DBRF_MAIN, EW_LOW_DBRF_REPLAY,
+                  EW_LOW_DBRF_CONTINUE})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_RESUME));
+    EXPECT_FALSE(shell->IsWindowShown(EW_SPLASH_ALL_SINGLES));
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_KILLS_VAL), "3");
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_ACC_VAL), "40.00%");
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_INJ_VAL), "1");
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_CAS_VAL), "1");
+    mt7_MissionInfo *flown = shell->GetCampaign()->GetCurrentMissionInfo();
+    ASSERT_NE(flown, nullptr);
+    EXPECT_EQ(ControlText(EC_DBRF_BODY_BODY), Text(flown->m_debriefSuccess));
+    EXPECT_GT(Visible(EW_DBRF_STATS), 50);
+    EXPECT_EQ(out.inGame, 0);
+    EXPECT_EQ(out.gameType, GAME_NONE);
+
+    // The pilot's career counts the mission, and the campaign moves on: the
+    // save after the mission records the win, whose next mission follows.
+    mt7_CharacterInfo *pilot = shell->GetCharacterConstruction()->Current();
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(Text(pilot->name), "Ada");
+    EXPECT_EQ(pilot->stats.kills, 3);
+    EXPECT_EQ(pilot->stats.sorties, 1);
+    const std::string returnSave = Text(pilot->lastsave);
+    EXPECT_NE(returnSave, lastSave);
+    std::unique_ptr<SGSave> saved(new SGSave);
+    ASSERT_TRUE(mt7_ReadSGSave(returnSave.c_str(), saved.get()));
+    EXPECT_EQ(saved->saveKind, SG_RETURN_SAVE);
+    EXPECT_EQ(saved->missionResult, GAME_RESULT_SUCCESS);
+    const char *next = flown->GetNextMission(mt7_MissionInfo::SUCCESS);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(std::string(next), missionName);
+
+    // Continue: the main menu with nothing behind it.
+    ClickControl(EC_LOW_DBRF_CONTINUE_BTN);
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_ALL_SINGLES); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+}
+
+TEST_F(ShellLaunch, FailedCheckShowsItsDialogAndLaunchesNothing)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_MissionInfo *mission = PilotAtFirstMission();
+    ASSERT_NE(mission, nullptr);
+    // Both threat rules broken: only the first one's dialog.
+    mission->m_threatMaxLimit = 0;
+    mission->m_threatMaxGear = 0;
+    shell->GetSquadConstruction()->FirstTeam()[0].m_threat = 10;
+    ClickLaunch();
+    Settle();
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_EXCEED_MAX_THREAT));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_EXCEED_GEAR_MAX_THREAT));
+    EXPECT_EQ(shell->GoLaunch(), 0);
+    EXPECT_FALSE(Ui()->IsShutdown());
+    EXPECT_EQ(transfer->shellData.inGame, 0);
+}
+
+TEST_F(ShellLaunch, LaunchWithoutASaveUsesAPrivateScratchFolder)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_NE(PilotAtFirstMission(), nullptr);
+    // A pilot whose saves cannot be written (a file where the save folder
+    // goes) launches with the scratch folder instead.
+    std::string saves = std::string(vesk_getprefpath()) + "/save";
+    ASSERT_EQ(0, system(("rm -rf '" + saves + "' && touch '" + saves + "'").c_str()));
+    shell->GetCharacterConstruction()->Current()->lastsave = "";
+    ClickLaunch();
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    const std::string scratch = std::string(vesk_getprefpath()) + "/tmp";
+    EXPECT_EQ(std::string(transfer->simData.shellSaveDir.c_str()), scratch.substr(0, 63));
+    EXPECT_TRUE(transfer->simData.shellSavePath.empty());
+    struct stat st {};
+    ASSERT_EQ(stat(scratch.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
