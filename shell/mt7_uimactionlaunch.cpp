@@ -360,7 +360,8 @@ void mt7_Debriefing::handle_SinglePlayer(ShellData *shellData)
     const char *endMarker = strings ? strings->GetString(kEndOfCampaignString) : nullptr;
     if (next && SameText(next, endMarker)) {
         // The campaign is over: back to the main menu with nothing behind it.
-        characters->SaveCurrentCharacterInfo(nullptr, true);
+        if (characters && pilot)
+            characters->SaveCurrentCharacterInfo(nullptr, true);
         if (gameResult == GAME_RESULT_SUCCESS)
             m_shell->SaveGame(SG_RETURN_SAVE, 0);
         shellData->inGame = 0;

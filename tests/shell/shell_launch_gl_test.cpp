@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The fixture first: its file layer names the attributes the save code's
 // listing header would otherwise define as macros.
@@ -20,6 +22,7 @@
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_uimactionlaunch.h"
+#include "shell/transfer_block.h"
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
 
@@ -257,6 +260,78 @@ TEST_F(ShellLaunch, LaunchWithoutASaveUsesAPrivateScratchFolder)
     struct stat st {};
     ASSERT_EQ(stat(scratch.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+
+namespace {
+
+// The weapons' order, the hand and the rounds of a gear handed over, on the
+// shipped Ranger Scout with its mounts rearranged.
+TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    mt7_GearInfo *info = gears->SelectGearInfo(nullptr, "Ranger", "Ranger Scout");
+    ASSERT_NE(info, nullptr);
+    const mt7_GearInfo::WPN weapon = info->weapons.slots[0];
+    ASSERT_TRUE(weapon.used);
+    mt7_WeaponInventory::WeaponNode *node = gears->weaponInventory.FindWeapon(weapon.weaponCode);
+    ASSERT_NE(node, nullptr);
+    node->m_value3 = 5;   // rounds per full load
+
+    const int HP1 = 164, HP2 = 165, HP3 = 166, GRE = 172;
+    struct Case {
+        const char *what;
+        std::vector<int> mounts;        // one weapon per mount, in slot order
+        bool filterAll;
+        std::vector<int> expected;      // the mounts handed over, 0 for the hand
+        int active;
+    };
+    const Case cases[] = {
+        {"no hand mount: the hand first", {HP2, GRE}, false, {0, HP2, GRE}, 2},
+        {"two hand mounts and three others", {HP1, HP2, HP1, HP3, GRE}, false,
+         {HP1, HP2, HP3, GRE, HP1, 0}, 1},
+        {"every weapon filtered out", {HP1, HP2}, true, {0}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        info->weapons = mt7_GearInfo::Weapons();
+        info->weapons.amount = static_cast<int32_t>(c.mounts.size());
+        info->weapons.mainWeapon = 1;
+        for (size_t i = 0; i < c.mounts.size(); ++i) {
+            info->weapons.slots[i] = weapon;
+            info->weapons.slots[i].hardPoint = c.mounts[i];
+            info->weapons.slots[i].ammo = 0.5f;
+        }
+        bool filter[256] = {};   // no weapon allowed
+        dt_Gear gear;
+        std::memset(&gear, 0x5a, sizeof gear);
+        mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", c.filterAll ? filter : nullptr);
+        EXPECT_STREQ(gear.chassis.c_str(), "Ranger");
+        EXPECT_STREQ(gear.variant.name.c_str(), "Ranger Scout");
+        ASSERT_EQ(gear.variant.nWeapons, static_cast<int>(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const dt_GearHardPoint &hp = gear.variant.weapons[i];
+            if (c.expected[i] == 0) {
+                EXPECT_STREQ(hp.fileName.c_str(), "hand") << i;
+                EXPECT_EQ(hp.ammo, 2) << i;
+            } else {
+                EXPECT_EQ(hp.hardPointType, c.expected[i]) << i;
+                EXPECT_EQ(hp.ammo, 3) << i;   // half of 5 rounds, rounded
+                EXPECT_EQ(hp.maxAmmo, 3) << i;
+            }
+        }
+        EXPECT_EQ(gear.variant.activeWeapon, c.active);
+        EXPECT_EQ(gear.variant.stateSaved, 0);
+    }
+
+    // A variant that does not exist leaves the record as it was.
+    dt_Gear untouched;
+    std::memset(&untouched, 0x5a, sizeof untouched);
+    dt_Gear copy = untouched;
+    mt7_transferGearData(shell, &untouched, "Ranger", "No Such Variant", nullptr);
+    EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
 }
 
 }  // namespace
