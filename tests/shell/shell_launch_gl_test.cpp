@@ -81,6 +81,29 @@ protected:
         return c ? c->GetText() : "<no control>";
     }
 
+    // The pilot at the first mission launches it; the menus close as
+    // shell_main closes them. The launch save's path.
+    std::string LaunchFirstMission()
+    {
+        if (Open() != SHELL_ERRCODE_SUCCESS || !PilotAtFirstMission())
+            return "";
+        ClickLaunch();
+        if (!PassUntil([&] { return Ui()->IsShutdown() != 0; }))
+            return "";
+        std::string save = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+        CloseShell();
+        return save;
+    }
+    // The simulation stand-in ends the mission; the next visit begins.
+    void ReturnFromMission(GAME_RESULT result)
+    {
+        transfer->shellData.gameResult = result;
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, transfer->shellData.inGame);
+        Settle();
+    }
+
     Game_Sandbox sandbox_{"mt7launch"};
 };
 
@@ -223,6 +246,45 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
     ClickControl(EC_LOW_DBRF_CONTINUE_BTN);
     EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_ALL_SINGLES); }));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+}
+
+TEST_F(ShellLaunch, FailedMissionOffersOnlyTheReplayAndKeepsTheLaunchSave)
+{
+    const std::string launchSave = LaunchFirstMission();
+    ASSERT_FALSE(launchSave.empty());
+    ReturnFromMission(GAME_RESULT_FAILED);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_REPLAY));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_CONTINUE));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_RESUME));   // the simulation saved nothing
+    mt7_CharacterInfo *pilot = shell->GetCharacterConstruction()->Current();
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(Text(pilot->lastsave), launchSave);   // no save after a lost mission
+    EXPECT_EQ(pilot->stats.sorties, 1);
+
+    // Replay goes back through the main menu.
+    ClickControl(EC_LOW_DBRF_REPLAY_BTN);
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_ALL_SINGLES); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+    EXPECT_EQ(Text(shell->GetCharacterConstruction()->Current()->lastsave), launchSave);
+}
+
+TEST_F(ShellLaunch, TrainingReturnShowsTheTrainingDebriefing)
+{
+    transfer->shellData.inGame = 1;
+    transfer->shellData.gameType = GAME_SINGLE_PLAYER_TRAINING;
+    transfer->shellData.mission.Set("Basic Movement");
+    ReturnFromMission(GAME_RESULT_SUCCESS);
+    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_LOW_DBRF_TRAINING})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+    mt7_MissionInfo *mission = shell->GetTraining()->GetCurrentMissionInfo();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(ControlText(EC_DBRF_BODY_BODY), Text(mission->m_debriefSuccess));
+    EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
+
+    ClickControl(EC_LOW_DBRF_TRAINING_BTN);
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_TRAINING); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_BODY));
 }
 
 TEST_F(ShellLaunch, FailedCheckShowsItsDialogAndLaunchesNothing)
