@@ -15,6 +15,7 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_shellui.h"
 #include "shell/mt7_uimaction.h"
+#include "shell/mt7_uimactionlaunch.h"
 #include "shell/mt7_window.h"
 
 namespace {
@@ -157,6 +158,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return new mt7_uimActionSplashMultiPlayer(shell);
     if (!std::strcmp(name, "ovu_Action"))
         return new ovu_Action();
+    if (ovu_Action *action = mt7_NewLaunchAction(shell, name))
+        return action;
     return new mt7_uimActionNotYet(shell, name);
 }
 
