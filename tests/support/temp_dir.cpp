@@ -1,8 +1,10 @@
 #include "tests/support/temp_dir.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +25,29 @@ void make_parents(const std::string &file)
 
 }  // namespace
 
+// The game lower-cases the file names it builds, directories included (a
+// name joined to the base path): a folder name with capitals, as mkdtemp
+// makes them, would now and then send a test's files elsewhere. So the
+// random part of the name is lower case and digits only.
 Temp_Dir::Temp_Dir()
 {
     const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/mt7test.XXXXXX";
-    if (!mkdtemp(&pattern[0]))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const std::string prefix = std::string(base && *base ? base : "/tmp") + "/mt7test.";
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 pick(seed() ^ static_cast<unsigned>(getpid()));
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string candidate = prefix;
+        for (int i = 0; i < 10; ++i)
+            candidate += letters[pick() % (sizeof letters - 1)];
+        if (mkdir(candidate.c_str(), 0700) == 0) {
+            path_ = candidate;
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw std::runtime_error("no temporary folder could be made");
 }
 
 Temp_Dir::~Temp_Dir()
