@@ -21,6 +21,8 @@
 #include "shell/mt7_shelltables.h"
 #include "shell/mt7_tables.h"
 
+class mt7_CharacterConstruction;
+class mt7_GearConstruction;
 class mt7_LoadScrn;
 class mt7_MovieWindow;
 class mt7_switchAction;
@@ -172,6 +174,35 @@ public:
     ShellData *GetShellDataTransfer() const;
     SimData *GetSimDataTransfer() const;
 
+    // ---- game data the screens work on (not owned here) ----
+    mt7_CharacterConstruction *GetCharacterConstruction() const { return m_characterConstruction; }
+    void SetCharacterConstruction(mt7_CharacterConstruction *c) { m_characterConstruction = c; }
+    mt7_GearConstruction *GetGearConstruction() const { return m_gearConstruction; }
+    void SetGearConstruction(mt7_GearConstruction *g) { m_gearConstruction = g; }
+
+    // ---- the pilot screen's windows and lists ----
+    bool IsPilotScreenWindow(int window) const;
+    void create_PilotScreenWindow(int window);
+    void destroy_PilotScreenWindow(int window);
+    void create_CharacterStatsWindow();
+    void destroy_CharacterStatsWindow();
+    void create_CharacterRegisterWindow();
+    void destroy_CharacterRegisterWindow();
+    void create_CharacterInitialChassisImage();
+    void destroy_CharacterInitialChassisImage();
+    void create_CharacterInitialChassisNotes();
+    void destroy_CharacterInitialChassisNotes();
+    void create_CharacterInitialChassisPopupList();
+    void destroy_CharacterInitialChassisPopupList();
+    int add_CharacterListBoxItem(const char *name, unsigned long *id);
+    void remove_CharacterListBoxItem(const char *name);
+    int fill_CharacterListBoxItems();
+    void clear_CharacterListBoxItems();
+    int add_CharacterGearListBoxChassisItem(const char *name, unsigned long *id);
+    void remove_CharacterGearListBoxChassisItem(const char *name);
+    int fill_CharacterGearListBoxChassisItems();
+    void clear_CharacterGearListBoxChassisItems();
+
 private:
     void InitializeStringTable();
     void InitializeAssetStringTable();
@@ -198,6 +229,8 @@ private:
     mt7_LoadScrn *m_loadScreen = nullptr;
     mt7_MovieWindow *m_activeMovie = nullptr;
     Config *m_config = nullptr;
+    mt7_CharacterConstruction *m_characterConstruction = nullptr;
+    mt7_GearConstruction *m_gearConstruction = nullptr;
 };
 
 // The running shell object; set by shell_main right after construction.
