@@ -134,6 +134,12 @@ void mt7_chcActionSelect::FillCharacterStats(mt7_CharacterInfo *record)
 {
     if (!m_shell || !record)
         return;
+    // The texts go into the pop-up's controls, so it must be built first
+    // (the single-player screen builds it; a pop-up shown earlier has it).
+    if (!m_shell->DoesWindowExist(EW_CHARACTER_STATS)) {
+        m_shell->create_Window(EW_CHARACTER_STATS);
+        m_shell->HideWindow(EW_CHARACTER_STATS);
+    }
     char text[64];
     const mt7_CharacterInfo::Stats &s = record->stats;
     const struct {

@@ -33,7 +33,7 @@ ovu_Static *NewStatic(int c)
 
 bool mt7_ShellBase::IsPilotScreenWindow(int window) const
 {
-    return window == EW_CHARACTER_STATS || window == EW_CHARACTER_REGISTER ||
+    return window == EW_CHARACTER_LISTBOX || window == EW_CHARACTER_STATS || window == EW_CHARACTER_REGISTER ||
            window == EW_CHARACTER_INITCHASSIS_IMAGE || window == EW_CHARACTER_INITCHASSIS_NOTES ||
            window == EW_CHARACTER_INITCHASSIS_POPUPLIST;
 }
@@ -41,6 +41,7 @@ bool mt7_ShellBase::IsPilotScreenWindow(int window) const
 void mt7_ShellBase::create_PilotScreenWindow(int window)
 {
     switch (window) {
+    case EW_CHARACTER_LISTBOX: create_CharacterListBoxWindow(); break;
     case EW_CHARACTER_STATS: create_CharacterStatsWindow(); break;
     case EW_CHARACTER_REGISTER: create_CharacterRegisterWindow(); break;
     case EW_CHARACTER_INITCHASSIS_IMAGE: create_CharacterInitialChassisImage(); break;
@@ -53,6 +54,7 @@ void mt7_ShellBase::create_PilotScreenWindow(int window)
 void mt7_ShellBase::destroy_PilotScreenWindow(int window)
 {
     switch (window) {
+    case EW_CHARACTER_LISTBOX: destroy_CharacterListBoxWindow(); break;
     case EW_CHARACTER_STATS: destroy_CharacterStatsWindow(); break;
     case EW_CHARACTER_REGISTER: destroy_CharacterRegisterWindow(); break;
     case EW_CHARACTER_INITCHASSIS_IMAGE: destroy_CharacterInitialChassisImage(); break;
@@ -60,6 +62,23 @@ void mt7_ShellBase::destroy_PilotScreenWindow(int window)
     case EW_CHARACTER_INITCHASSIS_POPUPLIST: destroy_CharacterInitialChassisPopupList(); break;
     default: break;
     }
+}
+
+void mt7_ShellBase::create_CharacterListBoxWindow()
+{
+    if (!Ready() || m_windows[EW_CHARACTER_LISTBOX])
+        return;
+    create_ListBoxWindow(EW_CHARACTER_LISTBOX, EC_CHARACTER_LISTBOX_LB_NAME, EA_CHARACTER_LISTBOX_LB_NAME,
+                         new mt7_chcActionSelect(this));
+}
+
+void mt7_ShellBase::destroy_CharacterListBoxWindow()
+{
+    if (!Ready() || !m_windows[EW_CHARACTER_LISTBOX])
+        return;
+    // The list owns no items: they go first.
+    clear_CharacterListBoxItems();
+    destroy_ListBoxWindow(EW_CHARACTER_LISTBOX, EC_CHARACTER_LISTBOX_LB_NAME, EA_CHARACTER_LISTBOX_LB_NAME);
 }
 
 void mt7_ShellBase::create_CharacterStatsWindow()

@@ -184,6 +184,8 @@ public:
     bool IsPilotScreenWindow(int window) const;
     void create_PilotScreenWindow(int window);
     void destroy_PilotScreenWindow(int window);
+    void create_CharacterListBoxWindow();
+    void destroy_CharacterListBoxWindow();
     void create_CharacterStatsWindow();
     void destroy_CharacterStatsWindow();
     void create_CharacterRegisterWindow();
