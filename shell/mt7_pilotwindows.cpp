@@ -1,8 +1,8 @@
-// The pilot screen's own windows: the statistics pop-up, the registration
-// name field, the first chassis's picture, notes and pop-up list, and the
-// helpers that fill the pilot list and the chassis list from the game data.
-// The title, the pilot list and the chassis button are generic windows of
-// the dispatch.
+// The pilot screen's own windows: the pilot list, the statistics pop-up,
+// the registration name field, the first chassis's picture, notes and
+// pop-up list, and the squad screen's pilot biography; and the helpers that
+// fill the pilot list and the chassis list from the game data. The list
+// title and the chassis button are generic windows of the dispatch.
 #include "common/ovu_static.h"
 #include "common/ovu_textbox.h"
 #include "common/ovu_uniqueid.h"
@@ -33,7 +33,7 @@ ovu_Static *NewStatic(int c)
 
 bool mt7_ShellBase::IsPilotScreenWindow(int window) const
 {
-    return window == EW_CHARACTER_LISTBOX || window == EW_CHARACTER_STATS || window == EW_CHARACTER_REGISTER ||
+    return window == EW_PILOT_BIO || window == EW_CHARACTER_LISTBOX || window == EW_CHARACTER_STATS || window == EW_CHARACTER_REGISTER ||
            window == EW_CHARACTER_INITCHASSIS_IMAGE || window == EW_CHARACTER_INITCHASSIS_NOTES ||
            window == EW_CHARACTER_INITCHASSIS_POPUPLIST;
 }
@@ -41,6 +41,7 @@ bool mt7_ShellBase::IsPilotScreenWindow(int window) const
 void mt7_ShellBase::create_PilotScreenWindow(int window)
 {
     switch (window) {
+    case EW_PILOT_BIO: create_PilotBiographyWindow(); break;
     case EW_CHARACTER_LISTBOX: create_CharacterListBoxWindow(); break;
     case EW_CHARACTER_STATS: create_CharacterStatsWindow(); break;
     case EW_CHARACTER_REGISTER: create_CharacterRegisterWindow(); break;
@@ -54,6 +55,7 @@ void mt7_ShellBase::create_PilotScreenWindow(int window)
 void mt7_ShellBase::destroy_PilotScreenWindow(int window)
 {
     switch (window) {
+    case EW_PILOT_BIO: destroy_PilotBiographyWindow(); break;
     case EW_CHARACTER_LISTBOX: destroy_CharacterListBoxWindow(); break;
     case EW_CHARACTER_STATS: destroy_CharacterStatsWindow(); break;
     case EW_CHARACTER_REGISTER: destroy_CharacterRegisterWindow(); break;
@@ -147,6 +149,24 @@ void mt7_ShellBase::create_CharacterInitialChassisNotes()
     Store(EC_CHARACTER_INITCHASSIS_NOTES_TB,
           new ovu_TextBox(&err, ovu_UniqueId(), ControlName(EC_CHARACTER_INITCHASSIS_NOTES_TB), nullptr, nullptr),
           window);
+}
+
+void mt7_ShellBase::create_PilotBiographyWindow()
+{
+    if (!Ready() || m_windows[EW_PILOT_BIO])
+        return;
+    ovu_Window *window = MakeWindow(EW_PILOT_BIO, kOrdinary, 1);
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    Store(EC_PILOT_BIO_DISPLAY,
+          new ovu_TextBox(&err, ovu_UniqueId(), ControlName(EC_PILOT_BIO_DISPLAY), nullptr, nullptr), window);
+}
+
+void mt7_ShellBase::destroy_PilotBiographyWindow()
+{
+    if (!Ready() || !m_windows[EW_PILOT_BIO])
+        return;
+    DestroyControl(EC_PILOT_BIO_DISPLAY, -1);
+    DestroyWindowEntry(EW_PILOT_BIO);
 }
 
 void mt7_ShellBase::destroy_CharacterInitialChassisNotes()

@@ -186,6 +186,8 @@ public:
     void destroy_PilotScreenWindow(int window);
     void create_CharacterListBoxWindow();
     void destroy_CharacterListBoxWindow();
+    void create_PilotBiographyWindow();
+    void destroy_PilotBiographyWindow();
     void create_CharacterStatsWindow();
     void destroy_CharacterStatsWindow();
     void create_CharacterRegisterWindow();

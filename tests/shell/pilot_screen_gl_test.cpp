@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ovu_listbox.h"
+#include "common/ovu_textbox.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_item.h"
@@ -242,6 +243,11 @@ TEST_F(PilotScreen, ListsFillFromTheGameData)
     ASSERT_NE(chassis, nullptr);
     EXPECT_EQ(0, chassis->NumItems());
     EXPECT_EQ(0, shell->fill_CharacterGearListBoxChassisItems());
+
+    shell->create_Window(EW_PILOT_BIO);
+    ASSERT_NE(nullptr, dynamic_cast<ovu_TextBox *>(shell->GetControl(EC_PILOT_BIO_DISPLAY)));
+    shell->destroy_Window(EW_PILOT_BIO);
+    EXPECT_EQ(nullptr, shell->GetWindow(EW_PILOT_BIO));
 
     // The statistics texts ride on their background.
     shell->create_Window(EW_CHARACTER_STATS);
