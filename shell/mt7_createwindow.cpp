@@ -12,6 +12,7 @@
 #include "host/mt7_log.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_multicolorbutton.h"
+#include "shell/mt7_pilotscreen.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_shellui.h"
 #include "shell/mt7_uimaction.h"
@@ -45,8 +46,8 @@ const int kButtons[] = {0, 1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 23, 66, 67,
                         71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
                         89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102};
 const int kStatics[] = {5, 17, 21, 25, 27, 39, 43, 115, 153, 156, 159};
-const int kListBoxes[] = {18, 48, 49, 57, 58, 59, 60, 63, 64, 114, 116, 117, 147, 148};
-const int kPopups[] = {24, 50, 51, 52, 54, 152};
+const int kListBoxes[] = {48, 49, 57, 58, 59, 60, 63, 64, 114, 116, 117, 147, 148};
+const int kPopups[] = {50, 51, 52, 54, 152};
 // window, ranger, first label, last label, slot
 const int kRangers[][5] = {{41, 91, 92, 95, 29},     {42, 96, 97, 100, 30},
                            {44, 102, 103, 106, 31},  {45, 107, 108, 111, 32},
@@ -160,6 +161,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return new ovu_Action();
     if (ovu_Action *action = mt7_NewLaunchAction(shell, name))
         return action;
+    if (ovu_Action *pilots = mt7_NewPilotScreenAction(shell, name))
+        return pilots;
     return new mt7_uimActionNotYet(shell, name);
 }
 
@@ -227,7 +230,10 @@ void mt7_ShellBase::create_Window(int window)
                 create_DebriefBodyWindow();
             break;
         default:
-            create_NotYetBuilt(w);
+            if (IsPilotScreenWindow(w))
+                create_PilotScreenWindow(w);
+            else
+                create_NotYetBuilt(w);
             break;
         }
     }
@@ -276,6 +282,7 @@ void mt7_ShellBase::destroy_Window(int window)
                 destroy_DebriefBodyWindow();
             break;
         default:
+            destroy_PilotScreenWindow(w);
             break;
         }
     }

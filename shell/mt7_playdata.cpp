@@ -397,3 +397,21 @@ void mt7_ShellBase::ShutdownMultiPlay()
     DestroyNetShellAssets();
     m_multiPlay = false;
 }
+
+void mt7_ShellBase::SetCharacterConstruction(mt7_CharacterConstruction *c)
+{
+    if (c != m_characters)
+        delete m_characters;
+    m_characters = c;
+    if (m_saves)
+        WireSaveGames();
+}
+
+void mt7_ShellBase::SetGearConstruction(mt7_GearConstruction *g)
+{
+    if (g != m_gearConstruction)
+        delete m_gearConstruction;
+    m_gearConstruction = g;
+    if (m_saves)
+        WireSaveGames();
+}

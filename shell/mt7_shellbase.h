@@ -226,6 +226,37 @@ public:
     bool HistoricalPlayReady() const { return m_historicalPlay; }
     bool InstantActionReady() const { return m_instantAction; }
     bool MultiPlayReady() const { return m_multiPlay; }
+    // Hands the shell other game data (tests build their own): the shell
+    // deletes what it held and owns what it is given.
+    void SetCharacterConstruction(mt7_CharacterConstruction *c);
+    void SetGearConstruction(mt7_GearConstruction *g);
+
+    // ---- the pilot screen's windows and lists ----
+    bool IsPilotScreenWindow(int window) const;
+    void create_PilotScreenWindow(int window);
+    void destroy_PilotScreenWindow(int window);
+    void create_CharacterListBoxWindow();
+    void destroy_CharacterListBoxWindow();
+    void create_PilotBiographyWindow();
+    void destroy_PilotBiographyWindow();
+    void create_CharacterStatsWindow();
+    void destroy_CharacterStatsWindow();
+    void create_CharacterRegisterWindow();
+    void destroy_CharacterRegisterWindow();
+    void create_CharacterInitialChassisImage();
+    void destroy_CharacterInitialChassisImage();
+    void create_CharacterInitialChassisNotes();
+    void destroy_CharacterInitialChassisNotes();
+    void create_CharacterInitialChassisPopupList();
+    void destroy_CharacterInitialChassisPopupList();
+    int add_CharacterListBoxItem(const char *name, unsigned long *id);
+    void remove_CharacterListBoxItem(const char *name);
+    int fill_CharacterListBoxItems();
+    void clear_CharacterListBoxItems();
+    int add_CharacterGearListBoxChassisItem(const char *name, unsigned long *id);
+    void remove_CharacterGearListBoxChassisItem(const char *name);
+    int fill_CharacterGearListBoxChassisItems();
+    void clear_CharacterGearListBoxChassisItems();
 
 private:
     // Frees every game-data object (the destructor's part).

@@ -4,7 +4,9 @@
 #include "common/ovu_shellui.h"
 #include "common/ovu_ui.h"
 #include "host/mt7_log.h"
+#include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_moviewindow.h"
+#include "shell/mt7_pilotscreen.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_uimactionlaunch.h"
 #include "shell/netshell/netshell.h"
@@ -176,11 +178,14 @@ void mt7_uimActionBack::Execute(ovu_Control *, unsigned long action, unsigned lo
     HandleSpecialPostTransitionCases();
 }
 
-// The cases of the pilot, gear construction and instant-action screens
-// follow with those screens; the one that remains is the gear lab's flag.
+// Leaving the pilot screen hides its pilot buttons; the cases of the gear
+// construction and instant-action screens follow with those screens.
 void mt7_uimActionBack::HandleSpecialPreTransitionCases()
 {
-    if (m_currentTransition.Contains(EW_GEAR_NOTES_STATS) &&
+    if (m_currentTransition.Contains(EW_CHARACTER_LISTBOX)) {
+        mt7_CharacterConstruction *pilots = m_shell->GetCharacterConstruction();
+        mt7_HideCharacterOptions(m_shell, pilots ? &pilots->Inventory() : nullptr);
+    } else if (m_currentTransition.Contains(EW_GEAR_NOTES_STATS) &&
         m_currentTransition.Contains(EW_GEAR_HARDPOINTS) &&
         m_currentTransition.Contains(EW_GEAR_PERKFLAWS))
         m_shell->SetIntAtt(MT7_ATT_GEAR_LAB, 0);
@@ -195,7 +200,11 @@ void mt7_uimActionBack::RestartMenuSound()
 
 void mt7_uimActionBack::HandleSpecialPostTransitionCases()
 {
-    if (m_currentTransition.Contains(EW_SPLASH_BACK)) {
+    if (m_currentTransition.Contains(EW_CHARACTER_LISTBOX)) {
+        mt7_CharacterConstruction *pilots = m_shell->GetCharacterConstruction();
+        mt7_ShowCharacterOptions(m_shell, pilots ? &pilots->Inventory() : nullptr);
+        RestartMenuSound();
+    } else if (m_currentTransition.Contains(EW_SPLASH_BACK)) {
         const int modes[] = {MT7_ATT_INSTANT_ACTION, MT7_ATT_HISTORICAL, MT7_ATT_TRAINING};
         for (int att : modes) {
             if (m_shell->GetIntAtt(att) == 1) {

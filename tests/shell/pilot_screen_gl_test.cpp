@@ -1,0 +1,261 @@
+// The pilot screen as a new player uses it: the new-pilot button, a name
+// typed on the keyboard, register, the pilot in the list and its record in
+// the preference directory; a name taken already; selecting, the statistics
+// pop-up, and deleting with the confirmation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/ovu_listbox.h"
+#include "common/ovu_textbox.h"
+#include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_item.h"
+#include "shell/mt7_pilotscreen.h"
+#include "shell/mt7_popuplist.h"
+#include "shell/mt7_textfield.h"
+#include "tests/shell/item_files.h"
+#include "tests/shell/pref_session.h"
+#include "tests/shell/shell_run_fixture.h"
+
+namespace {
+
+class PilotScreen : public ShellRunFixture {
+protected:
+    void SetUp() override
+    {
+        ShellRunFixture::SetUp();
+        pilots.m_memMap = &items;
+        // Four chassis; the third is a new pilot's default, the multiplayer
+        // one is never offered.
+        const struct {
+            const char *name;
+            int role;
+        } chassis[] = {{"Warden", 1}, {"Lancer", 2}, {"Strider", 1}, {"Bastion", 1}};
+        for (const auto &c : chassis) {
+            auto *node = new mt7_GearInventory::ChassisNode;
+            node->name = c.name;
+            node->r = c.role;
+            node->notes = std::string(c.name) + " notes";
+            gear.gearInventory.m_chassis.AddTail(node);
+        }
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        shell->SetCharacterConstruction(&pilots);
+        shell->SetGearConstruction(&gear);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, 0);
+        Settle();
+        // The single-player button's screen (the pilot list with its
+        // buttons) over the single-player menu.
+        ClickControl(EC_SPLASH_ALL_SINGLES_BTN);
+        ASSERT_TRUE(shell->IsWindowShown(EW_SPLASH_SINGLE_PLAYER));
+        static const int kPilotScreen[] = {EW_BACK_CHARACTER_SCRN, EW_CHARACTER_LISTBOX_TITLE,
+                                           EW_CHARACTER_LISTBOX, -1};
+        mt7_uimAction::ChangeScreen(shell, EB_SINGLE_PLAYER, kPilotScreen);
+        mt7_ShowCharacterOptions(shell, &pilots.Inventory());
+        Settle();
+    }
+    void TearDown() override
+    {
+        ShellRunFixture::TearDown();
+        // The shell is gone: the game data may go.
+    }
+    void Type(const char *text)
+    {
+        for (const char *p = text; *p; ++p) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = static_cast<SDLKey>(tolower(*p));
+            e.key.keysym.unicode = static_cast<Uint16>(*p);
+            SDL_PushEvent(&e);
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            SDL_PushEvent(&e);
+        }
+        const std::string want = text;
+        EXPECT_TRUE(PassUntil([&] { return Field() && want == Field()->GetRealText(); }))
+            << (Field() ? Field()->GetRealText() : "no field") << " focus " << (ovu_Control::GetKeyboardFocus() == Field());
+    }
+    mt7_TextField *Field() { return dynamic_cast<mt7_TextField *>(shell->GetControl(EC_CHARACTER_REGISTER_NAME_INPUT)); }
+    ovu_ListBox *List() { return dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_CHARACTER_LISTBOX_LB_NAME)); }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> out;
+        for (long i = 0; List() && i < List()->NumItems(); ++i)
+            out.push_back(List()->GetItemByIndex(i)->GetText());
+        return out;
+    }
+    bool Exists(const std::string &name) { return access(pref.File(name).c_str(), F_OK) == 0; }
+    void Register(const char *name)
+    {
+        ClickControl(EC_LOW_NEW_PILOT_BTN);
+        ASSERT_TRUE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
+        Type(name);
+        ClickControl(EC_LOW_REGISTER_PILOT_BTN);
+    }
+
+    Pref_Session pref;
+    Folder_Items items{vesk_getprefpath()};
+    // Handed to the shell, which owns them from then on.
+    mt7_CharacterConstruction &pilots = *new mt7_CharacterConstruction;
+    mt7_GearConstruction &gear = *new mt7_GearConstruction;
+};
+
+TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
+{
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_NEW_PILOT));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DELETE_PILOT));   // nobody to delete yet
+
+    ClickControl(EC_LOW_NEW_PILOT_BTN);
+    for (int w : {EW_CHARACTER_REGISTER, EW_LOW_REGISTER_PILOT, EW_CHARACTER_INITCHASSIS_IMAGE,
+                  EW_CHARACTER_INITCHASSIS_NOTES, EW_CHARACTER_INITCHASSIS_BTN, EW_BACK_CHARACTER_SCRN})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << w;
+    EXPECT_FALSE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_NEW_PILOT));
+    EXPECT_STREQ("Strider", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_BTN_BTN))->GetText());
+
+    // Register with nothing typed: nothing happens.
+    ClickControl(EC_LOW_REGISTER_PILOT_BTN);
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
+    EXPECT_FALSE(Exists("chinvtry.txt"));
+
+    // The typed name is drawn in the field.
+    const tagRECT field = ScreenRect(EC_CHARACTER_REGISTER_NAME_INPUT);
+    std::vector<Uint32> empty = Capture(field);
+    ClickControl(EC_CHARACTER_REGISTER_NAME_INPUT);   // the button took the keyboard
+    Type("Ada");
+    Settle();
+    EXPECT_GT(Differ(empty, Capture(field)), 20);
+
+    // The first chassis comes from the pop-up list: single-player chassis only.
+    ClickControl(EC_CHARACTER_INITCHASSIS_BTN_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_CHARACTER_INITCHASSIS_POPUPLIST));
+    auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_POPUPLIST_PL_CHASSIS));
+    ASSERT_NE(chassis, nullptr);
+    ASSERT_EQ(3, chassis->NumItems());
+    EXPECT_STREQ("Bastion", chassis->GetItemByIndex(2)->GetText());
+    chassis->SelectItem(2L);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_CHARACTER_INITCHASSIS_POPUPLIST));
+    EXPECT_STREQ("Bastion", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_BTN_BTN))->GetText());
+
+    ClickControl(EC_LOW_REGISTER_PILOT_BTN);
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    EXPECT_FALSE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_PILOT));
+    EXPECT_EQ(std::vector<std::string>{"Ada"}, Names());
+    ASSERT_NE(List()->GetSelectedItem(), nullptr);
+    EXPECT_STREQ("Ada", List()->GetSelectedItem()->GetText());
+    EXPECT_TRUE(Exists("00000000.chr"));
+    EXPECT_TRUE(Exists("chinvtry.txt"));
+
+    // What is on disk is a pilot a later start finds, with its chassis.
+    {
+        mt7_CharacterConstruction later;
+        later.m_memMap = &items;
+        ASSERT_EQ(mt7_CharacterConstruction::OK, later.LoadCharacterInventory("CHINVTRY"));
+        mt7_CharacterConstruction::ERRCODE err;
+        mt7_CharacterInfo *ada = later.SelectCharacterInfo(&err, "Ada");
+        ASSERT_NE(ada, nullptr);
+        EXPECT_STREQ("Bastion", ada->gearChassis.string());
+    }
+
+    // A name taken already: the dialog, nothing saved; OK leaves the
+    // registration screen as it was.
+    Register("Ada");
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_CHARACTER_EXISTS));
+    ClickControl(EC_DLG_CHARACTER_EXISTS_PANE_OK);
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_CHARACTER_EXISTS));
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
+    EXPECT_FALSE(Exists("00000001.chr"));
+    ClickControl(EC_BACK_CHARACTER_SCRN_BACK);
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+
+    Register("Bo");
+    EXPECT_EQ((std::vector<std::string>{"Ada", "Bo"}), Names());
+    EXPECT_TRUE(Exists("00000001.chr"));
+    EXPECT_STREQ("Bo", pilots.Current()->name.string());
+
+    // A click on Ada's row makes her the current pilot.
+    ovu_Item *row = List()->GetItemByIndex(0);
+    tagRECT r = {static_cast<int>(row->X()), static_cast<int>(row->Y()),
+                 static_cast<int>(row->X() + row->Width()), static_cast<int>(row->Y() + row->Height())};
+    row->ToScreen(&r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_NE(pilots.Current(), nullptr);
+    EXPECT_STREQ("Ada", pilots.Current()->name.string());
+
+    // Her statistics pop up (the list's right-button report).
+    pilots.Current()->stats.kills = 7;
+    pilots.Current()->stats.accuracy = 12.5f;
+    mt7_chcActionSelect select(shell);
+    select.Execute(List(), 9, 0);
+    Settle();
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_STATS));
+    EXPECT_STREQ("7", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_KILLS_VAL))->GetText());
+    EXPECT_STREQ("12.50 %", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_ACC_VAL))->GetText());
+    EXPECT_GT(Visible(EW_CHARACTER_STATS), 100);
+    shell->HideWindow(EW_CHARACTER_STATS);
+    mt7_uimAction::m_current_popup = -1;
+
+    // Delete, answer no, then yes: Ada's record goes, Bo stays.
+    ClickControl(EC_LOW_DELETE_PILOT_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_DELETE_PILOT));
+    ClickControl(EC_DLG_DELETE_PILOT_PANE_NO);
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_DELETE_PILOT));
+    EXPECT_TRUE(Exists("00000000.chr"));
+    ClickControl(EC_LOW_DELETE_PILOT_BTN);
+    ClickControl(EC_DLG_DELETE_PILOT_PANE_YES);
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_DELETE_PILOT));
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_PILOT));
+    EXPECT_EQ(std::vector<std::string>{"Bo"}, Names());
+    EXPECT_FALSE(Exists("00000000.chr"));
+    EXPECT_TRUE(Exists("00000001.chr"));
+    // The inventory on disk names only Bo now.
+    mt7_CharacterConstruction later;
+    later.m_memMap = &items;
+    ASSERT_EQ(mt7_CharacterConstruction::OK, later.LoadCharacterInventory("CHINVTRY"));
+    EXPECT_EQ(1u, later.Inventory().Nodes().GetCount());
+    EXPECT_NE(nullptr, later.Inventory().FindCharacter("Bo"));
+}
+
+TEST_F(PilotScreen, ListsFillFromTheGameData)
+{
+    pilots.Inventory().AddCharacter("A", "00000001", false);
+    pilots.Inventory().AddCharacter("B", "00000002", false);
+    pilots.Inventory().AddCharacter("C", "00000003", false);
+    EXPECT_EQ(3, shell->fill_CharacterListBoxItems());
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), Names());
+    EXPECT_EQ(3, shell->fill_CharacterListBoxItems());
+    EXPECT_EQ(6u, Names().size());
+    shell->clear_CharacterListBoxItems();
+    EXPECT_TRUE(Names().empty());
+
+    // Only multiplayer chassis: nothing to offer a new pilot.
+    for (auto *l = gear.gearInventory.m_chassis.GetHead(); l; l = l->next)
+        l->element->r = 2;
+    shell->destroy_Window(EW_CHARACTER_INITCHASSIS_POPUPLIST);
+    shell->create_Window(EW_CHARACTER_INITCHASSIS_POPUPLIST);
+    auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_POPUPLIST_PL_CHASSIS));
+    ASSERT_NE(chassis, nullptr);
+    EXPECT_EQ(0, chassis->NumItems());
+    EXPECT_EQ(0, shell->fill_CharacterGearListBoxChassisItems());
+
+    shell->create_Window(EW_PILOT_BIO);
+    ASSERT_NE(nullptr, dynamic_cast<ovu_TextBox *>(shell->GetControl(EC_PILOT_BIO_DISPLAY)));
+    shell->destroy_Window(EW_PILOT_BIO);
+    EXPECT_EQ(nullptr, shell->GetWindow(EW_PILOT_BIO));
+
+    // The statistics texts ride on their background.
+    shell->create_Window(EW_CHARACTER_STATS);
+    EXPECT_EQ(shell->GetControl(EC_CHARACTER_STATS_BG), shell->GetControl(EC_CHARACTER_STATS_BG_SORTIES_VAL)->GetParent());
+    shell->destroy_Window(EW_CHARACTER_STATS);
+    EXPECT_EQ(nullptr, shell->GetControl(EC_CHARACTER_STATS_BG_SORTIES_VAL));
+    EXPECT_EQ(nullptr, shell->GetWindow(EW_CHARACTER_STATS));
+}
+
+}  // namespace
