@@ -56,12 +56,6 @@ const Hard_Point_Field HARD_POINT_FIELDS[] = {
     {36, 17, 1},   // damaged, low byte
 };
 
-uint32_t Read_Word(const uint8_t *at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
-}
-
 void Write_Word(uint8_t *at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)

@@ -4,6 +4,7 @@
 
 #include "gameobjs/damage.h"
 #include "render/frame_counter.h"
+#include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 
@@ -424,4 +425,12 @@ CCollBullet::~CCollBullet()
 {
     // The table is this object's own.
     preMatrixTable = nullptr;
+}
+
+void CCollElement::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
+{
+    if (firstCollision)
+        DrawBox(m, camera, velocityBox, 255, 0, 0, 64);
+    else
+        DrawBox(m, camera, velocityBox, 0, 128, 0, 64);
 }

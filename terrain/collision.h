@@ -67,6 +67,8 @@ void Reset_Collision_Hooks();
 // Partners an element remembers as tested in one frame.
 constexpr int MAX_TESTED = 16;
 
+class Camera_Class;
+
 class CCollElement : public Ref_Class {
 public:
     // A registered element; the object's reference is handed over.
@@ -86,6 +88,9 @@ public:
     virtual bool TerrainCollide(double dt);
     virtual void ClusterCleanUp() { terrainFraction = 100.0; }
     virtual void ProcessCollisionDamages() {}
+    // The debug view: the element's box, red when it has a contact this
+    // frame and green otherwise (the terrain draws it under Draw_Boxes).
+    virtual void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera);
 
     void CreateMovingBox(double dt);
     void CreateStaticBox(double dt);

@@ -5,8 +5,11 @@
 #include "util/dp_crc32.h"
 #include "util/lexical.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "util/fileio.h"
 
 CMetaClass *(*Surface_Reserve_Sound)(const char *name) = nullptr;
 TSurfaceQualityTable *SurfaceQualityTable = nullptr;
@@ -72,6 +75,14 @@ TSurfaceQualityTable::~TSurfaceQualityTable()
             e.info.waveSound->Release();
 }
 
+// A number of the text forms; an infinity or a NaN leaves the value as it was.
+static void Read_Number(const char *text, float &out)
+{
+    const float value = float(atof(text));
+    if (std::isfinite(value))
+        out = value;
+}
+
 bool TSurfaceQualityTable::Load(FILE *file)
 {
     if (!file)
@@ -108,8 +119,8 @@ bool TSurfaceQualityTable::LoadEntry(FILE *file, TSurface *e)
         case SURFACE_INDEX: lexer.Get_String(file, value); e->index = atoi(value); break;
         case SURFACE_DAMAGE: lexer.Get_String(file, value); e->info.damage = atoi(value); break;
         case SURFACE_FLAGS: lexer.Get_String(file, value); e->info.flags = atoi(value); break;
-        case SURFACE_FRICTION: lexer.Get_String(file, value); e->info.friction = float(atof(value)); break;
-        case SURFACE_MOVEMENT_COST: lexer.Get_String(file, value); e->info.movementCost = float(atof(value)); break;
+        case SURFACE_FRICTION: lexer.Get_String(file, value); Read_Number(value, e->info.friction); break;
+        case SURFACE_MOVEMENT_COST: lexer.Get_String(file, value); Read_Number(value, e->info.movementCost); break;
         case SURFACE_COLOR: lexer.Get_String(file, value); Read_Triplet(value, e->color); break;
         case SURFACE_DUST_COLOR:
             lexer.Get_String(file, value);
@@ -301,4 +312,86 @@ void Get_Surface_Color(double x, double, double z, unsigned char &c0, unsigned c
         return;
     const TSurface *e = (*SurfaceQualityTable)[Terrain->GetSurfaceQuality(float(x), float(z))];
     c0 = e->color[0], c1 = e->color[1], c2 = e->color[2];
+}
+
+// The stand-alone text file, named after the table. Nothing in the game
+// reads or writes it; it keeps the index, colour, name, friction and damage.
+int TSurfaceQualityTable::Save()
+{
+    FILE *file = fopen(Make_File_Name(Name ? Name : ""), "wt");
+    if (!file)
+        return 0;
+    fprintf(file, "#SurfaceQuality\nNumEntries=%d\n\n", count);
+    for (int i = 0; i < count; ++i) {
+        const TSurface &e = entries[i];
+        fprintf(file, "%d\nRGB=%d,%d,%d\n%s\n{\nFriction=%4.4f\nDamage=%d\n}\n\n", e.index, e.color[0], e.color[1],
+                e.color[2], e.name, e.info.friction, e.info.damage);
+    }
+    return fclose(file) == 0;
+}
+
+namespace {
+
+// The next line of the stand-alone file without its line end; false at the
+// end of the file.
+bool Next_Line(FILE *file, char *line, int size)
+{
+    if (!fgets(line, size, file))
+        return false;
+    line[strcspn(line, "\r\n")] = '\0';
+    return true;
+}
+
+// One entry of the stand-alone file: index, "RGB=", the name (which may be
+// empty), "{", "Friction=", "Damage=", "}".
+bool Read_Stand_Alone_Entry(FILE *file, TSurface &e)
+{
+    char line[LEXICAL_STRING_SIZE];
+    do {
+        if (!Next_Line(file, line, sizeof line))
+            return false;
+    } while (!line[0]);   // the empty line between entries
+    int index, c0, c1, c2, damage;
+    float friction;
+    char name[SURFACE_NAME_SIZE];
+    if (sscanf(line, "%d", &index) != 1 || !Next_Line(file, line, sizeof line) ||
+        sscanf(line, "RGB=%d,%d,%d", &c0, &c1, &c2) != 3 || !Next_Line(file, line, sizeof line))
+        return false;
+    snprintf(name, sizeof name, "%.31s", line);
+    if (!Next_Line(file, line, sizeof line) || strcmp(line, "{") != 0 || !Next_Line(file, line, sizeof line) ||
+        sscanf(line, "Friction=%f", &friction) != 1 || !std::isfinite(friction) ||
+        !Next_Line(file, line, sizeof line) || sscanf(line, "Damage=%d", &damage) != 1 ||
+        !Next_Line(file, line, sizeof line) || strcmp(line, "}") != 0)
+        return false;
+    e.index = index;
+    e.color[0] = uint8_t(c0);
+    e.color[1] = uint8_t(c1);
+    e.color[2] = uint8_t(c2);
+    memcpy(e.name, name, sizeof e.name);
+    e.info.friction = friction;
+    e.info.damage = damage;
+    return true;
+}
+
+}  // namespace
+
+int TSurfaceQualityTable::Load()
+{
+    FILE *file = fopen(Make_File_Name(Name ? Name : ""), "rt");
+    if (!file)
+        return 0;
+    char line[LEXICAL_STRING_SIZE];
+    bool ok = Next_Line(file, line, sizeof line) && strncmp(line, "#SurfaceQuality", 15) == 0 &&
+              Next_Line(file, line, sizeof line) && strncmp(line, "NumEntries=", 11) == 0;
+    if (ok) {
+        const long wanted = strtol(line + 11, nullptr, 10);
+        const int n = static_cast<int>(wanted < 0 ? 0 : wanted > SURFACE_TABLE_SIZE ? SURFACE_TABLE_SIZE : wanted);
+        int read = 0;
+        while (read < n && Read_Stand_Alone_Entry(file, entries[read]))
+            ++read;
+        ok = read == n;
+        count = read;
+    }
+    fclose(file);
+    return ok;
 }

@@ -75,6 +75,12 @@ public:
     virtual bool LoadEntry(FILE *file, TSurface *entry);
     virtual bool Save(FILE *file);
     virtual bool SaveEntry(FILE *file, TSurface *entry);
+    // The stand-alone text file named after the table ("#SurfaceQuality",
+    // "NumEntries=", then index, "RGB=", name and the friction and damage
+    // block of each entry). Load answers 0 for another first or second line
+    // or an entry that does not read (the entries read before it stay).
+    int Save() override;
+    int Load() override;
 
     // Clamped into the entries in use (an empty table answers entry 0).
     TSurface *operator[](int i);

@@ -177,6 +177,8 @@ private:
 
 // The mission's terrain; null outside a mission.
 extern CTerrain *Terrain;
+// Debug view: the terrain draws the boxes of its registered elements.
+extern bool Draw_Boxes;
 // The water square's material (texture "mt44sa1.bmp"), made by every
 // terrain and released by its destructor.
 extern FACE_MATERIAL *WaterMaterial;

@@ -13,6 +13,7 @@
 #include "render/fog.h"
 #include "render/frame_counter.h"
 #include "render/light.h"
+#include "effects/effects.h"
 #include "terrain/tile_triangulators.h"
 #include "terrain/water.h"
 #include "util/processor.h"
@@ -120,10 +121,19 @@ bool CTerrain::Compute_Bounding_Rectangle(int rect[4], Camera_Class *camera)
     return true;
 }
 
-void CTerrain::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
+bool Draw_Boxes = false;
+
+void CTerrain::Submit_Geometry(Matrix_3D_Class &transform, Camera_Class &camera)
 {
     FrameCounter = static_cast<uint16_t>((FrameCounter + 1) & FRAME_COUNTER_WRAP);
     Compute_Diffuse_Intensity(camera);
+    if (Draw_Boxes) {
+        for (int which : {ALL_ELEMENTS, PROJECTILE_ELEMENTS}) {
+            COLLISION_LIST *list = collisionLists[which];
+            for (CCollElement **e = list ? list->Begin() : nullptr; e; e = list->Next())
+                (*e)->Submit_Geometry(transform, camera);
+        }
+    }
     // A space map's clusters have no ground but still carry the objects
     // registered in them.
     if (zone) {
@@ -172,11 +182,8 @@ int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *co
 int CCluster::Build(Camera_Class &camera, int *, long *, const uint32_t *, SHORT_VECTOR_3D *)
 {
     // The objects registered here; one registered in several clusters is
-    // drawn by the first of them this frame. The weather over the cluster is
-    // drawn here once it exists.
-    if (!collisionList)
-        return 0;
-    for (CCollElement **e = collisionList->Begin(); e; e = collisionList->Next()) {
+    // drawn by the first of them this frame. Then the weather over it.
+    for (CCollElement **e = collisionList ? collisionList->Begin() : nullptr; e; e = collisionList->Next()) {
         CCollElement *element = *e;
         Hierarchy_Object_Class *object = element->GetObject();
         if (!element->IsItDrawable() || !object || object->GetFrameCounter() == (FrameCounter & FRAME_COUNTER_WRAP))
@@ -188,6 +195,10 @@ int CCluster::Build(Camera_Class &camera, int *, long *, const uint32_t *, SHORT
                 object->Submit_Geometry(element->preMatrixTable, element->ElementAmount, camera);
         }
         object->SetFrameCounter(FrameCounter);
+    }
+    if (MotherOfAllStorms && MotherOfAllStorms->IsWeatherOn()) {
+        Vector_3D_Class corner(xMin, highestPoint, zMin);
+        MotherOfAllStorms->Render(this, corner, camera, hasWater != 0);
     }
     return 0;
 }

@@ -644,6 +644,39 @@ TEST_F(Collision_Test, AClusterDrawsItsDrawableObjectsOncePerFrame)
     screen->Release();
 }
 
+// The debug view: the terrain draws the boxes of its elements when asked,
+// red for an element with a contact this frame, green otherwise.
+TEST_F(Collision_Test, DebugBoxesAreRedWithAContactAndGreenWithout)
+{
+    Graphic_Buffer_Class *screen = new Graphic_Buffer_Class(640, 480, 4);
+    {
+        Recording_Camera camera{screen};
+        Matrix_3D_Class eye = At(64, 12, 84);
+        camera.Set_Transform(eye);
+        CCollElement *post = Register(Make("post", 2, 64, 12, 64), false);
+        ASSERT_NE(post, nullptr);
+        auto colours = [&] {
+            camera.Polygons.clear();
+            Matrix_3D_Class identity = Identity_Matrix;
+            post->Submit_Geometry(identity, camera);
+            std::vector<uint32_t> out;
+            for (const auto &p : camera.Polygons)
+                out.push_back(p.vertices.at(0).color);
+            return out;
+        };
+        std::vector<uint32_t> green = colours();
+        ASSERT_FALSE(green.empty());
+        for (uint32_t c : green)
+            EXPECT_EQ(c, 0x40008000u);
+        COLLISION_INFO contact{};
+        post->firstCollision = &contact;
+        for (uint32_t c : colours())
+            EXPECT_EQ(c, 0x400000FFu);
+        post->firstCollision = nullptr;
+    }
+    screen->Release();
+}
+
 TEST_F(Collision_Test, ProjectilesWithABodyWalkTheClustersAlongTheirPath)
 {
     struct Case {

@@ -5,10 +5,15 @@
 #include "terrain/terrain.h"
 
 #include "util/dp_crc32.h"
+#include "util/fileio.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -184,4 +189,75 @@ TEST(Surface_Table, SurfaceUnderAPointOfTheTerrain)
     EXPECT_EQ(c0, 90);
     Terrain = saved_terrain;
     SurfaceQualityTable = saved_table;
+}
+
+// A friction that is no number keeps the entry's default.
+TEST(Surface_Table, NonFiniteFrictionKeepsTheDefault)
+{
+    for (const char *word : {"inf", "nan", "-inf"}) {
+        TSurfaceQualityTable table("SurfQua");
+        FILE *f = Text(std::string("{\n\tNumEntries:\t1\n\n\tName:\tice\n\t{\n\t\tFriction:\t") + word +
+                       "\n\t\tMovementCost:\t" + word + "\n\t}\n\n}");
+        ASSERT_TRUE(table.Load(f));
+        fclose(f);
+        EXPECT_FLOAT_EQ(table[0]->info.friction, 1.0f) << word;
+        EXPECT_TRUE(std::isfinite(table[0]->info.movementCost)) << word;
+    }
+}
+
+// The stand-alone file named after the table: written, read back, and
+// refused when its header lines are not the table's.
+TEST(Surface_Table, StandAloneFileRoundTripsAndChecksItsHeader)
+{
+    // File names are lower-cased and joined to the base path: work in a
+    // folder of our own with the base path "./".
+    char dir_template[] = "/tmp/srfcqualXXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    Set_Path("./");
+    const std::string name = "surfaces.txt";
+    TSurfaceQualityTable table(name.c_str());
+    FILE *f = Text(BLOCK);
+    ASSERT_TRUE(table.Load(f));
+    fclose(f);
+    ASSERT_EQ(table.Save(), 1);
+
+    TSurfaceQualityTable back(name.c_str());
+    ASSERT_EQ(back.Load(), 1);
+    ASSERT_EQ(back.getNumEntries(), 3);
+    EXPECT_STREQ(back[1]->name, "rock");
+    EXPECT_EQ(back[1]->color[2], 120);
+    EXPECT_FLOAT_EQ(back[1]->info.friction, 0.9f);
+    EXPECT_EQ(back[1]->info.damage, 3);
+    EXPECT_EQ(back[2]->index, table[2]->index);
+    EXPECT_STREQ(back[2]->name, "");   // an entry without a name reads back without one
+
+    const struct {
+        const char *what, *text;
+        int entries;
+    } bad[] = {
+        {"another first line", "#Surfaces\nNumEntries=1\n\n0\nRGB=1,2,3\nmud\n{\nFriction=0.5\nDamage=0\n}\n", 0},
+        {"no count line", "#SurfaceQuality\nCount=1\n", 0},
+        {"entry cut short", "#SurfaceQuality\nNumEntries=2\n\n0\nRGB=1,2,3\nmud\n{\nFriction=0.5\nDamage=0\n}\n\n1\nRGB=", 1},
+        {"friction that is no number", "#SurfaceQuality\nNumEntries=1\n\n0\nRGB=1,2,3\nmud\n{\nFriction=nan\nDamage=0\n}\n", 0},
+    };
+    for (const auto &c : bad) {
+        FILE *w = fopen(name.c_str(), "w");
+        ASSERT_NE(w, nullptr);
+        fputs(c.text, w);
+        fclose(w);
+        TSurfaceQualityTable t(name.c_str());
+        EXPECT_EQ(t.Load(), 0) << c.what;
+        if (c.entries) {
+            EXPECT_EQ(t.getNumEntries(), c.entries) << c.what;
+        }
+    }
+    remove(name.c_str());
+    TSurfaceQualityTable missing("none.txt");
+    EXPECT_EQ(missing.Load(), 0);
+    ASSERT_EQ(chdir(here), 0);
+    rmdir(dir.c_str());
 }
