@@ -22,6 +22,8 @@ const unsigned int kWhite = 255 | 255 << 8 | 255u << 16;
 
 bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+int Component(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
+
 // The look of the lines, changed by the tags at the start of a line.
 struct TagState {
     long bold, italic, size;
@@ -50,9 +52,9 @@ const char *ReadTags(const char *p, TagState *s, const ovu_TextBase &box, bool *
             std::memcpy(s->font, p + 3, n);
             s->font[n] = '\0';
         } else if (tag == 'C' && std::sscanf(p + 2, ":%d,%d,%d>", &a, &b, &c) == 3) {
-            s->red = a;
-            s->green = b;
-            s->blue = c;
+            s->red = Component(a);
+            s->green = Component(b);
+            s->blue = Component(c);
         } else if (tag == 'E') {
             *endsPage = true;
         } else if (tag == '/') {

@@ -92,8 +92,10 @@ void mt7_uimActionSound::Execute(ovu_Control *, unsigned long action, unsigned l
 {
     if (!Runs(action))
         return;
-    mt7_ShowDialogBox(m_shell, EW_ESCAPE_SOUND_WINDOW, TopBackground());
     SimData *sim = m_shell->GetSimDataTransfer();
+    if (!sim)
+        return;
+    mt7_ShowDialogBox(m_shell, EW_ESCAPE_SOUND_WINDOW, TopBackground());
     SetRanger(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_MUSIC_RANGER, sim->musicVolume);
     SetRanger(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_DIALOG_RANGER, sim->voiceVolume);
     SetRanger(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_EFFECTS_RANGER, sim->soundEffectsVolume);
@@ -129,9 +131,9 @@ void mt7_uimActionSoundShellVolume::Execute(ovu_Control *control, unsigned long 
 void mt7_uimActionSoundAccept::Execute(ovu_Control *control, unsigned long action,
                                        unsigned long data)
 {
-    if (!Runs(action))
+    SimData *sim = Runs(action) ? m_shell->GetSimDataTransfer() : nullptr;
+    if (!sim)
         return;
-    SimData *sim = m_shell->GetSimDataTransfer();
     sim->musicVolume = RangerValue(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_MUSIC_RANGER);
     sim->voiceVolume = RangerValue(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_DIALOG_RANGER);
     sim->soundEffectsVolume = RangerValue(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_EFFECTS_RANGER);
@@ -152,7 +154,7 @@ void mt7_uimActionSoundCancel::Execute(ovu_Control *control, unsigned long actio
         return;
     SimData *sim = m_shell->GetSimDataTransfer();
     ovu_Ranger *shellVolume = RangerOf(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_SHELL_VOLUME_RANGER);
-    if (shellVolume && shellVolume->GetValueX() != sim->shellVolume)
+    if (sim && shellVolume && shellVolume->GetValueX() != sim->shellVolume)
         SetVolumeForAll(sim->shellVolume);
     Back(m_shell, control, data);
 }
@@ -169,8 +171,10 @@ void mt7_uimActionGraphics::Execute(ovu_Control *, unsigned long action, unsigne
 {
     if (!Runs(action))
         return;
-    mt7_ShowDialogBox(m_shell, EW_ESCAPE_GRAPHICS_WINDOW, TopBackground());
     SimData *sim = m_shell->GetSimDataTransfer();
+    if (!sim)
+        return;
+    mt7_ShowDialogBox(m_shell, EW_ESCAPE_GRAPHICS_WINDOW, TopBackground());
     SetRanger(m_shell, EC_ESCAPE_GRAPHICS_WINDOW_BKGND_PARTICLES_RANGER, DetailPosition(sim->particles));
     SetRanger(m_shell, EC_ESCAPE_GRAPHICS_WINDOW_BKGND_SHADOWS_RANGER, DetailPosition(sim->shadows));
     SetRanger(m_shell, EC_ESCAPE_GRAPHICS_WINDOW_BKGND_DYNAMIC_LIGHTING_RANGER,
@@ -233,9 +237,9 @@ void mt7_uimActionGraphicsRunProfiler::Execute(ovu_Control *, unsigned long acti
 void mt7_uimActionGraphicsAccept::Execute(ovu_Control *control, unsigned long action,
                                           unsigned long data)
 {
-    if (!Runs(action))
+    SimData *sim = Runs(action) ? m_shell->GetSimDataTransfer() : nullptr;
+    if (!sim)
         return;
-    SimData *sim = m_shell->GetSimDataTransfer();
     sim->particles = DetailStored(RangerValue(m_shell, EC_ESCAPE_GRAPHICS_WINDOW_BKGND_PARTICLES_RANGER));
     sim->shadows = DetailStored(RangerValue(m_shell, EC_ESCAPE_GRAPHICS_WINDOW_BKGND_SHADOWS_RANGER));
     sim->specularLighting =
@@ -273,33 +277,41 @@ void mt7_uimActionGraphicsCancel::Execute(ovu_Control *control, unsigned long ac
 // The detail rangers and the resolution list are read on accept only.
 void mt7_uimActionGraphicsIgnore::Execute(ovu_Control *, unsigned long, unsigned long) {}
 
+namespace {
+
+template <class Action>
+ovu_Action *Make(mt7_ShellBase *shell)
+{
+    return new Action(shell);
+}
+
+}  // namespace
+
 ovu_Action *mt7_NewOptionAction(mt7_ShellBase *shell, const char *name)
 {
     struct Maker {
         const char *name;
         ovu_Action *(*make)(mt7_ShellBase *);
     };
-#define MT7_MAKER(cls) {#cls, [](mt7_ShellBase *s) -> ovu_Action * { return new cls(s); }}
     static const Maker kMakers[] = {
-        MT7_MAKER(mt7_uimActionSound),
-        MT7_MAKER(mt7_uimActionSoundMusic),
-        MT7_MAKER(mt7_uimActionSoundDialog),
-        MT7_MAKER(mt7_uimActionSoundEffects),
-        MT7_MAKER(mt7_uimActionSoundShellVolume),
-        MT7_MAKER(mt7_uimActionSoundAccept),
-        MT7_MAKER(mt7_uimActionSoundCancel),
-        MT7_MAKER(mt7_uimActionGraphics),
-        MT7_MAKER(mt7_uimActionGraphicsAccept),
-        MT7_MAKER(mt7_uimActionGraphicsCancel),
-        MT7_MAKER(mt7_uimActionGraphicsRunProfiler),
-        {"mt7_uimActionGraphicsParticles", [](mt7_ShellBase *s) -> ovu_Action * { return new mt7_uimActionGraphicsIgnore(s); }},
-        {"mt7_uimActionGraphicsShadows", [](mt7_ShellBase *s) -> ovu_Action * { return new mt7_uimActionGraphicsIgnore(s); }},
-        {"mt7_uimActionGraphicsSpecularLighting", [](mt7_ShellBase *s) -> ovu_Action * { return new mt7_uimActionGraphicsIgnore(s); }},
-        {"mt7_uimActionGraphicsDetailTexture", [](mt7_ShellBase *s) -> ovu_Action * { return new mt7_uimActionGraphicsIgnore(s); }},
-        {"mt7_uimActionGraphicsTrilinearFiltering", [](mt7_ShellBase *s) -> ovu_Action * { return new mt7_uimActionGraphicsIgnore(s); }},
-        {"mt7_uimActionGraphicsScreenResolution", [](mt7_ShellBase *s) -> ovu_Action * { return new mt7_uimActionGraphicsIgnore(s); }},
+        {"mt7_uimActionSound", Make<mt7_uimActionSound>},
+        {"mt7_uimActionSoundMusic", Make<mt7_uimActionSoundMusic>},
+        {"mt7_uimActionSoundDialog", Make<mt7_uimActionSoundDialog>},
+        {"mt7_uimActionSoundEffects", Make<mt7_uimActionSoundEffects>},
+        {"mt7_uimActionSoundShellVolume", Make<mt7_uimActionSoundShellVolume>},
+        {"mt7_uimActionSoundAccept", Make<mt7_uimActionSoundAccept>},
+        {"mt7_uimActionSoundCancel", Make<mt7_uimActionSoundCancel>},
+        {"mt7_uimActionGraphics", Make<mt7_uimActionGraphics>},
+        {"mt7_uimActionGraphicsAccept", Make<mt7_uimActionGraphicsAccept>},
+        {"mt7_uimActionGraphicsCancel", Make<mt7_uimActionGraphicsCancel>},
+        {"mt7_uimActionGraphicsRunProfiler", Make<mt7_uimActionGraphicsRunProfiler>},
+        {"mt7_uimActionGraphicsParticles", Make<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsShadows", Make<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsSpecularLighting", Make<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsDetailTexture", Make<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsTrilinearFiltering", Make<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsScreenResolution", Make<mt7_uimActionGraphicsIgnore>},
     };
-#undef MT7_MAKER
     for (const Maker &m : kMakers)
         if (!std::strcmp(m.name, name))
             return m.make(shell);
