@@ -52,7 +52,7 @@ TEST_F(ShellCredits, CreditsRollPageByPageWithTheirMarkupAndStop)
     // closing tags give an empty line, a colour tag holds for the lines after it.
     ASSERT_TRUE(Reach(4, "<C:255,204,92><P:20>mt7"));
     box->SetPeriod(100000);   // held while the page is looked at
-    Settle();
+    Wait(5);
     ASSERT_GE(box->LineCount(), 4);
     EXPECT_STREQ(Line(0)->GetText(), "mt7");
     EXPECT_EQ(Line(0)->GetTextColor(), Rgb(255, 204, 92));
@@ -76,8 +76,7 @@ TEST_F(ShellCredits, CreditsRollPageByPageWithTheirMarkupAndStop)
     EXPECT_FALSE(box->IsAnimated() == 0);
     box->SetPeriod(100000);
     EXPECT_EQ(Line(0)->GetTextColor(), Rgb(127, 102, 46));
-    Settle();
-    EXPECT_GT(Differ(bright, Capture(area)), 50);
+    EXPECT_TRUE(PassUntil([&] { return Differ(bright, Capture(area)) > 50; }));
     box->SetPeriod(0);
 
     // The page turns: the next page starts from the defaults, so the line
