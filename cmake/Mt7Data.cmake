@@ -106,7 +106,11 @@ function(mt7_add_data)
     COMMENT "Packing the front end's project"
     VERBATIM)
   add_custom_target(mt7_data ALL DEPENDS ${project})
-  add_dependencies(mt7_data mt7_settings)
+  # The pictures' command makes the archives (mt7_shell_data's) and the
+  # sounds' stamp (packed here): two targets sharing one command's outputs
+  # would each run it, in parallel, and the packer could take a half-written
+  # folder. Ordering the targets makes the second find it done.
+  add_dependencies(mt7_data mt7_settings mt7_shell_data)
   # The front end's tests load the data the build made.
   foreach(t test_shell test_shell_gl)
     if(TARGET ${t})

@@ -3,6 +3,7 @@
 #include "cockpit/input_binding.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/moving_entity.h"
 #include "gameobjs/world.h"
 #include "models/anim_links.h"
 #include "render/render_links.h"
@@ -158,4 +159,6 @@ void Install_Engine_Links()
     anim.Objects_Path = Objects_Path;
     anim.Enable_Animation_Packets = Enable_Animation_Packets;
     Anim_SetLinks(anim);
+
+    Install_Entity_Collision_Hooks();
 }

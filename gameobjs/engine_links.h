@@ -1,7 +1,8 @@
 // Fills in the hooks through which the engine below reaches the game: the
 // renderer's (the world's cinematic flag, the terrain's floor and clusters,
-// the camera controls) and the animation managers' (the owning entity, the
-// configuration and the network). The mission's start-up calls it before it
+// the camera controls), the animation managers' (the owning entity, the
+// configuration and the network) and the collision solver's questions about
+// units (floor test points, steering away, contact lists, ground speed). The mission's start-up calls it before it
 // makes any entity or draws; calling it again changes nothing. Main thread.
 #pragma once
 

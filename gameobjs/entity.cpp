@@ -332,6 +332,29 @@ void Entity_Class::ApplyImpactForce(Vector_3D_Class force)
 
 void Entity_Class::Death() { Hierarchy_Object_Class::Death(); }
 
+void Entity_Class::SetFloorCollisionVector(int i, Vector_3D_Class start, Vector_3D_Class end)
+{
+    if (i < 0 || i >= ENTITY_FLOOR_POINTS)
+        return;
+    floorStart[i] = start;
+    floorEnd[i] = end;
+}
+
+bool Entity_Class::GetFloorCollisionVector(int i, Vector_3D_Class &start, Vector_3D_Class &end)
+{
+    if (i < 0 || i >= floorPointCount || i >= ENTITY_FLOOR_POINTS)
+        return false;
+    start = floorStart[i];
+    end = floorEnd[i];
+    return true;
+}
+
+void Entity_Class::SetCollisionDirection(Vector_3D_Class v)
+{
+    collisionDirection = collisionDirectionSet ? collisionDirection + v : v;
+    collisionDirectionSet = 1;
+}
+
 void Entity_Class::AddOrder(COrder *order)
 {
     if (!order || !orderList)

@@ -66,11 +66,15 @@ constexpr uint16_t PACKET_WEAPON_LIST = 0x4C57;
 constexpr int WEAPON_LIST_PACKET_SIZE = 244;
 constexpr int WEAPON_LIST_RECORD_SIZE = 15;
 
-// One contact of the last collision pass.
+// One body contact of the last collision pass, in the entity's body axes,
+// waiting to be turned into a push-out force.
 struct Entity_Contact {
     Vector_3D_Class point;
-    Vector_3D_Class normal;
-    double depth;
+    Vector_3D_Class normal;   // length between 1e-5 and 1.2
+    double depth;             // 1 - the contact's fraction along the tested motion
+    double stiffness;         // push-out coefficient
+    double damping;           // velocity damping while airborne
+    bool valid;               // not yet turned into a force
 };
 
 // A spinning part: its speed in radians per second and whether it spins.
@@ -280,6 +284,13 @@ public:
     int Get_Animation_Last_Active_Control();
 
     void InitializeMovingParts();
+
+    // Floor test segments along which the collision solver looks for the
+    // floor under the unit; i from 0 to 7. Get answers false past the count.
+    void SetFloorCollisionVector(int i, Vector_3D_Class start, Vector_3D_Class end);
+    bool GetFloorCollisionVector(int i, Vector_3D_Class &start, Vector_3D_Class &end);
+    // Adds to the direction the collision code asks an AI unit to steer along.
+    void SetCollisionDirection(Vector_3D_Class v);
     Shadow_Geometry_Class *GetShadow() { return shadow; }
     // Makes the unit's shadow texture (once), seen up to the distance of
     // its class (the vehicle classes choose theirs); drawing refreshes it.

@@ -16,6 +16,7 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_shellui.h"
 #include "shell/mt7_uimaction.h"
+#include "shell/mt7_uimactionlaunch.h"
 #include "shell/mt7_window.h"
 
 namespace {
@@ -163,6 +164,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return option;
     if (!std::strcmp(name, "ovu_Action"))
         return new ovu_Action();
+    if (ovu_Action *action = mt7_NewLaunchAction(shell, name))
+        return action;
     return new mt7_uimActionNotYet(shell, name);
 }
 

@@ -87,6 +87,7 @@ public:
     int Parse(char *body, unsigned int len);
     const MissionNode *FindMission(const char *name) const;
     const tech_WLList<MissionNode> &Missions() const { return m_missions; }
+    void AddMission(const MissionNode &node) { m_missions.AddTail(node); }
 
 private:
     tech_WLList<MissionNode> m_missions;

@@ -40,6 +40,7 @@ mt7_ShellBase::~mt7_ShellBase()
 {
     m_launch = 0;
     m_transfer = nullptr;
+    FreeGameData();
     delete m_config;
     delete m_loadScreen;
     delete[] m_backgrounds;
@@ -174,8 +175,11 @@ SHELL_ERRCODE mt7_ShellBase::Init()
         mouse->Suspend(1);
     InitializeStringTable();
     InitializeAssetStringTable();
-    // The output paths, game data, bindings and options come with the
-    // screens that use them.
+    InitializeOutputPath();
+    InitializeGearConstruction();
+    InitializeBindingsConfig();
+    InitializeOptions();
+    WireSaveGames();
     InitializeLoadScreen();
     if (mouse)
         mouse->Resume();
@@ -211,6 +215,10 @@ SHELL_ERRCODE mt7_ShellBase::Start()
 
 SHELL_ERRCODE mt7_ShellBase::Shutdown()
 {
+    ShutdownSinglePlay();
+    ShutdownHistoricalSimulationPlay();
+    ShutdownInstantAction();
+    ShutdownMultiPlay();
     DetachAmbientSound();
     ShutdownLoadScreen();
     destroy_Background();

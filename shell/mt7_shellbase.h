@@ -21,7 +21,17 @@
 #include "shell/mt7_shelltables.h"
 #include "shell/mt7_tables.h"
 
+class Output;
+class mt7_BindingsConfig;
+class mt7_Campaign;
+class mt7_CharacterConstruction;
+class mt7_GearConstruction;
+class mt7_ItemSource;
 class mt7_LoadScrn;
+class mt7_Options;
+class mt7_SaveGames;
+class mt7_SquadConstruction;
+class mt7_Training;
 class mt7_MovieWindow;
 class mt7_switchAction;
 class ovu_Action;
@@ -184,7 +194,57 @@ public:
     ShellData *GetShellDataTransfer() const;
     SimData *GetSimDataTransfer() const;
 
+    // ---- game data: what every screen needs, built by Init; a play mode's
+    // own data, built the first time the player enters the mode ----
+    void InitializeOutputPath();
+    void InitializeGearConstruction();
+    void InitializeBindingsConfig();
+    void InitializeOptions();
+    void InitSinglePlay();
+    void ShutdownSinglePlay();
+    void InitHistoricalSimulationPlay();
+    void ShutdownHistoricalSimulationPlay();
+    void InitInstantAction();
+    void ShutdownInstantAction();
+    void InitMultiPlay();
+    void ShutdownMultiPlay();
+    void InitializeCharacterConstruction();
+    void FinalizeCharacterConstruction();
+    void InitializeCampaign();
+    void InitializeTraining();
+    void InitializeSquadConstruction();
+    void InitializeHistoricalSimulation();
+    void AddHistSimMission(char *file);
+    void InitializeNetShellAssets();
+    void DestroyNetShellAssets();
+    void FinalizeGearConstruction();
+    // The shell's save games, over the data above (see mt7_SaveGames).
+    int SaveGame(int kind, int newBranch);
+    int LoadGame(const char *path, int *kind);
+    int SaveInstant();
+
+    mt7_ItemSource *GetItemSource() const;
+    Output *GetOutput() const { return m_output; }
+    mt7_GearConstruction *GetGearConstruction() const { return m_gearConstruction; }
+    mt7_CharacterConstruction *GetCharacterConstruction() const { return m_characters; }
+    mt7_Campaign *GetCampaign() const;
+    mt7_Training *GetTraining() const { return m_training; }
+    mt7_Training *GetHistoricalSimulation() const { return m_historical; }
+    mt7_SquadConstruction *GetSquadConstruction() const { return m_squad; }
+    mt7_BindingsConfig *GetBindingsConfig() const { return m_bindings; }
+    mt7_Options *GetOptions() const { return m_options; }
+    mt7_SaveGames *GetSaveGames() const { return m_saves; }
+    bool SinglePlayReady() const { return m_singlePlay; }
+    bool HistoricalPlayReady() const { return m_historicalPlay; }
+    bool InstantActionReady() const { return m_instantAction; }
+    bool MultiPlayReady() const { return m_multiPlay; }
+
 private:
+    // Frees every game-data object (the destructor's part).
+    void FreeGameData();
+    // The save games' view of the objects it copies between.
+    void WireSaveGames();
+
     void InitializeStringTable();
     void InitializeAssetStringTable();
     bool DisplayDepthAllowed(int exclusive) const;
@@ -213,6 +273,22 @@ private:
     mt7_LoadScrn *m_loadScreen = nullptr;
     mt7_MovieWindow *m_activeMovie = nullptr;
     Config *m_config = nullptr;
+
+    mt7_ItemSource *m_items = nullptr;
+    Output *m_output = nullptr;
+    mt7_GearConstruction *m_gearConstruction = nullptr;
+    mt7_CharacterConstruction *m_characters = nullptr;
+    mt7_Campaign *m_campaign = nullptr;
+    mt7_Training *m_training = nullptr;
+    mt7_Training *m_historical = nullptr;
+    mt7_BindingsConfig *m_bindings = nullptr;
+    mt7_Options *m_options = nullptr;
+    mt7_SquadConstruction *m_squad = nullptr;
+    mt7_SaveGames *m_saves = nullptr;
+    bool m_historicalPlay = false;
+    bool m_singlePlay = false;
+    bool m_instantAction = false;
+    bool m_multiPlay = false;
 };
 
 // The running shell object; set by shell_main right after construction.

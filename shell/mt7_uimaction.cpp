@@ -6,6 +6,7 @@
 #include "host/mt7_log.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_shellbase.h"
+#include "shell/mt7_uimactionlaunch.h"
 #include "shell/netshell/netshell.h"
 
 // ---- the static screen history --------------------------------------------------------------
@@ -254,8 +255,11 @@ void mt7_uimActionEntry::Execute(ovu_Control *, unsigned long, unsigned long dat
             m_shell->GetUi()->RequestShutdown();
             return;
         }
-        // The debriefings come with the game modes; until then a return
-        // from a mission lands on the main menu.
+        mt7_Debriefing debriefing(m_shell);
+        if (debriefing.Open(shellData))
+            return;
+        // The other game types' debriefings come with their screens; until
+        // then their return lands on the main menu.
         mt7_log(MT7_LOG_INFO, "shell: no debriefing for game type %d yet",
                 shellData ? static_cast<int>(shellData->gameType) : -1);
         if (shellData) {

@@ -53,12 +53,12 @@ void SetVolumeForAll(long level)
         g_ui->TheAudioManager()->SetVolumeForAll(level);
 }
 
-// The shell's options file from SimData's option fields.
+// The shell's options file from SimData's option fields; a failed save
+// leaves SimData changed for this run only.
 void SaveOptions(mt7_ShellBase *shell)
 {
-    mt7_Options options;
-    options.m_ui = shell->GetUi();
-    options.SaveOptions(options.m_name, shell->GetSimDataTransfer());
+    if (mt7_Options *options = shell->GetOptions())
+        options->SaveOptions(options->m_name, shell->GetSimDataTransfer());
 }
 
 void Back(mt7_ShellBase *shell, ovu_Control *control, unsigned long data)

@@ -22,3 +22,17 @@ extern "C" void DumpDataTransfer(DataTransfer *transfer);
 // terminated; nothing happens for a null argument.
 void GetLastShellSaveFromANNFile(char *out, FILE *file);
 enum { ANN_SHELL_SAVE_PATH_SIZE = 64 };
+
+class mt7_ShellBase;
+struct dt_Gear;
+struct dt_GearHardPoint;
+
+// Fills gear from the named chassis and variant of the shell's gear
+// construction: names, chassis index, the weapons in the simulation's order
+// (the first hand-mount weapon, the other mounts in mount order, the rest of
+// the hand mounts, with the bare hand added where there is room), the
+// signatures and ratings. weaponFilter, when given, is indexed by weapon
+// code and leaves out the weapons it marks false. Nothing for a null
+// argument or a chassis, variant or record that cannot be found.
+void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chassis,
+                          const char *variant, const bool *weaponFilter);

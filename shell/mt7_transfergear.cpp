@@ -1,0 +1,133 @@
+// A gear variant of the shell's gear construction as the simulation reads it
+// from the transfer block.
+#include <cstring>
+
+#include "host/data_transfer.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_shellbase.h"
+#include "shell/transfer_block.h"
+
+namespace {
+
+const int kFirstHardPoint = 164;   // "HP1", the hand mount
+const int kGroups = 9;             // "HP1" to "HP8" and "GRE"
+const int kHandToken = 193;        // "HandHand"
+
+void HandRecord(dt_GearHardPoint *out)
+{
+    std::memset(out, 0, sizeof *out);
+    out->token = kHandToken;
+    out->fileName.Set("hand");
+    out->fileIndex = 0;
+    out->ammo = out->maxAmmo = 2;
+    out->hardPointType = kFirstHardPoint;
+}
+
+void WeaponRecord(mt7_GearConstruction *gears, dt_GearHardPoint *out,
+                  const mt7_GearInfo::WPN &slot)
+{
+    std::memset(out, 0, sizeof *out);
+    out->hardPointType = slot.hardPoint;
+    out->token = slot.weaponKind;
+    out->fileName.Set(slot.fileName.string());
+    const mt7_WeaponInventory::WeaponNode *weapon =
+        gears->weaponInventory.FindWeapon(slot.weaponCode);
+    if (!weapon)
+        return;
+    if (slot.fileName.string())
+        if (auto *geometry = weapon->m_geometries.FindByFileName(slot.fileName.string()))
+            out->fileIndex = geometry->fileIndex;
+    out->ammo = out->maxAmmo = static_cast<int32_t>(weapon->m_value3 * slot.ammo + 0.5f);
+}
+
+}  // namespace
+
+void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chassis,
+                          const char *variant, const bool *weaponFilter)
+{
+    if (!shell || !gear || !chassis || !variant)
+        return;
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    if (!gears)
+        return;
+    const mt7_GearInventory::ChassisNode *chassisNode = gears->gearInventory.FindChassis(chassis);
+    if (!chassisNode || !chassisNode->variants.FindVariant(variant))
+        return;
+    mt7_GearInfo *info = gears->SelectGearInfo(nullptr, chassis, variant);
+    if (!info)
+        return;
+
+    dt_GearVariant &out = gear->variant;
+    gear->chassis.Set(chassis);
+    out.name.Set(variant);
+    gear->camouflage.Clear();
+    gear->chassisIndex = chassisNode->index;
+    out.stateSaved = 0;
+    out.nWeapons = info->weapons.amount;
+    out.activeWeapon = info->weapons.mainWeapon;
+    if (out.activeWeapon == 0 && out.nWeapons == 0)
+        out.activeWeapon = 1;
+
+    // The present slots by mount, in slot order within each mount.
+    const mt7_GearInfo::WPN *groups[kGroups][mt7_GearInfo::WEAPON_SLOTS];
+    int counts[kGroups] = {};
+    const mt7_GearInfo::WPN *firstKept = nullptr;
+    for (const mt7_GearInfo::WPN &slot : info->weapons.slots) {
+        if (!slot.used)
+            continue;
+        int group = slot.hardPoint - kFirstHardPoint;
+        if (group < 0 || group >= kGroups)
+            continue;
+        if (weaponFilter && slot.weaponCode >= 0 && !weaponFilter[slot.weaponCode]) {
+            --out.nWeapons;
+            continue;
+        }
+        groups[group][counts[group]++] = &slot;
+        if (!firstKept)
+            firstKept = &slot;
+    }
+
+    // The simulation's order: the first hand-mount weapon, every other
+    // mount's weapons, then the rest of the hand mount.
+    const mt7_GearInfo::WPN *order[mt7_GearInfo::WEAPON_SLOTS];
+    int n = 0;
+    if (counts[0] > 0)
+        order[n++] = groups[0][0];
+    for (int g = 1; g < kGroups; ++g)
+        for (int i = 0; i < counts[g]; ++i)
+            order[n++] = groups[g][i];
+    for (int i = 1; i < counts[0]; ++i)
+        order[n++] = groups[0][i];
+
+    int at = 0;
+    if (counts[0] == 0) {
+        HandRecord(&out.weapons[at++]);
+        ++out.nWeapons;
+    }
+    for (int i = 0; i < n && at < DT_MAX_WEAPONS; ++i, ++at) {
+        WeaponRecord(gears, &out.weapons[at], *order[i]);
+        if (order[i] == firstKept)
+            out.activeWeapon = at + 1;
+    }
+    if (counts[0] > 0 && out.nWeapons <= DT_MAX_WEAPONS - 1 && at < DT_MAX_WEAPONS) {
+        HandRecord(&out.weapons[at]);
+        ++out.nWeapons;
+    }
+    if (out.activeWeapon < 1 || out.activeWeapon > out.nWeapons)
+        out.activeWeapon = 1;
+
+    out.iruv = info->detection[0];
+    out.radar = info->detection[1];
+    out.heat = info->detection[2];
+    out.motion = info->detection[3];
+    out.mag = info->detection[4];
+    out.sensors = info->stats.sensors;
+    out.fireControl = info->stats.fireControl;
+    out.armor = info->stats.armor;
+    out.size = info->stats.size;
+    out.maneuver = info->stats.maneuverability;
+    out.movement1 = info->stats.movement1;
+    out.movement2 = info->stats.movement2;
+    out.perks = info->perksFlaws.mask[0];
+    out.flaws = info->perksFlaws.mask[1];
+}

@@ -1,0 +1,560 @@
+#include "shell/mt7_uimactionlaunch.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/ovu_control.h"
+#include "common/ovu_shellui.h"
+#include "common/ovu_stringtable.h"
+#include "host/crt_helpers.h"
+#include "host/mt7_log.h"
+#include "shell/mt7_campaign.h"
+#include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_missioninfo.h"
+#include "shell/mt7_savegame.h"
+#include "shell/mt7_shellbase.h"
+#include "shell/mt7_squadconstruction.h"
+#include "shell/transfer_block.h"
+#include "util/vesk_paths.h"
+
+namespace {
+
+const int kDialogBackground = 2;
+const int kDebriefBackground = 2;
+const int kEndOfCampaignString = 2;
+const int kNoStatsString = 70;
+const int kSinglePlayerLoadString = 35;
+
+mt7_MissionInfo *CurrentMission(mt7_ShellBase *shell)
+{
+    mt7_Campaign *campaign = shell->GetIntAtt(MT7_ATT_HISTORICAL) == 1
+                                 ? shell->GetHistoricalSimulation()
+                                 : shell->GetCampaign();
+    return campaign ? campaign->GetCurrentMissionInfo() : nullptr;
+}
+
+bool Present(const mt7_Pilot &pilot)
+{
+    return pilot.m_status == mt7_Pilot::IN_TEAM;
+}
+
+const char *Text(const astring &s)
+{
+    return s.string() ? s.string() : "";
+}
+
+bool SameText(const char *a, const char *b)
+{
+    return a && b && !strcasecmp(a, b);
+}
+
+void SetControlText(mt7_ShellBase *shell, int control, const char *text)
+{
+    if (ovu_Control *c = shell->GetControl(control))
+        c->SetText(text, static_cast<unsigned long>(-1));
+}
+
+// A folder for the simulation's scratch files when the pilot has no save:
+// in the preference directory, readable by the player alone.
+std::string ScratchFolder()
+{
+    std::string dir = std::string(vesk_getprefpath()) + "/tmp";
+    mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
+}  // namespace
+
+// ---- the launch checks ----------------------------------------------------------------------
+
+int mt7_IsMaxThreatExceeded(mt7_ShellBase *shell)
+{
+    mt7_MissionInfo *mission = shell ? CurrentMission(shell) : nullptr;
+    mt7_SquadConstruction *squad = shell ? shell->GetSquadConstruction() : nullptr;
+    if (!mission || !squad)
+        return -1;
+    long total = 0;
+    mt7_Team &team = squad->FirstTeam();
+    for (int i = 0; i < team.Count(); ++i)
+        if (Present(team[i]))
+            total += team[i].m_threat;
+    return total > mission->m_threatMaxLimit ? 1 : 0;
+}
+
+int mt7_IsMaxThreatPerGearExceeded(mt7_ShellBase *shell)
+{
+    mt7_MissionInfo *mission = shell ? CurrentMission(shell) : nullptr;
+    mt7_SquadConstruction *squad = shell ? shell->GetSquadConstruction() : nullptr;
+    if (!mission || !squad)
+        return -1;
+    mt7_Team &team = squad->FirstTeam();
+    for (int i = 0; i < team.Count(); ++i)
+        if (Present(team[i]) && team[i].m_threat > mission->m_threatMaxGear)
+            return 1;
+    return 0;
+}
+
+int mt7_IsMissingZeroGForSpace(mt7_ShellBase *shell)
+{
+    mt7_MissionInfo *mission = shell ? CurrentMission(shell) : nullptr;
+    mt7_SquadConstruction *squad = shell ? shell->GetSquadConstruction() : nullptr;
+    mt7_GearConstruction *gears = shell ? shell->GetGearConstruction() : nullptr;
+    if (!mission || !squad || !gears || !mission->m_space)
+        return 0;
+    // Our gear records carry no zero-G flag yet: a space mission asks only
+    // that every present pilot's gear exists.
+    mt7_Team &team = squad->FirstTeam();
+    for (int i = 0; i < team.Count(); ++i)
+        if (Present(team[i]) &&
+            !gears->SelectGearInfo(nullptr, Text(team[i].m_chassisName), Text(team[i].m_variantName)))
+            return -1;
+    return 0;
+}
+
+int mt7_IsSquadIncomplete(mt7_ShellBase *shell)
+{
+    mt7_MissionInfo *mission = shell ? CurrentMission(shell) : nullptr;
+    mt7_SquadConstruction *squad = shell ? shell->GetSquadConstruction() : nullptr;
+    if (!mission || !squad)
+        return -1;
+    return squad->FirstTeam().GetNPilotsInTeam() < mission->m_squadMinimum ? 1 : 0;
+}
+
+int mt7_MissionResultOf(int gameResult)
+{
+    // The simulation counts partial success as 1 and success as 2; the
+    // mission record the other way round.
+    switch (gameResult) {
+    case GAME_RESULT_SUCCESS: return mt7_MissionInfo::SUCCESS;
+    case GAME_RESULT_PARTIAL_SUCCESS: return mt7_MissionInfo::PARTIAL_SUCCESS;
+    default: return mt7_MissionInfo::FAIL;
+    }
+}
+
+// ---- the campaign launch --------------------------------------------------------------------
+
+void mt7_uimActionLaunch::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    struct Check {
+        int (*broken)(mt7_ShellBase *);
+        int dialog;
+    };
+    const Check checks[] = {{mt7_IsMaxThreatExceeded, EW_DLG_EXCEED_MAX_THREAT},
+                            {mt7_IsMaxThreatPerGearExceeded, EW_DLG_EXCEED_GEAR_MAX_THREAT},
+                            {mt7_IsMissingZeroGForSpace, EW_DLG_NOZEROG},
+                            {mt7_IsSquadIncomplete, EW_DLG_MINSQUAD}};
+    for (const Check &check : checks)
+        if (check.broken(m_shell)) {
+            mt7_ShowDialogBox(m_shell, check.dialog, kDialogBackground);
+            return;
+        }
+    m_shell->SaveGame(SG_LAUNCH_SAVE, 0);
+    PrepShellData();
+    mt7_MissionInfo *mission = CurrentMission(m_shell);
+    if (!m_shell->GetShellDataTransfer() || !mission || !PrepSimData(mission))
+        return;
+    m_shell->LaunchSim();
+    if (m_shell->GetUi())
+        m_shell->GetUi()->RequestShutdown();
+}
+
+void mt7_uimActionLaunch::PrepShellData()
+{
+    ShellData *out = m_shell->GetShellDataTransfer();
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    if (!out)
+        return;
+    out->inGame = 1;
+    out->gameType = GAME_SINGLE_PLAYER;
+    out->mission.Set(campaign ? campaign->GetCurrentMissionName() : nullptr);
+    out->squadRoster[0] = -1;
+    if (squad) {
+        mt7_Team &team = squad->FirstTeam();
+        for (int slot = 1; slot < DT_SQUAD_SLOTS && slot < team.Count(); ++slot) {
+            if (!Present(team[slot]))
+                continue;
+            mt7_CharacterInventory &inventory = squad->Inventory();
+            out->squadRoster[slot] =
+                inventory.FindCharacterIndex(inventory.FindCharacter(Text(team[slot].m_name)));
+        }
+    }
+    std::memset(out->pilotStatus, 0, sizeof out->pilotStatus);
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    out->pilotName.Set(pilot ? pilot->name.string() : nullptr);
+}
+
+bool mt7_uimActionLaunch::PrepSimData(mt7_MissionInfo *mission)
+{
+    SimData *sim = m_shell->GetSimDataTransfer();
+    mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
+    mt7_GearConstruction *gears = m_shell->GetGearConstruction();
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    if (!sim || !squad || !gears)
+        return false;
+    m_shell->SetStringAtt(0, "");
+    sim->gameType = GAME_SINGLE_PLAYER;
+    sim->world.Set(mission->m_fileName.string());
+    sim->resumeSave = 0;
+    sim->savePath.Clear();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    if (pilot && pilot->lastsave.string() && *pilot->lastsave.string()) {
+        sim->shellSavePath.Set(pilot->lastsave.string());
+        char drive[8] = {}, dir[MAX_PATH] = {};
+        _splitpath(pilot->lastsave.string(), drive, dir, nullptr, nullptr);
+        sim->shellSaveDir.Set(dir);
+    } else {
+        sim->shellSavePath.Clear();
+        sim->shellSaveDir.Set(ScratchFolder().c_str());
+    }
+
+    // The squad's mates, each with what the campaign save says of its
+    // injuries (an injured mate counts as injured, however long).
+    dt_SinglePlayer &sp = sim->mission.singlePlayer;
+    const mt7_CharacterInventory &mates = squad->Inventory();
+    sp.nMates = 0;
+    std::memset(sp.mates, 0, sizeof sp.mates);
+    for (auto *l = mates.Nodes().GetHead(); l && sp.nMates < DT_MAX_MATES; l = l->next) {
+        dt_Mate &mate = sp.mates[sp.nMates];
+        mate.name.Set(l->element->name.string());
+        int injury = sp.nMates < g_SGSave.mateCount ? g_SGSave.mates[sp.nMates].injuryTimeOut : 0;
+        mate.status = injury > 1 ? 1 : injury;
+        ++sp.nMates;
+    }
+
+    mt7_Team &team = squad->FirstTeam();
+    int wanted = mission->m_squadLimit < team.Count() ? mission->m_squadLimit : team.Count();
+    if (wanted > DT_MAX_PILOTS)
+        wanted = DT_MAX_PILOTS;
+    sp.nPilots = wanted;
+    bool ok = true;
+    int written = 0;
+    for (int slot = 0; slot < team.Count() && slot < DT_SQUAD_SLOTS && written < wanted; ++slot) {
+        mt7_Pilot &member = team[slot];
+        if (!Present(member))
+            continue;
+        dt_Pilot &record = sp.pilots[written++];
+        record.name.Set(Text(member.m_name));
+        mt7_GearInfo *info =
+            gears->SelectGearInfo(nullptr, Text(member.m_chassisName), Text(member.m_variantName));
+        if (info)
+            mt7_transferGearData(m_shell, &record.gear, Text(member.m_chassisName),
+                                 Text(member.m_variantName), nullptr);
+        else if (slot == 0)
+            ok = false;
+    }
+    return ok;
+}
+
+// ---- restart -------------------------------------------------------------------------------
+
+void mt7_uimActionRestart::ClearWindows()
+{
+    m_shell->refresh_Background();
+    if (mt7_uimActionEscape::IsEscapeUp())
+        m_shell->EscapeWindow();
+    for (auto *l = m_currentTransition.GetHead(); l; l = l->next)
+        m_shell->HideWindow(l->element);
+    for (int w = EW_LOW_BLANK_6_1; w <= EW_LOW_BLANK_5_5; ++w)
+        m_shell->HideWindow(w);
+    FreshHistory();
+}
+
+void mt7_uimActionRestart::ResetFlags()
+{
+    for (int att : {MT7_ATT_INSTANT_ACTION, MT7_ATT_GEAR_LAB, MT7_ATT_LOBBY, MT7_ATT_HISTORICAL,
+                    MT7_ATT_TRAINING})
+        m_shell->SetIntAtt(att, 0);
+}
+
+void mt7_uimActionRestart::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ClearWindows();
+    ResetFlags();
+    m_shell->DetachAmbientSound();
+    m_shell->AttachAmbientSound(MT7_ASSET_MENU_SOUND, 1);
+    mt7_uimActionEntry entry(m_shell);
+    entry.Execute(nullptr, 0, 0);
+}
+
+// ---- the debriefing ------------------------------------------------------------------------
+
+bool mt7_Debriefing::Open(ShellData *shellData)
+{
+    if (!m_shell || !shellData)
+        return false;
+    m_shell->show_Background(kDebriefBackground);
+    mt7_uimAction::m_bgStack.Push(kDebriefBackground);
+    m_shell->refresh_Background();
+    ovu_StringTable *strings = m_shell->GetStringTable();
+    switch (shellData->gameType) {
+    case GAME_SINGLE_PLAYER:
+    case GAME_SINGLE_PLAYER_TRAINING:
+        m_shell->SetLoadScreenText(strings ? strings->GetString(kSinglePlayerLoadString) : nullptr);
+        m_shell->InitSinglePlay();
+        if (shellData->gameType == GAME_SINGLE_PLAYER)
+            handle_SinglePlayer(shellData);
+        else
+            handle_SinglePlayerTraining(shellData);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void mt7_Debriefing::ShowScreen(const int *windows, bool history)
+{
+    auto *shown = new mt7_eWindowList();
+    for (const int *w = windows; *w != -1; ++w) {
+        m_shell->ShowWindow(*w);
+        shown->AddTail(static_cast<EWINDOW>(*w));
+    }
+    mt7_uimAction::m_currentTransition.AddTail(*shown);
+    if (!history) {
+        delete shown;
+        return;
+    }
+    mt7_uimAction::m_newtransitStack.Push(shown);
+    mt7_uimAction::m_transitStack.Push(nullptr);
+    mt7_uimAction::m_nontransitStack.Push(nullptr);
+}
+
+void mt7_Debriefing::handle_SinglePlayer(ShellData *shellData)
+{
+    const int gameResult = shellData->gameResult;
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    mt7_CharacterInfo *pilot =
+        characters ? characters->SelectCharacterInfo(nullptr, shellData->pilotName.c_str()) : nullptr;
+    mt7_MissionInfo *mission =
+        campaign ? campaign->SelectMissionInfo(nullptr, shellData->mission.c_str()) : nullptr;
+    const int result = pilot ? mt7_MissionResultOf(gameResult) : -1;
+
+    const char *next = nullptr;
+    const char *partialNext = mission ? mission->GetNextMission(mt7_MissionInfo::PARTIAL_SUCCESS) : nullptr;
+    if (mission) {
+        m_shell->DetachAmbientSound();
+        if (mission->m_outroVideo.string() && *mission->m_outroVideo.string() &&
+            result == mt7_MissionInfo::SUCCESS) {
+            m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 0);
+            m_shell->clear_Background();
+            tagRECT screen = {0, 0, 640, 480};
+            m_shell->PlayMovieCentered(mission->m_outroVideo.string(), mission->m_outroVideoWidth,
+                                       mission->m_outroVideoHeight, &screen, true);
+        } else {
+            m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
+        }
+        next = mission->GetNextMission(result);
+    }
+
+    ovu_StringTable *strings = m_shell->GetStringTable();
+    const char *endMarker = strings ? strings->GetString(kEndOfCampaignString) : nullptr;
+    if (next && SameText(next, endMarker)) {
+        // The campaign is over: back to the main menu with nothing behind it.
+        if (characters && pilot)
+            characters->SaveCurrentCharacterInfo(nullptr, true);
+        if (gameResult == GAME_RESULT_SUCCESS)
+            m_shell->SaveGame(SG_RETURN_SAVE, 0);
+        shellData->inGame = 0;
+        shellData->gameType = GAME_NONE;
+        shellData->gameResult = GAME_RESULT_NONE;
+        mt7_uimAction::nontransit_Windows(m_shell, nullptr);
+        mt7_uimAction::FreshHistory();
+        for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
+            m_shell->HideWindow(w);
+        mt7_uimActionEntry entry(m_shell);
+        entry.Execute(nullptr, 0, 0);
+        return;
+    }
+
+    m_shell->refresh_Background();
+    // The replay button stays alone when the mission must be flown again;
+    // resume joins it when the simulation left a save of this launch.
+    const bool replayOnly =
+        gameResult != GAME_RESULT_SUCCESS &&
+        (gameResult != GAME_RESULT_PARTIAL_SUCCESS || SameText(partialNext, shellData->mission.c_str()));
+    const bool resume = replayOnly && pilot && pilot->lastsave.string() && *pilot->lastsave.string() &&
+                        FindSimSavesForLaunch(pilot->lastsave.string(), 0, nullptr) > 0;
+    int windows[12];
+    int n = 0;
+    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS, EW_LOW_DBRF_MAIN})
+        windows[n++] = w;
+    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
+        windows[n++] = w;
+    windows[n++] = EW_LOW_DBRF_REPLAY;
+    windows[n++] = replayOnly ? (resume ? EW_LOW_DBRF_RESUME : -1) : EW_LOW_DBRF_CONTINUE;
+    windows[n] = -1;
+    ShowScreen(windows, true);
+
+    Debrief(pilot, shellData, mission ? mission->GetDebrief(result) : nullptr, 1, 1, 1);
+    if (characters && pilot)
+        characters->SaveCurrentCharacterInfo(nullptr, true);
+    if (gameResult == GAME_RESULT_SUCCESS ||
+        (gameResult == GAME_RESULT_PARTIAL_SUCCESS && !SameText(partialNext, shellData->mission.c_str())))
+        m_shell->SaveGame(SG_RETURN_SAVE, 0);
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+}
+
+void mt7_Debriefing::handle_SinglePlayerTraining(ShellData *shellData)
+{
+    const int gameResult = shellData->gameResult;
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+    m_shell->refresh_Background();
+    const int windows[] = {EW_DBRF_TITLE, EW_DBRF_BODY, EW_LOW_DBRF_TRAINING, -1};
+    ShowScreen(windows, false);
+    m_shell->DetachAmbientSound();
+    m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
+    mt7_Training *training = m_shell->GetTraining();
+    mt7_MissionInfo *mission =
+        training ? training->SelectMissionInfo(nullptr, shellData->mission.c_str()) : nullptr;
+    Debrief(nullptr, shellData, mission ? mission->GetDebrief(mt7_MissionResultOf(gameResult)) : nullptr,
+            0, 1, 1);
+}
+
+void mt7_Debriefing::Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text,
+                             int showStats, int haveStats, int accumulate)
+{
+    if (showStats == 1) {
+        const dt_Stats &stats = shellData->stats;
+        if (haveStats == 1) {
+            float accuracy = 0.0f;
+            if (stats.shots > 0)
+                accuracy = stats.hits > stats.shots ? 1.0f
+                                                    : static_cast<float>(stats.hits) /
+                                                          static_cast<float>(stats.shots);
+            if (accumulate == 1 && pilot) {
+                mt7_CharacterInfo::Stats &career = pilot->stats;
+                career.kills += stats.kills;
+                career.killed += stats.deaths;
+                career.nfired += stats.shots;
+                career.nhit += stats.hits;
+                career.accuracy = (static_cast<float>(career.sorties) * career.accuracy + accuracy) /
+                                  static_cast<float>(career.sorties + 1);
+                career.sorties += 1;
+            }
+            int injuries = 0, casualties = stats.deaths;
+            for (int status : shellData->pilotStatus) {
+                injuries += status > 0;
+                casualties += status < 0;
+            }
+            char value[32];
+            std::snprintf(value, sizeof value, "%d", stats.kills);
+            SetControlText(m_shell, EC_DBRF_STATS_BG_KILLS_VAL, value);
+            std::snprintf(value, sizeof value, "%3.2f%%", accuracy * 100.0);
+            SetControlText(m_shell, EC_DBRF_STATS_BG_ACC_VAL, value);
+            std::snprintf(value, sizeof value, "%d", casualties);
+            SetControlText(m_shell, EC_DBRF_STATS_BG_CAS_VAL, value);
+            std::snprintf(value, sizeof value, "%d", injuries);
+            SetControlText(m_shell, EC_DBRF_STATS_BG_INJ_VAL, value);
+        } else {
+            ovu_StringTable *strings = m_shell->GetStringTable();
+            const char *none = strings ? strings->GetString(kNoStatsString) : nullptr;
+            for (int c : {EC_DBRF_STATS_BG_KILLS_VAL, EC_DBRF_STATS_BG_ACC_VAL,
+                          EC_DBRF_STATS_BG_CAS_VAL, EC_DBRF_STATS_BG_INJ_VAL})
+                SetControlText(m_shell, c, none ? none : "");
+        }
+    }
+    if (text)
+        SetControlText(m_shell, EC_DBRF_BODY_BODY, text);
+}
+
+// ---- leaving the debriefing -----------------------------------------------------------------
+
+void mt7_uimActionLowLeaveDebrief::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!m_shell)
+        return;
+    ShellData *shellData = m_shell->GetShellDataTransfer();
+    const int result = shellData ? shellData->gameResult : GAME_RESULT_NONE;
+    m_nextMissionResult = result == 1 ? 1 : result == 2 ? 2 : 0;
+    if (action != 3)
+        return;
+    m_shell->refresh_Background();
+    nontransit_Windows(m_shell, nullptr);
+    FreshHistory();
+    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
+        m_shell->HideWindow(w);
+    mt7_uimActionEntry entry(m_shell);
+    entry.Execute(nullptr, 0, 0);
+    // The campaign screen that would follow for the pilot's next mission
+    // comes with the campaign screens.
+}
+
+void mt7_uimActionLowLeaveDebriefSaveGame::Execute(ovu_Control *control, unsigned long action,
+                                                   unsigned long data)
+{
+    if (!Runs(action))
+        return;
+    mt7_uimActionLowLeaveDebrief::Execute(control, 3, data);
+    m_shell->SaveGame(SG_LAUNCH_SAVE, 0);
+}
+
+void mt7_uimActionLowLeaveDebriefReplay::Execute(ovu_Control *control, unsigned long action,
+                                                 unsigned long data)
+{
+    if (!Runs(action))
+        return;
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    if (!pilot)
+        return;
+    m_loadedSaveKind = 0;
+    // A last save that cannot be read leaves the saves alone: the stale
+    // record in the buffer must not name the save to go back to.
+    if (m_shell->LoadGame(pilot->lastsave.string(), &m_loadedSaveKind) == 0 &&
+        m_loadedSaveKind == SG_RETURN_SAVE) {
+        pilot->lastsave = g_SGSave.previousSavePath;
+        characters->SaveCurrentCharacterInfo(nullptr, true);
+        m_shell->LoadGame(pilot->lastsave.string(), &m_loadedSaveKind);
+        m_shell->SaveGame(SG_LAUNCH_SAVE, 1);
+    }
+    mt7_uimActionLowLeaveDebrief::Execute(control, 3, data);
+}
+
+void mt7_uimActionLowLeaveDebriefTraining::Execute(ovu_Control *, unsigned long action,
+                                                   unsigned long)
+{
+    if (!Runs(action))
+        return;
+    m_shell->refresh_Background();
+    for (auto *l = m_currentTransition.GetHead(); l; l = l->next)
+        m_shell->HideWindow(l->element);
+    m_currentTransition.Flush();
+    m_nontransitStack.Flush();
+    m_transitStack.Flush();
+    m_newtransitStack.Flush();
+    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
+        m_shell->HideWindow(w);
+    mt7_uimActionEntry entry(m_shell);
+    entry.Execute(nullptr, 0, 0);
+    mt7_uimActionSplashAllSinglesButton singles(m_shell);
+    singles.Execute(nullptr, 3, 0);
+}
+
+ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name)
+{
+    if (!name)
+        return nullptr;
+    if (!std::strcmp(name, "mt7_uimActionLaunch"))
+        return new mt7_uimActionLaunch(shell);
+    if (!std::strcmp(name, "mt7_uimActionRestart"))
+        return new mt7_uimActionRestart(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefSaveGame"))
+        return new mt7_uimActionLowLeaveDebriefSaveGame(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefReplay"))
+        return new mt7_uimActionLowLeaveDebriefReplay(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefTraining"))
+        return new mt7_uimActionLowLeaveDebriefTraining(shell);
+    return nullptr;
+}

@@ -1,0 +1,97 @@
+// The actions that end a visit to the menus and those that follow a
+// mission: the campaign launch (its squad checks, the launch save, the
+// transfer block and the simulation's command line), the debriefing that
+// the entry action opens when the simulation returns, and the buttons that
+// leave the debriefing. The actions are owned by the shell's action table or
+// built on the stack; main thread only.
+#pragma once
+
+#include "host/data_transfer.h"
+#include "shell/mt7_uimaction.h"
+
+class mt7_CharacterInfo;
+class mt7_MissionInfo;
+
+// The launch checks on the first team's present pilots against the current
+// campaign mission: 1 when the rule is broken, 0 when it holds, -1 when the
+// data to test is missing (the launch treats that as broken).
+int mt7_IsMaxThreatExceeded(mt7_ShellBase *shell);
+int mt7_IsMaxThreatPerGearExceeded(mt7_ShellBase *shell);
+int mt7_IsMissingZeroGForSpace(mt7_ShellBase *shell);
+int mt7_IsSquadIncomplete(mt7_ShellBase *shell);
+
+// The mission record's result (fail, success, partial success) for the
+// simulation's game result; -1 for none.
+int mt7_MissionResultOf(int gameResult);
+
+class mt7_uimActionLaunch : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+
+private:
+    // false when the player's gear cannot be found (the block is then
+    // partly written; the next launch rewrites every field it uses).
+    bool PrepSimData(mt7_MissionInfo *mission);
+    void PrepShellData();
+};
+
+// Back to the main menu from any screen (the campaign debriefing's main-menu
+// button): every screen hidden, the history emptied.
+class mt7_uimActionRestart : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    void ClearWindows();
+    void ResetFlags();
+};
+
+// The debriefing that the entry action opens after a mission.
+class mt7_Debriefing {
+public:
+    explicit mt7_Debriefing(mt7_ShellBase *shell) : m_shell(shell) {}
+    // By the block's game type; false for a type this shell does not debrief.
+    bool Open(ShellData *shellData);
+
+    void handle_SinglePlayer(ShellData *shellData);
+    void handle_SinglePlayerTraining(ShellData *shellData);
+    // The statistics and the body text of the debriefing windows.
+    void Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text, int showStats,
+                 int haveStats, int accumulate);
+
+private:
+    void ShowScreen(const int *windows, bool history);
+    mt7_ShellBase *m_shell;
+};
+
+// The campaign debriefing's buttons: go on (continue, with the save after
+// it) and replay, both back through the main menu with a fresh history.
+class mt7_uimActionLowLeaveDebrief : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    int m_loadedSaveKind = 0;
+    int m_nextMissionResult = 2;
+};
+
+class mt7_uimActionLowLeaveDebriefSaveGame : public mt7_uimActionLowLeaveDebrief {
+public:
+    using mt7_uimActionLowLeaveDebrief::mt7_uimActionLowLeaveDebrief;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+class mt7_uimActionLowLeaveDebriefReplay : public mt7_uimActionLowLeaveDebrief {
+public:
+    using mt7_uimActionLowLeaveDebrief::mt7_uimActionLowLeaveDebrief;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+class mt7_uimActionLowLeaveDebriefTraining : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+// The action the tables name for a slot, for the classes above; null for
+// another name.
+ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name);

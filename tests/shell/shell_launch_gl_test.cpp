@@ -1,0 +1,399 @@
+// The road from the campaign's launch button to the simulation and back:
+// the launch fills the transfer block as the simulation reads it and ends
+// the menus with a launch; a stand-in for the simulation writes the
+// mission's results; the next visit to the menus opens the debriefing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The fixture first: its file layer names the attributes the save code's
+// listing header would otherwise define as macros.
+#include "tests/shell/shell_run_fixture.h"
+
+#include "shell/mt7_campaign.h"
+#include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_missioninfo.h"
+#include "shell/mt7_savegame.h"
+#include "shell/mt7_squadconstruction.h"
+#include "shell/mt7_uimactionlaunch.h"
+#include "shell/transfer_block.h"
+#include "tests/util/prj_test_support.h"
+#include "util/vesk_paths.h"
+
+namespace {
+
+std::string Text(const astring &s)
+{
+    return s.string() ? s.string() : "";
+}
+
+class ShellLaunch : public ShellRunFixture {
+protected:
+    // The menus end as shell_main ends them; the block stays.
+    void CloseShell()
+    {
+        shell->Shutdown();
+        delete shell;
+        shell = nullptr;
+        g_shellbase = nullptr;
+        mt7_uimAction::FreshHistory();
+    }
+    // A new pilot "Ada" in a Ranger Scout at the campaign's first mission,
+    // with the mission's default squad.
+    mt7_MissionInfo *PilotAtFirstMission()
+    {
+        shell->InitSinglePlay();
+        mt7_CharacterConstruction *characters = shell->GetCharacterConstruction();
+        mt7_Campaign *campaign = shell->GetCampaign();
+        mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+        if (!characters || !campaign || !squad)
+            return nullptr;
+        mt7_CharacterInfo *pilot = characters->NewCharacterInfo();
+        if (characters->SaveCurrentCharacterInfo("Ada", false) != mt7_CharacterConstruction::OK)
+            return nullptr;
+        const char *first = campaign->GetNextMission(nullptr, mt7_MissionInfo::FIRST_MISSION);
+        mt7_MissionInfo *mission = campaign->SelectMissionInfo(nullptr, first);
+        if (!mission)
+            return nullptr;
+        squad->AssignDefaultTeams(mission, pilot, shell->GetGearConstruction(), 0);
+        mt7_Pilot &me = squad->FirstTeam()[0];
+        me.m_name = "Ada";
+        me.m_chassisName = "Ranger";
+        me.m_variantName = "Ranger Scout";
+        me.m_status = mt7_Pilot::IN_TEAM;
+        return mission;
+    }
+    void ClickLaunch()
+    {
+        shell->ShowWindow(EW_LOW_LAUNCH);
+        Settle();
+        ClickControl(EC_LOW_LAUNCH_BTN);
+    }
+    std::string ControlText(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        return c ? c->GetText() : "<no control>";
+    }
+
+    // The pilot at the first mission launches it; the menus close as
+    // shell_main closes them. The launch save's path.
+    std::string LaunchFirstMission()
+    {
+        if (Open() != SHELL_ERRCODE_SUCCESS || !PilotAtFirstMission())
+            return "";
+        ClickLaunch();
+        if (!PassUntil([&] { return Ui()->IsShutdown() != 0; }))
+            return "";
+        std::string save = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+        CloseShell();
+        return save;
+    }
+    // The simulation stand-in ends the mission; the next visit begins.
+    void ReturnFromMission(GAME_RESULT result)
+    {
+        transfer->shellData.gameResult = result;
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, transfer->shellData.inGame);
+        Settle();
+    }
+
+    Game_Sandbox sandbox_{"mt7launch"};
+};
+
+TEST_F(ShellLaunch, InitBuildsTheScreensDataAndPlayModesOnce)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    ASSERT_NE(gears, nullptr);
+    EXPECT_NE(gears->gearInventory.FindChassis("Ranger"), nullptr);
+    EXPECT_NE(shell->GetBindingsConfig(), nullptr);
+    EXPECT_NE(shell->GetOptions(), nullptr);
+    EXPECT_EQ(transfer->simData.colorDepth, 16);
+    EXPECT_EQ(shell->GetCampaign(), nullptr);
+
+    shell->InitSinglePlay();
+    mt7_Campaign *campaign = shell->GetCampaign();
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    ASSERT_NE(campaign, nullptr);
+    ASSERT_NE(squad, nullptr);
+    ASSERT_NE(shell->GetTraining(), nullptr);
+    EXPECT_FALSE(campaign->GetMissionInventory().Missions().IsEmpty());
+    EXPECT_FALSE(shell->GetTraining()->GetMissionInventory().Missions().IsEmpty());
+    EXPECT_NE(squad->Inventory().FindCharacter("Kestrel"), nullptr);
+
+    // A second entry, after the mode was left, finds the same objects.
+    shell->ShutdownSinglePlay();
+    EXPECT_FALSE(shell->SinglePlayReady());
+    shell->InitSinglePlay();
+    EXPECT_EQ(shell->GetCampaign(), campaign);
+    EXPECT_EQ(shell->GetSquadConstruction(), squad);
+    shell->InitHistoricalSimulationPlay();
+    EXPECT_EQ(shell->GetSquadConstruction(), squad);
+    ASSERT_NE(shell->GetHistoricalSimulation(), nullptr);
+    EXPECT_TRUE(shell->GetHistoricalSimulation()->GetMissionInventory().Missions().IsEmpty());
+}
+
+TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_MissionInfo *mission = PilotAtFirstMission();
+    ASSERT_NE(mission, nullptr);
+    const std::string missionName = shell->GetCampaign()->GetCurrentMissionName();
+    const int squadLimit = mission->m_squadLimit;
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    ASSERT_EQ(Text(team[1].m_name), "Kestrel");
+
+    ClickLaunch();
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(shell->GoLaunch(), 1);
+    const std::string lastSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+    CloseShell();
+
+    // What the simulation reads.
+    const ShellData &sd = transfer->shellData;
+    EXPECT_EQ(sd.inGame, 1);
+    EXPECT_EQ(sd.gameType, GAME_SINGLE_PLAYER);
+    EXPECT_EQ(std::string(sd.mission.c_str()), missionName);
+    EXPECT_STREQ(sd.pilotName.c_str(), "Ada");
+    EXPECT_EQ(sd.squadRoster[0], -1);
+    EXPECT_EQ(sd.squadRoster[1], 0);   // Kestrel, first of the squad's inventory
+    const SimData &sim = transfer->simData;
+    EXPECT_EQ(sim.gameType, GAME_SINGLE_PLAYER);
+    EXPECT_STREQ(sim.world.c_str(), "demo.wld");
+    EXPECT_EQ(sim.resumeSave, 0);
+    ASSERT_FALSE(lastSave.empty());   // the launch save
+    EXPECT_EQ(std::string(sim.shellSavePath.c_str()), lastSave.substr(0, 63));
+    const dt_SinglePlayer &sp = sim.mission.singlePlayer;
+    ASSERT_GE(sp.nPilots, 2);
+    EXPECT_LE(sp.nPilots, squadLimit);
+    EXPECT_STREQ(sp.pilots[0].name.c_str(), "Ada");
+    EXPECT_STREQ(sp.pilots[0].gear.chassis.c_str(), "Ranger");
+    EXPECT_STREQ(sp.pilots[0].gear.variant.name.c_str(), "Ranger Scout");
+    EXPECT_GT(sp.pilots[0].gear.chassisIndex, 0);
+    const dt_GearVariant &gear = sp.pilots[0].gear.variant;
+    ASSERT_GE(gear.nWeapons, 2);   // a weapon and the hand at least
+    EXPECT_LE(gear.nWeapons, DT_MAX_WEAPONS);
+    EXPECT_GE(gear.activeWeapon, 1);
+    EXPECT_LE(gear.activeWeapon, gear.nWeapons);
+    int hands = 0;
+    for (int i = 0; i < gear.nWeapons; ++i) {
+        hands += std::strcmp(gear.weapons[i].fileName.c_str(), "hand") == 0;
+        EXPECT_EQ(gear.weapons[i].ammo, gear.weapons[i].maxAmmo) << i;
+        EXPECT_GE(gear.weapons[i].hardPointType, 164) << i;
+        EXPECT_LE(gear.weapons[i].hardPointType, 172) << i;
+    }
+    EXPECT_EQ(hands, 1);
+    EXPECT_STREQ(sp.pilots[1].name.c_str(), "Kestrel");
+    EXPECT_STREQ(sp.pilots[1].gear.chassis.c_str(), "Ranger");
+    EXPECT_GE(sp.nMates, 2);
+
+    // The simulation stand-in: a won mission, Kestrel hurt.
+    ShellData &out = transfer->shellData;
+    out.stats.kills = 3;
+    out.stats.deaths = 1;
+    out.stats.shots = 10;
+    out.stats.hits = 4;
+    out.gameResult = GAME_RESULT_SUCCESS;
+    const int32_t status[DT_SQUAD_SLOTS] = {0, 1, 0, 0, 0};
+    std::memcpy(out.pilotStatus, status, sizeof status);
+
+    // The next visit to the menus.
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, out.inGame);
+    Settle();
+    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS, EW_LOW_DBRF_MAIN, EW_LOW_DBRF_REPLAY,
+                  EW_LOW_DBRF_CONTINUE})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_RESUME));
+    EXPECT_FALSE(shell->IsWindowShown(EW_SPLASH_ALL_SINGLES));
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_KILLS_VAL), "3");
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_ACC_VAL), "40.00%");
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_INJ_VAL), "1");
+    EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_CAS_VAL), "1");
+    mt7_MissionInfo *flown = shell->GetCampaign()->GetCurrentMissionInfo();
+    ASSERT_NE(flown, nullptr);
+    EXPECT_EQ(ControlText(EC_DBRF_BODY_BODY), Text(flown->m_debriefSuccess));
+    EXPECT_GT(Visible(EW_DBRF_STATS), 50);
+    EXPECT_EQ(out.inGame, 0);
+    EXPECT_EQ(out.gameType, GAME_NONE);
+
+    // The pilot's career counts the mission, and the campaign moves on: the
+    // save after the mission records the win, whose next mission follows.
+    mt7_CharacterInfo *pilot = shell->GetCharacterConstruction()->Current();
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(Text(pilot->name), "Ada");
+    EXPECT_EQ(pilot->stats.kills, 3);
+    EXPECT_EQ(pilot->stats.sorties, 1);
+    const std::string returnSave = Text(pilot->lastsave);
+    EXPECT_NE(returnSave, lastSave);
+    std::unique_ptr<SGSave> saved(new SGSave);
+    ASSERT_TRUE(mt7_ReadSGSave(returnSave.c_str(), saved.get()));
+    EXPECT_EQ(saved->saveKind, SG_RETURN_SAVE);
+    EXPECT_EQ(saved->missionResult, GAME_RESULT_SUCCESS);
+    const char *next = flown->GetNextMission(mt7_MissionInfo::SUCCESS);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(std::string(next), missionName);
+
+    // Continue: the main menu with nothing behind it.
+    ClickControl(EC_LOW_DBRF_CONTINUE_BTN);
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_ALL_SINGLES); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+}
+
+TEST_F(ShellLaunch, FailedMissionOffersOnlyTheReplayAndKeepsTheLaunchSave)
+{
+    const std::string launchSave = LaunchFirstMission();
+    ASSERT_FALSE(launchSave.empty());
+    ReturnFromMission(GAME_RESULT_FAILED);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_REPLAY));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_CONTINUE));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_RESUME));   // the simulation saved nothing
+    mt7_CharacterInfo *pilot = shell->GetCharacterConstruction()->Current();
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(Text(pilot->lastsave), launchSave);   // no save after a lost mission
+    EXPECT_EQ(pilot->stats.sorties, 1);
+
+    // Replay goes back through the main menu.
+    ClickControl(EC_LOW_DBRF_REPLAY_BTN);
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_ALL_SINGLES); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+    EXPECT_EQ(Text(shell->GetCharacterConstruction()->Current()->lastsave), launchSave);
+}
+
+TEST_F(ShellLaunch, TrainingReturnShowsTheTrainingDebriefing)
+{
+    transfer->shellData.inGame = 1;
+    transfer->shellData.gameType = GAME_SINGLE_PLAYER_TRAINING;
+    transfer->shellData.mission.Set("Basic Movement");
+    ReturnFromMission(GAME_RESULT_SUCCESS);
+    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_LOW_DBRF_TRAINING})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+    mt7_MissionInfo *mission = shell->GetTraining()->GetCurrentMissionInfo();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(ControlText(EC_DBRF_BODY_BODY), Text(mission->m_debriefSuccess));
+    EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
+
+    ClickControl(EC_LOW_DBRF_TRAINING_BTN);
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_TRAINING); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_BODY));
+}
+
+TEST_F(ShellLaunch, FailedCheckShowsItsDialogAndLaunchesNothing)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_MissionInfo *mission = PilotAtFirstMission();
+    ASSERT_NE(mission, nullptr);
+    // Both threat rules broken: only the first one's dialog.
+    mission->m_threatMaxLimit = 0;
+    mission->m_threatMaxGear = 0;
+    shell->GetSquadConstruction()->FirstTeam()[0].m_threat = 10;
+    ClickLaunch();
+    Settle();
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_EXCEED_MAX_THREAT));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_EXCEED_GEAR_MAX_THREAT));
+    EXPECT_EQ(shell->GoLaunch(), 0);
+    EXPECT_FALSE(Ui()->IsShutdown());
+    EXPECT_EQ(transfer->shellData.inGame, 0);
+}
+
+TEST_F(ShellLaunch, LaunchWithoutASaveUsesAPrivateScratchFolder)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_NE(PilotAtFirstMission(), nullptr);
+    // A pilot whose saves cannot be written (a file where the save folder
+    // goes) launches with the scratch folder instead.
+    std::string saves = std::string(vesk_getprefpath()) + "/save";
+    ASSERT_EQ(0, system(("rm -rf '" + saves + "' && touch '" + saves + "'").c_str()));
+    shell->GetCharacterConstruction()->Current()->lastsave = "";
+    ClickLaunch();
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    const std::string scratch = std::string(vesk_getprefpath()) + "/tmp";
+    EXPECT_EQ(std::string(transfer->simData.shellSaveDir.c_str()), scratch.substr(0, 63));
+    EXPECT_TRUE(transfer->simData.shellSavePath.empty());
+    struct stat st {};
+    ASSERT_EQ(stat(scratch.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+
+namespace {
+
+// The weapons' order, the hand and the rounds of a gear handed over, on the
+// shipped Ranger Scout with its mounts rearranged.
+TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    mt7_GearInfo *info = gears->SelectGearInfo(nullptr, "Ranger", "Ranger Scout");
+    ASSERT_NE(info, nullptr);
+    const mt7_GearInfo::WPN weapon = info->weapons.slots[0];
+    ASSERT_TRUE(weapon.used);
+    mt7_WeaponInventory::WeaponNode *node = gears->weaponInventory.FindWeapon(weapon.weaponCode);
+    ASSERT_NE(node, nullptr);
+    node->m_value3 = 5;   // rounds per full load
+
+    const int HP1 = 164, HP2 = 165, HP3 = 166, GRE = 172;
+    struct Case {
+        const char *what;
+        std::vector<int> mounts;        // one weapon per mount, in slot order
+        bool filterAll;
+        std::vector<int> expected;      // the mounts handed over, 0 for the hand
+        int active;
+    };
+    const Case cases[] = {
+        {"no hand mount: the hand first", {HP2, GRE}, false, {0, HP2, GRE}, 2},
+        {"two hand mounts and three others", {HP1, HP2, HP1, HP3, GRE}, false,
+         {HP1, HP2, HP3, GRE, HP1, 0}, 1},
+        {"every weapon filtered out", {HP1, HP2}, true, {0}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        info->weapons = mt7_GearInfo::Weapons();
+        info->weapons.amount = static_cast<int32_t>(c.mounts.size());
+        info->weapons.mainWeapon = 1;
+        for (size_t i = 0; i < c.mounts.size(); ++i) {
+            info->weapons.slots[i] = weapon;
+            info->weapons.slots[i].hardPoint = c.mounts[i];
+            info->weapons.slots[i].ammo = 0.5f;
+        }
+        bool filter[256] = {};   // no weapon allowed
+        dt_Gear gear;
+        std::memset(&gear, 0x5a, sizeof gear);
+        mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", c.filterAll ? filter : nullptr);
+        EXPECT_STREQ(gear.chassis.c_str(), "Ranger");
+        EXPECT_STREQ(gear.variant.name.c_str(), "Ranger Scout");
+        ASSERT_EQ(gear.variant.nWeapons, static_cast<int>(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const dt_GearHardPoint &hp = gear.variant.weapons[i];
+            if (c.expected[i] == 0) {
+                EXPECT_STREQ(hp.fileName.c_str(), "hand") << i;
+                EXPECT_EQ(hp.ammo, 2) << i;
+            } else {
+                EXPECT_EQ(hp.hardPointType, c.expected[i]) << i;
+                EXPECT_EQ(hp.ammo, 3) << i;   // half of 5 rounds, rounded
+                EXPECT_EQ(hp.maxAmmo, 3) << i;
+            }
+        }
+        EXPECT_EQ(gear.variant.activeWeapon, c.active);
+        EXPECT_EQ(gear.variant.stateSaved, 0);
+    }
+
+    // A variant that does not exist leaves the record as it was.
+    dt_Gear untouched;
+    std::memset(&untouched, 0x5a, sizeof untouched);
+    dt_Gear copy = untouched;
+    mt7_transferGearData(shell, &untouched, "Ranger", "No Such Variant", nullptr);
+    EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
+}
+
+}  // namespace
