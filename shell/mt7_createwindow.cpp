@@ -10,6 +10,7 @@
 #include "common/ovu_ui.h"
 #include "common/ovu_uniqueid.h"
 #include "host/mt7_log.h"
+#include "shell/mt7_creditbox.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/mt7_pilotscreen.h"
@@ -69,7 +70,8 @@ const int kYesNo[][2] = {{191, 459}, {192, 463}, {200, 488}, {201, 492}, {203, 5
 const int kOk[][2] = {{193, 467}, {194, 470}, {195, 473}, {196, 476}, {197, 479}, {198, 482},
                       {199, 485}, {202, 550}, {205, 500}, {206, 503}, {207, 506}, {208, 509},
                       {209, 512}};
-const int kOwn[] = {EW_ESCAPE, EW_MOVIE, EW_DBRF_BODY};
+const int kOwn[] = {EW_ESCAPE, EW_MOVIE, EW_DBRF_BODY, EW_CREDIT_BOX, EW_ESCAPE_SOUND_WINDOW,
+                    EW_ESCAPE_GRAPHICS_WINDOW};
 
 // The first control of a window (its one control for the one-control shapes).
 int FirstControl(int window)
@@ -157,6 +159,10 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return new mt7_uimActionSplashAllSinglesButton(shell);
     if (!std::strcmp(name, "mt7_uimActionSplashMultiPlayer"))
         return new mt7_uimActionSplashMultiPlayer(shell);
+    if (!std::strcmp(name, "mt7_uimActionSplashCredit"))
+        return new mt7_uimActionSplashCredit(shell);
+    if (ovu_Action *option = mt7_NewOptionAction(shell, name))
+        return option;
     if (!std::strcmp(name, "ovu_Action"))
         return new ovu_Action();
     if (ovu_Action *action = mt7_NewLaunchAction(shell, name))
@@ -226,6 +232,12 @@ void mt7_ShellBase::create_Window(int window)
                 create_EscapeWindow();
             else if (w == EW_MOVIE)
                 create_MovieWindow();
+            else if (w == EW_CREDIT_BOX)
+                create_CreditBoxWindow();
+            else if (w == EW_ESCAPE_SOUND_WINDOW)
+                create_SoundWindow();
+            else if (w == EW_ESCAPE_GRAPHICS_WINDOW)
+                create_GraphicsWindow();
             else
                 create_DebriefBodyWindow();
             break;
@@ -278,6 +290,12 @@ void mt7_ShellBase::destroy_Window(int window)
                 destroy_EscapeWindow();
             else if (w == EW_MOVIE)
                 destroy_MovieWindow();
+            else if (w == EW_CREDIT_BOX)
+                destroy_CreditBoxWindow();
+            else if (w == EW_ESCAPE_SOUND_WINDOW)
+                destroy_SoundWindow();
+            else if (w == EW_ESCAPE_GRAPHICS_WINDOW)
+                destroy_GraphicsWindow();
             else
                 destroy_DebriefBodyWindow();
             break;
@@ -376,4 +394,25 @@ void mt7_ShellBase::destroy_DebriefBodyWindow()
         return;
     DestroyControl(EC_DBRF_BODY_BODY, -1);
     DestroyWindowEntry(EW_DBRF_BODY);
+}
+
+// The credits: a box that pages through the credits text once an action
+// gives it the text and starts it.
+void mt7_ShellBase::create_CreditBoxWindow()
+{
+    if (!Ready())
+        return;
+    ovu_Window *window = MakeWindow(EW_CREDIT_BOX, 2, 1);
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    Store(EC_CREDIT_BOX_CB,
+          new mt7_CreditBox(&err, ovu_UniqueId(), g_Control_LDL[EC_CREDIT_BOX_CB].string(), nullptr, nullptr),
+          window);
+}
+
+void mt7_ShellBase::destroy_CreditBoxWindow()
+{
+    if (!Ready() || !m_windows[EW_CREDIT_BOX])
+        return;
+    DestroyControl(EC_CREDIT_BOX_CB, -1);
+    DestroyWindowEntry(EW_CREDIT_BOX);
 }

@@ -151,6 +151,18 @@ public:
     void destroy_MovieWindow();
     void create_DebriefBodyWindow();
     void destroy_DebriefBodyWindow();
+    void create_CreditBoxWindow();
+    void destroy_CreditBoxWindow();
+
+    // ---- the sound and graphics option windows ----
+    void create_SoundWindow();
+    void destroy_SoundWindow();
+    void create_GraphicsWindow();
+    void destroy_GraphicsWindow();
+    void fill_ScreenResolutionDropDownItems(long unused);
+    void clear_ScreenResolutionDropDownItems();
+    void fill_RunProfilerDropDownItems();
+    void clear_RunProfilerDropDownItems();
     void EscapeWindow();
 
     // ---- movies and ambient sound ----
@@ -277,6 +289,9 @@ private:
     void DestroyWindowEntry(int w);
     bool Ready() const;
     void create_NotYetBuilt(int window);
+    void create_OptionRows(int w, int panel, const void *rows, int count, int accept, int acceptSlot);
+    void destroy_OptionWindow(int w, int panel, int firstControl, int lastControl, int firstSlot,
+                              int lastSlot);
 
     int m_launch = 0;
     DataTransfer *m_transfer = nullptr;

@@ -111,6 +111,39 @@ MT7_PLAIN_ACTION(mt7_uimActionOptionsButton);
 MT7_PLAIN_ACTION(mt7_uimActionSplashAllSinglesButton);
 MT7_PLAIN_ACTION(mt7_uimActionSplashMultiPlayer);
 MT7_PLAIN_ACTION(mt7_uimActionNetShellReturn);
+MT7_PLAIN_ACTION(mt7_uimActionSplashCredit);
+
+// The sound and graphics option windows.
+MT7_PLAIN_ACTION(mt7_uimActionSound);
+MT7_PLAIN_ACTION(mt7_uimActionSoundMusic);
+MT7_PLAIN_ACTION(mt7_uimActionSoundDialog);
+MT7_PLAIN_ACTION(mt7_uimActionSoundEffects);
+MT7_PLAIN_ACTION(mt7_uimActionSoundShellVolume);
+MT7_PLAIN_ACTION(mt7_uimActionSoundAccept);
+MT7_PLAIN_ACTION(mt7_uimActionSoundCancel);
+MT7_PLAIN_ACTION(mt7_uimActionSoundCD);
+MT7_PLAIN_ACTION(mt7_uimActionGraphics);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsAccept);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsCancel);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsRunProfiler);
+// The graphics window's detail rangers and resolution list: read on accept.
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsIgnore);
+// The action the tables name for an action slot (a placeholder that logs for
+// the screens still to come), null for an empty slot.
+ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot);
+// The option action of that class name, or null for another name.
+ovu_Action *mt7_NewOptionAction(mt7_ShellBase *shell, const char *name);
+
+// Starts the credits rolling in the credit box whatever the action code; no
+// button of the tables carries it.
+class mt7_ActionRoleCredit : public ovu_Action {
+public:
+    explicit mt7_ActionRoleCredit(mt7_ShellBase *shell) : m_shell(shell) {}
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+
+private:
+    mt7_ShellBase *m_shell;
+};
 
 class mt7_uimActionBack : public mt7_uimAction {
 public:

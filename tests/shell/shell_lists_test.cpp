@@ -2,6 +2,7 @@
 
 #include "common/ovu_button.h"
 #include "common/ovu_static.h"
+#include "shell/mt7_bindingslistbox.h"
 #include "shell/mt7_item.h"
 #include "shell/mt7_popuplist.h"
 #include "shell/mt7_trilistbox.h"
@@ -189,6 +190,87 @@ TEST_F(ShellListsTest, DropDownBuildsTheShellsWindowAndListBox)
     drop->AddItem(Item(60, 20));
     EXPECT_EQ(drop->GetListBox()->NumItems(), 2);
     drop->GetListBox()->RemoveItems(1);
+}
+
+
+void PressKey(ovu_Control *c, uint32_t key, bool down, uint32_t time)
+{
+    ovu_KeyboardEvent e{key, down ? 1u : 0u, time};
+    c->HandleKeyboardEvent(&e);
+}
+
+// The captures the binding actions see: code 103 to 106 notices only.
+std::vector<unsigned long> Captures()
+{
+    std::vector<unsigned long> out;
+    for (auto &n : Widget_Notices())
+        if (n.action >= MT7_BINDINGS_KEY && n.action <= MT7_BINDINGS_PRIMED)
+            out.push_back(n.action);
+    return out;
+}
+
+TEST_F(ShellListsTest, BindingsListCapturesTheNextInputOnceAfterADoubleClick)
+{
+    OVU_ERRCODE err = -99;
+    auto *list = Show(new mt7_bindingsListBox(&err, 10, Name("tri"), Record_Notice, nullptr));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    for (int i = 0; i < 3; ++i)
+        list->AddItem(Item(60, 20));
+
+    // Not primed: a click selects a row and keys are not reported.
+    Mouse(30, 25, false, false, 1000);
+    Mouse(30, 25, true, false, 1100);
+    Mouse(30, 25, false, false, 1150);
+    EXPECT_EQ(list->GetSelectedItemIndex(), 1);
+    Widget_Notices().clear();
+    PressKey(list, 'a', true, 1200);
+    EXPECT_TRUE(Captures().empty());
+
+    // A double click primes the box; the next key press is reported once.
+    Mouse(30, 25, true, false, 2000);
+    Mouse(30, 25, false, false, 2050);
+    Mouse(30, 25, true, false, 2100);
+    Mouse(30, 25, false, false, 2150);
+    EXPECT_EQ(Captures(), (std::vector<unsigned long>{MT7_BINDINGS_PRIMED}));
+    ASSERT_TRUE(list->IsPrimed());
+    Widget_Notices().clear();
+    PressKey(list, 'b', false, 2200);   // a release is never reported
+    PressKey(list, 'b', true, 2300);
+    EXPECT_EQ(Captures(), (std::vector<unsigned long>{MT7_BINDINGS_KEY}));
+    EXPECT_FALSE(list->IsPrimed());
+    Widget_Notices().clear();
+    PressKey(list, 'c', true, 2400);
+    EXPECT_TRUE(Captures().empty());
+
+    // Primed again: the same key within the time-out is a repeat, another
+    // key is taken at once.
+    list->PrimeBind();
+    PressKey(list, 'b', true, 2500);
+    EXPECT_TRUE(Captures().empty());
+    EXPECT_TRUE(list->IsPrimed());
+    PressKey(list, 'd', true, 2600);
+    EXPECT_EQ(Captures(), (std::vector<unsigned long>{MT7_BINDINGS_KEY}));
+
+    // Mouse input is captured only past the time-out since the last capture.
+    Widget_Notices().clear();
+    list->PrimeBind();
+    Mouse(40, 25, false, false, 2700);
+    EXPECT_TRUE(Captures().empty());
+    EXPECT_TRUE(list->IsPrimed());
+    Mouse(50, 25, false, false, 3200);
+    EXPECT_EQ(Captures(), (std::vector<unsigned long>{MT7_BINDINGS_MOUSE}));
+    EXPECT_FALSE(list->IsPrimed());
+
+    // A joystick control is captured like a key.
+    Widget_Notices().clear();
+    list->PrimeBind();
+    ovu_JoystickEvent stick{};
+    stick.control = 12;
+    stick.changed = 1;
+    stick.time = 4000;
+    list->JoystickCallback(&stick);
+    EXPECT_EQ(Captures(), (std::vector<unsigned long>{MT7_BINDINGS_JOYSTICK}));
+    list->RemoveItems(1);
 }
 
 }  // namespace

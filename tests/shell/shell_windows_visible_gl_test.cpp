@@ -49,6 +49,9 @@ TEST_F(ShellWindowsVisible, EveryBuiltWindowShowsEachOfItsControls)
             auto *text = dynamic_cast<mt7_StaticText *>(shell->GetControl(controls[i]));
             if (text && !*text->GetText() && !text->UsesTextBackground())
                 continue;
+            // The credit box shows only the credits an action starts in it.
+            if (controls[i] == EC_CREDIT_BOX_CB)
+                continue;
             if (Differ(shown[i], Capture(ScreenRect(controls[i]))) == 0)
                 blank.push_back(g_Control_LDL[controls[i]].string());
         }
