@@ -68,6 +68,8 @@ Moving_Entity_Class::~Moving_Entity_Class() = default;
 
 void Moving_Entity_Class::Set_Moving_Defaults()
 {
+    // A moving entity is a moving unit: the world simulates it every frame.
+    SetMovingUnit(true);
     Physics_Core = vehicle_new_physics_struct();
     stickTurn = stickThrottle = 0.0;
     turnAcceleration = forwardAcceleration = 0.0;

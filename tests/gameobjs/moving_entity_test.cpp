@@ -91,6 +91,13 @@ struct Mover_Fixture : testing::Test {
 DWORD Steady_Now;
 DWORD Steady_Clock() { return ++Steady_Now; }
 
+// A moving entity is a moving unit: the world puts it on the list it
+// simulates every frame.
+TEST_F(Mover_Fixture, IsAMovingUnit)
+{
+    EXPECT_TRUE(M->IsMovingUnit());
+}
+
 TEST_F(Mover_Fixture, FallsOntoTheGroundAndComesToRest)
 {
     // Fixed steps of 1/30 s, whatever the clock says.
