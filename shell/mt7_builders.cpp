@@ -209,20 +209,15 @@ void mt7_ShellBase::create_SwitchGroupWindow(int w, int group, int firstRadio, i
     }
 }
 
+// A yes/no dialog is the OK dialog with a second button.
 void mt7_ShellBase::create_YesNoDialogWindow(int w, int pane, int message, int yes, int no,
                                              int yesSlot, int noSlot, ovu_Action *yesAct,
                                              ovu_Action *noAct)
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kDialog, 1);
-    window->SetStronglyModal(1);
+    create_OkDialogWindow(w, pane, message, yes, yesSlot, yesAct);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(pane, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(pane)), window);
-    Store(message, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(message)), m_controls[pane]);
-    Store(yes, new mt7_MultiColorButton(&err, ovu_UniqueId(), ControlName(yes), nullptr, nullptr),
-          m_controls[pane]);
-    Attach(yes, yesSlot, yesAct);
     Store(no, new mt7_MultiColorButton(&err, ovu_UniqueId(), ControlName(no), nullptr, nullptr),
           m_controls[pane]);
     Attach(no, noSlot, noAct);
@@ -296,11 +291,8 @@ void mt7_ShellBase::destroy_YesNoDialogWindow(int w, int pane, int message, int 
 {
     if (!Ready() || !m_windows[w])
         return;
-    DestroyControl(message, -1);
-    DestroyControl(yes, yesSlot);
     DestroyControl(no, noSlot);
-    DestroyControl(pane, -1);
-    DestroyWindowEntry(w);
+    destroy_OkDialogWindow(w, pane, message, yes, yesSlot);
 }
 
 void mt7_ShellBase::destroy_OkDialogWindow(int w, int pane, int message, int ok, int okSlot)
