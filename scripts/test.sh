@@ -10,7 +10,8 @@
 # Arguments go to both ctest runs (for example -L gl, or -R util).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="$(nproc)"
+# MT7_JOBS caps the parallel jobs on a shared machine.
+jobs="${MT7_JOBS:-$(nproc)}"
 
 "$top/scripts/deps.sh"
 # The layers first: an include against them fails the run before any build.
