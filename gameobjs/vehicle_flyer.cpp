@@ -5,6 +5,8 @@
 
 #include "aisystem/brain.h"
 #include "gameobjs/vehicle_state.h"
+#include "gameobjs/world.h"
+#include "terrain/terrain.h"
 
 namespace {
 
@@ -87,11 +89,39 @@ void Airborne_Vehicle_Class::Simulate(double dt)
     Moving_Entity_Class::Simulate(dt);
     if (IsSleeping() || dead)
         return;
+    // A craft kept off the collision lists hears of no floor from the
+    // collision pass: it looks the floor up itself.
+    if (!(Render_Flags & OBJ_COLLISION_BIT))
+        Take_Terrain_Floor();
     Vehicle_Body_Follow(Physics_Core, Transform);
     MainPhysicsLoop(dt);
     CalculatePathForce();
     if (positionLocked)
         Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
+}
+
+void Airborne_Vehicle_Class::Take_Terrain_Floor()
+{
+    Plane_Class plane;
+    const double floor = FindFloor_Ex(Transform.p[0], Transform.p[1], Transform.p[2], plane);
+    groundPoint = Vector_3D_Class(Transform.p[0], floor, Transform.p[2]);
+    groundHeight = floor;
+    groundPlane = plane;
+    surfaceContact = true;
+}
+
+void Airborne_Vehicle_Class::ProcessCollisionList(COLLISION_INFO *list)
+{
+    Moving_Entity_Class::ProcessCollisionList(list);
+    const Vector_3D_Class contact = groundPoint;
+    const Plane_Class contactPlane = groundPlane;
+    const bool found = surfaceContact;
+    Take_Terrain_Floor();
+    if (found && contact.y > groundPoint.y) {
+        groundPoint = contact;
+        groundHeight = contact.y;
+        groundPlane = contactPlane;
+    }
 }
 
 void Airborne_Vehicle_Class::CalculateGroundContactForces(Vector_3D_Class &force)

@@ -24,12 +24,16 @@ public:
     void SetDesiredAltitude(double altitude) override;
     // The floor clamp and the altitude hold (body axes).
     void CalculateGroundContactForces(Vector_3D_Class &force) override;
+    // The floor is the terrain's under the craft, or a higher floor contact.
+    void ProcessCollisionList(COLLISION_INFO *list) override;
 
     double GetDesiredAltitude() const { return desiredAltitude; }
     double GetHeightAboveGround() const { return heightAboveGround; }
 
 private:
     void Set_Flight_Physics();
+    // The terrain's floor under the craft becomes its ground point.
+    void Take_Terrain_Floor();
 
     double heightAboveGround;
     double desiredAltitude;
