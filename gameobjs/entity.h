@@ -404,6 +404,9 @@ protected:
 
 private:
     void Set_Class_Defaults();
+    // Initialize of a unit that has lived: releases what it holds, then
+    // the class defaults.
+    void Reset_Live_Unit();
     void Finish_Definition();
     // Definition blocks of the text reader.
     bool Load_Text(FILE *file);

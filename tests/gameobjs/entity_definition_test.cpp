@@ -383,3 +383,38 @@ TEST_F(Entity_Definition_Test, HandWeaponOnItsOwnPartKeepsTheRackButTakesTheFigu
     EXPECT_EQ(unit->GetWeapon(0), before) << "the rack stays";
     EXPECT_EQ(unit->GetArmor(), 20) << "the figures are taken";
 }
+
+TEST_F(Entity_Definition_Test, InitializeResetsALiveUnitToItsFirstState)
+{
+    Entity_Class *e = From_Text(Write_Entity_Text(Sample()));
+    ASSERT_EQ(e->GetWeaponAmount(), 2);
+    e->Set_Targeting_ID("tank");
+    e->Injure();
+    Vector_3D_Class here(1, 2, 3);
+    e->LockPosition(here);
+    e->Sleep(true);
+    e->SetMobil(true);
+    e->Initialize(const_cast<char *>("again"), nullptr, nullptr);
+    // As a new unit without a definition: the class's figures, no rack,
+    // and its weapons out of the world's list.
+    EXPECT_EQ(e->GetWeaponAmount(), 0);
+    EXPECT_EQ(e->GetWeapon(0), nullptr);
+    EXPECT_EQ(weapons.Begin(), nullptr);
+    EXPECT_EQ(e->GetSensors(), 3);
+    EXPECT_EQ(e->GetArmor(), 16);
+    EXPECT_EQ(e->GetPerks(), 0u);
+    EXPECT_EQ(e->GetLifePoints(), 10);
+    EXPECT_EQ(e->GetMaxLifePoints(), 0);
+    EXPECT_EQ(e->GetStatsBackup(), nullptr);
+    EXPECT_STREQ(e->GetTargetingLabel(), "Unit");
+    EXPECT_FALSE(e->IsSleeping());
+    EXPECT_FALSE(e->IsMobil());
+    EXPECT_STREQ(e->GetObjectName(), "again");
+    ASSERT_NE(e->GetBrain(), nullptr);
+    // And it reads a definition again as a new one does.
+    std::string path = dir.write("unit", Write_Entity_Text(Sample()));
+    ASSERT_EQ(e->Load(), 0) << "its name is no file";
+    e->Initialize(const_cast<char *>(path.c_str()), nullptr, nullptr);
+    ASSERT_EQ(e->Load(), 1);
+    Expect_Common_Figures(e);
+}
