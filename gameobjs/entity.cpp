@@ -302,11 +302,6 @@ void Entity_Class::Set_Targeting_ID(const char *label)
         *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
 }
 
-void Entity_Class::InitializeMovingParts()
-{
-    hasMovingParts = 0;
-}
-
 int Entity_Class::GetSignature(int n) const
 {
     const int32_t values[6] = {irUv, radarLevel, heat, ultraSonic, motion, magnetic};
@@ -343,6 +338,7 @@ void Entity_Class::Simulate(double dt)
     maxTurnStep = static_cast<float>(aiSteering * dt);
     if (respawnTimer > 0)
         respawnTimer -= static_cast<float>(dt);
+    SimulateMovingParts(dt);
     Hierarchy_Object_Class::Simulate(dt);
 }
 

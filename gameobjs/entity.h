@@ -293,7 +293,13 @@ public:
     void Select_Animation(int number, bool loop);
     int Get_Animation_Last_Active_Control();
 
+    // The parts "za", "za1" ... "za7" of the model spin about their third
+    // axis, 0.75 radians a second at first; ControlMovingPart sets part i's
+    // speed (revolutions a second) and whether it turns.
     void InitializeMovingParts();
+    void ControlMovingPart(int i, float revolutionsPerSecond, bool active);
+    void SimulateMovingParts(double dt);
+    bool HasMovingParts() const { return hasMovingParts != 0; }
 
     // Floor test segments along which the collision solver looks for the
     // floor under the unit; i from 0 to 7. Get answers false past the count.
