@@ -425,7 +425,10 @@ private:
     void Release_Sounds();
     bool Load_Geometry(const char *model, int level);
     void Set_Script(const char *name);
-    void Apply_Part_Damage(const char *part, int damageClass, int points);
+    // A Damage_Hierarchy "Part" line: the part's damage class and hit
+    // points, and the damage and detail textures current in the reader.
+    void Apply_Part_Damage(const char *part, int damageClass, int points, FACE_MATERIAL *damageMap,
+                           FACE_MATERIAL *detailMap);
     void Set_Detection(int token, float value);
     void Set_Stat_Int(int token, int value, bool storeSize);
     void Set_Stat_Float(int token, float value);
