@@ -19,7 +19,6 @@ constexpr double WIDEST_BAND = 10.0;
 Airborne_Vehicle_Class::Airborne_Vehicle_Class(char *name, bool userControlled, char *definition, char **weapons)
     : Moving_Entity_Class(name, userControlled, definition, weapons)
 {
-    SetMobil(true);
     Set_Flight_Physics();
 }
 
@@ -27,20 +26,13 @@ Airborne_Vehicle_Class::~Airborne_Vehicle_Class() = default;
 
 void Airborne_Vehicle_Class::Initialize(char *name, char *definition, char **weapons)
 {
-    Moving_Entity_Class::Initialize(name, nullptr, nullptr);
-    dead = injured = limping = 0;
-    smoking = 0;
-    if (name) {
-        if (definition || weapons)
-            Load(definition, weapons);
-        else
-            Load();
-    }
+    Vehicle_Reinitialize(*this, name, definition, weapons);
     Set_Flight_Physics();
 }
 
 void Airborne_Vehicle_Class::Set_Flight_Physics()
 {
+    SetMobil(true);
     const double r = Vehicle_Body_Radius(*this);
     const double M = manoeuvrability;
     const double mass = 100.0 * r * r * r;

@@ -23,7 +23,6 @@ constexpr int HOVER_TANK_UNIT_KIND = 10;
 Wheel_Vehicle_Class::Wheel_Vehicle_Class(char *name, bool userControlled, char *definition, char **weapons)
     : Moving_Entity_Class(name, userControlled, definition, weapons)
 {
-    SetMobil(true);
     Set_Wheel_Physics();
 }
 
@@ -31,20 +30,13 @@ Wheel_Vehicle_Class::~Wheel_Vehicle_Class() = default;
 
 void Wheel_Vehicle_Class::Initialize(char *name, char *definition, char **weapons)
 {
-    Moving_Entity_Class::Initialize(name, nullptr, nullptr);
-    dead = injured = limping = 0;
-    smoking = 0;
-    if (name) {
-        if (definition || weapons)
-            Load(definition, weapons);
-        else
-            Load();
-    }
+    Vehicle_Reinitialize(*this, name, definition, weapons);
     Set_Wheel_Physics();
 }
 
 void Wheel_Vehicle_Class::Set_Wheel_Physics()
 {
+    SetMobil(true);
     const double r = Vehicle_Body_Radius(*this);
     const double M = manoeuvrability;
     const double mass = 10.0 * r * r * r;
@@ -162,26 +154,18 @@ void CJeep_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float
 CHoverTank_Class::CHoverTank_Class(char *name, bool userControlled, char *definition, char **weapons)
     : Moving_Entity_Class(name, userControlled, definition, weapons)
 {
-    SetMobil(true);
     Set_Hover_Physics();
 }
 
 void CHoverTank_Class::Initialize(char *name, char *definition, char **weapons)
 {
-    Moving_Entity_Class::Initialize(name, nullptr, nullptr);
-    dead = injured = limping = 0;
-    smoking = 0;
-    if (name) {
-        if (definition || weapons)
-            Load(definition, weapons);
-        else
-            Load();
-    }
+    Vehicle_Reinitialize(*this, name, definition, weapons);
     Set_Hover_Physics();
 }
 
 void CHoverTank_Class::Set_Hover_Physics()
 {
+    SetMobil(true);
     const double r = Vehicle_Body_Radius(*this);
     const double M = manoeuvrability;
     const double mass = 100.0 * r * r * r;

@@ -20,6 +20,17 @@ void Vehicle_Body_Rest(vehicle_new_physics_struct &body, const Matrix_3D_Class &
     body.velocity = body.angularVelocity = body.groundVelocity = body.carriedVelocity = zero;
 }
 
+void Vehicle_Reinitialize(Entity_Class &unit, char *name, char *definition, char **weapons)
+{
+    unit.Entity_Class::Initialize(name, nullptr, nullptr);
+    if (!name)
+        return;
+    if (definition || weapons)
+        unit.Load(definition, weapons);
+    else
+        unit.Load();
+}
+
 void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)
 {
     body.transform = transform;

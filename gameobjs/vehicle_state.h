@@ -23,6 +23,10 @@ void Vehicle_Body_Rest(vehicle_new_physics_struct &body, const Matrix_3D_Class &
 void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform);
 // A locked position after the step: the unit back on `where`, at rest.
 void Vehicle_Body_Pin(vehicle_new_physics_struct &body, Matrix_3D_Class &transform, const Vector_3D_Class &where);
+// A full reset of a live vehicle before its class sets it up again: the
+// entity's own reset, then the definition read again, from the buffers
+// when given, else from the file of `name`.
+void Vehicle_Reinitialize(Entity_Class &unit, char *name, char *definition, char **weapons);
 // Metres per second of one point of a definition's Movement1.
 constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
 // The turn-radius coefficient of a manoeuvrability rating.

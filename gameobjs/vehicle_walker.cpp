@@ -11,11 +11,25 @@
 namespace {
 
 constexpr uint16_t GEAR_STRAFE_BITS = 0x30;
+constexpr int WALKER_UNIT_KIND = 2;
 
 }
 
 Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *definition, char **weapons)
     : Moving_Entity_Class(name, userControlled, definition, weapons)
+{
+    Set_Walker_Physics();
+}
+
+Biped_Gear_Class::~Biped_Gear_Class() = default;
+
+void Biped_Gear_Class::Initialize(char *name, char *definition, char **weapons)
+{
+    Vehicle_Reinitialize(*this, name, definition, weapons);
+    Set_Walker_Physics();
+}
+
+void Biped_Gear_Class::Set_Walker_Physics()
 {
     animationFlags = 0;
     strafeAngle = 0.0f;
@@ -24,35 +38,8 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
     SetMobil(true);
     SetMaxStick(1.0, 1.0);
     SetSlopeTolerance(30.0);
-    Set_Walker_Physics();
     if (brain)
-        brain->ai_control_class = 2;
-}
-
-Biped_Gear_Class::~Biped_Gear_Class() = default;
-
-void Biped_Gear_Class::Initialize(char *name, char *definition, char **weapons)
-{
-    Moving_Entity_Class::Initialize(name, nullptr, nullptr);
-    dead = injured = limping = 0;
-    smoking = 0;
-    if (name) {
-        if (definition || weapons)
-            Load(definition, weapons);
-        else
-            Load();
-    }
-    animationFlags = 0;
-    strafeAngle = 0.0f;
-    strafeCode = 0;
-    torsoPitch = torsoYaw = 0.0f;
-    Set_Walker_Physics();
-    if (brain)
-        brain->ai_control_class = 2;
-}
-
-void Biped_Gear_Class::Set_Walker_Physics()
-{
+        brain->ai_control_class = WALKER_UNIT_KIND;
     const double r = Vehicle_Body_Radius(*this);
     const double M = manoeuvrability;
     const double mass = 100.0 * r * r * r;

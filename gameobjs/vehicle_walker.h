@@ -37,8 +37,9 @@ public:
     uint8_t GetAnimationFlags() const { return animationFlags; }
 
 protected:
-    // Mass, inertia, locks and force coefficients from the model's size and
-    // the definition; the body starts at rest at the walker's transform.
+    // The walker's set-up after its definition: mass, inertia, locks and
+    // force coefficients from the model's size and the definition, its
+    // steering state and unit kind; the body starts at rest where it is.
     void Set_Walker_Physics();
     // The body follows a transform set from outside (placement, teleport).
     void Reset_Body();
