@@ -117,8 +117,13 @@ protected:
             u->Release();
         }
         Global_User_Entity = nullptr;
+        // Units made in a multiplayer game joined the network objects.
+        if (networkObjects)
+            networkObjects->Release();
+        networkObjects = nullptr;
         delete world;
         World = nullptr;
+        Global_Config = nullptr;
         config->Release();
         delete transfer;
     }
