@@ -551,6 +551,10 @@ private:
     void Unhook(CWeapon *weapon);
 };
 
+// The collision pass's word that a damaging projectile passed through the
+// cluster of `object`: a unit is told of the near miss.
+void Entity_Near_Miss(Hierarchy_Object_Class *object, Hierarchy_Object_Class *projectile);
+
 // A blast of `size` at the unit, carrying the unit's damage kinds with a
 // small amount, put into the terrain's projectile list.
 void DoExplode(Entity_Class *unit, char *, double size);

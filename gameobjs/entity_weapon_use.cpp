@@ -316,6 +316,12 @@ void Entity_Class::NotifyNearMiss(CBullet *bullet)
     brain->Submit_Defcon_Event(DEFCON_EVENT_NEAR_MISS, this);
 }
 
+void Entity_Near_Miss(Hierarchy_Object_Class *object, Hierarchy_Object_Class *projectile)
+{
+    if (CBullet *bullet = dynamic_cast<CBullet *>(projectile))
+        object->NotifyNearMiss(bullet);
+}
+
 void Entity_Class::SetKiller(Network_Object_Class *who)
 {
     killer = who;

@@ -482,4 +482,5 @@ void Install_Entity_Collision_Hooks()
     CollisionHooks.ProcessCollisionList = Process_Collision_List;
     CollisionHooks.GroundSpeed = Ground_Speed;
     CollisionHooks.UserEntity = User_Entity;
+    CollisionHooks.NotifyNearMiss = Entity_Near_Miss;
 }

@@ -23,6 +23,8 @@
 #include "host/data_transfer.h"
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
+#include "tests/support/box_mesh.h"
+#include "render/frame_counter.h"
 
 namespace {
 
@@ -740,4 +742,53 @@ TEST_F(Entity_Combat, StealthRatingAndDetection)
     for (int i = 0; i < 40; ++i)
         u->SetStealthPos(1.0f);
     EXPECT_TRUE(u->DetectedByEnemy());
+}
+
+// ------------------------------------------------- shots through the pass
+
+TEST_F(Entity_Combat, ThePlayersShotsWearAUnitDownUntilItDies)
+{
+    CTerrain *terrain = new CTerrain;
+    terrain->DefaultMap(false);
+    Terrain = terrain;   // the world releases it
+    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    auto give_box = [&](Hierarchy_Object_Class *o, float half) {
+        SINGLE_MESH_GEOMETRY *mesh = model_fixture::Make_Box("box", half, material);
+        o->Attach_Geometry(mesh, 1);
+        mesh->Release();
+    };
+
+    Unit *player = Make(1, true);
+    Unit *enemy = Make(2);
+    enemy->Give_Rack(1);
+    enemy->SetAIControlClass(2);
+    give_box(enemy, 1.0f);
+    enemy->Place(100, 12, 90);
+    enemy->Add_Ref();
+    terrain->AddToCollisionList(enemy, false, true, false);
+
+    const int expected[] = {70, 40, 10, -1};
+    for (int life : expected) {
+        char name[] = "shot";
+        CBullet *shot = new CBullet(name, player);
+        give_box(shot, 0.05f);
+        shot->Set_bSphere(0, 0, 0, 0.1f);
+        shot->Transform = Matrix_3D_Class(0, 0, 0, Vector_3D_Class(100, 12, 100));
+        shot->SetHitPoints(Damage_From_Word(Hit_Of(30, DAMAGE_LASER)));
+        Matrix_3D_Class step;
+        step.p[2] = -30;
+        shot->Set_Movement(step);
+        terrain->AddToBulletList(shot, true, true);
+        ++FrameCounter;
+        terrain->CollisionSolver(0.05);
+        shot->InstantDeath();   // spent on impact
+        EXPECT_EQ(enemy->GetLifePoints(), life);
+    }
+    EXPECT_EQ(stats->hits, 4);
+    EXPECT_EQ(stats->kills, 1);
+    EXPECT_FALSE(enemy->IsAlive());
+    EXPECT_EQ(enemy->WhoKilledMe(), player);
+    ++FrameCounter;
+    terrain->CollisionSolver(0.05);
+    material->Release();
 }
