@@ -792,3 +792,20 @@ TEST_F(Entity_Combat, ThePlayersShotsWearAUnitDownUntilItDies)
     terrain->CollisionSolver(0.05);
     material->Release();
 }
+
+TEST_F(Entity_Combat, UnitsAimingAtEachOtherAreFreedWhenTheSceneCloses)
+{
+    Unit *a = Make(1), *b = Make(2);
+    a->Give_Rack(1);
+    b->Give_Rack(1);
+    a->SetWeaponTarget(b);
+    b->SetWeaponTarget(a);
+    for (Unit *u : {a, b}) {
+        u->Add_Ref();
+        Global_Entity_List->Append(u);
+    }
+    const int held = a->Get_Ref_Count();
+    world->Destroy_Scene();
+    EXPECT_EQ(a->Get_Ref_Count(), held - 2) << "the list's and b's weapon's";
+    EXPECT_EQ(b->GetWeapon(0)->GetActiveTarget(), nullptr);
+}
