@@ -374,7 +374,11 @@ public:
     int GetUltraSonic() const { return ultraSonic; }
     int GetMotion() const { return motion; }
     int GetMagnetic() const { return magnetic; }
-    void GetMaxPerks(uint32_t out[2]) const { out[0] = perksBackup[0]; out[1] = perksBackup[1]; }
+    void GetMaxPerks(uint32_t out[2]) const
+    {
+        out[0] = perksBackup[0];
+        out[1] = perksBackup[1];
+    }
     // Keeps the statistics and the perks as they are now: the repairs and
     // the respawn go back to them.
     void BackupEntityStats();

@@ -24,9 +24,12 @@ constexpr uint32_t GAME_FLAG_HALF_STEALTH = 1u << 20;
 
 constexpr float KMH_TO_MS = 0.278f;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float Clamp(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
-} // namespace
+}   // namespace
 
 void Entity_Class::TriggerState(int state)
 {
@@ -34,7 +37,10 @@ void Entity_Class::TriggerState(int state)
         script->TriggerState(state);
 }
 
-void Entity_Class::SetAimingAccuracy(float a) { aimingAccuracy = Clamp(a, MIN_AIMING_ACCURACY, 1.0f); }
+void Entity_Class::SetAimingAccuracy(float a)
+{
+    aimingAccuracy = Clamp(a, MIN_AIMING_ACCURACY, 1.0f);
+}
 
 void Entity_Class::SetCanTarget(bool on)
 {
@@ -42,7 +48,10 @@ void Entity_Class::SetCanTarget(bool on)
         brain->targetable = on ? 1 : 0;
 }
 
-bool Entity_Class::CanTarget() { return brain && brain->targetable; }
+bool Entity_Class::CanTarget()
+{
+    return brain && brain->targetable;
+}
 
 void Entity_Class::Set_Access_Name(char *name)
 {
@@ -62,9 +71,15 @@ void Entity_Class::Set_Access_Name(ACCESS_NAME *name)
     memcpy(accessName, name->name, sizeof accessName);
 }
 
-void Entity_Class::SetMaxSpeed(int m) { maxSpeed = m * 6 * KMH_TO_MS; }
+void Entity_Class::SetMaxSpeed(int m)
+{
+    maxSpeed = m * 6 * KMH_TO_MS;
+}
 
-void Entity_Class::SetSteering() { steering = manoeuvrability * 0.01f + 0.08f; }
+void Entity_Class::SetSteering()
+{
+    steering = manoeuvrability * 0.01f + 0.08f;
+}
 
 void Entity_Class::Get_Rotation(double *x, double *y, double *z) const
 {
@@ -88,9 +103,8 @@ void Entity_Class::BackupEntityStats()
 {
     if (!statsBackup)
         statsBackup = new int32_t[ENTITY_STATS];
-    const int32_t values[ENTITY_STATS] = {sensors,   fireControl, armor, size,       manoeuvrability,
-                                          movement1, movement2,   irUv,  radarLevel, heat,
-                                          motion,    magnetic,    ultraSonic};
+    const int32_t values[ENTITY_STATS] = {sensors, fireControl, armor, size,   manoeuvrability, movement1, movement2,
+                                          irUv,    radarLevel,  heat,  motion, magnetic,        ultraSonic};
     memcpy(statsBackup, values, sizeof values);
     perksBackup[0] = perksFlaws[0];
     perksBackup[1] = perksFlaws[1];

@@ -13,7 +13,7 @@ constexpr int LIGHT_PARTS = 40;
 // A new light effect runs ahead so that it shows at once.
 constexpr float LIGHT_WARM_UP = 2.0f;
 
-} // namespace
+}   // namespace
 
 void Entity_Class::InitializeParticleEffects(bool create)
 {

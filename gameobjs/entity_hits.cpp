@@ -48,9 +48,15 @@ constexpr float SMOKE_SCALE = 1.5f;
 
 constexpr float KMH_TO_MS = 0.278f;
 
-bool Multiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+bool Multiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
 
-dt_Stats *Player_Stats() { return World ? World->GetStats() : nullptr; }
+dt_Stats *Player_Stats()
+{
+    return World ? World->GetStats() : nullptr;
+}
 
 void Play_At(C3DNoise *sound, const Vector_3D_Class &where)
 {
@@ -65,10 +71,10 @@ void Play_At(C3DNoise *sound, const Vector_3D_Class &where)
 struct Explosion_Kind {
     int kind;
     float first, second;
-    int lifetime;        // -1: 20 in multiplayer, else 0
+    int lifetime;   // -1: 20 in multiplayer, else 0
     int type1, type2;
-    const char *blast;   // a blast of that name, or null
-    const char *effect;  // a particle effect, or null
+    const char *blast;    // a blast of that name, or null
+    const char *effect;   // a particle effect, or null
 };
 
 const Explosion_Kind EXPLOSIONS[] = {
@@ -82,7 +88,7 @@ const Explosion_Kind EXPLOSIONS[] = {
 };
 const Explosion_Kind OTHER_EXPLOSION = {0, 1.3f, 0.75f, 240, 3, 1, "MEDIUM EXPLOSION", nullptr};
 
-} // namespace
+}   // namespace
 
 // --- Hits ------------------------------------------------------------------
 
@@ -357,8 +363,8 @@ void Entity_Class::ResetEntity()
     diedWithFlag = false;
 
     if (statsBackup) {
-        int32_t *const fields[ENTITY_STATS] = {&sensors,   &fireControl, &armor,      &size, &manoeuvrability,
-                                               &movement1, &movement2,   &irUv,       &radarLevel, &heat,
+        int32_t *const fields[ENTITY_STATS] = {&sensors,   &fireControl, &armor,     &size,       &manoeuvrability,
+                                               &movement1, &movement2,   &irUv,      &radarLevel, &heat,
                                                &motion,    &magnetic,    &ultraSonic};
         for (int i = 0; i < ENTITY_STATS; ++i)
             *fields[i] = statsBackup[i];

@@ -29,8 +29,7 @@ constexpr int HEIGHT_TEST_INTERVAL = 8;
 // A march from `from` towards `to` in steps of `step`: the first sample one
 // step out, then on while the remaining length is positive. `visit` answers
 // 0 to go on, 1 for a clear answer and -1 for a blocked one.
-template <class Visit>
-int March(const Vector_3D_Class &from, const Vector_3D_Class &to, double step, Visit visit)
+template <class Visit> int March(const Vector_3D_Class &from, const Vector_3D_Class &to, double step, Visit visit)
 {
     Vector_3D_Class offset = to - from;
     const double length = std::sqrt(offset.Dot_Product(offset));
@@ -51,7 +50,7 @@ bool Below_Height_Map(CTerrain *terrain, const Vector_3D_Class &p, double cleara
     return terrain->Get8meterValue(static_cast<float>(p.x), static_cast<float>(p.z)) > p.y + clearance;
 }
 
-} // namespace
+}   // namespace
 
 // Where another unit is looked at: its centre piece, else the centre of its
 // world bounding sphere.

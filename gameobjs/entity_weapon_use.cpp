@@ -27,7 +27,7 @@ const float ENGAGEMENT_TIME = 0.5f;
 const float POST_ENGAGEMENT_TIME = 6.0f;
 const float CHECK_POINT_RADIUS = 16.0f;
 
-} // namespace
+}   // namespace
 
 // --- Firing ----------------------------------------------------------------
 
@@ -343,8 +343,7 @@ void Entity_Class::SetAISteering()
     maxTurnStep = 0;
 }
 
-void Entity_Class::TacticalColoring(Entity_Class *other, unsigned char *red, unsigned char *green,
-                                    unsigned char *blue)
+void Entity_Class::TacticalColoring(Entity_Class *other, unsigned char *red, unsigned char *green, unsigned char *blue)
 {
     auto set = [&](unsigned char r, unsigned char g, unsigned char b) {
         *red = r;
@@ -407,7 +406,10 @@ bool Entity_Class::Nop(COrder *order, double dt)
     return true;
 }
 
-bool Entity_Class::LookAt(COrder *order, double dt) { return Nop(order, dt); }
+bool Entity_Class::LookAt(COrder *order, double dt)
+{
+    return Nop(order, dt);
+}
 
 int Entity_Class::AddCheckPoint(Vector_3D_Class p, char *name, unsigned long colour, int index)
 {

@@ -64,7 +64,10 @@ Moving_Entity_Class::Moving_Entity_Class(bool userControlled) : Entity_Class(use
 
 // The wheel and track effects stop with their particle helpers; until those
 // exist no effect is ever started here.
-Moving_Entity_Class::~Moving_Entity_Class() { KillMovementParticles(); }
+Moving_Entity_Class::~Moving_Entity_Class()
+{
+    KillMovementParticles();
+}
 
 void Moving_Entity_Class::Set_Moving_Defaults()
 {

@@ -25,15 +25,14 @@ constexpr int NO_DUST_KIND = 2;
 constexpr double WAKE_DEPTH = 5.0;
 constexpr double DUST_DROP = 0.3;   // the emitter below the vehicle's origin
 
-int Start(const char *name, const Vector_3D_Class &at, float size, Hierarchy_Object_Class *parent,
-          unsigned int colour)
+int Start(const char *name, const Vector_3D_Class &at, float size, Hierarchy_Object_Class *parent, unsigned int colour)
 {
     char text[16];
     snprintf(text, sizeof text, "%s", name);
     return psCreateParticleEffect(text, at, size, parent, Matrix_3D_Class(), 1, colour);
 }
 
-} // namespace
+}   // namespace
 
 void Moving_Entity_Class::KillMovementParticles()
 {
@@ -93,13 +92,8 @@ void Moving_Entity_Class::CreateMovementParticles()
         if (dustKind == 0 || dustKind == 1)
             movementParticles = Start(WHEEL_DUST[dustKind], below, radius, this, dustColour);
         break;
-    case WEATHER_RAIN:
-        movementParticles = Start("WHEEL_RAIN", below, radius, this, psPARTICLE_WHITE);
-        break;
-    case WEATHER_SNOW:
-        movementParticles = Start("WHEEL_SNOW", below, radius, this, psPARTICLE_WHITE);
-        break;
-    default:
-        break;
+    case WEATHER_RAIN: movementParticles = Start("WHEEL_RAIN", below, radius, this, psPARTICLE_WHITE); break;
+    case WEATHER_SNOW: movementParticles = Start("WHEEL_SNOW", below, radius, this, psPARTICLE_WHITE); break;
+    default: break;
     }
 }

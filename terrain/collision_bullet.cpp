@@ -34,7 +34,7 @@ void Remember_Tested(CCollElement *self, CCollElement *e)
         self->tested[self->testedCount++] = e;
 }
 
-} // namespace
+}   // namespace
 
 bool CCollBullet::PreRayCollision(CCollElement *e, double time, double *)
 {
@@ -52,7 +52,10 @@ void CCollBullet::GetOrientation(DAMAGE_TYPE &w, const Matrix_3D_Class &projecti
     w = Damage_From_Word(word);
 }
 
-DAMAGE_TYPE CCollBullet::GetCollateralDamages(Hierarchy_Object_Class *) { return Damage_From_Word(0); }
+DAMAGE_TYPE CCollBullet::GetCollateralDamages(Hierarchy_Object_Class *)
+{
+    return Damage_From_Word(0);
+}
 
 bool CCollBullet::CheckCollision(CCollElement *e, double &t)
 {
@@ -136,8 +139,7 @@ bool CCollBullet::TerrainCollide(double)
         if (!info)
             return false;
         const double across = plane.Normal.Dot_Product(path);
-        const double f =
-            std::fabs(across) < 1e-5 ? 0.0 : -(plane.Normal.Dot_Product(start) + plane.D) / across;
+        const double f = std::fabs(across) < 1e-5 ? 0.0 : -(plane.Normal.Dot_Product(start) + plane.D) / across;
         if (f < 0 || f >= 1)
             return false;
         info->Plane = plane;

@@ -21,14 +21,17 @@
 #include "gameobjs/weapon.h"
 #include "gameobjs/world.h"
 #include "host/data_transfer.h"
+#include "render/frame_counter.h"
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "tests/support/box_mesh.h"
-#include "render/frame_counter.h"
 
 namespace {
 
-uint32_t Hit_Of(uint32_t amount, uint32_t kinds = 0) { return kinds | (amount << DAMAGE_AMOUNT_SHIFT); }
+uint32_t Hit_Of(uint32_t amount, uint32_t kinds = 0)
+{
+    return kinds | (amount << DAMAGE_AMOUNT_SHIFT);
+}
 
 // A unit of the tests, on a side, with 100 hit points and a rack of inert
 // weapons when asked.
@@ -150,7 +153,7 @@ protected:
     std::vector<Unit *> units;
 };
 
-} // namespace
+}   // namespace
 
 // ------------------------------------------------------------------ hits
 
@@ -355,10 +358,9 @@ TEST_F(Entity_Combat, ExplosionsThrowDebrisByKindAndBlastWithTheUnitsDamageKinds
         int lifetime, type1, type2;
         bool blast;
     } cases[] = {
-        {1, false, 20.0f, 240, 3, 1, false},  {3, false, 10.0f, 30, 3, 1, true},
-        {5, false, 15.0f, 240, 3, 1, true},   {7, false, 1.5f, 0, 2, 4, false},
-        {7, true, 1.5f, 20, 2, 4, false},     {8, false, 5.0f, 0, 3, 4, true},
-        {76, true, 1.5f, 20, 4, 4, false},    {42, false, 1.3f, 240, 3, 1, true},
+        {1, false, 20.0f, 240, 3, 1, false}, {3, false, 10.0f, 30, 3, 1, true},  {5, false, 15.0f, 240, 3, 1, true},
+        {7, false, 1.5f, 0, 2, 4, false},    {7, true, 1.5f, 20, 2, 4, false},   {8, false, 5.0f, 0, 3, 4, true},
+        {76, true, 1.5f, 20, 4, 4, false},   {42, false, 1.3f, 240, 3, 1, true},
     };
     for (const Case &c : cases) {
         config->SetMultiPlayer(c.multiplayer);
@@ -610,8 +612,8 @@ TEST_F(Entity_Combat, RadarColoursOfOtherUnits)
         Entity_Class *other;
         unsigned char r, g, b;
     } cases[] = {
-        {"nobody", nullptr, 128, 128, 128}, {"neutral", neutral, 128, 128, 128}, {"mate", mate, 0, 255, 0},
-        {"enemy", enemy, 0, 0, 255},        {"reticle", reticled, 255, 255, 255}, {"marked", marked, 255, 0, 0},
+        {"nobody", nullptr, 128, 128, 128},  {"neutral", neutral, 128, 128, 128},  {"mate", mate, 0, 255, 0},
+        {"enemy", enemy, 0, 0, 255},         {"reticle", reticled, 255, 255, 255}, {"marked", marked, 255, 0, 0},
         {"injured", injured, 128, 128, 128}, {"type 1", typeOne, 128, 128, 128},
     };
     for (const Case &c : cases) {

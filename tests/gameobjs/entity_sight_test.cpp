@@ -102,7 +102,7 @@ protected:
     Unit *eye = nullptr;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(Entity_Sight, ARidgeHidesAPointAndAUnitBehindIt)
 {

@@ -45,7 +45,7 @@ protected:
     double water = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(Wheel_Effects, TheWakeNeedsShallowWaterAndSomeSpeed)
 {

@@ -31,7 +31,10 @@ void Give_Box(Hierarchy_Object_Class *part, float half)
     material->Release();
 }
 
-Matrix_3D_Class At(double x, double y, double z) { return Matrix_3D_Class(0, 0, 0, Vector_3D_Class(x, y, z)); }
+Matrix_3D_Class At(double x, double y, double z)
+{
+    return Matrix_3D_Class(0, 0, 0, Vector_3D_Class(x, y, z));
+}
 
 struct Hit {
     Object_Class *victim;
@@ -131,7 +134,7 @@ protected:
 
 const uint32_t TEN_LASER = DAMAGE_LASER | (10u << DAMAGE_AMOUNT_SHIFT);
 
-} // namespace
+}   // namespace
 
 TEST_F(Bullet_Collision, TheNearerOfTwoUnitsOnThePathTakesTheHit)
 {
