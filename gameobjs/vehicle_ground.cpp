@@ -111,6 +111,13 @@ void Wheel_Vehicle_Class::Simulate(double dt)
     if (positionLocked)
         Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
     Move_Wheels(dt);
+    CreateMovementParticles();
+}
+
+void Wheel_Vehicle_Class::Death()
+{
+    KillMovementParticles();
+    Moving_Entity_Class::Death();
 }
 
 void Wheel_Vehicle_Class::Move_Wheels(double dt)

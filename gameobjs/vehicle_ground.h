@@ -19,7 +19,9 @@ public:
     Wheel_Vehicle_Class(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
     ~Wheel_Vehicle_Class() override;
 
+    // The physics step, the wheels and the dust or spray they raise.
     void Simulate(double dt) override;
+    void Death() override;
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;
     // The stick, and the front wheels steered by it.

@@ -55,10 +55,10 @@ void CTurret::NetworkAim(double newPitch, double newYaw, double)
     yaw = Joint_Clamp(static_cast<float>(newYaw), yawMin, yawMax);
 }
 
-Vector_3D_Class CTurret::GetEyePoint()
+Matrix_3D_Class CTurret::GetEyePoint()
 {
     CWeapon *first = GetWeapon(0);
-    return first ? first->GetFiringMatrix().Position() : Transform.Position();
+    return first ? first->GetFiringMatrix() : Transform;
 }
 
 void CTurret::CreateDataPacket(packet *p, double time, bool, int *, float)

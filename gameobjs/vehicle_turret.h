@@ -20,8 +20,8 @@ public:
     void Compute_Movement(float, float) override {}
     // Pitch limits [-a, b], yaw limits [-c, d].
     void SetWeaponsConstraints(float a, float b, float c, float d) override;
-    // The first weapon's muzzle, or the turret's own place without weapons.
-    Vector_3D_Class GetEyePoint() override;
+    // The first weapon's firing frame, or the turret's own without weapons.
+    Matrix_3D_Class GetEyePoint() override;
 
     double GetPitch() const { return pitch; }
     double GetYaw() const { return yaw; }

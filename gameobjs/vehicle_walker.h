@@ -80,7 +80,11 @@ protected:
 class CFrame : public CGear {
 public:
     CFrame(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant);
-    void EnterStaticMode() override { hover = false; }
+    bool EnterStaticMode() override
+    {
+        hover = false;
+        return CGear::EnterStaticMode();
+    }
     bool IsHovering() const { return hover; }
 
 private:

@@ -407,7 +407,7 @@ TEST_F(Entity_Definition_Test, InitializeResetsALiveUnitToItsFirstState)
     EXPECT_EQ(weapons.Begin(), nullptr);
     EXPECT_EQ(e->GetSensors(), 3);
     EXPECT_EQ(e->GetArmor(), 16);
-    EXPECT_EQ(e->GetPerks(), 0u);
+    EXPECT_EQ(e->GetPerks()[0], 0u);
     EXPECT_EQ(e->GetLifePoints(), 10);
     EXPECT_EQ(e->GetMaxLifePoints(), 0);
     EXPECT_EQ(e->GetStatsBackup(), nullptr);

@@ -233,7 +233,7 @@ TEST_F(Vehicles, StatePacketsCarryTheirTypeAndPose)
         }
         // The pose read back is the unit's.
         Matrix_3D_Class pose;
-        ASSERT_TRUE(Get_Packet_Frame(p, type == PACKET_GEAR_STATE ? GEAR_TRANSFORM : VEHICLE_TRANSFORM, pose));
+        ASSERT_TRUE(Get_Packet_Frame(p, type == PACKET_GEAR_STATE ? int(GEAR_TRANSFORM) : int(VEHICLE_TRANSFORM), pose));
         const Matrix_3D_Class &m = *units[i]->Get_Transform();
         for (int r = 0; r < 3; ++r) {
             EXPECT_NEAR(pose.p[r], m.p[r], 1e-9);
