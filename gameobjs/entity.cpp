@@ -215,6 +215,7 @@ void Entity_Class::Initialize(char *name, char *, char **)
 
 void Entity_Class::Reset_Live_Unit()
 {
+    KillDamageParticles();
     Release_Sounds();
     delete brain;
     free(targetingId);
