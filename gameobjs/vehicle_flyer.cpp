@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aisystem/ailib.h"
 #include "aisystem/brain.h"
 #include "gameobjs/vehicle_state.h"
 #include "gameobjs/world.h"
@@ -219,4 +220,16 @@ void SpaceCraft_Class::CreateDataPacket(packet *p, double time, bool b, int *n, 
         return;
     Put_Vehicle_State(*p, PACKET_VEHICLE_STATE, *this, &leadingVector);
     Entity_Class::CreateDataPacket(p, time, b, n, f);
+}
+
+void Airborne_Vehicle_Class::Aim(Entity_Class *target)
+{
+    if (target)
+        leadingVector = AILIB_leading_vector(this, target);
+}
+
+void SpaceCraft_Class::Aim(Entity_Class *target)
+{
+    if (target)
+        leadingVector = AILIB_leading_vector(this, target);
 }

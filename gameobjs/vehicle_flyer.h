@@ -19,6 +19,9 @@ public:
     void Teleport(Matrix_3D_Class &transform) override;
     void Initialize(char *name, char *definition, char **weapons) override;
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
+    // Keeps the point its weapons must aim at to hit the target, led for
+    // the rounds' flight (the aiming itself comes with the class's mount).
+    void Aim(Entity_Class *target) override;
     // Below 10 the hold is off; otherwise the craft keeps between H - b and
     // H + b over its floor, b = min(0.4 H, 10).
     void SetDesiredAltitude(double altitude) override;
@@ -58,6 +61,9 @@ public:
     // applied to the pose.
     void PostSimulate(double dt) override;
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
+    // Keeps the point its weapons must aim at to hit the target, led for
+    // the rounds' flight (the aiming itself comes with the class's mount).
+    void Aim(Entity_Class *target) override;
     // The turn rate and the move of this frame: -turn x the turn-radius
     // coefficient about y, and throttle x the top speed along -z.
     void Compute_Movement(float turn, float throttle) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aisystem/ailib.h"
 #include "aisystem/brain.h"
 #include "gameobjs/vehicle_state.h"
 #include "gameobjs/weapon.h"
@@ -204,3 +205,9 @@ CMount::CMount(char *name, bool userControlled, char *definition, char **weapons
 ChickenWalkerClass::ChickenWalkerClass(char *name, bool userControlled, char *definition, char **weapons)
     : Biped_Gear_Class(name, userControlled, definition, weapons)
 {}
+
+void Biped_Gear_Class::Aim(Entity_Class *target)
+{
+    if (target)
+        leadingVector = AILIB_leading_vector(this, target);
+}

@@ -26,6 +26,9 @@ public:
     // Byte 6 := 0 and bytes 8-11 := the last animation number, then the
     // network object's entry packet.
     void CreateEntryPacket(packet *p) override;
+    // Keeps the point its weapons must aim at to hit the target, led for
+    // the rounds' flight (the aiming itself comes with the class's mount).
+    void Aim(Entity_Class *target) override;
     void UpdateAnimationFlags(int flags) override { animationFlags = static_cast<uint8_t>(flags); }
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;

@@ -303,3 +303,22 @@ TEST_F(Vehicles, ANetworkLockedGearHoldsItsPlaceUntilUnlocked)
     EXPECT_LT(gear->Get_Transform()->p[2], start.z - 1.0);
     EXPECT_NEAR(gear->Get_Transform()->p[0], start.x, 0.01);
 }
+
+TEST_F(Vehicles, AimingKeepsTheLedAimPoint)
+{
+    std::vector<Entity_Class *> units = Units();
+    ASSERT_EQ(units.size(), Cases().size());
+    Entity_Class *target = units[5];   // the jeep
+    // The gear, the aircraft and the space craft; their weapons' rounds
+    // have no flight time yet, so the point is the target's own.
+    for (size_t i : {size_t(0), size_t(7), size_t(9)}) {
+        SCOPED_TRACE(Cases()[i].kind);
+        units[i]->Aim(target);
+        const Vector_3D_Class aim = *units[i]->GetLeadingVector();
+        const Vector_3D_Class there = target->Get_Transform()->Position();
+        EXPECT_NEAR(aim.x, there.x, 1e-9);
+        EXPECT_NEAR(aim.z, there.z, 1e-9);
+        units[i]->Aim(static_cast<Entity_Class *>(nullptr));   // no target: kept
+        EXPECT_NEAR(units[i]->GetLeadingVector()->x, there.x, 1e-9);
+    }
+}
