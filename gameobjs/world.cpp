@@ -274,6 +274,15 @@ void CWorld::RegisterUserObject(Entity_Class *unit, Object_List *list)
     Append_Counted(Global_Display_List, unit);
     if (list)
         list->Append(unit);
+    // The cockpit view looks out of the unit's "POV" part; a unit without
+    // one leaves the view where it was.
+    if (OnBoardView) {
+        Hierarchy_Object_Class *pov = unit->FindBodyPart("POV");
+        if (!pov)
+            pov = unit->FindBodyPart("pov");
+        if (pov)
+            static_cast<OnBoard_View_Class *>(OnBoardView)->Attach(pov);
+    }
     UserEntity = unit;
     ViewEntity = unit;
     Global_User_Entity = unit;
