@@ -22,6 +22,9 @@
 #include "render/object.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
+#include "util/vesk_config.h"
 #include "terrain/terrain.h"
 #include "util/fileio.h"
 #include "util/timers.h"
@@ -47,6 +50,8 @@ Entity_Class *Global_User_Entity = nullptr;
 DataTransfer *Global_Transfer = nullptr;
 int Entity_Amount = 0;
 bool BinaryWorldLoaded = false;
+int SpaceMission = 0;
+bool Global_Vededera_Mission = false;
 
 namespace {
 
@@ -125,6 +130,10 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
             Set_Path(Config->GetAsciiPath());
     }
 
+    JukeBox = new EarJukeBox("JukeBox", "sounds.lst", nullptr, 16, 24, 80, Config ? Config->GetMasterVolume() : 0,
+                             Config ? Config->GetSecondVolume() : 0, Config ? Config->GetThirdVolume() : 0,
+                             Config ? Config->GetParticleDetail() : 0, !vesk_getconfig_bool("nosound"));
+
     char fontName[] = "font.tga";
     Font = new CFont(fontName, 16, 16, 256);
     GlobalFont = Font;
@@ -135,6 +144,12 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
         SetMultiPlayerConsoleCommands(Console);
     else
         SetSinglePlayerConsoleCommands(Console);
+    SurfaceTable = new TSurfaceQualityTable("SurfQua");
+    SurfaceQualityTable = SurfaceTable;
+    // One world per mission: what a previous mission of this process found
+    // out about its world does not carry over.
+    SpaceMission = 0;
+    Global_Vededera_Mission = false;
     TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
     GlobalTacticalView = false;
     PauseMode = new CPauseMode(this, Device, nullptr, "pausemode.txt");
@@ -143,6 +158,8 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
 
 CWorld::~CWorld()
 {
+    if (JukeBox)
+        JukeBox->TurnOff();
     if (Terrain)
         Terrain->Release();
     Terrain = nullptr;
@@ -200,6 +217,11 @@ CWorld::~CWorld()
     Release_Ref(Font);
     GlobalFont = nullptr;
 
+    delete JukeBox;
+    JukeBox = nullptr;
+    if (SurfaceQualityTable == SurfaceTable)
+        SurfaceQualityTable = nullptr;
+    Release_Ref(SurfaceTable);
     Release_Ref(Input);
     if (Global_Config == Config)
         Global_Config = nullptr;
@@ -296,6 +318,20 @@ void CWorld::RegisterUserObject(Entity_Class *unit, Object_List *list)
     }
     Apply_Mortality(unit);
     unit->SetInitializing(false);
+}
+
+void CWorld::RegisterRemoteObject(Entity_Class *unit)
+{
+    if (!unit)
+        return;
+    Append_Counted(Global_Entity_List, unit);
+    Append_Counted(Global_Dynamic_List, unit);
+    if (unit->IsMobil())
+        Append_Counted(Global_Display_List, unit);
+    if (Brains)
+        Brains->AddEntity(unit);
+    unit->SetRemote();
+    PutObjectIntoWorld(unit);
 }
 
 void CWorld::PutObjectIntoWorld(Entity_Class *unit)

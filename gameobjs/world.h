@@ -31,6 +31,8 @@ class Object_Class;
 class Ref_Class;
 class Script_Class;
 class Squad_Class;
+class TSurfaceQualityTable;
+class C3DNoise;
 class UserPath;
 class Video_Device_Class;
 class View_Class;
@@ -125,6 +127,10 @@ public:
     // display list for a unit without collision), on the mobile list when
     // it moves; its network mortality kept.
     void PutObjectIntoWorld(Entity_Class *unit);
+    // Another player's unit, as the network game hands it over: on the
+    // entity and dynamic lists (display list when mobile), known to the
+    // brain manager, remote and immortal, then put into the world.
+    void RegisterRemoteObject(Entity_Class *unit);
     // A squad formed around the leader by its side's squad manager, or null.
     Squad_Class *CreateSquad(Entity_Class *leader);
     // The spawn points where squadmates enter (one reference each).
@@ -167,6 +173,16 @@ public:
     void SetTeamConfiguration(const ai_team_config_struct *config);
     const ai_team_config_struct &GetTeamConfiguration(int team) const { return TeamConfig[team]; }
 
+    // Console commands: a text on the console's notify line; the world
+    // fog's colour from three integers, given to the camera in use.
+    static void SendToNotify(int argc, char *text);
+    static void FogEdit(int argc, char *args);
+    // The surface qualities a world file's "Surfaces" block filled.
+    TSurfaceQualityTable *GetSurfaceTable() const { return SurfaceTable; }
+    // The tactical map's opening and closing sounds, reserved by the scene.
+    C3DNoise *GetTacticalOpenSound() const { return TacticalOpenSound; }
+    C3DNoise *GetTacticalCloseSound() const { return TacticalCloseSound; }
+
     void EnableTacticalMap(bool on) { TacticalAllowed = on; }
     bool IsTacticalAllowed() const { return TacticalAllowed; }
     int GetMainLoopMode() const { return MainLoopMode; }
@@ -199,6 +215,14 @@ private:
     bool Read_Sky(FILE *file);
     void Read_Terrain(FILE *file);
     void Create_Cameras();
+    // "Scripting": the brain manager's script project and world script.
+    void Read_Scripting(FILE *file);
+    // The end of a load: the teams' automatic configuration, then every
+    // script of the project linked.
+    void Configure_Teams_And_Link_Scripts();
+    // The player's squad, when there is one, in formation at its spawn
+    // points.
+    void Place_Player_Squad();
     void Default_Terrain();
     // Takes the terrain out of the lists and releases it.
     void Remove_Terrain();
@@ -208,6 +232,8 @@ private:
     template <class Action>
     void Pass(Object_List &list, Action action);
     void Draw_Scene(Camera_Class &camera, double dt);
+    // The juke box's listener follows the player's ears.
+    void Move_Listener();
 
     Video_Device_Class *Device = nullptr;
     Ref_Class *Input = nullptr;
@@ -221,6 +247,9 @@ private:
     Frame_Rate_Class *FrameRate = nullptr;
     CTacticalMap *TacticalMap = nullptr;
     CPauseMode *PauseMode = nullptr;
+    TSurfaceQualityTable *SurfaceTable = nullptr;
+    C3DNoise *TacticalOpenSound = nullptr;
+    C3DNoise *TacticalCloseSound = nullptr;
     Camera_Class *MainCamera = nullptr;
     Camera_Class *SecondCamera = nullptr;
     View_Class *CurrentView = nullptr;
@@ -279,6 +308,10 @@ private:
     ai_team_config_struct TeamConfig[TEAM_CONFIG_COUNT] = {};
 };
 
+// A mission in space (its terrain the space map), and one in the special
+// tactic mode: neither has a tactical map.
+extern int SpaceMission;
+extern bool Global_Vededera_Mission;
 // The running mission; null outside one.
 extern CWorld *World;
 // The frame time in seconds, set at the start of every frame.

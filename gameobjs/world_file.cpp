@@ -1,15 +1,20 @@
 // The scene: set-up from the text world file and tear-down at shutdown.
 #include "gameobjs/world.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "aisystem/brain.h"
+#include "aisystem/squad.h"
 #include "cockpit/console.h"
+#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "effects/sky.h"
 #include "gameobjs/bullet.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/ghost.h"
 #include "gameobjs/special_effects.h"
 #include "gameobjs/userpath.h"
 #include "host/mt7_log.h"
@@ -21,6 +26,9 @@
 #include "render/video_device.h"
 #include "render/views.h"
 #include "render/shadows.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "util/fileio.h"
@@ -177,9 +185,21 @@ bool CWorld::Load()
             Load_Team_Config(file);
             break;
         case TOKEN_SCRIPTING:
+            Read_Scripting(file);
+            break;
         case TOKEN_SURFACES:
+            if (SurfaceTable)
+                SurfaceTable->Load(file);
+            break;
+        case TOKEN_USER_MESSAGE_FILE: {
+            char message[128] = "";
+            lexer.Get_Token(file);
+            lexer.Get_String(file, message, sizeof message);
+            lexer.Get_Token(file);
+            LoadUserText(message);
+            break;
+        }
         case TOKEN_FOUNTAIN_SYSTEM:
-        case TOKEN_USER_MESSAGE_FILE:
             Skip_Block(lexer, file);
             break;
         default:
@@ -205,6 +225,7 @@ bool CWorld::Load()
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
                                           LightDirection[2], LightColour[0], LightColour[1], LightColour[2]);
+    Configure_Teams_And_Link_Scripts();
     for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
         PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
     return true;
@@ -361,6 +382,7 @@ void CWorld::Default_Terrain()
         return;
     Terrain = new CTerrain;
     Terrain->DefaultMap(true);
+    SpaceMission = 1;
     shadow_SetShadowVisible(false);
 }
 
@@ -398,15 +420,50 @@ int CWorld::Load_Scene()
             camera->SetFog(&Fog);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
+    Place_Player_Squad();
+    if (SpaceMission || Global_Vededera_Mission)
+        EnableTacticalMap(false);
+    if (JukeBox) {
+        TacticalOpenSound = JukeBox->ReserveSound("mistacu1.wav", true);
+        TacticalCloseSound = JukeBox->ReserveSound("mistacd1.wav", true);
+    }
     InitMissile();
+    if (JukeBox)
+        JukeBox->startupHold = 0;
     // Registering the fixed units touched clusters; the first collision
     // pass starts from clean ones.
     Terrain->CleanUpZoneList();
     return 1;
 }
 
+void CWorld::Place_Player_Squad()
+{
+    CBrainContext *brain = UserEntity ? UserEntity->GetBrain() : nullptr;
+    Squad_Class *squad = brain ? brain->squad : nullptr;
+    if (!squad)
+        return;
+    squad->ResetPosition(4);
+    squad->ForceFormation();
+    Single_List_Class<CSpawn_Class *> points;
+    for (Object_Class **slot = SquadmateSpawnList->Begin(); slot; slot = SquadmateSpawnList->Next())
+        points.Append(static_cast<CSpawn_Class *>(*slot));
+    squad->ForceSpawnPoints(&points);
+}
+
 int CWorld::Destroy_Scene()
 {
+    for (C3DNoise **sound : {&TacticalOpenSound, &TacticalCloseSound}) {
+        if (*sound)
+            (*sound)->Release();
+        *sound = nullptr;
+    }
+    psStopAllParticleEffects();
+    // Units let go of each other before the lists let go of them.
+    if (Global_Entity_List)
+        for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
+            if (*slot)
+                if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*slot))
+                    unit->ClearReferences();
     for (Object_List *list : {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List,
                               SquadmateSpawnList, Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List}) {
         if (!list)
@@ -420,5 +477,12 @@ int CWorld::Destroy_Scene()
     UserEntity = nullptr;
     ViewEntity = nullptr;
     Global_User_Entity = nullptr;
+    if (hud_text_initialized) {
+        for (char *&text : UserHudStrings) {
+            free(text);
+            text = nullptr;
+        }
+        hud_text_initialized = false;
+    }
     return 1;
 }

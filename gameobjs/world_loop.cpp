@@ -24,6 +24,7 @@
 #include "render/object.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "sound/jukebox.h"
 #include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
 #include "util/processor.h"
@@ -162,7 +163,27 @@ int CWorld::Game_Loop()
         Shake_Camera(*Global_Camera, dt);
     if (Global_Camera)
         Draw_Scene(*Global_Camera, dt);
+    Move_Listener();
     return 1;
+}
+
+// The player hears from the eye of the user unit in the cockpit, and from
+// the camera outside.
+void CWorld::Move_Listener()
+{
+    if (!JukeBox)
+        return;
+    if (OutsideView && Global_Camera) {
+        Matrix_3D_Class listener = Global_Camera->Get_Transform().Inverse();
+        JukeBox->Simulate(listener);
+    } else if (Global_User_Entity) {
+        Matrix_3D_Class listener = *Global_User_Entity->Get_Transform();
+        const Vector_3D_Class eye = Global_User_Entity->GetEyePoint();
+        listener.p[0] = eye.x;
+        listener.p[1] = eye.y;
+        listener.p[2] = eye.z;
+        JukeBox->Simulate(listener);
+    }
 }
 
 void CWorld::Draw_Scene(Camera_Class &camera, double dt)

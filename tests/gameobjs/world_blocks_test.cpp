@@ -1,0 +1,121 @@
+// The world file's scripting, surface and message blocks, the world's
+// console commands, and units of other players.
+#include "gameobjs/world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "aisystem/brain.h"
+#include "aisystem/script.h"
+#include "gameobjs/configuration.h"
+#include "gameobjs/entity.h"
+#include "render/fog.h"
+#include "terrain/srfcqual.h"
+#include "tests/support/temp_dir.h"
+#include "util/processor.h"
+
+namespace {
+
+const char SKY[] = "Sky_File { Geometry: dome.x }\n";
+
+class World_Blocks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        init_rsqrt_table();
+        config = new CConfiguration;
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("world1.wld", &drivers, nullptr);
+        World = world;
+    }
+    void TearDown() override
+    {
+        world->Destroy_Scene();
+        delete world;
+        World = nullptr;
+        config->Release();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    bool Load(const std::string &text)
+    {
+        dir.write("w.wld", std::string(SKY) + text);
+        config->SetWorldFileName("w.wld");
+        return world->Load();
+    }
+    Temp_Dir dir;
+    char saved[4096];
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+};
+
+TEST_F(World_Blocks, ScriptingSurfacesAndMessagesAreRead)
+{
+    dir.write("msgs.txt", "3:Hold the bridge\n");
+    ASSERT_TRUE(Load("Scripting {\n"
+                     "  Script_Project { mission.prj }\n"
+                     "  Script_Library { lib.scr }\n"
+                     "  Script_File { world.scr }\n"
+                     "  Script_File { WORLD.scr }\n"
+                     "}\n"
+                     "Surfaces {\n NumEntries: 2\n"
+                     " Name: mud { Index: 0 Color: 90,70,50 Friction: 0.5 Damage: 0 }\n"
+                     " Name: rock { Index: 1 Color: 120,120,120 Friction: 0.9 Damage: 3 }\n"
+                     "}\n"
+                     "UserMessageFile { msgs.txt }\n"));
+    CBrain_Manager_Class *brains = Global_AI_Manager;
+    ASSERT_NE(brains, nullptr);
+    ASSERT_NE(brains->project, nullptr);
+    ASSERT_NE(brains->worldScript, nullptr);
+    // The second script replaces the first as the world script; the
+    // project lists one script of that name, whatever its case.
+    EXPECT_STREQ(brains->worldScript->Name, "WORLD.scr");
+    EXPECT_EQ(brains->project->scripts.size(), 1u);
+    EXPECT_FALSE(brains->project->linking);
+
+    ASSERT_NE(world->GetSurfaceTable(), nullptr);
+    EXPECT_EQ(SurfaceQualityTable, world->GetSurfaceTable());
+    EXPECT_EQ(world->GetSurfaceTable()->getNumEntries(), 2);
+    EXPECT_FLOAT_EQ((*world->GetSurfaceTable())[1]->info.friction, 0.9f);
+
+    EXPECT_STREQ(world->LookupText(3), "Hold the bridge");
+}
+
+TEST_F(World_Blocks, AScriptBeforeItsProjectRunsUnlisted)
+{
+    ASSERT_TRUE(Load("Scripting { Script_File { alone.scr } }\n"));
+    ASSERT_NE(Global_AI_Manager->worldScript, nullptr);
+    EXPECT_EQ(Global_AI_Manager->project, nullptr);
+}
+
+TEST_F(World_Blocks, ConsoleCommandsSetTheFogColour)
+{
+    char colour[] = "10 20 300";
+    CWorld::FogEdit(1, colour);
+    EXPECT_EQ(world->GetFog().Fog_Red, 10);
+    EXPECT_EQ(world->GetFog().Fog_Green, 20);
+    EXPECT_EQ(world->GetFog().Fog_Blue, 300 & 0xFF);
+    char partial[] = "1 2";
+    CWorld::FogEdit(1, partial);
+    CWorld::FogEdit(0, colour);
+    EXPECT_EQ(world->GetFog().Fog_Red, 10) << "an incomplete or empty command changes nothing";
+}
+
+TEST_F(World_Blocks, AnotherPlayersUnitIsRemoteAndImmortal)
+{
+    ASSERT_TRUE(Load(""));
+    Entity_Class *unit = new Entity_Class(false);
+    world->RegisterRemoteObject(unit);
+    EXPECT_TRUE(unit->isRemote());
+    EXPECT_FALSE(unit->CanKill());
+    EXPECT_TRUE(unit->IsInWorld());
+    EXPECT_NE(Global_Entity_List->Find(unit), nullptr);
+    EXPECT_NE(Global_Dynamic_List->Find(unit), nullptr);
+    unit->Release();
+}
+
+} // namespace
