@@ -213,7 +213,8 @@ private:
     void Read_World_Status(FILE *file);
     void Read_Water(FILE *file);
     bool Read_Sky(FILE *file);
-    void Read_Terrain(FILE *file);
+    // True when the block built a terrain (not "none").
+    bool Read_Terrain(FILE *file);
     void Create_Cameras();
     // "Scripting": the brain manager's script project and world script.
     void Read_Scripting(FILE *file);

@@ -139,6 +139,16 @@ bool CWorld::Load()
     Sky_Class *sky = nullptr;
     // The units read, put into the world once the whole file is read.
     Object_List registered;
+    // The AI's tactics start once, when the world knows whether it is in
+    // space: at the first terrain, or at the first unit.
+    bool tacticsPending = true;
+    auto Start_Tactics = [&tacticsPending]() {
+        if (!tacticsPending)
+            return;
+        tacticsPending = false;
+        Global_Tactical_Manager.space = SpaceMission != 0;
+        Global_Tactical_Manager.Initialize_Tactics();
+    };
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
         case TOKEN_WORLD_STATUS:
@@ -157,11 +167,13 @@ bool CWorld::Load()
             }
             break;
         case TOKEN_TERRAIN_FILE:
-            Read_Terrain(file);
+            if (Read_Terrain(file))
+                Start_Tactics();
             break;
         case TOKEN_USER_HEADER:
         case TOKEN_OBJECT_HEADER: {
             Default_Terrain();
+            Start_Tactics();
             const bool player = token == TOKEN_USER_HEADER;
             Entity_Class *unit = Load_Object(file, player);
             if (!unit)
@@ -207,6 +219,11 @@ bool CWorld::Load()
         }
     }
     fclose(file);
+    if (Global_Vededera_Mission) {
+        Global_Tactical_Manager.space = false;
+        Global_Tactical_Manager.vededera = true;
+        Global_Tactical_Manager.Initialize_Tactics();
+    }
 
     // Every world has a sky: a world without one is refused here rather
     // than half built.
@@ -343,7 +360,7 @@ bool CWorld::Read_Sky(FILE *file)
     return SkyGeometry[0] != '\0' && strncmp(SkyGeometry, "none", 4) != 0;
 }
 
-void CWorld::Read_Terrain(FILE *file)
+bool CWorld::Read_Terrain(FILE *file)
 {
     World_Lexer lexer(World_State_File_Keywords);
     char name[NAME_SIZE];
@@ -351,7 +368,7 @@ void CWorld::Read_Terrain(FILE *file)
     lexer.Get_String(file, name, sizeof name);
     lexer.Get_Token(file);
     if (strcmp(name, "none") == 0)
-        return;
+        return false;
     Remove_Terrain();
     Terrain = new CTerrain;
     Terrain->Set_Name(Make_File_Name(Config ? Config->GetTerrainsPath() : nullptr, name));
@@ -360,6 +377,7 @@ void CWorld::Read_Terrain(FILE *file)
         mt7_log(MT7_LOG_ERROR, "terrain %s could not be read", Terrain->Name);
     Terrain->Add_Ref();
     Global_Dynamic_List->Append(Terrain);
+    return true;
 }
 
 void CWorld::Remove_Terrain()

@@ -92,6 +92,24 @@ TEST_F(World_Blocks, AScriptBeforeItsProjectRunsUnlisted)
     EXPECT_EQ(Global_AI_Manager->project, nullptr);
 }
 
+// The AI's tactics start at the first terrain or the first unit, knowing
+// whether the world is in space.
+TEST_F(World_Blocks, TacticsStartInSpaceWhenAUnitComesBeforeAnyTerrain)
+{
+    Global_Tactical_Manager.space = false;
+    ASSERT_TRUE(Load("Object_Header { }\nTerrain_File { later.lzm }\n"));
+    EXPECT_EQ(SpaceMission, 1);
+    EXPECT_TRUE(Global_Tactical_Manager.space);
+}
+
+TEST_F(World_Blocks, TacticsStartOnTheGroundAfterATerrain)
+{
+    Global_Tactical_Manager.space = true;
+    ASSERT_TRUE(Load("Terrain_File { none }\nTerrain_File { missing.lzm }\nObject_Header { }\n"));
+    EXPECT_EQ(SpaceMission, 0);
+    EXPECT_FALSE(Global_Tactical_Manager.space);
+}
+
 TEST_F(World_Blocks, ConsoleCommandsSetTheFogColour)
 {
     char colour[] = "10 20 300";
