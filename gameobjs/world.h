@@ -34,6 +34,7 @@ class Squad_Class;
 class TSurfaceQualityTable;
 class C3DNoise;
 class UserPath;
+struct walkable_graph_struct;
 class Video_Device_Class;
 class View_Class;
 struct DataTransfer;
@@ -166,6 +167,11 @@ public:
     // reference for the caller) and a team's configuration.
     UserPath *Load_Path(FILE *file);
     void Load_Team_Config(FILE *file);
+    // A walkable graph file (objects folder): its marker model's parts as
+    // the nodes of `graph` (the model held by graph.Object, one reference
+    // for the caller) and their links; false for a missing file or model,
+    // or links before the model.
+    bool LoadWalkableGraph(char *file, walkable_graph_struct &graph);
     // One object block: the unit with one reference for the caller, or null
     // when the factory filed the object itself (a light) or could not build
     // it (reported).
@@ -224,6 +230,9 @@ private:
     // The player's squad, when there is one, in formation at its spawn
     // points.
     void Place_Player_Squad();
+    // A plain unit's walkable graph from its file; none when it cannot be
+    // read.
+    void Attach_Walkable_Graph(Entity_Class *unit, char *file);
     void Default_Terrain();
     // Takes the terrain out of the lists and releases it.
     void Remove_Terrain();

@@ -15,6 +15,7 @@
 #include "gameobjs/ghost.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
+#include "models/walkable.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "util/fileio.h"
@@ -297,5 +298,21 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
         unit->Release();
         return nullptr;
     }
+    if (block.walkable[0])
+        Attach_Walkable_Graph(unit, block.walkable);
     return unit;
+}
+
+void CWorld::Attach_Walkable_Graph(Entity_Class *unit, char *file)
+{
+    walkable_graph_struct graph;
+    if (LoadWalkableGraph(file, graph)) {
+        graph.Name = strdup(file);
+        unit->SetWalkableGraph(graph);
+        unit->TransformWalkableGraph();
+    }
+    // The unit keeps its own copy; the record's model, nodes and name go.
+    if (graph.Object)
+        graph.Object->Release();
+    graph.Object = nullptr;
 }

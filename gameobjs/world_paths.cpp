@@ -3,10 +3,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "gameobjs/configuration.h"
 #include "gameobjs/curves.h"
 #include "gameobjs/userpath.h"
+#include "models/hierobj.h"
+#include "models/walkable.h"
+#include "util/fileio.h"
+#include "util/lexical.h"
+#include "util/mesh_cache.h"
 #include "util/state_keywords.h"
 
 namespace {
@@ -121,4 +128,71 @@ void CWorld::Load_Team_Config(FILE *file)
             config.autoSquad = true;
     }
     SetTeamConfiguration(&config);
+}
+
+namespace {
+
+enum {
+    WALKABLE_GEOMETRY_FILE = 110,
+    WALKABLE_VERTEX = 205,
+    WALKABLE_MAX_LINKS = 512,   // the indices one "Vertex" entry may list
+};
+
+} // namespace
+
+bool CWorld::LoadWalkableGraph(char *name, walkable_graph_struct &graph)
+{
+    if (!name)
+        return false;
+    if (Config && Config->GetObjectsPath())
+        Set_Path(Config->GetObjectsPath());
+    FILE *file = fopen(Make_File_Name(name), "rt");
+    if (!file)
+        return false;
+    Lexical_Class<STATE_FILE_TOKEN> lexer(Walkable_File_Keywords);
+    bool ok = true;
+    for (int token = lexer.Get_Token(file); ok && token != STATE_FILE_END; token = lexer.Get_Token(file)) {
+        if (token == WALKABLE_GEOMETRY_FILE) {
+            char mesh_name[LEXICAL_STRING_SIZE] = "";
+            lexer.Get_String(file, mesh_name, sizeof mesh_name);
+            SIX_Mesh_Class *mesh = Mesh_Cache && mesh_name[0] ? Mesh_Cache->Use_Item(mesh_name) : nullptr;
+            if (!mesh || !mesh->Mesh) {
+                if (mesh)
+                    mesh->Release();
+                ok = false;
+                break;
+            }
+            if (graph.Object)
+                graph.Object->Release();
+            graph.Object = new Hierarchy_Object_Class(nullptr, nullptr);
+            graph.Object->Add_Object(mesh->Mesh);
+            Hierarchy_Object_Class::InitWalkableGraph(graph);
+            mesh->Release();
+        } else if (token == WALKABLE_VERTEX) {
+            if (!graph.Object) {
+                ok = false;
+                break;
+            }
+            int node = -1;
+            if (fscanf(file, "%d", &node) != 1)
+                node = -1;
+            lexer.Get_Token(file);   // "{"
+            uint16_t links[WALKABLE_MAX_LINKS];
+            uint16_t count = 0;
+            // The word list ends with the empty word the "}" gives; indices
+            // past the room for them are read and dropped.
+            for (;;) {
+                char word[LEXICAL_STRING_SIZE] = "";
+                lexer.Get_String(file, word, sizeof word);
+                if (!word[0])
+                    break;
+                if (count < WALKABLE_MAX_LINKS)
+                    links[count++] = static_cast<uint16_t>(strtol(word, nullptr, 10));
+            }
+            if (count > 0 && static_cast<unsigned>(node) < static_cast<unsigned>(graph.Node_Count))
+                graph.Nodes[node].Set_Links(links, count);
+        }
+    }
+    fclose(file);
+    return ok;
 }

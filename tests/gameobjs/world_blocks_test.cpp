@@ -12,9 +12,13 @@
 #include "aisystem/script.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "models/hierobj.h"
+#include "models/walkable.h"
 #include "render/fog.h"
 #include "terrain/srfcqual.h"
 #include "tests/support/temp_dir.h"
+#include "util/fileio.h"
+#include "util/mesh_cache.h"
 #include "util/processor.h"
 
 namespace {
@@ -108,6 +112,57 @@ TEST_F(World_Blocks, TacticsStartOnTheGroundAfterATerrain)
     ASSERT_TRUE(Load("Terrain_File { none }\nTerrain_File { missing.lzm }\nObject_Header { }\n"));
     EXPECT_EQ(SpaceMission, 0);
     EXPECT_FALSE(Global_Tactical_Manager.space);
+}
+
+// A marker model of three parts: the root and two children.
+const char MARKER_X[] =
+    "xof 0302txt 0032\n\nHeader {\n 1;\n 0;\n 1;\n}\n\n"
+    "Frame marker {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n  0.0,0.0,1.0,0.0,\n"
+    "  0.0,0.0,0.0,1.0;;\n }\n"
+    " Frame a {\n  FrameTransformMatrix {\n   1.0,0.0,0.0,0.0,\n   0.0,1.0,0.0,0.0,\n   0.0,0.0,1.0,0.0,\n"
+    "   5.0,0.0,0.0,1.0;;\n  }\n }\n"
+    " Frame b {\n  FrameTransformMatrix {\n   1.0,0.0,0.0,0.0,\n   0.0,1.0,0.0,0.0,\n   0.0,0.0,1.0,0.0,\n"
+    "   0.0,0.0,7.0,1.0;;\n  }\n }\n"
+    "}\n";
+
+TEST_F(World_Blocks, WalkableGraphFilesGiveNodesAndLinks)
+{
+    Mesh_Cache = new Mesh_Cache_Class;
+    Mesh_Cache->SetCachePath("./");
+    Set_Path("");
+    dir.write("marker.x", MARKER_X);
+    struct Case {
+        const char *text;
+        bool read;
+    } cases[] = {
+        {"Geometry_File: marker.x\nVertex 1 { 0 2 }\nVertex -1 { 0 }\nVertex 7 { 1 }\nVertex 2 { }\n", true},
+        {"Vertex 0 { 1 }\nGeometry_File: marker.x\n", false},
+        {"Geometry_File: nothing.x\n", false},
+    };
+    for (const Case &c : cases) {
+        dir.write("bridge.wlk", c.text);
+        walkable_graph_struct graph;
+        char name[] = "bridge.wlk";
+        EXPECT_EQ(world->LoadWalkableGraph(name, graph), c.read) << c.text;
+        if (c.read) {
+            ASSERT_GE(graph.Node_Count, 3) << c.text;
+            ASSERT_EQ(graph.Nodes[1].Link_Count, 2);
+            EXPECT_EQ(graph.Nodes[1].Links[1], 2);
+            // Node -1 (unsigned, past the nodes), node 7 and an empty list
+            // are ignored.
+            EXPECT_EQ(graph.Nodes[0].Link_Count, 0);
+            EXPECT_EQ(graph.Nodes[2].Link_Count, 0);
+        }
+        if (graph.Object)
+            graph.Object->Release();
+        graph.Object = nullptr;
+    }
+    char missing[] = "missing.wlk";
+    walkable_graph_struct graph;
+    EXPECT_FALSE(world->LoadWalkableGraph(missing, graph));
+    EXPECT_FALSE(world->LoadWalkableGraph(nullptr, graph));
+    delete Mesh_Cache;
+    Mesh_Cache = nullptr;
 }
 
 TEST_F(World_Blocks, ConsoleCommandsSetTheFogColour)
