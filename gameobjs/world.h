@@ -166,6 +166,11 @@ public:
     // World file blocks, the file just after their keyword: a path (one
     // reference for the caller) and a team's configuration.
     UserPath *Load_Path(FILE *file);
+    // A path record of the binary world file at *cursor, which moves past
+    // it (its end tag included); the path with one reference for the
+    // caller, or null for a null cursor or a record that runs past `end`
+    // (the cursor then goes to `end`).
+    UserPath *LoadPath(char **cursor, const char *end);
     void Load_Team_Config(FILE *file);
     // A walkable graph file (objects folder): its marker model's parts as
     // the nodes of `graph` (the model held by graph.Object, one reference

@@ -9,8 +9,10 @@
 #include "gameobjs/configuration.h"
 #include "gameobjs/curves.h"
 #include "gameobjs/userpath.h"
+#include "host/mt7_log.h"
 #include "models/hierobj.h"
 #include "models/walkable.h"
+#include "util/byte_cursor.h"
 #include "util/fileio.h"
 #include "util/lexical.h"
 #include "util/mesh_cache.h"
@@ -108,6 +110,81 @@ UserPath *CWorld::Load_Path(FILE *file)
         }
     }
     path->BuildAlternateLists();
+    return path;
+}
+
+UserPath *CWorld::LoadPath(char **cursor, const char *end)
+{
+    if (!cursor || !*cursor || !end || end < *cursor)
+        return nullptr;
+    Byte_Cursor in(reinterpret_cast<const uint8_t *>(*cursor), static_cast<size_t>(end - *cursor));
+    UserPath *path = new UserPath;
+    Vector_3D_Class anchor(0, 0, 0);
+    Vector_3D_Class *current = nullptr, *previous = nullptr;
+    bool skip = false;
+    char name[NAME_SIZE];
+    uint32_t tag = 0;
+    while (in.Read_U32(tag) && tag != STATE_FILE_END && tag != STATE_FILE_CLOSE_BRACE) {
+        switch (tag) {
+        case TOKEN_NAME:
+            if (in.Read_String(name, sizeof name - 1))
+                path->Set_Name(name);
+            break;
+        case TOKEN_REP_FILE:
+            in.Read_String(name, sizeof name - 1);
+            break;
+        case TOKEN_ANCHOR:
+        case TOKEN_CONTROL_POINT: {
+            float x, y, z;
+            if (!in.Read_F32(x) || !in.Read_F32(y) || !in.Read_F32(z))
+                break;
+            const Vector_3D_Class v(x, y, z);
+            if (tag == TOKEN_ANCHOR) {
+                anchor = v;
+                path->SetAnchorPoint(anchor);
+            } else if (skip) {
+                skip = false;   // the point right after a curve or a line belongs to it
+            } else {
+                previous = current;
+                current = new Vector_3D_Class(anchor + v);
+                path->AddControlPoint(current);
+            }
+            break;
+        }
+        case TOKEN_BEZIER: {
+            // The curve's record is passed over even when it has no two
+            // points to join, so that its bytes are never taken for tags.
+            BezierCurve *curve = new BezierCurve("BCurve");
+            const int used = curve->Load(reinterpret_cast<const char *>(in.Here()), static_cast<int>(in.Left()));
+            if (used <= 0 || !in.Skip(static_cast<size_t>(used))) {
+                curve->Release();
+                in.Seek(in.Size() + 1);   // a curve that does not read breaks the record
+                break;
+            }
+            if (current && previous) {
+                path->SetJointContinuity(PATH_JOINT_CONTINUITY);
+                curve->Add_Ref();
+                path->AddCurve(curve);
+            }
+            curve->Release();
+            skip = true;
+            break;
+        }
+        case TOKEN_LINE:
+            skip = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (in.Failed()) {
+        mt7_log(MT7_LOG_ERROR, "a path record of the world file is damaged; skipped");
+        path->Release();
+        *cursor = const_cast<char *>(end);
+        return nullptr;
+    }
+    path->BuildAlternateLists();
+    *cursor += in.Position();
     return path;
 }
 

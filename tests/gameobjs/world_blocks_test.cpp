@@ -6,12 +6,15 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "aisystem/brain.h"
 #include "aisystem/script.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/userpath.h"
 #include "models/hierobj.h"
 #include "models/walkable.h"
 #include "render/fog.h"
@@ -163,6 +166,77 @@ TEST_F(World_Blocks, WalkableGraphFilesGiveNodesAndLinks)
     EXPECT_FALSE(world->LoadWalkableGraph(nullptr, graph));
     delete Mesh_Cache;
     Mesh_Cache = nullptr;
+}
+
+// A binary path record, tag by tag.
+struct Record {
+    std::vector<char> bytes;
+    Record &U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>(v >> (8 * i)));
+        return *this;
+    }
+    Record &Point(uint32_t tag, float x, float y, float z)
+    {
+        U32(tag);
+        for (float f : {x, y, z}) {
+            uint32_t v;
+            memcpy(&v, &f, 4);
+            U32(v);
+        }
+        return *this;
+    }
+    Record &Text(uint32_t tag, const char *text)
+    {
+        U32(tag);
+        bytes.insert(bytes.end(), text, text + strlen(text) + 1);
+        return *this;
+    }
+    // A curve's own record: four points and its end tag.
+    Record &Curve()
+    {
+        U32(209);
+        for (int i = 0; i < 4; ++i)
+            Point(206, float(i), 0, 0);
+        return U32(1);
+    }
+};
+
+TEST_F(World_Blocks, BinaryPathRecordsReadAsTheTextForm)
+{
+    // A curve before two points is passed over (the point after it still
+    // belongs to it); the points after a curve and after a line belong to
+    // them; the end tag closes the record and
+    // the next record's bytes stay.
+    Record r;
+    r.Text(204, "patrol").Curve().Point(205, 10, 0, 5).Point(206, 7, 7, 7).Point(206, 1, 2, 3);
+    r.Point(206, 2, 0, 0).Curve();
+    r.Point(206, 9, 9, 9).U32(208).Point(206, 8, 8, 8).Point(206, 3, 0, 0).Text(207, "rep").U32(1).U32(77);
+    char *cursor = r.bytes.data();
+    const char *end = cursor + r.bytes.size();
+    UserPath *path = world->LoadPath(&cursor, end);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path->Name, "patrol");
+    EXPECT_EQ(path->GetNumControlPoints(), 3);
+    EXPECT_EQ(path->GetAnchorPoint().x, 10);
+    EXPECT_EQ(cursor, end - 4) << "the cursor stops behind the end tag";
+    path->Release();
+
+    // A record that runs out, or a curve that does not read, is refused
+    // and the cursor goes to the end.
+    for (size_t cut : {size_t(6), r.bytes.size() - 8}) {
+        cursor = r.bytes.data();
+        EXPECT_EQ(world->LoadPath(&cursor, r.bytes.data() + cut), nullptr) << cut;
+        EXPECT_EQ(cursor, r.bytes.data() + cut);
+    }
+    Record broken;
+    broken.U32(209).Point(206, 1, 1, 1);   // no end tag for the curve
+    cursor = broken.bytes.data();
+    EXPECT_EQ(world->LoadPath(&cursor, cursor + broken.bytes.size()), nullptr);
+    cursor = nullptr;
+    EXPECT_EQ(world->LoadPath(&cursor, nullptr), nullptr);
+    EXPECT_EQ(world->LoadPath(nullptr, nullptr), nullptr);
 }
 
 TEST_F(World_Blocks, ConsoleCommandsSetTheFogColour)
