@@ -9,6 +9,7 @@
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
+#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
 #include "gameobjs/configuration.h"
@@ -342,6 +343,12 @@ void CWorld::PutObjectIntoWorld(Entity_Class *unit)
     unit->SetInWorld(false);
     if (!BinaryWorldLoaded)
         unit->ResetEntity();
+    // The unit's sensors see by the world's sun and through its fog.
+    if (CBrainContext *brain = unit->GetBrain())
+        if (CSensorControl *sensors = dynamic_cast<CSensorControl *>(brain->sensor_control)) {
+            sensors->SetLighting(MainCamera ? MainCamera->Get_Directional_Light() : nullptr, &Fog);
+            sensors->ComputeEfficiency();
+        }
     // A unit that enters again (a respawn) leaves its old collision entry.
     if (Terrain)
         if (Hierarchy_Object_Class *old = Terrain->RemoveFromCollisionList(unit))
