@@ -159,6 +159,8 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
 
 CWorld::~CWorld()
 {
+    delete LoadScreen;
+    LoadScreen = nullptr;
     if (JukeBox)
         JukeBox->TurnOff();
     if (Terrain)

@@ -23,6 +23,7 @@ class Camera_Class;
 class CBrain_Manager_Class;
 class CConsole_Class;
 class CPauseMode;
+class CLoadScreen;
 class CTacticalMap;
 class CFont;
 class Frame_Rate_Class;
@@ -188,6 +189,11 @@ public:
     // fog's colour from three integers, given to the camera in use.
     static void SendToNotify(int argc, char *text);
     static void FogEdit(int argc, char *args);
+    // The loading screen over the main camera (made on first use; null
+    // without cameras), and the network game's waiting screen: the loading
+    // screen alone, its bar at `progress` percent.
+    CLoadScreen *Get_Load_Screen();
+    void DisplaySyncScreen(int progress);
     // The surface qualities a world file's "Surfaces" block filled.
     TSurfaceQualityTable *GetSurfaceTable() const { return SurfaceTable; }
     // The tactical map's opening and closing sounds, reserved by the scene.
@@ -263,6 +269,7 @@ private:
     CTacticalMap *TacticalMap = nullptr;
     CPauseMode *PauseMode = nullptr;
     TSurfaceQualityTable *SurfaceTable = nullptr;
+    CLoadScreen *LoadScreen = nullptr;
     C3DNoise *TacticalOpenSound = nullptr;
     C3DNoise *TacticalCloseSound = nullptr;
     Camera_Class *MainCamera = nullptr;
