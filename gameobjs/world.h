@@ -244,6 +244,8 @@ private:
     // A plain unit's walkable graph from its file; none when it cannot be
     // read.
     void Attach_Walkable_Graph(Entity_Class *unit, char *file);
+    // A unit's mission script from the world file, listed in the project.
+    void Attach_Script(Entity_Class *unit, const char *name);
     void Default_Terrain();
     // Takes the terrain out of the lists and releases it.
     void Remove_Terrain();

@@ -11,6 +11,7 @@
 
 #include "gameobjs/configuration.h"
 #include "aisystem/brain.h"
+#include "aisystem/script.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
 #include "host/mt7_log.h"
@@ -250,6 +251,8 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
     for (double &angle : block.rotation)
         angle *= DEGREES_TO_RADIANS;
     *unit->Get_Transform() = Placement(block);
+    if (block.script[0])
+        Attach_Script(unit, block.script);
 
     // Ghosts and spawn points stay with the world; nothing is returned.
     if (block.kind == TOKEN_GHOST) {
@@ -301,6 +304,17 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
     if (block.walkable[0])
         Attach_Walkable_Graph(unit, block.walkable);
     return unit;
+}
+
+void CWorld::Attach_Script(Entity_Class *unit, const char *name)
+{
+    unit->Set_Script(name);
+    // A scripted unit runs every frame, to hear its script's signals.
+    unit->SetMovingUnit(true);
+    Script_Class *script = unit->GetScript();
+    if (Brains && Brains->project)
+        Brains->project->Add_Master_Reference(script);
+    script->Initialize_Stack();
 }
 
 void CWorld::Attach_Walkable_Graph(Entity_Class *unit, char *file)

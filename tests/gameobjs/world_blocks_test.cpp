@@ -239,6 +239,25 @@ TEST_F(World_Blocks, BinaryPathRecordsReadAsTheTextForm)
     EXPECT_EQ(world->LoadPath(nullptr, nullptr), nullptr);
 }
 
+TEST_F(World_Blocks, AUnitsScriptJoinsTheProjectAndMakesItRunEveryFrame)
+{
+    ASSERT_TRUE(Load("Scripting { Script_Project { m.prj } Script_File { guard.scr } }\n"
+                     "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+                     "  Script_File { GUARD.SCR }\n"
+                     "  Object_World_State { Object_position: 1.0; 0.0; 1.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+                     "  Script_File { patrol.scr }\n"
+                     "  Object_World_State { Object_position: 9.0; 0.0; 1.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"));
+    Object_Class **first = Global_Entity_List->Begin();
+    ASSERT_NE(first, nullptr);
+    Entity_Class *unit = static_cast<Entity_Class *>(*first);
+    ASSERT_NE(unit->GetScript(), nullptr);
+    EXPECT_STREQ(unit->GetScript()->Name, "GUARD.SCR");
+    EXPECT_NE(Global_Dynamic_List->Find(unit), nullptr);
+    // The world script and patrol.scr; GUARD.SCR has its name listed.
+    EXPECT_EQ(Global_AI_Manager->project->scripts.size(), 2u);
+}
+
 TEST_F(World_Blocks, ConsoleCommandsSetTheFogColour)
 {
     char colour[] = "10 20 300";
