@@ -35,6 +35,7 @@ double GlobalTimeStep = 0;
 bool ShowFrameDebugging = false;
 bool ApplyCameraVibration = true;
 Camera_Class *Global_Camera = nullptr;
+Score_Display_Class *Global_Score_Display = nullptr;
 
 Object_List *Global_Entity_List = nullptr;
 Object_List *Global_Dynamic_List = nullptr;
@@ -141,6 +142,10 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     FrameRate = new Frame_Rate_Class(Device, Font, 2.0f);
     Console = new CConsole_Class(320, 380, Font);
     Global_Console = Console;
+    // The players' scores are shown in a network game only.
+    if (Config && Config->IsMultiPlayer())
+        ScoreDisplay = new Score_Display_Class(320, 320, Font);
+    Global_Score_Display = ScoreDisplay;
     if (Config && Config->IsMultiPlayer())
         SetMultiPlayerConsoleCommands(Console);
     else
@@ -216,6 +221,9 @@ CWorld::~CWorld()
     delete Console;
     Console = nullptr;
     Global_Console = nullptr;
+    delete ScoreDisplay;
+    ScoreDisplay = nullptr;
+    Global_Score_Display = nullptr;
     Release_Ref(FrameRate);
     Release_Ref(Font);
     GlobalFont = nullptr;

@@ -24,6 +24,7 @@ class CBrain_Manager_Class;
 class CConsole_Class;
 class CPauseMode;
 class CLoadScreen;
+class Score_Display_Class;
 class CTacticalMap;
 class CFont;
 class Frame_Rate_Class;
@@ -272,6 +273,7 @@ private:
     CPauseMode *PauseMode = nullptr;
     TSurfaceQualityTable *SurfaceTable = nullptr;
     CLoadScreen *LoadScreen = nullptr;
+    Score_Display_Class *ScoreDisplay = nullptr;
     C3DNoise *TacticalOpenSound = nullptr;
     C3DNoise *TacticalCloseSound = nullptr;
     Camera_Class *MainCamera = nullptr;
@@ -345,6 +347,8 @@ extern bool ShowFrameDebugging;
 extern bool ApplyCameraVibration;
 // The camera the frame draws through; the world's main camera.
 extern Camera_Class *Global_Camera;
+// The players' scores in a network game; null otherwise.
+extern Score_Display_Class *Global_Score_Display;
 
 // The world's object lists; null outside a mission.
 extern Object_List *Global_Entity_List;

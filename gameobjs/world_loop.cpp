@@ -145,6 +145,8 @@ int CWorld::Game_Loop()
     }
     if (Console)
         Console->Simulate(dt);
+    if (ScoreDisplay)
+        ScoreDisplay->Simulate(dt);
     if (Brains && Terrain)
         Brains->Simulate(*Terrain, dt);
 
@@ -210,6 +212,8 @@ void CWorld::Draw_Scene(Camera_Class &camera, double dt)
     CheckAndRenderScreenColorOverlay();
     if (Console)
         Console->Submit_Geometry(&camera);
+    if (ScoreDisplay)
+        ScoreDisplay->Submit_Geometry(&camera);
     if (Fading)
         Fade_Scene(camera, dt);
     camera.End_Scene();

@@ -42,8 +42,10 @@ protected:
     }
     void TearDown() override
     {
-        world->Destroy_Scene();
-        delete world;
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
         World = nullptr;
         config->Release();
         EXPECT_EQ(chdir(saved), 0);
@@ -256,6 +258,21 @@ TEST_F(World_Blocks, AUnitsScriptJoinsTheProjectAndMakesItRunEveryFrame)
     EXPECT_NE(Global_Dynamic_List->Find(unit), nullptr);
     // The world script and patrol.scr; GUARD.SCR has its name listed.
     EXPECT_EQ(Global_AI_Manager->project->scripts.size(), 2u);
+}
+
+TEST_F(World_Blocks, OnlyANetworkGameShowsScores)
+{
+    EXPECT_EQ(Global_Score_Display, nullptr);
+    world->Destroy_Scene();
+    delete world;
+    config->SetMultiPlayer(true);
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("world2.wld", &drivers, nullptr);
+    EXPECT_NE(Global_Score_Display, nullptr);
+    world->Destroy_Scene();
+    delete world;
+    world = nullptr;
+    EXPECT_EQ(Global_Score_Display, nullptr);
 }
 
 TEST_F(World_Blocks, ConsoleCommandsSetTheFogColour)
