@@ -25,10 +25,10 @@
 #include "render/views.h"
 #include "sound/jukebox.h"
 #include "terrain/srfcqual.h"
-#include "util/vesk_config.h"
 #include "terrain/terrain.h"
 #include "util/fileio.h"
 #include "util/timers.h"
+#include "util/vesk_config.h"
 
 CWorld *World = nullptr;
 double GlobalTimeStep = 0;

@@ -204,7 +204,7 @@ bool CWorld::Load()
                 SurfaceTable->Load(file);
             break;
         case TOKEN_USER_MESSAGE_FILE: {
-            char message[128] = "";
+            char message[NAME_SIZE] = "";
             lexer.Get_Token(file);
             lexer.Get_String(file, message, sizeof message);
             lexer.Get_Token(file);

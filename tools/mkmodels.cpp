@@ -247,7 +247,9 @@ std::string Sky_Dome_Text()
             const double azimuth = 2 * pi * s / segments;
             vertices += Format(" %.4f;%.4f;%.4f;,\n", std::cos(elevation) * std::cos(azimuth), std::sin(elevation),
                                std::cos(elevation) * std::sin(azimuth));
-            uvs += Format(" %.4f;%.4f;,\n", static_cast<double>(s) / segments, v, 0);
+            char uv[48];
+            snprintf(uv, sizeof uv, " %.4f;%.4f;,\n", static_cast<double>(s) / segments, v);
+            uvs += uv;
             ++vertexCount;
         }
     }
@@ -262,19 +264,16 @@ std::string Sky_Dome_Text()
     vertices.replace(vertices.size() - 2, 2, ";\n");
     uvs.replace(uvs.size() - 2, 2, ";\n");
     faces.replace(faces.size() - 2, 2, ";\n");
+    std::string materials = "0";   // every face the one material
+    for (int i = 1; i < faceCount; ++i)
+        materials += ",0";
     return std::string(X_HEADER) +
            "Material Sky {\n 1.000;1.000;1.000;1.000;;\n 0.000;\n 0.000;0.000;0.000;;\n 0.000;0.000;0.000;;\n"
            " TextureFilename {\n  \"sky1.bmp\";\n }\n}\n\n"
            "Frame sky {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n  0.0,0.0,1.0,0.0,\n"
            "  0.0,0.0,0.0,1.0;;\n }\n Mesh dome {\n " +
            std::to_string(vertexCount) + ";\n" + vertices + " " + std::to_string(faceCount) + ";\n" + faces +
-           " MeshMaterialList {\n  1;\n  " + std::to_string(faceCount) + ";\n  " +
-           [&] {
-               std::string zeros;
-               for (int i = 0; i < faceCount; ++i)
-                   zeros += i ? ",0" : "0";
-               return zeros;
-           }() +
+           " MeshMaterialList {\n  1;\n  " + std::to_string(faceCount) + ";\n  " + materials +
            ";;\n  { Sky }\n }\n MeshTextureCoords {\n  " + std::to_string(vertexCount) + ";\n" + uvs + " }\n }\n}\n";
 }
 
