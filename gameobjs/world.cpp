@@ -18,7 +18,6 @@
 #include "gameobjs/shell_transfer.h"
 #include "gameobjs/userpath.h"
 #include "models/texture.h"
-#include "util/mesh_cache.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/video_device.h"
@@ -27,6 +26,7 @@
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "util/fileio.h"
+#include "util/mesh_cache.h"
 #include "util/timers.h"
 #include "util/vesk_config.h"
 

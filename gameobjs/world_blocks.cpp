@@ -23,7 +23,7 @@ enum {
 
 typedef Lexical_Class<STATE_FILE_TOKEN> World_Lexer;
 
-} // namespace
+}   // namespace
 
 void CWorld::Read_Scripting(FILE *file)
 {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "gameobjs/configuration.h"
 #include "aisystem/brain.h"
 #include "aisystem/script.h"
+#include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
 #include "host/mt7_log.h"

@@ -23,9 +23,9 @@
 #include "render/object.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
+#include "render/shadows.h"
 #include "render/video_device.h"
 #include "render/views.h"
-#include "render/shadows.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/srfcqual.h"
@@ -196,9 +196,7 @@ bool CWorld::Load()
         case TOKEN_TEAM_CONFIG:
             Load_Team_Config(file);
             break;
-        case TOKEN_SCRIPTING:
-            Read_Scripting(file);
-            break;
+        case TOKEN_SCRIPTING: Read_Scripting(file); break;
         case TOKEN_SURFACES:
             if (SurfaceTable)
                 SurfaceTable->Load(file);
@@ -211,9 +209,7 @@ bool CWorld::Load()
             LoadUserText(message);
             break;
         }
-        case TOKEN_FOUNTAIN_SYSTEM:
-            Skip_Block(lexer, file);
-            break;
+        case TOKEN_FOUNTAIN_SYSTEM: Skip_Block(lexer, file); break;
         default:
             break;
         }

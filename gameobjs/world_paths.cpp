@@ -130,9 +130,7 @@ UserPath *CWorld::LoadPath(char **cursor, const char *end)
             if (in.Read_String(name, sizeof name - 1))
                 path->Set_Name(name);
             break;
-        case TOKEN_REP_FILE:
-            in.Read_String(name, sizeof name - 1);
-            break;
+        case TOKEN_REP_FILE: in.Read_String(name, sizeof name - 1); break;
         case TOKEN_ANCHOR:
         case TOKEN_CONTROL_POINT: {
             float x, y, z;
@@ -170,11 +168,8 @@ UserPath *CWorld::LoadPath(char **cursor, const char *end)
             skip = true;
             break;
         }
-        case TOKEN_LINE:
-            skip = true;
-            break;
-        default:
-            break;
+        case TOKEN_LINE: skip = true; break;
+        default: break;
         }
     }
     if (in.Failed()) {
@@ -215,7 +210,7 @@ enum {
     WALKABLE_MAX_LINKS = 512,   // the indices one "Vertex" entry may list
 };
 
-} // namespace
+}   // namespace
 
 bool CWorld::LoadWalkableGraph(char *name, walkable_graph_struct &graph)
 {

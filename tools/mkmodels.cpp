@@ -80,7 +80,8 @@ std::string Box_Mesh(const std::string &name, const Box &box)
 
 std::string Frame_Text(const Part &part)
 {
-    std::string t = "Frame " + part.name + " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n"
+    std::string t = "Frame " + part.name +
+                    " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n"
                     "  0.0,0.0,1.0,0.0,\n" +
                     Format("  %.3f,%.3f,%.3f,1.0;;\n }\n", part.at.x, part.at.y, part.at.z);
     // A frame holds one mesh: further boxes are child frames of their own.
@@ -106,7 +107,7 @@ Vec Hard_Point_Place(const std::string &hp, double w, double y, double z)
     if (hp == "GRE")
         return {-w, y * 0.8, 0};
     const int n = hp[2] - '1';
-    static const Vec places[8] = {{1.25, -0.35, 0.6}, {-1.25, -0.35, 0.6}, {0.7, 0.2, 0}, {-0.7, 0.2, 0},
+    static const Vec places[8] = {{1.25, -0.35, 0.6}, {-1.25, -0.35, 0.6}, {0.7, 0.2, 0},     {-0.7, 0.2, 0},
                                   {0.35, 0.25, -0.8}, {-0.35, 0.25, -0.8}, {1.0, -0.1, -0.4}, {-1.0, -0.1, -0.4}};
     const Vec p = places[n];
     return {p.x * w, y + p.y * y * 0.3, p.z * z};
@@ -154,8 +155,8 @@ Part Chassis_Model(const Cat_Chassis &c)
         shoulders = 1.6 * s;
         front = 3.0 * s;
         root.children.push_back({"skirt", {0, 0, 0}, {Centred(0, 0.4 * s, 0, 4.0 * s, 0.8 * s, 6.0 * s, "Frame")}, {}});
-        root.children.push_back({"hull", {0, 0, 0}, {Centred(0, 1.2 * s, -0.3 * s, 3.2 * s, 0.8 * s, 4.6 * s, "Hull")},
-                                 {}});
+        root.children.push_back(
+            {"hull", {0, 0, 0}, {Centred(0, 1.2 * s, -0.3 * s, 3.2 * s, 0.8 * s, 4.6 * s, "Hull")}, {}});
         root.children.push_back(
             {"canopy", {0, 0, 0}, {Centred(0, 1.9 * s, 0.6 * s, 1.4 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}});
         eye = {0, 2.0 * s, 1.5 * s};
@@ -163,9 +164,10 @@ Part Chassis_Model(const Cat_Chassis &c)
         width = 1.0 * s;
         shoulders = 2.0 * s;
         front = 3.0 * s;
-        root.children.push_back({"fuselage", {0, 0, 0}, {Centred(0, 2.0 * s, 0, 1.6 * s, 1.4 * s, 6.0 * s, "Hull")},
-                                 {}});
-        root.children.push_back({"wings", {0, 0, 0},
+        root.children.push_back(
+            {"fuselage", {0, 0, 0}, {Centred(0, 2.0 * s, 0, 1.6 * s, 1.4 * s, 6.0 * s, "Hull")}, {}});
+        root.children.push_back({"wings",
+                                 {0, 0, 0},
                                  {Centred(0, 2.3 * s, -0.5 * s, 7.0 * s, 0.25 * s, 1.4 * s, "Frame"),
                                   Centred(-3.3 * s, 2.3 * s, -0.5 * s, 0.9 * s, 0.9 * s, 1.8 * s, "Hull"),
                                   Centred(3.3 * s, 2.3 * s, -0.5 * s, 0.9 * s, 0.9 * s, 1.8 * s, "Hull")},
@@ -173,7 +175,8 @@ Part Chassis_Model(const Cat_Chassis &c)
         root.children.push_back(
             {"canopy", {0, 0, 0}, {Centred(0, 2.8 * s, 1.8 * s, 1.0 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}});
         eye = {0, 2.9 * s, 2.7 * s};
-        root.children.push_back({"skids", {0, 0, 0},
+        root.children.push_back({"skids",
+                                 {0, 0, 0},
                                  {Centred(-0.9 * s, 0.6 * s, 0, 0.2 * s, 1.2 * s, 4.0 * s, "Frame"),
                                   Centred(0.9 * s, 0.6 * s, 0, 0.2 * s, 1.2 * s, 4.0 * s, "Frame")},
                                  {}});
@@ -193,10 +196,11 @@ Part Chassis_Model(const Cat_Chassis &c)
         }
         root.children.push_back(legs);
         Part torso{"torso", {0, 0, 0}, {Centred(0, leg + body / 2, 0, 2 * width, body, 2 * front, "Hull")}, {}};
-        torso.children.push_back({"cockpit", {0, 0, 0},
-                                  {Centred(0, leg + body + 0.4 * s, 0.5 * front, 0.9 * width, 0.8 * s, front,
-                                           "Canopy")},
-                                  {}});
+        torso.children.push_back(
+            {"cockpit",
+             {0, 0, 0},
+             {Centred(0, leg + body + 0.4 * s, 0.5 * front, 0.9 * width, 0.8 * s, front, "Canopy")},
+             {}});
         root.children.push_back(torso);
         eye = {0, leg + body * 0.8, front + 0.3};
     }
@@ -216,9 +220,9 @@ Material Hull_Colour(const std::string &kind)
     static const struct {
         const char *kind;
         double r, g, b;
-    } colours[] = {{"gear", 0.85, 0.45, 0.10},  {"smallgear", 0.80, 0.70, 0.20}, {"largegear", 0.60, 0.25, 0.15},
-                   {"strider", 0.55, 0.55, 0.30}, {"frame", 0.45, 0.55, 0.25},   {"mount", 0.50, 0.40, 0.30},
-                   {"wheel", 0.40, 0.45, 0.35},  {"hover", 0.30, 0.50, 0.60},     {"vtol", 0.50, 0.50, 0.55}};
+    } colours[] = {{"gear", 0.85, 0.45, 0.10},    {"smallgear", 0.80, 0.70, 0.20}, {"largegear", 0.60, 0.25, 0.15},
+                   {"strider", 0.55, 0.55, 0.30}, {"frame", 0.45, 0.55, 0.25},     {"mount", 0.50, 0.40, 0.30},
+                   {"wheel", 0.40, 0.45, 0.35},   {"hover", 0.30, 0.50, 0.60},     {"vtol", 0.50, 0.50, 0.55}};
     for (const auto &c : colours)
         if (kind == c.kind)
             return {"Hull", c.r, c.g, c.b};
@@ -326,7 +330,7 @@ bool Make_Binary(const Cat_Chassis &chassis)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

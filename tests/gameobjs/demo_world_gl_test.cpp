@@ -129,4 +129,4 @@ TEST_F(DemoWorldTest, TheCockpitViewShowsSkyTerrainAndTheUnitsAhead)
     EXPECT_EQ(shot.Hull_Pixels(0, 640, 350, 480), 0);
 }
 
-} // namespace
+}   // namespace

@@ -301,4 +301,4 @@ TEST_F(World_Blocks, AnotherPlayersUnitIsRemoteAndImmortal)
     unit->Release();
 }
 
-} // namespace
+}   // namespace
