@@ -98,6 +98,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Global_Light_List = new Object_List;
     BeamWeapon = new Object_List;
     SquadmateSpawnList = new Object_List;
+    ExpiredWeaponList = new Object_List;
     Global_Paths_List = new Single_List_Class<UserPath *>;
 
     Brains = new CBrain_Manager_Class;
@@ -191,6 +192,7 @@ CWorld::~CWorld()
     Release_Entries(Global_Flag_List);
     Release_Entries(SquadmateSpawnList);
     Free_List(SquadmateSpawnList);
+    Free_List(ExpiredWeaponList);
     Free_List(Global_Dynamic_List);
     Free_List(Global_Display_List);
     Free_List(Global_Entity_List);

@@ -258,6 +258,11 @@ private:
     void Draw_Scene(Camera_Class &camera, double dt);
     // The juke box's listener follows the player's ears.
     void Move_Listener();
+    // The user unit's transform moved to its eye point (a user unit exists).
+    Matrix_3D_Class User_Eye() const;
+    // The network game's turn, in multiplayer.
+    void Update_Network(double dt);
+    void Expire_Weapons(double dt);
 
     Video_Device_Class *Device = nullptr;
     Ref_Class *Input = nullptr;
@@ -307,6 +312,7 @@ private:
     bool TacticalView = false;
     long GameFrames = 0;
     Object_List *SquadmateSpawnList = nullptr;
+    Object_List *ExpiredWeaponList = nullptr;
 
     // From the world file.
     FOG Fog{};

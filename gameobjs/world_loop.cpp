@@ -16,6 +16,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/frame_rate.h"
 #include "gameobjs/sim_main.h"
+#include "gameobjs/weapon.h"
 #include "host/data_transfer.h"
 #include "host/mt7_assert.h"
 #include "host/mt7_log.h"
@@ -24,6 +25,7 @@
 #include "render/object.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "simnet/network.h"
 #include "sound/jukebox.h"
 #include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
@@ -110,12 +112,14 @@ int CWorld::Game_Main_Loop()
         Game_Loop();
         break;
     case MAINLOOP_TACTICAL:
+        Update_Network(dt);
         Camera_Class::AutorizeOcclusionUsage(false);
         if (TacticalMap)
             TacticalMap->GameLoop();
         Camera_Class::AutorizeOcclusionUsage(true);
         break;
     case MAINLOOP_OPTIONS:
+        Update_Network(dt);
         Options_Loop();
         break;
     case MAINLOOP_PAUSE:
@@ -147,10 +151,15 @@ int CWorld::Game_Loop()
         Console->Simulate(dt);
     if (ScoreDisplay)
         ScoreDisplay->Simulate(dt);
+    Update_Network(dt);
     if (Brains && Terrain)
         Brains->Simulate(*Terrain, dt);
+    if (UserControl && UserEntity && Global_Camera && Terrain)
+        UserEntity->UpdateControls(*Global_Camera, *Terrain, dt);
 
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->Simulate(dt); });
+    if (Config && Config->IsMultiPlayer())
+        Expire_Weapons(dt);
     SimulateWeather(dt);
     if (Terrain)
         Terrain->CollisionSolver(dt);
@@ -179,13 +188,19 @@ void CWorld::Move_Listener()
         Matrix_3D_Class listener = Global_Camera->Get_Transform().Inverse();
         JukeBox->Simulate(listener);
     } else if (Global_User_Entity) {
-        Matrix_3D_Class listener = *Global_User_Entity->Get_Transform();
-        const Vector_3D_Class eye = Global_User_Entity->GetEyePoint();
-        listener.p[0] = eye.x;
-        listener.p[1] = eye.y;
-        listener.p[2] = eye.z;
+        Matrix_3D_Class listener = User_Eye();
         JukeBox->Simulate(listener);
     }
+}
+
+Matrix_3D_Class CWorld::User_Eye() const
+{
+    Matrix_3D_Class eye = *Global_User_Entity->Get_Transform();
+    const Vector_3D_Class point = Global_User_Entity->GetEyePoint();
+    eye.p[0] = point.x;
+    eye.p[1] = point.y;
+    eye.p[2] = point.z;
+    return eye;
 }
 
 void CWorld::Draw_Scene(Camera_Class &camera, double dt)
@@ -209,6 +224,12 @@ void CWorld::Draw_Scene(Camera_Class &camera, double dt)
     // The particles take the timer's step afresh.
     psMT7_ParticleSystem.psRender(camera, static_cast<float>(Timer.Time_Step()));
     camera.Flush_Translucent();
+    // The cockpit's displays, seen from the pilot's eye.
+    if (Global_User_Entity && Global_User_Entity->GetBrain()) {
+        Matrix_3D_Class eye = User_Eye();
+        Global_User_Entity->GetBrain()->Submit_Geometry(eye, camera);
+        camera.Flush_Translucent();
+    }
     CheckAndRenderScreenColorOverlay();
     if (Console)
         Console->Submit_Geometry(&camera);
@@ -243,7 +264,36 @@ int CWorld::NetworkUpdateLoop()
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     GlobalTimeStep = dt;
+    Update_Network(dt);
     return 1;
+}
+
+void CWorld::Update_Network(double dt)
+{
+    if (Config && Config->IsMultiPlayer() && Global_Network && Terrain)
+        Global_Network->Update(*Terrain, dt);
+}
+
+// In a network game a dropped weapon lies for its lifetime, then leaves the
+// world for the expired list.
+void CWorld::Expire_Weapons(double dt)
+{
+    for (Object_Class **slot = Global_Weapon_List->Begin(); slot; slot = Global_Weapon_List->Next()) {
+        CWeapon *weapon = dynamic_cast<CWeapon *>(*slot);
+        if (!weapon)
+            continue;
+        weapon->lifetime -= dt;
+        if (weapon->lifetime >= 0)
+            continue;
+        if (Global_Display_List->Find(weapon)) {
+            Global_Display_List->Extract(weapon);
+            weapon->Release();
+        }
+        weapon->Add_Ref();
+        ExpiredWeaponList->Append(weapon);
+        Global_Weapon_List->ExtractCurrent();
+        weapon->Release();
+    }
 }
 
 void CWorld::Begin_Fade(bool fadeIn, float seconds, Script_Class *script, int state)

@@ -15,6 +15,7 @@
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/userpath.h"
+#include "gameobjs/weapon.h"
 #include "models/hierobj.h"
 #include "models/walkable.h"
 #include "render/fog.h"
@@ -23,6 +24,7 @@
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
+#include "util/timers.h"
 
 namespace {
 
@@ -273,6 +275,36 @@ TEST_F(World_Blocks, OnlyANetworkGameShowsScores)
     delete world;
     world = nullptr;
     EXPECT_EQ(Global_Score_Display, nullptr);
+}
+
+TEST_F(World_Blocks, DroppedWeaponsExpireInANetworkGame)
+{
+    world->Destroy_Scene();
+    delete world;
+    config->SetMultiPlayer(true);
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("world2.wld", &drivers, nullptr);
+    World = world;
+    char name[] = "dropped";
+    CWeapon *weapon = new CWeapon(name, nullptr, nullptr, false);
+    weapon->lifetime = 0.15;
+    for (Object_List *list : {Global_Weapon_List, Global_Display_List}) {
+        weapon->Add_Ref();
+        list->Append(weapon);
+    }
+    Timer.Set_Time_Mode(0.1);
+    Timer.Reset();
+    for (int frame = 1; frame <= 2; ++frame) {
+        Timer.Update_Timer();
+        world->Game_Main_Loop();
+        const bool lying = frame == 1;
+        EXPECT_EQ(Global_Weapon_List->Find(weapon) != nullptr, lying) << frame;
+        EXPECT_EQ(Global_Display_List->Find(weapon) != nullptr, lying) << frame;
+    }
+    Timer.Set_Time_Mode();
+    world->Destroy_Scene();
+    EXPECT_EQ(weapon->Release(), 0) << "the expired list gave its reference back";
+    config->SetMultiPlayer(false);
 }
 
 TEST_F(World_Blocks, ConsoleCommandsSetTheFogColour)
