@@ -478,9 +478,9 @@ int CWorld::Destroy_Scene()
             if (*slot)
                 if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*slot))
                     unit->ClearReferences();
-    for (Object_List *list : {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List,
-                              SquadmateSpawnList, Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List,
-                              ExpiredWeaponList}) {
+    for (Object_List *list :
+         {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List, SquadmateSpawnList,
+          Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List, ExpiredWeaponList}) {
         if (!list)
             continue;
         for (Object_Class **slot = list->Begin(); slot; slot = list->Next()) {
