@@ -261,7 +261,7 @@ private:
     void Draw_Scene(Camera_Class &camera, double dt);
     // The juke box's listener follows the player's ears.
     void Move_Listener();
-    // The user unit's transform moved to its eye point (a user unit exists).
+    // The user unit's eye point (a user unit exists).
     Matrix_3D_Class User_Eye() const;
     // The network game's turn, in multiplayer.
     void Update_Network(double dt);

@@ -195,12 +195,7 @@ void CWorld::Move_Listener()
 
 Matrix_3D_Class CWorld::User_Eye() const
 {
-    Matrix_3D_Class eye = *Global_User_Entity->Get_Transform();
-    const Vector_3D_Class point = Global_User_Entity->GetEyePoint();
-    eye.p[0] = point.x;
-    eye.p[1] = point.y;
-    eye.p[2] = point.z;
-    return eye;
+    return Global_User_Entity->GetEyePoint();
 }
 
 void CWorld::Draw_Scene(Camera_Class &camera, double dt)
