@@ -134,6 +134,10 @@ public:
     // entity and dynamic lists (display list when mobile), known to the
     // brain manager, remote and immortal, then put into the world.
     void RegisterRemoteObject(Entity_Class *unit);
+    // Gives `unit` a script of its own of the user unit's mission script
+    // (a network game's new units play the player's script); null when the
+    // user unit has none.
+    Script_Class *AttachUserScript(Entity_Class *unit);
     // A squad formed around the leader by its side's squad manager, or null.
     Squad_Class *CreateSquad(Entity_Class *leader);
     // The spawn points where squadmates enter (one reference each).

@@ -8,6 +8,7 @@
 #include "aisystem/brain.h"
 #include "aisystem/script.h"
 #include "cockpit/console.h"
+#include "gameobjs/entity.h"
 #include "host/mt7_log.h"
 #include "render/camera.h"
 #include "util/lexical.h"
@@ -73,6 +74,19 @@ void CWorld::Configure_Teams_And_Link_Scripts()
             script->Link();
         project->linking = false;
     }
+}
+
+Script_Class *CWorld::AttachUserScript(Entity_Class *unit)
+{
+    Script_Class *own = UserEntity ? UserEntity->GetScript() : nullptr;
+    if (!unit || !own || !own->Name)
+        return nullptr;
+    unit->Set_Script(own->Name);
+    Script_Class *script = unit->GetScript();
+    if (Brains && Brains->project)
+        Brains->project->Add_Master_Reference(script);
+    script->Initialize_Stack();
+    return script;
 }
 
 void CWorld::SendToNotify(int, char *text)

@@ -262,6 +262,23 @@ TEST_F(World_Blocks, AUnitsScriptJoinsTheProjectAndMakesItRunEveryFrame)
     EXPECT_EQ(Global_AI_Manager->project->scripts.size(), 2u);
 }
 
+TEST_F(World_Blocks, AUnitTakesTheUsersScript)
+{
+    Entity_Class *unit = new Entity_Class(false);
+    EXPECT_EQ(world->AttachUserScript(unit), nullptr) << "no user unit yet";
+    ASSERT_TRUE(Load("Scripting { Script_Project { m.prj } }\n"
+                     "User_Header { Object_definition_file { Regular_Object pilot.def Team_1 }\n"
+                     "  Script_File { player.scr }\n"
+                     "  Object_World_State { Object_position: 1.0; 0.0; 1.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"));
+    Script_Class *script = world->AttachUserScript(unit);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(unit->GetScript(), script);
+    EXPECT_NE(script, world->GetUserEntity()->GetScript()) << "a script of its own";
+    EXPECT_STREQ(script->Name, "player.scr");
+    EXPECT_EQ(Global_AI_Manager->project->scripts.size(), 1u);
+    unit->Release();
+}
+
 TEST_F(World_Blocks, OnlyANetworkGameShowsScores)
 {
     EXPECT_EQ(Global_Score_Display, nullptr);
