@@ -25,6 +25,7 @@ class Output;
 class mt7_BindingsConfig;
 class mt7_Campaign;
 class mt7_CharacterConstruction;
+class mt7_CharacterInfo;
 class mt7_GearConstruction;
 class mt7_ItemSource;
 class mt7_LoadScrn;
@@ -269,6 +270,24 @@ public:
     void remove_CharacterGearListBoxChassisItem(const char *name);
     int fill_CharacterGearListBoxChassisItems();
     void clear_CharacterGearListBoxChassisItems();
+
+    // ---- the briefing, the mission lists and the squad screens ----
+    bool IsBriefingWindow(int window) const;
+    void create_BriefingWindow(int window);
+    void destroy_BriefingWindow(int window);
+    void create_PilotWindow(int window, int control, int action, long slot);
+    void destroy_PilotWindow(int window, int control, int action);
+    void create_PilotZeroWindow();
+    void destroy_PilotZeroWindow();
+    void create_ReservePilotSelectWindows();
+    void destroy_ReservePilotSelectWindows();
+    int fill_MissionsPastListBoxItemsCharacterHistory(mt7_CharacterInfo *character);
+    int fill_MissionsPastListBoxItemsAllMissions();
+    int fill_TrainingMissionListBoxItems();
+    int fill_HistoricalMissionListBoxItems();
+    void clear_MissionsPastListBoxItems();
+    void clear_TrainingMissionListBoxItems();
+    void clear_HistoricalMissionListBoxItems();
 
 private:
     // Frees every game-data object (the destructor's part).

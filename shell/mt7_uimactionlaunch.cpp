@@ -7,6 +7,9 @@
 #include <string>
 
 #include "common/ovu_control.h"
+#include "common/ovu_listbox.h"
+#include "common/ovu_switch.h"
+#include "common/ovu_window.h"
 #include "common/ovu_shellui.h"
 #include "common/ovu_stringtable.h"
 #include "host/crt_helpers.h"
@@ -28,6 +31,7 @@ const int kDebriefBackground = 2;
 const int kEndOfCampaignString = 2;
 const int kNoStatsString = 70;
 const int kSinglePlayerLoadString = 35;
+const int kTraineeString = 47;
 
 mt7_MissionInfo *CurrentMission(mt7_ShellBase *shell)
 {
@@ -56,6 +60,15 @@ void SetControlText(mt7_ShellBase *shell, int control, const char *text)
 {
     if (ovu_Control *c = shell->GetControl(control))
         c->SetText(text, static_cast<unsigned long>(-1));
+}
+
+template <typename T>
+const T *Nth(const tech_WLList<T> &list, long index)
+{
+    auto *l = list.GetHead();
+    for (long i = 0; l && i < index; ++i)
+        l = l->next;
+    return l ? &l->element : nullptr;
 }
 
 // A folder for the simulation's scratch files when the pilot has no save:
@@ -155,6 +168,8 @@ void mt7_uimActionLaunch::Execute(ovu_Control *, unsigned long action, unsigned 
             return;
         }
     m_shell->SaveGame(SG_LAUNCH_SAVE, 0);
+    mt7_btnStopBriefVideo stop(m_shell);
+    stop.Execute(nullptr, 3, 0);
     PrepShellData();
     mt7_MissionInfo *mission = CurrentMission(m_shell);
     if (!m_shell->GetShellDataTransfer() || !mission || !PrepSimData(mission))
@@ -251,6 +266,151 @@ bool mt7_uimActionLaunch::PrepSimData(mt7_MissionInfo *mission)
             ok = false;
     }
     return ok;
+}
+
+// ---- training and past missions ------------------------------------------------------------
+
+void mt7_uimActionLaunchTraining::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ShellData *out = m_shell->GetShellDataTransfer();
+    SimData *sim = m_shell->GetSimDataTransfer();
+    mt7_Training *training = m_shell->GetTraining();
+    mt7_MissionInfo *mission = training ? training->GetCurrentMissionInfo() : nullptr;
+    if (!out || !sim || !mission)
+        return;
+    ovu_StringTable *strings = m_shell->GetStringTable();
+    const char *trainee = strings && strings->GetString(kTraineeString) ? strings->GetString(kTraineeString) : "";
+    out->inGame = 1;
+    out->gameType = GAME_SINGLE_PLAYER_TRAINING;
+    out->mission.Set(training->GetCurrentMissionName());
+    out->pilotName.Set(trainee);
+
+    m_shell->SetStringAtt(0, "");
+    sim->gameType = GAME_SINGLE_PLAYER_TRAINING;
+    sim->world.Set(mission->m_fileName.string());
+    sim->resumeSave = 0;
+    sim->savePath.Clear();
+    dt_SinglePlayer &sp = sim->mission.singlePlayer;
+    sp.nPilots = 1;
+    sp.pilots[0].name.Set(trainee);
+    std::memset(&sp.pilots[0].gear, 0, sizeof sp.pilots[0].gear);
+    if (mission->m_requiredGearChassis.string() && *mission->m_requiredGearChassis.string())
+        mt7_transferGearData(m_shell, &sp.pilots[0].gear, mission->m_requiredGearChassis.string(),
+                             Text(mission->m_requiredGearVariant), nullptr);
+    // The mission's own squadmates, each in the gear of his pilot record.
+    mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
+    for (int k = 0; k + 1 < mission->m_squadLimit && k + 1 < DT_MAX_PILOTS &&
+                    k < static_cast<int>(mission->m_squadAllowed.size());
+         ++k) {
+        const char *name = mission->m_squadAllowed[k].string();
+        const bool enabled = k < static_cast<int>(mission->m_squadMustAllow.size()) && mission->m_squadMustAllow[k];
+        if (!name || !*name || !enabled)
+            continue;
+        ++sp.nPilots;
+        dt_Pilot &record = sp.pilots[k + 1];
+        record.name.Set(name);
+        mt7_CharacterInfo *mate = squad ? squad->SelectCharacterInfo(nullptr, name) : nullptr;
+        if (mate)
+            mt7_transferGearData(m_shell, &record.gear, Text(mate->gearChassis), Text(mate->gearVariant), nullptr);
+    }
+    sp.nMates = 0;
+    m_shell->LaunchSim();
+    if (m_shell->GetUi())
+        m_shell->GetUi()->RequestShutdown();
+}
+
+void mt7_uimActionLaunchPast::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    if (m_shell->GetConfig() && m_shell->GetConfig()->missionCheat) {
+        ExecuteMissionCheat(control, 3, 0);
+        return;
+    }
+    auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(EC_MISSIONS_PAST_LB));
+    mt7_SaveGames *saves = m_shell->GetSaveGames();
+    const long index = list ? list->GetSelectedItemIndex() : -1;
+    const std::string *path = saves && index >= 0 ? Nth(saves->m_saveList, index) : nullptr;
+    if (!path)
+        return;
+    const std::string file = *path;
+    const int *branchable = Nth(saves->m_branchAbleList, index);
+    const size_t dot = file.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
+    if (!strcasecmp(extension.c_str(), ".ann")) {
+        ExecuteInGame(control, action, file.c_str(), index);
+        return;
+    }
+    if (strcasecmp(extension.c_str(), ".sgm") != 0 || !mt7_ReadSGSave(file.c_str(), &g_SGSave))
+        return;
+    const int launched = g_SGSave.saveKind;
+    const int result = g_SGSave.missionResult;
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    if (!pilot)
+        return;
+    pilot->lastsave = file.c_str();
+    if (branchable && *branchable)
+        m_shell->SaveGame(launched ? SG_LAUNCH_SAVE : SG_RETURN_SAVE, 1);
+    if (launched == 0)
+        m_nextMissionResult = mt7_MissionResultOf(result);
+    mt7_uimActionLowGameEx::Execute(control, action, 0);
+}
+
+void mt7_uimActionLaunchPast::ExecuteMissionCheat(ovu_Control *, unsigned long, unsigned long)
+{
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(EC_MISSIONS_PAST_LB));
+    ovu_Item *item = list ? list->GetSelectedItem() : nullptr;
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    if (!pilot || !item || !campaign)
+        return;
+    const std::string name = item->GetText() ? item->GetText() : "";
+    mt7_MissionInfo *mission = campaign->SelectMissionInfo(nullptr, name.c_str());
+    if (!mission)
+        return;
+    mt7_uimActionLowGame::SetupWindows(nullptr);
+    mt7_uimActionLowGame::SetupMission(mission);
+    mt7_uimActionLowGame::SetupSquad(m_shell->GetSquadConstruction(), mission, pilot);
+    if (auto *sw = dynamic_cast<ovu_Switch *>(m_shell->GetControl(EC_PILOT_0_SW)))
+        sw->SetState(1);
+    if (ovu_Window *squad = m_shell->GetWindow(EW_LOW_SQUAD))
+        squad->Enable(mission->m_squadLimit >= 2 ? 1 : 0, 1);
+}
+
+void mt7_uimActionLaunchPast::ExecuteInGame(ovu_Control *control, unsigned long action, const char *path,
+                                            long index)
+{
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    SimData *sim = m_shell->GetSimDataTransfer();
+    FILE *file = pilot && sim ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return;
+    char shellSave[ANN_SHELL_SAVE_PATH_SIZE] = {};
+    GetLastShellSaveFromANNFile(shellSave, file);
+    std::fclose(file);
+    // The world file names the campaign save it was launched from; only one
+    // in the pilot's own folder counts (IsSimSaveFromThisLaunch checks both).
+    const std::string name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+    if (!IsSimSaveFromThisLaunch(shellSave, name.c_str()))
+        return;
+    sim->shellSavePath.Set(shellSave);
+    pilot->lastsave = shellSave;
+    m_loadedSaveKind = 0;
+    m_shell->LoadGame(shellSave, &m_loadedSaveKind);
+    mt7_SaveGames *saves = m_shell->GetSaveGames();
+    const int *branchable = saves ? Nth(saves->m_branchAbleList, index) : nullptr;
+    if (branchable && *branchable)
+        m_shell->SaveGame(SG_LAUNCH_SAVE, 1);
+    const std::string resume = path;
+    mt7_uimActionLaunch launch(m_shell);
+    launch.Execute(control, action, 0);
+    sim->resumeSave = 1;
+    sim->savePath.Set(resume.c_str());
 }
 
 // ---- restart -------------------------------------------------------------------------------
@@ -476,19 +636,26 @@ void mt7_uimActionLowLeaveDebrief::Execute(ovu_Control *, unsigned long action, 
     if (!m_shell)
         return;
     ShellData *shellData = m_shell->GetShellDataTransfer();
-    const int result = shellData ? shellData->gameResult : GAME_RESULT_NONE;
-    m_nextMissionResult = result == 1 ? 1 : result == 2 ? 2 : 0;
+    m_nextMissionResult = mt7_MissionResultOf(shellData ? shellData->gameResult : GAME_RESULT_NONE);
     if (action != 3)
         return;
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    const char *mission = nullptr;
+    const int goOn = campaign ? RetrieveHistory(campaign, characters ? characters->Current() : nullptr, &mission) : 0;
     m_shell->refresh_Background();
     nontransit_Windows(m_shell, nullptr);
     FreshHistory();
-    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
-        m_shell->HideWindow(w);
+    mt7_HideLow5Blanks(m_shell);
     mt7_uimActionEntry entry(m_shell);
     entry.Execute(nullptr, 0, 0);
-    // The campaign screen that would follow for the pilot's next mission
-    // comes with the campaign screens.
+    if (!goOn)
+        return;
+    mt7_uimActionSplashAllSinglesButton singles(m_shell);
+    singles.Execute(nullptr, 3, 0);
+    mt7_uimActionSplashSinglePlayer pilots(m_shell);
+    pilots.Execute(nullptr, 3, 0);
+    mt7_uimActionLowGameEx::Execute(nullptr, 3, 0);
 }
 
 void mt7_uimActionLowLeaveDebriefSaveGame::Execute(ovu_Control *control, unsigned long action,
@@ -522,6 +689,13 @@ void mt7_uimActionLowLeaveDebriefReplay::Execute(ovu_Control *control, unsigned 
     mt7_uimActionLowLeaveDebrief::Execute(control, 3, data);
 }
 
+void mt7_uimActionLowLeaveDebriefResume::Execute(ovu_Control *control, unsigned long action,
+                                                 unsigned long data)
+{
+    if (Runs(action))
+        mt7_uimActionLowGameEx::Execute(control, 3, data);
+}
+
 void mt7_uimActionLowLeaveDebriefTraining::Execute(ovu_Control *, unsigned long action,
                                                    unsigned long)
 {
@@ -540,6 +714,8 @@ void mt7_uimActionLowLeaveDebriefTraining::Execute(ovu_Control *, unsigned long 
     entry.Execute(nullptr, 0, 0);
     mt7_uimActionSplashAllSinglesButton singles(m_shell);
     singles.Execute(nullptr, 3, 0);
+    mt7_uimActionLowTraining training(m_shell);
+    training.Execute(nullptr, 3, 0);
 }
 
 ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name)
@@ -554,6 +730,12 @@ ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name)
         return new mt7_uimActionLowLeaveDebriefSaveGame(shell);
     if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefReplay"))
         return new mt7_uimActionLowLeaveDebriefReplay(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefResume"))
+        return new mt7_uimActionLowLeaveDebriefResume(shell);
+    if (!std::strcmp(name, "mt7_uimActionLaunchTraining"))
+        return new mt7_uimActionLaunchTraining(shell);
+    if (!std::strcmp(name, "mt7_uimActionLaunchPast"))
+        return new mt7_uimActionLaunchPast(shell);
     if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefTraining"))
         return new mt7_uimActionLowLeaveDebriefTraining(shell);
     return nullptr;

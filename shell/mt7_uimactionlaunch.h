@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/data_transfer.h"
+#include "shell/mt7_briefing.h"
 #include "shell/mt7_uimaction.h"
 
 class mt7_CharacterInfo;
@@ -34,6 +35,26 @@ private:
     // partly written; the next launch rewrites every field it uses).
     bool PrepSimData(mt7_MissionInfo *mission);
     void PrepShellData();
+};
+
+// The training mission chosen in the training list: no checks and no save;
+// the player flies under the training pilot's name, with the mission's own
+// gear when it names one.
+class mt7_uimActionLaunchTraining : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+// A past mission from the load screen: a campaign save is loaded (opening a
+// new branch when it is not the newest of its branch) and its mission is
+// briefed; a simulation save is launched at once and resumed.
+class mt7_uimActionLaunchPast : public mt7_uimActionLowGameEx {
+public:
+    using mt7_uimActionLowGameEx::mt7_uimActionLowGameEx;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    void ExecuteMissionCheat(ovu_Control *control, unsigned long action, unsigned long data);
+    void ExecuteInGame(ovu_Control *control, unsigned long action, const char *path, long index);
 };
 
 // Back to the main menu from any screen (the campaign debriefing's main-menu
@@ -65,13 +86,13 @@ private:
 };
 
 // The campaign debriefing's buttons: go on (continue, with the save after
-// it) and replay, both back through the main menu with a fresh history.
-class mt7_uimActionLowLeaveDebrief : public mt7_uimAction {
+// it), replay and resume. Going on rebuilds the history from the main menu
+// through the single-player menu and the pilot screen to the briefing of
+// the mission that follows.
+class mt7_uimActionLowLeaveDebrief : public mt7_uimActionLowGameEx {
 public:
-    using mt7_uimAction::mt7_uimAction;
+    using mt7_uimActionLowGameEx::mt7_uimActionLowGameEx;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
-    int m_loadedSaveKind = 0;
-    int m_nextMissionResult = 2;
 };
 
 class mt7_uimActionLowLeaveDebriefSaveGame : public mt7_uimActionLowLeaveDebrief {
@@ -81,6 +102,13 @@ public:
 };
 
 class mt7_uimActionLowLeaveDebriefReplay : public mt7_uimActionLowLeaveDebrief {
+public:
+    using mt7_uimActionLowLeaveDebrief::mt7_uimActionLowLeaveDebrief;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+// Resumes the mission from the simulation's newest save of the launch.
+class mt7_uimActionLowLeaveDebriefResume : public mt7_uimActionLowLeaveDebrief {
 public:
     using mt7_uimActionLowLeaveDebrief::mt7_uimActionLowLeaveDebrief;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
