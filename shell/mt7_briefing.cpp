@@ -524,6 +524,8 @@ void mt7_uimActionSplashSingleHistorical::Execute(ovu_Control *, unsigned long a
     m_shell->SetIntAtt(MT7_ATT_HISTORICAL, 1);
     SetText(m_shell, EC_LN_BRF_VIDEO_DISPLAY, "");
     if (auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(EC_MISSIONS_HISTORICAL_LB))) {
+        if (list->NumItems() == 0)
+            m_shell->fill_HistoricalMissionListBoxItems();
         list->SelectItem(0L);
         list->SetForceSelect(1);
     }
@@ -576,6 +578,9 @@ void mt7_uimActionLowTraining::Execute(ovu_Control *, unsigned long action, unsi
     ShowScreen(m_shell, kTraining);
     SetText(m_shell, EC_LN_BRF_VIDEO_DISPLAY, "");
     if (auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(EC_MISSIONS_TRAINING_LB))) {
+        // A list built before the training data was loaded is filled now.
+        if (list->NumItems() == 0)
+            m_shell->fill_TrainingMissionListBoxItems();
         list->SelectItem(0L);
         list->SetForceSelect(1);
     }

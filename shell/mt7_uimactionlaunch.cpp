@@ -245,7 +245,10 @@ bool mt7_uimActionLaunch::PrepSimData(mt7_MissionInfo *mission)
     }
 
     mt7_Team &team = squad->FirstTeam();
-    int wanted = mission->m_squadLimit < team.Count() ? mission->m_squadLimit : team.Count();
+    // Only the pilots flying count: a squadmate switched off on the squad
+    // page leaves no record behind.
+    const int flying = team.GetNPilotsInTeam();
+    int wanted = mission->m_squadLimit < flying ? mission->m_squadLimit : flying;
     if (wanted > DT_MAX_PILOTS)
         wanted = DT_MAX_PILOTS;
     sp.nPilots = wanted;
