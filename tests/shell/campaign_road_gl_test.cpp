@@ -84,7 +84,8 @@ protected:
     {
         ASSERT_NE(shell->GetControl(control), nullptr) << control;
         ClickControl(control);
-        Settle();
+        // A loaded machine may hand the last step over late.
+        Wait(10);
     }
     std::string ControlText(int control)
     {
