@@ -8,6 +8,7 @@
 #include <ftw.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -18,11 +19,13 @@
 #include "tests/shell/shell_run_fixture.h"
 
 #include "common/ovu_listbox.h"
+#include "common/ovu_movie.h"
 #include "common/ovu_switch.h"
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_missioninfo.h"
+#include "shell/mt7_moviebutton.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_uimactionlaunch.h"
@@ -65,6 +68,8 @@ protected:
     // A shell on the main menu; with a name, that pilot exists (in a Ranger).
     void OpenOnMainMenu(const char *pilot)
     {
+        // The movies are found in the data tree, as the host tells the shell.
+        std::snprintf(transfer->mediaPath, sizeof transfer->mediaPath, "%s", MT7_BUILD_DATA_DIR);
         ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
         if (pilot) {
             shell->InitSinglePlay();
@@ -210,6 +215,35 @@ TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeep
     EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+}
+
+TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    EXPECT_EQ(mt7_BriefVideoControl::m_movie_file, "ridge.mpg");
+    auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetPlayState(), 0);
+
+    // Older mission data names AVI files: our movies are the MPEG files.
+    mt7_BriefVideoControl::SetMovieFile("ridge.avi");
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    EXPECT_EQ(mt7_BriefVideoControl::m_movie_file, "ridge.mpg");
+    EXPECT_EQ(display->GetPlayState(), 1);
+    ASSERT_NE(display->GetMovie(), nullptr);
+    EXPECT_NE(std::string(display->GetMovie()->GetFilename()).find("ridge.mpg"), std::string::npos);
+    EXPECT_TRUE(PassUntil([&] { return display->GetMovie() && display->GetMovie()->IsPlaying(); }));
+
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_STOP);
+    EXPECT_EQ(display->GetPlayState(), 0);
+    // Leaving the menus for a mission stops it too.
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    EXPECT_EQ(display->GetPlayState(), 1);
+    Click(EC_LOW_LAUNCH_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(display->GetPlayState(), 0);
 }
 
 TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainingScreen)
