@@ -31,11 +31,13 @@
 #include "shell/mt7_uimactionlaunch.h"
 
 std::string mt7_BriefVideoControl::m_movie_file;
-int mt7_PilotModification::m_active_pilot = -1;
-int mt7_PilotModification::m_squad_detail = 0;
-int mt7_PilotModification::m_SavedPilotNumber = -1;
+mt7_PilotModification::ModificationList mt7_PilotModification::m_pilot_modification_list;
+mt7_PilotModification::ModificationNode *mt7_PilotModification::m_active_pilot = nullptr;
+int mt7_PilotModification::m_squad_detail = mt7_PilotModification::LAUNCH_DETAIL;
+int mt7_PilotModification::m_SavedPilotNumber = 0;
 int mt7_ActionPilotModificationSwitch::m_bSayName = 1;
 int mt7_ActionSquadSelect::m_squad[4] = {-1, -1, -1, -1};
+int mt7_ActionSquadSelect::m_ncurrent = 0;
 
 const int mt7_uimActionLowGame::kBriefingWindows[] = {
     EW_BACK, EW_PILOT_0, EW_AWAY_SQUAD_TITLE, EW_PILOT_1, EW_PILOT_2, EW_PILOT_3, EW_PILOT_4,
@@ -387,61 +389,209 @@ void mt7_btnStopBriefVideo::Execute(ovu_Control *, unsigned long action, unsigne
 
 // ---- pilot slots ------------------------------------------------------------------------------------
 
+void mt7_PilotModification::ModificationList::Flush()
+{
+    for (Link *l = GetHead(); l; l = l->next)
+        delete l->element;
+    DeleteAll();
+}
+
+mt7_PilotModification::ModificationNode *mt7_PilotModification::ModificationList::FindByID(unsigned long id) const
+{
+    for (Link *l = GetHead(); l; l = l->next)
+        if (l->element->switchId == id)
+            return l->element;
+    return nullptr;
+}
+
+mt7_PilotModification::ModificationNode *mt7_PilotModification::ModificationList::FindByNumber(int number) const
+{
+    for (Link *l = GetHead(); l; l = l->next)
+        if (l->element->number == number)
+            return l->element;
+    return nullptr;
+}
+
 mt7_PilotModification::~mt7_PilotModification()
 {
-    m_active_pilot = -1;
+    m_active_pilot = nullptr;
 }
 
-void mt7_ActionPilotModificationSwitch::Execute(ovu_Control *, unsigned long action, unsigned long)
+void mt7_PilotModification::AddPilotModificationDetail(const ModificationNode *node)
 {
-    if (!m_shell || action != 3)
+    if (!node)
         return;
-    mt7_PilotModification::m_active_pilot = m_slot;
-    // The biography of a reserve pilot on the squad detail page.
-    const int reserve = m_slot - 5;
-    mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
-    if (reserve < 0 || reserve >= kReserveSlots || !squad)
-        return;
-    mt7_Pilot *pilot = squad->ReserveTeam().GetPilot(reserve);
-    mt7_CharacterInfo *mate = pilot && pilot->m_status != mt7_Pilot::EMPTY
-                                  ? squad->SelectCharacterInfo(nullptr, Text(pilot->m_name))
-                                  : nullptr;
-    SetText(m_shell, EC_PILOT_BIO_DISPLAY, mate ? Text(mate->biography) : "");
+    // A row built again (its window was taken down) has new controls.
+    for (auto *l = m_pilot_modification_list.GetHead(); l; l = l->next)
+        if (l->element->number == node->number) {
+            if (m_active_pilot == l->element)
+                m_active_pilot = nullptr;
+            delete l->element;
+            l->element = node->copy();
+            return;
+        }
+    m_pilot_modification_list.AddTail(node->copy());
 }
 
-void mt7_ActionSquadSelect::ReadTicks(mt7_ShellBase *shell)
+int mt7_PilotModification::SetSquadDetail(int mode)
 {
-    mt7_MissionInfo *info = shell ? BriefedMission(shell) : nullptr;
-    int places = info ? info->m_squadLimit - 1 : 0;
-    if (places > 4)
-        places = 4;
-    int n = 0;
-    for (int j = 0; shell && j < kReserveSlots; ++j)
-        if (SwitchOn(shell, EC_R_PILOT_S_1_SW + j) && n < 4)
-            m_squad[n++] = j;
-    for (int k = n; k < 4; ++k)
-        m_squad[k] = -1;
-    (void)places;
+    const int previous = m_squad_detail;
+    m_squad_detail = mode;
+    return previous;
+}
+
+namespace {
+
+// The squad mate named by a row's name text, when his record exists.
+mt7_CharacterInfo *RowRecord(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *node)
+{
+    auto *row = dynamic_cast<const mt7_PilotModification::ModificationNode_standard *>(node);
+    ovu_Control *name = row && row->name >= 0 ? shell->GetControl(row->name) : nullptr;
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    if (!name || !name->GetText() || !*name->GetText() || !squad)
+        return nullptr;
+    return squad->SelectCharacterInfo(nullptr, name->GetText());
+}
+
+// The member a row shows: first-team slot or reserve member.
+mt7_Pilot *RowMember(mt7_SquadConstruction *squad, int number)
+{
+    if (number >= 0 && number <= 4)
+        return squad->FirstTeam().GetPilot(number);
+    if (number >= 5 && number < 5 + kReserveSlots)
+        return squad->ReserveTeam().GetPilot(number - 5);
+    return nullptr;
+}
+
+// A row shows a member's name (and his picture, for a row with one).
+void ShowRowMember(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *node, const char *name)
+{
+    auto *row = dynamic_cast<const mt7_PilotModification::ModificationNode_standard *>(node);
+    if (!row)
+        return;
+    SetText(shell, row->name, name);
+    if (auto *pictured = dynamic_cast<const mt7_PilotModification::ModificationNode_picture *>(node)) {
+        mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+        mt7_CharacterInfo *mate = squad ? squad->SelectCharacterInfo(nullptr, name) : nullptr;
+        if (mate)
+            SetPicture(shell, pictured->picture, Text(mate->picture));
+    }
+    if (ovu_Control *sw = shell->GetControl(node->switchControl))
+        sw->ShouldDraw(OVU_DRAWFLAG_UPDATE);
+}
+
+}  // namespace
+
+void mt7_ActionPilotModificationSwitch::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!m_shell || !control)
+        return;
+    const unsigned long id = control->Id();
+    if (action == OVU_SWITCH_ACTION_ON) {
+        if (!m_active_pilot || m_active_pilot->switchId != id) {
+            ModificationNode *previous = m_active_pilot;
+            if (ModificationNode *node = m_pilot_modification_list.FindByID(id))
+                m_active_pilot = node;
+            if (previous && previous != m_active_pilot)
+                SetSwitch(m_shell, previous->switchControl, 0);
+        }
+    } else if (action == OVU_SWITCH_ACTION_OFF) {
+        // The active row cannot be switched off: one member is always active.
+        if (m_active_pilot && m_active_pilot->switchId == id)
+            if (auto *sw = dynamic_cast<ovu_Switch *>(control))
+                sw->SetState(1);
+        return;
+    } else {
+        return;
+    }
+    if (!m_active_pilot || m_active_pilot->type < 0)
+        return;
+    mt7_CharacterInfo *mate = RowRecord(m_shell, m_active_pilot);
+    // Spoken names wait for pilot voices of our own (m_bSayName and the
+    // record's "sayname" are kept for them).
+    if (m_squad_detail == SQUAD_DETAIL && mate && mate->biography.string())
+        SetText(m_shell, EC_PILOT_BIO_DISPLAY, mate->biography.string());
+}
+
+void mt7_ActionPilotSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    mt7_SquadConstruction *squad = m_shell ? m_shell->GetSquadConstruction() : nullptr;
+    auto *list = dynamic_cast<ovu_ListBox *>(control);
+    if (!squad || action != 1 || !m_active_pilot || !list || !list->GetSelectedItem())
+        return;
+    mt7_Pilot *member = RowMember(squad, m_active_pilot->number);
+    const char *chosen = list->GetSelectedItem()->GetText();
+    if (!member || !chosen || Text(member->m_name) == std::string(chosen))
+        return;
+    const std::string name = chosen;
+    int other = -1;
+    mt7_Pilot *found = squad->FirstTeam().FindPilot(name.c_str(), &other, 1);
+    if (!found) {
+        found = squad->ReserveTeam().FindPilot(name.c_str(), &other, 1);
+        other += 5;
+    }
+    if (!found)
+        return;
+    const std::string former = Text(member->m_name);
+    std::swap(*member, *found);
+    ShowRowMember(m_shell, m_active_pilot, name.c_str());
+    // The other row, found by its member number (rows are not always built
+    // in member order).
+    if (const ModificationNode *row = m_pilot_modification_list.FindByNumber(other)) {
+        ShowRowMember(m_shell, row, former.c_str());
+        m_shell->HideWindow(EW_PILOT_POPUPLIST);
+    }
 }
 
 void mt7_ActionSquadSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
-    if (!m_shell || (action != OVU_SWITCH_ACTION_ON && action != OVU_SWITCH_ACTION_OFF))
+    if (!m_shell)
         return;
+    mt7_MissionInfo *info = BriefedMission(m_shell);
+    int limit = info ? info->m_squadLimit - 1 : 0;
+    const int used = limit < 4 ? (limit > 0 ? limit : 0) : 4;
+    const int r = m_control - EC_R_PILOT_S_1_SW;
+    int at = -1;
+    for (int k = 0; k < used; ++k)
+        if (m_squad[k] == r)
+            at = k;
+    bool changed = false;
+    ovu_Control *sw = control ? control : m_shell->GetControl(m_control);
     if (action == OVU_SWITCH_ACTION_ON) {
-        // A tick beyond the mission's squadmate places is taken back.
-        mt7_MissionInfo *info = BriefedMission(m_shell);
-        const int places = info ? info->m_squadLimit - 1 : 0;
-        int ticked = 0;
-        for (int j = 0; j < kReserveSlots; ++j)
-            ticked += SwitchOn(m_shell, EC_R_PILOT_S_1_SW + j);
-        if (ticked > places || ticked > 4) {
-            if (auto *sw = dynamic_cast<ovu_Switch *>(control ? control : m_shell->GetControl(m_control)))
-                sw->SetState(0);   // notifies OFF, which reads the ticks again
-            return;
+        if (m_ncurrent < limit && at < 0) {
+            for (int k = 0; k < used && !changed; ++k)
+                if (m_squad[k] == -1) {
+                    m_squad[k] = r;
+                    char place[8];
+                    std::snprintf(place, sizeof place, "%i", k + 1);
+                    if (sw)
+                        sw->SetText(place, static_cast<unsigned long>(-1));
+                    ++m_ncurrent;
+                    changed = true;
+                }
+        }
+    } else if (action == OVU_SWITCH_ACTION_OFF) {
+        if (m_ncurrent > 0 && at >= 0) {
+            m_squad[at] = -1;
+            if (sw)
+                sw->SetText("", static_cast<unsigned long>(-1));
+            --m_ncurrent;
+            changed = true;
         }
     }
-    ReadTicks(m_shell);
+    if (!changed)
+        return;
+    mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
+    long total = 0;
+    if (squad) {
+        if (mt7_Pilot *player = squad->FirstTeam().GetPilot(0))
+            total = player->m_threat;
+        for (int k : m_squad)
+            if (k >= 0)
+                if (mt7_Pilot *picked = squad->ReserveTeam().GetPilot(k))
+                    total += picked->m_threat;
+    }
+    SetNumber(m_shell, EC_SQUAD_SELECT_THREAT_TOTAL_BODY, kTotalThreatString, total);
 }
 
 // ---- single-player entries ----------------------------------------------------------------------------
@@ -957,9 +1107,9 @@ void mt7_uimActionLowSquadDetail::Execute(ovu_Control *, unsigned long action, u
     if (shown)
         m_currentTransition.AddTail(*shown);
 
-    SetSquadDetail(1);
-    if (m_active_pilot >= 0)
-        m_SavedPilotNumber = m_active_pilot;
+    SetSquadDetail(SQUAD_DETAIL);
+    if (m_active_pilot)
+        m_SavedPilotNumber = m_active_pilot->number;
     mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
     if (squad) {
         for (int j = 0; j < kReserveSlots; ++j)
@@ -1007,13 +1157,11 @@ void mt7_uimActionLowSquadDetail::Execute(ovu_Control *, unsigned long action, u
             }
         }
     }
-    // The ticks set above are the away squad as it stands.
-    mt7_ActionSquadSelect::ReadTicks(m_shell);
     mt7_ActionPilotModificationSwitch::m_bSayName = 0;
     if (ovu_Control *first = m_shell->GetControl(EC_R_PILOT_1_SW)) {
         SetSwitch(m_shell, EC_R_PILOT_1_SW, 1);
         if (ovu_Action *select = m_shell->GetAction(EA_R_PILOT_1_SW)) {
-            SetSquadDetail(1);
+            SetSquadDetail(SQUAD_DETAIL);
             select->Execute(first, 3, 0);
         }
     }
@@ -1096,9 +1244,9 @@ ovu_Action *mt7_NewBriefingAction(mt7_ShellBase *shell, const char *name, int sl
         {"mt7_uimActionLowAcceptSquad", [](mt7_ShellBase *s, int) -> ovu_Action * { return new mt7_uimActionLowAcceptSquad(s); }},
         {"mt7_ActionSquadSelect", [](mt7_ShellBase *s, int a) -> ovu_Action * {
              return new mt7_ActionSquadSelect(s, g_Action_Slots[a].control); }},
-        {"mt7_ActionPilotModificationSwitch", [](mt7_ShellBase *s, int a) -> ovu_Action * {
-             // The pilot slot from the switch: 352 the player, then six controls a slot.
-             return new mt7_ActionPilotModificationSwitch(s, (g_Action_Slots[a].control - EC_PILOT_0_SW) / 6); }},
+        {"mt7_ActionPilotModificationSwitch", [](mt7_ShellBase *s, int) -> ovu_Action * {
+             return new mt7_ActionPilotModificationSwitch(s); }},
+        {"mt7_ActionPilotSelect", [](mt7_ShellBase *s, int) -> ovu_Action * { return new mt7_ActionPilotSelect(s); }},
     };
     for (const auto &k : kinds)
         if (!std::strcmp(name, k.name))

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "common/tech_wllist.h"
 #include "shell/mt7_uimaction.h"
 
 class mt7_Campaign;
@@ -60,42 +61,83 @@ public:
 
 // ---- pilot slots of the squad screens ---------------------------------------------------------------
 
-// Which pilot slot of the briefing or squad detail screen is active, and
-// whether the squad detail page is open.
+// The member rows of the briefing's away squad and of the squad detail
+// page, which of them is active, and which page is up. The rows are
+// registered by the window builders; the list lives as long as the library.
 class mt7_PilotModification {
 public:
+    enum SquadDetail { LAUNCH_DETAIL = 0, SQUAD_DETAIL = 1 };
+
+    struct ModificationNode {
+        ModificationNode() = default;
+        virtual ~ModificationNode() = default;
+        virtual ModificationNode *copy() const { return new ModificationNode(*this); }
+        int type = -1;        // -1 plain, 0 standard, 1 with a picture
+        int number = 0;       // 0 to 4 first-team slots, 5 and up reserve members (number - 5)
+        int switchControl = -1;
+        unsigned long switchId = 0;
+    };
+    struct ModificationNode_standard : ModificationNode {
+        ModificationNode_standard() { type = 0; }
+        ModificationNode *copy() const override { return new ModificationNode_standard(*this); }
+        int name = -1, chassis = -1, variant = -1, threat = -1;
+    };
+    struct ModificationNode_picture : ModificationNode_standard {
+        ModificationNode_picture() { type = 1; }
+        ModificationNode *copy() const override { return new ModificationNode_picture(*this); }
+        int picture = -1;
+    };
+    // Owns its nodes.
+    class ModificationList : public tech_WLList<ModificationNode *> {
+    public:
+        ModificationList() : tech_WLList<ModificationNode *>(20) {}
+        ~ModificationList() override { Flush(); }
+        void Flush();
+        ModificationNode *FindByID(unsigned long id) const;
+        ModificationNode *FindByNumber(int number) const;
+    };
+
     virtual ~mt7_PilotModification();
-    static void SetSquadDetail(int open) { m_squad_detail = open; }
-    // The active slot: 0 the player, 1 to 4 the squadmates, 5 to 14 the
-    // reserve pilots; -1 for none.
-    static int m_active_pilot;
+    // Registers a copy of the node (the caller keeps its own). A row built
+    // again replaces the node of the same member number.
+    static void AddPilotModificationDetail(const ModificationNode *node);
+    // The page that was up.
+    static int SetSquadDetail(int mode);
+
+    static ModificationList m_pilot_modification_list;
+    static ModificationNode *m_active_pilot;
     static int m_squad_detail;
     static int m_SavedPilotNumber;
 };
 
-// A pilot slot's switch: on makes the slot the active one and, on the
-// squad detail page, shows the reserve pilot's biography.
-class mt7_ActionPilotModificationSwitch : public mt7_Action {
+// A member row's main switch: the rows behave as radio buttons, and the
+// active member's record is selected; on the squad detail page his
+// biography shows.
+class mt7_ActionPilotModificationSwitch : public mt7_Action, public mt7_PilotModification {
 public:
-    mt7_ActionPilotModificationSwitch(mt7_ShellBase *shell, int slot) : mt7_Action(shell), m_slot(slot) {}
+    using mt7_Action::mt7_Action;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
-    // Whether choosing a pilot speaks his name (the menus have no voices yet).
+    // Whether choosing a member speaks his name (our pilots have no voices yet).
     static int m_bSayName;
-
-private:
-    int m_slot;
 };
 
-// A reserve pilot's tick on the squad detail page: the ticked reserve slots,
-// in order, become the chosen squadmates of m_squad (at most one per
-// squadmate place of the mission).
+// The pilot pop-up list: the chosen pilot changes places with the active
+// row's member.
+class mt7_ActionPilotSelect : public mt7_Action, public mt7_PilotModification {
+public:
+    using mt7_Action::mt7_Action;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+// A reserve member's tick on the squad detail page: the ticked reserve
+// members, in the order ticked, fill the squadmate places of m_squad (no
+// more than the mission has); the tick shows the place it took.
 class mt7_ActionSquadSelect : public mt7_Action {
 public:
     mt7_ActionSquadSelect(mt7_ShellBase *shell, int control) : mt7_Action(shell), m_control(control) {}
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
-    // m_squad from the ticks of the ten selection switches.
-    static void ReadTicks(mt7_ShellBase *shell);
     static int m_squad[4];
+    static int m_ncurrent;
 
 private:
     int m_control;

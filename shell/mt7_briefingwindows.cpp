@@ -18,6 +18,7 @@
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_moviebutton.h"
 #include "shell/mt7_savegame.h"
+#include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_tributton.h"
 
@@ -67,7 +68,7 @@ bool mt7_ShellBase::IsBriefingWindow(int window) const
 {
     return window == EW_LN_BRF_VIDEO || window == EW_LN_BRF_VIDEO_CONTROLLER || window == EW_LN_BRF_SUMMARY ||
            window == EW_MISSIONS_PAST || window == EW_MISSIONS_TRAINING || window == EW_MISSIONS_HISTORICAL ||
-           window == EW_PILOT_0 || RowOf(window) ||
+           window == EW_PILOT_0 || window == EW_PILOT_POPUPLIST || RowOf(window) ||
            (window >= EW_R_PILOT_S_1 && window < EW_R_PILOT_S_1 + kReserveSlots);
 }
 
@@ -115,6 +116,11 @@ void mt7_ShellBase::create_BriefingWindow(int window)
         return;
     case EW_PILOT_0:
         create_PilotZeroWindow();
+        return;
+    case EW_PILOT_POPUPLIST:
+        create_PopupListWindow(window, EC_PILOT_POPUPLIST_PL_PILOT, EA_PILOT_POPUPLIST_PL_PILOT,
+                               new mt7_ActionPilotSelect(this));
+        fill_GameCharacterListBoxItems();
         return;
     default:
         break;
@@ -164,6 +170,10 @@ void mt7_ShellBase::destroy_BriefingWindow(int window)
     case EW_PILOT_0:
         destroy_PilotZeroWindow();
         return;
+    case EW_PILOT_POPUPLIST:
+        clear_GameCharacterListBoxItems();
+        destroy_PopupListWindow(window, EC_PILOT_POPUPLIST_PL_PILOT, EA_PILOT_POPUPLIST_PL_PILOT);
+        return;
     default:
         break;
     }
@@ -182,7 +192,7 @@ void mt7_ShellBase::create_PilotWindow(int window, int control, int action, long
     ovu_Window *w = MakeWindow(window, kOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(control, new ovu_Switch(&err, ovu_UniqueId(), ControlName(control), nullptr, nullptr), w);
-    Attach(control, action, new mt7_ActionPilotModificationSwitch(this, static_cast<int>(slot)));
+    Attach(control, action, new mt7_ActionPilotModificationSwitch(this));
     ovu_Control *sw = m_controls[control];
     // Picture, chassis and variant buttons choose another pilot or gear.
     for (int i = 1; i <= 3; ++i) {
@@ -191,6 +201,16 @@ void mt7_ShellBase::create_PilotWindow(int window, int control, int action, long
     }
     for (int i = 4; i <= 5; ++i)
         Store(control + i, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(control + i)), sw);
+    mt7_PilotModification::ModificationNode_picture row;
+    row.number = static_cast<int>(slot);
+    row.switchControl = control;
+    row.switchId = sw->Id();
+    row.picture = control + 1;
+    row.chassis = control + 2;
+    row.variant = control + 3;
+    row.name = control + 4;
+    row.threat = control + 5;
+    mt7_PilotModification::AddPilotModificationDetail(&row);
 }
 
 void mt7_ShellBase::destroy_PilotWindow(int window, int control, int action)
@@ -210,7 +230,7 @@ void mt7_ShellBase::create_PilotZeroWindow()
     ovu_Window *w = MakeWindow(EW_PILOT_0, kOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(EC_PILOT_0_SW, new ovu_Switch(&err, ovu_UniqueId(), ControlName(EC_PILOT_0_SW), nullptr, nullptr), w);
-    Attach(EC_PILOT_0_SW, EA_PILOT_0_SW, new mt7_ActionPilotModificationSwitch(this, 0));
+    Attach(EC_PILOT_0_SW, EA_PILOT_0_SW, new mt7_ActionPilotModificationSwitch(this));
     ovu_Control *sw = m_controls[EC_PILOT_0_SW];
     for (int c : {EC_PILOT_0_SW_CHASSIS, EC_PILOT_0_SW_VARIANT}) {
         const int slot = c == EC_PILOT_0_SW_CHASSIS ? EA_PILOT_0_SW_CHASSIS : EA_PILOT_0_SW_VARIANT;
@@ -219,6 +239,16 @@ void mt7_ShellBase::create_PilotZeroWindow()
     }
     for (int c : {EC_PILOT_0_SW_NAME, EC_PILOT_0_SW_THREAT})
         Store(c, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(c)), sw);
+    // The player cannot be exchanged: no picture, no pilot list.
+    mt7_PilotModification::ModificationNode_standard row;
+    row.number = 0;
+    row.switchControl = EC_PILOT_0_SW;
+    row.switchId = sw->Id();
+    row.name = EC_PILOT_0_SW_NAME;
+    row.chassis = EC_PILOT_0_SW_CHASSIS;
+    row.variant = EC_PILOT_0_SW_VARIANT;
+    row.threat = EC_PILOT_0_SW_THREAT;
+    mt7_PilotModification::AddPilotModificationDetail(&row);
 }
 
 void mt7_ShellBase::destroy_PilotZeroWindow()
@@ -257,6 +287,35 @@ void mt7_ShellBase::destroy_ReservePilotSelectWindows()
         DestroyControl(EC_R_PILOT_S_1_SW + j, EA_R_PILOT_S_1_SW + j);
         DestroyWindowEntry(EW_R_PILOT_S_1 + j);
     }
+}
+
+// ---- the pilot pop-up list ------------------------------------------------------------------------
+
+int mt7_ShellBase::add_GameCharacterListBoxItem(const char *name, const char *picture, unsigned long *id)
+{
+    return add_PopUpListItem(id, EC_PILOT_POPUPLIST_PL_PILOT, EM_PILOT_LB_ENTRY, name, picture);
+}
+
+int mt7_ShellBase::fill_GameCharacterListBoxItems()
+{
+    if (!m_squad)
+        return 0;
+    int added = 0;
+    for (auto *l = m_squad->Inventory().Nodes().GetHead(); l; l = l->next) {
+        const char *name = l->element->name.string();
+        // A squad mate whose record is missing is listed without his picture.
+        mt7_CharacterInfo *mate = m_squad->SelectCharacterInfo(nullptr, name);
+        const char *picture = mate && mate->picture.string() && *mate->picture.string() ? mate->picture.string()
+                                                                                         : nullptr;
+        if (add_GameCharacterListBoxItem(name, picture, nullptr) == 0)
+            ++added;
+    }
+    return added;
+}
+
+void mt7_ShellBase::clear_GameCharacterListBoxItems()
+{
+    clear_PopUpListItems(EC_PILOT_POPUPLIST_PL_PILOT);
 }
 
 // ---- mission lists ----------------------------------------------------------------------------------

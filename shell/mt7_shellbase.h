@@ -288,6 +288,9 @@ public:
     void clear_MissionsPastListBoxItems();
     void clear_TrainingMissionListBoxItems();
     void clear_HistoricalMissionListBoxItems();
+    int add_GameCharacterListBoxItem(const char *name, const char *picture, unsigned long *id);
+    int fill_GameCharacterListBoxItems();
+    void clear_GameCharacterListBoxItems();
 
 private:
     // Frees every game-data object (the destructor's part).

@@ -214,7 +214,7 @@ void mt7_uimActionBack::HandleSpecialPostTransitionCases()
     } else if (m_currentTransition.Contains(EW_LOW_LAUNCH_PAST)) {
         if (ovu_Control *display = m_shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY))
             display->SetText("", static_cast<unsigned long>(-1));
-    } else if (mt7_PilotModification::m_squad_detail == 1) {
+    } else if (mt7_PilotModification::m_squad_detail == mt7_PilotModification::SQUAD_DETAIL) {
         // Back from the squad detail page: the briefing's active pilot again.
         mt7_PilotModification::SetSquadDetail(0);
         mt7_ActionPilotModificationSwitch::m_bSayName = 0;

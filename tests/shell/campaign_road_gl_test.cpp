@@ -164,8 +164,11 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
     // Kestrel stays home; Mako takes the first squadmate place.
     Click(EC_R_PILOT_S_1_SW);
     EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW));
-    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], 1);
-    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], -1);
+    // Mako keeps the second place he took; accepting closes the gap.
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], -1);
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], 1);
+    EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW + 1), "2");
+    EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW), "");
     Click(EC_LOW_ACCEPT_SQUAD_BTN);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH));
     EXPECT_FALSE(shell->IsWindowShown(EW_R_PILOT_1));
