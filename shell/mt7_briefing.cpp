@@ -25,6 +25,7 @@
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_moviebutton.h"
 #include "shell/mt7_pilotscreen.h"
+#include "shell/mt7_popuplist.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_squadconstruction.h"
@@ -516,7 +517,7 @@ void mt7_ActionPilotModificationSwitch::Execute(ovu_Control *control, unsigned l
 void mt7_ActionPilotSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
     mt7_SquadConstruction *squad = m_shell ? m_shell->GetSquadConstruction() : nullptr;
-    auto *list = dynamic_cast<ovu_ListBox *>(control);
+    auto *list = dynamic_cast<mt7_PopUpList *>(control);
     if (!squad || action != 1 || !m_active_pilot || !list || !list->GetSelectedItem())
         return;
     mt7_Pilot *member = RowMember(squad, m_active_pilot->number);

@@ -26,6 +26,8 @@
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_moviebutton.h"
+#include "shell/mt7_item.h"
+#include "shell/mt7_popuplist.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_uimactionlaunch.h"
@@ -218,6 +220,43 @@ TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeep
     EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+}
+
+TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NE(mt7_PilotModification::m_active_pilot, nullptr);
+    EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 0);
+    auto *first = dynamic_cast<ovu_Switch *>(shell->GetControl(358));
+    ASSERT_NE(first, nullptr);
+    // Kestrel's row becomes the active one; the player's row goes off.
+    first->SetState(1);
+    EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 1);
+    EXPECT_FALSE(SwitchOn(EC_PILOT_0_SW));
+    first->SetState(0);   // the active row stays on
+    EXPECT_TRUE(SwitchOn(358));
+
+    // The pilot list names every squad mate; choosing Mako for Kestrel's
+    // row exchanges the two members.
+    shell->ShowWindow(EW_PILOT_POPUPLIST);
+    auto *list = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_PILOT_POPUPLIST_PL_PILOT));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumItems(), static_cast<long>(shell->GetSquadConstruction()->Inventory().Nodes().GetCount()));
+    long mako = -1;
+    for (long i = 0; i < list->NumItems(); ++i)
+        if (std::string(list->GetItemByIndex(i)->GetText()) == "Mako")
+            mako = i;
+    ASSERT_GE(mako, 0);
+    list->SelectItem(mako);
+    Settle();
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    EXPECT_EQ(Text(team[1].m_name), "Mako");
+    EXPECT_EQ(Text(team[2].m_name), "Kestrel");
+    EXPECT_EQ(ControlText(362), "Mako");
+    EXPECT_EQ(ControlText(368), "Kestrel");
+    EXPECT_FALSE(shell->IsWindowShown(EW_PILOT_POPUPLIST));
 }
 
 TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
