@@ -12,6 +12,7 @@
 #include "host/mt7_log.h"
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_creditbox.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/mt7_pilotscreen.h"
@@ -172,6 +173,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return pilots;
     if (ovu_Action *briefing = mt7_NewBriefingAction(shell, name, slot))
         return briefing;
+    if (ovu_Action *instant = mt7_NewInstantActionAction(shell, name, slot))
+        return instant;
     return new mt7_uimActionNotYet(shell, name);
 }
 

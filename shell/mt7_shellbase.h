@@ -223,6 +223,8 @@ public:
     int SaveGame(int kind, int newBranch);
     int LoadGame(const char *path, int *kind);
     int SaveInstant();
+    // 0, or -1 without a readable instant-action save.
+    int LoadInstant();
 
     mt7_ItemSource *GetItemSource() const;
     Output *GetOutput() const { return m_output; }

@@ -189,6 +189,9 @@ void mt7_uimActionBack::HandleSpecialPreTransitionCases()
         mt7_HideCharacterOptions(m_shell, pilots ? &pilots->Inventory() : nullptr);
         mt7_HideGameOptions(m_shell, pilots ? pilots->Current() : nullptr);
         mt7_HideLow6Blanks(m_shell);
+    } else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1 && m_currentTransition.Contains(EW_LOW_LAUNCH_IA)) {
+        // Leaving the instant-action screen keeps its set-up for next time.
+        m_shell->SaveInstant();
     } else if (m_currentTransition.Contains(EW_GEAR_NOTES_STATS) &&
         m_currentTransition.Contains(EW_GEAR_HARDPOINTS) &&
         m_currentTransition.Contains(EW_GEAR_PERKFLAWS))

@@ -17,11 +17,13 @@
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/transfer_block.h"
+#include "shell/netshell/netshell.h"
 #include "util/vesk_paths.h"
 
 namespace {
@@ -462,16 +464,112 @@ bool mt7_Debriefing::Open(ShellData *shellData)
     switch (shellData->gameType) {
     case GAME_SINGLE_PLAYER:
     case GAME_SINGLE_PLAYER_TRAINING:
+    case GAME_SINGLE_PLAYER_PAST:
         m_shell->SetLoadScreenText(strings ? strings->GetString(kSinglePlayerLoadString) : nullptr);
         m_shell->InitSinglePlay();
         if (shellData->gameType == GAME_SINGLE_PLAYER)
             handle_SinglePlayer(shellData);
+        else if (shellData->gameType == GAME_SINGLE_PLAYER_PAST)
+            handle_SinglePlayerPast(shellData);
         else
             handle_SinglePlayerTraining(shellData);
+        return true;
+    case GAME_HISTORICAL_SIMULATION:
+        m_shell->InitHistoricalSimulationPlay();
+        handle_SinglePlayerHistoricalSim(shellData);
+        return true;
+    case GAME_INSTANT_ACTION:
+        m_shell->InitInstantAction();
+        handle_SinglePlayerInstantAction(shellData);
+        return true;
+    case GAME_MULTI_PLAYER:
+        m_shell->InitMultiPlay();
+        handle_MultiPlayer(shellData);
         return true;
     default:
         return false;
     }
+}
+
+void mt7_Debriefing::handle_SinglePlayerPast(ShellData *shellData)
+{
+    const int gameResult = shellData->gameResult;
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    mt7_CharacterInfo *pilot =
+        characters ? characters->SelectCharacterInfo(nullptr, shellData->pilotName.c_str()) : nullptr;
+    mt7_MissionInfo *mission =
+        campaign ? campaign->SelectMissionInfo(nullptr, shellData->mission.c_str()) : nullptr;
+    const int result = pilot ? mt7_MissionResultOf(gameResult) : -1;
+    const char *partialNext = mission ? mission->GetNextMission(mt7_MissionInfo::PARTIAL_SUCCESS) : nullptr;
+    if (mission) {
+        m_shell->DetachAmbientSound();
+        if (mission->m_outroVideo.string() && *mission->m_outroVideo.string() &&
+            result == mt7_MissionInfo::SUCCESS) {
+            m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 0);
+            m_shell->clear_Background();
+            tagRECT screen = {0, 0, 640, 480};
+            m_shell->PlayMovieCentered(mission->m_outroVideo.string(), mission->m_outroVideoWidth,
+                                       mission->m_outroVideoHeight, &screen, true);
+        } else {
+            m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
+        }
+    }
+    m_shell->refresh_Background();
+    int windows[12];
+    int n = 0;
+    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS})
+        windows[n++] = w;
+    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
+        windows[n++] = w;
+    windows[n++] = gameResult == GAME_RESULT_FAILED ? EW_LOW_DBRF_REPLAY : EW_LOW_DBRF_CONTINUE;
+    windows[n] = -1;
+    ShowScreen(windows, true);
+    // A past mission adds nothing to the pilot's career.
+    Debrief(pilot, shellData, mission ? mission->GetDebrief(result) : nullptr, 1, 0, 0);
+    if (gameResult == GAME_RESULT_SUCCESS ||
+        (gameResult == GAME_RESULT_PARTIAL_SUCCESS && !SameText(partialNext, shellData->mission.c_str())))
+        m_shell->SaveGame(SG_RETURN_SAVE, 0);
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+}
+
+void mt7_Debriefing::handle_SinglePlayerHistoricalSim(ShellData *shellData)
+{
+    const int gameResult = shellData->gameResult;
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+    m_shell->refresh_Background();
+    const int windows[] = {EW_DBRF_TITLE, EW_DBRF_BODY, EW_LOW_DBRF_HIST, -1};
+    ShowScreen(windows, false);
+    m_shell->DetachAmbientSound();
+    m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
+    mt7_Training *historical = m_shell->GetHistoricalSimulation();
+    mt7_MissionInfo *mission =
+        historical ? historical->SelectMissionInfo(nullptr, shellData->mission.c_str()) : nullptr;
+    Debrief(nullptr, shellData, mission ? mission->GetDebrief(mt7_MissionResultOf(gameResult)) : nullptr,
+            0, 1, 1);
+}
+
+void mt7_Debriefing::handle_SinglePlayerInstantAction(ShellData *shellData)
+{
+    // No debriefing: back on the instant-action screen with its last set-up.
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+    mt7_uimActionEntry entry(m_shell);
+    entry.Execute(nullptr, 0, 0);
+    mt7_uimActionSplashAllSinglesButton singles(m_shell);
+    singles.Execute(nullptr, 3, 0);
+    mt7_uimActionSplashInstantAction instant(m_shell);
+    instant.Execute(nullptr, 3, 0);
+}
+
+void mt7_Debriefing::handle_MultiPlayer(ShellData *shellData)
+{
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+    g_shellbase = m_shell;
+    NetShell::Enter(0x20, nullptr);
 }
 
 void mt7_Debriefing::ShowScreen(const int *windows, bool history)

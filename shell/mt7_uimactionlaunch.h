@@ -76,6 +76,12 @@ public:
 
     void handle_SinglePlayer(ShellData *shellData);
     void handle_SinglePlayerTraining(ShellData *shellData);
+    void handle_SinglePlayerPast(ShellData *shellData);
+    void handle_SinglePlayerHistoricalSim(ShellData *shellData);
+    // No debriefing: the instant-action screen again.
+    void handle_SinglePlayerInstantAction(ShellData *shellData);
+    // The lobby takes the player back.
+    void handle_MultiPlayer(ShellData *shellData);
     // The statistics and the body text of the debriefing windows.
     void Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text, int showStats,
                  int haveStats, int accumulate);

@@ -286,6 +286,9 @@ TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
     Click(EC_LOW_LAUNCH_BTN);
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
     EXPECT_EQ(display->GetPlayState(), 0);
+    // The shell's sound level the video took is not left to the next visit.
+    CloseShell();
+    EXPECT_EQ(mt7_MovieButton::SavedVolumeLevel(), -1);
 }
 
 TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainingScreen)
