@@ -24,6 +24,7 @@
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_moviebutton.h"
 #include "shell/mt7_item.h"
@@ -349,6 +350,63 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     EXPECT_TRUE(shell->IsWindowShown(EW_SPLASH_TRAINING));
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_TRAINING), 0);
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+}
+
+TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
+{
+    OpenOnMainMenu(nullptr);
+    Click(EC_SPLASH_ALL_SINGLES_BTN);
+    Click(EC_SPLASH_INSTANT_ACTION_ENTER);
+    if (!shell->DoesWindowExist(EW_IA_PILOT_0))
+        GTEST_SKIP() << "the instant-action screen's windows are not built";
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 1);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
+    mt7_Team &own = mt7_iaAction::m_actioneers;
+    mt7_Team &enemies = mt7_iaAction::m_enemies;
+    ASSERT_EQ(own.Count(), 5);
+    // Every member is named by his row's label and has a gear with a threat.
+    EXPECT_EQ(Text(own[0].m_name), ControlText(EC_IA_PILOT_0_SW + 1));
+    EXPECT_FALSE(Text(own[0].m_chassisName).empty());
+    EXPECT_GT(own[0].m_threat, 0);
+    EXPECT_EQ(ControlText(EC_IA_PILOT_0_SW + 3), Text(own[0].m_chassisName));
+    // The player and the first enemy fire team take part.
+    EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
+    EXPECT_EQ(enemies[0].m_status, mt7_Pilot::IN_TEAM);
+    Click(EC_IA_PILOT_S0_SW);   // the player cannot be left out
+    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW));
+    EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
+    Click(EC_IA_PILOT_S0_SW + 1);
+    EXPECT_EQ(own[1].m_status, mt7_Pilot::IN_TEAM);
+    const long total = own[0].m_threat + own[1].m_threat;
+    EXPECT_NE(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE).find(std::to_string(total)), std::string::npos);
+    auto *terrain = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_IA_TERRAIN_LB));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->GetSelectedItemIndex(), 0);
+    EXPECT_FALSE(mt7_iaAction::m_missionfile.empty());
+
+    Click(EC_LOW_LAUNCH_IA_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    CloseShell();
+    EXPECT_EQ(transfer->shellData.gameType, GAME_INSTANT_ACTION);
+    EXPECT_EQ(transfer->simData.gameType, GAME_INSTANT_ACTION);
+    const dt_InstantAction &ia = transfer->simData.mission.instantAction;
+    EXPECT_EQ(ia.nPilots, 2);
+    EXPECT_EQ(ia.nEnemies, 1);
+    EXPECT_EQ(ia.nFireTeams, 1);
+    EXPECT_STREQ(ia.pilots[1].name.c_str(), Text(own[1].m_name).c_str());
+    EXPECT_FALSE(std::string(ia.pilots[0].gear.chassis.c_str()).empty());
+
+    // Back from the mission: the same set-up on the instant-action screen.
+    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
+    own[1].m_status = mt7_Pilot::SWITCHED_OFF;   // the save, not the statics, restores it
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, transfer->shellData.inGame);
+    Settle();
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
+    EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
+    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
+    EXPECT_EQ(own[1].m_status, mt7_Pilot::IN_TEAM);
 }
 
 // A world file as the simulation saves it, naming the save it was launched from.
