@@ -1214,8 +1214,9 @@ void mt7_uimActionLowAcceptSquad::Execute(ovu_Control *control, unsigned long ac
         }
     }
     ShowTotals(m_shell, total);
+    // The chosen squadmates go into the last save (not in historical play).
     if (!historical)
-        m_shell->GetSaveGames() ? (void)m_shell->GetSaveGames()->SaveSquadConfiguration() : (void)0;
+        m_shell->SaveSquadConfiguration();
     mt7_uimActionBack back(m_shell);
     back.Execute(control, action, data);
 }

@@ -145,6 +145,12 @@ int mt7_ShellBase::SaveInstant()
     return m_saves->SaveInstant();
 }
 
+int mt7_ShellBase::SaveSquadConfiguration()
+{
+    WireSaveGames();
+    return m_saves->SaveSquadConfiguration();
+}
+
 int mt7_ShellBase::LoadInstant()
 {
     WireSaveGames();

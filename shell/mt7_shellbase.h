@@ -223,6 +223,8 @@ public:
     int SaveGame(int kind, int newBranch);
     int LoadGame(const char *path, int *kind);
     int SaveInstant();
+    // The away squad's mates into the last save.
+    int SaveSquadConfiguration();
     // 0, or -1 without a readable instant-action save.
     int LoadInstant();
 
