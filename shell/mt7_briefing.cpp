@@ -133,12 +133,6 @@ void SetSwitch(mt7_ShellBase *shell, int control, long state)
         sw->SetState(state);
 }
 
-bool SwitchOn(mt7_ShellBase *shell, int control)
-{
-    auto *sw = dynamic_cast<ovu_Switch *>(shell->GetControl(control));
-    return sw && sw->GetState() != 0;
-}
-
 void SetPicture(mt7_ShellBase *shell, int control, const char *image)
 {
     ovu_Control *picture = shell->GetControl(control);
@@ -563,7 +557,7 @@ void mt7_ActionSquadSelect::Execute(ovu_Control *control, unsigned long action, 
             for (int k = 0; k < used && !changed; ++k)
                 if (m_squad[k] == -1) {
                     m_squad[k] = r;
-                    char place[8];
+                    char place[16];
                     std::snprintf(place, sizeof place, "%i", k + 1);
                     if (sw)
                         sw->SetText(place, static_cast<unsigned long>(-1));

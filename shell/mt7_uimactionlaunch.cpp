@@ -82,6 +82,54 @@ std::string ScratchFolder()
     return dir;
 }
 
+// The squad's mates and the first team's flying pilots with their gears;
+// false when the player's gear cannot be found. The campaign hands each
+// mate's injuries from its save (an injured mate counts as injured, however
+// long); the historical simulation has every mate fit.
+bool FillSquad(mt7_ShellBase *shell, dt_SinglePlayer &sp, mt7_MissionInfo *mission, bool campaignInjuries)
+{
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    if (!squad || !gears)
+        return false;
+    const mt7_CharacterInventory &mates = squad->Inventory();
+    sp.nMates = 0;
+    std::memset(sp.mates, 0, sizeof sp.mates);
+    for (auto *l = mates.Nodes().GetHead(); l && sp.nMates < DT_MAX_MATES; l = l->next) {
+        dt_Mate &mate = sp.mates[sp.nMates];
+        mate.name.Set(l->element->name.string());
+        int injury = campaignInjuries && sp.nMates < g_SGSave.mateCount ? g_SGSave.mates[sp.nMates].injuryTimeOut : 0;
+        mate.status = injury > 1 ? 1 : injury;
+        ++sp.nMates;
+    }
+
+    mt7_Team &team = squad->FirstTeam();
+    // Only the pilots flying count: a squadmate switched off on the squad
+    // page leaves no record behind.
+    const int flying = team.GetNPilotsInTeam();
+    int wanted = mission->m_squadLimit < flying ? mission->m_squadLimit : flying;
+    if (wanted > DT_MAX_PILOTS)
+        wanted = DT_MAX_PILOTS;
+    sp.nPilots = wanted;
+    bool ok = true;
+    int written = 0;
+    for (int slot = 0; slot < team.Count() && slot < DT_SQUAD_SLOTS && written < wanted; ++slot) {
+        mt7_Pilot &member = team[slot];
+        if (!Present(member))
+            continue;
+        dt_Pilot &record = sp.pilots[written++];
+        record.name.Set(Text(member.m_name));
+        mt7_GearInfo *info =
+            gears->SelectGearInfo(nullptr, Text(member.m_chassisName), Text(member.m_variantName));
+        if (info)
+            mt7_transferGearData(shell, &record.gear, Text(member.m_chassisName), Text(member.m_variantName),
+                                 nullptr);
+        else if (slot == 0)
+            ok = false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 // ---- the launch checks ----------------------------------------------------------------------
@@ -232,45 +280,7 @@ bool mt7_uimActionLaunch::PrepSimData(mt7_MissionInfo *mission)
         sim->shellSaveDir.Set(ScratchFolder().c_str());
     }
 
-    // The squad's mates, each with what the campaign save says of its
-    // injuries (an injured mate counts as injured, however long).
-    dt_SinglePlayer &sp = sim->mission.singlePlayer;
-    const mt7_CharacterInventory &mates = squad->Inventory();
-    sp.nMates = 0;
-    std::memset(sp.mates, 0, sizeof sp.mates);
-    for (auto *l = mates.Nodes().GetHead(); l && sp.nMates < DT_MAX_MATES; l = l->next) {
-        dt_Mate &mate = sp.mates[sp.nMates];
-        mate.name.Set(l->element->name.string());
-        int injury = sp.nMates < g_SGSave.mateCount ? g_SGSave.mates[sp.nMates].injuryTimeOut : 0;
-        mate.status = injury > 1 ? 1 : injury;
-        ++sp.nMates;
-    }
-
-    mt7_Team &team = squad->FirstTeam();
-    // Only the pilots flying count: a squadmate switched off on the squad
-    // page leaves no record behind.
-    const int flying = team.GetNPilotsInTeam();
-    int wanted = mission->m_squadLimit < flying ? mission->m_squadLimit : flying;
-    if (wanted > DT_MAX_PILOTS)
-        wanted = DT_MAX_PILOTS;
-    sp.nPilots = wanted;
-    bool ok = true;
-    int written = 0;
-    for (int slot = 0; slot < team.Count() && slot < DT_SQUAD_SLOTS && written < wanted; ++slot) {
-        mt7_Pilot &member = team[slot];
-        if (!Present(member))
-            continue;
-        dt_Pilot &record = sp.pilots[written++];
-        record.name.Set(Text(member.m_name));
-        mt7_GearInfo *info =
-            gears->SelectGearInfo(nullptr, Text(member.m_chassisName), Text(member.m_variantName));
-        if (info)
-            mt7_transferGearData(m_shell, &record.gear, Text(member.m_chassisName),
-                                 Text(member.m_variantName), nullptr);
-        else if (slot == 0)
-            ok = false;
-    }
-    return ok;
+    return FillSquad(m_shell, sim->mission.singlePlayer, mission, true);
 }
 
 // ---- training and past missions ------------------------------------------------------------
@@ -416,6 +426,68 @@ void mt7_uimActionLaunchPast::ExecuteInGame(ovu_Control *control, unsigned long 
     launch.Execute(control, action, 0);
     sim->resumeSave = 1;
     sim->savePath.Set(resume.c_str());
+}
+
+// ---- the historical simulation ---------------------------------------------------------------
+
+void mt7_uimActionLaunchHistorical::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    // With the historical flag set the checks test the historical mission.
+    struct Check {
+        int (*broken)(mt7_ShellBase *);
+        int dialog;
+    };
+    const Check checks[] = {{mt7_IsMaxThreatExceeded, EW_DLG_EXCEED_MAX_THREAT},
+                            {mt7_IsMaxThreatPerGearExceeded, EW_DLG_EXCEED_GEAR_MAX_THREAT},
+                            {mt7_IsMissingZeroGForSpace, EW_DLG_NOZEROG},
+                            {mt7_IsSquadIncomplete, EW_DLG_MINSQUAD}};
+    for (const Check &check : checks)
+        if (check.broken(m_shell)) {
+            mt7_ShowDialogBox(m_shell, check.dialog, kDialogBackground);
+            return;
+        }
+    const bool shellHalf = prepShellData();
+    if (!prepSimData() || !shellHalf)
+        return;
+    m_shell->LaunchSim();
+    if (m_shell->GetUi())
+        m_shell->GetUi()->RequestShutdown();
+}
+
+bool mt7_uimActionLaunchHistorical::prepShellData()
+{
+    ShellData *out = m_shell->GetShellDataTransfer();
+    mt7_Training *historical = m_shell->GetHistoricalSimulation();
+    if (!out || !historical)
+        return false;
+    out->inGame = 1;
+    out->gameType = GAME_HISTORICAL_SIMULATION;
+    out->multiplayer = 0;
+    out->cleared = 0;
+    out->mission.Set(historical->GetCurrentMissionName());
+    out->pilotName.Clear();
+    std::memset(&out->stats, 0, sizeof out->stats);
+    out->gameResult = GAME_RESULT_NONE;
+    std::memset(out->pilotStatus, 0, sizeof out->pilotStatus);
+    return true;
+}
+
+bool mt7_uimActionLaunchHistorical::prepSimData()
+{
+    SimData *sim = m_shell->GetSimDataTransfer();
+    mt7_Training *historical = m_shell->GetHistoricalSimulation();
+    mt7_MissionInfo *mission = historical ? historical->GetCurrentMissionInfo() : nullptr;
+    if (!sim || !mission)
+        return false;
+    m_shell->SetStringAtt(0, "");
+    sim->gameType = GAME_HISTORICAL_SIMULATION;
+    sim->world.Set(mission->m_fileName.string());
+    sim->resumeSave = 0;
+    sim->savePath.Clear();
+    sim->shellSavePath.Clear();
+    return FillSquad(m_shell, sim->mission.singlePlayer, mission, false);
 }
 
 // ---- restart -------------------------------------------------------------------------------
@@ -819,6 +891,54 @@ void mt7_uimActionLowLeaveDebriefTraining::Execute(ovu_Control *, unsigned long 
     training.Execute(nullptr, 3, 0);
 }
 
+namespace {
+
+// Hides the debriefing (no history is touched) and walks from the main
+// menu to the set-up screen of the mode.
+void LeaveDebriefTo(mt7_ShellBase *shell, bool singlePlayerMenu, mt7_uimAction *screen)
+{
+    shell->refresh_Background();
+    for (auto *l = mt7_uimAction::m_currentTransition.GetHead(); l; l = l->next)
+        shell->HideWindow(l->element);
+    mt7_uimAction::m_currentTransition.Flush();
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    if (singlePlayerMenu) {
+        mt7_uimActionSplashAllSinglesButton singles(shell);
+        singles.Execute(nullptr, 3, 0);
+    }
+    screen->Execute(nullptr, 3, 0);
+}
+
+}  // namespace
+
+void mt7_uimActionLowLeaveDebriefHistorical::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    mt7_uimActionSplashSingleHistorical historical(m_shell);
+    LeaveDebriefTo(m_shell, true, &historical);
+}
+
+void mt7_uimActionLowLeaveDebriefInstantAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    mt7_uimActionSplashInstantAction instant(m_shell);
+    LeaveDebriefTo(m_shell, false, &instant);
+}
+
+void mt7_uimActionLowLeaveDebriefMultiplayer::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    mt7_uimActionEntry entry(m_shell);
+    entry.Execute(nullptr, 0, 0);
+}
+
+// The past-mission debriefing offers replay and continue instead.
+void mt7_uimActionLowLeaveDebriefPast::Execute(ovu_Control *, unsigned long, unsigned long) {}
+
 ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name)
 {
     if (!name)
@@ -835,6 +955,16 @@ ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name)
         return new mt7_uimActionLowLeaveDebriefResume(shell);
     if (!std::strcmp(name, "mt7_uimActionLaunchTraining"))
         return new mt7_uimActionLaunchTraining(shell);
+    if (!std::strcmp(name, "mt7_uimActionLaunchHistorical"))
+        return new mt7_uimActionLaunchHistorical(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefHistorical"))
+        return new mt7_uimActionLowLeaveDebriefHistorical(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefPast"))
+        return new mt7_uimActionLowLeaveDebriefPast(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefInstantAction"))
+        return new mt7_uimActionLowLeaveDebriefInstantAction(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefMultiplayer"))
+        return new mt7_uimActionLowLeaveDebriefMultiplayer(shell);
     if (!std::strcmp(name, "mt7_uimActionLaunchPast"))
         return new mt7_uimActionLaunchPast(shell);
     if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefTraining"))

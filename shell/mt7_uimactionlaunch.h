@@ -57,6 +57,16 @@ public:
     void ExecuteInGame(ovu_Control *control, unsigned long action, const char *path, long index);
 };
 
+// The historical simulation's mission: the campaign's checks, no save, every
+// squad mate fit.
+class mt7_uimActionLaunchHistorical : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    bool prepShellData();
+    bool prepSimData();
+};
+
 // Back to the main menu from any screen (the campaign debriefing's main-menu
 // button): every screen hidden, the history emptied.
 class mt7_uimActionRestart : public mt7_uimAction {
@@ -125,6 +135,14 @@ public:
     using mt7_uimAction::mt7_uimAction;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
+
+// The other modes' debriefing buttons: back to the mode's set-up screen
+// (historical, instant action), to the main menu (multiplayer); the
+// past-mission one does nothing.
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefHistorical);
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefInstantAction);
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefMultiplayer);
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefPast);
 
 // The action the tables name for a slot, for the classes above; null for
 // another name.
