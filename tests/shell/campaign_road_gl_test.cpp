@@ -488,4 +488,32 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
     EXPECT_EQ(transfer->shellData.gameType, GAME_SINGLE_PLAYER);
 }
 
+TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    const std::string first = shell->GetCampaign()->GetCurrentMissionName();
+    Click(EC_LOW_LAUNCH_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    const std::string launchSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+    CloseShell();
+    std::memset(transfer.get(), 0, sizeof(DataTransfer));
+
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_LOAD_GAME_BTN);
+    auto *past = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
+    ASSERT_NE(past, nullptr);
+    ASSERT_EQ(past->NumItems(), 1);
+    EXPECT_EQ(past->GetSelectedItemIndex(), 0);
+    Click(EC_LOW_LAUNCH_PAST_BTN);
+    // The save was the newest of its branch: no new branch, the same save.
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOW_LAUNCH); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_MISSIONS_PAST));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), first);
+    EXPECT_EQ(Text(shell->GetCharacterConstruction()->Current()->lastsave), launchSave);
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_NAME), "Ada");
+}
+
 }  // namespace
