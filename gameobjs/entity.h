@@ -326,6 +326,8 @@ public:
     CFireControl *GetFireControlPanel() { return fireControlPanel; }
     CSensorControl *GetSensorControlPanel() { return sensorControlPanel; }
     Script_Class *GetScript() { return script; }
+    // A new script of that name, loaded, in place of the unit's own.
+    void Set_Script(const char *name);
     const char *GetTargetingLabel() const { return targetingId; }
     void SetAISteering(float radiansPerSecond) { aiSteering = radiansPerSecond; }
     void SetSlopeTolerance(double degrees);
@@ -551,7 +553,6 @@ private:
     void Finish_Rack(bool gearReader);
     void Release_Sounds();
     bool Load_Geometry(const char *model, int level);
-    void Set_Script(const char *name);
     // A Damage_Hierarchy "Part" line: the part's damage class and hit
     // points, and the damage and detail textures current in the reader.
     void Apply_Part_Damage(const char *part, int damageClass, int points, FACE_MATERIAL *damageMap,

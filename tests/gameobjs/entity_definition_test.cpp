@@ -426,10 +426,11 @@ TEST_F(Entity_Definition_Test, InitializeResetsALiveUnitToItsFirstState)
 
 namespace {
 
-std::string Read_Source_File(const std::string &name)
+// A file of the data tree the build made.
+std::string Read_Data_File(const std::string &name)
 {
     std::string bytes;
-    if (FILE *f = fopen((std::string(MT7_SOURCE_DIR) + "/" + name).c_str(), "rb")) {
+    if (FILE *f = fopen((std::string(MT7_BUILD_DATA_DIR) + "/" + name).c_str(), "rb")) {
         char block[4096];
         for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
             bytes.append(block, n);
@@ -444,9 +445,9 @@ std::string Read_Source_File(const std::string &name)
 // damage hierarchy, read from the text file and from the record.
 TEST_F(Entity_Definition_Test, DamageHierarchyGivesItsPartsTheirTextures)
 {
-    const std::string model = Read_Source_File("data/world/models/warden.x");
+    const std::string model = Read_Data_File("objects/warden.m");
     ASSERT_FALSE(model.empty());
-    dir.write("warden.x", model);
+    dir.write("warden.m", model);
     // Models are opened under the thread's base path, lower-cased: the
     // test runs in its folder, with detailed textures on.
     struct Scene_Guard {
@@ -474,7 +475,7 @@ TEST_F(Entity_Definition_Test, DamageHierarchyGivesItsPartsTheirTextures)
     } guard(dir.path());
     Mesh_Cache = new Mesh_Cache_Class;
     Entity_Definition d = Sample();
-    d.geometry = "warden.x";
+    d.geometry = "warden.m";
     d.detail_map = "grain.bmp";
     d.damage_map = "scorch.bmp";
     d.parts = {{"legs", 2, 30}, {"torso", 1, 20}};

@@ -115,6 +115,7 @@ protected:
             std::string definition = Read_Data_File(std::string("objects/") + c.chassis);
             ASSERT_FALSE(definition.empty()) << c.chassis << ": the build wrote no definition";
             dir.write(c.chassis, definition);
+            dir.write(std::string(c.chassis) + ".m", Read_Data_File(std::string("objects/") + c.chassis + ".m"));
         }
         dir.write("w.wld", World_Text());
         Timer.Set_Time_Mode(0.05);
