@@ -17,6 +17,7 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_shellui.h"
 #include "shell/mt7_uimaction.h"
+#include "shell/mt7_uimactionbindings.h"
 #include "shell/mt7_uimactionlaunch.h"
 #include "shell/mt7_window.h"
 
@@ -71,7 +72,8 @@ const int kOk[][2] = {{193, 467}, {194, 470}, {195, 473}, {196, 476}, {197, 479}
                       {199, 485}, {202, 550}, {205, 500}, {206, 503}, {207, 506}, {208, 509},
                       {209, 512}};
 const int kOwn[] = {EW_ESCAPE, EW_MOVIE, EW_DBRF_BODY, EW_CREDIT_BOX, EW_ESCAPE_SOUND_WINDOW,
-                    EW_ESCAPE_GRAPHICS_WINDOW};
+                    EW_ESCAPE_GRAPHICS_WINDOW, EW_DLG_BINDINGS_KEYS, EW_BINDINGS_CONFIG_WINDOW,
+                    EW_LOAD_WINDOW, EW_SAVE_BINDINGS};
 
 // The first control of a window (its one control for the one-control shapes).
 int FirstControl(int window)
@@ -169,6 +171,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return action;
     if (ovu_Action *pilots = mt7_NewPilotScreenAction(shell, name))
         return pilots;
+    if (ovu_Action *bindings = mt7_NewBindingsAction(shell, name))
+        return bindings;
     return new mt7_uimActionNotYet(shell, name);
 }
 
@@ -238,6 +242,14 @@ void mt7_ShellBase::create_Window(int window)
                 create_SoundWindow();
             else if (w == EW_ESCAPE_GRAPHICS_WINDOW)
                 create_GraphicsWindow();
+            else if (w == EW_DLG_BINDINGS_KEYS)
+                create_BindingsKeysWindow();
+            else if (w == EW_BINDINGS_CONFIG_WINDOW)
+                create_BindingsConfigListBoxWindow();
+            else if (w == EW_LOAD_WINDOW)
+                create_LoadWindow();
+            else if (w == EW_SAVE_BINDINGS)
+                create_SaveBindings();
             else
                 create_DebriefBodyWindow();
             break;
@@ -296,6 +308,14 @@ void mt7_ShellBase::destroy_Window(int window)
                 destroy_SoundWindow();
             else if (w == EW_ESCAPE_GRAPHICS_WINDOW)
                 destroy_GraphicsWindow();
+            else if (w == EW_DLG_BINDINGS_KEYS)
+                destroy_BindingsKeysWindow();
+            else if (w == EW_BINDINGS_CONFIG_WINDOW)
+                destroy_BindingsConfigListBoxWindow();
+            else if (w == EW_LOAD_WINDOW)
+                destroy_LoadWindow();
+            else if (w == EW_SAVE_BINDINGS)
+                destroy_SaveBindings();
             else
                 destroy_DebriefBodyWindow();
             break;

@@ -165,6 +165,24 @@ public:
     void clear_RunProfilerDropDownItems();
     void EscapeWindow();
 
+    // ---- the key binding windows ----
+    void create_BindingsConfigListBoxWindow();
+    void destroy_BindingsConfigListBoxWindow();
+    void create_BindingsKeysWindow();
+    void destroy_BindingsKeysWindow();
+    void create_LoadWindow();
+    void destroy_LoadWindow();
+    void create_SaveBindings();
+    void destroy_SaveBindings();
+    // 0, or -1 without the shell's tables or the binding list.
+    int add_BindingsConfigListBoxItem(const char *text, unsigned long *id, int child);
+    // -1: the configuration's current category.
+    void fill_BindingsConfigListBoxItems(long category);
+    void clear_BindingsConfigListBoxItems();
+    void fill_LoadSaveListBoxItems(int list);
+    void clear_LoadSaveListBoxItems(int list);
+    void fill_BindingsKeysListBoxItems();
+
     // ---- movies and ambient sound ----
     ovu_SdlSound **AttachAmbientSound(int key, int play);
     int DetachAmbientSound();
@@ -292,6 +310,8 @@ private:
     void create_OptionRows(int w, int panel, const void *rows, int count, int accept, int acceptSlot);
     void destroy_OptionWindow(int w, int panel, int firstControl, int lastControl, int firstSlot,
                               int lastSlot);
+    void create_BindingsParts(int w, const void *parts, int count);
+    void destroy_BindingsParts(int w, const void *parts, int count);
 
     int m_launch = 0;
     DataTransfer *m_transfer = nullptr;
