@@ -208,6 +208,8 @@ void mt7_ShellBase::create_Window(int window)
             break;
         case K_LISTBOX:
             create_ListBoxWindow(w, e.a, e.b, mt7_NewSlotAction(this, e.b));
+            if (w == EW_IA_TERRAIN)
+                fill_iaTerrainListBoxItems();
             break;
         case K_POPUP:
             create_PopupListWindow(w, e.a, e.b, mt7_NewSlotAction(this, e.b));
@@ -256,6 +258,8 @@ void mt7_ShellBase::create_Window(int window)
         default:
             if (IsPilotScreenWindow(w))
                 create_PilotScreenWindow(w);
+            else if (IsInstantActionWindow(w))
+                create_InstantActionWindow(w);
             else
                 create_NotYetBuilt(w);
             break;
@@ -276,6 +280,10 @@ void mt7_ShellBase::destroy_Window(int window)
         case K_TRIBUTTON:
         case K_LISTBOX:
         case K_POPUP:
+            if (w == EW_IA_TERRAIN)
+                clear_iaTerrainListBoxItems();
+            else if (w == EW_IA_MISSION)
+                clear_iaMissionListBoxItems();
             destroy_ButtonWindow(w, e.a, e.b);
             break;
         case K_STATIC:
@@ -320,7 +328,10 @@ void mt7_ShellBase::destroy_Window(int window)
                 destroy_DebriefBodyWindow();
             break;
         default:
-            destroy_PilotScreenWindow(w);
+            if (IsInstantActionWindow(w))
+                destroy_InstantActionWindow(w);
+            else
+                destroy_PilotScreenWindow(w);
             break;
         }
     }

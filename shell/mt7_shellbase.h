@@ -183,6 +183,21 @@ public:
     void clear_LoadSaveListBoxItems(int list);
     void fill_BindingsKeysListBoxItems();
 
+    // ---- the instant-action screen's pilot rows, switches and lists ----
+    bool IsInstantActionWindow(int window) const;
+    void create_InstantActionWindow(int window);
+    void destroy_InstantActionWindow(int window);
+    void create_iaPilotWindow(int w, int c, int a);
+    void destroy_iaPilotWindow(int w, int c, int a);
+    void create_iaSelectWindow(int w);
+    void destroy_iaSelectWindow(int w);
+    // The number of terrains listed.
+    int fill_iaTerrainListBoxItems();
+    void clear_iaTerrainListBoxItems();
+    // The screen's mission list stays empty: 0.
+    int fill_iaMissionListBoxItems();
+    void clear_iaMissionListBoxItems();
+
     // ---- movies and ambient sound ----
     ovu_SdlSound **AttachAmbientSound(int key, int play);
     int DetachAmbientSound();
