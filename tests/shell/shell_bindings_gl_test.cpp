@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "common/ovu_control.h"
+#include "common/ovu_joystick.h"
 #include "common/ovu_listbox.h"
+#include "common/ovu_mouseevent.h"
+#include "common/ovu_ranger.h"
 #include "common/ovu_switch.h"
 #include "shell/mt7_bindingsconfig.h"
 #include "shell/mt7_bindingslistbox.h"
@@ -305,6 +309,151 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     EXPECT_EQ(ControlOf("Forward"), "9");
     EXPECT_EQ(Shown(forward.c_str()), "9");
     EXPECT_FALSE(mt7_BindingsUndo().IsEmpty());   // a load keeps the undo list
+}
+
+TEST_F(ShellBindings, MouseAndJoystickCapturesAndTheMarkOfAClashInAnotherCategory)
+{
+    const std::string forward = LabelOf("Forward");
+    auto *list = dynamic_cast<mt7_bindingsListBox *>(List());
+
+    // Mouse moves re-arm the capture, counted per direction; after four of
+    // one kind the next mouse input ends it without a binding. The list
+    // reports what reaches it (times apart, so none is taken for a repeat).
+    Arm(forward.c_str());
+    uint32_t time = GetTickCount() + 1000;
+    for (int i = 1; i <= 4; ++i) {
+        ovu_MouseEvent move{};
+        move.x = 100 + 10 * i;
+        move.y = 100;
+        move.time = time += 1000;
+        list->MouseMoveInside(&move);
+        EXPECT_TRUE(list->IsPrimed()) << i;
+    }
+    ovu_MouseEvent press{};
+    press.rbutton = 1;
+    press.x = 150;
+    press.y = 100;
+    press.time = time += 1000;
+    list->MouseRGrabInside(&press);
+    EXPECT_FALSE(list->IsPrimed());
+    EXPECT_EQ(ControlOf("Forward"), "W");
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND), 1);   // left as it was
+    // Armed again, the right button binds (buttons counted from 1, as the
+    // player counts them); it clashes with a targeting command, whose
+    // category switch shows the mark.
+    Arm(forward.c_str());
+    press.time = GetTickCount() + 100000;
+    list->MouseRGrabInside(&press);
+    EXPECT_EQ(ControlOf("Forward"), "Mouse Button 2");
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 2);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT), 1);
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+    Settle();
+    SaveScreen("bindings_conflict.bmp");
+    EXPECT_GT(Drawn(ScreenRect(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT)), 20);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
+    EXPECT_EQ(ControlOf("Forward"), "W");
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 0);
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+
+    // Joystick input: no device in CI, so the event is handed to the list
+    // as its poll would.
+    ovu_JoystickEvent joystick{};
+    joystick.joystick = 1;
+    joystick.control = OVU_JOYSTICK_CONTROL_BUTTON0;
+    std::strcpy(joystick.name, "Button 0");
+    joystick.changed = 1;
+    joystick.time = GetTickCount() + 200000;
+    Arm(forward.c_str());
+    list->JoystickCallback(&joystick);
+    EXPECT_EQ(ControlOf("Forward"), "Joystick1 Button 0");
+    // An axis for a command that takes none is ignored and the capture stays.
+    const std::string jump = LabelOf("Jump");
+    Arm(jump.c_str());
+    joystick.control = 0;
+    joystick.time += 1000;
+    std::strcpy(joystick.name, "X-Axis");
+    list->JoystickCallback(&joystick);
+    EXPECT_TRUE(list->IsPrimed());
+    EXPECT_EQ(ControlOf("Jump"), "Space");
+
+    // The reticle takes no hat.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD);
+    const std::string reticleY = LabelOf("Target ReticleY");
+    ASSERT_TRUE(PassUntil([&] { return RowOf(reticleY.c_str()) >= 0; }));
+    Arm(reticleY.c_str());
+    joystick.control = OVU_JOYSTICK_CONTROL_HAT_UP;
+    joystick.time += 1000;
+    list->JoystickCallback(&joystick);
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_BINDINGS_ERROR));
+    EXPECT_EQ(ControlOf("Target ReticleY"), "Mouse Y-Axis");
+}
+
+TEST_F(ShellBindings, InvertMouseYAndSensitivityAreStoredAndShownOnReopening)
+{
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD);
+    const std::string reticleY = LabelOf("Target ReticleY");
+    ASSERT_TRUE(PassUntil([&] { return RowOf(reticleY.c_str()) >= 0; }));
+    List()->SelectItem(RowOf(reticleY.c_str()));
+    Wait(2);
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_RANGER));
+    EXPECT_STREQ(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE)->GetText(), "50");
+
+    // The player moves the ranger: the binding takes the value.
+    auto *ranger = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_RANGER));
+    ranger->SetValue(80, ranger->GetValueY());
+    mt7_uimActionBindingsConfigSensitivity sensitivity(shell);
+    sensitivity.Execute(ranger, 1, 0);
+    EXPECT_STREQ(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE)->GetText(), "80");
+
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y), 1);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_SWITCH_INVERT), 1);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    const std::string file = ReadFile(pref->File("bindings.def"));
+    EXPECT_NE(file.find("\"Target ReticleY\"\tCONTROL \"Mouse Y-Axis\"\tINVERTED\tSENSITIVITY 0.8"),
+              std::string::npos)
+        << file;
+
+    // Reopened, the radio shows the stored setting; clicking it again
+    // un-inverts.
+    // Back on the escape menu.
+    ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
+    ClickControl(EC_ESCAPE_BKGND_CONTROL_CONFIG);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y), 1);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y), 0);
+    BindingsConfigNode node;
+    node.command = "Target ReticleY";
+    ASSERT_EQ(Config()->FindBind(&node, FIND_COMMAND), 0);
+    EXPECT_EQ(node.invert, 0x10);
+}
+
+TEST_F(ShellBindings, AJoystickTheFileNamesButThatIsNotConnectedIsOfferedForUnbinding)
+{
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_MAIN_MENU);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    std::string text = ReadFile(std::string(MT7_BUILD_DATA_DIR) + "/bindings.def");
+    const std::string forward = "\"Forward\"\tCONTROL \"W\"";
+    ASSERT_NE(text.find(forward), std::string::npos);
+    text.replace(text.find(forward), forward.size(), "\"Forward\"\tCONTROL \"Joystick0 Button 3\"");
+    text = "[CUSTOM]\nJoystick0 = Ghost Pad\n\n" + text;
+    FILE *f = fopen(pref->File("bindings.def").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
+
+    // Back on the escape menu.
+    ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
+    ClickControl(EC_ESCAPE_BKGND_CONTROL_CONFIG);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_BINDINGS_RESET); }));
+    EXPECT_EQ(ControlOf("Forward").compare(0, 9, "Joystick1"), 0) << ControlOf("Forward");
+    ClickControl(EC_DLG_BINDINGS_RESET_PANE_OK);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_BINDINGS_RESET); }));
+    EXPECT_EQ(ControlOf("Forward"), mt7_Text(Config()->m_noControl));
+    EXPECT_EQ(Shown(LabelOf("Forward").c_str()), mt7_Text(Config()->m_noControl));
 }
 
 TEST(BindingsSelectState, AStateStaysOnOnlyWhenNoOtherIsChosen)
