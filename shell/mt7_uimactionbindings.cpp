@@ -640,8 +640,7 @@ void mt7_uimActionBindingsConfig::CheckButtons()
 
 // ---- the category switches ---------------------------------------------------------------------
 
-void mt7_uimActionBindingsConfigCategory::Execute(ovu_Control *control, unsigned long action,
-                                                  unsigned long data)
+void mt7_uimActionBindingsConfigCategory::Execute(ovu_Control *, unsigned long action, unsigned long data)
 {
     mt7_BindingsConfig *config = m_shell ? m_shell->GetBindingsConfig() : nullptr;
     if (!config)
@@ -689,7 +688,6 @@ void mt7_uimActionBindingsConfigCategory::Execute(ovu_Control *control, unsigned
         else
             s.shown[m_index] = false;
     }
-    (void)control;
 }
 
 // ---- the list and the capture ------------------------------------------------------------------
@@ -1084,7 +1082,7 @@ void mt7_uimActionSaveBindingsSave::Execute(ovu_Control *, unsigned long action,
         return;
     // A name that is not a plain file name is never made into a path; the
     // save refuses it and the window stays.
-    if (name.find('/') != std::string::npos || name == "." || name == "..")
+    if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
         return;
     const int fd = open(OverwritePath(m_shell, name).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
     if (fd < 0 && errno == EEXIST) {

@@ -192,6 +192,8 @@ TEST_F(ShellBindings, EditorCapturesKeysMarksConflictsUndoesAndAcceptWritesTheFi
     EXPECT_TRUE(mt7_BindingsUndo().IsEmpty());
     const std::string file = ReadFile(pref->File("bindings.def"));
     EXPECT_NE(file.find("BINDINGS \"Forward\"\tCONTROL \"8\""), std::string::npos) << file;
+    // The modifiers keep both their keys.
+    EXPECT_NE(file.find("BINDINGS \"SHIFT\"\tCONTROL \"Left Shift\""), std::string::npos) << file;
 
     // The front end's reader takes it back.
     Config()->ClearAll();
@@ -267,6 +269,11 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     // An empty name does nothing.
     ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
     EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));
+    // A name that would lead out of the player's folder is not saved.
+    shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->SetText("../out", static_cast<unsigned long>(-1));
+    ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
+    EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));
+    EXPECT_FALSE(std::ifstream(pref->File("../out.dff")).good());
     shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->SetText("mine", static_cast<unsigned long>(-1));
     ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));

@@ -57,11 +57,12 @@ TEST_F(ShellInstantAction, TheScreenListsTheTerrainsAndShowsTheSquadAndEnemyRows
     SaveScreen("instant_action.bmp");
 
     // The player picks the third terrain.
-    ClickControl(EC_IA_TERRAIN_LB);
-    tagRECT r = ScreenRect(EC_IA_TERRAIN_LB);
-    const long rowHeight = terrains->MaxItemHeight();
-    ASSERT_GT(rowHeight, 0);
-    ClickAt(r.left + 20, r.top + static_cast<int>(rowHeight * 2 + rowHeight / 2) + 2);
+    ovu_Item *third = terrains->GetItemByIndex(2);
+    tagRECT r = {static_cast<int>(third->X()), static_cast<int>(third->Y()),
+                 static_cast<int>(third->X() + third->Width()), static_cast<int>(third->Y() + third->Height())};
+    third->ToScreen(&r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(PassUntil([&] { return terrains->GetSelectedItemIndex() == 2; }));
     EXPECT_EQ(terrains->GetSelectedItemIndex(), 2);
 }
 
