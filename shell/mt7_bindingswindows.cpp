@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "common/ovu_input.h"
-#include "common/ovu_listbox.h"
 #include "common/ovu_joystick.h"
 #include "common/ovu_keyboard.h"
+#include "common/ovu_listbox.h"
 #include "common/ovu_mouse.h"
 #include "common/ovu_ranger.h"
 #include "common/ovu_static.h"
@@ -42,7 +42,10 @@ namespace {
 const OVU_WINDOW_TYPE kDialog = 4;
 const int kTextSize = 261;   // 260 characters and the terminator
 
-char *Block(int c) { return g_Control_LDL[c].string(); }
+char *Block(int c)
+{
+    return g_Control_LDL[c].string();
+}
 
 const char *Text(ovu_StringTable *table, long index)
 {
@@ -52,7 +55,18 @@ const char *Text(ovu_StringTable *table, long index)
 
 // One control of a builder's table: number, parent (-1 the window), action
 // slot (-1 none).
-enum Make { M_STATIC, M_BINDINGS_LIST, M_TRI_LIST, M_BUTTON, M_STATIC_TEXT, M_RANGER, M_GROUP, M_RADIO, M_SWITCH, M_FIELD };
+enum Make {
+    M_STATIC,
+    M_BINDINGS_LIST,
+    M_TRI_LIST,
+    M_BUTTON,
+    M_STATIC_TEXT,
+    M_RANGER,
+    M_GROUP,
+    M_RADIO,
+    M_SWITCH,
+    M_FIELD
+};
 struct Part {
     int control, parent, slot;
     Make make;
@@ -64,10 +78,10 @@ const Part kEditor[] = {
      EA_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGSLB, M_BINDINGS_LIST},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_MAIN_MENU, EC_BINDINGS_CONFIG_WINDOW_BKGND,
      EA_BINDINGS_CONFIG_WINDOW_BKGND_MAIN_MENU, M_BUTTON},
-    {EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT, EC_BINDINGS_CONFIG_WINDOW_BKGND,
-     EA_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT, M_BUTTON},
-    {EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO, EC_BINDINGS_CONFIG_WINDOW_BKGND,
-     EA_BINDINGS_CONFIG_WINDOW_BKGND_UNDO, M_BUTTON},
+    {EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT, EC_BINDINGS_CONFIG_WINDOW_BKGND, EA_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT,
+     M_BUTTON},
+    {EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO, EC_BINDINGS_CONFIG_WINDOW_BKGND, EA_BINDINGS_CONFIG_WINDOW_BKGND_UNDO,
+     M_BUTTON},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_CONFLICT, EC_BINDINGS_CONFIG_WINDOW_BKGND,
      EA_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_CONFLICT, M_BUTTON},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_SELECTED, EC_BINDINGS_CONFIG_WINDOW_BKGND,
@@ -78,14 +92,13 @@ const Part kEditor[] = {
      EA_BINDINGS_CONFIG_WINDOW_BKGND_RESET_DEFAULT, M_BUTTON},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGS_KEYS, EC_BINDINGS_CONFIG_WINDOW_BKGND,
      EA_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGS_KEYS, M_BUTTON},
-    {EC_BINDINGS_CONFIG_WINDOW_BKGND_LOAD, EC_BINDINGS_CONFIG_WINDOW_BKGND,
-     EA_BINDINGS_CONFIG_WINDOW_BKGND_LOAD, M_BUTTON},
-    {EC_BINDINGS_CONFIG_WINDOW_BKGND_SAVE, EC_BINDINGS_CONFIG_WINDOW_BKGND,
-     EA_BINDINGS_CONFIG_WINDOW_BKGND_SAVE, M_BUTTON},
+    {EC_BINDINGS_CONFIG_WINDOW_BKGND_LOAD, EC_BINDINGS_CONFIG_WINDOW_BKGND, EA_BINDINGS_CONFIG_WINDOW_BKGND_LOAD,
+     M_BUTTON},
+    {EC_BINDINGS_CONFIG_WINDOW_BKGND_SAVE, EC_BINDINGS_CONFIG_WINDOW_BKGND, EA_BINDINGS_CONFIG_WINDOW_BKGND_SAVE,
+     M_BUTTON},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT, EC_BINDINGS_CONFIG_WINDOW_BKGND, -1, M_STATIC},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT, EC_BINDINGS_CONFIG_WINDOW_BKGND, -1, M_STATIC},
-    {EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_COMMAND_TEXT, EC_BINDINGS_CONFIG_WINDOW_BKGND, -1,
-     M_STATIC},
+    {EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_COMMAND_TEXT, EC_BINDINGS_CONFIG_WINDOW_BKGND, -1, M_STATIC},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_RANGER, EC_BINDINGS_CONFIG_WINDOW_BKGND,
      EA_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_RANGER, M_RANGER},
     {EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_TITLE, EC_BINDINGS_CONFIG_WINDOW_BKGND, -1, M_STATIC_TEXT},
@@ -114,8 +127,7 @@ const Part kEditor[] = {
 const Part kKeys[] = {
     {EC_DLG_BINDINGS_KEYS_PANE, -1, -1, M_STATIC},
     {EC_DLG_BINDINGS_KEYS_PANE_MSG, EC_DLG_BINDINGS_KEYS_PANE, -1, M_STATIC},
-    {EC_DLG_BINDINGS_KEYS_PANE_LISTBOX, EC_DLG_BINDINGS_KEYS_PANE, EA_DLG_BINDINGS_KEYS_PANE_LISTBOX,
-     M_BINDINGS_LIST},
+    {EC_DLG_BINDINGS_KEYS_PANE_LISTBOX, EC_DLG_BINDINGS_KEYS_PANE, EA_DLG_BINDINGS_KEYS_PANE_LISTBOX, M_BINDINGS_LIST},
     {EC_DLG_BINDINGS_KEYS_PANE_OK, EC_DLG_BINDINGS_KEYS_PANE, EA_DLG_BINDINGS_KEYS_PANE_OK, M_BUTTON},
     {EC_DLG_BINDINGS_KEYS_PANE_CANCEL, EC_DLG_BINDINGS_KEYS_PANE, EA_DLG_BINDINGS_KEYS_PANE_CANCEL, M_BUTTON},
 };
@@ -141,26 +153,16 @@ ovu_Control *MakeControl(const Part &part, OVU_ERRCODE *err)
     char *block = Block(part.control);
     unsigned long id = ovu_UniqueId();
     switch (part.make) {
-    case M_STATIC:
-        return new ovu_Static(1, err, id, block);
-    case M_BINDINGS_LIST:
-        return new mt7_bindingsListBox(err, id, block, nullptr, nullptr);
-    case M_TRI_LIST:
-        return new mt7_triListBox(err, id, block, nullptr, nullptr);
-    case M_BUTTON:
-        return new mt7_MultiColorButton(err, id, block, nullptr, nullptr);
-    case M_STATIC_TEXT:
-        return new mt7_StaticText(err, id, block, nullptr);
-    case M_RANGER:
-        return new ovu_Ranger(err, id, block, nullptr, nullptr);
-    case M_GROUP:
-        return new ovu_SwitchGroup(err, id, block);
-    case M_RADIO:
-        return new ovu_Radio(err, id, block, nullptr, nullptr);
-    case M_SWITCH:
-        return new mt7_Switch(err, id, block, nullptr, nullptr);
-    case M_FIELD:
-        return new mt7_TextField(err, id, block, nullptr, nullptr);
+    case M_STATIC: return new ovu_Static(1, err, id, block);
+    case M_BINDINGS_LIST: return new mt7_bindingsListBox(err, id, block, nullptr, nullptr);
+    case M_TRI_LIST: return new mt7_triListBox(err, id, block, nullptr, nullptr);
+    case M_BUTTON: return new mt7_MultiColorButton(err, id, block, nullptr, nullptr);
+    case M_STATIC_TEXT: return new mt7_StaticText(err, id, block, nullptr);
+    case M_RANGER: return new ovu_Ranger(err, id, block, nullptr, nullptr);
+    case M_GROUP: return new ovu_SwitchGroup(err, id, block);
+    case M_RADIO: return new ovu_Radio(err, id, block, nullptr, nullptr);
+    case M_SWITCH: return new mt7_Switch(err, id, block, nullptr, nullptr);
+    case M_FIELD: return new mt7_TextField(err, id, block, nullptr, nullptr);
     }
     return nullptr;
 }
@@ -208,7 +210,7 @@ std::string SetExtension()
     return "." + ext;
 }
 
-}  // namespace
+}   // namespace
 
 // The output directory of the binding sets, joined directly to what follows:
 // empty, or ending in a separator.
@@ -339,8 +341,8 @@ int mt7_ShellBase::add_BindingsConfigListBoxItem(const char *text, unsigned long
 
 void mt7_ShellBase::fill_BindingsConfigListBoxItems(long category)
 {
-    auto *list = Ready() ? dynamic_cast<ovu_ListBox *>(m_controls[EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGSLB])
-                         : nullptr;
+    auto *list =
+        Ready() ? dynamic_cast<ovu_ListBox *>(m_controls[EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGSLB]) : nullptr;
     if (!list || !m_bindings)
         return;
     if (category == -1)

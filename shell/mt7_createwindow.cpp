@@ -71,9 +71,16 @@ const int kYesNo[][2] = {{191, 459}, {192, 463}, {200, 488}, {201, 492}, {203, 5
 const int kOk[][2] = {{193, 467}, {194, 470}, {195, 473}, {196, 476}, {197, 479}, {198, 482},
                       {199, 485}, {202, 550}, {205, 500}, {206, 503}, {207, 506}, {208, 509},
                       {209, 512}};
-const int kOwn[] = {EW_ESCAPE, EW_MOVIE, EW_DBRF_BODY, EW_CREDIT_BOX, EW_ESCAPE_SOUND_WINDOW,
-                    EW_ESCAPE_GRAPHICS_WINDOW, EW_DLG_BINDINGS_KEYS, EW_BINDINGS_CONFIG_WINDOW,
-                    EW_LOAD_WINDOW, EW_SAVE_BINDINGS};
+const int kOwn[] = {EW_ESCAPE,
+                    EW_MOVIE,
+                    EW_DBRF_BODY,
+                    EW_CREDIT_BOX,
+                    EW_ESCAPE_SOUND_WINDOW,
+                    EW_ESCAPE_GRAPHICS_WINDOW,
+                    EW_DLG_BINDINGS_KEYS,
+                    EW_BINDINGS_CONFIG_WINDOW,
+                    EW_LOAD_WINDOW,
+                    EW_SAVE_BINDINGS};
 
 // The first control of a window (its one control for the one-control shapes).
 int FirstControl(int window)

@@ -23,7 +23,10 @@ const OVU_WINDOW_TYPE kOrdinary = 2;
 const OVU_WINDOW_TYPE kSelect = 3;
 const int kTerrainNameSize = 32;   // 31 characters and the terminator
 
-char *Block(int c) { return g_Control_LDL[c].string(); }
+char *Block(int c)
+{
+    return g_Control_LDL[c].string();
+}
 
 struct PilotRow {
     int window, control, slot;
@@ -48,9 +51,12 @@ const PilotRow *PilotRowOf(int window)
 
 // The selection switches: window w holds switch EC_IA_PILOT_S0_SW + (w -
 // EW_IA_PILOT_S0) with the action of slot 164 + the same offset.
-bool IsSelectWindow(int w) { return w >= EW_IA_PILOT_S0 && w <= EW_IA_ENEMY_S5; }
+bool IsSelectWindow(int w)
+{
+    return w >= EW_IA_PILOT_S0 && w <= EW_IA_ENEMY_S5;
+}
 
-}  // namespace
+}   // namespace
 
 bool mt7_ShellBase::IsInstantActionWindow(int window) const
 {
@@ -168,8 +174,17 @@ int mt7_ShellBase::fill_iaTerrainListBoxItems()
     return count;
 }
 
-void mt7_ShellBase::clear_iaTerrainListBoxItems() { clear_ListBoxItems(EC_IA_TERRAIN_LB); }
+void mt7_ShellBase::clear_iaTerrainListBoxItems()
+{
+    clear_ListBoxItems(EC_IA_TERRAIN_LB);
+}
 
-int mt7_ShellBase::fill_iaMissionListBoxItems() { return 0; }
+int mt7_ShellBase::fill_iaMissionListBoxItems()
+{
+    return 0;
+}
 
-void mt7_ShellBase::clear_iaMissionListBoxItems() { clear_ListBoxItems(EC_IA_MISSION_LB); }
+void mt7_ShellBase::clear_iaMissionListBoxItems()
+{
+    clear_ListBoxItems(EC_IA_MISSION_LB);
+}

@@ -33,10 +33,9 @@ namespace {
 
 const int kTextSize = 261;
 const int kCategories = 4;
-const int kCategorySwitch[kCategories] = {EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT,
-                                          EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD,
-                                          EC_BINDINGS_CONFIG_WINDOW_BKGND_SQUAD_NETWORK,
-                                          EC_BINDINGS_CONFIG_WINDOW_BKGND_MISC};
+const int kCategorySwitch[kCategories] = {
+    EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT, EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD,
+    EC_BINDINGS_CONFIG_WINDOW_BKGND_SQUAD_NETWORK, EC_BINDINGS_CONFIG_WINDOW_BKGND_MISC};
 const int kBackgroundDialog = EB_GAME;
 const char *const kReticleX = "Target ReticleX";
 const char *const kReticleY = "Target ReticleY";
@@ -71,7 +70,10 @@ const char *String(mt7_ShellBase *shell, long index)
     return s ? s : "";
 }
 
-ovu_Control *Ctl(mt7_ShellBase *shell, int c) { return shell->GetControl(c); }
+ovu_Control *Ctl(mt7_ShellBase *shell, int c)
+{
+    return shell->GetControl(c);
+}
 
 void ShowCtl(mt7_ShellBase *shell, int c, bool show)
 {
@@ -89,7 +91,10 @@ void SetText(mt7_ShellBase *shell, int c, const char *text)
         control->SetText(text, static_cast<unsigned long>(-1));
 }
 
-ovu_Switch *SwitchOf(mt7_ShellBase *shell, int c) { return dynamic_cast<ovu_Switch *>(Ctl(shell, c)); }
+ovu_Switch *SwitchOf(mt7_ShellBase *shell, int c)
+{
+    return dynamic_cast<ovu_Switch *>(Ctl(shell, c));
+}
 
 long StateOf(mt7_ShellBase *shell, int c)
 {
@@ -122,9 +127,15 @@ const char *SelectedText(ovu_Control *control)
     return item ? item->GetText() : nullptr;
 }
 
-const char *SelectedLabel(mt7_ShellBase *shell) { return SelectedText(List(shell)); }
+const char *SelectedLabel(mt7_ShellBase *shell)
+{
+    return SelectedText(List(shell));
+}
 
-bool Same(const astring &a, const char *b) { return strcasecmp(mt7_Text(a), b) == 0; }
+bool Same(const astring &a, const char *b)
+{
+    return strcasecmp(mt7_Text(a), b) == 0;
+}
 
 // The binding whose label is the row's text, by walking the slots.
 bool FindByLabel(mt7_BindingsConfig *config, const char *label, BindingsConfigNode *out)
@@ -219,7 +230,10 @@ void Refuse(mt7_ShellBase *shell)
     RunBindSwitch(shell, 4);
 }
 
-bool ModifierHeld() { return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) != 0; }
+bool ModifierHeld()
+{
+    return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) != 0;
+}
 
 std::string Upper(const char *text)
 {
@@ -229,7 +243,10 @@ std::string Upper(const char *text)
     return s;
 }
 
-bool Contains(const std::string &text, const char *part) { return part[0] && text.find(part) != std::string::npos; }
+bool Contains(const std::string &text, const char *part)
+{
+    return part[0] && text.find(part) != std::string::npos;
+}
 
 // The mouse input's kind: 0 and 1 a move along x and y, 3 and 4 the left
 // and right buttons.
@@ -379,8 +396,7 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
         fromKeys = true;
         break;
     }
-    default:
-        return;
+    default: return;
     }
     if (!fromKeys)
         config->TranslateKey(name, kTextSize - 1);
@@ -522,7 +538,7 @@ std::string OverwritePath(mt7_ShellBase *shell, const std::string &name)
            mt7_BindingSetDirectory(shell->GetOutput()).substr(0, 260) + name.substr(0, 260) + "." + ext;
 }
 
-}  // namespace
+}   // namespace
 
 long SetSelectState(long a, long b, long c)
 {
@@ -532,7 +548,10 @@ long SetSelectState(long a, long b, long c)
     return twos == 1 && zeros == 2 ? 1 : 0;
 }
 
-void mt7_uimActionBindingsConfig::ResetEditorState() { State() = EditorState(); }
+void mt7_uimActionBindingsConfig::ResetEditorState()
+{
+    State() = EditorState();
+}
 
 // ---- opening and the state of the buttons ------------------------------------------------------
 
@@ -697,9 +716,7 @@ void mt7_uimActionBindingsConfigListBox::Execute(ovu_Control *, unsigned long ac
     if (!m_shell || !m_shell->GetBindingsConfig())
         return;
     switch (action) {
-    case 1:
-        RowSelected(m_shell);
-        break;
+    case 1: RowSelected(m_shell); break;
     case MT7_BINDINGS_PRIMED:
         if (StateOf(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND) == 0)
             SetSwitch(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND, 1);
@@ -707,11 +724,8 @@ void mt7_uimActionBindingsConfigListBox::Execute(ovu_Control *, unsigned long ac
     case MT7_BINDINGS_KEY:
     case MT7_BINDINGS_JOYSTICK:
     case MT7_BINDINGS_MOUSE:
-    case 5000:
-        Capture(m_shell, action, data);
-        break;
-    default:
-        break;
+    case 5000: Capture(m_shell, action, data); break;
+    default: break;
     }
 }
 
@@ -900,8 +914,7 @@ void mt7_uimActionBindingsConfigInvertSwitch::Execute(ovu_Control *, unsigned lo
     }
 }
 
-void mt7_uimActionBindingsConfigSensitivity::Execute(ovu_Control *control, unsigned long action,
-                                                     unsigned long data)
+void mt7_uimActionBindingsConfigSensitivity::Execute(ovu_Control *control, unsigned long action, unsigned long data)
 {
     EditorState &s = State();
     mt7_BindingsConfig *config = m_shell ? m_shell->GetBindingsConfig() : nullptr;
@@ -1123,11 +1136,11 @@ void mt7_uimActionOverwriteBindingsNo::Execute(ovu_Control *, unsigned long acti
 
 ovu_Action *mt7_NewBindingsAction(mt7_ShellBase *shell, const char *name)
 {
-#define PLAIN(cls)                                                                                 \
-    if (!std::strcmp(name, #cls))                                                                  \
+#define PLAIN(cls)                                                                                                     \
+    if (!std::strcmp(name, #cls))                                                                                      \
         return new cls(shell);
-#define SWITCH(cls, control)                                                                       \
-    if (!std::strcmp(name, #cls))                                                                  \
+#define SWITCH(cls, control)                                                                                           \
+    if (!std::strcmp(name, #cls))                                                                                      \
         return new cls(shell, control);
     PLAIN(mt7_uimActionBindingsConfig)
     PLAIN(mt7_uimActionBindingsConfigListBox)

@@ -66,12 +66,12 @@ MT7_PLAIN_ACTION(mt7_uimActionSaveBindingsCancel);
 MT7_PLAIN_ACTION(mt7_uimActionOverwriteBindingsYes);
 MT7_PLAIN_ACTION(mt7_uimActionOverwriteBindingsNo);
 
-#define MT7_BINDINGS_SWITCH_ACTION(name)                                                           \
-    class name : public mt7_switchAction {                                                         \
-    public:                                                                                        \
-        using mt7_switchAction::mt7_switchAction;                                                  \
-        void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;     \
-        mt7_switchAction *Spawn(int control) override { return new name(m_shell, control); }       \
+#define MT7_BINDINGS_SWITCH_ACTION(name)                                                                               \
+    class name : public mt7_switchAction {                                                                             \
+    public:                                                                                                            \
+        using mt7_switchAction::mt7_switchAction;                                                                      \
+        void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;                         \
+        mt7_switchAction *Spawn(int control) override { return new name(m_shell, control); }                           \
     }
 
 MT7_BINDINGS_SWITCH_ACTION(mt7_uimActionBindingsConfigBindSwitch);
@@ -83,22 +83,18 @@ class mt7_uimActionBindingsConfigCategory : public mt7_switchAction {
 public:
     mt7_uimActionBindingsConfigCategory(mt7_ShellBase *shell, int control, int index)
         : mt7_switchAction(shell, control), m_index(index)
-    {
-    }
+    {}
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 
 protected:
     int m_index;   // 0 movement .. 3 miscellaneous
 };
 
-#define MT7_BINDINGS_CATEGORY_ACTION(name, index)                                                  \
-    class name : public mt7_uimActionBindingsConfigCategory {                                      \
-    public:                                                                                        \
-        name(mt7_ShellBase *shell, int control)                                                    \
-            : mt7_uimActionBindingsConfigCategory(shell, control, index)                           \
-        {                                                                                          \
-        }                                                                                          \
-        mt7_switchAction *Spawn(int control) override { return new name(m_shell, control); }       \
+#define MT7_BINDINGS_CATEGORY_ACTION(name, index)                                                                      \
+    class name : public mt7_uimActionBindingsConfigCategory {                                                          \
+    public:                                                                                                            \
+        name(mt7_ShellBase *shell, int control) : mt7_uimActionBindingsConfigCategory(shell, control, index) {}        \
+        mt7_switchAction *Spawn(int control) override { return new name(m_shell, control); }                           \
     }
 
 MT7_BINDINGS_CATEGORY_ACTION(mt7_uimActionBindingsConfigMovement, 0);

@@ -419,8 +419,7 @@ TEST_F(ShellBindings, InvertMouseYAndSensitivityAreStoredAndShownOnReopening)
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
     const std::string file = ReadFile(pref->File("bindings.def"));
-    EXPECT_NE(file.find("\"Target ReticleY\"\tCONTROL \"Mouse Y-Axis\"\tINVERTED\tSENSITIVITY 0.8"),
-              std::string::npos)
+    EXPECT_NE(file.find("\"Target ReticleY\"\tCONTROL \"Mouse Y-Axis\"\tINVERTED\tSENSITIVITY 0.8"), std::string::npos)
         << file;
 
     // Reopened, the radio shows the stored setting; clicking it again
@@ -472,4 +471,4 @@ TEST(BindingsSelectState, AStateStaysOnOnlyWhenNoOtherIsChosen)
         EXPECT_EQ(SetSelectState(k.a, k.b, k.c), k.stays) << k.a << k.b << k.c;
 }
 
-}  // namespace
+}   // namespace

@@ -22,14 +22,37 @@ protected:
         mt7_uimActionEntry entry(shell);
         entry.Execute(nullptr, 3, 0);
         Settle();
-        static const int kScreen[] = {EW_IA_TIME_OF_DAY, EW_IA_WEATHER, EW_IA_VIEW_DISTANCE, EW_IA_FIRE_TEAMS,
-                                      EW_IA_DIFFICULTY, EW_IA_PLAYER_SQUAD_HEADER, EW_IA_PILOT_0, EW_IA_PILOT_1,
-                                      EW_IA_PILOT_2, EW_IA_PILOT_3, EW_IA_PILOT_4, EW_IA_PLAYER_SQUAD_THREAT,
-                                      EW_IA_ENEMY_FIRETEAMS_HEADER, EW_IA_ENEMY_1, EW_IA_ENEMY_2, EW_IA_ENEMY_3,
-                                      EW_IA_ENEMY_4, EW_IA_ENEMY_5, EW_IA_ENEMY_FIRETEAMS_THREAT, EW_IA_PILOT_S0,
-                                      EW_IA_PILOT_S1, EW_IA_PILOT_S2, EW_IA_PILOT_S3, EW_IA_PILOT_S4,
-                                      EW_IA_ENEMY_S1, EW_IA_ENEMY_S2, EW_IA_ENEMY_S3, EW_IA_ENEMY_S4,
-                                      EW_IA_ENEMY_S5, EW_IA_TERRAIN, -1};
+        static const int kScreen[] = {EW_IA_TIME_OF_DAY,
+                                      EW_IA_WEATHER,
+                                      EW_IA_VIEW_DISTANCE,
+                                      EW_IA_FIRE_TEAMS,
+                                      EW_IA_DIFFICULTY,
+                                      EW_IA_PLAYER_SQUAD_HEADER,
+                                      EW_IA_PILOT_0,
+                                      EW_IA_PILOT_1,
+                                      EW_IA_PILOT_2,
+                                      EW_IA_PILOT_3,
+                                      EW_IA_PILOT_4,
+                                      EW_IA_PLAYER_SQUAD_THREAT,
+                                      EW_IA_ENEMY_FIRETEAMS_HEADER,
+                                      EW_IA_ENEMY_1,
+                                      EW_IA_ENEMY_2,
+                                      EW_IA_ENEMY_3,
+                                      EW_IA_ENEMY_4,
+                                      EW_IA_ENEMY_5,
+                                      EW_IA_ENEMY_FIRETEAMS_THREAT,
+                                      EW_IA_PILOT_S0,
+                                      EW_IA_PILOT_S1,
+                                      EW_IA_PILOT_S2,
+                                      EW_IA_PILOT_S3,
+                                      EW_IA_PILOT_S4,
+                                      EW_IA_ENEMY_S1,
+                                      EW_IA_ENEMY_S2,
+                                      EW_IA_ENEMY_S3,
+                                      EW_IA_ENEMY_S4,
+                                      EW_IA_ENEMY_S5,
+                                      EW_IA_TERRAIN,
+                                      -1};
         mt7_uimAction::ChangeScreen(shell, EB_INSTANT_ACTION, kScreen);
         Settle();
     }
@@ -78,4 +101,4 @@ TEST_F(ShellInstantAction, EachTerrainHasItsMissionFileInA16ByteRecord)
     shell->GetItemSource()->ReleaseFileBits(name, type);
 }
 
-}  // namespace
+}   // namespace
