@@ -100,6 +100,7 @@ public:
     Entity_Class *last_shooter = nullptr;
     Entity_Class *last_striker = nullptr;
     Entity_Class *killer = nullptr;
+    unsigned char damage_level = 0;   // after a hit: 2 light, 3 heavy, 4 critical
 };
 
 // A side's brain: its units can be walked; its squad manager may be null.

@@ -283,11 +283,6 @@ void Entity_Class::Set_Targeting_ID(const char *label)
         *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
 }
 
-void Entity_Class::InitializeMovingParts()
-{
-    hasMovingParts = 0;
-}
-
 int Entity_Class::GetSignature(int n) const
 {
     const int32_t values[6] = {irUv, radarLevel, heat, ultraSonic, motion, magnetic};
@@ -311,23 +306,7 @@ void Entity_Class::InstantDeath()
     Network_Object_Class::InstantDeath();
 }
 
-void Entity_Class::Sleep(bool on)
-{
-    sleepRequested = on ? 1 : 0;
-    sleeping = on && !neverSleeps && !userControlled ? 1 : 0;
-}
-
 void Entity_Class::InitializeParticleEffects(bool) {}
-
-void Entity_Class::Simulate(double dt)
-{
-    maxTurnStep = static_cast<float>(aiSteering * dt);
-    if (respawnTimer > 0)
-        respawnTimer -= static_cast<float>(dt);
-    Hierarchy_Object_Class::Simulate(dt);
-}
-
-void Entity_Class::PostSimulate(double dt) { Hierarchy_Object_Class::PostSimulate(dt); }
 
 void Entity_Class::TakeHit(DAMAGE_TYPE damage, int n, bool b, CBullet *bullet)
 {
@@ -383,28 +362,7 @@ void Entity_Class::CreateDataPacket(packet *p, double time, bool b, int *n, floa
     Network_Object_Class::CreateDataPacket(p, time, b, n, f);
 }
 
-void Entity_Class::Teleport(Vector_3D_Class &position)
-{
-    Transform.p[0] = position.x;
-    Transform.p[1] = position.y;
-    Transform.p[2] = position.z;
-}
-
-void Entity_Class::Teleport(Matrix_3D_Class &transform) { Transform = transform; }
-
 Vector_3D_Class Entity_Class::GetEyePoint() { return Transform.Position(); }
-
-void Entity_Class::LockPosition(Vector_3D_Class &position)
-{
-    lockedPosition = position;
-    positionLocked = 1;
-}
-
-void Entity_Class::GetInherentPath(Vector_3D_Class *&points, int &count)
-{
-    points = ownedArray;
-    count = ownedArrayWord;
-}
 
 void Entity_Class::Create_Animation_Manager(char *name)
 {
