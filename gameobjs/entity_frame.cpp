@@ -212,10 +212,12 @@ void Entity_Class::SimulateMovingParts(double dt)
 
 // --- View test -----------------------------------------------------------
 
+// The views set the camera they draw through; without one nothing is
+// off screen.
 bool Entity_Class::Offscreen(SPHERE &s)
 {
     Camera_Class *camera = View_Class::Get_Camera();
-    return World && camera && camera->Sphere_Test(s) == -1;
+    return camera && camera->Sphere_Test(s) == -1;
 }
 
 bool Entity_Class::Offscreen() { return Offscreen(*GetWorldSphere()); }
