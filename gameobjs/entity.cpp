@@ -357,11 +357,6 @@ void Entity_Class::AddOrder(COrder *order)
     orderList->tail = node;
 }
 
-void Entity_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)
-{
-    Network_Object_Class::CreateDataPacket(p, time, b, n, f);
-}
-
 Vector_3D_Class Entity_Class::GetEyePoint() { return Transform.Position(); }
 
 void Entity_Class::Create_Animation_Manager(char *name)

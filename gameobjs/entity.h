@@ -123,7 +123,7 @@ public:
     void ApplyImpactForce(Vector_3D_Class force) override;
     using Hierarchy_Object_Class::Submit_Geometry;
     void Submit_Geometry(PREMATRIX *table, int count, Camera_Class &camera) override;
-    void NotifyNearMiss(CBullet *) override {}
+    void NotifyNearMiss(CBullet *bullet) override;
     void Death() override;
     bool StillRespawing() override { return respawnTimer > 0; }
     void NetworkUpdateControls(Camera_Class &, CTerrain &, double) override {}
@@ -163,7 +163,7 @@ public:
     virtual void SetInputDevices(CMouse *, CJoystick *, CKeyboard *) {}
     virtual void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt);
     virtual void Set_Velocity(float v);
-    virtual bool CheckFiringSolution(double) { return false; }
+    virtual bool CheckFiringSolution(double dt);
     virtual void CycleWeapon() {}
     virtual void ChangeWeapon(bool force, int slot);
     virtual CWeapon *BestShootingWeapon() { return nullptr; }

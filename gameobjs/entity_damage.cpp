@@ -124,6 +124,17 @@ void Entity_Class::SuccessfulDamage(CBullet *bullet, Entity_Class *victim)
     Update_Hit_Ratio(brain);
 }
 
+void Entity_Class::NotifyNearMiss(CBullet *bullet)
+{
+    if (!brain || !brain->near_miss_alert || !bullet || !bullet->owner)
+        return;
+    Entity_Class *shooter = bullet->owner;
+    if (shooter == this || shooter->GetSide() == side)
+        return;
+    brain->SetLastShooting(bullet, nullptr);
+    brain->Submit_Defcon_Event(DEFCON_EVENT_NEAR_MISS, this);
+}
+
 uint32_t Moving_Entity_Class::CheckTable(DAMAGE_TYPE &w)
 {
     const uint32_t word = Damage_Word(w);
@@ -146,9 +157,12 @@ uint32_t Moving_Entity_Class::CheckTable(DAMAGE_TYPE &w)
 
     const uint32_t a = Damage_Amount(w);
     auto threshold = [base](float factor) { return static_cast<uint32_t>(static_cast<int32_t>(base * factor)); };
+    // The script hears of the hit, and the brain keeps it for the AI.
     auto trigger = [this](int state) {
         if (script)
             script->TriggerState(state);
+        if (brain)
+            brain->hit_signal_pending = static_cast<uint16_t>(state);
     };
     if (a >= threshold(6.0f))
         return EFFECT_DESTROYED;

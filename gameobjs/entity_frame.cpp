@@ -16,6 +16,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/weapon.h"
 #include "gameobjs/world.h"
+#include "host/net_packet.h"
 #include "render/camera.h"
 #include "render/views.h"
 #include "terrain/terrain.h"
@@ -44,6 +45,13 @@ constexpr uint32_t RENDER_FLAG_MOVED = 1u << (48 - 32);      // bit 48: the unit
 constexpr uint32_t RENDER_FLAG_ASLEEP = 1u << (59 - 32);     // bit 59
 constexpr uint32_t RENDER_FLAG_SPINNING = 1u << (60 - 32);   // bit 60
 
+// The unit's bits of the data packet's flag word.
+constexpr uint16_t PACKET_BIT_MOBILE = 1u << 0;
+constexpr uint16_t PACKET_BIT_FIRING = 1u << 3;
+constexpr uint16_t PACKET_BIT_FLAG_20 = 1u << 7;   // copies object flag bit 20
+constexpr uint16_t PACKET_BIT_FLAG_47 = 1u << 9;   // copies object flag bit 47
+constexpr uint32_t RENDER_FLAG_47 = 1u << (47 - 32);
+
 // Statistics backup entries.
 enum { BACKUP_SENSORS = 0, BACKUP_FIRE_CONTROL = 1, BACKUP_ARMOR = 2, BACKUP_MANOEUVRABILITY = 4,
        BACKUP_MOVEMENT1 = 5, BACKUP_MOVEMENT2 = 6 };
@@ -51,6 +59,8 @@ enum { BACKUP_SENSORS = 0, BACKUP_FIRE_CONTROL = 1, BACKUP_ARMOR = 2, BACKUP_MAN
 // The brain's order flag of orders under way.
 constexpr unsigned char BRAIN_ORDERS_UNDER_WAY = 0x20;
 constexpr int ORDER_DONE = 3;
+// Tactic flag: the AI fires only once its aim passes near the target.
+constexpr unsigned char AIM_BEFORE_FIRING = 4;
 constexpr unsigned char ORDER_MAY_CHEAT = 0x40;
 
 float Control_Value(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
@@ -269,6 +279,48 @@ void Entity_Class::SimulateFireWeapon(double dt)
     CWeapon *active = activeWeapon >= 1 && activeWeapon <= WEAPON_RACK_SLOTS ? weaponRack[activeWeapon - 1] : nullptr;
     if (active)
         active->Trigger(firing ? CheckFiringSolution(dt) : false);
+}
+
+bool Entity_Class::CheckFiringSolution(double dt)
+{
+    CBrainContext *b = brain;
+    Entity_Class *t = b ? b->weapons_target : nullptr;
+    if (!b || b->hold_fire || weaponAmount == 0 || !weaponRack || (!remote && !t))
+        return false;
+    CWeapon *w = activeWeapon >= 1 && activeWeapon <= WEAPON_RACK_SLOTS ? weaponRack[activeWeapon - 1] : nullptr;
+    if (!w)
+        return false;
+    w->trackingTime += static_cast<float>(dt * 10);
+    if (w->kind == WEAPON_KIND_BARE_HANDS || w->kind == WEAPON_KIND_MELEE)
+        return true;
+    if (t)
+        t->enemyTargetingCost[1] += static_cast<float>(AI_ThreatValue(this));
+    if (b->fire_wait) {
+        if (b->fire_wait_timer > 1e-5f) {
+            b->fire_wait_timer -= static_cast<float>(dt);
+            return false;
+        }
+        if (t && t->enemyTargetingSaturated)
+            return false;
+        b->fire_wait = 0;
+        int burst = w->GetAutoBurst();
+        b->burst_count = static_cast<uint16_t>(w->ammo < burst ? w->ammo : burst);
+        w->roundsInBurst = 0;
+    }
+    bool aimed = b->line_clear != 0;
+    if (!aimed && (b->tactic_flags & AIM_BEFORE_FIRING) && t)
+        aimed = w->CheckTargetingError(t->Get_bSphere().radius, leadingVector);
+    bool fire = false;
+    if (aimed) {
+        if (b->line_clear)
+            return true;
+        fire = b->CheckTargetLine(this, w);
+    }
+    if (w->roundsInBurst < b->burst_count)
+        return fire;
+    b->fire_wait = 1;
+    b->fire_wait_timer = b->GetFireWaitTime();
+    return false;
 }
 
 // --- Movement ------------------------------------------------------------
@@ -505,4 +557,52 @@ void Entity_Class::RepairSensorsPackage()
     sensors = statsBackup[BACKUP_SENSORS];
     if (sensorControlPanel)
         sensorControlPanel->Reset();
+}
+
+// --- The unit's bits of a data packet ---------------------------------------
+
+void Entity_Class::CreateDataPacket(packet *p, double time, bool force, int *counter, float interval)
+{
+    // One value for all units: the time of the previous packet made.
+    static double previousTime = 0.0;
+    static bool first = true;
+    if (!p)
+        return;
+    uint16_t flags = 0;
+    Packet_Get_U16(*p, DATA_FLAGS, flags);
+    flags = static_cast<uint16_t>(mobile ? flags | PACKET_BIT_MOBILE : flags & ~PACKET_BIT_MOBILE);
+
+    CWeapon *w = weaponRack && activeWeapon >= 1 && activeWeapon <= WEAPON_RACK_SLOTS ? weaponRack[activeWeapon - 1]
+                                                                                     : nullptr;
+    int n = 1;
+    if (w && interval != 0) {
+        n = static_cast<int>(std::lround(w->timeBetweenRounds / interval));
+        if (n < 1)
+            n = 1;
+    }
+    double since = first ? 1.0 : time - previousTime;
+    previousTime = time;
+    first = false;
+
+    bool firing_now = w && ((w->ammo > 0 && w->IsRoundAvailable(since)) || w->kind == WEAPON_KIND_MELEE ||
+                            w->kind == WEAPON_KIND_BARE_HANDS) &&
+                      !w->IsDamaged() &&
+                      (w->IsTriggered() || force || (counter && *counter > 0 && *counter < n));
+    if (firing_now) {
+        flags |= PACKET_BIT_FIRING;
+        if (counter)
+            ++*counter;
+    } else {
+        flags = static_cast<uint16_t>(flags & ~PACKET_BIT_FIRING);
+        if (counter)
+            *counter = 0;
+    }
+    if (w)
+        flags |= static_cast<uint16_t>((w->burstAmount * 4096) & 0x7800);
+    flags = static_cast<uint16_t>((Game_Flags & OBJ_FLAG_20) ? flags | PACKET_BIT_FLAG_20 : flags & ~PACKET_BIT_FLAG_20);
+    flags = static_cast<uint16_t>((Render_Flags & RENDER_FLAG_47) ? flags | PACKET_BIT_FLAG_47
+                                                                   : flags & ~PACKET_BIT_FLAG_47);
+    Packet_Put_U16(*p, DATA_FLAGS, flags);
+    Packet_Put_U16(*p, DATA_ENTITY_WORD, nextWeaponNumber);
+    Network_Object_Class::CreateDataPacket(p, time, force, counter, interval);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "gameobjs/bullet.h"
 #include "gameobjs/world.h"
 #include "terrain/collision.h"
 #include "terrain/srfcqual.h"
@@ -473,6 +474,12 @@ double Ground_Speed(Hierarchy_Object_Class *unit)
 
 Hierarchy_Object_Class *User_Entity() { return Global_User_Entity; }
 
+void Near_Miss(Hierarchy_Object_Class *object, Hierarchy_Object_Class *projectile)
+{
+    if (CBullet *bullet = dynamic_cast<CBullet *>(projectile))
+        object->NotifyNearMiss(bullet);
+}
+
 }
 
 void Install_Entity_Collision_Hooks()
@@ -482,4 +489,5 @@ void Install_Entity_Collision_Hooks()
     CollisionHooks.ProcessCollisionList = Process_Collision_List;
     CollisionHooks.GroundSpeed = Ground_Speed;
     CollisionHooks.UserEntity = User_Entity;
+    CollisionHooks.NotifyNearMiss = Near_Miss;
 }

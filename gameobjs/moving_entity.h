@@ -136,5 +136,6 @@ private:
 };
 
 // Fills the collision solver's questions about units (floor test points,
-// steering away, contact lists, ground speed) from the entity side.
+// steering away, contact lists, ground speed, near misses) from the entity
+// side.
 void Install_Entity_Collision_Hooks();

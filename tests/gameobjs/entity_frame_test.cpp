@@ -14,6 +14,13 @@
 #include "gameobjs/userpath.h"
 #include "gameobjs/world.h"
 #include "terrain/terrain.h"
+#include "cockpit/input_binding.h"
+#include "gameobjs/bullet.h"
+#include "gameobjs/damage.h"
+#include "gameobjs/weapon.h"
+#include "host/net_packet.h"
+#include "render/graphbuf.h"
+#include "tests/support/recording_camera.h"
 
 namespace {
 
@@ -252,6 +259,184 @@ TEST_F(Frame_Fixture, RepairsStepBackToTheBackup)
     EXPECT_EQ(P->Armor(), 20);
     P->RepairFireControl();
     EXPECT_EQ(P->FireControl(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A plain unit with a rack of weapons made in the test.
+class Armed : public Entity_Class {
+public:
+    Armed() : Entity_Class(false)
+    {
+        brain = new CBrainContext;
+        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+    }
+    ~Armed() override
+    {
+        for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+            if (weaponRack[i])
+                weaponRack[i]->Release();
+        delete[] weaponRack;
+        weaponRack = nullptr;
+    }
+    CWeapon *Give(uint32_t damage, int ammo)
+    {
+        CWeapon *w = new CWeapon(const_cast<char *>("gun"), this, nullptr, false);
+        w->SetHitPoints(Damage_From_Word(damage << DAMAGE_AMOUNT_SHIFT));
+        w->ammo = ammo;
+        w->selected = 1;
+        weaponRack[weaponAmount++] = w;
+        hardPointAmount = weaponAmount;
+        activeWeapon = 1;
+        return w;
+    }
+    void SetFiring(bool on) { firing = on; }
+    uint8_t &Dead() { return dead; }
+    float *TargetingCost() { return enemyTargetingCost; }
+    void SetNextWeapon(uint16_t n) { nextWeaponNumber = n; }
+    Vector_3D_Class Control() const { return controlVector; }
+};
+
+struct Armed_Fixture : testing::Test {
+    void SetUp() override { A = new Armed(); }
+    void TearDown() override { A->Release(); }
+    Armed *A;
+};
+
+TEST_F(Armed_Fixture, ThreatCountsLoadedWeaponsArmourAndDistance)
+{
+    A->Give(3, 10);
+    A->Give(4, 1);
+    A->Give(9, 0);   // empty: no threat
+    EXPECT_DOUBLE_EQ(A->AI_ThreatValue(nullptr), 16 + 5 * 7);
+    Armed *seen = new Armed();
+    seen->Transform.p[0] = 30;
+    seen->Transform.p[2] = -40;
+    A->TargetingCost()[0] = 10;
+    EXPECT_DOUBLE_EQ(A->AI_ThreatValue(seen), -40 + 16 + 35 - 5);
+    seen->Release();
+    A->Dead() = 1;
+    EXPECT_EQ(A->AI_ThreatValue(nullptr), -1e30);
+}
+
+TEST_F(Armed_Fixture, FiringSolutionBurstsAndWaits)
+{
+    CWeapon *w = A->Give(3, 10);
+    w->autoBurst = 3;
+    Armed *target = new Armed();
+    A->GetBrain()->weapons_target = target;
+
+    // A melee weapon needs no aim and starts no wait.
+    w->kind = WEAPON_KIND_MELEE;
+    EXPECT_TRUE(A->CheckFiringSolution(0.1));
+    EXPECT_EQ(A->GetBrain()->fire_wait, 0);
+    EXPECT_FLOAT_EQ(w->trackingTime, 1.0f);
+
+    w->kind = WEAPON_KIND_RANGED;
+    EXPECT_FALSE(A->CheckFiringSolution(0.1));   // no burst yet: the wait starts
+    EXPECT_EQ(A->GetBrain()->fire_wait, 1);
+    EXPECT_FALSE(A->CheckFiringSolution(0.1));   // the wait is over: a burst of 3
+    EXPECT_EQ(A->GetBrain()->fire_wait, 0);
+    EXPECT_EQ(A->GetBrain()->burst_count, 3);
+    A->GetBrain()->line_clear = 1;
+    EXPECT_TRUE(A->CheckFiringSolution(0.1));
+    A->GetBrain()->line_clear = 0;
+    w->roundsInBurst = 3;   // the burst is fired
+    EXPECT_FALSE(A->CheckFiringSolution(0.1));
+    EXPECT_EQ(A->GetBrain()->fire_wait, 1);
+    A->GetBrain()->fire_wait_timer = 0.5f;
+    EXPECT_FALSE(A->CheckFiringSolution(0.1));
+    EXPECT_FLOAT_EQ(A->GetBrain()->fire_wait_timer, 0.4f);
+    // The target counts what aiming at it costs.
+    EXPECT_GT(target->TargetingCost()[1], 0.0f);
+
+    A->GetBrain()->hold_fire = 1;
+    w->kind = WEAPON_KIND_MELEE;
+    EXPECT_FALSE(A->CheckFiringSolution(0.1));
+    A->GetBrain()->weapons_target = nullptr;
+    target->Release();
+}
+
+// With packets every 0.1 s and a round every 0.4 s, up to three packets
+// after a triggered one still carry the firing bit.
+TEST_F(Armed_Fixture, FiringBitLastsForTheRoundsTime)
+{
+    CWeapon *w = A->Give(3, 10);
+    w->timeBetweenRounds = 0.4f;
+    w->burstAmount = 2;
+    A->SetNextWeapon(0x1234);
+    A->SetMobil(true);
+    int counter = 0;
+    auto bits = [&](double time) {
+        packet p;
+        A->CreateDataPacket(&p, time, false, &counter, 0.1f);
+        uint16_t flags = 0, next = 0;
+        Packet_Get_U16(p, DATA_FLAGS, flags);
+        Packet_Get_U16(p, DATA_ENTITY_WORD, next);
+        EXPECT_EQ(next, 0x1234);
+        EXPECT_NE(flags & 1, 0);
+        EXPECT_EQ(flags & 0x7800, (2 * 4096) & 0x7800);
+        return (flags & 8) != 0;
+    };
+    w->IsRoundAvailable(1.0);   // a round is ready
+    w->Trigger(true);
+    EXPECT_TRUE(bits(0.1));
+    EXPECT_EQ(counter, 1);
+    w->Trigger(false);
+    EXPECT_TRUE(bits(0.2));
+    EXPECT_TRUE(bits(0.3));
+    EXPECT_TRUE(bits(0.4));
+    EXPECT_FALSE(bits(0.5));
+    EXPECT_EQ(counter, 0);
+}
+
+TEST_F(Armed_Fixture, PlayersWeaponsFollowTheTrigger)
+{
+    CWeapon *w = A->Give(3, 10);
+    A->SetUserControl(true);
+    A->SetFiring(true);
+    A->SimulateFireWeapon(0.1);
+    EXPECT_TRUE(w->IsTriggered());
+    A->SetFiring(false);
+    A->SimulateFireWeapon(0.1);
+    EXPECT_FALSE(w->IsTriggered());
+}
+
+TEST_F(Armed_Fixture, RadarListHoldsAnActiveUnitOnce)
+{
+    A->SetSide(1);
+    A->ActivateUnit(1);
+    A->ActivateUnit(1);
+    int n = 0;
+    for (Entity_Class **e = Global_AI_Radar_List.Begin(); e; e = Global_AI_Radar_List.Next())
+        n += *e == A;
+    EXPECT_EQ(n, 1);
+    A->ActivateUnit(0);
+    EXPECT_EQ(Global_AI_Radar_List.Find(A), nullptr);
+    EXPECT_EQ(A->GetBrain()->active, 0);
+    A->SetSide(0);
+    A->ActivateUnit(1);
+    EXPECT_EQ(Global_AI_Radar_List.Find(A), nullptr);
+}
+
+TEST_F(Armed_Fixture, PlayerSteeringIsFloored)
+{
+    CInputBinding *saved[2] = {gamectrlSteerLeft, gamectrlSteerRight};
+    CInputBinding left("left", 0), right("right", 0);
+    left.setValue(1.0f);
+    right.setValue(1.0f);
+    gamectrlSteerLeft = &left;
+    gamectrlSteerRight = &right;
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 48, 4);
+    Recording_Camera camera(buffer);
+    CTerrain terrain;
+    A->UpdateControls(camera, terrain, 0.5);
+    buffer->Release();
+    EXPECT_FLOAT_EQ(A->Control().x, -0.25f);   // -0.5, not -2, times dt
+    gamectrlSteerLeft = saved[0];
+    gamectrlSteerRight = saved[1];
 }
 
 } // namespace
