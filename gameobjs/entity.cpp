@@ -304,6 +304,12 @@ void Entity_Class::InstantDeath()
 {
     dead = 1;
     Network_Object_Class::InstantDeath();
+    // A unit still being built has started no sound.
+    if (initializing || !JukeBox)
+        return;
+    for (C3DNoise *sound : {motorSound, stepsSound, wheelsSound})
+        if (sound)
+            JukeBox->Stop(sound);
 }
 
 void Entity_Class::InitializeParticleEffects(bool) {}

@@ -440,3 +440,34 @@ TEST_F(Armed_Fixture, PlayerSteeringIsFloored)
 }
 
 } // namespace
+
+namespace {
+
+// Parts named "za", "za1" ... spin; others do not.
+TEST(Moving_Parts, NamedPartsSpinUnderControl)
+{
+    Entity_Class *unit = new Entity_Class(false);
+    Hierarchy_Object_Class *rotor = new Hierarchy_Object_Class(unit, "za");
+    Hierarchy_Object_Class *tail = new Hierarchy_Object_Class(unit, "za3");
+    Hierarchy_Object_Class *hull = new Hierarchy_Object_Class(unit, "hull");
+    unit->Set_Child(rotor);
+    rotor->Set_Sibling(tail);
+    tail->Set_Sibling(hull);
+    unit->InitializeMovingParts();
+    EXPECT_NE(unit->Render_Flags & (1u << 28), 0u);
+
+    unit->ControlMovingPart(1, 0.5f, true);   // za3, packed into entry 1: half a turn a second
+    unit->ControlMovingPart(8, 9.0f, true);   // no such entry: nothing
+    unit->SimulateMovingParts(0.5);
+    // za at 0.75 rad/s, za3 at pi rad/s, both about their third axis.
+    EXPECT_NEAR(std::atan2(rotor->Transform.m[0][1], rotor->Transform.m[0][0]), 0.375, 1e-6);
+    EXPECT_NEAR(std::fabs(std::atan2(tail->Transform.m[0][1], tail->Transform.m[0][0])), M_PI / 2, 1e-6);
+    EXPECT_DOUBLE_EQ(hull->Transform.m[0][0], 1.0);
+    unit->ControlMovingPart(0, 1.0f, false);
+    Matrix_3D_Class stopped = rotor->Transform;
+    unit->SimulateMovingParts(0.5);
+    EXPECT_EQ(rotor->Transform.m[0][1], stopped.m[0][1]);
+    unit->Release();
+}
+
+} // namespace
