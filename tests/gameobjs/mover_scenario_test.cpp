@@ -7,8 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "gameobjs/configuration.h"
 #include "gameobjs/moving_entity.h"
 #include "gameobjs/world.h"
 #include "render/camera.h"
@@ -20,6 +24,7 @@
 #include "terrain/water.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/recording_camera.h"
+#include "util/processor.h"
 #include "util/timers.h"
 
 namespace {
@@ -369,6 +374,96 @@ TEST_F(Mover_Scenario, SameFrameTimesGiveTheSameState)
     EXPECT_EQ(std::memcmp(&a.transform, &b.transform, sizeof a.transform), 0);
     EXPECT_EQ(std::memcmp(&a.velocity, &b.velocity, sizeof a.velocity), 0);
     EXPECT_GT((a.transform.Position() - Vector_3D_Class(100, 35, 100)).Mag(), 5.0);
+}
+
+} // namespace
+
+namespace {
+
+// The data tree the build makes, beside the test programs' folder.
+std::string Data_Tree()
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return std::string();
+    exe[n] = 0;
+    std::string path(exe);
+    path = path.substr(0, path.rfind('/'));   // bin
+    return path.substr(0, path.rfind('/')) + "/data";
+}
+
+// The shipped demo world: its terrain from the data tree, its three units.
+class Demo_World : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(Data_Tree().c_str()), 0) << Data_Tree();
+        init_rsqrt_table();
+        Install_Entity_Collision_Hooks();
+        Timer.Set_Time_Mode(0.05);
+        Timer.Reset();
+        config = new CConfiguration("mt7.cfg");
+        ASSERT_TRUE(config->Load());
+        Global_Config = config;
+        config->SetWorldFileName("demo.wld");
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("demo.wld", &drivers, nullptr);
+        World = world;
+        ASSERT_EQ(world->Load_Scene(), 1);
+    }
+    void TearDown() override
+    {
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
+        World = nullptr;
+        Global_Config = nullptr;
+        Reset_Collision_Hooks();
+        config->Release();
+        Timer.Set_Time_Mode();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    char saved[4096];
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+};
+
+// Movers dropped from 20 metres above the demo's units land on the
+// terrain under them and come to rest there.
+TEST_F(Demo_World, MoversDroppedOnItsTerrainComeToRest)
+{
+    std::vector<Vector_3D_Class> units;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        units.push_back((*o)->Get_Transform()->Position());
+    std::vector<Test_Mover *> movers;
+    for (const Vector_3D_Class &p : units) {
+        Plane_Class plane;
+        Test_Mover *m = new Test_Mover();
+        m->Place(p.x + 4, Terrain->FindFloor_Ex(p.x + 4, p.y + 100, p.z, plane) + 20, p.z);
+        m->SetMobil(true);
+        m->Render_Flags |= OBJ_COLLISION_BIT;
+        world->RegisterObject(m, nullptr);
+        world->PutObjectIntoWorld(m);
+        movers.push_back(m);
+    }
+    ASSERT_EQ(movers.size(), 3u);
+    for (int frame = 0; frame < 200; ++frame) {
+        Timer.Update_Timer();
+        ASSERT_EQ(world->Game_Main_Loop(), 1);
+    }
+    for (Test_Mover *m : movers) {
+        Vector_3D_Class p = m->Position();
+        Plane_Class plane;
+        double floor = Terrain->FindFloor_Ex(p.x, p.y + 100, p.z, plane);
+        EXPECT_NEAR(p.y, floor, 0.3) << "at " << p.x << ", " << p.z;
+        EXPECT_TRUE(m->Get_GroundContact());
+        Vector_3D_Class v = m->Core().velocity;
+        EXPECT_LT(std::hypot(v.x, v.z), 0.05);
+        m->Release();
+    }
 }
 
 } // namespace
