@@ -298,8 +298,8 @@ void Entity_Class::Finish_Definition()
     aimingAccuracy = accuracy < 0.05f ? 0.05f : (accuracy > 1.0f ? 1.0f : accuracy);
 }
 
-// Slots of the frame cycle, damage and orders whose full behaviour belongs
-// to the moving units and the mission's rules; the base keeps its state.
+// Death and hits of a plain unit; the vehicles' damage table is in
+// entity_damage.cpp, the frame cycle in entity_frame.cpp.
 void Entity_Class::InstantDeath()
 {
     dead = 1;

@@ -40,7 +40,7 @@ constexpr double NO_DISTANCE = 1e-5;
 constexpr float CONTROL_FLOOR = -0.5f;
 
 // Object flag bits (bits 32 and up are in Render_Flags).
-constexpr uint32_t OBJ_FLAG_RESPAWN_SHIELD = 1u << 19;      // bit 19
+constexpr uint32_t OBJ_FLAG_19 = 1u << 19;                  // cleared while a respawn wait runs
 constexpr uint32_t RENDER_FLAG_MOVED = 1u << (48 - 32);      // bit 48: the unit moved outside its physics
 constexpr uint32_t RENDER_FLAG_ASLEEP = 1u << (59 - 32);     // bit 59
 constexpr uint32_t RENDER_FLAG_SPINNING = 1u << (60 - 32);   // bit 60
@@ -144,7 +144,7 @@ void Entity_Class::Simulate(double dt)
     SimulateMovingParts(dt);
     if (respawnTimer > 0) {
         respawnTimer -= static_cast<float>(dt);
-        Game_Flags &= ~OBJ_FLAG_RESPAWN_SHIELD;
+        Game_Flags &= ~OBJ_FLAG_19;
     } else {
         respawnTimer = 0;
     }
@@ -496,7 +496,7 @@ void Entity_Class::Teleport(Matrix_3D_Class &transform)
 {
     Transform = transform;
     Vector_3D_Class position = transform.Position();
-    Teleport(position);
+    Entity_Class::Teleport(position);
 }
 
 void Entity_Class::NetworkTeleport(Matrix_3D_Class &transform)

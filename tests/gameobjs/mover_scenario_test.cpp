@@ -24,6 +24,7 @@
 #include "terrain/water.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/recording_camera.h"
+#include "util/fileio.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -422,6 +423,10 @@ protected:
         World = nullptr;
         Global_Config = nullptr;
         Reset_Collision_Hooks();
+        // The world's folders stay the file base path and its rounding mode
+        // the processor's; later tests start from the defaults.
+        Set_Path("");
+        InitFPU();
         config->Release();
         Timer.Set_Time_Mode();
         EXPECT_EQ(chdir(saved), 0);
