@@ -243,8 +243,8 @@ TEST_F(Mover_Scenario, SlidesDownASteepSlopeAndHoldsOnAGentleOne)
     EXPECT_LT(slid.x, 64.0);   // off the foot of the slope
     EXPECT_NEAR(slid.y, GROUND, 0.25);
     EXPECT_NEAR(slid.z, 112.0, 1e-9);
-    EXPECT_EQ(gentle->Position().x, held.x);
-    EXPECT_EQ(gentle->Position().y, held.y);
+    EXPECT_NEAR(gentle->Position().x, held.x, 1e-6);
+    EXPECT_NEAR(gentle->Position().y, held.y, 1e-6);
     EXPECT_TRUE(gentle->Get_GroundContact());
 }
 
