@@ -298,8 +298,8 @@ void Entity_Class::Finish_Definition()
     aimingAccuracy = accuracy < 0.05f ? 0.05f : (accuracy > 1.0f ? 1.0f : accuracy);
 }
 
-// Death and hits of a plain unit; the vehicles' damage table is in
-// entity_damage.cpp, the frame cycle in entity_frame.cpp.
+// A unit's death stops its running sounds; hits and death are in
+// entity_hits.cpp, the frame cycle in entity_frame.cpp.
 void Entity_Class::InstantDeath()
 {
     dead = 1;
@@ -312,20 +312,11 @@ void Entity_Class::InstantDeath()
             JukeBox->Stop(sound);
 }
 
-void Entity_Class::InitializeParticleEffects(bool) {}
-
-void Entity_Class::TakeHit(DAMAGE_TYPE damage, int n, bool b, CBullet *bullet)
-{
-    Hierarchy_Object_Class::TakeHit(damage, n, b, bullet);
-}
-
 void Entity_Class::ApplyImpactForce(Vector_3D_Class force)
 {
     impactForce = impactForce + force;
     ++impactCount;
 }
-
-void Entity_Class::Death() { Hierarchy_Object_Class::Death(); }
 
 void Entity_Class::SetFloorCollisionVector(int i, Vector_3D_Class start, Vector_3D_Class end)
 {
@@ -349,21 +340,6 @@ void Entity_Class::SetCollisionDirection(Vector_3D_Class v)
     collisionDirection = collisionDirectionSet ? collisionDirection + v : v;
     collisionDirectionSet = 1;
 }
-
-void Entity_Class::AddOrder(COrder *order)
-{
-    if (!order || !orderList)
-        return;
-    order->Add_Ref();
-    Entity_Order_Node *node = new Entity_Order_Node{order, nullptr};
-    if (orderList->tail)
-        orderList->tail->next = node;
-    else
-        orderList->head = node;
-    orderList->tail = node;
-}
-
-Vector_3D_Class Entity_Class::GetEyePoint() { return Transform.Position(); }
 
 void Entity_Class::Create_Animation_Manager(char *name)
 {

@@ -12,6 +12,8 @@
 #include "gameobjs/damage.h"
 #include "gameobjs/moving_entity.h"
 #include "gameobjs/weapon.h"
+#include "gameobjs/world.h"
+#include "host/data_transfer.h"
 #include "render/collision_records.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
@@ -122,17 +124,6 @@ void Entity_Class::SuccessfulDamage(CBullet *bullet, Entity_Class *victim)
         return;
     brain->damage_achieved += static_cast<float>(Damage_Amount(bullet->GetHitPoints()));
     Update_Hit_Ratio(brain);
-}
-
-void Entity_Class::NotifyNearMiss(CBullet *bullet)
-{
-    if (!brain || !brain->near_miss_alert || !bullet || !bullet->owner)
-        return;
-    Entity_Class *shooter = bullet->owner;
-    if (shooter == this || shooter->GetSide() == side)
-        return;
-    brain->SetLastShooting(bullet, nullptr);
-    brain->Submit_Defcon_Event(DEFCON_EVENT_NEAR_MISS, this);
 }
 
 uint32_t Moving_Entity_Class::CheckTable(DAMAGE_TYPE &w)
@@ -259,8 +250,9 @@ void Moving_Entity_Class::TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *b
             b->damage_achieved += static_cast<float>(Damage_Amount(bullet->GetHitPoints()));
             Update_Hit_Ratio(b);
         }
-        // The player's statistics record of hits is kept by the mission's
-        // statistics when they exist; nothing counts them here yet.
+        if (owner->IsUserControlled() && owner->GetSide() != GetSide() && World)
+            if (dt_Stats *stats = World->GetStats())
+                ++stats->hits;
     }
 
     if ((Game_Flags & OBJ_FLAG_NO_DAMAGE) || remote)
@@ -290,12 +282,13 @@ void Moving_Entity_Class::TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *b
     } else if (effects & EFFECT_HEAVY) {
         if (brain)
             brain->damage_level = LEVEL_HEAVY;
-        // The smoke's particles follow `smoking` where the unit's effects run.
         smoking = 1;
+        CreateDamageParticles(0);
     } else if (effects & EFFECT_CRITICAL) {
         if (brain)
             brain->damage_level = LEVEL_CRITICAL;
         smoking = 2;
+        CreateDamageParticles(1);
     } else if (effects == EFFECT_DESTROYED && brain) {
         brain->status_bits |= BRAIN_DESTROYED;
     }

@@ -135,8 +135,7 @@ void Entity_Class::Simulate(double dt)
     if (sleeping)
         return;
     collisionDirectionSet = 0;
-    enemyTargetingCost[0] = enemyTargetingCost[1];
-    enemyTargetingCost[1] = 0;
+    UpdateEnemyTargetingCost();
     if (brain)
         brain->Simulate(Transform, dt);
     maxTurnStep = static_cast<float>(dt * aiSteering);
@@ -524,7 +523,7 @@ void Entity_Class::RepairArmor()
     if (armor < statsBackup[BACKUP_ARMOR])
         ++armor;
     else
-        smoking = 0;
+        SetSmoking(0);
 }
 
 void Entity_Class::RepairMovement1() { Step_Up_To(movement1, statsBackup, BACKUP_MOVEMENT1); }

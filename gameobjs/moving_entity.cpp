@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "gameobjs/bullet.h"
 #include "gameobjs/world.h"
 #include "terrain/collision.h"
 #include "terrain/srfcqual.h"
@@ -65,7 +64,10 @@ Moving_Entity_Class::Moving_Entity_Class(bool userControlled) : Entity_Class(use
 
 // The wheel and track effects stop with their particle helpers; until those
 // exist no effect is ever started here.
-Moving_Entity_Class::~Moving_Entity_Class() = default;
+Moving_Entity_Class::~Moving_Entity_Class()
+{
+    KillMovementParticles();
+}
 
 void Moving_Entity_Class::Set_Moving_Defaults()
 {
@@ -474,12 +476,6 @@ double Ground_Speed(Hierarchy_Object_Class *unit)
 
 Hierarchy_Object_Class *User_Entity() { return Global_User_Entity; }
 
-void Near_Miss(Hierarchy_Object_Class *object, Hierarchy_Object_Class *projectile)
-{
-    if (CBullet *bullet = dynamic_cast<CBullet *>(projectile))
-        object->NotifyNearMiss(bullet);
-}
-
 }
 
 void Install_Entity_Collision_Hooks()
@@ -489,5 +485,5 @@ void Install_Entity_Collision_Hooks()
     CollisionHooks.ProcessCollisionList = Process_Collision_List;
     CollisionHooks.GroundSpeed = Ground_Speed;
     CollisionHooks.UserEntity = User_Entity;
-    CollisionHooks.NotifyNearMiss = Near_Miss;
+    CollisionHooks.NotifyNearMiss = Entity_Near_Miss;
 }
