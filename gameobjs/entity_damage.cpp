@@ -271,7 +271,9 @@ void Moving_Entity_Class::TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *b
 
     uint32_t effects = CheckTable(w);
     AnalyseDamages(effects);
-    if ((word & DAMAGE_BURNING) && !(perksFlaws[0] & PERK_BURN_PROTECTION)) {
+    // A unit the first pass killed does not die a second time (its kill
+    // and death would be counted twice).
+    if ((word & DAMAGE_BURNING) && !(perksFlaws[0] & PERK_BURN_PROTECTION) && !dead) {
         heatAccumulator = 5;
         AnalyseDamages(effects);
     }

@@ -30,6 +30,13 @@ public:
     int Smoking() const { return smoking; }
     bool Dead() const { return dead != 0; }
     void SetRemote(bool on) { remote = on; }
+    void Death() override
+    {
+        if (deaths)
+            ++*deaths;
+        Moving_Entity_Class::Death();
+    }
+    int *deaths = nullptr;
 };
 
 DAMAGE_TYPE Hit(uint32_t amount, uint32_t kinds = 0)
@@ -167,6 +174,14 @@ TEST_F(Damage_Fixture, TakeHitAppliesTheTableAndReacts)
     A->TakeHit(Hit(900), 0, false, nullptr);
     EXPECT_EQ(A->Armor(), 140);
     EXPECT_FALSE(A->Dead());
+
+    // A burning hit that destroys the unit kills it once.
+    Armoured *burnt = new Armoured();
+    int deaths = 0;
+    burnt->deaths = &deaths;
+    burnt->TakeHit(Hit(6 * 160, 0x40), 0, false, nullptr);
+    EXPECT_EQ(deaths, 1);
+    burnt->Release();
 
     A->Game_Flags &= ~OBJ_FLAG_15;
     A->TakeHit(Hit(450), 0, false, nullptr);   // critical: base 140, from 3 x 140 = 420 to 6 x 140
