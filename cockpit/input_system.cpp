@@ -219,4 +219,7 @@ void destroyGameControls()
     if (gInputSystem)
         gInputSystem->Release();
     gInputSystem = nullptr;
+    // The bindings went with the system: no global may still name one.
+    for (CInputBinding **global : GAME_BINDING_GLOBALS)
+        *global = nullptr;
 }

@@ -190,7 +190,7 @@ void SpaceCraft_Class::Compute_Movement(float turn, float throttle)
     stickTurn = s;
     stickThrottle = u;
     turnInput = static_cast<float>(-s * steering);
-    Movement = Matrix_3D_Class(turnInput, 0.0, 0.0, Vector_3D_Class(0.0, 0.0, -u * maxSpeed));
+    commanded = Matrix_3D_Class(turnInput, 0.0, 0.0, Vector_3D_Class(0.0, 0.0, -u * maxSpeed));
 }
 
 void SpaceCraft_Class::Simulate(double dt)
@@ -204,14 +204,13 @@ void SpaceCraft_Class::PostSimulate(double dt)
     if (!IsSleeping() && !dead) {
         // The move is a speed: a frame carries dt of it; the turn is taken
         // whole, once a frame.
-        Matrix_3D_Class step = Movement;
-        step.p[0] *= dt;
-        step.p[1] *= dt;
-        step.p[2] *= dt;
-        Transform = step * Transform;
+        Movement = commanded;
+        for (double &c : Movement.p)
+            c *= dt;
+        Transform = Movement * Transform;
         Vehicle_Body_Follow(Physics_Core, Transform);
     }
-    Moving_Entity_Class::PostSimulate(dt);
+    Vehicle_PostSimulate(*this, dt);
 }
 
 void SpaceCraft_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "gameobjs/moving_entity.h"
+#include "gameobjs/vehicle_state.h"
 
 class Airborne_Vehicle_Class : public Moving_Entity_Class {
 public:
@@ -15,6 +16,7 @@ public:
     ~Airborne_Vehicle_Class() override;
 
     void Simulate(double dt) override;
+    void PostSimulate(double dt) override { Vehicle_PostSimulate(*this, dt); }
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;
     void Initialize(char *name, char *definition, char **weapons) override;
@@ -67,4 +69,8 @@ public:
     // The turn rate and the move of this frame: -turn x the turn-radius
     // coefficient about y, and throttle x the top speed along -z.
     void Compute_Movement(float turn, float throttle) override;
+
+private:
+    // The turn and the speed the last steering asked for.
+    Matrix_3D_Class commanded;
 };

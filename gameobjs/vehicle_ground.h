@@ -9,6 +9,7 @@
 
 #include "dynamics/wheel_suspension.h"
 #include "gameobjs/moving_entity.h"
+#include "gameobjs/vehicle_state.h"
 
 // Wheel order: front right, front left, middle right, middle left, back
 // right, back left (the model nodes "fr", "fl", "mr", "ml", "br", "bl").
@@ -21,6 +22,7 @@ public:
 
     // The physics step, the wheels and the dust or spray they raise.
     void Simulate(double dt) override;
+    void PostSimulate(double dt) override { Vehicle_PostSimulate(*this, dt); }
     void Death() override;
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;
@@ -59,6 +61,7 @@ public:
     CHoverTank_Class(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
 
     void Simulate(double dt) override;
+    void PostSimulate(double dt) override { Vehicle_PostSimulate(*this, dt); }
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;
     void Initialize(char *name, char *definition, char **weapons) override;

@@ -1,5 +1,6 @@
 #include "gameobjs/vehicle_state.h"
 
+#include "aisystem/brain.h"
 #include "gameobjs/weapon.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
@@ -29,6 +30,15 @@ void Vehicle_Reinitialize(Entity_Class &unit, char *name, char *definition, char
         unit.Load(definition, weapons);
     else
         unit.Load();
+}
+
+void Vehicle_PostSimulate(Entity_Class &unit, double dt)
+{
+    if (unit.IsSleeping())
+        return;
+    unit.Hierarchy_Object_Class::PostSimulate(dt);
+    if (CBrainContext *brain = unit.GetBrain())
+        brain->PostSimulate(*unit.Get_Transform(), dt);
 }
 
 void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)

@@ -27,6 +27,9 @@ void Vehicle_Body_Pin(vehicle_new_physics_struct &body, Matrix_3D_Class &transfo
 // entity's own reset, then the definition read again, from the buffers
 // when given, else from the file of `name`.
 void Vehicle_Reinitialize(Entity_Class &unit, char *name, char *definition, char **weapons);
+// The post-collision pass of a vehicle: its parts' and its brain's. The
+// physics step has moved it already, so its movement is not applied again.
+void Vehicle_PostSimulate(Entity_Class &unit, double dt);
 // Metres per second of one point of a definition's Movement1.
 constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
 // The turn-radius coefficient of a manoeuvrability rating.

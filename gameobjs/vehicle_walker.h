@@ -10,6 +10,7 @@
 #pragma once
 
 #include "gameobjs/moving_entity.h"
+#include "gameobjs/vehicle_state.h"
 
 class CTerrain;
 struct dt_GearVariant;
@@ -20,6 +21,7 @@ public:
     ~Biped_Gear_Class() override;
 
     void Simulate(double dt) override;
+    void PostSimulate(double dt) override { Vehicle_PostSimulate(*this, dt); }
     double Get_Obj_Mass() override { return weight * 0.102040816326531; }
     double Get_Obj_InvMass() override { return inverseMass; }
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
@@ -73,7 +75,6 @@ public:
     void NetworkLockPlayer();
     void NetworkUnlockPlayer();
     bool IsNetworkLocked() const { return networkLocked; }
-    bool IsPositionLocked() const { return positionLocked != 0; }
 
 protected:
     void Apply_Variant(dt_GearVariant *variant, char **weapons);

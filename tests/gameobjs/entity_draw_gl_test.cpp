@@ -11,6 +11,8 @@
 #include "tests/support/renderdemo_scene.h"
 #include "tests/support/sdl_video_session.h"
 
+namespace entity_draw_gl_test {
+
 namespace {
 
 const int W = 640, H = 480;
@@ -191,3 +193,5 @@ TEST_F(Entity_Draw_Test, DrawingTheUsersUnitFeedsItsRadar)
         unit->Release();
     }
 }
+
+}  // namespace entity_draw_gl_test

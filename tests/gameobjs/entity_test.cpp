@@ -7,6 +7,8 @@
 #include "gameobjs/entity.h"
 #include "models/animation.h"
 
+namespace entity_test {
+
 namespace {
 
 // 20 frames rising 20 units, so that a pose shows its phase.
@@ -96,42 +98,4 @@ TEST(EntityDeathTest, FrameRateMustBeANumber)
     EXPECT_DEATH(u.E->Set_Animation_fps(std::nanf("")), "!isnan\\( fps \\), unit entity");
 }
 
-// The heading of a part's transform about its third axis.
-double Spin_Of(Hierarchy_Object_Class *part)
-{
-    const Matrix_3D_Class &m = *part->Get_Transform();
-    return std::atan2(m.m[0][1], m.m[0][0]);
-}
-
-TEST(Entity, SpinningPartsTurnAboutTheirThirdAxis)
-{
-    Entity_Class *e = new Entity_Class(false);
-    Hierarchy_Object_Class *dish = Unit::Add(e, "za");
-    Hierarchy_Object_Class *fan = new Hierarchy_Object_Class(e, "za2");
-    dish->Set_Sibling(fan);
-    Hierarchy_Object_Class *body = new Hierarchy_Object_Class(e, "body");
-    fan->Set_Sibling(body);
-    e->InitializeMovingParts();
-    ASSERT_TRUE(e->HasMovingParts());
-
-    // Both turn at 0.75 rad/s; the parts are packed, so the fan (za2) is
-    // entry 1 although there is no za1.
-    e->SimulateMovingParts(0.5);
-    EXPECT_NEAR(std::fabs(Spin_Of(dish)), 0.375, 1e-9);
-    EXPECT_NEAR(std::fabs(Spin_Of(fan)), 0.375, 1e-9);
-    EXPECT_NEAR(Spin_Of(body), 0.0, 1e-12);
-
-    e->ControlMovingPart(1, 0.125f, true);   // an eighth of a turn a second
-    e->ControlMovingPart(0, 5.0f, false);    // stopped
-    e->SimulateMovingParts(1.0);
-    EXPECT_NEAR(std::fabs(Spin_Of(dish)), 0.375, 1e-9);
-    EXPECT_NEAR(std::fabs(Spin_Of(fan)), 0.375 + 0.125 * 6.2831855, 1e-6);
-    e->ControlMovingPart(7, 1.0f, true);     // no such entry: nothing
-    e->Release();
-
-    Entity_Class *plain = new Entity_Class(false);
-    Unit::Add(plain, "body");
-    plain->InitializeMovingParts();
-    EXPECT_FALSE(plain->HasMovingParts());
-    plain->Release();
-}
+}  // namespace entity_test

@@ -31,6 +31,8 @@
 #error "the vehicle tests load the data tree the build made"
 #endif
 
+namespace vehicle_test {
+
 namespace {
 
 std::string Read_Data_File(const std::string &name)
@@ -323,3 +325,5 @@ TEST_F(Vehicles, AimingKeepsTheLedAimPoint)
         EXPECT_NEAR(units[i]->GetLeadingVector()->x, there.x, 1e-9);
     }
 }
+
+}  // namespace vehicle_test
