@@ -11,6 +11,7 @@
 #include "common/ovu_uniqueid.h"
 #include "host/mt7_log.h"
 #include "shell/mt7_creditbox.h"
+#include "shell/mt7_gearcons.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/mt7_pilotscreen.h"
@@ -169,6 +170,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return action;
     if (ovu_Action *pilots = mt7_NewPilotScreenAction(shell, name))
         return pilots;
+    if (ovu_Action *gear = mt7_NewGearScreenAction(shell, slot))
+        return gear;
     return new mt7_uimActionNotYet(shell, name);
 }
 
@@ -188,6 +191,10 @@ void mt7_ShellBase::create_Window(int window)
     for (int w = first; w <= last; ++w) {
         if (m_windows && m_windows[w])
             continue;   // a group member already built
+        if (IsGearScreenWindow(w)) {
+            create_GearScreenWindow(w);
+            continue;
+        }
         const Entry &e = Table()[w];
         switch (e.kind) {
         case K_BUTTON:
@@ -258,6 +265,10 @@ void mt7_ShellBase::destroy_Window(int window)
     int first, last;
     GroupOf(window, &first, &last);
     for (int w = first; w <= last; ++w) {
+        if (IsGearScreenWindow(w)) {
+            destroy_GearScreenWindow(w);
+            continue;
+        }
         const Entry &e = Table()[w];
         switch (e.kind) {
         case K_BUTTON:

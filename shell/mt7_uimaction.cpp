@@ -5,6 +5,7 @@
 #include "common/ovu_ui.h"
 #include "host/mt7_log.h"
 #include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearcons.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_pilotscreen.h"
 #include "shell/mt7_shellbase.h"
@@ -213,6 +214,8 @@ void mt7_uimActionBack::HandleSpecialPostTransitionCases()
                 break;
             }
         }
+    } else {
+        mt7_gcBackToScreen(m_shell);
     }
 }
 
