@@ -87,6 +87,9 @@ void SetText(mt7_ShellBase *shell, int control, const char *text)
 
 const char *Text(mt7_ShellBase *shell, int control)
 {
+    // A text field keeps what was typed apart from what it shows.
+    if (auto *field = dynamic_cast<mt7_TextField *>(shell->GetControl(control)))
+        return field->GetRealText() ? field->GetRealText() : "";
     auto *t = dynamic_cast<ovu_TextBase *>(shell->GetControl(control));
     return t && t->GetText() ? t->GetText() : "";
 }
@@ -501,9 +504,9 @@ void mt7_gcActionVariantTextField::Execute(ovu_Control *control, unsigned long a
 {
     if (!m_gc || action != 1)
         return;
-    auto *field = dynamic_cast<ovu_TextBase *>(control);
-    if (field && field->GetText() && *field->GetText())
-        m_active_variant_name = field->GetText();
+    auto *field = dynamic_cast<mt7_TextField *>(control);
+    if (field && field->GetRealText() && *field->GetRealText())
+        m_active_variant_name = field->GetRealText();
     m_bScratchModified = 1;
 }
 
