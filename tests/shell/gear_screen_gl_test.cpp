@@ -335,6 +335,57 @@ TEST_F(GearScreen, ASquadmatesGearIsShownButNotModified)
     EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
 }
 
+TEST_F(GearScreen, WindowsHoldTheirControlsAndListsComeFromTheInventories)
+{
+    shell->ShowWindow(EW_GEAR_THREAT);
+    ASSERT_NE(shell->GetWindow(EW_GEAR_THREAT), nullptr);
+    EXPECT_EQ(shell->GetWindow(EW_GEAR_THREAT)->Type(), 1);
+    EXPECT_TRUE(shell->GetWindow(EW_GEAR_THREAT)->IsBlind());
+    for (int w : {EW_GEAR_NOTES_GENERAL_TITLE, EW_GEAR_SUBTITLE_CHASSIS, EW_GEAR_SUBTITLE_VARIANT}) {
+        shell->ShowWindow(w);
+        EXPECT_TRUE(shell->GetWindow(w)->IsTransparent()) << w;
+        EXPECT_TRUE(shell->GetWindow(w)->IsBlind()) << w;
+    }
+    shell->ShowWindow(EW_GEAR_NOTES_STATS);
+    for (int c = EC_GEAR_NOTES_STATS_SW_MOVEMENT; c <= EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL; ++c)
+        EXPECT_EQ(shell->GetControl(c)->GetParent(), shell->GetControl(EC_GEAR_NOTES_STATS_SW)) << c;
+    shell->ShowWindow(EW_GEAR_SUBTITLE_CHASSIS_BTN);
+    EXPECT_EQ(shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN)->GetParent(),
+              shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW));
+
+    // The perk list leaves out the manipulator arm; the flaw list has every flaw offered.
+    shell->ShowWindow(EW_GEAR_PERK_LB);
+    shell->ShowWindow(EW_GEAR_FLAW_LB);
+    int perks = 0, flaws = 0;
+    for (int k = 0; k <= 29; ++k)
+        perks += k != 16 && gc->pfInventory.GetPF(k) != nullptr;
+    for (int k = 30; k <= 44; ++k)
+        flaws += gc->pfInventory.GetPF(k) != nullptr;
+    EXPECT_EQ(List(EC_GEAR_PERK_LB_LB)->NumItems(), perks);
+    EXPECT_EQ(List(EC_GEAR_FLAW_LB_LB)->NumItems(), flaws);
+    ASSERT_NE(gc->pfInventory.GetPF(16), nullptr);
+    for (long i = 0; i < List(EC_GEAR_PERK_LB_LB)->NumItems(); ++i)
+        EXPECT_NE(gc->pfInventory.GetPF(16)->listName, List(EC_GEAR_PERK_LB_LB)->GetItemByIndex(i)->GetText());
+
+    // A weapon is offered when the gear is at least its size, for the
+    // vehicle class it has a geometry of.
+    shell->ShowWindow(EW_GEAR_WPN_MISSILE_LB);
+    shell->fill_GearWeaponLBItems(3, 2, 0);
+    bool pod = false, pack = false;
+    for (long i = 0; i < List(EC_GEAR_WPN_MISSILE_LB_LB)->NumItems(); ++i) {
+        const std::string name = List(EC_GEAR_WPN_MISSILE_LB_LB)->GetItemByIndex(i)->GetText();
+        pod |= name == "Light Rocket Pod";    // size 2
+        pack |= name == "Medium Rocket Pack"; // size 3
+    }
+    EXPECT_TRUE(pod);
+    EXPECT_FALSE(pack);
+
+    // Hard points past the grenade mount are no hard points.
+    shell->ShowWindow(EW_GEAR_POPUPLIST_HP);
+    EXPECT_EQ(shell->fill_GearHardPointsPopUpListItems(0, 0xFE00), 0);
+    EXPECT_EQ(shell->fill_GearHardPointsPopUpListItems(0, 0x0103), 3);
+}
+
 TEST(GearRules, PerkAndFlawRefusals)
 {
     int32_t keys[11] = {34, 17, 18, 19, 41, 42, 16, -1, -1, -1, -1};
