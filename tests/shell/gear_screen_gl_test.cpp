@@ -23,6 +23,8 @@
 #include "common/ovu_switch.h"
 #include "shell/mt7_gearcons.h"
 #include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_item.h"
+#include "shell/mt7_popuplist.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_textfield.h"
 #include "shell/transfer_block.h"
@@ -333,6 +335,56 @@ TEST_F(GearScreen, ASquadmatesGearIsShownButNotModified)
     // In a campaign the chassis button does nothing.
     ClickControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
     EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+}
+
+TEST_F(GearScreen, InInstantActionTheChassisAndVariantAreChosenFromTheirLists)
+{
+    shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 1);
+    mt7_GearConstruction::ERRCODE err;
+    mt7_GearInfo gear = *gc->SelectGearInfo(&err, "Ranger", "Ranger Scout");
+    mt7_uimSetupGearConstruction setup(shell);
+    setup.SetupGearConstruction(&gear);
+    Settle();
+    const long rangerThreat = Threat();
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));   // every pilot may modify here
+
+    ClickControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+    auto *groups = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP));
+    ASSERT_EQ(groups->NumItems(), 4);
+    groups->SelectItem(1L);   // medium
+    Settle();
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
+    auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS));
+    long warden = -1;
+    for (long i = 0; i < chassis->NumItems(); ++i) {
+        const std::string name = chassis->GetItemByIndex(i)->GetText();
+        EXPECT_EQ(gc->gearInventory.FindChassis(name)->grp, 2) << name;
+        if (name == "Warden")
+            warden = i;
+    }
+    ASSERT_GE(warden, 0);
+    chassis->SelectItem(warden);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_CHASSIS_NAME), "Warden");
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Warden Standard");
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Medium Autocannon");
+    EXPECT_NE(Threat(), rangerThreat);
+    EXPECT_EQ(Text(mt7_gcInfoScratch::m_scratch_gear_info.chassis), "Warden");
+
+    // The variant list holds the visible variants of the chassis.
+    ClickControl(EC_GEAR_SUBTITLE_VARIANT_BTN_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT));
+    auto *variants = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT));
+    ASSERT_EQ(variants->NumItems(), 2);   // the hidden drill variant is not offered
+    EXPECT_STREQ(variants->GetItemByIndex(1)->GetText(), "Warden Marksman");
+    variants->SelectItem(1L);
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Warden Marksman");
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Rail Rifle");
+    EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL), "1");
+    shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 0);
 }
 
 TEST_F(GearScreen, WindowsHoldTheirControlsAndListsComeFromTheInventories)
