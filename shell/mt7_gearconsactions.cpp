@@ -590,7 +590,6 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
             return;
         }
         mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[s];
-        bool fitted = false;
         if (weapon->m_code != slot.weaponCode || !slot.used) {
             mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
             const int token = mt7_gcFitHardPoint(chassis, weapon, m_scratch_weapons, s);
@@ -613,9 +612,7 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
             mt7_gcSetupGeneralNotes(m_shell, weapon->m_thirdString.c_str(), false);
             mt7_gcSetupWeaponRep(m_shell, weapon);
             ThreatsByParts(m_shell, nullptr, &m_scratch_weapons, nullptr);
-            fitted = true;
         }
-        (void)fitted;
         if (weapon->m_ammoless) {
             if (slot.ammo != 0)
                 slot.ammo = 0;
@@ -698,7 +695,7 @@ void mt7_gcActionDescTableUpdate::Execute(ovu_Control *control, unsigned long ac
     const int rating = sensors ? mt7_gcStatsModification::m_scratch_stats.sensors
                                : mt7_gcStatsModification::m_scratch_stats.fireControl;
     if (mt7_DescTable::desc *d = m_table->GetDesc(rating - static_cast<int>(i)))
-        mt7_gcSetupGeneralNotes(m_shell, d->texts[1].c_str(), false);
+        mt7_gcSetupGeneralNotes(m_shell, d->texts[2].c_str(), false);   // the long description
 }
 
 // ---- modification switches --------------------------------------------------------------------
@@ -1048,8 +1045,9 @@ void mt7_gcActionStructure::Execute(ovu_Control *control, unsigned long action, 
         m_shell->clear_ListBoxItems(list);
         for (long level = v; level >= lowest; --level) {
             mt7_DescTable::desc *d = table.GetDesc(static_cast<int>(level));
-            if (d && !d->texts[0].empty())
-                m_shell->add_ListBoxItem(nullptr, list, EM_GEAR_STRCTR_LB_ITEM, d->texts[0].c_str(), nullptr, 0);
+            // A level's texts: its name, short name and long description.
+            if (d && !d->texts[1].empty())
+                m_shell->add_ListBoxItem(nullptr, list, EM_GEAR_STRCTR_LB_ITEM, d->texts[1].c_str(), nullptr, 0);
         }
     }
     ThreatsByParts(m_shell, &s, nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The fixture first: its file layer names the attributes the save code's
 // listing header would otherwise define as macros.
@@ -162,8 +163,15 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     // The rocket pod mounts on HP3 to HP5 of a gear; the Ranger has HP3 and HP4.
     ClickControl(EC_GEAR_WPN_SWITCH_SW_MISSILE);
     ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_MISSILE_LB));
+    Settle();
+    const tagRECT row = ScreenRect(EC_GEAR_HARDPOINTS_ENTRY4), threat = ScreenRect(EC_GEAR_THREAT_TOTAL_VAL);
+    const std::vector<Uint32> rowBefore = Capture(row), threatBefore = Capture(threat);
     Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
+    Settle();
     EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY4), "Light Rocket Pod");
+    EXPECT_GT(Differ(rowBefore, Capture(row)), 20);         // the row shows the weapon
+    EXPECT_GT(Differ(threatBefore, Capture(threat)), 5);    // and the threat its new value
+    EXPECT_GT(mt7_gcHPModification::m_scratch_weapons.slots[3].ammo, 0.0f);
     EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].hardPoint, HARD_POINT_FIRST + 2);
     EXPECT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
     const long withPod = Threat();
