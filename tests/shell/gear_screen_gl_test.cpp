@@ -233,6 +233,15 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     Settle();
     ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PF_SWITCH));
     ASSERT_EQ(mt7_gcPerksFlawsModification::m_active_pf_control, 2);
+    // The first slot's ECM keeps its stored rating when its switch is chosen.
+    ClickControl(EC_GEAR_PERKFLAWS_P1);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PF_RATING));
+    auto *rating = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_PF_RATING_RANGER));
+    EXPECT_EQ(rating->GetValueX(), 2);
+    EXPECT_EQ(rating->GetMaximumX(), 7);
+    EXPECT_EQ(mt7_gcPerksFlawsModification::GetScratchPF(8), 2);
+    ClickControl(EC_GEAR_PERKFLAWS_P3);
+    ASSERT_EQ(mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     ClickControl(EC_GEAR_PF_SWITCH_SW_PERK);
     ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PERK_LB));
     Choose(EC_GEAR_PERK_LB_LB, "Reinforced Crew Compartment");
@@ -278,6 +287,8 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_EQ(Text(squad->ReserveTeam()[0].m_variantName), "Ranger Mk2");
     EXPECT_EQ(Text(squad->FirstTeam()[1].m_variantName), "Ranger Scout");   // the mate keeps hers
 
+    mt7_GearConstruction::ERRCODE err;
+
     // The simulation's gear record.
     dt_Gear out{};
     mt7_transferGearData(shell, &out, "Ranger", "Ranger Mk2", nullptr);
@@ -287,10 +298,31 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
         pods += std::string(out.variant.weapons[i].fileName.c_str()) == "wlrpm";
     EXPECT_EQ(pods, 1);
 
-    // Back on the gear screen with the player's own design: it may be
-    // deleted, and the squad falls back on the chassis's first variant.
+    // Back on the gear screen with the player's own design: saving it under
+    // its own name asks first and then overwrites it.
     EnterFromSquad(0);
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Mk2");
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
+    ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Mk2");   // an own design keeps its name
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_OVERWRITE_VARIANT));
+    ClickControl(EC_DLG_OVERWRITE_VARIANT_PANE_YES);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_OVERWRITE_VARIANT));
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_LT(Me().m_threat, finalThreat);   // the pod is gone again
+    mt7_GearInfo *mk2 = gc->SelectGearInfo(&err, "Ranger", "Ranger Mk2");
+    ASSERT_NE(mk2, nullptr);
+    EXPECT_EQ(mk2->weapons.amount, 3);
+
+    // Deleted, the squad falls back on the chassis's first variant.
+    EnterFromSquad(0);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
     ClickControl(EC_LOW_DELETE_GEAR_BTN);
     ASSERT_TRUE(shell->IsWindowShown(EW_DLG_DELETE_GEAR));
