@@ -18,6 +18,7 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_textfield.h"
+#include "shell/netshell/netshell.h"
 
 // ---- the static edit state -------------------------------------------------------------------
 
@@ -1493,7 +1494,11 @@ void mt7_uimActionLowAcceptGear::Execute(ovu_Control *control, unsigned long act
     m_active_variant_name = Str(name);
     m_bScratchModified = 0;
     if (m_shell->GetIntAtt(MT7_ATT_LOBBY) == 1) {
+        // Leaving the gear screen in the lobby re-enters it already; once is enough.
+        const int entered = NetShell::EnterCount();
         Back(m_shell, control, data);
+        if (NetShell::EnterCount() == entered)
+            NetShell::Enter(NetShell::kFromGear, nullptr);
     } else {
         if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) != 1)
             UpdateSinglePlayer(gc);

@@ -17,6 +17,7 @@
 #include "shell/mt7_popuplist.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_shellui.h"
+#include "shell/netshell/netshell.h"
 
 namespace {
 
@@ -463,5 +464,10 @@ void mt7_gcBackToScreen(mt7_ShellBase *shell)
         if (shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) || shell->GetIntAtt(MT7_ATT_LOBBY))
             mt7_gcEnableChassisPopUpField(shell, 1);
         mt7_gcSetupPerksFlaws(shell, &record);
+    } else if (shell->GetIntAtt(MT7_ATT_LOBBY) == 1 && !screen.Contains(EW_LOW_ACCEPT_WEAPONS) &&
+               !screen.Contains(EW_LOW_ACCEPT_PERKFLAWS) && !screen.Contains(EW_LOW_ACCEPT_STRUCTURE)) {
+        // Back from the gear screens to the lobby that opened them.
+        if (!mt7_uimActionEscape::IsEscapeUp())
+            NetShell::Enter(NetShell::kFromGear, nullptr);
     }
 }

@@ -28,6 +28,7 @@
 #include "shell/mt7_popuplist.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_textfield.h"
+#include "shell/netshell/netshell.h"
 #include "shell/transfer_block.h"
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
@@ -425,6 +426,32 @@ TEST_F(GearScreen, InInstantActionTheChassisAndVariantAreChosenFromTheirLists)
     EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Rail Rifle");
     EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL), "1");
     shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 0);
+}
+
+TEST_F(GearScreen, TheLobbysGearGoesBackToTheLobbyOnce)
+{
+    shell->SetIntAtt(MT7_ATT_LOBBY, 1);
+    mt7_GearConstruction::ERRCODE err;
+    mt7_GearInfo gear = *gc->SelectGearInfo(&err, "Ranger", "Ranger Scout");
+    mt7_uimSetupGearConstruction setup(shell);
+    setup.SetupGearConstruction(&gear);
+    Settle();
+    const int entered = NetShell::EnterCount();
+    TypeName("Lobby Gear");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_EQ(NetShell::EnterCount(), entered + 1);
+    EXPECT_EQ(Text(gear.variant), "Lobby Gear");   // the lobby's own record carries the result
+    EXPECT_NE(gc->gearInventory.FindChassis("Ranger")->variants.FindVariant("Lobby Gear"), nullptr);
+
+    // Back without accepting goes to the lobby too.
+    setup.SetupGearConstruction(&gear);
+    Settle();
+    ClickControl(EC_BACK_BACK);
+    Settle();
+    EXPECT_EQ(NetShell::EnterCount(), entered + 2);
+    shell->SetIntAtt(MT7_ATT_LOBBY, 0);
 }
 
 TEST_F(GearScreen, WindowsHoldTheirControlsAndListsComeFromTheInventories)
