@@ -57,7 +57,12 @@ public:
         ModificationList() : tech_WLList<ModificationNode>(20) {}
         ModificationNode *FindByID(unsigned long id) const;
     };
-    enum { TYPE_CHASSIS = 0, TYPE_HARDPOINT = 1, TYPE_STATS = 2, TYPE_PERKFLAW = 3 };
+    enum {
+        TYPE_CHASSIS = 0,
+        TYPE_HARDPOINT = 1,
+        TYPE_STATS = 2,
+        TYPE_PERKFLAW = 3
+    };
 
     virtual ~mt7_gcModification() = default;
     static void AddModificationDetail(const ModificationNode &node);
@@ -209,7 +214,8 @@ public:
 
 // ---- selection ----------------------------------------------------------------------------
 
-class mt7_gcActionChassisSelect : public mt7_Action, public mt7_gcChassisModification,
+class mt7_gcActionChassisSelect : public mt7_Action,
+                                  public mt7_gcChassisModification,
                                   public mt7_gcVariantModification {
 public:
     using mt7_Action::mt7_Action;
@@ -221,7 +227,8 @@ private:
     ovu_Control *m_caller = nullptr;
 };
 
-class mt7_gcActionVariantSelect : public mt7_Action, public mt7_gcChassisModification,
+class mt7_gcActionVariantSelect : public mt7_Action,
+                                  public mt7_gcChassisModification,
                                   public mt7_gcVariantModification {
 public:
     using mt7_Action::mt7_Action;
@@ -243,14 +250,15 @@ private:
     ovu_Control *m_caller = nullptr;
 };
 
-class mt7_gcActionVariantTextField : public mt7_gcAction, public mt7_gcVariantModification,
-                                     public mt7_gcInfoScratch {
+class mt7_gcActionVariantTextField : public mt7_gcAction, public mt7_gcVariantModification, public mt7_gcInfoScratch {
 public:
     using mt7_gcAction::mt7_gcAction;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
 
-class mt7_gcActionWeaponSelect : public mt7_Action, public mt7_gcHPModification, public mt7_gcModification,
+class mt7_gcActionWeaponSelect : public mt7_Action,
+                                 public mt7_gcHPModification,
+                                 public mt7_gcModification,
                                  public mt7_gcChassisModification {
 public:
     mt7_gcActionWeaponSelect(mt7_ShellBase *shell, int weaponClass) : mt7_Action(shell), m_class(weaponClass) {}
@@ -266,8 +274,7 @@ public:
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
 
-class mt7_gcActionHardPointSelect : public mt7_Action, public mt7_gcHPModification,
-                                    public mt7_gcChassisModification {
+class mt7_gcActionHardPointSelect : public mt7_Action, public mt7_gcHPModification, public mt7_gcChassisModification {
 public:
     using mt7_Action::mt7_Action;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
@@ -306,8 +313,7 @@ class mt7_gcActionModificationHPSwitch : public mt7_gcHPModification, public mt7
 public:
     mt7_gcActionModificationHPSwitch(mt7_ShellBase *shell, int slot)
         : mt7_gcActionModificationSwitch(shell), m_slot(slot)
-    {
-    }
+    {}
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 
 private:
@@ -327,8 +333,7 @@ class mt7_gcActionModificationPFSwitch : public mt7_gcPerksFlawsModification, pu
 public:
     mt7_gcActionModificationPFSwitch(mt7_ShellBase *shell, int slot)
         : mt7_gcActionModificationSwitch(shell), m_slot(slot)
-    {
-    }
+    {}
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     int GetControl() const { return m_slot; }
 
@@ -336,8 +341,11 @@ private:
     int m_slot;
 };
 
-class mt7_uimActionLow_gcModify : public mt7_uimAction, public mt7_gcModification, public mt7_gcInfoScratch,
-                                  public mt7_gcHPModification, public mt7_gcStatsModification,
+class mt7_uimActionLow_gcModify : public mt7_uimAction,
+                                  public mt7_gcModification,
+                                  public mt7_gcInfoScratch,
+                                  public mt7_gcHPModification,
+                                  public mt7_gcStatsModification,
                                   public mt7_gcPerksFlawsModification {
 public:
     using mt7_uimAction::mt7_uimAction;
@@ -351,7 +359,14 @@ public:
 // statistic (which is the table's row).
 class mt7_gcActionStructure : public mt7_gcAction {
 public:
-    enum Stat { MANEUVERABILITY, ARMOR, WALK, WHEEL, SENSORS, FIRECONTROL };
+    enum Stat {
+        MANEUVERABILITY,
+        ARMOR,
+        WALK,
+        WHEEL,
+        SENSORS,
+        FIRECONTROL
+    };
     mt7_gcActionStructure(mt7_ShellBase *shell, Stat stat) : mt7_gcAction(shell), m_stat(stat) {}
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 
@@ -369,7 +384,10 @@ public:
 
 class mt7_gcActionPFSelect : public mt7_Action, public mt7_gcPerksFlawsModification {
 public:
-    enum PFTYPE { PERK = 0, FLAW = 1 };
+    enum PFTYPE {
+        PERK = 0,
+        FLAW = 1
+    };
     mt7_gcActionPFSelect(mt7_ShellBase *shell, PFTYPE kind) : mt7_Action(shell), m_kind(kind) {}
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 
@@ -410,8 +428,10 @@ private:
 
 // ---- acceptance ---------------------------------------------------------------------------
 
-class mt7_uimActionLowAcceptGear : public mt7_uimAction, public mt7_gcChassisModification,
-                                   public mt7_gcVariantModification, public mt7_gcInfoScratch {
+class mt7_uimActionLowAcceptGear : public mt7_uimAction,
+                                   public mt7_gcChassisModification,
+                                   public mt7_gcVariantModification,
+                                   public mt7_gcInfoScratch {
 public:
     using mt7_uimAction::mt7_uimAction;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;

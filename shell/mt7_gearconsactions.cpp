@@ -206,7 +206,7 @@ void ClearRanger(ovu_Ranger *r)
     r->SetPage(0, 0);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- state ----------------------------------------------------------------------------------
 
@@ -297,8 +297,8 @@ void mt7_uimSetupGearConstruction::SetupGearConstruction(mt7_GearInfo *gear)
     const bool modify = m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) || m_shell->GetIntAtt(MT7_ATT_LOBBY) ||
                         mt7_uimActionEnterGearConstruction::m_active_pilot == 0;
     int list[20], n = 0;
-    for (int w : {EW_GEAR_IMAGE, EW_GEAR_THREAT, EW_BACK, EW_GEAR_NOTES_STATS, EW_GEAR_HARDPOINTS,
-                  EW_GEAR_PERKFLAWS, EW_GEAR_TITLE_CHASSIS, EW_GEAR_TITLE_VARIANT})
+    for (int w : {EW_GEAR_IMAGE, EW_GEAR_THREAT, EW_BACK, EW_GEAR_NOTES_STATS, EW_GEAR_HARDPOINTS, EW_GEAR_PERKFLAWS,
+                  EW_GEAR_TITLE_CHASSIS, EW_GEAR_TITLE_VARIANT})
         list[n++] = w;
     if (modify) {
         list[n++] = EW_LOW_MODIFY_ITEM;
@@ -421,7 +421,7 @@ void OpenPopup(mt7_ShellBase *shell, int window)
     mt7_AdjustPopUpListWindow(shell, shell->GetWindow(window), nullptr);
 }
 
-}  // namespace
+}   // namespace
 
 void mt7_gcActionChassisGroupSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
@@ -571,7 +571,7 @@ void SetupAmmoRanger(mt7_ShellBase *shell, mt7_GearConstruction *gc, const mt7_W
     SetNumber(shell, EC_GEAR_WPN_AMMO_VALUE, ranger->GetValueX());
 }
 
-}  // namespace
+}   // namespace
 
 void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
@@ -583,7 +583,8 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
     if (!item)
         return;
     auto *cls = gc->weaponInventory.FindWeaponClass(static_cast<mt7_WeaponInventory::eWeaponClass>(m_class));
-    mt7_WeaponInventory::WeaponNode *weapon = cls && item->GetText() ? cls->m_weapons.FindWeapon(item->GetText()) : nullptr;
+    mt7_WeaponInventory::WeaponNode *weapon =
+        cls && item->GetText() ? cls->m_weapons.FindWeapon(item->GetText()) : nullptr;
     const int s = m_active_iwpnslot;
     if (s >= 0 && s < mt7_GearInfo::WEAPON_SLOTS) {
         if (!weapon) {
@@ -773,7 +774,8 @@ void mt7_gcActionModificationHPSwitch::Execute(ovu_Control *control, unsigned lo
         m_b_hpselect ? m_scratch_weapons.slots[m_slot] : mt7_gcInfoScratch::m_scratch_gear_info.weapons.slots[m_slot];
     const int code = slot.used ? slot.weaponCode : -1;
     mt7_WeaponInventory::WeaponNode *weapon = code >= 0 && code <= 89 ? gc->weaponInventory.FindWeapon(code) : nullptr;
-    mt7_gcSetupGeneralNotes(m_shell, weapon && !weapon->m_thirdString.empty() ? weapon->m_thirdString.c_str() : "", false);
+    mt7_gcSetupGeneralNotes(m_shell, weapon && !weapon->m_thirdString.empty() ? weapon->m_thirdString.c_str() : "",
+                            false);
     for (int c = EC_GEAR_HARDPOINTS_NAME1; c <= EC_GEAR_HARDPOINTS_NAME6; ++c)
         if (ovu_Control *button = m_shell->GetControl(c))
             button->Enable(0, 1);
@@ -852,8 +854,8 @@ void Transit(mt7_ShellBase *shell, const int *hidden, const int *kept, const int
         mt7_uimAction::m_currentTransition.AddTail(l->element);
 }
 
-#define GEAR_KEPT                                                                                                  \
-    EW_BACK, EW_GEAR_IMAGE, EW_GEAR_THREAT, EW_GEAR_TITLE_CHASSIS, EW_GEAR_TITLE_VARIANT, EW_GEAR_SUBTITLE_CHASSIS, \
+#define GEAR_KEPT                                                                                                      \
+    EW_BACK, EW_GEAR_IMAGE, EW_GEAR_THREAT, EW_GEAR_TITLE_CHASSIS, EW_GEAR_TITLE_VARIANT, EW_GEAR_SUBTITLE_CHASSIS,    \
         EW_GEAR_SUBTITLE_CHASSIS_BTN, EW_GEAR_SUBTITLE_VARIANT, EW_GEAR_NOTES_GENERAL_TITLE, EW_GEAR_NOTES_GENERAL
 
 // A ranger cleared, then given its range and a value kept within it.
@@ -872,7 +874,7 @@ long SetupRanger(ovu_Ranger *r, long minimum, long maximum, long value, long pag
     return value;
 }
 
-}  // namespace
+}   // namespace
 
 void mt7_uimActionLow_gcModify::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
@@ -896,8 +898,13 @@ void mt7_uimActionLow_gcModify::Execute(ovu_Control *, unsigned long action, uns
 
 void mt7_uimActionLow_gcModify::TransitModifyWeapons()
 {
-    static const int hidden[] = {EW_GEAR_NOTES_STATS, EW_GEAR_PERKFLAWS, EW_LOW_MODIFY_ITEM, EW_LOW_ACCEPT_GEAR,
-                                 EW_LOW_DELETE_GEAR, EW_GEAR_SUBTITLE_VARIANT_BTN, -1};
+    static const int hidden[] = {EW_GEAR_NOTES_STATS,
+                                 EW_GEAR_PERKFLAWS,
+                                 EW_LOW_MODIFY_ITEM,
+                                 EW_LOW_ACCEPT_GEAR,
+                                 EW_LOW_DELETE_GEAR,
+                                 EW_GEAR_SUBTITLE_VARIANT_BTN,
+                                 -1};
     static const int kept[] = {GEAR_KEPT, EW_GEAR_HARDPOINTS, -1};
     static const int shown[] = {EW_GEAR_WPN_SWITCH, EW_LOW_ACCEPT_WEAPONS, EW_LOW_REMOVE_WEAPON, -1};
     Transit(m_shell, hidden, kept, shown);
@@ -923,8 +930,14 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
     m_b_stats_select = true;
     mt7_GearInventory::ChassisNode *chassis = FindChassis(m_shell, Str(m_scratch_gear_info.chassis));
     const bool second = chassis && chassis->sms != 0 && chassis->sms != -1;
-    static const int hidden[] = {EW_GEAR_NOTES_STATS, EW_GEAR_HARDPOINTS, EW_GEAR_PERKFLAWS, EW_LOW_MODIFY_ITEM,
-                                 EW_LOW_ACCEPT_GEAR, EW_LOW_DELETE_GEAR, EW_GEAR_SUBTITLE_VARIANT_BTN, -1};
+    static const int hidden[] = {EW_GEAR_NOTES_STATS,
+                                 EW_GEAR_HARDPOINTS,
+                                 EW_GEAR_PERKFLAWS,
+                                 EW_LOW_MODIFY_ITEM,
+                                 EW_LOW_ACCEPT_GEAR,
+                                 EW_LOW_DELETE_GEAR,
+                                 EW_GEAR_SUBTITLE_VARIANT_BTN,
+                                 -1};
     static const int kept[] = {GEAR_KEPT, -1};
     int shown[12], n = 0;
     for (int w : {EW_GEAR_STRUCTURE_MANEUVERABILITY, EW_GEAR_STRUCTURE_ARMOR, EW_GEAR_STRUCTURE_MOVEMENT_TITLE,
@@ -939,7 +952,9 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
     Transit(m_shell, hidden, kept, shown);
     if (second)
         SetText(m_shell, EC_GEAR_STRUCTURE_MOVEMENT_2_WHEEL_TITLE,
-                Entry(m_shell, chassis->sms == 1 ? 28 : chassis->sms == 2 ? 29 : 0));
+                Entry(m_shell, chassis->sms == 1   ? 28
+                               : chassis->sms == 2 ? 29
+                                                   : 0));
     else
         m_shell->HideWindow(EW_GEAR_STRUCTURE_MOVEMENT_2);
     mt7_gcEnableVariantTextField(m_shell, 0);
@@ -965,8 +980,8 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
         {EC_GEAR_STRUCTURE_MOVEMENT_1_WALK_RANGER, &m_scratch_stats.movement1, 1, walk < 1 ? 1 : walk,
          chassis ? chassis->maxWalkerMP : -1, true, 6},
         {EC_GEAR_STRUCTURE_MOVEMENT_2_WHEEL_RANGER, &m_scratch_stats.movement2, 0,
-         gc->maximumSpeedTable.GetMaxMP(mt7_VehicleMovementSystem::MS_GROUND, size), chassis ? chassis->maxGroundMP : -1,
-         true, 6},
+         gc->maximumSpeedTable.GetMaxMP(mt7_VehicleMovementSystem::MS_GROUND, size),
+         chassis ? chassis->maxGroundMP : -1, true, 6},
         {EC_GEAR_STRUCTURE_SENSORS_RANGER, &m_scratch_stats.sensors, gc->sensorsRatingTable.m_minimum,
          gc->sensorsRatingTable.m_maximum, chassis ? chassis->maxSensors : -1, false, 1},
         {EC_GEAR_STRUCTURE_FIRECONTROL_RANGER, &m_scratch_stats.fireControl, gc->fireControlRatingTable.m_minimum,
@@ -993,8 +1008,13 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
 
 void mt7_uimActionLow_gcModify::TransitModifyPerkFlaws()
 {
-    static const int hidden[] = {EW_GEAR_NOTES_STATS, EW_GEAR_HARDPOINTS, EW_LOW_MODIFY_ITEM, EW_LOW_ACCEPT_GEAR,
-                                 EW_GEAR_SUBTITLE_VARIANT_BTN, EW_LOW_DELETE_GEAR, -1};
+    static const int hidden[] = {EW_GEAR_NOTES_STATS,
+                                 EW_GEAR_HARDPOINTS,
+                                 EW_LOW_MODIFY_ITEM,
+                                 EW_LOW_ACCEPT_GEAR,
+                                 EW_GEAR_SUBTITLE_VARIANT_BTN,
+                                 EW_LOW_DELETE_GEAR,
+                                 -1};
     static const int kept[] = {GEAR_KEPT, EW_GEAR_PERKFLAWS, -1};
     static const int shown[] = {EW_GEAR_PF_SWITCH, EW_LOW_ACCEPT_PERKFLAWS, EW_LOW_REMOVE_PERKFLAW, -1};
     Transit(m_shell, hidden, kept, shown);
@@ -1092,7 +1112,7 @@ bool IsFlaw(int key)
     return key >= mt7_PerksFlawsInventory::LOWER_FLAW && key <= mt7_PerksFlawsInventory::UPPER_FLAW;
 }
 
-const int kConflicts[][2] = {{0, 37}, {26, 38}, {11, 40}, {17, 41}, {18, 42},
+const int kConflicts[][2] = {{0, 37},  {26, 38}, {11, 40}, {17, 41}, {18, 42},
                              {19, 43}, {20, 44}, {23, 35}, {21, 36}, {22, 34}};
 
 void SetupRatingRanger(mt7_ShellBase *shell, int key, int bits, long value)
@@ -1115,7 +1135,7 @@ void SuspendRating(mt7_ShellBase *shell, unsigned long code)
             act->Execute(ranger, code, 0);
 }
 
-}  // namespace
+}   // namespace
 
 int mt7_gcPFRefusal(const int32_t *keys, int slot, int key, int *text)
 {
@@ -1170,7 +1190,8 @@ void mt7_gcActionModificationPFSwitch::Execute(ovu_Control *control, unsigned lo
         return;
     mt7_gcActionModificationSwitch::Execute(control, action, data);
     m_active_pf_control = m_slot;
-    const int key = m_b_pfselect ? m_scratch_pf_array[m_slot] : mt7_gcInfoScratch::m_scratch_gear_info.perksFlaws.keys[m_slot];
+    const int key =
+        m_b_pfselect ? m_scratch_pf_array[m_slot] : mt7_gcInfoScratch::m_scratch_gear_info.perksFlaws.keys[m_slot];
     mt7_PerksFlawsInventory::pfNode *pf = key >= 0 && key <= 44 ? gc->pfInventory.GetPF(key) : nullptr;
     mt7_gcSetupGeneralNotes(m_shell, pf && !pf->notes.empty() ? pf->notes.c_str() : "", false);
     mt7_ShowHidePerkFlaws(m_slot, m_shell, key);
@@ -1218,9 +1239,9 @@ void mt7_gcActionPFSelect::Execute(ovu_Control *control, unsigned long action, u
     const long position = list->GetSelectedItemIndex();
     if (position < 0)
         return;
-    const int key = gc->pfInventory.GetVirtualPFKey(
-        m_kind == PERK ? mt7_PerksFlawsInventory::LOWER_PERK : mt7_PerksFlawsInventory::LOWER_FLAW,
-        static_cast<int>(position));
+    const int key = gc->pfInventory.GetVirtualPFKey(m_kind == PERK ? mt7_PerksFlawsInventory::LOWER_PERK
+                                                                   : mt7_PerksFlawsInventory::LOWER_FLAW,
+                                                    static_cast<int>(position));
     if (key == -1)
         return;
     const int old = m_scratch_pf_array[k];
@@ -1349,7 +1370,8 @@ void mt7_uimAction_triHP::Execute(ovu_Control *, unsigned long action, unsigned 
     m_current_popup = EW_GEAR_POPUPLIST_HP;
     m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_HP_PL_HP);
     const mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[m_slot];
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(mt7_gcChassisModification::m_active_chassis_name));
+    mt7_GearInventory::ChassisNode *chassis =
+        gc->gearInventory.FindChassis(Str(mt7_gcChassisModification::m_active_chassis_name));
     mt7_WeaponInventory::WeaponNode *weapon = slot.used ? gc->weaponInventory.FindWeapon(slot.weaponCode) : nullptr;
     if (m_slot != m_active_iwpnslot || !slot.used || slot.weaponCode == -1 || !chassis || !weapon) {
         m_shell->HideWindow(EW_GEAR_POPUPLIST_HP);
@@ -1380,7 +1402,7 @@ void EndPage(mt7_ShellBase *shell, ovu_Control *control, unsigned long data)
     mt7_gcInfoScratch::m_bScratchModified = 1;
 }
 
-}  // namespace
+}   // namespace
 
 void mt7_uimActionLowAcceptHardPoints::Execute(ovu_Control *control, unsigned long action, unsigned long data)
 {
@@ -1525,7 +1547,7 @@ void SetSquadTotals(mt7_ShellBase *shell, mt7_Team &team)
     SetEntryNumber(shell, EC_SQUAD_SELECT_THREAT_TOTAL_BODY, 26, total);
 }
 
-}  // namespace
+}   // namespace
 
 void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
 {
@@ -1533,7 +1555,8 @@ void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
     const int index = mt7_uimActionEnterGearConstruction::m_active_pilot;
     mt7_Pilot *pilot = squad && index >= 0 ? squad->FirstTeam().GetPilot(index) : nullptr;
     mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
-    mt7_GearInventory::VariantNode *variant = chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+    mt7_GearInventory::VariantNode *variant =
+        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
     if (!pilot || !variant)
         return;
     pilot->m_chassisName = chassis->name.c_str();

@@ -73,7 +73,7 @@ mt7_eWindowList *TopNewTransition()
     return stack.IsEmpty() ? nullptr : stack.GetHead()->element;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- pages -----------------------------------------------------------------------------------
 
@@ -221,7 +221,10 @@ void mt7_gcSetupStats(mt7_ShellBase *shell, mt7_GearInfo *gear)
     SetNumber(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WALK_VAL, s.movement1 * 6L);
     mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(Str(gear->chassis));
     if (node && node->sms != 0 && node->sms != -1) {
-        SetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL, Entry(shell, node->sms == 1 ? 28 : node->sms == 2 ? 29 : 0));
+        SetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL,
+                Entry(shell, node->sms == 1   ? 28
+                             : node->sms == 2 ? 29
+                                              : 0));
         SetNumber(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, s.movement2 * 6L);
     } else {
         SetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL, "");
@@ -241,7 +244,8 @@ int mt7_ShowHidePerkFlaws(long slot, mt7_ShellBase *shell, int key)
 {
     if (!shell || slot < 0 || slot >= mt7_GearInfo::PF_PLACES)
         return -1;
-    const int perk = EC_GEAR_PERKFLAWS_P1 + static_cast<int>(slot), flaw = EC_GEAR_PERKFLAWS_F1 + static_cast<int>(slot);
+    const int perk = EC_GEAR_PERKFLAWS_P1 + static_cast<int>(slot),
+              flaw = EC_GEAR_PERKFLAWS_F1 + static_cast<int>(slot);
     const int shown = IsFlaw(key) ? flaw : perk, hidden = IsFlaw(key) ? perk : flaw;
     if (ovu_Control *c = shell->GetControl(shown))
         c->Show();
@@ -421,7 +425,7 @@ void RefreshPanels(mt7_ShellBase *shell)
     mt7_gcSetupPerksFlaws(shell, &record);
 }
 
-}  // namespace
+}   // namespace
 
 void mt7_gcBackToScreen(mt7_ShellBase *shell)
 {
@@ -435,8 +439,9 @@ void mt7_gcBackToScreen(mt7_ShellBase *shell)
         mt7_gcSetupWeapons(shell, &record);
         const int slot = mt7_gcHPModification::m_active_iwpnslot;
         mt7_WeaponInventory::WeaponNode *weapon =
-            slot >= 0 && slot < mt7_GearInfo::WEAPON_SLOTS ? gc->weaponInventory.FindWeapon(record.weapons.slots[slot].weaponCode)
-                                                          : nullptr;
+            slot >= 0 && slot < mt7_GearInfo::WEAPON_SLOTS
+                ? gc->weaponInventory.FindWeapon(record.weapons.slots[slot].weaponCode)
+                : nullptr;
         mt7_gcSetupGeneralNotes(shell, weapon ? weapon->m_thirdString.c_str() : "", false);
         RefreshPanels(shell);
     } else if (mt7_gcPerksFlawsModification::m_b_pfselect && !screen.Contains(EW_LOW_ACCEPT_PERKFLAWS)) {

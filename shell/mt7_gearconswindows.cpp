@@ -45,10 +45,10 @@ const RangerRow kStructureRangers[] = {
     {EW_GEAR_STRUCTURE_FIRECONTROL, 117, 118, 121, 34, mt7_gcActionStructure::FIRECONTROL},
 };
 // Windows whose controls are static texts only: window, first, last.
-const int kNoteWindows[][3] = {{EW_GEAR_THREAT, 43, 50},         {EW_GEAR_NOTES_CHASSIS, 53, 54},
-                               {EW_GEAR_NOTES_MANEUVERABILITY, 69, 70}, {EW_GEAR_NOTES_WEAPON, 71, 76},
-                               {EW_GEAR_NOTES_CAPABILITY, 77, 78}, {EW_GEAR_NOTES_BATTLEARM, 79, 82},
-                               {EW_GEAR_TITLE_CHASSIS, 83, 83}};
+const int kNoteWindows[][3] = {
+    {EW_GEAR_THREAT, 43, 50},       {EW_GEAR_NOTES_CHASSIS, 53, 54},    {EW_GEAR_NOTES_MANEUVERABILITY, 69, 70},
+    {EW_GEAR_NOTES_WEAPON, 71, 76}, {EW_GEAR_NOTES_CAPABILITY, 77, 78}, {EW_GEAR_NOTES_BATTLEARM, 79, 82},
+    {EW_GEAR_TITLE_CHASSIS, 83, 83}};
 
 const int kHardPointButton = EC_GEAR_HARDPOINTS_NAME1, kHardPointEntry = EC_GEAR_HARDPOINTS_ENTRY1;
 const int kPerkSwitch = EC_GEAR_PERKFLAWS_P1;
@@ -63,7 +63,7 @@ void Register(ovu_Control *control, int c, int type)
     mt7_gcModification::AddModificationDetail(node);
 }
 
-}  // namespace
+}   // namespace
 
 bool mt7_ShellBase::IsGearScreenWindow(int window) const
 {
@@ -114,7 +114,10 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     case EW_GEAR_NOTES_GENERAL_TITLE:
     case EW_GEAR_SUBTITLE_CHASSIS:
     case EW_GEAR_SUBTITLE_VARIANT:
-        create_StaticWindow(w, w == EW_GEAR_NOTES_GENERAL_TITLE ? 51 : w == EW_GEAR_SUBTITLE_CHASSIS ? 86 : 89,
+        create_StaticWindow(w,
+                            w == EW_GEAR_NOTES_GENERAL_TITLE ? 51
+                            : w == EW_GEAR_SUBTITLE_CHASSIS  ? 86
+                                                             : 89,
                             kOrdinary);
         DecorateGearWindow(w);
         break;
@@ -128,8 +131,8 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     }
     case EW_GEAR_NOTES_STATS: {
         ovu_Window *window = MakeWindow(w, kOrdinary, 1);
-        Store(EC_GEAR_NOTES_STATS_SW, new ovu_Switch(&err, ovu_UniqueId(), ControlName(EC_GEAR_NOTES_STATS_SW), nullptr, nullptr),
-              window);
+        Store(EC_GEAR_NOTES_STATS_SW,
+              new ovu_Switch(&err, ovu_UniqueId(), ControlName(EC_GEAR_NOTES_STATS_SW), nullptr, nullptr), window);
         Attach(EC_GEAR_NOTES_STATS_SW, 28, new mt7_gcActionModificationStatsSwitch(this));
         Register(m_controls[EC_GEAR_NOTES_STATS_SW], EC_GEAR_NOTES_STATS_SW, mt7_gcModification::TYPE_STATS);
         // The figures ride on the switch, so a click on them is a click on it.
@@ -150,13 +153,15 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     case EW_GEAR_SUBTITLE_CHASSIS_BTN: {
         ovu_Window *window = MakeWindow(w, kOrdinary, 1);
         Store(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW,
-              new ovu_Switch(&err, ovu_UniqueId(), ControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW), nullptr, nullptr), window);
+              new ovu_Switch(&err, ovu_UniqueId(), ControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW), nullptr, nullptr),
+              window);
         Attach(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 25, new mt7_gcActionModificationChassisSwitch(this));
         Register(m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW], EC_GEAR_SUBTITLE_CHASSIS_BTN_SW,
                  mt7_gcModification::TYPE_CHASSIS);
-        Store(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN,
-              new mt7_triButton(&err, ovu_UniqueId(), ControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN), nullptr, nullptr),
-              m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW]);
+        Store(
+            EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN,
+            new mt7_triButton(&err, ovu_UniqueId(), ControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN), nullptr, nullptr),
+            m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW]);
         Attach(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN, 26, new mt7_uimAction_gcChassisList(this));
         break;
     }
@@ -180,8 +185,8 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     case EW_GEAR_POPUPLIST_HP: create_PopupListWindow(w, 140, 52, new mt7_gcActionHardPointSelect(this)); break;
     case EW_GEAR_HARDPOINTS: {
         ovu_Window *window = MakeWindow(w, kOrdinary, 1);
-        Store(EC_GEAR_HARDPOINTS_HEADER, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(EC_GEAR_HARDPOINTS_HEADER)),
-              window);
+        Store(EC_GEAR_HARDPOINTS_HEADER,
+              new ovu_Static(1, &err, ovu_UniqueId(), ControlName(EC_GEAR_HARDPOINTS_HEADER)), window);
         for (int i = 0; i < 6; ++i) {
             Store(kHardPointButton + i,
                   new mt7_triButton(&err, ovu_UniqueId(), ControlName(kHardPointButton + i), nullptr, nullptr), window);

@@ -170,8 +170,8 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
     Settle();
     EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY4), "Light Rocket Pod");
-    EXPECT_GT(Differ(rowBefore, Capture(row)), 20);         // the row shows the weapon
-    EXPECT_GT(Differ(threatBefore, Capture(threat)), 5);    // and the threat its new value
+    EXPECT_GT(Differ(rowBefore, Capture(row)), 20);        // the row shows the weapon
+    EXPECT_GT(Differ(threatBefore, Capture(threat)), 5);   // and the threat its new value
     EXPECT_GT(mt7_gcHPModification::m_scratch_weapons.slots[3].ammo, 0.0f);
     EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].hardPoint, HARD_POINT_FIRST + 2);
     EXPECT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
@@ -493,8 +493,8 @@ TEST_F(GearScreen, WindowsHoldTheirControlsAndListsComeFromTheInventories)
     bool pod = false, pack = false;
     for (long i = 0; i < List(EC_GEAR_WPN_MISSILE_LB_LB)->NumItems(); ++i) {
         const std::string name = List(EC_GEAR_WPN_MISSILE_LB_LB)->GetItemByIndex(i)->GetText();
-        pod |= name == "Light Rocket Pod";    // size 2
-        pack |= name == "Medium Rocket Pack"; // size 3
+        pod |= name == "Light Rocket Pod";      // size 2
+        pack |= name == "Medium Rocket Pack";   // size 3
     }
     EXPECT_TRUE(pod);
     EXPECT_FALSE(pack);
@@ -525,4 +525,4 @@ TEST(GearRules, PerkAndFlawRefusals)
     EXPECT_EQ(mt7_AdjustPerkFlawValue(21, 3, nullptr), 3);
 }
 
-}  // namespace
+}   // namespace
