@@ -188,6 +188,23 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     CloseDialog(EC_DLG_INVALID_WPN_PANE_OK);
     EXPECT_FALSE(shell->IsWindowShown(EW_DLG_INVALID_WPN));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_WEAPONS));   // still on the page
+    // The first pod's hard point: the pop-up offers the two the pod fits,
+    // and the one the second pod holds is refused.
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickControl(EC_GEAR_HARDPOINTS_NAME4);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_HP));
+    auto *points = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_HP_PL_HP));
+    ASSERT_EQ(points->NumItems(), 2);
+    EXPECT_STREQ(points->GetItemByIndex(1)->GetText(), gc->hpTextDesc.GetHpDesc(0, HARD_POINT_FIRST + 3));
+    points->SelectItem(1L);
+    Settle();
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_INVALID_HP));
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].hardPoint, HARD_POINT_FIRST + 2);
+    CloseDialog(EC_DLG_INVALID_HP_PANE_OK);
+    // Another row's name button opens nothing.
+    ClickControl(EC_GEAR_HARDPOINTS_NAME1);
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_HP));
+
     // The second pod comes off again.
     ClickControl(EC_GEAR_HARDPOINTS_ENTRY5);
     ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
@@ -222,6 +239,17 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_EQ(mt7_gcStatsModification::m_scratch_stats.armor, limit);
     EXPECT_EQ(ControlText(EC_GEAR_STRUCTURE_ARMOR_VALUE), std::to_string(limit));
     const long armoured = Threat();
+    // The sensors' description list runs from the rating down.
+    auto *sensors = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_STRUCTURE_SENSORS_RANGER));
+    ASSERT_NE(sensors, nullptr);
+    sensors->SetValue(sensors->GetMaximumX(), 0);
+    Settle();
+    EXPECT_EQ(List(EC_GEAR_STRUCTURE_SENSORS_LB_LB)->NumItems(),
+              sensors->GetMaximumX() - gc->sensorsRatingTable.m_minimum);
+    EXPECT_STREQ(List(EC_GEAR_STRUCTURE_SENSORS_LB_LB)->GetItemByIndex(0)->GetText(),
+                 gc->sensorDescTable.GetDesc(static_cast<int>(sensors->GetMaximumX()))->texts[1].c_str());
+    sensors->SetValue(mt7_gcInfoScratch::m_scratch_gear_info.stats.sensors, 0);
+    Settle();
     EXPECT_NE(armoured, withPod);
     ClickControl(EC_LOW_ACCEPT_STRUCTURE_BTN);
     Settle();
