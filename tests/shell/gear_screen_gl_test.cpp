@@ -170,8 +170,9 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
     Settle();
     EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY4), "Light Rocket Pod");
-    EXPECT_GT(Differ(rowBefore, Capture(row)), 20);        // the row shows the weapon
-    EXPECT_GT(Differ(threatBefore, Capture(threat)), 5);   // and the threat its new value
+    // The row shows the weapon and the threat its new value once drawn.
+    EXPECT_TRUE(PassUntil([&] { return Differ(rowBefore, Capture(row)) > 20; }));
+    EXPECT_TRUE(PassUntil([&] { return Differ(threatBefore, Capture(threat)) > 5; }));
     EXPECT_GT(mt7_gcHPModification::m_scratch_weapons.slots[3].ammo, 0.0f);
     EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].hardPoint, HARD_POINT_FIRST + 2);
     EXPECT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
