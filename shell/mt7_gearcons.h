@@ -15,6 +15,7 @@
 
 #include "common/tech_wllist.h"
 #include "shell/astring.h"
+#include "shell/mt7_briefing.h"
 #include "shell/mt7_gearinfo.h"
 #include "shell/mt7_gearinventory.h"
 #include "shell/mt7_ruletables.h"
@@ -182,16 +183,23 @@ public:
     void SetupGearConstruction(mt7_GearInfo *gear);
 };
 
-// The squad screen's gear button: the gear of the squad member being edited
-// (mt7_uimActionEnterGearConstruction::m_active_pilot, the member's index in
-// the first team; -1 none). Only the player (index 0) may modify.
-class mt7_uimActionEnterGearConstruction : public mt7_gcChassisModification,
+// The squad screen's gear button: the gear of the squad member whose row is
+// active (mt7_PilotModification::m_active_pilot, 0 the player, 1 to 4 the
+// squadmates). Only the player may modify.
+class mt7_uimActionEnterGearConstruction : public mt7_PilotModification,
+                                           public mt7_gcChassisModification,
                                            public mt7_gcVariantModification,
                                            public mt7_uimSetupGearConstruction {
 public:
     using mt7_uimSetupGearConstruction::mt7_uimSetupGearConstruction;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
-    static int m_active_pilot;
+};
+
+// The instant-action screen's gear button: the gear of the chosen team member.
+class mt7_uimActionIAEnterGearConstruction : public mt7_uimSetupGearConstruction {
+public:
+    using mt7_uimSetupGearConstruction::mt7_uimSetupGearConstruction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
 
 // ---- list switches ------------------------------------------------------------------------

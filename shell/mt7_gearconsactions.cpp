@@ -12,6 +12,7 @@
 #include "common/ovu_textbox.h"
 #include "shell/mt7_gearcons.h"
 #include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_item.h"
 #include "shell/mt7_popuplist.h"
 #include "shell/mt7_savegame.h"
@@ -40,7 +41,6 @@ bool mt7_gcPerksFlawsModification::m_binit = false;
 mt7_GearInfo::Perks_Flaws mt7_gcPerksFlawsModification::m_scratch_pf;
 int32_t *mt7_gcPerksFlawsModification::m_scratch_pf_array = nullptr;
 astring mt7_gcActionModificationChassisSwitch::m_chassis;
-int mt7_uimActionEnterGearConstruction::m_active_pilot = -1;
 int32_t mt7_switchWeaponAction::m_last_vehicle_size[4] = {-1, -1, -1, -1};
 int32_t mt7_switchWeaponAction::m_last_vehicle_class[4] = {-1, -1, -1, -1};
 
@@ -120,6 +120,13 @@ long SwitchState(mt7_ShellBase *shell, int control)
 {
     auto *sw = dynamic_cast<ovu_Switch *>(shell->GetControl(control));
     return sw ? sw->GetState() : 0;
+}
+
+// The first-team member whose row the squad screen has active; -1 none.
+int ActiveSquadMember()
+{
+    const mt7_PilotModification::ModificationNode *node = mt7_PilotModification::m_active_pilot;
+    return node && node->number >= 0 && node->number < 5 ? node->number : -1;
 }
 
 mt7_GearConstruction *GC(mt7_ShellBase *shell)
@@ -295,7 +302,7 @@ void mt7_uimSetupGearConstruction::SetupGearConstruction(mt7_GearInfo *gear)
     nontransit_Windows(m_shell, nullptr);
     m_transitStack.Push(nullptr);
     const bool modify = m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) || m_shell->GetIntAtt(MT7_ATT_LOBBY) ||
-                        mt7_uimActionEnterGearConstruction::m_active_pilot == 0;
+                        ActiveSquadMember() == 0;
     int list[20], n = 0;
     for (int w : {EW_GEAR_IMAGE, EW_GEAR_THREAT, EW_BACK, EW_GEAR_NOTES_STATS, EW_GEAR_HARDPOINTS, EW_GEAR_PERKFLAWS,
                   EW_GEAR_TITLE_CHASSIS, EW_GEAR_TITLE_VARIANT})
@@ -331,13 +338,24 @@ void mt7_uimActionEnterGearConstruction::Execute(ovu_Control *, unsigned long ac
 {
     mt7_GearConstruction *gc = GC(m_shell);
     mt7_SquadConstruction *squad = m_shell ? m_shell->GetSquadConstruction() : nullptr;
-    if (!Runs(action) || !gc || !squad || m_active_pilot < 0)
+    const int member = ActiveSquadMember();
+    if (!Runs(action) || !gc || !squad || member < 0)
         return;
-    mt7_Pilot *pilot = squad->FirstTeam().GetPilot(m_active_pilot);
+    mt7_Pilot *pilot = squad->FirstTeam().GetPilot(member);
     if (!pilot)
         return;
     m_active_chassis_name = Str(pilot->m_chassisName);
     m_active_variant_name = Str(pilot->m_variantName);
+    mt7_GearConstruction::ERRCODE err;
+    SetupGearConstruction(gc->SelectGearInfo(&err, Str(pilot->m_chassisName), Str(pilot->m_variantName)));
+}
+
+void mt7_uimActionIAEnterGearConstruction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_Pilot *pilot = mt7_iaActionPilotSwitch::m_active_pilot;
+    if (!Runs(action) || !gc || !pilot)
+        return;
     mt7_GearConstruction::ERRCODE err;
     SetupGearConstruction(gc->SelectGearInfo(&err, Str(pilot->m_chassisName), Str(pilot->m_variantName)));
 }
@@ -1356,7 +1374,7 @@ void mt7_uimAction_gcVariantList::Execute(ovu_Control *control, unsigned long ac
         select->SetCaller(control);
     // A squadmate flies only the stock designs.
     const bool readOnly = !m_shell->GetIntAtt(MT7_ATT_LOBBY) && !m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) &&
-                          mt7_uimActionEnterGearConstruction::m_active_pilot != 0;
+                          ActiveSquadMember() != 0;
     m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
     m_shell->fill_GearListBoxVariantItems(name, readOnly);
 }
@@ -1552,7 +1570,7 @@ void SetSquadTotals(mt7_ShellBase *shell, mt7_Team &team)
 void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
 {
     mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
-    const int index = mt7_uimActionEnterGearConstruction::m_active_pilot;
+    const int index = ActiveSquadMember();
     mt7_Pilot *pilot = squad && index >= 0 ? squad->FirstTeam().GetPilot(index) : nullptr;
     mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
     mt7_GearInventory::VariantNode *variant =
@@ -1662,6 +1680,7 @@ ovu_Action *mt7_NewGearScreenAction(mt7_ShellBase *shell, int slot)
 {
     switch (slot) {
     case EA_LOW_GEAR_BTN: return new mt7_uimActionEnterGearConstruction(shell);
+    case EA_LOW_IA_GEAR_BTN: return new mt7_uimActionIAEnterGearConstruction(shell);
     case EA_LOW_MODIFY_ITEM_BTN: return new mt7_uimActionLow_gcModify(shell);
     case EA_LOW_DELETE_GEAR_BTN: return new mt7_uimActionLowDeleteGear(shell);
     case EA_LOW_REMOVE_WEAPON_BTN: return new mt7_gcActionLowRemoveWeapon(shell);

@@ -33,6 +33,9 @@
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
 
+// One scope with the folder's other tests in the unity build.
+namespace gear_screen_gl_test {
+
 namespace {
 
 std::string Text(const astring &s)
@@ -65,13 +68,14 @@ protected:
     }
     void TearDown() override
     {
-        mt7_uimActionEnterGearConstruction::m_active_pilot = -1;
+        mt7_PilotModification::m_active_pilot = nullptr;
         ShellRunFixture::TearDown();
     }
     // The squad screen's gear button for squad member `pilot`.
     void EnterFromSquad(int pilot)
     {
-        mt7_uimActionEnterGearConstruction::m_active_pilot = pilot;
+        row.number = pilot;
+        mt7_PilotModification::m_active_pilot = &row;
         shell->ShowWindow(EW_LOW_GEAR);
         Settle();
         ClickControl(EC_LOW_GEAR_BTN);
@@ -106,6 +110,8 @@ protected:
         Settle();
     }
     mt7_Pilot &Me() { return squad->FirstTeam()[0]; }
+    // The squad screen's active row.
+    mt7_PilotModification::ModificationNode row;
     // The variant name typed over the one in the field, ended with Return.
     void TypeName(const char *name)
     {
@@ -555,3 +561,5 @@ TEST(GearRules, PerkAndFlawRefusals)
 }
 
 }   // namespace
+
+}  // namespace gear_screen_gl_test

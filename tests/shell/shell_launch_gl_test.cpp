@@ -26,6 +26,9 @@
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
 
+// One scope with the folder's other tests in the unity build.
+namespace shell_launch_gl_test {
+
 namespace {
 
 std::string Text(const astring &s)
@@ -402,3 +405,5 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
 }
 
 }  // namespace
+
+}  // namespace shell_launch_gl_test

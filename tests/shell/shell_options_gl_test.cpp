@@ -12,6 +12,9 @@
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 
+// One scope with the folder's other tests in the unity build.
+namespace shell_options_gl_test {
+
 namespace {
 
 std::string ReadFile(const std::string &path)
@@ -196,3 +199,5 @@ TEST_F(ShellOptions, GraphicsWindowMapsDetailsListsModesAndAcceptsThem)
 }
 
 }  // namespace
+
+}  // namespace shell_options_gl_test
