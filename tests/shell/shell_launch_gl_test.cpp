@@ -26,7 +26,6 @@
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
 
-// One scope with the folder's other tests in the unity build.
 namespace shell_launch_gl_test {
 
 namespace {

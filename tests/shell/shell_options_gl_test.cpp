@@ -12,7 +12,6 @@
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 
-// One scope with the folder's other tests in the unity build.
 namespace shell_options_gl_test {
 
 namespace {
