@@ -307,6 +307,9 @@ public:
     void CreateShadow(unsigned distanceClass);
 
 protected:
+    // The repair bay mends a served unit's statistics directly.
+    friend class Repair_Bay_Class;
+
     Entity_Order_Queue *orderList;
     int32_t ordersRunning;
     uint8_t autoSet;
