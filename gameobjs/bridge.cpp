@@ -58,8 +58,14 @@ Bridge_Class::Bridge_Class(char *name, char *buffer, char **buffers)
       halfWidth(0), boxMin(0, 0, 0), boxMax(0, 0, 0)
 {
     SetMovingUnit(true);
+    Measure_Width();
+}
+
+void Bridge_Class::Measure_Width()
+{
     Vector_3D_Class low, high;
     Get_bBox(low, high);
+    bridgeWidth = 0;
     if (low.x <= high.x) {
         const double along_z = std::fabs(high.z - low.z);
         const double along_x = std::fabs(high.x - low.x);

@@ -23,6 +23,9 @@ public:
     bool GetAnchorNode(walkable_node_struct *&out, Vector_3D_Class &p) override;
     void Death() override;
 
+    // The width from the model's box; the constructor takes it from the
+    // definition's model.
+    void Measure_Width();
     // Building the graph (the first frame does it).
     void BuildWalkableGraph();
     void BuildWalkableList(Hierarchy_Object_Class *part, walkable_node_struct &node);
