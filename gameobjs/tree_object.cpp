@@ -52,6 +52,7 @@ void Tree_Object_Class::Build_Variant_Tables()
     }
     treePartCount = Get_Part_Amount();
     for (int k = 0; k < TREE_VARIANTS; ++k) {
+        delete[] variantTables[k];
         const Matrix_3D_Class saved = Transform;
         Transform = Matrix_3D_Class(Vector_3D_Class(0, 0, 0), variantDirections[k], Vector_3D_Class(0, 1, 0)) * saved;
         PREMATRIX *table = new PREMATRIX[treePartCount > 0 ? treePartCount : 1];

@@ -50,9 +50,11 @@ public:
     static int Variant_Of(double heading);
     // How many instances the last Submit_Geometry drew.
     int GetDrawnCount() const { return drawnCount; }
+    // The seven part tables, from the model as it now is (the constructor
+    // makes them from the definition's model).
+    void Build_Variant_Tables();
 
 private:
-    void Build_Variant_Tables();
     SINGLE_MESH_GEOMETRY *Instance_Mesh();
 
     Single_Tree_Class *treeInstances;
