@@ -8,6 +8,12 @@
 #                                      folder under the name their unit
 #                                      definition gives (<file>.bin); the
 #                                      mesh loader reads the text form
+#   data/world/scenery/<file>.x        the scenery's models, turned into
+#                                      binary meshes (<file>.m) in the
+#                                      objects folder by meshbin
+#   data/world/objects/<name>          the scenery's unit definitions
+#                                      (buildings, fences, trees), in the
+#                                      objects folder as they are
 
 function(mt7_add_world_data)
   set(data ${MT7_DATA_DIR})
@@ -28,11 +34,23 @@ function(mt7_add_world_data)
     list(APPEND outputs ${data}/objects/${name}.bin)
     list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${model} ${data}/objects/${name}.bin)
   endforeach()
+  file(GLOB scenery CONFIGURE_DEPENDS ${src}/scenery/*.x)
+  foreach(model ${scenery})
+    get_filename_component(name ${model} NAME_WE)
+    list(APPEND outputs ${data}/objects/${name}.m)
+    list(APPEND commands COMMAND meshbin ${model} ${data}/objects/${name}.m)
+  endforeach()
+  file(GLOB definitions CONFIGURE_DEPENDS ${src}/objects/*)
+  foreach(definition ${definitions})
+    get_filename_component(name ${definition} NAME)
+    list(APPEND outputs ${data}/objects/${name})
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${definition} ${data}/objects/${name})
+  endforeach()
   add_custom_command(
     OUTPUT ${outputs}
     ${commands}
     COMMAND ${CMAKE_COMMAND} -E copy ${worlds} ${data}/missions
-    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds} ${models}
+    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds} ${models} ${scenery} ${definitions} meshbin
     COMMENT "Copying the demo world into the data tree"
     VERBATIM)
   add_custom_target(world_data ALL DEPENDS ${outputs})
