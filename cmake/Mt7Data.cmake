@@ -118,6 +118,11 @@ function(mt7_add_data)
       target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
     endif()
   endforeach()
+  # The simulation's tests load the demo world the build made.
+  if(TARGET test_gameobjs)
+    add_dependencies(test_gameobjs world_data sim_data)
+    target_compile_definitions(test_gameobjs PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+  endif()
   # The tools' tests read the catalogue itself.
   if(TARGET test_tools)
     target_compile_definitions(test_tools PRIVATE MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
