@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "aisystem/brain.h"
+#include "cockpit/instruments.h"
+#include "gameobjs/configuration.h"
 #include "gameobjs/building.h"
 #include "gameobjs/damage.h"
 #include "gameobjs/weapon.h"
@@ -244,4 +246,32 @@ TEST_F(Building_Test, ServiceNeedsItsPointAndAFriendlySide)
     bare->Release();
     Global_User_Entity = nullptr;
     unit->Release();
+}
+
+// In a network game the local side's last communications array takes the
+// shared radar with it.
+TEST_F(Building_Test, TheLastCommunicationsArrayEndsRadarSharing)
+{
+    CConfiguration *saved = Global_Config;
+    CConfiguration *config = new CConfiguration;
+    config->SetMultiPlayer(true);
+    Global_Config = config;
+    Served_Unit *player = new Served_Unit();
+    player->SetSide(1);
+    Global_User_Entity = player;
+    CRadar::SharingRadar = true;
+    Comm_Array_Class *first = new Comm_Array_Class(nullptr, nullptr, nullptr);
+    Comm_Array_Class *second = new Comm_Array_Class(nullptr, nullptr, nullptr);
+    first->SetSide(1);
+    second->SetSide(1);
+    first->InstantDeath();
+    EXPECT_TRUE(CRadar::SharingRadar);
+    second->InstantDeath();
+    EXPECT_FALSE(CRadar::SharingRadar);
+    first->Release();
+    second->Release();
+    Global_User_Entity = nullptr;
+    player->Release();
+    Global_Config = saved;
+    config->Release();
 }
