@@ -252,10 +252,6 @@ TEST_F(Building_Test, ServiceNeedsItsPointAndAFriendlySide)
 // shared radar with it.
 TEST_F(Building_Test, TheLastCommunicationsArrayEndsRadarSharing)
 {
-    CConfiguration *saved = Global_Config;
-    CConfiguration *config = new CConfiguration;
-    config->SetMultiPlayer(true);
-    Global_Config = config;
     Served_Unit *player = new Served_Unit();
     player->SetSide(1);
     Global_User_Entity = player;
@@ -264,14 +260,19 @@ TEST_F(Building_Test, TheLastCommunicationsArrayEndsRadarSharing)
     Comm_Array_Class *second = new Comm_Array_Class(nullptr, nullptr, nullptr);
     first->SetSide(1);
     second->SetSide(1);
+    // Made before: units made in a network game join the session's list.
+    CConfiguration *saved = Global_Config;
+    CConfiguration *config = new CConfiguration;
+    config->SetMultiPlayer(true);
+    Global_Config = config;
     first->InstantDeath();
     EXPECT_TRUE(CRadar::SharingRadar);
     second->InstantDeath();
     EXPECT_FALSE(CRadar::SharingRadar);
+    Global_Config = saved;
+    config->Release();
     first->Release();
     second->Release();
     Global_User_Entity = nullptr;
     player->Release();
-    Global_Config = saved;
-    config->Release();
 }
