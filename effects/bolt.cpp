@@ -11,7 +11,7 @@ float Signed_Random()
     return static_cast<float>(rand()) / RAND_MAX * 2.0f - 1.0f;
 }
 
-} // namespace
+}   // namespace
 
 void BOLT::GenerateLinearBolt(const Vector_3D_Class &start, const Vector_3D_Class &end, const Vector_3D_Class &across,
                               float deviation, float spacing, float radius, float subVariation, int subdivisions,

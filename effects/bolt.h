@@ -12,7 +12,7 @@ class Camera_Class;
 struct FACE_MATERIAL;
 
 struct BOLT_SETTINGS {
-    float jaggies = 0;              // the randomised share of a segment's sideways offset
+    float jaggies = 0;   // the randomised share of a segment's sideways offset
     FACE_MATERIAL *material = nullptr;
     float alpha = 0, start = 0, fade = 0, width = 0;
 };

@@ -51,7 +51,7 @@ walkable_node_struct Bare_Copy(walkable_node_struct &node)
     return copy;
 }
 
-} // namespace
+}   // namespace
 
 Bridge_Class::Bridge_Class(char *name, char *buffer, char **buffers)
     : Entity_Class(name, false, buffer, buffers), walkableBuilt(false), bridgeWidth(0), centreTolerance(0),
@@ -158,8 +158,7 @@ bool Bridge_Class::IsAccess(Vector_3D_Class &p, walkable_node_struct &node)
         return false;
     const Vector_3D_Class at = Node_Position(node);
     const double r = node.Extent;
-    return p.y >= at.y - BELOW_TOLERANCE && p.x >= at.x - r && p.x <= at.x + r && p.z >= at.z - r &&
-           p.z <= at.z + r;
+    return p.y >= at.y - BELOW_TOLERANCE && p.x >= at.x - r && p.x <= at.x + r && p.z >= at.z - r && p.z <= at.z + r;
 }
 
 bool Bridge_Class::CheckAccess(Vector_3D_Class &p, walkable_node_struct &node, float &projection, bool inBox)

@@ -81,7 +81,7 @@ unsigned char Damaged_Level(Object_Class *model)
     return levels == 2 || levels == 3 ? static_cast<unsigned char>(levels) : 0;
 }
 
-} // namespace
+}   // namespace
 
 Building_Side_Count Comm_Array_Class::NumberOfInstances;
 Building_Side_Count Gear_Storage_Class::NumberOfInstances;
@@ -218,17 +218,10 @@ void Building_Class::Death()
         KillParticleEffects();
         GeneralExplosion(7);
         break;
-    case 1:
-        GeneralExplosion(8);
-        break;
-    case 2:
-        GeneralExplosion(75);
-        break;
-    case 3:
-        GeneralExplosion(76);
-        break;
-    default:
-        break;
+    case 1: GeneralExplosion(8); break;
+    case 2: GeneralExplosion(75); break;
+    case 3: GeneralExplosion(76); break;
+    default: break;
     }
     // A model with a damaged form stays in the world as a wreck.
     if (const unsigned char level = Damaged_Level(this)) {

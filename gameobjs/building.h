@@ -134,7 +134,10 @@ public:
     const Vector_3D_Class &Get_Repair_Point() const { return repairPoint; }
     void Compute_Repair_Point();
 
-    enum : uint8_t { POINT_EXISTS = 1, POINT_LOOKED_FOR = 2 };
+    enum : uint8_t {
+        POINT_EXISTS = 1,
+        POINT_LOOKED_FOR = 2
+    };
 
 protected:
     void Play_Sound_Here();

@@ -79,7 +79,7 @@ Vector_3D_Class World_Point(const Matrix_3D_Class &m, const Vector_3D_Class &loc
     return out;
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Free_Falling_Chunk

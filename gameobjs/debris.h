@@ -16,7 +16,14 @@ class C3DNoise;
 class Entity_Class;
 
 // Effect kinds of the chunks' trails and smokes.
-enum { ST_BLOOD, ST_SMOKEE, ST_SMOKER, ST_SIMMER, ST_NONE, ST_TOTAL };
+enum {
+    ST_BLOOD,
+    ST_SMOKEE,
+    ST_SMOKER,
+    ST_SIMMER,
+    ST_NONE,
+    ST_TOTAL
+};
 extern const char *const chunkstr[ST_TOTAL];
 
 constexpr int CHUNK_MAX_PARTS = 64;

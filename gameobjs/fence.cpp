@@ -24,7 +24,7 @@ namespace {
 
 // Every fence set-up writes this rhythm: all rows on the even slots of the
 // first half, then on every slot but the last.
-const uint32_t DEFAULT_RHYTHM[FENCE_TIME_SLOTS] = {0xff, 0, 0xff, 0, 0xff, 0, 0xff, 0,
+const uint32_t DEFAULT_RHYTHM[FENCE_TIME_SLOTS] = {0xff, 0,    0xff, 0,    0xff, 0,    0xff, 0,
                                                    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
 
 const char *const BOLT_TEXTURE = "effect2c.tga";
@@ -59,18 +59,48 @@ Vector_3D_Class Electric_calcOrthoVec(const Vector_3D_Class &a, const Vector_3D_
     return across;
 }
 
-} // namespace
+}   // namespace
 
-void ElecFenc_MAX_AXIS_DEVIATION(int, char *text) { ELECFENCE_MAX_AXIS_DEVIATION = Read_Tunable(text); }
-void ElecFenc_SPACING(int, char *text) { ELECFENCE_SPACING = Read_Tunable(text); }
-void ElecFenc_RENDER_RADIUS(int, char *text) { ELECFENCE_RENDER_RADIUS = Read_Tunable(text); }
-void ElecFenc_SUB_VARIATION(int, char *text) { ELECFENCE_SUB_VARIATION = Read_Tunable(text); }
-void ElecFenc_SUBDIVISIONS(int, char *text) { ELECFENCE_SUBDIVISIONS = static_cast<int32_t>(Read_Tunable(text)); }
-void ElecFenc_LIFETIME(int, char *text) { ELECFENCE_LIFETIME = Read_Tunable(text); }
-void ElecFenc_LIFEVARIATION(int, char *text) { ELECFENCE_LIFEVARIATION = Read_Tunable(text); }
-void ElecFenc_JAGGIES(int, char *text) { ELECFENCE_JAGGIES = Read_Tunable(text); }
-void ElecFenc_HEIGHT(int, char *text) { ELECFENCE_HEIGHT = Read_Tunable(text); }
-void ElecFenc_TIME_CYCLE(int, char *text) { ELECFENCE_TIME_CYCLE = Read_Tunable(text); }
+void ElecFenc_MAX_AXIS_DEVIATION(int, char *text)
+{
+    ELECFENCE_MAX_AXIS_DEVIATION = Read_Tunable(text);
+}
+void ElecFenc_SPACING(int, char *text)
+{
+    ELECFENCE_SPACING = Read_Tunable(text);
+}
+void ElecFenc_RENDER_RADIUS(int, char *text)
+{
+    ELECFENCE_RENDER_RADIUS = Read_Tunable(text);
+}
+void ElecFenc_SUB_VARIATION(int, char *text)
+{
+    ELECFENCE_SUB_VARIATION = Read_Tunable(text);
+}
+void ElecFenc_SUBDIVISIONS(int, char *text)
+{
+    ELECFENCE_SUBDIVISIONS = static_cast<int32_t>(Read_Tunable(text));
+}
+void ElecFenc_LIFETIME(int, char *text)
+{
+    ELECFENCE_LIFETIME = Read_Tunable(text);
+}
+void ElecFenc_LIFEVARIATION(int, char *text)
+{
+    ELECFENCE_LIFEVARIATION = Read_Tunable(text);
+}
+void ElecFenc_JAGGIES(int, char *text)
+{
+    ELECFENCE_JAGGIES = Read_Tunable(text);
+}
+void ElecFenc_HEIGHT(int, char *text)
+{
+    ELECFENCE_HEIGHT = Read_Tunable(text);
+}
+void ElecFenc_TIME_CYCLE(int, char *text)
+{
+    ELECFENCE_TIME_CYCLE = Read_Tunable(text);
+}
 
 void ElecFence_TimeSlot(int, char *text)
 {

@@ -13,15 +13,15 @@ Cache_Class<Tree_Object_Class, 128> *PolyMesh_Cache = nullptr;
 namespace {
 
 const double TWO_PI = 6.2831853;
-const double VARIANT_STEP = 0.8975979;     // 2 pi / 7
-const double VARIANT_OFFSET = 0.26179935;  // pi / 12
+const double VARIANT_STEP = 0.8975979;      // 2 pi / 7
+const double VARIANT_OFFSET = 0.26179935;   // pi / 12
 
 double Variant_Angle(int k)
 {
     return k * VARIANT_STEP + VARIANT_OFFSET;
 }
 
-} // namespace
+}   // namespace
 
 Tree_Object_Class::Tree_Object_Class(char *name, char *buffer, char **buffers)
     : Entity_Class(name, false, buffer, buffers), treeInstances(nullptr), variantTables{}, treePartCount(0)

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "gameobjs/configuration.h"
 #include "aisystem/brain.h"
 #include "gameobjs/bridge.h"
 #include "gameobjs/building.h"
+#include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/fence.h"
 #include "gameobjs/ghost.h"

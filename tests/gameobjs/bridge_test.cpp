@@ -56,7 +56,7 @@ protected:
     Bridge_Class *bridge, *rebuilt;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Bridge_Test, FirstFrameBuildsTheLinkedEnds)
 {

@@ -2,8 +2,8 @@
 
 #include "aisystem/brain.h"
 #include "cockpit/instruments.h"
-#include "gameobjs/configuration.h"
 #include "gameobjs/building.h"
+#include "gameobjs/configuration.h"
 #include "gameobjs/damage.h"
 #include "gameobjs/weapon.h"
 #include "gameobjs/world.h"
@@ -77,8 +77,7 @@ protected:
         return b;
     }
     // A service building of the given class with its point "HP1" 5 m ahead.
-    template <class Service>
-    Service *Make_Service()
+    template <class Service> Service *Make_Service()
     {
         Service *s = new Service(nullptr, nullptr, nullptr);
         Hierarchy_Object_Class *point = new Hierarchy_Object_Class(s, "HP1");
@@ -90,7 +89,7 @@ protected:
     SINGLE_MESH_GEOMETRY *whole, *ruin;
 };
 
-}  // namespace
+}   // namespace
 
 // Hits wear a building down; the hit that destroys it leaves the damaged
 // model standing in the world, or takes a building without one away.

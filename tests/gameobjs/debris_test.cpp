@@ -66,7 +66,7 @@ protected:
     Entity_Class *unit;
 };
 
-}  // namespace
+}   // namespace
 
 // The parts fly out from the unit's centre, fall, bounce and come to rest
 // on the ground; after the flight they are frozen into the terrain's

@@ -53,8 +53,7 @@ protected:
         Set_Path("");
         EXPECT_EQ(chdir(saved), 0);
     }
-    template <class Kind>
-    Kind *Find()
+    template <class Kind> Kind *Find()
     {
         for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
             if (Kind *k = dynamic_cast<Kind *>(*o))
@@ -66,7 +65,7 @@ protected:
     CWorld *world = nullptr;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Demo_Scenery, TheHouseFiredAtBecomesARuin)
 {

@@ -59,7 +59,7 @@ void Add_Posts(Watched_Fence &fence)
     fence.ElectricInitialize();
 }
 
-}  // namespace
+}   // namespace
 
 // With the default rhythm every row fires as the cycle passes slots 0, 2,
 // 4, 6 and 8 to 14: at 0.5, 1.5, 2.5, 3.5 and 4.5 to 7.5 seconds of each

@@ -119,7 +119,7 @@ protected:
     Tree_Object_Class *Model = nullptr;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(Tree_Draw_Test, InstancesShareTheirVariantsAndFelledOnesVanish)
 {

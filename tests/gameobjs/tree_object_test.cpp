@@ -45,16 +45,22 @@ protected:
     SINGLE_MESH_GEOMETRY *trunk;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Tree_Test, HeadingsRoundToSevenVariants)
 {
     struct {
         double heading;
         int variant;
-    } cases[] = {{0, 0}, {0.8975978, 0}, {0.8975980, 1}, {3.0, 3}, {6.0, 6}, {6.2831852, 6},
+    } cases[] = {{0, 0},
+                 {0.8975978, 0},
+                 {0.8975980, 1},
+                 {3.0, 3},
+                 {6.0, 6},
+                 {6.2831852, 6},
                  // Outside 0 .. 2 pi: folded into it.
-                 {6.2831853 + 0.1, 0}, {-0.1, 6}};
+                 {6.2831853 + 0.1, 0},
+                 {-0.1, 6}};
     for (const auto &c : cases)
         EXPECT_EQ(Tree_Object_Class::Variant_Of(c.heading), c.variant) << c.heading;
 }
