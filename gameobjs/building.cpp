@@ -328,13 +328,8 @@ Guard_Tower_Class::Guard_Tower_Class(char *name, char *buffer, char **buffers)
     }
 }
 
-Guard_Tower_Class::~Guard_Tower_Class()
-{
-    if (sensorControlPanel) {
-        sensorControlPanel->Release();
-        sensorControlPanel = nullptr;
-    }
-}
+// The entity releases the sensor control.
+Guard_Tower_Class::~Guard_Tower_Class() = default;
 
 void Guard_Tower_Class::Simulate(double dt)
 {

@@ -275,3 +275,18 @@ TEST_F(Building_Test, TheLastCommunicationsArrayEndsRadarSharing)
     Global_User_Entity = nullptr;
     player->Release();
 }
+
+// An unmanned tower keeps its sensors on and its brain running, frame
+// after frame.
+TEST_F(Building_Test, AGuardTowerWatchesEveryFrame)
+{
+    Guard_Tower_Class *tower = new Guard_Tower_Class(nullptr, nullptr, nullptr);
+    ASSERT_NE(tower->GetBrain(), nullptr);
+    tower->GetBrain()->active = 0;
+    EXPECT_FALSE(tower->SensorsOn());
+    tower->Simulate(0.05);
+    EXPECT_TRUE(tower->SensorsOn());
+    EXPECT_EQ(tower->GetBrain()->active, 1);
+    EXPECT_NE(tower->GetBrain()->sensor_control, nullptr);
+    tower->Release();
+}
