@@ -26,6 +26,9 @@ double Variant_Angle(int k)
 Tree_Object_Class::Tree_Object_Class(char *name, char *buffer, char **buffers)
     : Entity_Class(name, false, buffer, buffers), treeInstances(nullptr), variantTables{}, treePartCount(0)
 {
+    // The tree cache files a model under this name.
+    if (name)
+        Set_Name(name);
     Build_Variant_Tables();
     SetMovingUnit(true);
 }

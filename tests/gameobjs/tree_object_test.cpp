@@ -122,6 +122,7 @@ TEST_F(Tree_Test, TheCacheBuildsEachModelOnce)
     EXPECT_EQ(one, two);
     EXPECT_EQ(one->Get_Ref_Count(), 3);
     EXPECT_EQ(cache.Find_Item(name), one);
+    EXPECT_STREQ(one->Name, "PINE");
     Tree_Object_Class *other = Make_Model();
     other->Set_Name("PINE");
     cache.Add_Item(other);   // the name is taken: nothing changes
