@@ -143,6 +143,8 @@ CChunkObject::CChunkObject(Entity_Class *unit, float force, float streamScale_, 
         ++partCount;
     }
     partStates = new Part_State[partCount > 0 ? partCount : 1];
+    for (Vector_3D_Class &v : lastVelocity)
+        v = Vector_3D_Class(0, 0, 0);
     Transform = Matrix_3D_Class();
 
     int streams = 0;
