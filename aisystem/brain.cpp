@@ -19,8 +19,14 @@ void CBrainContext::Simulate(Matrix_3D_Class &, double) {}
 void CBrainContext::PostSimulate(Matrix_3D_Class &, double) {}
 void CBrainContext::Submit_Geometry(Matrix_3D_Class &, Camera_Class &) {}
 void CBrainContext::ResetOrigin(Vector_3D_Class &) {}
-void CBrainContext::SetLastStriking(CBullet *, Entity_Class *) {}
-void CBrainContext::SetLastShooting(CBullet *, Entity_Class *) {}
+void CBrainContext::SetLastStriking(CBullet *, Entity_Class *shooter)
+{
+    last_striker = shooter;
+}
+void CBrainContext::SetLastShooting(CBullet *, Entity_Class *shooter)
+{
+    last_shooter = shooter;
+}
 void CBrainContext::Submit_Defcon_Event(unsigned int, Entity_Class *) {}
 float CBrainContext::GetStick()
 {

@@ -100,7 +100,19 @@ public:
     Entity_Class *last_shooter = nullptr;
     Entity_Class *last_striker = nullptr;
     Entity_Class *killer = nullptr;
+    // What the unit's orders and engagements leave for the brain.
+    float look_time = 0;
+    Vector_3D_Class last_known_position{0, 0, 0};
+    uint16_t engagement_flags = 0;   // bit 1: engaging
+    float engagement_timer = 0;
+    float post_engagement_timer = 0;
+    unsigned char reactions[2] = {0, 0};
+    unsigned char kill_notice = 0;
+    unsigned char precise_fire = 0;   // the weapon sight tests the line itself, not boxes
 };
+
+// The brain's engaging bit of engagement_flags.
+constexpr uint16_t ENGAGEMENT_FLAG_ENGAGING = 1 << 1;
 
 // A side's brain: its units can be walked; its squad manager may be null.
 class CBrain_Class {

@@ -100,6 +100,8 @@ public:
     void SetCaptain(bool on) { captain = on; }
     void SetWeatherState(int state) { weatherState = state; }
     void SetMultiPlayer(bool on) { multiplayer = on; }
+    void SetMpGameType(int type) { mpGameType = type; }
+    void SetFriendlyFire(bool on) { friendlyFire = on; }
     void SetBinaryFile(bool on) { binaryWorld = on; }
     void SetObjectsPath(const char *path);
     void SetWorldFileName(const char *name);

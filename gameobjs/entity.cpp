@@ -303,8 +303,8 @@ void Entity_Class::Finish_Definition()
     aimingAccuracy = accuracy < 0.05f ? 0.05f : (accuracy > 1.0f ? 1.0f : accuracy);
 }
 
-// Slots of the frame cycle, damage and orders whose full behaviour belongs
-// to the moving units and the mission's rules; the base keeps its state.
+// Slots of the frame cycle whose full behaviour belongs to the moving
+// units and the mission's rules; the base keeps its state.
 void Entity_Class::InstantDeath()
 {
     dead = 1;
@@ -317,8 +317,6 @@ void Entity_Class::Sleep(bool on)
     sleeping = on && !neverSleeps && !userControlled ? 1 : 0;
 }
 
-void Entity_Class::InitializeParticleEffects(bool) {}
-
 void Entity_Class::Simulate(double dt)
 {
     maxTurnStep = static_cast<float>(aiSteering * dt);
@@ -329,18 +327,11 @@ void Entity_Class::Simulate(double dt)
 
 void Entity_Class::PostSimulate(double dt) { Hierarchy_Object_Class::PostSimulate(dt); }
 
-void Entity_Class::TakeHit(DAMAGE_TYPE damage, int n, bool b, CBullet *bullet)
-{
-    Hierarchy_Object_Class::TakeHit(damage, n, b, bullet);
-}
-
 void Entity_Class::ApplyImpactForce(Vector_3D_Class force)
 {
     impactForce = impactForce + force;
     ++impactCount;
 }
-
-void Entity_Class::Death() { Hierarchy_Object_Class::Death(); }
 
 void Entity_Class::SetFloorCollisionVector(int i, Vector_3D_Class start, Vector_3D_Class end)
 {
@@ -365,19 +356,6 @@ void Entity_Class::SetCollisionDirection(Vector_3D_Class v)
     collisionDirectionSet = 1;
 }
 
-void Entity_Class::AddOrder(COrder *order)
-{
-    if (!order || !orderList)
-        return;
-    order->Add_Ref();
-    Entity_Order_Node *node = new Entity_Order_Node{order, nullptr};
-    if (orderList->tail)
-        orderList->tail->next = node;
-    else
-        orderList->head = node;
-    orderList->tail = node;
-}
-
 void Entity_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)
 {
     Network_Object_Class::CreateDataPacket(p, time, b, n, f);
@@ -391,8 +369,6 @@ void Entity_Class::Teleport(Vector_3D_Class &position)
 }
 
 void Entity_Class::Teleport(Matrix_3D_Class &transform) { Transform = transform; }
-
-Vector_3D_Class Entity_Class::GetEyePoint() { return Transform.Position(); }
 
 void Entity_Class::LockPosition(Vector_3D_Class &position)
 {

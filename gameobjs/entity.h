@@ -32,6 +32,7 @@ class CWeapon;
 class Script_Class;
 class UserPath;
 class vehicle_new_physics_struct;
+struct ACCESS_NAME;
 struct COLLISION_INFO;
 struct COLLISION_PARAM;
 struct dt_GearVariant;
@@ -123,19 +124,19 @@ public:
     void ApplyImpactForce(Vector_3D_Class force) override;
     using Hierarchy_Object_Class::Submit_Geometry;
     void Submit_Geometry(PREMATRIX *table, int count, Camera_Class &camera) override;
-    void NotifyNearMiss(CBullet *) override {}
+    void NotifyNearMiss(CBullet *bullet) override;
     void Death() override;
     bool StillRespawing() override { return respawnTimer > 0; }
     void NetworkUpdateControls(Camera_Class &, CTerrain &, double) override {}
     void AddOrder(COrder *order) override;
-    void SetKiller(Network_Object_Class *who) override { killer = who; }
+    void SetKiller(Network_Object_Class *who) override;
     int GetArmor() override { return armor; }
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
 
     // The slots this class adds, in their fixed order.
-    virtual void ExecuteOrder(COrder *, CTerrain &, double) {}
-    virtual void Set_Targeted(bool on) { targeted = on; }
-    virtual bool Get_Targeted() { return targeted; }
+    virtual void ExecuteOrder(COrder *order, CTerrain &, double);
+    virtual void Set_Targeted(bool) {}
+    virtual bool Get_Targeted() { return false; }
     virtual void UpdateAnimationFlags(int) {}
     virtual void Teleport(Vector_3D_Class &position);
     virtual void Teleport(Matrix_3D_Class &transform);
@@ -143,19 +144,19 @@ public:
     virtual void Aim() {}
     virtual void Aim(Entity_Class *) {}
     virtual void Aim(Vector_3D_Class *) {}
-    virtual bool TargetInRange() { return false; }
-    virtual bool TargetInRange(Object_Class *) { return false; }
-    virtual bool TargetInRange(Vector_3D_Class &) { return false; }
-    virtual bool Line_Of_Sight(Vector_3D_Class *, CTerrain *) { return true; }
-    virtual bool Line_Of_Sight(Entity_Class *, CTerrain *) { return true; }
-    virtual bool Weapons_Sight() { return true; }
-    virtual bool InWeaponsRange(Entity_Class *) { return false; }
+    virtual bool TargetInRange();
+    virtual bool TargetInRange(Object_Class *object);
+    virtual bool TargetInRange(Vector_3D_Class &point);
+    virtual bool Line_Of_Sight(Vector_3D_Class *point, CTerrain *terrain);
+    virtual bool Line_Of_Sight(Entity_Class *other, CTerrain *terrain);
+    virtual bool Weapons_Sight();
+    virtual bool InWeaponsRange(Entity_Class *other);
     virtual void Initialize(char *name, char *, char **);
     virtual Vector_3D_Class Get_Instant_Velocity() { return Vector_3D_Class(0, 0, 0); }
     virtual void Compute_Movement(float, float) {}
     virtual void SetUserControl(bool on) { userControlled = on; }
-    virtual void ExecutePointTurn(double) {}
-    virtual double GetGroundSpeed() { return 0; }
+    virtual void ExecutePointTurn(double yaw);
+    virtual double GetGroundSpeed() { return speedFilter.Value(); }
     virtual void SetMaxStick(double, double) {}
     virtual void GetMaxStick(double &x, double &y) { x = y = 1.0; }
     virtual void ProcessCollisionList(COLLISION_INFO *) {}
@@ -163,32 +164,32 @@ public:
     virtual void UpdateControls(Camera_Class &, CTerrain &, double) {}
     virtual void Set_Velocity(float v) { velocityMagnitude = v; }
     virtual bool CheckFiringSolution(double) { return false; }
-    virtual void CycleWeapon() {}
+    virtual void CycleWeapon();
     virtual void ChangeWeapon(bool force, int slot);
-    virtual CWeapon *BestShootingWeapon() { return nullptr; }
-    virtual CWeapon *BestHandWeapon() { return nullptr; }
-    virtual CWeapon *BestLobbedWeapon() { return nullptr; }
+    virtual bool BestShootingWeapon();
+    virtual bool BestHandWeapon();
+    virtual bool BestLobbedWeapon() { return true; }
     virtual void AddWeapon();
     virtual void RemoveWeapon();
-    virtual void ChangeGrenade() {}
+    virtual void ChangeGrenade();
     virtual void SetWeaponsConstraints(float, float, float, float) {}
-    virtual void FireWeapon() {}
-    virtual void FireWeapon(int) {}
-    virtual void StopWeapon() {}
-    virtual void StopAllWeapons() {}
-    virtual bool QuickMove1(Vector_3D_Class &, float, bool) { return false; }
+    virtual bool FireWeapon();
+    virtual bool FireWeapon(int burst);
+    virtual void StopWeapon() { firing = 0; }
+    virtual void StopAllWeapons();
+    virtual bool QuickMove1(Vector_3D_Class &target, float throttle, bool turnFirst);
     virtual bool QuickMove2(Vector_3D_Class &, float, bool) { return false; }
     virtual bool QuickMove3(Vector_3D_Class &, float, bool) { return false; }
-    virtual void ForceEngagement(Entity_Class *) {}
-    virtual void ForcePostEngagement(Entity_Class *) {}
-    virtual bool Nop(COrder *, double) { return true; }
-    virtual bool LookAt(COrder *, double) { return true; }
-    virtual void GeneralExplosion(int) {}
-    virtual void Injure() { injured = 1; }
+    virtual void ForceEngagement(Entity_Class *other);
+    virtual void ForcePostEngagement(Entity_Class *other);
+    virtual bool Nop(COrder *order, double dt);
+    virtual bool LookAt(COrder *order, double dt);
+    virtual void GeneralExplosion(int kind);
+    virtual void Injure() { Death(); }
     virtual void Submit_Tactical_Geometry(Camera_Class &camera);
     virtual void NetworkSetEvent(int, bool) {}
     virtual void Network_Process_Animation(unsigned char, float) {}
-    virtual void ResetEntity() {}
+    virtual void ResetEntity();
     virtual void SetDesiredAltitude(double) {}
     virtual bool GetPositionFromAnimation() { return false; }
     virtual void StopLimping() { limping = 0; }
@@ -198,9 +199,9 @@ public:
     virtual void EnableInstrument() {}
     virtual void SetStrafeCode(short) {}
     virtual void SetStrafeAngle(float) {}
-    virtual void EnterMovementMode() {}
-    virtual void EnterStaticMode() {}
-    virtual Vector_3D_Class GetEyePoint();
+    virtual bool EnterMovementMode() { return true; }
+    virtual bool EnterStaticMode() { return true; }
+    virtual Matrix_3D_Class GetEyePoint() { return Transform; }
     virtual void LockPosition(Vector_3D_Class &position);
     virtual void UnLockPosition() { positionLocked = 0; }
     virtual vehicle_new_physics_struct *GetVehiclePhysicsModel() { return nullptr; }
@@ -208,12 +209,51 @@ public:
     virtual void Backward(int) {}
     virtual void SetInherentPath(UserPath *) {}
     virtual void GetInherentPath(Vector_3D_Class *&points, int &count);
-    virtual float GetJumpJetRechargeTime() { return 0; }
-    virtual float GetJumpJetCharge() { return 0; }
+    virtual float GetJumpJetRechargeTime() { return 1.0f; }
+    virtual float GetJumpJetCharge() { return 1.0f; }
     virtual bool IsJumpJetCharged() { return false; }
     virtual int GetPOV() { return 0; }
     virtual void EscapeCollision(double) {}
-    virtual void ClearReferences() {}
+    virtual void ClearReferences();
+
+    // Weapon use and targeting (gameobjs/entity_weapon_use.cpp).
+    bool NetIsFiringWeapon();
+    bool OutOfAmmo();
+    uint32_t GetWeaponThreat();
+    bool Select_Weapon(int slot);
+    bool ConfirmSelectedWeapon(unsigned short serial, unsigned short ownerId);
+    void SetWeaponTarget(Network_Object_Class *target);
+    void NewWeaponsTarget(Entity_Class *) {}
+    bool IsWeaponsTarget();
+    void LookAt(Entity_Class *other, float time);
+    void LockTarget(Entity_Class *other);
+    void AutoScan(bool on);
+    void AutoAim(bool on);
+    const char *Get_Targeting_ID() const { return targetingId; }
+    void Set_Targeting_ID_index(int n) { targetingIdIndex = n; }
+    int Get_Targeting_ID_index() const { return targetingIdIndex; }
+    void SetEnemyTargetingCost(float cost);
+    void AddEnemyTargetingCost(float cost) { enemyTargetingCost[1] += cost; }
+    void UpdateEnemyTargetingCost();
+    float GetEnemyTargetingCost() const { return enemyTargetingCost[0]; }
+    bool IsSaturated() const { return enemyTargetingSaturated != 0; }
+    void NotifyEnemyKilled();
+    void SetAIControlClass(unsigned int c);
+    // The AI's turn rate from the manoeuvrability.
+    void SetAISteering();
+    void TacticalColoring(Entity_Class *other, unsigned char *red, unsigned char *green, unsigned char *blue);
+    int AddCheckPoint(Vector_3D_Class p, char *name, unsigned long colour, int index);
+    bool IsRadarJammed();
+
+    // Hits, explosions, death and repair (gameobjs/entity_hits.cpp).
+    void UpdateKillCount();
+    // Whether a free flag lies within about 7 metres of the unit.
+    bool CheckForFlagInRange();
+    void CreateDamageParticles(char level);
+    void KillDamageParticles();
+    void RepairEntity();
+    // 0 (none), 1 (heavy) or 2 (light).
+    void SetSmoking(int level);
 
     // Definition readers (any of the three sources) and writers of the
     // gear variant and of the compact save record.
@@ -259,7 +299,8 @@ public:
     int GetTargetingIdIndex() const { return targetingIdIndex; }
     float GetAISteering() const { return aiSteering; }
     float GetAimingAccuracy() const { return aimingAccuracy; }
-    uint32_t GetPerks() const { return perksFlaws[0]; }
+    // Both words: the perks, then the flaws.
+    uint32_t *GetPerks() { return perksFlaws; }
     uint32_t GetFlaws() const { return perksFlaws[1]; }
     // 0 IR/UV, 1 radar, 2 heat, 3 ultrasonic, 4 motion, 5 magnetic.
     int GetSignature(int n) const;
@@ -267,10 +308,96 @@ public:
     int GetSmoking() const { return smoking; }
     bool IsLimping() const { return limping != 0; }
     CBrainContext *GetBrain() { return brain; }
+    float GetHeatAccumulator() const { return heatAccumulator; }
+    int GetDamageParticles() const { return damageParticles; }
+    int GetParticleEffect() const { return particleEffect; }
+    bool IsDead() const { return dead != 0; }
+    bool IsInjured() const { return injured != 0; }
+    bool IsTacticalEnabled() const { return tacticalEnabled != 0; }
+    float GetMaxSpeed() const { return maxSpeed; }
+    float GetSteering() const { return steering; }
+    float GetMaxTurnStep() const { return maxTurnStep; }
+    bool IsFiringWeapon() const { return firing != 0; }
+    void LockWeapons(bool on) { lockWeapons = on ? 1 : 0; }
+    void SetActiveGrenade(int n) { activeGrenade = n; }
+    CWeapon **GetWeaponRack() { return weaponRack; }
+    Entity_Order_Queue *GetOrders() { return orderList; }
+    int IsExecuting_Orders() const { return ordersRunning; }
+    CFireControl *GetFireControlPanel() { return fireControlPanel; }
+    CSensorControl *GetSensorControlPanel() { return sensorControlPanel; }
     Script_Class *GetScript() { return script; }
     const char *GetTargetingLabel() const { return targetingId; }
     void SetAISteering(float radiansPerSecond) { aiSteering = radiansPerSecond; }
     void SetSlopeTolerance(double degrees);
+
+    // Plain reads and stores of the unit's state, for the brain, the
+    // scripts, the displays and the network (gameobjs/entity_accessors.cpp).
+    void Auto_Set(bool on) { autoSet = on ? 1 : 0; }
+    void UsePathSpeed(bool on) { usePathSpeed = on ? 1 : 0; }
+    void TriggerState(int state);
+    // Clamped to 0.05 .. 1.
+    void SetAimingAccuracy(float a);
+    Vector_3D_Class *GetLeadingVector() { return &leadingVector; }
+    void SetCanTarget(bool on);
+    bool CanTarget();
+    // An 8-byte unit name; ignored when null or not starting with a letter.
+    void Set_Access_Name(char *name);
+    void Set_Access_Name(ACCESS_NAME *name);
+    int32_t *Get_Access_Name() { return accessName; }
+    void SetOffset(int n) { offset = n; }
+    void SetIndex(int n) { index = n; }
+    int GetIndex() const { return index; }
+    char **GetWeaponBuffer() { return weaponBuffers; }
+    Vector_3D_Class GetVelocity() const { return controlVector; }
+    float GetVelocityMagnitude() const { return velocityMagnitude; }
+    bool IsAirBorne() const { return airBorne != 0; }
+    float GetSlopeTolerance() const { return slopeTolerance; }
+    // m is the definition's speed class.
+    void SetMaxSpeed(int m);
+    int GetMovement1Speed() const { return movement1; }
+    void SetMovement1Speed(int v) { movement1 = v; }
+    int GetMovement2Speed() const { return movement2; }
+    void SetMovement2Speed(int v) { movement2 = v; }
+    void SetManoeuvrability(int v) { manoeuvrability = v; }
+    void SetSteering();
+    void Set_Rotation(double x, double y, double z) { rotation = Vector_3D_Class(x, y, z); }
+    void Get_Rotation(double *x, double *y, double *z) const;
+    void LockForwardStick(bool on);
+    void SetNextWeaponNumber(unsigned short n) { nextWeaponNumber = n; }
+    void DecrementNextWeaponNumber() { --nextWeaponNumber; }
+    void SetMaxLifePoints(int n) { maxLifePoints = n; }
+    int GetSensorsPackage() const { return sensors; }
+    void SetArmor(int a) { armor = a; }
+    int GetIrUv() const { return irUv; }
+    int GetRadarLevel() const { return radarLevel; }
+    int GetHeat() const { return heat; }
+    int GetUltraSonic() const { return ultraSonic; }
+    int GetMotion() const { return motion; }
+    int GetMagnetic() const { return magnetic; }
+    void GetMaxPerks(uint32_t out[2]) const
+    {
+        out[0] = perksBackup[0];
+        out[1] = perksBackup[1];
+    }
+    // Keeps the statistics and the perks as they are now: the repairs and
+    // the respawn go back to them.
+    void BackupEntityStats();
+    int GetMaxSensorsPackage() const { return statsBackup ? statsBackup[0] : sensors; }
+    int GetMaxFireControl() const { return statsBackup ? statsBackup[1] : fireControl; }
+    int GetMaxArmor() { return statsBackup ? statsBackup[2] : GetArmor(); }
+    int GetMaxManoeuvrability() const { return statsBackup ? statsBackup[4] : manoeuvrability; }
+    int GetMaxMovement1Speed() const { return statsBackup ? statsBackup[5] : movement1; }
+    int GetMaxMovement2Speed() const { return statsBackup ? statsBackup[6] : movement2; }
+    // Visibility, smoothed by two filters that the drawing reads.
+    float GetStealthPos() const { return static_cast<float>(stealthPosFilter.Value()); }
+    float GetStealthNeg() const { return static_cast<float>(stealthNegFilter.Value()); }
+    void SetStealthPos(float v) { stealthPosFilter.Update(v); }
+    void SetStealthNeg(float v) { stealthNegFilter.Update(v); }
+    void AddStealthPos(float v) { stealthPosFilter.Update(GetStealthPos() + v); }
+    bool DetectedByEnemy() { return stealthPosFilter.Value() >= GetStealthRating(); }
+    void SetStealthRating(float s);
+    float GetStealthRating();
+    float GetEntityPose() const { return entityPose; }
     bool GetBrainFlag() const { return brainFlag; }
     void SetBrainFlag(bool on) { brainFlag = on; }
     // A unit that moves by itself (the moving-unit and vehicle classes set
@@ -430,3 +557,21 @@ private:
     void Build_Definition_Rack(const Text_Weapon *entries, int count, int active, char **buffers);
     void Unhook(CWeapon *weapon);
 };
+
+// The collision pass's word that a damaging projectile passed through the
+// cluster of `object`: a unit is told of the near miss.
+void Entity_Near_Miss(Hierarchy_Object_Class *object, Hierarchy_Object_Class *projectile);
+
+// A blast of `size` at the unit, carrying the unit's damage kinds with a
+// small amount, put into the terrain's projectile list.
+void DoExplode(Entity_Class *unit, char *, double size);
+
+// The debris a unit throws when it explodes: the chunk's two figures, its
+// lifetime and its two type numbers. Filled by the debris code; without it
+// an explosion throws nothing.
+struct Entity_Debris {
+    float first, second;
+    int lifetime;
+    int type1, type2;
+};
+extern void (*Entity_Throw_Debris)(Entity_Class *unit, const Entity_Debris &debris);

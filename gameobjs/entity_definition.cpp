@@ -642,13 +642,7 @@ bool Entity_Class::Load(dt_GearVariant *variant, char **buffers)
     manoeuvrability = variant->maneuver;
     movement1 = variant->movement1;
     movement2 = variant->movement2;
-    if (!statsBackup)
-        statsBackup = new int32_t[ENTITY_STATS];
-    const int32_t backup[ENTITY_STATS] = {sensors, fireControl, armor,  size,  manoeuvrability, movement1, movement2,
-                                          irUv,    radarLevel,  heat,   motion, magnetic,       ultraSonic};
-    memcpy(statsBackup, backup, sizeof backup);
-    perksBackup[0] = perksFlaws[0];
-    perksBackup[1] = perksFlaws[1];
+    BackupEntityStats();
     if (variant->stateSaved) {
         SetLifePoints(variant->hitPoints);
         if (variant->alive == 0)

@@ -80,7 +80,7 @@ void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
         return;
     if (DebugVectors) {
         if ((DebugVectorCode & DEBUG_EYE) && (!userControlled || OutsideView)) {
-            Vector_3D_Class eye = GetEyePoint();
+            Vector_3D_Class eye = GetEyePoint().Position();
             Matrix_3D_Class frame = Transform;
             Vector_3D_Class along = -1.0 * frame.Row(2), up = frame.Row(1);
             DrawVector(eye, along, up, camera, 0xFFFFFFFF);

@@ -64,7 +64,10 @@ Moving_Entity_Class::Moving_Entity_Class(bool userControlled) : Entity_Class(use
 
 // The wheel and track effects stop with their particle helpers; until those
 // exist no effect is ever started here.
-Moving_Entity_Class::~Moving_Entity_Class() = default;
+Moving_Entity_Class::~Moving_Entity_Class()
+{
+    KillMovementParticles();
+}
 
 void Moving_Entity_Class::Set_Moving_Defaults()
 {
@@ -482,4 +485,5 @@ void Install_Entity_Collision_Hooks()
     CollisionHooks.ProcessCollisionList = Process_Collision_List;
     CollisionHooks.GroundSpeed = Ground_Speed;
     CollisionHooks.UserEntity = User_Entity;
+    CollisionHooks.NotifyNearMiss = Entity_Near_Miss;
 }

@@ -70,6 +70,16 @@ public:
     const Plane_Class &Get_GroundPlane() const { return groundPlane; }
     int GetCollisionCount() const { return collisionCount; }
 
+    // The wheel and track effect: dust of the surface driven on, rain or
+    // snow spray by the weather, a wake in water; started, kept or stopped
+    // by the speed (gameobjs/moving_entity_particles.cpp). Every frame for
+    // the vehicles that roll.
+    void CreateMovementParticles();
+    void KillMovementParticles();
+    int GetMovementParticles() const { return movementParticles; }
+    bool AreMovementParticlesInWater() const { return movementParticlesInWater; }
+    TSurfaceInfo *GetMovementSurface() { return movementSurface; }
+
 protected:
     vehicle_new_physics_struct Physics_Core;
     double stickTurn;
@@ -107,3 +117,6 @@ private:
 // Fills the collision solver's questions about units (floor test points,
 // steering away, contact lists, ground speed) from the entity side.
 void Install_Entity_Collision_Hooks();
+
+// The mission's liquid is lava: vehicles leave no wake in it.
+extern bool Global_Lava_Mission;

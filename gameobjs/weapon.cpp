@@ -1,6 +1,7 @@
 #include "gameobjs/weapon.h"
 
 #include "aisystem/ailib.h"
+#include "gameobjs/netobject.h"
 
 CWeapon::CWeapon(char *name, Entity_Class *owner_, char *buffer, bool)
     : Hierarchy_Object_Class(name), owner(owner_), ownerObjectId(0), serial(0), weaponType(0), definitionNumber(0),
@@ -14,17 +15,27 @@ CWeapon::CWeapon(char *name, Entity_Class *owner_, char *buffer, bool)
         Load(buffer);
 }
 
-CWeapon::~CWeapon() = default;
+CWeapon::~CWeapon()
+{
+    if (activeTarget)
+        activeTarget->Release();
+}
 
 bool CWeapon::Load(char *)
 {
     return false;
 }
 
-void CWeapon::SetActiveTarget(Network_Object_Class *)
+void CWeapon::SetActiveTarget(Network_Object_Class *target)
 {
-    // Targets are held once the units' network identity exists.
-    activeTarget = nullptr;
+    // The weapon keeps its own reference; the owner's ClearReferences drops
+    // it when either unit leaves, so that two units aiming at each other do
+    // not hold each other alive.
+    if (target)
+        target->Add_Ref();
+    if (activeTarget)
+        activeTarget->Release();
+    activeTarget = target;
 }
 
 bool CWeapon::IsRoundAvailable(double dt)

@@ -186,6 +186,9 @@ public:
     Video_Device_Class *GetVideoDevice() const { return Device; }
     // The frames the game loop has run (tests and the statistics).
     long GetGameFrames() const { return GameFrames; }
+    // The player's statistics of the mission (the shell's record), or null
+    // when the mission was not started by the shell.
+    dt_Stats *GetStats() const { return Stats; }
 
     // The tactical map and pause menu, which the world builds; a test may
     // give its own (the world takes it over).

@@ -414,6 +414,12 @@ int CWorld::Load_Scene()
 
 int CWorld::Destroy_Scene()
 {
+    // Units first drop what their weapons and panels hold of other units,
+    // so that two units aiming at each other do not keep each other alive.
+    if (Global_Entity_List)
+        for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
+            if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*slot))
+                unit->ClearReferences();
     for (Object_List *list : {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List,
                               SquadmateSpawnList, Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List}) {
         if (!list)

@@ -130,11 +130,12 @@ public:
     CCollElement *tested[MAX_TESTED];
     int32_t testedCount;
 
+    // Rebuilds the part table when a test needs it and it is older than this frame.
+    void Refresh_Table();
+
 protected:
     // The bare base of the projectile element.
     CCollElement();
-    // Rebuilds the part table when a test needs it and it is older than this frame.
-    void Refresh_Table();
     void Append_Contact(COLLISION_INFO *info);
 
     int32_t tableCapacity;
@@ -150,15 +151,22 @@ public:
     ~CCollBullet() override;
 
     using CCollElement::CheckCollision;
-    // The projectile's own tests; until they are built a projectile hits
-    // nothing and deals nothing.
-    bool CheckCollision(CCollElement *, double &) override { return false; }
+    // The projectile's tests (terrain/collision_bullet.cpp): against an
+    // element, whose hit parts are recorded with the damage they take; and
+    // against the ground along this frame's path.
+    bool CheckCollision(CCollElement *e, double &t) override;
     bool CheckCollision(SINGLE_MESH_GEOMETRY *, double &) override { return true; }
     bool CheckCollision(BSPNode *, SINGLE_MESH_GEOMETRY *, double &) override { return false; }
-    bool TerrainCollide(double) override { return false; }
-    void ProcessCollisionDamages() override {}
-    // Whether a box overlap with `other` may become a contact.
-    virtual bool PreRayCollision(CCollElement *) { return true; }
+    bool TerrainCollide(double) override;
+    // Puts the projectile at the frame's earliest contact, tells it what it
+    // hit and deals the damage to the victim.
+    void ProcessCollisionDamages() override;
+    // Whether a box overlap with `e` may become a contact: a projectile does
+    // not hit the unit that fired it. `time` is e's time step.
+    virtual bool PreRayCollision(CCollElement *e, double time, double *);
+    // Bits 0-3 of `w`: which side of the target part the projectile struck.
+    static void GetOrientation(DAMAGE_TYPE &w, const Matrix_3D_Class &projectile, const Matrix_3D_Class &target);
+    DAMAGE_TYPE GetCollateralDamages(Hierarchy_Object_Class *);
 
 private:
     PREMATRIX table[TABLE_SIZE];

@@ -173,7 +173,7 @@ bool CCluster::BulletCollisionSolver(double dt, CCollBullet *bullet)
             return;
         if (carries)
             CollisionHooks.NotifyNearMiss(e->GetObject(), projectile);
-        if (bullet->Collide(e->velocityBox) && bullet->PreRayCollision(e) &&
+        if (bullet->Collide(e->velocityBox) && bullet->PreRayCollision(e, e->GetTimeStep(), nullptr) &&
             SortingHeap.Get_Count() < SORTING_HEAP_SIZE)
             SortingHeap.Push(e, SortingHeap.Get_Count() + 1);
     };

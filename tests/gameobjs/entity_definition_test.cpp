@@ -86,7 +86,7 @@ protected:
         EXPECT_EQ(e->GetMovement2(), 10);
         EXPECT_FLOAT_EQ(e->GetMaxWalkSpeed(), 4.5f);
         EXPECT_FLOAT_EQ(e->GetMaxRunSpeed(), 11.0f);
-        EXPECT_EQ(e->GetPerks(), 0x21u);
+        EXPECT_EQ(e->GetPerks()[0], 0x21u);
         EXPECT_EQ(e->GetFlaws(), 0x400u);
         EXPECT_EQ(e->GetLifePoints(), 500);
         EXPECT_EQ(e->GetMaxLifePoints(), 500);

@@ -1,0 +1,189 @@
+// The projectile's collision element: its hit test against other elements
+// (the parts of the victim against the projectile's parts along this
+// frame's flight), the ground along its path, and the applying of the
+// frame's earliest contact with the damage the victim takes.
+#include "terrain/collision.h"
+
+#include "gameobjs/bullet.h"
+#include "gameobjs/damage.h"
+#include "render/frame_counter.h"
+#include "terrain/terrain.h"
+
+#include <cmath>
+
+namespace {
+
+// The part a projectile struck is marked hit: bit 1 of byte 6 of its flag
+// word (the render flags' bit 17).
+constexpr uint32_t RENDER_FLAG_PART_HIT = 1u << 17;
+
+// Forward travel (along -z) per ground sample.
+constexpr double GROUND_SAMPLE_SPACING = 2.0;
+
+bool Has_Mesh(Hierarchy_Object_Class *o)
+{
+    if (o->Get_Geometry())
+        return true;
+    Hierarchy_Object_Class *child = o->Get_Child();
+    return child && child->Get_Geometry();
+}
+
+void Remember_Tested(CCollElement *self, CCollElement *e)
+{
+    if (self->testedCount < MAX_TESTED)
+        self->tested[self->testedCount++] = e;
+}
+
+}   // namespace
+
+bool CCollBullet::PreRayCollision(CCollElement *e, double time, double *)
+{
+    return object->CollisionAllowed(e->GetObject(), time, false);
+}
+
+void CCollBullet::GetOrientation(DAMAGE_TYPE &w, const Matrix_3D_Class &projectile, const Matrix_3D_Class &target)
+{
+    uint32_t word = Damage_Word(w) & ~DAMAGE_SIDE_MASK;
+    const double m = projectile.Row(2).Dot_Product(target.Row(2));
+    if (std::fabs(m) < 0.5)
+        word |= projectile.Row(2).Dot_Product(target.Row(0)) < 0 ? DAMAGE_SIDE_AGAINST_X : DAMAGE_SIDE_ALONG_X;
+    else
+        word |= m < 0 ? DAMAGE_SIDE_AGAINST_Z : DAMAGE_SIDE_ALONG_Z;
+    w = Damage_From_Word(word);
+}
+
+DAMAGE_TYPE CCollBullet::GetCollateralDamages(Hierarchy_Object_Class *)
+{
+    return Damage_From_Word(0);
+}
+
+bool CCollBullet::CheckCollision(CCollElement *e, double &t)
+{
+    if (Was_Tested(e))
+        return false;
+    if (!Has_Mesh(object)) {
+        // Blasts and contact points hit whatever their box overlaps and do
+        // their own work.
+        object->Collided(e->GetObject());
+        Remember_Tested(this, e);
+        return true;
+    }
+    Refresh_Table();
+    e->Refresh_Table();
+
+    bool found = false;
+    for (int k = 0; k < e->ElementAmount && !found; ++k) {
+        PREMATRIX &target = e->preMatrixTable[k];
+        if (!target.Object)
+            continue;
+        for (int b = 0; b < ElementAmount && !found; ++b) {
+            PREMATRIX &shot = preMatrixTable[b];
+            if (!shot.Object)
+                continue;
+            COLLISION_INFO *info = ReserveCollisionInfo();
+            if (!info)
+                break;
+            COLLISION_PARAM p{};
+            p.Other = shot.Object;
+            p.Matrix = &target.Matrix;
+            p.End = &shot.Matrix;
+            p.Start = static_cast<Hierarchy_Object_Class *>(shot.Object)->Get_Transform()->Position();
+            p.Fine_Test = true;
+            p.Info = info;
+            p.Unused = 1.0;
+            if (!target.Object->IsColliding(p, t))
+                continue;
+            found = true;
+            ValidateCollisionInfo(1);
+            Append_Contact(info);
+
+            DAMAGE_TYPE w = static_cast<Hierarchy_Object_Class *>(shot.Object)->GetHitPoints();
+            GetOrientation(w, shot.Matrix, target.Matrix);
+            const uint32_t amount = static_cast<uint32_t>(Damage_Amount(w) * target.Object->GetDamageCoef());
+            w = Damage_Set_Amount(w, amount);
+            if (Damage_Amount(w) != 0) {
+                info->Damage = w;
+                info->DamageMask = static_cast<uint8_t>(target.Object->GetDamageMask());
+            } else {
+                info->Damage = Damage_From_Word(0);
+                info->DamageMask = 0;
+            }
+            info->Object = target.Object;
+            info->Hit_Object = e->GetObject();
+        }
+    }
+    Remember_Tested(this, e);
+    return found;
+}
+
+bool CCollBullet::TerrainCollide(double)
+{
+    if (Terrain && Terrain->IsSpaceTerrain())
+        return false;
+    const Matrix_3D_Class &transform = *object->Get_Transform();
+    const Vector_3D_Class d = object->Get_Movement()->Position();
+    int n = static_cast<int>(-d.z / GROUND_SAMPLE_SPACING);
+    if (n < 1)
+        n = 1;
+    const Vector_3D_Class path = transform.Rotate_Vector(d);
+    const Vector_3D_Class step = (1.0 / n) * path;
+    const Vector_3D_Class start = transform.Position();
+    Vector_3D_Class p = start;
+    for (int i = 0; i <= n; ++i, p = p + step) {
+        Plane_Class plane;
+        const double ground = ::FindFloor_Ex(p.x, p.y, p.z, plane);
+        if (!(ground > p.y))
+            continue;
+        // The first sample below the ground decides.
+        COLLISION_INFO *info = ReserveCollisionInfo();
+        if (!info)
+            return false;
+        const double across = plane.Normal.Dot_Product(path);
+        const double f = std::fabs(across) < 1e-5 ? 0.0 : -(plane.Normal.Dot_Product(start) + plane.D) / across;
+        if (f < 0 || f >= 1)
+            return false;
+        info->Plane = plane;
+        info->Hit = COLLISION_FLOOR;
+        info->Object = nullptr;
+        info->Hit_Object = nullptr;
+        info->Point = start + f * path;
+        info->Parameter = f;
+        terrainFraction = f;
+        ValidateCollisionInfo(1);
+        Append_Contact(info);
+        return true;
+    }
+    return false;
+}
+
+void CCollBullet::ProcessCollisionDamages()
+{
+    if (!Has_Mesh(object)) {
+        for (COLLISION_INFO *c = firstCollision; c; c = c->Next)
+            object->Collided(c->Hit_Object);
+        return;
+    }
+    COLLISION_INFO *chosen = nullptr;
+    float best = 1.0f;
+    for (COLLISION_INFO *c = firstCollision; c; c = c->Next) {
+        if (!(c->Parameter < best))
+            continue;
+        chosen = c;
+        best = static_cast<float>(c->Parameter);
+        // The post-collision step leaves the projectile at the contact.
+        Matrix_3D_Class *t = object->Get_Transform();
+        t->p[0] = c->Point.x;
+        t->p[1] = c->Point.y;
+        t->p[2] = c->Point.z;
+        Matrix_3D_Class *m = object->Get_Movement();
+        m->p[0] = m->p[1] = m->p[2] = 0.0;
+    }
+    if (!chosen)
+        return;
+    object->Collided(chosen->Hit_Object);
+    if (Damage_Is_Hit(chosen->Damage) && chosen->Hit_Object) {
+        if (chosen->Object)
+            chosen->Object->Render_Flags |= RENDER_FLAG_PART_HIT;
+        chosen->Hit_Object->TakeHit(chosen->Damage, chosen->DamageMask, true, dynamic_cast<CBullet *>(object));
+    }
+}
