@@ -418,7 +418,7 @@ bool Repair_Class::Update_Timer(double dt)
     if (!target || !target->IsAlive())
         return false;
     // Perk bit 8 doubles the service rate.
-    repairTimer -= (target->GetPerks() & (1u << 8)) ? 2 * dt : dt;
+    repairTimer -= (target->GetPerks()[0] & (1u << 8)) ? 2 * dt : dt;
     if (repairTimer > 0)
         return false;
     repairTimer = repairInterval;
@@ -455,27 +455,25 @@ void Repair_Bay_Class::Repair_Target()
         if (CWeapon *weapon = unit.GetWeapon(slot))
             weapon->Repair();
     // Backup words: 0 sensors, 1 fire control, 2 armour, 5 movement 1, 6 movement 2.
-    const int32_t *backup = unit.statsBackup;
+    const int32_t *backup = unit.GetStatsBackup();
+    uint32_t perks[2];
+    unit.GetMaxPerks(perks);
     if (backup && unit.GetArmor() < backup[2])
-        ++unit.armor;
-    else if (backup && unit.movement1 < backup[5])
-        ++unit.movement1;
-    else if (backup && unit.movement2 < backup[6])
-        ++unit.movement2;
-    else if (backup && unit.fireControl < backup[1])
+        unit.SetArmor(unit.GetArmor() + 1);
+    else if (backup && unit.GetMovement1Speed() < backup[5])
+        unit.SetMovement1Speed(unit.GetMovement1Speed() + 1);
+    else if (backup && unit.GetMovement2Speed() < backup[6])
+        unit.SetMovement2Speed(unit.GetMovement2Speed() + 1);
+    else if (backup && unit.GetFireControl() < backup[1])
         unit.RepairFireControl();
-    else if (backup && unit.sensors < backup[0])
+    else if (backup && unit.GetSensors() < backup[0])
         unit.RepairSensorsPackage();
-    else if (unit.perksFlaws[0] != unit.perksBackup[0] || unit.perksFlaws[1] != unit.perksBackup[1]) {
-        unit.perksFlaws[0] = unit.perksBackup[0];
-        unit.perksFlaws[1] = unit.perksBackup[1];
+    else if (unit.GetPerks()[0] != perks[0] || unit.GetPerks()[1] != perks[1]) {
+        unit.GetPerks()[0] = perks[0];
+        unit.GetPerks()[1] = perks[1];
     } else {
         unit.StopLimping();
-        unit.smoking = 0;
-        if (unit.damageParticles) {
-            psStopParticleEffect(unit.damageParticles);
-            unit.damageParticles = 0;
-        }
+        unit.SetSmoking(0);   // which stops the damage particles
     }
     PlayNotifySound();
 }

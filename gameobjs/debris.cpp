@@ -441,3 +441,12 @@ void CChunkObject::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
         if (Has_Body_Geometry(parts[i].Object))
             parts[i].Object->Submit_Display_Geometry(*parts[i].Object->Get_Transform(), camera);
 }
+
+void Throw_Chunks(Entity_Class *unit, const Entity_Debris &debris)
+{
+    if (!unit)
+        return;
+    CChunkObject *chunk = new CChunkObject(unit, debris.first, debris.second, debris.lifetime, true, debris.type1,
+                                           debris.type2, 1);
+    chunk->Release();   // the world's lists hold it, or nothing does
+}

@@ -14,6 +14,7 @@
 
 class C3DNoise;
 class Entity_Class;
+struct Entity_Debris;
 
 // Effect kinds of the chunks' trails and smokes.
 enum {
@@ -106,3 +107,8 @@ private:
     bool frozen = false;
     Vector_3D_Class lastVelocity[CHUNK_MAX_PARTS];
 };
+
+// What an exploding unit throws: one chunk object of its parts with the
+// explosion's figures (force, stream scale, lifetime, smoke and trail
+// kinds); the world's lists keep it.
+void Throw_Chunks(Entity_Class *unit, const Entity_Debris &debris);

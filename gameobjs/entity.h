@@ -434,9 +434,6 @@ public:
     void CreateShadow(unsigned distanceClass);
 
 protected:
-    // The repair bay mends a served unit's statistics directly.
-    friend class Repair_Bay_Class;
-
     Entity_Order_Queue *orderList;
     int32_t ordersRunning;
     uint8_t autoSet;

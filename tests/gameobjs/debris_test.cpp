@@ -2,6 +2,7 @@
 
 #include "gameobjs/debris.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/world.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "tests/support/box_mesh.h"
@@ -120,4 +121,30 @@ TEST_F(Debris_Test, WithoutDuplicatesTheUnitsOwnPartsBreakAway)
     Run(chunk, 0.5);
     EXPECT_LT(unit->Get_Child()->Get_Transform()->p[1], 20.0);
     chunk->Release();
+}
+
+// An exploding unit throws its parts as one chunk object, which the world's
+// lists then run and draw.
+TEST_F(Debris_Test, AnExplosionThrowsTheUnitsParts)
+{
+    Object_List display, dynamic;
+    Object_List *saved_display = Global_Display_List, *saved_dynamic = Global_Dynamic_List;
+    Global_Display_List = &display;
+    Global_Dynamic_List = &dynamic;
+    void (*saved_hook)(Entity_Class *, const Entity_Debris &) = Entity_Throw_Debris;
+    Entity_Throw_Debris = Throw_Chunks;
+    unit->GeneralExplosion(8);
+    Entity_Throw_Debris = saved_hook;
+    Global_Display_List = saved_display;
+    Global_Dynamic_List = saved_dynamic;
+
+    ASSERT_NE(dynamic.Begin(), nullptr);
+    CChunkObject *chunk = dynamic_cast<CChunkObject *>(*dynamic.Begin());
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(*display.Begin(), chunk);
+    EXPECT_EQ(chunk->GetPartCount(), 2);
+    EXPECT_NE(chunk->GetPart(0), unit->Get_Child());   // copies: the unit keeps its own
+    for (Object_List *list : {&display, &dynamic})
+        for (Object_Class **o = list->Begin(); o; o = list->Next())
+            (*o)->Release();
 }

@@ -129,9 +129,10 @@ TEST_F(World_Factory, SceneryKindsAreBuilt)
         bays += dynamic_cast<Repair_Bay_Class *>(*o) ? 1 : 0;
         bridges += dynamic_cast<Bridge_Class *>(*o) ? 1 : 0;
         fences += dynamic_cast<ElectricFence *>(*o) ? 1 : 0;
-        if (Building_Class *b = dynamic_cast<Building_Class *>(*o))
-            if (!dynamic_cast<Repair_Class *>(b))
-                EXPECT_EQ(b->GetSide(), 2);
+        Building_Class *b = dynamic_cast<Building_Class *>(*o);
+        if (b && !dynamic_cast<Repair_Class *>(b)) {
+            EXPECT_EQ(b->GetSide(), 2);
+        }
     }
     EXPECT_EQ(buildings, 2);   // the repair bay is a building too
     EXPECT_EQ(bays, 1);
