@@ -446,7 +446,7 @@ void Throw_Chunks(Entity_Class *unit, const Entity_Debris &debris)
 {
     if (!unit)
         return;
-    CChunkObject *chunk = new CChunkObject(unit, debris.first, debris.second, debris.lifetime, true, debris.type1,
-                                           debris.type2, 1);
+    CChunkObject *chunk =
+        new CChunkObject(unit, debris.first, debris.second, debris.lifetime, true, debris.type1, debris.type2, 1);
     chunk->Release();   // the world's lists hold it, or nothing does
 }
