@@ -1,57 +1,91 @@
-# The demo mission's text sources copied into the data tree
-# (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
+# The demo mission in the data tree (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
 #
 #   data/world/mt7.cfg, simcache.ini   the simulation's configuration and
 #                                      its item-cache types (data root)
 #   data/world/*.wld                   the world files (missions/)
-#   data/world/models/<file>.x         the units' models, in the objects
-#                                      folder under the name their unit
-#                                      definition gives (<file>.bin); the
-#                                      mesh loader reads the text form
-#   data/world/scenery/<file>.x        the scenery's models, turned into
-#                                      binary meshes (<file>.m) in the
-#                                      objects folder by meshbin
+#   objects/<chassis file>.m           every chassis's model, the binary
+#                                      mesh its unit definition names, and
+#   objects/skydome.x                  the sky dome, both made by mkmodels
+#                                      from data/catalogue
+#   data/world/sky1.ppm                the sky's texture (textures/sky1.bmp)
+#   data/world/scenery/<file>.x        the scenery's models, made binary
+#                                      meshes (objects/<file>.m) by meshbin
 #   data/world/objects/<name>          the scenery's unit definitions
-#                                      (buildings, fences, trees), in the
-#                                      objects folder as they are
+#                                      (buildings, fences, trees), copied
+#                                      into objects/ as they are
 
 function(mt7_add_world_data)
   set(data ${MT7_DATA_DIR})
   set(src ${CMAKE_SOURCE_DIR}/data/world)
   file(GLOB worlds CONFIGURE_DEPENDS ${src}/*.wld)
   set(outputs ${data}/mt7.cfg ${data}/simcache.ini)
-  set(commands
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/missions
-    COMMAND ${CMAKE_COMMAND} -E copy ${src}/mt7.cfg ${src}/simcache.ini ${data})
   foreach(world ${worlds})
     get_filename_component(name ${world} NAME)
     list(APPEND outputs ${data}/missions/${name})
   endforeach()
-  file(GLOB models CONFIGURE_DEPENDS ${src}/models/*.x)
-  list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects)
-  foreach(model ${models})
-    get_filename_component(name ${model} NAME_WE)
-    list(APPEND outputs ${data}/objects/${name}.bin)
-    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${model} ${data}/objects/${name}.bin)
-  endforeach()
-  file(GLOB scenery CONFIGURE_DEPENDS ${src}/scenery/*.x)
-  foreach(model ${scenery})
-    get_filename_component(name ${model} NAME_WE)
-    list(APPEND outputs ${data}/objects/${name}.m)
-    list(APPEND commands COMMAND meshbin ${model} ${data}/objects/${name}.m)
-  endforeach()
-  file(GLOB definitions CONFIGURE_DEPENDS ${src}/objects/*)
-  foreach(definition ${definitions})
-    get_filename_component(name ${definition} NAME)
-    list(APPEND outputs ${data}/objects/${name})
-    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${definition} ${data}/objects/${name})
-  endforeach()
   add_custom_command(
     OUTPUT ${outputs}
-    ${commands}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/missions
+    COMMAND ${CMAKE_COMMAND} -E copy ${src}/mt7.cfg ${src}/simcache.ini ${data}
     COMMAND ${CMAKE_COMMAND} -E copy ${worlds} ${data}/missions
-    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds} ${models} ${scenery} ${definitions} meshbin
+    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds}
     COMMENT "Copying the demo world into the data tree"
     VERBATIM)
-  add_custom_target(world_data ALL DEPENDS ${outputs})
+
+  # One model for each "file" statement of the chassis list.
+  set(chassis_list ${CMAKE_SOURCE_DIR}/data/catalogue/chassis.cat)
+  file(GLOB catalogue CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${chassis_list})
+  file(STRINGS ${chassis_list} files REGEX "^[ \t]*file[ \t]+[a-z0-9_]+")
+  set(model_outputs ${data}/objects/skydome.x)
+  foreach(line ${files})
+    string(REGEX REPLACE "^[ \t]*file[ \t]+([a-z0-9_]+).*" "\\1" name "${line}")
+    list(APPEND model_outputs ${data}/objects/${name}.m)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${model_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects
+    COMMAND mkmodels ${CMAKE_SOURCE_DIR}/data/catalogue ${data}/objects
+    DEPENDS mkmodels ${catalogue}
+    COMMENT "Making the chassis models and the sky dome"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${data}/textures/sky1.bmp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/textures
+    COMMAND mkimage ${src}/sky1.ppm ${data}/textures/sky1.bmp
+    DEPENDS mkimage ${src}/sky1.ppm
+    COMMENT "Making the sky's texture"
+    VERBATIM)
+  file(GLOB scenery CONFIGURE_DEPENDS ${src}/scenery/*.x)
+  file(GLOB definitions CONFIGURE_DEPENDS ${src}/objects/*)
+  set(scenery_outputs)
+  set(scenery_commands)
+  foreach(model ${scenery})
+    get_filename_component(name ${model} NAME_WE)
+    list(APPEND scenery_outputs ${data}/objects/${name}.m)
+    list(APPEND scenery_commands COMMAND meshbin ${model} ${data}/objects/${name}.m)
+  endforeach()
+  foreach(definition ${definitions})
+    get_filename_component(name ${definition} NAME)
+    list(APPEND scenery_outputs ${data}/objects/${name})
+    list(APPEND scenery_commands COMMAND ${CMAKE_COMMAND} -E copy ${definition} ${data}/objects/${name})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${scenery_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects
+    ${scenery_commands}
+    DEPENDS meshbin ${scenery} ${definitions}
+    COMMENT "Making the scenery's models and definitions"
+    VERBATIM)
+  add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp ${scenery_outputs})
+endfunction()
+
+# The simulation's tests fly the demo world from the data tree.
+function(mt7_add_world_data_tests)
+  foreach(t test_gameobjs test_gameobjs_gl)
+    if(TARGET ${t})
+      add_dependencies(${t} world_data sim_data)
+      target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+    endif()
+  endforeach()
 endfunction()

@@ -1,15 +1,20 @@
 // The scene: set-up from the text world file and tear-down at shutdown.
 #include "gameobjs/world.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "aisystem/brain.h"
+#include "aisystem/squad.h"
 #include "cockpit/console.h"
+#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "effects/sky.h"
 #include "gameobjs/bullet.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/ghost.h"
 #include "gameobjs/special_effects.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/userpath.h"
@@ -22,6 +27,9 @@
 #include "render/shadows.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "util/fileio.h"
@@ -132,6 +140,16 @@ bool CWorld::Load()
     Sky_Class *sky = nullptr;
     // The units read, put into the world once the whole file is read.
     Object_List registered;
+    // The AI's tactics start once, when the world knows whether it is in
+    // space: at the first terrain, or at the first unit.
+    bool tacticsPending = true;
+    auto Start_Tactics = [&tacticsPending]() {
+        if (!tacticsPending)
+            return;
+        tacticsPending = false;
+        Global_Tactical_Manager.space = SpaceMission != 0;
+        Global_Tactical_Manager.Initialize_Tactics();
+    };
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
         case TOKEN_WORLD_STATUS:
@@ -150,11 +168,13 @@ bool CWorld::Load()
             }
             break;
         case TOKEN_TERRAIN_FILE:
-            Read_Terrain(file);
+            if (Read_Terrain(file))
+                Start_Tactics();
             break;
         case TOKEN_USER_HEADER:
         case TOKEN_OBJECT_HEADER: {
             Default_Terrain();
+            Start_Tactics();
             const bool player = token == TOKEN_USER_HEADER;
             Entity_Class *unit = Load_Object(file, player);
             if (!unit)
@@ -177,17 +197,30 @@ bool CWorld::Load()
         case TOKEN_TEAM_CONFIG:
             Load_Team_Config(file);
             break;
-        case TOKEN_SCRIPTING:
+        case TOKEN_SCRIPTING: Read_Scripting(file); break;
         case TOKEN_SURFACES:
-        case TOKEN_FOUNTAIN_SYSTEM:
-        case TOKEN_USER_MESSAGE_FILE:
-            Skip_Block(lexer, file);
+            if (SurfaceTable)
+                SurfaceTable->Load(file);
             break;
+        case TOKEN_USER_MESSAGE_FILE: {
+            char message[NAME_SIZE] = "";
+            lexer.Get_Token(file);
+            lexer.Get_String(file, message, sizeof message);
+            lexer.Get_Token(file);
+            LoadUserText(message);
+            break;
+        }
+        case TOKEN_FOUNTAIN_SYSTEM: Skip_Block(lexer, file); break;
         default:
             break;
         }
     }
     fclose(file);
+    if (Global_Vededera_Mission) {
+        Global_Tactical_Manager.space = false;
+        Global_Tactical_Manager.vededera = true;
+        Global_Tactical_Manager.Initialize_Tactics();
+    }
 
     // Every world has a sky: a world without one is refused here rather
     // than half built.
@@ -212,6 +245,7 @@ bool CWorld::Load()
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
                                           LightDirection[2], LightColour[0], LightColour[1], LightColour[2]);
+    Configure_Teams_And_Link_Scripts();
     for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
         PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
     return true;
@@ -329,7 +363,7 @@ bool CWorld::Read_Sky(FILE *file)
     return SkyGeometry[0] != '\0' && strncmp(SkyGeometry, "none", 4) != 0;
 }
 
-void CWorld::Read_Terrain(FILE *file)
+bool CWorld::Read_Terrain(FILE *file)
 {
     World_Lexer lexer(World_State_File_Keywords);
     char name[NAME_SIZE];
@@ -337,7 +371,7 @@ void CWorld::Read_Terrain(FILE *file)
     lexer.Get_String(file, name, sizeof name);
     lexer.Get_Token(file);
     if (strcmp(name, "none") == 0)
-        return;
+        return false;
     Remove_Terrain();
     Terrain = new CTerrain;
     Terrain->Set_Name(Make_File_Name(Config ? Config->GetTerrainsPath() : nullptr, name));
@@ -346,6 +380,7 @@ void CWorld::Read_Terrain(FILE *file)
         mt7_log(MT7_LOG_ERROR, "terrain %s could not be read", Terrain->Name);
     Terrain->Add_Ref();
     Global_Dynamic_List->Append(Terrain);
+    return true;
 }
 
 void CWorld::Remove_Terrain()
@@ -368,6 +403,7 @@ void CWorld::Default_Terrain()
         return;
     Terrain = new CTerrain;
     Terrain->DefaultMap(true);
+    SpaceMission = 1;
     shadow_SetShadowVisible(false);
 }
 
@@ -405,23 +441,53 @@ int CWorld::Load_Scene()
             camera->SetFog(&Fog);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
+    Place_Player_Squad();
+    if (SpaceMission || Global_Vededera_Mission)
+        EnableTacticalMap(false);
+    if (JukeBox) {
+        TacticalOpenSound = JukeBox->ReserveSound("mistacu1.wav", true);
+        TacticalCloseSound = JukeBox->ReserveSound("mistacd1.wav", true);
+    }
     InitMissile();
+    if (JukeBox)
+        JukeBox->startupHold = 0;
     // Registering the fixed units touched clusters; the first collision
     // pass starts from clean ones.
     Terrain->CleanUpZoneList();
     return 1;
 }
 
+void CWorld::Place_Player_Squad()
+{
+    CBrainContext *brain = UserEntity ? UserEntity->GetBrain() : nullptr;
+    Squad_Class *squad = brain ? brain->squad : nullptr;
+    if (!squad)
+        return;
+    squad->ResetPosition(4);
+    squad->ForceFormation();
+    Single_List_Class<CSpawn_Class *> points;
+    for (Object_Class **slot = SquadmateSpawnList->Begin(); slot; slot = SquadmateSpawnList->Next())
+        points.Append(static_cast<CSpawn_Class *>(*slot));
+    squad->ForceSpawnPoints(&points);
+}
+
 int CWorld::Destroy_Scene()
 {
+    for (C3DNoise **sound : {&TacticalOpenSound, &TacticalCloseSound}) {
+        if (*sound)
+            (*sound)->Release();
+        *sound = nullptr;
+    }
+    psStopAllParticleEffects();
     // Units first drop what their weapons and panels hold of other units,
     // so that two units aiming at each other do not keep each other alive.
     if (Global_Entity_List)
         for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
             if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*slot))
                 unit->ClearReferences();
-    for (Object_List *list : {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List,
-                              SquadmateSpawnList, Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List}) {
+    for (Object_List *list :
+         {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List, SquadmateSpawnList,
+          Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List, ExpiredWeaponList}) {
         if (!list)
             continue;
         for (Object_Class **slot = list->Begin(); slot; slot = list->Next()) {
@@ -433,5 +499,12 @@ int CWorld::Destroy_Scene()
     UserEntity = nullptr;
     ViewEntity = nullptr;
     Global_User_Entity = nullptr;
+    if (hud_text_initialized) {
+        for (char *&text : UserHudStrings) {
+            free(text);
+            text = nullptr;
+        }
+        hud_text_initialized = false;
+    }
     return 1;
 }
