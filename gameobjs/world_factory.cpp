@@ -10,12 +10,9 @@
 #include <initializer_list>
 
 #include "aisystem/brain.h"
-<<<<<<< HEAD
+#include "aisystem/script.h"
 #include "gameobjs/bridge.h"
 #include "gameobjs/building.h"
-=======
-#include "aisystem/script.h"
->>>>>>> main
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/fence.h"
