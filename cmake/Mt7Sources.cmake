@@ -190,6 +190,13 @@ endfunction()
 # Every test unit includes GoogleTest; it is compiled once for each build of
 # the foundation, as a precompiled header that the programs over that build
 # share (a precompiled header only serves units with the same macros).
+#
+# Test programs are unity builds (sixteen files a unit): most of a test
+# file's compile time is spent on the headers it shares with its
+# neighbours, and a two-core CI machine compiles the suite twice. Files of
+# one folder therefore share one scope: a helper in a file's anonymous
+# namespace can clash with another file's. A file whose helpers clash is
+# wrapped whole, after its includes, in a namespace named for the file.
 function(mt7_add_tests)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -242,6 +249,10 @@ function(mt7_add_tests)
     endif()
     foreach(program ${programs})
       target_link_libraries(${program} PRIVATE ${lib} test_support)
+      set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      # A fixture in a file's anonymous namespace is not a fault in a unit
+      # that includes several files.
+      target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
       if(NOT pch_owner_${lib})
         set(pch_owner_${lib} ${program})
         target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

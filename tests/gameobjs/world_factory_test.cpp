@@ -19,6 +19,8 @@
 #include "tests/support/temp_dir.h"
 #include "util/processor.h"
 
+namespace world_factory_test {
+
 namespace {
 
 const char SKY[] = "Sky_File { Geometry: dome.x }\n";
@@ -190,3 +192,5 @@ TEST_F(World_Factory, UserHeaderMakesThePlayersUnit)
 }
 
 } // namespace
+
+}  // namespace world_factory_test
