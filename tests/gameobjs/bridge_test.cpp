@@ -6,6 +6,8 @@
 #include "tests/support/box_mesh.h"
 #include "util/processor.h"
 
+namespace bridge_test {
+
 namespace {
 
 // A bridge 20 m long along z and 6 m wide, its ends HP1 at z = -10 facing
@@ -150,3 +152,5 @@ TEST_F(Bridge_Test, ADestroyedBridgeWithADamagedLevelStaysAsAWreck)
     EXPECT_FALSE(rebuilt->IsAlive());
     broken->Release();
 }
+
+}   // namespace bridge_test

@@ -9,6 +9,8 @@
 #include "gameobjs/world.h"
 #include "tests/support/box_mesh.h"
 
+namespace building_test {
+
 namespace {
 
 DAMAGE_TYPE Hit(uint32_t amount)
@@ -290,3 +292,5 @@ TEST_F(Building_Test, AGuardTowerWatchesEveryFrame)
     EXPECT_NE(tower->GetBrain()->sensor_control, nullptr);
     tower->Release();
 }
+
+}   // namespace building_test

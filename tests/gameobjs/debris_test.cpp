@@ -8,6 +8,8 @@
 #include "tests/support/box_mesh.h"
 #include "util/processor.h"
 
+namespace debris_test {
+
 namespace {
 
 // A unit of three parts standing 10 m above the flat ground of an empty
@@ -148,3 +150,5 @@ TEST_F(Debris_Test, AnExplosionThrowsTheUnitsParts)
         for (Object_Class **o = list->Begin(); o; o = list->Next())
             (*o)->Release();
 }
+
+}   // namespace debris_test

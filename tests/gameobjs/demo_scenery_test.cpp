@@ -24,6 +24,8 @@
 #define MT7_BUILD_DATA_DIR ""
 #endif
 
+namespace demo_scenery_test {
+
 namespace {
 
 class Demo_Scenery : public ::testing::Test {
@@ -109,3 +111,5 @@ TEST_F(Demo_Scenery, TheFenceAndThePinesStand)
     EXPECT_EQ(pine->GetPartCount(), 2);
     EXPECT_NE(Global_Display_List->Find(pine), nullptr);
 }
+
+}   // namespace demo_scenery_test

@@ -5,6 +5,8 @@
 
 #include "gameobjs/fence.h"
 
+namespace fence_test {
+
 namespace {
 
 // An electric fence that notes when each row fires.
@@ -137,3 +139,5 @@ TEST(ElectricFence, TunablesAndADeadFence)
     EXPECT_EQ(dir.x, 0.0);
     fence->Release();
 }
+
+}   // namespace fence_test

@@ -12,6 +12,8 @@
 #include "tests/support/renderdemo_scene.h"
 #include "tests/support/sdl_video_session.h"
 
+namespace tree_object_gl_test {
+
 namespace {
 
 const int W = 640, H = 480;
@@ -146,3 +148,5 @@ TEST_F(Tree_Draw_Test, InstancesShareTheirVariantsAndFelledOnesVanish)
     EXPECT_FALSE(Is_Crown(gone)) << gone.r << " " << gone.g << " " << gone.b;
     EXPECT_TRUE(Is_Crown(Pixel_At(Crown_Of(right))));
 }
+
+}   // namespace tree_object_gl_test

@@ -6,6 +6,8 @@
 #include "tests/support/box_mesh.h"
 #include "util/processor.h"
 
+namespace tree_object_test {
+
 namespace {
 
 class Tree_Test : public ::testing::Test {
@@ -132,3 +134,5 @@ TEST_F(Tree_Test, TheCacheBuildsEachModelOnce)
     one->Release();
     two->Release();
 }
+
+}   // namespace tree_object_test
