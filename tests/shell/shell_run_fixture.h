@@ -92,7 +92,7 @@ protected:
         if (!Ui()->IsShutdown())
             Ui()->Update();
     }
-    // Passes until the condition holds or two seconds went by.
+    // Passes until the condition holds or ten seconds went by.
     bool PassUntil(const std::function<bool()> &done)
     {
         // Generous: a loaded two-core machine can take seconds for a pass,
