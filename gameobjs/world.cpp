@@ -143,6 +143,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
 
 CWorld::~CWorld()
 {
+    Release_Shell_Units();
     if (Terrain)
         Terrain->Release();
     Terrain = nullptr;
@@ -386,15 +387,6 @@ void CWorld::SetPauseMode(CPauseMode *pause)
 {
     delete PauseMode;
     PauseMode = pause;
-}
-
-void CWorld::Terminate(int result, float seconds)
-{
-    if (Ending)
-        return;
-    Result = result;
-    EndCountdown = seconds;
-    Ending = true;
 }
 
 void RenderBeamWeapons(Camera_Class *camera)

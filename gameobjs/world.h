@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "render/fog.h"
 #include "render/object.h"
@@ -35,7 +36,12 @@ class UserPath;
 class Video_Device_Class;
 class View_Class;
 struct DataTransfer;
+struct dt_Gear;
+struct dt_InstantAction;
+struct dt_SinglePlayer;
 struct dt_Stats;
+enum GAME_RESULT : int32_t;
+class CTerrain;
 
 typedef Single_List_Class<Object_Class *> Object_List;
 
@@ -103,11 +109,44 @@ public:
     bool IsFadeDone() const { return FadeDone; }
     float GetFadeLevel() const { return FadeLevel; }
 
-    // Ends the mission: the end countdown runs `seconds`, then the end fade,
-    // then the run ends. Later calls while ending change nothing.
-    void Terminate(int result, float seconds);
+    // Ends the mission (gameobjs/world_end.cpp): the result goes into the
+    // transfer block at once, the end countdown runs `delay` seconds, then
+    // the end fade, then the run ends. In multiplayer the other players are
+    // told unless `local` (the end came from them).
+    void Terminate(float delay, GAME_RESULT result, bool local);
     bool IsEnding() const { return Ending; }
     float GetEndCountdown() const { return EndCountdown; }
+    int GetResult() const { return Result; }
+
+    // The pilots of the player's squad whose status the debriefing needs:
+    // `slot` 0 to 4 of the squad, the pilot's entry in the mission record's
+    // character table (or -1). The list holds a reference on each gear so
+    // that a squadmate destroyed during the mission can still be asked.
+    void AddPilotStatus(Entity_Class *gear, dt_SinglePlayer *record, int slot);
+    // Writes every listed pilot's status (-1 dead, 1 injured, 0 neither) into
+    // the transfer block; single-player missions of the front end only.
+    void ComputeFinalPilotStatus();
+    // The status of the listed pilot of that character name (case ignored);
+    // 0 for none, in multiplayer or without a transfer block.
+    int GetPilotStatus(const char *name);
+
+    // The units the front end hands over (gameobjs/world_shell_squad.cpp).
+    // A gear from its record: a new unit with one reference for the caller,
+    // or `existing` respawned. `state`, when given in a binary world, points
+    // at a saved unit state that is read and passed.
+    Entity_Class *LoadShellGear(dt_Gear *gear, bool player, Entity_Class *existing, CTerrain *terrain, char **state);
+    // The player and squadmates of a single-player record (with the saved
+    // states of a resumed mission when `state` is given), or the two teams
+    // of an instant-action record.
+    void LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state);
+    void LoadShellSquad(dt_InstantAction *record, Object_List *list);
+    // The squad file of the command line: its object blocks join the
+    // player's squad.
+    void Load_User_Squad(Entity_Class *player, Object_List *list);
+    Squad_Class *GetPlayerSquad() const { return PlayerSquad; }
+    Entity_Class *GetOpponentLeader() const { return OpponentLeader; }
+    // The instant-action opponents (one reference each); the leader first.
+    Object_List *GetInstantActionOpponents() const { return Opponents; }
 
     // Registration of a plain object: the entity, dynamic and display lists.
     // The lists take their own references.
@@ -255,6 +294,23 @@ private:
     bool TacticalView = false;
     long GameFrames = 0;
     Object_List *SquadmateSpawnList = nullptr;
+
+    // The mission's end and the squads handed over by the front end.
+    struct Pilot_Status {
+        Entity_Class *gear;   // one reference
+        int32_t slot;
+        int32_t character;
+    };
+    std::vector<Pilot_Status> PilotStatus;
+    Squad_Class *PlayerSquad = nullptr;
+    Entity_Class *OpponentLeader = nullptr;
+    Object_List *Opponents = nullptr;
+    // Releases the pilot records and the opponents (the destructor).
+    void Release_Shell_Units();
+    // A world file's player object when the front end launched the mission:
+    // the units of the transfer block in its place. False when the mission
+    // did not come from the front end (the file's object is read then).
+    bool Load_Shell_Units(Object_List *list);
 
     // From the world file.
     FOG Fog{};

@@ -131,6 +131,9 @@ bool CWorld::Load()
     Sky_Class *sky = nullptr;
     // The units read, put into the world once the whole file is read.
     Object_List registered;
+    // The command line's squad file joins the player unless the front end
+    // handed the squad over.
+    bool squadFilePending = true;
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
         case TOKEN_WORLD_STATUS:
@@ -155,6 +158,12 @@ bool CWorld::Load()
         case TOKEN_OBJECT_HEADER: {
             Default_Terrain();
             const bool player = token == TOKEN_USER_HEADER;
+            // The front end's units replace the file's player object, whose
+            // block is then passed over as stray tokens.
+            if (player && Load_Shell_Units(&registered)) {
+                squadFilePending = false;
+                break;
+            }
             Entity_Class *unit = Load_Object(file, player);
             if (!unit)
                 break;
@@ -205,6 +214,8 @@ bool CWorld::Load()
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
                                           LightDirection[2], LightColour[0], LightColour[1], LightColour[2]);
+    if (squadFilePending)
+        Load_User_Squad(UserEntity, &registered);
     for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
         PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
     return true;

@@ -99,8 +99,10 @@ int CWorld::Game_Main_Loop()
                 FadeScript = nullptr;
                 EndFadeStarted = true;
             }
-            if (FadeDone)
+            if (FadeDone) {
                 TerminateSimulation();
+                ComputeFinalPilotStatus();
+            }
         }
     }
 

@@ -1,0 +1,258 @@
+// A mission as the front end launches it: the player's gear and squad built
+// from the transfer block in place of the world file's player, and the end
+// of the mission writing the result and the pilots' status back.
+#include "gameobjs/world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "gameobjs/configuration.h"
+#include "gameobjs/entity.h"
+#include "host/data_transfer.h"
+#include "tests/support/master_lists_files.h"
+#include "tests/support/temp_dir.h"
+#include "util/processor.h"
+#include "util/timers.h"
+
+namespace {
+
+const char WORLD[] = "Sky_File { Geometry: dome.x }\n"
+                     "User_Header { Object_definition_file { Regular_Object fileplayer.def Team_1 }\n"
+                     "  Object_World_State { Object_position: 10.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+                     "  Object_World_State { Object_position: 30.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
+
+void Fill_Pilot(dt_Pilot &pilot, const char *name, const char *chassis)
+{
+    pilot.name.Set(name);
+    pilot.gear.chassis.Set(chassis);
+    pilot.gear.chassisIndex = 1;
+}
+
+std::string Name_Of(Object_Class *object)
+{
+    const char *name = static_cast<Entity_Class *>(object)->GetObjectName();
+    return name ? name : "";
+}
+
+int Count(Object_List *list)
+{
+    int n = 0;
+    for (Object_Class **o = list->Begin(); o; o = list->Next())
+        ++n;
+    return n;
+}
+
+// A unit whose injury a test can set.
+class Test_Gear : public Entity_Class {
+public:
+    Test_Gear() : Entity_Class(false) {}
+    void Hurt() { injured = 1; }
+};
+
+class World_Flow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        init_rsqrt_table();
+        Write_Empty_Master_Lists(dir);
+        dir.write("w.wld", WORLD);
+        Timer.Set_Time_Mode(0.1);
+        Timer.Reset();
+        memset(block.get(), 0, sizeof(DataTransfer));
+        SimData &sim = block->simData;
+        sim.gameType = GAME_SINGLE_PLAYER;
+        sim.world.Set("w.wld");
+        for (int32_t &status : block->shellData.pilotStatus)
+            status = 5;   // untouched
+    }
+    // The player "Ace" and squadmates "Bob", "Cat" and "Zed"; the mission
+    // record's characters are "Dan", "BOB" and "cat" (Zed is none of them).
+    void Fill_Campaign()
+    {
+        dt_SinglePlayer &single = block->simData.mission.singlePlayer;
+        single.nPilots = 4;
+        Fill_Pilot(single.pilots[0], "Ace", "ace.def");
+        Fill_Pilot(single.pilots[1], "Bob", "bob.def");
+        Fill_Pilot(single.pilots[2], "Cat", "cat.def");
+        Fill_Pilot(single.pilots[3], "Zed", "zed.def");
+        single.nMates = 3;
+        const char *characters[3] = {"Dan", "BOB", "cat"};
+        for (int i = 0; i < 3; ++i) {
+            single.mates[i].name.Set(characters[i]);
+            single.mates[i].status = 7;   // untouched
+        }
+    }
+    void Launch()
+    {
+        config = new CConfiguration;
+        ASSERT_TRUE(config->ProcessShellTransfer(&block->simData));
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("w.wld", &drivers, block.get());
+        World = world;
+        ASSERT_EQ(world->Load_Scene(), 1);
+    }
+    void TearDown() override
+    {
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
+        World = nullptr;
+        if (config)
+            config->Release();
+        Timer.Set_Time_Mode();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    Entity_Class *Unit_Named(const char *name)
+    {
+        for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+            if (Name_Of(*o) == name)
+                return static_cast<Entity_Class *>(*o);
+        return nullptr;
+    }
+
+    Temp_Dir dir;
+    char saved[4096];
+    std::unique_ptr<DataTransfer> block{new DataTransfer};
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+};
+
+TEST_F(World_Flow, ALaunchedMissionBuildsThePlayersGearAndSquadmates)
+{
+    Fill_Campaign();
+    Launch();
+    // The file's own player object gives way to the transfer block's gears.
+    EXPECT_EQ(Count(Global_Entity_List), 5);
+    EXPECT_EQ(Unit_Named("fileplayer.def"), nullptr);
+    Entity_Class *player = world->GetUserEntity();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Name_Of(player), "ace.def");
+    EXPECT_TRUE(player->IsUserControlled());
+    EXPECT_EQ(player->GetSide(), 1);
+    for (const char *mate : {"bob.def", "cat.def", "zed.def"}) {
+        Entity_Class *unit = Unit_Named(mate);
+        ASSERT_NE(unit, nullptr) << mate;
+        EXPECT_EQ(unit->GetSide(), 1) << mate;
+        EXPECT_FALSE(unit->isRemote()) << mate;
+        EXPECT_FALSE(unit->IsUserControlled()) << mate;
+        EXPECT_TRUE(unit->IsInWorld()) << mate;
+    }
+}
+
+TEST_F(World_Flow, TheEndWritesTheResultAndEachPilotsStatus)
+{
+    Fill_Campaign();
+    Launch();
+    Entity_Class *bob = Unit_Named("bob.def");
+    ASSERT_NE(bob, nullptr);
+    bob->InstantDeath();
+    world->Terminate(0.2f, GAME_RESULT_SUCCESS, false);
+    // The result is in the block at once; the frame loop computes the
+    // pilots' status once the end fade is over.
+    EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_SUCCESS);
+    EXPECT_TRUE(world->IsEnding());
+    world->ComputeFinalPilotStatus();
+    const int32_t *slots = block->shellData.pilotStatus;
+    EXPECT_EQ(slots[0], 5);   // the player is not among the squad's pilots
+    EXPECT_EQ(slots[1], PILOT_STATUS_KILLED);
+    EXPECT_EQ(slots[2], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(slots[3], PILOT_STATUS_UNHURT);   // Zed: the slot only
+    EXPECT_EQ(slots[4], 5);
+    const dt_Mate *mates = block->simData.mission.singlePlayer.mates;
+    EXPECT_EQ(mates[0].status, 7);
+    EXPECT_EQ(mates[1].status, PILOT_STATUS_KILLED);
+    EXPECT_EQ(mates[2].status, PILOT_STATUS_UNHURT);
+    // The scripts' question, by character name whatever its case.
+    EXPECT_EQ(world->GetPilotStatus("Bob"), PILOT_STATUS_KILLED);
+    EXPECT_EQ(world->GetPilotStatus("CAT"), PILOT_STATUS_UNHURT);
+    EXPECT_EQ(world->GetPilotStatus("Zed"), 0);
+    EXPECT_EQ(world->GetPilotStatus(nullptr), 0);
+}
+
+TEST_F(World_Flow, EachPilotIsJudgedOnItsOwnGear)
+{
+    Fill_Campaign();
+    Launch();
+    dt_SinglePlayer *record = &block->simData.mission.singlePlayer;
+    // A world of our own test gears in slots 1 to 3: dead (flag only, still
+    // an object), injured, healthy; and a null gear that is not listed.
+    Test_Gear *gears[3] = {new Test_Gear, new Test_Gear, new Test_Gear};
+    gears[0]->InstantDeath();
+    gears[0]->BackToLife();   // alive as an object, but its dead flag stays
+    gears[1]->Hurt();
+    world->AddPilotStatus(nullptr, record, 4);
+    for (int i = 0; i < 3; ++i)
+        world->AddPilotStatus(gears[i], record, i + 1);
+    for (Test_Gear *gear : gears)
+        gear->Release();   // the list keeps its own reference
+    world->ComputeFinalPilotStatus();
+    const int32_t *slots = block->shellData.pilotStatus;
+    EXPECT_EQ(slots[1], PILOT_STATUS_KILLED);
+    EXPECT_EQ(slots[2], PILOT_STATUS_INJURED);
+    EXPECT_EQ(slots[3], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(slots[4], 5);
+}
+
+TEST_F(World_Flow, MultiplayerAsksNoPilotStatus)
+{
+    Fill_Campaign();
+    Launch();
+    Unit_Named("bob.def")->InstantDeath();
+    config->SetMultiPlayer(true);
+    EXPECT_EQ(world->GetPilotStatus("bob"), 0);
+    world->ComputeFinalPilotStatus();
+    EXPECT_EQ(block->shellData.pilotStatus[1], 5);
+    EXPECT_EQ(block->simData.mission.singlePlayer.mates[1].status, 7);
+    config->SetMultiPlayer(false);
+}
+
+TEST_F(World_Flow, InstantActionKeepsAllOpponentsButPutsInOnlyTheLeader)
+{
+    block->simData.gameType = GAME_INSTANT_ACTION;
+    dt_InstantAction &game = block->simData.mission.instantAction;
+    game.nPilots = 2;
+    Fill_Pilot(game.pilots[0], "Ace", "ace.def");
+    Fill_Pilot(game.pilots[1], "Bob", "bob.def");
+    game.nEnemies = 4;
+    const char *enemies[4] = {"e1.def", "e2.def", "e3.def", "e4.def"};
+    for (int i = 0; i < 4; ++i)
+        Fill_Pilot(game.enemies[i], "Foe", enemies[i]);
+    Launch();
+    ASSERT_NE(world->GetInstantActionOpponents(), nullptr);
+    EXPECT_EQ(Count(world->GetInstantActionOpponents()), 4);
+    Entity_Class *leader = world->GetOpponentLeader();
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(Name_Of(leader), "e1.def");
+    EXPECT_EQ(leader->GetSide(), 2);
+    EXPECT_TRUE(leader->IsInWorld());
+    // The others are registered but wait in the opponent list.
+    ASSERT_NE(Unit_Named("e2.def"), nullptr);
+    EXPECT_FALSE(Unit_Named("e2.def")->IsInWorld());
+    EXPECT_EQ(Unit_Named("e2.def")->GetSide(), 2);
+    ASSERT_NE(Unit_Named("bob.def"), nullptr);
+    EXPECT_EQ(Unit_Named("bob.def")->GetSide(), 1);
+    // Instant action writes no pilot status.
+    world->ComputeFinalPilotStatus();
+    EXPECT_EQ(block->shellData.pilotStatus[1], 5);
+}
+
+TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
+{
+    Fill_Campaign();
+    block->simData.mission.singlePlayer.nPilots = 0;
+    block->simData.mission.singlePlayer.pilots[0].gear.chassis.Set("ace.def");
+    Launch();
+    EXPECT_EQ(world->GetUserEntity(), nullptr);
+    EXPECT_EQ(Count(Global_Entity_List), 1);   // the rock
+}
+
+}   // namespace
