@@ -42,6 +42,7 @@ struct dt_SinglePlayer;
 struct dt_Stats;
 enum GAME_RESULT : int32_t;
 class CTerrain;
+class Matrix_3D_Class;
 
 typedef Single_List_Class<Object_Class *> Object_List;
 
@@ -147,6 +148,22 @@ public:
     Entity_Class *GetOpponentLeader() const { return OpponentLeader; }
     // The instant-action opponents (one reference each); the leader first.
     Object_List *GetInstantActionOpponents() const { return Opponents; }
+
+    // Spawn points and respawn (gameobjs/world_spawn.cpp). Spawn numbers
+    // count from 1 among the points of the team (0: every team). The point's
+    // placement goes into `matrix`; true when nothing stands on the point.
+    bool Select_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, unsigned short number,
+                            CTerrain &terrain);
+    // A free point of the team, not `avoid` when another will do: its
+    // number, or 0 when none is free.
+    unsigned short Select_Random_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
+                                             unsigned short avoid);
+    // Brings a unit back (a dead one rejoins the lists and the collision
+    // list); the int is not used.
+    void RespawnEntity(Entity_Class *unit, int, CTerrain &terrain);
+    // The instant-action rules, every frame of that game.
+    void UpdateInstantAction(CTerrain &terrain, double dt);
+    unsigned short GetLastRandomSpawnPoint() const { return LastRandomSpawnPoint; }
 
     // Registration of a plain object: the entity, dynamic and display lists.
     // The lists take their own references.
@@ -305,6 +322,7 @@ private:
     Squad_Class *PlayerSquad = nullptr;
     Entity_Class *OpponentLeader = nullptr;
     Object_List *Opponents = nullptr;
+    unsigned short LastRandomSpawnPoint = 65535;
     // Releases the pilot records and the opponents (the destructor).
     void Release_Shell_Units();
     // A world file's player object when the front end launched the mission:

@@ -73,6 +73,8 @@ int CWorld::Game_Main_Loop()
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     GlobalTimeStep = dt;
+    if (Config && Config->IsInstantAction() && Terrain)
+        UpdateInstantAction(*Terrain, dt);
 
     if (Ending) {
         if (TacticalView) {

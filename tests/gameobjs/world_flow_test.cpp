@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "host/data_transfer.h"
+#include "terrain/terrain.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
 #include "util/processor.h"
@@ -25,7 +27,15 @@ const char WORLD[] = "Sky_File { Geometry: dome.x }\n"
                      "User_Header { Object_definition_file { Regular_Object fileplayer.def Team_1 }\n"
                      "  Object_World_State { Object_position: 10.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
                      "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
-                     "  Object_World_State { Object_position: 30.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
+                     "  Object_World_State { Object_position: 30.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 100.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_1 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 200.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 300.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 400.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
 
 void Fill_Pilot(dt_Pilot &pilot, const char *name, const char *chassis)
 {
@@ -243,6 +253,103 @@ TEST_F(World_Flow, InstantActionKeepsAllOpponentsButPutsInOnlyTheLeader)
     // Instant action writes no pilot status.
     world->ComputeFinalPilotStatus();
     EXPECT_EQ(block->shellData.pilotStatus[1], 5);
+}
+
+// Instant action with the player, one squadmate and two enemies.
+class Instant_Action : public World_Flow {
+protected:
+    void Launch_With_Lives(int lives)
+    {
+        block->simData.gameType = GAME_INSTANT_ACTION;
+        dt_InstantAction &game = block->simData.mission.instantAction;
+        game.nPilots = 2;
+        Fill_Pilot(game.pilots[0], "Ace", "ace.def");
+        Fill_Pilot(game.pilots[1], "Bob", "bob.def");
+        game.nEnemies = 2;
+        Fill_Pilot(game.enemies[0], "Foe", "e1.def");
+        Fill_Pilot(game.enemies[1], "Foe", "e2.def");
+        game.nFireTeams = lives;
+        Launch();
+        e1 = Unit_Named("e1.def");
+        e2 = Unit_Named("e2.def");
+        ASSERT_TRUE(e1 && e2);
+    }
+    Entity_Class *e1 = nullptr, *e2 = nullptr;
+};
+
+TEST_F(Instant_Action, ThePlayersDeathLosesWhateverTheEnemiesDo)
+{
+    Launch_With_Lives(1);
+    e1->InstantDeath();
+    e2->InstantDeath();
+    world->GetUserEntity()->InstantDeath();
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_TRUE(world->IsEnding());
+    EXPECT_FLOAT_EQ(world->GetEndCountdown(), 4.0f);
+    EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_FAILED);
+}
+
+TEST_F(Instant_Action, TheGameIsWonOnlyWhenEveryEnemyIsOutOfLives)
+{
+    Launch_With_Lives(2);
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_FALSE(world->IsEnding());
+    e1->InstantDeath();
+    e1->SetLifeNumber(2);   // out of lives
+    e2->InstantDeath();
+    e2->SetLifeNumber(1);   // one left: it will come back
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_FALSE(world->IsEnding());
+    EXPECT_GT(e2->GetRespawnScheduleTime(), 0.0);
+    e2->SetLifeNumber(2);
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_TRUE(world->IsEnding());
+    EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_SUCCESS);
+}
+
+TEST_F(Instant_Action, WithoutALimitAnEnemyComesBackAtAFreePointOfItsSide)
+{
+    Launch_With_Lives(0);
+    e1->InstantDeath();
+    world->UpdateInstantAction(*Terrain, 0.1);
+    const double due = e1->GetRespawnScheduleTime();
+    EXPECT_GE(due, static_cast<double>(time(nullptr)) + 1.0);
+    EXPECT_FALSE(e1->IsAlive());
+    e1->SetRespawnScheduleTime(1.0);   // long past
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_TRUE(e1->IsAlive());
+    EXPECT_FALSE(e1->IsDead());
+    EXPECT_EQ(e1->GetRespawnScheduleTime(), 0.0);
+    EXPECT_FALSE(world->IsEnding());
+    // Side 2 has the points at 100, 300 and 400 (numbers 1 to 3).
+    const unsigned short point = world->GetLastRandomSpawnPoint();
+    ASSERT_GE(point, 1);
+    ASSERT_LE(point, 3);
+    EXPECT_EQ(e1->GetSpawnPoint(), point);
+    const double xs[3] = {100.0, 300.0, 400.0};
+    EXPECT_DOUBLE_EQ(e1->Get_Transform()->p[0], xs[point - 1]);
+    EXPECT_NE(Global_Entity_List->Find(e1), nullptr);
+}
+
+TEST_F(World_Flow, SpawnPointsAreCountedWithinTheirTeam)
+{
+    Fill_Campaign();
+    Launch();
+    Matrix_3D_Class at;
+    ASSERT_TRUE(world->Select_Spawn_Point(at, 2, 2, *Terrain));
+    EXPECT_DOUBLE_EQ(at.p[0], 300.0);
+    ASSERT_TRUE(world->Select_Spawn_Point(at, 0, 2, *Terrain));   // every team
+    EXPECT_DOUBLE_EQ(at.p[0], 200.0);
+    EXPECT_FALSE(world->Select_Spawn_Point(at, 2, 4, *Terrain));
+    EXPECT_FALSE(world->Select_Spawn_Point(at, 3, 1, *Terrain));
+    EXPECT_FALSE(world->Select_Spawn_Point(at, 2, 0, *Terrain));
+    EXPECT_EQ(world->Select_Random_Spawn_Point(at, 3, *Terrain, 0), 0);
+    // With every point free the draw starts below the last point and skips
+    // the avoided one.
+    for (int i = 0; i < 40; ++i) {
+        unsigned short n = world->Select_Random_Spawn_Point(at, 2, *Terrain, 2);
+        EXPECT_TRUE(n == 1 || n == 3) << n;
+    }
 }
 
 TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
