@@ -186,6 +186,7 @@ CWorld::~CWorld()
     CurrentView = nullptr;
     Release_Ref(ChaseView);
     Release_Ref(OnBoardView);
+    Release_Path_Views();
     if (Global_Camera == MainCamera || Global_Camera == SecondCamera)
         Global_Camera = nullptr;
     Release_Ref(MainCamera);

@@ -62,6 +62,16 @@ enum {
     MAINLOOP_PAUSE = 3,
 };
 
+// The views of Change_View.
+enum : unsigned {
+    VIEW_COCKPIT = 0,
+    VIEW_OUTSIDE = 1,
+    VIEW_PATH_FIRST = 2,   // 2 to 5: the four path views
+    VIEW_TACTICAL = 6,
+    VIEW_DEATH = 8,
+};
+constexpr int PATH_VIEW_COUNT = 4;
+
 // The fade's length at the mission's end, and the shortest fade there is.
 constexpr float END_FADE_SECONDS = 0.5f;
 constexpr float MIN_FADE_SECONDS = 0.5f;
@@ -228,10 +238,30 @@ public:
     int GetMainLoopMode() const { return MainLoopMode; }
     // Changes the main-loop mode (the views and the pause menu do).
     void SetMainLoopMode(int mode) { MainLoopMode = mode; }
-    void SetCinematicControl(bool on) { Cinematic = on; }
+    // Cinematic scenes: the frame step is held short and the player's
+    // sounds muted; user control: the player steers the user unit
+    // (gameobjs/world_views.cpp).
+    void SetCinematicControl(bool on);
     bool IsCinematicControl() const { return Cinematic; }
-    void SetUserControl(bool on) { UserControl = on; }
+    void SetUserControl(bool on);
     bool IsUserControl() const { return UserControl; }
+
+    // Views: the cockpit, outside, four path views, the tactical map and
+    // the death view (VIEW_*). The view left is told to the brains when it
+    // carries a signal.
+    int Change_View(unsigned type);
+    // The mode keys and player commands, once per frame before it runs.
+    void UpdateControl();
+    // Whether the tactical map may be opened now.
+    bool IsTacticalEnabled() const;
+    // Leaves the pause mode for the mode it interrupted.
+    void EndPauseMode();
+    // A mission signal to the brains' scripts.
+    void Signal_Brain(unsigned long signal, bool flag);
+    View_Class *GetCurrentView() const { return CurrentView; }
+    View_Class *GetPathView(int i) const { return i >= 0 && i < PATH_VIEW_COUNT ? PathViews[i] : nullptr; }
+    bool IsDeathView() const { return DeathView; }
+    bool IsTacticalView() const { return TacticalView; }
 
     Camera_Class *GetMainCamera() const { return MainCamera; }
     Camera_Class *GetSecondCamera() const { return SecondCamera; }
@@ -325,6 +355,11 @@ private:
     unsigned short LastRandomSpawnPoint = 65535;
     // Releases the pilot records and the opponents (the destructor).
     void Release_Shell_Units();
+    View_Class *PathViews[PATH_VIEW_COUNT] = {};
+    void Create_Path_Views();
+    void Release_Path_Views();
+    void Close_Tactical_View();
+
     // A world file's player object when the front end launched the mission:
     // the units of the transfer block in its place. False when the mission
     // did not come from the front end (the file's object is read then).
@@ -361,6 +396,8 @@ extern CWorld *World;
 // The frame time in seconds, set at the start of every frame.
 extern double GlobalTimeStep;
 // The frame-rate display is drawn; camera shake applies.
+// The external view's last choice of the player.
+extern bool OldOutSideView;
 extern bool ShowFrameDebugging;
 extern bool ApplyCameraVibration;
 // The camera the frame draws through; the world's main camera.

@@ -259,6 +259,17 @@ void CWorld::Read_World_Status(FILE *file)
 
 void CWorld::Create_Cameras()
 {
+    // The views exist without a window too: headless runs switch them.
+    if (ChaseView)
+        ChaseView->Release();
+    if (OnBoardView)
+        OnBoardView->Release();
+    ChaseView = new Chase_View_Class(CHASE_VIEW[0], CHASE_VIEW[1], CHASE_VIEW[2], CHASE_VIEW[3], CHASE_VIEW[4],
+                                     CHASE_VIEW[5], CHASE_VIEW[6]);
+    OnBoardView = new OnBoard_View_Class(nullptr);
+    CurrentView = OnBoardView;
+    Create_Path_Views();
+
     if (!Device)
         return;
     Graphic_Buffer_Class *buffer = Device->Lock_Buffer();
@@ -280,15 +291,6 @@ void CWorld::Create_Cameras()
     }
     Global_Camera = MainCamera;
     Camera_Class::AutorizeSpecularUsage(Config && Config->GetSpecularOption() == 1);
-
-    if (ChaseView)
-        ChaseView->Release();
-    if (OnBoardView)
-        OnBoardView->Release();
-    ChaseView = new Chase_View_Class(CHASE_VIEW[0], CHASE_VIEW[1], CHASE_VIEW[2], CHASE_VIEW[3], CHASE_VIEW[4],
-                                     CHASE_VIEW[5], CHASE_VIEW[6]);
-    OnBoardView = new OnBoard_View_Class(nullptr);
-    CurrentView = OnBoardView;
 }
 
 void CWorld::Read_Water(FILE *file)

@@ -69,6 +69,7 @@ void CWorld::Pass(Object_List &list, Action action)
 int CWorld::Game_Main_Loop()
 {
     Set_Rounding(ROUND_DOWN);
+    UpdateControl();
     const double dt = Timer.Time_Step();
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
@@ -146,6 +147,8 @@ int CWorld::Game_Loop()
         if (!Cinematic)
             UserControl = true;
     }
+    if (UserEntity && !UserEntity->IsAlive() && !DeathView)
+        Change_View(VIEW_DEATH);
     if (Console)
         Console->Simulate(dt);
     if (Brains && Terrain)

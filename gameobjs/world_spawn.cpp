@@ -15,6 +15,7 @@
 #include "gameobjs/shell_transfer.h"
 #include "math3d/plane.h"
 #include "render/bounds.h"
+#include "render/views.h"
 #include "simnet/network.h"
 #include "terrain/terrain.h"
 
@@ -119,8 +120,12 @@ void CWorld::RespawnEntity(Entity_Class *unit, int, CTerrain &terrain)
     if (user) {
         unit->SetUserControl(true);
         unit->SetMobil(true);
+        if (ChaseView) {
+            ChaseView->RestorePitch();
+            ChaseView->RestoreZoom();
+        }
         OutsideView = false;
-        DeathView = false;
+        Change_View(VIEW_COCKPIT);
         unit->SetLODPointer(2);
     } else {
         unit->SetLODPointer(1);

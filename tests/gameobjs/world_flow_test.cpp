@@ -12,9 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "cockpit/input_binding.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "host/data_transfer.h"
+#include "render/views.h"
 #include "terrain/terrain.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
@@ -23,7 +25,8 @@
 
 namespace {
 
-const char WORLD[] = "Sky_File { Geometry: dome.x }\n"
+const char WORLD[] = "World_Status { Fog_Max: 300.0; }\n"
+                     "Sky_File { Geometry: dome.x }\n"
                      "User_Header { Object_definition_file { Regular_Object fileplayer.def Team_1 }\n"
                      "  Object_World_State { Object_position: 10.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
                      "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
@@ -350,6 +353,99 @@ TEST_F(World_Flow, SpawnPointsAreCountedWithinTheirTeam)
         unsigned short n = world->Select_Random_Spawn_Point(at, 2, *Terrain, 2);
         EXPECT_TRUE(n == 1 || n == 3) << n;
     }
+}
+
+// The player's keys, as the input system's bindings hold them.
+class Views : public World_Flow {
+protected:
+    void SetUp() override
+    {
+        World_Flow::SetUp();
+        for (CInputBinding **binding : {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap})
+            *binding = new CInputBinding("test");
+        Fill_Campaign();
+        Launch();
+    }
+    void TearDown() override
+    {
+        for (CInputBinding **binding : {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap}) {
+            (*binding)->Release();
+            *binding = nullptr;
+        }
+        World_Flow::TearDown();
+    }
+    // One frame's read of the keys with this key held.
+    void Press(CInputBinding *key)
+    {
+        key->setValue(1.0f);
+        world->UpdateControl();
+        key->setValue(0.0f);
+    }
+};
+
+TEST_F(Views, ExternalTrackingSwitchesViewsEvenInCinematicScenes)
+{
+    View_Class *cockpit = world->GetCurrentView();
+    world->SetUserControl(false);
+    Press(gamectrlExternalTrack);
+    EXPECT_TRUE(OutsideView);
+    EXPECT_TRUE(OldOutSideView);
+    View_Class *chase = world->GetCurrentView();
+    EXPECT_NE(chase, cockpit);
+    Press(gamectrlExternalTrack);
+    EXPECT_FALSE(OutsideView);
+    EXPECT_EQ(world->GetCurrentView(), cockpit);
+    // The tactical key does nothing without user control.
+    Press(gameTacticalMap);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+TEST_F(Views, TheDeathViewCountsAsOutside)
+{
+    world->Change_View(VIEW_DEATH);
+    EXPECT_TRUE(world->IsDeathView());
+    EXPECT_TRUE(OutsideView);
+    EXPECT_DOUBLE_EQ(world->GetCurrentView()->GetZoom(), 20.0);
+    EXPECT_FALSE(world->IsTacticalEnabled());
+    Press(gamectrlExternalTrack);
+    EXPECT_FALSE(world->IsDeathView());
+    EXPECT_FALSE(OutsideView);
+}
+
+TEST_F(Views, TheTacticalMapOpensOnlyWhenEverythingAllowsIt)
+{
+    world->SetCinematicControl(true);
+    View_Class *before = world->GetCurrentView();
+    world->Change_View(VIEW_TACTICAL);
+    EXPECT_FALSE(world->IsTacticalView());
+    EXPECT_EQ(world->GetCurrentView(), before);
+    world->SetCinematicControl(false);
+    EXPECT_FALSE(world->IsTacticalEnabled());   // until the next change of view
+    world->Change_View(VIEW_COCKPIT);
+    EXPECT_TRUE(world->IsTacticalEnabled());
+    // The key opens it; "Abort" is ignored while it is open; the key closes it.
+    Press(gameTacticalMap);
+    EXPECT_TRUE(world->IsTacticalView());
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_TACTICAL);
+    Press(gamectrlAbort);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_TACTICAL);
+    Press(gameTacticalMap);
+    EXPECT_FALSE(world->IsTacticalView());
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+    // A dead player cannot open it.
+    world->GetUserEntity()->InstantDeath();
+    Press(gameTacticalMap);
+    EXPECT_FALSE(world->IsTacticalView());
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+TEST_F(Views, AbortPausesAndResumes)
+{
+    Press(gamectrlAbort);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_PAUSE);
+    EXPECT_FALSE(world->IsUserControl());
+    Press(gamectrlAbort);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
 }
 
 TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
