@@ -42,6 +42,7 @@ struct dt_SinglePlayer;
 struct dt_Stats;
 enum GAME_RESULT : int32_t;
 class CTerrain;
+class CFlag_Class;
 class Matrix_3D_Class;
 
 typedef Single_List_Class<Object_Class *> Object_List;
@@ -174,6 +175,12 @@ public:
     // The instant-action rules, every frame of that game.
     void UpdateInstantAction(CTerrain &terrain, double dt);
     unsigned short GetLastRandomSpawnPoint() const { return LastRandomSpawnPoint; }
+
+    // A capture flag of the world file, placed: in the multiplayer flag
+    // games it joins the flag list and the world's lists, otherwise it is
+    // destroyed at once (gameobjs/capture_flag.cpp). Takes the caller's
+    // reference.
+    void Place_Flag(CFlag_Class *flag, int team);
 
     // Registration of a plain object: the entity, dynamic and display lists.
     // The lists take their own references.

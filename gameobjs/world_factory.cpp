@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "gameobjs/capture_flag.h"
 #include "gameobjs/configuration.h"
 #include "aisystem/brain.h"
 #include "gameobjs/entity.h"
@@ -39,6 +40,7 @@ enum {
     TOKEN_SCRIPT_FILE = 161,
     TOKEN_GHOST = 317,
     TOKEN_SPAWN_SQUADMATE = 353,
+    TOKEN_FLAG = 98,
     TOKEN_NO_COLLISION = 354,
     TOKEN_WALKABLE_GRAPH = 335,
 };
@@ -50,7 +52,7 @@ const double DEGREES_TO_RADIANS = 0.01745329;
 // flags, path objects, fences); every other kind is a plain unit, a ghost
 // or a spawn point.
 const int UNBUILT_KINDS[] = {72, 73, 74, 75, 76, 78, 79, 80, 81, 82, 83, 85,
-                             93, 96, 97, 98, 318, 319, 325, 326, 327, 328, 329, 336, 355, 356};
+                             93, 96, 97, 318, 319, 325, 326, 327, 328, 329, 336, 355, 356};
 
 bool Is_Team_Spawn(int kind)
 {
@@ -204,6 +206,8 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
                 Set_Path(Config->GetAsciiPath());
             if (block.kind == TOKEN_GHOST) {
                 unit = new Ghost_Class(block.file, nullptr, nullptr);
+            } else if (block.kind == TOKEN_FLAG) {
+                unit = new CFlag_Class(block.file, nullptr, nullptr);
             } else if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {
                 CSpawn_Class *spawn = new CSpawn_Class(block.file, nullptr, nullptr);
                 spawn->spawnTeam = static_cast<int16_t>(Is_Team_Spawn(block.kind) ? block.kind - TOKEN_SPAWN_TEAM_1 + 1 : 1);
@@ -260,6 +264,10 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
         RegisterObject(unit, nullptr);
         unit->InitializeParticleEffects(false);
         unit->Release();
+        return nullptr;
+    }
+    if (block.kind == TOKEN_FLAG) {
+        Place_Flag(static_cast<CFlag_Class *>(unit), block.team);
         return nullptr;
     }
     if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {

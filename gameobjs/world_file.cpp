@@ -8,6 +8,7 @@
 #include "dynamics/particles.h"
 #include "effects/sky.h"
 #include "gameobjs/bullet.h"
+#include "gameobjs/capture_flag.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/special_effects.h"
@@ -426,6 +427,12 @@ int CWorld::Destroy_Scene()
         for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
             if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*slot))
                 unit->ClearReferences();
+    // A carrier and its flag hold each other: the flags are put down first.
+    if (Global_Flag_List)
+        for (Object_Class **slot = Global_Flag_List->Begin(); slot; slot = Global_Flag_List->Next())
+            if (CFlag_Class *flag = static_cast<CFlag_Class *>(*slot))
+                if (Entity_Class *carrier = flag->GetOwner())
+                    carrier->DropFlag(false);
     for (Object_List *list : {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List,
                               SquadmateSpawnList, Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List}) {
         if (!list)
