@@ -14,6 +14,7 @@
 #include "aisystem/brain.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
+#include "gameobjs/path_object.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
 #include "render/camera.h"
@@ -41,6 +42,8 @@ enum {
     TOKEN_GHOST = 317,
     TOKEN_SPAWN_SQUADMATE = 353,
     TOKEN_FLAG = 98,
+    TOKEN_ELEVATOR = 96,
+    TOKEN_PATHED = 318,
     TOKEN_NO_COLLISION = 354,
     TOKEN_WALKABLE_GRAPH = 335,
 };
@@ -52,7 +55,7 @@ const double DEGREES_TO_RADIANS = 0.01745329;
 // flags, path objects, fences); every other kind is a plain unit, a ghost
 // or a spawn point.
 const int UNBUILT_KINDS[] = {72, 73, 74, 75, 76, 78, 79, 80, 81, 82, 83, 85,
-                             93, 96, 97, 318, 319, 325, 326, 327, 328, 329, 336, 355, 356};
+                             93, 97, 319, 325, 326, 327, 328, 329, 336, 355, 356};
 
 bool Is_Team_Spawn(int kind)
 {
@@ -206,6 +209,10 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
                 Set_Path(Config->GetAsciiPath());
             if (block.kind == TOKEN_GHOST) {
                 unit = new Ghost_Class(block.file, nullptr, nullptr);
+            } else if (block.kind == TOKEN_PATHED) {
+                unit = new CPathObject(block.file, false, nullptr, nullptr, nullptr);
+            } else if (block.kind == TOKEN_ELEVATOR) {
+                unit = new CElevator(block.file, false, nullptr, nullptr, nullptr);
             } else if (block.kind == TOKEN_FLAG) {
                 unit = new CFlag_Class(block.file, nullptr, nullptr);
             } else if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {
