@@ -448,6 +448,33 @@ TEST_F(Views, AbortPausesAndResumes)
     EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
 }
 
+TEST_F(Views, ADeadPlayerRespawnsIntoTheCockpitAndTheLists)
+{
+    Entity_Class *player = world->GetUserEntity();
+    player->InstantDeath();
+    world->Change_View(VIEW_DEATH);
+    // The lists let go of the dead unit, as the frame passes do.
+    for (Object_List *list : {Global_Dynamic_List, Global_Display_List, Global_Mobil_List})
+        if (list->Find(player)) {
+            list->Extract(player);
+            player->Release();
+        }
+    Matrix_3D_Class at;
+    ASSERT_TRUE(world->Select_Spawn_Point(at, 1, 1, *Terrain));
+    world->RespawnEntity(player, 0, *Terrain);
+    EXPECT_TRUE(player->IsAlive());
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_FALSE(world->IsDeathView());
+    EXPECT_FALSE(OutsideView);
+    EXPECT_NE(world->GetCurrentView(), nullptr);
+    for (Object_List *list : {Global_Dynamic_List, Global_Entity_List, Global_Display_List, Global_Mobil_List})
+        EXPECT_NE(list->Find(player), nullptr);
+    EXPECT_NE(Terrain->FindInCollisionList(player), nullptr);
+    // The instant-action rules then see a live player again.
+    world->Change_View(VIEW_COCKPIT);
+    EXPECT_TRUE(world->IsTacticalEnabled());
+}
+
 TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
 {
     Fill_Campaign();
