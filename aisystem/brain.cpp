@@ -59,6 +59,8 @@ CBrain_Manager_Class::~CBrain_Manager_Class()
 {
     if (project)
         project->Release();
+    if (worldScript)
+        worldScript->Release();
 }
 
 void CBrain_Manager_Class::Simulate(CTerrain &, double) {}

@@ -146,7 +146,7 @@ public:
     int PickHand2Hand(Entity_Class *unit);
 
     Base_Project_Class *project = nullptr;   // owned (one reference); replaced by the world loaders
-    Script_Class *worldScript = nullptr;
+    Script_Class *worldScript = nullptr;      // owned (one reference); replaced by the world loaders
 };
 
 extern CBrain_Manager_Class *Global_AI_Manager;

@@ -82,6 +82,27 @@ function(mt7_add_about_missions)
   mt7_add_shell_items(${folder} ${stamp})
 endfunction()
 
+# The front end's movies, made by mpegmake: the title movie the first start
+# plays and the brief video of the first campaign mission.
+function(mt7_add_movies)
+  set(dir ${MT7_DATA_DIR}/shell/movies)
+  set(outputs ${dir}/title.mpg ${dir}/ridge.mpg)
+  # Three seconds of the ridge at dusk, brightening and fading.
+  set(ridge)
+  foreach(i RANGE 14)
+    list(APPEND ridge 30402c 48604a 6a8a6a 48604a 30402c)
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND $<TARGET_FILE:mpegmake> ${dir}/title.mpg 640 352 3
+            101820 1c2c44 2c4470 3c5c98 2c4470 1c2c44 101820
+    COMMAND $<TARGET_FILE:mpegmake> ${dir}/ridge.mpg 288 176 3 ${ridge}
+    DEPENDS mpegmake
+    COMMENT "Making the front end's movies"
+    VERBATIM)
+  add_custom_target(mt7_movies DEPENDS ${outputs})
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Mt7ShellData.cmake)
 
 function(mt7_add_data)
@@ -89,6 +110,7 @@ function(mt7_add_data)
   mt7_add_missions()
   mt7_add_about_missions()
   mt7_add_settings()
+  mt7_add_movies()
   mt7_add_shell_data()
   get_property(folders GLOBAL PROPERTY MT7_SHELL_ITEM_DIRS)
   get_property(stamps GLOBAL PROPERTY MT7_SHELL_ITEM_STAMPS)
@@ -110,7 +132,7 @@ function(mt7_add_data)
   # sounds' stamp (packed here): two targets sharing one command's outputs
   # would each run it, in parallel, and the packer could take a half-written
   # folder. Ordering the targets makes the second find it done.
-  add_dependencies(mt7_data mt7_settings mt7_shell_data)
+  add_dependencies(mt7_data mt7_settings mt7_shell_data mt7_movies)
   # The front end's tests load the data the build made.
   foreach(t test_shell test_shell_gl)
     if(TARGET ${t})

@@ -1,39 +1,63 @@
-# The demo mission's text sources copied into the data tree
-# (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
+# The demo mission in the data tree (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
 #
 #   data/world/mt7.cfg, simcache.ini   the simulation's configuration and
 #                                      its item-cache types (data root)
 #   data/world/*.wld                   the world files (missions/)
-#   data/world/models/<file>.x         the units' models, in the objects
-#                                      folder under the name their unit
-#                                      definition gives (<file>.bin); the
-#                                      mesh loader reads the text form
+#   objects/<chassis file>.m           every chassis's model, the binary
+#                                      mesh its unit definition names, and
+#   objects/skydome.x                  the sky dome, both made by mkmodels
+#                                      from data/catalogue
+#   data/world/sky1.ppm                the sky's texture (textures/sky1.bmp)
 
 function(mt7_add_world_data)
   set(data ${MT7_DATA_DIR})
   set(src ${CMAKE_SOURCE_DIR}/data/world)
   file(GLOB worlds CONFIGURE_DEPENDS ${src}/*.wld)
   set(outputs ${data}/mt7.cfg ${data}/simcache.ini)
-  set(commands
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/missions
-    COMMAND ${CMAKE_COMMAND} -E copy ${src}/mt7.cfg ${src}/simcache.ini ${data})
   foreach(world ${worlds})
     get_filename_component(name ${world} NAME)
     list(APPEND outputs ${data}/missions/${name})
   endforeach()
-  file(GLOB models CONFIGURE_DEPENDS ${src}/models/*.x)
-  list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects)
-  foreach(model ${models})
-    get_filename_component(name ${model} NAME_WE)
-    list(APPEND outputs ${data}/objects/${name}.bin)
-    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${model} ${data}/objects/${name}.bin)
-  endforeach()
   add_custom_command(
     OUTPUT ${outputs}
-    ${commands}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/missions
+    COMMAND ${CMAKE_COMMAND} -E copy ${src}/mt7.cfg ${src}/simcache.ini ${data}
     COMMAND ${CMAKE_COMMAND} -E copy ${worlds} ${data}/missions
-    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds} ${models}
+    DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds}
     COMMENT "Copying the demo world into the data tree"
     VERBATIM)
-  add_custom_target(world_data ALL DEPENDS ${outputs})
+
+  # One model for each "file" statement of the chassis list.
+  set(chassis_list ${CMAKE_SOURCE_DIR}/data/catalogue/chassis.cat)
+  file(GLOB catalogue CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${chassis_list})
+  file(STRINGS ${chassis_list} files REGEX "^[ \t]*file[ \t]+[a-z0-9_]+")
+  set(model_outputs ${data}/objects/skydome.x)
+  foreach(line ${files})
+    string(REGEX REPLACE "^[ \t]*file[ \t]+([a-z0-9_]+).*" "\\1" name "${line}")
+    list(APPEND model_outputs ${data}/objects/${name}.m)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${model_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects
+    COMMAND mkmodels ${CMAKE_SOURCE_DIR}/data/catalogue ${data}/objects
+    DEPENDS mkmodels ${catalogue}
+    COMMENT "Making the chassis models and the sky dome"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${data}/textures/sky1.bmp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/textures
+    COMMAND mkimage ${src}/sky1.ppm ${data}/textures/sky1.bmp
+    DEPENDS mkimage ${src}/sky1.ppm
+    COMMENT "Making the sky's texture"
+    VERBATIM)
+  add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp)
+endfunction()
+
+# The simulation's OpenGL tests fly the demo world from the data tree.
+function(mt7_add_world_data_tests)
+  if(TARGET test_gameobjs_gl)
+    add_dependencies(test_gameobjs_gl world_data sim_data)
+    target_compile_definitions(test_gameobjs_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+  endif()
 endfunction()

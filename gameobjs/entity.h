@@ -334,6 +334,8 @@ public:
     CFireControl *GetFireControlPanel() { return fireControlPanel; }
     CSensorControl *GetSensorControlPanel() { return sensorControlPanel; }
     Script_Class *GetScript() { return script; }
+    // A new script of that name, loaded, in place of the unit's own.
+    void Set_Script(const char *name);
     const char *GetTargetingLabel() const { return targetingId; }
     void SetAISteering(float radiansPerSecond) { aiSteering = radiansPerSecond; }
     void SetSlopeTolerance(double degrees);
@@ -554,7 +556,6 @@ private:
     void Finish_Rack(bool gearReader);
     void Release_Sounds();
     bool Load_Geometry(const char *model, int level);
-    void Set_Script(const char *name);
     void Apply_Part_Damage(const char *part, int damageClass, int points);
     void Set_Detection(int token, float value);
     void Set_Stat_Int(int token, int value, bool storeSize);

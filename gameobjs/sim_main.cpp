@@ -20,6 +20,7 @@
 #include "host/mt7_log.h"
 #include "models/texture.h"
 #include "render/shadows.h"
+#include "simnet/network.h"
 #include "util/fileio.h"
 #include "util/memreuse.h"
 #include "util/mesh_cache.h"
@@ -71,6 +72,9 @@ bool InitGameSubsystems()
 
 void ReleaseGameSubsystems(CConfiguration *&config)
 {
+    // The session's threads stop before anything they reach goes.
+    if (Global_Network)
+        Global_Network->StopNetwork();
     ReleaseBullet();
     ReleaseShockwave();
     ReleaseSmoke();

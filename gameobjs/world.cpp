@@ -9,6 +9,7 @@
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
+#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
 #include "gameobjs/configuration.h"
@@ -17,20 +18,24 @@
 #include "gameobjs/shell_transfer.h"
 #include "gameobjs/userpath.h"
 #include "models/texture.h"
-#include "util/mesh_cache.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "util/fileio.h"
+#include "util/mesh_cache.h"
 #include "util/timers.h"
+#include "util/vesk_config.h"
 
 CWorld *World = nullptr;
 double GlobalTimeStep = 0;
 bool ShowFrameDebugging = false;
 bool ApplyCameraVibration = true;
 Camera_Class *Global_Camera = nullptr;
+Score_Display_Class *Global_Score_Display = nullptr;
 
 Object_List *Global_Entity_List = nullptr;
 Object_List *Global_Dynamic_List = nullptr;
@@ -47,6 +52,8 @@ Entity_Class *Global_User_Entity = nullptr;
 DataTransfer *Global_Transfer = nullptr;
 int Entity_Amount = 0;
 bool BinaryWorldLoaded = false;
+int SpaceMission = 0;
+bool Global_Vededera_Mission = false;
 
 namespace {
 
@@ -91,6 +98,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Global_Light_List = new Object_List;
     BeamWeapon = new Object_List;
     SquadmateSpawnList = new Object_List;
+    ExpiredWeaponList = new Object_List;
     Global_Paths_List = new Single_List_Class<UserPath *>;
 
     Brains = new CBrain_Manager_Class;
@@ -125,16 +133,30 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
             Set_Path(Config->GetAsciiPath());
     }
 
+    JukeBox = new EarJukeBox("JukeBox", "sounds.lst", nullptr, 16, 24, 80, Config ? Config->GetMasterVolume() : 0,
+                             Config ? Config->GetSecondVolume() : 0, Config ? Config->GetThirdVolume() : 0,
+                             Config ? Config->GetParticleDetail() : 0, !vesk_getconfig_bool("nosound"));
+
     char fontName[] = "font.tga";
     Font = new CFont(fontName, 16, 16, 256);
     GlobalFont = Font;
     FrameRate = new Frame_Rate_Class(Device, Font, 2.0f);
     Console = new CConsole_Class(320, 380, Font);
     Global_Console = Console;
+    // The players' scores are shown in a network game only.
+    if (Config && Config->IsMultiPlayer())
+        ScoreDisplay = new Score_Display_Class(320, 320, Font);
+    Global_Score_Display = ScoreDisplay;
     if (Config && Config->IsMultiPlayer())
         SetMultiPlayerConsoleCommands(Console);
     else
         SetSinglePlayerConsoleCommands(Console);
+    SurfaceTable = new TSurfaceQualityTable("SurfQua");
+    SurfaceQualityTable = SurfaceTable;
+    // One world per mission: what a previous mission of this process found
+    // out about its world does not carry over.
+    SpaceMission = 0;
+    Global_Vededera_Mission = false;
     TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
     GlobalTacticalView = false;
     PauseMode = new CPauseMode(this, Device, nullptr, "pausemode.txt");
@@ -144,6 +166,10 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
 CWorld::~CWorld()
 {
     Release_Shell_Units();
+    delete LoadScreen;
+    LoadScreen = nullptr;
+    if (JukeBox)
+        JukeBox->TurnOff();
     if (Terrain)
         Terrain->Release();
     Terrain = nullptr;
@@ -167,6 +193,7 @@ CWorld::~CWorld()
     Release_Entries(Global_Flag_List);
     Release_Entries(SquadmateSpawnList);
     Free_List(SquadmateSpawnList);
+    Free_List(ExpiredWeaponList);
     Free_List(Global_Dynamic_List);
     Free_List(Global_Display_List);
     Free_List(Global_Entity_List);
@@ -198,10 +225,18 @@ CWorld::~CWorld()
     delete Console;
     Console = nullptr;
     Global_Console = nullptr;
+    delete ScoreDisplay;
+    ScoreDisplay = nullptr;
+    Global_Score_Display = nullptr;
     Release_Ref(FrameRate);
     Release_Ref(Font);
     GlobalFont = nullptr;
 
+    delete JukeBox;
+    JukeBox = nullptr;
+    if (SurfaceQualityTable == SurfaceTable)
+        SurfaceQualityTable = nullptr;
+    Release_Ref(SurfaceTable);
     Release_Ref(Input);
     if (Global_Config == Config)
         Global_Config = nullptr;
@@ -276,6 +311,15 @@ void CWorld::RegisterUserObject(Entity_Class *unit, Object_List *list)
     Append_Counted(Global_Display_List, unit);
     if (list)
         list->Append(unit);
+    // The cockpit view looks out of the unit's "POV" part; a unit without
+    // one leaves the view where it was.
+    if (OnBoardView) {
+        Hierarchy_Object_Class *pov = unit->FindBodyPart("POV");
+        if (!pov)
+            pov = unit->FindBodyPart("pov");
+        if (pov)
+            static_cast<OnBoard_View_Class *>(OnBoardView)->Attach(pov);
+    }
     UserEntity = unit;
     ViewEntity = unit;
     Global_User_Entity = unit;
@@ -291,6 +335,20 @@ void CWorld::RegisterUserObject(Entity_Class *unit, Object_List *list)
     unit->SetInitializing(false);
 }
 
+void CWorld::RegisterRemoteObject(Entity_Class *unit)
+{
+    if (!unit)
+        return;
+    Append_Counted(Global_Entity_List, unit);
+    Append_Counted(Global_Dynamic_List, unit);
+    if (unit->IsMobil())
+        Append_Counted(Global_Display_List, unit);
+    if (Brains)
+        Brains->AddEntity(unit);
+    unit->SetRemote();
+    PutObjectIntoWorld(unit);
+}
+
 void CWorld::PutObjectIntoWorld(Entity_Class *unit)
 {
     if (!unit)
@@ -299,6 +357,12 @@ void CWorld::PutObjectIntoWorld(Entity_Class *unit)
     unit->SetInWorld(false);
     if (!BinaryWorldLoaded)
         unit->ResetEntity();
+    // The unit's sensors see by the world's sun and through its fog.
+    if (CBrainContext *brain = unit->GetBrain())
+        if (CSensorControl *sensors = dynamic_cast<CSensorControl *>(brain->sensor_control)) {
+            sensors->SetLighting(MainCamera ? MainCamera->Get_Directional_Light() : nullptr, &Fog);
+            sensors->ComputeEfficiency();
+        }
     // A unit that enters again (a respawn) leaves its old collision entry.
     if (Terrain)
         if (Hierarchy_Object_Class *old = Terrain->RemoveFromCollisionList(unit))

@@ -24,6 +24,8 @@ class Camera_Class;
 class CBrain_Manager_Class;
 class CConsole_Class;
 class CPauseMode;
+class CLoadScreen;
+class Score_Display_Class;
 class CTacticalMap;
 class CFont;
 class Frame_Rate_Class;
@@ -32,7 +34,10 @@ class Object_Class;
 class Ref_Class;
 class Script_Class;
 class Squad_Class;
+class TSurfaceQualityTable;
+class C3DNoise;
 class UserPath;
+struct walkable_graph_struct;
 class Video_Device_Class;
 class View_Class;
 struct DataTransfer;
@@ -198,6 +203,14 @@ public:
     // display list for a unit without collision), on the mobile list when
     // it moves; its network mortality kept.
     void PutObjectIntoWorld(Entity_Class *unit);
+    // Another player's unit, as the network game hands it over: on the
+    // entity and dynamic lists (display list when mobile), known to the
+    // brain manager, remote and immortal, then put into the world.
+    void RegisterRemoteObject(Entity_Class *unit);
+    // Gives `unit` a script of its own of the user unit's mission script
+    // (a network game's new units play the player's script); null when the
+    // user unit has none.
+    Script_Class *AttachUserScript(Entity_Class *unit);
     // A squad formed around the leader by its side's squad manager, or null.
     Squad_Class *CreateSquad(Entity_Class *leader);
     // The spawn points where squadmates enter (one reference each).
@@ -232,13 +245,38 @@ public:
     // World file blocks, the file just after their keyword: a path (one
     // reference for the caller) and a team's configuration.
     UserPath *Load_Path(FILE *file);
+    // A path record of the binary world file at *cursor, which moves past
+    // it (its end tag included); the path with one reference for the
+    // caller, or null for a null cursor or a record that runs past `end`
+    // (the cursor then goes to `end`).
+    UserPath *LoadPath(char **cursor, const char *end);
     void Load_Team_Config(FILE *file);
+    // A walkable graph file (objects folder): its marker model's parts as
+    // the nodes of `graph` (the model held by graph.Object, one reference
+    // for the caller) and their links; false for a missing file or model,
+    // or links before the model.
+    bool LoadWalkableGraph(char *file, walkable_graph_struct &graph);
     // One object block: the unit with one reference for the caller, or null
     // when the factory filed the object itself (a light) or could not build
     // it (reported).
     Entity_Class *Load_Object(FILE *file, bool player);
     void SetTeamConfiguration(const ai_team_config_struct *config);
     const ai_team_config_struct &GetTeamConfiguration(int team) const { return TeamConfig[team]; }
+
+    // Console commands: a text on the console's notify line; the world
+    // fog's colour from three integers, given to the camera in use.
+    static void SendToNotify(int argc, char *text);
+    static void FogEdit(int argc, char *args);
+    // The loading screen over the main camera (made on first use; null
+    // without cameras), and the network game's waiting screen: the loading
+    // screen alone, its bar at `progress` percent.
+    CLoadScreen *Get_Load_Screen();
+    void DisplaySyncScreen(int progress);
+    // The surface qualities a world file's "Surfaces" block filled.
+    TSurfaceQualityTable *GetSurfaceTable() const { return SurfaceTable; }
+    // The tactical map's opening and closing sounds, reserved by the scene.
+    C3DNoise *GetTacticalOpenSound() const { return TacticalOpenSound; }
+    C3DNoise *GetTacticalCloseSound() const { return TacticalCloseSound; }
 
     void EnableTacticalMap(bool on) { TacticalAllowed = on; }
     bool IsTacticalAllowed() const { return TacticalAllowed; }
@@ -293,8 +331,22 @@ private:
     void Read_World_Status(FILE *file);
     void Read_Water(FILE *file);
     bool Read_Sky(FILE *file);
-    void Read_Terrain(FILE *file);
+    // True when the block built a terrain (not "none").
+    bool Read_Terrain(FILE *file);
     void Create_Cameras();
+    // "Scripting": the brain manager's script project and world script.
+    void Read_Scripting(FILE *file);
+    // The end of a load: the teams' automatic configuration, then every
+    // script of the project linked.
+    void Configure_Teams_And_Link_Scripts();
+    // The player's squad, when there is one, in formation at its spawn
+    // points.
+    void Place_Player_Squad();
+    // A plain unit's walkable graph from its file; none when it cannot be
+    // read.
+    void Attach_Walkable_Graph(Entity_Class *unit, char *file);
+    // A unit's mission script from the world file, listed in the project.
+    void Attach_Script(Entity_Class *unit, const char *name);
     void Default_Terrain();
     // Takes the terrain out of the lists and releases it.
     void Remove_Terrain();
@@ -304,6 +356,13 @@ private:
     template <class Action>
     void Pass(Object_List &list, Action action);
     void Draw_Scene(Camera_Class &camera, double dt);
+    // The juke box's listener follows the player's ears.
+    void Move_Listener();
+    // The user unit's eye point (a user unit exists).
+    Matrix_3D_Class User_Eye() const;
+    // The network game's turn, in multiplayer.
+    void Update_Network(double dt);
+    void Expire_Weapons(double dt);
 
     Video_Device_Class *Device = nullptr;
     Ref_Class *Input = nullptr;
@@ -317,6 +376,11 @@ private:
     Frame_Rate_Class *FrameRate = nullptr;
     CTacticalMap *TacticalMap = nullptr;
     CPauseMode *PauseMode = nullptr;
+    TSurfaceQualityTable *SurfaceTable = nullptr;
+    CLoadScreen *LoadScreen = nullptr;
+    Score_Display_Class *ScoreDisplay = nullptr;
+    C3DNoise *TacticalOpenSound = nullptr;
+    C3DNoise *TacticalCloseSound = nullptr;
     Camera_Class *MainCamera = nullptr;
     Camera_Class *SecondCamera = nullptr;
     View_Class *CurrentView = nullptr;
@@ -348,6 +412,7 @@ private:
     bool TacticalView = false;
     long GameFrames = 0;
     Object_List *SquadmateSpawnList = nullptr;
+    Object_List *ExpiredWeaponList = nullptr;
 
     // The mission's end and the squads handed over by the front end.
     struct Pilot_Status {
@@ -398,6 +463,10 @@ private:
     ai_team_config_struct TeamConfig[TEAM_CONFIG_COUNT] = {};
 };
 
+// A mission in space (its terrain the space map), and one in the special
+// tactic mode: neither has a tactical map.
+extern int SpaceMission;
+extern bool Global_Vededera_Mission;
 // The running mission; null outside one.
 extern CWorld *World;
 // The frame time in seconds, set at the start of every frame.
@@ -409,6 +478,8 @@ extern bool ShowFrameDebugging;
 extern bool ApplyCameraVibration;
 // The camera the frame draws through; the world's main camera.
 extern Camera_Class *Global_Camera;
+// The players' scores in a network game; null otherwise.
+extern Score_Display_Class *Global_Score_Display;
 
 // The world's object lists; null outside a mission.
 extern Object_List *Global_Entity_List;

@@ -9,14 +9,16 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "aisystem/brain.h"
+#include "aisystem/script.h"
 #include "gameobjs/capture_flag.h"
 #include "gameobjs/configuration.h"
-#include "aisystem/brain.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
 #include "gameobjs/path_object.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
+#include "models/walkable.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "util/fileio.h"
@@ -260,6 +262,8 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
     for (double &angle : block.rotation)
         angle *= DEGREES_TO_RADIANS;
     *unit->Get_Transform() = Placement(block);
+    if (block.script[0])
+        Attach_Script(unit, block.script);
 
     // Ghosts and spawn points stay with the world; nothing is returned.
     if (block.kind == TOKEN_GHOST) {
@@ -312,5 +316,32 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
         unit->Release();
         return nullptr;
     }
+    if (block.walkable[0])
+        Attach_Walkable_Graph(unit, block.walkable);
     return unit;
+}
+
+void CWorld::Attach_Script(Entity_Class *unit, const char *name)
+{
+    unit->Set_Script(name);
+    // A scripted unit runs every frame, to hear its script's signals.
+    unit->SetMovingUnit(true);
+    Script_Class *script = unit->GetScript();
+    if (Brains && Brains->project)
+        Brains->project->Add_Master_Reference(script);
+    script->Initialize_Stack();
+}
+
+void CWorld::Attach_Walkable_Graph(Entity_Class *unit, char *file)
+{
+    walkable_graph_struct graph;
+    if (LoadWalkableGraph(file, graph)) {
+        graph.Name = strdup(file);
+        unit->SetWalkableGraph(graph);
+        unit->TransformWalkableGraph();
+    }
+    // The unit keeps its own copy; the record's model, nodes and name go.
+    if (graph.Object)
+        graph.Object->Release();
+    graph.Object = nullptr;
 }

@@ -1,16 +1,21 @@
 // The scene: set-up from the text world file and tear-down at shutdown.
 #include "gameobjs/world.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "aisystem/brain.h"
+#include "aisystem/squad.h"
 #include "cockpit/console.h"
+#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "effects/sky.h"
 #include "gameobjs/bullet.h"
 #include "gameobjs/capture_flag.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/ghost.h"
 #include "gameobjs/special_effects.h"
 #include "gameobjs/userpath.h"
 #include "host/mt7_log.h"
@@ -19,9 +24,12 @@
 #include "render/object.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
+#include "render/shadows.h"
 #include "render/video_device.h"
 #include "render/views.h"
-#include "render/shadows.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "util/fileio.h"
@@ -135,6 +143,16 @@ bool CWorld::Load()
     // The command line's squad file joins the player unless the front end
     // handed the squad over.
     bool squadFilePending = true;
+    // The AI's tactics start once, when the world knows whether it is in
+    // space: at the first terrain, or at the first unit.
+    bool tacticsPending = true;
+    auto Start_Tactics = [&tacticsPending]() {
+        if (!tacticsPending)
+            return;
+        tacticsPending = false;
+        Global_Tactical_Manager.space = SpaceMission != 0;
+        Global_Tactical_Manager.Initialize_Tactics();
+    };
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
         case TOKEN_WORLD_STATUS:
@@ -153,11 +171,13 @@ bool CWorld::Load()
             }
             break;
         case TOKEN_TERRAIN_FILE:
-            Read_Terrain(file);
+            if (Read_Terrain(file))
+                Start_Tactics();
             break;
         case TOKEN_USER_HEADER:
         case TOKEN_OBJECT_HEADER: {
             Default_Terrain();
+            Start_Tactics();
             const bool player = token == TOKEN_USER_HEADER;
             // The front end's units replace the file's player object, whose
             // block is then passed over as stray tokens.
@@ -186,17 +206,30 @@ bool CWorld::Load()
         case TOKEN_TEAM_CONFIG:
             Load_Team_Config(file);
             break;
-        case TOKEN_SCRIPTING:
+        case TOKEN_SCRIPTING: Read_Scripting(file); break;
         case TOKEN_SURFACES:
-        case TOKEN_FOUNTAIN_SYSTEM:
-        case TOKEN_USER_MESSAGE_FILE:
-            Skip_Block(lexer, file);
+            if (SurfaceTable)
+                SurfaceTable->Load(file);
             break;
+        case TOKEN_USER_MESSAGE_FILE: {
+            char message[NAME_SIZE] = "";
+            lexer.Get_Token(file);
+            lexer.Get_String(file, message, sizeof message);
+            lexer.Get_Token(file);
+            LoadUserText(message);
+            break;
+        }
+        case TOKEN_FOUNTAIN_SYSTEM: Skip_Block(lexer, file); break;
         default:
             break;
         }
     }
     fclose(file);
+    if (Global_Vededera_Mission) {
+        Global_Tactical_Manager.space = false;
+        Global_Tactical_Manager.vededera = true;
+        Global_Tactical_Manager.Initialize_Tactics();
+    }
 
     // Every world has a sky: a world without one is refused here rather
     // than half built.
@@ -217,6 +250,7 @@ bool CWorld::Load()
                                           LightDirection[2], LightColour[0], LightColour[1], LightColour[2]);
     if (squadFilePending)
         Load_User_Squad(UserEntity, &registered);
+    Configure_Teams_And_Link_Scripts();
     for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
         PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
     return true;
@@ -336,7 +370,7 @@ bool CWorld::Read_Sky(FILE *file)
     return SkyGeometry[0] != '\0' && strncmp(SkyGeometry, "none", 4) != 0;
 }
 
-void CWorld::Read_Terrain(FILE *file)
+bool CWorld::Read_Terrain(FILE *file)
 {
     World_Lexer lexer(World_State_File_Keywords);
     char name[NAME_SIZE];
@@ -344,7 +378,7 @@ void CWorld::Read_Terrain(FILE *file)
     lexer.Get_String(file, name, sizeof name);
     lexer.Get_Token(file);
     if (strcmp(name, "none") == 0)
-        return;
+        return false;
     Remove_Terrain();
     Terrain = new CTerrain;
     Terrain->Set_Name(Make_File_Name(Config ? Config->GetTerrainsPath() : nullptr, name));
@@ -353,6 +387,7 @@ void CWorld::Read_Terrain(FILE *file)
         mt7_log(MT7_LOG_ERROR, "terrain %s could not be read", Terrain->Name);
     Terrain->Add_Ref();
     Global_Dynamic_List->Append(Terrain);
+    return true;
 }
 
 void CWorld::Remove_Terrain()
@@ -375,6 +410,7 @@ void CWorld::Default_Terrain()
         return;
     Terrain = new CTerrain;
     Terrain->DefaultMap(true);
+    SpaceMission = 1;
     shadow_SetShadowVisible(false);
 }
 
@@ -412,15 +448,44 @@ int CWorld::Load_Scene()
             camera->SetFog(&Fog);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
+    Place_Player_Squad();
+    if (SpaceMission || Global_Vededera_Mission)
+        EnableTacticalMap(false);
+    if (JukeBox) {
+        TacticalOpenSound = JukeBox->ReserveSound("mistacu1.wav", true);
+        TacticalCloseSound = JukeBox->ReserveSound("mistacd1.wav", true);
+    }
     InitMissile();
+    if (JukeBox)
+        JukeBox->startupHold = 0;
     // Registering the fixed units touched clusters; the first collision
     // pass starts from clean ones.
     Terrain->CleanUpZoneList();
     return 1;
 }
 
+void CWorld::Place_Player_Squad()
+{
+    CBrainContext *brain = UserEntity ? UserEntity->GetBrain() : nullptr;
+    Squad_Class *squad = brain ? brain->squad : nullptr;
+    if (!squad)
+        return;
+    squad->ResetPosition(4);
+    squad->ForceFormation();
+    Single_List_Class<CSpawn_Class *> points;
+    for (Object_Class **slot = SquadmateSpawnList->Begin(); slot; slot = SquadmateSpawnList->Next())
+        points.Append(static_cast<CSpawn_Class *>(*slot));
+    squad->ForceSpawnPoints(&points);
+}
+
 int CWorld::Destroy_Scene()
 {
+    for (C3DNoise **sound : {&TacticalOpenSound, &TacticalCloseSound}) {
+        if (*sound)
+            (*sound)->Release();
+        *sound = nullptr;
+    }
+    psStopAllParticleEffects();
     // Units first drop what their weapons and panels hold of other units,
     // so that two units aiming at each other do not keep each other alive.
     if (Global_Entity_List)
@@ -433,8 +498,9 @@ int CWorld::Destroy_Scene()
             if (CFlag_Class *flag = static_cast<CFlag_Class *>(*slot))
                 if (Entity_Class *carrier = flag->GetOwner())
                     carrier->DropFlag(false);
-    for (Object_List *list : {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List,
-                              SquadmateSpawnList, Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List}) {
+    for (Object_List *list :
+         {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List, SquadmateSpawnList,
+          Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List, ExpiredWeaponList}) {
         if (!list)
             continue;
         for (Object_Class **slot = list->Begin(); slot; slot = list->Next()) {
@@ -446,5 +512,12 @@ int CWorld::Destroy_Scene()
     UserEntity = nullptr;
     ViewEntity = nullptr;
     Global_User_Entity = nullptr;
+    if (hud_text_initialized) {
+        for (char *&text : UserHudStrings) {
+            free(text);
+            text = nullptr;
+        }
+        hud_text_initialized = false;
+    }
     return 1;
 }

@@ -16,6 +16,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/frame_rate.h"
 #include "gameobjs/sim_main.h"
+#include "gameobjs/weapon.h"
 #include "host/data_transfer.h"
 #include "host/mt7_assert.h"
 #include "host/mt7_log.h"
@@ -24,6 +25,8 @@
 #include "render/object.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "simnet/network.h"
+#include "sound/jukebox.h"
 #include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
 #include "util/processor.h"
@@ -114,12 +117,14 @@ int CWorld::Game_Main_Loop()
         Game_Loop();
         break;
     case MAINLOOP_TACTICAL:
+        Update_Network(dt);
         Camera_Class::AutorizeOcclusionUsage(false);
         if (TacticalMap)
             TacticalMap->GameLoop();
         Camera_Class::AutorizeOcclusionUsage(true);
         break;
     case MAINLOOP_OPTIONS:
+        Update_Network(dt);
         Options_Loop();
         break;
     case MAINLOOP_PAUSE:
@@ -151,10 +156,17 @@ int CWorld::Game_Loop()
         Change_View(VIEW_DEATH);
     if (Console)
         Console->Simulate(dt);
+    if (ScoreDisplay)
+        ScoreDisplay->Simulate(dt);
+    Update_Network(dt);
     if (Brains && Terrain)
         Brains->Simulate(*Terrain, dt);
+    if (UserControl && UserEntity && Global_Camera && Terrain)
+        UserEntity->UpdateControls(*Global_Camera, *Terrain, dt);
 
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->Simulate(dt); });
+    if (Config && Config->IsMultiPlayer())
+        Expire_Weapons(dt);
     SimulateWeather(dt);
     if (Terrain)
         Terrain->CollisionSolver(dt);
@@ -169,7 +181,28 @@ int CWorld::Game_Loop()
         Shake_Camera(*Global_Camera, dt);
     if (Global_Camera)
         Draw_Scene(*Global_Camera, dt);
+    Move_Listener();
     return 1;
+}
+
+// The player hears from the eye of the user unit in the cockpit, and from
+// the camera outside.
+void CWorld::Move_Listener()
+{
+    if (!JukeBox)
+        return;
+    if (OutsideView && Global_Camera) {
+        Matrix_3D_Class listener = Global_Camera->Get_Transform().Inverse();
+        JukeBox->Simulate(listener);
+    } else if (Global_User_Entity) {
+        Matrix_3D_Class listener = User_Eye();
+        JukeBox->Simulate(listener);
+    }
+}
+
+Matrix_3D_Class CWorld::User_Eye() const
+{
+    return Global_User_Entity->GetEyePoint();
 }
 
 void CWorld::Draw_Scene(Camera_Class &camera, double dt)
@@ -193,9 +226,17 @@ void CWorld::Draw_Scene(Camera_Class &camera, double dt)
     // The particles take the timer's step afresh.
     psMT7_ParticleSystem.psRender(camera, static_cast<float>(Timer.Time_Step()));
     camera.Flush_Translucent();
+    // The cockpit's displays, seen from the pilot's eye.
+    if (Global_User_Entity && Global_User_Entity->GetBrain()) {
+        Matrix_3D_Class eye = User_Eye();
+        Global_User_Entity->GetBrain()->Submit_Geometry(eye, camera);
+        camera.Flush_Translucent();
+    }
     CheckAndRenderScreenColorOverlay();
     if (Console)
         Console->Submit_Geometry(&camera);
+    if (ScoreDisplay)
+        ScoreDisplay->Submit_Geometry(&camera);
     if (Fading)
         Fade_Scene(camera, dt);
     camera.End_Scene();
@@ -225,7 +266,36 @@ int CWorld::NetworkUpdateLoop()
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     GlobalTimeStep = dt;
+    Update_Network(dt);
     return 1;
+}
+
+void CWorld::Update_Network(double dt)
+{
+    if (Config && Config->IsMultiPlayer() && Global_Network && Terrain)
+        Global_Network->Update(*Terrain, dt);
+}
+
+// In a network game a dropped weapon lies for its lifetime, then leaves the
+// world for the expired list.
+void CWorld::Expire_Weapons(double dt)
+{
+    for (Object_Class **slot = Global_Weapon_List->Begin(); slot; slot = Global_Weapon_List->Next()) {
+        CWeapon *weapon = dynamic_cast<CWeapon *>(*slot);
+        if (!weapon)
+            continue;
+        weapon->lifetime -= dt;
+        if (weapon->lifetime >= 0)
+            continue;
+        if (Global_Display_List->Find(weapon)) {
+            Global_Display_List->Extract(weapon);
+            weapon->Release();
+        }
+        weapon->Add_Ref();
+        ExpiredWeaponList->Append(weapon);
+        Global_Weapon_List->ExtractCurrent();
+        weapon->Release();
+    }
 }
 
 void CWorld::Begin_Fade(bool fadeIn, float seconds, Script_Class *script, int state)

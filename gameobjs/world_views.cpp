@@ -34,6 +34,12 @@ float Value(CInputBinding *binding)
     return binding ? binding->getValue() : 0.0f;
 }
 
+void Play(C3DNoise *sound)
+{
+    if (sound && JukeBox)
+        JukeBox->PlaySound(sound);
+}
+
 void Unmute_User()
 {
     if (JukeBox)
@@ -250,13 +256,18 @@ void CWorld::UpdateControl()
         if (Value(gameTacticalMap) != 0) {
             if (TacticalView) {
                 Close_Tactical_View();
+                Play(TacticalCloseSound);
                 if (JukeBox)
                     JukeBox->UnMute3D();
-            } else if (IsTacticalEnabled()) {
-                MainLoopMode = MAINLOOP_TACTICAL;
-                Change_View(VIEW_TACTICAL);
-                if (JukeBox)
-                    JukeBox->Mute3D();
+            } else {
+                if (IsTacticalEnabled()) {
+                    MainLoopMode = MAINLOOP_TACTICAL;
+                    Change_View(VIEW_TACTICAL);
+                    if (JukeBox)
+                        JukeBox->Mute3D();
+                }
+                // The key's sound, also when the map could not open.
+                Play(TacticalOpenSound);
             }
         }
         if (TacticalView) {

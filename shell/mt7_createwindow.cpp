@@ -10,7 +10,9 @@
 #include "common/ovu_ui.h"
 #include "common/ovu_uniqueid.h"
 #include "host/mt7_log.h"
+#include "shell/mt7_briefing.h"
 #include "shell/mt7_creditbox.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/mt7_pilotscreen.h"
@@ -47,8 +49,8 @@ const int kButtons[] = {0, 1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 23, 66, 67,
                         71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
                         89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102};
 const int kStatics[] = {5, 17, 21, 25, 27, 39, 43, 115, 153, 156, 159};
-const int kListBoxes[] = {48, 49, 57, 58, 59, 60, 63, 64, 114, 116, 117, 147, 148};
-const int kPopups[] = {50, 51, 52, 54, 152};
+const int kListBoxes[] = {48, 49, 57, 58, 59, 60, 63, 64, 147, 148};
+const int kPopups[] = {50, 51, 52, 54};
 // window, ranger, first label, last label, slot
 const int kRangers[][5] = {{41, 91, 92, 95, 29},     {42, 96, 97, 100, 30},
                            {44, 102, 103, 106, 31},  {45, 107, 108, 111, 32},
@@ -169,6 +171,10 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return action;
     if (ovu_Action *pilots = mt7_NewPilotScreenAction(shell, name))
         return pilots;
+    if (ovu_Action *briefing = mt7_NewBriefingAction(shell, name, slot))
+        return briefing;
+    if (ovu_Action *instant = mt7_NewInstantActionAction(shell, name, slot))
+        return instant;
     return new mt7_uimActionNotYet(shell, name);
 }
 
@@ -244,6 +250,8 @@ void mt7_ShellBase::create_Window(int window)
         default:
             if (IsPilotScreenWindow(w))
                 create_PilotScreenWindow(w);
+            else if (IsBriefingWindow(w))
+                create_BriefingWindow(w);
             else
                 create_NotYetBuilt(w);
             break;
@@ -300,7 +308,10 @@ void mt7_ShellBase::destroy_Window(int window)
                 destroy_DebriefBodyWindow();
             break;
         default:
-            destroy_PilotScreenWindow(w);
+            if (IsBriefingWindow(w))
+                destroy_BriefingWindow(w);
+            else
+                destroy_PilotScreenWindow(w);
             break;
         }
     }

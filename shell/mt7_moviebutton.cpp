@@ -96,12 +96,23 @@ long mt7_MovieButton::VolumeFor(long level)
     return kMovieVolume[level];
 }
 
+mt7_MovieButton::~mt7_MovieButton()
+{
+    // A movie stopped as the menus close (a launch) never reaches the idle
+    // step that gives the level back: the next shell must not inherit it.
+    if (m_muted) {
+        RestoreShell();
+        s_savedLevel = -1;
+    }
+}
+
 void mt7_MovieButton::MuteShell()
 {
     ovu_AudioManager *audio = g_ui ? g_ui->TheAudioManager() : nullptr;
     if (audio && s_savedLevel == -1) {
         s_savedLevel = audio->GetMasterVolume1();
         audio->SetVolumeForAll(0);
+        m_muted = true;
     }
 }
 
@@ -112,6 +123,7 @@ void mt7_MovieButton::RestoreShell()
         audio->SetVolumeForAll(s_savedLevel);
         s_savedLevel = -1;
     }
+    m_muted = false;
 }
 
 void mt7_MovieButton::RedrawNow()

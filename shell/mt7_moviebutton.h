@@ -20,6 +20,8 @@ public:
     mt7_MovieButton(OVU_ERRCODE *err, unsigned long id, long x, long y, long width, long height,
                     char *movieName, ovu_ControlCallback callback, void *cookie);
 
+    // A button taken down while it holds the shell's sound level gives it back.
+    ~mt7_MovieButton() override;
     OVU_ERRCODE HideThis() override;
     OVU_ERRCODE DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
     OVU_ERRCODE DrawThisNotText(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
@@ -54,6 +56,7 @@ private:
     astring m_instruct;
     astring m_loading;
     uint32_t m_startTime = 0;
+    bool m_muted = false;   // this button saved the shell's sound level
     long m_currentDelay = 0;
 
     static long s_savedLevel;

@@ -6,6 +6,7 @@
 #include "common/ovu_static.h"
 #include "common/ovu_textbox.h"
 #include "host/mt7_log.h"
+#include "shell/mt7_briefing.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_item.h"
@@ -120,10 +121,10 @@ void mt7_chcActionSelect::Execute(ovu_Control *control, unsigned long action, un
         ovu_Item *item = list ? list->GetSelectedItem() : nullptr;
         if (!item)
             return;
+        mt7_HideGameOptions(m_shell, cc->Current());
         mt7_CharacterConstruction::ERRCODE err;
         cc->SelectCharacterInfo(&err, item->GetText());
-        // The game options (new game, load, continue) come with the
-        // campaign screens.
+        mt7_ShowGameOptions(m_shell, cc->Current());
     } else if (action == 9) {
         if (cc->Current())
             FillCharacterStats(cc->Current());
@@ -297,6 +298,7 @@ void mt7_uimActionLowDeletePilotOk::Execute(ovu_Control *control, unsigned long 
         Back(m_shell, control, data);
         return;
     }
+    mt7_HideGameOptions(m_shell, cc->Current());
     mt7_HideCharacterOptions(m_shell, &cc->Inventory());
     const std::string name = cc->Current()->name.string() ? cc->Current()->name.string() : "";
     if (cc->DeleteCurrentCharacterInfo() != mt7_CharacterConstruction::OK)

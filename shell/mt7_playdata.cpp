@@ -21,6 +21,7 @@
 #include "shell/mt7_datafile.h"
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_gearinventory.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_options.h"
 #include "shell/mt7_savegame.h"
@@ -119,6 +120,11 @@ void mt7_ShellBase::WireSaveGames()
     m_saves->m_campaign = m_campaign;
     m_saves->m_shellData = GetShellDataTransfer();
     m_saves->m_memMap = m_items;
+    // The instant-action teams, once the screen has made them.
+    if (mt7_iaAction::m_b_teams_init) {
+        m_saves->m_instantActioneers = &mt7_iaAction::m_actioneers;
+        m_saves->m_instantEnemies = &mt7_iaAction::m_enemies;
+    }
 }
 
 int mt7_ShellBase::SaveGame(int kind, int newBranch)
@@ -137,6 +143,18 @@ int mt7_ShellBase::SaveInstant()
 {
     WireSaveGames();
     return m_saves->SaveInstant();
+}
+
+int mt7_ShellBase::SaveSquadConfiguration()
+{
+    WireSaveGames();
+    return m_saves->SaveSquadConfiguration();
+}
+
+int mt7_ShellBase::LoadInstant()
+{
+    WireSaveGames();
+    return m_saves->LoadInstant();
 }
 
 // ---- start-up data --------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class Output;
 class mt7_BindingsConfig;
 class mt7_Campaign;
 class mt7_CharacterConstruction;
+class mt7_CharacterInfo;
 class mt7_GearConstruction;
 class mt7_ItemSource;
 class mt7_LoadScrn;
@@ -222,6 +223,10 @@ public:
     int SaveGame(int kind, int newBranch);
     int LoadGame(const char *path, int *kind);
     int SaveInstant();
+    // The away squad's mates into the last save.
+    int SaveSquadConfiguration();
+    // 0, or -1 without a readable instant-action save.
+    int LoadInstant();
 
     mt7_ItemSource *GetItemSource() const;
     Output *GetOutput() const { return m_output; }
@@ -269,6 +274,27 @@ public:
     void remove_CharacterGearListBoxChassisItem(const char *name);
     int fill_CharacterGearListBoxChassisItems();
     void clear_CharacterGearListBoxChassisItems();
+
+    // ---- the briefing, the mission lists and the squad screens ----
+    bool IsBriefingWindow(int window) const;
+    void create_BriefingWindow(int window);
+    void destroy_BriefingWindow(int window);
+    void create_PilotWindow(int window, int control, int action, long slot);
+    void destroy_PilotWindow(int window, int control, int action);
+    void create_PilotZeroWindow();
+    void destroy_PilotZeroWindow();
+    void create_ReservePilotSelectWindows();
+    void destroy_ReservePilotSelectWindows();
+    int fill_MissionsPastListBoxItemsCharacterHistory(mt7_CharacterInfo *character);
+    int fill_MissionsPastListBoxItemsAllMissions();
+    int fill_TrainingMissionListBoxItems();
+    int fill_HistoricalMissionListBoxItems();
+    void clear_MissionsPastListBoxItems();
+    void clear_TrainingMissionListBoxItems();
+    void clear_HistoricalMissionListBoxItems();
+    int add_GameCharacterListBoxItem(const char *name, const char *picture, unsigned long *id);
+    int fill_GameCharacterListBoxItems();
+    void clear_GameCharacterListBoxItems();
 
 private:
     // Frees every game-data object (the destructor's part).

@@ -3,7 +3,9 @@
 #include "common/ovu_mouse.h"
 #include "common/ovu_shellui.h"
 #include "common/ovu_ui.h"
+#include "common/ovu_switch.h"
 #include "host/mt7_log.h"
+#include "shell/mt7_briefing.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_pilotscreen.h"
@@ -185,6 +187,11 @@ void mt7_uimActionBack::HandleSpecialPreTransitionCases()
     if (m_currentTransition.Contains(EW_CHARACTER_LISTBOX)) {
         mt7_CharacterConstruction *pilots = m_shell->GetCharacterConstruction();
         mt7_HideCharacterOptions(m_shell, pilots ? &pilots->Inventory() : nullptr);
+        mt7_HideGameOptions(m_shell, pilots ? pilots->Current() : nullptr);
+        mt7_HideLow6Blanks(m_shell);
+    } else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1 && m_currentTransition.Contains(EW_LOW_LAUNCH_IA)) {
+        // Leaving the instant-action screen keeps its set-up for next time.
+        m_shell->SaveInstant();
     } else if (m_currentTransition.Contains(EW_GEAR_NOTES_STATS) &&
         m_currentTransition.Contains(EW_GEAR_HARDPOINTS) &&
         m_currentTransition.Contains(EW_GEAR_PERKFLAWS))
@@ -203,8 +210,25 @@ void mt7_uimActionBack::HandleSpecialPostTransitionCases()
     if (m_currentTransition.Contains(EW_CHARACTER_LISTBOX)) {
         mt7_CharacterConstruction *pilots = m_shell->GetCharacterConstruction();
         mt7_ShowCharacterOptions(m_shell, pilots ? &pilots->Inventory() : nullptr);
+        mt7_ShowGameOptions(m_shell, pilots ? pilots->Current() : nullptr);
+        mt7_HideLow5Blanks(m_shell);
+        mt7_ShowLow6Blanks(m_shell);
         RestartMenuSound();
+    } else if (m_currentTransition.Contains(EW_LOW_LAUNCH_PAST)) {
+        if (ovu_Control *display = m_shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY))
+            display->SetText("", static_cast<unsigned long>(-1));
+    } else if (mt7_PilotModification::m_squad_detail == mt7_PilotModification::SQUAD_DETAIL) {
+        // Back from the squad detail page: the briefing's active pilot again.
+        mt7_PilotModification::SetSquadDetail(0);
+        mt7_ActionPilotModificationSwitch::m_bSayName = 0;
+        const int saved = mt7_PilotModification::m_SavedPilotNumber;
+        if (saved >= 0 && saved <= 4)
+            if (auto *sw = dynamic_cast<ovu_Switch *>(m_shell->GetControl(EC_PILOT_0_SW + 6 * saved)))
+                sw->SetState(1);
+        mt7_ActionPilotModificationSwitch::m_bSayName = 1;
     } else if (m_currentTransition.Contains(EW_SPLASH_BACK)) {
+        mt7_HideLow5Blanks(m_shell);
+        mt7_HideLow6Blanks(m_shell);
         const int modes[] = {MT7_ATT_INSTANT_ACTION, MT7_ATT_HISTORICAL, MT7_ATT_TRAINING};
         for (int att : modes) {
             if (m_shell->GetIntAtt(att) == 1) {

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "common/ovu_control.h"
+#include "common/ovu_listbox.h"
+#include "common/ovu_switch.h"
+#include "common/ovu_window.h"
 #include "common/ovu_shellui.h"
 #include "common/ovu_stringtable.h"
 #include "host/crt_helpers.h"
@@ -14,11 +17,13 @@
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/transfer_block.h"
+#include "shell/netshell/netshell.h"
 #include "util/vesk_paths.h"
 
 namespace {
@@ -28,6 +33,7 @@ const int kDebriefBackground = 2;
 const int kEndOfCampaignString = 2;
 const int kNoStatsString = 70;
 const int kSinglePlayerLoadString = 35;
+const int kTraineeString = 47;
 
 mt7_MissionInfo *CurrentMission(mt7_ShellBase *shell)
 {
@@ -58,6 +64,15 @@ void SetControlText(mt7_ShellBase *shell, int control, const char *text)
         c->SetText(text, static_cast<unsigned long>(-1));
 }
 
+template <typename T>
+const T *Nth(const tech_WLList<T> &list, long index)
+{
+    auto *l = list.GetHead();
+    for (long i = 0; l && i < index; ++i)
+        l = l->next;
+    return l ? &l->element : nullptr;
+}
+
 // A folder for the simulation's scratch files when the pilot has no save:
 // in the preference directory, readable by the player alone.
 std::string ScratchFolder()
@@ -65,6 +80,54 @@ std::string ScratchFolder()
     std::string dir = std::string(vesk_getprefpath()) + "/tmp";
     mkdir(dir.c_str(), 0700);
     return dir;
+}
+
+// The squad's mates and the first team's flying pilots with their gears;
+// false when the player's gear cannot be found. The campaign hands each
+// mate's injuries from its save (an injured mate counts as injured, however
+// long); the historical simulation has every mate fit.
+bool FillSquad(mt7_ShellBase *shell, dt_SinglePlayer &sp, mt7_MissionInfo *mission, bool campaignInjuries)
+{
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    if (!squad || !gears)
+        return false;
+    const mt7_CharacterInventory &mates = squad->Inventory();
+    sp.nMates = 0;
+    std::memset(sp.mates, 0, sizeof sp.mates);
+    for (auto *l = mates.Nodes().GetHead(); l && sp.nMates < DT_MAX_MATES; l = l->next) {
+        dt_Mate &mate = sp.mates[sp.nMates];
+        mate.name.Set(l->element->name.string());
+        int injury = campaignInjuries && sp.nMates < g_SGSave.mateCount ? g_SGSave.mates[sp.nMates].injuryTimeOut : 0;
+        mate.status = injury > 1 ? 1 : injury;
+        ++sp.nMates;
+    }
+
+    mt7_Team &team = squad->FirstTeam();
+    // Only the pilots flying count: a squadmate switched off on the squad
+    // page leaves no record behind.
+    const int flying = team.GetNPilotsInTeam();
+    int wanted = mission->m_squadLimit < flying ? mission->m_squadLimit : flying;
+    if (wanted > DT_MAX_PILOTS)
+        wanted = DT_MAX_PILOTS;
+    sp.nPilots = wanted;
+    bool ok = true;
+    int written = 0;
+    for (int slot = 0; slot < team.Count() && slot < DT_SQUAD_SLOTS && written < wanted; ++slot) {
+        mt7_Pilot &member = team[slot];
+        if (!Present(member))
+            continue;
+        dt_Pilot &record = sp.pilots[written++];
+        record.name.Set(Text(member.m_name));
+        mt7_GearInfo *info =
+            gears->SelectGearInfo(nullptr, Text(member.m_chassisName), Text(member.m_variantName));
+        if (info)
+            mt7_transferGearData(shell, &record.gear, Text(member.m_chassisName), Text(member.m_variantName),
+                                 nullptr);
+        else if (slot == 0)
+            ok = false;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -155,6 +218,8 @@ void mt7_uimActionLaunch::Execute(ovu_Control *, unsigned long action, unsigned 
             return;
         }
     m_shell->SaveGame(SG_LAUNCH_SAVE, 0);
+    mt7_btnStopBriefVideo stop(m_shell);
+    stop.Execute(nullptr, 3, 0);
     PrepShellData();
     mt7_MissionInfo *mission = CurrentMission(m_shell);
     if (!m_shell->GetShellDataTransfer() || !mission || !PrepSimData(mission))
@@ -215,42 +280,214 @@ bool mt7_uimActionLaunch::PrepSimData(mt7_MissionInfo *mission)
         sim->shellSaveDir.Set(ScratchFolder().c_str());
     }
 
-    // The squad's mates, each with what the campaign save says of its
-    // injuries (an injured mate counts as injured, however long).
-    dt_SinglePlayer &sp = sim->mission.singlePlayer;
-    const mt7_CharacterInventory &mates = squad->Inventory();
-    sp.nMates = 0;
-    std::memset(sp.mates, 0, sizeof sp.mates);
-    for (auto *l = mates.Nodes().GetHead(); l && sp.nMates < DT_MAX_MATES; l = l->next) {
-        dt_Mate &mate = sp.mates[sp.nMates];
-        mate.name.Set(l->element->name.string());
-        int injury = sp.nMates < g_SGSave.mateCount ? g_SGSave.mates[sp.nMates].injuryTimeOut : 0;
-        mate.status = injury > 1 ? 1 : injury;
-        ++sp.nMates;
-    }
+    return FillSquad(m_shell, sim->mission.singlePlayer, mission, true);
+}
 
-    mt7_Team &team = squad->FirstTeam();
-    int wanted = mission->m_squadLimit < team.Count() ? mission->m_squadLimit : team.Count();
-    if (wanted > DT_MAX_PILOTS)
-        wanted = DT_MAX_PILOTS;
-    sp.nPilots = wanted;
-    bool ok = true;
-    int written = 0;
-    for (int slot = 0; slot < team.Count() && slot < DT_SQUAD_SLOTS && written < wanted; ++slot) {
-        mt7_Pilot &member = team[slot];
-        if (!Present(member))
+// ---- training and past missions ------------------------------------------------------------
+
+void mt7_uimActionLaunchTraining::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ShellData *out = m_shell->GetShellDataTransfer();
+    SimData *sim = m_shell->GetSimDataTransfer();
+    mt7_Training *training = m_shell->GetTraining();
+    mt7_MissionInfo *mission = training ? training->GetCurrentMissionInfo() : nullptr;
+    if (!out || !sim || !mission)
+        return;
+    ovu_StringTable *strings = m_shell->GetStringTable();
+    const char *trainee = strings && strings->GetString(kTraineeString) ? strings->GetString(kTraineeString) : "";
+    out->inGame = 1;
+    out->gameType = GAME_SINGLE_PLAYER_TRAINING;
+    out->mission.Set(training->GetCurrentMissionName());
+    out->pilotName.Set(trainee);
+
+    m_shell->SetStringAtt(0, "");
+    sim->gameType = GAME_SINGLE_PLAYER_TRAINING;
+    sim->world.Set(mission->m_fileName.string());
+    sim->resumeSave = 0;
+    sim->savePath.Clear();
+    dt_SinglePlayer &sp = sim->mission.singlePlayer;
+    sp.nPilots = 1;
+    sp.pilots[0].name.Set(trainee);
+    std::memset(&sp.pilots[0].gear, 0, sizeof sp.pilots[0].gear);
+    if (mission->m_requiredGearChassis.string() && *mission->m_requiredGearChassis.string())
+        mt7_transferGearData(m_shell, &sp.pilots[0].gear, mission->m_requiredGearChassis.string(),
+                             Text(mission->m_requiredGearVariant), nullptr);
+    // The mission's own squadmates, each in the gear of his pilot record.
+    mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
+    for (int k = 0; k + 1 < mission->m_squadLimit && k + 1 < DT_MAX_PILOTS &&
+                    k < static_cast<int>(mission->m_squadAllowed.size());
+         ++k) {
+        const char *name = mission->m_squadAllowed[k].string();
+        const bool enabled = k < static_cast<int>(mission->m_squadMustAllow.size()) && mission->m_squadMustAllow[k];
+        if (!name || !*name || !enabled)
             continue;
-        dt_Pilot &record = sp.pilots[written++];
-        record.name.Set(Text(member.m_name));
-        mt7_GearInfo *info =
-            gears->SelectGearInfo(nullptr, Text(member.m_chassisName), Text(member.m_variantName));
-        if (info)
-            mt7_transferGearData(m_shell, &record.gear, Text(member.m_chassisName),
-                                 Text(member.m_variantName), nullptr);
-        else if (slot == 0)
-            ok = false;
+        ++sp.nPilots;
+        dt_Pilot &record = sp.pilots[k + 1];
+        record.name.Set(name);
+        mt7_CharacterInfo *mate = squad ? squad->SelectCharacterInfo(nullptr, name) : nullptr;
+        if (mate)
+            mt7_transferGearData(m_shell, &record.gear, Text(mate->gearChassis), Text(mate->gearVariant), nullptr);
     }
-    return ok;
+    sp.nMates = 0;
+    m_shell->LaunchSim();
+    if (m_shell->GetUi())
+        m_shell->GetUi()->RequestShutdown();
+}
+
+void mt7_uimActionLaunchPast::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    if (m_shell->GetConfig() && m_shell->GetConfig()->missionCheat) {
+        ExecuteMissionCheat(control, 3, 0);
+        return;
+    }
+    auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(EC_MISSIONS_PAST_LB));
+    mt7_SaveGames *saves = m_shell->GetSaveGames();
+    const long index = list ? list->GetSelectedItemIndex() : -1;
+    const std::string *path = saves && index >= 0 ? Nth(saves->m_saveList, index) : nullptr;
+    if (!path)
+        return;
+    const std::string file = *path;
+    const int *branchable = Nth(saves->m_branchAbleList, index);
+    const size_t dot = file.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
+    if (!strcasecmp(extension.c_str(), ".ann")) {
+        ExecuteInGame(control, action, file.c_str(), index);
+        return;
+    }
+    if (strcasecmp(extension.c_str(), ".sgm") != 0 || !mt7_ReadSGSave(file.c_str(), &g_SGSave))
+        return;
+    const int launched = g_SGSave.saveKind;
+    const int result = g_SGSave.missionResult;
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    if (!pilot)
+        return;
+    pilot->lastsave = file.c_str();
+    if (branchable && *branchable)
+        m_shell->SaveGame(launched ? SG_LAUNCH_SAVE : SG_RETURN_SAVE, 1);
+    if (launched == 0)
+        m_nextMissionResult = mt7_MissionResultOf(result);
+    mt7_uimActionLowGameEx::Execute(control, action, 0);
+}
+
+void mt7_uimActionLaunchPast::ExecuteMissionCheat(ovu_Control *, unsigned long, unsigned long)
+{
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(EC_MISSIONS_PAST_LB));
+    ovu_Item *item = list ? list->GetSelectedItem() : nullptr;
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    if (!pilot || !item || !campaign)
+        return;
+    const std::string name = item->GetText() ? item->GetText() : "";
+    mt7_MissionInfo *mission = campaign->SelectMissionInfo(nullptr, name.c_str());
+    if (!mission)
+        return;
+    mt7_uimActionLowGame::SetupWindows(nullptr);
+    mt7_uimActionLowGame::SetupMission(mission);
+    mt7_uimActionLowGame::SetupSquad(m_shell->GetSquadConstruction(), mission, pilot);
+    if (auto *sw = dynamic_cast<ovu_Switch *>(m_shell->GetControl(EC_PILOT_0_SW)))
+        sw->SetState(1);
+    if (ovu_Window *squad = m_shell->GetWindow(EW_LOW_SQUAD))
+        squad->Enable(mission->m_squadLimit >= 2 ? 1 : 0, 1);
+}
+
+void mt7_uimActionLaunchPast::ExecuteInGame(ovu_Control *control, unsigned long action, const char *path,
+                                            long index)
+{
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
+    SimData *sim = m_shell->GetSimDataTransfer();
+    FILE *file = pilot && sim ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return;
+    char shellSave[ANN_SHELL_SAVE_PATH_SIZE] = {};
+    GetLastShellSaveFromANNFile(shellSave, file);
+    std::fclose(file);
+    // The world file names the campaign save it was launched from; only one
+    // in the pilot's own folder counts (IsSimSaveFromThisLaunch checks both).
+    const std::string name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+    if (!IsSimSaveFromThisLaunch(shellSave, name.c_str()))
+        return;
+    sim->shellSavePath.Set(shellSave);
+    pilot->lastsave = shellSave;
+    m_loadedSaveKind = 0;
+    m_shell->LoadGame(shellSave, &m_loadedSaveKind);
+    mt7_SaveGames *saves = m_shell->GetSaveGames();
+    const int *branchable = saves ? Nth(saves->m_branchAbleList, index) : nullptr;
+    if (branchable && *branchable)
+        m_shell->SaveGame(SG_LAUNCH_SAVE, 1);
+    const std::string resume = path;
+    mt7_uimActionLaunch launch(m_shell);
+    launch.Execute(control, action, 0);
+    sim->resumeSave = 1;
+    sim->savePath.Set(resume.c_str());
+}
+
+// ---- the historical simulation ---------------------------------------------------------------
+
+void mt7_uimActionLaunchHistorical::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    // With the historical flag set the checks test the historical mission.
+    struct Check {
+        int (*broken)(mt7_ShellBase *);
+        int dialog;
+    };
+    const Check checks[] = {{mt7_IsMaxThreatExceeded, EW_DLG_EXCEED_MAX_THREAT},
+                            {mt7_IsMaxThreatPerGearExceeded, EW_DLG_EXCEED_GEAR_MAX_THREAT},
+                            {mt7_IsMissingZeroGForSpace, EW_DLG_NOZEROG},
+                            {mt7_IsSquadIncomplete, EW_DLG_MINSQUAD}};
+    for (const Check &check : checks)
+        if (check.broken(m_shell)) {
+            mt7_ShowDialogBox(m_shell, check.dialog, kDialogBackground);
+            return;
+        }
+    const bool shellHalf = prepShellData();
+    if (!prepSimData() || !shellHalf)
+        return;
+    m_shell->LaunchSim();
+    if (m_shell->GetUi())
+        m_shell->GetUi()->RequestShutdown();
+}
+
+bool mt7_uimActionLaunchHistorical::prepShellData()
+{
+    ShellData *out = m_shell->GetShellDataTransfer();
+    mt7_Training *historical = m_shell->GetHistoricalSimulation();
+    if (!out || !historical)
+        return false;
+    out->inGame = 1;
+    out->gameType = GAME_HISTORICAL_SIMULATION;
+    out->multiplayer = 0;
+    out->cleared = 0;
+    out->mission.Set(historical->GetCurrentMissionName());
+    out->pilotName.Clear();
+    std::memset(&out->stats, 0, sizeof out->stats);
+    out->gameResult = GAME_RESULT_NONE;
+    std::memset(out->pilotStatus, 0, sizeof out->pilotStatus);
+    return true;
+}
+
+bool mt7_uimActionLaunchHistorical::prepSimData()
+{
+    SimData *sim = m_shell->GetSimDataTransfer();
+    mt7_Training *historical = m_shell->GetHistoricalSimulation();
+    mt7_MissionInfo *mission = historical ? historical->GetCurrentMissionInfo() : nullptr;
+    if (!sim || !mission)
+        return false;
+    m_shell->SetStringAtt(0, "");
+    sim->gameType = GAME_HISTORICAL_SIMULATION;
+    sim->world.Set(mission->m_fileName.string());
+    sim->resumeSave = 0;
+    sim->savePath.Clear();
+    sim->shellSavePath.Clear();
+    return FillSquad(m_shell, sim->mission.singlePlayer, mission, false);
 }
 
 // ---- restart -------------------------------------------------------------------------------
@@ -299,16 +536,112 @@ bool mt7_Debriefing::Open(ShellData *shellData)
     switch (shellData->gameType) {
     case GAME_SINGLE_PLAYER:
     case GAME_SINGLE_PLAYER_TRAINING:
+    case GAME_SINGLE_PLAYER_PAST:
         m_shell->SetLoadScreenText(strings ? strings->GetString(kSinglePlayerLoadString) : nullptr);
         m_shell->InitSinglePlay();
         if (shellData->gameType == GAME_SINGLE_PLAYER)
             handle_SinglePlayer(shellData);
+        else if (shellData->gameType == GAME_SINGLE_PLAYER_PAST)
+            handle_SinglePlayerPast(shellData);
         else
             handle_SinglePlayerTraining(shellData);
+        return true;
+    case GAME_HISTORICAL_SIMULATION:
+        m_shell->InitHistoricalSimulationPlay();
+        handle_SinglePlayerHistoricalSim(shellData);
+        return true;
+    case GAME_INSTANT_ACTION:
+        m_shell->InitInstantAction();
+        handle_SinglePlayerInstantAction(shellData);
+        return true;
+    case GAME_MULTI_PLAYER:
+        m_shell->InitMultiPlay();
+        handle_MultiPlayer(shellData);
         return true;
     default:
         return false;
     }
+}
+
+void mt7_Debriefing::handle_SinglePlayerPast(ShellData *shellData)
+{
+    const int gameResult = shellData->gameResult;
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    mt7_CharacterInfo *pilot =
+        characters ? characters->SelectCharacterInfo(nullptr, shellData->pilotName.c_str()) : nullptr;
+    mt7_MissionInfo *mission =
+        campaign ? campaign->SelectMissionInfo(nullptr, shellData->mission.c_str()) : nullptr;
+    const int result = pilot ? mt7_MissionResultOf(gameResult) : -1;
+    const char *partialNext = mission ? mission->GetNextMission(mt7_MissionInfo::PARTIAL_SUCCESS) : nullptr;
+    if (mission) {
+        m_shell->DetachAmbientSound();
+        if (mission->m_outroVideo.string() && *mission->m_outroVideo.string() &&
+            result == mt7_MissionInfo::SUCCESS) {
+            m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 0);
+            m_shell->clear_Background();
+            tagRECT screen = {0, 0, 640, 480};
+            m_shell->PlayMovieCentered(mission->m_outroVideo.string(), mission->m_outroVideoWidth,
+                                       mission->m_outroVideoHeight, &screen, true);
+        } else {
+            m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
+        }
+    }
+    m_shell->refresh_Background();
+    int windows[12];
+    int n = 0;
+    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS})
+        windows[n++] = w;
+    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
+        windows[n++] = w;
+    windows[n++] = gameResult == GAME_RESULT_FAILED ? EW_LOW_DBRF_REPLAY : EW_LOW_DBRF_CONTINUE;
+    windows[n] = -1;
+    ShowScreen(windows, true);
+    // A past mission adds nothing to the pilot's career.
+    Debrief(pilot, shellData, mission ? mission->GetDebrief(result) : nullptr, 1, 0, 0);
+    if (gameResult == GAME_RESULT_SUCCESS ||
+        (gameResult == GAME_RESULT_PARTIAL_SUCCESS && !SameText(partialNext, shellData->mission.c_str())))
+        m_shell->SaveGame(SG_RETURN_SAVE, 0);
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+}
+
+void mt7_Debriefing::handle_SinglePlayerHistoricalSim(ShellData *shellData)
+{
+    const int gameResult = shellData->gameResult;
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+    m_shell->refresh_Background();
+    const int windows[] = {EW_DBRF_TITLE, EW_DBRF_BODY, EW_LOW_DBRF_HIST, -1};
+    ShowScreen(windows, false);
+    m_shell->DetachAmbientSound();
+    m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
+    mt7_Training *historical = m_shell->GetHistoricalSimulation();
+    mt7_MissionInfo *mission =
+        historical ? historical->SelectMissionInfo(nullptr, shellData->mission.c_str()) : nullptr;
+    Debrief(nullptr, shellData, mission ? mission->GetDebrief(mt7_MissionResultOf(gameResult)) : nullptr,
+            0, 1, 1);
+}
+
+void mt7_Debriefing::handle_SinglePlayerInstantAction(ShellData *shellData)
+{
+    // No debriefing: back on the instant-action screen with its last set-up.
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+    mt7_uimActionEntry entry(m_shell);
+    entry.Execute(nullptr, 0, 0);
+    mt7_uimActionSplashAllSinglesButton singles(m_shell);
+    singles.Execute(nullptr, 3, 0);
+    mt7_uimActionSplashInstantAction instant(m_shell);
+    instant.Execute(nullptr, 3, 0);
+}
+
+void mt7_Debriefing::handle_MultiPlayer(ShellData *shellData)
+{
+    shellData->inGame = 0;
+    shellData->gameType = GAME_NONE;
+    g_shellbase = m_shell;
+    NetShell::Enter(0x20, nullptr);
 }
 
 void mt7_Debriefing::ShowScreen(const int *windows, bool history)
@@ -476,19 +809,26 @@ void mt7_uimActionLowLeaveDebrief::Execute(ovu_Control *, unsigned long action, 
     if (!m_shell)
         return;
     ShellData *shellData = m_shell->GetShellDataTransfer();
-    const int result = shellData ? shellData->gameResult : GAME_RESULT_NONE;
-    m_nextMissionResult = result == 1 ? 1 : result == 2 ? 2 : 0;
+    m_nextMissionResult = mt7_MissionResultOf(shellData ? shellData->gameResult : GAME_RESULT_NONE);
     if (action != 3)
         return;
+    mt7_Campaign *campaign = m_shell->GetCampaign();
+    mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
+    const char *mission = nullptr;
+    const int goOn = campaign ? RetrieveHistory(campaign, characters ? characters->Current() : nullptr, &mission) : 0;
     m_shell->refresh_Background();
     nontransit_Windows(m_shell, nullptr);
     FreshHistory();
-    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
-        m_shell->HideWindow(w);
+    mt7_HideLow5Blanks(m_shell);
     mt7_uimActionEntry entry(m_shell);
     entry.Execute(nullptr, 0, 0);
-    // The campaign screen that would follow for the pilot's next mission
-    // comes with the campaign screens.
+    if (!goOn)
+        return;
+    mt7_uimActionSplashAllSinglesButton singles(m_shell);
+    singles.Execute(nullptr, 3, 0);
+    mt7_uimActionSplashSinglePlayer pilots(m_shell);
+    pilots.Execute(nullptr, 3, 0);
+    mt7_uimActionLowGameEx::Execute(nullptr, 3, 0);
 }
 
 void mt7_uimActionLowLeaveDebriefSaveGame::Execute(ovu_Control *control, unsigned long action,
@@ -522,6 +862,13 @@ void mt7_uimActionLowLeaveDebriefReplay::Execute(ovu_Control *control, unsigned 
     mt7_uimActionLowLeaveDebrief::Execute(control, 3, data);
 }
 
+void mt7_uimActionLowLeaveDebriefResume::Execute(ovu_Control *control, unsigned long action,
+                                                 unsigned long data)
+{
+    if (Runs(action))
+        mt7_uimActionLowGameEx::Execute(control, 3, data);
+}
+
 void mt7_uimActionLowLeaveDebriefTraining::Execute(ovu_Control *, unsigned long action,
                                                    unsigned long)
 {
@@ -540,7 +887,57 @@ void mt7_uimActionLowLeaveDebriefTraining::Execute(ovu_Control *, unsigned long 
     entry.Execute(nullptr, 0, 0);
     mt7_uimActionSplashAllSinglesButton singles(m_shell);
     singles.Execute(nullptr, 3, 0);
+    mt7_uimActionLowTraining training(m_shell);
+    training.Execute(nullptr, 3, 0);
 }
+
+namespace {
+
+// Hides the debriefing (no history is touched) and walks from the main
+// menu to the set-up screen of the mode.
+void LeaveDebriefTo(mt7_ShellBase *shell, bool singlePlayerMenu, mt7_uimAction *screen)
+{
+    shell->refresh_Background();
+    for (auto *l = mt7_uimAction::m_currentTransition.GetHead(); l; l = l->next)
+        shell->HideWindow(l->element);
+    mt7_uimAction::m_currentTransition.Flush();
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    if (singlePlayerMenu) {
+        mt7_uimActionSplashAllSinglesButton singles(shell);
+        singles.Execute(nullptr, 3, 0);
+    }
+    screen->Execute(nullptr, 3, 0);
+}
+
+}  // namespace
+
+void mt7_uimActionLowLeaveDebriefHistorical::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    mt7_uimActionSplashSingleHistorical historical(m_shell);
+    LeaveDebriefTo(m_shell, true, &historical);
+}
+
+void mt7_uimActionLowLeaveDebriefInstantAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    mt7_uimActionSplashInstantAction instant(m_shell);
+    LeaveDebriefTo(m_shell, false, &instant);
+}
+
+void mt7_uimActionLowLeaveDebriefMultiplayer::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    mt7_uimActionEntry entry(m_shell);
+    entry.Execute(nullptr, 0, 0);
+}
+
+// The past-mission debriefing offers replay and continue instead.
+void mt7_uimActionLowLeaveDebriefPast::Execute(ovu_Control *, unsigned long, unsigned long) {}
 
 ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name)
 {
@@ -554,6 +951,22 @@ ovu_Action *mt7_NewLaunchAction(mt7_ShellBase *shell, const char *name)
         return new mt7_uimActionLowLeaveDebriefSaveGame(shell);
     if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefReplay"))
         return new mt7_uimActionLowLeaveDebriefReplay(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefResume"))
+        return new mt7_uimActionLowLeaveDebriefResume(shell);
+    if (!std::strcmp(name, "mt7_uimActionLaunchTraining"))
+        return new mt7_uimActionLaunchTraining(shell);
+    if (!std::strcmp(name, "mt7_uimActionLaunchHistorical"))
+        return new mt7_uimActionLaunchHistorical(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefHistorical"))
+        return new mt7_uimActionLowLeaveDebriefHistorical(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefPast"))
+        return new mt7_uimActionLowLeaveDebriefPast(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefInstantAction"))
+        return new mt7_uimActionLowLeaveDebriefInstantAction(shell);
+    if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefMultiplayer"))
+        return new mt7_uimActionLowLeaveDebriefMultiplayer(shell);
+    if (!std::strcmp(name, "mt7_uimActionLaunchPast"))
+        return new mt7_uimActionLaunchPast(shell);
     if (!std::strcmp(name, "mt7_uimActionLowLeaveDebriefTraining"))
         return new mt7_uimActionLowLeaveDebriefTraining(shell);
     return nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/data_transfer.h"
+#include "shell/mt7_briefing.h"
 #include "shell/mt7_uimaction.h"
 
 class mt7_CharacterInfo;
@@ -36,6 +37,36 @@ private:
     void PrepShellData();
 };
 
+// The training mission chosen in the training list: no checks and no save;
+// the player flies under the training pilot's name, with the mission's own
+// gear when it names one.
+class mt7_uimActionLaunchTraining : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+// A past mission from the load screen: a campaign save is loaded (opening a
+// new branch when it is not the newest of its branch) and its mission is
+// briefed; a simulation save is launched at once and resumed.
+class mt7_uimActionLaunchPast : public mt7_uimActionLowGameEx {
+public:
+    using mt7_uimActionLowGameEx::mt7_uimActionLowGameEx;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    void ExecuteMissionCheat(ovu_Control *control, unsigned long action, unsigned long data);
+    void ExecuteInGame(ovu_Control *control, unsigned long action, const char *path, long index);
+};
+
+// The historical simulation's mission: the campaign's checks, no save, every
+// squad mate fit.
+class mt7_uimActionLaunchHistorical : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    bool prepShellData();
+    bool prepSimData();
+};
+
 // Back to the main menu from any screen (the campaign debriefing's main-menu
 // button): every screen hidden, the history emptied.
 class mt7_uimActionRestart : public mt7_uimAction {
@@ -55,6 +86,12 @@ public:
 
     void handle_SinglePlayer(ShellData *shellData);
     void handle_SinglePlayerTraining(ShellData *shellData);
+    void handle_SinglePlayerPast(ShellData *shellData);
+    void handle_SinglePlayerHistoricalSim(ShellData *shellData);
+    // No debriefing: the instant-action screen again.
+    void handle_SinglePlayerInstantAction(ShellData *shellData);
+    // The lobby takes the player back.
+    void handle_MultiPlayer(ShellData *shellData);
     // The statistics and the body text of the debriefing windows.
     void Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text, int showStats,
                  int haveStats, int accumulate);
@@ -65,13 +102,13 @@ private:
 };
 
 // The campaign debriefing's buttons: go on (continue, with the save after
-// it) and replay, both back through the main menu with a fresh history.
-class mt7_uimActionLowLeaveDebrief : public mt7_uimAction {
+// it), replay and resume. Going on rebuilds the history from the main menu
+// through the single-player menu and the pilot screen to the briefing of
+// the mission that follows.
+class mt7_uimActionLowLeaveDebrief : public mt7_uimActionLowGameEx {
 public:
-    using mt7_uimAction::mt7_uimAction;
+    using mt7_uimActionLowGameEx::mt7_uimActionLowGameEx;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
-    int m_loadedSaveKind = 0;
-    int m_nextMissionResult = 2;
 };
 
 class mt7_uimActionLowLeaveDebriefSaveGame : public mt7_uimActionLowLeaveDebrief {
@@ -86,11 +123,26 @@ public:
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
 
+// Resumes the mission from the simulation's newest save of the launch.
+class mt7_uimActionLowLeaveDebriefResume : public mt7_uimActionLowLeaveDebrief {
+public:
+    using mt7_uimActionLowLeaveDebrief::mt7_uimActionLowLeaveDebrief;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
 class mt7_uimActionLowLeaveDebriefTraining : public mt7_uimAction {
 public:
     using mt7_uimAction::mt7_uimAction;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
+
+// The other modes' debriefing buttons: back to the mode's set-up screen
+// (historical, instant action), to the main menu (multiplayer); the
+// past-mission one does nothing.
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefHistorical);
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefInstantAction);
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefMultiplayer);
+MT7_PLAIN_ACTION(mt7_uimActionLowLeaveDebriefPast);
 
 // The action the tables name for a slot, for the classes above; null for
 // another name.

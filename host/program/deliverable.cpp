@@ -53,6 +53,7 @@ void Start_Deliverable(Deliverable &d, int argc, char **argv)
 {
     d.setgamename(GAME_NAME);
     d.registeroption("simonly", 'm', "Run the simulation alone on the world file named after the options");
+    d.registeroption("notitle", 0, "Start on the main menu without the title movie");
     // Both deliverables parse the same command line with glibc's parser,
     // whose position is global: start it afresh for each.
     optind = 0;

@@ -106,6 +106,10 @@ int main(int argc, char **argv)
     // the world file of the command line.
     if (simOnly)
         transfer->simData.gameType = GAME_NONE;
+    // The front end plays the title movie on its first entry of the run
+    // (its own mt7shell.cfg can still switch the movie off).
+    else
+        transfer->shellData.playTitleMovie = shell.getconfig_bool("notitle") ? 0 : 1;
 
     int status = run_loop(shell, sim, transfer.get(), cmdline, simOnly);
     mt7_log_set_file(nullptr);

@@ -365,6 +365,8 @@ protected:
             *binding = new CInputBinding("test");
         Fill_Campaign();
         Launch();
+        // The test world lies on the space map, which has no tactical map.
+        world->EnableTacticalMap(true);
     }
     void TearDown() override
     {

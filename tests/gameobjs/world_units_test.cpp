@@ -129,6 +129,13 @@ TEST_F(World_Units, UnitsJoinTheirListsAndTheTerrainsCollisionList)
     EXPECT_DOUBLE_EQ((*world->GetSquadmateSpawnList()->Begin())->Get_Transform()->p[0], 95.0);
 }
 
+TEST_F(World_Units, ASpaceMissionHasNoTacticalMap)
+{
+    // The first header made the space map.
+    EXPECT_EQ(SpaceMission, 1);
+    EXPECT_FALSE(world->IsTacticalAllowed());
+}
+
 TEST_F(World_Units, FramesRunTheCollisionSolverAndAUnitEntersOnlyOnce)
 {
     Entity_Class *player = Unit(0);

@@ -242,10 +242,13 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
     ASSERT_NE(next, nullptr);
     EXPECT_NE(std::string(next), missionName);
 
-    // Continue: the main menu with nothing behind it.
+    // Continue: the next mission's briefing, with the main menu, the
+    // single-player menu and the pilot screen behind it.
     ClickControl(EC_LOW_DBRF_CONTINUE_BTN);
-    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_ALL_SINGLES); }));
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOW_LAUNCH); }));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), next);
+    EXPECT_EQ(mt7_uimAction::m_bgStack.GetCount(), 4u);
 }
 
 TEST_F(ShellLaunch, FailedMissionOffersOnlyTheReplayAndKeepsTheLaunchSave)
@@ -261,10 +264,12 @@ TEST_F(ShellLaunch, FailedMissionOffersOnlyTheReplayAndKeepsTheLaunchSave)
     EXPECT_EQ(Text(pilot->lastsave), launchSave);   // no save after a lost mission
     EXPECT_EQ(pilot->stats.sorties, 1);
 
-    // Replay goes back through the main menu.
+    // Replay briefs the same mission again, from the launch save.
+    const std::string flown = shell->GetCampaign()->GetCurrentMissionName();
     ClickControl(EC_LOW_DBRF_REPLAY_BTN);
-    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_ALL_SINGLES); }));
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOW_LAUNCH); }));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), flown);
     EXPECT_EQ(Text(shell->GetCharacterConstruction()->Current()->lastsave), launchSave);
 }
 
@@ -283,7 +288,7 @@ TEST_F(ShellLaunch, TrainingReturnShowsTheTrainingDebriefing)
     EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
 
     ClickControl(EC_LOW_DBRF_TRAINING_BTN);
-    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SPLASH_TRAINING); }));
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_MISSIONS_TRAINING); }));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_BODY));
 }
 

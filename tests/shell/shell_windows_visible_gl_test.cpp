@@ -52,6 +52,9 @@ TEST_F(ShellWindowsVisible, EveryBuiltWindowShowsEachOfItsControls)
             // The credit box shows only the credits an action starts in it.
             if (controls[i] == EC_CREDIT_BOX_CB)
                 continue;
+            // The brief video display shows only the picture or movie a briefing gives it.
+            if (controls[i] == EC_LN_BRF_VIDEO_DISPLAY)
+                continue;
             if (Differ(shown[i], Capture(ScreenRect(controls[i]))) == 0)
                 blank.push_back(g_Control_LDL[controls[i]].string());
         }

@@ -90,7 +90,7 @@ bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, 
                         std::string *error)
 {
     Entity_Definition d;
-    d.geometry = chassis.file + ".bin";
+    d.geometry = chassis.file + ".m";
     d.has_detection = true;
     for (int i = 0; i < 6; ++i)
         d.detection[i] = chassis.detection[i];

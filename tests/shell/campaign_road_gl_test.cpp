@@ -1,0 +1,519 @@
+// The road a player walks with the mouse: main menu, single-player menu,
+// pilot screen, new game, the briefing with its away squad, the squad detail
+// page where reserve pilots are ticked, and the launch; the training screen
+// and its launch and way back; the continue button that resumes a mission
+// the simulation saved; the load screen's list of past missions.
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+// The fixture first: its file layer names the attributes the save code's
+// listing header would otherwise define as macros.
+#include "tests/shell/shell_run_fixture.h"
+
+#include "common/ovu_listbox.h"
+#include "common/ovu_movie.h"
+#include "common/ovu_switch.h"
+#include "shell/mt7_briefing.h"
+#include "shell/mt7_campaign.h"
+#include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_iaaction.h"
+#include "shell/mt7_missioninfo.h"
+#include "shell/mt7_moviebutton.h"
+#include "shell/mt7_item.h"
+#include "shell/mt7_popuplist.h"
+#include "shell/mt7_savegame.h"
+#include "shell/mt7_squadconstruction.h"
+#include "shell/mt7_uimactionlaunch.h"
+#include "shell/transfer_block.h"
+#include "tests/util/prj_test_support.h"
+#include "util/vesk_paths.h"
+
+namespace {
+
+std::string Text(const astring &s)
+{
+    return s.string() ? s.string() : "";
+}
+
+int g_files = 0;
+int CountFile(const char *, const struct stat *, int flag, struct FTW *)
+{
+    g_files += flag == FTW_F;
+    return 0;
+}
+
+// Regular files below a folder (0 when it does not exist).
+int FilesUnder(const std::string &dir)
+{
+    g_files = 0;
+    nftw(dir.c_str(), CountFile, 8, FTW_PHYS);
+    return g_files;
+}
+
+class CampaignRoad : public ShellRunFixture {
+protected:
+    void CloseShell()
+    {
+        shell->Shutdown();
+        delete shell;
+        shell = nullptr;
+        g_shellbase = nullptr;
+        mt7_uimAction::FreshHistory();
+    }
+    // A shell on the main menu; with a name, that pilot exists (in a Ranger).
+    void OpenOnMainMenu(const char *pilot)
+    {
+        // The movies are found in the data tree, as the host tells the shell.
+        std::snprintf(transfer->mediaPath, sizeof transfer->mediaPath, "%s", MT7_BUILD_DATA_DIR);
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        if (pilot) {
+            shell->InitSinglePlay();
+            mt7_CharacterConstruction *characters = shell->GetCharacterConstruction();
+            ASSERT_NE(characters, nullptr);
+            if (!characters->SelectCharacterInfo(nullptr, pilot)) {
+                mt7_CharacterInfo *record = characters->NewCharacterInfo();
+                record->gearChassis = "Ranger";
+                ASSERT_EQ(characters->SaveCurrentCharacterInfo(pilot, false), mt7_CharacterConstruction::OK);
+            }
+        }
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, 0);
+        Settle();
+    }
+    void Click(int control)
+    {
+        ASSERT_NE(shell->GetControl(control), nullptr) << control;
+        ClickControl(control);
+        // A loaded machine may hand the last step over late.
+        Wait(10);
+    }
+    std::string ControlText(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        return c && c->GetText() ? c->GetText() : "<no control>";
+    }
+    bool SwitchOn(int control)
+    {
+        auto *sw = dynamic_cast<ovu_Switch *>(shell->GetControl(control));
+        return sw && sw->GetState() != 0;
+    }
+    // Main menu, single-player menu, pilot screen.
+    void ToPilotScreen()
+    {
+        Click(EC_SPLASH_ALL_SINGLES_BTN);
+        ASSERT_TRUE(shell->IsWindowShown(EW_SPLASH_SINGLE_PLAYER));
+        Click(EC_SPLASH_SINGLE_PLAYER_ENTER);
+        ASSERT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    }
+
+    Game_Sandbox sandbox_{"mt7road"};
+};
+
+TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    // A pilot without a save starts a new game; nothing to continue.
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_CONTINUE));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_BLANK_6_1));
+
+    Click(EC_LOW_NEW_GAME_BTN);
+    mt7_Campaign *campaign = shell->GetCampaign();
+    mt7_MissionInfo *mission = campaign->GetCurrentMissionInfo();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(std::string(campaign->GetCurrentMissionName()),
+              Text(campaign->GetMissionInventory().Missions().GetHead()->element.m_name));
+    for (int w : {EW_PILOT_0, EW_PILOT_1, EW_PILOT_2, EW_LOW_LAUNCH, EW_LOW_SQUAD, EW_LN_BRF_SUMMARY,
+                  EW_LN_BRF_VIDEO, EW_LN_BRF_VIDEO_CONTROLLER, EW_SQUAD_LAUNCH_THREAT_TOTAL, EW_LOW_BLANK_5_1})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+    for (int w : {EW_CHARACTER_LISTBOX, EW_LOW_NEW_GAME, EW_LOW_BLANK_6_1})
+        EXPECT_FALSE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY), Text(mission->m_brief));
+    EXPECT_GT(Visible(EW_LN_BRF_SUMMARY), 200);   // the brief's words are drawn
+    // The player in his Ranger with its threat, the mission's two squadmates.
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_NAME), "Ada");
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_CHASSIS), "Ranger");
+    EXPECT_GT(team[0].m_threat, 0);
+    EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
+    EXPECT_EQ(ControlText(362), "Kestrel");
+    EXPECT_EQ(ControlText(368), "Mako");
+    const long total = team[0].m_threat + team[1].m_threat + team[2].m_threat;
+    EXPECT_NE(ControlText(EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY).find(std::to_string(total)), std::string::npos);
+    EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
+    EXPECT_FALSE(shell->GetWindow(EW_LOW_SQUAD)->IsDisabled());
+
+    // The squad page: both reserve pilots ticked, as they fly now.
+    Click(EC_LOW_SQUAD_BTN);
+    for (int w : {EW_R_PILOT_1, EW_R_PILOT_S_1, EW_LOW_ACCEPT_SQUAD, EW_PILOT_BIO})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_LAUNCH));
+    EXPECT_FALSE(shell->IsWindowShown(EW_PILOT_0));
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 4), "Kestrel");
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 6 + 4), "Mako");
+    EXPECT_TRUE(SwitchOn(EC_R_PILOT_S_1_SW));
+    EXPECT_TRUE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    EXPECT_TRUE(shell->GetWindow(EW_R_PILOT_S_1 + 2)->IsDisabled());   // nobody in the third slot
+
+    // Kestrel stays home; Mako takes the first squadmate place.
+    Click(EC_R_PILOT_S_1_SW);
+    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW));
+    // Mako keeps the second place he took; accepting closes the gap.
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], -1);
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], 1);
+    EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW + 1), "2");
+    EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW), "");
+    Click(EC_LOW_ACCEPT_SQUAD_BTN);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH));
+    EXPECT_FALSE(shell->IsWindowShown(EW_R_PILOT_1));
+    EXPECT_EQ(Text(team[1].m_name), "Mako");
+    EXPECT_EQ(team[1].m_status, mt7_Pilot::IN_TEAM);
+    EXPECT_EQ(team[2].m_status, mt7_Pilot::SWITCHED_OFF);
+    EXPECT_EQ(ControlText(362), "Mako");
+    EXPECT_NE(ControlText(368), "Mako");
+    EXPECT_TRUE(shell->GetWindow(EW_PILOT_2)->IsDisabled());
+
+    // Launch: the block carries the player and Mako only.
+    Click(EC_LOW_LAUNCH_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(shell->GoLaunch(), 1);
+    CloseShell();
+    EXPECT_EQ(transfer->shellData.gameType, GAME_SINGLE_PLAYER);
+    EXPECT_STREQ(transfer->shellData.pilotName.c_str(), "Ada");
+    const dt_SinglePlayer &sp = transfer->simData.mission.singlePlayer;
+    ASSERT_EQ(sp.nPilots, 2);
+    EXPECT_STREQ(sp.pilots[0].name.c_str(), "Ada");
+    EXPECT_STREQ(sp.pilots[0].gear.chassis.c_str(), "Ranger");
+    EXPECT_STREQ(sp.pilots[1].name.c_str(), "Mako");
+    EXPECT_STREQ(sp.pilots[1].gear.chassis.c_str(), "Hornet");
+}
+
+TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeepsTheSquad)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    Click(EC_LOW_SQUAD_BTN);
+    // Both places are taken: untick and tick again works, nothing else does.
+    Click(EC_R_PILOT_S_1_SW + 1);
+    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    Click(EC_R_PILOT_S_1_SW + 1);
+    EXPECT_TRUE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], 0);
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], 1);
+    // Back without accepting: the briefing as it was, pilot zero active.
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_ACCEPT_SQUAD));
+    EXPECT_EQ(mt7_PilotModification::m_squad_detail, 0);
+    EXPECT_EQ(Text(shell->GetSquadConstruction()->FirstTeam()[2].m_name), "Mako");
+    // Back again: the pilot screen with its buttons.
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+}
+
+TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NE(mt7_PilotModification::m_active_pilot, nullptr);
+    EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 0);
+    auto *first = dynamic_cast<ovu_Switch *>(shell->GetControl(358));
+    ASSERT_NE(first, nullptr);
+    // Kestrel's row becomes the active one; the player's row goes off.
+    first->SetState(1);
+    EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 1);
+    EXPECT_FALSE(SwitchOn(EC_PILOT_0_SW));
+    first->SetState(0);   // the active row stays on
+    EXPECT_TRUE(SwitchOn(358));
+
+    // The pilot list names every squad mate; choosing Mako for Kestrel's
+    // row exchanges the two members.
+    shell->ShowWindow(EW_PILOT_POPUPLIST);
+    auto *list = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_PILOT_POPUPLIST_PL_PILOT));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumItems(), static_cast<long>(shell->GetSquadConstruction()->Inventory().Nodes().GetCount()));
+    long mako = -1;
+    for (long i = 0; i < list->NumItems(); ++i)
+        if (std::string(list->GetItemByIndex(i)->GetText()) == "Mako")
+            mako = i;
+    ASSERT_GE(mako, 0);
+    list->SelectItem(mako);
+    Settle();
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    EXPECT_EQ(Text(team[1].m_name), "Mako");
+    EXPECT_EQ(Text(team[2].m_name), "Kestrel");
+    EXPECT_EQ(ControlText(362), "Mako");
+    EXPECT_EQ(ControlText(368), "Kestrel");
+    EXPECT_FALSE(shell->IsWindowShown(EW_PILOT_POPUPLIST));
+}
+
+TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    EXPECT_EQ(mt7_BriefVideoControl::m_movie_file, "ridge.mpg");
+    auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetPlayState(), 0);
+
+    // Older mission data names AVI files: our movies are the MPEG files.
+    mt7_BriefVideoControl::SetMovieFile("ridge.avi");
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    EXPECT_EQ(mt7_BriefVideoControl::m_movie_file, "ridge.mpg");
+    EXPECT_EQ(display->GetPlayState(), 1);
+    ASSERT_NE(display->GetMovie(), nullptr);
+    EXPECT_NE(std::string(display->GetMovie()->GetFilename()).find("ridge.mpg"), std::string::npos);
+    EXPECT_TRUE(PassUntil([&] { return display->GetMovie() && display->GetMovie()->IsPlaying(); }));
+
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_STOP);
+    EXPECT_EQ(display->GetPlayState(), 0);
+    // Leaving the menus for a mission stops it too.
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    EXPECT_EQ(display->GetPlayState(), 1);
+    Click(EC_LOW_LAUNCH_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(display->GetPlayState(), 0);
+    // The shell's sound level the video took is not left to the next visit.
+    CloseShell();
+    EXPECT_EQ(mt7_MovieButton::SavedVolumeLevel(), -1);
+}
+
+TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainingScreen)
+{
+    OpenOnMainMenu(nullptr);
+    Click(EC_SPLASH_ALL_SINGLES_BTN);
+    Click(EC_SPLASH_TRAINING_BTN);
+    auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_TRAINING_LB));
+    ASSERT_NE(list, nullptr);
+    mt7_Training *training = shell->GetTraining();
+    ASSERT_EQ(list->NumItems(), static_cast<long>(training->GetMissionInventory().Missions().GetCount()));
+    EXPECT_EQ(list->GetSelectedItemIndex(), 0);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_TRAINING));
+    EXPECT_FALSE(shell->IsWindowShown(EW_SPLASH_TRAINING));
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_TRAINING), 1);
+    ASSERT_NE(training->GetCurrentMissionInfo(), nullptr);
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY), Text(training->GetCurrentMissionInfo()->m_brief));
+
+    // The second mission by a click on its row.
+    ovu_Item *second = list->GetItemByIndex(1);
+    ASSERT_NE(second, nullptr);
+    tagRECT r = {static_cast<int>(second->X()), static_cast<int>(second->Y()),
+                 static_cast<int>(second->X() + second->Width()), static_cast<int>(second->Y() + second->Height())};
+    second->ToScreen(&r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Settle();
+    ASSERT_EQ(list->GetSelectedItemIndex(), 1);
+    const std::string secondName = training->GetCurrentMissionName();
+    EXPECT_EQ(secondName, std::string(second->GetText()));
+
+    Click(EC_LOW_LAUNCH_TRAINING_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    CloseShell();
+    const ShellData &sd = transfer->shellData;
+    EXPECT_EQ(sd.inGame, 1);
+    EXPECT_EQ(sd.gameType, GAME_SINGLE_PLAYER_TRAINING);
+    EXPECT_EQ(std::string(sd.mission.c_str()), secondName);
+    EXPECT_EQ(transfer->simData.gameType, GAME_SINGLE_PLAYER_TRAINING);
+    EXPECT_STREQ(transfer->simData.world.c_str(), "demo.wld");
+    EXPECT_EQ(transfer->simData.mission.singlePlayer.nPilots, 1);
+    EXPECT_EQ(transfer->simData.mission.singlePlayer.nMates, 0);
+    EXPECT_EQ(FilesUnder(std::string(vesk_getprefpath()) + "/save"), 0);   // nothing saved
+
+    // The stand-in simulation ends the mission; the debriefing has no statistics.
+    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, transfer->shellData.inGame);
+    Settle();
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_TRAINING));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
+    Click(EC_LOW_DBRF_TRAINING_BTN);
+    EXPECT_TRUE(shell->IsWindowShown(EW_MISSIONS_TRAINING));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_TRAINING));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_BODY));
+    // Back leaves training for the single-player menu.
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(shell->IsWindowShown(EW_SPLASH_TRAINING));
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_TRAINING), 0);
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+}
+
+TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
+{
+    OpenOnMainMenu(nullptr);
+    Click(EC_SPLASH_ALL_SINGLES_BTN);
+    Click(EC_SPLASH_INSTANT_ACTION_ENTER);
+    if (!shell->DoesWindowExist(EW_IA_PILOT_0))
+        GTEST_SKIP() << "the instant-action screen's windows are not built";
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 1);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
+    mt7_Team &own = mt7_iaAction::m_actioneers;
+    mt7_Team &enemies = mt7_iaAction::m_enemies;
+    ASSERT_EQ(own.Count(), 5);
+    // Every member is named by his row's label and has a gear with a threat.
+    EXPECT_EQ(Text(own[0].m_name), ControlText(EC_IA_PILOT_0_SW + 1));
+    EXPECT_FALSE(Text(own[0].m_chassisName).empty());
+    EXPECT_GT(own[0].m_threat, 0);
+    EXPECT_EQ(ControlText(EC_IA_PILOT_0_SW + 3), Text(own[0].m_chassisName));
+    // The player and the first enemy fire team take part.
+    EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
+    EXPECT_EQ(enemies[0].m_status, mt7_Pilot::IN_TEAM);
+    Click(EC_IA_PILOT_S0_SW);   // the player cannot be left out
+    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW));
+    EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
+    Click(EC_IA_PILOT_S0_SW + 1);
+    EXPECT_EQ(own[1].m_status, mt7_Pilot::IN_TEAM);
+    const long total = own[0].m_threat + own[1].m_threat;
+    EXPECT_NE(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE).find(std::to_string(total)), std::string::npos);
+    auto *terrain = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_IA_TERRAIN_LB));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->GetSelectedItemIndex(), 0);
+    EXPECT_FALSE(mt7_iaAction::m_missionfile.empty());
+
+    Click(EC_LOW_LAUNCH_IA_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    CloseShell();
+    EXPECT_EQ(transfer->shellData.gameType, GAME_INSTANT_ACTION);
+    EXPECT_EQ(transfer->simData.gameType, GAME_INSTANT_ACTION);
+    const dt_InstantAction &ia = transfer->simData.mission.instantAction;
+    EXPECT_EQ(ia.nPilots, 2);
+    EXPECT_EQ(ia.nEnemies, 1);
+    EXPECT_EQ(ia.nFireTeams, 1);
+    EXPECT_STREQ(ia.pilots[1].name.c_str(), Text(own[1].m_name).c_str());
+    EXPECT_FALSE(std::string(ia.pilots[0].gear.chassis.c_str()).empty());
+
+    // Back from the mission: the same set-up on the instant-action screen.
+    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
+    own[1].m_status = mt7_Pilot::SWITCHED_OFF;   // the save, not the statics, restores it
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, transfer->shellData.inGame);
+    Settle();
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
+    EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
+    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
+    EXPECT_EQ(own[1].m_status, mt7_Pilot::IN_TEAM);
+}
+
+// A world file as the simulation saves it, naming the save it was launched from.
+void WriteWorldSave(const std::string &path, const std::string &launchedFrom)
+{
+    std::string bytes = "ANNWORLD";
+    bytes += std::string("\x03\0\0\0abc", 7);
+    bytes += std::string("demo.wld", 9);
+    std::string field = launchedFrom;
+    field.resize(ANN_SHELL_SAVE_PATH_SIZE, '\0');
+    std::ofstream(path, std::ios::binary) << bytes << field << "rest of the world";
+}
+
+// The save paths a world file keeps are 63 characters at most: a short
+// home folder keeps the pilot's saves within them.
+class CampaignRoadShortHome : public CampaignRoad {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/rdXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        home_ = folder;
+        setenv("HOME", folder, 1);
+        vesk_setgamename("r");
+        vesk_initpaths("r");
+        CampaignRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        CampaignRoad::TearDown();
+        EXPECT_EQ(0, system(("rm -rf '" + home_ + "'").c_str()));
+    }
+    std::string home_;
+};
+
+TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheLoadScreenListsIt)
+{
+    // A launch of the first mission leaves a save; the simulation saved
+    // once during that mission.
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    Click(EC_LOW_LAUNCH_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    const std::string launchSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+    CloseShell();
+    ASSERT_FALSE(launchSave.empty());
+    ASSERT_LT(launchSave.size(), size_t(ANN_SHELL_SAVE_PATH_SIZE)) << launchSave;
+    const std::string dir = launchSave.substr(0, launchSave.rfind('/') + 1);
+    const std::string worldSave = dir + "demo.ann";
+    WriteWorldSave(worldSave, launchSave);
+    std::memset(transfer.get(), 0, sizeof(DataTransfer));
+
+    // Next visit: the pilot has a save, so continue and load show.
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_CONTINUE));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LOAD_GAME));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_NEW_GAME));
+
+    // The load screen lists the launch save and the world save.
+    Click(EC_LOW_LOAD_GAME_BTN);
+    EXPECT_TRUE(shell->IsWindowShown(EW_MISSIONS_PAST));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_PAST));
+    auto *past = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
+    ASSERT_NE(past, nullptr);
+    EXPECT_EQ(past->NumItems(), 2);
+    EXPECT_EQ(past->GetSelectedItemIndex(), past->NumItems() - 1);
+    EXPECT_NE(ControlText(EC_MISSIONS_PAST_TIME_STATIC).find(", "), std::string::npos);
+    Click(EC_BACK_BACK);
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_CONTINUE));
+
+    // Continue launches at once and the simulation resumes its save.
+    Click(EC_LOW_CONTINUE_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(transfer->simData.resumeSave, 1);
+    EXPECT_EQ(std::string(transfer->simData.savePath.c_str()), worldSave.substr(0, 63));
+    EXPECT_EQ(transfer->simData.gameType, GAME_SINGLE_PLAYER);
+    EXPECT_EQ(transfer->shellData.gameType, GAME_SINGLE_PLAYER);
+}
+
+TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    const std::string first = shell->GetCampaign()->GetCurrentMissionName();
+    Click(EC_LOW_LAUNCH_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    const std::string launchSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+    CloseShell();
+    std::memset(transfer.get(), 0, sizeof(DataTransfer));
+
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_LOAD_GAME_BTN);
+    auto *past = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
+    ASSERT_NE(past, nullptr);
+    ASSERT_EQ(past->NumItems(), 1);
+    EXPECT_EQ(past->GetSelectedItemIndex(), 0);
+    Click(EC_LOW_LAUNCH_PAST_BTN);
+    // The save was the newest of its branch: no new branch, the same save.
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOW_LAUNCH); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_MISSIONS_PAST));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), first);
+    EXPECT_EQ(Text(shell->GetCharacterConstruction()->Current()->lastsave), launchSave);
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_NAME), "Ada");
+}
+
+}  // namespace

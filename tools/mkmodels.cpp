@@ -1,0 +1,362 @@
+// mkmodels CATALOGUE_DIR OBJECTS_DIR: the demo's models, made of boxes.
+//   OBJECTS_DIR/<file>.m   every chassis of the catalogue, as the binary mesh
+//                          that its unit definition names: a shape for its
+//                          vehicle class, sized by its size, with a part for
+//                          each of its hard points ("HP1" .. "HP8", "GRE")
+//                          where its weapons hang
+//   OBJECTS_DIR/skydome.x  the sky dome, a DirectX text mesh of radius 1
+//                          (the world scales it) textured by "sky1.bmp"
+// Each model is written as a DirectX text mesh first, read with the game's
+// reader, saved in binary form and read back.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tools/lib/catalogue.h"
+#include "util/binary_mesh.h"
+#include "util/fileio.h"
+#include "util/mesh_cache.h"
+#include "util/processor.h"
+
+namespace {
+
+struct Vec {
+    double x, y, z;
+};
+
+// A box between two corners, in the frame of its part.
+struct Box {
+    Vec low, high;
+    const char *material;
+};
+
+// One part of the tree: a name, where it sits in its parent, its boxes.
+struct Part {
+    std::string name;
+    Vec at{0, 0, 0};
+    std::vector<Box> boxes;
+    std::vector<Part> children;
+};
+
+const char X_HEADER[] = "xof 0302txt 0032\n\nHeader {\n 1;\n 0;\n 1;\n}\n\n";
+
+struct Material {
+    const char *name;
+    double r, g, b;
+};
+
+std::string Format(const char *format, double a, double b, double c)
+{
+    char text[96];
+    snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+std::string Material_Text(const Material &m)
+{
+    return std::string("Material ") + m.name + " {\n" + Format(" %.3f;%.3f;%.3f;1.000;;\n", m.r, m.g, m.b) +
+           " 30.000;\n 1.000;1.000;1.000;;\n 0.000;0.000;0.000;;\n}\n\n";
+}
+
+// The six faces of a box with their outward normals, corners numbered by
+// bit 0 = x, bit 1 = y, bit 2 = z.
+std::string Box_Mesh(const std::string &name, const Box &box)
+{
+    std::string t = " Mesh " + name + " {\n 8;\n";
+    for (int i = 0; i < 8; ++i) {
+        const Vec v{i & 1 ? box.high.x : box.low.x, i & 2 ? box.high.y : box.low.y, i & 4 ? box.high.z : box.low.z};
+        t += Format(" %.3f;%.3f;%.3f;", v.x, v.y, v.z) + (i < 7 ? ",\n" : ";\n");
+    }
+    const char *faces = " 6;\n 4;0,4,6,2;,\n 4;1,3,7,5;,\n 4;0,1,5,4;,\n 4;2,6,7,3;,\n 4;0,2,3,1;,\n 4;4,5,7,6;;\n";
+    t += faces;
+    t += std::string(" MeshMaterialList {\n  1;\n  6;\n  0,0,0,0,0,0;;\n  { ") + box.material + " }\n }\n";
+    t += " MeshNormals {\n  6;\n  -1.0;0.0;0.0;,\n  1.0;0.0;0.0;,\n  0.0;-1.0;0.0;,\n  0.0;1.0;0.0;,\n"
+         "  0.0;0.0;-1.0;,\n  0.0;0.0;1.0;;\n  6;\n  4;0,0,0,0;,\n  4;1,1,1,1;,\n  4;2,2,2,2;,\n"
+         "  4;3,3,3,3;,\n  4;4,4,4,4;,\n  4;5,5,5,5;;\n }\n }\n";
+    return t;
+}
+
+std::string Frame_Text(const Part &part)
+{
+    std::string t = "Frame " + part.name +
+                    " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n"
+                    "  0.0,0.0,1.0,0.0,\n" +
+                    Format("  %.3f,%.3f,%.3f,1.0;;\n }\n", part.at.x, part.at.y, part.at.z);
+    // A frame holds one mesh: further boxes are child frames of their own.
+    if (!part.boxes.empty())
+        t += Box_Mesh(part.name, part.boxes[0]);
+    for (size_t i = 1; i < part.boxes.size(); ++i)
+        t += Frame_Text(Part{part.name + std::to_string(i), {0, 0, 0}, {part.boxes[i]}, {}});
+    for (const Part &child : part.children)
+        t += Frame_Text(child);
+    return t + "}\n";
+}
+
+Box Centred(double cx, double cy, double cz, double w, double h, double d, const char *material)
+{
+    return Box{{cx - w / 2, cy - h / 2, cz - d / 2}, {cx + w / 2, cy + h / 2, cz + d / 2}, material};
+}
+
+// Where each hard point sits on a body of half-width w, at the height of
+// the shoulders y, the body's front at z: hands first, then shoulders, back
+// and flanks; the grenade launcher on the left flank.
+Vec Hard_Point_Place(const std::string &hp, double w, double y, double z)
+{
+    if (hp == "GRE")
+        return {-w, y * 0.8, 0};
+    const int n = hp[2] - '1';
+    static const Vec places[8] = {{1.25, -0.35, 0.6}, {-1.25, -0.35, 0.6}, {0.7, 0.2, 0},     {-0.7, 0.2, 0},
+                                  {0.35, 0.25, -0.8}, {-0.35, 0.25, -0.8}, {1.0, -0.1, -0.4}, {-1.0, -0.1, -0.4}};
+    const Vec p = places[n];
+    return {p.x * w, y + p.y * y * 0.3, p.z * z};
+}
+
+// Turns a part drawn facing +z to face -z, where units move and the
+// cockpit view looks.
+void Face_Forward(Part &part)
+{
+    part.at.z = -part.at.z;
+    for (Box &box : part.boxes) {
+        const double low = box.low.z;
+        box.low.z = -box.high.z;
+        box.high.z = -low;
+    }
+    for (Part &child : part.children)
+        Face_Forward(child);
+}
+
+// The chassis's shape: y up, drawn with +z forward (turned round at the
+// end), feet (or wheels, skirt) at 0.
+Part Chassis_Model(const Cat_Chassis &c)
+{
+    const double s = 0.55 + 0.1 * c.stats.size;   // 1 for a size 4.5
+    Part root{c.file, {0, 0, 0}, {}, {}};
+    double width = 1.6 * s, shoulders = 4.5 * s, front = 1.2 * s;
+    Vec eye{0, 0, 0};   // the pilot's eye, where the cockpit view looks from
+    const std::string &kind = c.vehicle_class;
+    if (kind == "mount" || kind == "wheel") {
+        // A low hull on four wheels with a turret.
+        width = 1.5 * s;
+        shoulders = 2.4 * s;
+        front = 2.5 * s;
+        root.children.push_back({"hull", {0, 0, 0}, {Centred(0, 1.4 * s, 0, 3.0 * s, 1.2 * s, 5.0 * s, "Hull")}, {}});
+        Part wheels{"wheels", {0, 0, 0}, {}, {}};
+        for (double x : {-1.0, 1.0})
+            for (double z : {-1.0, 1.0})
+                wheels.boxes.push_back(Centred(x * 1.6 * s, 0.6 * s, z * 1.6 * s, 0.5 * s, 1.2 * s, 1.2 * s, "Frame"));
+        root.children.push_back(wheels);
+        root.children.push_back(
+            {"turret", {0, 0, 0}, {Centred(0, 2.3 * s, -0.3 * s, 1.8 * s, 0.7 * s, 2.0 * s, "Canopy")}, {}});
+        eye = {0, 2.4 * s, 2.6 * s};
+    } else if (kind == "hover") {
+        width = 2.0 * s;
+        shoulders = 1.6 * s;
+        front = 3.0 * s;
+        root.children.push_back({"skirt", {0, 0, 0}, {Centred(0, 0.4 * s, 0, 4.0 * s, 0.8 * s, 6.0 * s, "Frame")}, {}});
+        root.children.push_back(
+            {"hull", {0, 0, 0}, {Centred(0, 1.2 * s, -0.3 * s, 3.2 * s, 0.8 * s, 4.6 * s, "Hull")}, {}});
+        root.children.push_back(
+            {"canopy", {0, 0, 0}, {Centred(0, 1.9 * s, 0.6 * s, 1.4 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}});
+        eye = {0, 2.0 * s, 1.5 * s};
+    } else if (kind == "vtol") {
+        width = 1.0 * s;
+        shoulders = 2.0 * s;
+        front = 3.0 * s;
+        root.children.push_back(
+            {"fuselage", {0, 0, 0}, {Centred(0, 2.0 * s, 0, 1.6 * s, 1.4 * s, 6.0 * s, "Hull")}, {}});
+        root.children.push_back({"wings",
+                                 {0, 0, 0},
+                                 {Centred(0, 2.3 * s, -0.5 * s, 7.0 * s, 0.25 * s, 1.4 * s, "Frame"),
+                                  Centred(-3.3 * s, 2.3 * s, -0.5 * s, 0.9 * s, 0.9 * s, 1.8 * s, "Hull"),
+                                  Centred(3.3 * s, 2.3 * s, -0.5 * s, 0.9 * s, 0.9 * s, 1.8 * s, "Hull")},
+                                 {}});
+        root.children.push_back(
+            {"canopy", {0, 0, 0}, {Centred(0, 2.8 * s, 1.8 * s, 1.0 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}});
+        eye = {0, 2.9 * s, 2.7 * s};
+        root.children.push_back({"skids",
+                                 {0, 0, 0},
+                                 {Centred(-0.9 * s, 0.6 * s, 0, 0.2 * s, 1.2 * s, 4.0 * s, "Frame"),
+                                  Centred(0.9 * s, 0.6 * s, 0, 0.2 * s, 1.2 * s, 4.0 * s, "Frame")},
+                                 {}});
+    } else {
+        // A walker: striders stand on long legs under a small body, frames
+        // are light exoskeletons, gears the usual two-legged machines.
+        const bool strider = kind == "strider", frame = kind == "frame";
+        const double leg = (strider ? 4.0 : frame ? 2.2 : 3.0) * s;
+        const double body = (strider ? 2.0 : frame ? 2.2 : 3.0) * s;
+        width = (strider ? 2.2 : frame ? 1.0 : 2.0) * s;
+        shoulders = leg + body * 0.85;
+        front = (strider ? 2.0 : 1.5) * s;
+        Part legs{"legs", {0, 0, 0}, {}, {}};
+        for (double x : {-0.6, 0.6}) {
+            legs.boxes.push_back(Centred(x * width, leg / 2, 0, 0.6 * s, leg, 0.7 * s, "Frame"));
+            legs.boxes.push_back(Centred(x * width, 0.15 * s, 0.3 * s, 0.9 * s, 0.3 * s, 1.6 * s, "Frame"));
+        }
+        root.children.push_back(legs);
+        Part torso{"torso", {0, 0, 0}, {Centred(0, leg + body / 2, 0, 2 * width, body, 2 * front, "Hull")}, {}};
+        torso.children.push_back(
+            {"cockpit",
+             {0, 0, 0},
+             {Centred(0, leg + body + 0.4 * s, 0.5 * front, 0.9 * width, 0.8 * s, front, "Canopy")},
+             {}});
+        root.children.push_back(torso);
+        eye = {0, leg + body * 0.8, front + 0.3};
+    }
+    root.children.push_back({"POV", eye, {}, {}});
+    // The weapons' places, each with a small mount of its own.
+    for (const std::string &hp : c.hard_points) {
+        const Vec at = Hard_Point_Place(hp, width, shoulders, front);
+        root.children.push_back({hp, at, {Centred(0, 0, 0, 0.5 * s, 0.5 * s, 0.8 * s, "Frame")}, {}});
+    }
+    Face_Forward(root);
+    return root;
+}
+
+// Hull colours by vehicle class, so that kinds tell apart at a glance.
+Material Hull_Colour(const std::string &kind)
+{
+    static const struct {
+        const char *kind;
+        double r, g, b;
+    } colours[] = {{"gear", 0.85, 0.45, 0.10},    {"smallgear", 0.80, 0.70, 0.20}, {"largegear", 0.60, 0.25, 0.15},
+                   {"strider", 0.55, 0.55, 0.30}, {"frame", 0.45, 0.55, 0.25},     {"mount", 0.50, 0.40, 0.30},
+                   {"wheel", 0.40, 0.45, 0.35},   {"hover", 0.30, 0.50, 0.60},     {"vtol", 0.50, 0.50, 0.55}};
+    for (const auto &c : colours)
+        if (kind == c.kind)
+            return {"Hull", c.r, c.g, c.b};
+    return {"Hull", 0.7, 0.7, 0.7};
+}
+
+std::string Chassis_Text(const Cat_Chassis &c)
+{
+    return X_HEADER + Material_Text(Hull_Colour(c.vehicle_class)) + Material_Text({"Frame", 0.30, 0.30, 0.32}) +
+           Material_Text({"Canopy", 0.15, 0.20, 0.25}) + Frame_Text(Chassis_Model(c));
+}
+
+// A dome of radius 1 from a little below the horizon to the top; the
+// texture runs from the top of the image (zenith) to its foot (horizon and
+// below), clamped, so a picture of one column of colours will do.
+std::string Sky_Dome_Text()
+{
+    const int rings = 8, segments = 16;
+    const double lowest = -15.0, pi = 3.14159265358979323846;
+    std::string vertices, uvs, faces;
+    int vertexCount = 0, faceCount = 0;
+    for (int r = 0; r <= rings; ++r) {
+        const double elevation = (lowest + (90.0 - lowest) * r / rings) * pi / 180.0;
+        const double v = 1.0 - static_cast<double>(r) / rings;
+        for (int s = 0; s <= segments; ++s) {
+            const double azimuth = 2 * pi * s / segments;
+            vertices += Format(" %.4f;%.4f;%.4f;,\n", std::cos(elevation) * std::cos(azimuth), std::sin(elevation),
+                               std::cos(elevation) * std::sin(azimuth));
+            char uv[48];
+            snprintf(uv, sizeof uv, " %.4f;%.4f;,\n", static_cast<double>(s) / segments, v);
+            uvs += uv;
+            ++vertexCount;
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const int a = r * (segments + 1) + s, b = a + segments + 1;
+            faces += " 4;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(b + 1) + "," +
+                     std::to_string(a + 1) + ";,\n";
+            ++faceCount;
+        }
+    // The last entry of each list ends in ";;".
+    vertices.replace(vertices.size() - 2, 2, ";\n");
+    uvs.replace(uvs.size() - 2, 2, ";\n");
+    faces.replace(faces.size() - 2, 2, ";\n");
+    std::string materials = "0";   // every face the one material
+    for (int i = 1; i < faceCount; ++i)
+        materials += ",0";
+    return std::string(X_HEADER) +
+           "Material Sky {\n 1.000;1.000;1.000;1.000;;\n 0.000;\n 0.000;0.000;0.000;;\n 0.000;0.000;0.000;;\n"
+           " TextureFilename {\n  \"sky1.bmp\";\n }\n}\n\n"
+           "Frame sky {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n  0.0,0.0,1.0,0.0,\n"
+           "  0.0,0.0,0.0,1.0;;\n }\n Mesh dome {\n " +
+           std::to_string(vertexCount) + ";\n" + vertices + " " + std::to_string(faceCount) + ";\n" + faces +
+           " MeshMaterialList {\n  1;\n  " + std::to_string(faceCount) + ";\n  " + materials +
+           ";;\n  { Sky }\n }\n MeshTextureCoords {\n  " + std::to_string(vertexCount) + ";\n" + uvs + " }\n }\n}\n";
+}
+
+bool Write_Text(const std::string &path, const std::string &text)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && ok;
+}
+
+// Writes the text form to path and reads it with the game's reader; the
+// tree, or null.
+HIERARCHY_MESH_GEOMETRY *Write_And_Read(const std::string &path, const std::string &text)
+{
+    if (!Write_Text(path, text)) {
+        fprintf(stderr, "mkmodels: cannot write %s\n", path.c_str());
+        return nullptr;
+    }
+    std::string name = path;
+    HIERARCHY_MESH_GEOMETRY *root = Load_DirectX_Mesh(&name[0]);
+    if (!root)
+        fprintf(stderr, "mkmodels: %s cannot be read back\n", path.c_str());
+    return root;
+}
+
+bool Make_Binary(const Cat_Chassis &chassis)
+{
+    const std::string text = chassis.file + ".x", binary = chassis.file + ".m";
+    HIERARCHY_MESH_GEOMETRY *root = Write_And_Read(text, Chassis_Text(chassis));
+    remove(text.c_str());
+    if (!root)
+        return false;
+    const bool saved = Save_Binary_Mesh(binary.c_str(), root);
+    Delete_DirectX_Mesh(root);
+    std::vector<uint8_t> written;
+    if (FILE *file = saved ? fopen(binary.c_str(), "rb") : nullptr) {
+        uint8_t block[65536];
+        for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;)
+            written.insert(written.end(), block, block + got);
+        fclose(file);
+    }
+    HIERARCHY_MESH_GEOMETRY *check = Read_Binary_Mesh_Image(written.data(), written.size());
+    if (!check) {
+        fprintf(stderr, "mkmodels: %s could not be written\n", binary.c_str());
+        return false;
+    }
+    Delete_DirectX_Mesh(check);
+    return true;
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: mkmodels CATALOGUE_DIR OBJECTS_DIR\n");
+        return 2;
+    }
+    Catalogue catalogue;
+    std::string error;
+    if (!Load_Catalogue(argv[1], &catalogue, &error)) {
+        fprintf(stderr, "mkmodels: %s\n", error.c_str());
+        return 1;
+    }
+    // The game's reader lower-cases the names it opens: work in the folder.
+    if (chdir(argv[2]) != 0) {
+        fprintf(stderr, "mkmodels: no folder %s\n", argv[2]);
+        return 1;
+    }
+    init_rsqrt_table();
+    Set_Path("");
+    for (const Cat_Chassis &chassis : catalogue.chassis)
+        if (!Make_Binary(chassis))
+            return 1;
+    HIERARCHY_MESH_GEOMETRY *sky = Write_And_Read("skydome.x", Sky_Dome_Text());
+    if (!sky)
+        return 1;
+    Delete_DirectX_Mesh(sky);
+    return 0;
+}
