@@ -18,6 +18,8 @@
 #include "util/processor.h"
 #include "util/timers.h"
 
+namespace capture_flag_test {
+
 namespace {
 
 // The player of side 1 between the side-1 flag at the origin and the side-2
@@ -183,3 +185,5 @@ TEST_F(Capture_Flags, FlagsOutsideTheFlagGamesNeverEnterTheWorld)
 }
 
 } // namespace
+
+}  // namespace capture_flag_test

@@ -16,6 +16,8 @@
 #include "util/processor.h"
 #include "util/timers.h"
 
+namespace path_object_test {
+
 namespace {
 
 // A path whose points relative to its anchor are the given heights.
@@ -181,3 +183,5 @@ TEST_F(Path_Object_World, TheWorldFileBuildsPathObjectsAndElevators)
 }
 
 } // namespace
+
+}  // namespace path_object_test

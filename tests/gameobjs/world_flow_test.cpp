@@ -23,6 +23,8 @@
 #include "util/processor.h"
 #include "util/timers.h"
 
+namespace world_flow_test {
+
 namespace {
 
 const char WORLD[] = "World_Status { Fog_Max: 300.0; }\n"
@@ -488,3 +490,5 @@ TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
 }
 
 }   // namespace
+
+}  // namespace world_flow_test
