@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cockpit/input_binding.h"
 #include "gameobjs/configuration.h"
@@ -20,6 +21,8 @@
 #include "terrain/terrain.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/entity_record.h"
+#include "tools/lib/master_lists.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -477,6 +480,60 @@ TEST_F(Views, ADeadPlayerRespawnsIntoTheCockpitAndTheLists)
     // The instant-action rules then see a live player again.
     world->Change_View(VIEW_COCKPIT);
     EXPECT_TRUE(world->IsTacticalEnabled());
+}
+
+TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
+{
+    Entity_Definition d;
+    d.has_stats = true;
+    d.armor = 3;
+    Bytes record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    const Bytes gears = Master_List_Envelope(Gear_Master_List({}, {record}));
+    dir.write("mstrgear.bin", std::string(gears.begin(), gears.end()));
+    Fill_Campaign();
+    dt_SinglePlayer &single = block->simData.mission.singlePlayer;
+    single.nPilots = 3;
+    config = new CConfiguration;
+    ASSERT_TRUE(config->ProcessShellTransfer(&block->simData));
+    config->SetBinaryFile(true);
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("w.ann", &drivers, block.get());
+    World = world;
+    ASSERT_TRUE(world->LoadGearMasterList());
+    ASSERT_TRUE(world->LoadWeaponMasterList());
+
+    Entity_Class *gear = world->LoadShellGear(&single.pilots[1].gear, false, nullptr, nullptr, nullptr);
+    ASSERT_NE(gear, nullptr);
+    EXPECT_EQ(Name_Of(gear), "Biped");
+    EXPECT_EQ(gear->GetSide(), 1);   // outside multiplayer every shell gear
+    // Its saved state, twice: the player's and the first squadmate's.
+    std::vector<char> state(4 + 2 * 4096);
+    dt_GearVariant variant{};
+    const int size = gear->SaveGame(&variant, state.data() + 4);
+    ASSERT_GT(size, 0);
+    ASSERT_LT(size, 4096);
+    memcpy(state.data() + 4 + size, state.data() + 4, size);
+    const uint32_t count = 2;
+    memcpy(state.data(), &count, sizeof count);
+    gear->Release();
+
+    // A record naming no chassis of the list builds nothing.
+    dt_Gear stray = single.pilots[1].gear;
+    stray.chassisIndex = 7;
+    EXPECT_EQ(world->LoadShellGear(&stray, false, nullptr, nullptr, nullptr), nullptr);
+
+    // Three pilots, two saved states: the third is built from its record.
+    Object_List registered;
+    char *cursor = state.data();
+    world->LoadShellSquad(&single, &registered, &cursor);
+    EXPECT_EQ(cursor - state.data(), 4 + 2 * size);
+    EXPECT_EQ(Count(&registered), 3);
+    ASSERT_NE(world->GetUserEntity(), nullptr);
+    world->ComputeFinalPilotStatus();
+    EXPECT_EQ(block->shellData.pilotStatus[1], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(block->shellData.pilotStatus[2], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(block->shellData.pilotStatus[3], 5);
 }
 
 TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
