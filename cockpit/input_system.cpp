@@ -114,11 +114,6 @@ CInputSystem::CInputSystem() : enabled(true), altKey(nullptr), ctrlKey(nullptr),
 
 CInputSystem::~CInputSystem()
 {
-    // The game's binding globals must not outlive the bindings they name.
-    for (CInputBinding **global : GAME_BINDING_GLOBALS)
-        for (CInputBinding *b : bindings)
-            if (*global == b)
-                *global = nullptr;
     for (CInputBinding *b : bindings)
         b->Release();
     for (CInputControl *c : controls)
