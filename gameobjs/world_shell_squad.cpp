@@ -11,6 +11,7 @@
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/shell_transfer.h"
+#include "gameobjs/vehicle_walker.h"
 #include "host/mt7_log.h"
 #include "terrain/terrain.h"
 #include "util/fileio.h"
@@ -35,12 +36,6 @@ template <size_t Size> struct Field_Copy {
     }
 };
 
-// A new gear unit from its definition (a file name in text worlds, a master
-// list record in binary ones).
-Entity_Class *New_Shell_Gear(char *name, bool player, char *definition, char **weapons)
-{
-    return new Entity_Class(name, player, definition, weapons);
-}
 
 int Pilot_Count(int32_t count)
 {
@@ -63,7 +58,7 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     if (!binary) {
         Field_Copy<sizeof record->chassis.text> name(record->chassis.text);
         if (!gear)
-            gear = New_Shell_Gear(name.text, player, nullptr, nullptr);
+            gear = new CGear(name.text, player, nullptr, nullptr, nullptr);
         else if (terrain)
             gear->SpawnEntity(name.text, *terrain, nullptr, nullptr);
     } else {
@@ -75,7 +70,7 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
         }
         weapons = WeaponMasterTable;
         if (!gear)
-            gear = New_Shell_Gear(BIPED_NAME, player, definition, weapons);
+            gear = new CGear(BIPED_NAME, player, definition, weapons, &record->variant);
         else if (terrain)
             gear->SpawnEntity(BIPED_NAME, *terrain, definition, weapons);
         Field_Copy<sizeof record->camouflage.text> material(record->camouflage.text);
