@@ -192,7 +192,7 @@ public:
     virtual void Network_Process_Animation(unsigned char, float) {}
     virtual void ResetEntity();
     virtual void SetDesiredAltitude(double) {}
-    virtual bool GetPositionFromAnimation() { return false; }
+    virtual int GetPositionFromAnimation() { return 1; }
     virtual void StopLimping() { limping = 0; }
     virtual void RepairFireControl();
     virtual void RepairSensorsPackage();

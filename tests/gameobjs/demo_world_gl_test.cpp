@@ -123,7 +123,9 @@ TEST_F(DemoWorldTest, TheCockpitViewShowsSkyTerrainAndTheUnitsAhead)
         EXPECT_GT(ground.g, ground.b) << x;
     }
     // The wingman stands ahead on one side and the enemy further off on the
-    // other, both on the ground (their hulls above the horizon's band).
+    // other, both on the ground (their hulls above the horizon's band). The
+    // wingman starts 5 m above the terrain: by the picture he has fallen,
+    // landed and stands.
     EXPECT_GT(shot.Hull_Pixels(160, 320, 200, 300), 300);
     EXPECT_GT(shot.Hull_Pixels(320, 480, 200, 300), 1000);
     // Nothing of their hulls high in the sky or low in the foreground.
