@@ -229,6 +229,12 @@ protected:
             setenv("HOME", home.c_str(), 1);
             setenv("MT7_DATA", data.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
+            // Mesa's software driver is unloaded when the simulation closes
+            // its display, and blocks it keeps till exit would be reported
+            // with no module left to match the suppressions against (the
+            // test programs keep the driver loaded; the game does not).
+            const char *asan = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
             std::string program = std::string(MT7_BIN_DIR) + "/mt7";
             execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
             _exit(127);
