@@ -100,6 +100,15 @@ public:
     Entity_Class *last_shooter = nullptr;
     Entity_Class *last_striker = nullptr;
     Entity_Class *killer = nullptr;
+    unsigned char damage_level = 0;   // after a hit: 2 light, 3 heavy, 4 critical
+    // The firing words: a wait between bursts, the rounds of the burst, a
+    // clear line to the target (no aim test needed) and the tactic flags
+    // (4: aim before firing).
+    unsigned char fire_wait = 0;
+    float fire_wait_timer = 0;
+    uint16_t burst_count = 0;
+    unsigned char line_clear = 0;
+    unsigned char tactic_flags = 0;
     // What the unit's orders and engagements leave for the brain.
     float look_time = 0;
     Vector_3D_Class last_known_position{0, 0, 0};

@@ -190,7 +190,18 @@ endfunction()
 # Every test unit includes GoogleTest; it is compiled once for each build of
 # the foundation, as a precompiled header that the programs over that build
 # share (a precompiled header only serves units with the same macros).
+#
+# Test programs are unity builds (sixteen files a unit): most of a test
+# file's compile time is spent on the headers it shares with its
+# neighbours, and a two-core CI machine compiles the suite twice. Files of
+# one folder therefore share one scope: a helper in a file's anonymous
+# namespace can clash with another file's. A file whose helpers clash is
+# wrapped whole, after its includes, in a namespace named for the file.
+# The render tests stay one unit a file, in their old order: the shadow
+# drape test passes only while no earlier test has filled the reciprocal-
+# square-root table, a fault of the drape still to be found.
 function(mt7_add_tests)
+  set(non_unity_dirs render)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   list(FILTER support EXCLUDE REGEX "/main_[a-z]+\\.cpp$")
@@ -246,6 +257,10 @@ function(mt7_add_tests)
     endif()
     foreach(program ${programs})
       target_link_libraries(${program} PRIVATE ${lib} test_support)
+      if(NOT rel IN_LIST non_unity_dirs)
+        set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+      endif()
       if(NOT pch_owner_${lib})
         set(pch_owner_${lib} ${program})
         target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

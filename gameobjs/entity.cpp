@@ -283,11 +283,6 @@ void Entity_Class::Set_Targeting_ID(const char *label)
         *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
 }
 
-void Entity_Class::InitializeMovingParts()
-{
-    hasMovingParts = 0;
-}
-
 int Entity_Class::GetSignature(int n) const
 {
     const int32_t values[6] = {irUv, radarLevel, heat, ultraSonic, motion, magnetic};
@@ -303,29 +298,19 @@ void Entity_Class::Finish_Definition()
     aimingAccuracy = accuracy < 0.05f ? 0.05f : (accuracy > 1.0f ? 1.0f : accuracy);
 }
 
-// Slots of the frame cycle whose full behaviour belongs to the moving
-// units and the mission's rules; the base keeps its state.
+// A unit's death stops its running sounds; hits and death are in
+// entity_hits.cpp, the frame cycle in entity_frame.cpp.
 void Entity_Class::InstantDeath()
 {
     dead = 1;
     Network_Object_Class::InstantDeath();
+    // A unit still being built has started no sound.
+    if (initializing || !JukeBox)
+        return;
+    for (C3DNoise *sound : {motorSound, stepsSound, wheelsSound})
+        if (sound)
+            JukeBox->Stop(sound);
 }
-
-void Entity_Class::Sleep(bool on)
-{
-    sleepRequested = on ? 1 : 0;
-    sleeping = on && !neverSleeps && !userControlled ? 1 : 0;
-}
-
-void Entity_Class::Simulate(double dt)
-{
-    maxTurnStep = static_cast<float>(aiSteering * dt);
-    if (respawnTimer > 0)
-        respawnTimer -= static_cast<float>(dt);
-    Hierarchy_Object_Class::Simulate(dt);
-}
-
-void Entity_Class::PostSimulate(double dt) { Hierarchy_Object_Class::PostSimulate(dt); }
 
 void Entity_Class::ApplyImpactForce(Vector_3D_Class force)
 {
@@ -354,32 +339,6 @@ void Entity_Class::SetCollisionDirection(Vector_3D_Class v)
 {
     collisionDirection = collisionDirectionSet ? collisionDirection + v : v;
     collisionDirectionSet = 1;
-}
-
-void Entity_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)
-{
-    Network_Object_Class::CreateDataPacket(p, time, b, n, f);
-}
-
-void Entity_Class::Teleport(Vector_3D_Class &position)
-{
-    Transform.p[0] = position.x;
-    Transform.p[1] = position.y;
-    Transform.p[2] = position.z;
-}
-
-void Entity_Class::Teleport(Matrix_3D_Class &transform) { Transform = transform; }
-
-void Entity_Class::LockPosition(Vector_3D_Class &position)
-{
-    lockedPosition = position;
-    positionLocked = 1;
-}
-
-void Entity_Class::GetInherentPath(Vector_3D_Class *&points, int &count)
-{
-    points = ownedArray;
-    count = ownedArrayWord;
 }
 
 void Entity_Class::Create_Animation_Manager(char *name)

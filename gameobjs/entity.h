@@ -140,7 +140,7 @@ public:
     virtual void UpdateAnimationFlags(int) {}
     virtual void Teleport(Vector_3D_Class &position);
     virtual void Teleport(Matrix_3D_Class &transform);
-    virtual void NetworkTeleport(Matrix_3D_Class &transform) { Teleport(transform); }
+    virtual void NetworkTeleport(Matrix_3D_Class &transform);
     virtual void Aim() {}
     virtual void Aim(Entity_Class *) {}
     virtual void Aim(Vector_3D_Class *) {}
@@ -153,17 +153,18 @@ public:
     virtual bool InWeaponsRange(Entity_Class *other);
     virtual void Initialize(char *name, char *, char **);
     virtual Vector_3D_Class Get_Instant_Velocity() { return Vector_3D_Class(0, 0, 0); }
-    virtual void Compute_Movement(float, float) {}
+    virtual void Compute_Movement(float turn, float throttle);
     virtual void SetUserControl(bool on) { userControlled = on; }
     virtual void ExecutePointTurn(double yaw);
     virtual double GetGroundSpeed() { return speedFilter.Value(); }
     virtual void SetMaxStick(double, double) {}
     virtual void GetMaxStick(double &x, double &y) { x = y = 1.0; }
-    virtual void ProcessCollisionList(COLLISION_INFO *) {}
+    // A plain unit steps up onto its highest contact.
+    virtual void ProcessCollisionList(COLLISION_INFO *list);
     virtual void SetInputDevices(CMouse *, CJoystick *, CKeyboard *) {}
-    virtual void UpdateControls(Camera_Class &, CTerrain &, double) {}
-    virtual void Set_Velocity(float v) { velocityMagnitude = v; }
-    virtual bool CheckFiringSolution(double) { return false; }
+    virtual void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt);
+    virtual void Set_Velocity(float v);
+    virtual bool CheckFiringSolution(double dt);
     virtual void CycleWeapon();
     virtual void ChangeWeapon(bool force, int slot);
     virtual bool BestShootingWeapon();
@@ -178,8 +179,8 @@ public:
     virtual void StopWeapon() { firing = 0; }
     virtual void StopAllWeapons();
     virtual bool QuickMove1(Vector_3D_Class &target, float throttle, bool turnFirst);
-    virtual bool QuickMove2(Vector_3D_Class &, float, bool) { return false; }
-    virtual bool QuickMove3(Vector_3D_Class &, float, bool) { return false; }
+    virtual bool QuickMove2(Vector_3D_Class &point, float speed, bool);
+    virtual bool QuickMove3(Vector_3D_Class &point, float throttle, bool limitTurn);
     virtual void ForceEngagement(Entity_Class *other);
     virtual void ForcePostEngagement(Entity_Class *other);
     virtual bool Nop(COrder *order, double dt);
@@ -193,8 +194,8 @@ public:
     virtual void SetDesiredAltitude(double) {}
     virtual bool GetPositionFromAnimation() { return false; }
     virtual void StopLimping() { limping = 0; }
-    virtual void RepairFireControl() {}
-    virtual void RepairSensorsPackage() {}
+    virtual void RepairFireControl();
+    virtual void RepairSensorsPackage();
     virtual void DisableInstrument() {}
     virtual void EnableInstrument() {}
     virtual void SetStrafeCode(short) {}
@@ -208,12 +209,12 @@ public:
     virtual void Forward(int) {}
     virtual void Backward(int) {}
     virtual void SetInherentPath(UserPath *) {}
-    virtual void GetInherentPath(Vector_3D_Class *&points, int &count);
+    virtual bool GetInherentPath(Vector_3D_Class *&points, int &count);
     virtual float GetJumpJetRechargeTime() { return 1.0f; }
     virtual float GetJumpJetCharge() { return 1.0f; }
     virtual bool IsJumpJetCharged() { return false; }
     virtual int GetPOV() { return 0; }
-    virtual void EscapeCollision(double) {}
+    virtual void EscapeCollision(double dt);
     virtual void ClearReferences();
 
     // Weapon use and targeting (gameobjs/entity_weapon_use.cpp).
@@ -422,7 +423,34 @@ public:
     void Select_Animation(int number, bool loop);
     int Get_Animation_Last_Active_Control();
 
+    // Frame helpers. The sleep decision (a unit out of view and far from
+    // the player sleeps; the player's own never does), switched on or off.
+    bool CheckForSleepState();
+    void AutoSleep(bool on);
+    // How dangerous this unit looks to `from` (null: from nowhere).
+    double AI_ThreatValue(Entity_Class *from);
+    void SimulateFireWeapon(double dt);
+    void SimulateMovingParts(double dt);
+    void PurgeOrders();
+    void ExecuteOrders(CTerrain &terrain, double dt);
+    // On or off the AI radar list, the brain's activity with it.
+    void ActivateUnit(int on);
+    void RespawnNoLock() { respawnTimer = 5.0f; }
+    bool IsPositionLocked() const { return positionLocked != 0; }
+    // Whether a sphere (the unit's world sphere) is wholly outside the view.
+    bool Offscreen(SPHERE &s);
+    bool Offscreen();
+    bool CanCheatOrder(COrder *o);
+    // One step of each repair toward the backed-up statistics.
+    void RepairArmor();
+    void RepairMovement1();
+    void RepairMovement2();
+    void RepairManoeuvrability();
+    void RepairPerksFlaws();
+
     void InitializeMovingParts();
+    // Spin of part i (0 to 7) in revolutions per second, and whether it spins.
+    void ControlMovingPart(int i, float revolutionsPerSecond, bool active);
 
     // Floor test segments along which the collision solver looks for the
     // floor under the unit; i from 0 to 7. Get answers false past the count.
@@ -430,6 +458,12 @@ public:
     bool GetFloorCollisionVector(int i, Vector_3D_Class &start, Vector_3D_Class &end);
     // Adds to the direction the collision code asks an AI unit to steer along.
     void SetCollisionDirection(Vector_3D_Class v);
+    bool GetCollisionFlag() const { return collisionFlag != 0; }
+    bool MovementCollision() const { return collisionDirectionSet != 0; }
+    // Hit accounting of the firing unit's brain: what a round it fires may
+    // deal, and what a round that struck a unit of a side dealt.
+    void AttemptDamage(DAMAGE_TYPE &w);
+    void SuccessfulDamage(CBullet *bullet, Entity_Class *victim);
     Shadow_Geometry_Class *GetShadow() { return shadow; }
     // Makes the unit's shadow texture (once), seen up to the distance of
     // its class (the vehicle classes choose theirs); drawing refreshes it.

@@ -38,13 +38,24 @@ public:
     void Compute_Movement(float turn, float throttle) override;
     double GetGroundSpeed() override;
     void ProcessCollisionList(COLLISION_INFO *list) override;
+    void TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *bullet) override;
+    // Teleports and locks move the rigid body and the ground with the unit.
+    void Teleport(Vector_3D_Class &p) override;
+    void Teleport(Matrix_3D_Class &M) override;
+    void NetworkTeleport(Matrix_3D_Class &M) override;
+    void LockPosition(Vector_3D_Class &p) override;
+    void UnLockPosition() override;
+    void SetInherentPath(UserPath *u) override;
+    bool GetInherentPath(Vector_3D_Class *&points, int &count) override;
+    void EscapeCollision(double dt) override;
     vehicle_new_physics_struct *GetVehiclePhysicsModel() override { return &Physics_Core; }
 
     // The slots this class adds, in their fixed order.
     virtual void MainPhysicsLoop(double dt);
     virtual void SpacePhysicsLoop(double dt);
-    // The pull back onto a followed path; nothing for a plain mover.
-    virtual void CalculatePathForce() {}
+    // The pull back onto a followed path, carried by the body without
+    // changing its velocity.
+    virtual void CalculatePathForce();
     virtual void CalculateControlForces(Vector_3D_Class &force, Vector_3D_Class &torque, double turn, double throttle,
                                         double dt);
     virtual void CalculateSpaceControlForces(Vector_3D_Class &force, Vector_3D_Class &torque, double turn,
@@ -61,6 +72,23 @@ public:
     virtual void CalculateCollisionForces(Vector_3D_Class &force, Vector_3D_Class &torque, double dt);
     virtual void CalculateImpactForces(Vector_3D_Class &force, Vector_3D_Class &torque);
     virtual void SetCollisionTestPoints();
+
+    // The damage table: a hit against the armour gives an effect word, and
+    // applying the word wears the statistics, a weapon or the unit itself.
+    enum : uint32_t {
+        EFFECT_FIRE_CONTROL = 0x800,
+        EFFECT_FIRE_CONTROL_BADLY = 0x1000,
+        EFFECT_WEAPON = 0x2000,
+        EFFECT_MANOEUVRABILITY = 0x10000,
+        EFFECT_MANOEUVRABILITY_BADLY = 0x20000,
+        EFFECT_DEATH = 0x80000,
+        EFFECT_DESTROYED = 0x100000,
+        EFFECT_LIGHT = 0x10000000,
+        EFFECT_HEAVY = 0x20000000,
+        EFFECT_CRITICAL = 0x40000000,
+    };
+    uint32_t CheckTable(DAMAGE_TYPE &w);
+    void AnalyseDamages(long effects);
 
     double GetMinStoppingDistance();
     double GetMinTurnRadius();
@@ -110,12 +138,16 @@ protected:
 
 private:
     void Set_Moving_Defaults();
+    // The body at rest at `transform`, its ground under it.
+    void Reset_Body(const Matrix_3D_Class &transform);
+    void Teleport_To(const Matrix_3D_Class &M, bool whole);
     // The physics step shared by both loops.
     void Physics_Loop(double dt, bool space);
 };
 
 // Fills the collision solver's questions about units (floor test points,
-// steering away, contact lists, ground speed) from the entity side.
+// steering away, contact lists, ground speed, near misses) from the entity
+// side.
 void Install_Entity_Collision_Hooks();
 
 // The mission's liquid is lava: vehicles leave no wake in it.

@@ -19,6 +19,7 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_shellui.h"
 #include "shell/mt7_uimaction.h"
+#include "shell/mt7_uimactionbindings.h"
 #include "shell/mt7_uimactionlaunch.h"
 #include "shell/mt7_window.h"
 
@@ -72,8 +73,16 @@ const int kYesNo[][2] = {{191, 459}, {192, 463}, {200, 488}, {201, 492}, {203, 5
 const int kOk[][2] = {{193, 467}, {194, 470}, {195, 473}, {196, 476}, {197, 479}, {198, 482},
                       {199, 485}, {202, 550}, {205, 500}, {206, 503}, {207, 506}, {208, 509},
                       {209, 512}};
-const int kOwn[] = {EW_ESCAPE, EW_MOVIE, EW_DBRF_BODY, EW_CREDIT_BOX, EW_ESCAPE_SOUND_WINDOW,
-                    EW_ESCAPE_GRAPHICS_WINDOW};
+const int kOwn[] = {EW_ESCAPE,
+                    EW_MOVIE,
+                    EW_DBRF_BODY,
+                    EW_CREDIT_BOX,
+                    EW_ESCAPE_SOUND_WINDOW,
+                    EW_ESCAPE_GRAPHICS_WINDOW,
+                    EW_DLG_BINDINGS_KEYS,
+                    EW_BINDINGS_CONFIG_WINDOW,
+                    EW_LOAD_WINDOW,
+                    EW_SAVE_BINDINGS};
 
 // The first control of a window (its one control for the one-control shapes).
 int FirstControl(int window)
@@ -175,6 +184,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return briefing;
     if (ovu_Action *instant = mt7_NewInstantActionAction(shell, name, slot))
         return instant;
+    if (ovu_Action *bindings = mt7_NewBindingsAction(shell, name))
+        return bindings;
     return new mt7_uimActionNotYet(shell, name);
 }
 
@@ -210,6 +221,8 @@ void mt7_ShellBase::create_Window(int window)
             break;
         case K_LISTBOX:
             create_ListBoxWindow(w, e.a, e.b, mt7_NewSlotAction(this, e.b));
+            if (w == EW_IA_TERRAIN)
+                fill_iaTerrainListBoxItems();
             break;
         case K_POPUP:
             create_PopupListWindow(w, e.a, e.b, mt7_NewSlotAction(this, e.b));
@@ -244,6 +257,14 @@ void mt7_ShellBase::create_Window(int window)
                 create_SoundWindow();
             else if (w == EW_ESCAPE_GRAPHICS_WINDOW)
                 create_GraphicsWindow();
+            else if (w == EW_DLG_BINDINGS_KEYS)
+                create_BindingsKeysWindow();
+            else if (w == EW_BINDINGS_CONFIG_WINDOW)
+                create_BindingsConfigListBoxWindow();
+            else if (w == EW_LOAD_WINDOW)
+                create_LoadWindow();
+            else if (w == EW_SAVE_BINDINGS)
+                create_SaveBindings();
             else
                 create_DebriefBodyWindow();
             break;
@@ -252,6 +273,8 @@ void mt7_ShellBase::create_Window(int window)
                 create_PilotScreenWindow(w);
             else if (IsBriefingWindow(w))
                 create_BriefingWindow(w);
+            else if (IsInstantActionWindow(w))
+                create_InstantActionWindow(w);
             else
                 create_NotYetBuilt(w);
             break;
@@ -272,6 +295,10 @@ void mt7_ShellBase::destroy_Window(int window)
         case K_TRIBUTTON:
         case K_LISTBOX:
         case K_POPUP:
+            if (w == EW_IA_TERRAIN)
+                clear_iaTerrainListBoxItems();
+            else if (w == EW_IA_MISSION)
+                clear_iaMissionListBoxItems();
             destroy_ButtonWindow(w, e.a, e.b);
             break;
         case K_STATIC:
@@ -304,12 +331,22 @@ void mt7_ShellBase::destroy_Window(int window)
                 destroy_SoundWindow();
             else if (w == EW_ESCAPE_GRAPHICS_WINDOW)
                 destroy_GraphicsWindow();
+            else if (w == EW_DLG_BINDINGS_KEYS)
+                destroy_BindingsKeysWindow();
+            else if (w == EW_BINDINGS_CONFIG_WINDOW)
+                destroy_BindingsConfigListBoxWindow();
+            else if (w == EW_LOAD_WINDOW)
+                destroy_LoadWindow();
+            else if (w == EW_SAVE_BINDINGS)
+                destroy_SaveBindings();
             else
                 destroy_DebriefBodyWindow();
             break;
         default:
             if (IsBriefingWindow(w))
                 destroy_BriefingWindow(w);
+            else if (IsInstantActionWindow(w))
+                destroy_InstantActionWindow(w);
             else
                 destroy_PilotScreenWindow(w);
             break;

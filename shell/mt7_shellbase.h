@@ -166,6 +166,39 @@ public:
     void clear_RunProfilerDropDownItems();
     void EscapeWindow();
 
+    // ---- the key binding windows ----
+    void create_BindingsConfigListBoxWindow();
+    void destroy_BindingsConfigListBoxWindow();
+    void create_BindingsKeysWindow();
+    void destroy_BindingsKeysWindow();
+    void create_LoadWindow();
+    void destroy_LoadWindow();
+    void create_SaveBindings();
+    void destroy_SaveBindings();
+    // 0, or -1 without the shell's tables or the binding list.
+    int add_BindingsConfigListBoxItem(const char *text, unsigned long *id, int child);
+    // -1: the configuration's current category.
+    void fill_BindingsConfigListBoxItems(long category);
+    void clear_BindingsConfigListBoxItems();
+    void fill_LoadSaveListBoxItems(int list);
+    void clear_LoadSaveListBoxItems(int list);
+    void fill_BindingsKeysListBoxItems();
+
+    // ---- the instant-action screen's pilot rows, switches and lists ----
+    bool IsInstantActionWindow(int window) const;
+    void create_InstantActionWindow(int window);
+    void destroy_InstantActionWindow(int window);
+    void create_iaPilotWindow(int w, int c, int a);
+    void destroy_iaPilotWindow(int w, int c, int a);
+    void create_iaSelectWindow(int w);
+    void destroy_iaSelectWindow(int w);
+    // The number of terrains listed.
+    int fill_iaTerrainListBoxItems();
+    void clear_iaTerrainListBoxItems();
+    // The screen's mission list stays empty: 0.
+    int fill_iaMissionListBoxItems();
+    void clear_iaMissionListBoxItems();
+
     // ---- movies and ambient sound ----
     ovu_SdlSound **AttachAmbientSound(int key, int play);
     int DetachAmbientSound();
@@ -318,6 +351,8 @@ private:
     void create_OptionRows(int w, int panel, const void *rows, int count, int accept, int acceptSlot);
     void destroy_OptionWindow(int w, int panel, int firstControl, int lastControl, int firstSlot,
                               int lastSlot);
+    void create_BindingsParts(int w, const void *parts, int count);
+    void destroy_BindingsParts(int w, const void *parts, int count);
 
     int m_launch = 0;
     DataTransfer *m_transfer = nullptr;

@@ -59,11 +59,11 @@ TEST(OvuAnimate, ParameterOutsideTheCurveIsHeldToItsEnds)
 
 TEST(OvuUniqueId, CountsDownFromTheTop)
 {
-    // The first id of the program is taken here, before any other test asks.
+    // Ids count down from the top of the range, whichever test asks first.
     const uint32_t first = ovu_UniqueId();
     const uint32_t second = ovu_UniqueId();
     EXPECT_EQ(second, first - 1);
-    EXPECT_GE(first, 0xFFFFFF00u);
+    EXPECT_GE(first, 0xFFF00000u);   // far above any id a layout names
 }
 
 TEST(OvuAction, BaseDoesNothingAndIsCounted)

@@ -18,6 +18,8 @@
 #include "tests/common/ui_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace ovu_image_test {
+
 using namespace test_images;
 
 namespace {
@@ -401,3 +403,5 @@ TEST_F(ImageTest, EveryTruncationAndRandomDamageFailsCleanly)
         }
     }
 }
+
+}  // namespace ovu_image_test

@@ -15,6 +15,8 @@
 #include "tests/common/ui_fixture.h"
 #include "tests/support/temp_dir.h"
 
+namespace ovu_imagebase_test {
+
 using namespace test_images;
 
 namespace {
@@ -206,3 +208,5 @@ TEST_F(ImageBaseTest, SettersAnswerThePreviousValue)
     EXPECT_EQ(images.InitCommon(-2, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
                                 OVU_IMAGEBASE_BLTFLAG_COPY), OVU_ERRCODE_BADARGUMENT);
 }
+
+}  // namespace ovu_imagebase_test

@@ -13,6 +13,8 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/temp_dir.h"
 
+namespace ovu_mouse_test {
+
 namespace {
 
 using test_images::Rgb;
@@ -433,3 +435,5 @@ TEST_F(MouseThreadTest, ThreadDrivesTheUiFromSdlEventsWithoutARace)
 }
 
 }  // namespace
+
+}  // namespace ovu_mouse_test

@@ -18,6 +18,8 @@
 #include "tests/common/movie_fixture.h"
 #include "tests/support/wait_until.h"
 
+namespace ovu_movie_test {
+
 namespace {
 
 const uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
@@ -585,3 +587,5 @@ TEST(MpegMovieFormat, DeclaredRateAndPlayabilityFromTheSequenceHeader)
 }
 
 }  // namespace
+
+}  // namespace ovu_movie_test

@@ -16,6 +16,8 @@
 #include "ldl/ovu_ldl.h"
 #include "tests/common/movie_fixture.h"
 
+namespace ovu_moviebutton_test {
+
 namespace {
 
 const uint32_t kGreen = 0x00FF00, kRed = 0xFF0000;
@@ -171,3 +173,5 @@ TEST_F(MovieButtonTest, TheLayoutBlockNamesTheMovie)
 }
 
 }  // namespace
+
+}  // namespace ovu_moviebutton_test

@@ -8,6 +8,8 @@
 #include "common/ovu_button.h"
 #include "tests/common/text_widgets_fixture.h"
 
+namespace ovu_textbox_test {
+
 namespace {
 
 // A box at (10, 10) of the window, 150 by 60, in DejaVu Sans 12.
@@ -367,3 +369,5 @@ TEST_F(TextBoxTest, LinesAreDrawnInTheBoxWithTheirInk)
 }
 
 }  // namespace
+
+}  // namespace ovu_textbox_test

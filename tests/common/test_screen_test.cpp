@@ -31,6 +31,8 @@
 #include "tests/common/test_images.h"
 #include "tests/support/temp_dir.h"
 
+namespace test_screen_test {
+
 namespace {
 
 using test_images::Rgb;
@@ -379,3 +381,5 @@ TEST_F(TestScreen, TheWidgetsAnswerTheMouseAndTheKeys)
 }
 
 }  // namespace
+
+}  // namespace test_screen_test

@@ -4,6 +4,8 @@
 
 #include "dynamics/wheel_suspension.h"
 
+namespace wheel_suspension_test {
+
 namespace {
 
 const Vector_3D_Class ZERO(0.0, 0.0, 0.0);
@@ -124,3 +126,5 @@ TEST(WheelSuspension, SpinThenSteerThenSuspension)
 }
 
 }
+
+}  // namespace wheel_suspension_test

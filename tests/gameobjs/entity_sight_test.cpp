@@ -14,6 +14,8 @@
 #include "terrain/terrain.h"
 #include "tests/support/box_mesh.h"
 
+namespace entity_sight_test {
+
 namespace {
 
 constexpr double EYE_HEIGHT = 12.0;
@@ -225,3 +227,5 @@ TEST_F(Entity_Sight, TheWeaponSightMeetsObjectsAsItEntersTheirCluster)
     eye->GetBrain()->weapons_target = wall;
     EXPECT_TRUE(eye->Weapons_Sight());
 }
+
+}  // namespace entity_sight_test

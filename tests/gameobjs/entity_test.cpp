@@ -7,6 +7,8 @@
 #include "gameobjs/entity.h"
 #include "models/animation.h"
 
+namespace entity_test {
+
 namespace {
 
 // 20 frames rising 20 units, so that a pose shows its phase.
@@ -95,3 +97,5 @@ TEST(EntityDeathTest, FrameRateMustBeANumber)
     Unit u;
     EXPECT_DEATH(u.E->Set_Animation_fps(std::nanf("")), "!isnan\\( fps \\), unit entity");
 }
+
+}  // namespace entity_test

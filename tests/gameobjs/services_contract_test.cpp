@@ -28,6 +28,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_camera.h"
 
+namespace services_contract_test {
+
 namespace {
 
 constexpr int FRAMES = 600;
@@ -224,3 +226,5 @@ TEST(Projectiles, ProjectileNeverHitsItsOwnShooter)
 }
 
 }   // namespace
+
+}  // namespace services_contract_test

@@ -15,6 +15,8 @@
 #include "tests/support/temp_dir.h"
 #include "util/processor.h"
 
+namespace world_factory_test {
+
 namespace {
 
 const char SKY[] = "Sky_File { Geometry: dome.x }\n";
@@ -141,3 +143,5 @@ TEST_F(World_Factory, UserHeaderMakesThePlayersUnit)
 }
 
 } // namespace
+
+}  // namespace world_factory_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace math3d_test {
+
 namespace {
 
 const bool rsqrt_ready = (init_rsqrt_table(), true);
@@ -332,3 +334,5 @@ TEST(Matrix3D, YawAndRollDeltas)
     EXPECT_NEAR(yaw, PI / 4, FAST_EPS);
     EXPECT_NEAR(roll, 0.0, 1e-2);
 }
+
+}  // namespace math3d_test

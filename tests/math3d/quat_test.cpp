@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace quat_test {
+
 namespace {
 
 const bool rsqrt_ready = (init_rsqrt_table(), true);
@@ -124,3 +126,5 @@ TEST(Quaternion, SlerpKeepsTheSignAndTakesTheLongArc)
     // Halfway along the long arc; the short one would give w = 0.866.
     expect_quat(mid, 0, 0, std::sqrt(0.75), 0.5, 1e-12);
 }
+
+}  // namespace quat_test

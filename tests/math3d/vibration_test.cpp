@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace vibration_test {
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -106,3 +108,5 @@ TEST(EnvVibration, EnvelopeScalesTheOscillatorIntoTheTarget)
     untargeted.Simulate(0.25);
     EXPECT_NEAR(untargeted.Output(), 5.0, 1e-12);
 }
+
+}  // namespace vibration_test

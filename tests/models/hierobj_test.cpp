@@ -10,6 +10,8 @@
 #include "render/light.h"
 #include "render/opengl_camera.h"
 
+namespace hierobj_test {
+
 using model_fixture::Make_Box;
 using model_fixture::Make_Material;
 using model_fixture::Make_Model;
@@ -447,3 +449,5 @@ TEST(Hierarchy, WinAndSigNameRules)
         Delete_DirectX_Mesh(node);
     }
 }
+
+}  // namespace hierobj_test

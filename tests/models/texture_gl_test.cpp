@@ -11,6 +11,8 @@
 #include "tests/util/model_fixture.h"
 #include "util/byte_writer.h"
 
+namespace texture_gl_test {
+
 namespace {
 
 const int W = 640, H = 480;
@@ -136,3 +138,5 @@ TEST_F(TextureGlTest, TexturesOutlivingTheDeviceMakeNoCallIntoIt)
 }
 
 }  // namespace
+
+}  // namespace texture_gl_test

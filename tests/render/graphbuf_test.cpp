@@ -5,18 +5,9 @@
 #include <vector>
 
 #include "host/mt7_log.h"
+#include "tests/support/log_capture.h"
 
 namespace {
-
-class Log_Capture {
-public:
-    Log_Capture() { mt7_log_set_sink(&Log_Capture::Collect, this); }
-    ~Log_Capture() { mt7_log_set_sink(nullptr, nullptr); }
-    std::vector<std::string> Lines;
-
-private:
-    static void Collect(int, const char *line, void *context) { static_cast<Log_Capture *>(context)->Lines.push_back(line); }
-};
 
 void Expect_Pane(const PANE &p, int x0, int y0, int x1, int y1)
 {

@@ -9,6 +9,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+namespace opengl_device_gl_test {
+
 namespace {
 
 const int W = 640, H = 480;
@@ -378,3 +380,5 @@ TEST(OpenGLErrorNames, NameEachCode)
 }
 
 }  // namespace
+
+}  // namespace opengl_device_gl_test

@@ -8,6 +8,8 @@
 #include "render/texture_record.h"
 #include "tests/support/sdl_video_session.h"
 
+namespace opengl_draw_gl_test {
+
 namespace {
 
 const int H = 480;
@@ -358,3 +360,5 @@ TEST_F(OpenGLDrawTest, VertexFogFillsTheTableInstead)
 }
 
 }  // namespace
+
+}  // namespace opengl_draw_gl_test

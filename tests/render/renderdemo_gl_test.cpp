@@ -13,6 +13,8 @@
 #include "tests/support/renderdemo_scene.h"
 #include "tests/support/sdl_video_session.h"
 
+namespace renderdemo_gl_test {
+
 namespace {
 
 const int W = 640, H = 480;
@@ -165,3 +167,5 @@ TEST_F(RenderDemoTest, ScreenshotHoldsTheFrame)
     EXPECT_NEAR(static_cast<unsigned char>(file[top]), renderdemo::SKY[2], 2);
     EXPECT_NEAR(static_cast<unsigned char>(file[top + 2]), renderdemo::SKY[0], 2);
 }
+
+}  // namespace renderdemo_gl_test

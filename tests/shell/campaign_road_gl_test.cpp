@@ -357,8 +357,7 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     OpenOnMainMenu(nullptr);
     Click(EC_SPLASH_ALL_SINGLES_BTN);
     Click(EC_SPLASH_INSTANT_ACTION_ENTER);
-    if (!shell->DoesWindowExist(EW_IA_PILOT_0))
-        GTEST_SKIP() << "the instant-action screen's windows are not built";
+    ASSERT_TRUE(shell->DoesWindowExist(EW_IA_PILOT_0));
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 1);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
     mt7_Team &own = mt7_iaAction::m_actioneers;

@@ -26,6 +26,8 @@
 #include "util/syscache.h"
 #include "util/vesk_paths.h"
 
+namespace savegame_test {
+
 #ifndef MT7_BUILD_DATA_DIR
 #error "the build's data folder is needed"
 #endif
@@ -601,3 +603,5 @@ TEST_F(Saves, GearRecordPacksTheUsedWeapons)
 }
 
 }   // namespace
+
+}  // namespace savegame_test

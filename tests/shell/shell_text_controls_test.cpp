@@ -11,6 +11,8 @@
 #include "shell/mt7_textfield.h"
 #include "tests/shell/widget_fixture.h"
 
+namespace shell_text_controls_test {
+
 namespace {
 
 #define COLOR(name, r, g, b)                                                                       \
@@ -257,3 +259,5 @@ TEST_F(ShellTextControlsTest, ProgressBarFillsValueOverMaximum)
 }
 
 }  // namespace
+
+}  // namespace shell_text_controls_test

@@ -4,6 +4,8 @@
 #include "shell/mt7_window.h"
 #include "tests/shell/widget_fixture.h"
 
+namespace shell_windows_test {
+
 namespace {
 
 const char kLayout[] =
@@ -117,3 +119,5 @@ TEST_F(ShellWindowsTest, CollapseWindowLosesHeightThenWidthAndComesBack)
 }
 
 }  // namespace
+
+}  // namespace shell_windows_test

@@ -25,3 +25,9 @@ bool Log_Capture::Has(const std::string &line) const
 {
     return std::find(Lines.begin(), Lines.end(), line) != Lines.end();
 }
+
+bool Log_Capture::Contains(const std::string &text) const
+{
+    return std::any_of(Lines.begin(), Lines.end(),
+                       [&](const std::string &l) { return l.find(text) != std::string::npos; });
+}

@@ -13,5 +13,7 @@ public:
     Log_Capture &operator=(const Log_Capture &) = delete;
 
     bool Has(const std::string &line) const;
+    // True when some line holds the text.
+    bool Contains(const std::string &text) const;
     std::vector<std::string> Lines;
 };

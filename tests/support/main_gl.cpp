@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/support/float_environment.h"
+
 namespace {
 
 // Mesa unloads its software driver when SDL closes the display; blocks the
@@ -33,5 +35,6 @@ int main(int argc, char **argv)
     setenv("ALSOFT_DRIVERS", "null", 1);
     Keep_GL_Driver_Loaded();
     ::testing::InitGoogleTest(&argc, argv);
+    Default_Float_Environment::Install();
     return RUN_ALL_TESTS();
 }

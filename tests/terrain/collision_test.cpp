@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+namespace collision_test {
+
 namespace {
 
 // A unit of the tests: a box part (and optionally a second box ahead of it)
@@ -705,3 +707,5 @@ TEST_F(Collision_Test, ProjectilesWithABodyWalkTheClustersAlongTheirPath)
         Pass();
     }
 }
+
+}  // namespace collision_test

@@ -14,6 +14,8 @@
 #include "util/fileio.h"
 #include "util/processor.h"
 
+namespace binary_mesh_test {
+
 namespace {
 
 using namespace model_fixture;
@@ -240,3 +242,5 @@ TEST(BinaryMeshFile, PlainFileIsReadByItsName)
 }
 
 }  // namespace
+
+}  // namespace binary_mesh_test

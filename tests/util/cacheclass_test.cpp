@@ -7,6 +7,8 @@
 #include "sound/c3dnoise.h"
 #include "util/fileio.h"
 
+namespace cacheclass_test {
+
 namespace {
 
 // An item that counts how often it is built from a file and remembers the
@@ -168,3 +170,5 @@ TEST(CacheInstances, SoundAndTreeCachesBuildTheirItems)
 }
 
 }  // namespace
+
+}  // namespace cacheclass_test

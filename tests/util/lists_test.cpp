@@ -6,6 +6,8 @@
 #include "util/fifo.h"
 #include "util/single_list.h"
 
+namespace lists_test {
+
 namespace {
 
 int p_item, q_item, r_item, x_item;
@@ -255,3 +257,5 @@ TEST_F(DLList, NodeWithoutItsCreationReferenceIsReleasedOnce)
 }
 
 }  // namespace
+
+}  // namespace lists_test

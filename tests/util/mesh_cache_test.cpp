@@ -9,6 +9,8 @@
 #include "util/binary_mesh.h"
 #include "util/processor.h"
 
+namespace mesh_cache_test {
+
 namespace {
 
 using namespace model_fixture;
@@ -119,3 +121,5 @@ TEST_F(MeshCacheTest, ModelsBeyondThePartTreesLimitsAreRefused)
 }
 
 }  // namespace
+
+}  // namespace mesh_cache_test

@@ -19,6 +19,8 @@
 #include "util/processor.h"
 #include "util/six_mesh.h"
 
+namespace non_finite_test {
+
 namespace {
 
 using namespace model_fixture;
@@ -244,3 +246,5 @@ TEST(NonFiniteAnimations, BinaryKeysAreRefused)
 }
 
 }  // namespace
+
+}  // namespace non_finite_test

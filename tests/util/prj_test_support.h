@@ -9,6 +9,7 @@
 
 #include "host/mt7_log.h"
 
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -43,28 +44,6 @@ inline Prj_Item Make_Item(const std::string &name, const std::string &type, std:
     item.method = method;
     return item;
 }
-
-// Collects log lines while alive.
-class Log_Capture {
-public:
-    Log_Capture() { mt7_log_set_sink(&Log_Capture::sink, this); }
-    ~Log_Capture() { mt7_log_set_sink(nullptr, nullptr); }
-    const std::vector<std::string> &lines() const { return lines_; }
-    bool contains(const std::string &text) const
-    {
-        for (const std::string &l : lines_)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    static void sink(int, const char *line, void *context)
-    {
-        static_cast<Log_Capture *>(context)->lines_.push_back(line);
-    }
-    std::vector<std::string> lines_;
-};
 
 inline void Put_U32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
 {

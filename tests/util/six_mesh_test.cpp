@@ -12,6 +12,8 @@
 #include "util/processor.h"
 #include "util/timers.h"
 
+namespace six_mesh_test {
+
 namespace {
 
 using namespace model_fixture;
@@ -330,3 +332,5 @@ TEST_F(SixMeshTest, MissingFileIsReported)
 }
 
 }  // namespace
+
+}  // namespace six_mesh_test

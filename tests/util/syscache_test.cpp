@@ -208,7 +208,7 @@ TEST_F(Cache_Test, DamagedProjectItemFallsBackToTheWhereDirectories)
     Log_Capture log;
     ASSERT_EQ(FirstCache(&project_[0], nullptr), 0);
     EXPECT_EQ(use("foo", "txt"), "from where");
-    EXPECT_TRUE(log.contains("does not decompress"));
+    EXPECT_TRUE(log.Contains("does not decompress"));
 }
 
 TEST_F(Cache_Test, NamesWithPathSeparatorsNameNoItem)
@@ -220,7 +220,7 @@ TEST_F(Cache_Test, NamesWithPathSeparatorsNameNoItem)
     EXPECT_EQ(use("../outside/secret", "txt"), "<none>");
     EXPECT_EQ(use("dir/x", "txt"), "<none>");
     EXPECT_EQ(use("x", "/txt"), "<none>");
-    EXPECT_TRUE(log.contains("refused item name"));
+    EXPECT_TRUE(log.Contains("refused item name"));
 }
 
 TEST_F(Cache_Test, PackItemsEnterTheCache)
@@ -435,7 +435,7 @@ TEST_F(Cache_Test, TypeTableHoldsAtMost32Types)
     }
     EXPECT_TRUE(present("item", "t31"));
     EXPECT_FALSE(present("item", "t32"));
-    EXPECT_TRUE(log.contains("no room for a type"));
+    EXPECT_TRUE(log.Contains("no room for a type"));
 }
 
 TEST_F(Cache_Test, StatusLog)

@@ -250,7 +250,7 @@ TEST_F(Damaged_Project, EveryTruncationOfTheDirectoryIsRefused)
         map_.assign(whole.begin(), whole.begin() + static_cast<long>(length));
         save();
         EXPECT_EQ(open(path_), 0) << "length " << length;
-        EXPECT_TRUE(log.contains("cut short")) << "length " << length;
+        EXPECT_TRUE(log.Contains("cut short")) << "length " << length;
         LastPrjFile();
     }
 }
@@ -303,7 +303,7 @@ TEST_F(Damaged_Project, DamagedItemsGiveNullAndALogLine)
         ASSERT_EQ(open(path_), 1) << c.what;
         std::vector<uint8_t> got;
         EXPECT_FALSE(load(c.name, "TXT", &got)) << c.what;
-        EXPECT_TRUE(log.contains(c.log)) << c.what;
+        EXPECT_TRUE(log.Contains(c.log)) << c.what;
         // The other items still load.
         EXPECT_TRUE(load("GAMMA", "BIN", &got)) << c.what;
         LastPrjFile();
@@ -341,7 +341,7 @@ TEST_F(Damaged_Project, PackRunningPastTheArchiveStopsAtItsEnd)
     char tag[] = "all";
     LoadPackItem(tag);
     ASSERT_EQ(g_delivered.size(), 2u);
-    EXPECT_TRUE(log.contains("past the archive's end"));
+    EXPECT_TRUE(log.Contains("past the archive's end"));
 }
 
 TEST_F(Damaged_Project, PackItemThatDoesNotDecompressArrivesWithoutData)

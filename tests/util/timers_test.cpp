@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace timers_test {
+
 namespace {
 
 // A clock that advances by `tick` milliseconds at every reading, from
@@ -133,3 +135,5 @@ TEST_F(FrameTimer, ConsoleEditSwitchesModesAndResets)
 }
 
 } // namespace
+
+}  // namespace timers_test

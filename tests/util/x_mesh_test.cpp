@@ -8,6 +8,8 @@
 #include "util/binary_mesh.h"
 #include "util/processor.h"
 
+namespace x_mesh_test {
+
 namespace {
 
 using namespace model_fixture;
@@ -155,3 +157,5 @@ TEST_F(XMeshTest, MalformedFilesAreRefused)
 }
 
 }  // namespace
+
+}  // namespace x_mesh_test

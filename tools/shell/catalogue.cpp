@@ -463,6 +463,44 @@ bool build_gear(mt7_GearConstruction &gc, const Catalogue &cat, bool list)
     return true;
 }
 
+// The instant-action terrains from terrains.cat (`terrain "NAME" "MISSION"`
+// lines): "INSTACTN" lists the names, each line ending in CR LF and the list
+// closed by an empty line; "INSTCTNF" holds each terrain's mission file in
+// a 16-byte zero-padded field, in the same order.
+bool build_terrains(const std::string &dir)
+{
+    std::vector<Cat_Statement> lines;
+    if (!Cat_Parse_File(dir + "/terrains.cat", &lines, &g_error))
+        return false;
+    std::string names;
+    std::vector<char> files;
+    for (const Cat_Statement &s : lines) {
+        if (s.words.size() != 3 || s.words[0] != "terrain")
+            return fail(s.where() + "expected terrain \"NAME\" \"MISSION\"");
+        const std::string &name = s.words[1], &mission = s.words[2];
+        if (name.empty() || name.size() > 31 || name.find_first_of("\r\n") != std::string::npos)
+            return fail(s.where() + "a terrain name has 1 to 31 characters on one line");
+        if (mission.empty() || mission.size() > 15)
+            return fail(s.where() + "a mission file name has 1 to 15 characters");
+        names += name + "\r\n";
+        std::vector<char> field(16, '\0');
+        std::copy(mission.begin(), mission.end(), field.begin());
+        files.insert(files.end(), field.begin(), field.end());
+    }
+    if (lines.empty())
+        return fail("terrains.cat: no terrain");
+    names += "\r\n";
+    auto write = [&](const char *file, const char *bytes, size_t size) {
+        const std::string path = g_out + "/" + file;
+        FILE *f = fopen(path.c_str(), "wb");
+        const bool ok = f && fwrite(bytes, 1, size, f) == size;
+        if (f)
+            fclose(f);
+        return ok || fail(path + ": cannot be written");
+    };
+    return write("instactn.txt", names.data(), names.size()) && write("instctnf.txt", files.data(), files.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -486,7 +524,7 @@ int main(int argc, char **argv)
 
     mt7_GearConstruction gc;
     bool ok = build_rules(gc, cat.rules) && build_perks(gc.pfInventory, cat) && build_weapons(gc, cat);
-    ok = ok && build_gear(gc, cat, list);
+    ok = ok && build_gear(gc, cat, list) && build_terrains(argv[arg]);
 
     // Every table and inventory, binary, each read back into a fresh object.
     auto item = [&](const char *name, auto &record) {

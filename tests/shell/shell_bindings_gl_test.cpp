@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/ovu_control.h"
+#include "common/ovu_joystick.h"
+#include "common/ovu_listbox.h"
+#include "common/ovu_mouseevent.h"
+#include "common/ovu_ranger.h"
+#include "common/ovu_switch.h"
+#include "shell/mt7_bindingsconfig.h"
+#include "shell/mt7_bindingslistbox.h"
+#include "shell/mt7_datafile.h"
+#include "shell/mt7_shellbase.h"
+#include "shell/mt7_uimaction.h"
+#include "shell/mt7_uimactionbindings.h"
+#include "tests/shell/pref_session.h"
+#include "tests/shell/shell_run_fixture.h"
+
+namespace {
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ShellBindings : public ShellRunFixture {
+protected:
+    void SetUp() override
+    {
+        ShellRunFixture::SetUp();
+        // The game's own binding files (the defaults, the shipped
+        // bindings.def) are found in the data tree.
+        setenv("MT7_DATA", MT7_BUILD_DATA_DIR, 1);
+        pref.reset(new Pref_Session());
+        mt7_uimActionBindingsConfig::ResetEditorState();
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 3, 0);
+        Settle();
+        shell->EscapeWindow();
+        Settle();
+        ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
+        ClickControl(EC_ESCAPE_BKGND_CONTROL_CONFIG);
+        ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+        Settle();
+    }
+    void TearDown() override
+    {
+        SDL_SetModState(KMOD_NONE);
+        ShellRunFixture::TearDown();
+        pref.reset();
+        unsetenv("MT7_DATA");
+    }
+    ovu_ListBox *List(int c = EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGSLB)
+    {
+        return dynamic_cast<ovu_ListBox *>(shell->GetControl(c));
+    }
+    long RowOf(const char *label, int c = EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGSLB)
+    {
+        for (long i = 0; i < List(c)->NumItems(); ++i)
+            if (std::string(List(c)->GetItemByIndex(i)->GetText()) == label)
+                return i;
+        return -1;
+    }
+    // What the binding list's second column shows for a command.
+    std::string Shown(const char *label)
+    {
+        long row = RowOf(label);
+        if (row < 0)
+            return "<no row>";
+        ovu_Item *item = List()->GetItemByIndex(row);
+        auto *second = item->NumChildren() > 0 ? dynamic_cast<ovu_Item *>(item->GetChildByIndex(0)) : nullptr;
+        return second ? second->GetText() : "<no second column>";
+    }
+    bool Hidden(int c) { return shell->GetControl(c)->IsHidden() != 0; }
+    long State(int c) { return dynamic_cast<ovu_Switch *>(shell->GetControl(c))->GetState(); }
+    // The player picks a row and turns the bind radio on: the next input
+    // goes to that command.
+    void Arm(const char *label)
+    {
+        long row = RowOf(label);
+        ASSERT_GE(row, 0) << label;
+        List()->SelectItem(row);
+        Wait(2);
+        ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND);
+        ASSERT_TRUE(PassUntil([&] {
+            auto *list = dynamic_cast<mt7_bindingsListBox *>(List());
+            return list && list->IsPrimed();
+        }));
+    }
+    void Key(SDLKey key)
+    {
+        PushKey(key, true);
+        Wait(3);
+        PushKey(key, false);
+        Wait(3);
+    }
+    mt7_BindingsConfig *Config() { return shell->GetBindingsConfig(); }
+    std::string ControlOf(const char *command)
+    {
+        for (long k = 0; k < mt7_BindingsConfig::SLOT_COUNT; ++k)
+            if (std::string(mt7_Text(Config()->Slot(k).command)) == command)
+                return mt7_Text(Config()->Slot(k).control);
+        return "<none>";
+    }
+    std::string LabelOf(const char *command)
+    {
+        for (long k = 0; k < mt7_BindingsConfig::SLOT_COUNT; ++k)
+            if (std::string(mt7_Text(Config()->Slot(k).command)) == command)
+                return mt7_Text(Config()->Slot(k).displayName);
+        return "<none>";
+    }
+    std::unique_ptr<Pref_Session> pref;
+};
+
+TEST_F(ShellBindings, EditorCapturesKeysMarksConflictsUndoesAndAcceptWritesTheFile)
+{
+    ASSERT_GT(List()->NumItems(), 5);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT), 1);
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO));
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+    SaveScreen("bindings_editor.bmp");
+    EXPECT_GT(Drawn(ScreenRect(EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGSLB)), 1000);
+    const std::string forward = LabelOf("Forward");
+    EXPECT_EQ(Shown(forward.c_str()), "W");
+
+    // A free key: bound at once, undo offered.
+    Arm(forward.c_str());
+    Key(SDLK_7);
+    EXPECT_EQ(Shown(forward.c_str()), "7");
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND), 0);
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO));
+
+    // A key another command uses: both clash; save and accept go.
+    Arm(forward.c_str());
+    Key(SDLK_s);
+    EXPECT_EQ(Shown(forward.c_str()), "S");
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_SAVE));
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT));
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_CONFLICT));
+    EXPECT_EQ(std::string(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT)->GetText()),
+              LabelOf("Backward"));
+    // Clear conflict keeps this binding and unbinds the other.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_CONFLICT);
+    EXPECT_EQ(ControlOf("Backward"), mt7_Text(Config()->m_noControl));
+    EXPECT_EQ(ControlOf("Forward"), "S");
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT));
+
+    // Undo takes back the clearing, then the clash's assignment.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
+    EXPECT_EQ(ControlOf("Backward"), "S");
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
+    EXPECT_EQ(ControlOf("Forward"), "7");
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+
+    // Shift held, then X: bound with the shift binding as its link.
+    const std::string shift = LabelOf("SHIFT");
+    Arm(forward.c_str());
+    SDL_SetModState(KMOD_LSHIFT);
+    PushKey(SDLK_LSHIFT, true);
+    Wait(3);
+    Key(SDLK_x);
+    SDL_SetModState(KMOD_NONE);
+    PushKey(SDLK_LSHIFT, false);
+    Wait(3);
+    EXPECT_EQ(Shown(forward.c_str()), shift + " + X");
+    // Shift pressed and let go before the key: plain key.
+    Arm(forward.c_str());
+    Key(SDLK_LSHIFT);
+    Key(SDLK_8);
+    EXPECT_EQ(Shown(forward.c_str()), "8");
+
+    // The plain key 1 is the game's own: refused with the error dialog.
+    Arm(forward.c_str());
+    Key(SDLK_1);
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_BINDINGS_ERROR));
+    EXPECT_EQ(ControlOf("Forward"), "8");
+    ClickControl(EC_DLG_BINDINGS_ERROR_PANE_OK);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_BINDINGS_ERROR); }));
+
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_TRUE(mt7_BindingsUndo().IsEmpty());
+    const std::string file = ReadFile(pref->File("bindings.def"));
+    EXPECT_NE(file.find("BINDINGS \"Forward\"\tCONTROL \"8\""), std::string::npos) << file;
+    // The modifiers keep both their keys.
+    EXPECT_NE(file.find("BINDINGS \"SHIFT\"\tCONTROL \"Left Shift\""), std::string::npos) << file;
+
+    // The front end's reader takes it back.
+    Config()->ClearAll();
+    Config()->FlushUndo();
+    ASSERT_EQ(Config()->LoadBindingsConfig("bindings", CATEGORY_BINDINGS_DEF), 0);
+    EXPECT_EQ(ControlOf("Forward"), "8");
+}
+
+TEST_F(ShellBindings, ClearAllOnPressResetDefaultsClearSelectedAndTheKeysDialog)
+{
+    const std::string forward = LabelOf("Forward");
+    // Clear all works on the press of the button.
+    tagRECT r = ScreenRect(EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_ALL);
+    PushMouse(SDL_MOUSEMOTION, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Wait(6);
+    PushMouse(SDL_MOUSEBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Wait(6);
+    EXPECT_EQ(Shown(forward.c_str()), mt7_Text(Config()->m_noControl));
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO));
+    PushMouse(SDL_MOUSEBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Wait(6);
+
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_RESET_DEFAULT);
+    EXPECT_EQ(Shown(forward.c_str()), "W");
+
+    List()->SelectItem(RowOf(forward.c_str()));
+    Wait(2);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_SELECTED);
+    EXPECT_EQ(Shown(forward.c_str()), mt7_Text(Config()->m_noControl));
+
+    // The keys dialog: picking an entry binds it at once.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGS_KEYS);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_BINDINGS_KEYS); }));
+    EXPECT_TRUE(Hidden(EC_DLG_BINDINGS_KEYS_PANE_OK));
+    EXPECT_LT(RowOf("Escape", EC_DLG_BINDINGS_KEYS_PANE_LISTBOX), 0);   // kept by the game
+    const long g = RowOf("7", EC_DLG_BINDINGS_KEYS_PANE_LISTBOX);
+    ASSERT_GE(g, 0);
+    EXPECT_GE(RowOf("Mouse Button 1", EC_DLG_BINDINGS_KEYS_PANE_LISTBOX), 0);
+    List(EC_DLG_BINDINGS_KEYS_PANE_LISTBOX)->SelectItem(g);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_BINDINGS_KEYS); }));
+    EXPECT_EQ(ControlOf("Forward"), "7");
+
+    // The vertical reticle takes only a vertical axis from the dialog.
+    const std::string reticleY = LabelOf("Target ReticleY");
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD);
+    ASSERT_TRUE(PassUntil([&] { return RowOf(reticleY.c_str()) >= 0; }));
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT), 0);
+    List()->SelectItem(RowOf(reticleY.c_str()));
+    Wait(2);
+    mt7_uimActionBindingsConfigListBox list(shell);
+    list.Execute(List(), 5000, reinterpret_cast<unsigned long>("G"));
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_BINDINGS_ERROR));
+    ClickControl(EC_DLG_BINDINGS_ERROR_PANE_OK);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_BINDINGS_ERROR); }));
+    list.Execute(List(), 5000, reinterpret_cast<unsigned long>("Mouse Y-Axis"));
+    EXPECT_EQ(ControlOf("Target ReticleY"), "Mouse Y-Axis");
+
+    // Main menu leaves without writing; reopening reloads what was stored.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_MAIN_MENU);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_FALSE(std::ifstream(pref->File("bindings.def")).good());
+}
+
+TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
+{
+    const std::string forward = LabelOf("Forward");
+    Arm(forward.c_str());
+    Key(SDLK_7);
+
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SAVE);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SAVE_BINDINGS); }));
+    EXPECT_TRUE(shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW));
+    // An empty name does nothing.
+    ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
+    EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));
+    // A name that would lead out of the player's folder is not saved.
+    shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->SetText("../out", static_cast<unsigned long>(-1));
+    ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
+    EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));
+    EXPECT_FALSE(std::ifstream(pref->File("../out.dff")).good());
+    shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->SetText("mine", static_cast<unsigned long>(-1));
+    ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_TRUE(shell->IsWindowHidden(EW_SAVE_BINDINGS));
+    const std::string path = pref->File(mt7_BindingSetDirectory(shell->GetOutput()) + "mine.dff");
+    EXPECT_NE(ReadFile(path).find("CONTROL \"7\""), std::string::npos);
+
+    // The same name again: asked first; no keeps the save window.
+    Arm(forward.c_str());
+    Key(SDLK_9);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SAVE);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SAVE_BINDINGS); }));
+    ASSERT_EQ(List(EC_SAVE_BINDINGS_BKGND_LISTBOX)->NumItems(), 1);
+    EXPECT_STREQ(shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->GetText(), "mine");
+    ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_OVERWRITE_BINDINGS); }));
+    ClickControl(EC_DLG_OVERWRITE_BINDINGS_PANE_NO);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_OVERWRITE_BINDINGS); }));
+    EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));
+    EXPECT_NE(ReadFile(path).find("CONTROL \"7\""), std::string::npos);
+    ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_OVERWRITE_BINDINGS); }));
+    ClickControl(EC_DLG_OVERWRITE_BINDINGS_PANE_YES);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_TRUE(shell->IsWindowHidden(EW_SAVE_BINDINGS));
+    EXPECT_NE(ReadFile(path).find("CONTROL \"9\""), std::string::npos);
+
+    // Loading the set brings its bindings back.
+    Arm(forward.c_str());
+    Key(SDLK_0);
+    EXPECT_EQ(ControlOf("Forward"), "0");
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_LOAD);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOAD_WINDOW); }));
+    ASSERT_EQ(List(EC_LOAD_WINDOW_BKGND_LISTBOX)->NumItems(), 1);
+    Settle();
+    SaveScreen("bindings_load.bmp");
+    EXPECT_GT(Visible(EW_LOAD_WINDOW), 1000);
+    ClickControl(EC_LOAD_WINDOW_BKGND_LOAD);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_EQ(ControlOf("Forward"), "9");
+    EXPECT_EQ(Shown(forward.c_str()), "9");
+    EXPECT_FALSE(mt7_BindingsUndo().IsEmpty());   // a load keeps the undo list
+}
+
+TEST_F(ShellBindings, MouseAndJoystickCapturesAndTheMarkOfAClashInAnotherCategory)
+{
+    const std::string forward = LabelOf("Forward");
+    auto *list = dynamic_cast<mt7_bindingsListBox *>(List());
+
+    // Mouse moves re-arm the capture, counted per direction; after four of
+    // one kind the next mouse input ends it without a binding. The list
+    // reports what reaches it (times apart, so none is taken for a repeat).
+    Arm(forward.c_str());
+    uint32_t time = GetTickCount() + 1000;
+    for (int i = 1; i <= 4; ++i) {
+        ovu_MouseEvent move{};
+        move.x = 100 + 10 * i;
+        move.y = 100;
+        move.time = time += 1000;
+        list->MouseMoveInside(&move);
+        EXPECT_TRUE(list->IsPrimed()) << i;
+    }
+    ovu_MouseEvent press{};
+    press.rbutton = 1;
+    press.x = 150;
+    press.y = 100;
+    press.time = time += 1000;
+    list->MouseRGrabInside(&press);
+    EXPECT_FALSE(list->IsPrimed());
+    EXPECT_EQ(ControlOf("Forward"), "W");
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND), 1);   // left as it was
+    // Armed again, the right button binds (buttons counted from 1, as the
+    // player counts them); it clashes with a targeting command, whose
+    // category switch shows the mark.
+    Arm(forward.c_str());
+    press.time = GetTickCount() + 100000;
+    list->MouseRGrabInside(&press);
+    EXPECT_EQ(ControlOf("Forward"), "Mouse Button 2");
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 2);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT), 1);
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+    Settle();
+    SaveScreen("bindings_conflict.bmp");
+    EXPECT_GT(Drawn(ScreenRect(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT)), 20);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
+    EXPECT_EQ(ControlOf("Forward"), "W");
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 0);
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT));
+
+    // Joystick input: no device in CI, so the event is handed to the list
+    // as its poll would.
+    ovu_JoystickEvent joystick{};
+    joystick.joystick = 1;
+    joystick.control = OVU_JOYSTICK_CONTROL_BUTTON0;
+    std::strcpy(joystick.name, "Button 0");
+    joystick.changed = 1;
+    joystick.time = GetTickCount() + 200000;
+    Arm(forward.c_str());
+    list->JoystickCallback(&joystick);
+    EXPECT_EQ(ControlOf("Forward"), "Joystick1 Button 0");
+    // An axis for a command that takes none is ignored and the capture stays.
+    const std::string jump = LabelOf("Jump");
+    Arm(jump.c_str());
+    joystick.control = 0;
+    joystick.time += 1000;
+    std::strcpy(joystick.name, "X-Axis");
+    list->JoystickCallback(&joystick);
+    EXPECT_TRUE(list->IsPrimed());
+    EXPECT_EQ(ControlOf("Jump"), "Space");
+
+    // The reticle takes no hat.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD);
+    const std::string reticleY = LabelOf("Target ReticleY");
+    ASSERT_TRUE(PassUntil([&] { return RowOf(reticleY.c_str()) >= 0; }));
+    Arm(reticleY.c_str());
+    joystick.control = OVU_JOYSTICK_CONTROL_HAT_UP;
+    joystick.time += 1000;
+    list->JoystickCallback(&joystick);
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_BINDINGS_ERROR));
+    EXPECT_EQ(ControlOf("Target ReticleY"), "Mouse Y-Axis");
+}
+
+TEST_F(ShellBindings, InvertMouseYAndSensitivityAreStoredAndShownOnReopening)
+{
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD);
+    const std::string reticleY = LabelOf("Target ReticleY");
+    ASSERT_TRUE(PassUntil([&] { return RowOf(reticleY.c_str()) >= 0; }));
+    List()->SelectItem(RowOf(reticleY.c_str()));
+    Wait(2);
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_RANGER));
+    EXPECT_STREQ(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE)->GetText(), "50");
+
+    // The player moves the ranger: the binding takes the value.
+    auto *ranger = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_RANGER));
+    ranger->SetValue(80, ranger->GetValueY());
+    mt7_uimActionBindingsConfigSensitivity sensitivity(shell);
+    sensitivity.Execute(ranger, 1, 0);
+    EXPECT_STREQ(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE)->GetText(), "80");
+
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y), 1);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_SWITCH_INVERT), 1);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    const std::string file = ReadFile(pref->File("bindings.def"));
+    EXPECT_NE(file.find("\"Target ReticleY\"\tCONTROL \"Mouse Y-Axis\"\tINVERTED\tSENSITIVITY 0.8"), std::string::npos)
+        << file;
+
+    // Reopened, the radio shows the stored setting; clicking it again
+    // un-inverts.
+    // Back on the escape menu.
+    ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
+    ClickControl(EC_ESCAPE_BKGND_CONTROL_CONFIG);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y), 1);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y), 0);
+    BindingsConfigNode node;
+    node.command = "Target ReticleY";
+    ASSERT_EQ(Config()->FindBind(&node, FIND_COMMAND), 0);
+    EXPECT_EQ(node.invert, 0x10);
+}
+
+TEST_F(ShellBindings, AJoystickTheFileNamesButThatIsNotConnectedIsOfferedForUnbinding)
+{
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_MAIN_MENU);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    std::string text = ReadFile(std::string(MT7_BUILD_DATA_DIR) + "/bindings.def");
+    const std::string forward = "\"Forward\"\tCONTROL \"W\"";
+    ASSERT_NE(text.find(forward), std::string::npos);
+    text.replace(text.find(forward), forward.size(), "\"Forward\"\tCONTROL \"Joystick0 Button 3\"");
+    text = "[CUSTOM]\nJoystick0 = Ghost Pad\n\n" + text;
+    FILE *f = fopen(pref->File("bindings.def").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
+
+    // Back on the escape menu.
+    ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
+    ClickControl(EC_ESCAPE_BKGND_CONTROL_CONFIG);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_BINDINGS_RESET); }));
+    EXPECT_EQ(ControlOf("Forward").compare(0, 9, "Joystick1"), 0) << ControlOf("Forward");
+    ClickControl(EC_DLG_BINDINGS_RESET_PANE_OK);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_BINDINGS_RESET); }));
+    EXPECT_EQ(ControlOf("Forward"), mt7_Text(Config()->m_noControl));
+    EXPECT_EQ(Shown(LabelOf("Forward").c_str()), mt7_Text(Config()->m_noControl));
+}
+
+TEST(BindingsSelectState, AStateStaysOnOnlyWhenNoOtherIsChosen)
+{
+    const struct {
+        long a, b, c, stays;
+    } cases[] = {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 0, 2, 1}, {1, 0, 0, 0}, {2, 2, 0, 0}, {2, 1, 0, 0}};
+    for (const auto &k : cases)
+        EXPECT_EQ(SetSelectState(k.a, k.b, k.c), k.stays) << k.a << k.b << k.c;
+}
+
+}   // namespace

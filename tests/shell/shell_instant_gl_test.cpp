@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/ovu_listbox.h"
+#include "common/ovu_switch.h"
+#include "shell/mt7_datafile.h"
+#include "shell/mt7_shellbase.h"
+#include "shell/mt7_uimaction.h"
+#include "tests/shell/pref_session.h"
+#include "tests/shell/shell_run_fixture.h"
+
+namespace {
+
+class ShellInstantAction : public ShellRunFixture {
+protected:
+    void SetUp() override
+    {
+        ShellRunFixture::SetUp();
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 3, 0);
+        Settle();
+        static const int kScreen[] = {EW_IA_TIME_OF_DAY,
+                                      EW_IA_WEATHER,
+                                      EW_IA_VIEW_DISTANCE,
+                                      EW_IA_FIRE_TEAMS,
+                                      EW_IA_DIFFICULTY,
+                                      EW_IA_PLAYER_SQUAD_HEADER,
+                                      EW_IA_PILOT_0,
+                                      EW_IA_PILOT_1,
+                                      EW_IA_PILOT_2,
+                                      EW_IA_PILOT_3,
+                                      EW_IA_PILOT_4,
+                                      EW_IA_PLAYER_SQUAD_THREAT,
+                                      EW_IA_ENEMY_FIRETEAMS_HEADER,
+                                      EW_IA_ENEMY_1,
+                                      EW_IA_ENEMY_2,
+                                      EW_IA_ENEMY_3,
+                                      EW_IA_ENEMY_4,
+                                      EW_IA_ENEMY_5,
+                                      EW_IA_ENEMY_FIRETEAMS_THREAT,
+                                      EW_IA_PILOT_S0,
+                                      EW_IA_PILOT_S1,
+                                      EW_IA_PILOT_S2,
+                                      EW_IA_PILOT_S3,
+                                      EW_IA_PILOT_S4,
+                                      EW_IA_ENEMY_S1,
+                                      EW_IA_ENEMY_S2,
+                                      EW_IA_ENEMY_S3,
+                                      EW_IA_ENEMY_S4,
+                                      EW_IA_ENEMY_S5,
+                                      EW_IA_TERRAIN,
+                                      -1};
+        mt7_uimAction::ChangeScreen(shell, EB_INSTANT_ACTION, kScreen);
+        Settle();
+    }
+    ovu_ListBox *List(int c) { return dynamic_cast<ovu_ListBox *>(shell->GetControl(c)); }
+    long State(int c) { return dynamic_cast<ovu_Switch *>(shell->GetControl(c))->GetState(); }
+    Pref_Session pref;
+};
+
+TEST_F(ShellInstantAction, TheScreenListsTheTerrainsAndShowsTheSquadAndEnemyRows)
+{
+    ovu_ListBox *terrains = List(EC_IA_TERRAIN_LB);
+    ASSERT_NE(terrains, nullptr);
+    const char *expected[] = {"Red Ridge", "Convoy Road", "Relay Hills", "Bastion Flats"};
+    ASSERT_EQ(terrains->NumItems(), 4);
+    for (long i = 0; i < 4; ++i)
+        EXPECT_STREQ(terrains->GetItemByIndex(i)->GetText(), expected[i]);
+
+    // The player and the first enemy fire team start chosen.
+    EXPECT_EQ(State(EC_IA_PILOT_0_SW), 1);
+    EXPECT_EQ(State(EC_IA_PILOT_S0_SW), 1);
+    EXPECT_EQ(State(EC_IA_ENEMY_S1_SW), 1);
+    EXPECT_EQ(State(EC_IA_PILOT_S1_SW), 0);
+    for (int w : {EW_IA_PILOT_0, EW_IA_ENEMY_5, EW_IA_TERRAIN, EW_IA_FIRE_TEAMS})
+        EXPECT_GT(Visible(w), 200) << w;
+    SaveScreen("instant_action.bmp");
+
+    // The player picks the third terrain.
+    ovu_Item *third = terrains->GetItemByIndex(2);
+    tagRECT r = {static_cast<int>(third->X()), static_cast<int>(third->Y()),
+                 static_cast<int>(third->X() + third->Width()), static_cast<int>(third->Y() + third->Height())};
+    third->ToScreen(&r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(PassUntil([&] { return terrains->GetSelectedItemIndex() == 2; }));
+    EXPECT_EQ(terrains->GetSelectedItemIndex(), 2);
+}
+
+TEST_F(ShellInstantAction, EachTerrainHasItsMissionFileInA16ByteRecord)
+{
+    char name[] = "INSTCTNF", type[] = "TXT";
+    long length = 0;
+    const char *bits = shell->GetItemSource()->GetFileBits(name, type, &length);
+    ASSERT_NE(bits, nullptr);
+    ASSERT_EQ(length, 4 * 16);
+    EXPECT_EQ(std::string(bits + 32, strnlen(bits + 32, 16)), "c3relay.msn");
+    EXPECT_EQ(std::string(bits + 48, strnlen(bits + 48, 16)), "c4bastn.msn");
+    shell->GetItemSource()->ReleaseFileBits(name, type);
+}
+
+}   // namespace
