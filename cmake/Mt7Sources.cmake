@@ -200,8 +200,10 @@ endfunction()
 # The render tests stay one unit a file, in their old order: the shadow
 # drape test passes only while no earlier test has filled the reciprocal-
 # square-root table, a fault of the drape still to be found.
+# The simulation's runtime and front-end tests share helper names from file
+# to file (fake clocks, colour records, file readers): one unit a file too.
 function(mt7_add_tests)
-  set(non_unity_dirs render)
+  set(non_unity_dirs render gameobjs shell)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   list(FILTER support EXCLUDE REGEX "/main_[a-z]+\\.cpp$")

@@ -11,11 +11,13 @@
 //   wait drawn NAME...     every named block drawn
 //   wait log TEXT          the run's log holds TEXT (the rest of the line)
 //   wait ended STATUS      the game ended with that exit status
-//   wait saves N           the preference directory's save folder holds N files or more
+//   wait saves N           the preference directory's save folder holds N files
 //   shot drawn NAME...     as wait drawn; the picture is kept
+//   shot unlit NAME...     none of the named blocks holds words
 //   shot world             the mission drawn: sky above, grass at the foot
 //   shot units             the units' hulls standing in the band of the horizon
-// Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture.
+// Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
+// MT7_PLAY_TIMES to print how long each step took.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -79,7 +81,7 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         for (std::string w; rest >> w;)
             s.words.push_back(w);
         static const char *const known[] = {"start", "click", "type", "wait drawn", "wait log", "wait ended",
-                                            "wait saves", "shot drawn", "shot world", "shot units"};
+                                            "wait saves", "shot drawn", "shot unlit", "shot world", "shot units"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -387,6 +389,18 @@ protected:
         }
         return true;
     }
+    // None of the named blocks holds words (what the screen must not show).
+    bool Unlit(const std::vector<std::string> &names, const Picture &p, std::string &why)
+    {
+        for (const std::string &name : names) {
+            int x, y, w, h;
+            if (!Place(name, x, y, w, h) || p.Light(x, y, w, h) >= 20) {
+                why = name + " is drawn";
+                return false;
+            }
+        }
+        return true;
+    }
     bool World(const Picture &p, std::string &why)
     {
         const Rgb zenith = p.At(320, 2);
@@ -414,7 +428,7 @@ protected:
     }
 
     // Runs one step; an empty string when it passed, else what went wrong.
-    std::string Run(const Step &s, int &shots)
+    std::string Run(const Step &s, const std::string &script, int &shots)
     {
         std::string why = "timed out";
         Picture p;
@@ -446,14 +460,16 @@ protected:
         } else if (s.what == "saves")
             ok = Until(WAIT_MS, [&] {
                 why = std::to_string(SaveFiles()) + " saves";
-                return SaveFiles() >= std::atoi(s.rest.c_str());
+                return SaveFiles() == std::atoi(s.rest.c_str());
             });
+        else if (s.what == "unlit")
+            ok = Grab(p) && Unlit(s.words, p, why);
         else if (s.what == "world")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); });
         else if (s.what == "units")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); });
         if (s.verb == "shot" && !shotDir.empty() && p.width)
-            p.Save(shotDir + "/" + std::to_string(++shots) + "-" + s.what + ".ppm");
+            p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
         return ok ? "" : why;
     }
 
@@ -464,8 +480,13 @@ protected:
         ASSERT_TRUE(ReadScript(Read_File(std::string(MT7_PLAY_DIR) + "/" + script), steps, error)) << error;
         ASSERT_FALSE(steps.empty()) << script;
         int shots = 0;
+        const bool times = getenv("MT7_PLAY_TIMES") != nullptr;
         for (const Step &s : steps) {
-            std::string failed = Run(s, shots);
+            uint32_t begun = GetTickCount();
+            std::string failed = Run(s, script, shots);
+            if (times)
+                printf("play %s:%d %s %s: %u ms\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
+                       GetTickCount() - begun);
             ASSERT_EQ(failed, "") << script << ":" << s.line << ": " << s.verb << " " << s.what << " " << s.rest
                                   << "\n--- log ---\n"
                                   << Log();
@@ -498,6 +519,11 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
 TEST_F(PlayThrough, FirstCampaignMissionFromANewPilotToTheLoadedSave)
 {
     Play("campaign.play");
+}
+
+TEST_F(PlayThrough, TrainingMissionDebriefsWithoutStatisticsAndSavesNothing)
+{
+    Play("training.play");
 }
 
 }  // namespace
