@@ -302,13 +302,18 @@ protected:
         return w > 0 && h > 0;
     }
 
-    // Polls the check until it holds or the deadline passes.
-    bool Until(uint32_t ms, const std::function<bool()> &check)
+    // Polls the check until it holds, the deadline passes or the game ends.
+    bool Until(uint32_t ms, const std::function<bool()> &check, std::string &why)
     {
         uint32_t deadline = GetTickCount() + ms;
         for (;;) {
             if (check())
                 return true;
+            int status = 0;
+            if (Ended(status)) {
+                why = "the game ended early with status " + std::to_string(status);
+                return false;
+            }
             if (GetTickCount() > deadline)
                 return false;
             usleep(50000);
@@ -449,25 +454,27 @@ protected:
         }
         bool ok = false;
         if (s.what == "drawn")
-            ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); });
+            ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
         else if (s.what == "log")
-            ok = Until(MISSION_MS, [&] { return Log().find(s.rest) != std::string::npos; });
+            ok = Until(MISSION_MS, [&] { return Log().find(s.rest) != std::string::npos; }, why);
         else if (s.what == "ended") {
             int status = -1;
-            ok = Until(WAIT_MS, [&] { return Ended(status); });
+            uint32_t deadline = GetTickCount() + WAIT_MS;
+            while (!(ok = Ended(status)) && GetTickCount() < deadline)
+                usleep(50000);
             if (ok && status != std::atoi(s.rest.c_str()))
                 return "the game ended with status " + std::to_string(status);
         } else if (s.what == "saves")
             ok = Until(WAIT_MS, [&] {
                 why = std::to_string(SaveFiles()) + " saves";
                 return SaveFiles() == std::atoi(s.rest.c_str());
-            });
+            }, why);
         else if (s.what == "unlit")
             ok = Grab(p) && Unlit(s.words, p, why);
         else if (s.what == "world")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); });
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why);
         else if (s.what == "units")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); });
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
         if (s.verb == "shot" && !shotDir.empty() && p.width)
             p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
         return ok ? "" : why;
