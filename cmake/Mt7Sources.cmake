@@ -197,13 +197,7 @@ endfunction()
 # one folder therefore share one scope: a helper in a file's anonymous
 # namespace can clash with another file's. A file whose helpers clash is
 # wrapped whole, after its includes, in a namespace named for the file.
-# The render tests stay one unit a file, in their old order: the shadow
-# drape test passes only while no earlier test has filled the reciprocal-
-# square-root table, a fault of the drape still to be found.
-# The simulation's runtime and front-end tests share helper names from file
-# to file (fake clocks, colour records, file readers): one unit a file too.
 function(mt7_add_tests)
-  set(non_unity_dirs render gameobjs shell)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   list(FILTER support EXCLUDE REGEX "/main_[a-z]+\\.cpp$")
@@ -259,10 +253,10 @@ function(mt7_add_tests)
     endif()
     foreach(program ${programs})
       target_link_libraries(${program} PRIVATE ${lib} test_support)
-      if(NOT rel IN_LIST non_unity_dirs)
-        set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-        target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
-      endif()
+      set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      # A fixture in a file's anonymous namespace is not a fault in a unit
+      # that includes several files.
+      target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
       if(NOT pch_owner_${lib})
         set(pch_owner_${lib} ${program})
         target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

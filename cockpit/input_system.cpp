@@ -219,4 +219,8 @@ void destroyGameControls()
     if (gInputSystem)
         gInputSystem->Release();
     gInputSystem = nullptr;
+    // The bindings went with the input system: the globals that named them
+    // must not outlive it (a unit reading its controls would read freed ones).
+    for (int i = 0; i < GAME_CONTROL_COUNT; ++i)
+        *GAME_BINDING_GLOBALS[i] = nullptr;
 }

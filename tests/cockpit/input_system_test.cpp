@@ -64,6 +64,15 @@ TEST_F(InputSystemTest, EightySevenBindingsUnderTheirNamesAndGlobals)
     EXPECT_STREQ(gamectrlUserTaunt3->getName(), "User Taunt 3");
 }
 
+TEST_F(InputSystemTest, DestroyingTheControlsClearsTheirGlobals)
+{
+    ASSERT_NE(gamectrlForward, nullptr);
+    destroyGameControls();
+    EXPECT_EQ(gInputSystem, nullptr);
+    for (CInputBinding *global : {gamectrlForward, gamectrlSteerLeft, gamectrlWeaponFire, gamectrlAlt, gamectrlSave})
+        EXPECT_EQ(global, nullptr);
+}
+
 TEST_F(InputSystemTest, QueuedPressesAreTakenAndNothingReadsAsPressed)
 {
     Push_Key(PRINT_SCREEN_KEY);

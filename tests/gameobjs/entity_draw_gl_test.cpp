@@ -10,6 +10,8 @@
 #include "tests/support/renderdemo_scene.h"
 #include "tests/support/sdl_video_session.h"
 
+namespace entity_draw_gl_test {
+
 namespace {
 
 const int W = 640, H = 480;
@@ -139,3 +141,5 @@ TEST_F(Entity_Draw_Test, DeadUnitCastsNoShadowAndASleepingOneDrawsNothing)
     const Rgb where = Pixel_At(Top());
     EXPECT_LT(where.r, 150) << "nothing of the body";
 }
+
+}  // namespace entity_draw_gl_test

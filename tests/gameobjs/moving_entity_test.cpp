@@ -8,6 +8,8 @@
 #include "terrain/collision.h"
 #include "util/timers.h"
 
+namespace moving_entity_test {
+
 namespace {
 
 const Vector_3D_Class ZERO(0.0, 0.0, 0.0);
@@ -331,3 +333,5 @@ TEST_F(Mover_Fixture, AirborneGroundSpeedDecays)
 }
 
 }
+
+}  // namespace moving_entity_test

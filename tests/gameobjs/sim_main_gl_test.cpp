@@ -16,6 +16,8 @@
 #include "tests/support/sdl_video_session.h"
 #include "util/timers.h"
 
+namespace sim_main_gl_test {
+
 namespace {
 
 const char GOOD_CONFIG[] =
@@ -138,3 +140,5 @@ TEST_F(SimMainDeathTest, DamagedFilesTakeTheirFailurePaths)
 }
 
 } // namespace
+
+}  // namespace sim_main_gl_test

@@ -26,6 +26,8 @@
 #include "util/processor.h"
 #include "util/timers.h"
 
+namespace world_blocks_test {
+
 namespace {
 
 const char SKY[] = "Sky_File { Geometry: dome.x }\n";
@@ -351,3 +353,5 @@ TEST_F(World_Blocks, AnotherPlayersUnitIsRemoteAndImmortal)
 }
 
 }   // namespace
+
+}  // namespace world_blocks_test

@@ -26,6 +26,8 @@
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
 
+namespace shell_launch_gl_test {
+
 namespace {
 
 std::string Text(const astring &s)
@@ -402,3 +404,5 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
 }
 
 }  // namespace
+
+}  // namespace shell_launch_gl_test

@@ -12,6 +12,8 @@
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 
+namespace shell_options_gl_test {
+
 namespace {
 
 std::string ReadFile(const std::string &path)
@@ -196,3 +198,5 @@ TEST_F(ShellOptions, GraphicsWindowMapsDetailsListsModesAndAcceptsThem)
 }
 
 }  // namespace
+
+}  // namespace shell_options_gl_test
