@@ -83,14 +83,28 @@ extern "C" int SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction acti
     return real(events, count, action, mask);
 }
 
-// The first clear after a frame's start is where its drawing begins.
-extern "C" void glClear(GLbitfield bits)
+// The first clear after a frame's start is where its drawing begins. The
+// simulation fetches its GL entry points through SDL: it is handed this
+// clear, which calls the driver's.
+void (*Real_Clear)(GLbitfield) = nullptr;
+
+void Timed_Clear(GLbitfield bits)
 {
-    using Clear = void (*)(GLbitfield);
-    static Clear real = reinterpret_cast<Clear>(dlsym(RTLD_NEXT, "glClear"));
     if (Clears.size() < Starts.size())
         Clears.push_back(Clock::now());
-    real(bits);
+    Real_Clear(bits);
+}
+
+extern "C" void *SDL_GL_GetProcAddress(const char *name)
+{
+    using Get = void *(*)(const char *);
+    static Get real = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "SDL_GL_GetProcAddress"));
+    void *entry = real(name);
+    if (entry && std::string(name) == "glClear") {
+        Real_Clear = reinterpret_cast<void (*)(GLbitfield)>(entry);
+        return reinterpret_cast<void *>(&Timed_Clear);
+    }
+    return entry;
 }
 
 static void BM_DemoMission(benchmark::State &state)
@@ -120,7 +134,9 @@ static void BM_DemoMission(benchmark::State &state)
         Timers_Set_Clock(nullptr);
     }
     if (Starts.size() < static_cast<size_t>(FRAMES) + 1 || Clears.size() < Starts.size() - 1) {
-        state.SkipWithError("the mission ran fewer frames than asked");
+        state.SkipWithError(("the mission ran " + std::to_string(Starts.size()) + " frames, " +
+                             std::to_string(Clears.size()) + " drawn; asked for " + std::to_string(FRAMES + 1))
+                                .c_str());
         return;
     }
     std::vector<double> sim, draw, frame;

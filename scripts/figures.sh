@@ -25,15 +25,15 @@ echo "== the front end and a campaign launch (the real program, step times)"
 MT7_PLAY_TIMES=1 x "$build/bin/test_play_gl" --gtest_filter='PlayThrough.FirstCampaign*' |
   awk '/^play / { step[++n] = $0; ms[n] = $(NF-1) }
        END {
-         # steps 1-2: start and the main menu drawn; the launch click to
-         # the mission drawn: the mission starts and loads.
+         # start and the main menu drawn; the launch click and the wait
+         # for the simulation; the wait for the mission drawn (its load).
          for (i = 1; i <= n; ++i) {
            if (step[i] ~ /start :/ && !menu) { menu = ms[i] + ms[i+1]; }
-           if (step[i] ~ /log:/ && !started) { started = i }
+           if (step[i] ~ /wait log:/ && !started) { started = i; launch = ms[i-1] + ms[i] }
            if (step[i] ~ /shot world:/ && !world) { world = ms[i] }
          }
          printf "front end start to main menu: %d ms\n", menu
-         printf "launch click to the simulation started: %d ms\n", ms[started]
+         printf "launch click to the simulation started: %d ms\n", launch
          printf "simulation started to the mission drawn: %d ms\n", world
        }'
 
