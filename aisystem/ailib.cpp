@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gameobjs/entity.h"
+#include "gameobjs/weapon.h"
+#include "host/mt7_assert.h"
 #include "math3d/quat.h"
+#include "terrain/terrain.h"
 #include "util/processor.h"
 
 namespace {
@@ -249,6 +253,123 @@ bool AILIB_will_intersect(Matrix_3D_Class &m, Vector_3D_Class &p, double r)
     if (e < 0)
         return false;
     return r * r > std::fabs(d.Dot_Product(d) - e * e);
+}
+
+namespace {
+
+// A weapon whose damage word has this bit aims at the ground under its
+// target (its rounds burst there).
+constexpr unsigned AIM_AT_FLOOR_BIT = 0x80;
+constexpr double LEAD_FACTOR = 1.25;
+constexpr double SWEEP_MARGIN = 1.1;
+
+bool No_Floor() { return Terrain && Terrain->noFloor; }
+
+// The point raised to the floor under it when the floor is higher.
+Vector_3D_Class On_Floor(Vector_3D_Class p)
+{
+    Plane_Class plane;
+    const double floor = FindFloor_Ex(p.x, p.y, p.z, plane);
+    if (floor > p.y)
+        p.y = floor;
+    return p;
+}
+
+CWeapon *Selected_Weapon(Entity_Class &unit)
+{
+    const int active = unit.GetActiveWeapon();
+    return active >= 1 && active <= unit.GetWeaponAmount() ? unit.GetWeapon(active - 1) : nullptr;
+}
+
+// Where a unit is: its parts' place in their hierarchy when it hangs in
+// one, else the centre of its bounding sphere.
+Vector_3D_Class Unit_Centre(Entity_Class &unit)
+{
+    if (unit.Get_Parent())
+        return unit.Find_Parent_Transform(&unit, nullptr).Position();
+    const SPHERE s = unit.Get_bSphere();
+    const Matrix_3D_Class &m = *unit.Get_Transform();
+    return m.Position() + m.Rotate_Vector(Vector_3D_Class(s.x, s.y, s.z));
+}
+
+}
+
+Vector_3D_Class AILIB_leading_vector(Entity_Class *attacker, Entity_Class *target)
+{
+    MT7_ASSERT_MSG(attacker != nullptr, "ailib", "Attacker !=__null");
+    MT7_ASSERT_MSG(target != nullptr, "ailib", "TargetUnit!=__null");
+    Vector_3D_Class aim = target->Get_Transform()->Position();
+    CWeapon *first = attacker->GetWeapon(0);
+    CWeapon *selected = Selected_Weapon(*attacker);
+    if (attacker->GetWeaponAmount() <= 0 || !first || !selected)
+        return aim;
+    if (!(static_cast<unsigned>(selected->GetHitPoints()) & AIM_AT_FLOOR_BIT) || No_Floor()) {
+        if (target->Get_Parent())
+            aim = target->Find_Parent_Transform(target, nullptr).Position();
+    } else {
+        aim = On_Floor(aim);
+    }
+    const double speed = -selected->GetSpeed();
+    if (speed > DEGENERATE) {
+        Vector_3D_Class muzzle = first->GetFiringMatrix().Position();
+        const double flight = LEAD_FACTOR * AILIB_true_distance(muzzle, aim) / speed;
+        const Vector_3D_Class facing = -1.0 * target->Get_Transform()->Row(2);
+        aim += (target->GetGroundSpeed() * flight) * facing;
+    }
+    return aim;
+}
+
+Vector_3D_Class AILIB_missing_vector(Entity_Class *attacker, Entity_Class *target)
+{
+    MT7_ASSERT_MSG(attacker != nullptr, "ailib", "Attacker !=__null");
+    MT7_ASSERT_MSG(target != nullptr, "ailib", "TargetUnit!=__null");
+    const Matrix_3D_Class &m = *target->Get_Transform();
+    Vector_3D_Class point = m.Position();
+    if (!No_Floor())
+        point = On_Floor(point);
+    return point + (2.0 * target->Get_bSphere().radius) * m.Row(1);
+}
+
+bool AILIB_will_intersect(CWeapon *weapon, Entity_Class *unit)
+{
+    if (!weapon || !unit || unit->IsSleeping())
+        return false;
+    Matrix_3D_Class frame = weapon->GetFiringMatrix();
+    Vector_3D_Class muzzle = frame.Position();
+    Vector_3D_Class place = unit->Get_Transform()->Position();
+    const float distance = static_cast<float>(AILIB_quick_distance3D(muzzle, place));
+    if (distance > weapon->GetMaxRange() + weapon->GetCollateralRadius())
+        return false;
+    if (std::fabs(weapon->GetSpeed()) <= DEGENERATE)
+        return false;
+    return AILIB_will_intersect(frame, unit, -1.0 / weapon->GetSpeed(), weapon->GetCollateralRadius());
+}
+
+bool AILIB_will_intersect(Matrix_3D_Class &m, Entity_Class *unit, double k, float r)
+{
+    if (!unit || !unit->IsAlive())
+        return false;
+    const Matrix_3D_Class &u = *unit->Get_Transform();
+    if ((m.Position() - u.Position()).Dot_Product(m.Row(2)) <= 0.0)
+        return false;
+    Vector_3D_Class centre = Unit_Centre(*unit);
+    const double radius = (unit->Get_bSphere().radius + r) * SWEEP_MARGIN;
+    Vector_3D_Class from = m.Position();
+    const double reach = AILIB_quick_distance3D(from, centre);
+    const double speed = unit->GetGroundSpeed();
+    // Where the unit will be when the round gets there; the sphere is
+    // swept from here to there.
+    const Vector_3D_Class ahead = centre - (speed * reach * std::fabs(k)) * u.Row(2);
+    const Vector_3D_Class middle = 0.5 * (centre + ahead);
+    const double swept = radius + 0.5 * speed;
+    const Vector_3D_Class d = from - middle;
+    const double e = d.Dot_Product(m.Row(2));
+    return swept * swept - (d.Dot_Product(d) - e * e) >= 0.0;
+}
+
+bool AILIB_will_intersect(Matrix_3D_Class &, Entity_Class *, double, Vector_3D_Class &)
+{
+    return false;
 }
 
 void AILIB_Initialize_Signal_Library()

@@ -12,6 +12,9 @@
 
 #include "math3d/math3d.h"
 
+class CWeapon;
+class Entity_Class;
+
 // The library's pi and its step of the 256-entry sine table.
 constexpr double AILIB_PI = 3.14159265;
 constexpr double AILIB_SINE_STEP = 0.024543693;
@@ -69,6 +72,25 @@ Matrix_3D_Class AILIB_matrix_to_target(Vector_3D_Class &from, Vector_3D_Class &t
 
 // Whether p lies within r of the ray along m's facing (false behind m).
 bool AILIB_will_intersect(Matrix_3D_Class &m, Vector_3D_Class &p, double r);
+// Whether a round of the weapon, fired now, would reach the unit: within
+// the weapon's range (plus its blast), and the unit's swept sphere meets
+// the line of fire. False for a weapon whose rounds have no speed.
+bool AILIB_will_intersect(CWeapon *weapon, Entity_Class *unit);
+// The swept-sphere test: the unit's bounding sphere grown by r, stretched
+// along its facing by how far it moves while a round covers the distance
+// (k seconds a metre), against the line along m's facing.
+bool AILIB_will_intersect(Matrix_3D_Class &m, Entity_Class *unit, double k, float r);
+// Always false.
+bool AILIB_will_intersect(Matrix_3D_Class &m, Entity_Class *unit, double k, Vector_3D_Class &point);
+
+// Where the attacker aims its selected weapon at the target: the target's
+// place (on its floor for weapons whose damage word has bit 7), led along
+// the target's facing by its ground speed over 1.25 x the rounds' flight
+// time from the attacker's first weapon.
+Vector_3D_Class AILIB_leading_vector(Entity_Class *attacker, Entity_Class *target);
+// A point just above the target (two bounding radii up its up axis), for
+// shots that are meant to miss.
+Vector_3D_Class AILIB_missing_vector(Entity_Class *attacker, Entity_Class *target);
 
 // The 256-entry sine and cosine tables; AILIB_sine reads the first.
 void AILIB_Initialize_Signal_Library();

@@ -158,4 +158,11 @@ function(mt7_add_data)
   if(TARGET test_tools)
     target_compile_definitions(test_tools PRIVATE MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endif()
+  # The simulation's tests load the unit definitions and master lists that
+  # our tools made from the catalogue, and compare them with it.
+  if(TARGET test_gameobjs)
+    add_dependencies(test_gameobjs sim_data)
+    target_compile_definitions(test_gameobjs PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
+                               MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
 endfunction()

@@ -38,8 +38,18 @@ CSensorControl::CSensorControl(Entity_Class *, int, const char *, CFont *font_) 
     if (font)
         font->Add_Ref();
 }
+
+void CSensorControl::SetRadar(CRadar *r)
+{
+    if (r)
+        r->Add_Ref();
+    if (radar)
+        radar->Release();
+    radar = r;
+}
 CSensorControl::~CSensorControl()
 {
+    SetRadar(nullptr);
     if (font)
         font->Release();
 }

@@ -85,10 +85,14 @@ public:
     void RestoreStateFromArray(int *words, int count);
     void SetLighting(CDirectional_Light *light, FOG *fog);
     void ComputeEfficiency();
-    CRadar *GetRadar() { return nullptr; }   // no radar until the cockpit builds one
+    // The radar instrument; null when the panel has none.
+    CRadar *GetRadar() { return radar; }
+    // Fits a radar (a counted reference; null removes it).
+    void SetRadar(CRadar *r);
 
 private:
     CFont *font;
+    CRadar *radar = nullptr;
 };
 
 class CLineOfSightSensor : public CInstrument {

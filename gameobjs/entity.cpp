@@ -192,22 +192,11 @@ Entity_Class::Entity_Class(bool userControlled_)
 
 void Entity_Class::Initialize(char *name, char *, char **)
 {
-    // What Initialize makes is released first, so that a respawn or a reuse
-    // does not leak the last life's.
-    Release_Sounds();
-    delete brain;
-    brain = nullptr;
-    free(targetingId);
-    if (orderList) {
-        for (Entity_Order_Node *n = orderList->head; n;) {
-            Entity_Order_Node *next = n->next;
-            if (n->order)
-                n->order->Release();
-            delete n;
-            n = next;
-        }
-        delete orderList;
-    }
+    // A live unit (its order queue exists once it has been initialised)
+    // goes back to the state after construction: what it holds is given
+    // back and every field takes its first value again.
+    if (orderList)
+        Reset_Live_Unit();
     targetingId = strdup("Unit");
     targetingIdIndex = -1;
     Network_Object_Class::Initialize(name);
@@ -222,6 +211,37 @@ void Entity_Class::Initialize(char *name, char *, char **)
     }
     SetLifePoints(10);
     SetAISteering(aiSteering);
+}
+
+void Entity_Class::Reset_Live_Unit()
+{
+    KillDamageParticles();
+    Release_Sounds();
+    delete brain;
+    free(targetingId);
+    for (Entity_Order_Node *n = orderList->head; n;) {
+        Entity_Order_Node *next = n->next;
+        if (n->order)
+            n->order->Release();
+        delete n;
+        n = next;
+    }
+    delete orderList;
+    Dismantle_Rack();
+    delete[] ownedArray;
+    delete[] statsBackup;
+    for (Entity_Moving_Part *part : movingParts)
+        delete part;
+    for (Ref_Class *held : {static_cast<Ref_Class *>(script), static_cast<Ref_Class *>(fireControlPanel),
+                            static_cast<Ref_Class *>(sensorControlPanel), static_cast<Ref_Class *>(animationManager),
+                            static_cast<Ref_Class *>(shadow)})
+        if (held)
+            held->Release();
+    // Whether the world steps the unit every frame is its class's, not its
+    // life's.
+    const bool moving = movingUnit;
+    Set_Class_Defaults();
+    movingUnit = moving;
 }
 
 void Entity_Class::Release_Sounds()

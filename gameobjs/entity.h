@@ -567,6 +567,9 @@ protected:
 
 private:
     void Set_Class_Defaults();
+    // Initialize of a unit that has lived: releases what it holds, then
+    // the class defaults.
+    void Reset_Live_Unit();
     void Finish_Definition();
     // Definition blocks of the text reader.
     bool Load_Text(FILE *file);
@@ -578,7 +581,10 @@ private:
     void Finish_Rack(bool gearReader);
     void Release_Sounds();
     bool Load_Geometry(const char *model, int level);
-    void Apply_Part_Damage(const char *part, int damageClass, int points);
+    // A Damage_Hierarchy "Part" line: the part's damage class and hit
+    // points, and the damage and detail textures current in the reader.
+    void Apply_Part_Damage(const char *part, int damageClass, int points, FACE_MATERIAL *damageMap,
+                           FACE_MATERIAL *detailMap);
     void Set_Detection(int token, float value);
     void Set_Stat_Int(int token, int value, bool storeSize);
     void Set_Stat_Float(int token, float value);

@@ -20,6 +20,7 @@
 #include "host/win32.h"
 #include "math3d/quat.h"
 #include "models/anim_manager.h"
+#include "render/face_material.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "util/dp_crc32.h"
@@ -143,9 +144,38 @@ int Entity_Class::Load()
     return ok ? 1 : 0;
 }
 
+namespace {
+
+// The damage and detail textures a definition names while it is read; the
+// parts that take them hold their own references.
+struct Damage_Textures {
+    FACE_MATERIAL *damageMap = nullptr;
+    FACE_MATERIAL *detailMap = nullptr;
+    ~Damage_Textures()
+    {
+        Set(damageMap, nullptr);
+        Set(detailMap, nullptr);
+    }
+    // Both are made only while detailed textures are on.
+    static void Set(FACE_MATERIAL *&slot, const char *name)
+    {
+        if (slot)
+            slot->Release();
+        slot = nullptr;
+        if (!name || !DetailledTexturesEnable)
+            return;
+        slot = new FACE_MATERIAL;
+        snprintf(slot->Name, sizeof slot->Name, "%s", name);
+        snprintf(slot->Texture_Name, sizeof slot->Texture_Name, "%s", name);
+    }
+};
+
+}
+
 bool Entity_Class::Load_Text(FILE *file)
 {
     Entity_Lexer lexer(Entity_State_File_Keywords);
+    Damage_Textures textures;
     bool haveGeometry = false;
     bool seen[400] = {};
     char word[NAME_SIZE];
@@ -240,9 +270,11 @@ bool Entity_Class::Load_Text(FILE *file)
                     if (fscanf(file, " %i %i", &damageClass, &points) != 2)
                         break;
                     if (haveGeometry)
-                        Apply_Part_Damage(word, damageClass, points);
+                        Apply_Part_Damage(word, damageClass, points, textures.damageMap, textures.detailMap);
                 } else if (t == TOKEN_DAMAGE_MAP) {
                     lexer.Get_String(file, word, sizeof word);
+                    if (haveGeometry)
+                        Damage_Textures::Set(textures.damageMap, word);
                 }
             }
             break;
@@ -303,6 +335,7 @@ bool Entity_Class::Load_Text(FILE *file)
         }
         case TOKEN_DETAILLED_MAP:
             lexer.Get_String(file, word, sizeof word);
+            Damage_Textures::Set(textures.detailMap, word);
             break;
         default:
             break;   // unknown words and stray braces
@@ -340,7 +373,8 @@ void Entity_Class::Set_Script(const char *name)
     script->Load();
 }
 
-void Entity_Class::Apply_Part_Damage(const char *part, int damageClass, int points)
+void Entity_Class::Apply_Part_Damage(const char *part, int damageClass, int points, FACE_MATERIAL *damageMap,
+                                     FACE_MATERIAL *detailMap)
 {
     Hierarchy_Object_Class *p = FindBodyPart(part);
     if (!p) {
@@ -350,6 +384,20 @@ void Entity_Class::Apply_Part_Damage(const char *part, int damageClass, int poin
     uint32_t *flags = p->GetGameFlags();
     *flags = (*flags & ~(OBJ_COEF_MASK | OBJ_DAMAGE_MASK)) | (static_cast<uint32_t>(damageClass & 7) << OBJ_COEF_SHIFT) |
              (static_cast<uint32_t>(points & 0x3F) << OBJ_DAMAGE_SHIFT);
+    if (damageMap)
+        p->SetDamageMaterial(damageMap);
+    if (detailMap) {
+        // The part takes a reference when the layer joins its passes, and
+        // gives it back at once when it already draws one like it; a part
+        // that cannot take the layer (no geometry or texture coordinates,
+        // no room for another pass) leaves it with us.
+        const uint32_t passes = p->Render_Flags & RENDER_PASSES_MASK;
+        detailMap->Add_Ref();
+        const int held = detailMap->Get_Ref_Count();
+        p->AddDetailledTexture(detailMap);
+        if ((p->Render_Flags & RENDER_PASSES_MASK) == passes && detailMap->Get_Ref_Count() == held)
+            detailMap->Release();
+    }
 }
 
 void Entity_Class::Set_Detection(int token, float value)
@@ -445,6 +493,7 @@ bool Entity_Class::Load(char *buffer, int length, char **buffers)
     weaponBuffers = buffers;
     bool haveGeometry = false;
     bool ok = true;
+    Damage_Textures textures;
     char word[NAME_SIZE];
     int32_t targeting = -1;
     for (int32_t token = c.Int(); !c.failed && token != 0; token = c.Int()) {
@@ -524,9 +573,11 @@ bool Entity_Class::Load(char *buffer, int length, char **buffers)
                     b.String(word, sizeof word);
                     int32_t damageClass = b.Int(), points = b.Int();
                     if (!b.failed && haveGeometry)
-                        Apply_Part_Damage(word, damageClass, points);
+                        Apply_Part_Damage(word, damageClass, points, textures.damageMap, textures.detailMap);
                 } else if (t == TOKEN_DAMAGE_MAP) {
                     b.String(word, sizeof word);
+                    if (!b.failed && haveGeometry)
+                        Damage_Textures::Set(textures.damageMap, word);
                 } else {
                     b.failed = true;
                 }
@@ -583,6 +634,8 @@ bool Entity_Class::Load(char *buffer, int length, char **buffers)
         }
         case TOKEN_DETAILLED_MAP:
             c.String(word, sizeof word);
+            if (!c.failed)
+                Damage_Textures::Set(textures.detailMap, word);
             break;
         default:
             break;   // tokens without payload

@@ -4,6 +4,7 @@
 
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/world.h"
 #include "render/camera.h"
@@ -19,6 +20,23 @@ uint32_t DebugVectorCode = 0;
 bool OutsideView = false;
 
 namespace {
+
+// The player's radar shows how visible the unit is: the first reading at
+// most 1, the second at least 0. The radar asks for them (its refresh
+// flag); the second reading answers the request.
+void Feed_Radar(CRadar &radar, double seen, double hidden)
+{
+    if (radar.refresh)
+        radar.visibility[0] = static_cast<float>(seen);
+    if (radar.visibility[0] > 1.0f)
+        radar.visibility[0] = 1.0f;
+    if (radar.refresh) {
+        radar.visibility[1] = static_cast<float>(hidden);
+        radar.refresh = false;
+    }
+    if (radar.visibility[1] < 0.0f)
+        radar.visibility[1] = 0.0f;
+}
 
 // The sides that detect a unit: bits 4-6 of the fifth byte of its flags
 // (bit n for side n).
@@ -112,6 +130,9 @@ void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     } else {
         Hierarchy_Object_Class::Submit_Geometry(m, camera, nullptr);
     }
+    if (userControlled && sensorControlPanel)
+        if (CRadar *radar = sensorControlPanel->GetRadar())
+            Feed_Radar(*radar, stealthPosFilter.Value(), stealthNegFilter.Value());
     stealthPosFilter.Update(0.75 * stealthPosFilter.Value());
 }
 

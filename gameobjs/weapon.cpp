@@ -8,7 +8,7 @@ CWeapon::CWeapon(char *name, Entity_Class *owner_, char *buffer, bool)
       hardPoint(0), ammo(0), maxAmmo(0), damaged(0), kind(WEAPON_KIND_RANGED), targetPoint(0, 0, 0), selected(0),
       triggered(0), lifetime(0), mountPart(nullptr), burstAmount(0), autoBurst(0), roundsInBurst(0),
       timeBetweenRounds(0), trackingTime(0), maxRange(0), minRange(0), rangeMargin(0), firingSoundPlaying(0),
-      firingSound(nullptr), sounds{}, muzzle(nullptr), slugSetting(0), slugValues{}, hold(false), sinceLastRound(0),
+      firingSound(nullptr), sounds{}, muzzle(nullptr), slugSetting(0), slugValues{}, speed(0), collateralRadius(0), hold(false), sinceLastRound(0),
       activeTarget(nullptr)
 {
     if (buffer)

@@ -67,6 +67,11 @@ public:
     void AddAmmo(int n);
     int GetAutoBurst() const { return autoBurst; }
     float GetMaxRange() const { return maxRange; }
+    // The rounds' speed value: negative along the barrel (the AI leads a
+    // target by its negation); 0 for a weapon that hits at once.
+    float GetSpeed() const { return speed; }
+    // How far from a round's point of impact its blast still hits.
+    float GetCollateralRadius() const { return collateralRadius; }
 
     Entity_Class *owner;
     int32_t ownerObjectId;   // the owning unit's object id
@@ -94,6 +99,8 @@ public:
     MuzzleUV *muzzle;
     uint16_t slugSetting;   // the slug throwers' setting and three values
     float slugValues[3];
+    float speed;
+    float collateralRadius;
 
 protected:
     bool hold;   // the weapon's own hold

@@ -14,6 +14,7 @@
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
+#include "gameobjs/vehicle_factory.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
 #include "models/walkable.h"
@@ -48,11 +49,10 @@ enum {
 const int NAME_SIZE = 128;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
-// Kinds whose classes later work brings (vehicles, buildings, bridges,
-// flags, path objects, fences); every other kind is a plain unit, a ghost
+// Kinds whose classes later work brings (buildings, bridges, flags, path
+// objects, fences); every other kind is a vehicle, a plain unit, a ghost
 // or a spawn point.
-const int UNBUILT_KINDS[] = {72, 73, 74, 75, 76, 78, 79, 80, 81, 82, 83, 85,
-                             93, 96, 97, 98, 318, 319, 325, 326, 327, 328, 329, 336, 355, 356};
+const int UNBUILT_KINDS[] = {73, 74, 76, 96, 98, 318, 319, 325, 326, 327, 328, 329, 336, 355, 356};
 
 bool Is_Team_Spawn(int kind)
 {
@@ -167,7 +167,7 @@ Matrix_3D_Class Placement(const Object_Block &b)
 
 } // namespace
 
-Entity_Class *CWorld::Load_Object(FILE *file, bool)
+Entity_Class *CWorld::Load_Object(FILE *file, bool player)
 {
     World_Lexer lexer(World_State_File_Keywords);
     Object_Block block;
@@ -210,6 +210,8 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool)
                 CSpawn_Class *spawn = new CSpawn_Class(block.file, nullptr, nullptr);
                 spawn->spawnTeam = static_cast<int16_t>(Is_Team_Spawn(block.kind) ? block.kind - TOKEN_SPAWN_TEAM_1 + 1 : 1);
                 unit = spawn;
+            } else if (Is_Vehicle_Kind(block.kind)) {
+                unit = Build_Vehicle(block.kind, block.file, player);
             } else {
                 unit = new Entity_Class(block.file, false);
             }

@@ -61,6 +61,7 @@ Object_Class::~Object_Class()
     Object_Class::Release_Geometry();
     drop(Dynamics);
     drop(Override_Material);
+    drop(Damage_Material);
 }
 
 void Object_Class::Initialize(const char *)
@@ -71,6 +72,7 @@ void Object_Class::Initialize(const char *)
     LOD_Table = nullptr;
     Dynamics = nullptr;
     Override_Material = nullptr;
+    Damage_Material = nullptr;
     Collided_Flag = 0;
     Game_Flags |= OBJ_FLAG_LIT | OBJ_DAMAGE_MASK | OBJ_FLAG_16;
     Game_Flags = with_field(Game_Flags, OBJ_COEF_MASK, OBJ_COEF_SHIFT, 1);
@@ -281,6 +283,14 @@ void Object_Class::AddMaterial(FACE_MATERIAL *m, bool own_layer)
         m->UVIndex = 1;
     }
     Render_Flags = with_field(Render_Flags, RENDER_PASSES_MASK, RENDER_PASSES_SHIFT, added + 1);
+}
+
+void Object_Class::SetDamageMaterial(FACE_MATERIAL *material)
+{
+    if (material)
+        material->Add_Ref();
+    drop(Damage_Material);
+    Damage_Material = material;
 }
 
 void Object_Class::RemoveMaterial(FACE_MATERIAL *m)

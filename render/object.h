@@ -96,6 +96,10 @@ public:
     virtual void AddMaterial(FACE_MATERIAL *material, bool own_layer);
     virtual void AddDetailledTexture(FACE_MATERIAL *material);
     virtual void RemoveMaterial(FACE_MATERIAL *material);
+    // The texture a damaged part is drawn with (a counted reference; null
+    // removes it). A part that has one has a damaged texture.
+    void SetDamageMaterial(FACE_MATERIAL *material);
+    FACE_MATERIAL *GetDamageMaterial() const { return Damage_Material; }
     // Where the object stands in the world: its own transform here; a part
     // of a part tree adds its parents' (a light that follows a part reads
     // this every frame).
@@ -140,6 +144,7 @@ public:
     SINGLE_MESH_GEOMETRY **LOD_Table;
     Runge_Kutta_Class *Dynamics;
     FACE_MATERIAL *Override_Material;
+    FACE_MATERIAL *Damage_Material;
     int Collided_Flag;   // the design's `Collided`, renamed beside the operation of that name
 
 private:

@@ -154,6 +154,8 @@ public:
     FACE_MATERIAL *spareMaterial;
     int32_t wireFrame;
     uint8_t showNormals, spaceTerrain, show8MeterMap;
+    // Floor lookups of the AI's aiming are skipped while set (a debug switch).
+    uint8_t noFloor = 0;
     COLLISION_LIST *collisionLists[COLLISION_LIST_COUNT];
     int32_t normalCount;
     float normals[TERRAIN_MAX_NORMALS][3];

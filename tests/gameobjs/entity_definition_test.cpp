@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,7 +11,10 @@
 #include "gameobjs/weapon.h"
 #include "gameobjs/world.h"
 #include "tests/support/temp_dir.h"
+#include "render/face_material.h"
 #include "tools/lib/entity_record.h"
+#include "util/fileio.h"
+#include "util/mesh_cache.h"
 
 namespace {
 
@@ -382,4 +387,126 @@ TEST_F(Entity_Definition_Test, HandWeaponOnItsOwnPartKeepsTheRackButTakesTheFigu
     unit->Load(&v, buffers.list);
     EXPECT_EQ(unit->GetWeapon(0), before) << "the rack stays";
     EXPECT_EQ(unit->GetArmor(), 20) << "the figures are taken";
+}
+
+TEST_F(Entity_Definition_Test, InitializeResetsALiveUnitToItsFirstState)
+{
+    Entity_Class *e = From_Text(Write_Entity_Text(Sample()));
+    ASSERT_EQ(e->GetWeaponAmount(), 2);
+    e->Set_Targeting_ID("tank");
+    e->Injure();
+    Vector_3D_Class here(1, 2, 3);
+    e->LockPosition(here);
+    e->Sleep(true);
+    e->SetMobil(true);
+    e->Initialize(const_cast<char *>("again"), nullptr, nullptr);
+    // As a new unit without a definition: the class's figures, no rack,
+    // and its weapons out of the world's list.
+    EXPECT_EQ(e->GetWeaponAmount(), 0);
+    EXPECT_EQ(e->GetWeapon(0), nullptr);
+    EXPECT_EQ(weapons.Begin(), nullptr);
+    EXPECT_EQ(e->GetSensors(), 3);
+    EXPECT_EQ(e->GetArmor(), 16);
+    EXPECT_EQ(e->GetPerks()[0], 0u);
+    EXPECT_EQ(e->GetLifePoints(), 10);
+    EXPECT_EQ(e->GetMaxLifePoints(), 0);
+    EXPECT_EQ(e->GetStatsBackup(), nullptr);
+    EXPECT_STREQ(e->GetTargetingLabel(), "Unit");
+    EXPECT_FALSE(e->IsSleeping());
+    EXPECT_FALSE(e->IsMobil());
+    EXPECT_STREQ(e->GetObjectName(), "again");
+    ASSERT_NE(e->GetBrain(), nullptr);
+    // And it reads a definition again as a new one does.
+    std::string path = dir.write("unit", Write_Entity_Text(Sample()));
+    ASSERT_EQ(e->Load(), 0) << "its name is no file";
+    e->Initialize(const_cast<char *>(path.c_str()), nullptr, nullptr);
+    ASSERT_EQ(e->Load(), 1);
+    Expect_Common_Figures(e);
+}
+
+namespace {
+
+// A file of the data tree the build made.
+std::string Read_Data_File(const std::string &name)
+{
+    std::string bytes;
+    if (FILE *f = fopen((std::string(MT7_BUILD_DATA_DIR) + "/" + name).c_str(), "rb")) {
+        char block[4096];
+        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+            bytes.append(block, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The walking gear's model, with damage and detail textures named in its
+// damage hierarchy, read from the text file and from the record.
+TEST_F(Entity_Definition_Test, DamageHierarchyGivesItsPartsTheirTextures)
+{
+    const std::string model = Read_Data_File("objects/warden.m");
+    ASSERT_FALSE(model.empty());
+    dir.write("warden.m", model);
+    // Models are opened under the thread's base path, lower-cased: the
+    // test runs in its folder, with detailed textures on.
+    struct Scene_Guard {
+        char cwd[4096] = "";
+        std::string base;
+        bool detailed = DetailledTexturesEnable;
+        explicit Scene_Guard(const std::string &folder)
+        {
+            char *path = nullptr, *unused = nullptr;
+            Get_Path_And_Filename(path, unused);
+            base = path ? path : "";
+            if (!getcwd(cwd, sizeof cwd) || chdir(folder.c_str()) != 0)
+                ADD_FAILURE() << "cannot work in " << folder;
+            Set_Path("");
+            DetailledTexturesEnable = true;
+        }
+        ~Scene_Guard()
+        {
+            delete Mesh_Cache;
+            Mesh_Cache = nullptr;
+            Set_Path(base.c_str());
+            DetailledTexturesEnable = detailed;
+            EXPECT_EQ(chdir(cwd), 0);
+        }
+    } guard(dir.path());
+    Mesh_Cache = new Mesh_Cache_Class;
+    Entity_Definition d = Sample();
+    d.geometry = "warden.m";
+    d.detail_map = "grain.bmp";
+    d.damage_map = "scorch.bmp";
+    d.parts = {{"legs", 2, 30}, {"torso", 1, 20}};
+
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    for (Entity_Class *e : {From_Text(Write_Entity_Text(d)), From_Record(record)}) {
+        Hierarchy_Object_Class *legs = e->FindBodyPart("legs"), *torso = e->FindBodyPart("torso");
+        ASSERT_NE(legs, nullptr);
+        ASSERT_NE(torso, nullptr);
+        EXPECT_EQ(legs->GetDamageMask(), 30);
+        EXPECT_EQ(torso->GetDamageMask(), 20);
+        for (Hierarchy_Object_Class *part : {legs, torso}) {
+            ASSERT_NE(part->GetDamageMaterial(), nullptr);
+            EXPECT_STREQ(part->GetDamageMaterial()->Texture_Name, "scorch.bmp");
+        }
+        EXPECT_EQ(e->FindBodyPart("cockpit")->GetDamageMaterial(), nullptr) << "not in the hierarchy";
+        // The model has no texture coordinates for a detail layer: the
+        // parts keep none, and the layer is given back.
+        EXPECT_EQ(legs->Render_Flags & RENDER_FLAG_DETAIL, 0u);
+    }
+
+    // Without detailed textures no texture is made.
+    DetailledTexturesEnable = false;
+    Entity_Class *plain = From_Text(Write_Entity_Text(d));
+    DetailledTexturesEnable = true;
+    EXPECT_EQ(plain->FindBodyPart("legs")->GetDamageMaterial(), nullptr);
+    EXPECT_EQ(plain->FindBodyPart("legs")->GetDamageMask(), 30);
+
+    // The units go before the models they use.
+    for (Entity_Class *e : made)
+        e->Release();
+    made.clear();
 }

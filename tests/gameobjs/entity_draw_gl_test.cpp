@@ -3,6 +3,7 @@
 // where the light carries it; dead it casts none, asleep it draws nothing.
 #include <gtest/gtest.h>
 
+#include "cockpit/instruments.h"
 #include "gameobjs/entity.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
@@ -140,6 +141,57 @@ TEST_F(Entity_Draw_Test, DeadUnitCastsNoShadowAndASleepingOneDrawsNothing)
     Frame();
     const Rgb where = Pixel_At(Top());
     EXPECT_LT(where.r, 150) << "nothing of the body";
+}
+
+namespace {
+
+// A player's unit whose visibility filters and sensor panel a test sets.
+class Radar_Unit : public Entity_Class {
+public:
+    Radar_Unit() : Entity_Class(true)
+    {
+        sensorControlPanel = new CSensorControl(this, 0, nullptr, nullptr);
+        radar = new CRadar;
+        sensorControlPanel->SetRadar(radar);
+    }
+    ~Radar_Unit() override { radar->Release(); }
+    void Set_Filters(double seen, double hidden)
+    {
+        stealthPosFilter.Set_Memories(seen, seen);
+        stealthNegFilter.Set_Memories(hidden, hidden);
+    }
+    CRadar *radar;
+};
+
+struct Radar_Case {
+    double seen, hidden;
+    bool refresh;
+    float first, second;   // the readings after the unit is drawn
+};
+
+} // namespace
+
+TEST_F(Entity_Draw_Test, DrawingTheUsersUnitFeedsItsRadar)
+{
+    // Readings start at (0.5, 0.5); the filters hold seen and hidden.
+    const Radar_Case cases[] = {
+        {0.25, 0.75, true, 0.25f, 0.75f},
+        {1.75, -0.5, true, 1.0f, 0.0f},     // clamped into 0 .. 1
+        {0.25, 0.75, false, 0.5f, 0.5f},    // not asked: kept
+    };
+    for (const Radar_Case &c : cases) {
+        Radar_Unit *unit = new Radar_Unit;
+        unit->Set_Filters(c.seen, c.hidden);
+        unit->radar->visibility[0] = unit->radar->visibility[1] = 0.5f;
+        unit->radar->refresh = c.refresh;
+        Camera->Begin_Scene();
+        unit->Submit_Geometry(unit->Transform, *Camera);
+        Camera->End_Scene();
+        EXPECT_FLOAT_EQ(unit->radar->visibility[0], c.first);
+        EXPECT_FLOAT_EQ(unit->radar->visibility[1], c.second);
+        EXPECT_FALSE(unit->radar->refresh) << "the request is answered";
+        unit->Release();
+    }
 }
 
 }  // namespace entity_draw_gl_test

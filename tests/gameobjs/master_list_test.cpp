@@ -11,6 +11,7 @@
 #include "gameobjs/weapon.h"
 #include "gameobjs/world.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"
 
@@ -146,4 +147,72 @@ TEST_F(Master_List_Test, TextLinesAndHudStrings)
     world->LoadUserText(nullptr);
     world->LoadIDText(nullptr);
     EXPECT_STREQ(UserHudStrings[5], "Bridge") << "the texts stay while the world does";
+}
+
+namespace {
+
+std::string Read_Build_File(const std::string &name)
+{
+    std::string bytes;
+    if (FILE *f = fopen((std::string(MT7_BUILD_DATA_DIR) + "/" + name).c_str(), "rb")) {
+        char block[4096];
+        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+            bytes.append(block, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// What the build's master-list tool wrote from the catalogue, read back by
+// the game: one gear record per chassis, in catalogue order, giving the
+// same unit as that chassis's definition file, and one weapon per
+// catalogue weapon.
+TEST_F(Master_List_Test, TheCataloguesListsReadBackAsItsDefinitions)
+{
+    Catalogue catalogue;
+    std::string error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &catalogue, &error)) << error;
+    for (const char *name : {"mstrgear.bin", "mstrwpns.bin"}) {
+        const std::string bytes = Read_Build_File(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        Write(name, Bytes(bytes.begin(), bytes.end()));
+    }
+    ASSERT_TRUE(world->LoadGearMasterList());
+    ASSERT_TRUE(world->LoadWeaponMasterList());
+    size_t weapons = 0;
+    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
+        weapons += c.weapons.size();
+    EXPECT_EQ(world->GetWeaponCount(), static_cast<int>(weapons));
+    ASSERT_EQ(world->GetGearCount(), static_cast<int>(catalogue.chassis.size()));
+
+    for (int i = 0; i < world->GetGearCount(); ++i) {
+        const Cat_Chassis &chassis = catalogue.chassis[static_cast<size_t>(i)];
+        SCOPED_TRACE(chassis.name);
+        Entity_Class *packed = new Entity_Class(false);
+        packed->Initialize(const_cast<char *>("gear"), nullptr, nullptr);
+        ASSERT_TRUE(packed->Load(world->GetGearDefinition(i), world->GetGearDefinitionSize(i),
+                                 world->GetWeaponMasterTable()));
+        const std::string text = Read_Build_File("objects/" + chassis.file);
+        ASSERT_FALSE(text.empty());
+        Write(chassis.file, Bytes(text.begin(), text.end()));
+        Entity_Class *written = new Entity_Class(const_cast<char *>(chassis.file.c_str()), false);
+        EXPECT_EQ(packed->GetArmor(), written->GetArmor());
+        EXPECT_EQ(packed->GetSensors(), written->GetSensors());
+        EXPECT_EQ(packed->GetFireControl(), written->GetFireControl());
+        EXPECT_EQ(packed->GetManoeuvrability(), written->GetManoeuvrability());
+        EXPECT_EQ(packed->GetMovement1(), written->GetMovement1());
+        EXPECT_EQ(packed->GetMaxLifePoints(), written->GetMaxLifePoints());
+        EXPECT_EQ(packed->GetArmor(), chassis.stats.armor * 10) << "the catalogue's armour";
+        ASSERT_EQ(packed->GetWeaponAmount(), written->GetWeaponAmount());
+        for (int k = 0; k < packed->GetWeaponAmount(); ++k) {
+            ASSERT_NE(packed->GetWeapon(k), nullptr);
+            ASSERT_NE(written->GetWeapon(k), nullptr);
+            EXPECT_EQ(packed->GetWeapon(k)->weaponType, written->GetWeapon(k)->weaponType);
+            EXPECT_EQ(packed->GetWeapon(k)->hardPoint, written->GetWeapon(k)->hardPoint);
+        }
+        packed->Release();
+        written->Release();
+    }
 }

@@ -97,13 +97,13 @@ TEST_F(World_Factory, PlainObjectsArePlacedAndRegistered)
 TEST_F(World_Factory, KindsNotBuiltYetAreReportedAndSkipped)
 {
     Log_Capture log;
-    ASSERT_TRUE(Load("Object_Header { Object_definition_file { Jeep_Object jeep.def Team_1 }\n"
+    ASSERT_TRUE(Load("Object_Header { Object_definition_file { Elevator_Object lift.def Team_1 }\n"
                      "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
                      "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
                      "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
                      "  Object_Quaternion: 1.0; 0.0; 0.0; 0.0; } }\n"
                      "Object_Header { Object_definition_file { Regular_Object rock.def } }\n"));
-    EXPECT_TRUE(log.Has("jeep.def: objects of the kind Jeep_Object cannot be built yet; skipped"));
+    EXPECT_TRUE(log.Has("lift.def: objects of the kind Elevator_Object cannot be built yet; skipped"));
     EXPECT_TRUE(log.Has("pine.def: objects of the kind Tree_Object cannot be built yet; skipped"));
     EXPECT_EQ(Count(Global_Entity_List), 1);
 }

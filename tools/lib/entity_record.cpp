@@ -93,6 +93,8 @@ std::string Write_Entity_Text(const Entity_Definition &d)
             t += "    " + w.hard_point + " " + w.type + " " + Quoted(w.file) + "\n";
         t += "}\n";
     }
+    if (!d.detail_map.empty())
+        t += "Detailled_Map " + d.detail_map + "\n";
     if (!d.parts.empty() || !d.damage_map.empty()) {
         t += "Damage_Hierarchy {\n";
         if (!d.damage_map.empty())
@@ -182,6 +184,10 @@ bool Write_Entity_Record(const Entity_Definition &d, std::vector<uint8_t> *out, 
             }
             r.Int(STATE_FILE_CLOSE_BRACE);
         });
+    if (!d.detail_map.empty()) {
+        r.Int(token("Detailled_Map"));
+        r.String(d.detail_map);
+    }
     if (!d.parts.empty() || !d.damage_map.empty())
         r.Block(token("Damage_Hierarchy"), [&] {
             r.Int(STATE_FILE_OPEN_BRACE);

@@ -28,6 +28,7 @@ struct Entity_Definition {
     std::vector<Weapon> weapons;
     int active_weapon = 1;
     std::string damage_map;
+    std::string detail_map;              // Detailled_Map, written before the damage hierarchy
     std::vector<Part> parts;
     bool has_detection = false;
     float detection[6] = {};             // IR/UV, radar, heat, ultrasonic, motion, magnetic
