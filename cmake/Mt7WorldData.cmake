@@ -8,6 +8,11 @@
 #   objects/skydome.x                  the sky dome, both made by mkmodels
 #                                      from data/catalogue
 #   data/world/sky1.ppm                the sky's texture (textures/sky1.bmp)
+#   data/world/scenery/<file>.x        the scenery's models, made binary
+#                                      meshes (objects/<file>.m) by meshbin
+#   data/world/objects/<name>          the scenery's unit definitions
+#                                      (buildings, fences, trees), copied
+#                                      into objects/ as they are
 
 function(mt7_add_world_data)
   set(data ${MT7_DATA_DIR})
@@ -51,13 +56,36 @@ function(mt7_add_world_data)
     DEPENDS mkimage ${src}/sky1.ppm
     COMMENT "Making the sky's texture"
     VERBATIM)
-  add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp)
+  file(GLOB scenery CONFIGURE_DEPENDS ${src}/scenery/*.x)
+  file(GLOB definitions CONFIGURE_DEPENDS ${src}/objects/*)
+  set(scenery_outputs)
+  set(scenery_commands)
+  foreach(model ${scenery})
+    get_filename_component(name ${model} NAME_WE)
+    list(APPEND scenery_outputs ${data}/objects/${name}.m)
+    list(APPEND scenery_commands COMMAND meshbin ${model} ${data}/objects/${name}.m)
+  endforeach()
+  foreach(definition ${definitions})
+    get_filename_component(name ${definition} NAME)
+    list(APPEND scenery_outputs ${data}/objects/${name})
+    list(APPEND scenery_commands COMMAND ${CMAKE_COMMAND} -E copy ${definition} ${data}/objects/${name})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${scenery_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects
+    ${scenery_commands}
+    DEPENDS meshbin ${scenery} ${definitions}
+    COMMENT "Making the scenery's models and definitions"
+    VERBATIM)
+  add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp ${scenery_outputs})
 endfunction()
 
-# The simulation's OpenGL tests fly the demo world from the data tree.
+# The simulation's tests fly the demo world from the data tree.
 function(mt7_add_world_data_tests)
-  if(TARGET test_gameobjs_gl)
-    add_dependencies(test_gameobjs_gl world_data sim_data)
-    target_compile_definitions(test_gameobjs_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
-  endif()
+  foreach(t test_gameobjs test_gameobjs_gl)
+    if(TARGET ${t})
+      add_dependencies(${t} world_data sim_data)
+      target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+    endif()
+  endforeach()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "cockpit/input_binding.h"
 #include "gameobjs/configuration.h"
+#include "gameobjs/debris.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/moving_entity.h"
 #include "gameobjs/world.h"
@@ -161,4 +162,5 @@ void Install_Engine_Links()
     Anim_SetLinks(anim);
 
     Install_Entity_Collision_Hooks();
+    Entity_Throw_Debris = Throw_Chunks;
 }

@@ -15,6 +15,7 @@
 #include "gameobjs/shell_transfer.h"
 #include "gameobjs/sim_video.h"
 #include "gameobjs/special_keys.h"
+#include "gameobjs/tree_object.h"
 #include "gameobjs/world.h"
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
@@ -59,6 +60,7 @@ bool InitGameSubsystems()
     Set_Path("");
     Texture_Cache = new Texture_Cache_Class;
     Mesh_Cache = new Mesh_Cache_Class;
+    PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
     Init_MemReuse();
     InitSmoke();
     InitShockwave();
@@ -80,6 +82,8 @@ void ReleaseGameSubsystems(CConfiguration *&config)
     ReleaseSmoke();
     if (World)
         World->Destroy_Scene();
+    delete PolyMesh_Cache;
+    PolyMesh_Cache = nullptr;
     ReleaseShadow();
     destroyGameControls();
     delete Texture_Cache;

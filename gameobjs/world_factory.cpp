@@ -11,9 +11,13 @@
 
 #include "aisystem/brain.h"
 #include "aisystem/script.h"
+#include "gameobjs/bridge.h"
+#include "gameobjs/building.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/fence.h"
 #include "gameobjs/ghost.h"
+#include "gameobjs/tree_object.h"
 #include "gameobjs/vehicle_factory.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
@@ -44,15 +48,28 @@ enum {
     TOKEN_SPAWN_SQUADMATE = 353,
     TOKEN_NO_COLLISION = 354,
     TOKEN_WALKABLE_GRAPH = 335,
+    // Scenery.
+    TOKEN_AMMO_DUMP = 73,
+    TOKEN_REPAIR_BAY = 74,
+    TOKEN_BUILDING = 76,
+    TOKEN_BRIDGE = 319,
+    TOKEN_BUILDING_NO_SMOKE = 325,
+    TOKEN_COMM_ARRAY = 326,
+    TOKEN_GUARD_TOWER = 327,
+    TOKEN_GEAR_STORAGE = 328,
+    TOKEN_HEADQUARTERS = 329,
+    TOKEN_ELECTRIC_FENCE = 336,
+    TOKEN_BUILDING_DUST_ONLY = 355,
+    TOKEN_BUILDING_COLLAPSE = 356,
 };
 
 const int NAME_SIZE = 128;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
-// Kinds whose classes later work brings (buildings, bridges, flags, path
-// objects, fences); every other kind is a vehicle, a plain unit, a ghost
-// or a spawn point.
-const int UNBUILT_KINDS[] = {73, 74, 76, 96, 98, 318, 319, 325, 326, 327, 328, 329, 336, 355, 356};
+// Kinds whose classes later work brings (flags, path objects); every other
+// kind is a vehicle, a plain unit, a piece of scenery, a ghost or a spawn
+// point.
+const int UNBUILT_KINDS[] = {96, 98, 318};
 
 bool Is_Team_Spawn(int kind)
 {
@@ -64,7 +81,74 @@ bool Is_Built(int kind)
     for (int k : UNBUILT_KINDS)
         if (k == kind)
             return false;
-    return kind != TOKEN_TREE;
+    return true;
+}
+
+typedef Lexical_Class<STATE_FILE_TOKEN> World_Lexer;
+
+// The unit of a scenery kind, or null for any other kind.
+Entity_Class *Make_Scenery(int kind, char *name)
+{
+    switch (kind) {
+    case TOKEN_AMMO_DUMP: return new Ammo_Dump_Class(name, nullptr, nullptr);
+    case TOKEN_REPAIR_BAY: return new Repair_Bay_Class(name, nullptr, nullptr);
+    case TOKEN_BUILDING: return new Building_Class(name, 0, nullptr, nullptr);
+    case TOKEN_BUILDING_NO_SMOKE: return new Building_Class(name, 1, nullptr, nullptr);
+    case TOKEN_BUILDING_DUST_ONLY: return new Building_Class(name, 2, nullptr, nullptr);
+    case TOKEN_BUILDING_COLLAPSE: return new Building_Class(name, 3, nullptr, nullptr);
+    case TOKEN_BRIDGE: return new Bridge_Class(name, nullptr, nullptr);
+    case TOKEN_COMM_ARRAY: return new Comm_Array_Class(name, nullptr, nullptr);
+    case TOKEN_GUARD_TOWER: return new Guard_Tower_Class(name, nullptr, nullptr);
+    case TOKEN_GEAR_STORAGE: return new Gear_Storage_Class(name, nullptr, nullptr);
+    case TOKEN_HEADQUARTERS: return new Headquarters_Class(name, nullptr, nullptr);
+    case TOKEN_ELECTRIC_FENCE: return new ElectricFence(name, false, nullptr, nullptr);
+    default: return nullptr;
+    }
+}
+
+// The rest of a tree's block after its definition's name: the team word
+// and "}" (already read when `consumed` is 2), "Object_World_State" and
+// "{", then its placement. One instance of the cached model is placed;
+// false when it cannot be.
+bool Load_Tree_Object(World_Lexer &lexer, FILE *file, char *name, int consumed)
+{
+    for (int i = consumed; i < 4; ++i)
+        lexer.Get_Token(file);
+    char word[NAME_SIZE];
+    double p[3] = {0, 0, 0}, r[3] = {0, 0, 0}, q[4] = {1, 0, 0, 0};
+    if (fscanf(file, "%127s%lf;%lf;%lf;", word, &p[0], &p[1], &p[2]) != 4 ||
+        fscanf(file, "%127s%lf;%lf;%lf;", word, &r[0], &r[1], &r[2]) != 4 ||
+        fscanf(file, "%127s%lf;%lf;%lf;%lf;", word, &q[0], &q[1], &q[2], &q[3]) != 5) {
+        mt7_log(MT7_LOG_ERROR, "%s: a tree without its placement is skipped", name);
+        return false;
+    }
+    for (double v : p)
+        if (!std::isfinite(v)) {
+            mt7_log(MT7_LOG_ERROR, "%s: a tree without its placement is skipped", name);
+            return false;
+        }
+    const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    const Quaternion_Class unit = length > 0 && std::isfinite(length)
+                                      ? Quaternion_Class(q[0] / length, q[1] / length, q[2] / length, q[3] / length)
+                                      : Quaternion_Class(1, 0, 0, 0);
+    const Matrix_3D_Class m = unit.Get_Matrix();
+    double heading = std::atan2(-m.m[2][0], m.m[2][2]);
+    if (heading < 0)
+        heading += 6.2831853;
+    // The cache keeps names of at most 126 characters.
+    if (strlen(name) > 126) {
+        mt7_log(MT7_LOG_ERROR, "%s: a tree model's name is too long; the tree is skipped", name);
+        return false;
+    }
+    if (!PolyMesh_Cache) {
+        mt7_log(MT7_LOG_ERROR, "%s: no tree cache; the tree is skipped", name);
+        return false;
+    }
+    Tree_Object_Class *tree = PolyMesh_Cache->Use_Item(name);
+    Vector_3D_Class position(p[0], p[1], p[2]);
+    tree->Load_Tree(name, position, heading);
+    tree->Release();
+    return true;
 }
 
 // What one object block says.
@@ -82,8 +166,6 @@ struct Object_Block {
     char script[NAME_SIZE] = "";
     char walkable[NAME_SIZE] = "";
 };
-
-typedef Lexical_Class<STATE_FILE_TOKEN> World_Lexer;
 
 double Read_Double(FILE *file)
 {
@@ -187,19 +269,28 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
             lexer.Get_String(file, block.file, sizeof block.file);
             block.defined = true;
             const int team = lexer.Get_Token(file);
+            int consumed = 1;
             if (team == TOKEN_NO_TEAM || (team >= TOKEN_TEAM_1 && team <= TOKEN_TEAM_8)) {
                 block.team = team == TOKEN_NO_TEAM ? 0 : team - TOKEN_TEAM_1 + 1;
                 lexer.Get_Token(file);   // "}"
+                consumed = 2;
+            }
+            if (block.kind == TOKEN_TREE) {
+                if (Config && Config->GetAsciiPath())
+                    Set_Path(Config->GetAsciiPath());
+                // Placed trees end their block here; one that cannot be
+                // placed leaves its closing braces to the caller.
+                if (Load_Tree_Object(lexer, file, block.file, consumed)) {
+                    lexer.Get_Token(file);
+                    lexer.Get_Token(file);
+                }
+                return nullptr;
             }
             if (!Is_Built(block.kind)) {
                 const char *kind = lexer.Token_String(STATE_FILE_TOKEN(block.kind));
                 mt7_log(MT7_LOG_ERROR, "%s: objects of the kind %s cannot be built yet; skipped", block.file,
                         kind ? kind : "(unknown)");
                 refused = true;
-                // A tree block is shorter: its closing braces stay for the
-                // caller, as after a tree that cannot be placed.
-                if (block.kind == TOKEN_TREE)
-                    return nullptr;
                 break;
             }
             if (Config && Config->GetAsciiPath())
@@ -212,6 +303,8 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
                 unit = spawn;
             } else if (Is_Vehicle_Kind(block.kind)) {
                 unit = Build_Vehicle(block.kind, block.file, player);
+            } else if (Entity_Class *scenery = Make_Scenery(block.kind, block.file)) {
+                unit = scenery;
             } else {
                 unit = new Entity_Class(block.file, false);
             }

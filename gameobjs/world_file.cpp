@@ -16,6 +16,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
 #include "gameobjs/special_effects.h"
+#include "gameobjs/tree_object.h"
 #include "gameobjs/userpath.h"
 #include "host/mt7_log.h"
 #include "host/win32.h"
@@ -234,6 +235,12 @@ bool CWorld::Load()
     }
     Global_Display_List->Addtop(sky);
     sky = nullptr;   // the display list takes the load's reference
+    // Each tree model draws all its instances.
+    if (PolyMesh_Cache)
+        for (Tree_Object_Class *tree = PolyMesh_Cache->Begin(); tree; tree = PolyMesh_Cache->Next()) {
+            tree->Add_Ref();
+            Global_Display_List->Append(tree);
+        }
     for (Camera_Class *camera : {MainCamera, SecondCamera})
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],

@@ -12,6 +12,7 @@
 #include "host/mt7_log.h"
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_creditbox.h"
+#include "shell/mt7_gearcons.h"
 #include "shell/mt7_iaaction.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_multicolorbutton.h"
@@ -184,6 +185,8 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return briefing;
     if (ovu_Action *instant = mt7_NewInstantActionAction(shell, name, slot))
         return instant;
+    if (ovu_Action *gear = mt7_NewGearScreenAction(shell, slot))
+        return gear;
     if (ovu_Action *bindings = mt7_NewBindingsAction(shell, name))
         return bindings;
     return new mt7_uimActionNotYet(shell, name);
@@ -205,6 +208,10 @@ void mt7_ShellBase::create_Window(int window)
     for (int w = first; w <= last; ++w) {
         if (m_windows && m_windows[w])
             continue;   // a group member already built
+        if (IsGearScreenWindow(w)) {
+            create_GearScreenWindow(w);
+            continue;
+        }
         const Entry &e = Table()[w];
         switch (e.kind) {
         case K_BUTTON:
@@ -289,6 +296,10 @@ void mt7_ShellBase::destroy_Window(int window)
     int first, last;
     GroupOf(window, &first, &last);
     for (int w = first; w <= last; ++w) {
+        if (IsGearScreenWindow(w)) {
+            destroy_GearScreenWindow(w);
+            continue;
+        }
         const Entry &e = Table()[w];
         switch (e.kind) {
         case K_BUTTON:

@@ -329,6 +329,20 @@ public:
     int fill_GameCharacterListBoxItems();
     void clear_GameCharacterListBoxItems();
 
+    // ---- the gear construction screen's windows and lists ----
+    bool IsGearScreenWindow(int window) const;
+    void create_GearScreenWindow(int window);
+    void destroy_GearScreenWindow(int window);
+    void DecorateGearWindow(int window);
+    int fill_GearPopUpLBChassisGroupItems();
+    int fill_GearListBoxChassisItems(int role, int group);
+    int fill_GearListBoxVariantItems(const char *chassis, int readOnly);
+    int fill_GearHardPointsPopUpListItems(int vehicleClass, unsigned short mask);
+    // Weapon class 0 projectile, 1 energy, 2 indirect, 3 missile.
+    int fill_GearWeaponLBItems(int weaponClass, long size, int vehicleClass);
+    int fill_GearPerksLBItems();
+    int fill_GearFlawsLBItems();
+
 private:
     // Frees every game-data object (the destructor's part).
     void FreeGameData();
@@ -348,6 +362,7 @@ private:
     void DestroyWindowEntry(int w);
     bool Ready() const;
     void create_NotYetBuilt(int window);
+    int fill_GearPerkFlawLBItems(int first, int last, int listBox);
     void create_OptionRows(int w, int panel, const void *rows, int count, int accept, int acceptSlot);
     void destroy_OptionWindow(int w, int panel, int firstControl, int lastControl, int firstSlot,
                               int lastSlot);

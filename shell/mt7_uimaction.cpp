@@ -7,6 +7,7 @@
 #include "host/mt7_log.h"
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearcons.h"
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_pilotscreen.h"
 #include "shell/mt7_shellbase.h"
@@ -237,6 +238,8 @@ void mt7_uimActionBack::HandleSpecialPostTransitionCases()
                 break;
             }
         }
+    } else {
+        mt7_gcBackToScreen(m_shell);
     }
 }
 

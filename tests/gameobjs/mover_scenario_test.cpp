@@ -12,7 +12,9 @@
 
 #include <unistd.h>
 
+#include "gameobjs/building.h"
 #include "gameobjs/configuration.h"
+#include "gameobjs/fence.h"
 #include "gameobjs/moving_entity.h"
 #include "gameobjs/world.h"
 #include "render/camera.h"
@@ -442,7 +444,8 @@ TEST_F(Demo_World, MoversDroppedOnItsTerrainComeToRest)
 {
     std::vector<Vector_3D_Class> units;
     for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
-        units.push_back((*o)->Get_Transform()->Position());
+        if (!dynamic_cast<Building_Class *>(*o) && !dynamic_cast<CFence *>(*o))   // the scenery stays out
+            units.push_back((*o)->Get_Transform()->Position());
     std::vector<Test_Mover *> movers;
     for (const Vector_3D_Class &p : units) {
         Plane_Class plane;

@@ -7,8 +7,12 @@
 #include <cmath>
 #include <string>
 
+#include "gameobjs/bridge.h"
+#include "gameobjs/building.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/fence.h"
+#include "gameobjs/tree_object.h"
 #include "render/light.h"
 #include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
@@ -99,13 +103,58 @@ TEST_F(World_Factory, KindsNotBuiltYetAreReportedAndSkipped)
     Log_Capture log;
     ASSERT_TRUE(Load("Object_Header { Object_definition_file { Elevator_Object lift.def Team_1 }\n"
                      "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
-                     "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
-                     "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
-                     "  Object_Quaternion: 1.0; 0.0; 0.0; 0.0; } }\n"
                      "Object_Header { Object_definition_file { Regular_Object rock.def } }\n"));
     EXPECT_TRUE(log.Has("lift.def: objects of the kind Elevator_Object cannot be built yet; skipped"));
-    EXPECT_TRUE(log.Has("pine.def: objects of the kind Tree_Object cannot be built yet; skipped"));
     EXPECT_EQ(Count(Global_Entity_List), 1);
+}
+
+// Scenery kinds are built as their classes; trees are placed as instances
+// of the cached model of their definition, which the world then draws.
+TEST_F(World_Factory, SceneryKindsAreBuilt)
+{
+    PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
+    ASSERT_TRUE(Load("Object_Header { Object_definition_file { Building_Object house.def Team_2 } }\n"
+                     "Object_Header { Object_definition_file { RepairBay_Object bay.def } }\n"
+                     "Object_Header { Object_definition_file { Bridge_Object bridge.def No_Team } }\n"
+                     "Object_Header { Object_definition_file { Electric_Fence_Object fence.def No_Team } }\n"
+                     "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
+                     "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
+                     "  Object_Quaternion: 0.7071068; 0.0; 0.7071068; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
+                     "  Object_World_State { Object_position: 5.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
+                     "  Object_Quaternion: 1.0; 0.0; 0.0; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Regular_Object rock.def } }\n"));
+    EXPECT_EQ(Count(Global_Entity_List), 5);
+    int buildings = 0, bays = 0, bridges = 0, fences = 0;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+        buildings += dynamic_cast<Building_Class *>(*o) ? 1 : 0;
+        bays += dynamic_cast<Repair_Bay_Class *>(*o) ? 1 : 0;
+        bridges += dynamic_cast<Bridge_Class *>(*o) ? 1 : 0;
+        fences += dynamic_cast<ElectricFence *>(*o) ? 1 : 0;
+        Building_Class *b = dynamic_cast<Building_Class *>(*o);
+        if (b && !dynamic_cast<Repair_Class *>(b)) {
+            EXPECT_EQ(b->GetSide(), 2);
+        }
+    }
+    EXPECT_EQ(buildings, 2);   // the repair bay is a building too
+    EXPECT_EQ(bays, 1);
+    EXPECT_EQ(bridges, 1);
+    EXPECT_EQ(fences, 1);
+
+    Tree_Object_Class *pine = PolyMesh_Cache->Find_Item("pine.def");
+    ASSERT_NE(pine, nullptr);
+    Single_Tree_Class *second = pine->GetInstances();
+    ASSERT_NE(second, nullptr);
+    Single_Tree_Class *first = second->nextTree;
+    ASSERT_NE(first, nullptr);
+    EXPECT_DOUBLE_EQ(second->Get_Transform()->p[0], 5.0);
+    EXPECT_EQ(second->treeVariant, 0);
+    // A quarter turn about the vertical: heading pi / 2, variant 1.
+    EXPECT_EQ(first->treeVariant, 1);
+    EXPECT_NE(Global_Display_List->Find(pine), nullptr);
+    world->Destroy_Scene();
+    delete PolyMesh_Cache;
+    PolyMesh_Cache = nullptr;
 }
 
 TEST_F(World_Factory, LightObjectsStayAsTheirLight)

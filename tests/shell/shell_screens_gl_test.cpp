@@ -205,8 +205,6 @@ TEST_F(ShellBuilders, GroupsAreBuiltTogetherAndEmptySlotsStayEmpty)
     EXPECT_EQ(shell->GetWindow(EW_LOW_BLANK_6_1), first);   // shown again, not rebuilt
     for (int slot : {0, 20, 21, 287, 288, 300})
         EXPECT_EQ(shell->GetAction(slot), nullptr) << slot;
-    shell->ShowWindow(EW_GEAR_THREAT);   // a screen of a later part: not built
-    EXPECT_FALSE(shell->DoesWindowExist(EW_GEAR_THREAT));
     shell->destroy_AllWindows();
     for (int w = 0; w < EWINDOW_COUNT; ++w)
         EXPECT_FALSE(shell->DoesWindowExist(w)) << w;

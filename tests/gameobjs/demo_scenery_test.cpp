@@ -1,0 +1,115 @@
+// The scenery of the demo world the build made: its house, fence and pines
+// are built from their definitions and models, and the house, fired at,
+// falls into its ruin and stays.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "gameobjs/building.h"
+#include "gameobjs/configuration.h"
+#include "gameobjs/damage.h"
+#include "gameobjs/fence.h"
+#include "gameobjs/tree_object.h"
+#include "gameobjs/world.h"
+#include "render/mesh.h"
+#include "terrain/terrain.h"
+#include "util/fileio.h"
+#include "util/mesh_cache.h"
+#include "util/processor.h"
+
+#ifndef MT7_BUILD_DATA_DIR
+#define MT7_BUILD_DATA_DIR ""
+#endif
+
+namespace demo_scenery_test {
+
+namespace {
+
+class Demo_Scenery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0) << MT7_BUILD_DATA_DIR;
+        init_rsqrt_table();
+        Mesh_Cache = new Mesh_Cache_Class;
+        PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
+        config = new CConfiguration("mt7.cfg");
+        config->SetWorldFileName("demo.wld");
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("world1.wld", &drivers, nullptr);
+        ASSERT_TRUE(world->Load());
+    }
+    void TearDown() override
+    {
+        world->Destroy_Scene();
+        delete world;
+        delete PolyMesh_Cache;
+        PolyMesh_Cache = nullptr;
+        delete Mesh_Cache;
+        Mesh_Cache = nullptr;
+        config->Release();
+        Set_Path("");
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    template <class Kind> Kind *Find()
+    {
+        for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+            if (Kind *k = dynamic_cast<Kind *>(*o))
+                return k;
+        return nullptr;
+    }
+    char saved[4096];
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+};
+
+}   // namespace
+
+TEST_F(Demo_Scenery, TheHouseFiredAtBecomesARuin)
+{
+    Building_Class *house = Find<Building_Class>();
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->GetSide(), 2);
+    ASSERT_EQ(house->GetLODLevel(), 2) << "the house and its ruin";
+    Hierarchy_Object_Class *walls = house->FindBodyPart("walls");
+    ASSERT_NE(walls, nullptr);
+    SINGLE_MESH_GEOMETRY *standing = walls->Get_Geometry();
+    ASSERT_NE(standing, nullptr);
+
+    // Rounds of 40 points each, as a cannon's hits would bring.
+    const DAMAGE_TYPE round = Damage_From_Word((40u << DAMAGE_AMOUNT_SHIFT) | DAMAGE_SIDE_AGAINST_Z);
+    int shots = 0;
+    while (house->GetLifePoints() > 0 && shots < 100) {
+        house->TakeHit(round, 0, false, nullptr);
+        ++shots;
+    }
+    EXPECT_GT(shots, 1);
+    EXPECT_LT(shots, 100);
+    EXPECT_TRUE(house->IsAlive()) << "a ruin stays in the world";
+    EXPECT_NE(walls->Get_Geometry(), standing);
+    EXPECT_EQ(house->FindBodyPart("walls"), walls);
+}
+
+TEST_F(Demo_Scenery, TheFenceAndThePinesStand)
+{
+    ElectricFence *fence = Find<ElectricFence>();
+    ASSERT_NE(fence, nullptr);
+    EXPECT_FLOAT_EQ(fence->GetFenceHeight(), 4.0f);
+    Vector_3D_Class along;
+    EXPECT_FLOAT_EQ(fence->FenceVector(along), 12.0f);
+
+    Tree_Object_Class *pine = PolyMesh_Cache->Find_Item("pine");
+    ASSERT_NE(pine, nullptr);
+    int trees = 0;
+    for (Single_Tree_Class *t = pine->GetInstances(); t; t = t->nextTree, ++trees)
+        EXPECT_NE(Terrain->FindInCollisionList(t), nullptr);
+    EXPECT_EQ(trees, 4);
+    EXPECT_EQ(pine->GetPartCount(), 2);
+    EXPECT_NE(Global_Display_List->Find(pine), nullptr);
+}
+
+}   // namespace demo_scenery_test

@@ -1,0 +1,565 @@
+// The gear construction screen as a player uses it from the squad screen's
+// gear button: the player's stock gear shown, weapons mounted and removed
+// under the hard-point rules, the statistics rangers kept to the rule
+// tables, perks and flaws refused where they conflict, the threat following
+// each change, the gear accepted under a new name (the variant file written,
+// the squad flying it, the transfer block's gear record carrying it), a
+// cancelled edit, a reserved name refused, and the new variant deleted with
+// the squad moved to a substitute.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The fixture first: its file layer names the attributes the save code's
+// listing header would otherwise define as macros.
+#include "tests/shell/shell_run_fixture.h"
+
+#include "common/ovu_listbox.h"
+#include "common/ovu_ranger.h"
+#include "common/ovu_stringtable.h"
+#include "common/ovu_switch.h"
+#include "shell/mt7_gearcons.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_item.h"
+#include "shell/mt7_popuplist.h"
+#include "shell/mt7_squadconstruction.h"
+#include "shell/mt7_textfield.h"
+#include "shell/netshell/netshell.h"
+#include "shell/transfer_block.h"
+#include "tests/util/prj_test_support.h"
+#include "util/vesk_paths.h"
+
+// One scope with the folder's other tests in the unity build.
+namespace gear_screen_gl_test {
+
+namespace {
+
+std::string Text(const astring &s)
+{
+    return s.string() ? s.string() : "";
+}
+
+class GearScreen : public ShellRunFixture {
+protected:
+    void SetUp() override
+    {
+        ShellRunFixture::SetUp();
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        shell->InitSinglePlay();
+        gc = shell->GetGearConstruction();
+        squad = shell->GetSquadConstruction();
+        ASSERT_NE(gc, nullptr);
+        ASSERT_NE(squad, nullptr);
+        squad->FirstTeam().Init(5);
+        squad->ReserveTeam().Init(5);
+        mt7_Pilot &me = squad->FirstTeam()[0];
+        me.m_name = "Ada";
+        me.m_chassisName = "Ranger";
+        me.m_variantName = "Ranger Scout";
+        me.m_status = mt7_Pilot::IN_TEAM;
+        squad->ReserveTeam()[0] = me;
+        mt7_Pilot &mate = squad->FirstTeam()[1];
+        mate = me;
+        mate.m_name = "Kestrel";
+    }
+    void TearDown() override
+    {
+        mt7_PilotModification::m_active_pilot = nullptr;
+        ShellRunFixture::TearDown();
+    }
+    // The squad screen's gear button for squad member `pilot`.
+    void EnterFromSquad(int pilot)
+    {
+        row.number = pilot;
+        mt7_PilotModification::m_active_pilot = &row;
+        shell->ShowWindow(EW_LOW_GEAR);
+        Settle();
+        ClickControl(EC_LOW_GEAR_BTN);
+        Settle();
+        ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    }
+    std::string ControlText(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        return c ? c->GetText() : "<no control>";
+    }
+    long Threat() { return std::stol(ControlText(EC_GEAR_THREAT_TOTAL_VAL)); }
+    ovu_ListBox *List(int control) { return dynamic_cast<ovu_ListBox *>(shell->GetControl(control)); }
+    // A list row chosen as a click on it chooses it.
+    void Choose(int listControl, const char *text)
+    {
+        ovu_ListBox *list = List(listControl);
+        ASSERT_NE(list, nullptr);
+        for (long i = 0; i < list->NumItems(); ++i) {
+            if (std::string(list->GetItemByIndex(i)->GetText()) == text) {
+                list->SelectItem(i);
+                Settle();
+                return;
+            }
+        }
+        FAIL() << text << " is not in list " << listControl;
+    }
+    // Closes a dialog with its own button.
+    void CloseDialog(int button)
+    {
+        ClickControl(button);
+        Settle();
+    }
+    mt7_Pilot &Me() { return squad->FirstTeam()[0]; }
+    // The squad screen's active row.
+    mt7_PilotModification::ModificationNode row;
+    // The variant name typed over the one in the field, ended with Return.
+    void TypeName(const char *name)
+    {
+        ClickControl(EC_GEAR_TITLE_VARIANT_INPUT);
+        auto *field = dynamic_cast<mt7_TextField *>(shell->GetControl(EC_GEAR_TITLE_VARIANT_INPUT));
+        ASSERT_NE(field, nullptr);
+        std::string keys = std::string(std::strlen(field->GetRealText()), '\b') + name + "\r";
+        for (char c : keys) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\r' ? SDLK_RETURN : static_cast<SDLKey>(tolower(c));
+            e.key.keysym.unicode = static_cast<Uint16>(c);
+            SDL_PushEvent(&e);
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            SDL_PushEvent(&e);
+            Pass();
+        }
+        const std::string want = name;
+        EXPECT_TRUE(PassUntil([&] { return want == field->GetRealText(); })) << field->GetRealText();
+        Settle();
+    }
+
+    Game_Sandbox sandbox_{"mt7gearscreen"};
+    mt7_GearConstruction *gc = nullptr;
+    mt7_SquadConstruction *squad = nullptr;
+};
+
+TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTransferBlock)
+{
+    EnterFromSquad(0);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 1);
+    for (int w : {EW_GEAR_IMAGE, EW_GEAR_THREAT, EW_GEAR_NOTES_STATS, EW_GEAR_PERKFLAWS, EW_LOW_MODIFY_ITEM,
+                  EW_LOW_ACCEPT_GEAR, EW_GEAR_SUBTITLE_VARIANT_BTN})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << w;
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));   // a stock design
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_CHASSIS_NAME), "Ranger");
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Scout");
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Light Autocannon");
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY3), "Hand Grenades");
+    EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_ARMOR_VAL), "13");
+    EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_MOVEMENT_WALK_VAL), "36");
+    EXPECT_GT(Visible(EW_GEAR_HARDPOINTS), 100);   // the rows are drawn
+    const long stockThreat = Threat();
+    EXPECT_GT(stockThreat, 0);
+
+    // Hard points: the fourth row, then the modify button.
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_SWITCH));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_WEAPONS));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
+    EXPECT_EQ(mt7_gcHPModification::m_active_iwpnslot, 3);
+    // The rocket pod mounts on HP3 to HP5 of a gear; the Ranger has HP3 and HP4.
+    ClickControl(EC_GEAR_WPN_SWITCH_SW_MISSILE);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_MISSILE_LB));
+    Settle();
+    const tagRECT row = ScreenRect(EC_GEAR_HARDPOINTS_ENTRY4), threat = ScreenRect(EC_GEAR_THREAT_TOTAL_VAL);
+    const std::vector<Uint32> rowBefore = Capture(row), threatBefore = Capture(threat);
+    Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY4), "Light Rocket Pod");
+    // The row shows the weapon and the threat its new value once drawn.
+    EXPECT_TRUE(PassUntil([&] { return Differ(rowBefore, Capture(row)) > 20; }));
+    EXPECT_TRUE(PassUntil([&] { return Differ(threatBefore, Capture(threat)) > 5; }));
+    EXPECT_GT(mt7_gcHPModification::m_scratch_weapons.slots[3].ammo, 0.0f);
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].hardPoint, HARD_POINT_FIRST + 2);
+    EXPECT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
+    const long withPod = Threat();
+    EXPECT_GT(withPod, stockThreat);
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY5);
+    Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[4].hardPoint, HARD_POINT_FIRST + 3);
+    // A third pod finds no free hard point.
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY6);
+    Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_INVALID_WPN));
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[5].used, 0);
+    CloseDialog(EC_DLG_INVALID_WPN_PANE_OK);
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_INVALID_WPN));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_WEAPONS));   // still on the page
+    // The first pod's hard point: the pop-up offers the two the pod fits,
+    // and the one the second pod holds is refused.
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickControl(EC_GEAR_HARDPOINTS_NAME4);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_HP));
+    auto *points = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_HP_PL_HP));
+    ASSERT_EQ(points->NumItems(), 2);
+    EXPECT_STREQ(points->GetItemByIndex(1)->GetText(), gc->hpTextDesc.GetHpDesc(0, HARD_POINT_FIRST + 3));
+    points->SelectItem(1L);
+    Settle();
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_INVALID_HP));
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].hardPoint, HARD_POINT_FIRST + 2);
+    CloseDialog(EC_DLG_INVALID_HP_PANE_OK);
+    // Another row's name button opens nothing.
+    ClickControl(EC_GEAR_HARDPOINTS_NAME1);
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_HP));
+
+    // The second pod comes off again.
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY5);
+    ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[4].used, 0);
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.amount, 4);
+    EXPECT_EQ(Threat(), withPod);
+    ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_WPN_SWITCH));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
+    EXPECT_EQ(mt7_gcInfoScratch::m_scratch_gear_info.weapons.amount, 4);
+    EXPECT_EQ(mt7_gcInfoScratch::m_bScratchModified, 1);
+
+    // Statistics: the armour ranger stops at the smaller of the rule table's
+    // gear maximum and the chassis's limit.
+    ClickControl(EC_GEAR_NOTES_STATS_SW);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_STRUCTURE_ARMOR));
+    auto *armor = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_STRUCTURE_ARMOR_RANGER));
+    ASSERT_NE(armor, nullptr);
+    mt7_GearInventory::ChassisNode *ranger = gc->gearInventory.FindChassis("Ranger");
+    const long limit = std::min<long>(gc->armorRatingTable.m_maximum[0], ranger->maxArmor);
+    EXPECT_EQ(armor->GetMaximumX(), limit);
+    EXPECT_EQ(armor->GetMinimumX(), 1);
+    EXPECT_EQ(ControlText(EC_GEAR_STRUCTURE_ARMOR_UPPER), std::to_string(limit));
+    armor->SetValue(limit + 50, 0);
+    Settle();
+    EXPECT_LE(mt7_gcStatsModification::m_scratch_stats.armor, limit);
+    armor->SetValue(limit, 0);
+    Settle();
+    EXPECT_EQ(mt7_gcStatsModification::m_scratch_stats.armor, limit);
+    EXPECT_EQ(ControlText(EC_GEAR_STRUCTURE_ARMOR_VALUE), std::to_string(limit));
+    const long armoured = Threat();
+    // The sensors' description list runs from the rating down.
+    auto *sensors = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_STRUCTURE_SENSORS_RANGER));
+    ASSERT_NE(sensors, nullptr);
+    sensors->SetValue(sensors->GetMaximumX(), 0);
+    Settle();
+    EXPECT_EQ(List(EC_GEAR_STRUCTURE_SENSORS_LB_LB)->NumItems(),
+              sensors->GetMaximumX() - gc->sensorsRatingTable.m_minimum);
+    EXPECT_STREQ(List(EC_GEAR_STRUCTURE_SENSORS_LB_LB)->GetItemByIndex(0)->GetText(),
+                 gc->sensorDescTable.GetDesc(static_cast<int>(sensors->GetMaximumX()))->texts[1].c_str());
+    sensors->SetValue(mt7_gcInfoScratch::m_scratch_gear_info.stats.sensors, 0);
+    Settle();
+    EXPECT_NE(armoured, withPod);
+    ClickControl(EC_LOW_ACCEPT_STRUCTURE_BTN);
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_ARMOR_VAL), std::to_string(limit));
+
+    // Perks and flaws: the third slot is empty; reinforced crew conflicts
+    // with the exposed crew flaw already carried.
+    ClickControl(EC_GEAR_PERKFLAWS_P3);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PF_SWITCH));
+    ASSERT_EQ(mt7_gcPerksFlawsModification::m_active_pf_control, 2);
+    // The first slot's ECM keeps its stored rating when its switch is chosen.
+    ClickControl(EC_GEAR_PERKFLAWS_P1);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PF_RATING));
+    auto *rating = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_PF_RATING_RANGER));
+    EXPECT_EQ(rating->GetValueX(), 2);
+    EXPECT_EQ(rating->GetMaximumX(), 7);
+    EXPECT_EQ(mt7_gcPerksFlawsModification::GetScratchPF(8), 2);
+    ClickControl(EC_GEAR_PERKFLAWS_P3);
+    ASSERT_EQ(mt7_gcPerksFlawsModification::m_active_pf_control, 2);
+    ClickControl(EC_GEAR_PF_SWITCH_SW_PERK);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PERK_LB));
+    Choose(EC_GEAR_PERK_LB_LB, "Reinforced Crew Compartment");
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_PFCONFLICT));
+    EXPECT_EQ(ControlText(EC_DLG_PFCONFLICT_PANE_MSG), shell->GetStringTable()->GetString(37));
+    EXPECT_EQ(mt7_gcPerksFlawsModification::m_scratch_pf_array[2], -1);
+    CloseDialog(EC_DLG_PFCONFLICT_PANE_OK);
+    const long beforePerk = Threat();
+    Choose(EC_GEAR_PERK_LB_LB, "Ejection System");
+    EXPECT_EQ(mt7_gcPerksFlawsModification::m_scratch_pf_array[2], 7);
+    EXPECT_EQ(ControlText(EC_GEAR_PERKFLAWS_P3), "Ejection");
+    EXPECT_NE(Threat(), beforePerk);
+    ClickControl(EC_LOW_ACCEPT_PERKFLAWS_BTN);
+    Settle();
+    EXPECT_EQ(mt7_gcInfoScratch::m_scratch_gear_info.perksFlaws.keys[2], 7);
+    const long finalThreat = Threat();
+
+    // A page proposes a new name for a stock design; the stock name is
+    // reserved for a changed gear.
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), shell->GetStringTable()->GetString(20));
+    TypeName("Ranger Scout");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_RESERVED_NAME));
+    CloseDialog(EC_DLG_RESERVED_NAME_PANE_OK);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_GEAR));
+
+    // A new name: saved, the squad flies it, the screen goes back.
+    TypeName("Ranger Mk2");
+    EXPECT_EQ(Text(mt7_gcVariantModification::m_active_variant_name), "Ranger Mk2");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 0);
+    mt7_GearInventory::VariantNode *saved = ranger->variants.FindVariant("Ranger Mk2");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_FALSE(saved->readOnly);
+    EXPECT_EQ(access((std::string(vesk_getprefpath()) + "/" + saved->fileName + ".var").c_str(), F_OK) == 0 ||
+                  access((std::string(vesk_getprefpath()) + "/" + saved->fileName).c_str(), F_OK) == 0,
+              true)
+        << saved->fileName;
+    EXPECT_EQ(Text(Me().m_variantName), "Ranger Mk2");
+    EXPECT_EQ(Me().m_threat, finalThreat);
+    EXPECT_EQ(Text(squad->ReserveTeam()[0].m_variantName), "Ranger Mk2");
+    EXPECT_EQ(Text(squad->FirstTeam()[1].m_variantName), "Ranger Scout");   // the mate keeps hers
+
+    mt7_GearConstruction::ERRCODE err;
+
+    // The simulation's gear record.
+    dt_Gear out{};
+    mt7_transferGearData(shell, &out, "Ranger", "Ranger Mk2", nullptr);
+    EXPECT_STREQ(out.variant.name.c_str(), "Ranger Mk2");
+    int pods = 0;
+    for (int i = 0; i < out.variant.nWeapons; ++i)
+        pods += std::string(out.variant.weapons[i].fileName.c_str()) == "wlrpm";
+    EXPECT_EQ(pods, 1);
+
+    // Back on the gear screen with the player's own design: saving it under
+    // its own name asks first and then overwrites it.
+    EnterFromSquad(0);
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Mk2");
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
+    ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Mk2");   // an own design keeps its name
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_OVERWRITE_VARIANT));
+    ClickControl(EC_DLG_OVERWRITE_VARIANT_PANE_YES);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_OVERWRITE_VARIANT));
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_LT(Me().m_threat, finalThreat);   // the pod is gone again
+    mt7_GearInfo *mk2 = gc->SelectGearInfo(&err, "Ranger", "Ranger Mk2");
+    ASSERT_NE(mk2, nullptr);
+    EXPECT_EQ(mk2->weapons.amount, 3);
+
+    // Deleted, the squad falls back on the chassis's first variant.
+    EnterFromSquad(0);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
+    ClickControl(EC_LOW_DELETE_GEAR_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_DELETE_GEAR));
+    ClickControl(EC_DLG_DELETE_GEAR_PANE_YES);
+    Settle();
+    EXPECT_EQ(ranger->variants.FindVariant("Ranger Mk2"), nullptr);
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Scout");
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
+    EXPECT_EQ(Text(Me().m_variantName), "Ranger Scout");
+    EXPECT_EQ(Me().m_threat, stockThreat);
+    EXPECT_EQ(Text(squad->ReserveTeam()[0].m_variantName), "Ranger Scout");
+}
+
+TEST_F(GearScreen, BackWithoutAcceptingLeavesTheGearAsItWas)
+{
+    mt7_GearConstruction::ERRCODE err;
+    mt7_GearInfo *stock = gc->SelectGearInfo(&err, "Ranger", "Ranger Scout");
+    ASSERT_NE(stock, nullptr);
+    const int weapons = stock->weapons.amount;
+    EnterFromSquad(0);
+    const long threat = Threat();
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY1);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.amount, weapons - 1);
+    EXPECT_NE(Threat(), threat);
+    // Back from the page: the screen shows the gear as before.
+    ClickControl(EC_BACK_BACK);
+    Settle();
+    EXPECT_FALSE(mt7_gcHPModification::m_b_hpselect);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
+    EXPECT_EQ(Threat(), threat);
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Light Autocannon");
+    // Back from the screen: nothing was saved.
+    ClickControl(EC_BACK_BACK);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 0);
+    EXPECT_EQ(stock->weapons.amount, weapons);
+    EXPECT_EQ(Text(Me().m_variantName), "Ranger Scout");
+}
+
+TEST_F(GearScreen, ASquadmatesGearIsShownButNotModified)
+{
+    EnterFromSquad(1);
+    EXPECT_TRUE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_ACCEPT_GEAR));
+    // In a campaign the chassis button does nothing.
+    ClickControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+}
+
+TEST_F(GearScreen, InInstantActionTheChassisAndVariantAreChosenFromTheirLists)
+{
+    shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 1);
+    mt7_GearConstruction::ERRCODE err;
+    mt7_GearInfo gear = *gc->SelectGearInfo(&err, "Ranger", "Ranger Scout");
+    mt7_uimSetupGearConstruction setup(shell);
+    setup.SetupGearConstruction(&gear);
+    Settle();
+    const long rangerThreat = Threat();
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));   // every pilot may modify here
+
+    ClickControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+    auto *groups = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP));
+    ASSERT_EQ(groups->NumItems(), 4);
+    groups->SelectItem(1L);   // medium
+    Settle();
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
+    auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS));
+    long warden = -1;
+    for (long i = 0; i < chassis->NumItems(); ++i) {
+        const std::string name = chassis->GetItemByIndex(i)->GetText();
+        EXPECT_EQ(gc->gearInventory.FindChassis(name)->grp, 2) << name;
+        if (name == "Warden")
+            warden = i;
+    }
+    ASSERT_GE(warden, 0);
+    chassis->SelectItem(warden);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_CHASSIS_NAME), "Warden");
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Warden Standard");
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Medium Autocannon");
+    EXPECT_NE(Threat(), rangerThreat);
+    EXPECT_EQ(Text(mt7_gcInfoScratch::m_scratch_gear_info.chassis), "Warden");
+
+    // The variant list holds the visible variants of the chassis.
+    ClickControl(EC_GEAR_SUBTITLE_VARIANT_BTN_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT));
+    auto *variants = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT));
+    ASSERT_EQ(variants->NumItems(), 2);   // the hidden drill variant is not offered
+    EXPECT_STREQ(variants->GetItemByIndex(1)->GetText(), "Warden Marksman");
+    variants->SelectItem(1L);
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Warden Marksman");
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Rail Rifle");
+    EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL), "1");
+    shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 0);
+}
+
+TEST_F(GearScreen, TheLobbysGearGoesBackToTheLobbyOnce)
+{
+    shell->SetIntAtt(MT7_ATT_LOBBY, 1);
+    mt7_GearConstruction::ERRCODE err;
+    mt7_GearInfo gear = *gc->SelectGearInfo(&err, "Ranger", "Ranger Scout");
+    mt7_uimSetupGearConstruction setup(shell);
+    setup.SetupGearConstruction(&gear);
+    Settle();
+    const int entered = NetShell::EnterCount();
+    TypeName("Lobby Gear");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_EQ(NetShell::EnterCount(), entered + 1);
+    EXPECT_EQ(Text(gear.variant), "Lobby Gear");   // the lobby's own record carries the result
+    EXPECT_NE(gc->gearInventory.FindChassis("Ranger")->variants.FindVariant("Lobby Gear"), nullptr);
+
+    // Back without accepting goes to the lobby too.
+    setup.SetupGearConstruction(&gear);
+    Settle();
+    ClickControl(EC_BACK_BACK);
+    Settle();
+    EXPECT_EQ(NetShell::EnterCount(), entered + 2);
+    shell->SetIntAtt(MT7_ATT_LOBBY, 0);
+}
+
+TEST_F(GearScreen, WindowsHoldTheirControlsAndListsComeFromTheInventories)
+{
+    shell->ShowWindow(EW_GEAR_THREAT);
+    ASSERT_NE(shell->GetWindow(EW_GEAR_THREAT), nullptr);
+    EXPECT_EQ(shell->GetWindow(EW_GEAR_THREAT)->Type(), 1);
+    EXPECT_TRUE(shell->GetWindow(EW_GEAR_THREAT)->IsBlind());
+    for (int w : {EW_GEAR_NOTES_GENERAL_TITLE, EW_GEAR_SUBTITLE_CHASSIS, EW_GEAR_SUBTITLE_VARIANT}) {
+        shell->ShowWindow(w);
+        EXPECT_TRUE(shell->GetWindow(w)->IsTransparent()) << w;
+        EXPECT_TRUE(shell->GetWindow(w)->IsBlind()) << w;
+    }
+    shell->ShowWindow(EW_GEAR_NOTES_STATS);
+    for (int c = EC_GEAR_NOTES_STATS_SW_MOVEMENT; c <= EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL; ++c)
+        EXPECT_EQ(shell->GetControl(c)->GetParent(), shell->GetControl(EC_GEAR_NOTES_STATS_SW)) << c;
+    shell->ShowWindow(EW_GEAR_SUBTITLE_CHASSIS_BTN);
+    EXPECT_EQ(shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN)->GetParent(),
+              shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW));
+
+    // The perk list leaves out the manipulator arm; the flaw list has every flaw offered.
+    shell->ShowWindow(EW_GEAR_PERK_LB);
+    shell->ShowWindow(EW_GEAR_FLAW_LB);
+    int perks = 0, flaws = 0;
+    for (int k = 0; k <= 29; ++k)
+        perks += k != 16 && gc->pfInventory.GetPF(k) != nullptr;
+    for (int k = 30; k <= 44; ++k)
+        flaws += gc->pfInventory.GetPF(k) != nullptr;
+    EXPECT_EQ(List(EC_GEAR_PERK_LB_LB)->NumItems(), perks);
+    EXPECT_EQ(List(EC_GEAR_FLAW_LB_LB)->NumItems(), flaws);
+    ASSERT_NE(gc->pfInventory.GetPF(16), nullptr);
+    for (long i = 0; i < List(EC_GEAR_PERK_LB_LB)->NumItems(); ++i)
+        EXPECT_NE(gc->pfInventory.GetPF(16)->listName, List(EC_GEAR_PERK_LB_LB)->GetItemByIndex(i)->GetText());
+
+    // A weapon is offered when the gear is at least its size, for the
+    // vehicle class it has a geometry of.
+    shell->ShowWindow(EW_GEAR_WPN_MISSILE_LB);
+    shell->fill_GearWeaponLBItems(3, 2, 0);
+    bool pod = false, pack = false;
+    for (long i = 0; i < List(EC_GEAR_WPN_MISSILE_LB_LB)->NumItems(); ++i) {
+        const std::string name = List(EC_GEAR_WPN_MISSILE_LB_LB)->GetItemByIndex(i)->GetText();
+        pod |= name == "Light Rocket Pod";      // size 2
+        pack |= name == "Medium Rocket Pack";   // size 3
+    }
+    EXPECT_TRUE(pod);
+    EXPECT_FALSE(pack);
+
+    // Hard points past the grenade mount are no hard points.
+    shell->ShowWindow(EW_GEAR_POPUPLIST_HP);
+    EXPECT_EQ(shell->fill_GearHardPointsPopUpListItems(0, 0xFE00), 0);
+    EXPECT_EQ(shell->fill_GearHardPointsPopUpListItems(0, 0x0103), 3);
+}
+
+TEST(GearRules, PerkAndFlawRefusals)
+{
+    int32_t keys[11] = {34, 17, 18, 19, 41, 42, 16, -1, -1, -1, -1};
+    int text;
+    EXPECT_EQ(mt7_gcPFRefusal(keys, 7, 22, &text), EW_DLG_PFCONFLICT);   // reinforced vs exposed crew
+    EXPECT_EQ(text, 37);
+    EXPECT_EQ(mt7_gcPFRefusal(keys, 7, 20, &text), EW_DLG_PFCONFLICT);   // a fourth armour facing
+    EXPECT_EQ(text, 44);
+    EXPECT_EQ(mt7_gcPFRefusal(keys, 7, 44, &text), EW_DLG_PFCONFLICT);   // a third weak facing
+    EXPECT_EQ(text, 45);
+    EXPECT_EQ(mt7_gcPFRefusal(keys, 7, 17, &text), EW_DLG_PF_ALREADY_SELECTED);
+    EXPECT_EQ(mt7_gcPFRefusal(keys, 6, 7, &text), EW_DLG_PFALWAYSARMS);   // the manipulator arm stays
+    EXPECT_EQ(mt7_gcPFRefusal(keys, 7, 7, &text), 0);
+    int32_t stealth[11] = {26, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(mt7_gcPFRefusal(stealth, 1, 38, &text), EW_DLG_PFCONFLICT);
+    EXPECT_EQ(text, 38);
+    EXPECT_EQ(mt7_AdjustPerkFlawValue(17, 3, nullptr), 6);
+    EXPECT_EQ(mt7_AdjustPerkFlawValue(21, 3, nullptr), 3);
+}
+
+}   // namespace
+
+}  // namespace gear_screen_gl_test
