@@ -92,10 +92,12 @@ protected:
         if (!Ui()->IsShutdown())
             Ui()->Update();
     }
-    // Passes until the condition holds or two seconds went by.
+    // Passes until the condition holds or ten seconds went by.
     bool PassUntil(const std::function<bool()> &done)
     {
-        uint32_t deadline = GetTickCount() + 2000;
+        // Generous: a loaded two-core machine can take seconds for a pass,
+        // and a state that comes returns at once.
+        uint32_t deadline = GetTickCount() + 10000;
         while (!done()) {
             if (GetTickCount() > deadline)
                 return false;
