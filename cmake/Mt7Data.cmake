@@ -140,6 +140,20 @@ function(mt7_add_data)
       target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
     endif()
   endforeach()
+  # The play-through runs the built program on the whole data tree.
+  if(TARGET test_play_gl)
+    add_dependencies(test_play_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data)
+    target_compile_definitions(test_play_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
+      MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${CMAKE_BINARY_DIR}/shell_items.d/layouts"
+      MT7_PLAY_DIR="${CMAKE_SOURCE_DIR}/tests/play")
+  endif()
+  # The check of our data's names reads the catalogue, the front end's items
+  # and the whole data tree.
+  if(TARGET test_play)
+    add_dependencies(test_play mt7_data mt7_shell_data sim_data world_data)
+    target_compile_definitions(test_play PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
+      MT7_SHELL_ITEMS="${MT7_SHELL_ITEMS}" MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
   # The tools' tests read the catalogue itself.
   if(TARGET test_tools)
     target_compile_definitions(test_tools PRIVATE MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

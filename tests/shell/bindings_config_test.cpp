@@ -357,4 +357,20 @@ TEST_F(Bindings, ShippedDefaultsUseSharedKeyNamesAndLoad)
     EXPECT_EQ(1, sim.videoCardSelected);
 }
 
+// The shipped defaults file (what "defaults" on the binding screen restores)
+// reads as the active set and binds the same controls.
+TEST_F(Bindings, ShippedDefaultsFileReadsAndMatchesTheActiveSet)
+{
+    const std::string data = MT7_BUILD_DATA_DIR;
+    Parse(Read_File(data + "/bindings.tra"));
+    std::string defaults = Read_File(data + "/defaults.dft");
+    ASSERT_FALSE(defaults.empty());
+    ASSERT_EQ(0, Parse(defaults));
+    const std::string fire = Control("Weapon Fire"), forward = Control("Forward");
+    ASSERT_EQ(0, Parse(Read_File(data + "/bindings.def")));
+    EXPECT_EQ(fire, Control("Weapon Fire"));
+    EXPECT_EQ(forward, Control("Forward"));
+    EXPECT_FALSE(forward.empty());
+}
+
 } // namespace

@@ -1,0 +1,158 @@
+// The demo mission as the player gets it, through the simulation's entry
+// point on the data tree (data/ beside bin/, or $MT7_DATA) at 640 x 480:
+// the mission's load (entry to its first frame), 1 000 frames each split at
+// the frame's first clear of the screen into the simulation before it and
+// the drawing after it (minimum, median and maximum, in milliseconds), and
+// the process's peak memory. Needs a display (Xvfb will do).
+//
+// The simulation runs on a clock of its own that moves 10 ms a reading, so
+// every run steps the same mission; the figures are real time.
+#include "gameobjs/sim_main.h"
+#include "util/timers.h"
+#include "util/vesk_config.h"
+#include "util/vesk_paths.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const long FRAMES = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point Entered;           // sim_main called
+std::vector<Clock::time_point> Starts;   // each frame's start
+std::vector<Clock::time_point> Clears;   // each frame's first clear
+DWORD Fake_Now = 0;
+
+DWORD Fake_Clock()
+{
+    return Fake_Now += 10;
+}
+
+std::string Data_Folder()
+{
+    if (const char *data = getenv("MT7_DATA"))
+        return data;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return "data";
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/data";
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Report(benchmark::State &state, const char *name, std::vector<double> v)
+{
+    if (v.empty())
+        return;
+    std::sort(v.begin(), v.end());
+    state.counters[std::string(name) + "_min_ms"] = v.front();
+    state.counters[std::string(name) + "_med_ms"] = v[v.size() / 2];
+    state.counters[std::string(name) + "_max_ms"] = v.back();
+}
+
+}  // namespace
+
+// The frame loop asks for a waiting quit at the start of every frame with
+// exactly these arguments: that marks the frame's start.
+extern "C" int SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 mask)
+{
+    using Peep = int (*)(SDL_Event *, int, SDL_eventaction, Uint32);
+    static Peep real = reinterpret_cast<Peep>(dlsym(RTLD_NEXT, "SDL_PeepEvents"));
+    if (!events && count == 0 && action == SDL_PEEKEVENT && mask == SDL_QUITMASK)
+        Starts.push_back(Clock::now());
+    return real(events, count, action, mask);
+}
+
+// The first clear after a frame's start is where its drawing begins. The
+// simulation fetches its GL entry points through SDL: it is handed this
+// clear, which calls the driver's.
+void (*Real_Clear)(GLbitfield) = nullptr;
+
+void Timed_Clear(GLbitfield bits)
+{
+    if (Clears.size() < Starts.size())
+        Clears.push_back(Clock::now());
+    Real_Clear(bits);
+}
+
+extern "C" void *SDL_GL_GetProcAddress(const char *name)
+{
+    using Get = void *(*)(const char *);
+    static Get real = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "SDL_GL_GetProcAddress"));
+    void *entry = real(name);
+    if (entry && std::string(name) == "glClear") {
+        Real_Clear = reinterpret_cast<void (*)(GLbitfield)>(entry);
+        return reinterpret_cast<void *>(&Timed_Clear);
+    }
+    return entry;
+}
+
+static void BM_DemoMission(benchmark::State &state)
+{
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const std::string home = "/tmp/mt7figures." + std::to_string(getpid());
+    mkdir(home.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    vesk_setgamename("mt7");
+    vesk_initpaths("/bin/sh");
+    vesk_insertconfig("windowed", "1");
+    vesk_insertconfig("nosound", "1");
+    vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(FRAMES + 1).c_str());
+    if (chdir(Data_Folder().c_str()) != 0) {
+        state.SkipWithError("no data tree");
+        return;
+    }
+    for (auto _ : state) {
+        Starts.clear();
+        Clears.clear();
+        Timers_Set_Clock(Fake_Clock);
+        std::string world = "demo.wld";
+        Entered = Clock::now();
+        sim_main(&world[0], nullptr);
+        Timers_Set_Clock(nullptr);
+    }
+    if (Starts.size() < static_cast<size_t>(FRAMES) + 1 || Clears.size() < Starts.size() - 1) {
+        state.SkipWithError(("the mission ran " + std::to_string(Starts.size()) + " frames, " +
+                             std::to_string(Clears.size()) + " drawn; asked for " + std::to_string(FRAMES + 1))
+                                .c_str());
+        return;
+    }
+    std::vector<double> sim, draw, frame;
+    for (long i = 0; i < FRAMES; ++i) {
+        sim.push_back(Ms(Clears[i] - Starts[i]));
+        draw.push_back(Ms(Starts[i + 1] - Clears[i]));
+        frame.push_back(Ms(Starts[i + 1] - Starts[i]));
+    }
+    state.counters["load_ms"] = Ms(Starts[0] - Entered);
+    Report(state, "sim", sim);
+    Report(state, "draw", draw);
+    Report(state, "frame", frame);
+    double total = Ms(Starts[FRAMES] - Starts[0]);
+    state.counters["fps"] = FRAMES * 1000.0 / total;
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = usage.ru_maxrss / 1024.0;
+}
+BENCHMARK(BM_DemoMission)->Iterations(1)->Unit(benchmark::kMillisecond);

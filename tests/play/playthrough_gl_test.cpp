@@ -1,0 +1,536 @@
+// The game as a player gets it: the built host program with both deliverables
+// on the data tree the build made, driven on the virtual display by a script
+// of steps (tests/play/*.play). Clicks and keys reach the game as the X
+// server would deliver them; every wait watches a state (a window's pixels,
+// the run's log, the save folder, the program's end) up to a deadline.
+//
+// Script lines, one step each ('#' starts a comment):
+//   start                  runs the game (again, on the same preferences)
+//   click NAME             a left click in the middle of a layout block
+//   type TEXT              presses and releases the keys of TEXT
+//   wait drawn NAME...     every named block drawn
+//   wait log TEXT          the run's log holds TEXT (the rest of the line)
+//   wait ended STATUS      the game ended with that exit status
+//   wait saves N           the preference directory's save folder holds N files
+//   shot drawn NAME...     as wait drawn; the picture is kept
+//   shot unlit NAME...     none of the named blocks holds words
+//   shot world             the mission drawn: sky above, grass at the foot
+//   shot units             the units' hulls standing in the band of the horizon
+// Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
+// MT7_PLAY_TIMES to print how long each step took.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/win32_time.h"
+#include "ldl/ldl.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const uint32_t WAIT_MS = 30000;      // a menu step on a loaded machine
+const uint32_t MISSION_MS = 180000;  // loading and flying a mission in software GL
+const int SCREEN_W = 640, SCREEN_H = 480;
+
+struct Step {
+    int line = 0;
+    std::string verb, what, rest;
+    std::vector<std::string> words;
+};
+
+// Splits a script into steps; false with the line of the first step it does
+// not know.
+bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &error)
+{
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        Step s;
+        s.line = n;
+        if (!(words >> s.verb))
+            continue;
+        if (s.verb == "wait" || s.verb == "shot")
+            words >> s.what;
+        std::getline(words >> std::ws, s.rest);
+        while (!s.rest.empty() && isspace(static_cast<unsigned char>(s.rest.back())))
+            s.rest.pop_back();
+        std::istringstream rest(s.rest);
+        for (std::string w; rest >> w;)
+            s.words.push_back(w);
+        static const char *const known[] = {"start", "click", "type", "wait drawn", "wait log", "wait ended",
+                                            "wait saves", "shot drawn", "shot unlit", "shot world", "shot units"};
+        std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
+        bool ok = false;
+        for (const char *k : known)
+            ok = ok || key == k;
+        if (!ok || (s.verb != "start" && s.what != "world" && s.what != "units" && s.words.empty())) {
+            error = "line " + std::to_string(n) + ": not a step: " + line;
+            return false;
+        }
+        steps.push_back(s);
+    }
+    return true;
+}
+
+// A window read before it is mapped, or after it went, answers with an X
+// error: the driver tries again instead of letting Xlib end it.
+int IgnoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// The game's viewable top-level windows with that title.
+void FindTitled(Display *d, Window w, const char *title, std::vector<Window> &found)
+{
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n))
+        return;
+    for (unsigned int i = 0; i < n; ++i) {
+        char *name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            XWindowAttributes a;
+            if (std::strcmp(name, title) == 0 && XGetWindowAttributes(d, children[i], &a) &&
+                a.map_state == IsViewable)
+                found.push_back(children[i]);
+            XFree(name);
+        }
+        FindTitled(d, children[i], title, found);
+    }
+    if (children)
+        XFree(children);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The game's screen as the X server holds it.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Light pixels of the rectangle: labels and texts.
+    long Light(int x, int y, int w, int h) const
+    {
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+            return 0;
+        long n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                Rgb c = At(i, j);
+                n += c.r > 150 && c.g > 150 && c.b > 60;
+            }
+        return n;
+    }
+    // The units' hulls: orange-brown, unlike sky and grass.
+    int Hulls(int fromX, int toX, int fromY, int toY) const
+    {
+        int n = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const Rgb c = At(x, y);
+                n += c.r > c.g + 15 && c.g > c.b;
+            }
+        return n;
+    }
+    void Save(const std::string &path) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        for (const Rgb &c : pixels)
+            out << static_cast<char>(c.r) << static_cast<char>(c.g) << static_cast<char>(c.b);
+    }
+};
+
+int g_files = 0;
+int CountFile(const char *, const struct stat *, int flag, struct FTW *)
+{
+    g_files += flag == FTW_F;
+    return 0;
+}
+
+class PlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int tries = 0; tries < 100 && !display; ++tries) {
+            display = XOpenDisplay(nullptr);
+            if (!display)
+                usleep(100000);
+        }
+        ASSERT_NE(display, nullptr);
+        XSetErrorHandler(IgnoreXError);
+        // A data directory of our own (the built tree and our front-end
+        // settings) and a home without preferences: a first run.
+        data = dir.path() + "/data";
+        home = dir.path() + "/home";
+        mkdir(data.c_str(), 0700);
+        mkdir(home.c_str(), 0700);
+        DIR *tree = opendir(MT7_BUILD_DATA_DIR);
+        ASSERT_NE(tree, nullptr);
+        while (dirent *e = readdir(tree)) {
+            if (e->d_name[0] == '.' || std::strcmp(e->d_name, "mt7shell.cfg") == 0)
+                continue;
+            std::string from = std::string(MT7_BUILD_DATA_DIR) + "/" + e->d_name;
+            ASSERT_EQ(symlink(from.c_str(), (data + "/" + e->d_name).c_str()), 0);
+        }
+        closedir(tree);
+        dir.write("data/mt7shell.cfg", "hush true\nplaytitlemovie false\n");
+        // The mission ends itself after a few hundred frames, in a window.
+        dir.write("home/.vesk/userprofile.txt", "simframes = 300\nwindowed = 1\nnosound = 1\n");
+
+        std::string root = std::string(MT7_SHELL_LAYOUTS) + "/";
+        layouts = std::make_unique<ldl>((root + "mt7shell.ldl").c_str(), root.c_str(), 1);
+        const char *shots = getenv("MT7_PLAY_SHOTS");
+        shotDir = shots ? shots : "";
+    }
+    void TearDown() override
+    {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    std::string Pref() const { return home + "/.vesk/mt7"; }
+    std::string Log() const { return Read_File(Pref() + "/mt7.log"); }
+
+    void Start()
+    {
+        ASSERT_LE(child, 0) << "the game is still running";
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test
+            setenv("HOME", home.c_str(), 1);
+            setenv("MT7_DATA", data.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            // Mesa's software driver is unloaded when the simulation closes
+            // its display, and blocks it keeps till exit would be reported
+            // with no module left to match the suppressions against (the
+            // test programs keep the driver loaded; the game does not).
+            const char *asan = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+            std::string program = std::string(MT7_BIN_DIR) + "/mt7";
+            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // The game's window on the screen now; 0 while there is none, or while
+    // the front end's and the simulation's are both up for a moment.
+    Window GameWindow()
+    {
+        std::vector<Window> found;
+        FindTitled(display, DefaultRootWindow(display), "Kestrovar 2", found);
+        return found.size() == 1 ? found[0] : 0;
+    }
+    // The drawing window inside it, which SDL reads its input from.
+    Window InputWindow(Window w)
+    {
+        Window root, parent, *children = nullptr, input = w;
+        unsigned int n = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &n) && n > 0)
+            input = children[0];
+        if (children)
+            XFree(children);
+        return input;
+    }
+    bool Grab(Picture &p)
+    {
+        Window w = GameWindow();
+        if (!w)
+            return false;
+        XImage *image = XGetImage(display, w, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        p.width = SCREEN_W;
+        p.height = SCREEN_H;
+        p.pixels.resize(static_cast<size_t>(SCREEN_W) * SCREEN_H);
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x) {
+                unsigned long v = XGetPixel(image, x, y);
+                p.pixels[static_cast<size_t>(y) * SCREEN_W + x] = {
+                    static_cast<int>((v & image->red_mask) >> __builtin_ctzl(image->red_mask)),
+                    static_cast<int>((v & image->green_mask) >> __builtin_ctzl(image->green_mask)),
+                    static_cast<int>((v & image->blue_mask) >> __builtin_ctzl(image->blue_mask))};
+            }
+        XDestroyImage(image);
+        return true;
+    }
+
+    // A layout block's place on the screen: its own offset added to those of
+    // the blocks that hold it. False when the layout has no such block.
+    bool Place(const std::string &name, int &x, int &y, int &w, int &h)
+    {
+        ldl_datablock *b = layouts->FindDataBlock(name.c_str(), nullptr);
+        if (!b)
+            return false;
+        w = b->GetInt("widthpix");
+        h = b->GetInt("heightpix");
+        x = y = 0;
+        for (; b; b = b->Parent()) {
+            x += b->GetInt("xpix");
+            y += b->GetInt("ypix");
+        }
+        return w > 0 && h > 0;
+    }
+
+    // Polls the check until it holds, the deadline passes or the game ends.
+    bool Until(uint32_t ms, const std::function<bool()> &check, std::string &why)
+    {
+        uint32_t deadline = GetTickCount() + ms;
+        for (;;) {
+            if (check())
+                return true;
+            int status = 0;
+            if (Ended(status)) {
+                why = "the game ended early with status " + std::to_string(status);
+                return false;
+            }
+            if (GetTickCount() > deadline)
+                return false;
+            usleep(50000);
+        }
+    }
+    bool Ended(int &status)
+    {
+        int s = 0;
+        if (child <= 0 || waitpid(child, &s, WNOHANG) != child)
+            return false;
+        child = 0;
+        status = WIFEXITED(s) ? WEXITSTATUS(s) : -2;
+        return true;
+    }
+
+    void Send(Window target, XEvent &e, long mask)
+    {
+        XSendEvent(display, target, True, mask, &e);
+        XFlush(display);
+    }
+    void Click(int x, int y)
+    {
+        Window input = InputWindow(GameWindow());
+        for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.type = type;
+            e.xbutton.window = input;
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.same_screen = True;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            Send(input, e,
+                 type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+            usleep(50000);
+        }
+    }
+    void Type(const std::string &text)
+    {
+        Window input = InputWindow(GameWindow());
+        for (char ch : text) {
+            char name[2] = {static_cast<char>(tolower(static_cast<unsigned char>(ch))), 0};
+            KeySym sym = ch == ' ' ? XK_space : XStringToKeysym(name);
+            for (int type : {KeyPress, KeyRelease}) {
+                XEvent e{};
+                e.type = type;
+                e.xkey.window = input;
+                e.xkey.root = DefaultRootWindow(display);
+                e.xkey.same_screen = True;
+                e.xkey.keycode = XKeysymToKeycode(display, sym);
+                e.xkey.state = isupper(static_cast<unsigned char>(ch)) ? ShiftMask : 0;
+                Send(input, e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+                usleep(30000);
+            }
+        }
+    }
+
+    // Every named block holds something drawn.
+    bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why)
+    {
+        if (!Grab(p)) {
+            why = "no game window";
+            return false;
+        }
+        for (const std::string &name : names) {
+            int x, y, w, h;
+            if (!Place(name, x, y, w, h)) {
+                why = "the layout has no block " + name;
+                return false;
+            }
+            // Its words: the menus' texts are light on dark faces and
+            // backgrounds.
+            if (p.Light(x, y, w, h) < 20) {
+                why = name + " is not drawn";
+                return false;
+            }
+        }
+        return true;
+    }
+    // None of the named blocks holds words (what the screen must not show).
+    bool Unlit(const std::vector<std::string> &names, const Picture &p, std::string &why)
+    {
+        for (const std::string &name : names) {
+            int x, y, w, h;
+            if (!Place(name, x, y, w, h) || p.Light(x, y, w, h) >= 20) {
+                why = name + " is drawn";
+                return false;
+            }
+        }
+        return true;
+    }
+    bool World(const Picture &p, std::string &why)
+    {
+        const Rgb zenith = p.At(320, 2);
+        bool sky = zenith.b > zenith.r + 60 && zenith.b > zenith.g + 40;
+        bool grass = true;
+        for (int x : {40, 320, 600}) {
+            const Rgb ground = p.At(x, 470);
+            grass = grass && ground.g > ground.r && ground.g > ground.b;
+        }
+        why = std::string(sky ? "" : "no sky at the top; ") + (grass ? "" : "no grass at the foot");
+        return sky && grass;
+    }
+    bool Units(const Picture &p, std::string &why)
+    {
+        // Standing on the ground ahead; nothing of them high in the sky.
+        int ahead = p.Hulls(0, SCREEN_W, 150, 350), sky = p.Hulls(0, SCREEN_W, 0, 100);
+        why = std::to_string(ahead) + " hull pixels ahead, " + std::to_string(sky) + " in the sky";
+        return ahead > 300 && sky == 0;
+    }
+    int SaveFiles()
+    {
+        g_files = 0;
+        nftw((Pref() + "/save").c_str(), CountFile, 8, FTW_PHYS);
+        return g_files;
+    }
+
+    // Runs one step; an empty string when it passed, else what went wrong.
+    std::string Run(const Step &s, const std::string &script, int &shots)
+    {
+        std::string why = "timed out";
+        Picture p;
+        if (s.verb == "start") {
+            Start();
+            return "";
+        }
+        if (s.verb == "click") {
+            int x, y, w, h;
+            if (!Place(s.rest, x, y, w, h))
+                return "the layout has no block " + s.rest;
+            Click(x + w / 2, y + h / 2);
+            return "";
+        }
+        if (s.verb == "type") {
+            Type(s.rest);
+            return "";
+        }
+        bool ok = false;
+        if (s.what == "drawn")
+            ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
+        else if (s.what == "log")
+            ok = Until(MISSION_MS, [&] { return Log().find(s.rest) != std::string::npos; }, why);
+        else if (s.what == "ended") {
+            int status = -1;
+            uint32_t deadline = GetTickCount() + WAIT_MS;
+            while (!(ok = Ended(status)) && GetTickCount() < deadline)
+                usleep(50000);
+            if (ok && status != std::atoi(s.rest.c_str()))
+                return "the game ended with status " + std::to_string(status);
+        } else if (s.what == "saves")
+            ok = Until(WAIT_MS, [&] {
+                why = std::to_string(SaveFiles()) + " saves";
+                return SaveFiles() == std::atoi(s.rest.c_str());
+            }, why);
+        else if (s.what == "unlit")
+            ok = Grab(p) && Unlit(s.words, p, why);
+        else if (s.what == "world")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why);
+        else if (s.what == "units")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
+        if (s.verb == "shot" && !shotDir.empty() && p.width)
+            p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
+        return ok ? "" : why;
+    }
+
+    void Play(const std::string &script)
+    {
+        std::vector<Step> steps;
+        std::string error;
+        ASSERT_TRUE(ReadScript(Read_File(std::string(MT7_PLAY_DIR) + "/" + script), steps, error)) << error;
+        ASSERT_FALSE(steps.empty()) << script;
+        int shots = 0;
+        const bool times = getenv("MT7_PLAY_TIMES") != nullptr;
+        for (const Step &s : steps) {
+            uint32_t begun = GetTickCount();
+            std::string failed = Run(s, script, shots);
+            if (times)
+                printf("play %s:%d %s %s: %u ms\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
+                       GetTickCount() - begun);
+            ASSERT_EQ(failed, "") << script << ":" << s.line << ": " << s.verb << " " << s.what << " " << s.rest
+                                  << "\n--- log ---\n"
+                                  << Log();
+        }
+    }
+
+    Display *display = nullptr;
+    Temp_Dir dir;
+    std::string data, home, shotDir;
+    std::unique_ptr<ldl> layouts;
+    pid_t child = 0;
+};
+
+TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
+{
+    std::vector<Step> steps;
+    std::string error;
+    EXPECT_TRUE(ReadScript("# a comment\nstart\n\nclick exit.exit   # leave\nwait log a b c\n", steps, error));
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].rest, "exit.exit");
+    EXPECT_EQ(steps[2].line, 5);
+    EXPECT_EQ(steps[2].rest, "a b c");
+    for (const char *bad : {"jump\n", "wait forever\n", "click\n", "wait drawn\n"}) {
+        steps.clear();
+        EXPECT_FALSE(ReadScript(std::string("start\n") + bad, steps, error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
+TEST_F(PlayThrough, FirstCampaignMissionFromANewPilotToTheLoadedSave)
+{
+    Play("campaign.play");
+}
+
+TEST_F(PlayThrough, TrainingMissionDebriefsWithoutStatisticsAndSavesNothing)
+{
+    Play("training.play");
+}
+
+}  // namespace
