@@ -125,6 +125,17 @@ protected:
     {
         return Entry(26) + std::to_string(mt7_iaAction::CalculateTotalThreatValue(team));
     }
+    // A deletion redraws a team's total from every filled member, taking
+    // part or not.
+    std::string FilledTotal(mt7_iaAction::eTeam team)
+    {
+        long total = 0;
+        mt7_Team &members = *mt7_iaAction::TeamOf(team);
+        for (int j = 0; j < 5; ++j)
+            if (members[j].m_status != mt7_Pilot::EMPTY)
+                total += members[j].m_threat;
+        return Entry(26) + std::to_string(total);
+    }
 
     Game_Sandbox sandbox_{"mt7iarows"};
     mt7_GearConstruction *gc = nullptr;
@@ -250,8 +261,8 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     EXPECT_EQ(ControlText(enemy + 4), "Warden Standard");
     EXPECT_EQ(ControlText(enemy + 2), Entry(3) + std::to_string(standard));
     EXPECT_EQ(ControlText(other + 4), "Hornet Raider");
-    EXPECT_EQ(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE), TeamTotal(mt7_iaAction::ACTIONEERS));
-    EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), TeamTotal(mt7_iaAction::ENEMIES));
+    EXPECT_EQ(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE), FilledTotal(mt7_iaAction::ACTIONEERS));
+    EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), FilledTotal(mt7_iaAction::ENEMIES));
 }
 
 }   // namespace
