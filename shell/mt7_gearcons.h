@@ -232,6 +232,7 @@ public:
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     void ExecuteInsideGearConstruction(mt7_GearConstruction *gc);
     void ExecuteInstantActionSelect(mt7_GearConstruction *gc);
+    void ExecuteSinglePlayerSelect(mt7_GearConstruction *gc);
     void SetCaller(ovu_Control *caller) { m_caller = caller; }
 
 private:
@@ -246,6 +247,7 @@ public:
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     void ExecuteInsideGearConstruction(mt7_GearConstruction *gc);
     void ExecuteInstantActionSelect(mt7_GearConstruction *gc);
+    void ExecuteSinglePlayerSelect(mt7_GearConstruction *gc);
     void SetCaller(ovu_Control *caller) { m_caller = caller; }
 
 private:
@@ -428,6 +430,28 @@ int mt7_gcPFRefusal(const int32_t *slotKeys, int slot, int key, int *text);
 
 MT7_PLAIN_ACTION(mt7_uimAction_gcChassisList);
 MT7_PLAIN_ACTION(mt7_uimAction_gcVariantList);
+
+// The chassis and variant buttons of a squad row. Pressing one makes its
+// row the active one (through the row's switch, whose unique id the row
+// builder sets), then fills and opens the chassis or variant list; the
+// selection actions change the active row's member.
+class mt7_uimAction_triGearChassis : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    virtual void ForceSwitch(unsigned long);
+    void SetSwitchControlID(unsigned long id) { m_switchId = id; }
+    unsigned long GetSwitchControlID() const { return m_switchId; }
+
+protected:
+    unsigned long m_switchId = 0;
+};
+
+class mt7_uimAction_triGearVariant : public mt7_uimAction_triGearChassis {
+public:
+    using mt7_uimAction_triGearChassis::mt7_uimAction_triGearChassis;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
 
 // The chassis and variant buttons of an instant-action row. Pressing one
 // makes its row the active one, then opens the gear pop-up lists; the

@@ -470,6 +470,61 @@ long VariantThreat(mt7_GearConstruction *gc, const mt7_GearInventory::ChassisNod
     return record ? TotalThreat(gc, record, chassis) : 0;
 }
 
+const int kSquadRowNames[5] = {EC_PILOT_0_SW_NAME, EC_PILOT_1_SW_NAME, EC_PILOT_2_SW_NAME, EC_PILOT_3_SW_NAME,
+                               EC_PILOT_4_SW_NAME};
+
+// The squad row being edited: the active one, else the first.
+mt7_PilotModification::ModificationNode *SquadRow()
+{
+    if (mt7_PilotModification::m_active_pilot)
+        return mt7_PilotModification::m_active_pilot;
+    auto *head = mt7_PilotModification::m_pilot_modification_list.GetHead();
+    return head ? head->element : nullptr;
+}
+
+// The member a squad row shows: the player for row 0, else the reserve
+// member named on the row.
+mt7_Pilot *SquadRowPilot(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *row)
+{
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    if (!squad || !row || row->number < 0 || row->number > 4)
+        return nullptr;
+    if (row->number == 0)
+        return squad->FirstTeam().GetPilot(0);
+    int index;
+    return squad->ReserveTeam().FindPilot(Text(shell, kSquadRowNames[row->number]), &index, 0);
+}
+
+// A squadmate's record lives in both teams: the first team's copy follows.
+void SyncFirstTeam(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *row, const mt7_Pilot &pilot)
+{
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    int index;
+    if (row->number > 0)
+        if (mt7_Pilot *first = squad->FirstTeam().FindPilot(Str(pilot.m_name), &index, 0))
+            *first = pilot;
+}
+
+// The squad row's texts and both squad totals.
+void ShowSquadRow(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *row, const char *chassis,
+                  const char *variant, long threat)
+{
+    if (row->type == 0 || row->type == 1) {
+        const auto *r = static_cast<const mt7_PilotModification::ModificationNode_standard *>(row);
+        if (chassis)
+            SetText(shell, r->chassis, chassis);
+        SetText(shell, r->variant, variant);
+        SetEntryNumber(shell, r->threat, 3, threat);
+    }
+    mt7_Team &first = shell->GetSquadConstruction()->FirstTeam();
+    long total = 0;
+    for (int i = 0; i < first.Count(); ++i)
+        if (first[i].m_status != mt7_Pilot::EMPTY)
+            total += first[i].m_threat;
+    SetEntryNumber(shell, EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY, 26, total);
+    SetEntryNumber(shell, EC_SQUAD_SELECT_THREAT_TOTAL_BODY, 26, total);
+}
+
 void OpenPopup(mt7_ShellBase *shell, int window)
 {
     shell->ShowWindow(window);
@@ -531,7 +586,28 @@ void mt7_gcActionChassisSelect::Execute(ovu_Control *control, unsigned long acti
         ExecuteInsideGearConstruction(gc);
     else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)
         ExecuteInstantActionSelect(gc);
+    else if (m_shell->GetIntAtt(MT7_ATT_LOBBY) != 1)
+        ExecuteSinglePlayerSelect(gc);
     list->DeselectItem(item);
+}
+
+// The squad row being edited flies the chosen chassis in its first
+// variant; the campaign save learns a gear only from a variant choice.
+void mt7_gcActionChassisSelect::ExecuteSinglePlayerSelect(mt7_GearConstruction *gc)
+{
+    mt7_PilotModification::ModificationNode *row = SquadRow();
+    mt7_Pilot *pilot = SquadRowPilot(m_shell, row);
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    if (!pilot || !chassis || !chassis->variants.GetHead())
+        return;
+    const mt7_GearInventory::VariantNode &first = chassis->variants.GetHead()->element;
+    pilot->m_chassisName = chassis->name.c_str();
+    pilot->m_chassisFile = chassis->fileName.c_str();
+    pilot->m_variantName = first.name.c_str();
+    pilot->m_variantFile = first.fileName.c_str();
+    pilot->m_threat = static_cast<int32_t>(VariantThreat(gc, chassis, first.name.c_str()));
+    SyncFirstTeam(m_shell, row, *pilot);
+    ShowSquadRow(m_shell, row, chassis->name.c_str(), first.name.c_str(), pilot->m_threat);
 }
 
 // The row whose button opened the list flies the chosen chassis in its
@@ -584,7 +660,37 @@ void mt7_gcActionVariantSelect::Execute(ovu_Control *control, unsigned long acti
         ExecuteInsideGearConstruction(gc);
     else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)
         ExecuteInstantActionSelect(gc);
+    else if (m_shell->GetIntAtt(MT7_ATT_LOBBY) != 1)
+        ExecuteSinglePlayerSelect(gc);
     list->DeselectItem(item);
+}
+
+// The squad row being edited keeps its chassis and flies the chosen variant;
+// a campaign stores the choice in its save at once.
+void mt7_gcActionVariantSelect::ExecuteSinglePlayerSelect(mt7_GearConstruction *gc)
+{
+    mt7_PilotModification::ModificationNode *row = SquadRow();
+    if (!row || (row->type != 0 && row->type != 1))
+        return;
+    const auto *r = static_cast<const mt7_PilotModification::ModificationNode_standard *>(row);
+    m_active_chassis_name = Text(m_shell, r->chassis);
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::VariantNode *variant =
+        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+    mt7_Pilot *pilot = SquadRowPilot(m_shell, row);
+    if (!pilot)
+        return;
+    if (variant) {
+        pilot->m_variantName = variant->name.c_str();
+        pilot->m_variantFile = variant->fileName.c_str();
+        mt7_GearConstruction::ERRCODE err;
+        mt7_GearInfo *record = gc->SelectGearInfo(&err, Str(pilot->m_chassisName), variant->name.c_str());
+        pilot->m_threat = static_cast<int32_t>(record ? TotalThreat(gc, record, chassis) : 0);
+        SyncFirstTeam(m_shell, row, *pilot);
+        if (m_shell->GetIntAtt(MT7_ATT_HISTORICAL) != 1 && m_shell->GetSaveGames() && record)
+            m_shell->GetSaveGames()->SaveGearConfiguration(row->number, record);
+    }
+    ShowSquadRow(m_shell, row, nullptr, Str(m_active_variant_name), pilot->m_threat);
 }
 
 // The row whose button opened the list keeps its chassis and flies the
@@ -1473,6 +1579,60 @@ void mt7_uimAction_gcVariantList::Execute(ovu_Control *control, unsigned long ac
     m_shell->fill_GearListBoxVariantItems(name, readOnly);
 }
 
+void mt7_uimAction_triGearChassis::ForceSwitch(unsigned long)
+{
+    mt7_PilotModification::ModificationNode *row =
+        mt7_PilotModification::m_pilot_modification_list.FindByID(m_switchId);
+    if (row && row != mt7_PilotModification::m_active_pilot)
+        SetSwitch(m_shell, row->switchControl, 1);
+}
+
+void mt7_uimAction_triGearChassis::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ForceSwitch(9);
+    if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) || m_shell->GetIntAtt(MT7_ATT_LOBBY) ||
+        m_shell->GetIntAtt(MT7_ATT_HISTORICAL)) {
+        OpenPopup(m_shell, EW_GEAR_POPUPLIST_CHASSIS_GROUP);
+        if (auto *group = dynamic_cast<mt7_gcActionChassisGroupSelect *>(m_shell->GetAction(37)))
+            group->SetCaller(control);
+        return;
+    }
+    // A campaign squad flies the chassis its side fields, from every group.
+    m_shell->ShowWindow(EW_GEAR_POPUPLIST_CHASSIS);
+    m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS);
+    m_shell->fill_GearListBoxChassisItems(1, 0);
+    OpenPopup(m_shell, EW_GEAR_POPUPLIST_CHASSIS);
+    if (auto *select = dynamic_cast<mt7_gcActionChassisSelect *>(m_shell->GetAction(38)))
+        select->SetCaller(control);
+}
+
+void mt7_uimAction_triGearVariant::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ForceSwitch(9);
+    mt7_PilotModification::ModificationNode *row = mt7_PilotModification::m_active_pilot;
+    if (!row)
+        return;
+    const std::string name =
+        row->type == 0 || row->type == 1
+            ? Text(m_shell, static_cast<mt7_PilotModification::ModificationNode_standard *>(row)->chassis)
+            : "";
+    if (!FindChassis(m_shell, name.c_str()))
+        return;
+    m_shell->ShowWindow(EW_GEAR_POPUPLIST_VARIANT);
+    if (auto *select = dynamic_cast<mt7_gcActionVariantSelect *>(m_shell->GetAction(39)))
+        select->SetCaller(control);
+    // A squadmate flies only the stock designs.
+    const bool readOnly =
+        !m_shell->GetIntAtt(MT7_ATT_LOBBY) && !m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) && row->number != 0;
+    m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
+    m_shell->fill_GearListBoxVariantItems(name.c_str(), readOnly);
+    OpenPopup(m_shell, EW_GEAR_POPUPLIST_VARIANT);
+}
+
 void mt7_uimAction_iaTriGearChassis::ForceSwitch(unsigned long)
 {
     if (SwitchState(m_shell, static_cast<int>(m_switch)) == 0)
@@ -1889,6 +2049,10 @@ ovu_Action *mt7_NewGearScreenAction(mt7_ShellBase *shell, int slot)
             return new mt7_uimActionLowDeleteGearOk(shell);
         if (!std::strcmp(name, "mt7_uimActionOverwriteVariantOk"))
             return new mt7_uimActionOverwriteVariantOk(shell);
+        if (!std::strcmp(name, "mt7_uimAction_triGearChassis"))
+            return new mt7_uimAction_triGearChassis(shell);
+        if (!std::strcmp(name, "mt7_uimAction_triGearVariant"))
+            return new mt7_uimAction_triGearVariant(shell);
         const int c = g_Action_Slots[slot].control;
         for (int j = 0; j < 10; ++j) {
             const mt7_iaAction::eTeam team = j < 5 ? mt7_iaAction::ACTIONEERS : mt7_iaAction::ENEMIES;
