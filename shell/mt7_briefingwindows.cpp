@@ -20,6 +20,7 @@
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_shellbase.h"
+#include "shell/mt7_gearcons.h"
 #include "shell/mt7_tributton.h"
 
 namespace {
@@ -197,7 +198,10 @@ void mt7_ShellBase::create_PilotWindow(int window, int control, int action, long
     // Picture, chassis and variant buttons choose another pilot or gear.
     for (int i = 1; i <= 3; ++i) {
         Store(control + i, new mt7_triButton(&err, ovu_UniqueId(), ControlName(control + i), nullptr, nullptr), sw);
-        Attach(control + i, action + i, mt7_NewSlotAction(this, action + i));
+        ovu_Action *button = mt7_NewSlotAction(this, action + i);
+        if (auto *gear = dynamic_cast<mt7_uimAction_triGearChassis *>(button))
+            gear->SetSwitchControlID(sw->Id());
+        Attach(control + i, action + i, button);
     }
     for (int i = 4; i <= 5; ++i)
         Store(control + i, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(control + i)), sw);
@@ -235,7 +239,10 @@ void mt7_ShellBase::create_PilotZeroWindow()
     for (int c : {EC_PILOT_0_SW_CHASSIS, EC_PILOT_0_SW_VARIANT}) {
         const int slot = c == EC_PILOT_0_SW_CHASSIS ? EA_PILOT_0_SW_CHASSIS : EA_PILOT_0_SW_VARIANT;
         Store(c, new mt7_triButton(&err, ovu_UniqueId(), ControlName(c), nullptr, nullptr), sw);
-        Attach(c, slot, mt7_NewSlotAction(this, slot));
+        ovu_Action *button = mt7_NewSlotAction(this, slot);
+        if (auto *gear = dynamic_cast<mt7_uimAction_triGearChassis *>(button))
+            gear->SetSwitchControlID(sw->Id());
+        Attach(c, slot, button);
     }
     for (int c : {EC_PILOT_0_SW_NAME, EC_PILOT_0_SW_THREAT})
         Store(c, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(c)), sw);

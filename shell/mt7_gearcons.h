@@ -18,6 +18,7 @@
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_gearinfo.h"
 #include "shell/mt7_gearinventory.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_ruletables.h"
 #include "shell/mt7_uimaction.h"
 #include "shell/mt7_weaponinventory.h"
@@ -170,6 +171,7 @@ void mt7_gcBackToScreen(mt7_ShellBase *shell);
 int mt7_gcDeleteVariant(mt7_ShellBase *shell, const char *chassis, const char *variant);
 void mt7_gcDeleteVariantUpdateSubstituteGearInfo(mt7_ShellBase *shell, const char *chassis, const char *variant);
 void mt7_gcDeleteVariantUpdateForSinglePlayer(mt7_ShellBase *shell, const char *chassis, const char *variant);
+void mt7_gcDeleteVariantUpdateForInstantAction(mt7_ShellBase *shell, const char *chassis, const char *variant);
 void mt7_gcDeleteVariantUpdateTeam(mt7_ShellBase *shell, mt7_Team *team, const char *chassis, const char *variant,
                                    mt7_GearInventory::VariantNode *substitute, int threat);
 
@@ -229,6 +231,8 @@ public:
     using mt7_Action::mt7_Action;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     void ExecuteInsideGearConstruction(mt7_GearConstruction *gc);
+    void ExecuteInstantActionSelect(mt7_GearConstruction *gc);
+    void ExecuteSinglePlayerSelect(mt7_GearConstruction *gc);
     void SetCaller(ovu_Control *caller) { m_caller = caller; }
 
 private:
@@ -242,6 +246,8 @@ public:
     using mt7_Action::mt7_Action;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     void ExecuteInsideGearConstruction(mt7_GearConstruction *gc);
+    void ExecuteInstantActionSelect(mt7_GearConstruction *gc);
+    void ExecuteSinglePlayerSelect(mt7_GearConstruction *gc);
     void SetCaller(ovu_Control *caller) { m_caller = caller; }
 
 private:
@@ -425,6 +431,55 @@ int mt7_gcPFRefusal(const int32_t *slotKeys, int slot, int key, int *text);
 MT7_PLAIN_ACTION(mt7_uimAction_gcChassisList);
 MT7_PLAIN_ACTION(mt7_uimAction_gcVariantList);
 
+// The chassis and variant buttons of a squad row. Pressing one makes its
+// row the active one (through the row's switch, whose unique id the row
+// builder sets), then fills and opens the chassis or variant list; the
+// selection actions change the active row's member.
+class mt7_uimAction_triGearChassis : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    virtual void ForceSwitch(unsigned long);
+    void SetSwitchControlID(unsigned long id) { m_switchId = id; }
+    unsigned long GetSwitchControlID() const { return m_switchId; }
+
+protected:
+    unsigned long m_switchId = 0;
+};
+
+class mt7_uimAction_triGearVariant : public mt7_uimAction_triGearChassis {
+public:
+    using mt7_uimAction_triGearChassis::mt7_uimAction_triGearChassis;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
+// The chassis and variant buttons of an instant-action row. Pressing one
+// makes its row the active one, then opens the gear pop-up lists; the
+// selection actions learn from the pressed control which row to change.
+// The row's switch is control r; r + 2 shows the threat, r + 3 the chassis,
+// r + 4 the variant.
+class mt7_uimAction_iaTriGearChassis : public mt7_uimAction {
+public:
+    mt7_uimAction_iaTriGearChassis(mt7_ShellBase *shell, unsigned long switchControl, mt7_iaAction::eTeam team)
+        : mt7_uimAction(shell), m_switch(switchControl), m_eTeam(team)
+    {
+    }
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    virtual void ForceSwitch(unsigned long);
+    unsigned long GetSwitchControlID() const { return m_switch; }
+    mt7_iaAction::eTeam GetETeam() const { return m_eTeam; }
+
+protected:
+    unsigned long m_switch;
+    mt7_iaAction::eTeam m_eTeam;
+};
+
+class mt7_uimAction_iaTriGearVariant : public mt7_uimAction_iaTriGearChassis {
+public:
+    using mt7_uimAction_iaTriGearChassis::mt7_uimAction_iaTriGearChassis;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
+
 class mt7_uimAction_triHP : public mt7_uimAction, public mt7_gcHPModification {
 public:
     mt7_uimAction_triHP(mt7_ShellBase *shell, int slot) : mt7_uimAction(shell), m_slot(slot) {}
@@ -444,6 +499,7 @@ public:
     using mt7_uimAction::mt7_uimAction;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     void UpdateSinglePlayer(mt7_GearConstruction *gc);
+    void UpdateInstantAction(mt7_GearConstruction *gc);
 };
 
 MT7_PLAIN_ACTION(mt7_uimActionLowAcceptHardPoints);

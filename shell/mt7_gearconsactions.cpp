@@ -431,6 +431,100 @@ mt7_GearInfo *LoadActiveGear(mt7_ShellBase *shell, mt7_GearConstruction *gc)
     return record;
 }
 
+// The instant-action rows' switches, the player's team first; each row's
+// threat, chassis and variant controls follow its switch at r + 2 to r + 4.
+const int kIaRowSwitches[10] = {EC_IA_PILOT_0_SW,  EC_IA_PILOT_1_SW,  EC_IA_PILOT_2_SW,  EC_IA_PILOT_3_SW,
+                                EC_IA_PILOT_4_SW,  EC_IA_ENEMY_1_SW, EC_IA_ENEMY_2_SW, EC_IA_ENEMY_3_SW,
+                                EC_IA_ENEMY_4_SW, EC_IA_ENEMY_5_SW};
+
+// The row (0 to 9) whose chassis or variant button is `caller`; -1 none.
+int IaRowOf(mt7_ShellBase *shell, const ovu_Control *caller)
+{
+    for (int j = 0; caller && j < 10; ++j)
+        if (shell->GetControl(kIaRowSwitches[j] + 3) == caller || shell->GetControl(kIaRowSwitches[j] + 4) == caller)
+            return j;
+    return -1;
+}
+
+mt7_Pilot *IaRowPilot(int row)
+{
+    mt7_Team *team = row >= 0 ? mt7_iaAction::TeamOf(row < 5 ? mt7_iaAction::ACTIONEERS : mt7_iaAction::ENEMIES)
+                              : nullptr;
+    return team ? team->GetPilot(row % 5) : nullptr;
+}
+
+void ShowIaTeamTotals(mt7_ShellBase *shell)
+{
+    SetEntryNumber(shell, EC_IA_PLAYER_SQUAD_THREAT_LINE, 26,
+                   mt7_iaAction::CalculateTotalThreatValue(mt7_iaAction::ACTIONEERS));
+    SetEntryNumber(shell, EC_IA_ENEMY_FIRETEAMS_THREAT_LINE, 26,
+                   mt7_iaAction::CalculateTotalThreatValue(mt7_iaAction::ENEMIES));
+}
+
+// The threat of the construction's record of a chassis's variant; 0 when
+// the record cannot be read.
+long VariantThreat(mt7_GearConstruction *gc, const mt7_GearInventory::ChassisNode *chassis, const char *variant)
+{
+    mt7_GearConstruction::ERRCODE err;
+    mt7_GearInfo *record = gc->SelectGearInfo(&err, chassis->name.c_str(), variant);
+    return record ? TotalThreat(gc, record, chassis) : 0;
+}
+
+const int kSquadRowNames[5] = {EC_PILOT_0_SW_NAME, EC_PILOT_1_SW_NAME, EC_PILOT_2_SW_NAME, EC_PILOT_3_SW_NAME,
+                               EC_PILOT_4_SW_NAME};
+
+// The squad row being edited: the active one, else the first.
+mt7_PilotModification::ModificationNode *SquadRow()
+{
+    if (mt7_PilotModification::m_active_pilot)
+        return mt7_PilotModification::m_active_pilot;
+    auto *head = mt7_PilotModification::m_pilot_modification_list.GetHead();
+    return head ? head->element : nullptr;
+}
+
+// The member a squad row shows: the player for row 0, else the reserve
+// member named on the row.
+mt7_Pilot *SquadRowPilot(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *row)
+{
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    if (!squad || !row || row->number < 0 || row->number > 4)
+        return nullptr;
+    if (row->number == 0)
+        return squad->FirstTeam().GetPilot(0);
+    int index;
+    return squad->ReserveTeam().FindPilot(Text(shell, kSquadRowNames[row->number]), &index, 0);
+}
+
+// A squadmate's record lives in both teams: the first team's copy follows.
+void SyncFirstTeam(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *row, const mt7_Pilot &pilot)
+{
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    int index;
+    if (row->number > 0)
+        if (mt7_Pilot *first = squad->FirstTeam().FindPilot(Str(pilot.m_name), &index, 0))
+            *first = pilot;
+}
+
+// The squad row's texts and both squad totals.
+void ShowSquadRow(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *row, const char *chassis,
+                  const char *variant, long threat)
+{
+    if (row->type == 0 || row->type == 1) {
+        const auto *r = static_cast<const mt7_PilotModification::ModificationNode_standard *>(row);
+        if (chassis)
+            SetText(shell, r->chassis, chassis);
+        SetText(shell, r->variant, variant);
+        SetEntryNumber(shell, r->threat, 3, threat);
+    }
+    mt7_Team &first = shell->GetSquadConstruction()->FirstTeam();
+    long total = 0;
+    for (int i = 0; i < first.Count(); ++i)
+        if (first[i].m_status != mt7_Pilot::EMPTY)
+            total += first[i].m_threat;
+    SetEntryNumber(shell, EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY, 26, total);
+    SetEntryNumber(shell, EC_SQUAD_SELECT_THREAT_TOTAL_BODY, 26, total);
+}
+
 void OpenPopup(mt7_ShellBase *shell, int window)
 {
     shell->ShowWindow(window);
@@ -488,11 +582,59 @@ void mt7_gcActionChassisSelect::Execute(ovu_Control *control, unsigned long acti
     mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
     if (chassis && chassis->variants.GetHead())
         m_active_variant_name = chassis->variants.GetHead()->element.name.c_str();
-    // Outside the gear construction screen the pilot rows choose their
-    // gear; those rows belong to the squad and instant-action screens.
     if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
         ExecuteInsideGearConstruction(gc);
+    else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)
+        ExecuteInstantActionSelect(gc);
+    else if (m_shell->GetIntAtt(MT7_ATT_LOBBY) != 1)
+        ExecuteSinglePlayerSelect(gc);
     list->DeselectItem(item);
+}
+
+// The squad row being edited flies the chosen chassis in its first
+// variant; the campaign save learns a gear only from a variant choice.
+void mt7_gcActionChassisSelect::ExecuteSinglePlayerSelect(mt7_GearConstruction *gc)
+{
+    mt7_PilotModification::ModificationNode *row = SquadRow();
+    mt7_Pilot *pilot = SquadRowPilot(m_shell, row);
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    if (!pilot || !chassis || !chassis->variants.GetHead())
+        return;
+    const mt7_GearInventory::VariantNode &first = chassis->variants.GetHead()->element;
+    pilot->m_chassisName = chassis->name.c_str();
+    pilot->m_chassisFile = chassis->fileName.c_str();
+    pilot->m_variantName = first.name.c_str();
+    pilot->m_variantFile = first.fileName.c_str();
+    pilot->m_threat = static_cast<int32_t>(VariantThreat(gc, chassis, first.name.c_str()));
+    SyncFirstTeam(m_shell, row, *pilot);
+    ShowSquadRow(m_shell, row, chassis->name.c_str(), first.name.c_str(), pilot->m_threat);
+}
+
+// The row whose button opened the list flies the chosen chassis in its
+// first variant.
+void mt7_gcActionChassisSelect::ExecuteInstantActionSelect(mt7_GearConstruction *gc)
+{
+    const int row = IaRowOf(m_shell, m_caller);
+    if (row < 0)
+        return;
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_Pilot *pilot = IaRowPilot(row);
+    long threat = 0;
+    if (pilot && chassis && chassis->variants.GetHead()) {
+        const mt7_GearInventory::VariantNode &first = chassis->variants.GetHead()->element;
+        threat = VariantThreat(gc, chassis, first.name.c_str());
+        pilot->m_chassisName = chassis->name.c_str();
+        pilot->m_chassisFile = chassis->fileName.c_str();
+        pilot->m_variantName = first.name.c_str();
+        pilot->m_variantFile = first.fileName.c_str();
+        pilot->m_threat = static_cast<int32_t>(threat);
+    }
+    m_shell->HideWindow(EW_GEAR_POPUPLIST_CHASSIS);
+    const int r = kIaRowSwitches[row];
+    SetEntryNumber(m_shell, r + 2, 3, threat);
+    SetText(m_shell, r + 3, Str(m_active_chassis_name));
+    SetText(m_shell, r + 4, Str(m_active_variant_name));
+    ShowIaTeamTotals(m_shell);
 }
 
 void mt7_gcActionVariantSelect::ExecuteInsideGearConstruction(mt7_GearConstruction *gc)
@@ -516,7 +658,65 @@ void mt7_gcActionVariantSelect::Execute(ovu_Control *control, unsigned long acti
     m_active_variant_name = item->GetText();
     if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
         ExecuteInsideGearConstruction(gc);
+    else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)
+        ExecuteInstantActionSelect(gc);
+    else if (m_shell->GetIntAtt(MT7_ATT_LOBBY) != 1)
+        ExecuteSinglePlayerSelect(gc);
     list->DeselectItem(item);
+}
+
+// The squad row being edited keeps its chassis and flies the chosen variant;
+// a campaign stores the choice in its save at once.
+void mt7_gcActionVariantSelect::ExecuteSinglePlayerSelect(mt7_GearConstruction *gc)
+{
+    mt7_PilotModification::ModificationNode *row = SquadRow();
+    if (!row || (row->type != 0 && row->type != 1))
+        return;
+    const auto *r = static_cast<const mt7_PilotModification::ModificationNode_standard *>(row);
+    m_active_chassis_name = Text(m_shell, r->chassis);
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::VariantNode *variant =
+        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+    mt7_Pilot *pilot = SquadRowPilot(m_shell, row);
+    if (!pilot)
+        return;
+    if (variant) {
+        pilot->m_variantName = variant->name.c_str();
+        pilot->m_variantFile = variant->fileName.c_str();
+        mt7_GearConstruction::ERRCODE err;
+        mt7_GearInfo *record = gc->SelectGearInfo(&err, Str(pilot->m_chassisName), variant->name.c_str());
+        pilot->m_threat = static_cast<int32_t>(record ? TotalThreat(gc, record, chassis) : 0);
+        SyncFirstTeam(m_shell, row, *pilot);
+        if (m_shell->GetIntAtt(MT7_ATT_HISTORICAL) != 1 && m_shell->GetSaveGames() && record)
+            m_shell->GetSaveGames()->SaveGearConfiguration(row->number, record);
+    }
+    ShowSquadRow(m_shell, row, nullptr, Str(m_active_variant_name), pilot->m_threat);
+}
+
+// The row whose button opened the list keeps its chassis and flies the
+// chosen variant of it.
+void mt7_gcActionVariantSelect::ExecuteInstantActionSelect(mt7_GearConstruction *gc)
+{
+    const int row = IaRowOf(m_shell, m_caller);
+    if (row < 0)
+        return;
+    const int r = kIaRowSwitches[row];
+    m_active_chassis_name = Text(m_shell, r + 3);
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::VariantNode *variant =
+        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+    mt7_Pilot *pilot = IaRowPilot(row);
+    long threat = 0;
+    if (variant && pilot) {
+        threat = VariantThreat(gc, chassis, variant->name.c_str());
+        pilot->m_variantName = variant->name.c_str();
+        pilot->m_variantFile = variant->fileName.c_str();
+        pilot->m_threat = static_cast<int32_t>(threat);
+    }
+    SetEntryNumber(m_shell, r + 2, 3, threat);
+    SetText(m_shell, r + 4, Str(m_active_variant_name));
+    ShowIaTeamTotals(m_shell);
+    m_shell->HideWindow(EW_GEAR_POPUPLIST_VARIANT);
 }
 
 void mt7_gcActionVariantTextField::Execute(ovu_Control *control, unsigned long action, unsigned long)
@@ -1379,6 +1579,96 @@ void mt7_uimAction_gcVariantList::Execute(ovu_Control *control, unsigned long ac
     m_shell->fill_GearListBoxVariantItems(name, readOnly);
 }
 
+void mt7_uimAction_triGearChassis::ForceSwitch(unsigned long)
+{
+    mt7_PilotModification::ModificationNode *row =
+        mt7_PilotModification::m_pilot_modification_list.FindByID(m_switchId);
+    if (row && row != mt7_PilotModification::m_active_pilot)
+        SetSwitch(m_shell, row->switchControl, 1);
+}
+
+void mt7_uimAction_triGearChassis::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ForceSwitch(9);
+    if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) || m_shell->GetIntAtt(MT7_ATT_LOBBY) ||
+        m_shell->GetIntAtt(MT7_ATT_HISTORICAL)) {
+        OpenPopup(m_shell, EW_GEAR_POPUPLIST_CHASSIS_GROUP);
+        if (auto *group = dynamic_cast<mt7_gcActionChassisGroupSelect *>(m_shell->GetAction(37)))
+            group->SetCaller(control);
+        return;
+    }
+    // A campaign squad flies the chassis its side fields, from every group.
+    m_shell->ShowWindow(EW_GEAR_POPUPLIST_CHASSIS);
+    m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS);
+    m_shell->fill_GearListBoxChassisItems(1, 0);
+    OpenPopup(m_shell, EW_GEAR_POPUPLIST_CHASSIS);
+    if (auto *select = dynamic_cast<mt7_gcActionChassisSelect *>(m_shell->GetAction(38)))
+        select->SetCaller(control);
+}
+
+void mt7_uimAction_triGearVariant::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ForceSwitch(9);
+    mt7_PilotModification::ModificationNode *row = mt7_PilotModification::m_active_pilot;
+    if (!row)
+        return;
+    const std::string name =
+        row->type == 0 || row->type == 1
+            ? Text(m_shell, static_cast<mt7_PilotModification::ModificationNode_standard *>(row)->chassis)
+            : "";
+    if (!FindChassis(m_shell, name.c_str()))
+        return;
+    m_shell->ShowWindow(EW_GEAR_POPUPLIST_VARIANT);
+    if (auto *select = dynamic_cast<mt7_gcActionVariantSelect *>(m_shell->GetAction(39)))
+        select->SetCaller(control);
+    // A squadmate flies only the stock designs.
+    const bool readOnly =
+        !m_shell->GetIntAtt(MT7_ATT_LOBBY) && !m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) && row->number != 0;
+    m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
+    m_shell->fill_GearListBoxVariantItems(name.c_str(), readOnly);
+    OpenPopup(m_shell, EW_GEAR_POPUPLIST_VARIANT);
+}
+
+void mt7_uimAction_iaTriGearChassis::ForceSwitch(unsigned long)
+{
+    if (SwitchState(m_shell, static_cast<int>(m_switch)) == 0)
+        SetSwitch(m_shell, static_cast<int>(m_switch), 1);
+}
+
+void mt7_uimAction_iaTriGearChassis::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ForceSwitch(9);
+    // Instant action offers every chassis, chosen by group first. Opening
+    // the list builds it, and with it the action told the caller.
+    OpenPopup(m_shell, EW_GEAR_POPUPLIST_CHASSIS_GROUP);
+    if (auto *group = dynamic_cast<mt7_gcActionChassisGroupSelect *>(m_shell->GetAction(37)))
+        group->SetCaller(control);
+}
+
+void mt7_uimAction_iaTriGearVariant::Execute(ovu_Control *control, unsigned long action, unsigned long)
+{
+    if (!Runs(action))
+        return;
+    ForceSwitch(9);
+    const std::string name = Text(m_shell, static_cast<int>(m_switch) + 3);
+    if (!FindChassis(m_shell, name.c_str()))
+        return;
+    m_shell->ShowWindow(EW_GEAR_POPUPLIST_VARIANT);
+    if (auto *select = dynamic_cast<mt7_gcActionVariantSelect *>(m_shell->GetAction(39)))
+        select->SetCaller(control);
+    if (!name.empty()) {
+        m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
+        m_shell->fill_GearListBoxVariantItems(name.c_str(), 0);
+    }
+    OpenPopup(m_shell, EW_GEAR_POPUPLIST_VARIANT);
+}
+
 void mt7_uimAction_triHP::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     mt7_GearConstruction *gc = GC(m_shell);
@@ -1540,7 +1830,9 @@ void mt7_uimActionLowAcceptGear::Execute(ovu_Control *control, unsigned long act
         if (NetShell::EnterCount() == entered)
             NetShell::Enter(NetShell::kFromGear, nullptr);
     } else {
-        if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) != 1)
+        if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)
+            UpdateInstantAction(gc);
+        else
             UpdateSinglePlayer(gc);
         Back(m_shell, control, data);
     }
@@ -1595,6 +1887,38 @@ void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
         SetEntryNumber(m_shell, kRowThreat[index], 3, pilot->m_threat);
     }
     SetSquadTotals(m_shell, squad->FirstTeam());
+}
+
+// The member being edited takes the accepted gear; every member flying that
+// gear shows its new threat.
+void mt7_uimActionLowAcceptGear::UpdateInstantAction(mt7_GearConstruction *gc)
+{
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::VariantNode *variant =
+        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+    if (!variant)
+        return;
+    const long threat = VariantThreat(gc, chassis, variant->name.c_str());
+    for (int p = 0; p < 10; ++p) {
+        mt7_Pilot *member = IaRowPilot(p);
+        if (!member)
+            continue;
+        if (member == mt7_iaActionPilotSwitch::m_active_pilot) {
+            member->m_chassisName = chassis->name.c_str();
+            member->m_chassisFile = chassis->fileName.c_str();
+            member->m_variantName = variant->name.c_str();
+            member->m_variantFile = variant->fileName.c_str();
+        }
+        if (std::strcmp(Str(member->m_chassisName), chassis->name.c_str()) != 0 ||
+            std::strcmp(Str(member->m_variantName), variant->name.c_str()) != 0)
+            continue;
+        member->m_threat = static_cast<int32_t>(threat);
+        const int r = kIaRowSwitches[p];
+        SetEntryNumber(m_shell, r + 2, 3, threat);
+        SetText(m_shell, r + 3, Str(member->m_chassisName));
+        SetText(m_shell, r + 4, Str(member->m_variantName));
+    }
+    ShowIaTeamTotals(m_shell);
 }
 
 // ---- variant deletion -------------------------------------------------------------------------
@@ -1656,6 +1980,33 @@ void mt7_gcDeleteVariantUpdateForSinglePlayer(mt7_ShellBase *shell, const char *
     mt7_gcDeleteVariantUpdateTeam(shell, &squad->ReserveTeam(), chassis, variant, substitute, static_cast<int>(threat));
 }
 
+void mt7_gcDeleteVariantUpdateForInstantAction(mt7_ShellBase *shell, const char *chassis, const char *variant)
+{
+    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearInventory::ChassisNode *node = gc ? gc->gearInventory.FindChassis(chassis) : nullptr;
+    if (!node)
+        return;
+    const long threat = TotalThreat(gc, &mt7_gcInfoScratch::m_scratch_gear_info, node);
+    mt7_GearInventory::VariantNode *substitute =
+        node->variants.FindVariant(Str(mt7_gcVariantModification::m_active_variant_name));
+    for (int team = 0; team < 2; ++team) {
+        mt7_Team *members = mt7_iaAction::TeamOf(team);
+        mt7_gcDeleteVariantUpdateTeam(shell, members, chassis, variant, substitute, static_cast<int>(threat));
+        // Empty rows show their stored threat too, but only filled ones count.
+        long total = 0;
+        for (int j = 0; members && j < 5 && j < members->Count(); ++j) {
+            const mt7_Pilot &p = (*members)[j];
+            const int r = kIaRowSwitches[team * 5 + j];
+            SetEntryNumber(shell, r + 2, 3, p.m_threat);
+            SetText(shell, r + 4, Str(p.m_variantName));
+            if (p.m_status != mt7_Pilot::EMPTY)
+                total += p.m_threat;
+        }
+        SetEntryNumber(shell, team == 0 ? EC_IA_PLAYER_SQUAD_THREAT_LINE : EC_IA_ENEMY_FIRETEAMS_THREAT_LINE, 26,
+                       total);
+    }
+}
+
 int mt7_gcDeleteVariant(mt7_ShellBase *shell, const char *chassis, const char *variant)
 {
     mt7_GearConstruction *gc = GC(shell);
@@ -1667,9 +2018,10 @@ int mt7_gcDeleteVariant(mt7_ShellBase *shell, const char *chassis, const char *v
     if (gc->DeleteCurrentGearInfo() != mt7_GearConstruction::OK)
         return 0;
     mt7_gcDeleteVariantUpdateSubstituteGearInfo(shell, chassis, variant);
-    // Instant action and the lobby keep their teams elsewhere; the squad's
-    // pilots are the ones this screen reaches.
-    if (shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) != 1 && shell->GetIntAtt(MT7_ATT_LOBBY) != 1)
+    // The lobby's setups are not ours to change.
+    if (shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)
+        mt7_gcDeleteVariantUpdateForInstantAction(shell, chassis, variant);
+    else if (shell->GetIntAtt(MT7_ATT_LOBBY) != 1)
         mt7_gcDeleteVariantUpdateForSinglePlayer(shell, chassis, variant);
     return 0;
 }
@@ -1697,6 +2049,18 @@ ovu_Action *mt7_NewGearScreenAction(mt7_ShellBase *shell, int slot)
             return new mt7_uimActionLowDeleteGearOk(shell);
         if (!std::strcmp(name, "mt7_uimActionOverwriteVariantOk"))
             return new mt7_uimActionOverwriteVariantOk(shell);
+        if (!std::strcmp(name, "mt7_uimAction_triGearChassis"))
+            return new mt7_uimAction_triGearChassis(shell);
+        if (!std::strcmp(name, "mt7_uimAction_triGearVariant"))
+            return new mt7_uimAction_triGearVariant(shell);
+        const int c = g_Action_Slots[slot].control;
+        for (int j = 0; j < 10; ++j) {
+            const mt7_iaAction::eTeam team = j < 5 ? mt7_iaAction::ACTIONEERS : mt7_iaAction::ENEMIES;
+            if (c == kIaRowSwitches[j] + 3 && !std::strcmp(name, "mt7_uimAction_iaTriGearChassis"))
+                return new mt7_uimAction_iaTriGearChassis(shell, kIaRowSwitches[j], team);
+            if (c == kIaRowSwitches[j] + 4 && !std::strcmp(name, "mt7_uimAction_iaTriGearVariant"))
+                return new mt7_uimAction_iaTriGearVariant(shell, kIaRowSwitches[j], team);
+        }
     }
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "common/ovu_ui.h"
 #include "common/ovu_uniqueid.h"
 #include "shell/mt7_datafile.h"
+#include "shell/mt7_iaaction.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_statictext.h"
 #include "shell/mt7_tributton.h"
@@ -112,6 +113,9 @@ void mt7_ShellBase::destroy_iaPilotWindow(int w, int c, int a)
     DestroyControl(c + 3, a + 1);
     DestroyControl(c + 2, -1);
     DestroyControl(c + 1, -1);
+    // The rows' radio state must not outlive the switch it names.
+    if (mt7_iaActionPilotSwitch::m_active_switch == m_controls[c])
+        mt7_iaActionPilotSwitch::m_active_switch = nullptr;
     DestroyControl(c, a);
     DestroyWindowEntry(w);
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The fixture first: its file layer names the attributes the save code's
 // listing header would otherwise define as macros.
@@ -24,6 +25,7 @@
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_iaaction.h"
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_moviebutton.h"
@@ -258,6 +260,84 @@ TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
     EXPECT_EQ(ControlText(362), "Mako");
     EXPECT_EQ(ControlText(368), "Kestrel");
     EXPECT_FALSE(shell->IsWindowShown(EW_PILOT_POPUPLIST));
+}
+
+TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    const std::string kestrelChassis = Text(team[1].m_chassisName);
+    ASSERT_FALSE(kestrelChassis.empty());
+
+    // A squadmate's variant button makes the row active and lists only the
+    // stock designs of the row's chassis.
+    Click(EC_PILOT_1_SW_VARIANT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    EXPECT_TRUE(SwitchOn(EC_PILOT_1_SW));
+    EXPECT_FALSE(SwitchOn(EC_PILOT_0_SW));
+    auto *variants = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT));
+    ASSERT_NE(variants, nullptr);
+    ASSERT_GT(variants->NumItems(), 0);
+    mt7_GearInventory::ChassisNode *chassis =
+        shell->GetGearConstruction()->gearInventory.FindChassis(kestrelChassis.c_str());
+    ASSERT_NE(chassis, nullptr);
+    for (long i = 0; i < variants->NumItems(); ++i) {
+        mt7_GearInventory::VariantNode *v = chassis->variants.FindVariant(variants->GetItemByIndex(i)->GetText());
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->readOnly);
+    }
+    // Kestrel keeps a stock design; the first team's copy of her record
+    // and her row follow.
+    const std::string stock = variants->GetItemByIndex(0)->GetText();
+    variants->SelectItem(0L);
+    ASSERT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    EXPECT_EQ(Text(team[1].m_variantName), stock);
+    EXPECT_EQ(ControlText(EC_PILOT_1_SW_VARIANT), stock);
+
+    // The player's chassis button opens the chassis list at once (no
+    // groups in a campaign); the Warden goes to the player in its first
+    // variant, the row and the squad total show it.
+    // (The button's press, as its action receives it.)
+    ASSERT_NE(shell->GetAction(EA_PILOT_0_SW_CHASSIS), nullptr);
+    shell->GetAction(EA_PILOT_0_SW_CHASSIS)->Execute(shell->GetControl(EC_PILOT_0_SW_CHASSIS), 3, 0);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+    EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
+    auto *list = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS));
+    ASSERT_NE(list, nullptr);
+    long warden = -1;
+    for (long i = 0; i < list->NumItems(); ++i)
+        if (std::string(list->GetItemByIndex(i)->GetText()) == "Warden")
+            warden = i;
+    ASSERT_GE(warden, 0);
+    const tagRECT rowRect = ScreenRect(EC_PILOT_0_SW);
+    std::vector<Uint32> before = Capture(rowRect);
+    list->SelectItem(warden);
+    ASSERT_TRUE(PassUntil([&] { return Text(team[0].m_chassisName) == "Warden"; }));
+    Settle();
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
+    EXPECT_EQ(Text(team[0].m_variantName), "Warden Standard");
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_CHASSIS), "Warden");
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_VARIANT), "Warden Standard");
+    EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
+    const long total = team[0].m_threat + team[1].m_threat + team[2].m_threat;
+    EXPECT_NE(ControlText(EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY).find(std::to_string(total)), std::string::npos);
+    EXPECT_GT(Differ(before, Capture(rowRect)), 0);
+
+    // The variant button then offers the Warden's visible designs.
+    Click(EC_PILOT_0_SW_VARIANT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    long marksman = -1;
+    for (long i = 0; i < variants->NumItems(); ++i)
+        if (std::string(variants->GetItemByIndex(i)->GetText()) == "Warden Marksman")
+            marksman = i;
+    ASSERT_GE(marksman, 0);
+    variants->SelectItem(marksman);
+    ASSERT_TRUE(PassUntil([&] { return Text(team[0].m_variantName) == "Warden Marksman"; }));
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_VARIANT), "Warden Marksman");
+    EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
 }
 
 TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)

@@ -1,0 +1,270 @@
+// The instant-action screen's rows as a player uses them: a row's chassis
+// button opens the chassis groups, then the group's chassis; the chosen
+// chassis and its first variant go to the row's member and show on the row
+// with its threat and the team's total; the variant button then lists the
+// chassis's visible variants and the choice reaches the member the same way.
+// A gear accepted on the gear screen reaches every row flying it, and
+// deleting it moves those rows to the chassis's first variant.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The fixture first: its file layer names the attributes the save code's
+// listing header would otherwise define as macros.
+#include "tests/shell/shell_run_fixture.h"
+
+#include "common/ovu_stringtable.h"
+#include "common/ovu_switch.h"
+#include "shell/mt7_gearcons.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_iaaction.h"
+#include "shell/mt7_item.h"
+#include "shell/mt7_popuplist.h"
+#include "shell/mt7_textfield.h"
+#include "tests/util/prj_test_support.h"
+
+namespace ia_rows_gl_test {
+
+namespace {
+
+class IaRows : public ShellRunFixture {
+protected:
+    void SetUp() override
+    {
+        ShellRunFixture::SetUp();
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 3, 0);
+        Settle();
+        mt7_uimActionSplashInstantAction splash(shell);
+        splash.Execute(nullptr, 3, 0);
+        Settle();
+        gc = shell->GetGearConstruction();
+        ASSERT_NE(gc, nullptr);
+    }
+    std::string ControlText(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        return c && c->GetText() ? c->GetText() : "<no control>";
+    }
+    std::string Entry(int entry) { return shell->GetStringTable()->GetString(entry); }
+    long State(int c) { return dynamic_cast<ovu_Switch *>(shell->GetControl(c))->GetState(); }
+    // The texts of a pop-up list's items.
+    std::vector<std::string> Items(int list)
+    {
+        std::vector<std::string> out;
+        auto *popup = dynamic_cast<mt7_PopUpList *>(shell->GetControl(list));
+        for (long i = 0; popup && i < popup->NumItems(); ++i)
+            out.push_back(popup->GetItemByIndex(i)->GetText());
+        return out;
+    }
+    // A click on the item of a shown pop-up list.
+    void ClickItem(int list, long index)
+    {
+        auto *popup = dynamic_cast<mt7_PopUpList *>(shell->GetControl(list));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_LT(index, popup->NumItems());
+        ovu_Item *item = popup->GetItemByIndex(index);
+        tagRECT r = {static_cast<int>(item->X()), static_cast<int>(item->Y()),
+                     static_cast<int>(item->X() + item->Width()), static_cast<int>(item->Y() + item->Height())};
+        item->ToScreen(&r);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Settle();
+    }
+    long ItemIndex(int list, const std::string &text)
+    {
+        std::vector<std::string> items = Items(list);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == text)
+                return static_cast<long>(i);
+        return -1;
+    }
+    long Threat(const char *chassis, const char *variant)
+    {
+        mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(chassis);
+        mt7_GearInfo *record = gc->SelectGearInfo(nullptr, chassis, variant);
+        long o, d, m;
+        return node && record ? gc->CalculateTotalThreat(
+                                    record, static_cast<MT_VEHICLE_CLASS_DISTINCTION>(node->vehicleClass), &o, &d, &m)
+                              : -1;
+    }
+    // The variant name typed over the one in the field, ended with Return.
+    void TypeName(const char *name)
+    {
+        ClickControl(EC_GEAR_TITLE_VARIANT_INPUT);
+        auto *field = dynamic_cast<mt7_TextField *>(shell->GetControl(EC_GEAR_TITLE_VARIANT_INPUT));
+        ASSERT_NE(field, nullptr);
+        std::string keys = std::string(std::strlen(field->GetRealText()), '\b') + name + "\r";
+        for (char c : keys) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\r' ? SDLK_RETURN : static_cast<SDLKey>(tolower(c));
+            e.key.keysym.unicode = static_cast<Uint16>(c);
+            SDL_PushEvent(&e);
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            SDL_PushEvent(&e);
+            Pass();
+        }
+        const std::string want = name;
+        EXPECT_TRUE(PassUntil([&] { return want == field->GetRealText(); })) << field->GetRealText();
+        Settle();
+    }
+    void Fly(mt7_Pilot &pilot, const char *chassis, const char *variant)
+    {
+        pilot.m_chassisName = chassis;
+        pilot.m_variantName = variant;
+        pilot.m_threat = static_cast<int32_t>(Threat(chassis, variant));
+        pilot.m_status = mt7_Pilot::IN_TEAM;
+    }
+    std::string TeamTotal(mt7_iaAction::eTeam team)
+    {
+        return Entry(26) + std::to_string(mt7_iaAction::CalculateTotalThreatValue(team));
+    }
+    // A deletion redraws a team's total from every filled member, taking
+    // part or not.
+    std::string FilledTotal(mt7_iaAction::eTeam team)
+    {
+        long total = 0;
+        mt7_Team &members = *mt7_iaAction::TeamOf(team);
+        for (int j = 0; j < 5; ++j)
+            if (members[j].m_status != mt7_Pilot::EMPTY)
+                total += members[j].m_threat;
+        return Entry(26) + std::to_string(total);
+    }
+
+    Game_Sandbox sandbox_{"mt7iarows"};
+    mt7_GearConstruction *gc = nullptr;
+};
+
+TEST_F(IaRows, AnEnemyRowTakesAChassisByGroupThenAVariantOfIt)
+{
+    const int r = EC_IA_ENEMY_2_SW;
+    mt7_Pilot &enemy = mt7_iaAction::m_enemies[1];
+    enemy.m_status = mt7_Pilot::IN_TEAM;   // counted in the enemy total
+    const tagRECT rowRect = ScreenRect(r);
+    std::vector<Uint32> before = Capture(rowRect);
+
+    // The chassis button makes the row the active one and offers the groups.
+    ClickControl(r + 3);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP); }));
+    EXPECT_EQ(State(r), 1);
+    EXPECT_EQ(mt7_iaActionPilotSwitch::m_active_pilot, &enemy);
+    EXPECT_GT(Visible(EW_GEAR_POPUPLIST_CHASSIS_GROUP), 0);
+
+    // The medium group (the second) lists its chassis, whatever their role.
+    ClickItem(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP, 1);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+    const long warden = ItemIndex(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS, "Warden");
+    ASSERT_GE(warden, 0);
+    EXPECT_EQ(ItemIndex(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS, "Ranger"), -1);   // a light chassis
+    ClickItem(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS, warden);
+    ASSERT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); }));
+
+    // The member flies the chassis's first variant; the row and the enemy
+    // total show it, the player's total is untouched.
+    const long standard = Threat("Warden", "Warden Standard");
+    ASSERT_GT(standard, 0);
+    EXPECT_STREQ(enemy.m_chassisName.string(), "Warden");
+    EXPECT_STREQ(enemy.m_variantName.string(), "Warden Standard");
+    EXPECT_EQ(enemy.m_threat, standard);
+    EXPECT_EQ(ControlText(r + 3), "Warden");
+    EXPECT_EQ(ControlText(r + 4), "Warden Standard");
+    EXPECT_EQ(ControlText(r + 2), Entry(3) + std::to_string(standard));
+    EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE),
+              Entry(26) + std::to_string(mt7_iaAction::CalculateTotalThreatValue(mt7_iaAction::ENEMIES)));
+    EXPECT_EQ(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE),
+              Entry(26) + std::to_string(mt7_iaAction::CalculateTotalThreatValue(mt7_iaAction::ACTIONEERS)));
+    Settle();
+    EXPECT_GT(Differ(before, Capture(rowRect)), 0);   // the row was redrawn
+
+    // The variant button lists the chassis's visible variants only.
+    ClickControl(r + 4);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    EXPECT_EQ(Items(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT),
+              (std::vector<std::string>{"Warden Standard", "Warden Marksman"}));
+    before = Capture(rowRect);
+    ClickItem(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT, 1);
+    ASSERT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    const long marksman = Threat("Warden", "Warden Marksman");
+    EXPECT_STREQ(enemy.m_chassisName.string(), "Warden");
+    EXPECT_STREQ(enemy.m_variantName.string(), "Warden Marksman");
+    EXPECT_EQ(enemy.m_threat, marksman);
+    EXPECT_EQ(ControlText(r + 4), "Warden Marksman");
+    EXPECT_EQ(ControlText(r + 2), Entry(3) + std::to_string(marksman));
+    Settle();
+    EXPECT_GT(Differ(before, Capture(rowRect)), 0);
+}
+
+TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVariant)
+{
+    const int own = EC_IA_PILOT_1_SW, enemy = EC_IA_ENEMY_2_SW, other = EC_IA_ENEMY_3_SW;
+    mt7_Pilot &mate = mt7_iaAction::m_actioneers[1];
+    mt7_Pilot &foe = mt7_iaAction::m_enemies[1];
+    mt7_Pilot &bystander = mt7_iaAction::m_enemies[2];
+    Fly(mate, "Warden", "Warden Standard");
+    Fly(foe, "Warden", "Warden Standard");
+    Fly(bystander, "Hornet", "Hornet Raider");
+
+    // The enemy row's gear saved as a design of the player's own: the
+    // edited member flies it; the mate keeps the stock design.
+    ClickControl(enemy);
+    ASSERT_TRUE(PassUntil([&] { return mt7_iaActionPilotSwitch::m_active_pilot == &foe; }));
+    ClickControl(EC_LOW_IA_GEAR_BTN);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS); }));
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Warden Standard");
+    TypeName("Warden Mk2");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_GEAR_HARDPOINTS); }));
+    Settle();
+    mt7_GearInventory::ChassisNode *warden = gc->gearInventory.FindChassis("Warden");
+    ASSERT_NE(warden, nullptr);
+    ASSERT_NE(warden->variants.FindVariant("Warden Mk2"), nullptr);
+    const long mk2 = Threat("Warden", "Warden Mk2");
+    EXPECT_STREQ(foe.m_variantName.string(), "Warden Mk2");
+    EXPECT_EQ(foe.m_threat, mk2);
+    EXPECT_EQ(ControlText(enemy + 4), "Warden Mk2");
+    EXPECT_EQ(ControlText(enemy + 2), Entry(3) + std::to_string(mk2));
+    EXPECT_STREQ(mate.m_variantName.string(), "Warden Standard");
+    EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), TeamTotal(mt7_iaAction::ENEMIES));
+    EXPECT_TRUE(shell->IsWindowShown(EW_IA_ENEMY_2));   // back on the instant-action screen
+
+    // The mate takes the design too (through the row's variant list), and
+    // the design is then deleted from the gear screen.
+    ClickControl(own + 4);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    const long index = ItemIndex(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT, "Warden Mk2");
+    ASSERT_GE(index, 0);
+    ClickItem(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT, index);
+    ASSERT_TRUE(PassUntil([&] { return std::string(mate.m_variantName.string()) == "Warden Mk2"; }));
+    EXPECT_EQ(ControlText(own + 4), "Warden Mk2");
+    ClickControl(EC_LOW_IA_GEAR_BTN);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS); }));
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
+    ClickControl(EC_LOW_DELETE_GEAR_BTN);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_DELETE_GEAR); }));
+    ClickControl(EC_DLG_DELETE_GEAR_PANE_YES);
+    Settle();
+    EXPECT_EQ(warden->variants.FindVariant("Warden Mk2"), nullptr);
+    const long standard = Threat("Warden", "Warden Standard");
+    for (mt7_Pilot *p : {&mate, &foe}) {
+        EXPECT_STREQ(p->m_variantName.string(), "Warden Standard");
+        EXPECT_EQ(p->m_threat, standard);
+    }
+    EXPECT_STREQ(bystander.m_variantName.string(), "Hornet Raider");
+    EXPECT_EQ(ControlText(own + 4), "Warden Standard");
+    EXPECT_EQ(ControlText(enemy + 4), "Warden Standard");
+    EXPECT_EQ(ControlText(enemy + 2), Entry(3) + std::to_string(standard));
+    EXPECT_EQ(ControlText(other + 4), "Hornet Raider");
+    EXPECT_EQ(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE), FilledTotal(mt7_iaAction::ACTIONEERS));
+    EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), FilledTotal(mt7_iaAction::ENEMIES));
+}
+
+}   // namespace
+
+}   // namespace ia_rows_gl_test
