@@ -15,8 +15,6 @@
 #include "tests/support/sdl_video_session.h"
 #include "util/timers.h"
 
-namespace demo_world_gl_test {
-
 namespace {
 
 // A clock that moves 10 ms per reading; at the given reading it presses
@@ -134,5 +132,3 @@ TEST_F(DemoWorldTest, TheCockpitViewShowsSkyTerrainAndTheUnitsAhead)
 }
 
 }   // namespace
-
-}  // namespace demo_world_gl_test

@@ -11,7 +11,6 @@
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/sim_video.h"
-#include "host/data_transfer.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/opengl_device.h"
@@ -113,7 +112,7 @@ TEST_F(WorldDrawTest, TheSceneFadesInFromBlackOverASecond)
 TEST_F(WorldDrawTest, TheEndFadeGoesToBlack)
 {
     Frames(12);
-    world->Terminate(0.0f, GAME_RESULT_FAILED, false);
+    world->Terminate(0, 0.0f);
     Frames(2);
     EXPECT_GT(Centre(), 100);   // the end fade has just begun
     Frames(6);
