@@ -226,6 +226,24 @@ TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeep
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
 }
 
+TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    mt7_Team &reserve = shell->GetSquadConstruction()->ReserveTeam();
+    ASSERT_EQ(Text(reserve[1].m_name), "Mako");
+    reserve[1].m_status = mt7_Pilot::SWITCHED_OFF;
+    Click(EC_LOW_SQUAD_BTN);
+    // Mako's picture says so; Kestrel's says nothing.
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 6 + 1), "Unavailable");
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 1), "");
+    EXPECT_TRUE(shell->GetWindow(EW_R_PILOT_S_1 + 1)->IsDisabled());
+    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    Click(EC_R_PILOT_S_1_SW + 1);
+    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+}
+
 TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
 {
     OpenOnMainMenu("Ada");
