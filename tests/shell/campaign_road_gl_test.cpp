@@ -242,6 +242,8 @@ TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
     EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
     Click(EC_R_PILOT_S_1_SW + 1);
     EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    Click(EC_BACK_BACK);
+    EXPECT_EQ(mt7_PilotModification::m_squad_detail, 0);
 }
 
 TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
@@ -647,6 +649,15 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
     EXPECT_EQ(past->NumItems(), 2);
     EXPECT_EQ(past->GetSelectedItemIndex(), past->NumItems() - 1);
     EXPECT_NE(ControlText(EC_MISSIONS_PAST_TIME_STATIC).find(", "), std::string::npos);
+    // Each save shows its summary: the world save the one of a save made in
+    // the field, the launch save the mission's.
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY).rfind("Saved in the field", 0), 0u)
+        << ControlText(EC_LN_BRF_SUMMARY_DISPLAY);
+    past->SelectItem(0L);
+    Settle();
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY).rfind("Ridge Patrol, saved at the launch.", 0), 0u)
+        << ControlText(EC_LN_BRF_SUMMARY_DISPLAY);
+    EXPECT_GT(Visible(EW_LN_BRF_SUMMARY), 200);   // its words are drawn
     Click(EC_BACK_BACK);
     ASSERT_TRUE(shell->IsWindowShown(EW_LOW_CONTINUE));
 

@@ -389,8 +389,7 @@ TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
     Settle();
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "New design");
     ClickControl(EC_GEAR_HARDPOINTS_ENTRY1);
-    Settle();
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_WPN_AMMO); }));
     auto *ammo = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_WPN_AMMO_RANGER));
     ASSERT_NE(ammo, nullptr);
     EXPECT_EQ(ammo->GetMinimumX(), 1);

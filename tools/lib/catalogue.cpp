@@ -311,8 +311,6 @@ bool read_weapon(const Cat_Statement &s, Catalogue *cat, Cat_Weapon *w, std::str
             return fail(b, "unknown weapon line \"" + k + "\"", error);
         }
     }
-    if (!w->ammoless && (w->rounds < 1 || w->max_loads < 1))
-        return fail(s, "a weapon with ammunition needs its rounds and its loads", error);
     return true;
 }
 

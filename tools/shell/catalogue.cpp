@@ -301,6 +301,9 @@ bool build_weapons(mt7_GearConstruction &gc, const Catalogue &cat)
                                                   "guidedmissiles"});
             if (code < 0 || family < 179 || sub < 0)
                 return fail("weapons.cat: " + w.code + ": unknown code, family or sub-class");
+            // The gear screen counts ammunition in loads of these rounds.
+            if (!w.ammoless && (w.rounds < 1 || w.max_loads < 1))
+                return fail("weapons.cat: " + w.code + ": a weapon with ammunition needs its rounds and its loads");
             for (const std::string *t : {&w.name, &w.short_name, &w.description})
                 if (t->size() > 63 || t->find_first_of("\"}") != std::string::npos)
                     return fail("weapons.cat: " + w.code + ": texts hold at most 63 characters, no \" or }");
