@@ -373,7 +373,9 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
 }
 
 // What the gear screen shows from the shell's string table and from the
-// weapon inventory's loads, read back from the screen.
+// weapon inventory's loads, read back from the screen. (Run after the test
+// above, in the same program, it is also a later visit to the menus: the
+// weapon lists are built anew and must be filled again.)
 TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
 {
     EnterFromSquad(0);
