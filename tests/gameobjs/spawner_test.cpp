@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aisystem/brain.h"
+#include "aisystem/script.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/vehicle_walker.h"
@@ -314,6 +315,7 @@ const char SPAWNER_WORLD[] =
 
 class Spawner_Mission : public ::testing::Test {
 protected:
+    virtual const char *World_Text() { return SPAWNER_WORLD; }
     void SetUp() override
     {
         ASSERT_EQ(getcwd(saved, sizeof saved), saved);
@@ -324,7 +326,7 @@ protected:
         dir.write("demo.lzm", Read_Data_File("terrains/demo.lzm"));
         dir.write("mite", Read_Data_File("objects/mite"));
         dir.write("mite.m", Read_Data_File("objects/mite.m"));
-        dir.write("w.wld", SPAWNER_WORLD);
+        dir.write("w.wld", World_Text());
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
         config = new CConfiguration;
@@ -480,6 +482,103 @@ TEST_F(Spawner_Mission, ActivateFountainSwitchesItByName)
     EXPECT_EQ(manager->Get_Num_Spawned(), 0u);
     manager->Set_Fountain_Active(const_cast<char *>("north"), true);
     EXPECT_TRUE(Run_Until_Spawned(1));
+}
+
+TEST_F(Spawner_Mission, ABinaryKindBuildsItsUnitsFromTheWorldsTables)
+{
+    // The master list's definitions as a binary world file hands them over.
+    std::vector<char *> definitions;
+    for (int i = 0; i < world->GetGearCount(); ++i)
+        definitions.push_back(world->GetGearDefinition(i));
+    ASSERT_FALSE(definitions.empty());
+    Body body;
+    body.Int(306).Int(3).Int(299).Int(1);
+    body.Int(301).Int(60).Int(0).Int(63).Int(80).Int(1);                          // kind 0: Infantery_Object
+    body.Int(301).Int(60).Int(static_cast<int32_t>(definitions.size())).Int(1);   // kind 1: no such definition
+    body.Int(302).Int(309).Int(0).Int(309).Int(1).Int(1).Int(1);
+    CFountain_Manager_Class *binary = new CFountain_Manager_Class;
+    binary->SetBinaryBuffers(definitions.data(), static_cast<unsigned int>(definitions.size()),
+                             world->GetWeaponMasterTable(), 0, world->GetWeaponMasterTable());
+    char *cursor = body.bytes.data();
+    binary->Load(&cursor, body.bytes.data() + body.bytes.size());
+    binary->Initialize_Assets();
+    fountain_unit_info_struct **pool = binary->Get_Fountain_Loadable(0)->units;
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(pool[0], nullptr);
+    EXPECT_NE(dynamic_cast<CInfantery *>(pool[0]->unit), nullptr);
+    fountain_unit_info_struct **none = binary->Get_Fountain_Loadable(1)->units;
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none[0], nullptr) << "an index past the table builds nothing";
+    binary->Release();
+}
+
+// Two fountains: one of a kind with a script of its own, one whose units
+// borrow copies of the fountain's script.
+const char SCRIPTED_WORLD[] =
+    "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n"
+    "User_Header { Object_definition_file { Regular_Object pilot.def Team_1 }\n"
+    "  Object_World_State { Object_position: 300.0; 12.0; 300.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "FountainSystem\n{\n  Active: true\n  MaxLiving: 2\n"
+    "  Loadable { DefinitionFile: mite ObjectType: Infantery_Object ScriptFile: grunt.scr }\n"
+    "  Loadable { DefinitionFile: mite ObjectType: Infantery_Object }\n"
+    "  Fountain { Position: 300,12,750 LoadIndex: 0 }\n"
+    "  Fountain { Position: 750,12,300 ScriptFile: wave.scr LoadIndex: 1 }\n"
+    "}\n";
+
+class Spawner_Scripts : public Spawner_Mission {
+protected:
+    const char *World_Text() override { return SCRIPTED_WORLD; }
+    fountain_unit_info_struct *Entry(Entity_Class *unit)
+    {
+        for (unsigned short k = 0; k < manager->Get_Num_Loadables(); ++k)
+            for (fountain_unit_info_struct **u = manager->Get_Fountain_Loadable(k)->units; *u; ++u)
+                if ((*u)->unit == unit)
+                    return *u;
+        return nullptr;
+    }
+};
+
+TEST_F(Spawner_Scripts, UnitsRunTheirOwnScriptOrABorrowedCopy)
+{
+    fountain_unit_info_struct *own = manager->Get_Fountain_Loadable(0)->units[0];
+    ASSERT_NE(own->ownScript, nullptr);
+    EXPECT_STREQ(own->ownScript->scriptName, "grunt.scr");
+    EXPECT_EQ(own->unit->GetScript(), nullptr) << "in reserve the unit runs nothing";
+    EXPECT_EQ(manager->Get_Fountain_Loadable(1)->units[0]->ownScript, nullptr);
+
+    ASSERT_TRUE(Run_Until_Spawned(2));
+    Entity_Class *borrower = nullptr;
+    for (Entity_Class *unit : Out()) {
+        fountain_unit_info_struct *u = Entry(unit);
+        ASSERT_NE(u, nullptr);
+        if (u->ownScript) {
+            EXPECT_EQ(unit->GetScript(), u->ownScript);
+            EXPECT_EQ(u->poolScript, nullptr);
+        } else {
+            borrower = unit;
+            ASSERT_NE(u->poolScript, nullptr);
+            EXPECT_EQ(unit->GetScript(), u->poolScript);
+            EXPECT_STREQ(u->poolScript->scriptName, "wave.scr");
+        }
+    }
+    ASSERT_NE(borrower, nullptr);
+    // The borrowed copy goes back to the fountain with the unit's death and
+    // is lent to the next unit it sends out.
+    Script_Class *lent = Entry(borrower)->poolScript;
+    (*manager->Get_Fountains().Begin())->Set_Active(false);   // only the borrowers' fountain sends units
+    borrower->InstantDeath();
+    ASSERT_TRUE(Run_Until_Spawned(1));
+    EXPECT_EQ(Entry(borrower)->poolScript, nullptr);
+    EXPECT_EQ(borrower->GetScript(), nullptr);
+    EXPECT_TRUE(lent->IsTerminated());
+    ASSERT_TRUE(Run_Until_Spawned(2, 400));
+    int borrowers = 0;
+    for (Entity_Class *unit : Out())
+        if (!Entry(unit)->ownScript) {
+            ++borrowers;
+            EXPECT_EQ(Entry(unit)->poolScript, lent);
+        }
+    EXPECT_EQ(borrowers, 1);
 }
 
 // The demo world the build made: its fountain puts units into the mission
