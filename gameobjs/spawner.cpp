@@ -241,7 +241,7 @@ void CFountain_Class::Forget_Unit()
 unsigned int CFountain_Class::Homogeneous_Spawn(fountain_loadable_struct **kinds, unsigned int k,
                                                 Single_List_Class<fountain_unit_info_struct *> *list)
 {
-    if (!kinds)
+    if (!kinds || k >= FOUNTAIN_MAX_LOADABLES)
         return 0;
     fountain_loadable_struct *kind = kinds[k];
     if (!kind || !kind->units)
