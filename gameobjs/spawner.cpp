@@ -84,8 +84,9 @@ CFountain_Class::~CFountain_Class()
 
 void CFountain_Class::Set_Access_Name(char *name)
 {
+    char *copy = name ? strdup(name) : nullptr;
     free(accessName);
-    accessName = name ? strdup(name) : nullptr;
+    accessName = copy;
 }
 
 void CFountain_Class::Set_Batch_Size(unsigned short n)
@@ -118,10 +119,7 @@ void CFountain_Class::Set_Rotation(double a, double b, double c)
     rotation[1] = b;
     rotation[2] = c;
     const Vector_3D_Class position = transform.Position();
-    Matrix_3D_Class placed(a, b, c, Vector_3D_Class(0, 0, 0));
-    for (int i = 0; i < 3; ++i)
-        placed.p[i] = transform.p[i];
-    transform = placed;
+    transform = Matrix_3D_Class(a, b, c, position);
     viewSphere = {position.x, position.y, position.z, FOUNTAIN_VIEW_RADIUS};
 }
 

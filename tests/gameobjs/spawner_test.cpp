@@ -291,6 +291,93 @@ TEST(Spawner_Binary, ABodyCutShortStopsAtItsEnd)
     }
 }
 
+// A fountain's request on a hand-made kind table: bare units, no world.
+class Spawn_Request : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kinds[0] = &kind;
+        kind.units = pool;
+        for (int i = 0; i < 3; ++i)
+            pool[i] = new fountain_unit_info_struct{new Entity_Class(static_cast<char *>(nullptr), false), nullptr, nullptr,
+                                                    FOUNTAIN_UNIT_IN_RESERVE};
+        fountain->Add_Index(0);
+        fountain->Add_Index(5);   // names no kind
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            pool[i]->unit->Release();
+            delete pool[i];
+        }
+        fountain->Release();
+    }
+    unsigned int Request(unsigned int room) { return fountain->Process_Spawn_Request(kinds, 1, room, &out); }
+
+    fountain_loadable_struct kind;
+    fountain_unit_info_struct *pool[4] = {};
+    fountain_loadable_struct *kinds[1] = {};
+    Single_List_Class<fountain_unit_info_struct *> out;
+    CFountain_Class *fountain = new CFountain_Class(Matrix_3D_Class(), 2);
+};
+
+TEST_F(Spawn_Request, ABatchComesOutWholeOrNotAtAll)
+{
+    fountain->Set_Batch_Size(2);
+    EXPECT_EQ(Request(1), 0u) << "no room for the batch";
+    EXPECT_EQ(fountain->Get_Load_Cursor(), 0) << "the cursor stays";
+    EXPECT_EQ(Request(4), 2u);
+    EXPECT_EQ(fountain->Get_Num_Alive(), 2);
+    EXPECT_EQ(pool[0]->state, FOUNTAIN_UNIT_IN_WORLD);
+    EXPECT_EQ(pool[1]->state, FOUNTAIN_UNIT_IN_WORLD);
+    EXPECT_EQ(pool[2]->state, FOUNTAIN_UNIT_IN_RESERVE);
+    EXPECT_EQ(pool[0]->unit->GetSide(), 2);
+    EXPECT_EQ(pool[0]->unit->GetBrain()->spawner, fountain);
+    // Index 5 names no kind: nothing, though the cursor moves on.
+    EXPECT_EQ(Request(4), 0u);
+    EXPECT_EQ(fountain->Get_Load_Cursor(), 2);
+    // Back to kind 0, which has one unit in reserve for a batch of two.
+    EXPECT_EQ(Request(4), 0u);
+    EXPECT_EQ(pool[2]->state, FOUNTAIN_UNIT_IN_RESERVE);
+    fountain->Set_Spawn_Mode(3);
+    fountain->Set_Batch_Size(1);
+    EXPECT_EQ(Request(4), 0u) << "a mode above 2 is never served";
+    fountain->Set_Spawn_Mode(2);
+    EXPECT_EQ(Request(4), 0u) << "the cursor is on index 5 again";
+    EXPECT_EQ(Request(4), 1u);
+    int listed = 0;
+    for (fountain_unit_info_struct **u = out.Begin(); u; u = out.Next())
+        ++listed;
+    EXPECT_EQ(listed, 3);
+}
+
+TEST(Spawner_Fountain, IndicesLimitsAndTheKillCount)
+{
+    CFountain_Class *f = new CFountain_Class(Matrix_3D_Class(), 0);
+    for (unsigned short k = 0; k < 16; ++k)
+        EXPECT_TRUE(f->Add_Index(k));
+    EXPECT_FALSE(f->Add_Index(16));
+    EXPECT_TRUE(f->Add_Index(3)) << "held already";
+    EXPECT_TRUE(f->Delete_Index(3));
+    unsigned short *indices, n;
+    f->Get_Loadable_Info(&indices, &n);
+    EXPECT_EQ(n, 15);
+    EXPECT_EQ(indices[3], 15) << "the last index takes its place";
+    EXPECT_FALSE(f->Delete_Index(3));
+    // MaxOutput: the fountain switches itself off after that many deaths,
+    // and again after the next one once switched back on.
+    f->Set_Max_Spawn(2);
+    f->Kill_Unit();
+    EXPECT_TRUE(f->Get_Active());
+    f->Kill_Unit();
+    EXPECT_FALSE(f->Get_Active());
+    f->Set_Active(true);
+    f->Kill_Unit();
+    EXPECT_FALSE(f->Get_Active());
+    EXPECT_EQ(f->Get_Num_Alive(), 0) << "never below 0";
+    f->Release();
+}
+
 // ---------------------------------------------------------------------------
 // The cycle in a running mission.
 
