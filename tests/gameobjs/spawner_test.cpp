@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,9 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/vehicle_walker.h"
 #include "gameobjs/world.h"
+#include "render/graphbuf.h"
 #include "terrain/terrain.h"
+#include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
 #include "util/fileio.h"
 #include "util/processor.h"
@@ -376,6 +379,43 @@ TEST(Spawner_Fountain, IndicesLimitsAndTheKillCount)
     EXPECT_FALSE(f->Get_Active());
     EXPECT_EQ(f->Get_Num_Alive(), 0) << "never below 0";
     f->Release();
+}
+
+TEST(Spawner_Drawing, EveryFountainShowsItsAxesWhileTheSystemRuns)
+{
+    init_rsqrt_table();
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(640, 480, 4);
+    {
+        Recording_Camera camera(buffer);   // identity view: camera space is world space
+        CFountain_Manager_Class *manager = new CFountain_Manager_Class;
+        Matrix_3D_Class at;
+        at.p[0] = 5;
+        CFountain_Class *f = new CFountain_Class(at, 1);
+        manager->Add_Fountain(f);
+        manager->Add_Fountain(f);   // listed once
+        f->Release();
+        manager->Submit_Geometry(camera);
+        EXPECT_TRUE(camera.Polygons.empty()) << "nothing while the system is off";
+        manager->Set_Active(true);
+        manager->Submit_Geometry(camera);
+        // Three arrows of four triangles: forward, side, then up in the
+        // fountain's own colour.
+        ASSERT_EQ(camera.Polygons.size(), 12u);
+        EXPECT_EQ(camera.Polygons[0].vertices[0].color, 0xFF0000FFu);
+        EXPECT_EQ(camera.Polygons[4].vertices[0].color, 0xFF00FF00u);
+        EXPECT_EQ(camera.Polygons[8].vertices[0].color, 0xDCFF4040u);
+        float top = 0;
+        for (int i = 8; i < 12; ++i)
+            for (const _D3DTLVERTEX &v : camera.Polygons[i].vertices)
+                top = std::max(top, v.sy);
+        EXPECT_NEAR(top, 10.0f, 1e-3) << "the up arrow is 10 long";
+        manager->Delete_Fountain(f);
+        camera.Polygons.clear();
+        manager->Submit_Geometry(camera);
+        EXPECT_TRUE(camera.Polygons.empty());
+        manager->Release();
+    }
+    buffer->Release();
 }
 
 // ---------------------------------------------------------------------------
