@@ -584,6 +584,13 @@ TEST_F(Spawner_Mission, UnitsThatStrayAreTakenBackWithoutCountingAsKilled)
     far.p[2] = 300 - 400;
     player->Teleport(far);
     std::vector<Entity_Class *> units = Out();
+    // A unit in combat stays, whatever the distance.
+    units[0]->GetBrain()->engagement_mode = ENGAGEMENT_COMBAT;
+    ASSERT_TRUE(Run_Until_Spawned(1));
+    Run(100);
+    EXPECT_EQ(Out(), std::vector<Entity_Class *>{units[0]});
+    EXPECT_TRUE(units[0]->IsAlive());
+    units[0]->GetBrain()->engagement_mode = ENGAGEMENT_NONE;
     ASSERT_TRUE(Run_Until_Spawned(0));
     EXPECT_EQ(manager->Get_Num_Killed(), 0u);
     for (Entity_Class *unit : units) {
