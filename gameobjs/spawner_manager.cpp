@@ -355,11 +355,12 @@ void CFountain_Manager_Class::Cleanup_Spawned_Units()
         if (!unit->IsAlive()) {
             ++numKilled;
             unit->Lend_Script(nullptr);
-            if (f) {
+            if (f)
                 f->Kill_Unit();
-                if (u->poolScript)
-                    f->ReleaseScript(u->poolScript);
-            }
+            if (u->poolScript && f)
+                f->ReleaseScript(u->poolScript);
+            else if (u->poolScript)
+                u->poolScript->Release();
             u->poolScript = nullptr;
             takenBack.Append(u);
             continue;
@@ -378,11 +379,16 @@ void CFountain_Manager_Class::Cleanup_Spawned_Units()
         unit->InstantDeath();
         unit->SetKilledByFountain(true);
         f->Forget_Unit();
-        if (u->poolScript)
-            f->ReleaseScript(u->poolScript);
+        Script_Class *lent = u->poolScript;
+        if (lent)
+            f->ReleaseScript(lent);
         u->poolScript = nullptr;
-        if (Script_Class *script = unit->GetScript())
+        if (Script_Class *script = unit->GetScript()) {
             script->Terminate(true);
+            // The fountain may lend its copy to another unit now.
+            if (script == lent)
+                unit->Lend_Script(nullptr);
+        }
         takenBack.Append(u);
     }
     for (fountain_unit_info_struct **slot = takenBack.Begin(); slot; slot = takenBack.Next()) {
