@@ -26,6 +26,7 @@
 #include "terrain/terrain.h"
 #include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/spawner_record.h"
 #include "util/fileio.h"
 #include "util/processor.h"
 #include "util/timers.h"
@@ -274,6 +275,65 @@ TEST(Spawner_Binary, TheBodyIsReadAndTheCursorLeftAfterIt)
     unsigned short *indices, n;
     gate->Get_Loadable_Info(&indices, &n);
     EXPECT_EQ(n, 1);
+    manager->Release();
+}
+
+TEST(Spawner_Binary, TheToolsRecordReadsBack)
+{
+    Spawner_System_Record system;
+    system.active = true;
+    system.max_living = 3;
+    system.pop_limit = 10;
+    system.kinds.push_back({4, 79, "hover.scr"});
+    system.kinds.push_back({7, 80, ""});
+    Spawner_Fountain_Record gate;
+    gate.name = "gate";
+    gate.team = 0;
+    gate.position[0] = 12.5f;
+    gate.rotation[1] = 1.0f;
+    gate.script = "wave.scr";
+    gate.max_living = 3;
+    gate.batch_size = 2;
+    gate.active = false;
+    gate.flags = 1;
+    gate.kill_distance = 700;
+    gate.load_indices = {1, 0};
+    system.fountains.push_back(gate);
+    system.fountains.push_back(Spawner_Fountain_Record());
+    std::vector<uint8_t> body = Write_Spawner_Record(system);
+    char *start = reinterpret_cast<char *>(body.data()), *cursor = start;
+    CFountain_Manager_Class *manager = new CFountain_Manager_Class;
+    manager->Load(&cursor, start + body.size());
+    EXPECT_EQ(cursor, start + body.size());
+    EXPECT_TRUE(manager->Get_Active());
+    EXPECT_EQ(manager->Get_Max_Alive_at_Instant(), 3u);
+    EXPECT_EQ(manager->Get_Max_To_Spawn(), 10u);
+    ASSERT_EQ(manager->Get_Num_Loadables(), 2u);
+    EXPECT_EQ(manager->Get_Fountain_Loadable(0)->definition.index, 4u);
+    EXPECT_EQ(manager->Get_Fountain_Loadable(0)->objectType, 79u);
+    EXPECT_STREQ(manager->Get_Fountain_Loadable(0)->scriptFile, "hover.scr");
+    EXPECT_EQ(manager->Get_Fountain_Loadable(1)->scriptFile, nullptr);
+    CFountain_Class *f = *manager->Get_Fountains().Begin();
+    EXPECT_STREQ(f->Get_Access_Name(), "gate");
+    EXPECT_EQ(f->Get_Team_ID(), 0);
+    EXPECT_EQ(f->Get_Transform()->p[0], 12.5);
+    double a, b, c;
+    f->Get_Rotation(a, b, c);
+    EXPECT_EQ(b, 1.0);
+    ASSERT_NE(f->Get_User_Script(), nullptr);
+    EXPECT_EQ(f->Get_Max_Alive(), 3);
+    EXPECT_EQ(f->Get_Batch_Size(), 2);
+    EXPECT_FALSE(f->Get_Active());
+    EXPECT_EQ(f->Get_Flags().Word(), 1u);
+    EXPECT_FLOAT_EQ(f->Get_Kill_Distance(), 700);
+    unsigned short *indices, n;
+    f->Get_Loadable_Info(&indices, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(indices[0], 1);
+    CFountain_Class *plain = *manager->Get_Fountains().Next();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Get_Team_ID(), FOUNTAIN_NO_TEAM_ID);
+    EXPECT_EQ(plain->Get_Flags().Word(), FOUNTAIN_DEFAULT_FLAGS);
     manager->Release();
 }
 
