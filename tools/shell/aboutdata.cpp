@@ -148,7 +148,8 @@ bool convert(const char *sourcePath, const std::string &out)
              put(entry.aboutFile, sizeof entry.aboutFile, words[3], false, where) &&
              put(entry.picture, sizeof entry.picture, words.size() == 5 ? words[4] : "", false, where);
         if (ok && !item_file_name(words[3]))
-            ok = fail(where + ": the about file \"" + words[3] + "\" is not an item name (NAME.TYP, NAME 1 to 8 characters)");
+            ok = fail(where + ": the about file \"" + words[3] +
+                      "\" is not an item name (NAME.TYP, NAME 1 to 8 characters)");
         if (ok && strcasecmp(words[3].c_str(), "aboutmsn.txt") == 0)
             ok = fail(where + ": the about file cannot be the entries' own item");
         if (ok && std::find(summaries.begin(), summaries.end(), words[3]) == summaries.end())
