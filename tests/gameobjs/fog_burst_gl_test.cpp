@@ -1,6 +1,7 @@
 // The scene's fog effect in the running demo world: a burst to white fog,
 // set off the way a lightning strike does while the mission runs, whitens
-// the ground in the player's screenshots and is gone once it has decayed.
+// the far ground in the player's screenshots and is gone once it has
+// decayed.
 #include "gameobjs/sim_main.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ DWORD Fake_Clock()
     if (Readings == SHOT_BEFORE || Readings == SHOT_DURING || Readings == SHOT_AFTER)
         Press_Print_Screen();
     if (Readings == BURST_AT && FogBlast) {
-        // Fog complete two metres out: everything but the sky turns white.
+        // Fog complete two metres out: all but the nearest ground and the
+        // sky (drawn without fog) turns white.
         FOG white = {0, 2, 1, 0, 255, 255, 255, 255};
         FogBlast->FogBurst(&white, 0, DECAY_SECONDS, 1);
         Burst_Started = true;
@@ -84,6 +86,7 @@ protected:
         ASSERT_EQ(getcwd(Saved_Dir, sizeof Saved_Dir), Saved_Dir);
         vesk_insertconfig("windowed", "1");
         vesk_insertconfig("nosound", "1");
+        vesk_insertconfig("fog", "1");   // the player's setting that turns fog on
         ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
         Fake_Now = 0;
         Readings = 0;
@@ -94,6 +97,7 @@ protected:
     {
         Timers_Set_Clock(nullptr);
         vesk_insertconfig(SIM_FRAMES_SETTING, "0");
+        vesk_insertconfig("fog", "0");
         EXPECT_EQ(chdir(Saved_Dir), 0);
         Sdl_Video_Session::TearDown();
     }
@@ -115,16 +119,21 @@ TEST_F(FogBurstGlTest, AWhiteBurstWhitensTheGroundThenFades)
     ASSERT_TRUE(before.Complete());
     ASSERT_TRUE(during.Complete());
     ASSERT_TRUE(after.Complete());
+    // The far ground by the horizon, in the world's grey-blue fog, turns
+    // white, and is grey-blue again once the burst has decayed.
     for (int x : {40, 320, 600}) {
-        const Rgb grass = before.At(x, 470), white = during.At(x, 470), back = after.At(x, 470);
-        EXPECT_GT(grass.g, grass.b + 10) << x;
-        EXPECT_GT(white.r, 200) << x;
-        EXPECT_GT(white.g, 200) << x;
-        EXPECT_GT(white.b, 200) << x;
-        EXPECT_NEAR(back.r, grass.r, 12) << x;
-        EXPECT_NEAR(back.g, grass.g, 12) << x;
-        EXPECT_NEAR(back.b, grass.b, 12) << x;
+        const Rgb far = before.At(x, 250), white = during.At(x, 250), back = after.At(x, 250);
+        EXPECT_LT(far.r, 180) << x;
+        EXPECT_GT(white.r, 235) << x;
+        EXPECT_GT(white.g, 235) << x;
+        EXPECT_GT(white.b, 235) << x;
+        EXPECT_NEAR(back.r, far.r, 8) << x;
+        EXPECT_NEAR(back.g, far.g, 8) << x;
+        EXPECT_NEAR(back.b, far.b, 8) << x;
     }
+    // The grass at the player's feet is too near for either fog.
+    const Rgb grass = during.At(320, 470);
+    EXPECT_GT(grass.g, grass.r + 20);
     // The sky is drawn without fog: still blue at the top.
     const Rgb sky = during.At(320, 2);
     EXPECT_GT(sky.b, sky.r + 60);

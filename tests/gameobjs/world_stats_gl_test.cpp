@@ -22,9 +22,16 @@
 
 namespace world_stats_gl_test {
 
-// Where the table puts its rows: the heading from y = 100, each player
-// 16 pixels further; names from x = 152, numbers from x = 227.
+// Where the table puts its rows: the heading's baseline at y = 100, each
+// player's 16 pixels further down (the text stands above its baseline);
+// names from x = 152, numbers from x = 227.
 const int HEADING_Y = 100, ROW_STEP = 16, NAME_X = 152, NUMBERS_X = 227;
+
+// The band of pixels of the row whose baseline is at y.
+int Band_Top(int baseline)
+{
+    return baseline - ROW_STEP + 2;
+}
 
 class WorldStatsGlTest : public Sdl_Video_Session {
 protected:
@@ -107,19 +114,19 @@ protected:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const size_t at = 18 + (static_cast<size_t>(479 - y) * 640 + x) * 3;
-                n += static_cast<unsigned char>(Picture[at]) > 160 && static_cast<unsigned char>(Picture[at + 1]) > 160 &&
-                     static_cast<unsigned char>(Picture[at + 2]) > 160;
+                n += static_cast<unsigned char>(Picture[at]) > 100 && static_cast<unsigned char>(Picture[at + 1]) > 100 &&
+                     static_cast<unsigned char>(Picture[at + 2]) > 100;
             }
         return n;
     }
     int Name_Pixels(int row) const
     {
-        const int y = HEADING_Y + (row + 1) * ROW_STEP;
+        const int y = Band_Top(HEADING_Y + (row + 1) * ROW_STEP);
         return Lit(NAME_X, NUMBERS_X - 6, y, y + ROW_STEP);
     }
     int Number_Pixels(int row) const
     {
-        const int y = HEADING_Y + (row + 1) * ROW_STEP;
+        const int y = Band_Top(HEADING_Y + (row + 1) * ROW_STEP);
         return Lit(NUMBERS_X, 400, y, y + ROW_STEP);
     }
 
@@ -136,12 +143,13 @@ protected:
 
 TEST_F(WorldStatsGlTest, PlayersAreListedByKillsUnderTheHeadingAndAnUnreadableOneIsLeftOut)
 {
-    Add_Player(1, "I", 1, 1);
+    Add_Player(1, "JI", 1, 1);
     Add_Player(2, "WWWWW", 2, 9);
     Add_Player(3, "XXXXXXX", 1, 20, false);   // no statistics received yet
     Add_Player(4, "MMM", 1, 5);
     Draw_Table();
-    EXPECT_GT(Lit(NUMBERS_X, 400, HEADING_Y, HEADING_Y + ROW_STEP), 20);
+    EXPECT_GT(Lit(NUMBERS_X, 400, Band_Top(HEADING_Y), Band_Top(HEADING_Y) + ROW_STEP), 20);
+    EXPECT_EQ(Lit(NAME_X, NUMBERS_X - 6, Band_Top(HEADING_Y), Band_Top(HEADING_Y) + ROW_STEP), 0);
     // Most kills first: the widest name on top, the narrowest last.
     EXPECT_GT(Name_Pixels(0), Name_Pixels(1));
     EXPECT_GT(Name_Pixels(1), Name_Pixels(2));
