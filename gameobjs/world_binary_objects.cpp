@@ -364,8 +364,10 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
                 r.quaternion[1] = q.x;
                 r.quaternion[2] = q.y;
                 r.quaternion[3] = q.z;
-                for (int k = 0; k < 3; ++k)
-                    r.position[k] = transform.m[3][k];
+                const Vector_3D_Class position = transform.Position();
+                r.position[0] = position.x;
+                r.position[1] = position.y;
+                r.position[2] = position.z;
             } else {
                 mt7_log(MT7_LOG_ERROR, "an object's saved state is cut short; not restored");
             }

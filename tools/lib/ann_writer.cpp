@@ -198,16 +198,47 @@ struct Writer {
         return true;
     }
 
+    // A team record of the text form starts from team 0, offensive, no
+    // automatic squads; the binary form carries all three over from the
+    // record before. Each record therefore names its team and mode, and
+    // those without automatic squads come first (the flag has no key that
+    // clears it).
+    struct Team_Record {
+        uint32_t team = TEAM_NONE, mode = KEY_OFFENSIVE;
+        bool automatic = false;
+    };
+    std::vector<Team_Record> teams;
+
     void Team(Lexer &lexer, FILE *file)
     {
-        Ann_Put_U32(records, TAG_TEAM_CONFIG);
-        Ann_Put_U32(records, 0);
+        Team_Record t;
         lexer.Get_Token(file);
         for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
-             token = lexer.Get_Token(file))
-            if ((token >= TEAM_NONE && token <= TEAM_8) || (token >= KEY_OFFENSIVE && token <= KEY_AUTO_SQUAD))
-                Ann_Put_U32(records, static_cast<uint32_t>(token));
-        Ann_Put_U32(records, KEY_END);
+             token = lexer.Get_Token(file)) {
+            if (token >= TEAM_NONE && token <= TEAM_8)
+                t.team = static_cast<uint32_t>(token);
+            else if (token >= KEY_OFFENSIVE && token < KEY_AUTO_SQUAD)
+                t.mode = static_cast<uint32_t>(token);
+            else if (token == KEY_AUTO_SQUAD)
+                t.automatic = true;
+        }
+        teams.push_back(t);
+    }
+
+    void Team_Records()
+    {
+        for (bool automatic : {false, true})
+            for (const Team_Record &t : teams) {
+                if (t.automatic != automatic)
+                    continue;
+                Ann_Put_U32(records, TAG_TEAM_CONFIG);
+                Ann_Put_U32(records, 0);
+                Ann_Put_U32(records, t.team);
+                Ann_Put_U32(records, t.mode);
+                if (t.automatic)
+                    Ann_Put_U32(records, KEY_AUTO_SQUAD);
+                Ann_Put_U32(records, KEY_END);
+            }
     }
 
     bool Definition(const std::string &name, uint32_t *index)
@@ -441,7 +472,7 @@ bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes
             *error = "cannot open " + world;
         return false;
     }
-    Writer w{input, error, {}, {}, {}, 0};
+    Writer w{input, error, {}, {}, {}, 0, {}};
     Lexer lexer(World_State_File_Keywords);
     bool ok = true;
     for (int token = lexer.Get_Token(file); ok && token != STATE_FILE_END; token = lexer.Get_Token(file)) {
@@ -479,6 +510,7 @@ bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes
     fclose(file);
     if (!ok)
         return false;
+    w.Team_Records();
 
     // The header words after S, the player script, the tables, the
     // mission description (where the front end's readers look, through the
