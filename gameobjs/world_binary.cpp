@@ -20,6 +20,7 @@
 #include "effects/sky.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/spawner.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/userpath.h"
 #include "gameobjs/world.h"
@@ -541,6 +542,23 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
             break;
         }
         case ANN_TAG_TEAM_CONFIG: reader.Team(in, team); break;
+        case ANN_TAG_SPAWNERS: {
+            // The body has no length of its own: without a manager to read
+            // it the records after it cannot be found.
+            if (!Fountains) {
+                in.Seek(in.Size() + 1);
+                break;
+            }
+            std::vector<char *> &definitions = Binary->entities;
+            Fountains->SetBinaryBuffers(definitions.empty() ? nullptr : definitions.data(),
+                                        static_cast<unsigned>(definitions.size()), Binary->weapons.data(), 0,
+                                        GetWeaponMasterTable());
+            char *cursor = const_cast<char *>(reinterpret_cast<const char *>(in.Here()));
+            char *start = cursor;
+            Fountains->Load(&cursor, Binary->recordEnd);
+            in.Skip(static_cast<size_t>(cursor - start));
+            break;
+        }
         case ANN_TAG_MESSAGES: {
             char message[NAME_LENGTH + 1];
             if (in.Read_String(message, NAME_LENGTH))
@@ -567,6 +585,8 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         Global_Tactical_Manager.vededera = true;
         Global_Tactical_Manager.Initialize_Tactics();
     }
+    if (Fountains)
+        Fountains->Initialize_Assets();
     if (!sky) {
         mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
         return false;

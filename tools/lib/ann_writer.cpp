@@ -56,6 +56,26 @@ enum {
     TAG_SPAWNERS = 298,
     PROP_WALKABLE_GRAPH = 335,
     TAG_MESSAGES = 343,
+    // Unit spawners (the spawner keyword tables).
+    FOUNTAIN_TRUE = 3,
+    FOUNTAIN_OBJECT_TYPE = 63,
+    FOUNTAIN_POSITION = 64,
+    FOUNTAIN_ROTATION = 65,
+    FOUNTAIN_TEAM_ID = 108,
+    FOUNTAIN_MAX_LIVING = 299,
+    FOUNTAIN_POP_LIMIT = 300,
+    FOUNTAIN_LOADABLE = 301,
+    FOUNTAIN_FOUNTAIN = 302,
+    FOUNTAIN_SPAWN_MODE = 303,
+    FOUNTAIN_MAX_OUTPUT = 304,
+    FOUNTAIN_BATCH_SIZE = 305,
+    FOUNTAIN_ACTIVE = 306,
+    FOUNTAIN_HOMOGENEOUS = 307,
+    FOUNTAIN_FLAGS = 308,
+    FOUNTAIN_LOAD_INDEX = 309,
+    FOUNTAIN_MIN_MAGIC = 350,
+    FOUNTAIN_MAX_MAGIC = 351,
+    FOUNTAIN_KILL_DISTANCE = 352,
     // Path records (the path keyword table).
     PATH_NAME = 204,
     PATH_ANCHOR = 205,
@@ -260,7 +280,130 @@ struct Writer {
     }
 
     bool Object(Lexer &lexer, FILE *file, bool player);
+    bool Fountains(FILE *file);
+    bool Fountain(FILE *file);
 };
+
+// The body of a "FountainSystem" block: the text's keyword numbers, each
+// with its value, a "Loadable" or "Fountain" block as its own run ended by
+// 1, the whole ended by 1. A loadable kind names its definition by its
+// index in the file's entity definition table.
+bool Writer::Fountains(FILE *file)
+{
+    Lexical_Class<STATE_FILE_TOKEN> lexer(Fountain_Manager_File_Keywords);
+    char word[WORD];
+    Ann_Put_U32(records, TAG_SPAWNERS);
+    lexer.Get_Token(file);   // "{"
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
+         token = lexer.Get_Token(file)) {
+        int value = 0;
+        switch (token) {
+        case FOUNTAIN_ACTIVE:
+            Ann_Put_U32(records, FOUNTAIN_ACTIVE);
+            Ann_Put_U32(records, static_cast<int>(lexer.Get_Token(file)) == FOUNTAIN_TRUE ? FOUNTAIN_TRUE : 0);
+            break;
+        case FOUNTAIN_MAX_LIVING:
+        case FOUNTAIN_POP_LIMIT:
+            if (fscanf(file, "%d", &value) != 1)
+                return Fail("a spawner number without its value");
+            Ann_Put_U32(records, static_cast<uint32_t>(token));
+            Ann_Put_U32(records, static_cast<uint32_t>(value));
+            break;
+        case FOUNTAIN_LOADABLE: {
+            Ann_Put_U32(records, FOUNTAIN_LOADABLE);
+            lexer.Get_Token(file);
+            for (int key = lexer.Get_Token(file); key != STATE_FILE_CLOSE_BRACE && key != STATE_FILE_END;
+                 key = lexer.Get_Token(file)) {
+                if (key == PROP_DEFINITION) {
+                    uint32_t index = 0;
+                    if (fscanf(file, "%127s", word) != 1 || !Definition(word, &index))
+                        return Fail("a spawner kind without its definition");
+                    Ann_Put_U32(records, PROP_DEFINITION);
+                    Ann_Put_U32(records, index);
+                } else if (key == FOUNTAIN_OBJECT_TYPE) {
+                    Ann_Put_U32(records, FOUNTAIN_OBJECT_TYPE);
+                    Ann_Put_U32(records, static_cast<uint32_t>(lexer.Get_Token(file)));
+                } else if (key == PROP_SCRIPT) {
+                    if (fscanf(file, "%127s", word) != 1)
+                        return Fail("a spawner kind's script without its name");
+                    Ann_Put_U32(records, PROP_SCRIPT);
+                    Ann_Put_String(records, word);
+                }
+            }
+            Ann_Put_U32(records, KEY_END);
+            break;
+        }
+        case FOUNTAIN_FOUNTAIN:
+            if (!Fountain(file))
+                return false;
+            break;
+        default: break;
+        }
+    }
+    Ann_Put_U32(records, KEY_END);
+    return true;
+}
+
+bool Writer::Fountain(FILE *file)
+{
+    Lexical_Class<STATE_FILE_TOKEN> lexer(Fountain_File_Keywords);
+    char word[WORD];
+    Ann_Put_U32(records, FOUNTAIN_FOUNTAIN);
+    lexer.Get_Token(file);   // "{"
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
+         token = lexer.Get_Token(file)) {
+        int value = 0;
+        float f[3] = {0, 0, 0};
+        switch (token) {
+        case PROP_NAME:
+        case PROP_SCRIPT:
+            if (fscanf(file, "%127s", word) != 1)
+                return Fail("a spawner's name without its value");
+            Ann_Put_U32(records, static_cast<uint32_t>(token));
+            Ann_Put_String(records, word);
+            break;
+        case FOUNTAIN_POSITION:
+        case FOUNTAIN_ROTATION:
+            if (fscanf(file, "%f,%f,%f", &f[0], &f[1], &f[2]) != 3)
+                return Fail("a spawner's point is not x,y,z");
+            Ann_Put_U32(records, static_cast<uint32_t>(token));
+            for (float v : f)
+                Ann_Put_F32(records, v);
+            break;
+        case FOUNTAIN_TEAM_ID:
+            Ann_Put_U32(records, FOUNTAIN_TEAM_ID);
+            Ann_Put_U32(records, static_cast<uint32_t>(lexer.Get_Token(file)));
+            break;
+        case FOUNTAIN_ACTIVE:
+        case FOUNTAIN_HOMOGENEOUS:
+            Ann_Put_U32(records, static_cast<uint32_t>(token));
+            Ann_Put_U32(records, static_cast<int>(lexer.Get_Token(file)) == FOUNTAIN_TRUE ? FOUNTAIN_TRUE : 0);
+            break;
+        case FOUNTAIN_MAX_LIVING:
+        case FOUNTAIN_SPAWN_MODE:
+        case FOUNTAIN_MAX_OUTPUT:
+        case FOUNTAIN_BATCH_SIZE:
+        case FOUNTAIN_FLAGS:
+        case FOUNTAIN_LOAD_INDEX:
+            if (fscanf(file, "%d", &value) != 1)
+                return Fail("a spawner number without its value");
+            Ann_Put_U32(records, static_cast<uint32_t>(token));
+            Ann_Put_U32(records, static_cast<uint32_t>(value));
+            break;
+        case FOUNTAIN_MIN_MAGIC:
+        case FOUNTAIN_MAX_MAGIC:
+        case FOUNTAIN_KILL_DISTANCE:
+            if (fscanf(file, "%f", &f[0]) != 1)
+                return Fail("a spawner distance without its value");
+            Ann_Put_U32(records, static_cast<uint32_t>(token));
+            Ann_Put_F32(records, f[0]);
+            break;
+        default: break;
+        }
+    }
+    Ann_Put_U32(records, KEY_END);
+    return true;
+}
 
 bool Writer::Object(Lexer &lexer, FILE *file, bool player)
 {
@@ -494,16 +637,7 @@ bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes
             Ann_Put_String(w.records, Braced_String(lexer, file));
             break;
         case TAG_SURFACES: ok = w.Fail("surface blocks are not written to binary worlds yet"); break;
-        case TAG_SPAWNERS: {
-            Ann_Bytes body;
-            if (!input.fountains)
-                ok = w.Fail("FountainSystem blocks are not written to binary worlds yet");
-            else if ((ok = input.fountains(file, &body, error))) {
-                Ann_Put_U32(w.records, TAG_SPAWNERS);
-                w.records.insert(w.records.end(), body.begin(), body.end());
-            }
-            break;
-        }
+        case TAG_SPAWNERS: ok = w.Fountains(file); break;
         default: break;
         }
     }

@@ -32,9 +32,6 @@ struct Ann_Input {
     Ann_Bytes state;
     uint32_t script_globals = 0, squad_state = 0, objectives = 0;
     std::map<std::string, std::pair<int32_t, int32_t>> object_states;
-    // The binary body of a "FountainSystem" block, given the text file just
-    // after its keyword; null: such a block is refused.
-    std::function<bool(FILE *file, Ann_Bytes *body, std::string *error)> fountains;
 };
 
 // The .ann file of the text world `world`. False with a message for a block
