@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "aisystem/ailib.h"
 #include "aisystem/brain.h"
@@ -38,6 +39,18 @@ constexpr unsigned int FOUNTAIN_LABEL_COLOUR = 0xFFFFFFFF;
 bool Fountain_Multiplayer()
 {
     return Global_Config && Global_Config->IsMultiPlayer();
+}
+
+// A recycled unit may still sit in lists of the world that drop a dead
+// object only when a pass meets it; it leaves them before it is registered
+// again, so that no list holds it twice.
+void Withdraw_From_World_Lists(Entity_Class *unit)
+{
+    for (Object_List *list : {Global_Entity_List, Global_Dynamic_List, Global_Display_List, Global_Mobil_List})
+        while (list && list->Find(unit)) {
+            list->Extract(unit);
+            unit->Release();
+        }
 }
 
 } // namespace
@@ -333,6 +346,7 @@ void CFountain_Class::Spawn(fountain_unit_info_struct *u, Single_List_Class<foun
         brain->spawner = this;
     unit->Teleport(m);
     if (World) {
+        Withdraw_From_World_Lists(unit);
         World->RegisterObject(unit, nullptr);
         World->PutObjectIntoWorld(unit);
     }
