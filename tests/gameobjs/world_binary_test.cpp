@@ -19,6 +19,7 @@
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/spawner.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/userpath.h"
 #include "gameobjs/world.h"
@@ -129,6 +130,19 @@ struct Snapshot {
           << int(fog.Fog_Green) << " " << int(fog.Fog_Blue) << " clipping " << world.GetClippingDistance()
           << " water " << world.GetWaterLevel() << " terrain " << (Terrain ? Terrain->Name : "none")
           << " user " << (world.GetUserEntity() ? Row(world.GetUserEntity()) : "none");
+        if (CFountain_Manager_Class *spawners = world.GetFountainManager()) {
+            s << " kinds " << spawners->Get_Num_Loadables();
+            for (unsigned short k = 0; k < spawners->Get_Num_Loadables(); ++k)
+                s << " type " << spawners->Get_Fountain_Loadable(k)->objectType;
+            for (CFountain_Class **f = spawners->Get_Fountains().Begin(); f; f = spawners->Get_Fountains().Next())
+            {
+                const Vector_3D_Class p = (*f)->Get_Transform()->Position();
+                s << " spawner " << (*f)->Get_Access_Name() << " team " << (*f)->Get_Team_ID() << " at " << p.x
+                  << "," << p.y << "," << p.z << " flags " << (*f)->Get_Flags().Word() << " alive "
+                  << (*f)->Get_Max_Alive() << " most " << (*f)->Get_Max_Spawn();
+            }
+            s << " pool " << spawners->Get_Max_Alive_at_Instant() << " limit " << spawners->Get_Max_To_Spawn();
+        }
         for (int t = 0; t < TEAM_CONFIG_COUNT; ++t) {
             const ai_team_config_struct &c = world.GetTeamConfiguration(t);
             s << " team" << t << " " << c.team << "/" << c.mode << "/" << c.autoSquad;
