@@ -23,6 +23,7 @@
 #include "gameobjs/tree_object.h"
 #include "gameobjs/userpath.h"
 #include "gameobjs/world.h"
+#include "host/data_transfer.h"
 #include "render/light.h"
 #include "terrain/terrain.h"
 #include "tests/support/temp_dir.h"
@@ -350,6 +351,33 @@ TEST_F(Binary_World, ARecordFailingItsOwnCheckIsSkippedByItsLength)
     ASSERT_TRUE(Load_Bytes(file));
     EXPECT_EQ(Entity_Amount, all - 1);
     EXPECT_EQ(world->GetUserEntity(), nullptr);
+}
+
+// A mission the front end launched (a transfer block and a gear file): the
+// file's player record is passed over by its length, and every record
+// after it still loads.
+TEST_F(Binary_World, AShellLaunchedMissionPassesOverThePlayersRecord)
+{
+    ASSERT_TRUE(Load_Bytes(Read_All("missions/demo.ann")));
+    const int all = Entity_Amount;
+    Close();
+    std::vector<char> transfer(sizeof(DataTransfer), 0);
+    Write_All(dir.path() + "/w.ann", Read_All("missions/demo.ann"));
+    Mesh_Cache = new Mesh_Cache_Class;
+    PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
+    config = new CConfiguration("mt7.cfg");
+    ASSERT_TRUE(config->Load());
+    Global_Config = config;
+    config->ProcessCmdLine("-g=warden");
+    ASSERT_STREQ(config->GetGearFileName(), "warden");
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("w.ann", &drivers, reinterpret_cast<DataTransfer *>(transfer.data()));
+    World = world;
+    Entity_Amount = 0;
+    std::string path = dir.path() + "/w.ann";
+    ASSERT_TRUE(world->LoadANNFile(&path[0], true));
+    EXPECT_EQ(Entity_Amount, all - 1);
+    Close();
 }
 
 TEST_F(Binary_World, AChecksumOverOtherThanTheMainBlockLoadsNothing)
