@@ -114,10 +114,6 @@ public:
     char *GetEntityDefinition(int i) const;
     int GetEntityDefinitionSize(int i) const;
     char **GetWeaponDefinitionTable() const;
-    // How fast the last binary load drew its loading screen: the total
-    // microseconds and the number of drawings.
-    double GetLoadScreenMicroseconds() const;
-    int GetLoadScreenDrawings() const;
     // The rendering-speed check of a binary load: adequate when the mean
     // drawing time is at most 100000 microseconds, and when the screen was
     // never drawn.

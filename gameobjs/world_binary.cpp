@@ -388,13 +388,17 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
 
     // The checksum and S, then the main block (S counting its own word) and
     // the state block of a resumed mission.
+    // Every length the file gives is held to what the file holds.
+    long fileLength = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    rewind(file);
     uint8_t head[8];
-    bool whole = fread(head, 1, 8, file) == 8;
+    bool whole = fileLength >= 8 && fread(head, 1, 8, file) == 8;
     Byte_Cursor header(head, 8);
     uint32_t checksum = 0, size = 0;
     header.Read_U32(checksum);
     header.Read_U32(size);
-    whole = whole && size >= ANN_OFFSET_PLAYER_SCRIPT - ANN_OFFSET_SIZE && size < 0x40000000u;
+    whole = whole && size >= ANN_OFFSET_PLAYER_SCRIPT - ANN_OFFSET_SIZE && size <= fileLength - 4 &&
+            size < 0x40000000u;
     uint32_t stateLength = 0;
     if (whole) {
         Binary->block.resize(size);
@@ -410,16 +414,17 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         in.Read_U32(ignored);
         in.Read_U32(reader.objectives);
         in.Read_U32(stateLength);
-        whole = in.Read_String(reader.playerScript, NAME_LENGTH) && stateLength < 0x40000000u;
+        whole = in.Read_String(reader.playerScript, NAME_LENGTH) && stateLength <= fileLength - 4 - size;
     }
     if (whole && stateLength != 0) {
         reader.state.resize(stateLength);
         whole = fread(reader.state.data(), 1, stateLength, file) == stateLength;
-        BinaryWorldLoaded = true;
+        // Units keep their saved states when they enter the world.
+        BinaryWorldLoaded = whole;
     }
     fclose(file);
     if (!whole)
-        mt7_log(MT7_LOG_ERROR, "%s: the world file is truncated", name);
+        mt7_log(MT7_LOG_ERROR, "%s: the world file is damaged or cut short", name);
     Binary->stateLength = reader.state.size();
     Binary->recordEnd = Binary->block.data() + Binary->block.size();
 
@@ -646,7 +651,3 @@ char **CWorld::GetWeaponDefinitionTable() const
 {
     return Binary && !Binary->weapons.empty() ? Binary->weapons.data() : nullptr;
 }
-
-double CWorld::GetLoadScreenMicroseconds() const { return Binary ? Binary->drawMicroseconds : 0; }
-
-int CWorld::GetLoadScreenDrawings() const { return Binary ? Binary->drawings : 0; }
