@@ -21,6 +21,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/spawner.h"
 #include "gameobjs/tree_object.h"
+#include "gameobjs/vehicle_walker.h"
 #include "gameobjs/userpath.h"
 #include "gameobjs/world.h"
 #include "host/data_transfer.h"
@@ -38,6 +39,9 @@
 
 #ifndef MT7_BUILD_DATA_DIR
 #define MT7_BUILD_DATA_DIR ""
+#endif
+#ifndef MT7_SOURCE_DIR
+#define MT7_SOURCE_DIR ""
 #endif
 
 namespace world_binary_test {
@@ -378,6 +382,76 @@ TEST_F(Binary_World, AShellLaunchedMissionPassesOverThePlayersRecord)
     ASSERT_TRUE(world->LoadANNFile(&path[0], true));
     EXPECT_EQ(Entity_Amount, all - 1);
     Close();
+}
+
+// A resumed mission: the enemy's saved state in the state block puts it
+// where it was and as damaged as it was, and the world is marked resumed.
+TEST_F(Binary_World, AUnitsSavedStateReplacesItsPlacement)
+{
+    Open("demo.wld");
+    ASSERT_EQ(world->Load_Scene(), 1);
+    CGear *enemy = nullptr;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        if (CGear *gear = dynamic_cast<CGear *>(*o))
+            if (gear->GetSide() == 2)
+                enemy = gear;
+    ASSERT_NE(enemy, nullptr);
+    enemy->Get_Transform()->p[0] += 25;
+    enemy->SetLifePoints(enemy->GetMaxLifePoints() / 2);
+    const Vector_3D_Class saved = enemy->Get_Transform()->Position();
+    const int life = enemy->GetLifePoints();
+    std::vector<char> state(4096, 0);
+    dt_GearVariant variant;
+    memset(static_cast<void *>(&variant), 0, sizeof variant);
+    // The state at offset 8: an offset of 0 means none for the header's.
+    const int used = enemy->SaveGame(&variant, state.data() + 8);
+    ASSERT_GT(used, 0);
+    state.resize(8 + static_cast<size_t>(used));
+    Close();
+
+    Catalogue catalogue;
+    std::string error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &catalogue, &error)) << error;
+    Ann_Input input;
+    input.definition = [&catalogue](const std::string &name, Ann_Bytes *record, std::string *why) {
+        Entity_Definition d;
+        for (const Cat_Chassis &chassis : catalogue.chassis)
+            if (chassis.file == name)
+                return Chassis_Definition(catalogue, chassis, &d, why) && Write_Entity_Record(d, record, why);
+        d.geometry = name + ".m";
+        return Write_Entity_Record(d, record, why);
+    };
+    input.state.assign(state.begin(), state.end());
+    input.object_states["Enemy1"] = {8, -1};
+    Ann_Bytes bytes;
+    ASSERT_TRUE(Write_Ann_World(std::string(MT7_SOURCE_DIR) + "/data/world/demo.wld", input, &bytes, &error))
+        << error;
+    ASSERT_TRUE(Load_Bytes(std::string(bytes.begin(), bytes.end())));
+    EXPECT_TRUE(BinaryWorldLoaded);
+    CGear *restored = nullptr;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        if (CGear *gear = dynamic_cast<CGear *>(*o))
+            if (gear->GetSide() == 2)
+                restored = gear;
+    ASSERT_NE(restored, nullptr);
+    const Vector_3D_Class at = restored->Get_Transform()->Position();
+    EXPECT_NEAR(at.x, saved.x, 1e-6);
+    EXPECT_NEAR(at.z, saved.z, 1e-6);
+    EXPECT_EQ(restored->GetLifePoints(), life);
+    Close();
+
+    // A saved state cut short by the block's end is not restored.
+    input.state.resize(8 + 12);
+    ASSERT_TRUE(Write_Ann_World(std::string(MT7_SOURCE_DIR) + "/data/world/demo.wld", input, &bytes, &error))
+        << error;
+    ASSERT_TRUE(Load_Bytes(std::string(bytes.begin(), bytes.end())));
+    restored = nullptr;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        if (CGear *gear = dynamic_cast<CGear *>(*o))
+            if (gear->GetSide() == 2)
+                restored = gear;
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NEAR(restored->Get_Transform()->Position().x, saved.x - 25, 1e-6);
 }
 
 TEST_F(Binary_World, AChecksumOverOtherThanTheMainBlockLoadsNothing)
