@@ -69,7 +69,7 @@ enum {
     KEY_AUTO_SQUAD = 227,
 };
 
-const double LOAD_SCREEN_INTERVAL = 0.2;         // seconds of frame time between drawings
+const double LOAD_SCREEN_INTERVAL = 0.2;   // seconds of frame time between drawings
 const double ADEQUATE_DRAW_MICROSECONDS = 100000;
 const float SKY_INSIDE_CLIPPING = 100.0f;
 const size_t NAME_LENGTH = 127;
@@ -103,9 +103,7 @@ double Microseconds(const timeval &from, const timeval &to)
     return (to.tv_sec - from.tv_sec) * 1e6 + (to.tv_usec - from.tv_usec);
 }
 
-} // namespace world_binary
-
-using namespace world_binary;
+}   // namespace world_binary
 
 // The reader's steps, with the world's private parts at hand.
 struct Binary_World_Reader {
@@ -114,13 +112,10 @@ struct Binary_World_Reader {
     Binary_World_Data &data;
     std::vector<char> state;
     uint32_t scriptGlobals = 0, squadState = 0, objectives = 0;
-    char playerScript[NAME_LENGTH + 1] = "";
+    char playerScript[world_binary::NAME_LENGTH + 1] = "";
     double sinceDrawing = 0;
 
-    char *State_At(uint32_t offset)
-    {
-        return offset != 0 && offset < state.size() ? state.data() + offset : nullptr;
-    }
+    char *State_At(uint32_t offset) { return offset != 0 && offset < state.size() ? state.data() + offset : nullptr; }
 
     void World_Status(Byte_Cursor &in);
     void Water(Byte_Cursor &in);
@@ -136,7 +131,7 @@ struct Binary_World_Reader {
 void Binary_World_Reader::World_Status(Byte_Cursor &in)
 {
     Byte_Cursor body(nullptr, 0);
-    if (Open_Checked(in, body)) {
+    if (world_binary::Open_Checked(in, body)) {
         FOG fog = w.Fog;
         int clipping = w.ClippingDistance;
         float ambient = w.LightAmbient, diffuse = w.LightDiffuse;
@@ -148,24 +143,24 @@ void Binary_World_Reader::World_Status(Byte_Cursor &in)
             float f = 0;
             uint32_t u = 0;
             int32_t i = 0;
-            if (key == KEY_FOG_MIN && body.Read_F32(f))
+            if (key == world_binary::KEY_FOG_MIN && body.Read_F32(f))
                 fog.Fog_Min = f;
-            else if (key == KEY_FOG_MAX && body.Read_F32(f))
+            else if (key == world_binary::KEY_FOG_MAX && body.Read_F32(f))
                 fog.Fog_Max = f;
-            else if (key == KEY_FOG_INTENSITY && body.Read_F32(f))
+            else if (key == world_binary::KEY_FOG_INTENSITY && body.Read_F32(f))
                 fog.Fog_Intensity = f > 1 ? 1 : f < 0 ? 0 : f;
-            else if (key >= KEY_FOG_RED && key <= KEY_FOG_ALPHA && body.Read_U32(u))
-                *fogColour[key - KEY_FOG_RED] = static_cast<uint8_t>(u);
-            else if (key == KEY_CLIPPING && body.Read_I32(i))
+            else if (key >= world_binary::KEY_FOG_RED && key <= world_binary::KEY_FOG_ALPHA && body.Read_U32(u))
+                *fogColour[key - world_binary::KEY_FOG_RED] = static_cast<uint8_t>(u);
+            else if (key == world_binary::KEY_CLIPPING && body.Read_I32(i))
                 clipping = i;
-            else if (key == KEY_LIGHT_AMBIENT && body.Read_F32(f))
+            else if (key == world_binary::KEY_LIGHT_AMBIENT && body.Read_F32(f))
                 ambient = f;
-            else if (key == KEY_LIGHT_DIFFUSE && body.Read_F32(f))
+            else if (key == world_binary::KEY_LIGHT_DIFFUSE && body.Read_F32(f))
                 diffuse = f;
-            else if (key >= KEY_LIGHT_X && key <= KEY_LIGHT_Z && body.Read_F32(f))
-                direction[key - KEY_LIGHT_X] = f;
-            else if (key >= KEY_LIGHT_RED && key <= KEY_LIGHT_BLUE && body.Read_U32(u))
-                colour[key - KEY_LIGHT_RED] = static_cast<uint8_t>(u);
+            else if (key >= world_binary::KEY_LIGHT_X && key <= world_binary::KEY_LIGHT_Z && body.Read_F32(f))
+                direction[key - world_binary::KEY_LIGHT_X] = f;
+            else if (key >= world_binary::KEY_LIGHT_RED && key <= world_binary::KEY_LIGHT_BLUE && body.Read_U32(u))
+                colour[key - world_binary::KEY_LIGHT_RED] = static_cast<uint8_t>(u);
         }
         // A record whose keys run past its end is not applied.
         if (!body.Failed()) {
@@ -190,25 +185,25 @@ void Binary_World_Reader::World_Status(Byte_Cursor &in)
 void Binary_World_Reader::Water(Byte_Cursor &in)
 {
     Byte_Cursor body(nullptr, 0);
-    if (!Open_Checked(in, body))
+    if (!world_binary::Open_Checked(in, body))
         return;
     w.WaterTexture[0] = '\0';
     uint32_t key = 0;
     while (body.Read_U32(key) && key != ANN_KEY_END) {
         float f = 0;
         int32_t i = 0;
-        if (key == KEY_WATER_LEVEL && body.Read_F32(f)) {
+        if (key == world_binary::KEY_WATER_LEVEL && body.Read_F32(f)) {
             w.WaterLevel = f;
             SetWaterLevel(f);
-        } else if (key == KEY_WATER_ALPHA && body.Read_I32(i)) {
+        } else if (key == world_binary::KEY_WATER_ALPHA && body.Read_I32(i)) {
             SetWaterAlpha(i);
-        } else if (key == KEY_WATER_TIDAL_RATE && body.Read_F32(f)) {
+        } else if (key == world_binary::KEY_WATER_TIDAL_RATE && body.Read_F32(f)) {
             w.TidalRate = f;
             SetWaterTidalRate(f);
-        } else if (key == KEY_WATER_ANIM_RATE && body.Read_F32(f)) {
+        } else if (key == world_binary::KEY_WATER_ANIM_RATE && body.Read_F32(f)) {
             w.WaterAnimRate = f;
             SetWaterAnimRate(f);
-        } else if (key == KEY_TEXTURE) {
+        } else if (key == world_binary::KEY_TEXTURE) {
             body.Read_String(w.WaterTexture, sizeof w.WaterTexture - 1);
         }
     }
@@ -217,24 +212,24 @@ void Binary_World_Reader::Water(Byte_Cursor &in)
 Sky_Class *Binary_World_Reader::Sky(Byte_Cursor &in)
 {
     Byte_Cursor body(nullptr, 0);
-    if (!Open_Checked(in, body))
+    if (!world_binary::Open_Checked(in, body))
         return nullptr;
     uint32_t key = 0;
     while (body.Read_U32(key) && key != ANN_KEY_END) {
-        if (key == KEY_TEXTURE)
+        if (key == world_binary::KEY_TEXTURE)
             body.Read_String(w.SkyTexture, sizeof w.SkyTexture - 1);
-        else if (key == KEY_GEOMETRY)
+        else if (key == world_binary::KEY_GEOMETRY)
             body.Read_String(w.SkyGeometry, sizeof w.SkyGeometry - 1);
     }
     if (body.Failed() || w.SkyGeometry[0] == '\0' || strncmp(w.SkyGeometry, "none", 4) == 0)
         return nullptr;
-    return new Sky_Class(w.SkyGeometry, w.SkyTexture, w.ClippingDistance - SKY_INSIDE_CLIPPING);
+    return new Sky_Class(w.SkyGeometry, w.SkyTexture, w.ClippingDistance - world_binary::SKY_INSIDE_CLIPPING);
 }
 
 bool Binary_World_Reader::Terrain_Record(Byte_Cursor &in)
 {
-    char name[NAME_LENGTH + 1];
-    if (!in.Read_String(name, NAME_LENGTH) || strcmp(name, "none") == 0)
+    char name[world_binary::NAME_LENGTH + 1];
+    if (!in.Read_String(name, world_binary::NAME_LENGTH) || strcmp(name, "none") == 0)
         return false;
     w.Remove_Terrain();
     Terrain = new CTerrain;
@@ -249,15 +244,16 @@ bool Binary_World_Reader::Terrain_Record(Byte_Cursor &in)
 void Binary_World_Reader::Scripting(Byte_Cursor &in)
 {
     Byte_Cursor body(nullptr, 0);
-    if (Open_Checked(in, body)) {
+    if (world_binary::Open_Checked(in, body)) {
         uint32_t key = 0;
         char name[LEXICAL_STRING_SIZE];
         while (body.Read_U32(key) && key != ANN_KEY_END) {
-            if (key != KEY_SCRIPT_PROJECT && key != KEY_SCRIPT_LIBRARY && key != KEY_SCRIPT_FILE)
+            if (key != world_binary::KEY_SCRIPT_PROJECT && key != world_binary::KEY_SCRIPT_LIBRARY &&
+                key != world_binary::KEY_SCRIPT_FILE)
                 continue;
-            if (!body.Read_String(name, sizeof name - 1) || !w.Brains || key == KEY_SCRIPT_LIBRARY)
+            if (!body.Read_String(name, sizeof name - 1) || !w.Brains || key == world_binary::KEY_SCRIPT_LIBRARY)
                 continue;
-            if (key == KEY_SCRIPT_PROJECT) {
+            if (key == world_binary::KEY_SCRIPT_PROJECT) {
                 if (w.Brains->project)
                     w.Brains->project->Release();
                 w.Brains->project = new Base_Project_Class(name);
@@ -289,11 +285,11 @@ void Binary_World_Reader::Team(Byte_Cursor &in, ai_team_config_struct &config)
     uint32_t key = 0;
     in.Read_U32(key);   // ignored
     while (in.Read_U32(key) && key != ANN_KEY_END) {
-        if (key >= KEY_NO_TEAM && key <= KEY_TEAM_8)
-            config.team = key - KEY_NO_TEAM;
-        else if (key >= KEY_OFFENSIVE && key <= KEY_REACTIVE)
-            config.mode = key - KEY_OFFENSIVE;
-        else if (key == KEY_AUTO_SQUAD)
+        if (key >= world_binary::KEY_NO_TEAM && key <= world_binary::KEY_TEAM_8)
+            config.team = key - world_binary::KEY_NO_TEAM;
+        else if (key >= world_binary::KEY_OFFENSIVE && key <= world_binary::KEY_REACTIVE)
+            config.mode = key - world_binary::KEY_OFFENSIVE;
+        else if (key == world_binary::KEY_AUTO_SQUAD)
             config.autoSquad = true;
     }
     if (!in.Failed())
@@ -314,7 +310,7 @@ void Binary_World_Reader::Draw_Load_Screen(size_t done)
     screen->Submit_Geometry(identity, *w.MainCamera, static_cast<int>(data.block.size()), static_cast<int>(done));
     w.MainCamera->End_Scene();
     gettimeofday(&after, nullptr);
-    data.drawMicroseconds += Microseconds(before, after);
+    data.drawMicroseconds += world_binary::Microseconds(before, after);
     ++data.drawings;
     sinceDrawing = 0;
 }
@@ -397,8 +393,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     uint32_t checksum = 0, size = 0;
     header.Read_U32(checksum);
     header.Read_U32(size);
-    whole = whole && size >= ANN_OFFSET_PLAYER_SCRIPT - ANN_OFFSET_SIZE && size <= fileLength - 4 &&
-            size < 0x40000000u;
+    whole = whole && size >= ANN_OFFSET_PLAYER_SCRIPT - ANN_OFFSET_SIZE && size <= fileLength - 4 && size < 0x40000000u;
     uint32_t stateLength = 0;
     if (whole) {
         Binary->block.resize(size);
@@ -414,7 +409,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         in.Read_U32(ignored);
         in.Read_U32(reader.objectives);
         in.Read_U32(stateLength);
-        whole = in.Read_String(reader.playerScript, NAME_LENGTH) && stateLength <= fileLength - 4 - size;
+        whole = in.Read_String(reader.playerScript, world_binary::NAME_LENGTH) && stateLength <= fileLength - 4 - size;
     }
     if (whole && stateLength != 0) {
         reader.state.resize(stateLength);
@@ -455,7 +450,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     ai_team_config_struct team{0, 0, false};
     uint32_t tag = 0;
     while (tablesRead && in.Read_U32(tag) && tag != ANN_TAG_END) {
-        if (reader.sinceDrawing > LOAD_SCREEN_INTERVAL && MainCamera)
+        if (reader.sinceDrawing > world_binary::LOAD_SCREEN_INTERVAL && MainCamera)
             reader.Draw_Load_Screen(in.Position());
         Timer.Update_Timer();
         reader.sinceDrawing += Timer.Time_Step();
@@ -464,7 +459,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
             uint32_t ignored = 0;
             in.Read_String(Binary->missionTitle, sizeof Binary->missionTitle - 1);
             in.Read_String(Binary->missionText, sizeof Binary->missionText - 1);
-            in.Skip(MISSION_SKIPPED);
+            in.Skip(world_binary::MISSION_SKIPPED);
             in.Read_U32(Binary->missionNumber);
             in.Read_U32(ignored);
             break;
@@ -542,7 +537,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
                 in.Skip(static_cast<size_t>(cursor - start));
             } else {
                 Byte_Cursor skip(nullptr, 0);
-                Open_Checked(in, skip);
+                world_binary::Open_Checked(in, skip);
             }
             break;
         }
@@ -565,8 +560,8 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
             break;
         }
         case ANN_TAG_MESSAGES: {
-            char message[NAME_LENGTH + 1];
-            if (in.Read_String(message, NAME_LENGTH))
+            char message[world_binary::NAME_LENGTH + 1];
+            if (in.Read_String(message, world_binary::NAME_LENGTH))
                 LoadUserText(message);
             break;
         }
@@ -627,15 +622,21 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     return true;
 }
 
-bool CWorld::SaveANNFile(char *) { return true; }
+bool CWorld::SaveANNFile(char *)
+{
+    return true;
+}
 
 bool CWorld::Rendering_Speed_Adequate(double microseconds, int drawings)
 {
     // Never drawn: there is no mean, and the check passes.
-    return drawings <= 0 || !(microseconds / drawings > ADEQUATE_DRAW_MICROSECONDS);
+    return drawings <= 0 || !(microseconds / drawings > world_binary::ADEQUATE_DRAW_MICROSECONDS);
 }
 
-int CWorld::GetEntityDefinitionCount() const { return Binary ? static_cast<int>(Binary->entities.size()) : 0; }
+int CWorld::GetEntityDefinitionCount() const
+{
+    return Binary ? static_cast<int>(Binary->entities.size()) : 0;
+}
 
 char *CWorld::GetEntityDefinition(int i) const
 {

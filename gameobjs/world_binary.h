@@ -48,14 +48,14 @@ enum {
 // Kept by the world for the rest of the mission once a binary world is
 // loaded: the definition tables point into the main block.
 struct Binary_World_Data {
-    std::vector<char> block;           // the main block, S bytes
-    std::vector<char *> weapons;       // the weapon definitions, then a null
-    std::vector<char *> entities;      // the entity definitions
+    std::vector<char> block;        // the main block, S bytes
+    std::vector<char *> weapons;    // the weapon definitions, then a null
+    std::vector<char *> entities;   // the entity definitions
     std::vector<int> entitySizes;
     char missionTitle[60] = "";
     char missionText[128] = "";
     uint32_t missionNumber = 0;
-    double drawMicroseconds = 0;       // the loading screen's drawing time
+    double drawMicroseconds = 0;   // the loading screen's drawing time
     int drawings = 0;
     // During the load only: the end of the main block, and the state block.
     const char *recordEnd = nullptr;

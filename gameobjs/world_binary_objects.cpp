@@ -62,13 +62,13 @@ struct Kind_Literal {
     const char *name;
 };
 const Kind_Literal KIND_LITERALS[] = {
-    {72, "Biped"},         {73, "Ammo"},        {74, "Repair"},       {75, "Turret"},      {76, "Building"},
-    {325, "Building"},     {355, "Building"},   {356, "Building"},    {78, "Jeep"},        {79, "Hover"},
-    {80, "Infan"},         {81, "Mount"},       {82, "ChickenWalker"}, {83, "Biped"},      {85, "Plane"},
-    {97, "PlaneNoColl"},   {93, "SpaceShip"},   {86, "Spawn"},        {87, "Spawn"},       {88, "Spawn"},
-    {89, "Spawn"},         {353, "Spawn"},      {90, "Big"},          {95, "Big"},         {96, "Elevator"},
-    {98, "Flag"},          {317, "Ghost"},      {318, "PathObj"},     {319, "Bridge"},     {326, "CommArray"},
-    {327, "GuardTower"},   {328, "GearStorage"}, {329, "Headquarters"}, {336, "ElecFence"},
+    {72, "Biped"},       {73, "Ammo"},         {74, "Repair"},        {75, "Turret"},     {76, "Building"},
+    {325, "Building"},   {355, "Building"},    {356, "Building"},     {78, "Jeep"},       {79, "Hover"},
+    {80, "Infan"},       {81, "Mount"},        {82, "ChickenWalker"}, {83, "Biped"},      {85, "Plane"},
+    {97, "PlaneNoColl"}, {93, "SpaceShip"},    {86, "Spawn"},         {87, "Spawn"},      {88, "Spawn"},
+    {89, "Spawn"},       {353, "Spawn"},       {90, "Big"},           {95, "Big"},        {96, "Elevator"},
+    {98, "Flag"},        {317, "Ghost"},       {318, "PathObj"},      {319, "Bridge"},    {326, "CommArray"},
+    {327, "GuardTower"}, {328, "GearStorage"}, {329, "Headquarters"}, {336, "ElecFence"},
 };
 
 // Kinds whose classes later work brings (as the text factory).
@@ -82,7 +82,10 @@ const char *Literal_Of(int kind)
     return "Entity";
 }
 
-bool Is_Team_Spawn_Kind(int kind) { return kind >= KIND_SPAWN_TEAM_1 && kind <= KIND_SPAWN_TEAM_4; }
+bool Is_Team_Spawn_Kind(int kind)
+{
+    return kind >= KIND_SPAWN_TEAM_1 && kind <= KIND_SPAWN_TEAM_4;
+}
 
 // What one object record says.
 struct Object_Record {
@@ -97,7 +100,7 @@ struct Object_Record {
     char name[NAME_LENGTH + 1] = "";
     bool hasLight = false;
     uint32_t colour[3] = {0, 0, 0};
-    float lightValues[7] = {};   // radius, start, on, off, inner, outer, intensity
+    float lightValues[7] = {};          // radius, start, on, off, inner, outer, intensity
     uint32_t switches[3] = {0, 0, 0};   // spot, animate, rotate
     char script[NAME_LENGTH + 1] = "";
     char walkable[NAME_LENGTH + 1] = "";
@@ -214,9 +217,9 @@ CSpherical_Light *Make_Light(const Object_Record &r)
 Quaternion_Class Normalised(const double *q)
 {
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    return length > 0 && std::isfinite(length) ? Quaternion_Class(q[0] / length, q[1] / length, q[2] / length,
-                                                                  q[3] / length)
-                                               : Quaternion_Class(1, 0, 0, 0);
+    return length > 0 && std::isfinite(length)
+               ? Quaternion_Class(q[0] / length, q[1] / length, q[2] / length, q[3] / length)
+               : Quaternion_Class(1, 0, 0, 0);
 }
 
 Matrix_3D_Class Record_Placement(const Object_Record &r)
@@ -248,9 +251,7 @@ Entity_Class *Make_Binary_Scenery(int kind, char *name, char *definition, char *
     }
 }
 
-} // namespace world_binary_objects
-
-using namespace world_binary_objects;
+}   // namespace world_binary_objects
 
 Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
 {
@@ -275,8 +276,8 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
         return nullptr;
     }
     Byte_Cursor body(counted + 8, length - 8);
-    Object_Record r;
-    if (!Read_Properties(body, r)) {
+    world_binary_objects::Object_Record r;
+    if (!world_binary_objects::Read_Properties(body, r)) {
         mt7_log(MT7_LOG_ERROR, "an object record is malformed; skipped");
         return nullptr;
     }
@@ -290,7 +291,7 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
         mt7_log(MT7_LOG_ERROR, "an object names definition %d, which the world file lacks; skipped", r.definition);
         return nullptr;
     }
-    for (int kind : BINARY_UNBUILT_KINDS)
+    for (int kind : world_binary_objects::BINARY_UNBUILT_KINDS)
         if (kind == r.kind) {
             mt7_log(MT7_LOG_ERROR, "objects of kind %d cannot be built yet; skipped", r.kind);
             return nullptr;
@@ -300,8 +301,8 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
     Entity_Definition_Bound bound(definition, GetEntityDefinitionSize(r.definition));
 
     // A tree places one instance of the model cached for its definition.
-    if (r.kind == KIND_TREE) {
-        const Matrix_3D_Class m = Normalised(r.quaternion).Get_Matrix();
+    if (r.kind == world_binary_objects::KIND_TREE) {
+        const Matrix_3D_Class m = world_binary_objects::Normalised(r.quaternion).Get_Matrix();
         double heading = std::atan2(-m.m[2][0], m.m[2][2]);
         if (heading < 0)
             heading += 6.2831853;
@@ -322,20 +323,24 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
     }
 
     char name[32];
-    snprintf(name, sizeof name, "%s", Literal_Of(r.kind));
+    snprintf(name, sizeof name, "%s", world_binary_objects::Literal_Of(r.kind));
     Entity_Class *unit;
-    if (r.kind == KIND_GHOST) {
+    if (r.kind == world_binary_objects::KIND_GHOST) {
         unit = new Ghost_Class(name, definition, weapons);
-    } else if (Is_Team_Spawn_Kind(r.kind) || r.kind == KIND_SPAWN_SQUADMATE) {
+    } else if (world_binary_objects::Is_Team_Spawn_Kind(r.kind) ||
+               r.kind == world_binary_objects::KIND_SPAWN_SQUADMATE) {
         CSpawn_Class *spawn = new CSpawn_Class(name, definition, weapons);
-        spawn->spawnTeam = static_cast<int16_t>(Is_Team_Spawn_Kind(r.kind) ? r.kind - KIND_SPAWN_TEAM_1 + 1 : 1);
+        spawn->spawnTeam = static_cast<int16_t>(world_binary_objects::Is_Team_Spawn_Kind(r.kind)
+                                                    ? r.kind - world_binary_objects::KIND_SPAWN_TEAM_1 + 1
+                                                    : 1);
         unit = spawn;
     } else if (Is_Vehicle_Kind(r.kind)) {
         unit = Build_Vehicle(r.kind, name, player, definition, weapons);
         // A network game's gear record counts definitions from 1.
-        if ((r.kind == KIND_BIPED || r.kind == KIND_FRAME) && unit->GetGearStructure())
+        if ((r.kind == world_binary_objects::KIND_BIPED || r.kind == world_binary_objects::KIND_FRAME) &&
+            unit->GetGearStructure())
             unit->GetGearStructure()->chassisIndex = r.definition + 1;
-    } else if (Entity_Class *scenery = Make_Binary_Scenery(r.kind, name, definition, weapons)) {
+    } else if (Entity_Class *scenery = world_binary_objects::Make_Binary_Scenery(r.kind, name, definition, weapons)) {
         unit = scenery;
     } else {
         unit = new Entity_Class(name, false, definition, weapons);
@@ -377,10 +382,10 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
     }
 
     for (double &angle : r.rotation)
-        angle *= DEGREES_TO_RADIANS;
-    *unit->Get_Transform() = Record_Placement(r);
+        angle *= world_binary_objects::DEGREES_TO_RADIANS;
+    *unit->Get_Transform() = world_binary_objects::Record_Placement(r);
 
-    if (r.kind == KIND_GHOST) {
+    if (r.kind == world_binary_objects::KIND_GHOST) {
         unit->SetSide(r.team);
         if (CBrainContext *brain = unit->GetBrain()) {
             brain->targetable = 0;
@@ -391,24 +396,26 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
         unit->Release();
         return nullptr;
     }
-    if (Is_Team_Spawn_Kind(r.kind) || r.kind == KIND_SPAWN_SQUADMATE) {
-        Object_List *list = r.kind == KIND_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
+    if (world_binary_objects::Is_Team_Spawn_Kind(r.kind) || r.kind == world_binary_objects::KIND_SPAWN_SQUADMATE) {
+        Object_List *list =
+            r.kind == world_binary_objects::KIND_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
         unit->Add_Ref();
         list->Append(unit);
         unit->Release();
         return nullptr;
     }
     unit->SetSide(r.team);
-    if (r.kind == KIND_NO_COLLISION) {
+    if (r.kind == world_binary_objects::KIND_NO_COLLISION) {
         unit->Render_Flags &= ~OBJ_COLLISION_BIT;
         if (CBrainContext *brain = unit->GetBrain()) {
             brain->targetable = 0;
             brain->ai_control_class = 0;
         }
     }
-    unit->InitializeParticleEffects(r.kind == KIND_BIG || r.kind == KIND_VEDEDERA);
+    unit->InitializeParticleEffects(r.kind == world_binary_objects::KIND_BIG ||
+                                    r.kind == world_binary_objects::KIND_VEDEDERA);
     if (r.hasLight) {
-        CSpherical_Light *light = Make_Light(r);
+        CSpherical_Light *light = world_binary_objects::Make_Light(r);
         light->Set_Name(r.name);
         *light->Get_Transform() = *unit->Get_Transform();
         for (Camera_Class *camera : {MainCamera, SecondCamera}) {

@@ -58,7 +58,7 @@ uint32_t Word(const Ann_Bytes &b, size_t at)
            static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -163,7 +163,8 @@ int main(int argc, char **argv)
     }
     // The checksum and size as the game reads them.
     const uint32_t size = Word(file, 4);
-    if (file.size() < 8 || size + 4 > file.size() || dp_crc32(file.data() + 4, static_cast<int>(size)) != Word(file, 0)) {
+    if (file.size() < 8 || size + 4 > file.size() ||
+        dp_crc32(file.data() + 4, static_cast<int>(size)) != Word(file, 0)) {
         fprintf(stderr, "annmake: the file written does not check\n");
         return 1;
     }

@@ -21,8 +21,8 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/spawner.h"
 #include "gameobjs/tree_object.h"
-#include "gameobjs/vehicle_walker.h"
 #include "gameobjs/userpath.h"
+#include "gameobjs/vehicle_walker.h"
 #include "gameobjs/world.h"
 #include "host/data_transfer.h"
 #include "render/light.h"
@@ -67,7 +67,10 @@ uint32_t Word_At(const std::string &b, size_t at)
     return v;
 }
 
-void Put_Word(std::string &b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
+void Put_Word(std::string &b, size_t at, uint32_t v)
+{
+    memcpy(&b[at], &v, 4);
+}
 
 // The checksum of the main block made right again after a change inside it.
 void Reseal(std::string &file)
@@ -93,8 +96,8 @@ struct Snapshot {
         row << " axis " << m.m[2][0] << "," << m.m[2][1] << "," << m.m[2][2];
         row << " flags " << o->Render_Flags;
         if (Entity_Class *unit = dynamic_cast<Entity_Class *>(o)) {
-            row << " side " << unit->GetSide() << " life " << unit->GetLifePoints() << "/"
-                << unit->GetMaxLifePoints() << " levels " << unit->GetLODLevel() << " mobile " << unit->IsMobil();
+            row << " side " << unit->GetSide() << " life " << unit->GetLifePoints() << "/" << unit->GetMaxLifePoints()
+                << " levels " << unit->GetLODLevel() << " mobile " << unit->IsMobil();
             if (Tree_Object_Class *tree = dynamic_cast<Tree_Object_Class *>(o)) {
                 int n = 0;
                 for (Single_Tree_Class *t = tree->GetInstances(); t; t = t->nextTree)
@@ -132,19 +135,18 @@ struct Snapshot {
         std::ostringstream s;
         const FOG &fog = world.GetFog();
         s << "fog " << fog.Fog_Min << " " << fog.Fog_Max << " " << fog.Fog_Intensity << " " << int(fog.Fog_Red) << " "
-          << int(fog.Fog_Green) << " " << int(fog.Fog_Blue) << " clipping " << world.GetClippingDistance()
-          << " water " << world.GetWaterLevel() << " terrain " << (Terrain ? Terrain->Name : "none")
-          << " user " << (world.GetUserEntity() ? Row(world.GetUserEntity()) : "none");
+          << int(fog.Fog_Green) << " " << int(fog.Fog_Blue) << " clipping " << world.GetClippingDistance() << " water "
+          << world.GetWaterLevel() << " terrain " << (Terrain ? Terrain->Name : "none") << " user "
+          << (world.GetUserEntity() ? Row(world.GetUserEntity()) : "none");
         if (CFountain_Manager_Class *spawners = world.GetFountainManager()) {
             s << " kinds " << spawners->Get_Num_Loadables();
             for (unsigned short k = 0; k < spawners->Get_Num_Loadables(); ++k)
                 s << " type " << spawners->Get_Fountain_Loadable(k)->objectType;
-            for (CFountain_Class **f = spawners->Get_Fountains().Begin(); f; f = spawners->Get_Fountains().Next())
-            {
+            for (CFountain_Class **f = spawners->Get_Fountains().Begin(); f; f = spawners->Get_Fountains().Next()) {
                 const Vector_3D_Class p = (*f)->Get_Transform()->Position();
-                s << " spawner " << (*f)->Get_Access_Name() << " team " << (*f)->Get_Team_ID() << " at " << p.x
-                  << "," << p.y << "," << p.z << " flags " << (*f)->Get_Flags().Word() << " alive "
-                  << (*f)->Get_Max_Alive() << " most " << (*f)->Get_Max_Spawn();
+                s << " spawner " << (*f)->Get_Access_Name() << " team " << (*f)->Get_Team_ID() << " at " << p.x << ","
+                  << p.y << "," << p.z << " flags " << (*f)->Get_Flags().Word() << " alive " << (*f)->Get_Max_Alive()
+                  << " most " << (*f)->Get_Max_Spawn();
             }
             s << " pool " << spawners->Get_Max_Alive_at_Instant() << " limit " << spawners->Get_Max_To_Spawn();
         }
@@ -263,7 +265,7 @@ Ann_Input Small_Input()
 const char SMALL_WORLD[] = "World_Status\n{\n    Fog_Min: 100.0;\n    Fog_Max: 500.0;\n    Clipping: 700;\n}\n"
                            "Sky_File\n{\n    Geometry: skydome.x\n    Texture: sky1.bmp\n}\n";
 
-} // namespace
+}   // namespace
 
 TEST_F(Binary_World, EveryWorldOfOurDataLoadsAsItsTextForm)
 {
@@ -424,8 +426,7 @@ TEST_F(Binary_World, AUnitsSavedStateReplacesItsPlacement)
     input.state.assign(state.begin(), state.end());
     input.object_states["Enemy1"] = {8, -1};
     Ann_Bytes bytes;
-    ASSERT_TRUE(Write_Ann_World(std::string(MT7_SOURCE_DIR) + "/data/world/demo.wld", input, &bytes, &error))
-        << error;
+    ASSERT_TRUE(Write_Ann_World(std::string(MT7_SOURCE_DIR) + "/data/world/demo.wld", input, &bytes, &error)) << error;
     ASSERT_TRUE(Load_Bytes(std::string(bytes.begin(), bytes.end())));
     EXPECT_TRUE(BinaryWorldLoaded);
     CGear *restored = nullptr;
@@ -442,8 +443,7 @@ TEST_F(Binary_World, AUnitsSavedStateReplacesItsPlacement)
 
     // A saved state cut short by the block's end is not restored.
     input.state.resize(8 + 12);
-    ASSERT_TRUE(Write_Ann_World(std::string(MT7_SOURCE_DIR) + "/data/world/demo.wld", input, &bytes, &error))
-        << error;
+    ASSERT_TRUE(Write_Ann_World(std::string(MT7_SOURCE_DIR) + "/data/world/demo.wld", input, &bytes, &error)) << error;
     ASSERT_TRUE(Load_Bytes(std::string(bytes.begin(), bytes.end())));
     restored = nullptr;
     for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
@@ -574,4 +574,4 @@ TEST(Binary_World_Writer, TheMissionBlockIsWhereTheFrontEndLooks)
     EXPECT_EQ(file[second + 66] & 2, 2) << "the historical flag";
 }
 
-} // namespace world_binary_test
+}   // namespace world_binary_test

@@ -554,9 +554,7 @@ done:
     return true;
 }
 
-} // namespace ann_writer
-
-using namespace ann_writer;
+}   // namespace ann_writer
 
 void Ann_Put_U32(Ann_Bytes &out, uint32_t v)
 {
@@ -615,29 +613,29 @@ bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes
             *error = "cannot open " + world;
         return false;
     }
-    Writer w{input, error, {}, {}, {}, 0, {}};
-    Lexer lexer(World_State_File_Keywords);
+    ann_writer::Writer w{input, error, {}, {}, {}, 0, {}};
+    ann_writer::Lexer lexer(World_State_File_Keywords);
     bool ok = true;
     for (int token = lexer.Get_Token(file); ok && token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
-        case TAG_WORLD_STATUS:
-        case TAG_WATER:
-        case TAG_SKY:
-        case TAG_SCRIPTING: w.Keyed(lexer, file, token); break;
-        case TAG_TERRAIN:
-            Ann_Put_U32(w.records, TAG_TERRAIN);
-            Ann_Put_String(w.records, Braced_String(lexer, file));
+        case ann_writer::TAG_WORLD_STATUS:
+        case ann_writer::TAG_WATER:
+        case ann_writer::TAG_SKY:
+        case ann_writer::TAG_SCRIPTING: w.Keyed(lexer, file, token); break;
+        case ann_writer::TAG_TERRAIN:
+            Ann_Put_U32(w.records, ann_writer::TAG_TERRAIN);
+            Ann_Put_String(w.records, ann_writer::Braced_String(lexer, file));
             break;
-        case TAG_USER_OBJECT:
-        case TAG_OBJECT: ok = w.Object(lexer, file, token == TAG_USER_OBJECT); break;
-        case TAG_PATH: ok = w.Path(file); break;
-        case TAG_TEAM_CONFIG: w.Team(lexer, file); break;
-        case TAG_MESSAGES:
-            Ann_Put_U32(w.records, TAG_MESSAGES);
-            Ann_Put_String(w.records, Braced_String(lexer, file));
+        case ann_writer::TAG_USER_OBJECT:
+        case ann_writer::TAG_OBJECT: ok = w.Object(lexer, file, token == ann_writer::TAG_USER_OBJECT); break;
+        case ann_writer::TAG_PATH: ok = w.Path(file); break;
+        case ann_writer::TAG_TEAM_CONFIG: w.Team(lexer, file); break;
+        case ann_writer::TAG_MESSAGES:
+            Ann_Put_U32(w.records, ann_writer::TAG_MESSAGES);
+            Ann_Put_String(w.records, ann_writer::Braced_String(lexer, file));
             break;
-        case TAG_SURFACES: ok = w.Fail("surface blocks are not written to binary worlds yet"); break;
-        case TAG_SPAWNERS: ok = w.Fountains(file); break;
+        case ann_writer::TAG_SURFACES: ok = w.Fail("surface blocks are not written to binary worlds yet"); break;
+        case ann_writer::TAG_SPAWNERS: ok = w.Fountains(file); break;
         default: break;
         }
     }
@@ -666,7 +664,7 @@ bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes
     content.insert(content.end(), w.entities.begin(), w.entities.end());
     // File offset of what follows the tag: 8 (checksum and S) + content.
     if (!input.title.empty()) {
-        Ann_Put_U32(content, TAG_MISSION);
+        Ann_Put_U32(content, ann_writer::TAG_MISSION);
         const uint32_t mission = static_cast<uint32_t>(8 + content.size());
         for (int i = 0; i < 4; ++i)
             content[static_cast<size_t>(i)] = static_cast<uint8_t>((mission - 8) >> (8 * i));
@@ -677,7 +675,7 @@ bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes
         Ann_Put_U32(content, 0);
     }
     content.insert(content.end(), w.records.begin(), w.records.end());
-    Ann_Put_U32(content, TAG_END);
+    Ann_Put_U32(content, ann_writer::TAG_END);
     if (input.title.empty()) {
         // No mission block: the word points past the main block.
         const uint32_t section = static_cast<uint32_t>(content.size());

@@ -20,9 +20,7 @@ bool Fail(std::string *error, const std::string &message)
     return false;
 }
 
-} // namespace entity_text
-
-using namespace entity_text;
+}   // namespace entity_text
 
 bool Read_Entity_Text(const std::string &text, Entity_Definition *d, std::string *error)
 {
@@ -40,16 +38,16 @@ bool Read_Entity_Text(const std::string &text, Entity_Definition *d, std::string
         if (word == "Geometry_Files") {
             block(words);   // Model = 1.0 "file"
             if (words.size() < 4)
-                return Fail(error, "Geometry_Files without its model");
-            d->geometry = Unquoted(words[3]);
+                return entity_text::Fail(error, "Geometry_Files without its model");
+            d->geometry = entity_text::Unquoted(words[3]);
         } else if (word == "Alternate_Geometry") {
             block(words);
             for (size_t i = 0; i + 1 < words.size(); i += 2)
-                d->lods.push_back(Unquoted(words[i + 1]));
+                d->lods.push_back(entity_text::Unquoted(words[i + 1]));
         } else if (word == "Damages") {
             block(words);   // Points = n
             if (words.size() < 3)
-                return Fail(error, "Damages without its points");
+                return entity_text::Fail(error, "Damages without its points");
             d->damages = std::stoi(words[2]);
         } else if (word == "Animations_Script") {
             block(words);
@@ -57,7 +55,7 @@ bool Read_Entity_Text(const std::string &text, Entity_Definition *d, std::string
                 d->animations = words[0];
         } else if (word == "Script_File") {
             in >> word;
-            d->script = Unquoted(word);
+            d->script = entity_text::Unquoted(word);
         } else if (word == "Targeting_ID:") {
             in >> d->targeting_id;
         } else if (word == "Detailled_Map") {
@@ -72,15 +70,15 @@ bool Read_Entity_Text(const std::string &text, Entity_Definition *d, std::string
                     d->parts.push_back({words[i + 1], std::stoi(words[i + 2]), std::stoi(words[i + 3])});
                     i += 4;
                 } else {
-                    return Fail(error, "Damage_Hierarchy: unknown entry " + words[i]);
+                    return entity_text::Fail(error, "Damage_Hierarchy: unknown entry " + words[i]);
                 }
             }
         } else if (word == "Sound_File") {
             block(words);
             for (size_t i = 0; i + 1 < words.size(); i += 2)
-                d->sounds.push_back({words[i], Unquoted(words[i + 1])});
+                d->sounds.push_back({words[i], entity_text::Unquoted(words[i + 1])});
         } else {
-            return Fail(error, "the block " + word + " is not taken here");
+            return entity_text::Fail(error, "the block " + word + " is not taken here");
         }
     }
     return true;
