@@ -16,11 +16,11 @@
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/world.h"
-#include "math3d/d3dtlvertex.h"
 #include "models/walkable.h"
 #include "render/camera.h"
 #include "render/views.h"
 #include "simnet/network.h"
+#include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -30,9 +30,7 @@ constexpr double FOUNTAIN_VIEW_RADIUS = 4.0;
 // The first order of a new unit: walk to the node after its anchor.
 constexpr unsigned int FOUNTAIN_ORDER_FLAGS = 0x200;
 constexpr double FOUNTAIN_ORDER_TIME = 4.0;
-// Debug arrows.
-constexpr unsigned long FOUNTAIN_ARROW_Z = 0xff0000ff;
-constexpr unsigned long FOUNTAIN_ARROW_X = 0xff00ff00;
+// The debug arrow of the fountain's up axis, and its label.
 constexpr unsigned long FOUNTAIN_ARROW_Y = 0xdcff4040;
 constexpr unsigned int FOUNTAIN_LABEL_COLOUR = 0xFFFFFFFF;
 
@@ -84,8 +82,9 @@ CFountain_Class::~CFountain_Class()
 
 void CFountain_Class::Set_Access_Name(char *name)
 {
+    char *copy = name ? strdup(name) : nullptr;
     free(accessName);
-    accessName = name ? strdup(name) : nullptr;
+    accessName = copy;
 }
 
 void CFountain_Class::Set_Batch_Size(unsigned short n)
@@ -118,10 +117,7 @@ void CFountain_Class::Set_Rotation(double a, double b, double c)
     rotation[1] = b;
     rotation[2] = c;
     const Vector_3D_Class position = transform.Position();
-    Matrix_3D_Class placed(a, b, c, Vector_3D_Class(0, 0, 0));
-    for (int i = 0; i < 3; ++i)
-        placed.p[i] = transform.p[i];
-    transform = placed;
+    transform = Matrix_3D_Class(a, b, c, position);
     viewSphere = {position.x, position.y, position.z, FOUNTAIN_VIEW_RADIUS};
 }
 
@@ -241,7 +237,7 @@ void CFountain_Class::Forget_Unit()
 unsigned int CFountain_Class::Homogeneous_Spawn(fountain_loadable_struct **kinds, unsigned int k,
                                                 Single_List_Class<fountain_unit_info_struct *> *list)
 {
-    if (!kinds)
+    if (!kinds || k >= FOUNTAIN_MAX_LOADABLES)
         return 0;
     fountain_loadable_struct *kind = kinds[k];
     if (!kind || !kind->units)
@@ -446,46 +442,12 @@ void CFountain_Class::Give_Order(Entity_Class *unit, int type, unsigned int orde
 void CFountain_Class::DrawVector(Vector_3D_Class &origin, Vector_3D_Class &axis, Vector_3D_Class &up,
                                  Camera_Class &camera, unsigned long colour)
 {
-    // The arrow's frame: third row along the axis, second row toward up.
-    Vector_3D_Class along = axis;
-    along.Normalize();
-    Vector_3D_Class side = up * along;
-    side.Normalize();
-    Vector_3D_Class rise = along * side;
-    const Vector_3D_Class h0 = 0.5 * side;
-    const Vector_3D_Class h1 = 0.5 * rise;
-    const Vector_3D_Class length = 10.0 * along;
-    Vector_3D_Class corners[5] = {origin - h0, origin - h0 + h1, origin + h0 + h1, origin + h0, origin + length};
-    Vector_3D_Class seen[5];
-    camera.Get_Transform().Vector_Transform(seen, corners, 5);
-    if (!camera.Get_Vertex_Pool())
-        return;
-    static const int triangles[4][3] = {{0, 4, 1}, {1, 4, 2}, {2, 4, 3}, {0, 4, 3}};
-    camera.Reserve_Polygon(nullptr, 4);
-    for (const auto &t : triangles) {
-        _D3DTLVERTEX *v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
-        if (!v)
-            return;
-        for (int i = 0; i < 3; ++i) {
-            const Vector_3D_Class &p = seen[t[i]];
-            v[i] = _D3DTLVERTEX{};
-            v[i].sx = static_cast<float>(p.x);
-            v[i].sy = static_cast<float>(p.y);
-            v[i].sz = static_cast<float>(p.z);
-            v[i].color = static_cast<uint32_t>(colour);
-            v[i].rhw = 1;
-        }
-        camera.Check_In_Polygon(3, 0, 1);
-    }
+    ::DrawVector(origin, axis, up, camera, colour);
 }
 
 void CFountain_Class::DrawTransform(Matrix_3D_Class &m, Camera_Class &camera, unsigned long colour)
 {
-    Vector_3D_Class origin = m.Position();
-    Vector_3D_Class rows[3] = {m.Row(0), m.Row(1), m.Row(2)};
-    DrawVector(origin, rows[2], rows[1], camera, FOUNTAIN_ARROW_Z);
-    DrawVector(origin, rows[0], rows[1], camera, FOUNTAIN_ARROW_X);
-    DrawVector(origin, rows[1], rows[2], camera, colour);
+    ::DrawTransform(m, camera, colour);
 }
 
 void CFountain_Class::Submit_Geometry(Camera_Class &camera)

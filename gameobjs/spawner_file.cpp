@@ -45,13 +45,13 @@ constexpr int SPAWNER_LAST_TEAM_TOKEN = 107;
 
 typedef Lexical_Class<STATE_FILE_TOKEN> Spawner_Lexer;
 
-int Next_Token(Spawner_Lexer &lexer, FILE *file)
+int Spawner_Next_Token(Spawner_Lexer &lexer, FILE *file)
 {
     return lexer.Get_Token(file);
 }
 
 // The object-type words a "Loadable" block takes.
-bool Is_Object_Type_Token(int token)
+bool Is_Spawner_Object_Type(int token)
 {
     return (token >= 70 && token <= 85) || (token >= 326 && token <= 329) || token == 347;
 }
@@ -134,7 +134,7 @@ struct Spawner_Reader {
 
 // The system's "MaxLiving:" is the size of every unit pool, all built at
 // load time: a value past the per-fountain limit is held at that limit.
-uint32_t Pool_Size_From_File(int32_t value)
+uint32_t Spawner_Pool_Size(int32_t value)
 {
     if (value < 0 || value > static_cast<int32_t>(FOUNTAIN_MAX_ALIVE))
         return FOUNTAIN_MAX_ALIVE;
@@ -156,11 +156,11 @@ void CFountain_Manager_Class::Load(FILE *file)
     for (int token = lexer.Get_Token(file); token != SPAWNER_TOKEN_CLOSE && token != SPAWNER_TOKEN_END;
          token = lexer.Get_Token(file)) {
         switch (token) {
-        case SPAWNER_TOKEN_ACTIVE: active = Next_Token(lexer, file) == SPAWNER_TOKEN_TRUE; break;
+        case SPAWNER_TOKEN_ACTIVE: active = Spawner_Next_Token(lexer, file) == SPAWNER_TOKEN_TRUE; break;
         case SPAWNER_TOKEN_MAX_LIVING: {
             int value = 0;
             if (fscanf(file, "%d", &value) == 1)
-                maxAliveAtInstant = Pool_Size_From_File(value);
+                maxAliveAtInstant = Spawner_Pool_Size(value);
             break;
         }
         case SPAWNER_TOKEN_POP_LIMIT: {
@@ -199,7 +199,7 @@ void CFountain_Manager_Class::Load_Loadable(FILE *file)
             break;
         case SPAWNER_TOKEN_OBJECT_TYPE: {
             const int type = lexer.Get_Token(file);
-            if (Is_Object_Type_Token(type))
+            if (Is_Spawner_Object_Type(type))
                 kind.objectType = static_cast<uint32_t>(type);
             break;
         }
@@ -264,8 +264,8 @@ void CFountain_Class::Load(FILE *file)
             if (fscanf(file, "%d", &value) == 1)
                 Set_Batch_Size(static_cast<unsigned short>(value));
             break;
-        case SPAWNER_TOKEN_ACTIVE: Set_Active(Next_Token(lexer, file) == SPAWNER_TOKEN_TRUE); break;
-        case SPAWNER_TOKEN_HOMOGENEOUS: flags.homogeneous = Next_Token(lexer, file) == SPAWNER_TOKEN_TRUE; break;
+        case SPAWNER_TOKEN_ACTIVE: Set_Active(Spawner_Next_Token(lexer, file) == SPAWNER_TOKEN_TRUE); break;
+        case SPAWNER_TOKEN_HOMOGENEOUS: flags.homogeneous = Spawner_Next_Token(lexer, file) == SPAWNER_TOKEN_TRUE; break;
         case SPAWNER_TOKEN_FLAGS:
             if (fscanf(file, "%d", &value) == 1)
                 flags.Set_Word(static_cast<uint32_t>(value));
@@ -305,7 +305,7 @@ void CFountain_Manager_Class::Load(char **cursor, const char *end)
         switch (key) {
         case SPAWNER_TOKEN_MAX_LIVING:
             if (in.Int(value))
-                maxAliveAtInstant = Pool_Size_From_File(value);
+                maxAliveAtInstant = Spawner_Pool_Size(value);
             break;
         case SPAWNER_TOKEN_POP_LIMIT:
             if (in.Int(value))
@@ -476,7 +476,7 @@ void CFountain_Manager_Class::Save_Loadable(FILE *file, unsigned int index)
     // An object type without a word is written as the plain kind, which
     // builds no unit either.
     const char *type = lexer.Token_String(STATE_FILE_TOKEN(kind->objectType));
-    if (!type || !Is_Object_Type_Token(static_cast<int>(kind->objectType)))
+    if (!type || !Is_Spawner_Object_Type(static_cast<int>(kind->objectType)))
         type = lexer.Token_String(STATE_FILE_TOKEN(FOUNTAIN_DEFAULT_OBJECT_TYPE));
     fprintf(file, "\t\t%s\t%s     \n", lexer.Token_String(STATE_FILE_TOKEN(SPAWNER_TOKEN_OBJECT_TYPE)), type);
     if (kind->scriptFile)

@@ -37,12 +37,12 @@ constexpr float FOUNTAIN_COOL_DOWN = 3.0f;
 constexpr float FOUNTAIN_RELEASED_TIMER = -1.0f;
 
 enum {
-    CYCLE_WAIT_CLEANUP = 0,
-    CYCLE_CLEANUP = 1,
-    CYCLE_WAIT_SEARCH = 2,
-    CYCLE_SEARCH = 3,
-    CYCLE_WAIT_SPAWN = 4,
-    CYCLE_SPAWN = 5,
+    SPAWN_CYCLE_WAIT_CLEANUP = 0,
+    SPAWN_CYCLE_CLEANUP = 1,
+    SPAWN_CYCLE_WAIT_SEARCH = 2,
+    SPAWN_CYCLE_SEARCH = 3,
+    SPAWN_CYCLE_WAIT_SPAWN = 4,
+    SPAWN_CYCLE_SPAWN = 5,
 };
 
 // The object types that build a unit, with the name a binary kind's unit
@@ -88,7 +88,7 @@ bool Spawner_Multiplayer()
     return Global_Config && Global_Config->IsMultiPlayer();
 }
 
-Squad_Class *Player_Squad(Entity_Class *player)
+Squad_Class *Spawner_Player_Squad(Entity_Class *player)
 {
     CBrainContext *brain = player ? player->GetBrain() : nullptr;
     return brain ? brain->squad : nullptr;
@@ -115,7 +115,7 @@ CFountain_Manager_Class::~CFountain_Manager_Class()
 void CFountain_Manager_Class::Reset()
 {
     actionTimer = 0;
-    actionState = CYCLE_SPAWN;
+    actionState = SPAWN_CYCLE_SPAWN;
     waitingList.Purge();
     expiredList.Purge();
     while (CFountain_Class **first = fountains.Begin()) {
@@ -200,7 +200,7 @@ void CFountain_Manager_Class::Set_Max_Alive_at_Instant(unsigned int n)
 
 void CFountain_Manager_Class::SetActionState(unsigned int state, float timer)
 {
-    actionState = state > CYCLE_SPAWN ? static_cast<unsigned int>(CYCLE_WAIT_CLEANUP) : state;
+    actionState = state > SPAWN_CYCLE_SPAWN ? static_cast<unsigned int>(SPAWN_CYCLE_WAIT_CLEANUP) : state;
     actionTimer = timer;
 }
 
@@ -301,31 +301,31 @@ void CFountain_Manager_Class::Simulate(double dt)
     }
 
     switch (actionState) {
-    case CYCLE_WAIT_CLEANUP:
-    case CYCLE_WAIT_SEARCH:
-    case CYCLE_WAIT_SPAWN:
+    case SPAWN_CYCLE_WAIT_CLEANUP:
+    case SPAWN_CYCLE_WAIT_SEARCH:
+    case SPAWN_CYCLE_WAIT_SPAWN:
         if (actionTimer < 0) {
             actionTimer = 0;
             ++actionState;
         }
         break;
-    case CYCLE_CLEANUP:
+    case SPAWN_CYCLE_CLEANUP:
         Cleanup_Spawned_Units();
         actionTimer = FOUNTAIN_AFTER_CLEANUP;
-        actionState = CYCLE_WAIT_SEARCH;
+        actionState = SPAWN_CYCLE_WAIT_SEARCH;
         break;
-    case CYCLE_SEARCH:
+    case SPAWN_CYCLE_SEARCH:
         Find_Candidates();
         actionTimer = FOUNTAIN_AFTER_SEARCH;
-        actionState = CYCLE_WAIT_SPAWN;
+        actionState = SPAWN_CYCLE_WAIT_SPAWN;
         break;
-    case CYCLE_SPAWN:
+    case SPAWN_CYCLE_SPAWN:
         Spawn_Units();
         actionTimer = FOUNTAIN_AFTER_SPAWN;
-        actionState = CYCLE_WAIT_CLEANUP;
+        actionState = SPAWN_CYCLE_WAIT_CLEANUP;
         break;
     default:
-        actionState = CYCLE_WAIT_CLEANUP;
+        actionState = SPAWN_CYCLE_WAIT_CLEANUP;
         actionTimer = FOUNTAIN_AFTER_SPAWN;
         break;
     }
@@ -344,7 +344,7 @@ void CFountain_Manager_Class::Cleanup_Spawned_Units()
 {
     Entity_Class *player = Global_User_Entity;
     Vector_3D_Class p = player ? player->Get_Transform()->Position() : Vector_3D_Class(0, 0, 0);
-    Squad_Class *squad = Player_Squad(player);
+    Squad_Class *squad = Spawner_Player_Squad(player);
 
     Single_List_Class<fountain_unit_info_struct *> takenBack;
     for (fountain_unit_info_struct **slot = spawnedUnits.Begin(); slot; slot = spawnedUnits.Next()) {
@@ -355,11 +355,12 @@ void CFountain_Manager_Class::Cleanup_Spawned_Units()
         if (!unit->IsAlive()) {
             ++numKilled;
             unit->Lend_Script(nullptr);
-            if (f) {
+            if (f)
                 f->Kill_Unit();
-                if (u->poolScript)
-                    f->ReleaseScript(u->poolScript);
-            }
+            if (u->poolScript && f)
+                f->ReleaseScript(u->poolScript);
+            else if (u->poolScript)
+                u->poolScript->Release();
             u->poolScript = nullptr;
             takenBack.Append(u);
             continue;
@@ -378,11 +379,16 @@ void CFountain_Manager_Class::Cleanup_Spawned_Units()
         unit->InstantDeath();
         unit->SetKilledByFountain(true);
         f->Forget_Unit();
-        if (u->poolScript)
-            f->ReleaseScript(u->poolScript);
+        Script_Class *lent = u->poolScript;
+        if (lent)
+            f->ReleaseScript(lent);
         u->poolScript = nullptr;
-        if (Script_Class *script = unit->GetScript())
+        if (Script_Class *script = unit->GetScript()) {
             script->Terminate(true);
+            // The fountain may lend its copy to another unit now.
+            if (script == lent)
+                unit->Lend_Script(nullptr);
+        }
         takenBack.Append(u);
     }
     for (fountain_unit_info_struct **slot = takenBack.Begin(); slot; slot = takenBack.Next()) {
@@ -417,7 +423,7 @@ void CFountain_Manager_Class::Find_Candidates()
     const unsigned int room = maxAliveAtInstant - numSpawned;
     const Matrix_3D_Class t = *player->Get_Transform();
     Vector_3D_Class p = t.Position();
-    Squad_Class *squad = Player_Squad(player);
+    Squad_Class *squad = Spawner_Player_Squad(player);
     for (CFountain_Class **slot = fountains.Begin(); slot; slot = fountains.Next()) {
         CFountain_Class *f = *slot;
         if (!f->Is_Ready_For_Units(room))

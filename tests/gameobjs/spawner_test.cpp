@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -16,12 +17,16 @@
 #include <vector>
 
 #include "aisystem/brain.h"
+#include "aisystem/script.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/vehicle_walker.h"
 #include "gameobjs/world.h"
+#include "render/graphbuf.h"
 #include "terrain/terrain.h"
+#include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/spawner_record.h"
 #include "util/fileio.h"
 #include "util/processor.h"
 #include "util/timers.h"
@@ -273,6 +278,65 @@ TEST(Spawner_Binary, TheBodyIsReadAndTheCursorLeftAfterIt)
     manager->Release();
 }
 
+TEST(Spawner_Binary, TheToolsRecordReadsBack)
+{
+    Spawner_System_Record system;
+    system.active = true;
+    system.max_living = 3;
+    system.pop_limit = 10;
+    system.kinds.push_back({4, 79, "hover.scr"});
+    system.kinds.push_back({7, 80, ""});
+    Spawner_Fountain_Record gate;
+    gate.name = "gate";
+    gate.team = 0;
+    gate.position[0] = 12.5f;
+    gate.rotation[1] = 1.0f;
+    gate.script = "wave.scr";
+    gate.max_living = 3;
+    gate.batch_size = 2;
+    gate.active = false;
+    gate.flags = 1;
+    gate.kill_distance = 700;
+    gate.load_indices = {1, 0};
+    system.fountains.push_back(gate);
+    system.fountains.push_back(Spawner_Fountain_Record());
+    std::vector<uint8_t> body = Write_Spawner_Record(system);
+    char *start = reinterpret_cast<char *>(body.data()), *cursor = start;
+    CFountain_Manager_Class *manager = new CFountain_Manager_Class;
+    manager->Load(&cursor, start + body.size());
+    EXPECT_EQ(cursor, start + body.size());
+    EXPECT_TRUE(manager->Get_Active());
+    EXPECT_EQ(manager->Get_Max_Alive_at_Instant(), 3u);
+    EXPECT_EQ(manager->Get_Max_To_Spawn(), 10u);
+    ASSERT_EQ(manager->Get_Num_Loadables(), 2u);
+    EXPECT_EQ(manager->Get_Fountain_Loadable(0)->definition.index, 4u);
+    EXPECT_EQ(manager->Get_Fountain_Loadable(0)->objectType, 79u);
+    EXPECT_STREQ(manager->Get_Fountain_Loadable(0)->scriptFile, "hover.scr");
+    EXPECT_EQ(manager->Get_Fountain_Loadable(1)->scriptFile, nullptr);
+    CFountain_Class *f = *manager->Get_Fountains().Begin();
+    EXPECT_STREQ(f->Get_Access_Name(), "gate");
+    EXPECT_EQ(f->Get_Team_ID(), 0);
+    EXPECT_EQ(f->Get_Transform()->p[0], 12.5);
+    double a, b, c;
+    f->Get_Rotation(a, b, c);
+    EXPECT_EQ(b, 1.0);
+    ASSERT_NE(f->Get_User_Script(), nullptr);
+    EXPECT_EQ(f->Get_Max_Alive(), 3);
+    EXPECT_EQ(f->Get_Batch_Size(), 2);
+    EXPECT_FALSE(f->Get_Active());
+    EXPECT_EQ(f->Get_Flags().Word(), 1u);
+    EXPECT_FLOAT_EQ(f->Get_Kill_Distance(), 700);
+    unsigned short *indices, n;
+    f->Get_Loadable_Info(&indices, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(indices[0], 1);
+    CFountain_Class *plain = *manager->Get_Fountains().Next();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Get_Team_ID(), FOUNTAIN_NO_TEAM_ID);
+    EXPECT_EQ(plain->Get_Flags().Word(), FOUNTAIN_DEFAULT_FLAGS);
+    manager->Release();
+}
+
 TEST(Spawner_Binary, ABodyCutShortStopsAtItsEnd)
 {
     Body body;
@@ -288,6 +352,130 @@ TEST(Spawner_Binary, ABodyCutShortStopsAtItsEnd)
         EXPECT_EQ(cursor, bytes.data() + cut) << cut;
         manager->Release();
     }
+}
+
+// A fountain's request on a hand-made kind table: bare units, no world.
+class Spawn_Request : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kinds[0] = &kind;
+        kind.units = pool;
+        for (int i = 0; i < 3; ++i)
+            pool[i] = new fountain_unit_info_struct{new Entity_Class(static_cast<char *>(nullptr), false), nullptr, nullptr,
+                                                    FOUNTAIN_UNIT_IN_RESERVE};
+        fountain->Add_Index(0);
+        fountain->Add_Index(5);   // names no kind
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            pool[i]->unit->Release();
+            delete pool[i];
+        }
+        fountain->Release();
+    }
+    unsigned int Request(unsigned int room) { return fountain->Process_Spawn_Request(kinds, 1, room, &out); }
+
+    fountain_loadable_struct kind;
+    fountain_unit_info_struct *pool[4] = {};
+    fountain_loadable_struct *kinds[1] = {};
+    Single_List_Class<fountain_unit_info_struct *> out;
+    CFountain_Class *fountain = new CFountain_Class(Matrix_3D_Class(), 2);
+};
+
+TEST_F(Spawn_Request, ABatchComesOutWholeOrNotAtAll)
+{
+    fountain->Set_Batch_Size(2);
+    EXPECT_EQ(Request(1), 0u) << "no room for the batch";
+    EXPECT_EQ(fountain->Get_Load_Cursor(), 0) << "the cursor stays";
+    EXPECT_EQ(Request(4), 2u);
+    EXPECT_EQ(fountain->Get_Num_Alive(), 2);
+    EXPECT_EQ(pool[0]->state, FOUNTAIN_UNIT_IN_WORLD);
+    EXPECT_EQ(pool[1]->state, FOUNTAIN_UNIT_IN_WORLD);
+    EXPECT_EQ(pool[2]->state, FOUNTAIN_UNIT_IN_RESERVE);
+    EXPECT_EQ(pool[0]->unit->GetSide(), 2);
+    EXPECT_EQ(pool[0]->unit->GetBrain()->spawner, fountain);
+    // Index 5 names no kind: nothing, though the cursor moves on.
+    EXPECT_EQ(Request(4), 0u);
+    EXPECT_EQ(fountain->Get_Load_Cursor(), 2);
+    // Back to kind 0, which has one unit in reserve for a batch of two.
+    EXPECT_EQ(Request(4), 0u);
+    EXPECT_EQ(pool[2]->state, FOUNTAIN_UNIT_IN_RESERVE);
+    fountain->Set_Spawn_Mode(3);
+    fountain->Set_Batch_Size(1);
+    EXPECT_EQ(Request(4), 0u) << "a mode above 2 is never served";
+    fountain->Set_Spawn_Mode(2);
+    EXPECT_EQ(Request(4), 0u) << "the cursor is on index 5 again";
+    EXPECT_EQ(Request(4), 1u);
+    int listed = 0;
+    for (fountain_unit_info_struct **u = out.Begin(); u; u = out.Next())
+        ++listed;
+    EXPECT_EQ(listed, 3);
+}
+
+TEST(Spawner_Fountain, IndicesLimitsAndTheKillCount)
+{
+    CFountain_Class *f = new CFountain_Class(Matrix_3D_Class(), 0);
+    for (unsigned short k = 0; k < 16; ++k)
+        EXPECT_TRUE(f->Add_Index(k));
+    EXPECT_FALSE(f->Add_Index(16));
+    EXPECT_TRUE(f->Add_Index(3)) << "held already";
+    EXPECT_TRUE(f->Delete_Index(3));
+    unsigned short *indices, n;
+    f->Get_Loadable_Info(&indices, &n);
+    EXPECT_EQ(n, 15);
+    EXPECT_EQ(indices[3], 15) << "the last index takes its place";
+    EXPECT_FALSE(f->Delete_Index(3));
+    // MaxOutput: the fountain switches itself off after that many deaths,
+    // and again after the next one once switched back on.
+    f->Set_Max_Spawn(2);
+    f->Kill_Unit();
+    EXPECT_TRUE(f->Get_Active());
+    f->Kill_Unit();
+    EXPECT_FALSE(f->Get_Active());
+    f->Set_Active(true);
+    f->Kill_Unit();
+    EXPECT_FALSE(f->Get_Active());
+    EXPECT_EQ(f->Get_Num_Alive(), 0) << "never below 0";
+    f->Release();
+}
+
+TEST(Spawner_Drawing, EveryFountainShowsItsAxesWhileTheSystemRuns)
+{
+    init_rsqrt_table();
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(640, 480, 4);
+    {
+        Recording_Camera camera(buffer);   // identity view: camera space is world space
+        CFountain_Manager_Class *manager = new CFountain_Manager_Class;
+        Matrix_3D_Class at;
+        at.p[0] = 5;
+        CFountain_Class *f = new CFountain_Class(at, 1);
+        manager->Add_Fountain(f);
+        manager->Add_Fountain(f);   // listed once
+        f->Release();
+        manager->Submit_Geometry(camera);
+        EXPECT_TRUE(camera.Polygons.empty()) << "nothing while the system is off";
+        manager->Set_Active(true);
+        manager->Submit_Geometry(camera);
+        // Three arrows of four triangles: forward, side, then up in the
+        // fountain's own colour.
+        ASSERT_EQ(camera.Polygons.size(), 12u);
+        EXPECT_EQ(camera.Polygons[0].vertices[0].color, 0xFF0000FFu);
+        EXPECT_EQ(camera.Polygons[4].vertices[0].color, 0xFF00FF00u);
+        EXPECT_EQ(camera.Polygons[8].vertices[0].color, 0xDCFF4040u);
+        float top = 0;
+        for (int i = 8; i < 12; ++i)
+            for (const _D3DTLVERTEX &v : camera.Polygons[i].vertices)
+                top = std::max(top, v.sy);
+        EXPECT_NEAR(top, 10.0f, 1e-3) << "the up arrow is 10 long";
+        manager->Delete_Fountain(f);
+        camera.Polygons.clear();
+        manager->Submit_Geometry(camera);
+        EXPECT_TRUE(camera.Polygons.empty());
+        manager->Release();
+    }
+    buffer->Release();
 }
 
 // ---------------------------------------------------------------------------
@@ -314,6 +502,7 @@ const char SPAWNER_WORLD[] =
 
 class Spawner_Mission : public ::testing::Test {
 protected:
+    virtual const char *World_Text() { return SPAWNER_WORLD; }
     void SetUp() override
     {
         ASSERT_EQ(getcwd(saved, sizeof saved), saved);
@@ -324,7 +513,7 @@ protected:
         dir.write("demo.lzm", Read_Data_File("terrains/demo.lzm"));
         dir.write("mite", Read_Data_File("objects/mite"));
         dir.write("mite.m", Read_Data_File("objects/mite.m"));
-        dir.write("w.wld", SPAWNER_WORLD);
+        dir.write("w.wld", World_Text());
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
         config = new CConfiguration;
@@ -455,6 +644,13 @@ TEST_F(Spawner_Mission, UnitsThatStrayAreTakenBackWithoutCountingAsKilled)
     far.p[2] = 300 - 400;
     player->Teleport(far);
     std::vector<Entity_Class *> units = Out();
+    // A unit in combat stays, whatever the distance.
+    units[0]->GetBrain()->engagement_mode = ENGAGEMENT_COMBAT;
+    ASSERT_TRUE(Run_Until_Spawned(1));
+    Run(100);
+    EXPECT_EQ(Out(), std::vector<Entity_Class *>{units[0]});
+    EXPECT_TRUE(units[0]->IsAlive());
+    units[0]->GetBrain()->engagement_mode = ENGAGEMENT_NONE;
     ASSERT_TRUE(Run_Until_Spawned(0));
     EXPECT_EQ(manager->Get_Num_Killed(), 0u);
     for (Entity_Class *unit : units) {
@@ -480,6 +676,103 @@ TEST_F(Spawner_Mission, ActivateFountainSwitchesItByName)
     EXPECT_EQ(manager->Get_Num_Spawned(), 0u);
     manager->Set_Fountain_Active(const_cast<char *>("north"), true);
     EXPECT_TRUE(Run_Until_Spawned(1));
+}
+
+TEST_F(Spawner_Mission, ABinaryKindBuildsItsUnitsFromTheWorldsTables)
+{
+    // The master list's definitions as a binary world file hands them over.
+    std::vector<char *> definitions;
+    for (int i = 0; i < world->GetGearCount(); ++i)
+        definitions.push_back(world->GetGearDefinition(i));
+    ASSERT_FALSE(definitions.empty());
+    Body body;
+    body.Int(306).Int(3).Int(299).Int(1);
+    body.Int(301).Int(60).Int(0).Int(63).Int(80).Int(1);                          // kind 0: Infantery_Object
+    body.Int(301).Int(60).Int(static_cast<int32_t>(definitions.size())).Int(1);   // kind 1: no such definition
+    body.Int(302).Int(309).Int(0).Int(309).Int(1).Int(1).Int(1);
+    CFountain_Manager_Class *binary = new CFountain_Manager_Class;
+    binary->SetBinaryBuffers(definitions.data(), static_cast<unsigned int>(definitions.size()),
+                             world->GetWeaponMasterTable(), 0, world->GetWeaponMasterTable());
+    char *cursor = body.bytes.data();
+    binary->Load(&cursor, body.bytes.data() + body.bytes.size());
+    binary->Initialize_Assets();
+    fountain_unit_info_struct **pool = binary->Get_Fountain_Loadable(0)->units;
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(pool[0], nullptr);
+    EXPECT_NE(dynamic_cast<CInfantery *>(pool[0]->unit), nullptr);
+    fountain_unit_info_struct **none = binary->Get_Fountain_Loadable(1)->units;
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none[0], nullptr) << "an index past the table builds nothing";
+    binary->Release();
+}
+
+// Two fountains: one of a kind with a script of its own, one whose units
+// borrow copies of the fountain's script.
+const char SCRIPTED_WORLD[] =
+    "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n"
+    "User_Header { Object_definition_file { Regular_Object pilot.def Team_1 }\n"
+    "  Object_World_State { Object_position: 300.0; 12.0; 300.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "FountainSystem\n{\n  Active: true\n  MaxLiving: 2\n"
+    "  Loadable { DefinitionFile: mite ObjectType: Infantery_Object ScriptFile: grunt.scr }\n"
+    "  Loadable { DefinitionFile: mite ObjectType: Infantery_Object }\n"
+    "  Fountain { Position: 300,12,750 LoadIndex: 0 }\n"
+    "  Fountain { Position: 750,12,300 ScriptFile: wave.scr LoadIndex: 1 }\n"
+    "}\n";
+
+class Spawner_Scripts : public Spawner_Mission {
+protected:
+    const char *World_Text() override { return SCRIPTED_WORLD; }
+    fountain_unit_info_struct *Entry(Entity_Class *unit)
+    {
+        for (unsigned short k = 0; k < manager->Get_Num_Loadables(); ++k)
+            for (fountain_unit_info_struct **u = manager->Get_Fountain_Loadable(k)->units; *u; ++u)
+                if ((*u)->unit == unit)
+                    return *u;
+        return nullptr;
+    }
+};
+
+TEST_F(Spawner_Scripts, UnitsRunTheirOwnScriptOrABorrowedCopy)
+{
+    fountain_unit_info_struct *own = manager->Get_Fountain_Loadable(0)->units[0];
+    ASSERT_NE(own->ownScript, nullptr);
+    EXPECT_STREQ(own->ownScript->scriptName, "grunt.scr");
+    EXPECT_EQ(own->unit->GetScript(), nullptr) << "in reserve the unit runs nothing";
+    EXPECT_EQ(manager->Get_Fountain_Loadable(1)->units[0]->ownScript, nullptr);
+
+    ASSERT_TRUE(Run_Until_Spawned(2));
+    Entity_Class *borrower = nullptr;
+    for (Entity_Class *unit : Out()) {
+        fountain_unit_info_struct *u = Entry(unit);
+        ASSERT_NE(u, nullptr);
+        if (u->ownScript) {
+            EXPECT_EQ(unit->GetScript(), u->ownScript);
+            EXPECT_EQ(u->poolScript, nullptr);
+        } else {
+            borrower = unit;
+            ASSERT_NE(u->poolScript, nullptr);
+            EXPECT_EQ(unit->GetScript(), u->poolScript);
+            EXPECT_STREQ(u->poolScript->scriptName, "wave.scr");
+        }
+    }
+    ASSERT_NE(borrower, nullptr);
+    // The borrowed copy goes back to the fountain with the unit's death and
+    // is lent to the next unit it sends out.
+    Script_Class *lent = Entry(borrower)->poolScript;
+    (*manager->Get_Fountains().Begin())->Set_Active(false);   // only the borrowers' fountain sends units
+    borrower->InstantDeath();
+    ASSERT_TRUE(Run_Until_Spawned(1));
+    EXPECT_EQ(Entry(borrower)->poolScript, nullptr);
+    EXPECT_EQ(borrower->GetScript(), nullptr);
+    EXPECT_TRUE(lent->IsTerminated());
+    ASSERT_TRUE(Run_Until_Spawned(2, 400));
+    int borrowers = 0;
+    for (Entity_Class *unit : Out())
+        if (!Entry(unit)->ownScript) {
+            ++borrowers;
+            EXPECT_EQ(Entry(unit)->poolScript, lent);
+        }
+    EXPECT_EQ(borrowers, 1);
 }
 
 // The demo world the build made: its fountain puts units into the mission
