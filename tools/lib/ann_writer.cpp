@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/lib/spawner_record.h"
 #include "util/dp_crc32.h"
 #include "util/lexical.h"
 #include "util/state_keywords.h"
@@ -281,36 +282,29 @@ struct Writer {
 
     bool Object(Lexer &lexer, FILE *file, bool player);
     bool Fountains(FILE *file);
-    bool Fountain(FILE *file);
+    bool Fountain(FILE *file, Spawner_Fountain_Record &fountain);
 };
 
-// The body of a "FountainSystem" block: the text's keyword numbers, each
-// with its value, a "Loadable" or "Fountain" block as its own run ended by
-// 1, the whole ended by 1. A loadable kind names its definition by its
-// index in the file's entity definition table.
+// A "FountainSystem" block read into the spawners' record, whose writer
+// makes the body; a loadable kind names its definition by its index in the
+// file's entity definition table.
 bool Writer::Fountains(FILE *file)
 {
     Lexical_Class<STATE_FILE_TOKEN> lexer(Fountain_Manager_File_Keywords);
+    Spawner_System_Record system;
     char word[WORD];
-    Ann_Put_U32(records, TAG_SPAWNERS);
     lexer.Get_Token(file);   // "{"
     for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
          token = lexer.Get_Token(file)) {
-        int value = 0;
         switch (token) {
-        case FOUNTAIN_ACTIVE:
-            Ann_Put_U32(records, FOUNTAIN_ACTIVE);
-            Ann_Put_U32(records, static_cast<int>(lexer.Get_Token(file)) == FOUNTAIN_TRUE ? FOUNTAIN_TRUE : 0);
-            break;
+        case FOUNTAIN_ACTIVE: system.active = static_cast<int>(lexer.Get_Token(file)) == FOUNTAIN_TRUE; break;
         case FOUNTAIN_MAX_LIVING:
         case FOUNTAIN_POP_LIMIT:
-            if (fscanf(file, "%d", &value) != 1)
+            if (fscanf(file, "%d", token == FOUNTAIN_MAX_LIVING ? &system.max_living : &system.pop_limit) != 1)
                 return Fail("a spawner number without its value");
-            Ann_Put_U32(records, static_cast<uint32_t>(token));
-            Ann_Put_U32(records, static_cast<uint32_t>(value));
             break;
         case FOUNTAIN_LOADABLE: {
-            Ann_Put_U32(records, FOUNTAIN_LOADABLE);
+            Spawner_Kind_Record kind;
             lexer.Get_Token(file);
             for (int key = lexer.Get_Token(file); key != STATE_FILE_CLOSE_BRACE && key != STATE_FILE_END;
                  key = lexer.Get_Token(file)) {
@@ -318,90 +312,93 @@ bool Writer::Fountains(FILE *file)
                     uint32_t index = 0;
                     if (fscanf(file, "%127s", word) != 1 || !Definition(word, &index))
                         return Fail("a spawner kind without its definition");
-                    Ann_Put_U32(records, PROP_DEFINITION);
-                    Ann_Put_U32(records, index);
+                    kind.definition = static_cast<int32_t>(index);
                 } else if (key == FOUNTAIN_OBJECT_TYPE) {
-                    Ann_Put_U32(records, FOUNTAIN_OBJECT_TYPE);
-                    Ann_Put_U32(records, static_cast<uint32_t>(lexer.Get_Token(file)));
+                    kind.object_type = static_cast<int32_t>(lexer.Get_Token(file));
                 } else if (key == PROP_SCRIPT) {
                     if (fscanf(file, "%127s", word) != 1)
                         return Fail("a spawner kind's script without its name");
-                    Ann_Put_U32(records, PROP_SCRIPT);
-                    Ann_Put_String(records, word);
+                    kind.script = word;
                 }
             }
-            Ann_Put_U32(records, KEY_END);
+            system.kinds.push_back(kind);
             break;
         }
-        case FOUNTAIN_FOUNTAIN:
-            if (!Fountain(file))
+        case FOUNTAIN_FOUNTAIN: {
+            Spawner_Fountain_Record fountain;
+            if (!Fountain(file, fountain))
                 return false;
+            system.fountains.push_back(fountain);
             break;
+        }
         default: break;
         }
     }
-    Ann_Put_U32(records, KEY_END);
+    const std::vector<uint8_t> body = Write_Spawner_Record(system);
+    Ann_Put_U32(records, TAG_SPAWNERS);
+    records.insert(records.end(), body.begin(), body.end());
     return true;
 }
 
-bool Writer::Fountain(FILE *file)
+bool Writer::Fountain(FILE *file, Spawner_Fountain_Record &f)
 {
     Lexical_Class<STATE_FILE_TOKEN> lexer(Fountain_File_Keywords);
     char word[WORD];
-    Ann_Put_U32(records, FOUNTAIN_FOUNTAIN);
     lexer.Get_Token(file);   // "{"
     for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
          token = lexer.Get_Token(file)) {
-        int value = 0;
-        float f[3] = {0, 0, 0};
+        int *number = nullptr;
+        float *distance = nullptr;
         switch (token) {
         case PROP_NAME:
         case PROP_SCRIPT:
             if (fscanf(file, "%127s", word) != 1)
                 return Fail("a spawner's name without its value");
-            Ann_Put_U32(records, static_cast<uint32_t>(token));
-            Ann_Put_String(records, word);
+            (token == PROP_NAME ? f.name : f.script) = word;
             break;
         case FOUNTAIN_POSITION:
-        case FOUNTAIN_ROTATION:
-            if (fscanf(file, "%f,%f,%f", &f[0], &f[1], &f[2]) != 3)
+        case FOUNTAIN_ROTATION: {
+            float *v = token == FOUNTAIN_POSITION ? f.position : f.rotation;
+            if (fscanf(file, "%f,%f,%f", &v[0], &v[1], &v[2]) != 3)
                 return Fail("a spawner's point is not x,y,z");
-            Ann_Put_U32(records, static_cast<uint32_t>(token));
-            for (float v : f)
-                Ann_Put_F32(records, v);
             break;
-        case FOUNTAIN_TEAM_ID:
-            Ann_Put_U32(records, FOUNTAIN_TEAM_ID);
-            Ann_Put_U32(records, static_cast<uint32_t>(lexer.Get_Token(file)));
+        }
+        case FOUNTAIN_TEAM_ID: {
+            const int team = lexer.Get_Token(file);
+            if (team >= TEAM_NONE && team <= TEAM_8)
+                f.team = team - TEAM_NONE;
             break;
-        case FOUNTAIN_ACTIVE:
+        }
+        case FOUNTAIN_ACTIVE: f.active = static_cast<int>(lexer.Get_Token(file)) == FOUNTAIN_TRUE; break;
         case FOUNTAIN_HOMOGENEOUS:
-            Ann_Put_U32(records, static_cast<uint32_t>(token));
-            Ann_Put_U32(records, static_cast<int>(lexer.Get_Token(file)) == FOUNTAIN_TRUE ? FOUNTAIN_TRUE : 0);
+            // The flag word's first byte.
+            f.flags = (f.flags & ~0xFFu) | (static_cast<int>(lexer.Get_Token(file)) == FOUNTAIN_TRUE ? 1u : 0u);
             break;
-        case FOUNTAIN_MAX_LIVING:
-        case FOUNTAIN_SPAWN_MODE:
-        case FOUNTAIN_MAX_OUTPUT:
-        case FOUNTAIN_BATCH_SIZE:
+        case FOUNTAIN_MAX_LIVING: number = &f.max_living; break;
+        case FOUNTAIN_SPAWN_MODE: number = &f.spawn_mode; break;
+        case FOUNTAIN_MAX_OUTPUT: number = &f.max_output; break;
+        case FOUNTAIN_BATCH_SIZE: number = &f.batch_size; break;
         case FOUNTAIN_FLAGS:
-        case FOUNTAIN_LOAD_INDEX:
+        case FOUNTAIN_LOAD_INDEX: {
+            int value = 0;
             if (fscanf(file, "%d", &value) != 1)
                 return Fail("a spawner number without its value");
-            Ann_Put_U32(records, static_cast<uint32_t>(token));
-            Ann_Put_U32(records, static_cast<uint32_t>(value));
+            if (token == FOUNTAIN_FLAGS)
+                f.flags = static_cast<uint32_t>(value);
+            else
+                f.load_indices.push_back(value);
             break;
-        case FOUNTAIN_MIN_MAGIC:
-        case FOUNTAIN_MAX_MAGIC:
-        case FOUNTAIN_KILL_DISTANCE:
-            if (fscanf(file, "%f", &f[0]) != 1)
-                return Fail("a spawner distance without its value");
-            Ann_Put_U32(records, static_cast<uint32_t>(token));
-            Ann_Put_F32(records, f[0]);
-            break;
+        }
+        case FOUNTAIN_MIN_MAGIC: distance = &f.min_magic; break;
+        case FOUNTAIN_MAX_MAGIC: distance = &f.max_magic; break;
+        case FOUNTAIN_KILL_DISTANCE: distance = &f.kill_distance; break;
         default: break;
         }
+        if (number && fscanf(file, "%d", number) != 1)
+            return Fail("a spawner number without its value");
+        if (distance && fscanf(file, "%f", distance) != 1)
+            return Fail("a spawner distance without its value");
     }
-    Ann_Put_U32(records, KEY_END);
     return true;
 }
 
