@@ -161,6 +161,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     // out about its world does not carry over.
     SpaceMission = 0;
     Global_Vededera_Mission = false;
+    // A network game draws no particles and takes over the lobby's connection.
     if (Config && Config->IsMultiPlayer())
         Start_Multiplayer();
     TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);

@@ -38,7 +38,9 @@ public:
     bool SetPlayerStats(uint16_t id, const dt_Stats &stats);
     void RemovePlayers();
 
-    // The player list (its first entry), or null when there is none.
+    // The player list (its first entry), or null when there is none. The
+    // entries stay where they are until RemovePlayers, which the session
+    // calls only while nobody walks the list.
     NS_PlayerStat *GetNSPlayerStats();
     // Copies an entry's statistics into `out`: false when the entry has
     // none yet (or either pointer is null). `teamTotals` says the caller
