@@ -122,7 +122,10 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
     EXPECT_EQ(std::string(sd.mission.c_str()), "karst");
     EXPECT_EQ(transfer->simData.gameType, GAME_HISTORICAL_SIMULATION);
     EXPECT_STREQ(transfer->simData.world.c_str(), "karst.ann");
-    EXPECT_GE(transfer->simData.mission.singlePlayer.nPilots, 1);
+    // The historical pilot flies the inventory's twentieth chassis.
+    const dt_SinglePlayer &sp = transfer->simData.mission.singlePlayer;
+    ASSERT_EQ(sp.nPilots, 1);
+    EXPECT_STREQ(sp.pilots[0].gear.chassis.c_str(), "Veteran");
 
     // The stand-in simulation ends the mission won; the historical
     // debriefing tells the mission's own success text.
