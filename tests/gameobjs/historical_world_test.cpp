@@ -150,10 +150,11 @@ TEST_F(Historical_World, EveryListedWorldIsFlaggedAndRunsFramesFromItsUnitsOnThe
             ASSERT_EQ(world->Game_Main_Loop(), 1) << "frame " << i;
         }
         EXPECT_EQ(world->GetGameFrames(), 40);
-        // Nobody was thrown across the map or lost to the numbers; standing
-        // units keep their ground.
+        // Nobody was thrown across the map or lost to the numbers: every
+        // unit keeps its place on the map.
         size_t i = 0;
-        for (Object_Class **o = Global_Entity_List->Begin(); o && i < placed.size(); o = Global_Entity_List->Next(), ++i) {
+        for (Object_Class **o = Global_Entity_List->Begin(); o && i < placed.size();
+             o = Global_Entity_List->Next(), ++i) {
             const Vector_3D_Class p = (*o)->Get_Transform()->Position();
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
             EXPECT_NEAR(p.x, placed[i].x, 20.0);

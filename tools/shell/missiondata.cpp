@@ -258,7 +258,8 @@ int main(int argc, char **argv)
         return mission_set(argv[2], "historical.lst", nullptr) ? 0 : 1;
     }
     if (argc != 3) {
-        fprintf(stderr, "usage: %s MISSION_DIR OUTPUT_FOLDER | --historical DIR OUTPUT_FOLDER | --text ITEM.msn\n", argv[0]);
+        fprintf(stderr, "usage: %s MISSION_DIR OUTPUT_FOLDER | --historical DIR OUTPUT_FOLDER | --text ITEM.msn\n",
+                argv[0]);
         return 2;
     }
     g_out = argv[2];
