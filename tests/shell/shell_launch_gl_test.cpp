@@ -139,7 +139,8 @@ TEST_F(ShellLaunch, InitBuildsTheScreensDataAndPlayModesOnce)
     shell->InitHistoricalSimulationPlay();
     EXPECT_EQ(shell->GetSquadConstruction(), squad);
     ASSERT_NE(shell->GetHistoricalSimulation(), nullptr);
-    EXPECT_TRUE(shell->GetHistoricalSimulation()->GetMissionInventory().Missions().IsEmpty());
+    // Our historical missions, found by their binary worlds.
+    EXPECT_EQ(shell->GetHistoricalSimulation()->GetMissionInventory().Missions().GetCount(), 2u);
 }
 
 TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
