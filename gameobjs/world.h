@@ -260,6 +260,9 @@ public:
     // when the factory filed the object itself (a light) or could not build
     // it (reported).
     Entity_Class *Load_Object(FILE *file, bool player);
+    // One object block read for its place alone, building nothing: false
+    // when the block gives none.
+    bool Read_Object_Placement(FILE *file, Matrix_3D_Class &placement);
     void SetTeamConfiguration(const ai_team_config_struct *config);
     const ai_team_config_struct &GetTeamConfiguration(int team) const { return TeamConfig[team]; }
 
@@ -341,6 +344,10 @@ private:
     void Configure_Teams_And_Link_Scripts();
     // The player's squad, when there is one, in formation at its spawn
     // points.
+    // The start of a single-player or instant-action mission: the player at
+    // the first free spawn point of team 1 (a random one in instant
+    // action) and the opponents at team 2's.
+    void Place_At_Spawn_Points();
     void Place_Player_Squad();
     // A plain unit's walkable graph from its file; none when it cannot be
     // read.
@@ -436,6 +443,10 @@ private:
     // the units of the transfer block in its place. False when the mission
     // did not come from the front end (the file's object is read then).
     bool Load_Shell_Units(Object_List *list);
+    // The front end's player at `start`, the world file's place for its
+    // player, and his squadmates (the units of his side registered after
+    // him in `list`) in a wedge behind him, 8 m apart.
+    void Place_Shell_Squad(const Matrix_3D_Class &start, Object_List &list);
 
     // From the world file.
     FOG Fog{};

@@ -415,6 +415,54 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
     return unit;
 }
 
+bool CWorld::Read_Object_Placement(FILE *file, Matrix_3D_Class &placement)
+{
+    World_Lexer lexer(World_State_File_Keywords);
+    Object_Block block;
+    bool placed = false;
+    char word[NAME_SIZE];
+    lexer.Get_Token(file);   // "{"
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
+         token = lexer.Get_Token(file)) {
+        switch (token) {
+        case TOKEN_DEFINITION: {
+            lexer.Get_Token(file);   // "{"
+            lexer.Get_Token(file);   // the kind
+            lexer.Get_String(file, word, sizeof word);
+            const int team = lexer.Get_Token(file);
+            if (team == TOKEN_NO_TEAM || (team >= TOKEN_TEAM_1 && team <= TOKEN_TEAM_8))
+                lexer.Get_Token(file);   // "}"
+            break;
+        }
+        case TOKEN_WORLD_STATE:
+            Read_World_State(lexer, file, block);
+            placed = true;
+            break;
+        case TOKEN_OBJECT_NAME:
+        case TOKEN_WALKABLE_GRAPH:
+            lexer.Get_String(file, word, sizeof word);
+            break;
+        case TOKEN_SCRIPT_FILE:
+            lexer.Get_Token(file);
+            lexer.Get_String(file, word, sizeof word);
+            lexer.Get_Token(file);
+            break;
+        case TOKEN_LIGHT:
+            if (CSpherical_Light *light = Read_Light(lexer, file, "bulb"))
+                light->Release();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!placed)
+        return false;
+    for (double &angle : block.rotation)
+        angle *= DEGREES_TO_RADIANS;
+    placement = Placement(block);
+    return true;
+}
+
 void CWorld::Attach_Script(Entity_Class *unit, const char *name)
 {
     unit->Set_Script(name);

@@ -180,10 +180,14 @@ bool CWorld::Load()
             Default_Terrain();
             Start_Tactics();
             const bool player = token == TOKEN_USER_HEADER;
-            // The front end's units replace the file's player object, whose
-            // block is then passed over as stray tokens.
+            // The front end's units replace the file's player object; its
+            // block still says where the player starts when no spawn point
+            // does, and his squadmates start beside him.
             if (player && Load_Shell_Units(&registered)) {
                 squadFilePending = false;
+                Matrix_3D_Class start;
+                if (Read_Object_Placement(file, start))
+                    Place_Shell_Squad(start, registered);
                 break;
             }
             Entity_Class *unit = Load_Object(file, player);
@@ -455,6 +459,7 @@ int CWorld::Load_Scene()
             camera->SetFog(&Fog);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
+    Place_At_Spawn_Points();
     Place_Player_Squad();
     if (SpaceMission || Global_Vededera_Mission)
         EnableTacticalMap(false);

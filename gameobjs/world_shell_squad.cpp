@@ -37,6 +37,9 @@ template <size_t Size> struct Field_Copy {
 };
 
 
+// Spacing of the squadmates' wedge behind the player.
+const double SHELL_MATE_SPACING = 8.0;
+
 int Pilot_Count(int32_t count)
 {
     return count < 0 ? 0 : count < DT_MAX_PILOTS ? count : DT_MAX_PILOTS;
@@ -261,4 +264,30 @@ bool CWorld::Load_Shell_Units(Object_List *list)
         LoadShellSquad(&mission.singlePlayer, list, nullptr);
     }
     return true;
+}
+
+void CWorld::Place_Shell_Squad(const Matrix_3D_Class &start, Object_List &list)
+{
+    if (!UserEntity)
+        return;
+    bool afterPlayer = false;
+    int mate = 0;
+    for (Object_Class **slot = list.Begin(); slot; slot = list.Next()) {
+        Entity_Class *unit = static_cast<Entity_Class *>(*slot);
+        if (unit == UserEntity) {
+            UserEntity->Set_Transform(start);
+            afterPlayer = true;
+            continue;
+        }
+        if (!afterPlayer || !unit || unit->GetSide() != UserEntity->GetSide())
+            continue;
+        // Left and right in turn, one rank further back every two mates.
+        ++mate;
+        const double rank = (mate + 1) / 2;
+        const double side = mate % 2 ? 1.0 : -1.0;
+        Matrix_3D_Class at = start;
+        for (int i = 0; i < 3; ++i)
+            at.p[i] += SHELL_MATE_SPACING * rank * (side * start.m[0][i] + start.m[2][i]);
+        unit->Set_Transform(at);
+    }
 }

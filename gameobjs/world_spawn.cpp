@@ -203,3 +203,36 @@ void CWorld::UpdateInstantAction(CTerrain &terrain, double)
     if (Config && Config->IsMultiPlayer() && Global_Network)
         Global_Network->SendGameOverPacket(INSTANT_ACTION_END_DELAY, static_cast<GAME_RESULT>(result));
 }
+
+void CWorld::Place_At_Spawn_Points()
+{
+    if (!UserEntity || !Terrain || !Config || Config->IsMultiPlayer())
+        return;
+    Matrix_3D_Class matrix;
+    if (Config->IsInstantAction()) {
+        if (Select_Random_Spawn_Point(matrix, 1, *Terrain, 65535))
+            UserEntity->Set_Transform(matrix);
+        if (!Opponents)
+            return;
+        for (Object_Class **slot = Opponents->Begin(); slot; slot = Opponents->Next()) {
+            Entity_Class *enemy = static_cast<Entity_Class *>(*slot);
+            if (!enemy)
+                continue;
+            Matrix_3D_Class at;
+            const unsigned short point = Select_Random_Spawn_Point(at, 2, *Terrain, LastRandomSpawnPoint);
+            LastRandomSpawnPoint = point;
+            if (point) {
+                Vector_3D_Class position = at.Position();
+                enemy->Teleport(position);
+                PutObjectIntoWorld(enemy);
+                if (Brains)
+                    Brains->InstantActionSettings(enemy);
+            }
+            enemy->SetSpawnPoint(point);
+        }
+        return;
+    }
+    // A resumed mission keeps the places its saved states gave.
+    if (!BinaryWorldLoaded && Select_Spawn_Point(matrix, 1, 1, *Terrain))
+        UserEntity->Set_Transform(matrix);
+}

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -166,6 +167,44 @@ TEST_F(World_Flow, ALaunchedMissionBuildsThePlayersGearAndSquadmates)
     }
 }
 
+// A launched player used to start at the world's origin, under the ground,
+// wherever the file put its player: he starts at team 1's spawn point, or
+// where the file's player stands when there is none, squadmates beside him.
+TEST_F(World_Flow, TheLaunchedPlayerStartsAtHisSpawnPointOrTheFilesPlayerPlace)
+{
+    struct Case {
+        const char *what;
+        bool spawnPoint;
+        double x;
+    } cases[] = {{"a team 1 spawn point", true, 200.0}, {"no spawn point", false, 10.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = WORLD;
+        if (!c.spawnPoint)
+            text = text.substr(0, text.find("Object_Header { Object_definition_file { Spawn_Team_2"));
+        dir.write("w.wld", text);
+        Fill_Campaign();
+        Launch();
+        Entity_Class *player = world->GetUserEntity();
+        ASSERT_NE(player, nullptr);
+        EXPECT_DOUBLE_EQ(player->Get_Transform()->p[0], c.x);
+        EXPECT_DOUBLE_EQ(player->Get_Transform()->p[2], 10.0);
+        for (const char *mate : {"bob.def", "cat.def", "zed.def"}) {
+            const double *at = Unit_Named(mate)->Get_Transform()->p;
+            const double dx = at[0] - 10.0, dz = at[2] - 10.0;
+            const double away = std::sqrt(dx * dx + dz * dz);
+            EXPECT_GT(away, 5.0) << mate;
+            EXPECT_LT(away, 40.0) << mate;
+        }
+        world->Destroy_Scene();
+        delete world;
+        world = nullptr;
+        World = nullptr;
+        config->Release();
+        config = nullptr;
+    }
+}
+
 TEST_F(World_Flow, TheEndWritesTheResultAndEachPilotsStatus)
 {
     Fill_Campaign();
@@ -252,10 +291,19 @@ TEST_F(World_Flow, InstantActionKeepsAllOpponentsButPutsInOnlyTheLeader)
     EXPECT_EQ(Name_Of(leader), "e1.def");
     EXPECT_EQ(leader->GetSide(), 2);
     EXPECT_TRUE(leader->IsInWorld());
-    // The others are registered but wait in the opponent list.
+    // The others are registered with the load but enter the world only at
+    // the mission's start, each at a free spawn point of team 2.
     ASSERT_NE(Unit_Named("e2.def"), nullptr);
-    EXPECT_FALSE(Unit_Named("e2.def")->IsInWorld());
     EXPECT_EQ(Unit_Named("e2.def")->GetSide(), 2);
+    for (const char *name : enemies) {
+        Entity_Class *enemy = Unit_Named(name);
+        ASSERT_NE(enemy, nullptr) << name;
+        if (!enemy->IsInWorld())
+            continue;
+        const double x = enemy->Get_Transform()->p[0];
+        EXPECT_TRUE(x == 100.0 || x == 300.0 || x == 400.0) << name << " at " << x;
+        EXPECT_EQ(enemy->GetSpawnPoint() != 0, true) << name;
+    }
     ASSERT_NE(Unit_Named("bob.def"), nullptr);
     EXPECT_EQ(Unit_Named("bob.def")->GetSide(), 1);
     // Instant action writes no pilot status.
