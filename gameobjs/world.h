@@ -342,12 +342,12 @@ private:
     // The end of a load: the teams' automatic configuration, then every
     // script of the project linked.
     void Configure_Teams_And_Link_Scripts();
-    // The player's squad, when there is one, in formation at its spawn
-    // points.
     // The start of a single-player or instant-action mission: the player at
     // the first free spawn point of team 1 (a random one in instant
     // action) and the opponents at team 2's.
     void Place_At_Spawn_Points();
+    // The player's squad, when there is one, in formation at its spawn
+    // points.
     void Place_Player_Squad();
     // A plain unit's walkable graph from its file; none when it cannot be
     // read.
