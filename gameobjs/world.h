@@ -323,6 +323,7 @@ public:
     // The player's statistics of the mission (the shell's record), or null
     // when the mission was not started by the shell.
     dt_Stats *GetStats() const { return Stats; }
+    bool IsStatsShown() const { return StatsShown; }
 
     // The tactical map and pause menu, which the world builds; a test may
     // give its own (the world takes it over).
@@ -430,6 +431,8 @@ private:
     std::vector<Pilot_Status> PilotStatus;
     Squad_Class *PlayerSquad = nullptr;
     Entity_Class *OpponentLeader = nullptr;
+    // The multiplayer statistics are shown (their key toggles it).
+    bool StatsShown = false;
     Object_List *Opponents = nullptr;
     unsigned short LastRandomSpawnPoint = 65535;
     // Releases the pilot records and the opponents (the destructor).

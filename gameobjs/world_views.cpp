@@ -23,6 +23,11 @@ namespace {
 // The current view permits the tactical map.
 bool ViewAllowsTactical = true;
 
+// The brain's order flag of orders under way.
+const unsigned char BRAIN_ORDERS_UNDER_WAY_FLAG = 0x20;
+// A held key of the toggles read against half way.
+const float TOGGLE_THRESHOLD = 0.5f;
+
 // The death view's distance and angle of the chase camera.
 const double DEATH_VIEW_ZOOM = 20.0;
 const double DEATH_VIEW_PITCH = 0.78539805;
@@ -198,6 +203,12 @@ int CWorld::Change_View(unsigned type)
 void CWorld::SetUserControl(bool on)
 {
     UserControl = on;
+    // Taking the controls back cancels what the unit was ordered to do.
+    if (!on || !UserEntity)
+        return;
+    UserEntity->PurgeOrders();
+    if (CBrainContext *brain = UserEntity->GetBrain())
+        brain->flags &= static_cast<unsigned char>(~BRAIN_ORDERS_UNDER_WAY_FLAG);
 }
 
 void CWorld::SetCinematicControl(bool on)
@@ -253,6 +264,13 @@ void CWorld::UpdateControl()
         }
     }
     if (UserControl) {
+        if (Config && Config->IsMultiPlayer() && Value(gamectrlStatsOnOff) > TOGGLE_THRESHOLD) {
+            StatsShown = !StatsShown;
+            if (ScoreDisplay)
+                ScoreDisplay->Toggle();
+        }
+        if (Value(gamectrlGoals) > TOGGLE_THRESHOLD && Console)
+            Console->objectivesDisplay = !Console->objectivesDisplay;
         if (Value(gameTacticalMap) != 0) {
             if (TacticalView) {
                 Close_Tactical_View();
@@ -277,10 +295,14 @@ void CWorld::UpdateControl()
         }
         if (Value(gamectrlConsoleOnOff) != 0 && Console)
             Console->Toggle();
-        if (Value(gamectrlGeneralChat) != 0 && Console)
+        if (Value(gamectrlGeneralChat) != 0 && Console) {
             Console->OneLineActivate("chat");
-        if (Value(gamectrlTeamChat) != 0 && Console)
+            Console->lineBinding = gamectrlGeneralChat;
+        }
+        if (Value(gamectrlTeamChat) != 0 && Console) {
             Console->OneLineActivate("friendchat");
+            Console->lineBinding = gamectrlTeamChat;
+        }
     }
     if (Value(gamectrlExternalTrack) != 0) {
         OutsideView = !OutsideView;

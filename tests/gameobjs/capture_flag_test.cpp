@@ -107,6 +107,7 @@ TEST_F(Capture_Flags, FlagsRememberTheirBasesAndLabels)
     ASSERT_TRUE(flags[0] && flags[1]);
     EXPECT_STREQ(flags[0]->GetLabel(), "Team 1 Flag");
     EXPECT_STREQ(flags[1]->GetLabel(), "Team 2 Flag");
+    EXPECT_NE(flags[0]->Render_Flags & (1u << 28), 0u) << "object flag bit 60";
     EXPECT_DOUBLE_EQ(CFlag_Class::Origin[1].p[0], 100.0);
     EXPECT_TRUE(flags[1]->IsInBase());
     // Squared distance 50 from the base still counts as in it.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "aisystem/brain.h"
+#include "cockpit/console.h"
 #include "cockpit/input_binding.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
@@ -414,7 +416,7 @@ protected:
     void SetUp() override
     {
         World_Flow::SetUp();
-        for (CInputBinding **binding : {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap})
+        for (CInputBinding **binding : Keys())
             *binding = new CInputBinding("test");
         Fill_Campaign();
         Launch();
@@ -423,11 +425,16 @@ protected:
     }
     void TearDown() override
     {
-        for (CInputBinding **binding : {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap}) {
+        for (CInputBinding **binding : Keys()) {
             (*binding)->Release();
             *binding = nullptr;
         }
         World_Flow::TearDown();
+    }
+    static std::vector<CInputBinding **> Keys()
+    {
+        return {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap, &gamectrlGoals, &gamectrlStatsOnOff,
+                &gamectrlGeneralChat};
     }
     // One frame's read of the keys with this key held.
     void Press(CInputBinding *key)
@@ -453,6 +460,37 @@ TEST_F(Views, ExternalTrackingSwitchesViewsEvenInCinematicScenes)
     // The tactical key does nothing without user control.
     Press(gameTacticalMap);
     EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+TEST_F(Views, TheGoalsKeyTogglesTheObjectivesAndChatRemembersItsKey)
+{
+    ASSERT_NE(Global_Console, nullptr);
+    const bool shown = Global_Console->objectivesDisplay;
+    Press(gamectrlGoals);
+    EXPECT_NE(Global_Console->objectivesDisplay, shown);
+    Press(gamectrlGoals);
+    EXPECT_EQ(Global_Console->objectivesDisplay, shown);
+    Press(gamectrlGeneralChat);
+    EXPECT_EQ(Global_Console->lineBinding, gamectrlGeneralChat);
+    // Without user control neither key is read; the statistics key is read
+    // in a network game only.
+    world->SetUserControl(false);
+    Press(gamectrlGoals);
+    EXPECT_EQ(Global_Console->objectivesDisplay, shown);
+    world->SetUserControl(true);
+    Press(gamectrlStatsOnOff);
+    EXPECT_FALSE(world->IsStatsShown());
+}
+
+TEST_F(Views, TakingTheControlsBackCancelsTheOrdersUnderWay)
+{
+    CBrainContext *brain = world->GetUserEntity()->GetBrain();
+    ASSERT_NE(brain, nullptr);
+    brain->flags |= 0x20;
+    world->SetUserControl(false);
+    EXPECT_NE(brain->flags & 0x20, 0);
+    world->SetUserControl(true);
+    EXPECT_EQ(brain->flags & 0x20, 0);
 }
 
 TEST_F(Views, TheDeathViewCountsAsOutside)
