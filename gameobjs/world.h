@@ -311,7 +311,6 @@ public:
     void EndPauseMode();
     // A mission signal to the brains' scripts.
     void Signal_Brain(unsigned long signal, bool flag);
-    View_Class *GetCurrentView() const { return CurrentView; }
     View_Class *GetPathView(int i) const { return i >= 0 && i < PATH_VIEW_COUNT ? PathViews[i] : nullptr; }
     bool IsDeathView() const { return DeathView; }
     bool IsTacticalView() const { return TacticalView; }
