@@ -185,11 +185,14 @@ public:
     // A gear from its record: a new unit with one reference for the caller,
     // or `existing` respawned. `state`, when given in a binary world, points
     // at a saved unit state that is read and passed.
-    Entity_Class *LoadShellGear(dt_Gear *gear, bool player, Entity_Class *existing, CTerrain *terrain, char **state);
+    // `state`, when given, is a cursor over a resumed mission's saved states,
+    // which end at `stateEnd` (null: no bound is known).
+    Entity_Class *LoadShellGear(dt_Gear *gear, bool player, Entity_Class *existing, CTerrain *terrain, char **state,
+                                const char *stateEnd = nullptr);
     // The player and squadmates of a single-player record (with the saved
     // states of a resumed mission when `state` is given), or the two teams
     // of an instant-action record.
-    void LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state);
+    void LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state, const char *stateEnd = nullptr);
     void LoadShellSquad(dt_InstantAction *record, Object_List *list);
     // The squad file of the command line: its object blocks join the
     // player's squad.
@@ -499,7 +502,7 @@ private:
     // A world file's player object when the front end launched the mission:
     // the units of the transfer block in its place. False when the mission
     // did not come from the front end (the file's object is read then).
-    bool Load_Shell_Units(Object_List *list);
+    bool Load_Shell_Units(Object_List *list, char *squadStates = nullptr, const char *stateEnd = nullptr);
     // The front end's player at `start`, the world file's place for its
     // player, and his squadmates (the units of his side registered after
     // him in `list`) in a wedge behind him, 8 m apart.

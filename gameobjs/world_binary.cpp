@@ -492,6 +492,9 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
                 in.Read_U32(word);
                 if (in.Read_U32(length) && length >= 4)
                     in.Skip(length - 4);
+                char *squadStates = reader.State_At(reader.squadState);
+                Load_Shell_Units(&registered, squadStates,
+                                 squadStates ? reader.state.data() + reader.state.size() : nullptr);
                 reader.Player_Script();
                 break;
             }

@@ -48,7 +48,7 @@ int Pilot_Count(int32_t count)
 }   // namespace
 
 Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *existing, CTerrain *terrain,
-                                    char **state)
+                                    char **state, const char *stateEnd)
 {
     if (!record)
         return existing;
@@ -83,7 +83,10 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     if (multiplayer)
         gear->PutGearStructure(record);
     if (binary) {
-        int used = state && *state ? gear->LoadGame(*state, weapons, &record->variant) : 0;
+        int used = 0;
+        if (state && *state)
+            used = stateEnd ? gear->LoadGame(*state, static_cast<int>(stateEnd - *state), weapons, &record->variant)
+                            : gear->LoadGame(*state, weapons, &record->variant);
         if (used > 0)
             *state += used;
         else
@@ -94,21 +97,21 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     return gear;
 }
 
-void CWorld::LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state)
+void CWorld::LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state, const char *stateEnd)
 {
     if (!record)
         return;
     // A resumed mission's saved states: the player's first, then the
     // squadmates' in pilot order while they last.
     uint32_t saved = 0;
-    if (state && *state) {
+    if (state && *state && (!stateEnd || stateEnd - *state >= static_cast<ptrdiff_t>(sizeof saved))) {
         memcpy(&saved, *state, sizeof saved);
         *state += sizeof saved;
     }
     const int count = Pilot_Count(record->nPilots);
     if (count == 0)
         return;
-    Entity_Class *player = LoadShellGear(&record->pilots[0].gear, true, nullptr, nullptr, saved ? state : nullptr);
+    Entity_Class *player = LoadShellGear(&record->pilots[0].gear, true, nullptr, nullptr, saved ? state : nullptr, stateEnd);
     if (!player)
         return;
     if (saved)
@@ -119,7 +122,7 @@ void CWorld::LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **s
     Squad_Class *squad = manager ? manager->Form_Squad(player) : nullptr;
     for (int i = 1; i < count; ++i) {
         dt_Pilot &pilot = record->pilots[i];
-        Entity_Class *gear = LoadShellGear(&pilot.gear, false, nullptr, nullptr, saved ? state : nullptr);
+        Entity_Class *gear = LoadShellGear(&pilot.gear, false, nullptr, nullptr, saved ? state : nullptr, stateEnd);
         if (saved)
             --saved;
         if (!gear)
@@ -236,7 +239,7 @@ void CWorld::Load_User_Squad(Entity_Class *player, Object_List *list)
     fclose(file);
 }
 
-bool CWorld::Load_Shell_Units(Object_List *list)
+bool CWorld::Load_Shell_Units(Object_List *list, char *squadStates, const char *stateEnd)
 {
     const char *gearFile = Config ? Config->GetGearFileName() : nullptr;
     SimData *sim = Transfer_SimData(Transfer);
@@ -261,7 +264,7 @@ bool CWorld::Load_Shell_Units(Object_List *list)
     } else if (Config->IsInstantAction()) {
         LoadShellSquad(&mission.instantAction, list);
     } else {
-        LoadShellSquad(&mission.singlePlayer, list, nullptr);
+        LoadShellSquad(&mission.singlePlayer, list, squadStates ? &squadStates : nullptr, stateEnd);
     }
     return true;
 }

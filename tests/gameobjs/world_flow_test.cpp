@@ -641,6 +641,14 @@ TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
     EXPECT_EQ(block->shellData.pilotStatus[1], PILOT_STATUS_UNHURT);
     EXPECT_EQ(block->shellData.pilotStatus[2], PILOT_STATUS_UNHURT);
     EXPECT_EQ(block->shellData.pilotStatus[3], 5);
+
+    // States cut short by the end of the state block: the first is read, the
+    // second is refused and its gear built from its record alone.
+    Object_List cut;
+    cursor = state.data();
+    world->LoadShellSquad(&single, &cut, &cursor, state.data() + 4 + size + 10);
+    EXPECT_EQ(cursor - state.data(), 4 + size);
+    EXPECT_EQ(Count(&cut), 3);
 }
 
 TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
