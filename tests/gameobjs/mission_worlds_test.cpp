@@ -153,23 +153,33 @@ TEST_F(Mission_Worlds, EveryMissionNamesAWorldOfTheDataTree)
     }
 }
 
-TEST_F(Mission_Worlds, EachWorldRunsWithItsUnitsOnTheGround)
+TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
 {
     const std::vector<std::string> worlds = Files_Ending("missions", ".wld");
     ASSERT_GE(worlds.size(), 7u);
+    // Each world in its text form and in the binary form the build makes of it.
+    std::vector<std::string> forms;
     for (const std::string &name : worlds) {
+        forms.push_back(name);
+        forms.push_back(name.substr(0, name.size() - 4) + ".ann");
+    }
+    for (const std::string &name : forms) {
         SCOPED_TRACE(name);
+        const bool text = name.compare(name.size() - 4, 4, ".wld") == 0;
         ASSERT_TRUE(Open(name));
+        ASSERT_EQ(config->IsBinaryFile(), !text);
         ASSERT_NE(world->GetUserEntity(), nullptr);
         ASSERT_NE(Terrain, nullptr);
-        if (name != "demo.wld") {
+        if (name.compare(0, 5, "demo.") != 0) {
             EXPECT_GE(Count_In<CSpawn_Class>(Global_Spawn_List), 1);
             EXPECT_GE(Count_In<CElevator>(Global_Entity_List), 1);
             // Flags enter the world in the flag games only; the file holds
             // them for those.
-            std::ifstream in("missions/" + name);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_NE(text.find("Flag_Object"), std::string::npos);
+            if (text) {
+                std::ifstream in("missions/" + name);
+                const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_NE(source.find("Flag_Object"), std::string::npos);
+            }
         }
         for (int i = 0; i < FRAMES; ++i)
             ASSERT_EQ(world->Game_Main_Loop(), 1);
