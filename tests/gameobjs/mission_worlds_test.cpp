@@ -19,6 +19,7 @@
 #include "gameobjs/ghost.h"
 #include "gameobjs/moving_entity.h"
 #include "gameobjs/path_object.h"
+#include "gameobjs/spawner.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/vehicle_walker.h"
 #include "gameobjs/world.h"
@@ -163,6 +164,7 @@ TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
         forms.push_back(name);
         forms.push_back(name.substr(0, name.size() - 4) + ".ann");
     }
+    int withSpawners = 0;
     for (const std::string &name : forms) {
         SCOPED_TRACE(name);
         const bool text = name.compare(name.size() - 4, 4, ".wld") == 0;
@@ -181,6 +183,8 @@ TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
                 EXPECT_NE(source.find("Flag_Object"), std::string::npos);
             }
         }
+        if (world->GetFountainManager() && world->GetFountainManager()->Get_Num_Loadables() > 0)
+            ++withSpawners;
         for (int i = 0; i < FRAMES; ++i)
             ASSERT_EQ(world->Game_Main_Loop(), 1);
         EXPECT_TRUE(world->GetUserEntity()->IsAlive());
@@ -198,6 +202,8 @@ TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
         EXPECT_GE(walkers, 2);
         Close();
     }
+    // The demo world and a campaign mission keep spawners, in both forms.
+    EXPECT_GE(withSpawners, 4);
 }
 
 }   // namespace mission_worlds_test
