@@ -76,8 +76,15 @@ function(mt7_unity_build target)
         endif()
         continue()
       endif()
+      # A default under "#ifndef NAME" (one the build normally gives) is no
+      # leak.
+      set(name ${CMAKE_MATCH_2})
+      file(STRINGS ${src} guards REGEX "^[ \t]*#[ \t]*ifndef[ \t]+${name}([ \t]|$)")
+      if(guards)
+        continue()
+      endif()
       set(defined TRUE)
-      file(STRINGS ${src} undefs REGEX "^[ \t]*#[ \t]*undef[ \t]+${CMAKE_MATCH_2}([ \t]|$)")
+      file(STRINGS ${src} undefs REGEX "^[ \t]*#[ \t]*undef[ \t]+${name}([ \t]|$)")
       if(NOT undefs)
         list(APPEND alone ${src})
         break()
@@ -253,7 +260,7 @@ endfunction()
 # the foundation, as a precompiled header that the programs over that build
 # share (a precompiled header only serves units with the same macros).
 #
-# Test programs are unity builds (sixteen files a unit): most of a test
+# Test programs are unity builds too (sixteen files a unit): most of a test
 # file's compile time is spent on the headers it shares with its
 # neighbours, and a two-core CI machine compiles the suite twice. Files of
 # one folder therefore share one scope: a helper in a file's anonymous
@@ -315,7 +322,7 @@ function(mt7_add_tests)
     endif()
     foreach(program ${programs})
       target_link_libraries(${program} PRIVATE ${lib} test_support)
-      set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      mt7_unity_build(${program})
       # A fixture in a file's anonymous namespace is not a fault in a unit
       # that includes several files.
       target_compile_options(${program} PRIVATE -Wno-subobject-linkage)

@@ -164,6 +164,8 @@ def leaks_macro(text):
             if defined:
                 return True
             continue
+        if re.search(r"^\s*#\s*ifndef\s+" + re.escape(m.group(2)) + r"\b", text, re.MULTILINE):
+            continue  # a default under "#ifndef NAME", which the build normally gives
         defined = True
         if not re.search(r"^\s*#\s*undef\s+" + re.escape(m.group(2)) + r"\b", text, re.MULTILINE):
             return True
