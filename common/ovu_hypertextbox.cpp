@@ -37,8 +37,8 @@ unsigned int Rgb(unsigned int r, unsigned int g, unsigned int b)
 
 // ---- construction ------------------------------------------------------------------------------
 
-ovu_HyperTextBox::ovu_HyperTextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
-                                   ovu_ControlCallback callback, void *cookie)
+ovu_HyperTextBox::ovu_HyperTextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_ControlCallback callback,
+                                   void *cookie)
     : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kHypertextboxTextKey),
       ovu_Control(1, err, id, ldlBlock, callback, cookie), ovu_HyperTextBase(nullptr, ldlBlock)
 {

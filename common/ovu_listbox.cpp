@@ -76,7 +76,10 @@ int Exchange(int &flag, int on)
     return was;
 }
 
-long ListboxMax(long a, long b) { return a > b ? a : b; }
+long ListboxMax(long a, long b)
+{
+    return a > b ? a : b;
+}
 long Min(long a, long b) { return a < b ? a : b; }
 
 }  // namespace
@@ -232,10 +235,8 @@ OVU_ERRCODE ovu_ListBox::CreateRangersAndHeader(char *ldlBlock)
     for (int i = 0; i < 2; ++i) {
         err = OVU_ERRCODE_SUCCESS;
         *rangers[i] = ListboxSubBlock(name, ldlBlock, words[i])
-                          ? new ovu_Ranger(&err, ovu_UniqueId(), name,
-                                           &ListBoxRangerActionCallback, this)
-                          : new ovu_Ranger(&err, ovu_UniqueId(), 0, 0, 0, 0,
-                                           OVU_RANGER_TYPE_SCROLLER, orientations[i],
+                          ? new ovu_Ranger(&err, ovu_UniqueId(), name, &ListBoxRangerActionCallback, this)
+                          : new ovu_Ranger(&err, ovu_UniqueId(), 0, 0, 0, 0, OVU_RANGER_TYPE_SCROLLER, orientations[i],
                                            &ListBoxRangerActionCallback, this);
         if (err != OVU_ERRCODE_SUCCESS) {
             delete *rangers[i];

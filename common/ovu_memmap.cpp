@@ -21,8 +21,10 @@ struct FormatEntry {
     ovu_FileFormat *(*make)();
 };
 
-template <class T>
-ovu_FileFormat *MakeFormat() { return new T; }
+template <class T> ovu_FileFormat *MakeFormat()
+{
+    return new T;
+}
 
 const FormatEntry kFormats[] = {
     {"bmp", &MakeFormat<ovu_BmpImageFormat>},

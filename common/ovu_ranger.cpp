@@ -19,7 +19,10 @@ const uint32_t kDrawRGrabInside = 0x20000;
 enum : unsigned long { kRangerMovedOver = 0, kRangerChanged = 1 };
 enum : unsigned long { kThumbGrabbed = 1, kThumbDragged = 2, kThumbReleased = 3 };
 
-long RangerRoundHalfUp(double v) { return static_cast<long>(v + 0.5); }
+long RangerRoundHalfUp(double v)
+{
+    return static_cast<long>(v + 0.5);
+}
 
 long Clamp(long v, long lo, long hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -249,10 +252,9 @@ ovu_Button *ovu_Ranger::MakeButton(char *ldlBlock, const char *word, OVU_ERRCODE
 {
     char name[kRangerBlockNameSize];
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    ovu_Button *button =
-        RangerSubBlock(name, ldlBlock, word)
-            ? new ovu_Button(&err, ovu_UniqueId(), name, &RangerButtonActionCallback, this)
-            : new ovu_Button(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerButtonActionCallback, this);
+    ovu_Button *button = RangerSubBlock(name, ldlBlock, word)
+                             ? new ovu_Button(&err, ovu_UniqueId(), name, &RangerButtonActionCallback, this)
+                             : new ovu_Button(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerButtonActionCallback, this);
     if (err != OVU_ERRCODE_SUCCESS) {
         delete button;
         *code = OVU_ERRCODE_NOMEMORY;
@@ -267,10 +269,9 @@ OVU_ERRCODE ovu_Ranger::CreateButtonsAndThumb(char *ldlBlock)
     if (m_type != OVU_RANGER_TYPE_SPINNER) {
         char name[kRangerBlockNameSize];
         OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-        ovu_Thumb *thumb =
-            RangerSubBlock(name, ldlBlock, kThumbWord)
-                ? new ovu_Thumb(&err, ovu_UniqueId(), name, &RangerThumbActionCallback, this)
-                : new ovu_Thumb(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerThumbActionCallback, this);
+        ovu_Thumb *thumb = RangerSubBlock(name, ldlBlock, kThumbWord)
+                               ? new ovu_Thumb(&err, ovu_UniqueId(), name, &RangerThumbActionCallback, this)
+                               : new ovu_Thumb(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerThumbActionCallback, this);
         if (err != OVU_ERRCODE_SUCCESS) {
             delete thumb;
             return OVU_ERRCODE_NOMEMORY;
@@ -386,12 +387,12 @@ OVU_ERRCODE ovu_Ranger::CenterPositionToValue(long *x, long *y)
     if (*x < 0 || *x >= m_width || *y < 0 || *y >= m_height)
         return OVU_ERRCODE_OUTOFRANGE;
     long tw = m_thumb->Width(), th = m_thumb->Height();
-    *x = tw == m_width ? m_minX
-                       : m_minX + RangerRoundHalfUp(double(int32_t((m_maxX - m_minX) * (*x - tw / 2))) /
-                                              (m_width - tw));
-    *y = th == m_height ? m_minY
-                        : m_minY + RangerRoundHalfUp(double(int32_t((m_maxY - m_minY) * (*y - th / 2))) /
-                                               (m_height - th));
+    *x = tw == m_width
+             ? m_minX
+             : m_minX + RangerRoundHalfUp(double(int32_t((m_maxX - m_minX) * (*x - tw / 2))) / (m_width - tw));
+    *y = th == m_height
+             ? m_minY
+             : m_minY + RangerRoundHalfUp(double(int32_t((m_maxY - m_minY) * (*y - th / 2))) / (m_height - th));
     m_valueX = int32_t(Clamp(m_valueX, m_minX, m_maxX));
     m_valueY = int32_t(Clamp(m_valueY, m_minY, m_maxY));
     return OVU_ERRCODE_SUCCESS;

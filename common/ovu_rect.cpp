@@ -145,7 +145,8 @@ int Rectangle_GetErasers(tagRECT *first, tagRECT *second, long x, long y, long d
     const int64_t newRight = int64_t{x} + width, newBottom = int64_t{y} + height;
     if (dx <= 0) {
         *first = MakeWideRect(newRight, oldTop, oldRight, oldBottom);
-        *second = dy > 0 ? MakeWideRect(oldLeft, oldTop, newRight, y) : MakeWideRect(oldLeft, newBottom, newRight, oldBottom);
+        *second =
+            dy > 0 ? MakeWideRect(oldLeft, oldTop, newRight, y) : MakeWideRect(oldLeft, newBottom, newRight, oldBottom);
     } else {
         *first = MakeWideRect(oldLeft, oldTop, x, oldBottom);
         *second = dy > 0 ? MakeWideRect(x, oldTop, oldRight, y) : MakeWideRect(x, newBottom, oldRight, oldBottom);

@@ -17,7 +17,10 @@ const int kTabBlockNameSize = 1024;
 const double kRunShare = 0.9;   // the tabs cover the middle 90 % of their side
 const double kRunStart = 0.05;
 
-long TabRoundHalfUp(double v) { return static_cast<long>(v + 0.5); }
+long TabRoundHalfUp(double v)
+{
+    return static_cast<long>(v + 0.5);
+}
 
 OVU_TABGROUP_ALIGNMENT AlignmentOf(const char *word)
 {

@@ -39,10 +39,8 @@ ovu_TextBoxLine::ovu_TextBoxLine(OVU_ERRCODE *err, unsigned long id, long width,
 
 // ---- construction ------------------------------------------------------------------------------
 
-ovu_TextBox::ovu_TextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_ControlCallback callback,
-                         void *cookie)
-    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextboxTextKey),
-      ovu_ListBox(err, id, ldlBlock, callback, cookie)
+ovu_TextBox::ovu_TextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextboxTextKey), ovu_ListBox(err, id, ldlBlock, callback, cookie)
 {
     if (err && *err != OVU_ERRCODE_SUCCESS)
         return;

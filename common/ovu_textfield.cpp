@@ -89,7 +89,8 @@ OVU_ERRCODE ovu_TextField::InitCommonLdl(char *ldlBlock)
     ldl_datablock *b = ovu_Ldl::GetLdl() ? ovu_Ldl::GetLdl()->FindDataBlock(ldlBlock, nullptr) : nullptr;
     if (!b)
         return OVU_ERRCODE_NOBLOCK;
-    const char *text = b->GetAttributeType(kTextfieldTextKey) == LDL_ATTRIBUTE_STRING ? b->GetString(kTextfieldTextKey) : nullptr;
+    const char *text =
+        b->GetAttributeType(kTextfieldTextKey) == LDL_ATTRIBUTE_STRING ? b->GetString(kTextfieldTextKey) : nullptr;
     return InitCommon(text, BoolKey(b, kMultiLineKey), BoolKey(b, kPasswordKey));
 }
 

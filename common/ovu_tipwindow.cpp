@@ -24,8 +24,7 @@ ovu_TipWindow::ovu_TipWindow(OVU_ERRCODE *err, unsigned long id, char *ldlBlock)
         *err = result;
 }
 
-ovu_TipWindow::ovu_TipWindow(OVU_ERRCODE *err, unsigned long id, long x, long y, long width,
-                             long height)
+ovu_TipWindow::ovu_TipWindow(OVU_ERRCODE *err, unsigned long id, long x, long y, long width, long height)
     : ovu_Window(err, id, x, y, width, height, kTipwindowPrimaryDepth, OVU_WINDOW_TYPE_TIP)
 {
     m_static = nullptr;

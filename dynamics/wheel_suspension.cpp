@@ -10,7 +10,6 @@ constexpr double FREE_SPIN_LIMIT = 0.8;
 constexpr double FREE_SPIN_MAX_STEP = 0.1;
 
 const Vector_3D_Class WHEEL_SUSPENSION_ZERO(0.0, 0.0, 0.0);
-
 }
 
 void tagWheelSuspensionClass::SetSteerAngle(double input)

@@ -156,7 +156,7 @@ CChunkObject::CChunkObject(Entity_Class *unit, float force, float streamScale_, 
         if (part_radius <= 0.8 * radius && Random_Unit() <= 0.8)
             continue;
         const int handle = Debris_Start_Effect(chunkstr[streamType], part->Get_Transform()->Position(),
-                                        static_cast<float>(1 + streamScale * part_radius), part);
+                                               static_cast<float>(1 + streamScale * part_radius), part);
         ++streams;
         partStates[i].stream = handle;
         partStates[i].streaming = true;

@@ -28,7 +28,10 @@ const int MAX_TREE_PARTS = 4096;
 const float ENTITY_KMH_TO_MS = 0.278f;
 const char *const HIT_SOUNDS[4] = {"laserhit.wav", "gerhand1.wav", "wpnmele1.wav", "wpnmele1.wav"};
 
-bool EntityMultiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+bool EntityMultiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
 
 void Release_Sound(C3DNoise *&sound)
 {

@@ -309,7 +309,8 @@ void Entity_Class::CreateDamageParticles(char level)
         CenterPiece ? Vector_3D_Class(0, 0, 0) : Vector_3D_Class(0, SMOKE_HEIGHT * Get_bSphere().radius, 0);
     tagpsPE_DATA *effect = DamageSmokeEffect[static_cast<int>(level)];
     if (b_PARTICLES_VISIBLE && effect)
-        damageParticles = psPlayParticleEffect(effect, at, ENTITY_HITS_SMOKE_SCALE, parent, Matrix_3D_Class(), 1, psPARTICLE_WHITE);
+        damageParticles =
+            psPlayParticleEffect(effect, at, ENTITY_HITS_SMOKE_SCALE, parent, Matrix_3D_Class(), 1, psPARTICLE_WHITE);
     else
         damageParticles = 0;
 }

@@ -25,7 +25,10 @@ const float JOIN_LIMIT = 0.008726645f;
 const double PICK_UP_REACH = 3.0;
 const double DROPPED_LIFETIME = 40.0;
 
-bool WeaponsMultiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+bool WeaponsMultiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
 
 // The buffer-form name of each weapon class.
 const char *Buffer_Name(int token)

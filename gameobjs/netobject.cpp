@@ -91,7 +91,10 @@ char *Copy_Name(const char *name)
     return copy;
 }
 
-bool NetMultiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+bool NetMultiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
 
 CConsole_Class *Console() { return Global_Console; }
 

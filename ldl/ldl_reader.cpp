@@ -19,7 +19,7 @@ namespace {
 
 const int kWarningSize = 1024;
 const UINT kWarningStyle = 0x1C0;
-const int kLdlReaderWordSize = 256;      // a type word, attribute name or header word
+const int kLdlReaderWordSize = 256;   // a type word, attribute name or header word
 const int kShortNameMax = ldl_datablock::kShortNameSize - 1;
 const int kFullNameMax = ldl_datablock::kFullNameSize - 1;
 
@@ -652,8 +652,8 @@ void ldl::ProcessAttribute(Interpreter &s)
         return;
     }
     if (!name[0] || nameLong) {
-        DebugWarning("Error line %d file \"%s\" -\n\nAn attribute needs a name of 1 to %d characters.",
-                     m_lineNumber, m_currentFile, kLdlReaderWordSize - 1);
+        DebugWarning("Error line %d file \"%s\" -\n\nAn attribute needs a name of 1 to %d characters.", m_lineNumber,
+                     m_currentFile, kLdlReaderWordSize - 1);
         return;
     }
     ldl_datablock *block = s.current;

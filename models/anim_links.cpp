@@ -27,15 +27,15 @@ const char *No_Objects_Path()
 void No_Network(bool) {}
 
 const Anim_Links NO_ANIM_GAME = {No_Entity<Hierarchy_Object_Class *>,
-                            No_Entity<Animation_Manager_Class *>,
-                            No_Entity<Animation_Class *>,
-                            No_Entity<void, float>,
-                            No_Entity<void, float, bool>,
-                            No_Entity<void, int, bool>,
-                            No_Entity<void, int>,
-                            Single_Play,
-                            No_Objects_Path,
-                            No_Network};
+                                 No_Entity<Animation_Manager_Class *>,
+                                 No_Entity<Animation_Class *>,
+                                 No_Entity<void, float>,
+                                 No_Entity<void, float, bool>,
+                                 No_Entity<void, int, bool>,
+                                 No_Entity<void, int>,
+                                 Single_Play,
+                                 No_Objects_Path,
+                                 No_Network};
 
 Anim_Links Anim_Game_Links = NO_ANIM_GAME;
 
@@ -59,8 +59,10 @@ void Anim_SetLinks(const Anim_Links &links)
     Set_Anim_Hook(Anim_Game_Links.Set_Animation_fps, links.Set_Animation_fps, NO_ANIM_GAME.Set_Animation_fps);
     Set_Anim_Hook(Anim_Game_Links.Set_Animation_Frame, links.Set_Animation_Frame, NO_ANIM_GAME.Set_Animation_Frame);
     Set_Anim_Hook(Anim_Game_Links.Select_Animation, links.Select_Animation, NO_ANIM_GAME.Select_Animation);
-    Set_Anim_Hook(Anim_Game_Links.Update_Animation_Flags, links.Update_Animation_Flags, NO_ANIM_GAME.Update_Animation_Flags);
+    Set_Anim_Hook(Anim_Game_Links.Update_Animation_Flags, links.Update_Animation_Flags,
+                  NO_ANIM_GAME.Update_Animation_Flags);
     Set_Anim_Hook(Anim_Game_Links.Is_MultiPlayer, links.Is_MultiPlayer, NO_ANIM_GAME.Is_MultiPlayer);
     Set_Anim_Hook(Anim_Game_Links.Objects_Path, links.Objects_Path, NO_ANIM_GAME.Objects_Path);
-    Set_Anim_Hook(Anim_Game_Links.Enable_Animation_Packets, links.Enable_Animation_Packets, NO_ANIM_GAME.Enable_Animation_Packets);
+    Set_Anim_Hook(Anim_Game_Links.Enable_Animation_Packets, links.Enable_Animation_Packets,
+                  NO_ANIM_GAME.Enable_Animation_Packets);
 }

@@ -164,7 +164,8 @@ void Hierarchy_Object_Class::ResetWorldSphere()
 
 Vector_3D_Class Hierarchy_Object_Class::Get_Geometric_Center()
 {
-    Vector_3D_Class min(HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START), max(-HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START);
+    Vector_3D_Class min(HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START),
+        max(-HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START);
     bool found = false;
     if (Geometry) {
         Geometry->bBox(min, max);

@@ -19,7 +19,10 @@ template <class V> V *Pool();
 template <> _D3DTLVERTEX *Pool<_D3DTLVERTEX>() { return Camera_Class::Clippoly_Pool; }
 template <> _D3DTLVERTEX1 *Pool<_D3DTLVERTEX1>() { return OpenGLCamera::Clippoly_Pool1; }
 
-template <class V> int Set_Index() { return clip_passes::Two_Layers<V>() ? 1 : 0; }
+template <class V> int Set_Index()
+{
+    return clip_passes::Two_Layers<V>() ? 1 : 0;
+}
 
 template <class V> V *Write_Position(OpenGLPrimitiveBuffer *b)
 {

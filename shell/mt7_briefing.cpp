@@ -613,7 +613,8 @@ void mt7_uimActionSplashSinglePlayer::Execute(ovu_Control *, unsigned long actio
         if (list && listed > 0) {
             long index = 0;
             if (cc && cc->Current())
-                index = cc->Inventory().FindCharacterIndex(cc->Inventory().FindCharacter(BriefingText(cc->Current()->name)));
+                index = cc->Inventory().FindCharacterIndex(
+                    cc->Inventory().FindCharacter(BriefingText(cc->Current()->name)));
             if (index >= 0) {
                 list->SelectItem(index);
                 selected = true;
@@ -1140,7 +1141,8 @@ void mt7_uimActionLowSquadDetail::Execute(ovu_Control *, unsigned long action, u
                 EnableWindow(m_shell, s.window, 1, 0);
                 if (m_shell->GetWindow(EW_R_PILOT_S_1 + j)) {
                     EnableWindow(m_shell, EW_R_PILOT_S_1 + j, 1, 1);
-                    const bool flying = squad->FirstTeam().FindPilot(BriefingText(pilot->m_name), nullptr, 1) != nullptr;
+                    const bool flying =
+                        squad->FirstTeam().FindPilot(BriefingText(pilot->m_name), nullptr, 1) != nullptr;
                     SetSwitch(m_shell, EC_R_PILOT_S_1_SW + j, flying ? 1 : 0);
                 }
                 EnableControl(m_shell, s.sw, 1, 0);

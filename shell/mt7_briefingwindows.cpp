@@ -54,8 +54,7 @@ const PilotRow *RowOf(int window)
     return nullptr;
 }
 
-template <typename T>
-T *BriefingWindowsNthOf(tech_WLList<T> &list, long index)
+template <typename T> T *BriefingWindowsNthOf(tech_WLList<T> &list, long index)
 {
     auto *l = list.GetHead();
     for (long i = 0; l && i < index; ++i)

@@ -203,8 +203,7 @@ void mt7_ShellBase::create_SwitchGroupWindow(int w, int group, int firstRadio, i
     Store(group, new ovu_SwitchGroup(&err, ovu_UniqueId(), BuildersControlName(group)), window);
     int slot = firstSlot;
     for (int r = firstRadio; r <= lastRadio; ++r, ++slot) {
-        Store(r, new ovu_Radio(&err, ovu_UniqueId(), BuildersControlName(r), nullptr, nullptr),
-              m_controls[group]);
+        Store(r, new ovu_Radio(&err, ovu_UniqueId(), BuildersControlName(r), nullptr, nullptr), m_controls[group]);
         Attach(r, slot, prototype ? prototype->Spawn(r) : nullptr);
     }
 }

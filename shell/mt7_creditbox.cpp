@@ -20,7 +20,10 @@ const unsigned long kCreditboxLineFlags = 1;   // left-justified, one line, not 
 const unsigned long kLineMaxLength = 64;
 const unsigned int kWhite = 255 | 255 << 8 | 255u << 16;
 
-bool CreditIsBreak(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool CreditIsBreak(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 int Component(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 

@@ -347,7 +347,8 @@ void mt7_uimActionEnterGearConstruction::Execute(ovu_Control *, unsigned long ac
     m_active_chassis_name = GearActionsStr(pilot->m_chassisName);
     m_active_variant_name = GearActionsStr(pilot->m_variantName);
     mt7_GearConstruction::ERRCODE err;
-    SetupGearConstruction(gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), GearActionsStr(pilot->m_variantName)));
+    SetupGearConstruction(
+        gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), GearActionsStr(pilot->m_variantName)));
 }
 
 void mt7_uimActionIAEnterGearConstruction::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -357,7 +358,8 @@ void mt7_uimActionIAEnterGearConstruction::Execute(ovu_Control *, unsigned long 
     if (!Runs(action) || !gc || !pilot)
         return;
     mt7_GearConstruction::ERRCODE err;
-    SetupGearConstruction(gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), GearActionsStr(pilot->m_variantName)));
+    SetupGearConstruction(
+        gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), GearActionsStr(pilot->m_variantName)));
 }
 
 // ---- list switches --------------------------------------------------------------------------
@@ -811,7 +813,8 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
         }
         mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[s];
         if (weapon->m_code != slot.weaponCode || !slot.used) {
-            mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
+            mt7_GearInventory::ChassisNode *chassis =
+                gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
             const int token = mt7_gcFitHardPoint(chassis, weapon, m_scratch_weapons, s);
             if (token == -1)
                 ShowDialog(m_shell, EW_DLG_INVALID_WPN);
@@ -828,7 +831,8 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
             RecountWeapons(m_scratch_weapons);
             if (m_active_item)
                 GearActionsSetText(m_shell, m_active_item->control, weapon->m_name.c_str());
-            GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, gc->hpTextDesc.GetHpDesc(chassis->vehicleClass, token));
+            GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s,
+                               gc->hpTextDesc.GetHpDesc(chassis->vehicleClass, token));
             mt7_gcSetupGeneralNotes(m_shell, weapon->m_thirdString.c_str(), false);
             mt7_gcSetupWeaponRep(m_shell, weapon);
             ThreatsByParts(m_shell, nullptr, &m_scratch_weapons, nullptr);
@@ -1170,9 +1174,9 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
     Transit(m_shell, hidden, kept, shown);
     if (second)
         GearActionsSetText(m_shell, EC_GEAR_STRUCTURE_MOVEMENT_2_WHEEL_TITLE,
-                Entry(m_shell, chassis->sms == 1   ? 28
-                               : chassis->sms == 2 ? 29
-                                                   : 0));
+                           Entry(m_shell, chassis->sms == 1   ? 28
+                                          : chassis->sms == 2 ? 29
+                                                              : 0));
     else
         m_shell->HideWindow(EW_GEAR_STRUCTURE_MOVEMENT_2);
     mt7_gcEnableVariantTextField(m_shell, 0);
@@ -1792,7 +1796,8 @@ void mt7_uimActionLowAcceptGear::Execute(ovu_Control *control, unsigned long act
         mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(chassis);
         mt7_GearInventory::VariantNode *v = node ? node->variants.FindVariant(GearActionsStr(name)) : nullptr;
         if (v && v->readOnly) {
-            if (m_bScratchModified == 1 || std::strcmp(GearActionsStr(name), GearActionsStr(m_active_variant_name)) != 0) {
+            if (m_bScratchModified == 1 ||
+                std::strcmp(GearActionsStr(name), GearActionsStr(m_active_variant_name)) != 0) {
                 ShowDialog(m_shell, EW_DLG_RESERVED_NAME);
                 return;
             }
@@ -1952,7 +1957,8 @@ void mt7_gcDeleteVariantUpdateTeam(mt7_ShellBase *, mt7_Team *team, const char *
         mt7_Pilot &p = (*team)[i];
         if (p.m_status == mt7_Pilot::EMPTY)
             continue;
-        if (!strcasecmp(GearActionsStr(p.m_chassisName), chassis) && !strcasecmp(GearActionsStr(p.m_variantName), variant)) {
+        if (!strcasecmp(GearActionsStr(p.m_chassisName), chassis) &&
+            !strcasecmp(GearActionsStr(p.m_variantName), variant)) {
             p.m_variantName = substitute->name.c_str();
             p.m_variantFile = substitute->fileName.c_str();
             p.m_threat = threat;

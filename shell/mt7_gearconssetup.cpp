@@ -197,7 +197,8 @@ void mt7_gcSetupWeapons(mt7_ShellBase *shell, mt7_GearInfo *gear)
         if (slot.used == 1) {
             if (auto *weapon = gc->weaponInventory.FindWeapon(slot.weaponCode))
                 GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, weapon->m_name.c_str());
-            GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, gc->hpTextDesc.GetHpDesc(vehicleClass, slot.hardPoint));
+            GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row,
+                             gc->hpTextDesc.GetHpDesc(vehicleClass, slot.hardPoint));
             ++used;
         } else {
             GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, empty);
@@ -222,9 +223,9 @@ void mt7_gcSetupStats(mt7_ShellBase *shell, mt7_GearInfo *gear)
     mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(GearSetupStr(gear->chassis));
     if (node && node->sms != 0 && node->sms != -1) {
         GearSetupSetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL,
-                GearSetupEntry(shell, node->sms == 1   ? 28
-                             : node->sms == 2 ? 29
-                                              : 0));
+                         GearSetupEntry(shell, node->sms == 1   ? 28
+                                               : node->sms == 2 ? 29
+                                                                : 0));
         GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, s.movement2 * 6L);
     } else {
         GearSetupSetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL, "");

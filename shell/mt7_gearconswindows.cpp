@@ -125,25 +125,29 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     case EW_GEAR_NOTES_GENERAL: {
         ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_NOTES_GENERAL_TEXTBOX,
-              new ovu_TextBox(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_NOTES_GENERAL_TEXTBOX), nullptr, nullptr),
+              new ovu_TextBox(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_NOTES_GENERAL_TEXTBOX), nullptr,
+                              nullptr),
               window);
         break;
     }
     case EW_GEAR_NOTES_STATS: {
         ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_NOTES_STATS_SW,
-              new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_NOTES_STATS_SW), nullptr, nullptr), window);
+              new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_NOTES_STATS_SW), nullptr, nullptr),
+              window);
         Attach(EC_GEAR_NOTES_STATS_SW, 28, new mt7_gcActionModificationStatsSwitch(this));
         Register(m_controls[EC_GEAR_NOTES_STATS_SW], EC_GEAR_NOTES_STATS_SW, mt7_gcModification::TYPE_STATS);
         // The figures ride on the switch, so a click on them is a click on it.
         for (int c = 56; c <= 68; ++c)
-            Store(c, new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(c)), m_controls[EC_GEAR_NOTES_STATS_SW]);
+            Store(c, new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(c)),
+                  m_controls[EC_GEAR_NOTES_STATS_SW]);
         break;
     }
     case EW_GEAR_TITLE_VARIANT: {
         ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_TITLE_VARIANT_INPUT,
-              new mt7_TextField(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_TITLE_VARIANT_INPUT), nullptr, nullptr),
+              new mt7_TextField(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_TITLE_VARIANT_INPUT), nullptr,
+                                nullptr),
               window);
         auto *act = new mt7_gcActionVariantTextField(this);
         act->SetGearConstruction(gc);
@@ -153,15 +157,16 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     case EW_GEAR_SUBTITLE_CHASSIS_BTN: {
         ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW,
-              new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW), nullptr, nullptr),
+              new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW), nullptr,
+                             nullptr),
               window);
         Attach(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 25, new mt7_gcActionModificationChassisSwitch(this));
         Register(m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW], EC_GEAR_SUBTITLE_CHASSIS_BTN_SW,
                  mt7_gcModification::TYPE_CHASSIS);
-        Store(
-            EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN,
-            new mt7_triButton(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN), nullptr, nullptr),
-            m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW]);
+        Store(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN,
+              new mt7_triButton(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN),
+                                nullptr, nullptr),
+              m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW]);
         Attach(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN, 26, new mt7_uimAction_gcChassisList(this));
         break;
     }
@@ -188,8 +193,10 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
         Store(EC_GEAR_HARDPOINTS_HEADER,
               new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_HARDPOINTS_HEADER)), window);
         for (int i = 0; i < 6; ++i) {
-            Store(kHardPointButton + i,
-                  new mt7_triButton(&err, ovu_UniqueId(), GearWindowsControlName(kHardPointButton + i), nullptr, nullptr), window);
+            Store(
+                kHardPointButton + i,
+                new mt7_triButton(&err, ovu_UniqueId(), GearWindowsControlName(kHardPointButton + i), nullptr, nullptr),
+                window);
             Attach(kHardPointButton + i, kNameSlot + i, new mt7_uimAction_triHP(this, i));
         }
         for (int i = 0; i < 6; ++i) {
@@ -202,8 +209,8 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     }
     case EW_GEAR_PERKFLAWS: {
         ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
-        Store(EC_GEAR_PERKFLAWS_HEADER, new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_PERKFLAWS_HEADER)),
-              window);
+        Store(EC_GEAR_PERKFLAWS_HEADER,
+              new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_PERKFLAWS_HEADER)), window);
         for (int k = 0; k < 2 * mt7_GearInfo::PF_PLACES; ++k) {
             int c = kPerkSwitch + k;
             Store(c, new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(c), nullptr, nullptr), window);

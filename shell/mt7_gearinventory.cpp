@@ -129,12 +129,14 @@ std::string mt7_GearInventory::VariantListPath(const ChassisNode *chassis) const
 {
     char name[16];
     snprintf(name, sizeof name, "%08x", static_cast<unsigned int>(chassis->index));
-    return std::string(vesk_getprefpath()) + "/" + gearinventory_lower(m_outputDirectory) + "/" + name + "." + gearinventory_lower(ASSET_TYPE);
+    return std::string(vesk_getprefpath()) + "/" + gearinventory_lower(m_outputDirectory) + "/" + name + "." +
+           gearinventory_lower(ASSET_TYPE);
 }
 
 std::string mt7_GearInventory::CounterPath() const
 {
-    return std::string(vesk_getprefpath()) + "/" + gearinventory_lower(m_outputDirectory) + "/" + gearinventory_lower(m_counterFileName);
+    return std::string(vesk_getprefpath()) + "/" + gearinventory_lower(m_outputDirectory) + "/" +
+           gearinventory_lower(m_counterFileName);
 }
 
 int mt7_GearInventory::ReadVariantFilesCount()

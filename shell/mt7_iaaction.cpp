@@ -107,7 +107,8 @@ void DefaultTeams(mt7_ShellBase *shell)
         mt7_CharacterInfo *mate = stock.Inventory().FindCharacter(IaText(pilot.m_name))
                                       ? stock.SelectCharacterInfo(nullptr, IaText(pilot.m_name))
                                       : nullptr;
-        mt7_GearInventory::ChassisNode *chassis = mate ? gc->gearInventory.FindChassis(IaText(mate->gearChassis)) : nullptr;
+        mt7_GearInventory::ChassisNode *chassis =
+            mate ? gc->gearInventory.FindChassis(IaText(mate->gearChassis)) : nullptr;
         mt7_GearInventory::VariantNode *variant =
             chassis ? chassis->variants.FindVariant(IaText(mate->gearVariant)) : nullptr;
         if (variant)

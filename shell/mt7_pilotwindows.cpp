@@ -147,7 +147,8 @@ void mt7_ShellBase::create_CharacterInitialChassisNotes()
     ovu_Window *window = MakeWindow(EW_CHARACTER_INITCHASSIS_NOTES, kPilotwindowsOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(EC_CHARACTER_INITCHASSIS_NOTES_TB,
-          new ovu_TextBox(&err, ovu_UniqueId(), PilotWindowsControlName(EC_CHARACTER_INITCHASSIS_NOTES_TB), nullptr, nullptr),
+          new ovu_TextBox(&err, ovu_UniqueId(), PilotWindowsControlName(EC_CHARACTER_INITCHASSIS_NOTES_TB), nullptr,
+                          nullptr),
           window);
 }
 
@@ -158,7 +159,8 @@ void mt7_ShellBase::create_PilotBiographyWindow()
     ovu_Window *window = MakeWindow(EW_PILOT_BIO, kPilotwindowsOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(EC_PILOT_BIO_DISPLAY,
-          new ovu_TextBox(&err, ovu_UniqueId(), PilotWindowsControlName(EC_PILOT_BIO_DISPLAY), nullptr, nullptr), window);
+          new ovu_TextBox(&err, ovu_UniqueId(), PilotWindowsControlName(EC_PILOT_BIO_DISPLAY), nullptr, nullptr),
+          window);
 }
 
 void mt7_ShellBase::destroy_PilotBiographyWindow()

@@ -122,8 +122,8 @@ bool FillSquad(mt7_ShellBase *shell, dt_SinglePlayer &sp, mt7_MissionInfo *missi
         mt7_GearInfo *info =
             gears->SelectGearInfo(nullptr, LaunchText(member.m_chassisName), LaunchText(member.m_variantName));
         if (info)
-            mt7_transferGearData(shell, &record.gear, LaunchText(member.m_chassisName), LaunchText(member.m_variantName),
-                                 nullptr);
+            mt7_transferGearData(shell, &record.gear, LaunchText(member.m_chassisName),
+                                 LaunchText(member.m_variantName), nullptr);
         else if (slot == 0)
             ok = false;
     }
@@ -328,7 +328,8 @@ void mt7_uimActionLaunchTraining::Execute(ovu_Control *, unsigned long action, u
         record.name.Set(name);
         mt7_CharacterInfo *mate = squad ? squad->SelectCharacterInfo(nullptr, name) : nullptr;
         if (mate)
-            mt7_transferGearData(m_shell, &record.gear, LaunchText(mate->gearChassis), LaunchText(mate->gearVariant), nullptr);
+            mt7_transferGearData(m_shell, &record.gear, LaunchText(mate->gearChassis), LaunchText(mate->gearVariant),
+                                 nullptr);
     }
     sp.nMates = 0;
     m_shell->LaunchSim();

@@ -279,8 +279,7 @@ void mt7_uimActionGraphicsIgnore::Execute(ovu_Control *, unsigned long, unsigned
 
 namespace {
 
-template <class Action>
-ovu_Action *MakeAction(mt7_ShellBase *shell)
+template <class Action> ovu_Action *MakeAction(mt7_ShellBase *shell)
 {
     return new Action(shell);
 }

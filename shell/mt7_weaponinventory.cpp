@@ -31,7 +31,13 @@ namespace {
 const char kWeaponinventoryUnit[] = "shell/mt7_weaponinventory";
 
 enum {
-    WEAPONINVENTORY_T_CLOSE = 1, WEAPONINVENTORY_T_STAR = 3, WEAPONINVENTORY_T_PLUS = 5, WEAPONINVENTORY_T_CLASS = 6, T_SUB = 10, T_VEHICLE = 16, T_AMMOLESS = 25,
+    WEAPONINVENTORY_T_CLOSE = 1,
+    WEAPONINVENTORY_T_STAR = 3,
+    WEAPONINVENTORY_T_PLUS = 5,
+    WEAPONINVENTORY_T_CLASS = 6,
+    T_SUB = 10,
+    T_VEHICLE = 16,
+    T_AMMOLESS = 25,
 };
 constexpr int kWeaponinventoryValueSize = 64;
 // More weapon files than this is not an inventory but bad data.
@@ -350,7 +356,8 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::WriteInTextFormat(FILE *file)
         for (auto *wl = c.m_weapons.GetHead(); wl; wl = wl->next) {
             const WeaponNode &w = wl->element;
             const char *code = codes.Token_String(WPT(w.m_code + mt7_WeaponTable::WT_FIRST_CODE));
-            fprintf(file, "%s %s %s ", weaponinventory_keyword(WEAPONINVENTORY_T_PLUS), weaponinventory_entity_word(w.m_kind), weaponinventory_keyword(T_SUB + w.m_subClass));
+            fprintf(file, "%s %s %s ", weaponinventory_keyword(WEAPONINVENTORY_T_PLUS),
+                    weaponinventory_entity_word(w.m_kind), weaponinventory_keyword(T_SUB + w.m_subClass));
             fprintf(file, "%s ", code ? code : "");
             fprintf(file, "\"%s\" \"%s\" \"%s\" ", w.m_name.c_str(), w.m_secondName.c_str(), w.m_thirdString.c_str());
             fprintf(file, "%d \"%d\" \"%d\" \"%d\"", w.m_geometryCount, w.m_value1, w.m_value2, w.m_value3);

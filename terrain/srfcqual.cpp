@@ -358,10 +358,11 @@ bool Read_Stand_Alone_Entry(FILE *file, TSurface &e)
         sscanf(line, "RGB=%d,%d,%d", &c0, &c1, &c2) != 3 || !Srfcqual_Next_Line(file, line, sizeof line))
         return false;
     snprintf(name, sizeof name, "%.31s", line);
-    if (!Srfcqual_Next_Line(file, line, sizeof line) || strcmp(line, "{") != 0 || !Srfcqual_Next_Line(file, line, sizeof line) ||
-        sscanf(line, "Friction=%f", &friction) != 1 || !std::isfinite(friction) ||
-        !Srfcqual_Next_Line(file, line, sizeof line) || sscanf(line, "Damage=%d", &damage) != 1 ||
-        !Srfcqual_Next_Line(file, line, sizeof line) || strcmp(line, "}") != 0)
+    if (!Srfcqual_Next_Line(file, line, sizeof line) || strcmp(line, "{") != 0 ||
+        !Srfcqual_Next_Line(file, line, sizeof line) || sscanf(line, "Friction=%f", &friction) != 1 ||
+        !std::isfinite(friction) || !Srfcqual_Next_Line(file, line, sizeof line) ||
+        sscanf(line, "Damage=%d", &damage) != 1 || !Srfcqual_Next_Line(file, line, sizeof line) ||
+        strcmp(line, "}") != 0)
         return false;
     e.index = index;
     e.color[0] = uint8_t(c0);

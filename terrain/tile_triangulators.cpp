@@ -10,8 +10,8 @@ DRAW_LEGO DrawIndexedFunction[2][16];
 
 namespace {
 
-constexpr int TILE_TRIANGULATORS_CLIP_3D = 0;          // Check_In_Polygon: clip and project
-constexpr int TILE_TRIANGULATORS_PROJECTED = 3;        // Check_In_Polygon: already projected
+constexpr int TILE_TRIANGULATORS_CLIP_3D = 0;     // Check_In_Polygon: clip and project
+constexpr int TILE_TRIANGULATORS_PROJECTED = 3;   // Check_In_Polygon: already projected
 constexpr unsigned int VERTEX_SET = 1;
 constexpr int INDEXED_FLAGS = 3;
 

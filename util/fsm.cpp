@@ -48,8 +48,7 @@ int Virtual_Event_Handler_Class::Add_Transition(int state, int nextState, int ev
         mt7_log(MT7_LOG_ERROR, "fsm: transition for state %d, event %d refused", state, event);
         return -1;
     }
-    MT7_ASSERT_MSG(Transition_Count < Maximun_Transitions, FSM_UNIT,
-                   "Transition_Count < Maximun_Transitions");
+    MT7_ASSERT_MSG(Transition_Count < Maximun_Transitions, FSM_UNIT, "Transition_Count < Maximun_Transitions");
     int32_t key = Key_Of(static_cast<unsigned>(event), static_cast<unsigned>(state));
     // The sentinel in entry 0 never moves, so keys of events from 0x8000
     // (negative) stay among the real entries.

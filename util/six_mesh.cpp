@@ -513,7 +513,8 @@ bool Six_Read_Faces(Six_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int count)
     return true;
 }
 
-SINGLE_MESH_GEOMETRY *Six_Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *name, bool vertex_sequences, bool &ok)
+SINGLE_MESH_GEOMETRY *Six_Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *name, bool vertex_sequences,
+                                    bool &ok)
 {
     SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY();
     snprintf(mesh->Name, sizeof mesh->Name, "%s", name);

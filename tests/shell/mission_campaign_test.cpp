@@ -30,7 +30,10 @@ mt7_MissionInfo Mission(const std::string &text)
     return m;
 }
 
-std::string CampaignText(const char *s) { return s ? s : "<null>"; }
+std::string CampaignText(const char *s)
+{
+    return s ? s : "<null>";
+}
 
 TEST(MissionRecord, WeaponFilters)
 {

@@ -10,7 +10,10 @@
 
 namespace {
 
-std::string PilotText(const astring &s) { return s.string() ? s.string() : "<absent>"; }
+std::string PilotText(const astring &s)
+{
+    return s.string() ? s.string() : "<absent>";
+}
 
 mt7_CharacterInfo::History Entry(const char *mission, int situation, std::initializer_list<const char *> pilots,
                                  std::initializer_list<int> suspension)

@@ -15,7 +15,10 @@
 
 namespace {
 
-std::string SquadText(const astring &s) { return s.string() ? s.string() : "<absent>"; }
+std::string SquadText(const astring &s)
+{
+    return s.string() ? s.string() : "<absent>";
+}
 
 // Default squads from the shipped missions, squad mates and catalogue.
 class Squads : public ::testing::Test {
@@ -89,7 +92,7 @@ TEST_F(Squads, EveryMateOfAnOpenMissionWithTheirDefaultGear)
     }
     EXPECT_EQ("Ranger", SquadText(reserve[0].m_chassisName));
     EXPECT_EQ("Ranger Scout", SquadText(reserve[0].m_variantName));
-    EXPECT_EQ("Warden", SquadText(reserve[2].m_chassisName));            // no gear of its own
+    EXPECT_EQ("Warden", SquadText(reserve[2].m_chassisName));   // no gear of its own
     EXPECT_EQ("Warden Standard", SquadText(reserve[2].m_variantName));
     EXPECT_EQ(File_Of("Warden"), SquadText(reserve[2].m_chassisFile));
 
