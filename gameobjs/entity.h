@@ -327,6 +327,10 @@ public:
     CFireControl *GetFireControlPanel() { return fireControlPanel; }
     CSensorControl *GetSensorControlPanel() { return sensorControlPanel; }
     Script_Class *GetScript() { return script; }
+    // Stores a script the unit runs without taking a reference: the unit
+    // spawners keep their pooled units' scripts and clear the field before
+    // a unit goes.
+    void Lend_Script(Script_Class *s) { script = s; }
     // A new script of that name, loaded, in place of the unit's own.
     void Set_Script(const char *name);
     const char *GetTargetingLabel() const { return targetingId; }

@@ -16,6 +16,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/frame_rate.h"
 #include "gameobjs/shell_transfer.h"
+#include "gameobjs/spawner.h"
 #include "gameobjs/userpath.h"
 #include "models/texture.h"
 #include "render/camera.h"
@@ -103,6 +104,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
 
     Brains = new CBrain_Manager_Class;
     Global_AI_Manager = Brains;
+    Fountains = new CFountain_Manager_Class;
     Global_User_Entity = nullptr;
     Terrain = nullptr;
     Entity_Amount = 0;
@@ -205,6 +207,8 @@ CWorld::~CWorld()
     Release_Entries(BeamWeapon);
     Free_List(BeamWeapon);
     Release_Ref(FadeScript);
+    // The spawners' pooled units go before the brain manager they know.
+    Release_Ref(Fountains);
     delete Brains;
     Brains = nullptr;
     Global_AI_Manager = nullptr;

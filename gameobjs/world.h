@@ -27,6 +27,7 @@ class CLoadScreen;
 class Score_Display_Class;
 class CTacticalMap;
 class CFont;
+class CFountain_Manager_Class;
 class Frame_Rate_Class;
 class Entity_Class;
 class Object_Class;
@@ -143,6 +144,10 @@ public:
     // The spawn points where squadmates enter (one reference each).
     Object_List *GetSquadmateSpawnList() const { return SquadmateSpawnList; }
     Entity_Class *GetUserEntity() const { return UserEntity; }
+    // The unit spawners of the mission (made and destroyed with the world).
+    CFountain_Manager_Class *GetFountainManager() const { return Fountains; }
+    // The view the main camera follows, or null.
+    View_Class *GetCurrentView() const { return CurrentView; }
 
     // The master lists of the gears and the weapons ("mstrgear.bin",
     // "mstrwpns.bin" in the current folder): true when the file opened,
@@ -286,6 +291,7 @@ private:
     TSurfaceQualityTable *SurfaceTable = nullptr;
     CLoadScreen *LoadScreen = nullptr;
     Score_Display_Class *ScoreDisplay = nullptr;
+    CFountain_Manager_Class *Fountains = nullptr;
     C3DNoise *TacticalOpenSound = nullptr;
     C3DNoise *TacticalCloseSound = nullptr;
     Camera_Class *MainCamera = nullptr;

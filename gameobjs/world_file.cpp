@@ -16,6 +16,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
 #include "gameobjs/special_effects.h"
+#include "gameobjs/spawner.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/userpath.h"
 #include "host/mt7_log.h"
@@ -210,7 +211,12 @@ bool CWorld::Load()
             LoadUserText(message);
             break;
         }
-        case TOKEN_FOUNTAIN_SYSTEM: Skip_Block(lexer, file); break;
+        case TOKEN_FOUNTAIN_SYSTEM:
+            if (Fountains)
+                Fountains->Load(file);
+            else
+                Skip_Block(lexer, file);
+            break;
         default:
             break;
         }
@@ -221,6 +227,10 @@ bool CWorld::Load()
         Global_Tactical_Manager.vededera = true;
         Global_Tactical_Manager.Initialize_Tactics();
     }
+    // The spawners' units are all built now, so that play never waits for
+    // a definition file.
+    if (Fountains)
+        Fountains->Initialize_Assets();
 
     // Every world has a sky: a world without one is refused here rather
     // than half built.

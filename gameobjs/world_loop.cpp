@@ -16,6 +16,7 @@
 #include "gameobjs/entity.h"
 #include "gameobjs/frame_rate.h"
 #include "gameobjs/sim_main.h"
+#include "gameobjs/spawner.h"
 #include "gameobjs/weapon.h"
 #include "host/data_transfer.h"
 #include "host/mt7_assert.h"
@@ -151,6 +152,8 @@ int CWorld::Game_Loop()
         Console->Simulate(dt);
     if (ScoreDisplay)
         ScoreDisplay->Simulate(dt);
+    if (Fountains)
+        Fountains->Simulate(dt);
     Update_Network(dt);
     if (Brains && Terrain)
         Brains->Simulate(*Terrain, dt);
