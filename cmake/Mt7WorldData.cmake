@@ -77,7 +77,22 @@ function(mt7_add_world_data)
     DEPENDS meshbin ${scenery} ${definitions}
     COMMENT "Making the scenery's models and definitions"
     VERBATIM)
-  add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp ${scenery_outputs})
+  # Each world's binary form beside it (missions/<name>.ann), carrying the
+  # definitions it names.
+  set(ann_outputs)
+  foreach(world ${worlds})
+    get_filename_component(name ${world} NAME_WE)
+    add_custom_command(
+      OUTPUT ${data}/missions/${name}.ann
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/missions
+      COMMAND annmake ${CMAKE_SOURCE_DIR}/data/catalogue ${src}/objects ${world} ${data}/missions/${name}.ann
+      DEPENDS annmake ${world} ${catalogue} ${definitions}
+      COMMENT "Writing the binary world ${name}.ann"
+      VERBATIM)
+    list(APPEND ann_outputs ${data}/missions/${name}.ann)
+  endforeach()
+  add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp ${scenery_outputs}
+                                          ${ann_outputs})
 endfunction()
 
 # The simulation's tests fly the demo world from the data tree.

@@ -54,6 +54,20 @@ enum {
 // The tokenised reader's length for a record that comes without one.
 constexpr int ENTITY_RECORD_UNBOUNDED = -1;
 
+// While one lives, a tokenised record at `record` that a constructor reads
+// without its length (the unbounded Load) is read within `length` bytes:
+// the binary world's definitions come with their sizes, and a unit built
+// from one never reads past it. Main thread; one at a time.
+class Entity_Definition_Bound {
+public:
+    Entity_Definition_Bound(const char *record, int length);
+    ~Entity_Definition_Bound();
+    Entity_Definition_Bound(const Entity_Definition_Bound &) = delete;
+    Entity_Definition_Bound &operator=(const Entity_Definition_Bound &) = delete;
+    // The bound length of `record`, or ENTITY_RECORD_UNBOUNDED.
+    static int Length_Of(const char *record);
+};
+
 // A weapon line of a definition's Hard_Point block.
 struct Text_Weapon {
     int hardPoint = 0;

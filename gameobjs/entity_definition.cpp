@@ -477,9 +477,31 @@ void Entity_Class::Set_Damages(int points)
 
 // --- Tokenised record -------------------------------------------------------
 
+namespace {
+const char *Bound_Record = nullptr;
+int Bound_Length = ENTITY_RECORD_UNBOUNDED;
+}
+
+Entity_Definition_Bound::Entity_Definition_Bound(const char *record, int length)
+{
+    Bound_Record = record;
+    Bound_Length = length < 0 ? 0 : length;
+}
+
+Entity_Definition_Bound::~Entity_Definition_Bound()
+{
+    Bound_Record = nullptr;
+    Bound_Length = ENTITY_RECORD_UNBOUNDED;
+}
+
+int Entity_Definition_Bound::Length_Of(const char *record)
+{
+    return record && record == Bound_Record ? Bound_Length : ENTITY_RECORD_UNBOUNDED;
+}
+
 bool Entity_Class::Load(char *buffer, char **buffers)
 {
-    return Load(buffer, ENTITY_RECORD_UNBOUNDED, buffers);
+    return Load(buffer, Entity_Definition_Bound::Length_Of(buffer), buffers);
 }
 
 bool Entity_Class::Load(char *buffer, int length, char **buffers)

@@ -1,4 +1,5 @@
 #include "gameobjs/world.h"
+#include "gameobjs/world_binary.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -187,6 +188,7 @@ CWorld::~CWorld()
     delete[] GearDefinitionSizes;
     delete[] WeaponMasterBuffer;
     delete[] WeaponMasterTable;
+    delete Binary;
     for (UserPath **path = Global_Paths_List->Begin(); path; path = Global_Paths_List->Next())
         (*path)->Release();
     delete Global_Paths_List;

@@ -40,6 +40,7 @@ class UserPath;
 struct walkable_graph_struct;
 class Video_Device_Class;
 class View_Class;
+struct Binary_World_Data;
 struct DataTransfer;
 struct dt_Stats;
 
@@ -93,6 +94,30 @@ public:
     // The text world file the configuration names; false when it cannot be
     // opened or does not make a complete world.
     bool Load();
+    // The binary world file (".ann"): `name` is a complete path when
+    // `fullPath` (a saved game), else a file of the missions folder. True
+    // once its records are read, also when its checksum failed (nothing
+    // is then read, and the missing sky refuses the world); false when it
+    // makes no complete world. A file that cannot be opened ends the
+    // program.
+    bool LoadANNFile(char *name, bool fullPath);
+    // The game writes no binary world: true, nothing written.
+    bool SaveANNFile(char *name);
+    // One object record of the binary world being loaded (its state block
+    // or null): the unit with one reference for the caller, or null as for
+    // the text form. The cursor moves past the record; a record that does
+    // not fit in the world's block, or fails its checksum, builds nothing.
+    Entity_Class *Load_Object(char **cursor, bool player, char *stateBlock);
+    // The definitions a binary world carries (null outside one): the
+    // weapon table ends with a null entry, as weapon buffer lists do.
+    int GetEntityDefinitionCount() const;
+    char *GetEntityDefinition(int i) const;
+    int GetEntityDefinitionSize(int i) const;
+    char **GetWeaponDefinitionTable() const;
+    // The rendering-speed check of a binary load: adequate when the mean
+    // drawing time is at most 100000 microseconds, and when the screen was
+    // never drawn.
+    static bool Rendering_Speed_Adequate(double microseconds, int drawings);
 
     // One frame in the current mode; 1, or 0 for a mode outside 0 to 3.
     int Game_Main_Loop();
@@ -239,6 +264,7 @@ public:
     void SetPauseMode(CPauseMode *pause);
 
 private:
+    friend struct Binary_World_Reader;
     // World file blocks.
     void Read_World_Status(FILE *file);
     void Read_Water(FILE *file);
@@ -351,6 +377,8 @@ private:
     char *UserTexts[USER_TEXT_COUNT] = {};
     char *IDTexts[ID_TEXT_COUNT] = {};
     ai_team_config_struct TeamConfig[TEAM_CONFIG_COUNT] = {};
+    // What a binary world file leaves for the mission (null for a text one).
+    Binary_World_Data *Binary = nullptr;
 };
 
 // A mission in space (its terrain the space map), and one in the special

@@ -439,8 +439,15 @@ int CWorld::Load_Scene()
         return 0;
     char ids[] = "targetid.txt";
     LoadIDText(ids);
-    if (!Load())
+    // A world file whose name ends in "ann" is a binary world.
+    if (Config && Config->IsBinaryFile()) {
+        char name[512];
+        snprintf(name, sizeof name, "%s", Config->GetWorldFileName() ? Config->GetWorldFileName() : "");
+        if (!LoadANNFile(name, Config->IsSavedGame()))
+            return 0;
+    } else if (!Load()) {
         return 0;
+    }
     if (!Terrain) {
         Terrain = new CTerrain;
         Terrain->DefaultMap(false);

@@ -45,7 +45,7 @@ protected:
         // records), which a mission loads before its world.
         dir.write("data/mstrgear.bin", std::string("\x98\x99\x77\x42\x08\0\0\0\0\0\0\0\0\0\0\0", 16));
         dir.write("data/mstrwpns.bin", std::string("\x81\x6e\x0e\x44\x04\0\0\0\0\0\0\0", 12));
-        dir.write("home/.vesk/mt7/userprofile.txt", "simframes = 3\nwindowed = 1\nnosound = 1\n");
+        dir.write("home/.vesk/mt7/userprofile.txt", "simframes = 3\nwindowed = 1\nnosound = 1\nsoftware = 1\n");
         // The virtual display may refuse connections for a moment while
         // other test programs come and go: wait until it takes one.
         // (Xlib is reached by name: this program links only the host.)

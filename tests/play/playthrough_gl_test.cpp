@@ -201,7 +201,7 @@ protected:
         closedir(tree);
         dir.write("data/mt7shell.cfg", "hush true\nplaytitlemovie false\n");
         // The mission ends itself after a few hundred frames, in a window.
-        dir.write("home/.vesk/userprofile.txt", "simframes = 300\nwindowed = 1\nnosound = 1\n");
+        dir.write("home/.vesk/userprofile.txt", "simframes = 300\nwindowed = 1\nnosound = 1\nsoftware = 1\n");
 
         std::string root = std::string(MT7_SHELL_LAYOUTS) + "/";
         layouts = std::make_unique<ldl>((root + "mt7shell.ldl").c_str(), root.c_str(), 1);
