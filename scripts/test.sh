@@ -61,11 +61,7 @@ export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
-# Line tables only (-g1): a sanitizer's report still names the function, file
-# and line of every frame, and the build takes less time than with full
-# debugging information (configure a build of your own for a debugger).
-timed "sanitizer build" build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON \
-  "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1"
+timed "sanitizer build" build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON
 timed "sanitizer tests" run_tests "$top/build/test" "$@"
 
 # The flags of RelWithDebInfo without -g: GCC makes the same code with or
