@@ -10,7 +10,9 @@ name but different parameters compile fine, and a call in the second file
 may pick the first file's overload. This check lists every internal function
 name that more than one file of one target defines, and fails when there is
 one. Give such helpers names of their own (or wrap the file's helpers in a
-namespace named for the file).
+namespace named for the file). It fails too on a using-directive outside any
+function and any named namespace: the files after it in the unit would see
+that namespace's names, and their calls could resolve to them.
 
 A file that #defines a macro without #undef-ing it, or before an #include,
 is compiled alone (CMake sees to that), so it is left out here too.
