@@ -1,7 +1,6 @@
 #include "effects/effects.h"
 
 CWeatherEffect *MotherOfAllStorms = nullptr;
-CFog_Fx *FogBlast = nullptr;
 tagpsPE_DATA *DamageSmokeEffect[2] = {nullptr, nullptr};
 
 void InitSmoke() {}
@@ -12,7 +11,5 @@ void ReleaseShockwave() {}
 void CWeatherEffect::Render(CCluster *, Vector_3D_Class &, Camera_Class &, bool) {}
 void SimulateWeather(double) {}
 void KillWeather() {}
-
-CFog_Fx::CFog_Fx(FOG &) {}
 
 void CheckAndRenderScreenColorOverlay() {}

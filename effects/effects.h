@@ -1,6 +1,6 @@
 // The visual effects the mission runtime, the terrain and the units call:
 // the spark and shockwave defaults made at start-up, the weather with its
-// per-cluster drawing, the fog effect, the screen colour overlay and the
+// per-cluster drawing, the screen colour overlay and the
 // damage smoke records. Main thread only.
 // Bodies filled by the visual-effects subsystem; until then no weather falls and no overlay is drawn.
 #pragma once
@@ -9,7 +9,6 @@
 
 class Camera_Class;
 class CCluster;
-struct FOG;
 struct tagpsPE_DATA;
 
 // Default spark parameters, and the default shockwave ring; made at
@@ -33,12 +32,6 @@ extern CWeatherEffect *MotherOfAllStorms;
 // Once per game frame; and at world destruction.
 void SimulateWeather(double dt);
 void KillWeather();
-
-class CFog_Fx {
-public:
-    explicit CFog_Fx(FOG &fog);
-};
-extern CFog_Fx *FogBlast;
 
 // Draws the frame's screen colour overlay.
 void CheckAndRenderScreenColorOverlay();

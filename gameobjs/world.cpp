@@ -24,6 +24,7 @@
 #include "render/object.h"
 #include "render/video_device.h"
 #include "render/views.h"
+#include "simnet/network.h"
 #include "sound/jukebox.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
@@ -160,6 +161,9 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     // out about its world does not carry over.
     SpaceMission = 0;
     Global_Vededera_Mission = false;
+    // A network game draws no particles and takes over the lobby's connection.
+    if (Config && Config->IsMultiPlayer())
+        Start_Multiplayer();
     TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
     GlobalTacticalView = false;
     PauseMode = new CPauseMode(this, Device, nullptr, "pausemode.txt");
@@ -208,6 +212,8 @@ CWorld::~CWorld()
     Free_List(Global_Light_List);
     Release_Entries(BeamWeapon);
     Free_List(BeamWeapon);
+    Release_Ref(Network);
+    Global_Network = nullptr;
     Release_Ref(FadeScript);
     // The spawners' pooled units go before the brain manager they know.
     Release_Ref(Fountains);

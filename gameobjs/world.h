@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/data_transfer.h"
 #include "render/fog.h"
 #include "render/object.h"
+#include "util/heaps.h"
 #include "util/single_list.h"
 
 class CConfiguration;
@@ -40,9 +42,10 @@ class UserPath;
 struct walkable_graph_struct;
 class Video_Device_Class;
 class View_Class;
+class Network_API;
+class Network_Class;
+class Timers_Class;
 struct Binary_World_Data;
-struct DataTransfer;
-struct dt_Stats;
 
 typedef Single_List_Class<Object_Class *> Object_List;
 
@@ -68,6 +71,9 @@ constexpr float MIN_FADE_SECONDS = 0.5f;
 constexpr int USER_TEXT_COUNT = 128;
 constexpr int ID_TEXT_COUNT = 2048;
 constexpr int TEAM_CONFIG_COUNT = 9;
+// The multiplayer statistics table: at most ten players, teams 0 to 3.
+constexpr int STATS_TABLE_PLAYERS = 10;
+constexpr int STATS_TABLE_TEAMS = 4;
 // The object flag that puts a unit on the terrain's collision list when it
 // enters the world (set for every object; cleared for kinds that do not
 // collide). Units off that list are drawn from the display list instead.
@@ -229,6 +235,18 @@ public:
     // screen alone, its bar at `progress` percent.
     CLoadScreen *Get_Load_Screen();
     void DisplaySyncScreen(int progress);
+    // The network game on the host's connection `api`: stored in the world
+    // and in Global_Network; true when it exists. Released with the world.
+    bool Start_Network(Timers_Class *timer, Network_API *api);
+    Network_Class *GetNetwork() const { return Network; }
+    // The multiplayer statistics table: one line per player of the host's
+    // player list whose statistics can be read (at most ten), highest key
+    // (kills) first, under a heading row; each player's score counts to
+    // its team's total. Nothing without a network game or a player list.
+    void Display_Multiplayer_Stats(Camera_Class &camera);
+    void Display_Player_Stat(Camera_Class &camera, int line, dt_Stats *stats);
+    // A team's total of the last table drawn (0 for a team outside 0 to 3).
+    int GetTeamScore(int team) const;
     // The surface qualities a world file's "Surfaces" block filled.
     TSurfaceQualityTable *GetSurfaceTable() const { return SurfaceTable; }
     // The tactical map's opening and closing sounds, reserved by the scene.
@@ -301,6 +319,9 @@ private:
     // The network game's turn, in multiplayer.
     void Update_Network(double dt);
     void Expire_Weapons(double dt);
+    // Step 19 of the constructor, in a network game: particles off, the
+    // network started on the connection the transfer block hands over.
+    void Start_Multiplayer();
 
     Video_Device_Class *Device = nullptr;
     Ref_Class *Input = nullptr;
@@ -352,6 +373,14 @@ private:
     long GameFrames = 0;
     Object_List *SquadmateSpawnList = nullptr;
     Object_List *ExpiredWeaponList = nullptr;
+
+    // The network game, and the statistics table's records, its names (by
+    // record), its heap (slot 0 the sentinel) and the team totals.
+    Network_Class *Network = nullptr;
+    dt_Stats PlayerStats[STATS_TABLE_PLAYERS] = {};
+    char PlayerStatNames[STATS_TABLE_PLAYERS][18] = {};
+    Heap_Class<dt_Stats *, int> StatsHeap{STATS_TABLE_PLAYERS, 134217727};
+    int TeamScores[STATS_TABLE_TEAMS] = {};
 
     // From the world file.
     FOG Fog{};

@@ -10,6 +10,7 @@
 #include "cockpit/console.h"
 #include "cockpit/instruments.h"
 #include "dynamics/particles.h"
+#include "effects/fog_fx.h"
 #include "effects/sky.h"
 #include "gameobjs/bullet.h"
 #include "gameobjs/configuration.h"
@@ -456,6 +457,10 @@ int CWorld::Load_Scene()
     for (Camera_Class *camera : {MainCamera, SecondCamera})
         if (camera)
             camera->SetFog(&Fog);
+    // The scene's fog bursts start from the world fog; the dynamic list
+    // keeps the effect's only reference and simulates it.
+    FogBlast = new CFog_Fx(&Fog);
+    Global_Dynamic_List->Append(FogBlast);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
     Place_Player_Squad();
@@ -513,6 +518,7 @@ int CWorld::Destroy_Scene()
             *slot = nullptr;
         }
     }
+    FogBlast = nullptr;
     UserEntity = nullptr;
     ViewEntity = nullptr;
     Global_User_Entity = nullptr;

@@ -4,7 +4,10 @@ Network_Class *Global_Network = nullptr;
 
 Network_Class::Network_Class() : animationPackets(true), myNetworkId(0), host(false) {}
 
-Network_Class::Network_Class(Timers_Class *, Network_API *, CWorld *) : Network_Class() {}
+Network_Class::Network_Class(Timers_Class *, Network_API *api, CWorld *) : Network_Class()
+{
+    netAPI = api;
+}
 
 void Network_Class::Update(CTerrain &, double) {}
 void Network_Class::WaitForInitialization(CTerrain &) {}

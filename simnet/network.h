@@ -40,6 +40,8 @@ public:
     void WaitForInitialization(CTerrain &terrain);
     // Stops the session's threads and traffic (at shutdown).
     void StopNetwork();
+    // The host's connection the game runs on (null without one).
+    Network_API *GetAPI() const { return netAPI; }
     int GetMyNetworkID() const { return myNetworkId; }
     bool AmIHost() const { return host; }
     void DecrementBuildingCount(int side);
@@ -65,6 +67,7 @@ public:
     float latency = 0;
 
 private:
+    Network_API *netAPI = nullptr;
     bool animationPackets;
     int myNetworkId;
     bool host;
