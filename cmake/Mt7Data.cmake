@@ -69,6 +69,7 @@ endfunction()
 # How the campaign's saves show in the load screen.
 function(mt7_add_about_missions)
   set(source ${CMAKE_SOURCE_DIR}/data/saves/aboutmsn.lst)
+  file(GLOB summaries CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/saves/about/*)
   set(folder ${CMAKE_BINARY_DIR}/shell_items.d/saves)
   set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/saves.stamp)
   add_custom_command(OUTPUT ${stamp}
@@ -76,7 +77,7 @@ function(mt7_add_about_missions)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND $<TARGET_FILE:aboutdata> ${source} ${folder}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS aboutdata ${source}
+    DEPENDS aboutdata ${source} ${summaries}
     COMMENT "Writing the load screen's about-mission entries"
     VERBATIM)
   mt7_add_shell_items(${folder} ${stamp})

@@ -200,6 +200,8 @@ void mt7_ShellBase::create_PilotWindow(int window, int control, int action, long
         ovu_Action *button = mt7_NewSlotAction(this, action + i);
         if (auto *gear = dynamic_cast<mt7_uimAction_triGearChassis *>(button))
             gear->SetSwitchControlID(sw->Id());
+        else if (auto *pilots = dynamic_cast<mt7_uimAction_triPilotList *>(button))
+            pilots->SetSwitchControlID(sw->Id());
         Attach(control + i, action + i, button);
     }
     for (int i = 4; i <= 5; ++i)

@@ -453,6 +453,21 @@ public:
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
 
+// The picture button of a squadmate's row. A press does nothing of its own;
+// ForceSwitch makes the row the active one, found as the gear buttons find
+// theirs, by the unique id of the row's switch.
+class mt7_uimAction_triPilotList : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *, unsigned long, unsigned long) override {}
+    void ForceSwitch();
+    void SetSwitchControlID(unsigned long id) { m_switchId = id; }
+    unsigned long GetSwitchControlID() const { return m_switchId; }
+
+private:
+    unsigned long m_switchId = 0;
+};
+
 // The chassis and variant buttons of an instant-action row. Pressing one
 // makes its row the active one, then opens the gear pop-up lists; the
 // selection actions learn from the pressed control which row to change.

@@ -1584,12 +1584,28 @@ void mt7_uimAction_gcVariantList::Execute(ovu_Control *control, unsigned long ac
     m_shell->fill_GearListBoxVariantItems(name, readOnly);
 }
 
-void mt7_uimAction_triGearChassis::ForceSwitch(unsigned long)
+namespace {
+
+// Switching a squad row's switch on makes it the active row through the
+// switch's own action.
+void ForceSquadRow(mt7_ShellBase *shell, unsigned long switchId)
 {
     mt7_PilotModification::ModificationNode *row =
-        mt7_PilotModification::m_pilot_modification_list.FindByID(m_switchId);
+        mt7_PilotModification::m_pilot_modification_list.FindByID(switchId);
     if (row && row != mt7_PilotModification::m_active_pilot)
-        GearActionsSetSwitch(m_shell, row->switchControl, 1);
+        GearActionsSetSwitch(shell, row->switchControl, 1);
+}
+
+}   // namespace
+
+void mt7_uimAction_triGearChassis::ForceSwitch(unsigned long)
+{
+    ForceSquadRow(m_shell, m_switchId);
+}
+
+void mt7_uimAction_triPilotList::ForceSwitch()
+{
+    ForceSquadRow(m_shell, m_switchId);
 }
 
 void mt7_uimAction_triGearChassis::Execute(ovu_Control *control, unsigned long action, unsigned long)
@@ -2060,6 +2076,8 @@ ovu_Action *mt7_NewGearScreenAction(mt7_ShellBase *shell, int slot)
             return new mt7_uimAction_triGearChassis(shell);
         if (!std::strcmp(name, "mt7_uimAction_triGearVariant"))
             return new mt7_uimAction_triGearVariant(shell);
+        if (!std::strcmp(name, "mt7_uimAction_triPilotList"))
+            return new mt7_uimAction_triPilotList(shell);
         const int c = g_Action_Slots[slot].control;
         for (int j = 0; j < 10; ++j) {
             const mt7_iaAction::eTeam team = j < 5 ? mt7_iaAction::ACTIONEERS : mt7_iaAction::ENEMIES;

@@ -230,6 +230,11 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     case EW_GEAR_WPN_MISSILE_LB: {
         const int k = w - EW_GEAR_WPN_PROJECTILE_LB;
         create_ListBoxWindow(w, 169 + k, 79 + k, new mt7_gcActionWeaponSelect(this, k));
+        // A list built anew is empty, whatever gear the previous visit to
+        // the menus filled the last one for (the library, and with it the
+        // remembered size and class, outlives each visit's windows).
+        mt7_switchWeaponAction::m_last_vehicle_size[k] = -1;
+        mt7_switchWeaponAction::m_last_vehicle_class[k] = -1;
         break;
     }
     case EW_GEAR_WPN_AMMO: create_RangerWindow(w, 173, 174, 177, 83, new mt7_gcActionAmmoRanger(this)); break;

@@ -25,6 +25,7 @@
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
+#include "shell/mt7_gearcons.h"
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_iaaction.h"
 #include "shell/mt7_missioninfo.h"
@@ -225,6 +226,26 @@ TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeep
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
 }
 
+TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    mt7_Team &reserve = shell->GetSquadConstruction()->ReserveTeam();
+    ASSERT_EQ(Text(reserve[1].m_name), "Mako");
+    reserve[1].m_status = mt7_Pilot::SWITCHED_OFF;
+    Click(EC_LOW_SQUAD_BTN);
+    // Mako's picture says so; Kestrel's says nothing.
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 6 + 1), "Unavailable");
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 1), "");
+    EXPECT_TRUE(shell->GetWindow(EW_R_PILOT_S_1 + 1)->IsDisabled());
+    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    Click(EC_R_PILOT_S_1_SW + 1);
+    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    Click(EC_BACK_BACK);
+    EXPECT_EQ(mt7_PilotModification::m_squad_detail, 0);
+}
+
 TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
 {
     OpenOnMainMenu("Ada");
@@ -296,10 +317,20 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     EXPECT_EQ(Text(team[1].m_variantName), stock);
     EXPECT_EQ(ControlText(EC_PILOT_1_SW_VARIANT), stock);
 
-    // The player's chassis button opens the chassis list at once (no
-    // groups in a campaign); the Warden goes to the player in its first
-    // variant, the row and the squad total show it.
-    // (The button's press, as its action receives it.)
+    // A campaign fixes each member's chassis: the briefing leaves every
+    // row's chassis button disabled, so a click on the player's opens no
+    // list; the row's switch under it takes the click and the player's row
+    // becomes the active one.
+    EXPECT_TRUE(shell->GetControl(EC_PILOT_0_SW_CHASSIS)->IsDisabled());
+    Click(EC_PILOT_0_SW_CHASSIS);
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+    EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
+    EXPECT_FALSE(SwitchOn(EC_PILOT_1_SW));
+
+    // Its action, pressed in a campaign, opens the chassis list at once (no
+    // groups); the Warden goes to the player in its first variant, the row
+    // and the squad total show it.
     ASSERT_NE(shell->GetAction(EA_PILOT_0_SW_CHASSIS), nullptr);
     shell->GetAction(EA_PILOT_0_SW_CHASSIS)->Execute(shell->GetControl(EC_PILOT_0_SW_CHASSIS), 3, 0);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); }));
@@ -338,6 +369,69 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     ASSERT_TRUE(PassUntil([&] { return Text(team[0].m_variantName) == "Warden Marksman"; }));
     EXPECT_EQ(ControlText(EC_PILOT_0_SW_VARIANT), "Warden Marksman");
     EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
+}
+
+TEST_F(CampaignRoad, AnEnabledChassisButtonTakesItsRowAndOffersTheGroups)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    // Historical play leaves the chassis buttons enabled and offers the
+    // chassis by group: a click on the player's button, while a
+    // squadmate's row is the active one, takes the row and opens the groups.
+    shell->SetIntAtt(MT7_ATT_HISTORICAL, 1);
+    shell->GetControl(EC_PILOT_0_SW_CHASSIS)->Enable(1, 0);
+    Click(EC_PILOT_1_SW_VARIANT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    shell->HideWindow(EW_GEAR_POPUPLIST_VARIANT);
+    ASSERT_TRUE(SwitchOn(EC_PILOT_1_SW));
+    Click(EC_PILOT_0_SW_CHASSIS);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP); }));
+    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
+    EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
+    EXPECT_FALSE(SwitchOn(EC_PILOT_1_SW));
+    EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 0);
+
+    // The medium group, then the Warden: the player flies its first variant.
+    auto *groups = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP));
+    ASSERT_NE(groups, nullptr);
+    groups->SelectItem(1L);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); }));
+    auto *list = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS));
+    ASSERT_NE(list, nullptr);
+    long warden = -1;
+    for (long i = 0; i < list->NumItems(); ++i)
+        if (std::string(list->GetItemByIndex(i)->GetText()) == "Warden")
+            warden = i;
+    ASSERT_GE(warden, 0);
+    list->SelectItem(warden);
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    ASSERT_TRUE(PassUntil([&] { return Text(team[0].m_chassisName) == "Warden"; }));
+    EXPECT_EQ(Text(team[0].m_variantName), "Warden Standard");
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_CHASSIS), "Warden");
+}
+
+TEST_F(CampaignRoad, APicturesPilotListActionTakesItsRowAndItsPressDoesNothingElse)
+{
+    OpenOnMainMenu("Ada");
+    ToPilotScreen();
+    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_TRUE(SwitchOn(EC_PILOT_0_SW));
+    auto *pictures = dynamic_cast<mt7_uimAction_triPilotList *>(shell->GetAction(EA_PILOT_1_SW_IMAGE));
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(pictures->GetSwitchControlID(), shell->GetControl(EC_PILOT_1_SW)->Id());
+    // The press itself changes nothing.
+    Click(EC_PILOT_1_SW_IMAGE);
+    EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
+    EXPECT_FALSE(shell->IsWindowShown(EW_PILOT_POPUPLIST));
+    pictures->ForceSwitch();
+    EXPECT_TRUE(SwitchOn(EC_PILOT_1_SW));
+    EXPECT_FALSE(SwitchOn(EC_PILOT_0_SW));
+    EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 1);
+    // Forcing the active row again leaves it as it is.
+    pictures->ForceSwitch();
+    EXPECT_TRUE(SwitchOn(EC_PILOT_1_SW));
+    EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 1);
 }
 
 TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
@@ -555,6 +649,15 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
     EXPECT_EQ(past->NumItems(), 2);
     EXPECT_EQ(past->GetSelectedItemIndex(), past->NumItems() - 1);
     EXPECT_NE(ControlText(EC_MISSIONS_PAST_TIME_STATIC).find(", "), std::string::npos);
+    // Each save shows its summary: the world save the one of a save made in
+    // the field, the launch save the mission's.
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY).rfind("Saved in the field", 0), 0u)
+        << ControlText(EC_LN_BRF_SUMMARY_DISPLAY);
+    past->SelectItem(0L);
+    Settle();
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY).rfind("Ridge Patrol, saved at the launch.", 0), 0u)
+        << ControlText(EC_LN_BRF_SUMMARY_DISPLAY);
+    EXPECT_GT(Visible(EW_LN_BRF_SUMMARY), 200);   // its words are drawn
     Click(EC_BACK_BACK);
     ASSERT_TRUE(shell->IsWindowShown(EW_LOW_CONTINUE));
 

@@ -101,14 +101,20 @@ TEST_F(Gear_Construction_Test, EveryItemLoadsFromTheProject)
     EXPECT_NE(warden->notes.find("line gear"), std::string::npos);
     EXPECT_EQ(gc_->weaponInventory.m_weaponClasses.GetCount(), 4u);
     ASSERT_NE(gc_->weaponInventory.FindWeapon(mt7_WeaponTable::CodeOf("MAC")), nullptr);
-    EXPECT_EQ(gc_->weaponInventory.FindWeapon(mt7_WeaponTable::CodeOf("MAC"))->m_value3, 40);
+    // Loads: one at first, two at most, of 40 rounds each.
+    const mt7_WeaponInventory::WeaponNode *mac = gc_->weaponInventory.FindWeapon(mt7_WeaponTable::CodeOf("MAC"));
+    EXPECT_EQ(mac->m_value1, 1);
+    EXPECT_EQ(mac->m_value2, 2);
+    EXPECT_EQ(mac->m_value3, 40);
+    // The threat of a full load (0.1 a round).
+    EXPECT_FLOAT_EQ(gc_->weaponTable[mt7_WeaponTable::CodeOf("MAC")].ammo_threat, 4.0f);
     ASSERT_NE(gc_->pfInventory.GetPF(8), nullptr);
     EXPECT_EQ(gc_->pfInventory.GetPF(8)->bits, 3);
     EXPECT_EQ(gc_->weaponTable[mt7_WeaponTable::CodeOf("HAC")].threat, 20);
     EXPECT_EQ(gc_->maximumSpeedTable.GetMaxMP(mt7_VehicleMovementSystem::MS_WALKER, 6), 10);
     EXPECT_EQ(gc_->maneuverScoreTable.m_range[0].lower, -3);
     EXPECT_EQ(gc_->armorRatingTable.m_maximum[mt7_VehicleClassDistinction::VC_STRIDER], 25);
-    EXPECT_EQ(gc_->ammunitionLoadTable.GetMaxAmmunitionLoad(6, 3), 50);
+    EXPECT_EQ(gc_->ammunitionLoadTable.GetMaxAmmunitionLoad(6, 3), 2);   // in full loads
     EXPECT_EQ(gc_->perksFlawsTable[10].cost, "R 2 *");
     EXPECT_FLOAT_EQ(gc_->targetingMultiplierTable[1], 1.15f);
     EXPECT_FLOAT_EQ(gc_->maneuverMultiplierTable[0], 1.0f);
@@ -131,6 +137,7 @@ TEST_F(Gear_Construction_Test, SelectCreateSaveAndDeleteVariants)
     EXPECT_EQ(code, G::OK);
     EXPECT_EQ(gc_->currentGearFile, "v01a");
     EXPECT_EQ(stock->weapons.amount, 3);
+    EXPECT_FLOAT_EQ(stock->weapons.slots[0].ammo, 1.0f);   // one full load of the autocannon
     EXPECT_EQ(stock->stats.movement2, 8);
     EXPECT_EQ(gc_->SelectGearInfo(&code, "Warden", "Warden Standard"), stock);  // from the cache
     mt7_GearInfo *heron = gc_->SelectGearInfo(&code, "Heron", "Heron Hunter");

@@ -372,6 +372,111 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_EQ(Text(squad->ReserveTeam()[0].m_variantName), "Ranger Scout");
 }
 
+// What the gear screen shows from the shell's string table and from the
+// weapon inventory's loads, read back from the screen. (Run after the test
+// above, in the same program, it is also a later visit to the menus: the
+// weapon lists are built anew and must be filled again.)
+TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
+{
+    EnterFromSquad(0);
+    // The Ranger skates as its second way of moving.
+    EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL), "Skate");
+
+    // The stock autocannon's slot: the page proposes a new name for the
+    // stock design, and the ranger counts rounds. One full load of 60 is
+    // carried; the Ranger (size 5) may carry three loads of a size-2 gun,
+    // as many as the gun allows.
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "New design");
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY1);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_WPN_AMMO); }));
+    auto *ammo = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_WPN_AMMO_RANGER));
+    ASSERT_NE(ammo, nullptr);
+    EXPECT_EQ(ammo->GetMinimumX(), 1);
+    EXPECT_EQ(ammo->GetMaximumX(), 180);
+    EXPECT_EQ(ammo->GetValueX(), 60);
+    EXPECT_EQ(ControlText(EC_GEAR_WPN_AMMO_LOWER), "1");
+    EXPECT_EQ(ControlText(EC_GEAR_WPN_AMMO_UPPER), "180");
+    EXPECT_EQ(ControlText(EC_GEAR_WPN_AMMO_VALUE), "60");
+    EXPECT_FLOAT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[0].ammo, 1.0f);
+
+    // A rocket pod on the empty fourth row starts with its default load of
+    // 16 rounds and may take two.
+    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickControl(EC_GEAR_WPN_SWITCH_SW_MISSILE);
+    Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
+    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
+    EXPECT_EQ(ammo->GetMaximumX(), 32);
+    EXPECT_EQ(ammo->GetValueX(), 16);
+    EXPECT_EQ(ControlText(EC_GEAR_WPN_AMMO_UPPER), "32");
+    EXPECT_FLOAT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].ammo, 1.0f);
+    ammo->SetValue(32, 0);
+    Settle();
+    EXPECT_EQ(ControlText(EC_GEAR_WPN_AMMO_VALUE), "32");
+    EXPECT_FLOAT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].ammo, 2.0f);
+    ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
+    Settle();
+
+    // The perk/flaw conflict dialog says what conflicts.
+    ClickControl(EC_GEAR_PERKFLAWS_P3);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    ClickControl(EC_GEAR_PF_SWITCH_SW_PERK);
+    Choose(EC_GEAR_PERK_LB_LB, "Reinforced Crew Compartment");
+    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_PFCONFLICT));
+    EXPECT_EQ(ControlText(EC_DLG_PFCONFLICT_PANE_MSG), "That perk or flaw conflicts with one already chosen.");
+    EXPECT_GT(Visible(EW_DLG_PFCONFLICT), 200);
+    CloseDialog(EC_DLG_PFCONFLICT_PANE_OK);
+}
+
+// Every screen reads the shell's string table by number: the texts our
+// data gives each entry the gear screen uses, and those other screens
+// share with it.
+TEST_F(GearScreen, TheStringTableHoldsEachEntrysOwnText)
+{
+    const struct {
+        long entry;
+        const char *text;
+    } entries[] = {
+        {1, "---"},            // empty slots and unbound commands
+        {3, "Threat "},        // threat prefixes of squad and gear rows
+        {14, "Up"},            // the first hat direction
+        {18, "Mouse"},         // the bindings' mouse prefix
+        {19, "Joystick"},      // the bindings' joystick prefix
+        {20, "New design"},    // the name proposed for a changed stock design
+        {21, "Unavailable"},   // a squad pilot who cannot fly
+        {28, "Skate"},         // second ways of moving
+        {29, "Hover"},
+        {37, "That perk or flaw conflicts with one already chosen."},
+        {38, "A stealthy gear cannot carry a large sensor."},
+        {39, "Light"},         // the chassis groups, in group order
+        {40, "Medium"},
+        {41, "Heavy"},
+        {42, "Assault"},
+        {44, "Armour can be reinforced on three sides at most."},
+        {45, "Weak armour may be taken on two sides at most."},
+        {46, "The flaws already outweigh the perks: this one lowers the cost no further."},
+    };
+    ovu_StringTable *table = shell->GetStringTable();
+    ASSERT_NE(table, nullptr);
+    for (const auto &e : entries) {
+        const char *text = table->GetString(e.entry);
+        EXPECT_STREQ(text ? text : "<none>", e.text) << "entry " << e.entry;
+    }
+    // The group list offers the four labels; the second group holds the
+    // catalogue's medium chassis.
+    shell->ShowWindow(EW_GEAR_POPUPLIST_CHASSIS_GROUP);
+    shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP);
+    ASSERT_EQ(shell->fill_GearPopUpLBChassisGroupItems(), 4);
+    auto *groups = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_STREQ(groups->GetItemByIndex(3)->GetText(), "Assault");
+    EXPECT_EQ(gc->gearInventory.FindChassis("Warden")->grp, 2);
+    EXPECT_EQ(gc->gearInventory.FindChassis("Goliath")->grp, 4);
+}
+
 TEST_F(GearScreen, BackWithoutAcceptingLeavesTheGearAsItWas)
 {
     mt7_GearConstruction::ERRCODE err;

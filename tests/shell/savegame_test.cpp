@@ -270,7 +270,7 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     EXPECT_EQ((std::vector<std::string>{"Ridge Patrol: before the sweep", "Ridge Patrol: after the sweep"}), texts);
     ASSERT_EQ(2u, saves_.m_saveList.GetCount());
     EXPECT_EQ(launch, saves_.m_saveList.GetAtIndex(0));
-    EXPECT_EQ("ridge_l", saves_.m_aboutFileList.GetAtIndex(0));
+    EXPECT_EQ("ridge_l.txt", saves_.m_aboutFileList.GetAtIndex(0));
     EXPECT_EQ("ridge", saves_.m_msnImageList.GetAtIndex(0));
     EXPECT_EQ(1, saves_.m_branchAbleList.GetAtIndex(1));
     EXPECT_GT(saves_.m_timeList.GetAtIndex(1), 0);

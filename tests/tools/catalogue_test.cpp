@@ -37,7 +37,7 @@ protected:
     {
         dir_.write("rules.cat", "");
         dir_.write("perks.cat", "perk ECM 3 \"ECM\" \"Countermeasures\" \"Jams.\"\n");
-        dir_.write("weapons.cat", "class projectile \"Guns\" {\n weapon MAC \"Gun\" {\n  threat 3\n"
+        dir_.write("weapons.cat", "class projectile \"Guns\" {\n weapon MAC \"Gun\" {\n  threat 3\n  loads 1 2\n"
                                   "  geometry gear strider \"wmac\" HP1 HP2\n }\n weapon LAC \"Small\" {\n"
                                   "  geometry gear \"wlac\" HP1\n  geometry strider \"wmac\" HP1\n }\n}\n");
     }
@@ -66,6 +66,8 @@ TEST_F(Catalogue_Files, IndicesAndErrors)
     EXPECT_EQ(cat_.geometry_files, (std::vector<std::string>{"wmac", "wlac"}));
     EXPECT_EQ(cat_.Find_Weapon("LAC")->geometries[1].file_index, 1);
     EXPECT_EQ(cat_.Find_Weapon("MAC")->threat, 3);
+    EXPECT_EQ(cat_.Find_Weapon("MAC")->default_loads, 1);
+    EXPECT_EQ(cat_.Find_Weapon("MAC")->max_loads, 2);
 
     struct Case {
         const char *chassis;
@@ -84,6 +86,10 @@ TEST_F(Catalogue_Files, IndicesAndErrors)
         EXPECT_FALSE(load(c.chassis)) << c.chassis;
         EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
     }
+    // More loads at first than at most.
+    dir_.write("weapons.cat", "class projectile \"Guns\" {\n weapon MAC \"Gun\" {\n  loads 3 2\n }\n}\n");
+    EXPECT_FALSE(load("chassis \"A\" {\n file a\n class gear\n}\n"));
+    EXPECT_NE(error_.find("weapons.cat:3: loads DEFAULT MAXIMUM"), std::string::npos) << error_;
 }
 
 TEST(Catalogue, TheGamesCatalogueReads)

@@ -278,6 +278,12 @@ bool read_weapon(const Cat_Statement &s, Catalogue *cat, Cat_Weapon *w, std::str
         } else if (k == "ammo_threat") {
             if (!need(b, 2, error) || !to_float(b, b.words[1], &w->ammo_threat, error))
                 return false;
+        } else if (k == "loads") {
+            if (!need(b, 3, error) || !to_int(b, b.words[1], &w->default_loads, error) ||
+                !to_int(b, b.words[2], &w->max_loads, error))
+                return false;
+            if (w->default_loads < 0 || w->default_loads > w->max_loads || w->max_loads < 1)
+                return fail(b, "loads DEFAULT MAXIMUM: 0 <= DEFAULT <= MAXIMUM, MAXIMUM at least 1", error);
         } else if (k == "ammoless") {
             w->ammoless = true;
         } else if (k == "geometry") {

@@ -66,6 +66,9 @@ struct Cat_Geometry {
 struct Cat_Weapon {
     std::string code, name, short_name, family, sub, description;
     int threat = 0, size = 0, rounds = 0, range = 0, damage = 0;
+    // In full loads of `rounds` each: what the gear screen offers at first
+    // and the most a hard point may carry.
+    int default_loads = 0, max_loads = 0;
     float ammo_threat = 0;
     bool ammoless = false;
     std::vector<Cat_Geometry> geometries;

@@ -301,6 +301,9 @@ bool build_weapons(mt7_GearConstruction &gc, const Catalogue &cat)
                                                   "guidedmissiles"});
             if (code < 0 || family < 179 || sub < 0)
                 return fail("weapons.cat: " + w.code + ": unknown code, family or sub-class");
+            // The gear screen counts ammunition in loads of these rounds.
+            if (!w.ammoless && (w.rounds < 1 || w.max_loads < 1))
+                return fail("weapons.cat: " + w.code + ": a weapon with ammunition needs its rounds and its loads");
             for (const std::string *t : {&w.name, &w.short_name, &w.description})
                 if (t->size() > 63 || t->find_first_of("\"}") != std::string::npos)
                     return fail("weapons.cat: " + w.code + ": texts hold at most 63 characters, no \" or }");
@@ -308,7 +311,9 @@ bool build_weapons(mt7_GearConstruction &gc, const Catalogue &cat)
             r.code = code;
             r.name = w.name;
             r.threat = w.threat;
-            r.ammo_threat = w.ammo_threat;
+            // The game counts a hard point's ammunition in full loads; the
+            // catalogue gives the threat of one round.
+            r.ammo_threat = w.ammo_threat * static_cast<float>(w.rounds);
             r.size = w.size;
 
             auto *link = node->m_weapons.AddTail(mt7_WeaponInventory::WeaponNode());
@@ -320,8 +325,8 @@ bool build_weapons(mt7_GearConstruction &gc, const Catalogue &cat)
             n.m_name = w.name;
             n.m_secondName = w.short_name;
             n.m_thirdString = w.description;
-            n.m_value1 = w.range;
-            n.m_value2 = w.damage;
+            n.m_value1 = w.default_loads;
+            n.m_value2 = w.max_loads;
             n.m_value3 = w.rounds;
             for (const Cat_Geometry &g : w.geometries) {
                 for (const std::string &vc : g.vehicle_classes) {
@@ -387,8 +392,11 @@ bool build_variant(mt7_GearConstruction &gc, const Cat_Chassis &c, const Cat_Var
         const int wsize = gc.weaponTable[code].size;
         if (wsize > s.size)
             return fail(who + m.code + " is too big for the chassis");
-        const int most = node->m_ammoless ? 0 : gc.ammunitionLoadTable.GetMaxAmmunitionLoad(s.size, wsize);
-        if (!within((m.code + " rounds").c_str(), m.rounds, 0, most))
+        // The most a gear may carry, in rounds: the rule table's loads for
+        // the two sizes, at most the weapon's own.
+        const int loads = node->m_ammoless ? 0 : std::min(gc.ammunitionLoadTable.GetMaxAmmunitionLoad(s.size, wsize),
+                                                          static_cast<int>(node->m_value2));
+        if (!within((m.code + " rounds").c_str(), m.rounds, 0, loads * node->m_value3))
             return false;
         mt7_GearInfo::WPN &w2 = gear->weapons.slots[slot++];
         w2.used = 1;
@@ -396,7 +404,7 @@ bool build_variant(mt7_GearConstruction &gc, const Cat_Chassis &c, const Cat_Var
         w2.weaponCode = code;
         w2.weaponKind = node->m_kind;
         w2.fileName = geo->fileName.c_str();
-        w2.ammo = static_cast<float>(m.rounds);
+        w2.ammo = node->m_ammoless ? 0.0f : static_cast<float>(m.rounds) / static_cast<float>(node->m_value3);
     }
     gear->weapons.amount = slot;
     gear->weapons.mainWeapon = v.main_weapon;
