@@ -1,8 +1,9 @@
-# The demo mission in the data tree (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
+# The missions' worlds in the data tree (${MT7_DATA_DIR}, see cmake/Mt7Data.cmake):
 #
 #   data/world/mt7.cfg, simcache.ini   the simulation's configuration and
 #                                      its item-cache types (data root)
-#   data/world/*.wld                   the world files (missions/)
+#   data/world/*.wld                   the world files (missions/): the
+#                                      demo world and one per mission
 #   objects/<chassis file>.m           every chassis's model, the binary
 #                                      mesh its unit definition names, and
 #   objects/skydome.x                  the sky dome, both made by mkmodels
@@ -11,7 +12,8 @@
 #   data/world/scenery/<file>.x        the scenery's models, made binary
 #                                      meshes (objects/<file>.m) by meshbin
 #   data/world/objects/<name>          the scenery's unit definitions
-#                                      (buildings, fences, trees), copied
+#                                      (buildings, fences, trees, flags,
+#                                      lifts, spawn points), copied
 #                                      into objects/ as they are
 
 function(mt7_add_world_data)
@@ -29,7 +31,7 @@ function(mt7_add_world_data)
     COMMAND ${CMAKE_COMMAND} -E copy ${src}/mt7.cfg ${src}/simcache.ini ${data}
     COMMAND ${CMAKE_COMMAND} -E copy ${worlds} ${data}/missions
     DEPENDS ${src}/mt7.cfg ${src}/simcache.ini ${worlds}
-    COMMENT "Copying the demo world into the data tree"
+    COMMENT "Copying the worlds into the data tree"
     VERBATIM)
 
   # One model for each "file" statement of the chassis list.
@@ -95,12 +97,13 @@ function(mt7_add_world_data)
                                           ${ann_outputs})
 endfunction()
 
-# The simulation's tests fly the demo world from the data tree.
+# The simulation's tests fly the worlds from the data tree.
 function(mt7_add_world_data_tests)
   foreach(t test_gameobjs test_gameobjs_gl)
     if(TARGET ${t})
       add_dependencies(${t} world_data sim_data)
-      target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+      target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
+        MT7_MISSION_SOURCES="${CMAKE_SOURCE_DIR}/data/missions")
     endif()
   endforeach()
 endfunction()

@@ -12,6 +12,7 @@
 #include "render/shadows.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/weapon.h"
+#include "gameobjs/capture_flag.h"
 #include "gameobjs/world.h"
 #include "host/mt7_assert.h"
 #include "models/anim_manager.h"
@@ -256,6 +257,11 @@ void Entity_Class::Release_Sounds()
 
 Entity_Class::~Entity_Class()
 {
+    // A carried flag stays in the mission, on the ground where the unit was.
+    if (flag) {
+        static_cast<CFlag_Class *>(flag)->Forget_Owner(this);
+        Put_Flag_Down(true);
+    }
     if (orderList) {
         for (Entity_Order_Node *n = orderList->head; n;) {
             Entity_Order_Node *next = n->next;

@@ -262,8 +262,16 @@ public:
 
     // Hits, explosions, death and repair (gameobjs/entity_hits.cpp).
     void UpdateKillCount();
-    // Whether a free flag lies within about 7 metres of the unit.
+    // Flag carrying (gameobjs/entity_flags.cpp). Whether a free flag lies
+    // within about 7 metres of the unit.
     bool CheckForFlagInRange();
+    // The player's unit picks up a free flag within reach.
+    void CheckForFlag();
+    // The network gives the unit a flag.
+    void AttachFlag(CFlag_Class *flag);
+    // Puts the carried flag down where the unit stands; `announce` tells the
+    // other players.
+    void DropFlag(bool announce);
     void CreateDamageParticles(char level);
     void KillDamageParticles();
     void RepairEntity();
@@ -486,6 +494,10 @@ public:
     // Makes the unit's shadow texture (once), seen up to the distance of
     // its class (the vehicle classes choose theirs); drawing refreshes it.
     void CreateShadow(unsigned distanceClass);
+
+private:
+    void Take_Flag(CFlag_Class *flag);
+    void Put_Flag_Down(bool announce);
 
 protected:
     Entity_Order_Queue *orderList;

@@ -229,12 +229,6 @@ void Entity_Class::Death()
     InstantDeath();
 }
 
-bool Entity_Class::CheckForFlagInRange()
-{
-    // No flag objects are placed in a mission yet, so none lies in reach.
-    return false;
-}
-
 void Entity_Class::UpdateKillCount()
 {
     Network_Object_Class *k = killer;

@@ -157,6 +157,7 @@ public:
     void SetRespawnTime(double t) { respawnTime = t; }
     double GetRespawnTime() const { return respawnTime; }
     double GetRespawnScheduleTime() const { return respawnScheduleTime; }
+    void SetRespawnScheduleTime(double t) { respawnScheduleTime = t; }
     void SetSavedArmor(int a) { savedArmor = a; }
     int GetSavedArmor() const { return savedArmor; }
     void SetNextPacketTime(double t) { nextPacketTime = t; }

@@ -172,6 +172,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
 
 CWorld::~CWorld()
 {
+    Release_Shell_Units();
     delete LoadScreen;
     LoadScreen = nullptr;
     if (JukeBox)
@@ -224,6 +225,7 @@ CWorld::~CWorld()
     CurrentView = nullptr;
     Release_Ref(ChaseView);
     Release_Ref(OnBoardView);
+    Release_Path_Views();
     if (Global_Camera == MainCamera || Global_Camera == SecondCamera)
         Global_Camera = nullptr;
     Release_Ref(MainCamera);
@@ -462,15 +464,6 @@ void CWorld::SetPauseMode(CPauseMode *pause)
 {
     delete PauseMode;
     PauseMode = pause;
-}
-
-void CWorld::Terminate(int result, float seconds)
-{
-    if (Ending)
-        return;
-    Result = result;
-    EndCountdown = seconds;
-    Ending = true;
 }
 
 void RenderBeamWeapons(Camera_Class *camera)

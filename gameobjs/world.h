@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "host/data_transfer.h"
 #include "render/fog.h"
@@ -46,6 +47,15 @@ class Network_API;
 class Network_Class;
 class Timers_Class;
 struct Binary_World_Data;
+struct DataTransfer;
+struct dt_Gear;
+struct dt_InstantAction;
+struct dt_SinglePlayer;
+struct dt_Stats;
+enum GAME_RESULT : int32_t;
+class CTerrain;
+class CFlag_Class;
+class Matrix_3D_Class;
 
 typedef Single_List_Class<Object_Class *> Object_List;
 
@@ -64,6 +74,16 @@ enum {
     MAINLOOP_OPTIONS = 2,
     MAINLOOP_PAUSE = 3,
 };
+
+// The views of Change_View.
+enum : unsigned {
+    VIEW_COCKPIT = 0,
+    VIEW_OUTSIDE = 1,
+    VIEW_PATH_FIRST = 2,   // 2 to 5: the four path views
+    VIEW_TACTICAL = 6,
+    VIEW_DEATH = 8,
+};
+constexpr int PATH_VIEW_COUNT = 4;
 
 // The fade's length at the mission's end, and the shortest fade there is.
 constexpr float END_FADE_SECONDS = 0.5f;
@@ -140,11 +160,66 @@ public:
     bool IsFadeDone() const { return FadeDone; }
     float GetFadeLevel() const { return FadeLevel; }
 
-    // Ends the mission: the end countdown runs `seconds`, then the end fade,
-    // then the run ends. Later calls while ending change nothing.
-    void Terminate(int result, float seconds);
+    // Ends the mission (gameobjs/world_end.cpp): the result goes into the
+    // transfer block at once, the end countdown runs `delay` seconds, then
+    // the end fade, then the run ends. In multiplayer the other players are
+    // told unless `local` (the end came from them).
+    void Terminate(float delay, GAME_RESULT result, bool local);
     bool IsEnding() const { return Ending; }
     float GetEndCountdown() const { return EndCountdown; }
+    int GetResult() const { return Result; }
+
+    // The pilots of the player's squad whose status the debriefing needs:
+    // `slot` 0 to 4 of the squad, the pilot's entry in the mission record's
+    // character table (or -1). The list holds a reference on each gear so
+    // that a squadmate destroyed during the mission can still be asked.
+    void AddPilotStatus(Entity_Class *gear, dt_SinglePlayer *record, int slot);
+    // Writes every listed pilot's status (-1 dead, 1 injured, 0 neither) into
+    // the transfer block; single-player missions of the front end only.
+    void ComputeFinalPilotStatus();
+    // The status of the listed pilot of that character name (case ignored);
+    // 0 for none, in multiplayer or without a transfer block.
+    int GetPilotStatus(const char *name);
+
+    // The units the front end hands over (gameobjs/world_shell_squad.cpp).
+    // A gear from its record: a new unit with one reference for the caller,
+    // or `existing` respawned. `state`, when given in a binary world, points
+    // at a saved unit state that is read and passed.
+    Entity_Class *LoadShellGear(dt_Gear *gear, bool player, Entity_Class *existing, CTerrain *terrain, char **state);
+    // The player and squadmates of a single-player record (with the saved
+    // states of a resumed mission when `state` is given), or the two teams
+    // of an instant-action record.
+    void LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state);
+    void LoadShellSquad(dt_InstantAction *record, Object_List *list);
+    // The squad file of the command line: its object blocks join the
+    // player's squad.
+    void Load_User_Squad(Entity_Class *player, Object_List *list);
+    Squad_Class *GetPlayerSquad() const { return PlayerSquad; }
+    Entity_Class *GetOpponentLeader() const { return OpponentLeader; }
+    // The instant-action opponents (one reference each); the leader first.
+    Object_List *GetInstantActionOpponents() const { return Opponents; }
+
+    // Spawn points and respawn (gameobjs/world_spawn.cpp). Spawn numbers
+    // count from 1 among the points of the team (0: every team). The point's
+    // placement goes into `matrix`; true when nothing stands on the point.
+    bool Select_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, unsigned short number,
+                            CTerrain &terrain);
+    // A free point of the team, not `avoid` when another will do: its
+    // number, or 0 when none is free.
+    unsigned short Select_Random_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
+                                             unsigned short avoid);
+    // Brings a unit back (a dead one rejoins the lists and the collision
+    // list); the int is not used.
+    void RespawnEntity(Entity_Class *unit, int, CTerrain &terrain);
+    // The instant-action rules, every frame of that game.
+    void UpdateInstantAction(CTerrain &terrain, double dt);
+    unsigned short GetLastRandomSpawnPoint() const { return LastRandomSpawnPoint; }
+
+    // A capture flag of the world file, placed: in the multiplayer flag
+    // games it joins the flag list and the world's lists, otherwise it is
+    // destroyed at once (gameobjs/capture_flag.cpp). Takes the caller's
+    // reference.
+    void Place_Flag(CFlag_Class *flag, int team);
 
     // Registration of a plain object: the entity, dynamic and display lists.
     // The lists take their own references.
@@ -223,6 +298,9 @@ public:
     // when the factory filed the object itself (a light) or could not build
     // it (reported).
     Entity_Class *Load_Object(FILE *file, bool player);
+    // One object block read for its place alone, building nothing: false
+    // when the block gives none.
+    bool Read_Object_Placement(FILE *file, Matrix_3D_Class &placement);
     void SetTeamConfiguration(const ai_team_config_struct *config);
     const ai_team_config_struct &GetTeamConfiguration(int team) const { return TeamConfig[team]; }
 
@@ -258,10 +336,29 @@ public:
     int GetMainLoopMode() const { return MainLoopMode; }
     // Changes the main-loop mode (the views and the pause menu do).
     void SetMainLoopMode(int mode) { MainLoopMode = mode; }
-    void SetCinematicControl(bool on) { Cinematic = on; }
+    // Cinematic scenes: the frame step is held short and the player's
+    // sounds muted; user control: the player steers the user unit
+    // (gameobjs/world_views.cpp).
+    void SetCinematicControl(bool on);
     bool IsCinematicControl() const { return Cinematic; }
-    void SetUserControl(bool on) { UserControl = on; }
+    void SetUserControl(bool on);
     bool IsUserControl() const { return UserControl; }
+
+    // Views: the cockpit, outside, four path views, the tactical map and
+    // the death view (VIEW_*). The view left is told to the brains when it
+    // carries a signal.
+    int Change_View(unsigned type);
+    // The mode keys and player commands, once per frame before it runs.
+    void UpdateControl();
+    // Whether the tactical map may be opened now.
+    bool IsTacticalEnabled() const;
+    // Leaves the pause mode for the mode it interrupted.
+    void EndPauseMode();
+    // A mission signal to the brains' scripts.
+    void Signal_Brain(unsigned long signal, bool flag);
+    View_Class *GetPathView(int i) const { return i >= 0 && i < PATH_VIEW_COUNT ? PathViews[i] : nullptr; }
+    bool IsDeathView() const { return DeathView; }
+    bool IsTacticalView() const { return TacticalView; }
 
     Camera_Class *GetMainCamera() const { return MainCamera; }
     Camera_Class *GetSecondCamera() const { return SecondCamera; }
@@ -275,6 +372,7 @@ public:
     // The player's statistics of the mission (the shell's record), or null
     // when the mission was not started by the shell.
     dt_Stats *GetStats() const { return Stats; }
+    bool IsStatsShown() const { return StatsShown; }
 
     // The tactical map and pause menu, which the world builds; a test may
     // give its own (the world takes it over).
@@ -295,6 +393,10 @@ private:
     // The end of a load: the teams' automatic configuration, then every
     // script of the project linked.
     void Configure_Teams_And_Link_Scripts();
+    // The start of a single-player or instant-action mission: the player at
+    // the first free spawn point of team 1 (a random one in instant
+    // action) and the opponents at team 2's.
+    void Place_At_Spawn_Points();
     // The player's squad, when there is one, in formation at its spawn
     // points.
     void Place_Player_Squad();
@@ -374,6 +476,34 @@ private:
     Object_List *SquadmateSpawnList = nullptr;
     Object_List *ExpiredWeaponList = nullptr;
 
+    // The mission's end and the squads handed over by the front end.
+    struct Pilot_Status {
+        Entity_Class *gear;   // one reference
+        int32_t slot;
+        int32_t character;
+    };
+    std::vector<Pilot_Status> PilotStatus;
+    Squad_Class *PlayerSquad = nullptr;
+    Entity_Class *OpponentLeader = nullptr;
+    // The multiplayer statistics are shown (their key toggles it).
+    bool StatsShown = false;
+    Object_List *Opponents = nullptr;
+    unsigned short LastRandomSpawnPoint = 65535;
+    // Releases the pilot records and the opponents (the destructor).
+    void Release_Shell_Units();
+    View_Class *PathViews[PATH_VIEW_COUNT] = {};
+    void Create_Path_Views();
+    void Release_Path_Views();
+    void Close_Tactical_View();
+
+    // A world file's player object when the front end launched the mission:
+    // the units of the transfer block in its place. False when the mission
+    // did not come from the front end (the file's object is read then).
+    bool Load_Shell_Units(Object_List *list);
+    // The front end's player at `start`, the world file's place for its
+    // player, and his squadmates (the units of his side registered after
+    // him in `list`) in a wedge behind him, 8 m apart.
+    void Place_Shell_Squad(const Matrix_3D_Class &start, Object_List &list);
     // The network game, and the statistics table's records, its names (by
     // record), its heap (slot 0 the sentinel) and the team totals.
     Network_Class *Network = nullptr;
@@ -419,6 +549,8 @@ extern CWorld *World;
 // The frame time in seconds, set at the start of every frame.
 extern double GlobalTimeStep;
 // The frame-rate display is drawn; camera shake applies.
+// The external view's last choice of the player.
+extern bool OldOutSideView;
 extern bool ShowFrameDebugging;
 extern bool ApplyCameraVibration;
 // The camera the frame draws through; the world's main camera.

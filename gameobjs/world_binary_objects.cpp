@@ -11,10 +11,12 @@
 #include "aisystem/script.h"
 #include "gameobjs/bridge.h"
 #include "gameobjs/building.h"
+#include "gameobjs/capture_flag.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/fence.h"
 #include "gameobjs/ghost.h"
+#include "gameobjs/path_object.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/vehicle_factory.h"
 #include "gameobjs/world.h"
@@ -71,8 +73,11 @@ const Kind_Literal KIND_LITERALS[] = {
     {327, "GuardTower"}, {328, "GearStorage"}, {329, "Headquarters"}, {336, "ElecFence"},
 };
 
-// Kinds whose classes later work brings (as the text factory).
-const int BINARY_UNBUILT_KINDS[] = {96, 98, 318};
+// Every kind is built now, as by the text factory.
+const int BINARY_UNBUILT_KINDS[] = {0};
+const int KIND_ELEVATOR = 96;
+const int KIND_FLAG = 98;
+const int KIND_PATHED = 318;
 
 const char *Literal_Of(int kind)
 {
@@ -327,6 +332,12 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
     Entity_Class *unit;
     if (r.kind == world_binary_objects::KIND_GHOST) {
         unit = new Ghost_Class(name, definition, weapons);
+    } else if (r.kind == world_binary_objects::KIND_PATHED) {
+        unit = new CPathObject(name, false, definition, weapons, nullptr);
+    } else if (r.kind == world_binary_objects::KIND_ELEVATOR) {
+        unit = new CElevator(name, false, definition, weapons, nullptr);
+    } else if (r.kind == world_binary_objects::KIND_FLAG) {
+        unit = new CFlag_Class(name, definition, weapons);
     } else if (world_binary_objects::Is_Team_Spawn_Kind(r.kind) ||
                r.kind == world_binary_objects::KIND_SPAWN_SQUADMATE) {
         CSpawn_Class *spawn = new CSpawn_Class(name, definition, weapons);
@@ -394,6 +405,10 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
         RegisterObject(unit, nullptr);
         unit->InitializeParticleEffects(false);
         unit->Release();
+        return nullptr;
+    }
+    if (r.kind == world_binary_objects::KIND_FLAG) {
+        Place_Flag(static_cast<CFlag_Class *>(unit), r.team);
         return nullptr;
     }
     if (world_binary_objects::Is_Team_Spawn_Kind(r.kind) || r.kind == world_binary_objects::KIND_SPAWN_SQUADMATE) {

@@ -13,10 +13,12 @@
 #include "aisystem/script.h"
 #include "gameobjs/bridge.h"
 #include "gameobjs/building.h"
+#include "gameobjs/capture_flag.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/fence.h"
 #include "gameobjs/ghost.h"
+#include "gameobjs/path_object.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/vehicle_factory.h"
 #include "host/mt7_log.h"
@@ -46,6 +48,9 @@ enum {
     WORLD_FACTORY_TOKEN_SCRIPT_FILE = 161,
     TOKEN_GHOST = 317,
     TOKEN_SPAWN_SQUADMATE = 353,
+    TOKEN_FLAG = 98,
+    TOKEN_ELEVATOR = 96,
+    TOKEN_PATHED = 318,
     TOKEN_NO_COLLISION = 354,
     TOKEN_WALKABLE_GRAPH = 335,
     // Scenery.
@@ -66,10 +71,9 @@ enum {
 const int WORLD_FACTORY_NAME_SIZE = 128;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
-// Kinds whose classes later work brings (flags, path objects); every other
-// kind is a vehicle, a plain unit, a piece of scenery, a ghost or a spawn
-// point.
-const int UNBUILT_KINDS[] = {96, 98, 318};
+// Every kind is built: a vehicle, a plain unit, a piece of scenery, a
+// flag, a path object, a ghost or a spawn point.
+const int UNBUILT_KINDS[] = {0};
 
 bool Is_Team_Spawn(int kind)
 {
@@ -297,6 +301,12 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
                 Set_Path(Config->GetAsciiPath());
             if (block.kind == TOKEN_GHOST) {
                 unit = new Ghost_Class(block.file, nullptr, nullptr);
+            } else if (block.kind == TOKEN_PATHED) {
+                unit = new CPathObject(block.file, false, nullptr, nullptr, nullptr);
+            } else if (block.kind == TOKEN_ELEVATOR) {
+                unit = new CElevator(block.file, false, nullptr, nullptr, nullptr);
+            } else if (block.kind == TOKEN_FLAG) {
+                unit = new CFlag_Class(block.file, nullptr, nullptr);
             } else if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {
                 CSpawn_Class *spawn = new CSpawn_Class(block.file, nullptr, nullptr);
                 spawn->spawnTeam = static_cast<int16_t>(Is_Team_Spawn(block.kind) ? block.kind - TOKEN_SPAWN_TEAM_1 + 1 : 1);
@@ -361,6 +371,10 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
         unit->Release();
         return nullptr;
     }
+    if (block.kind == TOKEN_FLAG) {
+        Place_Flag(static_cast<CFlag_Class *>(unit), block.team);
+        return nullptr;
+    }
     if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {
         Object_List *list = block.kind == TOKEN_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
         unit->Add_Ref();
@@ -399,6 +413,54 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
     if (block.walkable[0])
         Attach_Walkable_Graph(unit, block.walkable);
     return unit;
+}
+
+bool CWorld::Read_Object_Placement(FILE *file, Matrix_3D_Class &placement)
+{
+    World_Lexer lexer(World_State_File_Keywords);
+    Object_Block block;
+    bool placed = false;
+    char word[NAME_SIZE];
+    lexer.Get_Token(file);   // "{"
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
+         token = lexer.Get_Token(file)) {
+        switch (token) {
+        case TOKEN_DEFINITION: {
+            lexer.Get_Token(file);   // "{"
+            lexer.Get_Token(file);   // the kind
+            lexer.Get_String(file, word, sizeof word);
+            const int team = lexer.Get_Token(file);
+            if (team == TOKEN_NO_TEAM || (team >= TOKEN_TEAM_1 && team <= TOKEN_TEAM_8))
+                lexer.Get_Token(file);   // "}"
+            break;
+        }
+        case TOKEN_WORLD_STATE:
+            Read_World_State(lexer, file, block);
+            placed = true;
+            break;
+        case TOKEN_OBJECT_NAME:
+        case TOKEN_WALKABLE_GRAPH:
+            lexer.Get_String(file, word, sizeof word);
+            break;
+        case TOKEN_SCRIPT_FILE:
+            lexer.Get_Token(file);
+            lexer.Get_String(file, word, sizeof word);
+            lexer.Get_Token(file);
+            break;
+        case TOKEN_LIGHT:
+            if (CSpherical_Light *light = Read_Light(lexer, file, "bulb"))
+                light->Release();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!placed)
+        return false;
+    for (double &angle : block.rotation)
+        angle *= DEGREES_TO_RADIANS;
+    placement = Placement(block);
+    return true;
 }
 
 void CWorld::Attach_Script(Entity_Class *unit, const char *name)

@@ -13,6 +13,7 @@
 #include "effects/fog_fx.h"
 #include "effects/sky.h"
 #include "gameobjs/bullet.h"
+#include "gameobjs/capture_flag.h"
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
 #include "gameobjs/ghost.h"
@@ -142,6 +143,9 @@ bool CWorld::Load()
     Sky_Class *sky = nullptr;
     // The units read, put into the world once the whole file is read.
     Object_List registered;
+    // The command line's squad file joins the player unless the front end
+    // handed the squad over.
+    bool squadFilePending = true;
     // The AI's tactics start once, when the world knows whether it is in
     // space: at the first terrain, or at the first unit.
     bool tacticsPending = true;
@@ -178,6 +182,16 @@ bool CWorld::Load()
             Default_Terrain();
             Start_Tactics();
             const bool player = token == TOKEN_USER_HEADER;
+            // The front end's units replace the file's player object; its
+            // block still says where the player starts when no spawn point
+            // does, and his squadmates start beside him.
+            if (player && Load_Shell_Units(&registered)) {
+                squadFilePending = false;
+                Matrix_3D_Class start;
+                if (Read_Object_Placement(file, start))
+                    Place_Shell_Squad(start, registered);
+                break;
+            }
             Entity_Class *unit = Load_Object(file, player);
             if (!unit)
                 break;
@@ -256,6 +270,8 @@ bool CWorld::Load()
         if (camera)
             camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
                                           LightDirection[2], LightColour[0], LightColour[1], LightColour[2]);
+    if (squadFilePending)
+        Load_User_Squad(UserEntity, &registered);
     Configure_Teams_And_Link_Scripts();
     for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
         PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
@@ -300,6 +316,17 @@ void CWorld::Read_World_Status(FILE *file)
 
 void CWorld::Create_Cameras()
 {
+    // The views exist without a window too: headless runs switch them.
+    if (ChaseView)
+        ChaseView->Release();
+    if (OnBoardView)
+        OnBoardView->Release();
+    ChaseView = new Chase_View_Class(CHASE_VIEW[0], CHASE_VIEW[1], CHASE_VIEW[2], CHASE_VIEW[3], CHASE_VIEW[4],
+                                     CHASE_VIEW[5], CHASE_VIEW[6]);
+    OnBoardView = new OnBoard_View_Class(nullptr);
+    CurrentView = OnBoardView;
+    Create_Path_Views();
+
     if (!Device)
         return;
     Graphic_Buffer_Class *buffer = Device->Lock_Buffer();
@@ -321,15 +348,6 @@ void CWorld::Create_Cameras()
     }
     Global_Camera = MainCamera;
     Camera_Class::AutorizeSpecularUsage(Config && Config->GetSpecularOption() == 1);
-
-    if (ChaseView)
-        ChaseView->Release();
-    if (OnBoardView)
-        OnBoardView->Release();
-    ChaseView = new Chase_View_Class(CHASE_VIEW[0], CHASE_VIEW[1], CHASE_VIEW[2], CHASE_VIEW[3], CHASE_VIEW[4],
-                                     CHASE_VIEW[5], CHASE_VIEW[6]);
-    OnBoardView = new OnBoard_View_Class(nullptr);
-    CurrentView = OnBoardView;
 }
 
 void CWorld::Read_Water(FILE *file)
@@ -463,6 +481,7 @@ int CWorld::Load_Scene()
     Global_Dynamic_List->Append(FogBlast);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
+    Place_At_Spawn_Points();
     Place_Player_Squad();
     if (SpaceMission || Global_Vededera_Mission)
         EnableTacticalMap(false);
@@ -507,6 +526,12 @@ int CWorld::Destroy_Scene()
         for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
             if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*slot))
                 unit->ClearReferences();
+    // A carrier and its flag hold each other: the flags are put down first.
+    if (Global_Flag_List)
+        for (Object_Class **slot = Global_Flag_List->Begin(); slot; slot = Global_Flag_List->Next())
+            if (CFlag_Class *flag = static_cast<CFlag_Class *>(*slot))
+                if (Entity_Class *carrier = flag->GetOwner())
+                    carrier->DropFlag(false);
     for (Object_List *list :
          {Global_Display_List, Global_Dynamic_List, Global_Entity_List, Global_Spawn_List, SquadmateSpawnList,
           Global_Mobil_List, Global_Weapon_List, Global_Full_Weapon_List, Global_Light_List, ExpiredWeaponList}) {

@@ -73,10 +73,13 @@ void CWorld::Pass(Object_List &list, Action action)
 int CWorld::Game_Main_Loop()
 {
     Set_Rounding(WORLD_LOOP_ROUND_DOWN);
+    UpdateControl();
     const double dt = Timer.Time_Step();
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     GlobalTimeStep = dt;
+    if (Config && Config->IsInstantAction() && Terrain)
+        UpdateInstantAction(*Terrain, dt);
 
     if (Ending) {
         if (TacticalView) {
@@ -103,8 +106,10 @@ int CWorld::Game_Main_Loop()
                 FadeScript = nullptr;
                 EndFadeStarted = true;
             }
-            if (FadeDone)
+            if (FadeDone) {
                 TerminateSimulation();
+                ComputeFinalPilotStatus();
+            }
         }
     }
 
@@ -148,6 +153,8 @@ int CWorld::Game_Loop()
         if (!Cinematic)
             UserControl = true;
     }
+    if (UserEntity && !UserEntity->IsAlive() && !DeathView)
+        Change_View(VIEW_DEATH);
     if (Console)
         Console->Simulate(dt);
     if (ScoreDisplay)

@@ -15,6 +15,8 @@
 #include "tests/support/sdl_video_session.h"
 #include "util/timers.h"
 
+namespace demo_world_gl_test {
+
 namespace {
 
 // A clock that moves 10 ms per reading; at the given reading it presses
@@ -132,3 +134,5 @@ TEST_F(DemoWorldTest, TheCockpitViewShowsSkyTerrainAndTheUnitsAhead)
 }
 
 }   // namespace
+
+}  // namespace demo_world_gl_test

@@ -98,14 +98,14 @@ TEST_F(World_Factory, PlainObjectsArePlacedAndRegistered)
     EXPECT_DOUBLE_EQ(q.p[1], 2.0);
 }
 
-TEST_F(World_Factory, KindsNotBuiltYetAreReportedAndSkipped)
+TEST_F(World_Factory, ElevatorsAreBuiltLikeEveryOtherKind)
 {
     Log_Capture log;
     ASSERT_TRUE(Load("Object_Header { Object_definition_file { Elevator_Object lift.def Team_1 }\n"
                      "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
                      "Object_Header { Object_definition_file { Regular_Object rock.def } }\n"));
-    EXPECT_TRUE(log.Has("lift.def: objects of the kind Elevator_Object cannot be built yet; skipped"));
-    EXPECT_EQ(Count(Global_Entity_List), 1);
+    EXPECT_FALSE(log.Has("lift.def: objects of the kind Elevator_Object cannot be built yet; skipped"));
+    EXPECT_EQ(Count(Global_Entity_List), 2);
 }
 
 // Scenery kinds are built as their classes; trees are placed as instances

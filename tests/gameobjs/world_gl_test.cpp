@@ -11,6 +11,7 @@
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/sim_video.h"
+#include "host/data_transfer.h"
 #include "render/camera.h"
 #include "render/object.h"
 #include "render/opengl_device.h"
@@ -112,7 +113,7 @@ TEST_F(WorldDrawTest, TheSceneFadesInFromBlackOverASecond)
 TEST_F(WorldDrawTest, TheEndFadeGoesToBlack)
 {
     Frames(12);
-    world->Terminate(0, 0.0f);
+    world->Terminate(0.0f, GAME_RESULT_FAILED, false);
     Frames(2);
     EXPECT_GT(Centre(), 100);   // the end fade has just begun
     Frames(6);

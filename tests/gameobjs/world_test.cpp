@@ -219,8 +219,8 @@ TEST_F(World_Test, ShortFadesRunAtTheHalfSecondRate)
 TEST_F(World_Test, EndCountdownThenFadeThenQuit)
 {
     gExitCode = 0;
-    world->Terminate(0, 0.25f);
-    world->Terminate(0, 100.0f);   // a second end changes nothing
+    world->Terminate(0.25f, GAME_RESULT_FAILED, false);
+    world->Terminate(0.25f, GAME_RESULT_SUCCESS, false);   // a later end replaces the result
     Frames(2);
     EXPECT_FALSE(world->IsFading());
     EXPECT_FALSE(Quit_Waiting());

@@ -502,7 +502,7 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     EXPECT_EQ(sd.gameType, GAME_SINGLE_PLAYER_TRAINING);
     EXPECT_EQ(std::string(sd.mission.c_str()), secondName);
     EXPECT_EQ(transfer->simData.gameType, GAME_SINGLE_PLAYER_TRAINING);
-    EXPECT_STREQ(transfer->simData.world.c_str(), "demo.wld");
+    EXPECT_STREQ(transfer->simData.world.c_str(), "t2gunnry.wld");
     EXPECT_EQ(transfer->simData.mission.singlePlayer.nPilots, 1);
     EXPECT_EQ(transfer->simData.mission.singlePlayer.nMates, 0);
     EXPECT_EQ(FilesUnder(std::string(vesk_getprefpath()) + "/save"), 0);   // nothing saved

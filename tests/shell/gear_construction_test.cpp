@@ -91,7 +91,7 @@ TEST_F(Gear_Construction_Test, EveryItemLoadsFromTheProject)
     EXPECT_EQ(gc_->LoadGearInventory("NOSUCHIT"), G::GEAR_INVENTORY_MISSING);
 
     // Each as the catalogue has it.
-    EXPECT_EQ(gc_->gearInventory.m_chassis.GetCount(), 18u);
+    EXPECT_EQ(gc_->gearInventory.m_chassis.GetCount(), 20u);
     mt7_GearInventory::ChassisNode *warden = gc_->gearInventory.FindChassis("Warden");
     ASSERT_NE(warden, nullptr);
     EXPECT_EQ(warden->index, 1);

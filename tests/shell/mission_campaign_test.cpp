@@ -232,7 +232,10 @@ TEST(ShippedMissions, CampaignAndTrainingLoad)
             mt7_Campaign::ERRCODE err;
             mt7_MissionInfo *record = campaign.SelectMissionInfo(&err, mission);
             ASSERT_NE(nullptr, record) << mission << " " << err;
-            EXPECT_STREQ("demo.wld", record->m_fileName.string());
+            // Each mission is flown on a world of its own.
+            const std::string world = record->m_fileName.string() ? record->m_fileName.string() : "";
+            EXPECT_EQ(world.size() > 4 ? world.substr(world.size() - 4) : "", ".wld") << mission;
+            EXPECT_NE(world, "demo.wld") << mission;
             EXPECT_NE(nullptr, record->m_brief.string());
             EXPECT_NE(nullptr, record->GetDebrief(1));
             mission = campaign.GetNextMission(mission, 1);

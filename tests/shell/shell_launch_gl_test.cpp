@@ -139,7 +139,8 @@ TEST_F(ShellLaunch, InitBuildsTheScreensDataAndPlayModesOnce)
     shell->InitHistoricalSimulationPlay();
     EXPECT_EQ(shell->GetSquadConstruction(), squad);
     ASSERT_NE(shell->GetHistoricalSimulation(), nullptr);
-    EXPECT_TRUE(shell->GetHistoricalSimulation()->GetMissionInventory().Missions().IsEmpty());
+    // Our historical missions, found by their binary worlds.
+    EXPECT_EQ(shell->GetHistoricalSimulation()->GetMissionInventory().Missions().GetCount(), 2u);
 }
 
 TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
@@ -168,7 +169,7 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
     EXPECT_EQ(sd.squadRoster[1], 0);   // Kestrel, first of the squad's inventory
     const SimData &sim = transfer->simData;
     EXPECT_EQ(sim.gameType, GAME_SINGLE_PLAYER);
-    EXPECT_STREQ(sim.world.c_str(), "demo.wld");
+    EXPECT_STREQ(sim.world.c_str(), "c1ridge.wld");
     EXPECT_EQ(sim.resumeSave, 0);
     ASSERT_FALSE(lastSave.empty());   // the launch save
     EXPECT_EQ(std::string(sim.shellSavePath.c_str()), lastSave.substr(0, 63));

@@ -1,6 +1,7 @@
 // missiondata: the single-player missions and squad mates as front-end
 // items:
 //   missiondata MISSION_DIR OUTPUT_FOLDER      write the items
+//   missiondata --historical DIR OUTPUT_FOLDER write the historical missions
 //   missiondata --text ITEM.msn                print a record's text form
 // For each set (campaign.lst -> SPRMSNDB, training.lst -> SPTMSNDB) every
 // listed mission source is read with the game's own reader and checked (a
@@ -9,6 +10,9 @@
 // text form is written and read back as a check that both forms agree. The
 // set's inventory lists the missions in order. squad.lst gives the squad
 // mates, written as pilot records and the inventory GAMECHRS.
+// The historical missions (DIR/historical.lst, the source the first word of
+// each line) are items only: the front end finds them by their binary
+// worlds, so each record's world must be the source's stem with ".ann".
 
 #include <cctype>
 #include <cstdio>
@@ -125,7 +129,8 @@ bool mission_set(const std::string &dir, const char *list, const char *inventory
         return false;
     std::vector<Mission> missions;
     std::set<std::string> titles, items;
-    for (const std::string &source : lines_of(text)) {
+    for (const std::string &line : lines_of(text)) {
+        const std::string source = line.substr(0, line.find_first_of(" \t"));
         const size_t dot = source.rfind('.');
         Mission m;
         m.item = upper(source.substr(0, dot));
@@ -139,6 +144,8 @@ bool mission_set(const std::string &dir, const char *list, const char *inventory
             return fail(source + ": a mission needs a title of its own");
         if (!r.m_fileName.string() || !*r.m_fileName.string())
             return fail(source + ": no world (filename)");
+        if (!inventory && lower(r.m_fileName.string()) != lower(m.item) + ".ann")
+            return fail(source + ": a historical mission's world is " + lower(m.item) + ".ann");
         if (r.m_squadMinimum < 1 || r.m_squadLimit < r.m_squadMinimum || r.m_squadLimit > 5)
             return fail(source + ": squad_minimum and squad_limit must satisfy 1 <= minimum <= limit <= 5");
         missions.push_back(std::move(m));
@@ -174,6 +181,8 @@ bool mission_set(const std::string &dir, const char *list, const char *inventory
         db += "mission \"" + std::string(m.record.m_title.string()) + "\" \"" + m.record.m_fileName.string() + "\" \"" +
               m.item + "\"\n";
     }
+    if (!inventory)
+        return true;
     // Check the inventory reads back to the same missions.
     mt7_MissionInventory check;
     std::string copy = db;
@@ -244,8 +253,13 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && strcmp(argv[1], "--text") == 0)
         return print_text(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "--historical") == 0) {
+        g_out = argv[3];
+        return mission_set(argv[2], "historical.lst", nullptr) ? 0 : 1;
+    }
     if (argc != 3) {
-        fprintf(stderr, "usage: %s MISSION_DIR OUTPUT_FOLDER | --text ITEM.msn\n", argv[0]);
+        fprintf(stderr, "usage: %s MISSION_DIR OUTPUT_FOLDER | --historical DIR OUTPUT_FOLDER | --text ITEM.msn\n",
+                argv[0]);
         return 2;
     }
     g_out = argv[2];

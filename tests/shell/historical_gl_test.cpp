@@ -1,0 +1,155 @@
+// The historical missions as a player meets them: the single-player menu's
+// historical entry lists our missions, a click on a row briefs that one, the
+// game button sets up the squad, launch hands the simulation the mission's
+// binary world with the historical game type, and after the mission the
+// historical debriefing shows and leads back to the list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The fixture first: its file layer names the attributes the save code's
+// listing header would otherwise define as macros.
+#include "tests/shell/shell_run_fixture.h"
+
+#include "common/ovu_listbox.h"
+#include "shell/mt7_briefing.h"
+#include "shell/mt7_campaign.h"
+#include "shell/mt7_missioninfo.h"
+#include "shell/mt7_uimactionlaunch.h"
+#include "shell/transfer_block.h"
+#include "tests/util/prj_test_support.h"
+
+namespace historical_gl_test {
+
+std::string Text(const astring &s)
+{
+    return s.string() ? s.string() : "";
+}
+
+class HistoricalRoad : public ShellRunFixture {
+protected:
+    void CloseShell()
+    {
+        shell->Shutdown();
+        delete shell;
+        shell = nullptr;
+        g_shellbase = nullptr;
+        mt7_uimAction::FreshHistory();
+    }
+    void OpenOnMainMenu()
+    {
+        std::snprintf(transfer->mediaPath, sizeof transfer->mediaPath, "%s", MT7_BUILD_DATA_DIR);
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, 0);
+        Settle();
+    }
+    void Click(int control)
+    {
+        ASSERT_NE(shell->GetControl(control), nullptr) << control;
+        ClickControl(control);
+        Wait(10);
+    }
+    std::string ControlText(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        return c && c->GetText() ? c->GetText() : "<no control>";
+    }
+    // A click in the middle of the list's row `index`.
+    void ClickRow(ovu_ListBox *list, long index)
+    {
+        ovu_Item *row = list->GetItemByIndex(index);
+        ASSERT_NE(row, nullptr);
+        tagRECT r = {static_cast<int>(row->X()), static_cast<int>(row->Y()), static_cast<int>(row->X() + row->Width()),
+                     static_cast<int>(row->Y() + row->Height())};
+        row->ToScreen(&r);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Settle();
+    }
+
+    Game_Sandbox sandbox_{"mt7hist"};
+};
+
+TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
+{
+    OpenOnMainMenu();
+    Click(EC_SPLASH_ALL_SINGLES_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_SPLASH_SINGLE_PLAYER));
+    Click(EC_SPLASH_SINGLE_HISTORICAL_ENTER);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_HISTORICAL), 1);
+    for (int w : {EW_MISSIONS_HISTORICAL, EW_LOW_HIST_GAME, EW_LN_BRF_SUMMARY})
+        EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
+
+    // Our historical worlds, each row named after its file.
+    auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_HISTORICAL_LB));
+    ASSERT_NE(list, nullptr);
+    mt7_Training *historical = shell->GetHistoricalSimulation();
+    ASSERT_NE(historical, nullptr);
+    ASSERT_EQ(list->NumItems(), 2);
+    std::vector<std::string> rows;
+    for (long i = 0; i < list->NumItems(); ++i)
+        rows.push_back(list->GetItemByIndex(i)->GetText());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"ashfield", "karst"}));
+    EXPECT_GT(Visible(EW_MISSIONS_HISTORICAL), 50);   // the rows are drawn
+
+    // A click on Karst Ford's row briefs it.
+    const long karst = std::string(list->GetItemByIndex(0)->GetText()) == "karst" ? 0 : 1;
+    ClickRow(list, karst);
+    ASSERT_EQ(list->GetSelectedItemIndex(), karst);
+    EXPECT_EQ(std::string(historical->GetCurrentMissionName()), "karst");
+    mt7_MissionInfo *mission = historical->GetCurrentMissionInfo();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(Text(mission->m_title), "Karst Ford");
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY), Text(mission->m_brief));
+
+    // The game button sets up the squad and offers the historical launch.
+    Click(EC_LOW_HIST_GAME_BTN);
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_HIST));
+    EXPECT_TRUE(shell->IsWindowShown(EW_PILOT_0));
+    EXPECT_FALSE(shell->IsWindowShown(EW_MISSIONS_HISTORICAL));
+
+    Click(EC_LOW_LAUNCH_HIST_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(shell->GoLaunch(), 1);   // shell_main answers 2: run the simulation
+    CloseShell();
+    const ShellData &sd = transfer->shellData;
+    EXPECT_EQ(sd.inGame, 1);
+    EXPECT_EQ(sd.gameType, GAME_HISTORICAL_SIMULATION);
+    EXPECT_EQ(std::string(sd.mission.c_str()), "karst");
+    EXPECT_EQ(transfer->simData.gameType, GAME_HISTORICAL_SIMULATION);
+    EXPECT_STREQ(transfer->simData.world.c_str(), "karst.ann");
+    // The historical pilot flies the inventory's twentieth chassis.
+    const dt_SinglePlayer &sp = transfer->simData.mission.singlePlayer;
+    ASSERT_EQ(sp.nPilots, 1);
+    EXPECT_STREQ(sp.pilots[0].gear.chassis.c_str(), "Veteran");
+
+    // The stand-in simulation ends the mission won; the historical
+    // debriefing tells the mission's own success text.
+    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, transfer->shellData.inGame);
+    Settle();
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_HIST));
+    EXPECT_TRUE(shell->IsWindowShown(EW_DBRF_BODY));
+    EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
+    EXPECT_NE(ControlText(EC_DBRF_BODY_BODY).find("The ford fell before noon"), std::string::npos)
+        << ControlText(EC_DBRF_BODY_BODY);
+    EXPECT_GT(Visible(EW_DBRF_BODY), 100);
+
+    // Its button leads back to the historical list.
+    Click(EC_LOW_DBRF_HIST_BTN);
+    EXPECT_TRUE(shell->IsWindowShown(EW_MISSIONS_HISTORICAL));
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_HIST_GAME));
+    EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_BODY));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_HIST));
+    auto *again = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_HISTORICAL_LB));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->NumItems(), 2);
+}
+
+}   // namespace historical_gl_test
