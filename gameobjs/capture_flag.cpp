@@ -19,8 +19,6 @@ Matrix_3D_Class CFlag_Class::Origin[2];
 
 namespace {
 
-constexpr int MP_STEAL_THE_BEACON = 2;
-constexpr int MP_CAPTURE_THE_FLAG = 3;
 // A flag within this squared distance of its base stands in it.
 constexpr double BASE_RADIUS2 = 50.0;
 constexpr int FLAG_AI_CONTROL_CLASS = 13;

@@ -33,9 +33,6 @@ const char *const ENTITY_HITS_UNIT = "entity";
 constexpr uint32_t GAME_FLAG_NO_DAMAGE = 1u << 15;
 constexpr uint32_t GAME_FLAG_RESPAWN_CLEARED = 1u << 19;
 
-// HitsMultiplayer game types that score flags.
-constexpr int MP_STEAL_THE_BEACON = 2;
-constexpr int MP_CAPTURE_THE_FLAG = 3;
 
 // Brain hit reactions: a light, a medium and a heavy hit.
 constexpr uint16_t REACTION_LIGHT = 2, REACTION_MEDIUM = 3, REACTION_HEAVY = 4;

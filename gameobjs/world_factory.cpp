@@ -420,7 +420,7 @@ bool CWorld::Read_Object_Placement(FILE *file, Matrix_3D_Class &placement)
     World_Lexer lexer(World_State_File_Keywords);
     Object_Block block;
     bool placed = false;
-    char word[NAME_SIZE];
+    char word[WORLD_FACTORY_NAME_SIZE];
     lexer.Get_Token(file);   // "{"
     for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
          token = lexer.Get_Token(file)) {
@@ -442,7 +442,7 @@ bool CWorld::Read_Object_Placement(FILE *file, Matrix_3D_Class &placement)
         case TOKEN_WALKABLE_GRAPH:
             lexer.Get_String(file, word, sizeof word);
             break;
-        case TOKEN_SCRIPT_FILE:
+        case WORLD_FACTORY_TOKEN_SCRIPT_FILE:
             lexer.Get_Token(file);
             lexer.Get_String(file, word, sizeof word);
             lexer.Get_Token(file);
