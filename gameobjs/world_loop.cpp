@@ -155,6 +155,9 @@ int CWorld::Game_Loop()
     }
     if (UserEntity && !UserEntity->IsAlive() && !DeathView)
         Change_View(VIEW_DEATH);
+    // The winner of a duel round watches the end of it from behind his unit.
+    if (UserEntity && UserEntity->IsDuelistWinner() && CurrentView != ChaseView)
+        Change_View(VIEW_OUTSIDE);
     if (Console)
         Console->Simulate(dt);
     if (ScoreDisplay)

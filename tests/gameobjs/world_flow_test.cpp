@@ -505,6 +505,27 @@ TEST_F(Views, TheDeathViewCountsAsOutside)
     EXPECT_FALSE(OutsideView);
 }
 
+TEST_F(Views, ADuelRoundsWinnerIsShownFromBehindUntilTheRoundIsOver)
+{
+    View_Class *cockpit = world->GetCurrentView();
+    world->GetUserEntity()->SetDuelistWinner(true);
+    world->Game_Loop();
+    View_Class *chase = world->GetCurrentView();
+    EXPECT_NE(chase, cockpit);
+    EXPECT_TRUE(OutsideView);
+    // The frames after keep the chase view; the player may not leave it.
+    world->Game_Loop();
+    EXPECT_EQ(world->GetCurrentView(), chase);
+    Press(gamectrlExternalTrack);
+    world->Game_Loop();
+    EXPECT_EQ(world->GetCurrentView(), chase);
+    // A new round: the player's own choice of view holds again.
+    world->GetUserEntity()->SetDuelistWinner(false);
+    Press(gamectrlExternalTrack);
+    world->Game_Loop();
+    EXPECT_EQ(world->GetCurrentView(), cockpit);
+}
+
 TEST_F(Views, TheTacticalMapOpensOnlyWhenEverythingAllowsIt)
 {
     world->SetCinematicControl(true);
