@@ -25,12 +25,12 @@ float Sine_Scale = 0;
 AILIB_UV_RECORD UV_Ring[UV_RING_SIZE];
 int UV_Counter = 0;
 
-double Clamp(double v, double lo, double hi)
+double AiClamp(double v, double lo, double hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-double Length(const Vector_3D_Class &v)
+double AiLength(const Vector_3D_Class &v)
 {
     return std::sqrt(v.Dot_Product(v));
 }
@@ -43,7 +43,7 @@ Vector_3D_Class Normalised(Vector_3D_Class v)
 }
 
 // Uniform in [0, 1): the library's random source.
-double Random_Unit()
+double Ai_Random_Unit()
 {
     return static_cast<double>(rand()) / 2147483648.0;
 }
@@ -55,11 +55,11 @@ double Facing_About(Matrix_3D_Class &m, Vector_3D_Class &p, int about, int side)
     Vector_3D_Class d = m.Position() - p;
     const Vector_3D_Class axis = m.Row(about);
     d = d - d.Dot_Product(axis) * axis;
-    const double len = Length(d);
+    const double len = AiLength(d);
     if (len < DEGENERATE)
         return 0;
     const Vector_3D_Class n = (1.0 / len) * d;
-    const double w = Clamp(m.Row(2).Dot_Product(n), -1.0, 1.0);
+    const double w = AiClamp(m.Row(2).Dot_Product(n), -1.0, 1.0);
     const double s = m.Row(side).Dot_Product(n) < 0 ? -1.0 : 1.0;
     return -s * std::acos(w);
 }
@@ -71,7 +71,7 @@ float AILIB_Cosine_Table[256];
 
 double AILIB_true_distance(Vector_3D_Class &a, Vector_3D_Class &b)
 {
-    return Length(a - b);
+    return AiLength(a - b);
 }
 
 double AILIB_quick_distance(Vector_3D_Class &a, Vector_3D_Class &b)
@@ -128,7 +128,7 @@ double AILIB_angle_deltaYZ(Vector_3D_Class &a, Vector_3D_Class &b)
 
 double AILIB_angle_delta3D(Vector_3D_Class &a, Vector_3D_Class &b)
 {
-    return std::acos(Clamp(a.Dot_Product(b), -1.0, 1.0));
+    return std::acos(AiClamp(a.Dot_Product(b), -1.0, 1.0));
 }
 
 double AILIB_facing_angle(Matrix_3D_Class &m, Vector_3D_Class &p)
@@ -146,7 +146,7 @@ void AILIB_get_angles(Matrix_3D_Class &m, Vector_3D_Class &v, float &heading, fl
     v.Normalize();
     v = m.Unrotate_Vector(v);
     heading = static_cast<float>(-std::atan2(v.x, v.z));
-    pitch = static_cast<float>(-std::atan2(v.y, Length(v)));
+    pitch = static_cast<float>(-std::atan2(v.y, AiLength(v)));
 }
 
 int AILIB_XZ_quadrants(double a)
@@ -169,7 +169,7 @@ double AILIB_GetAngleToTarget(Matrix_3D_Class m, Vector_3D_Class p)
     a = Normalised(a);
     const Vector_3D_Class r = m.Row(0);
     const Vector_3D_Class v = (a * r) * r;
-    const double w = Clamp(v.y, -1.0, 1.0);
+    const double w = AiClamp(v.y, -1.0, 1.0);
     const double angle = 180.0 - std::acos(w) * DEGREES_PER_RADIAN;
     return fsign(a.x) == -1 ? -angle : angle;
 }
@@ -180,7 +180,7 @@ double AILIB_turn2target(Matrix_3D_Class &m, Vector_3D_Class &p, double max_angl
     const Vector_3D_Class from_target = m.Position() - p;
     const Vector_3D_Class d = rsqrt(from_target.Dot_Product(from_target)) * from_target;
     const Vector_3D_Class axis = f * d;
-    const double angle = std::acos(Clamp(f.Dot_Product(d), -1.0, 1.0));
+    const double angle = std::acos(AiClamp(f.Dot_Product(d), -1.0, 1.0));
     double turn = angle, rest = 0;
     if (angle > max_angle) {
         turn = max_angle * fsign(angle);
@@ -199,11 +199,11 @@ double AILIB_turn2target2(Matrix_3D_Class &m, Vector_3D_Class &p, double max_ste
 {
     const Vector_3D_Class d = Normalised(p - m.Position());
     Vector_3D_Class l = m.Unrotate_Vector(d);
-    l.x = Clamp(l.x, -max_step, max_step);
-    l.y = Clamp(l.y, -max_step, max_step);
+    l.x = AiClamp(l.x, -max_step, max_step);
+    l.y = AiClamp(l.y, -max_step, max_step);
     const Matrix_3D_Class r(l.x, -l.y, 0.0, Vector_3D_Class(0, 0, 0));
     m = r * m;   // r has no position, so m keeps its own
-    return Clamp(d.Dot_Product(m.Row(2)), -1.0, 1.0);
+    return AiClamp(d.Dot_Product(m.Row(2)), -1.0, 1.0);
 }
 
 Vector_3D_Class AILIB_random_vector(double length, double a, double b)
@@ -212,7 +212,7 @@ Vector_3D_Class AILIB_random_vector(double length, double a, double b)
     b = std::min(b, AILIB_PI);
     if (a > b)
         std::swap(a, b);
-    const double r = Random_Unit();
+    const double r = Ai_Random_Unit();
     const double angle = (a + b) / 2 + (0.5 - r) * (b - a);
     const double s = std::sin(angle);
     // The z term keeps the library's own formula, not length * cos.
@@ -221,12 +221,12 @@ Vector_3D_Class AILIB_random_vector(double length, double a, double b)
 
 Vector_3D_Class AILIB_random_vector(Vector_3D_Class v, double length, double spread)
 {
-    spread = Clamp(spread, -AILIB_PI, AILIB_PI);
+    spread = AiClamp(spread, -AILIB_PI, AILIB_PI);
     v.y = 0;
-    if (Length(v) < DEGENERATE)
+    if (AiLength(v) < DEGENERATE)
         return Vector_3D_Class(0, 0, 0);
     v = Normalised(v);
-    const double angle = 2 * spread * (0.5 - Random_Unit());
+    const double angle = 2 * spread * (0.5 - Ai_Random_Unit());
     const double c = std::cos(angle), s = std::sin(angle);
     const double x = c * v.x - s * v.z;
     return Vector_3D_Class(length * x, 0, length * (c * v.z + s * x));
@@ -235,7 +235,7 @@ Vector_3D_Class AILIB_random_vector(Vector_3D_Class v, double length, double spr
 Matrix_3D_Class AILIB_matrix_to_target(Vector_3D_Class &from, Vector_3D_Class &to)
 {
     const Vector_3D_Class d = to - from;
-    if (Length(d) <= DEGENERATE) {
+    if (AiLength(d) <= DEGENERATE) {
         Matrix_3D_Class m;
         m.p[0] = to.x;
         m.p[1] = to.y;

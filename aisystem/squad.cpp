@@ -4,7 +4,7 @@ AStar_Pathfinder PathFinder;
 
 namespace {
 
-constexpr float NO_DISTANCE = 1e30f;
+constexpr float SQUAD_NO_DISTANCE = 1e30f;
 // A grid cell of the path planner, in metres.
 constexpr float PATH_GRID_RESOLUTION = 4.0f;
 
@@ -16,7 +16,7 @@ void Squad_Class::ForceFormation() {}
 void Squad_Class::ForceSpawnPoints(Single_List_Class<CSpawn_Class *> *) {}
 float Squad_Class::Closest_Unit_Distance(Vector_3D_Class, float)
 {
-    return NO_DISTANCE;
+    return SQUAD_NO_DISTANCE;
 }
 
 Squad_Class *Squad_Manager_Class::Form_Squad(Entity_Class *)

@@ -33,6 +33,72 @@ set(MT7_SIM_ONLY_FOUNDATION_FILES
   util/six_mesh.cpp
 )
 
+# The game's own libraries are unity builds: most of a unit's compile time
+# goes to the headers it shares with its neighbours, and a two-core CI
+# machine builds everything twice. Files of one library therefore share a
+# unit with their neighbours, and so their file-scope names: a file's
+# constants and helpers (static or in its anonymous namespace) carry names
+# of their own, and scripts/check_unity.py, which scripts/test.sh runs
+# first, fails on an internal function name that two files of one library
+# define (in one unit a call could pick the other file's overload).
+# (0 puts each library in one unit: a build that way shows every clash of
+# its files at once.)
+set(MT7_UNITY_BATCH_SIZE 16 CACHE STRING "Source files in one unit of a unity-built library")
+
+# Makes target a unity build. A file that #defines a macro and never
+# #undefs it is compiled alone: in a unit the macro would reach the files
+# after it and could change their code without a word. So is a file that
+# #defines a macro before an #include: the header, included once a unit,
+# would keep what the macro made of it for the files after.
+function(mt7_unity_build target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(directive_regex "^[ \t]*#[ \t]*(define|include)[ \t]*([A-Za-z_][A-Za-z0-9_]*)?")
+  set(alone)
+  foreach(src ${sources})
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${source_dir}/${src})
+    endif()
+    if(NOT src MATCHES "\\.(cpp|c)$")
+      continue()
+    endif()
+    file(STRINGS ${src} directives REGEX "${directive_regex}")
+    set(defined FALSE)
+    foreach(line ${directives})
+      # (A line with a semicolon comes as two list items: skip the tail.)
+      if(NOT line MATCHES "${directive_regex}")
+        continue()
+      endif()
+      if(CMAKE_MATCH_1 STREQUAL "include")
+        if(defined)
+          list(APPEND alone ${src})
+          break()
+        endif()
+        continue()
+      endif()
+      # A default under "#ifndef NAME" (one the build normally gives) is no
+      # leak.
+      set(name ${CMAKE_MATCH_2})
+      file(STRINGS ${src} guards REGEX "^[ \t]*#[ \t]*ifndef[ \t]+${name}([ \t]|$)")
+      if(guards)
+        continue()
+      endif()
+      set(defined TRUE)
+      file(STRINGS ${src} undefs REGEX "^[ \t]*#[ \t]*undef[ \t]+${name}([ \t]|$)")
+      if(NOT undefs)
+        list(APPEND alone ${src})
+        break()
+      endif()
+    endforeach()
+    # A macro added to a file moves it out of its unit at once.
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+  endforeach()
+  if(alone)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MT7_UNITY_BATCH_SIZE})
+endfunction()
+
 function(mt7_glob_dirs out)
   set(files)
   foreach(dir ${ARGN})
@@ -134,6 +200,9 @@ function(mt7_add_deliverables)
   target_link_libraries(simcore PUBLIC foundation_sim)
   add_library(shellcore OBJECT ${shell_src})
   target_link_libraries(shellcore PUBLIC foundation_shell)
+  foreach(lib foundation_common foundation_sim foundation_shell simcore shellcore)
+    mt7_unity_build(${lib})
+  endforeach()
 
   # The deliverables: every undefined symbol must be resolved at link time so
   # that the host's dlopen(RTLD_NOW) never fails on a missing one; -Bsymbolic
@@ -191,7 +260,7 @@ endfunction()
 # the foundation, as a precompiled header that the programs over that build
 # share (a precompiled header only serves units with the same macros).
 #
-# Test programs are unity builds (sixteen files a unit): most of a test
+# Test programs are unity builds too (sixteen files a unit): most of a test
 # file's compile time is spent on the headers it shares with its
 # neighbours, and a two-core CI machine compiles the suite twice. Files of
 # one folder therefore share one scope: a helper in a file's anonymous
@@ -253,7 +322,7 @@ function(mt7_add_tests)
     endif()
     foreach(program ${programs})
       target_link_libraries(${program} PRIVATE ${lib} test_support)
-      set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      mt7_unity_build(${program})
       # A fixture in a file's anonymous namespace is not a fault in a unit
       # that includes several files.
       target_compile_options(${program} PRIVATE -Wno-subobject-linkage)

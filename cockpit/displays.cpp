@@ -13,7 +13,7 @@ CFont *Hold(CFont *font)
     return font;
 }
 
-void Drop(CFont *font)
+void DisplayDrop(CFont *font)
 {
     if (font)
         font->Release();
@@ -24,7 +24,7 @@ void Drop(CFont *font)
 Score_Display_Class::Score_Display_Class(int, int, CFont *font_) : font(Hold(font_)) {}
 Score_Display_Class::~Score_Display_Class()
 {
-    Drop(font);
+    DisplayDrop(font);
 }
 void Score_Display_Class::Simulate(double) {}
 void Score_Display_Class::Submit_Geometry(Camera_Class *) {}
@@ -36,7 +36,7 @@ CTacticalMap::CTacticalMap(Video_Device_Class *, CBrain_Manager_Class *, Network
 {}
 CTacticalMap::~CTacticalMap()
 {
-    Drop(font);
+    DisplayDrop(font);
 }
 bool CTacticalMap::GameLoop()
 {

@@ -24,9 +24,9 @@ constexpr uint32_t FONT_SPECULAR = 0xFF000000;
 // Indexed reservations are asked with this flag word.
 constexpr int INDEXED_QUAD = 3;
 // Check_In_Polygon clip modes: clip in 2D, project 2D, clip in 3D.
-constexpr int CLIP_2D = 1, PROJECT_2D = 3, CLIP_3D = 0;
+constexpr int CLIP_2D = 1, PROJECT_2D = 3, FONT_CLIP_3D = 0;
 const char TEST_PATTERN[] = "A Testy Pattern Printing";
-constexpr unsigned WHITE = 0xFFFFFFFF;
+constexpr unsigned FONT_WHITE = 0xFFFFFFFF;
 
 // The 2D depth of text: the camera's near plane, in front of all the scene.
 float Screen_Depth(Camera_Class &camera)
@@ -190,7 +190,7 @@ void CFont::CharacterDisplay3D(Camera_Class &camera, Vector_3D_Class *p, unsigne
     Fill_Vertex(v[1], x - scaleX, y + scaleY, z, color, m->uMax, m->vMin);
     Fill_Vertex(v[2], x - scaleX, y, z, color, m->uMax, m->vMax);
     Fill_Vertex(v[3], x, y, z, color, m->uMin, m->vMax);
-    camera.Check_In_Polygon(4, CLIP_3D, 1);
+    camera.Check_In_Polygon(4, FONT_CLIP_3D, 1);
 }
 
 void CFont::Draw_Line(Camera_Class &camera, SHORT_VECTOR_3D &pen, unsigned color, float scaleX, float scaleY,
@@ -323,5 +323,5 @@ float CFont::GetTextSizeY(const char *text, float size)
 void CFont::TestPattern(Camera_Class &camera, float x, float y, float, float scale)
 {
     DrawString(camera, static_cast<unsigned>(x), static_cast<unsigned>(y - static_cast<float>(cellHeight) * scale),
-               WHITE, 1, 1, TEST_PATTERN);
+               FONT_WHITE, 1, 1, TEST_PATTERN);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-void Copy_Name(char *out, const char *name)
+void Binding_Copy_Name(char *out, const char *name)
 {
     snprintf(out, INPUT_NAME_SIZE, "%s", name ? name : "");
 }
@@ -14,7 +14,7 @@ void Copy_Name(char *out, const char *name)
 CInputControl::CInputControl(const char *name, int type_, int code_)
     : CMetaClass(name), type(type_), code(code_), value(0), chainNext(nullptr)
 {
-    Copy_Name(controlName, name);
+    Binding_Copy_Name(controlName, name);
 }
 
 void CInputControl::update() {}
@@ -22,7 +22,7 @@ void CInputControl::update() {}
 CInputBinding::CInputBinding(const char *name, int kind_)
     : CMetaClass(name), control(nullptr), prevValue(0), value(0), kind(kind_), inverted(false), sensitivity(0.5f)
 {
-    Copy_Name(description, name);
+    Binding_Copy_Name(description, name);
 }
 
 void CInputBinding::update()

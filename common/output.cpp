@@ -11,7 +11,7 @@ astring Output::ASSET_TYPE("TXT");
 
 namespace {
 // Lines of the table hold at most this many characters.
-constexpr int kLineMax = 255;
+constexpr int kOutputLineMax = 255;
 }  // namespace
 
 int Output::Read(char *buffer, unsigned long length)
@@ -30,10 +30,10 @@ int Output::ParseOutputTable(char *buffer, unsigned long length)
     std::string text(buffer, length);
     char *cursor = &text[0];
     char *const end = cursor + length;
-    char line[kLineMax + 1];
+    char line[kOutputLineMax + 1];
     while (cursor < end) {
         char *before = cursor;
-        cfgets(line, kLineMax, &cursor);
+        cfgets(line, kOutputLineMax, &cursor);
         if (cursor == before)  // a zero byte inside the item: pass over it
             ++cursor;
         if (std::isalnum(static_cast<unsigned char>(line[0])))
@@ -45,8 +45,8 @@ int Output::ParseOutputTable(char *buffer, unsigned long length)
 void Output::ParseRow(const char *line)
 {
     // Read into line-sized fields, then keep the lengths the table allows.
-    char type[kLineMax + 1];
-    char path[kLineMax + 1];
+    char type[kOutputLineMax + 1];
+    char path[kOutputLineMax + 1];
     if (std::sscanf(line, "%255s = %255s", type, path) != 2)
         return;
     type[kTypeMax] = 0;

@@ -69,13 +69,13 @@ bool Empty(const tagRECT &r) { return r.right <= r.left || r.bottom <= r.top; }
 long WidthOf(const tagRECT &r) { return r.right - r.left; }
 long HeightOf(const tagRECT &r) { return r.bottom - r.top; }
 
-tagRECT SurfaceRect(const ovu_Surface *s)
+tagRECT BlitterSurfaceRect(const ovu_Surface *s)
 {
     return {0, 0, static_cast<int32_t>(s->Width()), static_cast<int32_t>(s->Height())};
 }
 
 // Cuts r to lie within bounds; the result may be empty.
-tagRECT Intersect(const tagRECT &r, const tagRECT &bounds)
+tagRECT BlitterIntersect(const tagRECT &r, const tagRECT &bounds)
 {
     tagRECT out = {std::max(r.left, bounds.left), std::max(r.top, bounds.top),
                    std::min(r.right, bounds.right), std::min(r.bottom, bounds.bottom)};
@@ -98,7 +98,7 @@ void ReportScreenChange(ovu_Surface *dest, tagRECT *rect)
 }
 
 // One rectangle's pixels: its top-left byte and the distance between rows.
-struct Window {
+struct BlitWindow {
     unsigned char *origin = nullptr;
     long pitch = 0;
     unsigned char *Row(long y) const { return origin + y * pitch; }
@@ -134,9 +134,9 @@ public:
         }
         return OVU_ERRCODE_SUCCESS;
     }
-    Window Open(ovu_Surface *s, const tagRECT &r) const
+    BlitWindow Open(ovu_Surface *s, const tagRECT &r) const
     {
-        Window w;
+        BlitWindow w;
         for (int i = 0; i < m_count; ++i) {
             if (m_surfaces[i] == s) {
                 w.origin = m_held[i]->Row(r.top - m_rects[i].top) +
@@ -166,7 +166,7 @@ private:
 // of the source's alpha plane when asked.
 struct CopyPixels {
     KernelPixels pixels;
-    Window dest, src, alpha;
+    BlitWindow dest, src, alpha;
 
     OVU_ERRCODE Open(ovu_Surface *d, const tagRECT &dr, ovu_Surface *s, const tagRECT &sr,
                      ovu_Surface *alphaSurface)
@@ -305,8 +305,8 @@ bool CutPair(ovu_Surface *dest, tagRECT *destRect, ovu_Surface *src, tagRECT *sr
         *result = OVU_ERRCODE_BADARGUMENT;
         return false;
     }
-    *d = Intersect(*destRect, SurfaceRect(dest));
-    *s = Intersect(*srcRect, SurfaceRect(src));
+    *d = BlitterIntersect(*destRect, BlitterSurfaceRect(dest));
+    *s = BlitterIntersect(*srcRect, BlitterSurfaceRect(src));
     return !Empty(*d) && !Empty(*s);
 }
 
@@ -515,7 +515,7 @@ OVU_ERRCODE ovu_Blitter::ColorBlt(ovu_Surface *dest, tagRECT *rect, unsigned int
 {
     if (!dest || !rect || Malformed(rect))
         return OVU_ERRCODE_BADARGUMENT;
-    tagRECT d = Intersect(*rect, SurfaceRect(dest));
+    tagRECT d = BlitterIntersect(*rect, BlitterSurfaceRect(dest));
     unsigned long pixel;
     if (!dest->PackColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, &pixel))
         return OVU_ERRCODE_BADARGUMENT;
@@ -628,14 +628,14 @@ OVU_ERRCODE ovu_Blitter::BevelBlt(ovu_Surface *dest, tagRECT *clipRect, tagRECT 
 {
     if (!dest || !clipRect || !bevelRect || Malformed(clipRect) || Malformed(bevelRect))
         return OVU_ERRCODE_BADARGUMENT;
-    const tagRECT clip = Intersect(*clipRect, SurfaceRect(dest));
+    const tagRECT clip = BlitterIntersect(*clipRect, BlitterSurfaceRect(dest));
     if (!Overlap(*bevelRect, clip))
         return OVU_ERRCODE_SUCCESS;
     const long t = std::min({thickness, WidthOf(*bevelRect) / 2, HeightOf(*bevelRect) / 2});
     if (t <= 0)
         return OVU_ERRCODE_SUCCESS;
     // The bevel is drawn whole, but never outside the surface.
-    tagRECT visible = Intersect(*bevelRect, SurfaceRect(dest));
+    tagRECT visible = BlitterIntersect(*bevelRect, BlitterSurfaceRect(dest));
     ReportScreenChange(dest, &visible);
     return ByDepth(this, dest, &ovu_Blitter::BevelBlt8, &ovu_Blitter::BevelBlt16,
                    &ovu_Blitter::BevelBlt24, &visible, bevelRect, t, flags);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const int kBlockNameSize = 1024;
+const int kDropdownBlockNameSize = 1024;
 const long kFallbackBpp = 16;
 const unsigned long kDropDownChosen = 1;
 
@@ -20,7 +20,7 @@ bool SubBlock(char *out, const char *ldlBlock, const char *word)
 {
     if (!ldlBlock)
         return false;
-    std::snprintf(out, kBlockNameSize, "%s.%s", ldlBlock, word);
+    std::snprintf(out, kDropdownBlockNameSize, "%s.%s", ldlBlock, word);
     return ovu_Ldl::IsValid(out) != 0;
 }
 
@@ -118,7 +118,7 @@ OVU_ERRCODE ovu_DropDown::InitCommon(long buttonSize, long windowSize)
 
 OVU_ERRCODE ovu_DropDown::CreateComponents(char *ldlBlock)
 {
-    char name[kBlockNameSize];
+    char name[kDropdownBlockNameSize];
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     if (SubBlock(name, ldlBlock, "staticpane")) {
         m_staticPane = new ovu_Static(1, &err, ovu_UniqueId(), name);
@@ -142,7 +142,7 @@ OVU_ERRCODE ovu_DropDown::CreateComponents(char *ldlBlock)
         if (err != OVU_ERRCODE_SUCCESS)
             return OVU_ERRCODE_NOMEMORY;
     }
-    char windowName[kBlockNameSize];
+    char windowName[kDropdownBlockNameSize];
     if (SubBlock(windowName, ldlBlock, "window")) {
         m_listWindow = NewListWindow(windowName);
         if (m_listWindow) {

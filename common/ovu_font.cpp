@@ -6,7 +6,7 @@
 namespace {
 
 const int kFieldCount = 14;
-const int kCopyMax = 260;
+const int kFontCopyMax = 260;
 
 }  // namespace
 
@@ -42,7 +42,7 @@ OVU_ERRCODE ovu_Font::SetDescriptor(char *descriptor)
     m_descriptor[0] = '\0';
     if (!descriptor)
         return OVU_ERRCODE_BADARGUMENT;
-    std::snprintf(m_descriptor, kCopyMax + 1, "%s", descriptor);
+    std::snprintf(m_descriptor, kFontCopyMax + 1, "%s", descriptor);
     return SetVariablesFromDescriptor();
 }
 

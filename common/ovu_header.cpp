@@ -7,7 +7,7 @@
 
 namespace {
 const char kSwitchWord[] = "switch";
-const int kBlockNameSize = 1024;
+const int kHeaderBlockNameSize = 1024;
 const unsigned long kDescendingState = 2;
 const uint32_t kListBlockSize = 20;
 }  // namespace
@@ -63,7 +63,7 @@ OVU_ERRCODE ovu_Header::CreateSwitches(char *ldlBlock)
     if (!ldlBlock)
         return OVU_ERRCODE_SUCCESS;
     for (long n = 0;; ++n) {
-        char name[kBlockNameSize];
+        char name[kHeaderBlockNameSize];
         std::snprintf(name, sizeof name, "%s.%s%ld", ldlBlock, kSwitchWord, n);
         if (!ovu_Ldl::IsValid(name))
             return OVU_ERRCODE_SUCCESS;

@@ -14,11 +14,11 @@
 
 namespace {
 
-const char kTextKey[] = "text";
+const char kHypertextboxTextKey[] = "text";
 const char kAlwaysRangerKey[] = "alwaysranger";
 const char kRangerWord[] = "rangery";
-const int kBlockNameSize = 1024;
-const unsigned long kRangerChanged = 1;
+const int kHypertextboxBlockNameSize = 1024;
+const unsigned long kHypertextboxRangerChanged = 1;
 // Geometry of a ranger made without a block, before it is re-placed.
 const long kGeometryRangerY = 10;
 const long kGeometryRangerThickness = 10;
@@ -37,9 +37,9 @@ unsigned int Rgb(unsigned int r, unsigned int g, unsigned int b)
 
 // ---- construction ------------------------------------------------------------------------------
 
-ovu_HyperTextBox::ovu_HyperTextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
-                                   ovu_ControlCallback callback, void *cookie)
-    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextKey),
+ovu_HyperTextBox::ovu_HyperTextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_ControlCallback callback,
+                                   void *cookie)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kHypertextboxTextKey),
       ovu_Control(1, err, id, ldlBlock, callback, cookie), ovu_HyperTextBase(nullptr, ldlBlock)
 {
     if (err && *err != OVU_ERRCODE_SUCCESS)
@@ -106,7 +106,7 @@ OVU_ERRCODE ovu_HyperTextBox::InitCommon()
 
 OVU_ERRCODE ovu_HyperTextBox::CreateRanger(char *ldlBlock)
 {
-    char name[kBlockNameSize];
+    char name[kHypertextboxBlockNameSize];
     bool fromBlock = false;
     if (ldlBlock) {
         std::snprintf(name, sizeof name, "%s.%s", ldlBlock, kRangerWord);
@@ -180,7 +180,7 @@ OVU_ERRCODE ovu_HyperTextBox::RangerMoved()
 void ovu_HyperTextBox::HyperTextBoxRangerActionCallback(ovu_Control *, unsigned long action, unsigned long,
                                                         void *cookie)
 {
-    if (action == kRangerChanged && cookie)
+    if (action == kHypertextboxRangerChanged && cookie)
         static_cast<ovu_HyperTextBox *>(cookie)->RangerMoved();
 }
 

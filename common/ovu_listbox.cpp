@@ -17,21 +17,21 @@
 
 namespace {
 
-const int kBlockNameSize = 1024;
+const int kListboxBlockNameSize = 1024;
 const long kBevelWidth = 2;
 
-const unsigned long kRangerChanged = 1;
+const unsigned long kListboxRangerChanged = 1;
 
-long IntOr0(ldl_datablock *block, const char *key)
+long ListboxIntOr0(ldl_datablock *block, const char *key)
 {
     return block->GetAttributeType(key) == LDL_ATTRIBUTE_INT ? block->GetInt(key) : 0;
 }
 
-bool SubBlock(char *out, char *ldlBlock, const char *word)
+bool ListboxSubBlock(char *out, char *ldlBlock, const char *word)
 {
     if (!ldlBlock)
         return false;
-    std::snprintf(out, kBlockNameSize, "%s.%s", ldlBlock, word);
+    std::snprintf(out, kListboxBlockNameSize, "%s.%s", ldlBlock, word);
     return ovu_Ldl::IsValid(out) != 0;
 }
 
@@ -76,7 +76,10 @@ int Exchange(int &flag, int on)
     return was;
 }
 
-long Max(long a, long b) { return a > b ? a : b; }
+long ListboxMax(long a, long b)
+{
+    return a > b ? a : b;
+}
 long Min(long a, long b) { return a < b ? a : b; }
 
 }  // namespace
@@ -140,16 +143,16 @@ OVU_ERRCODE ovu_ListBox::InitCommonLdl(char *ldlBlock)
         return result;
     m_alwaysRanger = b->GetAttributeType("alwaysranger") == LDL_ATTRIBUTE_BOOL &&
                      b->GetBool("alwaysranger");
-    m_headerOffsetX = IntOr0(b, "headeroffsetx");
-    m_headerOffsetY = IntOr0(b, "headeroffsety");
-    m_rangerYOffsetX = IntOr0(b, "rangeryoffsetx");
-    m_rangerYOffsetY = IntOr0(b, "rangeryoffsety");
-    m_rangerXOffsetX = IntOr0(b, "rangerxoffsetx");
-    m_rangerXOffsetY = IntOr0(b, "rangerxoffsety");
-    m_itemWidth = IntOr0(b, "itemwidth");
-    m_itemHeight = IntOr0(b, "itemheight");
-    m_itemOffsetX = IntOr0(b, "itemoffsetx");
-    m_itemOffsetY = IntOr0(b, "itemoffsety");
+    m_headerOffsetX = ListboxIntOr0(b, "headeroffsetx");
+    m_headerOffsetY = ListboxIntOr0(b, "headeroffsety");
+    m_rangerYOffsetX = ListboxIntOr0(b, "rangeryoffsetx");
+    m_rangerYOffsetY = ListboxIntOr0(b, "rangeryoffsety");
+    m_rangerXOffsetX = ListboxIntOr0(b, "rangerxoffsetx");
+    m_rangerXOffsetY = ListboxIntOr0(b, "rangerxoffsety");
+    m_itemWidth = ListboxIntOr0(b, "itemwidth");
+    m_itemHeight = ListboxIntOr0(b, "itemheight");
+    m_itemOffsetX = ListboxIntOr0(b, "itemoffsetx");
+    m_itemOffsetY = ListboxIntOr0(b, "itemoffsety");
     const char *image = b->GetAttributeType("selectimage") == LDL_ATTRIBUTE_STRING
                             ? b->GetString("selectimage")
                             : nullptr;
@@ -208,13 +211,13 @@ OVU_ERRCODE ovu_ListBox::InitCommon()
 
 OVU_ERRCODE ovu_ListBox::CreateRangersAndHeader(char *ldlBlock)
 {
-    char name[kBlockNameSize];
+    char name[kListboxBlockNameSize];
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     if (ldlBlock && m_header) {
         ovu_Control::RemoveChild(m_header->Id());
         delete m_header;
         m_header = nullptr;
-        if (SubBlock(name, ldlBlock, "header"))
+        if (ListboxSubBlock(name, ldlBlock, "header"))
             m_header = new ovu_Header(&err, ovu_UniqueId(), name);
     }
     if (!m_header)
@@ -231,11 +234,9 @@ OVU_ERRCODE ovu_ListBox::CreateRangersAndHeader(char *ldlBlock)
     ovu_Ranger **rangers[] = {&m_rangerY, &m_rangerX};
     for (int i = 0; i < 2; ++i) {
         err = OVU_ERRCODE_SUCCESS;
-        *rangers[i] = SubBlock(name, ldlBlock, words[i])
-                          ? new ovu_Ranger(&err, ovu_UniqueId(), name,
-                                           &ListBoxRangerActionCallback, this)
-                          : new ovu_Ranger(&err, ovu_UniqueId(), 0, 0, 0, 0,
-                                           OVU_RANGER_TYPE_SCROLLER, orientations[i],
+        *rangers[i] = ListboxSubBlock(name, ldlBlock, words[i])
+                          ? new ovu_Ranger(&err, ovu_UniqueId(), name, &ListBoxRangerActionCallback, this)
+                          : new ovu_Ranger(&err, ovu_UniqueId(), 0, 0, 0, 0, OVU_RANGER_TYPE_SCROLLER, orientations[i],
                                            &ListBoxRangerActionCallback, this);
         if (err != OVU_ERRCODE_SUCCESS) {
             delete *rangers[i];
@@ -245,7 +246,7 @@ OVU_ERRCODE ovu_ListBox::CreateRangersAndHeader(char *ldlBlock)
         ovu_Control::AddChild(*rangers[i]);
     }
     if (m_rangerY->Width() != 0 || m_rangerX->Height() != 0)
-        m_rangerSize = Max(m_rangerY->Width(), m_rangerX->Height());
+        m_rangerSize = ListboxMax(m_rangerY->Width(), m_rangerX->Height());
     RepositionRangers();
     CalculateDimensions();
     RepositionHeaderSwitches();
@@ -475,12 +476,12 @@ OVU_ERRCODE ovu_ListBox::CalculateDimensions()
     m_rows = m_pane ? m_pane->NumChildren() : 0;
     for (long i = 0; i < m_rows; ++i) {
         ovu_Region *item = m_pane->GetChildByIndex(i);
-        m_maxItemWidth = Max(m_maxItemWidth, item->Width());
-        m_maxItemHeight = Max(m_maxItemHeight, item->Height());
-        m_columns = Max(m_columns, item->NumChildren() + 1);
+        m_maxItemWidth = ListboxMax(m_maxItemWidth, item->Width());
+        m_maxItemHeight = ListboxMax(m_maxItemHeight, item->Height());
+        m_columns = ListboxMax(m_columns, item->NumChildren() + 1);
         for (auto *l = item->ChildList()->GetHead(); l; l = l->next) {
-            m_maxItemWidth = Max(m_maxItemWidth, l->element->Width());
-            m_maxItemHeight = Max(m_maxItemHeight, l->element->Height());
+            m_maxItemWidth = ListboxMax(m_maxItemWidth, l->element->Width());
+            m_maxItemHeight = ListboxMax(m_maxItemHeight, l->element->Height());
         }
     }
     m_itemsPerWidth = m_maxItemWidth ? m_width / m_maxItemWidth : 0;
@@ -564,7 +565,7 @@ OVU_ERRCODE ovu_ListBox::RepositionRangers()
     if (!m_rangerX || !m_rangerY)
         return OVU_ERRCODE_SUCCESS;
     long button = m_rangerX->GetButtonSize();
-    m_rangerX->Resize(Max(m_width - 2 * button, 0), m_rangerSize);
+    m_rangerX->Resize(ListboxMax(m_width - 2 * button, 0), m_rangerSize);
     m_rangerX->Move(button, m_height);
     m_rangerX->Offset(m_rangerXOffsetX, m_rangerXOffsetY);
     long visible = ItemsPerWidth(m_rangerX->GetValueX());
@@ -587,7 +588,7 @@ OVU_ERRCODE ovu_ListBox::RepositionRangers()
     m_rangerY->Resize(m_rangerSize, m_height - 2 * button);
     m_rangerY->Move(m_width, button);
     m_rangerY->Offset(m_rangerYOffsetX, m_rangerYOffsetY);
-    long maxY = m_itemsPerHeight ? Max(m_rows - m_itemsPerHeight, 0) : 0;
+    long maxY = m_itemsPerHeight ? ListboxMax(m_rows - m_itemsPerHeight, 0) : 0;
     m_rangerY->SetMaximum(0, maxY);
     m_rangerY->SetIncrement(0, 1);
     m_rangerY->SetPage(0, m_itemsPerHeight ? m_itemsPerHeight : 1);
@@ -604,7 +605,7 @@ OVU_ERRCODE ovu_ListBox::RangerMoved()
 void ovu_ListBox::ListBoxRangerActionCallback(ovu_Control *, unsigned long action, unsigned long,
                                               void *listBox)
 {
-    if (action == kRangerChanged && listBox)
+    if (action == kListboxRangerChanged && listBox)
         static_cast<ovu_ListBox *>(listBox)->RangerMoved();
 }
 
@@ -797,7 +798,7 @@ OVU_ERRCODE ovu_ListBox::DragSelect(long y)
     if (Contains(*m_working, r)) {
         if (m_selectMode == 2) {
             if (m_multiSelect)
-                for (long k = Min(m_lastIndex, r); k <= Max(m_lastIndex, r); ++k)
+                for (long k = Min(m_lastIndex, r); k <= ListboxMax(m_lastIndex, r); ++k)
                     RemoveRow(*m_working, k);
             else
                 RemoveRow(*m_working, r);
@@ -807,7 +808,7 @@ OVU_ERRCODE ovu_ListBox::DragSelect(long y)
             m_working->RemoveHead();
         if (m_selectMode == 1) {
             if (m_multiSelect) {
-                for (long k = Min(m_lastIndex, r); k <= Max(m_lastIndex, r); ++k)
+                for (long k = Min(m_lastIndex, r); k <= ListboxMax(m_lastIndex, r); ++k)
                     if (!Contains(*m_working, k))
                         m_working->AddTail(k);
             } else {

@@ -21,14 +21,16 @@ struct FormatEntry {
     ovu_FileFormat *(*make)();
 };
 
-template <class T>
-ovu_FileFormat *Make() { return new T; }
+template <class T> ovu_FileFormat *MakeFormat()
+{
+    return new T;
+}
 
 const FormatEntry kFormats[] = {
-    {"bmp", &Make<ovu_BmpImageFormat>},
-    {"tga", &Make<ovu_TgaImageFormat>},
-    {"wav", &Make<ovu_WavSoundFormat>},
-    {"mpg", &Make<ovu_MpegMovieFormat>},
+    {"bmp", &MakeFormat<ovu_BmpImageFormat>},
+    {"tga", &MakeFormat<ovu_TgaImageFormat>},
+    {"wav", &MakeFormat<ovu_WavSoundFormat>},
+    {"mpg", &MakeFormat<ovu_MpegMovieFormat>},
 };
 
 } // namespace

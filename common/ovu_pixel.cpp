@@ -8,7 +8,7 @@
 
 namespace {
 
-const int kPaletteEntries = 256;
+const int kPixelPaletteEntries = 256;
 
 bool PrimaryIs555()
 {
@@ -73,8 +73,8 @@ OVU_ERRCODE ovu_Pixel::Convert8To16(ovu_Surface *dest, unsigned char *data, unsi
     if (!DestinationFits(dest, width, height) || !palette || (!data && width && height))
         return OVU_ERRCODE_BADARGUMENT;
     const bool is555 = PrimaryIs555();
-    uint16_t table[kPaletteEntries];
-    for (int i = 0; i < kPaletteEntries; ++i)
+    uint16_t table[kPixelPaletteEntries];
+    for (int i = 0; i < kPixelPaletteEntries; ++i)
         table[i] = Pack(is555, palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
     return ConvertRows(dest, width, height, [&](unsigned long y, unsigned char *out) {
         const unsigned char *in = data + y * stride;

@@ -21,7 +21,7 @@ const char kGreenKey[] = "barcolorgreen";
 const char kBlueKey[] = "barcolorblue";
 const char kTypeKey[] = "type";
 const char kRateKey[] = "valuespersecond";
-const char kMaxKey[] = "maxvalue";
+const char kProgressbarMaxKey[] = "maxvalue";
 const char kCurKey[] = "curvalue";
 const char kImageKey[] = "barimage";
 
@@ -38,7 +38,10 @@ ovu_ProgressBar::TickSource g_tickSource = &HostTicks;
 uint32_t g_tickBase = 0;
 bool g_tickBaseRead = false;
 
-long RoundHalfUp(double v) { return static_cast<long>(v + 0.5); }
+long ProgressRoundHalfUp(double v)
+{
+    return static_cast<long>(v + 0.5);
+}
 
 double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
@@ -115,8 +118,8 @@ OVU_ERRCODE ovu_ProgressBar::InitCommonLdl(char *ldlBlock)
     long rate = kDefaultValuesPerSecond;
     if (block->GetAttributeType(kRateKey) != LDL_ATTRIBUTE_NONE)
         rate = block->GetInt(kRateKey);
-    return InitCommon(orientation, type, rate, const_cast<char *>(block->GetString(kImageKey)),
-                      color, block->GetInt(kCurKey), block->GetInt(kMaxKey));
+    return InitCommon(orientation, type, rate, const_cast<char *>(block->GetString(kImageKey)), color,
+                      block->GetInt(kCurKey), block->GetInt(kProgressbarMaxKey));
 }
 
 OVU_ERRCODE ovu_ProgressBar::InitCommon(OVU_PROGRESSBAR_ORIENTATION orientation,
@@ -238,12 +241,11 @@ OVU_ERRCODE ovu_ProgressBar::DrawBar(ovu_Surface *surface, tagRECT *rect)
     ovu_Surface *picture = m_barImage ? m_barImage->TheSurface() : nullptr;
     if (m_orientation != OVU_PROGRESSBAR_ORIENTATION_VERTICAL) {
         long length = rect->right - rect->left;
-        long a = RoundHalfUp(start * length), b = RoundHalfUp(end * length);
+        long a = ProgressRoundHalfUp(start * length), b = ProgressRoundHalfUp(end * length);
         if (picture) {
             long w = picture->Width();
-            tagRECT src = {static_cast<int32_t>(RoundHalfUp(start * w)), 0,
-                           static_cast<int32_t>(RoundHalfUp(end * w)),
-                           static_cast<int32_t>(picture->Height())};
+            tagRECT src = {static_cast<int32_t>(ProgressRoundHalfUp(start * w)), 0,
+                           static_cast<int32_t>(ProgressRoundHalfUp(end * w)), static_cast<int32_t>(picture->Height())};
             return blitter->Blt(surface, rect->left + a, rect->top, picture, &src, OVU_BLTFLAG_COPY);
         }
         tagRECT bar = {static_cast<int32_t>(rect->left + a), rect->top,
@@ -251,7 +253,7 @@ OVU_ERRCODE ovu_ProgressBar::DrawBar(ovu_Surface *surface, tagRECT *rect)
         return blitter->ColorBlt(surface, &bar, m_barColor, 0);
     }
     long length = rect->bottom - rect->top;
-    long a = RoundHalfUp(start * length), b = RoundHalfUp(end * length);
+    long a = ProgressRoundHalfUp(start * length), b = ProgressRoundHalfUp(end * length);
     if (picture) {
         tagRECT src = {0, 0, static_cast<int32_t>(picture->Width()),
                        static_cast<int32_t>(b - a)};

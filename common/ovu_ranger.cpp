@@ -12,14 +12,17 @@
 
 namespace {
 
-const int kBlockNameSize = 1024;
+const int kRangerBlockNameSize = 1024;
 const char kThumbWord[] = "thumb";
 const uint32_t kDrawRGrabInside = 0x20000;
 
 enum : unsigned long { kRangerMovedOver = 0, kRangerChanged = 1 };
 enum : unsigned long { kThumbGrabbed = 1, kThumbDragged = 2, kThumbReleased = 3 };
 
-long RoundHalfUp(double v) { return static_cast<long>(v + 0.5); }
+long RangerRoundHalfUp(double v)
+{
+    return static_cast<long>(v + 0.5);
+}
 
 long Clamp(long v, long lo, long hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -35,11 +38,11 @@ int BoolOr(ldl_datablock *block, const char *key)
 }
 
 // The sub-block "<block>.<word>" when it exists, else null.
-bool SubBlock(char *out, char *ldlBlock, const char *word)
+bool RangerSubBlock(char *out, char *ldlBlock, const char *word)
 {
     if (!ldlBlock)
         return false;
-    std::snprintf(out, kBlockNameSize, "%s.%s", ldlBlock, word);
+    std::snprintf(out, kRangerBlockNameSize, "%s.%s", ldlBlock, word);
     return ovu_Ldl::IsValid(out) != 0;
 }
 
@@ -51,7 +54,7 @@ bool AxisToValue(long *v, long track, long thumb, long lo, long hi)
     if (track == thumb)
         *v = lo;
     else
-        *v = lo + RoundHalfUp(double(int32_t((hi - lo) * *v)) / (track - thumb));
+        *v = lo + RangerRoundHalfUp(double(int32_t((hi - lo) * *v)) / (track - thumb));
     return true;
 }
 
@@ -247,12 +250,11 @@ OVU_ERRCODE ovu_Ranger::InitCommon(OVU_RANGER_TYPE type, OVU_RANGER_ORIENTATION 
 
 ovu_Button *ovu_Ranger::MakeButton(char *ldlBlock, const char *word, OVU_ERRCODE *code)
 {
-    char name[kBlockNameSize];
+    char name[kRangerBlockNameSize];
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    ovu_Button *button =
-        SubBlock(name, ldlBlock, word)
-            ? new ovu_Button(&err, ovu_UniqueId(), name, &RangerButtonActionCallback, this)
-            : new ovu_Button(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerButtonActionCallback, this);
+    ovu_Button *button = RangerSubBlock(name, ldlBlock, word)
+                             ? new ovu_Button(&err, ovu_UniqueId(), name, &RangerButtonActionCallback, this)
+                             : new ovu_Button(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerButtonActionCallback, this);
     if (err != OVU_ERRCODE_SUCCESS) {
         delete button;
         *code = OVU_ERRCODE_NOMEMORY;
@@ -265,12 +267,11 @@ ovu_Button *ovu_Ranger::MakeButton(char *ldlBlock, const char *word, OVU_ERRCODE
 OVU_ERRCODE ovu_Ranger::CreateButtonsAndThumb(char *ldlBlock)
 {
     if (m_type != OVU_RANGER_TYPE_SPINNER) {
-        char name[kBlockNameSize];
+        char name[kRangerBlockNameSize];
         OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-        ovu_Thumb *thumb =
-            SubBlock(name, ldlBlock, kThumbWord)
-                ? new ovu_Thumb(&err, ovu_UniqueId(), name, &RangerThumbActionCallback, this)
-                : new ovu_Thumb(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerThumbActionCallback, this);
+        ovu_Thumb *thumb = RangerSubBlock(name, ldlBlock, kThumbWord)
+                               ? new ovu_Thumb(&err, ovu_UniqueId(), name, &RangerThumbActionCallback, this)
+                               : new ovu_Thumb(&err, ovu_UniqueId(), 0, 0, 0, 0, &RangerThumbActionCallback, this);
         if (err != OVU_ERRCODE_SUCCESS) {
             delete thumb;
             return OVU_ERRCODE_NOMEMORY;
@@ -329,8 +330,8 @@ OVU_ERRCODE ovu_Ranger::RepositionButtons()
 OVU_ERRCODE ovu_Ranger::RepositionThumb(int notify)
 {
     if (m_thumb && m_resizableThumb == 1) {
-        long w = RoundHalfUp(double(int32_t((m_pageX + 1) * m_width)) / (m_maxX - m_minX + m_pageX + 1));
-        long h = RoundHalfUp(double(int32_t((m_pageY + 1) * m_height)) / (m_maxY - m_minY + m_pageY + 1));
+        long w = RangerRoundHalfUp(double(int32_t((m_pageX + 1) * m_width)) / (m_maxX - m_minX + m_pageX + 1));
+        long h = RangerRoundHalfUp(double(int32_t((m_pageY + 1) * m_height)) / (m_maxY - m_minY + m_pageY + 1));
         if (m_rigidThumb && m_maxX != m_minX)
             w = m_minThumbSize;
         if (m_rigidThumb && m_maxY != m_minY)
@@ -361,8 +362,8 @@ OVU_ERRCODE ovu_Ranger::ValueToPosition(long *x, long *y) const
     if (*x < m_minX || *x > m_maxX || *y < m_minY || *y > m_maxY)
         return OVU_ERRCODE_OUTOFRANGE;
     long trackX = m_width - m_thumb->Width(), trackY = m_height - m_thumb->Height();
-    *x = m_maxX == m_minX ? 0 : RoundHalfUp(double(int32_t(trackX * (*x - m_minX))) / (m_maxX - m_minX));
-    *y = m_maxY == m_minY ? 0 : RoundHalfUp(double(int32_t(trackY * (*y - m_minY))) / (m_maxY - m_minY));
+    *x = m_maxX == m_minX ? 0 : RangerRoundHalfUp(double(int32_t(trackX * (*x - m_minX))) / (m_maxX - m_minX));
+    *y = m_maxY == m_minY ? 0 : RangerRoundHalfUp(double(int32_t(trackY * (*y - m_minY))) / (m_maxY - m_minY));
     return OVU_ERRCODE_SUCCESS;
 }
 
@@ -386,12 +387,12 @@ OVU_ERRCODE ovu_Ranger::CenterPositionToValue(long *x, long *y)
     if (*x < 0 || *x >= m_width || *y < 0 || *y >= m_height)
         return OVU_ERRCODE_OUTOFRANGE;
     long tw = m_thumb->Width(), th = m_thumb->Height();
-    *x = tw == m_width ? m_minX
-                       : m_minX + RoundHalfUp(double(int32_t((m_maxX - m_minX) * (*x - tw / 2))) /
-                                              (m_width - tw));
-    *y = th == m_height ? m_minY
-                        : m_minY + RoundHalfUp(double(int32_t((m_maxY - m_minY) * (*y - th / 2))) /
-                                               (m_height - th));
+    *x = tw == m_width
+             ? m_minX
+             : m_minX + RangerRoundHalfUp(double(int32_t((m_maxX - m_minX) * (*x - tw / 2))) / (m_width - tw));
+    *y = th == m_height
+             ? m_minY
+             : m_minY + RangerRoundHalfUp(double(int32_t((m_maxY - m_minY) * (*y - th / 2))) / (m_height - th));
     m_valueX = int32_t(Clamp(m_valueX, m_minX, m_maxX));
     m_valueY = int32_t(Clamp(m_valueY, m_minY, m_maxY));
     return OVU_ERRCODE_SUCCESS;

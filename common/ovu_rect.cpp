@@ -8,13 +8,13 @@
 namespace {
 
 // Coordinates are computed in 64 bits and stored back as 32-bit fields.
-tagRECT Make(int64_t left, int64_t top, int64_t right, int64_t bottom)
+tagRECT MakeWideRect(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
     return tagRECT{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
                    static_cast<int32_t>(bottom)};
 }
 
-bool Overlap(const tagRECT &a, const tagRECT &b)
+bool RectOverlap(const tagRECT &a, const tagRECT &b)
 {
     return a.left < b.right && a.top < b.bottom && b.left < a.right && b.top < a.bottom;
 }
@@ -77,7 +77,7 @@ int Rectangle_Subtract(const tagRECT *a, const tagRECT *b, tagRECT *out)
         return 0;
     if (!b)
         return OVU_ERRCODE_REFUSED;
-    if (Rectangle_IsEmpty(*b) || !Overlap(*a, *b)) {
+    if (Rectangle_IsEmpty(*b) || !RectOverlap(*a, *b)) {
         if (!out)
             return OVU_ERRCODE_REFUSED;
         out[0] = *a;
@@ -123,7 +123,7 @@ int Rectangle_SmartConsolidate(tagRECT *out, const tagRECT *a, const tagRECT *b)
 {
     if (!out || !a || !b)
         return OVU_ERRCODE_REFUSED;
-    if (!Overlap(*a, *b) && !ShareEdge(*a, *b))
+    if (!RectOverlap(*a, *b) && !ShareEdge(*a, *b))
         return 0;
     if (Rectangle_Consolidate(out, a, b) == 0)
         return 0;
@@ -138,17 +138,18 @@ int Rectangle_GetErasers(tagRECT *first, tagRECT *second, long x, long y, long d
     const int64_t oldLeft = int64_t{x} - dx, oldTop = int64_t{y} - dy;
     const int64_t oldRight = oldLeft + width, oldBottom = oldTop + height;
     if (dx >= width || dx <= -width || dy >= height || dy <= -height) {
-        *first = Make(oldLeft, oldTop, oldRight, oldBottom);
+        *first = MakeWideRect(oldLeft, oldTop, oldRight, oldBottom);
         *second = tagRECT{0, 0, 0, 0};
         return 1;
     }
     const int64_t newRight = int64_t{x} + width, newBottom = int64_t{y} + height;
     if (dx <= 0) {
-        *first = Make(newRight, oldTop, oldRight, oldBottom);
-        *second = dy > 0 ? Make(oldLeft, oldTop, newRight, y) : Make(oldLeft, newBottom, newRight, oldBottom);
+        *first = MakeWideRect(newRight, oldTop, oldRight, oldBottom);
+        *second =
+            dy > 0 ? MakeWideRect(oldLeft, oldTop, newRight, y) : MakeWideRect(oldLeft, newBottom, newRight, oldBottom);
     } else {
-        *first = Make(oldLeft, oldTop, x, oldBottom);
-        *second = dy > 0 ? Make(x, oldTop, oldRight, y) : Make(x, newBottom, oldRight, oldBottom);
+        *first = MakeWideRect(oldLeft, oldTop, x, oldBottom);
+        *second = dy > 0 ? MakeWideRect(x, oldTop, oldRight, y) : MakeWideRect(x, newBottom, oldRight, oldBottom);
     }
     return 1;
 }

@@ -29,7 +29,7 @@ bool Within(long value, long low, long high)
     return value >= low && value <= high;
 }
 
-bool Contains(const tagRECT &rect, const tagPOINT &point)
+bool EditContains(const tagRECT &rect, const tagPOINT &point)
 {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
@@ -225,7 +225,7 @@ OVU_ERRCODE ovu_Region::MouseRGrabInsideEdit(ovu_MouseEvent *event)
         // the selection started.
         tagPOINT at = EditScreenPoint(event->x, event->y);
         tagRECT frame = g_ui ? g_ui->TheEditRect() : tagRECT{0, 0, 0, 0};
-        if (Contains(frame, at))
+        if (EditContains(frame, at))
             return m_editChild->MouseRGrabInsideEdit(event);
         if (g_ui)
             g_ui->SetEditRegion(nullptr);
@@ -434,3 +434,4 @@ OVU_EDIT_HANDLER(MouseLDoubleClickInsideEdit, OVU_ERRCODE_SUCCESS)
 OVU_EDIT_HANDLER(MouseLDoubleClickOutsideEdit, OVU_ERRCODE_SUCCESS)
 OVU_EDIT_HANDLER(MouseRDoubleClickInsideEdit, OVU_ERRCODE_SUCCESS)
 OVU_EDIT_HANDLER(MouseRDoubleClickOutsideEdit, OVU_ERRCODE_SUCCESS)
+#undef OVU_EDIT_HANDLER

@@ -269,6 +269,8 @@ OVU_EMPTY_HANDLER(MouseLGrabOutside)
 OVU_EMPTY_HANDLER(MouseLDropOutside)
 OVU_EMPTY_HANDLER(MouseRGrabOutside)
 OVU_EMPTY_HANDLER(MouseRDropOutside)
+#undef OVU_EMPTY_HANDLER
+#undef OVU_CLAIMING_HANDLER
 
 OVU_ERRCODE ovu_Region::MouseNoChange(ovu_MouseEvent *)
 {

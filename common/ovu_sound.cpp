@@ -33,7 +33,7 @@ bool MixerHasChannel(int channel)
 
 // Volume steps: level n from 1 to 5 is 500 n - 4000 hundredths of a dB.
 const int32_t kVolumeStep = 500;
-const int32_t kVolumeBase = -4000;
+const int32_t kSoundVolumeBase = -4000;
 
 }  // namespace
 
@@ -219,7 +219,7 @@ int32_t ovu_SdlSound::ConvertVolume(long level)
         level = kMaxLevel;
     if (level == 0)
         return kSilent;
-    return static_cast<int32_t>(kVolumeStep * level + kVolumeBase);
+    return static_cast<int32_t>(kVolumeStep * level + kSoundVolumeBase);
 }
 
 void ovu_SdlSound::SetVolume(int level)

@@ -11,7 +11,7 @@ const char *const ovu_SoundBase::m_soundLdlKeywords[OVU_SOUNDBASE_COUNT] = {
 
 namespace {
 
-ovu_AudioManager *Manager()
+ovu_AudioManager *SoundManager()
 {
     return g_ui ? g_ui->TheAudioManager() : nullptr;
 }
@@ -40,7 +40,7 @@ ovu_SoundBase::ovu_SoundBase(char **names) : m_sounds()
 
 ovu_SoundBase::~ovu_SoundBase()
 {
-    ovu_AudioManager *manager = Manager();
+    ovu_AudioManager *manager = SoundManager();
     for (ovu_Sound *&sound : m_sounds) {
         if (sound && manager)
             manager->Unload(sound);
@@ -52,7 +52,7 @@ ovu_Sound *ovu_SoundBase::SetSound(OVU_SOUNDBASE_SOUND which, char *name)
 {
     if (!IsValidSlot(which))
         return nullptr;
-    ovu_AudioManager *manager = Manager();
+    ovu_AudioManager *manager = SoundManager();
     ovu_Sound *old = m_sounds[which];
     ovu_Sound *fresh = nullptr;
     if (name && manager && manager->UsingAudio()) {

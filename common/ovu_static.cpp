@@ -1,11 +1,11 @@
 #include "common/ovu_static.h"
 
 namespace {
-const char kTextKey[] = "text";
+const char kStaticTextKey[] = "text";
 }
 
 ovu_Static::ovu_Static(int mostDerived, OVU_ERRCODE *err, unsigned long id, char *ldlBlock)
-    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextKey),
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kStaticTextKey),
       ovu_Control(mostDerived, err, id, ldlBlock, nullptr, nullptr)
 {
     if (err && *err != OVU_ERRCODE_SUCCESS)

@@ -13,11 +13,14 @@ namespace {
 const char kPaneWord[] = "pane";
 const char kAlignmentKey[] = "alignment";
 const char kAutoArrangeKey[] = "autoarrange";
-const int kBlockNameSize = 1024;
+const int kTabBlockNameSize = 1024;
 const double kRunShare = 0.9;   // the tabs cover the middle 90 % of their side
 const double kRunStart = 0.05;
 
-long RoundHalfUp(double v) { return static_cast<long>(v + 0.5); }
+long TabRoundHalfUp(double v)
+{
+    return static_cast<long>(v + 0.5);
+}
 
 OVU_TABGROUP_ALIGNMENT AlignmentOf(const char *word)
 {
@@ -40,7 +43,7 @@ ovu_Tab::ovu_Tab(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_Control
 {
     if (err && *err != OVU_ERRCODE_SUCCESS)
         return;
-    char paneName[kBlockNameSize];
+    char paneName[kTabBlockNameSize];
     std::snprintf(paneName, sizeof paneName, "%s.%s", ldlBlock, kPaneWord);
     OVU_ERRCODE paneErr = OVU_ERRCODE_SUCCESS;
     ovu_Static *pane = new ovu_Static(1, &paneErr, ovu_UniqueId(), paneName);
@@ -284,8 +287,8 @@ OVU_ERRCODE ovu_TabGroup::FormatTabs()
     bool across = m_alignment == OVU_TABGROUP_ALIGNMENT_LEFT ||
                   m_alignment == OVU_TABGROUP_ALIGNMENT_RIGHT;
     double run = across ? paneH : paneW;
-    long step = RoundHalfUp(run * kRunShare / n);
-    long p = RoundHalfUp(run * kRunStart);
+    long step = TabRoundHalfUp(run * kRunShare / n);
+    long p = TabRoundHalfUp(run * kRunStart);
     for (auto *l = m_childList->GetHead(); l; l = l->next) {
         ovu_Tab *tab = dynamic_cast<ovu_Tab *>(l->element);
         if (!tab)

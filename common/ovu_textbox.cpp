@@ -13,12 +13,12 @@
 
 namespace {
 
-const char kTextKey[] = "text";
+const char kTextboxTextKey[] = "text";
 const char kEmptyAppend[] = " ";
 const unsigned long kLineFlags = 0x01;  // left, no wrapping: a line is already cut to fit
 
 // The longest tag body copied for reading (a file tag holds at most 260 characters).
-const unsigned long kTagBodySize = ovu_TextBase::kFontNameLength + 16;
+const unsigned long kTextboxTagBodySize = ovu_TextBase::kFontNameLength + 16;
 
 bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -39,10 +39,8 @@ ovu_TextBoxLine::ovu_TextBoxLine(OVU_ERRCODE *err, unsigned long id, long width,
 
 // ---- construction ------------------------------------------------------------------------------
 
-ovu_TextBox::ovu_TextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_ControlCallback callback,
-                         void *cookie)
-    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextKey),
-      ovu_ListBox(err, id, ldlBlock, callback, cookie)
+ovu_TextBox::ovu_TextBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, kTextboxTextKey), ovu_ListBox(err, id, ldlBlock, callback, cookie)
 {
     if (err && *err != OVU_ERRCODE_SUCCESS)
         return;
@@ -287,7 +285,7 @@ const char *ovu_TextBox::ReadTags(const char *p, const char *end, LineStyle *sty
 // whose argument cannot be read leaves its attribute as it was.
 void ovu_TextBox::ApplyTag(const char *tag, unsigned long length, LineStyle *style) const
 {
-    char body[kTagBodySize];
+    char body[kTextboxTagBodySize];
     unsigned long n = length < sizeof body - 1 ? length : sizeof body - 1;
     std::memcpy(body, tag, n);
     body[n] = '\0';

@@ -26,7 +26,7 @@ const unsigned short kBackspace = 8;
 const unsigned int kCaretColor = 0x00FFFFFF;
 const long kFieldTextMax = 32768;
 const int kShowNormal = 1;
-const char kTextKey[] = "fieldtext";
+const char kTextfieldTextKey[] = "fieldtext";
 const char kMultiLineKey[] = "multiline";
 const char kPasswordKey[] = "password";
 
@@ -89,7 +89,8 @@ OVU_ERRCODE ovu_TextField::InitCommonLdl(char *ldlBlock)
     ldl_datablock *b = ovu_Ldl::GetLdl() ? ovu_Ldl::GetLdl()->FindDataBlock(ldlBlock, nullptr) : nullptr;
     if (!b)
         return OVU_ERRCODE_NOBLOCK;
-    const char *text = b->GetAttributeType(kTextKey) == LDL_ATTRIBUTE_STRING ? b->GetString(kTextKey) : nullptr;
+    const char *text =
+        b->GetAttributeType(kTextfieldTextKey) == LDL_ATTRIBUTE_STRING ? b->GetString(kTextfieldTextKey) : nullptr;
     return InitCommon(text, BoolKey(b, kMultiLineKey), BoolKey(b, kPasswordKey));
 }
 

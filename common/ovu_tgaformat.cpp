@@ -18,8 +18,8 @@ namespace {
 const unsigned long kHeaderSize = 18;
 const unsigned long kIdLengthAt = 0;
 const unsigned long kImageTypeAt = 2;
-const unsigned long kWidthAt = 12;
-const unsigned long kHeightAt = 14;
+const unsigned long kTgaformatWidthAt = 12;
+const unsigned long kTgaformatHeightAt = 14;
 const unsigned long kDepthAt = 16;
 const unsigned long kDescriptorAt = 17;
 const uint8_t kTrueColour = 2;
@@ -27,7 +27,7 @@ const uint8_t kTrueColourRle = 10;
 const uint8_t kTopLeftOrigin = 0x20;
 // One run packet (a header byte and one pixel) gives at most 128 pixels.
 const unsigned long kMaxRunPixels = 128;
-const long kScreenDepth = 16;
+const long kTgaformatScreenDepth = 16;
 
 struct TgaInfo {
     uint8_t imageType = 0;
@@ -45,8 +45,8 @@ OVU_ERRCODE ReadHeader(const Byte_Cursor &file, TgaInfo *info)
 {
     uint8_t idLength;
     if (!file.Has(kHeaderSize) || !file.At(kIdLengthAt).Read_U8(idLength) ||
-        !file.At(kImageTypeAt).Read_U8(info->imageType) || !file.At(kWidthAt).Read_U16(info->width) ||
-        !file.At(kHeightAt).Read_U16(info->height) || !file.At(kDepthAt).Read_U8(info->depth) ||
+        !file.At(kImageTypeAt).Read_U8(info->imageType) || !file.At(kTgaformatWidthAt).Read_U16(info->width) ||
+        !file.At(kTgaformatHeightAt).Read_U16(info->height) || !file.At(kDepthAt).Read_U8(info->depth) ||
         !file.At(kDescriptorAt).Read_U8(info->descriptor))
         return OVU_ERRCODE_FAILED;
     if (info->imageType != kTrueColour && info->imageType != kTrueColourRle)
@@ -159,7 +159,7 @@ OVU_ERRCODE ReadTga(const Byte_Cursor &file, ovu_Image *image)
     if (OVU_ERRCODE r = ReadPixels(file, info, pixels.Data()))
         return r;
     if (image->LoadEmpty(info.width, info.height, ovu_ScreenDepth()) != OVU_ERRCODE_SUCCESS ||
-        ovu_ScreenDepth() != kScreenDepth)
+        ovu_ScreenDepth() != kTgaformatScreenDepth)
         return OVU_ERRCODE_FAILED;
     if (OVU_ERRCODE r = Convert(image, info, pixels.Data()))
         return r;

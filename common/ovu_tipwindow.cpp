@@ -8,12 +8,12 @@
 
 namespace {
 const char kTipBlock[] = "tip";
-const int kBlockNameSize = 1024;
-const long kPrimaryDepth = 0;
+const int kTipwindowBlockNameSize = 1024;
+const long kTipwindowPrimaryDepth = 0;
 }  // namespace
 
 ovu_TipWindow::ovu_TipWindow(OVU_ERRCODE *err, unsigned long id, char *ldlBlock)
-    : ovu_Window(err, id, ldlBlock, kPrimaryDepth, OVU_WINDOW_TYPE_TIP)
+    : ovu_Window(err, id, ldlBlock, kTipwindowPrimaryDepth, OVU_WINDOW_TYPE_TIP)
 {
     m_static = nullptr;
     m_ownsStatic = 0;
@@ -24,9 +24,8 @@ ovu_TipWindow::ovu_TipWindow(OVU_ERRCODE *err, unsigned long id, char *ldlBlock)
         *err = result;
 }
 
-ovu_TipWindow::ovu_TipWindow(OVU_ERRCODE *err, unsigned long id, long x, long y, long width,
-                             long height)
-    : ovu_Window(err, id, x, y, width, height, kPrimaryDepth, OVU_WINDOW_TYPE_TIP)
+ovu_TipWindow::ovu_TipWindow(OVU_ERRCODE *err, unsigned long id, long x, long y, long width, long height)
+    : ovu_Window(err, id, x, y, width, height, kTipwindowPrimaryDepth, OVU_WINDOW_TYPE_TIP)
 {
     m_static = nullptr;
     m_ownsStatic = 0;
@@ -58,7 +57,7 @@ OVU_ERRCODE ovu_TipWindow::InitCommonLdl(char *ldlBlock)
     if (!ovu_Ldl::IsValid(ldlBlock))
         return OVU_ERRCODE_REFUSED;
     InitCommon();
-    char lineName[kBlockNameSize];
+    char lineName[kTipwindowBlockNameSize];
     std::snprintf(lineName, sizeof lineName, "%s.%s", ldlBlock, kTipBlock);
     if (!ovu_Ldl::IsValid(lineName))
         return OVU_ERRCODE_SUCCESS;

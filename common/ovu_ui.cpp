@@ -44,14 +44,14 @@ uint32_t TypeOf(ovu_Region *region)
     return window ? window->Type() : 0;
 }
 
-tagRECT Moved(const tagRECT &r, long dx, long dy)
+tagRECT UiMoved(const tagRECT &r, long dx, long dy)
 {
     tagRECT out = r;
     OffsetRect(&out, static_cast<int>(dx), static_cast<int>(dy));
     return out;
 }
 
-bool Overlap(tagRECT *out, const tagRECT &a, const tagRECT &b)
+bool UiOverlap(tagRECT *out, const tagRECT &a, const tagRECT &b)
 {
     *out = a;
     return Rectangle_Clip(out, &b) == 1 && !Rectangle_IsEmpty(*out);
@@ -459,10 +459,10 @@ void ovu_UI::PaintBackgroundInto(ovu_Window *window, ovu_Surface *mixing)
         tagRECT rect = *l->element;
         if (m_backgroundColor != kNoBackgroundColor)
             m_blitter->ColorBlt(mixing, &rect, m_backgroundColor, 0);
-        tagRECT onScreen = Moved(rect, window->X(), window->Y());
+        tagRECT onScreen = UiMoved(rect, window->X(), window->Y());
         tagRECT part;
-        if (image && Overlap(&part, onScreen, m_backgroundImageRect)) {
-            tagRECT src = Moved(part, -m_backgroundImageRect.left, -m_backgroundImageRect.top);
+        if (image && UiOverlap(&part, onScreen, m_backgroundImageRect)) {
+            tagRECT src = UiMoved(part, -m_backgroundImageRect.left, -m_backgroundImageRect.top);
             m_blitter->Blt(mixing, part.left - window->X(), part.top - window->Y(), image, &src,
                            OVU_BLTFLAG_COPY);
         }
@@ -486,10 +486,10 @@ void ovu_UI::RecomposeSeeThrough(ovu_Window *window)
         if (!below || below->IsHidden() || !below->TheSurface())
             continue;
         tagRECT overlap;
-        if (!Overlap(&overlap, below->ScreenRect(), windowRect))
+        if (!UiOverlap(&overlap, below->ScreenRect(), windowRect))
             continue;
-        tagRECT src = Moved(overlap, -below->X(), -below->Y());
-        tagRECT dst = Moved(overlap, -window->X(), -window->Y());
+        tagRECT src = UiMoved(overlap, -below->X(), -below->Y());
+        tagRECT dst = UiMoved(overlap, -window->X(), -window->Y());
         m_blitter->Blt(mixing, dst.left, dst.top, below->TheSurface(), &src, OVU_BLTFLAG_COPY);
         if (background)
             window->GetDirtyList()->SubtractRect(&dst);
@@ -525,7 +525,7 @@ OVU_ERRCODE ovu_UI::ClipAndConsolidate()
             continue;
         ovu_DirtyList *dirty = window->GetDirtyList();
         for (auto *r = m_dirtyList->GetHead(); r; r = r->next) {
-            tagRECT moved = Moved(*r->element, -window->X(), -window->Y());
+            tagRECT moved = UiMoved(*r->element, -window->X(), -window->Y());
             window->AddDirtyRect(&moved);
         }
         if (window->IsOpaque() || !window->IsDirty())
@@ -536,7 +536,7 @@ OVU_ERRCODE ovu_UI::ClipAndConsolidate()
             ovu_Window *upper = AsWindow(u->element);
             if (!upper || upper->IsHidden())
                 continue;
-            tagRECT cover = Moved(upper->ScreenRect(), -window->X(), -window->Y());
+            tagRECT cover = UiMoved(upper->ScreenRect(), -window->X(), -window->Y());
             if (dirty->SubtractRect(&cover) == OVU_ERRCODE_HANDLED && !upper->IsOpaque())
                 upper->Invalidate(nullptr);
         }
@@ -557,7 +557,7 @@ void ovu_UI::CopyPiecesWithoutMouse()
     ovu_Surface *image = m_backgroundImage ? m_backgroundImage->TheSurface() : nullptr;
     if (m_imageAreaList && image)
         for (auto *l = m_imageAreaList->GetHead(); l; l = l->next) {
-            tagRECT src = Moved(*l->element, -m_backgroundImageRect.left, -m_backgroundImageRect.top);
+            tagRECT src = UiMoved(*l->element, -m_backgroundImageRect.left, -m_backgroundImageRect.top);
             m_blitter->Blt(m_primary, l->element->left, l->element->top, image, &src,
                            OVU_BLTFLAG_COPY);
         }

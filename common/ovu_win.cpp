@@ -35,7 +35,7 @@ enum : uint32_t {
     kDrawRDoubleClick = 0x800000,
 };
 
-bool AnotherSeesMouse(const ovu_Region *self)
+bool WinAnotherSeesMouse(const ovu_Region *self)
 {
     ovu_Region *holder = ovu_Region::GetWhichSeesMouse();
     return holder && holder != self;
@@ -292,7 +292,7 @@ OVU_ERRCODE ovu_Win::MouseMoveAway(ovu_MouseEvent *event)
 
 OVU_ERRCODE ovu_Win::MouseMoveInside(ovu_MouseEvent *event)
 {
-    if (AnotherSeesMouse(this))
+    if (WinAnotherSeesMouse(this))
         return MouseMoveAway(event);
     if (!IsActive())
         return MouseMoveOver(event);
@@ -327,7 +327,7 @@ OVU_ERRCODE ovu_Win::MouseRDragOutside(ovu_MouseEvent *e) { return ForwardDrag(e
 
 OVU_ERRCODE ovu_Win::MouseLGrabInside(ovu_MouseEvent *event)
 {
-    if (AnotherSeesMouse(this))
+    if (WinAnotherSeesMouse(this))
         return MouseLGrabOutside(event);
     SetWhichSeesMouse(this, 0);
     POINT c = ClientPoint(event), s = ScreenPoint(c);
@@ -407,14 +407,14 @@ OVU_ERRCODE ovu_Win::ForwardDoubleClick(ovu_MouseEvent *event, unsigned int mess
 
 OVU_ERRCODE ovu_Win::MouseLDoubleClickInside(ovu_MouseEvent *event)
 {
-    if (AnotherSeesMouse(this))
+    if (WinAnotherSeesMouse(this))
         return MouseLDoubleClickOutside(event);
     return ForwardDoubleClick(event, MSG_LDOUBLECLICK, LeftState(event));
 }
 
 OVU_ERRCODE ovu_Win::MouseRDoubleClickInside(ovu_MouseEvent *event)
 {
-    if (AnotherSeesMouse(this))
+    if (WinAnotherSeesMouse(this))
         return MouseRDoubleClickOutside(event);
     return ForwardDoubleClick(event, MSG_RDOUBLECLICK, RightState(event));
 }

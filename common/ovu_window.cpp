@@ -14,7 +14,7 @@
 namespace {
 
 const unsigned int kBackgroundColor = 0;
-const long kFallbackBpp = 16;
+const long kWindowFallbackBpp = 16;
 
 ovu_Surface *MakeSurface(OVU_ERRCODE *err, long width, long height, long bpp)
 {
@@ -88,7 +88,7 @@ OVU_ERRCODE ovu_Window::InitCommon(long bpp, OVU_WINDOW_TYPE type)
     m_alphaSurface = nullptr;
     m_mixingSurface = nullptr;
     if (bpp == 0)
-        bpp = ovu_PrimarySurface() ? ovu_PrimarySurface()->BitsPerPixel() : kFallbackBpp;
+        bpp = ovu_PrimarySurface() ? ovu_PrimarySurface()->BitsPerPixel() : kWindowFallbackBpp;
     m_bpp = static_cast<int32_t>(bpp);
     m_type = type;
     m_dragging = 0;

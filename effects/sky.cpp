@@ -16,13 +16,13 @@
 
 namespace {
 
-const char UNIT[] = "sky";
+const char SKY_UNIT[] = "sky";
 const char NO_MATERIAL[] = "none";
 constexpr int NO_MATERIAL_LENGTH = 4;
 constexpr unsigned ALPHA_TEXTURE_FLAGS = 37;   // blend and alpha test for textures with alpha
 constexpr uint32_t SKY_COLOR = 0xFFFFFFFF;
 constexpr uint32_t SKY_SPECULAR = 0xFF000000;
-constexpr int CLIP_3D = 0;
+constexpr int SKY_CLIP_3D = 0;
 
 struct Pending {
     Hierarchy_Object_Class *part;
@@ -76,7 +76,7 @@ void Sky_Class::Scale_Geometry(double s)
     while (part) {
         part->Scale_Geometry(s);
         if (part->Get_Child()) {
-            MT7_ASSERT_MSG(count < SKY_MAX_DEPTH, UNIT, "Count < 16");
+            MT7_ASSERT_MSG(count < SKY_MAX_DEPTH, SKY_UNIT, "Count < 16");
             stack[count++] = part;
             part = part->Get_Child();
             continue;
@@ -99,7 +99,7 @@ void Sky_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
         const Matrix_3D_Class matrix = part->Transform * parent;
         Submit_Display_Geometry(part, const_cast<Matrix_3D_Class &>(matrix), camera, SKY_RENDER_FLAGS);
         if (part->Get_Child()) {
-            MT7_ASSERT_MSG(count < SKY_MAX_DEPTH, UNIT, "Count < 16");
+            MT7_ASSERT_MSG(count < SKY_MAX_DEPTH, SKY_UNIT, "Count < 16");
             stack[count++] = Pending{part, parent};
             parent = matrix;
             part = part->Get_Child();
@@ -173,7 +173,7 @@ bool Sky_Class::Submit_Display_Geometry(Hierarchy_Object_Class *part, Matrix_3D_
                     v[i].tw = 0;
                     v[i].rhw = 1;
                 }
-                camera.Check_In_Polygon(3, CLIP_3D, 1);
+                camera.Check_In_Polygon(3, SKY_CLIP_3D, 1);
             }
         }
         camera.Flush_Buffers();

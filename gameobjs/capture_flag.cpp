@@ -19,8 +19,6 @@ Matrix_3D_Class CFlag_Class::Origin[2];
 
 namespace {
 
-constexpr int MP_STEAL_THE_BEACON = 2;
-constexpr int MP_CAPTURE_THE_FLAG = 3;
 // A flag within this squared distance of its base stands in it.
 constexpr double BASE_RADIUS2 = 50.0;
 constexpr int FLAG_AI_CONTROL_CLASS = 13;
@@ -50,12 +48,12 @@ int Game_Type()
     return Global_Config && Global_Config->IsMultiPlayer() ? Global_Config->GetMpGameType() : 0;
 }
 
-dt_Stats *Player_Stats()
+dt_Stats *Flag_Player_Stats()
 {
     return World ? World->GetStats() : nullptr;
 }
 
-double Distance2(const Vector_3D_Class &a, const double p[3])
+double Flag_Distance2(const Vector_3D_Class &a, const double p[3])
 {
     const double dx = a.x - p[0], dy = a.y - p[1], dz = a.z - p[2];
     return dx * dx + dy * dy + dz * dz;
@@ -78,7 +76,7 @@ bool Local_Player_On(int side)
 // side; a carrier steered by the player scores for the player too.
 void Score(Entity_Class *carrier, int points, int32_t dt_Stats::*counter)
 {
-    dt_Stats *stats = Player_Stats();
+    dt_Stats *stats = Flag_Player_Stats();
     if (!stats || !Local_Player_On(carrier->GetSide()))
         return;
     stats->teamScore += points;
@@ -126,7 +124,7 @@ Vector_3D_Class CFlag_Class::Where()
 bool CFlag_Class::IsInBase()
 {
     const int s = GetSide();
-    return (s == 1 || s == 2) && Distance2(Where(), Origin[s - 1].p) <= BASE_RADIUS2;
+    return (s == 1 || s == 2) && Flag_Distance2(Where(), Origin[s - 1].p) <= BASE_RADIUS2;
 }
 
 bool CFlag_Class::EnemyFlagAtOrigin()
@@ -171,7 +169,7 @@ void CFlag_Class::Simulate(double)
             return;
         }
         const Matrix_3D_Class &enemyBase = Origin[s == 1 ? 1 : 0];
-        if (owner->GetSide() != s && EnemyFlagAtOrigin() && Distance2(p, enemyBase.p) <= BASE_RADIUS2) {
+        if (owner->GetSide() != s && EnemyFlagAtOrigin() && Flag_Distance2(p, enemyBase.p) <= BASE_RADIUS2) {
             Score(owner, SCORE_CAPTURE, &dt_Stats::flagsCaptured);
             Announce(MSG_CAPTURED_OWN, MSG_CAPTURED_OTHER);
             ReturnToOrigin();
@@ -182,7 +180,7 @@ void CFlag_Class::Simulate(double)
         carryTime += now - carryStart;
         carryStart = now;
         if (type == MP_STEAL_THE_BEACON && now >= nextPointTime) {
-            if (dt_Stats *stats = Player_Stats())
+            if (dt_Stats *stats = Flag_Player_Stats())
                 stats->score += 1;
             nextPointTime += BEACON_POINT_SECONDS;
         }
@@ -241,9 +239,9 @@ void CFlag_Class::DropFlag(Matrix_3D_Class where)
     const int s = GetSide();
     if ((s == 1 || s == 2) && owner) {
         const Vector_3D_Class at = where.Position();
-        if (owner->GetSide() == s && Distance2(at, Origin[s - 1].p) <= BASE_RADIUS2) {
+        if (owner->GetSide() == s && Flag_Distance2(at, Origin[s - 1].p) <= BASE_RADIUS2) {
             Announce_Return();
-        } else if (owner->GetSide() != s && Distance2(at, Origin[s == 1 ? 1 : 0].p) <= BASE_RADIUS2) {
+        } else if (owner->GetSide() != s && Flag_Distance2(at, Origin[s == 1 ? 1 : 0].p) <= BASE_RADIUS2) {
             Announce(MSG_CAPTURED_OWN, MSG_CAPTURED_OTHER);
         }
     }

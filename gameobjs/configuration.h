@@ -23,6 +23,15 @@ enum {
     WEATHER_SNOW = 334,
 };
 
+// The multiplayer game types, as GetMpGameType gives them.
+enum {
+    MP_DEATHMATCH = 1,
+    MP_STEAL_THE_BEACON = 2,
+    MP_CAPTURE_THE_FLAG = 3,
+    MP_STRATEGIC = 5,
+    MP_DUELIST = 6,
+};
+
 class CConfiguration : public CMetaClass {
 public:
     // Sets the defaults and reads `file` (a missing file ends the run with

@@ -45,7 +45,7 @@ bool Outside_Zone(const Vector_3D_Class &p)
     return Terrain && Terrain->OutsideWorld(p.x, p.z);
 }
 
-int Start_Effect(const char *name, const Vector_3D_Class &where, float scale, Hierarchy_Object_Class *parent)
+int Debris_Start_Effect(const char *name, const Vector_3D_Class &where, float scale, Hierarchy_Object_Class *parent)
 {
     if (!name || !name[0])
         return 0;
@@ -155,8 +155,8 @@ CChunkObject::CChunkObject(Entity_Class *unit, float force, float streamScale_, 
         const double part_radius = part->Get_bSphere().radius;
         if (part_radius <= 0.8 * radius && Random_Unit() <= 0.8)
             continue;
-        const int handle = Start_Effect(chunkstr[streamType], part->Get_Transform()->Position(),
-                                        static_cast<float>(1 + streamScale * part_radius), part);
+        const int handle = Debris_Start_Effect(chunkstr[streamType], part->Get_Transform()->Position(),
+                                               static_cast<float>(1 + streamScale * part_radius), part);
         ++streams;
         partStates[i].stream = handle;
         partStates[i].streaming = true;
@@ -262,7 +262,7 @@ void CChunkObject::CreateExplosion(Hierarchy_Object_Class *part, double)
     // explosion starts the effect of that name where the part landed.
     Vector_3D_Class at = part->Get_Transform()->Position();
     at.y += 0.02;
-    Start_Effect("shock", at, 1.0f, nullptr);
+    Debris_Start_Effect("shock", at, 1.0f, nullptr);
 }
 
 void CChunkObject::Stop_Streams()
@@ -355,7 +355,7 @@ void CChunkObject::Simulate(double dt)
             lastVelocity[i] = velocity;
         } else if (b.y < GetWaterLevel() && a.y >= GetWaterLevel() && s.y < 0) {
             const double t = (a.y - GetWaterLevel()) / -s.y;
-            Start_Effect("WATER_SPLASH_EFFECT1", a + t * s, 1.0f, nullptr);
+            Debris_Start_Effect("WATER_SPLASH_EFFECT1", a + t * s, 1.0f, nullptr);
         }
     }
 }
@@ -391,7 +391,7 @@ void CChunkObject::Land(int i, double dt)
         }
     }
     const double scale = streamScale * part->Get_bSphere().radius + 2.0;
-    Start_Effect(chunkstr[smokeType], at, static_cast<float>(scale < 4.0 ? scale : 4.0), nullptr);
+    Debris_Start_Effect(chunkstr[smokeType], at, static_cast<float>(scale < 4.0 ? scale : 4.0), nullptr);
 }
 
 void CChunkObject::OldChunkSimulate(double dt)

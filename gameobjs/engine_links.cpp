@@ -31,7 +31,7 @@ double Find_Floor(CTerrain &terrain, double x, double y, double z, Plane_Class &
     return terrain.FindFloor_Ex(x, y, z, plane);
 }
 
-bool Is_Space(CTerrain &terrain)
+bool Engine_Is_Space(CTerrain &terrain)
 {
     return terrain.Is_Space();
 }
@@ -140,7 +140,7 @@ void Install_Engine_Links()
     Render_Links render = {};
     render.Cinematic_Control = Cinematic_Control;
     render.Find_Floor = Find_Floor;
-    render.Is_Space = Is_Space;
+    render.Is_Space = Engine_Is_Space;
     render.Cluster_At = Cluster_At;
     render.Next_Cluster_X = Next_Cluster_X;
     render.Next_Cluster_Z = Next_Cluster_Z;

@@ -23,13 +23,16 @@
 
 namespace {
 
-const char *const UNIT = "entity";
+const char *const ENTITY_UNIT = "entity";
 // The part trees the frame-rate pass accepts.
 const int MAX_TREE_PARTS = 4096;
-const float KMH_TO_MS = 0.278f;
+const float ENTITY_KMH_TO_MS = 0.278f;
 const char *const HIT_SOUNDS[4] = {"laserhit.wav", "gerhand1.wav", "wpnmele1.wav", "wpnmele1.wav"};
 
-bool Multiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+bool EntityMultiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
 
 void Release_Sound(C3DNoise *&sound)
 {
@@ -53,7 +56,7 @@ void Entity_Class::Set_Class_Defaults()
     usePathSpeed = 0;
     leadingVector = Vector_3D_Class(0, 0, 0);
     sleepRequested = sleeping = 0;
-    neverSleeps = Multiplayer() ? 1 : 0;
+    neverSleeps = EntityMultiplayer() ? 1 : 0;
     sleepCheckTimer = 2.0f + 0.5f * static_cast<float>(rand()) / (static_cast<float>(RAND_MAX) + 1.0f);
     ownedArray = nullptr;
     ownedArrayWord = 0;
@@ -93,7 +96,7 @@ void Entity_Class::Set_Class_Defaults()
     manoeuvrability = 1;
     movement1 = 8;
     movement2 = 15;
-    maxSpeed = movement1 * 6 * KMH_TO_MS;
+    maxSpeed = movement1 * 6 * ENTITY_KMH_TO_MS;
     steering = manoeuvrability * 0.01f + 0.08f;
     maxWalkSpeed = maxRunSpeed = 0;
     leftFootSound = rightFootSound = 0;
@@ -201,7 +204,7 @@ void Entity_Class::Initialize(char *name, char *, char **)
     targetingId = strdup("Unit");
     targetingIdIndex = -1;
     Network_Object_Class::Initialize(name);
-    neverSleeps = Multiplayer() ? 1 : 0;
+    neverSleeps = EntityMultiplayer() ? 1 : 0;
     UnLockPosition();
     orderList = new Entity_Order_Queue{nullptr, nullptr, nullptr, nullptr};
     brain = new CBrainContext;
@@ -384,7 +387,7 @@ Animation_Class *Entity_Class::Get_Animation_Head()
     Hierarchy_Object_Class *p = this;
     while (p) {
         ++count;
-        MT7_ASSERT_MSG(count < HIERARCHY_MAX_PENDING, UNIT, "Count < 4096");
+        MT7_ASSERT_MSG(count < HIERARCHY_MAX_PENDING, ENTITY_UNIT, "Count < 4096");
         if (Animation_Class *a = p->Get_Animation())
             return a;
         Hierarchy_Object_Class *next = p->Get_Child();
@@ -403,8 +406,8 @@ Animation_Class *Entity_Class::Get_Animation_Head()
 
 void Entity_Class::Set_Animation_fps(float fps)
 {
-    MT7_ASSERT_MSG(!std::isnan(fps), UNIT, "!isnan( fps )");
-    MT7_ASSERT_MSG(Count_Parts(this) < MAX_TREE_PARTS, UNIT, "Obj_Count < 4096");
+    MT7_ASSERT_MSG(!std::isnan(fps), ENTITY_UNIT, "!isnan( fps )");
+    MT7_ASSERT_MSG(Count_Parts(this) < MAX_TREE_PARTS, ENTITY_UNIT, "Obj_Count < 4096");
     For_Each_Part(this, [fps](Hierarchy_Object_Class *part) {
         if (Animation_Class *a = part->Get_Animation())
             a->Set_Frame_Rate(fps);

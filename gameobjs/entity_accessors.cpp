@@ -22,7 +22,7 @@ constexpr int STEALTH_PENALTY_BIT = 25;
 // Set by the brain on units it shows at half their rating.
 constexpr uint32_t GAME_FLAG_HALF_STEALTH = 1u << 20;
 
-constexpr float KMH_TO_MS = 0.278f;
+constexpr float ENTITY_ACCESSORS_KMH_TO_MS = 0.278f;
 
 float Clamp(float v, float lo, float hi)
 {
@@ -73,7 +73,7 @@ void Entity_Class::Set_Access_Name(ACCESS_NAME *name)
 
 void Entity_Class::SetMaxSpeed(int m)
 {
-    maxSpeed = m * 6 * KMH_TO_MS;
+    maxSpeed = m * 6 * ENTITY_ACCESSORS_KMH_TO_MS;
 }
 
 void Entity_Class::SetSteering()

@@ -11,7 +11,7 @@ namespace {
 // Light parts LT0 to LT39; each ten share one effect, LT0 to LT3.
 constexpr int LIGHT_PARTS = 40;
 // A new light effect runs ahead so that it shows at once.
-constexpr float LIGHT_WARM_UP = 2.0f;
+constexpr float ENTITY_EFFECTS_LIGHT_WARM_UP = 2.0f;
 
 }   // namespace
 
@@ -31,7 +31,7 @@ void Entity_Class::InitializeParticleEffects(bool create)
         const int id = psCreateParticleEffect(effectName, at, 1.0f, nullptr, Matrix_3D_Class(), 1, psPARTICLE_WHITE);
         if (!psMT7_ParticleSystem.IsReady())
             continue;
-        psMT7_ParticleSystem.psSimulateEmitters(id, LIGHT_WARM_UP);
+        psMT7_ParticleSystem.psSimulateEmitters(id, ENTITY_EFFECTS_LIGHT_WARM_UP);
         // One handle stops every light effect of the unit.
         if (particleEffect == 0)
             particleEffect = id;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int MP_CAPTURE_THE_FLAG = 3;
 // A free flag this close (squared) is in range of the kill accounting.
 constexpr double FLAG_RANGE2 = 50.0;
 constexpr int SCORE_FLAG_FROM_BASE = 25;

@@ -33,7 +33,7 @@ constexpr double DEAD_THREAT = -1e30;
 // Spinning parts are made turning at this many radians per second.
 constexpr float MOVING_PART_SPIN = 0.75f;
 constexpr float TWO_PI = 6.2831855f;
-constexpr double HALF_PI = 1.570796325;
+constexpr double ENTITY_FRAME_HALF_PI = 1.570796325;
 // Below this a move toward a point has no direction.
 constexpr double NO_DISTANCE = 1e-5;
 // The steering and throttle of a player's plain unit never go below this.
@@ -362,7 +362,7 @@ bool Entity_Class::QuickMove3(Vector_3D_Class &point, float throttle, bool limit
     float yaw = 0, pitch = 0;
     AILIB_get_angles(Transform, away, yaw, pitch, false);
     EnterMovementMode();
-    if (std::fabs(yaw) > HALF_PI) {
+    if (std::fabs(yaw) > ENTITY_FRAME_HALF_PI) {
         yaw = static_cast<float>(AILIB_opposite_angle(yaw));
         throttle = -throttle;
     }

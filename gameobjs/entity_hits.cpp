@@ -26,16 +26,13 @@ void (*Entity_Throw_Debris)(Entity_Class *unit, const Entity_Debris &debris) = n
 
 namespace {
 
-const char *const UNIT = "entity";
+const char *const ENTITY_HITS_UNIT = "entity";
 
 // Object flag bits: the unit takes no damage (bit 7 of byte 1), and a mark
 // of the unit's last life that a respawn clears (bit 3 of byte 2).
 constexpr uint32_t GAME_FLAG_NO_DAMAGE = 1u << 15;
 constexpr uint32_t GAME_FLAG_RESPAWN_CLEARED = 1u << 19;
 
-// Multiplayer game types that score flags.
-constexpr int MP_STEAL_THE_BEACON = 2;
-constexpr int MP_CAPTURE_THE_FLAG = 3;
 
 // Brain hit reactions: a light, a medium and a heavy hit.
 constexpr uint16_t REACTION_LIGHT = 2, REACTION_MEDIUM = 3, REACTION_HEAVY = 4;
@@ -44,11 +41,11 @@ constexpr uint32_t HEAT_KIND = 0x40;
 constexpr float HEAT_PER_HIT = 5.0f;
 
 constexpr float SMOKE_HEIGHT = 0.65f;   // of the bounding radius, without a centre piece
-constexpr float SMOKE_SCALE = 1.5f;
+constexpr float ENTITY_HITS_SMOKE_SCALE = 1.5f;
 
-constexpr float KMH_TO_MS = 0.278f;
+constexpr float ENTITY_HITS_KMH_TO_MS = 0.278f;
 
-bool Multiplayer()
+bool HitsMultiplayer()
 {
     return Global_Config && Global_Config->IsMultiPlayer();
 }
@@ -102,7 +99,7 @@ void Entity_Class::TakeHit(DAMAGE_TYPE damage, int, bool withSound, CBullet *bul
         heatAccumulator += HEAT_PER_HIT;
 
     if (Entity_Class *shooter = bullet ? bullet->owner : nullptr) {
-        if (Multiplayer() && !Global_Config->IsFriendlyFire() && shooter->side == side)
+        if (HitsMultiplayer() && !Global_Config->IsFriendlyFire() && shooter->side == side)
             return;
         if (side != 0 && shooter->brain) {
             CBrainContext *b = shooter->brain;
@@ -169,7 +166,7 @@ void Entity_Class::GeneralExplosion(int kind)
     Entity_Debris debris;
     debris.first = row->first;
     debris.second = row->second;
-    debris.lifetime = row->lifetime >= 0 ? row->lifetime : (Multiplayer() ? 20 : 0);
+    debris.lifetime = row->lifetime >= 0 ? row->lifetime : (HitsMultiplayer() ? 20 : 0);
     debris.type1 = row->type1;
     debris.type2 = row->type2;
     if (Entity_Throw_Debris)
@@ -241,7 +238,7 @@ void Entity_Class::UpdateKillCount()
         const int playerSide = Global_User_Entity ? Global_User_Entity->GetSide() : -1;
         if (player)
             ++stats->kills;
-        if (Multiplayer() && mpType == MP_CAPTURE_THE_FLAG && k->GetSide() == playerSide) {
+        if (HitsMultiplayer() && mpType == MP_CAPTURE_THE_FLAG && k->GetSide() == playerSide) {
             stats->teamScore += 1;
             if (player)
                 stats->score += 1;
@@ -264,7 +261,7 @@ void Entity_Class::UpdateKillCount()
                     stats->score += 5;
             }
         }
-        if (player && Multiplayer() && mpType == MP_STEAL_THE_BEACON) {
+        if (player && HitsMultiplayer() && mpType == MP_STEAL_THE_BEACON) {
             if (k->HasFlag()) {
                 stats->score += 5;
                 ++stats->flagCarrierKills;
@@ -282,7 +279,7 @@ void Entity_Class::UpdateKillCount()
 
 void Entity_Class::SetSmoking(int level)
 {
-    MT7_ASSERT_MSG(level >= 0 && level <= 2, UNIT, "smoke >=0 && smoke <= 2");
+    MT7_ASSERT_MSG(level >= 0 && level <= 2, ENTITY_HITS_UNIT, "smoke >=0 && smoke <= 2");
     smoking = level;
     if (level > 0)
         CreateDamageParticles(static_cast<char>(level - 1));
@@ -303,7 +300,8 @@ void Entity_Class::CreateDamageParticles(char level)
         CenterPiece ? Vector_3D_Class(0, 0, 0) : Vector_3D_Class(0, SMOKE_HEIGHT * Get_bSphere().radius, 0);
     tagpsPE_DATA *effect = DamageSmokeEffect[static_cast<int>(level)];
     if (b_PARTICLES_VISIBLE && effect)
-        damageParticles = psPlayParticleEffect(effect, at, SMOKE_SCALE, parent, Matrix_3D_Class(), 1, psPARTICLE_WHITE);
+        damageParticles =
+            psPlayParticleEffect(effect, at, ENTITY_HITS_SMOKE_SCALE, parent, Matrix_3D_Class(), 1, psPARTICLE_WHITE);
     else
         damageParticles = 0;
 }
@@ -368,7 +366,7 @@ void Entity_Class::ResetEntity()
     if (brain)
         brain->Respawn();
 
-    maxSpeed = movement1 * 6 * KMH_TO_MS;
+    maxSpeed = movement1 * 6 * ENTITY_HITS_KMH_TO_MS;
     steering = manoeuvrability * 0.01f + 0.08f;
     SetAISteering();
     maxTurnStep = 0;

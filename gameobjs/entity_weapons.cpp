@@ -25,7 +25,10 @@ const float JOIN_LIMIT = 0.008726645f;
 const double PICK_UP_REACH = 3.0;
 const double DROPPED_LIFETIME = 40.0;
 
-bool Multiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+bool WeaponsMultiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
 
 // The buffer-form name of each weapon class.
 const char *Buffer_Name(int token)
@@ -359,7 +362,7 @@ void Entity_Class::AddWeapon()
             ++backPackAmount;
             ++weaponAmount;
             w->owner = this;
-            if (Multiplayer() && Global_Network)
+            if (WeaponsMultiplayer() && Global_Network)
                 Global_Network->SendPickUpWeaponPacket(this, w);
             return;
         }
@@ -400,7 +403,7 @@ void Entity_Class::RemoveWeapon()
     old->Release();
     --backPackAmount;
     --weaponAmount;
-    if (Multiplayer() && Global_Network)
+    if (WeaponsMultiplayer() && Global_Network)
         Global_Network->SendDropWeaponPacket(this, old);
 }
 

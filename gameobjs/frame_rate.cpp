@@ -9,7 +9,7 @@
 namespace {
 
 const unsigned TEXT_X = 4, FIRST_LINE_Y = 20, LINE_HEIGHT = 20;
-const unsigned WHITE = 0xFFFFFFFFu;
+const unsigned FRAME_RATE_WHITE = 0xFFFFFFFFu;
 
 } // namespace
 
@@ -45,15 +45,15 @@ void Frame_Rate_Class::Show(Camera_Class *camera, int polygons)
     if (!font)
         return;
     unsigned y = FIRST_LINE_Y;
-    font->TextDisplay(*camera, TEXT_X, y, WHITE, 1.0f, "fr %6.2f", framesPerSecond);
-    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, WHITE, 1.0f, "msec %6.2f", milliseconds);
-    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, WHITE, 1.0f, "Tri %6.2f", trianglesPerFrame);
-    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, WHITE, 1.0f, "vRam %6.2fmeg", videoMegabytes);
-    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, WHITE, 1.0f, "Entities %i", Entity_Amount);
+    font->TextDisplay(*camera, TEXT_X, y, FRAME_RATE_WHITE, 1.0f, "fr %6.2f", framesPerSecond);
+    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "msec %6.2f", milliseconds);
+    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "Tri %6.2f", trianglesPerFrame);
+    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "vRam %6.2fmeg", videoMegabytes);
+    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "Entities %i", Entity_Amount);
     if (Global_User_Entity) {
         const Matrix_3D_Class &m = *Global_User_Entity->Get_Transform();
-        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, WHITE, 1.0f, "PosX: %6.2f", m.p[0]);
-        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, WHITE, 1.0f, "PosY: %6.2f", m.p[1]);
-        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, WHITE, 1.0f, "PosZ: %6.2f", m.p[2]);
+        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "PosX: %6.2f", m.p[0]);
+        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "PosY: %6.2f", m.p[1]);
+        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "PosZ: %6.2f", m.p[2]);
     }
 }

@@ -25,7 +25,7 @@ constexpr double MAX_SLOPE_FACTOR = 5.0;
 // Drag under water against drag in the air.
 constexpr double WATER_DRAG_FACTOR = 400.0;
 // Collision records.
-constexpr int MAX_COLLISION_POINTS = 19;
+constexpr int MOVING_ENTITY_MAX_COLLISION_POINTS = 19;
 constexpr double CONTACT_STIFFNESS = 30.0;
 constexpr double CONTACT_DAMPING = 30.0;
 constexpr double WALKABLE_NORMAL_Y = 0.2;
@@ -388,7 +388,7 @@ void Moving_Entity_Class::ProcessCollisionList(COLLISION_INFO *list)
             record.damping = CONTACT_DAMPING;
             record.valid = true;
             // A full table keeps overwriting its last record.
-            if (collisionCount < MAX_COLLISION_POINTS - 1)
+            if (collisionCount < MOVING_ENTITY_MAX_COLLISION_POINTS - 1)
                 ++collisionCount;
         } else if (c->Hit == COLLISION_FLOOR && p.y > best.y &&
                    Transform.Row(1).Dot_Product(c->Plane.Normal) > WALKABLE_NORMAL_Y) {
@@ -397,7 +397,7 @@ void Moving_Entity_Class::ProcessCollisionList(COLLISION_INFO *list)
             surfaceContact = true;
         }
     }
-    collisionCount = std::min(collisionCount, MAX_COLLISION_POINTS);
+    collisionCount = std::min(collisionCount, MOVING_ENTITY_MAX_COLLISION_POINTS);
     groundPoint = Point_Into(Physics_Core.transform, best);
     groundHeight = groundPoint.y;
     groundPlane = bestPlane;
@@ -406,7 +406,7 @@ void Moving_Entity_Class::ProcessCollisionList(COLLISION_INFO *list)
 void Moving_Entity_Class::CalculateCollisionForces(Vector_3D_Class &force, Vector_3D_Class &torque, double dt)
 {
     force = torque = ZERO;
-    int n = std::min(collisionCount, MAX_COLLISION_POINTS);
+    int n = std::min(collisionCount, MOVING_ENTITY_MAX_COLLISION_POINTS);
     if (n <= 0)
         return;
     const double mass = Physics_Core.mass;

@@ -14,8 +14,8 @@
 
 namespace {
 
-const Vector_3D_Class ZERO(0.0, 0.0, 0.0);
-constexpr uint32_t RENDER_FLAG_MOVED = 1u << (48 - 32);   // object flag bit 48
+const Vector_3D_Class MOVING_ENTITY_FRAME_ZERO(0.0, 0.0, 0.0);
+constexpr uint32_t MOVING_ENTITY_FRAME_RENDER_FLAG_MOVED = 1u << (48 - 32);   // object flag bit 48
 // A path error longer than this pulls at this length.
 constexpr double MAX_PATH_PULL = 2.0;
 constexpr double NO_DIRECTION = 1e-5;
@@ -27,13 +27,13 @@ bool Single_Player() { return !(Global_Config && Global_Config->IsMultiPlayer())
 
 void Moving_Entity_Class::Reset_Body(const Matrix_3D_Class &transform)
 {
-    Physics_Core.velocity = ZERO;
+    Physics_Core.velocity = MOVING_ENTITY_FRAME_ZERO;
     Physics_Core.transform = transform;
     Physics_Core.inverseTransform = transform.Inverse();
     groundHeight = transform.p[1];
     groundPoint = transform.Position();
     vehicleValue = 0.0;
-    Render_Flags |= RENDER_FLAG_MOVED;
+    Render_Flags |= MOVING_ENTITY_FRAME_RENDER_FLAG_MOVED;
 }
 
 void Moving_Entity_Class::Teleport(Vector_3D_Class &p)
@@ -86,7 +86,7 @@ void Moving_Entity_Class::LockPosition(Vector_3D_Class &p)
     Transform.p[0] = p.x;
     Transform.p[1] = p.y;
     Transform.p[2] = p.z;
-    Physics_Core.velocity = ZERO;
+    Physics_Core.velocity = MOVING_ENTITY_FRAME_ZERO;
     Physics_Core.transform.p[0] = p.x;
     Physics_Core.transform.p[1] = p.y;
     Physics_Core.transform.p[2] = p.z;
@@ -98,7 +98,7 @@ void Moving_Entity_Class::LockPosition(Vector_3D_Class &p)
 void Moving_Entity_Class::UnLockPosition()
 {
     if (positionLocked)
-        Physics_Core.velocity = ZERO;
+        Physics_Core.velocity = MOVING_ENTITY_FRAME_ZERO;
     positionLocked = 0;
 }
 
@@ -134,7 +134,7 @@ void Moving_Entity_Class::CalculatePathForce()
 {
     CPath *path = brain ? brain->path : nullptr;
     if (!path || path->state != PATH_FOLLOWING) {
-        Physics_Core.carriedVelocity = ZERO;
+        Physics_Core.carriedVelocity = MOVING_ENTITY_FRAME_ZERO;
         return;
     }
     Vector_3D_Class e = path->GetPathError();

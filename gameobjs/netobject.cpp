@@ -18,14 +18,14 @@ Network_Object_List *networkObjects = nullptr;
 
 namespace {
 
-const char *const UNIT = "netobject";
+const char *const NETOBJECT_UNIT = "netobject";
 
 // Gear record fields carried by the packed form, by their offsets in the
 // 552-byte record (the shell's layout).
 const int GEAR_CAMOUFLAGE = 13;
 const int GEAR_CHASSIS_INDEX = 28;
 const int GEAR_WEAPON_COUNT = 48;
-const int GEAR_ACTIVE_WEAPON = 52;
+const int NETOBJECT_GEAR_ACTIVE_WEAPON = 52;
 const int GEAR_HARD_POINTS = 56;
 const int GEAR_HARD_POINT_SIZE = 40;
 const int GEAR_FLOATS = 336;     // five signatures
@@ -86,12 +86,15 @@ char *Copy_Name(const char *name)
         return nullptr;
     size_t n = strlen(name) + 1;
     char *copy = static_cast<char *>(malloc(n));
-    MT7_ASSERT(copy, UNIT);
+    MT7_ASSERT(copy, NETOBJECT_UNIT);
     memcpy(copy, name, n);
     return copy;
 }
 
-bool Multiplayer() { return Global_Config && Global_Config->IsMultiPlayer(); }
+bool NetMultiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
 
 CConsole_Class *Console() { return Global_Console; }
 
@@ -107,7 +110,7 @@ void Pack_Gear(const dt_Gear &gear, binary_net_Gear &out)
     memset(p, 0, sizeof out.bytes);
     p[PACKED_CHASSIS] = g[GEAR_CHASSIS_INDEX];
     p[PACKED_WEAPON_COUNT] = g[GEAR_WEAPON_COUNT];
-    p[PACKED_ACTIVE] = g[GEAR_ACTIVE_WEAPON];
+    p[PACKED_ACTIVE] = g[NETOBJECT_GEAR_ACTIVE_WEAPON];
     for (int k = 0; k < BINARY_NET_GEAR_HARD_POINTS; ++k)
         for (const Hard_Point_Field &f : HARD_POINT_FIELDS)
             Pack_Field(g + GEAR_HARD_POINTS + GEAR_HARD_POINT_SIZE * k + f.gear,
@@ -125,7 +128,7 @@ void Unpack_Gear(const binary_net_Gear &in, dt_Gear &out)
     memset(g, 0, sizeof out);
     Write_Word(g + GEAR_CHASSIS_INDEX, p[PACKED_CHASSIS]);
     Write_Word(g + GEAR_WEAPON_COUNT, p[PACKED_WEAPON_COUNT]);
-    Write_Word(g + GEAR_ACTIVE_WEAPON, p[PACKED_ACTIVE]);
+    Write_Word(g + NETOBJECT_GEAR_ACTIVE_WEAPON, p[PACKED_ACTIVE]);
     for (int k = 0; k < BINARY_NET_GEAR_HARD_POINTS; ++k)
         for (const Hard_Point_Field &f : HARD_POINT_FIELDS)
             Unpack_Field(p + PACKED_HARD_POINTS + BINARY_NET_HARD_POINT_SIZE * k + f.packed,
@@ -159,10 +162,10 @@ bool Read_Entry_Gear(const packet &p, bool binaryForm, net_Gear &text, binary_ne
 
 Network_Object_Class::Network_Object_Class() : Hierarchy_Object_Class(nullptr, nullptr)
 {
-    if (Multiplayer()) {
+    if (NetMultiplayer()) {
         if (!networkObjects)
             networkObjects = new Network_Object_List;
-        MT7_ASSERT_MSG(networkObjects, UNIT, "networkObjects");
+        MT7_ASSERT_MSG(networkObjects, NETOBJECT_UNIT, "networkObjects");
         Add_Ref();
         networkObjects->list.Append(this);
     }
@@ -345,7 +348,7 @@ void Network_Object_Class::InstantDeath()
     Ref_Class::InstantDeath();
     if (!duelistWinner)
         ++lifeNumber;
-    bool multiplayer = Multiplayer();
+    bool multiplayer = NetMultiplayer();
     if (multiplayer && captain && Global_Network)
         Global_Network->SelectNewCaptain(side, objectId);
     if (remote && multiplayer && !deathPacket && Global_Network) {
@@ -391,7 +394,7 @@ void Network_Object_Class::PutGearStructure(dt_Gear *gear)
         return;
     if (!gearStructure)
         gearStructure = new dt_Gear;
-    MT7_ASSERT_MSG(gearStructure, UNIT, "gearStructure");
+    MT7_ASSERT_MSG(gearStructure, NETOBJECT_UNIT, "gearStructure");
     memcpy(static_cast<void *>(gearStructure), gear, sizeof *gear);
 }
 
@@ -403,7 +406,7 @@ void Network_Object_Class::PutPacketGearStructure(net_Gear *gear)
         gearStructure = new dt_Gear;
         memset(static_cast<void *>(gearStructure), 0, sizeof *gearStructure);
     }
-    MT7_ASSERT_MSG(gearStructure, UNIT, "gearStructure");
+    MT7_ASSERT_MSG(gearStructure, NETOBJECT_UNIT, "gearStructure");
     // The name field holds 12 characters and its zero.
     char *name = reinterpret_cast<char *>(gearStructure);
     strncpy(name, gear->name, 12);
@@ -416,7 +419,7 @@ void Network_Object_Class::PutPacketGearStructure(binary_net_Gear *gear)
         return;
     if (!gearStructure)
         gearStructure = new dt_Gear;
-    MT7_ASSERT_MSG(gearStructure, UNIT, "gearStructure");
+    MT7_ASSERT_MSG(gearStructure, NETOBJECT_UNIT, "gearStructure");
     Unpack_Gear(*gear, *gearStructure);
 }
 

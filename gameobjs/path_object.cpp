@@ -23,7 +23,7 @@ constexpr int RIDER_FRAMES = 5;
 constexpr uint32_t PATH_OBJECT_MOVED_BIT = 1u << (48 - 32);
 constexpr uint32_t PATH_OBJECT_SPINNING_BIT = 1u << (60 - 32);
 
-double Quick_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
+double Path_Quick_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
 {
     return std::fmax(std::fabs(a.x - b.x), std::fmax(std::fabs(a.y - b.y), std::fabs(a.z - b.z)));
 }
@@ -114,7 +114,7 @@ void CPathObject::Simulate(double dt)
     const double ratio = brain ? brain->speed_factor : 0.8;
     double step = ratio * maxSpeed * dt;
     const Vector_3D_Class here = Get_Transform()->Position();
-    const double d = Quick_Distance(targetPoint, here);
+    const double d = Path_Quick_Distance(targetPoint, here);
     Vector_3D_Class offset(targetPoint.x - here.x, targetPoint.y - here.y, targetPoint.z - here.z);
     if (d <= step) {
         step = d;

@@ -12,7 +12,7 @@ Cache_Class<Tree_Object_Class, 128> *PolyMesh_Cache = nullptr;
 
 namespace {
 
-const double TWO_PI = 6.2831853;
+const double TREE_OBJECT_TWO_PI = 6.2831853;
 const double VARIANT_STEP = 0.8975979;      // 2 pi / 7
 const double VARIANT_OFFSET = 0.26179935;   // pi / 12
 
@@ -72,10 +72,10 @@ int Tree_Object_Class::Variant_Of(double heading)
     // are folded into that range so that every variant has its table.
     if (!std::isfinite(heading))
         heading = 0;
-    heading = std::fmod(heading, TWO_PI);
+    heading = std::fmod(heading, TREE_OBJECT_TWO_PI);
     if (heading < 0)
-        heading += TWO_PI;
-    const int k = static_cast<int>(heading * TREE_VARIANTS / TWO_PI);
+        heading += TREE_OBJECT_TWO_PI;
+    const int k = static_cast<int>(heading * TREE_VARIANTS / TREE_OBJECT_TWO_PI);
     return k < 0 ? 0 : (k >= TREE_VARIANTS ? TREE_VARIANTS - 1 : k);
 }
 

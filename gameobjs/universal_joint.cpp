@@ -7,7 +7,7 @@
 
 namespace {
 
-const char UNIT[] = "universal_joint";
+const char UNIVERSAL_JOINT_UNIT[] = "universal_joint";
 
 // The constants as the joint has always used them, in single precision
 // where it stores them.
@@ -76,7 +76,7 @@ Universal_Joint_Class::Universal_Joint_Class(char *name, Hierarchy_Object_Class 
     : Hierarchy_Object_Class(name), Mode(JOINT_DIRECTION_TRACKING), PitchStep(pitchStep), YawStep(yawStep), Pitch(0),
       Yaw(0), TargetDirection(0, 0, -1), TargetPoint(0, 0, 0), TargetObject(nullptr)
 {
-    MT7_ASSERT_MSG(child != nullptr, UNIT, "child");
+    MT7_ASSERT_MSG(child != nullptr, UNIVERSAL_JOINT_UNIT, "child");
     Set_Constraints(-FIRST_PITCH_LIMIT, FIRST_PITCH_LIMIT, -YAW_LIMIT, YAW_LIMIT);
     Set_Constraints(-PITCH_LIMIT, PITCH_LIMIT, -YAW_LIMIT, YAW_LIMIT);
     // The tree's reference: parts release their child and sibling chains.

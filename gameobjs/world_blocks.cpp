@@ -19,7 +19,7 @@ namespace {
 enum {
     TOKEN_SCRIPT_PROJECT = 52,
     TOKEN_SCRIPT_LIBRARY = 53,
-    TOKEN_SCRIPT_FILE = 161,
+    WORLD_BLOCKS_TOKEN_SCRIPT_FILE = 161,
 };
 
 typedef Lexical_Class<STATE_FILE_TOKEN> World_Lexer;
@@ -32,7 +32,7 @@ void CWorld::Read_Scripting(FILE *file)
     lexer.Get_Token(file);   // "{"
     for (int key = lexer.Get_Token(file); key != STATE_FILE_CLOSE_BRACE && key != STATE_FILE_END;
          key = lexer.Get_Token(file)) {
-        if (key != TOKEN_SCRIPT_PROJECT && key != TOKEN_SCRIPT_LIBRARY && key != TOKEN_SCRIPT_FILE)
+        if (key != TOKEN_SCRIPT_PROJECT && key != TOKEN_SCRIPT_LIBRARY && key != WORLD_BLOCKS_TOKEN_SCRIPT_FILE)
             continue;
         char name[LEXICAL_STRING_SIZE] = "";
         lexer.Get_Token(file);   // "{"

@@ -45,7 +45,7 @@ enum {
     TOKEN_NO_TEAM = 99,
     TOKEN_TEAM_1 = 100,
     TOKEN_TEAM_8 = 107,
-    TOKEN_SCRIPT_FILE = 161,
+    WORLD_FACTORY_TOKEN_SCRIPT_FILE = 161,
     TOKEN_GHOST = 317,
     TOKEN_SPAWN_SQUADMATE = 353,
     TOKEN_FLAG = 98,
@@ -68,7 +68,7 @@ enum {
     TOKEN_BUILDING_COLLAPSE = 356,
 };
 
-const int NAME_SIZE = 128;
+const int WORLD_FACTORY_NAME_SIZE = 128;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
 // Every kind is built: a vehicle, a plain unit, a piece of scenery, a
@@ -118,7 +118,7 @@ bool Load_Tree_Object(World_Lexer &lexer, FILE *file, char *name, int consumed)
 {
     for (int i = consumed; i < 4; ++i)
         lexer.Get_Token(file);
-    char word[NAME_SIZE];
+    char word[WORLD_FACTORY_NAME_SIZE];
     double p[3] = {0, 0, 0}, r[3] = {0, 0, 0}, q[4] = {1, 0, 0, 0};
     if (fscanf(file, "%127s%lf;%lf;%lf;", word, &p[0], &p[1], &p[2]) != 4 ||
         fscanf(file, "%127s%lf;%lf;%lf;", word, &r[0], &r[1], &r[2]) != 4 ||
@@ -159,16 +159,16 @@ bool Load_Tree_Object(World_Lexer &lexer, FILE *file, char *name, int consumed)
 struct Object_Block {
     bool defined = false;
     int kind = 0;
-    char file[NAME_SIZE] = "";
+    char file[WORLD_FACTORY_NAME_SIZE] = "";
     int team = 0;
     double position[3] = {0, 0, 0};
     double rotation[3] = {0, 0, 0};
     double quaternion[4] = {1, 0, 0, 0};
     bool hasQuaternion = false;
-    char name[NAME_SIZE] = "";
+    char name[WORLD_FACTORY_NAME_SIZE] = "";
     CSpherical_Light *light = nullptr;
-    char script[NAME_SIZE] = "";
-    char walkable[NAME_SIZE] = "";
+    char script[WORLD_FACTORY_NAME_SIZE] = "";
+    char walkable[WORLD_FACTORY_NAME_SIZE] = "";
 };
 
 double Read_Double(FILE *file)
@@ -179,7 +179,7 @@ double Read_Double(FILE *file)
 
 void Read_World_State(World_Lexer &lexer, FILE *file, Object_Block &block)
 {
-    char word[NAME_SIZE];
+    char word[WORLD_FACTORY_NAME_SIZE];
     lexer.Get_Token(file);   // "{"
     // The labels ("Object_position:", "Object_Rotation:") are not checked.
     if (fscanf(file, "%127s", word) != 1)
@@ -333,7 +333,7 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
             }
             block.light = Read_Light(lexer, file, block.name[0] ? block.name : "bulb");
             break;
-        case TOKEN_SCRIPT_FILE:
+        case WORLD_FACTORY_TOKEN_SCRIPT_FILE:
             lexer.Get_Token(file);
             lexer.Get_String(file, block.script, sizeof block.script);
             lexer.Get_Token(file);
@@ -420,7 +420,7 @@ bool CWorld::Read_Object_Placement(FILE *file, Matrix_3D_Class &placement)
     World_Lexer lexer(World_State_File_Keywords);
     Object_Block block;
     bool placed = false;
-    char word[NAME_SIZE];
+    char word[WORLD_FACTORY_NAME_SIZE];
     lexer.Get_Token(file);   // "{"
     for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
          token = lexer.Get_Token(file)) {
@@ -442,7 +442,7 @@ bool CWorld::Read_Object_Placement(FILE *file, Matrix_3D_Class &placement)
         case TOKEN_WALKABLE_GRAPH:
             lexer.Get_String(file, word, sizeof word);
             break;
-        case TOKEN_SCRIPT_FILE:
+        case WORLD_FACTORY_TOKEN_SCRIPT_FILE:
             lexer.Get_Token(file);
             lexer.Get_String(file, word, sizeof word);
             lexer.Get_Token(file);

@@ -50,7 +50,7 @@ enum {
     TOKEN_FOG_GREEN = 33,
     TOKEN_FOG_BLUE = 34,
     TOKEN_FOG_ALPHA = 35,
-    TOKEN_CLIPPING = 36,
+    WORLD_FILE_TOKEN_CLIPPING = 36,
     TOKEN_LIGHT_AMBIENT = 37,
     TOKEN_LIGHT_DIFFUSE = 38,
     TOKEN_LIGHT_X = 39,
@@ -72,7 +72,7 @@ enum {
     TOKEN_OBJECT_HEADER = 59,
     TOKEN_TEXTURE = 68,
     TOKEN_GEOMETRY = 69,
-    TOKEN_PATH = 203,
+    WORLD_FILE_TOKEN_PATH = 203,
     TOKEN_SURFACES = 210,
     TOKEN_TEAM_CONFIG = 223,
     TOKEN_FOUNTAIN_SYSTEM = 298,
@@ -88,7 +88,7 @@ const int CAMERA_LIGHTS = 512;
 const double CHASE_VIEW[7] = {-0.5235987, 1.3962632, 0.043633225, 628.31844, 0.043633225, 8.0, 0.25};
 // A sky's far distance is this much inside the clipping distance.
 const float SKY_INSIDE_CLIPPING = 100.0f;
-const int NAME_SIZE = 128;
+const int WORLD_FILE_NAME_SIZE = 128;
 
 typedef Lexical_Class<STATE_FILE_TOKEN> World_Lexer;
 
@@ -100,7 +100,7 @@ float Read_Float(FILE *file)
     return value;
 }
 
-int Read_Int(FILE *file)
+int World_File_Read_Int(FILE *file)
 {
     int value = 0;
     if (fscanf(file, "%i;", &value) != 1)
@@ -203,7 +203,7 @@ bool CWorld::Load()
             unit->Release();
             break;
         }
-        case TOKEN_PATH: {
+        case WORLD_FILE_TOKEN_PATH: {
             UserPath *path = Load_Path(file);
             path->Add_Ref();
             Global_Paths_List->Append(path);
@@ -219,7 +219,7 @@ bool CWorld::Load()
                 SurfaceTable->Load(file);
             break;
         case TOKEN_USER_MESSAGE_FILE: {
-            char message[NAME_SIZE] = "";
+            char message[WORLD_FILE_NAME_SIZE] = "";
             lexer.Get_Token(file);
             lexer.Get_String(file, message, sizeof message);
             lexer.Get_Token(file);
@@ -292,20 +292,20 @@ void CWorld::Read_World_Status(FILE *file)
             Fog.Fog_Intensity = intensity > 1 ? 1 : intensity < 0 ? 0 : intensity;
             break;
         }
-        case TOKEN_FOG_RED: Fog.Fog_Red = static_cast<uint8_t>(Read_Int(file)); break;
-        case TOKEN_FOG_GREEN: Fog.Fog_Green = static_cast<uint8_t>(Read_Int(file)); break;
-        case TOKEN_FOG_BLUE: Fog.Fog_Blue = static_cast<uint8_t>(Read_Int(file)); break;
-        case TOKEN_FOG_ALPHA: Fog.Fog_Alpha = static_cast<uint8_t>(Read_Int(file)); break;
-        case TOKEN_CLIPPING: ClippingDistance = Read_Int(file); break;
+        case TOKEN_FOG_RED: Fog.Fog_Red = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case TOKEN_FOG_GREEN: Fog.Fog_Green = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case TOKEN_FOG_BLUE: Fog.Fog_Blue = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case TOKEN_FOG_ALPHA: Fog.Fog_Alpha = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case WORLD_FILE_TOKEN_CLIPPING: ClippingDistance = World_File_Read_Int(file); break;
         case TOKEN_LIGHT_AMBIENT: LightAmbient = Read_Float(file); break;
         case TOKEN_LIGHT_DIFFUSE: LightDiffuse = Read_Float(file); break;
         case TOKEN_LIGHT_X: LightDirection[0] = Read_Float(file); break;
         case TOKEN_LIGHT_Y: LightDirection[1] = Read_Float(file); break;
         case TOKEN_LIGHT_Z: LightDirection[2] = Read_Float(file); break;
-        case TOKEN_LIGHT_RED: LightColour[0] = static_cast<uint8_t>(Read_Int(file)); break;
-        case TOKEN_LIGHT_GREEN: LightColour[1] = static_cast<uint8_t>(Read_Int(file)); break;
-        case TOKEN_LIGHT_BLUE: LightColour[2] = static_cast<uint8_t>(Read_Int(file)); break;
-        case TOKEN_REDBOOK_TRACK: MusicTrack = Read_Int(file); break;
+        case TOKEN_LIGHT_RED: LightColour[0] = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case TOKEN_LIGHT_GREEN: LightColour[1] = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case TOKEN_LIGHT_BLUE: LightColour[2] = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case TOKEN_REDBOOK_TRACK: MusicTrack = World_File_Read_Int(file); break;
         default: break;
         }
     }
@@ -362,7 +362,7 @@ void CWorld::Read_Water(FILE *file)
             WaterLevel = Read_Float(file);
             SetWaterLevel(WaterLevel);
             break;
-        case TOKEN_WATER_ALPHA: SetWaterAlpha(Read_Int(file)); break;
+        case TOKEN_WATER_ALPHA: SetWaterAlpha(World_File_Read_Int(file)); break;
         case TOKEN_WATER_TIDAL_RATE:
             TidalRate = Read_Float(file);
             SetWaterTidalRate(TidalRate);
@@ -395,7 +395,7 @@ bool CWorld::Read_Sky(FILE *file)
 bool CWorld::Read_Terrain(FILE *file)
 {
     World_Lexer lexer(World_State_File_Keywords);
-    char name[NAME_SIZE];
+    char name[WORLD_FILE_NAME_SIZE];
     lexer.Get_Token(file);
     lexer.Get_String(file, name, sizeof name);
     lexer.Get_Token(file);

@@ -36,7 +36,7 @@
 namespace {
 
 const float FADE_FULL = 255.0f;
-const int ROUND_DOWN = 0x700;
+const int WORLD_LOOP_ROUND_DOWN = 0x700;
 
 // The rotation shakes feed the offsets the camera applies to its view; the
 // position shakes move the camera for the next frame.
@@ -72,7 +72,7 @@ void CWorld::Pass(Object_List &list, Action action)
 
 int CWorld::Game_Main_Loop()
 {
-    Set_Rounding(ROUND_DOWN);
+    Set_Rounding(WORLD_LOOP_ROUND_DOWN);
     UpdateControl();
     const double dt = Timer.Time_Step();
     if (Stats)

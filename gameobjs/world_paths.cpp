@@ -27,9 +27,9 @@ enum {
     TOKEN_REP_FILE = 207,
     TOKEN_LINE = 208,
     TOKEN_BEZIER = 209,
-    TOKEN_NO_TEAM = 99,
-    TOKEN_TEAM_1 = 100,
-    TOKEN_TEAM_8 = 107,
+    WORLD_PATHS_TOKEN_NO_TEAM = 99,
+    WORLD_PATHS_TOKEN_TEAM_1 = 100,
+    WORLD_PATHS_TOKEN_TEAM_8 = 107,
     TOKEN_OFFENSIVE = 224,
     TOKEN_DEFENSIVE = 225,
     TOKEN_REACTIVE = 226,
@@ -38,13 +38,13 @@ enum {
 
 // Curves keep the continuity of their joints.
 const int PATH_JOINT_CONTINUITY = 2;
-const int NAME_SIZE = 128;
+const int WORLD_PATHS_NAME_SIZE = 128;
 
 // A point "x,y,z" as one word; false for anything else, infinities and
 // NaNs included (no place on a path).
 bool Read_Triple(Lexical_Class<STATE_FILE_TOKEN> &lexer, FILE *file, Vector_3D_Class &v)
 {
-    char word[NAME_SIZE];
+    char word[WORLD_PATHS_NAME_SIZE];
     lexer.Get_String(file, word, sizeof word);
     float x = 0, y = 0, z = 0;
     if (sscanf(word, "%f,%f,%f", &x, &y, &z) != 3 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
@@ -62,7 +62,7 @@ UserPath *CWorld::Load_Path(FILE *file)
     Vector_3D_Class anchor(0, 0, 0);
     Vector_3D_Class *current = nullptr, *previous = nullptr;
     bool skip = false;
-    char name[NAME_SIZE];
+    char name[WORLD_PATHS_NAME_SIZE];
     for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
          token = lexer.Get_Token(file)) {
         switch (token) {
@@ -122,7 +122,7 @@ UserPath *CWorld::LoadPath(char **cursor, const char *end)
     Vector_3D_Class anchor(0, 0, 0);
     Vector_3D_Class *current = nullptr, *previous = nullptr;
     bool skip = false;
-    char name[NAME_SIZE];
+    char name[WORLD_PATHS_NAME_SIZE];
     uint32_t tag = 0;
     while (in.Read_U32(tag) && tag != STATE_FILE_END && tag != STATE_FILE_CLOSE_BRACE) {
         switch (tag) {
@@ -190,10 +190,10 @@ void CWorld::Load_Team_Config(FILE *file)
     lexer.Get_Token(file);
     for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
          token = lexer.Get_Token(file)) {
-        if (token == TOKEN_NO_TEAM)
+        if (token == WORLD_PATHS_TOKEN_NO_TEAM)
             config.team = 0;
-        else if (token >= TOKEN_TEAM_1 && token <= TOKEN_TEAM_8)
-            config.team = static_cast<uint32_t>(token - TOKEN_TEAM_1 + 1);
+        else if (token >= WORLD_PATHS_TOKEN_TEAM_1 && token <= WORLD_PATHS_TOKEN_TEAM_8)
+            config.team = static_cast<uint32_t>(token - WORLD_PATHS_TOKEN_TEAM_1 + 1);
         else if (token >= TOKEN_OFFENSIVE && token <= TOKEN_REACTIVE)
             config.mode = static_cast<uint32_t>(token - TOKEN_OFFENSIVE);
         else if (token == TOKEN_AUTO_SQUAD)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/win32.h"
+#include "host/win32_file.h"   // the read-only and normal attribute flags
 
 #ifndef INVALID_HANDLE_VALUE
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
@@ -15,10 +16,8 @@
 #ifndef MAX_PATH
 #define MAX_PATH 260
 #endif
-#ifndef FILE_ATTRIBUTE_READONLY
-#define FILE_ATTRIBUTE_READONLY 0x01
+#ifndef FILE_ATTRIBUTE_DIRECTORY
 #define FILE_ATTRIBUTE_DIRECTORY 0x10
-#define FILE_ATTRIBUTE_NORMAL 0x80
 #endif
 
 struct FILETIME {

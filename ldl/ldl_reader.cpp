@@ -19,7 +19,7 @@ namespace {
 
 const int kWarningSize = 1024;
 const UINT kWarningStyle = 0x1C0;
-const int kWordSize = 256;      // a type word, attribute name or header word
+const int kLdlReaderWordSize = 256;   // a type word, attribute name or header word
 const int kShortNameMax = ldl_datablock::kShortNameSize - 1;
 const int kFullNameMax = ldl_datablock::kFullNameSize - 1;
 
@@ -552,7 +552,7 @@ bool ldl::ReadLine(Cursor &c)
 
 void ldl::InterpretLine(Interpreter &s)
 {
-    char word[kWordSize];
+    char word[kLdlReaderWordSize];
     bool tooLong = false;
     const char *rest = TakeWord(m_line, word, sizeof word, &tooLong);
     if (std::strchr(m_line, '}')) {
@@ -638,8 +638,8 @@ void ldl::ProcessAttribute(Interpreter &s)
         DebugWarning("Adding an attribute to an uninstantiated datablock.");
         return;
     }
-    char typeWord[kWordSize];
-    char name[kWordSize];
+    char typeWord[kLdlReaderWordSize];
+    char name[kLdlReaderWordSize];
     bool typeLong = false, nameLong = false;
     const char *p = TakeWord(m_line, typeWord, sizeof typeWord, &typeLong);
     p = TakeWord(SkipBlanks(p), name, sizeof name, &nameLong);
@@ -652,8 +652,8 @@ void ldl::ProcessAttribute(Interpreter &s)
         return;
     }
     if (!name[0] || nameLong) {
-        DebugWarning("Error line %d file \"%s\" -\n\nAn attribute needs a name of 1 to %d characters.",
-                     m_lineNumber, m_currentFile, kWordSize - 1);
+        DebugWarning("Error line %d file \"%s\" -\n\nAn attribute needs a name of 1 to %d characters.", m_lineNumber,
+                     m_currentFile, kLdlReaderWordSize - 1);
         return;
     }
     ldl_datablock *block = s.current;

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr double DEGREES_PER_TURN = 360.0;
-constexpr double TWO_PI = 6.283185307179586;
+constexpr double VIBRATION_TWO_PI = 6.283185307179586;
 
 }  // namespace
 
@@ -47,5 +47,5 @@ CSinVibration::CSinVibration(const vibration_t *params) : CVibration(params)
 
 double CSinVibration::CalcOutput()
 {
-    return Params.Center + Params.Amplitude * std::sin(TWO_PI * PhaseTime * Frequency);
+    return Params.Center + Params.Amplitude * std::sin(VIBRATION_TWO_PI * PhaseTime * Frequency);
 }

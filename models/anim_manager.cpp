@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *const UNIT = "anim_manager";
+const char *const ANIM_MANAGER_UNIT = "anim_manager";
 
 // Both filters: output := 0.1 x input + 0.9 x previous output.
 const double FILTER_GAIN = 0.1;
@@ -113,11 +113,11 @@ template <class Give>
 void Animation_Manager_Class::Select(Hierarchy_Object_Class *tree, int number, Give give)
 {
     const int count = Count_Parts(tree);
-    MT7_ASSERT_MSG(count < ANIMATION_MAX_SELECT_PARTS, UNIT, "Obj_Count < 256");
+    MT7_ASSERT_MSG(count < ANIMATION_MAX_SELECT_PARTS, ANIM_MANAGER_UNIT, "Obj_Count < 256");
     Hierarchy_Object_Class *parts[ANIMATION_MAX_SELECT_PARTS];
     tree->Get_Linear_Array(parts);
     Animation_Event_Handler_Class *handler = Get_Handler();
-    MT7_ASSERT_MSG(number >= 0 && number < handler->Animations_Count, UNIT,
+    MT7_ASSERT_MSG(number >= 0 && number < handler->Animations_Count, ANIM_MANAGER_UNIT,
                    "Animation_Index < Handler->Animations_Count");
     Animation_Set_Class *set = handler->Animation_Sets[number];
     if (!set)
@@ -235,6 +235,6 @@ float Animation_Manager_Class::Get_Animation_fpm(Entity_Class *entity)
 float Animation_Manager_Class::Get_Current_Frame(Entity_Class *entity)
 {
     Animation_Class *head = Anim_GetLinks().Animation_Head(entity);
-    MT7_ASSERT_MSG(head, UNIT, "Anim");
+    MT7_ASSERT_MSG(head, ANIM_MANAGER_UNIT, "Anim");
     return head->Get_Current_Frame() * head->Get_Inv_Frame_Count();
 }

@@ -21,7 +21,7 @@ namespace {
 
 typedef Animation_Event_Handler_Class H;
 
-const char *const UNIT = "anim_transition";
+const char *const ANIM_TRANSITION_UNIT = "anim_transition";
 
 // Keeps the horizontal step of an animation that stands still above zero.
 const float MIN_SQUARED_STEP = 0.00001f;
@@ -43,14 +43,14 @@ Hierarchy_Object_Class *Tree(Entity_Class *entity)
 Animation_Manager_Class *Manager(Entity_Class *entity)
 {
     Animation_Manager_Class *m = Anim_GetLinks().Entity_Manager(entity);
-    MT7_ASSERT_MSG(m, UNIT, "Manager");
+    MT7_ASSERT_MSG(m, ANIM_TRANSITION_UNIT, "Manager");
     return m;
 }
 
 Animation_Class *Head(Entity_Class *entity)
 {
     Animation_Class *a = Anim_GetLinks().Animation_Head(entity);
-    MT7_ASSERT_MSG(a, UNIT, "Animation");
+    MT7_ASSERT_MSG(a, ANIM_TRANSITION_UNIT, "Animation");
     return a;
 }
 
@@ -155,9 +155,9 @@ void H::Init_Handler_Array()
 
 ANIMATION_PARAMETERS &H::Record(int record)
 {
-    MT7_ASSERT_MSG(record >= 0 && record < Parameters_Count, UNIT, "Parameter < Parameters_Count");
+    MT7_ASSERT_MSG(record >= 0 && record < Parameters_Count, ANIM_TRANSITION_UNIT, "Parameter < Parameters_Count");
     ANIMATION_PARAMETERS &p = Parameters[record];
-    MT7_ASSERT_MSG(p.Selected_Cycle, UNIT, "Selected_Cycle");
+    MT7_ASSERT_MSG(p.Selected_Cycle, ANIM_TRANSITION_UNIT, "Selected_Cycle");
     return p;
 }
 
@@ -392,7 +392,7 @@ bool H::Set_Overlay(Entity_Class *entity, int event, int record, bool from_loop)
     m->Last_Active_Signal_ = event;
     m->Overlay_Control = event;
     if (m->Overlay_In_Progress) {
-        MT7_ASSERT_MSG(m->Overlay_Part, UNIT, "Obj");
+        MT7_ASSERT_MSG(m->Overlay_Part, ANIM_TRANSITION_UNIT, "Obj");
         Animation_Class *a = m->Overlay_Part->Get_Animation();
         if (a && In_Last_Frames(a)) {
             Animation_Class *head = Head(entity);

@@ -24,10 +24,10 @@ static_assert(MESH_TREE_MAX_LEVELS < HIERARCHY_MAX_DEPTH && MESH_TREE_MAX_PARTS 
 
 namespace {
 
-const char *const UNIT = "hierobj";
+const char *const HIEROBJ_UNIT = "hierobj";
 
 // Damage words carry the amount in bits 14 to 31.
-constexpr int DAMAGE_AMOUNT_SHIFT = 14;
+constexpr int HIEROBJ_DAMAGE_AMOUNT_SHIFT = 14;
 // The window part's detail material: bits 0, 2 and 3 set, bit 9 clear.
 constexpr int WINDOW_MATERIAL_SET = 0x1 | 0x4 | 0x8;
 constexpr int WINDOW_MATERIAL_CLEAR = 0x200;
@@ -185,7 +185,7 @@ void Hierarchy_Object_Class::Add_Object(HIERARCHY_MESH_GEOMETRY *node)
 
 void Hierarchy_Object_Class::Add_Alternate_Geometry(HIERARCHY_MESH_GEOMETRY *node, unsigned char level)
 {
-    MT7_ASSERT_MSG(node != nullptr, UNIT, "node");
+    MT7_ASSERT_MSG(node != nullptr, HIEROBJ_UNIT, "node");
     Attach_Geometry(node->Geometry, level);
     Transform = node->Transform;
     Animation = nullptr;
@@ -207,7 +207,7 @@ Hierarchy_Object_Class *Hierarchy_Object_Class::Search(Match match)
         for (; p; p = p->Sibling) {
             if (match(p))
                 return p;
-            MT7_ASSERT_MSG(count < HIERARCHY_MAX_PENDING - 1, UNIT, "Count < 4096");
+            MT7_ASSERT_MSG(count < HIERARCHY_MAX_PENDING - 1, HIEROBJ_UNIT, "Count < 4096");
             pending[count++] = p;
         }
         while (!p) {
@@ -260,7 +260,7 @@ int Hierarchy_Object_Class::Get_Part_Amount()
 
 Matrix_3D_Class Hierarchy_Object_Class::Find_Parent_Transform(Hierarchy_Object_Class *child, Hierarchy_Object_Class *stop)
 {
-    MT7_ASSERT_MSG(child != nullptr, UNIT, "Child");
+    MT7_ASSERT_MSG(child != nullptr, HIEROBJ_UNIT, "Child");
     Matrix_3D_Class m = child->Transform;
     for (Hierarchy_Object_Class *p = child->Parent; p != stop && p; p = p->Parent)
         m = m * p->Transform;
@@ -294,7 +294,7 @@ void Hierarchy_Object_Class::PostSimulate(double dt)
 
 void Hierarchy_Object_Class::TakeHit(DAMAGE_TYPE damage, int, bool, CBullet *)
 {
-    const unsigned int amount = static_cast<unsigned int>(damage) >> DAMAGE_AMOUNT_SHIFT;
+    const unsigned int amount = static_cast<unsigned int>(damage) >> HIEROBJ_DAMAGE_AMOUNT_SHIFT;
     LifePoints = static_cast<int>(static_cast<long long>(LifePoints) - amount);
     if (LifePoints <= 0) {
         LifePoints = -1;

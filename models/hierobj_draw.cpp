@@ -20,7 +20,7 @@ namespace {
 
 // Game_Flags bit 1: the object may show specular highlights.
 constexpr uint32_t OBJ_FLAG_SPECULAR = 1u << 1;
-constexpr double BOX_START = 1e10;
+constexpr double HIEROBJ_DRAW_BOX_START = 1e10;
 
 void Widen(Vector_3D_Class &min, Vector_3D_Class &max, const Vector_3D_Class &a, const Vector_3D_Class &b)
 {
@@ -164,7 +164,8 @@ void Hierarchy_Object_Class::ResetWorldSphere()
 
 Vector_3D_Class Hierarchy_Object_Class::Get_Geometric_Center()
 {
-    Vector_3D_Class min(BOX_START, BOX_START, BOX_START), max(-BOX_START, -BOX_START, -BOX_START);
+    Vector_3D_Class min(HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START),
+        max(-HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START);
     bool found = false;
     if (Geometry) {
         Geometry->bBox(min, max);
@@ -206,8 +207,8 @@ float Hierarchy_Object_Class::Get_Radius(const Vector_3D_Class &centre)
 
 void Hierarchy_Object_Class::Get_bBox(Vector_3D_Class &min, Vector_3D_Class &max)
 {
-    min = Vector_3D_Class(BOX_START, BOX_START, BOX_START);
-    max = Vector_3D_Class(-BOX_START, -BOX_START, -BOX_START);
+    min = Vector_3D_Class(HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START, HIEROBJ_DRAW_BOX_START);
+    max = Vector_3D_Class(-HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START, -HIEROBJ_DRAW_BOX_START);
     Each_Descendant(this, Identity_Matrix, 1, [&](Hierarchy_Object_Class *p, const Matrix_3D_Class &current) {
         SINGLE_MESH_GEOMETRY *g = p->Get_Geometry();
         if (!g)

@@ -23,7 +23,7 @@ struct Tga_Header {
     uint8_t Depth;
 };
 
-bool Parse_Header(const uint8_t *data, size_t size, Tga_Header &h)
+bool Tga_Parse_Header(const uint8_t *data, size_t size, Tga_Header &h)
 {
     if (size < TGA_HEADER_SIZE)
         return false;
@@ -121,7 +121,7 @@ bool Get_TGA_Dimension(char *path, int &width, int &height, int &bytes_per_pixel
     Tga_Header h;
     Data_Item item;
     if (item.From_Cache(path, TGA_TYPE)) {
-        if (!Parse_Header(item.Data(), item.Size(), h) || !Depth_Accepted(h))
+        if (!Tga_Parse_Header(item.Data(), item.Size(), h) || !Depth_Accepted(h))
             return false;
         Store_Size(h, width, height, bytes_per_pixel);
         return true;
@@ -135,7 +135,7 @@ bool Get_TGA_Dimension(char *path, int &width, int &height, int &bytes_per_pixel
     uint8_t header[TGA_HEADER_SIZE];
     const bool read = fread(header, 1, sizeof header, file) == sizeof header;
     fclose(file);
-    if (!read || !Parse_Header(header, sizeof header, h)) {
+    if (!read || !Tga_Parse_Header(header, sizeof header, h)) {
         printf("Error reading file \"%s\"\n", path);
         return false;
     }
@@ -160,7 +160,7 @@ bool Load_TGA_File(char *path, unsigned char *pixels, int, int, int, void *)
         }
     }
     Tga_Header h;
-    if (!Parse_Header(item.Data(), item.Size(), h)) {
+    if (!Tga_Parse_Header(item.Data(), item.Size(), h)) {
         mt7_log(MT7_LOG_ERROR, "error reading file %s", path);
         return false;
     }

@@ -10,7 +10,7 @@ namespace {
 
 const int TGA_MAX_PACKET = 128;
 const uint8_t TGA_PACKET_REPEAT = 0x80;
-const uint32_t BMP_INFO_SIZE = 40;
+const uint32_t IMAGE_WRITE_BMP_INFO_SIZE = 40;
 const uint16_t BMP_BITS = 24;
 
 // One stored pixel: blue, green, red (, alpha).
@@ -33,7 +33,7 @@ bool Same_Pixel(const uint8_t *a, const uint8_t *b, int bpp)
 
 // Packets never cross the row's end: repeats for runs of two or more,
 // raw packets for the rest.
-void Encode_Row(Byte_Writer &out, const uint8_t *row, int width, int bpp)
+void Write_Encode_Row(Byte_Writer &out, const uint8_t *row, int width, int bpp)
 {
     int x = 0;
     while (x < width) {
@@ -75,7 +75,7 @@ std::vector<uint8_t> Build_TGA_Image(int width, int height, int bytes_per_pixel,
     for (int k = 0; k < height; ++k) {
         const uint8_t *row = pixels + row_bytes * (height - 1 - k);
         if (rle) {
-            Encode_Row(out, row, width, bytes_per_pixel);
+            Write_Encode_Row(out, row, width, bytes_per_pixel);
         } else {
             for (int x = 0; x < width; ++x)
                 Stored_Pixel(out, row + x * bytes_per_pixel, bytes_per_pixel);
@@ -94,7 +94,7 @@ std::vector<uint8_t> Build_BMP_Image(int width, int height, const uint8_t *pixel
     out.U32(BMP_HEADERS_SIZE + image_size);
     out.U32(0);
     out.U32(BMP_HEADERS_SIZE);
-    out.U32(BMP_INFO_SIZE);
+    out.U32(IMAGE_WRITE_BMP_INFO_SIZE);
     out.I32(width);
     out.I32(height);
     out.U16(1);

@@ -14,7 +14,7 @@ float gNormalSharingTable[ANIM_MAX_SHARED_NORMALS];
 
 namespace {
 
-const char *const UNIT = "six_anim";
+const char *const SIX_ANIM_UNIT = "six_anim";
 
 // The players' own rates: a step is divided by 1.5 for transforms and
 // halved for vertex sets before it moves the time.
@@ -24,7 +24,7 @@ const float VERTEX_STEP_FACTOR = 0.5f;
 const float FACE_NORMAL_LENGTH = 0.9999999f;
 const int HOLD_BITS[4] = {ANIM_HOLD_C1, ANIM_HOLD_C2, ANIM_HOLD_C3, ANIM_HOLD_C4};
 
-float Lerp(float a, float b, float t)
+float Six_Lerp(float a, float b, float t)
 {
     return a + (b - a) * t;
 }
@@ -113,7 +113,7 @@ CAnim::~CAnim()
 
 void CAnim::setSequence(long index, long flags)
 {
-    MT7_ASSERT_MSG(List && index >= 0 && index < List->getNumSequences(), UNIT, "0");
+    MT7_ASSERT_MSG(List && index >= 0 && index < List->getNumSequences(), SIX_ANIM_UNIT, "0");
     Index = static_cast<int32_t>(index);
     CAnimSequence *s = Current();
     if (!s) {
@@ -256,10 +256,10 @@ void CAnimSRT::update(float dt)
 
     const CAnimKeyVector &sa = s->getScaleKey(tracks[SCALE].k), &sb = s->getScaleKey(tracks[SCALE].j);
     const float ts = Fraction(tracks[SCALE], SCALE, key_time);
-    const float scale[3] = {Lerp(sa.x, sb.x, ts), Lerp(sa.y, sb.y, ts), Lerp(sa.z, sb.z, ts)};
+    const float scale[3] = {Six_Lerp(sa.x, sb.x, ts), Six_Lerp(sa.y, sb.y, ts), Six_Lerp(sa.z, sb.z, ts)};
     const CAnimKeyVector &pa = s->getTranslateKey(tracks[TRANSLATE].k), &pb = s->getTranslateKey(tracks[TRANSLATE].j);
     const float tp = Fraction(tracks[TRANSLATE], TRANSLATE, key_time);
-    const float position[3] = {Lerp(pa.x, pb.x, tp), Lerp(pa.y, pb.y, tp), Lerp(pa.z, pb.z, tp)};
+    const float position[3] = {Six_Lerp(pa.x, pb.x, tp), Six_Lerp(pa.y, pb.y, tp), Six_Lerp(pa.z, pb.z, tp)};
     for (int row = 0; row < 3; row++) {
         for (int c = 0; c < 3; c++)
             Target->m[row][c] = rotation.m[row][c] * scale[row];
@@ -297,7 +297,7 @@ void CAnimUV::update(float dt)
     const float from[4] = {a.c1, a.c2, a.c3, a.c4}, to[4] = {b.c1, b.c2, b.c3, b.c4};
     float value[4];
     for (int i = 0; i < 4; i++)
-        value[i] = (Flags & HOLD_BITS[i]) ? from[i] : Lerp(from[i], to[i], t);
+        value[i] = (Flags & HOLD_BITS[i]) ? from[i] : Six_Lerp(from[i], to[i], t);
     Target->c1 = value[0];
     Target->c2 = value[1];
     Target->c3 = value[2];
@@ -342,9 +342,9 @@ void CAnimVertex::Write_Vertices(const CAnimKeyVertex &a, const CAnimKeyVertex &
     for (int i = 0; i < count; i++) {
         SHORT_VECTOR_3D &v = Target->Vertex[i];
         if (i < blended) {
-            v.x = Lerp(a.Vertices[i].x, b.Vertices[i].x, t);
-            v.y = Lerp(a.Vertices[i].y, b.Vertices[i].y, t);
-            v.z = Lerp(a.Vertices[i].z, b.Vertices[i].z, t);
+            v.x = Six_Lerp(a.Vertices[i].x, b.Vertices[i].x, t);
+            v.y = Six_Lerp(a.Vertices[i].y, b.Vertices[i].y, t);
+            v.z = Six_Lerp(a.Vertices[i].z, b.Vertices[i].z, t);
         } else {
             v = a.Vertices[i];
         }

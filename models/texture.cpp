@@ -24,7 +24,7 @@ bool Have_GL()
     return GL::glGenTextures != nullptr;
 }
 
-GLenum Format_Of(int bytes_per_pixel)
+GLenum Texture_Format_Of(int bytes_per_pixel)
 {
     return bytes_per_pixel == 3 ? GL_RGB : GL_RGBA;
 }
@@ -131,7 +131,7 @@ void Texture_Class::Init_Texture(int, int, bool, unsigned int)
 {
     unsigned int id = 0;
     if (Have_GL() && Own.Buffer) {
-        GLenum format = Format_Of(Own.Bpp);
+        GLenum format = Texture_Format_Of(Own.Bpp);
         GL::glGenTextures(1, &id);
         GL::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         GL::glBindTexture(GL_TEXTURE_2D, id);
@@ -152,7 +152,7 @@ void Texture_Class::ShadowUnlock()
     if (!Have_GL() || !Own.Buffer)
         return;
     GL::glBindTexture(GL_TEXTURE_2D, Texture_Record.Texture_Id);
-    GL::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Own.Width, Own.Height, Format_Of(Texture_Record.Bpp),
+    GL::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Own.Width, Own.Height, Texture_Format_Of(Texture_Record.Bpp),
                         GL_UNSIGNED_BYTE, Own.Buffer);
     if (GLenum error = GL::glGetError())
         mt7_log(MT7_LOG_ERROR, "Texture_Class::ShadowUnlock( ): GL error %d", static_cast<int>(error));

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char *const UNIT = "walkable";
+const char *const WALKABLE_UNIT = "walkable";
 
 // The parts of `first`, its following siblings and their descendants, with
 // the depth limit of the part-tree walks (`level` is the chain's depth).
@@ -21,7 +21,7 @@ int Count_Parts(Hierarchy_Object_Class *first, int level)
 {
     int n = 0;
     for (Hierarchy_Object_Class *d = first; d; d = d->Get_Sibling()) {
-        MT7_ASSERT_MSG(level < HIERARCHY_MAX_DEPTH, UNIT, "Count < 24");
+        MT7_ASSERT_MSG(level < HIERARCHY_MAX_DEPTH, WALKABLE_UNIT, "Count < 24");
         n += 1 + Count_Parts(d->Get_Child(), level + 1);
     }
     return n;

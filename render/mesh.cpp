@@ -44,7 +44,7 @@ FACE_PLANE To_Face_Plane(const Vector_3D_Class &n, double d)
     return FACE_PLANE{static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z), static_cast<float>(d)};
 }
 
-template <typename T> T *Copy_Array(const T *source, int count)
+template <typename T> T *Mesh_Copy_Array(const T *source, int count)
 {
     T *copy = new T[count > 0 ? count : 0];
     if (count > 0 && source)
@@ -222,12 +222,12 @@ SINGLE_MESH_GEOMETRY *SINGLE_MESH_GEOMETRY::Duplicate()
     copy->Face_Count = Face_Count;
     memcpy(copy->Name, Name, sizeof Name);
     if (UV[0]) {
-        copy->UV[0] = Copy_Array(UV[0], UV_Count);
+        copy->UV[0] = Mesh_Copy_Array(UV[0], UV_Count);
         if (UV[1])
-            copy->UV[1] = Copy_Array(UV[1], UV_Count);
+            copy->UV[1] = Mesh_Copy_Array(UV[1], UV_Count);
     }
-    copy->Vertex = Copy_Array(Vertex, Vertex_Count);
-    copy->Normal = Copy_Array(Normal, Normal_Count);
+    copy->Vertex = Mesh_Copy_Array(Vertex, Vertex_Count);
+    copy->Normal = Mesh_Copy_Array(Normal, Normal_Count);
     for (FACE *face = Face; face; face = face->Next) {
         int corners = face->Vertex_Count > 0 ? face->Vertex_Count : 0;
         FACE *twin = Alloc_Face(corners);

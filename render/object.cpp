@@ -14,8 +14,8 @@ Vector_3D_Class Vector_Null(0.0, 0.0, 0.0);
 
 namespace {
 
-const char *const UNIT = "object";
-constexpr double BOX_START = 1e10;
+const char *const OBJECT_UNIT = "object";
+constexpr double OBJECT_BOX_START = 1e10;
 constexpr float DETAIL_UV_SCALE = 5.0f;
 constexpr uint32_t PASS_STATE_WRAP = 1u << 3;
 
@@ -221,8 +221,8 @@ void Object_Class::GetGeometryBoundingBox(Vector_3D_Class &min, Vector_3D_Class 
         max = Vector_3D_Class(1, 1, 1);
         return;
     }
-    min = Vector_3D_Class(BOX_START, BOX_START, BOX_START);
-    max = Vector_3D_Class(-BOX_START, -BOX_START, -BOX_START);
+    min = Vector_3D_Class(OBJECT_BOX_START, OBJECT_BOX_START, OBJECT_BOX_START);
+    max = Vector_3D_Class(-OBJECT_BOX_START, -OBJECT_BOX_START, -OBJECT_BOX_START);
     for (int i = 0; i < Geometry->Vertex_Count; ++i) {
         const SHORT_VECTOR_3D &v = Geometry->Vertex[i];
         min.x = std::fmin(min.x, v.x), min.y = std::fmin(min.y, v.y), min.z = std::fmin(min.z, v.z);
@@ -317,7 +317,7 @@ void Object_Class::AddDetailledTexture(FACE_MATERIAL *m)
     SINGLE_MESH_GEOMETRY *g = Geometry;
     AddMaterial(m, true);
     if (m->UVIndex != 0) {
-        MT7_ASSERT_MSG(m->UVIndex < 2, UNIT, "matos->UVIndex < 2");
+        MT7_ASSERT_MSG(m->UVIndex < 2, OBJECT_UNIT, "matos->UVIndex < 2");
         if (!g->UV[m->UVIndex]) {
             g->UV[m->UVIndex] = new UV_PAIR[g->UV_Count > 0 ? g->UV_Count : 1];
             for (int i = 0; i < g->UV_Count; ++i)

@@ -13,14 +13,16 @@
 
 namespace {
 
-using namespace clip_passes;
 typedef OpenGLCamera Cam;
 
 template <class V> V *Pool();
 template <> _D3DTLVERTEX *Pool<_D3DTLVERTEX>() { return Camera_Class::Clippoly_Pool; }
 template <> _D3DTLVERTEX1 *Pool<_D3DTLVERTEX1>() { return OpenGLCamera::Clippoly_Pool1; }
 
-template <class V> int Set_Index() { return Two_Layers<V>() ? 1 : 0; }
+template <class V> int Set_Index()
+{
+    return clip_passes::Two_Layers<V>() ? 1 : 0;
+}
 
 template <class V> V *Write_Position(OpenGLPrimitiveBuffer *b)
 {
@@ -37,7 +39,7 @@ template <class V> void Scale_UV(V &v, float k)
 {
     v.tu *= k;
     v.tv *= k;
-    if constexpr (Two_Layers<V>()) {
+    if constexpr (clip_passes::Two_Layers<V>()) {
         v.tu2 *= k;
         v.tv2 *= k;
     }
@@ -47,7 +49,7 @@ template <class V> void Copy_UV(V &dst, const V &src)
 {
     dst.tu = src.tu;
     dst.tv = src.tv;
-    if constexpr (Two_Layers<V>()) {
+    if constexpr (clip_passes::Two_Layers<V>()) {
         dst.tu2 = src.tu2;
         dst.tv2 = src.tv2;
     }
@@ -64,7 +66,7 @@ template <class V> int Clip_3D(Cam &camera, V *&poly, int count)
     return clip_passes::Clip_3D(camera, Pool<V>(), poly, count, true);
 }
 
-const float MIN_DOUBLE_AREA_SQUARED = 4.0f;
+const float OPENGL_CLIP_MIN_DOUBLE_AREA_SQUARED = 4.0f;
 const float DEPTH_MIN = 1.0f / 65536;
 const float DEPTH_MAX = 65535.0f / 65536;
 // The mode-1 depth bias scales with the first vertex's depth term when it
@@ -79,7 +81,7 @@ template <class V> bool Too_Small(const V *v, int m)
     float s = (v[0].sx - v[m - 1].sx) * (v[0].sy + v[m - 1].sy);
     for (int i = 1; i < m; ++i)
         s += (v[i].sx - v[i - 1].sx) * (v[i].sy + v[i - 1].sy);
-    return s * s < MIN_DOUBLE_AREA_SQUARED;
+    return s * s < OPENGL_CLIP_MIN_DOUBLE_AREA_SQUARED;
 }
 
 // Camera space to pane coordinates, sz keeping r = -1/z and the texture
@@ -191,7 +193,7 @@ template <class V> int Clip_3D_Indexed(Cam &camera, OpenGLPrimitiveBuffer *b, in
         d.sx = camera.Xadd + v.sx;
         d.sy = camera.Yadd + v.sy;
         d.sz = (camera.Zadd + camera.Zbias) + camera.Zscale * r;
-        if (Two_Layers<V>())
+        if (clip_passes::Two_Layers<V>())
             d.sz = Clamp_Unit_Depth(d.sz);
         d.color = v.color;
         d.specular = v.specular;
@@ -215,7 +217,7 @@ template <class V> int Project_3D_Indexed_Vertex(Cam &camera, OpenGLPrimitiveBuf
         v.sy = (camera.Yadd + camera.Ycenter) + r * camera.Yscale * v.sy;
         v.rhw = r;
         v.sz = (camera.Zadd + camera.Zbias) + r * camera.Zscale;
-        if (Two_Layers<V>() && i > 0)
+        if (clip_passes::Two_Layers<V>() && i > 0)
             v.sz = Clamp_Unit_Depth(v.sz);
     }
     return Too_Small(w, n) ? 0 : n;

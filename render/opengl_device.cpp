@@ -85,7 +85,7 @@ bool Is_Software_Rasteriser(const char *renderer)
 
 void Put_TGA_Header(unsigned char *header, unsigned int width, unsigned int height)
 {
-    memset(header, 0, TGA_HEADER_SIZE);
+    memset(header, 0, SCREENSHOT_TGA_HEADER_SIZE);
     header[2] = TGA_TRUE_COLOUR;
     header[12] = static_cast<unsigned char>(width & 0xFF);
     header[13] = static_cast<unsigned char>((width >> 8) & 0xFF);
@@ -289,9 +289,9 @@ void OpenGLDevice::screenShot()
     if (!Free_Screenshot_Name(path))
         return;
     size_t pixels = static_cast<size_t>(Width) * Height;
-    std::vector<unsigned char> image(pixels * 3 + TGA_HEADER_SIZE);
+    std::vector<unsigned char> image(pixels * 3 + SCREENSHOT_TGA_HEADER_SIZE);
     Put_TGA_Header(image.data(), Width, Height);
-    unsigned char *rgb = image.data() + TGA_HEADER_SIZE;
+    unsigned char *rgb = image.data() + SCREENSHOT_TGA_HEADER_SIZE;
     // Rows packed tight whatever the width, so the read never overruns.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(Presented_Buffer());

@@ -29,7 +29,10 @@ typedef void (*MT7_PFN_GLGLOBALTEXTURELODBIASFXMESA)(GLfloat bias);
 
 // Screenshots go to the preference directory under this pattern.
 #define MT7_SCREENSHOT_PATTERN "%s/mt7-%03d.tga"
-enum { SCREENSHOT_LIMIT = 1000, TGA_HEADER_SIZE = 18 };
+enum {
+    SCREENSHOT_LIMIT = 1000,
+    SCREENSHOT_TGA_HEADER_SIZE = 18
+};
 
 class OpenGLDevice : public Video_Device_Class {
 public:

@@ -16,7 +16,7 @@ namespace {
 
 typedef OpenGLDevice GL;
 
-const uint32_t WHITE = 0xFFFFFFFF;
+const uint32_t OPENGL_DRAW_WHITE = 0xFFFFFFFF;
 // Pulls an extra pass in front of the first one in the depth test.
 const GLfloat PASS_OFFSET_FACTOR = -5.0f, PASS_OFFSET_UNITS = -5.0f;
 // Byte offsets of the vertex record's fields that OpenGL reads.
@@ -154,7 +154,7 @@ void OpenGLCamera::Draw_Extra_Passes(uint32_t passes, OpenGLPrimitiveBuffer *b)
         if (m->Pass_State & STATE_WHITE_PASS) {
             _D3DTLVERTEX *v = b->Vertices();
             for (unsigned int i = 0; i < b->Vertex_Count; ++i)
-                v[i].color = WHITE;
+                v[i].color = OPENGL_DRAW_WHITE;
             pass.Texture = Current_Texture;
         }
         setState(pass);

@@ -33,7 +33,7 @@ FACE_MATERIAL *SHADOW_ANTIALIASED_CIRCLE = nullptr;
 
 namespace {
 
-const char *const UNIT = "shadows";
+const char *const SHADOW_TEXTURE_UNIT = "shadows";
 constexpr int DEFAULT_DIMENSION = 32;
 constexpr double HALF_SIZE_FACTOR = 1.5;
 // Corners of the shadow square pushed onto the ground: those on the upper
@@ -48,7 +48,7 @@ constexpr double BOUND_LIMIT = 1e9;
 constexpr uint32_t DRAPE_COLOUR = 0xFFFFFFFFu;
 constexpr uint32_t DRAPE_SPECULAR = 0xFF000000u;
 // Check_In_Polygon: clip and project, one layer of coordinates.
-constexpr int CLIP_3D = 0;
+constexpr int SHADOW_TEXTURE_CLIP_3D = 0;
 constexpr int ONE_LAYER = 1;
 
 uint8_t log_size(int side)
@@ -137,10 +137,10 @@ Shadow_Geometry_Class::Shadow_Geometry_Class(float size, int Dimension, bool onc
       m_MaxZ(0.0),
       m_HalfSize(HALF_SIZE_FACTOR * size)
 {
-    MT7_ASSERT_MSG(SHADOW_DIST_THRESHOLD[0].ID == 0, UNIT, "SHADOW_DIST_THRESHOLD[0].ID == 0");
+    MT7_ASSERT_MSG(SHADOW_DIST_THRESHOLD[0].ID == 0, SHADOW_TEXTURE_UNIT, "SHADOW_DIST_THRESHOLD[0].ID == 0");
     for (Vector_3D_Class &c : m_Corners)
         c = Vector_3D_Class(0.0, 0.0, 0.0);
-    MT7_ASSERT_MSG(Dimension <= SHADOW_MAX_SIDE, UNIT, "Dimension <= 128");
+    MT7_ASSERT_MSG(Dimension <= SHADOW_MAX_SIDE, SHADOW_TEXTURE_UNIT, "Dimension <= 128");
     if (Dimension <= 0 || (Dimension & (Dimension - 1)) != 0)
         Dimension = DEFAULT_DIMENSION;
     if (material)
@@ -265,7 +265,7 @@ void Shadow_Geometry_Class::PreRenderIntoTextureMap(Hierarchy_Object_Class *obje
     }
     m_LightMatrix = frame.Inverse();
 
-    MT7_ASSERT_MSG(m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW, UNIT,
+    MT7_ASSERT_MSG(m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW, SHADOW_TEXTURE_UNIT,
                    "m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW");
     FACE_MATERIAL *material = m_Materials[m_LOD_Index];
     if (!material || !IsUpdate())
@@ -280,7 +280,7 @@ void Shadow_Geometry_Class::PreRenderIntoTextureMap(Hierarchy_Object_Class *obje
 void Shadow_Geometry_Class::PostRenderIntoTextureMap()
 {
     if (m_LOD_Index != SHADOW_NONE && IsUpdate()) {
-        MT7_ASSERT_MSG(currentbuffer, UNIT, "currentbuffer");
+        MT7_ASSERT_MSG(currentbuffer, SHADOW_TEXTURE_UNIT, "currentbuffer");
         Finish_Shadow_Texture();
         m_Materials[m_LOD_Index]->Texture->ShadowUnlock();
         if (IsUpdateOnce())
@@ -311,7 +311,7 @@ void Shadow_Geometry_Class::Drape_Cluster(Camera_Class &camera, CHeightMapCluste
     const Height_Map_Grid cluster = Render_GetLinks().Cluster_Grid(c);
     if (!cluster_is_sound(cluster))
         return;
-    MT7_ASSERT_MSG(cluster.Point_Count <= SHADOW_MAX_CLUSTER_POINTS, UNIT, "index<300");
+    MT7_ASSERT_MSG(cluster.Point_Count <= SHADOW_MAX_CLUSTER_POINTS, SHADOW_TEXTURE_UNIT, "index<300");
     Vector_3D_Class world[SHADOW_MAX_CLUSTER_POINTS], mapped[SHADOW_MAX_CLUSTER_POINTS];
     int codes[SHADOW_MAX_CLUSTER_POINTS];
     for (int i = 0; i < cluster.Point_Count; ++i)
@@ -346,7 +346,7 @@ void Shadow_Geometry_Class::Drape_Cluster(Camera_Class &camera, CHeightMapCluste
                     v[c].tu = static_cast<float>(mapped[t[c]].x);
                     v[c].tv = static_cast<float>(mapped[t[c]].y);
                 }
-                camera.Check_In_Polygon(3, CLIP_3D, ONE_LAYER);
+                camera.Check_In_Polygon(3, SHADOW_TEXTURE_CLIP_3D, ONE_LAYER);
             }
         }
     }
@@ -356,7 +356,7 @@ void Shadow_Geometry_Class::Submit_Geometry(Camera_Class &camera)
 {
     const bool saved_occlusion = camera.IsOcclusionTestOn();
     camera.SetOcclusionTest(false);
-    MT7_ASSERT_MSG(m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW, UNIT,
+    MT7_ASSERT_MSG(m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW, SHADOW_TEXTURE_UNIT,
                    "m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW");
     camera.Reserve_Polygon(m_Materials[m_LOD_Index], SHADOW_RENDER_FLAGS);
     m_LOD_Index = SHADOW_NONE;

@@ -24,7 +24,7 @@ int32_t BPPixel = 32;
 
 namespace {
 
-const char *const UNIT = "shadows";
+const char *const SHADOWS_UNIT = "shadows";
 constexpr uint32_t RGB_MASK_32 = 0xFFFFFF;
 constexpr uint16_t RGB_MASK_16 = 0xFFF;
 constexpr int ALPHA_SHIFT_32 = 24;
@@ -52,7 +52,7 @@ int32_t to_pixel(double v)
 
 void scanEdge(int32_t *edge, int x0, int y0, int x1, int y1)
 {
-    MT7_ASSERT_MSG(y0 >= 0 && y1 < SHADOW_MAX_SIDE, UNIT, "y0>=0 && y1 < 128");
+    MT7_ASSERT_MSG(y0 >= 0 && y1 < SHADOW_MAX_SIDE, SHADOWS_UNIT, "y0>=0 && y1 < 128");
     const int dx = x1 - x0, dy = y1 - y0;
     if (dx == 0) {
         for (int y = y0; y < y1; ++y)
@@ -105,7 +105,7 @@ void sort_corners(const TwoDPoint *v, int &top, int &mid, int &bot)
         mid = bot;
         bot = t;
     }
-    MT7_ASSERT_MSG(v[top].y <= v[mid].y && v[mid].y <= v[bot].y, UNIT,
+    MT7_ASSERT_MSG(v[top].y <= v[mid].y && v[mid].y <= v[bot].y, SHADOWS_UNIT,
                    "(v[top].y<=v[mid].y) && (v[mid].y<=v[bot].y)");
 }
 
@@ -138,7 +138,7 @@ int Shadow_Geometry_Class::Pixel_Count() const
 {
     const int count = currentbuffer->Width * currentbuffer->Height;
     // The temporary buffers hold at most 128 by 128 pixels.
-    MT7_ASSERT(count >= 0 && count <= SHADOW_BUFFER_WORDS, UNIT);
+    MT7_ASSERT(count >= 0 && count <= SHADOW_BUFFER_WORDS, SHADOWS_UNIT);
     return count;
 }
 
@@ -149,8 +149,8 @@ void Shadow_Geometry_Class::Draw_Mesh(Object_Class *part, Matrix_3D_Class &partT
     SINGLE_MESH_GEOMETRY *geo = part->Get_Geometry();
     if (!geo)
         return;
-    MT7_ASSERT_MSG(geo->Vertex_Count < SHADOW_MAX_VERTICES, UNIT, "Geo->Vertex_Count < 4096");
-    MT7_ASSERT(currentbuffer, UNIT);
+    MT7_ASSERT_MSG(geo->Vertex_Count < SHADOW_MAX_VERTICES, SHADOWS_UNIT, "Geo->Vertex_Count < 4096");
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
     SHORT_VECTOR_3D pixels[SHADOW_MAX_VERTICES];
     m.Vector_Transform(pixels, geo->Vertex, geo->Vertex_Count);
     if (m_LOD_Index == SHADOW_LOW) {
@@ -172,7 +172,7 @@ void Shadow_Geometry_Class::Draw_Mesh(Object_Class *part, Matrix_3D_Class &partT
 
 bool Shadow_Geometry_Class::ScanTriangle(TwoDPoint *v, int &yTop, int &yBottom)
 {
-    MT7_ASSERT(m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW, UNIT);
+    MT7_ASSERT(m_LOD_Index == SHADOW_HIGH || m_LOD_Index == SHADOW_LOW, SHADOWS_UNIT);
     const int limit = (1 << m_LogSize[m_LOD_Index]) - 1;
     for (int i = 0; i < 3; ++i)
         if (v[i].x < 0 || v[i].x > limit || v[i].y < 0 || v[i].y > limit)
@@ -208,9 +208,9 @@ bool Shadow_Geometry_Class::ScanTriangle(TwoDPoint *v, int &yTop, int &yBottom)
 
 void Shadow_Geometry_Class::Clear_Shadow_Texture()
 {
-    MT7_ASSERT(currentbuffer, UNIT);
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
     uint32_t *buf = Current_Temp_Buffer();
-    MT7_ASSERT_MSG(aligned4(buf), UNIT, "!((unsigned int)buf&0x00000003)");
+    MT7_ASSERT_MSG(aligned4(buf), SHADOWS_UNIT, "!((unsigned int)buf&0x00000003)");
     int words = Pixel_Count();
     if (m_Depth != 32)
         words /= 2;
@@ -221,9 +221,9 @@ void Shadow_Geometry_Class::Clear_Shadow_Texture()
 
 void Shadow_Geometry_Class::ZeroEdges_Shadow_Texture()
 {
-    MT7_ASSERT(currentbuffer, UNIT);
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
     unsigned char *buf = currentbuffer->Buffer;
-    MT7_ASSERT_MSG(aligned4(buf), UNIT, "!(((unsigned int)buf) & 3)");
+    MT7_ASSERT_MSG(aligned4(buf), SHADOWS_UNIT, "!(((unsigned int)buf) & 3)");
     // Texels lie packed from the start of the buffer, whatever storage the
     // texture gives each pixel: one word per texel at 32 bits, two at 16.
     const int row_words = m_Depth == 32 ? currentbuffer->Width : currentbuffer->Width / 2;
@@ -255,7 +255,7 @@ void Shadow_Geometry_Class::Finish_Shadow_Texture()
 
 void Shadow_Geometry_Class::DrawSmallTriangle(TwoDPoint *v)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
     Pixel_Count();
     uint16_t *buf = reinterpret_cast<uint16_t *>(Current_Temp_Buffer());
     for (int i = 0; i < 3; ++i)
@@ -264,8 +264,8 @@ void Shadow_Geometry_Class::DrawSmallTriangle(TwoDPoint *v)
 
 void Shadow_Geometry_Class::DrawShadowVertices(SHORT_VECTOR_3D *vertices, int count)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
-    MT7_ASSERT(currentbuffer->Width == 16, UNIT);
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
+    MT7_ASSERT(currentbuffer->Width == 16, SHADOWS_UNIT);
     uint16_t *buf = reinterpret_cast<uint16_t *>(Current_Temp_Buffer());
     for (int i = count - 1; i >= 0; --i) {
         const uint32_t x = static_cast<uint32_t>(to_pixel(vertices[i].x));
@@ -277,13 +277,13 @@ void Shadow_Geometry_Class::DrawShadowVertices(SHORT_VECTOR_3D *vertices, int co
 void Shadow_Geometry_Class::DrawShadowTriangle(SHORT_VECTOR_3D &, SHORT_VECTOR_3D &, SHORT_VECTOR_3D &)
 {
     // The 16-bit kind has no high level of detail.
-    MT7_ASSERT_MSG(false, UNIT, "0");
+    MT7_ASSERT_MSG(false, SHADOWS_UNIT, "0");
 }
 
 void Shadow_Geometry_Class::FilterShadowBuffer(unsigned int *source, unsigned int *destination, unsigned int)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
-    MT7_ASSERT_MSG(aligned4(source), UNIT, "!((unsigned int)buf&0x00000003)");
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
+    MT7_ASSERT_MSG(aligned4(source), SHADOWS_UNIT, "!((unsigned int)buf&0x00000003)");
     Pixel_Count();
     const uint16_t *src = reinterpret_cast<const uint16_t *>(source);
     uint16_t *dst = reinterpret_cast<uint16_t *>(destination);
@@ -298,8 +298,8 @@ void Shadow_Geometry_Class::FilterShadowBuffer(unsigned int *source, unsigned in
 
 void Shadow_Geometry_Class::TransferShadowBufferToTexture(unsigned int *source)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
-    MT7_ASSERT_MSG(aligned4(source), UNIT, "!((unsigned int)buf&0x00000003)");
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
+    MT7_ASSERT_MSG(aligned4(source), SHADOWS_UNIT, "!((unsigned int)buf&0x00000003)");
     const uint16_t *src = reinterpret_cast<const uint16_t *>(source);
     unsigned char *texels = currentbuffer->Buffer;
     const int count = Pixel_Count();
@@ -313,7 +313,7 @@ void Shadow_Geometry_Class::TransferShadowBufferToTexture(unsigned int *source)
 
 void Shadow_Geometry_Class_32::DrawSmallTriangle(TwoDPoint *v)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
     Pixel_Count();
     uint32_t *buf = Current_Temp_Buffer();
     for (int i = 0; i < 3; ++i)
@@ -322,8 +322,8 @@ void Shadow_Geometry_Class_32::DrawSmallTriangle(TwoDPoint *v)
 
 void Shadow_Geometry_Class_32::DrawShadowVertices(SHORT_VECTOR_3D *vertices, int count)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
-    MT7_ASSERT(currentbuffer->Width == 16, UNIT);
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
+    MT7_ASSERT(currentbuffer->Width == 16, SHADOWS_UNIT);
     uint32_t *buf = Current_Temp_Buffer();
     for (int i = count - 1; i >= 0; --i) {
         const uint32_t x = static_cast<uint32_t>(to_pixel(vertices[i].x));
@@ -338,11 +338,11 @@ void Shadow_Geometry_Class_32::DrawShadowTriangle(SHORT_VECTOR_3D &a, SHORT_VECT
     int yTop = 0, yBottom = 0;
     if (ScanTriangle(v, yTop, yBottom))
         return;
-    MT7_ASSERT_MSG(yBottom - yTop > 0, UNIT, "count>0");
-    MT7_ASSERT(currentbuffer, UNIT);
+    MT7_ASSERT_MSG(yBottom - yTop > 0, SHADOWS_UNIT, "count>0");
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
     Pixel_Count();
     uint32_t *buf = Current_Temp_Buffer();
-    MT7_ASSERT(buf, UNIT);
+    MT7_ASSERT(buf, SHADOWS_UNIT);
     const int w = currentbuffer->Width;
     for (int y = yTop; y < yBottom; ++y) {
         uint32_t *row = buf + w * y;
@@ -353,8 +353,8 @@ void Shadow_Geometry_Class_32::DrawShadowTriangle(SHORT_VECTOR_3D &a, SHORT_VECT
 
 void Shadow_Geometry_Class_32::FilterShadowBuffer(unsigned int *source, unsigned int *destination, unsigned int)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
-    MT7_ASSERT_MSG(aligned4(source), UNIT, "!((unsigned int)buf&0x00000003)");
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
+    MT7_ASSERT_MSG(aligned4(source), SHADOWS_UNIT, "!((unsigned int)buf&0x00000003)");
     Pixel_Count();
     const int w = currentbuffer->Width, h = currentbuffer->Height;
     for (int y = 1; y < h - 1; ++y)
@@ -364,8 +364,8 @@ void Shadow_Geometry_Class_32::FilterShadowBuffer(unsigned int *source, unsigned
 
 void Shadow_Geometry_Class_32::TransferShadowBufferToTexture(unsigned int *source)
 {
-    MT7_ASSERT(currentbuffer, UNIT);
-    MT7_ASSERT_MSG(aligned4(source), UNIT, "!((unsigned int)buf&0x00000003)");
+    MT7_ASSERT(currentbuffer, SHADOWS_UNIT);
+    MT7_ASSERT_MSG(aligned4(source), SHADOWS_UNIT, "!((unsigned int)buf&0x00000003)");
     unsigned char *texels = currentbuffer->Buffer;
     const uint32_t colour = DRAW_COLOR_32 & RGB_MASK_32;
     const int count = Pixel_Count();
@@ -375,8 +375,8 @@ void Shadow_Geometry_Class_32::TransferShadowBufferToTexture(unsigned int *sourc
 
 void DrawAntialiasedCircleTheSlowWay(GRAPHIC_BUFFER *buffer, int size, int depth)
 {
-    MT7_ASSERT_MSG(depth == 32 || depth == 16, UNIT, "0");
-    MT7_ASSERT_MSG(aligned4(buffer->Buffer), UNIT, "!((unsigned int)(currentbuffer->Buffer)&0x00000003)");
+    MT7_ASSERT_MSG(depth == 32 || depth == 16, SHADOWS_UNIT, "0");
+    MT7_ASSERT_MSG(aligned4(buffer->Buffer), SHADOWS_UNIT, "!((unsigned int)(currentbuffer->Buffer)&0x00000003)");
     const int m = size / 2;
     const double radius = m - 3.5;
     constexpr double HALF_RAND = 1073741823.0;

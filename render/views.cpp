@@ -22,7 +22,7 @@ constexpr double MIN_ZOOM_STEP = 0.05, MAX_ZOOM_STEP = 1.0;
 constexpr double MAX_MAX_ZOOM = 200.0;
 constexpr int SIGHT_SAMPLES = 16;
 constexpr double SIGHT_CLEARANCE = 0.0625 * 2.2;   // of the near plane's half height, per sample
-constexpr double TINY = 0.00001;
+constexpr double VIEWS_TINY = 0.00001;
 constexpr float MIN_DURATION = 0.00001f;
 // Squared ground step per frame below which a path counts as standing
 // still: it is then played at ten frames per second per unit of speed.
@@ -79,7 +79,7 @@ Vector_3D_Class World_Centre(Object_Class &object)
 
 bool Nearly_Parallel(const Vector_3D_Class &a, const Vector_3D_Class &b)
 {
-    return (a * b).Mag() <= TINY * a.Mag() * b.Mag();
+    return (a * b).Mag() <= VIEWS_TINY * a.Mag() * b.Mag();
 }
 
 // The frame at `position` whose z axis is `forward` (so that the camera
@@ -92,7 +92,7 @@ Matrix_3D_Class Look_From(const Vector_3D_Class &position, const Vector_3D_Class
 {
     Matrix_3D_Class m = last;
     Set_Position(m, position);
-    if (forward.Mag() <= TINY)
+    if (forward.Mag() <= VIEWS_TINY)
         return m;
     const Vector_3D_Class ups[] = {Vector_3D_Class(0.0, 1.0, 0.0), last.Row(1), last.Row(2)};
     for (const Vector_3D_Class &up : ups)
@@ -190,7 +190,7 @@ bool View_Class::Is_LineofSight_Free(Matrix_3D_Class &f, Matrix_3D_Class &t, Vec
                                      Camera_Class &camera, CTerrain &terrain)
 {
     Vector_3D_Class d = t.Position() - centre;
-    if (d.Mag() <= TINY)
+    if (d.Mag() <= VIEWS_TINY)
         return true;
     Vector_3D_Class step = (1.0 / SIGHT_SAMPLES) * d;
     double clearance = std::fabs(camera.Get_Frustrum()[0].y) * SIGHT_CLEARANCE;
@@ -219,12 +219,12 @@ bool View_Class::Is_LineofSight_Free(Matrix_3D_Class &f, Matrix_3D_Class &t, Vec
     Vector_3D_Class h = Normalized(Vector_3D_Class(v.x, 0.0, v.z));
     // A camera straight above the centre has no horizontal direction to turn
     // about; nothing below it can block the line then.
-    if (h.Mag() <= TINY)
+    if (h.Mag() <= VIEWS_TINY)
         return true;
 
     f = Matrix_3D_Class(-theta, -h.z, 0.0, h.x);
     Vector_3D_Class turned = f.Rotate_Vector(centre);
-    Vector_3D_Class pos = turned.Mag() <= TINY ? centre : centre - turned;
+    Vector_3D_Class pos = turned.Mag() <= VIEWS_TINY ? centre : centre - turned;
     f.p[0] = pos.x;
     f.p[1] = pos.y;
     f.p[2] = pos.z;

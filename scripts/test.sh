@@ -16,6 +16,8 @@ jobs="${MT7_JOBS:-$(nproc)}"
 "$top/scripts/deps.sh"
 # The layers first: an include against them fails the run before any build.
 python3 "$top/scripts/check_layers.py" "$top"
+# So does a helper that could take another file's place in a unity build.
+python3 "$top/scripts/check_unity.py" "$top"
 
 # Runs a command and prints how long it took, under a label.
 timed() {

@@ -34,7 +34,7 @@ enum {
 
 const char *const HAT_BINDINGS[4] = {"POV_UP", "POV_RIGHT", "POV_DOWN", "POV_LEFT"};
 
-bool Starts_With(const char *text, const char *prefix)
+bool BindingsFile_Starts_With(const char *text, const char *prefix)
 {
     const size_t n = strlen(prefix);
     return n > 0 && strncasecmp(text, prefix, n) == 0;
@@ -89,27 +89,27 @@ std::string mt7_BindingsConfig::ToFileForm(const char *control) const
     for (auto *l = m_keyTranslations->GetHead(); l; l = l->next) {
         if (strcasecmp(mt7_Text(l->element->displayName), control) == 0) {
             const char *file = mt7_Text(l->element->fileName);
-            if (Starts_With(file, "Joystick"))
+            if (BindingsFile_Starts_With(file, "Joystick"))
                 return Renumber(file + 8, -1);
             return file;
         }
     }
     const char *mouse = mt7_Text(m_mouseLabel), *joystick = mt7_Text(m_joystickLabel);
-    if (Starts_With(control, mouse)) {
+    if (BindingsFile_Starts_With(control, mouse)) {
         const size_t n = strlen(mouse);
         return std::string("Mouse ") + (strlen(control) > n ? control + n + 1 : "");
     }
-    if (Starts_With(control, joystick))
+    if (BindingsFile_Starts_With(control, joystick))
         return Renumber(control + strlen(joystick), -1);
     return control;
 }
 
 std::string mt7_BindingsConfig::ToDisplayForm(const char *control) const
 {
-    if (Starts_With(control, "Mouse "))
+    if (BindingsFile_Starts_With(control, "Mouse "))
         return std::string(mt7_Text(m_mouseLabel)) + " " + (control + 6);
     const char *joystick = mt7_Text(m_joystickLabel);
-    if (Starts_With(control, joystick))
+    if (BindingsFile_Starts_With(control, joystick))
         return Renumber(control + strlen(joystick), 1);
     return control;
 }
@@ -122,7 +122,7 @@ std::string mt7_BindingsConfig::StringTableEntry(long index) const
 
 bool mt7_BindingsConfig::IsaPOV(char *control) const
 {
-    if (!Starts_With(control, "JOYSTICK") || control[8] == '\0')
+    if (!BindingsFile_Starts_With(control, "JOYSTICK") || control[8] == '\0')
         return false;
     char *end = nullptr;
     const long k = strtol(control + 8, &end, 10);
@@ -301,7 +301,7 @@ int mt7_BindingsConfig::WriteInTextFormat(FILE *file)
             const size_t blank = control.find(' ');
             bool hat = false;
             // Only a joystick's control can be a hat ("Page Up" is a key).
-            if (blank != std::string::npos && Starts_With(control.c_str(), "Joystick"))
+            if (blank != std::string::npos && BindingsFile_Starts_With(control.c_str(), "Joystick"))
                 for (const char *label : hats)
                     hat = hat || (label[0] && strcasecmp(control.c_str() + blank + 1, label) == 0);
             if (!hat)

@@ -40,7 +40,7 @@
 namespace {
 
 const OVU_WINDOW_TYPE kDialog = 4;
-const int kTextSize = 261;   // 260 characters and the terminator
+const int kBindingswindowsTextSize = 261;   // 260 characters and the terminator
 
 char *Block(int c)
 {
@@ -355,11 +355,11 @@ void mt7_ShellBase::fill_BindingsConfigListBoxItems(long category)
         if (node.category == category && mt7_Text(node.displayName)[0]) {
             unsigned long id = 0;
             add_BindingsConfigListBoxItem(mt7_Text(node.displayName), &id, 0);
-            char text[kTextSize * 2 + 4];
+            char text[kBindingswindowsTextSize * 2 + 4];
             if (mt7_Text(node.link)[0])
                 std::snprintf(text, sizeof text, "%s + %s", mt7_Text(node.link), mt7_Text(node.control));
             else
-                std::snprintf(text, kTextSize, "%s", mt7_Text(node.control));
+                std::snprintf(text, kBindingswindowsTextSize, "%s", mt7_Text(node.control));
             add_BindingsConfigListBoxItem(text, &id, 1);
         }
         if (m_bindings->GetNext() != 0)
@@ -416,15 +416,15 @@ void mt7_ShellBase::fill_BindingsKeysListBoxItems()
     const int list = EC_DLG_BINDINGS_KEYS_PANE_LISTBOX;
     auto add = [&](char *text) {
         if (m_bindings)
-            m_bindings->TranslateKey(text, kTextSize - 1);
+            m_bindings->TranslateKey(text, kBindingswindowsTextSize - 1);
         add_ListBoxItem(nullptr, list, EM_BINDINGS_KEYS, text, nullptr, 0);
     };
-    char text[kTextSize];
+    char text[kBindingswindowsTextSize];
     if (ui->TheKeyboard() && ui->TheKeyboard()->GetKeyList()) {
         for (auto *l = ui->TheKeyboard()->GetKeyList()->GetHead(); l; l = l->next) {
             std::snprintf(text, sizeof text, "%s", mt7_Text(l->element));
             if (m_bindings)
-                m_bindings->TranslateKey(text, kTextSize - 1);
+                m_bindings->TranslateKey(text, kBindingswindowsTextSize - 1);
             if (!IsExcluded(m_strings, text))
                 add_ListBoxItem(nullptr, list, EM_BINDINGS_KEYS, text, nullptr, 0);
         }

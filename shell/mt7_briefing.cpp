@@ -72,7 +72,7 @@ const int kHistoricalChassis = 19;
 struct AwaySlot {
     int window, sw, picture, chassis, variant, name, threat;
 };
-const AwaySlot kAway[5] = {
+const AwaySlot kAwaySlots[5] = {
     {EW_PILOT_0, EC_PILOT_0_SW, -1, EC_PILOT_0_SW_CHASSIS, EC_PILOT_0_SW_VARIANT, EC_PILOT_0_SW_NAME,
      EC_PILOT_0_SW_THREAT},
     {EW_PILOT_1, 358, 359, 360, 361, 362, 363},
@@ -96,7 +96,7 @@ const char *Asset(mt7_ShellBase *shell, int entry)
     return s ? s : "";
 }
 
-const char *Text(const astring &s)
+const char *BriefingText(const astring &s)
 {
     return s.string() ? s.string() : "";
 }
@@ -156,10 +156,10 @@ void BriefingSound(mt7_ShellBase *shell, bool onlyWhenOther)
 void ShowBrief(mt7_ShellBase *shell, mt7_MissionInfo *info)
 {
     // A new text starts at its first line.
-    SetText(shell, EC_LN_BRF_SUMMARY_DISPLAY, Text(info->m_brief));
+    SetText(shell, EC_LN_BRF_SUMMARY_DISPLAY, BriefingText(info->m_brief));
     if (info->m_briefVideo.string() && *info->m_briefVideo.string())
         mt7_BriefVideoControl::SetMovieFile(info->m_briefVideo.string());
-    mt7_brfSetBriefImage(shell, Text(info->m_briefImage));
+    mt7_brfSetBriefImage(shell, BriefingText(info->m_briefImage));
 }
 
 // Shows the windows of list, records them as the new screen and makes
@@ -260,7 +260,7 @@ void ShowCharacterPicture(mt7_ShellBase *shell, mt7_SquadConstruction *squad, co
     if (s.picture < 0 || !squad)
         return;
     if (mt7_CharacterInfo *mate = squad->SelectCharacterInfo(nullptr, name))
-        SetPicture(shell, s.picture, Text(mate->picture));
+        SetPicture(shell, s.picture, BriefingText(mate->picture));
 }
 
 // The squad button with the away squad it opens: only for more than one pilot.
@@ -469,7 +469,7 @@ void ShowRowMember(mt7_ShellBase *shell, const mt7_PilotModification::Modificati
         mt7_SquadConstruction *squad = shell->GetSquadConstruction();
         mt7_CharacterInfo *mate = squad ? squad->SelectCharacterInfo(nullptr, name) : nullptr;
         if (mate)
-            SetPicture(shell, pictured->picture, Text(mate->picture));
+            SetPicture(shell, pictured->picture, BriefingText(mate->picture));
     }
     if (ovu_Control *sw = shell->GetControl(node->switchControl))
         sw->ShouldDraw(OVU_DRAWFLAG_UPDATE);
@@ -516,7 +516,7 @@ void mt7_ActionPilotSelect::Execute(ovu_Control *control, unsigned long action, 
         return;
     mt7_Pilot *member = RowMember(squad, m_active_pilot->number);
     const char *chosen = list->GetSelectedItem()->GetText();
-    if (!member || !chosen || Text(member->m_name) == std::string(chosen))
+    if (!member || !chosen || BriefingText(member->m_name) == std::string(chosen))
         return;
     const std::string name = chosen;
     int other = -1;
@@ -527,7 +527,7 @@ void mt7_ActionPilotSelect::Execute(ovu_Control *control, unsigned long action, 
     }
     if (!found)
         return;
-    const std::string former = Text(member->m_name);
+    const std::string former = BriefingText(member->m_name);
     std::swap(*member, *found);
     ShowRowMember(m_shell, m_active_pilot, name.c_str());
     // The other row, found by its member number (rows are not always built
@@ -613,7 +613,8 @@ void mt7_uimActionSplashSinglePlayer::Execute(ovu_Control *, unsigned long actio
         if (list && listed > 0) {
             long index = 0;
             if (cc && cc->Current())
-                index = cc->Inventory().FindCharacterIndex(cc->Inventory().FindCharacter(Text(cc->Current()->name)));
+                index = cc->Inventory().FindCharacterIndex(
+                    cc->Inventory().FindCharacter(BriefingText(cc->Current()->name)));
             if (index >= 0) {
                 list->SelectItem(index);
                 selected = true;
@@ -790,10 +791,10 @@ void mt7_uimActionLowGame::SetupWindows(const int *list)
     for (int w = EW_PILOT_1; w <= EW_PILOT_4; ++w)
         EnableWindow(m_shell, w, 1, 0);
     for (int k = 1; k <= 4; ++k) {
-        EnableControl(m_shell, kAway[k].sw, 1, 0);
-        EnableControl(m_shell, kAway[k].variant, 1, 0);
+        EnableControl(m_shell, kAwaySlots[k].sw, 1, 0);
+        EnableControl(m_shell, kAwaySlots[k].variant, 1, 0);
     }
-    for (const AwaySlot &s : kAway)
+    for (const AwaySlot &s : kAwaySlots)
         EnableControl(m_shell, s.chassis, 0, 0);
     if (auto *play = dynamic_cast<mt7_AnimatedButton *>(m_shell->GetControl(EC_LN_BRF_VIDEO_CONTROLLER_PLAY)))
         play->SetAnimate(1);
@@ -832,28 +833,28 @@ void mt7_uimActionLowGame::SetupSquad(mt7_SquadConstruction *squad, mt7_MissionI
     long total = 0;
     for (int i = 0; i < count; ++i) {
         mt7_Pilot *pilot = team.GetPilot(i);
-        const AwaySlot &s = kAway[i];
+        const AwaySlot &s = kAwaySlots[i];
         if (!pilot || !m_shell->GetControl(s.name))
             continue;
-        if (i > 0 && !squad->SelectCharacterInfo(nullptr, Text(pilot->m_name)))
+        if (i > 0 && !squad->SelectCharacterInfo(nullptr, BriefingText(pilot->m_name)))
             continue;
-        SetText(m_shell, s.name, Text(pilot->m_name));
+        SetText(m_shell, s.name, BriefingText(pilot->m_name));
         if (i == 0) {
             pilot->m_threat = static_cast<int32_t>(
-                ThreatOf(m_shell, Text(pilot->m_chassisName), Text(pilot->m_variantName)));
+                ThreatOf(m_shell, BriefingText(pilot->m_chassisName), BriefingText(pilot->m_variantName)));
         } else {
-            ShowCharacterPicture(m_shell, squad, s, Text(pilot->m_name));
+            ShowCharacterPicture(m_shell, squad, s, BriefingText(pilot->m_name));
             EnableControl(m_shell, s.variant, 1, 0);
         }
         EnableControl(m_shell, s.sw, 1, 0);
-        SetText(m_shell, s.chassis, Text(pilot->m_chassisName));
-        SetText(m_shell, s.variant, Text(pilot->m_variantName));
+        SetText(m_shell, s.chassis, BriefingText(pilot->m_chassisName));
+        SetText(m_shell, s.variant, BriefingText(pilot->m_variantName));
         total += pilot->m_threat;
         SetNumber(m_shell, s.threat, kThreatString, pilot->m_threat);
     }
     for (int i = count; i < 5; ++i)
         if (i > 0)
-            ShowEmptySlot(m_shell, kAway[i], false);
+            ShowEmptySlot(m_shell, kAwaySlots[i], false);
     ShowTotals(m_shell, total);
 }
 
@@ -861,7 +862,7 @@ void mt7_uimActionLowGame::SetupPilotZero(mt7_Pilot *pilot, mt7_CharacterInfo *c
 {
     if (!pilot || !character)
         return;
-    pilot->m_name = Text(character->name);
+    pilot->m_name = BriefingText(character->name);
     pilot->m_status = mt7_Pilot::IN_TEAM;
     mt7_GearInventory *gears = Gears(m_shell);
     const bool hasDefault = character->gearChassis.string() && *character->gearChassis.string();
@@ -873,7 +874,7 @@ void mt7_uimActionLowGame::SetupPilotZero(mt7_Pilot *pilot, mt7_CharacterInfo *c
         return;
     const mt7_GearInventory::VariantNode *variant = nullptr;
     if (hasDefault && !character->history.empty())
-        variant = chassis->variants.FindVariantByFileName(Text(character->history.back().variant[0]));
+        variant = chassis->variants.FindVariantByFileName(BriefingText(character->history.back().variant[0]));
     // The pilot's own variant when the history names it, else the chassis's first.
     if (!variant)
         variant = &chassis->variants.GetHead()->element;
@@ -939,23 +940,23 @@ void mt7_uimActionLowGameEx::SetupSquad(mt7_SquadConstruction *squad, mt7_Missio
     long total = 0;
     for (int i = 0; i < count; ++i) {
         mt7_Pilot *pilot = team.GetPilot(i);
-        const AwaySlot &s = kAway[i];
+        const AwaySlot &s = kAwaySlots[i];
         if (!pilot)
             continue;
         EnableControl(m_shell, s.sw, 1, 0);
-        SetText(m_shell, s.name, Text(pilot->m_name));
-        SetText(m_shell, s.chassis, Text(pilot->m_chassisName));
-        SetText(m_shell, s.variant, Text(pilot->m_variantName));
+        SetText(m_shell, s.name, BriefingText(pilot->m_name));
+        SetText(m_shell, s.chassis, BriefingText(pilot->m_chassisName));
+        SetText(m_shell, s.variant, BriefingText(pilot->m_variantName));
         EnableControl(m_shell, s.chassis, historical ? 1 : 0, 0);
         EnableControl(m_shell, s.variant, 1, 0);
         SetNumber(m_shell, s.threat, kThreatString, pilot->m_threat);
         total += pilot->m_threat;
         if (i > 0)
-            ShowCharacterPicture(m_shell, squad, s, Text(pilot->m_name));
+            ShowCharacterPicture(m_shell, squad, s, BriefingText(pilot->m_name));
     }
     for (int i = count; i < 5; ++i)
         if (i > 0)
-            ShowEmptySlot(m_shell, kAway[i], true);
+            ShowEmptySlot(m_shell, kAwaySlots[i], true);
     ShowTotals(m_shell, total);
 }
 
@@ -1048,7 +1049,7 @@ void SelectListedMission(mt7_ShellBase *shell, mt7_Campaign *campaign, ovu_Contr
     const auto *node = NthOf(campaign->GetMissionInventory().Missions(), index);
     if (!node)
         return;
-    const std::string name = Text(node->m_name);
+    const std::string name = BriefingText(node->m_name);
     mt7_Campaign::ERRCODE err = mt7_Campaign::NULL_MISSION;
     mt7_MissionInfo *info = campaign->SelectMissionInfo(&err, name.c_str());
     if (info && err == mt7_Campaign::OK)
@@ -1124,23 +1125,24 @@ void mt7_uimActionLowSquadDetail::Execute(ovu_Control *, unsigned long action, u
                 SetSwitch(m_shell, EC_R_PILOT_S_1_SW + j, 0);
                 continue;
             }
-            SetText(m_shell, s.name, Text(pilot->m_name));
-            mt7_CharacterInfo *mate = squad->SelectCharacterInfo(nullptr, Text(pilot->m_name));
+            SetText(m_shell, s.name, BriefingText(pilot->m_name));
+            mt7_CharacterInfo *mate = squad->SelectCharacterInfo(nullptr, BriefingText(pilot->m_name));
             if (mate && m_shell->GetControl(s.picture)) {
-                SetPicture(m_shell, s.picture, Text(mate->picture));
+                SetPicture(m_shell, s.picture, BriefingText(mate->picture));
                 if (pilot->m_status == mt7_Pilot::SWITCHED_OFF)
                     SetText(m_shell, s.picture, Str(m_shell, kUnavailableString));
                 else if (pilot->m_status == mt7_Pilot::IN_TEAM)
                     SetText(m_shell, s.picture, "");
             }
-            SetText(m_shell, s.chassis, Text(pilot->m_chassisName));
-            SetText(m_shell, s.variant, Text(pilot->m_variantName));
+            SetText(m_shell, s.chassis, BriefingText(pilot->m_chassisName));
+            SetText(m_shell, s.variant, BriefingText(pilot->m_variantName));
             SetNumber(m_shell, s.threat, kThreatString, pilot->m_threat);
             if (pilot->m_status == mt7_Pilot::IN_TEAM) {
                 EnableWindow(m_shell, s.window, 1, 0);
                 if (m_shell->GetWindow(EW_R_PILOT_S_1 + j)) {
                     EnableWindow(m_shell, EW_R_PILOT_S_1 + j, 1, 1);
-                    const bool flying = squad->FirstTeam().FindPilot(Text(pilot->m_name), nullptr, 1) != nullptr;
+                    const bool flying =
+                        squad->FirstTeam().FindPilot(BriefingText(pilot->m_name), nullptr, 1) != nullptr;
                     SetSwitch(m_shell, EC_R_PILOT_S_1_SW + j, flying ? 1 : 0);
                 }
                 EnableControl(m_shell, s.sw, 1, 0);
@@ -1186,11 +1188,11 @@ void mt7_uimActionLowAcceptSquad::Execute(ovu_Control *control, unsigned long ac
                 continue;
             *slot = *reserve;
             slot->m_status = mt7_Pilot::IN_TEAM;
-            const AwaySlot &s = kAway[k + 1];
-            SetText(m_shell, s.name, Text(slot->m_name));
-            ShowCharacterPicture(m_shell, squad, s, Text(slot->m_name));
-            SetText(m_shell, s.chassis, Text(slot->m_chassisName));
-            SetText(m_shell, s.variant, Text(slot->m_variantName));
+            const AwaySlot &s = kAwaySlots[k + 1];
+            SetText(m_shell, s.name, BriefingText(slot->m_name));
+            ShowCharacterPicture(m_shell, squad, s, BriefingText(slot->m_name));
+            SetText(m_shell, s.chassis, BriefingText(slot->m_chassisName));
+            SetText(m_shell, s.variant, BriefingText(slot->m_variantName));
             SetNumber(m_shell, s.threat, kThreatString, slot->m_threat);
             EnableWindow(m_shell, s.window, 1, 0);
             EnableControl(m_shell, s.picture, 1, 0);
@@ -1203,8 +1205,8 @@ void mt7_uimActionLowAcceptSquad::Execute(ovu_Control *control, unsigned long ac
         for (int i = k + 1; i <= 4; ++i) {
             if (mt7_Pilot *pilot = team.GetPilot(i))
                 pilot->m_status = mt7_Pilot::SWITCHED_OFF;
-            ShowEmptySlot(m_shell, kAway[i], true);
-            EnableWindow(m_shell, kAway[i].window, 0, 1);
+            ShowEmptySlot(m_shell, kAwaySlots[i], true);
+            EnableWindow(m_shell, kAwaySlots[i].window, 0, 1);
         }
     }
     ShowTotals(m_shell, total);

@@ -27,7 +27,7 @@ namespace {
 
 const OVU_WINDOW_TYPE kOrdinary = 2;
 const OVU_WINDOW_TYPE kTick = 3;
-const int kReserveSlots = 10;
+const int kBriefingwindowsReserveSlots = 10;
 
 char *ControlName(int c)
 {
@@ -54,8 +54,7 @@ const PilotRow *RowOf(int window)
     return nullptr;
 }
 
-template <typename T>
-T *NthOf(tech_WLList<T> &list, long index)
+template <typename T> T *BriefingWindowsNthOf(tech_WLList<T> &list, long index)
 {
     auto *l = list.GetHead();
     for (long i = 0; l && i < index; ++i)
@@ -70,7 +69,7 @@ bool mt7_ShellBase::IsBriefingWindow(int window) const
     return window == EW_LN_BRF_VIDEO || window == EW_LN_BRF_VIDEO_CONTROLLER || window == EW_LN_BRF_SUMMARY ||
            window == EW_MISSIONS_PAST || window == EW_MISSIONS_TRAINING || window == EW_MISSIONS_HISTORICAL ||
            window == EW_PILOT_0 || window == EW_PILOT_POPUPLIST || RowOf(window) ||
-           (window >= EW_R_PILOT_S_1 && window < EW_R_PILOT_S_1 + kReserveSlots);
+           (window >= EW_R_PILOT_S_1 && window < EW_R_PILOT_S_1 + kBriefingwindowsReserveSlots);
 }
 
 void mt7_ShellBase::create_BriefingWindow(int window)
@@ -277,7 +276,7 @@ void mt7_ShellBase::create_ReservePilotSelectWindows()
     if (!Ready())
         return;
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    for (int j = 0; j < kReserveSlots; ++j) {
+    for (int j = 0; j < kBriefingwindowsReserveSlots; ++j) {
         const int w = EW_R_PILOT_S_1 + j, c = EC_R_PILOT_S_1_SW + j, a = EA_R_PILOT_S_1_SW + j;
         if (m_windows[w])
             continue;
@@ -290,7 +289,7 @@ void mt7_ShellBase::destroy_ReservePilotSelectWindows()
 {
     if (!Ready())
         return;
-    for (int j = 0; j < kReserveSlots; ++j) {
+    for (int j = 0; j < kBriefingwindowsReserveSlots; ++j) {
         if (!m_windows[EW_R_PILOT_S_1 + j])
             continue;
         DestroyControl(EC_R_PILOT_S_1_SW + j, EA_R_PILOT_S_1_SW + j);
@@ -357,7 +356,7 @@ int mt7_ShellBase::fill_MissionsPastListBoxItemsCharacterHistory(mt7_CharacterIn
                 continue;
             add_ListBoxItem(nullptr, EC_MISSIONS_PAST_LB, EM_MSN_LB_ITEM, label, nullptr, 0);
             const long index = static_cast<long>(saves->m_saveList.GetCount()) - 1;
-            const long when = *NthOf(saves->m_timeList, index);
+            const long when = *BriefingWindowsNthOf(saves->m_timeList, index);
             if (!any || when > newestTime) {
                 newest = index;
                 newestTime = when;
@@ -367,7 +366,7 @@ int mt7_ShellBase::fill_MissionsPastListBoxItemsCharacterHistory(mt7_CharacterIn
         } while (FindNextFile(find, &found));
         FindClose(find);
         // Replaying the newest save of a branch goes on in that branch.
-        if (int *flag = newest >= 0 ? NthOf(saves->m_branchAbleList, newest) : nullptr)
+        if (int *flag = newest >= 0 ? BriefingWindowsNthOf(saves->m_branchAbleList, newest) : nullptr)
             *flag = 0;
     }
     return added;

@@ -27,8 +27,8 @@
 
 namespace {
 
-const OVU_WINDOW_TYPE kOrdinary = 2;
-const OVU_WINDOW_TYPE kDialog = 4;
+const OVU_WINDOW_TYPE kBuildersOrdinary = 2;
+const OVU_WINDOW_TYPE kBuildersDialog = 4;
 const int kExcludedFirst = 53, kExcludedLast = 62;
 
 char *Ldl(const astring &name)
@@ -41,7 +41,7 @@ char *WindowName(int w)
     return Ldl(g_Window_LDL[w]);
 }
 
-char *ControlName(int c)
+char *BuildersControlName(int c)
 {
     return Ldl(g_Control_LDL[c]);
 }
@@ -116,9 +116,9 @@ void mt7_ShellBase::create_ButtonWindow(int w, int c, int a, ovu_Action *act)
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(w, kBuildersOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(c, new mt7_MultiColorButton(&err, ovu_UniqueId(), ControlName(c), nullptr, nullptr), window);
+    Store(c, new mt7_MultiColorButton(&err, ovu_UniqueId(), BuildersControlName(c), nullptr, nullptr), window);
     Attach(c, a, act);
 }
 
@@ -126,9 +126,9 @@ void mt7_ShellBase::create_triButtonWindow(int w, int c, int a, ovu_Action *act)
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(w, kBuildersOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(c, new mt7_triButton(&err, ovu_UniqueId(), ControlName(c), nullptr, nullptr), window);
+    Store(c, new mt7_triButton(&err, ovu_UniqueId(), BuildersControlName(c), nullptr, nullptr), window);
     Attach(c, a, act);
 }
 
@@ -138,16 +138,16 @@ void mt7_ShellBase::create_StaticWindow(int w, int c, OVU_WINDOW_TYPE type)
         return;
     ovu_Window *window = MakeWindow(w, type, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(c, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(c)), window);
+    Store(c, new ovu_Static(1, &err, ovu_UniqueId(), BuildersControlName(c)), window);
 }
 
 void mt7_ShellBase::create_ListBoxWindow(int w, int c, int a, ovu_Action *act)
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(w, kBuildersOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    auto *list = new mt7_triListBox(&err, ovu_UniqueId(), ControlName(c), nullptr, nullptr);
+    auto *list = new mt7_triListBox(&err, ovu_UniqueId(), BuildersControlName(c), nullptr, nullptr);
     list->SetMultiSelect(0);
     list->SetForceSelect(0);
     Store(c, list, window);
@@ -158,10 +158,10 @@ void mt7_ShellBase::create_PopupListWindow(int w, int c, int a, ovu_Action *act)
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kDialog, 0, true);
+    ovu_Window *window = MakeWindow(w, kBuildersDialog, 0, true);
     window->SetWeaklyModal(1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(c, new mt7_PopUpList(&err, ovu_UniqueId(), ControlName(c), nullptr, nullptr), window);
+    Store(c, new mt7_PopUpList(&err, ovu_UniqueId(), BuildersControlName(c), nullptr, nullptr), window);
     Attach(c, a, act);
 }
 
@@ -170,27 +170,27 @@ void mt7_ShellBase::create_RangerWindow(int w, int ranger, int firstLabel, int l
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(w, kBuildersOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(ranger, new ovu_Ranger(&err, ovu_UniqueId(), ControlName(ranger), nullptr, nullptr), window);
+    Store(ranger, new ovu_Ranger(&err, ovu_UniqueId(), BuildersControlName(ranger), nullptr, nullptr), window);
     Attach(ranger, a, act);
     for (int c = firstLabel; c <= lastLabel; ++c)
-        Store(c, new mt7_StaticText(&err, ovu_UniqueId(), ControlName(c), nullptr), window);
+        Store(c, new mt7_StaticText(&err, ovu_UniqueId(), BuildersControlName(c), nullptr), window);
 }
 
 void mt7_ShellBase::create_StaticTextsWindow(int w, int firstText, int lastText, int parent)
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(w, kBuildersOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     ovu_Region *holder = window;
     if (parent != -1) {
-        Store(parent, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(parent)), window);
+        Store(parent, new ovu_Static(1, &err, ovu_UniqueId(), BuildersControlName(parent)), window);
         holder = m_controls[parent];
     }
     for (int c = firstText; c <= lastText; ++c)
-        Store(c, new mt7_StaticText(&err, ovu_UniqueId(), ControlName(c), nullptr), holder);
+        Store(c, new mt7_StaticText(&err, ovu_UniqueId(), BuildersControlName(c), nullptr), holder);
 }
 
 void mt7_ShellBase::create_SwitchGroupWindow(int w, int group, int firstRadio, int lastRadio,
@@ -198,13 +198,12 @@ void mt7_ShellBase::create_SwitchGroupWindow(int w, int group, int firstRadio, i
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(w, kBuildersOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(group, new ovu_SwitchGroup(&err, ovu_UniqueId(), ControlName(group)), window);
+    Store(group, new ovu_SwitchGroup(&err, ovu_UniqueId(), BuildersControlName(group)), window);
     int slot = firstSlot;
     for (int r = firstRadio; r <= lastRadio; ++r, ++slot) {
-        Store(r, new ovu_Radio(&err, ovu_UniqueId(), ControlName(r), nullptr, nullptr),
-              m_controls[group]);
+        Store(r, new ovu_Radio(&err, ovu_UniqueId(), BuildersControlName(r), nullptr, nullptr), m_controls[group]);
         Attach(r, slot, prototype ? prototype->Spawn(r) : nullptr);
     }
 }
@@ -218,7 +217,7 @@ void mt7_ShellBase::create_YesNoDialogWindow(int w, int pane, int message, int y
         return;
     create_OkDialogWindow(w, pane, message, yes, yesSlot, yesAct);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(no, new mt7_MultiColorButton(&err, ovu_UniqueId(), ControlName(no), nullptr, nullptr),
+    Store(no, new mt7_MultiColorButton(&err, ovu_UniqueId(), BuildersControlName(no), nullptr, nullptr),
           m_controls[pane]);
     Attach(no, noSlot, noAct);
 }
@@ -228,12 +227,12 @@ void mt7_ShellBase::create_OkDialogWindow(int w, int pane, int message, int ok, 
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kDialog, 1);
+    ovu_Window *window = MakeWindow(w, kBuildersDialog, 1);
     window->SetStronglyModal(1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    Store(pane, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(pane)), window);
-    Store(message, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(message)), m_controls[pane]);
-    Store(ok, new mt7_MultiColorButton(&err, ovu_UniqueId(), ControlName(ok), nullptr, nullptr),
+    Store(pane, new ovu_Static(1, &err, ovu_UniqueId(), BuildersControlName(pane)), window);
+    Store(message, new ovu_Static(1, &err, ovu_UniqueId(), BuildersControlName(message)), m_controls[pane]);
+    Store(ok, new mt7_MultiColorButton(&err, ovu_UniqueId(), BuildersControlName(ok), nullptr, nullptr),
           m_controls[pane]);
     Attach(ok, okSlot, okAct);
 }

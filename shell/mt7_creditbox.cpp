@@ -16,11 +16,14 @@
 
 namespace {
 
-const unsigned long kLineFlags = 1;   // left-justified, one line, not centred vertically
+const unsigned long kCreditboxLineFlags = 1;   // left-justified, one line, not centred vertically
 const unsigned long kLineMaxLength = 64;
 const unsigned int kWhite = 255 | 255 << 8 | 255u << 16;
 
-bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool CreditIsBreak(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 int Component(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
@@ -148,7 +151,7 @@ OVU_ERRCODE mt7_CreditBox::BuildLines()
         line = new ovu_Static(1, &err, ovu_UniqueId(), 0, 0, m_width, height, "", kLineMaxLength);
         if (err != OVU_ERRCODE_SUCCESS)
             return err;
-        *line->TextFlags() = kLineFlags;
+        *line->TextFlags() = kCreditboxLineFlags;
         line->SetTextFont(const_cast<char *>(GetTextFontName()));
         line->SetTextFontSize(GetTextFontSize());
         line->SetTextColor(GetTextColor());
@@ -254,7 +257,7 @@ OVU_ERRCODE mt7_CreditBox::CalculateItems(char *text)
         }
         if (lineEnd <= p) {
             lineEnd = p;
-            while (lineEnd < end && !IsBreak(*lineEnd))
+            while (lineEnd < end && !CreditIsBreak(*lineEnd))
                 ++lineEnd;
             if (lineEnd < end)
                 ++lineEnd;

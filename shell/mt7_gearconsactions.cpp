@@ -68,7 +68,7 @@ struct ScratchInit {
     }
 } scratchInit;
 
-const char *Str(const astring &s)
+const char *GearActionsStr(const astring &s)
 {
     return s.string() ? s.string() : "";
 }
@@ -80,13 +80,13 @@ const char *Entry(mt7_ShellBase *shell, int index)
     return text ? text : "";
 }
 
-void SetText(mt7_ShellBase *shell, int control, const char *text)
+void GearActionsSetText(mt7_ShellBase *shell, int control, const char *text)
 {
     if (auto *t = dynamic_cast<ovu_TextBase *>(shell->GetControl(control)))
         t->SetText(text ? text : "", static_cast<unsigned long>(-1));
 }
 
-const char *Text(mt7_ShellBase *shell, int control)
+const char *GearActionsText(mt7_ShellBase *shell, int control)
 {
     // A text field keeps what was typed apart from what it shows.
     if (auto *field = dynamic_cast<mt7_TextField *>(shell->GetControl(control)))
@@ -95,11 +95,11 @@ const char *Text(mt7_ShellBase *shell, int control)
     return t && t->GetText() ? t->GetText() : "";
 }
 
-void SetNumber(mt7_ShellBase *shell, int control, long value)
+void GearActionsSetNumber(mt7_ShellBase *shell, int control, long value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", value);
-    SetText(shell, control, text);
+    GearActionsSetText(shell, control, text);
 }
 
 // String-table text `entry` followed directly by a number.
@@ -107,10 +107,10 @@ void SetEntryNumber(mt7_ShellBase *shell, int control, int entry, long value)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%s%ld", Entry(shell, entry), value);
-    SetText(shell, control, text);
+    GearActionsSetText(shell, control, text);
 }
 
-void SetSwitch(mt7_ShellBase *shell, int control, long state)
+void GearActionsSetSwitch(mt7_ShellBase *shell, int control, long state)
 {
     if (auto *sw = dynamic_cast<ovu_Switch *>(shell->GetControl(control)))
         sw->SetState(state);
@@ -129,14 +129,14 @@ int ActiveSquadMember()
     return node && node->number >= 0 && node->number < 5 ? node->number : -1;
 }
 
-mt7_GearConstruction *GC(mt7_ShellBase *shell)
+mt7_GearConstruction *GearActionsGC(mt7_ShellBase *shell)
 {
     return shell ? shell->GetGearConstruction() : nullptr;
 }
 
 mt7_GearInventory::ChassisNode *FindChassis(mt7_ShellBase *shell, const char *name)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearActionsGC(shell);
     return gc && name ? gc->gearInventory.FindChassis(name) : nullptr;
 }
 
@@ -160,7 +160,7 @@ void ShowDialog(mt7_ShellBase *shell, int window)
 void ShowConflict(mt7_ShellBase *shell, int text)
 {
     ShowDialog(shell, EW_DLG_PFCONFLICT);
-    SetText(shell, EC_DLG_PFCONFLICT_PANE_MSG, Entry(shell, text));
+    GearActionsSetText(shell, EC_DLG_PFCONFLICT_PANE_MSG, Entry(shell, text));
 }
 
 void Back(mt7_ShellBase *shell, ovu_Control *control, unsigned long data)
@@ -182,7 +182,7 @@ void ThreatsByParts(mt7_ShellBase *shell, mt7_GearInfo::Stats *stats, mt7_GearIn
                     mt7_GearInfo::Perks_Flaws *pf)
 {
     mt7_GearInfo &record = mt7_gcInfoScratch::m_scratch_gear_info;
-    mt7_gcSetupThreatsByParts(shell, Str(mt7_gcChassisModification::m_active_chassis_name),
+    mt7_gcSetupThreatsByParts(shell, GearActionsStr(mt7_gcChassisModification::m_active_chassis_name),
                               stats ? stats : &record.stats, weapons ? weapons : &record.weapons,
                               pf ? pf : &record.perksFlaws);
 }
@@ -294,8 +294,8 @@ void mt7_uimSetupGearConstruction::SetupGearConstruction(mt7_GearInfo *gear)
         return;
     SetGearInfo(gear, 0);
     astring chassis = gear->chassis, variant = gear->variant;
-    mt7_gcChassisModification::m_active_chassis_name = Str(chassis);
-    mt7_gcVariantModification::m_active_variant_name = Str(variant);
+    mt7_gcChassisModification::m_active_chassis_name = GearActionsStr(chassis);
+    mt7_gcVariantModification::m_active_variant_name = GearActionsStr(variant);
     m_shell->show_Background(EB_GAME);
     m_bgStack.Push(EB_GAME);
     m_shell->refresh_Background();
@@ -319,24 +319,24 @@ void mt7_uimSetupGearConstruction::SetupGearConstruction(mt7_GearInfo *gear)
     m_currentTransition.Flush();
     for (auto *l = shown ? shown->GetHead() : nullptr; l; l = l->next)
         m_currentTransition.AddTail(l->element);
-    mt7_gcSetupTitles(m_shell, Str(chassis), Str(variant));
-    mt7_gcSetupThreats(m_shell, gear, Str(chassis));
-    mt7_gcSetupGearRep(m_shell, Str(chassis));
+    mt7_gcSetupTitles(m_shell, GearActionsStr(chassis), GearActionsStr(variant));
+    mt7_gcSetupThreats(m_shell, gear, GearActionsStr(chassis));
+    mt7_gcSetupGearRep(m_shell, GearActionsStr(chassis));
     mt7_gcSetupWeapons(m_shell, &m_scratch_gear_info);
     mt7_gcSetupStats(m_shell, &m_scratch_gear_info);
     mt7_gcSetupPerksFlaws(m_shell, &m_scratch_gear_info);
     m_shell->SetIntAtt(MT7_ATT_GEAR_LAB, 1);
     if (m_shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW)) {
-        mt7_gcActionModificationChassisSwitch::SetChassisName(Str(chassis));
-        SetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
+        mt7_gcActionModificationChassisSwitch::SetChassisName(GearActionsStr(chassis));
+        GearActionsSetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
     }
-    mt7_gcSetupDeleteGearOption(m_shell, Str(chassis), Str(variant));
+    mt7_gcSetupDeleteGearOption(m_shell, GearActionsStr(chassis), GearActionsStr(variant));
     m_bScratchModified = 0;
 }
 
 void mt7_uimActionEnterGearConstruction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     mt7_SquadConstruction *squad = m_shell ? m_shell->GetSquadConstruction() : nullptr;
     const int member = ActiveSquadMember();
     if (!Runs(action) || !gc || !squad || member < 0)
@@ -344,20 +344,22 @@ void mt7_uimActionEnterGearConstruction::Execute(ovu_Control *, unsigned long ac
     mt7_Pilot *pilot = squad->FirstTeam().GetPilot(member);
     if (!pilot)
         return;
-    m_active_chassis_name = Str(pilot->m_chassisName);
-    m_active_variant_name = Str(pilot->m_variantName);
+    m_active_chassis_name = GearActionsStr(pilot->m_chassisName);
+    m_active_variant_name = GearActionsStr(pilot->m_variantName);
     mt7_GearConstruction::ERRCODE err;
-    SetupGearConstruction(gc->SelectGearInfo(&err, Str(pilot->m_chassisName), Str(pilot->m_variantName)));
+    SetupGearConstruction(
+        gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), GearActionsStr(pilot->m_variantName)));
 }
 
 void mt7_uimActionIAEnterGearConstruction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     mt7_Pilot *pilot = mt7_iaActionPilotSwitch::m_active_pilot;
     if (!Runs(action) || !gc || !pilot)
         return;
     mt7_GearConstruction::ERRCODE err;
-    SetupGearConstruction(gc->SelectGearInfo(&err, Str(pilot->m_chassisName), Str(pilot->m_variantName)));
+    SetupGearConstruction(
+        gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), GearActionsStr(pilot->m_variantName)));
 }
 
 // ---- list switches --------------------------------------------------------------------------
@@ -381,7 +383,7 @@ void mt7_switchWeaponAction::Execute(ovu_Control *, unsigned long action, unsign
     if (action == 3) {
         m_shell->ShowWindow(window);
         mt7_GearInfo &record = mt7_gcInfoScratch::m_scratch_gear_info;
-        mt7_GearInventory::ChassisNode *chassis = FindChassis(m_shell, Str(record.chassis));
+        mt7_GearInventory::ChassisNode *chassis = FindChassis(m_shell, GearActionsStr(record.chassis));
         const int size = record.stats.size, cls = chassis ? chassis->vehicleClass : 0;
         if (size != m_last_vehicle_size[k] || cls != m_last_vehicle_class[k]) {
             m_last_vehicle_size[k] = size;
@@ -419,8 +421,8 @@ namespace {
 // the screen-level copy and puts it on the screen.
 mt7_GearInfo *LoadActiveGear(mt7_ShellBase *shell, mt7_GearConstruction *gc)
 {
-    const char *chassis = Str(mt7_gcChassisModification::m_active_chassis_name);
-    const char *variant = Str(mt7_gcVariantModification::m_active_variant_name);
+    const char *chassis = GearActionsStr(mt7_gcChassisModification::m_active_chassis_name);
+    const char *variant = GearActionsStr(mt7_gcVariantModification::m_active_variant_name);
     mt7_GearConstruction::ERRCODE err;
     mt7_GearInfo *record = gc->SelectGearInfo(&err, chassis, variant);
     if (record)
@@ -492,7 +494,7 @@ mt7_Pilot *SquadRowPilot(mt7_ShellBase *shell, const mt7_PilotModification::Modi
     if (row->number == 0)
         return squad->FirstTeam().GetPilot(0);
     int index;
-    return squad->ReserveTeam().FindPilot(Text(shell, kSquadRowNames[row->number]), &index, 0);
+    return squad->ReserveTeam().FindPilot(GearActionsText(shell, kSquadRowNames[row->number]), &index, 0);
 }
 
 // A squadmate's record lives in both teams: the first team's copy follows.
@@ -501,7 +503,7 @@ void SyncFirstTeam(mt7_ShellBase *shell, const mt7_PilotModification::Modificati
     mt7_SquadConstruction *squad = shell->GetSquadConstruction();
     int index;
     if (row->number > 0)
-        if (mt7_Pilot *first = squad->FirstTeam().FindPilot(Str(pilot.m_name), &index, 0))
+        if (mt7_Pilot *first = squad->FirstTeam().FindPilot(GearActionsStr(pilot.m_name), &index, 0))
             *first = pilot;
 }
 
@@ -512,8 +514,8 @@ void ShowSquadRow(mt7_ShellBase *shell, const mt7_PilotModification::Modificatio
     if (row->type == 0 || row->type == 1) {
         const auto *r = static_cast<const mt7_PilotModification::ModificationNode_standard *>(row);
         if (chassis)
-            SetText(shell, r->chassis, chassis);
-        SetText(shell, r->variant, variant);
+            GearActionsSetText(shell, r->chassis, chassis);
+        GearActionsSetText(shell, r->variant, variant);
         SetEntryNumber(shell, r->threat, 3, threat);
     }
     mt7_Team &first = shell->GetSquadConstruction()->FirstTeam();
@@ -553,7 +555,7 @@ void mt7_gcActionChassisGroupSelect::Execute(ovu_Control *control, unsigned long
             next->SetCaller(m_caller);
         OpenPopup(m_shell, EW_GEAR_POPUPLIST_CHASSIS);
         if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
-            SetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
+            GearActionsSetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
     }
     list->DeselectItem(g);
 }
@@ -562,15 +564,15 @@ void mt7_gcActionChassisSelect::ExecuteInsideGearConstruction(mt7_GearConstructi
 {
     LoadActiveGear(m_shell, gc);
     if (m_shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW)) {
-        mt7_gcActionModificationChassisSwitch::SetChassisName(Str(m_active_chassis_name));
-        SetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
+        mt7_gcActionModificationChassisSwitch::SetChassisName(GearActionsStr(m_active_chassis_name));
+        GearActionsSetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
     }
-    mt7_gcSetupDeleteGearOption(m_shell, Str(m_active_chassis_name), Str(m_active_variant_name));
+    mt7_gcSetupDeleteGearOption(m_shell, GearActionsStr(m_active_chassis_name), GearActionsStr(m_active_variant_name));
 }
 
 void mt7_gcActionChassisSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     auto *list = dynamic_cast<mt7_PopUpList *>(control);
     if (!gc || action != 1 || !list)
         return;
@@ -579,7 +581,7 @@ void mt7_gcActionChassisSelect::Execute(ovu_Control *control, unsigned long acti
     if (!item)
         return;
     m_active_chassis_name = item->GetText();
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     if (chassis && chassis->variants.GetHead())
         m_active_variant_name = chassis->variants.GetHead()->element.name.c_str();
     if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
@@ -597,7 +599,7 @@ void mt7_gcActionChassisSelect::ExecuteSinglePlayerSelect(mt7_GearConstruction *
 {
     mt7_PilotModification::ModificationNode *row = SquadRow();
     mt7_Pilot *pilot = SquadRowPilot(m_shell, row);
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     if (!pilot || !chassis || !chassis->variants.GetHead())
         return;
     const mt7_GearInventory::VariantNode &first = chassis->variants.GetHead()->element;
@@ -617,7 +619,7 @@ void mt7_gcActionChassisSelect::ExecuteInstantActionSelect(mt7_GearConstruction 
     const int row = IaRowOf(m_shell, m_caller);
     if (row < 0)
         return;
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     mt7_Pilot *pilot = IaRowPilot(row);
     long threat = 0;
     if (pilot && chassis && chassis->variants.GetHead()) {
@@ -632,8 +634,8 @@ void mt7_gcActionChassisSelect::ExecuteInstantActionSelect(mt7_GearConstruction 
     m_shell->HideWindow(EW_GEAR_POPUPLIST_CHASSIS);
     const int r = kIaRowSwitches[row];
     SetEntryNumber(m_shell, r + 2, 3, threat);
-    SetText(m_shell, r + 3, Str(m_active_chassis_name));
-    SetText(m_shell, r + 4, Str(m_active_variant_name));
+    GearActionsSetText(m_shell, r + 3, GearActionsStr(m_active_chassis_name));
+    GearActionsSetText(m_shell, r + 4, GearActionsStr(m_active_variant_name));
     ShowIaTeamTotals(m_shell);
 }
 
@@ -641,13 +643,13 @@ void mt7_gcActionVariantSelect::ExecuteInsideGearConstruction(mt7_GearConstructi
 {
     LoadActiveGear(m_shell, gc);
     if (mt7_gcModification::m_active_item && m_shell->GetControl(mt7_gcModification::m_active_item->control))
-        SetSwitch(m_shell, mt7_gcModification::m_active_item->control, 1);
-    mt7_gcSetupDeleteGearOption(m_shell, Str(m_active_chassis_name), Str(m_active_variant_name));
+        GearActionsSetSwitch(m_shell, mt7_gcModification::m_active_item->control, 1);
+    mt7_gcSetupDeleteGearOption(m_shell, GearActionsStr(m_active_chassis_name), GearActionsStr(m_active_variant_name));
 }
 
 void mt7_gcActionVariantSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     auto *list = dynamic_cast<mt7_PopUpList *>(control);
     if (!gc || action != 1 || !list)
         return;
@@ -673,10 +675,10 @@ void mt7_gcActionVariantSelect::ExecuteSinglePlayerSelect(mt7_GearConstruction *
     if (!row || (row->type != 0 && row->type != 1))
         return;
     const auto *r = static_cast<const mt7_PilotModification::ModificationNode_standard *>(row);
-    m_active_chassis_name = Text(m_shell, r->chassis);
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    m_active_chassis_name = GearActionsText(m_shell, r->chassis);
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     mt7_GearInventory::VariantNode *variant =
-        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+        chassis ? chassis->variants.FindVariant(GearActionsStr(m_active_variant_name)) : nullptr;
     mt7_Pilot *pilot = SquadRowPilot(m_shell, row);
     if (!pilot)
         return;
@@ -684,13 +686,13 @@ void mt7_gcActionVariantSelect::ExecuteSinglePlayerSelect(mt7_GearConstruction *
         pilot->m_variantName = variant->name.c_str();
         pilot->m_variantFile = variant->fileName.c_str();
         mt7_GearConstruction::ERRCODE err;
-        mt7_GearInfo *record = gc->SelectGearInfo(&err, Str(pilot->m_chassisName), variant->name.c_str());
+        mt7_GearInfo *record = gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), variant->name.c_str());
         pilot->m_threat = static_cast<int32_t>(record ? TotalThreat(gc, record, chassis) : 0);
         SyncFirstTeam(m_shell, row, *pilot);
         if (m_shell->GetIntAtt(MT7_ATT_HISTORICAL) != 1 && m_shell->GetSaveGames() && record)
             m_shell->GetSaveGames()->SaveGearConfiguration(row->number, record);
     }
-    ShowSquadRow(m_shell, row, nullptr, Str(m_active_variant_name), pilot->m_threat);
+    ShowSquadRow(m_shell, row, nullptr, GearActionsStr(m_active_variant_name), pilot->m_threat);
 }
 
 // The row whose button opened the list keeps its chassis and flies the
@@ -701,10 +703,10 @@ void mt7_gcActionVariantSelect::ExecuteInstantActionSelect(mt7_GearConstruction 
     if (row < 0)
         return;
     const int r = kIaRowSwitches[row];
-    m_active_chassis_name = Text(m_shell, r + 3);
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    m_active_chassis_name = GearActionsText(m_shell, r + 3);
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     mt7_GearInventory::VariantNode *variant =
-        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+        chassis ? chassis->variants.FindVariant(GearActionsStr(m_active_variant_name)) : nullptr;
     mt7_Pilot *pilot = IaRowPilot(row);
     long threat = 0;
     if (variant && pilot) {
@@ -714,7 +716,7 @@ void mt7_gcActionVariantSelect::ExecuteInstantActionSelect(mt7_GearConstruction 
         pilot->m_threat = static_cast<int32_t>(threat);
     }
     SetEntryNumber(m_shell, r + 2, 3, threat);
-    SetText(m_shell, r + 4, Str(m_active_variant_name));
+    GearActionsSetText(m_shell, r + 4, GearActionsStr(m_active_variant_name));
     ShowIaTeamTotals(m_shell);
     m_shell->HideWindow(EW_GEAR_POPUPLIST_VARIANT);
 }
@@ -784,16 +786,16 @@ void SetupAmmoRanger(mt7_ShellBase *shell, mt7_GearConstruction *gc, const mt7_W
     ranger->SetValue(value < 1 ? 1 : value, 0);
     ranger->SetPage(maximum / 10 < 1 ? 1 : maximum / 10, 0);
     ranger->SetIncrement(1, 0);
-    SetNumber(shell, EC_GEAR_WPN_AMMO_LOWER, ranger->GetMinimumX());
-    SetNumber(shell, EC_GEAR_WPN_AMMO_UPPER, ranger->GetMaximumX());
-    SetNumber(shell, EC_GEAR_WPN_AMMO_VALUE, ranger->GetValueX());
+    GearActionsSetNumber(shell, EC_GEAR_WPN_AMMO_LOWER, ranger->GetMinimumX());
+    GearActionsSetNumber(shell, EC_GEAR_WPN_AMMO_UPPER, ranger->GetMaximumX());
+    GearActionsSetNumber(shell, EC_GEAR_WPN_AMMO_VALUE, ranger->GetValueX());
 }
 
 }   // namespace
 
 void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     auto *list = dynamic_cast<ovu_ListBox *>(control);
     if (!gc || action != 1 || !list)
         return;
@@ -811,7 +813,8 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
         }
         mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[s];
         if (weapon->m_code != slot.weaponCode || !slot.used) {
-            mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+            mt7_GearInventory::ChassisNode *chassis =
+                gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
             const int token = mt7_gcFitHardPoint(chassis, weapon, m_scratch_weapons, s);
             if (token == -1)
                 ShowDialog(m_shell, EW_DLG_INVALID_WPN);
@@ -827,8 +830,9 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
             slot.fileName = file ? file : "";
             RecountWeapons(m_scratch_weapons);
             if (m_active_item)
-                SetText(m_shell, m_active_item->control, weapon->m_name.c_str());
-            SetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, gc->hpTextDesc.GetHpDesc(chassis->vehicleClass, token));
+                GearActionsSetText(m_shell, m_active_item->control, weapon->m_name.c_str());
+            GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s,
+                               gc->hpTextDesc.GetHpDesc(chassis->vehicleClass, token));
             mt7_gcSetupGeneralNotes(m_shell, weapon->m_thirdString.c_str(), false);
             mt7_gcSetupWeaponRep(m_shell, weapon);
             ThreatsByParts(m_shell, nullptr, &m_scratch_weapons, nullptr);
@@ -847,7 +851,7 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
 
 void mt7_gcActionAmmoRanger::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     if (!gc)
         return;
     if (action == 2001 || action == 2002) {
@@ -864,13 +868,13 @@ void mt7_gcActionAmmoRanger::Execute(ovu_Control *control, unsigned long action,
         const int rounds = weapon && weapon->m_value3 ? weapon->m_value3 : 1;
         m_scratch_weapons.slots[s].ammo = static_cast<float>(value) / static_cast<float>(rounds);
     }
-    SetNumber(m_shell, EC_GEAR_WPN_AMMO_VALUE, value);
+    GearActionsSetNumber(m_shell, EC_GEAR_WPN_AMMO_VALUE, value);
     ThreatsByParts(m_shell, nullptr, &m_scratch_weapons, nullptr);
 }
 
 void mt7_gcActionHardPointSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     auto *list = dynamic_cast<mt7_PopUpList *>(control);
     if (!gc || action != 1 || !list)
         return;
@@ -879,7 +883,7 @@ void mt7_gcActionHardPointSelect::Execute(ovu_Control *control, unsigned long ac
     const int s = m_active_iwpnslot;
     if (!item || s < 0 || s >= mt7_GearInfo::WEAPON_SLOTS)
         return;
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     const int cls = chassis ? chassis->vehicleClass : 0;
     const int token = gc->hpTextDesc.GetHpToken(cls, item->GetText() ? item->GetText() : "");
     bool acceptable = token == HARD_POINT_FIRST;
@@ -892,7 +896,7 @@ void mt7_gcActionHardPointSelect::Execute(ovu_Control *control, unsigned long ac
     if (acceptable) {
         mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[s];
         slot.hardPoint = token;
-        SetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, item->GetText());
+        GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, item->GetText());
         if (mt7_WeaponInventory::WeaponNode *weapon = gc->weaponInventory.FindWeapon(slot.weaponCode))
             if (const char *file = GeometryFile(weapon, cls, token))
                 slot.fileName = file;
@@ -974,7 +978,7 @@ void mt7_gcActionModificationChassisSwitch::Execute(ovu_Control *control, unsign
 
 void mt7_gcActionModificationHPSwitch::Execute(ovu_Control *control, unsigned long action, unsigned long data)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     if (!gc)
         return;
     if (action == 4) {
@@ -1015,7 +1019,7 @@ void mt7_gcActionModificationHPSwitch::Execute(ovu_Control *control, unsigned lo
     if (k == 4)
         return;
     if (SwitchState(m_shell, EC_GEAR_WPN_SWITCH_SW_PROJECTILE + k) == 0)
-        SetSwitch(m_shell, EC_GEAR_WPN_SWITCH_SW_PROJECTILE + k, 1);
+        GearActionsSetSwitch(m_shell, EC_GEAR_WPN_SWITCH_SW_PROJECTILE + k, 1);
     auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(EC_GEAR_WPN_PROJECTILE_LB_LB + k));
     if (!list)
         return;
@@ -1096,7 +1100,7 @@ long SetupRanger(ovu_Ranger *r, long minimum, long maximum, long value, long pag
 
 void mt7_uimActionLow_gcModify::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    if (!Runs(action) || !m_active_item || !GC(m_shell))
+    if (!Runs(action) || !m_active_item || !GearActionsGC(m_shell))
         return;
     switch (m_active_item->type) {
     case TYPE_HARDPOINT: TransitModifyWeapons(); break;
@@ -1105,12 +1109,12 @@ void mt7_uimActionLow_gcModify::Execute(ovu_Control *, unsigned long action, uns
     default: return;
     }
     if (m_shell->GetControl(EC_GEAR_TITLE_VARIANT_INPUT)) {
-        const char *chassis = Str(mt7_gcChassisModification::m_active_chassis_name);
-        const char *variant = Str(mt7_gcVariantModification::m_active_variant_name);
+        const char *chassis = GearActionsStr(mt7_gcChassisModification::m_active_chassis_name);
+        const char *variant = GearActionsStr(mt7_gcVariantModification::m_active_variant_name);
         mt7_GearInventory::ChassisNode *node = FindChassis(m_shell, chassis);
         mt7_GearInventory::VariantNode *v = node ? node->variants.FindVariant(variant) : nullptr;
         // A stock variant's name is reserved: the field proposes another.
-        SetText(m_shell, EC_GEAR_TITLE_VARIANT_INPUT, v && v->readOnly ? Entry(m_shell, 20) : variant);
+        GearActionsSetText(m_shell, EC_GEAR_TITLE_VARIANT_INPUT, v && v->readOnly ? Entry(m_shell, 20) : variant);
     }
 }
 
@@ -1128,13 +1132,13 @@ void mt7_uimActionLow_gcModify::TransitModifyWeapons()
     Transit(m_shell, hidden, kept, shown);
     m_scratch_weapons = m_scratch_gear_info.weapons;
     m_b_hpselect = true;
-    SetSwitch(m_shell, EC_GEAR_WPN_SWITCH_SW_PROJECTILE, 1);
+    GearActionsSetSwitch(m_shell, EC_GEAR_WPN_SWITCH_SW_PROJECTILE, 1);
     mt7_gcEnableHardPointControls(m_shell, 1);
     mt7_gcEnableVariantTextField(m_shell, 0);
     mt7_gcEnableChassisPopUpField(m_shell, 0);
     for (int c = EC_GEAR_HARDPOINTS_ENTRY1; c <= EC_GEAR_HARDPOINTS_ENTRY6; ++c) {
         if (SwitchState(m_shell, c)) {
-            SetSwitch(m_shell, c, 1);
+            GearActionsSetSwitch(m_shell, c, 1);
             if (ovu_Action *act = m_shell->GetControl(c)->GetAction())
                 act->Execute(m_shell->GetControl(c), 3, 1);
             break;
@@ -1146,7 +1150,7 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
 {
     m_scratch_stats = m_scratch_gear_info.stats;
     m_b_stats_select = true;
-    mt7_GearInventory::ChassisNode *chassis = FindChassis(m_shell, Str(m_scratch_gear_info.chassis));
+    mt7_GearInventory::ChassisNode *chassis = FindChassis(m_shell, GearActionsStr(m_scratch_gear_info.chassis));
     const bool second = chassis && chassis->sms != 0 && chassis->sms != -1;
     static const int hidden[] = {EW_GEAR_NOTES_STATS,
                                  EW_GEAR_HARDPOINTS,
@@ -1169,16 +1173,16 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
     shown[n] = -1;
     Transit(m_shell, hidden, kept, shown);
     if (second)
-        SetText(m_shell, EC_GEAR_STRUCTURE_MOVEMENT_2_WHEEL_TITLE,
-                Entry(m_shell, chassis->sms == 1   ? 28
-                               : chassis->sms == 2 ? 29
-                                                   : 0));
+        GearActionsSetText(m_shell, EC_GEAR_STRUCTURE_MOVEMENT_2_WHEEL_TITLE,
+                           Entry(m_shell, chassis->sms == 1   ? 28
+                                          : chassis->sms == 2 ? 29
+                                                              : 0));
     else
         m_shell->HideWindow(EW_GEAR_STRUCTURE_MOVEMENT_2);
     mt7_gcEnableVariantTextField(m_shell, 0);
     mt7_gcEnableChassisPopUpField(m_shell, 0);
 
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     const int size = m_scratch_stats.size;
     struct Row {
         int ranger;
@@ -1215,12 +1219,12 @@ void mt7_uimActionLow_gcModify::TransitModifyStats()
         *r.stat = static_cast<int32_t>(
             SetupRanger(ranger, r.minimum, maximum, *r.stat, r.pageIsMaximum ? maximum : maximum - r.minimum));
         // The ranger window's labels follow the ranger: title, upper, lower, value.
-        SetNumber(m_shell, r.ranger + 3, ranger->GetMinimumX() * r.scale);
-        SetNumber(m_shell, r.ranger + 2, ranger->GetMaximumX() * r.scale);
+        GearActionsSetNumber(m_shell, r.ranger + 3, ranger->GetMinimumX() * r.scale);
+        GearActionsSetNumber(m_shell, r.ranger + 2, ranger->GetMaximumX() * r.scale);
         if (r.ranger == EC_GEAR_STRUCTURE_MOVEMENT_2_WHEEL_RANGER && ranger->GetValueX() == 0)
-            SetText(m_shell, r.ranger + 4, Entry(m_shell, 1));
+            GearActionsSetText(m_shell, r.ranger + 4, Entry(m_shell, 1));
         else
-            SetNumber(m_shell, r.ranger + 4, ranger->GetValueX() * r.scale);
+            GearActionsSetNumber(m_shell, r.ranger + 4, ranger->GetValueX() * r.scale);
     }
 }
 
@@ -1234,6 +1238,7 @@ void mt7_uimActionLow_gcModify::TransitModifyPerkFlaws()
                                  EW_LOW_DELETE_GEAR,
                                  -1};
     static const int kept[] = {GEAR_KEPT, EW_GEAR_PERKFLAWS, -1};
+#undef GEAR_KEPT
     static const int shown[] = {EW_GEAR_PF_SWITCH, EW_LOW_ACCEPT_PERKFLAWS, EW_LOW_REMOVE_PERKFLAW, -1};
     Transit(m_shell, hidden, kept, shown);
     m_scratch_pf = m_scratch_gear_info.perksFlaws;
@@ -1271,9 +1276,9 @@ void mt7_gcActionStructure::Execute(ovu_Control *control, unsigned long action, 
     const Row &r = rows[m_stat];
     *r.stat = static_cast<int32_t>(v);
     if (m_stat == WHEEL && v <= 0)
-        SetText(m_shell, r.valueLabel, Entry(m_shell, 1));
+        GearActionsSetText(m_shell, r.valueLabel, Entry(m_shell, 1));
     else
-        SetNumber(m_shell, r.valueLabel, (m_stat == WALK || m_stat == WHEEL) ? v * 6 : v);
+        GearActionsSetNumber(m_shell, r.valueLabel, (m_stat == WALK || m_stat == WHEEL) ? v * 6 : v);
     mt7_gcSetupGeneralNotes(m_shell, Entry(m_shell, r.first), false);
     mt7_gcSetupGeneralNotes(m_shell, Entry(m_shell, r.second), true);
     if (m_stat == SENSORS || m_stat == FIRECONTROL) {
@@ -1315,8 +1320,8 @@ void mt7_gcActionLowRemoveWeapon::Execute(ovu_Control *, unsigned long action, u
     RecountWeapons(m_scratch_weapons);
     ThreatsByParts(m_shell, nullptr, &m_scratch_weapons, nullptr);
     if (s <= 5) {
-        SetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, Entry(m_shell, 1));
-        SetText(m_shell, EC_GEAR_HARDPOINTS_ENTRY1 + s, Entry(m_shell, 1));
+        GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, Entry(m_shell, 1));
+        GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_ENTRY1 + s, Entry(m_shell, 1));
     }
     mt7_gcDropFromPage(m_shell, EW_GEAR_WPN_AMMO);
 }
@@ -1341,9 +1346,9 @@ void SetupRatingRanger(mt7_ShellBase *shell, int key, int bits, long value)
     const long maximum = (1L << bits) - 1;
     value = SetupRanger(ranger, 1, maximum, value, 1);
     mt7_GearInfo *gear = &mt7_gcInfoScratch::m_scratch_gear_info;
-    SetNumber(shell, EC_GEAR_PF_RATING_LOWER, mt7_AdjustPerkFlawValue(key, 1, gear));
-    SetNumber(shell, EC_GEAR_PF_RATING_UPPER, mt7_AdjustPerkFlawValue(key, static_cast<int>(maximum), gear));
-    SetNumber(shell, EC_GEAR_PF_RATING_VALUE, mt7_AdjustPerkFlawValue(key, static_cast<int>(value), gear));
+    GearActionsSetNumber(shell, EC_GEAR_PF_RATING_LOWER, mt7_AdjustPerkFlawValue(key, 1, gear));
+    GearActionsSetNumber(shell, EC_GEAR_PF_RATING_UPPER, mt7_AdjustPerkFlawValue(key, static_cast<int>(maximum), gear));
+    GearActionsSetNumber(shell, EC_GEAR_PF_RATING_VALUE, mt7_AdjustPerkFlawValue(key, static_cast<int>(value), gear));
 }
 
 void SuspendRating(mt7_ShellBase *shell, unsigned long code)
@@ -1395,7 +1400,7 @@ int mt7_gcPFRefusal(const int32_t *keys, int slot, int key, int *text)
 
 void mt7_gcActionModificationPFSwitch::Execute(ovu_Control *control, unsigned long action, unsigned long data)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     if (!gc)
         return;
     if (action == 4) {
@@ -1417,14 +1422,14 @@ void mt7_gcActionModificationPFSwitch::Execute(ovu_Control *control, unsigned lo
         return;
     if (!pf) {
         if (SwitchState(m_shell, EC_GEAR_PF_SWITCH_SW_FLAW) == 0) {
-            SetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_PERK, 1);
-            SetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_FLAW, 0);
+            GearActionsSetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_PERK, 1);
+            GearActionsSetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_FLAW, 0);
         }
         return;
     }
     const bool flaw = IsFlaw(key);
-    SetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_PERK, flaw ? 0 : 1);
-    SetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_FLAW, flaw ? 1 : 0);
+    GearActionsSetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_PERK, flaw ? 0 : 1);
+    GearActionsSetSwitch(m_shell, EC_GEAR_PF_SWITCH_SW_FLAW, flaw ? 1 : 0);
     auto *list = dynamic_cast<ovu_ListBox *>(m_shell->GetControl(flaw ? EC_GEAR_FLAW_LB_LB : EC_GEAR_PERK_LB_LB));
     const int position = gc->pfInventory.GetVirtualPFOffset(
         flaw ? mt7_PerksFlawsInventory::LOWER_FLAW : mt7_PerksFlawsInventory::LOWER_PERK, key);
@@ -1449,7 +1454,7 @@ void mt7_gcActionModificationPFSwitch::Execute(ovu_Control *control, unsigned lo
 
 void mt7_gcActionPFSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     auto *list = dynamic_cast<ovu_ListBox *>(control);
     const int k = m_active_pf_control;
     if (!gc || action != 1 || !list || k < 0 || k >= mt7_GearInfo::PF_PLACES)
@@ -1468,7 +1473,7 @@ void mt7_gcActionPFSelect::Execute(ovu_Control *control, unsigned long action, u
         if (int dialog = mt7_gcPFRefusal(m_scratch_pf_array, k, key, &text)) {
             ShowDialog(m_shell, dialog);
             if (text != -1)
-                SetText(m_shell, EC_DLG_PFCONFLICT_PANE_MSG, Entry(m_shell, text));
+                GearActionsSetText(m_shell, EC_DLG_PFCONFLICT_PANE_MSG, Entry(m_shell, text));
             return;
         }
         if (IsFlaw(key)) {
@@ -1489,7 +1494,7 @@ void mt7_gcActionPFSelect::Execute(ovu_Control *control, unsigned long action, u
     m_scratch_pf.keys[k] = key;
     mt7_PerksFlawsInventory::pfNode *pf = gc->pfInventory.GetPF(key);
     const int shown = mt7_ShowHidePerkFlaws(k, m_shell, key);
-    SetText(m_shell, shown, pf ? pf->shortName.c_str() : "");
+    GearActionsSetText(m_shell, shown, pf ? pf->shortName.c_str() : "");
     mt7_gcSetupGeneralNotes(m_shell, pf ? pf->notes.c_str() : "", false);
     ThreatsByParts(m_shell, nullptr, nullptr, &m_scratch_pf);
     if (pf && pf->bits > 1) {
@@ -1519,7 +1524,7 @@ void mt7_gcActionPFRanger::Execute(ovu_Control *control, unsigned long action, u
         SetScratchPF(key, shown);
         shown = mt7_AdjustPerkFlawValue(key, static_cast<int>(shown), &mt7_gcInfoScratch::m_scratch_gear_info);
     }
-    SetNumber(m_shell, EC_GEAR_PF_RATING_VALUE, shown);
+    GearActionsSetNumber(m_shell, EC_GEAR_PF_RATING_VALUE, shown);
     ThreatsByParts(m_shell, nullptr, nullptr, &m_scratch_pf);
 }
 
@@ -1536,7 +1541,7 @@ void mt7_gcActionLowRemovePF::Execute(ovu_Control *, unsigned long action, unsig
     if (key >= 0)
         SetScratchPF(key, 0);
     m_scratch_pf_array[k] = -1;
-    SetText(m_shell, EC_GEAR_PERKFLAWS_P1 + k, Entry(m_shell, 1));
+    GearActionsSetText(m_shell, EC_GEAR_PERKFLAWS_P1 + k, Entry(m_shell, 1));
     if (ovu_Control *perk = m_shell->GetControl(EC_GEAR_PERKFLAWS_P1 + k))
         perk->Show();
     if (ovu_Control *flaw = m_shell->GetControl(EC_GEAR_PERKFLAWS_F1 + k))
@@ -1559,14 +1564,14 @@ void mt7_uimAction_gcChassisList::Execute(ovu_Control *control, unsigned long ac
         group->SetCaller(control);
     OpenPopup(m_shell, EW_GEAR_POPUPLIST_CHASSIS_GROUP);
     if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
-        SetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
+        GearActionsSetSwitch(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
 }
 
 void mt7_uimAction_gcVariantList::Execute(ovu_Control *control, unsigned long action, unsigned long)
 {
     if (!Runs(action))
         return;
-    const char *name = Text(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
+    const char *name = GearActionsText(m_shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
     if (!FindChassis(m_shell, name))
         return;
     OpenPopup(m_shell, EW_GEAR_POPUPLIST_VARIANT);
@@ -1588,7 +1593,7 @@ void ForceSquadRow(mt7_ShellBase *shell, unsigned long switchId)
     mt7_PilotModification::ModificationNode *row =
         mt7_PilotModification::m_pilot_modification_list.FindByID(switchId);
     if (row && row != mt7_PilotModification::m_active_pilot)
-        SetSwitch(shell, row->switchControl, 1);
+        GearActionsSetSwitch(shell, row->switchControl, 1);
 }
 
 }   // namespace
@@ -1634,7 +1639,7 @@ void mt7_uimAction_triGearVariant::Execute(ovu_Control *control, unsigned long a
         return;
     const std::string name =
         row->type == 0 || row->type == 1
-            ? Text(m_shell, static_cast<mt7_PilotModification::ModificationNode_standard *>(row)->chassis)
+            ? GearActionsText(m_shell, static_cast<mt7_PilotModification::ModificationNode_standard *>(row)->chassis)
             : "";
     if (!FindChassis(m_shell, name.c_str()))
         return;
@@ -1652,7 +1657,7 @@ void mt7_uimAction_triGearVariant::Execute(ovu_Control *control, unsigned long a
 void mt7_uimAction_iaTriGearChassis::ForceSwitch(unsigned long)
 {
     if (SwitchState(m_shell, static_cast<int>(m_switch)) == 0)
-        SetSwitch(m_shell, static_cast<int>(m_switch), 1);
+        GearActionsSetSwitch(m_shell, static_cast<int>(m_switch), 1);
 }
 
 void mt7_uimAction_iaTriGearChassis::Execute(ovu_Control *control, unsigned long action, unsigned long)
@@ -1672,7 +1677,7 @@ void mt7_uimAction_iaTriGearVariant::Execute(ovu_Control *control, unsigned long
     if (!Runs(action))
         return;
     ForceSwitch(9);
-    const std::string name = Text(m_shell, static_cast<int>(m_switch) + 3);
+    const std::string name = GearActionsText(m_shell, static_cast<int>(m_switch) + 3);
     if (!FindChassis(m_shell, name.c_str()))
         return;
     m_shell->ShowWindow(EW_GEAR_POPUPLIST_VARIANT);
@@ -1687,7 +1692,7 @@ void mt7_uimAction_iaTriGearVariant::Execute(ovu_Control *control, unsigned long
 
 void mt7_uimAction_triHP::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     if (!Runs(action) || !gc || !m_b_hpselect)
         return;
     m_shell->ShowWindow(EW_GEAR_POPUPLIST_HP);
@@ -1695,7 +1700,7 @@ void mt7_uimAction_triHP::Execute(ovu_Control *, unsigned long action, unsigned 
     m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_HP_PL_HP);
     const mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[m_slot];
     mt7_GearInventory::ChassisNode *chassis =
-        gc->gearInventory.FindChassis(Str(mt7_gcChassisModification::m_active_chassis_name));
+        gc->gearInventory.FindChassis(GearActionsStr(mt7_gcChassisModification::m_active_chassis_name));
     mt7_WeaponInventory::WeaponNode *weapon = slot.used ? gc->weaponInventory.FindWeapon(slot.weaponCode) : nullptr;
     if (m_slot != m_active_iwpnslot || !slot.used || slot.weaponCode == -1 || !chassis || !weapon) {
         m_shell->HideWindow(EW_GEAR_POPUPLIST_HP);
@@ -1715,7 +1720,7 @@ namespace {
 // A page accept keeps a name typed in the field.
 void TakeTypedName(mt7_ShellBase *shell)
 {
-    const char *typed = Text(shell, EC_GEAR_TITLE_VARIANT_INPUT);
+    const char *typed = GearActionsText(shell, EC_GEAR_TITLE_VARIANT_INPUT);
     if (*typed)
         mt7_gcInfoScratch::m_scratch_gear_info.variant = typed;
 }
@@ -1748,12 +1753,12 @@ void mt7_uimActionLowAcceptStructureStats::Execute(ovu_Control *control, unsigne
     mt7_gcInfoScratch::m_scratch_gear_info.stats = mt7_gcStatsModification::m_scratch_stats;
     mt7_gcStatsModification::m_b_stats_select = false;
     const mt7_GearInfo::Stats &s = mt7_gcStatsModification::m_scratch_stats;
-    SetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_MANEUVERABILITY_VAL, s.maneuverability);
-    SetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WALK_VAL, s.movement1 * 6L);
-    SetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, s.movement2 * 6L);
-    SetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_ARMOR_VAL, s.armor);
-    SetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_SENSORS_VAL, s.sensors);
-    SetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL, s.fireControl);
+    GearActionsSetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_MANEUVERABILITY_VAL, s.maneuverability);
+    GearActionsSetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WALK_VAL, s.movement1 * 6L);
+    GearActionsSetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, s.movement2 * 6L);
+    GearActionsSetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_ARMOR_VAL, s.armor);
+    GearActionsSetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_SENSORS_VAL, s.sensors);
+    GearActionsSetNumber(m_shell, EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL, s.fireControl);
     EndPage(m_shell, control, data);
 }
 
@@ -1781,9 +1786,9 @@ void mt7_uimActionLowDeleteGearOk::Execute(ovu_Control *control, unsigned long a
     if (!Runs(action))
         return;
     // Copies: the deletion changes the active names.
-    astring chassis = Str(mt7_gcChassisModification::m_active_chassis_name);
-    astring variant = Str(mt7_gcVariantModification::m_active_variant_name);
-    mt7_gcDeleteVariant(m_shell, Str(chassis), Str(variant));
+    astring chassis = GearActionsStr(mt7_gcChassisModification::m_active_chassis_name);
+    astring variant = GearActionsStr(mt7_gcVariantModification::m_active_variant_name);
+    mt7_gcDeleteVariant(m_shell, GearActionsStr(chassis), GearActionsStr(variant));
     mt7_uimActionBack::Execute(control, action, data);
 }
 
@@ -1798,16 +1803,17 @@ void mt7_uimActionOverwriteVariantOk::Execute(ovu_Control *control, unsigned lon
 
 void mt7_uimActionLowAcceptGear::Execute(ovu_Control *control, unsigned long action, unsigned long data)
 {
-    mt7_GearConstruction *gc = GC(m_shell);
+    mt7_GearConstruction *gc = GearActionsGC(m_shell);
     if (!gc || (action != 3 && action != 2000) || !m_shell->GetControl(EC_GEAR_TITLE_VARIANT_INPUT))
         return;
-    astring name = Text(m_shell, EC_GEAR_TITLE_VARIANT_INPUT);
-    const char *chassis = Str(m_active_chassis_name);
+    astring name = GearActionsText(m_shell, EC_GEAR_TITLE_VARIANT_INPUT);
+    const char *chassis = GearActionsStr(m_active_chassis_name);
     if (action == 3) {
         mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(chassis);
-        mt7_GearInventory::VariantNode *v = node ? node->variants.FindVariant(Str(name)) : nullptr;
+        mt7_GearInventory::VariantNode *v = node ? node->variants.FindVariant(GearActionsStr(name)) : nullptr;
         if (v && v->readOnly) {
-            if (m_bScratchModified == 1 || std::strcmp(Str(name), Str(m_active_variant_name)) != 0) {
+            if (m_bScratchModified == 1 ||
+                std::strcmp(GearActionsStr(name), GearActionsStr(m_active_variant_name)) != 0) {
                 ShowDialog(m_shell, EW_DLG_RESERVED_NAME);
                 return;
             }
@@ -1816,28 +1822,28 @@ void mt7_uimActionLowAcceptGear::Execute(ovu_Control *control, unsigned long act
             return;
         }
     }
-    m_scratch_gear_info.variant = Str(name);
+    m_scratch_gear_info.variant = GearActionsStr(name);
     // A stock design accepted unchanged needs no file of its own.
     mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(chassis);
-    mt7_GearInventory::VariantNode *existing = node ? node->variants.FindVariant(Str(name)) : nullptr;
+    mt7_GearInventory::VariantNode *existing = node ? node->variants.FindVariant(GearActionsStr(name)) : nullptr;
     const bool stockUnchanged = existing && existing->readOnly;
     if (!stockUnchanged) {
         if (gc->currentGear) {
             if (m_gear_info && m_gear_info != gc->currentGear)
                 *m_gear_info = m_scratch_gear_info;
             *gc->currentGear = m_scratch_gear_info;
-            gc->SaveCurrentGearInfo(chassis, Str(name), true);
+            gc->SaveCurrentGearInfo(chassis, GearActionsStr(name), true);
         } else if (mt7_GearInfo *fresh = gc->NewGearInfo(chassis)) {
             if (m_gear_info)
                 *m_gear_info = m_scratch_gear_info;
             *fresh = m_scratch_gear_info;
-            gc->SaveCurrentGearInfo(chassis, Str(name), false);
+            gc->SaveCurrentGearInfo(chassis, GearActionsStr(name), false);
         }
     }
     if (gc->SaveGearInventoryEx(chassis) != mt7_GearConstruction::OK)
         return;
     gc->gearInventory.WriteVariantFilesCount();
-    m_active_variant_name = Str(name);
+    m_active_variant_name = GearActionsStr(name);
     m_bScratchModified = 0;
     if (m_shell->GetIntAtt(MT7_ATT_LOBBY) == 1) {
         // Leaving the gear screen in the lobby re-enters it already; once is enough.
@@ -1880,9 +1886,9 @@ void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
     mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
     const int index = ActiveSquadMember();
     mt7_Pilot *pilot = squad && index >= 0 ? squad->FirstTeam().GetPilot(index) : nullptr;
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     mt7_GearInventory::VariantNode *variant =
-        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+        chassis ? chassis->variants.FindVariant(GearActionsStr(m_active_variant_name)) : nullptr;
     if (!pilot || !variant)
         return;
     pilot->m_chassisName = chassis->name.c_str();
@@ -1893,13 +1899,13 @@ void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
     mt7_GearInfo *record = gc->SelectGearInfo(&err, chassis->name.c_str(), variant->name.c_str());
     pilot->m_threat = static_cast<int32_t>(TotalThreat(gc, record, chassis));
     int reserveIndex;
-    if (mt7_Pilot *reserve = squad->ReserveTeam().FindPilot(Str(pilot->m_name), &reserveIndex, 0))
+    if (mt7_Pilot *reserve = squad->ReserveTeam().FindPilot(GearActionsStr(pilot->m_name), &reserveIndex, 0))
         *reserve = *pilot;
     if (m_shell->GetIntAtt(MT7_ATT_HISTORICAL) != 1 && m_shell->GetSaveGames() && record)
         m_shell->GetSaveGames()->SaveGearConfiguration(index, record);
     if (index < 5) {
-        SetText(m_shell, kRowChassis[index], Str(m_active_chassis_name));
-        SetText(m_shell, kRowVariant[index], Str(m_active_variant_name));
+        GearActionsSetText(m_shell, kRowChassis[index], GearActionsStr(m_active_chassis_name));
+        GearActionsSetText(m_shell, kRowVariant[index], GearActionsStr(m_active_variant_name));
         SetEntryNumber(m_shell, kRowThreat[index], 3, pilot->m_threat);
     }
     SetSquadTotals(m_shell, squad->FirstTeam());
@@ -1909,9 +1915,9 @@ void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
 // gear shows its new threat.
 void mt7_uimActionLowAcceptGear::UpdateInstantAction(mt7_GearConstruction *gc)
 {
-    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(Str(m_active_chassis_name));
+    mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
     mt7_GearInventory::VariantNode *variant =
-        chassis ? chassis->variants.FindVariant(Str(m_active_variant_name)) : nullptr;
+        chassis ? chassis->variants.FindVariant(GearActionsStr(m_active_variant_name)) : nullptr;
     if (!variant)
         return;
     const long threat = VariantThreat(gc, chassis, variant->name.c_str());
@@ -1925,14 +1931,14 @@ void mt7_uimActionLowAcceptGear::UpdateInstantAction(mt7_GearConstruction *gc)
             member->m_variantName = variant->name.c_str();
             member->m_variantFile = variant->fileName.c_str();
         }
-        if (std::strcmp(Str(member->m_chassisName), chassis->name.c_str()) != 0 ||
-            std::strcmp(Str(member->m_variantName), variant->name.c_str()) != 0)
+        if (std::strcmp(GearActionsStr(member->m_chassisName), chassis->name.c_str()) != 0 ||
+            std::strcmp(GearActionsStr(member->m_variantName), variant->name.c_str()) != 0)
             continue;
         member->m_threat = static_cast<int32_t>(threat);
         const int r = kIaRowSwitches[p];
         SetEntryNumber(m_shell, r + 2, 3, threat);
-        SetText(m_shell, r + 3, Str(member->m_chassisName));
-        SetText(m_shell, r + 4, Str(member->m_variantName));
+        GearActionsSetText(m_shell, r + 3, GearActionsStr(member->m_chassisName));
+        GearActionsSetText(m_shell, r + 4, GearActionsStr(member->m_variantName));
     }
     ShowIaTeamTotals(m_shell);
 }
@@ -1941,7 +1947,7 @@ void mt7_uimActionLowAcceptGear::UpdateInstantAction(mt7_GearConstruction *gc)
 
 void mt7_gcDeleteVariantUpdateSubstituteGearInfo(mt7_ShellBase *shell, const char *chassis, const char *)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearActionsGC(shell);
     mt7_GearInventory::ChassisNode *node = gc ? gc->gearInventory.FindChassis(chassis) : nullptr;
     if (!node || !node->variants.GetHead())
         return;   // the chassis's last variant went: nothing to substitute
@@ -1953,7 +1959,7 @@ void mt7_gcDeleteVariantUpdateSubstituteGearInfo(mt7_ShellBase *shell, const cha
     mt7_gcSetupAll(shell, &mt7_gcInfoScratch::m_scratch_gear_info, chassis, substitute.c_str());
     if (shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW)) {
         mt7_gcActionModificationChassisSwitch::SetChassisName(chassis);
-        SetSwitch(shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
+        GearActionsSetSwitch(shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 1);
     }
     mt7_gcSetupDeleteGearOption(shell, chassis, substitute.c_str());
 }
@@ -1967,7 +1973,8 @@ void mt7_gcDeleteVariantUpdateTeam(mt7_ShellBase *, mt7_Team *team, const char *
         mt7_Pilot &p = (*team)[i];
         if (p.m_status == mt7_Pilot::EMPTY)
             continue;
-        if (!strcasecmp(Str(p.m_chassisName), chassis) && !strcasecmp(Str(p.m_variantName), variant)) {
+        if (!strcasecmp(GearActionsStr(p.m_chassisName), chassis) &&
+            !strcasecmp(GearActionsStr(p.m_variantName), variant)) {
             p.m_variantName = substitute->name.c_str();
             p.m_variantFile = substitute->fileName.c_str();
             p.m_threat = threat;
@@ -1977,19 +1984,19 @@ void mt7_gcDeleteVariantUpdateTeam(mt7_ShellBase *, mt7_Team *team, const char *
 
 void mt7_gcDeleteVariantUpdateForSinglePlayer(mt7_ShellBase *shell, const char *chassis, const char *variant)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearActionsGC(shell);
     mt7_SquadConstruction *squad = shell->GetSquadConstruction();
     mt7_GearInventory::ChassisNode *node = gc ? gc->gearInventory.FindChassis(chassis) : nullptr;
     if (!squad || !node)
         return;
     const long threat = TotalThreat(gc, &mt7_gcInfoScratch::m_scratch_gear_info, node);
     mt7_GearInventory::VariantNode *substitute =
-        node->variants.FindVariant(Str(mt7_gcVariantModification::m_active_variant_name));
+        node->variants.FindVariant(GearActionsStr(mt7_gcVariantModification::m_active_variant_name));
     mt7_Team &first = squad->FirstTeam();
     mt7_gcDeleteVariantUpdateTeam(shell, &first, chassis, variant, substitute, static_cast<int>(threat));
     const int filled = first.GetNPilotsInTeam();
     for (int i = 0; i < filled && i < 5; ++i) {
-        SetText(shell, kRowVariant[i], Str(first[i].m_variantName));
+        GearActionsSetText(shell, kRowVariant[i], GearActionsStr(first[i].m_variantName));
         SetEntryNumber(shell, kRowThreat[i], 3, first[i].m_threat);
     }
     SetSquadTotals(shell, first);
@@ -1998,13 +2005,13 @@ void mt7_gcDeleteVariantUpdateForSinglePlayer(mt7_ShellBase *shell, const char *
 
 void mt7_gcDeleteVariantUpdateForInstantAction(mt7_ShellBase *shell, const char *chassis, const char *variant)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearActionsGC(shell);
     mt7_GearInventory::ChassisNode *node = gc ? gc->gearInventory.FindChassis(chassis) : nullptr;
     if (!node)
         return;
     const long threat = TotalThreat(gc, &mt7_gcInfoScratch::m_scratch_gear_info, node);
     mt7_GearInventory::VariantNode *substitute =
-        node->variants.FindVariant(Str(mt7_gcVariantModification::m_active_variant_name));
+        node->variants.FindVariant(GearActionsStr(mt7_gcVariantModification::m_active_variant_name));
     for (int team = 0; team < 2; ++team) {
         mt7_Team *members = mt7_iaAction::TeamOf(team);
         mt7_gcDeleteVariantUpdateTeam(shell, members, chassis, variant, substitute, static_cast<int>(threat));
@@ -2014,7 +2021,7 @@ void mt7_gcDeleteVariantUpdateForInstantAction(mt7_ShellBase *shell, const char 
             const mt7_Pilot &p = (*members)[j];
             const int r = kIaRowSwitches[team * 5 + j];
             SetEntryNumber(shell, r + 2, 3, p.m_threat);
-            SetText(shell, r + 4, Str(p.m_variantName));
+            GearActionsSetText(shell, r + 4, GearActionsStr(p.m_variantName));
             if (p.m_status != mt7_Pilot::EMPTY)
                 total += p.m_threat;
         }
@@ -2025,7 +2032,7 @@ void mt7_gcDeleteVariantUpdateForInstantAction(mt7_ShellBase *shell, const char 
 
 int mt7_gcDeleteVariant(mt7_ShellBase *shell, const char *chassis, const char *variant)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearActionsGC(shell);
     if (!gc || !chassis || !variant)
         return -1;
     mt7_GearConstruction::ERRCODE err = mt7_GearConstruction::NO_RESULT;

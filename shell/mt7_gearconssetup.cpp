@@ -23,37 +23,37 @@ namespace {
 
 int32_t bHardPointsEnabled = 0;
 
-const char *Str(const astring &s)
+const char *GearSetupStr(const astring &s)
 {
     return s.string() ? s.string() : "";
 }
 
-mt7_GearConstruction *GC(mt7_ShellBase *shell)
+mt7_GearConstruction *GearSetupGC(mt7_ShellBase *shell)
 {
     return shell ? shell->GetGearConstruction() : nullptr;
 }
 
-const char *Entry(mt7_ShellBase *shell, int index)
+const char *GearSetupEntry(mt7_ShellBase *shell, int index)
 {
     ovu_StringTable *table = shell->GetStringTable();
     const char *text = table ? table->GetString(index) : nullptr;
     return text ? text : "";
 }
 
-void SetText(mt7_ShellBase *shell, int control, const char *text)
+void GearSetupSetText(mt7_ShellBase *shell, int control, const char *text)
 {
     if (auto *t = dynamic_cast<ovu_TextBase *>(shell->GetControl(control)))
         t->SetText(text ? text : "", static_cast<unsigned long>(-1));
 }
 
-void SetNumber(mt7_ShellBase *shell, int control, long value)
+void GearSetupSetNumber(mt7_ShellBase *shell, int control, long value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", value);
-    SetText(shell, control, text);
+    GearSetupSetText(shell, control, text);
 }
 
-void EnableWindow(mt7_ShellBase *shell, int window, int enable)
+void GearSetupEnableWindow(mt7_ShellBase *shell, int window, int enable)
 {
     if (ovu_Window *w = shell ? shell->GetWindow(window) : nullptr)
         w->Enable(enable ? 1 : 0, 1);
@@ -105,18 +105,18 @@ void mt7_gcSetupTitles(mt7_ShellBase *shell, const char *chassis, const char *va
 {
     if (!shell)
         return;
-    SetText(shell, EC_GEAR_TITLE_CHASSIS_NAME, chassis);
-    SetText(shell, EC_GEAR_TITLE_VARIANT_INPUT, variant);
-    SetText(shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN, chassis);
+    GearSetupSetText(shell, EC_GEAR_TITLE_CHASSIS_NAME, chassis);
+    GearSetupSetText(shell, EC_GEAR_TITLE_VARIANT_INPUT, variant);
+    GearSetupSetText(shell, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN, chassis);
     // The chassis may be changed only where the player builds freely.
     if (ovu_Control *button = shell->GetControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN))
         button->Enable(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1 || shell->GetIntAtt(MT7_ATT_LOBBY) == 1, 1);
-    SetText(shell, EC_GEAR_SUBTITLE_VARIANT_BTN_BTN, variant);
+    GearSetupSetText(shell, EC_GEAR_SUBTITLE_VARIANT_BTN_BTN, variant);
 }
 
 void mt7_gcSetupThreats(mt7_ShellBase *shell, mt7_GearInfo *gear, const char *chassis)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     mt7_GearInventory::ChassisNode *node = gc && chassis ? gc->gearInventory.FindChassis(chassis) : nullptr;
     if (!node || !gear)
         return;
@@ -124,10 +124,10 @@ void mt7_gcSetupThreats(mt7_ShellBase *shell, mt7_GearInfo *gear, const char *ch
     long total = gc->CalculateTotalThreat(
         gear, static_cast<mt7_VehicleClassDistinction::MT_VEHICLE_CLASS_DISTINCTION>(node->vehicleClass), &offensive,
         &defensive, &misc);
-    SetNumber(shell, EC_GEAR_THREAT_TOTAL_VAL, total);
-    SetNumber(shell, EC_GEAR_THREAT_OFFENSIVE_VAL, offensive);
-    SetNumber(shell, EC_GEAR_THREAT_DEFENSIVE_VAL, defensive);
-    SetNumber(shell, EC_GEAR_THREAT_MISC_VAL, misc);
+    GearSetupSetNumber(shell, EC_GEAR_THREAT_TOTAL_VAL, total);
+    GearSetupSetNumber(shell, EC_GEAR_THREAT_OFFENSIVE_VAL, offensive);
+    GearSetupSetNumber(shell, EC_GEAR_THREAT_DEFENSIVE_VAL, defensive);
+    GearSetupSetNumber(shell, EC_GEAR_THREAT_MISC_VAL, misc);
 }
 
 void mt7_gcSetupThreatsByParts(mt7_ShellBase *shell, const char *chassis, mt7_GearInfo::Stats *stats,
@@ -148,7 +148,7 @@ void mt7_gcSetupThreatsByParts(mt7_ShellBase *shell, const char *chassis, mt7_Ge
 
 int mt7_gcSetupGearRep(mt7_ShellBase *shell, const char *chassis)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     mt7_GearInventory::ChassisNode *node = gc && chassis ? gc->gearInventory.FindChassis(chassis) : nullptr;
     auto *picture = shell ? dynamic_cast<ovu_Static *>(shell->GetControl(EC_GEAR_IMAGE_IMAGE)) : nullptr;
     if (!node || !picture || node->picture.empty())
@@ -185,57 +185,58 @@ void mt7_gcSetupGeneralNotes(mt7_ShellBase *shell, const char *text, bool append
 
 void mt7_gcSetupWeapons(mt7_ShellBase *shell, mt7_GearInfo *gear)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     if (!gc || !gear)
         return;
-    mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(Str(gear->chassis));
+    mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(GearSetupStr(gear->chassis));
     const int vehicleClass = node ? node->vehicleClass : 0;
-    const char *empty = Entry(shell, 1);
+    const char *empty = GearSetupEntry(shell, 1);
     int row = 0, used = 0;
     for (; row <= 5 && used < gear->weapons.amount; ++row) {
         const mt7_GearInfo::WPN &slot = gear->weapons.slots[row];
         if (slot.used == 1) {
             if (auto *weapon = gc->weaponInventory.FindWeapon(slot.weaponCode))
-                SetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, weapon->m_name.c_str());
-            SetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, gc->hpTextDesc.GetHpDesc(vehicleClass, slot.hardPoint));
+                GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, weapon->m_name.c_str());
+            GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row,
+                             gc->hpTextDesc.GetHpDesc(vehicleClass, slot.hardPoint));
             ++used;
         } else {
-            SetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, empty);
-            SetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, empty);
+            GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, empty);
+            GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, empty);
         }
     }
     for (; row <= 5; ++row) {
-        SetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, empty);
-        SetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, empty);
+        GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, empty);
+        GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, empty);
     }
     mt7_gcEnableHardPointControls(shell, 0);
 }
 
 void mt7_gcSetupStats(mt7_ShellBase *shell, mt7_GearInfo *gear)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     if (!gc || !gear)
         return;
     const mt7_GearInfo::Stats &s = gear->stats;
-    SetNumber(shell, EC_GEAR_NOTES_STATS_SW_MANEUVERABILITY_VAL, s.maneuverability);
-    SetNumber(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WALK_VAL, s.movement1 * 6L);
-    mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(Str(gear->chassis));
+    GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_MANEUVERABILITY_VAL, s.maneuverability);
+    GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WALK_VAL, s.movement1 * 6L);
+    mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(GearSetupStr(gear->chassis));
     if (node && node->sms != 0 && node->sms != -1) {
-        SetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL,
-                Entry(shell, node->sms == 1   ? 28
-                             : node->sms == 2 ? 29
-                                              : 0));
-        SetNumber(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, s.movement2 * 6L);
+        GearSetupSetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL,
+                         GearSetupEntry(shell, node->sms == 1   ? 28
+                                               : node->sms == 2 ? 29
+                                                                : 0));
+        GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, s.movement2 * 6L);
     } else {
-        SetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL, "");
-        SetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, "");
+        GearSetupSetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL, "");
+        GearSetupSetText(shell, EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL_VAL, "");
     }
-    SetNumber(shell, EC_GEAR_NOTES_STATS_SW_ARMOR_VAL, s.armor);
-    SetNumber(shell, EC_GEAR_NOTES_STATS_SW_SENSORS_VAL, s.sensors);
-    SetNumber(shell, EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL, s.fireControl);
+    GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_ARMOR_VAL, s.armor);
+    GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_SENSORS_VAL, s.sensors);
+    GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL, s.fireControl);
 }
 
-static bool IsFlaw(int key)
+static bool GearSetupIsFlaw(int key)
 {
     return key >= mt7_PerksFlawsInventory::LOWER_FLAW && key <= mt7_PerksFlawsInventory::UPPER_FLAW;
 }
@@ -246,7 +247,7 @@ int mt7_ShowHidePerkFlaws(long slot, mt7_ShellBase *shell, int key)
         return -1;
     const int perk = EC_GEAR_PERKFLAWS_P1 + static_cast<int>(slot),
               flaw = EC_GEAR_PERKFLAWS_F1 + static_cast<int>(slot);
-    const int shown = IsFlaw(key) ? flaw : perk, hidden = IsFlaw(key) ? perk : flaw;
+    const int shown = GearSetupIsFlaw(key) ? flaw : perk, hidden = GearSetupIsFlaw(key) ? perk : flaw;
     if (ovu_Control *c = shell->GetControl(shown))
         c->Show();
     if (ovu_Control *c = shell->GetControl(hidden))
@@ -258,14 +259,14 @@ int mt7_ShowHidePerkFlaws(long slot, mt7_ShellBase *shell, int key)
 
 void mt7_gcSetupPerksFlaws(mt7_ShellBase *shell, mt7_GearInfo *gear)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     if (!gc || !gear)
         return;
     for (int i = 0; i < mt7_GearInfo::PF_PLACES; ++i) {
         const int key = gear->perksFlaws.keys[i];
-        const int shown = IsFlaw(key) ? EC_GEAR_PERKFLAWS_F1 + i : EC_GEAR_PERKFLAWS_P1 + i;
+        const int shown = GearSetupIsFlaw(key) ? EC_GEAR_PERKFLAWS_F1 + i : EC_GEAR_PERKFLAWS_P1 + i;
         mt7_PerksFlawsInventory::pfNode *pf = key != -1 ? gc->pfInventory.GetPF(key) : nullptr;
-        SetText(shell, shown, pf ? pf->shortName.c_str() : Entry(shell, 1));
+        GearSetupSetText(shell, shown, pf ? pf->shortName.c_str() : GearSetupEntry(shell, 1));
         if (shell->GetControl(EC_GEAR_PERKFLAWS_P1 + i) && shell->GetControl(EC_GEAR_PERKFLAWS_F1 + i))
             mt7_ShowHidePerkFlaws(i, shell, key);
     }
@@ -311,22 +312,22 @@ int mt7_gcAreHardPointsEnabled()
 
 void mt7_gcEnableVariantTextField(mt7_ShellBase *shell, int enable)
 {
-    EnableWindow(shell, EW_GEAR_TITLE_VARIANT, enable);
+    GearSetupEnableWindow(shell, EW_GEAR_TITLE_VARIANT, enable);
 }
 
 void mt7_gcEnableVariantPopUpField(mt7_ShellBase *shell, int enable)
 {
-    EnableWindow(shell, EW_GEAR_SUBTITLE_VARIANT_BTN, enable);
+    GearSetupEnableWindow(shell, EW_GEAR_SUBTITLE_VARIANT_BTN, enable);
 }
 
 void mt7_gcEnableChassisPopUpField(mt7_ShellBase *shell, int enable)
 {
-    EnableWindow(shell, EW_GEAR_SUBTITLE_CHASSIS_BTN, enable);
+    GearSetupEnableWindow(shell, EW_GEAR_SUBTITLE_CHASSIS_BTN, enable);
 }
 
 void mt7_gcSetupDeleteGearOption(mt7_ShellBase *shell, const char *chassis, const char *variant)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     mt7_GearInventory::ChassisNode *node = gc && chassis ? gc->gearInventory.FindChassis(chassis) : nullptr;
     mt7_GearInventory::VariantNode *v = node && variant ? node->variants.FindVariant(variant) : nullptr;
     if (!v)
@@ -390,7 +391,7 @@ int mt7_AdjustPopUpListWindow(mt7_ShellBase *shell, ovu_Window *window, mt7_PopU
 
 int mt7_CheckGearWeapon(mt7_ShellBase *shell, const char *chassis, const char *variant, bool *allowed)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     if (!gc || !allowed)
         return 0;
     mt7_GearConstruction::ERRCODE err;
@@ -415,9 +416,9 @@ namespace {
 void RefreshPanels(mt7_ShellBase *shell)
 {
     mt7_GearInfo &record = mt7_gcInfoScratch::m_scratch_gear_info;
-    SetText(shell, EC_GEAR_TITLE_VARIANT_INPUT, Str(record.variant));
-    mt7_gcSetupThreats(shell, &record, Str(record.chassis));
-    mt7_gcSetupGearRep(shell, Str(record.chassis));
+    GearSetupSetText(shell, EC_GEAR_TITLE_VARIANT_INPUT, GearSetupStr(record.variant));
+    mt7_gcSetupThreats(shell, &record, GearSetupStr(record.chassis));
+    mt7_gcSetupGearRep(shell, GearSetupStr(record.chassis));
     mt7_gcEnableVariantTextField(shell, 1);
     mt7_gcEnableVariantPopUpField(shell, 1);
     if (shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) || shell->GetIntAtt(MT7_ATT_LOBBY))
@@ -429,7 +430,7 @@ void RefreshPanels(mt7_ShellBase *shell)
 
 void mt7_gcBackToScreen(mt7_ShellBase *shell)
 {
-    mt7_GearConstruction *gc = GC(shell);
+    mt7_GearConstruction *gc = GearSetupGC(shell);
     if (!gc)
         return;
     const mt7_eWindowList &screen = mt7_uimAction::m_currentTransition;
@@ -453,9 +454,9 @@ void mt7_gcBackToScreen(mt7_ShellBase *shell)
         RefreshPanels(shell);
     } else if (mt7_gcStatsModification::m_b_stats_select && !screen.Contains(EW_LOW_ACCEPT_STRUCTURE)) {
         mt7_gcStatsModification::SetStatsSelect(false);
-        mt7_gcSetupGeneralNotes(shell, Entry(shell, 4), false);
+        mt7_gcSetupGeneralNotes(shell, GearSetupEntry(shell, 4), false);
         for (int s = 5; s <= 13; ++s)
-            mt7_gcSetupGeneralNotes(shell, Entry(shell, s), true);
+            mt7_gcSetupGeneralNotes(shell, GearSetupEntry(shell, s), true);
         RefreshPanels(shell);
     } else if (screen.Contains(EW_LOW_ACCEPT_GEAR)) {
         const char *chassis = mt7_gcChassisModification::m_active_chassis_name.string();

@@ -24,9 +24,9 @@
 
 namespace {
 
-const OVU_WINDOW_TYPE kOrdinary = 2;
+const OVU_WINDOW_TYPE kGearconswindowsOrdinary = 2;
 
-char *ControlName(int c)
+char *GearWindowsControlName(int c)
 {
     return g_Control_LDL[c].string();
 }
@@ -101,16 +101,16 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     }
     for (const auto &n : kNoteWindows) {
         if (n[0] == w) {
-            ovu_Window *window = MakeWindow(w, w == EW_GEAR_THREAT ? 1 : kOrdinary, 1);
+            ovu_Window *window = MakeWindow(w, w == EW_GEAR_THREAT ? 1 : kGearconswindowsOrdinary, 1);
             if (w == EW_GEAR_THREAT)
                 window->SetBlindness(1);
             for (int c = n[1]; c <= n[2]; ++c)
-                Store(c, new mt7_StaticText(&err, ovu_UniqueId(), ControlName(c), nullptr), window);
+                Store(c, new mt7_StaticText(&err, ovu_UniqueId(), GearWindowsControlName(c), nullptr), window);
             return;
         }
     }
     switch (w) {
-    case EW_GEAR_IMAGE: create_StaticWindow(w, EC_GEAR_IMAGE_IMAGE, kOrdinary); break;
+    case EW_GEAR_IMAGE: create_StaticWindow(w, EC_GEAR_IMAGE_IMAGE, kGearconswindowsOrdinary); break;
     case EW_GEAR_NOTES_GENERAL_TITLE:
     case EW_GEAR_SUBTITLE_CHASSIS:
     case EW_GEAR_SUBTITLE_VARIANT:
@@ -118,32 +118,36 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
                             w == EW_GEAR_NOTES_GENERAL_TITLE ? 51
                             : w == EW_GEAR_SUBTITLE_CHASSIS  ? 86
                                                              : 89,
-                            kOrdinary);
+                            kGearconswindowsOrdinary);
         DecorateGearWindow(w);
         break;
-    case EW_GEAR_STRUCTURE_MOVEMENT_TITLE: create_StaticWindow(w, 101, kOrdinary); break;
+    case EW_GEAR_STRUCTURE_MOVEMENT_TITLE: create_StaticWindow(w, 101, kGearconswindowsOrdinary); break;
     case EW_GEAR_NOTES_GENERAL: {
-        ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+        ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_NOTES_GENERAL_TEXTBOX,
-              new ovu_TextBox(&err, ovu_UniqueId(), ControlName(EC_GEAR_NOTES_GENERAL_TEXTBOX), nullptr, nullptr),
+              new ovu_TextBox(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_NOTES_GENERAL_TEXTBOX), nullptr,
+                              nullptr),
               window);
         break;
     }
     case EW_GEAR_NOTES_STATS: {
-        ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+        ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_NOTES_STATS_SW,
-              new ovu_Switch(&err, ovu_UniqueId(), ControlName(EC_GEAR_NOTES_STATS_SW), nullptr, nullptr), window);
+              new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_NOTES_STATS_SW), nullptr, nullptr),
+              window);
         Attach(EC_GEAR_NOTES_STATS_SW, 28, new mt7_gcActionModificationStatsSwitch(this));
         Register(m_controls[EC_GEAR_NOTES_STATS_SW], EC_GEAR_NOTES_STATS_SW, mt7_gcModification::TYPE_STATS);
         // The figures ride on the switch, so a click on them is a click on it.
         for (int c = 56; c <= 68; ++c)
-            Store(c, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(c)), m_controls[EC_GEAR_NOTES_STATS_SW]);
+            Store(c, new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(c)),
+                  m_controls[EC_GEAR_NOTES_STATS_SW]);
         break;
     }
     case EW_GEAR_TITLE_VARIANT: {
-        ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+        ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_TITLE_VARIANT_INPUT,
-              new mt7_TextField(&err, ovu_UniqueId(), ControlName(EC_GEAR_TITLE_VARIANT_INPUT), nullptr, nullptr),
+              new mt7_TextField(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_TITLE_VARIANT_INPUT), nullptr,
+                                nullptr),
               window);
         auto *act = new mt7_gcActionVariantTextField(this);
         act->SetGearConstruction(gc);
@@ -151,17 +155,18 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
         break;
     }
     case EW_GEAR_SUBTITLE_CHASSIS_BTN: {
-        ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+        ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW,
-              new ovu_Switch(&err, ovu_UniqueId(), ControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW), nullptr, nullptr),
+              new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW), nullptr,
+                             nullptr),
               window);
         Attach(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW, 25, new mt7_gcActionModificationChassisSwitch(this));
         Register(m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW], EC_GEAR_SUBTITLE_CHASSIS_BTN_SW,
                  mt7_gcModification::TYPE_CHASSIS);
-        Store(
-            EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN,
-            new mt7_triButton(&err, ovu_UniqueId(), ControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN), nullptr, nullptr),
-            m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW]);
+        Store(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN,
+              new mt7_triButton(&err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN),
+                                nullptr, nullptr),
+              m_controls[EC_GEAR_SUBTITLE_CHASSIS_BTN_SW]);
         Attach(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN, 26, new mt7_uimAction_gcChassisList(this));
         break;
     }
@@ -184,29 +189,31 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
     case EW_GEAR_POPUPLIST_VARIANT: create_PopupListWindow(w, 126, 39, new mt7_gcActionVariantSelect(this)); break;
     case EW_GEAR_POPUPLIST_HP: create_PopupListWindow(w, 140, 52, new mt7_gcActionHardPointSelect(this)); break;
     case EW_GEAR_HARDPOINTS: {
-        ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+        ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
         Store(EC_GEAR_HARDPOINTS_HEADER,
-              new ovu_Static(1, &err, ovu_UniqueId(), ControlName(EC_GEAR_HARDPOINTS_HEADER)), window);
+              new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_HARDPOINTS_HEADER)), window);
         for (int i = 0; i < 6; ++i) {
-            Store(kHardPointButton + i,
-                  new mt7_triButton(&err, ovu_UniqueId(), ControlName(kHardPointButton + i), nullptr, nullptr), window);
+            Store(
+                kHardPointButton + i,
+                new mt7_triButton(&err, ovu_UniqueId(), GearWindowsControlName(kHardPointButton + i), nullptr, nullptr),
+                window);
             Attach(kHardPointButton + i, kNameSlot + i, new mt7_uimAction_triHP(this, i));
         }
         for (int i = 0; i < 6; ++i) {
             int c = kHardPointEntry + i;
-            Store(c, new ovu_Switch(&err, ovu_UniqueId(), ControlName(c), nullptr, nullptr), window);
+            Store(c, new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(c), nullptr, nullptr), window);
             Attach(c, kEntrySlot + i, new mt7_gcActionModificationHPSwitch(this, i));
             Register(m_controls[c], c, mt7_gcModification::TYPE_HARDPOINT);
         }
         break;
     }
     case EW_GEAR_PERKFLAWS: {
-        ovu_Window *window = MakeWindow(w, kOrdinary, 1);
-        Store(EC_GEAR_PERKFLAWS_HEADER, new ovu_Static(1, &err, ovu_UniqueId(), ControlName(EC_GEAR_PERKFLAWS_HEADER)),
-              window);
+        ovu_Window *window = MakeWindow(w, kGearconswindowsOrdinary, 1);
+        Store(EC_GEAR_PERKFLAWS_HEADER,
+              new ovu_Static(1, &err, ovu_UniqueId(), GearWindowsControlName(EC_GEAR_PERKFLAWS_HEADER)), window);
         for (int k = 0; k < 2 * mt7_GearInfo::PF_PLACES; ++k) {
             int c = kPerkSwitch + k;
-            Store(c, new ovu_Switch(&err, ovu_UniqueId(), ControlName(c), nullptr, nullptr), window);
+            Store(c, new ovu_Switch(&err, ovu_UniqueId(), GearWindowsControlName(c), nullptr, nullptr), window);
             Attach(c, kPFSlot + k, new mt7_gcActionModificationPFSwitch(this, k % mt7_GearInfo::PF_PLACES));
             Register(m_controls[c], c, mt7_gcModification::TYPE_PERKFLAW);
         }

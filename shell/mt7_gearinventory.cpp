@@ -40,7 +40,7 @@ enum {
 // Values of the text form hold at most 63 characters.
 constexpr int kValueSize = 64;
 
-std::string lower(std::string s)
+std::string gearinventory_lower(std::string s)
 {
     for (char &c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -129,12 +129,14 @@ std::string mt7_GearInventory::VariantListPath(const ChassisNode *chassis) const
 {
     char name[16];
     snprintf(name, sizeof name, "%08x", static_cast<unsigned int>(chassis->index));
-    return std::string(vesk_getprefpath()) + "/" + lower(m_outputDirectory) + "/" + name + "." + lower(ASSET_TYPE);
+    return std::string(vesk_getprefpath()) + "/" + gearinventory_lower(m_outputDirectory) + "/" + name + "." +
+           gearinventory_lower(ASSET_TYPE);
 }
 
 std::string mt7_GearInventory::CounterPath() const
 {
-    return std::string(vesk_getprefpath()) + "/" + lower(m_outputDirectory) + "/" + lower(m_counterFileName);
+    return std::string(vesk_getprefpath()) + "/" + gearinventory_lower(m_outputDirectory) + "/" +
+           gearinventory_lower(m_counterFileName);
 }
 
 int mt7_GearInventory::ReadVariantFilesCount()

@@ -27,41 +27,41 @@ ovu_Control *mt7_iaActionPilotSwitch::m_active_switch = nullptr;
 
 namespace {
 
-const int kThreatString = 3;
-const int kTotalThreatString = 26;
+const int kIaactionThreatString = 3;
+const int kIaactionTotalThreatString = 26;
 // The rows' switches; name, threat, chassis and variant follow each.
 const int kRowSwitches[10] = {268, 273, 278, 283, 288, 295, 300, 305, 310, 315};
 const int kTeamTotals[2] = {EC_IA_PLAYER_SQUAD_THREAT_LINE, EC_IA_ENEMY_FIRETEAMS_THREAT_LINE};
 
-const char *Str(mt7_ShellBase *shell, int entry)
+const char *IaStr(mt7_ShellBase *shell, int entry)
 {
     ovu_StringTable *t = shell ? shell->GetStringTable() : nullptr;
     const char *s = t ? t->GetString(entry) : nullptr;
     return s ? s : "";
 }
 
-const char *Text(const astring &s)
+const char *IaText(const astring &s)
 {
     return s.string() ? s.string() : "";
 }
 
-void SetText(mt7_ShellBase *shell, int control, const char *text)
+void IaSetText(mt7_ShellBase *shell, int control, const char *text)
 {
     if (ovu_Control *c = shell->GetControl(control))
         c->SetText(text ? text : "", static_cast<unsigned long>(-1));
 }
 
 // A prefix string and a number, at most 31 characters.
-void SetNumber(mt7_ShellBase *shell, int control, int prefix, long value)
+void IaSetNumber(mt7_ShellBase *shell, int control, int prefix, long value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%s%ld", Str(shell, prefix), value);
-    SetText(shell, control, text);
+    std::snprintf(text, sizeof text, "%s%ld", IaStr(shell, prefix), value);
+    IaSetText(shell, control, text);
 }
 
 void ShowTeamTotal(mt7_ShellBase *shell, mt7_iaAction::eTeam team)
 {
-    SetNumber(shell, kTeamTotals[team], kTotalThreatString, mt7_iaAction::CalculateTotalThreatValue(team));
+    IaSetNumber(shell, kTeamTotals[team], kIaactionTotalThreatString, mt7_iaAction::CalculateTotalThreatValue(team));
 }
 
 long GearThreat(mt7_GearConstruction *gc, const char *chassis, const char *variant)
@@ -104,12 +104,13 @@ void DefaultTeams(mt7_ShellBase *shell)
         mt7_Pilot &pilot = (*mt7_iaAction::TeamOf(j < 5 ? 0 : 1))[j % 5];
         ovu_Control *label = shell->GetControl(kRowSwitches[j] + 1);
         pilot.m_name = label && label->GetText() ? label->GetText() : "";
-        mt7_CharacterInfo *mate = stock.Inventory().FindCharacter(Text(pilot.m_name))
-                                      ? stock.SelectCharacterInfo(nullptr, Text(pilot.m_name))
+        mt7_CharacterInfo *mate = stock.Inventory().FindCharacter(IaText(pilot.m_name))
+                                      ? stock.SelectCharacterInfo(nullptr, IaText(pilot.m_name))
                                       : nullptr;
-        mt7_GearInventory::ChassisNode *chassis = mate ? gc->gearInventory.FindChassis(Text(mate->gearChassis)) : nullptr;
+        mt7_GearInventory::ChassisNode *chassis =
+            mate ? gc->gearInventory.FindChassis(IaText(mate->gearChassis)) : nullptr;
         mt7_GearInventory::VariantNode *variant =
-            chassis ? chassis->variants.FindVariant(Text(mate->gearVariant)) : nullptr;
+            chassis ? chassis->variants.FindVariant(IaText(mate->gearVariant)) : nullptr;
         if (variant)
             GiveGear(pilot, *chassis, *variant, GearThreat(gc, chassis->name.c_str(), variant->name.c_str()));
         else
@@ -119,8 +120,8 @@ void DefaultTeams(mt7_ShellBase *shell)
 
 void FillPilot(mt7_ShellBase *shell, dt_Pilot &record, mt7_Pilot &pilot)
 {
-    record.name.Set(Text(pilot.m_name));
-    mt7_transferGearData(shell, &record.gear, Text(pilot.m_chassisName), Text(pilot.m_variantName), nullptr);
+    record.name.Set(IaText(pilot.m_name));
+    mt7_transferGearData(shell, &record.gear, IaText(pilot.m_chassisName), IaText(pilot.m_variantName), nullptr);
 }
 
 }  // namespace
@@ -228,7 +229,7 @@ void mt7_iaActionNFireTeamRanger::Execute(ovu_Control *control, unsigned long ac
     m_nfireteams = static_cast<int>(ranger->GetValueX());   // a horizontal ranger, 1 to 5
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_nfireteams);
-    SetText(m_shell, EC_IA_FIRE_TEAMS_CURRENT, text);
+    IaSetText(m_shell, EC_IA_FIRE_TEAMS_CURRENT, text);
 }
 
 void mt7_iaActionSelectTerrain::Execute(ovu_Control *control, unsigned long action, unsigned long)
@@ -297,9 +298,9 @@ void mt7_uimActionSplashInstantAction::Execute(ovu_Control *, unsigned long acti
             ovu_Control *label = m_shell->GetControl(c + 1);
             pilot.m_name = label && label->GetText() ? label->GetText() : "";
         }
-        SetNumber(m_shell, c + 2, kThreatString, pilot.m_threat);
-        SetText(m_shell, c + 3, Text(pilot.m_chassisName));
-        SetText(m_shell, c + 4, Text(pilot.m_variantName));
+        IaSetNumber(m_shell, c + 2, kIaactionThreatString, pilot.m_threat);
+        IaSetText(m_shell, c + 3, IaText(pilot.m_chassisName));
+        IaSetText(m_shell, c + 4, IaText(pilot.m_variantName));
     }
     ShowTeamTotal(m_shell, mt7_iaAction::ACTIONEERS);
     ShowTeamTotal(m_shell, mt7_iaAction::ENEMIES);

@@ -20,21 +20,21 @@
 
 namespace {
 
-const OVU_WINDOW_TYPE kOrdinary = 2;
+const OVU_WINDOW_TYPE kIawindowsOrdinary = 2;
 const OVU_WINDOW_TYPE kSelect = 3;
 const int kTerrainNameSize = 32;   // 31 characters and the terminator
 
-char *Block(int c)
+char *IaWindowsBlock(int c)
 {
     return g_Control_LDL[c].string();
 }
 
-struct PilotRow {
+struct IaPilotRow {
     int window, control, slot;
 };
 
 // The squad's rows (team 0) and the enemy fire teams' rows (team 1).
-const PilotRow kPilotRows[] = {
+const IaPilotRow kIawindowsPilotRows[] = {
     {EW_IA_PILOT_0, EC_IA_PILOT_0_SW, 134}, {EW_IA_PILOT_1, EC_IA_PILOT_1_SW, 137},
     {EW_IA_PILOT_2, EC_IA_PILOT_2_SW, 140}, {EW_IA_PILOT_3, EC_IA_PILOT_3_SW, 143},
     {EW_IA_PILOT_4, EC_IA_PILOT_4_SW, 146}, {EW_IA_ENEMY_1, EC_IA_ENEMY_1_SW, 149},
@@ -42,9 +42,9 @@ const PilotRow kPilotRows[] = {
     {EW_IA_ENEMY_4, EC_IA_ENEMY_4_SW, 158}, {EW_IA_ENEMY_5, EC_IA_ENEMY_5_SW, 161},
 };
 
-const PilotRow *PilotRowOf(int window)
+const IaPilotRow *PilotRowOf(int window)
 {
-    for (const PilotRow &row : kPilotRows)
+    for (const IaPilotRow &row : kIawindowsPilotRows)
         if (row.window == window)
             return &row;
     return nullptr;
@@ -66,7 +66,7 @@ bool mt7_ShellBase::IsInstantActionWindow(int window) const
 
 void mt7_ShellBase::create_InstantActionWindow(int window)
 {
-    if (const PilotRow *row = PilotRowOf(window)) {
+    if (const IaPilotRow *row = PilotRowOf(window)) {
         create_iaPilotWindow(row->window, row->control, row->slot);
         // The player is always in the squad.
         if (window == EW_IA_PILOT_0)
@@ -79,7 +79,7 @@ void mt7_ShellBase::create_InstantActionWindow(int window)
 
 void mt7_ShellBase::destroy_InstantActionWindow(int window)
 {
-    if (const PilotRow *row = PilotRowOf(window))
+    if (const IaPilotRow *row = PilotRowOf(window))
         destroy_iaPilotWindow(row->window, row->control, row->slot);
     else if (IsSelectWindow(window))
         destroy_iaSelectWindow(window);
@@ -90,17 +90,17 @@ void mt7_ShellBase::create_iaPilotWindow(int w, int c, int a)
 {
     if (!Ready())
         return;
-    ovu_Window *window = MakeWindow(w, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(w, kIawindowsOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     ovu_Action *switchAction = mt7_NewSlotAction(this, a);
-    Store(c, new ovu_Switch(&err, ovu_UniqueId(), Block(c), nullptr, nullptr), window);
+    Store(c, new ovu_Switch(&err, ovu_UniqueId(), IaWindowsBlock(c), nullptr, nullptr), window);
     Attach(c, a, switchAction);
     ovu_Region *sw = m_controls[c];
-    Store(c + 1, new mt7_StaticText(&err, ovu_UniqueId(), Block(c + 1), nullptr), sw);
-    Store(c + 2, new mt7_StaticText(&err, ovu_UniqueId(), Block(c + 2), nullptr), sw);
+    Store(c + 1, new mt7_StaticText(&err, ovu_UniqueId(), IaWindowsBlock(c + 1), nullptr), sw);
+    Store(c + 2, new mt7_StaticText(&err, ovu_UniqueId(), IaWindowsBlock(c + 2), nullptr), sw);
     for (int k = 0; k < 2; ++k) {
         ovu_Action *action = mt7_NewSlotAction(this, a + 1 + k);
-        Store(c + 3 + k, new mt7_triButton(&err, ovu_UniqueId(), Block(c + 3 + k), nullptr, nullptr), sw);
+        Store(c + 3 + k, new mt7_triButton(&err, ovu_UniqueId(), IaWindowsBlock(c + 3 + k), nullptr, nullptr), sw);
         Attach(c + 3 + k, a + 1 + k, action);
     }
 }
@@ -129,7 +129,7 @@ void mt7_ShellBase::create_iaSelectWindow(int w)
     ovu_Window *window = MakeWindow(w, kSelect, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     ovu_Action *action = mt7_NewSlotAction(this, a);
-    Store(c, new ovu_Switch(&err, ovu_UniqueId(), Block(c), nullptr, nullptr), window);
+    Store(c, new ovu_Switch(&err, ovu_UniqueId(), IaWindowsBlock(c), nullptr, nullptr), window);
     Attach(c, a, action);
     // The player and the first enemy fire team are always there.
     if (w == EW_IA_PILOT_S0 || w == EW_IA_ENEMY_S1)

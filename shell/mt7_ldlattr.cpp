@@ -7,7 +7,7 @@
 #include "ldl/ovu_ldl.h"
 
 namespace {
-const size_t kBlockNameSize = 256;
+const size_t kLdlattrBlockNameSize = 256;
 }
 
 ldl_datablock *mt7_LdlBlock(const char *name)
@@ -26,7 +26,7 @@ bool mt7_HasSubBlock(const char *block, const char *word)
 {
     if (!block)
         return false;
-    char name[kBlockNameSize];
+    char name[kLdlattrBlockNameSize];
     mt7_SubBlockName(name, sizeof name, block, word);
     return ovu_Ldl::IsValid(name) != 0;
 }

@@ -44,7 +44,7 @@ const Lexical_Token_Table<MVT> MISSION_INVENTORY_KEYS[] = {
 const char *Text_Or_Null(const astring &s) { return s.string(); }
 
 // A stored string of length 0 leaves the field as it was.
-void Get_Kept(Byte_Cursor &in, astring &out)
+void MissionInfo_Get_Kept(Byte_Cursor &in, astring &out)
 {
     std::string text;
     if (mt7_GetString(in, text) && !text.empty())
@@ -231,7 +231,7 @@ int mt7_MissionInfo::ReadBinary(char *body, unsigned int len)
     Byte_Cursor in(reinterpret_cast<const uint8_t *>(body), len);
     for (astring *s : {&m_title, &m_fileName, &m_nextMissionFail, &m_nextMissionSuccess, &m_nextMissionPartialSuccess,
                        &m_requiredGearChassis, &m_requiredGearVariant})
-        Get_Kept(in, *s);
+        MissionInfo_Get_Kept(in, *s);
     in.Read_I32(m_squadLimit);
     in.Read_I32(m_squadMinimum);
     in.Read_I32(m_allSquadAllowed);
@@ -242,7 +242,7 @@ int mt7_MissionInfo::ReadBinary(char *body, unsigned int len)
         if (in.Read_I32(count) && bounded(count)) {
             m_squadAllowed.assign(static_cast<size_t>(count), astring());
             for (astring &name : m_squadAllowed)
-                Get_Kept(in, name);
+                MissionInfo_Get_Kept(in, name);
         }
     }
     int32_t count = 0;
@@ -255,15 +255,15 @@ int mt7_MissionInfo::ReadBinary(char *body, unsigned int len)
     in.Read_I32(m_space);
     in.Read_I32(m_threatMaxGear);
     in.Read_I32(m_threatMaxLimit);
-    Get_Kept(in, m_introVideo);
+    MissionInfo_Get_Kept(in, m_introVideo);
     in.Read_I32(m_introVideoWidth);
     in.Read_I32(m_introVideoHeight);
-    Get_Kept(in, m_outroVideo);
+    MissionInfo_Get_Kept(in, m_outroVideo);
     in.Read_I32(m_outroVideoWidth);
     in.Read_I32(m_outroVideoHeight);
     for (astring *s : {&m_briefVideo, &m_briefImage, &m_brief, &m_debriefSuccess, &m_debriefFail,
                        &m_debriefPartialSuccess})
-        Get_Kept(in, *s);
+        MissionInfo_Get_Kept(in, *s);
     for (int32_t &flag : m_weaponFilter)
         in.Read_I32(flag);
     m_filterRead = true;

@@ -57,7 +57,7 @@ int32_t *Field(SimData *data, int token)
     }
 }
 
-std::string Lower(const char *text)
+std::string OptionsLower(const char *text)
 {
     std::string s(text);
     for (char &c : s)
@@ -80,7 +80,7 @@ void mt7_Options::SetDefaults(SimData *data)
 
 std::string mt7_Options::OptionsPath(const char *name) const
 {
-    return mt7_SavedFilePath(m_output, ASSET_TYPE, Lower(name).c_str());
+    return mt7_SavedFilePath(m_output, ASSET_TYPE, OptionsLower(name).c_str());
 }
 
 int mt7_Options::LoadOptions(const char *name, SimData *data)

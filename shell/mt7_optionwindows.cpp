@@ -19,7 +19,7 @@
 
 namespace {
 
-const OVU_WINDOW_TYPE kDialog = 4;
+const OVU_WINDOW_TYPE kOptionwindowsDialog = 4;
 
 struct Row {
     int ranger, slot, firstLabel, lastLabel;
@@ -52,10 +52,10 @@ const Row kGraphicsRows[] = {
      EC_ESCAPE_GRAPHICS_WINDOW_BKGND_TRILINEAR_FILTERING_ON},
 };
 
-struct Mode {
+struct ScreenMode {
     int width, height, bpp;
 };
-const Mode kModes[] = {{640, 480, 16}, {800, 600, 16}, {1024, 768, 16}};
+const ScreenMode kModes[] = {{640, 480, 16}, {800, 600, 16}, {1024, 768, 16}};
 
 char *ControlBlock(int c) { return g_Control_LDL[c].string(); }
 
@@ -67,7 +67,7 @@ void mt7_ShellBase::create_OptionRows(int w, int panel, const void *rowTable, in
                                       int acceptSlot)
 {
     const Row *table = static_cast<const Row *>(rowTable);
-    ovu_Window *window = MakeWindow(w, kDialog, 1);
+    ovu_Window *window = MakeWindow(w, kOptionwindowsDialog, 1);
     window->SetStronglyModal(1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(panel, new ovu_Static(1, &err, ovu_UniqueId(), ControlBlock(panel)), window);
@@ -194,7 +194,7 @@ void mt7_ShellBase::fill_ScreenResolutionDropDownItems(long)
     if (!dropDown || !dropDown->GetListBox())
         return;
     const int templ = EC_ESCAPE_GRAPHICS_WINDOW_BKGND_SCREEN_RESOLUTION_DROPDOWN_ITEM;
-    for (const Mode &mode : kModes) {
+    for (const ScreenMode &mode : kModes) {
         char text[261];
         std::snprintf(text, sizeof text, "%d X %d X %d", mode.width, mode.height, mode.bpp);
         AddDropDownItem(dropDown, templ, text);

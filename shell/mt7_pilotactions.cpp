@@ -21,14 +21,14 @@ namespace {
 
 const char *kInventoryItem = "CHINVTRY";
 // The chassis a new pilot starts with: the third of the gear inventory.
-const int kDefaultChassis = 2;
+const int kPilotactionsDefaultChassis = 2;
 
 mt7_CharacterConstruction *Pilots(mt7_ShellBase *shell)
 {
     return shell ? shell->GetCharacterConstruction() : nullptr;
 }
 
-mt7_CharacterInventory *PilotInventory(mt7_ShellBase *shell)
+mt7_CharacterInventory *PilotActionsPilotInventory(mt7_ShellBase *shell)
 {
     mt7_CharacterConstruction *cc = Pilots(shell);
     return cc ? &cc->Inventory() : nullptr;
@@ -61,7 +61,7 @@ void RunSlotAction(mt7_ShellBase *shell, int slot, ovu_Control *control, unsigne
     }
 }
 
-void Back(mt7_ShellBase *shell, ovu_Control *control, unsigned long data)
+void PilotActionsBack(mt7_ShellBase *shell, ovu_Control *control, unsigned long data)
 {
     mt7_uimActionBack back(shell);
     back.Execute(control, 3, data);
@@ -203,7 +203,7 @@ void mt7_uimActionLowNewPilot::Execute(ovu_Control *, unsigned long action, unsi
     m_shell->refresh_Background();
     static const int kPilotList[] = {EW_CHARACTER_LISTBOX_TITLE, EW_CHARACTER_LISTBOX, -1};
     nontransit_Windows(m_shell, kPilotList);
-    mt7_HideCharacterOptions(m_shell, PilotInventory(m_shell));
+    mt7_HideCharacterOptions(m_shell, PilotActionsPilotInventory(m_shell));
     // The back button stays: recorded as kept, not shown again.
     static const int kKept[] = {EW_BACK_CHARACTER_SCRN, -1};
     transit_Windows(m_shell, kKept);
@@ -217,7 +217,7 @@ void mt7_uimActionLowNewPilot::Execute(ovu_Control *, unsigned long action, unsi
 
     mt7_GearInventory *gear = GearInventory(m_shell);
     auto *l = gear ? gear->m_chassis.GetHead() : nullptr;
-    for (int i = 0; l && i < kDefaultChassis; ++i)
+    for (int i = 0; l && i < kPilotactionsDefaultChassis; ++i)
         l = l->next;
     if (l) {
         SetControlText(m_shell, EC_CHARACTER_INITCHASSIS_BTN_BTN, l->element->name.c_str());
@@ -264,7 +264,7 @@ void mt7_uimActionLowRegisterPilot::Execute(ovu_Control *control, unsigned long 
 
     mt7_eWindowList *hidden = m_nontransitStack.IsEmpty() ? nullptr : m_nontransitStack.GetHead()->element;
     const bool fromSinglePlayerMenu = hidden && hidden->Contains(EW_SPLASH_SINGLE_PLAYER);
-    Back(m_shell, control, data);
+    PilotActionsBack(m_shell, control, data);
     if (fromSinglePlayerMenu)
         RunSlotAction(m_shell, EA_SPLASH_SINGLE_PLAYER_ENTER, control, data);
 }
@@ -295,7 +295,7 @@ void mt7_uimActionLowDeletePilotOk::Execute(ovu_Control *control, unsigned long 
         return;
     mt7_CharacterConstruction *cc = Pilots(m_shell);
     if (!cc || !cc->Current()) {
-        Back(m_shell, control, data);
+        PilotActionsBack(m_shell, control, data);
         return;
     }
     mt7_HideGameOptions(m_shell, cc->Current());
@@ -307,12 +307,12 @@ void mt7_uimActionLowDeletePilotOk::Execute(ovu_Control *control, unsigned long 
     if (cc->SaveCharacterInventory(kInventoryItem) != mt7_CharacterConstruction::OK)
         mt7_log(MT7_LOG_ERROR, "shell: the pilot inventory could not be saved");
     m_shell->remove_CharacterListBoxItem(name.c_str());
-    Back(m_shell, control, data);
+    PilotActionsBack(m_shell, control, data);
     if (!cc->Inventory().Nodes().IsEmpty()) {
         mt7_ShowCharacterOptions(m_shell, &cc->Inventory());
         return;
     }
-    Back(m_shell, control, data);
+    PilotActionsBack(m_shell, control, data);
     RunSlotAction(m_shell, EA_SPLASH_SINGLE_PLAYER_ENTER, control, data);
 }
 

@@ -14,11 +14,11 @@
 
 namespace {
 
-const OVU_WINDOW_TYPE kOrdinary = 2;
+const OVU_WINDOW_TYPE kPilotwindowsOrdinary = 2;
 // A chassis offered to a new pilot has the role "r_single".
 const int kRoleSingle = 1;
 
-char *ControlName(int c)
+char *PilotWindowsControlName(int c)
 {
     return g_Control_LDL[c].string();
 }
@@ -26,7 +26,7 @@ char *ControlName(int c)
 ovu_Static *NewStatic(int c)
 {
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    return new ovu_Static(1, &err, ovu_UniqueId(), ControlName(c));
+    return new ovu_Static(1, &err, ovu_UniqueId(), PilotWindowsControlName(c));
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void mt7_ShellBase::create_CharacterStatsWindow()
 {
     if (!Ready() || m_windows[EW_CHARACTER_STATS])
         return;
-    ovu_Window *window = MakeWindow(EW_CHARACTER_STATS, kOrdinary, 0, true);
+    ovu_Window *window = MakeWindow(EW_CHARACTER_STATS, kPilotwindowsOrdinary, 0, true);
     window->SetWeaklyModal(1);
     Store(EC_CHARACTER_STATS_BG, NewStatic(EC_CHARACTER_STATS_BG), window);
     // The texts ride on the background, so they move and hide with it.
@@ -109,11 +109,11 @@ void mt7_ShellBase::create_CharacterRegisterWindow()
 {
     if (!Ready() || m_windows[EW_CHARACTER_REGISTER])
         return;
-    ovu_Window *window = MakeWindow(EW_CHARACTER_REGISTER, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(EW_CHARACTER_REGISTER, kPilotwindowsOrdinary, 1);
     Store(EC_CHARACTER_REGISTER_NAME, NewStatic(EC_CHARACTER_REGISTER_NAME), window);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(EC_CHARACTER_REGISTER_NAME_INPUT,
-          new mt7_TextField(&err, ovu_UniqueId(), ControlName(EC_CHARACTER_REGISTER_NAME_INPUT), nullptr,
+          new mt7_TextField(&err, ovu_UniqueId(), PilotWindowsControlName(EC_CHARACTER_REGISTER_NAME_INPUT), nullptr,
                             nullptr),
           window);
 }
@@ -132,7 +132,7 @@ void mt7_ShellBase::create_CharacterInitialChassisImage()
 {
     if (!Ready() || m_windows[EW_CHARACTER_INITCHASSIS_IMAGE])
         return;
-    create_StaticWindow(EW_CHARACTER_INITCHASSIS_IMAGE, EC_CHARACTER_INITCHASSIS_IMAGE_STATIC, kOrdinary);
+    create_StaticWindow(EW_CHARACTER_INITCHASSIS_IMAGE, EC_CHARACTER_INITCHASSIS_IMAGE_STATIC, kPilotwindowsOrdinary);
 }
 
 void mt7_ShellBase::destroy_CharacterInitialChassisImage()
@@ -144,10 +144,11 @@ void mt7_ShellBase::create_CharacterInitialChassisNotes()
 {
     if (!Ready() || m_windows[EW_CHARACTER_INITCHASSIS_NOTES])
         return;
-    ovu_Window *window = MakeWindow(EW_CHARACTER_INITCHASSIS_NOTES, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(EW_CHARACTER_INITCHASSIS_NOTES, kPilotwindowsOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(EC_CHARACTER_INITCHASSIS_NOTES_TB,
-          new ovu_TextBox(&err, ovu_UniqueId(), ControlName(EC_CHARACTER_INITCHASSIS_NOTES_TB), nullptr, nullptr),
+          new ovu_TextBox(&err, ovu_UniqueId(), PilotWindowsControlName(EC_CHARACTER_INITCHASSIS_NOTES_TB), nullptr,
+                          nullptr),
           window);
 }
 
@@ -155,10 +156,11 @@ void mt7_ShellBase::create_PilotBiographyWindow()
 {
     if (!Ready() || m_windows[EW_PILOT_BIO])
         return;
-    ovu_Window *window = MakeWindow(EW_PILOT_BIO, kOrdinary, 1);
+    ovu_Window *window = MakeWindow(EW_PILOT_BIO, kPilotwindowsOrdinary, 1);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     Store(EC_PILOT_BIO_DISPLAY,
-          new ovu_TextBox(&err, ovu_UniqueId(), ControlName(EC_PILOT_BIO_DISPLAY), nullptr, nullptr), window);
+          new ovu_TextBox(&err, ovu_UniqueId(), PilotWindowsControlName(EC_PILOT_BIO_DISPLAY), nullptr, nullptr),
+          window);
 }
 
 void mt7_ShellBase::destroy_PilotBiographyWindow()

@@ -29,12 +29,12 @@ ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size) = ::write;
 
 namespace {
 
-std::string Text(const char (&field)[SG_TEXT_SIZE])
+std::string SaveText(const char (&field)[SG_TEXT_SIZE])
 {
     return std::string(field, strnlen(field, SG_TEXT_SIZE));
 }
 
-bool Plain_Name(const std::string &name)
+bool Save_Plain_Name(const std::string &name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
@@ -214,7 +214,7 @@ std::string mt7_SaveGames::PilotDirectory() const
         return "";
     const mt7_CharacterInventory::CharacterNode *node = m_characters->Inventory().FindCharacter(pilot->name.string());
     const std::string file = node ? mt7_Text(node->file) : "";
-    if (!Plain_Name(file))
+    if (!Save_Plain_Name(file))
         return "";
     return std::string(vesk_getprefpath()) + "/save/" + file;
 }
@@ -231,7 +231,7 @@ bool mt7_SaveGames::Read_Current_Save()
     const std::string last = pilot->lastsave.string();
     if (last.compare(0, dir.size() + 1, dir + "/") != 0 || last.find("/..") != std::string::npos)
         return false;
-    if (!mt7_ReadSGSave(last.c_str(), &g_SGSave) || Text(g_SGSave.thisSavePath) != last) {
+    if (!mt7_ReadSGSave(last.c_str(), &g_SGSave) || SaveText(g_SGSave.thisSavePath) != last) {
         memset(&g_SGSave, 0, sizeof g_SGSave);
         return false;
     }
@@ -312,7 +312,7 @@ int mt7_SaveGames::SaveGame(int kind, int newBranch)
         }
         pilot->branch = pilot->NextBranchCount();
     } else {
-        const bool samePath = Text(g_SGSave.thisSavePath) == last;
+        const bool samePath = SaveText(g_SGSave.thisSavePath) == last;
         sameSave = newBranch == 0 && kind == g_SGSave.saveKind && samePath;
         repeatedReturn = kind == SG_RETURN_SAVE && kind == g_SGSave.saveKind && samePath;
     }
@@ -332,7 +332,7 @@ int mt7_SaveGames::SaveGame(int kind, int newBranch)
         branchDir = pilotDir + "/" + number;
         snprintf(number, sizeof number, "%08x.sgm", static_cast<unsigned>(pilot->NextSaveCount()));
         SGSetText(g_SGSave.thisSavePath, (branchDir + "/" + number).c_str());
-        pilot->lastsave = Text(g_SGSave.thisSavePath).c_str();
+        pilot->lastsave = SaveText(g_SGSave.thisSavePath).c_str();
     }
     if (newBranch == 0) {
         if (kind != SG_RETURN_SAVE)
@@ -344,7 +344,7 @@ int mt7_SaveGames::SaveGame(int kind, int newBranch)
     Make_Directory(std::string(vesk_getprefpath()) + "/save");
     Make_Directory(pilotDir);
     Make_Directory(branchDir);
-    const std::string path = Text(g_SGSave.thisSavePath);
+    const std::string path = SaveText(g_SGSave.thisSavePath);
     const bool existed = access(path.c_str(), F_OK) == 0;
     // The pilot record names the save as its latest only once the save is
     // on the disk; a save that could not be written leaves the pilot on the
@@ -407,7 +407,7 @@ int mt7_SaveGames::SaveGearConfiguration(int slot, mt7_GearInfo *variant)
                 UpdateSGGear(&g_SGSave.mates[k].gear, variant, index);
         }
     }
-    mt7_WriteSGSave(Text(g_SGSave.thisSavePath).c_str(), g_SGSave);
+    mt7_WriteSGSave(SaveText(g_SGSave.thisSavePath).c_str(), g_SGSave);
     return 0;
 }
 
@@ -419,7 +419,7 @@ int mt7_SaveGames::SaveSquadConfiguration()
     }
     if (m_squad)
         Update_Active_Mates();
-    mt7_WriteSGSave(Text(g_SGSave.thisSavePath).c_str(), g_SGSave);
+    mt7_WriteSGSave(SaveText(g_SGSave.thisSavePath).c_str(), g_SGSave);
     return 0;
 }
 
@@ -456,12 +456,12 @@ int mt7_SaveGames::LoadInstant()
 namespace {
 
 // A fixed field of an item as a string, never read past the field.
-template <size_t N> std::string Field(const char (&field)[N])
+template <size_t N> std::string SaveField(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
 }
 
-std::string Lower(std::string s)
+std::string SaveLower(std::string s)
 {
     for (char &c : s)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -486,7 +486,7 @@ int mt7_SaveGames::process_SaveInfo(char *text, const char *dir, const WIN32_FIN
     const std::string name(found->cFileName, strnlen(found->cFileName, sizeof found->cFileName));
     const size_t dot = name.rfind('.');
     const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : Lower(name.substr(dot));
+    const std::string extension = dot == std::string::npos ? "" : SaveLower(name.substr(dot));
     // The full path has to fit the host's path size; a longer one is not listed.
     const std::string path = std::string(dir) + name;
     if (path.size() >= MAX_PATH || base.empty())
@@ -501,7 +501,7 @@ int mt7_SaveGames::process_SaveInfo(char *text, const char *dir, const WIN32_FIN
         if (!mt7_ReadSGSave(path.c_str(), &g_SGSave))
             return -1;
         kind = g_SGSave.saveKind == SG_RETURN_SAVE ? ABOUT_RETURN_SAVE : ABOUT_LAUNCH_SAVE;
-        key = Text(g_SGSave.missionName).substr(0, 255);
+        key = SaveText(g_SGSave.missionName).substr(0, 255);
     } else {
         return -1;
     }
@@ -517,14 +517,14 @@ int mt7_SaveGames::process_SaveInfo(char *text, const char *dir, const WIN32_FIN
     for (long i = 0; i < count; ++i) {
         mt7_AboutMission entry;
         memcpy(&entry, bits + i * ABOUT_MISSION_SIZE, sizeof entry);
-        if (Field(entry.key) != key || entry.kind != kind)
+        if (SaveField(entry.key) != key || entry.kind != kind)
             continue;
         m_saveList.AddTail(path);
-        m_aboutFileList.AddTail(Field(entry.aboutFile));
-        const std::string shown = Field(entry.text).substr(0, SAVE_INFO_TEXT_SIZE - 1);
+        m_aboutFileList.AddTail(SaveField(entry.aboutFile));
+        const std::string shown = SaveField(entry.text).substr(0, SAVE_INFO_TEXT_SIZE - 1);
         memcpy(text, shown.c_str(), shown.size() + 1);
         m_branchAbleList.AddTail(1);
-        m_msnImageList.AddTail(Field(entry.picture));
+        m_msnImageList.AddTail(SaveField(entry.picture));
         m_timeList.AddTail(static_cast<long>(static_cast<int32_t>(found->ftLastWriteTime.dwLowDateTime)));
         result = 0;
         break;

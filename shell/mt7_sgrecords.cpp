@@ -27,7 +27,7 @@ bool SGTextEnds(const char (&field)[SG_TEXT_SIZE])
 namespace {
 
 // A text of a record as a string, never read past its field.
-std::string Text(const char (&field)[SG_TEXT_SIZE])
+std::string RecordsText(const char (&field)[SG_TEXT_SIZE])
 {
     return std::string(field, strnlen(field, SG_TEXT_SIZE));
 }
@@ -65,8 +65,8 @@ void Fill_From_Mate(mt7_Pilot &p, mt7_SquadConstruction *squad, mt7_GearConstruc
 {
     const mt7_CharacterInventory::CharacterNode *node = Mate_Node(squad, k);
     p.m_name = node ? mt7_Text(node->name) : "";
-    const std::string chassis = Text(save->mates[k].gear.chassis);
-    const std::string variant = Text(save->mates[k].gear.variant);
+    const std::string chassis = RecordsText(save->mates[k].gear.chassis);
+    const std::string variant = RecordsText(save->mates[k].gear.variant);
     p.m_chassisName = chassis.c_str();
     p.m_chassisFile = chassis.c_str();
     p.m_variantName = variant.c_str();
@@ -124,8 +124,8 @@ void UpdateSGGear(SGGear *gear, mt7_GearInfo *variant, int chassisIndex)
 
 void DowndateSGGear(mt7_GearInfo *variant, SGGear *gear)
 {
-    variant->chassis = Text(gear->chassis).c_str();
-    variant->variant = Text(gear->variant).c_str();
+    variant->chassis = RecordsText(gear->chassis).c_str();
+    variant->variant = RecordsText(gear->variant).c_str();
     variant->weapons.amount = gear->amount;
     variant->weapons.mainWeapon = gear->mainWeapon;
     // A damaged record's amount never takes the copy past the seven slots.
@@ -137,7 +137,7 @@ void DowndateSGGear(mt7_GearInfo *variant, SGGear *gear)
         to.hardPoint = from.hardPoint;
         to.weaponCode = from.weaponCode;
         to.weaponKind = from.weaponKind;
-        to.fileName = Text(from.fileName).c_str();
+        to.fileName = RecordsText(from.fileName).c_str();
         to.ammo = from.ammo;
     }
     mt7_GearInfo::Stats &st = variant->stats;
@@ -154,8 +154,8 @@ void DowndateSGGear(mt7_GearInfo *variant, SGGear *gear)
 
 void RestoreSGGear(mt7_GearConstruction *gears, SGGear *gear)
 {
-    const std::string chassis = Text(gear->chassis);
-    const std::string variant = Text(gear->variant);
+    const std::string chassis = RecordsText(gear->chassis);
+    const std::string variant = RecordsText(gear->variant);
     // A mate slot that no pilot filled holds no gear to restore.
     if (chassis.empty())
         return;
@@ -268,15 +268,15 @@ void DowndateSGMatesGears(mt7_GearConstruction *gears, SGMate *mates, int count)
 
 void DowndateSGMission(mt7_Campaign *campaign, const SGSave *save)
 {
-    campaign->SelectMissionInfo(nullptr, Text(save->missionName).c_str());
+    campaign->SelectMissionInfo(nullptr, RecordsText(save->missionName).c_str());
 }
 
 long DowndateSGPlayerPilotInfo(mt7_SquadConstruction *squad, mt7_GearConstruction *gears, mt7_CharacterInfo *pilot,
                                SGPlayer *player)
 {
     mt7_Pilot &p = squad->FirstTeam()[0];
-    const std::string chassis = Text(player->gear.chassis);
-    const std::string variant = Text(player->gear.variant);
+    const std::string chassis = RecordsText(player->gear.chassis);
+    const std::string variant = RecordsText(player->gear.variant);
     p.m_name = mt7_Text(pilot->name);
     p.m_chassisName = chassis.c_str();
     p.m_chassisFile = chassis.c_str();
@@ -422,8 +422,8 @@ void Load_Team(SGInstantSlot *slots, mt7_Team *team, mt7_GearConstruction *gears
         mt7_Pilot *p = team->GetPilot(i);
         if (!p)
             continue;
-        const std::string chassis = Text(slots[i].gear.chassis);
-        const std::string variant = Text(slots[i].gear.variant);
+        const std::string chassis = RecordsText(slots[i].gear.chassis);
+        const std::string variant = RecordsText(slots[i].gear.variant);
         p->m_chassisName = chassis.c_str();
         p->m_chassisFile = chassis.c_str();
         p->m_variantName = variant.c_str();

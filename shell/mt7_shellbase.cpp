@@ -23,7 +23,7 @@
 mt7_ShellBase *g_shellbase = nullptr;
 
 namespace {
-const size_t kWordSize = 260;
+const size_t kShellbaseWordSize = 260;
 const char kWebLaunchSuffix[] = ".zelk%d";
 const char kLoadScreenBlock[] = "loadscrn";
 }  // namespace
@@ -82,13 +82,13 @@ void mt7_ShellBase::ProcessCommandLine(const char *cmdline)
     const char *p = cmdline;
     while (*p && std::isspace(static_cast<unsigned char>(*p)))
         ++p;
-    char word[kWordSize] = {};
+    char word[kShellbaseWordSize] = {};
     size_t n = 0;
     if (*p == '"') {
-        for (++p; *p && *p != '"' && n < kWordSize - 1; ++p)
+        for (++p; *p && *p != '"' && n < kShellbaseWordSize - 1; ++p)
             word[n++] = *p;
     } else {
-        for (; *p && !std::isspace(static_cast<unsigned char>(*p)) && n < kWordSize - 1; ++p)
+        for (; *p && !std::isspace(static_cast<unsigned char>(*p)) && n < kShellbaseWordSize - 1; ++p)
             word[n++] = *p;
     }
     char suffix[32];

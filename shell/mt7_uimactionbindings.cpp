@@ -31,7 +31,7 @@
 
 namespace {
 
-const int kTextSize = 261;
+const int kUimactionbindingsTextSize = 261;
 const int kCategories = 4;
 const int kCategorySwitch[kCategories] = {
     EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT, EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD,
@@ -57,7 +57,7 @@ struct EditorState {
     std::vector<std::string> invalidJoysticks;
 };
 
-EditorState &State()
+EditorState &BindingsState()
 {
     static EditorState state;
     return state;
@@ -85,7 +85,7 @@ void ShowCtl(mt7_ShellBase *shell, int c, bool show)
     }
 }
 
-void SetText(mt7_ShellBase *shell, int c, const char *text)
+void BindingsSetText(mt7_ShellBase *shell, int c, const char *text)
 {
     if (ovu_Control *control = Ctl(shell, c))
         control->SetText(text, static_cast<unsigned long>(-1));
@@ -102,7 +102,7 @@ long StateOf(mt7_ShellBase *shell, int c)
     return sw ? sw->GetState() : 0;
 }
 
-void SetSwitch(mt7_ShellBase *shell, int c, long state)
+void BindingsSetSwitch(mt7_ShellBase *shell, int c, long state)
 {
     if (ovu_Switch *sw = SwitchOf(shell, c))
         sw->SetState(state);
@@ -132,7 +132,7 @@ const char *SelectedLabel(mt7_ShellBase *shell)
     return SelectedText(List(shell));
 }
 
-bool Same(const astring &a, const char *b)
+bool BindingsSame(const astring &a, const char *b)
 {
     return strcasecmp(mt7_Text(a), b) == 0;
 }
@@ -143,7 +143,7 @@ bool FindByLabel(mt7_BindingsConfig *config, const char *label, BindingsConfigNo
     if (!config || !label)
         return false;
     for (long k = 0; k < mt7_BindingsConfig::SLOT_COUNT; ++k) {
-        if (mt7_Text(config->Slot(k).displayName)[0] && Same(config->Slot(k).displayName, label)) {
+        if (mt7_Text(config->Slot(k).displayName)[0] && BindingsSame(config->Slot(k).displayName, label)) {
             *out = config->Slot(k);
             return true;
         }
@@ -166,7 +166,7 @@ bool FindByCommand(mt7_BindingsConfig *config, const char *command, BindingsConf
 bool SelectedIs(mt7_ShellBase *shell, const char *command)
 {
     BindingsConfigNode node;
-    return FindByLabel(shell->GetBindingsConfig(), SelectedLabel(shell), &node) && Same(node.command, command);
+    return FindByLabel(shell->GetBindingsConfig(), SelectedLabel(shell), &node) && BindingsSame(node.command, command);
 }
 
 void Redraw(mt7_ShellBase *shell)
@@ -175,7 +175,7 @@ void Redraw(mt7_ShellBase *shell)
         window->ShouldDraw(OVU_DRAWFLAG_UPDATE);
 }
 
-void Back(mt7_ShellBase *shell)
+void BindingsBack(mt7_ShellBase *shell)
 {
     mt7_uimActionBack back(shell);
     back.Execute(nullptr, 3, 0);
@@ -243,7 +243,7 @@ std::string Upper(const char *text)
     return s;
 }
 
-bool Contains(const std::string &text, const char *part)
+bool BindingsContains(const std::string &text, const char *part)
 {
     return part[0] && text.find(part) != std::string::npos;
 }
@@ -252,7 +252,7 @@ bool Contains(const std::string &text, const char *part)
 // and right buttons.
 int MouseKind(const ovu_MouseEvent *event)
 {
-    EditorState &s = State();
+    EditorState &s = BindingsState();
     int kind;
     if (event->lbutton)
         kind = 3;
@@ -268,7 +268,7 @@ int MouseKind(const ovu_MouseEvent *event)
 // The joysticks a bindings file names that are not connected.
 void CheckJoysticks(mt7_ShellBase *shell, const char *path)
 {
-    EditorState &s = State();
+    EditorState &s = BindingsState();
     s.invalidJoysticks.clear();
     const mt7_BindingDevices devices = mt7_QueryBindingDevices();
     for (int n = 0;; ++n) {
@@ -318,10 +318,10 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
     BindingsConfigNode node;
     if (!data || !FindByLabel(config, SelectedLabel(shell), &node))
         return;
-    EditorState &s = State();
-    const bool reticle = Same(node.command, kReticleX) || Same(node.command, kReticleY);
-    const bool reticleY = Same(node.command, kReticleY);
-    char name[kTextSize] = {};
+    EditorState &s = BindingsState();
+    const bool reticle = BindingsSame(node.command, kReticleX) || BindingsSame(node.command, kReticleY);
+    const bool reticleY = BindingsSame(node.command, kReticleY);
+    char name[kUimactionbindingsTextSize] = {};
     bool fromKeys = false, keyboard = false;
     switch (action) {
     case MT7_BINDINGS_KEY: {
@@ -387,11 +387,11 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
     case 5000: {
         std::snprintf(name, sizeof name, "%s", reinterpret_cast<const char *>(data));
         const std::string upper = Upper(name);
-        const bool vertical = Contains(upper, Upper(String(shell, 49)).c_str());
-        const bool horizontal = Contains(upper, Upper(String(shell, 50)).c_str());
+        const bool vertical = BindingsContains(upper, Upper(String(shell, 49)).c_str());
+        const bool horizontal = BindingsContains(upper, Upper(String(shell, 50)).c_str());
         if (reticleY && !vertical)
             return Refuse(shell);
-        if (Same(node.command, kReticleX) && (!horizontal || vertical))
+        if (BindingsSame(node.command, kReticleX) && (!horizontal || vertical))
             return Refuse(shell);
         fromKeys = true;
         break;
@@ -399,7 +399,7 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
     default: return;
     }
     if (!fromKeys)
-        config->TranslateKey(name, kTextSize - 1);
+        config->TranslateKey(name, kUimactionbindingsTextSize - 1);
     const std::string link = keyboard && ModifierHeld() ? s.pendingModifier : std::string();
     s.pendingModifier.clear();
     Assign(shell, node, name, link.c_str());
@@ -436,12 +436,12 @@ void RowSelected(mt7_ShellBase *shell)
         ShowCtl(shell, c, sensitive);
     if (sensitive) {
         BindingsConfigNode partner = node;
-        char text[kTextSize * 2 + 4];
+        char text[kUimactionbindingsTextSize * 2 + 4];
         if (config->IsAxis(node) && config->FindBind(&partner, FIND_MATE) == 0)
             std::snprintf(text, sizeof text, "%s / %s", mt7_Text(node.displayName), mt7_Text(partner.displayName));
         else
             std::snprintf(text, sizeof text, "%s", mt7_Text(node.displayName));
-        SetText(shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_COMMAND_TEXT, text);
+        BindingsSetText(shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_COMMAND_TEXT, text);
         mt7_uimActionBindingsConfigSensitivity sensitivity(shell);
         sensitivity.Execute(Ctl(shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_RANGER), 2000,
                             static_cast<unsigned long>(static_cast<long>(node.sensitivity * 100.0f)));
@@ -453,7 +453,7 @@ void RowSelected(mt7_ShellBase *shell)
         for (int i = 0; i < kCategories; ++i) {
             if (StateOf(shell, kCategorySwitch[i]) == 2 && CATEGORY_MOVEMENT + i != clash.category) {
                 SetNumStates(shell, kCategorySwitch[i], 2);
-                SetSwitch(shell, kCategorySwitch[i], 0);
+                BindingsSetSwitch(shell, kCategorySwitch[i], 0);
                 break;
             }
         }
@@ -465,7 +465,7 @@ void UnbindMissingJoysticks(mt7_ShellBase *shell)
     mt7_BindingsConfig *config = shell->GetBindingsConfig();
     if (!config)
         return;
-    for (const std::string &name : State().invalidJoysticks) {
+    for (const std::string &name : BindingsState().invalidJoysticks) {
         for (long k = 0; k < mt7_BindingsConfig::SLOT_COUNT; ++k) {
             BindingsConfigNode node = config->Slot(k);
             if (!mt7_Text(node.displayName)[0] || strncasecmp(mt7_Text(node.control), name.c_str(), name.size()) != 0)
@@ -517,7 +517,7 @@ void EditorBack(mt7_ShellBase *shell)
 void LeaveSetWindow(mt7_ShellBase *shell, int list)
 {
     shell->clear_LoadSaveListBoxItems(list);
-    Back(shell);
+    BindingsBack(shell);
     EditorBack(shell);
 }
 
@@ -550,7 +550,7 @@ long SetSelectState(long a, long b, long c)
 
 void mt7_uimActionBindingsConfig::ResetEditorState()
 {
-    State() = EditorState();
+    BindingsState() = EditorState();
 }
 
 // ---- opening and the state of the buttons ------------------------------------------------------
@@ -564,7 +564,7 @@ void mt7_uimActionBindingsConfig::Execute(ovu_Control *, unsigned long action, u
     config->LoadBindingsConfig("bindings", CATEGORY_BINDINGS_DEF);
     m_shell->clear_BindingsConfigListBoxItems();
     m_shell->fill_BindingsConfigListBoxItems(-1);
-    SetSwitch(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT, 1);
+    BindingsSetSwitch(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT, 1);
     for (int c : kCategorySwitch)
         SetNumStates(m_shell, c, 2);
     ShowCtl(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO, false);
@@ -576,12 +576,12 @@ void mt7_uimActionBindingsConfig::Execute(ovu_Control *, unsigned long action, u
     // The stored setting is shown, not toggled.
     BindingsConfigNode reticleY;
     const bool inverted = FindByCommand(config, kReticleY, &reticleY) && reticleY.invert == 0x11;
-    EditorState &s = State();
+    EditorState &s = BindingsState();
     s.invertMouseY = inverted;
     s.settingInvertMouseY = true;
-    SetSwitch(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y, inverted ? 1 : 0);
+    BindingsSetSwitch(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y, inverted ? 1 : 0);
     s.settingInvertMouseY = false;
-    SetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y, String(m_shell, inverted ? 52 : 51));
+    BindingsSetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y, String(m_shell, inverted ? 52 : 51));
     if (mt7_bindingsListBox *list = List(m_shell))
         list->SelectItem(0L);
     CheckJoysticks(m_shell, "bindings", CATEGORY_BINDINGS_DEF);
@@ -605,7 +605,7 @@ void mt7_uimActionBindingsConfig::CheckButtons()
         BindingsConfigNode selected;
         bool found = false;
         for (long k = 0; label && k < mt7_BindingsConfig::SLOT_COUNT && !found; ++k) {
-            if (config->Slot(k).conflict != -1 && Same(config->Slot(k).displayName, label)) {
+            if (config->Slot(k).conflict != -1 && BindingsSame(config->Slot(k).displayName, label)) {
                 selected = config->Slot(k);
                 found = true;
             }
@@ -615,17 +615,17 @@ void mt7_uimActionBindingsConfig::CheckButtons()
             ShowCtl(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT, true);
             BindingsConfigNode clash = selected;
             if (config->FindBind(&clash, FIND_CONFLICT_SLOT) == 0) {
-                SetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT, mt7_Text(clash.displayName));
+                BindingsSetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT, mt7_Text(clash.displayName));
                 ShowCtl(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT, true);
             }
             const long own = selected.category - CATEGORY_MOVEMENT;
             if (own >= 0 && own < kCategories && StateOf(m_shell, kCategorySwitch[own]) != 1)
-                SetSwitch(m_shell, kCategorySwitch[own], 1);
+                BindingsSetSwitch(m_shell, kCategorySwitch[own], 1);
             const long other = clash.category - CATEGORY_MOVEMENT;
             if (clash.category != selected.category) {
                 if (other >= 0 && other < kCategories && StateOf(m_shell, kCategorySwitch[other]) == 0) {
                     SetNumStates(m_shell, kCategorySwitch[other], 3);
-                    SetSwitch(m_shell, kCategorySwitch[other], 2);
+                    BindingsSetSwitch(m_shell, kCategorySwitch[other], 2);
                 }
             } else {
                 for (int i = 0; i < kCategories; ++i) {
@@ -633,7 +633,7 @@ void mt7_uimActionBindingsConfig::CheckButtons()
                         continue;
                     if (i != other) {
                         SetNumStates(m_shell, kCategorySwitch[i], 2);
-                        SetSwitch(m_shell, kCategorySwitch[i], 0);
+                        BindingsSetSwitch(m_shell, kCategorySwitch[i], 0);
                     }
                     break;
                 }
@@ -642,7 +642,7 @@ void mt7_uimActionBindingsConfig::CheckButtons()
     } else {
         for (int c : kCategorySwitch) {
             if (StateOf(m_shell, c) == 2) {
-                SetSwitch(m_shell, c, 0);
+                BindingsSetSwitch(m_shell, c, 0);
                 SetNumStates(m_shell, c, 2);
             }
         }
@@ -664,13 +664,13 @@ void mt7_uimActionBindingsConfigCategory::Execute(ovu_Control *, unsigned long a
     mt7_BindingsConfig *config = m_shell ? m_shell->GetBindingsConfig() : nullptr;
     if (!config)
         return;
-    EditorState &s = State();
+    EditorState &s = BindingsState();
     const int self = kCategorySwitch[m_index];
     if (action == 3 && data == 1) {
         SetNumStates(m_shell, self, 2);
         for (int c : kCategorySwitch)
             if (c != self)
-                SetSwitch(m_shell, c, 0);
+                BindingsSetSwitch(m_shell, c, 0);
         if (!s.shown[m_index]) {
             config->m_category = CATEGORY_MOVEMENT + m_index;
             m_shell->clear_BindingsConfigListBoxItems();
@@ -686,7 +686,7 @@ void mt7_uimActionBindingsConfigCategory::Execute(ovu_Control *, unsigned long a
         SetNumStates(m_shell, self, 2);
         for (int c : kCategorySwitch)
             if (c != self && StateOf(m_shell, c) == 2)
-                SetSwitch(m_shell, c, 0);
+                BindingsSetSwitch(m_shell, c, 0);
     } else if (action == 4) {
         if (s.shown[m_index]) {
             if (mt7_bindingsListBox *list = List(m_shell)) {
@@ -703,7 +703,7 @@ void mt7_uimActionBindingsConfigCategory::Execute(ovu_Control *, unsigned long a
             if (c != self)
                 others[n++] = StateOf(m_shell, c);
         if (SetSelectState(others[0], others[1], others[2]) == 1)
-            SetSwitch(m_shell, self, 1);
+            BindingsSetSwitch(m_shell, self, 1);
         else
             s.shown[m_index] = false;
     }
@@ -719,7 +719,7 @@ void mt7_uimActionBindingsConfigListBox::Execute(ovu_Control *, unsigned long ac
     case 1: RowSelected(m_shell); break;
     case MT7_BINDINGS_PRIMED:
         if (StateOf(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND) == 0)
-            SetSwitch(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND, 1);
+            BindingsSetSwitch(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND, 1);
         break;
     case MT7_BINDINGS_KEY:
     case MT7_BINDINGS_JOYSTICK:
@@ -741,7 +741,7 @@ void mt7_uimActionBindingsConfigBindSwitch::Execute(ovu_Control *, unsigned long
             list->SelectItem(row);
         }
     } else if (action == 4 && StateOf(m_shell, m_control) != 0) {
-        SetSwitch(m_shell, m_control, 0);
+        BindingsSetSwitch(m_shell, m_control, 0);
     }
 }
 
@@ -753,7 +753,7 @@ void mt7_uimActionBindingsConfigMainMenu::Execute(ovu_Control *, unsigned long a
     if (!config)
         return;
     config->FlushUndo();
-    Back(m_shell);
+    BindingsBack(m_shell);
 }
 
 void mt7_uimActionBindingsConfigAccept::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -763,7 +763,7 @@ void mt7_uimActionBindingsConfigAccept::Execute(ovu_Control *, unsigned long act
         return;
     config->SaveBindingsConfig("bindings", mt7_BindingsConfig::ASSET_TYPE_BINDINGS_DEF);
     config->FlushUndo();
-    Back(m_shell);
+    BindingsBack(m_shell);
 }
 
 void mt7_uimActionBindingsConfigUndo::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -779,7 +779,7 @@ void mt7_uimActionBindingsConfigUndo::Execute(ovu_Control *, unsigned long actio
     if (had && FindByLabel(config, mt7_Text(restored.displayName), &slot)) {
         const long i = slot.category - CATEGORY_MOVEMENT;
         if (i >= 0 && i < kCategories)
-            SetSwitch(m_shell, kCategorySwitch[i], 1);
+            BindingsSetSwitch(m_shell, kCategorySwitch[i], 1);
     }
     RefreshList(m_shell);
     CheckAll(m_shell);
@@ -845,13 +845,13 @@ void mt7_uimActionBindingsConfigResetDefault::Execute(ovu_Control *, unsigned lo
 
 void mt7_uimActionBindingsConfigInvertMouseY::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    EditorState &s = State();
+    EditorState &s = BindingsState();
     mt7_BindingsConfig *config = m_shell ? m_shell->GetBindingsConfig() : nullptr;
     if (!config || s.settingInvertMouseY || (action != 3 && action != 4))
         return;
     const int radio = EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y;
     if (action == 3 && s.invertMouseY) {
-        SetSwitch(m_shell, radio, 0);
+        BindingsSetSwitch(m_shell, radio, 0);
         return;
     }
     BindingsConfigNode reticleY;
@@ -860,7 +860,7 @@ void mt7_uimActionBindingsConfigInvertMouseY::Execute(ovu_Control *, unsigned lo
         config->SetBind(reticleY);
     }
     s.invertMouseY = action == 3;
-    SetText(m_shell, radio, String(m_shell, action == 3 ? 52 : 51));
+    BindingsSetText(m_shell, radio, String(m_shell, action == 3 ? 52 : 51));
     const bool invertOn = StateOf(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_SWITCH_INVERT) != 0;
     if (SelectedIs(m_shell, kReticleY) && invertOn != (action == 3))
         RunInvertSwitch(m_shell, action == 3 ? 2000 : 2001);
@@ -869,7 +869,7 @@ void mt7_uimActionBindingsConfigInvertMouseY::Execute(ovu_Control *, unsigned lo
 
 void mt7_uimActionBindingsConfigInvertSwitch::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    EditorState &s = State();
+    EditorState &s = BindingsState();
     mt7_BindingsConfig *config = m_shell ? m_shell->GetBindingsConfig() : nullptr;
     if (!config || s.settingInvert)
         return;
@@ -877,9 +877,9 @@ void mt7_uimActionBindingsConfigInvertSwitch::Execute(ovu_Control *, unsigned lo
     const int mouseY = EC_BINDINGS_CONFIG_WINDOW_BKGND_INVERT_MOUSE_Y;
     if (action == 2000 || action == 2001) {
         s.settingInvert = true;
-        SetSwitch(m_shell, radio, action == 2000 ? 1 : 0);
+        BindingsSetSwitch(m_shell, radio, action == 2000 ? 1 : 0);
         s.settingInvert = false;
-        SetText(m_shell, radio, String(m_shell, action == 2000 ? 30 : 31));
+        BindingsSetText(m_shell, radio, String(m_shell, action == 2000 ? 30 : 31));
         Redraw(m_shell);
         return;
     }
@@ -887,36 +887,36 @@ void mt7_uimActionBindingsConfigInvertSwitch::Execute(ovu_Control *, unsigned lo
     if ((action != 3 && action != 4) || !FindByLabel(config, SelectedLabel(m_shell), &node))
         return;
     const bool inverted = node.invert == 0x11;
-    const bool reticleY = Same(node.command, kReticleY);
+    const bool reticleY = BindingsSame(node.command, kReticleY);
     if (action == 3) {
         if (!inverted) {
             config->AddUndo(node);
             ShowCtl(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO, true);
             node.invert = 0x11;
             config->SetBind(node);
-            SetText(m_shell, radio, String(m_shell, 30));
+            BindingsSetText(m_shell, radio, String(m_shell, 30));
             Redraw(m_shell);
             if (reticleY && StateOf(m_shell, mouseY) == 0)
-                SetSwitch(m_shell, mouseY, 1);
+                BindingsSetSwitch(m_shell, mouseY, 1);
         } else if (StateOf(m_shell, radio) != 0) {
-            SetSwitch(m_shell, radio, 0);
+            BindingsSetSwitch(m_shell, radio, 0);
         }
     } else if (inverted) {
         config->AddUndo(node);
         ShowCtl(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO, true);
         node.invert = 0x10;
         config->SetBind(node);
-        SetSwitch(m_shell, radio, 0);
-        SetText(m_shell, radio, String(m_shell, 31));
+        BindingsSetSwitch(m_shell, radio, 0);
+        BindingsSetText(m_shell, radio, String(m_shell, 31));
         Redraw(m_shell);
         if (reticleY && StateOf(m_shell, mouseY) != 0)
-            SetSwitch(m_shell, mouseY, 0);
+            BindingsSetSwitch(m_shell, mouseY, 0);
     }
 }
 
 void mt7_uimActionBindingsConfigSensitivity::Execute(ovu_Control *control, unsigned long action, unsigned long data)
 {
-    EditorState &s = State();
+    EditorState &s = BindingsState();
     mt7_BindingsConfig *config = m_shell ? m_shell->GetBindingsConfig() : nullptr;
     auto *ranger = dynamic_cast<ovu_Ranger *>(control);
     if (!config || !ranger)
@@ -927,7 +927,7 @@ void mt7_uimActionBindingsConfigSensitivity::Execute(ovu_Control *control, unsig
         ranger->SetValue(static_cast<long>(data), ranger->GetValueY());
         s.settingSensitivity = false;
         std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<long>(data)));
-        SetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE, text);
+        BindingsSetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE, text);
         return;
     }
     BindingsConfigNode node;
@@ -942,7 +942,7 @@ void mt7_uimActionBindingsConfigSensitivity::Execute(ovu_Control *control, unsig
         config->SetBind(partner);
     }
     std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    SetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE, text);
+    BindingsSetText(m_shell, EC_BINDINGS_CONFIG_WINDOW_BKGND_SENSITIVITY_VALUE, text);
 }
 
 // ---- the keys dialog ---------------------------------------------------------------------------
@@ -970,7 +970,7 @@ void mt7_uimActionBindingsKeysOk::Execute(ovu_Control *, unsigned long action, u
     const char *row = SelectedText(Ctl(m_shell, EC_DLG_BINDINGS_KEYS_PANE_LISTBOX));
     // A copy: closing the dialog may redraw the list the text belongs to.
     const std::string name = row ? row : "";
-    Back(m_shell);
+    BindingsBack(m_shell);
     if (!row)
         return;
     mt7_uimActionBindingsConfigListBox list(m_shell);
@@ -980,7 +980,7 @@ void mt7_uimActionBindingsKeysOk::Execute(ovu_Control *, unsigned long action, u
 void mt7_uimActionBindingsKeysCancel::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     if (Runs(action))
-        Back(m_shell);
+        BindingsBack(m_shell);
 }
 
 // ---- joysticks that are not connected ----------------------------------------------------------
@@ -992,16 +992,16 @@ void mt7_uimActionOkBindingsReset::Execute(ovu_Control *, unsigned long action, 
     UnbindMissingJoysticks(m_shell);
     m_shell->clear_BindingsConfigListBoxItems();
     m_shell->fill_BindingsConfigListBoxItems(-1);
-    Back(m_shell);
-    State().invalidJoysticks.clear();
+    BindingsBack(m_shell);
+    BindingsState().invalidJoysticks.clear();
 }
 
 void mt7_uimActionCancelBindingsReset::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     if (!Runs(action))
         return;
-    Back(m_shell);
-    State().invalidJoysticks.clear();
+    BindingsBack(m_shell);
+    BindingsState().invalidJoysticks.clear();
 }
 
 void mt7_uimActionBindingsConfigConflictText::Execute(ovu_Control *, unsigned long, unsigned long) {}
@@ -1072,7 +1072,7 @@ void mt7_uimActionSaveBindingsListBox::Execute(ovu_Control *control, unsigned lo
         return;
     if (action == 1) {
         if (const char *row = SelectedText(control))
-            SetText(m_shell, EC_SAVE_BINDINGS_BKGND_NAME_INPUT, row);
+            BindingsSetText(m_shell, EC_SAVE_BINDINGS_BKGND_NAME_INPUT, row);
     } else if (action == 2) {
         mt7_uimActionSaveBindingsSave save(m_shell);
         save.Execute(Ctl(m_shell, EC_SAVE_BINDINGS_BKGND_SAVE), 3, 0);
@@ -1112,7 +1112,7 @@ void mt7_uimActionSaveBindingsCancel::Execute(ovu_Control *, unsigned long actio
 {
     if (!Runs(action))
         return;
-    Back(m_shell);
+    BindingsBack(m_shell);
     m_shell->clear_LoadSaveListBoxItems(EC_SAVE_BINDINGS_BKGND_LISTBOX);
     EditorBack(m_shell);
 }
@@ -1121,7 +1121,7 @@ void mt7_uimActionOverwriteBindingsYes::Execute(ovu_Control *, unsigned long act
 {
     if (!Runs(action))
         return;
-    Back(m_shell);
+    BindingsBack(m_shell);
     mt7_uimActionSaveBindingsSave save(m_shell);
     save.Execute(nullptr, 2000, 0);
 }
@@ -1129,7 +1129,7 @@ void mt7_uimActionOverwriteBindingsYes::Execute(ovu_Control *, unsigned long act
 void mt7_uimActionOverwriteBindingsNo::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     if (Runs(action))
-        Back(m_shell);
+        BindingsBack(m_shell);
 }
 
 // ---- the actions of the tables' slots ----------------------------------------------------------

@@ -30,7 +30,7 @@ namespace {
 
 const int kDialogBackground = 2;
 const int kDebriefBackground = 2;
-const int kEndOfCampaignString = 2;
+const int kUimactionlaunchEndOfCampaignString = 2;
 const int kNoStatsString = 70;
 const int kSinglePlayerLoadString = 35;
 const int kTraineeString = 47;
@@ -43,12 +43,12 @@ mt7_MissionInfo *CurrentMission(mt7_ShellBase *shell)
     return campaign ? campaign->GetCurrentMissionInfo() : nullptr;
 }
 
-bool Present(const mt7_Pilot &pilot)
+bool LaunchPresent(const mt7_Pilot &pilot)
 {
     return pilot.m_status == mt7_Pilot::IN_TEAM;
 }
 
-const char *Text(const astring &s)
+const char *LaunchText(const astring &s)
 {
     return s.string() ? s.string() : "";
 }
@@ -58,7 +58,7 @@ bool SameText(const char *a, const char *b)
     return a && b && !strcasecmp(a, b);
 }
 
-void SetControlText(mt7_ShellBase *shell, int control, const char *text)
+void LaunchSetControlText(mt7_ShellBase *shell, int control, const char *text)
 {
     if (ovu_Control *c = shell->GetControl(control))
         c->SetText(text, static_cast<unsigned long>(-1));
@@ -115,15 +115,15 @@ bool FillSquad(mt7_ShellBase *shell, dt_SinglePlayer &sp, mt7_MissionInfo *missi
     int written = 0;
     for (int slot = 0; slot < team.Count() && slot < DT_SQUAD_SLOTS && written < wanted; ++slot) {
         mt7_Pilot &member = team[slot];
-        if (!Present(member))
+        if (!LaunchPresent(member))
             continue;
         dt_Pilot &record = sp.pilots[written++];
-        record.name.Set(Text(member.m_name));
+        record.name.Set(LaunchText(member.m_name));
         mt7_GearInfo *info =
-            gears->SelectGearInfo(nullptr, Text(member.m_chassisName), Text(member.m_variantName));
+            gears->SelectGearInfo(nullptr, LaunchText(member.m_chassisName), LaunchText(member.m_variantName));
         if (info)
-            mt7_transferGearData(shell, &record.gear, Text(member.m_chassisName), Text(member.m_variantName),
-                                 nullptr);
+            mt7_transferGearData(shell, &record.gear, LaunchText(member.m_chassisName),
+                                 LaunchText(member.m_variantName), nullptr);
         else if (slot == 0)
             ok = false;
     }
@@ -143,7 +143,7 @@ int mt7_IsMaxThreatExceeded(mt7_ShellBase *shell)
     long total = 0;
     mt7_Team &team = squad->FirstTeam();
     for (int i = 0; i < team.Count(); ++i)
-        if (Present(team[i]))
+        if (LaunchPresent(team[i]))
             total += team[i].m_threat;
     return total > mission->m_threatMaxLimit ? 1 : 0;
 }
@@ -156,7 +156,7 @@ int mt7_IsMaxThreatPerGearExceeded(mt7_ShellBase *shell)
         return -1;
     mt7_Team &team = squad->FirstTeam();
     for (int i = 0; i < team.Count(); ++i)
-        if (Present(team[i]) && team[i].m_threat > mission->m_threatMaxGear)
+        if (LaunchPresent(team[i]) && team[i].m_threat > mission->m_threatMaxGear)
             return 1;
     return 0;
 }
@@ -172,8 +172,8 @@ int mt7_IsMissingZeroGForSpace(mt7_ShellBase *shell)
     // that every present pilot's gear exists.
     mt7_Team &team = squad->FirstTeam();
     for (int i = 0; i < team.Count(); ++i)
-        if (Present(team[i]) &&
-            !gears->SelectGearInfo(nullptr, Text(team[i].m_chassisName), Text(team[i].m_variantName)))
+        if (LaunchPresent(team[i]) &&
+            !gears->SelectGearInfo(nullptr, LaunchText(team[i].m_chassisName), LaunchText(team[i].m_variantName)))
             return -1;
     return 0;
 }
@@ -244,11 +244,11 @@ void mt7_uimActionLaunch::PrepShellData()
     if (squad) {
         mt7_Team &team = squad->FirstTeam();
         for (int slot = 1; slot < DT_SQUAD_SLOTS && slot < team.Count(); ++slot) {
-            if (!Present(team[slot]))
+            if (!LaunchPresent(team[slot]))
                 continue;
             mt7_CharacterInventory &inventory = squad->Inventory();
             out->squadRoster[slot] =
-                inventory.FindCharacterIndex(inventory.FindCharacter(Text(team[slot].m_name)));
+                inventory.FindCharacterIndex(inventory.FindCharacter(LaunchText(team[slot].m_name)));
         }
     }
     std::memset(out->pilotStatus, 0, sizeof out->pilotStatus);
@@ -313,7 +313,7 @@ void mt7_uimActionLaunchTraining::Execute(ovu_Control *, unsigned long action, u
     std::memset(&sp.pilots[0].gear, 0, sizeof sp.pilots[0].gear);
     if (mission->m_requiredGearChassis.string() && *mission->m_requiredGearChassis.string())
         mt7_transferGearData(m_shell, &sp.pilots[0].gear, mission->m_requiredGearChassis.string(),
-                             Text(mission->m_requiredGearVariant), nullptr);
+                             LaunchText(mission->m_requiredGearVariant), nullptr);
     // The mission's own squadmates, each in the gear of his pilot record.
     mt7_SquadConstruction *squad = m_shell->GetSquadConstruction();
     for (int k = 0; k + 1 < mission->m_squadLimit && k + 1 < DT_MAX_PILOTS &&
@@ -328,7 +328,8 @@ void mt7_uimActionLaunchTraining::Execute(ovu_Control *, unsigned long action, u
         record.name.Set(name);
         mt7_CharacterInfo *mate = squad ? squad->SelectCharacterInfo(nullptr, name) : nullptr;
         if (mate)
-            mt7_transferGearData(m_shell, &record.gear, Text(mate->gearChassis), Text(mate->gearVariant), nullptr);
+            mt7_transferGearData(m_shell, &record.gear, LaunchText(mate->gearChassis), LaunchText(mate->gearVariant),
+                                 nullptr);
     }
     sp.nMates = 0;
     m_shell->LaunchSim();
@@ -690,7 +691,7 @@ void mt7_Debriefing::handle_SinglePlayer(ShellData *shellData)
     }
 
     ovu_StringTable *strings = m_shell->GetStringTable();
-    const char *endMarker = strings ? strings->GetString(kEndOfCampaignString) : nullptr;
+    const char *endMarker = strings ? strings->GetString(kUimactionlaunchEndOfCampaignString) : nullptr;
     if (next && SameText(next, endMarker)) {
         // The campaign is over: back to the main menu with nothing behind it.
         if (characters && pilot)
@@ -783,23 +784,23 @@ void mt7_Debriefing::Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, con
             }
             char value[32];
             std::snprintf(value, sizeof value, "%d", stats.kills);
-            SetControlText(m_shell, EC_DBRF_STATS_BG_KILLS_VAL, value);
+            LaunchSetControlText(m_shell, EC_DBRF_STATS_BG_KILLS_VAL, value);
             std::snprintf(value, sizeof value, "%3.2f%%", accuracy * 100.0);
-            SetControlText(m_shell, EC_DBRF_STATS_BG_ACC_VAL, value);
+            LaunchSetControlText(m_shell, EC_DBRF_STATS_BG_ACC_VAL, value);
             std::snprintf(value, sizeof value, "%d", casualties);
-            SetControlText(m_shell, EC_DBRF_STATS_BG_CAS_VAL, value);
+            LaunchSetControlText(m_shell, EC_DBRF_STATS_BG_CAS_VAL, value);
             std::snprintf(value, sizeof value, "%d", injuries);
-            SetControlText(m_shell, EC_DBRF_STATS_BG_INJ_VAL, value);
+            LaunchSetControlText(m_shell, EC_DBRF_STATS_BG_INJ_VAL, value);
         } else {
             ovu_StringTable *strings = m_shell->GetStringTable();
             const char *none = strings ? strings->GetString(kNoStatsString) : nullptr;
             for (int c : {EC_DBRF_STATS_BG_KILLS_VAL, EC_DBRF_STATS_BG_ACC_VAL,
                           EC_DBRF_STATS_BG_CAS_VAL, EC_DBRF_STATS_BG_INJ_VAL})
-                SetControlText(m_shell, c, none ? none : "");
+                LaunchSetControlText(m_shell, c, none ? none : "");
         }
     }
     if (text)
-        SetControlText(m_shell, EC_DBRF_BODY_BODY, text);
+        LaunchSetControlText(m_shell, EC_DBRF_BODY_BODY, text);
 }
 
 // ---- leaving the debriefing -----------------------------------------------------------------

@@ -61,7 +61,7 @@ void SaveOptions(mt7_ShellBase *shell)
         options->SaveOptions(options->m_name, shell->GetSimDataTransfer());
 }
 
-void Back(mt7_ShellBase *shell, ovu_Control *control, unsigned long data)
+void OptionsBack(mt7_ShellBase *shell, ovu_Control *control, unsigned long data)
 {
     mt7_uimActionBack back(shell);
     back.Execute(control, 3, data);
@@ -144,7 +144,7 @@ void mt7_uimActionSoundAccept::Execute(ovu_Control *control, unsigned long actio
         }
     }
     SaveOptions(m_shell);
-    Back(m_shell, control, data);
+    OptionsBack(m_shell, control, data);
 }
 
 void mt7_uimActionSoundCancel::Execute(ovu_Control *control, unsigned long action,
@@ -156,13 +156,13 @@ void mt7_uimActionSoundCancel::Execute(ovu_Control *control, unsigned long actio
     ovu_Ranger *shellVolume = RangerOf(m_shell, EC_ESCAPE_SOUND_WINDOW_BKGND_SHELL_VOLUME_RANGER);
     if (sim && shellVolume && shellVolume->GetValueX() != sim->shellVolume)
         SetVolumeForAll(sim->shellVolume);
-    Back(m_shell, control, data);
+    OptionsBack(m_shell, control, data);
 }
 
 void mt7_uimActionSoundCD::Execute(ovu_Control *control, unsigned long action, unsigned long data)
 {
     if (Runs(action))
-        Back(m_shell, control, data);
+        OptionsBack(m_shell, control, data);
 }
 
 // ---- graphics -----------------------------------------------------------------------------------
@@ -264,14 +264,14 @@ void mt7_uimActionGraphicsAccept::Execute(ovu_Control *control, unsigned long ac
         sim->colorDepth = depth;
     }
     SaveOptions(m_shell);
-    Back(m_shell, control, data);
+    OptionsBack(m_shell, control, data);
 }
 
 void mt7_uimActionGraphicsCancel::Execute(ovu_Control *control, unsigned long action,
                                           unsigned long data)
 {
     if (Runs(action))
-        Back(m_shell, control, data);
+        OptionsBack(m_shell, control, data);
 }
 
 // The detail rangers and the resolution list are read on accept only.
@@ -279,8 +279,7 @@ void mt7_uimActionGraphicsIgnore::Execute(ovu_Control *, unsigned long, unsigned
 
 namespace {
 
-template <class Action>
-ovu_Action *Make(mt7_ShellBase *shell)
+template <class Action> ovu_Action *MakeAction(mt7_ShellBase *shell)
 {
     return new Action(shell);
 }
@@ -294,23 +293,23 @@ ovu_Action *mt7_NewOptionAction(mt7_ShellBase *shell, const char *name)
         ovu_Action *(*make)(mt7_ShellBase *);
     };
     static const Maker kMakers[] = {
-        {"mt7_uimActionSound", Make<mt7_uimActionSound>},
-        {"mt7_uimActionSoundMusic", Make<mt7_uimActionSoundMusic>},
-        {"mt7_uimActionSoundDialog", Make<mt7_uimActionSoundDialog>},
-        {"mt7_uimActionSoundEffects", Make<mt7_uimActionSoundEffects>},
-        {"mt7_uimActionSoundShellVolume", Make<mt7_uimActionSoundShellVolume>},
-        {"mt7_uimActionSoundAccept", Make<mt7_uimActionSoundAccept>},
-        {"mt7_uimActionSoundCancel", Make<mt7_uimActionSoundCancel>},
-        {"mt7_uimActionGraphics", Make<mt7_uimActionGraphics>},
-        {"mt7_uimActionGraphicsAccept", Make<mt7_uimActionGraphicsAccept>},
-        {"mt7_uimActionGraphicsCancel", Make<mt7_uimActionGraphicsCancel>},
-        {"mt7_uimActionGraphicsRunProfiler", Make<mt7_uimActionGraphicsRunProfiler>},
-        {"mt7_uimActionGraphicsParticles", Make<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsShadows", Make<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsSpecularLighting", Make<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsDetailTexture", Make<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsTrilinearFiltering", Make<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsScreenResolution", Make<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionSound", MakeAction<mt7_uimActionSound>},
+        {"mt7_uimActionSoundMusic", MakeAction<mt7_uimActionSoundMusic>},
+        {"mt7_uimActionSoundDialog", MakeAction<mt7_uimActionSoundDialog>},
+        {"mt7_uimActionSoundEffects", MakeAction<mt7_uimActionSoundEffects>},
+        {"mt7_uimActionSoundShellVolume", MakeAction<mt7_uimActionSoundShellVolume>},
+        {"mt7_uimActionSoundAccept", MakeAction<mt7_uimActionSoundAccept>},
+        {"mt7_uimActionSoundCancel", MakeAction<mt7_uimActionSoundCancel>},
+        {"mt7_uimActionGraphics", MakeAction<mt7_uimActionGraphics>},
+        {"mt7_uimActionGraphicsAccept", MakeAction<mt7_uimActionGraphicsAccept>},
+        {"mt7_uimActionGraphicsCancel", MakeAction<mt7_uimActionGraphicsCancel>},
+        {"mt7_uimActionGraphicsRunProfiler", MakeAction<mt7_uimActionGraphicsRunProfiler>},
+        {"mt7_uimActionGraphicsParticles", MakeAction<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsShadows", MakeAction<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsSpecularLighting", MakeAction<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsDetailTexture", MakeAction<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsTrilinearFiltering", MakeAction<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsScreenResolution", MakeAction<mt7_uimActionGraphicsIgnore>},
     };
     for (const Maker &m : kMakers)
         if (!std::strcmp(m.name, name))

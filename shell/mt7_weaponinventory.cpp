@@ -28,22 +28,28 @@ const Lexical_Token_Table<WIT> mt7_WeaponInventory::INVENTORY_KEYS[] = {
 
 namespace {
 
-const char kUnit[] = "shell/mt7_weaponinventory";
+const char kWeaponinventoryUnit[] = "shell/mt7_weaponinventory";
 
 enum {
-    T_CLOSE = 1, T_STAR = 3, T_PLUS = 5, T_CLASS = 6, T_SUB = 10, T_VEHICLE = 16, T_AMMOLESS = 25,
+    WEAPONINVENTORY_T_CLOSE = 1,
+    WEAPONINVENTORY_T_STAR = 3,
+    WEAPONINVENTORY_T_PLUS = 5,
+    WEAPONINVENTORY_T_CLASS = 6,
+    T_SUB = 10,
+    T_VEHICLE = 16,
+    T_AMMOLESS = 25,
 };
-constexpr int kValueSize = 64;
+constexpr int kWeaponinventoryValueSize = 64;
 // More weapon files than this is not an inventory but bad data.
 constexpr unsigned int kMaxWeaponFiles = 4096;
 
-const char *keyword(int token)
+const char *weaponinventory_keyword(int token)
 {
     const char *word = Lexical_Class<WIT>(mt7_WeaponInventory::INVENTORY_KEYS).Token_String(WIT(token));
     return word ? word : "";
 }
 
-const char *entity_word(int token)
+const char *weaponinventory_entity_word(int token)
 {
     const char *w = Lexical_Class<STATE_FILE_TOKEN>(Entity_State_File_Keywords).Token_String(STATE_FILE_TOKEN(token));
     return w ? w : "";
@@ -159,7 +165,7 @@ mt7_WeaponInventory::WeaponClassNode *mt7_WeaponInventory::FindWeaponClass(const
 mt7_WeaponInventory::WeaponNode *mt7_WeaponInventory::FindWeapon(int code) const
 {
     for (auto *l = m_weaponClasses.GetHead(); l; l = l->next) {
-        MT7_ASSERT_MSG(l->element, kUnit, "lpwcnode");
+        MT7_ASSERT_MSG(l->element, kWeaponinventoryUnit, "lpwcnode");
         if (WeaponNode *w = l->element->m_weapons.FindWeapon(code))
             return w;
     }
@@ -184,7 +190,7 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::Merge(const mt7_WeaponInventor
 {
     for (auto *l = other.m_weaponClasses.GetHead(); l; l = l->next) {
         const WeaponClassNode *from = l->element;
-        MT7_ASSERT_MSG(from, kUnit, "wcnode");
+        MT7_ASSERT_MSG(from, kWeaponinventoryUnit, "wcnode");
         WeaponClassNode *to = FindWeaponClass(eWeaponClass(from->m_class));
         const bool isNew = to == nullptr;
         if (isNew) {
@@ -237,7 +243,7 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::ParseWeaponInventory(char *bod
     Lexical_Class<WIT> lexer(INVENTORY_KEYS);
     Lexical_Class<STATE_FILE_TOKEN> entity(Entity_State_File_Keywords);
     Lexical_Class<WPT> codes(mt7_WeaponTable::scm_WeaponToken);
-    char value[kValueSize];
+    char value[kWeaponinventoryValueSize];
 
     // A second inventory's counter is passed over, not taken for its number
     // of files; the counter read first stays.
@@ -262,12 +268,12 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::ParseWeaponInventory(char *bod
     }
 
     int32_t cls = WC_NONE;
-    for (int token; (token = lexer.Get_Token(&cursor)) != 0 && token != T_CLOSE;) {
-        if (token != T_STAR)
+    for (int token; (token = lexer.Get_Token(&cursor)) != 0 && token != WEAPONINVENTORY_T_CLOSE;) {
+        if (token != WEAPONINVENTORY_T_STAR)
             continue;
         const int t = lexer.Get_Token(&cursor);
-        if (t >= T_CLASS && t < T_CLASS + 4)
-            cls = t - T_CLASS;
+        if (t >= WEAPONINVENTORY_T_CLASS && t < WEAPONINVENTORY_T_CLASS + 4)
+            cls = t - WEAPONINVENTORY_T_CLASS;
         WeaponClassNode *node = FindWeaponClass(eWeaponClass(cls));
         const bool isNew = node == nullptr;
         if (isNew) {
@@ -276,8 +282,8 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::ParseWeaponInventory(char *bod
             lexer.Get_String(&cursor, value, sizeof value);
             node->m_name = value;
         }
-        for (int w; (w = lexer.Get_Token(&cursor)) != 0 && w != T_CLOSE;) {
-            if (w != T_PLUS)
+        for (int w; (w = lexer.Get_Token(&cursor)) != 0 && w != WEAPONINVENTORY_T_CLOSE;) {
+            if (w != WEAPONINVENTORY_T_PLUS)
                 continue;
             WeaponNode weapon;
             weapon.m_kind = entity.Get_Token(&cursor);
@@ -285,7 +291,7 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::ParseWeaponInventory(char *bod
             weapon.m_subClass = (sub >= T_SUB && sub < T_SUB + 6) ? sub - T_SUB : -1;
             weapon.m_code = codes.Get_Token(&cursor) - mt7_WeaponTable::WT_FIRST_CODE;
             if (node->m_weapons.FindWeapon(weapon.m_code)) {
-                for (int s; (s = lexer.Get_Token(&cursor)) != 0 && s != T_CLOSE;) {
+                for (int s; (s = lexer.Get_Token(&cursor)) != 0 && s != WEAPONINVENTORY_T_CLOSE;) {
                 }
                 continue;
             }
@@ -302,7 +308,7 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::ParseWeaponInventory(char *bod
             weapon.m_value2 = to_int(value);
             lexer.Get_String(&cursor, value, sizeof value);
             weapon.m_value3 = to_int(value);
-            for (int g; (g = lexer.Get_Token(&cursor)) != 0 && g != T_CLOSE;) {
+            for (int g; (g = lexer.Get_Token(&cursor)) != 0 && g != WEAPONINVENTORY_T_CLOSE;) {
                 if (g == T_AMMOLESS) {
                     weapon.m_ammoless = 1;
                 } else if (g >= T_VEHICLE && g < T_VEHICLE + VC_COUNT) {
@@ -343,23 +349,24 @@ mt7_WeaponInventory::ERRCODE mt7_WeaponInventory::WriteInTextFormat(FILE *file)
         fprintf(file, "\"%s\"\n", name.c_str());
     for (auto *l = m_weaponClasses.GetHead(); l; l = l->next) {
         const WeaponClassNode &c = *l->element;
-        fprintf(file, "\n%s ", keyword(T_STAR));
-        fprintf(file, "%s ", keyword(T_CLASS + c.m_class));
+        fprintf(file, "\n%s ", weaponinventory_keyword(WEAPONINVENTORY_T_STAR));
+        fprintf(file, "%s ", weaponinventory_keyword(WEAPONINVENTORY_T_CLASS + c.m_class));
         fprintf(file, "\"%s\"\n", c.m_name.c_str());
         fprintf(file, "%s\n", "{");
         for (auto *wl = c.m_weapons.GetHead(); wl; wl = wl->next) {
             const WeaponNode &w = wl->element;
             const char *code = codes.Token_String(WPT(w.m_code + mt7_WeaponTable::WT_FIRST_CODE));
-            fprintf(file, "%s %s %s ", keyword(T_PLUS), entity_word(w.m_kind), keyword(T_SUB + w.m_subClass));
+            fprintf(file, "%s %s %s ", weaponinventory_keyword(WEAPONINVENTORY_T_PLUS),
+                    weaponinventory_entity_word(w.m_kind), weaponinventory_keyword(T_SUB + w.m_subClass));
             fprintf(file, "%s ", code ? code : "");
             fprintf(file, "\"%s\" \"%s\" \"%s\" ", w.m_name.c_str(), w.m_secondName.c_str(), w.m_thirdString.c_str());
             fprintf(file, "%d \"%d\" \"%d\" \"%d\"", w.m_geometryCount, w.m_value1, w.m_value2, w.m_value3);
             if (w.m_ammoless)
-                fprintf(file, "%s ", keyword(T_AMMOLESS));
+                fprintf(file, "%s ", weaponinventory_keyword(T_AMMOLESS));
             fprintf(file, "%s\n", "{");
             for (auto *g = w.m_geometries.GetHead(); g; g = g->next) {
                 const WeaponGeometryNode &geo = g->element;
-                fprintf(file, "\t%s ", keyword(T_VEHICLE + geo.vehicleClass));
+                fprintf(file, "\t%s ", weaponinventory_keyword(T_VEHICLE + geo.vehicleClass));
                 fprintf(file, "\"%s%s\" ", geo.readOnly ? "~" : "", geo.fileName.c_str());
                 fprintf(file, "0X%04X\n", geo.hardPointMask);
             }

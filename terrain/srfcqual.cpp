@@ -16,7 +16,7 @@ TSurfaceQualityTable *SurfaceQualityTable = nullptr;
 
 namespace {
 
-const Lexical_Token_Table<int> Surfaces_State_File_Keywords[] = {
+const Lexical_Token_Table<int> Surface_Quality_Keywords[] = {
     {"}", SURFACE_END},
     {"{", SURFACE_OPEN},
     {"Surfaces", SURFACE_BLOCK},
@@ -87,7 +87,7 @@ bool TSurfaceQualityTable::Load(FILE *file)
 {
     if (!file)
         return false;
-    Lexical_Class<int> lexer(Surfaces_State_File_Keywords);
+    Lexical_Class<int> lexer(Surface_Quality_Keywords);
     char value[LEXICAL_STRING_SIZE];
     int next_entry = 0;
     for (int token = lexer.Get_Token(file); token != SURFACE_END && token != 0; token = lexer.Get_Token(file)) {
@@ -112,7 +112,7 @@ bool TSurfaceQualityTable::LoadEntry(FILE *file, TSurface *e)
 {
     if (!file || !e)
         return false;
-    Lexical_Class<int> lexer(Surfaces_State_File_Keywords);
+    Lexical_Class<int> lexer(Surface_Quality_Keywords);
     char value[LEXICAL_STRING_SIZE];
     for (int token = lexer.Get_Token(file); token != SURFACE_END && token != 0; token = lexer.Get_Token(file)) {
         switch (token) {
@@ -334,7 +334,7 @@ namespace {
 
 // The next line of the stand-alone file without its line end; false at the
 // end of the file.
-bool Next_Line(FILE *file, char *line, int size)
+bool Srfcqual_Next_Line(FILE *file, char *line, int size)
 {
     if (!fgets(line, size, file))
         return false;
@@ -348,20 +348,21 @@ bool Read_Stand_Alone_Entry(FILE *file, TSurface &e)
 {
     char line[LEXICAL_STRING_SIZE];
     do {
-        if (!Next_Line(file, line, sizeof line))
+        if (!Srfcqual_Next_Line(file, line, sizeof line))
             return false;
     } while (!line[0]);   // the empty line between entries
     int index, c0, c1, c2, damage;
     float friction;
     char name[SURFACE_NAME_SIZE];
-    if (sscanf(line, "%d", &index) != 1 || !Next_Line(file, line, sizeof line) ||
-        sscanf(line, "RGB=%d,%d,%d", &c0, &c1, &c2) != 3 || !Next_Line(file, line, sizeof line))
+    if (sscanf(line, "%d", &index) != 1 || !Srfcqual_Next_Line(file, line, sizeof line) ||
+        sscanf(line, "RGB=%d,%d,%d", &c0, &c1, &c2) != 3 || !Srfcqual_Next_Line(file, line, sizeof line))
         return false;
     snprintf(name, sizeof name, "%.31s", line);
-    if (!Next_Line(file, line, sizeof line) || strcmp(line, "{") != 0 || !Next_Line(file, line, sizeof line) ||
-        sscanf(line, "Friction=%f", &friction) != 1 || !std::isfinite(friction) ||
-        !Next_Line(file, line, sizeof line) || sscanf(line, "Damage=%d", &damage) != 1 ||
-        !Next_Line(file, line, sizeof line) || strcmp(line, "}") != 0)
+    if (!Srfcqual_Next_Line(file, line, sizeof line) || strcmp(line, "{") != 0 ||
+        !Srfcqual_Next_Line(file, line, sizeof line) || sscanf(line, "Friction=%f", &friction) != 1 ||
+        !std::isfinite(friction) || !Srfcqual_Next_Line(file, line, sizeof line) ||
+        sscanf(line, "Damage=%d", &damage) != 1 || !Srfcqual_Next_Line(file, line, sizeof line) ||
+        strcmp(line, "}") != 0)
         return false;
     e.index = index;
     e.color[0] = uint8_t(c0);
@@ -381,8 +382,8 @@ int TSurfaceQualityTable::Load()
     if (!file)
         return 0;
     char line[LEXICAL_STRING_SIZE];
-    bool ok = Next_Line(file, line, sizeof line) && strncmp(line, "#SurfaceQuality", 15) == 0 &&
-              Next_Line(file, line, sizeof line) && strncmp(line, "NumEntries=", 11) == 0;
+    bool ok = Srfcqual_Next_Line(file, line, sizeof line) && strncmp(line, "#SurfaceQuality", 15) == 0 &&
+              Srfcqual_Next_Line(file, line, sizeof line) && strncmp(line, "NumEntries=", 11) == 0;
     if (ok) {
         const long wanted = strtol(line + 11, nullptr, 10);
         const int n = static_cast<int>(wanted < 0 ? 0 : wanted > SURFACE_TABLE_SIZE ? SURFACE_TABLE_SIZE : wanted);

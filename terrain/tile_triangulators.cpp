@@ -10,8 +10,8 @@ DRAW_LEGO DrawIndexedFunction[2][16];
 
 namespace {
 
-constexpr int CLIP_3D = 0;          // Check_In_Polygon: clip and project
-constexpr int PROJECTED = 3;        // Check_In_Polygon: already projected
+constexpr int TILE_TRIANGULATORS_CLIP_3D = 0;     // Check_In_Polygon: clip and project
+constexpr int TILE_TRIANGULATORS_PROJECTED = 3;   // Check_In_Polygon: already projected
 constexpr unsigned int VERTEX_SET = 1;
 constexpr int INDEXED_FLAGS = 3;
 
@@ -139,7 +139,7 @@ void Draw_Camera_Space(const DRAW_PARAM &p, int diagonal, int shape)
         v[1] = pool[p.cornerC];
         v[2] = pool[p.cornerD];
         v[3] = pool[p.cornerA];
-        p.camera->Check_In_Polygon(4, CLIP_3D, VERTEX_SET);
+        p.camera->Check_In_Polygon(4, TILE_TRIANGULATORS_CLIP_3D, VERTEX_SET);
         return;
     }
     _D3DTLVERTEX cell[SLOT_COUNT];
@@ -162,7 +162,7 @@ void Draw_Camera_Space(const DRAW_PARAM &p, int diagonal, int shape)
             if (*s == ' ')
                 ++s;
             if (v)
-                p.camera->Check_In_Polygon(n, CLIP_3D, VERTEX_SET);
+                p.camera->Check_In_Polygon(n, TILE_TRIANGULATORS_CLIP_3D, VERTEX_SET);
         }
     }
 }
@@ -239,7 +239,7 @@ void Draw_Projected(const DRAW_PARAM &p, int diagonal, int shape)
                 p.camera->Check_Indexed_Polygon(piece[0], piece[i], piece[i + 1]);
         }
     }
-    p.camera->Check_In_Polygon(vertices, PROJECTED, VERTEX_SET);
+    p.camera->Check_In_Polygon(vertices, TILE_TRIANGULATORS_PROJECTED, VERTEX_SET);
 }
 
 }  // namespace
@@ -277,6 +277,8 @@ MT7_DEFINE_LEGO_ROW(0, 0)
 MT7_DEFINE_LEGO_ROW(0, 1)
 MT7_DEFINE_LEGO_ROW(1, 0)
 MT7_DEFINE_LEGO_ROW(1, 1)
+#undef MT7_DEFINE_LEGO_ROW
+#undef MT7_DEFINE_LEGO
 
 void Init_Tile_Triangulators()
 {

@@ -31,9 +31,9 @@ namespace {
 constexpr unsigned int TEXTURED_FLAGS = 128 | MATERIAL_WRAP;
 constexpr unsigned int UNTEXTURED_FLAGS = 8;
 constexpr unsigned int WATER_FLAGS = 22;   // wrap, blend, no depth write
-constexpr int CLIP_3D = 0;
-constexpr unsigned int VERTEX_SET = 1;
-constexpr uint32_t BARE_SPECULAR = 0xFF000000u;
+constexpr int ZONE_DRAW_CLIP_3D = 0;
+constexpr unsigned int ZONE_DRAW_VERTEX_SET = 1;
+constexpr uint32_t ZONE_DRAW_BARE_SPECULAR = 0xFF000000u;
 // Clusters built first with the occlusion map filling.
 constexpr int OCCLUDER_CLUSTERS = 25;
 constexpr double NEAREST_KEY = 1e12;
@@ -219,7 +219,7 @@ void Make_Vertices(CHeightMapCluster &c, Camera_Class &camera, _D3DTLVERTEX *poo
             v.sy = c.Height(s);
             v.sz = float(c.zMin + r * c.increment);
             v.color = static_cast<uint32_t>(colours[c.attributes[s] & ATTR_NORMAL_MASK]);
-            v.specular = BARE_SPECULAR;
+            v.specular = ZONE_DRAW_BARE_SPECULAR;
         }
     }
     camera.Apply_Lights(pool, normals, c.attributes, ATTR_NORMAL_MASK, c.sphere, c.sampleCount);
@@ -264,10 +264,10 @@ void Draw_Water(CHeightMapCluster &c, Camera_Class &camera)
             v[i].tu = corners[i][2];
             v[i].tv = corners[i][3];
             v[i].color = colour;
-            v[i].specular = BARE_SPECULAR;
+            v[i].specular = ZONE_DRAW_BARE_SPECULAR;
         }
         camera.Get_Transform().Vector_Transform(v, v, 4);
-        camera.Check_In_Polygon(4, CLIP_3D, VERTEX_SET);
+        camera.Check_In_Polygon(4, ZONE_DRAW_CLIP_3D, ZONE_DRAW_VERTEX_SET);
     }
     camera.SetOcclusionTest(saved);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char *const UNIT = "fileio";
+const char *const FILEIO_UNIT = "fileio";
 
 // A thread's buffers are freed when it ends, even if it never called
 // Free_Path_And_Filename.
@@ -46,7 +46,7 @@ void set_slot(Slot slot, char *buffer)
 char *allocate_slot(Slot slot)
 {
     char *buffer = static_cast<char *>(calloc(FILEIO_PATH_SIZE, 1));
-    MT7_ASSERT_MSG(buffer, UNIT, slot == SLOT_PATH ? "path" : "file_name");
+    MT7_ASSERT_MSG(buffer, FILEIO_UNIT, slot == SLOT_PATH ? "path" : "file_name");
     set_slot(slot, buffer);
     return buffer;
 }
@@ -109,7 +109,7 @@ void Set_Path(const char *path)
 {
     if (!path)
         return;
-    MT7_ASSERT_MSG(strlen(path) < FILEIO_PATH_SIZE, UNIT, "strlen( path_name ) < 255");
+    MT7_ASSERT_MSG(strlen(path) < FILEIO_PATH_SIZE, FILEIO_UNIT, "strlen( path_name ) < 255");
     memmove(slot_or_new(SLOT_PATH), path, strlen(path) + 1);
 }
 

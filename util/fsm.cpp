@@ -7,7 +7,7 @@
 
 namespace {
 
-const char *const UNIT = "fsm";
+const char *const FSM_UNIT = "fsm";
 const int FIELD_LIMIT = 0xFFFF;   // State and Event are 16-bit fields
 
 // Event in the high half, state in the low half, as a signed 32-bit value.
@@ -48,8 +48,7 @@ int Virtual_Event_Handler_Class::Add_Transition(int state, int nextState, int ev
         mt7_log(MT7_LOG_ERROR, "fsm: transition for state %d, event %d refused", state, event);
         return -1;
     }
-    MT7_ASSERT_MSG(Transition_Count < Maximun_Transitions, UNIT,
-                   "Transition_Count < Maximun_Transitions");
+    MT7_ASSERT_MSG(Transition_Count < Maximun_Transitions, FSM_UNIT, "Transition_Count < Maximun_Transitions");
     int32_t key = Key_Of(static_cast<unsigned>(event), static_cast<unsigned>(state));
     // The sentinel in entry 0 never moves, so keys of events from 0x8000
     // (negative) stay among the real entries.
@@ -90,9 +89,9 @@ FSM_TRANSITION *Virtual_Event_Handler_Class::Get_Transition(int event, int state
 
 bool Virtual_Event_Handler_Class::Set_CallBack_Function(CallBack function, int entry)
 {
-    MT7_ASSERT_MSG(entry >= 0, UNIT, "entry >= 0");
-    MT7_ASSERT_MSG(entry < Max_Functions, UNIT, "entry < Max_Functions");
-    MT7_ASSERT_MSG(!FSM_Function_Tbl[entry], UNIT, "!FSM_Function_Tbl[entry]");
+    MT7_ASSERT_MSG(entry >= 0, FSM_UNIT, "entry >= 0");
+    MT7_ASSERT_MSG(entry < Max_Functions, FSM_UNIT, "entry < Max_Functions");
+    MT7_ASSERT_MSG(!FSM_Function_Tbl[entry], FSM_UNIT, "!FSM_Function_Tbl[entry]");
     FSM_Function_Tbl[entry] = function;
     return true;
 }

@@ -11,7 +11,7 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool is_word_start(char c)
+bool memory_is_word_start(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
@@ -83,7 +83,7 @@ void read_string(char **cursor, char *out, int size)
         *cursor = p;
         return;
     }
-    if (!is_word_start(*p)) {
+    if (!memory_is_word_start(*p)) {
         *cursor = p;
         return;
     }

@@ -494,7 +494,7 @@ bool Read_SIX_Face(Six_Reader &r, SINGLE_MESH_GEOMETRY *mesh, FACE *face, int i)
     return true;
 }
 
-bool Read_Faces(Six_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int count)
+bool Six_Read_Faces(Six_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int count)
 {
     FACE **tail = &mesh->Face;
     for (int i = 0; i < count; i++) {
@@ -513,7 +513,8 @@ bool Read_Faces(Six_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int count)
     return true;
 }
 
-SINGLE_MESH_GEOMETRY *Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *name, bool vertex_sequences, bool &ok)
+SINGLE_MESH_GEOMETRY *Six_Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *name, bool vertex_sequences,
+                                    bool &ok)
 {
     SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY();
     snprintf(mesh->Name, sizeof mesh->Name, "%s", name);
@@ -528,7 +529,7 @@ SINGLE_MESH_GEOMETRY *Read_Mesh(Six_Reader &r, const SIX_OBJECT &o, const char *
     mesh->Normal_Count = ok ? o.Normals : 0;
     ok = ok && Read_Array(r, mesh->UV[0], o.UVs);
     mesh->UV_Count = ok ? o.UVs : 0;
-    ok = ok && Read_Faces(r, mesh, o.Faces);
+    ok = ok && Six_Read_Faces(r, mesh, o.Faces);
     if (ok && o.Sequences != 0)
         mesh->Animation = Read_Mesh_Animation(r, o.Sequences, vertex_sequences, ok);
     if (ok && o.Faces != 0)
@@ -571,7 +572,7 @@ void Finish_Meshes(HIERARCHY_MESH_GEOMETRY *node)
     }
 }
 
-void Free_Nodes(std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes)
+void Six_Free_Nodes(std::vector<HIERARCHY_MESH_GEOMETRY *> &nodes)
 {
     for (HIERARCHY_MESH_GEOMETRY *node : nodes) {
         if (node->Geometry)
@@ -612,7 +613,7 @@ bool Read_Objects(Six_Reader &r, const SIX_HEADER &h, std::vector<HIERARCHY_MESH
         if (o.Vertices == 0)
             continue;
         bool ok = false;
-        node->Geometry = Read_Mesh(r, o, node->Name, (h.Flags & SIX_VERTEX_SEQUENCES_FLAG) != 0, ok);
+        node->Geometry = Six_Read_Mesh(r, o, node->Name, (h.Flags & SIX_VERTEX_SEQUENCES_FLAG) != 0, ok);
         if (!ok)
             return false;
     }
@@ -666,7 +667,7 @@ HIERARCHY_MESH_GEOMETRY *Load_SIX_Mesh(char *name)
         root = nodes[0];
         Finish_Meshes(root);
     } else {
-        Free_Nodes(nodes);
+        Six_Free_Nodes(nodes);
     }
     for (FACE_MATERIAL *m : r.Materials)
         m->Release();

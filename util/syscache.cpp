@@ -22,7 +22,7 @@
 
 namespace {
 
-const char UNIT[] = "syscache";
+const char SYSCACHE_UNIT[] = "syscache";
 const char WHERE_FILE[] = "where.ini";
 const char LANGUAGE_FILE[] = "lang.ini";
 const char LANGUAGE_KEY[] = "language =";
@@ -37,7 +37,7 @@ constexpr int WHERE_NAME_MAX = 4095;
 CACHE_GLOBALS *new_record()
 {
     CACHE_GLOBALS *g = static_cast<CACHE_GLOBALS *>(calloc(1, sizeof(CACHE_GLOBALS)));
-    MT7_ASSERT_MSG(g, UNIT, "c_gbls");
+    MT7_ASSERT_MSG(g, SYSCACHE_UNIT, "c_gbls");
     return g;
 }
 
@@ -61,7 +61,7 @@ std::atomic<bool> g_key_created{false};
 
 // Reads a regular file whole into a block with a terminating zero; false
 // when it does not open.
-bool read_item_file(const char *path, void **block, unsigned int *size)
+bool cache_read_item_file(const char *path, void **block, unsigned int *size)
 {
     FILE *f = fopen(path, "rb");
     if (!f)
@@ -74,7 +74,7 @@ bool read_item_file(const char *path, void **block, unsigned int *size)
     }
     // A short read leaves zeros rather than old heap bytes.
     char *data = static_cast<char *>(calloc(static_cast<size_t>(length) + 1, 1));
-    MT7_ASSERT_MSG(data, UNIT, "item");
+    MT7_ASSERT_MSG(data, SYSCACHE_UNIT, "item");
     size_t got = fread(data, 1, static_cast<size_t>(length), f);
     (void)got;
     fclose(f);
@@ -93,7 +93,7 @@ bool try_file(void **block, unsigned int *size, const char *format, ...)
     va_start(args, format);
     int n = vsnprintf(path, sizeof path, format, args);
     va_end(args);
-    return n >= 0 && n < static_cast<int>(sizeof path) && read_item_file(path, block, size);
+    return n >= 0 && n < static_cast<int>(sizeof path) && cache_read_item_file(path, block, size);
 }
 
 // Item names come from data files: one with a path separator could reach
@@ -136,10 +136,10 @@ WHERE_NODE *where_node(CACHE_GLOBALS *g, const char *type)
         return nullptr;
     }
     WHERE_NODE *node = static_cast<WHERE_NODE *>(calloc(1, sizeof(WHERE_NODE)));
-    MT7_ASSERT_MSG(node, UNIT, "node");
+    MT7_ASSERT_MSG(node, SYSCACHE_UNIT, "node");
     snprintf(node->type, sizeof node->type, "%s", type);
     node->list = ArrayList_Calloc(CACHE_MAX_WHERE_DIRS);
-    MT7_ASSERT_MSG(node->list, UNIT, "node->list");
+    MT7_ASSERT_MSG(node->list, SYSCACHE_UNIT, "node->list");
     ArrayList_Add(g->whereList, node, nullptr);
     return node;
 }
@@ -151,7 +151,7 @@ void add_where_directory(WHERE_NODE *node, const char *directory)
     if (!*directory)
         return;
     char *copy = strdup(directory);
-    MT7_ASSERT_MSG(copy, UNIT, "node->list");
+    MT7_ASSERT_MSG(copy, SYSCACHE_UNIT, "node->list");
     if (!ArrayList_Add(node->list, copy, nullptr)) {
         mt7_log(MT7_LOG_ERROR, "item cache: %s: more than %d directories for %s, %s passed over", WHERE_FILE,
                 CACHE_MAX_WHERE_DIRS, node->type, directory);
@@ -186,7 +186,7 @@ void read_where_line(CACHE_GLOBALS *g, char *line)
 void read_where_file(CACHE_GLOBALS *g)
 {
     g->whereList = ArrayList_Calloc(CACHE_MAX_WHERE_TYPES);
-    MT7_ASSERT_MSG(g->whereList, UNIT, "c_gbls->whereList");
+    MT7_ASSERT_MSG(g->whereList, SYSCACHE_UNIT, "c_gbls->whereList");
     FILE *f = fopen(WHERE_FILE, "r");
     if (!f)
         return;

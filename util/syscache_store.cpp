@@ -15,7 +15,7 @@
 
 namespace {
 
-const char UNIT[] = "syscache";
+const char SYSCACHE_STORE_UNIT[] = "syscache";
 constexpr int TYPE_LINE_SIZE = 256;   // 255 characters and the terminator
 constexpr int DEFAULT_MARK = -1;
 constexpr int CROWDED_CHAIN = 4;
@@ -81,7 +81,7 @@ void allocate_buckets(TYPE_NODE *t, int32_t hashSize, int32_t memLimit)
     t->hashSize = hashSize > 0 ? hashSize : CACHE_DEFAULT_HASH_SIZE;
     t->memLimit = memLimit == DEFAULT_MARK ? CACHE_DEFAULT_MEM_LIMIT : memLimit;
     t->hash = static_cast<CACHE_NODE **>(calloc(static_cast<size_t>(t->hashSize), sizeof(CACHE_NODE *)));
-    MT7_ASSERT_MSG(t->hash, UNIT, "node->hash");
+    MT7_ASSERT_MSG(t->hash, SYSCACHE_STORE_UNIT, "node->hash");
     t->itemCount = 0;
     t->memUsed = 0;
 }
@@ -91,18 +91,18 @@ TYPE_NODE *add_type(CACHE_GLOBALS *g, const char *typeKey, int32_t hashSize, int
 {
     if (!g->typeCache) {
         g->typeCache = ArrayList_Calloc(CACHE_MAX_TYPES);
-        MT7_ASSERT_MSG(g->typeCache, UNIT, "c_gbls->typeCache");
+        MT7_ASSERT_MSG(g->typeCache, SYSCACHE_STORE_UNIT, "c_gbls->typeCache");
     }
     if (g->typeCache->count >= g->typeCache->capacity) {
         mt7_log(MT7_LOG_ERROR, "item cache: no room for a type %s beyond %d types", typeKey, CACHE_MAX_TYPES);
         return nullptr;
     }
     TYPE_NODE *t = static_cast<TYPE_NODE *>(calloc(1, sizeof(TYPE_NODE)));
-    MT7_ASSERT_MSG(t, UNIT, "node");
+    MT7_ASSERT_MSG(t, SYSCACHE_STORE_UNIT, "node");
     memcpy(t->type, typeKey, CACHE_KEY_TYPE_SIZE);
     allocate_buckets(t, hashSize, memLimit);
     t->purgeList = ArrayList_Alloc();
-    MT7_ASSERT_MSG(t->purgeList, UNIT, "node->purgeList");
+    MT7_ASSERT_MSG(t->purgeList, SYSCACHE_STORE_UNIT, "node->purgeList");
     ArrayList_InsertI(g->typeCache, t, compare_type_nodes);
     return t;
 }
@@ -134,7 +134,7 @@ void remove_node(TYPE_NODE *t, CACHE_NODE *n)
 void remove_unlocked(TYPE_NODE *t, bool purge)
 {
     ArrayList *candidates = ArrayList_Calloc(CACHE_MAX_PURGE);
-    MT7_ASSERT_MSG(candidates, UNIT, "sortList");
+    MT7_ASSERT_MSG(candidates, SYSCACHE_STORE_UNIT, "sortList");
     for (int b = 0; b < t->hashSize; ++b)
         for (CACHE_NODE *n = t->hash[b]; n; n = n->next)
             if (n->lockCount <= 0 && !ArrayList_Add(candidates, n, purge ? compare_stamps : nullptr))
@@ -308,7 +308,7 @@ bool Store_Item(CACHE_GLOBALS *g, void *data, const char *name, const char *type
     t->memUsed = static_cast<int32_t>(static_cast<uint32_t>(t->memUsed) + size);
     t->itemCount += 1;
     CACHE_NODE *n = static_cast<CACHE_NODE *>(calloc(1, sizeof(CACHE_NODE)));
-    MT7_ASSERT_MSG(n, UNIT, "caNode");
+    MT7_ASSERT_MSG(n, SYSCACHE_STORE_UNIT, "caNode");
     memcpy(n->name, nameKey, PRJ_NAME_SIZE);
     n->lockCount = 1;
     n->size = size;
@@ -334,7 +334,7 @@ int InitTypeCache(const char *typeFile)
     CACHE_GLOBALS *g = GetCacheGlobals();
     Free_Type_Cache(g);
     g->typeCache = ArrayList_Calloc(CACHE_MAX_TYPES);
-    MT7_ASSERT_MSG(g->typeCache, UNIT, "c_gbls->typeCache");
+    MT7_ASSERT_MSG(g->typeCache, SYSCACHE_STORE_UNIT, "c_gbls->typeCache");
     FILE *f = typeFile ? fopen(typeFile, "r") : nullptr;
     if (!f)
         return 0;

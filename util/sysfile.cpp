@@ -16,7 +16,7 @@
 
 namespace {
 
-const char UNIT[] = "sysfile";
+const char SYSFILE_UNIT[] = "sysfile";
 const char MAP_EXTENSION[] = "map";
 const char PRJ_EXTENSION[] = "prj";
 const char UNCOMPRESS_SYMBOL[] = "uncompress";
@@ -120,14 +120,14 @@ bool read_type_tags(PRJ_STATE *s, Byte_Cursor &r, uint32_t items, uint32_t tags)
     if (!r.Has(tags, PRJ_TYPE_RECORD_SIZE))
         return false;
     s->mapTypeList = ArrayList_Calloc(static_cast<int>(tags));
-    MT7_ASSERT_MSG(s->mapTypeList, UNIT, "c_gbls->mapTypeList");
+    MT7_ASSERT_MSG(s->mapTypeList, SYSFILE_UNIT, "c_gbls->mapTypeList");
     for (uint32_t i = 0; i < tags; ++i) {
         PRJ_TYPE_TAG *tag = static_cast<PRJ_TYPE_TAG *>(calloc(1, sizeof(PRJ_TYPE_TAG)));
-        MT7_ASSERT_MSG(tag, UNIT, "tag");
+        MT7_ASSERT_MSG(tag, SYSFILE_UNIT, "tag");
         r.Read_Bytes(tag->tag, PRJ_TAG_SIZE);
         uint32_t count = u32(r);
         tag->mapArray = ArrayList_Calloc(static_cast<int>(count < items ? count : items));
-        MT7_ASSERT_MSG(tag->mapArray, UNIT, "tag->mapArray");
+        MT7_ASSERT_MSG(tag->mapArray, SYSFILE_UNIT, "tag->mapArray");
         ArrayList_Add(s->mapTypeList, tag, nullptr);
     }
     return !r.Failed();
@@ -142,7 +142,7 @@ bool read_packs(PRJ_STATE *s, Byte_Cursor &r)
     if (packs == 0)
         return true;
     s->pmaArray = static_cast<PRJ_PACK *>(calloc(packs, sizeof(PRJ_PACK)));
-    MT7_ASSERT_MSG(s->pmaArray, UNIT, "c_gbls->pmaArray");
+    MT7_ASSERT_MSG(s->pmaArray, SYSFILE_UNIT, "c_gbls->pmaArray");
     for (uint32_t i = 0; i < packs; ++i) {
         r.Read_Bytes(s->pmaArray[i].tag, PRJ_TAG_SIZE);
         s->pmaArray[i].offset = u32(r);
@@ -168,7 +168,7 @@ bool read_entries(PRJ_STATE *s, Byte_Cursor &r, uint32_t items)
         if (!record || record->mapArray->count >= record->mapArray->capacity)
             continue;
         PRJ_MAP_ENTRY *copy = static_cast<PRJ_MAP_ENTRY *>(malloc(sizeof(PRJ_MAP_ENTRY)));
-        MT7_ASSERT_MSG(copy, UNIT, "item");
+        MT7_ASSERT_MSG(copy, SYSFILE_UNIT, "item");
         *copy = entry;
         ArrayList_Add(record->mapArray, copy, nullptr);
     }
@@ -206,7 +206,7 @@ unsigned char *read_whole(const char *path, size_t *size)
     unsigned char *buffer = nullptr;
     if (length >= 0) {
         buffer = static_cast<unsigned char *>(malloc(static_cast<size_t>(length) + 1));
-        MT7_ASSERT_MSG(buffer, UNIT, "buffer");
+        MT7_ASSERT_MSG(buffer, SYSFILE_UNIT, "buffer");
         if (fread(buffer, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
             free(buffer);
             buffer = nullptr;
@@ -245,7 +245,7 @@ bool read_header(PRJ_STATE *s, uint64_t offset, Item_Header *h)
 unsigned char *allocate_item(uint32_t size, const char *what)
 {
     unsigned char *data = static_cast<unsigned char *>(malloc(static_cast<size_t>(size) + 1));
-    MT7_ASSERT_MSG(data, UNIT, what);
+    MT7_ASSERT_MSG(data, SYSFILE_UNIT, what);
     data[size] = 0;
     return data;
 }
@@ -423,7 +423,7 @@ int FirstPrjFile(char *path, Pack_Callback callback, char language)
     size_t length = strlen(path) + sizeof PRJ_EXTENSION + 1;
     char *map = static_cast<char *>(malloc(length));
     char *archive = static_cast<char *>(malloc(length));
-    MT7_ASSERT_MSG(map && archive, UNIT, "buffer");
+    MT7_ASSERT_MSG(map && archive, SYSFILE_UNIT, "buffer");
     with_extension(path, MAP_EXTENSION, map, length);
     with_extension(path, PRJ_EXTENSION, archive, length);
     // The caller's buffer ends in "prj" again, as callers expect; only an

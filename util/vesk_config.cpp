@@ -57,7 +57,7 @@ char *copy_string(const char *s)
     return c;
 }
 
-Config_Entry *find_entry(const char *key)
+Config_Entry *config_find_entry(const char *key)
 {
     for (Config_Entry *e = g_first; e; e = e->next)
         if (strcasecmp(e->key, key) == 0)
@@ -220,7 +220,7 @@ void vesk_insertconfig(const char *key, const char *value)
 {
     if (!key)
         return;
-    if (Config_Entry *e = find_entry(key)) {
+    if (Config_Entry *e = config_find_entry(key)) {
         char *copy = copy_string(value);
         free(e->value);
         e->value = copy;
@@ -240,7 +240,7 @@ void vesk_insertconfig(const char *key, const char *value)
 
 const char *vesk_getconfig_str(const char *key)
 {
-    Config_Entry *e = key ? find_entry(key) : nullptr;
+    Config_Entry *e = key ? config_find_entry(key) : nullptr;
     return e ? e->value : g_default;
 }
 

@@ -118,7 +118,7 @@ T *Copy_Array(const std::vector<T> &v)
     return out;
 }
 
-bool Read_Faces(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh, const std::vector<int> &welded)
+bool X_Read_Faces(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh, const std::vector<int> &welded)
 {
     int count = 0;
     if (!r.Scan_Int("%d;", count) || count < 0)
@@ -159,7 +159,7 @@ bool Read_Mesh_Vertices(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int &file_verti
     file_vertices = static_cast<int>(points.size());
     mesh->Vertex_Count = static_cast<int>(kept.size());
     mesh->Vertex = Copy_Array(kept);
-    return Read_Faces(r, mesh, welded);
+    return X_Read_Faces(r, mesh, welded);
 }
 
 bool Read_Mesh_Normals(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh)
@@ -227,7 +227,7 @@ bool Read_Mesh_Texture_Coords(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh, int file_
     return true;
 }
 
-FACE_MATERIAL *Read_Material(X_Reader &r)
+FACE_MATERIAL *X_Read_Material(X_Reader &r)
 {
     FACE_MATERIAL *m = new FACE_MATERIAL();
     r.Materials.push_back(m);
@@ -306,9 +306,9 @@ bool Read_Material_List(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh)
         return false;
     std::vector<FACE_MATERIAL *> list;
     if (r.Next() == _MATERIAL) {
-        list.push_back(Read_Material(r));
+        list.push_back(X_Read_Material(r));
         while (!r.Bad && r.Next() == _MATERIAL)
-            list.push_back(Read_Material(r));
+            list.push_back(X_Read_Material(r));
     } else {
         // References by name: { Name } per material, in index order.
         while (r.Token == _OPEN_BRACE && !feof(r.File)) {
@@ -337,7 +337,7 @@ bool Read_Material_List(X_Reader &r, SINGLE_MESH_GEOMETRY *mesh)
     return !r.Bad;
 }
 
-SINGLE_MESH_GEOMETRY *Read_Mesh(X_Reader &r)
+SINGLE_MESH_GEOMETRY *X_Read_Mesh(X_Reader &r)
 {
     SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY();
     mesh->Flags |= MESH_SINGLE_MATERIAL;
@@ -402,7 +402,7 @@ HIERARCHY_MESH_GEOMETRY *Load_Complex_Mesh(X_Reader &r)
             r.Fail("frame name too long");
             return node;
         }
-        node->Geometry = Read_Mesh(r);
+        node->Geometry = X_Read_Mesh(r);
         snprintf(node->Geometry->Name, sizeof node->Geometry->Name, "%.31s", name);
         r.Next();
     }
@@ -413,14 +413,14 @@ HIERARCHY_MESH_GEOMETRY *Load_Complex_Mesh(X_Reader &r)
     return node;
 }
 
-void Finish_Meshes(HIERARCHY_MESH_GEOMETRY *node)
+void X_Finish_Meshes(HIERARCHY_MESH_GEOMETRY *node)
 {
     for (; node; node = node->Sibling) {
         if (node->Geometry) {
             node->Geometry->Set_Faces_Planes_Equations();
             node->Geometry->Set_BSPTree();
         }
-        Finish_Meshes(node->Child);
+        X_Finish_Meshes(node->Child);
     }
 }
 
@@ -432,7 +432,7 @@ HIERARCHY_MESH_GEOMETRY *Read_Top_Level(X_Reader &r)
     }
     r.Materials.push_back(new FACE_MATERIAL());   // the default material
     while (r.Token == _MATERIAL && !r.Bad) {
-        Read_Material(r);
+        X_Read_Material(r);
         r.Next();
     }
     if (r.Bad)
@@ -442,7 +442,7 @@ HIERARCHY_MESH_GEOMETRY *Read_Top_Level(X_Reader &r)
     if (r.Token != _MESH)
         return nullptr;
     HIERARCHY_MESH_GEOMETRY *root = New_Hierarchy_Node();
-    root->Geometry = Read_Mesh(r);
+    root->Geometry = X_Read_Mesh(r);
     return root;
 }
 
@@ -469,7 +469,7 @@ HIERARCHY_MESH_GEOMETRY *Load_DirectX_Mesh(char *name)
         Delete_DirectX_Mesh(root);
         root = nullptr;
     }
-    Finish_Meshes(root);
+    X_Finish_Meshes(root);
     if (root && root->Sibling) {
         HIERARCHY_MESH_GEOMETRY *top = New_Hierarchy_Node();
         top->Child = root;

@@ -70,7 +70,7 @@ std::string Animation(const char *part, double angle0, double angle1, double sx,
            std::to_string(sx * 40) + "," + std::to_string(sy * 40) + "," + std::to_string(sz * 40) + ";;;\n  }\n }\n";
 }
 
-std::string Animation_File()
+std::string Manager_Animation_File()
 {
     std::string text = "xof 0302txt 0032\nHeader {\n 1;\n 0;\n 1;\n}\n";
     text += "AnimationSet stand {\n" + Animation("hip", 0, 0, 0, 0, 0) + Animation("arm", 0, 0, 0, 0, 0) + "}\n";
@@ -114,7 +114,7 @@ protected:
         old_dir = here;
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         Set_Path("./");
-        dir.write("mech.x", Animation_File());
+        dir.write("mech.x", Manager_Animation_File());
         dir.write("mech.txt", SCRIPT);
         ANIMATION_SCRIPT script;
         Read_Text_Animation_Script("mech.txt", script);
@@ -554,7 +554,7 @@ TEST_F(AnimationManager, ScriptsComeFromTheObjectsDirectory)
     config.SetObjectsPath("objs/");
     Global_Config = &config;
     ASSERT_EQ(mkdir(dir.file("objs").c_str(), 0755), 0);
-    dir.write("objs/mech.x", Animation_File());
+    dir.write("objs/mech.x", Manager_Animation_File());
     std::string only_here = SCRIPT;
     only_here.replace(only_here.find("Initial_State { STAND"), 21, "Initial_State { JUMP");
     dir.write("objs/other.txt", only_here);

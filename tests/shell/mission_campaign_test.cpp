@@ -30,7 +30,10 @@ mt7_MissionInfo Mission(const std::string &text)
     return m;
 }
 
-std::string Text(const char *s) { return s ? s : "<null>"; }
+std::string CampaignText(const char *s)
+{
+    return s ? s : "<null>";
+}
 
 TEST(MissionRecord, WeaponFilters)
 {
@@ -69,17 +72,17 @@ TEST(MissionRecord, SquadRulesNextMissionsAndSizes)
     EXPECT_EQ(7, must);
     EXPECT_EQ(1, m.MustPilotBeAllowed("Kes"));
 
-    EXPECT_EQ("Next", Text(m.GetNextMission(1)));
-    EXPECT_EQ("<null>", Text(m.GetNextMission(0)));
+    EXPECT_EQ("Next", CampaignText(m.GetNextMission(1)));
+    EXPECT_EQ("<null>", CampaignText(m.GetNextMission(0)));
     // After mission_result, the next keyword that is no result is dropped
     // and no value is read for it.
     mt7_MissionInfo odd = Mission("mission_result bogus \"Lost\" title \"Dropped\" squad \"S\"");
-    EXPECT_EQ("<null>", Text(odd.m_title.string()));
-    EXPECT_EQ("S", Text(odd.m_squad.string()));
-    EXPECT_EQ("<null>", Text(m.GetNextMission(3)));
-    EXPECT_EQ("<null>", Text(m.GetDebrief(-1)));
-    EXPECT_EQ("Go", Text(m.m_brief.string()));
-    EXPECT_EQ("<null>", Text(m.GetDebrief(0)));   // no "{": the block is dropped
+    EXPECT_EQ("<null>", CampaignText(odd.m_title.string()));
+    EXPECT_EQ("S", CampaignText(odd.m_squad.string()));
+    EXPECT_EQ("<null>", CampaignText(m.GetNextMission(3)));
+    EXPECT_EQ("<null>", CampaignText(m.GetDebrief(-1)));
+    EXPECT_EQ("Go", CampaignText(m.m_brief.string()));
+    EXPECT_EQ("<null>", CampaignText(m.GetDebrief(0)));   // no "{": the block is dropped
     EXPECT_EQ(640, m.m_introVideoWidth);
     EXPECT_EQ(480, m.m_introVideoHeight);
     EXPECT_EQ(640, m.m_outroVideoWidth);
@@ -102,7 +105,7 @@ TEST(MissionRecord, BothFormsAgreeAndExtraBytesAreRefused)
     mt7_MissionInfo back;
     ASSERT_EQ(0, Read_From(back, binary));
     EXPECT_EQ(binary, Stored_Form([&](FILE *f) { back.Write(f, false); }));
-    EXPECT_EQ("Hunter", Text(back.m_requiredGearChassis.string()));
+    EXPECT_EQ("Hunter", CampaignText(back.m_requiredGearChassis.string()));
     EXPECT_FALSE(back.IsWeaponAllowed(mt7_WeaponTable::CodeOf("MAC")));
 
     // The tools' text form reads back to the same record.
@@ -112,7 +115,7 @@ TEST(MissionRecord, BothFormsAgreeAndExtraBytesAreRefused)
 
     mt7_MissionInfo extra;
     EXPECT_EQ(1, Read_From(extra, binary + "abcd"));
-    EXPECT_EQ("T", Text(extra.m_title.string()));
+    EXPECT_EQ("T", CampaignText(extra.m_title.string()));
     mt7_MissionInfo huge;
     // A squad list that claims more names than the body could hold.
     std::string bogus = binary.substr(0, 5);
@@ -162,19 +165,19 @@ struct Campaigns : ::testing::Test {
 
 TEST_F(Campaigns, NextMissionByResult)
 {
-    EXPECT_EQ("One", Text(campaign.GetNextMission(nullptr, 3)));
-    EXPECT_EQ("Two", Text(campaign.GetNextMission("One", 1)));
-    EXPECT_EQ("One", Text(campaign.GetNextMission("One", 0)));
-    EXPECT_EQ("<null>", Text(campaign.GetNextMission("One", 2)));
-    EXPECT_EQ("<null>", Text(campaign.GetNextMission("Two", 1)));
-    EXPECT_EQ("<null>", Text(campaign.GetNextMission("One", 4)));
+    EXPECT_EQ("One", CampaignText(campaign.GetNextMission(nullptr, 3)));
+    EXPECT_EQ("Two", CampaignText(campaign.GetNextMission("One", 1)));
+    EXPECT_EQ("One", CampaignText(campaign.GetNextMission("One", 0)));
+    EXPECT_EQ("<null>", CampaignText(campaign.GetNextMission("One", 2)));
+    EXPECT_EQ("<null>", CampaignText(campaign.GetNextMission("Two", 1)));
+    EXPECT_EQ("<null>", CampaignText(campaign.GetNextMission("One", 4)));
     mt7_Training training;
     training.RegisterMemMap(&items);
     training.LoadMissionInventory("DB");
-    EXPECT_EQ("<null>", Text(training.GetNextMission("One", 1)));
-    EXPECT_EQ("<null>", Text(training.GetNextMission(nullptr, 3)));
+    EXPECT_EQ("<null>", CampaignText(training.GetNextMission("One", 1)));
+    EXPECT_EQ("<null>", CampaignText(training.GetNextMission(nullptr, 3)));
     mt7_Campaign empty;
-    EXPECT_EQ("<null>", Text(empty.GetNextMission(nullptr, 3)));
+    EXPECT_EQ("<null>", CampaignText(empty.GetNextMission(nullptr, 3)));
 }
 
 TEST_F(Campaigns, SelectionCachesByTitle)

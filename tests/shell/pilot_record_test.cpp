@@ -10,7 +10,10 @@
 
 namespace {
 
-std::string Text(const astring &s) { return s.string() ? s.string() : "<absent>"; }
+std::string PilotText(const astring &s)
+{
+    return s.string() ? s.string() : "<absent>";
+}
 
 mt7_CharacterInfo::History Entry(const char *mission, int situation, std::initializer_list<const char *> pilots,
                                  std::initializer_list<int> suspension)
@@ -52,23 +55,23 @@ mt7_CharacterInfo Sample()
 
 void Expect_Same(const mt7_CharacterInfo &a, const mt7_CharacterInfo &b)
 {
-    EXPECT_EQ(Text(a.name), Text(b.name));
+    EXPECT_EQ(PilotText(a.name), PilotText(b.name));
     EXPECT_EQ(a.stats.kills, b.stats.kills);
     EXPECT_FLOAT_EQ(a.stats.accuracy, b.stats.accuracy);
-    EXPECT_EQ(Text(a.sayname), Text(b.sayname));
-    EXPECT_EQ(Text(a.picture), Text(b.picture));
-    EXPECT_EQ(Text(a.gearChassis), Text(b.gearChassis));
-    EXPECT_EQ(Text(a.gearVariant), Text(b.gearVariant));
+    EXPECT_EQ(PilotText(a.sayname), PilotText(b.sayname));
+    EXPECT_EQ(PilotText(a.picture), PilotText(b.picture));
+    EXPECT_EQ(PilotText(a.gearChassis), PilotText(b.gearChassis));
+    EXPECT_EQ(PilotText(a.gearVariant), PilotText(b.gearVariant));
     EXPECT_EQ(a.savecount, b.savecount);
     EXPECT_EQ(a.branchcount, b.branchcount);
-    EXPECT_EQ(Text(a.lastsave), Text(b.lastsave));
+    EXPECT_EQ(PilotText(a.lastsave), PilotText(b.lastsave));
     ASSERT_EQ(a.history.size(), b.history.size());
     for (size_t i = 0; i < a.history.size(); ++i) {
-        EXPECT_EQ(Text(a.history[i].mission), Text(b.history[i].mission));
+        EXPECT_EQ(PilotText(a.history[i].mission), PilotText(b.history[i].mission));
         EXPECT_EQ(a.history[i].msnsituation, b.history[i].msnsituation);
         EXPECT_EQ(a.history[i].npilots, b.history[i].npilots);
         for (int j = 0; j < a.history[i].npilots; ++j) {
-            EXPECT_EQ(Text(a.history[i].pilots[j]), Text(b.history[i].pilots[j]));
+            EXPECT_EQ(PilotText(a.history[i].pilots[j]), PilotText(b.history[i].pilots[j]));
             EXPECT_EQ(a.history[i].suspension[j], b.history[i].suspension[j]);
         }
     }
@@ -85,8 +88,8 @@ TEST(PilotRecord, RoundTripsInBothForms)
     mt7_CharacterInfo freshBack;
     ASSERT_EQ(0, Read_From(freshBack, Stored(fresh, false)));
     Expect_Same(fresh, freshBack);
-    EXPECT_EQ("", Text(freshBack.sayname));   // present and empty
-    EXPECT_EQ("<absent>", Text(freshBack.name));
+    EXPECT_EQ("", PilotText(freshBack.sayname));   // present and empty
+    EXPECT_EQ("<absent>", PilotText(freshBack.name));
 
     mt7_CharacterInfo sample = Sample();
     for (bool text : {false, true}) {
@@ -116,7 +119,7 @@ TEST(PilotRecord, TextNumbersAndHistoryRules)
     ASSERT_EQ(2u, history.history.size());
     EXPECT_EQ(0, history.history[0].suspension[0]);
     EXPECT_EQ(0, history.history[0].suspension[1]);
-    EXPECT_EQ("x", Text(history.history[1].mission));   // kept from the block before
+    EXPECT_EQ("x", PilotText(history.history[1].mission));   // kept from the block before
     EXPECT_EQ(2, history.history[1].msnsituation);
 
     // More than five pilots: the record keeps five.
@@ -124,7 +127,7 @@ TEST(PilotRecord, TextNumbersAndHistoryRules)
     Read_From(many, Body("{ history { npilots 7 pilots a b c d e f g suspension 1 1 1 1 1 1 1 } }"));
     ASSERT_EQ(1u, many.history.size());
     EXPECT_EQ(5, many.history[0].npilots);
-    EXPECT_EQ("e", Text(many.history[0].pilots[4]));
+    EXPECT_EQ("e", PilotText(many.history[0].pilots[4]));
 }
 
 TEST(PilotRecord, StatusOfSquadMates)
@@ -134,7 +137,7 @@ TEST(PilotRecord, StatusOfSquadMates)
     mt7_CharacterInfo::History out;
     EXPECT_EQ(1, c.PilotStatusInHistory("Me", out));   // slot 0 never matches
     EXPECT_EQ(0, c.PilotStatusInHistory("Held", out));
-    EXPECT_EQ("m1", Text(out.mission));
+    EXPECT_EQ("m1", PilotText(out.mission));
     c.history.push_back(Entry("m2", 0, {"Me"}, {0}));
     c.history.push_back(Entry("m3", 1, {"Me"}, {0}));
     EXPECT_EQ(2, c.PilotStatusInHistory("Held", out));   // two entries back
@@ -149,7 +152,7 @@ TEST(PilotRecord, DamagedBinaryRecords)
     EXPECT_EQ(1, Read_From(extra, bytes + "x"));
     mt7_CharacterInfo cut;
     EXPECT_EQ(0, Read_From(cut, bytes.substr(0, bytes.size() - 9)));
-    EXPECT_EQ("Ada", Text(cut.name));
+    EXPECT_EQ("Ada", PilotText(cut.name));
 
     // A history entry claiming eight pilots is refused, not written past.
     Byte_Writer out;
@@ -181,7 +184,7 @@ TEST(PilotInventory, ReadOnlyNodesCounterAndEdits)
     EXPECT_EQ(26u, inventory.m_counter);
     ASSERT_NE(nullptr, inventory.FindCharacter("Ada"));
     EXPECT_TRUE(inventory.FindCharacter("Ada")->readOnly);
-    EXPECT_EQ("0000000a", Text(inventory.FindCharacter("Ada")->file));
+    EXPECT_EQ("0000000a", PilotText(inventory.FindCharacter("Ada")->file));
     EXPECT_FALSE(inventory.FindCharacter("Bo")->readOnly);
     EXPECT_EQ(nullptr, inventory.FindCharacter("ada"));
 
@@ -193,7 +196,7 @@ TEST(PilotInventory, ReadOnlyNodesCounterAndEdits)
     EXPECT_TRUE(inventory.m_dirty);
     mt7_CharacterInventory::CharacterNode *second = inventory.FindCharacter("Bo");
     EXPECT_EQ(0, inventory.RemoveCharacter("Bo"));
-    EXPECT_EQ("0000000c", Text(inventory.FindCharacter("Bo")->file));   // the first one went
+    EXPECT_EQ("0000000c", PilotText(inventory.FindCharacter("Bo")->file));   // the first one went
     EXPECT_EQ(-1, inventory.FindCharacterIndex(second));
     EXPECT_EQ(3, inventory.RemoveCharacter("Nobody"));
     EXPECT_EQ(2, inventory.RemoveCharacter(nullptr));

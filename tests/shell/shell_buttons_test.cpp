@@ -196,3 +196,7 @@ TEST_F(ShellButtonsTest, RangerButtonTextsFromLayoutTextOrStringTable)
 }
 
 }  // namespace
+
+#undef COLOR
+#undef BOX
+#undef FONT

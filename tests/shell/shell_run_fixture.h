@@ -17,6 +17,7 @@
 
 #include "common/ovu_base.h"
 #include "common/ovu_control.h"
+#include "common/ovu_mouse.h"
 #include "common/ovu_shellui.h"
 #include "common/ovu_window.h"
 #include "host/data_transfer.h"
@@ -127,10 +128,23 @@ protected:
     void ClickAt(int x, int y)
     {
         PushMouse(SDL_MOUSEMOTION, x, y);
-        Wait(6);
+        MouseTaken();
         PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-        Wait(6);
+        MouseTaken();
         PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        MouseTaken();
+    }
+    // After a posted mouse event: passes until the mouse thread has gone
+    // round twice (it has taken the event and queued the state), then a few
+    // more for the UI to hand the state to the windows. On a loaded machine
+    // the thread can fall far behind a fixed number of passes.
+    void MouseTaken()
+    {
+        ovu_Mouse *mouse = Ui()->TheMouse();
+        if (mouse && mouse->IsRunning() && !mouse->IsSuspended()) {
+            const uint32_t passes = mouse->ThreadPasses();
+            PassUntil([&] { return mouse->ThreadPasses() >= passes + 2; });
+        }
         Wait(6);
     }
     void ClickControl(int control)

@@ -261,3 +261,8 @@ TEST_F(ShellTextControlsTest, ProgressBarFillsValueOverMaximum)
 }  // namespace
 
 }  // namespace shell_text_controls_test
+
+#undef COLOR
+#undef BOX
+#undef FONT
+#undef BG

@@ -15,7 +15,10 @@
 
 namespace {
 
-std::string Text(const astring &s) { return s.string() ? s.string() : "<absent>"; }
+std::string SquadText(const astring &s)
+{
+    return s.string() ? s.string() : "<absent>";
+}
 
 // Default squads from the shipped missions, squad mates and catalogue.
 class Squads : public ::testing::Test {
@@ -83,21 +86,21 @@ TEST_F(Squads, EveryMateOfAnOpenMissionWithTheirDefaultGear)
     mt7_Team &reserve = squad_->ReserveTeam();
     const char *names[] = {"Kestrel", "Mako", "Juniper", "Vance"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(names[i], Text(reserve[i].m_name));
+        EXPECT_EQ(names[i], SquadText(reserve[i].m_name));
         EXPECT_EQ(mt7_Pilot::IN_TEAM, reserve[i].m_status);
         EXPECT_GT(reserve[i].m_threat, 0) << names[i];
     }
-    EXPECT_EQ("Ranger", Text(reserve[0].m_chassisName));
-    EXPECT_EQ("Ranger Scout", Text(reserve[0].m_variantName));
-    EXPECT_EQ("Warden", Text(reserve[2].m_chassisName));            // no gear of its own
-    EXPECT_EQ("Warden Standard", Text(reserve[2].m_variantName));
-    EXPECT_EQ(File_Of("Warden"), Text(reserve[2].m_chassisFile));
+    EXPECT_EQ("Ranger", SquadText(reserve[0].m_chassisName));
+    EXPECT_EQ("Ranger Scout", SquadText(reserve[0].m_variantName));
+    EXPECT_EQ("Warden", SquadText(reserve[2].m_chassisName));   // no gear of its own
+    EXPECT_EQ("Warden Standard", SquadText(reserve[2].m_variantName));
+    EXPECT_EQ(File_Of("Warden"), SquadText(reserve[2].m_chassisFile));
 
     mt7_Team &first = squad_->FirstTeam();
     ASSERT_EQ(4, first.Count());
     EXPECT_EQ(mt7_Pilot::EMPTY, first[0].m_status);   // the player's slot
     for (int s = 1; s < 4; ++s)
-        EXPECT_EQ(Text(reserve[s - 1].m_name), Text(first[s].m_name));
+        EXPECT_EQ(SquadText(reserve[s - 1].m_name), SquadText(first[s].m_name));
     EXPECT_EQ(3, first.GetNPilotsInTeam());
 }
 
@@ -106,8 +109,8 @@ TEST_F(Squads, AllowedListAndTheLastMissionsSquad)
     mt7_MissionInfo *ridge = Mission("Ridge Patrol");   // Kestrel must, Mako may; limit 3
     ASSERT_NE(nullptr, ridge);
     EXPECT_EQ(2, squad_->AssignDefaultTeams(ridge, nullptr, gears_, 0));
-    EXPECT_EQ("Kestrel", Text(squad_->FirstTeam()[1].m_name));
-    EXPECT_EQ("Mako", Text(squad_->FirstTeam()[2].m_name));
+    EXPECT_EQ("Kestrel", SquadText(squad_->FirstTeam()[1].m_name));
+    EXPECT_EQ("Mako", SquadText(squad_->FirstTeam()[2].m_name));
 
     // Both suspended after the last mission: Kestrel must come and is placed
     // by the first pass, with the gear it flew; Mako sits it out.
@@ -115,9 +118,9 @@ TEST_F(Squads, AllowedListAndTheLastMissionsSquad)
     Last_Mission(player, {{"Mako", 2}, {"Kestrel", 2}});
     EXPECT_EQ(1, squad_->AssignDefaultTeams(ridge, &player, gears_, 0));
     mt7_Team &reserve = squad_->ReserveTeam();
-    EXPECT_EQ("Kestrel", Text(reserve[0].m_name));
-    EXPECT_EQ("Lancer", Text(reserve[0].m_chassisName));
-    EXPECT_EQ("Lancer Rifle", Text(reserve[0].m_variantName));
+    EXPECT_EQ("Kestrel", SquadText(reserve[0].m_name));
+    EXPECT_EQ("Lancer", SquadText(reserve[0].m_chassisName));
+    EXPECT_EQ("Lancer Rifle", SquadText(reserve[0].m_variantName));
     EXPECT_EQ(mt7_Pilot::EMPTY, reserve[1].m_status);
 
     // Two missions later Mako is back, with the gear of its history entry.
@@ -131,7 +134,7 @@ TEST_F(Squads, AllowedListAndTheLastMissionsSquad)
     mt7_Pilot *mako = reserve.FindPilot("Mako", &index, 1);
     ASSERT_NE(nullptr, mako);
     EXPECT_EQ(1, index);
-    EXPECT_EQ("Lancer", Text(mako->m_chassisName));
+    EXPECT_EQ("Lancer", SquadText(mako->m_chassisName));
 
     // Switched off is found with flag 0 only; an empty slot never.
     mako->m_status = mt7_Pilot::SWITCHED_OFF;

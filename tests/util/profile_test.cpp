@@ -167,7 +167,7 @@ TEST(ProfilerGlobal, RealStampsGrow)
 
 std::vector<std::string> logged;
 
-void collect(int, const char *line, void *)
+void collect_log_line(int, const char *line, void *)
 {
     logged.push_back(line);
 }
@@ -175,7 +175,7 @@ void collect(int, const char *line, void *)
 TEST(DebugOutput, ErrMsgShowsTheTextCutTo255Characters)
 {
     logged.clear();
-    mt7_log_set_sink(collect, nullptr);
+    mt7_log_set_sink(collect_log_line, nullptr);
     Debug("ignored %d", 1);
     EXPECT_TRUE(logged.empty());
     std::string longText(400, 'e');
