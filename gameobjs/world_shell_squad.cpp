@@ -36,7 +36,6 @@ template <size_t Size> struct Field_Copy {
     }
 };
 
-
 // Spacing of the squadmates' wedge behind the player.
 const double SHELL_MATE_SPACING = 8.0;
 
@@ -111,7 +110,8 @@ void CWorld::LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **s
     const int count = Pilot_Count(record->nPilots);
     if (count == 0)
         return;
-    Entity_Class *player = LoadShellGear(&record->pilots[0].gear, true, nullptr, nullptr, saved ? state : nullptr, stateEnd);
+    Entity_Class *player =
+        LoadShellGear(&record->pilots[0].gear, true, nullptr, nullptr, saved ? state : nullptr, stateEnd);
     if (!player)
         return;
     if (saved)
