@@ -43,7 +43,7 @@ set(MT7_SIM_ONLY_FOUNDATION_FILES
 # define (in one unit a call could pick the other file's overload).
 # (0 puts each library in one unit: a build that way shows every clash of
 # its files at once.)
-set(MT7_UNITY_BATCH_SIZE 16 CACHE STRING "Source files in one unit of a unity-built library")
+set(MT7_UNITY_BATCH_SIZE 32 CACHE STRING "Source files in one unit of a unity-built library")
 
 # Makes target a unity build. A file that #defines a macro and never
 # #undefs it is compiled alone: in a unit the macro would reach the files
@@ -260,7 +260,7 @@ endfunction()
 # the foundation, as a precompiled header that the programs over that build
 # share (a precompiled header only serves units with the same macros).
 #
-# Test programs are unity builds too (sixteen files a unit): most of a test
+# Test programs are unity builds too (32 files a unit): most of a test
 # file's compile time is spent on the headers it shares with its
 # neighbours, and a two-core CI machine compiles the suite twice. Files of
 # one folder therefore share one scope: a helper in a file's anonymous

@@ -11,6 +11,8 @@
 #include "common/ovu_static.h"
 #include "tests/common/text_widgets_fixture.h"
 
+namespace ovu_hypertextbox_test {
+
 namespace {
 
 // Boxes at (10, 10) of the window, 120 by 40, in DejaVu Sans 12.
@@ -302,3 +304,5 @@ TEST_F(HyperTextBoxTest, RunsAreDrawnInTheirColoursAndShadows)
 }
 
 }  // namespace
+
+}  // namespace ovu_hypertextbox_test
