@@ -9,6 +9,8 @@
 #include "shell/mt7_window.h"
 #include "tests/shell/widget_fixture.h"
 
+namespace shell_lists_test {
+
 namespace {
 
 const char kLayout[] =
@@ -274,3 +276,5 @@ TEST_F(ShellListsTest, BindingsListCapturesTheNextInputOnceAfterADoubleClick)
 }
 
 }  // namespace
+
+}  // namespace shell_lists_test
