@@ -23,6 +23,7 @@
 
 class CConfiguration;
 class Camera_Class;
+class CSpherical_Light;
 class CBrain_Manager_Class;
 class CConsole_Class;
 class CPauseMode;
@@ -383,6 +384,9 @@ public:
     void SetPauseMode(CPauseMode *pause);
 
 private:
+    // A light object of a world file is filed as its light, in both cameras
+    // and the light list, at the unit's place; the unit is let go.
+    void File_Light(CSpherical_Light *light, const char *name, Entity_Class *unit);
     friend struct Binary_World_Reader;
     // World file blocks.
     void Read_World_Status(FILE *file);

@@ -430,19 +430,7 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
     unit->InitializeParticleEffects(r.kind == world_binary_objects::KIND_BIG ||
                                     r.kind == world_binary_objects::KIND_VEDEDERA);
     if (r.hasLight) {
-        CSpherical_Light *light = world_binary_objects::Make_Light(r);
-        light->Set_Name(r.name);
-        *light->Get_Transform() = *unit->Get_Transform();
-        for (Camera_Class *camera : {MainCamera, SecondCamera}) {
-            if (!camera)
-                continue;
-            light->Add_Ref();
-            camera->Add_Light(light);
-        }
-        light->Add_Ref();
-        Global_Light_List->Append(light);
-        light->Release();
-        unit->Release();
+        File_Light(world_binary_objects::Make_Light(r), r.name, unit);
         return nullptr;
     }
     if (r.walkable[0])

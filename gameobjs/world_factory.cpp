@@ -395,24 +395,28 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
 
     // A light object stays as its light, in both cameras and the light list.
     if (block.light) {
-        CSpherical_Light *light = block.light;
-        light->Set_Name(block.name);
-        *light->Get_Transform() = *unit->Get_Transform();
-        for (Camera_Class *camera : {MainCamera, SecondCamera}) {
-            if (!camera)
-                continue;
-            light->Add_Ref();
-            camera->Add_Light(light);
-        }
-        light->Add_Ref();
-        Global_Light_List->Append(light);
-        light->Release();
-        unit->Release();
+        File_Light(block.light, block.name, unit);
         return nullptr;
     }
     if (block.walkable[0])
         Attach_Walkable_Graph(unit, block.walkable);
     return unit;
+}
+
+void CWorld::File_Light(CSpherical_Light *light, const char *name, Entity_Class *unit)
+{
+    light->Set_Name(name);
+    *light->Get_Transform() = *unit->Get_Transform();
+    for (Camera_Class *camera : {MainCamera, SecondCamera}) {
+        if (!camera)
+            continue;
+        light->Add_Ref();
+        camera->Add_Light(light);
+    }
+    light->Add_Ref();
+    Global_Light_List->Append(light);
+    light->Release();
+    unit->Release();
 }
 
 bool CWorld::Read_Object_Placement(FILE *file, Matrix_3D_Class &placement)
