@@ -252,9 +252,8 @@ endfunction()
 # sanitized programs). The programs print only failing tests, so
 # --output-on-failure stays short. Files ending in _gl_test.cpp need OpenGL
 # and a display: they go to a second program labelled "gl" whose main does
-# not force SDL's dummy video driver. They share one virtual display, its
-# pointer and its input grab, so they run one at a time (beside the other
-# tests).
+# not force SDL's dummy video driver, run in shares on displays of their own
+# (mt7_add_gl_test_shards).
 #
 # Every test unit includes GoogleTest; it is compiled once for each build of
 # the foundation, as a precompiled header that the programs over that build
@@ -266,6 +265,42 @@ endfunction()
 # one folder therefore share one scope: a helper in a file's anonymous
 # namespace can clash with another file's. A file whose helpers clash is
 # wrapped whole, after its includes, in a namespace named for the file.
+# A program of drawing tests runs as up to MT7_GL_SHARDS CTest entries, each
+# a share of its tests (GoogleTest's sharding) on a virtual display of its
+# own. Drawing tests spend much of their time waiting on the frame loop and
+# the mouse thread, and one program holds most of them: shares running side
+# by side keep two cores busy.
+set(MT7_GL_SHARDS 4 CACHE STRING "Most CTest entries one drawing test program is split into")
+
+function(mt7_add_gl_test_shards name program)
+  set(tests 0)
+  foreach(f ${ARGN})
+    file(STRINGS ${f} lines REGEX "^TEST(_F|_P)?\\(")
+    list(LENGTH lines n)
+    math(EXPR tests "${tests} + ${n}")
+  endforeach()
+  set(shards ${MT7_GL_SHARDS})
+  if(tests LESS shards)
+    set(shards ${tests})
+  endif()
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  set(display ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh)
+  if(shards EQUAL 1)
+    add_test(NAME ${name} COMMAND ${display} $<TARGET_FILE:${program}> --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS gl)
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}_${n}of${shards} COMMAND ${display} $<TARGET_FILE:${program}> --gtest_brief=1)
+    set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT 900 LABELS gl
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
 function(mt7_add_tests)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -316,8 +351,7 @@ function(mt7_add_tests)
     endif()
     if(gl)
       add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)
-      add_test(NAME ${name}_gl COMMAND test_${name}_gl --gtest_brief=1)
-      set_tests_properties(${name}_gl PROPERTIES TIMEOUT 900 LABELS gl RESOURCE_LOCK x_display)
+      mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${gl})
       list(APPEND programs test_${name}_gl)
     endif()
     foreach(program ${programs})

@@ -5,13 +5,18 @@
 #      (any sanitizer report fails);
 #   2. build/test-opt: the optimised build the game ships (RelWithDebInfo),
 #      without sanitizers, so a fault that only the optimiser shows fails too.
-# Tests that draw run under a virtual X server with Mesa's software OpenGL.
+# Tests that draw run with Mesa's software OpenGL, each share of them on a
+# virtual X server of its own (tests/support/own_display.sh).
 # Each build and each test run prints its wall-clock and CPU time.
 # Arguments go to both ctest runs (for example -L gl, or -R util).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 # MT7_JOBS caps the parallel jobs on a shared machine.
 jobs="${MT7_JOBS:-$(nproc)}"
+# Tests that draw or drive the menus wait on the frame loop and the mouse
+# thread much of the time: twice as many tests as cores keep the cores busy
+# (on two cores the drawing tests' pass took half the time).
+test_jobs=$((jobs * 2))
 
 "$top/scripts/deps.sh"
 # The layers first: an include against them fails the run before any build.
@@ -42,14 +47,14 @@ run_tests() {
   local dir="$1"
   shift
   cd "$dir"
-  if xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$jobs" "$@"; then
+  if ctest --output-on-failure -j "$test_jobs" "$@"; then
     cd "$top"
     return 0
   fi
   local failed="$dir/Testing/Temporary/LastTestsFailed.log"
-  if [ -s "$failed" ] && ! grep -qv '_gl$' "$failed"; then
+  if [ -s "$failed" ] && ! grep -qEv '_gl(_[0-9]+of[0-9]+)?$' "$failed"; then
     echo "== only OpenGL programs failed; running them once more"
-    xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure --rerun-failed || return 1
+    ctest --output-on-failure --rerun-failed || return 1
     cd "$top"
     return 0
   fi

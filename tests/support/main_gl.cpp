@@ -1,7 +1,7 @@
-// Test main for programs that draw with OpenGL: they need the X display that
-// xvfb-run provides. SDL is held to its X11 driver: when many tests crowd the
-// one virtual display, a refused connection must fail (and be retried), not
-// fall back to a terminal driver without OpenGL. Sound stays silent.
+// Test main for programs that draw with OpenGL: they need an X display (CTest
+// gives each run a virtual one of its own through own_display.sh). SDL is held
+// to its X11 driver: a refused connection must fail (and be retried), not fall
+// back to a terminal driver without OpenGL. Sound stays silent.
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
