@@ -16,9 +16,13 @@
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
+#include "gameobjs/moving_entity.h"
 #include "gameobjs/tree_object.h"
+#include "gameobjs/vehicle_walker.h"
 #include "gameobjs/world.h"
 #include "host/data_transfer.h"
+#include "math3d/plane.h"
+#include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
@@ -60,12 +64,16 @@ protected:
         ASSERT_EQ(getcwd(saved, sizeof saved), saved);
         ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0) << MT7_BUILD_DATA_DIR;
         init_rsqrt_table();
+        // Units meet the ground as in the game (the simulation installs the
+        // hooks when it starts); without them walkers sink.
+        Install_Entity_Collision_Hooks();
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
     }
     void TearDown() override
     {
         Close();
+        Reset_Collision_Hooks();
         Timer.Set_Time_Mode();
         InitFPU();
         BinaryWorldLoaded = false;
@@ -151,7 +159,7 @@ TEST_F(Historical_World, EveryListedWorldIsFlaggedAndRunsFramesFromItsUnitsOnThe
         }
         EXPECT_EQ(world->GetGameFrames(), 40);
         // Nobody was thrown across the map or lost to the numbers: every
-        // unit keeps its place on the map.
+        // unit keeps its place on the map, and walkers stand on the ground.
         size_t i = 0;
         for (Object_Class **o = Global_Entity_List->Begin(); o && i < placed.size();
              o = Global_Entity_List->Next(), ++i) {
@@ -159,6 +167,11 @@ TEST_F(Historical_World, EveryListedWorldIsFlaggedAndRunsFramesFromItsUnitsOnThe
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
             EXPECT_NEAR(p.x, placed[i].x, 20.0);
             EXPECT_NEAR(p.z, placed[i].z, 20.0);
+            if (CGear *gear = dynamic_cast<CGear *>(*o)) {
+                Plane_Class plane;
+                EXPECT_NEAR(p.y, Terrain->FindFloor_Ex(p.x, p.y + 20.0, p.z, plane), 1.5)
+                    << gear->GetObjectName() << " at " << p.x << ", " << p.z;
+            }
         }
     }
 }
