@@ -5,6 +5,7 @@
 // with controls in the simulation's file form, after an optional [CUSTOM]
 // header that lists the joysticks present when the file was written.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -104,14 +105,21 @@ std::string mt7_BindingsConfig::ToFileForm(const char *control) const
     return control;
 }
 
+// The labels first, then the key translations, which number buttons from 1
+// as the capture does: one control gets one name whether read or pressed.
 std::string mt7_BindingsConfig::ToDisplayForm(const char *control) const
 {
-    if (BindingsFile_Starts_With(control, "Mouse "))
-        return std::string(mt7_Text(m_mouseLabel)) + " " + (control + 6);
+    std::string labelled = control;
     const char *joystick = mt7_Text(m_joystickLabel);
-    if (BindingsFile_Starts_With(control, joystick))
-        return Renumber(control + strlen(joystick), 1);
-    return control;
+    if (BindingsFile_Starts_With(control, "Mouse "))
+        labelled = std::string(mt7_Text(m_mouseLabel)) + " " + (control + 6);
+    else if (BindingsFile_Starts_With(control, joystick))
+        labelled = Renumber(control + strlen(joystick), 1);
+    labelled.resize(std::min<size_t>(labelled.size(), CONTROL_SIZE - 1));
+    char shown[CONTROL_SIZE];
+    m_keyTranslations->FindKeyTranslation(shown, labelled.c_str(), sizeof shown - 1);
+    shown[sizeof shown - 1] = '\0';
+    return shown;
 }
 
 std::string mt7_BindingsConfig::StringTableEntry(long index) const
@@ -441,7 +449,10 @@ int mt7_BindingsConfig::ParseBindingsConfig(char *text, unsigned long len)
                         node.invert = 0x11;
                     hatCounter = (hatCounter + 1) & 3;
                 }
-                m_nodes[current].control = ToDisplayForm(control).substr(0, CONTROL_SIZE - 1).c_str();
+                // Translated as it is read: a control this file leaves
+                // alone is in display form already, and translating it
+                // again would move a button on by one.
+                m_nodes[current].control = ToDisplayForm(control).c_str();
             } else if (token == WORD_LINK) {
                 lexer.Get_String(&cursor, value.data(), size);
                 if (current < 0)
@@ -468,12 +479,6 @@ int mt7_BindingsConfig::ParseBindingsConfig(char *text, unsigned long len)
             break;   // the end of the text
     }
 
-    char control[CONTROL_SIZE];
-    for (BindingsConfigNode &slot : m_nodes) {
-        m_keyTranslations->FindKeyTranslation(control, slot.control, sizeof control - 1);
-        control[sizeof control - 1] = '\0';
-        slot.control = control;
-    }
     return result;
 }
 

@@ -254,6 +254,42 @@ TEST_F(Bindings, FileRoundTripWithCustomHeaderHatsAndButtons)
     EXPECT_EQ("SHIFT", std::string(mt7_Text(config->Slot(SlotOf("Nearest Enemy")).link)));
 }
 
+// A control read from a file is shown once in the player's numbering; the
+// bindings a later file leaves out, or never reaches, keep the name they
+// have, so the left button never turns into the right one's.
+TEST_F(Bindings, ButtonsKeepTheirNumbersWhateverALaterFileHolds)
+{
+    Parse(TRANSLATION_FILE);
+    ASSERT_EQ(0, Parse(BASIC_SET));
+    ASSERT_EQ("Mouse Button 1", Control("Weapon Fire"));
+    ASSERT_EQ("Joystick1 Button 1", Control("Change Weapon"));
+
+    const struct {
+        const char *what;
+        const char *text;
+        int result;
+    } laterFiles[] = {
+        {"a set that leaves them out", "MOVEMENT {\n\tBINDINGS \"Jump\"\tCONTROL \"Y\"\n}\n", 0},
+        {"a set cut short by a damaged section",
+         "MOVEMENT {\n\tBINDINGS \"Jump\"\tCONTROL \"Mouse Button 1\"\n}\nTARGETING_HUD\n\tBINDINGS \"Weapon Fire\"\n",
+         8},
+        {"the translation file again", TRANSLATION_FILE, 11},
+    };
+    for (const auto &later : laterFiles) {
+        EXPECT_EQ(later.result, Parse(later.text)) << later.what;
+        EXPECT_EQ("Mouse Button 1", Control("Weapon Fire")) << later.what;
+        EXPECT_EQ("Joystick1 Button 1", Control("Change Weapon")) << later.what;
+    }
+    // What the damaged set did read is shown as the player counts it: the
+    // right button, which only the right button clashes with.
+    EXPECT_EQ("Mouse Button 2", Control("Jump"));
+    Edit("Jump Jets", "Mouse Button 2");
+    EXPECT_EQ(SlotOf("Jump"), config->Slot(SlotOf("Jump Jets")).conflict);
+    Edit("Jump Jets", "Mouse Button 3");
+    EXPECT_EQ(-1, config->Slot(SlotOf("Jump Jets")).conflict);
+    EXPECT_EQ(-1, config->Slot(SlotOf("Jump")).conflict);
+}
+
 TEST_F(Bindings, DamagedFilesTakeTheirFailurePaths)
 {
     ASSERT_EQ(0, Parse(BASIC_SET));

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "common/ovu_control.h"
 #include "common/ovu_joystick.h"
@@ -460,6 +461,175 @@ TEST_F(ShellBindings, AJoystickTheFileNamesButThatIsNotConnectedIsOfferedForUnbi
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_BINDINGS_RESET); }));
     EXPECT_EQ(ControlOf("Forward"), mt7_Text(Config()->m_noControl));
     EXPECT_EQ(Shown(LabelOf("Forward").c_str()), mt7_Text(Config()->m_noControl));
+}
+
+// A pad the binding code sees although the machine has none: the front end
+// then counts its buttons from 1 on screen, as the player does.
+mt7_BindingDevices One_Test_Pad()
+{
+    mt7_BindingDevices devices;
+    devices.joystickOpened = true;
+    devices.deviceNames.push_back("Test Pad");
+    devices.hatNames.push_back("");
+    return devices;
+}
+
+class ShellBindingsWithPad : public ShellBindings {
+protected:
+    void SetUp() override
+    {
+        saved = mt7_QueryBindingDevices;
+        mt7_QueryBindingDevices = One_Test_Pad;
+        ShellBindings::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellBindings::TearDown();
+        mt7_QueryBindingDevices = saved;
+    }
+    // The player's click with the left or right button, through SDL's queue.
+    void ClickWith(Uint8 button, const tagRECT &r)
+    {
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        MouseTaken();
+        for (const Uint8 type : {Uint8(SDL_MOUSEBUTTONDOWN), Uint8(SDL_MOUSEBUTTONUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = button;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = static_cast<Uint16>(x);
+            e.button.y = static_cast<Uint16>(y);
+            SDL_PushEvent(&e);
+            MouseTaken();
+        }
+    }
+    mt7_BindingDevices (*saved)() = nullptr;
+};
+
+// One control has one name whether the file brought it or the player pressed
+// it: files count buttons from 0 as the simulation names its controls (left
+// "Mouse Button 0", right "Mouse Button 1"), the screen from 1.
+TEST_F(ShellBindingsWithPad, ButtonsLoadedAndCapturedShareOneNameAndOneNumber)
+{
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_MAIN_MENU);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    // The shipped set with the left button and the space bar freed: the
+    // right button fires, the pad's third button jumps.
+    std::string text = ReadFile(std::string(MT7_BUILD_DATA_DIR) + "/bindings.def");
+    const struct {
+        const char *from, *to;
+    } edits[] = {
+        {"\"Weapon Fire\"\tCONTROL \"Mouse Button 0\"", "\"Weapon Fire\"\tCONTROL \"Mouse Button 1\""},
+        {"\"Weapon Cycle\"\tCONTROL \"Mouse Button 1\"", "\"Weapon Cycle\"\tCONTROL \"Insert\""},
+        {"\"Jump\"\tCONTROL \"Space\"", "\"Jump\"\tCONTROL \"Joystick0 Button 2\""},
+    };
+    for (const auto &edit : edits) {
+        ASSERT_NE(text.find(edit.from), std::string::npos) << edit.from;
+        text.replace(text.find(edit.from), strlen(edit.from), edit.to);
+    }
+    text = "[CUSTOM]\nJoystick0 = Test Pad\n\n" + text;
+    FILE *f = fopen(pref->File("bindings.def").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
+
+    ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
+    ClickControl(EC_ESCAPE_BKGND_CONTROL_CONFIG);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_TRUE(shell->IsWindowHidden(EW_DLG_BINDINGS_RESET));   // the pad is there
+    Settle();
+    const std::string forward = LabelOf("Forward"), backward = LabelOf("Backward"), jump = LabelOf("Jump");
+    const std::string fire = LabelOf("Weapon Fire");
+    EXPECT_EQ(Shown(jump.c_str()), "Joystick1 Button 3");
+
+    // The list shows the right button as the player counts it.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD);
+    ASSERT_TRUE(PassUntil([&] { return RowOf(fire.c_str()) >= 0; }));
+    EXPECT_EQ(Shown(fire.c_str()), "Mouse Button 2");
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT);
+    ASSERT_TRUE(PassUntil([&] { return RowOf(forward.c_str()) >= 0; }));
+
+    // A left click on the list binds the left button: nothing else has it.
+    const tagRECT list = ScreenRect(EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGSLB);
+    Arm(forward.c_str());
+    ClickWith(SDL_BUTTON_LEFT, list);
+    ASSERT_TRUE(PassUntil([&] { return ControlOf("Forward") != "W"; }));
+    EXPECT_EQ(ControlOf("Forward"), "Mouse Button 1");
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT));
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 0);
+
+    // The right button is the one firing: a clash, marked on its category.
+    Arm(backward.c_str());
+    ClickWith(SDL_BUTTON_RIGHT, list);
+    ASSERT_TRUE(PassUntil([&] { return ControlOf("Backward") != "S"; }));
+    EXPECT_EQ(ControlOf("Backward"), "Mouse Button 2");
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT));
+    EXPECT_EQ(std::string(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT)->GetText()), fire);
+    EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 2);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
+    EXPECT_EQ(ControlOf("Backward"), "S");
+
+    // The pad, handed to the list as its poll would: the first button is
+    // free, the third is the jump's.
+    auto *box = dynamic_cast<mt7_bindingsListBox *>(List());
+    ovu_JoystickEvent pad{};
+    pad.joystick = 1;
+    pad.changed = 1;
+    pad.time = GetTickCount() + 100000;
+    const std::string sideStep = LabelOf("Side Step Left");
+    Arm(sideStep.c_str());
+    pad.control = OVU_JOYSTICK_CONTROL_BUTTON0;
+    std::strcpy(pad.name, "Button 0");
+    box->JoystickCallback(&pad);
+    EXPECT_EQ(ControlOf("Side Step Left"), "Joystick1 Button 1");
+    EXPECT_TRUE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT));
+    const std::string throttle = LabelOf("Full Stop");
+    Arm(throttle.c_str());
+    pad.control = OVU_JOYSTICK_CONTROL_BUTTON0 + 2;
+    pad.time += 1000;
+    std::strcpy(pad.name, "Button 2");
+    box->JoystickCallback(&pad);
+    EXPECT_EQ(ControlOf("Full Stop"), "Joystick1 Button 3");
+    EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT));
+    EXPECT_EQ(std::string(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT)->GetText()), jump);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
+    EXPECT_EQ(ControlOf("Full Stop"), "X");
+
+    // A set of the player's that binds only the fourth mouse button: the rest
+    // keep the names they are shown with.
+    const std::string dir = mt7_BindingSetDirectory(shell->GetOutput());
+    if (!dir.empty())
+        mkdir(pref->File(dir).c_str(), 0755);
+    f = fopen(pref->File(dir + "fourth.dff").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("MOVEMENT {\n\tBINDINGS \"Full Stop\"\tCONTROL \"Mouse Button 3\"\n}\n", f);
+    fclose(f);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_LOAD);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOAD_WINDOW); }));
+    ClickControl(EC_LOAD_WINDOW_BKGND_LOAD);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    EXPECT_EQ(ControlOf("Full Stop"), "Mouse Button 4");
+    const struct {
+        const char *command, *control;
+    } kept[] = {{"Forward", "Mouse Button 1"},
+                {"Weapon Fire", "Mouse Button 2"},
+                {"Side Step Left", "Joystick1 Button 1"},
+                {"Jump", "Joystick1 Button 3"}};
+    for (const auto &k : kept)
+        EXPECT_EQ(ControlOf(k.command), k.control) << k.command;
+    Settle();
+    EXPECT_EQ(Shown(forward.c_str()), "Mouse Button 1");
+
+    // Accepted, the file names each control as the simulation does.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_ACCEPT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW); }));
+    const std::string file = ReadFile(pref->File("bindings.def"));
+    for (const char *line :
+         {"\"Forward\"\tCONTROL \"Mouse Button 0\"", "\"Weapon Fire\"\tCONTROL \"Mouse Button 1\"",
+          "\"Full Stop\"\tCONTROL \"Mouse Button 3\"", "\"Side Step Left\"\tCONTROL \"Joystick0 Button 0\"",
+          "\"Jump\"\tCONTROL \"Joystick0 Button 2\""})
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
 }
 
 TEST(BindingsSelectState, AStateStaysOnOnlyWhenNoOtherIsChosen)
