@@ -350,8 +350,12 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
         if (kind >= OVU_JOYSTICK_CONTROL_HAT_UP && kind <= OVU_JOYSTICK_CONTROL_HAT_LEFT) {
             if (reticle)
                 return Refuse(shell);
+            // The configuration's own label of the direction: the writer
+            // finds the hat by it and files it under that direction, which
+            // is the one the simulation then reacts to.
+            const astring *labels[] = {&config->m_povUp, &config->m_povRight, &config->m_povDown, &config->m_povLeft};
             std::snprintf(name, sizeof name, "%s%u %s", String(shell, 19), event->joystick,
-                          String(shell, 14 + static_cast<long>(kind - OVU_JOYSTICK_CONTROL_HAT_UP)));
+                          mt7_Text(*labels[kind - OVU_JOYSTICK_CONTROL_HAT_UP]));
             break;
         }
         char element[ovu_JoystickEvent::kNameSize + 1] = {};

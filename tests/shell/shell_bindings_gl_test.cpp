@@ -595,6 +595,16 @@ TEST_F(ShellBindingsWithPad, ButtonsLoadedAndCapturedShareOneNameAndOneNumber)
     EXPECT_EQ(std::string(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT)->GetText()), jump);
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
     EXPECT_EQ(ControlOf("Full Stop"), "X");
+    // The hat pushed right is shown as right, and written where the
+    // simulation reads the right direction (the second of the pad's hat
+    // sections, after up).
+    const std::string wheels = LabelOf("Wheels");
+    Arm(wheels.c_str());
+    pad.control = OVU_JOYSTICK_CONTROL_HAT_RIGHT;
+    pad.time += 1000;
+    std::strcpy(pad.name, "POV 0");
+    box->JoystickCallback(&pad);
+    EXPECT_EQ(ControlOf("Wheels"), "Joystick1 Right");
 
     // A set of the player's that binds only the fourth mouse button: the rest
     // keep the names they are shown with.
@@ -630,6 +640,19 @@ TEST_F(ShellBindingsWithPad, ButtonsLoadedAndCapturedShareOneNameAndOneNumber)
           "\"Full Stop\"\tCONTROL \"Mouse Button 3\"", "\"Side Step Left\"\tCONTROL \"Joystick0 Button 0\"",
           "\"Jump\"\tCONTROL \"Joystick0 Button 2\""})
         EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+    // The hat sections in the order the simulation hands out directions.
+    size_t at = 0;
+    for (const char *binding : {"POV_UP", "Wheels", "POV_DOWN", "POV_LEFT"}) {
+        at = file.find(std::string("\tBINDINGS \"") + binding + "\"\tCONTROL \"JOYSTICK0 POV 0\"", at);
+        EXPECT_NE(at, std::string::npos) << binding << "\n" << file;
+    }
+    EXPECT_EQ(file.find("POV_RIGHT"), std::string::npos) << file;
+
+    // Read back, every control has the name it was captured with.
+    ASSERT_EQ(Config()->LoadBindingsConfig("bindings", CATEGORY_BINDINGS_DEF), 0);
+    for (const auto &k : kept)
+        EXPECT_EQ(ControlOf(k.command), k.control) << k.command;
+    EXPECT_EQ(ControlOf("Wheels"), "Joystick1 Right");
 }
 
 TEST(BindingsSelectState, AStateStaysOnOnlyWhenNoOtherIsChosen)
