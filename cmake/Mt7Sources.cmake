@@ -247,24 +247,6 @@ function(mt7_add_tools)
   endforeach()
 endfunction()
 
-# tests/<folder>/*_test.cpp: one test program per folder, and one CTest entry
-# per program (a process per test would spend most of the run starting
-# sanitized programs). The programs print only failing tests, so
-# --output-on-failure stays short. Files ending in _gl_test.cpp need OpenGL
-# and a display: they go to a second program labelled "gl" whose main does
-# not force SDL's dummy video driver, run in shares on displays of their own
-# (mt7_add_gl_test_shards).
-#
-# Every test unit includes GoogleTest; it is compiled once for each build of
-# the foundation, as a precompiled header that the programs over that build
-# share (a precompiled header only serves units with the same macros).
-#
-# Test programs are unity builds too (32 files a unit): most of a test
-# file's compile time is spent on the headers it shares with its
-# neighbours, and a two-core CI machine compiles the suite twice. Files of
-# one folder therefore share one scope: a helper in a file's anonymous
-# namespace can clash with another file's. A file whose helpers clash is
-# wrapped whole, after its includes, in a namespace named for the file.
 # A program of drawing tests runs as up to MT7_GL_SHARDS CTest entries, each
 # a share of its tests (GoogleTest's sharding) on a virtual display of its
 # own. Drawing tests spend much of their time waiting on the frame loop and
@@ -301,6 +283,24 @@ function(mt7_add_gl_test_shards name program)
   endforeach()
 endfunction()
 
+# tests/<folder>/*_test.cpp: one test program per folder, and one CTest entry
+# per program (a process per test would spend most of the run starting
+# sanitized programs). The programs print only failing tests, so
+# --output-on-failure stays short. Files ending in _gl_test.cpp need OpenGL
+# and a display: they go to a second program labelled "gl" whose main does
+# not force SDL's dummy video driver, run in shares on displays of their own
+# (mt7_add_gl_test_shards).
+#
+# Every test unit includes GoogleTest; it is compiled once for each build of
+# the foundation, as a precompiled header that the programs over that build
+# share (a precompiled header only serves units with the same macros).
+#
+# Test programs are unity builds too (32 files a unit): most of a test
+# file's compile time is spent on the headers it shares with its
+# neighbours, and a two-core CI machine compiles the suite twice. Files of
+# one folder therefore share one scope: a helper in a file's anonymous
+# namespace can clash with another file's. A file whose helpers clash is
+# wrapped whole, after its includes, in a namespace named for the file.
 function(mt7_add_tests)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
