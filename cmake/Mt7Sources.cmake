@@ -49,7 +49,9 @@ set(MT7_UNITY_BATCH_SIZE 32 CACHE STRING "Source files in one unit of a unity-bu
 # #undefs it is compiled alone: in a unit the macro would reach the files
 # after it and could change their code without a word. So is a file that
 # #defines a macro before an #include: the header, included once a unit,
-# would keep what the macro made of it for the files after.
+# would keep what the macro made of it for the files after. So is a file
+# that includes Xlib, whose macros have everyday names (None, Bool, Status,
+# CurrentTime).
 function(mt7_unity_build target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -70,7 +72,7 @@ function(mt7_unity_build target)
         continue()
       endif()
       if(CMAKE_MATCH_1 STREQUAL "include")
-        if(defined)
+        if(defined OR line MATCHES "<(X11/|GL/glx\\.h)")
           list(APPEND alone ${src})
           break()
         endif()
