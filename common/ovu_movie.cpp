@@ -467,6 +467,17 @@ OVU_ERRCODE ovu_Movie::Play(int fullScreen, int, int)
     return OVU_ERRCODE_SUCCESS;
 }
 
+void ovu_Movie::ForgetWaitingFrame()
+{
+    if (!s_resultLock)
+        return;
+    SDL_mutexP(s_resultLock);
+    const int index = m_destSurface ? FindWaiting(m_destSurface->Pixmap()) : -1;
+    if (index >= 0)
+        RemoveWaiting(index);
+    SDL_mutexV(s_resultLock);
+}
+
 void ovu_Movie::ReleaseVideoThread()
 {
     if (!s_resultLock)
@@ -502,6 +513,9 @@ OVU_ERRCODE ovu_Movie::Stop()
     } else {
         ReleaseVideoThread();
         SMPEG_stop(m_decoder);
+        // A frame the thread drew while it was let through is never taken
+        // now: left on the list, it would hold a place there for good.
+        ForgetWaitingFrame();
         EndReleaseVideoThread();
     }
     if (m_audioHooked) {

@@ -116,6 +116,8 @@ private:
     void SetUpAudio();
     void ReleaseVideoThread();
     static void EndReleaseVideoThread();
+    // Takes this movie's surface off the waiting list.
+    void ForgetWaitingFrame();
     void PlayOnScreenMovie();
     static bool MakeLocks();
     static void DestroyLocks();

@@ -24,7 +24,10 @@ cookie="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
 touch "$work/server" "$work/client"
 xauth -q -f "$work/server" add :0 . "$cookie"
 
-coproc XVFB { exec Xvfb -displayfd 1 -auth "$work/server" -nolisten tcp \
+# -noreset: by default the server resets when its last client leaves and
+# refuses connections for that moment, which a test opening the display
+# right after the previous one closed it would meet.
+coproc XVFB { exec Xvfb -displayfd 1 -auth "$work/server" -nolisten tcp -noreset \
   -screen 0 1024x768x24 2>"$work/log"; }
 server=$XVFB_PID
 number=
