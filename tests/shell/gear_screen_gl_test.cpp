@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,6 @@
 #include "shell/mt7_item.h"
 #include "shell/mt7_popuplist.h"
 #include "shell/mt7_squadconstruction.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/netshell.h"
 #include "shell/transfer_block.h"
 #include "tests/util/prj_test_support.h"
@@ -37,11 +35,6 @@
 namespace gear_screen_gl_test {
 
 namespace {
-
-std::string Text(const astring &s)
-{
-    return s.string() ? s.string() : "";
-}
 
 class GearScreen : public ShellRunFixture {
 protected:
@@ -82,11 +75,6 @@ protected:
         Settle();
         ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
     }
-    std::string ControlText(int control)
-    {
-        ovu_Control *c = shell->GetControl(control);
-        return c ? c->GetText() : "<no control>";
-    }
     long Threat() { return std::stol(ControlText(EC_GEAR_THREAT_TOTAL_VAL)); }
     ovu_ListBox *List(int control) { return dynamic_cast<ovu_ListBox *>(shell->GetControl(control)); }
     // A list row chosen as a click on it chooses it.
@@ -115,24 +103,7 @@ protected:
     // The variant name typed over the one in the field, ended with Return.
     void TypeName(const char *name)
     {
-        ClickControl(EC_GEAR_TITLE_VARIANT_INPUT);
-        auto *field = dynamic_cast<mt7_TextField *>(shell->GetControl(EC_GEAR_TITLE_VARIANT_INPUT));
-        ASSERT_NE(field, nullptr);
-        std::string keys = std::string(std::strlen(field->GetRealText()), '\b') + name + "\r";
-        for (char c : keys) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.state = SDL_PRESSED;
-            e.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\r' ? SDLK_RETURN : static_cast<SDLKey>(tolower(c));
-            e.key.keysym.unicode = static_cast<Uint16>(c);
-            SDL_PushEvent(&e);
-            e.type = SDL_KEYUP;
-            e.key.state = SDL_RELEASED;
-            SDL_PushEvent(&e);
-            Pass();
-        }
-        const std::string want = name;
-        EXPECT_TRUE(PassUntil([&] { return want == field->GetRealText(); })) << field->GetRealText();
+        EXPECT_TRUE(TypeOver(EC_GEAR_TITLE_VARIANT_INPUT, name)) << TextOf(EC_GEAR_TITLE_VARIANT_INPUT);
         Settle();
     }
 

@@ -30,22 +30,8 @@ namespace shell_launch_gl_test {
 
 namespace {
 
-std::string Text(const astring &s)
-{
-    return s.string() ? s.string() : "";
-}
-
 class ShellLaunch : public ShellRunFixture {
 protected:
-    // The menus end as shell_main ends them; the block stays.
-    void CloseShell()
-    {
-        shell->Shutdown();
-        delete shell;
-        shell = nullptr;
-        g_shellbase = nullptr;
-        mt7_uimAction::FreshHistory();
-    }
     // A new pilot "Ada" in a Ranger Scout at the campaign's first mission,
     // with the mission's default squad.
     mt7_MissionInfo *PilotAtFirstMission()
@@ -76,11 +62,6 @@ protected:
         shell->ShowWindow(EW_LOW_LAUNCH);
         Settle();
         ClickControl(EC_LOW_LAUNCH_BTN);
-    }
-    std::string ControlText(int control)
-    {
-        ovu_Control *c = shell->GetControl(control);
-        return c ? c->GetText() : "<no control>";
     }
 
     // The pilot at the first mission launches it; the menus close as
