@@ -59,12 +59,7 @@ protected:
         auto *popup = dynamic_cast<mt7_PopUpList *>(shell->GetControl(list));
         ASSERT_NE(popup, nullptr);
         ASSERT_LT(index, popup->NumItems());
-        ovu_Item *item = popup->GetItemByIndex(index);
-        tagRECT r = {static_cast<int>(item->X()), static_cast<int>(item->Y()),
-                     static_cast<int>(item->X() + item->Width()), static_cast<int>(item->Y() + item->Height())};
-        item->ToScreen(&r);
-        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Settle();
+        ClickOn(popup->GetItemByIndex(index));
     }
     long ItemIndex(int list, const std::string &text)
     {
@@ -224,7 +219,7 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     ClickControl(EC_LOW_DELETE_GEAR_BTN);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_DELETE_GEAR); }));
     ClickControl(EC_DLG_DELETE_GEAR_PANE_YES);
-    Settle();
+    ASSERT_TRUE(GoneSoon(EW_DLG_DELETE_GEAR));
     EXPECT_EQ(warden->variants.FindVariant("Warden Mk2"), nullptr);
     const long standard = Threat("Warden", "Warden Standard");
     for (mt7_Pilot *p : {&mate, &foe}) {

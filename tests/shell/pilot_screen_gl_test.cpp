@@ -169,11 +169,7 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     EXPECT_STREQ("Bo", pilots.Current()->name.string());
 
     // A click on Ada's row makes her the current pilot.
-    ovu_Item *row = List()->GetItemByIndex(0);
-    tagRECT r = {static_cast<int>(row->X()), static_cast<int>(row->Y()),
-                 static_cast<int>(row->X() + row->Width()), static_cast<int>(row->Y() + row->Height())};
-    row->ToScreen(&r);
-    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ClickOn(List()->GetItemByIndex(0));
     EXPECT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Ada"; }));
     ASSERT_NE(pilots.Current(), nullptr);
     EXPECT_STREQ("Ada", pilots.Current()->name.string());

@@ -47,9 +47,6 @@ protected:
     {
         ovu_Item *row = list->GetItemByIndex(index);
         ASSERT_NE(row, nullptr);
-        tagRECT r = {static_cast<int>(row->X()), static_cast<int>(row->Y()), static_cast<int>(row->X() + row->Width()),
-                     static_cast<int>(row->Y() + row->Height())};
-        row->ToScreen(&r);
-        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ClickOn(row);
     }
 };

@@ -132,9 +132,9 @@ protected:
             Pass();
     }
     // The screen position of a control's rectangle.
-    tagRECT ScreenRect(int control)
+    tagRECT ScreenRect(int control) { return ScreenRect(shell->GetControl(control)); }
+    static tagRECT ScreenRect(ovu_Control *c)
     {
-        ovu_Control *c = shell->GetControl(control);
         // ToScreen takes a rectangle in the control's parent's coordinates.
         tagRECT r = {static_cast<int>(c->X()), static_cast<int>(c->Y()),
                      static_cast<int>(c->X() + c->Width()), static_cast<int>(c->Y() + c->Height())};
@@ -165,9 +165,12 @@ protected:
         }
         Wait(6);
     }
-    void ClickControl(int control)
+    void ClickControl(int control) { ClickOn(shell->GetControl(control)); }
+    // A click in the middle of a control, one without a number of its own
+    // too (a list's row).
+    void ClickOn(ovu_Control *c)
     {
-        tagRECT r = ScreenRect(control);
+        tagRECT r = ScreenRect(c);
         ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     void PushMouse(Uint8 type, int x, int y)
