@@ -488,6 +488,43 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
 }
 
+// The training screen as drawn: the small logo keeps clear of the
+// briefing's title and of every other window there, so hiding it changes
+// nothing of the title's words on the screen.
+TEST_F(CampaignRoad, TheTrainingScreensLogoLeavesTheBriefingTitleClear)
+{
+    OpenOnMainMenu(nullptr);
+    Click(EC_SPLASH_ALL_SINGLES_BTN);
+    Click(EC_SPLASH_TRAINING_BTN);
+    ASSERT_TRUE(ShownSoon(EW_SM_LOGO));
+    Settle();   // drawn
+    SaveScreen("training.bmp");
+    const tagRECT logo = ScreenRect(EC_SM_LOGO_STATIC), title = ScreenRect(EC_LN_BRF_VIDEO_TITLE_STATIC);
+    EXPECT_GT(Visible(EW_SM_LOGO), 1000);   // the logo is on the screen
+    EXPECT_GT(Drawn(title), 30);            // and so are the title's words
+    const std::vector<Uint32> titleShown = Capture(title);
+    shell->HideWindow(EW_SM_LOGO);
+    Settle();
+    EXPECT_EQ(Differ(titleShown, Capture(title)), 0);
+    shell->ShowWindow(EW_SM_LOGO);
+    Settle();
+
+    auto meet = [](const tagRECT &a, const tagRECT &b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (int w = 0; w < EWINDOW_COUNT; ++w) {
+        if (w == EW_SM_LOGO || !shell->IsWindowShown(w))
+            continue;
+        const ovu_Window *window = shell->GetWindow(w);
+        const tagRECT r = {static_cast<int>(window->X()), static_cast<int>(window->Y()),
+                           static_cast<int>(window->X() + window->Width()),
+                           static_cast<int>(window->Y() + window->Height())};
+        EXPECT_FALSE(meet(logo, r)) << "the logo (" << logo.left << "," << logo.top << ")-(" << logo.right << ","
+                                    << logo.bottom << ") meets " << g_Window_LDL[w].string() << " (" << r.left << ","
+                                    << r.top << ")-(" << r.right << "," << r.bottom << ")";
+    }
+}
+
 TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
 {
     OpenOnMainMenu(nullptr);
