@@ -71,6 +71,14 @@ protected:
         Click(EC_SPLASH_SINGLE_PLAYER_ENTER);
         ASSERT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
     }
+    // Ada's new game: the campaign's first mission briefed.
+    void ToBriefing()
+    {
+        OpenOnMainMenu("Ada");
+        ASSERT_NO_FATAL_FAILURE(ToPilotScreen());
+        Click(EC_LOW_NEW_GAME_BTN);
+        ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    }
 
     Game_Sandbox sandbox_{"mt7road"};
 };
@@ -159,9 +167,7 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
 
 TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeepsTheSquad)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     Click(EC_LOW_SQUAD_BTN);
     // Both places are taken: untick and tick again works, nothing else does.
     Click(EC_R_PILOT_S_1_SW + 1);
@@ -185,10 +191,7 @@ TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeep
 
 TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     mt7_Team &reserve = shell->GetSquadConstruction()->ReserveTeam();
     ASSERT_EQ(Text(reserve[1].m_name), "Mako");
     reserve[1].m_status = mt7_Pilot::SWITCHED_OFF;
@@ -208,10 +211,7 @@ TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
 
 TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     ASSERT_NE(mt7_PilotModification::m_active_pilot, nullptr);
     EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 0);
     auto *first = dynamic_cast<ovu_Switch *>(shell->GetControl(358));
@@ -246,10 +246,7 @@ TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
 
 TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
     const std::string kestrelChassis = Text(team[1].m_chassisName);
     ASSERT_FALSE(kestrelChassis.empty());
@@ -335,10 +332,7 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
 
 TEST_F(CampaignRoad, AnEnabledChassisButtonTakesItsRowAndOffersTheGroups)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     // Historical play leaves the chassis buttons enabled and offers the
     // chassis by group: a click on the player's button, while a
     // squadmate's row is the active one, takes the row and opens the groups.
@@ -376,10 +370,7 @@ TEST_F(CampaignRoad, AnEnabledChassisButtonTakesItsRowAndOffersTheGroups)
 
 TEST_F(CampaignRoad, APicturesPilotListActionTakesItsRowAndItsPressDoesNothingElse)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     ASSERT_TRUE(SwitchOn(EC_PILOT_0_SW));
     auto *pictures = dynamic_cast<mt7_uimAction_triPilotList *>(shell->GetAction(EA_PILOT_1_SW_IMAGE));
     ASSERT_NE(pictures, nullptr);
@@ -400,10 +391,7 @@ TEST_F(CampaignRoad, APicturesPilotListActionTakesItsRowAndItsPressDoesNothingEl
 
 TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     EXPECT_EQ(mt7_BriefVideoControl::m_movie_file, "ridge.mpg");
     auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
     ASSERT_NE(display, nullptr);
@@ -470,11 +458,7 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     EXPECT_EQ(FilesUnder(std::string(vesk_getprefpath()) + "/save"), 0);   // nothing saved
 
     // The stand-in simulation ends the mission; the debriefing has no statistics.
-    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
-    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-    mt7_uimActionEntry entry(shell);
-    entry.Execute(nullptr, 0, transfer->shellData.inGame);
-    Settle();
+    ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_TRAINING));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
     Click(EC_LOW_DBRF_TRAINING_BTN);
@@ -570,12 +554,8 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     EXPECT_FALSE(std::string(ia.pilots[0].gear.chassis.c_str()).empty());
 
     // Back from the mission: the same set-up on the instant-action screen.
-    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
     own[1].m_status = mt7_Pilot::SWITCHED_OFF;   // the save, not the statics, restores it
-    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-    mt7_uimActionEntry entry(shell);
-    entry.Execute(nullptr, 0, transfer->shellData.inGame);
-    Settle();
+    ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
     EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
     EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
@@ -619,9 +599,7 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
 {
     // A launch of the first mission leaves a save; the simulation saved
     // once during that mission.
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     Click(EC_LOW_LAUNCH_BTN);
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
     const std::string launchSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
@@ -672,10 +650,7 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
 
 TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     const std::string first = shell->GetCampaign()->GetCurrentMissionName();
     Click(EC_LOW_LAUNCH_BTN);
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));

@@ -86,11 +86,7 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
 
     // The stand-in simulation ends the mission won; the historical
     // debriefing tells the mission's own success text.
-    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
-    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-    mt7_uimActionEntry entry(shell);
-    entry.Execute(nullptr, 0, transfer->shellData.inGame);
-    Settle();
+    ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_HIST));
     EXPECT_TRUE(shell->IsWindowShown(EW_DBRF_BODY));
     EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);

@@ -77,15 +77,6 @@ protected:
         CloseShell();
         return save;
     }
-    // The simulation stand-in ends the mission; the next visit begins.
-    void ReturnFromMission(GAME_RESULT result)
-    {
-        transfer->shellData.gameResult = result;
-        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-        mt7_uimActionEntry entry(shell);
-        entry.Execute(nullptr, 0, transfer->shellData.inGame);
-        Settle();
-    }
 
     Game_Sandbox sandbox_{"mt7launch"};
 };

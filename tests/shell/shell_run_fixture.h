@@ -93,6 +93,16 @@ protected:
         g_shellbase = nullptr;
         mt7_uimAction::FreshHistory();
     }
+    // The simulation stand-in ended the mission with `result`: the menus
+    // open again, as the host opens them after a mission.
+    void ReturnFromMission(GAME_RESULT result)
+    {
+        transfer->shellData.gameResult = result;
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, transfer->shellData.inGame);
+        Settle();
+    }
     ovu_ShellUi *Ui() const { return shell->GetUi(); }
     // One pass of the menu loop.
     void Pass()
