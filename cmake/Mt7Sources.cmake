@@ -49,7 +49,9 @@ set(MT7_UNITY_BATCH_SIZE 32 CACHE STRING "Source files in one unit of a unity-bu
 # #undefs it is compiled alone: in a unit the macro would reach the files
 # after it and could change their code without a word. So is a file that
 # #defines a macro before an #include: the header, included once a unit,
-# would keep what the macro made of it for the files after.
+# would keep what the macro made of it for the files after. So is a file
+# that includes Xlib, whose macros have everyday names (None, Bool, Status,
+# CurrentTime).
 function(mt7_unity_build target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -70,7 +72,7 @@ function(mt7_unity_build target)
         continue()
       endif()
       if(CMAKE_MATCH_1 STREQUAL "include")
-        if(defined)
+        if(defined OR line MATCHES "<(X11/|GL/glx\\.h)")
           list(APPEND alone ${src})
           break()
         endif()
@@ -247,24 +249,6 @@ function(mt7_add_tools)
   endforeach()
 endfunction()
 
-# tests/<folder>/*_test.cpp: one test program per folder, and one CTest entry
-# per program (a process per test would spend most of the run starting
-# sanitized programs). The programs print only failing tests, so
-# --output-on-failure stays short. Files ending in _gl_test.cpp need OpenGL
-# and a display: they go to a second program labelled "gl" whose main does
-# not force SDL's dummy video driver, run in shares on displays of their own
-# (mt7_add_gl_test_shards).
-#
-# Every test unit includes GoogleTest; it is compiled once for each build of
-# the foundation, as a precompiled header that the programs over that build
-# share (a precompiled header only serves units with the same macros).
-#
-# Test programs are unity builds too (32 files a unit): most of a test
-# file's compile time is spent on the headers it shares with its
-# neighbours, and a two-core CI machine compiles the suite twice. Files of
-# one folder therefore share one scope: a helper in a file's anonymous
-# namespace can clash with another file's. A file whose helpers clash is
-# wrapped whole, after its includes, in a namespace named for the file.
 # A program of drawing tests runs as up to MT7_GL_SHARDS CTest entries, each
 # a share of its tests (GoogleTest's sharding) on a virtual display of its
 # own. Drawing tests spend much of their time waiting on the frame loop and
@@ -301,6 +285,24 @@ function(mt7_add_gl_test_shards name program)
   endforeach()
 endfunction()
 
+# tests/<folder>/*_test.cpp: one test program per folder, and one CTest entry
+# per program (a process per test would spend most of the run starting
+# sanitized programs). The programs print only failing tests, so
+# --output-on-failure stays short. Files ending in _gl_test.cpp need OpenGL
+# and a display: they go to a second program labelled "gl" whose main does
+# not force SDL's dummy video driver, run in shares on displays of their own
+# (mt7_add_gl_test_shards).
+#
+# Every test unit includes GoogleTest; it is compiled once for each build of
+# the foundation, as a precompiled header that the programs over that build
+# share (a precompiled header only serves units with the same macros).
+#
+# Test programs are unity builds too (32 files a unit): most of a test
+# file's compile time is spent on the headers it shares with its
+# neighbours, and a two-core CI machine compiles the suite twice. Files of
+# one folder therefore share one scope: a helper in a file's anonymous
+# namespace can clash with another file's. A file whose helpers clash is
+# wrapped whole, after its includes, in a namespace named for the file.
 function(mt7_add_tests)
   find_package(GTest REQUIRED)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
