@@ -225,6 +225,8 @@ protected:
     bool TypeOver(int field, const std::string &text)
     {
         ClickControl(field);
+        if (!PassUntil([&] { return ovu_Control::GetKeyboardFocus() == shell->GetControl(field); }))
+            return false;
         const std::string erase(TextOf(field).size(), '\b');
         return TypeKeys(field, erase + text + "\r", text);
     }
@@ -234,6 +236,7 @@ protected:
         auto *f = dynamic_cast<mt7_TextField *>(shell->GetControl(field));
         return f ? f->GetRealText() : "<no field>";
     }
+    // A name's text, empty for none.
     static std::string Text(const astring &s) { return s.string() ? s.string() : ""; }
     // A control's text ("<no control>" without one).
     std::string ControlText(int control)
