@@ -277,8 +277,7 @@ TEST_F(ShellLaunch, FailedCheckShowsItsDialogAndLaunchesNothing)
     mission->m_threatMaxGear = 0;
     shell->GetSquadConstruction()->FirstTeam()[0].m_threat = 10;
     ClickLaunch();
-    Settle();
-    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_EXCEED_MAX_THREAT));
+    EXPECT_TRUE(ShownSoon(EW_DLG_EXCEED_MAX_THREAT));
     EXPECT_FALSE(shell->IsWindowShown(EW_DLG_EXCEED_GEAR_MAX_THREAT));
     EXPECT_EQ(shell->GoLaunch(), 0);
     EXPECT_FALSE(Ui()->IsShutdown());
