@@ -37,6 +37,7 @@ class Entity_Class;
 class Object_Class;
 class Ref_Class;
 class Script_Class;
+class Sky_Class;
 class Squad_Class;
 class TSurfaceQualityTable;
 class C3DNoise;
@@ -400,6 +401,13 @@ private:
     // The end of a load: the teams' automatic configuration, then every
     // script of the project linked.
     void Configure_Teams_And_Link_Scripts();
+    // The end of a world file's load, text or binary: tactics, spawner
+    // assets, the sky and terrain at the front of the display list, the
+    // trees, the light, the command line's squad file when it is still to
+    // be read, then the teams, the scripts and the registered units put
+    // into the world. False when the file gave no sky; the sky's reference
+    // passes to the display list.
+    bool Finish_Load(const char *name, Sky_Class *sky, Object_List &registered, bool squadFilePending);
     // The start of a single-player or instant-action mission: the player at
     // the first free spawn point of team 1 (a random one in instant
     // action) and the opponents at team 2's.

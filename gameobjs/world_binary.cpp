@@ -582,36 +582,9 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
                 " -- if you're using 3DFX hardware, is MESA_GLX_FX set to 'f'?",
                 " -- if you're using a custom GL, are you specifying it on the command line?");
 
-    // The end of the load, as the text form's.
-    if (Global_Vededera_Mission) {
-        Global_Tactical_Manager.space = false;
-        Global_Tactical_Manager.vededera = true;
-        Global_Tactical_Manager.Initialize_Tactics();
-    }
-    if (Fountains)
-        Fountains->Initialize_Assets();
-    if (!sky) {
-        mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
+    // The end of the load, as the text form's, without its squad file.
+    if (!Finish_Load(name, sky, registered, false))
         return false;
-    }
-    if (Terrain) {
-        Terrain->Add_Ref();
-        Global_Display_List->Addtop(Terrain);
-    }
-    Global_Display_List->Addtop(sky);
-    sky = nullptr;
-    if (PolyMesh_Cache)
-        for (Tree_Object_Class *tree = PolyMesh_Cache->Begin(); tree; tree = PolyMesh_Cache->Next()) {
-            tree->Add_Ref();
-            Global_Display_List->Append(tree);
-        }
-    for (Camera_Class *camera : {MainCamera, SecondCamera})
-        if (camera)
-            camera->Set_Directional_Light(LightAmbient, LightDiffuse, LightDirection[0], LightDirection[1],
-                                          LightDirection[2], LightColour[0], LightColour[1], LightColour[2]);
-    Configure_Teams_And_Link_Scripts();
-    for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
-        PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
 
     // A resumed mission's compass check points, then its objectives.
     if (char *saved = reader.State_At(reader.objectives)) {

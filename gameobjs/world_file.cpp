@@ -237,6 +237,11 @@ bool CWorld::Load()
         }
     }
     fclose(file);
+    return Finish_Load(name, sky, registered, squadFilePending);
+}
+
+bool CWorld::Finish_Load(const char *name, Sky_Class *sky, Object_List &registered, bool squadFilePending)
+{
     if (Global_Vededera_Mission) {
         Global_Tactical_Manager.space = false;
         Global_Tactical_Manager.vededera = true;
@@ -253,13 +258,13 @@ bool CWorld::Load()
         mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
         return false;
     }
-    // The display list starts with the sky, then the terrain.
+    // The display list starts with the sky, then the terrain; it takes the
+    // load's reference to the sky.
     if (Terrain) {
         Terrain->Add_Ref();
         Global_Display_List->Addtop(Terrain);
     }
     Global_Display_List->Addtop(sky);
-    sky = nullptr;   // the display list takes the load's reference
     // Each tree model draws all its instances.
     if (PolyMesh_Cache)
         for (Tree_Object_Class *tree = PolyMesh_Cache->Begin(); tree; tree = PolyMesh_Cache->Next()) {

@@ -3,22 +3,17 @@
 // falls into its ruin and stays.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
 #include "gameobjs/building.h"
-#include "gameobjs/configuration.h"
 #include "gameobjs/damage.h"
 #include "gameobjs/fence.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/world.h"
 #include "render/mesh.h"
 #include "terrain/terrain.h"
-#include "util/fileio.h"
-#include "util/mesh_cache.h"
-#include "util/processor.h"
+#include "tests/gameobjs/data_world_fixture.h"
 
 #ifndef MT7_BUILD_DATA_DIR
 #define MT7_BUILD_DATA_DIR ""
@@ -28,32 +23,13 @@ namespace demo_scenery_test {
 
 namespace {
 
-class Demo_Scenery : public ::testing::Test {
+class Demo_Scenery : public Data_World_Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
-        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0) << MT7_BUILD_DATA_DIR;
-        init_rsqrt_table();
-        Mesh_Cache = new Mesh_Cache_Class;
-        PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
-        config = new CConfiguration("mt7.cfg");
-        config->SetWorldFileName("demo.wld");
-        MT7DRIVERS drivers = {nullptr, nullptr, config};
-        world = new CWorld("world1.wld", &drivers, nullptr);
+        Data_World_Test::SetUp();
+        ASSERT_TRUE(Open("demo.wld"));
         ASSERT_TRUE(world->Load());
-    }
-    void TearDown() override
-    {
-        world->Destroy_Scene();
-        delete world;
-        delete PolyMesh_Cache;
-        PolyMesh_Cache = nullptr;
-        delete Mesh_Cache;
-        Mesh_Cache = nullptr;
-        config->Release();
-        Set_Path("");
-        EXPECT_EQ(chdir(saved), 0);
     }
     template <class Kind> Kind *Find()
     {
@@ -62,9 +38,6 @@ protected:
                 return k;
         return nullptr;
     }
-    char saved[4096];
-    CConfiguration *config = nullptr;
-    CWorld *world = nullptr;
 };
 
 }   // namespace

@@ -2,42 +2,23 @@
 // set off the way a lightning strike does while the mission runs, whitens
 // the far ground in the player's screenshots and is gone once it has
 // decayed.
-#include "gameobjs/sim_main.h"
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "effects/fog_fx.h"
 #include "gameobjs/world.h"
-#include "tests/support/sdl_video_session.h"
-#include "util/timers.h"
+#include "tests/gameobjs/sim_flight.h"
 
 namespace fog_burst_gl_test {
+
+using namespace sim_flight;
 
 // Clock readings (10 ms each, about two per frame) at which the player
 // presses Print Screen, and the one at which the burst starts.
 const int SHOT_BEFORE = 200, BURST_AT = 230, SHOT_DURING = 236, SHOT_AFTER = 380;
 const double DECAY_SECONDS = 1.0;
 
-DWORD Fake_Now = 0;
-int Readings = 0;
 bool Burst_Started = false;
 int Fog_Blasts_Seen = 0;
 
-void Press_Print_Screen()
-{
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.keysym.sym = static_cast<SDLKey>(316);
-    SDL_PushEvent(&key);
-}
-
-DWORD Fake_Clock()
+DWORD Burst_Clock()
 {
     ++Readings;
     if (Readings == SHOT_BEFORE || Readings == SHOT_DURING || Readings == SHOT_AFTER)
@@ -54,68 +35,32 @@ DWORD Fake_Clock()
     return Fake_Now += 10;
 }
 
-struct Rgb {
-    int r, g, b;
-};
-
-// A 24-bit screenshot (18-byte header, rows from the foot of the screen).
-class Shot {
-public:
-    explicit Shot(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool Complete() const { return bytes.size() >= 18 + 640 * 480 * 3; }
-    Rgb At(int x, int y) const
-    {
-        const size_t at = 18 + (static_cast<size_t>(479 - y) * 640 + x) * 3;
-        return {static_cast<unsigned char>(bytes[at + 2]), static_cast<unsigned char>(bytes[at + 1]),
-                static_cast<unsigned char>(bytes[at])};
-    }
-
-private:
-    std::string bytes;
-};
-
-class FogBurstGlTest : public Sdl_Video_Session {
+class FogBurstGlTest : public Demo_World_Flight {
 protected:
     void SetUp() override
     {
-        Sdl_Video_Session::SetUp();
-        ASSERT_EQ(getcwd(Saved_Dir, sizeof Saved_Dir), Saved_Dir);
-        vesk_insertconfig("windowed", "1");
-        vesk_insertconfig("nosound", "1");
+        Demo_World_Flight::SetUp();
         vesk_insertconfig("fog", "1");   // the player's setting that turns fog on
-        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
-        Fake_Now = 0;
-        Readings = 0;
         Burst_Started = false;
         Fog_Blasts_Seen = 0;
     }
     void TearDown() override
     {
-        Timers_Set_Clock(nullptr);
-        vesk_insertconfig(SIM_FRAMES_SETTING, "0");
         vesk_insertconfig("fog", "0");
-        EXPECT_EQ(chdir(Saved_Dir), 0);
-        Sdl_Video_Session::TearDown();
+        Demo_World_Flight::TearDown();
     }
-
-    char Saved_Dir[4096];
 };
 
 TEST_F(FogBurstGlTest, AWhiteBurstWhitensTheGroundThenFades)
 {
     vesk_insertconfig(SIM_FRAMES_SETTING, "200");
-    Timers_Set_Clock(Fake_Clock);
-    std::string line = "demo.wld";
-    EXPECT_EQ(sim_main(&line[0], nullptr), 1);
+    Timers_Set_Clock(Burst_Clock);
+    EXPECT_EQ(Fly("demo.wld"), 1);
     ASSERT_TRUE(Burst_Started);
     EXPECT_EQ(Fog_Blasts_Seen, 1);
     EXPECT_EQ(FogBlast, nullptr);   // gone with the scene
 
-    const Shot before(Pref_File("mt7-000.tga")), during(Pref_File("mt7-001.tga")), after(Pref_File("mt7-002.tga"));
+    const Screenshot before(Pref_File("mt7-000.tga")), during(Pref_File("mt7-001.tga")), after(Pref_File("mt7-002.tga"));
     ASSERT_TRUE(before.Complete());
     ASSERT_TRUE(during.Complete());
     ASSERT_TRUE(after.Complete());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,17 +15,12 @@
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/entity.h"
-#include "gameobjs/moving_entity.h"
-#include "gameobjs/tree_object.h"
 #include "gameobjs/vehicle_walker.h"
 #include "gameobjs/world.h"
 #include "host/data_transfer.h"
 #include "math3d/plane.h"
-#include "terrain/collision.h"
 #include "terrain/terrain.h"
-#include "util/mesh_cache.h"
-#include "util/processor.h"
-#include "util/timers.h"
+#include "tests/gameobjs/data_world_fixture.h"
 
 #ifndef MT7_BUILD_DATA_DIR
 #define MT7_BUILD_DATA_DIR ""
@@ -57,63 +51,14 @@ std::vector<std::string> Listed_Worlds()
     return worlds;
 }
 
-class Historical_World : public ::testing::Test {
+// Frames run at a fixed step.
+class Historical_World : public Data_World_Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
-        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0) << MT7_BUILD_DATA_DIR;
-        init_rsqrt_table();
-        // Units meet the ground as in the game (the simulation installs the
-        // hooks when it starts); without them walkers sink.
-        Install_Entity_Collision_Hooks();
-        Timer.Set_Time_Mode(0.05);
-        Timer.Reset();
+        Data_World_Test::SetUp();
+        Fixed_Frame_Time();
     }
-    void TearDown() override
-    {
-        Close();
-        Reset_Collision_Hooks();
-        Timer.Set_Time_Mode();
-        InitFPU();
-        BinaryWorldLoaded = false;
-        EXPECT_EQ(chdir(saved), 0);
-    }
-    void Open(const std::string &name)
-    {
-        Close();
-        Mesh_Cache = new Mesh_Cache_Class;
-        PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
-        config = new CConfiguration("mt7.cfg");
-        ASSERT_TRUE(config->Load());
-        Global_Config = config;
-        config->SetWorldFileName(name.c_str());
-        MT7DRIVERS drivers = {nullptr, nullptr, config};
-        world = new CWorld(name.c_str(), &drivers, nullptr);
-        World = world;
-        Entity_Amount = 0;
-    }
-    void Close()
-    {
-        if (world) {
-            world->Destroy_Scene();
-            delete world;
-        }
-        world = nullptr;
-        World = nullptr;
-        Global_Config = nullptr;
-        delete PolyMesh_Cache;
-        PolyMesh_Cache = nullptr;
-        delete Mesh_Cache;
-        Mesh_Cache = nullptr;
-        if (config)
-            config->Release();
-        config = nullptr;
-    }
-
-    char saved[4096];
-    CConfiguration *config = nullptr;
-    CWorld *world = nullptr;
 };
 
 }   // namespace
@@ -139,7 +84,7 @@ TEST_F(Historical_World, EveryListedWorldIsFlaggedAndRunsFramesFromItsUnitsOnThe
         const size_t second = block + std::strlen(title) + 1 + std::strlen(title + std::strlen(title) + 1);
         EXPECT_EQ(listed[second + 66] & 2, 2) << "the historical flag";
 
-        Open(name);
+        ASSERT_TRUE(Open(name));
         ASSERT_EQ(world->Load_Scene(), 1);
         ASSERT_TRUE(config->IsBinaryFile());
         ASSERT_NE(world->GetUserEntity(), nullptr);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -17,19 +16,14 @@
 
 #include "gameobjs/configuration.h"
 #include "gameobjs/ghost.h"
-#include "gameobjs/moving_entity.h"
 #include "gameobjs/path_object.h"
 #include "gameobjs/spawner.h"
 #include "gameobjs/tree_object.h"
 #include "gameobjs/vehicle_walker.h"
 #include "gameobjs/world.h"
 #include "math3d/plane.h"
-#include "terrain/collision.h"
 #include "terrain/terrain.h"
-#include "util/fileio.h"
-#include "util/mesh_cache.h"
-#include "util/processor.h"
-#include "util/timers.h"
+#include "tests/gameobjs/data_world_fixture.h"
 
 #ifndef MT7_BUILD_DATA_DIR
 #define MT7_BUILD_DATA_DIR ""
@@ -73,56 +67,12 @@ std::string World_Of(const std::string &mission)
     return "";
 }
 
-class Mission_Worlds : public testing::Test {
+class Mission_Worlds : public Data_World_Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
-        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0) << MT7_BUILD_DATA_DIR;
-        init_rsqrt_table();
-        Install_Entity_Collision_Hooks();
-        Mesh_Cache = new Mesh_Cache_Class;
-        PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
-    }
-    void TearDown() override
-    {
-        Close();
-        delete PolyMesh_Cache;
-        PolyMesh_Cache = nullptr;
-        delete Mesh_Cache;
-        Mesh_Cache = nullptr;
-        Reset_Collision_Hooks();
-        Set_Path("");
-        InitFPU();
-        EXPECT_EQ(chdir(saved), 0);
-    }
-    bool Open(const std::string &name)
-    {
-        Timer.Set_Time_Mode(0.05);
-        Timer.Reset();
-        config = new CConfiguration("mt7.cfg");
-        if (!config->Load())
-            return false;
-        Global_Config = config;
-        config->SetWorldFileName(name.c_str());
-        MT7DRIVERS drivers = {nullptr, nullptr, config};
-        world = new CWorld(name.c_str(), &drivers, nullptr);
-        World = world;
-        return world->Load_Scene() == 1;
-    }
-    void Close()
-    {
-        if (world) {
-            world->Destroy_Scene();
-            delete world;
-            world = nullptr;
-        }
-        World = nullptr;
-        Global_Config = nullptr;
-        if (config)
-            config->Release();
-        config = nullptr;
-        Timer.Set_Time_Mode();
+        Data_World_Test::SetUp();
+        Fixed_Frame_Time();
     }
     template <class Kind> int Count_In(Object_List *list)
     {
@@ -131,10 +81,6 @@ protected:
             n += dynamic_cast<Kind *>(*o) != nullptr;
         return n;
     }
-
-    char saved[4096];
-    CConfiguration *config = nullptr;
-    CWorld *world = nullptr;
 };
 
 }   // namespace
@@ -169,6 +115,7 @@ TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
         SCOPED_TRACE(name);
         const bool text = name.compare(name.size() - 4, 4, ".wld") == 0;
         ASSERT_TRUE(Open(name));
+        ASSERT_EQ(world->Load_Scene(), 1);
         ASSERT_EQ(config->IsBinaryFile(), !text);
         ASSERT_NE(world->GetUserEntity(), nullptr);
         ASSERT_NE(Terrain, nullptr);

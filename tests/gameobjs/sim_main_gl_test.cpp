@@ -12,8 +12,9 @@
 
 #include "gameobjs/world.h"
 #include "host/win32.h"
+#include "tests/gameobjs/sim_flight.h"
 #include "tests/support/master_lists_files.h"
-#include "tests/support/sdl_video_session.h"
+#include "tests/support/temp_dir.h"
 #include "util/timers.h"
 
 namespace sim_main_gl_test {
@@ -38,23 +39,16 @@ int Screenshot_At = -1;
 
 DWORD Fake_Clock()
 {
-    if (++Readings == Screenshot_At) {
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.sym = static_cast<SDLKey>(316);
-        SDL_PushEvent(&key);
-    }
+    if (++Readings == Screenshot_At)
+        sim_flight::Press_Print_Screen();
     return Fake_Now += 4;
 }
 
-class SimMainTest : public Sdl_Video_Session {
+class SimMainTest : public sim_flight::Sim_Flight {
 protected:
     void SetUp() override
     {
-        Sdl_Video_Session::SetUp();
-        ASSERT_EQ(getcwd(Saved_Dir, sizeof Saved_Dir), Saved_Dir);
-        vesk_insertconfig("windowed", "1");
-        vesk_insertconfig("nosound", "1");
+        Sim_Flight::SetUp();
         vesk_insertconfig(SIM_FRAMES_SETTING, "12");
         Data.write("mt7.cfg", GOOD_CONFIG);
         Data.write("missions/demo.wld", GOOD_WORLD);
@@ -64,28 +58,15 @@ protected:
         Readings = 0;
         Screenshot_At = -1;
     }
-    void TearDown() override
-    {
-        Timers_Set_Clock(nullptr);
-        vesk_insertconfig(SIM_FRAMES_SETTING, "0");
-        EXPECT_EQ(chdir(Saved_Dir), 0);
-        Sdl_Video_Session::TearDown();
-    }
-    int Run(const char *cmdline)
-    {
-        std::string line = cmdline;
-        return sim_main(&line[0], nullptr);
-    }
 
     Temp_Dir Data;
-    char Saved_Dir[4096];
 };
 
 TEST_F(SimMainTest, RunsItsFramesAndShutsDownCleanly)
 {
     Timers_Set_Clock(Fake_Clock);
     Screenshot_At = 20;
-    EXPECT_EQ(Run("demo.wld"), 1);
+    EXPECT_EQ(Fly("demo.wld"), 1);
     EXPECT_TRUE(Logged("the mission ended after 12 frames"));
     EXPECT_EQ(World, nullptr);
     EXPECT_EQ(Global_Entity_List, nullptr);
@@ -97,7 +78,7 @@ TEST_F(SimMainTest, RunsItsFramesAndShutsDownCleanly)
 TEST_F(SimMainTest, TheFrameRateIsCappedAtSixty)
 {
     const DWORD start = timeGetTime();
-    EXPECT_EQ(Run("demo.wld"), 1);
+    EXPECT_EQ(Fly("demo.wld"), 1);
     // Twelve frames at no more than 60 a second.
     EXPECT_GE(timeGetTime() - start, 180u);
 }
@@ -106,7 +87,7 @@ TEST_F(SimMainTest, UnknownKeywordsAndAMissingTerrainAreNoFailure)
 {
     Data.write("mt7.cfg", std::string("Mystery_Keyword 12\n") + GOOD_CONFIG);
     Timers_Set_Clock(Fake_Clock);
-    EXPECT_EQ(Run("demo.wld"), 1);
+    EXPECT_EQ(Fly("demo.wld"), 1);
 }
 
 using SimMainDeathTest = SimMainTest;
@@ -135,7 +116,7 @@ TEST_F(SimMainDeathTest, DamagedFilesTakeTheirFailurePaths)
             Data.write("mt7.cfg", c.config);
         if (c.world)
             Data.write("missions/demo.wld", c.world);
-        EXPECT_EXIT(Run("demo.wld"), ::testing::ExitedWithCode(1), c.message) << c.message;
+        EXPECT_EXIT(Fly("demo.wld"), ::testing::ExitedWithCode(1), c.message) << c.message;
     }
 }
 

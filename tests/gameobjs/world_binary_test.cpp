@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -27,15 +26,13 @@
 #include "host/data_transfer.h"
 #include "render/light.h"
 #include "terrain/terrain.h"
+#include "tests/gameobjs/data_world_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/ann_writer.h"
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"
 #include "util/dp_crc32.h"
-#include "util/fileio.h"
-#include "util/mesh_cache.h"
-#include "util/processor.h"
 
 #ifndef MT7_BUILD_DATA_DIR
 #define MT7_BUILD_DATA_DIR ""
@@ -170,68 +167,18 @@ std::string Inserted(const Ann_Bytes &bytes, const Ann_Bytes &records)
 
 // A world of the data tree, loaded as a mission is, from its text or its
 // binary form.
-class Binary_World : public ::testing::Test {
+class Binary_World : public Data_World_Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
-        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0) << MT7_BUILD_DATA_DIR;
-        init_rsqrt_table();
-        BinaryWorldLoaded = false;
-    }
-    void TearDown() override
-    {
-        Close();
-        Set_Path("");
-        InitFPU();
-        BinaryWorldLoaded = false;
-        EXPECT_EQ(chdir(saved), 0);
-    }
-    void Open(const char *name)
-    {
-        Close();
-        Mesh_Cache = new Mesh_Cache_Class;
-        PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
-        config = new CConfiguration("mt7.cfg");
-        ASSERT_TRUE(config->Load());
-        Global_Config = config;
-        config->SetWorldFileName(name);
-        MT7DRIVERS drivers = {nullptr, nullptr, config};
-        world = new CWorld(name, &drivers, nullptr);
-        World = world;
-        Entity_Amount = 0;
-    }
-    void Close()
-    {
-        if (world) {
-            world->Destroy_Scene();
-            delete world;
-        }
-        world = nullptr;
-        World = nullptr;
-        Global_Config = nullptr;
-        delete PolyMesh_Cache;
-        PolyMesh_Cache = nullptr;
-        delete Mesh_Cache;
-        Mesh_Cache = nullptr;
-        if (config)
-            config->Release();
-        config = nullptr;
-    }
     // A binary file given by its bytes, loaded by its full path.
     bool Load_Bytes(const std::string &bytes)
     {
         const std::string path = dir.path() + "/w.ann";
         Write_All(path, bytes);
-        Open("w.ann");
         std::string name = path;
-        return world->LoadANNFile(&name[0], true);
+        return Open("w.ann") && world->LoadANNFile(&name[0], true);
     }
 
-    char saved[4096];
     Temp_Dir dir;
-    CConfiguration *config = nullptr;
-    CWorld *world = nullptr;
 };
 
 std::vector<std::string> Data_Worlds()
@@ -273,11 +220,11 @@ TEST_F(Binary_World, EveryWorldOfOurDataLoadsAsItsTextForm)
     ASSERT_FALSE(worlds.empty());
     for (const std::string &name : worlds) {
         SCOPED_TRACE(name);
-        Open((name + ".wld").c_str());
+        ASSERT_TRUE(Open(name + ".wld"));
         ASSERT_EQ(world->Load_Scene(), 1);
         const Snapshot text(*world);
         const int textUnits = Entity_Amount;
-        Open((name + ".ann").c_str());
+        ASSERT_TRUE(Open(name + ".ann"));
         ASSERT_TRUE(config->IsBinaryFile());
         ASSERT_EQ(world->Load_Scene(), 1);
         const Snapshot binary(*world);
@@ -369,17 +316,8 @@ TEST_F(Binary_World, AShellLaunchedMissionPassesOverThePlayersRecord)
     Close();
     std::vector<char> transfer(sizeof(DataTransfer), 0);
     Write_All(dir.path() + "/w.ann", Read_All("missions/demo.ann"));
-    Mesh_Cache = new Mesh_Cache_Class;
-    PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
-    config = new CConfiguration("mt7.cfg");
-    ASSERT_TRUE(config->Load());
-    Global_Config = config;
-    config->ProcessCmdLine("-g=warden");
+    ASSERT_TRUE(Open("w.ann", reinterpret_cast<DataTransfer *>(transfer.data()), "-g=warden"));
     ASSERT_STREQ(config->GetGearFileName(), "warden");
-    MT7DRIVERS drivers = {nullptr, nullptr, config};
-    world = new CWorld("w.ann", &drivers, reinterpret_cast<DataTransfer *>(transfer.data()));
-    World = world;
-    Entity_Amount = 0;
     std::string path = dir.path() + "/w.ann";
     ASSERT_TRUE(world->LoadANNFile(&path[0], true));
     EXPECT_EQ(Entity_Amount, all - 1);
@@ -390,7 +328,7 @@ TEST_F(Binary_World, AShellLaunchedMissionPassesOverThePlayersRecord)
 // where it was and as damaged as it was, and the world is marked resumed.
 TEST_F(Binary_World, AUnitsSavedStateReplacesItsPlacement)
 {
-    Open("demo.wld");
+    ASSERT_TRUE(Open("demo.wld"));
     ASSERT_EQ(world->Load_Scene(), 1);
     CGear *enemy = nullptr;
     for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
