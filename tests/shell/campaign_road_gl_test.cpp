@@ -17,7 +17,7 @@
 
 // The fixture first: its file layer names the attributes the save code's
 // listing header would otherwise define as macros.
-#include "tests/shell/shell_run_fixture.h"
+#include "tests/shell/shell_road_fixture.h"
 
 #include "common/ovu_listbox.h"
 #include "common/ovu_movie.h"
@@ -41,11 +41,6 @@
 
 namespace {
 
-std::string Text(const astring &s)
-{
-    return s.string() ? s.string() : "";
-}
-
 int g_files = 0;
 int CountFile(const char *, const struct stat *, int flag, struct FTW *)
 {
@@ -61,48 +56,8 @@ int FilesUnder(const std::string &dir)
     return g_files;
 }
 
-class CampaignRoad : public ShellRunFixture {
+class CampaignRoad : public ShellRoadFixture {
 protected:
-    void CloseShell()
-    {
-        shell->Shutdown();
-        delete shell;
-        shell = nullptr;
-        g_shellbase = nullptr;
-        mt7_uimAction::FreshHistory();
-    }
-    // A shell on the main menu; with a name, that pilot exists (in a Ranger).
-    void OpenOnMainMenu(const char *pilot)
-    {
-        // The movies are found in the data tree, as the host tells the shell.
-        std::snprintf(transfer->mediaPath, sizeof transfer->mediaPath, "%s", MT7_BUILD_DATA_DIR);
-        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-        if (pilot) {
-            shell->InitSinglePlay();
-            mt7_CharacterConstruction *characters = shell->GetCharacterConstruction();
-            ASSERT_NE(characters, nullptr);
-            if (!characters->SelectCharacterInfo(nullptr, pilot)) {
-                mt7_CharacterInfo *record = characters->NewCharacterInfo();
-                record->gearChassis = "Ranger";
-                ASSERT_EQ(characters->SaveCurrentCharacterInfo(pilot, false), mt7_CharacterConstruction::OK);
-            }
-        }
-        mt7_uimActionEntry entry(shell);
-        entry.Execute(nullptr, 0, 0);
-        Settle();
-    }
-    void Click(int control)
-    {
-        ASSERT_NE(shell->GetControl(control), nullptr) << control;
-        ClickControl(control);
-        // A loaded machine may hand the last step over late.
-        Wait(10);
-    }
-    std::string ControlText(int control)
-    {
-        ovu_Control *c = shell->GetControl(control);
-        return c && c->GetText() ? c->GetText() : "<no control>";
-    }
     bool SwitchOn(int control)
     {
         auto *sw = dynamic_cast<ovu_Switch *>(shell->GetControl(control));
@@ -112,9 +67,17 @@ protected:
     void ToPilotScreen()
     {
         Click(EC_SPLASH_ALL_SINGLES_BTN);
-        ASSERT_TRUE(shell->IsWindowShown(EW_SPLASH_SINGLE_PLAYER));
+        ASSERT_TRUE(ShownSoon(EW_SPLASH_SINGLE_PLAYER));
         Click(EC_SPLASH_SINGLE_PLAYER_ENTER);
-        ASSERT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+        ASSERT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+    }
+    // Ada's new game: the campaign's first mission briefed.
+    void ToBriefing()
+    {
+        OpenOnMainMenu("Ada");
+        ASSERT_NO_FATAL_FAILURE(ToPilotScreen());
+        Click(EC_LOW_NEW_GAME_BTN);
+        ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     }
 
     Game_Sandbox sandbox_{"mt7road"};
@@ -130,6 +93,7 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_BLANK_6_1));
 
     Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     mt7_Campaign *campaign = shell->GetCampaign();
     mt7_MissionInfo *mission = campaign->GetCurrentMissionInfo();
     ASSERT_NE(mission, nullptr);
@@ -157,6 +121,7 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
 
     // The squad page: both reserve pilots ticked, as they fly now.
     Click(EC_LOW_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_SQUAD));
     for (int w : {EW_R_PILOT_1, EW_R_PILOT_S_1, EW_LOW_ACCEPT_SQUAD, EW_PILOT_BIO})
         EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_LAUNCH));
@@ -169,14 +134,14 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
 
     // Kestrel stays home; Mako takes the first squadmate place.
     Click(EC_R_PILOT_S_1_SW);
-    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW));
+    EXPECT_TRUE(PassUntil([&] { return !SwitchOn(EC_R_PILOT_S_1_SW); }));
     // Mako keeps the second place he took; accepting closes the gap.
     EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], -1);
     EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], 1);
     EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW + 1), "2");
     EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW), "");
     Click(EC_LOW_ACCEPT_SQUAD_BTN);
-    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH));
+    EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     EXPECT_FALSE(shell->IsWindowShown(EW_R_PILOT_1));
     EXPECT_EQ(Text(team[1].m_name), "Mako");
     EXPECT_EQ(team[1].m_status, mt7_Pilot::IN_TEAM);
@@ -202,39 +167,36 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
 
 TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeepsTheSquad)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     Click(EC_LOW_SQUAD_BTN);
     // Both places are taken: untick and tick again works, nothing else does.
     Click(EC_R_PILOT_S_1_SW + 1);
-    EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    EXPECT_TRUE(PassUntil([&] { return !SwitchOn(EC_R_PILOT_S_1_SW + 1); }));
     Click(EC_R_PILOT_S_1_SW + 1);
-    EXPECT_TRUE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
+    EXPECT_TRUE(PassUntil([&] { return SwitchOn(EC_R_PILOT_S_1_SW + 1); }));
     EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], 0);
     EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], 1);
     // Back without accepting: the briefing as it was, pilot zero active.
     Click(EC_BACK_BACK);
-    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH));
+    EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_ACCEPT_SQUAD));
     EXPECT_EQ(mt7_PilotModification::m_squad_detail, 0);
     EXPECT_EQ(Text(shell->GetSquadConstruction()->FirstTeam()[2].m_name), "Mako");
     // Back again: the pilot screen with its buttons.
     Click(EC_BACK_BACK);
-    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
 }
 
 TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     mt7_Team &reserve = shell->GetSquadConstruction()->ReserveTeam();
     ASSERT_EQ(Text(reserve[1].m_name), "Mako");
     reserve[1].m_status = mt7_Pilot::SWITCHED_OFF;
     Click(EC_LOW_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_SQUAD));
     // Mako's picture says so; Kestrel's says nothing.
     EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 6 + 1), "Unavailable");
     EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 1), "");
@@ -243,14 +205,13 @@ TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
     Click(EC_R_PILOT_S_1_SW + 1);
     EXPECT_FALSE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
     Click(EC_BACK_BACK);
+    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     EXPECT_EQ(mt7_PilotModification::m_squad_detail, 0);
 }
 
 TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     ASSERT_NE(mt7_PilotModification::m_active_pilot, nullptr);
     EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 0);
     auto *first = dynamic_cast<ovu_Switch *>(shell->GetControl(358));
@@ -285,9 +246,7 @@ TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
 
 TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
     const std::string kestrelChassis = Text(team[1].m_chassisName);
     ASSERT_FALSE(kestrelChassis.empty());
@@ -323,9 +282,9 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     // becomes the active one.
     EXPECT_TRUE(shell->GetControl(EC_PILOT_0_SW_CHASSIS)->IsDisabled());
     Click(EC_PILOT_0_SW_CHASSIS);
+    EXPECT_TRUE(PassUntil([&] { return SwitchOn(EC_PILOT_0_SW); }));
     EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS));
     EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
-    EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
     EXPECT_FALSE(SwitchOn(EC_PILOT_1_SW));
 
     // Its action, pressed in a campaign, opens the chassis list at once (no
@@ -373,9 +332,7 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
 
 TEST_F(CampaignRoad, AnEnabledChassisButtonTakesItsRowAndOffersTheGroups)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     // Historical play leaves the chassis buttons enabled and offers the
     // chassis by group: a click on the player's button, while a
     // squadmate's row is the active one, takes the row and opens the groups.
@@ -413,9 +370,7 @@ TEST_F(CampaignRoad, AnEnabledChassisButtonTakesItsRowAndOffersTheGroups)
 
 TEST_F(CampaignRoad, APicturesPilotListActionTakesItsRowAndItsPressDoesNothingElse)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     ASSERT_TRUE(SwitchOn(EC_PILOT_0_SW));
     auto *pictures = dynamic_cast<mt7_uimAction_triPilotList *>(shell->GetAction(EA_PILOT_1_SW_IMAGE));
     ASSERT_NE(pictures, nullptr);
@@ -436,9 +391,7 @@ TEST_F(CampaignRoad, APicturesPilotListActionTakesItsRowAndItsPressDoesNothingEl
 
 TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     EXPECT_EQ(mt7_BriefVideoControl::m_movie_file, "ridge.mpg");
     auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
     ASSERT_NE(display, nullptr);
@@ -447,17 +400,17 @@ TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
     // Older mission data names AVI files: our movies are the MPEG files.
     mt7_BriefVideoControl::SetMovieFile("ridge.avi");
     Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 1; }));
     EXPECT_EQ(mt7_BriefVideoControl::m_movie_file, "ridge.mpg");
-    EXPECT_EQ(display->GetPlayState(), 1);
     ASSERT_NE(display->GetMovie(), nullptr);
     EXPECT_NE(std::string(display->GetMovie()->GetFilename()).find("ridge.mpg"), std::string::npos);
     EXPECT_TRUE(PassUntil([&] { return display->GetMovie() && display->GetMovie()->IsPlaying(); }));
 
     Click(EC_LN_BRF_VIDEO_CONTROLLER_STOP);
-    EXPECT_EQ(display->GetPlayState(), 0);
+    EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 0; }));
     // Leaving the menus for a mission stops it too.
     Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
-    EXPECT_EQ(display->GetPlayState(), 1);
+    EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 1; }));
     Click(EC_LOW_LAUNCH_BTN);
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
     EXPECT_EQ(display->GetPlayState(), 0);
@@ -471,6 +424,7 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     OpenOnMainMenu(nullptr);
     Click(EC_SPLASH_ALL_SINGLES_BTN);
     Click(EC_SPLASH_TRAINING_BTN);
+    ASSERT_TRUE(ShownSoon(EW_MISSIONS_TRAINING));
     auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_TRAINING_LB));
     ASSERT_NE(list, nullptr);
     mt7_Training *training = shell->GetTraining();
@@ -485,12 +439,8 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     // The second mission by a click on its row.
     ovu_Item *second = list->GetItemByIndex(1);
     ASSERT_NE(second, nullptr);
-    tagRECT r = {static_cast<int>(second->X()), static_cast<int>(second->Y()),
-                 static_cast<int>(second->X() + second->Width()), static_cast<int>(second->Y() + second->Height())};
-    second->ToScreen(&r);
-    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Settle();
-    ASSERT_EQ(list->GetSelectedItemIndex(), 1);
+    ClickRow(list, 1);
+    ASSERT_TRUE(PassUntil([&] { return list->GetSelectedItemIndex() == 1; }));
     const std::string secondName = training->GetCurrentMissionName();
     EXPECT_EQ(secondName, std::string(second->GetText()));
 
@@ -508,22 +458,55 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     EXPECT_EQ(FilesUnder(std::string(vesk_getprefpath()) + "/save"), 0);   // nothing saved
 
     // The stand-in simulation ends the mission; the debriefing has no statistics.
-    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
-    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-    mt7_uimActionEntry entry(shell);
-    entry.Execute(nullptr, 0, transfer->shellData.inGame);
-    Settle();
+    ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_TRAINING));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
     Click(EC_LOW_DBRF_TRAINING_BTN);
-    EXPECT_TRUE(shell->IsWindowShown(EW_MISSIONS_TRAINING));
+    EXPECT_TRUE(ShownSoon(EW_MISSIONS_TRAINING));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_TRAINING));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_BODY));
     // Back leaves training for the single-player menu.
     Click(EC_BACK_BACK);
-    EXPECT_TRUE(shell->IsWindowShown(EW_SPLASH_TRAINING));
+    EXPECT_TRUE(ShownSoon(EW_SPLASH_TRAINING));
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_TRAINING), 0);
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+}
+
+// The training screen as drawn: the small logo keeps clear of the
+// briefing's title and of every other window there, so hiding it changes
+// nothing of the title's words on the screen.
+TEST_F(CampaignRoad, TheTrainingScreensLogoLeavesTheBriefingTitleClear)
+{
+    OpenOnMainMenu(nullptr);
+    Click(EC_SPLASH_ALL_SINGLES_BTN);
+    Click(EC_SPLASH_TRAINING_BTN);
+    ASSERT_TRUE(ShownSoon(EW_SM_LOGO));
+    Settle();   // drawn
+    SaveScreen("training.bmp");
+    const tagRECT logo = ScreenRect(EC_SM_LOGO_STATIC), title = ScreenRect(EC_LN_BRF_VIDEO_TITLE_STATIC);
+    EXPECT_GT(Visible(EW_SM_LOGO), 1000);   // the logo is on the screen
+    EXPECT_GT(Drawn(title), 30);            // and so are the title's words
+    const std::vector<Uint32> titleShown = Capture(title);
+    shell->HideWindow(EW_SM_LOGO);
+    Settle();
+    EXPECT_EQ(Differ(titleShown, Capture(title)), 0);
+    shell->ShowWindow(EW_SM_LOGO);
+    Settle();
+
+    auto meet = [](const tagRECT &a, const tagRECT &b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (int w = 0; w < EWINDOW_COUNT; ++w) {
+        if (w == EW_SM_LOGO || !shell->IsWindowShown(w))
+            continue;
+        const ovu_Window *window = shell->GetWindow(w);
+        const tagRECT r = {static_cast<int>(window->X()), static_cast<int>(window->Y()),
+                           static_cast<int>(window->X() + window->Width()),
+                           static_cast<int>(window->Y() + window->Height())};
+        EXPECT_FALSE(meet(logo, r)) << "the logo (" << logo.left << "," << logo.top << ")-(" << logo.right << ","
+                                    << logo.bottom << ") meets " << g_Window_LDL[w].string() << " (" << r.left << ","
+                                    << r.top << ")-(" << r.right << "," << r.bottom << ")";
+    }
 }
 
 TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
@@ -531,6 +514,7 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     OpenOnMainMenu(nullptr);
     Click(EC_SPLASH_ALL_SINGLES_BTN);
     Click(EC_SPLASH_INSTANT_ACTION_ENTER);
+    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH_IA));
     ASSERT_TRUE(shell->DoesWindowExist(EW_IA_PILOT_0));
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 1);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
@@ -549,7 +533,7 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW));
     EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
     Click(EC_IA_PILOT_S0_SW + 1);
-    EXPECT_EQ(own[1].m_status, mt7_Pilot::IN_TEAM);
+    EXPECT_TRUE(PassUntil([&] { return own[1].m_status == mt7_Pilot::IN_TEAM; }));
     const long total = own[0].m_threat + own[1].m_threat;
     EXPECT_NE(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE).find(std::to_string(total)), std::string::npos);
     auto *terrain = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_IA_TERRAIN_LB));
@@ -570,12 +554,8 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     EXPECT_FALSE(std::string(ia.pilots[0].gear.chassis.c_str()).empty());
 
     // Back from the mission: the same set-up on the instant-action screen.
-    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
     own[1].m_status = mt7_Pilot::SWITCHED_OFF;   // the save, not the statics, restores it
-    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-    mt7_uimActionEntry entry(shell);
-    entry.Execute(nullptr, 0, transfer->shellData.inGame);
-    Settle();
+    ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
     EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
     EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
@@ -619,9 +599,7 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
 {
     // A launch of the first mission leaves a save; the simulation saved
     // once during that mission.
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     Click(EC_LOW_LAUNCH_BTN);
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
     const std::string launchSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
@@ -642,7 +620,7 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
 
     // The load screen lists the launch save and the world save.
     Click(EC_LOW_LOAD_GAME_BTN);
-    EXPECT_TRUE(shell->IsWindowShown(EW_MISSIONS_PAST));
+    EXPECT_TRUE(ShownSoon(EW_MISSIONS_PAST));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_PAST));
     auto *past = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
     ASSERT_NE(past, nullptr);
@@ -659,7 +637,7 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
         << ControlText(EC_LN_BRF_SUMMARY_DISPLAY);
     EXPECT_GT(Visible(EW_LN_BRF_SUMMARY), 200);   // its words are drawn
     Click(EC_BACK_BACK);
-    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_CONTINUE));
+    ASSERT_TRUE(ShownSoon(EW_LOW_CONTINUE));
 
     // Continue launches at once and the simulation resumes its save.
     Click(EC_LOW_CONTINUE_BTN);
@@ -672,9 +650,7 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
 
 TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
 {
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_NEW_GAME_BTN);
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
     const std::string first = shell->GetCampaign()->GetCurrentMissionName();
     Click(EC_LOW_LAUNCH_BTN);
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
@@ -685,6 +661,7 @@ TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
     OpenOnMainMenu("Ada");
     ToPilotScreen();
     Click(EC_LOW_LOAD_GAME_BTN);
+    ASSERT_TRUE(ShownSoon(EW_MISSIONS_PAST));
     auto *past = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
     ASSERT_NE(past, nullptr);
     ASSERT_EQ(past->NumItems(), 1);

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,6 @@
 #include "shell/mt7_item.h"
 #include "shell/mt7_popuplist.h"
 #include "shell/mt7_squadconstruction.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/netshell.h"
 #include "shell/transfer_block.h"
 #include "tests/util/prj_test_support.h"
@@ -37,11 +35,6 @@
 namespace gear_screen_gl_test {
 
 namespace {
-
-std::string Text(const astring &s)
-{
-    return s.string() ? s.string() : "";
-}
 
 class GearScreen : public ShellRunFixture {
 protected:
@@ -79,13 +72,8 @@ protected:
         shell->ShowWindow(EW_LOW_GEAR);
         Settle();
         ClickControl(EC_LOW_GEAR_BTN);
-        Settle();
-        ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
-    }
-    std::string ControlText(int control)
-    {
-        ovu_Control *c = shell->GetControl(control);
-        return c ? c->GetText() : "<no control>";
+        ASSERT_TRUE(ShownSoon(EW_GEAR_HARDPOINTS));
+        Settle();   // drawn
     }
     long Threat() { return std::stol(ControlText(EC_GEAR_THREAT_TOTAL_VAL)); }
     ovu_ListBox *List(int control) { return dynamic_cast<ovu_ListBox *>(shell->GetControl(control)); }
@@ -107,7 +95,19 @@ protected:
     void CloseDialog(int button)
     {
         ClickControl(button);
-        Settle();
+        EXPECT_TRUE(GoneSoon(mt7_ControlWindow(button))) << button;
+    }
+    // A click on a hard-point row or a perk-and-flaw slot, which makes it
+    // the page's active slot.
+    void ClickSlot(int control, const int32_t &active, int32_t slot)
+    {
+        ClickControl(control);
+        ASSERT_TRUE(PassUntil([&] { return active == slot; })) << control;
+    }
+    bool SwitchOn(int control)
+    {
+        auto *sw = dynamic_cast<ovu_Switch *>(shell->GetControl(control));
+        return sw && sw->GetState() != 0;
     }
     mt7_Pilot &Me() { return squad->FirstTeam()[0]; }
     // The squad screen's active row.
@@ -115,24 +115,7 @@ protected:
     // The variant name typed over the one in the field, ended with Return.
     void TypeName(const char *name)
     {
-        ClickControl(EC_GEAR_TITLE_VARIANT_INPUT);
-        auto *field = dynamic_cast<mt7_TextField *>(shell->GetControl(EC_GEAR_TITLE_VARIANT_INPUT));
-        ASSERT_NE(field, nullptr);
-        std::string keys = std::string(std::strlen(field->GetRealText()), '\b') + name + "\r";
-        for (char c : keys) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.state = SDL_PRESSED;
-            e.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\r' ? SDLK_RETURN : static_cast<SDLKey>(tolower(c));
-            e.key.keysym.unicode = static_cast<Uint16>(c);
-            SDL_PushEvent(&e);
-            e.type = SDL_KEYUP;
-            e.key.state = SDL_RELEASED;
-            SDL_PushEvent(&e);
-            Pass();
-        }
-        const std::string want = name;
-        EXPECT_TRUE(PassUntil([&] { return want == field->GetRealText(); })) << field->GetRealText();
+        EXPECT_TRUE(TypeOver(EC_GEAR_TITLE_VARIANT_INPUT, name)) << TextOf(EC_GEAR_TITLE_VARIANT_INPUT);
         Settle();
     }
 
@@ -160,17 +143,16 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_GT(stockThreat, 0);
 
     // Hard points: the fourth row, then the modify button.
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY4, mt7_gcHPModification::m_active_iwpnslot, 3);
     ClickControl(EC_LOW_MODIFY_ITEM_BTN);
-    Settle();
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_SWITCH));
+    ASSERT_TRUE(ShownSoon(EW_GEAR_WPN_SWITCH));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_WEAPONS));
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
     EXPECT_EQ(mt7_gcHPModification::m_active_iwpnslot, 3);
     // The rocket pod mounts on HP3 to HP5 of a gear; the Ranger has HP3 and HP4.
     ClickControl(EC_GEAR_WPN_SWITCH_SW_MISSILE);
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_MISSILE_LB));
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_GEAR_WPN_MISSILE_LB));
+    Settle();   // drawn
     const tagRECT row = ScreenRect(EC_GEAR_HARDPOINTS_ENTRY4), threat = ScreenRect(EC_GEAR_THREAT_TOTAL_VAL);
     const std::vector<Uint32> rowBefore = Capture(row), threatBefore = Capture(threat);
     Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
@@ -184,11 +166,11 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
     const long withPod = Threat();
     EXPECT_GT(withPod, stockThreat);
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY5);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY5, mt7_gcHPModification::m_active_iwpnslot, 4);
     Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
     EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[4].hardPoint, HARD_POINT_FIRST + 3);
     // A third pod finds no free hard point.
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY6);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY6, mt7_gcHPModification::m_active_iwpnslot, 5);
     Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
     ASSERT_TRUE(shell->IsWindowShown(EW_DLG_INVALID_WPN));
     EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[5].used, 0);
@@ -197,9 +179,9 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_WEAPONS));   // still on the page
     // The first pod's hard point: the pop-up offers the two the pod fits,
     // and the one the second pod holds is refused.
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY4, mt7_gcHPModification::m_active_iwpnslot, 3);
     ClickControl(EC_GEAR_HARDPOINTS_NAME4);
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_HP));
+    ASSERT_TRUE(ShownSoon(EW_GEAR_POPUPLIST_HP));
     auto *points = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_HP_PL_HP));
     ASSERT_EQ(points->NumItems(), 2);
     EXPECT_STREQ(points->GetItemByIndex(1)->GetText(), gc->hpTextDesc.GetHpDesc(0, HARD_POINT_FIRST + 3));
@@ -213,24 +195,23 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_HP));
 
     // The second pod comes off again.
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY5);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY5, mt7_gcHPModification::m_active_iwpnslot, 4);
     ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
-    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[4].used, 0);
+    EXPECT_TRUE(PassUntil([&] { return mt7_gcHPModification::m_scratch_weapons.slots[4].used == 0; }));
     EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.amount, 4);
     EXPECT_EQ(Threat(), withPod);
     ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
-    Settle();
+    EXPECT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
     EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_WPN_SWITCH));
-    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
     EXPECT_EQ(mt7_gcInfoScratch::m_scratch_gear_info.weapons.amount, 4);
     EXPECT_EQ(mt7_gcInfoScratch::m_bScratchModified, 1);
 
     // Statistics: the armour ranger stops at the smaller of the rule table's
     // gear maximum and the chassis's limit.
     ClickControl(EC_GEAR_NOTES_STATS_SW);
+    ASSERT_TRUE(PassUntil([&] { return SwitchOn(EC_GEAR_NOTES_STATS_SW); }));
     ClickControl(EC_LOW_MODIFY_ITEM_BTN);
-    Settle();
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_STRUCTURE_ARMOR));
+    ASSERT_TRUE(ShownSoon(EW_GEAR_STRUCTURE_ARMOR));
     auto *armor = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_STRUCTURE_ARMOR_RANGER));
     ASSERT_NE(armor, nullptr);
     mt7_GearInventory::ChassisNode *ranger = gc->gearInventory.FindChassis("Ranger");
@@ -259,27 +240,26 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     Settle();
     EXPECT_NE(armoured, withPod);
     ClickControl(EC_LOW_ACCEPT_STRUCTURE_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
     EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_ARMOR_VAL), std::to_string(limit));
 
     // Perks and flaws: the third slot is empty; reinforced crew conflicts
     // with the exposed crew flaw already carried.
-    ClickControl(EC_GEAR_PERKFLAWS_P3);
+    ClickSlot(EC_GEAR_PERKFLAWS_P3, mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     ClickControl(EC_LOW_MODIFY_ITEM_BTN);
-    Settle();
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PF_SWITCH));
+    ASSERT_TRUE(ShownSoon(EW_GEAR_PF_SWITCH));
     ASSERT_EQ(mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     // The first slot's ECM keeps its stored rating when its switch is chosen.
-    ClickControl(EC_GEAR_PERKFLAWS_P1);
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PF_RATING));
+    ClickSlot(EC_GEAR_PERKFLAWS_P1, mt7_gcPerksFlawsModification::m_active_pf_control, 0);
+    ASSERT_TRUE(ShownSoon(EW_GEAR_PF_RATING));
     auto *rating = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_PF_RATING_RANGER));
     EXPECT_EQ(rating->GetValueX(), 2);
     EXPECT_EQ(rating->GetMaximumX(), 7);
     EXPECT_EQ(mt7_gcPerksFlawsModification::GetScratchPF(8), 2);
-    ClickControl(EC_GEAR_PERKFLAWS_P3);
+    ClickSlot(EC_GEAR_PERKFLAWS_P3, mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     ASSERT_EQ(mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     ClickControl(EC_GEAR_PF_SWITCH_SW_PERK);
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_PERK_LB));
+    ASSERT_TRUE(ShownSoon(EW_GEAR_PERK_LB));
     Choose(EC_GEAR_PERK_LB_LB, "Reinforced Crew Compartment");
     ASSERT_TRUE(shell->IsWindowShown(EW_DLG_PFCONFLICT));
     EXPECT_EQ(ControlText(EC_DLG_PFCONFLICT_PANE_MSG), shell->GetStringTable()->GetString(37));
@@ -291,7 +271,7 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_EQ(ControlText(EC_GEAR_PERKFLAWS_P3), "Ejection");
     EXPECT_NE(Threat(), beforePerk);
     ClickControl(EC_LOW_ACCEPT_PERKFLAWS_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
     EXPECT_EQ(mt7_gcInfoScratch::m_scratch_gear_info.perksFlaws.keys[2], 7);
     const long finalThreat = Threat();
 
@@ -300,7 +280,7 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), shell->GetStringTable()->GetString(20));
     TypeName("Ranger Scout");
     ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_RESERVED_NAME));
+    ASSERT_TRUE(ShownSoon(EW_DLG_RESERVED_NAME));
     CloseDialog(EC_DLG_RESERVED_NAME_PANE_OK);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_GEAR));
 
@@ -308,8 +288,7 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     TypeName("Ranger Mk2");
     EXPECT_EQ(Text(mt7_gcVariantModification::m_active_variant_name), "Ranger Mk2");
     ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
-    Settle();
-    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 0);
     mt7_GearInventory::VariantNode *saved = ranger->variants.FindVariant("Ranger Mk2");
     ASSERT_NE(saved, nullptr);
@@ -339,19 +318,19 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EnterFromSquad(0);
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Mk2");
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY4, mt7_gcHPModification::m_active_iwpnslot, 3);
     ClickControl(EC_LOW_MODIFY_ITEM_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_WEAPONS));
     ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
+    ASSERT_TRUE(PassUntil([&] { return mt7_gcHPModification::m_scratch_weapons.slots[3].used == 0; }));
     ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Mk2");   // an own design keeps its name
     ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_OVERWRITE_VARIANT));
+    ASSERT_TRUE(ShownSoon(EW_DLG_OVERWRITE_VARIANT));
     ClickControl(EC_DLG_OVERWRITE_VARIANT_PANE_YES);
-    Settle();
+    EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
     EXPECT_FALSE(shell->IsWindowShown(EW_DLG_OVERWRITE_VARIANT));
-    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
     EXPECT_LT(Me().m_threat, finalThreat);   // the pod is gone again
     mt7_GearInfo *mk2 = gc->SelectGearInfo(&err, "Ranger", "Ranger Mk2");
     ASSERT_NE(mk2, nullptr);
@@ -361,9 +340,9 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EnterFromSquad(0);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
     ClickControl(EC_LOW_DELETE_GEAR_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_DELETE_GEAR));
+    ASSERT_TRUE(ShownSoon(EW_DLG_DELETE_GEAR));
     ClickControl(EC_DLG_DELETE_GEAR_PANE_YES);
-    Settle();
+    ASSERT_TRUE(GoneSoon(EW_DLG_DELETE_GEAR));
     EXPECT_EQ(ranger->variants.FindVariant("Ranger Mk2"), nullptr);
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Scout");
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
@@ -386,11 +365,11 @@ TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
     // stock design, and the ranger counts rounds. One full load of 60 is
     // carried; the Ranger (size 5) may carry three loads of a size-2 gun,
     // as many as the gun allows.
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY4, mt7_gcHPModification::m_active_iwpnslot, 3);
     ClickControl(EC_LOW_MODIFY_ITEM_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_WEAPONS));
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "New design");
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY1);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY1, mt7_gcHPModification::m_active_iwpnslot, 0);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_WPN_AMMO); }));
     auto *ammo = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_WPN_AMMO_RANGER));
     ASSERT_NE(ammo, nullptr);
@@ -404,8 +383,9 @@ TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
 
     // A rocket pod on the empty fourth row starts with its default load of
     // 16 rounds and may take two.
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY4);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY4, mt7_gcHPModification::m_active_iwpnslot, 3);
     ClickControl(EC_GEAR_WPN_SWITCH_SW_MISSILE);
+    ASSERT_TRUE(ShownSoon(EW_GEAR_WPN_MISSILE_LB));
     Choose(EC_GEAR_WPN_MISSILE_LB_LB, "Light Rocket Pod");
     ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_WPN_AMMO));
     EXPECT_EQ(ammo->GetMaximumX(), 32);
@@ -417,13 +397,14 @@ TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
     EXPECT_EQ(ControlText(EC_GEAR_WPN_AMMO_VALUE), "32");
     EXPECT_FLOAT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].ammo, 2.0f);
     ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
 
     // The perk/flaw conflict dialog says what conflicts.
-    ClickControl(EC_GEAR_PERKFLAWS_P3);
+    ClickSlot(EC_GEAR_PERKFLAWS_P3, mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     ClickControl(EC_LOW_MODIFY_ITEM_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_GEAR_PF_SWITCH));
     ClickControl(EC_GEAR_PF_SWITCH_SW_PERK);
+    ASSERT_TRUE(ShownSoon(EW_GEAR_PERK_LB));
     Choose(EC_GEAR_PERK_LB_LB, "Reinforced Crew Compartment");
     ASSERT_TRUE(shell->IsWindowShown(EW_DLG_PFCONFLICT));
     EXPECT_EQ(ControlText(EC_DLG_PFCONFLICT_PANE_MSG), "That perk or flaw conflicts with one already chosen.");
@@ -485,23 +466,21 @@ TEST_F(GearScreen, BackWithoutAcceptingLeavesTheGearAsItWas)
     const int weapons = stock->weapons.amount;
     EnterFromSquad(0);
     const long threat = Threat();
-    ClickControl(EC_GEAR_HARDPOINTS_ENTRY1);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY1, mt7_gcHPModification::m_active_iwpnslot, 0);
     ClickControl(EC_LOW_MODIFY_ITEM_BTN);
-    Settle();
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_WEAPONS));
     ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
-    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.amount, weapons - 1);
+    EXPECT_TRUE(PassUntil([&] { return mt7_gcHPModification::m_scratch_weapons.amount == weapons - 1; }));
     EXPECT_NE(Threat(), threat);
     // Back from the page: the screen shows the gear as before.
     ClickControl(EC_BACK_BACK);
-    Settle();
+    EXPECT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
     EXPECT_FALSE(mt7_gcHPModification::m_b_hpselect);
-    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
     EXPECT_EQ(Threat(), threat);
     EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Light Autocannon");
     // Back from the screen: nothing was saved.
     ClickControl(EC_BACK_BACK);
-    Settle();
-    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 0);
     EXPECT_EQ(stock->weapons.amount, weapons);
     EXPECT_EQ(Text(Me().m_variantName), "Ranger Scout");
@@ -530,7 +509,7 @@ TEST_F(GearScreen, InInstantActionTheChassisAndVariantAreChosenFromTheirLists)
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));   // every pilot may modify here
 
     ClickControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+    ASSERT_TRUE(ShownSoon(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
     auto *groups = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP));
     ASSERT_EQ(groups->NumItems(), 4);
     groups->SelectItem(1L);   // medium
@@ -556,7 +535,7 @@ TEST_F(GearScreen, InInstantActionTheChassisAndVariantAreChosenFromTheirLists)
 
     // The variant list holds the visible variants of the chassis.
     ClickControl(EC_GEAR_SUBTITLE_VARIANT_BTN_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT));
+    ASSERT_TRUE(ShownSoon(EW_GEAR_POPUPLIST_VARIANT));
     auto *variants = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT));
     ASSERT_EQ(variants->NumItems(), 2);   // the hidden drill variant is not offered
     EXPECT_STREQ(variants->GetItemByIndex(1)->GetText(), "Warden Marksman");
@@ -579,8 +558,7 @@ TEST_F(GearScreen, TheLobbysGearGoesBackToTheLobbyOnce)
     const int entered = NetShell::EnterCount();
     TypeName("Lobby Gear");
     ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
-    Settle();
-    EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_HARDPOINTS));
+    EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
     EXPECT_EQ(NetShell::EnterCount(), entered + 1);
     EXPECT_EQ(Text(gear.variant), "Lobby Gear");   // the lobby's own record carries the result
     EXPECT_NE(gc->gearInventory.FindChassis("Ranger")->variants.FindVariant("Lobby Gear"), nullptr);
@@ -589,8 +567,7 @@ TEST_F(GearScreen, TheLobbysGearGoesBackToTheLobbyOnce)
     setup.SetupGearConstruction(&gear);
     Settle();
     ClickControl(EC_BACK_BACK);
-    Settle();
-    EXPECT_EQ(NetShell::EnterCount(), entered + 2);
+    EXPECT_TRUE(PassUntil([&] { return NetShell::EnterCount() == entered + 2; }));
     shell->SetIntAtt(MT7_ATT_LOBBY, 0);
 }
 

@@ -12,7 +12,7 @@
 
 // The fixture first: its file layer names the attributes the save code's
 // listing header would otherwise define as macros.
-#include "tests/shell/shell_run_fixture.h"
+#include "tests/shell/shell_road_fixture.h"
 
 #include "common/ovu_listbox.h"
 #include "shell/mt7_briefing.h"
@@ -24,52 +24,8 @@
 
 namespace historical_gl_test {
 
-std::string Text(const astring &s)
-{
-    return s.string() ? s.string() : "";
-}
-
-class HistoricalRoad : public ShellRunFixture {
+class HistoricalRoad : public ShellRoadFixture {
 protected:
-    void CloseShell()
-    {
-        shell->Shutdown();
-        delete shell;
-        shell = nullptr;
-        g_shellbase = nullptr;
-        mt7_uimAction::FreshHistory();
-    }
-    void OpenOnMainMenu()
-    {
-        std::snprintf(transfer->mediaPath, sizeof transfer->mediaPath, "%s", MT7_BUILD_DATA_DIR);
-        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-        mt7_uimActionEntry entry(shell);
-        entry.Execute(nullptr, 0, 0);
-        Settle();
-    }
-    void Click(int control)
-    {
-        ASSERT_NE(shell->GetControl(control), nullptr) << control;
-        ClickControl(control);
-        Wait(10);
-    }
-    std::string ControlText(int control)
-    {
-        ovu_Control *c = shell->GetControl(control);
-        return c && c->GetText() ? c->GetText() : "<no control>";
-    }
-    // A click in the middle of the list's row `index`.
-    void ClickRow(ovu_ListBox *list, long index)
-    {
-        ovu_Item *row = list->GetItemByIndex(index);
-        ASSERT_NE(row, nullptr);
-        tagRECT r = {static_cast<int>(row->X()), static_cast<int>(row->Y()), static_cast<int>(row->X() + row->Width()),
-                     static_cast<int>(row->Y() + row->Height())};
-        row->ToScreen(&r);
-        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Settle();
-    }
-
     Game_Sandbox sandbox_{"mt7hist"};
 };
 
@@ -77,8 +33,9 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
 {
     OpenOnMainMenu();
     Click(EC_SPLASH_ALL_SINGLES_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_SPLASH_SINGLE_PLAYER));
+    ASSERT_TRUE(ShownSoon(EW_SPLASH_SINGLE_PLAYER));
     Click(EC_SPLASH_SINGLE_HISTORICAL_ENTER);
+    ASSERT_TRUE(ShownSoon(EW_MISSIONS_HISTORICAL));
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_HISTORICAL), 1);
     for (int w : {EW_MISSIONS_HISTORICAL, EW_LOW_HIST_GAME, EW_LN_BRF_SUMMARY})
         EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
@@ -99,7 +56,7 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
     // A click on Karst Ford's row briefs it.
     const long karst = std::string(list->GetItemByIndex(0)->GetText()) == "karst" ? 0 : 1;
     ClickRow(list, karst);
-    ASSERT_EQ(list->GetSelectedItemIndex(), karst);
+    ASSERT_TRUE(PassUntil([&] { return list->GetSelectedItemIndex() == karst; }));
     EXPECT_EQ(std::string(historical->GetCurrentMissionName()), "karst");
     mt7_MissionInfo *mission = historical->GetCurrentMissionInfo();
     ASSERT_NE(mission, nullptr);
@@ -108,7 +65,7 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
 
     // The game button sets up the squad and offers the historical launch.
     Click(EC_LOW_HIST_GAME_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_HIST));
+    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH_HIST));
     EXPECT_TRUE(shell->IsWindowShown(EW_PILOT_0));
     EXPECT_FALSE(shell->IsWindowShown(EW_MISSIONS_HISTORICAL));
 
@@ -129,11 +86,7 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
 
     // The stand-in simulation ends the mission won; the historical
     // debriefing tells the mission's own success text.
-    transfer->shellData.gameResult = GAME_RESULT_SUCCESS;
-    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-    mt7_uimActionEntry entry(shell);
-    entry.Execute(nullptr, 0, transfer->shellData.inGame);
-    Settle();
+    ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DBRF_HIST));
     EXPECT_TRUE(shell->IsWindowShown(EW_DBRF_BODY));
     EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
@@ -143,7 +96,7 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
 
     // Its button leads back to the historical list.
     Click(EC_LOW_DBRF_HIST_BTN);
-    EXPECT_TRUE(shell->IsWindowShown(EW_MISSIONS_HISTORICAL));
+    EXPECT_TRUE(ShownSoon(EW_MISSIONS_HISTORICAL));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_HIST_GAME));
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_BODY));
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_HIST));

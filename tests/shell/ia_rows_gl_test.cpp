@@ -7,8 +7,6 @@
 // deleting it moves those rows to the chassis's first variant.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +21,6 @@
 #include "shell/mt7_iaaction.h"
 #include "shell/mt7_item.h"
 #include "shell/mt7_popuplist.h"
-#include "shell/mt7_textfield.h"
 #include "tests/util/prj_test_support.h"
 
 namespace ia_rows_gl_test {
@@ -45,11 +42,6 @@ protected:
         gc = shell->GetGearConstruction();
         ASSERT_NE(gc, nullptr);
     }
-    std::string ControlText(int control)
-    {
-        ovu_Control *c = shell->GetControl(control);
-        return c && c->GetText() ? c->GetText() : "<no control>";
-    }
     std::string Entry(int entry) { return shell->GetStringTable()->GetString(entry); }
     long State(int c) { return dynamic_cast<ovu_Switch *>(shell->GetControl(c))->GetState(); }
     // The texts of a pop-up list's items.
@@ -67,12 +59,7 @@ protected:
         auto *popup = dynamic_cast<mt7_PopUpList *>(shell->GetControl(list));
         ASSERT_NE(popup, nullptr);
         ASSERT_LT(index, popup->NumItems());
-        ovu_Item *item = popup->GetItemByIndex(index);
-        tagRECT r = {static_cast<int>(item->X()), static_cast<int>(item->Y()),
-                     static_cast<int>(item->X() + item->Width()), static_cast<int>(item->Y() + item->Height())};
-        item->ToScreen(&r);
-        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Settle();
+        ClickOn(popup->GetItemByIndex(index));
     }
     long ItemIndex(int list, const std::string &text)
     {
@@ -94,24 +81,7 @@ protected:
     // The variant name typed over the one in the field, ended with Return.
     void TypeName(const char *name)
     {
-        ClickControl(EC_GEAR_TITLE_VARIANT_INPUT);
-        auto *field = dynamic_cast<mt7_TextField *>(shell->GetControl(EC_GEAR_TITLE_VARIANT_INPUT));
-        ASSERT_NE(field, nullptr);
-        std::string keys = std::string(std::strlen(field->GetRealText()), '\b') + name + "\r";
-        for (char c : keys) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.state = SDL_PRESSED;
-            e.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\r' ? SDLK_RETURN : static_cast<SDLKey>(tolower(c));
-            e.key.keysym.unicode = static_cast<Uint16>(c);
-            SDL_PushEvent(&e);
-            e.type = SDL_KEYUP;
-            e.key.state = SDL_RELEASED;
-            SDL_PushEvent(&e);
-            Pass();
-        }
-        const std::string want = name;
-        EXPECT_TRUE(PassUntil([&] { return want == field->GetRealText(); })) << field->GetRealText();
+        EXPECT_TRUE(TypeOver(EC_GEAR_TITLE_VARIANT_INPUT, name)) << TextOf(EC_GEAR_TITLE_VARIANT_INPUT);
         Settle();
     }
     void Fly(mt7_Pilot &pilot, const char *chassis, const char *variant)
@@ -249,7 +219,7 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     ClickControl(EC_LOW_DELETE_GEAR_BTN);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_DELETE_GEAR); }));
     ClickControl(EC_DLG_DELETE_GEAR_PANE_YES);
-    Settle();
+    ASSERT_TRUE(GoneSoon(EW_DLG_DELETE_GEAR));
     EXPECT_EQ(warden->variants.FindVariant("Warden Mk2"), nullptr);
     const long standard = Threat("Warden", "Warden Standard");
     for (mt7_Pilot *p : {&mate, &foe}) {

@@ -50,7 +50,7 @@ protected:
         // The single-player button's screen (the pilot list with its
         // buttons) over the single-player menu.
         ClickControl(EC_SPLASH_ALL_SINGLES_BTN);
-        ASSERT_TRUE(shell->IsWindowShown(EW_SPLASH_SINGLE_PLAYER));
+        ASSERT_TRUE(ShownSoon(EW_SPLASH_SINGLE_PLAYER));
         static const int kPilotScreen[] = {EW_BACK_CHARACTER_SCRN, EW_CHARACTER_LISTBOX_TITLE,
                                            EW_CHARACTER_LISTBOX, -1};
         mt7_uimAction::ChangeScreen(shell, EB_SINGLE_PLAYER, kPilotScreen);
@@ -64,20 +64,8 @@ protected:
     }
     void Type(const char *text)
     {
-        for (const char *p = text; *p; ++p) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.state = SDL_PRESSED;
-            e.key.keysym.sym = static_cast<SDLKey>(tolower(*p));
-            e.key.keysym.unicode = static_cast<Uint16>(*p);
-            SDL_PushEvent(&e);
-            e.type = SDL_KEYUP;
-            e.key.state = SDL_RELEASED;
-            SDL_PushEvent(&e);
-        }
-        const std::string want = text;
-        EXPECT_TRUE(PassUntil([&] { return Field() && want == Field()->GetRealText(); }))
-            << (Field() ? Field()->GetRealText() : "no field") << " focus " << (ovu_Control::GetKeyboardFocus() == Field());
+        EXPECT_TRUE(TypeKeys(EC_CHARACTER_REGISTER_NAME_INPUT, text, text))
+            << TextOf(EC_CHARACTER_REGISTER_NAME_INPUT) << " focus " << (ovu_Control::GetKeyboardFocus() == Field());
     }
     mt7_TextField *Field() { return dynamic_cast<mt7_TextField *>(shell->GetControl(EC_CHARACTER_REGISTER_NAME_INPUT)); }
     ovu_ListBox *List() { return dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_CHARACTER_LISTBOX_LB_NAME)); }
@@ -92,7 +80,7 @@ protected:
     void Register(const char *name)
     {
         ClickControl(EC_LOW_NEW_PILOT_BTN);
-        ASSERT_TRUE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
+        ASSERT_TRUE(ShownSoon(EW_CHARACTER_REGISTER));
         Type(name);
         ClickControl(EC_LOW_REGISTER_PILOT_BTN);
     }
@@ -110,6 +98,7 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DELETE_PILOT));   // nobody to delete yet
 
     ClickControl(EC_LOW_NEW_PILOT_BTN);
+    ASSERT_TRUE(ShownSoon(EW_CHARACTER_REGISTER));
     for (int w : {EW_CHARACTER_REGISTER, EW_LOW_REGISTER_PILOT, EW_CHARACTER_INITCHASSIS_IMAGE,
                   EW_CHARACTER_INITCHASSIS_NOTES, EW_CHARACTER_INITCHASSIS_BTN, EW_BACK_CHARACTER_SCRN})
         EXPECT_TRUE(shell->IsWindowShown(w)) << w;
@@ -126,24 +115,23 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     const tagRECT field = ScreenRect(EC_CHARACTER_REGISTER_NAME_INPUT);
     std::vector<Uint32> empty = Capture(field);
     ClickControl(EC_CHARACTER_REGISTER_NAME_INPUT);   // the button took the keyboard
+    ASSERT_TRUE(PassUntil([&] { return ovu_Control::GetKeyboardFocus() == Field(); }));
     Type("Ada");
-    Settle();
-    EXPECT_GT(Differ(empty, Capture(field)), 20);
+    EXPECT_TRUE(PassUntil([&] { return Differ(empty, Capture(field)) > 20; }));
 
     // The first chassis comes from the pop-up list: single-player chassis only.
     ClickControl(EC_CHARACTER_INITCHASSIS_BTN_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_CHARACTER_INITCHASSIS_POPUPLIST));
+    ASSERT_TRUE(ShownSoon(EW_CHARACTER_INITCHASSIS_POPUPLIST));
     auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_POPUPLIST_PL_CHASSIS));
     ASSERT_NE(chassis, nullptr);
     ASSERT_EQ(3, chassis->NumItems());
     EXPECT_STREQ("Bastion", chassis->GetItemByIndex(2)->GetText());
     chassis->SelectItem(2L);
-    Settle();
-    EXPECT_FALSE(shell->IsWindowShown(EW_CHARACTER_INITCHASSIS_POPUPLIST));
+    EXPECT_TRUE(GoneSoon(EW_CHARACTER_INITCHASSIS_POPUPLIST));
     EXPECT_STREQ("Bastion", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_BTN_BTN))->GetText());
 
     ClickControl(EC_LOW_REGISTER_PILOT_BTN);
-    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
     EXPECT_FALSE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_PILOT));
     EXPECT_EQ(std::vector<std::string>{"Ada"}, Names());
@@ -166,25 +154,23 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     // A name taken already: the dialog, nothing saved; OK leaves the
     // registration screen as it was.
     Register("Ada");
-    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_CHARACTER_EXISTS));
+    EXPECT_TRUE(ShownSoon(EW_DLG_CHARACTER_EXISTS));
     ClickControl(EC_DLG_CHARACTER_EXISTS_PANE_OK);
-    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_CHARACTER_EXISTS));
+    EXPECT_TRUE(GoneSoon(EW_DLG_CHARACTER_EXISTS));
     EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
     EXPECT_FALSE(Exists("00000001.chr"));
     ClickControl(EC_BACK_CHARACTER_SCRN_BACK);
-    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
 
     Register("Bo");
+    ASSERT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
     EXPECT_EQ((std::vector<std::string>{"Ada", "Bo"}), Names());
     EXPECT_TRUE(Exists("00000001.chr"));
     EXPECT_STREQ("Bo", pilots.Current()->name.string());
 
     // A click on Ada's row makes her the current pilot.
-    ovu_Item *row = List()->GetItemByIndex(0);
-    tagRECT r = {static_cast<int>(row->X()), static_cast<int>(row->Y()),
-                 static_cast<int>(row->X() + row->Width()), static_cast<int>(row->Y() + row->Height())};
-    row->ToScreen(&r);
-    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ClickOn(List()->GetItemByIndex(0));
+    EXPECT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Ada"; }));
     ASSERT_NE(pilots.Current(), nullptr);
     EXPECT_STREQ("Ada", pilots.Current()->name.string());
 
@@ -193,8 +179,8 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     pilots.Current()->stats.accuracy = 12.5f;
     mt7_chcActionSelect select(shell);
     select.Execute(List(), 9, 0);
-    Settle();
-    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_STATS));
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_STATS));
+    Settle();   // drawn
     EXPECT_STREQ("7", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_KILLS_VAL))->GetText());
     EXPECT_STREQ("12.50 %", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_ACC_VAL))->GetText());
     EXPECT_GT(Visible(EW_CHARACTER_STATS), 100);
@@ -203,13 +189,14 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
 
     // Delete, answer no, then yes: Ada's record goes, Bo stays.
     ClickControl(EC_LOW_DELETE_PILOT_BTN);
-    ASSERT_TRUE(shell->IsWindowShown(EW_DLG_DELETE_PILOT));
+    ASSERT_TRUE(ShownSoon(EW_DLG_DELETE_PILOT));
     ClickControl(EC_DLG_DELETE_PILOT_PANE_NO);
-    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_DELETE_PILOT));
+    EXPECT_TRUE(GoneSoon(EW_DLG_DELETE_PILOT));
     EXPECT_TRUE(Exists("00000000.chr"));
     ClickControl(EC_LOW_DELETE_PILOT_BTN);
+    ASSERT_TRUE(ShownSoon(EW_DLG_DELETE_PILOT));
     ClickControl(EC_DLG_DELETE_PILOT_PANE_YES);
-    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_DELETE_PILOT));
+    EXPECT_TRUE(GoneSoon(EW_DLG_DELETE_PILOT));
     EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_PILOT));
     EXPECT_EQ(std::vector<std::string>{"Bo"}, Names());

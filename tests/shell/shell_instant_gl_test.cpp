@@ -80,11 +80,7 @@ TEST_F(ShellInstantAction, TheScreenListsTheTerrainsAndShowsTheSquadAndEnemyRows
     SaveScreen("instant_action.bmp");
 
     // The player picks the third terrain.
-    ovu_Item *third = terrains->GetItemByIndex(2);
-    tagRECT r = {static_cast<int>(third->X()), static_cast<int>(third->Y()),
-                 static_cast<int>(third->X() + third->Width()), static_cast<int>(third->Y() + third->Height())};
-    third->ToScreen(&r);
-    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ClickOn(terrains->GetItemByIndex(2));
     ASSERT_TRUE(PassUntil([&] { return terrains->GetSelectedItemIndex() == 2; }));
     EXPECT_EQ(terrains->GetSelectedItemIndex(), 2);
 }

@@ -30,22 +30,8 @@ namespace shell_launch_gl_test {
 
 namespace {
 
-std::string Text(const astring &s)
-{
-    return s.string() ? s.string() : "";
-}
-
 class ShellLaunch : public ShellRunFixture {
 protected:
-    // The menus end as shell_main ends them; the block stays.
-    void CloseShell()
-    {
-        shell->Shutdown();
-        delete shell;
-        shell = nullptr;
-        g_shellbase = nullptr;
-        mt7_uimAction::FreshHistory();
-    }
     // A new pilot "Ada" in a Ranger Scout at the campaign's first mission,
     // with the mission's default squad.
     mt7_MissionInfo *PilotAtFirstMission()
@@ -77,11 +63,6 @@ protected:
         Settle();
         ClickControl(EC_LOW_LAUNCH_BTN);
     }
-    std::string ControlText(int control)
-    {
-        ovu_Control *c = shell->GetControl(control);
-        return c ? c->GetText() : "<no control>";
-    }
 
     // The pilot at the first mission launches it; the menus close as
     // shell_main closes them. The launch save's path.
@@ -95,15 +76,6 @@ protected:
         std::string save = Text(shell->GetCharacterConstruction()->Current()->lastsave);
         CloseShell();
         return save;
-    }
-    // The simulation stand-in ends the mission; the next visit begins.
-    void ReturnFromMission(GAME_RESULT result)
-    {
-        transfer->shellData.gameResult = result;
-        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-        mt7_uimActionEntry entry(shell);
-        entry.Execute(nullptr, 0, transfer->shellData.inGame);
-        Settle();
     }
 
     Game_Sandbox sandbox_{"mt7launch"};
@@ -305,8 +277,7 @@ TEST_F(ShellLaunch, FailedCheckShowsItsDialogAndLaunchesNothing)
     mission->m_threatMaxGear = 0;
     shell->GetSquadConstruction()->FirstTeam()[0].m_threat = 10;
     ClickLaunch();
-    Settle();
-    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_EXCEED_MAX_THREAT));
+    EXPECT_TRUE(ShownSoon(EW_DLG_EXCEED_MAX_THREAT));
     EXPECT_FALSE(shell->IsWindowShown(EW_DLG_EXCEED_GEAR_MAX_THREAT));
     EXPECT_EQ(shell->GoLaunch(), 0);
     EXPECT_FALSE(Ui()->IsShutdown());

@@ -62,9 +62,9 @@ protected:
         thumb->ToScreen(&r);
         int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
         PushMouse(SDL_MOUSEMOTION, x, y);
-        Wait(6);
+        MouseTaken();
         PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-        Wait(6);
+        MouseTaken();
         for (int step = 1; step <= 4; ++step) {
             SDL_Event e{};
             e.type = SDL_MOUSEMOTION;
@@ -72,10 +72,10 @@ protected:
             e.motion.y = static_cast<Uint16>(y);
             e.motion.state = SDL_BUTTON(1);
             SDL_PushEvent(&e);
-            Wait(4);
+            MouseTaken();
         }
         PushMouse(SDL_MOUSEBUTTONUP, track.right + 20, y);
-        Wait(6);
+        MouseTaken();
     }
     Pref_Session pref;
     SimData *sim = nullptr;
@@ -95,11 +95,11 @@ TEST_F(ShellOptions, SoundWindowShowsValuesPreviewsAndAcceptWritesTheFile)
 
     // Dragging the music ranger shows its value; SimData waits for accept.
     DragThumbToEnd(EC_ESCAPE_SOUND_WINDOW_BKGND_MUSIC_RANGER);
-    EXPECT_EQ(Ranger(EC_ESCAPE_SOUND_WINDOW_BKGND_MUSIC_RANGER)->GetValueX(), 100);
+    EXPECT_TRUE(PassUntil([&] { return Ranger(EC_ESCAPE_SOUND_WINDOW_BKGND_MUSIC_RANGER)->GetValueX() == 100; }));
     EXPECT_STREQ(shell->GetControl(EC_ESCAPE_SOUND_WINDOW_BKGND_MUSIC_VALUE)->GetText(), "100");
     EXPECT_EQ(sim->musicVolume, 40);
     DragThumbToEnd(EC_ESCAPE_SOUND_WINDOW_BKGND_SHELL_VOLUME_RANGER);
-    EXPECT_EQ(Ranger(EC_ESCAPE_SOUND_WINDOW_BKGND_SHELL_VOLUME_RANGER)->GetValueX(), 5);
+    EXPECT_TRUE(PassUntil([&] { return Ranger(EC_ESCAPE_SOUND_WINDOW_BKGND_SHELL_VOLUME_RANGER)->GetValueX() == 5; }));
 
     ClickControl(EC_ESCAPE_SOUND_WINDOW_BKGND_ACCEPT);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_ESCAPE_SOUND_WINDOW); }));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "host/win32_file.h"
 #include "host/win32_time.h"
 #include "shell/mt7_shellbase.h"
+#include "shell/mt7_textfield.h"
 #include "shell/mt7_uimaction.h"
 
 class ShellRunFixture : public ::testing::Test {
@@ -50,11 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        if (shell) {
-            shell->Shutdown();
-            delete shell;
-            shell = nullptr;
-        }
+        if (shell)
+            CloseShell();
         g_shellbase = nullptr;
         mt7_uimAction::FreshHistory();
         DestroyOvuHeap();
@@ -85,6 +84,25 @@ protected:
         }
         return shell->Init();
     }
+    // The menus end as shell_main ends them; the transfer block stays.
+    void CloseShell()
+    {
+        shell->Shutdown();
+        delete shell;
+        shell = nullptr;
+        g_shellbase = nullptr;
+        mt7_uimAction::FreshHistory();
+    }
+    // The simulation stand-in ended the mission with `result`: the menus
+    // open again, as the host opens them after a mission.
+    void ReturnFromMission(GAME_RESULT result)
+    {
+        transfer->shellData.gameResult = result;
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, transfer->shellData.inGame);
+        Settle();
+    }
     ovu_ShellUi *Ui() const { return shell->GetUi(); }
     // One pass of the menu loop.
     void Pass()
@@ -107,6 +125,16 @@ protected:
         }
         return true;
     }
+    // Passes until the window shows (or is gone), as a click's answer
+    // comes a few passes after the mouse thread handed the click over.
+    bool ShownSoon(int window)
+    {
+        return PassUntil([&] { return shell->IsWindowShown(window) != 0; });
+    }
+    bool GoneSoon(int window)
+    {
+        return PassUntil([&] { return !shell->IsWindowShown(window); });
+    }
     // Enough passes for the screen to show what the windows hold.
     void Settle()
     {
@@ -114,9 +142,9 @@ protected:
             Pass();
     }
     // The screen position of a control's rectangle.
-    tagRECT ScreenRect(int control)
+    tagRECT ScreenRect(int control) { return ScreenRect(shell->GetControl(control)); }
+    static tagRECT ScreenRect(ovu_Control *c)
     {
-        ovu_Control *c = shell->GetControl(control);
         // ToScreen takes a rectangle in the control's parent's coordinates.
         tagRECT r = {static_cast<int>(c->X()), static_cast<int>(c->Y()),
                      static_cast<int>(c->X() + c->Width()), static_cast<int>(c->Y() + c->Height())};
@@ -147,9 +175,12 @@ protected:
         }
         Wait(6);
     }
-    void ClickControl(int control)
+    void ClickControl(int control) { ClickOn(shell->GetControl(control)); }
+    // A click in the middle of a control, one without a number of its own
+    // too (a list's row).
+    void ClickOn(ovu_Control *c)
     {
-        tagRECT r = ScreenRect(control);
+        tagRECT r = ScreenRect(c);
         ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     void PushMouse(Uint8 type, int x, int y)
@@ -167,6 +198,51 @@ protected:
             e.button.y = static_cast<Uint16>(y);
         }
         SDL_PushEvent(&e);
+    }
+    // Keys typed as a player types them ('\b' is Backspace, '\r' Return),
+    // a pass after each; then passes until the text field `field` holds
+    // `want`.
+    bool TypeKeys(int field, const std::string &keys, const std::string &want)
+    {
+        for (char c : keys) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = c == '\b'   ? SDLK_BACKSPACE
+                               : c == '\r' ? SDLK_RETURN
+                                           : static_cast<SDLKey>(tolower(static_cast<unsigned char>(c)));
+            e.key.keysym.unicode = static_cast<Uint16>(c);
+            SDL_PushEvent(&e);
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            SDL_PushEvent(&e);
+            Pass();
+        }
+        return PassUntil([&] { return TextOf(field) == want; });
+    }
+    // A player's new text in a field: a click in it, what it held erased,
+    // the text typed and ended with Return.
+    bool TypeOver(int field, const std::string &text)
+    {
+        ClickControl(field);
+        if (!PassUntil([&] { return ovu_Control::GetKeyboardFocus() == shell->GetControl(field); }))
+            return false;
+        const std::string erase(TextOf(field).size(), '\b');
+        return TypeKeys(field, erase + text + "\r", text);
+    }
+    // What a text field holds as typed ("<no field>" without one).
+    std::string TextOf(int field)
+    {
+        auto *f = dynamic_cast<mt7_TextField *>(shell->GetControl(field));
+        return f ? f->GetRealText() : "<no field>";
+    }
+    // A name's text, empty for none.
+    static std::string Text(const astring &s) { return s.string() ? s.string() : ""; }
+    // A control's text ("<no control>" without one).
+    std::string ControlText(int control)
+    {
+        ovu_Control *c = shell->GetControl(control);
+        return c && c->GetText() ? c->GetText() : "<no control>";
     }
     void PushKey(SDLKey key, bool down)
     {
