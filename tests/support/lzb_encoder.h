@@ -33,13 +33,20 @@ private:
         return n;
     }
 
+    // The longest match, the nearest of equal length. It reads through a
+    // plain pointer: the sanitizer build compiles tests unoptimised, where
+    // each element access would be a checked call, and terrain tests encode
+    // megabytes with it.
     void best_match(size_t at, size_t &distance, size_t &length) const
     {
+        const uint8_t *bytes = data_->data();
+        const size_t longest = data_->size() - at < 259 ? data_->size() - at : 259;
         distance = length = 0;
         size_t farthest = at < 8192 ? at : 8192;
-        for (size_t d = 1; d <= farthest; d = d < 64 ? d + 1 : d + 61) {
+        for (size_t d = 1; d <= farthest && length < longest; d = d < 64 ? d + 1 : d + 61) {
+            const uint8_t *here = bytes + at, *there = here - d;
             size_t n = 0;
-            while (at + n < data_->size() && n < 259 && (*data_)[at + n] == (*data_)[at + n - d])
+            while (n < longest && here[n] == there[n])
                 ++n;
             if (n > length) {
                 length = n;
