@@ -309,6 +309,14 @@ function(mt7_add_tests)
   list(FILTER support EXCLUDE REGEX "/main_[a-z]+\\.cpp$")
   add_library(test_support STATIC ${support})
   target_link_libraries(test_support PUBLIC mt7host tool_units GTest::gtest GTest::gmock)
+  # The tests' own code goes without AddressSanitizer's use-after-scope
+  # checks: poisoning and unpoisoning the temporaries of every EXPECT
+  # doubled the compile time of a test unit, and the sanitizer build's
+  # test code is most of what a two-core CI machine compiles. The game's
+  # code keeps every check.
+  if(MT7_SANITIZE)
+    target_compile_options(test_support PUBLIC -fno-sanitize-address-use-after-scope)
+  endif()
 
   file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
   set(dirs)
