@@ -196,6 +196,10 @@ public:
     // of an instant-action record.
     void LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state, const char *stateEnd = nullptr);
     void LoadShellSquad(dt_InstantAction *record, Object_List *list);
+    // A squad mate of the player's: his side, local and mortal, in the
+    // player's squad (when there is one) under the pilot's name, registered.
+    void Enlist_Squad_Mate(Entity_Class *player, Entity_Class *gear, const dt_Pilot &pilot, Squad_Class *squad,
+                           Object_List *list);
     // The squad file of the command line: its object blocks join the
     // player's squad.
     void Load_User_Squad(Entity_Class *player, Object_List *list);

@@ -128,21 +128,27 @@ void CWorld::LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **s
         if (!gear)
             continue;
         AddPilotStatus(gear, record, i);
-        gear->SetSide(player->GetSide());
-        gear->SetLocal();
-        gear->SetMortality(true);
-        if (squad) {
-            Field_Copy<sizeof pilot.name.text> name(pilot.name.text);
-            squad->Add_To_Squad(gear, name.text);
-        }
-        RegisterObject(gear, list);
-        gear->Release();
+        Enlist_Squad_Mate(player, gear, pilot, squad, list);
     }
     if (squad) {
         manager->Add_Squad(squad);
         PlayerSquad = squad;
     }
     player->Release();
+}
+
+void CWorld::Enlist_Squad_Mate(Entity_Class *player, Entity_Class *gear, const dt_Pilot &pilot, Squad_Class *squad,
+                               Object_List *list)
+{
+    gear->SetSide(player->GetSide());
+    gear->SetLocal();
+    gear->SetMortality(true);
+    if (squad) {
+        Field_Copy<sizeof pilot.name.text> name(pilot.name.text);
+        squad->Add_To_Squad(gear, name.text);
+    }
+    RegisterObject(gear, list);
+    gear->Release();
 }
 
 void CWorld::LoadShellSquad(dt_InstantAction *record, Object_List *list)
@@ -160,17 +166,8 @@ void CWorld::LoadShellSquad(dt_InstantAction *record, Object_List *list)
             for (int i = 1; i < count; ++i) {
                 dt_Pilot &pilot = record->pilots[i];
                 Entity_Class *gear = LoadShellGear(&pilot.gear, false, nullptr, nullptr, nullptr);
-                if (!gear)
-                    continue;
-                gear->SetSide(player->GetSide());
-                gear->SetLocal();
-                gear->SetMortality(true);
-                if (squad) {
-                    Field_Copy<sizeof pilot.name.text> name(pilot.name.text);
-                    squad->Add_To_Squad(gear, name.text);
-                }
-                RegisterObject(gear, list);
-                gear->Release();
+                if (gear)
+                    Enlist_Squad_Mate(player, gear, pilot, squad, list);
             }
             if (squad) {
                 manager->Add_Squad(squad);
