@@ -7,7 +7,7 @@
 //
 // The simulation runs on a clock of its own that moves 10 ms a reading, so
 // every run steps the same mission; the figures are real time.
-#include "gameobjs/sim_main.h"
+#include "gameobjs/world/sim_main.h"
 #include "util/timers.h"
 #include "util/vesk_config.h"
 #include "util/vesk_paths.h"

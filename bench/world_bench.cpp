@@ -2,8 +2,8 @@
 // the demo world (its terrain from the data tree, data/ beside bin/ or under
 // $MT7_DATA) split into the simulation (a frame with nothing to draw
 // through) and the whole frame drawn at 640 x 480 (needs a display).
-#include "gameobjs/configuration.h"
-#include "gameobjs/world.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
 #include "render/opengl_device.h"
 #include "terrain/terrain.h"
 #include "util/timers.h"

@@ -163,9 +163,10 @@ function(mt7_add_data)
   endif()
   # The simulation's tests load the unit definitions and master lists that
   # our tools made from the catalogue, and compare them with it.
-  if(TARGET test_gameobjs)
-    add_dependencies(test_gameobjs sim_data)
-    target_compile_definitions(test_gameobjs PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
+  get_property(programs GLOBAL PROPERTY MT7_GAMEOBJS_TEST_PROGRAMS)
+  foreach(t ${programs})
+    add_dependencies(${t} sim_data)
+    target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
                                MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  endif()
+  endforeach()
 endfunction()

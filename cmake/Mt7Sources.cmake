@@ -16,7 +16,11 @@
 # foundation header) are compiled twice. The others are compiled once, and
 # the static twins, tools and tests link those same objects.
 
-set(MT7_SIM_DIRS render models terrain gameobjs dynamics effects aisystem cockpit sound simnet)
+# gameobjs/ and aisystem/ hold several subsystems, each in a sub-folder of
+# its own.
+set(MT7_SIM_DIRS render models terrain
+  gameobjs gameobjs/world gameobjs/entity gameobjs/vehicles gameobjs/weapons
+  dynamics effects aisystem aisystem/brain aisystem/squad aisystem/script cockpit sound simnet)
 set(MT7_SHELL_DIRS common ldl installer shell shell/netshell)
 
 # Files of util/ and math3d/ that only the simulation carries (paths from the
@@ -363,6 +367,11 @@ function(mt7_add_tests)
       add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)
       mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${gl})
       list(APPEND programs test_${name}_gl)
+    endif()
+    # The simulation's object tests (gameobjs/ and its sub-folders) read the
+    # data tree the build makes.
+    if(rel MATCHES "^gameobjs(/|$)")
+      set_property(GLOBAL APPEND PROPERTY MT7_GAMEOBJS_TEST_PROGRAMS ${programs})
     endif()
     foreach(program ${programs})
       target_link_libraries(${program} PRIVATE ${lib} test_support)

@@ -99,7 +99,8 @@ endfunction()
 
 # The simulation's tests fly the worlds from the data tree.
 function(mt7_add_world_data_tests)
-  foreach(t test_gameobjs test_gameobjs_gl)
+  get_property(programs GLOBAL PROPERTY MT7_GAMEOBJS_TEST_PROGRAMS)
+  foreach(t ${programs})
     if(TARGET ${t})
       add_dependencies(${t} world_data sim_data)
       target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"

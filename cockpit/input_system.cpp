@@ -1,6 +1,6 @@
 #include "cockpit/input_system.h"
 
-#include "gameobjs/special_keys.h"
+#include "gameobjs/world/special_keys.h"
 #include "util/game_controls.h"
 
 #include <SDL.h>

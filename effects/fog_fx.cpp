@@ -1,6 +1,6 @@
 #include "effects/fog_fx.h"
 
-#include "gameobjs/world.h"
+#include "gameobjs/world/world.h"
 #include "render/camera.h"
 #include "util/timers.h"
 

@@ -28,7 +28,10 @@ import os
 import re
 import sys
 
-SIM_DIRS = ["render", "models", "terrain", "gameobjs", "dynamics", "effects", "aisystem",
+SIM_DIRS = ["render", "models", "terrain",
+            "gameobjs", "gameobjs/world", "gameobjs/entity", "gameobjs/vehicles", "gameobjs/weapons",
+            "dynamics", "effects",
+            "aisystem", "aisystem/brain", "aisystem/squad", "aisystem/script",
             "cockpit", "sound", "simnet"]
 SHELL_DIRS = ["common", "ldl", "installer", "shell", "shell/netshell"]
 

@@ -2,7 +2,7 @@
 // elements, against the ground and water, and of segments.
 #include "terrain/collision.h"
 
-#include "gameobjs/damage.h"
+#include "gameobjs/weapons/damage.h"
 #include "render/frame_counter.h"
 #include "terrain/debug_draw.h"
 #include "terrain/terrain.h"

@@ -4,8 +4,8 @@
 // frame's earliest contact with the damage the victim takes.
 #include "terrain/collision.h"
 
-#include "gameobjs/bullet.h"
-#include "gameobjs/damage.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/damage.h"
 #include "render/frame_counter.h"
 #include "terrain/terrain.h"
 

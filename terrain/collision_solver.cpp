@@ -6,7 +6,7 @@
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 
-#include "gameobjs/damage.h"
+#include "gameobjs/weapons/damage.h"
 #include "render/frame_counter.h"
 #include "util/memreuse.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cockpit/input_system.h"
-#include "gameobjs/special_keys.h"
+#include "gameobjs/world/special_keys.h"
 
 namespace {
 

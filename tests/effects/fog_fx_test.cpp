@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gameobjs/world.h"
+#include "gameobjs/world/world.h"
 #include "render/camera.h"
 #include "util/timers.h"
 

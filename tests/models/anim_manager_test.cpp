@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gameobjs/configuration.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/engine_links.h"
-#include "gameobjs/entity.h"
+#include "gameobjs/entity/entity.h"
 #include "models/anim_manager.h"
 #include "models/animation.h"
 #include "models/animation_script_text.h"

@@ -3,7 +3,7 @@
 // walker's shadow into a recording camera, the draping over hand-made
 // terrain clusters, and the module's switches and blob circle.
 #include "gameobjs/engine_links.h"
-#include "gameobjs/world.h"
+#include "gameobjs/world/world.h"
 #include "models/texture.h"
 #include "render/face_material.h"
 #include "render/shadows.h"

@@ -5,7 +5,7 @@
 #include "shell/transfer_block.h"
 
 #include "common/debug_output.h"
-#include "gameobjs/shell_transfer.h"
+#include "gameobjs/world/shell_transfer.h"
 
 #include <gtest/gtest.h>
 

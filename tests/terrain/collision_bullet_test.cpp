@@ -7,9 +7,9 @@
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 
-#include "gameobjs/bullet.h"
-#include "gameobjs/damage.h"
-#include "gameobjs/entity.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/damage.h"
+#include "gameobjs/entity/entity.h"
 #include "render/frame_counter.h"
 #include "tests/support/box_mesh.h"
 

@@ -7,7 +7,7 @@
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 
-#include "gameobjs/damage.h"
+#include "gameobjs/weapons/damage.h"
 #include "render/frame_counter.h"
 #include "render/graphbuf.h"
 #include "tests/support/box_mesh.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "gameobjs/tree_object.h"
+#include "gameobjs/entity/tree_object.h"
 #include "sound/c3dnoise.h"
 #include "util/fileio.h"
 

@@ -1,0 +1,573 @@
+// The weapon rack of a unit: the weapon factory, building the rack from a
+// definition or a gear record, swapping, picking up and dropping weapons,
+// and the weapon-list packet that keeps remote copies in step.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/entity_tokens.h"
+#include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
+#include "models/anim_manager.h"
+#include "simnet/network.h"
+#include "util/fileio.h"
+#include "util/mesh_cache.h"
+
+namespace {
+
+const char JOIN[] = "join";
+const float HP1_LIMIT_1 = 0.26179934f;
+const float HP1_LIMIT_2 = 0.08726645f;
+const float JOIN_LIMIT = 0.008726645f;
+const double PICK_UP_REACH = 3.0;
+const double DROPPED_LIFETIME = 40.0;
+
+bool WeaponsMultiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
+
+// The buffer-form name of each weapon class.
+const char *Buffer_Name(int token)
+{
+    switch (token) {
+    case WEAPON_LIGHT_AUTO_CANON: return "LAC";
+    case WEAPON_MISSILE_LAUNCHER: return "ML";
+    case WEAPON_LIGHT_MACHINE_GUN: return "LMG";
+    case WEAPON_HEAVY_MACHINE_GUN: return "HMG";
+    case WEAPON_LASER_CANON: return "LC";
+    case WEAPON_SNIPER_LASER_CANON: return "SLC";
+    case WEAPON_HEAVY_LASER_CANON: return "HLC";
+    case WEAPON_SWARM_MISSILE_LAUNCHER: return "SML";
+    case WEAPON_GUIDED_MISSILE_LAUNCHER: return "GML";
+    case WEAPON_MORTAR_LAUNCHER: return "MRL";
+    case WEAPON_GUIDED_MORTAR_LAUNCHER: return "GMRL";
+    case WEAPON_GATLING_LASER_CANON: return "GLC";
+    case WEAPON_RAIL_GUN: return "RG";
+    case WEAPON_GRENADE: return "GRE";
+    case WEAPON_HAND_HAND: return "Hand";
+    case WEAPON_SWORD: return "STRM";
+    case WEAPON_BATTLE_AXE: return "AXE";
+    case WEAPON_PARTICLE_ACCELERATOR: return "LMG";
+    default: return nullptr;
+    }
+}
+
+// The weapon of `token`; null for a token that builds nothing.
+CWeapon *Build(int token, char *name, Entity_Class *owner, char *buffer)
+{
+    CWeapon *w = nullptr;
+    switch (token) {
+    case WEAPON_LIGHT_AUTO_CANON:
+    case WEAPON_LIGHT_MACHINE_GUN:
+        w = new CSlugThrower(name, owner, buffer, false);
+        w->slugSetting = 4;
+        if (token == WEAPON_LIGHT_MACHINE_GUN) {
+            w->slugValues[0] = 0.8f;
+            w->slugValues[1] = 0.2f;
+            w->slugValues[2] = 0.3f;
+        }
+        break;
+    case WEAPON_MISSILE_LAUNCHER:
+    case WEAPON_SWARM_MISSILE_LAUNCHER: w = new CMissileLauncher(name, owner, buffer, false); break;
+    case WEAPON_HEAVY_MACHINE_GUN: w = new CHeavyMachineGun(name, owner, buffer, false); break;
+    case WEAPON_LASER_CANON: w = new CLaserCanon(name, owner, buffer, false); break;
+    case WEAPON_SNIPER_LASER_CANON: w = new CSniperLaserCanon(name, owner, buffer, false); break;
+    case WEAPON_HEAVY_LASER_CANON: w = new CHeavyLaserCanon(name, owner, buffer, false); break;
+    case WEAPON_GUIDED_MISSILE_LAUNCHER: w = new CGuidedMissileLauncher(name, owner, buffer, false); break;
+    case WEAPON_MORTAR_LAUNCHER: w = new CMortarLauncher(name, owner, buffer, true, 0.5); break;
+    case WEAPON_GUIDED_MORTAR_LAUNCHER:
+        w = new CGuidedMortarLauncher(name, owner, buffer, true, 0.5);
+        w->slugSetting = 4;
+        break;
+    case WEAPON_GATLING_LASER_CANON: w = new CGatlingLaser(name, owner, buffer, false); break;
+    case WEAPON_RAIL_GUN: w = new CRailGun(name, owner, buffer, false); break;
+    case WEAPON_GRENADE: w = new CWeapon(name, owner, buffer, false); break;
+    case WEAPON_HAND_HAND: w = new CHand2Hand(name, owner, nullptr, false); break;
+    case WEAPON_SWORD: w = new CStormBringer(name, owner, buffer, false); break;
+    case WEAPON_BATTLE_AXE: w = new CBattleAxe(name, owner, buffer, false); break;
+    case WEAPON_PARTICLE_ACCELERATOR: w = new CParticleAccelerator(name, owner, buffer, false); break;
+    default: break;
+    }
+    return w;
+}
+
+// Drops the list's reference when the object is listed.
+void Unlist(Object_List *list, Object_Class *object)
+{
+    if (!list || !list->Find(object))
+        return;
+    list->Extract(object);
+    object->Release();
+}
+
+void List(Object_List *list, Object_Class *object)
+{
+    if (!list)
+        return;
+    object->Add_Ref();
+    list->Append(object);
+}
+
+} // namespace
+
+CWeapon *Entity_Class::CreateWeapon(int token, char **buffers, int index)
+{
+    const char *name = Buffer_Name(token);
+    if (!name)
+        return nullptr;
+    if (index < 0)
+        index = 0;
+    // Buffer lists end with a null entry: an index past it (a damaged
+    // record or packet) builds nothing.
+    char *buffer = nullptr;
+    if (buffers && token != WEAPON_HAND_HAND) {
+        for (int i = 0; i <= index; ++i)
+            if (!buffers[i])
+                return nullptr;
+        buffer = buffers[index];
+    }
+    CWeapon *w = Build(token, const_cast<char *>(name), this, buffer);
+    if (!w)
+        return nullptr;
+    w->definitionNumber = index == 0 ? 0 : index + 1;
+    w->weaponType = token;
+    w->ownerObjectId = objectId;
+    w->serial = nextWeaponNumber++;
+    List(Global_Full_Weapon_List, w);
+    return w;
+}
+
+CWeapon *Entity_Class::CreateWeapon(int token, char *file)
+{
+    if (!Buffer_Name(token) || !file)
+        return nullptr;
+    char name[256];
+    if (token == WEAPON_HAND_HAND || !Mesh_Cache || !Mesh_Cache->GetCachePath())
+        snprintf(name, sizeof name, "%s", file);
+    else
+        snprintf(name, sizeof name, "%s", Make_File_Name(Mesh_Cache->GetCachePath(), file));
+    CWeapon *w = Build(token, name, this, nullptr);
+    w->definitionNumber = 0;
+    w->weaponType = token;
+    w->ownerObjectId = objectId;
+    w->serial = nextWeaponNumber++;
+    List(Global_Full_Weapon_List, w);
+    return w;
+}
+
+// --- Rack building ----------------------------------------------------------
+
+void Entity_Class::Count_And_Mount(CWeapon *weapon, int slot, bool gearReader, bool mountIt)
+{
+    int hp = weapon->hardPoint;
+    bool backPack = false, grenade = false;
+    if (hp == TOKEN_HP1) {
+        weapon->Set_Constraints(-HP1_LIMIT_1, HP1_LIMIT_1, -HP1_LIMIT_2, HP1_LIMIT_2);
+        backPack = slot != 0;
+    } else if (hp == TOKEN_GRE) {
+        grenade = true;
+    }
+    if (backPack) {
+        ++backPackAmount;
+        return;
+    }
+    if (grenade)
+        ++grenadeAmount;
+    else if (gearReader)
+        ++hardPointAmount;
+    if (!mountIt || backPackAmount > 0 || (grenade && !gearReader))
+        return;
+    const char *partName = hp >= TOKEN_HP1 && hp <= TOKEN_GRE ? (hp == TOKEN_GRE ? "GRE" : nullptr) : nullptr;
+    char hpName[8];
+    if (hp >= TOKEN_HP1 && hp <= TOKEN_HP8) {
+        snprintf(hpName, sizeof hpName, "HP%d", hp - TOKEN_HP1 + 1);
+        partName = hpName;
+    }
+    Hierarchy_Object_Class *part = partName ? FindBodyPart(partName) : nullptr;
+    if (!part)
+        return;
+    weapon->mountPart = part;
+    if (!gearReader && !grenade)
+        ++hardPointAmount;
+    if (gearReader && slot == 0) {
+        // The hand weapon hangs from a joint of its own, so that it can aim.
+        weapon->Add_Ref();   // the joint's hold on its child
+        Universal_Joint_Class *joint = new Universal_Joint_Class(const_cast<char *>(JOIN), weapon, 1.0f, 1.0f);
+        joint->Set_Constraints(-JOIN_LIMIT, JOIN_LIMIT, -JOIN_LIMIT, JOIN_LIMIT);
+        weapon->mountPart = joint;
+    }
+}
+
+void Entity_Class::Finish_Rack(bool)
+{
+    if (weaponRack && activeWeapon >= 1 && activeWeapon <= weaponAmount && weaponRack[activeWeapon - 1])
+        weaponRack[activeWeapon - 1]->Select();
+    activeGrenade = grenadeAmount > 0 ? 1 : 0;
+}
+
+void Entity_Class::Build_Definition_Rack(const Text_Weapon *entries, int count, int active, char **buffers)
+{
+    if (count <= 0)
+        return;
+    Dismantle_Rack();
+    weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+    weaponAmount = count;
+    activeWeapon = active >= 1 && active <= count ? active : 1;
+    for (int k = 0; k < count; ++k) {
+        const Text_Weapon &e = entries[k];
+        CWeapon *w = buffers ? CreateWeapon(e.type, buffers, e.bufferIndex)
+                             : CreateWeapon(e.type, const_cast<char *>(e.file));
+        weaponRack[k] = w;
+        if (!w)
+            continue;
+        w->hardPoint = e.hardPoint;
+        Count_And_Mount(w, k, false, true);
+    }
+    Finish_Rack(false);
+}
+
+void Entity_Class::Unhook(CWeapon *weapon)
+{
+    Hierarchy_Object_Class *mount = weapon->mountPart;
+    weapon->mountPart = nullptr;
+    Universal_Joint_Class *joint = dynamic_cast<Universal_Joint_Class *>(mount);
+    if (!joint || joint->Get_Child() != weapon)
+        return;
+    joint->Set_Child(nullptr);
+    weapon->Set_Parent(nullptr);
+    weapon->Release();   // the joint's hold
+    joint->Release();
+}
+
+bool Entity_Class::Hand_Hangs_Elsewhere()
+{
+    CWeapon *hand = weaponRack ? weaponRack[0] : nullptr;
+    return hand && hand->mountPart && !(hand->mountPart->Name && strcmp(hand->mountPart->Name, JOIN) == 0);
+}
+
+void Entity_Class::Take_Out_Of_Slot(int slot)
+{
+    CWeapon *w = weaponRack[slot];
+    weaponRack[slot] = nullptr;
+    if (!w)
+        return;
+    Unhook(w);
+    Unlist(Global_Full_Weapon_List, w);
+    w->Release();
+}
+
+void Entity_Class::Dismantle_Rack()
+{
+    if (weaponRack) {
+        for (int slot = 0; slot < WEAPON_RACK_SLOTS; ++slot)
+            Take_Out_Of_Slot(slot);
+        delete[] weaponRack;
+        weaponRack = nullptr;
+    }
+    weaponAmount = hardPointAmount = grenadeAmount = backPackAmount = 0;
+    activeWeapon = activeGrenade = 0;
+}
+
+// --- Swapping, picking up, dropping ----------------------------------------
+
+void Entity_Class::ChangeWeapon(bool force, int slot)
+{
+    if (!weaponRack || weaponAmount < 2 || backPackAmount == 0 || (remote && !force))
+        return;
+    if (slot > backPackAmount - 1)
+        slot = backPackAmount - 1;
+    if (slot < 0)
+        slot = 0;
+    CWeapon *old = weaponRack[0];
+    Hierarchy_Object_Class *handMount = nullptr;
+    Universal_Joint_Class *joint = nullptr;
+    if (old) {
+        if (old->GetActiveTarget()) {
+            old->SetActiveTarget(nullptr);
+            old->Trigger(false);
+        }
+        handMount = old->mountPart;
+        joint = dynamic_cast<Universal_Joint_Class *>(handMount);
+        if (joint && joint->Get_Child() == old) {
+            joint->Set_Child(nullptr);
+            old->Set_Parent(nullptr);
+            old->Release();
+        }
+        old->mountPart = nullptr;
+        old->UnSelect();
+    }
+    int from = hardPointAmount + grenadeAmount + slot;
+    int last = weaponAmount - 1;
+    CWeapon *next = weaponRack[from];
+    if (userControlled || remote) {
+        for (int i = from; i < last; ++i)
+            weaponRack[i] = weaponRack[i + 1];
+        weaponRack[last] = old;
+    } else {
+        weaponRack[from] = old;
+        if (activeWeapon >= 1 && activeWeapon <= weaponAmount && weaponRack[activeWeapon - 1]) {
+            CWeapon *a = weaponRack[activeWeapon - 1];
+            a->SetActiveTarget(nullptr);
+            a->Trigger(false);
+            a->UnSelect();
+        }
+        activeWeapon = 1;
+    }
+    weaponRack[0] = next;
+    if (!next)
+        return;
+    next->mountPart = handMount;
+    if (joint) {
+        next->Add_Ref();
+        joint->Set_Child(next);
+        next->Set_Parent(joint);
+    }
+    if (activeWeapon == 1)
+        next->Select();
+    next->Trigger(false);
+    if (animationManager) {
+        int event = next->kind == WEAPON_KIND_RANGED ? 24 : next->kind == WEAPON_KIND_TWO_HANDED ? 25
+                  : next->kind == WEAPON_KIND_MELEE  ? 26 : 27;
+        animationManager->Queue_Event(event, this, true);
+    }
+}
+
+void Entity_Class::AddWeapon()
+{
+    if (weaponAmount >= WEAPON_RACK_SLOTS) {
+        RemoveWeapon();
+        return;
+    }
+    Vector_3D_Class me = Transform.Position();
+    if (Global_Weapon_List)
+        for (Object_Class **o = Global_Weapon_List->Begin(); o; o = Global_Weapon_List->Next()) {
+            CWeapon *w = static_cast<CWeapon *>(*o);
+            SPHERE s = w->Get_bSphere();
+            Vector_3D_Class centre = w->Transform.Position() + w->Transform.Rotate_Vector(Vector_3D_Class(s.x, s.y, s.z));
+            Vector_3D_Class d = centre - me;
+            double reach = s.radius + PICK_UP_REACH;
+            if (d.x * d.x + d.y * d.y + d.z * d.z >= reach * reach)
+                continue;
+            if (!weaponRack)
+                weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+            w->Add_Ref();
+            weaponRack[weaponAmount] = w;
+            Unlist(Global_Weapon_List, w);
+            Unlist(Global_Display_List, w);
+            w->Transform = Matrix_3D_Class();
+            ++backPackAmount;
+            ++weaponAmount;
+            w->owner = this;
+            if (WeaponsMultiplayer() && Global_Network)
+                Global_Network->SendPickUpWeaponPacket(this, w);
+            return;
+        }
+    RemoveWeapon();
+}
+
+namespace {
+
+// Puts a weapon that left its owner's rack into the world.
+void Lay_Down(CWeapon *w, const Matrix_3D_Class &where)
+{
+    List(Global_Weapon_List, w);
+    List(Global_Display_List, w);
+    w->Transform = where;
+    w->owner = nullptr;
+}
+
+} // namespace
+
+void Entity_Class::RemoveWeapon()
+{
+    if (!weaponRack || weaponAmount == 0 || backPackAmount == 0 || !weaponRack[0] ||
+        weaponRack[0]->kind == WEAPON_KIND_BARE_HANDS)
+        return;
+    CWeapon *old = weaponRack[0];
+    ChangeWeapon(false, 0);
+    Lay_Down(old, Transform);
+    old->lifetime = DROPPED_LIFETIME;
+    // The dropped weapon leaves whichever slot it went to; the last weapon
+    // fills that slot when it was not the last.
+    int last = weaponAmount - 1;
+    for (int s = 0; s < weaponAmount; ++s)
+        if (weaponRack[s] == old) {
+            weaponRack[s] = weaponRack[last];
+            break;
+        }
+    weaponRack[last] = nullptr;
+    old->Release();
+    --backPackAmount;
+    --weaponAmount;
+    if (WeaponsMultiplayer() && Global_Network)
+        Global_Network->SendDropWeaponPacket(this, old);
+}
+
+void Entity_Class::NetworkRemoveWeapon(CWeapon *weapon, Matrix_3D_Class where)
+{
+    if (!weaponRack || weaponAmount == 0 || backPackAmount == 0 || !weapon ||
+        weapon->kind == WEAPON_KIND_BARE_HANDS || weapon->owner != this)
+        return;
+    int last = weaponAmount - 1;
+    for (int tries = 0; weaponRack[last] != weapon && tries < weaponAmount; ++tries)
+        ChangeWeapon(true, 0);
+    if (weaponRack[last] != weapon)
+        return;
+    Lay_Down(weapon, where);
+    weaponRack[last] = nullptr;
+    weapon->Release();
+    --backPackAmount;
+    --weaponAmount;
+}
+
+void Entity_Class::NetworkAddWeapon(CWeapon *weapon)
+{
+    if (!weapon || weaponAmount > WEAPON_RACK_SLOTS - 1)
+        return;
+    weapon->Add_Ref();   // held while it changes hands
+    if (weapon->owner && weapon->owner != this)
+        weapon->owner->NetworkRemoveWeapon(weapon, *weapon->owner->Get_Transform());
+    // Whether it lay in the world or was just dropped there by its owner,
+    // it leaves the world's lists: it cannot be both carried and lying.
+    Unlist(Global_Weapon_List, weapon);
+    Unlist(Global_Display_List, weapon);
+    if (!weaponRack)
+        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+    weaponRack[weaponAmount] = weapon;   // takes the hold above
+    weapon->Transform = Matrix_3D_Class();
+    weapon->owner = this;
+    ++backPackAmount;
+    ++weaponAmount;
+}
+
+// --- Rebuilds from the gear record and the weapon list ---------------------
+
+void Entity_Class::ResetWeaponList()
+{
+    dt_Gear *gear = gearStructure;
+    if (!gear || !weaponRack || !inWorld || gear->variant.nWeapons <= 0)
+        return;
+    const dt_GearVariant &v = gear->variant;
+    int count = v.nWeapons > DT_MAX_WEAPONS ? DT_MAX_WEAPONS : v.nWeapons;
+    if (Hand_Hangs_Elsewhere())
+        return;
+    for (int k = 0; k < weaponAmount && k < WEAPON_RACK_SLOTS; ++k) {
+        CWeapon *w = weaponRack[k];
+        if (!w)
+            continue;
+        int number = k < count ? v.weapons[k].fileIndex : 0;
+        if (k < count && w->weaponType == v.weapons[k].token && w->definitionNumber == (number > 1 ? number : 0))
+            continue;
+        Take_Out_Of_Slot(k);
+    }
+    weaponAmount = count;
+    activeWeapon = v.activeWeapon >= 1 && v.activeWeapon <= count ? v.activeWeapon : 1;
+    hardPointAmount = grenadeAmount = backPackAmount = 0;
+    for (int k = 0; k < count; ++k) {
+        const dt_GearHardPoint &r = v.weapons[k];
+        bool fresh = !weaponRack[k];
+        if (fresh)
+            weaponRack[k] = CreateWeapon(r.token, weaponBuffers, r.fileIndex - 1);
+        CWeapon *w = weaponRack[k];
+        if (!w)
+            continue;
+        w->ammo = r.ammo;
+        w->maxAmmo = r.maxAmmo;
+        w->hardPoint = r.hardPointType;
+        Count_And_Mount(w, k, true, fresh);
+    }
+    Finish_Rack(true);
+}
+
+void Entity_Class::CreateWeaponListPacket(packet *p)
+{
+    if (!p || !weaponRack || weaponAmount == 0 || initializing)
+        return;
+    memset(p->data, 0, WEAPON_LIST_PACKET_SIZE);
+    p->length = WEAPON_LIST_PACKET_SIZE;
+    Packet_Put_U16(*p, 2, PACKET_WEAPON_LIST);
+    Packet_Put_U16(*p, 4, static_cast<uint16_t>(objectId));
+    Packet_Put_U32(*p, 6, static_cast<uint32_t>(weaponAmount));
+    for (int k = 0; k < weaponAmount && k < WEAPON_RACK_SLOTS; ++k) {
+        CWeapon *w = weaponRack[k];
+        if (!w)
+            continue;
+        int at = 10 + WEAPON_LIST_RECORD_SIZE * k;
+        Packet_Put_U16(*p, at, w->serial);
+        Packet_Put_U16(*p, at + 2, static_cast<uint16_t>(w->ownerObjectId));
+        Packet_Put_U32(*p, at + 4, static_cast<uint32_t>(w->definitionNumber));
+        Packet_Put_U16(*p, at + 8, static_cast<uint16_t>(w->weaponType));
+        Packet_Put_U16(*p, at + 10, static_cast<uint16_t>(w->ammo));
+        Packet_Put_U16(*p, at + 12, static_cast<uint16_t>(w->maxAmmo));
+        Packet_Put_U8(*p, at + 14, static_cast<uint8_t>(w->hardPoint));
+    }
+}
+
+bool Entity_Class::NetworkUpdateWeaponList(packet *p)
+{
+    uint32_t count = 0;
+    if (!p || Packet_Type(*p) != PACKET_WEAPON_LIST || !Packet_Get_U32(*p, 6, count) || count > WEAPON_RACK_SLOTS ||
+        !Packet_Has(*p, 10, static_cast<int>(WEAPON_LIST_RECORD_SIZE * count)))
+        return false;
+    struct Record {
+        uint16_t serial, owner, type, ammo, maxAmmo;
+        uint32_t number;
+        uint8_t hardPoint;
+    } records[WEAPON_RACK_SLOTS];
+    for (uint32_t k = 0; k < count; ++k) {
+        int at = 10 + WEAPON_LIST_RECORD_SIZE * static_cast<int>(k);
+        Record &r = records[k];
+        Packet_Get_U16(*p, at, r.serial);
+        Packet_Get_U16(*p, at + 2, r.owner);
+        Packet_Get_U32(*p, at + 4, r.number);
+        Packet_Get_U16(*p, at + 8, r.type);
+        Packet_Get_U16(*p, at + 10, r.ammo);
+        Packet_Get_U16(*p, at + 12, r.maxAmmo);
+        Packet_Get_U8(*p, at + 14, r.hardPoint);
+        if (r.hardPoint < TOKEN_HP1 || r.hardPoint > TOKEN_GRE)
+            r.hardPoint = TOKEN_HP1;
+    }
+    if (Hand_Hangs_Elsewhere())
+        return true;
+    if (!weaponRack)
+        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+    for (int k = 0; k < weaponAmount && k < WEAPON_RACK_SLOTS; ++k) {
+        CWeapon *w = weaponRack[k];
+        if (!w)
+            continue;
+        if (k < static_cast<int>(count) && w->serial == records[k].serial &&
+            static_cast<uint16_t>(w->ownerObjectId) == records[k].owner)
+            continue;
+        Take_Out_Of_Slot(k);
+    }
+    weaponAmount = static_cast<int>(count);
+    activeWeapon = gearStructure ? gearStructure->variant.activeWeapon : 1;
+    if (activeWeapon < 1 || activeWeapon > weaponAmount)
+        activeWeapon = weaponAmount > 0 ? 1 : 0;
+    hardPointAmount = grenadeAmount = backPackAmount = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const Record &r = records[k];
+        bool fresh = !weaponRack[k];
+        if (fresh) {
+            CWeapon *w = CreateWeapon(r.type, weaponBuffers, static_cast<int>(r.number) - 1);
+            if (w) {
+                w->ownerObjectId = r.owner;
+                w->serial = r.serial;
+            }
+            weaponRack[k] = w;
+        }
+        CWeapon *w = weaponRack[k];
+        if (!w)
+            continue;
+        w->hardPoint = r.hardPoint;
+        w->ammo = r.ammo;
+        w->maxAmmo = r.maxAmmo;
+        Count_And_Mount(w, static_cast<int>(k), true, fresh);
+    }
+    Finish_Rack(true);
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "gameobjs/vehicles/vehicle_state.h"
+
+#include "aisystem/brain/brain.h"
+#include "gameobjs/weapons/weapon.h"
+#include "math3d/quat.h"
+#include "models/animation.h"
+
+#include <algorithm>
+
+double Vehicle_Body_Radius(const Object_Class &unit)
+{
+    return std::max(unit.Get_bSphere().radius, 1.0);
+}
+
+void Vehicle_Body_Rest(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)
+{
+    const Vector_3D_Class zero(0.0, 0.0, 0.0);
+    body.transform = transform;
+    body.inverseTransform = transform.Inverse();
+    body.deltaTransform = Matrix_3D_Class();
+    body.velocity = body.angularVelocity = body.groundVelocity = body.carriedVelocity = zero;
+}
+
+void Vehicle_Reinitialize(Entity_Class &unit, char *name, char *definition, char **weapons)
+{
+    unit.Entity_Class::Initialize(name, nullptr, nullptr);
+    if (!name)
+        return;
+    if (definition || weapons)
+        unit.Load(definition, weapons);
+    else
+        unit.Load();
+}
+
+void Vehicle_PostSimulate(Entity_Class &unit, double dt)
+{
+    if (unit.IsSleeping())
+        return;
+    unit.Hierarchy_Object_Class::PostSimulate(dt);
+    if (CBrainContext *brain = unit.GetBrain())
+        brain->PostSimulate(*unit.Get_Transform(), dt);
+}
+
+void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)
+{
+    body.transform = transform;
+    body.inverseTransform = transform.Inverse();
+}
+
+void Vehicle_Body_Pin(vehicle_new_physics_struct &body, Matrix_3D_Class &transform, const Vector_3D_Class &where)
+{
+    transform.p[0] = where.x;
+    transform.p[1] = where.y;
+    transform.p[2] = where.z;
+    body.velocity = Vector_3D_Class(0.0, 0.0, 0.0);
+    Vehicle_Body_Follow(body, transform);
+}
+
+bool Put_Packet_Vector(packet &p, int offset, const Vector_3D_Class &v)
+{
+    return Packet_Put_Double(p, offset, v.x) && Packet_Put_Double(p, offset + 8, v.y) &&
+           Packet_Put_Double(p, offset + 16, v.z);
+}
+
+bool Get_Packet_Vector(const packet &p, int offset, Vector_3D_Class &v)
+{
+    if (!Packet_Has(p, offset, 24))
+        return false;
+    Packet_Get_Double(p, offset, v.x);
+    Packet_Get_Double(p, offset + 8, v.y);
+    Packet_Get_Double(p, offset + 16, v.z);
+    return true;
+}
+
+bool Put_Packet_Frame(packet &p, int offset, const Matrix_3D_Class &m)
+{
+    const Quaternion_Class q = m.Get_Quaternion();
+    return Packet_Put_Double(p, offset, q.x) && Packet_Put_Double(p, offset + 8, q.y) &&
+           Packet_Put_Double(p, offset + 16, q.z) && Packet_Put_Double(p, offset + 24, q.w) &&
+           Put_Packet_Vector(p, offset + 32, m.Position());
+}
+
+bool Get_Packet_Frame(const packet &p, int offset, Matrix_3D_Class &m)
+{
+    if (!Packet_Has(p, offset, 56))
+        return false;
+    double q[4];
+    for (int i = 0; i < 4; ++i)
+        Packet_Get_Double(p, offset + 8 * i, q[i]);
+    Vector_3D_Class position;
+    Get_Packet_Vector(p, offset + 32, position);
+    m = Quaternion_Class(q[3], q[0], q[1], q[2]).Get_Matrix();
+    m.p[0] = position.x;
+    m.p[1] = position.y;
+    m.p[2] = position.z;
+    return true;
+}
+
+uint32_t Selected_Weapon_Target(Entity_Class &unit)
+{
+    const int active = unit.GetActiveWeapon();
+    if (unit.GetWeaponAmount() <= 0 || active < 1 || active > unit.GetWeaponAmount())
+        return 0;
+    CWeapon *weapon = unit.GetWeapon(active - 1);
+    Network_Object_Class *target = weapon ? weapon->GetActiveTarget() : nullptr;
+    return target ? static_cast<uint32_t>(target->GetObjectId()) : 0;
+}
+
+bool First_Animation_Rate(Hierarchy_Object_Class &unit, float &fps)
+{
+    // Depth first, a part before its children, as the part list runs.
+    if (Animation_Class *animation = unit.Get_Animation()) {
+        fps = animation->Get_Frame_Rate();
+        return true;
+    }
+    for (Hierarchy_Object_Class *c = unit.Get_Child(); c; c = c->Get_Sibling())
+        if (First_Animation_Rate(*c, fps))
+            return true;
+    return false;
+}
+
+void Put_Vehicle_State(packet &p, uint16_t type, Entity_Class &unit, const Vector_3D_Class *aim)
+{
+    Packet_Put_U16(p, 2, type);
+    Packet_Put_U16(p, DATA_FLAGS, static_cast<uint16_t>((unit.GetSmoking() * 2) & VEHICLE_SMOKE_BITS));
+    // Without an animated part the receiver keeps its rate: 0 says so.
+    float fps = 0.0f;
+    First_Animation_Rate(unit, fps);
+    Packet_Put_Float(p, VEHICLE_FRAME_RATE, fps);
+    Packet_Put_U32(p, VEHICLE_TARGET, Selected_Weapon_Target(unit));
+    const int active = unit.GetActiveWeapon();
+    Packet_Put_U32(p, VEHICLE_ACTIVE_WEAPON,
+                   static_cast<uint32_t>(active >= 1 && active <= unit.GetWeaponAmount() ? active : 0));
+    Put_Packet_Frame(p, VEHICLE_TRANSFORM, *unit.Get_Transform());
+    Put_Packet_Frame(p, VEHICLE_MOVEMENT, *unit.Get_Movement());
+    if (aim)
+        Put_Packet_Vector(p, VEHICLE_AIM_POINT, *aim);
+}

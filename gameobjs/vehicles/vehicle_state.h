@@ -1,0 +1,111 @@
+// What the vehicle classes share: their body size and speed rules, and
+// their state packets. Each vehicle writes its packet type at bytes 2-3
+// and its own state from byte 21, then lets the entity layer fill the
+// common header (object ids, time, death count, flag bits), which turns
+// the packet into a death packet when the vehicle is dead. Frames travel
+// as a quaternion (x, y, z, w) and a position, all doubles.
+#pragma once
+
+#include <cstdint>
+
+#include "dynamics/rigid_body.h"
+#include "gameobjs/entity/entity.h"
+#include "host/net_packet.h"
+
+// The radius a vehicle's mass and inertia are sized by: its bounding
+// sphere's, but at least 1, so that a unit whose model is missing still
+// has a body that falls and drives.
+double Vehicle_Body_Radius(const Object_Class &unit);
+// The body at rest at `transform`: its transform and inverse, no motion.
+void Vehicle_Body_Rest(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform);
+// The body takes up a transform set from outside (the factory, a loader)
+// before a physics step moves it.
+void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform);
+// A locked position after the step: the unit back on `where`, at rest.
+void Vehicle_Body_Pin(vehicle_new_physics_struct &body, Matrix_3D_Class &transform, const Vector_3D_Class &where);
+// A full reset of a live vehicle before its class sets it up again: the
+// entity's own reset, then the definition read again, from the buffers
+// when given, else from the file of `name`.
+void Vehicle_Reinitialize(Entity_Class &unit, char *name, char *definition, char **weapons);
+// The post-collision pass of a vehicle: its parts' and its brain's. The
+// physics step has moved it already, so its movement is not applied again.
+void Vehicle_PostSimulate(Entity_Class &unit, double dt);
+// Metres per second of one point of a definition's Movement1.
+constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
+// The turn-radius coefficient of a manoeuvrability rating.
+inline float Vehicle_Steering(int manoeuvrability) { return manoeuvrability * 0.01f + 0.08f; }
+
+enum : uint16_t {
+    PACKET_USER_GEAR_STATE = 0x4C44,   // "DL": the user's walking gear
+    PACKET_GEAR_STATE = 0x4742,        // "BG": every other walking gear
+    PACKET_VEHICLE_STATE = 0x4448,     // "HD": hover tank, aircraft, space craft
+    PACKET_JEEP_STATE = 0x444A,        // "JD"
+    PACKET_TURRET_STATE = 0x4454,      // "TD"
+};
+
+// Offsets of the shared vehicle layout ("HD" and "JD").
+enum {
+    VEHICLE_TRANSFORM = 21,
+    VEHICLE_MOVEMENT = 77,
+    VEHICLE_FRAME_RATE = 133,
+    VEHICLE_TARGET = 137,
+    VEHICLE_ACTIVE_WEAPON = 141,
+    VEHICLE_AIM_POINT = 145,
+    VEHICLE_STATE_END = 169,
+};
+
+// Offsets of the walking gears' layout ("DL" and "BG").
+enum {
+    GEAR_ANIMATION_FLAGS = 21,
+    GEAR_TRANSFORM = 22,
+    GEAR_MOVEMENT = 78,
+    GEAR_ANGULAR_VELOCITY = 134,
+    GEAR_VELOCITY = 158,
+    GEAR_MOVEMENT1 = 182,
+    GEAR_MOVEMENT2 = 186,
+    GEAR_ROLL_THRUSTER_Z = 190,
+    GEAR_THRUSTER_X = 194,
+    GEAR_THRUSTER_Z = 198,
+    GEAR_STEERING = 202,
+    GEAR_THROTTLE = 206,
+    GEAR_ANIMATION_FRAME = 210,
+    GEAR_FIRST_WEAPON_ID = 218,
+    GEAR_FIRST_WEAPON_CREATOR = 220,
+    GEAR_TARGET = 222,
+    GEAR_ACTIVE_WEAPON = 226,
+    GEAR_TORSO_PITCH = 230,
+    GEAR_TORSO_YAW = 234,
+    GEAR_AIMER = 238,
+    GEAR_STATE_END = 240,
+};
+
+// Offsets of the turret's layout ("TD").
+enum {
+    TURRET_PITCH = 21,
+    TURRET_YAW = 29,
+    TURRET_STATE_END = 37,
+};
+
+// The data packet's flag word bits that a vehicle writes: the smoke level.
+constexpr uint16_t VEHICLE_SMOKE_BITS = 6;
+
+// A frame as its rotation quaternion then its position: 56 bytes.
+bool Put_Packet_Frame(packet &p, int offset, const Matrix_3D_Class &m);
+// Reads what Put_Packet_Frame wrote; false (m untouched) past the packet's end.
+bool Get_Packet_Frame(const packet &p, int offset, Matrix_3D_Class &m);
+bool Put_Packet_Vector(packet &p, int offset, const Vector_3D_Class &v);
+bool Get_Packet_Vector(const packet &p, int offset, Vector_3D_Class &v);
+
+// The network object number of the target of the unit's selected weapon,
+// 0 when it has none.
+uint32_t Selected_Weapon_Target(Entity_Class &unit);
+// The frame rate of the first animated part of the unit's tree; false when
+// no part has an animation.
+bool First_Animation_Rate(Hierarchy_Object_Class &unit, float &fps);
+
+// Writes the shared vehicle state ("HD" or "JD", by `type`) of `unit`:
+// its type, smoke bits, transform, movement, animation rate, target,
+// selected weapon and aim point. The caller then runs the entity layer's
+// CreateDataPacket.
+// The jeep's "JD" carries no aim point: `aim` null leaves it out.
+void Put_Vehicle_State(packet &p, uint16_t type, Entity_Class &unit, const Vector_3D_Class *aim);

@@ -1,0 +1,317 @@
+#include "gameobjs/world/configuration.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <strings.h>
+
+#include "models/hierobj.h"
+#include "gameobjs/world/shell_transfer.h"
+#include "host/mt7_log.h"
+#include "host/win32.h"
+#include "render/opengl_camera.h"
+#include "util/fileio.h"
+#include "util/state_keywords.h"
+
+CConfiguration *Global_Config = nullptr;
+
+namespace {
+
+enum {
+    TOKEN_CLIPPING = 5,
+    TOKEN_LIGHTING = 6,
+    TOKEN_COLLISION = 7,
+    TOKEN_GEAR_GEAR = 8,
+    TOKEN_BULLET_GEAR = 9,
+    TOKEN_BULLET_BUILDING = 10,
+    TOKEN_FULLSCREEN = 11,
+    TOKEN_BLIT_FILL = 12,
+    TOKEN_PATH = 13,
+    TOKEN_OBJECTS = 14,
+    TOKEN_TERRAINS = 15,
+    TOKEN_MISSIONS = 16,
+    TOKEN_AUDIO = 17,
+    TOKEN_TEXTURES = 18,
+    TOKEN_ASCII = 19,
+    TOKEN_SCRIPT = 20,
+    TOKEN_SCREEN_WIDTH = 21,
+    TOKEN_SCREEN_HEIGHT = 22,
+    TOKEN_SCREEN_BPP = 23,
+};
+
+// The largest path word the file may give.
+const int PATH_WORD_SIZE = 256;
+
+void Replace(char *&field, const char *value)
+{
+    delete[] field;
+    field = value ? CopyString(value) : nullptr;
+}
+
+// The same for a text of at most `length` characters (a field of the
+// hand-over block, which need not end inside itself).
+void Replace(char *&field, const char *value, size_t length)
+{
+    delete[] field;
+    field = new char[length + 1];
+    memcpy(field, value, length);
+    field[length] = '\0';
+}
+
+bool Ends_In_Ann(const char *name)
+{
+    size_t n = name ? strlen(name) : 0;
+    return n >= 3 && strcasecmp(name + n - 3, "ann") == 0;
+}
+
+int Read_Int(FILE *file)
+{
+    int value = 0;
+    if (fscanf(file, "%i", &value) != 1)
+        return 0;
+    return value;
+}
+
+// One path word; false when the file ends first.
+bool Read_Word(FILE *file, char *word)
+{
+    return fscanf(file, "%255s", word) == 1;
+}
+
+// The value of a one-letter option: the text after the first '=', or null.
+const char *Option_Value(const char *word)
+{
+    const char *equals = strchr(word, '=');
+    return equals ? equals + 1 : nullptr;
+}
+
+} // namespace
+
+CConfiguration::CConfiguration(const char *file) : CMetaClass(nullptr)
+{
+    if (!file) {
+        loadedMark = 1;
+        return;
+    }
+    configFile = CopyString(file);
+    if (!Load())
+        mt7_log(MT7_LOG_FATAL, "configuration file is missing");
+    loadedMark = 1;
+}
+
+CConfiguration::~CConfiguration()
+{
+    for (char *field : {worldFile, configFile, objectsPath, terrainsPath, missionsPath, audioPath, texturesPath,
+                        asciiPath, scriptPath, commLibrary, networkSaveName, gearFile, squadFile})
+        delete[] field;
+}
+
+int CConfiguration::Load()
+{
+    FILE *file = configFile ? fopen(configFile, "rt") : nullptr;
+    if (!file) {
+        char text[300];
+        snprintf(text, sizeof text, "%s not found.", configFile ? configFile : "(null)");
+        MessageBox(nullptr, text, nullptr, 1);
+        return 0;
+    }
+    bool ok = ReadFile(file);
+    fclose(file);
+    return ok ? 1 : 0;
+}
+
+bool CConfiguration::ReadFile(FILE *file)
+{
+    Lexical_Class<STATE_FILE_TOKEN> lexer(Configuration_File_Keywords);
+    char word[PATH_WORD_SIZE];
+    bool collisionSeen = false, pathSeen = false;
+    weatherState = WEATHER_NONE;
+    for (;;) {
+        int token = lexer.Get_Token(file);
+        switch (token) {
+        case STATE_FILE_END:
+            return true;
+        case TOKEN_CLIPPING:
+            clippingDistance = static_cast<uint16_t>(Read_Int(file));
+            break;
+        case TOKEN_LIGHTING:
+            detailedLighting = Read_Int(file) != 0;
+            break;
+        case TOKEN_FULLSCREEN:
+            windowMode = Read_Int(file) == 0;
+            break;
+        case WEATHER_NONE:
+        case WEATHER_RAIN:
+        case WEATHER_SNOW:
+            weatherState = token;
+            break;
+        case TOKEN_BLIT_FILL:
+            // Clearing before each frame is the game's own decision: the
+            // value is read and never turns it on.
+            Read_Int(file);
+            blitFill = false;
+            break;
+        case TOKEN_SCREEN_WIDTH:
+            screenWidth = static_cast<uint32_t>(Read_Int(file));
+            break;
+        case TOKEN_SCREEN_HEIGHT:
+            screenHeight = static_cast<uint32_t>(Read_Int(file));
+            break;
+        case TOKEN_SCREEN_BPP:
+            screenDepth = static_cast<uint32_t>(Read_Int(file));
+            break;
+        case TOKEN_COLLISION:
+        case TOKEN_PATH: {
+            bool &seen = token == TOKEN_COLLISION ? collisionSeen : pathSeen;
+            if (seen) {
+                mt7_log(MT7_LOG_ERROR, "%s: a second \"%s\" block", configFile, lexer.Token_String(STATE_FILE_TOKEN(token)));
+                return false;
+            }
+            seen = true;
+            lexer.Get_Token(file);   // the "{"
+            for (int inner = lexer.Get_Token(file); inner != STATE_FILE_CLOSE_BRACE && inner != STATE_FILE_END;
+                 inner = lexer.Get_Token(file)) {
+                if (token == TOKEN_COLLISION) {
+                    if (inner == TOKEN_GEAR_GEAR)
+                        gearToGear = Read_Int(file) != 0;
+                    else if (inner == TOKEN_BULLET_GEAR)
+                        bulletToGear = Read_Int(file) != 0;
+                    else if (inner == TOKEN_BULLET_BUILDING)
+                        bulletToBuilding = Read_Int(file) != 0;
+                    continue;
+                }
+                char **field = nullptr;
+                switch (inner) {
+                case TOKEN_OBJECTS: field = &objectsPath; break;
+                case TOKEN_TERRAINS: field = &terrainsPath; break;
+                case TOKEN_MISSIONS: field = &missionsPath; break;
+                case TOKEN_AUDIO: field = &audioPath; break;
+                case TOKEN_TEXTURES: field = &texturesPath; break;
+                case TOKEN_ASCII: field = &asciiPath; break;
+                case TOKEN_SCRIPT: field = &scriptPath; break;
+                default: break;
+                }
+                if (field && Read_Word(file, word))
+                    Replace(*field, word);
+            }
+            break;
+        }
+        default:
+            break;   // unknown at the top level: skipped
+        }
+    }
+}
+
+bool CConfiguration::ProcessShellTransfer(SimData *sim)
+{
+    if (!sim)
+        return false;
+    gameType = sim->gameType;
+    if (gameType == GAME_NONE)
+        return false;
+
+    savedGame = sim->resumeSave != 0;
+    if (savedGame)
+        Replace(worldFile, sim->savePath.c_str(), sim->savePath.length());
+    else
+        Replace(worldFile, sim->world.c_str(), sim->world.length());
+    binaryWorld = Ends_In_Ann(worldFile);
+
+    if (gameType == GAME_MULTI_PLAYER) {
+        dt_MultiPlayer &mp = sim->mission.multiPlayer;
+        multiplayer = true;
+        teamNumber = Transfer_Team(sim);
+        playerNumber = Transfer_PlayerNumber(sim);
+        Transfer_TakeMultiplayerHandOver(sim);
+        mpGameType = mp.gameMode;
+        for (int i = 0; i < 3; ++i)
+            lives[i] = mp.lives[i];
+        maxKills = mp.killLimit;
+        maxScore = mp.scoreLimit;
+        timeLimit = mp.timeLimit * 60.0;
+        firstHitVictory = mp.victoryOnFirstHit != 0;
+        if (firstHitVictory)
+            maxKills = 1;
+        captain = mp.captain != 0;
+        friendlyFire = (mpGameType == 3 || mpGameType == 5) ? mp.friendlyFire != 0 : true;
+    } else if (gameType == GAME_INSTANT_ACTION) {
+        instantAction = true;
+        lives[0] = Transfer_InstantActionLives(sim);
+    }
+    const dt_Gear *gear = Transfer_PlayerGear(sim);
+    if (!gear->chassis.empty())
+        Replace(gearFile, gear->chassis.c_str(), gear->chassis.length());
+
+    masterVolume = static_cast<uint32_t>(sim->soundEffectsVolume * 100);
+    secondVolume = static_cast<uint32_t>(sim->voiceVolume * 100);
+    thirdVolume = static_cast<uint32_t>(sim->musicVolume * 100);
+    particleDetail = sim->particles;
+    shadowDetail = sim->shadows;
+    specularOption = sim->specularLighting;
+    detailedTextures = sim->detailTexture;
+    DetailledTexturesEnable = detailedTextures != 0;
+    trilinear = sim->trilinearFiltering;
+    Trilinear = trilinear;
+    screenWidth = static_cast<uint32_t>(sim->screenWidth);
+    screenHeight = static_cast<uint32_t>(sim->screenHeight);
+    screenDepth = static_cast<uint32_t>(sim->colorDepth);
+    windowMode = false;
+    return true;
+}
+
+bool CConfiguration::ProcessCmdLine(const char *cmdline)
+{
+    if (!cmdline)
+        return false;
+    bool result = true;
+    // strtok writes into the line: work on our own copy.
+    char *line = CopyString(cmdline);
+    char *save = nullptr;
+    for (char *word = strtok_r(line, " ,", &save); word; word = strtok_r(nullptr, " ,", &save)) {
+        if (word[0] != '-') {
+            SetWorldFileName(word);
+            continue;
+        }
+        const char *value = Option_Value(word);
+        switch (word[1] == '\0' ? 0 : lexical_detail::lower(word[1])) {
+        case 'g':
+            if (value)
+                Replace(gearFile, value);
+            break;
+        case 'n':
+            multiplayer = true;
+            Replace(commLibrary, value ? value : "");
+            break;
+        case 'p':
+            playerNumber = static_cast<uint16_t>(value ? strtol(value, nullptr, 10) : 0);
+            break;
+        case 's':
+            teamNumber = static_cast<uint16_t>(value ? strtol(value, nullptr, 10) : 0);
+            break;
+        case 't':
+            testMode = true;
+            Replace(networkSaveName, value ? value : "");
+            break;
+        case 'u':
+            if (value)
+                Replace(squadFile, value);
+            break;
+        default:
+            result = false;
+            break;
+        }
+    }
+    delete[] line;
+    return result;
+}
+
+void CConfiguration::SetObjectsPath(const char *path)
+{
+    Replace(objectsPath, path);
+}
+
+void CConfiguration::SetWorldFileName(const char *name)
+{
+    Replace(worldFile, name);
+    binaryWorld = Ends_In_Ann(worldFile);
+}

@@ -1,0 +1,206 @@
+// Entry point of the simulation deliverable: start-up, the main loop and the
+// shutdown, in the order the other subsystems rely on.
+#include "gameobjs/world/sim_main.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cockpit/console.h"
+#include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "effects/effects.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/engine_links.h"
+#include "gameobjs/world/shell_transfer.h"
+#include "gameobjs/world/sim_video.h"
+#include "gameobjs/world/special_keys.h"
+#include "gameobjs/entity/tree_object.h"
+#include "gameobjs/world/world.h"
+#include "host/data_transfer.h"
+#include "host/mt7_log.h"
+#include "models/texture.h"
+#include "render/shadows.h"
+#include "simnet/network.h"
+#include "util/fileio.h"
+#include "util/memreuse.h"
+#include "util/mesh_cache.h"
+#include "util/processor.h"
+#include "util/syscache.h"
+#include "util/timers.h"
+#include "util/vesk_config.h"
+
+int gExitCode = 1;
+bool ChristmasHat = false;
+bool HalloweenHat = false;
+const char SIM_FRAMES_SETTING[] = "simframes";
+
+namespace {
+
+const char CONFIG_FILE[] = "mt7.cfg";
+const char DEFAULT_WORLD[] = "world1.wld";
+const double FRAME_RATE_CAP = 60.0;
+const int ROUND_DOWN = 0x700;
+// SDL event types that reach the queue; every other is dropped.
+const Uint8 KEPT_EVENTS[] = {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_JOYBUTTONDOWN, SDL_QUIT};
+
+void Filter_Events()
+{
+    for (int type = 0; type < 32; ++type) {
+        bool kept = false;
+        for (Uint8 k : KEPT_EVENTS)
+            kept = kept || type == k;
+        if (!kept)
+            SDL_EventState(static_cast<Uint8>(type), SDL_IGNORE);
+    }
+}
+
+bool InitGameSubsystems()
+{
+    Set_Path("");
+    Texture_Cache = new Texture_Cache_Class;
+    Mesh_Cache = new Mesh_Cache_Class;
+    PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
+    Init_MemReuse();
+    InitSmoke();
+    InitShockwave();
+    InitRadar();
+    InitShadow();
+    time_t now = time(nullptr);
+    struct tm local;
+    Choose_Seasonal_Hats(localtime_r(&now, &local), rand());
+    return true;
+}
+
+void ReleaseGameSubsystems(CConfiguration *&config)
+{
+    // The session's threads stop before anything they reach goes.
+    if (Global_Network)
+        Global_Network->StopNetwork();
+    ReleaseBullet();
+    ReleaseShockwave();
+    ReleaseSmoke();
+    if (World)
+        World->Destroy_Scene();
+    delete PolyMesh_Cache;
+    PolyMesh_Cache = nullptr;
+    ReleaseShadow();
+    destroyGameControls();
+    delete Texture_Cache;
+    Texture_Cache = nullptr;
+    delete Mesh_Cache;
+    Mesh_Cache = nullptr;
+    delete World;
+    World = nullptr;
+    Kill_MemReuse();
+    if (config)
+        config->Release();
+    config = nullptr;
+    Global_Config = nullptr;
+    Close_Video_Device();
+}
+
+void Push_Quit(int code)
+{
+    SDL_Event quit;
+    memset(&quit, 0, sizeof quit);
+    quit.type = SDL_QUIT;
+    SDL_PeepEvents(&quit, 1, SDL_ADDEVENT, 0);
+    gExitCode = code;
+}
+
+} // namespace
+
+void TerminateSimulation()
+{
+    Push_Quit(ENTRY_MISSION_ENDED);
+}
+
+void TerminateGame()
+{
+    Push_Quit(ENTRY_QUIT);
+}
+
+void Choose_Seasonal_Hats(const struct tm *date, int draw)
+{
+    if (!date)
+        return;
+    if (date->tm_mon == 11 && date->tm_mday >= 21 && date->tm_mday <= 26) {
+        if (draw & 4)
+            ChristmasHat = true;
+    } else if (date->tm_mon == 9 && date->tm_mday == 31) {
+        HalloweenHat = true;
+    }
+}
+
+extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
+{
+    srand(static_cast<unsigned>(time(nullptr)));
+    Initialize_TLS();
+    CreateCacheGlobals();
+    mt7_log_set_level(0);
+    Install_Engine_Links();
+    mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
+    if (const SimData *sim = Transfer_SimData(transfer))
+        mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
+                static_cast<int>(sim->world.length()), sim->world.c_str());
+
+    CConfiguration *config = new CConfiguration(CONFIG_FILE);
+    Global_Config = config;
+    if (!config->Load())
+        mt7_log(MT7_LOG_FATAL, "could not load mt7.cfg");
+    config->ProcessShellTransfer(Transfer_SimData(transfer));
+    if (GetResolutionIndex(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth()) < 0)
+        mt7_log(MT7_LOG_FATAL, "unknown resolution mode: -1");
+    config->ProcessCmdLine(cmdline);
+
+    Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+    if (!vesk_getconfig_bool("nosound"))
+        flags |= SDL_INIT_AUDIO;
+    if (SDL_Init(flags) < 0) {
+        mt7_log(MT7_LOG_ERROR, "SDL: %s", SDL_GetError());
+        mt7_log(MT7_LOG_FATAL, "could not load SDL");
+    }
+    Filter_Events();
+    Open_Video_Device(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth());
+    createGameControls();
+
+    if (!InitGameSubsystems()) {
+        Close_Video_Device();
+        mt7_log(MT7_LOG_FATAL, "could not initialize critical game subsystems");
+    }
+    MT7DRIVERS drivers = {oglDevice, gInputSystem, config};
+    World = new CWorld(DEFAULT_WORLD, &drivers, transfer);
+    Set_Rounding(ROUND_DOWN);
+    if (!World->Load_Scene()) {
+        Close_Video_Device();
+        mt7_log(MT7_LOG_FATAL, "could not load world");
+    }
+    InitBullet();
+
+    Timer.Set_Time_Mode();
+    Timer.Reset();
+    Timer.Cap_Frame_Rate(FRAME_RATE_CAP);
+    const long frameLimit = vesk_getconfig_int(SIM_FRAMES_SETTING);
+    long frames = 0;
+
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
+            break;
+        Timer.Update_Timer();
+        if (gInputSystem)
+            gInputSystem->update();
+        World->Game_Main_Loop();
+        if (++frames == frameLimit)
+            TerminateSimulation();
+    }
+    mt7_log(MT7_LOG_INFO, "sim_main: the mission ended after %ld frames", frames);
+
+    ReleaseGameSubsystems(config);
+    LastCache();
+    FreeCacheTLS();
+    Free_TLS();
+    SDL_Quit();
+    return gExitCode;
+}

@@ -1,0 +1,293 @@
+// The units the front end hands over in the transfer block: the player's
+// gear, the squadmates and the instant-action opponents, built in place of
+// the world file's player object; and the squad file a mission started
+// without the front end may name.
+#include "gameobjs/world/world.h"
+
+#include <cstring>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/shell_transfer.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "host/mt7_log.h"
+#include "terrain/terrain.h"
+#include "util/fileio.h"
+#include "util/lexical.h"
+#include "util/state_keywords.h"
+
+namespace {
+
+// A squad file's object block.
+const int OBJECT_HEADER_TOKEN = 59;
+// The model every gear of a binary world is built under.
+char BIPED_NAME[] = "Biped";
+
+// A text field of the transfer block as a terminated copy.
+template <size_t Size> struct Field_Copy {
+    char text[Size + 1];
+    explicit Field_Copy(const char (&field)[Size])
+    {
+        size_t n = strnlen(field, Size);
+        memcpy(text, field, n);
+        text[n] = '\0';
+    }
+};
+
+// Spacing of the squadmates' wedge behind the player.
+const double SHELL_MATE_SPACING = 8.0;
+
+int Pilot_Count(int32_t count)
+{
+    return count < 0 ? 0 : count < DT_MAX_PILOTS ? count : DT_MAX_PILOTS;
+}
+
+}   // namespace
+
+Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *existing, CTerrain *terrain,
+                                    char **state, const char *stateEnd)
+{
+    if (!record)
+        return existing;
+    if (Config)
+        Set_Path(Config->GetAsciiPath());
+    const bool binary = Config && Config->IsBinaryFile();
+    const bool multiplayer = Config && Config->IsMultiPlayer();
+    char **weapons = nullptr;
+    Entity_Class *gear = existing;
+    if (!binary) {
+        Field_Copy<sizeof record->chassis.text> name(record->chassis.text);
+        if (!gear)
+            gear = new CGear(name.text, player, nullptr, nullptr, nullptr);
+        else if (terrain)
+            gear->SpawnEntity(name.text, *terrain, nullptr, nullptr);
+    } else {
+        char *definition = GetGearDefinition(record->chassisIndex - 1);
+        if (!definition) {
+            // A record naming no chassis of the master list cannot be built.
+            mt7_log(MT7_LOG_ERROR, "gear index %d is not in the gear master list", record->chassisIndex);
+            return existing;
+        }
+        weapons = WeaponMasterTable;
+        if (!gear)
+            gear = new CGear(BIPED_NAME, player, definition, weapons, &record->variant);
+        else if (terrain)
+            gear->SpawnEntity(BIPED_NAME, *terrain, definition, weapons);
+        Field_Copy<sizeof record->camouflage.text> material(record->camouflage.text);
+        if (material.text[0])
+            gear->ChangeMaterial(material.text);
+    }
+    if (multiplayer)
+        gear->PutGearStructure(record);
+    if (binary) {
+        int used = 0;
+        if (state && *state)
+            used = stateEnd ? gear->LoadGame(*state, static_cast<int>(stateEnd - *state), weapons, &record->variant)
+                            : gear->LoadGame(*state, weapons, &record->variant);
+        if (used > 0)
+            *state += used;
+        else
+            gear->Load(&record->variant, weapons);
+    }
+    if (player || !multiplayer)
+        gear->SetSide(1);
+    return gear;
+}
+
+void CWorld::LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state, const char *stateEnd)
+{
+    if (!record)
+        return;
+    // A resumed mission's saved states: the player's first, then the
+    // squadmates' in pilot order while they last.
+    uint32_t saved = 0;
+    if (state && *state && (!stateEnd || stateEnd - *state >= static_cast<ptrdiff_t>(sizeof saved))) {
+        memcpy(&saved, *state, sizeof saved);
+        *state += sizeof saved;
+    }
+    const int count = Pilot_Count(record->nPilots);
+    if (count == 0)
+        return;
+    Entity_Class *player =
+        LoadShellGear(&record->pilots[0].gear, true, nullptr, nullptr, saved ? state : nullptr, stateEnd);
+    if (!player)
+        return;
+    if (saved)
+        --saved;
+    RegisterUserObject(player, list);
+    CBrain_Class *brain = Brains ? Brains->New_Brain(player->GetSide()) : nullptr;
+    Squad_Manager_Class *manager = brain ? brain->squadManager : nullptr;
+    Squad_Class *squad = manager ? manager->Form_Squad(player) : nullptr;
+    for (int i = 1; i < count; ++i) {
+        dt_Pilot &pilot = record->pilots[i];
+        Entity_Class *gear = LoadShellGear(&pilot.gear, false, nullptr, nullptr, saved ? state : nullptr, stateEnd);
+        if (saved)
+            --saved;
+        if (!gear)
+            continue;
+        AddPilotStatus(gear, record, i);
+        Enlist_Squad_Mate(player, gear, pilot, squad, list);
+    }
+    if (squad) {
+        manager->Add_Squad(squad);
+        PlayerSquad = squad;
+    }
+    player->Release();
+}
+
+void CWorld::Enlist_Squad_Mate(Entity_Class *player, Entity_Class *gear, const dt_Pilot &pilot, Squad_Class *squad,
+                               Object_List *list)
+{
+    gear->SetSide(player->GetSide());
+    gear->SetLocal();
+    gear->SetMortality(true);
+    if (squad) {
+        Field_Copy<sizeof pilot.name.text> name(pilot.name.text);
+        squad->Add_To_Squad(gear, name.text);
+    }
+    RegisterObject(gear, list);
+    gear->Release();
+}
+
+void CWorld::LoadShellSquad(dt_InstantAction *record, Object_List *list)
+{
+    if (!record)
+        return;
+    const int count = Pilot_Count(record->nPilots);
+    if (count > 0) {
+        Entity_Class *player = LoadShellGear(&record->pilots[0].gear, true, nullptr, nullptr, nullptr);
+        if (player) {
+            RegisterUserObject(player, list);
+            CBrain_Class *brain = Brains ? Brains->New_Brain(player->GetSide()) : nullptr;
+            Squad_Manager_Class *manager = brain ? brain->squadManager : nullptr;
+            Squad_Class *squad = manager ? manager->Form_Squad(player) : nullptr;
+            for (int i = 1; i < count; ++i) {
+                dt_Pilot &pilot = record->pilots[i];
+                Entity_Class *gear = LoadShellGear(&pilot.gear, false, nullptr, nullptr, nullptr);
+                if (gear)
+                    Enlist_Squad_Mate(player, gear, pilot, squad, list);
+            }
+            if (squad) {
+                manager->Add_Squad(squad);
+                PlayerSquad = squad;
+            }
+            player->Release();
+        }
+    }
+
+    // Only the opponents' leader enters the world with the load; the others
+    // wait in the opponent list until the instant-action rules send them in.
+    const int opponents = Pilot_Count(record->nEnemies);
+    if (opponents > 0 && !Opponents)
+        Opponents = new Object_List;
+    for (int i = 0; i < opponents; ++i) {
+        Entity_Class *gear = LoadShellGear(&record->enemies[i].gear, false, nullptr, nullptr, nullptr);
+        if (!gear)
+            continue;
+        gear->SetSide(2);
+        gear->SetLocal();
+        gear->SetMortality(true);
+        const bool leader = !OpponentLeader;
+        RegisterObject(gear, leader ? list : nullptr);
+        if (leader)
+            OpponentLeader = gear;
+        gear->Add_Ref();
+        Opponents->Append(gear);
+        gear->Release();
+    }
+}
+
+void CWorld::Load_User_Squad(Entity_Class *player, Object_List *list)
+{
+    const char *squadFile = Config ? Config->GetSquadFileName() : nullptr;
+    if (!squadFile || !squadFile[0] || !player || !Brains)
+        return;
+    CBrain_Class *brain = Brains->Find_Brain(player->GetSide());
+    if (!brain || !brain->squadManager)
+        return;
+    Set_Path(Config->GetAsciiPath());
+    FILE *file = fopen(Make_File_Name(squadFile), "rt");
+    if (!file)
+        return;
+    Squad_Class *squad = brain->squadManager->Form_Squad(player);
+    if (!squad) {
+        fclose(file);
+        return;
+    }
+    Lexical_Class<STATE_FILE_TOKEN> lexer(World_State_File_Keywords);
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
+        if (token != OBJECT_HEADER_TOKEN)
+            continue;
+        Entity_Class *unit = Load_Object(file, false);
+        if (!unit)
+            continue;
+        unit->SetSide(player->GetSide());
+        unit->SetIndex(Entity_Amount++);
+        RegisterObject(unit, list);
+        squad->Add_To_Squad(unit, nullptr);
+        unit->Release();
+    }
+    brain->squadManager->Add_Squad(squad);
+    squad->ResetPosition(4);
+    squad->ForceFormation();
+    PlayerSquad = squad;
+    fclose(file);
+}
+
+bool CWorld::Load_Shell_Units(Object_List *list, char *squadStates, const char *stateEnd)
+{
+    const char *gearFile = Config ? Config->GetGearFileName() : nullptr;
+    SimData *sim = Transfer_SimData(Transfer);
+    if (!sim || !gearFile || !gearFile[0])
+        return false;
+    dt_Mission &mission = sim->mission;
+    if (Config->IsMultiPlayer()) {
+        dt_MultiPlayer &game = mission.multiPlayer;
+        const int count = game.nGears < 0                          ? 0
+                          : game.nGears < DT_MAX_MULTIPLAYER_GEARS ? game.nGears
+                                                                   : DT_MAX_MULTIPLAYER_GEARS;
+        for (int i = 0; i < count; ++i) {
+            Entity_Class *gear = LoadShellGear(&game.gears[i], i == 0, nullptr, nullptr, nullptr);
+            if (!gear)
+                continue;
+            if (i == 0)
+                RegisterUserObject(gear, list);
+            else
+                RegisterObject(gear, list);
+            gear->Release();
+        }
+    } else if (Config->IsInstantAction()) {
+        LoadShellSquad(&mission.instantAction, list);
+    } else {
+        LoadShellSquad(&mission.singlePlayer, list, squadStates ? &squadStates : nullptr, stateEnd);
+    }
+    return true;
+}
+
+void CWorld::Place_Shell_Squad(const Matrix_3D_Class &start, Object_List &list)
+{
+    if (!UserEntity)
+        return;
+    bool afterPlayer = false;
+    int mate = 0;
+    for (Object_Class **slot = list.Begin(); slot; slot = list.Next()) {
+        Entity_Class *unit = static_cast<Entity_Class *>(*slot);
+        if (unit == UserEntity) {
+            UserEntity->Set_Transform(start);
+            afterPlayer = true;
+            continue;
+        }
+        if (!afterPlayer || !unit || unit->GetSide() != UserEntity->GetSide())
+            continue;
+        // Left and right in turn, one rank further back every two mates.
+        ++mate;
+        const double rank = (mate + 1) / 2;
+        const double side = mate % 2 ? 1.0 : -1.0;
+        Matrix_3D_Class at = start;
+        for (int i = 0; i < 3; ++i)
+            at.p[i] += SHELL_MATE_SPACING * rank * (side * start.m[0][i] + start.m[2][i]);
+        unit->Set_Transform(at);
+    }
+}

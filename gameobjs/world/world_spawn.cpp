@@ -1,0 +1,238 @@
+// Spawn points, bringing dead units back, and the instant-action game: the
+// enemies come back after a delay until their lives are used up, and the
+// game ends when the player or every enemy is out.
+#include "gameobjs/world/world.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "aisystem/brain/brain.h"
+#include "cockpit/console.h"
+#include "cockpit/instruments.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/ghost.h"
+#include "gameobjs/world/shell_transfer.h"
+#include "math3d/plane.h"
+#include "render/bounds.h"
+#include "render/views.h"
+#include "simnet/network.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+// The HUD strings of the instant-action game's end.
+const int HUD_INSTANT_ACTION_WON = 56;
+const int HUD_INSTANT_ACTION_LOST = 57;
+// Seconds an enemy of instant action waits before it comes back, and the
+// countdown once the game is decided.
+const time_t INSTANT_ACTION_RESPAWN_DELAY = 2;
+const float INSTANT_ACTION_END_DELAY = 4.0f;
+
+bool Matches(CSpawn_Class *point, unsigned short team)
+{
+    return team == 0 || point->spawnTeam == static_cast<int16_t>(team);
+}
+
+void Append_Missing(Object_List *list, Entity_Class *unit)
+{
+    if (list && !list->Find(unit)) {
+        unit->Add_Ref();
+        list->Append(unit);
+    }
+}
+
+} // namespace
+
+bool CWorld::Select_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, unsigned short number,
+                                CTerrain &terrain)
+{
+    if (!Global_Spawn_List || number == 0)
+        return false;
+    CSpawn_Class *point = nullptr;
+    unsigned short seen = 0;
+    for (Object_Class **slot = Global_Spawn_List->Begin(); slot; slot = Global_Spawn_List->Next()) {
+        CSpawn_Class *candidate = static_cast<CSpawn_Class *>(*slot);
+        if (candidate && Matches(candidate, team) && ++seen == number) {
+            point = candidate;
+            break;
+        }
+    }
+    if (!point)
+        return false;
+    matrix = *point->Get_Transform();
+    const bool placed = Config && (Config->IsMultiPlayer() || Config->IsInstantAction());
+    if (!terrain.Is_Space() && placed) {
+        Plane_Class plane;
+        matrix.p[1] = terrain.FindFloor_Ex(matrix.p[0], matrix.p[1], matrix.p[2], plane);
+    }
+    // Free when nothing stands in a box three radii around the point.
+    const double reach = 3.0 * point->Get_bSphere().radius;
+    const BBOX box = {matrix.p[0] - reach, matrix.p[1] - reach, matrix.p[2] - reach,
+                      matrix.p[0] + reach, matrix.p[1] + reach, matrix.p[2] + reach};
+    return !terrain.CheckObjectCollision(static_cast<float>(matrix.p[0]), static_cast<float>(matrix.p[2]), box,
+                                         false, true, nullptr);
+}
+
+unsigned short CWorld::Select_Random_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
+                                                 unsigned short avoid)
+{
+    int n = 0;
+    if (Global_Spawn_List)
+        for (Object_Class **slot = Global_Spawn_List->Begin(); slot; slot = Global_Spawn_List->Next())
+            if (*slot && Matches(static_cast<CSpawn_Class *>(*slot), team))
+                ++n;
+    if (n == 0)
+        return 0;
+    // The start is drawn among the first n - 1 points; the walk reaches
+    // the last one.
+    int start = 1 + static_cast<int>(rand() / 2147483648.0 * (n - 1));
+    if (start == avoid && n > 1)
+        start = start + 1 > n ? 1 : start + 1;
+    int k = start;
+    do {
+        if (Select_Spawn_Point(matrix, team, static_cast<unsigned short>(k), terrain))
+            return static_cast<unsigned short>(k);
+        k += k + 1 == avoid ? 2 : 1;
+        if (k > n)
+            k = 1;
+    } while (k != start);
+    return 0;
+}
+
+void CWorld::RespawnEntity(Entity_Class *unit, int, CTerrain &terrain)
+{
+    if (!unit)
+        return;
+    const bool user = unit == UserEntity;
+    const bool remote = unit->isRemote();
+    const bool wasDead = !unit->IsAlive();
+    unit->ResetEntity();
+    if (wasDead) {
+        for (Object_List *list : {Global_Dynamic_List, Global_Entity_List, Global_Display_List, Global_Mobil_List})
+            Append_Missing(list, unit);
+        if (Brains) {
+            Brains->AddEntity(unit);
+            Brains->AddNamed(unit);
+        }
+        unit->SetWaitingForRespawn(false);
+    }
+    if (user) {
+        unit->SetUserControl(true);
+        unit->SetMobil(true);
+        if (ChaseView) {
+            ChaseView->RestorePitch();
+            ChaseView->RestoreZoom();
+        }
+        OutsideView = false;
+        Change_View(VIEW_COCKPIT);
+        unit->SetLODPointer(2);
+    } else {
+        unit->SetLODPointer(1);
+    }
+    if (wasDead) {
+        if (Hierarchy_Object_Class *held = terrain.RemoveFromCollisionList(unit))
+            held->Release();   // the reference the removal handed back
+        unit->Add_Ref();
+        terrain.AddToCollisionList(unit, unit->IsMobil(), true, true);
+        if (remote)
+            unit->SetRemote();
+        else
+            unit->SetLocal();
+    }
+    unit->SetDeathPacket(false);
+}
+
+void CWorld::UpdateInstantAction(CTerrain &terrain, double)
+{
+    if (Ending)
+        return;
+    int result = -1;
+    int message = 0;
+    if (UserEntity && UserEntity->IsAlive()) {
+        const int lives = Config ? Config->GetLives(0) : 0;
+        const time_t now = time(nullptr);
+        bool goingOn = false;
+        if (Opponents)
+            for (Object_Class **slot = Opponents->Begin(); slot; slot = Opponents->Next()) {
+                Entity_Class *enemy = static_cast<Entity_Class *>(*slot);
+                if (!enemy)
+                    continue;
+                if (enemy->IsAlive()) {
+                    goingOn = true;
+                    continue;
+                }
+                if (lives != 0 && enemy->GetLifeNumber() >= lives)
+                    continue;
+                goingOn = true;
+                if (enemy->GetRespawnScheduleTime() == 0) {
+                    enemy->SetRespawnScheduleTime(static_cast<double>(now + INSTANT_ACTION_RESPAWN_DELAY));
+                } else if (now > enemy->GetRespawnScheduleTime()) {
+                    enemy->SetRespawnScheduleTime(0);
+                    RespawnEntity(enemy, 0, terrain);
+                    Matrix_3D_Class at;
+                    const unsigned short point = Select_Random_Spawn_Point(
+                        at, static_cast<unsigned short>(enemy->GetSide()), terrain,
+                        static_cast<unsigned short>(enemy->GetSpawnPoint()));
+                    LastRandomSpawnPoint = point;
+                    enemy->SetSpawnPoint(point);
+                    if (point) {
+                        Vector_3D_Class position = at.Position();
+                        enemy->Teleport(position);
+                    }
+                    if (Brains)
+                        Brains->InstantActionSettings(enemy);
+                }
+            }
+        if (!goingOn) {
+            result = GAME_RESULT_SUCCESS;
+            message = HUD_INSTANT_ACTION_WON;
+        }
+    } else {
+        result = GAME_RESULT_FAILED;
+        message = HUD_INSTANT_ACTION_LOST;
+    }
+    if (result < 0)
+        return;
+    if (Global_Console && UserHudStrings[message])
+        Global_Console->SetMessageText("%s", UserHudStrings[message]);
+    EndCountdown = INSTANT_ACTION_END_DELAY;
+    Ending = true;
+    Result = result;
+    Transfer_SetGameResult(Transfer, static_cast<GAME_RESULT>(result));
+    if (Config && Config->IsMultiPlayer() && Global_Network)
+        Global_Network->SendGameOverPacket(INSTANT_ACTION_END_DELAY, static_cast<GAME_RESULT>(result));
+}
+
+void CWorld::Place_At_Spawn_Points()
+{
+    if (!UserEntity || !Terrain || !Config || Config->IsMultiPlayer())
+        return;
+    Matrix_3D_Class matrix;
+    if (Config->IsInstantAction()) {
+        if (Select_Random_Spawn_Point(matrix, 1, *Terrain, 65535))
+            UserEntity->Set_Transform(matrix);
+        if (!Opponents)
+            return;
+        for (Object_Class **slot = Opponents->Begin(); slot; slot = Opponents->Next()) {
+            Entity_Class *enemy = static_cast<Entity_Class *>(*slot);
+            if (!enemy)
+                continue;
+            Matrix_3D_Class at;
+            const unsigned short point = Select_Random_Spawn_Point(at, 2, *Terrain, LastRandomSpawnPoint);
+            LastRandomSpawnPoint = point;
+            if (point) {
+                Vector_3D_Class position = at.Position();
+                enemy->Teleport(position);
+                PutObjectIntoWorld(enemy);
+                if (Brains)
+                    Brains->InstantActionSettings(enemy);
+            }
+            enemy->SetSpawnPoint(point);
+        }
+        return;
+    }
+    // A resumed mission keeps the places its saved states gave.
+    if (!BinaryWorldLoaded && Select_Spawn_Point(matrix, 1, 1, *Terrain))
+        UserEntity->Set_Transform(matrix);
+}

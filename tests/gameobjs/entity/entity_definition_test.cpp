@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
+#include "tests/support/temp_dir.h"
+#include "render/face_material.h"
+#include "tools/lib/entity_record.h"
+#include "util/fileio.h"
+#include "util/mesh_cache.h"
+
+namespace {
+
+// A unit's definition with a figure in every block the readers take.
+Entity_Definition Sample()
+{
+    Entity_Definition d;
+    d.targeting_id = 7;
+    d.weapons = {{"HP1", "LightMachineGun", "wlmgm", 2}, {"GRE", "Grenade", "whgre", 0}};
+    d.active_weapon = 1;
+    d.has_detection = true;
+    d.detection[0] = 0.12345f;
+    d.detection[1] = 2.0f;
+    d.detection[5] = 0.5f;
+    d.has_stats = true;
+    d.sensors = 4;
+    d.fire_control = 3;
+    d.armor = 12;
+    d.size = 9;
+    d.maneuver = 2;
+    d.movement1 = 6;
+    d.movement2 = 10;
+    d.max_walk_speed = 4.5f;
+    d.max_run_speed = 11.0f;
+    d.perks = 0x21;
+    d.flaws = 0x400;
+    d.damages = 50;
+    return d;
+}
+
+// The weapon buffers a record's weapons select, ended by a null entry.
+struct Buffers {
+    char a[4] = "w0", b[4] = "w1", c[4] = "w2";
+    char *list[4] = {a, b, c, nullptr};
+};
+
+class Entity_Definition_Test : public ::testing::Test {
+protected:
+    void SetUp() override { Global_Full_Weapon_List = &weapons; }
+    void TearDown() override
+    {
+        for (Entity_Class *e : made)
+            e->Release();
+        EXPECT_EQ(weapons.Begin(), nullptr) << "every weapon left the list with its unit";
+        Global_Full_Weapon_List = nullptr;
+    }
+    Entity_Class *From_Text(const std::string &text)
+    {
+        std::string path = dir.write("unit", text);
+        Entity_Class *e = new Entity_Class(const_cast<char *>(path.c_str()), false);
+        made.push_back(e);
+        return e;
+    }
+    Entity_Class *From_Record(std::vector<uint8_t> &record)
+    {
+        Entity_Class *e = new Entity_Class(false);
+        e->Initialize(const_cast<char *>("unit"), nullptr, nullptr);
+        loaded = e->Load(reinterpret_cast<char *>(record.data()), static_cast<int>(record.size()), buffers.list);
+        made.push_back(e);
+        return e;
+    }
+    void Expect_Common_Figures(Entity_Class *e)
+    {
+        EXPECT_EQ(e->GetTargetingIdIndex(), 7);
+        EXPECT_EQ(e->GetSignature(0), 1234) << "times 10000, truncated";
+        EXPECT_EQ(e->GetSignature(1), 20000);
+        EXPECT_EQ(e->GetSignature(2), 0);
+        EXPECT_EQ(e->GetSignature(5), 5000);
+        EXPECT_EQ(e->GetSensors(), 4);
+        EXPECT_EQ(e->GetFireControl(), 3);
+        EXPECT_EQ(e->GetArmor(), 120);
+        EXPECT_EQ(e->GetManoeuvrability(), 2);
+        EXPECT_EQ(e->GetMovement1(), 6);
+        EXPECT_EQ(e->GetMovement2(), 10);
+        EXPECT_FLOAT_EQ(e->GetMaxWalkSpeed(), 4.5f);
+        EXPECT_FLOAT_EQ(e->GetMaxRunSpeed(), 11.0f);
+        EXPECT_EQ(e->GetPerks()[0], 0x21u);
+        EXPECT_EQ(e->GetFlaws(), 0x400u);
+        EXPECT_EQ(e->GetLifePoints(), 500);
+        EXPECT_EQ(e->GetMaxLifePoints(), 500);
+        EXPECT_FLOAT_EQ(e->GetAISteering(), static_cast<float>(7 * 0.125 * M_PI));
+        EXPECT_FLOAT_EQ(e->GetAimingAccuracy(), 1.0f);
+        EXPECT_EQ(e->GetWeaponAmount(), 2);
+        EXPECT_EQ(e->GetGrenadeAmount(), 1);
+        EXPECT_EQ(e->GetActiveGrenade(), 1);
+        ASSERT_NE(e->GetWeapon(0), nullptr);
+        EXPECT_EQ(e->GetWeapon(0)->weaponType, 181);
+        EXPECT_EQ(e->GetWeapon(0)->hardPoint, 164);
+        EXPECT_EQ(e->GetWeapon(1)->weaponType, 192);
+        EXPECT_TRUE(e->GetWeapon(0)->selected);
+    }
+
+    Object_List weapons;
+    Temp_Dir dir;
+    Buffers buffers;
+    std::vector<Entity_Class *> made;
+    bool loaded = false;
+};
+
+} // namespace
+
+TEST_F(Entity_Definition_Test, AUnitWithoutANameKeepsTheClassDefaults)
+{
+    Entity_Class *e = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(e);
+    EXPECT_EQ(e->GetLifePoints(), 10);
+    EXPECT_EQ(e->GetSensors(), 3);
+    EXPECT_EQ(e->GetFireControl(), 2);
+    EXPECT_EQ(e->GetArmor(), 16);
+    EXPECT_EQ(e->GetSize(), 7);
+    EXPECT_EQ(e->GetManoeuvrability(), 1);
+    EXPECT_EQ(e->GetMovement1(), 8);
+    EXPECT_EQ(e->GetMovement2(), 15);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(e->GetSignature(i), 10000);
+    EXPECT_EQ(e->GetWeaponAmount(), 0);
+    EXPECT_STREQ(e->GetTargetingLabel(), "Unit");
+}
+
+TEST_F(Entity_Definition_Test, TextFileGivesEveryFigureAndTheSize)
+{
+    Entity_Class *e = From_Text(Write_Entity_Text(Sample()));
+    Expect_Common_Figures(e);
+    EXPECT_EQ(e->GetSize(), 9);
+    EXPECT_EQ(e->GetWeapon(0)->definitionNumber, 0) << "text weapons read their own files";
+}
+
+TEST_F(Entity_Definition_Test, TokenisedRecordGivesTheSameFiguresButKeepsTheSize)
+{
+    std::vector<uint8_t> record;
+    std::string error;
+    ASSERT_TRUE(Write_Entity_Record(Sample(), &record, &error)) << error;
+    Entity_Class *e = From_Record(record);
+    EXPECT_TRUE(loaded);
+    Expect_Common_Figures(e);
+    EXPECT_EQ(e->GetSize(), 7) << "a tokenised Stats block does not store the size";
+    EXPECT_EQ(e->GetWeapon(0)->definitionNumber, 3) << "buffer index 2";
+}
+
+TEST_F(Entity_Definition_Test, GearVariantGivesItsWeaponsAndFigures)
+{
+    dt_GearVariant v;
+    memset(&v, 0, sizeof v);
+    v.nWeapons = 3;
+    v.activeWeapon = 1;
+    v.weapons[0] = {181, {}, 1, 90, 120, 164, 0};
+    v.weapons[1] = {183, {}, 3, 0, 0, 166, 1};
+    v.weapons[2] = {192, {}, 1, 4, 4, 172, 0};
+    v.armor = 11;
+    v.size = 5;
+    v.maneuver = -6;   // clamped for the steering
+    v.movement1 = 4;
+    v.movement2 = 7;
+    v.perks = 3;
+    v.flaws = 8;
+    Entity_Class *e = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(e);
+    ASSERT_TRUE(e->Load(&v, buffers.list));
+    EXPECT_EQ(e->GetWeaponAmount(), 3);
+    EXPECT_EQ(e->GetHardPointAmount(), 2) << "gear records count every weapon that is no grenade";
+    EXPECT_EQ(e->GetGrenadeAmount(), 1);
+    EXPECT_EQ(e->GetActiveGrenade(), 1);
+    EXPECT_EQ(e->GetWeapon(0)->ammo, 90);
+    EXPECT_EQ(e->GetWeapon(0)->maxAmmo, 120);
+    EXPECT_EQ(e->GetWeapon(0)->definitionNumber, 0) << "file index 1 selects buffer 0";
+    EXPECT_EQ(e->GetWeapon(1)->definitionNumber, 3);
+    EXPECT_TRUE(e->GetWeapon(1)->IsDamaged());
+    EXPECT_EQ(e->GetArmor(), 110);
+    EXPECT_EQ(e->GetSize(), 5);
+    EXPECT_EQ(e->GetSensors(), 3) << "sensors keep their value";
+    EXPECT_FLOAT_EQ(e->GetAISteering(), static_cast<float>(1 * 0.125 * M_PI));
+    ASSERT_NE(e->GetStatsBackup(), nullptr);
+    EXPECT_EQ(e->GetStatsBackup()[2], 110);
+
+    // Written back, the variant carries the same rack and figures.
+    dt_GearVariant back;
+    memset(&back, 0, sizeof back);
+    e->Save(&back);
+    EXPECT_EQ(back.nWeapons, 3);
+    EXPECT_EQ(back.weapons[1].token, 183);
+    EXPECT_EQ(back.weapons[1].hardPointType, 166);
+    EXPECT_EQ(back.armor, 11);
+    EXPECT_EQ(back.stateSaved, 1);
+    EXPECT_EQ(back.alive, 1);
+}
+
+TEST_F(Entity_Definition_Test, SaveRecordRestoresRackFiguresAndPlacement)
+{
+    dt_GearVariant v;
+    memset(&v, 0, sizeof v);
+    v.nWeapons = 1;
+    v.activeWeapon = 1;
+    v.weapons[0] = {183, {}, 2, 5, 9, 165, 0};
+    v.armor = 4;
+    v.movement1 = 3;
+    Entity_Class *e = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(e);
+    e->Load(&v, buffers.list);
+    Matrix_3D_Class at(0.5, 0.0, 0.0, Vector_3D_Class(10, 20, 30));
+    e->Set_Transform(at);
+    char block[2048];
+    dt_GearVariant saved;
+    memset(&saved, 0, sizeof saved);
+    int written = e->SaveGame(&saved, block);
+
+    Entity_Class *copy = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(copy);
+    dt_GearVariant read;
+    memset(&read, 0, sizeof read);
+    EXPECT_EQ(copy->LoadGame(block, buffers.list, &read), written);
+    EXPECT_EQ(copy->GetWeaponAmount(), 1);
+    EXPECT_EQ(copy->GetWeapon(0)->ammo, 5);
+    EXPECT_EQ(copy->GetArmor(), 40);
+    EXPECT_EQ(copy->GetMovement1(), 3);
+    Matrix_3D_Class m = *copy->Get_Transform();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(m.m[r][c], at.m[r][c], 1e-9);
+    EXPECT_DOUBLE_EQ(m.p[1], 20.0);
+
+    Entity_Class *cut = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(cut);
+    memset(&read, 0, sizeof read);
+    EXPECT_EQ(cut->LoadGame(block, written, buffers.list, &read), written);
+    for (int length : {0, 7, written / 2, written - 1})
+        EXPECT_EQ(cut->LoadGame(block, length, buffers.list, &read), -1) << length;
+}
+
+TEST_F(Entity_Definition_Test, MissingFileAndUnknownWordsKeepTheDefaults)
+{
+    Entity_Class *missing = new Entity_Class(const_cast<char *>(dir.file("absent").c_str()), false);
+    made.push_back(missing);
+    EXPECT_EQ(missing->GetArmor(), 16);
+    EXPECT_EQ(missing->GetLifePoints(), 10);
+
+    Entity_Class *e = From_Text("Nonsense words here\nsTaTs {\n  Sensors = 9\n  Bogus = 4\n}\n}\nDamages { Points = 3 }\n");
+    EXPECT_EQ(e->GetSensors(), 9) << "keywords in any case";
+    EXPECT_EQ(e->GetLifePoints(), 30);
+}
+
+TEST_F(Entity_Definition_Test, HardPointCountZeroBuildsNoRack)
+{
+    Entity_Class *e = From_Text("Hard_Point {\n Amount = 0\n}\n");
+    EXPECT_EQ(e->GetWeaponAmount(), 0);
+    EXPECT_EQ(e->GetActiveWeapon(), 0);
+    EXPECT_EQ(e->GetWeapon(0), nullptr);
+}
+
+// Damaged tokenised records: a block whose check fails is not applied and
+// the rest still is; a truncated record is refused without reading past it.
+TEST_F(Entity_Definition_Test, DamagedRecordsTakeTheFailurePaths)
+{
+    Entity_Definition d = Sample();
+    d.weapons.clear();
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(Write_Entity_Record(d, &good, nullptr));
+
+    std::vector<uint8_t> badCrc = good;
+    // The Detection block follows the targeting id (token 346 and its word).
+    ASSERT_EQ(badCrc[8], 136);
+    badCrc[8 + 4 + 4 + 8] ^= 0xFF;   // past its CRC and size words, inside the block
+    Entity_Class *e = From_Record(badCrc);
+    EXPECT_EQ(e->GetSignature(1), 10000) << "the damaged block is not applied";
+    EXPECT_EQ(e->GetSensors(), 4) << "the blocks after it are";
+    EXPECT_EQ(e->GetLifePoints(), 500);
+
+    for (size_t cut : {size_t(2), size_t(10), size_t(30), good.size() - 1}) {
+        std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(cut));
+        truncated.shrink_to_fit();
+        From_Record(truncated);
+        EXPECT_FALSE(loaded) << "cut at " << cut;
+    }
+
+    std::string error;
+    d.weapons = {{"HP9", "LightMachineGun", "", 0}};
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(Write_Entity_Record(d, &out, &error));
+    EXPECT_NE(error.find("HP9"), std::string::npos);
+}
+
+TEST_F(Entity_Definition_Test, WeaponFactoryNumbersDefinitionsAndSerials)
+{
+    Entity_Class *e = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(e);
+    CWeapon *first = e->CreateWeapon(181, buffers.list, 0);
+    CWeapon *second = e->CreateWeapon(183, buffers.list, 2);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->definitionNumber, 0);
+    EXPECT_EQ(second->definitionNumber, 3);
+    EXPECT_EQ(second->serial, first->serial + 1);
+    EXPECT_EQ(first->ownerObjectId, e->GetObjectId());
+    EXPECT_EQ(e->CreateWeapon(331, buffers.list, 0), nullptr) << "the artillery strike builds nothing";
+    EXPECT_EQ(e->CreateWeapon(181, buffers.list, 5), nullptr) << "an index past the buffer list";
+    for (CWeapon *w : {first, second}) {
+        weapons.Extract(w);
+        w->Release();
+        w->Release();
+    }
+}
+
+TEST_F(Entity_Definition_Test, WeaponListPacketRoundTripsAndRefusesShortPackets)
+{
+    // Ten weapons: one in the hand, eight on the back, a grenade.
+    Entity_Definition d;
+    d.weapons.push_back({"HP1", "LightMachineGun", "w", 0});
+    for (int k = 1; k < 9; ++k)
+        d.weapons.push_back({"HP1", "LaserCanon", "w", 0});
+    d.weapons.push_back({"GRE", "Grenade", "w", 0});
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    Entity_Class *e = From_Record(record);
+    ASSERT_EQ(e->GetWeaponAmount(), 10);
+    for (int k = 0; k < 10; ++k)
+        e->GetWeapon(k)->ammo = 10 + k;
+    e->SetInitializing(false);
+    packet p;
+    e->CreateWeaponListPacket(&p);
+    ASSERT_EQ(p.length, WEAPON_LIST_PACKET_SIZE);
+    EXPECT_EQ(p.data[2], 0x57);
+    EXPECT_EQ(p.data[3], 0x4C);
+    EXPECT_EQ(p.data[6], 10);
+    EXPECT_EQ(p.data[10 + 15 * 9 + 14], 172);
+    EXPECT_EQ(e->GetBackPackAmount(), 8);
+    for (int i = 160; i < WEAPON_LIST_PACKET_SIZE; ++i)
+        ASSERT_EQ(p.data[i], 0) << i;
+
+    Entity_Class *copy = new Entity_Class(static_cast<char *>(nullptr), false);
+    made.push_back(copy);
+    p.data[10 + 14] = 200;   // an unknown hard point arrives as HP1
+    ASSERT_TRUE(copy->NetworkUpdateWeaponList(&p));
+    EXPECT_EQ(copy->GetWeaponAmount(), 10);
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_NE(copy->GetWeapon(k), nullptr);
+        EXPECT_EQ(copy->GetWeapon(k)->serial, e->GetWeapon(k)->serial);
+        EXPECT_EQ(copy->GetWeapon(k)->ammo, 10 + k);
+    }
+    EXPECT_EQ(copy->GetWeapon(0)->hardPoint, 164);
+
+    packet shortPacket = p;
+    shortPacket.length = 10 + 15 * 9;
+    EXPECT_FALSE(copy->NetworkUpdateWeaponList(&shortPacket));
+    packet tooMany = p;
+    tooMany.data[6] = 11;
+    EXPECT_FALSE(copy->NetworkUpdateWeaponList(&tooMany));
+    EXPECT_EQ(copy->GetWeaponAmount(), 10) << "a refused packet leaves the rack";
+}
+
+TEST_F(Entity_Definition_Test, HandWeaponOnItsOwnPartKeepsTheRackButTakesTheFigures)
+{
+    // A model with its hand mount: the text reader hangs the hand weapon from "HP1".
+    Entity_Definition d = Sample();
+    std::string path = dir.write("withhand", Write_Entity_Text(d));
+    Entity_Class *unit = new Entity_Class(false);
+    made.push_back(unit);
+    unit->Initialize(const_cast<char *>(path.c_str()), nullptr, nullptr);
+    Hierarchy_Object_Class *part = new Hierarchy_Object_Class(unit, "HP1");
+    unit->Set_Child(part);
+    unit->Load();
+    ASSERT_NE(unit->GetWeapon(0), nullptr);
+    EXPECT_EQ(unit->GetWeapon(0)->mountPart, part);
+    EXPECT_EQ(unit->GetHardPointAmount(), 1);
+    CWeapon *before = unit->GetWeapon(0);
+
+    dt_GearVariant v;
+    memset(&v, 0, sizeof v);
+    v.nWeapons = 1;
+    v.activeWeapon = 1;
+    v.weapons[0] = {183, {}, 1, 1, 1, 164, 0};
+    v.armor = 2;
+    unit->Load(&v, buffers.list);
+    EXPECT_EQ(unit->GetWeapon(0), before) << "the rack stays";
+    EXPECT_EQ(unit->GetArmor(), 20) << "the figures are taken";
+}
+
+TEST_F(Entity_Definition_Test, InitializeResetsALiveUnitToItsFirstState)
+{
+    Entity_Class *e = From_Text(Write_Entity_Text(Sample()));
+    ASSERT_EQ(e->GetWeaponAmount(), 2);
+    e->Set_Targeting_ID("tank");
+    e->Injure();
+    Vector_3D_Class here(1, 2, 3);
+    e->LockPosition(here);
+    e->Sleep(true);
+    e->SetMobil(true);
+    e->Initialize(const_cast<char *>("again"), nullptr, nullptr);
+    // As a new unit without a definition: the class's figures, no rack,
+    // and its weapons out of the world's list.
+    EXPECT_EQ(e->GetWeaponAmount(), 0);
+    EXPECT_EQ(e->GetWeapon(0), nullptr);
+    EXPECT_EQ(weapons.Begin(), nullptr);
+    EXPECT_EQ(e->GetSensors(), 3);
+    EXPECT_EQ(e->GetArmor(), 16);
+    EXPECT_EQ(e->GetPerks()[0], 0u);
+    EXPECT_EQ(e->GetLifePoints(), 10);
+    EXPECT_EQ(e->GetMaxLifePoints(), 0);
+    EXPECT_EQ(e->GetStatsBackup(), nullptr);
+    EXPECT_STREQ(e->GetTargetingLabel(), "Unit");
+    EXPECT_FALSE(e->IsSleeping());
+    EXPECT_FALSE(e->IsMobil());
+    EXPECT_STREQ(e->GetObjectName(), "again");
+    ASSERT_NE(e->GetBrain(), nullptr);
+    // And it reads a definition again as a new one does.
+    std::string path = dir.write("unit", Write_Entity_Text(Sample()));
+    ASSERT_EQ(e->Load(), 0) << "its name is no file";
+    e->Initialize(const_cast<char *>(path.c_str()), nullptr, nullptr);
+    ASSERT_EQ(e->Load(), 1);
+    Expect_Common_Figures(e);
+}
+
+namespace {
+
+// A file of the data tree the build made.
+std::string Read_Data_File(const std::string &name)
+{
+    std::string bytes;
+    if (FILE *f = fopen((std::string(MT7_BUILD_DATA_DIR) + "/" + name).c_str(), "rb")) {
+        char block[4096];
+        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+            bytes.append(block, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The walking gear's model, with damage and detail textures named in its
+// damage hierarchy, read from the text file and from the record.
+TEST_F(Entity_Definition_Test, DamageHierarchyGivesItsPartsTheirTextures)
+{
+    const std::string model = Read_Data_File("objects/warden.m");
+    ASSERT_FALSE(model.empty());
+    dir.write("warden.m", model);
+    // Models are opened under the thread's base path, lower-cased: the
+    // test runs in its folder, with detailed textures on.
+    struct Scene_Guard {
+        char cwd[4096] = "";
+        std::string base;
+        bool detailed = DetailledTexturesEnable;
+        explicit Scene_Guard(const std::string &folder)
+        {
+            char *path = nullptr, *unused = nullptr;
+            Get_Path_And_Filename(path, unused);
+            base = path ? path : "";
+            if (!getcwd(cwd, sizeof cwd) || chdir(folder.c_str()) != 0)
+                ADD_FAILURE() << "cannot work in " << folder;
+            Set_Path("");
+            DetailledTexturesEnable = true;
+        }
+        ~Scene_Guard()
+        {
+            delete Mesh_Cache;
+            Mesh_Cache = nullptr;
+            Set_Path(base.c_str());
+            DetailledTexturesEnable = detailed;
+            EXPECT_EQ(chdir(cwd), 0);
+        }
+    } guard(dir.path());
+    Mesh_Cache = new Mesh_Cache_Class;
+    Entity_Definition d = Sample();
+    d.geometry = "warden.m";
+    d.detail_map = "grain.bmp";
+    d.damage_map = "scorch.bmp";
+    d.parts = {{"legs", 2, 30}, {"torso", 1, 20}};
+
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    for (Entity_Class *e : {From_Text(Write_Entity_Text(d)), From_Record(record)}) {
+        Hierarchy_Object_Class *legs = e->FindBodyPart("legs"), *torso = e->FindBodyPart("torso");
+        ASSERT_NE(legs, nullptr);
+        ASSERT_NE(torso, nullptr);
+        EXPECT_EQ(legs->GetDamageMask(), 30);
+        EXPECT_EQ(torso->GetDamageMask(), 20);
+        for (Hierarchy_Object_Class *part : {legs, torso}) {
+            ASSERT_NE(part->GetDamageMaterial(), nullptr);
+            EXPECT_STREQ(part->GetDamageMaterial()->Texture_Name, "scorch.bmp");
+        }
+        EXPECT_EQ(e->FindBodyPart("cockpit")->GetDamageMaterial(), nullptr) << "not in the hierarchy";
+        // The model has no texture coordinates for a detail layer: the
+        // parts keep none, and the layer is given back.
+        EXPECT_EQ(legs->Render_Flags & RENDER_FLAG_DETAIL, 0u);
+    }
+
+    // Without detailed textures no texture is made.
+    DetailledTexturesEnable = false;
+    Entity_Class *plain = From_Text(Write_Entity_Text(d));
+    DetailledTexturesEnable = true;
+    EXPECT_EQ(plain->FindBodyPart("legs")->GetDamageMaterial(), nullptr);
+    EXPECT_EQ(plain->FindBodyPart("legs")->GetDamageMask(), 30);
+
+    // The units go before the models they use.
+    for (Entity_Class *e : made)
+        e->Release();
+    made.clear();
+}

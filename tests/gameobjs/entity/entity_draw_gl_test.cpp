@@ -1,0 +1,197 @@
+// A unit drawn under OpenGL and read back, as the display pass draws it:
+// its body where the camera sees it and its shadow darkening the ground
+// where the light carries it; dead it casts none, asleep it draws nothing.
+#include <gtest/gtest.h>
+
+#include "cockpit/instruments.h"
+#include "gameobjs/entity/entity.h"
+#include "render/opengl_camera.h"
+#include "render/opengl_device.h"
+#include "render/shadows.h"
+#include "tests/support/renderdemo_scene.h"
+#include "tests/support/sdl_video_session.h"
+
+namespace entity_draw_gl_test {
+
+namespace {
+
+const int W = 640, H = 480;
+typedef OpenGLDevice GL;
+
+struct Rgb {
+    int r, g, b;
+    int Sum() const { return r + g + b; }
+};
+
+class Entity_Draw_Test : public Sdl_Video_Session {
+protected:
+    void SetUp() override
+    {
+        Sdl_Video_Session::SetUp();
+        Device = Create_Video_Device(true, 7);
+        ASSERT_NE(Device, nullptr);
+        Camera = Create_Camera(Device->Lock_Buffer(), 0.5f, 500.0f, 1.5707964f, 1.0f, 1.0f, 128, false);
+        static_cast<OpenGLCamera *>(Camera)->registerDevice(Device);
+        InitShadow();
+        Scene = new renderdemo::Scene;
+        // The unit: a root with one box body, standing where the demo's
+        // walker stands.
+        using namespace renderdemo;
+        Unit = new Entity_Class(false);
+        Hierarchy_Object_Class *body =
+            Box_Part(Unit, "body", 1.0f, 0.6f, 0.7f, BODY_COLOUR, Vector_3D_Class(0, 0, 0));
+        Unit->Set_Child(body);
+        body->Set_bSphere();
+        Unit->Transform = Matrix_3D_Class(0.0, 0.0, 0.0, Vector_3D_Class(STAND_X, BODY_HEIGHT, STAND_Z));
+        Unit->Set_bSphere(0, 0, 0, 1.5f);
+        Unit->CreateShadow(SHADOW_DIST_GEAR);
+    }
+
+    void TearDown() override
+    {
+        Unit->Release();
+        delete Scene;
+        ReleaseShadow();
+        if (Camera)
+            Camera->Release();
+        if (Device)
+            Device->Release();
+        Sdl_Video_Session::TearDown();
+    }
+
+    void Frame()
+    {
+        using namespace renderdemo;
+        Device->BlitFill(SKY[0], SKY[1], SKY[2]);
+        const Vector_3D_Class sun = Sun();
+        Camera->Set_Directional_Light(SUN_AMBIENT, SUN_DIFFUSE, sun.x, sun.y, sun.z, 255, 255, 255);
+        Scene->View->Update_Camera(*Camera, *Unit, *Unit, Scene->Ground_Terrain);
+        Camera->Begin_Scene();
+        Matrix_3D_Class placed;
+        Scene->Ground->Submit_Geometry(placed, *Camera);
+        Unit->Submit_Geometry(Unit->Transform, *Camera);
+        Camera->End_Scene();
+    }
+
+    Rgb Pixel_At(const Vector_3D_Class &world)
+    {
+        Vector_3D_Class p;
+        Camera->Get_Transform().Vector_Transform(&p, &world, 1);
+        const double w = 1.0 / p.z;
+        const int x = static_cast<int>(Camera->Xcenter - w * Camera->Xscale * p.x);
+        const int y = static_cast<int>(Camera->Ycenter - w * Camera->Yscale * p.y);
+        EXPECT_TRUE(x >= 0 && x < W && y >= 0 && y < H) << x << ", " << y;
+        unsigned char rgb[3] = {};
+        GL::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GL::glReadBuffer(Device->Presented_Buffer());
+        GL::glReadPixels(x, H - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return Rgb{rgb[0], rgb[1], rgb[2]};
+    }
+
+    static Vector_3D_Class On_Ground_Below(const Vector_3D_Class &p)
+    {
+        const Vector_3D_Class sun = renderdemo::Sun();
+        return p - (p.y / sun.y) * sun;
+    }
+
+    Vector_3D_Class Top() const
+    {
+        return Vector_3D_Class(renderdemo::STAND_X, renderdemo::BODY_HEIGHT + 0.6, renderdemo::STAND_Z);
+    }
+    Vector_3D_Class Shadow_Spot() const
+    {
+        return On_Ground_Below(Vector_3D_Class(renderdemo::STAND_X, renderdemo::BODY_HEIGHT, renderdemo::STAND_Z));
+    }
+    Vector_3D_Class Bare_Ground() const
+    {
+        return Vector_3D_Class(renderdemo::STAND_X - 3.0, 0.0, renderdemo::STAND_Z + 1.0);
+    }
+
+    OpenGLDevice *Device = nullptr;
+    Camera_Class *Camera = nullptr;
+    renderdemo::Scene *Scene = nullptr;
+    Entity_Class *Unit = nullptr;
+};
+
+} // namespace
+
+TEST_F(Entity_Draw_Test, UnitAndItsShadow)
+{
+    Frame();
+    const Rgb top = Pixel_At(Top());
+    EXPECT_GT(top.r, 200);
+    EXPECT_GT(top.r, top.g + 40) << "the body's orange";
+    const Rgb ground = Pixel_At(Bare_Ground());
+    const Rgb shade = Pixel_At(Shadow_Spot());
+    EXPECT_LT(shade.Sum(), ground.Sum() * 3 / 4);
+    EXPECT_GT(shade.g, shade.r) << "darkened ground, not recoloured";
+}
+
+TEST_F(Entity_Draw_Test, DeadUnitCastsNoShadowAndASleepingOneDrawsNothing)
+{
+    Unit->InstantDeath();
+    Frame();
+    const Rgb ground = Pixel_At(Bare_Ground());
+    const Rgb spot = Pixel_At(Shadow_Spot());
+    EXPECT_NEAR(spot.Sum(), ground.Sum(), 18) << "no shadow";
+    EXPECT_GT(Pixel_At(Top()).r, 200) << "the body is still drawn";
+
+    Unit->Sleep(true);
+    ASSERT_TRUE(Unit->IsSleeping());
+    Frame();
+    const Rgb where = Pixel_At(Top());
+    EXPECT_LT(where.r, 150) << "nothing of the body";
+}
+
+namespace {
+
+// A player's unit whose visibility filters and sensor panel a test sets.
+class Radar_Unit : public Entity_Class {
+public:
+    Radar_Unit() : Entity_Class(true)
+    {
+        sensorControlPanel = new CSensorControl(this, 0, nullptr, nullptr);
+        radar = new CRadar;
+        sensorControlPanel->SetRadar(radar);
+    }
+    ~Radar_Unit() override { radar->Release(); }
+    void Set_Filters(double seen, double hidden)
+    {
+        stealthPosFilter.Set_Memories(seen, seen);
+        stealthNegFilter.Set_Memories(hidden, hidden);
+    }
+    CRadar *radar;
+};
+
+struct Radar_Case {
+    double seen, hidden;
+    bool refresh;
+    float first, second;   // the readings after the unit is drawn
+};
+
+} // namespace
+
+TEST_F(Entity_Draw_Test, DrawingTheUsersUnitFeedsItsRadar)
+{
+    // Readings start at (0.5, 0.5); the filters hold seen and hidden.
+    const Radar_Case cases[] = {
+        {0.25, 0.75, true, 0.25f, 0.75f},
+        {1.75, -0.5, true, 1.0f, 0.0f},     // clamped into 0 .. 1
+        {0.25, 0.75, false, 0.5f, 0.5f},    // not asked: kept
+    };
+    for (const Radar_Case &c : cases) {
+        Radar_Unit *unit = new Radar_Unit;
+        unit->Set_Filters(c.seen, c.hidden);
+        unit->radar->visibility[0] = unit->radar->visibility[1] = 0.5f;
+        unit->radar->refresh = c.refresh;
+        Camera->Begin_Scene();
+        unit->Submit_Geometry(unit->Transform, *Camera);
+        Camera->End_Scene();
+        EXPECT_FLOAT_EQ(unit->radar->visibility[0], c.first);
+        EXPECT_FLOAT_EQ(unit->radar->visibility[1], c.second);
+        EXPECT_FALSE(unit->radar->refresh) << "the request is answered";
+        unit->Release();
+    }
+}
+
+}  // namespace entity_draw_gl_test

@@ -1,0 +1,165 @@
+// Missions flown through the simulation's entry point as `mt7 --simonly
+// <world file>` does, in a window, on a clock of the test's that may press
+// the player's screenshot key; the screenshots read back; and the demo
+// world of the build's data tree with what the player's cockpit shows at
+// its start.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "gameobjs/world/sim_main.h"
+#include "tests/support/sdl_video_session.h"
+#include "util/timers.h"
+
+namespace sim_flight {
+
+// The player's screenshot key.
+inline void Press_Print_Screen()
+{
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = static_cast<SDLKey>(316);
+    SDL_PushEvent(&key);
+}
+
+// A clock that moves 10 ms per reading; at the given reading it presses
+// Print Screen, as the player would.
+inline DWORD Fake_Now = 0;
+inline int Readings = 0;
+inline int Screenshot_At = -1;
+
+inline DWORD Fake_Clock()
+{
+    if (++Readings == Screenshot_At)
+        Press_Print_Screen();
+    return Fake_Now += 10;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A 24-bit screenshot (18-byte header, rows from the foot of the screen).
+class Screenshot {
+public:
+    explicit Screenshot(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool Complete() const { return bytes.size() >= 18 + WIDTH * HEIGHT * 3; }
+    // x from the left, y from the top.
+    Rgb At(int x, int y) const
+    {
+        const size_t at = 18 + (static_cast<size_t>(HEIGHT - 1 - y) * WIDTH + x) * 3;
+        return {static_cast<unsigned char>(bytes[at + 2]), static_cast<unsigned char>(bytes[at + 1]),
+                static_cast<unsigned char>(bytes[at])};
+    }
+    // Pixels of the units' hulls (orange-brown, unlike sky and grass) in a
+    // band of columns.
+    int Hull_Pixels(int fromX, int toX, int fromY, int toY) const
+    {
+        int n = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const Rgb c = At(x, y);
+                n += c.r > c.g + 15 && c.g > c.b;
+            }
+        return n;
+    }
+    static constexpr int WIDTH = 640, HEIGHT = 480;
+
+private:
+    std::string bytes;
+};
+
+// The window's settings; the clock, the frame count and the folder put
+// back after the test.
+class Sim_Flight : public Sdl_Video_Session {
+protected:
+    void SetUp() override
+    {
+        Sdl_Video_Session::SetUp();
+        ASSERT_EQ(getcwd(Saved_Dir, sizeof Saved_Dir), Saved_Dir);
+        vesk_insertconfig("windowed", "1");
+        vesk_insertconfig("nosound", "1");
+    }
+    void TearDown() override
+    {
+        Timers_Set_Clock(nullptr);
+        vesk_insertconfig(SIM_FRAMES_SETTING, "0");
+        EXPECT_EQ(chdir(Saved_Dir), 0);
+        Sdl_Video_Session::TearDown();
+    }
+    // The mission on the command line, run to its last frame; sim_main's
+    // result.
+    static int Fly(const char *commandLine)
+    {
+        std::string line = commandLine;
+        return sim_main(&line[0], nullptr);
+    }
+
+    char Saved_Dir[4096];
+};
+
+// The demo world of the data tree, either form, on the clock above.
+class Demo_World_Flight : public Sim_Flight {
+protected:
+    void SetUp() override
+    {
+        Sim_Flight::SetUp();
+        // Mesa's software renderer draws the binary world's loading screen
+        // slowly.
+        vesk_insertconfig("software", "1");
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+        Fake_Now = 0;
+        Readings = 0;
+        Screenshot_At = -1;
+    }
+    void TearDown() override
+    {
+        vesk_insertconfig("software", "0");
+        Sim_Flight::TearDown();
+    }
+    // 150 frames of two clock readings each on the fake clock: the picture
+    // is taken well after the second of the fade-in.
+    static void Start_Fake_Clock()
+    {
+        vesk_insertconfig(SIM_FRAMES_SETTING, "150");
+        Timers_Set_Clock(Fake_Clock);
+        Screenshot_At = 280;
+    }
+    // The player's picture of the demo world's start.
+    static void Expect_Sky_Terrain_And_Units_Ahead(const Screenshot &shot)
+    {
+        // The sky dome: blue at the top of the screen, paler towards the
+        // horizon.
+        const Rgb zenith = shot.At(320, 2), horizon = shot.At(320, 200);
+        EXPECT_GT(zenith.b, zenith.r + 80);
+        EXPECT_GT(zenith.b, zenith.g + 60);
+        EXPECT_GT(horizon.r, zenith.r + 40);
+        // The ground at the foot of the screen: grass.
+        for (int x : {40, 320, 600}) {
+            const Rgb ground = shot.At(x, 470);
+            EXPECT_GT(ground.g, ground.r) << x;
+            EXPECT_GT(ground.g, ground.b) << x;
+        }
+        // The wingman stands ahead on one side and the enemy further off on
+        // the other, both on the ground (their hulls above the horizon's
+        // band). The wingman starts 5 m above the terrain: by the picture
+        // he has fallen, landed and stands.
+        EXPECT_GT(shot.Hull_Pixels(160, 320, 200, 300), 300);
+        EXPECT_GT(shot.Hull_Pixels(320, 480, 200, 300), 1000);
+        // Nothing of their hulls high in the sky or low in the foreground.
+        EXPECT_EQ(shot.Hull_Pixels(0, 640, 0, 150), 0);
+        EXPECT_EQ(shot.Hull_Pixels(0, 640, 350, 480), 0);
+    }
+};
+
+}   // namespace sim_flight

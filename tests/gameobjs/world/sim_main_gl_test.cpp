@@ -1,0 +1,125 @@
+// The simulation from its entry point, as the host runs it: a data folder of
+// our own with its configuration and world file, a window under Xvfb, frames
+// until the run ends, and the start-up's failure paths.
+#include "gameobjs/world/sim_main.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "gameobjs/world/world.h"
+#include "host/win32.h"
+#include "tests/gameobjs/world/sim_flight.h"
+#include "tests/support/master_lists_files.h"
+#include "tests/support/temp_dir.h"
+#include "util/timers.h"
+
+namespace sim_main_gl_test {
+
+namespace {
+
+const char GOOD_CONFIG[] =
+    "FullScreen-Mode 0\n"
+    "Path { Missions missions/ Terrains terrains/ Ascii . }\n"
+    "ScreenWidth 640 ScreenHeight 480 ScreenBpp 32\n";
+
+const char GOOD_WORLD[] =
+    "World_Status { Fog_Max: 500.0; Clipping: 600; }\n"
+    "Terrain_File { missing.lzm }\n"
+    "Sky_File { Geometry: skydome.x Texture: sky1.bmp }\n";
+
+// A clock that moves 4 ms per reading, so that frames pass at once; after
+// a given reading it asks for a screenshot as the player would.
+DWORD Fake_Now = 0;
+int Readings = 0;
+int Screenshot_At = -1;
+
+DWORD Fake_Clock()
+{
+    if (++Readings == Screenshot_At)
+        sim_flight::Press_Print_Screen();
+    return Fake_Now += 4;
+}
+
+class SimMainTest : public sim_flight::Sim_Flight {
+protected:
+    void SetUp() override
+    {
+        Sim_Flight::SetUp();
+        vesk_insertconfig(SIM_FRAMES_SETTING, "12");
+        Data.write("mt7.cfg", GOOD_CONFIG);
+        Data.write("missions/demo.wld", GOOD_WORLD);
+        Write_Empty_Master_Lists(Data);
+        ASSERT_EQ(chdir(Data.path().c_str()), 0);
+        Fake_Now = 0;
+        Readings = 0;
+        Screenshot_At = -1;
+    }
+
+    Temp_Dir Data;
+};
+
+TEST_F(SimMainTest, RunsItsFramesAndShutsDownCleanly)
+{
+    Timers_Set_Clock(Fake_Clock);
+    Screenshot_At = 20;
+    EXPECT_EQ(Fly("demo.wld"), 1);
+    EXPECT_TRUE(Logged("the mission ended after 12 frames"));
+    EXPECT_EQ(World, nullptr);
+    EXPECT_EQ(Global_Entity_List, nullptr);
+    // Print Screen wrote the picture into the preference directory.
+    struct stat st;
+    EXPECT_EQ(stat(Pref_File("mt7-000.tga").c_str(), &st), 0);
+}
+
+TEST_F(SimMainTest, TheFrameRateIsCappedAtSixty)
+{
+    const DWORD start = timeGetTime();
+    EXPECT_EQ(Fly("demo.wld"), 1);
+    // Twelve frames at no more than 60 a second.
+    EXPECT_GE(timeGetTime() - start, 180u);
+}
+
+TEST_F(SimMainTest, UnknownKeywordsAndAMissingTerrainAreNoFailure)
+{
+    Data.write("mt7.cfg", std::string("Mystery_Keyword 12\n") + GOOD_CONFIG);
+    Timers_Set_Clock(Fake_Clock);
+    EXPECT_EQ(Fly("demo.wld"), 1);
+}
+
+using SimMainDeathTest = SimMainTest;
+
+TEST_F(SimMainDeathTest, DamagedFilesTakeTheirFailurePaths)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    struct Case {
+        const char *config;   // null: no mt7.cfg
+        const char *world;    // null: no world file
+        const char *message;
+    } cases[] = {
+        {nullptr, GOOD_WORLD, "mt7.cfg not found\\.(.|\n)*configuration file is missing"},
+        {"Path { Objects a/ }\nPath { Objects b/ }\n", GOOD_WORLD, "second \"Path\" block"},
+        {"ScreenWidth 641\n", GOOD_WORLD, "unknown resolution mode: -1"},
+        {GOOD_CONFIG, nullptr, "World File inexistant(.|\n)*could not load world"},
+        {GOOD_CONFIG, "World_Status { Clipping: 600; }\n", "the world has no sky(.|\n)*could not load world"},
+        {GOOD_CONFIG, "World_Status { Clipping: 600; }\nSky_File { Geometry: none Texture: a.bmp }\n",
+         "the world has no sky"},
+        {GOOD_CONFIG, "World_Status { Fog_Max: 500.0;\nSky_File { Geometry: sky", "the world has no sky"},
+    };
+    for (const Case &c : cases) {
+        unlink("mt7.cfg");
+        unlink("missions/demo.wld");
+        if (c.config)
+            Data.write("mt7.cfg", c.config);
+        if (c.world)
+            Data.write("missions/demo.wld", c.world);
+        EXPECT_EXIT(Fly("demo.wld"), ::testing::ExitedWithCode(1), c.message) << c.message;
+    }
+}
+
+} // namespace
+
+}  // namespace sim_main_gl_test

@@ -1,0 +1,196 @@
+#include "gameobjs/world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+#include "gameobjs/entity/bridge.h"
+#include "gameobjs/entity/building.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/fence.h"
+#include "gameobjs/entity/tree_object.h"
+#include "render/light.h"
+#include "terrain/terrain.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+#include "util/processor.h"
+
+namespace world_factory_test {
+
+namespace {
+
+const char SKY[] = "Sky_File { Geometry: dome.x }\n";
+
+int Count(Object_List *list)
+{
+    int n = 0;
+    for (Object_Class **o = list->Begin(); o; o = list->Next())
+        ++n;
+    return n;
+}
+
+class World_Factory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        init_rsqrt_table();   // the video device's, in the game
+        config = new CConfiguration;
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("world1.wld", &drivers, nullptr);
+    }
+    void TearDown() override
+    {
+        world->Destroy_Scene();
+        delete world;
+        config->Release();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    bool Load(const std::string &text)
+    {
+        dir.write("w.wld", std::string(SKY) + text);
+        config->SetWorldFileName("w.wld");
+        return world->Load();
+    }
+    Temp_Dir dir;
+    char saved[4096];
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+};
+
+TEST_F(World_Factory, PlainObjectsArePlacedAndRegistered)
+{
+    ASSERT_TRUE(Load("Object_Header {\n"
+                     "  Object_definition_file { Regular_Object rock.def Team_2 }\n"
+                     "  Object_World_State { Object_position: 100.0; 5.0; 200.0;\n"
+                     "                       Object_Rotation: 0.0; 90.0; 0.0; }\n"
+                     "  Object_Name: Rock1\n"
+                     "}\n"
+                     "Object_Header { Object_definition_file { Mesh_Object crate.def }\n"
+                     "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 45.0; 45.0; 45.0;\n"
+                     "    Object_Quaternion: 2.0; 0.0; 0.0; 0.0; } }\n"));
+    EXPECT_EQ(Count(Global_Entity_List), 2);
+    // The display list begins with the sky, then the terrain (here the
+    // space map the first object made); units that do not move are drawn
+    // from the terrain's collision list.
+    EXPECT_EQ(Count(Global_Display_List), 2);
+    EXPECT_NE(Terrain->FindInCollisionList(static_cast<Entity_Class *>(*Global_Entity_List->Begin())), nullptr);
+    Global_Display_List->Begin();
+    EXPECT_EQ(*Global_Display_List->Next(), Terrain);
+    EXPECT_EQ(Entity_Amount, 2);
+    Object_Class **first = Global_Entity_List->Begin();
+    const Matrix_3D_Class &m = *(*first)->Get_Transform();
+    EXPECT_DOUBLE_EQ(m.p[0], 100.0);
+    EXPECT_DOUBLE_EQ(m.p[2], 200.0);
+    // A quarter turn of pitch, in degrees in the file.
+    const Matrix_3D_Class expected(0.0, 90.0 * 0.01745329, 0.0, Vector_3D_Class(100, 5, 200));
+    EXPECT_NEAR(m.m[2][1], expected.m[2][1], 1e-12);
+    // A quaternion (normalised) wins over the angles.
+    Object_Class **second = Global_Entity_List->Next();
+    const Matrix_3D_Class &q = *(*second)->Get_Transform();
+    EXPECT_NEAR(q.m[0][0], 1.0, 1e-4);   // fast normalisation
+    EXPECT_NEAR(q.m[1][1], 1.0, 1e-4);
+    EXPECT_DOUBLE_EQ(q.p[1], 2.0);
+}
+
+TEST_F(World_Factory, ElevatorsAreBuiltLikeEveryOtherKind)
+{
+    Log_Capture log;
+    ASSERT_TRUE(Load("Object_Header { Object_definition_file { Elevator_Object lift.def Team_1 }\n"
+                     "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Regular_Object rock.def } }\n"));
+    EXPECT_FALSE(log.Has("lift.def: objects of the kind Elevator_Object cannot be built yet; skipped"));
+    EXPECT_EQ(Count(Global_Entity_List), 2);
+}
+
+// Scenery kinds are built as their classes; trees are placed as instances
+// of the cached model of their definition, which the world then draws.
+TEST_F(World_Factory, SceneryKindsAreBuilt)
+{
+    PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
+    ASSERT_TRUE(Load("Object_Header { Object_definition_file { Building_Object house.def Team_2 } }\n"
+                     "Object_Header { Object_definition_file { RepairBay_Object bay.def } }\n"
+                     "Object_Header { Object_definition_file { Bridge_Object bridge.def No_Team } }\n"
+                     "Object_Header { Object_definition_file { Electric_Fence_Object fence.def No_Team } }\n"
+                     "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
+                     "  Object_World_State { Object_position: 1.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
+                     "  Object_Quaternion: 0.7071068; 0.0; 0.7071068; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
+                     "  Object_World_State { Object_position: 5.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
+                     "  Object_Quaternion: 1.0; 0.0; 0.0; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Regular_Object rock.def } }\n"));
+    EXPECT_EQ(Count(Global_Entity_List), 5);
+    int buildings = 0, bays = 0, bridges = 0, fences = 0;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+        buildings += dynamic_cast<Building_Class *>(*o) ? 1 : 0;
+        bays += dynamic_cast<Repair_Bay_Class *>(*o) ? 1 : 0;
+        bridges += dynamic_cast<Bridge_Class *>(*o) ? 1 : 0;
+        fences += dynamic_cast<ElectricFence *>(*o) ? 1 : 0;
+        Building_Class *b = dynamic_cast<Building_Class *>(*o);
+        if (b && !dynamic_cast<Repair_Class *>(b)) {
+            EXPECT_EQ(b->GetSide(), 2);
+        }
+    }
+    EXPECT_EQ(buildings, 2);   // the repair bay is a building too
+    EXPECT_EQ(bays, 1);
+    EXPECT_EQ(bridges, 1);
+    EXPECT_EQ(fences, 1);
+
+    Tree_Object_Class *pine = PolyMesh_Cache->Find_Item("pine.def");
+    ASSERT_NE(pine, nullptr);
+    Single_Tree_Class *second = pine->GetInstances();
+    ASSERT_NE(second, nullptr);
+    Single_Tree_Class *first = second->nextTree;
+    ASSERT_NE(first, nullptr);
+    EXPECT_DOUBLE_EQ(second->Get_Transform()->p[0], 5.0);
+    EXPECT_EQ(second->treeVariant, 0);
+    // A quarter turn about the vertical: heading pi / 2, variant 1.
+    EXPECT_EQ(first->treeVariant, 1);
+    EXPECT_NE(Global_Display_List->Find(pine), nullptr);
+    world->Destroy_Scene();
+    delete PolyMesh_Cache;
+    PolyMesh_Cache = nullptr;
+}
+
+TEST_F(World_Factory, LightObjectsStayAsTheirLight)
+{
+    ASSERT_TRUE(Load("Object_Header { Object_definition_file { Light_Object lamp.def No_Team }\n"
+                     "  Object_World_State { Object_position: 7.0; 8.0; 9.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+                     "  Object_Name: Lamp1\n"
+                     "  Light_Information { 255; 128; 0; 30.0; 0.0; 1.0; 0.5; 60.0; 90.0; 0.8; 1; 0; 1 }\n"
+                     "}\n"));
+    EXPECT_EQ(Count(Global_Entity_List), 0);
+    ASSERT_EQ(Count(Global_Light_List), 1);
+    CSpherical_Light *light = static_cast<CSpherical_Light *>(*Global_Light_List->Begin());
+    EXPECT_STREQ(light->Name, "Lamp1");
+    EXPECT_DOUBLE_EQ(light->Get_Transform()->p[1], 8.0);
+    EXPECT_FLOAT_EQ(light->Block.Intensity, 0.8f);
+    EXPECT_EQ(light->Block.Spot, 1);
+    EXPECT_NEAR(light->Block.Umbra_Cos, std::cos(30.0 * 0.01745329), 1e-6);
+    EXPECT_EQ(light->Block.Rotating, 1);
+    world->Destroy_Scene();
+}
+
+TEST_F(World_Factory, ObjectWithoutDefinitionIsSkipped)
+{
+    Log_Capture log;
+    ASSERT_TRUE(Load("Object_Header { Object_Name: Nothing }\n"));
+    EXPECT_TRUE(log.Has("an object without a definition is skipped"));
+    EXPECT_EQ(Count(Global_Entity_List), 0);
+}
+
+TEST_F(World_Factory, UserHeaderMakesThePlayersUnit)
+{
+    ASSERT_TRUE(Load("User_Header { Object_definition_file { Regular_Object walker.def Team_1 } }\n"));
+    EXPECT_NE(world->GetUserEntity(), nullptr);
+    EXPECT_EQ(Global_User_Entity, world->GetUserEntity());
+}
+
+} // namespace
+
+}  // namespace world_factory_test

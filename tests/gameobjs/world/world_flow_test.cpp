@@ -1,0 +1,666 @@
+// A mission as the front end launches it: the player's gear and squad built
+// from the transfer block in place of the world file's player, and the end
+// of the mission writing the result and the pilots' status back.
+#include "gameobjs/world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "cockpit/console.h"
+#include "cockpit/input_binding.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/entity/entity.h"
+#include "host/data_transfer.h"
+#include "render/views.h"
+#include "terrain/terrain.h"
+#include "tests/support/master_lists_files.h"
+#include "tests/support/temp_dir.h"
+#include "tools/lib/entity_record.h"
+#include "tools/lib/master_lists.h"
+#include "util/processor.h"
+#include "util/timers.h"
+
+namespace world_flow_test {
+
+namespace {
+
+const char WORLD[] = "World_Status { Fog_Max: 300.0; }\n"
+                     "Sky_File { Geometry: dome.x }\n"
+                     "User_Header { Object_definition_file { Regular_Object fileplayer.def Team_1 }\n"
+                     "  Object_World_State { Object_position: 10.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+                     "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+                     "  Object_World_State { Object_position: 30.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 100.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_1 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 200.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 300.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 400.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
+
+void Fill_Pilot(dt_Pilot &pilot, const char *name, const char *chassis)
+{
+    pilot.name.Set(name);
+    pilot.gear.chassis.Set(chassis);
+    pilot.gear.chassisIndex = 1;
+}
+
+std::string Name_Of(Object_Class *object)
+{
+    const char *name = static_cast<Entity_Class *>(object)->GetObjectName();
+    return name ? name : "";
+}
+
+int Count(Object_List *list)
+{
+    int n = 0;
+    for (Object_Class **o = list->Begin(); o; o = list->Next())
+        ++n;
+    return n;
+}
+
+// A unit whose injury a test can set.
+class Test_Gear : public Entity_Class {
+public:
+    Test_Gear() : Entity_Class(false) {}
+    void Hurt() { injured = 1; }
+};
+
+class World_Flow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        init_rsqrt_table();
+        Write_Empty_Master_Lists(dir);
+        dir.write("w.wld", WORLD);
+        Timer.Set_Time_Mode(0.1);
+        Timer.Reset();
+        memset(block.get(), 0, sizeof(DataTransfer));
+        SimData &sim = block->simData;
+        sim.gameType = GAME_SINGLE_PLAYER;
+        sim.world.Set("w.wld");
+        for (int32_t &status : block->shellData.pilotStatus)
+            status = 5;   // untouched
+    }
+    // The player "Ace" and squadmates "Bob", "Cat" and "Zed"; the mission
+    // record's characters are "Dan", "BOB" and "cat" (Zed is none of them).
+    void Fill_Campaign()
+    {
+        dt_SinglePlayer &single = block->simData.mission.singlePlayer;
+        single.nPilots = 4;
+        Fill_Pilot(single.pilots[0], "Ace", "ace.def");
+        Fill_Pilot(single.pilots[1], "Bob", "bob.def");
+        Fill_Pilot(single.pilots[2], "Cat", "cat.def");
+        Fill_Pilot(single.pilots[3], "Zed", "zed.def");
+        single.nMates = 3;
+        const char *characters[3] = {"Dan", "BOB", "cat"};
+        for (int i = 0; i < 3; ++i) {
+            single.mates[i].name.Set(characters[i]);
+            single.mates[i].status = 7;   // untouched
+        }
+    }
+    void Launch()
+    {
+        config = new CConfiguration;
+        ASSERT_TRUE(config->ProcessShellTransfer(&block->simData));
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("w.wld", &drivers, block.get());
+        World = world;
+        ASSERT_EQ(world->Load_Scene(), 1);
+    }
+    void TearDown() override
+    {
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
+        World = nullptr;
+        if (config)
+            config->Release();
+        Timer.Set_Time_Mode();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    Entity_Class *Unit_Named(const char *name)
+    {
+        for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+            if (Name_Of(*o) == name)
+                return static_cast<Entity_Class *>(*o);
+        return nullptr;
+    }
+
+    Temp_Dir dir;
+    char saved[4096];
+    std::unique_ptr<DataTransfer> block{new DataTransfer};
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+};
+
+TEST_F(World_Flow, ALaunchedMissionBuildsThePlayersGearAndSquadmates)
+{
+    Fill_Campaign();
+    Launch();
+    // The file's own player object gives way to the transfer block's gears.
+    EXPECT_EQ(Count(Global_Entity_List), 5);
+    EXPECT_EQ(Unit_Named("fileplayer.def"), nullptr);
+    Entity_Class *player = world->GetUserEntity();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Name_Of(player), "ace.def");
+    EXPECT_TRUE(player->IsUserControlled());
+    EXPECT_EQ(player->GetSide(), 1);
+    for (const char *mate : {"bob.def", "cat.def", "zed.def"}) {
+        Entity_Class *unit = Unit_Named(mate);
+        ASSERT_NE(unit, nullptr) << mate;
+        EXPECT_EQ(unit->GetSide(), 1) << mate;
+        EXPECT_FALSE(unit->isRemote()) << mate;
+        EXPECT_FALSE(unit->IsUserControlled()) << mate;
+        EXPECT_TRUE(unit->IsInWorld()) << mate;
+    }
+}
+
+// A launched player used to start at the world's origin, under the ground,
+// wherever the file put its player: he starts at team 1's spawn point, or
+// where the file's player stands when there is none, squadmates beside him.
+TEST_F(World_Flow, TheLaunchedPlayerStartsAtHisSpawnPointOrTheFilesPlayerPlace)
+{
+    struct Case {
+        const char *what;
+        bool spawnPoint;
+        double x;
+    } cases[] = {{"a team 1 spawn point", true, 200.0}, {"no spawn point", false, 10.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = WORLD;
+        if (!c.spawnPoint)
+            text = text.substr(0, text.find("Object_Header { Object_definition_file { Spawn_Team_2"));
+        dir.write("w.wld", text);
+        Fill_Campaign();
+        Launch();
+        Entity_Class *player = world->GetUserEntity();
+        ASSERT_NE(player, nullptr);
+        EXPECT_DOUBLE_EQ(player->Get_Transform()->p[0], c.x);
+        EXPECT_DOUBLE_EQ(player->Get_Transform()->p[2], 10.0);
+        for (const char *mate : {"bob.def", "cat.def", "zed.def"}) {
+            const double *at = Unit_Named(mate)->Get_Transform()->p;
+            const double dx = at[0] - 10.0, dz = at[2] - 10.0;
+            const double away = std::sqrt(dx * dx + dz * dz);
+            EXPECT_GT(away, 5.0) << mate;
+            EXPECT_LT(away, 40.0) << mate;
+        }
+        world->Destroy_Scene();
+        delete world;
+        world = nullptr;
+        World = nullptr;
+        config->Release();
+        config = nullptr;
+    }
+}
+
+TEST_F(World_Flow, TheEndWritesTheResultAndEachPilotsStatus)
+{
+    Fill_Campaign();
+    Launch();
+    Entity_Class *bob = Unit_Named("bob.def");
+    ASSERT_NE(bob, nullptr);
+    bob->InstantDeath();
+    world->Terminate(0.2f, GAME_RESULT_SUCCESS, false);
+    // The result is in the block at once; the frame loop computes the
+    // pilots' status once the end fade is over.
+    EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_SUCCESS);
+    EXPECT_TRUE(world->IsEnding());
+    world->ComputeFinalPilotStatus();
+    const int32_t *slots = block->shellData.pilotStatus;
+    EXPECT_EQ(slots[0], 5);   // the player is not among the squad's pilots
+    EXPECT_EQ(slots[1], PILOT_STATUS_KILLED);
+    EXPECT_EQ(slots[2], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(slots[3], PILOT_STATUS_UNHURT);   // Zed: the slot only
+    EXPECT_EQ(slots[4], 5);
+    const dt_Mate *mates = block->simData.mission.singlePlayer.mates;
+    EXPECT_EQ(mates[0].status, 7);
+    EXPECT_EQ(mates[1].status, PILOT_STATUS_KILLED);
+    EXPECT_EQ(mates[2].status, PILOT_STATUS_UNHURT);
+    // The scripts' question, by character name whatever its case.
+    EXPECT_EQ(world->GetPilotStatus("Bob"), PILOT_STATUS_KILLED);
+    EXPECT_EQ(world->GetPilotStatus("CAT"), PILOT_STATUS_UNHURT);
+    EXPECT_EQ(world->GetPilotStatus("Zed"), 0);
+    EXPECT_EQ(world->GetPilotStatus(nullptr), 0);
+}
+
+TEST_F(World_Flow, EachPilotIsJudgedOnItsOwnGear)
+{
+    Fill_Campaign();
+    Launch();
+    dt_SinglePlayer *record = &block->simData.mission.singlePlayer;
+    // A world of our own test gears in slots 1 to 3: dead (flag only, still
+    // an object), injured, healthy; and a null gear that is not listed.
+    Test_Gear *gears[3] = {new Test_Gear, new Test_Gear, new Test_Gear};
+    gears[0]->InstantDeath();
+    gears[0]->BackToLife();   // alive as an object, but its dead flag stays
+    gears[1]->Hurt();
+    world->AddPilotStatus(nullptr, record, 4);
+    for (int i = 0; i < 3; ++i)
+        world->AddPilotStatus(gears[i], record, i + 1);
+    for (Test_Gear *gear : gears)
+        gear->Release();   // the list keeps its own reference
+    world->ComputeFinalPilotStatus();
+    const int32_t *slots = block->shellData.pilotStatus;
+    EXPECT_EQ(slots[1], PILOT_STATUS_KILLED);
+    EXPECT_EQ(slots[2], PILOT_STATUS_INJURED);
+    EXPECT_EQ(slots[3], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(slots[4], 5);
+}
+
+TEST_F(World_Flow, MultiplayerAsksNoPilotStatus)
+{
+    Fill_Campaign();
+    Launch();
+    Unit_Named("bob.def")->InstantDeath();
+    config->SetMultiPlayer(true);
+    EXPECT_EQ(world->GetPilotStatus("bob"), 0);
+    world->ComputeFinalPilotStatus();
+    EXPECT_EQ(block->shellData.pilotStatus[1], 5);
+    EXPECT_EQ(block->simData.mission.singlePlayer.mates[1].status, 7);
+    config->SetMultiPlayer(false);
+}
+
+TEST_F(World_Flow, InstantActionKeepsAllOpponentsButPutsInOnlyTheLeader)
+{
+    block->simData.gameType = GAME_INSTANT_ACTION;
+    dt_InstantAction &game = block->simData.mission.instantAction;
+    game.nPilots = 2;
+    Fill_Pilot(game.pilots[0], "Ace", "ace.def");
+    Fill_Pilot(game.pilots[1], "Bob", "bob.def");
+    game.nEnemies = 4;
+    const char *enemies[4] = {"e1.def", "e2.def", "e3.def", "e4.def"};
+    for (int i = 0; i < 4; ++i)
+        Fill_Pilot(game.enemies[i], "Foe", enemies[i]);
+    Launch();
+    ASSERT_NE(world->GetInstantActionOpponents(), nullptr);
+    EXPECT_EQ(Count(world->GetInstantActionOpponents()), 4);
+    Entity_Class *leader = world->GetOpponentLeader();
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(Name_Of(leader), "e1.def");
+    EXPECT_EQ(leader->GetSide(), 2);
+    EXPECT_TRUE(leader->IsInWorld());
+    // The others are registered with the load but enter the world only at
+    // the mission's start, each at a free spawn point of team 2.
+    ASSERT_NE(Unit_Named("e2.def"), nullptr);
+    EXPECT_EQ(Unit_Named("e2.def")->GetSide(), 2);
+    for (const char *name : enemies) {
+        Entity_Class *enemy = Unit_Named(name);
+        ASSERT_NE(enemy, nullptr) << name;
+        if (!enemy->IsInWorld())
+            continue;
+        const double x = enemy->Get_Transform()->p[0];
+        EXPECT_TRUE(x == 100.0 || x == 300.0 || x == 400.0) << name << " at " << x;
+        EXPECT_EQ(enemy->GetSpawnPoint() != 0, true) << name;
+    }
+    ASSERT_NE(Unit_Named("bob.def"), nullptr);
+    EXPECT_EQ(Unit_Named("bob.def")->GetSide(), 1);
+    // Instant action writes no pilot status.
+    world->ComputeFinalPilotStatus();
+    EXPECT_EQ(block->shellData.pilotStatus[1], 5);
+}
+
+// Instant action with the player, one squadmate and two enemies.
+class Instant_Action : public World_Flow {
+protected:
+    void Launch_With_Lives(int lives)
+    {
+        block->simData.gameType = GAME_INSTANT_ACTION;
+        dt_InstantAction &game = block->simData.mission.instantAction;
+        game.nPilots = 2;
+        Fill_Pilot(game.pilots[0], "Ace", "ace.def");
+        Fill_Pilot(game.pilots[1], "Bob", "bob.def");
+        game.nEnemies = 2;
+        Fill_Pilot(game.enemies[0], "Foe", "e1.def");
+        Fill_Pilot(game.enemies[1], "Foe", "e2.def");
+        game.nFireTeams = lives;
+        Launch();
+        e1 = Unit_Named("e1.def");
+        e2 = Unit_Named("e2.def");
+        ASSERT_TRUE(e1 && e2);
+    }
+    Entity_Class *e1 = nullptr, *e2 = nullptr;
+};
+
+TEST_F(Instant_Action, ThePlayersDeathLosesWhateverTheEnemiesDo)
+{
+    Launch_With_Lives(1);
+    e1->InstantDeath();
+    e2->InstantDeath();
+    world->GetUserEntity()->InstantDeath();
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_TRUE(world->IsEnding());
+    EXPECT_FLOAT_EQ(world->GetEndCountdown(), 4.0f);
+    EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_FAILED);
+}
+
+TEST_F(Instant_Action, TheGameIsWonOnlyWhenEveryEnemyIsOutOfLives)
+{
+    Launch_With_Lives(2);
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_FALSE(world->IsEnding());
+    e1->InstantDeath();
+    e1->SetLifeNumber(2);   // out of lives
+    e2->InstantDeath();
+    e2->SetLifeNumber(1);   // one left: it will come back
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_FALSE(world->IsEnding());
+    EXPECT_GT(e2->GetRespawnScheduleTime(), 0.0);
+    e2->SetLifeNumber(2);
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_TRUE(world->IsEnding());
+    EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_SUCCESS);
+}
+
+TEST_F(Instant_Action, WithoutALimitAnEnemyComesBackAtAFreePointOfItsSide)
+{
+    Launch_With_Lives(0);
+    e1->InstantDeath();
+    world->UpdateInstantAction(*Terrain, 0.1);
+    const double due = e1->GetRespawnScheduleTime();
+    EXPECT_GE(due, static_cast<double>(time(nullptr)) + 1.0);
+    EXPECT_FALSE(e1->IsAlive());
+    e1->SetRespawnScheduleTime(1.0);   // long past
+    world->UpdateInstantAction(*Terrain, 0.1);
+    EXPECT_TRUE(e1->IsAlive());
+    EXPECT_FALSE(e1->IsDead());
+    EXPECT_EQ(e1->GetRespawnScheduleTime(), 0.0);
+    EXPECT_FALSE(world->IsEnding());
+    // Side 2 has the points at 100, 300 and 400 (numbers 1 to 3).
+    const unsigned short point = world->GetLastRandomSpawnPoint();
+    ASSERT_GE(point, 1);
+    ASSERT_LE(point, 3);
+    EXPECT_EQ(e1->GetSpawnPoint(), point);
+    const double xs[3] = {100.0, 300.0, 400.0};
+    EXPECT_DOUBLE_EQ(e1->Get_Transform()->p[0], xs[point - 1]);
+    EXPECT_NE(Global_Entity_List->Find(e1), nullptr);
+}
+
+TEST_F(World_Flow, SpawnPointsAreCountedWithinTheirTeam)
+{
+    Fill_Campaign();
+    Launch();
+    Matrix_3D_Class at;
+    ASSERT_TRUE(world->Select_Spawn_Point(at, 2, 2, *Terrain));
+    EXPECT_DOUBLE_EQ(at.p[0], 300.0);
+    ASSERT_TRUE(world->Select_Spawn_Point(at, 0, 2, *Terrain));   // every team
+    EXPECT_DOUBLE_EQ(at.p[0], 200.0);
+    EXPECT_FALSE(world->Select_Spawn_Point(at, 2, 4, *Terrain));
+    EXPECT_FALSE(world->Select_Spawn_Point(at, 3, 1, *Terrain));
+    EXPECT_FALSE(world->Select_Spawn_Point(at, 2, 0, *Terrain));
+    EXPECT_EQ(world->Select_Random_Spawn_Point(at, 3, *Terrain, 0), 0);
+    // With every point free the draw starts below the last point and skips
+    // the avoided one.
+    for (int i = 0; i < 40; ++i) {
+        unsigned short n = world->Select_Random_Spawn_Point(at, 2, *Terrain, 2);
+        EXPECT_TRUE(n == 1 || n == 3) << n;
+    }
+}
+
+// The player's keys, as the input system's bindings hold them.
+class Views : public World_Flow {
+protected:
+    void SetUp() override
+    {
+        World_Flow::SetUp();
+        for (CInputBinding **binding : Keys())
+            *binding = new CInputBinding("test");
+        Fill_Campaign();
+        Launch();
+        // The test world lies on the space map, which has no tactical map.
+        world->EnableTacticalMap(true);
+    }
+    void TearDown() override
+    {
+        for (CInputBinding **binding : Keys()) {
+            (*binding)->Release();
+            *binding = nullptr;
+        }
+        World_Flow::TearDown();
+    }
+    static std::vector<CInputBinding **> Keys()
+    {
+        return {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap, &gamectrlGoals, &gamectrlStatsOnOff,
+                &gamectrlGeneralChat};
+    }
+    // One frame's read of the keys with this key held.
+    void Press(CInputBinding *key)
+    {
+        key->setValue(1.0f);
+        world->UpdateControl();
+        key->setValue(0.0f);
+    }
+};
+
+TEST_F(Views, ExternalTrackingSwitchesViewsEvenInCinematicScenes)
+{
+    View_Class *cockpit = world->GetCurrentView();
+    world->SetUserControl(false);
+    Press(gamectrlExternalTrack);
+    EXPECT_TRUE(OutsideView);
+    EXPECT_TRUE(OldOutSideView);
+    View_Class *chase = world->GetCurrentView();
+    EXPECT_NE(chase, cockpit);
+    Press(gamectrlExternalTrack);
+    EXPECT_FALSE(OutsideView);
+    EXPECT_EQ(world->GetCurrentView(), cockpit);
+    // The tactical key does nothing without user control.
+    Press(gameTacticalMap);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+TEST_F(Views, TheGoalsKeyTogglesTheObjectivesAndChatRemembersItsKey)
+{
+    ASSERT_NE(Global_Console, nullptr);
+    const bool shown = Global_Console->objectivesDisplay;
+    Press(gamectrlGoals);
+    EXPECT_NE(Global_Console->objectivesDisplay, shown);
+    Press(gamectrlGoals);
+    EXPECT_EQ(Global_Console->objectivesDisplay, shown);
+    Press(gamectrlGeneralChat);
+    EXPECT_EQ(Global_Console->lineBinding, gamectrlGeneralChat);
+    // Without user control neither key is read; the statistics key is read
+    // in a network game only.
+    world->SetUserControl(false);
+    Press(gamectrlGoals);
+    EXPECT_EQ(Global_Console->objectivesDisplay, shown);
+    world->SetUserControl(true);
+    Press(gamectrlStatsOnOff);
+    EXPECT_FALSE(world->IsStatsShown());
+}
+
+TEST_F(Views, TakingTheControlsBackCancelsTheOrdersUnderWay)
+{
+    CBrainContext *brain = world->GetUserEntity()->GetBrain();
+    ASSERT_NE(brain, nullptr);
+    brain->flags |= 0x20;
+    world->SetUserControl(false);
+    EXPECT_NE(brain->flags & 0x20, 0);
+    world->SetUserControl(true);
+    EXPECT_EQ(brain->flags & 0x20, 0);
+}
+
+TEST_F(Views, TheDeathViewCountsAsOutside)
+{
+    world->Change_View(VIEW_DEATH);
+    EXPECT_TRUE(world->IsDeathView());
+    EXPECT_TRUE(OutsideView);
+    EXPECT_DOUBLE_EQ(world->GetCurrentView()->GetZoom(), 20.0);
+    EXPECT_FALSE(world->IsTacticalEnabled());
+    Press(gamectrlExternalTrack);
+    EXPECT_FALSE(world->IsDeathView());
+    EXPECT_FALSE(OutsideView);
+}
+
+TEST_F(Views, ADuelRoundsWinnerIsShownFromBehindUntilTheRoundIsOver)
+{
+    View_Class *cockpit = world->GetCurrentView();
+    world->GetUserEntity()->SetDuelistWinner(true);
+    world->Game_Loop();
+    View_Class *chase = world->GetCurrentView();
+    EXPECT_NE(chase, cockpit);
+    EXPECT_TRUE(OutsideView);
+    // The frames after keep the chase view; the player may not leave it.
+    world->Game_Loop();
+    EXPECT_EQ(world->GetCurrentView(), chase);
+    Press(gamectrlExternalTrack);
+    world->Game_Loop();
+    EXPECT_EQ(world->GetCurrentView(), chase);
+    // A new round: the player's own choice of view holds again.
+    world->GetUserEntity()->SetDuelistWinner(false);
+    Press(gamectrlExternalTrack);
+    world->Game_Loop();
+    EXPECT_EQ(world->GetCurrentView(), cockpit);
+}
+
+TEST_F(Views, TheTacticalMapOpensOnlyWhenEverythingAllowsIt)
+{
+    world->SetCinematicControl(true);
+    View_Class *before = world->GetCurrentView();
+    world->Change_View(VIEW_TACTICAL);
+    EXPECT_FALSE(world->IsTacticalView());
+    EXPECT_EQ(world->GetCurrentView(), before);
+    world->SetCinematicControl(false);
+    EXPECT_FALSE(world->IsTacticalEnabled());   // until the next change of view
+    world->Change_View(VIEW_COCKPIT);
+    EXPECT_TRUE(world->IsTacticalEnabled());
+    // The key opens it; "Abort" is ignored while it is open; the key closes it.
+    Press(gameTacticalMap);
+    EXPECT_TRUE(world->IsTacticalView());
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_TACTICAL);
+    Press(gamectrlAbort);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_TACTICAL);
+    Press(gameTacticalMap);
+    EXPECT_FALSE(world->IsTacticalView());
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+    // A dead player cannot open it.
+    world->GetUserEntity()->InstantDeath();
+    Press(gameTacticalMap);
+    EXPECT_FALSE(world->IsTacticalView());
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+TEST_F(Views, AbortPausesAndResumes)
+{
+    Press(gamectrlAbort);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_PAUSE);
+    EXPECT_FALSE(world->IsUserControl());
+    Press(gamectrlAbort);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+TEST_F(Views, ADeadPlayerRespawnsIntoTheCockpitAndTheLists)
+{
+    Entity_Class *player = world->GetUserEntity();
+    player->InstantDeath();
+    world->Change_View(VIEW_DEATH);
+    // The lists let go of the dead unit, as the frame passes do.
+    for (Object_List *list : {Global_Dynamic_List, Global_Display_List, Global_Mobil_List})
+        if (list->Find(player)) {
+            list->Extract(player);
+            player->Release();
+        }
+    Matrix_3D_Class at;
+    ASSERT_TRUE(world->Select_Spawn_Point(at, 1, 1, *Terrain));
+    world->RespawnEntity(player, 0, *Terrain);
+    EXPECT_TRUE(player->IsAlive());
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_FALSE(world->IsDeathView());
+    EXPECT_FALSE(OutsideView);
+    EXPECT_NE(world->GetCurrentView(), nullptr);
+    for (Object_List *list : {Global_Dynamic_List, Global_Entity_List, Global_Display_List, Global_Mobil_List})
+        EXPECT_NE(list->Find(player), nullptr);
+    EXPECT_NE(Terrain->FindInCollisionList(player), nullptr);
+    // The instant-action rules then see a live player again.
+    world->Change_View(VIEW_COCKPIT);
+    EXPECT_TRUE(world->IsTacticalEnabled());
+}
+
+TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
+{
+    Entity_Definition d;
+    d.has_stats = true;
+    d.armor = 3;
+    Bytes record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    const Bytes gears = Master_List_Envelope(Gear_Master_List({}, {record}));
+    dir.write("mstrgear.bin", std::string(gears.begin(), gears.end()));
+    Fill_Campaign();
+    dt_SinglePlayer &single = block->simData.mission.singlePlayer;
+    single.nPilots = 3;
+    config = new CConfiguration;
+    ASSERT_TRUE(config->ProcessShellTransfer(&block->simData));
+    config->SetBinaryFile(true);
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("w.ann", &drivers, block.get());
+    World = world;
+    ASSERT_TRUE(world->LoadGearMasterList());
+    ASSERT_TRUE(world->LoadWeaponMasterList());
+
+    Entity_Class *gear = world->LoadShellGear(&single.pilots[1].gear, false, nullptr, nullptr, nullptr);
+    ASSERT_NE(gear, nullptr);
+    EXPECT_EQ(Name_Of(gear), "Biped");
+    EXPECT_EQ(gear->GetSide(), 1);   // outside multiplayer every shell gear
+    // Its saved state, twice: the player's and the first squadmate's.
+    std::vector<char> state(4 + 2 * 4096);
+    dt_GearVariant variant{};
+    const int size = gear->SaveGame(&variant, state.data() + 4);
+    ASSERT_GT(size, 0);
+    ASSERT_LT(size, 4096);
+    memcpy(state.data() + 4 + size, state.data() + 4, size);
+    const uint32_t count = 2;
+    memcpy(state.data(), &count, sizeof count);
+    gear->Release();
+
+    // A record naming no chassis of the list builds nothing.
+    dt_Gear stray = single.pilots[1].gear;
+    stray.chassisIndex = 7;
+    EXPECT_EQ(world->LoadShellGear(&stray, false, nullptr, nullptr, nullptr), nullptr);
+
+    // Three pilots, two saved states: the third is built from its record.
+    Object_List registered;
+    char *cursor = state.data();
+    world->LoadShellSquad(&single, &registered, &cursor);
+    EXPECT_EQ(cursor - state.data(), 4 + 2 * size);
+    EXPECT_EQ(Count(&registered), 3);
+    ASSERT_NE(world->GetUserEntity(), nullptr);
+    world->ComputeFinalPilotStatus();
+    EXPECT_EQ(block->shellData.pilotStatus[1], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(block->shellData.pilotStatus[2], PILOT_STATUS_UNHURT);
+    EXPECT_EQ(block->shellData.pilotStatus[3], 5);
+
+    // States cut short by the end of the state block: the first is read, the
+    // second is refused and its gear built from its record alone.
+    Object_List cut;
+    cursor = state.data();
+    world->LoadShellSquad(&single, &cut, &cursor, state.data() + 4 + size + 10);
+    EXPECT_EQ(cursor - state.data(), 4 + size);
+    EXPECT_EQ(Count(&cut), 3);
+}
+
+TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)
+{
+    Fill_Campaign();
+    block->simData.mission.singlePlayer.nPilots = 0;
+    block->simData.mission.singlePlayer.pilots[0].gear.chassis.Set("ace.def");
+    Launch();
+    EXPECT_EQ(world->GetUserEntity(), nullptr);
+    EXPECT_EQ(Count(Global_Entity_List), 1);   // the rock
+}
+
+}   // namespace
+
+}  // namespace world_flow_test

@@ -1,0 +1,178 @@
+// The multiplayer statistics table on the screen: one row per player whose
+// statistics the host's list holds, most kills first, under a heading row;
+// read back from a screenshot, row band by row band.
+#include "gameobjs/world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/sim_video.h"
+#include "host/network_api.h"
+#include "models/texture.h"
+#include "render/camera.h"
+#include "render/opengl_device.h"
+#include "tests/support/master_lists_files.h"
+#include "tests/support/sdl_video_session.h"
+
+namespace world_stats_gl_test {
+
+// Where the table puts its rows: the heading's baseline at y = 100, each
+// player's 16 pixels further down (the text stands above its baseline);
+// names from x = 152, numbers from x = 227.
+const int HEADING_Y = 100, ROW_STEP = 16, NAME_X = 152, NUMBERS_X = 227;
+
+// The band of pixels of the row whose baseline is at y.
+int Band_Top(int baseline)
+{
+    return baseline - ROW_STEP + 2;
+}
+
+class WorldStatsGlTest : public Sdl_Video_Session {
+protected:
+    void SetUp() override
+    {
+        Sdl_Video_Session::SetUp();
+        ASSERT_EQ(getcwd(Saved_Dir, sizeof Saved_Dir), Saved_Dir);
+        for (const char *name : {"font.tga", "font.met"})
+            Data.write(name, Read_File(std::string(MT7_BUILD_DATA_DIR) + "/textures/" + name));
+        Data.write("mp.wld", "World_Status { Clipping: 500; }\nSky_File { Geometry: skydome.x }\n");
+        Write_Empty_Master_Lists(Data);
+        ASSERT_EQ(chdir(Data.path().c_str()), 0);
+        if (!Texture_Cache) {
+            Texture_Cache = new Texture_Cache_Class;
+            Own_Cache = true;
+        }
+        Texture_Cache->SetCachePath("./");
+        vesk_insertconfig("windowed", "1");
+        Open_Video_Device(640, 480, 32);
+        ASSERT_NE(oglDevice, nullptr);
+        config = new CConfiguration;
+        config->SetWorldFileName("mp.wld");
+        config->SetMultiPlayer(true);
+        config->SetMpGameType(1);   // deathmatch
+        memset(block.get(), 0, sizeof(DataTransfer));
+        block->simData.gameType = GAME_MULTI_PLAYER;
+        handle = Register_Network_API(&api);
+        block->simData.netAPI = handle;
+    }
+    void TearDown() override
+    {
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
+        World = nullptr;
+        Unregister_Network_API(handle);
+        config->Release();
+        Close_Video_Device();
+        if (Own_Cache) {
+            delete Texture_Cache;
+            Texture_Cache = nullptr;
+        }
+        EXPECT_EQ(chdir(Saved_Dir), 0);
+        Sdl_Video_Session::TearDown();
+    }
+    void Add_Player(uint16_t id, const char *name, int side, int kills, bool received = true)
+    {
+        api.AddPlayer(id, name, side);
+        dt_Stats s{};
+        s.kills = kills;
+        s.deaths = 2;
+        s.shots = 40;
+        s.hits = 10;
+        s.score = kills * 10;
+        if (received)
+            api.SetPlayerStats(id, s);
+    }
+    // Draws the table over a cleared screen and takes the player's
+    // screenshot of it (24-bit TGA, rows from the foot of the screen).
+    void Draw_Table()
+    {
+        MT7DRIVERS drivers = {oglDevice, nullptr, config};
+        world = new CWorld("world1.wld", &drivers, block.get());
+        World = world;
+        ASSERT_EQ(world->Load_Scene(), 1);
+        Camera_Class *camera = world->GetMainCamera();
+        ASSERT_NE(camera, nullptr);
+        camera->Begin_Scene();
+        world->Display_Multiplayer_Stats(*camera);
+        camera->End_Scene();
+        oglDevice->screenShot();
+        Picture = Read_File(Pref_File("mt7-000.tga"));
+        ASSERT_GE(Picture.size(), 18u + 640u * 480u * 3u);
+    }
+    // Bright pixels in a box (x from the left, y from the top).
+    int Lit(int x0, int x1, int y0, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const size_t at = 18 + (static_cast<size_t>(479 - y) * 640 + x) * 3;
+                n += static_cast<unsigned char>(Picture[at]) > 100 && static_cast<unsigned char>(Picture[at + 1]) > 100 &&
+                     static_cast<unsigned char>(Picture[at + 2]) > 100;
+            }
+        return n;
+    }
+    int Name_Pixels(int row) const
+    {
+        const int y = Band_Top(HEADING_Y + (row + 1) * ROW_STEP);
+        return Lit(NAME_X, NUMBERS_X - 6, y, y + ROW_STEP);
+    }
+    int Number_Pixels(int row) const
+    {
+        const int y = Band_Top(HEADING_Y + (row + 1) * ROW_STEP);
+        return Lit(NUMBERS_X, 400, y, y + ROW_STEP);
+    }
+
+    Temp_Dir Data;
+    char Saved_Dir[4096];
+    bool Own_Cache = false;
+    Network_API api;
+    Network_API_Handle handle = 0;
+    std::unique_ptr<DataTransfer> block = std::make_unique<DataTransfer>();
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+    std::string Picture;
+};
+
+TEST_F(WorldStatsGlTest, PlayersAreListedByKillsUnderTheHeadingAndAnUnreadableOneIsLeftOut)
+{
+    Add_Player(1, "JI", 1, 1);
+    Add_Player(2, "WWWWW", 2, 9);
+    Add_Player(3, "XXXXXXX", 1, 20, false);   // no statistics received yet
+    Add_Player(4, "MMM", 1, 5);
+    Draw_Table();
+    EXPECT_GT(Lit(NUMBERS_X, 400, Band_Top(HEADING_Y), Band_Top(HEADING_Y) + ROW_STEP), 20);
+    EXPECT_EQ(Lit(NAME_X, NUMBERS_X - 6, Band_Top(HEADING_Y), Band_Top(HEADING_Y) + ROW_STEP), 0);
+    // Most kills first: the widest name on top, the narrowest last.
+    EXPECT_GT(Name_Pixels(0), Name_Pixels(1));
+    EXPECT_GT(Name_Pixels(1), Name_Pixels(2));
+    EXPECT_GT(Name_Pixels(2), 0);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(Number_Pixels(row), 20) << row;
+    EXPECT_EQ(Name_Pixels(3) + Number_Pixels(3), 0);
+    // Team totals: sides 1 and 2.
+    EXPECT_EQ(world->GetTeamScore(1), 60);
+    EXPECT_EQ(world->GetTeamScore(2), 90);
+}
+
+TEST_F(WorldStatsGlTest, AtMostTenPlayersAreListed)
+{
+    for (int i = 0; i < 12; ++i) {
+        char name[8];
+        snprintf(name, sizeof name, "P%02d", i);
+        Add_Player(static_cast<uint16_t>(10 + i), name, 1, 20 - i);
+    }
+    Draw_Table();
+    for (int row = 0; row < 10; ++row)
+        EXPECT_GT(Name_Pixels(row), 0) << row;
+    EXPECT_EQ(Name_Pixels(10) + Number_Pixels(10), 0);
+}
+
+}   // namespace world_stats_gl_test

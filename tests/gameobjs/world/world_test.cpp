@@ -1,0 +1,295 @@
+#include "gameobjs/world/world.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "aisystem/script/script.h"
+#include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "gameobjs/world/special_keys.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/sim_main.h"
+#include "host/data_transfer.h"
+#include "render/camera.h"
+#include "render/object.h"
+#include "util/timers.h"
+
+namespace {
+
+const double STEP = 0.1;
+
+// A scene object that counts its passes and can die on a given frame.
+class Counting_Object : public Object_Class {
+public:
+    Counting_Object() : Object_Class("counter", 0) {}
+    void Simulate(double) override
+    {
+        ++Simulated;
+        if (Simulated == DieAt)
+            InstantDeath();
+    }
+    void PostSimulate(double) override { ++PostSimulated; }
+    void Submit_Geometry(Matrix_3D_Class &, Camera_Class &) override { ++Drawn; }
+    int Simulated = 0, PostSimulated = 0, Drawn = 0, DieAt = -1;
+};
+
+class Counting_Map : public CTacticalMap {
+public:
+    Counting_Map() : CTacticalMap(nullptr, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr) {}
+    bool GameLoop() override
+    {
+        ++Frames;
+        return true;
+    }
+    int Frames = 0;
+};
+
+bool Quit_Waiting()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+}
+
+void Drain_Quit()
+{
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) {
+    }
+}
+
+// A world without a window: a bare camera (it draws nothing) and a fixed
+// time step of 0.1 s, so that frames, fades and the countdown are counted,
+// not waited for.
+class World_Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        Timer.Set_Time_Mode(STEP);
+        Timer.Reset();
+        config = new CConfiguration;
+        memset(block.get(), 0, sizeof(DataTransfer));
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("world1.wld", &drivers, block.get());
+        World = world;
+        Global_Camera = &camera;
+        camera.Add_Ref();
+    }
+    void TearDown() override
+    {
+        world->Destroy_Scene();
+        delete world;
+        World = nullptr;
+        Global_Camera = nullptr;
+        config->Release();
+        Timer.Set_Time_Mode();
+        Drain_Quit();
+        SDL_Quit();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            Timer.Update_Timer();
+            ASSERT_EQ(world->Game_Main_Loop(), 1);
+        }
+    }
+    Counting_Object *Add_Object()
+    {
+        Counting_Object *o = new Counting_Object;
+        world->RegisterObject(o);
+        o->Release();   // the lists hold it
+        return o;
+    }
+
+    std::unique_ptr<DataTransfer> block = std::make_unique<DataTransfer>();
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+    Camera_Class camera;
+};
+
+TEST_F(World_Test, ListsExistWhileTheWorldDoes)
+{
+    EXPECT_NE(Global_Entity_List, nullptr);
+    EXPECT_NE(Global_Dynamic_List, nullptr);
+    EXPECT_EQ(Global_Config, config);
+    EXPECT_EQ(world->LookupText(128), nullptr);
+    EXPECT_EQ(world->LookupIDText(-1), nullptr);
+    world->SetText(3, "hello");
+    EXPECT_STREQ(world->LookupText(3), "hello");
+    ai_team_config_struct team{9, 1, true};
+    world->SetTeamConfiguration(&team);   // team 9 is outside the nine slots
+    team.team = 2;
+    world->SetTeamConfiguration(&team);
+    EXPECT_EQ(world->GetTeamConfiguration(2).mode, 1u);
+}
+
+TEST_F(World_Test, DestructorClearsTheGlobalsAndStoresTheElapsedTime)
+{
+    Frames(3);
+    world->Destroy_Scene();
+    delete world;
+    EXPECT_EQ(Global_Entity_List, nullptr);
+    EXPECT_EQ(Global_Dynamic_List, nullptr);
+    EXPECT_EQ(Global_Display_List, nullptr);
+    const double elapsed = block->shellData.stats.elapsedSeconds;
+    EXPECT_GT(elapsed, 0.0);
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("world1.wld", &drivers, block.get());
+}
+
+TEST_F(World_Test, GameFramesSimulateDrawAndDropTheDead)
+{
+    Counting_Object *a = Add_Object();
+    Counting_Object *b = Add_Object();
+    b->DieAt = 2;   // dies in its second Simulate
+    Frames(4);
+    EXPECT_EQ(a->Simulated, 4);
+    EXPECT_EQ(a->PostSimulated, 4);
+    EXPECT_EQ(a->Drawn, 4);
+    // Released in the post-simulate pass of the frame it died in.
+    EXPECT_EQ(b->Simulated, 2);
+    EXPECT_EQ(b->PostSimulated, 1);
+    EXPECT_EQ(b->Drawn, 1);
+    EXPECT_DOUBLE_EQ(GlobalTimeStep, STEP);
+}
+
+TEST_F(World_Test, EachModeRunsItsOwnFrame)
+{
+    Counting_Object *o = Add_Object();
+    Counting_Map *map = new Counting_Map;
+    world->SetTacticalMap(map);   // the world owns it
+
+    world->SetMainLoopMode(MAINLOOP_TACTICAL);
+    Frames(3);
+    EXPECT_EQ(map->Frames, 3);
+    EXPECT_EQ(o->Simulated, 0);
+
+    world->SetMainLoopMode(MAINLOOP_OPTIONS);
+    Frames(2);
+    EXPECT_EQ(o->Simulated, 0);   // nothing is simulated, the scene is drawn
+    EXPECT_EQ(o->Drawn, 2);
+
+    // Single play: the pause menu shows a frozen scene and takes control.
+    world->SetMainLoopMode(MAINLOOP_PAUSE);
+    Frames(2);
+    EXPECT_EQ(o->Simulated, 0);
+    EXPECT_EQ(o->Drawn, 2);
+    EXPECT_FALSE(world->IsUserControl());
+
+    // A multiplayer game goes on under the pause menu.
+    config->SetMultiPlayer(true);
+    Frames(1);
+    EXPECT_EQ(o->Simulated, 1);
+    config->SetMultiPlayer(false);
+
+    world->SetMainLoopMode(MAINLOOP_GAME);
+    Frames(2);
+    EXPECT_EQ(o->Simulated, 3);
+}
+
+TEST_F(World_Test, FadeInTakesItsTimeAndLetsItsScriptGoOnce)
+{
+    Script_Class *script = new Script_Class("fade");
+    world->Begin_Fade(true, 1.0f, script, 7);
+    EXPECT_FLOAT_EQ(world->GetFadeLevel(), 255.0f);
+    Frames(5);   // 0.5 s
+    EXPECT_NEAR(world->GetFadeLevel(), 127.5f, 0.01f);
+    EXPECT_TRUE(world->IsFading());
+    Frames(6);
+    EXPECT_FALSE(world->IsFading());
+    EXPECT_TRUE(world->IsFadeDone());
+    EXPECT_LE(world->GetFadeLevel(), 0.0f);
+    Frames(3);
+    // Notified once at the end, the fade holds the script no longer.
+    EXPECT_EQ(script->Get_Ref_Count(), 1);
+    script->Release();
+}
+
+TEST_F(World_Test, ShortFadesRunAtTheHalfSecondRate)
+{
+    world->Begin_Fade(false, 0.2f, nullptr, -1);
+    Frames(3);   // 510 per second
+    EXPECT_NEAR(world->GetFadeLevel(), 153.0f, 0.01f);
+}
+
+TEST_F(World_Test, EndCountdownThenFadeThenQuit)
+{
+    gExitCode = 0;
+    world->Terminate(0.25f, GAME_RESULT_FAILED, false);
+    world->Terminate(0.25f, GAME_RESULT_SUCCESS, false);   // a later end replaces the result
+    Frames(2);
+    EXPECT_FALSE(world->IsFading());
+    EXPECT_FALSE(Quit_Waiting());
+    Frames(1);   // the countdown runs out: the end fade starts
+    EXPECT_TRUE(world->IsFading());
+    EXPECT_FLOAT_EQ(world->GetEndCountdown(), -1.0f);
+    // About 0.5 s of fade, the frame that sees it at full black and the
+    // frame that ends the run.
+    Frames(5);
+    EXPECT_FALSE(Quit_Waiting());
+    Frames(3);
+    EXPECT_TRUE(world->IsFadeDone());
+    EXPECT_TRUE(Quit_Waiting());
+    EXPECT_EQ(gExitCode, 1);
+}
+
+TEST(Termination, GameAndSimulationEndWithTheirCodes)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    TerminateGame();
+    EXPECT_TRUE(Quit_Waiting());
+    EXPECT_EQ(gExitCode, 0);
+    Drain_Quit();
+    TerminateSimulation();
+    EXPECT_TRUE(Quit_Waiting());
+    EXPECT_EQ(gExitCode, 1);
+    Drain_Quit();
+    SDL_Quit();
+}
+
+TEST(Termination, ConsoleLineTakesSixtyFourCharacters)
+{
+    console_active = true;
+    console_index = 0;
+    SDL_keysym key{};
+    key.unicode = 'a';
+    for (int i = 0; i < 70; ++i)
+        HandleGameKey(&key);
+    EXPECT_EQ(console_index, CONSOLE_BUFFER_SIZE);
+    EXPECT_FALSE(HandleGameKey(&key));   // the 65th character is ignored
+    console_index = 0;
+    key.unicode = 0;
+    EXPECT_FALSE(HandleGameKey(&key));
+    EXPECT_EQ(console_index, 0);
+    console_active = false;
+    key.unicode = 'b';
+    HandleGameKey(&key);
+    EXPECT_EQ(console_index, 0);
+}
+
+TEST(Termination, SeasonalHats)
+{
+    struct Case {
+        int month, day, draw;
+        bool christmas, halloween;
+    } cases[] = {
+        {11, 20, 4, false, false}, {11, 27, 4, false, false}, {11, 21, 4, true, false},
+        {11, 26, 3, false, false}, {9, 31, 0, false, true},   {9, 30, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        ChristmasHat = HalloweenHat = false;
+        struct tm date{};
+        date.tm_mon = c.month;
+        date.tm_mday = c.day;
+        Choose_Seasonal_Hats(&date, c.draw);
+        EXPECT_EQ(ChristmasHat, c.christmas) << c.month << "/" << c.day;
+        EXPECT_EQ(HalloweenHat, c.halloween) << c.month << "/" << c.day;
+    }
+    ChristmasHat = HalloweenHat = false;
+}
+
+} // namespace
