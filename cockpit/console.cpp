@@ -31,5 +31,20 @@ int CConsole_Class::LoadUserObjectives(char *)
     return 0;
 }
 
+void CConsole_Class::SetUserObjective(unsigned short, const char *, ustat_t) {}
+void CConsole_Class::ChangeUserObjectiveStatus(unsigned short, ustat_t) {}
+int CConsole_Class::AddAction(const char *, console_action_handler)
+{
+    return -1;
+}
+int CConsole_Class::AddSubAction(int, const char *, console_action_handler)
+{
+    return -1;
+}
+void CConsole_Class::QueueDialog(const char *, const char *, float) {}
+void CConsole_Class::QueueDialog(const char *, const char *, float, unsigned int) {}
+void CConsole_Class::SimulateDialog(double) {}
+void CConsole_Class::FlushDialog() {}
+
 void SetSinglePlayerConsoleCommands(CConsole_Class *) {}
 void SetMultiPlayerConsoleCommands(CConsole_Class *) {}

@@ -69,6 +69,8 @@ public:
     CInputControl *getControl() { return control; }
     // The type of the first attached control, 0 when unbound.
     int getControlType() const { return control ? control->getType() : 0; }
+    // The scale of a mouse axis (a hat binding's direction).
+    float getSensitivity() const { return sensitivity; }
 
 private:
     CInputControl *control;

@@ -9,6 +9,8 @@
 #include <cstring>
 
 CInputSystem *gInputSystem = nullptr;
+int Global_Sys_MouseX = 0, Global_Sys_MouseY = 0;
+bool Global_Sys_MouseL = false, Global_Sys_MouseR = false;
 
 namespace {
 

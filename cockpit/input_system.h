@@ -52,6 +52,11 @@ private:
 
 extern CInputSystem *gInputSystem;
 
+// The mouse pointer (pixels) and its left and right buttons, for the
+// cockpit screens that work with the pointer; written by the frame's update.
+extern int Global_Sys_MouseX, Global_Sys_MouseY;
+extern bool Global_Sys_MouseL, Global_Sys_MouseR;
+
 // The number of game bindings.
 constexpr int GAME_BINDING_COUNT = 87;
 

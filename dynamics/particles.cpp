@@ -2,6 +2,8 @@
 
 psPARTICLE_SYSTEM psMT7_ParticleSystem;
 float psPARTICLE::TRAIL_SCALE = 1.0f;
+float psPARTICLE::WATER_LEVEL = -1000.0f;
+int PARTICLE_DIST_THRESHOLD = 62500;
 unsigned int psPARTICLE_WHITE = 0xFFFFFFFF;
 unsigned char b_PARTICLES_VISIBLE = 1;
 
@@ -33,6 +35,25 @@ bool psPARTICLE_SYSTEM::psRandomizeEmitterStarts(int)
     return false;
 }
 
+tagpsPE_DATA *psPARTICLE_SYSTEM::_FindParticleEffectData(char *)
+{
+    return nullptr;
+}
+tagpsPARTICLE_DATA *psPARTICLE_SYSTEM::_FindParticleData(char *)
+{
+    return nullptr;
+}
+psPARTICLE *psPARTICLE_SYSTEM::psCreateParticle(tagpsPARTICLE_DATA *)
+{
+    return nullptr;
+}
+void psPARTICLE_SYSTEM::psDestroyParticle(psPARTICLE *) {}
+
+void psPARTICLE::psSetScale(float) {}
+void psPARTICLE::psSetVelocity(const Vector_3D_Class &) {}
+void psPARTICLE::psSetEmitter(psEMITTER *) {}
+void psPARTICLE::psSetPreviousParticle(psPARTICLE *) {}
+
 int psCreateParticleEffect(char *, const Vector_3D_Class &, float, Hierarchy_Object_Class *, const Matrix_3D_Class &,
                            int, unsigned int)
 {
@@ -53,3 +74,4 @@ void psRandomizeEmitterStarts(int identifier)
 {
     psMT7_ParticleSystem.psRandomizeEmitterStarts(identifier);
 }
+void psSetGlobalWindVariables(Vector_3D_Class, float) {}

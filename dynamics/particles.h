@@ -4,16 +4,21 @@
 // of a unit) and known afterwards by an integer identifier, 0 meaning that
 // nothing started. The one engine is psMT7_ParticleSystem: the mission
 // runtime initialises it when a scene loads, updates and draws it every
-// frame, and kills it when the scene closes. Main thread only.
+// frame, and kills it when the scene closes. Single particles can also be
+// made outside any effect. Main thread only.
 // Bodies filled by the visual-effects subsystem; until then the engine is never ready and every call answers 0.
 #pragma once
 
 #include <cstdint>
 
+#include "host/ref_class.h"
 #include "math3d/math3d.h"
 
 class Camera_Class;
 class Hierarchy_Object_Class;
+class psEMITTER;
+class psPARTICLE;
+struct tagpsPARTICLE_DATA;
 struct tagpsPE_DATA;
 
 class psPARTICLE_SYSTEM {
@@ -36,6 +41,14 @@ public:
     int psChangeParticleIdentifier(int from, int to);
     bool psRandomizeEmitterStarts(int identifier);
     bool IsReady() const { return ready != 0; }
+
+    // Loaded records by exact name; null when there is none.
+    tagpsPE_DATA *_FindParticleEffectData(char *name);
+    tagpsPARTICLE_DATA *_FindParticleData(char *name);
+    // A single particle outside any emitter, or null; and its return to
+    // the pool.
+    psPARTICLE *psCreateParticle(tagpsPARTICLE_DATA *data);
+    void psDestroyParticle(psPARTICLE *particle);
 
     // Shown by the frame-rate display.
     int liveEmitters = 0;
@@ -63,14 +76,42 @@ void psStopParticleEffect(int identifier);
 void psStopParticles(int identifier);
 void psStopAllParticleEffects();
 void psRandomizeEmitterStarts(int identifier);
+// The wind felt by particles and its gusting strength.
+void psSetGlobalWindVariables(Vector_3D_Class wind, float turbulence);
 
-class psPARTICLE {
+// What particles, emitters and velocity fields share. The pools reuse
+// objects: a holder keeps the handle it saw and compares it before touching
+// the object again (the handle changes with every new life).
+class psBASE_CLASS : public Ref_Class {
 public:
+    psPARTICLE_SYSTEM *owner = nullptr;
+    uint32_t age = 0;
+    float rate = 0;
+    Vector_3D_Class position{0, 0, 0};
+    Vector_3D_Class velocity{0, 0, 0};
+    int32_t effectIdentifier = 0;
+    int32_t handle = 0;   // 0 while resting in a pool
+};
+
+class psPARTICLE : public psBASE_CLASS {
+public:
+    void psSetScale(float scale);
+    void psSetVelocity(const Vector_3D_Class &velocity);
+    // Kept with the target's handle (trails, emitter notices).
+    void psSetEmitter(psEMITTER *emitter);
+    void psSetPreviousParticle(psPARTICLE *previous);
+
+    unsigned int baseColor = 0;   // 24-bit RGB of the effect
+
     // Segment length scale of drawn trails (set from the particle detail).
     static float TRAIL_SCALE;
+    // The water height particles meet.
+    static float WATER_LEVEL;
 };
 
 // The usual particle colour.
 extern unsigned int psPARTICLE_WHITE;
 // Particles wanted; read before effects are made.
 extern unsigned char b_PARTICLES_VISIBLE;
+// The squared distance within which other subsystems make effects.
+extern int PARTICLE_DIST_THRESHOLD;

@@ -64,3 +64,22 @@ void BOLT::SetRenderProperties(BOLT_SETTINGS &settings, FACE_MATERIAL *material,
     settings.fade = fade;
     settings.width = width;
 }
+
+void BOLT::GenerateSphericalBolt(const Vector_3D_Class &, const Vector_3D_Class &, const Vector_3D_Class &, float,
+                                 float, float, float, int, float, float)
+{}
+void BOLT::RandomizeBoltData(float *, float) {}
+void BOLT::SetRenderProperties(float *, FACE_MATERIAL *, float, float, float, float) {}
+
+void ROTATE_BOLT::GenerateLinearBolt(const Vector_3D_Class &, const Vector_3D_Class &, const Vector_3D_Class &, float,
+                                     float, float, float, int, float, float)
+{}
+void ROTATE_BOLT::GenerateSphericalBolt(const Vector_3D_Class &, const Vector_3D_Class &, const Vector_3D_Class &,
+                                        float, float, float, float, int, float, float)
+{}
+void ROTATE_BOLT::Simulate(Matrix_3D_Class &, double) {}
+
+Vector_3D_Class CreateRandomVector()
+{
+    return Vector_3D_Class(0, 0, 0);
+}

@@ -64,3 +64,8 @@ protected:
     uint32_t Bpp;                          // bits per pixel
     int32_t Saved_Control_Word;            // from Set_Rounding at construction
 };
+
+// The screen against the 640 by 480 design space that the cockpit's menus
+// are laid out in: 1 until the cockpit sets them for the screen in use.
+extern float Global_scr_x_multiplier;
+extern float Global_scr_y_multiplier;
