@@ -195,7 +195,7 @@ def declares(scope, name, params):
             return True
         if re.search(r"[{,]\s*" + name + r"\s*[=,}]", scope):
             return True
-    for m in re.finditer(r"\b" + name + r"\s*(\(|;|=|\[|,|\{|:)", scope):
+    for m in re.finditer(r"(?<![\w~])" + re.escape(name) + r"\s*(\(|;|=|\[|,|\{|:)", scope):
         before = scope[:m.start()].rstrip()
         # A declared name follows a type, an access label or the end of the
         # previous declaration; a forward declaration, a call or a qualified
