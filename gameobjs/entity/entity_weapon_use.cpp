@@ -368,13 +368,13 @@ void Entity_Class::AddOrder(COrder *order)
 {
     if (!order || !orderList)
         return;
-    if (userControlled && !(order->flags & ORDER_FLAG_UNDER_WAY))
+    if (userControlled && !(order->flags & ORDER_FLAG_COMMANDED))
         return;
     if (remote && Global_Network) {
         Global_Network->SendOrderPacket(objectId, order);
         return;
     }
-    if ((order->flags & ORDER_FLAG_UNDER_WAY) && brain)
+    if ((order->flags & ORDER_FLAG_COMMANDED) && brain)
         brain->flags |= 1 << 5;
     order->Add_Ref();
     Entity_Order_Node *node = new Entity_Order_Node{order, nullptr};
