@@ -10,6 +10,9 @@ const int MAIN_THREAD_ROUNDING = 0x700;
 
 }  // namespace
 
+float Global_scr_x_multiplier = 1.0f;
+float Global_scr_y_multiplier = 1.0f;
+
 const VIDEO_RESOLUTION_ROW ResolutionTable[RESOLUTION_COUNT] = {
     {0, 0, 320, 200, 8},
     {1, 0, 640, 480, 8},

@@ -57,6 +57,10 @@ int Entity_Amount = 0;
 bool BinaryWorldLoaded = false;
 int SpaceMission = 0;
 bool Global_Vededera_Mission = false;
+dt_Stats *Global_Stats = nullptr;
+unsigned char Allow_Cinematic_Combat = 0;
+World_Array_List *Global_ECM_List = nullptr;
+World_Array_List *Global_LaserTargetList = nullptr;
 
 namespace {
 
