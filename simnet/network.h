@@ -47,7 +47,7 @@ public:
     int GetMyNetworkID() const { return myNetworkId; }
     bool AmIHost() const { return host; }
     void DecrementBuildingCount(int side);
-    void IncrementBuildingCount(int) {}
+    void IncrementBuildingCount(int side);
 
     // Dispatches a received packet by its type; the handlers of the units'
     // state packets and of the order packets. Each answers whether it is

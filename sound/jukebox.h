@@ -32,7 +32,7 @@ public:
     void Stop(C3DNoise *sound);
     void ClearChannel(int channel);
     // Stops every channel.
-    void ClearChannels() {}
+    void ClearChannels();
     int GetSoundLevel() const { return SoundLevel; }
     void Mute();
     void UnMute();

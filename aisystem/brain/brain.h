@@ -118,18 +118,16 @@ public:
     unsigned char line_clear = 0;
     unsigned char tactic_flags = 0;
     // What the unit's orders and engagements leave for the brain.
-    float look_time = 0;
+    float retarget_timer = 0;   // seconds before the weapons target may change
     Vector_3D_Class last_known_position{0, 0, 0};
     uint16_t engagement_flags = 0;   // bit 1: engaging
     float engagement_timer = 0;
     float post_engagement_timer = 0;
     unsigned char reactions[2] = {0, 0};
-    unsigned char kill_notice = 0;
+    unsigned char enemy_killed = 0;   // set when the unit killed an enemy
     unsigned char precise_fire = 0;   // the weapon sight tests the line itself, not boxes
     unsigned char aim_to_miss = 0;    // aim beside the target
-    unsigned char posture = 0;        // low nibble posture 0-2, high nibble movement mode 3-6
-    unsigned char enemy_killed = 0;   // set when the unit's target died
-    float retarget_timer = 0;         // time of the last forced target
+    unsigned char posture = 0x50;     // low nibble posture 0-2, high nibble movement mode 3-6
 };
 
 // The brain's engaging bit of engagement_flags.

@@ -138,7 +138,7 @@ public:
     void UpdatePosition3D(Hierarchy_Object_Class *unit, double dt);
     void AbsolutePath(float speed, UserPath *path);
 
-    int state = 0;
-    float speed = 0;
-    float inverse_speed = 0;
+    int status = 0;            // path states above
+    float max_speed = 0;       // metres per second
+    float inv_max_speed = 0;   // its reciprocal
 };

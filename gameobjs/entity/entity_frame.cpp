@@ -406,7 +406,7 @@ void Entity_Class::PurgeOrders()
         *orderList = Entity_Order_Queue{nullptr, nullptr, nullptr, nullptr};
     }
     if (brain && brain->path) {
-        brain->path->state = PATH_PURGED;
+        brain->path->status = PATH_PURGED;
         brain->path->Reset();
     }
     ordersRunning = 0;

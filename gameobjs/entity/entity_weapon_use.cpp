@@ -209,7 +209,7 @@ void Entity_Class::LookAt(Entity_Class *other, float time)
     brain->auto_aim = 1;
     if (other) {
         brain->auto_scan = 0;
-        brain->look_time = time;
+        brain->retarget_timer = time;
     } else {
         brain->auto_scan = 1;
     }
@@ -302,7 +302,7 @@ void Entity_Class::UpdateEnemyTargetingCost()
 void Entity_Class::NotifyEnemyKilled()
 {
     if (brain)
-        brain->kill_notice = 1;
+        brain->enemy_killed = 1;
 }
 
 void Entity_Class::NotifyNearMiss(CBullet *bullet)

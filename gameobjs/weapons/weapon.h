@@ -56,7 +56,8 @@ public:
     // The usage weight the AI's weapon choice reads.
     void AddLRU(float) {}
     float GetLRU() { return 0; }
-    void SetLifeTime(double) {}
+    // Seconds a dropped weapon lies in the world.
+    void SetLifeTime(double seconds) { lifetime = seconds; }
     // Whether the firing sound is marked on.
     bool IsSoundPlaying() const { return firingSoundPlaying != 0; }
     void UpdateTrackingTime(float t) { trackingTime = t; }

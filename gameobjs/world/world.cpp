@@ -128,6 +128,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Transfer = transfer;
     Global_Transfer = transfer;
     Stats = Transfer_Stats(transfer);
+    Global_Stats = Stats;
     if (Stats)
         memset(Stats, 0, sizeof *Stats);
 
@@ -264,6 +265,7 @@ CWorld::~CWorld()
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     Global_Transfer = nullptr;
+    Global_Stats = nullptr;
     Global_User_Entity = nullptr;
 }
 

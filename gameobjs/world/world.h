@@ -603,8 +603,8 @@ extern int Entity_Amount;
 // enter the world.
 extern bool BinaryWorldLoaded;
 
-// The player's statistics record (the hand-over block's); null until the
-// world has one.
+// The player's statistics record: the world's (the hand-over block's), null
+// outside a mission or without a hand-over block.
 extern dt_Stats *Global_Stats;
 // While set, units may engage during cinematics.
 extern unsigned char Allow_Cinematic_Combat;

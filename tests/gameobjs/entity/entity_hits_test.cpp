@@ -550,7 +550,7 @@ TEST_F(Entity_Combat, TheBrainIsToldWhereToLookAndWhomToEngage)
     CBrainContext *b = u->GetBrain();
     u->LookAt(other, 2.5f);
     EXPECT_EQ(b->weapons_target, other);
-    EXPECT_EQ(b->look_time, 2.5f);
+    EXPECT_EQ(b->retarget_timer, 2.5f);
     EXPECT_EQ(b->auto_scan, 0);
     EXPECT_EQ(b->auto_aim, 1);
     u->LockTarget(other);
