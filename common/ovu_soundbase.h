@@ -31,6 +31,10 @@ public:
     ovu_Sound *SetSound(OVU_SOUNDBASE_SOUND which, char *name);
     ovu_Sound *GetSound(OVU_SOUNDBASE_SOUND which) const;
     OVU_ERRCODE PlaySound(OVU_SOUNDBASE_SOUND which);
+    // Reads the six sound keys of a layout block again. The block-name
+    // constructor does this part of a control's set-up so far: nothing is
+    // read here and the answer is 0.
+    OVU_ERRCODE InitCommonLdl(char *) { return 0; }
 
     static const char *const m_soundLdlKeywords[OVU_SOUNDBASE_COUNT];
 

@@ -169,6 +169,8 @@ public:
     OVU_ERRCODE AddImageSearchPath(char *path);
     OVU_ERRCODE RemoveImageSearchPath(char *path);
     ovu_Cursor *LoadCursor(char *name);
+    // The shared image cache (the one LoadImage and UnloadImage use).
+    ovu_Resource<ovu_Image> *GetImageResource() const { return m_imageResource; }
     // The cache every control's text takes its bitmap font from.
     ovu_Resource<ovu_BitmapFont> *GetBitmapFontResource() const { return m_bitmapFontResource; }
     OVU_ERRCODE UnloadCursor(ovu_Cursor *cursor);

@@ -20,6 +20,8 @@ typedef void *LPVOID;
 typedef const void *LPCVOID;
 typedef std::size_t SIZE_T;
 typedef uintptr_t DWORD_PTR;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
 
 #ifndef TRUE
 #define TRUE 1
@@ -67,6 +69,12 @@ enum { IDOK = 1, IDCANCEL = 2 };
 int MessageBox(HWND owner, const char *text, const char *caption, UINT type);
 BOOL MessageBeep(UINT type);
 HWND GetFocus();
+// Posts a message to a window's queue. No window of the host takes posted
+// messages yet: nothing is posted and the answer is FALSE.
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Opens the help viewer on a help file. There is no viewer yet: nothing is
+// shown and the answer is FALSE, as when the viewer cannot be started.
+BOOL WinHelp(HWND window, const char *helpFile, UINT command, DWORD_PTR data);
 
 // ---- Virtual memory --------------------------------------------------------
 // Address ranges reserved and committed over mmap. The values are the ones

@@ -52,6 +52,15 @@ public:
     double Value;       // the last value CalcOutput gave
 };
 
+// The saw-tooth form.
+class CSawVibration : public CVibration {
+public:
+    explicit CSawVibration(const vibration_t *params) : CVibration(params) {}
+
+protected:
+    double CalcOutput() override { return 0; }
+};
+
 class CSinVibration : public CVibration {
 public:
     // Ready with its first value, and stopped.

@@ -16,6 +16,9 @@ class Animation_Class;
 class Entity_Class;
 class Hierarchy_Object_Class;
 
+// The idle state of every state machine.
+constexpr int STATE_IDDLE = 32767;
+
 enum {
     // The script state reported once a non-looping animation played by
     // frame rate has reached its last ten frames.

@@ -31,6 +31,12 @@ int GetResolutionWidth(VIDEO_RESOLUTION mode);
 int GetResolutionHeight(VIDEO_RESOLUTION mode);
 int GetResolutionBpp(VIDEO_RESOLUTION mode);
 
+// Scale factors from the 640 by 480 layout of the screens drawn over the
+// scene (tactical map, menus) to the screen; 1.0 until the cockpit sets them
+// for the screen size.
+extern float Global_scr_x_multiplier;
+extern float Global_scr_y_multiplier;
+
 class Video_Device_Class : public Ref_Class {
 public:
     // Sets the processor's rounding toward minus infinity for the main
@@ -65,7 +71,3 @@ protected:
     int32_t Saved_Control_Word;            // from Set_Rounding at construction
 };
 
-// The screen against the 640 by 480 design space that the cockpit's menus
-// are laid out in: 1 until the cockpit sets them for the screen in use.
-extern float Global_scr_x_multiplier;
-extern float Global_scr_y_multiplier;

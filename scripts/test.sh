@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that every include keeps to the layers,
+# Installs what is missing, checks that every include keeps to the layers and
+# that every shared name stays declared (scripts/interfaces.txt),
 # then builds and runs every test twice:
 #   1. build/test: Debug with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (any sanitizer report fails);
@@ -21,6 +22,8 @@ test_jobs=$((jobs * 2))
 "$top/scripts/deps.sh"
 # The layers first: an include against them fails the run before any build.
 python3 "$top/scripts/check_layers.py" "$top"
+# So does a name the subsystems share that its header no longer declares.
+python3 "$top/scripts/check_interfaces.py" "$top"
 # So does a helper that could take another file's place in a unity build.
 python3 "$top/scripts/check_unity.py" "$top"
 

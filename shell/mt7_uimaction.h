@@ -14,6 +14,8 @@
 
 class mt7_ShellBase;
 class ovu_Control;
+struct ShellData;
+struct SimData;
 
 // An ordered list of window numbers.
 class mt7_eWindowList : public tech_WLList<EWINDOW> {
@@ -106,7 +108,15 @@ protected:
     }
 
 MT7_PLAIN_ACTION(mt7_uimActionExit);
-MT7_PLAIN_ACTION(mt7_uimActionEntry);
+// The entry action: the main menu, and the return from a game.
+class mt7_uimActionEntry : public mt7_uimAction {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    // The return from a multiplayer game. Execute takes the way back to the
+    // main menu itself so far; this step does nothing yet.
+    void handle_MultiPlayer(ShellData *, SimData *) {}
+};
 MT7_PLAIN_ACTION(mt7_uimActionOptionsButton);
 MT7_PLAIN_ACTION(mt7_uimActionSplashAllSinglesButton);
 MT7_PLAIN_ACTION(mt7_uimActionSplashMultiPlayer);

@@ -19,6 +19,12 @@ void Network_Class::DecrementBuildingCount(int side)
         --buildingCount[side];
 }
 
+void Network_Class::IncrementBuildingCount(int side)
+{
+    if (side > 0 && side < NETWORK_SIDES)
+        ++buildingCount[side];
+}
+
 void Network_Class::SendGameOverPacket(float, GAME_RESULT) {}
 void Network_Class::ActivateEntity(Entity_Class *) {}
 void Network_Class::SendPickUpWeaponPacket(Entity_Class *, CWeapon *) {}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "host/ref_class.h"
+#include "math3d/vector3d.h"
 
 class CFlag_Class;
 class COrder;
@@ -19,6 +20,7 @@ class Entity_Class;
 class Network_API;
 class Squad_Class;
 class Timers_Class;
+struct packet;
 
 // The game's result, as the mission runtime defines it.
 enum GAME_RESULT : int;
@@ -45,6 +47,31 @@ public:
     int GetMyNetworkID() const { return myNetworkId; }
     bool AmIHost() const { return host; }
     void DecrementBuildingCount(int side);
+    void IncrementBuildingCount(int side);
+
+    // Dispatches a received packet by its type; the handlers of the units'
+    // state packets and of the order packets. Each answers whether it is
+    // finished with the packet (applied or dropped) rather than holding it
+    // for later: for now every packet is dropped.
+    bool ProcessPacket(packet *) { return true; }
+    bool ProcessDataPacket(packet *) { return true; }
+    bool ProcessHoverTankPacket(packet *) { return true; }
+    bool ProcessJeepPacket(packet *) { return true; }
+    bool ProcessAirbornePacket(packet *) { return true; }
+    bool ProcessTurretPacket(packet *) { return true; }
+    bool ProcessOrderPacket(packet *) { return true; }
+
+    // Events announced to the other players.
+    void SendArtilleryStrikePacket(Vector_3D_Class /*target*/, float /*delay*/) {}
+    void SendGrenadePacket(Entity_Class *) {}
+    void SendGrenadeDetonatePacket(Entity_Class *) {}
+    void SendTaunt(int) {}
+    // 0xFA01 as the player: to the local side.
+    void SendCheckPointPacket(Vector_3D_Class, unsigned char, char *, unsigned short) {}
+    void SendPacketToAll(packet *, bool) {}
+    // Ends a duel round (the loser given); ends the game with a result.
+    void DuelistEndRound(Entity_Class *) {}
+    void VictoryConditionReached(GAME_RESULT, Entity_Class *) {}
 
     // Senders.
     void SendGameOverPacket(float delay, GAME_RESULT result);

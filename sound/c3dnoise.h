@@ -19,7 +19,7 @@ public:
 
     float Get_Volume_Factor() const { return Volume_Factor; }
     float Get_Pitch_Factor() const { return Pitch_Factor; }
-    bool Is_Playing() const { return Playing; }
+    bool IsItPlaying() const { return Playing; }
 
     // The sound follows the object (null: free-standing at its position).
     void AttachObject(Hierarchy_Object_Class *object, bool);

@@ -19,6 +19,7 @@ C3DNoise *EarJukeBox::ReserveSound(const char *, bool)
 void EarJukeBox::PlaySound(C3DNoise *) {}
 void EarJukeBox::Stop(C3DNoise *) {}
 void EarJukeBox::ClearChannel(int) {}
+void EarJukeBox::ClearChannels() {}
 void EarJukeBox::Mute() {}
 void EarJukeBox::UnMute() {}
 void EarJukeBox::Mute3D() {}

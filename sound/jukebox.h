@@ -31,6 +31,8 @@ public:
     void PlaySound(C3DNoise *sound);
     void Stop(C3DNoise *sound);
     void ClearChannel(int channel);
+    // Stops every channel.
+    void ClearChannels();
     int GetSoundLevel() const { return SoundLevel; }
     void Mute();
     void UnMute();

@@ -10,6 +10,7 @@
 
 #include "aisystem/brain/access_name.h"
 #include "math3d/math3d.h"
+#include "util/metaclass.h"
 #include "util/single_list.h"
 
 class Base_Project_Class;
@@ -26,6 +27,7 @@ class Script_Class;
 class Squad_Class;
 class Squad_Manager_Class;
 struct ai_team_config_struct;
+struct packet;
 struct walkable_graph_node_struct;
 struct walkable_graph_struct;
 
@@ -70,6 +72,12 @@ public:
     void SetKilledByFountain(Entity_Class *unit);
     // Takes the reference it is given.
     void AddSensorControl(CInstrumentManager *manager);
+    // Takes the reference it is given; null does nothing.
+    void AddFireControl(CInstrumentManager *) {}
+    // The instruments' control step, their packets out and in.
+    void UpdateControl() {}
+    void NetworkSendPacket(Entity_Class *) {}
+    void NetworkProcessPacket(packet *) {}
 
     unsigned char active = 1;       // may be handed tactics
     unsigned char targetable = 1;   // other units may target it
@@ -110,14 +118,16 @@ public:
     unsigned char line_clear = 0;
     unsigned char tactic_flags = 0;
     // What the unit's orders and engagements leave for the brain.
-    float look_time = 0;
+    float retarget_timer = 0;   // seconds before the weapons target may change
     Vector_3D_Class last_known_position{0, 0, 0};
     uint16_t engagement_flags = 0;   // bit 1: engaging
     float engagement_timer = 0;
     float post_engagement_timer = 0;
     unsigned char reactions[2] = {0, 0};
-    unsigned char kill_notice = 0;
+    unsigned char enemy_killed = 0;   // set when the unit killed an enemy
     unsigned char precise_fire = 0;   // the weapon sight tests the line itself, not boxes
+    unsigned char aim_to_miss = 0;    // aim beside the target
+    unsigned char posture = 0x50;     // low nibble posture 0-2, high nibble movement mode 3-6
 };
 
 // The brain's engaging bit of engagement_flags.
@@ -153,6 +163,8 @@ public:
     // A rack index, negative for none.
     int PickWeapon(Entity_Class *unit);
     int PickHand2Hand(Entity_Class *unit);
+    // Queues a path for planning (urgent: the priority queue).
+    void SubmitPathRequest(CPath *, bool) {}
 
     Base_Project_Class *project = nullptr;   // owned (one reference); replaced by the world loaders
     Script_Class *worldScript = nullptr;      // owned (one reference); replaced by the world loaders
@@ -160,9 +172,20 @@ public:
 
 extern CBrain_Manager_Class *Global_AI_Manager;
 
+// A registered tactic, reference counted and named by its registered name.
+class Base_Tactical_Class : public CMetaClass {
+public:
+    explicit Base_Tactical_Class(char *name) : CMetaClass(name) {}
+};
+
+// The order of the tactic tree: -1, 0 or 1 by name.
+inline int CompareTactic(Base_Tactical_Class *, Base_Tactical_Class *) { return 0; }
+
 class Tactical_Manager_Class {
 public:
     void Initialize_Tactics();
+    void SetSpaceMode(bool) {}
+    void SetVedederaMode(bool) {}
     bool space = false;      // a space mission
     bool vededera = false;   // set by the Vededera kind
 };
@@ -174,3 +197,10 @@ extern Single_List_Class<Entity_Class *> Global_AI_Radar_List;
 
 // AI debug switch: draw paths and walkable graphs.
 extern unsigned char AICMD_Do_Paths;
+
+// Console commands of the AI, each given the length and text of its
+// argument.
+inline void set_target_invincible(int, char *) {}
+inline void end_mission(int, char *) {}
+inline void set_ping_debug(int, char *) {}
+inline void kill_named(int, char *) {}

@@ -183,7 +183,7 @@ void Building_Class::InitializeParticleEffects(bool)
 void Building_Class::SetSide(int s)
 {
     if (Multiplayer() && Global_Network && (s == 1 || s == 2))
-        ++Global_Network->buildingCount[s];
+        Global_Network->IncrementBuildingCount(s);
     if (Neutral_Buildings_Game()) {
         Entity_Class::SetSide(0);
         return;

@@ -61,7 +61,6 @@ constexpr unsigned char BRAIN_ORDERS_UNDER_WAY = 0x20;
 constexpr int ORDER_DONE = 3;
 // Tactic flag: the AI fires only once its aim passes near the target.
 constexpr unsigned char AIM_BEFORE_FIRING = 4;
-constexpr unsigned char ORDER_MAY_CHEAT = 0x40;
 
 float Control_Value(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
@@ -231,7 +230,7 @@ bool Entity_Class::Offscreen(SPHERE &s)
 
 bool Entity_Class::Offscreen() { return Offscreen(*GetWorldSphere()); }
 
-bool Entity_Class::CanCheatOrder(COrder *o) { return o && (o->flags & ORDER_MAY_CHEAT) && Offscreen(); }
+bool Entity_Class::CanCheatOrder(COrder *o) { return o && (o->flags & ORDER_FLAG_MAY_CHEAT) && Offscreen(); }
 
 // --- Threat and weapons ----------------------------------------------------
 
@@ -407,7 +406,7 @@ void Entity_Class::PurgeOrders()
         *orderList = Entity_Order_Queue{nullptr, nullptr, nullptr, nullptr};
     }
     if (brain && brain->path) {
-        brain->path->state = PATH_PURGED;
+        brain->path->status = PATH_PURGED;
         brain->path->Reset();
     }
     ordersRunning = 0;

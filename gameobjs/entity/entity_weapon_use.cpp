@@ -209,7 +209,7 @@ void Entity_Class::LookAt(Entity_Class *other, float time)
     brain->auto_aim = 1;
     if (other) {
         brain->auto_scan = 0;
-        brain->look_time = time;
+        brain->retarget_timer = time;
     } else {
         brain->auto_scan = 1;
     }
@@ -302,7 +302,7 @@ void Entity_Class::UpdateEnemyTargetingCost()
 void Entity_Class::NotifyEnemyKilled()
 {
     if (brain)
-        brain->kill_notice = 1;
+        brain->enemy_killed = 1;
 }
 
 void Entity_Class::NotifyNearMiss(CBullet *bullet)
@@ -368,13 +368,13 @@ void Entity_Class::AddOrder(COrder *order)
 {
     if (!order || !orderList)
         return;
-    if (userControlled && !(order->flags & ORDER_FLAG_UNDER_WAY))
+    if (userControlled && !(order->flags & ORDER_FLAG_COMMANDED))
         return;
     if (remote && Global_Network) {
         Global_Network->SendOrderPacket(objectId, order);
         return;
     }
-    if ((order->flags & ORDER_FLAG_UNDER_WAY) && brain)
+    if ((order->flags & ORDER_FLAG_COMMANDED) && brain)
         brain->flags |= 1 << 5;
     order->Add_Ref();
     Entity_Order_Node *node = new Entity_Order_Node{order, nullptr};

@@ -133,7 +133,7 @@ bool Moving_Entity_Class::GetInherentPath(Vector_3D_Class *&points, int &count)
 void Moving_Entity_Class::CalculatePathForce()
 {
     CPath *path = brain ? brain->path : nullptr;
-    if (!path || path->state != PATH_FOLLOWING) {
+    if (!path || path->status != PATH_FOLLOWING) {
         Physics_Core.carriedVelocity = MOVING_ENTITY_FRAME_ZERO;
         return;
     }

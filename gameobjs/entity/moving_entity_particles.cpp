@@ -47,7 +47,7 @@ void Moving_Entity_Class::CreateMovementParticles()
     if (!b_PARTICLES_VISIBLE || (Terrain && Terrain->IsSpaceTerrain()))
         return;
     CBrainContext *b = GetBrain();
-    const double speed = std::fabs(usePathSpeed && b && b->path ? b->path->speed : GetGroundSpeed());
+    const double speed = std::fabs(usePathSpeed && b && b->path ? b->path->max_speed : GetGroundSpeed());
     const double waterLevel = GetWaterLevel();
     const bool inWater = Transform.p[1] < waterLevel;
     if (speed <= maxSpeed * 0.25 && !(inWater && speed > maxSpeed * 0.1)) {

@@ -12,6 +12,7 @@
 #include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 
+class COrder;
 class CTerrain;
 struct dt_GearVariant;
 
@@ -38,6 +39,31 @@ public:
     // read again (from the buffers when given, else the file of `name`) and
     // the body rebuilt at rest where the walker stands.
     void Initialize(char *name, char *definition, char **weapons) override;
+
+    // The order executors that ExecuteOrder chooses by order type, in their
+    // slot order; each reads and writes its order's status. The walker does
+    // not carry out orders yet: they do nothing.
+    using Moving_Entity_Class::ChangeWeapon;
+    using Moving_Entity_Class::FireWeapon;
+    virtual void ChangeWeapon(COrder *) {}
+    virtual void FireWeapon(COrder *, double) {}
+    virtual void FireWeaponTrack(COrder *, double) {}
+    virtual void FullStop(COrder *) {}
+    virtual void TurnTo(COrder *, CTerrain &, double) {}
+    virtual void MoveTo(COrder *, CTerrain &, double) {}
+    virtual void MoveToDirect(COrder *, double) {}
+    virtual void MoveToNode(COrder *, double) {}
+    virtual void FollowPath(COrder *, CTerrain &, double) {}
+    virtual void Track(COrder *, double) {}
+    virtual void Position(COrder *, double) {}
+    virtual void LookAtTarget(COrder *, double) {}
+    virtual void Special(COrder *, double) {}
+    virtual void SpaceLand(COrder *, double) {}
+    virtual void SpaceTakeOff(COrder *, double) {}
+    virtual void SpaceMoveTo(COrder *, double) {}
+    virtual void SpacePath(COrder *, double) {}
+    virtual void SpaceTurnTo(COrder *, double) {}
+    virtual void SpaceTrack(COrder *, double) {}
 
     uint8_t GetAnimationFlags() const { return animationFlags; }
 
@@ -74,6 +100,10 @@ public:
     // Holds the gear where it stands while the network says so.
     void NetworkLockPlayer();
     void NetworkUnlockPlayer();
+    // Detonates the remote grenade this gear threw.
+    void DetonateRemoteGrenade() {}
+    // Death or injury of the gear; raises the side's alert.
+    void DeathOrInjury(bool) {}
     bool IsNetworkLocked() const { return networkLocked; }
 
 protected:

@@ -25,7 +25,17 @@ public:
     // The impact: null is the ground.
     void Collided(Object_Class *o) override;
 
+    // Back to a fresh round for reuse; the velocity of its flight.
+    void Reset() {}
+    void SetVelocity(Vector_3D_Class &) {}
+
     Entity_Class *owner;
+};
+
+// A beam weapon's beam, drawn with its own vibration.
+class CLaserWeapon : public CBullet {
+public:
+    using CBullet::CBullet;
 };
 
 class CExplosion : public CBullet {

@@ -12,6 +12,7 @@
 #include "models/hierobj.h"
 
 class C3DNoise;
+class Camera_Class;
 class Entity_Class;
 class Network_Object_Class;
 struct SPINNING;
@@ -48,9 +49,23 @@ public:
     void Trigger(bool on) { triggered = on ? 1 : 0; }
     bool IsTriggered() const { return triggered != 0; }
     void SetBurstAmount(int n) { burstAmount = n; }
+    int GetBurstAmount() const { return burstAmount; }
+    int GetAmmoLeft() const { return ammo; }
+    // The weapon's name as shown to the player.
+    const char *GetDisplayName() { return nullptr; }
+    // The usage weight the AI's weapon choice reads.
+    void AddLRU(float) {}
+    float GetLRU() { return 0; }
+    // Seconds a dropped weapon lies in the world.
+    void SetLifeTime(double seconds) { lifetime = seconds; }
+    // Whether the firing sound is marked on.
+    bool IsSoundPlaying() const { return firingSoundPlaying != 0; }
     void UpdateTrackingTime(float t) { trackingTime = t; }
     // A counted reference to the target; null clears it.
     void SetActiveTarget(Network_Object_Class *target);
+    // A point, or the position row of a frame, to aim at.
+    void SetActiveTarget(Vector_3D_Class) {}
+    void SetActiveTarget(Matrix_3D_Class &) {}
     Network_Object_Class *GetActiveTarget() { return activeTarget; }
     // False while damaged or held; true once the time since the last round
     // reaches the time between rounds, else counts dt toward it.
@@ -72,6 +87,8 @@ public:
     float GetSpeed() const { return speed; }
     // How far from a round's point of impact its blast still hits.
     float GetCollateralRadius() const { return collateralRadius; }
+    // Draws the beam of a beam weapon queued this frame.
+    virtual void DisplayBeam(Camera_Class &) {}
 
     Entity_Class *owner;
     int32_t ownerObjectId;   // the owning unit's object id

@@ -28,7 +28,7 @@ namespace {
 // The view sphere's radius around the fountain.
 constexpr double FOUNTAIN_VIEW_RADIUS = 4.0;
 // The first order of a new unit: walk to the node after its anchor.
-constexpr unsigned int FOUNTAIN_ORDER_FLAGS = 0x200;
+constexpr unsigned int FOUNTAIN_ORDER_FLAGS = ORDER_FLAG_COMMANDED;
 constexpr double FOUNTAIN_ORDER_TIME = 4.0;
 // The debug arrow of the fountain's up axis, and its label.
 constexpr unsigned long FOUNTAIN_ARROW_Y = 0xdcff4040;

@@ -57,6 +57,10 @@ int Entity_Amount = 0;
 bool BinaryWorldLoaded = false;
 int SpaceMission = 0;
 bool Global_Vededera_Mission = false;
+dt_Stats *Global_Stats = nullptr;
+unsigned char Allow_Cinematic_Combat = 0;
+World_Array_List *Global_ECM_List = nullptr;
+World_Array_List *Global_LaserTargetList = nullptr;
 
 namespace {
 
@@ -124,6 +128,7 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Transfer = transfer;
     Global_Transfer = transfer;
     Stats = Transfer_Stats(transfer);
+    Global_Stats = Stats;
     if (Stats)
         memset(Stats, 0, sizeof *Stats);
 
@@ -260,6 +265,7 @@ CWorld::~CWorld()
     if (Stats)
         Stats->elapsedSeconds = Timer.Elapsed_Time();
     Global_Transfer = nullptr;
+    Global_Stats = nullptr;
     Global_User_Entity = nullptr;
 }
 

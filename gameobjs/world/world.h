@@ -22,6 +22,7 @@
 #include "util/single_list.h"
 
 class CConfiguration;
+class Base_Interface_Class;
 class Camera_Class;
 class CSpherical_Light;
 class CBrain_Manager_Class;
@@ -322,6 +323,9 @@ public:
     // screen alone, its bar at `progress` percent.
     CLoadScreen *Get_Load_Screen();
     void DisplaySyncScreen(int progress);
+    // Draws an interface control with the tactical map's control drawing
+    // (nothing for a null control). No control is drawn yet.
+    void DrawControl(Camera_Class &, Base_Interface_Class *) {}
     // The network game on the host's connection `api`: stored in the world
     // and in Global_Network; true when it exists. Released with the world.
     bool Start_Network(Timers_Class *timer, Network_API *api);
@@ -598,6 +602,29 @@ extern int Entity_Amount;
 // A resumed mission was loaded: units keep their saved state when they
 // enter the world.
 extern bool BinaryWorldLoaded;
+
+// The player's statistics record: the world's (the hand-over block's), null
+// outside a mission or without a hand-over block.
+extern dt_Stats *Global_Stats;
+// While set, units may engage during cinematics.
+extern unsigned char Allow_Cinematic_Combat;
+
+// A fixed-capacity list of the world, emptied every game frame: a read
+// start, a write position, a capacity, whether it owns its storage, a count
+// and the storage (pointers to ECM emitters, or laser target points of
+// three doubles).
+struct World_Array_List {
+    int32_t start;
+    int32_t end;
+    int32_t capacity;
+    bool ownsStorage;
+    int32_t count;
+    void *storage;
+};
+// The ECM emitters of the frame, and the laser designator's target points;
+// null until the world makes them.
+extern World_Array_List *Global_ECM_List;
+extern World_Array_List *Global_LaserTargetList;
 
 // Draws and releases the queued beams and empties the queue.
 void RenderBeamWeapons(Camera_Class *camera);

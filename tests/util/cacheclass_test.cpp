@@ -158,7 +158,7 @@ TEST(CacheInstances, SoundAndTreeCachesBuildTheirItems)
     EXPECT_STREQ(noise->Name, "EXPLODE1");
     EXPECT_FLOAT_EQ(noise->Get_Volume_Factor(), 1.0f);
     EXPECT_FLOAT_EQ(noise->Get_Pitch_Factor(), 1.0f);
-    EXPECT_FALSE(noise->Is_Playing());
+    EXPECT_FALSE(noise->IsItPlaying());
     EXPECT_EQ(noise->Get_Ref_Count(), 2);
     noise->Release();
 

@@ -177,7 +177,7 @@ TEST_F(Frame_Fixture, NoPathNoPull)
     P->CalculatePathForce();
     EXPECT_EQ(P->Core().carriedVelocity.Mag(), 0.0);
     CPath *path = new CPath;
-    path->state = PATH_PURGED;
+    path->status = PATH_PURGED;
     P->GetBrain()->path = path;
     P->Core().carriedVelocity = Vector_3D_Class(1, 0, 1);
     P->CalculatePathForce();

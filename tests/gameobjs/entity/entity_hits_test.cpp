@@ -550,7 +550,7 @@ TEST_F(Entity_Combat, TheBrainIsToldWhereToLookAndWhomToEngage)
     CBrainContext *b = u->GetBrain();
     u->LookAt(other, 2.5f);
     EXPECT_EQ(b->weapons_target, other);
-    EXPECT_EQ(b->look_time, 2.5f);
+    EXPECT_EQ(b->retarget_timer, 2.5f);
     EXPECT_EQ(b->auto_scan, 0);
     EXPECT_EQ(b->auto_aim, 1);
     u->LockTarget(other);
@@ -631,9 +631,14 @@ TEST_F(Entity_Combat, OrdersAreQueuedByWhoSteersTheUnit)
 {
     auto order = [](unsigned flags) { return new COrder(1, flags, nullptr, nullptr, nullptr); };
     Unit *player = Make(1, true);
-    COrder *plain = order(0), *urgent = order(ORDER_FLAG_UNDER_WAY);
+    COrder *plain = order(0), *urgent = order(ORDER_FLAG_COMMANDED);
     player->AddOrder(plain);
     EXPECT_EQ(player->GetOrders()->head, nullptr);
+    // The unit bit is no command: the player's unit refuses it too.
+    COrder *onUnit = order(ORDER_FLAG_UNIT);
+    player->AddOrder(onUnit);
+    EXPECT_EQ(player->GetOrders()->head, nullptr);
+    onUnit->Release();
     EXPECT_EQ(player->IsExecuting_Orders(), 0);
     player->AddOrder(urgent);
     ASSERT_NE(player->GetOrders()->head, nullptr);

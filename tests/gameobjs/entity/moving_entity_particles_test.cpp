@@ -35,7 +35,7 @@ protected:
     // surface (5 metres: land one metre above it).
     void Drive(double share, double height)
     {
-        path->speed = static_cast<float>(share * vehicle->GetMaxSpeed());
+        path->max_speed = static_cast<float>(share * vehicle->GetMaxSpeed());
         vehicle->Transform.p[1] = water + height - 5.0;
         vehicle->CreateMovementParticles();
     }

@@ -116,6 +116,7 @@ TEST_F(World_Test, ListsExistWhileTheWorldDoes)
     EXPECT_NE(Global_Entity_List, nullptr);
     EXPECT_NE(Global_Dynamic_List, nullptr);
     EXPECT_EQ(Global_Config, config);
+    EXPECT_EQ(Global_Stats, &block->shellData.stats);
     EXPECT_EQ(world->LookupText(128), nullptr);
     EXPECT_EQ(world->LookupIDText(-1), nullptr);
     world->SetText(3, "hello");
@@ -135,6 +136,7 @@ TEST_F(World_Test, DestructorClearsTheGlobalsAndStoresTheElapsedTime)
     EXPECT_EQ(Global_Entity_List, nullptr);
     EXPECT_EQ(Global_Dynamic_List, nullptr);
     EXPECT_EQ(Global_Display_List, nullptr);
+    EXPECT_EQ(Global_Stats, nullptr);
     const double elapsed = block->shellData.stats.elapsedSeconds;
     EXPECT_GT(elapsed, 0.0);
     MT7DRIVERS drivers = {nullptr, nullptr, config};
