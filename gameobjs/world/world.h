@@ -427,6 +427,9 @@ private:
     // numbered unless it is the player's, registered for the end of the
     // load; the caller's reference is let go.
     void Register_Loaded_Unit(Entity_Class *unit, bool player, Object_List &registered);
+    // The water texture the world file named, when it named one, given to
+    // the terrain's water material.
+    void Apply_Water_Texture();
     // The start of a single-player or instant-action mission: the player at
     // the first free spawn point of team 1 (a random one in instant
     // action) and the opponents at team 2's.

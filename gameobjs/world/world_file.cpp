@@ -244,6 +244,13 @@ void CWorld::Start_Load()
     }
 }
 
+void CWorld::Apply_Water_Texture()
+{
+    // The terrain's water keeps its own texture unless the world names one.
+    if (WaterMaterial && WaterTexture[0])
+        Make_Water_Material(WaterTexture);
+}
+
 void CWorld::Register_Loaded_Unit(Entity_Class *unit, bool player, Object_List &registered)
 {
     if (!unit)
@@ -278,8 +285,7 @@ bool CWorld::Finish_Load(const char *name, Sky_Class *sky, Object_List &register
         mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
         return false;
     }
-    if (WaterMaterial && WaterTexture[0])
-        Make_Water_Material(WaterTexture);
+    Apply_Water_Texture();
     // The display list starts with the sky, then the terrain; it takes the
     // load's reference to the sky.
     if (Terrain) {
@@ -497,6 +503,9 @@ int CWorld::Load_Scene()
     if (!Terrain) {
         Terrain = new CTerrain;
         Terrain->DefaultMap(false);
+        // A new terrain makes its own water material: the world's texture
+        // is given to it again.
+        Apply_Water_Texture();
     }
     Terrain->ComputeBBox();
     for (Camera_Class *camera : {MainCamera, SecondCamera})

@@ -1,7 +1,8 @@
 // A world's water drawn with the texture its water block names, in either
 // form of the world file: the water's square over a basin, read back from
-// a screenshot, takes that texture's colour; a world that names none keeps
-// the terrain's own water texture.
+// a screenshot, takes that texture's colour, also when the ground is the
+// default one the scene makes after the load; a world that names none
+// keeps the terrain's own water texture.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,14 @@ const int FIRST_CLUSTER = 31, LAST_CLUSTER = 33;
 const int BASIN_DETAIL = 3;
 const Vector_3D_Class EYE(1040, 60, 980), LOOK_AT(1040, 5, 1040), ON_THE_WATER(1040, 9, 1040);
 
-std::string World_Text(const char *texture)
+// A world with water, naming its texture or not; with a terrain block or
+// without one (the scene then makes the default ground after the load).
+std::string World_Text(const char *texture, bool terrain)
 {
     // The terrain file is missing: the world keeps an empty terrain, which
     // the test makes flat ground.
-    std::string text = "World_Status { Clipping: 500; }\nTerrain_File { flat.lzm }\n"
+    std::string text = std::string("World_Status { Clipping: 500; }\n") +
+                       (terrain ? "Terrain_File { flat.lzm }\n" : "") +
                        "Water_File { Water_Level: 9.0; Water_Alpha: 255;";
     if (texture)
         text += std::string(" Texture: ") + texture;
@@ -68,9 +72,10 @@ protected:
         const std::vector<uint8_t> tga = Build_TGA_Image(POOL_SIDE, POOL_SIDE, 3, pixels.data(), false);
         Data.write("pool.tga", std::string(tga.begin(), tga.end()));
         Write_Empty_Master_Lists(Data);
-        for (const char *name : {"pool", "plain"}) {
+        for (const char *name : {"pool", "plain", "bare"}) {
             const std::string world = Data.path() + "/" + name + ".wld";
-            Data.write(std::string(name) + ".wld", World_Text(name == std::string("pool") ? "pool.tga" : nullptr));
+            const bool plain = name == std::string("plain"), bare = name == std::string("bare");
+            Data.write(std::string(name) + ".wld", World_Text(plain ? nullptr : "pool.tga", !bare));
             Ann_Bytes bytes;
             std::string error;
             ASSERT_TRUE(Write_Ann_World(world, Ann_Input(), &bytes, &error)) << error;
@@ -197,7 +202,7 @@ protected:
 
 TEST_F(WorldWaterTest, TheWaterIsDrawnWithTheTextureItsBlockNames)
 {
-    for (const char *name : {"pool.wld", "pool.ann"}) {
+    for (const char *name : {"pool.wld", "pool.ann", "bare.wld", "bare.ann"}) {
         SCOPED_TRACE(name);
         Open_World(name);
         ASSERT_NE(WaterMaterial, nullptr);
