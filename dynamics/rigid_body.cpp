@@ -72,7 +72,7 @@ bool IsSlopeClimbable(double acceleration, double mass, double friction, double 
     return needed < available;
 }
 
-void DynamicsTest()
+vehicle_new_physics_struct DynamicsTest()
 {
     vehicle_new_physics_struct state;
     state.mass = 1.0;
@@ -81,4 +81,5 @@ void DynamicsTest()
     const Vector_3D_Class torque(0.1, 0.2, 0.3);
     for (int i = 0; i < 10000; ++i)
         CalculateDynamics(force, torque, state, 1.0 / 30.0);
+    return state;
 }

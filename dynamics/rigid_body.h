@@ -45,5 +45,6 @@ void CalculateDynamics(Vector_3D_Class force, Vector_3D_Class torque, vehicle_ne
 bool IsSlopeClimbable(double acceleration, double mass, double friction, double slope, double grip);
 
 // A stand-alone exerciser of the step (10000 steps of 1/30 s under fixed
-// force and torque); takes part in no frame.
-void DynamicsTest();
+// force and torque, from rest at the origin with mass 1 and inertia 1);
+// takes part in no frame. The state it ends in.
+vehicle_new_physics_struct DynamicsTest();

@@ -62,6 +62,14 @@ void Use_HiRes_Name(char *name)
 
 }  // namespace
 
+void Make_Water_Material(const char *name)
+{
+    if (WaterMaterial)
+        WaterMaterial->Release();
+    WaterMaterial = new FACE_MATERIAL;
+    snprintf(WaterMaterial->Texture_Name, sizeof WaterMaterial->Texture_Name, "%s", name ? name : "");
+}
+
 CTerrain::CTerrain()
     : Object_Class("Terrain", 0),
       zone(nullptr),
@@ -78,10 +86,7 @@ CTerrain::CTerrain()
       materialBank(new CMaterialBank),
       map8{}
 {
-    if (WaterMaterial)
-        WaterMaterial->Release();
-    WaterMaterial = new FACE_MATERIAL;
-    snprintf(WaterMaterial->Texture_Name, sizeof WaterMaterial->Texture_Name, "%s", WATER_TEXTURE_NAME);
+    Make_Water_Material(WATER_TEXTURE_NAME);
     SetWaterTextureOffset(0.0f);
     GenerateUVTable();
     Init_Tile_Triangulators();

@@ -182,8 +182,11 @@ extern CTerrain *Terrain;
 // Debug view: the terrain draws the boxes of its registered elements.
 extern bool Draw_Boxes;
 // The water square's material (texture "mt44sa1.bmp"), made by every
-// terrain and released by its destructor.
+// terrain and released by its destructor; a world file may name another
+// texture (Make_Water_Material).
 extern FACE_MATERIAL *WaterMaterial;
+// Replaces the water material by a new one that draws the texture `name`.
+void Make_Water_Material(const char *name);
 
 // Queries over the global Terrain; 0 when there is none.
 double FindFloor_Ex(double x, double y, double z, Plane_Class &plane);

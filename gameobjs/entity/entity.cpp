@@ -9,6 +9,7 @@
 #include "aisystem/brain/order.h"
 #include "aisystem/script/script.h"
 #include "cockpit/instruments.h"
+#include "dynamics/particles.h"
 #include "render/shadows.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/weapons/weapon.h"
@@ -257,20 +258,14 @@ void Entity_Class::Release_Sounds()
 
 Entity_Class::~Entity_Class()
 {
+    // The unit's orders go first, and with them what they keep running
+    // (weapons triggered, a path followed).
+    PurgeOrders();
+    delete orderList;
     // A carried flag stays in the mission, on the ground where the unit was.
     if (flag) {
         static_cast<CFlag_Class *>(flag)->Forget_Owner(this);
         Put_Flag_Down(true);
-    }
-    if (orderList) {
-        for (Entity_Order_Node *n = orderList->head; n;) {
-            Entity_Order_Node *next = n->next;
-            if (n->order)
-                n->order->Release();
-            delete n;
-            n = next;
-        }
-        delete orderList;
     }
     delete[] ownedArray;
     ownedArray = nullptr;
@@ -297,6 +292,11 @@ Entity_Class::~Entity_Class()
     delete[] statsBackup;
     for (Entity_Moving_Part *part : movingParts)
         delete part;
+    // The unit's light effects and its damage smoke end with it.
+    if (particleEffect)
+        psStopParticleEffect(particleEffect);
+    particleEffect = 0;
+    KillDamageParticles();
 }
 
 void Entity_Class::SetSlopeTolerance(double degrees)

@@ -19,6 +19,7 @@
 #include "host/net_packet.h"
 #include "render/camera.h"
 #include "render/views.h"
+#include "simnet/network.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -433,6 +434,10 @@ void Entity_Class::ExecuteOrders(CTerrain &terrain, double dt)
     else
         ExecuteOrder(o, terrain, dt);
     if (o->status == ORDER_DONE) {
+        // The other machines hear that a unit played from afar has done
+        // its order.
+        if (isRemote() && Global_Network)
+            Global_Network->SendOrderFinishedPacket(GetObjectId(), o);
         Entity_Order_Node *previous = nullptr;
         for (Entity_Order_Node *n = orderList->head; n; previous = n, n = n->next) {
             if (n->order != o)

@@ -396,6 +396,14 @@ private:
     // A light object of a world file is filed as its light, in both cameras
     // and the light list, at the unit's place; the unit is let go.
     void File_Light(CSpherical_Light *light, const char *name, Entity_Class *unit);
+    // What both forms of the object factory do once the unit of kind `kind`
+    // is built and placed: a ghost, a capture flag or a spawn point is filed
+    // by the world (null is returned); a plain unit gets its side, its
+    // access name from the object name, its effects, then becomes its light
+    // (null is returned) or gets its walkable graph and is returned. Takes
+    // the references of the unit and the light (either form's, may be null).
+    Entity_Class *Finish_Object(Entity_Class *unit, int kind, int team, char *name, CSpherical_Light *light,
+                                char *walkable);
     friend struct Binary_World_Reader;
     // World file blocks.
     void Read_World_Status(FILE *file);
@@ -410,12 +418,22 @@ private:
     // script of the project linked.
     void Configure_Teams_And_Link_Scripts();
     // The end of a world file's load, text or binary: tactics, spawner
-    // assets, the sky and terrain at the front of the display list, the
-    // trees, the light, the command line's squad file when it is still to
+    // assets, the water's texture, the sky and terrain at the front of the
+    // display list, the trees, the light, the command line's squad file when it is still to
     // be read, then the teams, the scripts and the registered units put
     // into the world. False when the file gave no sky; the sky's reference
     // passes to the display list.
     bool Finish_Load(const char *name, Sky_Class *sky, Object_List &registered, bool squadFilePending);
+    // The start of a world file's load, text or binary: no water texture
+    // and no sky named yet, the brain manager reset with side 0's brain.
+    void Start_Load();
+    // A unit of an object header or record (null: nothing) counted,
+    // numbered unless it is the player's, registered for the end of the
+    // load; the caller's reference is let go.
+    void Register_Loaded_Unit(Entity_Class *unit, bool player, Object_List &registered);
+    // The water texture the world file named, when it named one, given to
+    // the terrain's water material.
+    void Apply_Water_Texture();
     // The start of a single-player or instant-action mission: the player at
     // the first free spawn point of team 1 (a random one in instant
     // action) and the opponents at team 2's.

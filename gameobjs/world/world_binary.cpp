@@ -360,10 +360,9 @@ bool Binary_World_Reader::Read_Tables(Byte_Cursor &in)
 
 bool CWorld::LoadANNFile(char *name, bool fullPath)
 {
-    // As the text loader starts: no water texture, no sky, tactics pending,
-    // and no loading screen of an earlier load.
-    WaterTexture[0] = '\0';
-    SkyGeometry[0] = SkyTexture[0] = '\0';
+    // As the text loader starts, tactics pending, and no loading screen of
+    // an earlier load.
+    Start_Load();
     delete LoadScreen;
     LoadScreen = nullptr;
     delete Binary;
@@ -431,11 +430,8 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     bool tablesRead = checked && reader.Read_Tables(in);
     if (checked && !tablesRead)
         mt7_log(MT7_LOG_ERROR, "%s: the world's definitions do not fit in the file", name);
-    if (tablesRead && Brains) {
-        Brains->Reset();
-        Brains->New_Brain(0);
+    if (tablesRead && Brains)
         Brains->ResetStates(reader.state.empty() ? 1 : 0);
-    }
 
     Sky_Class *sky = nullptr;
     Object_List registered;
@@ -507,16 +503,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
             char *start = cursor;
             Entity_Class *unit = Load_Object(&cursor, player, reader.state.empty() ? nullptr : reader.state.data());
             in.Skip(static_cast<size_t>(cursor - start));
-            if (!unit)
-                break;
-            if (player) {
-                ++Entity_Amount;
-                RegisterUserObject(unit, &registered);
-            } else {
-                unit->SetIndex(Entity_Amount++);
-                RegisterObject(unit, &registered);
-            }
-            unit->Release();
+            Register_Loaded_Unit(unit, player, registered);
             break;
         }
         case ANN_TAG_PATH: {

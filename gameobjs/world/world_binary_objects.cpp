@@ -45,11 +45,8 @@ enum {
     KIND_FRAME = 83,
     KIND_SPAWN_TEAM_1 = 86,
     KIND_SPAWN_TEAM_4 = 89,
-    KIND_BIG = 90,
-    KIND_VEDEDERA = 95,
     KIND_GHOST = 317,
     KIND_SPAWN_SQUADMATE = 353,
-    KIND_NO_COLLISION = 354,
     TEAM_NONE = 99,
     TEAM_8 = 107,
 };
@@ -396,44 +393,6 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
         angle *= world_binary_objects::DEGREES_TO_RADIANS;
     *unit->Get_Transform() = world_binary_objects::Record_Placement(r);
 
-    if (r.kind == world_binary_objects::KIND_GHOST) {
-        unit->SetSide(r.team);
-        if (CBrainContext *brain = unit->GetBrain()) {
-            brain->targetable = 0;
-            brain->ai_control_class = 0;
-        }
-        RegisterObject(unit, nullptr);
-        unit->InitializeParticleEffects(false);
-        unit->Release();
-        return nullptr;
-    }
-    if (r.kind == world_binary_objects::KIND_FLAG) {
-        Place_Flag(static_cast<CFlag_Class *>(unit), r.team);
-        return nullptr;
-    }
-    if (world_binary_objects::Is_Team_Spawn_Kind(r.kind) || r.kind == world_binary_objects::KIND_SPAWN_SQUADMATE) {
-        Object_List *list =
-            r.kind == world_binary_objects::KIND_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
-        unit->Add_Ref();
-        list->Append(unit);
-        unit->Release();
-        return nullptr;
-    }
-    unit->SetSide(r.team);
-    if (r.kind == world_binary_objects::KIND_NO_COLLISION) {
-        unit->Render_Flags &= ~OBJ_COLLISION_BIT;
-        if (CBrainContext *brain = unit->GetBrain()) {
-            brain->targetable = 0;
-            brain->ai_control_class = 0;
-        }
-    }
-    unit->InitializeParticleEffects(r.kind == world_binary_objects::KIND_BIG ||
-                                    r.kind == world_binary_objects::KIND_VEDEDERA);
-    if (r.hasLight) {
-        File_Light(world_binary_objects::Make_Light(r), r.name, unit);
-        return nullptr;
-    }
-    if (r.walkable[0])
-        Attach_Walkable_Graph(unit, r.walkable);
-    return unit;
+    CSpherical_Light *light = r.hasLight ? world_binary_objects::Make_Light(r) : nullptr;
+    return Finish_Object(unit, r.kind, r.team, r.name, light, r.walkable);
 }

@@ -358,10 +358,24 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
     *unit->Get_Transform() = Placement(block);
     if (block.script[0])
         Attach_Script(unit, block.script);
+    return Finish_Object(unit, block.kind, block.team, block.name, block.light, block.walkable);
+}
 
-    // Ghosts and spawn points stay with the world; nothing is returned.
-    if (block.kind == TOKEN_GHOST) {
-        unit->SetSide(block.team);
+Entity_Class *CWorld::Finish_Object(Entity_Class *unit, int kind, int team, char *name, CSpherical_Light *light,
+                                    char *walkable)
+{
+    const bool plain = kind != TOKEN_GHOST && kind != TOKEN_FLAG && !Is_Team_Spawn(kind) &&
+                       kind != TOKEN_SPAWN_SQUADMATE;
+    // Only a plain unit becomes its light.
+    if (light && !plain) {
+        light->Release();
+        light = nullptr;
+    }
+    // Ghosts, flags and spawn points stay with the world; nothing is
+    // returned.
+    if (kind == TOKEN_GHOST) {
+        unit->SetSide(team);
+        unit->Set_Access_Name(name);
         if (CBrainContext *brain = unit->GetBrain()) {
             brain->targetable = 0;
             brain->ai_control_class = 0;
@@ -371,35 +385,38 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
         unit->Release();
         return nullptr;
     }
-    if (block.kind == TOKEN_FLAG) {
-        Place_Flag(static_cast<CFlag_Class *>(unit), block.team);
+    if (kind == TOKEN_FLAG) {
+        Place_Flag(static_cast<CFlag_Class *>(unit), team);
         return nullptr;
     }
-    if (Is_Team_Spawn(block.kind) || block.kind == TOKEN_SPAWN_SQUADMATE) {
-        Object_List *list = block.kind == TOKEN_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
+    if (!plain) {
+        Object_List *list = kind == TOKEN_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
         unit->Add_Ref();
         list->Append(unit);
         unit->Release();
         return nullptr;
     }
 
-    unit->SetSide(block.team);
-    if (block.kind == TOKEN_NO_COLLISION) {
+    unit->SetSide(team);
+    // Scripts and the AI find the unit by the first eight bytes of its
+    // object name.
+    unit->Set_Access_Name(name);
+    if (kind == TOKEN_NO_COLLISION) {
         unit->Render_Flags &= ~OBJ_COLLISION_BIT;
         if (CBrainContext *brain = unit->GetBrain()) {
             brain->targetable = 0;
             brain->ai_control_class = 0;
         }
     }
-    unit->InitializeParticleEffects(block.kind == TOKEN_BIG || block.kind == TOKEN_VEDEDERA);
+    unit->InitializeParticleEffects(kind == TOKEN_BIG || kind == TOKEN_VEDEDERA);
 
     // A light object stays as its light, in both cameras and the light list.
-    if (block.light) {
-        File_Light(block.light, block.name, unit);
+    if (light) {
+        File_Light(light, name, unit);
         return nullptr;
     }
-    if (block.walkable[0])
-        Attach_Walkable_Graph(unit, block.walkable);
+    if (walkable[0])
+        Attach_Walkable_Graph(unit, walkable);
     return unit;
 }
 

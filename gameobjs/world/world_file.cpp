@@ -128,6 +128,7 @@ void Skip_Block(World_Lexer &lexer, FILE *file)
 
 bool CWorld::Load()
 {
+    Start_Load();
     if (Config && Config->GetMissionsPath())
         Set_Path(Config->GetMissionsPath());
     const char *name = Config ? Config->GetWorldFileName() : nullptr;
@@ -192,15 +193,7 @@ bool CWorld::Load()
                     Place_Shell_Squad(start, registered);
                 break;
             }
-            Entity_Class *unit = Load_Object(file, player);
-            if (!unit)
-                break;
-            ++Entity_Amount;
-            if (player)
-                RegisterUserObject(unit, &registered);
-            else
-                RegisterObject(unit, &registered);
-            unit->Release();
+            Register_Loaded_Unit(Load_Object(file, player), player, registered);
             break;
         }
         case WORLD_FILE_TOKEN_PATH: {
@@ -240,6 +233,40 @@ bool CWorld::Load()
     return Finish_Load(name, sky, registered, squadFilePending);
 }
 
+void CWorld::Start_Load()
+{
+    WaterTexture[0] = '\0';
+    SkyGeometry[0] = SkyTexture[0] = '\0';
+    // The world's units join the brains of their sides, side 0's first.
+    if (Brains) {
+        Brains->Reset();
+        Brains->New_Brain(0);
+    }
+}
+
+void CWorld::Apply_Water_Texture()
+{
+    // The terrain's water keeps its own texture unless the world names one.
+    if (WaterMaterial && WaterTexture[0])
+        Make_Water_Material(WaterTexture);
+}
+
+void CWorld::Register_Loaded_Unit(Entity_Class *unit, bool player, Object_List &registered)
+{
+    if (!unit)
+        return;
+    // Units are numbered in the order the file gives them; the player's
+    // unit is counted but keeps its number.
+    if (player) {
+        ++Entity_Amount;
+        RegisterUserObject(unit, &registered);
+    } else {
+        unit->SetIndex(Entity_Amount++);
+        RegisterObject(unit, &registered);
+    }
+    unit->Release();
+}
+
 bool CWorld::Finish_Load(const char *name, Sky_Class *sky, Object_List &registered, bool squadFilePending)
 {
     if (Global_Vededera_Mission) {
@@ -258,6 +285,7 @@ bool CWorld::Finish_Load(const char *name, Sky_Class *sky, Object_List &register
         mt7_log(MT7_LOG_ERROR, "%s: the world has no sky", name);
         return false;
     }
+    Apply_Water_Texture();
     // The display list starts with the sky, then the terrain; it takes the
     // load's reference to the sky.
     if (Terrain) {
@@ -475,6 +503,9 @@ int CWorld::Load_Scene()
     if (!Terrain) {
         Terrain = new CTerrain;
         Terrain->DefaultMap(false);
+        // A new terrain makes its own water material: the world's texture
+        // is given to it again.
+        Apply_Water_Texture();
     }
     Terrain->ComputeBBox();
     for (Camera_Class *camera : {MainCamera, SecondCamera})

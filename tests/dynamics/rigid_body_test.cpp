@@ -179,9 +179,26 @@ TEST(RigidBody, SlopeClimbing)
             << c.acceleration << " " << c.mass << " " << c.friction << " " << c.slope << " " << c.grip;
 }
 
+// The exerciser's 10000 steps of 1/30 s from rest under the force
+// (0, -G, 1) and the torque (0.1, 0.2, 0.3), mass and inertia 1: the
+// velocity grows by the force each second, the position by the sum of the
+// velocities (semi-implicit: n (n + 1) / 2 steps' worth), the spin reaches
+// its bound on every axis, and the frame stays a rotation with its inverse.
 TEST(RigidBody, ExerciserRuns)
 {
-    DynamicsTest();
+    const vehicle_new_physics_struct s = DynamicsTest();
+    const double n = 10000, dt = 1.0 / 30.0;
+    const Vector_3D_Class force(0.0, -PHYSICS_GRAVITATIONAL_CONSTANT, 1.0);
+    ExpectNear(s.velocity, (n * dt) * force, 1e-6);
+    ExpectNear(s.transform.Position(), (dt * dt * n * (n + 1) / 2) * force, 1e-3);
+    ExpectNear(s.angularVelocity, Vector_3D_Class(5.0, 5.0, 5.0), 0.0);
+    EXPECT_EQ(s.mass, 1.0);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(s.transform.Row(r).Mag(), 1.0, 1e-9) << r;
+    ExpectInverseKept(s);
+    // The last step's displacement, in body axes: as long as one step of
+    // the final velocity.
+    EXPECT_NEAR(s.deltaTransform.Position().Mag(), s.velocity.Mag() * dt, 1e-6);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/lib/spawner_record.h"
@@ -84,7 +85,30 @@ enum {
     PATH_REP_FILE = 207,
     PATH_LINE = 208,
     PATH_BEZIER = 209,
+    // Curve records (a name and control points until an end tag).
+    CURVE_NAME = 204,
+    CURVE_CONTROL_POINT = 206,
+    CURVE_END = 1,
+    // Surface quality tables (the surface keyword table).
+    SURFACE_END = 1,
+    SURFACE_NUM_ENTRIES = 211,
+    SURFACE_INDEX = 212,
+    SURFACE_COLOR = 213,
+    SURFACE_NAME = 214,
+    SURFACE_FRICTION = 215,
+    SURFACE_DAMAGE = 216,
+    SURFACE_FLAGS = 339,
+    SURFACE_MOVEMENT_COST = 340,
+    SURFACE_WAVE_FILE = 341,
+    SURFACE_DUST_COLOR = 342,
+    SURFACE_DUST_INDEX = 357,
 };
+
+// A curve has four control points; the text block's further points are
+// not read.
+const int CURVE_POINTS = 4;
+// The surface table's room; the text reader passes over entries beyond it.
+const int SURFACE_ENTRIES = 32;
 
 typedef Lexical_Class<STATE_FILE_TOKEN> Lexer;
 const int WORD = LEXICAL_STRING_SIZE;
@@ -184,13 +208,22 @@ struct Writer {
         Ann_Put_Checked(records, body);
     }
 
+    // A path block: its points as the text reader adds them. A point right
+    // after a line or a curve belongs to it and is left out by the binary
+    // reader as by the text one.
     bool Path(FILE *file)
     {
         Lexical_Class<STATE_FILE_TOKEN> lexer(Path_State_File_Keywords);
         Ann_Put_U32(records, TAG_PATH);
         char word[WORD];
+        int added = 0;   // control points the path has
+        bool skip = false;
         for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
              token = lexer.Get_Token(file)) {
+            if (token == PATH_CONTROL_POINT) {
+                added += skip ? 0 : 1;
+                skip = false;
+            }
             switch (token) {
             case PATH_NAME:
             case PATH_REP_FILE:
@@ -210,8 +243,22 @@ struct Writer {
                 Ann_Put_F32(records, z);
                 break;
             }
-            case PATH_LINE: Ann_Put_U32(records, PATH_LINE); break;
-            case PATH_BEZIER: return Fail("Bezier path curves are not written to binary worlds yet");
+            case PATH_LINE:
+                Ann_Put_U32(records, PATH_LINE);
+                skip = true;
+                break;
+            case PATH_BEZIER:
+                // The text reader reads a curve only after two points; else
+                // the block's words are read as the path's own, after the
+                // skip that a line gives as well.
+                if (added >= 2) {
+                    if (!Curve(file))
+                        return false;
+                } else {
+                    Ann_Put_U32(records, PATH_LINE);
+                }
+                skip = true;
+                break;
             default: break;
             }
         }
@@ -281,9 +328,132 @@ struct Writer {
     }
 
     bool Object(Lexer &lexer, FILE *file, bool player);
+    bool Curve(FILE *file);
+    bool Surfaces(FILE *file);
+    void Surface(Lexical_Class<STATE_FILE_TOKEN> &lexer, FILE *file, Ann_Bytes &body);
     bool Fountains(FILE *file);
     bool Fountain(FILE *file, Spawner_Fountain_Record &fountain);
 };
+
+// A "Bezier" block of a path, from just after its keyword to its "}": the
+// curve record (its name, its first four control points, the end tag). A
+// point that is not three finite numbers refuses the world, as in a path.
+bool Writer::Curve(FILE *file)
+{
+    Lexical_Class<STATE_FILE_TOKEN> lexer(Path_State_File_Keywords);
+    Ann_Put_U32(records, PATH_BEZIER);
+    char word[WORD];
+    int points = 0;
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE; token = lexer.Get_Token(file)) {
+        if (token == STATE_FILE_END)
+            return Fail("a Bezier curve without its end");
+        if (token == CURVE_NAME) {
+            lexer.Get_String(file, word, sizeof word);
+            Ann_Put_U32(records, CURVE_NAME);
+            Ann_Put_String(records, word);
+        } else if (token == CURVE_CONTROL_POINT && points < CURVE_POINTS) {
+            lexer.Get_String(file, word, sizeof word);
+            float x = 0, y = 0, z = 0;
+            if (sscanf(word, "%f,%f,%f", &x, &y, &z) != 3 || !std::isfinite(x) || !std::isfinite(y) ||
+                !std::isfinite(z))
+                return Fail(std::string("a curve point is not x,y,z: ") + word);
+            Ann_Put_U32(records, CURVE_CONTROL_POINT);
+            Ann_Put_F32(records, x);
+            Ann_Put_F32(records, y);
+            Ann_Put_F32(records, z);
+            ++points;
+        }
+    }
+    Ann_Put_U32(records, CURVE_END);
+    return true;
+}
+
+// A "Surfaces" block, from just after its keyword to its "}": the table's
+// record, a checksum and a length (counting itself) before its tokens, as
+// the text reader fills the table: the number of entries, then each named
+// entry's items up to its "}" (entries have no name in this form).
+bool Writer::Surfaces(FILE *file)
+{
+    Lexical_Class<STATE_FILE_TOKEN> lexer(Surfaces_State_File_Keywords);
+    Ann_Bytes body;
+    char word[WORD];
+    int entries = 0;
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
+         token = lexer.Get_Token(file)) {
+        if (token == SURFACE_NUM_ENTRIES) {
+            lexer.Get_String(file, word, sizeof word);
+            const long n = strtol(word, nullptr, 10);
+            Ann_Put_U32(body, SURFACE_NUM_ENTRIES);
+            Ann_Put_U32(body, static_cast<uint32_t>(n < 0 ? 0 : n > SURFACE_ENTRIES ? SURFACE_ENTRIES : n));
+        } else if (token == SURFACE_NAME) {
+            lexer.Get_String(file, word, sizeof word);
+            Ann_Bytes entry;
+            Surface(lexer, file, entry);
+            // The text reader takes no entry beyond the table's room: it
+            // reads that entry's "}" as the end of the block.
+            if (entries++ == SURFACE_ENTRIES)
+                break;
+            Ann_Put_U32(body, SURFACE_NAME);
+            body.insert(body.end(), entry.begin(), entry.end());
+            Ann_Put_U32(body, SURFACE_END);
+        }
+    }
+    Ann_Put_U32(body, SURFACE_END);
+    Ann_Bytes counted;
+    Ann_Put_U32(counted, static_cast<uint32_t>(4 + body.size()));
+    counted.insert(counted.end(), body.begin(), body.end());
+    Ann_Put_U32(records, TAG_SURFACES);
+    Ann_Put_U32(records, dp_crc32(counted.data(), static_cast<int>(counted.size())));
+    records.insert(records.end(), counted.begin(), counted.end());
+    return true;
+}
+
+// One entry's items up to its "}", each token and its value; a number the
+// text reader would not take (not finite) is left out, as it leaves the
+// value as it was.
+void Writer::Surface(Lexical_Class<STATE_FILE_TOKEN> &lexer, FILE *file, Ann_Bytes &body)
+{
+    char value[WORD];
+    for (int token = lexer.Get_Token(file); token != STATE_FILE_CLOSE_BRACE && token != STATE_FILE_END;
+         token = lexer.Get_Token(file)) {
+        switch (token) {
+        case SURFACE_INDEX:
+        case SURFACE_DAMAGE:
+        case SURFACE_FLAGS:
+        case SURFACE_DUST_INDEX:
+            lexer.Get_String(file, value, sizeof value);
+            Ann_Put_U32(body, static_cast<uint32_t>(token));
+            Ann_Put_U32(body, static_cast<uint32_t>(atoi(value)));
+            break;
+        case SURFACE_FRICTION:
+        case SURFACE_MOVEMENT_COST: {
+            lexer.Get_String(file, value, sizeof value);
+            const float number = static_cast<float>(atof(value));
+            if (!std::isfinite(number))
+                break;
+            Ann_Put_U32(body, static_cast<uint32_t>(token));
+            Ann_Put_F32(body, number);
+            break;
+        }
+        case SURFACE_COLOR:
+        case SURFACE_DUST_COLOR: {
+            lexer.Get_String(file, value, sizeof value);
+            int c[3] = {0, 0, 0};
+            sscanf(value, "%d,%d,%d", &c[0], &c[1], &c[2]);
+            Ann_Put_U32(body, static_cast<uint32_t>(token));
+            for (int v : c)
+                Ann_Put_U32(body, static_cast<uint32_t>(v));
+            break;
+        }
+        case SURFACE_WAVE_FILE:
+            lexer.Get_String(file, value, sizeof value);
+            Ann_Put_U32(body, SURFACE_WAVE_FILE);
+            Ann_Put_String(body, value);
+            break;
+        default: break;
+        }
+    }
+}
 
 // A "FountainSystem" block read into the spawners' record, whose writer
 // makes the body; a loadable kind names its definition by its index in the
@@ -631,7 +801,7 @@ bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes
             Ann_Put_U32(w.records, ann_writer::TAG_MESSAGES);
             Ann_Put_String(w.records, ann_writer::Braced_String(lexer, file));
             break;
-        case ann_writer::TAG_SURFACES: ok = w.Fail("surface blocks are not written to binary worlds yet"); break;
+        case ann_writer::TAG_SURFACES: ok = w.Surfaces(file); break;
         case ann_writer::TAG_SPAWNERS: ok = w.Fountains(file); break;
         default: break;
         }

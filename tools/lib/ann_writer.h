@@ -34,8 +34,10 @@ struct Ann_Input {
     std::map<std::string, std::pair<int32_t, int32_t>> object_states;
 };
 
-// The .ann file of the text world `world`. False with a message for a block
-// the binary form cannot carry or a definition that cannot be found.
+// The .ann file of the text world `world`: every block of it, surface
+// tables and path curves included. False with a message for a block that
+// does not read (a point that is not three numbers, a curve cut short) or
+// a definition that cannot be found.
 bool Write_Ann_World(const std::string &world, const Ann_Input &input, Ann_Bytes *out, std::string *error);
 
 // Little-endian pieces of the format, for the tests' own damaged files.

@@ -52,9 +52,32 @@ struct Angle_Case {
     double value, expected;
 };
 
+// The bearing the compass and the reticles show, in degrees: 180 less the
+// angle between the frame's up axis and the direction to the point, signed
+// by the side the point lies on.
+double Bearing(Matrix_3D_Class m, Vector_3D_Class p)
+{
+    return AILIB_GetAngleToTarget(m, p);
+}
+
+// A frame turned toward a point by at most `step` about each axis: the
+// cosine between its z axis and the direction to the point afterwards.
+double Turned(Matrix_3D_Class m, Vector_3D_Class p, double step)
+{
+    return AILIB_turn2target2(m, p, step);
+}
+
 TEST_F(AiGeometry, AnglesBetweenVectors)
 {
     Vector_3D_Class ahead(0, 0, 1), right(1, 0, 0), up(0, 1, 0), diagonal(1, 0, 1);
+    Matrix_3D_Class facing;   // at the origin, facing -z
+    Matrix_3D_Class moved;
+    moved.p[0] = 5;
+    moved.p[2] = -3;
+    const double degrees = 180 / PI;
+    // Directions are normalised to this length: a point straight above is
+    // a little less than 180 degrees.
+    const double unit = 0.9999999;
     const Angle_Case cases[] = {
         {"opposite of 0", AILIB_opposite_angle(0), -PI},
         {"opposite of -1", AILIB_opposite_angle(-1), PI - 1},
@@ -69,6 +92,27 @@ TEST_F(AiGeometry, AnglesBetweenVectors)
     };
     for (const Angle_Case &c : cases)
         EXPECT_NEAR(c.value, c.expected, 1e-9) << c.what;
+
+    // Bearings (degrees) and turns (cosines) go through the fast square
+    // root: a looser bound.
+    const Angle_Case bearings[] = {
+        {"bearing straight above", Bearing(facing, {0, 10, 0}), 180 - std::acos(unit) * degrees},
+        {"bearing straight below", Bearing(facing, {0, -10, 0}), 180 - std::acos(-unit) * degrees},
+        {"bearing ahead", Bearing(facing, {0, 0, -10}), 90},
+        {"bearing right", Bearing(facing, {10, 0, 0}), 90},
+        {"bearing left", Bearing(facing, {-10, 0, 0}), -90},
+        {"bearing up and right", Bearing(facing, {3, 4, 0}), 180 - std::acos(0.8) * degrees},
+        {"bearing up and left", Bearing(facing, {-3, 4, 0}), -(180 - std::acos(0.8) * degrees)},
+        {"bearing from a moved frame", Bearing(moved, {5, 7, -3}), 180 - std::acos(unit) * degrees},
+        {"turn: target ahead stays ahead", Turned(facing, {0, 0, -10}, 0.1), -1},
+        {"turn: target behind, nothing to turn by", Turned(facing, {0, 0, 10}, 0.1), 1},
+        {"turn: a step toward a target at the side", Turned(facing, {10, 0, 0}, 0.1), -std::sin(0.1)},
+        {"turn: a step toward a target above", Turned(facing, {0, 10, 0}, 0.2), -std::sin(0.2)},
+        {"turn: the step bounds the turn", Turned(facing, {10, 0, -10}, 0.05),
+         -std::cos(PI / 4 - 0.05)},
+    };
+    for (const Angle_Case &c : bearings)
+        EXPECT_NEAR(c.value, c.expected, 1e-4) << c.what;
 }
 
 TEST_F(AiGeometry, QuadrantsOfAHeading)

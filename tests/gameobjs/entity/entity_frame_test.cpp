@@ -20,6 +20,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "host/net_packet.h"
 #include "render/graphbuf.h"
+#include "simnet/network.h"
 #include "tests/support/recording_camera.h"
 
 namespace {
@@ -242,6 +243,49 @@ TEST_F(Frame_Fixture, OrdersRunFromTheHeadAndAPurgeEmptiesTheQueue)
     EXPECT_EQ(P->Running(), 0);
     a->Release();
     b->Release();
+}
+
+// A unit played from another machine reports its finished order to the
+// network (whose sending waits for the multiplayer game) and drops it as
+// any unit does.
+TEST_F(Frame_Fixture, ARemoteUnitsFinishedOrderLeavesItsQueue)
+{
+    P->MakeOrderQueue();
+    COrder *a = new COrder(1, 0, nullptr, nullptr, nullptr);
+    P->AddOrder(a);
+    P->SetRemote();
+    Network_Class network;
+    Global_Network = &network;
+    CTerrain none;
+    a->abort = true;
+    P->ExecuteOrders(none, 0.1);
+    Global_Network = nullptr;
+    EXPECT_EQ(P->Orders()->head, nullptr);
+    EXPECT_EQ(a->Get_Ref_Count(), 1);
+    a->Release();
+}
+
+// A unit that goes purges its orders: it releases those still queued and
+// stops the path they had it follow.
+TEST_F(Frame_Fixture, ADestroyedUnitPurgesItsOrders)
+{
+    P->MakeOrderQueue();
+    COrder *a = new COrder(1, 0, nullptr, nullptr, nullptr);
+    COrder *b = new COrder(2, 0, nullptr, nullptr, nullptr);
+    P->AddOrder(a);
+    P->AddOrder(b);
+    EXPECT_EQ(a->Get_Ref_Count(), 2);
+    CPath *path = new CPath;
+    path->state = 1;   // being followed
+    P->GetBrain()->path = path;
+    P->Release();
+    P = new Probe();
+    EXPECT_EQ(a->Get_Ref_Count(), 1);
+    EXPECT_EQ(b->Get_Ref_Count(), 1);
+    EXPECT_EQ(path->state, PATH_PURGED);
+    a->Release();
+    b->Release();
+    path->Release();
 }
 
 TEST_F(Frame_Fixture, RepairsStepBackToTheBackup)

@@ -94,7 +94,8 @@ struct Snapshot {
         row << " flags " << o->Render_Flags;
         if (Entity_Class *unit = dynamic_cast<Entity_Class *>(o)) {
             row << " side " << unit->GetSide() << " life " << unit->GetLifePoints() << "/" << unit->GetMaxLifePoints()
-                << " levels " << unit->GetLODLevel() << " mobile " << unit->IsMobil();
+                << " levels " << unit->GetLODLevel() << " mobile " << unit->IsMobil() << " index " << unit->GetIndex()
+                << " name " << std::string(reinterpret_cast<const char *>(unit->Get_Access_Name()), 8).c_str();
             if (Tree_Object_Class *tree = dynamic_cast<Tree_Object_Class *>(o)) {
                 int n = 0;
                 for (Single_Tree_Class *t = tree->GetInstances(); t; t = t->nextTree)

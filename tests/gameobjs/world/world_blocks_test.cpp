@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "aisystem/script/script.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/curves.h"
 #include "gameobjs/world/userpath.h"
 #include "gameobjs/weapons/weapon.h"
 #include "models/hierobj.h"
@@ -21,6 +23,7 @@
 #include "render/fog.h"
 #include "terrain/srfcqual.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/ann_writer.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
@@ -243,6 +246,93 @@ TEST_F(World_Blocks, BinaryPathRecordsReadAsTheTextForm)
     cursor = nullptr;
     EXPECT_EQ(world->LoadPath(&cursor, nullptr), nullptr);
     EXPECT_EQ(world->LoadPath(nullptr, nullptr), nullptr);
+}
+
+// What a load left of the surface table and the paths, as text.
+std::string Surfaces_And_Paths(CWorld &world)
+{
+    std::ostringstream out;
+    TSurfaceQualityTable &table = *world.GetSurfaceTable();
+    out << "surfaces " << table.getNumEntries() << "\n";
+    for (int i = 0; i < table.getNumEntries(); ++i) {
+        const TSurface &e = *table[i];
+        const TSurfaceInfo &f = e.info;
+        out << e.index << " colour " << int(e.color[0]) << "," << int(e.color[1]) << "," << int(e.color[2])
+            << " friction " << f.friction << " damage " << f.damage << " cost " << f.movementCost << " flags "
+            << f.flags << " dust " << int(f.dustColor[0]) << "," << int(f.dustColor[1]) << ","
+            << int(f.dustColor[2]) << " word " << f.dustColorWord << " index " << int(f.dustIndex) << " sound "
+            << (f.waveSound ? f.waveSound->Name : "none") << "\n";
+    }
+    for (UserPath **p = Global_Paths_List->Begin(); p; p = Global_Paths_List->Next()) {
+        UserPath &path = **p;
+        out << "path " << path.Name << " points " << path.GetNumControlPoints() << " curves "
+            << path.GetNumCurves();
+        for (CubicPolynomialCurve **c = path.GetCurves().Begin(); c; c = path.GetCurves().Next())
+            for (int i = 0; i < (*c)->Size(); ++i)
+                out << " (" << (*c)->Px(i).x << "," << (*c)->Px(i).y << "," << (*c)->Px(i).z << ")";
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A surface's sound, as the juke box would reserve it: here a named object.
+CMetaClass *Named_Sound(const char *name)
+{
+    return new CMetaClass(name);
+}
+
+// A world's surface table and its paths' curves cross into the binary
+// form: the game's binary reader makes of annmake's records what the text
+// reader makes of the blocks, a curve met before two points included.
+TEST_F(World_Blocks, SurfacesAndCurvesReadTheSameFromTheBinaryForm)
+{
+    const std::string blocks =
+        "Surfaces {\n NumEntries: 3\n"
+        " Name: mud { Index: 4 Color: 90,70,50 Friction: 0.5 Damage: 2 MovementCost: 1.5 Flags: 6\n"
+        "   DustColor: 10,20,30 DustIndex: 1 WaveFile: \"mud.wav\" }\n"
+        " Name: rock { Index: 1 Color: 120,120,120 Friction: 0.9 Damage: 3 }\n"
+        " Name: ice { Friction: 0.1 }\n"
+        "}\n"
+        "Path {\n Name: river\n Anchor: 100,0,100\n Control_Point: 0,0,0\n Control_Point: 10,0,0\n"
+        " Bezier { Name: bend Control_Point: 0,0,0 Control_Point: 5,0,5 Control_Point: 10,0,5\n"
+        "   Control_Point: 15,0,0 Control_Point: 99,9,9 }\n"
+        " Control_Point: 15,0,0\n Control_Point: 30,0,0\n}\n"
+        // A curve before two points is read as the path's own words: its
+        // name names the path and its "}" ends it.
+        "Path {\n Name: early\n Control_Point: 1,1,1\n"
+        " Bezier { Name: stray Control_Point: 2,2,2 Control_Point: 3,3,3 }\n Control_Point: 4,4,4\n}\n";
+    Surface_Reserve_Sound = Named_Sound;
+    ASSERT_TRUE(Load(blocks));
+    const std::string text = Surfaces_And_Paths(*world);
+    EXPECT_NE(text.find("surfaces 3\n4 colour 90,70,50 friction 0.5 damage 2 cost 1.5 flags 6 dust 10,20,30 word "
+                        "1971210 index 1 sound mud.wav\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("path river points 3 curves 1 (0,0,0) (5,0,5) (10,0,5) (15,0,0)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("path stray points 2 curves 0\n"), std::string::npos) << text;
+
+    Ann_Input input;
+    Ann_Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(Write_Ann_World(dir.path() + "/w.wld", input, &bytes, &error)) << error;
+    dir.write("w.ann", std::string(bytes.begin(), bytes.end()));
+    world->Destroy_Scene();
+    delete world;
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("world1.wld", &drivers, nullptr);
+    World = world;
+    std::string path = dir.path() + "/w.ann";
+    ASSERT_TRUE(world->LoadANNFile(&path[0], true));
+    EXPECT_EQ(Surfaces_And_Paths(*world), text);
+    Surface_Reserve_Sound = nullptr;
+
+    // A curve point that is no place refuses the world, as a path point does.
+    dir.write("bad.wld", "Path { Control_Point: 0,0,0 Control_Point: 1,0,0 Bezier { Control_Point: 1,x } }\n");
+    error.clear();
+    EXPECT_FALSE(Write_Ann_World(dir.path() + "/bad.wld", input, &bytes, &error));
+    EXPECT_EQ(error, "a curve point is not x,y,z: 1,x");
 }
 
 TEST_F(World_Blocks, AUnitsScriptJoinsTheProjectAndMakesItRunEveryFrame)

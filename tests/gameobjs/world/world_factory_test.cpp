@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "gameobjs/entity/bridge.h"
@@ -13,10 +16,13 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/fence.h"
 #include "gameobjs/entity/tree_object.h"
+#include "aisystem/brain/access_name.h"
 #include "render/light.h"
 #include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/ann_writer.h"
+#include "tools/lib/entity_record.h"
 #include "util/processor.h"
 
 namespace world_factory_test {
@@ -50,6 +56,14 @@ protected:
         delete world;
         config->Release();
         EXPECT_EQ(chdir(saved), 0);
+    }
+    // A fresh world in place of the test's, for a second load.
+    void Renew()
+    {
+        world->Destroy_Scene();
+        delete world;
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("world1.wld", &drivers, nullptr);
     }
     bool Load(const std::string &text)
     {
@@ -189,6 +203,112 @@ TEST_F(World_Factory, UserHeaderMakesThePlayersUnit)
     ASSERT_TRUE(Load("User_Header { Object_definition_file { Regular_Object walker.def Team_1 } }\n"));
     EXPECT_NE(world->GetUserEntity(), nullptr);
     EXPECT_EQ(Global_User_Entity, world->GetUserEntity());
+}
+
+// The objects of a world under names of each sort, each standing at its
+// own x: the access name each gets, and its number in the load's order.
+struct Named_Object {
+    const char *name;   // null: the object has no name
+    double x;
+    int index;          // -1: the unit keeps no number of its own
+};
+
+const Named_Object NAMED[] = {
+    {"Player", 10, 0},        // an object of the file may be named so
+    {"Pilot", 20, -1},        // the player's unit: counted, not numbered
+    {"7Seas", 30, 2},         // a digit first: no access name
+    {"Commander1", 40, 3},    // longer than eight bytes: the first eight
+    {"Ghost1", 50, -1},       // a ghost stays with the world, uncounted
+    {nullptr, 60, 4},
+};
+
+std::string Named_World()
+{
+    std::string text = SKY;
+    for (const Named_Object &o : NAMED) {
+        const bool player = o.x == 20, ghost = o.x == 50;
+        char block[512];
+        snprintf(block, sizeof block,
+                 "%s {\n  Object_definition_file { %s unit.def Team_1 }\n"
+                 "  Object_World_State { Object_position: %.1f; 0.0; 0.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+                 "%s%s%s}\n",
+                 player ? "User_Header" : "Object_Header", ghost ? "Ghosts_Object" : "Regular_Object", o.x,
+                 o.name ? "  Object_Name: " : "", o.name ? o.name : "", o.name ? "\n" : "");
+        text += block;
+    }
+    return text;
+}
+
+// The access name that a name gives: its first eight bytes, zero-padded,
+// when it begins with a letter; none otherwise.
+ACCESS_NAME Expected_Access(const char *name)
+{
+    ACCESS_NAME expected;
+    str2name(expected, name && isalpha(static_cast<unsigned char>(name[0])) ? name : nullptr);
+    return expected;
+}
+
+// The unit of the world that answers to the name, as scripts look it up;
+// null for none.
+Entity_Class *Find_By_Name(const char *name)
+{
+    ACCESS_NAME wanted;
+    str2name(wanted, name);
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*o))
+            if (memcmp(unit->Get_Access_Name(), wanted.name, sizeof wanted.name) == 0)
+                return unit;
+    return nullptr;
+}
+
+Entity_Class *Unit_At(double x)
+{
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        if ((*o)->Get_Transform()->p[0] == x)
+            return dynamic_cast<Entity_Class *>(*o);
+    return nullptr;
+}
+
+TEST_F(World_Factory, ObjectNamesGiveAccessNamesAndUnitsAreNumberedInLoadOrder)
+{
+    const std::string text = Named_World();
+    dir.write("named.wld", text);
+    Ann_Input input;
+    input.definition = [](const std::string &, Ann_Bytes *record, std::string *error) {
+        Entity_Definition d;
+        d.damages = 10;
+        return Write_Entity_Record(d, record, error);
+    };
+    Ann_Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(Write_Ann_World(dir.path() + "/named.wld", input, &bytes, &error)) << error;
+    dir.write("named.ann", std::string(bytes.begin(), bytes.end()));
+
+    for (const char *form : {"text", "binary"}) {
+        SCOPED_TRACE(form);
+        Renew();
+        if (std::string(form) == "text") {
+            ASSERT_TRUE(Load(text.substr(strlen(SKY))));
+        } else {
+            std::string path = dir.path() + "/named.ann";
+            ASSERT_TRUE(world->LoadANNFile(&path[0], true));
+        }
+        EXPECT_EQ(Entity_Amount, 5);
+        for (const Named_Object &o : NAMED) {
+            SCOPED_TRACE(o.name ? o.name : "(no name)");
+            Entity_Class *unit = Unit_At(o.x);
+            ASSERT_NE(unit, nullptr);
+            const ACCESS_NAME expected = Expected_Access(o.name);
+            EXPECT_EQ(memcmp(unit->Get_Access_Name(), expected.name, sizeof expected.name), 0);
+            if (o.index >= 0)
+                EXPECT_EQ(unit->GetIndex(), o.index);
+            if (o.name && isalpha(static_cast<unsigned char>(o.name[0])))
+                EXPECT_EQ(Find_By_Name(o.name), unit);
+        }
+        EXPECT_EQ(Find_By_Name("Commande"), Unit_At(40));
+        EXPECT_EQ(Find_By_Name("7Seas"), nullptr);
+        EXPECT_EQ(world->GetUserEntity(), Unit_At(20));
+    }
 }
 
 } // namespace
