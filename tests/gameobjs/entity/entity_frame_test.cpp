@@ -276,13 +276,13 @@ TEST_F(Frame_Fixture, ADestroyedUnitPurgesItsOrders)
     P->AddOrder(b);
     EXPECT_EQ(a->Get_Ref_Count(), 2);
     CPath *path = new CPath;
-    path->state = 1;   // being followed
+    path->status = 1;   // being followed
     P->GetBrain()->path = path;
     P->Release();
     P = new Probe();
     EXPECT_EQ(a->Get_Ref_Count(), 1);
     EXPECT_EQ(b->Get_Ref_Count(), 1);
-    EXPECT_EQ(path->state, PATH_PURGED);
+    EXPECT_EQ(path->status, PATH_PURGED);
     a->Release();
     b->Release();
     path->Release();
