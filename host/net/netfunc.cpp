@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int CONNECT_TIMEOUT_MS = 3000;
-constexpr int REQUEST_TIMEOUT_MS = 5000;   // a join or a create waits this long for the server's answer
+constexpr int CONNECT_TIMEOUT_MS = 8000;   // ENet repeats a lost connect request
+constexpr int REQUEST_TIMEOUT_MS = 10000;   // a join or a create waits this long for the server's answer
 constexpr int QUIT_TIMEOUT_MS = 200;
 constexpr size_t QUEUE_MAX = 4096;
 constexpr int CHAT_TEXT_MAX = 200;
