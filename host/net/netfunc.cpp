@@ -522,13 +522,14 @@ void NETFunc::On_Logged_In(const NetFrame &f)
     BodyReader r(f.body, f.size);
     uint16_t id = 0;
     NetKey key;
-    char name[NF_NAME_MAX];
-    if (!r.U16(id) || !r.Key(key) || !r.String(name, sizeof name)) {
+    char name[NF_NAME_MAX], version[NF_NAME_MAX * 2];
+    if (!r.U16(id) || !r.Key(key) || !r.String(name, sizeof name) || !r.String(version, sizeof version)) {
         mt7_log(MT7_LOG_ERROR, "network: the server's login answer is malformed");
         return;
     }
     m_myId = id;
     m_dp->MyId = id;
+    m_serverVersion = version;
     KeyStruct k = To_KeyStruct(key);
     m_me = Player();
     m_me.SetKey(&k);
@@ -719,7 +720,7 @@ int NETFunc::ConnectLaunchFile(const char *path, NetLaunch *launch)
 
 bool NETFunc::NeedUpdate() const
 {
-    return false;   // the server accepts every build of this version's protocol
+    return !m_serverVersion.empty() && m_serverVersion != game_version;
 }
 
 int NETFunc::Connect()

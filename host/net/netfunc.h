@@ -265,6 +265,8 @@ public:
     int LoginTicket(const char *user, const char *ticket);
     // Reads a launch file and logs in with its ticket (web launch).
     int ConnectLaunchFile(const char *path, NetLaunch *launch);
+    // True when the server runs another build than this one (told at login);
+    // there is no updater: DoUpdate runs nothing.
     bool NeedUpdate() const;
     int DoUpdate() { return 0; }
     // After login: enters the lobby (the player setup set before goes along).
@@ -342,7 +344,7 @@ private:
     Transport m_transport;
     TransportSetup m_transportSetup;
     Server m_server;
-    std::string m_user, m_secret;
+    std::string m_user, m_secret, m_serverVersion;
     bool m_ticket = false;
     uint16_t m_myId = 0;
     Player m_me;

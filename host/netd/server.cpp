@@ -272,6 +272,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     w.U16(c.id);
     w.Key(Player_Key(c.id));
     w.String(c.user.c_str());
+    w.String(Config.version.c_str());
     Send(c, out);
 }
 

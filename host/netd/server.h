@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/game_version.h"
 #include "host/net/accounts.h"
 #include "host/net/wire.h"
 
@@ -30,6 +31,7 @@ public:
         std::string lobbyName = "Lobby";
         int maxClients = 32;
         int loginAttempts = 3;             // wrong proofs before the server hangs up
+        std::string version = game_version;   // the build players must run; told at login
     };
 
     NetServer() = default;

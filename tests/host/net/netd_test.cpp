@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "host/net/connection.h"
+#include "host/net/launch_file.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/net_scenarios.h"
 
 
@@ -15,6 +17,7 @@ TEST(NetServerLogin, GoodPasswordWrongPasswordAndUnknownUser)
     Net_Clients c(3);
     EXPECT_EQ(c.Login(0, server.Port(), "alice", "alice-pw"), NF_STATUS_LOGGED_IN);
     EXPECT_NE(c[0].Net.MyId(), 0);
+    EXPECT_FALSE(c[0].Net.NeedUpdate());   // the same build on both ends
     EXPECT_EQ(c.Login(1, server.Port(), "bob", "not-bobs"), NF_STATUS_SERVER_CHOSEN);
     EXPECT_EQ(c[1].Count(NF_MSG_LOGIN_FAILED), 1);
     EXPECT_EQ(c.Login(2, server.Port(), "mallory", "any"), NF_STATUS_SERVER_CHOSEN);
@@ -33,6 +36,7 @@ TEST(NetServerLogin, AOneTimeTicketLogsInOnce)
     NetAccount ticket;
     ASSERT_TRUE(Account_Make("dave", "00112233445566778899aabbccddeeff", NET_TEST_ITERATIONS, true, ticket));
     s.accounts.push_back(ticket);
+    s.version = "some other build";
     ASSERT_TRUE(ticketed.Start(s));
     std::thread run([&] { ticketed.Run(); });
     for (int i = 0; i < 2; ++i) {
@@ -44,8 +48,45 @@ TEST(NetServerLogin, AOneTimeTicketLogsInOnce)
         ASSERT_TRUE(c.Until([&] { return c[i].Count(NF_MSG_LOGGED_IN) + c[i].Count(NF_MSG_LOGIN_FAILED) > 0; }));
     }
     EXPECT_EQ(c[0].Net.Status(), NF_STATUS_LOGGED_IN);
+    EXPECT_TRUE(c[0].Net.NeedUpdate());   // this server runs another build
     EXPECT_EQ(c[1].Count(NF_MSG_LOGIN_FAILED), 1);   // used up
     ticketed.Stop();
+    run.join();
+}
+
+TEST(NetServerLogin, AWebLaunchReadsTheLaunchFileAndItsTicket)
+{
+    // What mt7netd --launch-file does: a ticket entry in the accounts file
+    // (its hash only) and the launch file beside it.
+    Temp_Dir dir;
+    NetLaunch launch;
+    launch.server = "127.0.0.1";
+    launch.user = "erin";
+    launch.game = "Arena";
+    launch.ticket = "ffeeddccbbaa99887766554433221100";
+    NetAccount ticket;
+    ASSERT_TRUE(Account_Make("erin", launch.ticket.c_str(), NET_TEST_ITERATIONS, true, ticket));
+    ASSERT_TRUE(Accounts_Save(dir.file("accounts").c_str(), {ticket}));
+    EXPECT_EQ(Read_File(dir.file("accounts")).find(launch.ticket), std::string::npos);
+    NetServer server;
+    NetServer::Settings s;
+    s.accountsPath = dir.file("accounts");
+    ASSERT_TRUE(server.Start(s));
+    launch.port = server.Port();
+    ASSERT_TRUE(Launch_Write(dir.file("launch").c_str(), launch));
+    std::thread run([&] { server.Run(); });
+
+    Net_Clients c(1);
+    NetLaunch read;
+    ASSERT_EQ(c[0].Net.ConnectLaunchFile(dir.file("launch").c_str(), &read), NF_OK);
+    EXPECT_EQ(read.game, "Arena");
+    EXPECT_TRUE(c.Until([&] { return c[0].Net.Status() == NF_STATUS_LOGGED_IN; }));
+    EXPECT_TRUE(NETFunc::in3rdParty);
+    NETFunc::in3rdParty = false;
+    std::vector<NetAccount> left;
+    ASSERT_TRUE(Accounts_Load(dir.file("accounts").c_str(), left));
+    EXPECT_TRUE(left.empty());   // the ticket is used up
+    server.Stop();
     run.join();
 }
 
