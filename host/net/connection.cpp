@@ -27,6 +27,12 @@ bool Net_Initialize()
     return ok;
 }
 
+void Net_Set_Peer_Timeout(_ENetPeer *peer)
+{
+    if (peer)
+        enet_peer_timeout(peer, NF_PEER_TIMEOUT_LIMIT, NF_PEER_TIMEOUT_MIN_MS, NF_PEER_TIMEOUT_MAX_MS);
+}
+
 NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int timeoutMs)
 {
     if (!Net_Initialize() || !hostName)
@@ -41,6 +47,7 @@ NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int time
     c->Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
     if (c->Host)
         c->Peer = enet_host_connect(c->Host, &address, NF_CHANNELS, 0);
+    Net_Set_Peer_Timeout(c->Peer);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     ENetEvent event;
     while (c->Peer && !c->Live && std::chrono::steady_clock::now() < end) {

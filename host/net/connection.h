@@ -69,3 +69,12 @@ private:
 
 // ENet is set up once per process, on first use.
 bool Net_Initialize();
+
+// How long a peer may leave reliable traffic unanswered before it counts as
+// lost, on both ends: ENet repeats a lost datagram after ever longer waits,
+// and on a line that loses one in five its defaults gave up on peers that
+// were still there.
+constexpr uint32_t NF_PEER_TIMEOUT_LIMIT = 256;     // repeats, as a multiple of the round trip
+constexpr uint32_t NF_PEER_TIMEOUT_MIN_MS = 15000;
+constexpr uint32_t NF_PEER_TIMEOUT_MAX_MS = 45000;
+void Net_Set_Peer_Timeout(struct _ENetPeer *peer);

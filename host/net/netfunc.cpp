@@ -15,8 +15,10 @@
 
 namespace {
 
-constexpr int CONNECT_TIMEOUT_MS = 8000;   // ENet repeats a lost connect request
-constexpr int REQUEST_TIMEOUT_MS = 10000;   // a join or a create waits this long for the server's answer
+constexpr int CONNECT_TIMEOUT_MS = 15000;   // ENet repeats a lost connect request, waiting longer each time
+// A join or a create waits for the server's answer as long as ENet keeps a
+// connection whose traffic goes unanswered; a lost connection ends it sooner.
+constexpr int REQUEST_TIMEOUT_MS = 35000;   // a join or a create waits this long for the server's answer
 constexpr int QUIT_TIMEOUT_MS = 200;
 constexpr size_t QUEUE_MAX = 4096;
 constexpr int CHAT_TEXT_MAX = 200;

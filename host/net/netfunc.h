@@ -166,6 +166,13 @@ public:
     // packs its own fields into the packet.
     class PlayerSetup : public Player, public Packet {
     public:
+        PlayerSetup() = default;
+        // The library part of a player's setup: the player as the list has him.
+        explicit PlayerSetup(const Player *player)
+        {
+            if (player)
+                static_cast<Player &>(*this) = *player;
+        }
         void SetReadyToLaunch(bool ready) { m_ready = ready; }
         bool IsReadyToLaunch() const { return m_ready; }
         void SetGroup(char group) { m_group = group; }
@@ -177,6 +184,12 @@ public:
     };
     class GameSetup : public Game, public Packet {
     public:
+        GameSetup() = default;
+        explicit GameSetup(const Game *game)
+        {
+            if (game)
+                static_cast<Game &>(*this) = *game;
+        }
         void SetClosed(bool closed) { m_flags = closed ? (m_flags | NF_GAME_CLOSED) : (m_flags & ~NF_GAME_CLOSED); }
         void SetSize(int16_t players) { m_maxPlayers = static_cast<uint16_t>(players); }
         // Takes a game setup message into the record: true when it changed it.
@@ -296,7 +309,10 @@ public:
     bool MutedHere(uint16_t id) const { return m_muted.count(id) != 0; }
     static bool EnumPlayers(bool on, KeyStruct *session);
     bool FollowPlayers(bool on, const KeyStruct *session);
-    bool Send(NetConnection *dp, Message *message, uint16_t to, uint16_t tag, bool reliable);
+    // A message to one player (to: his id) or to everyone else in the
+    // session (0), over the connection GetDP gave; the server passes on the
+    // lobby's own codes only.
+    static bool Send(NetConnection *dp, Message *message, uint16_t to, uint16_t tag, bool reliable);
     bool SendChat(char kind, uint16_t to, const char *text);
 
     // Records.

@@ -109,6 +109,7 @@ void NetServer::Handle_Connect(_ENetPeer *peer)
 {
     Client c;
     c.peer = peer;
+    Net_Set_Peer_Timeout(peer);
     for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
         ++NextId;
     c.id = NextId++;

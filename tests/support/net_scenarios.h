@@ -154,7 +154,12 @@ inline void Game_And_Launch(Net_Clients &c)
     setup.SetPacked(packedGame, sizeof packedGame);
     ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
     ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
-    ASSERT_TRUE(c.Until([&] { return c[2].Count(NF_MSG_GAMESETUP) == 1 && c[2].Count(NF_MSG_GAMESETUP_CHANGED) == 1; }));
+    ASSERT_TRUE(c.Until([&] {
+        for (int i = 0; i < 3; ++i)
+            if (c[i].Count(NF_MSG_GAMESETUP) != 1 || c[i].Count(NF_MSG_GAMESETUP_CHANGED) != 1)
+                return false;
+        return true;
+    }));
     EXPECT_TRUE(c[2].Net.GotGameSetup());
     EXPECT_EQ(c[2].Last(NF_MSG_GAMESETUP)->body, std::vector<uint8_t>(packedGame, packedGame + sizeof packedGame));
     NETFunc::GameSetup notHost;
@@ -174,7 +179,8 @@ inline void Game_And_Launch(Net_Clients &c)
     ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_PLAYER_SETUP) == 1; }));
     EXPECT_EQ(c[1].Last(NF_MSG_PLAYER_SETUP)->body, std::vector<uint8_t>(packedPlayer, packedPlayer + sizeof packedPlayer));
     EXPECT_EQ(c[1].Last(NF_MSG_PLAYER_SETUP)->sender, c[0].Net.MyId());
-    EXPECT_EQ(c[0].Count(NF_MSG_GAMESETUP_CHANGED), 1);   // bob's setup never went out
+    // Bob's setup never went out: it would have reached him before this answer.
+    EXPECT_EQ(c[1].Count(NF_MSG_GAMESETUP_CHANGED), 1);
 
     // Launch: not while one player is not ready; then to all.
     ASSERT_EQ(c[0].Net.Launch(true), NF_OK);
@@ -189,6 +195,13 @@ inline void Game_And_Launch(Net_Clients &c)
     ASSERT_EQ(c[2].Net.Launch(true), NF_OK);
     ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_LAUNCH) == 1 && c[1].Count(NF_MSG_LAUNCH) == 1 &&
                                      c[2].Count(NF_MSG_LAUNCH) == 1; }));
+}
+
+// A wait of the network tests: the relay's line may need long.
+template <typename Condition>
+bool Net_Wait(Condition done)
+{
+    return Wait_Until(done, NET_TEST_DEADLINE_MS);
 }
 
 inline int Ring_Size(Network_API &api)
@@ -214,7 +227,7 @@ inline void Game_Session(Net_Clients &c)
         EXPECT_EQ(api[i]->GetMyDPID(), c[i].Net.MyId());
     }
     api[0]->StartKeepAliveThread();   // one session pumped by its own thread
-    ASSERT_TRUE(Wait_Until([&] {
+    ASSERT_TRUE(Net_Wait([&] {
         for (int i = 1; i < 3; ++i)
             api[i]->FlushNetwork();
         return Ring_Size(*api[0]) == 3 && Ring_Size(*api[1]) == 3 && Ring_Size(*api[2]) == 3;
@@ -235,7 +248,7 @@ inline void Game_Session(Net_Clients &c)
     ASSERT_TRUE(api[0]->SendPacketTo(&small, c[2].Net.MyId(), true));
 
     std::vector<std::vector<uint8_t>> got[3];
-    ASSERT_TRUE(Wait_Until([&] {
+    ASSERT_TRUE(Net_Wait([&] {
         for (int i = 1; i < 3; ++i)
             for (packet *p = api[i]->GetMsgFromNetwork(); p; p = api[i]->GetMsgFromNetwork()) {
                 got[i].emplace_back(p->data, p->data + p->length);
@@ -262,7 +275,7 @@ inline void Game_Session(Net_Clients &c)
     stats.further[16] = -7;
     ASSERT_TRUE(api[1]->UpdateUserStats(&stats, true));
     dt_Stats seen{};
-    ASSERT_TRUE(Wait_Until([&] {
+    ASSERT_TRUE(Net_Wait([&] {
         api[1]->FlushNetwork();
         api[2]->FlushNetwork();
         for (NS_PlayerStat *e = api[0]->GetNSPlayerStats(); e; e = e->next) {

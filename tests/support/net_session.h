@@ -17,7 +17,8 @@
 #include "host/netd/server.h"
 
 constexpr uint32_t NET_TEST_ITERATIONS = 64;   // quick key derivation for test accounts
-constexpr int NET_TEST_DEADLINE_MS = 15000;
+// Generous: through the relay a lost datagram costs ENet a growing wait.
+constexpr int NET_TEST_DEADLINE_MS = 40000;
 
 // A lobby frame's bytes as they travel, whatever its code and body.
 inline std::vector<uint8_t> Net_Frame_Bytes(uint16_t code, uint16_t sender, const std::vector<uint8_t> &body)
