@@ -23,9 +23,14 @@ constexpr int NET_TEST_DEADLINE_MS = 40000;
 // A lobby frame's bytes as they travel, whatever its code and body.
 inline std::vector<uint8_t> Net_Frame_Bytes(uint16_t code, uint16_t sender, const std::vector<uint8_t> &body)
 {
-    std::vector<uint8_t> b = {NF_FRAME_LOBBY, static_cast<uint8_t>(sender), static_cast<uint8_t>(sender >> 8), 0, 0,
-                              static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
-    b.insert(b.end(), body.begin(), body.end());
+    const size_t head = NF_FRAME_HEADER + NF_CODE_BYTES;
+    std::vector<uint8_t> b(head + body.size());
+    b[0] = NF_FRAME_LOBBY;
+    b[1] = static_cast<uint8_t>(sender);
+    b[2] = static_cast<uint8_t>(sender >> 8);
+    b[5] = static_cast<uint8_t>(code);
+    b[6] = static_cast<uint8_t>(code >> 8);
+    std::copy(body.begin(), body.end(), b.begin() + static_cast<long>(head));
     return b;
 }
 
