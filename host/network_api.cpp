@@ -1,10 +1,323 @@
 #include "host/network_api.h"
 
+#include <chrono>
 #include <cstring>
+
+#include "host/mt7_log.h"
+#include "host/net/connection.h"
+#include "host/net/netfunc.h"
+
+namespace {
+
+constexpr int KEEP_ALIVE_PERIOD_MS = 10;
+constexpr size_t RECEIVED_MAX = 1024;   // packets nobody takes are dropped, oldest first
+constexpr int STATS_WORDS = 4 + 6 + 17;
+
+void Write_Stats(BodyWriter &w, const dt_Stats &s)
+{
+    const int32_t head[4] = {s.kills, s.deaths, s.shots, s.hits};
+    for (int32_t v : head)
+        w.U32(static_cast<uint32_t>(v));
+    uint64_t bits;
+    memcpy(&bits, &s.elapsedSeconds, sizeof bits);
+    w.U32(static_cast<uint32_t>(bits));
+    w.U32(static_cast<uint32_t>(bits >> 32));
+    const int32_t tail[6] = {s.score, s.teamScore, s.flagCarrierKills, s.flagCarrierVictims, s.flagsCaptured,
+                             s.flagsReturned};
+    for (int32_t v : tail)
+        w.U32(static_cast<uint32_t>(v));
+    for (int32_t v : s.further)
+        w.U32(static_cast<uint32_t>(v));
+}
+
+bool Read_Stats(BodyReader &r, dt_Stats &s)
+{
+    uint32_t words[STATS_WORDS];
+    uint32_t lo = 0, hi = 0;
+    for (int i = 0; i < 4; ++i)
+        r.U32(words[i]);
+    r.U32(lo);
+    r.U32(hi);
+    for (int i = 4; i < STATS_WORDS; ++i)
+        r.U32(words[i]);
+    if (!r.Ok)
+        return false;
+    s.kills = static_cast<int32_t>(words[0]);
+    s.deaths = static_cast<int32_t>(words[1]);
+    s.shots = static_cast<int32_t>(words[2]);
+    s.hits = static_cast<int32_t>(words[3]);
+    uint64_t bits = lo | (static_cast<uint64_t>(hi) << 32);
+    memcpy(&s.elapsedSeconds, &bits, sizeof bits);
+    int32_t *tail[6] = {&s.score, &s.teamScore, &s.flagCarrierKills, &s.flagCarrierVictims, &s.flagsCaptured,
+                        &s.flagsReturned};
+    for (int i = 0; i < 6; ++i)
+        *tail[i] = static_cast<int32_t>(words[4 + i]);
+    for (int i = 0; i < 17; ++i)
+        s.further[i] = static_cast<int32_t>(words[10 + i]);
+    return true;
+}
+
+}   // namespace
 
 Network_API::~Network_API()
 {
+    Disconnect(false);
     RemovePlayers();
+}
+
+int Network_API::ConnectExisting(int kind, NetConnection *dp, uint16_t id, const char *name)
+{
+    if (!dp || !dp->Connected() || kind != NETFunc::Internet)
+        return NF_REFUSED;
+    StopKeepAliveThread();
+    dp->Retain();
+    if (Connection)
+        Connection->Release();
+    Connection = dp;
+    Connection->SetReader(this);
+    MyId = id;
+    MyName = name ? name : "";
+    return NF_OK;
+}
+
+int Network_API::ConnectWithThaw(int, char *)
+{
+    return NF_TRANSPORT_UNUSABLE;
+}
+
+void Network_API::Disconnect(bool quit)
+{
+    StopKeepAliveThread();
+    std::lock_guard<std::mutex> pump(PumpLock);
+    if (!Connection)
+        return;
+    if (quit) {
+        Connection->Send(Frame_Lobby(NF_MSG_QUIT), true);
+        Connection->Close(200);
+    }
+    Connection->Release();
+    Connection = nullptr;
+    std::lock_guard<std::mutex> hold(Lock);
+    for (packet *p : Received)
+        delete p;
+    Received.clear();
+}
+
+bool Network_API::Connected() const
+{
+    return Connection && Connection->Connected();
+}
+
+void Network_API::CloseGame()
+{
+    // The server closes a game to newcomers at its launch; nothing to send.
+}
+
+void Network_API::StartKeepAliveThread()
+{
+    if (KeepAliveOn.exchange(true))
+        return;
+    KeepAliveThread = std::thread([this] { KeepAlive(); });
+}
+
+void Network_API::StopKeepAliveThread()
+{
+    if (!KeepAliveOn.exchange(false))
+        return;
+    if (KeepAliveThread.joinable())
+        KeepAliveThread.join();
+}
+
+void Network_API::KeepAlive()
+{
+    while (KeepAliveOn.load()) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(KEEP_ALIVE_PERIOD_MS));
+    }
+}
+
+void Network_API::SetActiveThread()
+{
+    if (Connection)
+        Connection->SetActiveThread();
+}
+
+void Network_API::Pump()
+{
+    std::lock_guard<std::mutex> pump(PumpLock);
+    if (!Connection || !Connection->IsReader(this))
+        return;
+    Connection->Pump();
+    NetFrame f;
+    for (int guard = 0; guard < 4096 && Connection->Next(f); ++guard)
+        Take(f);
+}
+
+// Game packets go to the queue; the player list keeps the roster, the host
+// and the latencies; statistics go to the players' entries.
+void Network_API::Take(const NetFrame &f)
+{
+    if (f.kind == NF_FRAME_GAME) {
+        packet *p = new packet;
+        p->length = f.size;
+        memcpy(p->data, f.body, static_cast<size_t>(f.size));
+        std::lock_guard<std::mutex> hold(Lock);
+        if (Received.size() >= RECEIVED_MAX) {
+            delete Received.front();
+            Received.pop_front();
+        }
+        Received.push_back(p);
+        return;
+    }
+    if (f.code == NF_MSG_PLAYERS_STORE) {
+        NETFunc::Player player;
+        NETFunc::KeyStruct list;
+        if (!player.Read(f.body, f.size, list))
+            return;
+        bool known;
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Latencies[player.GetId()] = player.GetLatency();
+            if (player.IsHost())
+                HostId = player.GetId();
+            known = Find(player.GetId()) != nullptr;
+        }
+        if (!known)
+            AddPlayer(player.GetId(), player.GetName(), player.GetGroup());
+    } else if (f.code == NF_MSG_USER_STATS) {
+        BodyReader r(f.body, f.size);
+        uint8_t final = 0;
+        dt_Stats stats{};
+        if (r.U8(final) && Read_Stats(r, stats))
+            SetPlayerStats(f.sender, stats);
+    }
+}
+
+uint16_t Network_API::GetHostId()
+{
+    Pump();
+    std::lock_guard<std::mutex> hold(Lock);
+    return HostId;
+}
+
+uint32_t Network_API::GetAverageLatency()
+{
+    return Connection ? Connection->Latency() : 0;
+}
+
+uint32_t Network_API::GetPlayerLatency(unsigned short id)
+{
+    uint32_t own = GetAverageLatency();
+    if (id == MyId)
+        return own;
+    std::lock_guard<std::mutex> hold(Lock);
+    auto it = Latencies.find(id);
+    // Through the server: our way there and the player's.
+    return it == Latencies.end() ? 0 : own + it->second;
+}
+
+bool Network_API::Send_Packet(packet *p, uint16_t to, bool reliable)
+{
+    if (!p || !Connection || p->length < 4 || p->length > NF_GAME_PACKET_MAX) {
+        mt7_log(MT7_LOG_ERROR, "network: a game packet of %d bytes not sent", p ? p->length : 0);
+        return false;
+    }
+    NetFrame f;
+    f.kind = NF_FRAME_GAME;
+    f.target = to;
+    f.size = p->length;
+    memcpy(f.body, p->data, static_cast<size_t>(p->length));
+    f.body[0] = static_cast<uint8_t>(MyId);
+    f.body[1] = static_cast<uint8_t>(MyId >> 8);
+    return Connection->Send(f, reliable);
+}
+
+bool Network_API::BroadcastPacket(packet *p, bool reliable)
+{
+    return Send_Packet(p, 0, reliable);
+}
+
+bool Network_API::SendPacketTo(packet *p, unsigned short id, bool reliable)
+{
+    return id != 0 && Send_Packet(p, id, reliable);
+}
+
+packet *Network_API::GetMsgFromNetwork()
+{
+    if (!KeepAliveOn.load())
+        Pump();
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Received.empty())
+        return nullptr;
+    packet *p = Received.front();
+    Received.pop_front();
+    return p;
+}
+
+void Network_API::ReleasePacket(packet *p)
+{
+    delete p;
+}
+
+packet *Network_API::CreatePacketBuffer()
+{
+    return new packet;
+}
+
+void Network_API::FlushNetwork()
+{
+    if (!KeepAliveOn.load())
+        Pump();
+}
+
+bool Network_API::UpdateUserStats(dt_Stats *stats, bool final)
+{
+    if (!stats || !Connection)
+        return false;
+    NetFrame f = Frame_Lobby(NF_MSG_USER_STATS);
+    BodyWriter w(f);
+    w.U8(final ? 1 : 0);
+    Write_Stats(w, *stats);
+    SetPlayerStats(MyId, *stats);
+    return w.Ok && Connection->Send(f, true);
+}
+
+namespace {
+
+void Keep_Bytes(std::vector<uint8_t> &to, const uint8_t *bytes, int size)
+{
+    int n = size < 0 || !bytes ? 0 : size > NF_BODY_MAX ? NF_BODY_MAX : size;
+    to.assign(bytes, bytes + n);
+}
+
+}   // namespace
+
+void Network_API::StoreNSGameSetup(const uint8_t *bytes, int size)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    Keep_Bytes(GameSetupBytes, bytes, size);
+}
+
+void Network_API::StoreNSAIPlayers(const uint8_t *bytes, int size)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    Keep_Bytes(AIPlayerBytes, bytes, size);
+}
+
+void Network_API::StoreNSPlayerStats(const uint8_t *bytes, int size)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    Keep_Bytes(PlayerStatBytes, bytes, size);
+}
+
+int Network_API::GetNSGameSetup(uint8_t *out, int room)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    int n = static_cast<int>(GameSetupBytes.size());
+    if (!out || n > room)
+        return -1;
+    memcpy(out, GameSetupBytes.data(), static_cast<size_t>(n));
+    return n;
 }
 
 NS_PlayerStat *Network_API::AddPlayer(uint16_t id, const char *name, int side)

@@ -1,18 +1,32 @@
 // Network_API: the host's network library as the simulation reaches it. The
-// lobby opens a connection object, registers it in the handle table below
-// and puts the handle into SimData (a pointer slot of the transfer block
-// holds a 32-bit handle); the simulation resolves it when it starts the
-// network game. So far the object holds only the game's player statistics
-// table, which the session fills and the statistics displays read: a
-// circular list of the players, each with the last statistics the session
-// received for it. No transport yet. The table is guarded by a mutex, so
-// the session's threads may fill it while the main thread reads it.
+// lobby makes one (CreateNetworkAPI), hands it its connection to our server
+// without reconnecting (ConnectExisting), registers it in the handle table
+// below and puts the handle into SimData (a pointer slot of the transfer
+// block holds a 32-bit handle); the simulation resolves it when it starts
+// the network game. The object carries game packets (at most 244 bytes, to
+// everybody in the game or to one player, reliable or not), keeps the
+// game's players with their latencies and last statistics (a circular list
+// the score board walks), and keeps the lobby's records as packed bytes for
+// the lobby to read back after the game. All members may be called from any
+// thread: the lists are guarded by a mutex and the connection by its own
+// lock; a keep-alive thread pumps the connection while the simulation does
+// not (StartKeepAliveThread / StopKeepAliveThread).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "host/data_transfer.h"
+#include "host/net_packet.h"
+
+class NetConnection;
+struct NetFrame;
 
 // One player of the game in the library's player list.
 struct NS_PlayerStat {
@@ -30,6 +44,47 @@ public:
     ~Network_API();
     Network_API(const Network_API &) = delete;
     Network_API &operator=(const Network_API &) = delete;
+
+    // Takes over the lobby's connection (GetDP) as player `id`; 0 on
+    // success. kind is the transport's kind (only the Internet is carried).
+    int ConnectExisting(int kind, NetConnection *dp, uint16_t id, const char *name);
+    // Opening a connection of its own is not carried: 7.
+    int ConnectWithThaw(int type, char *argument);
+    // Lets go of the connection; with quit, leaves the server too.
+    void Disconnect(bool quit);
+    // The host closes the game to newcomers.
+    void CloseGame();
+    NetConnection *GetDP() { return Connection; }
+    bool Connected() const;
+
+    void StartKeepAliveThread();
+    void StopKeepAliveThread();
+    void SetActiveThread();
+
+    uint16_t GetMyDPID() const { return MyId; }
+    uint16_t GetHostId();
+    uint32_t GetAverageLatency();
+    uint32_t GetPlayerLatency(unsigned short id);
+
+    // False for a packet longer than 244 bytes or shorter than its header,
+    // or without a connection. The packet stays the caller's.
+    bool BroadcastPacket(packet *p, bool reliable);
+    bool SendPacketTo(packet *p, unsigned short id, bool reliable);
+    // The next received packet (bytes 0-1: its sender), or null; hand it
+    // back with ReleasePacket.
+    packet *GetMsgFromNetwork();
+    void ReleasePacket(packet *p);
+    packet *CreatePacketBuffer();
+    void FlushNetwork();
+    // Sends the local player's statistics to the others (and keeps them).
+    bool UpdateUserStats(dt_Stats *stats, bool final);
+
+    // The lobby's records, kept as packed bytes (at most 248) for the lobby
+    // to unpack after the game.
+    void StoreNSGameSetup(const uint8_t *bytes, int size);
+    void StoreNSAIPlayers(const uint8_t *bytes, int size);
+    void StoreNSPlayerStats(const uint8_t *bytes, int size);
+    int GetNSGameSetup(uint8_t *out, int room);
 
     // The session's side: a player joins the list (at its end), its
     // statistics arrive, everybody leaves. A name is cut to 15 characters.
@@ -61,10 +116,25 @@ public:
 
 private:
     NS_PlayerStat *Find(uint16_t id);
+    void Pump();
+    void Take(const NetFrame &frame);
+    bool Send_Packet(packet *p, uint16_t to, bool reliable);
+    void KeepAlive();
 
     std::mutex Lock;
     NS_PlayerStat *First = nullptr;
     NS_PlayerStat *Last = nullptr;
+
+    NetConnection *Connection = nullptr;
+    std::mutex PumpLock;                 // one pump at a time: the keep-alive thread or the caller
+    std::deque<packet *> Received;       // guarded by Lock
+    std::map<uint16_t, uint16_t> Latencies;   // guarded by Lock
+    uint16_t MyId = 0;
+    uint16_t HostId = 0;
+    std::string MyName;
+    std::vector<uint8_t> GameSetupBytes, AIPlayerBytes, PlayerStatBytes;
+    std::thread KeepAliveThread;
+    std::atomic<bool> KeepAliveOn{false};
 };
 
 // The table of connection objects that travel in the transfer block as

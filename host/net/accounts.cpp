@@ -1,0 +1,271 @@
+#include "host/net/accounts.h"
+
+#include <glib.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "host/mt7_log.h"
+
+namespace {
+
+const char CLIENT_KEY_LABEL[] = "Client Key";
+
+void Hmac(const uint8_t *key, size_t keyLength, const uint8_t *data, size_t dataLength, uint8_t *out)
+{
+    GHmac *h = g_hmac_new(G_CHECKSUM_SHA256, key, keyLength);
+    g_hmac_update(h, data, static_cast<gssize>(dataLength));
+    gsize n = NF_KEY_HASH_BYTES;
+    g_hmac_get_digest(h, out, &n);
+    g_hmac_unref(h);
+}
+
+void Sha256(const uint8_t *data, size_t length, uint8_t *out)
+{
+    GChecksum *c = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(c, data, static_cast<gssize>(length));
+    gsize n = NF_KEY_HASH_BYTES;
+    g_checksum_get_digest(c, out, &n);
+    g_checksum_free(c);
+}
+
+// PBKDF2-HMAC-SHA256, one 32-byte block.
+void Salted_Secret(const char *secret, const uint8_t *salt, uint32_t iterations, uint8_t *out)
+{
+    const uint8_t *key = reinterpret_cast<const uint8_t *>(secret);
+    size_t keyLength = strlen(secret);
+    uint8_t block[NF_SALT_BYTES + 4];
+    memcpy(block, salt, NF_SALT_BYTES);
+    block[NF_SALT_BYTES] = 0;
+    block[NF_SALT_BYTES + 1] = 0;
+    block[NF_SALT_BYTES + 2] = 0;
+    block[NF_SALT_BYTES + 3] = 1;
+    uint8_t u[NF_KEY_HASH_BYTES];
+    Hmac(key, keyLength, block, sizeof block, u);
+    memcpy(out, u, sizeof u);
+    for (uint32_t i = 1; i < iterations; ++i) {
+        Hmac(key, keyLength, u, sizeof u, u);
+        for (int j = 0; j < NF_KEY_HASH_BYTES; ++j)
+            out[j] ^= u[j];
+    }
+}
+
+void Client_Key(const char *secret, const uint8_t *salt, uint32_t iterations, uint8_t *out)
+{
+    uint8_t salted[NF_KEY_HASH_BYTES];
+    Salted_Secret(secret, salt, iterations, salted);
+    Hmac(salted, sizeof salted, reinterpret_cast<const uint8_t *>(CLIENT_KEY_LABEL), strlen(CLIENT_KEY_LABEL), out);
+    memset(salted, 0, sizeof salted);
+}
+
+// HMAC(stored key, nonce and user): the mask of the client key.
+void Mask(const uint8_t *storedKey, const uint8_t *nonce, const char *user, uint8_t *out)
+{
+    uint8_t data[NF_NONCE_BYTES + NF_NAME_MAX] = {};
+    size_t n = strnlen(user, NF_NAME_MAX - 1);
+    memcpy(data, nonce, NF_NONCE_BYTES);
+    memcpy(data + NF_NONCE_BYTES, user, n);
+    Hmac(storedKey, NF_KEY_HASH_BYTES, data, NF_NONCE_BYTES + n, out);
+}
+
+bool Parse_Line(const char *line, size_t length, NetAccount &out)
+{
+    char kind[8], name[NF_NAME_MAX + 1], salt[2 * NF_SALT_BYTES + 2], key[2 * NF_KEY_HASH_BYTES + 2];
+    unsigned long iterations = 0;
+    std::string text(line, length);
+    char extra;
+    if (sscanf(text.c_str(), "%7s %32s %33s %lu %65s %c", kind, name, salt, &iterations, key, &extra) != 5)
+        return false;
+    bool ticket = strcmp(kind, "ticket") == 0;
+    if (!ticket && strcmp(kind, "user") != 0)
+        return false;
+    if (!Account_Name_Valid(name) || iterations < 1 || iterations > NF_MAX_ITERATIONS)
+        return false;
+    NetAccount a;
+    a.user = name;
+    a.ticket = ticket;
+    a.iterations = static_cast<uint32_t>(iterations);
+    if (!Hex_Decode(salt, strlen(salt), a.salt, NF_SALT_BYTES) ||
+        !Hex_Decode(key, strlen(key), a.storedKey, NF_KEY_HASH_BYTES))
+        return false;
+    out = a;
+    return true;
+}
+
+}   // namespace
+
+bool Account_Name_Valid(const char *name)
+{
+    if (!name)
+        return false;
+    size_t n = strlen(name);
+    if (n < 1 || n >= static_cast<size_t>(NF_NAME_MAX))
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!isalnum(c) && c != '_' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+bool Account_Random(uint8_t *out, size_t n)
+{
+    size_t got = 0;
+    for (int tries = 0; got < n && tries < 8; ++tries) {
+        ssize_t r = getrandom(out + got, n - got, 0);
+        if (r > 0)
+            got += static_cast<size_t>(r);
+    }
+    if (got < n)
+        mt7_log(MT7_LOG_ERROR, "accounts: the system gave no random bytes");
+    return got == n;
+}
+
+bool Account_Make(const char *user, const char *secret, uint32_t iterations, bool ticket, NetAccount &out)
+{
+    if (!Account_Name_Valid(user) || !secret || iterations < 1 || iterations > NF_MAX_ITERATIONS)
+        return false;
+    NetAccount a;
+    a.user = user;
+    a.ticket = ticket;
+    a.iterations = iterations;
+    if (!Account_Random(a.salt, sizeof a.salt))
+        return false;
+    uint8_t clientKey[NF_KEY_HASH_BYTES];
+    Client_Key(secret, a.salt, iterations, clientKey);
+    Sha256(clientKey, sizeof clientKey, a.storedKey);
+    memset(clientKey, 0, sizeof clientKey);
+    out = a;
+    return true;
+}
+
+int Accounts_Parse(const uint8_t *bytes, size_t length, std::vector<NetAccount> &out)
+{
+    int count = 0, lineNumber = 0;
+    size_t pos = 0;
+    while (bytes && pos < length) {
+        const void *nl = memchr(bytes + pos, '\n', length - pos);
+        size_t end = nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - bytes) : length;
+        ++lineNumber;
+        const char *line = reinterpret_cast<const char *>(bytes + pos);
+        size_t n = end - pos;
+        bool blank = n == 0 || line[0] == '#';
+        NetAccount a;
+        if (!blank && n < 256 && !memchr(line, 0, n) && Parse_Line(line, n, a)) {
+            out.push_back(a);
+            ++count;
+        } else if (!blank) {
+            mt7_log(MT7_LOG_ERROR, "accounts: line %d is not an entry; skipped", lineNumber);
+        }
+        pos = end + 1;
+    }
+    return count;
+}
+
+std::string Accounts_Format(const std::vector<NetAccount> &accounts)
+{
+    std::string text;
+    for (const NetAccount &a : accounts) {
+        text += a.ticket ? "ticket " : "user ";
+        text += a.user + " " + Hex_Encode(a.salt, sizeof a.salt) + " " + std::to_string(a.iterations) + " " +
+                Hex_Encode(a.storedKey, sizeof a.storedKey) + "\n";
+    }
+    return text;
+}
+
+bool Accounts_Load(const char *path, std::vector<NetAccount> &out)
+{
+    out.clear();
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return false;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (1u << 24))
+        text.append(buffer, n);
+    fclose(f);
+    Accounts_Parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), out);
+    return true;
+}
+
+bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts)
+{
+    std::string temp = std::string(path) + ".new";
+    mode_t old = umask(077);
+    FILE *f = fopen(temp.c_str(), "wb");
+    umask(old);
+    if (!f) {
+        mt7_log(MT7_LOG_ERROR, "accounts: cannot write %s", temp.c_str());
+        return false;
+    }
+    std::string text = Accounts_Format(accounts);
+    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = fclose(f) == 0 && ok;
+    if (ok && rename(temp.c_str(), path) != 0)
+        ok = false;
+    if (!ok)
+        mt7_log(MT7_LOG_ERROR, "accounts: cannot write %s", path);
+    return ok;
+}
+
+bool Account_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,
+                   const uint8_t *nonce, uint8_t *proof)
+{
+    if (!user || !secret || iterations < 1 || iterations > NF_MAX_ITERATIONS)
+        return false;
+    uint8_t clientKey[NF_KEY_HASH_BYTES], storedKey[NF_KEY_HASH_BYTES], mask[NF_KEY_HASH_BYTES];
+    Client_Key(secret, salt, iterations, clientKey);
+    Sha256(clientKey, sizeof clientKey, storedKey);
+    Mask(storedKey, nonce, user, mask);
+    for (int i = 0; i < NF_KEY_HASH_BYTES; ++i)
+        proof[i] = clientKey[i] ^ mask[i];
+    memset(clientKey, 0, sizeof clientKey);
+    return true;
+}
+
+bool Account_Check(const NetAccount &account, const uint8_t *nonce, const uint8_t *proof)
+{
+    uint8_t mask[NF_KEY_HASH_BYTES], clientKey[NF_KEY_HASH_BYTES], hash[NF_KEY_HASH_BYTES];
+    Mask(account.storedKey, nonce, account.user.c_str(), mask);
+    for (int i = 0; i < NF_KEY_HASH_BYTES; ++i)
+        clientKey[i] = proof[i] ^ mask[i];
+    Sha256(clientKey, sizeof clientKey, hash);
+    uint8_t diff = 0;
+    for (int i = 0; i < NF_KEY_HASH_BYTES; ++i)
+        diff |= static_cast<uint8_t>(hash[i] ^ account.storedKey[i]);
+    return diff == 0;
+}
+
+std::string Hex_Encode(const uint8_t *bytes, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 15];
+    }
+    return s;
+}
+
+bool Hex_Decode(const char *text, size_t textLength, uint8_t *out, size_t n)
+{
+    if (!text || textLength != 2 * n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        int v = 0;
+        for (int j = 0; j < 2; ++j) {
+            char c = text[2 * i + j];
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0)
+                return false;
+            v = v * 16 + d;
+        }
+        out[i] = static_cast<uint8_t>(v);
+    }
+    return true;
+}

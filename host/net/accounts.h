@@ -1,0 +1,60 @@
+// Accounts of our server and the login that proves a password without
+// sending it. A password never leaves the player's machine and is never
+// stored: the accounts file keeps, per user, a random salt, an iteration
+// count and a stored key (SHA-256 of HMAC(salted password, "Client Key"),
+// the salted password being PBKDF2-HMAC-SHA256 of the password). At login
+// the server sends salt, count and a fresh nonce; the client answers with
+// its client key masked by HMAC(stored key, nonce and user); the server
+// unmasks it and checks its hash against the stored key. A one-time ticket
+// (web launch) is an entry of the same form that the server removes when it
+// has been used. Pure functions over bytes; any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/net/netfunc_codes.h"
+
+constexpr int NF_SALT_BYTES = 16;
+constexpr int NF_NONCE_BYTES = 16;
+constexpr int NF_KEY_HASH_BYTES = 32;
+constexpr uint32_t NF_DEFAULT_ITERATIONS = 10000;
+constexpr uint32_t NF_MAX_ITERATIONS = 1000000;   // a challenge asking more is refused
+
+struct NetAccount {
+    std::string user;
+    bool ticket = false;   // a one-time web-launch ticket, not a password
+    uint8_t salt[NF_SALT_BYTES] = {};
+    uint32_t iterations = 0;
+    uint8_t storedKey[NF_KEY_HASH_BYTES] = {};
+};
+
+// A user name: 1 to 31 characters of letters, digits, '_', '-' and '.'.
+bool Account_Name_Valid(const char *name);
+
+// Random bytes from the system; false when it gives none.
+bool Account_Random(uint8_t *out, size_t n);
+
+// A new entry for user and secret, with a fresh salt.
+bool Account_Make(const char *user, const char *secret, uint32_t iterations, bool ticket, NetAccount &out);
+
+// The accounts file: one entry a line, "user NAME SALT ITER KEY" or
+// "ticket NAME SALT ITER KEY" (hex fields). Lines that are not such an
+// entry are skipped with a log line; the count of entries read.
+int Accounts_Parse(const uint8_t *bytes, size_t length, std::vector<NetAccount> &out);
+std::string Accounts_Format(const std::vector<NetAccount> &accounts);
+bool Accounts_Load(const char *path, std::vector<NetAccount> &out);
+// Written to a new file beside path and renamed over it, mode 0600.
+bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts);
+
+// The client's side: the proof for a challenge.
+bool Account_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,
+                   const uint8_t *nonce, uint8_t *proof);
+// The server's side: true when proof answers the nonce for this entry.
+bool Account_Check(const NetAccount &account, const uint8_t *nonce, const uint8_t *proof);
+
+// Hex helpers of the files: false on a bad digit or length.
+std::string Hex_Encode(const uint8_t *bytes, size_t n);
+bool Hex_Decode(const char *text, size_t textLength, uint8_t *out, size_t n);

@@ -1,0 +1,175 @@
+#include "host/net/connection.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "host/mt7_log.h"
+
+namespace {
+
+constexpr size_t INBOX_MAX = 4096;   // a reader that stops reading loses the oldest frames
+
+}   // namespace
+
+bool Net_Initialize()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        ok = enet_initialize() == 0;
+        if (ok)
+            atexit(enet_deinitialize);
+        else
+            mt7_log(MT7_LOG_ERROR, "network: ENet cannot start");
+    });
+    return ok;
+}
+
+void Net_Set_Peer_Timeout(_ENetPeer *peer)
+{
+    if (peer)
+        enet_peer_timeout(peer, NF_PEER_TIMEOUT_LIMIT, NF_PEER_TIMEOUT_MIN_MS, NF_PEER_TIMEOUT_MAX_MS);
+}
+
+NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int timeoutMs)
+{
+    if (!Net_Initialize() || !hostName)
+        return nullptr;
+    ENetAddress address;
+    if (enet_address_set_host(&address, hostName) != 0) {
+        mt7_log(MT7_LOG_ERROR, "network: unknown server address %s", hostName);
+        return nullptr;
+    }
+    address.port = port;
+    NetConnection *c = new NetConnection;
+    c->Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
+    if (c->Host)
+        c->Peer = enet_host_connect(c->Host, &address, NF_CHANNELS, 0);
+    Net_Set_Peer_Timeout(c->Peer);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    ENetEvent event;
+    while (c->Peer && !c->Live && std::chrono::steady_clock::now() < end) {
+        if (enet_host_service(c->Host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+            c->Live = true;
+    }
+    if (!c->Live) {
+        mt7_log(MT7_LOG_ERROR, "network: no answer from %s:%u", hostName, port);
+        c->Release();
+        return nullptr;
+    }
+    return c;
+}
+
+NetConnection::~NetConnection()
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    Drop_Locked();
+}
+
+void NetConnection::Drop_Locked()
+{
+    if (Peer)
+        enet_peer_reset(Peer);
+    Peer = nullptr;
+    if (Host)
+        enet_host_destroy(Host);
+    Host = nullptr;
+    Live = false;
+}
+
+void NetConnection::Retain()
+{
+    References.fetch_add(1);
+}
+
+void NetConnection::Release()
+{
+    if (References.fetch_sub(1) == 1) {
+        Close(200);
+        delete this;
+    }
+}
+
+bool NetConnection::Send(const NetFrame &frame, bool reliable)
+{
+    uint8_t bytes[NF_FRAME_MAX];
+    int n = Frame_Build(frame, bytes);
+    if (n == 0) {
+        mt7_log(MT7_LOG_ERROR, "network: refused to send a malformed frame (code 0x%04X)", frame.code);
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(Lock);
+    if (!Live || !Peer)
+        return false;
+    ENetPacket *p = enet_packet_create(bytes, static_cast<size_t>(n),
+                                       reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!p || enet_peer_send(Peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0) {
+        if (p)
+            enet_packet_destroy(p);
+        return false;
+    }
+    return true;
+}
+
+bool NetConnection::Pump()
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    if (!Host)
+        return false;
+    ENetEvent event;
+    for (int guard = 0; guard < 1024 && enet_host_service(Host, &event, 0) > 0; ++guard) {
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            Live = false;
+            Peer = nullptr;
+        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            NetFrame f;
+            const char *why = "";
+            if (Frame_Parse(event.packet->data, event.packet->dataLength, f, &why)) {
+                if (Inbox.size() >= INBOX_MAX)
+                    Inbox.pop_front();
+                Inbox.push_back(f);
+            } else {
+                mt7_log(MT7_LOG_ERROR, "network: dropped a frame from the server: %s", why);
+            }
+            enet_packet_destroy(event.packet);
+        }
+    }
+    enet_host_flush(Host);
+    return Live;
+}
+
+bool NetConnection::Next(NetFrame &out)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Inbox.empty())
+        return false;
+    out = Inbox.front();
+    Inbox.pop_front();
+    return true;
+}
+
+void NetConnection::Close(int timeoutMs)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Live && Peer && Host) {
+        enet_peer_disconnect(Peer, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        ENetEvent event;
+        while (Live && std::chrono::steady_clock::now() < end) {
+            int r = enet_host_service(Host, &event, 5);
+            if (r > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT)
+                Live = false;
+            else if (r > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+    }
+    Drop_Locked();
+}
+
+uint32_t NetConnection::Latency()
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    return Peer ? Peer->roundTripTime : 0;
+}

@@ -1,0 +1,80 @@
+// NetConnection: one ENet connection from this machine to our server, the
+// object the lobby's GetDP() hands out and the game session takes over
+// without reconnecting. It is counted: the library object and the session
+// each hold a reference, and the last Release closes the connection. ENet
+// is single-threaded per host, so every ENet call on it runs under its one
+// lock; any thread may call any member. Received frames wait in an inbox
+// for whichever holder is the connection's reader (the lobby, or the game
+// session after ConnectExisting); malformed frames are dropped and logged.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "host/net/wire.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+class NetConnection {
+public:
+    // Connects to host:port and waits up to timeoutMs for the server's
+    // answer; null when it does not come. The caller holds one reference.
+    static NetConnection *Open(const char *host, uint16_t port, int timeoutMs);
+
+    void Retain();
+    void Release();
+
+    // Queues a frame; false when the connection is gone or the frame is
+    // malformed. Unreliable frames travel unsequenced.
+    bool Send(const NetFrame &frame, bool reliable);
+    // Sends what is queued and takes what has arrived into the inbox, without
+    // waiting. False once the connection is lost.
+    bool Pump();
+    // The next received frame; false when none is waiting.
+    bool Next(NetFrame &out);
+    bool Connected() const { return Live.load(); }
+    // Ends the connection politely, waiting at most timeoutMs for the
+    // server's answer.
+    void Close(int timeoutMs);
+    // Round trip to the server in milliseconds.
+    uint32_t Latency();
+
+    // The holder that reads the inbox (an opaque tag: the library object or
+    // the session).
+    void SetReader(const void *reader) { Reader.store(reader); }
+    bool IsReader(const void *reader) const { return Reader.load() == reader; }
+    void SetActiveThread() { Active.store(std::this_thread::get_id()); }
+    std::thread::id ActiveThread() const { return Active.load(); }
+
+    std::atomic<uint16_t> MyId{0};   // set at login
+
+private:
+    NetConnection() = default;
+    ~NetConnection();
+    void Drop_Locked();
+
+    std::mutex Lock;
+    _ENetHost *Host = nullptr;
+    _ENetPeer *Peer = nullptr;
+    std::deque<NetFrame> Inbox;
+    std::atomic<int> References{1};
+    std::atomic<bool> Live{false};
+    std::atomic<const void *> Reader{nullptr};
+    std::atomic<std::thread::id> Active{};
+};
+
+// ENet is set up once per process, on first use.
+bool Net_Initialize();
+
+// How long a peer may leave reliable traffic unanswered before it counts as
+// lost, on both ends: ENet repeats a lost datagram after ever longer waits,
+// and on a line that loses one in five its defaults gave up on peers that
+// were still there.
+constexpr uint32_t NF_PEER_TIMEOUT_LIMIT = 256;     // repeats, as a multiple of the round trip
+constexpr uint32_t NF_PEER_TIMEOUT_MIN_MS = 15000;
+constexpr uint32_t NF_PEER_TIMEOUT_MAX_MS = 45000;
+void Net_Set_Peer_Timeout(struct _ENetPeer *peer);

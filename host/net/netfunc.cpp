@@ -1,0 +1,1021 @@
+#include "host/net/netfunc.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "host/game_version.h"
+#include "host/mt7_log.h"
+#include "host/net/accounts.h"
+#include "host/net/connection.h"
+#include "host/net/launch_file.h"
+#include "host/network_api.h"
+
+namespace {
+
+constexpr int CONNECT_TIMEOUT_MS = 15000;   // ENet repeats a lost connect request, waiting longer each time
+// A join or a create waits for the server's answer as long as ENet keeps a
+// connection whose traffic goes unanswered; a lost connection ends it sooner.
+constexpr int REQUEST_TIMEOUT_MS = 35000;   // a join or a create waits this long for the server's answer
+constexpr int QUIT_TIMEOUT_MS = 200;
+constexpr size_t QUEUE_MAX = 4096;
+constexpr int CHAT_TEXT_MAX = 200;
+constexpr int NO_VALUE = -1000;   // a host command without a value byte
+
+// The handlers of the lobby's dispatch; the lobby's UI thread only.
+std::vector<NETFunc::MessageHandler *> &Handlers()
+{
+    static std::vector<NETFunc::MessageHandler *> list;
+    return list;
+}
+
+uint16_t Id_Of_Player_Key(const NETFunc::KeyStruct *key)
+{
+    if (!key || key->len != 3 || key->buf[0] != NF_KEY_PLAYER)
+        return 0;
+    return static_cast<uint16_t>(key->buf[1] | (key->buf[2] << 8));
+}
+
+NETFunc::KeyStruct To_KeyStruct(const NetKey &k)
+{
+    NETFunc::KeyStruct s;
+    s.len = k.length;
+    memcpy(s.buf, k.bytes, sizeof s.buf);
+    return s;
+}
+
+NetKey To_NetKey(const NETFunc::KeyStruct &s)
+{
+    NetKey k;
+    k.length = s.len > NF_KEY_BYTES ? NF_KEY_BYTES : s.len;
+    memcpy(k.bytes, s.buf, sizeof k.bytes);
+    return k;
+}
+
+NETFunc::KeyStruct Player_List_Key_Of(const NETFunc::KeyStruct &session)
+{
+    NETFunc::KeyStruct k;
+    k.buf[0] = NF_KEY_PLAYER_LIST;
+    size_t n = std::min<size_t>(session.len, NF_SESSION_KEY_MAX);
+    memcpy(k.buf + 1, session.buf, n);
+    k.len = static_cast<uint16_t>(n + 1);
+    return k;
+}
+
+bool Same_Key(const NETFunc::KeyStruct &a, const NETFunc::KeyStruct &b)
+{
+    return a.len == b.len && a.len <= NF_KEY_BYTES && memcmp(a.buf, b.buf, a.len) == 0;
+}
+
+}   // namespace
+
+// ---- statics -----------------------------------------------------------
+
+NETFunc *NETFunc::s_current = nullptr;
+uint16_t NETFunc::GameType = 517;
+const char *NETFunc::DllPath = "zelk";
+bool NETFunc::in3rdParty = false;
+bool NETFunc::game = false;
+NETFunc::GameSetup NETFunc::gameSetup;
+NETFunc::PlayerSetup NETFunc::playerSetup;
+
+int NETFunc::GetStatus()
+{
+    return s_current ? s_current->m_status : NF_STATUS_DISCONNECTED;
+}
+
+bool NETFunc::IsHost()
+{
+    return s_current && s_current->AmHost();
+}
+
+bool NETFunc::IsMuted(Key *player)
+{
+    return s_current && player && s_current->MutedHere(Id_Of_Player_Key(player->GetKey()));
+}
+
+bool NETFunc::EnumPlayers(bool on, KeyStruct *session)
+{
+    return s_current && s_current->FollowPlayers(on, session);
+}
+
+int NETFunc::SetPlayerSetupPacket(PlayerSetup *setup)
+{
+    return s_current ? s_current->SetPlayerSetup(setup) : NF_REFUSED;
+}
+
+int NETFunc::SetPlayerSetupPlayer(PlayerSetup *setup)
+{
+    if (!s_current || !setup)
+        return NF_REFUSED;
+    static_cast<Player &>(*setup) = s_current->m_me;
+    return NF_OK;
+}
+
+int NETFunc::SetGameSetupSession(GameSetup *setup)
+{
+    return s_current ? s_current->SetGameSetup(setup) : NF_REFUSED;
+}
+
+// ---- small classes -----------------------------------------------------
+
+void NETFunc::Key::SetKey(const KeyStruct *key)
+{
+    m_key = key && key->len <= NF_KEY_BYTES ? *key : KeyStruct{};
+}
+
+bool NETFunc::Key::Equals(const Key *other) const
+{
+    return other && Same_Key(m_key, other->m_key);
+}
+
+NETFunc::Packet &NETFunc::Packet::operator=(const Packet &other)
+{
+    if (this == &other)
+        return *this;
+    m_size = other.m_size;
+    memcpy(m_body, other.m_body, sizeof m_body);
+    m_cursor = m_body + (other.m_cursor - other.m_body);
+    return *this;
+}
+
+bool NETFunc::Packet::Grow(unsigned char n)
+{
+    if (m_size + n > NF_BODY_MAX)
+        return false;
+    m_size = static_cast<uint8_t>(m_size + n);
+    return true;
+}
+
+void NETFunc::Packet::SetPacked(const uint8_t *bytes, int size)
+{
+    int n = size < 0 ? 0 : size > NF_BODY_MAX ? NF_BODY_MAX : size;
+    if (n)
+        memcpy(m_body, bytes, static_cast<size_t>(n));
+    m_size = static_cast<uint8_t>(n);
+    m_cursor = m_body;
+}
+
+bool NETFunc::Packet::Save(FILE *file)
+{
+    uint8_t bytes[1 + NF_BODY_MAX];
+    int n = Record_Write(m_body, m_size, bytes);
+    return file && n > 0 && fwrite(bytes, 1, static_cast<size_t>(n), file) == static_cast<size_t>(n);
+}
+
+bool NETFunc::Packet::Load(FILE *file)
+{
+    uint8_t size = 0;
+    uint8_t bytes[1 + NF_BODY_MAX];
+    if (!file || fread(&size, 1, 1, file) != 1)
+        return false;
+    bytes[0] = size;
+    size_t got = fread(bytes + 1, 1, size, file);
+    uint8_t packed[NF_BODY_MAX];
+    int n = Record_Read(bytes, got + 1, packed);
+    if (n < 0) {
+        mt7_log(MT7_LOG_ERROR, "network: a saved record is cut short");
+        return false;
+    }
+    SetPacked(packed, n);
+    Unpack();
+    return true;
+}
+
+NETFunc::Message::Message(uint16_t code, uint16_t tag) : m_code(code), m_tag(tag) {}
+
+NETFunc::Message::Message(uint16_t code, const void *body, int size, uint16_t tag) : m_code(code), m_tag(tag)
+{
+    int n = size < 0 ? 0 : size > NF_BODY_MAX ? NF_BODY_MAX : size;
+    if (body && n)
+        memcpy(m_body, body, static_cast<size_t>(n));
+    m_size = static_cast<uint32_t>(n);
+}
+
+NETFunc::MessageHandler::MessageHandler()
+{
+    Handlers().push_back(this);
+}
+
+NETFunc::MessageHandler::~MessageHandler()
+{
+    Unregister();
+}
+
+void NETFunc::MessageHandler::Unregister()
+{
+    if (!m_registered)
+        return;
+    auto &list = Handlers();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    m_registered = false;
+}
+
+bool NETFunc::Session::IsCurrentSession() const
+{
+    return s_current && s_current->m_session.Equals(this);
+}
+
+bool NETFunc::Session::Read(BodyReader &r)
+{
+    NetKey key;
+    char name[NF_NAME_MAX];
+    if (!r.Key(key) || !r.String(name, sizeof name) || !r.U16(m_players) || !r.U16(m_maxPlayers) ||
+        !r.U8(m_groups) || !r.U8(m_flags) || !r.U16(m_host))
+        return false;
+    m_key = To_KeyStruct(key);
+    m_name = name;
+    m_lobby = key.Kind() == NF_KEY_LOBBY;
+    return true;
+}
+
+bool NETFunc::Player::IsMe() const
+{
+    return s_current && s_current->m_myId == m_id && m_id != 0;
+}
+
+bool NETFunc::Player::IsInCurrentSession() const
+{
+    if (!s_current)
+        return false;
+    for (const Player &p : s_current->m_players)
+        if (p.m_id == m_id)
+            return true;
+    return false;
+}
+
+bool NETFunc::Player::Read(const uint8_t *body, int size, KeyStruct &listKey)
+{
+    BodyReader r(body, size);
+    uint8_t group = 0, reserved = 0;
+    uint16_t keyLength = 0, listLength = 0;
+    uint8_t listBytes[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY];
+    KeyStruct key;
+    char name[NF_NAME_MAX];
+    if (!r.U16(m_id) || !r.U8(group) || !r.U8(reserved) || !r.U32(m_flags) || !r.U16(m_latency) ||
+        !r.U16(keyLength) || !r.U16(listLength) || !r.Raw(listBytes, sizeof listBytes) ||
+        !r.Raw(key.buf, NF_KEY_BYTES) || !r.String(name, sizeof name) || keyLength > NF_KEY_BYTES ||
+        listLength > NF_PREC_LISTKEY_MAX)
+        return false;
+    m_group = static_cast<int8_t>(group);
+    key.len = keyLength;
+    m_key = key;
+    listKey = KeyStruct{};
+    listKey.len = listLength;
+    memcpy(listKey.buf, listBytes, listLength);
+    m_name = name;
+    m_setup.assign(body + r.Position(), body + size);
+    return true;
+}
+
+void NETFunc::PlayerSetup::Update()
+{
+    Pack();
+    if (s_current)
+        s_current->SetPlayerSetup(this);
+}
+
+bool NETFunc::GameSetup::Handle(Message *message)
+{
+    if (!message || (message->GetCode() != NF_MSG_GAMESETUP && message->GetCode() != NF_MSG_GAMESETUP_CHANGED))
+        return false;
+    SetPacked(message->GetBody(), static_cast<int>(message->GetBodySize() & 0xFF));
+    Unpack();
+    return true;
+}
+
+void NETFunc::GameSetup::Update()
+{
+    Pack();
+    if (s_current)
+        s_current->SetGameSetup(this);
+}
+
+bool NETFunc::Chat::Handle(Message *message)
+{
+    if (!message || message->GetCode() != NF_MSG_CHAT)
+        return false;
+    BodyReader r(message->GetBody(), static_cast<int>(message->GetBodySize()));
+    uint8_t kind = 0;
+    uint16_t target = 0;
+    char text[NF_BODY_MAX];
+    if (!r.U8(kind) || !r.U16(target) || !r.String(text, sizeof text))
+        return false;
+    Player *sender = nullptr;
+    Player found;
+    if (s_current && message->GetSender()) {
+        const Player *p = s_current->FindPlayer(message->GetSender());
+        if (p) {
+            found = *p;
+            sender = &found;
+        }
+    }
+    Receive(sender, static_cast<char>(kind), text);
+    return true;
+}
+
+bool NETFunc::Chat::Send(Player *to, char *text)
+{
+    return s_current && s_current->SendChat(to ? NF_CHAT_WHISPER : NF_CHAT_ALL, to ? to->GetId() : 0, text);
+}
+
+bool NETFunc::Chat::SendGroup(char *text)
+{
+    return s_current && s_current->SendChat(NF_CHAT_GROUP, 0, text);
+}
+
+const char *NETFunc::Transport::GetFileName() const
+{
+    switch (m_kind) {
+    case IPX: return "ipx.dll";
+    case Internet: return "udpwan.dll";
+    case Modem: return "modem.dll";
+    default: return "serial.dll";
+    }
+}
+
+NETFunc::Server::Server(const char *address, uint16_t port) : m_address(address ? address : ""), m_port(port)
+{
+    NetKey k;
+    k.bytes[0] = NF_KEY_SERVER;
+    k.bytes[1] = static_cast<uint8_t>(port);
+    k.bytes[2] = static_cast<uint8_t>(port >> 8);
+    k.length = 3;
+    m_key = To_KeyStruct(k);
+}
+
+// ---- the object --------------------------------------------------------
+
+NETFunc::NETFunc()
+{
+    m_transports = {Transport(Internet), Transport(IPX), Transport(Modem), Transport(NullModem)};
+    s_current = this;
+}
+
+NETFunc::~NETFunc()
+{
+    if (m_dp) {
+        m_dp->Release();
+        m_dp = nullptr;
+    }
+    for (Message *m : m_queue)
+        delete m;
+    if (s_current == this) {
+        s_current = nullptr;
+        game = false;
+    }
+}
+
+bool NETFunc::AmHost() const
+{
+    return m_inGame && m_me.IsHost();
+}
+
+NETFunc::Message *NETFunc::GetMessage()
+{
+    Pump();
+    if (m_queue.empty())
+        return nullptr;
+    Message *m = m_queue.front();
+    m_queue.pop_front();
+    return m;
+}
+
+bool NETFunc::HandleMessage(Message *message)
+{
+    if (!message)
+        return false;
+    bool handled = false;
+    std::vector<MessageHandler *> handlers = Handlers();   // a handler may unregister itself
+    for (MessageHandler *h : handlers)
+        handled = h->Handle(message) || handled;
+    return handled;
+}
+
+void NETFunc::PushMessage(Message *message)
+{
+    if (!message)
+        return;
+    if (m_queue.size() >= QUEUE_MAX) {
+        delete m_queue.front();
+        m_queue.pop_front();
+    }
+    m_queue.push_back(message);
+}
+
+void NETFunc::PushChatMessage(const char *text, char kind)
+{
+    Push_Line(text, kind, false);
+}
+
+// An error line is a system line marked by 'e' after its terminator.
+void NETFunc::PushErrorMessage(const char *text)
+{
+    Push_Line(text, NF_CHAT_SYSTEM, true);
+}
+
+void NETFunc::Push_Line(const char *text, char kind, bool error)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_CHAT);
+    BodyWriter w(f);
+    w.U8(static_cast<uint8_t>(kind));
+    w.U16(0);
+    char line[CHAT_TEXT_MAX];
+    snprintf(line, sizeof line, "%s", text ? text : "");
+    w.String(line);
+    if (error)
+        w.U8(static_cast<uint8_t>(NF_CHAT_ERROR_MARK));
+    PushMessage(new Message(NF_MSG_CHAT, f.body, f.size, NF_LOBBY_MESSAGE_ID));
+}
+
+void NETFunc::Queue(const NetFrame &f)
+{
+    Message *m = new Message(f.code, f.body, f.size, 0);
+    m->SetSender(f.sender);
+    PushMessage(m);
+}
+
+void NETFunc::Pump()
+{
+    if (!m_dp || !m_dp->IsReader(this))
+        return;
+    bool live = m_dp->Pump();
+    NetFrame f;
+    for (int guard = 0; guard < 4096 && m_dp && m_dp->Next(f); ++guard)
+        Take(f);
+    if (!live && m_status != NF_STATUS_DISCONNECTED)
+        Lost();
+}
+
+void NETFunc::Lost()
+{
+    if (m_dp) {
+        m_dp->Release();
+        m_dp = nullptr;
+    }
+    bool wasOn = m_status != NF_STATUS_DISCONNECTED;
+    m_status = NF_STATUS_DISCONNECTED;
+    MyGameFlag() = false;
+    m_inGame = false;
+    if (wasOn)
+        Queue(Frame_Lobby(NF_MSG_DISCONNECTED));
+}
+
+// What the library takes from a frame before the lobby sees it.
+void NETFunc::Take(const NetFrame &f)
+{
+    if (f.kind != NF_FRAME_LOBBY)
+        return;   // game packets are the session's
+    switch (f.code) {
+    case NF_MSG_LOGIN_CHALLENGE: On_Challenge(f); return;
+    case NF_MSG_LOGIN_FAILED:
+        m_secret.assign(m_secret.size(), '\0');
+        m_secret.clear();
+        m_status = NF_STATUS_SERVER_CHOSEN;
+        break;
+    case NF_MSG_LOGGED_IN: On_Logged_In(f); break;
+    case NF_MSG_LOBBY_ENTERED:
+    case NF_MSG_GAME_ENTERED: On_Entered(f); break;
+    case NF_MSG_LEFT:
+    case NF_MSG_KICKED:
+        m_inGame = false;
+        MyGameFlag() = false;
+        m_gotGameSetup = false;
+        break;
+    case NF_MSG_HOST_CHANGED: m_me.SetGroupMaster(m_me.IsGroupMaster()); break;
+    case NF_MSG_GAMESETUP:
+    case NF_MSG_GAMESETUP_CHANGED:
+        m_gotGameSetup = true;
+        MyGameSetup().SetPacked(f.body, f.size);
+        break;
+    case NF_MSG_CHAT:
+        if (MutedHere(f.sender))
+            return;
+        break;
+    default: On_List(f); break;
+    }
+    Queue(f);
+}
+
+void NETFunc::On_Challenge(const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    uint8_t salt[NF_SALT_BYTES], nonce[NF_NONCE_BYTES], proof[NF_KEY_HASH_BYTES];
+    uint32_t iterations = 0;
+    bool ok = r.Raw(salt, sizeof salt) && r.U32(iterations) && r.Raw(nonce, sizeof nonce) && !m_secret.empty() &&
+              Account_Proof(m_user.c_str(), m_secret.c_str(), salt, iterations, nonce, proof);
+    m_secret.assign(m_secret.size(), '\0');
+    m_secret.clear();
+    if (!ok) {
+        mt7_log(MT7_LOG_ERROR, "network: the server's login challenge is malformed");
+        m_status = NF_STATUS_SERVER_CHOSEN;
+        Queue(Frame_Lobby(NF_MSG_LOGIN_FAILED));
+        return;
+    }
+    NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
+    BodyWriter(answer).Raw(proof, sizeof proof);
+    Request(NF_MSG_LOGIN_PROOF, &answer);
+}
+
+void NETFunc::On_Logged_In(const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    uint16_t id = 0;
+    NetKey key;
+    char name[NF_NAME_MAX], version[NF_NAME_MAX * 2];
+    if (!r.U16(id) || !r.Key(key) || !r.String(name, sizeof name) || !r.String(version, sizeof version)) {
+        mt7_log(MT7_LOG_ERROR, "network: the server's login answer is malformed");
+        return;
+    }
+    m_myId = id;
+    m_dp->MyId = id;
+    m_serverVersion = version;
+    KeyStruct k = To_KeyStruct(key);
+    m_me = Player();
+    m_me.SetKey(&k);
+    m_status = NF_STATUS_LOGGED_IN;
+}
+
+void NETFunc::On_Entered(const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    NetKey key;
+    if (!r.Key(key))
+        return;
+    KeyStruct k = To_KeyStruct(key);
+    m_session = Session();
+    m_session.SetKey(&k);
+    m_session.SetLobby(f.code == NF_MSG_LOBBY_ENTERED);
+    bool inGame = f.code == NF_MSG_GAME_ENTERED;
+    m_inGame = inGame;
+    MyGameFlag() = inGame;
+    if (!inGame)
+        m_gotGameSetup = false;
+    m_status = NF_STATUS_READY;
+}
+
+// The list messages: clear, store and remove of lobbies, games and the
+// followed session's players.
+void NETFunc::On_List(const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    switch (f.code) {
+    case NF_MSG_LOBBIES_CLEAR: m_lobbies.clear(); return;
+    case NF_MSG_GAMES_CLEAR: m_games.clear(); return;
+    case NF_MSG_LOBBIES_STORE:
+    case NF_MSG_GAMES_STORE: {
+        Game s;
+        if (!s.Read(r))
+            return;
+        if (f.code == NF_MSG_LOBBIES_STORE) {
+            Lobby l;
+            static_cast<Session &>(l) = s;
+            auto it = std::find_if(m_lobbies.begin(), m_lobbies.end(), [&](const Lobby &x) { return x.Equals(&l); });
+            if (it == m_lobbies.end())
+                m_lobbies.push_back(l);
+            else
+                *it = l;
+            return;
+        }
+        auto it = std::find_if(m_games.begin(), m_games.end(), [&](const Game &x) { return x.Equals(&s); });
+        if (it == m_games.end())
+            m_games.push_back(s);
+        else
+            *it = s;
+        return;
+    }
+    case NF_MSG_LOBBIES_REMOVE:
+    case NF_MSG_GAMES_REMOVE: {
+        NetKey key;
+        if (!r.Key(key))
+            return;
+        Key k(To_KeyStruct(key));
+        m_games.erase(std::remove_if(m_games.begin(), m_games.end(), [&](const Game &x) { return x.Equals(&k); }),
+                      m_games.end());
+        return;
+    }
+    case NF_MSG_PLAYERS_CLEAR: {
+        NetKey key;
+        if (r.Key(key)) {
+            m_playersKey = To_KeyStruct(key);
+            m_players.clear();
+        }
+        return;
+    }
+    case NF_MSG_PLAYERS_STORE:
+    case NF_MSG_PLAYER_RECORD: {
+        Player p;
+        KeyStruct list;
+        if (!p.Read(f.body, f.size, list) || !Same_Key(list, m_playersKey))
+            return;
+        if (p.GetId() == m_myId) {
+            KeyStruct *k = m_me.GetKey();
+            KeyStruct mine = k ? *k : KeyStruct{};
+            m_me = p;
+            m_me.SetKey(&mine);
+        }
+        auto it = std::find_if(m_players.begin(), m_players.end(), [&](const Player &x) { return x.GetId() == p.GetId(); });
+        if (it == m_players.end())
+            m_players.push_back(p);
+        else
+            *it = p;
+        return;
+    }
+    case NF_MSG_PLAYERS_REMOVE: {
+        NetKey list, key;
+        if (!r.Key(list) || !r.Key(key) || !Same_Key(To_KeyStruct(list), m_playersKey))
+            return;
+        KeyStruct k = To_KeyStruct(key);
+        uint16_t id = Id_Of_Player_Key(&k);
+        m_players.erase(std::remove_if(m_players.begin(), m_players.end(), [&](const Player &x) { return x.GetId() == id; }),
+                        m_players.end());
+        return;
+    }
+    default: return;
+    }
+}
+
+bool NETFunc::Request(uint16_t code, const NetFrame *withBody)
+{
+    if (!m_dp)
+        return false;
+    NetFrame f = withBody ? *withBody : Frame_Lobby(code);
+    f.code = code;
+    return m_dp->Send(f, true) && m_dp->Pump();
+}
+
+// ---- connection --------------------------------------------------------
+
+int NETFunc::SetTransport(Transport *transport)
+{
+    if (!transport || transport->GetKind() != Internet)
+        return NF_TRANSPORT_UNUSABLE;   // IPX and modems are not carried
+    m_transport = *transport;
+    m_transportSetup.m_type = 1;
+    if (m_status == NF_STATUS_DISCONNECTED)
+        m_status = NF_STATUS_CHOOSE_SERVER;
+    return NF_OK;
+}
+
+int NETFunc::SetServer(Server *server)
+{
+    if (!server || (m_status != NF_STATUS_CHOOSE_SERVER && m_status != NF_STATUS_SERVER_CHOSEN))
+        return NF_REFUSED;
+    if (m_dp) {
+        m_dp->Release();
+        m_dp = nullptr;
+    }
+    m_server = *server;
+    m_dp = NetConnection::Open(server->GetName(), server->GetPort(), CONNECT_TIMEOUT_MS);
+    if (!m_dp) {
+        m_status = NF_STATUS_CHOOSE_SERVER;
+        return NF_REFUSED;
+    }
+    m_dp->SetReader(this);
+    m_status = NF_STATUS_SERVER_CHOSEN;
+    return NF_OK;
+}
+
+int NETFunc::Login(const char *user, const char *password)
+{
+    return Send_Hello(user, password, false);
+}
+
+int NETFunc::LoginTicket(const char *user, const char *ticket)
+{
+    return Send_Hello(user, ticket, true);
+}
+
+// The secret stays on this machine: it only answers the server's challenge.
+int NETFunc::Send_Hello(const char *user, const char *secret, bool ticket)
+{
+    if (!m_dp || m_status != NF_STATUS_SERVER_CHOSEN || !Account_Name_Valid(user) || !secret)
+        return NF_REFUSED;
+    m_user = user;
+    m_secret = secret;
+    m_ticket = ticket;
+    NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
+    BodyWriter w(hello);
+    w.String(user);
+    w.U8(ticket ? 1 : 0);
+    return Request(NF_MSG_LOGIN_HELLO, &hello) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::ConnectLaunchFile(const char *path, NetLaunch *launch)
+{
+    NetLaunch l;
+    if (!path || !Launch_Read(path, l))
+        return NF_REFUSED;
+    in3rdParty = this == s_current ? true : in3rdParty;
+    Transport internet(Internet);
+    SetTransport(&internet);
+    Server server(l.server.c_str(), l.port);
+    int r = SetServer(&server);
+    if (r == NF_OK)
+        r = LoginTicket(l.user.c_str(), l.ticket.c_str());
+    if (launch)
+        *launch = l;
+    return r;
+}
+
+bool NETFunc::NeedUpdate() const
+{
+    return !m_serverVersion.empty() && m_serverVersion != game_version;
+}
+
+int NETFunc::Connect()
+{
+    if (!m_dp || m_status != NF_STATUS_LOGGED_IN)
+        return NF_REFUSED;
+    PlayerSetup &mine = MyPlayerSetup();
+    if (mine.m_size) {
+        NetFrame setup = Frame_Lobby(NF_MSG_SET_PLAYERSETUP);
+        BodyWriter(setup).Raw(mine.m_body, mine.m_size);
+        Request(NF_MSG_SET_PLAYERSETUP, &setup);
+    }
+    return Request(NF_MSG_JOIN_LOBBY) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::Connect(NetConnection *dp, NS_PlayerStat *, bool)
+{
+    if (!dp)
+        return NF_REFUSED;
+    dp->Retain();
+    if (m_dp)
+        m_dp->Release();
+    m_dp = dp;
+    m_dp->SetReader(this);
+    m_myId = dp->MyId;
+    m_status = dp->Connected() ? NF_STATUS_READY : NF_STATUS_DISCONNECTED;
+    return m_status == NF_STATUS_READY ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::ReConnect()
+{
+    return Connect();
+}
+
+int NETFunc::Disconnect()
+{
+    if (m_status == NF_STATUS_READY && m_dp) {
+        // Out of the lobby or game, still logged in.
+        Request(NF_MSG_LEAVE_GAME);
+        if (m_inGame)
+            Request(NF_MSG_LEAVE_GAME);
+        m_inGame = false;
+        MyGameFlag() = false;
+        m_status = NF_STATUS_LOGGED_IN;
+        m_session = Session();
+        return NF_OK;
+    }
+    return Quit();
+}
+
+int NETFunc::Quit()
+{
+    if (m_dp) {
+        Request(NF_MSG_QUIT);
+        m_dp->Close(QUIT_TIMEOUT_MS);
+    }
+    Lost();
+    return NF_OK;
+}
+
+// ---- sessions ----------------------------------------------------------
+
+// Waits for the server's answer to a join or a create, taking every other
+// frame as it comes; after a yes, until the game has been entered.
+int NETFunc::Await_Join()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(REQUEST_TIMEOUT_MS);
+    int result = -1;
+    while (m_dp && std::chrono::steady_clock::now() < end) {
+        bool live = m_dp->Pump();
+        NetFrame f;
+        while (result != NF_OK && m_dp->Next(f)) {
+            if (f.kind == NF_FRAME_LOBBY && f.code == NF_MSG_JOIN_RESULT) {
+                uint8_t r = NF_REFUSED;
+                BodyReader(f.body, f.size).U8(r);
+                result = r;
+                if (result != NF_OK)
+                    return result;
+            } else {
+                Take(f);
+            }
+        }
+        if (result == NF_OK) {
+            while (!m_inGame && m_dp->Next(f))
+                Take(f);
+            if (m_inGame)
+                return NF_OK;
+        }
+        if (!live)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return NF_REFUSED;
+}
+
+int NETFunc::Join(Lobby *)
+{
+    if (m_status != NF_STATUS_READY && m_status != NF_STATUS_LOGGED_IN)
+        return NF_REFUSED;
+    return Request(NF_MSG_JOIN_LOBBY) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::Join(Game *g, const char *password)
+{
+    KeyStruct *key = g ? g->GetKey() : nullptr;
+    if (!key || m_status != NF_STATUS_READY || m_inGame)
+        return NF_REFUSED;
+    NetFrame f = Frame_Lobby(NF_MSG_JOIN_GAME);
+    BodyWriter w(f);
+    w.Key(To_NetKey(*key));
+    w.String(password ? password : "");
+    if (!w.Ok || !Request(NF_MSG_JOIN_GAME, &f))
+        return NF_REFUSED;
+    return Await_Join();
+}
+
+int NETFunc::Create(const char *name, const char *password, int maxPlayers, int groups, bool syncLaunch)
+{
+    if (m_status != NF_STATUS_READY || m_inGame || !name)
+        return NF_REFUSED;
+    NetFrame f = Frame_Lobby(NF_MSG_CREATE_GAME);
+    BodyWriter w(f);
+    w.String(name);
+    w.String(password ? password : "");
+    w.U16(static_cast<uint16_t>(maxPlayers));
+    w.U8(static_cast<uint8_t>(groups));
+    w.U8(syncLaunch ? NF_GAME_SYNC_LAUNCH : 0);
+    if (!w.Ok || !Request(NF_MSG_CREATE_GAME, &f))
+        return NF_REFUSED;
+    int r = Await_Join();
+    if (r == NF_OK && MyGameSetup().m_size)
+        SetGameSetup(&MyGameSetup());
+    return r;
+}
+
+int NETFunc::Create(GameSetup *setup)
+{
+    if (!setup)
+        return NF_REFUSED;
+    MyGameSetup() = *setup;
+    return Create(setup->GetName(), "", setup->GetMaxPlayers(), setup->GetGroups(), setup->IsSyncLaunch());
+}
+
+int NETFunc::Leave()
+{
+    if (!m_inGame)
+        return NF_REFUSED;
+    return Request(NF_MSG_LEAVE_GAME) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::Launch(bool ready)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_READY);
+    BodyWriter(f).U8(ready ? 1 : 0);
+    return m_inGame && Request(NF_MSG_READY, &f) ? NF_OK : NF_REFUSED;
+}
+
+// A command only a game's host may give; the server checks that.
+int NETFunc::Host_Command(uint16_t code, Player *player, int value)
+{
+    if (!player)
+        return NF_REFUSED;
+    NetFrame f = Frame_Lobby(code);
+    BodyWriter w(f);
+    w.U16(player->GetId());
+    if (value >= -128)
+        w.U8(static_cast<uint8_t>(value));
+    return Request(code, &f) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::Kick(Player *player)
+{
+    return Host_Command(NF_MSG_KICK, player, NO_VALUE);
+}
+
+int NETFunc::SetGroupMaster(Player *player, bool on)
+{
+    return Host_Command(NF_MSG_SET_CAPTAIN, player, on ? 1 : 0);
+}
+
+int NETFunc::SetGroup(Player *player, char group)
+{
+    return Host_Command(NF_MSG_ASSIGN_GROUP, player, group);
+}
+
+void NETFunc::Mute(Key *player, bool on)
+{
+    uint16_t id = player ? Id_Of_Player_Key(player->GetKey()) : 0;
+    if (id == 0)
+        return;
+    if (on)
+        m_muted.insert(id);
+    else
+        m_muted.erase(id);
+}
+
+bool NETFunc::FollowPlayers(bool on, const KeyStruct *session)
+{
+    if (!session || session->len > NF_SESSION_KEY_MAX)
+        return false;
+    NetFrame f = Frame_Lobby(NF_MSG_ENUM_PLAYERS);
+    BodyWriter w(f);
+    w.U8(on ? 1 : 0);
+    w.Key(To_NetKey(*session));
+    if (on)
+        m_playersKey = Player_List_Key_Of(*session);
+    return Request(NF_MSG_ENUM_PLAYERS, &f);
+}
+
+bool NETFunc::Send(NetConnection *dp, Message *message, uint16_t to, uint16_t, bool reliable)
+{
+    if (!dp || !message)
+        return false;
+    NetFrame f = Frame_Lobby(message->GetCode(), to);
+    BodyWriter(f).Raw(message->GetBody(), static_cast<int>(message->GetBodySize()));
+    return dp->Send(f, reliable) && dp->Pump();
+}
+
+bool NETFunc::SendChat(char kind, uint16_t to, const char *text)
+{
+    if (!text || m_status != NF_STATUS_READY)
+        return false;
+    NetFrame f = Frame_Lobby(NF_MSG_CHAT);
+    BodyWriter w(f);
+    w.U8(static_cast<uint8_t>(kind));
+    w.U16(to);
+    char line[CHAT_TEXT_MAX];
+    snprintf(line, sizeof line, "%s", text);
+    w.String(line);
+    return Request(NF_MSG_CHAT, &f);
+}
+
+// ---- records -----------------------------------------------------------
+
+int NETFunc::SetPlayerSetup(PlayerSetup *setup)
+{
+    if (!setup)
+        return NF_REFUSED;
+    PlayerSetup &mine = MyPlayerSetup();
+    if (&mine != setup)
+        mine = *setup;
+    if (!m_dp || (m_status != NF_STATUS_READY && m_status != NF_STATUS_LOGGED_IN))
+        return NF_OK;   // sent when the lobby is entered
+    NetFrame f = Frame_Lobby(NF_MSG_SET_PLAYERSETUP);
+    BodyWriter(f).Raw(setup->m_body, setup->m_size);
+    return Request(NF_MSG_SET_PLAYERSETUP, &f) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::SetGameSetup(GameSetup *setup)
+{
+    if (!setup)
+        return NF_REFUSED;
+    GameSetup &mine = MyGameSetup();
+    if (&mine != setup)
+        mine = *setup;
+    if (!m_inGame)
+        return NF_OK;
+    NetFrame f = Frame_Lobby(NF_MSG_SET_GAMESETUP);
+    BodyWriter(f).Raw(setup->m_body, setup->m_size);
+    return Request(NF_MSG_SET_GAMESETUP, &f) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::GetPlayerSetupPacket(Player *player)
+{
+    if (!player)
+        return NF_REFUSED;
+    NetFrame f = Frame_Lobby(NF_MSG_GET_PLAYERSETUP);
+    BodyWriter(f).U16(player->GetId());
+    return Request(NF_MSG_GET_PLAYERSETUP, &f) ? NF_OK : NF_REFUSED;
+}
+
+const NETFunc::Player *NETFunc::FindPlayer(uint16_t id) const
+{
+    for (const Player &p : m_players)
+        if (p.GetId() == id)
+            return &p;
+    return nullptr;
+}
+
+const NETFunc::Game *NETFunc::FindGame(const char *name) const
+{
+    for (const Game &g : m_games)
+        if (name && strcmp(g.GetName(), name) == 0)
+            return &g;
+    return nullptr;
+}
+
+Network_API *CreateNetworkAPI()
+{
+    return new Network_API;
+}
+
+void ReleaseNetworkAPI(Network_API *api)
+{
+    delete api;
+}

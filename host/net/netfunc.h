@@ -1,0 +1,381 @@
+// NETFunc: the lobby's network library. One object per connection to our
+// server: it logs in, enters the lobby, keeps the lobby's lists (lobbies,
+// games, the players of the followed session), sends chat and the lobby's
+// records, creates, joins and leaves games, and hands its connection to the
+// game session (GetDP, CreateNetworkAPI, Network_API::ConnectExisting).
+// Everything received is queued as a Message for GetMessage; the library
+// updates its own state first. The state the lobby reads through statics
+// (GetStatus, IsHost, gameSetup, playerSetup, in3rdParty, game) is kept per
+// object: the statics answer for the current object (the last one made, as
+// the lobby makes only g_netfunc), while in-process test clients use the
+// per-object calls (Status, AmHost, ...). One thread drives an object (the
+// lobby's UI thread); the connection underneath takes its own lock.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/net/netfunc_codes.h"
+#include "host/net/wire.h"
+
+class NetConnection;
+class Network_API;
+struct NS_PlayerStat;
+struct NetLaunch;
+
+class NETFunc {
+public:
+    struct KeyStruct {
+        uint16_t len = 0;
+        uint8_t buf[NF_KEY_BYTES] = {};
+    };
+    static_assert(sizeof(KeyStruct) == 16, "a key is 16 bytes");
+
+    class Key {
+    public:
+        Key() = default;
+        explicit Key(const KeyStruct &key) : m_key(key) {}
+        virtual ~Key() = default;
+        virtual void SetKey() {}
+        void SetKey(const KeyStruct *key);
+        KeyStruct *GetKey() { return m_key.len ? &m_key : nullptr; }
+        bool Equals(const Key *other) const;
+
+    protected:
+        KeyStruct m_key;
+    };
+
+    // The packed form of a record: at most 248 body bytes.
+    class Packet {
+    public:
+        Packet() = default;
+        // A copy reads from its own body, at the same place.
+        Packet(const Packet &other) { *this = other; }
+        Packet &operator=(const Packet &other);
+        virtual ~Packet() = default;
+        virtual void Pack() {}
+        virtual void Unpack() {}
+        // Room for n more bytes; false (and nothing grown) past 248.
+        bool Grow(unsigned char n);
+        // Copies packed bytes in (at most 248) and sets the cursor.
+        void SetPacked(const uint8_t *bytes, int size);
+        // A record in a file: its length byte and its packed bytes.
+        bool Save(FILE *file);
+        bool Load(FILE *file);
+        uint8_t m_size = 0;
+        uint8_t m_body[NF_BODY_MAX] = {};
+        uint8_t *m_cursor = m_body;
+    };
+
+    class Message {
+    public:
+        Message(uint16_t code, uint16_t tag);
+        Message(uint16_t code, const void *body, int size, uint16_t tag);
+        virtual ~Message() = default;
+        uint16_t GetCode() const { return m_code; }
+        uint8_t *GetBody() { return m_body; }
+        uint32_t GetBodySize() const { return m_size; }
+        // The player who sent it; 0 for one made on this machine.
+        uint16_t GetSender() const { return m_sender; }
+        void SetSender(uint16_t sender) { m_sender = sender; }
+
+    private:
+        uint16_t m_code;
+        uint16_t m_sender = 0;
+        uint16_t m_tag;
+        uint32_t m_size = 0;
+        uint8_t m_body[NF_BODY_MAX] = {};
+    };
+
+    // A handler sees every message the current object's HandleMessage
+    // dispatches, from its construction until Unregister or its end.
+    class MessageHandler {
+    public:
+        MessageHandler();
+        virtual ~MessageHandler();
+        virtual bool Handle(Message *message) = 0;
+        void Unregister();
+
+    private:
+        bool m_registered = true;
+    };
+
+    class Session : public Key {
+    public:
+        Session() = default;
+        const char *GetName() const { return m_name.c_str(); }
+        // Others never see a game's password: "*" when it has one.
+        const char *GetPassword() const { return (m_flags & NF_GAME_HAS_PASSWORD) ? "*" : ""; }
+        bool IsClosed() const { return (m_flags & NF_GAME_CLOSED) != 0; }
+        bool IsLobby() const { return m_lobby; }
+        void SetLobby(bool lobby) { m_lobby = lobby; }
+        int16_t GetMaxPlayers() const { return static_cast<int16_t>(m_maxPlayers); }
+        uint16_t GetPlayers() const { return m_players; }
+        uint16_t GetHostId() const { return m_host; }
+        bool IsCurrentSession() const;
+        bool Read(BodyReader &r);
+
+    protected:
+        std::string m_name;
+        uint16_t m_players = 0, m_maxPlayers = 0, m_host = 0;
+        uint8_t m_groups = 0, m_flags = 0;
+        bool m_lobby = false;
+    };
+    class Lobby : public Session {};
+    class Game : public Session {
+    public:
+        Game() = default;
+        explicit Game(const Session &s) : Session(s) {}
+        bool IsSyncLaunch() const { return (m_flags & NF_GAME_SYNC_LAUNCH) != 0; }
+        bool IsLaunched() const { return (m_flags & NF_GAME_LAUNCHED) != 0; }
+        char GetGroups() const { return static_cast<char>(m_groups); }
+    };
+
+    class Player : public Key {
+    public:
+        Player() = default;
+        uint16_t GetId() const { return m_id; }
+        const char *GetName() const { return m_name.c_str(); }
+        char GetGroup() const { return static_cast<char>(m_group); }
+        bool IsGroupMaster() const { return (m_flags & NF_PLAYER_CAPTAIN) != 0; }
+        void SetGroupMaster(bool on) { m_flags = on ? (m_flags | NF_PLAYER_CAPTAIN) : (m_flags & ~NF_PLAYER_CAPTAIN); }
+        bool IsHost() const { return (m_flags & NF_PLAYER_HOST) != 0; }
+        bool IsReady() const { return (m_flags & NF_PLAYER_READY) != 0; }
+        uint16_t GetLatency() const { return m_latency; }
+        bool IsMe() const;
+        bool IsInCurrentSession() const;
+        const std::vector<uint8_t> &GetSetup() const { return m_setup; }
+        // The player record of NF_MSG_PLAYERS_STORE and NF_MSG_PLAYER_RECORD;
+        // listKey gets the list it belongs to.
+        bool Read(const uint8_t *body, int size, KeyStruct &listKey);
+
+    protected:
+        uint16_t m_id = 0;
+        int8_t m_group = 0;
+        uint32_t m_flags = 0;
+        uint16_t m_latency = 0;
+        std::string m_name;
+        std::vector<uint8_t> m_setup;
+    };
+
+    // The library's part of the player and game setup records; the lobby
+    // packs its own fields into the packet.
+    class PlayerSetup : public Player, public Packet {
+    public:
+        PlayerSetup() = default;
+        // The library part of a player's setup: the player as the list has him.
+        explicit PlayerSetup(const Player *player)
+        {
+            if (player)
+                static_cast<Player &>(*this) = *player;
+        }
+        void SetReadyToLaunch(bool ready) { m_ready = ready; }
+        bool IsReadyToLaunch() const { return m_ready; }
+        void SetGroup(char group) { m_group = group; }
+        // Publishes the packed record to the game (through the current object).
+        void Update();
+
+    private:
+        bool m_ready = false;
+    };
+    class GameSetup : public Game, public Packet {
+    public:
+        GameSetup() = default;
+        explicit GameSetup(const Game *game)
+        {
+            if (game)
+                static_cast<Game &>(*this) = *game;
+        }
+        void SetClosed(bool closed) { m_flags = closed ? (m_flags | NF_GAME_CLOSED) : (m_flags & ~NF_GAME_CLOSED); }
+        void SetSize(int16_t players) { m_maxPlayers = static_cast<uint16_t>(players); }
+        // Takes a game setup message into the record: true when it changed it.
+        bool Handle(Message *message);
+        void Update();
+    };
+
+    // The lobby's list templates; their bodies are the lobby's.
+    template <class T> class List;
+    template <class T> class ListHandler;
+
+    class PlayerList : public Key {};
+    class Chat : public MessageHandler, public PlayerList {
+    public:
+        bool Handle(Message *message) override;
+        virtual void Receive(Player *sender, char kind, char *text) = 0;
+        // To one player, or to everyone in the session when to is null.
+        bool Send(Player *to, char *text);
+        bool SendGroup(char *text);
+    };
+
+    enum TransportKind { IPX = 1, Internet = 2, Modem = 3, NullModem = 4 };
+    class Transport : public Key {
+    public:
+        explicit Transport(TransportKind kind = Internet) : m_kind(kind) {}
+        TransportKind GetKind() const { return m_kind; }
+        const char *GetFileName() const;
+
+    private:
+        TransportKind m_kind;
+    };
+    class TransportSetup {
+    public:
+        int GetType() const { return m_type; }
+        int m_type = 1;   // 1: over the Internet, to a server
+    };
+    class Server : public Key {
+    public:
+        Server(const char *address = "127.0.0.1", uint16_t port = 0);
+        const char *GetName() const { return m_address.c_str(); }
+        uint16_t GetPort() const { return m_port; }
+
+    private:
+        std::string m_address;
+        uint16_t m_port;
+    };
+
+    // ---- the object ----------------------------------------------------
+    NETFunc();
+    ~NETFunc();
+    NETFunc(const NETFunc &) = delete;
+    NETFunc &operator=(const NETFunc &) = delete;
+
+    static int GetStatus();
+    static bool IsHost();
+    static uint16_t GameType;
+    static const char *DllPath;
+    static bool in3rdParty;
+    static bool game;   // in a game (not the lobby)
+    static GameSetup gameSetup;
+    static PlayerSetup playerSetup;
+
+    // Per object.
+    int Status() const { return m_status; }
+    bool AmHost() const;
+    bool InGame() const { return m_inGame; }
+    uint16_t MyId() const { return m_myId; }
+
+    // The next message (the caller deletes it), or null. Pumps the
+    // connection first.
+    Message *GetMessage();
+    // Lets the handlers see a message (the library's own state has already
+    // taken it).
+    bool HandleMessage(Message *message);
+    void PushMessage(Message *message);
+    void PushChatMessage(const char *text, char kind);
+    void PushErrorMessage(const char *text);
+
+    // Connection.
+    std::vector<Transport> &Transports() { return m_transports; }
+    int SetTransport(Transport *transport);
+    Transport *GetTransport() { return &m_transport; }
+    TransportSetup *GetTransportSetup() { return &m_transportSetup; }
+    int SetServer(Server *server);
+    int Login(const char *user, const char *password);
+    int LoginTicket(const char *user, const char *ticket);
+    // Reads a launch file and logs in with its ticket (web launch).
+    int ConnectLaunchFile(const char *path, NetLaunch *launch);
+    // True when the server runs another build than this one (told at login);
+    // there is no updater: DoUpdate runs nothing.
+    bool NeedUpdate() const;
+    int DoUpdate() { return 0; }
+    // After login: enters the lobby (the player setup set before goes along).
+    int Connect();
+    // Takes over a connection held by a game session, without reconnecting.
+    int Connect(NetConnection *dp, NS_PlayerStat *stats, bool reset);
+    int ReConnect();
+    int Disconnect();
+    // Leaves the server; the status reaches 8 within a short deadline.
+    int Quit();
+    NetConnection *GetDP() { return m_dp; }
+
+    // Sessions.
+    int Join(Lobby *lobby);
+    int Join(Game *game, const char *password);
+    int Create(const char *name, const char *password, int maxPlayers, int groups, bool syncLaunch);
+    int Create(GameSetup *setup);
+    int Leave();
+    Session *GetSession() { return m_session.GetKey() ? &m_session : nullptr; }
+    Player *GetPlayer() { return &m_me; }
+    int Launch(bool ready = true);
+    int Kick(Player *player);
+    int SetGroupMaster(Player *player, bool on = true);
+    int SetGroup(Player *player, char group);
+    void Mute(Key *player, bool on);
+    static bool IsMuted(Key *player);
+    bool MutedHere(uint16_t id) const { return m_muted.count(id) != 0; }
+    static bool EnumPlayers(bool on, KeyStruct *session);
+    bool FollowPlayers(bool on, const KeyStruct *session);
+    // A message to one player (to: his id) or to everyone else in the
+    // session (0), over the connection GetDP gave; the server passes on the
+    // lobby's own codes only.
+    static bool Send(NetConnection *dp, Message *message, uint16_t to, uint16_t tag, bool reliable);
+    bool SendChat(char kind, uint16_t to, const char *text);
+
+    // Records.
+    int SetPlayerSetup(PlayerSetup *setup);
+    int SetGameSetup(GameSetup *setup);
+    bool GotGameSetup() const { return m_gotGameSetup; }
+    int GetPlayerSetupPacket(Player *player);
+    static int SetPlayerSetupPacket(PlayerSetup *setup);
+    static int SetPlayerSetupPlayer(PlayerSetup *setup);
+    static int SetGameSetupSession(GameSetup *setup);
+
+    // Lists as the server last told them.
+    const std::vector<Lobby> &Lobbies() const { return m_lobbies; }
+    const std::vector<Game> &Games() const { return m_games; }
+    const std::vector<Player> &Players() const { return m_players; }
+    const Player *FindPlayer(uint16_t id) const;
+    const Game *FindGame(const char *name) const;
+
+    static NETFunc *Current() { return s_current; }
+
+private:
+    void Pump();
+    void Take(const NetFrame &frame);
+    void On_Challenge(const NetFrame &frame);
+    void On_Logged_In(const NetFrame &frame);
+    void On_List(const NetFrame &frame);
+    void On_Entered(const NetFrame &frame);
+    bool Request(uint16_t code, const NetFrame *withBody = nullptr);
+    int Await_Join();
+    void Push_Line(const char *text, char kind, bool error);
+    int Send_Hello(const char *user, const char *secret, bool ticket);
+    int Host_Command(uint16_t code, Player *player, int value);
+    void Queue(const NetFrame &frame);
+    void Lost();
+    GameSetup &MyGameSetup() { return this == s_current ? gameSetup : m_gameSetup; }
+    PlayerSetup &MyPlayerSetup() { return this == s_current ? playerSetup : m_playerSetup; }
+    bool &MyGameFlag() { return this == s_current ? game : m_inGame; }
+
+    static NETFunc *s_current;
+
+    NetConnection *m_dp = nullptr;
+    int m_status = NF_STATUS_DISCONNECTED;
+    std::deque<Message *> m_queue;
+    std::vector<Transport> m_transports;
+    Transport m_transport;
+    TransportSetup m_transportSetup;
+    Server m_server;
+    std::string m_user, m_secret, m_serverVersion;
+    bool m_ticket = false;
+    uint16_t m_myId = 0;
+    Player m_me;
+    Session m_session;
+    bool m_inGame = false;
+    bool m_gotGameSetup = false;
+    GameSetup m_gameSetup;
+    PlayerSetup m_playerSetup;
+    std::vector<Lobby> m_lobbies;
+    std::vector<Game> m_games;
+    std::vector<Player> m_players;
+    KeyStruct m_playersKey;
+    std::set<uint16_t> m_muted;
+};
+
+// The game session's object (Network_API) for a connection.
+Network_API *CreateNetworkAPI();
+void ReleaseNetworkAPI(Network_API *api);

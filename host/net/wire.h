@@ -1,0 +1,103 @@
+// The wire form of the network library's traffic, shared by the client
+// library and the server. Every ENet packet is one frame:
+//   byte 0   kind (NF_FRAME_LOBBY or NF_FRAME_GAME)
+//   bytes 1-2 sender id (stamped by the server; a client sends 0)
+//   bytes 3-4 target id (0: the server, or everybody the sender reaches)
+// then, for a lobby frame, the 16-bit code and at most 248 body bytes; for a
+// game frame, the game packet (at most 244 bytes, its own bytes 0-1 hold the
+// sender again). Multi-byte fields are little-endian and read one by one
+// against the frame's length. Pure functions: any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/net/netfunc_codes.h"
+
+enum : uint8_t { NF_FRAME_LOBBY = 1, NF_FRAME_GAME = 2 };
+
+// ENet channels: lobby traffic and reliable game packets on 0; unreliable
+// game packets go unsequenced on 1.
+enum : uint8_t { NF_CHANNEL_RELIABLE = 0, NF_CHANNEL_UNRELIABLE = 1, NF_CHANNELS = 2 };
+
+constexpr int NF_FRAME_MAX = NF_FRAME_HEADER + NF_CODE_BYTES + NF_BODY_MAX;   // 255
+
+// A key as it travels: a 16-bit length and up to 14 bytes.
+struct NetKey {
+    uint16_t length = 0;
+    uint8_t bytes[NF_KEY_BYTES] = {};
+
+    bool Equals(const NetKey &other) const;
+    uint8_t Kind() const { return length ? bytes[0] : 0; }
+};
+constexpr int NF_KEY_WIRE_BYTES = 2 + NF_KEY_BYTES;   // 16
+
+struct NetFrame {
+    uint8_t kind = NF_FRAME_LOBBY;
+    uint16_t sender = 0;
+    uint16_t target = 0;
+    uint16_t code = 0;               // lobby frames only
+    int size = 0;                    // body bytes (lobby) or packet bytes (game)
+    uint8_t body[NF_BODY_MAX] = {};  // a game packet fits too (244 < 248)
+};
+
+// Reads one frame; false (with a reason for the log) for a frame that is
+// too short, too long, of an unknown kind or code, or a game packet shorter
+// than its own header.
+bool Frame_Parse(const uint8_t *bytes, size_t length, NetFrame &out, const char **why);
+// Writes the frame into out (at least NF_FRAME_MAX bytes); its length, or 0
+// when the frame is not one Frame_Parse would accept.
+int Frame_Build(const NetFrame &frame, uint8_t *out);
+// True for the codes of lobby frames this library knows: its own 'n' codes,
+// the player record and every lobby code ('s', relayed as it is).
+bool Frame_Code_Known(uint16_t code);
+
+// Reads fields of a body one after the other; the first field that would
+// pass the end (or a string without its terminator inside the body, or one
+// longer than its room) makes every later read fail too.
+class BodyReader {
+public:
+    BodyReader(const uint8_t *bytes, int size) : Bytes(bytes), Size(size) {}
+    bool U8(uint8_t &v);
+    bool U16(uint16_t &v);
+    bool U32(uint32_t &v);
+    bool Raw(void *out, int n);
+    // A zero-terminated string into out (room bytes, terminator included).
+    bool String(char *out, int room);
+    bool Key(NetKey &key);
+    int Left() const { return Ok ? Size - Pos : 0; }
+    int Position() const { return Pos; }
+    bool Ok = true;
+
+private:
+    bool Need(int n);
+    const uint8_t *Bytes;
+    int Size;
+    int Pos = 0;
+};
+
+// Writes fields into a frame's body; a field that would pass 248 bytes makes
+// the writer (and every later write) fail.
+class BodyWriter {
+public:
+    explicit BodyWriter(NetFrame &frame) : Frame(frame) { Frame.size = 0; }
+    bool U8(uint8_t v);
+    bool U16(uint16_t v);
+    bool U32(uint32_t v);
+    bool Raw(const void *bytes, int n);
+    bool String(const char *text);   // with its terminator
+    bool Key(const NetKey &key);
+    bool Ok = true;
+
+private:
+    NetFrame &Frame;
+};
+
+// A lobby frame with a code and an empty body.
+NetFrame Frame_Lobby(uint16_t code, uint16_t target = 0);
+
+// Records saved to a file: a one-byte length and that many packed bytes (at
+// most 248). Record_Read gives the packed bytes' count, or -1 for a file
+// that is short or claims more than 248 bytes.
+int Record_Read(const uint8_t *bytes, size_t length, uint8_t *out);
+int Record_Write(const uint8_t *packed, int size, uint8_t *out);

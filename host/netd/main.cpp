@@ -1,0 +1,146 @@
+// mt7netd: our lobby server, run by a hosting player (or by tests).
+//   mt7netd [--bind ADDR] [--port N] [--accounts FILE] [--lobby NAME]
+//       serves until interrupted; prints "port N" once it listens.
+//   mt7netd --accounts FILE --add-user NAME [--iterations N]
+//       adds or replaces an account; the password is read from standard
+//       input (one line) and never shown, logged or stored in clear.
+//   mt7netd --accounts FILE --launch-file OUT --user NAME --game NAME
+//           --server ADDR --port N
+//       writes a launch file with a fresh one-time ticket for NAME.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/mt7_log.h"
+#include "host/net/accounts.h"
+#include "host/net/launch_file.h"
+#include "host/netd/server.h"
+
+namespace {
+
+NetServer *Running = nullptr;
+
+void On_Signal(int)
+{
+    if (Running)
+        Running->Stop();
+}
+
+struct Options {
+    std::string bind = "127.0.0.1", accounts, lobby = "Lobby", addUser, launchFile, user, game, server = "127.0.0.1";
+    long port = 0;
+    long iterations = NF_DEFAULT_ITERATIONS;
+};
+
+bool Parse(int argc, char **argv, Options &o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        std::string v = argv[++i];
+        if (a == "--bind") o.bind = v;
+        else if (a == "--port") o.port = strtol(v.c_str(), nullptr, 10);
+        else if (a == "--accounts") o.accounts = v;
+        else if (a == "--lobby") o.lobby = v;
+        else if (a == "--add-user") o.addUser = v;
+        else if (a == "--iterations") o.iterations = strtol(v.c_str(), nullptr, 10);
+        else if (a == "--launch-file") o.launchFile = v;
+        else if (a == "--user") o.user = v;
+        else if (a == "--game") o.game = v;
+        else if (a == "--server") o.server = v;
+        else return false;
+    }
+    return o.port >= 0 && o.port <= 65535 && o.iterations >= 1 && o.iterations <= static_cast<long>(NF_MAX_ITERATIONS);
+}
+
+// Replaces the entry of the same user and kind, or appends it.
+bool Store_Entry(const std::string &path, const NetAccount &entry)
+{
+    std::vector<NetAccount> all;
+    Accounts_Load(path.c_str(), all);
+    bool replaced = false;
+    for (NetAccount &a : all)
+        if (a.user == entry.user && a.ticket == entry.ticket && !entry.ticket) {
+            a = entry;
+            replaced = true;
+        }
+    if (!replaced)
+        all.push_back(entry);
+    return Accounts_Save(path.c_str(), all);
+}
+
+int Add_User(const Options &o)
+{
+    char line[256];
+    if (!fgets(line, sizeof line, stdin)) {
+        fprintf(stderr, "mt7netd: no password on standard input\n");
+        return 1;
+    }
+    line[strcspn(line, "\r\n")] = '\0';
+    NetAccount a;
+    bool ok = line[0] != '\0' && Account_Make(o.addUser.c_str(), line, static_cast<uint32_t>(o.iterations), false, a);
+    memset(line, 0, sizeof line);
+    if (!ok || !Store_Entry(o.accounts, a)) {
+        fprintf(stderr, "mt7netd: account not added (a name of letters, digits, '_', '-', '.' and a password)\n");
+        return 1;
+    }
+    printf("added %s\n", o.addUser.c_str());
+    return 0;
+}
+
+int Write_Launch_File(const Options &o)
+{
+    uint8_t raw[16];
+    NetLaunch l;
+    l.server = o.server;
+    l.port = static_cast<uint16_t>(o.port);
+    l.user = o.user;
+    l.game = o.game;
+    if (!Account_Random(raw, sizeof raw))
+        return 1;
+    l.ticket = Hex_Encode(raw, sizeof raw);
+    NetAccount ticket;
+    if (o.port == 0 || !Account_Make(o.user.c_str(), l.ticket.c_str(), static_cast<uint32_t>(o.iterations), true, ticket) ||
+        !Store_Entry(o.accounts, ticket) || !Launch_Write(o.launchFile.c_str(), l)) {
+        fprintf(stderr, "mt7netd: launch file not written\n");
+        return 1;
+    }
+    printf("wrote %s\n", o.launchFile.c_str());
+    return 0;
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    if (!Parse(argc, argv, o)) {
+        fprintf(stderr, "usage: mt7netd [--bind ADDR] [--port N] [--accounts FILE] [--lobby NAME]\n"
+                        "       mt7netd --accounts FILE --add-user NAME [--iterations N]\n"
+                        "       mt7netd --accounts FILE --launch-file OUT --user NAME --game NAME --server ADDR --port N\n");
+        return 2;
+    }
+    if (!o.addUser.empty())
+        return o.accounts.empty() ? 2 : Add_User(o);
+    if (!o.launchFile.empty())
+        return o.accounts.empty() ? 2 : Write_Launch_File(o);
+    NetServer server;
+    NetServer::Settings s;
+    s.bindAddress = o.bind.c_str();
+    s.port = static_cast<uint16_t>(o.port);
+    s.accountsPath = o.accounts;
+    s.lobbyName = o.lobby;
+    if (!server.Start(s))
+        return 1;
+    printf("port %u\n", server.Port());
+    fflush(stdout);
+    Running = &server;
+    signal(SIGINT, On_Signal);
+    signal(SIGTERM, On_Signal);
+    server.Run();
+    Running = nullptr;
+    return 0;
+}

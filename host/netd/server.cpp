@@ -1,0 +1,845 @@
+#include "host/netd/server.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "host/mt7_log.h"
+#include "host/net/connection.h"
+
+namespace {
+
+constexpr int LATENCY_PERIOD_MS = 1000;   // how often game players hear each other's latencies
+constexpr int TEXT_MAX = 200;             // a chat line, terminator included
+
+int64_t Now_Ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+NetKey Make_Key(uint8_t kind, uint32_t id, int idBytes)
+{
+    NetKey k;
+    k.bytes[0] = kind;
+    for (int i = 0; i < idBytes; ++i)
+        k.bytes[1 + i] = static_cast<uint8_t>(id >> (8 * i));
+    k.length = static_cast<uint16_t>(1 + idBytes);
+    return k;
+}
+
+NetKey Player_Key(uint16_t id)
+{
+    return Make_Key(NF_KEY_PLAYER, id, 2);
+}
+
+// Constant-time comparison of a join password.
+bool Same_Text(const std::string &a, const char *b)
+{
+    size_t n = strlen(b);
+    uint8_t diff = static_cast<uint8_t>(a.size() != n);
+    for (size_t i = 0; i < n && i < a.size(); ++i)
+        diff |= static_cast<uint8_t>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}   // namespace
+
+NetServer::~NetServer()
+{
+    if (Host)
+        enet_host_destroy(Host);
+}
+
+bool NetServer::Start(const Settings &settings)
+{
+    Config = settings;
+    if (!Net_Initialize() || !Account_Random(Secret, sizeof Secret))
+        return false;
+    ENetAddress address;
+    if (enet_address_set_host_ip(&address, settings.bindAddress) != 0) {
+        mt7_log(MT7_LOG_ERROR, "mt7netd: bad bind address %s", settings.bindAddress);
+        return false;
+    }
+    address.port = settings.port;
+    Host = enet_host_create(&address, static_cast<size_t>(settings.maxClients), NF_CHANNELS, 0, 0);
+    if (!Host) {
+        mt7_log(MT7_LOG_ERROR, "mt7netd: cannot listen on %s:%u", settings.bindAddress, settings.port);
+        return false;
+    }
+    ENetAddress bound;
+    if (enet_socket_get_address(Host->socket, &bound) == 0)
+        BoundPort = bound.port;
+    mt7_log(MT7_LOG_INFO, "mt7netd: listening on %s:%u", settings.bindAddress, BoundPort);
+    return true;
+}
+
+void NetServer::Run()
+{
+    while (!Stopping.load())
+        Step(10);
+}
+
+void NetServer::Step(int timeoutMs)
+{
+    if (!Host)
+        return;
+    ENetEvent event;
+    int r = enet_host_service(Host, &event, static_cast<enet_uint32>(timeoutMs));
+    for (int guard = 0; r > 0 && guard < 4096; ++guard) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) {
+            Handle_Connect(event.peer);
+        } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            Handle_Disconnect(event.peer);
+        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            Handle_Receive(event.peer, event.packet->data, event.packet->dataLength, event.channelID);
+            enet_packet_destroy(event.packet);
+        }
+        r = enet_host_check_events(Host, &event);
+    }
+    if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
+        LastLatencyMs = Now_Ms();
+        Send_Latencies();
+    }
+    enet_host_flush(Host);
+}
+
+void NetServer::Handle_Connect(_ENetPeer *peer)
+{
+    Client c;
+    c.peer = peer;
+    Net_Set_Peer_Timeout(peer);
+    for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
+        ++NextId;
+    c.id = NextId++;
+    Clients[peer] = c;
+    Connections.store(static_cast<int>(Clients.size()));
+}
+
+void NetServer::Handle_Disconnect(_ENetPeer *peer)
+{
+    auto it = Clients.find(peer);
+    if (it == Clients.end())
+        return;
+    Leave_Session(it->second, false);
+    Clients.erase(it);
+    Connections.store(static_cast<int>(Clients.size()));
+}
+
+bool NetServer::Drop(const Client &c, const char *why, uint16_t code)
+{
+    Dropped.fetch_add(1);
+    mt7_log(MT7_LOG_ERROR, "mt7netd: dropped a frame from player %u (code 0x%04X): %s", c.id, code, why);
+    return false;
+}
+
+void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t length, uint8_t channel)
+{
+    auto it = Clients.find(peer);
+    if (it == Clients.end())
+        return;
+    Client &c = it->second;
+    NetFrame f;
+    const char *why = "";
+    if (!Frame_Parse(bytes, length, f, &why)) {
+        Drop(c, why, 0);
+        return;
+    }
+    // Whatever the client wrote there, the sender is the connection's player.
+    if (f.sender != 0 && f.sender != c.id) {
+        Drop(c, "forged sender", f.code);
+        return;
+    }
+    f.sender = c.id;
+    if (f.kind == NF_FRAME_GAME)
+        Handle_Game_Packet(c, f, channel == NF_CHANNEL_RELIABLE);
+    else
+        Handle_Lobby(c, f);
+}
+
+void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
+{
+    if (c.state != Login::In) {
+        if (c.state == Login::Hello && f.code == NF_MSG_LOGIN_HELLO)
+            On_Hello(c, f);
+        else if (c.state == Login::Challenged && f.code == NF_MSG_LOGIN_PROOF)
+            On_Proof(c, f);
+        else
+            Drop(c, "not logged in", f.code);
+        return;
+    }
+    if ((f.code & 0xFF) == NF_LOBBY_CODE_TAG || f.code == NF_MSG_DISCONNECTED) {
+        On_Relay(c, f);
+        return;
+    }
+    switch (f.code) {
+    case NF_MSG_JOIN_LOBBY: On_Join_Lobby(c); break;
+    case NF_MSG_CREATE_GAME: On_Create_Game(c, f); break;
+    case NF_MSG_JOIN_GAME: On_Join_Game(c, f); break;
+    case NF_MSG_LEAVE_GAME:
+        // Out of a game back to the lobby; out of the lobby to nowhere.
+        Leave_Session(c, c.session != NF_LOBBY_SESSION);
+        break;
+    case NF_MSG_ENUM_PLAYERS: On_Enum_Players(c, f); break;
+    case NF_MSG_KICK:
+    case NF_MSG_SET_CAPTAIN:
+    case NF_MSG_ASSIGN_GROUP: On_Host_Command(c, f); break;
+    case NF_MSG_SET_GAMESETUP: On_Set_Game_Setup(c, f); break;
+    case NF_MSG_SET_PLAYERSETUP: On_Set_Player_Setup(c, f); break;
+    case NF_MSG_GET_PLAYERSETUP: On_Get_Player_Setup(c, f); break;
+    case NF_MSG_READY: On_Ready(c, f); break;
+    case NF_MSG_CHAT: On_Chat(c, f); break;
+    case NF_MSG_USER_STATS: On_Relay(c, f); break;
+    case NF_MSG_QUIT:
+        Leave_Session(c, false);
+        enet_peer_disconnect_later(c.peer, 0);
+        break;
+    default: Drop(c, "not a request", f.code); break;
+    }
+}
+
+// ---- Login -------------------------------------------------------------
+
+bool NetServer::Find_Account(const std::string &user, bool ticket, NetAccount &out)
+{
+    std::vector<NetAccount> fromFile;
+    const std::vector<NetAccount> *list = &Config.accounts;
+    if (!Config.accountsPath.empty()) {
+        Accounts_Load(Config.accountsPath.c_str(), fromFile);
+        list = &fromFile;
+    }
+    for (const NetAccount &a : *list)
+        if (a.user == user && a.ticket == ticket) {
+            out = a;
+            return true;
+        }
+    return false;
+}
+
+void NetServer::On_Hello(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    char user[NF_NAME_MAX];
+    uint8_t ticket = 0;
+    if (!r.String(user, sizeof user) || !r.U8(ticket) || !Account_Name_Valid(user)) {
+        Drop(c, "bad login request", f.code);
+        Send_Code(c, NF_MSG_LOGIN_FAILED);
+        return;
+    }
+    c.user = user;
+    c.ticket = ticket != 0;
+    c.known = Find_Account(c.user, c.ticket, c.account);
+    if (!c.known) {
+        // An unknown user gets a challenge like a known one's, so that the
+        // answer does not tell which names exist.
+        c.account = NetAccount{};
+        c.account.user = c.user;
+        c.account.iterations = NF_DEFAULT_ITERATIONS;
+        uint8_t digest[NF_KEY_HASH_BYTES];
+        Account_Proof(user, "", Secret, 1, Secret, digest);
+        memcpy(c.account.salt, digest, NF_SALT_BYTES);
+    }
+    if (!Account_Random(c.nonce, sizeof c.nonce))
+        return;
+    NetFrame out = Frame_Lobby(NF_MSG_LOGIN_CHALLENGE);
+    BodyWriter w(out);
+    w.Raw(c.account.salt, NF_SALT_BYTES);
+    w.U32(c.account.iterations);
+    w.Raw(c.nonce, NF_NONCE_BYTES);
+    Send(c, out);
+    c.state = Login::Challenged;
+}
+
+void NetServer::On_Proof(Client &c, const NetFrame &f)
+{
+    uint8_t proof[NF_KEY_HASH_BYTES];
+    BodyReader r(f.body, f.size);
+    bool good = r.Raw(proof, sizeof proof) && c.known && Account_Check(c.account, c.nonce, proof);
+    if (good && c.ticket)
+        Use_Ticket(c.account);
+    if (!good) {
+        mt7_log(MT7_LOG_INFO, "mt7netd: login of %s refused", c.user.c_str());
+        c.state = Login::Hello;
+        Send_Code(c, NF_MSG_LOGIN_FAILED);
+        if (++c.failures >= Config.loginAttempts)
+            enet_peer_disconnect_later(c.peer, 0);
+        return;
+    }
+    c.state = Login::In;
+    mt7_log(MT7_LOG_INFO, "mt7netd: %s logged in as player %u", c.user.c_str(), c.id);
+    NetFrame out = Frame_Lobby(NF_MSG_LOGGED_IN);
+    BodyWriter w(out);
+    w.U16(c.id);
+    w.Key(Player_Key(c.id));
+    w.String(c.user.c_str());
+    w.String(Config.version.c_str());
+    Send(c, out);
+}
+
+void NetServer::Use_Ticket(const NetAccount &ticket)
+{
+    auto same = [&](const NetAccount &a) {
+        return a.ticket && a.user == ticket.user && memcmp(a.storedKey, ticket.storedKey, NF_KEY_HASH_BYTES) == 0;
+    };
+    if (Config.accountsPath.empty()) {
+        for (auto it = Config.accounts.begin(); it != Config.accounts.end(); ++it)
+            if (same(*it)) {
+                Config.accounts.erase(it);
+                break;
+            }
+        return;
+    }
+    std::vector<NetAccount> all, kept;
+    Accounts_Load(Config.accountsPath.c_str(), all);
+    for (const NetAccount &a : all)
+        if (!same(a))
+            kept.push_back(a);
+    Accounts_Save(Config.accountsPath.c_str(), kept);
+}
+
+// ---- Sessions ----------------------------------------------------------
+
+NetKey NetServer::Session_Key(uint32_t session) const
+{
+    return Make_Key(session == NF_LOBBY_SESSION ? NF_KEY_LOBBY : NF_KEY_GAME, session, 4);
+}
+
+bool NetServer::Session_Of_Key(const NetKey &key, uint32_t &session) const
+{
+    if (key.length != 5 || (key.bytes[0] != NF_KEY_LOBBY && key.bytes[0] != NF_KEY_GAME))
+        return false;
+    uint32_t id = 0;
+    for (int i = 0; i < 4; ++i)
+        id |= static_cast<uint32_t>(key.bytes[1 + i]) << (8 * i);
+    if (!Session_Key(id).Equals(key))
+        return false;
+    if (id != NF_LOBBY_SESSION && !Games.count(id))
+        return false;
+    session = id;
+    return true;
+}
+
+NetKey NetServer::Player_List_Key(uint32_t session) const
+{
+    NetKey s = Session_Key(session);
+    NetKey k;
+    k.bytes[0] = NF_KEY_PLAYER_LIST;
+    memcpy(k.bytes + 1, s.bytes, s.length);
+    k.length = static_cast<uint16_t>(s.length + 1);
+    return k;
+}
+
+void NetServer::On_Join_Lobby(Client &c)
+{
+    if (c.session == NF_LOBBY_SESSION)
+        return;
+    if (c.session != 0)
+        Leave_Session(c, false);
+    Enter_Session(c, NF_LOBBY_SESSION);
+}
+
+void NetServer::Enter_Session(Client &c, uint32_t session)
+{
+    c.session = session;
+    c.follows = session;
+    c.ready = false;
+    if (session == NF_LOBBY_SESSION) {
+        c.group = 0;
+        c.captain = false;
+        Send_Code(c, NF_MSG_LOBBIES_CLEAR);
+        Send_Session_Record(c, NF_MSG_LOBBIES_STORE, NF_LOBBY_SESSION);
+        Send_Code(c, NF_MSG_GAMES_CLEAR);
+        for (const auto &g : Games)
+            Send_Session_Record(c, NF_MSG_GAMES_STORE, g.first);
+    }
+    Announce_Player(c, session);
+    Send_Player_List(c, session);
+    NetFrame entered = Frame_Lobby(session == NF_LOBBY_SESSION ? NF_MSG_LOBBY_ENTERED : NF_MSG_GAME_ENTERED);
+    BodyWriter w(entered);
+    w.Key(Session_Key(session));
+    Send(c, entered);
+    Game *g = Find_Game(session);
+    if (g) {
+        Announce_Game(g->id, false);
+        if (!g->setup.empty()) {
+            NetFrame setup = Frame_Lobby(NF_MSG_GAMESETUP);
+            BodyWriter(setup).Raw(g->setup.data(), static_cast<int>(g->setup.size()));
+            Send(c, setup);
+        }
+    }
+}
+
+void NetServer::Leave_Session(Client &c, bool toLobby)
+{
+    uint32_t old = c.session;
+    if (old == 0)
+        return;
+    c.session = 0;
+    Announce_Player_Gone(c, old);
+    Game *g = Find_Game(old);
+    if (g) {
+        if (Game_Size(g->id) == 0) {
+            uint32_t id = g->id;
+            Games.erase(id);
+            Announce_Game(id, true);
+        } else {
+            if (g->host == c.id) {
+                for (auto &e : Clients)
+                    if (e.second.session == g->id) {
+                        g->host = e.second.id;
+                        Send_Code(e.second, NF_MSG_HOST_CHANGED);
+                        Announce_Player(e.second, g->id);
+                        break;
+                    }
+            }
+            Announce_Game(g->id, false);
+            Launch_If_Ready(*g);
+        }
+    }
+    if (toLobby) {
+        Send_Code(c, NF_MSG_LEFT);
+        Enter_Session(c, NF_LOBBY_SESSION);
+    }
+}
+
+void NetServer::On_Create_Game(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    char name[NF_NAME_MAX], password[NF_NAME_MAX];
+    uint16_t maxPlayers = 0;
+    uint8_t groups = 0, flags = 0;
+    if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) ||
+        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || maxPlayers < 1 || maxPlayers > 64 || groups > 8 ||
+        c.session != NF_LOBBY_SESSION) {
+        Drop(c, "bad game request", f.code);
+        NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
+        BodyWriter(refused).U8(NF_REFUSED);
+        Send(c, refused);
+        return;
+    }
+    Game g;
+    g.id = NextGame++;
+    g.name = name;
+    g.password = password;
+    g.maxPlayers = maxPlayers;
+    g.groups = groups;
+    g.flags = static_cast<uint8_t>(flags & NF_GAME_SYNC_LAUNCH);
+    g.host = c.id;
+    Games[g.id] = g;
+    Leave_Session(c, false);
+    NetFrame result = Frame_Lobby(NF_MSG_JOIN_RESULT);
+    BodyWriter(result).U8(NF_OK);
+    Send(c, result);
+    Enter_Session(c, g.id);
+}
+
+void NetServer::On_Join_Game(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    NetKey key;
+    char password[NF_NAME_MAX];
+    uint32_t id = 0;
+    uint8_t result = NF_OK;
+    if (!r.Key(key) || !r.String(password, sizeof password) || !Session_Of_Key(key, id) || id == NF_LOBBY_SESSION ||
+        c.session != NF_LOBBY_SESSION) {
+        Drop(c, "bad join request", f.code);
+        result = NF_REFUSED;
+    } else {
+        Game &g = Games[id];
+        if ((g.flags & (NF_GAME_CLOSED | NF_GAME_LAUNCHED)) || Game_Size(id) >= g.maxPlayers)
+            result = NF_JOIN_CLOSED;
+        else if (!Same_Text(g.password, password))
+            result = NF_JOIN_BAD_PASSWORD;
+    }
+    NetFrame answer = Frame_Lobby(NF_MSG_JOIN_RESULT);
+    BodyWriter(answer).U8(result);
+    Send(c, answer);
+    if (result == NF_OK) {
+        Leave_Session(c, false);
+        Enter_Session(c, id);
+    }
+}
+
+void NetServer::On_Enum_Players(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    uint8_t on = 0;
+    NetKey key;
+    uint32_t session = 0;
+    if (!r.U8(on) || !r.Key(key) || !Session_Of_Key(key, session)) {
+        Drop(c, "bad player list request", f.code);
+        return;
+    }
+    if (!on) {
+        c.follows = 0;
+        return;
+    }
+    c.follows = session;
+    Send_Player_List(c, session);
+}
+
+void NetServer::On_Host_Command(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    uint16_t id = 0;
+    uint8_t value = 0;
+    Game *g = Find_Game(c.session);
+    Client *target = nullptr;
+    bool wellFormed = r.U16(id) && (f.code == NF_MSG_KICK || r.U8(value));
+    if (wellFormed)
+        target = Find_Client(id);
+    if (!wellFormed || !g || g->host != c.id || !target || target->session != g->id) {
+        Drop(c, "not the game's host, or no such player", f.code);
+        NetFrame refused = Frame_Lobby(NF_MSG_REFUSED);
+        BodyWriter(refused).U16(f.code);
+        Send(c, refused);
+        return;
+    }
+    if (f.code == NF_MSG_KICK) {
+        if (target->id == c.id)
+            return;
+        Send_Code(*target, NF_MSG_KICKED);
+        Leave_Session(*target, false);
+        Enter_Session(*target, NF_LOBBY_SESSION);
+        return;
+    }
+    NetFrame note = Frame_Lobby(f.code == NF_MSG_SET_CAPTAIN ? NF_MSG_CAPTAIN : NF_MSG_SET_GROUP);
+    if (f.code == NF_MSG_SET_CAPTAIN)
+        target->captain = value != 0;
+    else
+        target->group = static_cast<int8_t>(value);
+    BodyWriter(note).U8(f.code == NF_MSG_SET_CAPTAIN ? static_cast<uint8_t>(target->captain) : value);
+    Send(*target, note);
+    Announce_Player(*target, g->id);
+}
+
+void NetServer::On_Set_Game_Setup(Client &c, const NetFrame &f)
+{
+    Game *g = Find_Game(c.session);
+    if (!g || g->host != c.id) {
+        Drop(c, "only the game's host changes its setup", f.code);
+        return;
+    }
+    bool first = g->setup.empty();
+    g->setup.assign(f.body, f.body + f.size);
+    NetFrame out = Frame_Lobby(first ? NF_MSG_GAMESETUP : NF_MSG_GAMESETUP_CHANGED);
+    BodyWriter(out).Raw(f.body, f.size);
+    for (auto &e : Clients) {
+        Client &p = e.second;
+        if (p.session != g->id)
+            continue;
+        Send(p, out);
+        // A changed setup calls for every player's ready declaration again.
+        if (p.ready && p.id != g->host) {
+            p.ready = false;
+            Send_Code(p, NF_MSG_LAUNCH_OFF);
+        }
+    }
+}
+
+void NetServer::On_Set_Player_Setup(Client &c, const NetFrame &f)
+{
+    if (f.size > NF_BODY_MAX - NF_PREC_DATA - static_cast<int>(c.user.size()) - 1) {
+        Drop(c, "player setup too long for a player record", f.code);
+        return;
+    }
+    c.setup.assign(f.body, f.body + f.size);
+    if (c.session == 0)
+        return;
+    Announce_Player(c, c.session);
+    for (auto &e : Clients)
+        if (e.second.follows == c.session)
+            Send_Player_Record(e.second, NF_MSG_PLAYER_RECORD, c, c.session);
+}
+
+void NetServer::On_Get_Player_Setup(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    uint16_t id = 0;
+    Client *p = r.U16(id) ? Find_Client(id) : nullptr;
+    if (!p || p->session != c.session || c.session == 0) {
+        Drop(c, "no such player here", f.code);
+        return;
+    }
+    NetFrame out = Frame_Lobby(NF_MSG_PLAYER_SETUP);
+    out.sender = p->id;
+    if (!p->setup.empty())
+        BodyWriter(out).Raw(p->setup.data(), static_cast<int>(p->setup.size()));
+    Send(c, out);
+}
+
+void NetServer::On_Ready(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    uint8_t ready = 0;
+    Game *g = Find_Game(c.session);
+    if (!r.U8(ready) || !g || (g->flags & NF_GAME_LAUNCHED)) {
+        Drop(c, "no game to be ready for", f.code);
+        return;
+    }
+    c.ready = ready != 0;
+    Announce_Player(c, g->id);
+    Launch_If_Ready(*g);
+}
+
+// A game launches when its host and every player present have declared
+// themselves ready.
+void NetServer::Launch_If_Ready(Game &g)
+{
+    if (g.flags & NF_GAME_LAUNCHED)
+        return;
+    int present = 0;
+    for (const auto &e : Clients)
+        if (e.second.session == g.id) {
+            if (!e.second.ready)
+                return;
+            ++present;
+        }
+    if (present == 0)
+        return;
+    g.flags |= NF_GAME_LAUNCHED;
+    mt7_log(MT7_LOG_INFO, "mt7netd: game %s launches with %d players", g.name.c_str(), present);
+    for (auto &e : Clients)
+        if (e.second.session == g.id)
+            Send_Code(e.second, NF_MSG_LAUNCH);
+    Announce_Game(g.id, false);
+}
+
+void NetServer::On_Chat(Client &c, const NetFrame &f)
+{
+    BodyReader r(f.body, f.size);
+    uint8_t kind = 0;
+    uint16_t target = 0;
+    char text[TEXT_MAX];
+    if (!r.U8(kind) || !r.U16(target) || !r.String(text, sizeof text) || c.session == 0 ||
+        (kind != NF_CHAT_ALL && kind != NF_CHAT_WHISPER && kind != NF_CHAT_GROUP)) {
+        Drop(c, "bad chat line", f.code);
+        return;
+    }
+    NetFrame out = Frame_Lobby(NF_MSG_CHAT);
+    out.sender = c.id;
+    BodyWriter w(out);
+    w.U8(kind);
+    w.U16(target);
+    w.String(text);
+    for (auto &e : Clients) {
+        Client &p = e.second;
+        if (p.session != c.session || p.state != Login::In)
+            continue;
+        bool to = kind == NF_CHAT_ALL || (kind == NF_CHAT_WHISPER && (p.id == target || p.id == c.id)) ||
+                  (kind == NF_CHAT_GROUP && p.group == c.group);
+        if (to)
+            Send(p, out);
+    }
+}
+
+// The lobby's own records ('s' codes), statistics and a host's end of the
+// game: passed on byte for byte to one player of the sender's session or to
+// all the others in it.
+void NetServer::On_Relay(Client &c, const NetFrame &f)
+{
+    if (c.session == 0) {
+        Drop(c, "not in a session", f.code);
+        return;
+    }
+    if (f.code == NF_MSG_DISCONNECTED) {
+        Game *g = Find_Game(c.session);
+        if (!g || g->host != c.id) {
+            Drop(c, "only the game's host ends it", f.code);
+            return;
+        }
+    }
+    if (f.target != 0) {
+        Client *p = Find_Client(f.target);
+        if (!p || p->session != c.session)
+            Drop(c, "target not in the session", f.code);
+        else
+            Send(*p, f);
+        return;
+    }
+    for (auto &e : Clients)
+        if (e.second.session == c.session && e.second.id != c.id)
+            Send(e.second, f);
+}
+
+void NetServer::Handle_Game_Packet(Client &c, NetFrame &f, bool reliable)
+{
+    Game *g = Find_Game(c.session);
+    if (c.state != Login::In || !g) {
+        Drop(c, "game packet outside a game", 0);
+        return;
+    }
+    // The packet's own sender field is stamped too.
+    f.body[0] = static_cast<uint8_t>(c.id);
+    f.body[1] = static_cast<uint8_t>(c.id >> 8);
+    if (f.target != 0) {
+        Client *p = Find_Client(f.target);
+        if (!p || p->session != g->id)
+            Drop(c, "game packet for a player not in the game", 0);
+        else
+            Send(*p, f, reliable);
+        return;
+    }
+    for (auto &e : Clients)
+        if (e.second.session == g->id && e.second.id != c.id)
+            Send(e.second, f, reliable);
+}
+
+// ---- Lists -------------------------------------------------------------
+
+void NetServer::Send_Session_Record(Client &to, uint16_t code, uint32_t session)
+{
+    NetFrame out = Frame_Lobby(code);
+    BodyWriter w(out);
+    w.Key(Session_Key(session));
+    const Game *g = Find_Game(session);
+    uint8_t flags = g ? g->flags : 0;
+    if (g && !g->password.empty())
+        flags |= NF_GAME_HAS_PASSWORD;
+    w.String(g ? g->name.c_str() : Config.lobbyName.c_str());
+    int players = 0;
+    for (const auto &e : Clients)
+        players += e.second.session == session;
+    w.U16(static_cast<uint16_t>(players));
+    w.U16(g ? g->maxPlayers : static_cast<uint16_t>(Config.maxClients));
+    w.U8(g ? g->groups : 0);
+    w.U8(flags);
+    w.U16(g ? g->host : 0);
+    Send(to, out);
+}
+
+void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, uint32_t listSession)
+{
+    NetFrame out = Frame_Lobby(code);
+    const Game *g = Find_Game(p.session);
+    uint32_t flags = 0;
+    if (!p.setup.empty())
+        flags |= NF_PLAYER_HAS_SETUP;
+    if (g) {
+        flags |= NF_PLAYER_IN_GAME;
+        if (g->host == p.id)
+            flags |= NF_PLAYER_HOST;
+    }
+    if (p.captain)
+        flags |= NF_PLAYER_CAPTAIN;
+    if (p.ready)
+        flags |= NF_PLAYER_READY;
+    NetKey list = Player_List_Key(listSession);
+    NetKey key = Player_Key(p.id);
+    uint8_t listBytes[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY] = {};
+    memcpy(listBytes, list.bytes, list.length <= sizeof listBytes ? list.length : sizeof listBytes);
+    BodyWriter w(out);
+    w.U16(p.id);
+    w.U8(static_cast<uint8_t>(p.group));
+    w.U8(0);
+    w.U32(flags);
+    uint32_t rtt = p.peer ? p.peer->roundTripTime : 0;
+    w.U16(static_cast<uint16_t>(rtt > 0xFFFF ? 0xFFFF : rtt));
+    w.U16(key.length);
+    w.U16(list.length);
+    w.Raw(listBytes, sizeof listBytes);
+    w.Raw(key.bytes, NF_KEY_BYTES);
+    w.String(p.user.c_str());
+    if (!p.setup.empty())
+        w.Raw(p.setup.data(), static_cast<int>(p.setup.size()));
+    Send(to, out);
+}
+
+void NetServer::Send_Player_List(Client &to, uint32_t session)
+{
+    NetFrame clear = Frame_Lobby(NF_MSG_PLAYERS_CLEAR);
+    BodyWriter(clear).Key(Player_List_Key(session));
+    Send(to, clear);
+    for (auto &e : Clients)
+        if (e.second.session == session && e.second.state == Login::In)
+            Send_Player_Record(to, NF_MSG_PLAYERS_STORE, e.second, session);
+}
+
+void NetServer::Announce_Player(const Client &player, uint32_t session)
+{
+    for (auto &e : Clients)
+        if (e.second.follows == session && e.second.state == Login::In)
+            Send_Player_Record(e.second, NF_MSG_PLAYERS_STORE, player, session);
+}
+
+void NetServer::Announce_Player_Gone(const Client &player, uint32_t session)
+{
+    NetFrame out = Frame_Lobby(NF_MSG_PLAYERS_REMOVE);
+    BodyWriter w(out);
+    w.Key(Player_List_Key(session));
+    w.Key(Player_Key(player.id));
+    for (auto &e : Clients)
+        if (e.second.follows == session && e.second.id != player.id)
+            Send(e.second, out);
+}
+
+void NetServer::Announce_Game(uint32_t gameId, bool removed)
+{
+    for (auto &e : Clients) {
+        if (e.second.session != NF_LOBBY_SESSION)
+            continue;
+        if (removed) {
+            NetFrame out = Frame_Lobby(NF_MSG_GAMES_REMOVE);
+            BodyWriter(out).Key(Session_Key(gameId));
+            Send(e.second, out);
+        } else {
+            Send_Session_Record(e.second, NF_MSG_GAMES_STORE, gameId);
+        }
+    }
+}
+
+void NetServer::Send_Latencies()
+{
+    for (auto &e : Clients) {
+        Client &to = e.second;
+        if (!Find_Game(to.follows))
+            continue;
+        for (auto &p : Clients)
+            if (p.second.session == to.follows)
+                Send_Player_Record(to, NF_MSG_PLAYERS_STORE, p.second, to.follows);
+    }
+}
+
+// ---- Plumbing ----------------------------------------------------------
+
+void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
+{
+    uint8_t bytes[NF_FRAME_MAX];
+    int n = Frame_Build(f, bytes);
+    if (n == 0 || !to.peer)
+        return;
+    ENetPacket *p = enet_packet_create(bytes, static_cast<size_t>(n),
+                                       reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (p && enet_peer_send(to.peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0)
+        enet_packet_destroy(p);
+}
+
+void NetServer::Send_Code(Client &to, uint16_t code, uint16_t sender)
+{
+    NetFrame f = Frame_Lobby(code);
+    f.sender = sender;
+    Send(to, f);
+}
+
+NetServer::Client *NetServer::Find_Client(uint16_t id)
+{
+    for (auto &e : Clients)
+        if (e.second.id == id)
+            return &e.second;
+    return nullptr;
+}
+
+NetServer::Game *NetServer::Find_Game(uint32_t id)
+{
+    auto it = Games.find(id);
+    return it == Games.end() ? nullptr : &it->second;
+}
+
+int NetServer::Game_Size(uint32_t gameId) const
+{
+    int n = 0;
+    for (const auto &e : Clients)
+        n += e.second.session == gameId;
+    return n;
+}

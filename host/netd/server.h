@@ -1,0 +1,145 @@
+// NetServer: our lobby server (the core of mt7netd). It holds the accounts,
+// one lobby, the games created in it and their players; it logs players in
+// by challenge and response, keeps everybody's lists current, carries chat,
+// decides a game's launch and relays game packets and the lobby's own
+// records. Every frame from a client is checked before use: the server
+// stamps the sender, and only a game's host kicks, names captains, sets
+// groups or changes the setup. Runs on one thread (Run or Step); Stop may
+// be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/game_version.h"
+#include "host/net/accounts.h"
+#include "host/net/wire.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+class NetServer {
+public:
+    struct Settings {
+        const char *bindAddress = "127.0.0.1";
+        uint16_t port = 0;                 // 0: any free port
+        std::string accountsPath;          // empty: only the accounts given below
+        std::vector<NetAccount> accounts;  // used when there is no accounts file
+        std::string lobbyName = "Lobby";
+        int maxClients = 32;
+        int loginAttempts = 3;             // wrong proofs before the server hangs up
+        std::string version = game_version;   // the build players must run; told at login
+    };
+
+    NetServer() = default;
+    ~NetServer();
+    NetServer(const NetServer &) = delete;
+    NetServer &operator=(const NetServer &) = delete;
+
+    bool Start(const Settings &settings);
+    uint16_t Port() const { return BoundPort; }
+    // One round: waits up to timeoutMs for traffic and handles all of it.
+    void Step(int timeoutMs);
+    // Steps until Stop.
+    void Run();
+    void Stop() { Stopping.store(true); }
+
+    // Test access: frames dropped as malformed or not allowed so far.
+    int DroppedFrames() const { return Dropped.load(); }
+    int ClientCount() const { return Connections.load(); }
+
+private:
+    enum class Login { Hello, Challenged, In };
+    struct Client {
+        _ENetPeer *peer = nullptr;
+        uint16_t id = 0;
+        Login state = Login::Hello;
+        int failures = 0;
+        std::string user;
+        bool ticket = false;
+        bool known = false;               // the user has an entry
+        NetAccount account;
+        uint8_t nonce[NF_NONCE_BYTES] = {};
+        uint32_t session = 0;             // 0: none; the lobby's or a game's id
+        uint32_t follows = 0;             // the session whose players this client's list shows
+        int8_t group = 0;
+        bool captain = false;
+        bool ready = false;
+        std::vector<uint8_t> setup;       // packed player setup, as the client sent it
+    };
+    struct Game {
+        uint32_t id = 0;
+        std::string name;
+        std::string password;
+        uint16_t maxPlayers = 0;
+        uint8_t groups = 0;
+        uint8_t flags = 0;
+        uint16_t host = 0;
+        std::vector<uint8_t> setup;
+    };
+
+    void Handle_Connect(_ENetPeer *peer);
+    void Handle_Disconnect(_ENetPeer *peer);
+    void Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t length, uint8_t channel);
+    void Handle_Lobby(Client &c, const NetFrame &f);
+    void Handle_Game_Packet(Client &c, NetFrame &f, bool reliable);
+    bool Drop(const Client &c, const char *why, uint16_t code);
+
+    // Login.
+    void On_Hello(Client &c, const NetFrame &f);
+    void On_Proof(Client &c, const NetFrame &f);
+    bool Find_Account(const std::string &user, bool ticket, NetAccount &out);
+    void Use_Ticket(const NetAccount &ticket);
+
+    // Sessions.
+    void On_Join_Lobby(Client &c);
+    void On_Create_Game(Client &c, const NetFrame &f);
+    void On_Join_Game(Client &c, const NetFrame &f);
+    void Enter_Session(Client &c, uint32_t session);
+    void Leave_Session(Client &c, bool toLobby);
+    void On_Enum_Players(Client &c, const NetFrame &f);
+    void On_Host_Command(Client &c, const NetFrame &f);
+    void On_Set_Game_Setup(Client &c, const NetFrame &f);
+    void On_Set_Player_Setup(Client &c, const NetFrame &f);
+    void On_Get_Player_Setup(Client &c, const NetFrame &f);
+    void On_Ready(Client &c, const NetFrame &f);
+    void On_Chat(Client &c, const NetFrame &f);
+    void On_Relay(Client &c, const NetFrame &f);
+    void Launch_If_Ready(Game &g);
+
+    // Lists.
+    NetKey Session_Key(uint32_t session) const;
+    bool Session_Of_Key(const NetKey &key, uint32_t &session) const;
+    NetKey Player_List_Key(uint32_t session) const;
+    void Send_Session_Record(Client &to, uint16_t code, uint32_t session);
+    void Send_Player_Record(Client &to, uint16_t code, const Client &player, uint32_t listSession);
+    void Send_Player_List(Client &to, uint32_t session);
+    void Announce_Player(const Client &player, uint32_t session);   // to every follower of session
+    void Announce_Player_Gone(const Client &player, uint32_t session);
+    void Announce_Game(uint32_t gameId, bool removed);
+    void Send_Latencies();
+
+    void Send(Client &to, const NetFrame &f, bool reliable = true);
+    void Send_Code(Client &to, uint16_t code, uint16_t sender = 0);
+    Client *Find_Client(uint16_t id);
+    Game *Find_Game(uint32_t id);
+    int Game_Size(uint32_t gameId) const;
+
+    Settings Config;
+    _ENetHost *Host = nullptr;
+    uint16_t BoundPort = 0;
+    std::atomic<bool> Stopping{false};
+    std::atomic<int> Dropped{0};
+    std::atomic<int> Connections{0};
+    std::map<_ENetPeer *, Client> Clients;
+    std::map<uint32_t, Game> Games;
+    uint16_t NextId = 1;
+    uint32_t NextGame = 2;                // 1 is the lobby
+    uint8_t Secret[NF_KEY_HASH_BYTES] = {};   // makes an unknown user's challenge look like a known one's
+    int64_t LastLatencyMs = 0;
+};
+
+constexpr uint32_t NF_LOBBY_SESSION = 1;

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <enet/enet.h>
+
+#include <cstring>
+
+#include "host/net/connection.h"
+#include "host/net/launch_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/net_scenarios.h"
+
+
+TEST(NetServerLogin, GoodPasswordWrongPasswordAndUnknownUser)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    EXPECT_EQ(c.Login(0, server.Port(), "alice", "alice-pw"), NF_STATUS_LOGGED_IN);
+    EXPECT_NE(c[0].Net.MyId(), 0);
+    EXPECT_FALSE(c[0].Net.NeedUpdate());   // the same build on both ends
+    EXPECT_EQ(c.Login(1, server.Port(), "bob", "not-bobs"), NF_STATUS_SERVER_CHOSEN);
+    EXPECT_EQ(c[1].Count(NF_MSG_LOGIN_FAILED), 1);
+    EXPECT_EQ(c.Login(2, server.Port(), "mallory", "any"), NF_STATUS_SERVER_CHOSEN);
+    EXPECT_EQ(c[2].Count(NF_MSG_LOGIN_FAILED), 1);
+    // A wrong password may be corrected on the same connection.
+    ASSERT_EQ(c[1].Net.Login("bob", "bob-pw"), NF_OK);
+    EXPECT_TRUE(c.Until([&] { return c[1].Net.Status() == NF_STATUS_LOGGED_IN; }));
+}
+
+TEST(NetServerLogin, AOneTimeTicketLogsInOnce)
+{
+    Net_Clients c(2);
+    // The server keeps only the ticket's hash, as for a password.
+    NetServer ticketed;
+    NetServer::Settings s;
+    NetAccount ticket;
+    ASSERT_TRUE(Account_Make("dave", "00112233445566778899aabbccddeeff", NET_TEST_ITERATIONS, true, ticket));
+    s.accounts.push_back(ticket);
+    s.version = "some other build";
+    ASSERT_TRUE(ticketed.Start(s));
+    std::thread run([&] { ticketed.Run(); });
+    for (int i = 0; i < 2; ++i) {
+        NETFunc::Transport internet(NETFunc::Internet);
+        c[i].Net.SetTransport(&internet);
+        NETFunc::Server at("127.0.0.1", ticketed.Port());
+        ASSERT_EQ(c[i].Net.SetServer(&at), NF_OK);
+        ASSERT_EQ(c[i].Net.LoginTicket("dave", "00112233445566778899aabbccddeeff"), NF_OK);
+        ASSERT_TRUE(c.Until([&] { return c[i].Count(NF_MSG_LOGGED_IN) + c[i].Count(NF_MSG_LOGIN_FAILED) > 0; }));
+    }
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_LOGGED_IN);
+    EXPECT_TRUE(c[0].Net.NeedUpdate());   // this server runs another build
+    EXPECT_EQ(c[1].Count(NF_MSG_LOGIN_FAILED), 1);   // used up
+    ticketed.Stop();
+    run.join();
+}
+
+TEST(NetServerLogin, AWebLaunchReadsTheLaunchFileAndItsTicket)
+{
+    // What mt7netd --launch-file does: a ticket entry in the accounts file
+    // (its hash only) and the launch file beside it.
+    Temp_Dir dir;
+    NetLaunch launch;
+    launch.server = "127.0.0.1";
+    launch.user = "erin";
+    launch.game = "Arena";
+    launch.ticket = "ffeeddccbbaa99887766554433221100";
+    NetAccount ticket;
+    ASSERT_TRUE(Account_Make("erin", launch.ticket.c_str(), NET_TEST_ITERATIONS, true, ticket));
+    ASSERT_TRUE(Accounts_Save(dir.file("accounts").c_str(), {ticket}));
+    EXPECT_EQ(Read_File(dir.file("accounts")).find(launch.ticket), std::string::npos);
+    NetServer server;
+    NetServer::Settings s;
+    s.accountsPath = dir.file("accounts");
+    ASSERT_TRUE(server.Start(s));
+    launch.port = server.Port();
+    ASSERT_TRUE(Launch_Write(dir.file("launch").c_str(), launch));
+    std::thread run([&] { server.Run(); });
+
+    Net_Clients c(1);
+    NetLaunch read;
+    ASSERT_EQ(c[0].Net.ConnectLaunchFile(dir.file("launch").c_str(), &read), NF_OK);
+    EXPECT_EQ(read.game, "Arena");
+    EXPECT_TRUE(c.Until([&] { return c[0].Net.Status() == NF_STATUS_LOGGED_IN; }));
+    EXPECT_TRUE(NETFunc::in3rdParty);
+    NETFunc::in3rdParty = false;
+    std::vector<NetAccount> left;
+    ASSERT_TRUE(Accounts_Load(dir.file("accounts").c_str(), left));
+    EXPECT_TRUE(left.empty());   // the ticket is used up
+    server.Stop();
+    run.join();
+}
+
+TEST(NetServerSession, ThreePlayersMeetChatLaunchAndPlay)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_NO_FATAL_FAILURE(net_scenarios::Lobby_And_Chat(c, server.Port()));
+    ASSERT_NO_FATAL_FAILURE(net_scenarios::Game_And_Launch(c));
+    ASSERT_NO_FATAL_FAILURE(net_scenarios::Game_Session(c));
+    EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }));   // bob is still there
+}
+
+TEST(NetServerSession, TheHostKicksAndTheKickedPlayerIsBackInTheLobby)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "bob", "bob-pw"));
+    ASSERT_EQ(c[0].Net.Create("Arena", "", 2, 0, true), NF_OK);
+    NETFunc::Game arena = *net_scenarios::Wait_Game(c, 1, "Arena");
+    ASSERT_EQ(c[1].Net.Join(&arena, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.FindPlayer(c[1].Net.MyId()) != nullptr; }));
+    NETFunc::Player bob = *c[0].Net.FindPlayer(c[1].Net.MyId());
+    ASSERT_EQ(c[0].Net.Kick(&bob), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_KICKED) == 1 && !c[1].Net.InGame() &&
+                                     c[1].Net.Status() == NF_STATUS_READY && c[0].Net.Players().size() == 1; }));
+    // A full game is closed to newcomers.
+    Net_Clients more(1);
+    ASSERT_TRUE(more.Enter_Lobby(0, server.Port(), "carol", "carol-pw"));
+    ASSERT_EQ(c[1].Net.Join(&arena, ""), NF_OK);
+    NETFunc::Game full = *net_scenarios::Wait_Game(more, 0, "Arena");
+    EXPECT_EQ(more[0].Net.Join(&full, ""), NF_JOIN_CLOSED);
+}
+
+TEST(NetServerSession, QuitReachesDisconnectedWithoutAServer)
+{
+    NETFunc alone;
+    NETFunc::Transport ipx(NETFunc::IPX);
+    EXPECT_EQ(alone.SetTransport(&ipx), NF_TRANSPORT_UNUSABLE);
+    NETFunc::Transport internet(NETFunc::Internet);
+    EXPECT_EQ(alone.SetTransport(&internet), NF_OK);
+    EXPECT_EQ(alone.Status(), NF_STATUS_CHOOSE_SERVER);
+    EXPECT_EQ(alone.Quit(), NF_OK);
+    EXPECT_EQ(alone.Status(), NF_STATUS_DISCONNECTED);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_DISCONNECTED);   // the statics answer for the last object made
+}
+
+namespace {
+
+// A client that speaks ENet directly, to send what the library never would.
+class Raw_Client {
+public:
+    explicit Raw_Client(uint16_t port)
+    {
+        Net_Initialize();
+        Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
+        ENetAddress a;
+        enet_address_set_host_ip(&a, "127.0.0.1");
+        a.port = port;
+        Peer = enet_host_connect(Host, &a, NF_CHANNELS, 0);
+        Connected = Wait([&](const ENetEvent &e) { return e.type == ENET_EVENT_TYPE_CONNECT; });
+    }
+    ~Raw_Client() { enet_host_destroy(Host); }
+
+    void Send(const std::vector<uint8_t> &bytes)
+    {
+        enet_peer_send(Peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(Host);
+    }
+    void Send(const NetFrame &f)
+    {
+        uint8_t b[NF_FRAME_MAX];
+        int n = Frame_Build(f, b);
+        Send(std::vector<uint8_t>(b, b + n));
+    }
+    // Services the host until a received frame with this code (or the deadline).
+    bool Receive(uint16_t code, NetFrame &out)
+    {
+        return Wait([&](const ENetEvent &e) {
+            if (e.type != ENET_EVENT_TYPE_RECEIVE)
+                return false;
+            bool match = Frame_Parse(e.packet->data, e.packet->dataLength, out, nullptr) && out.code == code;
+            enet_packet_destroy(e.packet);
+            return match;
+        });
+    }
+    template <typename Match>
+    bool Wait(Match match)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NET_TEST_DEADLINE_MS);
+        ENetEvent e;
+        while (std::chrono::steady_clock::now() < end)
+            if (enet_host_service(Host, &e, 5) > 0 && match(e))
+                return true;
+        return false;
+    }
+    bool Login(const char *user, const char *password)
+    {
+        NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
+        BodyWriter w(hello);
+        w.String(user);
+        w.U8(0);
+        Send(hello);
+        NetFrame challenge;
+        if (!Receive(NF_MSG_LOGIN_CHALLENGE, challenge))
+            return false;
+        uint8_t proof[NF_KEY_HASH_BYTES];
+        uint32_t iterations = challenge.body[16] | (challenge.body[17] << 8) | (challenge.body[18] << 16);
+        Account_Proof(user, password, challenge.body, iterations, challenge.body + 20, proof);
+        NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
+        BodyWriter(answer).Raw(proof, sizeof proof);
+        Send(answer);
+        NetFrame in;
+        if (!Receive(NF_MSG_LOGGED_IN, in))
+            return false;
+        Id = static_cast<uint16_t>(in.body[0] | (in.body[1] << 8));
+        Send(Frame_Lobby(NF_MSG_JOIN_LOBBY));
+        return Receive(NF_MSG_LOBBY_ENTERED, in);
+    }
+
+    ENetHost *Host = nullptr;
+    ENetPeer *Peer = nullptr;
+    bool Connected = false;
+    uint16_t Id = 0;
+};
+
+}   // namespace
+
+TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Raw_Client raw(server.Port());
+    ASSERT_TRUE(raw.Connected);
+    ASSERT_TRUE(raw.Login("alice", "alice-pw"));
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "bob", "bob-pw"));
+
+    std::vector<uint8_t> oversizeKey = {0, 20, 0};   // JOIN_GAME: a key of 20 bytes
+    oversizeKey.resize(3 + NF_KEY_WIRE_BYTES, 1);
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"short frame", {NF_FRAME_LOBBY, 0, 0}},
+        {"body over 248", Net_Frame_Bytes(NF_MSG_CHAT, 0, std::vector<uint8_t>(NF_BODY_MAX + 1, 'x'))},
+        {"unknown code", Net_Frame_Bytes(0x7F6E, 0, {1, 2, 3})},
+        {"unterminated string", Net_Frame_Bytes(NF_MSG_CHAT, 0, {'a', 0, 0, 'h', 'i'})},
+        {"oversize key", Net_Frame_Bytes(NF_MSG_JOIN_GAME, 0, std::vector<uint8_t>(oversizeKey.begin() + 1, oversizeKey.end()))},
+        {"forged sender", Net_Frame_Bytes(NF_MSG_CHAT, static_cast<uint16_t>(raw.Id + 1), {'a', 0, 0, 'x', 0})},
+        {"game packet outside a game", {NF_FRAME_GAME, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {"not a request", Net_Frame_Bytes(NF_MSG_LAUNCH, 0, {})},
+    };
+    for (const auto &k : cases) {
+        int before = server.Server.DroppedFrames();
+        raw.Send(k.bytes);
+        EXPECT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == before + 1; })) << k.name;
+    }
+    // Still there, both of them: the raw client's line reaches bob.
+    NetFrame chat = Frame_Lobby(NF_MSG_CHAT);
+    BodyWriter w(chat);
+    w.U8(NF_CHAT_ALL);
+    w.U16(0);
+    w.String("still here");
+    raw.Send(chat);
+    EXPECT_TRUE(c.Until([&] { return net_scenarios::Has_Line(c[0], "a:still here"); }));
+    EXPECT_EQ(c[0].Last(NF_MSG_CHAT)->sender, raw.Id);
+}

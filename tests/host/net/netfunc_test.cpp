@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/net/netfunc.h"
+
+namespace {
+
+struct Chat_Log : NETFunc::Chat {
+    void Receive(NETFunc::Player *sender, char kind, char *text) override
+    {
+        Lines.push_back(std::string(1, kind) + (sender ? sender->GetName() : "-") + ":" + text);
+    }
+    std::vector<std::string> Lines;
+};
+
+}   // namespace
+
+TEST(NetFuncLocal, SystemAndErrorLinesComeBackThroughTheChat)
+{
+    NETFunc net;
+    Chat_Log chat;
+    net.PushChatMessage("entered", NF_CHAT_SYSTEM);
+    net.PushErrorMessage("bad name");
+    NETFunc::Message *m1 = net.GetMessage();
+    NETFunc::Message *m2 = net.GetMessage();
+    ASSERT_TRUE(m1 && m2);
+    EXPECT_EQ(net.GetMessage(), nullptr);
+    EXPECT_EQ(m1->GetSender(), 0);   // made here, not by another player
+    EXPECT_TRUE(net.HandleMessage(m1));
+    EXPECT_TRUE(net.HandleMessage(m2));
+    // The byte after the error line's terminator is 'e'.
+    const char *text = reinterpret_cast<const char *>(m2->GetBody() + 3);
+    EXPECT_EQ(m2->GetBody()[3 + strlen(text) + 1], 'e');
+    delete m1;
+    delete m2;
+    EXPECT_EQ(chat.Lines, (std::vector<std::string>{"s-:entered", "s-:bad name"}));
+
+    chat.Unregister();
+    NETFunc::Message other(NF_MSG_LAUNCH, NF_LOBBY_MESSAGE_ID);
+    EXPECT_FALSE(net.HandleMessage(&other));
+}
+
+TEST(NetFuncLocal, GameSetupTakesOnlyItsMessages)
+{
+    NETFunc::GameSetup setup;
+    const uint8_t packed[] = {5, 6, 7};
+    NETFunc::Message changed(NF_MSG_GAMESETUP_CHANGED, packed, sizeof packed, NF_LOBBY_MESSAGE_ID);
+    NETFunc::Message launch(NF_MSG_LAUNCH, NF_LOBBY_MESSAGE_ID);
+    EXPECT_FALSE(setup.Handle(&launch));
+    EXPECT_TRUE(setup.Handle(&changed));
+    EXPECT_EQ(setup.m_size, 3);
+    EXPECT_EQ(setup.m_body[2], 7);
+    EXPECT_EQ(setup.m_cursor, setup.m_body);
+    setup.m_cursor += 2;
+    NETFunc::GameSetup copy = setup;
+    EXPECT_EQ(copy.m_cursor, copy.m_body + 2);   // its own body, not the original's
+}
+
+TEST(NetFuncLocal, RecordsSaveAndLoadTheirPackedForm)
+{
+    NETFunc::PlayerSetup out, in;
+    uint8_t packed[NF_BODY_MAX];
+    for (int i = 0; i < NF_BODY_MAX; ++i)
+        packed[i] = static_cast<uint8_t>(255 - i);
+    out.SetPacked(packed, NF_BODY_MAX);
+    FILE *f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(out.Save(f));
+    rewind(f);
+    ASSERT_TRUE(in.Load(f));
+    EXPECT_EQ(in.m_size, NF_BODY_MAX);
+    EXPECT_EQ(memcmp(in.m_body, packed, NF_BODY_MAX), 0);
+    fclose(f);
+
+    FILE *cut = tmpfile();
+    const uint8_t shortRecord[] = {10, 1, 2, 3};
+    fwrite(shortRecord, 1, sizeof shortRecord, cut);
+    rewind(cut);
+    EXPECT_FALSE(in.Load(cut));
+    fclose(cut);
+}
