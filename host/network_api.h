@@ -106,14 +106,6 @@ public:
     char *GetPlayerName(unsigned short id);
     void ReleaseString(char *text);
 
-    // The library's own packet pump (run by the lobby), stopped while the
-    // simulation pumps the connection; leaving the game; the library's
-    // session handle. There is no library connection yet: the pump is never
-    // running, nothing is left and there is no handle.
-    void StopKeepAliveThread() {}
-    void Disconnect(bool) {}
-    void *GetDP() { return nullptr; }
-
 private:
     NS_PlayerStat *Find(uint16_t id);
     void Pump();
