@@ -1,7 +1,8 @@
 // The fuzzer's mutations, its registry and its runner. The runner splits
 // its time budget evenly over the targets it runs; within a target, cases
 // 0 to n-1 are the n seeds themselves (our writers' output must read
-// cleanly), the later ones damaged copies. Before each case the line that
+// cleanly), the later ones damaged copies, while its share of the time
+// lasts. Before each case the line that
 // replays it is prepared, and every way a case can end the program (a
 // sanitizer report, an abort, an exit, a hang) prints it first.
 #include "tests/fuzz/fuzz_driver.h"
@@ -420,9 +421,10 @@ bool Run_Target(const Fuzz_Target &t, const Options &o, double seconds)
     Target_Start = std::chrono::steady_clock::now();
     Designed_Exits = 0;
     uint64_t i = 0, checked = 0;
-    // Every seed once, then damaged copies while time is left. The seeds
-    // run here, which also fills the caches a child inherits.
-    while (i < seeds.size() || Elapsed() < seconds) {
+    // The seeds, then damaged copies, while time is left (one case at
+    // least: a target whose case outlasts its share still runs one). The
+    // seeds run here, which also fills the caches a child inherits.
+    while (i == 0 || Elapsed() < seconds) {
         if (t.designedExit && i >= seeds.size()) {
             if (!Run_Isolated_Cases(t, seeds, o, i, Elapsed, seconds, i))
                 return false;
