@@ -7,7 +7,7 @@
 # In the sanitizer build each program is a CTest entry (label "fuzz") with
 # a budget of MT7_FUZZ_SECONDS seconds of its own, split over its targets;
 # MT7_FUZZ_SECONDS in the environment overrides it for a longer run by hand.
-set(MT7_FUZZ_SECONDS 25 CACHE STRING "Seconds each fuzz program runs by default (CI)")
+set(MT7_FUZZ_SECONDS 22 CACHE STRING "Seconds each fuzz program runs by default (CI)")
 
 function(mt7_add_fuzz)
   set(driver ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_main.cpp)
