@@ -177,6 +177,8 @@ private:
 class Animation_Data_Cache_Class : public Ref_Class {
 public:
     Animation_Data_Cache_Class() : Cache(new Cache_Class<Animation_Event_Handler_Class, 128>()) {}
+    // Whether the cache can hold a script of this name.
+    static bool Name_Fits(const char *name) { return Cache_Class<Animation_Event_Handler_Class, 128>::Name_Fits(name); }
     ~Animation_Data_Cache_Class() override { delete Cache; }
 
     Cache_Class<Animation_Event_Handler_Class, 128> *Cache;

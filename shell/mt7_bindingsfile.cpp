@@ -14,6 +14,7 @@
 
 #include "common/ovu_stringtable.h"
 #include "host/crt_helpers.h"
+#include "host/mt7_log.h"
 #include "host/win32_profile.h"
 #include "shell/mt7_bindingsconfig.h"
 #include "shell/mt7_datafile.h"
@@ -34,6 +35,10 @@ enum {
 };
 
 const char *const HAT_BINDINGS[4] = {"POV_UP", "POV_RIGHT", "POV_DOWN", "POV_LEFT"};
+
+// Joysticks are numbered from 0 in the file and from 1 on screen; no
+// machine has this many.
+const long JOYSTICK_NUMBER_LIMIT = 999;
 
 bool BindingsFile_Starts_With(const char *text, const char *prefix)
 {
@@ -58,12 +63,18 @@ bool Plain_File_Name(const char *name)
 
 // "Joystick<n><rest>" with n moved by delta; text is what follows the word
 // "Joystick" (or the label). Unchanged when no number follows.
+// A number no joystick can have (a damaged or hand-edited file) leaves
+// the name as it is.
 std::string Renumber(const char *afterWord, int delta)
 {
     char *end = nullptr;
     const long n = strtol(afterWord, &end, 10);
     if (end == afterWord)
         return std::string("Joystick") + afterWord;
+    if (n < 0 || n > JOYSTICK_NUMBER_LIMIT) {
+        mt7_log(MT7_LOG_ERROR, "bindings: joystick number %.24s is out of range", afterWord);
+        return std::string("Joystick") + afterWord;
+    }
     return "Joystick" + std::to_string(n + delta) + end;
 }
 

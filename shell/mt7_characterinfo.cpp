@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "host/mt7_log.h"
 #include "shell/mt7_datafile.h"
 #include "shell/mt7_ruletable_io.h"
 #include "util/byte_cursor.h"
@@ -61,6 +62,15 @@ void Get_Kept(Byte_Cursor &in, astring &out)
 int32_t Slots(int32_t npilots)
 {
     return npilots < 0 ? 0 : (npilots > mt7_CharacterInfo::MAX_PILOTS ? mt7_CharacterInfo::MAX_PILOTS : npilots);
+}
+
+// A history list that ends before its count (the lexer stops moving at
+// the end of the text or at a closing brace): a count beyond the record's
+// slots, a damaged record's 2000000000, is noted.
+void List_Ended(int32_t count)
+{
+    if (count > mt7_CharacterInfo::MAX_PILOTS)
+        mt7_log(MT7_LOG_ERROR, "pilot record: npilots %d runs past its list", count);
 }
 
 std::string Value(Lexical_Class<CIT> &lexer, char **cursor, size_t size)
@@ -168,16 +178,28 @@ mt7_CharacterInfo::ERRCODE mt7_CharacterInfo::Parse(char *body, unsigned int len
                     mt7_InlineInt(&cursor, &entry.npilots);
                 } else if (t == CI_PILOTS || t == CI_CHASSIS || t == CI_VARIANT) {
                     astring *slots = t == CI_PILOTS ? entry.pilots : t == CI_CHASSIS ? entry.chassis : entry.variant;
-                    // Values past the fifth are read and dropped.
+                    // Values past the fifth are read and dropped; the list
+                    // ends where no value is left to read.
                     for (int32_t i = 0; i < entry.npilots; ++i) {
+                        const char *before = cursor;
                         const std::string v = Value(lexer, &cursor, size);
+                        if (cursor == before) {
+                            // The rest read as empty, as the values did.
+                            for (int32_t j = i; j < entry.npilots && j < MAX_PILOTS; ++j)
+                                slots[j] = v.c_str();
+                            List_Ended(entry.npilots);
+                            break;
+                        }
                         if (i < MAX_PILOTS)
                             slots[i] = v.c_str();
                     }
                 } else if (t == CI_SUSPENSION) {
                     for (int32_t i = 0; i < entry.npilots; ++i) {
                         int32_t v = 0;
-                        mt7_InlineInt(&cursor, &v);
+                        if (!mt7_InlineInt(&cursor, &v)) {
+                            List_Ended(entry.npilots);
+                            break;
+                        }
                         if (i < MAX_PILOTS)
                             entry.suspension[i] = v;
                     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/data_transfer.h"
+#include "host/mt7_log.h"
 #include "shell/mt7_datafile.h"
 #include "shell/mt7_ruletable_io.h"
 #include "shell/mt7_ruletables.h"
@@ -42,6 +44,16 @@ const Lexical_Token_Table<MVT> MISSION_INVENTORY_KEYS[] = {
 };
 
 const char *Text_Or_Null(const astring &s) { return s.string(); }
+
+// A squad has one to five places (the player's among them): a limit
+// outside them, from a damaged mission, is held to them.
+int32_t Squad_Places(int32_t limit)
+{
+    if (limit >= 1 && limit <= DT_MAX_PILOTS)
+        return limit;
+    mt7_log(MT7_LOG_ERROR, "mission: squad_limit %d is outside 1 to %d", limit, static_cast<int>(DT_MAX_PILOTS));
+    return limit < 1 ? 1 : DT_MAX_PILOTS;
+}
 
 // A stored string of length 0 leaves the field as it was.
 void MissionInfo_Get_Kept(Byte_Cursor &in, astring &out)
@@ -135,7 +147,7 @@ int mt7_MissionInfo::Parse(char *body, unsigned int len)
             break;
         }
         case MI_SQUAD: m_squad = read_value(); break;
-        case MI_SQUAD_LIMIT: m_squadLimit = atoi(read_value()); break;
+        case MI_SQUAD_LIMIT: m_squadLimit = Squad_Places(atoi(read_value())); break;
         case MI_SQUAD_MINIMUM: m_squadMinimum = atoi(read_value()); break;
         case MI_SUSPENSION_PERIOD: m_suspensionPeriod = atoi(read_value()); break;
         case MI_SQUAD_ALLOWED: {
@@ -232,7 +244,8 @@ int mt7_MissionInfo::ReadBinary(char *body, unsigned int len)
     for (astring *s : {&m_title, &m_fileName, &m_nextMissionFail, &m_nextMissionSuccess, &m_nextMissionPartialSuccess,
                        &m_requiredGearChassis, &m_requiredGearVariant})
         MissionInfo_Get_Kept(in, *s);
-    in.Read_I32(m_squadLimit);
+    if (in.Read_I32(m_squadLimit))
+        m_squadLimit = Squad_Places(m_squadLimit);
     in.Read_I32(m_squadMinimum);
     in.Read_I32(m_allSquadAllowed);
     // Counts are bounded by the bytes that could hold them.

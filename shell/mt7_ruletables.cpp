@@ -2,6 +2,7 @@
 #include "shell/mt7_ruletable_io.h"
 
 #include "common/memreader.h"
+#include "host/mt7_log.h"
 
 const char *const MT7_RULE_ASSET_TYPE = "TXT";
 
@@ -117,9 +118,14 @@ int mt7_MaximumSpeedTable::ReadBinary(char *body, unsigned int len)
         uint32_t n = 0;
         if (!in.Read_U32(n) || n == 0)
             continue;
-        const size_t whole = in.Left() / 12;
+        // Three words a band: a count the bytes left cannot hold is a
+        // damaged table, refused before anything is sized from it.
+        if (!in.Has(n, 12)) {
+            mt7_log(MT7_LOG_ERROR, "maximum speed table: %u bands do not fit in the record", n);
+            return 2;
+        }
         std::vector<Size_to_MP> bands(n);
-        for (size_t i = 0; i < n && i < whole; ++i) {
+        for (size_t i = 0; i < n; ++i) {
             in.Read_I32(bands[i].lower_size);
             in.Read_I32(bands[i].upper_size);
             in.Read_I32(bands[i].maximum_mp);

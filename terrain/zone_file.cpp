@@ -4,6 +4,7 @@
 #include "terrain/terrain.h"
 #include "terrain/zone.h"
 
+#include "host/mt7_log.h"
 #include "util/byte_cursor.h"
 
 #include <algorithm>
@@ -35,6 +36,12 @@ bool CCluster::Load(Byte_Cursor &in)
     ok = ok && in.Skip(4) && in.Read_F64(sphere.x) && in.Skip(8) && in.Read_F64(sphere.z) && in.Skip(8);
     if (!ok)
         return false;
+    // A cluster lies inside its zone (at the origin): any other corner is a
+    // damaged file, and its extent could not even be computed.
+    if (xMin < 0 || xMin > ZONE_SIZE - ZONE_CLUSTER_SIZE || zMin < 0 || zMin > ZONE_SIZE - ZONE_CLUSTER_SIZE) {
+        mt7_log(MT7_LOG_ERROR, "terrain: a cluster at %d, %d lies outside its zone", xMin, zMin);
+        return false;
+    }
     // The grid must be the one of its level: every later index is taken
     // from these counts.
     if (subdivision < 0 || subdivision > CLUSTER_MAX_LEVEL)

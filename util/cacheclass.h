@@ -47,6 +47,10 @@ public:
     T *Begin() { return Item_Of(Entries.Begin()); }
     T *Next() { return Item_Of(Entries.Next()); }
 
+    // Whether the cache can hold `name`: a longer one fails its assertion,
+    // so a name read from a file is checked with this first.
+    static bool Name_Fits(const char *name) { return std::strlen(name) < NAME_SIZE - 1; }
+
     char *GetCachePath() const { return Path; }
     // The base directory made current before an item is built (copied).
     void SetCachePath(const char *path);
@@ -54,7 +58,7 @@ public:
 private:
     static void Check_Name(const char *name)
     {
-        MT7_ASSERT_MSG(std::strlen(name) < NAME_SIZE - 1, "cacheclass",
+        MT7_ASSERT_MSG(Name_Fits(name), "cacheclass",
                        "strlen (Name) < (sizeof (CACHE_ENTRY) - sizeof (T*) -1)");
     }
     static T *Item_Of(CACHE_ENTRY **slot) { return slot ? (*slot)->Item : nullptr; }

@@ -16,6 +16,7 @@
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_assert.h"
+#include "host/mt7_log.h"
 #include "models/anim_manager.h"
 #include "models/animation.h"
 #include "models/part_list.h"
@@ -372,6 +373,12 @@ void Entity_Class::SetCollisionDirection(Vector_3D_Class v)
 
 void Entity_Class::Create_Animation_Manager(char *name)
 {
+    // The script's name comes from a definition file: one the cache cannot
+    // hold leaves the unit without animations.
+    if (!Animation_Data_Cache_Class::Name_Fits(name)) {
+        mt7_log(MT7_LOG_ERROR, "%s: the animation script's name is too long; no animations", Name ? Name : "");
+        return;
+    }
     if (animationManager)
         animationManager->Release();
     animationManager = new Animation_Manager_Class(name);

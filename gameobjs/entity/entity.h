@@ -51,13 +51,15 @@ enum {
     TOKEN_GRE = 172,
 };
 
-// The tokenised reader's length for a record that comes without one.
+// What Entity_Definition_Bound::Length_Of answers for a record no bound
+// covers.
 constexpr int ENTITY_RECORD_UNBOUNDED = -1;
 
 // While one lives, a tokenised record at `record` that a constructor reads
-// without its length (the unbounded Load) is read within `length` bytes:
-// the binary world's definitions come with their sizes, and a unit built
-// from one never reads past it. Main thread; one at a time.
+// through Load(char *, char **) is read within `length` bytes: every
+// definition record travels with its size (binary worlds, master lists,
+// spawners), and a unit built from one never reads past it. Main thread;
+// one at a time.
 class Entity_Definition_Bound {
 public:
     Entity_Definition_Bound(const char *record, int length);
@@ -279,7 +281,11 @@ public:
     void SetSmoking(int level);
 
     // Definition readers (any of the three sources) and writers of the
-    // gear variant and of the compact save record.
+    // gear variant and of the compact save record. A figure no unit can
+    // hold (beyond a million either way) is not applied; a variant holding
+    // one is refused whole (false, the unit unchanged). A tokenised record
+    // is read only while an Entity_Definition_Bound gives its size: without
+    // one, false and nothing read.
     bool Load(char *buffer, char **buffers);
     // The same over a record of known length: nothing past it is read, and
     // a truncated record or a malformed block answers false.
@@ -289,7 +295,8 @@ public:
     int SaveGame(dt_GearVariant *variant, char *out);
     int LoadGame(char *in, char **buffers, dt_GearVariant *variant);
     // The same over a record of known length: -1, the unit unchanged, when
-    // the record ends too soon (the variant may be partly filled).
+    // the record ends too soon or holds figures no unit can hold (the
+    // variant may be partly filled).
     int LoadGame(char *in, int length, char **buffers, dt_GearVariant *variant);
 
     // Weapons.

@@ -34,6 +34,20 @@ typedef Lexical_Class<STATE_FILE_TOKEN> Entity_Lexer;
 const int NAME_SIZE = 128;
 const int MAX_ALG = 4;
 
+// A unit's figures are small (armour, speeds and fire control in tens, hit
+// points in hundreds): one from a file beyond this is a damaged file.
+// Holding them here keeps every scaling of them (armour and damages times
+// ten, speeds times six) and every sum over them within an int.
+const int32_t ENTITY_FIGURE_LIMIT = 1000000;
+
+bool Figure_Fits(int32_t value, const char *what)
+{
+    if (value >= -ENTITY_FIGURE_LIMIT && value <= ENTITY_FIGURE_LIMIT)
+        return true;
+    mt7_log(MT7_LOG_ERROR, "entity definition: %s %d is out of range; not applied", what, value);
+    return false;
+}
+
 // "word = value": the word is not checked.
 bool Read_Int_Value(FILE *file, int &out) { return fscanf(file, " %*[^=\n]= %i", &out) == 1; }
 
@@ -351,6 +365,10 @@ bool Entity_Class::Load_Geometry(const char *model, int level)
 {
     if (!Mesh_Cache || !model[0])
         return false;
+    if (!Mesh_Cache_Class::Name_Fits(model)) {
+        mt7_log(MT7_LOG_ERROR, "entity definition: the model name %.32s... is too long; not loaded", model);
+        return false;
+    }
     SIX_Mesh_Class *mesh = Mesh_Cache->Use_Item(model);
     if (!mesh)
         return false;
@@ -416,6 +434,8 @@ void Entity_Class::Set_Detection(int token, float value)
 
 void Entity_Class::Set_Stat_Int(int token, int value, bool storeSize)
 {
+    if (!Figure_Fits(value, "a statistic"))
+        return;
     switch (token) {
     case TOKEN_SENSORS: sensors = value; break;
     case TOKEN_FIRE_CONTROL: fireControl = value; break;
@@ -471,6 +491,8 @@ void Entity_Class::Set_Sound(int token, const char *name)
 
 void Entity_Class::Set_Damages(int points)
 {
+    if (!Figure_Fits(points, "Damages"))
+        return;
     maxLifePoints = points * 10;
     SetLifePoints(maxLifePoints);
 }
@@ -501,17 +523,21 @@ int Entity_Definition_Bound::Length_Of(const char *record)
 
 bool Entity_Class::Load(char *buffer, char **buffers)
 {
-    return Load(buffer, Entity_Definition_Bound::Length_Of(buffer), buffers);
+    // A record is read only within the size it travelled with: one that
+    // came without it could claim any length.
+    const int length = Entity_Definition_Bound::Length_Of(buffer);
+    if (buffer && length == ENTITY_RECORD_UNBOUNDED) {
+        mt7_log(MT7_LOG_ERROR, "entity definition: a record without its size is not read");
+        return false;
+    }
+    return Load(buffer, length, buffers);
 }
 
 bool Entity_Class::Load(char *buffer, int length, char **buffers)
 {
     if (!buffer)
         return false;
-    // Records of the binary world come without their length: they are
-    // trusted to end with their 0 token.
-    Record_Cursor c{reinterpret_cast<const uint8_t *>(buffer),
-                    length == ENTITY_RECORD_UNBOUNDED ? SIZE_MAX : static_cast<size_t>(length < 0 ? 0 : length)};
+    Record_Cursor c{reinterpret_cast<const uint8_t *>(buffer), static_cast<size_t>(length < 0 ? 0 : length)};
     weaponBuffers = buffers;
     bool haveGeometry = false;
     bool ok = true;
@@ -682,6 +708,10 @@ bool Entity_Class::Load(dt_GearVariant *variant, char **buffers)
 {
     if (!variant)
         return false;
+    // A variant whose figures a unit cannot hold changes nothing.
+    for (int32_t figure : {variant->armor, variant->size, variant->maneuver, variant->movement1, variant->movement2})
+        if (!Figure_Fits(figure, "a gear variant's statistic"))
+            return false;
     weaponBuffers = buffers;
     int count = variant->nWeapons;
     if (count < 0)
@@ -698,7 +728,8 @@ bool Entity_Class::Load(dt_GearVariant *variant, char **buffers)
         hardPointAmount = grenadeAmount = backPackAmount = 0;
         for (int k = 0; k < count; ++k) {
             const dt_GearHardPoint &record = variant->weapons[k];
-            CWeapon *weapon = CreateWeapon(record.token, buffers, record.fileIndex - 1);
+            // File indices count from 1; none (or a damaged one) takes the first buffer.
+            CWeapon *weapon = CreateWeapon(record.token, buffers, record.fileIndex > 0 ? record.fileIndex - 1 : 0);
             weaponRack[k] = weapon;
             if (!weapon)
                 continue;
@@ -947,7 +978,8 @@ int Entity_Class::LoadGame(char *in, int length, char **buffers, dt_GearVariant 
         mt7_log(MT7_LOG_ERROR, "unit save record: truncated");
         return -1;
     }
-    Load(variant, buffers);
+    if (!Load(variant, buffers))
+        return -1;   // figures no unit can hold: the unit is unchanged
     Matrix_3D_Class m = q.Get_Matrix();
     m.p[0] = position.x;
     m.p[1] = position.y;

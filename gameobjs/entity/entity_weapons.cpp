@@ -240,6 +240,10 @@ void Entity_Class::Unhook(CWeapon *weapon)
     joint->Set_Child(nullptr);
     weapon->Set_Parent(nullptr);
     weapon->Release();   // the joint's hold
+    // The joint took a reference for the tree it would hang in; hung in
+    // none, nothing else gives that one back.
+    if (!joint->Get_Parent())
+        joint->Release();
     joint->Release();
 }
 

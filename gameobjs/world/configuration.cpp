@@ -1,5 +1,6 @@
 #include "gameobjs/world/configuration.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -83,6 +84,20 @@ const char *Option_Value(const char *word)
 {
     const char *equals = strchr(word, '=');
     return equals ? equals + 1 : nullptr;
+}
+
+// The hand-over's volumes are kept times 100 in an unsigned word the sound
+// system takes as an int: a volume outside this range (options.cfg is the
+// player's to edit) keeps the configuration's own.
+const int32_t HANDED_VOLUME_LIMIT = INT32_MAX / 100;
+
+void Take_Volume(uint32_t &volume, int32_t handed, const char *what)
+{
+    if (handed < 0 || handed > HANDED_VOLUME_LIMIT) {
+        mt7_log(MT7_LOG_ERROR, "the %s volume %d is out of range; kept at %u", what, handed, volume);
+        return;
+    }
+    volume = static_cast<uint32_t>(handed * 100);
 }
 
 } // namespace
@@ -242,9 +257,9 @@ bool CConfiguration::ProcessShellTransfer(SimData *sim)
     if (!gear->chassis.empty())
         Replace(gearFile, gear->chassis.c_str(), gear->chassis.length());
 
-    masterVolume = static_cast<uint32_t>(sim->soundEffectsVolume * 100);
-    secondVolume = static_cast<uint32_t>(sim->voiceVolume * 100);
-    thirdVolume = static_cast<uint32_t>(sim->musicVolume * 100);
+    Take_Volume(masterVolume, sim->soundEffectsVolume, "sound effects");
+    Take_Volume(secondVolume, sim->voiceVolume, "voice");
+    Take_Volume(thirdVolume, sim->musicVolume, "music");
     particleDetail = sim->particles;
     shadowDetail = sim->shadows;
     specularOption = sim->specularLighting;

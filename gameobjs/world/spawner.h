@@ -270,12 +270,13 @@ public:
     void Save(FILE *file);
     void Save_Loadable(FILE *file, unsigned int index);
     // The binary world file's tables that binary kinds build their units
-    // from: definitions by index, the buffers passed to every kind but
-    // gears and frames, and those of gears and frames. The binary reader
-    // calls this just before Load(char **). A nonzero definition count
-    // bounds the definition indices the kinds may name.
-    void SetBinaryBuffers(char **definitions, unsigned int definitionCount, char **buffers, unsigned int bufferCount,
-                          char **gearBuffers);
+    // from: definitions by index with their sizes in bytes, the buffers
+    // passed to every kind but gears and frames, and those of gears and
+    // frames. The binary reader calls this just before Load(char **). A
+    // kind naming a definition at or past the count builds nothing; a unit
+    // is read only within its definition's size.
+    void SetBinaryBuffers(char **definitions, const int *definitionSizes, unsigned int definitionCount,
+                          char **buffers, unsigned int bufferCount, char **gearBuffers);
 
     // False past 64 kinds or for a text kind without a definition name.
     // The manager keeps its own copies of the names.
@@ -339,7 +340,8 @@ private:
     uint32_t numSpawned = 0;
     uint32_t numKilled = 0;
     char **binaryDefinitions = nullptr;
-    unsigned int binaryDefinitionCount = 0;   // 0: not known
+    const int *binaryDefinitionSizes = nullptr;
+    unsigned int binaryDefinitionCount = 0;
     char **binaryBuffers = nullptr;
     char **binaryGearBuffers = nullptr;
     Single_List_Class<CFountain_Class *> waitingList;

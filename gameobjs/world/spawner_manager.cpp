@@ -184,10 +184,12 @@ fountain_loadable_struct *CFountain_Manager_Class::Get_Fountain_Loadable(unsigne
     return i < numLoadables ? loadables[i] : nullptr;
 }
 
-void CFountain_Manager_Class::SetBinaryBuffers(char **definitions, unsigned int definitionCount, char **buffers,
-                                               unsigned int, char **gearBuffers)
+void CFountain_Manager_Class::SetBinaryBuffers(char **definitions, const int *definitionSizes,
+                                               unsigned int definitionCount, char **buffers, unsigned int,
+                                               char **gearBuffers)
 {
     binaryDefinitions = definitions;
+    binaryDefinitionSizes = definitionSizes;
     binaryDefinitionCount = definitionCount;
     binaryBuffers = buffers;
     binaryGearBuffers = gearBuffers;
@@ -217,10 +219,11 @@ Entity_Class *CFountain_Manager_Class::Build_Unit(const fountain_loadable_struct
     // A binary kind names its definition by index; an index outside the
     // table the world file gave builds nothing.
     const uintptr_t index = kind->definition.index;
-    if (!binaryDefinitions || (binaryDefinitionCount != 0 && index >= binaryDefinitionCount))
+    if (!binaryDefinitions || !binaryDefinitionSizes || binaryDefinitionCount == 0 || index >= binaryDefinitionCount)
         return nullptr;
     char word[FOUNTAIN_NAME_SIZE];
     snprintf(word, sizeof word, "%s", type->word);
+    Entity_Definition_Bound bound(binaryDefinitions[index], binaryDefinitionSizes[index]);
     return Construct_Fountain_Unit(kind->objectType, word, binaryDefinitions[index],
                                    type->gear ? binaryGearBuffers : binaryBuffers);
 }

@@ -541,6 +541,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
             }
             std::vector<char *> &definitions = Binary->entities;
             Fountains->SetBinaryBuffers(definitions.empty() ? nullptr : definitions.data(),
+                                        Binary->entitySizes.empty() ? nullptr : Binary->entitySizes.data(),
                                         static_cast<unsigned>(definitions.size()), Binary->weapons.data(), 0,
                                         GetWeaponMasterTable());
             char *cursor = const_cast<char *>(reinterpret_cast<const char *>(in.Here()));

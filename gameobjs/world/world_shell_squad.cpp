@@ -57,6 +57,7 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     const bool multiplayer = Config && Config->IsMultiPlayer();
     char **weapons = nullptr;
     Entity_Class *gear = existing;
+    bool built = false;
     if (!binary) {
         Field_Copy<sizeof record->chassis.text> name(record->chassis.text);
         if (!gear)
@@ -64,17 +65,22 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
         else if (terrain)
             gear->SpawnEntity(name.text, *terrain, nullptr, nullptr);
     } else {
-        char *definition = GetGearDefinition(record->chassisIndex - 1);
+        // Chassis are numbered from 1 in the record.
+        const int32_t chassis = record->chassisIndex;
+        char *definition = chassis >= 1 && chassis <= GearCount ? GetGearDefinition(chassis - 1) : nullptr;
         if (!definition) {
             // A record naming no chassis of the master list cannot be built.
-            mt7_log(MT7_LOG_ERROR, "gear index %d is not in the gear master list", record->chassisIndex);
+            mt7_log(MT7_LOG_ERROR, "gear index %d is not in the gear master list", chassis);
             return existing;
         }
         weapons = WeaponMasterTable;
-        if (!gear)
+        Entity_Definition_Bound bound(definition, GetGearDefinitionSize(chassis - 1));
+        if (!gear) {
             gear = new CGear(BIPED_NAME, player, definition, weapons, &record->variant);
-        else if (terrain)
+            built = true;
+        } else if (terrain) {
             gear->SpawnEntity(BIPED_NAME, *terrain, definition, weapons);
+        }
         Field_Copy<sizeof record->camouflage.text> material(record->camouflage.text);
         if (material.text[0])
             gear->ChangeMaterial(material.text);
@@ -86,9 +92,11 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
         if (state && *state)
             used = stateEnd ? gear->LoadGame(*state, static_cast<int>(stateEnd - *state), weapons, &record->variant)
                             : gear->LoadGame(*state, weapons, &record->variant);
+        // A gear just built carries its record's variant already: applied
+        // again, it would build the weapon rack a second time.
         if (used > 0)
             *state += used;
-        else
+        else if (!built)
             gear->Load(&record->variant, weapons);
     }
     if (player || !multiplayer)

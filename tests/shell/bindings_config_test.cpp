@@ -9,6 +9,7 @@
 #include "shell/mt7_inputsystem.h"
 #include "shell/mt7_options.h"
 #include "tests/shell/gamedata_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/shell/pref_session.h"
 
 namespace {
@@ -129,6 +130,27 @@ TEST_F(Bindings, ParsedSetShowsDisplayForms)
     EXPECT_EQ(0x11, config->Slot(SlotOf("Target ReticleY")).invert);
     EXPECT_EQ("SHIFT", std::string(mt7_Text(config->Slot(SlotOf("Nearest Enemy")).link)));
     EXPECT_EQ(CATEGORY_TARGETING_HUD, config->Slot(SlotOf("Weapon Fire")).category);
+}
+
+// Joysticks are numbered from 0 in the file and from 1 on screen; a number
+// no joystick can have (a damaged or edited file) keeps its name as written.
+TEST_F(Bindings, JoystickNumbersNoMachineHasKeepTheirNames)
+{
+    struct Case {
+        const char *file, *shown;
+    } cases[] = {
+        {"Joystick0 Button 1", "Joystick1 Button 1"},
+        {"Joystick99999999999999999999 Button 1", "Joystick99999999999999999999 Button 1"},
+        {"Joystick2147483647 Button 1", "Joystick2147483647 Button 1"},
+        {"Joystick-4 Button 1", "Joystick-4 Button 1"},
+    };
+    for (const Case &c : cases) {
+        Log_Capture log;
+        ASSERT_EQ(0, Parse(std::string("TARGETING_HUD {\n\tBINDINGS \"Change Weapon\"\tCONTROL \"") + c.file +
+                           "\"\n}\n"));
+        EXPECT_EQ(c.shown, Control("Change Weapon")) << c.file;
+        EXPECT_EQ(log.Contains("out of range"), strcmp(c.file, c.shown) == 0) << c.file;
+    }
 }
 
 TEST_F(Bindings, ClashesReservedControlsAndUndo)

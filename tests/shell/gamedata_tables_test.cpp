@@ -2,6 +2,8 @@
 // binary round trips through the writers our data tool uses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "shell/mt7_ruletables.h"
 #include "tests/shell/gamedata_support.h"
 
@@ -54,6 +56,27 @@ TEST(MaximumSpeedTable, BandsAndLookups)
     mt7_MaximumSpeedTable open;
     EXPECT_EQ(Read_From(open, Text_Item("Walker {\n entry_count 1\n { lower_size 1\n")), 0);
     EXPECT_EQ(open.Read(nullptr, 4), 1);
+}
+
+// A binary table's band count is checked against the bytes left before
+// anything is sized from it.
+TEST(MaximumSpeedTable, BinaryCountsBeyondTheRecordAreRefused)
+{
+    mt7_MaximumSpeedTable t;
+    ASSERT_EQ(Read_From(t, Text_Item("Walker {\n entry_count 1\n { lower_size 1\n upper_size 4\n maximum_mp 6\n }\n}\n")),
+              0);
+    const std::string stored = Binary(t);
+    for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 3u}) {
+        std::string damaged = stored;
+        // The first system's count follows the envelope's header.
+        const size_t at = damaged.size() - 5 * 4 - 12;
+        uint32_t one = 0;
+        memcpy(&one, &damaged[at], 4);
+        ASSERT_EQ(one, 1u);
+        memcpy(&damaged[at], &count, 4);
+        mt7_MaximumSpeedTable back;
+        EXPECT_EQ(Read_From(back, damaged), 2) << count;
+    }
 }
 
 TEST(ArmorWeaponAmmunitionTables, TextAndBinary)

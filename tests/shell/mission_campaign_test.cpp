@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -92,6 +93,35 @@ TEST(MissionRecord, SquadRulesNextMissionsAndSizes)
     must = 5;
     EXPECT_EQ(1, all.IsPilotAllowed("Anyone", &must));
     EXPECT_EQ(5, must);
+}
+
+// A squad has five places: a squad_limit outside one to five, in either
+// form, is held to them.
+TEST(MissionRecord, SquadLimitsAreHeldToTheSquadsPlaces)
+{
+    struct Case {
+        const char *text;
+        int32_t limit;
+    } cases[] = {
+        {"3", 3}, {"5", 5}, {"6", 5}, {"2000000000", 5}, {"0", 1}, {"-7", 1}, {"-2147483648", 1},
+    };
+    for (const Case &c : cases) {
+        mt7_MissionInfo m = Mission(std::string("title \"T\" squad_limit ") + c.text);
+        EXPECT_EQ(c.limit, m.m_squadLimit) << c.text;
+        // The binary form, with the stored limit damaged the same way.
+        mt7_MissionInfo stored = Mission("title \"T\" squad_limit 2");
+        std::string binary = Stored_Form([&](FILE *f) { stored.Write(f, false); });
+        // The limit follows the title ("T", counted) and six empty strings.
+        const size_t title = binary.find(std::string("\x01\0\0\0T", 5));
+        ASSERT_NE(title, std::string::npos);
+        const size_t at = title + 5 + 6 * 4;
+        ASSERT_EQ(binary.substr(at, 4), std::string("\x02\0\0\0", 4));
+        const int32_t damaged = static_cast<int32_t>(strtoll(c.text, nullptr, 10));
+        binary.replace(at, 4, reinterpret_cast<const char *>(&damaged), 4);
+        mt7_MissionInfo back;
+        Read_From(back, binary);
+        EXPECT_EQ(c.limit, back.m_squadLimit) << c.text;
+    }
 }
 
 TEST(MissionRecord, BothFormsAgreeAndExtraBytesAreRefused)

@@ -130,6 +130,22 @@ TEST(PilotRecord, TextNumbersAndHistoryRules)
     EXPECT_EQ("e", PilotText(many.history[0].pilots[4]));
 }
 
+// A count no record can hold stops at the end of the text instead of
+// reading past it two thousand million times; the entry keeps five slots.
+TEST(PilotRecord, AHistoryCountPastTheTextStopsAtItsEnd)
+{
+    for (const char *count : {"2000000000", "2147483647", "6"}) {
+        mt7_CharacterInfo c;
+        Read_From(c, Body(std::string("{ history { npilots ") + count + " pilots \"A\" \"B\" suspension 1 2"));
+        ASSERT_EQ(0u, c.history.size()) << "the entry never closed";
+        mt7_CharacterInfo closed;
+        Read_From(closed, Body(std::string("{ history { mission \"m\" npilots ") + count + " pilots \"A\" } }"));
+        ASSERT_EQ(1u, closed.history.size()) << count;
+        EXPECT_EQ(5, closed.history[0].npilots) << count;
+        EXPECT_EQ("A", PilotText(closed.history[0].pilots[0]));
+    }
+}
+
 TEST(PilotRecord, StatusOfSquadMates)
 {
     mt7_CharacterInfo c;

@@ -5,12 +5,15 @@
 #include "terrain/material_bank.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
+#include "terrain/zone.h"
 
 #include "models/hierobj.h"
 #include "render/face_material.h"
 #include "tests/support/lzb_encoder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/terrain_writer.h"
+#include "util/byte_cursor.h"
+#include "util/byte_writer.h"
 #include "util/vesk_paths.h"
 
 #include <gtest/gtest.h>
@@ -369,4 +372,45 @@ TEST_F(Terrain_File_Test, CompressedFormBeyondTheBufferIsRefused)
     gzclose(f);
     EXPECT_FALSE(Load("huge.lzb"));
     EXPECT_EQ(terrain.zone, nullptr);
+}
+
+namespace {
+
+// A level-0 cluster record with its corner at (x, z), as the reader takes it.
+std::vector<uint8_t> Cluster_Record(int32_t x, int32_t z)
+{
+    Byte_Writer w;
+    const int side = Cluster_Side(0);
+    for (int32_t v : {z, x, static_cast<int32_t>(z + 32LL), static_cast<int32_t>(x + 32LL), 32, 32, 0, 0, 0, 0, 0,
+                      side * side, side, side, 0, Cluster_Increment(0), 0, 0, 0})
+        w.I32(v);
+    w.I32(0);   // four texture rotations
+    w.I32(0);
+    for (int i = 0; i < 4; ++i)   // the sphere's x, a skipped word, its z, another
+        w.F64(0);
+    for (int i = 0; i < 2 * side * side; ++i)
+        w.U16(0);
+    return w.Bytes;
+}
+
+}  // namespace
+
+// A cluster lies inside the zone at the origin: a corner beyond it (or one
+// whose far edge no int can hold) is refused before its extent is computed.
+TEST(Terrain_Cluster, ACornerOutsideTheZoneIsRefused)
+{
+    struct Case {
+        int32_t x, z;
+        bool read;
+    } cases[] = {
+        {0, 0, true},           {ZONE_SIZE - 32, 64, true}, {INT32_MAX, 0, false}, {0, INT32_MAX, false},
+        {INT32_MAX - 31, 0, false}, {-32, 0, false},        {ZONE_SIZE, 0, false}, {0, INT32_MIN, false},
+    };
+    for (const Case &c : cases) {
+        const std::vector<uint8_t> bytes = Cluster_Record(c.x, c.z);
+        Byte_Cursor in(bytes.data(), bytes.size());
+        CHeightMapCluster *cluster = new CHeightMapCluster(0, 0, false);
+        EXPECT_EQ(cluster->Load(in, 0), c.read) << c.x << ", " << c.z;
+        cluster->Release();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "render/face_material.h"
 #include "tools/lib/entity_record.h"
@@ -509,4 +511,170 @@ TEST_F(Entity_Definition_Test, DamageHierarchyGivesItsPartsTheirTextures)
     for (Entity_Class *e : made)
         e->Release();
     made.clear();
+}
+
+// A record comes with its size: read without one, nothing is read.
+TEST_F(Entity_Definition_Test, ARecordIsReadOnlyWithinItsSize)
+{
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(Write_Entity_Record(Sample(), &record, nullptr));
+    char *bytes = reinterpret_cast<char *>(record.data());
+    {
+        Log_Capture log;
+        Entity_Class *unbound = new Entity_Class(false);
+        made.push_back(unbound);
+        unbound->Initialize(const_cast<char *>("unit"), nullptr, nullptr);
+        EXPECT_FALSE(unbound->Load(bytes, buffers.list));
+        EXPECT_EQ(unbound->GetSensors(), Entity_Class(false).GetSensors()) << "nothing applied";
+        EXPECT_TRUE(log.Contains("without its size"));
+    }
+    {
+        Entity_Definition_Bound bound(bytes, static_cast<int>(record.size()));
+        Entity_Class *unit = new Entity_Class(false);
+        made.push_back(unit);
+        unit->Initialize(const_cast<char *>("unit"), nullptr, nullptr);
+        EXPECT_TRUE(unit->Load(bytes, buffers.list));
+        EXPECT_EQ(unit->GetSensors(), 4);
+    }
+    // A record whose first block claims a megabyte is held to its size.
+    std::vector<uint8_t> claims = record;
+    const uint32_t megabyte = 1u << 20;
+    memcpy(&claims[8 + 4 + 4], &megabyte, 4);   // the Detection block's size word, after its token and CRC
+    claims.shrink_to_fit();
+    Entity_Definition_Bound bound(reinterpret_cast<char *>(claims.data()), static_cast<int>(claims.size()));
+    Entity_Class *unit = new Entity_Class(false);
+    made.push_back(unit);
+    unit->Initialize(const_cast<char *>("unit"), nullptr, nullptr);
+    EXPECT_FALSE(unit->Load(reinterpret_cast<char *>(claims.data()), buffers.list));
+}
+
+// Figures scaled by the readers (armour and damages times ten, speeds times
+// six, fire control plus five): one no unit can hold is not applied, in
+// the text file, the record, the gear variant and the save record.
+TEST_F(Entity_Definition_Test, FiguresNoUnitCanHoldAreNotApplied)
+{
+    struct Case {
+        const char *what;
+        void (*damage)(Entity_Definition &, int);
+        int (*figure)(Entity_Class *);
+    };
+    const Case cases[] = {
+        {"armor", [](Entity_Definition &d, int v) { d.armor = v; }, [](Entity_Class *e) { return e->GetArmor(); }},
+        {"damages", [](Entity_Definition &d, int v) { d.damages = v; },
+         [](Entity_Class *e) { return e->GetMaxLifePoints(); }},
+        {"fire control", [](Entity_Definition &d, int v) { d.fire_control = v; },
+         [](Entity_Class *e) { return e->GetFireControl(); }},
+        {"movement1", [](Entity_Definition &d, int v) { d.movement1 = v; },
+         [](Entity_Class *e) { return e->GetMovement1(); }},
+    };
+    Entity_Class *fresh = new Entity_Class(false);
+    made.push_back(fresh);
+    for (const Case &c : cases) {
+        for (int extreme : {INT_MAX, INT_MIN, 1000001, 300000000}) {
+            if (extreme < 0 && strcmp(c.what, "damages") == 0)
+                continue;   // the writers leave out a negative Damages
+            Entity_Definition d = Sample();
+            d.weapons.clear();
+            c.damage(d, extreme);
+            std::vector<uint8_t> record;
+            ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+            Log_Capture log;
+            for (Entity_Class *e : {From_Text(Write_Entity_Text(d)), From_Record(record)}) {
+                EXPECT_EQ(c.figure(e), c.figure(fresh)) << c.what << " " << extreme << ": the default stays";
+                EXPECT_EQ(e->GetSensors(), 4) << "the other figures are taken";
+            }
+            EXPECT_TRUE(log.Contains("out of range")) << c.what << " " << extreme;
+        }
+    }
+
+    // A variant holding one is refused whole, from the hand-over and from
+    // a save record.
+    for (int extreme : {INT_MAX, INT_MIN, 1000001}) {
+        dt_GearVariant v;
+        memset(&v, 0, sizeof v);
+        v.armor = 3;
+        v.movement1 = 4;
+        Entity_Class *e = new Entity_Class(static_cast<char *>(nullptr), false);
+        made.push_back(e);
+        ASSERT_TRUE(e->Load(&v, buffers.list));
+        char block[2048];
+        dt_GearVariant saved;
+        memset(&saved, 0, sizeof saved);
+        const int written = e->SaveGame(&saved, block);
+        for (int32_t dt_GearVariant::*field : {&dt_GearVariant::armor, &dt_GearVariant::movement1, &dt_GearVariant::size,
+                                               &dt_GearVariant::maneuver, &dt_GearVariant::movement2}) {
+            dt_GearVariant damaged = v;
+            damaged.*field = extreme;
+            EXPECT_FALSE(e->Load(&damaged, buffers.list)) << extreme;
+            EXPECT_EQ(e->GetArmor(), 30) << "the unit is unchanged";
+            EXPECT_EQ(e->GetMovement1(), 4);
+        }
+        // The save record's armour word: after the rack and the detection.
+        std::vector<char> record(block, block + written);
+        const size_t armourAt = 8 + 5 * 4 + 2 * 4;
+        int32_t armour = 0;
+        memcpy(&armour, &record[armourAt], 4);
+        ASSERT_EQ(armour, 3);
+        memcpy(&record[armourAt], &extreme, 4);
+        dt_GearVariant read;
+        memset(&read, 0, sizeof read);
+        EXPECT_EQ(e->LoadGame(record.data(), written, buffers.list, &read), -1) << extreme;
+        EXPECT_EQ(e->GetArmor(), 30);
+    }
+}
+
+// The mesh and animation caches hold names of at most 126 characters; a
+// definition naming a longer one loads without it.
+TEST_F(Entity_Definition_Test, NamesTheCachesCannotHoldAreRefused)
+{
+    Mesh_Cache = new Mesh_Cache_Class;
+    const std::string longest(126, 'm'), tooLong(127, 'm');
+    Entity_Definition d;
+    d.geometry = tooLong;
+    d.animations = tooLong;
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    {
+        Log_Capture log;
+        for (Entity_Class *e : {From_Text(Write_Entity_Text(d)), From_Record(record)}) {
+            EXPECT_EQ(e->Get_Geometry(), nullptr);
+            EXPECT_EQ(e->GetAnimationManager(), nullptr);
+        }
+        EXPECT_TRUE(log.Contains("too long"));
+    }
+    d.geometry = longest;
+    Log_Capture log;
+    From_Text(Write_Entity_Text(d));
+    EXPECT_NE(Mesh_Cache->Find_Item(longest.c_str()), nullptr) << "the longest name the cache holds is tried";
+    for (Entity_Class *e : made)
+        e->Release();
+    made.clear();
+    delete Mesh_Cache;
+    Mesh_Cache = nullptr;
+}
+
+// A gear whose rack comes from its variant hangs the hand weapon from a
+// joint of its own; a second variant takes the rack down and builds it
+// again without leaving the first joint behind (the leak checker watches).
+TEST_F(Entity_Definition_Test, AVariantAppliedAgainLeavesNoJointBehind)
+{
+    Entity_Class *unit = new Entity_Class(false);
+    made.push_back(unit);
+    unit->Initialize(const_cast<char *>("unit"), nullptr, nullptr);
+    Hierarchy_Object_Class *part = new Hierarchy_Object_Class(unit, "HP1");
+    unit->Set_Child(part);
+    dt_GearVariant v;
+    memset(&v, 0, sizeof v);
+    v.nWeapons = 2;
+    v.activeWeapon = 1;
+    v.weapons[0] = {183, {}, 1, 1, 1, 164, 0};
+    v.weapons[1] = {181, {}, 2, 1, 1, 164, 0};
+    ASSERT_TRUE(unit->Load(&v, buffers.list));
+    ASSERT_NE(unit->GetWeapon(0), nullptr);
+    Hierarchy_Object_Class *joint = unit->GetWeapon(0)->mountPart;
+    ASSERT_NE(joint, nullptr);
+    EXPECT_STREQ(joint->Name, "join");
+    ASSERT_TRUE(unit->Load(&v, buffers.list));
+    ASSERT_NE(unit->GetWeapon(0), nullptr);
+    EXPECT_STREQ(unit->GetWeapon(0)->mountPart->Name, "join");
 }

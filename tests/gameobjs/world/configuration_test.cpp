@@ -291,3 +291,32 @@ TEST(SpecialEffectsTest, ParticleDetailSetsVisibilityAndTrails)
 }
 
 } // namespace
+
+// options.cfg is the player's to edit: a volume the configuration cannot
+// hold times 100 keeps the configuration's own, with a log line.
+TEST_F(Hand_Over, VolumesOutOfRangeKeepTheConfigurationsOwn)
+{
+    struct Case {
+        int32_t handed;
+        uint32_t kept;
+    } cases[] = {
+        {0, 0u}, {7, 700u}, {INT32_MAX / 100, static_cast<uint32_t>(INT32_MAX / 100) * 100u},
+        {INT32_MAX / 100 + 1, 80u}, {INT32_MAX, 80u}, {-1, 80u}, {INT32_MIN, 80u},
+    };
+    for (const Case &c : cases) {
+        CConfiguration cfg;
+        sim().gameType = GAME_SINGLE_PLAYER;
+        sim().soundEffectsVolume = c.handed;
+        sim().voiceVolume = c.handed;
+        sim().musicVolume = c.handed;
+        Log_Capture log;
+        ASSERT_TRUE(cfg.ProcessShellTransfer(&sim()));
+        EXPECT_EQ(cfg.GetMasterVolume(), c.kept) << c.handed;
+        EXPECT_EQ(log.Contains("out of range"), c.kept == 80u) << c.handed;
+    }
+    CConfiguration fresh;
+    sim().voiceVolume = sim().musicVolume = -5;
+    ASSERT_TRUE(fresh.ProcessShellTransfer(&sim()));
+    EXPECT_EQ(fresh.GetSecondVolume(), CConfiguration().GetSecondVolume());
+    EXPECT_EQ(fresh.GetThirdVolume(), CConfiguration().GetThirdVolume());
+}

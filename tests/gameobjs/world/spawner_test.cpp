@@ -26,6 +26,7 @@
 #include "terrain/terrain.h"
 #include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/entity_record.h"
 #include "tools/lib/spawner_record.h"
 #include "util/fileio.h"
 #include "util/processor.h"
@@ -682,8 +683,11 @@ TEST_F(Spawner_Mission, ABinaryKindBuildsItsUnitsFromTheWorldsTables)
 {
     // The master list's definitions as a binary world file hands them over.
     std::vector<char *> definitions;
-    for (int i = 0; i < world->GetGearCount(); ++i)
+    std::vector<int> sizes;
+    for (int i = 0; i < world->GetGearCount(); ++i) {
         definitions.push_back(world->GetGearDefinition(i));
+        sizes.push_back(world->GetGearDefinitionSize(i));
+    }
     ASSERT_FALSE(definitions.empty());
     Body body;
     body.Int(306).Int(3).Int(299).Int(1);
@@ -691,7 +695,7 @@ TEST_F(Spawner_Mission, ABinaryKindBuildsItsUnitsFromTheWorldsTables)
     body.Int(301).Int(60).Int(static_cast<int32_t>(definitions.size())).Int(1);   // kind 1: no such definition
     body.Int(302).Int(309).Int(0).Int(309).Int(1).Int(1).Int(1);
     CFountain_Manager_Class *binary = new CFountain_Manager_Class;
-    binary->SetBinaryBuffers(definitions.data(), static_cast<unsigned int>(definitions.size()),
+    binary->SetBinaryBuffers(definitions.data(), sizes.data(), static_cast<unsigned int>(definitions.size()),
                              world->GetWeaponMasterTable(), 0, world->GetWeaponMasterTable());
     char *cursor = body.bytes.data();
     binary->Load(&cursor, body.bytes.data() + body.bytes.size());
@@ -704,6 +708,40 @@ TEST_F(Spawner_Mission, ABinaryKindBuildsItsUnitsFromTheWorldsTables)
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none[0], nullptr) << "an index past the table builds nothing";
     binary->Release();
+}
+
+// A spawner's units are read within their definitions' sizes: a record
+// whose first block claims a megabyte, or a table without sizes, reads
+// nothing past the record (the address checker watches).
+TEST_F(Spawner_Mission, ABinaryKindReadsItsDefinitionWithinItsSize)
+{
+    Entity_Definition d;
+    d.has_stats = true;   // the record's first block
+    d.armor = 2;
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    const int size = static_cast<int>(record.size());
+    std::vector<char> claims(record.begin(), record.end());
+    const uint32_t megabyte = 1u << 20;
+    memcpy(&claims[8], &megabyte, 4);   // the Stats block's size word, after its token and CRC
+    claims.shrink_to_fit();
+    char *definitions[1] = {claims.data()};
+    Body body;
+    body.Int(306).Int(3).Int(299).Int(1);
+    body.Int(301).Int(60).Int(0).Int(63).Int(80).Int(1);
+    body.Int(302).Int(309).Int(0).Int(309).Int(1).Int(1).Int(1);
+    for (const int *sizes : {&size, static_cast<const int *>(nullptr)}) {
+        CFountain_Manager_Class *binary = new CFountain_Manager_Class;
+        binary->SetBinaryBuffers(definitions, sizes, 1, world->GetWeaponMasterTable(), 0,
+                                 world->GetWeaponMasterTable());
+        char *cursor = body.bytes.data();
+        binary->Load(&cursor, body.bytes.data() + body.bytes.size());
+        binary->Initialize_Assets();
+        fountain_unit_info_struct **pool = binary->Get_Fountain_Loadable(0)->units;
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(pool[0] != nullptr, sizes != nullptr) << "without sizes no unit is built";
+        binary->Release();
+    }
 }
 
 // Two fountains: one of a kind with a script of its own, one whose units

@@ -22,6 +22,7 @@
 #include "host/data_transfer.h"
 #include "render/views.h"
 #include "terrain/terrain.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/entity_record.h"
@@ -110,6 +111,24 @@ protected:
             single.mates[i].name.Set(characters[i]);
             single.mates[i].status = 7;   // untouched
         }
+    }
+    // A binary world's gear master list of these records, with the
+    // campaign's transfer block and the master lists read, as a launch from
+    // the front end has them before its squad is built.
+    void Open_Gear_List(const std::vector<Bytes> &records, int pilots = 4)
+    {
+        const Bytes gears = Master_List_Envelope(Gear_Master_List({}, records));
+        dir.write("mstrgear.bin", std::string(gears.begin(), gears.end()));
+        Fill_Campaign();
+        block->simData.mission.singlePlayer.nPilots = pilots;
+        config = new CConfiguration;
+        ASSERT_TRUE(config->ProcessShellTransfer(&block->simData));
+        config->SetBinaryFile(true);
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("w.ann", &drivers, block.get());
+        World = world;
+        ASSERT_TRUE(world->LoadGearMasterList());
+        ASSERT_TRUE(world->LoadWeaponMasterList());
     }
     void Launch()
     {
@@ -596,19 +615,8 @@ TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
     d.armor = 3;
     Bytes record;
     ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
-    const Bytes gears = Master_List_Envelope(Gear_Master_List({}, {record}));
-    dir.write("mstrgear.bin", std::string(gears.begin(), gears.end()));
-    Fill_Campaign();
+    ASSERT_NO_FATAL_FAILURE(Open_Gear_List({record}, 3));
     dt_SinglePlayer &single = block->simData.mission.singlePlayer;
-    single.nPilots = 3;
-    config = new CConfiguration;
-    ASSERT_TRUE(config->ProcessShellTransfer(&block->simData));
-    config->SetBinaryFile(true);
-    MT7DRIVERS drivers = {nullptr, nullptr, config};
-    world = new CWorld("w.ann", &drivers, block.get());
-    World = world;
-    ASSERT_TRUE(world->LoadGearMasterList());
-    ASSERT_TRUE(world->LoadWeaponMasterList());
 
     Entity_Class *gear = world->LoadShellGear(&single.pilots[1].gear, false, nullptr, nullptr, nullptr);
     ASSERT_NE(gear, nullptr);
@@ -649,6 +657,44 @@ TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
     world->LoadShellSquad(&single, &cut, &cursor, state.data() + 4 + size + 10);
     EXPECT_EQ(cursor - state.data(), 4 + size);
     EXPECT_EQ(Count(&cut), 3);
+}
+
+// The hand-over's chassis index is counted from 1 within the gear master
+// list; any other builds nothing. A gear whose Hard_Point block fails its
+// check takes its rack from the variant, built once.
+TEST_F(World_Flow, HandedOverGearsNameAChassisOfTheListAndGetOneRack)
+{
+    Entity_Definition d;
+    d.has_stats = true;
+    d.armor = 3;
+    d.weapons = {{"HP1", "LightMachineGun", "", 0}};
+    Bytes record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    // The Hard_Point block: its token, CRC and size words, then its body.
+    const int32_t token = Entity_Keyword_Token("Hard_Point");
+    size_t at = 0;
+    while (at + 4 <= record.size() && memcmp(&record[at], &token, 4) != 0)
+        at += 4;
+    ASSERT_LT(at + 16, record.size());
+    record[at + 12] ^= 0xFF;
+    ASSERT_NO_FATAL_FAILURE(Open_Gear_List({record}));
+
+    dt_Gear gear = block->simData.mission.singlePlayer.pilots[1].gear;
+    gear.variant.nWeapons = 1;
+    gear.variant.activeWeapon = 1;
+    gear.variant.weapons[0] = {181, {}, 1, 9, 9, 164, 0};
+    for (int32_t chassis : {0, -1, 2, INT32_MIN, INT32_MAX}) {
+        gear.chassisIndex = chassis;
+        Log_Capture log;
+        EXPECT_EQ(world->LoadShellGear(&gear, false, nullptr, nullptr, nullptr), nullptr) << chassis;
+        EXPECT_TRUE(log.Contains("not in the gear master list")) << chassis;
+    }
+    gear.chassisIndex = 1;
+    Entity_Class *unit = world->LoadShellGear(&gear, false, nullptr, nullptr, nullptr);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetWeaponAmount(), 1);
+    EXPECT_EQ(unit->GetArmor(), 0) << "the variant's figures";
+    unit->Release();
 }
 
 TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)

@@ -1,0 +1,31 @@
+# Our mutation fuzzers (tests/fuzz/): one program for each build of the
+# foundation, tests/fuzz/sim/*.cpp over the simulation's and
+# tests/fuzz/shell/*.cpp over the front end's; each *_fuzz.cpp file
+# registers its targets. A new target is a new file (or a few lines in
+# one): the folders are globbed.
+#
+# In the sanitizer build each program is a CTest entry (label "fuzz") with
+# a budget of MT7_FUZZ_SECONDS seconds of its own, split over its targets;
+# MT7_FUZZ_SECONDS in the environment overrides it for a longer run by hand.
+set(MT7_FUZZ_SECONDS 22 CACHE STRING "Seconds each fuzz program runs by default (CI)")
+
+function(mt7_add_fuzz)
+  set(driver ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_main.cpp)
+  foreach(kind sim shell)
+    file(GLOB targets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/${kind}/*.cpp)
+    if(NOT targets)
+      continue()
+    endif()
+    add_executable(fuzz_${kind} ${targets} ${driver})
+    target_link_libraries(fuzz_${kind} PRIVATE ${kind}_static test_support)
+    target_compile_definitions(fuzz_${kind} PRIVATE MT7_FUZZ_DEFAULT_SECONDS=${MT7_FUZZ_SECONDS}
+      MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}" MT7_SHELL_ITEMS_DIR="${CMAKE_BINARY_DIR}/shell_items.d"
+      MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # Seeded from the data tree and the items our tools write.
+    add_dependencies(fuzz_${kind} mt7_data sim_data world_data)
+    if(MT7_SANITIZE)
+      add_test(NAME fuzz_${kind} COMMAND fuzz_${kind})
+      set_tests_properties(fuzz_${kind} PROPERTIES TIMEOUT 600 LABELS fuzz)
+    endif()
+  endforeach()
+endfunction()
