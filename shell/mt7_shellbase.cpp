@@ -157,6 +157,11 @@ SHELL_ERRCODE mt7_ShellBase::Init()
                 height = m_config->height;
             }
         }
+        // Without a display there is no depth to ask the player about.
+        if (!SDL_GetVideoInfo()) {
+            mt7_log(MT7_LOG_ERROR, "could not open the display: %s", SDL_GetError());
+            return 5;
+        }
         if (!DisplayDepthAllowed(exclusive)) {
             mt7_log(MT7_LOG_ERROR, "%s", "Please set your X display to 16 bits per pixel.");
             return 5;
