@@ -370,8 +370,10 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     Binary = new Binary_World_Data;
     Binary_World_Reader reader(*this, *Binary);
 
-    if (!name)
-        mt7_log(MT7_LOG_FATAL, "no world specified");
+    if (!name) {
+        mt7_log(MT7_LOG_ERROR, "no world specified");
+        return false;
+    }
     const char *path = name;
     if (!fullPath) {
         if (Config && Config->GetMissionsPath())
@@ -379,8 +381,10 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         path = Make_File_Name(name);
     }
     FILE *file = fopen(path, "rb");
-    if (!file)
-        mt7_log(MT7_LOG_FATAL, "could not find world file %s", name);
+    if (!file) {
+        mt7_log(MT7_LOG_ERROR, "could not find world file %s", name);
+        return false;
+    }
 
     // The checksum and S, then the main block (S counting its own word) and
     // the state block of a resumed mission.
