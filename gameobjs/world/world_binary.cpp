@@ -456,7 +456,9 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     while (tablesRead && in.Read_U32(tag) && tag != ANN_TAG_END) {
         if (reader.sinceDrawing > world_binary::LOAD_SCREEN_INTERVAL && MainCamera)
             reader.Draw_Load_Screen(in.Position());
-        Timer.Update_Timer();
+        // Records are not frames: the load screen's pace comes from the
+        // clock, and no record waits out the frame-rate cap.
+        Timer.Update_Timer_Uncapped();
         reader.sinceDrawing += Timer.Time_Step();
         switch (tag) {
         case ANN_TAG_MISSION: {
