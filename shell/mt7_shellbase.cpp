@@ -191,12 +191,23 @@ SHELL_ERRCODE mt7_ShellBase::Init()
     return SHELL_ERRCODE_SUCCESS;
 }
 
+// The menus poll and draw at most 60 times a second and sleep out the rest
+// of each frame, so that a player who only looks at a screen costs next to
+// nothing. A frame that ran late starts the next one at once.
 void mt7_ShellBase::RunLoop()
 {
+    const double frameMs = 1000.0 / kFramesPerSecond;
+    double next = SDL_GetTicks();
     while (!m_ui->IsShutdown()) {
         m_ui->GetEvent();
         if (!m_ui->IsShutdown())
             m_ui->Update();
+        next += frameMs;
+        const double now = SDL_GetTicks();
+        if (next > now)
+            SDL_Delay(static_cast<Uint32>(next - now));
+        else
+            next = now;
     }
 }
 
