@@ -182,7 +182,11 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     MT7DRIVERS drivers = {oglDevice, gInputSystem, config};
     World = new CWorld(DEFAULT_WORLD, &drivers, transfer);
     Set_Rounding(ROUND_DOWN);
-    if (!World->Load_Scene()) {
+    // The load's length goes to the log: the launch benchmark reads it.
+    const Uint32 loadStart = SDL_GetTicks();
+    const bool loaded = World->Load_Scene();
+    mt7_log(MT7_LOG_INFO, "sim_main: the world took %u ms to load", static_cast<unsigned>(SDL_GetTicks() - loadStart));
+    if (!loaded) {
         // A world that cannot be built ends the mission, not the program:
         // the host takes the player back to the front end.
         mt7_log(MT7_LOG_ERROR, "could not load world");
