@@ -37,7 +37,10 @@ extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
 {
     mt7_log(MT7_LOG_INFO, "shell_main: started with \"%s\"", cmdline ? cmdline : "");
     XSetErrorHandler(ReportXError);
-    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTTHREAD;
+    // No event thread of SDL's: it pumps the window system a thousand times
+    // a second, a tenth of a core at an idle menu. The menu loop pumps once
+    // a frame, and the mouse thread reads what that queued.
+    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     if (!vesk_getconfig_bool("nosound"))
         systems |= SDL_INIT_AUDIO;
     if (SDL_Init(systems) < 0)
