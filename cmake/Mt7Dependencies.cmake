@@ -11,7 +11,10 @@ find_package(X11 REQUIRED)
 
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gthread-2.0)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal freealut)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# Our own prefix: find_package(X11) runs CMake's FreeType finder, whose
+# FREETYPE_ cache variables would otherwise change this module's flags on
+# the next configure (and rebuild the front end for nothing).
+pkg_check_modules(MT7_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
@@ -36,4 +39,4 @@ target_link_libraries(mt7_sdl_mixer INTERFACE ${SDL_MIXER_LIBRARIES} mt7_sdl)
 # What every deliverable links: the simulation's and the shell's own lists.
 set(MT7_COMMON_LIBS mt7_sdl ZLIB::ZLIB PkgConfig::LIBDEFLATE X11::X11 PkgConfig::GLIB Threads::Threads ${CMAKE_DL_LIBS})
 set(MT7_SIM_LIBS ${MT7_COMMON_LIBS} OpenGL::GL OpenGL::GLU PkgConfig::OPENAL)
-set(MT7_SHELL_LIBS ${MT7_COMMON_LIBS} mt7_sdl_mixer mt7_smpeg PkgConfig::FREETYPE)
+set(MT7_SHELL_LIBS ${MT7_COMMON_LIBS} mt7_sdl_mixer mt7_smpeg PkgConfig::MT7_FREETYPE)

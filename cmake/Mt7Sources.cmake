@@ -239,7 +239,7 @@ function(mt7_add_tools)
   file(GLOB tool_units CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/lib/*.cpp)
   add_library(tool_units STATIC ${tool_units})
   # The font tool renders TrueType fonts into the bitmap font's atlas.
-  target_link_libraries(tool_units PUBLIC PkgConfig::FREETYPE)
+  target_link_libraries(tool_units PUBLIC PkgConfig::MT7_FREETYPE)
   foreach(kind_dir "sim;tools" "shell;tools/shell")
     list(GET kind_dir 0 kind)
     list(GET kind_dir 1 dir)

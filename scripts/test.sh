@@ -42,6 +42,28 @@ build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# A second configure of a built tree must leave the build with nothing to do:
+# no build rule, flag, link line or generated source may be written anew
+# (a cache variable that flips between runs would rebuild everything it
+# reaches on every configure). CMake rewrites such a file only when its
+# content changes, so any of them newer than the mark is a change.
+check_reconfigure() {
+  local dir="$1"
+  local mark="$dir/CMakeFiles/reconfigure.mark"
+  touch "$mark"
+  sleep 1
+  cmake -S "$top" -B "$dir" >/dev/null
+  local changed
+  changed="$(find "$dir" -newer "$mark" -type f \( -name flags.make -o -name build.make -o -name link.txt \
+    -o -name '*.rsp' -o -path '*/Unity/*' \) | head -20)"
+  rm -f "$mark"
+  if [ -n "$changed" ]; then
+    echo "== a second configure changed the build:"
+    echo "$changed"
+    return 1
+  fi
+}
+
 # Under a heavily loaded machine the leak checker's tracer now and then
 # crashes as an OpenGL program exits (Mesa's threads are still winding down);
 # when only OpenGL programs failed, they get one more run. Any other failure
@@ -70,6 +92,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
 timed "sanitizer build" build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON
+timed "second configure" check_reconfigure "$top/build/test"
 timed "sanitizer tests" run_tests "$top/build/test" "$@"
 
 # The flags of RelWithDebInfo without -g: GCC makes the same code with or

@@ -23,6 +23,8 @@ public:
     static constexpr int KEY_COUNT = 45;
     // Never shown in the perk list.
     static constexpr int HIDDEN_KEY = 16;
+    // "ZeroG": the gear moves without gravity (a space mission asks for it).
+    static constexpr int ZERO_G_KEY = 29;
 
     struct pfNode {
         int key = -1;

@@ -157,6 +157,11 @@ SHELL_ERRCODE mt7_ShellBase::Init()
                 height = m_config->height;
             }
         }
+        // Without a display there is no depth to ask the player about.
+        if (!SDL_GetVideoInfo()) {
+            mt7_log(MT7_LOG_ERROR, "could not open the display: %s", SDL_GetError());
+            return 5;
+        }
         if (!DisplayDepthAllowed(exclusive)) {
             mt7_log(MT7_LOG_ERROR, "%s", "Please set your X display to 16 bits per pixel.");
             return 5;
@@ -186,12 +191,23 @@ SHELL_ERRCODE mt7_ShellBase::Init()
     return SHELL_ERRCODE_SUCCESS;
 }
 
+// The menus poll and draw at most 60 times a second and sleep out the rest
+// of each frame, so that a player who only looks at a screen costs next to
+// nothing. A frame that ran late starts the next one at once.
 void mt7_ShellBase::RunLoop()
 {
+    const double frameMs = 1000.0 / kFramesPerSecond;
+    double next = SDL_GetTicks();
     while (!m_ui->IsShutdown()) {
         m_ui->GetEvent();
         if (!m_ui->IsShutdown())
             m_ui->Update();
+        next += frameMs;
+        const double now = SDL_GetTicks();
+        if (next > now)
+            SDL_Delay(static_cast<Uint32>(next - now));
+        else
+            next = now;
     }
 }
 

@@ -68,6 +68,7 @@ public:
     static const long kWidth = 640, kHeight = 480, kBpp = 16;
     static const size_t kLaunchFileSize = 4096;
     static const int kGameId = 517;   // the network library's game id
+    static const int kFramesPerSecond = 60;   // the menus' frame cap
 
     class Config;
 

@@ -99,20 +99,21 @@ void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chass
     for (int i = 1; i < counts[0]; ++i)
         order[n++] = groups[0][i];
 
+    // The hand takes index 0 when no weapon sits on the hand mount. The
+    // record holds seven weapons, the hand included: with seven weapons
+    // kept and none on the hand mount, the last weapon in the order gives
+    // way to the hand, and the count is always the records written.
     int at = 0;
-    if (counts[0] == 0) {
+    if (counts[0] == 0)
         HandRecord(&out.weapons[at++]);
-        ++out.nWeapons;
-    }
     for (int i = 0; i < n && at < DT_MAX_WEAPONS; ++i, ++at) {
         WeaponRecord(gears, &out.weapons[at], *order[i]);
         if (order[i] == firstKept)
             out.activeWeapon = at + 1;
     }
-    if (counts[0] > 0 && out.nWeapons <= DT_MAX_WEAPONS - 1 && at < DT_MAX_WEAPONS) {
-        HandRecord(&out.weapons[at]);
-        ++out.nWeapons;
-    }
+    if (counts[0] > 0 && out.nWeapons <= DT_MAX_WEAPONS - 1 && at < DT_MAX_WEAPONS)
+        HandRecord(&out.weapons[at++]);
+    out.nWeapons = at;
     if (out.activeWeapon < 1 || out.activeWeapon > out.nWeapons)
         out.activeWeapon = 1;
 

@@ -19,6 +19,7 @@
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_iaaction.h"
 #include "shell/mt7_missioninfo.h"
+#include "shell/mt7_pfinventory.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_squadconstruction.h"
@@ -168,13 +169,19 @@ int mt7_IsMissingZeroGForSpace(mt7_ShellBase *shell)
     mt7_GearConstruction *gears = shell ? shell->GetGearConstruction() : nullptr;
     if (!mission || !squad || !gears || !mission->m_space)
         return 0;
-    // Our gear records carry no zero-G flag yet: a space mission asks only
-    // that every present pilot's gear exists.
+    // A space mission takes only gears that can move without gravity: the
+    // variant's zero-G perk is the flag the rule reads.
     mt7_Team &team = squad->FirstTeam();
-    for (int i = 0; i < team.Count(); ++i)
-        if (LaunchPresent(team[i]) &&
-            !gears->SelectGearInfo(nullptr, LaunchText(team[i].m_chassisName), LaunchText(team[i].m_variantName)))
+    for (int i = 0; i < team.Count(); ++i) {
+        if (!LaunchPresent(team[i]))
+            continue;
+        mt7_GearInfo *info =
+            gears->SelectGearInfo(nullptr, LaunchText(team[i].m_chassisName), LaunchText(team[i].m_variantName));
+        if (!info)
             return -1;
+        if (mt7_GearInfo::GetPFValue(&info->perksFlaws, mt7_PerksFlawsInventory::ZERO_G_KEY) <= 0)
+            return 1;
+    }
     return 0;
 }
 

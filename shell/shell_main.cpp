@@ -2,8 +2,9 @@
 // Brings up SDL, builds the shell object on its stack, reads the command
 // line, the transfer block and "mt7shell.cfg", opens the screen and runs the
 // menu loop until an action asks for shut-down. 2: launch the simulation
-// (its command line is in the host's buffer), 0: leave the game (also when
-// the screen cannot be opened), -1: no shell object.
+// (its command line is in the host's buffer), 0: leave the game, -1: the
+// front end could not start (no shell object, or a screen that could not be
+// opened; the log says which).
 #include <SDL.h>
 #include <X11/Xlib.h>
 
@@ -11,6 +12,7 @@
 
 #include "common/debug_output.h"
 #include "common/ovu_base.h"
+#include "common/ovu_shellui.h"
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
 #include "shell/mt7_shellbase.h"
@@ -35,7 +37,10 @@ extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
 {
     mt7_log(MT7_LOG_INFO, "shell_main: started with \"%s\"", cmdline ? cmdline : "");
     XSetErrorHandler(ReportXError);
-    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTTHREAD;
+    // No event thread of SDL's: it pumps the window system a thousand times
+    // a second, a tenth of a core at an idle menu. The menu loop pumps once
+    // a frame, and the mouse thread reads what that queued.
+    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     if (!vesk_getconfig_bool("nosound"))
         systems |= SDL_INIT_AUDIO;
     if (SDL_Init(systems) < 0)
@@ -55,10 +60,13 @@ extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
             shell.ProcessCommandLine(cmdline);
             shell.ProcessDataTransfer();
             shell.LoadConfig("mt7shell.cfg");
-            if (shell.Init() == SHELL_ERRCODE_SUCCESS)
+            // A front end that cannot open its screen is a failed start,
+            // not a player leaving the game.
+            const bool started = shell.Init() == SHELL_ERRCODE_SUCCESS;
+            if (started)
                 shell.Start();
             shell.Shutdown();
-            result = shell.GoLaunch() == 1 ? 2 : 0;
+            result = !started ? ENTRY_FAILED : shell.GoLaunch() == 1 ? ENTRY_LAUNCH_SIM : ENTRY_QUIT;
             if (result == 2) {
                 shell.WriteSimCommandLine(cmdline, HOST_COMMAND_LINE_SIZE);
                 shell.WriteDataTransfer();
@@ -70,6 +78,13 @@ extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
     DestroyOvuHeap();
     SDL_Quit();
     return result;
+}
+
+// The window procedure under its exported name, for a host that hands the
+// shell's window messages in by symbol.
+extern "C" int ShellWindowProc(SDL_Surface *surface, unsigned int message, unsigned short wParam, int lParam)
+{
+    return ovu_ShellUi::ShellUiWindowProc(surface, message, wParam, lParam);
 }
 
 extern "C" int DllMain(void *, unsigned int, void *)

@@ -60,12 +60,22 @@ void Timers_Class::Reset()
 
 void Timers_Class::Update_Timer()
 {
+    Advance(Min_Frame_Time);
+}
+
+void Timers_Class::Update_Timer_Uncapped()
+{
+    Advance(0);
+}
+
+void Timers_Class::Advance(double minStep)
+{
     ++Frame_Count;
     double now;
     do {
         now = clock_seconds();
         Step = now - Last_Time;
-    } while (Step < Min_Frame_Time);
+    } while (Step < minStep);
     if (Max_Step < Step)
         Step = Max_Step;
     Last_Time = now;

@@ -15,6 +15,9 @@ public:
 
     void Reset();
     void Update_Timer();
+    // Advances as Update_Timer does without waiting out the cap: for steps
+    // of work that are not frames on the screen (a world's records loading).
+    void Update_Timer_Uncapped();
     void Set_Time_Mode(double step);   // fixed mode with that step
     void Set_Time_Mode();              // real time
     // Frames per second, clamped to 10 to 260 in real time; no cap in fixed
@@ -34,6 +37,9 @@ public:
     bool Is_Fixed_Mode() const { return Fixed_Mode; }
 
 private:
+    // Counts a frame and takes its step, waiting until it is minStep long.
+    void Advance(double minStep);
+
     double Start_Time;       // clock reading at the last Reset
     double Step;             // length of the last real-time frame
     double Last_Time;        // clock reading at the last update

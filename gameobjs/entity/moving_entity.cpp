@@ -273,7 +273,8 @@ void Moving_Entity_Class::CalculateGroundContactForces(Vector_3D_Class &force)
     force = ZERO;
     Vector_3D_Class n = Physics_Core.inverseTransform.Rotate_Vector(groundPlane.Normal);
     double d = Transform.p[1] - groundPoint.y;
-    if (d <= 0.0) {
+    const bool standing = d <= 0.0;
+    if (standing) {
         Transform.p[1] = groundPoint.y;
         if (Physics_Core.velocity.y < 0.0)
             Physics_Core.velocity.y = 0.0;
@@ -290,6 +291,13 @@ void Moving_Entity_Class::CalculateGroundContactForces(Vector_3D_Class &force)
     double slope = std::min(2.0 / (ny * ny), MAX_SLOPE_FACTOR);
     force.x = weight * slope * n.x * std::fabs(n.x);
     force.z = weight * slope * n.z * std::fabs(n.z);
+    // Standing on the ground, the ground carries the weight. Without it
+    // gravity pulls the body under the ground within every step, by an
+    // amount that follows the step's length, and the next step puts it
+    // back: a unit at rest (and the player's view from it) would shake
+    // with the frame rate.
+    if (standing)
+        force += Physics_Core.inverseTransform.Rotate_Vector(Vector_3D_Class(0.0, weight, 0.0));
 }
 
 void Moving_Entity_Class::CalculateSurfaceContactForces(Vector_3D_Class &force)

@@ -100,6 +100,16 @@ void ReleaseGameSubsystems(CConfiguration *&config)
     Close_Video_Device();
 }
 
+// Everything sim_main built goes, so that the next mission starts afresh.
+void ShutDown(CConfiguration *&config)
+{
+    ReleaseGameSubsystems(config);
+    LastCache();
+    FreeCacheTLS();
+    Free_TLS();
+    SDL_Quit();
+}
+
 void Push_Quit(int code)
 {
     SDL_Event quit;
@@ -172,9 +182,16 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     MT7DRIVERS drivers = {oglDevice, gInputSystem, config};
     World = new CWorld(DEFAULT_WORLD, &drivers, transfer);
     Set_Rounding(ROUND_DOWN);
-    if (!World->Load_Scene()) {
-        Close_Video_Device();
-        mt7_log(MT7_LOG_FATAL, "could not load world");
+    // The load's length goes to the log: the launch benchmark reads it.
+    const Uint32 loadStart = SDL_GetTicks();
+    const bool loaded = World->Load_Scene();
+    mt7_log(MT7_LOG_INFO, "sim_main: the world took %u ms to load", static_cast<unsigned>(SDL_GetTicks() - loadStart));
+    if (!loaded) {
+        // A world that cannot be built ends the mission, not the program:
+        // the host takes the player back to the front end.
+        mt7_log(MT7_LOG_ERROR, "could not load world");
+        ShutDown(config);
+        return ENTRY_FAILED;
     }
     InitBullet();
 
@@ -197,10 +214,6 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     }
     mt7_log(MT7_LOG_INFO, "sim_main: the mission ended after %ld frames", frames);
 
-    ReleaseGameSubsystems(config);
-    LastCache();
-    FreeCacheTLS();
-    Free_TLS();
-    SDL_Quit();
+    ShutDown(config);
     return gExitCode;
 }

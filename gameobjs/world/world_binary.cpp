@@ -369,8 +369,10 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     Binary = new Binary_World_Data;
     Binary_World_Reader reader(*this, *Binary);
 
-    if (!name)
-        mt7_log(MT7_LOG_FATAL, "no world specified");
+    if (!name) {
+        mt7_log(MT7_LOG_ERROR, "no world specified");
+        return false;
+    }
     const char *path = name;
     if (!fullPath) {
         if (Config && Config->GetMissionsPath())
@@ -378,8 +380,10 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         path = Make_File_Name(name);
     }
     FILE *file = fopen(path, "rb");
-    if (!file)
-        mt7_log(MT7_LOG_FATAL, "could not find world file %s", name);
+    if (!file) {
+        mt7_log(MT7_LOG_ERROR, "could not find world file %s", name);
+        return false;
+    }
 
     // The checksum and S, then the main block (S counting its own word) and
     // the state block of a resumed mission.
@@ -448,7 +452,9 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     while (tablesRead && in.Read_U32(tag) && tag != ANN_TAG_END) {
         if (reader.sinceDrawing > world_binary::LOAD_SCREEN_INTERVAL && MainCamera)
             reader.Draw_Load_Screen(in.Position());
-        Timer.Update_Timer();
+        // Records are not frames: the load screen's pace comes from the
+        // clock, and no record waits out the frame-rate cap.
+        Timer.Update_Timer_Uncapped();
         reader.sinceDrawing += Timer.Time_Step();
         switch (tag) {
         case ANN_TAG_MISSION: {

@@ -7,6 +7,9 @@
 //              -1 -> report and quit with a failure status
 //   sim_main    1 -> the mission ended: back to the shell
 //               0 -> the player quit the game
+//              -1 -> the mission could not start (its world did not load):
+//                    back to the shell's main menu; alone (--simonly), a
+//                    failure status
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
 #include "host/program/deliverable.h"
@@ -44,7 +47,10 @@ int run_loop(Deliverable &shell, Deliverable &sim, DataTransfer *transfer, char 
     if (simOnly) {
         int result = sim.entry(cmdline, transfer);
         mt7_log(MT7_LOG_INFO, "host: sim_main returned %d", result);
-        return EXIT_SUCCESS;
+        if (result == ENTRY_MISSION_ENDED || result == ENTRY_QUIT)
+            return EXIT_SUCCESS;
+        fprintf(stderr, "mt7: the mission \"%s\" could not start (%d)\n", cmdline, result);
+        return EXIT_FAILURE;
     }
     for (;;) {
         int result = shell.entry(cmdline, transfer);
@@ -57,6 +63,14 @@ int run_loop(Deliverable &shell, Deliverable &sim, DataTransfer *transfer, char 
         result = sim.entry(cmdline, transfer);
         if (result == ENTRY_QUIT)
             return EXIT_SUCCESS;   // the player quit from the pause menu
+        if (result == ENTRY_FAILED) {
+            // No mission was flown: nothing to debrief, the front end
+            // comes back at its main menu.
+            mt7_log(MT7_LOG_ERROR, "host: the mission \"%.*s\" could not start; back to the front end",
+                    static_cast<int>(transfer->simData.world.length()), transfer->simData.world.c_str());
+            transfer->shellData.inGame = 0;
+            transfer->shellData.gameType = GAME_NONE;
+        }
         // Anything else ends the mission: the shell debriefs.
         cmdline[0] = '\0';
     }

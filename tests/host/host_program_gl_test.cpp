@@ -107,5 +107,17 @@ TEST_F(HostProgram, SimOnlyRunsTheNamedWorld)
     EXPECT_NE(run("--simonly"), 0);
 }
 
+// A world that does not load fails the run, saying what failed.
+TEST_F(HostProgram, SimOnlyFailsOnAWorldThatDoesNotLoad)
+{
+    EXPECT_EQ(run("--simonly nowhere.wld"), 1) << printed;
+    EXPECT_NE(printed.find("could not load world"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the mission \"nowhere.wld\" could not start"), std::string::npos) << printed;
+    std::string log = Read_File(home + "/.vesk/mt7/mt7.log");
+    EXPECT_NE(log.find("sim_main returned -1"), std::string::npos) << log;
+    EXPECT_EQ(run("--simonly nowhere.ann"), 1) << printed;
+    EXPECT_NE(printed.find("could not find world file nowhere.ann"), std::string::npos) << printed;
+}
+
 
 } // namespace

@@ -51,12 +51,14 @@ protected:
 };
 
 // The front end starts first; on the tests' dummy display (which reports no
-// 16-bit depth) it cannot open its screen, says so and leaves the game.
-TEST_F(HostProgram, RunsTheShellFirstAndQuitsWhenItLeaves)
+// 16-bit depth) it cannot open its screen, says so and the game fails.
+TEST_F(HostProgram, RunsTheShellFirstAndFailsWhenItCannotOpenItsScreen)
 {
     dir.write("data/bindings.def", "default bindings\n");
     dir.write("data/options.cfg", "OPTIONS {\n}\n");
-    ASSERT_EQ(run(""), 0) << printed;
+    ASSERT_EQ(run(""), 1) << printed;
+    EXPECT_NE(printed.find("Please set your X display to 16 bits per pixel."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the front end could not start"), std::string::npos) << printed;
 
     std::string pref = home + "/.vesk/mt7";
     mode_t mode = 0;
@@ -78,10 +80,26 @@ TEST_F(HostProgram, KeepsThePlayersOwnSettings)
     dir.write("data/bindings.def", "default\n");
     dir.write("home/.vesk/mt7/bindings.def", "mine\n");
     dir.write("home/.vesk/mt7/options.cfg", "my options\n");
-    // No default options in the data: the first start goes on without them.
-    ASSERT_EQ(run(""), 0) << printed;
+    // No default options in the data: the first start goes on without them
+    // (and fails only for the dummy display's depth).
+    ASSERT_EQ(run(""), 1) << printed;
     EXPECT_EQ(Read_File(home + "/.vesk/mt7/bindings.def"), "mine\n");
     EXPECT_EQ(Read_File(home + "/.vesk/mt7/options.cfg"), "my options\n");
+}
+
+// An X display that cannot be opened is named as such, not as a depth to
+// change, and the game fails.
+TEST_F(HostProgram, ADisplayThatCannotOpenFailsTheStart)
+{
+    const std::string saved = "env SDL_VIDEODRIVER=x11 DISPLAY=:9999 ";
+    std::string out = dir.file("out.txt");
+    int status = system((saved + "HOME='" + home + "' MT7_DATA='" + data + "' '" + BIN + "/mt7' >'" + out +
+                         "' 2>&1").c_str());
+    printed = Read_File(out);
+    ASSERT_TRUE(WIFEXITED(status)) << printed;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << printed;
+    EXPECT_NE(printed.find("could not open the display"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("16 bits per pixel"), std::string::npos) << printed;
 }
 
 TEST_F(HostProgram, HelpVersionAndUnknownOptions)
@@ -128,7 +146,10 @@ TEST(Deliverables, ExportTheConfigurationAndPathFunctions)
         get[i] = reinterpret_cast<Get>(dlsym(h, "vesk_getconfig_str"));
     }
     EXPECT_NE(dlsym(dlopen((BIN + "/libsim.so").c_str(), RTLD_NOW | RTLD_LOCAL), "sim_main"), nullptr);
-    EXPECT_NE(dlsym(dlopen((BIN + "/libshell.so").c_str(), RTLD_NOW | RTLD_LOCAL), "shell_main"), nullptr);
+    void *shell = dlopen((BIN + "/libshell.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The front end's entry and its exported helpers, by their plain names.
+    for (const char *n : {"shell_main", "DumpDataTransfer", "DebugOptions", "ShellWindowProc", "DllMain"})
+        EXPECT_NE(dlsym(shell, n), nullptr) << n;
     insert[0]("only_in_sim", "yes");
     EXPECT_STREQ(get[0]("only_in_sim"), "yes");
     EXPECT_EQ(get[1]("only_in_sim"), nullptr);

@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +163,22 @@ TEST(DataNames, DataTreeFilesAreUniqueInTheirFirstEightCharactersPerFolderAndTyp
     }
     EXPECT_EQ(names.Clashes(), "");
     EXPECT_GT(names.Count("objects/*.M"), 10u);
+}
+
+// Each instant-action terrain hands the simulation a world that the data
+// tree holds, under a name that fits the transfer block's world field.
+TEST(DataNames, EveryInstantActionTerrainNamesAWorldOfTheDataTree)
+{
+    const std::string records = Read_File(std::string(MT7_SHELL_ITEMS) + "/instctnf.txt");
+    const size_t kRecord = 16, kWorldField = 12;
+    ASSERT_GT(records.size(), 0u);
+    ASSERT_EQ(records.size() % kRecord, 0u);
+    for (size_t at = 0; at < records.size(); at += kRecord) {
+        const std::string world(records.c_str() + at, strnlen(records.c_str() + at, kRecord));
+        EXPECT_LE(world.size(), kWorldField) << world;
+        struct stat st;
+        EXPECT_EQ(stat((std::string(MT7_BUILD_DATA_DIR) + "/missions/" + world).c_str(), &st), 0) << world;
+    }
 }
 
 }  // namespace

@@ -16,8 +16,12 @@
 //   shot unlit NAME...     none of the named blocks holds words
 //   shot world             the mission drawn: sky above, grass at the foot
 //   shot units             the units' hulls standing in the band of the horizon
+//   cpu SECONDS            prints the share of a core the game took over that
+//                          time (a benchmark figure: nothing is asserted)
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
-// MT7_PLAY_TIMES to print how long each step took.
+// MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
+// path of a script of one's own (the benchmarks' scripts) that
+// PlayThrough.ScriptNamedByTheEnvironment then plays.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -36,6 +40,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -80,8 +85,9 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         std::istringstream rest(s.rest);
         for (std::string w; rest >> w;)
             s.words.push_back(w);
-        static const char *const known[] = {"start", "click", "type", "wait drawn", "wait log", "wait ended",
-                                            "wait saves", "shot drawn", "shot unlit", "shot world", "shot units"};
+        static const char *const known[] = {"start",      "click",      "type",       "wait drawn",
+                                            "wait log",   "wait ended", "wait saves", "shot drawn",
+                                            "shot unlit", "shot world", "shot units", "cpu"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -432,6 +438,44 @@ protected:
         return g_files;
     }
 
+    // The game's processor time so far, all its threads, in clock ticks.
+    bool CpuTicks(long long &ticks)
+    {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the name (which may hold blanks): state is the 3rd,
+        // user and system time the 14th and 15th.
+        size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            return false;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        long long user = 0, system = 0;
+        for (int n = 3; n <= 15 && fields >> field; ++n) {
+            if (n == 14)
+                user = std::atoll(field.c_str());
+            if (n == 15)
+                system = std::atoll(field.c_str());
+        }
+        ticks = user + system;
+        return true;
+    }
+    std::string Cpu(const std::string &script, int line, double seconds)
+    {
+        long long before = 0, after = 0;
+        if (child <= 0 || !CpuTicks(before))
+            return "the game is not running";
+        const uint32_t begun = GetTickCount();
+        usleep(static_cast<useconds_t>(seconds * 1e6));
+        const uint32_t took = GetTickCount() - begun;
+        if (!CpuTicks(after))
+            return "the game ended";
+        const double used = static_cast<double>(after - before) / sysconf(_SC_CLK_TCK);
+        printf("play %s:%d cpu: %.3f s of processor time in %.3f s, %.1f%% of a core\n", script.c_str(), line,
+               used, took / 1000.0, took ? 100.0 * used / (took / 1000.0) : 0.0);
+        return "";
+    }
+
     // Runs one step; an empty string when it passed, else what went wrong.
     std::string Run(const Step &s, const std::string &script, int &shots)
     {
@@ -452,6 +496,8 @@ protected:
             Type(s.rest);
             return "";
         }
+        if (s.verb == "cpu")
+            return Cpu(script, s.line, std::atof(s.rest.c_str()));
         bool ok = false;
         if (s.what == "drawn")
             ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
@@ -480,11 +526,28 @@ protected:
         return ok ? "" : why;
     }
 
+    // Takes a world out of this run's data tree: the missions folder becomes
+    // a folder of its own holding every other world.
+    void HideWorld(const std::string &world)
+    {
+        const std::string missions = data + "/missions", from = std::string(MT7_BUILD_DATA_DIR) + "/missions";
+        ASSERT_EQ(unlink(missions.c_str()), 0);
+        ASSERT_EQ(mkdir(missions.c_str(), 0700), 0);
+        DIR *tree = opendir(from.c_str());
+        ASSERT_NE(tree, nullptr);
+        while (dirent *e = readdir(tree))
+            if (e->d_name[0] != '.' && world != e->d_name)
+                ASSERT_EQ(symlink((from + "/" + e->d_name).c_str(), (missions + "/" + e->d_name).c_str()), 0);
+        closedir(tree);
+    }
+
+    // Plays a script of tests/play, or one at a path of its own.
     void Play(const std::string &script)
     {
         std::vector<Step> steps;
         std::string error;
-        ASSERT_TRUE(ReadScript(Read_File(std::string(MT7_PLAY_DIR) + "/" + script), steps, error)) << error;
+        const std::string path = script.find('/') == std::string::npos ? std::string(MT7_PLAY_DIR) + "/" + script : script;
+        ASSERT_TRUE(ReadScript(Read_File(path), steps, error)) << error;
         ASSERT_FALSE(steps.empty()) << script;
         int shots = 0;
         const bool times = getenv("MT7_PLAY_TIMES") != nullptr;
@@ -531,6 +594,28 @@ TEST_F(PlayThrough, FirstCampaignMissionFromANewPilotToTheLoadedSave)
 TEST_F(PlayThrough, TrainingMissionDebriefsWithoutStatisticsAndSavesNothing)
 {
     Play("training.play");
+}
+
+TEST_F(PlayThrough, InstantActionFliesItsTerrainsWorldAndComesBackToItsScreen)
+{
+    Play("instant.play");
+}
+
+// A world that cannot be loaded ends the mission before it starts, not the
+// game: the player is back at the main menu and can go on.
+TEST_F(PlayThrough, AMissingWorldBringsThePlayerBackToTheFrontEnd)
+{
+    HideWorld("c1ridge.wld");
+    Play("missing_world.play");
+}
+
+// The benchmarks' scripts (bench/shell/*.play) through the same driver.
+TEST_F(PlayThrough, ScriptNamedByTheEnvironment)
+{
+    const char *script = getenv("MT7_PLAY_SCRIPT");
+    if (!script || !*script)
+        GTEST_SKIP() << "MT7_PLAY_SCRIPT names no script";
+    Play(script);
 }
 
 }  // namespace

@@ -85,15 +85,15 @@ TEST_F(ShellInstantAction, TheScreenListsTheTerrainsAndShowsTheSquadAndEnemyRows
     EXPECT_EQ(terrains->GetSelectedItemIndex(), 2);
 }
 
-TEST_F(ShellInstantAction, EachTerrainHasItsMissionFileInA16ByteRecord)
+TEST_F(ShellInstantAction, EachTerrainHasItsWorldFileInA16ByteRecord)
 {
     char name[] = "INSTCTNF", type[] = "TXT";
     long length = 0;
     const char *bits = shell->GetItemSource()->GetFileBits(name, type, &length);
     ASSERT_NE(bits, nullptr);
     ASSERT_EQ(length, 4 * 16);
-    EXPECT_EQ(std::string(bits + 32, strnlen(bits + 32, 16)), "c3relay.msn");
-    EXPECT_EQ(std::string(bits + 48, strnlen(bits + 48, 16)), "c4bastn.msn");
+    EXPECT_EQ(std::string(bits + 32, strnlen(bits + 32, 16)), "c3relay.wld");
+    EXPECT_EQ(std::string(bits + 48, strnlen(bits + 48, 16)), "c4bastn.wld");
     shell->GetItemSource()->ReleaseFileBits(name, type);
 }
 

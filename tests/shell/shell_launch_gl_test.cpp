@@ -6,7 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_missioninfo.h"
+#include "shell/mt7_pfinventory.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_uimactionlaunch.h"
@@ -284,6 +288,57 @@ TEST_F(ShellLaunch, FailedCheckShowsItsDialogAndLaunchesNothing)
     EXPECT_EQ(transfer->shellData.inGame, 0);
 }
 
+// A space mission takes a squad only when every gear carries the zero-G
+// perk; the first mission made a space mission tries both.
+TEST_F(ShellLaunch, SpaceMissionAsksForTheZeroGPerk)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_MissionInfo *mission = PilotAtFirstMission();
+    ASSERT_NE(mission, nullptr);
+    mission->m_space = 1;
+    // The player alone, in a Ranger Scout.
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    for (int i = 1; i < team.Count(); ++i)
+        if (team[i].m_status == mt7_Pilot::IN_TEAM)
+            team[i].m_status = mt7_Pilot::SWITCHED_OFF;
+    mt7_GearInfo *info = shell->GetGearConstruction()->SelectGearInfo(nullptr, "Ranger", "Ranger Scout");
+    ASSERT_NE(info, nullptr);
+    const int zeroG = mt7_PerksFlawsInventory::ZERO_G_KEY;
+    ASSERT_EQ(mt7_GearInfo::GetPFValue(&info->perksFlaws, zeroG), 0);
+    EXPECT_EQ(mt7_IsMissingZeroGForSpace(shell), 1);
+    ClickLaunch();
+    EXPECT_TRUE(ShownSoon(EW_DLG_NOZEROG));
+    EXPECT_EQ(shell->GoLaunch(), 0);
+    EXPECT_FALSE(Ui()->IsShutdown());
+    EXPECT_EQ(transfer->shellData.inGame, 0);
+
+    // A gear that cannot be found fails the rule as missing data.
+    shell->GetSquadConstruction()->FirstTeam()[0].m_variantName = "No Such Variant";
+    EXPECT_EQ(mt7_IsMissingZeroGForSpace(shell), -1);
+    shell->GetSquadConstruction()->FirstTeam()[0].m_variantName = "Ranger Scout";
+
+    // On the ground the perk is not asked for.
+    mission->m_space = 0;
+    EXPECT_EQ(mt7_IsMissingZeroGForSpace(shell), 0);
+    mission->m_space = 1;
+
+    // The player's gear given the perk: the launch goes.
+    info = shell->GetGearConstruction()->SelectGearInfo(nullptr, "Ranger", "Ranger Scout");
+    ASSERT_NE(info, nullptr);
+    // A perk is its value in the mask and its key in the list.
+    int32_t *free = std::find(std::begin(info->perksFlaws.keys), std::end(info->perksFlaws.keys), -1);
+    ASSERT_NE(free, std::end(info->perksFlaws.keys));
+    *free = zeroG;
+    mt7_GearInfo::SetPFValue(&info->perksFlaws, zeroG, 1);
+    EXPECT_EQ(mt7_IsMissingZeroGForSpace(shell), 0);
+    shell->HideWindow(EW_DLG_NOZEROG);
+    ClickLaunch();
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    EXPECT_EQ(shell->GoLaunch(), 1);
+    EXPECT_EQ(transfer->shellData.inGame, 1);
+    EXPECT_EQ(transfer->simData.gameType, GAME_SINGLE_PLAYER);
+}
+
 TEST_F(ShellLaunch, LaunchWithoutASaveUsesAPrivateScratchFolder)
 {
     ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
@@ -366,6 +421,51 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
         EXPECT_EQ(gear.variant.activeWeapon, c.active);
         EXPECT_EQ(gear.variant.stateSaved, 0);
     }
+
+    // Every pattern of one to seven weapons over the nine mounts: the count
+    // is the records written, never above seven, and the hand is there
+    // unless seven weapons already fill the record from the hand mount.
+    const int kMounts = 9;
+    std::vector<int> pattern;
+    int patterns = 0;
+    std::function<void(int, int)> each = [&](int from, int left) {
+        if (left == 0) {
+            const int k = static_cast<int>(pattern.size());
+            info->weapons = mt7_GearInfo::Weapons();
+            info->weapons.amount = k;
+            info->weapons.mainWeapon = 1;
+            bool onHand = false;
+            for (int i = 0; i < k; ++i) {
+                info->weapons.slots[i] = weapon;
+                info->weapons.slots[i].hardPoint = HP1 + pattern[i];
+                onHand = onHand || pattern[i] == 0;
+            }
+            dt_Gear gear;
+            std::memset(&gear, 0x5a, sizeof gear);
+            mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", nullptr);
+            const int count = gear.variant.nWeapons;
+            int hands = 0;
+            for (int i = 0; i < count && i < DT_MAX_WEAPONS; ++i)
+                hands += std::strcmp(gear.variant.weapons[i].fileName.c_str(), "hand") == 0;
+            const bool full = onHand && k == static_cast<int>(DT_MAX_WEAPONS);
+            ++patterns;
+            if (count != std::min(k + 1, static_cast<int>(DT_MAX_WEAPONS)) || hands != (full ? 0 : 1) ||
+                (!onHand && std::strcmp(gear.variant.weapons[0].fileName.c_str(), "hand") != 0) ||
+                gear.variant.activeWeapon < 1 || gear.variant.activeWeapon > count)
+                ADD_FAILURE() << "pattern of " << k << " weapons, first mount " << pattern[0] << ": count "
+                              << count << ", hands " << hands << ", active " << gear.variant.activeWeapon;
+        }
+        if (pattern.size() == static_cast<size_t>(DT_MAX_WEAPONS) || left == 0)
+            return;
+        for (int m = from; m < kMounts; ++m) {
+            pattern.push_back(m);
+            each(m, left - 1);
+            pattern.pop_back();
+        }
+    };
+    for (int k = 1; k <= DT_MAX_WEAPONS; ++k)
+        each(0, k);
+    EXPECT_EQ(patterns, 11439);   // the multisets of one to seven of nine mounts
 
     // A variant that does not exist leaves the record as it was.
     dt_Gear untouched;

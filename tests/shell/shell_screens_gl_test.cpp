@@ -280,7 +280,7 @@ TEST_F(ShellMain, ExclusiveFalseRefusesADisplayOtherThan16Bits)
     // The tests' display has 24 bits per pixel.
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     dir.write("mt7shell.cfg", "exclusive false\n");
-    EXPECT_EQ(Run("keep"), 0);
+    EXPECT_EQ(Run("keep"), ENTRY_FAILED);   // a failed start, not a player leaving
     EXPECT_EQ(returned, "keep");   // the host's buffer is left as it was
 }
 

@@ -74,6 +74,22 @@ TEST_F(FrameTimer, UpdateWaitsOutTheCap)
     EXPECT_EQ(timer.Get_Frame_Count(), 257);
 }
 
+// A step of work that is not a frame counts and measures like one, without
+// waiting for the cap.
+TEST_F(FrameTimer, UncappedUpdateTakesTheStepWithoutWaiting)
+{
+    Timers_Class timer;
+    timer.Cap_Frame_Rate(50);   // 20 ms
+    timer.Reset();
+    fake_now += 3;
+    DWORD before = fake_now;
+    timer.Update_Timer_Uncapped();
+    EXPECT_EQ(fake_now - before, 1u);   // one reading of the clock
+    EXPECT_NEAR(timer.Time_Step(), 0.004, 1e-9);
+    EXPECT_EQ(timer.Get_Frame_Count(), 257);
+    EXPECT_DOUBLE_EQ(timer.Get_Min_Frame_Time(), 0.020);   // the cap stays for frames
+}
+
 TEST_F(FrameTimer, LongPauseIsReportedAsTheMaximumStep)
 {
     Timers_Class timer;

@@ -7,6 +7,7 @@
 // listed (with --list).
 //
 //   catalogue [--list] CATALOGUE_DIR OUTPUT_FOLDER
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -471,10 +472,23 @@ bool build_gear(mt7_GearConstruction &gc, const Catalogue &cat, bool list)
     return true;
 }
 
-// The instant-action terrains from terrains.cat (`terrain "NAME" "MISSION"`
+// The instant-action terrains from terrains.cat (`terrain "NAME" "WORLD"`
 // lines): "INSTACTN" lists the names, each line ending in CR LF and the list
-// closed by an empty line; "INSTCTNF" holds each terrain's mission file in
-// a 16-byte zero-padded field, in the same order.
+// closed by an empty line; "INSTCTNF" holds each terrain's world file in a
+// 16-byte zero-padded field, in the same order. The launch hands that name
+// to the simulation as the world to load, in a field of 12 characters.
+const size_t kWorldNameLength = 12;   // the transfer block's world field
+
+bool Is_World_File_Name(const std::string &name)
+{
+    if (name.size() < 5 || name.size() > kWorldNameLength)
+        return false;
+    std::string suffix = name.substr(name.size() - 4);
+    for (char &c : suffix)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return suffix == ".wld" || suffix == ".ann";
+}
+
 bool build_terrains(const std::string &dir)
 {
     std::vector<Cat_Statement> lines;
@@ -484,12 +498,12 @@ bool build_terrains(const std::string &dir)
     std::vector<char> files;
     for (const Cat_Statement &s : lines) {
         if (s.words.size() != 3 || s.words[0] != "terrain")
-            return fail(s.where() + "expected terrain \"NAME\" \"MISSION\"");
+            return fail(s.where() + "expected terrain \"NAME\" \"WORLD\"");
         const std::string &name = s.words[1], &mission = s.words[2];
         if (name.empty() || name.size() > 31 || name.find_first_of("\r\n") != std::string::npos)
             return fail(s.where() + "a terrain name has 1 to 31 characters on one line");
-        if (mission.empty() || mission.size() > 15)
-            return fail(s.where() + "a mission file name has 1 to 15 characters");
+        if (!Is_World_File_Name(mission))
+            return fail(s.where() + "a world file name has 1 to 12 characters and ends in .wld or .ann");
         names += name + "\r\n";
         std::vector<char> field(16, '\0');
         std::copy(mission.begin(), mission.end(), field.begin());

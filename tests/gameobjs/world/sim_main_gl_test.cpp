@@ -103,11 +103,6 @@ TEST_F(SimMainDeathTest, DamagedFilesTakeTheirFailurePaths)
         {nullptr, GOOD_WORLD, "mt7.cfg not found\\.(.|\n)*configuration file is missing"},
         {"Path { Objects a/ }\nPath { Objects b/ }\n", GOOD_WORLD, "second \"Path\" block"},
         {"ScreenWidth 641\n", GOOD_WORLD, "unknown resolution mode: -1"},
-        {GOOD_CONFIG, nullptr, "World File inexistant(.|\n)*could not load world"},
-        {GOOD_CONFIG, "World_Status { Clipping: 600; }\n", "the world has no sky(.|\n)*could not load world"},
-        {GOOD_CONFIG, "World_Status { Clipping: 600; }\nSky_File { Geometry: none Texture: a.bmp }\n",
-         "the world has no sky"},
-        {GOOD_CONFIG, "World_Status { Fog_Max: 500.0;\nSky_File { Geometry: sky", "the world has no sky"},
     };
     for (const Case &c : cases) {
         unlink("mt7.cfg");
@@ -118,6 +113,35 @@ TEST_F(SimMainDeathTest, DamagedFilesTakeTheirFailurePaths)
             Data.write("missions/demo.wld", c.world);
         EXPECT_EXIT(Fly("demo.wld"), ::testing::ExitedWithCode(1), c.message) << c.message;
     }
+}
+
+// A world that cannot be built ends the mission, not the program: sim_main
+// says so, releases what it built and answers that the mission could not
+// start, and the next mission starts afresh.
+TEST_F(SimMainTest, AWorldThatDoesNotLoadEndsTheMissionNotTheProgram)
+{
+    Timers_Set_Clock(Fake_Clock);
+    struct Case {
+        const char *world;   // null: no world file
+        const char *message;
+    } cases[] = {
+        {nullptr, "World File inexistant"},
+        {"World_Status { Clipping: 600; }\n", "the world has no sky"},
+        {"World_Status { Clipping: 600; }\nSky_File { Geometry: none Texture: a.bmp }\n", "the world has no sky"},
+        {"World_Status { Fog_Max: 500.0;\nSky_File { Geometry: sky", "the world has no sky"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        unlink("missions/demo.wld");
+        if (c.world)
+            Data.write("missions/demo.wld", c.world);
+        EXPECT_EQ(Fly("demo.wld"), ENTRY_FAILED);
+        EXPECT_TRUE(Logged(c.message));
+        EXPECT_TRUE(Logged("could not load world"));
+        EXPECT_EQ(World, nullptr);
+    }
+    Data.write("missions/demo.wld", GOOD_WORLD);
+    EXPECT_EQ(Fly("demo.wld"), 1);
 }
 
 } // namespace
