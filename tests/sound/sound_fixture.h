@@ -26,6 +26,7 @@ struct Fake_Cd {
     int drives = 1;
     int status = 1;   // above 0: a disc
     int opens = 0, plays = 0, stops = 0, closes = 0, lastTrack = -1;
+    std::string device = "/dev/fakecd";
     SDL_CD handle{};
 
     static Cd_Drive_Calls Calls()
@@ -33,7 +34,7 @@ struct Fake_Cd {
         Cd_Drive_Calls c;
         c.Init = [] { return 0; };
         c.NumDrives = [] { return Now->drives; };
-        c.Name = [](int) -> const char * { return "/dev/fakecd"; };
+        c.Name = [](int) -> const char * { return Now->device.c_str(); };
         c.Open = [](int) -> SDL_CD * {
             ++Now->opens;
             return &Now->handle;

@@ -2,6 +2,7 @@
 
 #include "tests/sound/sound_fixture.h"
 #include "tests/support/log_capture.h"
+#include "util/vesk_paths.h"
 
 namespace {
 
@@ -119,15 +120,22 @@ TEST_F(Sound_Test, TheCdStaysSilentWithoutDriveVolumeOrMatchingMount)
         bool nocdrom;
         int cdVolume;
         int status;
+        const char *cdromPath;
         int expectedOpens;
     } cases[] = {
-        {"nocdrom", true, 10000, 1, 0},
-        {"CD volume 0", false, 0, 1, 1},
-        {"no disc", false, 10000, 0, 1},
+        {"nocdrom", true, 10000, 1, "", 0},
+        {"CD volume 0", false, 0, 1, "", 1},
+        {"no disc", false, 10000, 0, "", 1},
+        {"a path no drive is mounted at", false, 10000, 1, "/mnt/nowhere", 0},
     };
+    const std::string device = "/dev/null";
+    work.write("mtab", device + " /media/cdrom iso9660 ro 0 0\n");
+    vesk_setmounttable(work.file("mtab").c_str());
     for (const Case &c : cases) {
         cd = Fake_Cd();
+        cd.device = device;
         vesk_insertconfig("nocdrom", c.nocdrom ? "1" : "0");
+        vesk_setcdrompath(c.cdromPath);
         Open(10000, c.cdVolume);
         cd.status = c.status;
         Play("cdtrk07");
@@ -139,6 +147,20 @@ TEST_F(Sound_Test, TheCdStaysSilentWithoutDriveVolumeOrMatchingMount)
         Close();
         held.clear();
     }
+    vesk_setcdrompath("");
+    vesk_setmounttable(nullptr);
+}
+
+TEST_F(Sound_Test, ADriveMountedAtTheConfiguredPathOpens)
+{
+    cd.device = "/dev/null";   // a device that exists; the table says where it is mounted
+    work.write("mtab", cd.device + " /media/cdrom iso9660 ro 0 0\n");
+    vesk_setmounttable(work.file("mtab").c_str());
+    vesk_setcdrompath("/media/cdrom");
+    Open();
+    EXPECT_EQ(cd.opens, 1);
+    vesk_setcdrompath("");
+    vesk_setmounttable(nullptr);
 }
 
 }  // namespace
