@@ -143,6 +143,11 @@ function(mt7_add_data)
       target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
     endif()
   endforeach()
+  # The sound tests read the sounds our tool made.
+  if(TARGET test_sound)
+    add_dependencies(test_sound sim_data world_data)
+    target_compile_definitions(test_sound PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+  endif()
   # The play-through runs the built program on the whole data tree.
   if(TARGET test_play_gl)
     add_dependencies(test_play_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data)

@@ -7,6 +7,8 @@
 #   data/mstrgear.bin, mstrwpns.bin   the master lists of gears and weapons
 #   data/objects/<chassis file>       each chassis's unit definition
 #                                     (all three from data/catalogue)
+#   data/sounds.lst, data/*.wav       the sound list and its samples
+#                                     (from data/catalogue/sounds.cat)
 
 function(mt7_add_sim_data)
   set(data ${MT7_DATA_DIR})
@@ -38,5 +40,14 @@ function(mt7_add_sim_data)
     DEPENDS mkmaster ${catalogue}
     COMMENT "Writing the master lists and unit definitions"
     VERBATIM)
-  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs} ${font_outputs} ${master_outputs})
+  # The samples lie beside the list, where the item cache finds "wav" items.
+  set(sound_outputs ${data}/sounds.lst)
+  add_custom_command(
+    OUTPUT ${sound_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}
+    COMMAND sndmake ${CMAKE_SOURCE_DIR}/data/catalogue ${data}
+    DEPENDS sndmake ${CMAKE_SOURCE_DIR}/data/catalogue/sounds.cat
+    COMMENT "Making the simulation's sounds"
+    VERBATIM)
+  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs} ${font_outputs} ${master_outputs} ${sound_outputs})
 endfunction()

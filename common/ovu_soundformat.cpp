@@ -7,38 +7,16 @@
 #include "common/ovu_uilinks.h"
 #include "host/mt7_log.h"
 #include "util/byte_cursor.h"
+#include "util/riff_wav.h"
 
 namespace {
 
 const unsigned long kTagSize = 4;
 const unsigned long kWordSize = 4;
-const unsigned long kRiffHeaderSize = 12;   // "RIFF", length, "WAVE"
-const unsigned long kChunkHeaderSize = 8;   // tag, length
-const unsigned long kPcmFormatSize = 16;
-const uint16_t kFormatPcm = 1;
 
 bool TagIs(const unsigned char *p, const char *tag)
 {
     return std::memcmp(p, tag, kTagSize) == 0;
-}
-
-// The PCM format record: format tag, channels, rate, byte rate, block
-// alignment, bits per sample.
-bool IsPlayablePcm(const unsigned char *fmt, uint32_t length)
-{
-    if (length < kPcmFormatSize)
-        return false;
-    Byte_Cursor record(fmt, length);
-    uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
-    uint32_t rate = 0;
-    record.Read_U16(format);
-    record.Read_U16(channels);
-    record.Read_U32(rate);
-    record.Skip(kWordSize);   // byte rate
-    record.Read_U16(blockAlign);
-    record.Read_U16(bits);
-    return format == kFormatPcm && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
-           rate != 0 && blockAlign == channels * (bits / 8);
 }
 
 }  // namespace
@@ -69,31 +47,7 @@ void ovu_SoundFormat::ReleaseSoundData()
 
 bool ovu_WavSoundFormat::IsWellFormedWav(const unsigned char *bytes, unsigned long size)
 {
-    if (!bytes || size < kRiffHeaderSize || !TagIs(bytes, "RIFF") || !TagIs(bytes + 8, "WAVE"))
-        return false;
-    const Byte_Cursor file(bytes, size);
-    bool format = false, data = false;
-    unsigned long at = kRiffHeaderSize;
-    while (size - at >= kChunkHeaderSize) {
-        uint32_t length = 0;
-        file.At(at + kTagSize).Read_U32(length);
-        const unsigned char *body = bytes + at + kChunkHeaderSize;
-        if (length > size - at - kChunkHeaderSize)
-            return false;  // the chunk runs past the end of the file
-        if (TagIs(bytes + at, "fmt ")) {
-            if (!IsPlayablePcm(body, length))
-                return false;
-            format = true;
-        } else if (TagIs(bytes + at, "data")) {
-            data = true;
-        }
-        // Chunks are padded to an even length.
-        unsigned long next = kChunkHeaderSize + length + (length & 1);
-        if (next > size - at)
-            break;
-        at += next;
-    }
-    return format && data;
+    return Riff_Wav_Read(bytes, size, nullptr);
 }
 
 OVU_ERRCODE ovu_WavSoundFormat::LoadSoundData(char *name, Mix_Chunk **chunk)

@@ -22,6 +22,8 @@
 #include "models/texture.h"
 #include "render/shadows.h"
 #include "simnet/network.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
 #include "util/fileio.h"
 #include "util/memreuse.h"
 #include "util/mesh_cache.h"
@@ -61,6 +63,7 @@ bool InitGameSubsystems()
     Texture_Cache = new Texture_Cache_Class;
     Mesh_Cache = new Mesh_Cache_Class;
     PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
+    Noise_Cache = new Cache_Class<C3DNoise, 128>;
     Init_MemReuse();
     InitSmoke();
     InitShockwave();
@@ -84,6 +87,8 @@ void ReleaseGameSubsystems(CConfiguration *&config)
         World->Destroy_Scene();
     delete PolyMesh_Cache;
     PolyMesh_Cache = nullptr;
+    delete Noise_Cache;
+    Noise_Cache = nullptr;
     ReleaseShadow();
     destroyGameControls();
     delete Texture_Cache;

@@ -25,6 +25,7 @@
 #include "render/video_device.h"
 #include "render/views.h"
 #include "simnet/network.h"
+#include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
@@ -63,6 +64,11 @@ World_Array_List *Global_ECM_List = nullptr;
 World_Array_List *Global_LaserTargetList = nullptr;
 
 namespace {
+
+CMetaClass *World_Reserve_Surface_Sound(const char *name)
+{
+    return JukeBox ? JukeBox->ReserveSound(name, false) : nullptr;
+}
 
 template <class T>
 void Release_Ref(T *&object)
@@ -140,11 +146,17 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
             Mesh_Cache->SetCachePath(Config->GetObjectsPath());
         if (Config->GetAsciiPath())
             Set_Path(Config->GetAsciiPath());
+        if (Noise_Cache && Config->GetAudioPath())
+            Noise_Cache->SetCachePath(Config->GetAudioPath());
     }
 
-    JukeBox = new EarJukeBox("JukeBox", "sounds.lst", nullptr, 16, 24, 80, Config ? Config->GetMasterVolume() : 0,
+    // The configuration reads no sound detail level of its own: the juke
+    // box takes the particle detail, which rises with the same setting.
+    JukeBox = new EarJukeBox("JukeBox", "sounds.lst", Noise_Cache, 16, 24, 80, Config ? Config->GetMasterVolume() : 0,
                              Config ? Config->GetSecondVolume() : 0, Config ? Config->GetThirdVolume() : 0,
                              Config ? Config->GetParticleDetail() : 0, !vesk_getconfig_bool("nosound"));
+    // The surface table's wave sounds come from the juke box.
+    Surface_Reserve_Sound = World_Reserve_Surface_Sound;
 
     char fontName[] = "font.tga";
     Font = new CFont(fontName, 16, 16, 256);
@@ -251,6 +263,7 @@ CWorld::~CWorld()
 
     delete JukeBox;
     JukeBox = nullptr;
+    Surface_Reserve_Sound = nullptr;
     if (SurfaceQualityTable == SurfaceTable)
         SurfaceQualityTable = nullptr;
     Release_Ref(SurfaceTable);

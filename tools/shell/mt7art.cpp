@@ -20,6 +20,7 @@
 #include "common/ovu_soundformat.h"
 #include "common/projectfile.h"
 #include "common/zfs_writer.h"
+#include "tools/lib/wav_writer.h"
 
 namespace {
 
@@ -239,39 +240,6 @@ std::vector<Sound> Sounds()
     };
 }
 
-// RIFF/WAVE: 16-bit mono PCM at kRate.
-std::string Wav(const Sound &s)
-{
-    int frames = int(s.seconds * kRate);
-    std::string data;
-    for (int i = 0; i < frames; ++i) {
-        double v = std::clamp(s.wave(double(i) / kRate), -1.0, 1.0);
-        Put16(data, uint16_t(int16_t(std::lround(v * 32767))));
-    }
-    std::string out = "RIFF";
-    Put32(out, uint32_t(4 + 8 + 16 + 8 + data.size()));
-    out += "WAVEfmt ";
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, 1);  // mono
-    Put32(out, kRate);
-    Put32(out, kRate * 2);
-    Put16(out, 2);
-    Put16(out, 16);
-    out += "data";
-    Put32(out, uint32_t(data.size()));
-    return out + data;
-}
-
-bool WriteFile(const std::string &path, const std::string &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 // Opens the archive as the game does and checks each record.
 bool CheckArchive(const std::string &path, const std::vector<Picture> &pictures, bool alpha)
 {
@@ -334,10 +302,10 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const Sound &s : Sounds()) {
-        std::string bytes = Wav(s);
+        std::string bytes = Wav_Write_Mono16(s.seconds, kRate, s.wave);
         std::string path = sounds + "/" + s.name + ".wav";
         if (!ovu_WavSoundFormat::IsWellFormedWav(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()) ||
-            !WriteFile(path, bytes)) {
+            !Wav_Write_File(path, bytes)) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
             return 1;
         }
