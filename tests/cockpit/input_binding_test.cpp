@@ -9,6 +9,8 @@
 #include <string>
 
 #include "cockpit/input_system.h"
+#include "tests/support/temp_dir.h"
+#include "util/vesk_paths.h"
 
 namespace {
 
@@ -363,6 +365,21 @@ TEST_F(InputBindingTest, KeyPressedAndReleasedBetweenFramesReadsOnceThroughTheQu
     EXPECT_EQ(gamectrlForward->getValue(), 1);
     gInputSystem->update();
     EXPECT_EQ(gamectrlForward->getValue(), 0);
+}
+
+TEST_F(InputBindingTest, TheFileInThePreferenceFolderBindsAndNamesTheJoysticks)
+{
+    Temp_Dir home;
+    setenv("HOME", home.path().c_str(), 1);
+    vesk_setgamename("mt7input");
+    vesk_initpaths("mt7input");
+    home.write(".vesk/mt7input/bindings.def", "[CUSTOM]\nJoystick0 = Second Stick\nJoystick1 = Test Stick\n\n"
+                                              "MOVEMENT {\n\tBINDINGS \"Forward\"\tCONTROL \"W\"\n}\n");
+    fakeStickCount = 2;
+    EXPECT_TRUE(createGameControls());
+    EXPECT_EQ(g_MyJoyStick[0].index, 1);   // the names win over SDL's order
+    EXPECT_EQ(g_MyJoyStick[1].index, 0);
+    EXPECT_EQ(gamectrlForward->getControlType(), CONTROL_KEY);
 }
 
 }   // namespace
