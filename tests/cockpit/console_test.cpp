@@ -3,11 +3,14 @@
 // and message texts and the spoken-line pool.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cockpit/console.h"
+#include "cockpit/input_system.h"
 
 namespace {
 
@@ -191,6 +194,25 @@ TEST_F(ConsoleTest, SpokenLinesWithoutSoundAreDroppedAndThePoolHoldsSixteen)
     for (iconsole_dialog_struct *d : taken)
         console.FreeDialogElement(d);
     EXPECT_NE(console.GetDialogElement(), nullptr);
+}
+
+TEST_F(ConsoleTest, OpeningStopsTheGameBindingsAndItsHotKeyClosesIt)
+{
+    createGameControls();
+    const char file[] = "BINDINGS \"Console Display Toggle\" CONTROL \"F1\"";
+    gInputSystem->loadBindingsText(file, sizeof file - 1);
+    gamectrlWeaponFire->setValue(1);
+    console.Toggle();
+    EXPECT_FALSE(gInputSystem->controlsEnabled());
+    EXPECT_EQ(gamectrlWeaponFire->getValue(), 0);
+    console.Simulate(0.016);
+    EXPECT_TRUE(console.IsActive());
+    gKeyboardState[SDLK_F1] = 1;
+    console.Simulate(0.016);
+    EXPECT_FALSE(console.IsActive());
+    EXPECT_TRUE(gInputSystem->controlsEnabled());
+    gKeyboardState[SDLK_F1] = 0;
+    destroyGameControls();
 }
 
 }   // namespace
