@@ -1,50 +1,634 @@
 #include "cockpit/console.h"
 
 #include "cockpit/font.h"
+#include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "cockpit/interface.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/world.h"
+#include "host/mt7_log.h"
+#include "render/camera.h"
+#include "render/video_device.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 CConsole_Class *Global_Console = nullptr;
 bool console_active = false;
 int console_index = 0;
 char console_buffer[CONSOLE_BUFFER_SIZE];
 
-CConsole_Class::CConsole_Class(int, int, CFont *font_) : objectivesDisplay(false), lineBinding(nullptr), font(font_)
+namespace {
+
+constexpr float SHOW_TIME = 5.0f;
+constexpr float BLINK_SHOWN = 0.3f, BLINK_HIDDEN = 0.1f;
+constexpr int WORD_SIZE = 32;   // a command word keeps 31 characters
+constexpr int HISTORY_SHOWN = 8;
+constexpr unsigned MESSAGE_COLOR = 0x80800000u;
+constexpr unsigned MESSAGE_FLAGS = 3;
+constexpr unsigned NOTIFY_COLOR = 0xFF00FFFFu;
+constexpr unsigned INPUT_COLOR = 0xFF80FFFFu;
+constexpr unsigned HISTORY_COLOR = 0xFF00FF00u;
+constexpr float MESSAGE_HEIGHT = 0.35f;
+constexpr float CONSOLE_MIDDLE = 0.77f;
+constexpr int CONSOLE_COLUMNS = 50;
+constexpr float OBJECTIVE_COLUMN = 190, OBJECTIVE_WIDTH = 285, OBJECTIVE_MORE_COLUMN = 170, OBJECTIVE_MORE_WIDTH = 265;
+constexpr int OBJECTIVE_LABEL_FIRST = 53;
+constexpr unsigned OBJECTIVE_COLORS[3] = {0xFF00FFFFu, 0xFF00FF00u, 0xFF0000FFu};
+constexpr char PROMPT[] = "[";
+constexpr char TITLE[] = "NNET ACTIVE";
+
+enum {
+    DIALOG_FREE = 0,
+    DIALOG_PLAY = 3,
+    DIALOG_STARTED = 4,
+    DIALOG_PLAYING = 5,
+    DIALOG_PAUSE = 6
+};
+
+int Screen_Width()
+{
+    Camera_Class *camera = World ? World->GetMainCamera() : nullptr;
+    return camera ? camera->Get_Width() : 640;
+}
+
+int Screen_Height()
+{
+    Camera_Class *camera = World ? World->GetMainCamera() : nullptr;
+    return camera ? camera->Get_Height() : 480;
+}
+
+// The next word of a command line: blanks skipped, at most 31 characters
+// (a longer run continues as the next word). False at the end.
+bool Next_Word(const char *&text, char *word)
+{
+    while (*text == ' ')
+        ++text;
+    if (!*text)
+        return false;
+    int n = 0;
+    while (*text && *text != ' ' && n < WORD_SIZE - 1)
+        word[n++] = *text++;
+    word[n] = '\0';
+    return true;
+}
+
+bool Shown_Status(ustat_t status)
+{
+    return status >= 1 && status <= 3;
+}
+
+}   // namespace
+
+CConsole_Class::CConsole_Class(int x, int y, CFont *font_)
+    : objectivesDisplay(false), lineBinding(nullptr), font(font_),
+      messageWindow(new Text_Window_Class(MESSAGE_COLOR, 0)), layoutX(static_cast<float>(x)),
+      layoutY(static_cast<float>(y))
 {
     if (font)
         font->Add_Ref();
+    messageWindow->SetFlags(MESSAGE_FLAGS);
+    for (iconsole_dialog_struct &d : dialogPool)
+        d = {std::string(), nullptr, 0, DIALOG_FREE};
+    box[0] = layoutX - 160;
+    box[1] = layoutY - 40;
+    box[2] = layoutX + 160;
+    box[3] = layoutY + 40;
+    inputX = box[0] + 5;
+    inputY = box[3] - 5;
 }
 
 CConsole_Class::~CConsole_Class()
 {
+    FlushDialog();
+    messageWindow->Release();
     if (font)
         font->Release();
 }
 
-void CConsole_Class::Simulate(double) {}
-void CConsole_Class::Submit_Geometry(Camera_Class *) {}
-void CConsole_Class::SetDimensions(Camera_Class &) {}
-void CConsole_Class::Toggle() {}
-void CConsole_Class::OneLineActivate(const char *) {}
-void CConsole_Class::SetMessageText(const char *, ...) {}
-void CConsole_Class::SetNotifyText(const char *, ...) {}
-int CConsole_Class::LoadUserObjectives(char *)
+// --- Command words -------------------------------------------------------
+
+int CConsole_Class::AddAction(const char *name, console_action_handler handler)
 {
-    return 0;
+    if (!name || !*name)
+        return -1;
+    actions.push_back({nextTopId, name, handler, {}});
+    return nextTopId++;
 }
 
-void CConsole_Class::SetUserObjective(unsigned short, const char *, ustat_t) {}
-void CConsole_Class::ChangeUserObjectiveStatus(unsigned short, ustat_t) {}
-int CConsole_Class::AddAction(const char *, console_action_handler)
+int CConsole_Class::AddSubAction(int parent, const char *name, console_action_handler handler)
 {
-    return -1;
+    if (!name || !*name)
+        return -1;
+    iconsole_action_struct *word = FindAction(parent);
+    if (!word || FindChild(word, name)) {
+        mt7_log(1, "iconsole: child word %s refused under %d", name, parent);
+        return -1;
+    }
+    const int id = nextChildId++;
+    word->children.push_back(id);   // before the list grows: word may move
+    actions.push_back({id, name, handler, {}});
+    return id;
 }
-int CConsole_Class::AddSubAction(int, const char *, console_action_handler)
+
+iconsole_action_struct *CConsole_Class::FindAction(const char *name)
 {
-    return -1;
+    for (iconsole_action_struct &a : actions)
+        if (a.id < 0xffff && strcasecmp(a.name.c_str(), name) == 0)
+            return &a;
+    return nullptr;
 }
-void CConsole_Class::QueueDialog(const char *, const char *, float) {}
+
+iconsole_action_struct *CConsole_Class::FindAction(int id)
+{
+    for (iconsole_action_struct &a : actions)
+        if (a.id == id)
+            return &a;
+    return nullptr;
+}
+
+iconsole_action_struct *CConsole_Class::FindChild(iconsole_action_struct *word, const char *name)
+{
+    if (!word)
+        return nullptr;
+    for (int id : word->children) {
+        iconsole_action_struct *child = FindAction(id);
+        if (child && strcasecmp(child->name.c_str(), name) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// Matches words from the top level down through the children of the word
+// last matched; the deepest match's handler gets the rest of the line.
+void CConsole_Class::CheckAction(const char *text)
+{
+    std::string full;
+    if (pendingWord[0]) {
+        full = std::string(pendingWord) + " ";
+        pendingWord[0] = '\0';
+    }
+    full += text ? text : "";
+    const char *rest = full.c_str();
+    iconsole_action_struct *matched = nullptr;
+    char word[WORD_SIZE];
+    for (const char *probe = rest; Next_Word(probe, word);) {
+        iconsole_action_struct *next = matched ? FindChild(matched, word) : FindAction(word);
+        if (!next)
+            break;
+        matched = next;
+        rest = probe;
+    }
+    if (!matched || !matched->handler)
+        return;
+    while (*rest == ' ')
+        ++rest;
+    std::string remaining(rest);
+    if (remaining.empty())
+        matched->handler(0, nullptr);
+    else
+        matched->handler(static_cast<int>(remaining.size()), &remaining[0]);
+}
+
+// --- Typing ----------------------------------------------------------------
+
+void CConsole_Class::AddToHistory(const char *text)
+{
+    if (!text || !*text)
+        return;
+    history[historyWrite] = text;
+    historyLast = historyWrite;
+    historyWrite = (historyWrite + 1) % CONSOLE_HISTORY_SIZE;
+}
+
+const char *CConsole_Class::GetHistory(int back) const
+{
+    if (historyLast < 0 || back < 0 || back >= CONSOLE_HISTORY_SIZE)
+        return nullptr;
+    const std::string &entry = history[(historyLast - back + CONSOLE_HISTORY_SIZE) % CONSOLE_HISTORY_SIZE];
+    return entry.empty() ? nullptr : entry.c_str();
+}
+
+void CConsole_Class::Execute_Line()
+{
+    AddToHistory(line);
+    CheckAction(line);
+    line[0] = '\0';
+    cursor = 0;
+}
+
+void CConsole_Class::UpdateCurrent()
+{
+    const int n = console_index < CONSOLE_BUFFER_SIZE ? console_index : CONSOLE_BUFFER_SIZE;
+    for (int i = 0; i < n && active; ++i) {
+        const char c = console_buffer[i];
+        if (c == '\b') {
+            if (cursor > 0)
+                line[--cursor] = '\0';
+        } else if (c == '\r') {
+            Execute_Line();
+            if (oneLine)
+                DeActivate();
+        } else if (cursor < CONSOLE_LINE_SIZE) {
+            line[cursor++] = c;
+            line[cursor] = '\0';
+        }
+    }
+    console_index = 0;
+}
+
+void CConsole_Class::Activate()
+{
+    active = true;
+    console_index = 0;
+    console_active = true;
+    if (gInputSystem)
+        gInputSystem->disableControls();
+    hotKey = gInputSystem ? gInputSystem->findBinding("Console Display Toggle") : nullptr;
+    SDL_EnableUNICODE(1);
+}
+
+void CConsole_Class::DeActivate()
+{
+    active = false;
+    if (gInputSystem)
+        gInputSystem->enableControls();
+    hotKey = nullptr;
+    console_active = false;
+    SDL_EnableUNICODE(0);
+}
+
+void CConsole_Class::Toggle()
+{
+    if (active) {
+        DeActivate();
+        return;
+    }
+    oneLine = false;
+    Activate();
+}
+
+void CConsole_Class::OneLineActivate(const char *command)
+{
+    oneLine = true;
+    if (command)
+        snprintf(pendingWord, sizeof pendingWord, "%s", command);
+    Activate();
+}
+
+void CConsole_Class::Simulate_Typing(double dt)
+{
+    if (!active)
+        return;
+    if (hotKey) {
+        hotKey->update();
+        if (hotKey->getValue() != 0) {
+            DeActivate();
+            return;
+        }
+    }
+    UpdateCurrent();
+    blinkTimer -= static_cast<float>(dt);
+    if (blinkTimer <= 0) {
+        cursorShown = !cursorShown;
+        blinkTimer = cursorShown ? BLINK_SHOWN : BLINK_HIDDEN;
+    }
+}
+
+// --- Notify and message ----------------------------------------------------
+
+void CConsole_Class::SetNotifyText(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(notifyText, sizeof notifyText, format, args);
+    va_end(args);
+    notifyTimer = SHOW_TIME;
+    notifyShown = true;
+    const float width = font ? font->GetTextSizeX(notifyText, scale) : 0;
+    notifyX = (static_cast<float>(Screen_Width()) - width) * 0.5f;
+    notifyY = font ? 3 * font->GetTextSizeY("X", 1) : 0;
+}
+
+void CConsole_Class::SetMessageText(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(messageText, sizeof messageText, format, args);
+    va_end(args);
+    BBOX where = {Screen_Width() * 0.5, Screen_Height() * MESSAGE_HEIGHT, 0, 0, 0, 0};
+    messageWindow->SetTextCentered(messageText, &where);
+    messageWindow->Activate(true);
+    messageTimer = SHOW_TIME;
+    messageShown = true;
+}
+
+void CConsole_Class::Simulate_Messages(double dt)
+{
+    if (notifyShown && (notifyTimer -= static_cast<float>(dt)) < 0)
+        notifyShown = false;
+    if (messageShown && (messageTimer -= static_cast<float>(dt)) < 0) {
+        messageShown = false;
+        messageWindow->Activate(false);
+    }
+    if (messageShown)
+        messageWindow->Simulate(dt);
+}
+
+void CConsole_Class::Simulate(double dt)
+{
+    SimulateDialog(dt);
+    Simulate_Messages(dt);
+    Simulate_Typing(dt);
+}
+
+// --- Objectives --------------------------------------------------------------
+
+void CConsole_Class::Count_Objectives()
+{
+    objectiveCount = 0;
+    for (int i = 0; i < CONSOLE_OBJECTIVE_COUNT; ++i)
+        objectiveCount += objectiveStatus[i] != 0 && !objectiveText[i].empty();
+}
+
+// A script can name any slot: a bad index or a missing text is its fault,
+// not the game's, so it is refused and logged.
+void CConsole_Class::SetUserObjective(unsigned short index, const char *text, ustat_t status)
+{
+    if (index >= CONSOLE_OBJECTIVE_COUNT || !text) {
+        mt7_log(1, "iconsole: objective %u refused (index<8, Text!=null)", index);
+        return;
+    }
+    objectiveStatus[index] = status;
+    objectiveText[index] = text;
+    for (char &c : objectiveText[index])
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    Count_Objectives();
+}
+
+void CConsole_Class::ChangeUserObjectiveStatus(unsigned short index, ustat_t status)
+{
+    if (index >= CONSOLE_OBJECTIVE_COUNT) {
+        mt7_log(1, "iconsole: objective %u refused (index<8)", index);
+        return;
+    }
+    objectiveStatus[index] = status;
+    Count_Objectives();
+}
+
+void CConsole_Class::RemoveUserObjective(unsigned short index)
+{
+    ChangeUserObjectiveStatus(index, 0);
+}
+
+const char *CConsole_Class::GetUserObjectiveText(int index) const
+{
+    if (index < 0 || index >= CONSOLE_OBJECTIVE_COUNT || objectiveText[index].empty())
+        return nullptr;
+    return objectiveText[index].c_str();
+}
+
+ustat_t CConsole_Class::GetUserObjectiveStatus(int index) const
+{
+    return index >= 0 && index < CONSOLE_OBJECTIVE_COUNT ? objectiveStatus[index] : 0;
+}
+
+// The saved block: a 32-bit count, then per set slot the slot index (16
+// bits), two bytes, the text with its terminator and the status (32 bits).
+int CConsole_Class::SaveUserObjectives(char *block)
+{
+    char *p = block;
+    int32_t count = 0;
+    for (int i = 0; i < CONSOLE_OBJECTIVE_COUNT; ++i)
+        count += objectiveStatus[i] != 0 && !objectiveText[i].empty();
+    memcpy(p, &count, 4);
+    p += 4;
+    for (int i = 0; i < CONSOLE_OBJECTIVE_COUNT; ++i) {
+        if (objectiveStatus[i] == 0 || objectiveText[i].empty())
+            continue;
+        const uint16_t slot = static_cast<uint16_t>(i);
+        memcpy(p, &slot, 2);
+        memset(p + 2, 0, 2);
+        p += 4;
+        memcpy(p, objectiveText[i].c_str(), objectiveText[i].size() + 1);
+        p += objectiveText[i].size() + 1;
+        memcpy(p, &objectiveStatus[i], 4);
+        p += 4;
+    }
+    return static_cast<int>(p - block);
+}
+
+int CConsole_Class::LoadUserObjectives(char *block)
+{
+    if (!block)
+        return 0;
+    char *p = block;
+    int32_t count;
+    memcpy(&count, p, 4);
+    p += 4;
+    for (int32_t n = 0; n < count && n < CONSOLE_OBJECTIVE_COUNT; ++n) {
+        uint16_t slot;
+        memcpy(&slot, p, 2);
+        p += 4;
+        const char *text = p;
+        p += strlen(text) + 1;
+        ustat_t status;
+        memcpy(&status, p, 4);
+        p += 4;
+        SetUserObjective(slot, text, status);
+    }
+    return static_cast<int>(p - block);
+}
+
+// --- Spoken lines ------------------------------------------------------------
+
+iconsole_dialog_struct *CConsole_Class::GetDialogElement()
+{
+    for (iconsole_dialog_struct &d : dialogPool)
+        if (d.state == DIALOG_FREE)
+            return &d;
+    return nullptr;
+}
+
+void CConsole_Class::FreeDialogElement(iconsole_dialog_struct *element)
+{
+    if (element->sound)
+        element->sound->Release();
+    element->sound = nullptr;
+    element->text.clear();
+    element->state = DIALOG_FREE;
+    for (auto it = dialogQueue.begin(); it != dialogQueue.end(); ++it) {
+        if (*it == element) {
+            dialogQueue.erase(it);
+            break;
+        }
+    }
+}
+
+void CConsole_Class::QueueDialog(const char *sound, const char *subtitle, float delay)
+{
+    if (!sound) {
+        mt7_log(1, "iconsole: spoken line without a sound refused (sound_name!=null)");
+        return;
+    }
+    iconsole_dialog_struct *element = GetDialogElement();
+    if (!element) {
+        mt7_log(1, "iconsole: spoken line %s dropped: %d lines queued", sound, CONSOLE_DIALOG_POOL);
+        return;
+    }
+    C3DNoise *noise = JukeBox ? JukeBox->ReserveSound(sound, true) : nullptr;
+    if (!noise)
+        return;
+    Entity_Class *user = World ? World->GetUserEntity() : nullptr;
+    if (user) {
+        noise->Set_Position(user->Get_Transform()->Position());
+        noise->AttachObject(nullptr, false);
+    }
+    element->sound = noise;
+    element->text = subtitle ? subtitle : "";
+    element->delay = delay;
+    element->state = DIALOG_PLAY;
+    dialogQueue.push_back(element);
+}
+
+// A squadmate's line needs his dialog provider, which squads bring; until
+// then there is none, and such a line is dropped.
 void CConsole_Class::QueueDialog(const char *, const char *, float, unsigned int) {}
-void CConsole_Class::SimulateDialog(double) {}
-void CConsole_Class::FlushDialog() {}
+
+void CConsole_Class::SimulateDialog(double dt)
+{
+    if (dialogQueue.empty())
+        return;
+    iconsole_dialog_struct *head = dialogQueue.front();
+    switch (head->state) {
+    case DIALOG_PLAY:
+        if (JukeBox)
+            JukeBox->PlaySound(head->sound);
+        if (!head->text.empty())
+            SetMessageText("%s", head->text.c_str());
+        head->state = DIALOG_STARTED;
+        break;
+    case DIALOG_STARTED: head->state = DIALOG_PLAYING; break;
+    case DIALOG_PLAYING:
+        if (!head->sound->Is_Playing())
+            head->state = DIALOG_PAUSE;
+        break;
+    case DIALOG_PAUSE:
+        if (head->delay > 0)
+            head->delay -= static_cast<float>(dt);
+        else
+            FreeDialogElement(head);
+        break;
+    default: FreeDialogElement(head); break;
+    }
+}
+
+void CConsole_Class::FlushDialog()
+{
+    if (!dialogQueue.empty() && JukeBox && dialogQueue.front()->sound)
+        JukeBox->Stop(dialogQueue.front()->sound);
+    while (!dialogQueue.empty())
+        FreeDialogElement(dialogQueue.front());
+}
+
+// --- Layout and drawing ------------------------------------------------------
+
+void CConsole_Class::SetDimensions(Camera_Class &camera)
+{
+    if (!font)
+        return;
+    const float mx = Global_scr_x_multiplier, my = Global_scr_y_multiplier;
+    const float w = font->GetTextSizeX("X", scale), h = font->GetTextSizeY("X", scale);
+    const float halfWidth = w * 0.5f * CONSOLE_COLUMNS * mx;
+    const float centre = camera.Get_Width() * 0.5f;
+    box[0] = centre - halfWidth - 5 * mx;
+    box[2] = centre + halfWidth + 5 * mx;
+    const float middle = camera.Get_Height() * CONSOLE_MIDDLE;
+    const float halfHeight = h * 9 * 0.5f * my;
+    box[1] = middle - halfHeight - 8 * my - h * my;
+    box[3] = middle + halfHeight + 5 * my;
+    inputX = box[0] + 5 * mx;
+    inputY = box[3] - 5 * my;
+    lineHeight = font->GetTextSizeY("X", 0.9f) * my;
+}
+
+void CConsole_Class::RenderUserObjectives(Camera_Class &camera)
+{
+    const float step = static_cast<float>(static_cast<int>(font->GetTextSizeY("X", scale) * 1.5f + 0.5f));
+    const float centre = camera.Get_Width() * 0.5f;
+    float y = camera.Get_Height() * MESSAGE_HEIGHT - step * static_cast<float>(objectiveCount);
+    for (int i = 0; i < CONSOLE_OBJECTIVE_COUNT; ++i) {
+        if (objectiveText[i].empty() || !Shown_Status(objectiveStatus[i]))
+            continue;
+        const unsigned color = OBJECTIVE_COLORS[objectiveStatus[i] - 1];
+        const char *label = UserHudStrings[OBJECTIVE_LABEL_FIRST + objectiveStatus[i] - 1];
+        if (label) {
+            const float lw = font->GetTextSizeX(label, scale);
+            font->DrawString(camera, static_cast<unsigned>(centre + OBJECTIVE_COLUMN * scale - lw),
+                             static_cast<unsigned>(y), color, scale, scale, label);
+        }
+        // Long texts are cut at blanks; the rest goes on indented lines.
+        std::string rest = objectiveText[i];
+        float x = centre - OBJECTIVE_COLUMN * scale, width = OBJECTIVE_WIDTH;
+        while (!rest.empty()) {
+            std::string part = rest;
+            while (font->GetTextSizeX(part.c_str(), scale) > width && part.find(' ') != std::string::npos)
+                part.resize(part.rfind(' '));
+            font->DrawString(camera, static_cast<unsigned>(x), static_cast<unsigned>(y), color, scale, scale,
+                             part.c_str());
+            y += step;
+            rest.erase(0, part.size());
+            while (!rest.empty() && rest[0] == ' ')
+                rest.erase(0, 1);
+            x = centre - OBJECTIVE_MORE_COLUMN * scale;
+            width = OBJECTIVE_MORE_WIDTH;
+        }
+    }
+}
+
+void CConsole_Class::Draw_Text(Camera_Class &camera)
+{
+    char text[CONSOLE_LINE_SIZE + 16];
+    snprintf(text, sizeof text, cursorShown ? "%s %s_" : "%s %s", PROMPT, line);
+    font->DrawString(camera, static_cast<unsigned>(inputX), static_cast<unsigned>(inputY), INPUT_COLOR, scale, scale,
+                     text);
+    float y = inputY;
+    for (int back = 0; back < HISTORY_SHOWN; ++back) {
+        const char *entry = GetHistory(back);
+        if (!entry)
+            break;
+        y -= lineHeight;
+        snprintf(text, sizeof text, "%s %s", PROMPT, entry);
+        font->DrawString(camera, static_cast<unsigned>(inputX), static_cast<unsigned>(y), HISTORY_COLOR, scale, scale,
+                         text);
+    }
+    font->DrawString(camera, static_cast<unsigned>(inputX), static_cast<unsigned>(box[1] + lineHeight), INPUT_COLOR,
+                     scale, scale, TITLE);
+}
+
+void CConsole_Class::Submit_Geometry(Camera_Class *camera)
+{
+    if (!font || !camera || (World && World->IsCinematicControl()))
+        return;
+    if (notifyShown)
+        font->DrawString(*camera, static_cast<unsigned>(notifyX), static_cast<unsigned>(notifyY), NOTIFY_COLOR, scale,
+                         scale, notifyText);
+    if (messageShown) {
+        Matrix_3D_Class identity;
+        messageWindow->Submit_Geometry(identity, *camera);
+    }
+    if (objectivesDisplay)
+        RenderUserObjectives(*camera);
+    if (active)
+        Draw_Text(*camera);
+}
 
 void SetSinglePlayerConsoleCommands(CConsole_Class *) {}
 void SetMultiPlayerConsoleCommands(CConsole_Class *) {}

@@ -4,9 +4,9 @@
 // start-up right after the video device and released by
 // destroyGameControls at shutdown; it owns the controls and the bindings.
 // Main thread only.
-// Bodies filled by the cockpit subsystem; until then no control is pressed and no bindings file is read.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "cockpit/input_binding.h"
@@ -19,21 +19,41 @@ public:
     // Hands each queued key-down event to the special keys and the game's
     // keys, reads the devices and updates every binding.
     void update();
+    // A new control at the head of the list (the list owns it).
+    CInputControl *createControl(const char *name, int type, int code, CMyJoyStick *device = nullptr);
     // The first control whose name equals `name`, any case; null if none.
     CInputControl *findControl(const char *name);
     // The first control whose name contains `pattern` and whose type is `type`.
     CInputControl *findControl(const char *pattern, int type);
-    // The first binding named `name`, any case; null if none.
+    // The first binding, or member of its chain, named `name`, any case;
+    // null if none.
     CInputBinding *findBinding(const char *name);
     // A new binding at the head of the list (the list owns it).
     CInputBinding *createBinding(const char *name, int kind);
     CInputBinding *createSignedBinding(const char *name, int kind, bool positive);
+    // A chain of two axis bindings (kind BINDING_AXIS only) or of four hat
+    // bindings (BINDING_HAT_HOLD only); the first joins the list. Null for
+    // another kind.
+    CInputBinding *createBinding(const char *name1, const char *name2, int kind);
+    CInputBinding *createBinding(const char *name1, const char *name2, const char *name3, const char *name4, int kind);
+    // Every binding whose first control is `control` and which has no
+    // modifier is silenced while a modifier is held.
+    void SetBindingStandAlone(CInputControl *control);
     void enableControls() { enabled = true; }
     // Every binding reads 0 until enabled again.
     void disableControls();
     bool controlsEnabled() const { return enabled; }
-    // True when the bindings file was read.
+    // Reads bindings.def from the preference directory; true when the file
+    // was read.
     bool loadBindings(bool);
+    // Applies the lines of a bindings file held in memory (any bytes; the
+    // text ends at the first zero byte or at `length`). Always true.
+    bool loadBindingsText(const char *bytes, size_t length);
+    // Dumps the bound bindings to "bindings.usr" and the controls to
+    // "controls.usr" in the current directory; false when the file cannot
+    // be made.
+    bool saveBindings();
+    bool saveControls();
 
     void setAltKey(CInputBinding *b) { altKey = b; }
     void setCtrlKey(CInputBinding *b) { ctrlKey = b; }
@@ -42,8 +62,16 @@ public:
     CInputBinding *getCtrlKey() { return ctrlKey; }
     CInputBinding *getShiftKey() { return shiftKey; }
     int getBindingCount() const { return static_cast<int>(bindings.size()); }
+    int getControlCount() const { return static_cast<int>(controls.size()); }
 
 private:
+    void Create_Keyboard_Controls();
+    void Create_Mouse_Controls();
+    void Open_Joysticks();
+    void Create_Joystick_Controls(int slot);
+    void Read_Devices();
+    void Take_Queued_Presses();
+
     std::vector<CInputBinding *> bindings;   // head first: the reverse of creation
     std::vector<CInputControl *> controls;
     bool enabled;
@@ -56,6 +84,9 @@ extern CInputSystem *gInputSystem;
 // cockpit screens that work with the pointer; written by the frame's update.
 extern int Global_Sys_MouseX, Global_Sys_MouseY;
 extern bool Global_Sys_MouseL, Global_Sys_MouseR;
+
+// Where the bindings file lives: "<preference directory>/bindings.def".
+void GetDefaultBindingsPathFileName(char *buffer, size_t size);
 
 // The number of game bindings.
 constexpr int GAME_BINDING_COUNT = 87;

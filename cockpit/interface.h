@@ -43,6 +43,9 @@ public:
     void SetText(const char *text);
     // The caption centred on the box's position.
     void SetTextCentered(const char *text, BBOX *box);
+    // Bit 0: a text window draws no background.
+    void SetFlags(unsigned short on) { flags = on; }
+    bool IsActive() const { return active; }
     interface_text_info *GetTextInfo() { return &textInfo; }
     // x, y, z in the first corner; width, height, depth in the second.
     BBOX *GetDimensions() { return &dimensions; }
@@ -53,6 +56,8 @@ protected:
     uint32_t color = 0;
     interface_text_info textInfo = {nullptr, 0, 0, 0.8f, 0.8f};
     BBOX dimensions = {0, 0, 0, 0, 0, 0};
+    bool active = false;
+    unsigned short flags = 0;
 };
 
 class Button_Class : public Base_Interface_Class {
@@ -61,10 +66,14 @@ public:
     explicit Button_Class(FILE *file);
 };
 
+// A caption, drawn in yellow while active. Made from a colour, it serves
+// the console's centred message; the layout-file form reads nothing yet.
 class Text_Window_Class : public Base_Interface_Class {
 public:
     explicit Text_Window_Class(FILE *file);
-    Text_Window_Class(unsigned long color, unsigned flags);
+    Text_Window_Class(unsigned long color, unsigned);
+    using Base_Interface_Class::Submit_Geometry;
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
 };
 
 class Cursor_Class : public Base_Interface_Class {

@@ -10,6 +10,7 @@
 #include "aisystem/script/script.h"
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
+#include "cockpit/input_system.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
 #include "gameobjs/world/configuration.h"
@@ -143,15 +144,34 @@ int CWorld::Game_Main_Loop()
     return 1;
 }
 
+namespace {
+
+// After the pause menu the click that closed it must not fire: control
+// comes back once the left mouse button (or a fire binding on a mouse
+// button) is up.
+bool Fire_Released()
+{
+    if (!gInputSystem)
+        return true;
+    if (CInputControl *button = gInputSystem->findControl("0", CONTROL_MOUSE_BUTTON)) {
+        button->update();
+        return button->getValue() == 0;
+    }
+    if (gamectrlWeaponFire && gamectrlWeaponFire->getControlType() == CONTROL_MOUSE_BUTTON)
+        return gamectrlWeaponFire->getValue() < 0.5f;
+    return true;
+}
+
+}   // namespace
+
 int CWorld::Game_Loop()
 {
     const double dt = Timer.Time_Step();
     ++GameFrames;
-    if (WaitForFireRelease) {
-        // The controls are not read yet: nothing holds the fire button.
+    if (WaitForFireRelease && Fire_Released()) {
         WaitForFireRelease = false;
         if (!Cinematic)
-            UserControl = true;
+            SetUserControl(true);
     }
     if (UserEntity && !UserEntity->IsAlive() && !DeathView)
         Change_View(VIEW_DEATH);

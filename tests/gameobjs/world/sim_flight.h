@@ -118,6 +118,11 @@ protected:
         // slowly.
         vesk_insertconfig("software", "1");
         ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+        // As the host seeds a first start's preference folder: the key
+        // bindings the front end's writer made from the defaults.
+        const std::string bindings = Read_File(std::string(MT7_BUILD_DATA_DIR) + "/bindings.def");
+        ASSERT_FALSE(bindings.empty());
+        Home.write(".vesk/mt7/bindings.def", bindings);
         Fake_Now = 0;
         Readings = 0;
         Screenshot_At = -1;
