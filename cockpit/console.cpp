@@ -517,7 +517,7 @@ void CConsole_Class::SimulateDialog(double dt)
         break;
     case DIALOG_STARTED: head->state = DIALOG_PLAYING; break;
     case DIALOG_PLAYING:
-        if (!head->sound->Is_Playing())
+        if (!head->sound->IsItPlaying())
             head->state = DIALOG_PAUSE;
         break;
     case DIALOG_PAUSE:
