@@ -13,6 +13,7 @@
 #include "sound/jukebox.h"
 #include "util/fileio.h"
 #include "util/lexical.h"
+#include "util/state_keywords.h"
 
 namespace {
 
@@ -42,59 +43,12 @@ const long SOUND_LIST_LARGEST = 4L << 20;
 
 }  // namespace
 
-const Lexical_Token_Table<int> Sound_File_Keywords[] = {
-    {"}", SND_CLOSE},
-    {"{", SND_OPEN},
-    {"Sound_Object", SND_OBJECT},
-    {"file:", SND_FILE},
-    {"channel:", SND_CHANNEL},
-    {"matrix:", SND_MATRIX},
-    {"minimum_Volume:", SND_MIN_VOLUME},
-    {"maximum_Volume:", SND_MAX_VOLUME},
-    {"outer_Range:", 270},
-    {"inner_Range:", 271},
-    {"priority:", SND_PRIORITY},
-    {"azimut:", SND_AZIMUT},
-    {"delay:", 274},
-    {"to_after", 275},
-    {"Audio_Track", SND_AUDIO_TRACK},
-    {"EAR_PERF_DEFAULT", 277},
-    {"EAR_PERF_DISTANCE", 278},
-    {"EAR_PERF_VOLUME", 279},
-    {"EAR_PERF_DELAY", 280},
-    {"EAR_PERF_TIMEOUT", 281},
-    {"EAR_PERF_WAIT", 282},
-    {"EAR_PERF_UPDATE", 283},
-    {"EAR_PERF_LOOP", SND_PERF_LOOP},
-    {"EAR_PERF_BUFFER", 285},
-    {"EAR_PERF_CALLBACK", 286},
-    {"EAR_PERF_DOPPLER", 287},
-    {"EAR_PERF_AMBIANCE", SND_PERF_AMBIANCE},
-    {"EAR_PERF_TRACK", 289},
-    {"EAR_PERF_SCROLL", 290},
-    {"EAR_PERF_TRIGGER", 291},
-    {"EAR_PERF_MERGE", 292},
-    {"EAR_PERF_MACRO", 293},
-    {"EAR_PERF_PRIORITIZE", 294},
-    {"EAR_PERF_PAUSE", 295},
-    {"EAR_PERF_MUTE", 296},
-    {"EAR_PERF_DIFFUSE", 297},
-    {"diffusion:", 344},
-    {"Ring_0:", 358},
-    {"Ring_1:", 359},
-    {"Ring_2:", 360},
-    {"Ring_3:", 361},
-    {"Ring_4:", 362},
-    {"Ring_5:", 363},
-    {"Ring_6:", SND_RING_6},
-    {nullptr, 0},
-};
 
 namespace {
 
 // An integer as "%i" reads it (leading 0 octal, 0x hexadecimal), held to
 // the range of int; 0 when the word holds none.
-int Sound_List_Integer(Lexical_Class<int> &lexer, char **cursor)
+int Sound_List_Integer(Lexical_Class<STATE_FILE_TOKEN> &lexer, char **cursor)
 {
     char word[LEXICAL_WORD_SIZE] = {};
     lexer.Get_String(cursor, word, sizeof word);
@@ -109,7 +63,7 @@ int Sound_List_Integer(Lexical_Class<int> &lexer, char **cursor)
 
 // Reads one entry's keywords up to its "}" into state and file; false when
 // the text ends first.
-bool Sound_List_Entry(Lexical_Class<int> &lexer, char **cursor, ALObject &s, char *file, int fileSize)
+bool Sound_List_Entry(Lexical_Class<STATE_FILE_TOKEN> &lexer, char **cursor, ALObject &s, char *file, int fileSize)
 {
     for (int token = lexer.Get_Token(cursor); token != 0; token = lexer.Get_Token(cursor)) {
         switch (token) {
@@ -156,7 +110,7 @@ bool EarJukeBox::LoadSoundList(const char *bytes, size_t length)
     // The lexer reads a zero-terminated text; a zero byte inside ends it.
     std::string text(bytes, length);
     char *cursor = &text[0];
-    Lexical_Class<int> lexer(Sound_File_Keywords);
+    Lexical_Class<STATE_FILE_TOKEN> lexer(Sound_File_Keywords);
     const char *path = Cache->GetCachePath() ? Cache->GetCachePath() : "";
     for (int token = lexer.Get_Token(&cursor); token != 0; token = lexer.Get_Token(&cursor)) {
         if (token != SND_OBJECT)

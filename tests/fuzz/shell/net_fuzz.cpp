@@ -1,0 +1,139 @@
+// The network library's readers of what arrives from outside: frames off
+// the wire (and the body fields a handler reads from them), the server's
+// accounts file, the launch file and saved lobby records. Seeds are what the
+// library's own writers make.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/net/accounts.h"
+#include "host/net/launch_file.h"
+#include "host/net/wire.h"
+#include "tests/fuzz/fuzz_driver.h"
+
+namespace {
+
+Fuzz_Bytes Frame_Bytes(const NetFrame &frame)
+{
+    uint8_t out[NF_FRAME_MAX];
+    int n = Frame_Build(frame, out);
+    return Fuzz_Bytes(out, out + (n > 0 ? n : 0));
+}
+
+std::vector<Fuzz_Bytes> Frame_Seeds()
+{
+    std::vector<Fuzz_Bytes> seeds;
+
+    NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
+    BodyWriter w(hello);
+    w.String("pilot");
+    w.U8(0);
+    seeds.push_back(Frame_Bytes(hello));
+
+    NetFrame loggedIn = Frame_Lobby(NF_MSG_LOGGED_IN, 3);
+    BodyWriter l(loggedIn);
+    l.U16(3);
+    NetKey key;
+    key.length = 4;
+    memcpy(key.bytes, "\x03pil", 4);
+    l.Key(key);
+    seeds.push_back(Frame_Bytes(loggedIn));
+
+    NetFrame setup = Frame_Lobby(NF_MSG_PLAYER_SETUP, 2);
+    BodyWriter s(setup);
+    for (int i = 0; i < 200; ++i)
+        s.U8(static_cast<uint8_t>(i));
+    seeds.push_back(Frame_Bytes(setup));
+
+    NetFrame game;
+    game.kind = NF_FRAME_GAME;
+    game.size = 244;
+    for (int i = 0; i < game.size; ++i)
+        game.body[i] = static_cast<uint8_t>(i * 7);
+    seeds.push_back(Frame_Bytes(game));
+    return seeds;
+}
+
+// A frame is parsed, then its body read field by field as a handler would:
+// strings, keys and numbers until the reader refuses.
+void Read_Frame(const Fuzz_Bytes &input)
+{
+    NetFrame frame;
+    const char *why = nullptr;
+    if (!Frame_Parse(input.data(), input.size(), frame, &why))
+        return;
+    BodyReader r(frame.body, frame.size);
+    char text[64];
+    NetKey key;
+    uint16_t word;
+    for (int field = 0; r.Ok && r.Left() > 0 && field < 64; ++field) {
+        switch (field % 3) {
+        case 0: r.String(text, sizeof text); break;
+        case 1: r.Key(key); break;
+        default: r.U16(word); break;
+        }
+    }
+    uint8_t rebuilt[NF_FRAME_MAX];
+    Frame_Build(frame, rebuilt);
+}
+
+std::vector<Fuzz_Bytes> Accounts_Seeds()
+{
+    std::vector<NetAccount> accounts(2);
+    // One iteration: the parser never hashes, and the seed is made quickly.
+    Account_Make("pilot", "secret", 1, false, accounts[0]);
+    Account_Make("guest", "0123456789abcdef", 1, true, accounts[1]);
+    std::string text = Accounts_Format(accounts);
+    return {Fuzz_Bytes(text.begin(), text.end())};
+}
+
+void Read_Accounts(const Fuzz_Bytes &input)
+{
+    std::vector<NetAccount> accounts;
+    Accounts_Parse(input.data(), input.size(), accounts);
+}
+
+std::vector<Fuzz_Bytes> Launch_Seeds()
+{
+    NetLaunch launch;
+    launch.server = "127.0.0.1";
+    launch.port = 24600;
+    launch.user = "pilot";
+    launch.game = "Arena";
+    launch.ticket = "00112233445566778899aabbccddeeff";
+    std::string text = Launch_Format(launch);
+    return {Fuzz_Bytes(text.begin(), text.end())};
+}
+
+void Read_Launch(const Fuzz_Bytes &input)
+{
+    NetLaunch launch;
+    Launch_Parse(input.data(), input.size(), launch);
+}
+
+std::vector<Fuzz_Bytes> Record_Seeds()
+{
+    std::vector<Fuzz_Bytes> seeds;
+    for (int size : {1, 40, 248}) {
+        std::vector<uint8_t> packed(size);
+        for (int i = 0; i < size; ++i)
+            packed[i] = static_cast<uint8_t>(i + size);
+        uint8_t out[1 + NF_BODY_MAX];
+        int n = Record_Write(packed.data(), size, out);
+        seeds.push_back(Fuzz_Bytes(out, out + (n > 0 ? n : 0)));
+    }
+    return seeds;
+}
+
+void Read_Record(const Fuzz_Bytes &input)
+{
+    uint8_t out[NF_BODY_MAX];
+    Record_Read(input.data(), input.size(), out);
+}
+
+}  // namespace
+
+MT7_FUZZ_TARGET(net_frame, Frame_Seeds, Read_Frame);
+MT7_FUZZ_TARGET(net_accounts, Accounts_Seeds, Read_Accounts);
+MT7_FUZZ_TARGET(net_launch, Launch_Seeds, Read_Launch);
+MT7_FUZZ_TARGET(net_record, Record_Seeds, Read_Record);
