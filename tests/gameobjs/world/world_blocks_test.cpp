@@ -323,6 +323,9 @@ TEST_F(World_Blocks, SurfacesAndCurvesReadTheSameFromTheBinaryForm)
     MT7DRIVERS drivers = {nullptr, nullptr, config};
     world = new CWorld("world1.wld", &drivers, nullptr);
     World = world;
+    // A world reserves surface sounds through its juke box from its
+    // construction on; the test's named objects stand in for it again.
+    Surface_Reserve_Sound = Named_Sound;
     std::string path = dir.path() + "/w.ann";
     ASSERT_TRUE(world->LoadANNFile(&path[0], true));
     EXPECT_EQ(Surfaces_And_Paths(*world), text);

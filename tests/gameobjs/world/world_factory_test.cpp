@@ -300,10 +300,12 @@ TEST_F(World_Factory, ObjectNamesGiveAccessNamesAndUnitsAreNumberedInLoadOrder)
             ASSERT_NE(unit, nullptr);
             const ACCESS_NAME expected = Expected_Access(o.name);
             EXPECT_EQ(memcmp(unit->Get_Access_Name(), expected.name, sizeof expected.name), 0);
-            if (o.index >= 0)
+            if (o.index >= 0) {
                 EXPECT_EQ(unit->GetIndex(), o.index);
-            if (o.name && isalpha(static_cast<unsigned char>(o.name[0])))
+            }
+            if (o.name && isalpha(static_cast<unsigned char>(o.name[0]))) {
                 EXPECT_EQ(Find_By_Name(o.name), unit);
+            }
         }
         EXPECT_EQ(Find_By_Name("Commande"), Unit_At(40));
         EXPECT_EQ(Find_By_Name("7Seas"), nullptr);
