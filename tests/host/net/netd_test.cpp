@@ -6,6 +6,7 @@
 
 #include "host/net/connection.h"
 #include "host/net/launch_file.h"
+#include "host/network_api.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/net_scenarios.h"
 
@@ -304,6 +305,22 @@ TEST(NetServerLists, OnlyTheHostClosesHisGameAndAClosedGameRefusesJoins)
     EXPECT_EQ(c[2].Net.Join(&arena, ""), NF_OK);
     EXPECT_EQ(c[2].Net.CloseGame(), NF_OK);   // sent; the server drops it
     ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 2; }));
+
+    // At the end of a game every session closes it; only the host's request goes out.
+    ASSERT_EQ(c[2].Net.Leave(), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return !c[2].Net.InGame() && c[2].Net.FindGame("Arena") != nullptr; }));
+    ASSERT_FALSE(c[2].Net.FindGame("Arena")->IsClosed());
+    std::unique_ptr<Network_API> api[2];
+    for (int i = 0; i < 2; ++i) {
+        api[i].reset(CreateNetworkAPI());
+        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.GetDP(), c[i].Net.MyId(), "p"), NF_OK);
+    }
+    ASSERT_TRUE(Wait_Until([&] { return api[1]->GetHostId() == c[0].Net.MyId(); }));
+    api[1]->CloseGame();
+    ASSERT_TRUE(Wait_Until([&] { return api[0]->GetHostId() == c[0].Net.MyId(); }));
+    api[0]->CloseGame();
+    EXPECT_TRUE(c.Until([&] { return c[2].Net.FindGame("Arena")->IsClosed(); }));
+    EXPECT_EQ(server.Server.DroppedFrames(), dropped + 2);
 }
 
 namespace {
