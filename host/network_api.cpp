@@ -110,7 +110,19 @@ bool Network_API::Connected() const
 
 void Network_API::CloseGame()
 {
-    // The server closes a game to newcomers at its launch; nothing to send.
+    // Every machine ends the game; only the host asks (the server would
+    // refuse anybody else).
+    if (MyId == 0 || GetHostId() != MyId)
+        return;
+    {
+        std::lock_guard<std::mutex> pump(PumpLock);
+        if (!Connection)
+            return;
+        NetFrame f = Frame_Lobby(NF_MSG_CLOSE_GAME);
+        BodyWriter(f).U8(1);
+        Connection->Send(f, true);
+    }
+    Pump();   // on its way now: the game may be over before the next round
 }
 
 void Network_API::StartKeepAliveThread()

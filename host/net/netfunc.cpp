@@ -213,6 +213,30 @@ void NETFunc::MessageHandler::Unregister()
     m_registered = false;
 }
 
+void NETFunc::ListRecord::Pack()
+{
+    NetFrame f;
+    BodyWriter w(f);
+    w.Key(To_NetKey(m_key));
+    w.String(m_name.c_str());
+    w.U8(static_cast<uint8_t>(m_group));
+    SetPacked(f.body, f.size);
+    m_cursor = m_body + m_size;
+}
+
+void NETFunc::ListRecord::Unpack()
+{
+    BodyReader r(m_body, m_size);
+    NetKey key;
+    char name[NF_NAME_MAX];
+    uint8_t group = 0;
+    m_valid = r.Key(key) && r.String(name, sizeof name) && r.U8(group);
+    m_key = m_valid ? To_KeyStruct(key) : KeyStruct{};
+    m_name = m_valid ? name : "";
+    m_group = static_cast<int8_t>(group);
+    m_cursor = m_body + (m_valid ? r.Position() : m_size);
+}
+
 bool NETFunc::Session::IsCurrentSession() const
 {
     return s_current && s_current->m_session.Equals(this);
@@ -494,6 +518,13 @@ void NETFunc::Take(const NetFrame &f)
         if (MutedHere(f.sender))
             return;
         break;
+    case NF_MSG_AIPLAYER_STORE:
+    case NF_MSG_AIPLAYER_CHANGE:
+    case NF_MSG_AIPLAYER_REMOVE:
+    case NF_MSG_STAT_STORE:
+    case NF_MSG_STAT_CHANGE:
+    case NF_MSG_STAT_REMOVE:
+    case NF_MSG_STATS_CLEAR: On_Game_List(f); break;
     default: On_List(f); break;
     }
     Queue(f);
@@ -549,6 +580,9 @@ void NETFunc::On_Entered(const NetFrame &f)
     m_session.SetKey(&k);
     m_session.SetLobby(f.code == NF_MSG_LOBBY_ENTERED);
     bool inGame = f.code == NF_MSG_GAME_ENTERED;
+    // Each session has its own lists; the server sends the game's after this.
+    m_aiPlayers.clear();
+    m_playerStats.clear();
     m_inGame = inGame;
     MyGameFlag() = inGame;
     if (!inGame)
@@ -633,6 +667,47 @@ void NETFunc::On_List(const NetFrame &f)
                         m_players.end());
         return;
     }
+    default: return;
+    }
+}
+
+namespace {
+
+// Store (or change) and remove of one record in a game's list, by its key.
+template <class List>
+void Apply_List_Record(List &list, const NetFrame &f, bool remove)
+{
+    typename List::value_type record;
+    record.SetPacked(f.body, f.size);
+    record.Unpack();
+    if (!record.IsValid()) {
+        mt7_log(MT7_LOG_ERROR, "network: a list record from the server is malformed");
+        return;
+    }
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto &x) { return x.Equals(&record); });
+    if (remove) {
+        if (it != list.end())
+            list.erase(it);
+    } else if (it != list.end()) {
+        *it = record;
+    } else {
+        list.push_back(record);
+    }
+}
+
+}   // namespace
+
+// The current game's AI player and statistics lists.
+void NETFunc::On_Game_List(const NetFrame &f)
+{
+    switch (f.code) {
+    case NF_MSG_STATS_CLEAR: m_playerStats.clear(); return;
+    case NF_MSG_AIPLAYER_STORE:
+    case NF_MSG_AIPLAYER_CHANGE: Apply_List_Record(m_aiPlayers, f, false); return;
+    case NF_MSG_AIPLAYER_REMOVE: Apply_List_Record(m_aiPlayers, f, true); return;
+    case NF_MSG_STAT_STORE:
+    case NF_MSG_STAT_CHANGE: Apply_List_Record(m_playerStats, f, false); return;
+    case NF_MSG_STAT_REMOVE: Apply_List_Record(m_playerStats, f, true); return;
     default: return;
     }
 }
@@ -983,6 +1058,56 @@ int NETFunc::SetGameSetup(GameSetup *setup)
     NetFrame f = Frame_Lobby(NF_MSG_SET_GAMESETUP);
     BodyWriter(f).Raw(setup->m_body, setup->m_size);
     return Request(NF_MSG_SET_GAMESETUP, &f) ? NF_OK : NF_REFUSED;
+}
+
+// A list record goes packed (its key leading) or, for a removal, as its key.
+int NETFunc::Send_List_Record(uint16_t code, ListRecord *record, bool keyOnly)
+{
+    if (!record || !record->GetKey() || !m_inGame)
+        return NF_REFUSED;
+    NetFrame f = Frame_Lobby(code);
+    BodyWriter w(f);
+    if (keyOnly) {
+        w.Key(To_NetKey(*record->GetKey()));
+    } else {
+        record->Pack();
+        w.Raw(record->m_body, record->m_size);
+    }
+    return w.Ok && Request(code, &f) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::StoreAIPlayer(AIPlayer *ai)
+{
+    return Send_List_Record(NF_MSG_SET_AIPLAYER, ai, false);
+}
+
+int NETFunc::RemoveAIPlayer(AIPlayer *ai)
+{
+    return Send_List_Record(NF_MSG_DROP_AIPLAYER, ai, true);
+}
+
+int NETFunc::StorePlayerStat(PlayerStat *stat)
+{
+    return Send_List_Record(NF_MSG_SET_STAT, stat, false);
+}
+
+int NETFunc::RemovePlayerStat(PlayerStat *stat)
+{
+    return Send_List_Record(NF_MSG_DROP_STAT, stat, true);
+}
+
+int NETFunc::ClearPlayerStats()
+{
+    return m_inGame && Request(NF_MSG_CLEAR_STATS) ? NF_OK : NF_REFUSED;
+}
+
+int NETFunc::CloseGame(bool closed)
+{
+    if (!m_inGame)
+        return NF_REFUSED;
+    NetFrame f = Frame_Lobby(NF_MSG_CLOSE_GAME);
+    BodyWriter(f).U8(closed ? 1 : 0);
+    return Request(NF_MSG_CLOSE_GAME, &f) ? NF_OK : NF_REFUSED;
 }
 
 int NETFunc::GetPlayerSetupPacket(Player *player)

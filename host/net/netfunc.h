@@ -197,6 +197,32 @@ public:
         void Update();
     };
 
+    // A record of a game's AI player list or statistics list. The library
+    // part of its packed form is the record's key (u16 length, 14 bytes), its
+    // name and its group; the lobby packs its own fields behind it and its
+    // Unpack reads on from the cursor this one leaves.
+    class ListRecord : public Key, public Packet {
+    public:
+        const char *GetName() const { return m_name.c_str(); }
+        char GetGroup() const { return static_cast<char>(m_group); }
+        void SetName(const char *name) { m_name = name ? std::string(name).substr(0, NF_NAME_MAX - 1) : ""; }
+        void SetGroup(char group) { m_group = static_cast<int8_t>(group); }
+        using Key::SetKey;
+        void Pack() override;
+        void Unpack() override;
+        // False after an Unpack of a body too short for the library part.
+        bool IsValid() const { return m_valid; }
+
+    protected:
+        std::string m_name;
+        int8_t m_group = 0;
+        bool m_valid = true;
+    };
+    class AIPlayer : public ListRecord {};
+    class PlayerStat : public ListRecord {};
+    class AIPlayers : public std::vector<AIPlayer> {};
+    class PlayerStats : public std::vector<PlayerStat> {};
+
     // The lobby's list templates; their bodies are the lobby's.
     template <class T> class List;
     template <class T> class ListHandler;
@@ -315,6 +341,19 @@ public:
     static bool Send(NetConnection *dp, Message *message, uint16_t to, uint16_t tag, bool reliable);
     bool SendChat(char kind, uint16_t to, const char *text);
 
+    // The current game's AI players (only its host changes them, the server
+    // checks) and statistics (a player his own, the host everybody's). The
+    // lists change when the server's list messages arrive.
+    int StoreAIPlayer(AIPlayer *ai);
+    int RemoveAIPlayer(AIPlayer *ai);
+    int StorePlayerStat(PlayerStat *stat);
+    int RemovePlayerStat(PlayerStat *stat);
+    int ClearPlayerStats();
+    const AIPlayers &GetAIPlayers() const { return m_aiPlayers; }
+    const PlayerStats &GetPlayerStats() const { return m_playerStats; }
+    // Host only: a closed game refuses newcomers.
+    int CloseGame(bool closed = true);
+
     // Records.
     int SetPlayerSetup(PlayerSetup *setup);
     int SetGameSetup(GameSetup *setup);
@@ -340,6 +379,8 @@ private:
     void On_Logged_In(const NetFrame &frame);
     void On_List(const NetFrame &frame);
     void On_Entered(const NetFrame &frame);
+    void On_Game_List(const NetFrame &frame);
+    int Send_List_Record(uint16_t code, ListRecord *record, bool keyOnly);
     bool Request(uint16_t code, const NetFrame *withBody = nullptr);
     int Await_Join();
     void Push_Line(const char *text, char kind, bool error);
@@ -373,6 +414,8 @@ private:
     std::vector<Game> m_games;
     std::vector<Player> m_players;
     KeyStruct m_playersKey;
+    AIPlayers m_aiPlayers;
+    PlayerStats m_playerStats;
     std::set<uint16_t> m_muted;
 };
 

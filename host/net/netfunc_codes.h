@@ -100,7 +100,18 @@ enum : uint16_t {
     NF_MSG_USER_STATS = 0x3F6E,        // both ways: u8 final, dt_Stats fields
     NF_MSG_REFUSED = 0x406E,           // s->c: u16 the refused code
     NF_MSG_QUIT = 0x416E,              // c->s: leaving the server
+    NF_MSG_SET_AIPLAYER = 0x426E,      // c->s: packed AI player record (host only); answered by 0x116E or 0x136E
+    NF_MSG_DROP_AIPLAYER = 0x436E,     // c->s: KeyStruct (host only); answered by 0x126E
+    NF_MSG_SET_STAT = 0x446E,          // c->s: packed statistics record; answered by 0x146E or 0x166E
+    NF_MSG_DROP_STAT = 0x456E,         // c->s: KeyStruct; answered by 0x156E
+    NF_MSG_CLEAR_STATS = 0x466E,       // c->s: host only; answered by 0x1D6E
+    NF_MSG_CLOSE_GAME = 0x476E,        // c->s: u8 closed (host only)
 };
+// The last of our own codes.
+constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_CLOSE_GAME;
+
+// The AI player and statistics lists of a game hold at most this many records.
+constexpr int NF_LIST_RECORDS_MAX = 64;
 
 // Chat kinds as they travel and as NETFunc::Chat::Receive gets them.
 enum : char {
@@ -119,6 +130,7 @@ enum : uint8_t {
     NF_KEY_PLAYER_LIST = 3,   // followed by the session key's bytes
     NF_KEY_PLAYER = 4,
     NF_KEY_SERVER = 5,
+    NF_KEY_AI_PLAYER = 6,     // the host numbers his game's AI players
 };
 // A session key (lobby or game) is at most 13 bytes, so that a player list
 // key (the kind byte and the session key) fits 14.

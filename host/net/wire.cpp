@@ -45,8 +45,8 @@ bool Frame_Code_Known(uint16_t code)
     case NF_MSG_SET_GROUP:
         return true;
     default:
-        // Our own codes fill 0x20 to 0x41 in the high byte.
-        return (code >> 8) >= (NF_MSG_LOGIN_HELLO >> 8) && (code >> 8) <= (NF_MSG_QUIT >> 8);
+        // Our own codes fill the high bytes from the login's to the last.
+        return (code >> 8) >= (NF_MSG_LOGIN_HELLO >> 8) && (code >> 8) <= (NF_MSG_OWN_LAST >> 8);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -191,6 +192,12 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
     case NF_MSG_READY: On_Ready(c, f); break;
     case NF_MSG_CHAT: On_Chat(c, f); break;
     case NF_MSG_USER_STATS: On_Relay(c, f); break;
+    case NF_MSG_SET_AIPLAYER:
+    case NF_MSG_DROP_AIPLAYER:
+    case NF_MSG_SET_STAT:
+    case NF_MSG_DROP_STAT: On_List_Record(c, f); break;
+    case NF_MSG_CLEAR_STATS: On_Clear_Stats(c, f); break;
+    case NF_MSG_CLOSE_GAME: On_Close_Game(c, f); break;
     case NF_MSG_QUIT:
         Leave_Session(c, false);
         enet_peer_disconnect_later(c.peer, 0);
@@ -362,6 +369,7 @@ void NetServer::Enter_Session(Client &c, uint32_t session)
     Game *g = Find_Game(session);
     if (g) {
         Announce_Game(g->id, false);
+        Send_Game_Lists(c, *g);
         if (!g->setup.empty()) {
             NetFrame setup = Frame_Lobby(NF_MSG_GAMESETUP);
             BodyWriter(setup).Raw(g->setup.data(), static_cast<int>(g->setup.size()));
@@ -660,6 +668,106 @@ void NetServer::On_Relay(Client &c, const NetFrame &f)
     }
     for (auto &e : Clients)
         if (e.second.session == c.session && e.second.id != c.id)
+            Send(e.second, f);
+}
+
+// A game's AI players and statistics. Only the host changes the AI players;
+// a player keeps his own statistics (keyed by his player key), the host
+// everybody's. Every player of the game hears each change.
+void NetServer::On_List_Record(Client &c, const NetFrame &f)
+{
+    Game *g = Find_Game(c.session);
+    const bool ai = f.code == NF_MSG_SET_AIPLAYER || f.code == NF_MSG_DROP_AIPLAYER;
+    const bool store = f.code == NF_MSG_SET_AIPLAYER || f.code == NF_MSG_SET_STAT;
+    BodyReader r(f.body, f.size);
+    NetKey key;
+    char name[NF_NAME_MAX];
+    uint8_t group = 0;
+    bool wellFormed = r.Key(key) && key.length > 0 && (!store || (r.String(name, sizeof name) && r.U8(group)));
+    if (!g || !wellFormed) {
+        Drop(c, "bad list record, or not in a game", f.code);
+        return;
+    }
+    if (g->host != c.id && (ai || !key.Equals(Player_Key(c.id)))) {
+        Drop(c, ai ? "only the game's host changes its AI players" : "only the game's host changes others' statistics",
+             f.code);
+        return;
+    }
+    auto &list = ai ? g->aiPlayers : g->stats;
+    auto it = std::find_if(list.begin(), list.end(), [&](const std::vector<uint8_t> &rec) {
+        NetKey k;
+        return BodyReader(rec.data(), static_cast<int>(rec.size())).Key(k) && k.Equals(key);
+    });
+    NetFrame out;
+    if (store) {
+        bool found = it != list.end();
+        if (!found && static_cast<int>(list.size()) >= NF_LIST_RECORDS_MAX) {
+            Drop(c, "the game's list is full", f.code);
+            return;
+        }
+        std::vector<uint8_t> bytes(f.body, f.body + f.size);
+        if (found)
+            *it = bytes;
+        else
+            list.push_back(bytes);
+        out = Frame_Lobby(ai ? (found ? NF_MSG_AIPLAYER_CHANGE : NF_MSG_AIPLAYER_STORE)
+                             : (found ? NF_MSG_STAT_CHANGE : NF_MSG_STAT_STORE));
+        BodyWriter(out).Raw(f.body, f.size);
+    } else {
+        if (it == list.end())
+            return;   // already gone
+        out = Frame_Lobby(ai ? NF_MSG_AIPLAYER_REMOVE : NF_MSG_STAT_REMOVE);
+        BodyWriter(out).Raw(it->data(), static_cast<int>(it->size()));
+        list.erase(it);
+    }
+    Send_To_Game(g->id, out);
+}
+
+void NetServer::On_Clear_Stats(Client &c, const NetFrame &f)
+{
+    Game *g = Find_Game(c.session);
+    if (!g || g->host != c.id) {
+        Drop(c, "only the game's host clears its statistics", f.code);
+        return;
+    }
+    g->stats.clear();
+    Send_To_Game(g->id, Frame_Lobby(NF_MSG_STATS_CLEAR));
+}
+
+// The host closes his game to newcomers (or opens it again).
+void NetServer::On_Close_Game(Client &c, const NetFrame &f)
+{
+    Game *g = Find_Game(c.session);
+    uint8_t closed = 0;
+    if (!g || g->host != c.id || !BodyReader(f.body, f.size).U8(closed)) {
+        Drop(c, "only the game's host closes it", f.code);
+        return;
+    }
+    g->flags = static_cast<uint8_t>(closed ? (g->flags | NF_GAME_CLOSED) : (g->flags & ~NF_GAME_CLOSED));
+    Announce_Game(g->id, false);
+}
+
+// A newcomer's lists: his AI player list is empty since he entered the
+// lobby; the statistics list is cleared first.
+void NetServer::Send_Game_Lists(Client &to, const Game &g)
+{
+    for (const auto &rec : g.aiPlayers) {
+        NetFrame out = Frame_Lobby(NF_MSG_AIPLAYER_STORE);
+        BodyWriter(out).Raw(rec.data(), static_cast<int>(rec.size()));
+        Send(to, out);
+    }
+    Send_Code(to, NF_MSG_STATS_CLEAR);
+    for (const auto &rec : g.stats) {
+        NetFrame out = Frame_Lobby(NF_MSG_STAT_STORE);
+        BodyWriter(out).Raw(rec.data(), static_cast<int>(rec.size()));
+        Send(to, out);
+    }
+}
+
+void NetServer::Send_To_Game(uint32_t gameId, const NetFrame &f)
+{
+    for (auto &e : Clients)
+        if (e.second.session == gameId)
             Send(e.second, f);
 }
 

@@ -79,6 +79,9 @@ private:
         uint8_t flags = 0;
         uint16_t host = 0;
         std::vector<uint8_t> setup;
+        // Packed records, each led by its key, in the order they came.
+        std::vector<std::vector<uint8_t>> aiPlayers;
+        std::vector<std::vector<uint8_t>> stats;
     };
 
     void Handle_Connect(_ENetPeer *peer);
@@ -109,6 +112,11 @@ private:
     void On_Chat(Client &c, const NetFrame &f);
     void On_Relay(Client &c, const NetFrame &f);
     void Launch_If_Ready(Game &g);
+    void On_List_Record(Client &c, const NetFrame &f);
+    void On_Clear_Stats(Client &c, const NetFrame &f);
+    void On_Close_Game(Client &c, const NetFrame &f);
+    void Send_Game_Lists(Client &to, const Game &g);
+    void Send_To_Game(uint32_t gameId, const NetFrame &f);
 
     // Lists.
     NetKey Session_Key(uint32_t session) const;

@@ -6,6 +6,7 @@
 
 #include "host/net/connection.h"
 #include "host/net/launch_file.h"
+#include "host/network_api.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/net_scenarios.h"
 
@@ -137,6 +138,191 @@ TEST(NetServerSession, QuitReachesDisconnectedWithoutAServer)
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_DISCONNECTED);   // the statics answer for the last object made
 }
 
+namespace lists {
+
+NETFunc::AIPlayer Bot(uint8_t number, const char *name, char group)
+{
+    NETFunc::AIPlayer ai;
+    NETFunc::KeyStruct key;
+    key.len = 3;
+    key.buf[0] = NF_KEY_AI_PLAYER;
+    key.buf[1] = number;
+    ai.SetKey(&key);
+    ai.SetName(name);
+    ai.SetGroup(group);
+    return ai;
+}
+
+// A statistics record as the lobby makes one: its own counter packed
+// behind the library part.
+class Counted_Stat : public NETFunc::PlayerStat {
+public:
+    Counted_Stat(const NETFunc::KeyStruct &key, const char *name, uint8_t kills) : Kills(kills)
+    {
+        SetKey(&key);
+        SetName(name);
+    }
+    void Pack() override
+    {
+        NETFunc::PlayerStat::Pack();
+        uint8_t at = m_size;
+        if (Grow(4))
+            m_body[at] = Kills;
+    }
+    uint8_t Kills;
+};
+
+// alice hosts "Arena"; the others of c have joined it.
+void Host_Arena(Net_Clients &c, uint16_t port, int players)
+{
+    const auto users = net_scenarios::Users();
+    for (int i = 0; i < players; ++i)
+        ASSERT_TRUE(c.Enter_Lobby(i, port, users[i].first.c_str(), users[i].second.c_str()));
+    ASSERT_EQ(c[0].Net.Create("Arena", "", 4, 2, false), NF_OK);
+    for (int i = 1; i < players; ++i) {
+        NETFunc::Game arena = *net_scenarios::Wait_Game(c, i, "Arena");
+        ASSERT_EQ(c[i].Net.Join(&arena, ""), NF_OK);
+    }
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == static_cast<size_t>(players); }));
+}
+
+}   // namespace lists
+
+TEST(NetServerLists, OnlyTheHostChangesTheAIPlayersAndEveryPlayerSeesThem)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 2));
+    auto all_see = [&](int players, size_t n, const char *name, char group) {
+        return c.Until([&] {
+            for (int i = 0; i < players; ++i) {
+                const auto &l = c[i].Net.GetAIPlayers();
+                if (l.size() != n || (n && (strcmp(l[0].GetName(), name) != 0 || l[0].GetGroup() != group)))
+                    return false;
+            }
+            return true;
+        });
+    };
+    NETFunc::AIPlayer bot = lists::Bot(1, "Bot One", 1);
+    ASSERT_EQ(c[0].Net.StoreAIPlayer(&bot), NF_OK);
+    EXPECT_TRUE(all_see(2, 1, "Bot One", 1));
+
+    // A newcomer gets the game's AI players on entry.
+    ASSERT_TRUE(c.Enter_Lobby(2, server.Port(), "carol", "carol-pw"));
+    NETFunc::Game arena = *net_scenarios::Wait_Game(c, 2, "Arena");
+    ASSERT_EQ(c[2].Net.Join(&arena, ""), NF_OK);
+    EXPECT_TRUE(all_see(3, 1, "Bot One", 1));
+
+    // Not the host: dropped, nobody's list changes.
+    int dropped = server.Server.DroppedFrames();
+    NETFunc::AIPlayer other = lists::Bot(2, "Intruder", 2);
+    ASSERT_EQ(c[1].Net.StoreAIPlayer(&other), NF_OK);
+    ASSERT_EQ(c[1].Net.RemoveAIPlayer(&bot), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 2; }));
+
+    // The same key again is a change, in place.
+    bot.SetGroup(2);
+    ASSERT_EQ(c[0].Net.StoreAIPlayer(&bot), NF_OK);
+    EXPECT_TRUE(all_see(3, 1, "Bot One", 2));
+    EXPECT_EQ(c[1].Count(NF_MSG_AIPLAYER_CHANGE), 1);
+    EXPECT_EQ(c[1].Count(NF_MSG_AIPLAYER_STORE), 1);
+    ASSERT_EQ(c[0].Net.RemoveAIPlayer(&bot), NF_OK);
+    EXPECT_TRUE(all_see(3, 0, "", 0));
+    EXPECT_EQ(c[2].Count(NF_MSG_AIPLAYER_REMOVE), 1);
+
+    // Back in the lobby the list is empty again.
+    ASSERT_EQ(c[0].Net.StoreAIPlayer(&bot), NF_OK);
+    ASSERT_TRUE(all_see(3, 1, "Bot One", 2));
+    ASSERT_EQ(c[2].Net.Leave(), NF_OK);
+    EXPECT_TRUE(c.Until([&] { return !c[2].Net.InGame() && c[2].Net.GetAIPlayers().empty(); }));
+}
+
+TEST(NetServerLists, StatisticsAPlayerHisOwnTheHostEverybodysAndTheHostClears)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 3));
+    auto stats_are = [&](size_t n) {
+        return c.Until([&] {
+            for (int i = 0; i < 3; ++i)
+                if (c[i].Net.GetPlayerStats().size() != n)
+                    return false;
+            return true;
+        });
+    };
+    lists::Counted_Stat bobs(*c[1].Net.GetPlayer()->GetKey(), "bob", 7);
+    ASSERT_EQ(c[1].Net.StorePlayerStat(&bobs), NF_OK);
+    ASSERT_TRUE(stats_are(1));
+    // The lobby's part arrives byte for byte behind the library's.
+    const NETFunc::PlayerStat &seen = c[2].Net.GetPlayerStats()[0];
+    EXPECT_STREQ(seen.GetName(), "bob");
+    ASSERT_EQ(seen.m_size, bobs.m_size);
+    EXPECT_EQ(memcmp(seen.m_body, bobs.m_body, bobs.m_size), 0);
+    EXPECT_EQ(*seen.m_cursor, 7);   // the lobby's Unpack reads on from here
+
+    // carol may not write bob's record; alice, the host, may.
+    int dropped = server.Server.DroppedFrames();
+    lists::Counted_Stat forged(*c[1].Net.GetPlayer()->GetKey(), "bob", 99);
+    ASSERT_EQ(c[2].Net.StorePlayerStat(&forged), NF_OK);
+    ASSERT_EQ(c[2].Net.ClearPlayerStats(), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 2; }));
+    lists::Counted_Stat byHost(*c[1].Net.GetPlayer()->GetKey(), "bob", 9);
+    ASSERT_EQ(c[0].Net.StorePlayerStat(&byHost), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_STAT_CHANGE) == 1 && c[2].Count(NF_MSG_STAT_CHANGE) == 1; }));
+    EXPECT_EQ(*c[2].Net.GetPlayerStats()[0].m_cursor, 9);
+    lists::Counted_Stat carols(*c[2].Net.GetPlayer()->GetKey(), "carol", 1);
+    ASSERT_EQ(c[2].Net.StorePlayerStat(&carols), NF_OK);
+    ASSERT_TRUE(stats_are(2));
+    ASSERT_EQ(c[2].Net.RemovePlayerStat(&carols), NF_OK);
+    ASSERT_TRUE(stats_are(1));
+    EXPECT_EQ(c[0].Count(NF_MSG_STAT_REMOVE), 1);
+    ASSERT_EQ(c[0].Net.ClearPlayerStats(), NF_OK);
+    EXPECT_TRUE(stats_are(0));
+}
+
+TEST(NetServerLists, OnlyTheHostClosesHisGameAndAClosedGameRefusesJoins)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 2));
+    ASSERT_TRUE(c.Enter_Lobby(2, server.Port(), "carol", "carol-pw"));
+    int dropped = server.Server.DroppedFrames();
+    ASSERT_EQ(c[1].Net.CloseGame(), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+    EXPECT_FALSE(net_scenarios::Wait_Game(c, 2, "Arena")->IsClosed());
+
+    ASSERT_EQ(c[0].Net.CloseGame(), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[2].Net.FindGame("Arena") && c[2].Net.FindGame("Arena")->IsClosed(); }));
+    NETFunc::Game arena = *c[2].Net.FindGame("Arena");
+    EXPECT_EQ(c[2].Net.Join(&arena, ""), NF_JOIN_CLOSED);
+    EXPECT_FALSE(c[2].Net.InGame());
+
+    ASSERT_EQ(c[0].Net.CloseGame(false), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return !c[2].Net.FindGame("Arena")->IsClosed(); }));
+    EXPECT_EQ(c[2].Net.Join(&arena, ""), NF_OK);
+    EXPECT_EQ(c[2].Net.CloseGame(), NF_OK);   // sent; the server drops it
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 2; }));
+
+    // At the end of a game every session closes it; only the host's request goes out.
+    ASSERT_EQ(c[2].Net.Leave(), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return !c[2].Net.InGame() && c[2].Net.FindGame("Arena") != nullptr; }));
+    ASSERT_FALSE(c[2].Net.FindGame("Arena")->IsClosed());
+    std::unique_ptr<Network_API> api[2];
+    for (int i = 0; i < 2; ++i) {
+        api[i].reset(CreateNetworkAPI());
+        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.GetDP(), c[i].Net.MyId(), "p"), NF_OK);
+    }
+    ASSERT_TRUE(Wait_Until([&] { return api[1]->GetHostId() == c[0].Net.MyId(); }));
+    api[1]->CloseGame();
+    ASSERT_TRUE(Wait_Until([&] { return api[0]->GetHostId() == c[0].Net.MyId(); }));
+    api[0]->CloseGame();
+    EXPECT_TRUE(c.Until([&] { return c[2].Net.FindGame("Arena")->IsClosed(); }));
+    EXPECT_EQ(server.Server.DroppedFrames(), dropped + 2);
+}
+
 namespace {
 
 // A client that speaks ENet directly, to send what the library never would.
@@ -242,6 +428,7 @@ TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
         {"forged sender", Net_Frame_Bytes(NF_MSG_CHAT, static_cast<uint16_t>(raw.Id + 1), {'a', 0, 0, 'x', 0})},
         {"game packet outside a game", {NF_FRAME_GAME, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"not a request", Net_Frame_Bytes(NF_MSG_LAUNCH, 0, {})},
+        {"list record outside a game", Net_Frame_Bytes(NF_MSG_SET_STAT, 0, std::vector<uint8_t>(NF_KEY_WIRE_BYTES + 2, 0))},
     };
     for (const auto &k : cases) {
         int before = server.Server.DroppedFrames();

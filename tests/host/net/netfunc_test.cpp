@@ -82,3 +82,51 @@ TEST(NetFuncLocal, RecordsSaveAndLoadTheirPackedForm)
     EXPECT_FALSE(in.Load(cut));
     fclose(cut);
 }
+
+TEST(NetFuncLocal, AListRecordPacksItsKeyNameAndGroupAndRefusesAShortBody)
+{
+    NETFunc::AIPlayer ai;
+    NETFunc::KeyStruct key;
+    key.len = 3;
+    key.buf[0] = NF_KEY_AI_PLAYER;
+    key.buf[1] = 5;
+    ai.SetKey(&key);
+    ai.SetName("Bot");
+    ai.SetGroup(2);
+    ai.Pack();
+    ASSERT_EQ(ai.m_size, 2 + NF_KEY_BYTES + 4 + 1);
+    EXPECT_EQ(ai.m_body[0], 3);
+    EXPECT_EQ(ai.m_body[2], NF_KEY_AI_PLAYER);
+    EXPECT_STREQ(reinterpret_cast<const char *>(ai.m_body + 16), "Bot");
+    EXPECT_EQ(ai.m_body[20], 2);
+
+    NETFunc::AIPlayer back;
+    back.SetPacked(ai.m_body, ai.m_size);
+    back.Unpack();
+    EXPECT_TRUE(back.IsValid());
+    EXPECT_TRUE(back.Equals(&ai));
+    EXPECT_STREQ(back.GetName(), "Bot");
+    EXPECT_EQ(back.GetGroup(), 2);
+    EXPECT_EQ(back.m_cursor, back.m_body + back.m_size);
+
+    const struct {
+        const char *name;
+        int size;
+        uint8_t patch_at, patch;
+    } broken[] = {
+        {"cut inside the key", 10, 0, 3},
+        {"no group byte", 20, 0, 3},
+        {"key longer than 14", 21, 0, 20},
+        {"unterminated name", 19, 0, 3},
+    };
+    for (const auto &b : broken) {
+        NETFunc::AIPlayer r;
+        uint8_t bytes[NF_BODY_MAX];
+        memcpy(bytes, ai.m_body, ai.m_size);
+        bytes[b.patch_at] = b.patch;
+        r.SetPacked(bytes, b.size);
+        r.Unpack();
+        EXPECT_FALSE(r.IsValid()) << b.name;
+        EXPECT_EQ(r.GetKey(), nullptr) << b.name;
+    }
+}
