@@ -3,8 +3,9 @@
 // folder, while the test acts as the player at the X server. Keys and mouse
 // buttons go to the game's window as X events, so they reach the bindings
 // through SDL's own event path: "Forward" (W) held reads 1 on every frame
-// while held, "Weapon Fire" (mouse button 0) pressed once reads 1 once, and
-// the console opens with its key (F2), takes a typed line and draws it.
+// while held, "Weapon Fire" (mouse button 0) pressed once reads 1 once,
+// "User Taunt 1" (F1 linked to CTRL) acts only with CTRL held, and the
+// console opens with its key (F2), takes a typed line and draws it.
 //
 // The test acts from the simulation's clock: each reading of the clock
 // (two a frame) takes the next step once the state it waits for holds,
@@ -101,6 +102,8 @@ enum Step {
     HOLD_FORWARD,
     WAIT_FOR_FORWARD_RELEASE,
     WATCH_FIRE,
+    WATCH_F1_ALONE,
+    WATCH_CTRL_F1,
     SHOOT_WITHOUT_CONSOLE,
     WAIT_FOR_CONSOLE,
     WAIT_FOR_TYPED_LINE,
@@ -124,6 +127,9 @@ struct Play {
     std::vector<float> forward;  // "Forward" at each reading while held
     int fireRises = 0;           // times "Weapon Fire" went from 0 to 1
     float lastFire = 0;
+    int tauntAlone = 0;          // readings of "User Taunt 1" at 1 after F1 alone
+    int tauntRises = 0;          // times it went from 0 to 1 after CTRL+F1
+    float lastTaunt = 0;
 };
 
 Play *Current = nullptr;
@@ -193,6 +199,29 @@ void Act(Play &p)
         p.fireRises += p.lastFire != 1.0f && fire == 1.0f;
         p.lastFire = fire;
         if (p.since == FIRE_READINGS) {
+            // "User Taunt 1" is F1 linked to CTRL: F1 alone does not act.
+            p.player.Key(XK_F1, true);
+            p.player.Key(XK_F1, false);
+            Next(p, WATCH_F1_ALONE);
+        }
+        break;
+    }
+    case WATCH_F1_ALONE:
+        p.tauntAlone += Value("User Taunt 1") == 1.0f;
+        if (p.since == FIRE_READINGS) {
+            p.lastTaunt = Value("User Taunt 1");
+            p.player.Key(XK_Control_L, true);
+            p.player.Key(XK_F1, true, ControlMask);
+            p.player.Key(XK_F1, false, ControlMask);
+            Next(p, WATCH_CTRL_F1);
+        }
+        break;
+    case WATCH_CTRL_F1: {
+        const float taunt = Value("User Taunt 1");
+        p.tauntRises += p.lastTaunt != 1.0f && taunt == 1.0f;
+        p.lastTaunt = taunt;
+        if (p.since == FIRE_READINGS) {
+            p.player.Key(XK_Control_L, false, ControlMask);
             Screenshot_At = Readings + 1;
             Next(p, SHOOT_WITHOUT_CONSOLE);
         }
@@ -283,6 +312,9 @@ TEST_F(InputPlayTest, HeldKeyClickAndConsoleTypingReachTheGameThroughTheWindow)
         EXPECT_EQ(play.forward[i], 1.0f) << i;
     // One click: "Weapon Fire" read 1 once.
     EXPECT_EQ(play.fireRises, 1);
+    // The CTRL-linked key: nothing without CTRL, one press with it.
+    EXPECT_EQ(play.tauntAlone, 0);
+    EXPECT_EQ(play.tauntRises, 1);
     // The console's line shows what was typed: its text stands in the
     // console's place, where the picture before held none of it.
     const Screenshot before(Pref_File("mt7-000.tga")), after(Pref_File("mt7-001.tga"));
