@@ -141,6 +141,16 @@ float Value(const char *name)
     return b ? b->getValue() : -1.0f;
 }
 
+// Whether the binding went from another value to 1 since the last reading,
+// kept in `last`.
+bool Rose(const char *name, float &last)
+{
+    const float now = Value(name);
+    const bool rose = last != 1.0f && now == 1.0f;
+    last = now;
+    return rose;
+}
+
 void Next(Play &p, Step step)
 {
     p.step = step;
@@ -194,10 +204,8 @@ void Act(Play &p)
             Next(p, WATCH_FIRE);
         }
         break;
-    case WATCH_FIRE: {
-        const float fire = Value("Weapon Fire");
-        p.fireRises += p.lastFire != 1.0f && fire == 1.0f;
-        p.lastFire = fire;
+    case WATCH_FIRE:
+        p.fireRises += Rose("Weapon Fire", p.lastFire);
         if (p.since == FIRE_READINGS) {
             // "User Taunt 1" is F1 linked to CTRL: F1 alone does not act.
             p.player.Key(XK_F1, true);
@@ -205,7 +213,6 @@ void Act(Play &p)
             Next(p, WATCH_F1_ALONE);
         }
         break;
-    }
     case WATCH_F1_ALONE:
         p.tauntAlone += Value("User Taunt 1") == 1.0f;
         if (p.since == FIRE_READINGS) {
@@ -216,17 +223,14 @@ void Act(Play &p)
             Next(p, WATCH_CTRL_F1);
         }
         break;
-    case WATCH_CTRL_F1: {
-        const float taunt = Value("User Taunt 1");
-        p.tauntRises += p.lastTaunt != 1.0f && taunt == 1.0f;
-        p.lastTaunt = taunt;
+    case WATCH_CTRL_F1:
+        p.tauntRises += Rose("User Taunt 1", p.lastTaunt);
         if (p.since == FIRE_READINGS) {
             p.player.Key(XK_Control_L, false, ControlMask);
             Screenshot_At = Readings + 1;
             Next(p, SHOOT_WITHOUT_CONSOLE);
         }
         break;
-    }
     case SHOOT_WITHOUT_CONSOLE:
         if (p.since == SETTLE_READINGS) {
             p.player.Key(XK_F2, true);
