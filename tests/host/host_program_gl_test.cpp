@@ -70,8 +70,8 @@ protected:
     int run(const std::string &args)
     {
         std::string out = dir.file("out.txt");
-        std::string cmd = "env HOME='" + home + "' MT7_DATA='" + data + "' '" + Bin_Dir() + "/mt7' " + args +
-                          " >'" + out + "' 2>&1";
+        std::string cmd = "env HOME='" + home + "' MT7_DATA='" + data + "' " + Keep_Mesa_Driver() + "'" +
+                          Bin_Dir() + "/mt7' " + args + " >'" + out + "' 2>&1";
         int result = -1;
         for (int tries = 0; tries < 10; ++tries) {
             int status = system(cmd.c_str());
@@ -82,6 +82,22 @@ protected:
             usleep(200000);
         }
         return result;
+    }
+
+    // Mesa unloads its software driver when the program's window closes,
+    // and the leak checker then reports what the driver kept as leaks of
+    // an unknown module, which no suppression can name. Loaded from the
+    // start, the driver stays, and its leaks are the suppressed
+    // "swrast_dri.so" ones. (The leak checker's link-order check would
+    // refuse a library loaded before its own.)
+    static std::string Keep_Mesa_Driver()
+    {
+        static const char DRIVER[] = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+        if (access(DRIVER, R_OK) != 0)
+            return "";
+        const char *asan = getenv("ASAN_OPTIONS");
+        return std::string("LD_PRELOAD='") + DRIVER + "' ASAN_OPTIONS='" + (asan ? asan : "") +
+               ":verify_asan_link_order=0' ";
     }
 
     bool is_dir(const std::string &path, mode_t *mode = nullptr)
