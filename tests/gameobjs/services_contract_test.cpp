@@ -1,8 +1,9 @@
 // Until their subsystems are built, the services that the mission runtime,
 // the terrain and the units call must leave a mission as it is: a world of
 // units and weapons run through every service of a frame for many frames
-// comes out unchanged, no control reads as pressed, no sound is known, no
-// packet goes out, no effect starts and nothing is logged.
+// comes out unchanged, no control reads as pressed, no packet goes out, no
+// effect starts and nothing is logged; a juke box without a sound list
+// knows no sound.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -166,7 +167,7 @@ TEST_F(InertServicesTest, ServicesAnswerTheirNoneValues)
     EXPECT_EQ(psMT7_ParticleSystem.psChangeParticleIdentifier(2, 3), 0);
     EXPECT_FALSE(psMT7_ParticleSystem.IsReady());
 
-    // Sound: no sound is known.
+    // Sound: without a sound list no sound is known.
     EXPECT_EQ(JukeBox->ReserveSound("EXPLODE1", false), nullptr);
     EXPECT_EQ(JukeBox->GetSoundLevel(), 3);
 
