@@ -48,7 +48,9 @@ public:
     // Takes over the lobby's connection (GetDP) as player `id`; 0 on
     // success. kind is the transport's kind (only the Internet is carried).
     int ConnectExisting(int kind, NetConnection *dp, uint16_t id, const char *name);
-    // Opening a connection of its own is not carried: 7.
+    // Opens a connection of its own (type 1, the Internet; argument: the
+    // path of a launch file) and joins the game the file names; 0 on
+    // success. The other types (0 IPX, 2 serial line, 3 modem) answer 7.
     int ConnectWithThaw(int type, char *argument);
     // Lets go of the connection; with quit, leaves the server too.
     void Disconnect(bool quit);
@@ -93,6 +95,9 @@ public:
     bool SetPlayerStats(uint16_t id, const dt_Stats &stats);
     void RemovePlayers();
 
+    // A copy of the player list, taken under the lock (the copies' next
+    // pointers are null): safe while another thread pumps.
+    std::vector<NS_PlayerStat> CopyPlayers();
     // The player list (its first entry), or null when there is none. The
     // entries stay where they are until RemovePlayers, which the session
     // calls only while nobody walks the list.
@@ -110,6 +115,7 @@ private:
     NS_PlayerStat *Find(uint16_t id);
     void Pump();
     void Take(const NetFrame &frame);
+    void Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host);
     bool Send_Packet(packet *p, uint16_t to, bool reliable);
     void KeepAlive();
 

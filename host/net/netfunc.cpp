@@ -86,6 +86,11 @@ int NETFunc::GetStatus()
     return s_current ? s_current->m_status : NF_STATUS_DISCONNECTED;
 }
 
+NetConnection *NETFunc::GetDP()
+{
+    return s_current ? s_current->m_dp : nullptr;
+}
+
 bool NETFunc::IsHost()
 {
     return s_current && s_current->AmHost();
@@ -116,7 +121,7 @@ int NETFunc::SetPlayerSetupPlayer(PlayerSetup *setup)
 
 int NETFunc::SetGameSetupSession(GameSetup *setup)
 {
-    return s_current ? s_current->SetGameSetup(setup) : NF_REFUSED;
+    return s_current ? s_current->SetSessionSetup(setup) : NF_REFUSED;
 }
 
 // ---- small classes -----------------------------------------------------
@@ -270,6 +275,38 @@ bool NETFunc::Player::IsInCurrentSession() const
     return false;
 }
 
+NETFunc::Player::Player(const void *data, const void *key, uint32_t flags, uint16_t latency)
+    : m_flags(flags), m_latency(latency)
+{
+    if (key) {
+        // A player's key is its kind and its 16-bit id.
+        KeyStruct k;
+        memcpy(k.buf, key, NF_KEY_BYTES);
+        k.len = k.buf[0] == NF_KEY_PLAYER ? NF_PLAYER_KEY_BYTES : 0;
+        m_key = k;
+        m_id = Id_Of_Player_Key(&m_key);
+    }
+    if (data)
+        Read_Data(static_cast<const uint8_t *>(data), NF_BODY_MAX - NF_PREC_DATA);
+}
+
+// The player data of a record: name, setup length, setup.
+bool NETFunc::Player::Read_Data(const uint8_t *data, int size)
+{
+    BodyReader r(data, size);
+    char name[NF_NAME_MAX];
+    uint8_t setupSize = 0;
+    uint8_t setup[NF_BODY_MAX];
+    if (!r.String(name, sizeof name) || !r.U8(setupSize) || !r.Raw(setup, setupSize)) {
+        m_name.clear();
+        m_setup.clear();
+        return false;
+    }
+    m_name = name;
+    m_setup.assign(setup, setup + setupSize);
+    return true;
+}
+
 bool NETFunc::Player::Read(const uint8_t *body, int size, KeyStruct &listKey)
 {
     BodyReader r(body, size);
@@ -277,11 +314,10 @@ bool NETFunc::Player::Read(const uint8_t *body, int size, KeyStruct &listKey)
     uint16_t keyLength = 0, listLength = 0;
     uint8_t listBytes[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY];
     KeyStruct key;
-    char name[NF_NAME_MAX];
     if (!r.U16(m_id) || !r.U8(group) || !r.U8(reserved) || !r.U32(m_flags) || !r.U16(m_latency) ||
         !r.U16(keyLength) || !r.U16(listLength) || !r.Raw(listBytes, sizeof listBytes) ||
-        !r.Raw(key.buf, NF_KEY_BYTES) || !r.String(name, sizeof name) || keyLength > NF_KEY_BYTES ||
-        listLength > NF_PREC_LISTKEY_MAX)
+        !r.Raw(key.buf, NF_KEY_BYTES) || keyLength > NF_KEY_BYTES || listLength > NF_PREC_LISTKEY_MAX ||
+        !Read_Data(body + r.Position(), size - r.Position()))
         return false;
     m_group = static_cast<int8_t>(group);
     key.len = keyLength;
@@ -289,8 +325,6 @@ bool NETFunc::Player::Read(const uint8_t *body, int size, KeyStruct &listKey)
     listKey = KeyStruct{};
     listKey.len = listLength;
     memcpy(listKey.buf, listBytes, listLength);
-    m_name = name;
-    m_setup.assign(body + r.Position(), body + size);
     return true;
 }
 
@@ -372,10 +406,13 @@ NETFunc::Server::Server(const char *address, uint16_t port) : m_address(address 
 
 // ---- the object --------------------------------------------------------
 
-NETFunc::NETFunc()
+NETFunc::NETFunc() : NETFunc(true) {}
+
+NETFunc::NETFunc(bool lobby)
 {
     m_transports = {Transport(Internet), Transport(IPX), Transport(Modem), Transport(NullModem)};
-    s_current = this;
+    if (lobby)
+        s_current = this;
 }
 
 NETFunc::~NETFunc()
@@ -1060,6 +1097,16 @@ int NETFunc::SetGameSetup(GameSetup *setup)
     return Request(NF_MSG_SET_GAMESETUP, &f) ? NF_OK : NF_REFUSED;
 }
 
+// The host's closed flag travels on its own request: the packed setup is
+// the lobby's, the server knows nothing of it.
+int NETFunc::SetSessionSetup(GameSetup *setup)
+{
+    int r = SetGameSetup(setup);
+    if (r != NF_OK || !AmHost())
+        return r;
+    return CloseGame(setup->IsClosed());
+}
+
 // A list record goes packed (its key leading) or, for a removal, as its key.
 int NETFunc::Send_List_Record(uint16_t code, ListRecord *record, bool keyOnly)
 {
@@ -1094,6 +1141,11 @@ int NETFunc::StorePlayerStat(PlayerStat *stat)
 int NETFunc::RemovePlayerStat(PlayerStat *stat)
 {
     return Send_List_Record(NF_MSG_DROP_STAT, stat, true);
+}
+
+int NETFunc::ClearAIPlayers()
+{
+    return m_inGame && Request(NF_MSG_CLEAR_AIPLAYERS) ? NF_OK : NF_REFUSED;
 }
 
 int NETFunc::ClearPlayerStats()

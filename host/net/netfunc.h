@@ -8,7 +8,7 @@
 // (GetStatus, IsHost, gameSetup, playerSetup, in3rdParty, game) is kept per
 // object: the statics answer for the current object (the last one made, as
 // the lobby makes only g_netfunc), while in-process test clients use the
-// per-object calls (Status, AmHost, ...). One thread drives an object (the
+// per-object calls (Status, AmHost, MyDP, ...). One thread drives an object (the
 // lobby's UI thread); the connection underneath takes its own lock.
 #pragma once
 
@@ -138,6 +138,12 @@ public:
     class Player : public Key {
     public:
         Player() = default;
+        // A player from the parts of a player record (NF_MSG_PLAYER_RECORD):
+        // its player data (body offset NF_PREC_DATA: name, setup length,
+        // setup), its key bytes (offset NF_PREC_PLAYERKEY), its flag word and
+        // its latency. The data is read at most to the end of a message body;
+        // what does not read whole is left empty.
+        Player(const void *data, const void *key, uint32_t flags, uint16_t latency);
         uint16_t GetId() const { return m_id; }
         const char *GetName() const { return m_name.c_str(); }
         char GetGroup() const { return static_cast<char>(m_group); }
@@ -154,6 +160,8 @@ public:
         bool Read(const uint8_t *body, int size, KeyStruct &listKey);
 
     protected:
+        bool Read_Data(const uint8_t *data, int size);
+
         uint16_t m_id = 0;
         int8_t m_group = 0;
         uint32_t m_flags = 0;
@@ -265,6 +273,9 @@ public:
 
     // ---- the object ----------------------------------------------------
     NETFunc();
+    // With lobby false: an object for a connection of the library's own (a
+    // game session's); the statics go on answering for the current object.
+    explicit NETFunc(bool lobby);
     ~NETFunc();
     NETFunc(const NETFunc &) = delete;
     NETFunc &operator=(const NETFunc &) = delete;
@@ -316,7 +327,10 @@ public:
     int Disconnect();
     // Leaves the server; the status reaches 8 within a short deadline.
     int Quit();
-    NetConnection *GetDP() { return m_dp; }
+    // The connection the lobby's object holds (the current object's, as the
+    // other statics); MyDP is the same for this object.
+    static NetConnection *GetDP();
+    NetConnection *MyDP() { return m_dp; }
 
     // Sessions.
     int Join(Lobby *lobby);
@@ -346,6 +360,8 @@ public:
     // lists change when the server's list messages arrive.
     int StoreAIPlayer(AIPlayer *ai);
     int RemoveAIPlayer(AIPlayer *ai);
+    // All of the game's AI players at once (host only).
+    int ClearAIPlayers();
     int StorePlayerStat(PlayerStat *stat);
     int RemovePlayerStat(PlayerStat *stat);
     int ClearPlayerStats();
@@ -362,6 +378,9 @@ public:
     static int SetPlayerSetupPacket(PlayerSetup *setup);
     static int SetPlayerSetupPlayer(PlayerSetup *setup);
     static int SetGameSetupSession(GameSetup *setup);
+    // The game setup with the session's own state: the host's closed flag
+    // goes to the server too (SetGameSetupSession, per object).
+    int SetSessionSetup(GameSetup *setup);
 
     // Lists as the server last told them.
     const std::vector<Lobby> &Lobbies() const { return m_lobbies; }

@@ -106,9 +106,10 @@ enum : uint16_t {
     NF_MSG_DROP_STAT = 0x456E,         // c->s: KeyStruct; answered by 0x156E
     NF_MSG_CLEAR_STATS = 0x466E,       // c->s: host only; answered by 0x1D6E
     NF_MSG_CLOSE_GAME = 0x476E,        // c->s: u8 closed (host only)
+    NF_MSG_CLEAR_AIPLAYERS = 0x486E,   // c->s: host only; answered by one 0x126E per AI player
 };
 // The last of our own codes.
-constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_CLOSE_GAME;
+constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_CLEAR_AIPLAYERS;
 
 // The AI player and statistics lists of a game hold at most this many records.
 constexpr int NF_LIST_RECORDS_MAX = 64;
@@ -155,8 +156,9 @@ enum : int {
     NF_PREC_LISTKEY_LEN = 12,    // u16
     NF_PREC_LISTKEY = 14,        // the list key's bytes; byte 14 is its kind (3: a player list)
     NF_PREC_PLAYERKEY = 26,      // the player key's bytes
-    NF_PREC_DATA = 40,           // player data: name\0, then the packed setup
+    NF_PREC_DATA = 40,           // player data: name\0, u8 setup length, the packed setup
 };
+constexpr int NF_PLAYER_KEY_BYTES = 3;   // a player's key: its kind and its 16-bit id
 constexpr int NF_PREC_LISTKEY_MAX = 12;
 
 enum : uint32_t {

@@ -198,6 +198,7 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
     case NF_MSG_DROP_STAT: On_List_Record(c, f); break;
     case NF_MSG_CLEAR_STATS: On_Clear_Stats(c, f); break;
     case NF_MSG_CLOSE_GAME: On_Close_Game(c, f); break;
+    case NF_MSG_CLEAR_AIPLAYERS: On_Clear_AI_Players(c, f); break;
     case NF_MSG_QUIT:
         Leave_Session(c, false);
         enet_peer_disconnect_later(c.peer, 0);
@@ -548,7 +549,8 @@ void NetServer::On_Set_Game_Setup(Client &c, const NetFrame &f)
 
 void NetServer::On_Set_Player_Setup(Client &c, const NetFrame &f)
 {
-    if (f.size > NF_BODY_MAX - NF_PREC_DATA - static_cast<int>(c.user.size()) - 1) {
+    // The record carries the name, its terminator and the setup's length byte.
+    if (f.size > NF_BODY_MAX - NF_PREC_DATA - static_cast<int>(c.user.size()) - 2) {
         Drop(c, "player setup too long for a player record", f.code);
         return;
     }
@@ -734,6 +736,24 @@ void NetServer::On_Clear_Stats(Client &c, const NetFrame &f)
     Send_To_Game(g->id, Frame_Lobby(NF_MSG_STATS_CLEAR));
 }
 
+// The host takes all AI players out at once. The players hear one removal
+// per AI player: their lists know the AI list's clear only as the lobby's
+// entry.
+void NetServer::On_Clear_AI_Players(Client &c, const NetFrame &f)
+{
+    Game *g = Find_Game(c.session);
+    if (!g || g->host != c.id) {
+        Drop(c, "only the game's host clears its AI players", f.code);
+        return;
+    }
+    for (const auto &rec : g->aiPlayers) {
+        NetFrame out = Frame_Lobby(NF_MSG_AIPLAYER_REMOVE);
+        BodyWriter(out).Raw(rec.data(), static_cast<int>(rec.size()));
+        Send_To_Game(g->id, out);
+    }
+    g->aiPlayers.clear();
+}
+
 // The host closes his game to newcomers (or opens it again).
 void NetServer::On_Close_Game(Client &c, const NetFrame &f)
 {
@@ -849,6 +869,7 @@ void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, u
     w.Raw(listBytes, sizeof listBytes);
     w.Raw(key.bytes, NF_KEY_BYTES);
     w.String(p.user.c_str());
+    w.U8(static_cast<uint8_t>(p.setup.size()));
     if (!p.setup.empty())
         w.Raw(p.setup.data(), static_cast<int>(p.setup.size()));
     Send(to, out);

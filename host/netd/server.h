@@ -115,6 +115,7 @@ private:
     void On_List_Record(Client &c, const NetFrame &f);
     void On_Clear_Stats(Client &c, const NetFrame &f);
     void On_Close_Game(Client &c, const NetFrame &f);
+    void On_Clear_AI_Players(Client &c, const NetFrame &f);
     void Send_Game_Lists(Client &to, const Game &g);
     void Send_To_Game(uint32_t gameId, const NetFrame &f);
 

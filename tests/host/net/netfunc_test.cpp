@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -129,4 +130,38 @@ TEST(NetFuncLocal, AListRecordPacksItsKeyNameAndGroupAndRefusesAShortBody)
         EXPECT_FALSE(r.IsValid()) << b.name;
         EXPECT_EQ(r.GetKey(), nullptr) << b.name;
     }
+}
+
+TEST(NetFuncLocal, APlayerFromARecordsPartsReadsNoFurtherThanItsData)
+{
+    uint8_t key[NF_KEY_BYTES] = {NF_KEY_PLAYER, 0x34, 0x12};
+    const struct {
+        const char *name;
+        std::vector<uint8_t> data;
+        const char *expectName;
+        size_t expectSetup;
+    } cases[] = {
+        {"name and setup", {'b', 'o', 'b', 0, 3, 7, 8, 9}, "bob", 3},
+        {"no setup", {'b', 'o', 'b', 0, 0}, "bob", 0},
+        {"setup longer than a body", {'b', 'o', 'b', 0, 250}, "", 0},
+        {"unterminated name", std::vector<uint8_t>(NF_BODY_MAX, 'x'), "", 0},
+    };
+    for (const auto &k : cases) {
+        // As the lobby has it: the record's data inside a message body.
+        uint8_t body[NF_BODY_MAX] = {};
+        memcpy(body + NF_PREC_DATA, k.data.data(), std::min<size_t>(k.data.size(), NF_BODY_MAX - NF_PREC_DATA));
+        NETFunc::Player p(body + NF_PREC_DATA, key, NF_PLAYER_HAS_SETUP | NF_PLAYER_IN_GAME, 0);
+        EXPECT_STREQ(p.GetName(), k.expectName) << k.name;
+        EXPECT_EQ(p.GetSetup().size(), k.expectSetup) << k.name;
+        EXPECT_EQ(p.GetId(), 0x1234) << k.name;
+        EXPECT_FALSE(p.IsHost()) << k.name;
+    }
+    NETFunc::KeyStruct same;
+    same.len = NF_PLAYER_KEY_BYTES;
+    memcpy(same.buf, key, NF_PLAYER_KEY_BYTES);
+    NETFunc::Key sameKey(same);
+    EXPECT_TRUE(NETFunc::Player(nullptr, key, 0, 0).Equals(&sameKey));
+    // Not a player's key: the player has none.
+    uint8_t lobbyKey[NF_KEY_BYTES] = {NF_KEY_LOBBY, 1};
+    EXPECT_EQ(NETFunc::Player(nullptr, lobbyKey, 0, 0).GetKey(), nullptr);
 }
