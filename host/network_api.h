@@ -9,8 +9,11 @@
 // the score board walks), and keeps the lobby's records as packed bytes for
 // the lobby to read back after the game. All members may be called from any
 // thread: the lists are guarded by a mutex and the connection by its own
-// lock; a keep-alive thread pumps the connection while the simulation does
-// not (StartKeepAliveThread / StopKeepAliveThread).
+// lock. The thread that pumps owns the connection (SetActiveThread): what
+// other threads send is handed to it and goes out with its next pump. A
+// keep-alive thread pumps the connection while the simulation does not
+// (StartKeepAliveThread / StopKeepAliveThread); while it runs it is the
+// active thread.
 #pragma once
 
 #include <atomic>
@@ -61,6 +64,7 @@ public:
 
     void StartKeepAliveThread();
     void StopKeepAliveThread();
+    // The calling thread becomes the one that services the connection.
     void SetActiveThread();
 
     uint16_t GetMyDPID() const { return MyId; }
@@ -100,7 +104,9 @@ public:
     std::vector<NS_PlayerStat> CopyPlayers();
     // The player list (its first entry), or null when there is none. The
     // entries stay where they are until RemovePlayers, which the session
-    // calls only while nobody walks the list.
+    // calls only while nobody walks the list. A joining player changes the
+    // last entry's next: walk the list on the thread that pumps (the
+    // simulation's, as the score board does); other threads take CopyPlayers.
     NS_PlayerStat *GetNSPlayerStats();
     // Copies an entry's statistics into `out`: false when the entry has
     // none yet (or either pointer is null). `teamTotals` says the caller
