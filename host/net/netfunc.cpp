@@ -69,6 +69,24 @@ bool Same_Key(const NETFunc::KeyStruct &a, const NETFunc::KeyStruct &b)
     return a.len == b.len && a.len <= NF_KEY_BYTES && memcmp(a.buf, b.buf, a.len) == 0;
 }
 
+// The blob's words as they travel: each little-endian, word 0 first.
+void Blob_To_Bytes(const int32_t *words, uint8_t *bytes)
+{
+    for (int w = 0; w < NF_BLOB_WORDS; ++w)
+        for (int b = 0; b < 4; ++b)
+            bytes[w * 4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(words[w]) >> (8 * b));
+}
+
+void Blob_From_Bytes(const uint8_t *bytes, int32_t *words)
+{
+    for (int w = 0; w < NF_BLOB_WORDS; ++w) {
+        uint32_t v = 0;
+        for (int b = 0; b < 4; ++b)
+            v |= static_cast<uint32_t>(bytes[w * 4 + b]) << (8 * b);
+        words[w] = static_cast<int32_t>(v);
+    }
+}
+
 }   // namespace
 
 // ---- statics -----------------------------------------------------------
@@ -290,20 +308,26 @@ NETFunc::Player::Player(const void *data, const void *key, uint32_t flags, uint1
         Read_Data(static_cast<const uint8_t *>(data), NF_BODY_MAX - NF_PREC_DATA);
 }
 
-// The player data of a record: name, setup length, setup.
+// The player data of a record: name, setup length, setup, blob length, blob.
 bool NETFunc::Player::Read_Data(const uint8_t *data, int size)
 {
     BodyReader r(data, size);
     char name[NF_NAME_MAX];
-    uint8_t setupSize = 0;
+    uint8_t setupSize = 0, blobSize = 0;
     uint8_t setup[NF_BODY_MAX];
-    if (!r.String(name, sizeof name) || !r.U8(setupSize) || !r.Raw(setup, setupSize)) {
+    uint8_t blob[NF_BLOB_MAX] = {};
+    if (!r.String(name, sizeof name) || !r.U8(setupSize) || !r.Raw(setup, setupSize) || !r.U8(blobSize) ||
+        blobSize > NF_BLOB_MAX || !r.Raw(blob, blobSize)) {
         m_name.clear();
         m_setup.clear();
+        memset(m_blob, 0, sizeof m_blob);
+        m_blobLen = 0;
         return false;
     }
     m_name = name;
     m_setup.assign(setup, setup + setupSize);
+    Blob_From_Bytes(blob, m_blob);
+    m_blobLen = blobSize;
     return true;
 }
 
@@ -655,6 +679,12 @@ void NETFunc::On_List(const NetFrame &f)
             m_games.push_back(s);
         else
             *it = s;
+        // The players of a game hear its record too: their session and the
+        // current game setup take its player limit and flags.
+        if (m_inGame && s.Equals(&m_session)) {
+            m_session = s;
+            MyGameSetup().SetSize(s.GetMaxPlayers());
+        }
         return;
     }
     case NF_MSG_LOBBIES_REMOVE:
@@ -842,11 +872,8 @@ int NETFunc::Connect()
     if (!m_dp || m_status != NF_STATUS_LOGGED_IN)
         return NF_REFUSED;
     PlayerSetup &mine = MyPlayerSetup();
-    if (mine.m_size) {
-        NetFrame setup = Frame_Lobby(NF_MSG_SET_PLAYERSETUP);
-        BodyWriter(setup).Raw(mine.m_body, mine.m_size);
-        Request(NF_MSG_SET_PLAYERSETUP, &setup);
-    }
+    if (mine.m_size || mine.GetBlobLen())
+        Send_Player_Setup(mine);
     return Request(NF_MSG_JOIN_LOBBY) ? NF_OK : NF_REFUSED;
 }
 
@@ -1078,9 +1105,24 @@ int NETFunc::SetPlayerSetup(PlayerSetup *setup)
         mine = *setup;
     if (!m_dp || (m_status != NF_STATUS_READY && m_status != NF_STATUS_LOGGED_IN))
         return NF_OK;   // sent when the lobby is entered
+    return Send_Player_Setup(*setup) ? NF_OK : NF_REFUSED;
+}
+
+// The blob leads, its length first; the packed setup fills the rest.
+bool NETFunc::Send_Player_Setup(const PlayerSetup &setup)
+{
+    uint8_t blob[NF_BLOB_MAX];
+    Blob_To_Bytes(setup.GetBlob(), blob);
     NetFrame f = Frame_Lobby(NF_MSG_SET_PLAYERSETUP);
-    BodyWriter(f).Raw(setup->m_body, setup->m_size);
-    return Request(NF_MSG_SET_PLAYERSETUP, &f) ? NF_OK : NF_REFUSED;
+    BodyWriter w(f);
+    w.U8(static_cast<uint8_t>(setup.GetBlobLen()));
+    w.Raw(blob, setup.GetBlobLen());
+    w.Raw(setup.m_body, setup.m_size);
+    if (!w.Ok) {
+        mt7_log(MT7_LOG_ERROR, "network: a player setup of %d bytes does not fit a message", setup.m_size);
+        return false;
+    }
+    return Request(NF_MSG_SET_PLAYERSETUP, &f);
 }
 
 int NETFunc::SetGameSetup(GameSetup *setup)
@@ -1094,7 +1136,16 @@ int NETFunc::SetGameSetup(GameSetup *setup)
         return NF_OK;
     NetFrame f = Frame_Lobby(NF_MSG_SET_GAMESETUP);
     BodyWriter(f).Raw(setup->m_body, setup->m_size);
-    return Request(NF_MSG_SET_GAMESETUP, &f) ? NF_OK : NF_REFUSED;
+    if (!Request(NF_MSG_SET_GAMESETUP, &f))
+        return NF_REFUSED;
+    // The player limit is the server's to keep: it goes on its own request
+    // when the record's differs from the session's (0: never set).
+    uint16_t size = static_cast<uint16_t>(setup->GetMaxPlayers());
+    if (size == 0 || size == static_cast<uint16_t>(m_session.GetMaxPlayers()))
+        return NF_OK;
+    NetFrame sizeFrame = Frame_Lobby(NF_MSG_SET_GAME_SIZE);
+    BodyWriter(sizeFrame).U16(size);
+    return Request(NF_MSG_SET_GAME_SIZE, &sizeFrame) ? NF_OK : NF_REFUSED;
 }
 
 // The host's closed flag travels on its own request: the packed setup is

@@ -155,6 +155,12 @@ public:
         bool IsMe() const;
         bool IsInCurrentSession() const;
         const std::vector<uint8_t> &GetSetup() const { return m_setup; }
+        // The player's blob: two 32-bit words that travel in the player data,
+        // so every player list item carries them; GetBlobLen bytes of them are
+        // in use (0 to 8).
+        int32_t *GetBlob() { return m_blob; }
+        const int32_t *GetBlob() const { return m_blob; }
+        int GetBlobLen() const { return m_blobLen; }
         // The player record of NF_MSG_PLAYERS_STORE and NF_MSG_PLAYER_RECORD;
         // listKey gets the list it belongs to.
         bool Read(const uint8_t *body, int size, KeyStruct &listKey);
@@ -168,6 +174,8 @@ public:
         uint16_t m_latency = 0;
         std::string m_name;
         std::vector<uint8_t> m_setup;
+        int32_t m_blob[NF_BLOB_WORDS] = {};
+        uint8_t m_blobLen = 0;
     };
 
     // The library's part of the player and game setup records; the lobby
@@ -184,6 +192,11 @@ public:
         void SetReadyToLaunch(bool ready) { m_ready = ready; }
         bool IsReadyToLaunch() const { return m_ready; }
         void SetGroup(char group) { m_group = group; }
+        // How many bytes of the blob go out with the setup (cut to 0..8).
+        void SetBlobLen(int length)
+        {
+            m_blobLen = static_cast<uint8_t>(length < 0 ? 0 : (length > NF_BLOB_MAX ? NF_BLOB_MAX : length));
+        }
         // Publishes the packed record to the game (through the current object).
         void Update();
 
@@ -199,6 +212,8 @@ public:
                 static_cast<Game &>(*this) = *game;
         }
         void SetClosed(bool closed) { m_flags = closed ? (m_flags | NF_GAME_CLOSED) : (m_flags & ~NF_GAME_CLOSED); }
+        // The game's player limit; it reaches the server with the record
+        // (SetGameSetup, Update), where only the host's is taken.
         void SetSize(int16_t players) { m_maxPlayers = static_cast<uint16_t>(players); }
         // Takes a game setup message into the record: true when it changed it.
         bool Handle(Message *message);
@@ -405,6 +420,7 @@ private:
     void Push_Line(const char *text, char kind, bool error);
     int Send_Hello(const char *user, const char *secret, bool ticket);
     int Host_Command(uint16_t code, Player *player, int value);
+    bool Send_Player_Setup(const PlayerSetup &setup);
     void Queue(const NetFrame &frame);
     void Lost();
     GameSetup &MyGameSetup() { return this == s_current ? gameSetup : m_gameSetup; }

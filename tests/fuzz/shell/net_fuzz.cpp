@@ -2,6 +2,7 @@
 // the wire (and the body fields a handler reads from them), the server's
 // accounts file, the launch file and saved lobby records. Seeds are what the
 // library's own writers make.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,8 +133,8 @@ void Read_Record(const Fuzz_Bytes &input)
     Record_Read(input.data(), input.size(), out);
 }
 
-// A player record as the server sends it: fixed fields, keys, name, setup.
-std::vector<Fuzz_Bytes> Player_Record_Seeds()
+// One player record with a blob of blobSize bytes.
+Fuzz_Bytes Player_Record_Seed(uint8_t blobSize)
 {
     NetFrame f = Frame_Lobby(NF_MSG_PLAYER_RECORD);
     BodyWriter w(f);
@@ -152,7 +153,20 @@ std::vector<Fuzz_Bytes> Player_Record_Seeds()
     w.U8(8);
     for (uint8_t i = 0; i < 8; ++i)
         w.U8(i);
-    return {Fuzz_Bytes(f.body, f.body + f.size)};
+    w.U8(blobSize);
+    for (uint8_t i = 0; i < blobSize; ++i)
+        w.U8(static_cast<uint8_t>(0xF0 + i));
+    return Fuzz_Bytes(f.body, f.body + f.size);
+}
+
+// A player record as the server sends it: fixed fields, keys, name, setup,
+// blob; once with a full blob and once with a short one.
+std::vector<Fuzz_Bytes> Player_Record_Seeds()
+{
+    std::vector<Fuzz_Bytes> seeds;
+    for (int blob : {NF_BLOB_MAX, 3})
+        seeds.push_back(Player_Record_Seed(static_cast<uint8_t>(blob)));
+    return seeds;
 }
 
 // Both ways the lobby reads one: whole, and from its parts inside a
@@ -166,6 +180,13 @@ void Read_Player_Record(const Fuzz_Bytes &input)
     NETFunc::KeyStruct list;
     whole.Read(body, static_cast<int>(n), list);
     NETFunc::Player parts(body + NF_PREC_DATA, body + NF_PREC_PLAYERKEY, NF_PLAYER_HAS_SETUP, 0);
+    // What the lobby reads of a player's blob stays within its two words.
+    for (const NETFunc::Player *p : {&whole, &parts}) {
+        if (p->GetBlobLen() < 0 || p->GetBlobLen() > NF_BLOB_MAX)
+            abort();
+        volatile int32_t word = p->GetBlob()[NF_BLOB_WORDS - 1];
+        (void)word;
+    }
 }
 
 }  // namespace

@@ -738,6 +738,10 @@ TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
         {"game packet outside a game", {NF_FRAME_GAME, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"not a request", Net_Frame_Bytes(NF_MSG_LAUNCH, 0, {})},
         {"list record outside a game", Net_Frame_Bytes(NF_MSG_SET_STAT, 0, std::vector<uint8_t>(NF_KEY_WIRE_BYTES + 2, 0))},
+        {"player blob over 8 bytes", Net_Frame_Bytes(NF_MSG_SET_PLAYERSETUP, 0, std::vector<uint8_t>(12, 9))},
+        {"player blob past the body", Net_Frame_Bytes(NF_MSG_SET_PLAYERSETUP, 0, {8, 1, 2, 3})},
+        {"player setup without its blob length", Net_Frame_Bytes(NF_MSG_SET_PLAYERSETUP, 0, {})},
+        {"game size outside a game", Net_Frame_Bytes(NF_MSG_SET_GAME_SIZE, 0, {4, 0})},
     };
     for (const auto &k : cases) {
         int before = server.Server.DroppedFrames();
@@ -753,4 +757,168 @@ TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
     raw.Send(chat);
     EXPECT_TRUE(c.Until([&] { return net_scenarios::Has_Line(c[0], "a:still here"); }));
     EXPECT_EQ(c[0].Last(NF_MSG_CHAT)->sender, raw.Id);
+}
+
+namespace records {
+
+// The bytes of a player's data in a player record, after its name: the
+// setup's length and bytes, then the blob's.
+std::vector<uint8_t> Data_After_Name(const Net_Received &record, const char *name)
+{
+    size_t at = NF_PREC_DATA + strlen(name) + 1;
+    if (record.body.size() < at)
+        return {};
+    return std::vector<uint8_t>(record.body.begin() + static_cast<long>(at), record.body.end());
+}
+
+// alice (0) hosts "Arena" for 4, carol (2) joins it, bob (1) stays in the
+// lobby. Carol is made last: the statics answer for her.
+void Arena_With_A_Watcher(Net_Clients &c, uint16_t port)
+{
+    const auto users = net_scenarios::Users();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(c.Enter_Lobby(i, port, users[i].first.c_str(), users[i].second.c_str()));
+    ASSERT_EQ(c[0].Net.Create("Arena", "", 4, 0, false), NF_OK);
+    NETFunc::Game arena = *net_scenarios::Wait_Game(c, 2, "Arena");
+    ASSERT_EQ(c[2].Net.Join(&arena, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 2 && c[2].Net.Players().size() == 2; }));
+}
+
+bool Sizes_Seen(Net_Clients &c, int size)
+{
+    return c.Until([&] {
+        const NETFunc::Game *watched = c[1].Net.FindGame("Arena");
+        return watched && watched->GetMaxPlayers() == size && c[2].Net.GetSession() &&
+               c[2].Net.GetSession()->GetMaxPlayers() == size && c[0].Net.GetSession() &&
+               c[0].Net.GetSession()->GetMaxPlayers() == size;
+    });
+}
+
+}   // namespace records
+
+TEST(NetServerRecords, ThePlayersBlobTravelsInHisPlayerRecordByteForByte)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "bob", "bob-pw"));
+    ASSERT_TRUE(net_scenarios::All_See_Players(c, 2));
+
+    NETFunc::PlayerSetup mine;
+    const uint8_t packed[] = {0x11, 0x22, 0x33};
+    mine.SetPacked(packed, sizeof packed);
+    mine.GetBlob()[0] = 5;
+    mine.GetBlob()[1] = -3;
+    mine.SetBlobLen(NF_BLOB_MAX);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] {
+        const NETFunc::Player *a = c[1].Net.FindPlayer(c[0].Net.MyId());
+        return a && a->GetBlobLen() == NF_BLOB_MAX;
+    }));
+    // As the other players have him: the blob's words, and the setup beside them.
+    NETFunc::Player alice = *c[1].Net.FindPlayer(c[0].Net.MyId());
+    EXPECT_EQ(alice.GetBlob()[0], 5);
+    EXPECT_EQ(alice.GetBlob()[1], -3);
+    EXPECT_EQ(alice.GetSetup(), std::vector<uint8_t>(packed, packed + sizeof packed));
+    NETFunc::PlayerSetup fromList(&alice);
+    EXPECT_EQ(fromList.GetBlobLen(), NF_BLOB_MAX);
+    EXPECT_EQ(fromList.GetBlob()[1], -3);
+    // The record's bytes: setup length, setup, blob length, the words little-endian.
+    const std::vector<uint8_t> expect = {3, 0x11, 0x22, 0x33, 8, 5, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(records::Data_After_Name(*c[1].Last(NF_MSG_PLAYERS_STORE), "alice"), expect);
+    // Alice's own player, as the lobby copies it into her setup, carries it too.
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.GetPlayer()->GetBlobLen() == NF_BLOB_MAX; }));
+    EXPECT_EQ(c[0].Net.GetPlayer()->GetBlob()[0], 5);
+
+    // A shorter blob, then none: the others see the length change.
+    mine.GetBlob()[0] = 0x01020304;
+    mine.SetBlobLen(2);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlobLen() == 2; }));
+    EXPECT_EQ(c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlob()[0], 0x0304);
+    mine.SetBlobLen(0);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlobLen() == 0; }));
+    EXPECT_EQ(records::Data_After_Name(*c[1].Last(NF_MSG_PLAYERS_STORE), "alice"),
+              (std::vector<uint8_t>{3, 0x11, 0x22, 0x33, 0}));
+
+    // The largest setup that still fits a record with the blob goes; one
+    // byte more is not sent at all.
+    const int room = NF_BODY_MAX - NF_PREC_DATA - static_cast<int>(strlen("alice")) - 2 - 1 - NF_BLOB_MAX;
+    std::vector<uint8_t> big(static_cast<size_t>(room), 0x5A);
+    mine.SetPacked(big.data(), room);
+    mine.SetBlobLen(NF_BLOB_MAX);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(c[0].Net.MyId())->GetSetup().size() == big.size(); }));
+    EXPECT_EQ(c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlobLen(), NF_BLOB_MAX);
+    EXPECT_EQ(c[1].Last(NF_MSG_PLAYERS_STORE)->body.size(), static_cast<size_t>(NF_BODY_MAX));
+    int dropped = server.Server.DroppedFrames();
+    big.push_back(0x5A);
+    mine.SetPacked(big.data(), room + 1);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);   // sent, and refused by the server
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+}
+
+TEST(NetServerRecords, OnlyTheHostSetsTheGameSizeAndEveryoneSeesIt)
+{
+    auto users = net_scenarios::Users();
+    users.emplace_back("dave", "dave-pw");
+    Net_Test_Server server(users);
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_NO_FATAL_FAILURE(records::Arena_With_A_Watcher(c, server.Port()));
+    ASSERT_TRUE(records::Sizes_Seen(c, 4));
+
+    NETFunc::GameSetup setup;
+    const uint8_t packed[] = {7, 7};
+    setup.SetPacked(packed, sizeof packed);
+    setup.SetSize(6);
+    ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
+    ASSERT_TRUE(records::Sizes_Seen(c, 6));
+    EXPECT_EQ(NETFunc::gameSetup.GetMaxPlayers(), 6);   // carol's current game setup
+    EXPECT_EQ(c[0].Count(NF_MSG_REFUSED), 0);
+
+    // Sizes the server refuses to the host: beyond 64, below the two players
+    // in the game, negative; and bodies of the wrong length.
+    const struct {
+        const char *name;
+        std::vector<uint8_t> body;
+    } bad[] = {
+        {"over 64", {65, 0}},
+        {"below the players present", {1, 0}},
+        {"zero", {0, 0}},
+        {"negative", {0xFF, 0xFF}},
+        {"short body", {5}},
+        {"trailing byte", {5, 0, 0}},
+    };
+    for (const auto &b : bad) {
+        int refused = c[0].Count(NF_MSG_REFUSED);
+        NETFunc::Message m(NF_MSG_SET_GAME_SIZE, b.body.data(), static_cast<int>(b.body.size()), NF_LOBBY_MESSAGE_ID);
+        ASSERT_TRUE(NETFunc::Send(c[0].Net.MyDP(), &m, 0, NF_LOBBY_MESSAGE_ID, true)) << b.name;
+        ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_REFUSED) == refused + 1; })) << b.name;
+        EXPECT_EQ(c[0].Last(NF_MSG_REFUSED)->body, (std::vector<uint8_t>{0x6E, 0x49})) << b.name;
+    }
+
+    // Carol is not the host: her size goes out with her setup and is refused.
+    NETFunc::GameSetup forged;
+    forged.SetSize(2);
+    ASSERT_EQ(c[2].Net.SetGameSetup(&forged), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[2].Count(NF_MSG_REFUSED) == 1; }));
+    EXPECT_EQ(c[2].Last(NF_MSG_REFUSED)->body, (std::vector<uint8_t>{0x6E, 0x49}));
+    // Nothing changed: a later size of the host's is the next the others see.
+    setup.SetSize(3);
+    ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
+    ASSERT_TRUE(records::Sizes_Seen(c, 3));
+    EXPECT_EQ(NETFunc::gameSetup.GetMaxPlayers(), 3);
+
+    // The new limit holds for joins: with 3, bob still gets in; a fourth would not.
+    NETFunc::Game arena = *c[1].Net.FindGame("Arena");
+    EXPECT_EQ(c[1].Net.Join(&arena, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 3; }));
+    Net_Clients more(1);
+    ASSERT_TRUE(more.Enter_Lobby(0, server.Port(), "dave", "dave-pw"));
+    NETFunc::Game full = *net_scenarios::Wait_Game(more, 0, "Arena");
+    EXPECT_EQ(full.GetMaxPlayers(), 3);
+    EXPECT_EQ(more[0].Net.Join(&full, ""), NF_JOIN_CLOSED);
 }
