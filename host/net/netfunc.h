@@ -140,7 +140,7 @@ public:
         Player() = default;
         // A player from the parts of a player record (NF_MSG_PLAYER_RECORD):
         // its player data (body offset NF_PREC_DATA: name, setup length,
-        // setup), its key bytes (offset NF_PREC_PLAYERKEY), its flag word and
+        // setup, blob length, blob), its key bytes (offset NF_PREC_PLAYERKEY), its flag word and
         // its latency. The data is read at most to the end of a message body;
         // what does not read whole is left empty.
         Player(const void *data, const void *key, uint32_t flags, uint16_t latency);

@@ -420,8 +420,8 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
     uint16_t maxPlayers = 0;
     uint8_t groups = 0, flags = 0;
     if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) ||
-        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || maxPlayers < 1 || maxPlayers > NF_GAME_PLAYERS_MAX || groups > 8 ||
-        c.session != NF_LOBBY_SESSION) {
+        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || maxPlayers < 1 || maxPlayers > NF_GAME_PLAYERS_MAX ||
+        groups > 8 || c.session != NF_LOBBY_SESSION) {
         Drop(c, "bad game request", f.code);
         NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
         BodyWriter(refused).U8(NF_REFUSED);
