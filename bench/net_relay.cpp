@@ -98,8 +98,8 @@ void BM_RelayRoundTrip(benchmark::State &state)
         return;
     }
     std::unique_ptr<Network_API> one(CreateNetworkAPI()), two(CreateNetworkAPI());
-    one->ConnectExisting(NETFunc::Internet, c[0].Net.GetDP(), c[0].Net.MyId(), "one");
-    two->ConnectExisting(NETFunc::Internet, c[1].Net.GetDP(), c[1].Net.MyId(), "two");
+    one->ConnectExisting(NETFunc::Internet, c[0].Net.MyDP(), c[0].Net.MyId(), "one");
+    two->ConnectExisting(NETFunc::Internet, c[1].Net.MyDP(), c[1].Net.MyId(), "two");
     std::atomic<bool> stop{false};
     std::thread echo([&] {
         while (!stop.load()) {

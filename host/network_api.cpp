@@ -5,6 +5,7 @@
 
 #include "host/mt7_log.h"
 #include "host/net/connection.h"
+#include "host/net/launch_file.h"
 #include "host/net/netfunc.h"
 
 namespace {
@@ -80,9 +81,66 @@ int Network_API::ConnectExisting(int kind, NetConnection *dp, uint16_t id, const
     return NF_OK;
 }
 
-int Network_API::ConnectWithThaw(int, char *)
+namespace {
+
+constexpr int THAW_INTERNET = 1;            // the connection types: 0 IPX, 1 Internet, 2 serial line, 3 modem
+constexpr int THAW_STEP_TIMEOUT_MS = 35000;   // each step waits as long as a join does
+
+// Pumps the library object until done() holds; false at the deadline, on a
+// refused login or a lost connection.
+template <typename Condition>
+bool Thaw_Until(NETFunc &net, Condition done)
 {
-    return NF_TRANSPORT_UNUSABLE;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(THAW_STEP_TIMEOUT_MS);
+    while (std::chrono::steady_clock::now() < end) {
+        bool refused = false;
+        for (NETFunc::Message *m = net.GetMessage(); m; m = net.GetMessage()) {
+            refused = refused || m->GetCode() == NF_MSG_LOGIN_FAILED || m->GetCode() == NF_MSG_DISCONNECTED;
+            delete m;
+        }
+        if (refused || net.Status() == NF_STATUS_DISCONNECTED)
+            return false;
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}   // namespace
+
+// The session's own connection, for a game started outside the lobby: over
+// the Internet to our server, the argument naming the launch file (server,
+// user, game, one-time ticket). It logs in with the ticket, enters the lobby
+// and joins the game the file names, then carries on as ConnectExisting.
+// IPX, serial lines and modems are not carried.
+int Network_API::ConnectWithThaw(int type, char *argument)
+{
+    if (type != THAW_INTERNET) {
+        mt7_log(MT7_LOG_ERROR, "network: connection type %d is not carried (only the Internet)", type);
+        return NF_TRANSPORT_UNUSABLE;
+    }
+    NETFunc net(false);
+    NetLaunch launch;
+    if (!argument || net.ConnectLaunchFile(argument, &launch) != NF_OK)
+        return NF_REFUSED;
+    if (!Thaw_Until(net, [&] { return net.Status() == NF_STATUS_LOGGED_IN; }) || net.Connect() != NF_OK ||
+        !Thaw_Until(net, [&] { return net.Status() == NF_STATUS_READY && net.FindGame(launch.game.c_str()); })) {
+        mt7_log(MT7_LOG_ERROR, "network: no way into game %s as %s", launch.game.c_str(), launch.user.c_str());
+        return NF_REFUSED;
+    }
+    NETFunc::Game game = *net.FindGame(launch.game.c_str());
+    int joined = net.Join(&game, "");
+    if (joined != NF_OK) {
+        mt7_log(MT7_LOG_ERROR, "network: game %s refused %s (%d)", launch.game.c_str(), launch.user.c_str(), joined);
+        return joined;
+    }
+    int r = ConnectExisting(NETFunc::Internet, net.MyDP(), net.MyId(), launch.user.c_str());
+    // The game's players as the join told them.
+    for (const NETFunc::Player &player : net.Players())
+        if (r == NF_OK)
+            Take_Player(player.GetId(), player.GetName(), player.GetGroup(), player.GetLatency(), player.IsHost());
+    return r;
 }
 
 void Network_API::Disconnect(bool quit)
@@ -140,16 +198,32 @@ void Network_API::StopKeepAliveThread()
         KeepAliveThread.join();
 }
 
+// The keep-alive thread is the connection's active thread while it runs;
+// leaving, it lets any thread pump again (unless another took over).
 void Network_API::KeepAlive()
 {
+    NetConnection *mine = nullptr;
+    {
+        std::lock_guard<std::mutex> pump(PumpLock);
+        mine = Connection;
+        if (mine) {
+            mine->Retain();
+            mine->SetActiveThread();
+        }
+    }
     while (KeepAliveOn.load()) {
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(KEEP_ALIVE_PERIOD_MS));
+    }
+    if (mine) {
+        mine->ClearActiveThread();
+        mine->Release();
     }
 }
 
 void Network_API::SetActiveThread()
 {
+    std::lock_guard<std::mutex> pump(PumpLock);
     if (Connection)
         Connection->SetActiveThread();
 }
@@ -184,18 +258,8 @@ void Network_API::Take(const NetFrame &f)
     if (f.code == NF_MSG_PLAYERS_STORE) {
         NETFunc::Player player;
         NETFunc::KeyStruct list;
-        if (!player.Read(f.body, f.size, list))
-            return;
-        bool known;
-        {
-            std::lock_guard<std::mutex> hold(Lock);
-            Latencies[player.GetId()] = player.GetLatency();
-            if (player.IsHost())
-                HostId = player.GetId();
-            known = Find(player.GetId()) != nullptr;
-        }
-        if (!known)
-            AddPlayer(player.GetId(), player.GetName(), player.GetGroup());
+        if (player.Read(f.body, f.size, list))
+            Take_Player(player.GetId(), player.GetName(), player.GetGroup(), player.GetLatency(), player.IsHost());
     } else if (f.code == NF_MSG_USER_STATS) {
         BodyReader r(f.body, f.size);
         uint8_t final = 0;
@@ -203,6 +267,20 @@ void Network_API::Take(const NetFrame &f)
         if (r.U8(final) && Read_Stats(r, stats))
             SetPlayerStats(f.sender, stats);
     }
+}
+
+void Network_API::Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host)
+{
+    bool known;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        Latencies[id] = latency;
+        if (host)
+            HostId = id;
+        known = Find(id) != nullptr;
+    }
+    if (!known)
+        AddPlayer(id, name, side);
 }
 
 uint16_t Network_API::GetHostId()
@@ -384,6 +462,21 @@ void Network_API::RemovePlayers()
         First = next;
     }
     Last = nullptr;
+}
+
+std::vector<NS_PlayerStat> Network_API::CopyPlayers()
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    std::vector<NS_PlayerStat> copy;
+    NS_PlayerStat *entry = First;
+    do {
+        if (!entry)
+            break;
+        copy.push_back(*entry);
+        copy.back().next = nullptr;
+        entry = entry->next;
+    } while (entry != First);
+    return copy;
 }
 
 NS_PlayerStat *Network_API::GetNSPlayerStats()

@@ -9,8 +9,11 @@
 // the score board walks), and keeps the lobby's records as packed bytes for
 // the lobby to read back after the game. All members may be called from any
 // thread: the lists are guarded by a mutex and the connection by its own
-// lock; a keep-alive thread pumps the connection while the simulation does
-// not (StartKeepAliveThread / StopKeepAliveThread).
+// lock. The thread that pumps owns the connection (SetActiveThread): what
+// other threads send is handed to it and goes out with its next pump. A
+// keep-alive thread pumps the connection while the simulation does not
+// (StartKeepAliveThread / StopKeepAliveThread); while it runs it is the
+// active thread.
 #pragma once
 
 #include <atomic>
@@ -48,7 +51,9 @@ public:
     // Takes over the lobby's connection (GetDP) as player `id`; 0 on
     // success. kind is the transport's kind (only the Internet is carried).
     int ConnectExisting(int kind, NetConnection *dp, uint16_t id, const char *name);
-    // Opening a connection of its own is not carried: 7.
+    // Opens a connection of its own (type 1, the Internet; argument: the
+    // path of a launch file) and joins the game the file names; 0 on
+    // success. The other types (0 IPX, 2 serial line, 3 modem) answer 7.
     int ConnectWithThaw(int type, char *argument);
     // Lets go of the connection; with quit, leaves the server too.
     void Disconnect(bool quit);
@@ -59,6 +64,7 @@ public:
 
     void StartKeepAliveThread();
     void StopKeepAliveThread();
+    // The calling thread becomes the one that services the connection.
     void SetActiveThread();
 
     uint16_t GetMyDPID() const { return MyId; }
@@ -93,9 +99,14 @@ public:
     bool SetPlayerStats(uint16_t id, const dt_Stats &stats);
     void RemovePlayers();
 
+    // A copy of the player list, taken under the lock (the copies' next
+    // pointers are null): safe while another thread pumps.
+    std::vector<NS_PlayerStat> CopyPlayers();
     // The player list (its first entry), or null when there is none. The
     // entries stay where they are until RemovePlayers, which the session
-    // calls only while nobody walks the list.
+    // calls only while nobody walks the list. A joining player changes the
+    // last entry's next: walk the list on the thread that pumps (the
+    // simulation's, as the score board does); other threads take CopyPlayers.
     NS_PlayerStat *GetNSPlayerStats();
     // Copies an entry's statistics into `out`: false when the entry has
     // none yet (or either pointer is null). `teamTotals` says the caller
@@ -110,6 +121,7 @@ private:
     NS_PlayerStat *Find(uint16_t id);
     void Pump();
     void Take(const NetFrame &frame);
+    void Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host);
     bool Send_Packet(packet *p, uint16_t to, bool reliable);
     void KeepAlive();
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/mt7_log.h"
 
@@ -77,6 +78,7 @@ void NetConnection::Drop_Locked()
         enet_host_destroy(Host);
     Host = nullptr;
     Live = false;
+    Outbox.clear();
 }
 
 void NetConnection::Retain()
@@ -103,7 +105,23 @@ bool NetConnection::Send(const NetFrame &frame, bool reliable)
     std::lock_guard<std::mutex> hold(Lock);
     if (!Live || !Peer)
         return false;
-    ENetPacket *p = enet_packet_create(bytes, static_cast<size_t>(n),
+    if (!Services_Here()) {
+        // Handed to the active thread: its next Pump sends it.
+        if (Outbox.size() >= INBOX_MAX)
+            return false;
+        Outgoing out;
+        memcpy(out.bytes, bytes, static_cast<size_t>(n));
+        out.size = n;
+        out.reliable = reliable;
+        Outbox.push_back(out);
+        return true;
+    }
+    return Send_Locked(bytes, n, reliable);
+}
+
+bool NetConnection::Send_Locked(const uint8_t *bytes, int size, bool reliable)
+{
+    ENetPacket *p = enet_packet_create(bytes, static_cast<size_t>(size),
                                        reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (!p || enet_peer_send(Peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0) {
         if (p)
@@ -113,11 +131,35 @@ bool NetConnection::Send(const NetFrame &frame, bool reliable)
     return true;
 }
 
+bool NetConnection::Services_Here() const
+{
+    std::thread::id active = Active.load();
+    return active == std::thread::id() || active == std::this_thread::get_id();
+}
+
+void NetConnection::ClearActiveThread()
+{
+    std::thread::id me = std::this_thread::get_id();
+    Active.compare_exchange_strong(me, std::thread::id());
+}
+
+int NetConnection::Waiting()
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    return static_cast<int>(Outbox.size());
+}
+
 bool NetConnection::Pump()
 {
     std::lock_guard<std::mutex> hold(Lock);
     if (!Host)
         return false;
+    if (!Services_Here())
+        return Live;
+    for (const Outgoing &out : Outbox)
+        if (Live && Peer)
+            Send_Locked(out.bytes, out.size, out.reliable);
+    Outbox.clear();
     ENetEvent event;
     for (int guard = 0; guard < 1024 && enet_host_service(Host, &event, 0) > 0; ++guard) {
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -154,6 +196,10 @@ void NetConnection::Close(int timeoutMs)
 {
     std::lock_guard<std::mutex> hold(Lock);
     if (Live && Peer && Host) {
+        // What other threads handed over goes out before the goodbye.
+        for (const Outgoing &out : Outbox)
+            Send_Locked(out.bytes, out.size, out.reliable);
+        Outbox.clear();
         enet_peer_disconnect(Peer, 0);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         ENetEvent event;

@@ -3,9 +3,14 @@
 // without reconnecting. It is counted: the library object and the session
 // each hold a reference, and the last Release closes the connection. ENet
 // is single-threaded per host, so every ENet call on it runs under its one
-// lock; any thread may call any member. Received frames wait in an inbox
-// for whichever holder is the connection's reader (the lobby, or the game
-// session after ConnectExisting); malformed frames are dropped and logged.
+// lock, and once a thread has been named the active one (SetActiveThread:
+// the thread that pumps the connection) that thread alone services the ENet
+// host: a frame another thread sends waits in an outbox for the active
+// thread's next Pump, and another thread's Pump only reports whether the
+// connection lives. Without an active thread any thread pumps. Any thread
+// may call any member. Received frames wait in an inbox for whichever
+// holder is the connection's reader (the lobby, or the game session after
+// ConnectExisting); malformed frames are dropped and logged.
 #pragma once
 
 #include <atomic>
@@ -29,10 +34,12 @@ public:
     void Release();
 
     // Queues a frame; false when the connection is gone or the frame is
-    // malformed. Unreliable frames travel unsequenced.
+    // malformed. Unreliable frames travel unsequenced. From a thread other
+    // than the active one the frame waits in the outbox.
     bool Send(const NetFrame &frame, bool reliable);
-    // Sends what is queued and takes what has arrived into the inbox, without
-    // waiting. False once the connection is lost.
+    // On the active thread (or on any while there is none): sends what is
+    // queued and takes what has arrived into the inbox, without waiting.
+    // False once the connection is lost.
     bool Pump();
     // The next received frame; false when none is waiting.
     bool Next(NetFrame &out);
@@ -47,8 +54,14 @@ public:
     // the session).
     void SetReader(const void *reader) { Reader.store(reader); }
     bool IsReader(const void *reader) const { return Reader.load() == reader; }
+    // The calling thread becomes the one that services the connection;
+    // ClearActiveThread lets any thread pump again (only when the caller is
+    // the active thread or none is named).
     void SetActiveThread() { Active.store(std::this_thread::get_id()); }
+    void ClearActiveThread();
     std::thread::id ActiveThread() const { return Active.load(); }
+    // Frames sent from other threads that wait for the active thread.
+    int Waiting();
 
     std::atomic<uint16_t> MyId{0};   // set at login
 
@@ -56,11 +69,20 @@ private:
     NetConnection() = default;
     ~NetConnection();
     void Drop_Locked();
+    bool Services_Here() const;
+    bool Send_Locked(const uint8_t *bytes, int size, bool reliable);
+
+    struct Outgoing {
+        uint8_t bytes[NF_FRAME_MAX];
+        int size;
+        bool reliable;
+    };
 
     std::mutex Lock;
     _ENetHost *Host = nullptr;
     _ENetPeer *Peer = nullptr;
     std::deque<NetFrame> Inbox;
+    std::deque<Outgoing> Outbox;
     std::atomic<int> References{1};
     std::atomic<bool> Live{false};
     std::atomic<const void *> Reader{nullptr};

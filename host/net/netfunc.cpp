@@ -69,6 +69,24 @@ bool Same_Key(const NETFunc::KeyStruct &a, const NETFunc::KeyStruct &b)
     return a.len == b.len && a.len <= NF_KEY_BYTES && memcmp(a.buf, b.buf, a.len) == 0;
 }
 
+// The blob's words as they travel: each little-endian, word 0 first.
+void Blob_To_Bytes(const int32_t *words, uint8_t *bytes)
+{
+    for (int w = 0; w < NF_BLOB_WORDS; ++w)
+        for (int b = 0; b < 4; ++b)
+            bytes[w * 4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(words[w]) >> (8 * b));
+}
+
+void Blob_From_Bytes(const uint8_t *bytes, int32_t *words)
+{
+    for (int w = 0; w < NF_BLOB_WORDS; ++w) {
+        uint32_t v = 0;
+        for (int b = 0; b < 4; ++b)
+            v |= static_cast<uint32_t>(bytes[w * 4 + b]) << (8 * b);
+        words[w] = static_cast<int32_t>(v);
+    }
+}
+
 }   // namespace
 
 // ---- statics -----------------------------------------------------------
@@ -84,6 +102,11 @@ NETFunc::PlayerSetup NETFunc::playerSetup;
 int NETFunc::GetStatus()
 {
     return s_current ? s_current->m_status : NF_STATUS_DISCONNECTED;
+}
+
+NetConnection *NETFunc::GetDP()
+{
+    return s_current ? s_current->m_dp : nullptr;
 }
 
 bool NETFunc::IsHost()
@@ -116,7 +139,7 @@ int NETFunc::SetPlayerSetupPlayer(PlayerSetup *setup)
 
 int NETFunc::SetGameSetupSession(GameSetup *setup)
 {
-    return s_current ? s_current->SetGameSetup(setup) : NF_REFUSED;
+    return s_current ? s_current->SetSessionSetup(setup) : NF_REFUSED;
 }
 
 // ---- small classes -----------------------------------------------------
@@ -270,6 +293,44 @@ bool NETFunc::Player::IsInCurrentSession() const
     return false;
 }
 
+NETFunc::Player::Player(const void *data, const void *key, uint32_t flags, uint16_t latency)
+    : m_flags(flags), m_latency(latency)
+{
+    if (key) {
+        // A player's key is its kind and its 16-bit id.
+        KeyStruct k;
+        memcpy(k.buf, key, NF_KEY_BYTES);
+        k.len = k.buf[0] == NF_KEY_PLAYER ? NF_PLAYER_KEY_BYTES : 0;
+        m_key = k;
+        m_id = Id_Of_Player_Key(&m_key);
+    }
+    if (data)
+        Read_Data(static_cast<const uint8_t *>(data), NF_BODY_MAX - NF_PREC_DATA);
+}
+
+// The player data of a record: name, setup length, setup, blob length, blob.
+bool NETFunc::Player::Read_Data(const uint8_t *data, int size)
+{
+    BodyReader r(data, size);
+    char name[NF_NAME_MAX];
+    uint8_t setupSize = 0, blobSize = 0;
+    uint8_t setup[NF_BODY_MAX];
+    uint8_t blob[NF_BLOB_MAX] = {};
+    if (!r.String(name, sizeof name) || !r.U8(setupSize) || !r.Raw(setup, setupSize) || !r.U8(blobSize) ||
+        blobSize > NF_BLOB_MAX || !r.Raw(blob, blobSize)) {
+        m_name.clear();
+        m_setup.clear();
+        memset(m_blob, 0, sizeof m_blob);
+        m_blobLen = 0;
+        return false;
+    }
+    m_name = name;
+    m_setup.assign(setup, setup + setupSize);
+    Blob_From_Bytes(blob, m_blob);
+    m_blobLen = blobSize;
+    return true;
+}
+
 bool NETFunc::Player::Read(const uint8_t *body, int size, KeyStruct &listKey)
 {
     BodyReader r(body, size);
@@ -277,11 +338,10 @@ bool NETFunc::Player::Read(const uint8_t *body, int size, KeyStruct &listKey)
     uint16_t keyLength = 0, listLength = 0;
     uint8_t listBytes[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY];
     KeyStruct key;
-    char name[NF_NAME_MAX];
     if (!r.U16(m_id) || !r.U8(group) || !r.U8(reserved) || !r.U32(m_flags) || !r.U16(m_latency) ||
         !r.U16(keyLength) || !r.U16(listLength) || !r.Raw(listBytes, sizeof listBytes) ||
-        !r.Raw(key.buf, NF_KEY_BYTES) || !r.String(name, sizeof name) || keyLength > NF_KEY_BYTES ||
-        listLength > NF_PREC_LISTKEY_MAX)
+        !r.Raw(key.buf, NF_KEY_BYTES) || keyLength > NF_KEY_BYTES || listLength > NF_PREC_LISTKEY_MAX ||
+        !Read_Data(body + r.Position(), size - r.Position()))
         return false;
     m_group = static_cast<int8_t>(group);
     key.len = keyLength;
@@ -289,8 +349,6 @@ bool NETFunc::Player::Read(const uint8_t *body, int size, KeyStruct &listKey)
     listKey = KeyStruct{};
     listKey.len = listLength;
     memcpy(listKey.buf, listBytes, listLength);
-    m_name = name;
-    m_setup.assign(body + r.Position(), body + size);
     return true;
 }
 
@@ -372,10 +430,13 @@ NETFunc::Server::Server(const char *address, uint16_t port) : m_address(address 
 
 // ---- the object --------------------------------------------------------
 
-NETFunc::NETFunc()
+NETFunc::NETFunc() : NETFunc(true) {}
+
+NETFunc::NETFunc(bool lobby)
 {
     m_transports = {Transport(Internet), Transport(IPX), Transport(Modem), Transport(NullModem)};
-    s_current = this;
+    if (lobby)
+        s_current = this;
 }
 
 NETFunc::~NETFunc()
@@ -618,6 +679,12 @@ void NETFunc::On_List(const NetFrame &f)
             m_games.push_back(s);
         else
             *it = s;
+        // The players of a game hear its record too: their session and the
+        // current game setup take its player limit and flags.
+        if (m_inGame && s.Equals(&m_session)) {
+            m_session = s;
+            MyGameSetup().SetSize(s.GetMaxPlayers());
+        }
         return;
     }
     case NF_MSG_LOBBIES_REMOVE:
@@ -805,11 +872,8 @@ int NETFunc::Connect()
     if (!m_dp || m_status != NF_STATUS_LOGGED_IN)
         return NF_REFUSED;
     PlayerSetup &mine = MyPlayerSetup();
-    if (mine.m_size) {
-        NetFrame setup = Frame_Lobby(NF_MSG_SET_PLAYERSETUP);
-        BodyWriter(setup).Raw(mine.m_body, mine.m_size);
-        Request(NF_MSG_SET_PLAYERSETUP, &setup);
-    }
+    if (mine.m_size || mine.GetBlobLen())
+        Send_Player_Setup(mine);
     return Request(NF_MSG_JOIN_LOBBY) ? NF_OK : NF_REFUSED;
 }
 
@@ -1041,9 +1105,24 @@ int NETFunc::SetPlayerSetup(PlayerSetup *setup)
         mine = *setup;
     if (!m_dp || (m_status != NF_STATUS_READY && m_status != NF_STATUS_LOGGED_IN))
         return NF_OK;   // sent when the lobby is entered
+    return Send_Player_Setup(*setup) ? NF_OK : NF_REFUSED;
+}
+
+// The blob leads, its length first; the packed setup fills the rest.
+bool NETFunc::Send_Player_Setup(const PlayerSetup &setup)
+{
+    uint8_t blob[NF_BLOB_MAX];
+    Blob_To_Bytes(setup.GetBlob(), blob);
     NetFrame f = Frame_Lobby(NF_MSG_SET_PLAYERSETUP);
-    BodyWriter(f).Raw(setup->m_body, setup->m_size);
-    return Request(NF_MSG_SET_PLAYERSETUP, &f) ? NF_OK : NF_REFUSED;
+    BodyWriter w(f);
+    w.U8(static_cast<uint8_t>(setup.GetBlobLen()));
+    w.Raw(blob, setup.GetBlobLen());
+    w.Raw(setup.m_body, setup.m_size);
+    if (!w.Ok) {
+        mt7_log(MT7_LOG_ERROR, "network: a player setup of %d bytes does not fit a message", setup.m_size);
+        return false;
+    }
+    return Request(NF_MSG_SET_PLAYERSETUP, &f);
 }
 
 int NETFunc::SetGameSetup(GameSetup *setup)
@@ -1057,7 +1136,26 @@ int NETFunc::SetGameSetup(GameSetup *setup)
         return NF_OK;
     NetFrame f = Frame_Lobby(NF_MSG_SET_GAMESETUP);
     BodyWriter(f).Raw(setup->m_body, setup->m_size);
-    return Request(NF_MSG_SET_GAMESETUP, &f) ? NF_OK : NF_REFUSED;
+    if (!Request(NF_MSG_SET_GAMESETUP, &f))
+        return NF_REFUSED;
+    // The player limit is the server's to keep: it goes on its own request
+    // when the record's differs from the session's (0: never set).
+    uint16_t size = static_cast<uint16_t>(setup->GetMaxPlayers());
+    if (size == 0 || size == static_cast<uint16_t>(m_session.GetMaxPlayers()))
+        return NF_OK;
+    NetFrame sizeFrame = Frame_Lobby(NF_MSG_SET_GAME_SIZE);
+    BodyWriter(sizeFrame).U16(size);
+    return Request(NF_MSG_SET_GAME_SIZE, &sizeFrame) ? NF_OK : NF_REFUSED;
+}
+
+// The host's closed flag travels on its own request: the packed setup is
+// the lobby's, the server knows nothing of it.
+int NETFunc::SetSessionSetup(GameSetup *setup)
+{
+    int r = SetGameSetup(setup);
+    if (r != NF_OK || !AmHost())
+        return r;
+    return CloseGame(setup->IsClosed());
 }
 
 // A list record goes packed (its key leading) or, for a removal, as its key.
@@ -1094,6 +1192,11 @@ int NETFunc::StorePlayerStat(PlayerStat *stat)
 int NETFunc::RemovePlayerStat(PlayerStat *stat)
 {
     return Send_List_Record(NF_MSG_DROP_STAT, stat, true);
+}
+
+int NETFunc::ClearAIPlayers()
+{
+    return m_inGame && Request(NF_MSG_CLEAR_AIPLAYERS) ? NF_OK : NF_REFUSED;
 }
 
 int NETFunc::ClearPlayerStats()

@@ -8,7 +8,7 @@
 // (GetStatus, IsHost, gameSetup, playerSetup, in3rdParty, game) is kept per
 // object: the statics answer for the current object (the last one made, as
 // the lobby makes only g_netfunc), while in-process test clients use the
-// per-object calls (Status, AmHost, ...). One thread drives an object (the
+// per-object calls (Status, AmHost, MyDP, ...). One thread drives an object (the
 // lobby's UI thread); the connection underneath takes its own lock.
 #pragma once
 
@@ -138,6 +138,12 @@ public:
     class Player : public Key {
     public:
         Player() = default;
+        // A player from the parts of a player record (NF_MSG_PLAYER_RECORD):
+        // its player data (body offset NF_PREC_DATA: name, setup length,
+        // setup, blob length, blob), its key bytes (offset NF_PREC_PLAYERKEY), its flag word and
+        // its latency. The data is read at most to the end of a message body;
+        // what does not read whole is left empty.
+        Player(const void *data, const void *key, uint32_t flags, uint16_t latency);
         uint16_t GetId() const { return m_id; }
         const char *GetName() const { return m_name.c_str(); }
         char GetGroup() const { return static_cast<char>(m_group); }
@@ -149,17 +155,27 @@ public:
         bool IsMe() const;
         bool IsInCurrentSession() const;
         const std::vector<uint8_t> &GetSetup() const { return m_setup; }
+        // The player's blob: two 32-bit words that travel in the player data,
+        // so every player list item carries them; GetBlobLen bytes of them are
+        // in use (0 to 8).
+        int32_t *GetBlob() { return m_blob; }
+        const int32_t *GetBlob() const { return m_blob; }
+        int GetBlobLen() const { return m_blobLen; }
         // The player record of NF_MSG_PLAYERS_STORE and NF_MSG_PLAYER_RECORD;
         // listKey gets the list it belongs to.
         bool Read(const uint8_t *body, int size, KeyStruct &listKey);
 
     protected:
+        bool Read_Data(const uint8_t *data, int size);
+
         uint16_t m_id = 0;
         int8_t m_group = 0;
         uint32_t m_flags = 0;
         uint16_t m_latency = 0;
         std::string m_name;
         std::vector<uint8_t> m_setup;
+        int32_t m_blob[NF_BLOB_WORDS] = {};
+        uint8_t m_blobLen = 0;
     };
 
     // The library's part of the player and game setup records; the lobby
@@ -176,6 +192,11 @@ public:
         void SetReadyToLaunch(bool ready) { m_ready = ready; }
         bool IsReadyToLaunch() const { return m_ready; }
         void SetGroup(char group) { m_group = group; }
+        // How many bytes of the blob go out with the setup (cut to 0..8).
+        void SetBlobLen(int length)
+        {
+            m_blobLen = static_cast<uint8_t>(length < 0 ? 0 : (length > NF_BLOB_MAX ? NF_BLOB_MAX : length));
+        }
         // Publishes the packed record to the game (through the current object).
         void Update();
 
@@ -191,6 +212,8 @@ public:
                 static_cast<Game &>(*this) = *game;
         }
         void SetClosed(bool closed) { m_flags = closed ? (m_flags | NF_GAME_CLOSED) : (m_flags & ~NF_GAME_CLOSED); }
+        // The game's player limit; it reaches the server with the record
+        // (SetGameSetup, Update), where only the host's is taken.
         void SetSize(int16_t players) { m_maxPlayers = static_cast<uint16_t>(players); }
         // Takes a game setup message into the record: true when it changed it.
         bool Handle(Message *message);
@@ -265,6 +288,9 @@ public:
 
     // ---- the object ----------------------------------------------------
     NETFunc();
+    // With lobby false: an object for a connection of the library's own (a
+    // game session's); the statics go on answering for the current object.
+    explicit NETFunc(bool lobby);
     ~NETFunc();
     NETFunc(const NETFunc &) = delete;
     NETFunc &operator=(const NETFunc &) = delete;
@@ -316,7 +342,10 @@ public:
     int Disconnect();
     // Leaves the server; the status reaches 8 within a short deadline.
     int Quit();
-    NetConnection *GetDP() { return m_dp; }
+    // The connection the lobby's object holds (the current object's, as the
+    // other statics); MyDP is the same for this object.
+    static NetConnection *GetDP();
+    NetConnection *MyDP() { return m_dp; }
 
     // Sessions.
     int Join(Lobby *lobby);
@@ -346,6 +375,8 @@ public:
     // lists change when the server's list messages arrive.
     int StoreAIPlayer(AIPlayer *ai);
     int RemoveAIPlayer(AIPlayer *ai);
+    // All of the game's AI players at once (host only).
+    int ClearAIPlayers();
     int StorePlayerStat(PlayerStat *stat);
     int RemovePlayerStat(PlayerStat *stat);
     int ClearPlayerStats();
@@ -362,6 +393,9 @@ public:
     static int SetPlayerSetupPacket(PlayerSetup *setup);
     static int SetPlayerSetupPlayer(PlayerSetup *setup);
     static int SetGameSetupSession(GameSetup *setup);
+    // The game setup with the session's own state: the host's closed flag
+    // goes to the server too (SetGameSetupSession, per object).
+    int SetSessionSetup(GameSetup *setup);
 
     // Lists as the server last told them.
     const std::vector<Lobby> &Lobbies() const { return m_lobbies; }
@@ -386,6 +420,7 @@ private:
     void Push_Line(const char *text, char kind, bool error);
     int Send_Hello(const char *user, const char *secret, bool ticket);
     int Host_Command(uint16_t code, Player *player, int value);
+    bool Send_Player_Setup(const PlayerSetup &setup);
     void Queue(const NetFrame &frame);
     void Lost();
     GameSetup &MyGameSetup() { return this == s_current ? gameSetup : m_gameSetup; }

@@ -93,7 +93,7 @@ enum : uint16_t {
     NF_MSG_READY = 0x376E,             // c->s: u8 ready (Launch)
     NF_MSG_CHAT = 0x386E,              // both ways: u8 kind, u16 target, text\0 [, 'e']
     NF_MSG_SET_GAMESETUP = 0x3A6E,     // c->s: packed game setup
-    NF_MSG_SET_PLAYERSETUP = 0x3B6E,   // c->s: packed player setup
+    NF_MSG_SET_PLAYERSETUP = 0x3B6E,   // c->s: u8 blob length (<= 8), the blob, then the packed player setup
     NF_MSG_GET_PLAYERSETUP = 0x3C6E,   // c->s: u16 player id; answered by NF_MSG_PLAYER_SETUP
     NF_MSG_JOIN_RESULT = 0x3D6E,       // s->c: u8 result (NF_OK, NF_JOIN_CLOSED, NF_JOIN_BAD_PASSWORD)
     NF_MSG_ENUM_PLAYERS = 0x3E6E,      // c->s: u8 on, KeyStruct of the session
@@ -106,9 +106,14 @@ enum : uint16_t {
     NF_MSG_DROP_STAT = 0x456E,         // c->s: KeyStruct; answered by 0x156E
     NF_MSG_CLEAR_STATS = 0x466E,       // c->s: host only; answered by 0x1D6E
     NF_MSG_CLOSE_GAME = 0x476E,        // c->s: u8 closed (host only)
+    NF_MSG_CLEAR_AIPLAYERS = 0x486E,   // c->s: host only; answered by one 0x126E per AI player
+    NF_MSG_SET_GAME_SIZE = 0x496E,     // c->s: u16 max players (host only); answered by 0x2B6E to all
 };
 // The last of our own codes.
-constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_CLOSE_GAME;
+constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_SET_GAME_SIZE;
+
+// A game holds 1 to this many players; the host may not set fewer than are in it.
+constexpr int NF_GAME_PLAYERS_MAX = 64;
 
 // The AI player and statistics lists of a game hold at most this many records.
 constexpr int NF_LIST_RECORDS_MAX = 64;
@@ -155,8 +160,13 @@ enum : int {
     NF_PREC_LISTKEY_LEN = 12,    // u16
     NF_PREC_LISTKEY = 14,        // the list key's bytes; byte 14 is its kind (3: a player list)
     NF_PREC_PLAYERKEY = 26,      // the player key's bytes
-    NF_PREC_DATA = 40,           // player data: name\0, then the packed setup
+    NF_PREC_DATA = 40,           // player data: name\0, u8 setup length, the packed setup,
+                                 // u8 blob length, the blob
 };
+// A player's blob: at most 8 bytes, two little-endian 32-bit words.
+constexpr int NF_BLOB_MAX = 8;
+constexpr int NF_BLOB_WORDS = NF_BLOB_MAX / 4;
+constexpr int NF_PLAYER_KEY_BYTES = 3;   // a player's key: its kind and its 16-bit id
 constexpr int NF_PREC_LISTKEY_MAX = 12;
 
 enum : uint32_t {

@@ -198,6 +198,8 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
     case NF_MSG_DROP_STAT: On_List_Record(c, f); break;
     case NF_MSG_CLEAR_STATS: On_Clear_Stats(c, f); break;
     case NF_MSG_CLOSE_GAME: On_Close_Game(c, f); break;
+    case NF_MSG_CLEAR_AIPLAYERS: On_Clear_AI_Players(c, f); break;
+    case NF_MSG_SET_GAME_SIZE: On_Set_Game_Size(c, f); break;
     case NF_MSG_QUIT:
         Leave_Session(c, false);
         enet_peer_disconnect_later(c.peer, 0);
@@ -418,8 +420,8 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
     uint16_t maxPlayers = 0;
     uint8_t groups = 0, flags = 0;
     if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) ||
-        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || maxPlayers < 1 || maxPlayers > 64 || groups > 8 ||
-        c.session != NF_LOBBY_SESSION) {
+        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || maxPlayers < 1 || maxPlayers > NF_GAME_PLAYERS_MAX ||
+        groups > 8 || c.session != NF_LOBBY_SESSION) {
         Drop(c, "bad game request", f.code);
         NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
         BodyWriter(refused).U8(NF_REFUSED);
@@ -499,9 +501,7 @@ void NetServer::On_Host_Command(Client &c, const NetFrame &f)
         target = Find_Client(id);
     if (!wellFormed || !g || g->host != c.id || !target || target->session != g->id) {
         Drop(c, "not the game's host, or no such player", f.code);
-        NetFrame refused = Frame_Lobby(NF_MSG_REFUSED);
-        BodyWriter(refused).U16(f.code);
-        Send(c, refused);
+        Refuse(c, f.code);
         return;
     }
     if (f.code == NF_MSG_KICK) {
@@ -546,13 +546,50 @@ void NetServer::On_Set_Game_Setup(Client &c, const NetFrame &f)
     }
 }
 
+// The host sets his game's player limit: 1 to 64, and not below the players
+// in it. The lobby and the game's players hear the game's record again.
+void NetServer::On_Set_Game_Size(Client &c, const NetFrame &f)
+{
+    Game *g = Find_Game(c.session);
+    BodyReader r(f.body, f.size);
+    uint16_t size = 0;
+    bool wellFormed = r.U16(size) && r.Left() == 0;
+    const char *why = nullptr;
+    if (!g || g->host != c.id)
+        why = "only the game's host sets its size";
+    else if (!wellFormed || size < 1 || size > NF_GAME_PLAYERS_MAX)
+        why = "bad game size";
+    else if (size < Game_Size(g->id))
+        why = "game size below its players";
+    if (why) {
+        Drop(c, why, f.code);
+        Refuse(c, f.code);
+        return;
+    }
+    if (size == g->maxPlayers)
+        return;
+    g->maxPlayers = size;
+    Announce_Game(g->id, false);
+}
+
 void NetServer::On_Set_Player_Setup(Client &c, const NetFrame &f)
 {
-    if (f.size > NF_BODY_MAX - NF_PREC_DATA - static_cast<int>(c.user.size()) - 1) {
+    BodyReader r(f.body, f.size);
+    uint8_t blobSize = 0;
+    uint8_t blob[NF_BLOB_MAX];
+    if (!r.U8(blobSize) || blobSize > NF_BLOB_MAX || !r.Raw(blob, blobSize)) {
+        Drop(c, "bad player blob", f.code);
+        return;
+    }
+    // The record carries the name and its terminator, the setup's length
+    // byte, the setup, the blob's length byte and the blob: the message's
+    // own length byte stands for the setup's.
+    if (f.size > NF_BODY_MAX - NF_PREC_DATA - static_cast<int>(c.user.size()) - 2) {
         Drop(c, "player setup too long for a player record", f.code);
         return;
     }
-    c.setup.assign(f.body, f.body + f.size);
+    c.blob.assign(blob, blob + blobSize);
+    c.setup.assign(f.body + r.Position(), f.body + f.size);
     if (c.session == 0)
         return;
     Announce_Player(c, c.session);
@@ -734,6 +771,24 @@ void NetServer::On_Clear_Stats(Client &c, const NetFrame &f)
     Send_To_Game(g->id, Frame_Lobby(NF_MSG_STATS_CLEAR));
 }
 
+// The host takes all AI players out at once. The players hear one removal
+// per AI player: their lists know the AI list's clear only as the lobby's
+// entry.
+void NetServer::On_Clear_AI_Players(Client &c, const NetFrame &f)
+{
+    Game *g = Find_Game(c.session);
+    if (!g || g->host != c.id) {
+        Drop(c, "only the game's host clears its AI players", f.code);
+        return;
+    }
+    for (const auto &rec : g->aiPlayers) {
+        NetFrame out = Frame_Lobby(NF_MSG_AIPLAYER_REMOVE);
+        BodyWriter(out).Raw(rec.data(), static_cast<int>(rec.size()));
+        Send_To_Game(g->id, out);
+    }
+    g->aiPlayers.clear();
+}
+
 // The host closes his game to newcomers (or opens it again).
 void NetServer::On_Close_Game(Client &c, const NetFrame &f)
 {
@@ -849,8 +904,12 @@ void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, u
     w.Raw(listBytes, sizeof listBytes);
     w.Raw(key.bytes, NF_KEY_BYTES);
     w.String(p.user.c_str());
+    w.U8(static_cast<uint8_t>(p.setup.size()));
     if (!p.setup.empty())
         w.Raw(p.setup.data(), static_cast<int>(p.setup.size()));
+    w.U8(static_cast<uint8_t>(p.blob.size()));
+    if (!p.blob.empty())
+        w.Raw(p.blob.data(), static_cast<int>(p.blob.size()));
     Send(to, out);
 }
 
@@ -882,10 +941,14 @@ void NetServer::Announce_Player_Gone(const Client &player, uint32_t session)
             Send(e.second, out);
 }
 
+// The lobby hears of every game; a game's own players hear its record too
+// (their player limit and flags).
 void NetServer::Announce_Game(uint32_t gameId, bool removed)
 {
     for (auto &e : Clients) {
-        if (e.second.session != NF_LOBBY_SESSION)
+        bool inLobby = e.second.session == NF_LOBBY_SESSION;
+        bool inGame = !removed && e.second.session == gameId;
+        if (!inLobby && !inGame)
             continue;
         if (removed) {
             NetFrame out = Frame_Lobby(NF_MSG_GAMES_REMOVE);
@@ -921,6 +984,13 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
                                        reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (p && enet_peer_send(to.peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0)
         enet_packet_destroy(p);
+}
+
+void NetServer::Refuse(Client &c, uint16_t code)
+{
+    NetFrame refused = Frame_Lobby(NF_MSG_REFUSED);
+    BodyWriter(refused).U16(code);
+    Send(c, refused);
 }
 
 void NetServer::Send_Code(Client &to, uint16_t code, uint16_t sender)

@@ -69,6 +69,7 @@ private:
         bool captain = false;
         bool ready = false;
         std::vector<uint8_t> setup;       // packed player setup, as the client sent it
+        std::vector<uint8_t> blob;        // the player's blob (at most 8 bytes), relayed in player records
     };
     struct Game {
         uint32_t id = 0;
@@ -115,6 +116,9 @@ private:
     void On_List_Record(Client &c, const NetFrame &f);
     void On_Clear_Stats(Client &c, const NetFrame &f);
     void On_Close_Game(Client &c, const NetFrame &f);
+    void On_Clear_AI_Players(Client &c, const NetFrame &f);
+    void On_Set_Game_Size(Client &c, const NetFrame &f);
+    void Refuse(Client &c, uint16_t code);
     void Send_Game_Lists(Client &to, const Game &g);
     void Send_To_Game(uint32_t gameId, const NetFrame &f);
 

@@ -135,10 +135,10 @@ inline void Game_And_Launch(Net_Clients &c)
     // The lobby's own records go through byte for byte, to one or to all.
     const uint8_t threat[4] = {0x10, 0x27, 0, 0x80};
     NETFunc::Message toBob(NF_MSG_SETMAXTHREAT, threat, sizeof threat, NF_LOBBY_MESSAGE_ID);
-    ASSERT_TRUE(c[2].Net.Send(c[2].Net.GetDP(), &toBob, c[1].Net.MyId(), NF_LOBBY_MESSAGE_ID, true));
+    ASSERT_TRUE(c[2].Net.Send(c[2].Net.MyDP(), &toBob, c[1].Net.MyId(), NF_LOBBY_MESSAGE_ID, true));
     const char camo[] = "desert.tga";
     NETFunc::Message toAll(NF_MSG_SETTEAMCAMMO1, camo, sizeof camo, NF_LOBBY_MESSAGE_ID);
-    ASSERT_TRUE(c[1].Net.Send(c[1].Net.GetDP(), &toAll, 0, NF_LOBBY_MESSAGE_ID, true));
+    ASSERT_TRUE(c[1].Net.Send(c[1].Net.MyDP(), &toAll, 0, NF_LOBBY_MESSAGE_ID, true));
     ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_SETMAXTHREAT) == 1 && c[0].Count(NF_MSG_SETTEAMCAMMO1) == 1 &&
                                      c[2].Count(NF_MSG_SETTEAMCAMMO1) == 1; }));
     EXPECT_EQ(c[1].Last(NF_MSG_SETMAXTHREAT)->body, std::vector<uint8_t>(threat, threat + 4));
@@ -175,6 +175,17 @@ inline void Game_And_Launch(Net_Clients &c)
     EXPECT_EQ(record->body[NF_PREC_LISTKEY], NF_KEY_PLAYER_LIST);
     EXPECT_NE(record->body[NF_PREC_FLAGS] & NF_PLAYER_HAS_SETUP, 0);
     EXPECT_NE(record->body[NF_PREC_FLAGS] & NF_PLAYER_IN_GAME, 0);
+    // The lobby builds the player from the record's parts.
+    NETFunc::Message asReceived(NF_MSG_PLAYER_RECORD, record->body.data(), static_cast<int>(record->body.size()), 0);
+    const uint8_t *body = asReceived.GetBody();
+    uint32_t flags = body[NF_PREC_FLAGS] | (body[NF_PREC_FLAGS + 1] << 8) | (body[NF_PREC_FLAGS + 2] << 16) |
+                     (static_cast<uint32_t>(body[NF_PREC_FLAGS + 3]) << 24);
+    NETFunc::Player fromRecord(body + NF_PREC_DATA, body + NF_PREC_PLAYERKEY, flags, 0);
+    EXPECT_TRUE(fromRecord.Equals(c[1].Net.FindPlayer(c[0].Net.MyId())));
+    EXPECT_EQ(fromRecord.GetId(), c[0].Net.MyId());
+    EXPECT_STREQ(fromRecord.GetName(), "alice");
+    EXPECT_TRUE(fromRecord.IsHost());
+    EXPECT_EQ(fromRecord.GetSetup(), std::vector<uint8_t>(packedPlayer, packedPlayer + sizeof packedPlayer));
     ASSERT_EQ(c[1].Net.GetPlayerSetupPacket(&alice), NF_OK);
     ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_PLAYER_SETUP) == 1; }));
     EXPECT_EQ(c[1].Last(NF_MSG_PLAYER_SETUP)->body, std::vector<uint8_t>(packedPlayer, packedPlayer + sizeof packedPlayer));
@@ -204,16 +215,11 @@ bool Net_Wait(Condition done)
     return Wait_Until(done, NET_TEST_DEADLINE_MS);
 }
 
+// The session's player list as its copy: a keep-alive thread may add to
+// the list meanwhile.
 inline int Ring_Size(Network_API &api)
 {
-    NS_PlayerStat *first = api.GetNSPlayerStats();
-    int n = 0;
-    for (NS_PlayerStat *e = first; e && n < 64; e = e->next) {
-        ++n;
-        if (e->next == first)
-            break;
-    }
-    return n;
+    return static_cast<int>(api.CopyPlayers().size());
 }
 
 // The game: each player's session takes the lobby's connection over; 244
@@ -223,7 +229,7 @@ inline void Game_Session(Net_Clients &c)
     std::unique_ptr<Network_API> api[3];
     for (int i = 0; i < 3; ++i) {
         api[i].reset(CreateNetworkAPI());
-        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.GetDP(), c[i].Net.MyId(), "p"), NF_OK);
+        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.MyDP(), c[i].Net.MyId(), "p"), NF_OK);
         EXPECT_EQ(api[i]->GetMyDPID(), c[i].Net.MyId());
     }
     api[0]->StartKeepAliveThread();   // one session pumped by its own thread
@@ -278,12 +284,11 @@ inline void Game_Session(Net_Clients &c)
     ASSERT_TRUE(Net_Wait([&] {
         api[1]->FlushNetwork();
         api[2]->FlushNetwork();
-        for (NS_PlayerStat *e = api[0]->GetNSPlayerStats(); e; e = e->next) {
-            if (e->id == c[1].Net.MyId())
-                return api[0]->GetPlayerStat(e, &seen, false);
-            if (e->next == api[0]->GetNSPlayerStats())
-                break;
-        }
+        for (const NS_PlayerStat &e : api[0]->CopyPlayers())
+            if (e.id == c[1].Net.MyId() && e.statsReceived) {
+                seen = e.stats;
+                return true;
+            }
         return false;
     }));
     EXPECT_EQ(seen.kills, 3);

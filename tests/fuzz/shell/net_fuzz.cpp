@@ -2,12 +2,14 @@
 // the wire (and the body fields a handler reads from them), the server's
 // accounts file, the launch file and saved lobby records. Seeds are what the
 // library's own writers make.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/net/accounts.h"
 #include "host/net/launch_file.h"
+#include "host/net/netfunc.h"
 #include "host/net/wire.h"
 #include "tests/fuzz/fuzz_driver.h"
 
@@ -131,9 +133,66 @@ void Read_Record(const Fuzz_Bytes &input)
     Record_Read(input.data(), input.size(), out);
 }
 
+// One player record with a blob of blobSize bytes.
+Fuzz_Bytes Player_Record_Seed(uint8_t blobSize)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_PLAYER_RECORD);
+    BodyWriter w(f);
+    w.U16(7);
+    w.U8(1);
+    w.U8(0);
+    w.U32(NF_PLAYER_HAS_SETUP | NF_PLAYER_IN_GAME);
+    w.U16(40);
+    w.U16(NF_PLAYER_KEY_BYTES);
+    w.U16(6);
+    const uint8_t list[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY] = {NF_KEY_PLAYER_LIST, NF_KEY_GAME, 2};
+    w.Raw(list, sizeof list);
+    const uint8_t key[NF_KEY_BYTES] = {NF_KEY_PLAYER, 7};
+    w.Raw(key, sizeof key);
+    w.String("pilot");
+    w.U8(8);
+    for (uint8_t i = 0; i < 8; ++i)
+        w.U8(i);
+    w.U8(blobSize);
+    for (uint8_t i = 0; i < blobSize; ++i)
+        w.U8(static_cast<uint8_t>(0xF0 + i));
+    return Fuzz_Bytes(f.body, f.body + f.size);
+}
+
+// A player record as the server sends it: fixed fields, keys, name, setup,
+// blob; once with a full blob and once with a short one.
+std::vector<Fuzz_Bytes> Player_Record_Seeds()
+{
+    std::vector<Fuzz_Bytes> seeds;
+    for (int blob : {NF_BLOB_MAX, 3})
+        seeds.push_back(Player_Record_Seed(static_cast<uint8_t>(blob)));
+    return seeds;
+}
+
+// Both ways the lobby reads one: whole, and from its parts inside a
+// message body.
+void Read_Player_Record(const Fuzz_Bytes &input)
+{
+    uint8_t body[NF_BODY_MAX] = {};
+    size_t n = input.size() < sizeof body ? input.size() : sizeof body;
+    memcpy(body, input.data(), n);
+    NETFunc::Player whole;
+    NETFunc::KeyStruct list;
+    whole.Read(body, static_cast<int>(n), list);
+    NETFunc::Player parts(body + NF_PREC_DATA, body + NF_PREC_PLAYERKEY, NF_PLAYER_HAS_SETUP, 0);
+    // What the lobby reads of a player's blob stays within its two words.
+    for (const NETFunc::Player *p : {&whole, &parts}) {
+        if (p->GetBlobLen() < 0 || p->GetBlobLen() > NF_BLOB_MAX)
+            abort();
+        volatile int32_t word = p->GetBlob()[NF_BLOB_WORDS - 1];
+        (void)word;
+    }
+}
+
 }  // namespace
 
 MT7_FUZZ_TARGET(net_frame, Frame_Seeds, Read_Frame);
 MT7_FUZZ_TARGET(net_accounts, Accounts_Seeds, Read_Accounts);
 MT7_FUZZ_TARGET(net_launch, Launch_Seeds, Read_Launch);
 MT7_FUZZ_TARGET(net_record, Record_Seeds, Read_Record);
+MT7_FUZZ_TARGET(net_player_record, Player_Record_Seeds, Read_Player_Record);

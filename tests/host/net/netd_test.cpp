@@ -2,7 +2,10 @@
 
 #include <enet/enet.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 #include "host/net/connection.h"
 #include "host/net/launch_file.h"
@@ -313,7 +316,7 @@ TEST(NetServerLists, OnlyTheHostClosesHisGameAndAClosedGameRefusesJoins)
     std::unique_ptr<Network_API> api[2];
     for (int i = 0; i < 2; ++i) {
         api[i].reset(CreateNetworkAPI());
-        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.GetDP(), c[i].Net.MyId(), "p"), NF_OK);
+        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.MyDP(), c[i].Net.MyId(), "p"), NF_OK);
     }
     ASSERT_TRUE(Wait_Until([&] { return api[1]->GetHostId() == c[0].Net.MyId(); }));
     api[1]->CloseGame();
@@ -321,6 +324,312 @@ TEST(NetServerLists, OnlyTheHostClosesHisGameAndAClosedGameRefusesJoins)
     api[0]->CloseGame();
     EXPECT_TRUE(c.Until([&] { return c[2].Net.FindGame("Arena")->IsClosed(); }));
     EXPECT_EQ(server.Server.DroppedFrames(), dropped + 2);
+}
+
+TEST(NetServerLists, TheHostClearsAllAIPlayersAtOnceAndAnotherPlayersClearIsRefused)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 2));
+    const char *names[] = {"Bot One", "Bot Two", "Bot Three"};
+    for (uint8_t i = 0; i < 3; ++i) {
+        NETFunc::AIPlayer bot = lists::Bot(static_cast<uint8_t>(i + 1), names[i], 1);
+        ASSERT_EQ(c[0].Net.StoreAIPlayer(&bot), NF_OK);
+    }
+    auto both_have = [&](size_t n) {
+        return c.Until([&] { return c[0].Net.GetAIPlayers().size() == n && c[1].Net.GetAIPlayers().size() == n; });
+    };
+    ASSERT_TRUE(both_have(3));
+
+    int dropped = server.Server.DroppedFrames();
+    ASSERT_EQ(c[1].Net.ClearAIPlayers(), NF_OK);   // sent; not the host's, so refused
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+    EXPECT_TRUE(both_have(3));
+
+    ASSERT_EQ(c[0].Net.ClearAIPlayers(), NF_OK);
+    EXPECT_TRUE(both_have(0));
+    // The lobby's lists hear one removal per AI player.
+    EXPECT_EQ(c[1].Count(NF_MSG_AIPLAYER_REMOVE), 3);
+    EXPECT_EQ(c[0].Count(NF_MSG_AIPLAYER_REMOVE), 3);
+    ASSERT_EQ(c[1].Net.Leave(), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return !c[1].Net.InGame(); }));
+    EXPECT_EQ(c[1].Net.ClearAIPlayers(), NF_REFUSED);   // outside a game nothing goes out
+}
+
+TEST(NetServerLists, TheSessionSetupOfTheHostClosesAndOpensHisGame)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);   // the second, made last, is the object the statics answer for
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "bob", "bob-pw"));
+    ASSERT_EQ(c[1].Net.Create("Arena", "", 4, 0, false), NF_OK);
+    ASSERT_FALSE(net_scenarios::Wait_Game(c, 0, "Arena")->IsClosed());
+
+    NETFunc::GameSetup setup;
+    const uint8_t packed[] = {4, 3, 2};
+    setup.SetPacked(packed, sizeof packed);
+    setup.SetClosed(true);
+    ASSERT_EQ(NETFunc::SetGameSetupSession(&setup), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.FindGame("Arena")->IsClosed(); }));
+    EXPECT_EQ(c[1].Count(NF_MSG_GAMESETUP), 1);   // the record itself went too
+    NETFunc::Game arena = *c[0].Net.FindGame("Arena");
+    EXPECT_EQ(c[0].Net.Join(&arena, ""), NF_JOIN_CLOSED);
+
+    setup.SetClosed(false);
+    ASSERT_EQ(NETFunc::SetGameSetupSession(&setup), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return !c[0].Net.FindGame("Arena")->IsClosed(); }));
+    EXPECT_EQ(c[0].Net.Join(&arena, ""), NF_OK);
+
+    // A player's session setup does not close the game: only the setup
+    // record goes out, and the server refuses it.
+    int dropped = server.Server.DroppedFrames();
+    setup.SetClosed(true);
+    ASSERT_EQ(c[0].Net.SetSessionSetup(&setup), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+    Net_Clients more(1);
+    ASSERT_TRUE(more.Enter_Lobby(0, server.Port(), "carol", "carol-pw"));
+    EXPECT_FALSE(net_scenarios::Wait_Game(more, 0, "Arena")->IsClosed());
+    EXPECT_EQ(server.Server.DroppedFrames(), dropped + 1);
+}
+
+namespace thaw {
+
+// A server whose accounts file holds a one-time ticket for the user, and the
+// launch file beside it, as mt7netd --launch-file leaves them.
+struct Launched {
+    explicit Launched(const char *game)
+    {
+        launch.server = "127.0.0.1";
+        launch.user = "dave";
+        launch.game = game;
+        launch.ticket = "0123456789abcdef0123456789abcdef";
+        NetAccount ticket;
+        std::vector<NetAccount> accounts;
+        for (const auto &u : net_scenarios::Users()) {
+            NetAccount a;
+            Account_Make(u.first.c_str(), u.second.c_str(), NET_TEST_ITERATIONS, false, a);
+            accounts.push_back(a);
+        }
+        Account_Make("dave", launch.ticket.c_str(), NET_TEST_ITERATIONS, true, ticket);
+        accounts.push_back(ticket);
+        Accounts_Save(dir.file("accounts").c_str(), accounts);
+        NetServer::Settings s;
+        s.accountsPath = dir.file("accounts");
+        started = server.Start(s);
+        launch.port = server.Port();
+        started = started && Launch_Write(dir.file("launch").c_str(), launch);
+        if (started)
+            thread = std::thread([this] { server.Run(); });
+    }
+    ~Launched()
+    {
+        server.Stop();
+        if (thread.joinable())
+            thread.join();
+    }
+    std::string Path() { return dir.file("launch"); }
+
+    Temp_Dir dir;
+    NetLaunch launch;
+    NetServer server;
+    bool started = false;
+    std::thread thread;
+};
+
+}   // namespace thaw
+
+TEST(NetworkAPIThaw, AnOwnConnectionJoinsTheGameOfTheLaunchFileAndPlays)
+{
+    thaw::Launched l("Arena");
+    ASSERT_TRUE(l.started);
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, l.server.Port(), "alice", "alice-pw"));
+    ASSERT_EQ(c[0].Net.Create("Arena", "", 4, 0, false), NF_OK);
+    std::unique_ptr<Network_API> host(CreateNetworkAPI());
+    ASSERT_EQ(host->ConnectExisting(NETFunc::Internet, c[0].Net.MyDP(), c[0].Net.MyId(), "alice"), NF_OK);
+
+    std::unique_ptr<Network_API> own(CreateNetworkAPI());
+    std::string path = l.Path();
+    ASSERT_EQ(own->ConnectWithThaw(1, &path[0]), NF_OK);
+    EXPECT_TRUE(own->Connected());
+    EXPECT_NE(own->GetMyDPID(), 0);
+    EXPECT_NE(own->GetMyDPID(), c[0].Net.MyId());
+    EXPECT_EQ(NETFunc::Current(), &c[0].Net);   // the lobby's object stays the one the statics answer for
+
+    // Game packets both ways over the own connection.
+    packet p;
+    Packet_Put_U32(p, 4, 0xC0FFEE);
+    ASSERT_TRUE(own->BroadcastPacket(&p, true));
+    ASSERT_TRUE(host->SendPacketTo(&p, own->GetMyDPID(), true));
+    int toHost = 0, toOwn = 0;
+    ASSERT_TRUE(net_scenarios::Net_Wait([&] {
+        for (packet *q = host->GetMsgFromNetwork(); q; q = host->GetMsgFromNetwork(), ++toHost)
+            host->ReleasePacket(q);
+        for (packet *q = own->GetMsgFromNetwork(); q; q = own->GetMsgFromNetwork(), ++toOwn)
+            own->ReleasePacket(q);
+        return toHost == 1 && toOwn == 1;
+    }));
+    EXPECT_EQ(own->GetHostId(), c[0].Net.MyId());
+
+    // The ticket is used up: a second connection with the same file fails.
+    std::unique_ptr<Network_API> again(CreateNetworkAPI());
+    EXPECT_NE(again->ConnectWithThaw(1, &path[0]), NF_OK);
+    EXPECT_FALSE(again->Connected());
+    own->Disconnect(true);
+    host->Disconnect(true);
+}
+
+TEST(NetworkAPIThaw, OtherTransportsAMissingFileAndARefusedJoinFail)
+{
+    thaw::Launched l("Nowhere");
+    ASSERT_TRUE(l.started);
+    std::string path = l.Path();
+    const struct {
+        const char *name;
+        int type;
+        const char *argument;
+        int expect;
+    } cases[] = {
+        {"IPX", 0, path.c_str(), NF_TRANSPORT_UNUSABLE},
+        {"serial line", 2, path.c_str(), NF_TRANSPORT_UNUSABLE},
+        {"modem", 3, path.c_str(), NF_TRANSPORT_UNUSABLE},
+        {"no argument", 1, nullptr, NF_REFUSED},
+        {"no such file", 1, "/nonexistent/launch", NF_REFUSED},
+    };
+    for (const auto &k : cases) {
+        Network_API api;
+        std::string argument = k.argument ? k.argument : "";
+        EXPECT_EQ(api.ConnectWithThaw(k.type, k.argument ? &argument[0] : nullptr), k.expect) << k.name;
+        EXPECT_FALSE(api.Connected()) << k.name;
+    }
+    // Logged in, but the game will not have the player: its answer comes back.
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, l.server.Port(), "alice", "alice-pw"));
+    ASSERT_EQ(c[0].Net.Create("Nowhere", "secret", 4, 0, false), NF_OK);
+    Network_API api;
+    EXPECT_EQ(api.ConnectWithThaw(1, &path[0]), NF_JOIN_BAD_PASSWORD);
+    EXPECT_FALSE(api.Connected());
+}
+
+namespace {
+
+// A thread that runs what it is given, one job at a time, and reports back:
+// the test's second thread, the one that pumps a connection.
+class Pump_Thread {
+public:
+    Pump_Thread() : Thread([this] { Loop(); }) {}
+    ~Pump_Thread()
+    {
+        Run([this] { Done = true; });
+        Thread.join();
+    }
+    // Runs job on the thread; false when it does not finish by the deadline.
+    bool Run(std::function<void()> job)
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        Job = std::move(job);
+        ++Asked;
+        Wake.notify_all();
+        return Wake.wait_for(hold, std::chrono::milliseconds(NET_TEST_DEADLINE_MS), [&] { return Finished == Asked; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        while (!Done) {
+            Wake.wait(hold, [&] { return Asked != Finished; });
+            Job();
+            Finished = Asked;
+            Wake.notify_all();
+        }
+    }
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::function<void()> Job;
+    int Asked = 0, Finished = 0;
+    bool Done = false;
+    std::thread Thread;
+};
+
+}   // namespace
+
+TEST(NetworkAPIThreads, OnlyTheActiveThreadServicesTheConnectionOthersHandItTheirPackets)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 2));
+    std::unique_ptr<Network_API> api[2];
+    for (int i = 0; i < 2; ++i) {
+        api[i].reset(CreateNetworkAPI());
+        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.MyDP(), c[i].Net.MyId(), "p"), NF_OK);
+    }
+    NetConnection *dp = api[0]->GetDP();
+    Pump_Thread pumper;
+    ASSERT_TRUE(pumper.Run([&] { api[0]->SetActiveThread(); }));
+    EXPECT_NE(dp->ActiveThread(), std::this_thread::get_id());
+
+    // From this thread the packet waits for the active one, however often
+    // this thread pumps.
+    packet p;
+    Packet_Put_U32(p, 4, 0xAB);
+    ASSERT_TRUE(api[0]->BroadcastPacket(&p, true));
+    api[0]->FlushNetwork();
+    EXPECT_EQ(dp->Waiting(), 1);
+    ASSERT_TRUE(pumper.Run([&] { api[0]->FlushNetwork(); }));
+    EXPECT_EQ(dp->Waiting(), 0);
+    int got = 0;
+    ASSERT_TRUE(net_scenarios::Net_Wait([&] {
+        for (packet *q = api[1]->GetMsgFromNetwork(); q; q = api[1]->GetMsgFromNetwork(), ++got)
+            api[1]->ReleasePacket(q);
+        return got == 1;
+    }));
+
+    // Received packets come in through the active thread's pump; any thread
+    // takes them from the queue.
+    ASSERT_TRUE(api[1]->SendPacketTo(&p, c[0].Net.MyId(), true));
+    api[1]->FlushNetwork();
+    int back = 0;
+    ASSERT_TRUE(net_scenarios::Net_Wait([&] {
+        EXPECT_TRUE(pumper.Run([&] { api[0]->FlushNetwork(); }));
+        for (packet *q = api[0]->GetMsgFromNetwork(); q; q = api[0]->GetMsgFromNetwork(), ++back)
+            api[0]->ReleasePacket(q);
+        return back == 1;
+    }));
+
+    // Both threads at once: every packet goes out once, through the lock
+    // and the hand-over.
+    constexpr int EACH = 20;
+    bool sentThere = true;
+    ASSERT_TRUE(pumper.Run([&] {}));
+    std::thread other([&] {
+        for (int i = 0; i < EACH; ++i)
+            sentThere = api[0]->BroadcastPacket(&p, true) && sentThere;
+    });
+    bool sentHere = true;
+    for (int i = 0; i < EACH; ++i)
+        sentHere = api[0]->BroadcastPacket(&p, true) && sentHere;
+    other.join();
+    EXPECT_TRUE(sentHere && sentThere);
+    got = 0;
+    ASSERT_TRUE(net_scenarios::Net_Wait([&] {
+        EXPECT_TRUE(pumper.Run([&] { api[0]->FlushNetwork(); }));
+        for (packet *q = api[1]->GetMsgFromNetwork(); q; q = api[1]->GetMsgFromNetwork(), ++got)
+            api[1]->ReleasePacket(q);
+        return got == 2 * EACH;
+    }));
+
+    // The keep-alive thread takes the connection over while it runs and
+    // lets go when it stops.
+    api[0]->StartKeepAliveThread();
+    ASSERT_TRUE(net_scenarios::Net_Wait([&] { return dp->ActiveThread() != std::thread::id() && dp->Waiting() == 0; }));
+    api[0]->StopKeepAliveThread();
+    EXPECT_EQ(dp->ActiveThread(), std::thread::id());
+    ASSERT_TRUE(api[0]->BroadcastPacket(&p, true));
+    EXPECT_EQ(dp->Waiting(), 0);   // no active thread: sent from here
 }
 
 namespace {
@@ -429,6 +738,10 @@ TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
         {"game packet outside a game", {NF_FRAME_GAME, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"not a request", Net_Frame_Bytes(NF_MSG_LAUNCH, 0, {})},
         {"list record outside a game", Net_Frame_Bytes(NF_MSG_SET_STAT, 0, std::vector<uint8_t>(NF_KEY_WIRE_BYTES + 2, 0))},
+        {"player blob over 8 bytes", Net_Frame_Bytes(NF_MSG_SET_PLAYERSETUP, 0, std::vector<uint8_t>(12, 9))},
+        {"player blob past the body", Net_Frame_Bytes(NF_MSG_SET_PLAYERSETUP, 0, {8, 1, 2, 3})},
+        {"player setup without its blob length", Net_Frame_Bytes(NF_MSG_SET_PLAYERSETUP, 0, {})},
+        {"game size outside a game", Net_Frame_Bytes(NF_MSG_SET_GAME_SIZE, 0, {4, 0})},
     };
     for (const auto &k : cases) {
         int before = server.Server.DroppedFrames();
@@ -444,4 +757,168 @@ TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
     raw.Send(chat);
     EXPECT_TRUE(c.Until([&] { return net_scenarios::Has_Line(c[0], "a:still here"); }));
     EXPECT_EQ(c[0].Last(NF_MSG_CHAT)->sender, raw.Id);
+}
+
+namespace records {
+
+// The bytes of a player's data in a player record, after its name: the
+// setup's length and bytes, then the blob's.
+std::vector<uint8_t> Data_After_Name(const Net_Received &record, const char *name)
+{
+    size_t at = NF_PREC_DATA + strlen(name) + 1;
+    if (record.body.size() < at)
+        return {};
+    return std::vector<uint8_t>(record.body.begin() + static_cast<long>(at), record.body.end());
+}
+
+// alice (0) hosts "Arena" for 4, carol (2) joins it, bob (1) stays in the
+// lobby. Carol is made last: the statics answer for her.
+void Arena_With_A_Watcher(Net_Clients &c, uint16_t port)
+{
+    const auto users = net_scenarios::Users();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(c.Enter_Lobby(i, port, users[i].first.c_str(), users[i].second.c_str()));
+    ASSERT_EQ(c[0].Net.Create("Arena", "", 4, 0, false), NF_OK);
+    NETFunc::Game arena = *net_scenarios::Wait_Game(c, 2, "Arena");
+    ASSERT_EQ(c[2].Net.Join(&arena, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 2 && c[2].Net.Players().size() == 2; }));
+}
+
+bool Sizes_Seen(Net_Clients &c, int size)
+{
+    return c.Until([&] {
+        const NETFunc::Game *watched = c[1].Net.FindGame("Arena");
+        return watched && watched->GetMaxPlayers() == size && c[2].Net.GetSession() &&
+               c[2].Net.GetSession()->GetMaxPlayers() == size && c[0].Net.GetSession() &&
+               c[0].Net.GetSession()->GetMaxPlayers() == size;
+    });
+}
+
+}   // namespace records
+
+TEST(NetServerRecords, ThePlayersBlobTravelsInHisPlayerRecordByteForByte)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "bob", "bob-pw"));
+    ASSERT_TRUE(net_scenarios::All_See_Players(c, 2));
+
+    NETFunc::PlayerSetup mine;
+    const uint8_t packed[] = {0x11, 0x22, 0x33};
+    mine.SetPacked(packed, sizeof packed);
+    mine.GetBlob()[0] = 5;
+    mine.GetBlob()[1] = -3;
+    mine.SetBlobLen(NF_BLOB_MAX);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] {
+        const NETFunc::Player *a = c[1].Net.FindPlayer(c[0].Net.MyId());
+        return a && a->GetBlobLen() == NF_BLOB_MAX;
+    }));
+    // As the other players have him: the blob's words, and the setup beside them.
+    NETFunc::Player alice = *c[1].Net.FindPlayer(c[0].Net.MyId());
+    EXPECT_EQ(alice.GetBlob()[0], 5);
+    EXPECT_EQ(alice.GetBlob()[1], -3);
+    EXPECT_EQ(alice.GetSetup(), std::vector<uint8_t>(packed, packed + sizeof packed));
+    NETFunc::PlayerSetup fromList(&alice);
+    EXPECT_EQ(fromList.GetBlobLen(), NF_BLOB_MAX);
+    EXPECT_EQ(fromList.GetBlob()[1], -3);
+    // The record's bytes: setup length, setup, blob length, the words little-endian.
+    const std::vector<uint8_t> expect = {3, 0x11, 0x22, 0x33, 8, 5, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(records::Data_After_Name(*c[1].Last(NF_MSG_PLAYERS_STORE), "alice"), expect);
+    // Alice's own player, as the lobby copies it into her setup, carries it too.
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.GetPlayer()->GetBlobLen() == NF_BLOB_MAX; }));
+    EXPECT_EQ(c[0].Net.GetPlayer()->GetBlob()[0], 5);
+
+    // A shorter blob, then none: the others see the length change.
+    mine.GetBlob()[0] = 0x01020304;
+    mine.SetBlobLen(2);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlobLen() == 2; }));
+    EXPECT_EQ(c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlob()[0], 0x0304);
+    mine.SetBlobLen(0);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlobLen() == 0; }));
+    EXPECT_EQ(records::Data_After_Name(*c[1].Last(NF_MSG_PLAYERS_STORE), "alice"),
+              (std::vector<uint8_t>{3, 0x11, 0x22, 0x33, 0}));
+
+    // The largest setup that still fits a record with the blob goes; one
+    // byte more is not sent at all.
+    const int room = NF_BODY_MAX - NF_PREC_DATA - static_cast<int>(strlen("alice")) - 2 - 1 - NF_BLOB_MAX;
+    std::vector<uint8_t> big(static_cast<size_t>(room), 0x5A);
+    mine.SetPacked(big.data(), room);
+    mine.SetBlobLen(NF_BLOB_MAX);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(c[0].Net.MyId())->GetSetup().size() == big.size(); }));
+    EXPECT_EQ(c[1].Net.FindPlayer(c[0].Net.MyId())->GetBlobLen(), NF_BLOB_MAX);
+    EXPECT_EQ(c[1].Last(NF_MSG_PLAYERS_STORE)->body.size(), static_cast<size_t>(NF_BODY_MAX));
+    int dropped = server.Server.DroppedFrames();
+    big.push_back(0x5A);
+    mine.SetPacked(big.data(), room + 1);
+    ASSERT_EQ(c[0].Net.SetPlayerSetup(&mine), NF_OK);   // sent, and refused by the server
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+}
+
+TEST(NetServerRecords, OnlyTheHostSetsTheGameSizeAndEveryoneSeesIt)
+{
+    auto users = net_scenarios::Users();
+    users.emplace_back("dave", "dave-pw");
+    Net_Test_Server server(users);
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_NO_FATAL_FAILURE(records::Arena_With_A_Watcher(c, server.Port()));
+    ASSERT_TRUE(records::Sizes_Seen(c, 4));
+
+    NETFunc::GameSetup setup;
+    const uint8_t packed[] = {7, 7};
+    setup.SetPacked(packed, sizeof packed);
+    setup.SetSize(6);
+    ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
+    ASSERT_TRUE(records::Sizes_Seen(c, 6));
+    EXPECT_EQ(NETFunc::gameSetup.GetMaxPlayers(), 6);   // carol's current game setup
+    EXPECT_EQ(c[0].Count(NF_MSG_REFUSED), 0);
+
+    // Sizes the server refuses to the host: beyond 64, below the two players
+    // in the game, negative; and bodies of the wrong length.
+    const struct {
+        const char *name;
+        std::vector<uint8_t> body;
+    } bad[] = {
+        {"over 64", {65, 0}},
+        {"below the players present", {1, 0}},
+        {"zero", {0, 0}},
+        {"negative", {0xFF, 0xFF}},
+        {"short body", {5}},
+        {"trailing byte", {5, 0, 0}},
+    };
+    for (const auto &b : bad) {
+        int refused = c[0].Count(NF_MSG_REFUSED);
+        NETFunc::Message m(NF_MSG_SET_GAME_SIZE, b.body.data(), static_cast<int>(b.body.size()), NF_LOBBY_MESSAGE_ID);
+        ASSERT_TRUE(NETFunc::Send(c[0].Net.MyDP(), &m, 0, NF_LOBBY_MESSAGE_ID, true)) << b.name;
+        ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_REFUSED) == refused + 1; })) << b.name;
+        EXPECT_EQ(c[0].Last(NF_MSG_REFUSED)->body, (std::vector<uint8_t>{0x6E, 0x49})) << b.name;
+    }
+
+    // Carol is not the host: her size goes out with her setup and is refused.
+    NETFunc::GameSetup forged;
+    forged.SetSize(2);
+    ASSERT_EQ(c[2].Net.SetGameSetup(&forged), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[2].Count(NF_MSG_REFUSED) == 1; }));
+    EXPECT_EQ(c[2].Last(NF_MSG_REFUSED)->body, (std::vector<uint8_t>{0x6E, 0x49}));
+    // Nothing changed: a later size of the host's is the next the others see.
+    setup.SetSize(3);
+    ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
+    ASSERT_TRUE(records::Sizes_Seen(c, 3));
+    EXPECT_EQ(NETFunc::gameSetup.GetMaxPlayers(), 3);
+
+    // The new limit holds for joins: with 3, bob still gets in; a fourth would not.
+    NETFunc::Game arena = *c[1].Net.FindGame("Arena");
+    EXPECT_EQ(c[1].Net.Join(&arena, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 3; }));
+    Net_Clients more(1);
+    ASSERT_TRUE(more.Enter_Lobby(0, server.Port(), "dave", "dave-pw"));
+    NETFunc::Game full = *net_scenarios::Wait_Game(more, 0, "Arena");
+    EXPECT_EQ(full.GetMaxPlayers(), 3);
+    EXPECT_EQ(more[0].Net.Join(&full, ""), NF_JOIN_CLOSED);
 }

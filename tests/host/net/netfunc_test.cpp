@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -129,4 +130,81 @@ TEST(NetFuncLocal, AListRecordPacksItsKeyNameAndGroupAndRefusesAShortBody)
         EXPECT_FALSE(r.IsValid()) << b.name;
         EXPECT_EQ(r.GetKey(), nullptr) << b.name;
     }
+}
+
+TEST(NetFuncLocal, APlayersBlobIsReadWithinItsBoundsAndGoesWithHisSetup)
+{
+    uint8_t key[NF_KEY_BYTES] = {NF_KEY_PLAYER, 7, 0};
+    const struct {
+        const char *name;
+        std::vector<uint8_t> data;
+        int expectBlobLen;
+        int32_t expectWord0, expectWord1;
+        const char *expectName;
+    } cases[] = {
+        {"two words", {'a', 0, 1, 9, 8, 5, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF}, 8, 5, -3, "a"},
+        {"part of a word", {'a', 0, 0, 2, 0x34, 0x12}, 2, 0x1234, 0, "a"},
+        {"no blob", {'a', 0, 0, 0}, 0, 0, 0, "a"},
+        {"blob over 8 bytes", {'a', 0, 0, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 0, 0, ""},
+        {"blob past the data", {'a', 0, 0, 8, 1, 2}, 0, 0, 0, ""},
+    };
+    for (const auto &k : cases) {
+        // A whole record of just these bytes: the blob may not read past them.
+        NETFunc::Player whole;
+        std::vector<uint8_t> body(NF_PREC_DATA, 0);
+        body[NF_PREC_ID] = 7;
+        body[NF_PREC_PLAYERKEY_LEN] = NF_PLAYER_KEY_BYTES;
+        memcpy(body.data() + NF_PREC_PLAYERKEY, key, NF_PLAYER_KEY_BYTES);
+        body.insert(body.end(), k.data.begin(), k.data.end());
+        NETFunc::KeyStruct list;
+        EXPECT_EQ(whole.Read(body.data(), static_cast<int>(body.size()), list), k.expectName[0] != '\0') << k.name;
+        EXPECT_EQ(whole.GetBlobLen(), k.expectBlobLen) << k.name;
+        if (k.expectBlobLen) {
+            EXPECT_EQ(whole.GetBlob()[0], k.expectWord0) << k.name;
+            EXPECT_EQ(whole.GetBlob()[1], k.expectWord1) << k.name;
+            NETFunc::PlayerSetup setup(&whole);
+            EXPECT_EQ(setup.GetBlobLen(), k.expectBlobLen) << k.name;
+            EXPECT_EQ(setup.GetBlob()[0], k.expectWord0) << k.name;
+        }
+        EXPECT_STREQ(whole.GetName(), k.expectName) << k.name;
+    }
+    NETFunc::PlayerSetup s;
+    s.SetBlobLen(20);
+    EXPECT_EQ(s.GetBlobLen(), NF_BLOB_MAX);
+    s.SetBlobLen(-1);
+    EXPECT_EQ(s.GetBlobLen(), 0);
+}
+
+TEST(NetFuncLocal, APlayerFromARecordsPartsReadsNoFurtherThanItsData)
+{
+    uint8_t key[NF_KEY_BYTES] = {NF_KEY_PLAYER, 0x34, 0x12};
+    const struct {
+        const char *name;
+        std::vector<uint8_t> data;
+        const char *expectName;
+        size_t expectSetup;
+    } cases[] = {
+        {"name and setup", {'b', 'o', 'b', 0, 3, 7, 8, 9}, "bob", 3},
+        {"no setup", {'b', 'o', 'b', 0, 0}, "bob", 0},
+        {"setup longer than a body", {'b', 'o', 'b', 0, 250}, "", 0},
+        {"unterminated name", std::vector<uint8_t>(NF_BODY_MAX, 'x'), "", 0},
+    };
+    for (const auto &k : cases) {
+        // As the lobby has it: the record's data inside a message body.
+        uint8_t body[NF_BODY_MAX] = {};
+        memcpy(body + NF_PREC_DATA, k.data.data(), std::min<size_t>(k.data.size(), NF_BODY_MAX - NF_PREC_DATA));
+        NETFunc::Player p(body + NF_PREC_DATA, key, NF_PLAYER_HAS_SETUP | NF_PLAYER_IN_GAME, 0);
+        EXPECT_STREQ(p.GetName(), k.expectName) << k.name;
+        EXPECT_EQ(p.GetSetup().size(), k.expectSetup) << k.name;
+        EXPECT_EQ(p.GetId(), 0x1234) << k.name;
+        EXPECT_FALSE(p.IsHost()) << k.name;
+    }
+    NETFunc::KeyStruct same;
+    same.len = NF_PLAYER_KEY_BYTES;
+    memcpy(same.buf, key, NF_PLAYER_KEY_BYTES);
+    NETFunc::Key sameKey(same);
+    EXPECT_TRUE(NETFunc::Player(nullptr, key, 0, 0).Equals(&sameKey));
+    // Not a player's key: the player has none.
+    uint8_t lobbyKey[NF_KEY_BYTES] = {NF_KEY_LOBBY, 1};
+    EXPECT_EQ(NETFunc::Player(nullptr, lobbyKey, 0, 0).GetKey(), nullptr);
 }
