@@ -7,6 +7,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
+#include "math3d/d3dtlvertex.h"
 #include "render/camera.h"
 #include "render/video_device.h"
 #include "sound/c3dnoise.h"
@@ -42,6 +43,17 @@ constexpr int CONSOLE_COLUMNS = 50;
 constexpr float OBJECTIVE_COLUMN = 190, OBJECTIVE_WIDTH = 285, OBJECTIVE_MORE_COLUMN = 170, OBJECTIVE_MORE_WIDTH = 265;
 constexpr int OBJECTIVE_LABEL_FIRST = 53;
 constexpr unsigned OBJECTIVE_COLORS[3] = {0xFF00FFFFu, 0xFF00FF00u, 0xFF0000FFu};
+// The console's box: a translucent green fill and a green bracket on each
+// side, each three rectangles BRACKET_THICKNESS wide, whose arms reach
+// BRACKET_ARM along the box's top and bottom.
+constexpr unsigned BOX_FILL_COLOR = 0x2000C800u;
+constexpr unsigned BRACKET_COLOR = 0xFF00FF00u;
+constexpr float BRACKET_THICKNESS = 2, BRACKET_ARM = 8;
+// Render modes of a screen rectangle (blended, no fog), with a material
+// (alpha-tested, no depth writes) and without; screen polygons clip in 2D.
+constexpr unsigned BOX_MODE_TEXTURED = 53, BOX_MODE_PLAIN = 36;
+constexpr int BOX_CLIP_2D = 1;
+constexpr uint32_t BOX_SPECULAR = 0xFF000000u;
 constexpr char PROMPT[] = "[";
 constexpr char TITLE[] = "NNET ACTIVE";
 
@@ -78,6 +90,13 @@ bool Next_Word(const char *&text, char *word)
         word[n++] = *text++;
     word[n] = '\0';
     return true;
+}
+
+// The depth of the console's screen rectangles: the camera's near plane, as
+// its text, so that the scene drawn before never hides them.
+float Box_Depth(Camera_Class &camera)
+{
+    return camera.Min_Depth != 0 ? 1.0f / camera.Min_Depth : 0.0f;
 }
 
 bool Shown_Status(ustat_t status)
@@ -593,8 +612,60 @@ void CConsole_Class::RenderUserObjectives(Camera_Class &camera)
     }
 }
 
+// One screen rectangle (x0, y0, x1, y1) handed to the camera as one
+// polygon; uv, when given, holds the texture pairs of the corners (x0, y0),
+// (x0, y1), (x1, y0), (x1, y1).
+void CConsole_Class::Display_2D_Box(const float rect[4], Camera_Class &camera, unsigned color,
+                                    FACE_MATERIAL *material, const float *uv)
+{
+    camera.Reserve_Polygon(material, material ? BOX_MODE_TEXTURED : BOX_MODE_PLAIN);
+    _D3DTLVERTEX *v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
+    if (!v)
+        return;
+    // Corners in turn round the rectangle, each with its pair of uv.
+    const int corner[4][3] = {{0, 1, 0}, {2, 1, 2}, {2, 3, 3}, {0, 3, 1}};
+    for (int i = 0; i < 4; ++i) {
+        memset(&v[i], 0, sizeof v[i]);
+        v[i].sx = rect[corner[i][0]];
+        v[i].sy = rect[corner[i][1]];
+        v[i].sz = Box_Depth(camera);
+        v[i].rhw = 1;
+        v[i].color = color;
+        v[i].specular = BOX_SPECULAR;
+        if (uv) {
+            v[i].tu = uv[2 * corner[i][2]];
+            v[i].tv = uv[2 * corner[i][2] + 1];
+        }
+    }
+    camera.Check_In_Polygon(4, BOX_CLIP_2D, 1);
+}
+
+// A bracket filling `rect`: its upright on the left edge (the right with
+// flip) and its arms along the top and the bottom.
+void CConsole_Class::Draw_Zigouigui(Camera_Class &camera, const float rect[4], unsigned color, bool flip)
+{
+    const float t = BRACKET_THICKNESS;
+    const float upright[4] = {flip ? rect[2] - t : rect[0], rect[1], flip ? rect[2] : rect[0] + t, rect[3]};
+    const float top[4] = {rect[0], rect[1], rect[2], rect[1] + t};
+    const float bottom[4] = {rect[0], rect[3] - t, rect[2], rect[3]};
+    for (const float *r : {upright, top, bottom})
+        Display_2D_Box(r, camera, color, nullptr, nullptr);
+}
+
+void CConsole_Class::Draw_Console(const float rect[4], Camera_Class &camera)
+{
+    Display_2D_Box(rect, camera, BOX_FILL_COLOR, nullptr, nullptr);
+    const float arm = BRACKET_ARM * Global_scr_x_multiplier;
+    const float left[4] = {rect[0], rect[1], rect[0] + arm, rect[3]};
+    const float right[4] = {rect[2] - arm, rect[1], rect[2], rect[3]};
+    Draw_Zigouigui(camera, left, BRACKET_COLOR, false);
+    Draw_Zigouigui(camera, right, BRACKET_COLOR, true);
+}
+
 void CConsole_Class::Draw_Text(Camera_Class &camera)
 {
+    // The box first: its translucent fill lies under the text.
+    Draw_Console(box, camera);
     char text[CONSOLE_LINE_SIZE + 16];
     snprintf(text, sizeof text, cursorShown ? "%s %s_" : "%s %s", PROMPT, line);
     font->DrawString(camera, static_cast<unsigned>(inputX), static_cast<unsigned>(inputY), INPUT_COLOR, scale, scale,

@@ -15,6 +15,7 @@ class C3DNoise;
 class Camera_Class;
 class CFont;
 class CInputBinding;
+class FACE_MATERIAL;
 class Text_Window_Class;
 
 constexpr int CONSOLE_BUFFER_SIZE = 64;
@@ -123,6 +124,17 @@ public:
 
     bool objectivesDisplay;       // the objectives are shown
     CInputBinding *lineBinding;   // the binding that opened the command line
+
+    // Drawing helpers: one screen rectangle (x0, y0, x1, y1) in a colour,
+    // textured when a material and the uv pairs of its corners are given;
+    // the console's box with its fill and brackets; one bracket in a
+    // rectangle, opening right (or left with flip).
+    void Display_2D_Box(const float rect[4], Camera_Class &camera, unsigned color, FACE_MATERIAL *material,
+                        const float *uv);
+    void Draw_Console(const float rect[4], Camera_Class &camera);
+    void Draw_Zigouigui(Camera_Class &camera, const float rect[4], unsigned color, bool flip);
+    // The box the console draws itself in.
+    const float *GetBox() const { return box; }
 
 private:
     void Execute_Line();

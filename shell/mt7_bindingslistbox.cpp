@@ -70,7 +70,7 @@ OVU_ERRCODE mt7_bindingsListBox::JoystickCallback(ovu_JoystickEvent *event)
 OVU_ERRCODE mt7_bindingsListBox::CaptureMouse(ovu_MouseEvent *event)
 {
     HideTipWindow();
-    if (!event || event->time - m_lastTime <= GetTimeOut())
+    if (!event || !TakesMouseAt(event->time))
         return OVU_ERRCODE_SUCCESS;
     m_lastTime = event->time;
     Report(MT7_BINDINGS_MOUSE, event);

@@ -38,6 +38,9 @@ public:
     // The next input is captured without a double click.
     void PrimeBind() { m_primed = 1; }
     long IsPrimed() const { return m_primed; }
+    // Whether mouse input read at `time` (ms) would be passed: not within
+    // the time-out of the last mouse input passed.
+    bool TakesMouseAt(uint32_t time) const { return time - m_lastTime > GetTimeOut(); }
 
 private:
     void Init(OVU_ERRCODE *err);

@@ -556,3 +556,12 @@ void All_Channel(int, char *text)
     if (Jukebox_Console_Volume(text, &v))
         JukeBox->SetMasterVolume(v);
 }
+
+bool EP_RegisterEarServiceTable(bool preferPds)
+{
+    mt7_log(MT7_LOG_INFO, "sound: no outside 3D-sound library (%s) on this platform; OpenAL serves",
+            preferPds ? "earpds.dll" : "earias.dll");
+    return false;
+}
+
+void EP_ClearEarServiceTable() {}

@@ -125,3 +125,11 @@ void AudioTrack_Channel(int length, char *text);
 void All_Channel(int length, char *text);
 // "off" (any case) stops the CD music; anything else plays the last track.
 void Stop_CD(int length, char *text);
+
+// The binding of an outside 3D-sound library of another platform (its file
+// "earpds.dll" with the flag set, else "earias.dll" or "earpds.dll"). No
+// such library exists here and nothing calls into one, so registering
+// binds nothing and answers false with a log line; clearing has nothing to
+// let go of.
+bool EP_RegisterEarServiceTable(bool preferPds);
+void EP_ClearEarServiceTable();

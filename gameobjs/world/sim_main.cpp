@@ -87,8 +87,6 @@ void ReleaseGameSubsystems(CConfiguration *&config)
         World->Destroy_Scene();
     delete PolyMesh_Cache;
     PolyMesh_Cache = nullptr;
-    delete Noise_Cache;
-    Noise_Cache = nullptr;
     ReleaseShadow();
     destroyGameControls();
     delete Texture_Cache;
@@ -97,6 +95,9 @@ void ReleaseGameSubsystems(CConfiguration *&config)
     Mesh_Cache = nullptr;
     delete World;
     World = nullptr;
+    // After the world: its juke box lets go of the sound templates' buffers.
+    delete Noise_Cache;
+    Noise_Cache = nullptr;
     Kill_MemReuse();
     if (config)
         config->Release();

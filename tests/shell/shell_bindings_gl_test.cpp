@@ -560,7 +560,11 @@ TEST_F(ShellBindingsWithPad, ButtonsLoadedAndCapturedShareOneNameAndOneNumber)
     EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 0);
 
     // The right button is the one firing: a clash, marked on its category.
+    // The list passes no mouse input within its time-out of the left
+    // button's: the player's second click comes once it takes the mouse.
     Arm(backward.c_str());
+    auto *box = dynamic_cast<mt7_bindingsListBox *>(List());
+    ASSERT_TRUE(PassUntil([&] { return box->TakesMouseAt(GetTickCount()); }));
     ClickWith(SDL_BUTTON_RIGHT, list);
     ASSERT_TRUE(PassUntil([&] { return ControlOf("Backward") != "S"; }));
     EXPECT_EQ(ControlOf("Backward"), "Mouse Button 2");
@@ -572,7 +576,6 @@ TEST_F(ShellBindingsWithPad, ButtonsLoadedAndCapturedShareOneNameAndOneNumber)
 
     // The pad, handed to the list as its poll would: the first button is
     // free, the third is the jump's.
-    auto *box = dynamic_cast<mt7_bindingsListBox *>(List());
     ovu_JoystickEvent pad{};
     pad.joystick = 1;
     pad.changed = 1;

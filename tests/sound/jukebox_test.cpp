@@ -4,8 +4,6 @@
 #include "tests/sound/sound_fixture.h"
 #include "tests/support/log_capture.h"
 
-Fake_Cd *Fake_Cd::Now = nullptr;
-
 namespace {
 
 // The source of the one playing copy of a sound.
@@ -131,8 +129,41 @@ TEST_F(Sound_Test, AMissingOrBadSampleNeverReachesThePlayingList)
     EXPECT_EQ(missing->GetALObject().buffer, AL_NONE_ID);
     EXPECT_EQ(bad->GetALObject().buffer, AL_NONE_ID);
     EXPECT_TRUE(log.Contains("badwave1.wav is no playable WAV file"));
-    char name[] = "badwave1.wav", type[] = "wav";
+    char name[] = "badwave1", type[] = "wav";
     EXPECT_EQ(NukeItemEx(name, type), 1);   // fetched, then unlocked
+    Step();
+    EXPECT_EQ(box.PlayingCount(), 0u);
+}
+
+// A bad sample is handed back unlocked whatever the length of its name.
+// The item is the sample's base name without ".wav": the file name with its
+// extension names another item (none), except when eight characters of the
+// base name fill the key before the dot.
+TEST_F(Sound_Test, ABadSampleIsLeftUnlockedWhateverTheLengthOfItsName)
+{
+    EarJukeBox &box = Open();
+    WavSpec bad = Mono();
+    bad.dataLengthDelta = 1000;
+    const struct {
+        const char *file, *item;
+        int nukedByFileName;
+    } cases[] = {
+        {"badwav1.wav", "badwav1", 0},     // key "BADWAV1." is not the item's
+        {"badwave1.wav", "badwave1", 1},   // both keys "BADWAVE1"
+    };
+    for (const auto &c : cases) {
+        work.write(c.file, AsText(MakeWav(bad)));
+        C3DNoise *s = Play(c.file);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetALObject().buffer, AL_NONE_ID) << c.file;
+        std::string file = c.file, item = c.item;
+        char type[] = "wav";
+        EXPECT_EQ(NukeItemEx(&file[0], type), c.nukedByFileName) << c.file;
+        if (c.nukedByFileName == 0) {
+            EXPECT_EQ(NukeItemEx(&item[0], type), 1) << c.item;   // unlocked, so removed
+        }
+        EXPECT_EQ(NukeItemEx(&item[0], type), 0) << c.item;       // gone
+    }
     Step();
     EXPECT_EQ(box.PlayingCount(), 0u);
 }
@@ -226,6 +257,23 @@ TEST_F(Sound_Test, TheSfxConsoleWordPrintsSevenStubLines)
     float listener = 0;
     alGetListenerf(AL_GAIN, &listener);
     EXPECT_FLOAT_EQ(listener, 0.3f);
+}
+
+// The outside 3D-sound library of another platform is never bound: the
+// juke box plays through OpenAL whatever was asked.
+TEST_F(Sound_Test, NoOutsideSoundLibraryIsBoundAndOpenAlStillPlays)
+{
+    EarJukeBox &box = Open();
+    Log_Capture log;
+    EXPECT_FALSE(EP_RegisterEarServiceTable(true));
+    EXPECT_FALSE(EP_RegisterEarServiceTable(false));
+    EXPECT_TRUE(log.Contains("no outside 3D-sound library"));
+    EP_ClearEarServiceTable();
+    EP_ClearEarServiceTable();
+    C3DNoise *boom = Play("boom1.wav");
+    Step();
+    EXPECT_TRUE(boom->IsItPlaying());
+    EXPECT_EQ(box.PlayingCount(), 1u);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 // A drive with a disc that records what it was asked.
 struct Fake_Cd {
-    static Fake_Cd *Now;
+    static inline Fake_Cd *Now = nullptr;
     int drives = 1;
     int status = 1;   // above 0: a disc
     int opens = 0, plays = 0, stops = 0, closes = 0, lastTrack = -1;

@@ -4,8 +4,11 @@
 // buttons go to the game's window as X events, so they reach the bindings
 // through SDL's own event path: "Forward" (W) held reads 1 on every frame
 // while held, "Weapon Fire" (mouse button 0) pressed once reads 1 once,
-// "User Taunt 1" (F1 linked to CTRL) acts only with CTRL held, and the
-// console opens with its key (F2), takes a typed line and draws it.
+// "User Taunt 1" (F1 linked to CTRL) acts only with CTRL held, the mouse
+// moved 300 pixels in a frame reads -1.5 on its axis control, and the
+// console opens with its key (F2), takes a typed line and draws it in its
+// box; a line typed with a command word the test registered runs that
+// word, and the history, the notify line and an objective line show.
 //
 // The test acts from the simulation's clock: each reading of the clock
 // (two a frame) takes the next step once the state it waits for holds,
@@ -77,6 +80,20 @@ public:
         Send(e, down ? ButtonPressMask : ButtonReleaseMask);
     }
 
+    // The pointer moves to (x, y) of the window.
+    void Move(int x, int y)
+    {
+        XEvent e{};
+        e.type = MotionNotify;
+        e.xmotion.window = window;
+        e.xmotion.root = DefaultRootWindow(display);
+        e.xmotion.x = x;
+        e.xmotion.y = y;
+        e.xmotion.same_screen = True;
+        e.xmotion.time = Next_Time();
+        Send(e, PointerMotionMask);
+    }
+
 private:
     // Event times apart: SDL takes a release followed by a press of the
     // same key at the same time for the key's auto-repeat, as the X server
@@ -104,10 +121,14 @@ enum Step {
     WATCH_FIRE,
     WATCH_F1_ALONE,
     WATCH_CTRL_F1,
+    WAIT_FOR_MOUSE_STILL,
+    WATCH_MOUSE,
     SHOOT_WITHOUT_CONSOLE,
     WAIT_FOR_CONSOLE,
     WAIT_FOR_TYPED_LINE,
     SHOOT_WITH_CONSOLE,
+    WAIT_FOR_MARK,
+    SHOOT_MARKED,
     DONE,
     TIMED_OUT,
 };
@@ -117,6 +138,14 @@ constexpr int FIRE_READINGS = 30;    // readings watched after the click
 constexpr int STEP_DEADLINE = 100;   // readings any awaited state may take
 constexpr int SETTLE_READINGS = 6;   // a few frames drawn before a screenshot
 const char TYPED_LINE[] = "hello";
+// The word the test registers, the line that runs it, and what it does.
+const char MARK_WORD[] = "mark";
+const char MARK_LINE[] = "mark ridge\r";
+const char MARK_OBJECTIVE[] = "Hold the ridge";
+constexpr int MARK_STATUS = 2;
+// The pointer's two places, 300 pixels apart on one row.
+constexpr int MOUSE_FROM_X = 170, MOUSE_TO_X = 470, MOUSE_Y = 240;
+constexpr int STILL_READINGS = 4;   // readings of the axis at 0 before the move
 
 struct Play {
     Player player;
@@ -130,10 +159,32 @@ struct Play {
     int tauntAlone = 0;          // readings of "User Taunt 1" at 1 after F1 alone
     int tauntRises = 0;          // times it went from 0 to 1 after CTRL+F1
     float lastTaunt = 0;
+    int stillReadings = 0;       // readings of the mouse axis at 0 in a row
+    float mouseMoved = 0;        // the mouse axis at its first reading after the move
+    bool wordAdded = false;
+    std::vector<std::string> history;   // the console's history, last first, when marked
+    std::string notify;                 // its notify line then
 };
+
+// What the registered word was given, each time it ran.
+std::vector<std::string> Marks;
+
+void Mark(int, char *text)
+{
+    Marks.push_back(text ? text : "(none)");
+    Global_Console->SetNotifyText("MARKED %s", text ? text : "");
+    Global_Console->SetUserObjective(0, MARK_OBJECTIVE, MARK_STATUS);
+    Global_Console->DisplayUserObjectives(true);
+}
 
 Play *Current = nullptr;
 DWORD Now = 0;
+
+float Control(const char *name)
+{
+    CInputControl *c = gInputSystem ? gInputSystem->findControl(name) : nullptr;
+    return c ? c->getValue() : -100.0f;
+}
 
 float Value(const char *name)
 {
@@ -161,7 +212,7 @@ void Type(Player &player, const char *text)
 {
     for (const char *c = text; *c; ++c) {
         const char name[2] = {*c, 0};
-        const KeySym sym = XStringToKeysym(name);
+        const KeySym sym = *c == ' ' ? XK_space : *c == '\r' ? XK_Return : XStringToKeysym(name);
         player.Key(sym, true);
         player.Key(sym, false);
     }
@@ -181,6 +232,7 @@ void Act(Play &p)
                 Next(p, TIMED_OUT);
                 return;
             }
+            p.wordAdded = Global_Console->AddAction(MARK_WORD, Mark) >= 0;
             p.player.Key(XK_w, true);
             Next(p, WAIT_FOR_FORWARD);
         }
@@ -227,6 +279,21 @@ void Act(Play &p)
         p.tauntRises += Rose("User Taunt 1", p.lastTaunt);
         if (p.since == FIRE_READINGS) {
             p.player.Key(XK_Control_L, false, ControlMask);
+            p.player.Move(MOUSE_FROM_X, MOUSE_Y);
+            Next(p, WAIT_FOR_MOUSE_STILL);
+        }
+        break;
+    case WAIT_FOR_MOUSE_STILL:
+        // The first move's motion read and gone: the next is measured alone.
+        p.stillReadings = Control("Mouse X-Axis") == 0.0f ? p.stillReadings + 1 : 0;
+        if (p.stillReadings == STILL_READINGS) {
+            p.player.Move(MOUSE_TO_X, MOUSE_Y);
+            Next(p, WATCH_MOUSE);
+        }
+        break;
+    case WATCH_MOUSE:
+        if (Control("Mouse X-Axis") != 0.0f) {
+            p.mouseMoved = Control("Mouse X-Axis");
             Screenshot_At = Readings + 1;
             Next(p, SHOOT_WITHOUT_CONSOLE);
         }
@@ -251,6 +318,24 @@ void Act(Play &p)
     case SHOOT_WITH_CONSOLE:
         if (p.since == SETTLE_READINGS)
             Screenshot_At = Readings + 1;
+        if (p.since == 2 * SETTLE_READINGS) {
+            // The typed line goes to the history; then the word's line.
+            Type(p.player, "\r");
+            Type(p.player, MARK_LINE);
+            Next(p, WAIT_FOR_MARK);
+        }
+        break;
+    case WAIT_FOR_MARK:
+        if (!Marks.empty()) {
+            for (int back = 0; Global_Console->GetHistory(back); ++back)
+                p.history.push_back(Global_Console->GetHistory(back));
+            p.notify = Global_Console->NotifyShown() ? Global_Console->GetNotifyText() : "";
+            Next(p, SHOOT_MARKED);
+        }
+        break;
+    case SHOOT_MARKED:
+        if (p.since == SETTLE_READINGS)
+            Screenshot_At = Readings + 1;
         if (p.since == 2 * SETTLE_READINGS)
             Next(p, DONE);
         break;
@@ -269,24 +354,71 @@ DWORD Player_Clock()
     return Now += 10;
 }
 
-// Pixels of the console's text colour (pale yellow, unlike grass, sky and
-// hulls) in a box of the screen.
-int Console_Text_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
+// A box of the screen: columns fromX to toX, rows fromY to toY (top down).
+struct Region {
+    int fromX, toX, fromY, toY;
+};
+
+template <class Test>
+int Pixels(const Screenshot &shot, const Region &r, Test test)
 {
     int n = 0;
-    for (int y = fromY; y < toY; ++y)
-        for (int x = fromX; x < toX; ++x) {
-            const Rgb c = shot.At(x, y);
-            n += c.r > 150 && c.g > 150 && c.b < c.r - 40;
+    for (int y = r.fromY; y < r.toY; ++y)
+        for (int x = r.fromX; x < r.toX; ++x)
+            n += test(shot.At(x, y));
+    return n;
+}
+
+// The console's colours, unlike grass, sky and hulls: its typed line and
+// title (pale yellow), its notify line (yellow), its history, objective
+// text and brackets (green; the brackets full green, the text blended with
+// the box under it).
+bool Pale_Yellow(const Rgb &c)
+{
+    return c.r > 150 && c.g > 150 && c.b < c.r - 40;
+}
+bool Yellow(const Rgb &c)
+{
+    return c.r > 200 && c.g > 200 && c.b < 120;
+}
+bool Text_Green(const Rgb &c)
+{
+    return c.g > 160 && c.r < 120 && c.b < 120;
+}
+bool Full_Green(const Rgb &c)
+{
+    return c.g > 200 && c.r < 100 && c.b < 100;
+}
+
+// Pixels of a region that turned greener (green over red) from one picture
+// to the next: the console's translucent green fill.
+int Greener_Pixels(const Screenshot &from, const Screenshot &to, const Region &r)
+{
+    constexpr int TINT = 8;
+    int n = 0;
+    for (int y = r.fromY; y < r.toY; ++y)
+        for (int x = r.fromX; x < r.toX; ++x) {
+            const Rgb a = from.At(x, y), b = to.At(x, y);
+            n += (b.g - b.r) - (a.g - a.r) > TINT;
         }
     return n;
 }
 
-// At 640 x 480 the console's typed line stands at the foot of its box, near
-// the bottom left of the screen: the prompt at x 160, the typed characters
-// from x 166, in the rows 405 to 435; its title a hundred rows above.
-constexpr int TYPED_FROM_X = 166, TYPED_TO_X = 260, TYPED_FROM_Y = 405, TYPED_TO_Y = 435;
-constexpr int TITLE_FROM_X = 150, TITLE_TO_X = 260, TITLE_FROM_Y = 285, TITLE_TO_Y = 310;
+int Area(const Region &r)
+{
+    return (r.toX - r.fromX) * (r.toY - r.fromY);
+}
+
+// At 640 x 480 the console's box spans columns 155 to 486 and rows 291 to
+// 432. Its typed line stands at its foot: the prompt at x 160, the typed
+// characters from x 166, in the rows 405 to 435; its title a hundred rows
+// above; the history lines just above the typed line. The brackets' uprights
+// run down its two sides. The notify line stands near the top of the
+// screen, the objective lines at a third of its height, left of centre.
+constexpr Region TYPED = {166, 260, 405, 435}, TITLE = {150, 260, 285, 310}, HISTORY = {166, 260, 380, 412};
+constexpr Region LEFT_BRACKET = {150, 162, 300, 420}, RIGHT_BRACKET = {478, 490, 300, 420};
+constexpr Region FILL = {180, 320, 330, 375}, LEFT_OF_BOX = {20, 140, 330, 375};
+constexpr Region NOTIFY = {260, 380, 30, 50}, OBJECTIVE = {160, 260, 130, 150};
 
 class InputPlayTest : public Demo_World_Flight {
 protected:
@@ -301,7 +433,8 @@ protected:
 
 TEST_F(InputPlayTest, HeldKeyClickAndConsoleTypingReachTheGameThroughTheWindow)
 {
-    vesk_insertconfig(SIM_FRAMES_SETTING, "500");
+    vesk_insertconfig(SIM_FRAMES_SETTING, "700");
+    Marks.clear();
     Now = 0;
     Current = &play;
     Timers_Set_Clock(Player_Clock);
@@ -322,13 +455,41 @@ TEST_F(InputPlayTest, HeldKeyClickAndConsoleTypingReachTheGameThroughTheWindow)
     // The console's line shows what was typed: its text stands in the
     // console's place, where the picture before held none of it.
     const Screenshot before(Pref_File("mt7-000.tga")), after(Pref_File("mt7-001.tga"));
+    const Screenshot marked(Pref_File("mt7-002.tga"));
     ASSERT_TRUE(before.Complete());
     ASSERT_TRUE(after.Complete());
-    EXPECT_EQ(Console_Text_Pixels(before, TYPED_FROM_X, TYPED_TO_X, TYPED_FROM_Y, TYPED_TO_Y), 0);
-    EXPECT_EQ(Console_Text_Pixels(before, TITLE_FROM_X, TITLE_TO_X, TITLE_FROM_Y, TITLE_TO_Y), 0);
+    ASSERT_TRUE(marked.Complete());
+    EXPECT_EQ(Pixels(before, TYPED, Pale_Yellow), 0);
+    EXPECT_EQ(Pixels(before, TITLE, Pale_Yellow), 0);
     // "hello" in the typed line; the title too.
-    EXPECT_GT(Console_Text_Pixels(after, TYPED_FROM_X, TYPED_TO_X, TYPED_FROM_Y, TYPED_TO_Y), 25);
-    EXPECT_GT(Console_Text_Pixels(after, TITLE_FROM_X, TITLE_TO_X, TITLE_FROM_Y, TITLE_TO_Y), 80);
+    EXPECT_GT(Pixels(after, TYPED, Pale_Yellow), 25);
+    EXPECT_GT(Pixels(after, TITLE, Pale_Yellow), 80);
+    // The box: its fill tints the scene inside and nothing outside; a
+    // bracket on each side.
+    EXPECT_GT(Greener_Pixels(before, after, FILL), Area(FILL) * 9 / 10);
+    EXPECT_LT(Greener_Pixels(before, after, LEFT_OF_BOX), Area(LEFT_OF_BOX) / 100);
+    for (const Region &bracket : {LEFT_BRACKET, RIGHT_BRACKET}) {
+        EXPECT_EQ(Pixels(before, bracket, Full_Green), 0);
+        EXPECT_GT(Pixels(after, bracket, Full_Green), 200);
+    }
+    // After the word's line: two history lines, the notify line and the
+    // objective the word set, none of them there before.
+    for (const Screenshot *shot : {&before, &after})
+        EXPECT_EQ(Pixels(*shot, HISTORY, Text_Green), 0);
+    EXPECT_GT(Pixels(marked, HISTORY, Text_Green), 100);
+    EXPECT_EQ(Pixels(before, NOTIFY, Yellow), 0);
+    EXPECT_GT(Pixels(marked, NOTIFY, Yellow), 40);
+    EXPECT_EQ(Pixels(before, OBJECTIVE, Text_Green), 0);
+    EXPECT_GT(Pixels(marked, OBJECTIVE, Text_Green), 80);
+
+    // The mouse: 300 pixels to the right in one frame.
+    EXPECT_FLOAT_EQ(play.mouseMoved, -1.5f);
+    // The registered word ran once with the rest of its line; both lines
+    // went to the history.
+    EXPECT_TRUE(play.wordAdded);
+    EXPECT_EQ(Marks, std::vector<std::string>{"ridge"});
+    EXPECT_EQ(play.history, (std::vector<std::string>{"mark ridge", TYPED_LINE}));
+    EXPECT_EQ(play.notify, "MARKED ridge");
 }
 
 }  // namespace input_play_gl_test
