@@ -13,8 +13,10 @@
 #                                      meshes (objects/<file>.m) by meshbin
 #   data/world/objects/<name>          the scenery's unit definitions
 #                                      (buildings, fences, trees, flags,
-#                                      lifts, spawn points), copied
-#                                      into objects/ as they are
+#                                      lifts, spawn points) and the
+#                                      target id texts (targetid.txt,
+#                                      the HUD's words), copied into
+#                                      objects/ as they are
 
 function(mt7_add_world_data)
   set(data ${MT7_DATA_DIR})

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gameobjs/entity/building.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/entity/fence.h"
 #include "gameobjs/entity/tree_object.h"
@@ -83,6 +84,31 @@ TEST_F(Demo_Scenery, TheFenceAndThePinesStand)
     EXPECT_EQ(trees, 4);
     EXPECT_EQ(pine->GetPartCount(), 2);
     EXPECT_NE(Global_Display_List->Find(pine), nullptr);
+}
+
+// The head-up display's words come from the data tree's target id texts:
+// without them every label would read "T" and its number.
+TEST_F(Demo_Scenery, TheHudSpeaksWordsNotNumbers)
+{
+    char ids[] = "targetid.txt";   // as the scene's loading reads it
+    world->LoadIDText(ids);
+    const struct {
+        int index;
+        const char *text;
+    } words[] = {{0, "DETECTED"}, {15, "ARMOR"},   {18, "UNKNOWN"},
+                 {22, "LOCKED"},  {49, "N"},       {52, "E"},
+                 {53, "PENDING"}, {54, "COMPLETE"}, {55, "FAILED"},
+                 {56, "MISSION ACCOMPLISHED"}, {57, "MISSION FAILED"}};
+    for (const auto &word : words) {
+        ASSERT_NE(UserHudStrings[word.index], nullptr) << word.index;
+        EXPECT_STREQ(UserHudStrings[word.index], word.text) << word.index;
+    }
+    for (int i = 0; i <= 57; ++i) {
+        if (i == 19 || i == 43)
+            continue;   // no instrument asks for these
+        const std::string placeholder = "T" + std::to_string(i);
+        EXPECT_NE(UserHudStrings[i], placeholder) << "HUD text " << i << " is missing";
+    }
 }
 
 }   // namespace demo_scenery_test
