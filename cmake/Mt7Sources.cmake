@@ -351,6 +351,10 @@ function(mt7_add_tests)
       set(lib netchaos_core)
       set(extra mt7netd_core)
     endif()
+    # The lobby's record tests pass records between clients through our server.
+    if(rel STREQUAL "shell/netshell")
+      set(extra mt7netd_core)
+    endif()
     # The play-through reads the front end's layouts to find its buttons.
     if(rel STREQUAL "play")
       set(lib shell_static)
