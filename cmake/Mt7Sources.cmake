@@ -381,6 +381,13 @@ function(mt7_add_tests)
       mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${gl})
       list(APPEND programs test_${name}_gl)
     endif()
+    # The lobby's catalogue test reads the network worlds the build writes.
+    if(rel STREQUAL "shell/netshell")
+      foreach(program ${programs})
+        add_dependencies(${program} multiplayer_data)
+        target_compile_definitions(${program} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+      endforeach()
+    endif()
     # The simulation's object tests (gameobjs/ and its sub-folders) read the
     # data tree the build makes.
     if(rel MATCHES "^gameobjs(/|$)")

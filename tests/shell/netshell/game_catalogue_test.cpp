@@ -185,3 +185,40 @@ TEST_F(Catalogue_Test, MissingFilesGiveEmptyListsAndABrokenGearListKeepsWhatItRe
 }
 
 }   // namespace
+
+namespace {
+
+// Where a world of the build's data tree is listed, by type.
+std::vector<int> Types_Of(const char *fileName, const ns_GameSpecs::Mission **found)
+{
+    std::vector<int> types;
+    for (int t = 0; t < ns_GameSpecs::TYPE_COUNT; ++t)
+        for (long i = 0; ns_GameSpecs::GetMission(i, t); ++i)
+            if (strcmp(ns_GameSpecs::GetMission(i, t)->fileName, fileName) == 0) {
+                types.push_back(t);
+                *found = ns_GameSpecs::GetMission(i, t);
+            }
+    return types;
+}
+
+TEST(ShippedNetworkWorlds, AreListedByTheirTypeFlagsWithTheirBriefings)
+{
+    Catalogue_Folder back;   // restores the current directory
+    ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+    ns_GameSpecs specs;
+    const ns_GameSpecs::Mission *arena = nullptr, *crater = nullptr, *orbit = nullptr;
+    EXPECT_EQ(Types_Of("arena.ann", &arena), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Types_Of("crater.ann", &crater), (std::vector<int>{2, 3}));
+    EXPECT_EQ(Types_Of("orbit.ann", &orbit), (std::vector<int>{1, 4}));
+    ASSERT_TRUE(arena && crater && orbit);
+    EXPECT_STREQ(arena->name.text, "The Arena");
+    EXPECT_FALSE(arena->zeroG);
+    ASSERT_NE(arena->briefing, nullptr);
+    EXPECT_EQ(strncmp(arena->briefing, "A walled yard", 13), 0);
+    EXPECT_TRUE(orbit->zeroG);
+    ASSERT_NE(orbit->briefing, nullptr);
+    EXPECT_EQ(strncmp(orbit->briefing, "A loading yard", 14), 0);
+    EXPECT_NE(arena->crc, crater->crc);
+}
+
+}   // namespace
