@@ -1,6 +1,8 @@
 #include "shell/netshell/handover.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "common/ovu_shellui.h"
@@ -163,6 +165,24 @@ bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &p
     api->StartKeepAliveThread();
     ns_FillSimData(sim, game, player, *net->GetPlayer(), shell);
     return true;
+}
+
+bool ns_AwaitStatus(NETFunc *net, int status, int deadlineMs)
+{
+    if (!net)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    for (;;) {
+        while (NETFunc::Message *m = net->GetMessage()) {
+            net->HandleMessage(m);
+            delete m;
+        }
+        if (net->Status() == status)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void LaunchGame()

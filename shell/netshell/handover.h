@@ -34,6 +34,11 @@ void ns_FillSimData(SimData *sim, const nf_GameSetup &game, const nf_PlayerSetup
 bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &player, ShellData *shellData,
                  SimData *sim, mt7_ShellBase *shell);
 
+// Pumps the library until its status is `status` (8 when leaving the
+// server), each message handed to the handlers and dropped, for at most
+// deadlineMs milliseconds; true when the status was reached.
+bool ns_AwaitStatus(NETFunc *net, int status, int deadlineMs);
+
 // The lobby's game handed over from the lobby's globals and g_shellbase.
 void LaunchGame();
 // Sets the shell's lobby attribute.

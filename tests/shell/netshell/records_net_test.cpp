@@ -4,6 +4,7 @@
 // object whose handle SimData carries.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -126,6 +127,22 @@ TEST(LobbyRecordsOverTheServer, PackedByOneEqualInTheOther)
     api->Disconnect(false);
     Unregister_Network_API(block->simData.netAPI);
     ReleaseNetworkAPI(api);
+}
+
+TEST(LobbyLeaving, TheWaitForAStatusPumpsTheLibraryWithinItsDeadline)
+{
+    Net_Test_Server server(std::vector<std::pair<std::string, std::string>>{{"pilot", "pilot-pw"}});
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "pilot", "pilot-pw"));
+    NETFunc &net = c[0].Net;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ns_AwaitStatus(&net, NF_STATUS_DISCONNECTED, 100));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(net.Status(), NF_STATUS_READY);
+    ASSERT_EQ(net.Quit(), NF_OK);
+    EXPECT_TRUE(ns_AwaitStatus(&net, NF_STATUS_DISCONNECTED, NET_TEST_DEADLINE_MS));
+    EXPECT_FALSE(ns_AwaitStatus(nullptr, NF_STATUS_DISCONNECTED, 10));
 }
 
 }   // namespace
