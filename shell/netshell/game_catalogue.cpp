@@ -104,13 +104,13 @@ bool Read_Gear_Values(const std::vector<uint8_t> &file, std::vector<uint32_t> &v
 }
 
 // A briefing file's name is a plain name inside "mission/".
-bool Plain_Name(const char *name)
+bool Briefing_Name_Is_Plain(const char *name)
 {
     return name[0] && !strchr(name, '/') && !strchr(name, '\\') && strcmp(name, ".") != 0 &&
            strcmp(name, "..") != 0;
 }
 
-std::string Lower(std::string text)
+std::string Lower_Case(std::string text)
 {
     for (char &c : text)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -133,14 +133,14 @@ char *Copy_Briefing(const uint8_t *bytes, size_t n)
 // loses its last byte.
 void Read_Briefing(const char *briefingName, ns_GameSpecs::Mission &mission)
 {
-    if (!Plain_Name(briefingName)) {
+    if (!Briefing_Name_Is_Plain(briefingName)) {
         if (briefingName[0])
             mt7_log(MT7_LOG_ERROR, "lobby: mission %s names a briefing outside %s; none taken", mission.fileName,
                     MISSION_FOLDER);
         return;
     }
     std::vector<uint8_t> file;
-    if (!Read_Whole(Lower(std::string(MISSION_FOLDER) + briefingName), "rb", file))
+    if (!Read_Whole(Lower_Case(std::string(MISSION_FOLDER) + briefingName), "rb", file))
         return;
     const size_t marker = strlen(ZERO_G_LINE);
     // The first line as a read of at most 13 characters takes it.
@@ -150,7 +150,7 @@ void Read_Briefing(const char *briefingName, ns_GameSpecs::Mission &mission)
             break;
     }
     const std::string first(file.begin(), file.begin() + static_cast<long>(line));
-    if (first.size() == marker && Lower(first) == ZERO_G_LINE) {
+    if (first.size() == marker && Lower_Case(first) == ZERO_G_LINE) {
         mission.zeroG = true;
         const size_t rest = file.size() > marker ? file.size() - marker - 1 : 0;
         mission.briefing = Copy_Briefing(file.data() + marker, rest);

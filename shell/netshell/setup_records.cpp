@@ -19,7 +19,7 @@ const int USER_STOCK = 4;
 const size_t RULES_TEXT_ROOM = 2000;
 
 // Empties a packet that did not take its record.
-bool Refuse(NETFunc::Packet &packet, const char *what)
+bool Refuse_Record(NETFunc::Packet &packet, const char *what)
 {
     mt7_log(MT7_LOG_ERROR, "lobby: the %s does not fit a %d-byte record; not packed", what, NF_BODY_MAX);
     packet.m_size = 0;
@@ -138,7 +138,7 @@ bool nf_PlayerSetup::PackRecord()
     w.I32(m_maxThreat);
     w.String(m_variantName, sizeof m_variantName);
     w.String(m_cammoFile, sizeof m_cammoFile);
-    return w.Ok() || Refuse(*this, "player setup");
+    return w.Ok() || Refuse_Record(*this, "player setup");
 }
 
 bool nf_PlayerSetup::UnpackRecord()
@@ -326,7 +326,7 @@ bool nf_GameSetup::PackRecord()
     w.String(m_cammofile[1], CAMMO_FIELD);
     for (bool valid : m_validWeapon)
         w.U8(valid ? 1 : 0);
-    return w.Ok() || Refuse(*this, "game setup");
+    return w.Ok() || Refuse_Record(*this, "game setup");
 }
 
 bool nf_GameSetup::UnpackRecord()
