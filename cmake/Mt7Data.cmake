@@ -106,11 +106,13 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Mt7ShellData.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Mt7HistoricalData.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Mt7MultiplayerData.cmake)
 
 function(mt7_add_data)
   mt7_add_catalogue()
   mt7_add_missions()
   mt7_add_historical_missions()
+  mt7_add_multiplayer_worlds()
   mt7_add_about_missions()
   mt7_add_settings()
   mt7_add_movies()

@@ -351,6 +351,10 @@ function(mt7_add_tests)
       set(lib netchaos_core)
       set(extra mt7netd_core)
     endif()
+    # The lobby's record tests pass records between clients through our server.
+    if(rel STREQUAL "shell/netshell")
+      set(extra mt7netd_core)
+    endif()
     # The play-through reads the front end's layouts to find its buttons.
     if(rel STREQUAL "play")
       set(lib shell_static)
@@ -381,6 +385,13 @@ function(mt7_add_tests)
       add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)
       mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${gl})
       list(APPEND programs test_${name}_gl)
+    endif()
+    # The lobby's catalogue test reads the network worlds the build writes.
+    if(rel STREQUAL "shell/netshell")
+      foreach(program ${programs})
+        add_dependencies(${program} multiplayer_data)
+        target_compile_definitions(${program} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+      endforeach()
     endif()
     # The simulation's object tests (gameobjs/ and its sub-folders) read the
     # data tree the build makes.

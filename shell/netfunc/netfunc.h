@@ -3,28 +3,62 @@
 // interface that are built with the lobby: the owning list of records and
 // the list handler that mirrors one of the library's lists (clear, store and
 // remove messages turned into Insert, Delete, Change and Destroy calls).
-// The handler's Handle and its destructor are the lobby's, per record type.
+// The handler's Handle and its destructor are the lobby's, per record type:
+// nf_ListCodes<T> names the codes of the list a record type mirrors.
 // UI thread only.
 #pragma once
 
 #include <list>
 
+#include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 
 // An owning list of records, in arrival order.
 template <class T>
 class NETFunc::List {
 public:
-    virtual ~List()
+    virtual ~List() { Free_Items(); }
+    // Deletes every item and empties the list.
+    void Free_Items()
     {
         for (T *item : m_items)
             delete item;
+        m_items.clear();
     }
     std::list<T *> m_items;
 };
 
+// The message codes of the library list that records of type T mirror.
+// Lists the lobby fills itself (from files or the transports) take none:
+// their handler lets every message pass.
+template <class T>
+struct nf_ListCodes {
+    static const bool mirrored = false;
+    static const uint16_t clear = 0, store = 0, change = 0, remove = 0;
+};
+
+class nf_AIPlayer;
+class nf_PlayerStat;
+
+template <>
+struct nf_ListCodes<nf_AIPlayer> {
+    static const bool mirrored = true;
+    static const uint16_t clear = NF_MSG_AIPLAYERS_CLEAR, store = NF_MSG_AIPLAYER_STORE,
+                          change = NF_MSG_AIPLAYER_CHANGE, remove = NF_MSG_AIPLAYER_REMOVE;
+};
+
+template <>
+struct nf_ListCodes<nf_PlayerStat> {
+    static const bool mirrored = true;
+    static const uint16_t clear = NF_MSG_STATS_CLEAR, store = NF_MSG_STAT_STORE, change = NF_MSG_STAT_CHANGE,
+                          remove = NF_MSG_STAT_REMOVE;
+};
+
 // Mirrors one list of the library; a derived list box implements the four
-// notifications. Handle applies the list's messages (the lobby's, per T).
+// notifications. Insert and Change get the item that stays in the list;
+// Delete gets a scratch record whose key names the row (never keep it);
+// Destroy comes while the items still exist. Items are found by key, front
+// to back.
 template <class T>
 class NETFunc::ListHandler : public NETFunc::MessageHandler, public NETFunc::List<T>, public NETFunc::Key {
 public:
@@ -37,4 +71,85 @@ public:
     virtual void Destroy() = 0;
     using NETFunc::Key::SetKey;
     void SetKey() override {}
+
+    // The first item whose key equals the record's, or null.
+    T *Find(const NETFunc::Key *key)
+    {
+        for (T *item : this->m_items)
+            if (item && key->Equals(item))
+                return item;
+        return nullptr;
+    }
+
+private:
+    bool Apply(NETFunc::Message *message);
+    void Store(const T &record);
+    void Remove(T &record);
 };
+
+template <class T>
+bool NETFunc::ListHandler<T>::Handle(NETFunc::Message *message)
+{
+    typedef nf_ListCodes<T> Codes;
+    if constexpr (!Codes::mirrored) {
+        (void)message;
+        return false;
+    } else {
+        return message && Apply(message);
+    }
+}
+
+template <class T>
+bool NETFunc::ListHandler<T>::Apply(NETFunc::Message *message)
+{
+    typedef nf_ListCodes<T> Codes;
+    const uint16_t code = message->GetCode();
+    if (code == Codes::clear) {
+        Destroy();
+        this->Free_Items();
+        return true;
+    }
+    const bool store = code == Codes::store || code == Codes::change;
+    if (!store && code != Codes::remove)
+        return false;
+    // The body's length travels in its low byte; the packet takes at most
+    // its 248 bytes.
+    T record;
+    record.SetPacked(message->GetBody(), static_cast<int>(message->GetBodySize() & 0xFF));
+    record.Unpack();
+    if (!record.IsValid() || !record.GetKey()) {
+        mt7_log(MT7_LOG_ERROR, "lobby: a list record of message 0x%04X does not read; ignored", code);
+        return true;
+    }
+    if (store)
+        Store(record);
+    else
+        Remove(record);
+    return true;
+}
+
+template <class T>
+void NETFunc::ListHandler<T>::Store(const T &record)
+{
+    if (T *item = Find(&record)) {
+        *item = record;
+        Change(item);
+        return;
+    }
+    T *copy = new T(record);
+    this->m_items.push_back(copy);
+    Insert(copy);
+}
+
+template <class T>
+void NETFunc::ListHandler<T>::Remove(T &record)
+{
+    Delete(&record);
+    for (auto it = this->m_items.begin(); it != this->m_items.end(); ++it) {
+        if (*it && record.Equals(*it)) {
+            delete *it;
+            this->m_items.erase(it);
+            return;
+        }
+    }
+}

@@ -28,9 +28,5 @@ private:
 // The lobby object; the shell deletes it when it destroys the lobby's assets.
 extern NetShell *g_netshell;
 
-// Sets the shell's lobby attribute.
-void LeaveMainMenu();
-// Rebuilds the shell's main menu and clears the lobby attribute.
-void EnterMainMenu();
-// Marks the shell for launch with an empty command line.
-void LaunchGame();
+// LaunchGame, EnterMainMenu and LeaveMainMenu: shell/netshell/handover.h.
+#include "shell/netshell/handover.h"

@@ -36,6 +36,30 @@ std::string Read_File_Bytes(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The mission block's flag word: 66 bytes past the end of its second text.
+uint32_t Mission_Flags(const std::string &file)
+{
+    uint32_t at = 0, flags = 0;
+    if (file.size() < 12)
+        return 0;
+    std::memcpy(&at, file.data() + 8, 4);
+    const size_t block = size_t(at) + 8;
+    if (block >= file.size())
+        return 0;
+    const size_t title = strnlen(file.c_str() + block, file.size() - block);
+    const size_t text = block + title + 1;
+    if (text >= file.size())
+        return 0;
+    const size_t second = text + strnlen(file.c_str() + text, file.size() - text);
+    if (second + 66 + 4 <= file.size())
+        std::memcpy(&flags, file.data() + second + 66, 4);
+    return flags;
+}
+
+// The network games' worlds share the folder; their lobby type flags mark
+// them (the lobby lists them, the historical list does not).
+const uint32_t LOBBY_TYPE_FLAGS = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
+
 // The binary worlds of the front end's historical list.
 std::vector<std::string> Listed_Worlds()
 {
@@ -43,7 +67,9 @@ std::vector<std::string> Listed_Worlds()
     if (DIR *d = opendir(MT7_BUILD_DATA_DIR "/mission")) {
         while (dirent *e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ann") == 0)
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ann") == 0 &&
+                !(Mission_Flags(Read_File_Bytes(std::string(MT7_BUILD_DATA_DIR "/mission/") + name)) &
+                  LOBBY_TYPE_FLAGS))
                 worlds.push_back(name);
         }
         closedir(d);

@@ -1,0 +1,10 @@
+// The lobby's globals that the hand-over reads: the library object, the
+// current game setup and the local player's setup. The lobby shell owns
+// them for the shell's run. UI thread only.
+#pragma once
+
+#include "shell/netshell/setup_records.h"
+
+extern NETFunc *g_netfunc;
+extern nf_GameSetup g_gamesetup;
+extern nf_PlayerSetup g_playersetup;

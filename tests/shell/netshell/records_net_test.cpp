@@ -1,0 +1,148 @@
+// The lobby's records between two clients of our server on 127.0.0.1: a
+// player setup, a game setup and a statistics record packed by one client
+// arrive equal in the other; then the host's game is handed to a session
+// object whose handle SimData carries.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "host/network_api.h"
+#include "shell/netshell/handover.h"
+#include "tests/support/net_session.h"
+
+namespace {
+
+struct Stat_List : NETFunc::ListHandler<nf_PlayerStat> {
+    void Insert(nf_PlayerStat *) override { ++Inserts; }
+    void Delete(nf_PlayerStat *) override {}
+    void Change(nf_PlayerStat *) override {}
+    void Destroy() override {}
+    int Inserts = 0;
+};
+
+TEST(LobbyRecordsOverTheServer, PackedByOneEqualInTheOther)
+{
+    Net_Test_Server server({{"host", "host-pw"}, {"guest", "guest-pw"}});
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "host", "host-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "guest", "guest-pw"));
+
+    nf_GameSetup rules;
+    rules.SetType(1);
+    rules.SetLives(3);
+    rules.SetScoreLimit(500);
+    rules.SetCammoFile(0, "blue.bmp");
+    rules.SetValidWeapon(2, false);
+    ASSERT_EQ(c[0].Net.Create("Duel", "", 4, 2, false), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.AmHost() && c[1].Net.FindGame("Duel"); }));
+    NETFunc::Game game = *c[1].Net.FindGame("Duel");
+    ASSERT_EQ(c[1].Net.Join(&game, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 2 && c[1].Net.Players().size() == 2; }));
+
+    ASSERT_TRUE(rules.PackRecord());
+    ASSERT_EQ(c[0].Net.SetGameSetup(&rules), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Last(NF_MSG_GAMESETUP_CHANGED) || c[1].Last(NF_MSG_GAMESETUP); }));
+    const Net_Received *got = c[1].Last(NF_MSG_GAMESETUP_CHANGED) ? c[1].Last(NF_MSG_GAMESETUP_CHANGED)
+                                                                    : c[1].Last(NF_MSG_GAMESETUP);
+    nf_GameSetup theirs;
+    NETFunc::Message m(got->code, got->body.data(), static_cast<int>(got->body.size()), NF_LOBBY_MESSAGE_ID);
+    ASSERT_TRUE(theirs.Handle(&m));
+    ASSERT_TRUE(theirs.PackRecord());
+    EXPECT_EQ(theirs.m_size, rules.m_size);
+    EXPECT_EQ(memcmp(theirs.m_body, rules.m_body, rules.m_size), 0);
+    EXPECT_EQ(theirs.GetLives(), 3);
+    EXPECT_STREQ(theirs.GetCammoFile(0), "blue.bmp");
+    EXPECT_FALSE(theirs.IsValidWeapon(2));
+
+    nf_PlayerSetup mine;
+    mine.SetThreat(120);
+    mine.SetMaxThreat(400);
+    mine.SetVariantName("Sprinter");
+    mine.SetCammoFile("stripes.bmp");
+    ASSERT_TRUE(mine.PackRecord());
+    ASSERT_EQ(c[1].Net.SetPlayerSetup(&mine), NF_OK);
+    NETFunc::Player guest = *c[0].Net.FindPlayer(c[1].Net.MyId());
+    ASSERT_TRUE(c.Until([&] {
+        const NETFunc::Player *p = c[0].Net.FindPlayer(c[1].Net.MyId());
+        return p && !p->GetSetup().empty();
+    }));
+    ASSERT_EQ(c[0].Net.GetPlayerSetupPacket(&guest), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Last(NF_MSG_PLAYER_SETUP) != nullptr; }));
+    const Net_Received *setup = c[0].Last(NF_MSG_PLAYER_SETUP);
+    nf_PlayerSetup seen;
+    seen.SetPacked(setup->body.data(), static_cast<int>(setup->body.size()));
+    ASSERT_TRUE(seen.UnpackRecord());
+    EXPECT_STREQ(seen.GetVariantName(), "Sprinter");
+    EXPECT_STREQ(seen.GetCammoFile(), "stripes.bmp");
+    EXPECT_EQ(seen.GetThreat(), 120);
+    // Another player's threat, from the player record the lists hold.
+    nf_PlayerSetup fromList(c[0].Net.FindPlayer(c[1].Net.MyId()));
+    EXPECT_EQ(fromList.GetThreat(), 120);
+    EXPECT_EQ(fromList.GetMaxThreat(), 400);
+
+    nf_PlayerStat stat;
+    NETFunc::KeyStruct key;
+    key.len = 3;   // a player keeps the statistics under his own player key
+    key.buf[0] = NF_KEY_PLAYER;
+    key.buf[1] = static_cast<uint8_t>(c[1].Net.MyId());
+    key.buf[2] = static_cast<uint8_t>(c[1].Net.MyId() >> 8);
+    stat.SetKey(&key);
+    stat.SetName("guest");
+    stat.SetShots(7);
+    stat.SetHits(3);
+    stat.SetKills(2);
+    ASSERT_EQ(c[1].Net.StorePlayerStat(&stat), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Last(NF_MSG_STAT_STORE) || c[0].Last(NF_MSG_STAT_CHANGE); }));
+    const Net_Received *s = c[0].Last(NF_MSG_STAT_STORE) ? c[0].Last(NF_MSG_STAT_STORE) : c[0].Last(NF_MSG_STAT_CHANGE);
+    Stat_List list;
+    NETFunc::Message statMessage(s->code, s->body.data(), static_cast<int>(s->body.size()), NF_LOBBY_MESSAGE_ID);
+    ASSERT_TRUE(list.Handle(&statMessage));
+    ASSERT_EQ(list.m_items.size(), 1u);
+    nf_PlayerStat *back = list.m_items.front();
+    EXPECT_EQ(back->GetShots(), 7);
+    EXPECT_EQ(back->GetHits(), 3);
+    EXPECT_EQ(back->GetKills(), 2);
+    EXPECT_STREQ(back->GetName(), "guest");
+    list.Unregister();
+
+    // The host hands the game over: SimData carries a registered session
+    // that keeps the game setup as it was packed.
+    auto block = std::make_unique<DataTransfer>();
+    memset(block.get(), 0, sizeof(DataTransfer));
+    ASSERT_TRUE(ns_HandOver(&c[0].Net, rules, mine, &block->shellData, &block->simData, nullptr));
+    EXPECT_EQ(block->shellData.inGame, 1);
+    EXPECT_EQ(block->shellData.multiplayer, 1);
+    EXPECT_EQ(block->shellData.gameType, GAME_MULTI_PLAYER);
+    EXPECT_EQ(block->simData.gameType, GAME_MULTI_PLAYER);
+    Network_API *api = Resolve_Network_API(block->simData.netAPI);
+    ASSERT_NE(api, nullptr);
+    EXPECT_TRUE(api->Connected());
+    uint8_t kept[NF_BODY_MAX];
+    ASSERT_EQ(api->GetNSGameSetup(kept, sizeof kept), rules.m_size);
+    EXPECT_EQ(memcmp(kept, rules.m_body, rules.m_size), 0);
+    api->StopKeepAliveThread();
+    api->Disconnect(false);
+    Unregister_Network_API(block->simData.netAPI);
+    ReleaseNetworkAPI(api);
+}
+
+TEST(LobbyLeaving, TheWaitForAStatusPumpsTheLibraryWithinItsDeadline)
+{
+    Net_Test_Server server(std::vector<std::pair<std::string, std::string>>{{"pilot", "pilot-pw"}});
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "pilot", "pilot-pw"));
+    NETFunc &net = c[0].Net;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ns_AwaitStatus(&net, NF_STATUS_DISCONNECTED, 100));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(net.Status(), NF_STATUS_READY);
+    ASSERT_EQ(net.Quit(), NF_OK);
+    EXPECT_TRUE(ns_AwaitStatus(&net, NF_STATUS_DISCONNECTED, NET_TEST_DEADLINE_MS));
+    EXPECT_FALSE(ns_AwaitStatus(nullptr, NF_STATUS_DISCONNECTED, 10));
+}
+
+}   // namespace
