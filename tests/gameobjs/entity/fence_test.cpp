@@ -84,11 +84,11 @@ TEST(ElectricFence, RowsFireInTheirTimeSlots)
     // A fired row has a live bolt across the fence at its height (row 0 on
     // top); bolts die after their lifetime.
     const BOLT &top = fence->GetBolt(0);
-    ASSERT_TRUE(top.active);
-    EXPECT_NEAR(top.points[0].x, -5, 1e-9);
-    EXPECT_NEAR(top.points[0].y, 4, 1e-9);
-    EXPECT_NEAR(top.points[top.pointCount - 1].x, 5, 1e-9);
-    EXPECT_NEAR(fence->GetBolt(3).points[0].y, 1, 1e-9);
+    ASSERT_TRUE(top.alive);
+    EXPECT_NEAR(top.curve.m_Points[0].x, -5, 1e-9);
+    EXPECT_NEAR(top.curve.m_Points[0].y, 4, 1e-9);
+    EXPECT_NEAR(top.curve.m_Points[3].x, 5, 1e-9);
+    EXPECT_NEAR(fence->GetBolt(3).curve.m_Points[0].y, 1, 1e-9);
     fence->Release();
 }
 
