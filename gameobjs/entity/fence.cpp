@@ -6,6 +6,7 @@
 
 #include "host/mt7_assert.h"
 #include "effects/effect_material.h"
+#include "render/camera.h"
 #include "render/face_material.h"
 
 uint32_t globaltimeslot[FENCE_TIME_SLOTS] = {};
@@ -243,11 +244,14 @@ bool ElectricFence::Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &ca
     return true;
 }
 
-void ElectricFence::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
+void ElectricFence::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
 {
     BOLT::SetRenderProperties(boltOffsets, boltMaterial, 0.75f, 0, 0.25f, 0.03f);
-    Matrix_3D_Class placed = Transform * m;
+    // The bolts are in the fence's own frame; they are handed to the camera
+    // in its space. The world passes the fence's transform as m: combining
+    // it with Transform again would place the bolts twice as far out.
+    Matrix_3D_Class toCamera = Transform * camera.Get_Transform();
     for (BOLT &bolt : bolts)
         if (bolt.alive)
-            bolt.Submit_Geometry(placed, camera);
+            bolt.Submit_Geometry(toCamera, camera);
 }
