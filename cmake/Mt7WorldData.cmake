@@ -97,6 +97,17 @@ function(mt7_add_world_data)
   endforeach()
   add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp ${scenery_outputs}
                                           ${ann_outputs})
+  # The scene effects' texture sheet (bolts, flashes, splashes, sparks,
+  # shockwave rings).
+  add_custom_command(
+    OUTPUT ${data}/textures/effect2c.tga
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/textures
+    COMMAND mkimage ${src}/effect2c.ppm ${data}/textures/effect2c.tga
+    DEPENDS mkimage ${src}/effect2c.ppm
+    COMMENT "Making the effects' texture sheet"
+    VERBATIM)
+  add_custom_target(effect_textures ALL DEPENDS ${data}/textures/effect2c.tga)
+  add_dependencies(world_data effect_textures)
 endfunction()
 
 # The simulation's tests fly the worlds from the data tree.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "host/mt7_assert.h"
+#include "effects/effect_material.h"
+#include "render/camera.h"
 #include "render/face_material.h"
 
 uint32_t globaltimeslot[FENCE_TIME_SLOTS] = {};
@@ -27,8 +29,6 @@ namespace {
 const uint32_t DEFAULT_RHYTHM[FENCE_TIME_SLOTS] = {0xff, 0,    0xff, 0,    0xff, 0,    0xff, 0,
                                                    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
 
-const char *const BOLT_TEXTURE = "effect2c.tga";
-
 float Read_Tunable(const char *text)
 {
     float value = 0;
@@ -45,18 +45,6 @@ uint32_t Slot_Range_Mask(const uint32_t *slots, int from, int to)
         if (s >= 0)
             mask |= slots[s];
     return mask;
-}
-
-// The sideways axis a row's bolt bends along: across the row and level,
-// in the fence's own frame.
-Vector_3D_Class Electric_calcOrthoVec(const Vector_3D_Class &a, const Vector_3D_Class &b, const Matrix_3D_Class &)
-{
-    Vector_3D_Class along = b - a;
-    Vector_3D_Class across = along * Vector_3D_Class(0, 1, 0);
-    if (across.Dot_Product(across) < 1e-12)
-        return Vector_3D_Class(1, 0, 0);
-    across.Normalize();
-    return across;
 }
 
 }   // namespace
@@ -199,9 +187,7 @@ ElectricFence::~ElectricFence()
 
 void ElectricFence::Make_Material()
 {
-    boltMaterial = new FACE_MATERIAL();
-    snprintf(boltMaterial->Name, sizeof boltMaterial->Name, "%s", BOLT_TEXTURE);
-    snprintf(boltMaterial->Texture_Name, sizeof boltMaterial->Texture_Name, "%s", BOLT_TEXTURE);
+    boltMaterial = Make_Effect_Material(EFFECT_TEXTURE);
 }
 
 void ElectricFence::ElectricInitialize()
@@ -227,7 +213,7 @@ void ElectricFence::ElectricInitialize()
     memcpy(slotMasks, globaltimeslot, sizeof slotMasks);
     lastMask = 0;
     m_TimeCycle = ELECFENCE_TIME_CYCLE;
-    BOLT::RandomizeBoltData(boltSettings, ELECFENCE_JAGGIES);
+    BOLT::RandomizeBoltData(boltOffsets, ELECFENCE_JAGGIES);
 }
 
 void ElectricFence::InitializeRow(int row)
@@ -248,7 +234,7 @@ void ElectricFence::Simulate(double dt)
     if (!IsAlive())
         return;
     for (BOLT &bolt : bolts)
-        if (bolt.active)
+        if (bolt.alive)
             bolt.Simulate(dt);
 }
 
@@ -258,11 +244,14 @@ bool ElectricFence::Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &ca
     return true;
 }
 
-void ElectricFence::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
+void ElectricFence::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
 {
-    BOLT::SetRenderProperties(boltSettings, boltMaterial, 0.75f, 0, 0.25f, 0.03f);
-    Matrix_3D_Class placed = Transform * m;
+    BOLT::SetRenderProperties(boltOffsets, boltMaterial, 0.75f, 0, 0.25f, 0.03f);
+    // The bolts are in the fence's own frame; they are handed to the camera
+    // in its space. The world passes the fence's transform as m: combining
+    // it with Transform again would place the bolts twice as far out.
+    Matrix_3D_Class toCamera = Transform * camera.Get_Transform();
     for (BOLT &bolt : bolts)
-        if (bolt.active)
-            bolt.Submit_Geometry(placed, camera);
+        if (bolt.alive)
+            bolt.Submit_Geometry(toCamera, camera);
 }

@@ -74,7 +74,7 @@ public:
 private:
     void Make_Material();
 
-    BOLT_SETTINGS boltSettings;
+    float boltOffsets[BOLT_OFFSET_TABLE_SIZE];   // the rows' shared jitter, set up once
     FACE_MATERIAL *boltMaterial;
     BOLT bolts[ELECFENCE_ROWS];
 };

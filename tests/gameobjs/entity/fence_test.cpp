@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "gameobjs/entity/fence.h"
+#include "render/graphbuf.h"
+#include "tests/support/recording_camera.h"
 
 namespace fence_test {
 
@@ -84,11 +86,11 @@ TEST(ElectricFence, RowsFireInTheirTimeSlots)
     // A fired row has a live bolt across the fence at its height (row 0 on
     // top); bolts die after their lifetime.
     const BOLT &top = fence->GetBolt(0);
-    ASSERT_TRUE(top.active);
-    EXPECT_NEAR(top.points[0].x, -5, 1e-9);
-    EXPECT_NEAR(top.points[0].y, 4, 1e-9);
-    EXPECT_NEAR(top.points[top.pointCount - 1].x, 5, 1e-9);
-    EXPECT_NEAR(fence->GetBolt(3).points[0].y, 1, 1e-9);
+    ASSERT_TRUE(top.alive);
+    EXPECT_NEAR(top.curve.m_Points[0].x, -5, 1e-9);
+    EXPECT_NEAR(top.curve.m_Points[0].y, 4, 1e-9);
+    EXPECT_NEAR(top.curve.m_Points[3].x, 5, 1e-9);
+    EXPECT_NEAR(fence->GetBolt(3).curve.m_Points[0].y, 1, 1e-9);
     fence->Release();
 }
 
@@ -137,6 +139,31 @@ TEST(ElectricFence, TunablesAndADeadFence)
     Vector_3D_Class dir;
     EXPECT_FLOAT_EQ(fence->FenceVector(dir), 0.0f);   // no posts: a point
     EXPECT_EQ(dir.x, 0.0);
+    fence->Release();
+}
+
+// A fired row is drawn as the bolts' strips, placed by the fence's own
+// transform and the camera's view, with the bolt sheet's rectangle.
+TEST(ElectricFence, DrawsTheLiveBoltsWhereTheFenceStands)
+{
+    Watched_Fence *fence = new Watched_Fence();
+    Add_Posts(*fence);
+    fence->Get_Transform()->p[2] = -20;   // ahead of a camera looking down -z
+    fence->InitializeRow(0);
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+    {
+        Recording_Camera camera(buffer);
+        fence->Submit_Geometry(*fence->Get_Transform(), camera);
+        ASSERT_GT(camera.Polygons.size(), 10u);
+        for (const Recording_Camera::Polygon &q : camera.Polygons) {
+            EXPECT_EQ(q.flags, 1045u);
+            ASSERT_EQ(q.vertices.size(), 4u);
+            EXPECT_NEAR(q.vertices[0].sz, -20, 1e-4) << "the fence's depth, once";
+            EXPECT_FLOAT_EQ(q.vertices[2].tv, 0.03f);
+        }
+        EXPECT_NEAR(camera.Polygons[0].vertices[0].sx, -5 - 0.707, 1e-4);
+    }
+    buffer->Release();
     fence->Release();
 }
 
