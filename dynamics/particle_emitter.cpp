@@ -117,22 +117,23 @@ int psEMITTER::psUpdate(float step)
 
 void psEMITTER::psRelease()
 {
-    int due = psCalculateNumberParticlesToRelease(static_cast<float>(lastRelease * PSE_AGE_SCALE),
-                                                  static_cast<float>(age * PSE_AGE_SCALE));
+    int64_t due = psCalculateNumberParticlesToRelease(static_cast<float>(lastRelease * PSE_AGE_SCALE),
+                                                      static_cast<float>(age * PSE_AGE_SCALE));
     if (due <= 0)
         return;
     const int64_t room = static_cast<int64_t>(_EmitterData->maxParticles) - _NumParticles;
-    if (due + static_cast<int64_t>(_NumParticles) >= static_cast<int64_t>(_EmitterData->maxParticles))
-        due = static_cast<int>(room);
+    if (due >= room)
+        due = room;
     if (due <= 0)
         return;
     Vector_3D_Class path = position - previousPosition;
     if (parent && (_ParticleData->renderKind == PS_RENDER_TRAIL) && path.Dot_Product(path) < PSE_TRAIL_REST)
         return;
-    path.Scale(1.0 / due);
+    path.Scale(1.0 / static_cast<double>(due));
     const float particleScale = _EmitterData->sizeScale[psTimeIndex()] * scale;
-    _psReserveThisManyParticles(due);
-    for (int k = 0; k < due; ++k)
+    _psReserveThisManyParticles(due < INT32_MAX ? static_cast<int>(due) : INT32_MAX);
+    // The reservation may hold fewer (the pool is nearly used up).
+    for (int64_t k = 0; k < due && reserved; ++k)
         _psEmitParticle(_psGetNextParticle(), previousPosition + static_cast<double>(k) * path, particleScale);
     reserved = nullptr;
     lastRelease = age;
@@ -155,7 +156,10 @@ int psEMITTER::psCalculateNumberParticlesToRelease(float t1, float t2) const
             n += r[i] / 256.0;
         n += (t2 - e / 256.0) * r[e];
     }
-    return static_cast<int>(n);
+    // A table of absurd rates asks for no more than an int holds.
+    if (!(n > 0))
+        return 0;
+    return n < INT32_MAX ? static_cast<int>(n) : INT32_MAX;
 }
 
 void psEMITTER::_psReserveThisManyParticles(int n)

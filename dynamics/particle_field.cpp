@@ -51,9 +51,12 @@ float psHorizontalRadius(const Vector_3D_Class &p)
     return std::sqrt(static_cast<float>(p.x * p.x + p.z * p.z));
 }
 
+// (d * inverse * 8 rounded toward zero) + 8, modulo 16; the centre's cell
+// for an offset that is not a number.
 int psCellIndex(double d, double inverse)
 {
-    return (static_cast<int>(d * inverse * 8) + 8) & 15;
+    const double cells = std::fmod(std::trunc(d * inverse * 8), 16.0);
+    return std::isfinite(cells) ? (static_cast<int>(cells) + 8) & 15 : 8;
 }
 
 }   // namespace
@@ -162,11 +165,9 @@ Vector_3D_Class psVELOCITY_FIELD::psReturnFieldVelocity(const Vector_3D_Class &p
     if (!grid)
         return Vector_3D_Class(0, 0, 0);
     Vector_3D_Class d = p - centre;
-    // A zero extent gives an infinite inverse: such a field reads its centre.
-    auto index = [](double v, double inverse) { return std::isfinite(v * inverse) ? psCellIndex(v, inverse) : 8; };
-    int i = index(d.x, inverseExtent[0]);
-    int j = index(d.y, inverseExtent[1]);
-    int k = index(d.z, inverseExtent[2]);
+    const int i = psCellIndex(d.x, inverseExtent[0]);
+    const int j = psCellIndex(d.y, inverseExtent[1]);
+    const int k = psCellIndex(d.z, inverseExtent[2]);
     const LONG_VECTOR_3D &c = grid->cells[k * 256 + j * 16 + i];
     return static_cast<double>(sign * strength) * Vector_3D_Class(c);
 }

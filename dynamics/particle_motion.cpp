@@ -194,8 +194,9 @@ void psPARTICLE::_psUpdateDoNothing(float) {}
 // The gusting wind at the particle; near the ground it turns away from it.
 Vector_3D_Class psPARTICLE::psGustWind(bool nearGround, float dt) const
 {
-    const int along = static_cast<int>(psGlobalWindVector.Dot_Product(position));
-    const int phase = (along + WIND_counter) & 255;
+    // The whole part of the dot product modulo 256 (far points keep a phase).
+    const double along = std::fmod(std::trunc(psGlobalWindVector.Dot_Product(position)), 256.0);
+    const int phase = ((std::isfinite(along) ? static_cast<int>(along) : 0) + WIND_counter) & 255;
     const double w = WIND_gustingCurrently * psGlobalTurbulenceMagnitude * (phase - PSM_GUST_HALF) / PSM_GUST_HALF;
     Vector_3D_Class wind = (1.0 - w) * psGlobalWindVector;
     if (!nearGround || position.y - GetElevation(position.x, 0, position.z) >= PSM_WIND_GROUND)

@@ -202,6 +202,8 @@ int psPARTICLE_SYSTEM::psLoad(char *)
 
 int psPARTICLE_SYSTEM::psReLoad(char *name)
 {
+    // Live objects point into the records: they go back to their pools first.
+    psStopAllParticleEffects();
     _KillData();
     return psLoad(name);
 }
@@ -820,7 +822,8 @@ int psPARTICLE_SYSTEM::psUpdate(float dt)
         lastStepCount = 0;
         return 0;
     }
-    int n = static_cast<int>(a / PS_STEP);
+    const float whole = a / PS_STEP;
+    int n = whole > PS_MAX_STEPS ? PS_MAX_STEPS + 1 : static_cast<int>(whole);
     float step = PS_STEP;
     if (n > PS_MAX_STEPS) {
         n = PS_MAX_STEPS;
@@ -863,7 +866,8 @@ void psPARTICLE_SYSTEM::psUpdateStep(float step)
 
 void psPARTICLE_SYSTEM::psUpdateGusts(float elapsed)
 {
-    WIND_counter = static_cast<unsigned char>(WIND_counter + (static_cast<int>(elapsed * PSK_GUST_RATE) & 255));
+    const double turn = std::fmod(std::trunc(static_cast<double>(elapsed) * PSK_GUST_RATE), 256.0);
+    WIND_counter = static_cast<unsigned char>(WIND_counter + (std::isfinite(turn) ? static_cast<int>(turn) : 0));
     psGustTimer += elapsed;
     if ((psGustCounter % PSK_GUST_PHASES) < psGustTimer) {
         psGustTimer = 0;
