@@ -37,9 +37,10 @@ endfunction()
 function(mt7_add_particle_data_tests)
   foreach(t test_dynamics test_dynamics_gl)
     if(TARGET ${t})
-      add_dependencies(${t} particle_data)
+      # The drawing tests fly the demo world of the data tree.
+      add_dependencies(${t} particle_data world_data sim_data)
       target_compile_definitions(${t} PRIVATE MT7_PARTICLE_DATA_DIR="${MT7_DATA_DIR}"
-        MT7_PARTICLE_SOURCES="${CMAKE_SOURCE_DIR}/data/particles")
+        MT7_PARTICLE_SOURCES="${CMAKE_SOURCE_DIR}/data/particles" MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
     endif()
   endforeach()
   # The worlds the simulation's tests fly carry the particle data too.
