@@ -115,9 +115,9 @@ TEST_F(ParticleScene, BlastSmokeAndDustAtAUnitsFeetShowAgainstTheSameFlightWitho
     ASSERT_TRUE(without.Complete());
     Expect_Sky_Terrain_And_Units_Ahead(without);
     // The blast, ahead and to the right of the player.
-    EXPECT_GT(Changed(with, without, 330, 640, 60, 330), 1500);
+    EXPECT_GT(Changed(with, without, 330, 640, 60, 330), 4000);
     // The dust, low around the wingman on the left.
-    EXPECT_GT(Changed(with, without, 120, 330, 220, 340), 400);
+    EXPECT_GT(Changed(with, without, 120, 330, 220, 340), 1200);
     // The high sky, far from both, is untouched.
     EXPECT_LE(Changed(with, without, 0, 640, 0, 30), 20);
 }
