@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "dynamics/particle_emitter.h"
 #include "render/camera.h"
+#include "models/hierobj.h"
 #include "render/graphbuf.h"
 #include "tests/dynamics/particle_fixture.h"
 
@@ -26,6 +30,11 @@ protected:
         up.speedBase = 4;
         folder.Put("up.emt", up);
         folder.Put("capped.emt", Emitter("CAPPED", 2, 1000, 5));
+        tagpsPARTICLE_DATA trail = Particle("TRAILDOT", 100);
+        trail.renderKind = PS_RENDER_TRAIL;
+        folder.Put("traildot.ptl", trail);
+        // 4 particles due in one step of a 1-second life.
+        folder.Put("four.emt", Emitter("FOUR", 1, 4 / PS_STEP * 1.0001f));
     }
 
     psEMITTER *Start(const char *emitter)
@@ -136,6 +145,61 @@ TEST_F(ParticleEmitter, AnEmitterBeyondRangeStopsAndRestartsWithoutABurst)
         EXPECT_LE(engine.liveParticles, 2);
     }
     buffer->Release();
+}
+
+// An emitter carried by a part of a unit.
+class ParticleEmitterAttached : public ParticleEmitter {
+protected:
+    void TearDown() override
+    {
+        ParticleEmitter::TearDown();   // the engine gives its references back first
+        part->Release();
+    }
+    psEMITTER *Attach(const char *particle)
+    {
+        psEMITTER *e = engine.psCreateEmitter(EmitterRecord("FOUR"), Record(particle), part, 1, 9);
+        e->psStart();
+        return e;
+    }
+    Hierarchy_Object_Class *part = new Hierarchy_Object_Class("part");
+};
+
+TEST_F(ParticleEmitterAttached, ParticlesOfAStepSpreadAlongThePathMoved)
+{
+    Attach("TRAILDOT");
+    part->Transform.p[0] = 5;   // the part moves 5 units along x in one step
+    engine.psUpdate(PS_STEP);
+    ASSERT_EQ(engine.liveParticles, 4);
+    std::vector<double> xs;
+    for (tagdbNODE *n = engine.psLiveParticles()->dbGotoFirst(); n; n = n->next)
+        xs.push_back(static_cast<psPARTICLE *>(n->data)->position.x);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<double>{0, 1.25, 2.5, 3.75}));
+    // Each particle's predecessor is the one released before it.
+    psPARTICLE *newest = static_cast<psPARTICLE *>(engine.psLiveParticles()->dbGotoFirst()->data);
+    ASSERT_NE(newest->previousParticle, nullptr);
+    EXPECT_EQ(newest->previousParticle->position.x, 2.5);
+}
+
+TEST_F(ParticleEmitterAttached, AStandingTrailEmitterReleasesNothing)
+{
+    Attach("TRAILDOT");
+    for (int i = 0; i < 5; ++i)
+        engine.psUpdate(PS_STEP);
+    EXPECT_EQ(engine.liveParticles, 0);
+    Attach("LONG");   // other kinds release standing still
+    engine.psUpdate(PS_STEP);
+    EXPECT_EQ(engine.liveParticles, 4);
+}
+
+TEST_F(ParticleEmitterAttached, ADeadPartEndsItsEmitterAfterTheStep)
+{
+    Attach("LONG");
+    part->InstantDeath();
+    engine.psUpdate(PS_STEP);
+    EXPECT_EQ(engine.liveEmitters, 0);
+    EXPECT_EQ(engine.liveParticles, 4);   // released in that last step, they live on
+    EXPECT_EQ(part->Get_Ref_Count(), 1);   // the emitter gave its reference back
 }
 
 }   // namespace
