@@ -12,6 +12,11 @@ dbDBASE::dbDBASE(int count) : heapNodes(0), poolSize(count > 0 ? count : 0), nod
     if (poolSize > 0) {
         nodePool = new tagdbNODE[poolSize];
         memset(nodePool, 0, sizeof(tagdbNODE) * poolSize);
+        freeStack = new int32_t[poolSize];
+        // The first node is taken first.
+        for (int32_t i = 0; i < poolSize; ++i)
+            freeStack[i] = poolSize - 1 - i;
+        freeCount = poolSize;
     }
 }
 
@@ -21,6 +26,7 @@ dbDBASE::~dbDBASE()
     while (_CurrentNode)
         dbDelete();
     delete[] nodePool;
+    delete[] freeStack;
 }
 
 tagdbNODE *dbDBASE::dbGotoNext()
@@ -35,39 +41,11 @@ tagdbNODE *dbDBASE::dbGotoPrevious()
     return _CurrentNode = _CurrentNode->previous;
 }
 
-// A pooled list searches for a slot whose flag is clear. The search starts
-// where the last one ended (a free-node stack in effect), so a full-ish pool
-// costs no more than an empty one on average; which free slot is taken is
-// nobody's concern.
-tagdbNODE *dbDBASE::TakeNode()
+tagdbNODE *dbDBASE::NewHeapNode()
 {
-    if (heapNodes) {
-        tagdbNODE *node = new tagdbNODE;
-        memset(node, 0, sizeof *node);
-        return node;
-    }
-    for (int k = 0; k < poolSize; ++k) {
-        int i = poolScan + k;
-        if (i >= poolSize)
-            i -= poolSize;
-        if (!nodePool[i].inUse) {
-            poolScan = i + 1 < poolSize ? i + 1 : 0;
-            nodePool[i].inUse = 1;
-            return &nodePool[i];
-        }
-    }
-    return nullptr;
-}
-
-void dbDBASE::GiveBackNode(tagdbNODE *node)
-{
-    if (heapNodes) {
-        delete node;
-        return;
-    }
-    node->inUse = 0;
-    node->data = nullptr;
-    poolScan = static_cast<int32_t>(node - nodePool);
+    tagdbNODE *node = new tagdbNODE;
+    memset(node, 0, sizeof *node);
+    return node;
 }
 
 // Links a new node before or after the cursor (a null cursor on a
@@ -171,8 +149,12 @@ tagdbNODE *dbDBASE::dbPop(int n)
     tagdbNODE *last = nullptr;
     for (int k = 0; k < n && node; ++k) {
         node->previous = nullptr;
-        if (!heapNodes)
+        if (!heapNodes) {
+            // Free in the pool at once; its next link and data stay for the
+            // caller to read.
             node->inUse = 0;
+            freeStack[freeCount++] = static_cast<int32_t>(node - nodePool);
+        }
         last = node;
         node = node->next;
     }

@@ -57,14 +57,36 @@ public:
     int dbPoolSize() const { return poolSize; }
 
 private:
-    tagdbNODE *TakeNode();
+    // A pooled list keeps the indices of its free nodes on a stack, so
+    // taking and giving back a node costs the same however full the pool is.
+    tagdbNODE *TakeNode()
+    {
+        if (heapNodes)
+            return NewHeapNode();
+        if (freeCount == 0)
+            return nullptr;
+        tagdbNODE *node = &nodePool[freeStack[--freeCount]];
+        node->inUse = 1;
+        return node;
+    }
+    void GiveBackNode(tagdbNODE *node)
+    {
+        if (heapNodes) {
+            delete node;
+            return;
+        }
+        node->inUse = 0;
+        node->data = nullptr;
+        freeStack[freeCount++] = static_cast<int32_t>(node - nodePool);
+    }
+    static tagdbNODE *NewHeapNode();
     tagdbNODE *Link(void *data, bool before);
-    void GiveBackNode(tagdbNODE *node);
 
     int32_t heapNodes;
     int32_t poolSize;
     tagdbNODE *nodePool;
-    int32_t poolScan = 0;   // where the next free-node search starts
+    int32_t *freeStack = nullptr;   // indices of the pool's free nodes
+    int32_t freeCount = 0;
     tagdbNODE *_CurrentNode = nullptr;
     tagdbNODE *firstNode = nullptr;
     tagdbNODE *lastNode = nullptr;
