@@ -9,7 +9,7 @@
 #include "tests/support/log_capture.h"
 #include "util/byte_cursor.h"
 
-using namespace ptl_test;
+namespace ptl_test {
 
 namespace {
 
@@ -191,3 +191,5 @@ TEST(ParticleRecords, FieldShapesOutsideTheFourLeaveAStillGrid)
 }
 
 }   // namespace
+
+}   // namespace ptl_test

@@ -9,7 +9,7 @@
 #include "render/graphbuf.h"
 #include "tests/dynamics/particle_fixture.h"
 
-using namespace ptl_test;
+namespace ptl_test {
 
 namespace {
 
@@ -203,3 +203,5 @@ TEST_F(ParticleEmitterAttached, ADeadPartEndsItsEmitterAfterTheStep)
 }
 
 }   // namespace
+
+}   // namespace ptl_test

@@ -3,7 +3,7 @@
 #include "dynamics/particle_field.h"
 #include "tests/dynamics/particle_fixture.h"
 
-using namespace ptl_test;
+namespace ptl_test {
 
 namespace {
 
@@ -112,3 +112,5 @@ TEST_F(ParticleField, OnlyParticlesWithDragAndASharedMaskBit)
 }
 
 }   // namespace
+
+}   // namespace ptl_test

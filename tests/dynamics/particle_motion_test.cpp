@@ -7,7 +7,7 @@
 #include "tests/dynamics/particle_fixture.h"
 #include "tests/support/recording_camera.h"
 
-using namespace ptl_test;
+namespace ptl_test {
 
 namespace {
 
@@ -193,3 +193,5 @@ TEST_F(ParticleMotion, TheEngineDrawsBackToFront)
 }
 
 }   // namespace
+
+}   // namespace ptl_test

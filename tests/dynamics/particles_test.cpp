@@ -10,7 +10,7 @@
 #include "tests/dynamics/particle_fixture.h"
 #include "tests/support/log_capture.h"
 
-using namespace ptl_test;
+namespace ptl_test {
 
 namespace {
 
@@ -321,3 +321,5 @@ TEST(ParticleEngineData, MissingOrMalformedDataLeavesTheEngineUnavailable)
 }
 
 }   // namespace
+
+}   // namespace ptl_test
