@@ -22,7 +22,7 @@ function(mt7_add_fuzz)
       MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}" MT7_SHELL_ITEMS_DIR="${CMAKE_BINARY_DIR}/shell_items.d"
       MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     # Seeded from the data tree and the items our tools write.
-    add_dependencies(fuzz_${kind} mt7_data sim_data world_data)
+    add_dependencies(fuzz_${kind} mt7_data sim_data world_data particle_data)
     if(MT7_SANITIZE)
       add_test(NAME fuzz_${kind} COMMAND fuzz_${kind})
       set_tests_properties(fuzz_${kind} PROPERTIES TIMEOUT 600 LABELS fuzz)

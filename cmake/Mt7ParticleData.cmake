@@ -1,0 +1,53 @@
+# The particle data in the data tree (${MT7_DATA_DIR}):
+#
+#   data/particles/*.ptx    the records' text, written by ptlmake into
+#                           "particle system/low/", "med/" and "hi/"
+#   data/particles/*.ppm    the particles' textures (textures/*.tga by mkimage)
+#   data/particles/effects.list   every effect the game starts by name; the
+#                           tests find each in the three folders
+
+function(mt7_add_particle_data)
+  set(data ${MT7_DATA_DIR})
+  set(src ${CMAKE_SOURCE_DIR}/data/particles)
+  file(GLOB sources CONFIGURE_DEPENDS ${src}/*.ptx)
+  file(GLOB images CONFIGURE_DEPENDS ${src}/*.ppm)
+  set(stamp ${CMAKE_BINARY_DIR}/particle_data.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}
+    COMMAND ptlmake ${src} ${data}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ptlmake ${sources}
+    COMMENT "Writing the particle data"
+    VERBATIM)
+  set(textures)
+  foreach(image ${images})
+    get_filename_component(name ${image} NAME_WE)
+    add_custom_command(OUTPUT ${data}/textures/${name}.tga
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/textures
+      COMMAND mkimage ${image} ${data}/textures/${name}.tga
+      DEPENDS mkimage ${image}
+      COMMENT "Making the particle texture ${name}.tga"
+      VERBATIM)
+    list(APPEND textures ${data}/textures/${name}.tga)
+  endforeach()
+  add_custom_target(particle_data ALL DEPENDS ${stamp} ${textures})
+endfunction()
+
+# The engine's tests load the data tree's particle data.
+function(mt7_add_particle_data_tests)
+  foreach(t test_dynamics test_dynamics_gl)
+    if(TARGET ${t})
+      # The drawing tests fly the demo world of the data tree.
+      add_dependencies(${t} particle_data world_data sim_data)
+      target_compile_definitions(${t} PRIVATE MT7_PARTICLE_DATA_DIR="${MT7_DATA_DIR}"
+        MT7_PARTICLE_SOURCES="${CMAKE_SOURCE_DIR}/data/particles" MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+    endif()
+  endforeach()
+  # The worlds the simulation's tests fly carry the particle data too.
+  get_property(programs GLOBAL PROPERTY MT7_GAMEOBJS_TEST_PROGRAMS)
+  foreach(t ${programs})
+    if(TARGET ${t})
+      add_dependencies(${t} particle_data)
+    endif()
+  endforeach()
+endfunction()

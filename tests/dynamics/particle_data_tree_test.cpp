@@ -1,0 +1,172 @@
+// The particle data our tool writes into the data tree, through the game's
+// own loader: every effect the game starts is in each detail's folder and
+// plays, and every record file reads back to the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "dynamics/particles.h"
+#include "gameobjs/world/configuration.h"
+#include "host/data_transfer.h"
+#include "host/win32_find.h"
+
+namespace {
+
+std::vector<std::string> ListedEffects()
+{
+    std::ifstream in(std::string(MT7_PARTICLE_SOURCES) + "/effects.list");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            names.push_back(line);
+    return names;
+}
+
+std::vector<uint8_t> FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs in the data tree with the particle detail set as the front end sets it.
+class ParticleDataTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char here[4096];
+        saved = getcwd(here, sizeof here) ? here : ".";
+        ASSERT_EQ(chdir(MT7_PARTICLE_DATA_DIR), 0);
+    }
+    void TearDown() override
+    {
+        psMT7_ParticleSystem.psKill();
+        Global_Config = nullptr;
+        EXPECT_EQ(chdir(saved.c_str()), 0);
+    }
+    void UseDetail(int detail)
+    {
+        block = std::make_unique<DataTransfer>();
+        memset(block.get(), 0, sizeof(DataTransfer));
+        block->simData.gameType = GAME_SINGLE_PLAYER;
+        block->simData.particles = detail;
+        config = std::make_unique<CConfiguration>();
+        config->ProcessShellTransfer(&block->simData);
+        Global_Config = config.get();
+    }
+
+    std::string saved;
+    std::unique_ptr<DataTransfer> block;
+    std::unique_ptr<CConfiguration> config;
+};
+
+TEST_F(ParticleDataTree, EveryListedEffectPlaysAtEachDetail)
+{
+    const std::vector<std::string> names = ListedEffects();
+    ASSERT_GE(names.size(), 20u);
+    for (int detail : {0, 1, 2}) {
+        UseDetail(detail);
+        srand(5);
+        char name[] = "particles";
+        ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0) << detail;
+        for (const std::string &n : names) {
+            std::string effectName = n;
+            tagpsPE_DATA *effect = psMT7_ParticleSystem._FindParticleEffectData(&effectName[0]);
+            ASSERT_NE(effect, nullptr) << n << " at detail " << detail;
+            for (int i = 0; i < effect->emitterCount; ++i) {
+                EXPECT_NE(effect->emitterData[i], 0u) << n;
+                EXPECT_NE(effect->particleData[i], 0u) << n;
+            }
+            for (int i = 0; i < effect->fieldCount; ++i)
+                EXPECT_NE(effect->fieldData[i], 0u) << n;
+            EXPECT_GT(psCreateParticleEffect(&effectName[0], Vector_3D_Class(0, 0, 0), 1, nullptr,
+                                             Matrix_3D_Class(), 1, psPARTICLE_WHITE),
+                      0)
+                << n;
+            psStopAllParticleEffects();
+        }
+        char muzzle[] = "MUZZLE";
+        ASSERT_NE(psMT7_ParticleSystem._FindParticleData(muzzle), nullptr);
+        EXPECT_EQ(psMT7_ParticleSystem._FindParticleData(muzzle)->renderKind, PS_RENDER_MUZZLE_FLASH);
+        psMT7_ParticleSystem.psKill();
+    }
+}
+
+TEST_F(ParticleDataTree, AnExplosionReleasesFewerParticlesAtLowDetail)
+{
+    int released[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        UseDetail(k == 0 ? 0 : 1);
+        srand(5);
+        char name[] = "particles";
+        ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0);
+        char blast[] = "MEDIUM EXPLOSION";
+        ASSERT_GT(psCreateParticleEffect(blast, Vector_3D_Class(0, 0, 0), 4, nullptr, Matrix_3D_Class(), 1,
+                                         psPARTICLE_WHITE),
+                  0);
+        for (int i = 0; i < 10; ++i)
+            psMT7_ParticleSystem.psUpdate(PS_STEP);
+        released[k] = psMT7_ParticleSystem.liveParticles;
+        psMT7_ParticleSystem.psKill();
+    }
+    EXPECT_GT(released[0], 0);
+    EXPECT_LT(released[0], released[1]);
+}
+
+TEST_F(ParticleDataTree, EveryRecordFileReadsBackToItsOwnBytes)
+{
+    struct Kind {
+        const char *pattern;
+        size_t size;
+        bool (*same)(const std::vector<uint8_t> &);
+    } kinds[] = {
+        {"*.ptl", sizeof(tagpsPARTICLE_DATA),
+         [](const std::vector<uint8_t> &b) {
+             tagpsPARTICLE_DATA r;
+             std::vector<uint8_t> again(b.size());
+             return psDecodeParticleData(b.data(), b.size(), r) && (psEncodeParticleData(r, again.data()), again == b);
+         }},
+        {"*.emt", sizeof(tagpsEMITTER_DATA),
+         [](const std::vector<uint8_t> &b) {
+             tagpsEMITTER_DATA r;
+             std::vector<uint8_t> again(b.size());
+             return psDecodeEmitterData(b.data(), b.size(), r) && (psEncodeEmitterData(r, again.data()), again == b);
+         }},
+        {"*.vf", sizeof(tagpsVELOCITY_FIELD_DATA),
+         [](const std::vector<uint8_t> &b) {
+             tagpsVELOCITY_FIELD_DATA r;
+             std::vector<uint8_t> again(b.size());
+             return psDecodeVelocityFieldData(b.data(), b.size(), r) &&
+                    (psEncodeVelocityFieldData(r, again.data()), again == b);
+         }},
+        {"*.ped", PS_EFFECT_FILE_SIZE,
+         [](const std::vector<uint8_t> &b) {
+             tagpsPE_DATA r;
+             std::vector<uint8_t> again(b.size());
+             return psDecodeEffectData(b.data(), b.size(), r) && (psEncodeEffectData(r, again.data()), again == b);
+         }},
+    };
+    int files = 0;
+    for (const char *folder : {"particle system/low/", "particle system/med/", "particle system/hi/"}) {
+        for (const Kind &k : kinds) {
+            WIN32_FIND_DATA found;
+            HANDLE find = FindFirstFile((std::string(folder) + k.pattern).c_str(), &found);
+            ASSERT_NE(find, INVALID_HANDLE_VALUE) << folder << k.pattern;
+            do {
+                const std::vector<uint8_t> bytes = FileBytes(std::string(folder) + found.cFileName);
+                EXPECT_EQ(bytes.size(), k.size) << found.cFileName;
+                EXPECT_TRUE(k.same(bytes)) << found.cFileName;
+                ++files;
+            } while (FindNextFile(find, &found));
+            FindClose(find);
+        }
+    }
+    EXPECT_GT(files, 100);
+}
+
+}   // namespace
