@@ -12,7 +12,7 @@ void Biped_Gear_Class::ChangeWeapon(int index)
 {
     const int selectable = hardPointAmount + grenadeAmount;
     if (index >= selectable) {
-        Entity_Class::ChangeWeapon(false, index - selectable);
+        ChangeWeapon(false, index - selectable);
         return;
     }
     if (index < 0 || !weaponRack)

@@ -330,11 +330,9 @@ void CWeapon::Trigger(bool on)
 
 float CWeapon::FiringTime(int rounds)
 {
-    if (rounds <= 0)
+    if (burst == 0)
         return 0;
-    const int perBurst = burst > 0 ? burst : 1;
-    const int pauses = (rounds - 1) / perBurst;
-    return static_cast<float>(rounds) * timeBetweenRounds + static_cast<float>(pauses) * burstInterval;
+    return static_cast<float>(burst) * burstInterval + static_cast<float>(rounds) * timeBetweenRounds;
 }
 
 bool CWeapon::IsRoundAvailable(double dt)

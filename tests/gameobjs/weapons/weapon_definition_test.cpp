@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "gameobjs/entity/entity.h"
@@ -17,10 +17,8 @@
 #include "gameobjs/weapons/weapon.h"
 #include "render/face_material.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/weapon_models.h"
 #include "tools/lib/weapon_definition.h"
-#include "util/fileio.h"
-#include "util/mesh_cache.h"
 
 namespace weapon_definition_test {
 
@@ -29,46 +27,15 @@ namespace {
 const float FULL_LIMIT = 3.141592264175415f;
 const float AI_LIMIT = 0.7853980660438538f;
 
-std::string Read_Data_File(const std::string &name)
-{
-    std::string bytes;
-    if (FILE *f = fopen((std::string(MT7_BUILD_DATA_DIR) + "/" + name).c_str(), "rb")) {
-        char block[4096];
-        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
-            bytes.append(block, n);
-        fclose(f);
-    }
-    return bytes;
-}
-
-// Works in a folder holding a weapon model with its firing node ("gun.m")
-// and a unit model without one ("hull.m"), with a mesh cache.
 class Weapon_Definition_Test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const std::string gun = Read_Data_File("objects/wlmgm.m"), hull = Read_Data_File("objects/warden.m");
-        ASSERT_FALSE(gun.empty());
-        ASSERT_FALSE(hull.empty());
-        dir.write("gun.m", gun);
-        dir.write("hull.m", hull);
-        char *path = nullptr, *unused = nullptr;
-        Get_Path_And_Filename(path, unused);
-        base = path ? path : "";
-        ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        Set_Path("");
-        Mesh_Cache = new Mesh_Cache_Class;
-    }
+    void SetUp() override { folder.reset(new Weapon_Model_Folder); }
 
     void TearDown() override
     {
         for (CWeapon *w : made)
             w->Release();
-        delete Mesh_Cache;
-        Mesh_Cache = nullptr;
-        Set_Path(base.c_str());
-        EXPECT_EQ(chdir(cwd), 0);
+        folder.reset();
     }
 
     static Weapon_Definition Sample()
@@ -96,7 +63,7 @@ protected:
 
     CWeapon *From_Text(const std::string &text, Entity_Class *owner = nullptr)
     {
-        const std::string path = dir.write("case.wpn", text);
+        const std::string path = folder->Dir.write("case.wpn", text);
         CWeapon *w = new CWeapon(const_cast<char *>(path.c_str()), owner, nullptr, false);
         made.push_back(w);
         return w;
@@ -123,9 +90,7 @@ protected:
         return From_Record(record);
     }
 
-    Temp_Dir dir;
-    std::string base;
-    char cwd[4096] = "";
+    std::unique_ptr<Weapon_Model_Folder> folder;
     std::vector<CWeapon *> made;
     std::vector<std::vector<char>> records;
 };
