@@ -46,6 +46,15 @@ function(mt7_add_world_data)
     string(REGEX REPLACE "^[ \t]*file[ \t]+([a-z0-9_]+).*" "\\1" name "${line}")
     list(APPEND model_outputs ${data}/objects/${name}.m)
   endforeach()
+  # The weapons' models, one for each geometry file of the weapon list.
+  set(weapon_list ${CMAKE_SOURCE_DIR}/data/catalogue/weapons.cat)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${weapon_list})
+  file(STRINGS ${weapon_list} weapon_geometries REGEX "^[ \t]*geometry[ \t].*\"[a-z0-9_]+\"")
+  foreach(line ${weapon_geometries})
+    string(REGEX REPLACE "^[^\"]*\"([a-z0-9_]+)\".*" "\\1" name "${line}")
+    list(APPEND model_outputs ${data}/objects/${name}.m)
+  endforeach()
+  list(REMOVE_DUPLICATES model_outputs)
   add_custom_command(
     OUTPUT ${model_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects

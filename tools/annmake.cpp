@@ -122,16 +122,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "annmake: %s\n", error.c_str());
         return 1;
     }
-    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
-        for (const Cat_Weapon &w : c.weapons) {
-            int type = Entity_Keyword_Token(w.family);
-            if (!type) {
-                fprintf(stderr, "annmake: weapon %s: unknown family %s\n", w.code.c_str(), w.family.c_str());
-                return 1;
-            }
-            std::string geometry = w.geometries.empty() ? w.code : w.geometries[0].file;
-            input.weapons.push_back(Weapon_Record(type, geometry, w.rounds, w.range, w.damage));
-        }
+    std::vector<Bytes> weaponRecords;
+    if (!Catalogue_Weapon_Records(catalogue, &weaponRecords, &error)) {
+        fprintf(stderr, "annmake: %s\n", error.c_str());
+        return 1;
+    }
+    input.weapons.assign(weaponRecords.begin(), weaponRecords.end());
     const std::string objects = args[1];
     input.definition = [&catalogue, &objects](const std::string &name, Ann_Bytes *record, std::string *why) {
         Entity_Definition d;

@@ -1,6 +1,7 @@
 // mkmaster CATALOGUE_DIR OUT_DIR: writes the simulation's master lists
-// (OUT_DIR/mstrgear.bin, OUT_DIR/mstrwpns.bin) and each chassis's unit
-// definition text (OUT_DIR/objects/<file>) from the game catalogue.
+// (OUT_DIR/mstrgear.bin, OUT_DIR/mstrwpns.bin), each chassis's unit
+// definition text and each weapon geometry's weapon definition text
+// (OUT_DIR/objects/<file>) from the game catalogue.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -44,16 +45,15 @@ int main(int argc, char **argv)
     mkdir((out + "/objects").c_str(), 0755);
 
     std::vector<Bytes> weapons;
-    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
-        for (const Cat_Weapon &w : c.weapons) {
-            int type = Entity_Keyword_Token(w.family);
-            if (!type) {
-                fprintf(stderr, "mkmaster: weapon %s: unknown family %s\n", w.code.c_str(), w.family.c_str());
-                return 1;
-            }
-            std::string geometry = w.geometries.empty() ? w.code : w.geometries[0].file;
-            weapons.push_back(Weapon_Record(type, geometry, w.rounds, w.range, w.damage));
-        }
+    std::vector<std::pair<std::string, std::string>> weaponTexts;
+    if (!Catalogue_Weapon_Records(catalogue, &weapons, &error) ||
+        !Catalogue_Weapon_Texts(catalogue, &weaponTexts, &error)) {
+        fprintf(stderr, "mkmaster: %s\n", error.c_str());
+        return 1;
+    }
+    for (const auto &text : weaponTexts)
+        if (!Write(out + "/objects/" + text.first, text.second.data(), text.second.size()))
+            return 1;
 
     std::vector<Bytes> gears;
     for (const Cat_Chassis &chassis : catalogue.chassis) {

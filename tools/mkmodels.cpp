@@ -4,6 +4,9 @@
 //                          vehicle class, sized by its size, with a part for
 //                          each of its hard points ("HP1" .. "HP8", "GRE")
 //                          where its weapons hang
+//   OBJECTS_DIR/<file>.m   every weapon geometry file of the catalogue: a
+//                          breech and a barrel with the firing node "POF"
+//                          at the muzzle
 //   OBJECTS_DIR/skydome.x  the sky dome, a DirectX text mesh of radius 1
 //                          (the world scales it) textured by "sky1.bmp"
 // Each model is written as a DirectX text mesh first, read with the game's
@@ -305,10 +308,31 @@ HIERARCHY_MESH_GEOMETRY *Write_And_Read(const std::string &path, const std::stri
     return root;
 }
 
-bool Make_Binary(const Cat_Chassis &chassis)
+// --- Weapons ---------------------------------------------------------------
+
+// A weapon's shape: a breech block and a barrel along +z (turned round at
+// the end), with the firing node "POF" at the muzzle, so that rounds leave
+// from the barrel's end along -z.
+Part Weapon_Model(const std::string &file)
 {
-    const std::string text = chassis.file + ".x", binary = chassis.file + ".m";
-    HIERARCHY_MESH_GEOMETRY *root = Write_And_Read(text, Chassis_Text(chassis));
+    const double barrel = 1.2, bore = 0.12;
+    Part root{file, {0, 0, 0}, {Centred(0, 0, 0.1, 0.3, 0.3, 0.5, "Gunmetal")}, {}};
+    root.children.push_back({"barrel", {0, 0, 0.35}, {Centred(0, 0, barrel / 2, bore, bore, barrel, "Gunmetal")}, {}});
+    root.children.push_back({"POF", {0, 0, 0.35 + barrel}, {}, {}});
+    Face_Forward(root);
+    return root;
+}
+
+std::string Weapon_Text(const std::string &file)
+{
+    return X_HEADER + Material_Text({"Gunmetal", 0.25, 0.26, 0.28}) + Frame_Text(Weapon_Model(file));
+}
+
+// Writes `stem`.x from `text`, reads it, saves `stem`.m and reads that back.
+bool Make_Binary(const std::string &stem, const std::string &model)
+{
+    const std::string text = stem + ".x", binary = stem + ".m";
+    HIERARCHY_MESH_GEOMETRY *root = Write_And_Read(text, model);
     remove(text.c_str());
     if (!root)
         return false;
@@ -352,7 +376,10 @@ int main(int argc, char **argv)
     init_rsqrt_table();
     Set_Path("");
     for (const Cat_Chassis &chassis : catalogue.chassis)
-        if (!Make_Binary(chassis))
+        if (!Make_Binary(chassis.file, Chassis_Text(chassis)))
+            return 1;
+    for (const std::string &file : catalogue.geometry_files)
+        if (!Make_Binary(file, Weapon_Text(file)))
             return 1;
     HIERARCHY_MESH_GEOMETRY *sky = Write_And_Read("skydome.x", Sky_Dome_Text());
     if (!sky)

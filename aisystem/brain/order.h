@@ -88,4 +88,11 @@ public:
     void (*callback)(COrder *order);   // per frame, or null
     uint32_t flags;
     order_param_union params[3];
+    // The executor's own working fields, set by no builder and read by
+    // nobody else: a countdown (burst firing time left, landing distance),
+    // a phase word, a latch, a working point.
+    double work_time;
+    int32_t work_state;
+    int32_t work_latch;
+    Vector_3D_Class work_vector;
 };

@@ -615,6 +615,8 @@ private:
     bool Hand_Hangs_Elsewhere();
     void Take_Out_Of_Slot(int slot);
     void Count_And_Mount(CWeapon *weapon, int slot, bool gearReader, bool mountIt);
+    // A new weapon's token and ids, and its place in the world's list.
+    void Register_Weapon(CWeapon *weapon, int token);
     void Finish_Rack(bool gearReader);
     void Release_Sounds();
     bool Load_Geometry(const char *model, int level);

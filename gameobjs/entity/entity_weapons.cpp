@@ -9,10 +9,13 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/entity_tokens.h"
 #include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "models/anim_manager.h"
+#include "host/mt7_log.h"
 #include "simnet/network.h"
+#include "util/random.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 
@@ -56,32 +59,62 @@ const char *Buffer_Name(int token)
     }
 }
 
-// The weapon of `token`; null for a token that builds nothing.
+// The machine guns' muzzle: the axial triangle only (the heavy gun keeps
+// all three shapes), smaller than the default flash.
+const float GUN_MUZZLE_LENGTH = 0.8f, GUN_MUZZLE_HEIGHT = 0.2f, GUN_MUZZLE_SETBACK = 0.3f;
+const double MORTAR_LAUNCHER_VALUE = 0.5;
+const uint16_t GUIDED_MORTAR_RETICLE = 4;
+const int RANDOM_SET_BIT = 0x8000;
+
+// One of two muzzle texture sets, chosen by one draw: bit 15 set picks the
+// first.
+void Pick_Muzzle_Set(CWeapon *w, int first)
+{
+    w->GetMuzzleFlash().uv = Muzzle_UV_Sets[(Random() & RANDOM_SET_BIT) ? first : first + 1].uv;
+}
+
+// The slug throwers' rounds carry the slug kind bit; their muzzle flash.
+void Slug_Setup(CWeapon *w, int firstSet, uint8_t shapes, bool gunMuzzle)
+{
+    w->SetHitPoints(Damage_From_Word(Damage_Word(w->GetHitPoints()) | DAMAGE_SLUG));
+    MUZZLE &m = w->GetMuzzleFlash();
+    m.shapes = shapes;
+    Pick_Muzzle_Set(w, firstSet);
+    if (gunMuzzle) {
+        m.length = GUN_MUZZLE_LENGTH;
+        m.height = GUN_MUZZLE_HEIGHT;
+        m.setback = GUN_MUZZLE_SETBACK;
+    }
+}
+
+// The weapon of `token` with what the factory adds to its class; null for
+// a token that builds nothing and for a definition in error.
 CWeapon *Build(int token, char *name, Entity_Class *owner, char *buffer)
 {
     CWeapon *w = nullptr;
     switch (token) {
     case WEAPON_LIGHT_AUTO_CANON:
-    case WEAPON_LIGHT_MACHINE_GUN:
-        w = new CSlugThrower(name, owner, buffer, false);
-        w->slugSetting = 4;
-        if (token == WEAPON_LIGHT_MACHINE_GUN) {
-            w->slugValues[0] = 0.8f;
-            w->slugValues[1] = 0.2f;
-            w->slugValues[2] = 0.3f;
-        }
+        w = new CLightAutoCanon(name, owner, buffer, false);
+        Slug_Setup(w, 2, MUZZLE_AXIAL, false);
         break;
-    case WEAPON_MISSILE_LAUNCHER:
-    case WEAPON_SWARM_MISSILE_LAUNCHER: w = new CMissileLauncher(name, owner, buffer, false); break;
-    case WEAPON_HEAVY_MACHINE_GUN: w = new CHeavyMachineGun(name, owner, buffer, false); break;
+    case WEAPON_MISSILE_LAUNCHER: w = new CMissileLauncher(name, owner, buffer, false); break;
+    case WEAPON_LIGHT_MACHINE_GUN:
+        w = new CLightMachineGun(name, owner, buffer, false);
+        Slug_Setup(w, 0, MUZZLE_AXIAL, true);
+        break;
+    case WEAPON_HEAVY_MACHINE_GUN:
+        w = new CHeavyMachineGun(name, owner, buffer, false);
+        Slug_Setup(w, 0, MUZZLE_ALL_SHAPES, true);
+        break;
     case WEAPON_LASER_CANON: w = new CLaserCanon(name, owner, buffer, false); break;
     case WEAPON_SNIPER_LASER_CANON: w = new CSniperLaserCanon(name, owner, buffer, false); break;
     case WEAPON_HEAVY_LASER_CANON: w = new CHeavyLaserCanon(name, owner, buffer, false); break;
+    case WEAPON_SWARM_MISSILE_LAUNCHER: w = new CSwarmingRocketLauncher(name, owner, buffer, false); break;
     case WEAPON_GUIDED_MISSILE_LAUNCHER: w = new CGuidedMissileLauncher(name, owner, buffer, false); break;
-    case WEAPON_MORTAR_LAUNCHER: w = new CMortarLauncher(name, owner, buffer, true, 0.5); break;
+    case WEAPON_MORTAR_LAUNCHER: w = new CMortarLauncher(name, owner, buffer, true, MORTAR_LAUNCHER_VALUE); break;
     case WEAPON_GUIDED_MORTAR_LAUNCHER:
-        w = new CGuidedMortarLauncher(name, owner, buffer, true, 0.5);
-        w->slugSetting = 4;
+        w = new CGuidedMortarLauncher(name, owner, buffer, true, MORTAR_LAUNCHER_VALUE);
+        w->reticleType = GUIDED_MORTAR_RETICLE;
         break;
     case WEAPON_GATLING_LASER_CANON: w = new CGatlingLaser(name, owner, buffer, false); break;
     case WEAPON_RAIL_GUN: w = new CRailGun(name, owner, buffer, false); break;
@@ -91,6 +124,11 @@ CWeapon *Build(int token, char *name, Entity_Class *owner, char *buffer)
     case WEAPON_BATTLE_AXE: w = new CBattleAxe(name, owner, buffer, false); break;
     case WEAPON_PARTICLE_ACCELERATOR: w = new CParticleAccelerator(name, owner, buffer, false); break;
     default: break;
+    }
+    if (w && !w->IsDefinitionValid()) {
+        mt7_log(MT7_LOG_ERROR, "weapon %s: its definition is in error; no weapon built", name);
+        w->Release();
+        w = nullptr;
     }
     return w;
 }
@@ -114,6 +152,15 @@ void List(Object_List *list, Object_Class *object)
 
 } // namespace
 
+void Entity_Class::Register_Weapon(CWeapon *w, int token)
+{
+    w->SetWeaponOffset(0);
+    w->SetWeaponToken(token);
+    w->SetCreatorId(objectId);
+    w->SetWeaponId(nextWeaponNumber++);
+    List(Global_Full_Weapon_List, w);
+}
+
 CWeapon *Entity_Class::CreateWeapon(int token, char **buffers, int index)
 {
     const char *name = Buffer_Name(token);
@@ -134,10 +181,7 @@ CWeapon *Entity_Class::CreateWeapon(int token, char **buffers, int index)
     if (!w)
         return nullptr;
     w->definitionNumber = index == 0 ? 0 : index + 1;
-    w->weaponType = token;
-    w->ownerObjectId = objectId;
-    w->serial = nextWeaponNumber++;
-    List(Global_Full_Weapon_List, w);
+    Register_Weapon(w, token);
     return w;
 }
 
@@ -151,11 +195,10 @@ CWeapon *Entity_Class::CreateWeapon(int token, char *file)
     else
         snprintf(name, sizeof name, "%s", Make_File_Name(Mesh_Cache->GetCachePath(), file));
     CWeapon *w = Build(token, name, this, nullptr);
+    if (!w)
+        return nullptr;
     w->definitionNumber = 0;
-    w->weaponType = token;
-    w->ownerObjectId = objectId;
-    w->serial = nextWeaponNumber++;
-    List(Global_Full_Weapon_List, w);
+    Register_Weapon(w, token);
     return w;
 }
 

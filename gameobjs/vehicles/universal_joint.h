@@ -31,6 +31,18 @@ public:
     // Stored as given: no ordering, no check.
     void Set_Constraints(float pitchMin, float pitchMax, float yawMin, float yawMax);
     void SetRate(float pitchStep, float yawStep);
+    void Get_Constraints(float &pitchMin, float &pitchMax, float &yawMin, float &yawMax) const
+    {
+        pitchMin = PitchMin;
+        pitchMax = PitchMax;
+        yawMin = YawMin;
+        yawMax = YawMax;
+    }
+    void Get_Rate(float &pitchStep, float &yawStep) const
+    {
+        pitchStep = PitchStep;
+        yawStep = YawStep;
+    }
     // A world point: point tracking, the tracked object dropped.
     void Set_Target(double x, double y, double z);
     void Set_Target(Vector_3D_Class point);

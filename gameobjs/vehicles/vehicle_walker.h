@@ -45,8 +45,8 @@ public:
     // not carry out orders yet: they do nothing.
     using Moving_Entity_Class::ChangeWeapon;
     using Moving_Entity_Class::FireWeapon;
-    virtual void ChangeWeapon(COrder *) {}
-    virtual void FireWeapon(COrder *, double) {}
+    virtual void ChangeWeapon(COrder *order);
+    virtual void FireWeapon(COrder *order, double dt);
     virtual void FireWeaponTrack(COrder *, double) {}
     virtual void FullStop(COrder *) {}
     virtual void TurnTo(COrder *, CTerrain &, double) {}
@@ -66,6 +66,27 @@ public:
     virtual void SpaceTrack(COrder *, double) {}
 
     uint8_t GetAnimationFlags() const { return animationFlags; }
+
+    // --- Weapon handling (vehicle_walker_weapons.cpp) ------------------------
+    // Selects rack entry `index` (from 0); an index past the mounted weapons
+    // and grenade entries goes to the entity layer's selectable items.
+    void ChangeWeapon(int index);
+    // The next weapon; the first weapon's aiming joint stops tracking.
+    void CycleWeapon() override;
+    // The AI's choice of weapon: true when one was selected. A walker has
+    // nothing to lob.
+    bool BestShootingWeapon() override;
+    bool BestHandWeapon() override;
+    bool BestLobbedWeapon() override { return false; }
+    // Fire the selected weapon (or with a burst of `burst` rounds): true
+    // when a shot was triggered; false without a weapon rack.
+    bool FireWeapon() override;
+    bool FireWeapon(int burst) override;
+    // The order completes and nothing else happens.
+    virtual void AddWeapon(COrder *order);
+    // A walker keeps its weapons when it dies.
+    virtual void DropWeaponOnDeath() {}
+    // --- End of weapon handling ---------------------------------------------
 
 protected:
     // The walker's set-up after its definition: mass, inertia, locks and
@@ -139,3 +160,13 @@ class ChickenWalkerClass : public Biped_Gear_Class {
 public:
     ChickenWalkerClass(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
 };
+
+// --- Weapon handling: animation callbacks (vehicle_walker_weapons.cpp) -------
+// Registered with the animation manager; the argument is the animated body
+// part. The topmost object above a part (the walker itself).
+void *Get_Root_Object(void *part);
+// The root unit's next backpack weapon into its hand.
+void SwitchWeapon_CallBack(void *part);
+// The root unit picks up the weapon lying nearest, when it has a rack.
+void PickupWeapon_CallBack(void *part);
+// --- End of weapon handling callbacks ---------------------------------------

@@ -1,4 +1,5 @@
 #include "gameobjs/world/world.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world_binary.h"
 
 #include <cstring>
@@ -208,6 +209,7 @@ CWorld::~CWorld()
     delete[] GearMasterBuffer;
     delete[] GearDefinitions;
     delete[] GearDefinitionSizes;
+    Weapon_Records_Remove(WeaponMasterBuffer, 1);
     delete[] WeaponMasterBuffer;
     delete[] WeaponMasterTable;
     delete Binary;

@@ -5,6 +5,7 @@
 // short by the block's end ends the read, a record that fails its own
 // checksum is passed over by its length.
 #include "gameobjs/world/world_binary.h"
+#include "gameobjs/weapons/weapon.h"
 
 #include <cmath>
 #include <cstdio>
@@ -332,6 +333,11 @@ void Binary_World_Reader::Player_Script()
         w.Brains->AddEntity(w.UserEntity);
 }
 
+Binary_World_Data::~Binary_World_Data()
+{
+    Weapon_Records_Remove(block.data(), block.size());
+}
+
 // The weapon and entity definitions: each a size and that many bytes
 // inside the block.
 bool Binary_World_Reader::Read_Tables(Byte_Cursor &in)
@@ -344,6 +350,8 @@ bool Binary_World_Reader::Read_Tables(Byte_Cursor &in)
         if (!at)
             return false;
         data.weapons.push_back(const_cast<char *>(reinterpret_cast<const char *>(at)));
+        // The weapon reader stops at the record's end.
+        Weapon_Records_Add(reinterpret_cast<const char *>(at), size);
     }
     data.weapons.push_back(nullptr);
     if (!in.Read_U32(count) || !in.Has(count, 4))

@@ -48,6 +48,8 @@ enum {
 // Kept by the world for the rest of the mission once a binary world is
 // loaded: the definition tables point into the main block.
 struct Binary_World_Data {
+    // Its weapon records stop being readable with it.
+    ~Binary_World_Data();
     std::vector<char> block;        // the main block, S bytes
     std::vector<char *> weapons;    // the weapon definitions, then a null
     std::vector<char *> entities;   // the entity definitions

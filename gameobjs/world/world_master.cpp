@@ -5,6 +5,7 @@
 
 #include "cockpit/instruments.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "util/dp_crc32.h"
@@ -121,6 +122,7 @@ bool CWorld::LoadWeaponMasterList()
     WeaponCount = 0;
     uint32_t length = 0;
     bool checked = false;
+    Weapon_Records_Remove(WeaponMasterBuffer, 1);
     if (!Read_Envelope(WEAPON_MASTER_LIST, WeaponMasterBuffer, length, checked) || !checked)
         return false;
     const uint32_t end = length + 4;
@@ -140,6 +142,8 @@ bool CWorld::LoadWeaponMasterList()
         }
         WeaponMasterTable[i] = WeaponMasterBuffer + offset;
     }
+    // Each record is read no further than the end of the list.
+    Weapon_Records_Add(WeaponMasterBuffer, length + 4);
     WeaponCount = static_cast<int>(count);
     return true;
 }

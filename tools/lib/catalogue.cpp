@@ -256,6 +256,55 @@ bool read_chassis(const Cat_Statement &s, Cat_Chassis *c, std::string *error)
     return true;
 }
 
+bool Is_Simulation_Weapon_Line(const std::string &k)
+{
+    for (const char *line : {"firing_node", "sounds", "timing", "bursts", "bullet", "reticle", "flash", "trail",
+                             "collateral"})
+        if (k == line)
+            return true;
+    return false;
+}
+
+// The lines of what the simulation's weapon definition reads.
+bool read_simulation_weapon_line(const Cat_Statement &b, Cat_Weapon *w, std::string *error)
+{
+    const std::string &k = b.words[0];
+    if (k == "firing_node") {
+        if (!need(b, 2, error))
+            return false;
+        w->firing_node = b.words[1];
+        return true;
+    }
+    if (k == "sounds") {
+        if (!need(b, 5, error))
+            return false;
+        std::string *names[4] = {&w->firing_sound, &w->bullet_sound, &w->empty_sound, &w->damaged_sound};
+        for (int i = 0; i < 4; ++i)
+            *names[i] = b.words[1 + i] == "-" ? "" : b.words[1 + i];
+        return true;
+    }
+    if (k == "timing")
+        return need(b, 3, error) && to_float(b, b.words[1], &w->round_time, error) &&
+               to_float(b, b.words[2], &w->burst_pause, error);
+    if (k == "bursts")
+        return need(b, 3, error) && to_int(b, b.words[1], &w->burst, error) &&
+               to_int(b, b.words[2], &w->auto_burst, error);
+    if (k == "bullet") {
+        if (!need(b, 2, error) || !to_float(b, b.words[1], &w->bullet_velocity, error))
+            return false;
+        w->bullet_geometry = b.words.size() > 2 ? b.words[2] : "";
+        return true;
+    }
+    if (k == "collateral")
+        return need(b, 2, error) && to_float(b, b.words[1], &w->collateral, error);
+    int *number = k == "reticle" ? &w->reticle : k == "flash" ? &w->flash : &w->trail;
+    if (!need(b, 2, error) || !to_int(b, b.words[1], number, error))
+        return false;
+    if (k == "reticle" && (w->reticle < 0 || w->reticle > 6))
+        return fail(b, "reticle kinds are 0 to 6", error);
+    return true;
+}
+
 bool read_weapon(const Cat_Statement &s, Catalogue *cat, Cat_Weapon *w, std::string *error)
 {
     if (!need(s, 3, error))
@@ -286,6 +335,9 @@ bool read_weapon(const Cat_Statement &s, Catalogue *cat, Cat_Weapon *w, std::str
                 return fail(b, "loads DEFAULT MAXIMUM: 0 <= DEFAULT <= MAXIMUM, MAXIMUM at least 1", error);
         } else if (k == "ammoless") {
             w->ammoless = true;
+        } else if (Is_Simulation_Weapon_Line(k)) {
+            if (!read_simulation_weapon_line(b, w, error))
+                return false;
         } else if (k == "geometry") {
             Cat_Geometry g;
             size_t i = 1;

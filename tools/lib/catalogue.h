@@ -72,6 +72,19 @@ struct Cat_Weapon {
     float ammo_threat = 0;
     bool ammoless = false;
     std::vector<Cat_Geometry> geometries;
+    // What the simulation's weapon definition reads: the firing node of the
+    // model, the four sounds ("" for none), seconds between rounds and
+    // between bursts, rounds per burst and per automatic burst, the rounds'
+    // speed (negative: along the barrel) and model, the cockpit reticle, the
+    // flash and trail effect codes (-1 none) and the blast radius.
+    std::string firing_node = "POF";
+    std::string firing_sound, bullet_sound, empty_sound, damaged_sound;
+    float round_time = 0, burst_pause = 0;
+    int burst = 1, auto_burst = 3;
+    float bullet_velocity = 0;
+    std::string bullet_geometry;
+    int reticle = 0, flash = -1, trail = -1;
+    float collateral = 0;
 };
 
 struct Cat_Weapon_Class {

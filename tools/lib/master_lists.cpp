@@ -2,6 +2,7 @@
 
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
+#include "tools/lib/weapon_definition.h"
 #include "util/dp_crc32.h"
 
 namespace {
@@ -62,16 +63,42 @@ Bytes Weapon_Master_List(const std::vector<Bytes> &weapons)
     return out;
 }
 
-Bytes Weapon_Record(int type, const std::string &geometry, int rounds, int range, int damage)
+bool Catalogue_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error)
 {
-    Bytes out;
-    Put(out, static_cast<uint32_t>(type));
-    out.insert(out.end(), geometry.begin(), geometry.end());
-    out.push_back(0);
-    Put(out, static_cast<uint32_t>(rounds));
-    Put(out, static_cast<uint32_t>(range));
-    Put(out, static_cast<uint32_t>(damage));
-    return out;
+    out->clear();
+    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
+        for (const Cat_Weapon &w : c.weapons) {
+            if (!Entity_Keyword_Token(w.family)) {
+                *error = "weapon " + w.code + ": unknown family " + w.family;
+                return false;
+            }
+            const std::string file = w.geometries.empty() ? w.code : w.geometries[0].file;
+            Bytes record;
+            if (!Write_Weapon_Record(Catalogue_Weapon_Definition(w, file), &record, error)) {
+                *error = "weapon " + w.code + ": " + *error;
+                return false;
+            }
+            out->push_back(record);
+        }
+    return true;
+}
+
+bool Catalogue_Weapon_Texts(const Catalogue &catalogue, std::vector<std::pair<std::string, std::string>> *out,
+                            std::string *error)
+{
+    out->clear();
+    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
+        for (const Cat_Weapon &w : c.weapons)
+            for (const Cat_Geometry &g : w.geometries) {
+                const Weapon_Definition d = Catalogue_Weapon_Definition(w, g.file);
+                Bytes unused;
+                if (!Write_Weapon_Record(d, &unused, error)) {
+                    *error = "weapon " + w.code + ": " + *error;
+                    return false;
+                }
+                out->push_back({g.file, Write_Weapon_Text(d)});
+            }
+    return true;
 }
 
 int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code)

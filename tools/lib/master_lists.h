@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Catalogue;
@@ -28,9 +29,15 @@ Bytes Gear_Master_List(const std::vector<Bytes> &skipped, const std::vector<Byte
 // the length field of the file), then the records.
 Bytes Weapon_Master_List(const std::vector<Bytes> &weapons);
 
-// A weapon definition record: its weapon-type token, its geometry file,
-// then its full load, range and damage as 32-bit words.
-Bytes Weapon_Record(int type, const std::string &geometry, int rounds, int range, int damage);
+// The weapon definition records of the catalogue's weapons in catalogue
+// order, each with its first geometry's model. False (with a message) for a
+// weapon of an unknown family or a definition the game would refuse.
+bool Catalogue_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error);
+
+// The text definitions of every weapon geometry file of the catalogue, by
+// file name (the file a unit definition names for that weapon).
+bool Catalogue_Weapon_Texts(const Catalogue &catalogue, std::vector<std::pair<std::string, std::string>> *out,
+                            std::string *error);
 
 // The master-list numbers of the catalogue's weapons: weapon i (from 0, in
 // catalogue order) is buffer i of the weapon master list.

@@ -8,6 +8,7 @@
 
 #include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/entity/tree_object.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
@@ -81,8 +82,23 @@ std::vector<Fuzz_Bytes> Sim_Entity_Records()
 
 char **Sim_Weapon_Buffers()
 {
-    // Weapons read nothing from their buffers yet: three named entries.
-    static char names[3][4] = {"w0", "w1", "w2"};
-    static char *list[4] = {names[0], names[1], names[2], nullptr};
+    // The catalogue's first three weapon records, announced to the weapon
+    // reader for as long as the program runs.
+    static std::vector<Bytes> records;
+    static char *list[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (!list[0]) {
+        Catalogue catalogue;
+        std::string error;
+        if (Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &catalogue, &error) &&
+            Catalogue_Weapon_Records(catalogue, &records, &error)) {
+            records.resize(records.size() < 3 ? records.size() : 3);
+            for (size_t i = 0; i < records.size(); ++i) {
+                list[i] = reinterpret_cast<char *>(records[i].data());
+                Weapon_Records_Add(list[i], records[i].size());
+            }
+        } else {
+            fprintf(stderr, "fuzz: no weapon records: %s\n", error.c_str());
+        }
+    }
     return list;
 }

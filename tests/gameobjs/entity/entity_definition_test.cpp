@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "render/face_material.h"
 #include "tools/lib/entity_record.h"
+#include "tools/lib/weapon_definition.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 
@@ -47,10 +48,30 @@ Entity_Definition Sample()
     return d;
 }
 
-// The weapon buffers a record's weapons select, ended by a null entry.
+// The weapon buffers a record's weapons select, ended by a null entry:
+// three weapon definition records, announced to the weapon reader while
+// they live.
 struct Buffers {
-    char a[4] = "w0", b[4] = "w1", c[4] = "w2";
-    char *list[4] = {a, b, c, nullptr};
+    Buffers()
+    {
+        for (int i = 0; i < 3; ++i) {
+            Weapon_Definition d;
+            d.max_range = 100.0f * static_cast<float>(i + 1);
+            Bytes bytes;
+            std::string error;
+            EXPECT_TRUE(Write_Weapon_Record(d, &bytes, &error)) << error;
+            records[i].assign(bytes.begin(), bytes.end());
+            list[i] = records[i].data();
+            Weapon_Records_Add(list[i], records[i].size());
+        }
+    }
+    ~Buffers()
+    {
+        for (std::vector<char> &r : records)
+            Weapon_Records_Remove(r.data(), r.size());
+    }
+    std::vector<char> records[3];
+    char *list[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 class Entity_Definition_Test : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"
+#include "tools/lib/weapon_definition.h"
 
 namespace {
 
@@ -60,11 +61,27 @@ protected:
 
 } // namespace
 
+namespace {
+
+// A weapon definition record with its model and range.
+Bytes Weapon_Record(const std::string &model, float range)
+{
+    Weapon_Definition d;
+    d.geometry = model;
+    d.max_range = range;
+    Bytes record;
+    std::string error;
+    EXPECT_TRUE(Write_Weapon_Record(d, &record, &error)) << error;
+    return record;
+}
+
+} // namespace
+
 TEST_F(Master_List_Test, GearListBuildsUnitsWithTheWeaponTable)
 {
     Write("mstrgear.bin", Gear_List());
     Write("mstrwpns.bin", Master_List_Envelope(Weapon_Master_List(
-                              {Weapon_Record(183, "wlc", 0, 500, 9), Weapon_Record(183, "wlcv", 0, 600, 9)})));
+                              {Weapon_Record("wlc", 500), Weapon_Record("wlcv", 600)})));
     ASSERT_TRUE(world->LoadGearMasterList());
     ASSERT_TRUE(world->LoadWeaponMasterList());
     ASSERT_EQ(world->GetGearCount(), 2);
@@ -85,14 +102,14 @@ TEST_F(Master_List_Test, GearListBuildsUnitsWithTheWeaponTable)
 
 TEST_F(Master_List_Test, WeaponOffsetsCountFromTheLengthField)
 {
-    Bytes list = Master_List_Envelope(Weapon_Master_List({Weapon_Record(181, "w", 1, 2, 3)}));
+    Bytes list = Master_List_Envelope(Weapon_Master_List({Weapon_Record("w", 2)}));
     uint32_t first = list[12] | list[13] << 8;
     EXPECT_EQ(first, 4u + 4u * 1 + 4u) << "the first byte after the offset table";
     Write("mstrwpns.bin", list);
     ASSERT_TRUE(world->LoadWeaponMasterList());
     uint32_t token;
     memcpy(&token, world->GetWeaponMasterTable()[0], 4);
-    EXPECT_EQ(token, 181u);
+    EXPECT_EQ(token, 109u) << "a record opens with its header block";
 }
 
 TEST_F(Master_List_Test, ChecksumLeavesTheLastFourBytesOut)
@@ -122,7 +139,7 @@ TEST_F(Master_List_Test, MissingTruncatedAndOverlongListsAreRefused)
     Write("mstrgear.bin", Master_List_Envelope(content));
     EXPECT_FALSE(world->LoadGearMasterList());
 
-    Bytes weapons = Weapon_Master_List({Weapon_Record(181, "w", 1, 2, 3)});
+    Bytes weapons = Weapon_Master_List({Weapon_Record("w", 2)});
     weapons[4] = 0xF0;   // an offset past the end
     Write("mstrwpns.bin", Master_List_Envelope(weapons));
     EXPECT_FALSE(world->LoadWeaponMasterList());

@@ -1,0 +1,233 @@
+// A walker's weapon handling: weapons from its definition hang on their
+// hard points; selection by index (grenades and backpack items beyond the
+// mounted weapons go to the entity layer), cycling, orders that change and
+// fire weapons, the AI's choices, the animation callbacks, and the weapons
+// kept at death.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aisystem/brain/order.h"
+#include "gameobjs/entity/entity_tokens.h"
+#include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
+#include "tests/support/weapon_models.h"
+#include "tools/lib/entity_record.h"
+#include "tools/lib/weapon_definition.h"
+
+namespace vehicle_walker_weapons_test {
+
+namespace {
+
+// A walker that notes what reaches the entity layer's item selection.
+class Test_Walker : public Biped_Gear_Class {
+public:
+    Test_Walker() : Biped_Gear_Class(const_cast<char *>("walker"), false) {}
+    using Biped_Gear_Class::ChangeWeapon;
+    void ChangeWeapon(bool force, int slot) override
+    {
+        itemRequests.push_back(slot);
+        Biped_Gear_Class::ChangeWeapon(force, slot);
+    }
+    std::vector<int> itemRequests;
+};
+
+class Walker_Weapons_Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.reset(new Weapon_Model_Folder);
+        Global_Full_Weapon_List = &weaponList;
+        Weapon_Records();
+    }
+
+    void TearDown() override
+    {
+        if (walker)
+            walker->Release();
+        for (std::vector<char> &r : records)
+            Weapon_Records_Remove(r.data(), r.size());
+        Global_Full_Weapon_List = nullptr;
+        folder.reset();
+    }
+
+    // Buffer 0: a gun with its firing node; buffer 1: a grenade; buffer 2:
+    // a gun whose firing time per round is 0.25 s.
+    void Weapon_Records()
+    {
+        Weapon_Definition gun, grenade, slow;
+        gun.geometry = slow.geometry = "gun.m";
+        grenade.type_keyword = "Grenade_Weapon";
+        slow.next_round_time = 0.25f;
+        for (const Weapon_Definition &d : {gun, grenade, slow}) {
+            Bytes record;
+            std::string error;
+            ASSERT_TRUE(Write_Weapon_Record(d, &record, &error)) << error;
+            records.push_back(std::vector<char>(record.begin(), record.end()));
+        }
+        for (std::vector<char> &r : records) {
+            Weapon_Records_Add(r.data(), r.size());
+            buffers.push_back(r.data());
+        }
+        buffers.push_back(nullptr);
+    }
+
+    // A walker of the hull model with these weapons (hard point, buffer).
+    Test_Walker *Walker(const std::vector<std::pair<std::string, int>> &weapons)
+    {
+        Entity_Definition d;
+        d.geometry = "hull.m";
+        for (const auto &w : weapons)
+            d.weapons.push_back({w.first, w.first == "GRE" ? "Grenade" : "LaserCanon", "", w.second});
+        std::vector<uint8_t> record;
+        std::string error;
+        EXPECT_TRUE(Write_Entity_Record(d, &record, &error)) << error;
+        walker = new Test_Walker;
+        EXPECT_TRUE(walker->Load(reinterpret_cast<char *>(record.data()), static_cast<int>(record.size()),
+                                 buffers.data()));
+        return walker;
+    }
+
+    std::unique_ptr<Weapon_Model_Folder> folder;
+    Object_List weaponList;
+    std::vector<std::vector<char>> records;
+    std::vector<char *> buffers;
+    Test_Walker *walker = nullptr;
+};
+
+COrder *Order(int type, int param)
+{
+    order_param_union p{};
+    p.i = param;
+    return new COrder(type, 0, &p, nullptr, nullptr);
+}
+
+} // namespace
+
+TEST_F(Walker_Weapons_Test, WeaponsHangOnTheirHardPoints)
+{
+    Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}, {"HP4", 2}, {"GRE", 1}});
+    ASSERT_EQ(w->GetWeaponAmount(), 4);
+    EXPECT_EQ(w->GetHardPointAmount(), 3);
+    EXPECT_EQ(w->GetGrenadeAmount(), 1);
+    const char *parts[] = {"HP1", "HP3", "HP4"};
+    for (int i = 0; i < 3; ++i) {
+        CWeapon *weapon = w->GetWeapon(i);
+        ASSERT_NE(weapon, nullptr) << i;
+        EXPECT_EQ(weapon->mountPart, w->FindBodyPart(parts[i])) << parts[i];
+        EXPECT_NE(weapon->GetJoint(), nullptr) << "the firing node's aiming joint";
+        EXPECT_EQ(weapon->GetCreatorId(), w->GetObjectId());
+        EXPECT_EQ(weapon->GetWeaponToken(), WEAPON_LASER_CANON);
+    }
+    EXPECT_EQ(w->GetWeapon(3)->GetWeaponType(), WEAPON_KIND_GRENADE);
+    EXPECT_EQ(w->GetWeapon(0)->GetWeaponId() + 1, w->GetWeapon(1)->GetWeaponId()) << "a running number";
+    EXPECT_TRUE(w->GetWeapon(0)->IsWeaponSelected());
+}
+
+TEST_F(Walker_Weapons_Test, ChangeWeaponSelectsOrPassesToTheItems)
+{
+    Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}, {"HP4", 2}, {"GRE", 1}});
+    w->ChangeWeapon(2);
+    EXPECT_EQ(w->GetActiveWeapon(), 3);
+    EXPECT_TRUE(w->GetWeapon(2)->IsWeaponSelected());
+    EXPECT_FALSE(w->GetWeapon(0)->IsWeaponSelected());
+    EXPECT_TRUE(w->itemRequests.empty());
+    w->ChangeWeapon(4);
+    ASSERT_EQ(w->itemRequests.size(), 1u);
+    EXPECT_EQ(w->itemRequests[0], 0) << "past 3 weapons and 1 grenade: item 0";
+    EXPECT_EQ(w->GetActiveWeapon(), 3);
+}
+
+TEST_F(Walker_Weapons_Test, ChangeWeaponOrdersCycleOutsideTheRack)
+{
+    Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}, {"HP4", 2}});
+    struct Case {
+        int index, active;
+    } cases[] = {{1, 2}, {-1, 3}, {3, 1}, {0, 1}};
+    for (const Case &c : cases) {
+        COrder *order = Order(ORDER_CHGWPN, c.index);
+        w->ChangeWeapon(order);
+        EXPECT_EQ(order->status, ORDER_STATUS_DONE) << c.index;
+        EXPECT_EQ(w->GetActiveWeapon(), c.active) << c.index;
+        order->Release();
+    }
+}
+
+TEST_F(Walker_Weapons_Test, CyclingStopsTheHandJointTracking)
+{
+    Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}});
+    CWeapon *hand = w->GetWeapon(0);
+    Universal_Joint_Class *joint = new Universal_Joint_Class(const_cast<char *>("join"), hand, 1, 1);
+    hand->mountPart = joint;
+    joint->Set_Target(Vector_3D_Class(5, 0, 0));
+    ASSERT_TRUE(joint->Get_Mode() & JOINT_POINT_TRACKING);
+    w->CycleWeapon();
+    EXPECT_EQ(joint->Get_Mode() & (JOINT_POINT_TRACKING | JOINT_DIRECTION_TRACKING), JOINT_DIRECTION_TRACKING);
+    EXPECT_EQ(joint->Get_Target(), nullptr);
+    EXPECT_EQ(w->GetActiveWeapon(), 2);
+    // The joint is not part of any tree here: take it down again.
+    hand->mountPart = nullptr;
+    joint->Set_Child(nullptr);
+    hand->Set_Parent(nullptr);
+    joint->Release();
+    joint->Release();
+}
+
+TEST_F(Walker_Weapons_Test, FireOrdersFireForTheirTimeAndOneFrame)
+{
+    Test_Walker *w = Walker({{"HP1", 2}});
+    COrder *none = Order(ORDER_FIREWPN_A, 0);
+    w->FireWeapon(none, 0.1);
+    EXPECT_EQ(none->status, ORDER_STATUS_DONE) << "no rounds: done at once";
+    EXPECT_FALSE(w->IsFiringWeapon());
+    none->Release();
+
+    COrder *order = Order(ORDER_FIREWPN_A, 2);   // 2 rounds of 0.25 s: 0.5 s
+    w->FireWeapon(order, 0.2);
+    EXPECT_EQ(order->status, ORDER_STATUS_RUNNING);
+    EXPECT_DOUBLE_EQ(order->work_time, 0.5);
+    EXPECT_TRUE(w->IsFiringWeapon());
+    int frames = 0;
+    while (order->status != ORDER_STATUS_DONE && frames < 20) {
+        w->FireWeapon(order, 0.2);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 5) << "0.5 s in 0.2 s frames, one more, then the stop";
+    EXPECT_FALSE(w->IsFiringWeapon());
+    order->Release();
+}
+
+TEST_F(Walker_Weapons_Test, AiChoicesAndOrdersThatOnlyComplete)
+{
+    Test_Walker *w = Walker({{"HP1", 0}});
+    EXPECT_FALSE(w->BestLobbedWeapon());
+    EXPECT_FALSE(w->BestShootingWeapon()) << "no AI manager picks";
+    EXPECT_FALSE(w->BestHandWeapon());
+    COrder *add = Order(ORDER_NOP, 0);
+    w->AddWeapon(add);
+    EXPECT_EQ(add->status, ORDER_STATUS_DONE);
+    EXPECT_EQ(w->GetWeaponAmount(), 1);
+    add->Release();
+    w->DropWeaponOnDeath();
+    EXPECT_EQ(w->GetWeaponAmount(), 1) << "a walker keeps its weapons";
+    EXPECT_TRUE(w->FireWeapon());
+}
+
+TEST_F(Walker_Weapons_Test, CallbacksFindTheWalkerAboveAPart)
+{
+    Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}});
+    Hierarchy_Object_Class *part = w->FindBodyPart("HP1");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(Get_Root_Object(part), static_cast<Hierarchy_Object_Class *>(w));
+    SwitchWeapon_CallBack(part);
+    ASSERT_EQ(w->itemRequests.size(), 1u);
+    EXPECT_EQ(w->itemRequests[0], 0);
+    PickupWeapon_CallBack(part);   // nothing lies near: nothing changes
+    EXPECT_EQ(w->GetWeaponAmount(), 2);
+}
+
+} // namespace vehicle_walker_weapons_test
