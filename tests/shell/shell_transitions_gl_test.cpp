@@ -6,6 +6,7 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_uimaction.h"
 #include "common/ovu_screen.h"
+#include "common/ovu_sound.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/netshell.h"
@@ -230,6 +231,17 @@ TEST_F(ShellTransitions, MultiplayerEntersTheLobbyWhichReturnsToTheMainMenu)
     EXPECT_EQ(column.at(0), rim);
     EXPECT_NE(Capture({left + 10, top + 10, left + 11, top + 11}).at(0), rim);
 
+    // The lobby's hum plays while it shows (when the machine has sound).
+    auto playing = [] {
+        unsigned long status = 0;
+        auto *hum = dynamic_cast<ovu_SdlSound *>(NetShell::m_ambient_sound);
+        return hum && hum->GetStatus(&status) == OVU_ERRCODE_SUCCESS && (status & 1);
+    };
+    if (Ui()->GetUI()->TheAudioManager()) {
+        ASSERT_NE(NetShell::m_ambient_sound, nullptr);
+        EXPECT_TRUE(playing());
+    }
+
     // The network library is pumped on every pass while the lobby shows.
     const long pumped = ConnectionSelectWindow::PumpCount();
     Settle();
@@ -243,6 +255,7 @@ TEST_F(ShellTransitions, MultiplayerEntersTheLobbyWhichReturnsToTheMainMenu)
     ASSERT_TRUE(PassUntil([&] { return shell->GetIntAtt(MT7_ATT_LOBBY) == 0; }));
     Settle();
     EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    EXPECT_FALSE(playing());
     EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
     EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), nullptr);
     std::vector<int> menu = {11, 9, 10, 14, 0};

@@ -12,25 +12,10 @@
 #include "shell/netshell/lobby_window.h"
 #include "shell/netshell/netshell.h"
 #include "tests/common/test_images.h"
+#include "tests/shell/netshell/lobby_layout.h"
 #include "tests/shell/widget_fixture.h"
 
 namespace {
-
-#define LWT_COLOR " color0 {\n  int fontcolorred 255\n  int fontcolorgreen 255\n  int fontcolorblue 255\n }\n"
-#define LWT_FONT " string fontname \"dejavusans.ttf\"\n int fontsize 12\n"
-#define LWT_AT(x, y, w, h) " int xpix " #x "\n int ypix " #y "\n int widthpix " #w "\n int heightpix " #h "\n"
-
-// The lobby's own blocks that the lobby shell needs to stand up.
-const char kLobbyBlocks[] =
-    "host.shorttypes {\n int numstrings 1\n string string0 \"Duel\"\n}\n"
-    "host.playertypes {\n int numstrings 2\n string string0 \"H \"\n string string1 \"C \"\n}\n"
-    "lobby.pingna {\n string text \"n/a\"\n}\n"
-    "connectionselectwindow {\n" LWT_AT(0, 0, 300, 200)
-    " titlestatictext {\n" LWT_AT(10, 10, 200, 20) LWT_FONT " string text \"Connect\"\n }\n"
-    " connectiondescriptionstatictext {\n" LWT_AT(10, 40, 200, 20) LWT_FONT "}\n"
-    " okbutton {\n" LWT_AT(10, 150, 80, 30) LWT_FONT LWT_COLOR " }\n"
-    " backbutton {\n" LWT_AT(100, 150, 80, 30) LWT_FONT LWT_COLOR " }\n"
-    "}\n";
 
 // A message box's answer: which button's action ran with a release.
 struct Answer : public ovu_Action {
@@ -59,23 +44,23 @@ protected:
                 row[x] = x < 4 ? test_images::Rgb{255, 0, 0} : test_images::Rgb{0, 0, 255};
         std::string tile = dir.write("halves.bmp", test_images::Bmp24(8, 4, rows));
         std::string layout = std::string(kLobbyBlocks) +
-            "plain {\n" LWT_AT(0, 0, 32, 16) "}\n"
-            "tiled {\n" LWT_AT(0, 0, 32, 16) " string tile \"" + tile + "\"\n}\n"
-            "stretched {\n" LWT_AT(0, 0, 32, 16) " string tile \"" + tile + "\"\n bool stretch TRUE\n}\n"
-            "badtile {\n" LWT_AT(0, 0, 32, 16) " string tile \"missing.bmp\"\n}\n"
-            "old {\n" LWT_AT(0, 0, 32, 16) " bool retired TRUE\n}\n"
-            "msgbox {\n" LWT_AT(200, 150, 200, 100)
-            " titlestatictext {\n" LWT_AT(10, 10, 180, 20) LWT_FONT " string text \"Leave?\"\n }\n"
-            " button0 {\n" LWT_AT(10, 60, 80, 30) LWT_FONT " string text \"OK\"\n" LWT_COLOR " }\n"
-            " button1 {\n" LWT_AT(110, 60, 80, 30) LWT_FONT " string text \"Cancel\"\n" LWT_COLOR " }\n"
+            "plain {\n" LOBBY_AT(0, 0, 32, 16) "}\n"
+            "tiled {\n" LOBBY_AT(0, 0, 32, 16) " string tile \"" + tile + "\"\n}\n"
+            "stretched {\n" LOBBY_AT(0, 0, 32, 16) " string tile \"" + tile + "\"\n bool stretch TRUE\n}\n"
+            "badtile {\n" LOBBY_AT(0, 0, 32, 16) " string tile \"missing.bmp\"\n}\n"
+            "old {\n" LOBBY_AT(0, 0, 32, 16) " bool retired TRUE\n}\n"
+            "msgbox {\n" LOBBY_AT(200, 150, 200, 100)
+            " titlestatictext {\n" LOBBY_AT(10, 10, 180, 20) LOBBY_FONT " string text \"Leave?\"\n }\n"
+            " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT " string text \"OK\"\n" LOBBY_COLOR " }\n"
+            " button1 {\n" LOBBY_AT(110, 60, 80, 30) LOBBY_FONT " string text \"Cancel\"\n" LOBBY_COLOR " }\n"
             "}\n"
-            "gapbox {\n" LWT_AT(0, 0, 100, 100)
-            " descriptionstatictext {\n" LWT_AT(0, 0, 50, 20) LWT_FONT "}\n"
-            " progressbar {\n" LWT_AT(0, 30, 50, 10) "}\n"
-            " button0 {\n" LWT_AT(0, 50, 40, 20) LWT_FONT LWT_COLOR " }\n"
-            " button2 {\n" LWT_AT(50, 50, 40, 20) LWT_FONT LWT_COLOR " }\n"
+            "gapbox {\n" LOBBY_AT(0, 0, 100, 100)
+            " descriptionstatictext {\n" LOBBY_AT(0, 0, 50, 20) LOBBY_FONT "}\n"
+            " progressbar {\n" LOBBY_AT(0, 30, 50, 10) "}\n"
+            " button0 {\n" LOBBY_AT(0, 50, 40, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+            " button2 {\n" LOBBY_AT(50, 50, 40, 20) LOBBY_FONT LOBBY_COLOR " }\n"
             "}\n"
-            "bare {\n" LWT_AT(0, 0, 100, 100) "}\n";
+            "bare {\n" LOBBY_AT(0, 0, 100, 100) "}\n";
         StartWidgets(layout);
     }
     void TearDown() override
