@@ -55,15 +55,23 @@ ns_Window::~ns_Window()
     DeleteControls();
 }
 
+// Controls nest inside each other as the layout nests them: every one is
+// taken out of its parent while all of them still exist, then each goes
+// with its action.
 void ns_Window::DeleteControls()
 {
     for (int32_t i = 0; i < m_numControls && m_controls; ++i) {
         ovu_Control *control = m_controls[i];
+        if (control && control->GetParent())
+            control->GetParent()->RemoveChild(control->Id());
+    }
+    for (int32_t i = 0; i < m_numControls && m_controls; ++i) {
+        ovu_Control *control = m_controls[i];
         if (!control)
             continue;
-        if (control->GetParent())
-            control->GetParent()->RemoveChild(control->Id());
-        delete control->GetAction();
+        // A control with a callback keeps a cookie, not an action, there.
+        if (!control->GetActionFunc())
+            delete control->GetAction();
         delete control;
     }
     delete[] m_controls;

@@ -276,6 +276,30 @@ TEST_F(ShellTransitions, MultiplayerEntersTheLobbyWhichReturnsToTheMainMenu)
     EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), first);
 }
 
+TEST_F(ShellTransitions, EscapeMenusMainMenuButtonLeavesTheLobby)
+{
+    Start();
+    ClickControl(EC_SPLASH_MULTI_PLAYER_ENTER);
+    ASSERT_TRUE(PassUntil([&] { return shell->GetIntAtt(MT7_ATT_LOBBY) == 1; }));
+    ASSERT_NE(g_netshell, nullptr);
+    ns_Window *first = g_netshell->FindWindow(0);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->GetUI()->GetChild(first->Id()) == first; }));
+    PushKey(SDLK_ESCAPE, true);
+    PushKey(SDLK_ESCAPE, false);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_ESCAPE); }));
+    Settle();
+    ClickControl(EC_ESCAPE_BKGND_SPLASH);
+    ASSERT_TRUE(PassUntil([&] { return shell->GetIntAtt(MT7_ATT_LOBBY) == 0; }));
+    Settle();
+    EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), nullptr);
+    EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    EXPECT_TRUE(AllShown(kMain));
+    EXPECT_FALSE(shell->IsWindowShown(EW_ESCAPE));
+    EXPECT_FALSE(mt7_uimActionEscape::IsEscapeUp());
+    ExpectFirstStart();
+}
+
 TEST_F(ShellTransitions, FirstStartPlaysTheTitleMovieOnce)
 {
     transfer->shellData.playTitleMovie = 1;
