@@ -250,27 +250,28 @@ void NetShell::ResumeFromGear()
         window->Show();
 }
 
-void NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
+// False when the lobby could not be entered and the main menu is back.
+bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
 {
     if (!g_netfunc || !g_netshell)
-        return;
+        return false;
     if (flags & kWebLaunch) {
-        if (!webLaunchFilename) {
-            mt7_log(MT7_LOG_ERROR, "lobby: a web launch without its file");
-            return;
-        }
-        if (g_netfunc->ConnectLaunchFile(webLaunchFilename, nullptr) == 0) {
+        if (webLaunchFilename && g_netfunc->ConnectLaunchFile(webLaunchFilename, nullptr) == 0) {
             g_netshell->GotoScreen(kLaunchScreen);
-            return;
+            return true;
         }
-        mt7_log(MT7_LOG_ERROR, "lobby: the web launch cannot connect; the shell closes");
+        mt7_log(MT7_LOG_ERROR, "lobby: the web launch cannot connect; the shell is asked to close");
         CloseButtonAction close;
         close.Execute(nullptr, kLobbyButtonReleased, 0);
-        return;
+        // A host that takes no close request must not leave the player
+        // without a screen: the main menu comes back.
+        Leave(0, 0);
+        return false;
     }
     g_netfunc->ReConnect();
     g_netfunc->Leave();
     g_netshell->GotoScreen(kLobbyScreen);
+    return true;
 }
 
 OVU_ERRCODE NetShell::Enter(unsigned long flags, char *webLaunchFilename)
@@ -290,10 +291,12 @@ OVU_ERRCODE NetShell::Enter(unsigned long flags, char *webLaunchFilename)
         return OVU_ERRCODE_SUCCESS;
     }
     g_netshell->m_wasMinimizing = g_ui ? g_ui->MinimizeOnAltTabOut(1) : 0;
-    if (flags & (kWebLaunch | kAfterGame))
-        EnterFromOutside(flags, webLaunchFilename);
-    else
+    if (flags & (kWebLaunch | kAfterGame)) {
+        if (!EnterFromOutside(flags, webLaunchFilename))
+            return OVU_ERRCODE_SUCCESS;
+    } else {
         g_netshell->GotoScreen(kConnectionScreen);
+    }
     if (m_ambient_sound)
         m_ambient_sound->Play();
     return OVU_ERRCODE_SUCCESS;

@@ -91,7 +91,7 @@ private:
     void DestroyScreens();
     static void ResumeFromGear();
     static void SuspendForGear(unsigned long flags);
-    static void EnterFromOutside(unsigned long flags, char *webLaunchFilename);
+    static bool EnterFromOutside(unsigned long flags, char *webLaunchFilename);
     static void QuitLibrary();
 
     ovu_StringTable *m_shortTypes = nullptr;
