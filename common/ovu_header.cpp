@@ -23,6 +23,11 @@ void ovu_HeaderSwitchAction::Execute(ovu_Control *control, unsigned long action,
 }
 
 ovu_Header::ovu_Header(OVU_ERRCODE *err, unsigned long id, char *ldlBlock)
+    : ovu_Header(err, id, ldlBlock, 1)
+{
+}
+
+ovu_Header::ovu_Header(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, int buildSwitches)
     : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, nullptr),
       ovu_SwitchGroup(err, id, ldlBlock),
       m_ownSwitches(new tech_WLList<ovu_Switch *>(kListBlockSize))
@@ -30,7 +35,7 @@ ovu_Header::ovu_Header(OVU_ERRCODE *err, unsigned long id, char *ldlBlock)
     if (err && *err != OVU_ERRCODE_SUCCESS)
         return;
     OVU_ERRCODE result = InitCommonLdl(ldlBlock);
-    if (result == OVU_ERRCODE_SUCCESS)
+    if (result == OVU_ERRCODE_SUCCESS && buildSwitches)
         result = CreateSwitches(ldlBlock);
     if (err)
         *err = result;

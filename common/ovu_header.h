@@ -35,6 +35,12 @@ public:
     ovu_Header(OVU_ERRCODE *err, unsigned long id, long x, long y, long width, long height);
     ~ovu_Header() override;
 
+protected:
+    // From the layout block, with its switches only when buildSwitches is 1
+    // (a derived header that makes switches of its own passes 0).
+    ovu_Header(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, int buildSwitches);
+
+public:
     OVU_ERRCODE InitCommon() { return OVU_ERRCODE_SUCCESS; }
     OVU_ERRCODE InitCommonLdl(char *) { return InitCommon(); }
     // 3 when a switch or its action cannot be built (those before stay).

@@ -14,6 +14,8 @@
 #include "common/ovu_ui.h"
 #include "host/crt_helpers.h"
 #include "host/mt7_log.h"
+#include "host/net/netfunc.h"
+#include "host/network_api.h"
 #include "host/win32_find.h"
 #include "shell/mt7_bindingsconfig.h"
 #include "shell/mt7_campaign.h"
@@ -387,10 +389,24 @@ void mt7_ShellBase::ShutdownInstantAction()
     m_instantAction = false;
 }
 
+// After a multiplayer game the session the simulation used comes back: a
+// fresh library object takes over its connection before the lobby is made,
+// and the session object lets go of it.
 void mt7_ShellBase::InitializeNetShellAssets()
 {
-    // The network session handed to the simulation comes back with the
-    // lobby; the lobby's own network layer takes it over there.
+    ShellData *shellData = GetShellDataTransfer();
+    if (shellData && shellData->inGame == 1 && shellData->gameType == GAME_MULTI_PLAYER) {
+        if (!g_netfunc)
+            NetShell::CreateNETFunc();
+        SimData *simData = GetSimDataTransfer();
+        Network_API *netAPI = simData ? Resolve_Network_API(simData->netAPI) : nullptr;
+        if (netAPI)
+            netAPI->StopKeepAliveThread();
+        if (g_netfunc && netAPI) {
+            g_netfunc->Connect(netAPI->GetDP(), netAPI->GetNSPlayerStats(), false);
+            netAPI->Disconnect(false);
+        }
+    }
     NetShell::Initialize();
 }
 

@@ -305,6 +305,7 @@ void mt7_uimActionEntry::Execute(ovu_Control *, unsigned long, unsigned long dat
     }
     if (m_shell->GetIntAtt(MT7_ATT_WEB_LAUNCH) == 1) {
         g_shellbase = m_shell;
+        m_shell->InitMultiPlay();
         NetShell::Enter(0x10, const_cast<char *>(m_shell->GetMultiPlayLaunchFilename()));
         return;
     }
@@ -364,6 +365,7 @@ void mt7_uimActionSplashMultiPlayer::Execute(ovu_Control *, unsigned long action
     nontransit_Windows(m_shell, nullptr);
     FreshHistory();
     g_shellbase = m_shell;
+    m_shell->InitMultiPlay();
     NetShell::Enter(0, nullptr);
     if (m_shell->GetAmbientSoundKey() != -1)
         m_shell->DetachAmbientSound();

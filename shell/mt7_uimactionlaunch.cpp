@@ -524,6 +524,16 @@ void mt7_uimActionRestart::Execute(ovu_Control *, unsigned long action, unsigned
     if (!Runs(action))
         return;
     ClearWindows();
+    // From the lobby (or its gear lab) the lobby is resumed and then left:
+    // its session quits and its screen goes. Leaving puts the lobby's own
+    // return menu up; it is cleared again so that the entry below builds
+    // the menus on a fresh history.
+    if (m_shell->GetIntAtt(MT7_ATT_LOBBY) == 1) {
+        if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
+            NetShell::Enter(NetShell::kFromGear, nullptr);
+        NetShell::Leave(0, 0);
+        ClearWindows();
+    }
     ResetFlags();
     m_shell->DetachAmbientSound();
     m_shell->AttachAmbientSound(MT7_ASSET_MENU_SOUND, 1);

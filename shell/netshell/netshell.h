@@ -1,32 +1,117 @@
-// The multiplayer lobby's face to the shell. Until the lobby exists, entering
-// it logs the request and hands control straight back: the shell's main menu
-// comes up again through EnterMainMenu, as when a player leaves the lobby.
-// Main thread only.
+// NetShell: the multiplayer lobby's screen navigator and its one door into
+// and out of the shell. It owns the lobby's screens (ids 0-9, 8 never made)
+// and windows (ids 0-12; 4, 5 and 10 never made), the string tables and the
+// text the lobby's lists share, and the lobby's ambient sound. The shell
+// reaches the lobby only through the static Initialize, CreateNETFunc,
+// Enter and Leave; lobby windows find each other through FindWindow and
+// change screens through GotoScreen on g_netshell. A window class not built
+// yet leaves its slot (and its screen) empty. UI thread only; Leave blocks
+// that thread until the network library has quit.
 #pragma once
 
-class NetShell {
+#include <cstdint>
+
+#include "common/ovu_action.h"
+#include "common/ovu_shell.h"
+
+class NETFunc;
+class ns_String;
+class ns_Window;
+class ovu_Screen;
+class ovu_Sound;
+class ovu_StringTable;
+
+class NetShell : public ovu_Shell {
 public:
-    static const unsigned long kFromGear = 0x40;
-    static const unsigned long kWebLaunch = 0x10;
-    static const unsigned long kAfterGame = 0x20;
+    static constexpr int kScreenCount = 10;
+    static constexpr int kWindowCount = 13;
+    // Flags of Enter.
+    static constexpr unsigned long kCreate = 0x01;
+    static constexpr unsigned long kWebLaunch = 0x10;
+    static constexpr unsigned long kAfterGame = 0x20;
+    static constexpr unsigned long kFromGear = 0x40;
+    // Flags of Leave (0x40 and 0x80 suspend the lobby for the gear lab).
+    static constexpr unsigned long kDestroyShell = 0x02;
+    static constexpr unsigned long kDestroyLibrary = 0x04;
+    static constexpr unsigned long kForGame = 0x08;
+    static constexpr unsigned long kGearFromLaunch = 0x40;
+    static constexpr unsigned long kGearFromLobby = 0x80;
+    // The library's status once it has left the server.
+    static constexpr int kStatusDisconnected = 8;
 
-    virtual ~NetShell() = default;
+    // The lobby's close request: the shell's window is asked to close.
+    class CloseButtonAction : public ovu_Action {
+    public:
+        void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    };
+    // Hides and deletes g_netshell (queued, so that it outlives the handler
+    // that asked for it).
+    class DestroyAction : public ovu_Action {
+    public:
+        void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    };
 
-    static void Initialize();
-    static void CreateNETFunc();
-    // Enters the lobby over the shell's screen (flags above; 0 from its first
-    // screen). A web launch needs its file.
-    static void Enter(unsigned long flags, char *file);
-    static void Leave(unsigned long flags, int);
+    // Shows the load screen while the screens and windows are built; the
+    // first error lands in *err (the object must still be deleted).
+    explicit NetShell(OVU_ERRCODE *err);
+    ~NetShell() override;
+
+    // Creates the library object and the lobby when missing: 3 when the
+    // library object cannot be made, else the lobby's construction code.
+    static OVU_ERRCODE Initialize();
+    // The library object into g_netfunc; 3 when it cannot be made.
+    static OVU_ERRCODE CreateNETFunc();
+    static void DestroyNETFunc();
+    // Enters (or resumes) the lobby; 0.
+    static OVU_ERRCODE Enter(unsigned long flags, char *webLaunchFilename = nullptr);
+    // Leaves the lobby, for the main menu or a game, or suspends it for the
+    // gear lab. With `deferred` the lobby is destroyed on the UI's next pass.
+    static void Leave(unsigned long flags, int deferred);
     // How many times the lobby was entered (for the log and the tests).
     static int EnterCount() { return s_entered; }
 
+    ovu_Screen *FindScreen(unsigned long id) override;
+    ovu_Screen *LeaveCurrentScreen() override;
+    ns_Window *FindWindow(unsigned long id) const;
+    int32_t &WasMinimizing() { return m_wasMinimizing; }
+
+    ovu_StringTable *ShortTypes() const { return m_shortTypes; }
+    ovu_StringTable *PlayerTypes() const { return m_playerTypes; }
+    ns_String *PingNotAvailable() const { return m_pingNotAvailable; }
+
+    // The lobby's ambient sound; null without an audio manager.
+    static ovu_Sound *m_ambient_sound;
+    // Opens the gear lab for the local player's gear; null until the gear
+    // lab's hand-over is built, and then the lobby is not suspended.
+    static ovu_Action *setupGear;
+
 private:
+    OVU_ERRCODE InitCommon();
+    OVU_ERRCODE CreateScreens();
+    void DestroyScreens();
+    static void ResumeFromGear();
+    static void SuspendForGear(unsigned long flags);
+    static bool EnterFromOutside(unsigned long flags, char *webLaunchFilename);
+    static void QuitLibrary();
+
+    ovu_StringTable *m_shortTypes = nullptr;
+    ovu_StringTable *m_playerTypes = nullptr;
+    ns_String *m_pingNotAvailable = nullptr;
+    ovu_Screen *m_screens[kScreenCount] = {};
+    ns_Window *m_windows[kWindowCount] = {};
+    int32_t m_wasMinimizing = 0;
+
     static int s_entered;
 };
 
-// The lobby object; the shell deletes it when it destroys the lobby's assets.
+// The host network library object and the lobby shell; the shell deletes
+// g_netshell when it destroys the lobby's assets, and its destructor deletes
+// g_netfunc.
+extern NETFunc *g_netfunc;
 extern NetShell *g_netshell;
+// True when the lobby was entered with the create flag: only then does
+// Leave destroy the library object and the lobby.
+extern bool g_create_netshell;
 
 // LaunchGame, EnterMainMenu and LeaveMainMenu: shell/netshell/handover.h.
 #include "shell/netshell/handover.h"

@@ -5,6 +5,10 @@
 #include "shell/mt7_moviewindow.h"
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_uimaction.h"
+#include "common/ovu_screen.h"
+#include "common/ovu_sound.h"
+#include "host/net/netfunc.h"
+#include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/netshell.h"
 #include "tests/shell/shell_run_fixture.h"
 
@@ -201,12 +205,99 @@ TEST_F(ShellTransitions, MultiplayerEntersTheLobbyWhichReturnsToTheMainMenu)
     ClickControl(EC_SPLASH_MULTI_PLAYER_ENTER);
     ASSERT_TRUE(PassUntil([&] { return NetShell::EnterCount() == entered + 1; }));
     Settle();
-    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_LOBBY), 0);
+    ASSERT_NE(g_netshell, nullptr);
+    ASSERT_NE(g_netfunc, nullptr);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_LOBBY), 1);
+    ASSERT_NE(g_netshell->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(g_netshell->GetCurrentScreen()->ScreenId(), 0u);
+    EXPECT_EQ(g_netshell->FindWindow(4), nullptr);
+    EXPECT_EQ(g_netshell->FindScreen(8), nullptr);
+
+    // The connection window on the screen: its tiled plate, whose rim
+    // repeats every 32 pixels.
+    ns_Window *first = g_netshell->FindWindow(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), first);
+    SDL_Surface *screen = SDL_GetVideoSurface();
+    ASSERT_NE(screen, nullptr);
+    const Uint32 rim = SDL_MapRGB(screen->format, 70, 78, 92);
+    const int left = static_cast<int>(first->X()), top = static_cast<int>(first->Y());
+    std::vector<Uint32> edge = Capture({left, top, left + 100, top + 1});
+    ASSERT_EQ(edge.size(), 100u);
+    EXPECT_EQ(edge[0], rim);
+    EXPECT_EQ(edge[32], rim);
+    EXPECT_EQ(edge[64], rim);
+    std::vector<Uint32> column = Capture({left, top + 10, left + 1, top + 11});
+    EXPECT_EQ(column.at(0), rim);
+    EXPECT_NE(Capture({left + 10, top + 10, left + 11, top + 11}).at(0), rim);
+
+    // The lobby's hum plays while it shows (when the machine has sound).
+    auto playing = [] {
+        unsigned long status = 0;
+        auto *hum = dynamic_cast<ovu_SdlSound *>(NetShell::m_ambient_sound);
+        return hum && hum->GetStatus(&status) == OVU_ERRCODE_SUCCESS && (status & 1);
+    };
+    if (Ui()->GetUI()->TheAudioManager()) {
+        ASSERT_NE(NetShell::m_ambient_sound, nullptr);
+        EXPECT_TRUE(playing());
+    }
+
+    // The network library is pumped on every pass while the lobby shows.
+    const long pumped = ConnectionSelectWindow::PumpCount();
+    Settle();
+    EXPECT_GE(ConnectionSelectWindow::PumpCount(), pumped + 5);
+
+    // Back: the library quits and the main menu comes again; the lobby stays
+    // for the next visit.
+    auto *back = dynamic_cast<ovu_Control *>(first->FindControl(ConnectionSelectWindow::kBack));
+    ASSERT_NE(back, nullptr);
+    ClickOn(back);
+    ASSERT_TRUE(PassUntil([&] { return shell->GetIntAtt(MT7_ATT_LOBBY) == 0; }));
+    Settle();
+    EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), nullptr);
     std::vector<int> menu = {11, 9, 10, 14, 0};
     EXPECT_EQ(Current(), menu);
     EXPECT_TRUE(AllShown(kMain));
     EXPECT_EQ(Backgrounds(), (std::vector<int>{0}));
     EXPECT_EQ(Entries(mt7_uimAction::m_newtransitStack), (std::vector<std::vector<int>>{menu}));
+    const long afterLeaving = ConnectionSelectWindow::PumpCount();
+    Settle();
+    EXPECT_EQ(ConnectionSelectWindow::PumpCount(), afterLeaving);
+
+    // A second visit finds the same lobby.
+    NetShell *lobby = g_netshell;
+    ClickControl(EC_SPLASH_MULTI_PLAYER_ENTER);
+    ASSERT_TRUE(PassUntil([&] { return NetShell::EnterCount() == entered + 2; }));
+    EXPECT_EQ(g_netshell, lobby);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_LOBBY), 1);
+    EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), first);
+}
+
+TEST_F(ShellTransitions, EscapeMenusMainMenuButtonLeavesTheLobby)
+{
+    Start();
+    ClickControl(EC_SPLASH_MULTI_PLAYER_ENTER);
+    ASSERT_TRUE(PassUntil([&] { return shell->GetIntAtt(MT7_ATT_LOBBY) == 1; }));
+    ASSERT_NE(g_netshell, nullptr);
+    ns_Window *first = g_netshell->FindWindow(0);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->GetUI()->GetChild(first->Id()) == first; }));
+    PushKey(SDLK_ESCAPE, true);
+    PushKey(SDLK_ESCAPE, false);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_ESCAPE); }));
+    Settle();
+    ClickControl(EC_ESCAPE_BKGND_SPLASH);
+    ASSERT_TRUE(PassUntil([&] { return shell->GetIntAtt(MT7_ATT_LOBBY) == 0; }));
+    Settle();
+    EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), nullptr);
+    EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    EXPECT_TRUE(AllShown(kMain));
+    EXPECT_FALSE(shell->IsWindowShown(EW_ESCAPE));
+    EXPECT_FALSE(mt7_uimActionEscape::IsEscapeUp());
+    ExpectFirstStart();
 }
 
 TEST_F(ShellTransitions, FirstStartPlaysTheTitleMovieOnce)

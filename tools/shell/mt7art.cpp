@@ -4,7 +4,7 @@
 //
 // Writes ARCHIVEDIR/rim565.zfs and rim555.zfs (every picture as a 16-bit
 // image record, for either screen format) and alp.zfs (the logo's alpha
-// mask), and SOUNDDIR/accept.wav, menuloop.wav and brfloop.wav (16-bit mono
+// mask), and SOUNDDIR/accept.wav, menuloop.wav, brfloop.wav and shelhum3.wav (16-bit mono
 // PCM). The layouts name a picture "NAME.bmp"; the archives hold it as
 // "NAME.rim". Everything is painted here from shapes and gradients, then read
 // back through the game's archive reader, image-record parser and WAV check.
@@ -139,6 +139,25 @@ std::vector<Picture> Pictures()
                      return Mix(Rgb{24, 28, 34}, Rgb{40, 46, 54}, y / 63.0);
                  },
                  {}});
+    // The lobby's windows: a small plate with a rivet in each corner, tiled.
+    p.push_back({"lobbytile", 32, 32,
+                 [](int x, int y) {
+                     Rgb c = Mix(Rgb{34, 40, 50}, Rgb{26, 30, 38}, y / 31.0);
+                     if (x == 0 || y == 0)
+                         return Rgb{70, 78, 92};
+                     if (std::hypot(x - 5, y - 5) < 2 || std::hypot(x - 26, y - 26) < 2)
+                         return Rgb{120, 130, 146};
+                     return c;
+                 },
+                 {}});
+    // The lobby's flag icon: a light tick on the key colour (magenta).
+    p.push_back({"true", 12, 12,
+                 [](int x, int y) {
+                     bool down = x >= 1 && x <= 4 && std::abs(y - (x + 5)) <= 1;
+                     bool up = x >= 4 && x <= 10 && std::abs(y - (13 - x)) <= 1;
+                     return down || up ? Rgb{120, 230, 110} : Rgb{255, 0, 255};
+                 },
+                 {}});
     // The logo: three chevrons over a dark plate, with a soft-edged mask.
     Picture logo{"logo", 240, 90,
                  [](int x, int y) {
@@ -234,6 +253,9 @@ std::vector<Sound> Sounds()
                      0.4 * std::sin(2 * kPi * 220 * t)) *
                     (0.12 + 0.04 * std::sin(2 * kPi * 0.5 * t));
          }},
+        // The lobby's ambient hum: two close low tones beating slowly.
+        {"shelhum3", 2.0,
+         [](double t) { return (std::sin(2 * kPi * 55 * t) + std::sin(2 * kPi * 56 * t)) * 0.08; }},
         // A low hum with a slow pulse.
         {"brfloop", 2.0,
          [](double t) { return std::sin(2 * kPi * 60 * t) * (0.15 + 0.05 * std::sin(2 * kPi * 1.0 * t)); }},

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "common/ovu_screen.h"
+#include "common/ovu_stringtable.h"
+#include "common/ovu_ui.h"
+#include "host/net/netfunc.h"
+#include "shell/netshell/connectionselectwindow.h"
+#include "shell/netshell/lobby_widgets.h"
+#include "shell/netshell/lobby_window.h"
+#include "shell/netshell/netshell.h"
+#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/shell/widget_fixture.h"
+
+namespace {
+
+// Counts its runs: the gear lab's opening in these tests.
+struct GearLabOpened : public ovu_Action {
+    void Execute(ovu_Control *, unsigned long action, unsigned long) override
+    {
+        if (action == 3)
+            ++runs;
+    }
+    static int runs;
+};
+int GearLabOpened::runs = 0;
+
+class NetShellTest : public ShellWidgetFixture {
+protected:
+    void SetUp() override
+    {
+        StartWidgets(kLobbyBlocks);
+        GearLabOpened::runs = 0;
+    }
+    void TearDown() override
+    {
+        delete g_netshell;   // its library object goes with it
+        g_netshell = nullptr;
+        NetShell::DestroyNETFunc();
+        g_create_netshell = false;
+        ShellWidgetFixture::TearDown();
+    }
+    void Initialize()
+    {
+        ASSERT_EQ(NetShell::Initialize(), OVU_ERRCODE_SUCCESS);
+        ASSERT_NE(g_netshell, nullptr);
+        ASSERT_NE(g_netfunc, nullptr);
+    }
+    bool Showing(unsigned long window)
+    {
+        ns_Window *w = g_netshell ? g_netshell->FindWindow(window) : nullptr;
+        return w && ui->GetChild(w->Id()) == w;
+    }
+};
+
+TEST_F(NetShellTest, ScreensAndWindowsByTheirIds)
+{
+    Initialize();
+    EXPECT_EQ(NETFunc::GameType, 517);
+    EXPECT_STREQ(NETFunc::DllPath, "zelk");
+    for (unsigned long id : {4ul, 5ul, 10ul, 12ul, 13ul, 1000ul})
+        EXPECT_EQ(g_netshell->FindWindow(id), nullptr) << id;
+    EXPECT_NE(g_netshell->FindWindow(0), nullptr);
+    for (unsigned long id : {0ul, 1ul, 2ul, 3ul, 4ul, 5ul, 6ul, 7ul, 9ul})
+        EXPECT_NE(g_netshell->FindScreen(id), nullptr) << id;
+    EXPECT_EQ(g_netshell->FindScreen(8), nullptr);
+    EXPECT_EQ(g_netshell->FindScreen(10), nullptr);
+    EXPECT_EQ(g_netshell->GotoScreen(8), OVU_ERRCODE_REFUSED);
+    EXPECT_STREQ(g_netshell->ShortTypes()->GetString(0), "Duel");
+    EXPECT_STREQ(g_netshell->PlayerTypes()->GetString(1), "C ");
+    EXPECT_STREQ(g_netshell->PingNotAvailable()->GetString(), "n/a");
+    // No audio manager: no ambient sound.
+    EXPECT_EQ(NetShell::m_ambient_sound, nullptr);
+}
+
+TEST_F(NetShellTest, LeavingForTheMainMenuKeepsALobbyMadeByTheShell)
+{
+    Initialize();
+    NetShell *lobby = g_netshell;
+    NETFunc *library = g_netfunc;
+    int entered = NetShell::EnterCount();
+    EXPECT_EQ(NetShell::Enter(0), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(NetShell::EnterCount(), entered + 1);
+    ASSERT_NE(g_netshell->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(g_netshell->GetCurrentScreen()->ScreenId(), 0u);
+    EXPECT_TRUE(Showing(0));
+    long pumped = ConnectionSelectWindow::PumpCount();
+    ui->Idle(nullptr);
+    EXPECT_EQ(ConnectionSelectWindow::PumpCount(), pumped + 1);
+
+    NetShell::Leave(0x06, 1);
+    EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
+    EXPECT_FALSE(Showing(0));
+    ui->HandleActions();
+    EXPECT_EQ(g_netshell, lobby);
+    EXPECT_EQ(g_netfunc, library);
+}
+
+TEST_F(NetShellTest, ALobbyEnteredWithTheCreateFlagGoesWithItsLeave)
+{
+    NetShell::Enter(0x01);
+    ASSERT_NE(g_netshell, nullptr);
+    ASSERT_NE(g_netfunc, nullptr);
+    EXPECT_TRUE(g_create_netshell);
+    EXPECT_TRUE(Showing(0));
+    NetShell::Leave(0x06, 1);
+    EXPECT_EQ(g_netfunc, nullptr);     // at once
+    EXPECT_NE(g_netshell, nullptr);    // on the UI's next pass
+    ui->HandleActions();
+    EXPECT_EQ(g_netshell, nullptr);
+}
+
+TEST_F(NetShellTest, LeavingForAGameKeepsTheLibraryUntilTheLobbyGoes)
+{
+    // Deferred: the session stays for the hand-over to the game, and the
+    // lobby (with its library object) goes on the UI's next pass.
+    NetShell::Enter(0x01);
+    ASSERT_NE(g_netshell, nullptr);
+    NetShell::Leave(0x0a, 1);
+    EXPECT_NE(g_netshell, nullptr);
+    EXPECT_NE(g_netfunc, nullptr);
+    EXPECT_FALSE(Showing(0));
+    ui->HandleActions();
+    EXPECT_EQ(g_netshell, nullptr);
+    EXPECT_EQ(g_netfunc, nullptr);
+
+    NetShell::Enter(0x01);
+    ASSERT_NE(g_netshell, nullptr);
+    NetShell::Leave(0x0a, 0);
+    EXPECT_EQ(g_netshell, nullptr);
+    EXPECT_EQ(g_netfunc, nullptr);
+}
+
+TEST_F(NetShellTest, GearLabSuspendsTheLobbyAndResumesItsScreen)
+{
+    Initialize();
+    NetShell::Enter(0);
+    // Without the gear lab's opener nothing is suspended.
+    NetShell::Leave(0x80, 0);
+    EXPECT_TRUE(Showing(0));
+
+    NetShell::setupGear = new GearLabOpened();
+    NetShell::Leave(0xc0, 0);   // as 0x40
+    EXPECT_EQ(GearLabOpened::runs, 1);
+    EXPECT_FALSE(Showing(0));
+    ASSERT_NE(g_netshell->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(g_netshell->GetCurrentScreen()->ScreenId(), 0u);
+
+    NetShell::Enter(0x40 | 0x01);   // the gear flag overrides the others
+    EXPECT_FALSE(g_create_netshell);
+    EXPECT_TRUE(Showing(0));
+    EXPECT_EQ(g_netshell->GetCurrentScreen()->ScreenId(), 0u);
+}
+
+TEST_F(NetShellTest, ConnectionWindowBackButtonLeavesTheLobby)
+{
+    Initialize();
+    NetShell::Enter(0);
+    ns_Window *first = g_netshell->FindWindow(0);
+    ASSERT_NE(first, nullptr);
+    ovu_Control *back = first->FindControl(ConnectionSelectWindow::kBack);
+    ovu_Control *ok = first->FindControl(ConnectionSelectWindow::kOk);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->IsDisabled());
+    EXPECT_EQ(first->FindControl(ConnectionSelectWindow::kControlCount), nullptr);
+    back->GetAction()->Execute(back, 1, 0);   // a press alone does nothing
+    EXPECT_TRUE(Showing(0));
+    back->GetAction()->Execute(back, 3, 0);
+    EXPECT_FALSE(Showing(0));
+    EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetShellTest, AWebLaunchThatCannotConnectShowsNoScreen)
+{
+    Initialize();
+    for (const char *file : {static_cast<const char *>(nullptr), "no-such-launch-file.txt"}) {
+        EXPECT_EQ(NetShell::Enter(0x10, const_cast<char *>(file)), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr) << (file ? file : "null");
+        EXPECT_FALSE(Showing(0));
+    }
+}
+
+}  // namespace
