@@ -5,14 +5,31 @@
 
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
+#include "host/mt7_log.h"
 #include "terrain/terrain.h"
 
 namespace {
 
 constexpr uint16_t GEAR_STRAFE_BITS = 0x30;
 constexpr int WALKER_UNIT_KIND = 2;
+// Single-precision constants of the walker, widened.
+constexpr float WALK_SHARE = 0.3499999940395355f;
+constexpr float RUN_SHARE = 0.6499999761581421f;
+constexpr double STRAFE_LIMIT = 1.570796325;
+constexpr float TORSO_RATE = 0.01745329052209854f;
+constexpr float TORSO_PITCH_MIN = -1.3089967966079712f;   // 75 degrees down
+constexpr float TORSO_PITCH_MAX = 0.5235986709594727f;    // 30 degrees up
+constexpr float TORSO_YAW_USER = 2.5307271480560303f;     // 145 degrees
+constexpr float TORSO_YAW_OTHER = 1.4835296869277954f;    // 85 degrees
+constexpr double SIDESLIP_YAW_GAIN = 40.0;
+constexpr double FRICTION_FACTOR = 2.0;
+constexpr double JET_THRUST = 3.5;
+char TORSO_PART[] = "BDB";
+char TORSO_PITCH_JOINT[] = "trx";
+char TORSO_YAW_JOINT[] = "try";
 
 }
 
@@ -35,7 +52,22 @@ void Biped_Gear_Class::Set_Walker_Physics()
     animationFlags = 0;
     strafeAngle = 0.0f;
     strafeCode = 0;
-    torsoPitch = torsoYaw = 0.0f;
+    strafeLimit = STRAFE_LIMIT;
+    strafeFilter.Set_Memories(0.0, 0.0);
+    strafeFiltered = strafePrevious = 0.0;
+    steerValue = throttleValue = 0.0f;
+    pushBackActive = false;
+    pushBackTime = 0.0f;
+    pushBackPoint = Transform.Position();
+    gaitFirst = sliding = false;
+    stepping = true;
+    sideslipYawGain = SIDESLIP_YAW_GAIN;
+    frictionFactor = FRICTION_FACTOR;
+    jetThrust = JET_THRUST;
+    jetBurnTime = 0.0;
+    landingSeverity = 0.0;
+    safeLandingSpeed = PHYSICS_GRAVITATIONAL_CONSTANT;
+    fatalLandingSpeed = 2.0 * PHYSICS_GRAVITATIONAL_CONSTANT;
     SetMobil(true);
     SetMaxStick(1.0, 1.0);
     SetSlopeTolerance(30.0);
@@ -47,7 +79,10 @@ void Biped_Gear_Class::Set_Walker_Physics()
     weight = mass * 9.8;
     inverseMass = 1.0 / mass;
     maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
+    walkSpeed = maxWalkSpeed != 0.0f ? maxWalkSpeed : WALK_SHARE * maxSpeed;
+    runSpeed = maxRunSpeed != 0.0f ? maxRunSpeed : RUN_SHARE * maxSpeed;
     steering = Vehicle_Steering(manoeuvrability);
+    Build_Torso_Joints();
 
     Physics_Core = vehicle_new_physics_struct();
     Physics_Core.mass = mass;
@@ -67,6 +102,33 @@ void Biped_Gear_Class::Set_Walker_Physics()
     Reset_Body();
 }
 
+void Biped_Gear_Class::Build_Torso_Joints()
+{
+    torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
+    torsoPitchJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_PITCH_JOINT));
+    headPart = FindBodyPart("BDC");
+    if (!headPart)
+        headPart = FindBodyPart("BDD");
+    povNode = FindBodyPart("pov");
+    if (torsoYawJoint && torsoPitchJoint)
+        return;   // built before: a reset keeps them
+    Hierarchy_Object_Class *torso = FindBodyPart(TORSO_PART);
+    if (!torso || !torso->Get_Parent()) {
+        torsoYawJoint = torsoPitchJoint = nullptr;
+        return;
+    }
+    Vector_3D_Class right = Transform.Row(0), up = Transform.Row(1), back = Transform.Row(2);
+    Vector_3D_Class down(-up.x, -up.y, -up.z), ahead(-back.x, -back.y, -back.z);
+    torsoPitchJoint = new Revolute_Joint_Class(TORSO_PITCH_JOINT, torso, right, down, TORSO_RATE);
+    torsoYawJoint = new Revolute_Joint_Class(TORSO_YAW_JOINT, torsoPitchJoint, up, ahead, TORSO_RATE);
+    torsoPitchJoint->Set_Constraints(TORSO_PITCH_MIN, TORSO_PITCH_MAX);
+    const float yawLimit = userControlled ? TORSO_YAW_USER : TORSO_YAW_OTHER;
+    torsoYawJoint->Set_Constraints(-yawLimit, yawLimit);
+    // The model's tree keeps the joints.
+    torsoPitchJoint->Release();
+    torsoYawJoint->Release();
+}
+
 void Biped_Gear_Class::Reset_Body()
 {
     Vehicle_Body_Rest(Physics_Core, Transform);
@@ -79,6 +141,10 @@ void Biped_Gear_Class::Simulate(double dt)
     Moving_Entity_Class::Simulate(dt);
     if (IsSleeping() || dead)
         return;
+    Compute_Strafing(strafeLimit, strafeCode, dt);
+    // A strafing gear always walks at full throttle.
+    if (strafeCode != 0 || std::fabs(strafeAngle) > 0.00001)
+        stickThrottle = stickThrottle < 0.0 ? -1.0 : 1.0;
     Vehicle_Body_Follow(Physics_Core, Transform);
     if (Terrain && Terrain->Is_Space())
         SpacePhysicsLoop(dt);
@@ -122,19 +188,25 @@ void Biped_Gear_Class::CreateDataPacket(packet *p, double time, bool b, int *n, 
     Packet_Put_Float(*p, GEAR_ROLL_THRUSTER_Z, static_cast<float>(rollThruster.z));
     Packet_Put_Float(*p, GEAR_THRUSTER_X, static_cast<float>(thruster.x));
     Packet_Put_Float(*p, GEAR_THRUSTER_Z, static_cast<float>(thruster.z));
+    // The gear's own last inputs, which the receiver applies as they are
+    // (the local keys would steer every gear the machine sends alike).
     Packet_Put_Float(*p, GEAR_STEERING, static_cast<float>(stickTurn));
     Packet_Put_Float(*p, GEAR_THROTTLE, static_cast<float>(stickThrottle));
-    float fps = 0.0f;
-    First_Animation_Rate(*this, fps);
-    Packet_Put_Float(*p, GEAR_ANIMATION_FRAME, fps);
+    float frame = 0.0f;
+    First_Animation_Frame(*this, frame);
+    Packet_Put_Float(*p, GEAR_ANIMATION_FRAME, frame);
     CWeapon *first = GetWeapon(0);
     Packet_Put_U16(*p, GEAR_FIRST_WEAPON_ID, first ? first->serial : 0);
     Packet_Put_U16(*p, GEAR_FIRST_WEAPON_CREATOR, first ? static_cast<uint16_t>(first->ownerObjectId) : 0);
     Packet_Put_U32(*p, GEAR_TARGET, Selected_Weapon_Target(*this));
     Packet_Put_U32(*p, GEAR_ACTIVE_WEAPON, static_cast<uint32_t>(weaponAmount > 0 ? activeWeapon : 0));
     if (!userControlled) {
-        Packet_Put_Float(*p, GEAR_TORSO_PITCH, torsoPitch);
-        Packet_Put_Float(*p, GEAR_TORSO_YAW, torsoYaw);
+        torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
+        torsoPitchJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_PITCH_JOINT));
+        if (torsoPitchJoint)
+            Packet_Put_Float(*p, GEAR_TORSO_PITCH, torsoPitchJoint->Get_Orientation());
+        if (torsoYawJoint)
+            Packet_Put_Float(*p, GEAR_TORSO_YAW, torsoYawJoint->Get_Orientation());
         if (weaponAmount > 0)
             Packet_Put_U16(*p, GEAR_AIMER, static_cast<uint16_t>(objectId));
     }

@@ -5,14 +5,19 @@
 // from its model's size and its definition's manoeuvrability; each frame
 // it runs the moving entity's physics loop (its space loop on a space
 // terrain) and sends its state as a "DL" (the user's) or "BG" packet.
-// Until the walkers' own gait, torso, jump-jet and order code comes they
-// move only as that loop moves them. Main thread only.
+// The ground step sums the walker's own force terms in a fixed order with
+// one step of at most 0.1 s (never subdivided); the torso hangs on two
+// revolute joints ("try" carries "trx" which carries the torso "BDB") that
+// strafing and aiming turn. Orders from the AI and scripts arrive through
+// ExecuteOrder. Main thread only.
 #pragma once
 
 #include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/vehicles/vehicle_state.h"
+#include "math3d/iir_filter.h"
 
 class COrder;
+class Revolute_Joint_Class;
 class CTerrain;
 struct dt_GearVariant;
 
@@ -33,6 +38,48 @@ public:
     // the rounds' flight (the aiming itself comes with the class's mount).
     void Aim(Entity_Class *target) override;
     void UpdateAnimationFlags(int flags) override { animationFlags = static_cast<uint8_t>(flags); }
+
+    // Ground physics: the terms of the walker's step, each clearing and
+    // writing its outputs (the push-back adds to its force).
+    void MainPhysicsLoop(double dt) override;
+    void Compute_Movement(float steer, float throttle) override;
+    // Steer := left + right, throttle := forward + backward: the bindings
+    // report "Steer Right" and "Backward" negative, so the signed sum is the
+    // stick (a difference would walk forward on "Backward").
+    void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
+    void CalculateControlForces(Vector_3D_Class &force, Vector_3D_Class &torque, double steer, double throttle,
+                                double dt) override;
+    void CalculateMechanicalDragForce(Vector_3D_Class &force, double dt) override;
+    void CalculateMaxHorizontalForce(Vector_3D_Class &force, Vector_3D_Class &torque) override;
+    // Also lands the gear: a fall faster than the safe landing speed hurts.
+    void CalculateGroundContactForces(Vector_3D_Class &force) override;
+    void CalculateSideslipForces(Vector_3D_Class &force, Vector_3D_Class &torque, double dt);
+    void CalculateJetForces(Vector_3D_Class &force, double dt);
+    void CalculatePushBackForce(Vector_3D_Class &force, double dt);
+    // The walker's own strafe step (code 1 grows the angle, 2 shrinks it,
+    // others return it to 0 at 300 degrees a second), then its filter.
+    void Compute_Strafing(double limit, int code, double dt);
+    // Zero inputs, no strafing and a horizontal speed under
+    // MINIMUM_VELOCITY stop the gear.
+    void Settle_At_Rest();
+    // The animation's displacement for this step (subclasses walk by it).
+    virtual Vector_3D_Class ComputeAnimationTranslationDelta(double) { return Vector_3D_Class(0.0, 0.0, 0.0); }
+    virtual bool IsOnWheel() { return false; }
+    virtual void CreateLandingEffect() {}
+    void SetMaxSpeed(int n) { maxSpeed = static_cast<float>(n * MOVEMENT_TO_SPEED); }
+    void SetSteer(float v) { steerValue = v; }
+    float GetSteer() const { return steerValue; }
+    void SetThrottle(float v) { throttleValue = v; }
+    float GetThrottle() const { return throttleValue; }
+    void SetStrafeCode(int16_t code) { strafeCode = code; }
+    void SetStrafeAngle(float a) { strafeAngle = a; }
+    float GetStrafeAngle() const { return strafeAngle; }
+    double GetLandingSeverity() const { return landingSeverity; }
+    void SetJetBurnTime(double t) { jetBurnTime = t; }
+    float GetWalkSpeed() const { return walkSpeed; }
+    float GetRunSpeed() const { return runSpeed; }
+    Revolute_Joint_Class *GetTorsoYawJoint() { return torsoYawJoint; }
+    Revolute_Joint_Class *GetTorsoPitchJoint() { return torsoPitchJoint; }
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;
     // A full reset of a live walker: the entity's own reset, the definition
@@ -78,12 +125,37 @@ protected:
     // its own).
     virtual uint16_t Packet_Flags();
 
+    // The torso joints on the torso part "BDB", when the model has one.
+    void Build_Torso_Joints();
+    // Lifts a gear at or under the ground to it and lands a falling one.
+    void Land(double &height);
+
     uint8_t animationFlags;
     double weight;        // mass x 9.8
     double inverseMass;
     float strafeAngle;
     int16_t strafeCode;
-    float torsoPitch, torsoYaw;
+
+    // Ground physics state.
+    float walkSpeed, runSpeed;
+    // Smooths the strafe angle: y = 0.2 x + 0.8 y1 (single-precision
+    // coefficients widened).
+    IIR_2_Filter_Class strafeFilter{0.20000000298023224, -0.7999999970197678, 0.0};
+    double strafeFiltered, strafePrevious;   // latest and previous filter outputs
+    double strafeLimit;
+    float steerValue, throttleValue;
+    bool pushBackActive;
+    float pushBackTime;
+    Vector_3D_Class pushBackPoint;   // where the push-back pulls to
+    bool gaitFirst, sliding, stepping;
+    double sideslipYawGain;
+    double frictionFactor;
+    double jetThrust;
+    double jetBurnTime;
+    double landingSeverity;
+    double safeLandingSpeed, fatalLandingSpeed;
+    Revolute_Joint_Class *torsoYawJoint, *torsoPitchJoint;
+    Hierarchy_Object_Class *headPart, *povNode;
 };
 
 // The gear of a player or an AI pilot.
