@@ -66,6 +66,9 @@ void Biped_Gear_Class::Set_Walker_Physics()
     jetThrust = JET_THRUST;
     jetBurnTime = 0.0;
     landingSeverity = 0.0;
+    headUnderWater = contactMark = obstacleHit = false;
+    underwaterTime = vacuumTime = 0.0f;
+    standVelocity = Vector_3D_Class(0.0, 0.0, 0.0);
     safeLandingSpeed = PHYSICS_GRAVITATIONAL_CONSTANT;
     fatalLandingSpeed = 2.0 * PHYSICS_GRAVITATIONAL_CONSTANT;
     SetMobil(true);

@@ -79,6 +79,18 @@ public:
     float GetWalkSpeed() const { return walkSpeed; }
     float GetRunSpeed() const { return runSpeed; }
     Revolute_Joint_Class *GetTorsoYawJoint() { return torsoYawJoint; }
+
+    // Collisions: four test segments around the gear (centre, right, left
+    // rays down, one ray ahead), and the frame's contact records turned into
+    // the ground under the gear, push-out points (at most 19), and the
+    // water and vacuum states with their damage.
+    void SetCollisionTestPoints() override;
+    void ProcessCollisionList(COLLISION_INFO *first) override;
+    bool IsHeadUnderWater() const { return headUnderWater; }
+    float GetUnderwaterTime() const { return underwaterTime; }
+    float GetVacuumTime() const { return vacuumTime; }
+    bool HasHitObstacle() const { return obstacleHit; }
+    const Vector_3D_Class &GetStandVelocity() const { return standVelocity; }
     Revolute_Joint_Class *GetTorsoPitchJoint() { return torsoPitchJoint; }
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;
@@ -156,6 +168,23 @@ protected:
     double safeLandingSpeed, fatalLandingSpeed;
     Revolute_Joint_Class *torsoYawJoint, *torsoPitchJoint;
     Hierarchy_Object_Class *headPart, *povNode;
+
+    // Collision state, rebuilt every frame but the two clocks.
+    bool headUnderWater;
+    float underwaterTime;
+    float vacuumTime;   // grows in space; cleared only when the gear is built
+    bool contactMark;
+    bool obstacleHit;
+    Vector_3D_Class standVelocity;   // of the object stood on
+
+private:
+    // One record of the frame's list; false once the point table is full.
+    bool Take_Collision_Record(const COLLISION_INFO &c, Vector_3D_Class &best, Plane_Class &bestPlane);
+    void Add_Collision_Point(const Vector_3D_Class &p, const Vector_3D_Class &n, double depth, double spring,
+                             double damping);
+    void Hurt_On_Damaging_Ground(const Vector_3D_Class &body);
+    void Update_Drowning(bool space);
+    void Update_Vacuum(bool space);
 };
 
 // The gear of a player or an AI pilot.

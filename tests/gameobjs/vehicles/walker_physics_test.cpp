@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "cockpit/input_binding.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
 #include "render/camera.h"
+#include "render/collision_records.h"
 #include "terrain/terrain.h"
 #include "util/processor.h"
 
@@ -36,7 +38,12 @@ public:
     double Mass() const { return Physics_Core.mass; }
     Vector_3D_Class &Velocity() { return Physics_Core.velocity; }
     void Set_Ground_Normal(const Vector_3D_Class &n) { groundPlane.Normal = n; }
-    void Set_Height(double y) { Transform.p[1] = y; }
+    void Set_Height(double y)
+    {
+        Transform.p[1] = y;
+        Physics_Core.transform = Transform;
+        Physics_Core.inverseTransform = Transform.Inverse();
+    }
     void Set_Ground_Contact(bool on) { groundContact = on; }
     double Stick_Throttle() const { return stickThrottle; }
     double Stick_Turn() const { return stickTurn; }
@@ -50,6 +57,9 @@ public:
     float Push_Back_Time() const { return pushBackTime; }
     void Set_Max_Speed(float v) { maxSpeed = v; }
     using Biped_Gear_Class::CalculateSideslipForces;
+    const Entity_Contact &Contact(int i) const { return collision_point[i]; }
+    double Ground_Height() const { return groundHeight; }
+    void Set_Head(Hierarchy_Object_Class *head) { headPart = head; }
 
     std::vector<DAMAGE_TYPE> hits;
 };
@@ -274,6 +284,153 @@ TEST_F(WalkerPhysics, ControlsSumTheSignedPairs)
         EXPECT_NEAR(gear.Stick_Turn(), c.steer, 1e-6);
     }
     gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
+}
+
+namespace {
+
+// A contact list built by hand, linked in order.
+struct Contact_List {
+    std::vector<COLLISION_INFO> records;
+    COLLISION_INFO &Add(int32_t kind, int segment, const Vector_3D_Class &point)
+    {
+        COLLISION_INFO c{};
+        c.Hit = kind;
+        c.TestPoint = segment;
+        c.Point = point;
+        c.Plane.Normal = Vector_3D_Class(0, 1, 0);
+        records.push_back(c);
+        return records.back();
+    }
+    COLLISION_INFO *Link()
+    {
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i].Next = i + 1 < records.size() ? &records[i + 1] : nullptr;
+        return records.empty() ? nullptr : &records[0];
+    }
+};
+
+}  // namespace
+
+TEST_F(WalkerPhysics, TestSegmentsSurroundTheGear)
+{
+    Probe_Gear gear(false);
+    gear.SetCollisionTestPoints();
+    const double r = gear.Get_bSphere().radius < 1 ? 1 : gear.Get_bSphere().radius;
+    Vector_3D_Class start, end;
+    ASSERT_TRUE(gear.GetFloorCollisionVector(0, start, end));
+    EXPECT_EQ(start.y, 2.0);
+    EXPECT_EQ(end.y, -15.0);
+    ASSERT_TRUE(gear.GetFloorCollisionVector(1, start, end));
+    EXPECT_EQ(start.x, 1.5);
+    ASSERT_TRUE(gear.GetFloorCollisionVector(2, start, end));
+    EXPECT_EQ(start.x, -1.5);
+    ASSERT_TRUE(gear.GetFloorCollisionVector(3, start, end));
+    EXPECT_EQ(start.y, 1.0);
+    (void)r;
+}
+
+TEST_F(WalkerPhysics, EmptyListLeavesTheFloorUnderTheGear)
+{
+    Probe_Gear gear(false);
+    gear.Set_Height(3);
+    gear.ProcessCollisionList(nullptr);
+    EXPECT_EQ(gear.GetCollisionCount(), 0);
+    EXPECT_FALSE(gear.Get_SurfaceContact());
+    EXPECT_EQ(gear.Ground_Height(), 0.0);   // no terrain: the floor is at 0
+}
+
+TEST_F(WalkerPhysics, TwentyFiveObjectCollisionsGiveNineteenPoints)
+{
+    Probe_Gear gear(false);
+    Contact_List list;
+    for (int i = 0; i < 25; ++i) {
+        COLLISION_INFO &c = list.Add(COLLISION_MESH, 0, Vector_3D_Class(i, 1, 0));
+        c.Parameter = 0.25;
+        c.Plane.Normal = Vector_3D_Class(-1, 0, 0);
+    }
+    gear.ProcessCollisionList(list.Link());
+    ASSERT_EQ(gear.GetCollisionCount(), 19);
+    EXPECT_TRUE(gear.HasHitObstacle());
+    EXPECT_EQ(gear.Contact(18).point.x, 18.0);
+    EXPECT_EQ(gear.Contact(0).depth, 0.75);
+    EXPECT_EQ(gear.Contact(0).stiffness, 40.0);
+    EXPECT_EQ(gear.Contact(0).damping, 10.0);
+    EXPECT_EQ(gear.Contact(0).normal.x, -1.0);
+}
+
+TEST_F(WalkerPhysics, ContactAheadPushesBack)
+{
+    Probe_Gear gear(false);
+    Contact_List list;
+    list.Add(COLLISION_FLOOR, 3, Vector_3D_Class(0, 1, -2));
+    list.Add(COLLISION_MESH, 0, Vector_3D_Class(0, 1, 0)).Parameter = 1.0;   // not within the motion
+    gear.ProcessCollisionList(list.Link());
+    ASSERT_EQ(gear.GetCollisionCount(), 1);
+    EXPECT_EQ(gear.Contact(0).normal.z, 1.0);
+    EXPECT_EQ(gear.Contact(0).depth, 1.0);
+    EXPECT_EQ(gear.Contact(0).damping, 30.0);
+    EXPECT_FALSE(gear.HasHitObstacle());
+}
+
+// A floor whose normal is 50 degrees from the gear's up axis (dot 0.64) is
+// not stood on when it belongs to an object; the terrain's is.
+TEST_F(WalkerPhysics, SteepObjectFloorIsRefusedTerrainTaken)
+{
+    const double a = 50 * 3.14159265358979323846 / 180;
+    Hierarchy_Object_Class crate("crate");
+    for (bool onObject : {true, false}) {
+        Probe_Gear gear(false);
+        Contact_List list;
+        COLLISION_INFO &c = list.Add(COLLISION_FLOOR, 0, Vector_3D_Class(0, 0.5, 0));
+        c.Plane.Normal = Vector_3D_Class(std::sin(a), std::cos(a), 0);
+        c.Object = onObject ? &crate : nullptr;
+        gear.ProcessCollisionList(list.Link());
+        EXPECT_EQ(gear.Get_SurfaceContact(), !onObject);
+        EXPECT_EQ(gear.Ground_Height(), onObject ? 0.0 : 0.5);
+    }
+}
+
+TEST_F(WalkerPhysics, HighestWalkableFloorWins)
+{
+    Probe_Gear gear(false);
+    Contact_List list;
+    list.Add(COLLISION_FLOOR, 1, Vector_3D_Class(1.5, 0.25, 0));
+    list.Add(COLLISION_FLOOR, 2, Vector_3D_Class(-1.5, 0.75, 0));
+    list.Add(COLLISION_FLOOR, 0, Vector_3D_Class(0, 0.5, 0));
+    gear.ProcessCollisionList(list.Link());
+    EXPECT_EQ(gear.Ground_Height(), 0.75);
+    EXPECT_EQ(gear.Get_GroundPlane().Normal.y, 1.0);
+}
+
+// Water over the head: one record a frame never starts the clock; two in
+// a frame do, and a running clock then counts 0.1 a frame.
+TEST_F(WalkerPhysics, HeadUnderWaterDrowns)
+{
+    Probe_Gear gear(false);
+    Hierarchy_Object_Class *head = new Hierarchy_Object_Class(&gear, "head");
+    gear.Set_Head(head);
+    Contact_List one;
+    one.Add(COLLISION_WATER, 0, Vector_3D_Class(0, 5, 0));
+    gear.ProcessCollisionList(one.Link());
+    EXPECT_FALSE(gear.IsHeadUnderWater());
+    EXPECT_EQ(gear.GetUnderwaterTime(), 0.0f);
+
+    Contact_List two;
+    two.Add(COLLISION_WATER, 0, Vector_3D_Class(0, 5, 0));
+    two.Add(COLLISION_WATER, 1, Vector_3D_Class(1.5, 5, 0));
+    int frame = 0;
+    for (; frame < 20; ++frame)
+        gear.ProcessCollisionList(two.Link());
+    EXPECT_TRUE(gear.IsHeadUnderWater());
+    // Ten frames without harm, then 10 a frame, then 20 from the 20th.
+    ASSERT_EQ(gear.hits.size(), 11u);
+    EXPECT_EQ(Damage_Amount(gear.hits[0]), 10u);
+    EXPECT_EQ(Damage_Kinds(gear.hits[0]), 256u);
+    EXPECT_EQ(Damage_Amount(gear.hits[10]), 20u);
+    gear.ProcessCollisionList(nullptr);
+    EXPECT_EQ(gear.GetUnderwaterTime(), 0.0f);
+    gear.Set_Head(nullptr);
+    delete head;
 }
 
 }  // namespace walker_physics_test
