@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
@@ -27,6 +26,8 @@ constexpr float TORSO_YAW_OTHER = 1.4835296869277954f;    // 85 degrees
 constexpr double SIDESLIP_YAW_GAIN = 40.0;
 constexpr double FRICTION_FACTOR = 2.0;
 constexpr double JET_THRUST = 3.5;
+constexpr float SCAN_RATE = 1.5707963705062866f;
+constexpr float SCAN_FIRST_PAUSE = 5.0f;
 char TORSO_PART[] = "BDB";
 char TORSO_PITCH_JOINT[] = "trx";
 char TORSO_YAW_JOINT[] = "try";
@@ -69,6 +70,9 @@ void Biped_Gear_Class::Set_Walker_Physics()
     headUnderWater = contactMark = obstacleHit = false;
     underwaterTime = vacuumTime = 0.0f;
     standVelocity = Vector_3D_Class(0.0, 0.0, 0.0);
+    scanRate = SCAN_RATE;
+    scanYawTarget = scanPitchTarget = scanYaw = scanPitch = 0.0f;
+    scanPause = SCAN_FIRST_PAUSE;
     safeLandingSpeed = PHYSICS_GRAVITATIONAL_CONSTANT;
     fatalLandingSpeed = 2.0 * PHYSICS_GRAVITATIONAL_CONSTANT;
     SetMobil(true);
@@ -144,6 +148,7 @@ void Biped_Gear_Class::Simulate(double dt)
     Moving_Entity_Class::Simulate(dt);
     if (IsSleeping() || dead)
         return;
+    Scan(dt);
     Compute_Strafing(strafeLimit, strafeCode, dt);
     // A strafing gear always walks at full throttle.
     if (strafeCode != 0 || std::fabs(strafeAngle) > 0.00001)
@@ -156,6 +161,13 @@ void Biped_Gear_Class::Simulate(double dt)
     CalculatePathForce();
     if (positionLocked)
         Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
+}
+
+void Biped_Gear_Class::PostSimulate(double dt)
+{
+    Vehicle_PostSimulate(*this, dt);
+    if (!userControlled && !remote && brain && brain->auto_aim && !IsSleeping())
+        Aim();
 }
 
 void Biped_Gear_Class::Teleport(Vector_3D_Class &position)
@@ -280,9 +292,3 @@ CMount::CMount(char *name, bool userControlled, char *definition, char **weapons
 ChickenWalkerClass::ChickenWalkerClass(char *name, bool userControlled, char *definition, char **weapons)
     : Biped_Gear_Class(name, userControlled, definition, weapons)
 {}
-
-void Biped_Gear_Class::Aim(Entity_Class *target)
-{
-    if (target)
-        leadingVector = AILIB_leading_vector(this, target);
-}

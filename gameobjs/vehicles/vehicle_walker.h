@@ -17,6 +17,8 @@
 #include "math3d/iir_filter.h"
 
 class COrder;
+class CPath;
+class UserPath;
 class Revolute_Joint_Class;
 class CTerrain;
 struct dt_GearVariant;
@@ -27,15 +29,16 @@ public:
     ~Biped_Gear_Class() override;
 
     void Simulate(double dt) override;
-    void PostSimulate(double dt) override { Vehicle_PostSimulate(*this, dt); }
+    // The parts' and brain's pass; an AI gear then aims at its target.
+    void PostSimulate(double dt) override;
     double Get_Obj_Mass() override { return weight * 0.102040816326531; }
     double Get_Obj_InvMass() override { return inverseMass; }
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
     // Byte 6 := 0 and bytes 8-11 := the last animation number, then the
     // network object's entry packet.
     void CreateEntryPacket(packet *p) override;
-    // Keeps the point its weapons must aim at to hit the target, led for
-    // the rounds' flight (the aiming itself comes with the class's mount).
+    // Aims at the point that hits the target (led for the rounds' flight),
+    // or beside it when the brain says to miss.
     void Aim(Entity_Class *target) override;
     void UpdateAnimationFlags(int flags) override { animationFlags = static_cast<uint8_t>(flags); }
 
@@ -99,30 +102,45 @@ public:
     // the body rebuilt at rest where the walker stands.
     void Initialize(char *name, char *definition, char **weapons) override;
 
-    // The order executors that ExecuteOrder chooses by order type, in their
-    // slot order; each reads and writes its order's status. The walker does
-    // not carry out orders yet: they do nothing.
+    // Orders: ExecuteOrder runs the executor of the order's type (types it
+    // has none for complete at once); each executor reads and writes its
+    // order's status (1 new, 2 running, 3 done). A move leaves the gear
+    // position-locked and in static mode when it completes.
+    void ExecuteOrder(COrder *order, CTerrain &terrain, double dt) override;
     using Moving_Entity_Class::ChangeWeapon;
     using Moving_Entity_Class::FireWeapon;
+    // The weapon orders' executors belong with the weapon handling.
     virtual void ChangeWeapon(COrder *) {}
     virtual void FireWeapon(COrder *, double) {}
-    virtual void FireWeaponTrack(COrder *, double) {}
-    virtual void FullStop(COrder *) {}
-    virtual void TurnTo(COrder *, CTerrain &, double) {}
-    virtual void MoveTo(COrder *, CTerrain &, double) {}
-    virtual void MoveToDirect(COrder *, double) {}
-    virtual void MoveToNode(COrder *, double) {}
-    virtual void FollowPath(COrder *, CTerrain &, double) {}
-    virtual void Track(COrder *, double) {}
-    virtual void Position(COrder *, double) {}
-    virtual void LookAtTarget(COrder *, double) {}
-    virtual void Special(COrder *, double) {}
-    virtual void SpaceLand(COrder *, double) {}
-    virtual void SpaceTakeOff(COrder *, double) {}
-    virtual void SpaceMoveTo(COrder *, double) {}
-    virtual void SpacePath(COrder *, double) {}
-    virtual void SpaceTurnTo(COrder *, double) {}
-    virtual void SpaceTrack(COrder *, double) {}
+    virtual void FireWeaponTrack(COrder *order, double dt);
+    virtual void FullStop(COrder *order);
+    virtual void TurnTo(COrder *order, CTerrain &terrain, double dt);
+    virtual void MoveTo(COrder *order, CTerrain &terrain, double dt);
+    virtual void MoveToDirect(COrder *order, double dt);
+    virtual void MoveToNode(COrder *order, double dt);
+    virtual void FollowPath(COrder *order, CTerrain &terrain, double dt);
+    virtual void Track(COrder *order, double dt);
+    virtual void Position(COrder *order, double dt);
+    virtual void LookAtTarget(COrder *order, double dt);
+    virtual void Special(COrder *order, double dt);
+    // The space orders' executors come with the space mode; until then
+    // they complete at once.
+    virtual void SpaceLand(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceTakeOff(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceMoveTo(COrder *order, double) { Complete_Order(order); }
+    virtual void SpacePath(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceTurnTo(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceTrack(COrder *order, double) { Complete_Order(order); }
+    // The idle look-around of an AI gear without a target: the torso
+    // sweeps to random sides with pauses between.
+    virtual void Scan(double dt);
+    // Turns the gear in place by `angle` (positive toward its right).
+    virtual void ExecutePointTurn(double angle);
+    void Aim() override;
+    using Moving_Entity_Class::Aim;
+    // The torso toward `point`, one joint by at most one aim step a frame,
+    // then every weapon given its target.
+    void Aim(Vector_3D_Class point);
 
     uint8_t GetAnimationFlags() const { return animationFlags; }
 
@@ -177,7 +195,26 @@ protected:
     bool obstacleHit;
     Vector_3D_Class standVelocity;   // of the object stood on
 
+    // Scan state (radians, seconds).
+    float scanRate, scanYawTarget, scanPitchTarget, scanYaw, scanPitch, scanPause;
+
 private:
+    static void Complete_Order(COrder *order);
+    // The move's common steering step toward `goal`: a turn beyond `limit`
+    // turns in place by one aim step, else the gear walks at the brain's
+    // stick (backward with the order's backward flag) while it turns.
+    void Steer_Toward(COrder *order, Vector_3D_Class goal, double limit);
+    // With the automatic-reversal flag, toggles walking backward once when
+    // the goal lies more than 135 degrees behind.
+    void Check_Reversal(COrder *order, Vector_3D_Class goal);
+    // The end of a move: locked where it stands, in static mode, stopped.
+    void End_Move(COrder *order);
+    void Fire_While_Engaged(COrder *order, bool direct);
+    CPath *Order_Path();
+    // The start of a path move: to `goal`, or along `route` when goal is null.
+    void Start_Path_Order(COrder *order, const Vector_3D_Class *goal, UserPath *route);
+    // One path step of MoveTo and FollowPath; false when the path ended.
+    bool Follow_Path_Step(COrder *order, double dt, bool userPath);
     // One record of the frame's list; false once the point table is full.
     bool Take_Collision_Record(const COLLISION_INFO &c, Vector_3D_Class &best, Plane_Class &bestPlane);
     void Add_Collision_Point(const Vector_3D_Class &p, const Vector_3D_Class &n, double depth, double spring,
