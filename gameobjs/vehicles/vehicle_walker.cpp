@@ -8,6 +8,7 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
 #include "host/mt7_log.h"
+#include "models/anim_manager.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -184,7 +185,25 @@ void Biped_Gear_Class::Teleport(Matrix_3D_Class &transform)
 
 uint16_t Biped_Gear_Class::Packet_Flags()
 {
-    return static_cast<uint16_t>((smoking * 2) & VEHICLE_SMOKE_BITS);
+    return static_cast<uint16_t>(((smoking * 2) & VEHICLE_SMOKE_BITS) | ((strafeCode * 16) & GEAR_STRAFE_BITS));
+}
+
+void Biped_Gear_Class::NetworkAim(float pitch, float yaw, Object_Class *target)
+{
+    torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
+    torsoPitchJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_PITCH_JOINT));
+    if (torsoPitchJoint)
+        torsoPitchJoint->Set_Orientation(pitch);
+    if (torsoYawJoint)
+        torsoYawJoint->Set_Orientation(yaw);
+    Aim(dynamic_cast<Entity_Class *>(target));
+}
+
+void Biped_Gear_Class::NetworkSetEvent(int event, bool flag)
+{
+    if (animationManager)
+        animationManager->Network_Queue_Event(event, this, flag);
+    lastAnimation = event;
 }
 
 void Biped_Gear_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)
@@ -270,11 +289,6 @@ void CGear::NetworkUnlockPlayer()
 {
     networkLocked = false;
     UnLockPosition();
-}
-
-uint16_t CGear::Packet_Flags()
-{
-    return static_cast<uint16_t>(Biped_Gear_Class::Packet_Flags() | ((strafeCode << 4) & GEAR_STRAFE_BITS));
 }
 
 CFrame::CFrame(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant)

@@ -34,9 +34,16 @@ public:
     double Get_Obj_Mass() override { return weight * 0.102040816326531; }
     double Get_Obj_InvMass() override { return inverseMass; }
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
-    // Byte 6 := 0 and bytes 8-11 := the last animation number, then the
+    // Byte 6 := 0 and bytes 8-11 := the last network event, then the
     // network object's entry packet.
     void CreateEntryPacket(packet *p) override;
+    // A remote gear's torso to the sender's angles (the joints looked up
+    // again by name), then its aim at the target.
+    void NetworkAim(float pitch, float yaw, Object_Class *target) override;
+    using Moving_Entity_Class::NetworkAim;
+    // Queues the event on the animation manager and keeps it as the last
+    // network event.
+    void NetworkSetEvent(int event, bool flag) override;
     // Aims at the point that hits the target (led for the rounds' flight),
     // or beside it when the brain says to miss.
     void Aim(Entity_Class *target) override;
@@ -151,8 +158,8 @@ protected:
     void Set_Walker_Physics();
     // The body follows a transform set from outside (placement, teleport).
     void Reset_Body();
-    // The flag word bits of the walker's packet (smoke level; the gear adds
-    // its own).
+    // The flag word bits of the walker's packet: smoke level (bits 1-2) and
+    // strafe code (bits 4-5).
     virtual uint16_t Packet_Flags();
 
     // The torso joints on the torso part "BDB", when the model has one.
@@ -246,7 +253,6 @@ public:
 
 protected:
     void Apply_Variant(dt_GearVariant *variant, char **weapons);
-    uint16_t Packet_Flags() override;
 };
 
 class CFrame : public CGear {
