@@ -1,7 +1,6 @@
 #include "aisystem/brain/brain.h"
 
 #include "aisystem/script/script.h"
-#include "aisystem/squad/squad.h"
 #include "cockpit/instruments.h"
 
 CBrain_Manager_Class *Global_AI_Manager = nullptr;
@@ -14,9 +13,6 @@ CBrainContext::~CBrainContext()
 {
     if (sensor_control)
         sensor_control->Release();
-    // The path the unit's move orders made.
-    if (path)
-        path->Release();
 }
 
 void CBrainContext::Simulate(Matrix_3D_Class &, double) {}

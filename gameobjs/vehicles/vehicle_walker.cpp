@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
@@ -41,7 +42,14 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
     Set_Walker_Physics();
 }
 
-Biped_Gear_Class::~Biped_Gear_Class() = default;
+Biped_Gear_Class::~Biped_Gear_Class()
+{
+    if (!orderPath)
+        return;
+    if (brain && brain->path == orderPath)
+        brain->path = nullptr;
+    orderPath->Release();
+}
 
 void Biped_Gear_Class::Initialize(char *name, char *definition, char **weapons)
 {

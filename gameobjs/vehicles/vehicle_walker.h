@@ -202,6 +202,9 @@ protected:
     bool obstacleHit;
     Vector_3D_Class standVelocity;   // of the object stood on
 
+    // The path the gear's move orders made (one reference); the brain
+    // follows it but does not own it.
+    CPath *orderPath = nullptr;
     // Scan state (radians, seconds).
     float scanRate, scanYawTarget, scanPitchTarget, scanYaw, scanPitch, scanPause;
 

@@ -173,10 +173,13 @@ CPath *Biped_Gear_Class::Order_Path()
 {
     if (!brain)
         return nullptr;
-    if (brain->path)
+    if (brain->path) {
         brain->path->Reset();
-    else
-        brain->path = new CPath(ORDER_PATH_SLOPE);
+    } else {
+        if (!orderPath)
+            orderPath = new CPath(ORDER_PATH_SLOPE);
+        brain->path = orderPath;
+    }
     CPath *path = brain->path;
     path->max_speed = maxSpeed;
     path->inv_max_speed = maxSpeed > 0.0f ? 1.0f / maxSpeed : 0.0f;
