@@ -31,6 +31,19 @@ constexpr double JET_THRUST = 3.5;
 constexpr float SCAN_RATE = 1.5707963705062866f;
 constexpr float SCAN_FIRST_PAUSE = 5.0f;
 char TORSO_PART[] = "BDB";
+// Animation events the walker reads or queues.
+enum {
+    ANIMATION_EVENT_RAISE = 6,
+    ANIMATION_EVENT_LOWER = 7,
+    ANIMATION_EVENT_JUMP = 15,
+    ANIMATION_EVENT_CROUCH = 17,
+    ANIMATION_EVENT_PRONE = 18,
+    ANIMATION_EVENT_STAND = 29,
+    ANIMATION_EVENT_STOP_MOVING = 30,
+    ANIMATION_EVENT_MOVING = 32,
+    ANIMATION_EVENT_CROUCH_STILL = 34,
+    ANIMATION_EVENT_PRONE_STILL = 35,
+};
 char TORSO_PITCH_JOINT[] = "trx";
 char TORSO_YAW_JOINT[] = "try";
 
@@ -189,6 +202,61 @@ void Biped_Gear_Class::Teleport(Matrix_3D_Class &transform)
 {
     Moving_Entity_Class::Teleport(transform);
     Reset_Body();
+}
+
+void Biped_Gear_Class::UpdateAnimationFlags(int event)
+{
+    if (remote)
+        return;
+    uint8_t f = animationFlags;
+    auto bit = [](int n) { return static_cast<uint8_t>(1u << n); };
+    switch (event) {
+    case ANIMATION_EVENT_RAISE:
+        if (f & bit(1))
+            f = static_cast<uint8_t>((f & ~bit(1)) | bit(2));
+        else if (!(f & bit(2)))
+            f |= bit(1);
+        break;
+    case ANIMATION_EVENT_LOWER:
+        if (f & bit(1))
+            f &= static_cast<uint8_t>(~bit(1));
+        else if (f & bit(2))
+            f = static_cast<uint8_t>((f & ~bit(2)) | bit(1));
+        else
+            f &= static_cast<uint8_t>(~(bit(5) | bit(6)));
+        break;
+    case ANIMATION_EVENT_JUMP:
+        f = static_cast<uint8_t>((f | bit(4)) & ~(bit(0) | bit(3)));
+        break;
+    case ANIMATION_EVENT_CROUCH:
+        f = static_cast<uint8_t>((f | bit(5)) & ~(bit(0) | bit(1) | bit(2) | bit(6)));
+        break;
+    case ANIMATION_EVENT_PRONE:
+        f = static_cast<uint8_t>((f | bit(6)) & ~(bit(0) | bit(1) | bit(2) | bit(5)));
+        break;
+    case ANIMATION_EVENT_STOP_MOVING:
+        f &= static_cast<uint8_t>(~bit(0));
+        break;
+    case ANIMATION_EVENT_MOVING:
+        f |= bit(0);
+        break;
+    default:
+        break;
+    }
+    animationFlags = f;
+}
+
+bool Biped_Gear_Class::EnterStaticMode()
+{
+    if (!animationManager || !brain)
+        return true;
+    animationManager->Get_Current_State();
+    // Postures 0, 1 and 2 stand, crouch and lie; any other stands.
+    static const int STANCE_EVENTS[3] = {ANIMATION_EVENT_STAND, ANIMATION_EVENT_CROUCH_STILL,
+                                         ANIMATION_EVENT_PRONE_STILL};
+    const int posture = brain->posture & 0x0F;
+    animationManager->Queue_Event(STANCE_EVENTS[posture <= 2 ? posture : 0], this, false);
+    return true;
 }
 
 uint16_t Biped_Gear_Class::Packet_Flags()

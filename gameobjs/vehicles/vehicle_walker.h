@@ -47,7 +47,13 @@ public:
     // Aims at the point that hits the target (led for the rounds' flight),
     // or beside it when the brain says to miss.
     void Aim(Entity_Class *target) override;
-    void UpdateAnimationFlags(int flags) override { animationFlags = static_cast<uint8_t>(flags); }
+    // The network-mirrored animation byte stepped by an animation event
+    // (weapon raised or lowered, crouch, prone, jump ...); nothing for a
+    // remote gear, whose byte comes from its packets.
+    void UpdateAnimationFlags(int event) override;
+    // Queues the stance event of the pilot's posture (29, 34 or 35).
+    bool EnterStaticMode() override;
+    bool EnterMovementMode() override { return true; }
 
     // Ground physics: the terms of the walker's step, each clearing and
     // writing its outputs (the push-back adds to its force).
@@ -150,6 +156,7 @@ public:
     void Aim(Vector_3D_Class point);
 
     uint8_t GetAnimationFlags() const { return animationFlags; }
+    void SetAnimationFlags(uint8_t flags) { animationFlags = flags; }
 
 protected:
     // The walker's set-up after its definition: mass, inertia, locks and

@@ -10,7 +10,9 @@
 #include "aisystem/squad/squad.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "terrain/terrain.h"
+#include "gameobjs/vehicles/revolute_joint.h"
 #include "util/processor.h"
+#include "util/sim_random.h"
 
 namespace walker_orders_test {
 
@@ -265,6 +267,88 @@ TEST_F(WalkerOrders, LookAtAndPostureCompleteAtOnce)
     EXPECT_EQ(gear.Brain()->speed_factor, 0.5f);
     crouch->Release();
     run->Release();
+}
+
+namespace {
+
+// A gear whose model is one torso part "BDB": it gets its torso joints.
+class Torso_Gear : public CGear {
+public:
+    explicit Torso_Gear(bool user) : CGear(Name(), user, nullptr, nullptr, nullptr)
+    {
+        Hierarchy_Object_Class *torso = new Hierarchy_Object_Class(this, "BDB");
+        Set_Child(torso);
+        Set_Walker_Physics();
+        maxTurnStep = 0.1f;
+    }
+    static char *Name()
+    {
+        static char name[] = "torso";
+        return name;
+    }
+    void Arm() { weaponAmount = 1; }
+    CBrainContext *Brain() { return brain; }
+};
+
+}  // namespace
+
+TEST_F(WalkerOrders, TorsoJointsCarryTheTorsoWithinTheirLimits)
+{
+    for (bool user : {false, true}) {
+        Torso_Gear gear(user);
+        Revolute_Joint_Class *yaw = gear.GetTorsoYawJoint(), *pitch = gear.GetTorsoPitchJoint();
+        ASSERT_NE(yaw, nullptr);
+        ASSERT_NE(pitch, nullptr);
+        EXPECT_EQ(gear.FindBodyPart("try"), yaw);
+        EXPECT_EQ(yaw->Get_Child(), pitch);
+        EXPECT_EQ(pitch->Get_Child(), gear.FindBodyPart("BDB"));
+        EXPECT_EQ(yaw->Get_Upper_Limit(), user ? 2.5307271480560303f : 1.4835296869277954f);
+        EXPECT_EQ(pitch->Get_Lower_Limit(), -1.3089967966079712f);
+        EXPECT_EQ(pitch->Get_Upper_Limit(), 0.5235986709594727f);
+    }
+}
+
+// Without a point to aim at from a muzzle the torso returns toward centre,
+// one joint a frame by at most one aim step: the larger error, yaw on a tie.
+TEST_F(WalkerOrders, AimMovesOneTorsoJointAFrame)
+{
+    struct Case {
+        float yaw, pitch, yawAfter, pitchAfter;
+    } cases[] = {{0.3f, 0.1f, 0.2f, 0.1f}, {0.05f, -0.4f, 0.05f, -0.3f}, {0.2f, -0.2f, 0.1f, -0.2f}};
+    for (const Case &c : cases) {
+        Torso_Gear gear(false);
+        gear.Arm();
+        gear.GetTorsoYawJoint()->Set_Orientation(c.yaw);
+        gear.GetTorsoPitchJoint()->Set_Orientation(c.pitch);
+        gear.Aim(Vector_3D_Class(0, 0, -50));
+        EXPECT_NEAR(gear.GetTorsoYawJoint()->Get_Orientation(), c.yawAfter, 1e-6);
+        EXPECT_NEAR(gear.GetTorsoPitchJoint()->Get_Orientation(), c.pitchAfter, 1e-6);
+    }
+    // A gear without weapons does not aim.
+    Torso_Gear unarmed(false);
+    unarmed.GetTorsoYawJoint()->Set_Orientation(0.3f);
+    unarmed.Aim(Vector_3D_Class(0, 0, -50));
+    EXPECT_EQ(unarmed.GetTorsoYawJoint()->Get_Orientation(), 0.3f);
+}
+
+TEST_F(WalkerOrders, IdleScanWaitsThenSweepsTheTorso)
+{
+    Sim_Random_Seed(7);
+    Torso_Gear gear(false);
+    for (int i = 0; i < 4; ++i)
+        gear.Scan(1.0);
+    EXPECT_EQ(gear.GetTorsoYawJoint()->Get_Mode(), 0) << "the first pause lasts 5 s";
+    gear.Scan(1.0);
+    gear.Scan(0.1);
+    const float yaw = gear.GetTorsoYawJoint()->Get_Orientation();
+    EXPECT_NE(yaw, 0.0f);
+    EXPECT_LE(std::fabs(yaw), 1.5707963705062866f * 1.1f + 1e-6f);
+    // A target stops the scan.
+    Torso_Gear other(false);
+    gear.Brain()->weapons_target = &other;
+    gear.Scan(0.1);
+    EXPECT_EQ(gear.GetTorsoYawJoint()->Get_Orientation(), yaw);
+    gear.Brain()->weapons_target = nullptr;
 }
 
 }  // namespace walker_orders_test

@@ -167,4 +167,30 @@ TEST_F(WalkerState, EntryPacketCarriesTheLastNetworkEvent)
     gear.CreateEntryPacket(nullptr);
 }
 
+// The animation byte stepped by events: a raise twice goes to bit 1 then
+// bit 2 and stays; crouch and prone clear what they exclude.
+TEST_F(WalkerState, AnimationFlagsFollowTheEvents)
+{
+    struct Case {
+        uint8_t before;
+        int event;
+        uint8_t after;
+    } cases[] = {
+        {0x00, 6, 0x02},  {0x02, 6, 0x04}, {0x04, 6, 0x04}, {0x02, 7, 0x00}, {0x04, 7, 0x02},
+        {0x60, 7, 0x00},  {0x09, 15, 0x10}, {0x47, 17, 0x20}, {0x27, 18, 0x40}, {0x01, 30, 0x00},
+        {0x00, 32, 0x01}, {0x5A, 99, 0x5A},
+    };
+    for (const Case &c : cases) {
+        State_Gear gear(false);
+        gear.SetAnimationFlags(c.before);
+        gear.UpdateAnimationFlags(c.event);
+        EXPECT_EQ(gear.GetAnimationFlags(), c.after) << "event " << c.event << " from " << int(c.before);
+    }
+    State_Gear remote(false);
+    remote.SetRemote();
+    remote.SetAnimationFlags(0);
+    remote.UpdateAnimationFlags(6);
+    EXPECT_EQ(remote.GetAnimationFlags(), 0);
+}
+
 }  // namespace walker_state_test
