@@ -10,6 +10,8 @@
 #include "gameobjs/weapons/weapon.h"
 #include "host/mt7_log.h"
 #include "models/anim_manager.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -57,6 +59,7 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
 
 Biped_Gear_Class::~Biped_Gear_Class()
 {
+    Release_Walker_Sounds();
     if (!orderPath)
         return;
     if (brain && brain->path == orderPath)
@@ -112,6 +115,7 @@ void Biped_Gear_Class::Set_Walker_Physics()
     runSpeed = maxRunSpeed != 0.0f ? maxRunSpeed : RUN_SHARE * maxSpeed;
     steering = Vehicle_Steering(manoeuvrability);
     Build_Torso_Joints();
+    Reserve_Walker_Sounds();
 
     Physics_Core = vehicle_new_physics_struct();
     Physics_Core.mass = mass;
@@ -129,6 +133,35 @@ void Biped_Gear_Class::Set_Walker_Physics()
     stickTurn = stickThrottle = 0.0;
     turnInput = throttleInput = 0.0f;
     Reset_Body();
+}
+
+void Biped_Gear_Class::Release_Walker_Sounds()
+{
+    for (C3DNoise **sound : {&thrusterSound, &fallSound, &splashSound}) {
+        if (*sound)
+            (*sound)->Release();
+        *sound = nullptr;
+    }
+}
+
+void Biped_Gear_Class::Reserve_Walker_Sounds()
+{
+    Release_Walker_Sounds();
+    if (!JukeBox)
+        return;
+    static const char *const names[3] = {"gerthrs1.wav", "gerfall1.wav", "gerspsh1.wav"};
+    C3DNoise **sounds[3] = {&thrusterSound, &fallSound, &splashSound};
+    for (int i = 0; i < 3; ++i) {
+        *sounds[i] = JukeBox->ReserveSound(names[i], false);
+        if (*sounds[i])
+            (*sounds[i])->AttachObject(this, false);
+    }
+}
+
+void Biped_Gear_Class::CreateLandingEffect()
+{
+    if (fallSound && JukeBox)
+        JukeBox->PlaySound(fallSound);
 }
 
 void Biped_Gear_Class::Build_Torso_Joints()

@@ -78,10 +78,14 @@ public:
     // Zero inputs, no strafing and a horizontal speed under
     // MINIMUM_VELOCITY stop the gear.
     void Settle_At_Rest();
+    // A fall through the water's surface (from `before` to `after`) over
+    // deeper water splashes.
+    void Splash_Into_Water(double before, double after);
     // The animation's displacement for this step (subclasses walk by it).
     virtual Vector_3D_Class ComputeAnimationTranslationDelta(double) { return Vector_3D_Class(0.0, 0.0, 0.0); }
     virtual bool IsOnWheel() { return false; }
-    virtual void CreateLandingEffect() {}
+    // The landing's thud (the dust and camera shake come with the effects).
+    virtual void CreateLandingEffect();
     void SetMaxSpeed(int n) { maxSpeed = static_cast<float>(n * MOVEMENT_TO_SPEED); }
     void SetSteer(float v) { steerValue = v; }
     float GetSteer() const { return steerValue; }
@@ -209,6 +213,11 @@ protected:
     bool obstacleHit;
     Vector_3D_Class standVelocity;   // of the object stood on
 
+    // The gear's own sounds (one reference each, null without a juke box):
+    // jump-jet burn, hard landing, fall into water.
+    C3DNoise *thrusterSound = nullptr, *fallSound = nullptr, *splashSound = nullptr;
+    void Reserve_Walker_Sounds();
+    void Release_Walker_Sounds();
     // The path the gear's move orders made (one reference); the brain
     // follows it but does not own it.
     CPath *orderPath = nullptr;

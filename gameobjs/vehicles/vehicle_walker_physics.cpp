@@ -7,6 +7,7 @@
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
+#include "sound/jukebox.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -129,8 +130,22 @@ void Biped_Gear_Class::MainPhysicsLoop(double dt)
             Physics_Core.transform.p[i] += i == 0 ? D.x : i == 1 ? D.y : D.z;
     Transform = Physics_Core.transform;
     Movement = Physics_Core.deltaTransform;
-    (void)heightBefore;   // water entry splash: with the effects
+    if (!groundContact)
+        Splash_Into_Water(heightBefore, Transform.p[1]);
     SetCollisionTestPoints();
+}
+
+void Biped_Gear_Class::Splash_Into_Water(double before, double after)
+{
+    const double water = GetWaterLevel();
+    if (!(before > after && before > water && water > after))
+        return;
+    Plane_Class plane;
+    if (FindFloor_Ex(Transform.p[0], Transform.p[1], Transform.p[2], plane) >= water)
+        return;
+    // The splash effect comes with the effects; the sound plays now.
+    if (splashSound && JukeBox)
+        JukeBox->PlaySound(splashSound);
 }
 
 void Biped_Gear_Class::Settle_At_Rest()
