@@ -220,6 +220,14 @@ void Biped_Gear_Class::Simulate(double dt)
 
 void Biped_Gear_Class::PostSimulate(double dt)
 {
+    // The step's gravity leaves a standing gear a little under the ground
+    // the collision pass found: it stands on it again, so that it (and the
+    // view from it) does not shake with the frame rate.
+    if (!IsSleeping() && !(Terrain && Terrain->Is_Space()) && Transform.p[1] <= groundHeight) {
+        Transform.p[1] = groundHeight;
+        Physics_Core.transform.p[1] = groundHeight;
+        Physics_Core.inverseTransform = Physics_Core.transform.Inverse();
+    }
     Vehicle_PostSimulate(*this, dt);
     if (!userControlled && !remote && brain && brain->auto_aim && !IsSleeping())
         Aim();

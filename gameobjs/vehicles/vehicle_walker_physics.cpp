@@ -262,7 +262,8 @@ void Biped_Gear_Class::CalculateGroundContactForces(Vector_3D_Class &force)
         freeUser ? Physics_Core.transform.Unrotate_Vector(groundPlane.Normal) : Vector_3D_Class(0.0, 1.0, 0.0);
     const double margin = freeUser ? WALKER_USER_MARGIN : WALKER_OTHER_MARGIN;
     double d = Transform.p[1] - groundHeight;
-    if (d <= 0.0)
+    const bool standing = d <= 0.0;
+    if (standing)
         Land(d);
     if (d > margin)
         groundContact = false;
@@ -280,6 +281,11 @@ void Biped_Gear_Class::CalculateGroundContactForces(Vector_3D_Class &force)
         if (std::fabs(stickThrottle) < WALKER_INPUT_ZERO)
             force.z = 0.0;
     }
+    // Standing, the ground carries the weight: without it gravity sinks
+    // the gear into the ground within every step and the next lifts it, so
+    // that it (and the view from it) shakes with the frame rate.
+    if (standing)
+        force += Physics_Core.inverseTransform.Rotate_Vector(Vector_3D_Class(0.0, mg, 0.0));
 }
 
 void Biped_Gear_Class::CalculateJetForces(Vector_3D_Class &force, double dt)
