@@ -150,10 +150,10 @@ void Biped_Gear_Class::Splash_Into_Water(double before, double after)
 
 void Biped_Gear_Class::Settle_At_Rest()
 {
-    const Vector_3D_Class &v = Physics_Core.velocity;
-    const double horizontal = std::sqrt(v.x * v.x + v.z * v.z);
+    // The whole speed, fall included: a gear dropped with no orders would
+    // otherwise start its fall from rest every step and sink at a crawl.
     if (std::fabs(stickTurn) < WALKER_INPUT_ZERO && std::fabs(stickThrottle) < WALKER_INPUT_ZERO && strafeCode == 0 &&
-        horizontal < MINIMUM_VELOCITY)
+        Physics_Core.velocity.Mag() < MINIMUM_VELOCITY)
         Physics_Core.velocity = WALKER_ZERO;
 }
 

@@ -139,6 +139,11 @@ TEST_F(WalkerPhysics, IdleGearStopsBelowTheRestSpeed)
         gear.Settle_At_Rest();
         EXPECT_EQ(gear.Velocity().x, speed < 0.05 ? 0.0 : speed);
     }
+    // Falling, the gear is not at rest however slowly it moves across.
+    Probe_Gear falling(false);
+    falling.Velocity() = Vector_3D_Class(0.01, -0.4, 0);
+    falling.Settle_At_Rest();
+    EXPECT_EQ(falling.Velocity().y, -0.4);
     Probe_Gear strafing(false);
     strafing.SetStrafeCode(1);
     strafing.Velocity() = Vector_3D_Class(0.01, 0, 0);
