@@ -216,8 +216,9 @@ TEST_F(WalkerPhysics, StrafeAngleGrowsToTheLimitAndRaisesTheThrottle)
     Probe_Gear gear(false);
     for (int i = 0; i < 10; ++i) {
         gear.Compute_Strafing(1.570796325, 1, 0.1);
-        if (i == 2)
+        if (i == 2) {
             EXPECT_NEAR(gear.GetStrafeAngle(), 1.5708, 1e-4);
+        }
     }
     EXPECT_EQ(gear.GetStrafeAngle(), static_cast<float>(1.570796325));
     // Back at 300 degrees a second, until within 0.00001 of 0.
