@@ -35,6 +35,7 @@ set(MT7_SIM_ONLY_FOUNDATION_FILES
   util/binary_mesh_writer.cpp
   util/x_mesh.cpp
   util/six_mesh.cpp
+  util/sim_random.cpp
 )
 
 # The game's own libraries are unity builds: most of a unit's compile time

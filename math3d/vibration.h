@@ -1,14 +1,14 @@
-// Oscillators of the vehicles: a CVibration runs while started, keeps its
-// phase within one period and outputs its current value times a scale
-// factor (which an envelope drives for the camera's shakes). CSinVibration
-// is the sine form. The vehicles' other forms build on this base in the
-// game; the base and the sine form live here because the camera's shakes,
-// below the game, are made of them. Owned by whoever made them; stepped on
-// the main thread.
+// Oscillators: small periodic signal generators that drive shakes and
+// wobbles (the camera's shake channels, each wrapped in an envelope, the
+// beam wobble of lasers, the bobbing of hovering vehicles). The owner
+// builds one from a parameter record, starts it, advances it by the frame
+// time and reads Output(). A new oscillator is stopped and holds its value
+// at the starting phase. Five shapes: sine, triangle, saw-tooth, square and
+// flip-flop. Owned by whoever made them; stepped on the main thread.
 #pragma once
 
 // Amplitude, phase (degrees), period (seconds), centre value and duration
-// (seconds, 0 for endless), in this order.
+// (seconds, 0 or less for endless), in this order.
 struct vibration_t {
     double Amplitude;
     double Phase;
@@ -20,12 +20,17 @@ static_assert(sizeof(vibration_t) == 40, "five doubles");
 
 class CVibration {
 public:
+    // Copies the parameters, rewinds to the phase and computes the first
+    // value; left stopped.
     explicit CVibration(const vibration_t *params);
     virtual ~CVibration() = default;
 
-    // Does nothing unless started. Otherwise advances the elapsed time and
-    // the phase, recomputes the value, and stops once a positive duration
-    // has passed.
+    // Stopped, scale factor 1, elapsed and cycle time at the phase; the
+    // value is not recomputed.
+    virtual void Reset();
+    // Does nothing unless started. Otherwise advances the elapsed and cycle
+    // times, wraps the cycle past the period, recomputes the value, and
+    // stops once a positive duration has passed (keeping the last value).
     virtual void Simulate(double dt);
     // The current value times the scale factor.
     virtual double Output() { return Value * ScaleFactor; }
@@ -33,40 +38,85 @@ public:
     bool Started() const { return IsStarted; }
     void Start() { IsStarted = true; }
     void Stop() { IsStarted = false; }
+
+    // Stored as given; nothing is recomputed.
+    void SetAmplitude(double a) { Params.Amplitude = a; }
+    void SetDuration(double d) { Params.Duration = d; }
     void SetScaleFactor(double factor) { ScaleFactor = factor; }
+    // Rewinds elapsed and cycle time to the phase and recomputes the value.
+    void SetPhase(double degrees);
+    void SetCenter(double centre);
+    // New period and frequency; the value is recomputed and the oscillator
+    // is left stopped, also when it was running.
+    void SetPeriod(double period);
+
+    double GetAmplitude() const { return Params.Amplitude; }
+    double GetPhase() const { return Params.Phase; }
+    double GetPeriod() const { return Params.Period; }
+    double GetCenter() const { return Params.Center; }
+    double GetDuration() const { return Params.Duration; }
 
 protected:
-    // The variant's own value for the current phase time.
-    virtual double CalcOutput() = 0;
-    // Elapsed time 0, scale factor 1, the phase time from the phase in
-    // degrees, the frequency from the period (0 for a zero period).
-    void Reset();
+    // The shape: writes Value for the current cycle time. The base holds
+    // the centre.
+    virtual void CalcOutput() { Value = Params.Center; }
+    // Reset, one computing step, stopped: what each constructor ends with,
+    // so that the first value has the constructed class's shape.
+    void Prime();
 
 public:
     vibration_t Params;
     bool IsStarted;
     double ScaleFactor;
-    double Elapsed;     // seconds since the start
+    double Elapsed;     // seconds since the start, the phase offset included
     double PhaseTime;   // seconds into the current period
-    double Frequency;   // 1 / period
+    double Frequency;   // 1 / period, 0 for a zero period
     double Value;       // the last value CalcOutput gave
 };
 
-// The saw-tooth form.
-class CSawVibration : public CVibration {
-public:
-    explicit CSawVibration(const vibration_t *params) : CVibration(params) {}
-
-protected:
-    double CalcOutput() override { return 0; }
-};
-
+// centre + amplitude . sin(2 pi . cycle time . frequency)
 class CSinVibration : public CVibration {
 public:
-    // Ready with its first value, and stopped.
-    explicit CSinVibration(const vibration_t *params);
+    explicit CSinVibration(const vibration_t *params) : CVibration(params) { Prime(); }
 
 protected:
-    // centre + amplitude . sin(2 pi . phase time . frequency)
-    double CalcOutput() override;
+    void CalcOutput() override;
+};
+
+// Up from the centre over the first quarter period, down through it to
+// the trough at three quarters, back up to the centre.
+class CTriVibration : public CVibration {
+public:
+    explicit CTriVibration(const vibration_t *params) : CVibration(params) { Prime(); }
+
+protected:
+    void CalcOutput() override;
+};
+
+// A ramp from centre - amplitude to centre + amplitude over each period.
+class CSawVibration : public CVibration {
+public:
+    explicit CSawVibration(const vibration_t *params) : CVibration(params) { Prime(); }
+
+protected:
+    void CalcOutput() override;
+};
+
+// centre + amplitude in the first half period (its start excluded),
+// centre - amplitude in the second.
+class CSqrVibration : public CVibration {
+public:
+    explicit CSqrVibration(const vibration_t *params) : CVibration(params) { Prime(); }
+
+protected:
+    void CalcOutput() override;
+};
+
+// Toggles between centre + amplitude and centre - amplitude at every update.
+class CFlipFlopVibration : public CVibration {
+public:
+    explicit CFlipFlopVibration(const vibration_t *params) : CVibration(params) { Prime(); }
+
+protected:
+    void CalcOutput() override;
 };

@@ -234,13 +234,18 @@ Hierarchy_Object_Class *Hierarchy_Object_Class::Find_Geometry(const char *name)
     return Search([&](Hierarchy_Object_Class *p) { return Geometry_Ends_With(p, name, length); });
 }
 
-int Hierarchy_Object_Class::Get_Linear_Array(Hierarchy_Object_Class **array, Hierarchy_Object_Class *start)
+int Hierarchy_Object_Class::Get_Linear_Array(Hierarchy_Object_Class **array, Hierarchy_Object_Class *start,
+                                             int capacity)
 {
+    if (capacity <= 0)
+        return 0;
     Hierarchy_Object_Class *root = start ? start : this;
     int n = 0;
     array[n++] = root;
-    Each_Descendant(root->Child, Identity_Matrix, 1,
-                    [&](Hierarchy_Object_Class *p, const Matrix_3D_Class &) { array[n++] = p; });
+    Each_Descendant(root->Child, Identity_Matrix, 1, [&](Hierarchy_Object_Class *p, const Matrix_3D_Class &) {
+        if (n < capacity)
+            array[n++] = p;
+    });
     return n;
 }
 

@@ -45,6 +45,10 @@ constexpr int PREMATRIX_UNBOUNDED = 0x7FFFFFFF;
 // detail options in the shell's transfer block.
 extern bool DetailledTexturesEnable;
 
+// The room a part list is given by default: a unit's model has at most
+// 255 parts (the network lists them in bytes).
+constexpr int HIERARCHY_LINEAR_ARRAY_SLOTS = 256;
+
 class Hierarchy_Object_Class : public Object_Class {
 public:
     explicit Hierarchy_Object_Class(const char *name);
@@ -104,8 +108,10 @@ public:
     // The first part whose current geometry's name ends with `name`.
     Hierarchy_Object_Class *Find_Geometry(const char *name);
     // The start part (this one by default) and its descendants, child
-    // first; the caller gives room for every part. Returns the count.
-    int Get_Linear_Array(Hierarchy_Object_Class **array, Hierarchy_Object_Class *start = nullptr);
+    // first, at most `capacity` of them (the rest are left out). Returns
+    // the count stored.
+    int Get_Linear_Array(Hierarchy_Object_Class **array, Hierarchy_Object_Class *start = nullptr,
+                         int capacity = HIERARCHY_LINEAR_ARRAY_SLOTS);
     // The parts from here (following siblings included) with a level-1 mesh.
     int Get_Part_Amount();
 

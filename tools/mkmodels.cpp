@@ -130,6 +130,47 @@ void Face_Forward(Part &part)
         Face_Forward(child);
 }
 
+// A walker's parts: the lower body "LLB" with the legs, and the torso
+// "BDB" at the hips, which the torso joints turn with all that hangs on it:
+// the hull ("torso") with its cockpit, the head "BDC", the arms "LAD" and
+// "RAD", the jump-jet nozzle "GAS", the thruster mount "TST", the pilot's
+// eye "pov" and the hard points. Striders stand on long legs under a small
+// body, frames are light exoskeletons, gears the usual two-legged machines.
+std::vector<Part> Walker_Parts(const Cat_Chassis &c, double s)
+{
+    const std::string &kind = c.vehicle_class;
+    const bool strider = kind == "strider", frame = kind == "frame";
+    const double leg = (strider ? 4.0 : frame ? 2.2 : 3.0) * s;
+    const double body = (strider ? 2.0 : frame ? 2.2 : 3.0) * s;
+    const double width = (strider ? 2.2 : frame ? 1.0 : 2.0) * s;
+    const double shoulders = leg + body * 0.85;
+    const double front = (strider ? 2.0 : 1.5) * s;
+    Part legs{"legs", {0, 0, 0}, {}, {}};
+    for (double x : {-0.6, 0.6}) {
+        legs.boxes.push_back(Centred(x * width, leg / 2, 0, 0.6 * s, leg, 0.7 * s, "Frame"));
+        legs.boxes.push_back(Centred(x * width, 0.15 * s, 0.3 * s, 0.9 * s, 0.3 * s, 1.6 * s, "Frame"));
+    }
+    Part lower{"LLB", {0, 0, 0}, {}, {legs}};
+    // From here on heights are measured from the hips.
+    Part torso{"BDB", {0, leg, 0}, {}, {}};
+    Part hull{"torso", {0, 0, 0}, {Centred(0, body / 2, 0, 2 * width, body, 2 * front, "Hull")}, {}};
+    hull.children.push_back(
+        {"cockpit", {0, 0, 0}, {Centred(0, body + 0.4 * s, 0.5 * front, 0.9 * width, 0.8 * s, front, "Canopy")}, {}});
+    torso.children.push_back(hull);
+    torso.children.push_back({"BDC", {0, body + 0.4 * s, 0.5 * front}, {}, {}});
+    torso.children.push_back({"LAD", {-(width + 0.35 * s), body * 0.6, 0}, {Centred(0, 0, 0, 0.5 * s, body * 0.8, 0.6 * s, "Frame")}, {}});
+    torso.children.push_back({"RAD", {width + 0.35 * s, body * 0.6, 0}, {Centred(0, 0, 0, 0.5 * s, body * 0.8, 0.6 * s, "Frame")}, {}});
+    torso.children.push_back({"GAS", {0, body * 0.3, -front - 0.2 * s}, {Centred(0, 0, 0, 0.8 * s, 0.6 * s, 0.4 * s, "Frame")}, {}});
+    torso.children.push_back({"TST", {0, body * 0.7, -front - 0.1 * s}, {}, {}});
+    torso.children.push_back({"pov", {0, body * 0.8, front + 0.3}, {}, {}});
+    for (const std::string &hp : c.hard_points) {
+        Vec at = Hard_Point_Place(hp, width, shoulders, front);
+        at.y -= leg;
+        torso.children.push_back({hp, at, {Centred(0, 0, 0, 0.5 * s, 0.5 * s, 0.8 * s, "Frame")}, {}});
+    }
+    return {lower, torso};
+}
+
 // The chassis's shape: y up, drawn with +z forward (turned round at the
 // end), feet (or wheels, skirt) at 0.
 Part Chassis_Model(const Cat_Chassis &c)
@@ -184,28 +225,9 @@ Part Chassis_Model(const Cat_Chassis &c)
                                   Centred(0.9 * s, 0.6 * s, 0, 0.2 * s, 1.2 * s, 4.0 * s, "Frame")},
                                  {}});
     } else {
-        // A walker: striders stand on long legs under a small body, frames
-        // are light exoskeletons, gears the usual two-legged machines.
-        const bool strider = kind == "strider", frame = kind == "frame";
-        const double leg = (strider ? 4.0 : frame ? 2.2 : 3.0) * s;
-        const double body = (strider ? 2.0 : frame ? 2.2 : 3.0) * s;
-        width = (strider ? 2.2 : frame ? 1.0 : 2.0) * s;
-        shoulders = leg + body * 0.85;
-        front = (strider ? 2.0 : 1.5) * s;
-        Part legs{"legs", {0, 0, 0}, {}, {}};
-        for (double x : {-0.6, 0.6}) {
-            legs.boxes.push_back(Centred(x * width, leg / 2, 0, 0.6 * s, leg, 0.7 * s, "Frame"));
-            legs.boxes.push_back(Centred(x * width, 0.15 * s, 0.3 * s, 0.9 * s, 0.3 * s, 1.6 * s, "Frame"));
-        }
-        root.children.push_back(legs);
-        Part torso{"torso", {0, 0, 0}, {Centred(0, leg + body / 2, 0, 2 * width, body, 2 * front, "Hull")}, {}};
-        torso.children.push_back(
-            {"cockpit",
-             {0, 0, 0},
-             {Centred(0, leg + body + 0.4 * s, 0.5 * front, 0.9 * width, 0.8 * s, front, "Canopy")},
-             {}});
-        root.children.push_back(torso);
-        eye = {0, leg + body * 0.8, front + 0.3};
+        root.children = Walker_Parts(c, s);
+        Face_Forward(root);
+        return root;
     }
     root.children.push_back({"POV", eye, {}, {}});
     // The weapons' places, each with a small mount of its own.

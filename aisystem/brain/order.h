@@ -88,11 +88,16 @@ public:
     void (*callback)(COrder *order);   // per frame, or null
     uint32_t flags;
     order_param_union params[3];
-    // The executor's own working fields, set by no builder and read by
-    // nobody else: a countdown (burst firing time left, landing distance),
-    // a phase word, a latch, a working point.
-    double work_time;
-    int32_t work_state;
-    int32_t work_latch;
-    Vector_3D_Class work_vector;
+    // The executor's own working fields, set and read by nobody else: a
+    // countdown (burst time left), a phase word (a started mark), a latch
+    // (the auto-reverse latch, the stop-before-turning latch) and a point
+    // (start point, turning direction, direct-move goal).
+    double work_time = 0.0;
+    int32_t work_state = 0;
+    int32_t work_latch = 0;
+    Vector_3D_Class work_vector{0.0, 0.0, 0.0};
+    // The frame of the order (a tactic's copy of its state's frame, a
+    // space landing's goal); a second frame nobody reads.
+    Matrix_3D_Class frame;
+    Matrix_3D_Class frame2;
 };

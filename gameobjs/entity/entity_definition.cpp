@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/script.h"
@@ -361,6 +362,33 @@ bool Entity_Class::Load_Text(FILE *file)
 
 // --- Shared setters of the readers ----------------------------------------
 
+namespace {
+
+// A unit's model has at most this many parts: the network lists a unit's
+// parts in bytes (its part list is bounded to 256 slots).
+constexpr int ENTITY_MAX_MODEL_PARTS = 255;
+
+// The nodes of a model's hierarchy, counted up to `limit` + 1.
+int Entity_Model_Part_Count(const HIERARCHY_MESH_GEOMETRY *root, int limit)
+{
+    std::vector<const HIERARCHY_MESH_GEOMETRY *> pending;
+    if (root)
+        pending.push_back(root);
+    int n = 0;
+    while (!pending.empty() && n <= limit) {
+        const HIERARCHY_MESH_GEOMETRY *node = pending.back();
+        pending.pop_back();
+        ++n;
+        if (node->Sibling)
+            pending.push_back(node->Sibling);
+        if (node->Child)
+            pending.push_back(node->Child);
+    }
+    return n;
+}
+
+}   // namespace
+
 bool Entity_Class::Load_Geometry(const char *model, int level)
 {
     if (!Mesh_Cache || !model[0])
@@ -373,6 +401,11 @@ bool Entity_Class::Load_Geometry(const char *model, int level)
     if (!mesh)
         return false;
     bool ok = mesh->Mesh != nullptr;
+    if (ok && Entity_Model_Part_Count(mesh->Mesh, ENTITY_MAX_MODEL_PARTS) > ENTITY_MAX_MODEL_PARTS) {
+        mt7_log(MT7_LOG_ERROR, "entity definition: the model %.32s has more than %d parts; not loaded", model,
+                ENTITY_MAX_MODEL_PARTS);
+        ok = false;
+    }
     if (ok) {
         if (level <= 1)
             Add_Object(mesh->Mesh);

@@ -41,15 +41,16 @@ float Clamp_In_Turn(float a, float lo, float hi)
     return a;
 }
 
-void Set_Rows(Matrix_3D_Class &m, const Matrix_3D_Class &rotation)
+}   // namespace
+
+void Joint_Set_Rows(Matrix_3D_Class &m, const Matrix_3D_Class &rotation)
 {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m.m[r][c] = rotation.m[r][c];
 }
 
-// Rows (1, 0, 0), (0, cos t, -sin t), (0, sin t, cos t).
-Matrix_3D_Class Rotation_X(double t)
+Matrix_3D_Class Joint_Rotation_X(double t)
 {
     Matrix_3D_Class r;
     r.m[1][1] = std::cos(t);
@@ -59,8 +60,7 @@ Matrix_3D_Class Rotation_X(double t)
     return r;
 }
 
-// Rows (cos t, 0, sin t), (0, 1, 0), (-sin t, 0, cos t).
-Matrix_3D_Class Rotation_Y(double t)
+Matrix_3D_Class Joint_Rotation_Y(double t)
 {
     Matrix_3D_Class r;
     r.m[0][0] = std::cos(t);
@@ -70,7 +70,26 @@ Matrix_3D_Class Rotation_Y(double t)
     return r;
 }
 
-}   // namespace
+void Joint_Insert_Above(Hierarchy_Object_Class *joint, Hierarchy_Object_Class *child)
+{
+    Hierarchy_Object_Class *parent = child->Get_Parent();
+    joint->Set_Parent(parent);
+    joint->Set_Sibling(child->Get_Sibling());
+    joint->Set_Child(child);
+    child->Set_Parent(joint);
+    child->Set_Sibling(nullptr);
+    if (!parent)
+        return;
+    if (parent->Get_Child() == child) {
+        parent->Set_Child(joint);
+        return;
+    }
+    for (Hierarchy_Object_Class *p = parent->Get_Child(); p; p = p->Get_Sibling())
+        if (p->Get_Sibling() == child) {
+            p->Set_Sibling(joint);
+            return;
+        }
+}
 
 Universal_Joint_Class::Universal_Joint_Class(char *name, Hierarchy_Object_Class *child, float pitchStep, float yawStep)
     : Hierarchy_Object_Class(name), Mode(JOINT_DIRECTION_TRACKING), PitchStep(pitchStep), YawStep(yawStep), Pitch(0),
@@ -91,23 +110,7 @@ Universal_Joint_Class::~Universal_Joint_Class()
 
 void Universal_Joint_Class::InsertInObjHierarchy(Hierarchy_Object_Class *child)
 {
-    Hierarchy_Object_Class *parent = child->Get_Parent();
-    Parent = parent;
-    Sibling = child->Get_Sibling();
-    Child = child;
-    child->Set_Parent(this);
-    child->Set_Sibling(nullptr);
-    if (parent) {
-        if (parent->Get_Child() == child) {
-            parent->Set_Child(this);
-        } else {
-            for (Hierarchy_Object_Class *p = parent->Get_Child(); p; p = p->Get_Sibling())
-                if (p->Get_Sibling() == child) {
-                    p->Set_Sibling(this);
-                    break;
-                }
-        }
-    }
+    Joint_Insert_Above(this, child);
     bSphere = child->Get_bSphere();
 }
 
@@ -185,12 +188,12 @@ void Universal_Joint_Class::Get_Orientation(float &pitch, float &yaw)
 
 void Universal_Joint_Class::Spin_Pitch(double a, double b)
 {
-    Set_Rows(Transform, Rotation_X(a * b) * Transform);
+    Joint_Set_Rows(Transform, Joint_Rotation_X(a * b) * Transform);
 }
 
 void Universal_Joint_Class::Spin_Yaw(double a, double b)
 {
-    Set_Rows(Transform, Rotation_Y(a * b) * Transform);
+    Joint_Set_Rows(Transform, Joint_Rotation_Y(a * b) * Transform);
 }
 
 void Universal_Joint_Class::Drop_Target_Object()
@@ -225,7 +228,7 @@ bool Universal_Joint_Class::Step_Toward(const Vector_3D_Class &d)
 // Rows of R_x(pitch) . R_y(yaw); the position row is the joint's own.
 void Universal_Joint_Class::Rebuild_Rotation()
 {
-    Set_Rows(Transform, Rotation_X(Pitch) * Rotation_Y(Yaw));
+    Joint_Set_Rows(Transform, Joint_Rotation_X(Pitch) * Joint_Rotation_Y(Yaw));
 }
 
 void Universal_Joint_Class::Track_Direction()

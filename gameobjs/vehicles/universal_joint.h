@@ -16,6 +16,16 @@ constexpr unsigned char JOINT_POINT_TRACKING = 0x1;
 constexpr unsigned char JOINT_TARGET_LOCKED = 0x2;
 constexpr unsigned char JOINT_DIRECTION_TRACKING = 0x4;
 
+// What the joint nodes share (the rotators and revolute joints too).
+// Links `joint` into `child`'s place in its tree, `child` below it.
+void Joint_Insert_Above(Hierarchy_Object_Class *joint, Hierarchy_Object_Class *child);
+// Rows (1, 0, 0), (0, cos t, -sin t), (0, sin t, cos t); zero position.
+Matrix_3D_Class Joint_Rotation_X(double t);
+// Rows (cos t, 0, sin t), (0, 1, 0), (-sin t, 0, cos t); zero position.
+Matrix_3D_Class Joint_Rotation_Y(double t);
+// The rotation rows of `rotation` into `m`, its position kept.
+void Joint_Set_Rows(Matrix_3D_Class &m, const Matrix_3D_Class &rotation);
+
 class Universal_Joint_Class : public Hierarchy_Object_Class {
 public:
     // Takes `child`'s place in the tree (child required). Direction

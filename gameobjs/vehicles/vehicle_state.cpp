@@ -119,6 +119,18 @@ bool First_Animation_Rate(Hierarchy_Object_Class &unit, float &fps)
     return false;
 }
 
+bool First_Animation_Frame(Hierarchy_Object_Class &unit, float &frame)
+{
+    Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
+    const int n = unit.Get_Linear_Array(parts, nullptr, HIERARCHY_LINEAR_ARRAY_SLOTS);
+    for (int i = 0; i < n; ++i)
+        if (Animation_Class *animation = parts[i]->Get_Animation()) {
+            frame = animation->Get_Current_Frame();
+            return true;
+        }
+    return false;
+}
+
 void Put_Vehicle_State(packet &p, uint16_t type, Entity_Class &unit, const Vector_3D_Class *aim)
 {
     Packet_Put_U16(p, 2, type);

@@ -102,6 +102,9 @@ uint32_t Selected_Weapon_Target(Entity_Class &unit);
 // The frame rate of the first animated part of the unit's tree; false when
 // no part has an animation.
 bool First_Animation_Rate(Hierarchy_Object_Class &unit, float &fps);
+// The current frame of the first animated part in the unit's part list
+// (at most HIERARCHY_LINEAR_ARRAY_SLOTS parts looked at); false when none.
+bool First_Animation_Frame(Hierarchy_Object_Class &unit, float &frame);
 
 // Writes the shared vehicle state ("HD" or "JD", by `type`) of `unit`:
 // its type, smoke bits, transform, movement, animation rate, target,

@@ -3,16 +3,51 @@
 #include <algorithm>
 #include <cmath>
 
-#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
+#include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
+#include "host/mt7_log.h"
+#include "models/anim_manager.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
 #include "terrain/terrain.h"
 
 namespace {
 
 constexpr uint16_t GEAR_STRAFE_BITS = 0x30;
 constexpr int WALKER_UNIT_KIND = 2;
+// Single-precision constants of the walker, widened.
+constexpr float WALK_SHARE = 0.3499999940395355f;
+constexpr float RUN_SHARE = 0.6499999761581421f;
+constexpr double STRAFE_LIMIT = 1.570796325;
+constexpr float TORSO_RATE = 0.01745329052209854f;
+constexpr float TORSO_PITCH_MIN = -1.3089967966079712f;   // 75 degrees down
+constexpr float TORSO_PITCH_MAX = 0.5235986709594727f;    // 30 degrees up
+constexpr float TORSO_YAW_USER = 2.5307271480560303f;     // 145 degrees
+constexpr float TORSO_YAW_OTHER = 1.4835296869277954f;    // 85 degrees
+constexpr double SIDESLIP_YAW_GAIN = 40.0;
+constexpr double FRICTION_FACTOR = 2.0;
+constexpr double JET_THRUST = 3.5;
+constexpr float SCAN_RATE = 1.5707963705062866f;
+constexpr float SCAN_FIRST_PAUSE = 5.0f;
+char TORSO_PART[] = "BDB";
+// Animation events the walker reads or queues.
+enum {
+    ANIMATION_EVENT_RAISE = 6,
+    ANIMATION_EVENT_LOWER = 7,
+    ANIMATION_EVENT_JUMP = 15,
+    ANIMATION_EVENT_CROUCH = 17,
+    ANIMATION_EVENT_PRONE = 18,
+    ANIMATION_EVENT_STAND = 29,
+    ANIMATION_EVENT_STOP_MOVING = 30,
+    ANIMATION_EVENT_MOVING = 32,
+    ANIMATION_EVENT_CROUCH_STILL = 34,
+    ANIMATION_EVENT_PRONE_STILL = 35,
+};
+char TORSO_PITCH_JOINT[] = "trx";
+char TORSO_YAW_JOINT[] = "try";
 
 }
 
@@ -22,7 +57,15 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
     Set_Walker_Physics();
 }
 
-Biped_Gear_Class::~Biped_Gear_Class() = default;
+Biped_Gear_Class::~Biped_Gear_Class()
+{
+    Release_Walker_Sounds();
+    if (!orderPath)
+        return;
+    if (brain && brain->path == orderPath)
+        brain->path = nullptr;
+    orderPath->Release();
+}
 
 void Biped_Gear_Class::Initialize(char *name, char *definition, char **weapons)
 {
@@ -35,7 +78,28 @@ void Biped_Gear_Class::Set_Walker_Physics()
     animationFlags = 0;
     strafeAngle = 0.0f;
     strafeCode = 0;
-    torsoPitch = torsoYaw = 0.0f;
+    strafeLimit = STRAFE_LIMIT;
+    strafeFilter.Set_Memories(0.0, 0.0);
+    strafeFiltered = strafePrevious = 0.0;
+    steerValue = throttleValue = 0.0f;
+    pushBackActive = false;
+    pushBackTime = 0.0f;
+    pushBackPoint = Transform.Position();
+    gaitFirst = sliding = false;
+    stepping = true;
+    sideslipYawGain = SIDESLIP_YAW_GAIN;
+    frictionFactor = FRICTION_FACTOR;
+    jetThrust = JET_THRUST;
+    jetBurnTime = 0.0;
+    landingSeverity = 0.0;
+    headUnderWater = contactMark = obstacleHit = false;
+    underwaterTime = vacuumTime = 0.0f;
+    standVelocity = Vector_3D_Class(0.0, 0.0, 0.0);
+    scanRate = SCAN_RATE;
+    scanYawTarget = scanPitchTarget = scanYaw = scanPitch = 0.0f;
+    scanPause = SCAN_FIRST_PAUSE;
+    safeLandingSpeed = PHYSICS_GRAVITATIONAL_CONSTANT;
+    fatalLandingSpeed = 2.0 * PHYSICS_GRAVITATIONAL_CONSTANT;
     SetMobil(true);
     SetMaxStick(1.0, 1.0);
     SetSlopeTolerance(30.0);
@@ -47,7 +111,11 @@ void Biped_Gear_Class::Set_Walker_Physics()
     weight = mass * 9.8;
     inverseMass = 1.0 / mass;
     maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
+    walkSpeed = maxWalkSpeed != 0.0f ? maxWalkSpeed : WALK_SHARE * maxSpeed;
+    runSpeed = maxRunSpeed != 0.0f ? maxRunSpeed : RUN_SHARE * maxSpeed;
     steering = Vehicle_Steering(manoeuvrability);
+    Build_Torso_Joints();
+    Reserve_Walker_Sounds();
 
     Physics_Core = vehicle_new_physics_struct();
     Physics_Core.mass = mass;
@@ -67,6 +135,62 @@ void Biped_Gear_Class::Set_Walker_Physics()
     Reset_Body();
 }
 
+void Biped_Gear_Class::Release_Walker_Sounds()
+{
+    for (C3DNoise **sound : {&thrusterSound, &fallSound, &splashSound}) {
+        if (*sound)
+            (*sound)->Release();
+        *sound = nullptr;
+    }
+}
+
+void Biped_Gear_Class::Reserve_Walker_Sounds()
+{
+    Release_Walker_Sounds();
+    if (!JukeBox)
+        return;
+    static const char *const names[3] = {"gerthrs1.wav", "gerfall1.wav", "gerspsh1.wav"};
+    C3DNoise **sounds[3] = {&thrusterSound, &fallSound, &splashSound};
+    for (int i = 0; i < 3; ++i) {
+        *sounds[i] = JukeBox->ReserveSound(names[i], false);
+        if (*sounds[i])
+            (*sounds[i])->AttachObject(this, false);
+    }
+}
+
+void Biped_Gear_Class::CreateLandingEffect()
+{
+    if (fallSound && JukeBox)
+        JukeBox->PlaySound(fallSound);
+}
+
+void Biped_Gear_Class::Build_Torso_Joints()
+{
+    torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
+    torsoPitchJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_PITCH_JOINT));
+    headPart = FindBodyPart("BDC");
+    if (!headPart)
+        headPart = FindBodyPart("BDD");
+    povNode = FindBodyPart("pov");
+    if (torsoYawJoint && torsoPitchJoint)
+        return;   // built before: a reset keeps them
+    Hierarchy_Object_Class *torso = FindBodyPart(TORSO_PART);
+    if (!torso || !torso->Get_Parent()) {
+        torsoYawJoint = torsoPitchJoint = nullptr;
+        return;
+    }
+    Vector_3D_Class right = Transform.Row(0), up = Transform.Row(1), back = Transform.Row(2);
+    Vector_3D_Class down(-up.x, -up.y, -up.z), ahead(-back.x, -back.y, -back.z);
+    torsoPitchJoint = new Revolute_Joint_Class(TORSO_PITCH_JOINT, torso, right, down, TORSO_RATE);
+    torsoYawJoint = new Revolute_Joint_Class(TORSO_YAW_JOINT, torsoPitchJoint, up, ahead, TORSO_RATE);
+    torsoPitchJoint->Set_Constraints(TORSO_PITCH_MIN, TORSO_PITCH_MAX);
+    const float yawLimit = userControlled ? TORSO_YAW_USER : TORSO_YAW_OTHER;
+    torsoYawJoint->Set_Constraints(-yawLimit, yawLimit);
+    // The model's tree keeps the joints.
+    torsoPitchJoint->Release();
+    torsoYawJoint->Release();
+}
+
 void Biped_Gear_Class::Reset_Body()
 {
     Vehicle_Body_Rest(Physics_Core, Transform);
@@ -79,6 +203,11 @@ void Biped_Gear_Class::Simulate(double dt)
     Moving_Entity_Class::Simulate(dt);
     if (IsSleeping() || dead)
         return;
+    Scan(dt);
+    Compute_Strafing(strafeLimit, strafeCode, dt);
+    // A strafing gear always walks at full throttle.
+    if (strafeCode != 0 || std::fabs(strafeAngle) > 0.00001)
+        stickThrottle = stickThrottle < 0.0 ? -1.0 : 1.0;
     Vehicle_Body_Follow(Physics_Core, Transform);
     if (Terrain && Terrain->Is_Space())
         SpacePhysicsLoop(dt);
@@ -87,6 +216,21 @@ void Biped_Gear_Class::Simulate(double dt)
     CalculatePathForce();
     if (positionLocked)
         Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
+}
+
+void Biped_Gear_Class::PostSimulate(double dt)
+{
+    // The step's gravity leaves a standing gear a little under the ground
+    // the collision pass found: it stands on it again, so that it (and the
+    // view from it) does not shake with the frame rate.
+    if (!IsSleeping() && !(Terrain && Terrain->Is_Space()) && Transform.p[1] <= groundHeight) {
+        Transform.p[1] = groundHeight;
+        Physics_Core.transform.p[1] = groundHeight;
+        Physics_Core.inverseTransform = Physics_Core.transform.Inverse();
+    }
+    Vehicle_PostSimulate(*this, dt);
+    if (!userControlled && !remote && brain && brain->auto_aim && !IsSleeping())
+        Aim();
 }
 
 void Biped_Gear_Class::Teleport(Vector_3D_Class &position)
@@ -101,9 +245,82 @@ void Biped_Gear_Class::Teleport(Matrix_3D_Class &transform)
     Reset_Body();
 }
 
+void Biped_Gear_Class::UpdateAnimationFlags(int event)
+{
+    if (remote)
+        return;
+    uint8_t f = animationFlags;
+    auto bit = [](int n) { return static_cast<uint8_t>(1u << n); };
+    switch (event) {
+    case ANIMATION_EVENT_RAISE:
+        if (f & bit(1))
+            f = static_cast<uint8_t>((f & ~bit(1)) | bit(2));
+        else if (!(f & bit(2)))
+            f |= bit(1);
+        break;
+    case ANIMATION_EVENT_LOWER:
+        if (f & bit(1))
+            f &= static_cast<uint8_t>(~bit(1));
+        else if (f & bit(2))
+            f = static_cast<uint8_t>((f & ~bit(2)) | bit(1));
+        else
+            f &= static_cast<uint8_t>(~(bit(5) | bit(6)));
+        break;
+    case ANIMATION_EVENT_JUMP:
+        f = static_cast<uint8_t>((f | bit(4)) & ~(bit(0) | bit(3)));
+        break;
+    case ANIMATION_EVENT_CROUCH:
+        f = static_cast<uint8_t>((f | bit(5)) & ~(bit(0) | bit(1) | bit(2) | bit(6)));
+        break;
+    case ANIMATION_EVENT_PRONE:
+        f = static_cast<uint8_t>((f | bit(6)) & ~(bit(0) | bit(1) | bit(2) | bit(5)));
+        break;
+    case ANIMATION_EVENT_STOP_MOVING:
+        f &= static_cast<uint8_t>(~bit(0));
+        break;
+    case ANIMATION_EVENT_MOVING:
+        f |= bit(0);
+        break;
+    default:
+        break;
+    }
+    animationFlags = f;
+}
+
+bool Biped_Gear_Class::EnterStaticMode()
+{
+    if (!animationManager || !brain)
+        return true;
+    animationManager->Get_Current_State();
+    // Postures 0, 1 and 2 stand, crouch and lie; any other stands.
+    static const int STANCE_EVENTS[3] = {ANIMATION_EVENT_STAND, ANIMATION_EVENT_CROUCH_STILL,
+                                         ANIMATION_EVENT_PRONE_STILL};
+    const int posture = brain->posture & 0x0F;
+    animationManager->Queue_Event(STANCE_EVENTS[posture <= 2 ? posture : 0], this, false);
+    return true;
+}
+
 uint16_t Biped_Gear_Class::Packet_Flags()
 {
-    return static_cast<uint16_t>((smoking * 2) & VEHICLE_SMOKE_BITS);
+    return static_cast<uint16_t>(((smoking * 2) & VEHICLE_SMOKE_BITS) | ((strafeCode * 16) & GEAR_STRAFE_BITS));
+}
+
+void Biped_Gear_Class::NetworkAim(float pitch, float yaw, Object_Class *target)
+{
+    torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
+    torsoPitchJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_PITCH_JOINT));
+    if (torsoPitchJoint)
+        torsoPitchJoint->Set_Orientation(pitch);
+    if (torsoYawJoint)
+        torsoYawJoint->Set_Orientation(yaw);
+    Aim(dynamic_cast<Entity_Class *>(target));
+}
+
+void Biped_Gear_Class::NetworkSetEvent(int event, bool flag)
+{
+    if (animationManager)
+        animationManager->Network_Queue_Event(event, this, flag);
+    lastAnimation = event;
 }
 
 void Biped_Gear_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)
@@ -122,19 +339,25 @@ void Biped_Gear_Class::CreateDataPacket(packet *p, double time, bool b, int *n, 
     Packet_Put_Float(*p, GEAR_ROLL_THRUSTER_Z, static_cast<float>(rollThruster.z));
     Packet_Put_Float(*p, GEAR_THRUSTER_X, static_cast<float>(thruster.x));
     Packet_Put_Float(*p, GEAR_THRUSTER_Z, static_cast<float>(thruster.z));
+    // The gear's own last inputs, which the receiver applies as they are
+    // (the local keys would steer every gear the machine sends alike).
     Packet_Put_Float(*p, GEAR_STEERING, static_cast<float>(stickTurn));
     Packet_Put_Float(*p, GEAR_THROTTLE, static_cast<float>(stickThrottle));
-    float fps = 0.0f;
-    First_Animation_Rate(*this, fps);
-    Packet_Put_Float(*p, GEAR_ANIMATION_FRAME, fps);
+    float frame = 0.0f;
+    First_Animation_Frame(*this, frame);
+    Packet_Put_Float(*p, GEAR_ANIMATION_FRAME, frame);
     CWeapon *first = GetWeapon(0);
     Packet_Put_U16(*p, GEAR_FIRST_WEAPON_ID, first ? first->serial : 0);
     Packet_Put_U16(*p, GEAR_FIRST_WEAPON_CREATOR, first ? static_cast<uint16_t>(first->ownerObjectId) : 0);
     Packet_Put_U32(*p, GEAR_TARGET, Selected_Weapon_Target(*this));
     Packet_Put_U32(*p, GEAR_ACTIVE_WEAPON, static_cast<uint32_t>(weaponAmount > 0 ? activeWeapon : 0));
     if (!userControlled) {
-        Packet_Put_Float(*p, GEAR_TORSO_PITCH, torsoPitch);
-        Packet_Put_Float(*p, GEAR_TORSO_YAW, torsoYaw);
+        torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
+        torsoPitchJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_PITCH_JOINT));
+        if (torsoPitchJoint)
+            Packet_Put_Float(*p, GEAR_TORSO_PITCH, torsoPitchJoint->Get_Orientation());
+        if (torsoYawJoint)
+            Packet_Put_Float(*p, GEAR_TORSO_YAW, torsoYawJoint->Get_Orientation());
         if (weaponAmount > 0)
             Packet_Put_U16(*p, GEAR_AIMER, static_cast<uint16_t>(objectId));
     }
@@ -185,11 +408,6 @@ void CGear::NetworkUnlockPlayer()
     UnLockPosition();
 }
 
-uint16_t CGear::Packet_Flags()
-{
-    return static_cast<uint16_t>(Biped_Gear_Class::Packet_Flags() | ((strafeCode << 4) & GEAR_STRAFE_BITS));
-}
-
 CFrame::CFrame(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant)
     : CGear(name, userControlled, definition, weapons, variant), hover(false)
 {}
@@ -205,9 +423,3 @@ CMount::CMount(char *name, bool userControlled, char *definition, char **weapons
 ChickenWalkerClass::ChickenWalkerClass(char *name, bool userControlled, char *definition, char **weapons)
     : Biped_Gear_Class(name, userControlled, definition, weapons)
 {}
-
-void Biped_Gear_Class::Aim(Entity_Class *target)
-{
-    if (target)
-        leadingVector = AILIB_leading_vector(this, target);
-}

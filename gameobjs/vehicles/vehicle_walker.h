@@ -5,14 +5,21 @@
 // from its model's size and its definition's manoeuvrability; each frame
 // it runs the moving entity's physics loop (its space loop on a space
 // terrain) and sends its state as a "DL" (the user's) or "BG" packet.
-// Until the walkers' own gait, torso, jump-jet and order code comes they
-// move only as that loop moves them. Main thread only.
+// The ground step sums the walker's own force terms in a fixed order with
+// one step of at most 0.1 s (never subdivided); the torso hangs on two
+// revolute joints ("try" carries "trx" which carries the torso "BDB") that
+// strafing and aiming turn. Orders from the AI and scripts arrive through
+// ExecuteOrder. Main thread only.
 #pragma once
 
 #include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/vehicles/vehicle_state.h"
+#include "math3d/iir_filter.h"
 
 class COrder;
+class CPath;
+class UserPath;
+class Revolute_Joint_Class;
 class CTerrain;
 struct dt_GearVariant;
 
@@ -22,17 +29,89 @@ public:
     ~Biped_Gear_Class() override;
 
     void Simulate(double dt) override;
-    void PostSimulate(double dt) override { Vehicle_PostSimulate(*this, dt); }
+    // The parts' and brain's pass; an AI gear then aims at its target.
+    void PostSimulate(double dt) override;
     double Get_Obj_Mass() override { return weight * 0.102040816326531; }
     double Get_Obj_InvMass() override { return inverseMass; }
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
-    // Byte 6 := 0 and bytes 8-11 := the last animation number, then the
+    // Byte 6 := 0 and bytes 8-11 := the last network event, then the
     // network object's entry packet.
     void CreateEntryPacket(packet *p) override;
-    // Keeps the point its weapons must aim at to hit the target, led for
-    // the rounds' flight (the aiming itself comes with the class's mount).
+    // A remote gear's torso to the sender's angles (the joints looked up
+    // again by name), then its aim at the target.
+    void NetworkAim(float pitch, float yaw, Object_Class *target) override;
+    using Moving_Entity_Class::NetworkAim;
+    // Queues the event on the animation manager and keeps it as the last
+    // network event.
+    void NetworkSetEvent(int event, bool flag) override;
+    // Aims at the point that hits the target (led for the rounds' flight),
+    // or beside it when the brain says to miss.
     void Aim(Entity_Class *target) override;
-    void UpdateAnimationFlags(int flags) override { animationFlags = static_cast<uint8_t>(flags); }
+    // The network-mirrored animation byte stepped by an animation event
+    // (weapon raised or lowered, crouch, prone, jump ...); nothing for a
+    // remote gear, whose byte comes from its packets.
+    void UpdateAnimationFlags(int event) override;
+    // Queues the stance event of the pilot's posture (29, 34 or 35).
+    bool EnterStaticMode() override;
+    bool EnterMovementMode() override { return true; }
+
+    // Ground physics: the terms of the walker's step, each clearing and
+    // writing its outputs (the push-back adds to its force).
+    void MainPhysicsLoop(double dt) override;
+    void Compute_Movement(float steer, float throttle) override;
+    // Steer := left + right, throttle := forward + backward: the bindings
+    // report "Steer Right" and "Backward" negative, so the signed sum is the
+    // stick (a difference would walk forward on "Backward").
+    void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
+    void CalculateControlForces(Vector_3D_Class &force, Vector_3D_Class &torque, double steer, double throttle,
+                                double dt) override;
+    void CalculateMechanicalDragForce(Vector_3D_Class &force, double dt) override;
+    void CalculateMaxHorizontalForce(Vector_3D_Class &force, Vector_3D_Class &torque) override;
+    // Also lands the gear: a fall faster than the safe landing speed hurts.
+    void CalculateGroundContactForces(Vector_3D_Class &force) override;
+    void CalculateSideslipForces(Vector_3D_Class &force, Vector_3D_Class &torque, double dt);
+    void CalculateJetForces(Vector_3D_Class &force, double dt);
+    void CalculatePushBackForce(Vector_3D_Class &force, double dt);
+    // The walker's own strafe step (code 1 grows the angle, 2 shrinks it,
+    // others return it to 0 at 300 degrees a second), then its filter.
+    void Compute_Strafing(double limit, int code, double dt);
+    // Zero inputs, no strafing and a horizontal speed under
+    // MINIMUM_VELOCITY stop the gear.
+    void Settle_At_Rest();
+    // A fall through the water's surface (from `before` to `after`) over
+    // deeper water splashes.
+    void Splash_Into_Water(double before, double after);
+    // The animation's displacement for this step (subclasses walk by it).
+    virtual Vector_3D_Class ComputeAnimationTranslationDelta(double) { return Vector_3D_Class(0.0, 0.0, 0.0); }
+    virtual bool IsOnWheel() { return false; }
+    // The landing's thud (the dust and camera shake come with the effects).
+    virtual void CreateLandingEffect();
+    void SetMaxSpeed(int n) { maxSpeed = static_cast<float>(n * MOVEMENT_TO_SPEED); }
+    void SetSteer(float v) { steerValue = v; }
+    float GetSteer() const { return steerValue; }
+    void SetThrottle(float v) { throttleValue = v; }
+    float GetThrottle() const { return throttleValue; }
+    void SetStrafeCode(int16_t code) { strafeCode = code; }
+    void SetStrafeAngle(float a) { strafeAngle = a; }
+    float GetStrafeAngle() const { return strafeAngle; }
+    double GetLandingSeverity() const { return landingSeverity; }
+    void SetJetBurnTime(double t) { jetBurnTime = t; }
+    float GetWalkSpeed() const { return walkSpeed; }
+    float GetRunSpeed() const { return runSpeed; }
+    Revolute_Joint_Class *GetTorsoYawJoint() { return torsoYawJoint; }
+
+    // Collisions: four test segments around the gear (centre, right, left
+    // rays down, one ray ahead), and the frame's contact records turned into
+    // the ground under the gear, push-out points (at most 19), and the
+    // water and vacuum states with their damage.
+    void SetCollisionTestPoints() override;
+    void ProcessCollisionList(COLLISION_INFO *first) override;
+    bool IsHeadUnderWater() const { return headUnderWater; }
+    float GetUnderwaterTime() const { return underwaterTime; }
+    float GetVacuumTime() const { return vacuumTime; }
+    bool HasHitObstacle() const { return obstacleHit; }
+    const Vector_3D_Class &GetStandVelocity() const { return standVelocity; }
+    Revolute_Joint_Class *GetTorsoPitchJoint() { return torsoPitchJoint; }
     void Teleport(Vector_3D_Class &position) override;
     void Teleport(Matrix_3D_Class &transform) override;
     // A full reset of a live walker: the entity's own reset, the definition
@@ -40,32 +119,49 @@ public:
     // the body rebuilt at rest where the walker stands.
     void Initialize(char *name, char *definition, char **weapons) override;
 
-    // The order executors that ExecuteOrder chooses by order type, in their
-    // slot order; each reads and writes its order's status. The walker does
-    // not carry out orders yet: they do nothing.
+    // Orders: ExecuteOrder runs the executor of the order's type (types it
+    // has none for complete at once); each executor reads and writes its
+    // order's status (1 new, 2 running, 3 done). A move leaves the gear
+    // position-locked and in static mode when it completes.
+    void ExecuteOrder(COrder *order, CTerrain &terrain, double dt) override;
     using Moving_Entity_Class::ChangeWeapon;
     using Moving_Entity_Class::FireWeapon;
+    // The weapon orders' executors belong with the weapon handling
+    // (vehicle_walker_weapons.cpp).
     virtual void ChangeWeapon(COrder *order);
     virtual void FireWeapon(COrder *order, double dt);
-    virtual void FireWeaponTrack(COrder *, double) {}
-    virtual void FullStop(COrder *) {}
-    virtual void TurnTo(COrder *, CTerrain &, double) {}
-    virtual void MoveTo(COrder *, CTerrain &, double) {}
-    virtual void MoveToDirect(COrder *, double) {}
-    virtual void MoveToNode(COrder *, double) {}
-    virtual void FollowPath(COrder *, CTerrain &, double) {}
-    virtual void Track(COrder *, double) {}
-    virtual void Position(COrder *, double) {}
-    virtual void LookAtTarget(COrder *, double) {}
-    virtual void Special(COrder *, double) {}
-    virtual void SpaceLand(COrder *, double) {}
-    virtual void SpaceTakeOff(COrder *, double) {}
-    virtual void SpaceMoveTo(COrder *, double) {}
-    virtual void SpacePath(COrder *, double) {}
-    virtual void SpaceTurnTo(COrder *, double) {}
-    virtual void SpaceTrack(COrder *, double) {}
+    virtual void FireWeaponTrack(COrder *order, double dt);
+    virtual void FullStop(COrder *order);
+    virtual void TurnTo(COrder *order, CTerrain &terrain, double dt);
+    virtual void MoveTo(COrder *order, CTerrain &terrain, double dt);
+    virtual void MoveToDirect(COrder *order, double dt);
+    virtual void MoveToNode(COrder *order, double dt);
+    virtual void FollowPath(COrder *order, CTerrain &terrain, double dt);
+    virtual void Track(COrder *order, double dt);
+    virtual void Position(COrder *order, double dt);
+    virtual void LookAtTarget(COrder *order, double dt);
+    virtual void Special(COrder *order, double dt);
+    // The space orders' executors come with the space mode; until then
+    // they complete at once.
+    virtual void SpaceLand(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceTakeOff(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceMoveTo(COrder *order, double) { Complete_Order(order); }
+    virtual void SpacePath(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceTurnTo(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceTrack(COrder *order, double) { Complete_Order(order); }
+    // The idle look-around of an AI gear without a target: the torso
+    // sweeps to random sides with pauses between.
+    virtual void Scan(double dt);
+    // Turns the gear in place by `angle` (positive toward its right).
+    virtual void ExecutePointTurn(double angle);
+    void Aim() override;
+    using Moving_Entity_Class::Aim;
+    // The torso toward `point`, one joint by at most one aim step a frame,
+    // then every weapon given its target.
+    void Aim(Vector_3D_Class point);
 
     uint8_t GetAnimationFlags() const { return animationFlags; }
+    void SetAnimationFlags(uint8_t flags) { animationFlags = flags; }
 
     // --- Weapon handling (vehicle_walker_weapons.cpp) ------------------------
     // Selects rack entry `index` (from 0); an index past the mounted weapons
@@ -95,16 +191,85 @@ protected:
     void Set_Walker_Physics();
     // The body follows a transform set from outside (placement, teleport).
     void Reset_Body();
-    // The flag word bits of the walker's packet (smoke level; the gear adds
-    // its own).
+    // The flag word bits of the walker's packet: smoke level (bits 1-2) and
+    // strafe code (bits 4-5).
     virtual uint16_t Packet_Flags();
+
+    // The torso joints on the torso part "BDB", when the model has one.
+    void Build_Torso_Joints();
+    // Lifts a gear at or under the ground to it and lands a falling one.
+    void Land(double &height);
 
     uint8_t animationFlags;
     double weight;        // mass x 9.8
     double inverseMass;
     float strafeAngle;
     int16_t strafeCode;
-    float torsoPitch, torsoYaw;
+
+    // Ground physics state.
+    float walkSpeed, runSpeed;
+    // Smooths the strafe angle: y = 0.2 x + 0.8 y1 (single-precision
+    // coefficients widened).
+    IIR_2_Filter_Class strafeFilter{0.20000000298023224, -0.7999999970197678, 0.0};
+    double strafeFiltered, strafePrevious;   // latest and previous filter outputs
+    double strafeLimit;
+    float steerValue, throttleValue;
+    bool pushBackActive;
+    float pushBackTime;
+    Vector_3D_Class pushBackPoint;   // where the push-back pulls to
+    bool gaitFirst, sliding, stepping;
+    double sideslipYawGain;
+    double frictionFactor;
+    double jetThrust;
+    double jetBurnTime;
+    double landingSeverity;
+    double safeLandingSpeed, fatalLandingSpeed;
+    Revolute_Joint_Class *torsoYawJoint, *torsoPitchJoint;
+    Hierarchy_Object_Class *headPart, *povNode;
+
+    // Collision state, rebuilt every frame but the two clocks.
+    bool headUnderWater;
+    float underwaterTime;
+    float vacuumTime;   // grows in space; cleared only when the gear is built
+    bool contactMark;
+    bool obstacleHit;
+    Vector_3D_Class standVelocity;   // of the object stood on
+
+    // The gear's own sounds (one reference each, null without a juke box):
+    // jump-jet burn, hard landing, fall into water.
+    C3DNoise *thrusterSound = nullptr, *fallSound = nullptr, *splashSound = nullptr;
+    void Reserve_Walker_Sounds();
+    void Release_Walker_Sounds();
+    // The path the gear's move orders made (one reference); the brain
+    // follows it but does not own it.
+    CPath *orderPath = nullptr;
+    // Scan state (radians, seconds).
+    float scanRate, scanYawTarget, scanPitchTarget, scanYaw, scanPitch, scanPause;
+
+private:
+    static void Complete_Order(COrder *order);
+    // The move's common steering step toward `goal`: a turn beyond `limit`
+    // turns in place by one aim step, else the gear walks at the brain's
+    // stick (backward with the order's backward flag) while it turns.
+    void Steer_Toward(COrder *order, Vector_3D_Class goal, double limit);
+    // With the automatic-reversal flag, toggles walking backward once when
+    // the goal lies more than 135 degrees behind.
+    void Check_Reversal(COrder *order, Vector_3D_Class goal);
+    // The end of a move: locked where it stands, in static mode, stopped.
+    void End_Move(COrder *order);
+    void Fire_While_Engaged(COrder *order, bool direct);
+    CPath *Order_Path();
+    // The start of a path move: to `goal`, or along `route` when goal is null.
+    void Start_Path_Order(COrder *order, const Vector_3D_Class *goal, UserPath *route);
+    // One path step of MoveTo and FollowPath; false when the path ended.
+    bool Follow_Path_Step(COrder *order, double dt, bool userPath);
+    // One record of the frame's list; false once the point table is full.
+    bool Take_Collision_Record(const COLLISION_INFO &c, Vector_3D_Class &best, Plane_Class &bestPlane);
+    void Add_Collision_Point(const Vector_3D_Class &p, const Vector_3D_Class &n, double depth, double spring,
+                             double damping);
+    void Hurt_On_Damaging_Ground(const Vector_3D_Class &body);
+    void Update_Drowning(bool space);
+    void Update_Vacuum(bool space);
 };
 
 // The gear of a player or an AI pilot.
@@ -129,7 +294,6 @@ public:
 
 protected:
     void Apply_Variant(dt_GearVariant *variant, char **weapons);
-    uint16_t Packet_Flags() override;
 };
 
 class CFrame : public CGear {

@@ -218,7 +218,7 @@ public:
         Matrix_3D_Class placed;
         Ground->Submit_Geometry(placed, camera);
         Hierarchy_Object_Class *parts[8];
-        const int count = Walker->Get_Linear_Array(parts);
+        const int count = Walker->Get_Linear_Array(parts, nullptr, 8);
         for (int i = 0; i < count; ++i) {
             Matrix_3D_Class world = Walker->Find_Parent_Transform(parts[i], nullptr);
             parts[i]->Submit_Display_Geometry(world, camera);

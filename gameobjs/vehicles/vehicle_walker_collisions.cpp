@@ -1,0 +1,162 @@
+// The walking gear's collision records: its test segments, the ground it
+// stands on, the push-out points, water and vacuum.
+#include <cmath>
+
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/damage.h"
+#include "render/collision_records.h"
+#include "terrain/srfcqual.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr int WALKER_SEGMENTS = 4;
+constexpr int WALKER_AHEAD_SEGMENT = 3;
+constexpr int WALKER_MAX_POINTS = 19;
+constexpr double WALKER_SPACE_FLOOR = -1000.0;
+// A floor on an object whose normal is further than this from the gear's
+// up axis (about 45 degrees) is not stood on; terrain always is.
+constexpr double WALKER_WALKABLE_DOT = 0.7;
+constexpr double WALKER_AHEAD_DEPTH = 1.0, WALKER_AHEAD_SPRING = 40.0, WALKER_AHEAD_DAMPING = 30.0;
+constexpr double WALKER_OBSTACLE_SPRING = 40.0, WALKER_OBSTACLE_DAMPING = 10.0;
+constexpr double WALKER_DAMAGING_REACH = 2.0;
+constexpr int WALKER_HURT_PER_LEVEL = 10;
+constexpr uint32_t WALKER_GROUND_KIND = 16, WALKER_DROWN_KIND = 256, WALKER_VACUUM_KIND = 512;
+constexpr int WALKER_HIT_SIDE = 255;
+constexpr float WALKER_WATER_TICK = 0.00001f;
+constexpr uint32_t WALKER_WATER_PERK = 1u << 1;     // first perk word
+constexpr uint32_t WALKER_VACUUM_PERK = 1u << 14;   // second perk word
+
+Vector_3D_Class Walker_Point_Into(const Matrix_3D_Class &m, const Vector_3D_Class &p)
+{
+    Vector_3D_Class out;
+    m.Vector_Transform(&out, &p, 1);
+    return out;
+}
+
+DAMAGE_TYPE Walker_Hurt(int level, uint32_t kind)
+{
+    return Damage_With_Kinds(Damage_Of_Amount(static_cast<uint32_t>(WALKER_HURT_PER_LEVEL * level)), kind);
+}
+
+}   // namespace
+
+void Biped_Gear_Class::SetCollisionTestPoints()
+{
+    const Matrix_3D_Class &m = Physics_Core.transform;
+    const Vector_3D_Class R = m.Row(0), U = m.Row(1), B = m.Row(2), P = m.Position();
+    const double r = Get_bSphere().radius;
+    SetFloorCollisionVector(0, P + 2.0 * U, P - 15.0 * U);
+    SetFloorCollisionVector(1, P + 2.0 * U + 1.5 * R, P - r * U + 1.5 * R);
+    SetFloorCollisionVector(2, P + 2.0 * U - 1.5 * R, P - r * U - 1.5 * R);
+    SetFloorCollisionVector(3, P + U, P + (1.0 + 1.25 * r) * U - (1.25 * r) * B);
+    floorPointCount = WALKER_SEGMENTS;
+}
+
+void Biped_Gear_Class::Add_Collision_Point(const Vector_3D_Class &p, const Vector_3D_Class &n, double depth,
+                                           double spring, double damping)
+{
+    Entity_Contact &c = collision_point[collisionCount++];
+    c.point = p;
+    c.normal = n;
+    c.depth = depth;
+    c.stiffness = spring;
+    c.damping = damping;
+    c.valid = true;
+}
+
+void Biped_Gear_Class::Hurt_On_Damaging_Ground(const Vector_3D_Class &body)
+{
+    if (!userControlled)
+        return;
+    const Vector_3D_Class w = Walker_Point_Into(Physics_Core.transform, body);
+    const TSurfaceInfo *surface = Get_Surface_Info(w.x, w.z);
+    if (!surface || surface->damage == 0)
+        return;
+    Plane_Class plane;
+    if (std::fabs(FindFloor_Ex(w.x, w.y, w.z, plane) - Transform.p[1]) <= WALKER_DAMAGING_REACH)
+        TakeHit(Walker_Hurt(surface->damage, WALKER_GROUND_KIND), WALKER_HIT_SIDE, false, nullptr);
+}
+
+bool Biped_Gear_Class::Take_Collision_Record(const COLLISION_INFO &c, Vector_3D_Class &best, Plane_Class &bestPlane)
+{
+    const Vector_3D_Class p = Walker_Point_Into(Physics_Core.inverseTransform, c.Point);
+    const bool floorRay = c.TestPoint >= 0 && c.TestPoint < WALKER_AHEAD_SEGMENT;
+    if (c.Hit == COLLISION_FLOOR && c.TestPoint == WALKER_AHEAD_SEGMENT) {
+        Add_Collision_Point(p, Vector_3D_Class(0.0, 0.0, 1.0), WALKER_AHEAD_DEPTH, WALKER_AHEAD_SPRING,
+                            WALKER_AHEAD_DAMPING);
+    } else if (c.Hit == COLLISION_FLOOR && floorRay) {
+        const bool walkable = Transform.Row(1).Dot_Product(c.Plane.Normal) > WALKER_WALKABLE_DOT;
+        if (p.y > best.y && (walkable || !c.Object)) {
+            best = p;
+            bestPlane = c.Plane;
+            if (c.Object)
+                standVelocity = c.Object->Get_VelocityVector();
+            surfaceContact = true;
+            Hurt_On_Damaging_Ground(p);
+        }
+    } else if (c.Hit == COLLISION_MESH && c.Parameter > 0.0 && c.Parameter < 1.0) {
+        obstacleHit = true;
+        Add_Collision_Point(p, Physics_Core.inverseTransform.Rotate_Vector(c.Plane.Normal), 1.0 - c.Parameter,
+                            WALKER_OBSTACLE_SPRING, WALKER_OBSTACLE_DAMPING);
+    } else if (c.Hit == COLLISION_WATER && floorRay && headPart) {
+        const Matrix_3D_Class head = Find_Parent_Transform(headPart, nullptr);
+        if (c.Point.y > head.p[1]) {
+            // A running clock, or a second record this frame, puts the head under.
+            if (underwaterTime > 0.0f)
+                headUnderWater = true;
+            underwaterTime += WALKER_WATER_TICK;
+        }
+    }
+    return collisionCount < WALKER_MAX_POINTS;
+}
+
+void Biped_Gear_Class::ProcessCollisionList(COLLISION_INFO *first)
+{
+    const bool space = Terrain && Terrain->Is_Space();
+    collisionCount = 0;
+    Plane_Class floorPlane;
+    const double floor = space ? WALKER_SPACE_FLOOR
+                               : FindFloor_Ex(Transform.p[0], Transform.p[1], Transform.p[2], floorPlane) - Transform.p[1];
+    Vector_3D_Class best(0.0, floor, 0.0);
+    Plane_Class bestPlane;
+    bestPlane.Normal = Vector_3D_Class(0.0, 0.0, 0.0);
+    bestPlane.D = 0.0;
+    surfaceContact = obstacleHit = contactMark = headUnderWater = false;
+    collisionFlag = 0;
+    standVelocity = Vector_3D_Class(0.0, 0.0, 0.0);
+    for (COLLISION_INFO *c = first; c; c = c->Next)
+        if (!Take_Collision_Record(*c, best, bestPlane))
+            break;
+    collisionFlag = obstacleHit ? 1 : 0;
+    groundPoint = Walker_Point_Into(Physics_Core.transform, best);
+    groundHeight = groundPoint.y;
+    groundPlane = bestPlane;
+    Update_Drowning(space);
+    Update_Vacuum(space);
+}
+
+void Biped_Gear_Class::Update_Drowning(bool space)
+{
+    if (!headUnderWater || space) {
+        underwaterTime = 0.0f;
+        return;
+    }
+    if (perksFlaws[0] & WALKER_WATER_PERK)
+        return;
+    underwaterTime += static_cast<float>(1.0 / MIN_PHYSICS_UPDATE_RATE);
+    // Drowning hurts by 10 more every ten frames; the first ten frames cost nothing.
+    const int n = static_cast<int>(underwaterTime);
+    if (n > 0)
+        TakeHit(Walker_Hurt(n, WALKER_DROWN_KIND), WALKER_HIT_SIDE, false, nullptr);
+}
+
+void Biped_Gear_Class::Update_Vacuum(bool space)
+{
+    if (!space || (perksFlaws[1] & WALKER_VACUUM_PERK))
+        return;
+    vacuumTime += static_cast<float>(1.0 / MIN_PHYSICS_UPDATE_RATE);
+    const int n = static_cast<int>(vacuumTime);
+    if (n > 0)
+        TakeHit(Walker_Hurt(n, WALKER_VACUUM_KIND), WALKER_HIT_SIDE, false, nullptr);
+}

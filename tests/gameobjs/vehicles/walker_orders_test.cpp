@@ -1,0 +1,354 @@
+// The walking gear's orders, each type's status path, run from a test on a
+// gear without a definition file; moves by path are driven through the
+// path's states.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
+#include "aisystem/squad/squad.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "terrain/terrain.h"
+#include "gameobjs/vehicles/revolute_joint.h"
+#include "util/processor.h"
+#include "util/sim_random.h"
+
+namespace walker_orders_test {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+class Order_Gear : public CGear {
+public:
+    Order_Gear() : CGear(Name(), false, nullptr, nullptr, nullptr)
+    {
+        maxTurnStep = 0.1f;
+        groundContact = true;
+        Set_bSphere(0, 0, 0, 1);
+    }
+    static char *Name()
+    {
+        static char name[] = "orders";
+        return name;
+    }
+    CBrainContext *Brain() { return brain; }
+    void Set_Aim_Step(float s) { maxTurnStep = s; }
+    double Throttle() const { return stickThrottle; }
+    // Which way the gear faces, as a yaw from -z toward +x.
+    double Heading() const { return std::atan2(-Transform.m[2][0], Transform.m[2][2]); }
+    const Vector_3D_Class &Aim_Point() const { return leadingVector; }
+};
+
+// An order with its first parameter a point, a unit or an integer.
+COrder *Make_Order(int type, uint32_t flags, const Vector_3D_Class *point = nullptr, void *unit = nullptr,
+                   int integer = 0)
+{
+    order_param_union a{};
+    if (point) {
+        a.frame.m[0][0] = point->x;
+        a.frame.m[0][1] = point->y;
+        a.frame.m[0][2] = point->z;
+    } else if (unit) {
+        a.p = unit;
+    } else {
+        a.i = integer;
+    }
+    return new COrder(type, flags, &a, nullptr, nullptr);
+}
+
+// Runs the order until done or out of frames; the frames it took.
+int Run_Order(Order_Gear &gear, COrder *order, int frames, double dt = 0.1)
+{
+    CTerrain terrain;
+    for (int i = 1; i <= frames; ++i) {
+        gear.ExecuteOrder(order, terrain, dt);
+        if (order->status == ORDER_STATUS_DONE)
+            return i;
+    }
+    return -1;
+}
+
+class WalkerOrders : public ::testing::Test {
+protected:
+    void SetUp() override { init_rsqrt_table(); }
+};
+
+}  // namespace
+
+TEST_F(WalkerOrders, TypesWithoutAnExecutorCompleteAtOnce)
+{
+    Order_Gear gear;
+    for (int type : std::initializer_list<int>{ORDER_SPECIAL, ORDER_SPACE_FLYTO, ORDER_FORM, ORDER_SYNC, ORDER_CHG_TARGETING, 40}) {
+        COrder *order = Make_Order(type, 0);
+        EXPECT_EQ(Run_Order(gear, order, 1), 1) << type;
+        order->Release();
+    }
+}
+
+TEST_F(WalkerOrders, WaitEndsOnTheFrameItsTimeIsUsedUp)
+{
+    Order_Gear gear;
+    COrder *order = Make_Order(ORDER_NOP, 0);
+    order->time = 0.5;
+    EXPECT_EQ(Run_Order(gear, order, 10, 0.125), 4);
+    order->Release();
+}
+
+TEST_F(WalkerOrders, StandStopsTheGear)
+{
+    Order_Gear gear;
+    gear.Set_VelocityVector(Vector_3D_Class(1, 0, 0));
+    gear.Compute_Movement(0.5f, 1.0f);
+    COrder *order = Make_Order(ORDER_STAND, 0);
+    EXPECT_EQ(Run_Order(gear, order, 1), 1);
+    EXPECT_EQ(gear.Get_VelocityVector().Mag(), 0.0);
+    EXPECT_EQ(gear.Throttle(), 0.0);
+    order->Release();
+}
+
+TEST_F(WalkerOrders, TurnToTurnsOneAimStepAFrameThenLocks)
+{
+    Order_Gear gear;
+    const Vector_3D_Class right(10, 0, 0);   // 90 degrees to the right
+    COrder *order = Make_Order(ORDER_TURNTO, ORDER_FLAG_POINT, &right);
+    Run_Order(gear, order, 1);
+    EXPECT_EQ(order->status, ORDER_STATUS_RUNNING);
+    EXPECT_NEAR(gear.Heading(), 0.1, 1e-6);
+    const int frames = Run_Order(gear, order, 30);
+    EXPECT_GT(frames, 10);
+    EXPECT_NEAR(gear.Heading(), PI / 2, 0.1 + 1e-6);
+    EXPECT_TRUE(gear.IsPositionLocked());
+    order->Release();
+
+    // Toward its own position: done at once.
+    const Vector_3D_Class here = gear.Get_Transform()->Position();
+    COrder *still = Make_Order(ORDER_TURNTO, ORDER_FLAG_POINT, &here);
+    EXPECT_EQ(Run_Order(gear, still, 1), 1);
+    still->Release();
+}
+
+TEST_F(WalkerOrders, DirectMoveStartsTurnsAndArrives)
+{
+    Order_Gear gear;
+    const Vector_3D_Class goal(0, 0, -0.5);   // within the arrival radius
+    COrder *near = Make_Order(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT, &goal);
+    Run_Order(gear, near, 1);
+    EXPECT_EQ(near->status, ORDER_STATUS_RUNNING);
+    EXPECT_TRUE(gear.IsPositionLocked());
+    EXPECT_EQ(Run_Order(gear, near, 1), 1);
+    near->Release();
+
+    const Vector_3D_Class behind(0, 0, 50);
+    COrder *far = Make_Order(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT, &behind);
+    Run_Order(gear, far, 2);
+    EXPECT_EQ(far->status, ORDER_STATUS_RUNNING);
+    EXPECT_FALSE(gear.IsPositionLocked());
+    // A goal behind: the gear turns standing, one aim step.
+    EXPECT_NEAR(std::fabs(gear.Heading()), 0.1, 1e-6);
+    EXPECT_EQ(gear.Throttle(), 0.0);
+    far->Release();
+}
+
+// The automatic reversal toggles walking backward once, past 135 degrees.
+TEST_F(WalkerOrders, ReversalAt136DegreesNotAt135)
+{
+    // 135 degrees as the threshold holds it (2.3561944875, a hair under the
+    // exact angle), and 136.
+    for (double a : {2.35619448, 136.0 * PI / 180}) {
+        Order_Gear gear;
+        const double degrees = a * 180 / PI;
+        const Vector_3D_Class goal(100 * std::sin(a), 0, -100 * std::cos(a));
+        COrder *order = Make_Order(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT | ORDER_FLAG_AUTO_REVERSE, &goal);
+        gear.Set_Aim_Step(0.0f);   // keep the heading: the angle stays as set
+        Run_Order(gear, order, 4);
+        EXPECT_EQ((order->flags & ORDER_FLAG_BACKWARDS) != 0, degrees > 135.0) << degrees;
+        order->Release();
+    }
+}
+
+TEST_F(WalkerOrders, MoveToFollowsThePathStates)
+{
+    struct Case {
+        int endState;
+        uint32_t flags;
+        unsigned char result;   // bits 1-2 of the brain's status bits
+    } cases[] = {{3, ORDER_FLAG_REPORT_PATH, 1 << 1}, {4, ORDER_FLAG_REPORT_PATH, 2 << 1}, {3, 0, 0}, {5, ORDER_FLAG_REPORT_PATH, 0}};
+    for (const Case &c : cases) {
+        Order_Gear gear;
+        ASSERT_NE(gear.Brain(), nullptr);
+        gear.Brain()->status_bits = 0;
+        const Vector_3D_Class goal(0, 0, -40);
+        COrder *order = Make_Order(ORDER_MOVETO, ORDER_FLAG_POINT | c.flags, &goal);
+        Run_Order(gear, order, 1);
+        ASSERT_NE(gear.Brain()->path, nullptr);
+        EXPECT_EQ(order->status, ORDER_STATUS_RUNNING);
+        EXPECT_TRUE(gear.IsPositionLocked());
+        // Waiting for the planner: held where it stands.
+        Run_Order(gear, order, 3);
+        EXPECT_EQ(order->status, ORDER_STATUS_RUNNING);
+        EXPECT_TRUE(gear.IsPositionLocked());
+        // Following: it walks.
+        gear.Brain()->path->status = PATH_FOLLOWING;
+        Run_Order(gear, order, 1);
+        EXPECT_FALSE(gear.IsPositionLocked());
+        gear.Brain()->path->status = c.endState;
+        EXPECT_EQ(Run_Order(gear, order, 1), 1);
+        EXPECT_TRUE(gear.IsPositionLocked());
+        EXPECT_EQ(gear.Brain()->status_bits & 0x6, c.result) << c.endState;
+        order->Release();
+    }
+}
+
+TEST_F(WalkerOrders, TimedMoveEndsWhenItsTimeRunsOut)
+{
+    Order_Gear gear;
+    const Vector_3D_Class goal(0, 0, -40);
+    COrder *order = Make_Order(ORDER_MOVETO, ORDER_FLAG_POINT | ORDER_FLAG_TIMED, &goal);
+    order->time = 0.25;
+    Run_Order(gear, order, 1);
+    gear.Brain()->path->status = PATH_FOLLOWING;
+    EXPECT_EQ(Run_Order(gear, order, 5), 3);
+    order->Release();
+}
+
+TEST_F(WalkerOrders, TrackAndFireEndWithTheirTarget)
+{
+    Order_Gear gear;
+    Order_Gear *target = new Order_Gear;
+    COrder *track = Make_Order(ORDER_TRACK, ORDER_FLAG_UNIT, nullptr, target);
+    track->time = 0.3;
+    Run_Order(gear, track, 1);
+    EXPECT_EQ(gear.Brain()->weapons_target, target);
+    EXPECT_EQ(Run_Order(gear, track, 10), 3);
+    track->Release();
+
+    COrder *again = Make_Order(ORDER_TRACK, ORDER_FLAG_UNIT, nullptr, target);
+    again->time = 5;
+    Run_Order(gear, again, 1);
+    target->InstantDeath();
+    EXPECT_EQ(Run_Order(gear, again, 1), 1);
+    again->Release();
+
+    // No weapon selected: a firing order stops at once.
+    Order_Gear *other = new Order_Gear;
+    COrder *fire = Make_Order(ORDER_FIREWPN_V, ORDER_FLAG_UNIT, nullptr, other);
+    fire->time = 1;
+    EXPECT_EQ(Run_Order(gear, fire, 1), 1);
+    fire->Release();
+    COrder *none = Make_Order(ORDER_FIREWPN_V, ORDER_FLAG_UNIT);
+    EXPECT_EQ(Run_Order(gear, none, 1), 1);
+    none->Release();
+    gear.Brain()->weapons_target = nullptr;
+    target->Release();
+    other->Release();
+}
+
+TEST_F(WalkerOrders, LookAtAndPostureCompleteAtOnce)
+{
+    Order_Gear gear;
+    const Vector_3D_Class point(3, 4, 5);
+    COrder *look = Make_Order(ORDER_LOOKAT, ORDER_FLAG_POINT, &point);
+    EXPECT_EQ(Run_Order(gear, look, 1), 1);
+    EXPECT_EQ(gear.Aim_Point().y, 4.0);
+    look->Release();
+
+    gear.Brain()->posture = 0x50;
+    COrder *crouch = Make_Order(ORDER_POSITION, 0, nullptr, nullptr, 2);
+    EXPECT_EQ(Run_Order(gear, crouch, 1), 1);
+    EXPECT_EQ(gear.Brain()->posture, 0x52);
+    order_param_union mode{}, speed{};
+    mode.i = 4;
+    speed.d = 0.5;
+    COrder *run = new COrder(ORDER_POSITION, 0, &mode, &speed, nullptr);
+    EXPECT_EQ(Run_Order(gear, run, 1), 1);
+    EXPECT_EQ(gear.Brain()->posture, 0x42);
+    EXPECT_EQ(gear.Brain()->speed_factor, 0.5f);
+    crouch->Release();
+    run->Release();
+}
+
+namespace {
+
+// A gear whose model is one torso part "BDB": it gets its torso joints.
+class Torso_Gear : public CGear {
+public:
+    explicit Torso_Gear(bool user) : CGear(Name(), user, nullptr, nullptr, nullptr)
+    {
+        Hierarchy_Object_Class *torso = new Hierarchy_Object_Class(this, "BDB");
+        Set_Child(torso);
+        Set_Walker_Physics();
+        maxTurnStep = 0.1f;
+    }
+    static char *Name()
+    {
+        static char name[] = "torso";
+        return name;
+    }
+    void Arm() { weaponAmount = 1; }
+    CBrainContext *Brain() { return brain; }
+};
+
+}  // namespace
+
+TEST_F(WalkerOrders, TorsoJointsCarryTheTorsoWithinTheirLimits)
+{
+    for (bool user : {false, true}) {
+        Torso_Gear gear(user);
+        Revolute_Joint_Class *yaw = gear.GetTorsoYawJoint(), *pitch = gear.GetTorsoPitchJoint();
+        ASSERT_NE(yaw, nullptr);
+        ASSERT_NE(pitch, nullptr);
+        EXPECT_EQ(gear.FindBodyPart("try"), yaw);
+        EXPECT_EQ(yaw->Get_Child(), pitch);
+        EXPECT_EQ(pitch->Get_Child(), gear.FindBodyPart("BDB"));
+        EXPECT_EQ(yaw->Get_Upper_Limit(), user ? 2.5307271480560303f : 1.4835296869277954f);
+        EXPECT_EQ(pitch->Get_Lower_Limit(), -1.3089967966079712f);
+        EXPECT_EQ(pitch->Get_Upper_Limit(), 0.5235986709594727f);
+    }
+}
+
+// Without a point to aim at from a muzzle the torso returns toward centre,
+// one joint a frame by at most one aim step: the larger error, yaw on a tie.
+TEST_F(WalkerOrders, AimMovesOneTorsoJointAFrame)
+{
+    struct Case {
+        float yaw, pitch, yawAfter, pitchAfter;
+    } cases[] = {{0.3f, 0.1f, 0.2f, 0.1f}, {0.05f, -0.4f, 0.05f, -0.3f}, {0.2f, -0.2f, 0.1f, -0.2f}};
+    for (const Case &c : cases) {
+        Torso_Gear gear(false);
+        gear.Arm();
+        gear.GetTorsoYawJoint()->Set_Orientation(c.yaw);
+        gear.GetTorsoPitchJoint()->Set_Orientation(c.pitch);
+        gear.Aim(Vector_3D_Class(0, 0, -50));
+        EXPECT_NEAR(gear.GetTorsoYawJoint()->Get_Orientation(), c.yawAfter, 1e-6);
+        EXPECT_NEAR(gear.GetTorsoPitchJoint()->Get_Orientation(), c.pitchAfter, 1e-6);
+    }
+    // A gear without weapons does not aim.
+    Torso_Gear unarmed(false);
+    unarmed.GetTorsoYawJoint()->Set_Orientation(0.3f);
+    unarmed.Aim(Vector_3D_Class(0, 0, -50));
+    EXPECT_EQ(unarmed.GetTorsoYawJoint()->Get_Orientation(), 0.3f);
+}
+
+TEST_F(WalkerOrders, IdleScanWaitsThenSweepsTheTorso)
+{
+    Sim_Random_Seed(7);
+    Torso_Gear gear(false);
+    for (int i = 0; i < 4; ++i)
+        gear.Scan(1.0);
+    EXPECT_EQ(gear.GetTorsoYawJoint()->Get_Mode(), 0) << "the first pause lasts 5 s";
+    gear.Scan(1.0);
+    gear.Scan(0.1);
+    const float yaw = gear.GetTorsoYawJoint()->Get_Orientation();
+    EXPECT_NE(yaw, 0.0f);
+    EXPECT_LE(std::fabs(yaw), 1.5707963705062866f * 1.1f + 1e-6f);
+    // A target stops the scan.
+    Torso_Gear other(false);
+    gear.Brain()->weapons_target = &other;
+    gear.Scan(0.1);
+    EXPECT_EQ(gear.GetTorsoYawJoint()->Get_Orientation(), yaw);
+    gear.Brain()->weapons_target = nullptr;
+}
+
+}  // namespace walker_orders_test
