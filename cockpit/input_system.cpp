@@ -238,6 +238,38 @@ void GetDefaultBindingsPathFileName(char *buffer, size_t size)
     snprintf(buffer, size, "%s/bindings.def", vesk_getprefpath());
 }
 
+void CreateFFEffects(CMyJoyStick *) {}
+void StartFFEffect(void *) {}
+void StopFFEffect(void *) {}
+
+DWORD GetModulePathName(HMODULE module, char *buffer, DWORD size)
+{
+    if (!buffer)
+        return 0;
+    if (module)
+        GetModuleFileName(module, buffer, size);
+    char *last = nullptr;
+    for (char *c = buffer; *c; ++c)
+        if (*c == '/' || *c == '\\')
+            last = c;
+    if (last)
+        last[1] = '\0';
+    return static_cast<DWORD>(strlen(buffer));
+}
+
+HRESULT SetDIDwordProperty(DIRECTINPUTDEVICE *device, uintptr_t property, DWORD object, DWORD how, DWORD value)
+{
+    if (!device)
+        return DIERR_INVALIDPARAM;
+    DIPROPDWORD record;
+    record.diph.dwSize = sizeof(DIPROPDWORD);
+    record.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+    record.diph.dwObj = object;
+    record.diph.dwHow = how;
+    record.dwData = value;
+    return device->SetProperty(property, &record.diph);
+}
+
 CInputSystem::CInputSystem() : enabled(true), altKey(nullptr), ctrlKey(nullptr), shiftKey(nullptr)
 {
     memset(gMouseState, 0, sizeof gMouseState);

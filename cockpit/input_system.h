@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cockpit/input_binding.h"
+#include "host/win32_module.h"
 
 class CInputSystem : public Ref_Class {
 public:
@@ -87,6 +88,20 @@ extern bool Global_Sys_MouseL, Global_Sys_MouseR;
 
 // Where the bindings file lives: "<preference directory>/bindings.def".
 void GetDefaultBindingsPathFileName(char *buffer, size_t size);
+
+// Force feedback: the joysticks SDL gives us have none, so effects are
+// neither made nor played.
+void CreateFFEffects(CMyJoyStick *joystick);
+void StartFFEffect(void *effect);
+void StopFFEffect(void *effect);
+
+// The folder of a module's file (null module: the buffer's own text),
+// the last '/' or '\\' kept; answers the folder's length, 0 for no buffer.
+DWORD GetModulePathName(HMODULE module, char *buffer, DWORD size);
+
+// Sets a 32-bit property of an input device (a 20-byte record: the 16-byte
+// header, then the value); answers what the device says.
+HRESULT SetDIDwordProperty(DIRECTINPUTDEVICE *device, uintptr_t property, DWORD object, DWORD how, DWORD value);
 
 // The number of game bindings.
 constexpr int GAME_BINDING_COUNT = 87;

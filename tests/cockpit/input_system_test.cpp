@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -103,6 +105,39 @@ TEST_F(InputSystemTest, DisabledControlsReadZeroUntilEnabled)
     EXPECT_EQ(gamectrlWeaponFire->getValue(), 0);
     gInputSystem->enableControls();
     EXPECT_TRUE(gInputSystem->controlsEnabled());
+}
+
+// The device helpers nothing in the game calls yet: a module's folder and a
+// 32-bit device property.
+TEST(InputDeviceHelpers, ModuleFolderKeepsItsLastSeparator)
+{
+    EXPECT_EQ(GetModulePathName(nullptr, nullptr, 16), 0u);
+
+    char windows[64] = "C:\\games\\mt7\\mt7.exe";
+    EXPECT_EQ(GetModulePathName(nullptr, windows, sizeof windows), 13u);
+    EXPECT_STREQ(windows, "C:\\games\\mt7\\");
+    char bare[16] = "mt7";
+    EXPECT_EQ(GetModulePathName(nullptr, bare, sizeof bare), 3u) << "no folder: the text stays";
+
+    void *sdl = dlopen("libSDL-1.2.so.0", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(sdl, nullptr) << "the test links SDL";
+    char file[512], folder[512];
+    ASSERT_GT(GetModuleFileName(sdl, file, sizeof file), 0u);
+    const DWORD length = GetModulePathName(sdl, folder, sizeof folder);
+    dlclose(sdl);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(folder[length - 1], '/');
+    EXPECT_EQ(strncmp(file, folder, length), 0) << file;
+    EXPECT_NE(strstr(file + length, "libSDL"), nullptr) << file;
+}
+
+TEST(InputDeviceHelpers, DwordPropertyReachesTheDeviceAsOneRecord)
+{
+    EXPECT_EQ(SetDIDwordProperty(nullptr, 1, 0, 0, 5), DIERR_INVALIDPARAM);
+    DIRECTINPUTDEVICE device;
+    EXPECT_EQ(SetDIDwordProperty(&device, 1, 0, 0, 5), DIERR_UNSUPPORTED) << "SDL 1.2 sets no device property";
+    DIPROPHEADER bad{20, 12, 0, 0};
+    EXPECT_EQ(device.SetProperty(1, &bad), DIERR_INVALIDPARAM);
 }
 
 }   // namespace

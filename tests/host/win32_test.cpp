@@ -1,6 +1,8 @@
 #include "host/win32.h"
+#include "host/win32_module.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -57,6 +59,21 @@ TEST(Win32, ReserveCommitQueryRelease)
     EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
     ASSERT_EQ(VirtualQuery(base, &info, sizeof info), sizeof info);
     EXPECT_EQ(info.State, DWORD(MEM_FREE));
+}
+
+TEST(Win32, ModuleFileNameOfTheProgramIsCutToTheBuffer)
+{
+    char path[512];
+    const DWORD length = GetModuleFileName(nullptr, path, sizeof path);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(length, strlen(path));
+    EXPECT_EQ(path[0], '/');
+    EXPECT_NE(strstr(path, "test_host"), nullptr) << path;
+
+    char small[5];
+    EXPECT_EQ(GetModuleFileName(nullptr, small, sizeof small), 4u);
+    EXPECT_EQ(strncmp(small, path, 4), 0);
+    EXPECT_EQ(GetModuleFileName(nullptr, small, 0), 0u);
 }
 
 }  // namespace
