@@ -75,7 +75,7 @@ enum : uint16_t {
     NF_MSG_SERVERS_STORE = 0x256E,
     NF_MSG_SERVERS_REMOVE = 0x266E,
     NF_MSG_LOBBIES_CLEAR = 0x276E,
-    NF_MSG_LOBBIES_STORE = 0x286E,     // body: session record
+    NF_MSG_LOBBIES_STORE = 0x286E,     // body: session record (key, name\0, u16 players, u16 max, u8 groups, u8 flags, u16 host, user field[8])
     NF_MSG_LOBBIES_REMOVE = 0x296E,    // body: KeyStruct
     NF_MSG_GAMES_CLEAR = 0x2A6E,
     NF_MSG_GAMES_STORE = 0x2B6E,       // body: session record
@@ -92,7 +92,7 @@ enum : uint16_t {
     NF_MSG_ASSIGN_GROUP = 0x366E,      // c->s: u16 player id, s8 group
     NF_MSG_READY = 0x376E,             // c->s: u8 ready (Launch)
     NF_MSG_CHAT = 0x386E,              // both ways: u8 kind, u16 target, text\0 [, 'e']
-    NF_MSG_SET_GAMESETUP = 0x3A6E,     // c->s: packed game setup
+    NF_MSG_SET_GAMESETUP = 0x3A6E,     // c->s: packed game setup (its first 8 bytes the user field)
     NF_MSG_SET_PLAYERSETUP = 0x3B6E,   // c->s: u8 blob length (<= 8), the blob, then the packed player setup
     NF_MSG_GET_PLAYERSETUP = 0x3C6E,   // c->s: u16 player id; answered by NF_MSG_PLAYER_SETUP
     NF_MSG_JOIN_RESULT = 0x3D6E,       // s->c: u8 result (NF_OK, NF_JOIN_CLOSED, NF_JOIN_BAD_PASSWORD)
@@ -148,6 +148,10 @@ constexpr int NF_CODE_BYTES = 2;
 constexpr int NF_BODY_MAX = 255 - NF_FRAME_HEADER - NF_CODE_BYTES;   // 248
 constexpr int NF_GAME_PACKET_MAX = 244;
 constexpr int NF_NAME_MAX = 32;   // user, player and session names, terminator included
+// A game's user field: 8 bytes of the host's own, kept by the server with
+// the game and sent at the end of every session record (zero for lobbies).
+// They are also the library part of a packed game setup, its first 8 bytes.
+constexpr int NF_USER_FIELD_BYTES = 8;
 
 // The player record of NF_MSG_PLAYER_RECORD and NF_MSG_PLAYERS_STORE (body
 // offsets). The list key there holds at most 12 bytes.
