@@ -29,6 +29,9 @@ enum : int {
 // player id that stands for "not a player".
 constexpr uint16_t NF_LOBBY_MESSAGE_ID = 0xFA01;
 
+// A session record (lobbies and games store): key, name\0, u16 players,
+// u16 max players, u8 groups, u8 flags, u16 host id, user field[8].
+
 // Message codes the lobby acts on.
 enum : uint16_t {
     NF_MSG_GAME_ENTERED = 0x006E,        // body: the game's 16-byte KeyStruct
@@ -75,7 +78,7 @@ enum : uint16_t {
     NF_MSG_SERVERS_STORE = 0x256E,
     NF_MSG_SERVERS_REMOVE = 0x266E,
     NF_MSG_LOBBIES_CLEAR = 0x276E,
-    NF_MSG_LOBBIES_STORE = 0x286E,     // body: session record (key, name\0, u16 players, u16 max, u8 groups, u8 flags, u16 host, user field[8])
+    NF_MSG_LOBBIES_STORE = 0x286E,     // body: session record
     NF_MSG_LOBBIES_REMOVE = 0x296E,    // body: KeyStruct
     NF_MSG_GAMES_CLEAR = 0x2A6E,
     NF_MSG_GAMES_STORE = 0x2B6E,       // body: session record

@@ -350,9 +350,10 @@ bool nf_GameSetup::UnpackRecord()
     char cammo[2][CAMMO_FIELD];
     for (int32_t &limit : limits)
         in.Read_I32(limit);
-    const bool ok = libraryPart && in.Read_U32(crc) && in.Read_U8(difficulty) && in.Read_U8(stock) && in.Read_U8(friendly) &&
-                    in.Read_I32(maxThreat) && in.Read_I32(victory) && r.String(cammo[0], CAMMO_FIELD) &&
-                    r.String(cammo[1], CAMMO_FIELD) && in.Read_Bytes(weapons, sizeof weapons) && r.Done();
+    const bool ok = libraryPart && in.Read_U32(crc) && in.Read_U8(difficulty) && in.Read_U8(stock) &&
+                    in.Read_U8(friendly) && in.Read_I32(maxThreat) && in.Read_I32(victory) &&
+                    r.String(cammo[0], CAMMO_FIELD) && r.String(cammo[1], CAMMO_FIELD) &&
+                    in.Read_Bytes(weapons, sizeof weapons) && r.Done();
     if (!ok) {
         mt7_log(MT7_LOG_ERROR, "lobby: a game setup of %d bytes does not read; kept the old one", m_size);
         SetUserField(oldField, NF_USER_FIELD_BYTES);
