@@ -270,7 +270,7 @@ bool NETFunc::Session::Read(BodyReader &r)
     NetKey key;
     char name[NF_NAME_MAX];
     if (!r.Key(key) || !r.String(name, sizeof name) || !r.U16(m_players) || !r.U16(m_maxPlayers) ||
-        !r.U8(m_groups) || !r.U8(m_flags) || !r.U16(m_host))
+        !r.U8(m_groups) || !r.U8(m_flags) || !r.U16(m_host) || !r.Raw(m_userField, sizeof m_userField))
         return false;
     m_key = To_KeyStruct(key);
     m_name = name;
@@ -366,6 +366,35 @@ bool NETFunc::GameSetup::Handle(Message *message)
     SetPacked(message->GetBody(), static_cast<int>(message->GetBodySize() & 0xFF));
     Unpack();
     return true;
+}
+
+bool NETFunc::GameSetup::SetUserField(const void *field, int length)
+{
+    if (!field || length < 1 || length > NF_USER_FIELD_BYTES)
+        return false;
+    memcpy(m_userField, field, sizeof m_userField);
+    return true;
+}
+
+void NETFunc::GameSetup::Pack()
+{
+    m_size = 0;
+    m_cursor = m_body;
+    if (!Grow(NF_USER_FIELD_BYTES))
+        return;
+    memcpy(m_cursor, m_userField, sizeof m_userField);
+    m_cursor += sizeof m_userField;
+}
+
+void NETFunc::GameSetup::Unpack()
+{
+    m_cursor = m_body;
+    BodyReader r(m_body, m_size);
+    uint8_t field[NF_USER_FIELD_BYTES];
+    if (!r.Raw(field, sizeof field))
+        return;
+    memcpy(m_userField, field, sizeof field);
+    m_cursor = m_body + r.Position();
 }
 
 void NETFunc::GameSetup::Update()

@@ -116,6 +116,9 @@ public:
         int16_t GetMaxPlayers() const { return static_cast<int16_t>(m_maxPlayers); }
         uint16_t GetPlayers() const { return m_players; }
         uint16_t GetHostId() const { return m_host; }
+        // The game's user field: NF_USER_FIELD_BYTES bytes, zero until its
+        // host sets them (always zero for a lobby).
+        const uint8_t *GetUserField() const { return m_userField; }
         bool IsCurrentSession() const;
         bool Read(BodyReader &r);
 
@@ -124,6 +127,7 @@ public:
         uint16_t m_players = 0, m_maxPlayers = 0, m_host = 0;
         uint8_t m_groups = 0, m_flags = 0;
         bool m_lobby = false;
+        uint8_t m_userField[NF_USER_FIELD_BYTES] = {};
     };
     class Lobby : public Session {};
     class Game : public Session {
@@ -215,6 +219,17 @@ public:
         // The game's player limit; it reaches the server with the record
         // (SetGameSetup, Update), where only the host's is taken.
         void SetSize(int16_t players) { m_maxPlayers = static_cast<uint16_t>(players); }
+        // Takes a whole user field (NF_USER_FIELD_BYTES bytes at field);
+        // length counts the bytes the caller wrote, 1 to 8. False (nothing
+        // taken) for a null field or a length outside. It reaches the server
+        // with the packed record, where only the host's is taken.
+        bool SetUserField(const void *field, int length);
+        // The library part of the packed record: the user field, from the
+        // body's start; the lobby's fields follow. Unpack leaves the cursor
+        // behind it, or at the start (the field unchanged) for a body too
+        // short to hold it.
+        void Pack() override;
+        void Unpack() override;
         // Takes a game setup message into the record: true when it changed it.
         bool Handle(Message *message);
         void Update();

@@ -29,6 +29,9 @@ enum : int {
 // player id that stands for "not a player".
 constexpr uint16_t NF_LOBBY_MESSAGE_ID = 0xFA01;
 
+// A session record (lobbies and games store): key, name\0, u16 players,
+// u16 max players, u8 groups, u8 flags, u16 host id, user field[8].
+
 // Message codes the lobby acts on.
 enum : uint16_t {
     NF_MSG_GAME_ENTERED = 0x006E,        // body: the game's 16-byte KeyStruct
@@ -92,7 +95,7 @@ enum : uint16_t {
     NF_MSG_ASSIGN_GROUP = 0x366E,      // c->s: u16 player id, s8 group
     NF_MSG_READY = 0x376E,             // c->s: u8 ready (Launch)
     NF_MSG_CHAT = 0x386E,              // both ways: u8 kind, u16 target, text\0 [, 'e']
-    NF_MSG_SET_GAMESETUP = 0x3A6E,     // c->s: packed game setup
+    NF_MSG_SET_GAMESETUP = 0x3A6E,     // c->s: packed game setup (its first 8 bytes the user field)
     NF_MSG_SET_PLAYERSETUP = 0x3B6E,   // c->s: u8 blob length (<= 8), the blob, then the packed player setup
     NF_MSG_GET_PLAYERSETUP = 0x3C6E,   // c->s: u16 player id; answered by NF_MSG_PLAYER_SETUP
     NF_MSG_JOIN_RESULT = 0x3D6E,       // s->c: u8 result (NF_OK, NF_JOIN_CLOSED, NF_JOIN_BAD_PASSWORD)
@@ -148,6 +151,10 @@ constexpr int NF_CODE_BYTES = 2;
 constexpr int NF_BODY_MAX = 255 - NF_FRAME_HEADER - NF_CODE_BYTES;   // 248
 constexpr int NF_GAME_PACKET_MAX = 244;
 constexpr int NF_NAME_MAX = 32;   // user, player and session names, terminator included
+// A game's user field: 8 bytes of the host's own, kept by the server with
+// the game and sent at the end of every session record (zero for lobbies).
+// They are also the library part of a packed game setup, its first 8 bytes.
+constexpr int NF_USER_FIELD_BYTES = 8;
 
 // The player record of NF_MSG_PLAYER_RECORD and NF_MSG_PLAYERS_STORE (body
 // offsets). The list key there holds at most 12 bytes.

@@ -531,6 +531,12 @@ void NetServer::On_Set_Game_Setup(Client &c, const NetFrame &f)
     }
     bool first = g->setup.empty();
     g->setup.assign(f.body, f.body + f.size);
+    // The setup's library part is the game's user field; a setup too short
+    // to hold one leaves it as it was.
+    uint8_t field[NF_USER_FIELD_BYTES];
+    bool newField = BodyReader(f.body, f.size).Raw(field, sizeof field) && memcmp(field, g->userField, sizeof field);
+    if (newField)
+        memcpy(g->userField, field, sizeof field);
     NetFrame out = Frame_Lobby(first ? NF_MSG_GAMESETUP : NF_MSG_GAMESETUP_CHANGED);
     BodyWriter(out).Raw(f.body, f.size);
     for (auto &e : Clients) {
@@ -544,6 +550,9 @@ void NetServer::On_Set_Game_Setup(Client &c, const NetFrame &f)
             Send_Code(p, NF_MSG_LAUNCH_OFF);
         }
     }
+    // The lobby's game lists show the user field: they hear the record again.
+    if (newField)
+        Announce_Game(g->id, false);
 }
 
 // The host sets his game's player limit: 1 to 64, and not below the players
@@ -869,6 +878,8 @@ void NetServer::Send_Session_Record(Client &to, uint16_t code, uint32_t session)
     w.U8(g ? g->groups : 0);
     w.U8(flags);
     w.U16(g ? g->host : 0);
+    static const uint8_t noField[NF_USER_FIELD_BYTES] = {};
+    w.Raw(g ? g->userField : noField, NF_USER_FIELD_BYTES);
     Send(to, out);
 }
 

@@ -79,6 +79,8 @@ private:
         uint8_t groups = 0;
         uint8_t flags = 0;
         uint16_t host = 0;
+        // The host's user field, the first bytes of his packed setup.
+        uint8_t userField[NF_USER_FIELD_BYTES] = {};
         std::vector<uint8_t> setup;
         // Packed records, each led by its key, in the order they came.
         std::vector<std::vector<uint8_t>> aiPlayers;

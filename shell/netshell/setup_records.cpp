@@ -12,9 +12,13 @@ const uint8_t BLOB_IN_USE = 8;
 const int DEFAULT_GAME_SIZE = 10;
 const int DEFAULT_MAX_THREAT = 1000;
 const int DEFAULT_DIFFICULTY = 1;
-// Bytes of the user field: the type (four bytes from 0) and the stock flag.
+// Bytes of the game's user field (the library's storage, which game lists
+// show without unpacking the setup): the type, four bytes from 0, and the
+// stock flag; and how many bytes each setter writes there.
 const int USER_TYPE = 0;
 const int USER_STOCK = 4;
+const int USER_TYPE_BYTES = 4;
+const int USER_STOCK_BYTES = 1;
 // toString needs this much room behind the game's name for the rules.
 const size_t RULES_TEXT_ROOM = 2000;
 
@@ -220,12 +224,15 @@ void nf_GameSetup::SetType(ns_GameSpecs::Type type)
 {
     // Types 0 and 3 start when every player has declared himself ready.
     SetSyncLaunch(type == 0 || type == 3);
-    m_userField[USER_TYPE] = static_cast<uint8_t>(type);
+    uint8_t field[NF_USER_FIELD_BYTES];
+    memcpy(field, GetUserField(), sizeof field);
+    field[USER_TYPE] = static_cast<uint8_t>(type);
+    SetUserField(field, USER_TYPE_BYTES);
 }
 
 ns_GameSpecs::Type nf_GameSetup::GetType() const
 {
-    const uint8_t *t = m_userField + USER_TYPE;
+    const uint8_t *t = GetUserField() + USER_TYPE;
     return static_cast<ns_GameSpecs::Type>(static_cast<uint32_t>(t[0]) | static_cast<uint32_t>(t[1]) << 8 |
                                            static_cast<uint32_t>(t[2]) << 16 | static_cast<uint32_t>(t[3]) << 24);
 }
@@ -233,12 +240,15 @@ ns_GameSpecs::Type nf_GameSetup::GetType() const
 void nf_GameSetup::SetStockVehiclesOnly(bool flag)
 {
     m_stockVehiclesOnly = flag;
-    m_userField[USER_STOCK] = flag ? 1 : 0;
+    uint8_t field[NF_USER_FIELD_BYTES];
+    memcpy(field, GetUserField(), sizeof field);
+    field[USER_STOCK] = flag ? 1 : 0;
+    SetUserField(field, USER_STOCK_BYTES);
 }
 
 bool nf_GameSetup::GetStockVehiclesOnly()
 {
-    m_stockVehiclesOnly = m_userField[USER_STOCK] != 0;
+    m_stockVehiclesOnly = GetUserField()[USER_STOCK] != 0;
     return m_stockVehiclesOnly;
 }
 
@@ -303,15 +313,12 @@ int nf_GameSetup::toString(char *buffer, size_t size) const
     return static_cast<int>(at);
 }
 
-// The game's user field leads (the game lists' type and stock flag), where
-// the library's game data would go; the rules follow.
+// The library part leads (the game's user field, with the type and stock
+// flag); the rules follow.
 bool nf_GameSetup::PackRecord()
 {
-    m_size = 0;
-    m_cursor = m_body;
     NETFunc::GameSetup::Pack();
     ns_PackWriter w(*this);
-    w.Bytes(m_userField, sizeof m_userField);
     w.I32(m_scoreLimit);
     w.I32(m_timeLimit);
     w.I32(m_killLimit);
@@ -331,24 +338,27 @@ bool nf_GameSetup::PackRecord()
 
 bool nf_GameSetup::UnpackRecord()
 {
+    uint8_t oldField[NF_USER_FIELD_BYTES];
+    memcpy(oldField, GetUserField(), sizeof oldField);
     NETFunc::GameSetup::Unpack();
+    const bool libraryPart = m_size >= NF_USER_FIELD_BYTES;
     ns_PackReader r(*this);
     Byte_Cursor &in = r.In();
-    uint8_t user[USER_FIELD] = {}, difficulty = 0, stock = 0, friendly = 0, weapons[WEAPON_FLAGS] = {};
+    uint8_t difficulty = 0, stock = 0, friendly = 0, weapons[WEAPON_FLAGS] = {};
     int32_t limits[4] = {}, maxThreat = 0, victory = 0;
     uint32_t crc = 0;
     char cammo[2][CAMMO_FIELD];
-    in.Read_Bytes(user, sizeof user);
     for (int32_t &limit : limits)
         in.Read_I32(limit);
-    const bool ok = in.Read_U32(crc) && in.Read_U8(difficulty) && in.Read_U8(stock) && in.Read_U8(friendly) &&
-                    in.Read_I32(maxThreat) && in.Read_I32(victory) && r.String(cammo[0], CAMMO_FIELD) &&
-                    r.String(cammo[1], CAMMO_FIELD) && in.Read_Bytes(weapons, sizeof weapons) && r.Done();
+    const bool ok = libraryPart && in.Read_U32(crc) && in.Read_U8(difficulty) && in.Read_U8(stock) &&
+                    in.Read_U8(friendly) && in.Read_I32(maxThreat) && in.Read_I32(victory) &&
+                    r.String(cammo[0], CAMMO_FIELD) && r.String(cammo[1], CAMMO_FIELD) &&
+                    in.Read_Bytes(weapons, sizeof weapons) && r.Done();
     if (!ok) {
         mt7_log(MT7_LOG_ERROR, "lobby: a game setup of %d bytes does not read; kept the old one", m_size);
+        SetUserField(oldField, NF_USER_FIELD_BYTES);
         return false;
     }
-    memcpy(m_userField, user, sizeof user);
     m_scoreLimit = limits[0];
     m_timeLimit = limits[1];
     m_killLimit = limits[2];

@@ -3,9 +3,12 @@
 // variant, cammo, threat), and nf_GameSetup, the rules of one game. The
 // launch window packs them and the library carries them; every peer unpacks
 // them into the same record, naming catalogue entries by index or value
-// (ns_GameSpecs). Pack refuses a record that does not fit the 248-byte body
-// (false, logged, nothing sent); Unpack refuses a body that ends early and
-// leaves the record as it was. Records are plain values; UI thread only.
+// (ns_GameSpecs). A game's type and stock flag live in the library's user
+// field of the game (bytes 0-3 and 4), which the library packs in front of
+// the rules and every game list carries. Pack refuses a record that does not
+// fit the 248-byte body (false, logged, nothing sent); Unpack refuses a body
+// that ends early and leaves the record as it was. Records are plain values;
+// UI thread only.
 #pragma once
 
 #include <cstddef>
@@ -61,7 +64,7 @@ private:
 
 class nf_GameSetup : public NETFunc::GameSetup {
 public:
-    enum { MISSION_NAME_FIELD = 60, FILE_FIELD = 256, CAMMO_FIELD = 256, WEAPON_FLAGS = 6, USER_FIELD = 8 };
+    enum { MISSION_NAME_FIELD = 60, FILE_FIELD = 256, CAMMO_FIELD = 256, WEAPON_FLAGS = 6 };
 
     nf_GameSetup();
     explicit nf_GameSetup(const NETFunc::KeyStruct *key);
@@ -98,7 +101,6 @@ public:
     ns_GameSpecs::VictoryCondition GetVictoryCondition() const { return m_victoryCondition; }
     void SetCammoFile(int i, const char *name);
     const char *GetCammoFile(int i) const;
-    const uint8_t *GetUserField() const { return m_userField; }
     // The rules as text, behind the game's name; 0 when fewer than 2000
     // bytes are left for them.
     int toString(char *buffer, size_t size) const;
@@ -112,8 +114,6 @@ private:
     void Find_Mission();
     void SetSyncLaunch(bool on);
 
-    // The game's user field: byte 0 the type, byte 4 the stock flag.
-    uint8_t m_userField[USER_FIELD] = {};
     int32_t m_scoreLimit = 0, m_timeLimit = 0, m_killLimit = 0, m_lives = 0;
     int8_t m_difficulty = 1;
     bool m_stockVehiclesOnly = false;

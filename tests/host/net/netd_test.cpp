@@ -784,6 +784,14 @@ void Arena_With_A_Watcher(Net_Clients &c, uint16_t port)
     ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 2 && c[2].Net.Players().size() == 2; }));
 }
 
+// The three users of the arena and dave, who comes to the lobby later.
+std::vector<std::pair<std::string, std::string>> Users_And_A_Latecomer()
+{
+    auto users = net_scenarios::Users();
+    users.emplace_back("dave", "dave-pw");
+    return users;
+}
+
 bool Sizes_Seen(Net_Clients &c, int size)
 {
     return c.Until([&] {
@@ -862,9 +870,7 @@ TEST(NetServerRecords, ThePlayersBlobTravelsInHisPlayerRecordByteForByte)
 
 TEST(NetServerRecords, OnlyTheHostSetsTheGameSizeAndEveryoneSeesIt)
 {
-    auto users = net_scenarios::Users();
-    users.emplace_back("dave", "dave-pw");
-    Net_Test_Server server(users);
+    Net_Test_Server server(records::Users_And_A_Latecomer());
     ASSERT_TRUE(server.Started);
     Net_Clients c(3);
     ASSERT_NO_FATAL_FAILURE(records::Arena_With_A_Watcher(c, server.Port()));
@@ -921,4 +927,81 @@ TEST(NetServerRecords, OnlyTheHostSetsTheGameSizeAndEveryoneSeesIt)
     NETFunc::Game full = *net_scenarios::Wait_Game(more, 0, "Arena");
     EXPECT_EQ(full.GetMaxPlayers(), 3);
     EXPECT_EQ(more[0].Net.Join(&full, ""), NF_JOIN_CLOSED);
+}
+
+TEST(NetServerRecords, TheHostsUserFieldGoesInEveryGameRecordAndOnlyHisIsTaken)
+{
+    Net_Test_Server server(records::Users_And_A_Latecomer());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_NO_FATAL_FAILURE(records::Arena_With_A_Watcher(c, server.Port()));
+    const NETFunc::Game *before = c[1].Net.FindGame("Arena");
+    ASSERT_NE(before, nullptr);
+    for (int i = 0; i < NF_USER_FIELD_BYTES; ++i)
+        EXPECT_EQ(before->GetUserField()[i], 0) << i;
+
+    auto Field_Seen = [&](const uint8_t *want) {
+        return c.Until([&] {
+            const NETFunc::Game *watched = c[1].Net.FindGame("Arena");
+            const NETFunc::Session *hers = c[2].Net.GetSession();
+            return watched && hers && memcmp(watched->GetUserField(), want, NF_USER_FIELD_BYTES) == 0 &&
+                   memcmp(hers->GetUserField(), want, NF_USER_FIELD_BYTES) == 0;
+        });
+    };
+    NETFunc::GameSetup setup;
+    const uint8_t field[NF_USER_FIELD_BYTES] = {3, 0, 0, 0, 1, 0x80, 0, 0xFF};
+    ASSERT_TRUE(setup.SetUserField(field, 4));
+    setup.Pack();
+    ASSERT_TRUE(setup.Grow(1));   // a byte of the lobby's behind the library part
+    setup.m_body[NF_USER_FIELD_BYTES] = 0x42;
+    ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
+    ASSERT_TRUE(Field_Seen(field));
+    // Byte for byte at the end of the watcher's game record.
+    const Net_Received *record = c[1].Last(NF_MSG_GAMES_STORE);
+    ASSERT_NE(record, nullptr);
+    ASSERT_GE(record->body.size(), static_cast<size_t>(NF_USER_FIELD_BYTES));
+    EXPECT_EQ(std::vector<uint8_t>(record->body.end() - NF_USER_FIELD_BYTES, record->body.end()),
+              std::vector<uint8_t>(field, field + NF_USER_FIELD_BYTES));
+    // The setup itself reaches the game's players whole.
+    ASSERT_TRUE(c.Until([&] {
+        const Net_Received *got = c[2].Last(NF_MSG_GAMESETUP);
+        return got && got->body == std::vector<uint8_t>(setup.m_body, setup.m_body + setup.m_size);
+    }));
+
+    // Carol is not the host: her setup is dropped and the field stays.
+    int dropped = server.Server.DroppedFrames();
+    NETFunc::GameSetup forged;
+    const uint8_t hers[NF_USER_FIELD_BYTES] = {1};
+    ASSERT_TRUE(forged.SetUserField(hers, 4));
+    forged.Pack();
+    ASSERT_EQ(c[2].Net.SetGameSetup(&forged), NF_OK);
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+
+    // A setup too short to hold a user field leaves the game's as it was;
+    // the host's next field is the next one everybody sees.
+    NETFunc::GameSetup bare;
+    const uint8_t packed[] = {7, 7};
+    bare.SetPacked(packed, sizeof packed);
+    ASSERT_EQ(c[0].Net.SetGameSetup(&bare), NF_OK);
+    ASSERT_TRUE(c.Until([&] {
+        const Net_Received *got = c[2].Last(NF_MSG_GAMESETUP_CHANGED);
+        return got && got->body == std::vector<uint8_t>(packed, packed + sizeof packed);
+    }));
+    EXPECT_EQ(memcmp(c[1].Net.FindGame("Arena")->GetUserField(), field, NF_USER_FIELD_BYTES), 0);
+    const uint8_t next[NF_USER_FIELD_BYTES] = {2, 0, 0, 0, 0};
+    ASSERT_TRUE(setup.SetUserField(next, 4));
+    setup.Pack();
+    ASSERT_EQ(c[0].Net.SetGameSetup(&setup), NF_OK);
+    ASSERT_TRUE(Field_Seen(next));
+    for (const Net_Received &r : c[1].Got)
+        if (r.code == NF_MSG_GAMES_STORE && r.body.size() >= NF_USER_FIELD_BYTES) {
+            EXPECT_NE(r.body[r.body.size() - NF_USER_FIELD_BYTES], 1) << "carol's field was listed";
+        }
+
+    // A newcomer to the lobby hears the field with the game list.
+    Net_Clients more(1);
+    ASSERT_TRUE(more.Enter_Lobby(0, server.Port(), "dave", "dave-pw"));
+    const NETFunc::Game *late = net_scenarios::Wait_Game(more, 0, "Arena");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(memcmp(late->GetUserField(), next, NF_USER_FIELD_BYTES), 0);
 }

@@ -208,3 +208,83 @@ TEST(NetFuncLocal, APlayerFromARecordsPartsReadsNoFurtherThanItsData)
     uint8_t lobbyKey[NF_KEY_BYTES] = {NF_KEY_LOBBY, 1};
     EXPECT_EQ(NETFunc::Player(nullptr, lobbyKey, 0, 0).GetKey(), nullptr);
 }
+
+TEST(NetFuncLocal, AGamesUserFieldIsTheLibraryPartOfItsPackedSetup)
+{
+    NETFunc::GameSetup setup;
+    for (int i = 0; i < NF_USER_FIELD_BYTES; ++i)
+        EXPECT_EQ(setup.GetUserField()[i], 0) << i;
+    const uint8_t field[NF_USER_FIELD_BYTES] = {3, 0, 0, 0, 1, 0xA5, 0, 0x7F};
+    EXPECT_FALSE(setup.SetUserField(nullptr, 4));
+    EXPECT_FALSE(setup.SetUserField(field, 0));
+    EXPECT_FALSE(setup.SetUserField(field, NF_USER_FIELD_BYTES + 1));
+    EXPECT_EQ(setup.GetUserField()[0], 0);
+    ASSERT_TRUE(setup.SetUserField(field, 1));   // the whole field is taken
+    EXPECT_EQ(memcmp(setup.GetUserField(), field, sizeof field), 0);
+
+    setup.Pack();
+    ASSERT_EQ(setup.m_size, NF_USER_FIELD_BYTES);
+    EXPECT_EQ(memcmp(setup.m_body, field, sizeof field), 0);
+    EXPECT_EQ(setup.m_cursor, setup.m_body + NF_USER_FIELD_BYTES);
+
+    // A received record: the field from its first bytes, the cursor behind them.
+    NETFunc::GameSetup back;
+    uint8_t bytes[NF_USER_FIELD_BYTES + 2];
+    memcpy(bytes, field, sizeof field);
+    bytes[8] = 0x11;
+    bytes[9] = 0x22;
+    back.SetPacked(bytes, sizeof bytes);
+    back.Unpack();
+    EXPECT_EQ(memcmp(back.GetUserField(), field, sizeof field), 0);
+    EXPECT_EQ(back.m_cursor, back.m_body + NF_USER_FIELD_BYTES);
+
+    // A body too short for the field leaves it and the cursor where they were.
+    NETFunc::GameSetup cut;
+    cut.SetPacked(bytes, NF_USER_FIELD_BYTES - 1);
+    cut.Unpack();
+    EXPECT_EQ(cut.GetUserField()[0], 0);
+    EXPECT_EQ(cut.m_cursor, cut.m_body);
+
+    // A library game hands its field to a setup built from it.
+    NETFunc::GameSetup fromGame(static_cast<const NETFunc::Game *>(&back));
+    EXPECT_EQ(memcmp(fromGame.GetUserField(), field, sizeof field), 0);
+}
+
+TEST(NetFuncLocal, ASessionRecordEndsWithTheGamesUserFieldAndACutOneIsRefused)
+{
+    // key (u16 length, 14 bytes), name\0, u16 players, u16 max, u8 groups,
+    // u8 flags, u16 host, user field.
+    std::vector<uint8_t> record = {3, 0, NF_KEY_GAME, 9, 0};
+    record.resize(2 + NF_KEY_BYTES, 0);
+    for (char ch : std::string("Arena"))
+        record.push_back(static_cast<uint8_t>(ch));
+    record.push_back(0);
+    for (uint8_t b : {2, 0, 4, 0, 2, 0, 7, 0})
+        record.push_back(b);
+    const uint8_t field[NF_USER_FIELD_BYTES] = {3, 0, 0, 0, 1, 0, 0, 0xEE};
+    record.insert(record.end(), field, field + sizeof field);
+
+    NETFunc::Game game;
+    BodyReader r(record.data(), static_cast<int>(record.size()));
+    ASSERT_TRUE(game.Read(r));
+    EXPECT_EQ(r.Left(), 0);
+    EXPECT_STREQ(game.GetName(), "Arena");
+    EXPECT_EQ(game.GetMaxPlayers(), 4);
+    EXPECT_EQ(game.GetHostId(), 7);
+    EXPECT_EQ(memcmp(game.GetUserField(), field, sizeof field), 0);
+
+    const struct {
+        const char *name;
+        size_t cut;
+    } broken[] = {
+        {"no user field", record.size() - NF_USER_FIELD_BYTES},
+        {"cut inside the user field", record.size() - 3},
+        {"one byte short", record.size() - 1},
+        {"cut at the host", record.size() - NF_USER_FIELD_BYTES - 1},
+    };
+    for (const auto &b : broken) {
+        NETFunc::Game g;
+        BodyReader cut(record.data(), static_cast<int>(b.cut));
+        EXPECT_FALSE(g.Read(cut)) << b.name;
+    }
+}

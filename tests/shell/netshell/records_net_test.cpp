@@ -129,6 +129,60 @@ TEST(LobbyRecordsOverTheServer, PackedByOneEqualInTheOther)
     ReleaseNetworkAPI(api);
 }
 
+// The host's type and stock flag reach another player's game list through
+// the game's user field: the list's game gives them without any setup being
+// unpacked. A guest's change of them is refused.
+TEST(LobbyRecordsOverTheServer, AGameListShowsTheHostsTypeAndStockFlag)
+{
+    Net_Test_Server server({{"host", "host-pw"}, {"guest", "guest-pw"}, {"watcher", "watcher-pw"}});
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "host", "host-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "guest", "guest-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(2, server.Port(), "watcher", "watcher-pw"));
+    ASSERT_EQ(c[0].Net.Create("Hunt", "", 4, 0, false), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.AmHost() && c[1].Net.FindGame("Hunt") && c[2].Net.FindGame("Hunt"); }));
+    NETFunc::Game game = *c[1].Net.FindGame("Hunt");
+    ASSERT_EQ(c[1].Net.Join(&game, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 2 && c[1].Net.Players().size() == 2; }));
+
+    nf_GameSetup rules;
+    rules.SetType(3);
+    rules.SetStockVehiclesOnly(true);
+    rules.SetLives(4);
+    ASSERT_TRUE(rules.PackRecord());
+    ASSERT_EQ(c[0].Net.SetGameSetup(&rules), NF_OK);
+    auto Listed = [&](int type, bool stock) {
+        return c.Until([&] {
+            const NETFunc::Game *listed = c[2].Net.FindGame("Hunt");
+            if (!listed)
+                return false;
+            nf_GameSetup seen(listed);
+            return seen.GetType() == type && seen.GetStockVehiclesOnly() == stock;
+        });
+    };
+    ASSERT_TRUE(Listed(3, true));
+    nf_GameSetup seen(c[2].Net.FindGame("Hunt"));
+    EXPECT_EQ(seen.GetLives(), 0);   // the rules themselves stay in the setup
+    EXPECT_FALSE(c[2].Last(NF_MSG_GAMESETUP));   // the watcher got no setup at all
+
+    // The guest's change is dropped by the server; the host's next one shows.
+    int dropped = server.Server.DroppedFrames();
+    nf_GameSetup forged;
+    forged.SetType(1);
+    ASSERT_TRUE(forged.PackRecord());
+    ASSERT_EQ(c[1].Net.SetGameSetup(&forged), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+    rules.SetStockVehiclesOnly(false);
+    ASSERT_TRUE(rules.PackRecord());
+    ASSERT_EQ(c[0].Net.SetGameSetup(&rules), NF_OK);
+    ASSERT_TRUE(Listed(3, false));
+    for (const Net_Received &r : c[2].Got)
+        if (r.code == NF_MSG_GAMES_STORE && r.body.size() >= NF_USER_FIELD_BYTES) {
+            EXPECT_NE(r.body[r.body.size() - NF_USER_FIELD_BYTES], 1) << "the guest's type was listed";
+        }
+}
+
 TEST(LobbyLeaving, TheWaitForAStatusPumpsTheLibraryWithinItsDeadline)
 {
     Net_Test_Server server(std::vector<std::pair<std::string, std::string>>{{"pilot", "pilot-pw"}});

@@ -227,7 +227,7 @@ TEST(GameSetupRecord, TwoEmptyCammosMakeA39BytePartBehindTheUserField)
     for (uint8_t f : {1, 1, 1, 1, 0, 1})
         want.push_back(f);
     EXPECT_EQ(Body(g), want);
-    EXPECT_EQ(Body(g, nf_GameSetup::USER_FIELD).size(), 39u);
+    EXPECT_EQ(Body(g, NF_USER_FIELD_BYTES).size(), 39u);
 
     nf_GameSetup back;
     Receive(back, want);
@@ -243,12 +243,41 @@ TEST(GameSetupRecord, TwoEmptyCammosMakeA39BytePartBehindTheUserField)
     back.SetCammoFile(1, "team2.bmp");
     EXPECT_STREQ(back.GetCammoFile(0), "");
     ASSERT_TRUE(back.PackRecord());
-    EXPECT_EQ(back.m_size, nf_GameSetup::USER_FIELD + 39 + 9);
+    EXPECT_EQ(back.m_size, NF_USER_FIELD_BYTES + 39 + 9);
     nf_GameSetup before;
     before.SetLives(77);
+    before.SetType(4);   // a cut record leaves the user field too
     Every_Cut_Is_Refused(Body(back), before, [](const nf_GameSetup &a, const nf_GameSetup &b) {
-        return a.GetLives() == b.GetLives() && strcmp(a.GetCammoFile(1), b.GetCammoFile(1)) == 0;
+        return a.GetLives() == b.GetLives() && strcmp(a.GetCammoFile(1), b.GetCammoFile(1)) == 0 &&
+               a.GetType() == b.GetType() && memcmp(a.GetUserField(), b.GetUserField(), NF_USER_FIELD_BYTES) == 0;
     });
+}
+
+TEST(GameSetupRecord, ARecordFromALibraryGameTakesItsTypeAndStockFlagButDefaultRules)
+{
+    nf_GameSetup hosted;
+    hosted.SetType(3);
+    hosted.SetStockVehiclesOnly(true);
+    hosted.SetLives(5);
+    hosted.SetMaxPlayerThreat(300);
+    hosted.SetSize(6);
+    const NETFunc::Game &game = hosted;
+    EXPECT_EQ(game.GetUserField()[0], 3);   // the library's field, as game lists show it
+    EXPECT_EQ(game.GetUserField()[4], 1);
+
+    nf_GameSetup seen(&game);
+    EXPECT_EQ(seen.GetType(), 3);
+    EXPECT_TRUE(seen.GetStockVehiclesOnly());
+    EXPECT_EQ(seen.GetLives(), 0);
+    EXPECT_EQ(seen.GetMaxPlayerThreat(), 1000);
+    EXPECT_EQ(seen.GetMaxPlayers(), 10);
+
+    // Setting one leaves the other's byte alone.
+    seen.SetStockVehiclesOnly(false);
+    EXPECT_EQ(seen.GetType(), 3);
+    seen.SetType(1);
+    EXPECT_FALSE(seen.GetStockVehiclesOnly());
+    EXPECT_EQ(seen.GetType(), 1);
 }
 
 TEST(GameSetupRecord, TypeSyncLaunchStockFlagAndDefaults)
