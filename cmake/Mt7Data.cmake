@@ -13,6 +13,17 @@
 set(MT7_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(MT7_SHELL_ITEMS ${CMAKE_BINARY_DIR}/shell_items)
 
+# The simulation's world tests (and any EXTRA targets named) are built after
+# the data target they read: mt7_world_tests_need(TARGET [EXTRA...]).
+function(mt7_world_tests_need data)
+  get_property(programs GLOBAL PROPERTY MT7_GAMEOBJS_TEST_PROGRAMS)
+  foreach(t ${ARGN} ${programs})
+    if(TARGET ${t})
+      add_dependencies(${t} ${data})
+    endif()
+  endforeach()
+endfunction()
+
 function(mt7_add_shell_items folder stamp)
   set_property(GLOBAL APPEND PROPERTY MT7_SHELL_ITEM_DIRS ${folder})
   set_property(GLOBAL APPEND PROPERTY MT7_SHELL_ITEM_STAMPS ${stamp})
