@@ -103,6 +103,27 @@ protected:
         PushKey(key, false);
         Wait(3);
     }
+    // Four mouse moves one way, then a press: the capture ends without a
+    // binding. The list reports what reaches it; `time` (ms) steps a second
+    // per event, so none is taken for a repeat.
+    void EndCaptureByMouse(mt7_bindingsListBox *list, uint32_t &time)
+    {
+        for (int i = 1; i <= 4; ++i) {
+            ovu_MouseEvent move{};
+            move.x = 100 + 10 * i;
+            move.y = 100;
+            move.time = time += 1000;
+            list->MouseMoveInside(&move);
+            EXPECT_TRUE(list->IsPrimed()) << i;
+        }
+        ovu_MouseEvent press{};
+        press.rbutton = 1;
+        press.x = 150;
+        press.y = 100;
+        press.time = time += 1000;
+        list->MouseRGrabInside(&press);
+        EXPECT_FALSE(list->IsPrimed());
+    }
     mt7_BindingsConfig *Config() { return shell->GetBindingsConfig(); }
     std::string ControlOf(const char *command)
     {
@@ -325,31 +346,20 @@ TEST_F(ShellBindings, MouseAndJoystickCapturesAndTheMarkOfAClashInAnotherCategor
     auto *list = dynamic_cast<mt7_bindingsListBox *>(List());
 
     // Mouse moves re-arm the capture, counted per direction; after four of
-    // one kind the next mouse input ends it without a binding. The list
-    // reports what reaches it (times apart, so none is taken for a repeat).
+    // one kind the next mouse input ends it without a binding.
     Arm(forward.c_str());
     uint32_t time = GetTickCount() + 1000;
-    for (int i = 1; i <= 4; ++i) {
-        ovu_MouseEvent move{};
-        move.x = 100 + 10 * i;
-        move.y = 100;
-        move.time = time += 1000;
-        list->MouseMoveInside(&move);
-        EXPECT_TRUE(list->IsPrimed()) << i;
-    }
-    ovu_MouseEvent press{};
-    press.rbutton = 1;
-    press.x = 150;
-    press.y = 100;
-    press.time = time += 1000;
-    list->MouseRGrabInside(&press);
-    EXPECT_FALSE(list->IsPrimed());
+    EndCaptureByMouse(list, time);
     EXPECT_EQ(ControlOf("Forward"), "W");
     EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_BIND_SWITCH_BIND), 1);   // left as it was
     // Armed again, the right button binds (buttons counted from 1, as the
     // player counts them); it clashes with a targeting command, whose
     // category switch shows the mark.
     Arm(forward.c_str());
+    ovu_MouseEvent press{};
+    press.rbutton = 1;
+    press.x = 150;
+    press.y = 100;
     press.time = GetTickCount() + 100000;
     list->MouseRGrabInside(&press);
     EXPECT_EQ(ControlOf("Forward"), "Mouse Button 2");
@@ -383,6 +393,12 @@ TEST_F(ShellBindings, MouseAndJoystickCapturesAndTheMarkOfAClashInAnotherCategor
     std::strcpy(joystick.name, "X-Axis");
     list->JoystickCallback(&joystick);
     EXPECT_TRUE(list->IsPrimed());
+    EXPECT_EQ(ControlOf("Jump"), "Space");
+    // Still armed, the list would take the click on the category switch
+    // below for a binding (or not, as the real click's time falls against
+    // the events' made-up times): the player ends the capture first.
+    time = joystick.time;
+    EndCaptureByMouse(list, time);
     EXPECT_EQ(ControlOf("Jump"), "Space");
 
     // The reticle takes no hat.
