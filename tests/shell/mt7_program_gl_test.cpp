@@ -140,7 +140,8 @@ protected:
     {
         Launch("game.zelk517");   // a web-launch file: the lobby hands back to the main menu
         Window w = 0;
-        uint32_t deadline = GetTickCount() + 20000;
+        // Long: a sanitizer build on a loaded machine starts slowly.
+        uint32_t deadline = GetTickCount() + 45000;
         while (!w && GetTickCount() < deadline) {
             w = FindTitled(display, DefaultRootWindow(display), "Kestrovar 2");
             if (!w)
@@ -204,8 +205,13 @@ TEST_F(Mt7Program, ShowsTheMainMenuAndLeavesByItsExitButton)
     int status = -1;
     for (int tries = 0; tries < 10 && status == -1; ++tries) {
         Click(w, 575, 454);
-        status = Ended(500);
+        status = Ended(1000);
     }
+    // Leaving (the front end's and the host's shutdown, the sanitizer's
+    // leak check) can take long on a loaded machine: the click was taken
+    // once the program is on its way out.
+    if (status == -1)
+        status = Ended(30000);
     EXPECT_EQ(status, 0);
     std::string log = Log();
     EXPECT_NE(log.find("shell_main: started with \"game.zelk517\""), std::string::npos) << log;
