@@ -166,7 +166,7 @@ uint32_t Moving_Entity_Class::CheckTable(DAMAGE_TYPE &w)
         return EFFECT_HEAVY | Draw_Effect(0);
     }
     trigger(SCRIPT_HIT);
-    return a >= threshold(0.2f) ? EFFECT_LIGHT : 0;
+    return a >= threshold(0.2f) ? uint32_t(EFFECT_LIGHT) : 0u;
 }
 
 void Moving_Entity_Class::AnalyseDamages(long effects)
