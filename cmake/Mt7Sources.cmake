@@ -356,6 +356,10 @@ function(mt7_add_tests)
     if(rel STREQUAL "shell/netshell")
       set(extra mt7netd_core)
     endif()
+    # The game session's tests play between two sessions through our server.
+    if(rel STREQUAL "simnet")
+      set(extra mt7netd_core)
+    endif()
     # The play-through reads the front end's layouts to find its buttons.
     if(rel STREQUAL "play")
       set(lib shell_static)

@@ -701,5 +701,3 @@ void CConsole_Class::Submit_Geometry(Camera_Class *camera)
         Draw_Text(*camera);
 }
 
-void SetSinglePlayerConsoleCommands(CConsole_Class *) {}
-void SetMultiPlayerConsoleCommands(CConsole_Class *) {}

@@ -179,7 +179,18 @@ extern bool console_active;
 extern int console_index;
 extern char console_buffer[CONSOLE_BUFFER_SIZE];
 
-// Registers the console commands of single play, and of a network game
-// (which adds "sn").
+// Registers the command tree of single play, or of a network game (the
+// world picks one by the configuration). A tree stops at the first word
+// refused where later words would hang below it.
 void SetSinglePlayerConsoleCommands(CConsole_Class *console);
 void SetMultiPlayerConsoleCommands(CConsole_Class *console);
+// Registers nothing: neither tree.
+void SetConsoleCommands(CConsole_Class *console);
+// The command words' own handlers (console_commands.cpp): "exit" ends the
+// run as a quit event does; "chat" and "friendchat" send the text to all
+// players or to the team; BreakToDebugger (in neither tree) stops in the
+// debugger.
+void c_console_class_callback(int length, char *text);
+void SendChatMessage(int length, char *text);
+void SendChatMessageToFriends(int length, char *text);
+void BreakToDebugger(int length, char *text);

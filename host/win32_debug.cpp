@@ -1,5 +1,6 @@
 #include "host/win32_debug.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "host/mt7_log.h"
@@ -12,4 +13,9 @@ void OutputDebugString(const char *text)
     if (n && text[n - 1] == '\n')
         --n;
     mt7_log(MT7_LOG_INFO, "%.*s", static_cast<int>(n), text);
+}
+
+void DebugBreak()
+{
+    std::raise(SIGTRAP);
 }

@@ -1,32 +1,498 @@
+// The network session object: construction, the keep-alive thread, the
+// per-frame update, the state sends and the shutdown.
 #include "simnet/network.h"
 
+#include <cstring>
+#include <string>
+
+#include "aisystem/brain/brain.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "host/mt7_log.h"
+#include "host/net/netfunc.h"
+#include "host/network_api.h"
+#include "render/camera.h"
+#include "util/fileio.h"
+#include "util/syscache.h"
+#include "util/timers.h"
+
 Network_Class *Global_Network = nullptr;
+SDL_mutex *_theMutex = nullptr;
 
-Network_Class::Network_Class() : animationPackets(true), myNetworkId(0), host(false) {}
+namespace {
 
-Network_Class::Network_Class(Timers_Class *, Network_API *api, CWorld *) : Network_Class()
+// The waiting screen's progress bounces between 1 and 100.
+constexpr int SYNC_TOP = 100;
+// Frames whose received packets only wait, while the world settles.
+constexpr int START_FRAMES = 10;
+// The statistics go up on one send tick in this many plus one.
+constexpr int STATS_TICKS = 5;
+constexpr float INTERVAL_MIN = 0.2f;
+constexpr float INTERVAL_MAX = 0.5f;
+// Bytes 215 to 217 of a unit's state packet carry the lives counters.
+constexpr int LIVES_OFFSET = 215;
+
+double Now(Timers_Class *timer)
 {
-    netAPI = api;
+    return timer ? timer->Total_Time() : 0.0;
 }
 
-void Network_Class::Update(CTerrain &, double) {}
-void Network_Class::WaitForInitialization(CTerrain &) {}
-void Network_Class::StopNetwork() {}
+}   // namespace
 
-void Network_Class::DecrementBuildingCount(int side)
+int Network_Class::ConnectionType(const char *address)
 {
-    if (side > 0 && side < NETWORK_SIDES)
-        --buildingCount[side];
+    if (!address)
+        return -1;
+    struct Name {
+        const char *lower, *upper;
+        int type;
+    };
+    // Checked in this order; the last match wins.
+    static const Name names[] = {{"ipx", "IPX", 0}, {"inet", "INET", 1}, {"modem", "MODEM", 3}, {"serial", "SERIAL", 2}};
+    int type = -1;
+    for (const Name &n : names)
+        if (strstr(address, n.lower) || strstr(address, n.upper))
+            type = n.type;
+    return type;
+}
+
+float Network_Class::IntervalForLatency(float seconds)
+{
+    if (seconds <= 0)
+        return INTERVAL_MIN;
+    const float half = seconds * 0.5f;
+    return half < INTERVAL_MIN ? INTERVAL_MIN : half > INTERVAL_MAX ? INTERVAL_MAX : half;
+}
+
+Network_Class::Network_Class(Timers_Class *timer_, Network_API *api, CWorld *world_) : world(world_), timer(timer_)
+{
+    nextTickTime = Now(timer);
+    for (int i = 0; i < 3; ++i)
+        lives[i] = Global_Config ? Global_Config->GetLives(i) : 0;
+    outPacket = new packet;
+    aimPacket = new packet;
+    netMessages = new Network_Messages_Class("netmsg.txt");
+    tauntMessages = new Network_Messages_Class("taunts.txt");
+    squadMessages = new Network_Messages_Class("netsquad.txt");
+    mutex = SDL_CreateMutex();
+    _theMutex = mutex;
+
+    netAPI = api;
+    if (Global_Config && Global_Config->IsOwnConnection()) {
+        // A connection of our own, named by the configuration: a failure
+        // leaves the session without one, and its start-up ends as a lost
+        // connection.
+        std::string argument = Global_Config->GetConnectionArgument();
+        const int type = ConnectionType(Global_Config->GetNetAddress());
+        Network_API *own = CreateNetworkAPI();
+        if (!own) {
+            mt7_log(MT7_LOG_ERROR, "network: no connection object for an own connection");
+        } else if (type < 0 || own->ConnectWithThaw(type, &argument[0]) != 0) {
+            mt7_log(MT7_LOG_ERROR, "network: the own connection (type %d) failed", type);
+            delete own;
+        } else {
+            netAPI = own;
+            ownConnection = true;
+        }
+    }
+    if (!netAPI)
+        return;
+    myNetworkId = netAPI->GetMyDPID();
+    myObjectId = myNetworkId | 0x8000;
+    // From now on this object pumps the connection, not the lobby's thread.
+    netAPI->StopKeepAliveThread();
+    avgLatency = static_cast<float>(netAPI->GetAverageLatency());
+    stopKeepAlive = false;
+    keepAliveThread = SDL_CreateThread(KeepAliveSimThread, this);
+}
+
+Network_Class::~Network_Class()
+{
+    // The keep-alive thread still runs when the world ends before its tenth
+    // frame: stop it before the lists it reads go.
+    stopKeepAlive = true;
+    if (keepAliveThread)
+        SDL_WaitThread(keepAliveThread, nullptr);
+    StopLoadThread();
+    if (mutex) {
+        SDL_LockMutex(mutex);
+        SDL_UnlockMutex(mutex);
+        SDL_DestroyMutex(mutex);
+        if (_theMutex == mutex)
+            _theMutex = nullptr;
+    }
+    for (Entity_Class *unit : loadingList)
+        unit->Release();
+    for (Entity_Class *unit : aiList)
+        unit->Release();
+    for (net_PlayerRecord &record : playerList) {
+        if (record.unit) {
+            record.unit->DropFlag(true);
+            record.unit->Release();
+        }
+    }
+    for (packet *p : deferredPackets)
+        ReleasePacket(p);
+    deferredPackets.clear();
+    for (Network_Messages_Class *m : {netMessages, tauntMessages, squadMessages})
+        if (m)
+            m->Ref_Class::Release();
+    delete outPacket;
+    delete aimPacket;
+    if (ownConnection) {
+        netAPI->Disconnect(true);
+        delete netAPI;
+    }
+}
+
+int KeepAliveSimThread(void *data)
+{
+    Network_Class *net = static_cast<Network_Class *>(data);
+    // stopKeepAlive was cleared before the thread was made: a stop asked
+    // for before the thread ran must not be lost.
+    net->startingThread = true;
+    net->netAPI->SetActiveThread();
+    char project[] = "simpack.prj";
+    FirstCache(project, "simcache.ini");
+    while (!net->stopKeepAlive) {
+        if (net->registerPending) {
+            // The entry exchange runs here while the main thread loads.
+            net->registerPending = false;
+        } else {
+            net->ProcessIncomingPackets();
+        }
+        SDL_Delay(1);
+    }
+    Free_Path_And_Filename();
+    LastCache();
+    FreeCacheGlobals();
+    net->startingThread = false;
+    return 0;
+}
+
+void Network_Class::SetActiveThread()
+{
+    if (netAPI)
+        netAPI->SetActiveThread();
+}
+
+unsigned short Network_Class::GetHostId()
+{
+    return netAPI ? netAPI->GetHostId() : 0;
+}
+
+int Network_Class::GetMyNetworkID()
+{
+    return netAPI ? netAPI->GetMyDPID() : 0;
+}
+
+bool Network_Class::AmIHost()
+{
+    return netAPI && myNetworkId == netAPI->GetHostId();
+}
+
+Entity_Class *Network_Class::LocalUnit() const
+{
+    return world ? world->GetUserEntity() : nullptr;
+}
+
+// ---- the frame -------------------------------------------------------------------------------
+
+void Network_Class::ShowWaitingScreen()
+{
+    // The keep-alive thread receives GO meanwhile.
+    while (netAPI && !go && !stopping && !AmIHost()) {
+        syncProgress += syncStep;
+        if (syncProgress >= SYNC_TOP)
+            syncStep = -1;
+        else if (syncProgress < 1)
+            syncStep = 1;
+        if (world)
+            world->DisplaySyncScreen(syncProgress);
+        SDL_Delay(1);
+    }
+}
+
+bool Network_Class::CountDownStart()
+{
+    Entity_Class *local = LocalUnit();
+    if (startCountdown != 0) {
+        deferring = true;
+        if (local)
+            local->NetworkLockPlayer();
+        --startCountdown;
+        return true;
+    }
+    if (deferring) {
+        if (local)
+            local->NetworkUnlockPlayer();
+        deferring = false;
+    }
+    return false;
+}
+
+void Network_Class::TakeOverConnection()
+{
+    if (!startingThread && !keepAliveThread)
+        return;
+    stopKeepAlive = true;
+    if (keepAliveThread) {
+        SDL_WaitThread(keepAliveThread, nullptr);
+        keepAliveThread = nullptr;
+    }
+    SetActiveThread();
+}
+
+void Network_Class::UploadStats(bool final)
+{
+    if (!netAPI)
+        return;
+    netAPI->UpdateUserStats(Global_Stats, final);
+    ++statsUploads;
+}
+
+bool Network_Class::Tick(double now)
+{
+    if (now < nextTickTime)
+        return false;
+    // An upload on every sixth tick.
+    if (statsCountdown-- == 0) {
+        UploadStats(false);
+        statsCountdown = STATS_TICKS;
+    }
+    nextTickTime = now + packetInterval;
+    return true;
+}
+
+void Network_Class::UpdateRemoteUnits()
+{
+    Entity_Class *local = LocalUnit();
+    Camera_Class *camera = Global_Camera;
+    if (!camera || !terrain)
+        return;
+    for (net_PlayerRecord &record : playerList) {
+        Entity_Class *unit = record.unit;
+        if (!record.active || !unit || unit == local || !unit->IsAlive() || unit->isInitializing() ||
+            !unit->IsInWorld())
+            continue;
+        unit->NetworkUpdateControls(*camera, *terrain, frameTime);
+    }
+}
+
+void Network_Class::Update(CTerrain &terrain_, double frameTime_)
+{
+    const double now = Now(timer);
+    ShowWaitingScreen();
+    if (CountDownStart())
+        return;
+    TakeOverConnection();
+    started = true;
+
+    if (lastFrameTime != 0 && now > lastFrameTime) {
+        const double rate = 1.0 / (now - lastFrameTime);
+        frameRate = frameRate != 0 ? (rate + frameRate) * 0.5 : rate;
+    }
+    terrain = &terrain_;
+    lastFrameTime = now;
+    frameTime = frameTime_;
+
+    // Once the mission has ended the session still receives, but sends
+    // and checks nothing.
+    if (!world || !world->IsEnding()) {
+        const bool sendTick = Tick(now);
+        Entity_Class *local = LocalUnit();
+        if (local && local->GetBrain())
+            local->GetBrain()->NetworkSendPacket(local);
+        BroadcastDataPacket(outPacket, false, now);
+        avgLatency = netAPI ? static_cast<float>(netAPI->GetAverageLatency()) / 1000.0f : 0.0f;
+        if (avgLatency < 0)
+            avgLatency = 0;
+        packetInterval = IntervalForLatency(avgLatency);
+        UpdateRemoteUnits();
+        if (AmIHost())
+            UpdateNetworkAI(sendTick, now);
+    }
+    ProcessIncomingPackets();
+    if (netAPI)
+        netAPI->FlushNetwork();
+}
+
+void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double now)
+{
+    Entity_Class *local = LocalUnit();
+    if (!local || !buffer || !netAPI)
+        return;
+    // Sides 1 and 2 need a living captain; the local player counts when the
+    // configuration made him his side's.
+    bool captainSeen[2] = {};
+    const int localSide = local->GetSide();
+    if (Global_Config && Global_Config->IsCaptain() && (localSide == 1 || localSide == 2))
+        captainSeen[localSide - 1] = true;
+    for (net_PlayerRecord &record : playerList) {
+        Entity_Class *unit = record.unit;
+        if (!unit)
+            continue;
+        const int side = unit->GetSide();
+        if (unit->IsAlive() && unit->IsCaptain() && (side == 1 || side == 2))
+            captainSeen[side - 1] = true;
+        if (unit == local || !record.active)
+            continue;
+        const bool due = now == unit->GetLastPacketTime() || now > unit->GetNextPacketTime();
+        if (!due) {
+            if (local->IsFiringWeapon())
+                unit->SetNeedToFire(true);
+            continue;
+        }
+        *buffer = packet();
+        local->CreateDataPacket(buffer, now, unit->needToFire(), local->GetNumberFiring(), unit->GetPacketInterval());
+        for (int i = 0; i < 3; ++i)
+            Packet_Put_U8(*buffer, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
+        unit->SetLastPacketTime(now);
+        SendPacketToPlayer(buffer, unit->GetNetworkId(), reliable);
+        unit->SetNeedToFire(false);
+        const float lag = static_cast<float>(netAPI->GetPlayerLatency(unit->GetNetworkId())) / 1000.0f;
+        unit->SetLagTime(lag);
+        unit->SetPacketInterval(IntervalForLatency(lag));
+        unit->SetNextPacketTime(now + unit->GetPacketInterval());
+    }
+    for (int side = 1; side <= 2; ++side)
+        if (!captainSeen[side - 1])
+            SelectNewCaptain(side, -1);
+}
+
+void Network_Class::UpdateNetworkAI(bool sendTick, double now)
+{
+    Entity_Class *local = LocalUnit();
+    for (Entity_Class *unit : aiList) {
+        if (!unit || unit->isRemote() || unit == local)
+            continue;
+        if (sendTick) {
+            *outPacket = packet();
+            unit->CreateDataPacket(outPacket, now, false, nullptr, 0);
+            SendPacketToAll(outPacket, false);
+        } else if (unit->IsFiringWeapon()) {
+            unit->SetNeedToFire(true);
+        }
+    }
+}
+
+void Network_Class::WaitForInitialization(CTerrain &terrain_)
+{
+    terrain = &terrain_;
+}
+
+void Network_Class::ActivateEntity(Entity_Class *) {}
+
+void Network_Class::AddPlayer(Entity_Class *unit, bool active)
+{
+    if (!unit)
+        return;
+    unit->Add_Ref();
+    net_PlayerRecord record;
+    record.active = active ? 1 : 0;
+    record.unit = unit;
+    playerList.push_back(record);
+}
+
+void Network_Class::SendLeave()
+{
+    packet leave;
+    Packet_Put_U16(leave, 2, Packet_Kind_Value('L', 'V'));
+    Packet_Put_U16(leave, 4, static_cast<uint16_t>(myObjectId));
+    SendPacketToAll(&leave, true);
+}
+
+void Network_Class::StopNetwork()
+{
+    started = false;
+    stopping = true;
+    TakeOverConnection();
+    StopLoadThread();
+    UploadStats(true);
+    SendLeave();
+    if (netAPI) {
+        netAPI->FlushNetwork();
+        if (!ownConnection)
+            netAPI->StartKeepAliveThread();
+    }
+}
+
+// ---- the loading thread's flags ---------------------------------------------------------------
+
+void Network_Class::StartLoadThread()
+{
+    threadRunning = true;
+    stopLoadThread = false;
+}
+
+void Network_Class::StopLoadThread()
+{
+    stopLoadThread = true;
+    while (threadRunning)
+        SDL_Delay(1);
+    if (loadThread) {
+        SDL_WaitThread(loadThread, nullptr);
+        loadThread = nullptr;
+    }
+}
+
+// ---- the game state's accessors ---------------------------------------------------------------
+
+Squad_Class *Network_Class::GetSquad(int side) const
+{
+    return side >= 1 && side <= 3 ? squads[side - 1] : nullptr;
+}
+
+void Network_Class::SetSquad(int side, Squad_Class *squad)
+{
+    if (side >= 1 && side <= 3)
+        squads[side - 1] = squad;
+}
+
+void Network_Class::SetRespawnInterval(int side, double seconds, bool wave)
+{
+    if (side < 1 || side > 3)
+        return;
+    respawnInterval[side - 1] = seconds;
+    waveRespawn[side - 1] = wave;
+}
+
+double Network_Class::GetRespawnInterval(int side) const
+{
+    return side >= 1 && side <= 3 ? respawnInterval[side - 1] : 0.0;
+}
+
+bool Network_Class::IsWaveRespawn(int side) const
+{
+    return side >= 1 && side <= 3 && waveRespawn[side - 1];
+}
+
+int Network_Class::GetLives(int side) const
+{
+    return side >= 1 && side <= 3 ? lives[side - 1] : 0;
+}
+
+int Network_Class::GetBuildingCount(int side) const
+{
+    return side == 1 || side == 2 ? buildingCount[side - 1] : 0;
 }
 
 void Network_Class::IncrementBuildingCount(int side)
 {
-    if (side > 0 && side < NETWORK_SIDES)
-        ++buildingCount[side];
+    if (side == 1 || side == 2)
+        ++buildingCount[side - 1];
 }
 
+void Network_Class::DecrementBuildingCount(int side)
+{
+    if (side == 1 || side == 2)
+        --buildingCount[side - 1];
+}
+
+// ---- senders of the packet families still to come ---------------------------------------------
+
 void Network_Class::SendGameOverPacket(float, GAME_RESULT) {}
-void Network_Class::ActivateEntity(Entity_Class *) {}
 void Network_Class::SendPickUpWeaponPacket(Entity_Class *, CWeapon *) {}
 void Network_Class::SendDropWeaponPacket(Entity_Class *, CWeapon *) {}
 void Network_Class::SendDropFlagPacket(CFlag_Class *) {}
@@ -36,9 +502,3 @@ void Network_Class::SendKillEntityPacket(Entity_Class *) {}
 void Network_Class::SendBuildingDeathPacket(Entity_Class *) {}
 void Network_Class::KillUserLocally(Entity_Class *, Entity_Class *) {}
 void Network_Class::SelectNewCaptain(int, int) {}
-void Network_Class::SetRespawnInterval(int, double, bool) {}
-
-const char *Network_Messages_Class::GetMessage(int)
-{
-    return nullptr;
-}

@@ -1,12 +1,33 @@
-// Network_Class: the simulation's side of a network game: it starts and
-// stops the session, announces the units that enter the world, carries
-// pick-ups, drops, kills, orders and the end of the game to the other
-// machines, and keeps the per-side figures of the victory conditions. The
-// one instance is Global_Network, null in single play; the mission runtime
-// makes it with the host's network interface and updates it once per
-// frame. Main thread, apart from the session's own threads.
-// Bodies filled by the multiplayer subsystem; until then no packet goes out and this machine is not the host.
+// Network_Class: the simulation's side of a network game. The world makes
+// the one instance at start-up when the transfer block names a multiplayer
+// game (Global_Network, null in single play) and releases it with itself.
+// It takes over the connection the lobby opened (or opens its own when the
+// configuration asks), pumps received packets into their handlers, sends
+// the local player's unit state to each other player at that player's own
+// rate, keeps the lists of players, deaths, units to build and computer
+// units, and uploads the player's statistics.
+//
+// Threads: the keep-alive thread (started by the constructor) pumps packets
+// while the main thread loads the world and shows the waiting screen; the
+// eleventh Update stops it and from then on the main thread runs the pump,
+// every handler and every sender. The two meet only through the atomic
+// flags below, polled with 1 ms sleeps. The entity-loading thread shares
+// the loading list with the handlers under `mutex`.
+//
+// Packets (at most 244 bytes): bytes 0-1 the sender's network id, stamped
+// by the host's library; bytes 2-3 the kind, two characters (GO is 'G' 'O',
+// the value 0x4F47); the payload from byte 4. The table of kinds, their
+// checks and their handlers is in network_packets.cpp.
 #pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "host/ref_class.h"
 #include "math3d/vector3d.h"
@@ -27,55 +48,173 @@ enum GAME_RESULT : int;
 
 // Sides 1 to 3 are played; index 0 is unused.
 constexpr int NETWORK_SIDES = 4;
+// The longest packet the host's library carries.
+constexpr int NETWORK_PACKET_SIZE = 244;
+// The kind of a packet: its two characters in byte order.
+constexpr uint16_t Packet_Kind_Value(char first, char second)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(first) | static_cast<uint8_t>(second) << 8);
+}
+
+// One numbered text file of the network game ("netmsg.txt", "taunts.txt",
+// "netsquad.txt"): line n (from 0) is message n. Each line is read up to
+// 255 characters and loses its last character (the line end); a final
+// line without a line end is not read.
+class Network_Messages_Class : public Ref_Class {
+public:
+    // Keeps the name and loads the file (Loaded() says whether it was found).
+    explicit Network_Messages_Class(const char *fileName);
+
+    // Reads the file through the objects path; false (logged) when it
+    // cannot be opened. Messages read before stay.
+    bool Load();
+    bool Loaded() const { return loaded; }
+    // The text of the first message with that number, or null.
+    const char *GetMessage(int number) const;
+    int GetCount() const { return count; }
+    // A message's text with its "%s" places filled in order (a missing
+    // argument gives nothing, "%%" a percent sign, any other '%' stays as
+    // it is): the files are data, never a format of their own.
+    static std::string Format(const char *text, const char *first, const char *second = nullptr);
+
+private:
+    struct Message {
+        int number;
+        char text[256];
+    };
+    int count = 0;
+    char fileName[256] = {};
+    bool loaded = false;
+    std::vector<Message> messages;
+};
+
+// A human player whose unit exists here, the local one included. The
+// record holds a counted reference to the unit.
+struct net_PlayerRecord {
+    uint8_t active = 0;   // 1 while the player is in the game
+    Entity_Class *unit = nullptr;
+};
 
 class Network_Class : public Ref_Class {
 public:
-    Network_Class();
-    Network_Class(Timers_Class *timers, Network_API *api, CWorld *world);
+    // Makes the lists and the message files, takes over `api` (or opens an
+    // own connection when the configuration asks), stops the library's
+    // keep-alive and starts ours.
+    Network_Class(Timers_Class *timer, Network_API *api, CWorld *world);
+    ~Network_Class() override;
+    Network_Class(const Network_Class &) = delete;
+    Network_Class &operator=(const Network_Class &) = delete;
 
-    // False: no animation packet is sent.
-    void EnableAnimationPackets(bool on) { animationPackets = on; }
-    bool AnimationPacketsEnabled() const { return animationPackets; }
-
-    void Update(CTerrain &terrain, double dt);
+    // ---- the object, its threads and its frame (network.cpp) ----
+    // The per-frame step: waiting screen, start countdown, sends, pump.
+    void Update(CTerrain &terrain, double frameTime);
+    // Replays deferred packets, then takes every new one.
+    void ProcessIncomingPackets();
+    // The local unit's state to each player whose time has come.
+    void BroadcastDataPacket(packet *buffer, bool reliable, double now);
+    // Host only: the state of the local computer-driven units.
+    void UpdateNetworkAI(bool sendTick, double now);
     // Returns when the game can start.
     void WaitForInitialization(CTerrain &terrain);
-    // Stops the session's threads and traffic (at shutdown).
+    // Stops the threads, uploads the final statistics, says LV and hands
+    // the connection back to the library's keep-alive (at shutdown).
     void StopNetwork();
-    // The host's connection the game runs on (null without one).
-    Network_API *GetAPI() const { return netAPI; }
-    int GetMyNetworkID() const { return myNetworkId; }
-    bool AmIHost() const { return host; }
-    void DecrementBuildingCount(int side);
-    void IncrementBuildingCount(int side);
+    // The calling thread becomes the one that uses the connection.
+    void SetActiveThread();
+    bool AmIHost();
+    unsigned short GetHostId();
+    int GetMyNetworkID();
+    void ActivateEntity(Entity_Class *unit);
 
-    // Dispatches a received packet by its type; the handlers of the units'
-    // state packets and of the order packets. Each answers whether it is
-    // finished with the packet (applied or dropped) rather than holding it
-    // for later: for now every packet is dropped.
-    bool ProcessPacket(packet *) { return true; }
-    bool ProcessDataPacket(packet *) { return true; }
-    bool ProcessHoverTankPacket(packet *) { return true; }
-    bool ProcessJeepPacket(packet *) { return true; }
-    bool ProcessAirbornePacket(packet *) { return true; }
-    bool ProcessTurretPacket(packet *) { return true; }
-    bool ProcessOrderPacket(packet *) { return true; }
+    // The connection type an address names: the last match of "ipx" (0),
+    // "inet" (1), "modem" (3), "serial" (2), in that order, either all
+    // lower or all upper case; -1 when none is named.
+    static int ConnectionType(const char *address);
+    // The send interval a latency (seconds) asks for: half of it, kept
+    // within 0.2 to 0.5 s; 0.2 for no latency.
+    static float IntervalForLatency(float seconds);
 
-    // Events announced to the other players.
+    // ---- routing and dispatch (network_packets.cpp) ----
+    void SendPacketToAll(packet *p, bool reliable);
+    void SendPacketToPlayer(packet *p, unsigned short player, bool reliable);
+    // To every player record's player on the local unit's side (the local
+    // player's own included), or on the other sides.
+    void SendPacketToTeam(packet *p, bool reliable);
+    void SendPacketToEnemies(packet *p, bool reliable);
+    // Dispatches one received packet by its kind and releases it when its
+    // handler is done; false when it waits in the deferred queue.
+    bool ProcessPacket(packet *p);
+    // Puts a packet at the end of the deferred queue (the handlers' "not
+    // yet"); it is tried again at the start of every pump.
+    void DeferPacket(packet *p);
+    size_t DeferredCount() const { return deferredPackets.size(); }
+
+    // The handlers, one per kind: true when finished with the packet
+    // (applied or dropped), false when deferred.
+    bool ProcessAckEntryPacket(packet *p);
+    bool ProcessAirbornePacket(packet *p);
+    bool ProcessArtilleryStrikePacket(packet *p);
+    bool ProcessBuildingDeathPacket(packet *p);
+    bool ProcessChatPacket(packet *p);
+    bool ProcessCheckPointPacket(packet *p);
+    bool ProcessDataPacket(packet *p);
+    bool ProcessDeathPacket(packet *p);
+    bool ProcessDropFlagPacket(packet *p);
+    bool ProcessDropWeaponPacket(packet *p);
+    bool ProcessEntryPacket(packet *p);
+    bool ProcessFlagStatusPacket(packet *p);
+    bool ProcessGameOverPacket(packet *p);
+    bool ProcessGoPacket(packet *p);
+    bool ProcessGrenadeDetonatePacket(packet *p);
+    bool ProcessGrenadePacket(packet *p);
+    bool ProcessHoverTankPacket(packet *p);
+    bool ProcessInstrumentPacket(packet *p);
+    bool ProcessJeepPacket(packet *p);
+    bool ProcessKillEntityPacket(packet *p);
+    bool ProcessLeavePacket(packet *p);
+    bool ProcessNetworkEventPacket(packet *p);
+    bool ProcessOrderFinishedPacket(packet *p);
+    bool ProcessOrderPacket(packet *p);
+    bool ProcessPickUpFlagPacket(packet *p);
+    bool ProcessPickUpWeaponPacket(packet *p);
+    bool ProcessRespawnDeniedPacket(packet *p);
+    bool ProcessRespawnPacket(packet *p);
+    bool ProcessRespawnRequestPacket(packet *p);
+    bool ProcessRespawnResponsePacket(packet *p);
+    bool ProcessSquadCommandPacket(packet *p);
+    bool ProcessStartedPacket(packet *p);
+    bool ProcessTurretPacket(packet *p);
+    bool ProcessWaitPacket(packet *p);
+    bool ProcessWeaponListPacket(packet *p);
+    bool ProcessWeaponStatusPacket(packet *p);
+    bool ProcessWhoPacket(packet *p);
+    bool ProcessWorldStatusPacket(packet *p);
+
+    // ---- chat, taunts and message files (network_messages.cpp) ----
+    // The console's "chat" and "friendchat": a line to everybody, or to the
+    // local side, shown on the sender's console too. Lines of 200
+    // characters or more are cut to 199.
+    void SendChatMessage(int length, char *text);
+    void SendChatMessageToFriends(int length, char *text);
+    // Message n of "taunts.txt" to the players of the other sides.
+    void SendTaunt(int number);
+    // Text n of "netmsg.txt", or null.
+    const char *GetNetworkMessage(int number) const;
+    const Network_Messages_Class *GetSquadMessages() const { return squadMessages; }
+    // False when a message file was missing: the start-up then ends as a
+    // lost connection.
+    bool MessagesLoaded() const;
+
+    // ---- events announced to the other players (their families' code) ----
     void SendArtilleryStrikePacket(Vector_3D_Class /*target*/, float /*delay*/) {}
     void SendGrenadePacket(Entity_Class *) {}
     void SendGrenadeDetonatePacket(Entity_Class *) {}
-    void SendTaunt(int) {}
     // 0xFA01 as the player: to the local side.
     void SendCheckPointPacket(Vector_3D_Class, unsigned char, char *, unsigned short) {}
-    void SendPacketToAll(packet *, bool) {}
     // Ends a duel round (the loser given); ends the game with a result.
     void DuelistEndRound(Entity_Class *) {}
     void VictoryConditionReached(GAME_RESULT, Entity_Class *) {}
-
-    // Senders.
     void SendGameOverPacket(float delay, GAME_RESULT result);
-    void ActivateEntity(Entity_Class *unit);
     void SendPickUpWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropFlagPacket(CFlag_Class *flag);
@@ -86,25 +225,151 @@ public:
     // Kills the unit on this machine and announces the death.
     void KillUserLocally(Entity_Class *victim, Entity_Class *killer);
     void SelectNewCaptain(int side, int objectId);
-    void SetRespawnInterval(int side, double seconds, bool);
 
-    Squad_Class *squads[NETWORK_SIDES] = {};
-    int buildingCount[NETWORK_SIDES] = {};   // sides 1 and 2: the victory conditions
-    int packetCount = 0;                     // shown by the frame-rate display
-    float latency = 0;
+    // ---- accessors ----
+    CWorld *GetWorld() const { return world; }
+    Network_API *GetAPI() const { return netAPI; }
+    float GetPacketInterval() const { return packetInterval; }
+    // Milliseconds.
+    float GetAvgLatency() const { return avgLatency * 1000.0f; }
+    int GetPacketCount() const { return packetCount; }
+    packet *GetAimPacketBuffer() { return aimPacket; }
+    bool GetTargetLocked() const { return targetLocked; }
+    void SetTargetLocked(bool on) { targetLocked = on; }
+    bool GetLaserActive() const { return laserActive; }
+    void SetLaserActive(bool on) { laserActive = on; }
+    std::list<net_PlayerRecord> &GetPlayerList() { return playerList; }
+    std::list<Entity_Class *> &GetLoadingList() { return loadingList; }
+    std::list<Entity_Class *> &GetAIList() { return aiList; }
+    // Adds a player's unit (a counted reference); the list owns it.
+    void AddPlayer(Entity_Class *unit, bool active);
+    Squad_Class *GetSquad(int side) const;
+    void SetSquad(int side, Squad_Class *squad);
+    void SetRespawnInterval(int side, double seconds, bool wave);
+    double GetRespawnInterval(int side) const;
+    bool IsWaveRespawn(int side) const;
+    int GetLives(int side) const;
+    int GetBuildingCount(int side) const;
+    void IncrementBuildingCount(int side);
+    void DecrementBuildingCount(int side);
+    void EnableAnimationPackets(bool on) { animationPackets = on; }
+    bool AnimationPacketsEnabled() const { return animationPackets; }
+    bool AreWeGo() const { return go; }
+    void SetGo(bool on) { go = on; }
+    bool IsStarted() const { return started; }
+    bool IsStopping() const { return stopping; }
+    bool IsDeferring() const { return deferring; }
+    bool GetStartingThread() const { return startingThread; }
+    void SetStartingThread(bool on) { startingThread = on; }
+    bool isThreadRunning() const { return threadRunning; }
+    void LoadThreadDone() { threadRunning = false; }
+    void StartLoadThread();
+    void StopLoadThread();
+    void SetWaitingForPlayers(bool on) { waitingForPlayers = on; }
+    bool IsOutOfLives() const { return outOfLives; }
+    int GetSyncProgress() const { return syncProgress; }
+    // The statistics uploads sent so far (the last one at shutdown).
+    int GetStatsUploads() const { return statsUploads; }
+
+    // Frame-rate overlay ("Pkts: %3d") reads it directly.
+    int packetCount = 0;
 
 private:
+    friend int KeepAliveSimThread(void *network);
+
+    // Update's parts, in its order.
+    // Draws the waiting screen until the host releases this client.
+    void ShowWaitingScreen();
+    // The first frames only defer (the local unit locked): true for them.
+    bool CountDownStart();
+    // Stops the keep-alive thread; the calling thread takes the connection.
+    void TakeOverConnection();
+    // True when a send tick falls due (statistics on every sixth).
+    bool Tick(double now);
+    void UpdateRemoteUnits();
+    void UpdateLockWarning();
+    void SendLeave();
+    void UploadStats(bool final);
+    void ReleasePacket(packet *p);
+    // Sends to every player record's player on (or off) the local side.
+    void SendPacketToSide(packet *p, bool reliable, bool ownSide);
+    // The console line "%s: %s" with the local player's name.
+    void ShowOwnLine(const char *text);
+    void SendChat(const char *text, int length, bool friendsOnly);
+    Entity_Class *LocalUnit() const;
+
+    // Links and timing.
+    CWorld *world = nullptr;
+    Timers_Class *timer = nullptr;
     Network_API *netAPI = nullptr;
-    bool animationPackets;
-    int myNetworkId;
-    bool host;
+    bool ownConnection = false;
+    CTerrain *terrain = nullptr;
+    double frameTime = 0;
+    double nextTickTime = 0;
+    float packetInterval = 0.5f;
+    float avgLatency = 0;
+    double lastFrameTime = 0;
+    double frameRate = 0;
+    int statsCountdown = 5;
+    int statsUploads = 0;
+
+    // Identity.
+    int myObjectId = 0;
+    uint16_t myNetworkId = 0;
+
+    // Packet buffers (NETWORK_PACKET_SIZE bytes of room each).
+    packet *outPacket = nullptr;
+    packet *aimPacket = nullptr;
+    bool targetLocked = false;
+    bool laserActive = false;
+
+    // Lists.
+    std::list<net_PlayerRecord> playerList;
+    std::list<Entity_Class *> loadingList;   // guarded by mutex
+    std::list<Entity_Class *> aiList;
+    std::vector<uint16_t> idList;
+    std::deque<packet *> deferredPackets;
+
+    // Game state.
+    int lives[3] = {};
+    double respawnInterval[3] = {4.0, 4.0, 4.0};
+    bool waveRespawn[3] = {};
+    double nextWaveTime[3] = {};
+    uint16_t lastSpawnPoint = 0;
+    uint16_t sideSpawnPoint[3] = {};
+    Squad_Class *squads[3] = {};
+    int buildingCount[2] = {};
+    int teamKills = 0;
+    Entity_Class *duelWinner = nullptr;
+    bool outOfLives = false;
+    bool waitingForPlayers = false;
+    bool showWaitMessage = true;
+    Network_Messages_Class *netMessages = nullptr;
+    Network_Messages_Class *tauntMessages = nullptr;
+    Network_Messages_Class *squadMessages = nullptr;
+    bool animationPackets = true;
+
+    // Start-up and thread control: written by one thread, polled by another.
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> go{false};
+    int startCountdown = 10;
+    std::atomic<bool> deferring{false};
+    std::atomic<bool> startingThread{false};
+    std::atomic<bool> threadRunning{false};
+    std::atomic<bool> stopKeepAlive{false};
+    std::atomic<bool> stopLoadThread{false};
+    std::atomic<bool> registerPending{false};
+    int syncProgress = 0;
+    int syncStep = 1;
+    SDL_mutex *mutex = nullptr;
+    SDL_Thread *loadThread = nullptr;
+    SDL_Thread *keepAliveThread = nullptr;
 };
 
 extern Network_Class *Global_Network;
+// The mutex that guards the loading list, published for the loading thread.
+extern SDL_mutex *_theMutex;
 
-// The game's network message file ("netmsg.txt").
-class Network_Messages_Class {
-public:
-    // The text of entry n; null without one (callers then pass no text).
-    static const char *GetMessage(int n);
-};
+// The keep-alive thread's body: pumps until asked to stop. Returns 0.
+int KeepAliveSimThread(void *network);

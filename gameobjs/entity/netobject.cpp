@@ -333,13 +333,13 @@ void Network_Object_Class::SetCaptain(bool on)
         return;
     CConsole_Class *console = Console();
     if (userControlled) {
-        if (console)
-            if (const char *text = Network_Messages_Class::GetMessage(20))
+        if (console && Global_Network)
+            if (const char *text = Global_Network->GetNetworkMessage(20))
                 console->SetMessageText("%s", text);
         Global_Config->SetCaptain(true);
     } else if (console) {
-        if (const char *text = Network_Messages_Class::GetMessage(19))
-            console->SetMessageText(text, playerName ? playerName : "");
+        if (const char *text = Global_Network ? Global_Network->GetNetworkMessage(19) : nullptr)
+            console->SetMessageText("%s", Network_Messages_Class::Format(text, playerName).c_str());
     }
 }
 

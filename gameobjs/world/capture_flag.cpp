@@ -62,7 +62,7 @@ double Flag_Distance2(const Vector_3D_Class &a, const double p[3])
 void Show(int message)
 {
     if (Global_Console) {
-        const char *text = Network_Messages_Class::GetMessage(message);
+        const char *text = Global_Network ? Global_Network->GetNetworkMessage(message) : nullptr;
         Global_Console->SetMessageText("%s", text ? text : "");
     }
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "util/metaclass.h"
 
@@ -115,6 +116,19 @@ public:
     void SetObjectsPath(const char *path);
     void SetWorldFileName(const char *name);
 
+    // A network game on a connection of its own rather than the lobby's:
+    // the address names the transport ("inet", ...), the argument is what
+    // that transport connects with (for the Internet, a launch file).
+    void SetOwnConnection(const char *address, const char *argument)
+    {
+        ownConnection = true;
+        netAddress = address ? address : "";
+        connectionArgument = argument ? argument : "";
+    }
+    bool IsOwnConnection() const { return ownConnection; }
+    const char *GetNetAddress() const { return netAddress.c_str(); }
+    const char *GetConnectionArgument() const { return connectionArgument.c_str(); }
+
 private:
     bool ReadFile(FILE *file);
 
@@ -167,6 +181,9 @@ private:
     int32_t trilinear = 0;
     int32_t detailedTextures = 0;
     bool savedGame = false;
+    bool ownConnection = false;
+    std::string netAddress;
+    std::string connectionArgument;
 };
 
 extern CConfiguration *Global_Config;

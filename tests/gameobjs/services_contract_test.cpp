@@ -173,7 +173,7 @@ TEST_F(InertServicesTest, ServicesAnswerTheirNoneValues)
 
     // Network: not the host, no message texts.
     EXPECT_FALSE(Global_Network->AmIHost());
-    EXPECT_EQ(Network_Messages_Class::GetMessage(11), nullptr);
+    EXPECT_EQ(Global_Network->GetNetworkMessage(11), nullptr);
 
     // AI and squads: no brain, no anchor, no squad.
     EXPECT_EQ(Global_AI_Manager->New_Brain(1), nullptr);

@@ -576,7 +576,7 @@ TEST_F(AnimationManager, MultiplayerSendsNoPacketsForItsOwnSignals)
         std::vector<std::pair<int, bool>> Seen;
     };
     CConfiguration config;
-    Network_Class network;
+    Network_Class network(nullptr, nullptr, nullptr);
     Global_Config = &config;
     Global_Network = &network;
     Mech *m = new Mech();

@@ -254,7 +254,7 @@ TEST_F(Frame_Fixture, ARemoteUnitsFinishedOrderLeavesItsQueue)
     COrder *a = new COrder(1, 0, nullptr, nullptr, nullptr);
     P->AddOrder(a);
     P->SetRemote();
-    Network_Class network;
+    Network_Class network(nullptr, nullptr, nullptr);
     Global_Network = &network;
     CTerrain none;
     a->abort = true;

@@ -17,6 +17,10 @@
 #include "simnet/network.h"
 #include "tests/support/log_capture.h"
 
+#ifndef MT7_BUILD_DATA_DIR
+#define MT7_BUILD_DATA_DIR ""
+#endif
+
 namespace world_network_test {
 
 class WorldNetworkTest : public ::testing::Test {
@@ -118,6 +122,24 @@ TEST_F(WorldNetworkTest, TeamTotalsCountTheReadablePlayersUpToTen)
     EXPECT_EQ(world->GetTeamScore(2), 20 + 40 + 60 + 80 + 100);
     EXPECT_EQ(world->GetTeamScore(3), 0);
     EXPECT_EQ(world->GetTeamScore(7), 0);
+}
+
+// Our message files, as the data tree has them: a session on them has
+// every text its game types show.
+TEST_F(WorldNetworkTest, TheShippedMessageFilesHoldEveryNumberedText)
+{
+    const std::string objects = std::string(MT7_BUILD_DATA_DIR) + "/objects/";
+    config->SetObjectsPath(objects.c_str());
+    Make_World();
+    ASSERT_NE(Global_Network, nullptr);
+    EXPECT_TRUE(Global_Network->MessagesLoaded());
+    for (int n = 0; n <= 25; ++n)
+        EXPECT_NE(Global_Network->GetNetworkMessage(n), nullptr) << n;
+    EXPECT_EQ(Network_Messages_Class::Format(Global_Network->GetNetworkMessage(6), "Ann", "Bo"),
+              "Ann was destroyed by Bo.");
+    const Network_Messages_Class *squad = Global_Network->GetSquadMessages();
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->GetCount(), 11);
 }
 
 TEST(NetworkApiTable, HandlesResolveUntilUnregistered)

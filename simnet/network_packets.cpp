@@ -1,0 +1,246 @@
+// The packets of a network game: one table of every kind (its value, the
+// least size its handler reads, the handler, the checks made before the
+// payload is looked at, and whether only the game's host may send it),
+// the dispatch by that table, the pump and the routing.
+#include "simnet/network.h"
+
+#include <algorithm>
+
+#include "gameobjs/entity/entity.h"
+#include "host/mt7_log.h"
+#include "host/net_packet.h"
+#include "host/network_api.h"
+
+namespace {
+
+// What a failed check does with the packet: nothing (the check does not
+// apply to the kind), drop it (finished, released unread) or defer it.
+enum Gate : uint8_t { PASS, DROP, DEFER };
+
+// The header: sender (stamped by the library) and kind.
+constexpr int HEADER_SIZE = 4;
+
+struct Packet_Kind {
+    char name[3];
+    int leastSize;
+    bool (Network_Class::*handler)(packet *);
+    // The checks, in the order they are made: the session has started, the
+    // list of network objects exists, the session is not stopping, the
+    // first frames are over, the host has released this machine (or it is
+    // the host).
+    Gate started, objects, notStopping, notDeferring, goOrHost;
+    bool fromHostOnly;
+};
+
+// Every kind of the game, by name; sizes count the header. Kinds whose
+// payload nobody reads yet take the header alone.
+const Packet_Kind KINDS[] = {
+    // name  least  handler                                      strt  objs  stop  defr  go    host
+    {"AD", HEADER_SIZE, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"AE", HEADER_SIZE, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
+    {"AS", HEADER_SIZE, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"BD", HEADER_SIZE, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"BG", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"CH", HEADER_SIZE + 1, &Network_Class::ProcessChatPacket, PASS, PASS, PASS, PASS, PASS, false},
+    {"DF", HEADER_SIZE, &Network_Class::ProcessDropFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"DG", HEADER_SIZE, &Network_Class::ProcessGrenadeDetonatePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"DL", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"DT", HEADER_SIZE, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
+    {"DW", HEADER_SIZE, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"EG", HEADER_SIZE, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
+    {"EV", HEADER_SIZE, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
+    {"FP", HEADER_SIZE, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"FS", HEADER_SIZE, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
+    {"GE", HEADER_SIZE, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
+    {"GO", HEADER_SIZE, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
+    {"GR", HEADER_SIZE, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"HD", HEADER_SIZE, &Network_Class::ProcessHoverTankPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"JD", HEADER_SIZE, &Network_Class::ProcessJeepPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"KE", HEADER_SIZE, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"LA", HEADER_SIZE, &Network_Class::ProcessInstrumentPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"LV", HEADER_SIZE + 2, &Network_Class::ProcessLeavePacket, DROP, DROP, DROP, DEFER, PASS, false},
+    {"OF", HEADER_SIZE, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
+    {"OR", HEADER_SIZE, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
+    {"PU", HEADER_SIZE, &Network_Class::ProcessPickUpWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"RD", HEADER_SIZE, &Network_Class::ProcessRespawnDeniedPacket, PASS, PASS, PASS, DEFER, PASS, true},
+    {"RP", HEADER_SIZE, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
+    {"RR", HEADER_SIZE, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
+    {"RS", HEADER_SIZE, &Network_Class::ProcessRespawnPacket, DROP, PASS, PASS, DEFER, PASS, true},
+    {"SC", HEADER_SIZE, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"SP", HEADER_SIZE, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
+    {"TD", HEADER_SIZE, &Network_Class::ProcessTurretPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"WA", HEADER_SIZE, &Network_Class::ProcessWaitPacket, PASS, PASS, PASS, PASS, PASS, true},
+    {"WL", HEADER_SIZE, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"WO", HEADER_SIZE, &Network_Class::ProcessWhoPacket, PASS, PASS, PASS, PASS, PASS, false},
+    {"WP", HEADER_SIZE, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
+    {"WS", HEADER_SIZE, &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
+    {"WY", HEADER_SIZE, &Network_Class::ProcessCheckPointPacket, PASS, PASS, PASS, DEFER, PASS, false},
+};
+
+const Packet_Kind *Find_Kind(uint16_t value)
+{
+    for (const Packet_Kind &k : KINDS)
+        if (Packet_Kind_Value(k.name[0], k.name[1]) == value)
+            return &k;
+    return nullptr;
+}
+
+// The first check that fails decides; PASS when all hold.
+Gate Check(const Packet_Kind &k, bool started, bool objects, bool stopping, bool deferring, bool goOrHost)
+{
+    const std::pair<bool, Gate> checks[] = {
+        {started, k.started}, {objects, k.objects}, {!stopping, k.notStopping},
+        {!deferring, k.notDeferring}, {goOrHost, k.goOrHost}};
+    for (const auto &c : checks)
+        if (!c.first && c.second != PASS)
+            return c.second;
+    return PASS;
+}
+
+}   // namespace
+
+// ---- routing ---------------------------------------------------------------------------------
+
+void Network_Class::SendPacketToAll(packet *p, bool reliable)
+{
+    if (netAPI && p)
+        netAPI->BroadcastPacket(p, reliable);
+}
+
+void Network_Class::SendPacketToPlayer(packet *p, unsigned short player, bool reliable)
+{
+    if (netAPI && p)
+        netAPI->SendPacketTo(p, player, reliable);
+}
+
+void Network_Class::SendPacketToSide(packet *p, bool reliable, bool ownSide)
+{
+    Entity_Class *local = LocalUnit();
+    if (!local)
+        return;
+    const int side = local->GetSide();
+    for (net_PlayerRecord &record : playerList)
+        if (record.unit && (record.unit->GetSide() == side) == ownSide)
+            SendPacketToPlayer(p, record.unit->GetNetworkId(), reliable);
+}
+
+void Network_Class::SendPacketToTeam(packet *p, bool reliable)
+{
+    SendPacketToSide(p, reliable, true);
+}
+
+void Network_Class::SendPacketToEnemies(packet *p, bool reliable)
+{
+    SendPacketToSide(p, reliable, false);
+}
+
+// ---- receiving -------------------------------------------------------------------------------
+
+void Network_Class::ReleasePacket(packet *p)
+{
+    if (netAPI)
+        netAPI->ReleasePacket(p);
+    else
+        delete p;
+}
+
+void Network_Class::DeferPacket(packet *p)
+{
+    if (p)
+        deferredPackets.push_back(p);
+}
+
+bool Network_Class::ProcessPacket(packet *p)
+{
+    if (!p)
+        return true;
+    const uint16_t type = Packet_Type(*p);
+    const Packet_Kind *kind = Find_Kind(type);
+    bool finished = true;
+    if (!kind) {
+        // Unknown kinds are released unread.
+    } else if (!Packet_Has(*p, 0, kind->leastSize)) {
+        mt7_log(MT7_LOG_ERROR, "network: a %s packet of %d bytes is too short; dropped", kind->name, p->length);
+    } else if (uint16_t sender = 0; kind->fromHostOnly && (!Packet_Get_U16(*p, 0, sender) || sender != GetHostId())) {
+        mt7_log(MT7_LOG_ERROR, "network: a %s packet from player %u, who is not the host; dropped", kind->name,
+                sender);
+    } else {
+        switch (Check(*kind, started, networkObjects != nullptr, stopping, deferring, go || AmIHost())) {
+        case DROP:
+            break;
+        case DEFER:
+            DeferPacket(p);
+            finished = false;
+            break;
+        case PASS:
+            finished = (this->*kind->handler)(p);
+            break;
+        }
+    }
+    if (finished)
+        ReleasePacket(p);
+    return finished;
+}
+
+void Network_Class::ProcessIncomingPackets()
+{
+    packetCount = 0;
+    // Deferred packets first, in their order. A packet deferred again goes
+    // to the back, and the pump stops: the queue turns by one per pump
+    // while its head is blocked.
+    while (!deferredPackets.empty()) {
+        packet *p = deferredPackets.front();
+        ++packetCount;
+        const bool finished = ProcessPacket(p);
+        deferredPackets.pop_front();
+        if (!finished)
+            break;
+    }
+    if (!netAPI)
+        return;
+    while (packet *p = netAPI->GetMsgFromNetwork()) {
+        ++packetCount;
+        ProcessPacket(p);
+    }
+}
+
+// ---- the handlers of the families still to come: each packet that passed
+// its checks is finished with ----------------------------------------------------------------
+
+bool Network_Class::ProcessAckEntryPacket(packet *) { return true; }
+bool Network_Class::ProcessAirbornePacket(packet *) { return true; }
+bool Network_Class::ProcessArtilleryStrikePacket(packet *) { return true; }
+bool Network_Class::ProcessBuildingDeathPacket(packet *) { return true; }
+bool Network_Class::ProcessCheckPointPacket(packet *) { return true; }
+bool Network_Class::ProcessDataPacket(packet *) { return true; }
+bool Network_Class::ProcessDeathPacket(packet *) { return true; }
+bool Network_Class::ProcessDropFlagPacket(packet *) { return true; }
+bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
+bool Network_Class::ProcessEntryPacket(packet *) { return true; }
+bool Network_Class::ProcessFlagStatusPacket(packet *) { return true; }
+bool Network_Class::ProcessGameOverPacket(packet *) { return true; }
+bool Network_Class::ProcessGoPacket(packet *) { return true; }
+bool Network_Class::ProcessGrenadeDetonatePacket(packet *) { return true; }
+bool Network_Class::ProcessGrenadePacket(packet *) { return true; }
+bool Network_Class::ProcessHoverTankPacket(packet *) { return true; }
+bool Network_Class::ProcessInstrumentPacket(packet *) { return true; }
+bool Network_Class::ProcessJeepPacket(packet *) { return true; }
+bool Network_Class::ProcessKillEntityPacket(packet *) { return true; }
+bool Network_Class::ProcessLeavePacket(packet *) { return true; }
+bool Network_Class::ProcessNetworkEventPacket(packet *) { return true; }
+bool Network_Class::ProcessOrderFinishedPacket(packet *) { return true; }
+bool Network_Class::ProcessOrderPacket(packet *) { return true; }
+bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }
+bool Network_Class::ProcessPickUpWeaponPacket(packet *) { return true; }
+bool Network_Class::ProcessRespawnDeniedPacket(packet *) { return true; }
+bool Network_Class::ProcessRespawnPacket(packet *) { return true; }
+bool Network_Class::ProcessRespawnRequestPacket(packet *) { return true; }
+bool Network_Class::ProcessRespawnResponsePacket(packet *) { return true; }
+bool Network_Class::ProcessSquadCommandPacket(packet *) { return true; }
+bool Network_Class::ProcessStartedPacket(packet *) { return true; }
+bool Network_Class::ProcessTurretPacket(packet *) { return true; }
+bool Network_Class::ProcessWaitPacket(packet *) { return true; }
+bool Network_Class::ProcessWeaponListPacket(packet *) { return true; }
+bool Network_Class::ProcessWeaponStatusPacket(packet *) { return true; }
+bool Network_Class::ProcessWhoPacket(packet *) { return true; }
+bool Network_Class::ProcessWorldStatusPacket(packet *) { return true; }

@@ -1,0 +1,344 @@
+// The network session: its rules on their own (connection types, send
+// intervals, the per-side state), the message files, the packet table's
+// checks and the deferred queue, and chat between two sessions over our
+// server on loopback.
+#include "simnet/network.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cockpit/console.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "host/net/netfunc.h"
+#include "host/network_api.h"
+#include "terrain/terrain.h"
+#include "util/syscache.h"
+#include "util/timers.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/net_scenarios.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace network_test {
+
+packet *Make_Packet(char a, char b, int length, uint16_t sender = 0)
+{
+    packet *p = new packet;
+    Packet_Put_U16(*p, 0, sender);
+    Packet_Put_U16(*p, 2, Packet_Kind_Value(a, b));
+    p->length = length;
+    return p;
+}
+
+TEST(NetworkRules, TheConnectionTypeIsTheLastTransportNamed)
+{
+    const struct {
+        const char *address;
+        int type;
+    } cases[] = {
+        {"ipx", 0}, {"INET", 1}, {"serial", 2}, {"modem", 3},
+        {"ipx modem", 3},            // modem is looked for after ipx
+        {"inet serial", 2},          // and serial last
+        {"Inet", -1},                // either all lower or all upper case
+        {"", -1},
+        {nullptr, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Network_Class::ConnectionType(c.address), c.type) << (c.address ? c.address : "(null)");
+}
+
+TEST(NetworkRules, TheSendIntervalIsHalfTheLatencyBetweenAFifthAndAHalfSecond)
+{
+    const struct {
+        float latency, interval;
+    } cases[] = {{0.0f, 0.2f}, {-1.0f, 0.2f}, {0.2f, 0.2f}, {0.6f, 0.3f}, {1.0f, 0.5f}, {1.5f, 0.5f}};
+    for (const auto &c : cases)
+        EXPECT_FLOAT_EQ(Network_Class::IntervalForLatency(c.latency), c.interval) << c.latency;
+}
+
+class NetworkFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.write("objects/netmsg.txt", "zero\none %s\ntwo %s and %s\n");
+        dir.write("objects/taunts.txt", "take that\n");
+        dir.write("objects/netsquad.txt", "form up\n");
+        config.SetObjectsPath((dir.path() + "/objects/").c_str());
+        config.SetMultiPlayer(true);
+        Global_Config = &config;
+        // Each session thread opens its own item cache, as in the game.
+        CreateCacheGlobals();
+    }
+    void TearDown() override { Global_Config = nullptr; }
+
+    Temp_Dir dir;
+    CConfiguration config;
+};
+
+TEST_F(NetworkFixture, SidesOutsideOneToThreeAreIgnored)
+{
+    Network_Class net(nullptr, nullptr, nullptr);
+    Squad_Class *squad = reinterpret_cast<Squad_Class *>(&net);   // only compared
+    EXPECT_EQ(net.GetSquad(0), nullptr);
+    EXPECT_EQ(net.GetSquad(4), nullptr);
+    net.SetSquad(4, squad);
+    net.SetSquad(2, squad);
+    EXPECT_EQ(net.GetSquad(2), squad);
+    EXPECT_EQ(net.GetSquad(3), nullptr);
+
+    EXPECT_DOUBLE_EQ(net.GetRespawnInterval(1), 4.0);
+    net.SetRespawnInterval(0, 17.0, true);
+    net.SetRespawnInterval(3, 17.0, true);
+    EXPECT_DOUBLE_EQ(net.GetRespawnInterval(1), 4.0);
+    EXPECT_FALSE(net.IsWaveRespawn(1));
+    EXPECT_DOUBLE_EQ(net.GetRespawnInterval(3), 17.0);
+    EXPECT_TRUE(net.IsWaveRespawn(3));
+
+    net.IncrementBuildingCount(3);
+    net.IncrementBuildingCount(2);
+    EXPECT_EQ(net.GetBuildingCount(2), 1);
+    EXPECT_EQ(net.GetBuildingCount(3), 0);
+    EXPECT_TRUE(net.MessagesLoaded());
+    EXPECT_STREQ(net.GetNetworkMessage(0), "zero");
+}
+
+TEST_F(NetworkFixture, MessageFilesCountLinesFromZeroAndCutEachLinesLastCharacter)
+{
+    // A last line without its line end is not read; a line longer than the
+    // read's room becomes two messages, each losing its last character.
+    const std::string long_line = std::string(300, 'x');
+    dir.write("objects/cut.txt", "first\nsecond\n" + long_line + "\nno end");
+    Network_Messages_Class m("cut.txt");
+    ASSERT_TRUE(m.Loaded());
+    EXPECT_EQ(m.GetCount(), 4);
+    EXPECT_STREQ(m.GetMessage(0), "first");
+    EXPECT_STREQ(m.GetMessage(1), "second");
+    EXPECT_EQ(std::string(m.GetMessage(2)), std::string(254, 'x'));
+    EXPECT_EQ(std::string(m.GetMessage(3)), std::string(45, 'x'));
+    EXPECT_EQ(m.GetMessage(4), nullptr);
+    EXPECT_EQ(m.GetMessage(-1), nullptr);
+
+    Log_Capture log;
+    Network_Messages_Class missing("nothere.txt");
+    EXPECT_FALSE(missing.Loaded());
+    EXPECT_TRUE(log.Contains("nothere.txt"));
+}
+
+TEST(NetworkMessages, AMessagesPlacesAreFilledAsTextNeverAsAFormat)
+{
+    EXPECT_EQ(Network_Messages_Class::Format("%s was destroyed by %s.", "Ann", "Bo"), "Ann was destroyed by Bo.");
+    EXPECT_EQ(Network_Messages_Class::Format("%s and %s and %s", "a", "b"), "a and b and ");
+    EXPECT_EQ(Network_Messages_Class::Format("100%% %d %n", "a"), "100% %d %n");
+    EXPECT_EQ(Network_Messages_Class::Format("%s", "%s%n"), "%s%n");
+    EXPECT_EQ(Network_Messages_Class::Format(nullptr, "a"), "");
+}
+
+TEST_F(NetworkFixture, MessageFilesMissingAreReportedForTheStartUp)
+{
+    remove((dir.path() + "/objects/taunts.txt").c_str());
+    Log_Capture log;
+    Network_Class net(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(net.MessagesLoaded());
+    EXPECT_TRUE(log.Contains("taunts.txt"));
+}
+
+// The checks before a packet's payload is read, on a session without a
+// connection: packets are made here and the session releases them.
+class NetworkDispatch : public NetworkFixture {
+protected:
+    void Frame() { net->Update(terrain, 1.0 / 60); }
+    std::unique_ptr<Network_Class> net;
+    CTerrain terrain;
+};
+
+TEST_F(NetworkDispatch, UnknownShortAndForeignPacketsAreReleasedUnread)
+{
+    net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(net->ProcessPacket(nullptr));
+    EXPECT_TRUE(net->ProcessPacket(Make_Packet(0, 0, 4)));   // kind 0x0000
+    EXPECT_TRUE(net->ProcessPacket(Make_Packet('Z', 'Z', 40)));
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make_Packet('L', 'V', 5)));   // its object id cut short
+    EXPECT_TRUE(log.Contains("LV packet of 5 bytes"));
+    // GO only from the host (without a connection the host's id is 0).
+    EXPECT_TRUE(net->ProcessPacket(Make_Packet('G', 'O', 4, 7)));
+    EXPECT_TRUE(log.Contains("from player 7, who is not the host"));
+    EXPECT_EQ(net->DeferredCount(), 0u);
+}
+
+TEST_F(NetworkDispatch, TheFirstTenFramesDeferOrdersDropStatesAndTheEleventhAppliesThem)
+{
+    net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    for (int frame = 1; frame <= 10; ++frame) {
+        Frame();
+        ASSERT_TRUE(net->IsDeferring()) << frame;
+    }
+    // Before the session has started, state packets are dropped whatever
+    // else holds; an order waits for the start.
+    EXPECT_TRUE(net->ProcessPacket(Make_Packet('D', 'L', 4)));
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 4)));
+    EXPECT_EQ(net->DeferredCount(), 1u);
+    Frame();   // the eleventh: starts, and the pump applies what waited
+    EXPECT_FALSE(net->IsDeferring());
+    EXPECT_TRUE(net->IsStarted());
+    EXPECT_EQ(net->DeferredCount(), 0u);
+    EXPECT_EQ(net->GetPacketCount(), 1);
+}
+
+TEST_F(NetworkDispatch, ABlockedHeadTurnsTheQueueByOnePerPump)
+{
+    net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    for (int frame = 1; frame <= 10; ++frame)
+        Frame();
+    // A: a pick-up, which waits until the world's network objects exist
+    // (never here); B: a game-over, which waits only for the first frames.
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('P', 'U', 4)));
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 4)));
+    ASSERT_EQ(net->DeferredCount(), 2u);
+    Frame();   // tries A, puts it behind B and stops
+    EXPECT_EQ(net->GetPacketCount(), 1);
+    EXPECT_EQ(net->DeferredCount(), 2u);
+    net->ProcessIncomingPackets();   // B first (applied), then A again
+    EXPECT_EQ(net->GetPacketCount(), 2);
+    EXPECT_EQ(net->DeferredCount(), 1u);
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->GetPacketCount(), 1);
+    EXPECT_EQ(net->DeferredCount(), 1u);
+}
+
+// Two players of one game on our server, each with a session on the
+// connection its lobby handed over.
+class NetworkChat : public NetworkFixture {
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(server.Started);
+        const auto users = net_scenarios::Users();
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(clients.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
+        ASSERT_EQ(clients[0].Net.Create("Arena", "", 4, 2, false), NF_OK);
+        NETFunc::Game arena = *net_scenarios::Wait_Game(clients, 1, "Arena");
+        ASSERT_EQ(clients[1].Net.Join(&arena, ""), NF_OK);
+        ASSERT_TRUE(clients.Until([&] { return clients[0].Net.Players().size() == 2; }));
+        for (int i = 0; i < 2; ++i) {
+            api[i].reset(CreateNetworkAPI());
+            ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, clients[i].Net.MyDP(), clients[i].Net.MyId(),
+                                              users[i].first.c_str()),
+                      NF_OK);
+        }
+        ASSERT_TRUE(Wait_Until([&] { return api[1]->GetHostId() == clients[0].Net.MyId(); }));
+        Global_Console = &console;
+        // Half-second frames: every frame is a send tick (the interval is
+        // at most half a second).
+        timer.Set_Time_Mode(0.5);
+    }
+    void TearDown() override
+    {
+        for (auto &n : net)
+            n.reset();
+        for (auto &a : api)
+            a.reset();
+        Global_Console = nullptr;
+        NetworkFixture::TearDown();
+    }
+    // Both sessions through their first ten frames and the start.
+    void Start()
+    {
+        for (int i = 0; i < 2; ++i)
+            net[i].reset(new Network_Class(&timer, api[i].get(), nullptr));
+        net[1]->SetGo(true);   // the host's GO, as its world would send it
+        for (int frame = 0; frame < 11; ++frame)
+            Frame();
+        ASSERT_TRUE(net[0]->IsStarted() && net[1]->IsStarted());
+    }
+
+    // A frame of both: each sends what it queued and takes what came.
+    void Frame()
+    {
+        timer.Update_Timer_Uncapped();
+        for (auto &n : net)
+            n->Update(terrain, 1.0 / 60);
+    }
+
+    Net_Test_Server server{net_scenarios::Users()};
+    Net_Clients clients{2};
+    std::unique_ptr<Network_API> api[2];
+    std::unique_ptr<Network_Class> net[2];
+    CConsole_Class console{320, 380, nullptr};
+    CTerrain terrain;
+    Timers_Class timer;
+};
+
+TEST_F(NetworkChat, AChatLineShowsOnTheOtherPlayersConsoleAndOnTheSenders)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(net[0]->AmIHost());
+    EXPECT_FALSE(net[1]->AmIHost());
+    char line[] = "hello from the host";
+    net[0]->SendChatMessage(static_cast<int>(strlen(line)), line);
+    EXPECT_STREQ(console.GetNotifyText(), "alice: hello from the host");
+    console.SetNotifyText("%s", "");
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        return strcmp(console.GetNotifyText(), "alice: hello from the host") == 0;
+    }));
+
+    // A line of 200 characters or more goes out cut to 199.
+    std::string longer(250, 'y');
+    net[1]->SendChatMessage(static_cast<int>(longer.size()), &longer[0]);
+    const std::string expected = "bob: " + std::string(199, 'y');
+    EXPECT_EQ(console.GetNotifyText(), expected);
+    console.SetNotifyText("%s", "");
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        return console.GetNotifyText() == expected;
+    }));
+}
+
+TEST_F(NetworkChat, StatisticsGoUpOnEverySixthSendTickAndOnceMoreAtTheEnd)
+{
+    // Every frame is a send tick; the eleventh frame was the first.
+    dt_Stats stats{};
+    stats.kills = 3;
+    Global_Stats = &stats;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int tick = 2; tick <= 5; ++tick)
+        Frame();
+    EXPECT_EQ(net[0]->GetStatsUploads(), 0);
+    Frame();   // the sixth
+    EXPECT_EQ(net[0]->GetStatsUploads(), 1);
+    for (int tick = 7; tick <= 12; ++tick)
+        Frame();
+    EXPECT_EQ(net[0]->GetStatsUploads(), 2);
+    // The other player's library has the host's figures.
+    const uint16_t host = clients[0].Net.MyId();
+    EXPECT_TRUE(Wait_Until([&] {
+        Frame();
+        for (const NS_PlayerStat &p : api[1]->CopyPlayers())
+            if (p.id == host && p.statsReceived && p.stats.kills == 3)
+                return true;
+        return false;
+    }));
+    const int uploads = net[0]->GetStatsUploads();
+    net[0]->StopNetwork();
+    EXPECT_EQ(net[0]->GetStatsUploads(), uploads + 1);
+    EXPECT_TRUE(net[0]->IsStopping());
+    Global_Stats = nullptr;
+}
+
+TEST_F(NetworkChat, OutsideANetworkGameChatSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    config.SetMultiPlayer(false);
+    char line[] = "nobody hears this";
+    console.SetNotifyText("%s", "");
+    net[0]->SendChatMessage(static_cast<int>(strlen(line)), line);
+    EXPECT_STREQ(console.GetNotifyText(), "");
+}
+
+}   // namespace network_test
