@@ -15,6 +15,7 @@
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "sound/c3dnoise.h"
 #include "terrain/terrain.h"
 #include "tests/support/weapon_models.h"
 #include "tools/lib/weapon_definition.h"
@@ -209,6 +210,18 @@ TEST_F(Firing_Cycle, NoAmmunitionNoRound)
     w->SetSavedAmmo(2);
     EXPECT_EQ(Fire_For(w, 60, STEP).size(), 2u);
     EXPECT_EQ(w->GetAmmoLeft(), 0);
+}
+
+TEST_F(Firing_Cycle, TheFiringSoundIsMarkedOnWhileRoundsLeaveAndOffWhenTheyRunOut)
+{
+    CWeapon *w = Autocannon(0.1f, 100, 1.0f);
+    w->firingSound = new C3DNoise("gun.wav", nullptr);
+    w->SetSavedAmmo(1);
+    EXPECT_EQ(Fire_For(w, 8, STEP).size(), 1u);
+    EXPECT_TRUE(w->IsSoundPlaying());
+    EXPECT_EQ(w->GetFiringSound()->GetPosition().z, w->GetFiringMatrix().p[2]) << "placed at the muzzle";
+    EXPECT_TRUE(Fire_For(w, 8, STEP).empty());
+    EXPECT_FALSE(w->IsSoundPlaying()) << "stopped once the rounds ran out";
 }
 
 TEST_F(Firing_Cycle, TheRoundCarriesTheDamageOfTheOwnersFireControl)
