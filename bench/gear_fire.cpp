@@ -26,13 +26,13 @@ namespace {
 
 constexpr int GEARS = 20;
 constexpr double FRAME = 1.0 / 60.0;
-constexpr float ROUND_TIME = 0.15f;   // with 1.6 s of flight: about 200 rounds in flight
+constexpr float ROUND_TIME = 0.13f;   // with up to 1.7 s of flight: about 200 rounds in flight
 constexpr float ROUND_SPEED = -300.0f;
 constexpr float RANGE = 500.0f;
 constexpr int BLAST_EVERY = 10;   // frames
 constexpr int WARM_UP_FRAMES = 150;
 
-char *Name(const char *text)
+char *Bench_Text(const char *text)
 {
     static char buffer[32];
     snprintf(buffer, sizeof buffer, "%s", text);
@@ -46,7 +46,7 @@ public:
     {
         weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
         Transform = Matrix_3D_Class(0, 0, 0, at);
-        CLightAutoCanon *gun = new CLightAutoCanon(Name("bench.wpn"), this, nullptr, false);
+        CLightAutoCanon *gun = new CLightAutoCanon(Bench_Text("bench.wpn"), this, nullptr, false);
         gun->timeBetweenRounds = ROUND_TIME;
         gun->burst = 1000;
         gun->speed = ROUND_SPEED;
@@ -141,8 +141,9 @@ void BM_GearFire(benchmark::State &state)
         const double x = 200 + 12.0 * i;
         gears.push_back(new Firing_Gear(Vector_3D_Class(x, 12, 1500)));
         gears.back()->FireWeapon();
-        // Every other gear's target stands in its line of fire.
-        Target *t = new Target(Vector_3D_Class(x + (i % 2 ? 0 : 6), 12, 1300), box);
+        // Every fourth gear's target stands in its line of fire, near the
+        // end of its range; the others' rounds fly their whole range.
+        Target *t = new Target(Vector_3D_Class(x + (i % 4 ? 6 : 0), 12, 1100), box);
         t->Add_Ref();
         terrain->AddToCollisionList(t, false, true, false);
         targets.push_back(t);
