@@ -58,15 +58,22 @@ tagpsPE_DATA *Find_Effect(const char *name)
     return psMT7_ParticleSystem._FindParticleEffectData(copy);
 }
 
-// A light that follows `object`, added to the camera's lights.
+} // namespace
+
 void Light_Up(Object_Class *object, const char *name, float radius)
 {
     if (!Global_Camera)
         return;
     CSpherical_Light *light = new CSpherical_Light(name, object, radius, 0);
-    Global_Camera->Add_Light(light);
-    light->Release();
+    // The camera keeps the reference it is handed; a full camera takes
+    // none, and the light goes at once.
+    if (Global_Camera->GetTotalLights() < Global_Camera->Max_Lights)
+        Global_Camera->Add_Light(light);
+    else
+        light->Release();
 }
+
+namespace {
 
 } // namespace
 

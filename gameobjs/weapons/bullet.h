@@ -41,6 +41,9 @@ extern tagpsPE_DATA *FootDustEffect[2];
 extern tagpsPE_DATA *FootRainEffect;
 extern tagpsPE_DATA *FootSnowEffect;
 // DamageSmokeEffect (effects.h) is looked up here too.
+// A light of `radius` that follows `object` until it ends, handed to the
+// scene camera.
+void Light_Up(Object_Class *object, const char *name, float radius);
 // A projectile's model points along its flight (-z) through this turn.
 extern Matrix_3D_Class BULLET_BASE_TRANSFORM;
 

@@ -12,7 +12,6 @@
 #include "render/camera.h"
 #include "render/face_material.h"
 #include "render/flare.h"
-#include "render/light.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
@@ -208,11 +207,7 @@ void CMissile::SetFlare(FLARE *f)
 void CMissile::SetVelocity(Vector_3D_Class &v)
 {
     cruise = v;
-    if (Global_Camera) {
-        CSpherical_Light *light = new CSpherical_Light("MslLight", this, MISSILE_LIGHT_RADIUS, 0);
-        Global_Camera->Add_Light(light);
-        light->Release();
-    }
+    Light_Up(this, "MslLight", MISSILE_LIGHT_RADIUS);
 }
 
 void CMissile::SetVelocity(float x, float y, float z)

@@ -141,9 +141,12 @@ void CHeavyMachineGun::Simulate(double dt)
 {
     if (barrel)
         barrel->Simulate(dt);
-    // The burst pause advances only while the trigger is held.
+    // The burst pause advances only while the trigger is held; the parts
+    // around the gun are simulated in any case.
     if (triggered)
         CWeapon::Simulate(dt);
+    else
+        Hierarchy_Object_Class::Simulate(dt);
 }
 
 void CHeavyMachineGun::PostSimulate(double dt)

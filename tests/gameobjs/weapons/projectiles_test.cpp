@@ -14,11 +14,16 @@
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/grenade.h"
 #include "gameobjs/weapons/missile.h"
+#include "gameobjs/world/world.h"
+#include "render/camera.h"
 #include "render/frame_counter.h"
+#include "render/graphbuf.h"
+#include "render/light.h"
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "tests/support/box_mesh.h"
+#include "tests/support/recording_camera.h"
 
 namespace projectiles_test {
 
@@ -256,6 +261,29 @@ TEST_F(Projectiles, ABlastReachesItsVictimsAsItsFrontArrives)
     EXPECT_NEAR(impulse.x, impulse.y, 1e-6) << "the upward bias";
     EXPECT_FALSE(blast->IsAlive()) << "ends once its front has crossed its radius";
     EXPECT_EQ(blast->GetVictimCount(), 0) << "and lets its victims go";
+}
+
+TEST_F(Projectiles, ABlastsLightIsTheCamerasUntilTheBlastEnds)
+{
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+    Camera_Class *saved = Global_Camera;
+    {
+        Recording_Camera camera{buffer};   // holds its own reference to the buffer
+        Global_Camera = &camera;
+        const int before = camera.GetTotalLights();
+        CExplosion *blast = Keep(new CExplosion(nullptr, nullptr, nullptr, Vector_3D_Class(500, 20, 500), 1, 18));
+        ASSERT_EQ(camera.GetTotalLights(), before + 1);
+        CLight_Class *light = camera.GetLightArray()[before];
+        EXPECT_EQ(light->Get_Ref_Count(), 1) << "the camera's";
+        EXPECT_EQ(blast->Get_Ref_Count(), 2) << "the test's and the light's";
+        EXPECT_TRUE(light->IsAlive());
+        blast->InstantDeath();
+        EXPECT_FALSE(light->IsAlive());
+        camera.Remove_Light(light);
+        EXPECT_EQ(blast->Get_Ref_Count(), 1);
+        Global_Camera = saved;
+    }
+    buffer->Release();
 }
 
 TEST_F(Projectiles, TheSeventeenthObjectIsIgnored)
