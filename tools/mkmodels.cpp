@@ -338,8 +338,12 @@ HIERARCHY_MESH_GEOMETRY *Write_And_Read(const std::string &path, const std::stri
 Part Weapon_Model(const std::string &file)
 {
     const double barrel = 1.2, bore = 0.12;
+    // The heavy machine gun's barrel spins and the gun fires only once it
+    // turns at full speed: the gun finds it by the part name "zrt".
+    const bool spinning = file.compare(0, 4, "whmg") == 0;
     Part root{file, {0, 0, 0}, {Centred(0, 0, 0.1, 0.3, 0.3, 0.5, "Gunmetal")}, {}};
-    root.children.push_back({"barrel", {0, 0, 0.35}, {Centred(0, 0, barrel / 2, bore, bore, barrel, "Gunmetal")}, {}});
+    root.children.push_back({spinning ? "zrt" : "barrel", {0, 0, 0.35},
+                             {Centred(0, 0, barrel / 2, bore, bore, barrel, "Gunmetal")}, {}});
     root.children.push_back({"POF", {0, 0, 0.35 + barrel}, {}, {}});
     Face_Forward(root);
     return root;

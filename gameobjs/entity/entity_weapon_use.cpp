@@ -443,13 +443,13 @@ bool Entity_Class::IsRadarJammed()
     return !radar || radar->jammed;
 }
 
-void DoExplode(Entity_Class *unit, char *, double size)
+void DoExplode(Entity_Class *unit, char *effect, double size)
 {
     if (!unit || !Terrain)
         return;
     Vector_3D_Class at = unit->Transform.Position();
-    char name[] = "EXPLOSION";
-    CExplosion *blast = new CExplosion(name, unit, nullptr, at, static_cast<float>(size), 18.0f);
+    // A blast has no model: the effect is its only sight.
+    CExplosion *blast = new CExplosion(nullptr, unit, effect, at, static_cast<float>(size), 18.0f);
     blast->SetHitPoints(Damage_From_Word(Damage_Kinds(unit->GetHitPoints()) | (10u << DAMAGE_AMOUNT_SHIFT)));
     // The terrain's list takes over the blast's one reference.
     Terrain->AddToBulletList(blast, true, false);

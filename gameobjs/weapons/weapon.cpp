@@ -328,48 +328,6 @@ void CWeapon::Trigger(bool on)
     netTriggered = triggered;
 }
 
-float CWeapon::FiringTime(int rounds)
-{
-    if (burst == 0)
-        return 0;
-    return static_cast<float>(burst) * burstInterval + static_cast<float>(rounds) * timeBetweenRounds;
-}
-
-bool CWeapon::IsRoundAvailable(double dt)
-{
-    if (damaged || hold)
-        return false;
-    if (sinceLastRound >= timeBetweenRounds)
-        return true;
-    sinceLastRound += dt;
-    return false;
-}
-
-bool CWeapon::CheckTargetingError(double radius, Vector_3D_Class &point)
-{
-    Matrix_3D_Class firing = GetFiringMatrix();
-    Vector_3D_Class muzzle = firing.Position();
-    if (AILIB_quick_distance3D(muzzle, point) > maxRange)
-        return false;
-    return AILIB_will_intersect(firing, point, radius);
-}
-
-Matrix_3D_Class CWeapon::GetFiringMatrix()
-{
-    if (firingMatrixValid)
-        return firingMatrix;
-    firingMatrix = Find_Parent_Transform(firingNode ? firingNode : this, nullptr);
-    firingMatrixValid = true;
-    return firingMatrix;
-}
-
-void CWeapon::Simulate(double dt)
-{
-    // The cached firing frame is good for one frame.
-    firingMatrixValid = false;
-    Hierarchy_Object_Class::Simulate(dt);
-}
-
 bool CWeapon::Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
     Transform = m;
@@ -426,12 +384,4 @@ void CWeapon::IncrementShotsStat()
     ++shots;
     if (Global_Stats && owner && owner->IsUserControlled())
         ++Global_Stats->shots;
-}
-
-void CWeapon::AddAmmo(int n)
-{
-    burstAmount = 0;
-    ammo += n;
-    if (ammo > maxAmmo)
-        ammo = maxAmmo;
 }

@@ -24,7 +24,27 @@ class CTerrain;
 class Entity_Class;
 class Network_Object_Class;
 class Universal_Joint_Class;
-struct SPINNING;
+struct tagpsPE_DATA;
+
+// Damage factors by the owner's fire-control level, indexed by level + 5
+// (level 0 fires at 1.0).
+constexpr int FIRE_CONTROL_LOWEST = -5;
+constexpr int FIRE_CONTROL_HIGHEST = 4;
+extern const float FireControlBonus[FIRE_CONTROL_HIGHEST - FIRE_CONTROL_LOWEST + 1];
+// The factor of a level; levels outside the table take its nearest end.
+float Fire_Control_Factor(int level);
+// Particle effects of the flash effects 0 to 9.
+extern const char *const FlashTable[10];
+// The muzzle effects' orientations: the barrel's z turned onto y, and the
+// four side flares of flash effect 1 around it.
+extern Matrix_3D_Class yTOz, yTOz_1, yTOz_2, yTOz_3, yTOz_4;
+
+// A spinning barrel's state, owned by the weapon that carries it.
+struct SPINNING {
+    double speed;      // degrees per second
+    double maxSpeed;   // full speed, degrees per second
+    Hierarchy_Object_Class *node;   // the part that spins; not counted
+};
 
 // Weapon kinds (the weapon type field).
 enum {
@@ -86,16 +106,20 @@ public:
     void GetParticlesParentMatrix(Matrix_3D_Class &out) override;
 
     // The per-family virtual operations, in slot order.
-    virtual void CreateParticleFlash(Matrix_3D_Class &) {}
-    virtual void CreateParticleTrail(CBullet *) {}
-    virtual void UpdateTrackingTime(float t) { trackingTime = t; }
+    // The flash effect at the muzzle (the matrix is not read); the trail
+    // effect that follows a fired round.
+    virtual void CreateParticleFlash(Matrix_3D_Class &);
+    virtual void CreateParticleTrail(CBullet *round);
+    // Locking reticles without a target restart at 0; otherwise it grows.
+    virtual void UpdateTrackingTime(float dt);
     virtual void Aim(Vector_3D_Class &) {}
     virtual void Aim(Entity_Class *) {}
     // Seconds needed to fire `rounds` rounds.
     virtual float FiringTime(int rounds);
     virtual void SetBurstAmount(int n) { burstAmount = n; }
-    // False while damaged or held; true once the time since the last round
-    // reaches the time between rounds, else counts dt toward it.
+    // False while damaged; during a burst pause false with the trigger
+    // released. True once the round timer reaches the time between rounds,
+    // else it counts dt toward it and the trigger is released.
     virtual bool IsRoundAvailable(double dt);
     // Pull (true) or release the trigger.
     virtual void Trigger(bool on);
@@ -108,11 +132,15 @@ public:
     // A point, or the position row of a frame, to aim at.
     virtual void SetActiveTarget(Vector_3D_Class point);
     virtual void SetActiveTarget(Matrix_3D_Class &m);
-    virtual void SetTargetingError(Vector_3D_Class &) {}
-    // Whether the weapon's line of fire passes within `radius` of `point`
-    // (false beyond the maximum range).
+    // Moves the aim point by `error`.
+    virtual void SetTargetingError(Vector_3D_Class &error);
+    // Whether the weapon has a firing solution on `point`: locking reticles
+    // after 0.25 s of tracking a target; others when the line of fire passes
+    // within `radius` of it inside the maximum range.
     virtual bool CheckTargetingError(double radius, Vector_3D_Class &point);
-    virtual void PostSimulate(double, Matrix_3D_Class &, CBullet *) {}
+    // Fires one round along `firingMatrix`: `round`, or a new slug when
+    // null. Passes the frame on to the sibling and the child first.
+    virtual void PostSimulate(double dt, Matrix_3D_Class &firingMatrix, CBullet *round);
     virtual void UpdateWeaponControls(Camera_Class &, CTerrain &, double) {}
     virtual void SetSweep(bool on) { sweep = on; }
     // Draws the beam of a beam weapon queued this frame.
@@ -125,8 +153,14 @@ public:
     bool IsWeaponSelected() const { return selected != 0; }
     void Set_Constraints(float pitchMin, float pitchMax, float yawMin, float yawMax);
     Universal_Joint_Class *GetJoint() { return joint; }
-    // The muzzle's world transform, its third row along the barrel.
+    // The muzzle's world transform, its third row along the barrel; cached
+    // until the next Simulate or fired round. Without a firing node the
+    // owner's eye point, without an owner the weapon's own.
     Matrix_3D_Class GetFiringMatrix();
+    // The same without the joint's aim and without the cache.
+    Matrix_3D_Class GetAlignedFiringMatrix();
+    // The trail effect's data and colour; null without a trail.
+    tagpsPE_DATA *GetTrailEffect(unsigned int &colour);
 
     // Ownership and sounds.
     void SetOwner(Entity_Class *owner);
@@ -169,9 +203,11 @@ public:
     void SetMaxAmmo(int n) { maxAmmo = n; }
     void SetAmmo(int n) { ammo = maxAmmo = n; }
     void SetSavedAmmo(int n) { ammo = n; }
-    // Burst amount to 0, ammunition + n up to the maximum.
-    void AddAmmo(int n);
-    void DecAmmo() { --ammo; }
+    // Burst count to 0, ammunition + n: false (and full) once it reaches
+    // the maximum.
+    bool AddAmmo(int n);
+    // One round used, unless the owner is a remote copy.
+    void DecAmmo();
     bool IsNetTriggered() const { return netTriggered != 0; }
     void HoldTrigger(int value) { holdTrigger = value; }
     int HoldingTriggered() const { return holdTrigger; }
@@ -206,8 +242,15 @@ public:
     float GetMortarAngle() const { return mortarAngle; }
     bool GetConstructionFlag() const { return constructionFlag; }
     float GetTrackingTime() const { return trackingTime; }
+    double GetLifeTime() const { return lifetime; }
+    bool IsBurstPause() const { return burstPause; }
     void SetLifeTime(double seconds) { lifetime = seconds; }
-    void DecLifeTime(double dt) { lifetime -= dt; }
+    // Whether the lifetime left is still at least 0.
+    bool DecLifeTime(double dt)
+    {
+        lifetime -= dt;
+        return lifetime >= 0;
+    }
     MUZZLE &GetMuzzleFlash() { return muzzleFlash; }
 
     Entity_Class *owner;
@@ -256,6 +299,14 @@ protected:
     void Reserve_Sounds();
     void Insert_Joint(float step, float limit);
     bool Needs_Firing_Node() const;
+    // The sibling's and the child's post pass.
+    void Pass_PostSimulate(double dt);
+    // The firing step's parts.
+    CBullet *New_Round();
+    DAMAGE_TYPE Round_Damage();
+    void Register_Round(CBullet *round);
+    void Show_Muzzle(const Matrix_3D_Class &firingMatrix);
+    bool Owner_Is_Remote() const;
     // Model loading for both forms.
     void Add_Geometry(const char *model, int level);
     void Cache_Bullet_Geometry();
@@ -293,10 +344,41 @@ protected:
     public:                                                                                                            \
         NAME(char *name, Entity_Class *owner, char *buffer, bool b) : BASE(name, owner, buffer, b) {}                  \
     };
-MT7_WEAPON_FAMILY(CSlugThrower, CWeapon)
+
+// The projectile guns: each round a slug fired by the shared firing step.
+class CSlugThrower : public CWeapon {
+public:
+    CSlugThrower(char *name, Entity_Class *owner, char *buffer, bool flag);
+    // Fires a round when one is available, the weapon selected and the
+    // trigger held; plays the firing and the empty sounds.
+    void PostSimulate(double dt) override;
+    using CWeapon::PostSimulate;
+};
 MT7_WEAPON_FAMILY(CLightAutoCanon, CSlugThrower)
 MT7_WEAPON_FAMILY(CLightMachineGun, CSlugThrower)
-MT7_WEAPON_FAMILY(CHeavyMachineGun, CSlugThrower)
+
+class CSpinningBarrel;
+
+// The heavy machine gun fires only once its barrel (the model's "zrt"
+// part) spins at full speed.
+class CHeavyMachineGun : public CSlugThrower {
+public:
+    CHeavyMachineGun(char *name, Entity_Class *owner, char *buffer, bool flag);
+    ~CHeavyMachineGun() override;
+    void Trigger(bool on) override;
+    void Simulate(double dt) override;
+    void PostSimulate(double dt) override;
+    using CWeapon::PostSimulate;
+    float FiringTime(int rounds) override;
+    CSpinningBarrel *GetBarrel() { return barrel; }
+    const SPINNING &GetSpinning() const { return spinning; }
+
+private:
+    void Mount_Barrel();
+    CSpinningBarrel *barrel;
+    SPINNING spinning;
+};
+
 MT7_WEAPON_FAMILY(CLaserCanon, CWeapon)
 MT7_WEAPON_FAMILY(CSniperLaserCanon, CLaserCanon)
 MT7_WEAPON_FAMILY(CHeavyLaserCanon, CLaserCanon)
@@ -354,8 +436,20 @@ public:
     {}
 };
 
-// The heavy machine gun's barrel.
-class CSpinningBarrel : public Hierarchy_Object_Class {
+// A spinning barrel: turns its SPINNING record's node about its own z
+// axis; spins up to full speed while the flag is set, down to an idle
+// speed otherwise. The weapon calls Simulate and PostSimulate itself.
+class CSpinningBarrel : public CMetaClass {
 public:
-    CSpinningBarrel(char *name, SPINNING *) : Hierarchy_Object_Class(name) {}
+    // Folds the node's first child's offset into the node.
+    CSpinningBarrel(char *name, SPINNING *spin);
+    void Simulate(double dt);
+    void PostSimulate(double dt);
+    void SetSpinUp(bool on) { spinUp = on; }
+    bool IsSpinningUp() const { return spinUp; }
+
+private:
+    SPINNING *spin;
+    bool spinUp;
+    int32_t spare[2];
 };

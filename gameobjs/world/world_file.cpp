@@ -555,6 +555,7 @@ int CWorld::Destroy_Scene()
             (*sound)->Release();
         *sound = nullptr;
     }
+    ReleaseMissile();
     psStopAllParticleEffects();
     // Units first drop what their weapons and panels hold of other units,
     // so that two units aiming at each other do not keep each other alive.

@@ -116,6 +116,8 @@ protected:
         step.p[1] = -down;
         step.p[2] = -forward;
         s->Set_Movement(step);
+        // The projectile's own pass sets the step from its velocity.
+        s->SetVelocity(0.0f, static_cast<float>(-down / PASS_TIME), static_cast<float>(-forward / PASS_TIME));
         held.push_back(s);
         s->Add_Ref();
         terrain.AddToBulletList(s, true, true);
@@ -124,9 +126,10 @@ protected:
     void Pass()
     {
         ++FrameCounter;
-        terrain.CollisionSolver(0.05);
+        terrain.CollisionSolver(PASS_TIME);
     }
 
+    static constexpr double PASS_TIME = 0.05;
     CTerrain terrain;
     CTerrain *saved = nullptr;
     std::vector<Hierarchy_Object_Class *> held;
@@ -211,8 +214,8 @@ TEST_F(Bullet_Collision, AShotThatHitsNothingFliesOn)
     Pass();
     EXPECT_TRUE(t->hits.empty());
     EXPECT_TRUE(s->collided.empty());
-    // Its motion is left for its own step.
-    EXPECT_NEAR(s->Transform.p[2], 100.0, 1e-9);
+    // The pass ends with its own post step, which flies it the whole way.
+    EXPECT_NEAR(s->Transform.p[2], 70.0, 1e-9);
     EXPECT_NEAR(s->Movement.p[2], -30.0, 1e-9);
 }
 

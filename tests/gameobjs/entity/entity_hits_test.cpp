@@ -385,7 +385,7 @@ TEST_F(Entity_Combat, ExplosionsThrowDebrisByKindAndBlastWithTheUnitsDamageKinds
             auto *blast = dynamic_cast<CExplosion *>(e->GetObject());
             ASSERT_NE(blast, nullptr);
             EXPECT_EQ(Damage_Word(blast->GetHitPoints()), DAMAGE_LASER | DAMAGE_HAYWIRE | 0x28000u);
-            EXPECT_FLOAT_EQ(blast->radius, 0.8f);
+            EXPECT_FLOAT_EQ(blast->Get_bSphere().radius, 18.0f);
             EXPECT_EQ(blast->Transform.Position().x, 100.0);
         }
     }
@@ -785,6 +785,7 @@ TEST_F(Entity_Combat, ThePlayersShotsWearAUnitDownUntilItDies)
         Matrix_3D_Class step;
         step.p[2] = -30;
         shot->Set_Movement(step);
+        shot->SetVelocity(0.0f, 0.0f, -600.0f);   // the step of a 0.05 s pass
         terrain->AddToBulletList(shot, true, true);
         ++FrameCounter;
         terrain->CollisionSolver(0.05);
