@@ -8,6 +8,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/fence.h"
 #include "gameobjs/world/world.h"
+#include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/sim_flight.h"
 
@@ -32,6 +33,9 @@ ElectricFence *Demo_Fence()
 }
 
 bool Moved = false;
+// Whether the terrain keeps the fence as a moving element: one the clusters
+// it stood in do not draw from where it was.
+bool Moving_Element = false;
 
 void Move_Fence()
 {
@@ -46,6 +50,8 @@ void Move_Fence()
     at.p[2] = ahead.z;
     fence->Set_Transform(at);
     Moved = true;
+    CCollElement *element = Terrain ? Terrain->FindInCollisionList(fence) : nullptr;
+    Moving_Element = element && element->IsItMoving();
 }
 
 DWORD Fence_Clock()
@@ -70,6 +76,7 @@ protected:
         Fake_Now = 0;
         Readings = 0;
         Moved = false;
+        Moving_Element = false;
         // A fence without a cycle never fires a row.
         ELECFENCE_TIME_CYCLE = bolts ? 8.0f : 0.0f;
         srand(FLIGHT_SEED);
@@ -77,6 +84,7 @@ protected:
         Timers_Set_Clock(Fence_Clock);
         EXPECT_EQ(Fly("demo.wld"), 1);
         EXPECT_TRUE(Moved);
+        EXPECT_TRUE(Moving_Element);
     }
     // Grey pixels (the posts) of a picture.
     static int Grey_Pixels(const Screenshot &shot, int x0, int x1, int y0, int y1)
