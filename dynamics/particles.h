@@ -123,6 +123,8 @@ public:
     float psCarriedRemainder() const { return carriedRemainder; }
     float psLastStep() const { return lastStep; }
     int psLastStepCount() const { return lastStepCount; }
+    // Puts the handle counter where a test wants it (near its wrap).
+    void psSetHandleCounter(int32_t value) { nextHandle = value; }
 
     // Shown by the frame-rate display.
     int liveEmitters = 0;

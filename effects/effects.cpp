@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dynamics/particles.h"
-#include "effects/bolt.h"
 #include "effects/effect_material.h"
 #include "effects/effect_util.h"
 #include "gameobjs/entity/entity.h"
@@ -54,10 +53,11 @@ int Beam_Points(const Matrix_3D_Class &m, float length, float density, Vector_3D
     return n;
 }
 
-// The spiral's random spread about its radial direction.
+// The spiral's random spread about its radial direction: an entry of the
+// engine's table of random directions, as emitters draw theirs.
 Vector_3D_Class Beam_Random_Vector()
 {
-    return CreateRandomVector();
+    return Vector_3D_Class(psRandomVectorTable[rand() & PS_RANDOM_VECTOR_MASK]);
 }
 
 // The record both beams lay; null when the engine cannot make them.

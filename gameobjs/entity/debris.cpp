@@ -7,6 +7,7 @@
 
 #include "dynamics/particles.h"
 #include "dynamics/rigid_body.h"
+#include "effects/shockwave.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
@@ -23,6 +24,11 @@ const char *const chunkstr[ST_TOTAL] = {"BLOOD", "SMOKEE", "SMOKER", "SIMMER", "
 namespace {
 
 const double HALF_PI = 1.5707963;
+// A landing part's shock ring: its height above the part, its reach and its
+// first speed.
+const double CHUNK_SHOCK_RAISE = 0.02;
+const double CHUNK_SHOCK_RADIUS = 25.0;
+const double CHUNK_SHOCK_SPEED = 30.0;
 const int MIN_BODY_VERTICES = 4;
 
 double Random_Unit()
@@ -258,11 +264,21 @@ void CChunkObject::CreateExplosion(Hierarchy_Object_Class *part, double)
     if (exploded)
         return;
     exploded = true;
-    // The shock ring belongs to the effects; until they draw one, the
-    // explosion starts the effect of that name where the part landed.
+    // A ring of the default kind, smaller and quicker to fade, runs along
+    // the ground from where the part landed.
     Vector_3D_Class at = part->Get_Transform()->Position();
-    at.y += 0.02;
-    Debris_Start_Effect("shock", at, 1.0f, nullptr);
+    at.y += CHUNK_SHOCK_RAISE;
+    tag_ring_specs ring = DefaultShockWave;
+    ring.maxRadius = CHUNK_SHOCK_RADIUS;
+    ring.startSpeed = ring.speed = CHUNK_SHOCK_SPEED;
+    char name[] = "shock";
+    CShockwave *shock = new CShockwave(name, Matrix_3D_Class(0, 0, 0, at), 1, &ring);
+    for (Object_List *list : {Global_Display_List, Global_Dynamic_List})
+        if (list) {
+            shock->Add_Ref();
+            list->Append(shock);
+        }
+    shock->Release();
 }
 
 void CChunkObject::Stop_Streams()

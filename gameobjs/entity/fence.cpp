@@ -107,14 +107,22 @@ CFence::CFence(char *name, bool userControlled, char *buffer, char **buffers)
     : Entity_Class(name, userControlled, buffer, buffers), postA(0, 0, 0), postB(0, 0, 0), fenceHeight(0),
       rowCount(ELECFENCE_ROWS), slotMasks{}, lastMask(0), m_TimeCycle(0), m_CurrentCycle(0)
 {
-    SetMobil(true);
+    Mark_Running();
 }
 
 CFence::CFence()
     : Entity_Class(false), postA(0, 0, 0), postB(0, 0, 0), fenceHeight(0), rowCount(ELECFENCE_ROWS), slotMasks{},
       lastMask(0), m_TimeCycle(0), m_CurrentCycle(0)
 {
+    Mark_Running();
+}
+
+void CFence::Mark_Running()
+{
     SetMobil(true);
+    // The rhythm advances in PostSimulate and the bolts age in Simulate:
+    // the world runs the fence every frame, as it runs a moving unit.
+    SetMovingUnit(true);
 }
 
 CFence::~CFence() = default;
@@ -167,13 +175,13 @@ void CFence::PostSimulate(double dt)
 // ElectricFence
 
 ElectricFence::ElectricFence(char *name, bool userControlled, char *buffer, char **buffers)
-    : CFence(name, userControlled, buffer, buffers), boltMaterial(nullptr)
+    : CFence(name, userControlled, buffer, buffers), boltMaterial(nullptr), boltsSubmitted(false)
 {
     ElectricInitialize();
     Make_Material();
 }
 
-ElectricFence::ElectricFence() : CFence(), boltMaterial(nullptr)
+ElectricFence::ElectricFence() : CFence(), boltMaterial(nullptr), boltsSubmitted(false)
 {
     ElectricInitialize();
     Make_Material();
@@ -238,14 +246,28 @@ void ElectricFence::Simulate(double dt)
             bolt.Simulate(dt);
 }
 
+// The fence's own part: its mesh, then the bolts.
 bool ElectricFence::Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
-    Submit_Geometry(m, camera);
+    Hierarchy_Object_Class::Submit_Display_Geometry(m, camera);
+    Submit_Bolts(camera);
     return true;
 }
 
-void ElectricFence::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
+// The whole fence as any unit is drawn, part by part (the posts); the bolts
+// come with the fence's own part, or after the parts when that part has no
+// mesh and so was not drawn.
+void ElectricFence::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
+    boltsSubmitted = false;
+    CFence::Submit_Geometry(m, camera);
+    if (!boltsSubmitted && IsAlive())
+        Submit_Bolts(camera);
+}
+
+void ElectricFence::Submit_Bolts(Camera_Class &camera)
+{
+    boltsSubmitted = true;
     BOLT::SetRenderProperties(boltOffsets, boltMaterial, 0.75f, 0, 0.25f, 0.03f);
     // The bolts are in the fence's own frame; they are handed to the camera
     // in its space. The world passes the fence's transform as m: combining

@@ -46,6 +46,9 @@ public:
     uint32_t GetSlotMask(int slot) const { return slot >= 0 && slot < FENCE_TIME_SLOTS ? slotMasks[slot] : 0; }
 
 protected:
+    // Mobile (drawn from the display list) and run every frame.
+    void Mark_Running();
+
     Vector_3D_Class postA;
     Vector_3D_Class postB;
     float fenceHeight;
@@ -73,10 +76,12 @@ public:
 
 private:
     void Make_Material();
+    void Submit_Bolts(Camera_Class &camera);
 
     float boltOffsets[BOLT_OFFSET_TABLE_SIZE];   // the rows' shared jitter, set up once
     FACE_MATERIAL *boltMaterial;
     BOLT bolts[ELECFENCE_ROWS];
+    bool boltsSubmitted;   // this draw's bolts went out with the fence's own part
 };
 
 // The slot masks new electric fences copy.

@@ -93,6 +93,11 @@ TEST_F(ParticleDataTree, EveryListedEffectPlaysAtEachDetail)
         char muzzle[] = "MUZZLE";
         ASSERT_NE(psMT7_ParticleSystem._FindParticleData(muzzle), nullptr);
         EXPECT_EQ(psMT7_ParticleSystem._FindParticleData(muzzle)->renderKind, PS_RENDER_MUZZLE_FLASH);
+        // The rail gun lays its beams from this particle record itself,
+        // linked into a ribbon.
+        char railgun[] = "RAILGUN";
+        ASSERT_NE(psMT7_ParticleSystem._FindParticleData(railgun), nullptr) << detail;
+        EXPECT_EQ(psMT7_ParticleSystem._FindParticleData(railgun)->renderKind, PS_RENDER_TRAIL);
         psMT7_ParticleSystem.psKill();
     }
 }

@@ -38,6 +38,9 @@ protected:
         tagpsPARTICLE_DATA trail = Particle("TRAIL", 100);
         trail.renderKind = PS_RENDER_TRAIL;
         folder.Put("trail.ptl", trail);
+        tagpsPARTICLE_DATA bubble = Particle("BUBBLE", 100);
+        bubble.renderKind = PS_RENDER_BUBBLE;
+        folder.Put("bubble.ptl", bubble);
     }
 
     psPARTICLE *Make(const char *record, const Vector_3D_Class &v)
@@ -178,6 +181,43 @@ TEST_F(ParticleMotion, ATrailWhosePredecessorWasRecycledDrawsNothing)
     engine.psCreateParticle(Record("TRAIL"));   // a's slot, a new life
     b->psRender(camera);
     EXPECT_TRUE(camera.Polygons.empty());
+}
+
+// Rising through the water, a bubble faces the camera while it is wholly
+// under the surface (more than its size below it) and lies flat on the
+// surface once it reaches it.
+TEST_F(ParticleMotion, ABubbleFacesTheCameraUnderWaterAndLiesFlatAtTheSurface)
+{
+    const float savedLevel = psPARTICLE::WATER_LEVEL;
+    psPARTICLE::WATER_LEVEL = 10.0f;
+    psPARTICLE *p = engine.psCreateParticle(Record("BUBBLE"));
+    ASSERT_NE(p, nullptr);
+    p->visibility = 1;
+    struct Case {
+        double height;
+        bool facing;
+    } cases[] = {{5.0, true}, {7.9, true}, {8.0, false}, {9.5, false}, {12.0, false}};
+    for (const Case &c : cases) {
+        p->position = Vector_3D_Class(3, c.height, -20);
+        p->cameraPosition = Vector_3D_Class(3, c.height, -20);
+        camera.Polygons.clear();
+        p->psRender(camera);
+        ASSERT_EQ(camera.Polygons.size(), 1u) << c.height;
+        const auto &v = camera.Polygons[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        if (c.facing) {
+            // Upright in the view: one depth, two heights a size apart.
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(v[i].sz, -20.0f) << c.height;
+            EXPECT_FLOAT_EQ(v[0].sy - v[1].sy, 2.0f) << c.height;
+        } else {
+            // Flat on the water whatever the bubble's own height.
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(v[i].sy, 10.1f, 1e-4) << c.height;
+            EXPECT_FLOAT_EQ(v[0].sz - v[1].sz, 2.0f) << c.height;
+        }
+    }
+    psPARTICLE::WATER_LEVEL = savedLevel;
 }
 
 TEST_F(ParticleMotion, TheEngineDrawsBackToFront)

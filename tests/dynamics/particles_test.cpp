@@ -79,6 +79,17 @@ TEST(ParticleHandles, TheFirstHandleIsTwoAndSuccessiveHandlesDiffer)
     EXPECT_EQ(engine.psGetNextHandle(), 3);
 }
 
+// Handles 0 and -1 are never given: after -2 the counter starts again at 1.
+TEST(ParticleHandles, AfterMinusTwoTheNextHandleIsOne)
+{
+    psPARTICLE_SYSTEM engine;
+    engine.psSetHandleCounter(-4);
+    EXPECT_EQ(engine.psGetNextHandle(), -3);
+    EXPECT_EQ(engine.psGetNextHandle(), -2);
+    EXPECT_EQ(engine.psGetNextHandle(), 1);
+    EXPECT_EQ(engine.psGetNextHandle(), 2);
+}
+
 TEST_F(ParticleEngine, ParticleBeyondThePoolRecyclesTheOldest)
 {
     psPARTICLE *first = engine.psCreateParticle(Record("DOT"));

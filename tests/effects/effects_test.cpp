@@ -11,7 +11,11 @@
 #include "gameobjs/world/world.h"
 #include "render/face_material.h"
 #include "render/graphbuf.h"
+#include "tests/dynamics/particle_fixture.h"
 #include "tests/support/recording_camera.h"
+
+#include <cmath>
+#include <vector>
 
 namespace effects_test {
 
@@ -129,6 +133,71 @@ TEST(RailgunBeams, NothingWithoutTheEngine)
     CreateParticleEffectSpiral(beam, 10, 2, 3.14159f, 0.5f, 1);
     CreateParticleEffectTrail(beam, 10, 2);
     EXPECT_EQ(psMT7_ParticleSystem.liveParticles, 0);
+}
+
+// The rail gun's spiral over an engine whose only particle record for it
+// is "RAILGUN": a particle a half unit along the beam, turning a quarter
+// about it each, spreading out along an entry of the engine's random
+// vector table, and starting late in its life.
+class RailgunSpiral : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ptl_test::PutUsualSet(folder);
+        tagpsPARTICLE_DATA rail = ptl_test::Particle("RAILGUN", 1.0f);
+        rail.renderKind = PS_RENDER_TRAIL;
+        folder.Put("railgun.ptl", rail);
+        srand(3);
+        char name[] = "particles";
+        ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0);
+    }
+    void TearDown() override { psMT7_ParticleSystem.psKill(); }
+    // The live particles, oldest (first laid) first.
+    static std::vector<psPARTICLE *> Laid()
+    {
+        std::vector<psPARTICLE *> out;
+        dbDBASE *live = psMT7_ParticleSystem.psLiveParticles();
+        for (tagdbNODE *n = live->dbGotoLast(); n; n = n->previous)
+            out.push_back(static_cast<psPARTICLE *>(n->data));
+        return out;
+    }
+    ptl_test::Data_Folder folder;
+};
+
+TEST_F(RailgunSpiral, TwentyParticlesTurningAQuarterEachAndStartingLate)
+{
+    const double pi = 3.14159265358979;
+    srand(11);
+    rand();   // the first particle's life
+    const int tableDraw = rand();
+    srand(11);
+    Matrix_3D_Class beam;   // along -z from the origin
+    const float radius = 0.5f, speed = 2.0f;
+    CreateParticleEffectSpiral(beam, 10, 2, static_cast<float>(pi), radius, speed);
+    const std::vector<psPARTICLE *> laid = Laid();
+    ASSERT_EQ(laid.size(), 20u);
+
+    // The first particle's spread is the table's entry for the draw after
+    // its life's: (radial + table entry) * speed.
+    const LONG_VECTOR_3D &entry = psRandomVectorTable[tableDraw & PS_RANDOM_VECTOR_MASK];
+    EXPECT_NEAR(laid[0]->velocity.x, (1.0 + entry.x) * speed, 1e-9);
+    EXPECT_NEAR(laid[0]->velocity.y, entry.y * speed, 1e-9);
+    EXPECT_NEAR(laid[0]->velocity.z, entry.z * speed, 1e-9);
+
+    for (size_t k = 0; k < laid.size(); ++k) {
+        const Vector_3D_Class &at = laid[k]->position;
+        EXPECT_NEAR(at.z, -0.5 * static_cast<double>(k), 1e-9) << k;
+        EXPECT_NEAR(std::hypot(at.x, at.y), radius, 1e-6) << k;
+        if (k >= 4) {
+            EXPECT_NEAR(at.x, laid[k - 4]->position.x, 1e-6) << k;
+            EXPECT_NEAR(at.y, laid[k - 4]->position.y, 1e-6) << k;
+        }
+        if (k >= 1) {
+            EXPECT_EQ(laid[k]->previousParticle, laid[k - 1]) << k;
+        }
+    }
+    EXPECT_NEAR(laid[0]->age / 4294967296.0, 0.3, 1e-6);
+    EXPECT_NEAR(laid[19]->age / 4294967296.0, 0.281, 1e-5);
 }
 
 }   // namespace effects_test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "effects/effects.h"
 #include "gameobjs/entity/debris.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
@@ -149,6 +150,48 @@ TEST_F(Debris_Test, AnExplosionThrowsTheUnitsParts)
     for (Object_List *list : {&display, &dynamic})
         for (Object_Class **o = list->Begin(); o; o = list->Next())
             (*o)->Release();
+}
+
+// A part that lands hard sends a shock ring of the default kind along the
+// ground, once per chunk object, into the world's lists.
+TEST_F(Debris_Test, AHardLandingSendsOneShockRing)
+{
+    InitShockwave();
+    Object_List display, dynamic;
+    Object_List *saved_display = Global_Display_List, *saved_dynamic = Global_Dynamic_List;
+    Global_Display_List = &display;
+    Global_Dynamic_List = &dynamic;
+    CChunkObject *chunk = new CChunkObject(unit, 5.0f, 0.75f, 0);
+    chunk->CreateExplosion(chunk->GetPart(0), 0.02);
+    chunk->CreateExplosion(chunk->GetPart(1), 0.02);
+    Global_Display_List = saved_display;
+    Global_Dynamic_List = saved_dynamic;
+
+    CShockwave *ring = nullptr;
+    int rings = 0, running = 0;
+    for (Object_Class **o = display.Begin(); o; o = display.Next())
+        if (CShockwave *r = dynamic_cast<CShockwave *>(*o)) {
+            ring = r;
+            ++rings;
+        }
+    for (Object_Class **o = dynamic.Begin(); o; o = dynamic.Next())
+        running += *o == ring;
+    EXPECT_EQ(rings, 1) << "one ring only";
+    EXPECT_EQ(running, 1);
+    if (ring) {
+        EXPECT_STREQ(ring->Name, "shock");
+        const Vector_3D_Class at = chunk->GetPart(0)->Get_Transform()->Position();
+        EXPECT_NEAR(ring->Get_Transform()->p[1], at.y + 0.02, 1e-9);
+        EXPECT_EQ(ring->RingCount(), 1);
+        EXPECT_EQ(ring->Ring(0).radius, DefaultShockWave.radius);
+        EXPECT_LT(ring->Ring(0).maxRadius, DefaultShockWave.maxRadius);
+        EXPECT_NE(ring->Ring(0).material, nullptr);
+    }
+    for (Object_List *list : {&display, &dynamic})
+        for (Object_Class **o = list->Begin(); o; o = list->Next())
+            (*o)->Release();
+    chunk->Release();
+    ReleaseShockwave();
 }
 
 }   // namespace debris_test

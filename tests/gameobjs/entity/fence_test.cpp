@@ -167,4 +167,29 @@ TEST(ElectricFence, DrawsTheLiveBoltsWhereTheFenceStands)
     fence->Release();
 }
 
+// The world runs a fence every frame (its rhythm and bolts move on) and
+// draws it from its display list; drawn whole or part by part, its live
+// bolts go out once with it.
+TEST(ElectricFence, RunEveryFrameAndDrawnWithItsBoltsOnce)
+{
+    Watched_Fence *fence = new Watched_Fence();
+    EXPECT_TRUE(fence->IsMovingUnit());
+    EXPECT_TRUE(fence->IsMobil());
+    Add_Posts(*fence);
+    fence->Get_Transform()->p[2] = -20;
+    fence->InitializeRow(1);
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+    {
+        Recording_Camera camera(buffer);
+        fence->Submit_Geometry(*fence->Get_Transform(), camera);
+        const size_t whole = camera.Polygons.size();
+        ASSERT_GT(whole, 10u);
+        camera.Polygons.clear();
+        EXPECT_TRUE(fence->Submit_Display_Geometry(*fence->Get_Transform(), camera));
+        EXPECT_EQ(camera.Polygons.size(), whole);
+    }
+    buffer->Release();
+    fence->Release();
+}
+
 }   // namespace fence_test
