@@ -394,7 +394,7 @@ void CWorld::PutObjectIntoWorld(Entity_Class *unit)
     if (CBrainContext *brain = unit->GetBrain())
         if (CSensorControl *sensors = dynamic_cast<CSensorControl *>(brain->sensor_control)) {
             sensors->SetLighting(MainCamera ? MainCamera->Get_Directional_Light() : nullptr, &Fog);
-            sensors->ComputeEfficiency();
+            sensors->Compute_Effective_Efficiency();
         }
     // A unit that enters again (a respawn) leaves its old collision entry.
     if (Terrain)
