@@ -66,8 +66,9 @@ float Instrument_Screen_Depth(Camera_Class &camera)
     return camera.Min_Depth != 0 ? 1.0f / camera.Min_Depth : 0.0f;
 }
 
-// Four screen corners as one indexed pair of triangles (0, 1, 2), (1, 2, 3)
-// when the camera draws indexed, else one polygon in corner order.
+// Four screen corners (the two of the first edge, then the two facing them)
+// as one indexed pair of triangles (0, 1, 2), (1, 2, 3) when the camera
+// draws indexed, else as one polygon round the corners.
 void Instrument_Emit_Quad(Camera_Class &camera, const float xs[4], const float ys[4], float depth,
                           const uint32_t colors[4], const UV_PAIR *uv)
 {
@@ -79,8 +80,12 @@ void Instrument_Emit_Quad(Camera_Class &camera, const float xs[4], const float y
         v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
     if (!v)
         return;
-    for (int i = 0; i < 4; ++i)
-        Fill_2D_Vertex(v[i], xs[i], ys[i], depth, colors[i], uv ? uv[i].u : 0.0f, uv ? uv[i].v : 0.0f);
+    // A polygon goes round its corners: the last two swap places.
+    const int order[4] = {0, 1, indexed ? 2 : 3, indexed ? 3 : 2};
+    for (int i = 0; i < 4; ++i) {
+        const int c = order[i];
+        Fill_2D_Vertex(v[i], xs[c], ys[c], depth, colors[c], uv ? uv[c].u : 0.0f, uv ? uv[c].v : 0.0f);
+    }
     if (indexed) {
         camera.Check_Indexed_Polygon(0, 1, 2);
         camera.Check_Indexed_Polygon(1, 2, 3);

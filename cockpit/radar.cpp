@@ -66,7 +66,7 @@ C3DNoise *Reserve_Owner_Sound(const char *name, Entity_Class *owner)
     return sound;
 }
 
-void Play(C3DNoise *sound)
+void Play_Radar_Sound(C3DNoise *sound)
 {
     if (sound && JukeBox)
         JukeBox->PlaySound(sound);
@@ -192,13 +192,13 @@ void CRadar::SetStealthNeg(float v)
 void CRadar::Activate()
 {
     CInstrument::Activate();
-    Play(onSound);
+    Play_Radar_Sound(onSound);
 }
 
 void CRadar::DeActivate()
 {
     CInstrument::DeActivate();
-    Play(offSound);
+    Play_Radar_Sound(offSound);
     if (friendlyList)
         friendlyList->Flush();
     if (enemyList)
@@ -323,7 +323,9 @@ void CRadar::PingTerrain(const Matrix_3D_Class &eye)
     for (int i = 0; i < SPOKE_POINTS; ++i) {
         const double h = Terrain->GetElevation(points[i].x, points[i].y, points[i].z);
         const double l = h >= 0 ? 0.01 * h : -0.001 * h;
-        const double level = std::min(std::nearbyint(l * 255), 255.0);
+        // The IEEE remainder takes the nearest quotient, halves to even, in any
+        // rounding mode.
+        const double level = std::min(l * 255 - std::remainder(l * 255, 1.0), 255.0);
         const uint32_t g = static_cast<uint32_t>(static_cast<int>(level / 255 * 155));
         const uint32_t g2 = static_cast<uint32_t>(static_cast<int>(level / 255 * 155 + 100));
         ping[i] = alpha << 24 | g << 16 | g2 << 8 | g;

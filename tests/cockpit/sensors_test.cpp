@@ -125,8 +125,9 @@ TEST_F(SensorsTest, TheLineOfSightSensorDecidesByDistanceStealthFogHeatJammingAn
         EXPECT_EQ(targets[0].unit == target, c.gathered);
         EXPECT_EQ(Detection_Counter(target, 1), c.counter);
         EXPECT_EQ(Detected_By(target, 1), c.detected);
-        if (c.targetSide == 1)
+        if (c.targetSide == 1) {
             EXPECT_EQ(target->GetStealthPos(), 0.0f) << "a friend's detection level is not fed";
+        }
         TearDown();
         units.clear();
     }

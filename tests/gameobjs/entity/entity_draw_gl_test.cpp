@@ -156,8 +156,9 @@ public:
         stealthNegFilter.Set_Memories(hidden, hidden);
     }
     CRadar *Radar() { return sensorControlPanel->GetRadar(); }
-    // One sensor update of the radar (its period is 0.2 s).
-    void Update_Radar() { sensorControlPanel->PostSimulate(Transform, 0.2); }
+    // One sensor update of the radar: a frame longer than its 0.2 s period
+    // (the drawing tests round toward zero).
+    void Update_Radar() { sensorControlPanel->PostSimulate(Transform, 0.25); }
 };
 
 struct Radar_Case {
