@@ -1,15 +1,42 @@
 #include "cockpit/instruments.h"
 
 #include "cockpit/font.h"
+#include "cockpit/instrument_draw.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "math3d/d3dtlvertex.h"
+#include "render/bounds.h"
+#include "render/camera.h"
+#include "render/mesh.h"
+#include "sound/c3dnoise.h"
+#include "util/mesh_cache.h"
 
 unsigned char Hud[HUD_COLOR_COUNT][4];
 int HudColor = HUD_COLOR_DEFAULT;
 int HudLevel = 0;
-bool CRadar::SharingRadar = false;
 char *UserHudStrings[USER_HUD_STRING_COUNT];
 bool hud_text_initialized = false;
 
 namespace {
+
+// Render modes of screen polygons: textured (alpha test, blend, no depth
+// writes, no fog), flat and blended, and a flat triangle.
+constexpr unsigned INSTRUMENT_TEXTURED_2D = 53, INSTRUMENT_FLAT_2D = 36, RENDER_TRIANGLE_2D = 4;
+// Reservation flags of an indexed rectangle, and the clip modes of
+// Check_In_Polygon: clip in 2D, project 2D.
+constexpr int INSTRUMENT_INDEXED_QUAD = 3;
+constexpr int INSTRUMENT_CLIP_2D = 1, INSTRUMENT_PROJECT_2D = 3;
+constexpr uint32_t SPECULAR_2D = 0xFF000000u;
+constexpr float INSTRUMENT_LABEL_SIZE = 0.8f;
+constexpr uint32_t LABEL_RED = 0xFF;
+// The damage label blinks once (on, off) and then stays on; after this
+// long damaged it is simply shown.
+constexpr float BLINK_PHASE = 0.1f, BLINK_END = 5.0f;
+constexpr float FULL_EFFICIENCY = 0.99999f, REDUCED_SHARE = 0.25f;
+constexpr float BRACKET_ARM = 2;
 
 // A counted reference for a panel that keeps the font it is given.
 CFont *Instrument_Hold_Font(CFont *font)
@@ -19,46 +46,269 @@ CFont *Instrument_Hold_Font(CFont *font)
     return font;
 }
 
+void Fill_2D_Vertex(_D3DTLVERTEX &v, float x, float y, float z, uint32_t color, float u, float t)
+{
+    v.sx = x;
+    v.sy = y;
+    v.sz = z;
+    v.rhw = 1;
+    v.color = color;
+    v.specular = SPECULAR_2D;
+    v.tu = u;
+    v.tv = t;
+    v.tw = 0;
+}
+
 }   // namespace
+
+float Instrument_Screen_Depth(Camera_Class &camera)
+{
+    return camera.Min_Depth != 0 ? 1.0f / camera.Min_Depth : 0.0f;
+}
+
+// Four screen corners (the two of the first edge, then the two facing them)
+// as one indexed pair of triangles (0, 1, 2), (1, 2, 3) when the camera
+// draws indexed, else as one polygon round the corners.
+void Instrument_Emit_Quad(Camera_Class &camera, const float xs[4], const float ys[4], float depth,
+                          const uint32_t colors[4], const UV_PAIR *uv)
+{
+    _D3DTLVERTEX *v = nullptr;
+    const bool indexed = camera.Get_Primitive_Mode() == 0;
+    if (indexed)
+        v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Indexed_Poly(4, 2, INSTRUMENT_INDEXED_QUAD));
+    else
+        v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
+    if (!v)
+        return;
+    // A polygon goes round its corners: the last two swap places.
+    const int order[4] = {0, 1, indexed ? 2 : 3, indexed ? 3 : 2};
+    for (int i = 0; i < 4; ++i) {
+        const int c = order[i];
+        Fill_2D_Vertex(v[i], xs[c], ys[c], depth, colors[c], uv ? uv[c].u : 0.0f, uv ? uv[c].v : 0.0f);
+    }
+    if (indexed) {
+        camera.Check_Indexed_Polygon(0, 1, 2);
+        camera.Check_Indexed_Polygon(1, 2, 3);
+        camera.Check_In_Polygon(4, INSTRUMENT_PROJECT_2D, 1);
+    } else {
+        camera.Check_In_Polygon(4, INSTRUMENT_CLIP_2D, 1);
+    }
+}
 
 CInstrument::CInstrument() : Hierarchy_Object_Class(nullptr) {}
 
-CInstrument::CInstrument(const char *, unsigned width_, unsigned height_, CFont *font_)
-    : Hierarchy_Object_Class(nullptr), width(width_), height(height_), font(font_)
-{}
+CInstrument::CInstrument(const char *meshName, unsigned width_, unsigned height_, CFont *font_)
+    : Hierarchy_Object_Class(meshName), width(width_), height(height_),
+      font(font_ ? font_ : Instrument_Hold_Font(GlobalFont))
+{
+    labelPos[0] = static_cast<int>(width_);
+    labelPos[1] = static_cast<int>(height_);
+    if (meshName && Mesh_Cache) {
+        char name[128];
+        snprintf(name, sizeof name, "%s", meshName);
+        if (SIX_Mesh_Class *item = Mesh_Cache->Use_Item(name)) {
+            if (item->Mesh)
+                Add_Object(item->Mesh);
+            item->Release();
+        }
+    }
+}
 
 CInstrument::~CInstrument()
 {
     if (font)
         font->Release();
+    for (C3DNoise *&sound : sounds)
+        if (sound) {
+            sound->Release();
+            sound = nullptr;
+        }
 }
 
-void CInstrument::Submit_Geometry(Matrix_3D_Class &, Camera_Class &) {}
-void CInstrument::PostSimulate(Matrix_3D_Class &, double) {}
+void CInstrument::Set_Label(const char *text)
+{
+    snprintf(label, sizeof label, "%s", text ? text : "");
+}
+
+uint32_t CInstrument::GetInstrumentColor() const
+{
+    return static_cast<uint32_t>(instrumentColor[3]) << 24 | static_cast<uint32_t>(instrumentColor[2]) << 16 |
+           static_cast<uint32_t>(instrumentColor[1]) << 8 | instrumentColor[0];
+}
+
+void CInstrument::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
+{
+    if (!damaged || !font || !blinkVisible)
+        return;
+    const uint32_t red = static_cast<uint32_t>(instrumentColor[3]) << 24 | LABEL_RED;
+    font->TextDisplay(camera, static_cast<unsigned>(labelPos[0]), static_cast<unsigned>(labelPos[1]), red, INSTRUMENT_LABEL_SIZE,
+                      "%s", label);
+}
+
+void CInstrument::PostSimulate(Matrix_3D_Class &, double dt)
+{
+    if (!damaged)
+        return;
+    if (damagedTime >= BLINK_END) {
+        blinkVisible = true;
+        return;
+    }
+    if (blinkOnTime <= BLINK_PHASE) {
+        blinkVisible = true;
+        blinkOnTime += static_cast<float>(dt);
+    } else if (blinkOffTime <= BLINK_PHASE) {
+        blinkVisible = false;
+        blinkOffTime += static_cast<float>(dt);
+    } else {
+        blinkOnTime = 0;
+        blinkVisible = true;
+    }
+    damagedTime += static_cast<float>(dt);
+}
+
 void CInstrument::Simulate(Matrix_3D_Class &, double) {}
 void CInstrument::UpdateControl() {}
-void CInstrument::SetOperatingEfficiency(float) {}
-void CInstrument::Activate() {}
-void CInstrument::DeActivate() {}
-void CInstrument::SetScreenPos(short, short) {}
+
+void CInstrument::SetOperatingEfficiency(float e)
+{
+    if (e < 0)
+        e = 0;
+    else if (e > FULL_EFFICIENCY)
+        e = 1.0f;
+    operatingEfficiency = e;
+    reducedEfficiency = e * REDUCED_SHARE;
+}
+
+void CInstrument::Activate()
+{
+    activated = true;
+}
+
+void CInstrument::DeActivate()
+{
+    activated = false;
+}
+
+void CInstrument::SetScreenPos(short x, short y)
+{
+    screenPos[0] = x;
+    screenPos[1] = y;
+}
 
 void CInstrument::SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-    color = r | g << 8 | b << 16 | static_cast<uint32_t>(a) << 24;
+    instrumentColor[0] = r;
+    instrumentColor[1] = g;
+    instrumentColor[2] = b;
+    instrumentColor[3] = a;
 }
 
-void CInstrument::Reset() {}
+void CInstrument::Reset()
+{
+    BackToLife();
+    damaged = false;
+}
+
 void CInstrument::NetworkSendPacket(Entity_Class *) {}
 void CInstrument::NetworkProcessPacket(packet *) {}
-void CInstrument::Compute_Effective_Efficiency() {}
+
+void CInstrument::Compute_Effective_Efficiency()
+{
+    effectiveEfficiency = 1.0f;
+}
+
 void CInstrument::Compute_Detection_Flags(RADAR_TARGET *, bool) {}
 void CInstrument::ClearReferences() {}
-void CInstrument::Display_2D_Box(BBOX &, Camera_Class &, FACE_MATERIAL *, UV_PAIR *) {}
-void CInstrument::Display_2D_Box(BBOX &, Camera_Class &, unsigned long, FACE_MATERIAL *, UV_PAIR *) {}
-void CInstrument::Display_2D_EmptyBox(Camera_Class &, Vector_3D_Class &, Vector_3D_Class &) {}
-void CInstrument::Draw_Zigouigui(Camera_Class &, Vector_3D_Class, bool) {}
 
-CInstrumentManager::CInstrumentManager(const char *meshName, CFont *font_) : CInstrument(meshName, 0, 0, font_) {}
+void CInstrument::Display_2D_Box(BBOX &box, Camera_Class &camera, unsigned long color, FACE_MATERIAL *material,
+                                 UV_PAIR *uv)
+{
+    camera.Reserve_Polygon(material, material ? INSTRUMENT_TEXTURED_2D : INSTRUMENT_FLAT_2D);
+    const float xs[4] = {float(box.x0), float(box.x0), float(box.x1), float(box.x1)};
+    const float ys[4] = {float(box.y0), float(box.y1), float(box.y0), float(box.y1)};
+    const uint32_t c = static_cast<uint32_t>(color);
+    const uint32_t colors[4] = {c, c, c, c};
+    Instrument_Emit_Quad(camera, xs, ys, Instrument_Screen_Depth(camera), colors, uv);
+}
+
+void CInstrument::Display_2D_Box(BBOX &box, Camera_Class &camera, FACE_MATERIAL *material, UV_PAIR *uv)
+{
+    Display_2D_Box(box, camera, GetInstrumentColor(), material, uv);
+}
+
+void CInstrument::Display_2D_EmptyBox(Camera_Class &camera, Vector_3D_Class &a, Vector_3D_Class &b)
+{
+    BBOX top{a.x, a.y, 0, b.x, a.y + a.z, 0};
+    BBOX bottom{a.x, b.y - b.z, 0, b.x, b.y, 0};
+    BBOX left{a.x, a.y + a.z, 0, a.x + a.z, b.y - b.z, 0};
+    BBOX right{b.x - a.z, a.y + a.z, 0, b.x, b.y - b.z, 0};
+    for (BBOX *edge : {&top, &bottom, &left, &right})
+        Display_2D_Box(*edge, camera, nullptr, nullptr);
+}
+
+void CInstrument::Draw_2D_Triangle(Vector_3D_Class p1, Vector_3D_Class p2, Vector_3D_Class p3, int color,
+                                   Camera_Class &camera)
+{
+    camera.Reserve_Polygon(nullptr, RENDER_TRIANGLE_2D);
+    _D3DTLVERTEX *v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
+    if (!v)
+        return;
+    const float depth = Instrument_Screen_Depth(camera);
+    const Vector_3D_Class *points[3] = {&p1, &p2, &p3};
+    for (int i = 0; i < 3; ++i)
+        Fill_2D_Vertex(v[i], float(points[i]->x), float(points[i]->y), depth, static_cast<uint32_t>(color), 0, 0);
+    camera.Check_In_Polygon(3, INSTRUMENT_CLIP_2D, 1);
+}
+
+void CInstrument::Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, unsigned long color, bool flip)
+{
+    const double arm = flip ? -BRACKET_ARM : BRACKET_ARM;
+    BBOX bar{p.x, p.y, 0, p.x + 1, p.y + p.z, 0};
+    BBOX upper{std::min(p.x, p.x + arm), p.y, 0, std::max(p.x, p.x + arm), p.y + 1, 0};
+    BBOX lower{std::min(p.x, p.x + arm), p.y + p.z, 0, std::max(p.x, p.x + arm), p.y + p.z + 1, 0};
+    for (BBOX *part : {&bar, &upper, &lower})
+        Display_2D_Box(*part, camera, color, nullptr, nullptr);
+}
+
+void CInstrument::Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, bool flip)
+{
+    Draw_Zigouigui(camera, p, GetInstrumentColor(), flip);
+}
+
+void CInstrument::Submit_2D_Geometry(Object_Class *object, Matrix_3D_Class &m, Camera_Class &camera)
+{
+    SINGLE_MESH_GEOMETRY *mesh = object ? object->Get_Geometry() : nullptr;
+    if (!mesh || !mesh->Vertex || mesh->Vertex_Count <= 0 || !mesh->Face)
+        return;
+    std::vector<SHORT_VECTOR_3D> points(static_cast<size_t>(mesh->Vertex_Count));
+    m.Vector_Transform(points.data(), mesh->Vertex, mesh->Vertex_Count);
+    const float depth = Instrument_Screen_Depth(camera);
+    const uint32_t color = GetInstrumentColor();
+    camera.Reserve_Polygon(mesh->Face->Material, INSTRUMENT_TEXTURED_2D);
+    for (FACE *face = mesh->Face; face; face = face->Next) {
+        if (face->Vertex_Count < 3)
+            continue;
+        _D3DTLVERTEX *v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
+        if (!v)
+            return;
+        for (int c = 0; c < face->Vertex_Count; ++c) {
+            const unsigned short *corner = face->Index + c * FACE_CORNER_VALUES;
+            const SHORT_VECTOR_3D &p = points[corner[0] < points.size() ? corner[0] : 0];
+            const unsigned short t = corner[2];
+            const bool hasUV = mesh->UV[0] && t < mesh->UV_Count;
+            Fill_2D_Vertex(v[c], p.x, p.y, depth, color, hasUV ? mesh->UV[0][t].u : 0.0f,
+                           hasUV ? mesh->UV[0][t].v : 0.0f);
+        }
+        camera.Check_In_Polygon(face->Vertex_Count, INSTRUMENT_CLIP_2D, 1);
+    }
+}
+
+// --- The manager -------------------------------------------------------------
+
+CInstrumentManager::CInstrumentManager(const char *meshName, CFont *font_) : CInstrument(meshName, 0, 0, font_)
+{
+    Set_Label("garbage");
+}
 
 CInstrumentManager::~CInstrumentManager()
 {
@@ -66,8 +316,87 @@ CInstrumentManager::~CInstrumentManager()
         instrument->Release();
 }
 
-void CInstrumentManager::Damaged() {}
-void CInstrumentManager::DestroyedAll() {}
+void CInstrumentManager::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
+{
+    if (!activated)
+        return;
+    CInstrument::Submit_Geometry(m, camera);
+    for (CInstrument *instrument : instruments)
+        if (instrument->IsAlive())
+            instrument->Submit_Geometry(m, camera);
+}
+
+void CInstrumentManager::PostSimulate(Matrix_3D_Class &m, double dt)
+{
+    for (CInstrument *instrument : instruments)
+        if (instrument->IsAlive())
+            instrument->PostSimulate(m, dt);
+}
+
+void CInstrumentManager::Simulate(Matrix_3D_Class &m, double dt)
+{
+    for (CInstrument *instrument : instruments)
+        if (instrument->IsAlive())
+            instrument->Simulate(m, dt);
+}
+
+void CInstrumentManager::UpdateControl()
+{
+    for (CInstrument *instrument : instruments)
+        if (instrument->IsAlive())
+            instrument->UpdateControl();
+}
+
+void CInstrumentManager::Activate()
+{
+    activated = true;
+    for (CInstrument *instrument : instruments)
+        instrument->Activate();
+}
+
+void CInstrumentManager::DeActivate()
+{
+    activated = false;
+    for (CInstrument *instrument : instruments)
+        instrument->DeActivate();
+}
+
+void CInstrumentManager::SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+    for (CInstrument *instrument : instruments)
+        instrument->SetInstrumentColor(r, g, b, a);
+    CInstrument::SetInstrumentColor(r, g, b, a);
+}
+
+void CInstrumentManager::NetworkSendPacket(Entity_Class *owner)
+{
+    for (CInstrument *instrument : instruments)
+        if (instrument->IsAlive())
+            instrument->NetworkSendPacket(owner);
+}
+
+void CInstrumentManager::NetworkProcessPacket(packet *p)
+{
+    for (CInstrument *instrument : instruments)
+        if (instrument->IsAlive())
+            instrument->NetworkProcessPacket(p);
+}
+
+void CInstrumentManager::ClearReferences()
+{
+    for (CInstrument *instrument : instruments)
+        instrument->ClearReferences();
+}
+
+void CInstrumentManager::Damaged()
+{
+    damaged = true;
+}
+
+void CInstrumentManager::DestroyedAll()
+{
+    damaged = true;
+}
 
 void CInstrumentManager::AddInstrument(CInstrument *instrument)
 {
@@ -75,11 +404,18 @@ void CInstrumentManager::AddInstrument(CInstrument *instrument)
         instruments.push_back(instrument);
 }
 
-void CInstrumentManager::RespawnInstrument() {}
+void CInstrumentManager::RespawnInstrument()
+{
+    for (CInstrument *instrument : instruments)
+        instrument->Reset();
+    damaged = false;
+}
+
 int CInstrumentManager::GetStateInArray(int *)
 {
     return 0;
 }
+
 void CInstrumentManager::RestoreStateFromArray(int *, int) {}
 
 int CCompass::SetCheckPoint(Vector_3D_Class, const char *, unsigned long)
@@ -122,49 +458,3 @@ void CFireControl::RestoreStateFromArray(int *, int) {}
 void CFireControl::Damaged(int) {}
 void CFireControl::SetWheelMode(bool) {}
 
-CSensor::CSensor(const char *meshName) : CInstrument(meshName, 640, 480, nullptr) {}
-void CSensor::PostSimulate(Matrix_3D_Class &, double, RADAR_TARGET *, float, Entity_Class *, bool) {}
-
-CLineOfSightSensor::CLineOfSightSensor(const char *meshName, bool, bool, bool) : CSensor(meshName) {}
-void CLineOfSightSensor::SetLighting(CDirectional_Light *, FOG *) {}
-void CLineOfSightSensor::Compute_Detection_Flags() {}
-
-CUltraSonicSensor::CUltraSonicSensor(const char *meshName) : CSensor(meshName) {}
-CMotionDetectionSensor::CMotionDetectionSensor(const char *meshName) : CSensor(meshName) {}
-CMagneticSensor::CMagneticSensor(const char *meshName) : CSensor(meshName) {}
-CECM::CECM(const char *meshName) : CSensor(meshName) {}
-
-CRadar::CRadar(float, Entity_Class *, RADAR_TARGET *, RADAR_TARGET_HEAP *, RADAR_TARGET_HEAP *,
-               const char *meshName, CFont *font_, bool, unsigned width_, unsigned height_, unsigned)
-    : CInstrument(meshName, width_, height_, font_)
-{}
-
-CSensorControl::CSensorControl(Entity_Class *, int, const char *, CFont *font_)
-    : CInstrumentManager(nullptr, Instrument_Hold_Font(font_))
-{}
-
-void CSensorControl::SetRadar(CRadar *r)
-{
-    if (r)
-        r->Add_Ref();
-    if (radar)
-        radar->Release();
-    radar = r;
-}
-CSensorControl::~CSensorControl()
-{
-    SetRadar(nullptr);
-}
-void CSensorControl::Activate() {}
-void CSensorControl::UpdateControl() {}
-void CSensorControl::Reset() {}
-void CSensorControl::ClearReferences() {}
-int CSensorControl::GetStateInArray(int *)
-{
-    return 0;
-}
-void CSensorControl::RestoreStateFromArray(int *, int) {}
-void CSensorControl::SetLighting(CDirectional_Light *, FOG *) {}
-void CSensorControl::ComputeEfficiency() {}
-
-void InitRadar() {}

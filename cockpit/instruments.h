@@ -7,7 +7,6 @@
 // panel (with the radar, its sensors and the ECM). Also here: the HUD
 // colour table and level, and the world's HUD strings. Units own their
 // panels (one reference each). Main thread only.
-// Bodies filled by the cockpit subsystem; until then the panels draw nothing and detect nothing.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +18,10 @@
 
 class Camera_Class;
 class CDirectional_Light;
+class C3DNoise;
 class CFont;
 class Entity_Class;
+class Object_Class;
 class FACE_MATERIAL;
 class Script_Class;
 struct BBOX;
@@ -42,24 +43,29 @@ typedef uint32_t FIRECONTROL;
 
 class CInstrument : public Hierarchy_Object_Class {
 public:
-    // The mesh by name (none when null); takes over the caller's font
-    // reference, released with the instrument.
+    // The mesh by name from the mesh cache (none when null); takes over the
+    // caller's font reference (the HUD font with an added one when null),
+    // released with the instrument, as are both sounds.
     CInstrument(const char *meshName, unsigned width, unsigned height, CFont *font);
     ~CInstrument() override;
 
     using Hierarchy_Object_Class::PostSimulate;
     using Hierarchy_Object_Class::Simulate;
     using Hierarchy_Object_Class::Submit_Geometry;
+    // The blinking damage label while damaged; subclasses draw after it.
     void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
 
+    // The damage blink.
     virtual void PostSimulate(Matrix_3D_Class &m, double dt);
     virtual void Simulate(Matrix_3D_Class &m, double dt);
     virtual void UpdateControl();
+    // Clamped to 0 .. 1; the reduced efficiency is a quarter of it.
     virtual void SetOperatingEfficiency(float efficiency);
     virtual void Activate();
     virtual void DeActivate();
     virtual void SetScreenPos(short x, short y);
     virtual void SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    // Alive again and not damaged.
     virtual void Reset();
     virtual void NetworkSendPacket(Entity_Class *owner);
     virtual void NetworkProcessPacket(packet *p);
@@ -67,42 +73,92 @@ public:
     virtual void Compute_Detection_Flags(RADAR_TARGET *target, bool active);
     virtual void ClearReferences();
 
-    uint32_t GetInstrumentColor() const { return color; }
+    bool IsActivated() const { return activated; }
+    void Toggle() { activated = !activated; }
+    void Damaged(bool on) { damaged = on; }
+    bool IsDamaged() const { return damaged; }
+    bool IsBlinkVisible() const { return blinkVisible; }
+    float GetOperatingEfficiency() const { return operatingEfficiency; }
+    float GetReducedEfficiency() const { return reducedEfficiency; }
+    float GetEffectiveEfficiency() const { return effectiveEfficiency; }
+    short GetScreenX() const { return screenPos[0]; }
+    short GetScreenY() const { return screenPos[1]; }
+    const char *GetLabel() const { return label; }
+    CFont *GetFont() { return font; }
+    // Alpha x 2^24 + blue x 2^16 + green x 2^8 + red.
+    uint32_t GetInstrumentColor() const;
+    const unsigned char *GetInstrumentColorBytes() const { return instrumentColor; }
 
     // Screen rectangles in the instrument colour or a given one, a frame
-    // between two corners (thickness in z) and a bracket mark at a side.
+    // between two corners (thickness in z), a flat triangle, a bracket mark
+    // at a side and a mesh flattened on the screen.
     void Display_2D_Box(BBOX &box, Camera_Class &camera, FACE_MATERIAL *material, UV_PAIR *uv);
     void Display_2D_Box(BBOX &box, Camera_Class &camera, unsigned long color, FACE_MATERIAL *material, UV_PAIR *uv);
     void Display_2D_EmptyBox(Camera_Class &camera, Vector_3D_Class &a, Vector_3D_Class &b);
+    void Draw_2D_Triangle(Vector_3D_Class p1, Vector_3D_Class p2, Vector_3D_Class p3, int color, Camera_Class &camera);
+    void Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, unsigned long color, bool flip);
     void Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, bool flip);
+    void Submit_2D_Geometry(Object_Class *object, Matrix_3D_Class &m, Camera_Class &camera);
 
 protected:
     CInstrument();
+    void Set_Label(const char *text);
 
-    uint32_t color = 0;   // red in the lowest byte
+    char label[24] = {};   // shown while damaged
+    bool activated = true;
+    bool damaged = false;
+    short screenPos[2] = {0, 0};
+    unsigned char instrumentColor[4] = {255, 255, 255, 192};   // red, green, blue, alpha
     unsigned width = 0, height = 0;
-    CFont *font = nullptr;   // one reference
+    int labelPos[2] = {0, 0};
+    bool blinkVisible = true;
+    float blinkOnTime = 0, blinkOffTime = 0;
+    float damagedTime = 0;
+    CFont *font = nullptr;                 // one reference
+    C3DNoise *sounds[2] = {nullptr, nullptr};   // one reference each
+    float reducedEfficiency = 1.0f;
+    float operatingEfficiency = 1.0f;
+    float effectiveEfficiency = 1.0f;
 };
 
-// A group of instruments of one unit; the list holds one reference each.
+// A group of instruments of one unit; the list holds one reference each and
+// keeps the order they were added in. Nothing leaves the list while the
+// manager lives.
 class CInstrumentManager : public CInstrument {
 public:
     CInstrumentManager(const char *meshName, CFont *font);
     // Releases every listed instrument.
     ~CInstrumentManager() override;
 
+    using CInstrument::Damaged;
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    void PostSimulate(Matrix_3D_Class &m, double dt) override;
+    void Simulate(Matrix_3D_Class &m, double dt) override;
+    void UpdateControl() override;
+    void Activate() override;
+    void DeActivate() override;
+    void SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) override;
+    void NetworkSendPacket(Entity_Class *owner) override;
+    void NetworkProcessPacket(packet *p) override;
+    void ClearReferences() override;
+
     virtual void Damaged();
     virtual void DestroyedAll();
-    // Takes over the caller's reference.
+    // Takes over the caller's reference; null is ignored.
     virtual void AddInstrument(CInstrument *instrument);
+    // Every listed instrument reset, then the manager repaired.
     virtual void RespawnInstrument();
     // The number of state words written.
     virtual int GetStateInArray(int *words);
     // Reads at most `count` words.
     virtual void RestoreStateFromArray(int *words, int count);
 
+    int GetInstrumentCount() const { return static_cast<int>(instruments.size()); }
+
+protected:
+    int centerX = 0, centerY = 0;
+
 private:
-    // Held until the manager goes; nothing is forwarded to them yet.
     std::vector<CInstrument *> instruments;
 };
 
@@ -172,90 +228,314 @@ private:
     CCompass compass;
 };
 
-// A sensor instrument; the radar runs its sensors in order on each update.
+// --- Sensors, radar and jamming --------------------------------------------
+//
+// A radar owns up to eight sensors that it runs in order every update
+// period over its target array; each writes a flag into the contact's
+// record (what this observer saw) and the contact's per-side detection word
+// (what each side knows and for how long). The radar then sorts the known
+// contacts into a friendly and an enemy heap. Units hold their detection
+// state in the low 16 bits of Render_Flags: three 4-bit persistence
+// counters (side s in bits 4s..4s+3), the detected-by-side bits 12-14 and
+// the ECM-on bit 15; the active-radar flag is bit 20 of Game_Flags.
+
+constexpr int RADAR_TARGET_COUNT = 129;   // 128 contacts and the terminator
+constexpr int RADAR_MAX_SENSORS = 8;
+enum {
+    RADAR_FLAG_VISUAL = 1,
+    RADAR_FLAG_MOTION = 2,
+    RADAR_FLAG_MAGNETIC = 4,
+    RADAR_FLAG_ULTRASONIC = 8
+};
+constexpr uint32_t UNIT_FLAG_ACTIVE_RADAR = 1u << 20;   // in Game_Flags
+constexpr uint32_t DETECTION_ECM_ON = 1u << 15;         // in Render_Flags
+constexpr int DETECTION_COUNTER_FULL = 15;
+
+// The persistence counter and the detected bit of side 0..2 (other sides
+// read 0 and are not written).
+int Detection_Counter(Entity_Class *unit, int side);
+void Set_Detection_Counter(Entity_Class *unit, int side, int value);
+bool Detected_By(Entity_Class *unit, int side);
+void Set_Detected_By(Entity_Class *unit, int side, bool on);
+bool Active_Radar_On(Entity_Class *unit);
+void Set_Active_Radar(Entity_Class *unit, bool on);
+bool ECM_On(Entity_Class *unit);
+// The ECM and counter-ECM levels of a unit's perks (0..7).
+int ECM_Level(Entity_Class *unit);
+int Counter_ECM_Level(Entity_Class *unit);
+
+// Seconds gathered towards the next persistence tick, shared by every radar.
+extern float DecreasePersistance;
+// Jamming strength of each ECM level, metres.
+extern const int EcmTable[8];
+
+// The world's ECM list: made with a capacity, emptied every frame, freed.
+void ECM_List_Create(int capacity);
+void ECM_List_Clear();
+void ECM_List_Destroy();
+
+// A sensor instrument; the plain sensor gathers the live units in range.
 class CSensor : public CInstrument {
 public:
     explicit CSensor(const char *meshName);
+    using CInstrument::PostSimulate;
+    // One radar update over the radar's target array.
     virtual void PostSimulate(Matrix_3D_Class &m, double dt, RADAR_TARGET *targets, float range, Entity_Class *owner,
                               bool jammed);
-    using CInstrument::PostSimulate;
+    unsigned short GetSensorMode() const { return sensorMode; }
+    void SetSensorMode(unsigned short mode) { sensorMode = mode; }
 
 protected:
-    CSensor() = default;
+    unsigned short sensorMode = 0;
 };
 
+// Visual contact, with optional dark, infrared/ultraviolet and heat channels.
 class CLineOfSightSensor : public CSensor {
 public:
-    CLineOfSightSensor() = default;
     CLineOfSightSensor(const char *meshName, bool darkChannel, bool irvChannel, bool heatChannel);
     void SetLighting(CDirectional_Light *light, FOG *fog);
-    // Asks Entity_Class::Line_Of_Sight for each unit in range.
-    void Compute_Detection_Flags();
-    using CSensor::Compute_Detection_Flags;
+    // Darkness and the fog terms from the light, the fog and the far plane.
+    void Compute_Effective_Efficiency() override;
+    using CSensor::PostSimulate;
+    void PostSimulate(Matrix_3D_Class &m, double dt, RADAR_TARGET *targets, float range, Entity_Class *owner,
+                      bool jammed) override;
+    using CInstrument::Compute_Detection_Flags;
+    void Compute_Detection_Flags(RADAR_TARGET *target, bool active, Entity_Class *owner, Matrix_3D_Class *eye);
+
+    bool HasDarkChannel() const { return darkChannel; }
+    bool HasIrvChannel() const { return irvChannel; }
+    bool HasHeatChannel() const { return heatChannel; }
+    float GetDarkness() const { return darkness; }
+
+private:
+    CDirectional_Light *light = nullptr;   // not owned
+    FOG *fog = nullptr;                    // not owned
+    bool darkChannel, irvChannel, heatChannel;
+    float darkness = 0;
+    float fogFactor = 0;
+    float fogInvSpan2 = 0;
+    float fogStart2 = 640000;
+    float maxRange2 = 640000;
 };
 
-class CUltraSonicSensor : public CSensor {
+// The motion, ultrasonic and magnetic sensors share one test; each has its
+// own range, distance weight, signature and flag.
+struct Proximity_Sensor_Row;
+class CProximitySensor : public CSensor {
+public:
+    using CSensor::PostSimulate;
+    void PostSimulate(Matrix_3D_Class &m, double dt, RADAR_TARGET *targets, float range, Entity_Class *owner,
+                      bool jammed) override;
+    using CInstrument::Compute_Detection_Flags;
+    void Compute_Detection_Flags(RADAR_TARGET *target, bool active, Entity_Class *owner);
+
+protected:
+    CProximitySensor(const char *meshName, const Proximity_Sensor_Row &row);
+
+private:
+    const Proximity_Sensor_Row &row;
+};
+
+class CUltraSonicSensor : public CProximitySensor {
 public:
     explicit CUltraSonicSensor(const char *meshName);
 };
 
-class CMotionDetectionSensor : public CSensor {
+class CMotionDetectionSensor : public CProximitySensor {
 public:
     explicit CMotionDetectionSensor(const char *meshName);
 };
 
-class CMagneticSensor : public CSensor {
+class CMagneticSensor : public CProximitySensor {
 public:
     explicit CMagneticSensor(const char *meshName);
 };
 
-// The electronic counter-measures: a jamming emitter while switched on.
+// The electronic counter-measures: while switched on it drains its charge
+// and puts a jamming emitter into the world's ECM list every frame.
 class CECM : public CSensor {
 public:
     explicit CECM(const char *meshName);
+    // "ECM Enable" toggles it.
+    void UpdateControl() override;
+    using CSensor::Simulate;
+    // The per-frame step for the radar's owner.
+    void Simulate(Matrix_3D_Class &m, double dt, RADAR_TARGET *targets, float range, Entity_Class *owner, bool jammed);
+    // Seconds of jamming left.
+    double GetTimeSpent() const { return charge; }
+    void SetCharge(double seconds) { charge = seconds; }
+    const double *GetEmitter() const { return emitter; }
+
+private:
+    double emitter[4] = {0, 0, 0, 0};   // x, y, z and strength
+    double charge = 30;
 };
 
 class CRadar : public CInstrument {
 public:
-    CRadar() = default;
+    // A bare radar with no owner, targets or lists: it never updates.
+    CRadar();
     CRadar(float period, Entity_Class *owner, RADAR_TARGET *targets, RADAR_TARGET_HEAP *friendly,
            RADAR_TARGET_HEAP *enemy, const char *meshName, CFont *font, bool extended, unsigned width,
            unsigned height, unsigned defectiveSensors);
+    ~CRadar() override;
 
-    bool jammed = false;
-    float visibility[2] = {0, 0};
-    bool refresh = false;   // set by the radar, cleared by the entity after reading
+    // Takes a reference; a ninth is ignored.
+    void AddSensor(CSensor *sensor);
+    // Takes a reference (null drops it).
+    void AddEcm(CECM *ecm);
+    void SetControlFlag(bool on) { controlFlag = on; }
+    void SetDefectiveSensors(unsigned n) { defectiveSensors = n; }
+    void SetLighting(FOG *f) { fog = f; }
+    RADAR_TARGET *GetTargetList() { return targets; }
+    bool IsJammed() const { return jammed; }
+    bool IsJamResisted() const { return jamResisted; }
+    int GetJamValue() const { return jamValue; }
+    // Range in metres, 50 outside 50 .. 400; the next frame updates.
+    void SetScale(float r);
+    float GetRange() const { return range; }
+    float GetSweep() const { return sweep; }
+    int GetSensorCount() const { return sensorCount; }
+    CSensor *GetSensor(int i) { return i >= 0 && i < sensorCount ? sensors[i] : nullptr; }
+    CECM *GetECM() { return ecm; }
+    bool GetControlFlag() const { return controlFlag; }
+    uint32_t GetPing(int i) const { return ping[i]; }
+    bool IsUpdated() const { return updated; }
+    // The stealth meter's two values (taken only after a sensor update).
+    void SetStealthPos(float v);
+    void SetStealthNeg(float v);
+    float GetStealthPos() const { return stealthPos; }
+    float GetStealthNeg() const { return stealthNeg; }
+    C3DNoise *GetOnSound() { return onSound; }
+    C3DNoise *GetOffSound() { return offSound; }
+
+    void PostSimulate(Matrix_3D_Class &m, double dt) override;
+    // Runs the ECM.
+    void Simulate(Matrix_3D_Class &m, double dt) override;
+    // "Radar Zoom": the next range.
+    void UpdateControl() override;
+    void Activate() override;
+    void DeActivate() override;
+    void Compute_Effective_Efficiency() override;
+    void Compute_Detection_Flags(RADAR_TARGET *target, bool active) override;
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    using CInstrument::PostSimulate;
+    using CInstrument::Simulate;
+    using CInstrument::Submit_Geometry;
+
     // Radar pictures are shared within a side while true.
     static bool SharingRadar;
-};
-
-class CSensorControl : public CInstrumentManager {
-public:
-    // Takes a reference to the font.
-    CSensorControl(Entity_Class *unit, int index, const char *name, CFont *font);
-    ~CSensorControl() override;
-    void Activate() override;
-    void UpdateControl() override;
-    void Reset() override;
-    void ClearReferences() override;
-    int GetStateInArray(int *words) override;
-    void RestoreStateFromArray(int *words, int count) override;
-    void SetLighting(CDirectional_Light *light, FOG *fog);
-    void ComputeEfficiency();
-    // The radar instrument; null when the panel has none.
-    CRadar *GetRadar() { return radar; }
-    // Fits a radar (a counted reference; null removes it).
-    void SetRadar(CRadar *r);
-    // The contacts the radar sorted by side; null while there are none.
-    RADAR_TARGET_HEAP *GetFriendlyList() { return nullptr; }
-    RADAR_TARGET_HEAP *GetEnnemyList() { return nullptr; }
 
 private:
-    CRadar *radar = nullptr;
+    void Measure_Jamming();
+    void Refresh_Ping();
+    void PingTerrain(const Matrix_3D_Class &eye);
+    void Rebuild_Zoom();
+    void Draw_Model(Camera_Class &camera);
+    void Draw_Part(Hierarchy_Object_Class *part, Matrix_3D_Class frame, Camera_Class &camera, bool scale, int depth);
+    void Draw_Disc(Camera_Class &camera);
+    void Draw_Contacts(Matrix_3D_Class &m, Camera_Class &camera);
+    void Draw_Stealth_Meter(Camera_Class &camera);
+    void Draw_Texts(Camera_Class &camera);
+    bool Owner_Is_Player() const;
+
+    CSensor *sensors[RADAR_MAX_SENSORS] = {};
+    RADAR_TARGET_HEAP *friendlyList = nullptr;
+    RADAR_TARGET_HEAP *enemyList = nullptr;
+    RADAR_TARGET *targets = nullptr;
+    Entity_Class *owner = nullptr;
+    uint32_t ping[288];
+    Matrix_3D_Class zoomMatrix;
+    Matrix_3D_Class discMatrix;
+    float range = 300;
+    float period = 0.2f;
+    float timer = 0;
+    float sweep = 1.0f;
+    int sensorCount = 0;
+    bool controlFlag = true;
+    bool extended = false;
+    FOG *fog = nullptr;
+    float fogFactor = 0, fogInvSpan2 = 0, fogStart2 = 640000, maxRange2 = 640000;
+    float stealthPos = 0;
+    float stealthNeg = 1.0f;
+    bool updated = false;
+    bool jammed = false;
+    bool jamResisted = false;
+    int jamValue = 0;
+    unsigned defectiveSensors = 0;
+    CECM *ecm = nullptr;
+    C3DNoise *offSound = nullptr, *onSound = nullptr;
 };
 
-// Prepares the radar's drawing resources at start-up.
+// A unit's sensor suite: radar, sensors and ECM by its sensor level, and the
+// two contact heaps the radar fills.
+class CSensorControl : public CInstrumentManager {
+public:
+    // Level -4 .. 5 builds sensors (other levels a radar and at most a plain
+    // sensor); takes a reference to the font.
+    CSensorControl(Entity_Class *owner, int level, const char *name, CFont *font);
+    ~CSensorControl() override;
+
+    void Simulate(Matrix_3D_Class &m, double dt) override;
+    void PostSimulate(Matrix_3D_Class &m, double dt) override;
+    // The manager's step, the active-radar switch, then the ECM's.
+    void UpdateControl() override;
+    void Activate() override;
+    void DeActivate() override;
+    void Compute_Effective_Efficiency() override;
+    // Damages one random component.
+    void Damaged() override;
+    int GetStateInArray(int *words) override;
+    void RestoreStateFromArray(int *words, int count) override;
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    using CInstrumentManager::PostSimulate;
+    using CInstrumentManager::Simulate;
+    using CInstrumentManager::Submit_Geometry;
+
+    void SetLighting(CDirectional_Light *light, FOG *fog);
+    // The radar instrument; null when the panel has none.
+    CRadar *GetRadar() { return radar; }
+    // Fits another radar (a counted reference; null removes it).
+    void SetRadar(CRadar *r);
+    CECM *GetECM() { return ecm; }
+    CSensor *GetPlainSensor() { return plainSensor; }
+    CLineOfSightSensor *GetLineOfSightSensor() { return lineOfSight; }
+    CUltraSonicSensor *GetUltraSonicSensor() { return ultraSonic; }
+    CMotionDetectionSensor *GetMotionSensor() { return motion; }
+    CMagneticSensor *GetMagneticSensor() { return magnetic; }
+    // The contacts the radar sorted by side.
+    RADAR_TARGET_HEAP *GetFriendlyList() { return &friendlyList; }
+    RADAR_TARGET_HEAP *GetEnnemyList() { return &enemyList; }
+    RADAR_TARGET *GetTargets() { return targets; }
+    int GetLevel() const { return level; }
+    const unsigned char *GetCapabilities() const { return capabilities; }
+    // True without a radar.
+    bool IsRadarJammed();
+    void SetStealthPos(float v);
+    void SetStealthNeg(float v);
+
+private:
+    void Build_Sensors(float &radarEfficiency);
+    CInstrument *Component(int index);
+
+    RADAR_TARGET targets[RADAR_TARGET_COUNT];
+    RADAR_TARGET_HEAP friendlyList, enemyList;
+    int level;
+    unsigned char capabilities[2] = {0, 0};
+    Entity_Class *owner;
+    CRadar *radar = nullptr;
+    CSensor *plainSensor = nullptr;
+    CLineOfSightSensor *lineOfSight = nullptr;
+    CUltraSonicSensor *ultraSonic = nullptr;
+    CMotionDetectionSensor *motion = nullptr;
+    CMagneticSensor *magnetic = nullptr;
+    CECM *ecm = nullptr;
+};
+
+// Builds the radar disc's spoke table; once at start-up.
 void InitRadar();
+// Point 9k + i of the spoke table (k spoke 0..31, i ring 0..8).
+SHORT_VECTOR_3D Radar_Spoke_Point(int index);
 
 // The HUD strings the world builds from the mission texts (56 and 57 are the
 // instant-action win and lose messages).

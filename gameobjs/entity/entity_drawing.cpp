@@ -22,20 +22,11 @@ bool OutsideView = false;
 namespace {
 
 // The player's radar shows how visible the unit is: the first reading at
-// most 1, the second at least 0. The radar asks for them (its refresh
-// flag); the second reading answers the request.
+// most 1, the second at least 0, both taken only after a sensor update.
 void Feed_Radar(CRadar &radar, double seen, double hidden)
 {
-    if (radar.refresh)
-        radar.visibility[0] = static_cast<float>(seen);
-    if (radar.visibility[0] > 1.0f)
-        radar.visibility[0] = 1.0f;
-    if (radar.refresh) {
-        radar.visibility[1] = static_cast<float>(hidden);
-        radar.refresh = false;
-    }
-    if (radar.visibility[1] < 0.0f)
-        radar.visibility[1] = 0.0f;
+    radar.SetStealthPos(static_cast<float>(seen));
+    radar.SetStealthNeg(static_cast<float>(hidden));
 }
 
 // The sides that detect a unit: bits 4-6 of the fifth byte of its flags

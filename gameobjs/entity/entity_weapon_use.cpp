@@ -440,7 +440,7 @@ bool Entity_Class::IsRadarJammed()
     if (!sensorControlPanel)
         return false;
     CRadar *radar = sensorControlPanel->GetRadar();
-    return !radar || radar->jammed;
+    return !radar || radar->IsJammed();
 }
 
 void DoExplode(Entity_Class *unit, char *effect, double size)

@@ -63,6 +63,7 @@ dt_Stats *Global_Stats = nullptr;
 unsigned char Allow_Cinematic_Combat = 0;
 World_Array_List *Global_ECM_List = nullptr;
 World_Array_List *Global_LaserTargetList = nullptr;
+constexpr int WORLD_ECM_CAPACITY = 1024;
 
 namespace {
 
@@ -110,6 +111,8 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Global_Full_Weapon_List = new Object_List;
     Global_Flag_List = new Object_List;
     Global_Light_List = new Object_List;
+    // The jamming emitters of each frame.
+    ECM_List_Create(WORLD_ECM_CAPACITY);
     BeamWeapon = new Object_List;
     SquadmateSpawnList = new Object_List;
     ExpiredWeaponList = new Object_List;
@@ -230,6 +233,7 @@ CWorld::~CWorld()
     Free_List(Global_Full_Weapon_List);
     Free_List(Global_Flag_List);
     Free_List(Global_Light_List);
+    ECM_List_Destroy();
     Release_Entries(BeamWeapon);
     Free_List(BeamWeapon);
     Release_Ref(Network);
@@ -394,7 +398,7 @@ void CWorld::PutObjectIntoWorld(Entity_Class *unit)
     if (CBrainContext *brain = unit->GetBrain())
         if (CSensorControl *sensors = dynamic_cast<CSensorControl *>(brain->sensor_control)) {
             sensors->SetLighting(MainCamera ? MainCamera->Get_Directional_Light() : nullptr, &Fog);
-            sensors->ComputeEfficiency();
+            sensors->Compute_Effective_Efficiency();
         }
     // A unit that enters again (a respawn) leaves its old collision entry.
     if (Terrain)

@@ -11,6 +11,7 @@
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
 #include "gameobjs/world/configuration.h"
@@ -185,6 +186,8 @@ int CWorld::Game_Loop()
     if (Fountains)
         Fountains->Simulate(dt);
     Update_Network(dt);
+    // Every ECM registers its emitter again during this frame.
+    ECM_List_Clear();
     if (Brains && Terrain)
         Brains->Simulate(*Terrain, dt);
     if (UserControl && UserEntity && Global_Camera && Terrain)

@@ -145,27 +145,25 @@ TEST_F(Entity_Draw_Test, DeadUnitCastsNoShadowAndASleepingOneDrawsNothing)
 
 namespace {
 
-// A player's unit whose visibility filters and sensor panel a test sets.
+// A player's unit whose visibility filters a test sets, with its own
+// sensor panel.
 class Radar_Unit : public Entity_Class {
 public:
-    Radar_Unit() : Entity_Class(true)
-    {
-        sensorControlPanel = new CSensorControl(this, 0, nullptr, nullptr);
-        radar = new CRadar;
-        sensorControlPanel->SetRadar(radar);
-    }
-    ~Radar_Unit() override { radar->Release(); }
+    Radar_Unit() : Entity_Class(true) { sensorControlPanel = new CSensorControl(this, 0, nullptr, nullptr); }
     void Set_Filters(double seen, double hidden)
     {
         stealthPosFilter.Set_Memories(seen, seen);
         stealthNegFilter.Set_Memories(hidden, hidden);
     }
-    CRadar *radar;
+    CRadar *Radar() { return sensorControlPanel->GetRadar(); }
+    // One sensor update of the radar: a frame longer than its 0.2 s period
+    // (the drawing tests round toward zero).
+    void Update_Radar() { sensorControlPanel->PostSimulate(Transform, 0.25); }
 };
 
 struct Radar_Case {
     double seen, hidden;
-    bool refresh;
+    bool updated;
     float first, second;   // the readings after the unit is drawn
 };
 
@@ -173,23 +171,24 @@ struct Radar_Case {
 
 TEST_F(Entity_Draw_Test, DrawingTheUsersUnitFeedsItsRadar)
 {
-    // Readings start at (0.5, 0.5); the filters hold seen and hidden.
+    // Readings start at (0, 1); the filters hold seen and hidden; the radar
+    // takes them only after a sensor update.
     const Radar_Case cases[] = {
         {0.25, 0.75, true, 0.25f, 0.75f},
         {1.75, -0.5, true, 1.0f, 0.0f},     // clamped into 0 .. 1
-        {0.25, 0.75, false, 0.5f, 0.5f},    // not asked: kept
+        {0.25, 0.75, false, 0.0f, 1.0f},    // no update: kept
     };
     for (const Radar_Case &c : cases) {
         Radar_Unit *unit = new Radar_Unit;
         unit->Set_Filters(c.seen, c.hidden);
-        unit->radar->visibility[0] = unit->radar->visibility[1] = 0.5f;
-        unit->radar->refresh = c.refresh;
+        if (c.updated)
+            unit->Update_Radar();
         Camera->Begin_Scene();
         unit->Submit_Geometry(unit->Transform, *Camera);
         Camera->End_Scene();
-        EXPECT_FLOAT_EQ(unit->radar->visibility[0], c.first);
-        EXPECT_FLOAT_EQ(unit->radar->visibility[1], c.second);
-        EXPECT_FALSE(unit->radar->refresh) << "the request is answered";
+        EXPECT_FLOAT_EQ(unit->Radar()->GetStealthPos(), c.first);
+        EXPECT_FLOAT_EQ(unit->Radar()->GetStealthNeg(), c.second);
+        EXPECT_FALSE(unit->Radar()->IsUpdated()) << "the update is answered";
         unit->Release();
     }
 }
