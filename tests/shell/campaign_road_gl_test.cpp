@@ -419,6 +419,50 @@ TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
     EXPECT_EQ(mt7_MovieButton::SavedVolumeLevel(), -1);
 }
 
+TEST_F(CampaignRoad, TheBriefVideoShowsMovingPicturesInItsPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
+    ASSERT_NE(display, nullptr);
+    const tagRECT panel = ScreenRect(EC_LN_BRF_VIDEO_DISPLAY);
+    const std::vector<Uint32> before = Capture(panel);
+    const long area = (panel.right - panel.left) * (panel.bottom - panel.top);
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    ASSERT_TRUE(PassUntil([&] { return display->GetMovie() && display->GetMovie()->IsPlaying(); }));
+    // The movie fills the panel with a picture, not a flat colour: sky,
+    // hills and ridge.
+    std::vector<Uint32> first;
+    ASSERT_TRUE(PassUntil([&] {
+        first = Capture(panel);
+        return Differ(before, first) > area / 2;
+    })) << Differ(before, first) << " of " << area << " pixels changed";
+    EXPECT_GE(Shades(first), 4u);
+    // And it moves on.
+    EXPECT_TRUE(PassUntil([&] { return Differ(first, Capture(panel)) > area / 20; }));
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_STOP);
+    EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 0; }));
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+}
+
+TEST_F(CampaignRoad, TheSquadDetailRowsAreNotCoveredByTheBiography)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    Click(EC_LOW_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_R_PILOT_1));
+    ASSERT_TRUE(ShownSoon(EW_PILOT_BIO));
+    for (int row = 0; row < 6; ++row) {
+        const tagRECT r = WindowRect(EW_R_PILOT_1 + row);
+        EXPECT_EQ(Covers(EW_PILOT_BIO, r), 0) << "row " << row + 1;
+        EXPECT_GT(Visible(EW_R_PILOT_1 + row), 50) << "row " << row + 1;
+    }
+    // Back to the briefing, and back to the pilot screen.
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+}
+
 TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainingScreen)
 {
     OpenOnMainMenu(nullptr);
