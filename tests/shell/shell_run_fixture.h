@@ -306,15 +306,7 @@ protected:
         ovu_Window *w = shell->GetWindow(window);
         if (!w || w->IsHidden())
             return 0;
-        tagRECT r = {static_cast<int>(w->X()), static_cast<int>(w->Y()),
-                     static_cast<int>(w->X() + w->Width()), static_cast<int>(w->Y() + w->Height())};
-        std::vector<Uint32> shown = Capture(r);
-        shell->HideWindow(window);
-        Settle();
-        std::vector<Uint32> hidden = Capture(r);
-        shell->ShowWindow(window);
-        Settle();
-        return Differ(shown, hidden);
+        return Covers(window, WindowRect(window));
     }
     // A window's rectangle on the screen.
     tagRECT WindowRect(int window)

@@ -23,7 +23,9 @@
 //   - a control lies inside its parent, clear of the rim ("frame" pixels)
 //     of the parent's picture; a drop-down list counts with its arrow;
 //   - every picture a block names (a string attribute ending in ".bmp" or
-//     ".tga") is in the image archive.
+//     ".tga") is in the image archive, and is loaded: its state group is
+//     counted (the groups end at the first without a picture unless
+//     "numimagegroups" says how many).
 // Prints one line per fault, "screen: control: what", and exits 1 when there
 // is any (2 for bad arguments or unreadable input).
 #include <algorithm>
@@ -50,6 +52,7 @@ const char kImageArchive[] = "rim565.zfs";
 const char kDefaultFont[] = "arial.ttf";
 const long kDefaultFontSize = 12;
 const char kScreensBlock[] = "mt7_screens";
+const int kPictureGroups = 8;  // state groups looked at for a gap
 
 std::string Lower(std::string s)
 {
@@ -401,8 +404,38 @@ private:
         CheckPictures(screen, b);
     }
 
+    // The state groups a block's pictures fill: counted up to the first
+    // group without one unless "numimagegroups" gives them, so a picture of
+    // a later group would never be loaded.
+    void CheckPictureGroups(const std::string &screen, const ldl_datablock *b)
+    {
+        if (b->GetInt("numimagegroups") > 0)
+            return;
+        static const char *const kKeys[] = {"image", "activeimage", "focusimage", "activefocusimage",
+                                            "disabledimage"};
+        auto any = [&](int group) {
+            for (const char *k : kKeys)
+                if (b->GetAttribute((k + std::to_string(group)).c_str()))
+                    return true;
+            return false;
+        };
+        int counted = 0;
+        while (any(counted))
+            ++counted;
+        for (int group = counted + 1; group < kPictureGroups; ++group)
+            if (any(group)) {
+                Fault(screen, b->FullName(),
+                      "pictures of state group " + std::to_string(group) + " are never loaded: group " +
+                          std::to_string(counted) + " has none and no \"numimagegroups\" counts them");
+                return;
+            }
+    }
+
     void CheckPictures(const std::string &screen, const ldl_datablock *b)
     {
+        if (!m_pictured.insert(b).second)
+            return;  // a sub-block met again as a control of the tables
+        CheckPictureGroups(screen, b);
         for (const ldl_attribute *a = b->FirstAttribute(); a; a = a->m_next) {
             if (a->m_type != LDL_ATTRIBUTE_STRING || !a->m_value.s)
                 continue;
@@ -463,6 +496,7 @@ private:
     std::map<std::string, ovu_BitmapFont *> m_fonts;
     std::map<std::string, std::vector<ldl_datablock *>> m_screens;
     std::map<std::string, std::string> m_screenOf;  // window (lower case) -> a screen that shows it
+    std::set<const ldl_datablock *> m_pictured;     // blocks whose pictures are checked
 };
 
 }  // namespace
