@@ -99,16 +99,12 @@ endfunction()
 function(mt7_add_movies)
   set(dir ${MT7_DATA_DIR}/shell/movies)
   set(outputs ${dir}/title.mpg ${dir}/ridge.mpg)
-  # Three seconds of the ridge at dusk, brightening and fading.
-  set(ridge)
-  foreach(i RANGE 14)
-    list(APPEND ridge 30402c 48604a 6a8a6a 48604a 30402c)
-  endforeach()
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND $<TARGET_FILE:mpegmake> ${dir}/title.mpg 640 352 3
             101820 1c2c44 2c4470 3c5c98 2c4470 1c2c44 101820
-    COMMAND $<TARGET_FILE:mpegmake> ${dir}/ridge.mpg 288 176 3 ${ridge}
+    # Eight seconds of flight along the ridge at dusk.
+    COMMAND $<TARGET_FILE:mpegmake> --ridge ${dir}/ridge.mpg 288 176 3 200
     DEPENDS mpegmake
     COMMENT "Making the front end's movies"
     VERBATIM)

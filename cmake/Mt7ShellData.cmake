@@ -72,12 +72,19 @@ function(mt7_add_shell_data)
     VERBATIM)
 
   add_custom_target(mt7_shell_data ALL DEPENDS ${archives} ${fonts} ${MT7_DATA_DIR}/cache.ini)
-  # The shell's tests draw with the archives and fonts, and run the generator.
+  # The shell's tests draw with the archives and fonts, and run the generator
+  # and the layout check.
   foreach(t test_shell test_shell_gl)
     if(TARGET ${t})
-      add_dependencies(${t} mt7_shell_data mt7ldlgen)
+      add_dependencies(${t} mt7_shell_data mt7ldlgen mt7laycheck)
       target_compile_definitions(${t} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-        MT7_SHELL_SHEET="${sheet}")
+        MT7_SHELL_SHEET="${sheet}" MT7_CATALOGUE_DIR="${CMAKE_SOURCE_DIR}/data/catalogue")
     endif()
   endforeach()
+  # The layout check over every screen of the layouts the data tree carries.
+  if(MT7_TESTS)
+    add_test(NAME shell_layout_check
+      COMMAND $<TARGET_FILE:mt7laycheck> ${items}/layouts/mt7shell.ldl ${MT7_DATA_DIR}
+        ${CMAKE_SOURCE_DIR}/data/catalogue)
+  endif()
 endfunction()

@@ -71,6 +71,16 @@ protected:
         Click(EC_SPLASH_SINGLE_PLAYER_ENTER);
         ASSERT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
     }
+    // Main menu, single-player menu, training screen: its mission list.
+    void ToTraining(ovu_ListBox **list)
+    {
+        OpenOnMainMenu(nullptr);
+        Click(EC_SPLASH_ALL_SINGLES_BTN);
+        Click(EC_SPLASH_TRAINING_BTN);
+        ASSERT_TRUE(ShownSoon(EW_MISSIONS_TRAINING));
+        *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_TRAINING_LB));
+        ASSERT_NE(*list, nullptr);
+    }
     // Ada's new game: the campaign's first mission briefed.
     void ToBriefing()
     {
@@ -419,14 +429,81 @@ TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
     EXPECT_EQ(mt7_MovieButton::SavedVolumeLevel(), -1);
 }
 
+TEST_F(CampaignRoad, TheBriefVideoShowsMovingPicturesInItsPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
+    ASSERT_NE(display, nullptr);
+    const tagRECT panel = ScreenRect(EC_LN_BRF_VIDEO_DISPLAY);
+    const std::vector<Uint32> before = Capture(panel);
+    const long area = (panel.right - panel.left) * (panel.bottom - panel.top);
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    ASSERT_TRUE(PassUntil([&] { return display->GetMovie() && display->GetMovie()->IsPlaying(); }));
+    // The movie fills the panel with a picture, not a flat colour: sky,
+    // hills and ridge.
+    std::vector<Uint32> first;
+    ASSERT_TRUE(PassUntil([&] {
+        first = Capture(panel);
+        return Differ(before, first) > area / 2;
+    })) << Differ(before, first) << " of " << area << " pixels changed";
+    EXPECT_GE(Shades(first), 4u);
+    // And it moves on.
+    EXPECT_TRUE(PassUntil([&] { return Differ(first, Capture(panel)) > area / 20; }));
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_STOP);
+    EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 0; }));
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+}
+
+TEST_F(CampaignRoad, TheSquadDetailRowsAreNotCoveredByTheBiography)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    Click(EC_LOW_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_R_PILOT_1));
+    ASSERT_TRUE(ShownSoon(EW_PILOT_BIO));
+    for (int row = 0; row < 6; ++row) {
+        const tagRECT r = WindowRect(EW_R_PILOT_1 + row);
+        EXPECT_EQ(Covers(EW_PILOT_BIO, r), 0) << "row " << row + 1;
+        EXPECT_GT(Visible(EW_R_PILOT_1 + row), 50) << "row " << row + 1;
+    }
+    // Back to the briefing, and back to the pilot screen.
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+}
+
+// The left edge of a list row, inside the row but left of its text: where
+// the chosen row's highlight shows and another row's does not.
+tagRECT RowEdge(const tagRECT &row) { return {row.left + 1, row.top + 2, row.left + 4, row.bottom - 2}; }
+
+TEST_F(CampaignRoad, TheChosenTrainingMissionIsHighlighted)
+{
+    ovu_ListBox *list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToTraining(&list));
+    ASSERT_GE(list->NumItems(), 2);
+    Settle();
+    auto rows = [&] {
+        return std::make_pair(Capture(RowEdge(ScreenRect(list->GetItemByIndex(0)))),
+                              Capture(RowEdge(ScreenRect(list->GetItemByIndex(1)))));
+    };
+    auto chosen = rows();
+    EXPECT_EQ(Differ(chosen.first, chosen.second), static_cast<long>(chosen.first.size()))
+        << "the first mission, chosen, stands out from the second";
+    ClickRow(list, 1);
+    ASSERT_TRUE(PassUntil([&] { return list->GetSelectedItemIndex() == 1; }));
+    Settle();
+    auto after = rows();
+    EXPECT_EQ(after.first, chosen.second) << "the first row no longer highlighted";
+    EXPECT_EQ(after.second, chosen.first) << "the second row highlighted as the first was";
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_SPLASH_TRAINING));
+}
+
 TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainingScreen)
 {
-    OpenOnMainMenu(nullptr);
-    Click(EC_SPLASH_ALL_SINGLES_BTN);
-    Click(EC_SPLASH_TRAINING_BTN);
-    ASSERT_TRUE(ShownSoon(EW_MISSIONS_TRAINING));
-    auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_TRAINING_LB));
-    ASSERT_NE(list, nullptr);
+    ovu_ListBox *list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToTraining(&list));
     mt7_Training *training = shell->GetTraining();
     ASSERT_EQ(list->NumItems(), static_cast<long>(training->GetMissionInventory().Missions().GetCount()));
     EXPECT_EQ(list->GetSelectedItemIndex(), 0);

@@ -113,6 +113,75 @@ TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)
     }
 }
 
+// Runs the layout check over the layouts in the test's folder: its exit
+// status, with its report in check.txt.
+int Check(const Temp_Dir &dir)
+{
+    std::string command = std::string("'") + MT7_BIN_DIR + "/mt7laycheck' '" + dir.file("mt7shell.ldl") + "' '" +
+                          MT7_BUILD_DATA_DIR + "' '" + MT7_CATALOGUE_DIR + "' >" + dir.file("check.txt") + " 2>&1";
+    return std::system(command.c_str());
+}
+
+TEST_F(ShellLayouts, OurLayoutsPassTheLayoutCheck)
+{
+    ASSERT_EQ(Generate(dir), 0) << Read_File(dir.file("report.txt"));
+    EXPECT_EQ(Check(dir), 0) << Read_File(dir.file("check.txt"));
+}
+
+// Our sheet with one block placed badly after it (a later placement of a
+// name replaces the earlier): the check fails naming the screen, the control
+// and the text or what it overlaps.
+TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
+{
+    const std::string sheet = Read_File(MT7_SHELL_SHEET);
+    ASSERT_FALSE(sheet.empty());
+    struct Case {
+        const char *what, *added, *report;
+    } cases[] = {
+        {"a clipped label", "control character_stats.bg.kills 12 70 30 24 label \"Kills\"\n",
+         "pilots: character_stats.bg.kills: \"Kills\" is "},
+        {"a label too low for its font", "control character_stats.bg.kills 12 70 180 6 label \"Kills\"\n",
+         "\"Kills\" is taller than its 6 px box"},
+        {"a catalogue name clipped",
+         "control gear_hardpoints.name1 0 26 76 18 smallbutton \"\"\n    shows \"hardpoints\"\n",
+         "gear_weapons: gear_hardpoints.name1: \"Grenade Pouch\" is "},
+        {"a string with its value clipped",
+         "control sqdl_thrtpgr_max.body 0 0 164 22 label \"\"\n    shows \"mt7_strings:48+99999999\"\n",
+         "briefing: sqdl_thrtpgr_max.body: \"Limit per gear 99999999\" is "},
+        {"wrapped text taller than its box",
+         "control dlg_delete_pilot.pane.msg 20 16 70 20 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
+         "dlg_delete_pilot.pane.msg: \"Delete this pilot?\" wraps to "},
+        {"a word wider than its wrapping box",
+         "control dlg_delete_pilot.pane.msg 20 16 20 80 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
+         "has a word wider than its 20 px box"},
+        {"overlapping windows of a screen", "window dbrf_stats 300 150 230 160 window\n",
+         "debriefing: dbrf_body: overlaps dbrf_stats"},
+        {"overlapping controls", "control character_stats.bg.kills_val 150 70 92 24 value \"0\"\n",
+         "character_stats.bg.kills: overlaps character_stats.bg.kills_val"},
+        {"a drop-down arrow over its panel's rim",
+         "control escape_graphics_window.bkgnd.run_profiler_dropdown 230 300 230 24 dropdown\n",
+         "run_profiler_dropdown: reaches over the edge of escape_graphics_window.bkgnd (3 px rim)"},
+        {"a missing picture", "control low_blank_6_1.static 0 0 100 36 picture\n    image0 \"nosuch.bmp\"\n",
+         "low_blank_6_1.static: picture \"nosuch.bmp\" is not in the data"},
+        {"a screen listing no window", "screen bogus\n    nosuchwindow\n",
+         "bogus: nosuchwindow: the screen lists a window that has no layout block"},
+        {"an unknown list", "control gear_title_chassis.name 0 0 200 30 title \"\"\n    shows \"nosuchlist\"\n",
+         "shows \"nosuchlist\", which names no list or string"},
+    };
+    for (const Case &c : cases) {
+        const std::string bad = dir.write("bad.sheet", sheet + "\n" + c.added);
+        ASSERT_EQ(Generate(dir, bad), 0) << c.what << ": " << Read_File(dir.file("report.txt"));
+        EXPECT_EQ(Check(dir), 1 << 8) << c.what;
+        const std::string report = Read_File(dir.file("check.txt"));
+        EXPECT_NE(report.find(c.report), std::string::npos) << c.what << " -> " << report;
+    }
+    // Overlapping on purpose: a block that names its sibling in "stacks".
+    const std::string stacked = dir.write(
+        "stacked.sheet", sheet + "\ncontrol character_stats.bg.kills_val 150 70 92 24 value \"0\"\n    stacks \"kills\"\n");
+    ASSERT_EQ(Generate(dir, stacked), 0);
+    EXPECT_EQ(Check(dir), 0) << Read_File(dir.file("check.txt"));
+}
+
 TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsSoundsAndCredits)
 {
     std::string prj = std::string(MT7_BUILD_DATA_DIR) + "/mt7shell.prj";

@@ -201,6 +201,10 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
     ASSERT_NE(flown, nullptr);
     EXPECT_EQ(ControlText(EC_DBRF_BODY_BODY), Text(flown->m_debriefSuccess));
     EXPECT_GT(Visible(EW_DBRF_STATS), 50);
+    // The statistics stand beside the debriefing text and its title.
+    EXPECT_EQ(Covers(EW_DBRF_STATS, WindowRect(EW_DBRF_BODY)), 0);
+    EXPECT_EQ(Covers(EW_DBRF_STATS, WindowRect(EW_DBRF_TITLE)), 0);
+    EXPECT_GT(Drawn(ScreenRect(EC_DBRF_BODY_BODY)), 50) << "the debriefing text";
     EXPECT_EQ(out.inGame, 0);
     EXPECT_EQ(out.gameType, GAME_NONE);
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -305,8 +306,21 @@ protected:
         ovu_Window *w = shell->GetWindow(window);
         if (!w || w->IsHidden())
             return 0;
-        tagRECT r = {static_cast<int>(w->X()), static_cast<int>(w->Y()),
-                     static_cast<int>(w->X() + w->Width()), static_cast<int>(w->Y() + w->Height())};
+        return Covers(window, WindowRect(window));
+    }
+    // A window's rectangle on the screen.
+    tagRECT WindowRect(int window)
+    {
+        ovu_Window *w = shell->GetWindow(window);
+        if (!w)
+            return {0, 0, 0, 0};
+        return {static_cast<int>(w->X()), static_cast<int>(w->Y()), static_cast<int>(w->X() + w->Width()),
+                static_cast<int>(w->Y() + w->Height())};
+    }
+    // Pixels of r that change when the window is hidden: how much of r the
+    // window covers.
+    long Covers(int window, const tagRECT &r)
+    {
         std::vector<Uint32> shown = Capture(r);
         shell->HideWindow(window);
         Settle();
@@ -314,6 +328,12 @@ protected:
         shell->ShowWindow(window);
         Settle();
         return Differ(shown, hidden);
+    }
+    // Distinct pixel values among the pixels.
+    static size_t Shades(const std::vector<Uint32> &pixels)
+    {
+        std::set<Uint32> seen(pixels.begin(), pixels.end());
+        return seen.size();
     }
     static Uint32 Pixel(SDL_Surface *s, int x, int y)
     {

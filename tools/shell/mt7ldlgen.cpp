@@ -19,6 +19,7 @@
 //   control PATH X Y W H STYLE ["TEXT"]
 //   block NAME [STYLE]           a block of its own (the load screen)
 //   strings NAME                 a string table; indented lines: INDEX "TEXT"
+//   screen NAME                  windows shown together; indented lines: names
 // An attribute line is "KEY VALUE" with VALUE an integer, TRUE or FALSE, or a
 // "quoted string". A style named STYLE.SUB gives every block of style STYLE a
 // sub-block SUB (the text colours of buttons: "color0", "color1" ...).
@@ -78,7 +79,12 @@ struct Sheet {
     std::map<std::string, Placement> controls;
     std::vector<Block> blocks;
     std::vector<std::pair<std::string, std::map<int, std::string>>> strings;
+    std::vector<std::pair<std::string, std::string>> screens;  // name, window names
 };
+
+// The block that lists the screens (for the layout check; the game reads
+// its own lists): an attribute per screen, its windows' names.
+const char kScreensBlock[] = "mt7_screens";
 
 std::string Lower(std::string s)
 {
@@ -163,6 +169,7 @@ bool LoadSheet(const char *path, Sheet *sheet, std::string *error)
     }
     std::vector<Attr> *attrs = nullptr;
     std::map<int, std::string> *table = nullptr;
+    std::string *screen = nullptr;
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         std::string body = Trim(line);
@@ -174,6 +181,10 @@ bool LoadSheet(const char *path, Sheet *sheet, std::string *error)
         };
         std::istringstream in(body);
         if (line[0] == ' ' || line[0] == '\t') {
+            if (screen) {
+                *screen += (screen->empty() ? "" : " ") + body;
+                continue;
+            }
             if (table) {
                 int index = -1;
                 std::string rest;
@@ -202,6 +213,7 @@ bool LoadSheet(const char *path, Sheet *sheet, std::string *error)
         in >> word >> name;
         table = nullptr;
         attrs = nullptr;
+        screen = nullptr;
         if (name.empty())
             return fail("a header names what it describes");
         if (word == "style") {
@@ -223,6 +235,9 @@ bool LoadSheet(const char *path, Sheet *sheet, std::string *error)
         } else if (word == "strings") {
             sheet->strings.emplace_back(name, std::map<int, std::string>());
             table = &sheet->strings.back().second;
+        } else if (word == "screen") {
+            sheet->screens.emplace_back(name, "");
+            screen = &sheet->screens.back().second;
         } else {
             return fail("unknown header");
         }
@@ -642,6 +657,11 @@ int main(int argc, char **argv)
                 auto it = table.second.find(i);
                 emit.SetText(b, ("string" + std::to_string(i)).c_str(), it == table.second.end() ? "" : it->second);
             }
+        }
+        if (!sheet.screens.empty()) {
+            ldl_datablock *b = emit.Make(&strings, kScreensBlock);
+            for (const auto &screen : sheet.screens)
+                emit.SetText(b, screen.first.c_str(), screen.second);
         }
         if (emit.ok && !strings.WriteData(nullptr))
             emit.Fail(std::string("cannot write ") + kStringsFile);
