@@ -49,6 +49,9 @@ using mt7script::OPD_MEMBER;
 using mt7script::OPD_TARGET;
 using mt7script::OPD_VALUE;
 using mt7script::OP_CGOSUB;
+using mt7script::OP_FRET;
+using mt7script::OP_FRETACC;
+using mt7script::OP_JMP;
 using mt7script::OP_LAST;
 using mt7script::Opcode_Info;
 using mt7script::Operand;
@@ -181,6 +184,30 @@ const char *Script_Check_Tables(const Script_Layout &l)
     return nullptr;
 }
 
+// Loading rewrites the words of every table in place: no two tables (nor a
+// table and the strings) may share a byte.
+const char *Script_Check_Overlaps(const Script_Layout &l, uint32_t stringsEnd)
+{
+    struct Span {
+        uint64_t from, to;
+        const char *name;
+    };
+    std::vector<Span> spans;
+    for (const Table_Spec &t : SCRIPT_TABLES)
+        if (l.h[t.count])
+            spans.push_back({l.h[t.offset], l.h[t.offset] + uint64_t(l.h[t.count]) * t.recordSize, t.name});
+    if (l.h[HDR_STRING_COUNT])
+        spans.push_back({l.h[HDR_STRING_OFFSET], stringsEnd, "string"});
+    for (size_t i = 0; i < spans.size(); ++i)
+        for (size_t j = i + 1; j < spans.size(); ++j)
+            if (spans[i].from < spans[j].to && spans[j].from < spans[i].to) {
+                snprintf(table_reason, sizeof table_reason, "the %s table overlaps the %s table", spans[i].name,
+                         spans[j].name);
+                return table_reason;
+            }
+    return nullptr;
+}
+
 const char *Script_Check_Strings(Script_Layout &l)
 {
     const uint32_t count = l.h[HDR_STRING_COUNT];
@@ -202,7 +229,7 @@ const char *Script_Check_Strings(Script_Layout &l)
         l.stringAt.push_back(at + 1);
         at += n + 1;
     }
-    return nullptr;
+    return Script_Check_Overlaps(l, at);
 }
 
 const char *Script_Check_Name(const Script_Layout &l, uint32_t number, const char *what)
@@ -285,6 +312,10 @@ const char *Script_Check_Code(const Script_Layout &l, std::vector<uint8_t> &star
                 return why;
         }
     }
+    // Control never runs off the end of the code: the last instruction
+    // returns or jumps.
+    if (l.codeSize && ins.opcode != OP_FRET && ins.opcode != OP_FRETACC && ins.opcode != OP_JMP)
+        return "the code does not end in a return or a jump";
     for (const auto &j : jumps)
         if (j.second < 0 || j.second >= int64_t(l.codeSize) || !starts[size_t(j.second)])
             return Script_Check_Fail("jump at %u does not land on an instruction", j.first);
@@ -365,6 +396,9 @@ const char *Script_Check_File(Script_Layout &l, const uint8_t *file, size_t size
         return why;
     if (const char *why = Script_Check_Strings(l))
         return why;
+    if (l.h[HDR_STRING_COUNT] == 0)
+        if (const char *why = Script_Check_Overlaps(l, 0))
+            return why;
     if (const char *why = Script_Check_Code(l, starts))
         return why;
     return Script_Check_Records(l, starts);

@@ -274,6 +274,8 @@ TEST(ScriptFile, MalformedFilesAreRefusedWithTheirReason)
          "jump at 24 does not land on an instruction"},
         {"instruction past code", [](std::vector<uint8_t> &f) { Put(f, 12, 22); },
          "instruction at 20 runs past the code"},
+        {"code falls off its end", [](std::vector<uint8_t> &f) { Put(f, 12, 20); },
+         "the code does not end in a return or a jump"},
     };
     for (const auto &c : cases) {
         std::vector<uint8_t> file = Script_Fixture::Assemble(SMALL_SCRIPT);
@@ -297,10 +299,10 @@ TEST(ScriptFile, UnresolvedImportsAreRefusedAtLink)
         const char *text;
         const char *reason;
     } cases[] = {
-        {"import \"Nobody\"\ncode\n  nop\n", "imported variable Nobody is exported by no script"},
-        {"function \"Nobody\" 0 import\ncode\n  nop\n", "function Nobody variant 0 is defined nowhere"},
-        {"function \"mt_sin\" 3 import\ncode\n  nop\n", "function mt_sin variant 3 is defined nowhere"},
-        {"function \"Loose\" 0\ncode\n  egosub 0\n", "a call through function Loose, which is not resolved"},
+        {"import \"Nobody\"\ncode\n  fret 0\n", "imported variable Nobody is exported by no script"},
+        {"function \"Nobody\" 0 import\ncode\n  fret 0\n", "function Nobody variant 0 is defined nowhere"},
+        {"function \"mt_sin\" 3 import\ncode\n  fret 0\n", "function mt_sin variant 3 is defined nowhere"},
+        {"function \"Loose\" 0\ncode\n  egosub 0\n  fret 0\n", "a call through function Loose, which is not resolved"},
     };
     for (const auto &c : cases) {
         Script_Fixture fx;

@@ -224,7 +224,7 @@ TEST(ScriptRun, RunTimeFaultsStopTheScriptWithTheirReason)
     for (const auto &c : cases) {
         Script_Fixture fx;
         Log_Capture log;
-        Script_Class *s = fx.Add("FAULT.O", std::string("global 4\nstate 0 S\ncode\nS:\n") + c.code);
+        Script_Class *s = fx.Add("FAULT.O", std::string("global 4\nstate 0 S\ncode\nS:\n") + c.code + "    fret 0\n");
         fx.Link();
         ASSERT_TRUE(s->IsLinked()) << c.code;
         s->TriggerState(0);
