@@ -104,7 +104,12 @@ int Base_Project_Class::Load()
 {
     const std::string name = Name ? Name : "";
     const char *dir = Global_Config ? Global_Config->GetScriptPath() : nullptr;
-    const std::string path = dir && dir[0] ? std::string(dir) + "/" + Project_Lower(name) : Project_Lower(name);
+    // The file's own name is lower-cased; the folders it lies in are kept.
+    const size_t slash = name.rfind('/');
+    const std::string lowered = slash == std::string::npos
+                                    ? Project_Lower(name)
+                                    : name.substr(0, slash + 1) + Project_Lower(name.substr(slash + 1));
+    const std::string path = dir && dir[0] ? std::string(dir) + "/" + lowered : lowered;
     FILE *file = fopen(path.c_str(), "rt");
     if (!file) {
         mt7_log(MT7_LOG_ERROR, "script project %s: cannot open %s", name.c_str(), path.c_str());
@@ -235,16 +240,18 @@ void Base_Project_Class::SetTargetPath(const char *path)
 
 const char *Base_Project_Class::Script_File_Name(const char *name)
 {
-    const std::string n = name ? name : "";
-    if (!workingDirectory.empty() && !targetPath.empty())
-        fileName = workingDirectory + "/" + targetPath + "/" + n;
+    // The target path and the name are lower-cased; the working directory,
+    // a folder of the installation, is kept as it is.
+    const std::string n = Project_Lower(name ? name : "");
+    const std::string target = Project_Lower(targetPath);
+    if (!workingDirectory.empty() && !target.empty())
+        fileName = workingDirectory + "/" + target + "/" + n;
     else if (!workingDirectory.empty())
         fileName = workingDirectory + "/" + n;
-    else if (!targetPath.empty())
-        fileName = targetPath + "/" + n;
+    else if (!target.empty())
+        fileName = target + "/" + n;
     else
         fileName = n;
-    fileName = Project_Lower(fileName);
     return fileName.c_str();
 }
 

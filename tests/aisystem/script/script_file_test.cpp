@@ -345,9 +345,9 @@ TEST(ScriptFile, ScriptNamesAndPathsStayInsideTheirFolders)
     EXPECT_EQ(s->Load(), 0);
     EXPECT_TRUE(log.Has("script ../ESCAPE.O: the name is not a plain file name"));
     s->Release();
-    fx.project->SetTargetPath("scripts");
+    fx.project->SetTargetPath("Scripts");
     fx.project->SetWorkingDirectory("/Data");
-    EXPECT_STREQ(fx.project->Script_File_Name("MAIN.O"), "/data/scripts/main.o");
+    EXPECT_STREQ(fx.project->Script_File_Name("MAIN.O"), "/Data/scripts/main.o");
 }
 
 }  // namespace
