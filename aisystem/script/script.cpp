@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -328,8 +327,7 @@ bool Script_Class::IsBroken() const
 
 int Script_Class::Load()
 {
-    for (char *c = scriptName; *c; ++c)
-        *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
+    // Names are compared in capitals; the script keeps the case it was given.
     if (!Bind_Project()) {
         Refuse("no script project");
         return 0;

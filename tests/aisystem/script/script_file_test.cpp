@@ -343,7 +343,7 @@ TEST(ScriptFile, ScriptNamesAndPathsStayInsideTheirFolders)
     Log_Capture log;
     Script_Class *s = new Script_Class("../escape.o", fx.project);
     EXPECT_EQ(s->Load(), 0);
-    EXPECT_TRUE(log.Has("script ../ESCAPE.O: the name is not a plain file name"));
+    EXPECT_TRUE(log.Has("script ../escape.o: the name is not a plain file name"));
     s->Release();
     fx.project->SetTargetPath("Scripts");
     fx.project->SetWorkingDirectory("/Data");
