@@ -1,0 +1,454 @@
+// The built-in routines of rows 0 to 74 (math, vectors, the world, states,
+// signals, single units). Rows 75 to 229 take their arguments and have no
+// effect yet. A routine reads its arguments last first.
+#include "aisystem/script/stdmt7.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "aisystem/brain/ailib.h"
+#include "aisystem/brain/brain.h"
+#include "aisystem/script/builtin_rows.h"
+#include "dynamics/particles.h"
+#include "effects/effects.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/spawner.h"
+#include "gameobjs/world/world.h"
+#include "host/mt7_log.h"
+#include "math3d/math3d.h"
+#include "terrain/water.h"
+
+using mt7script::Get_U32;
+using mt7script::STATE_ENABLED;
+using mt7script::STATE_LIMIT;
+
+// The unit whose AI or script is running; defined by the brain manager.
+// Weak, so that the scripts also link where no brain manager is built.
+extern Entity_Class *Current_AI_Entity __attribute__((weak));
+
+namespace {
+
+Entity_Class *Script_AI_Unit()
+{
+    return &Current_AI_Entity ? Current_AI_Entity : nullptr;
+}
+
+uint32_t Grab_Word(Script_Args &args)
+{
+    if (!args.ok || args.at < 4) {
+        args.ok = false;
+        return 0;
+    }
+    args.at -= 4;
+    return Get_U32(args.stack + args.at);
+}
+
+float Grab_Float_Value(Script_Args &args)
+{
+    float f;
+    grab_float(args, &f);
+    return f;
+}
+
+int Grab_Int_Value(Script_Args &args)
+{
+    int i;
+    grab_int(args, &i);
+    return i;
+}
+
+FVECTOR Grab_Vector_Value(Script_Args &args)
+{
+    FVECTOR v;
+    grab_vector(args, &v);
+    return v;
+}
+
+const char *Grab_String_Value(Script_Args &args)
+{
+    const char *s;
+    grab_string(args, &s);
+    return s;
+}
+
+Vector_3D_Class Script_Wide(const FVECTOR &v)
+{
+    return Vector_3D_Class(v.x, v.y, v.z);
+}
+
+// State numbers of the signal rows must be below 64.
+bool Script_Signal_Number(int n)
+{
+    if (n >= 0 && n < STATE_LIMIT)
+        return true;
+    mt7_log(MT7_LOG_ERROR, "script %s: signal %d is not below 64", Current_Script ? Current_Script->scriptName : "",
+            n);
+    return false;
+}
+
+// ---- math and vectors --------------------------------------------------------
+
+void B_Sin(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(sinl(Grab_Float_Value(a)))); }
+void B_Cos(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(cosl(Grab_Float_Value(a)))); }
+void B_Tan(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(tanl(Grab_Float_Value(a)))); }
+void B_Atan(Script_Args &a, MT7_CONSTANT *r)
+{
+    r->Set_Float(static_cast<float>(atan2l(Grab_Float_Value(a), 1.0L)));
+}
+void B_Atan2(Script_Args &a, MT7_CONSTANT *r)
+{
+    const float b = Grab_Float_Value(a), x = Grab_Float_Value(a);
+    r->Set_Float(static_cast<float>(atan2l(b, x)));
+}
+void B_Rand(Script_Args &, MT7_CONSTANT *r)
+{
+    r->Set_Float(static_cast<float>(rand() * (1.0 / 2147483648.0)));
+}
+void B_VectorScale(Script_Args &a, MT7_CONSTANT *r)
+{
+    const float s = Grab_Float_Value(a);
+    const FVECTOR v = Grab_Vector_Value(a);
+    r->Set_Vector(v.x * s, v.y * s, v.z * s);
+}
+void B_VectorSum(Script_Args &a, MT7_CONSTANT *r)
+{
+    const FVECTOR v = Grab_Vector_Value(a);
+    r->Set_Float(v.x + v.y + v.z);
+}
+void B_VectorMag(Script_Args &a, MT7_CONSTANT *r)
+{
+    const FVECTOR v = Grab_Vector_Value(a);
+    r->Set_Float(sqrtf(v.x * v.x + v.y * v.y + v.z * v.z));
+}
+void B_VectorAng(Script_Args &a, MT7_CONSTANT *r)
+{
+    const FVECTOR b = Grab_Vector_Value(a), v = Grab_Vector_Value(a);
+    const float ha = static_cast<float>(atan2(v.x, v.z)), hb = static_cast<float>(atan2(b.x, b.z));
+    r->Set_Float(ha - hb);
+}
+template <int I>
+void B_GetVector(Script_Args &a, MT7_CONSTANT *r)
+{
+    const FVECTOR v = Grab_Vector_Value(a);
+    r->Set_Float(I == 0 ? v.x : I == 1 ? v.y : v.z);
+}
+template <int I>
+void B_SetVector(Script_Args &a, MT7_CONSTANT *r)
+{
+    const float f = Grab_Float_Value(a);
+    FVECTOR v = Grab_Vector_Value(a);
+    (I == 0 ? v.x : I == 1 ? v.y : v.z) = f;
+    r->Set_Vector(v.x, v.y, v.z);
+}
+
+// ---- the world ---------------------------------------------------------------
+
+void B_SetWaterLevel(Script_Args &a, MT7_CONSTANT *) { SetWaterLevel(Grab_Float_Value(a)); }
+void B_SetWeatherType(Script_Args &a, MT7_CONSTANT *) { SetWeatherType(Grab_Int_Value(a)); }
+void B_SetWeather(Script_Args &a, MT7_CONSTANT *) { SetWeather(Grab_Int_Value(a)); }
+void B_SetWind(Script_Args &a, MT7_CONSTANT *)
+{
+    const float turbulence = Grab_Float_Value(a);
+    psSetGlobalWindVariables(Script_Wide(Grab_Vector_Value(a)), turbulence);
+}
+void B_BeginFade(Script_Args &a, MT7_CONSTANT *)
+{
+    const float seconds = Grab_Float_Value(a);
+    const int in = Grab_Int_Value(a);
+    if (World)
+        World->Begin_Fade(in != 0, seconds, nullptr, -1);
+}
+void B_BeginFadeNotify(Script_Args &a, MT7_CONSTANT *)
+{
+    const int state = Grab_Int_Value(a);
+    const float seconds = Grab_Float_Value(a);
+    const int in = Grab_Int_Value(a);
+    if (World)
+        World->Begin_Fade(in != 0, seconds, Current_Script, state);
+}
+void B_GetTimeStep(Script_Args &, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(GlobalTimeStep)); }
+void B_SaveMission(Script_Args &a, MT7_CONSTANT *)
+{
+    std::string name = Grab_String_Value(a);
+    if (World)
+        World->SaveANNFile(&name[0]);
+}
+void B_ActivateFountain(Script_Args &a, MT7_CONSTANT *)
+{
+    const int on = Grab_Int_Value(a);
+    std::string name = Grab_String_Value(a);
+    if (World && World->GetFountainManager())
+        World->GetFountainManager()->Set_Fountain_Active(&name[0], on != 0);
+}
+void B_TacticalAccess(Script_Args &a, MT7_CONSTANT *)
+{
+    const int on = Grab_Int_Value(a);
+    if (World)
+        World->EnableTacticalMap(on != 0);
+}
+void B_MissionOver(Script_Args &a, MT7_CONSTANT *)
+{
+    const int outcome = Grab_Int_Value(a);
+    if (World)
+        World->Terminate(0.0f, static_cast<GAME_RESULT>(Script_Mission_Result(outcome)), false);
+}
+void B_MissionOverLater(Script_Args &a, MT7_CONSTANT *)
+{
+    const float delay = Grab_Float_Value(a);
+    const int outcome = Grab_Int_Value(a);
+    if (World)
+        World->Terminate(delay, static_cast<GAME_RESULT>(Script_Mission_Result(outcome)), false);
+}
+
+// ---- states and signals --------------------------------------------------------
+
+template <bool ON>
+void B_State(Script_Args &a, MT7_CONSTANT *)
+{
+    const int n = Grab_Int_Value(a);
+    Script_Context_Class *c = Current_Script ? Current_Script->context : nullptr;
+    if (!c || n < 0 || n >= STATE_LIMIT || c->stateIndex[n] < 0)
+        return;
+    uint8_t &flags = c->states[c->stateIndex[n]].flags;
+    flags = ON ? (flags | STATE_ENABLED) : (flags & ~STATE_ENABLED);
+}
+template <bool MISSION>
+void B_Signal(Script_Args &a, MT7_CONSTANT *)
+{
+    const int n = Grab_Int_Value(a);
+    if (World && Script_Signal_Number(n))
+        World->Signal_Brain(static_cast<unsigned long>(n), MISSION);
+}
+template <bool NAMED>
+void B_UnitSignal(Script_Args &a, MT7_CONSTANT *)
+{
+    const int n = Grab_Int_Value(a);
+    Entity_Class *u = NAMED ? Find_Named_Unit(Grab_String_Value(a)) : Find_ID_Unit(Grab_Int_Value(a));
+    if (u && u->GetScript() && Script_Signal_Number(n))
+        u->GetScript()->TriggerState(n);
+}
+void B_Terminate(Script_Args &, MT7_CONSTANT *)
+{
+    if (Current_Script)
+        Current_Script->Terminate(true);
+}
+
+// ---- single units ----------------------------------------------------------------
+
+template <bool NAMED>
+Entity_Class *Grab_Unit(Script_Args &a)
+{
+    return NAMED ? Find_Named_Unit(Grab_String_Value(a)) : Find_ID_Unit(Grab_Int_Value(a));
+}
+
+template <bool NAMED>
+void B_SetSmoking(Script_Args &a, MT7_CONSTANT *)
+{
+    const int level = Grab_Int_Value(a);
+    Entity_Class *u = Grab_Unit<NAMED>(a);
+    if (!u)
+        return;
+    if (level < 0 || level > 2) {
+        mt7_log(MT7_LOG_ERROR, "script %s: smoke level %d is not 0 to 2",
+                Current_Script ? Current_Script->scriptName : "", level);
+        return;
+    }
+    if (level == 0)
+        u->KillDamageParticles();
+    else
+        u->CreateDamageParticles(static_cast<char>(level - 1));
+}
+void B_InstantDeathSelf(Script_Args &, MT7_CONSTANT *)
+{
+    if (Entity_Class *u = Script_AI_Unit())
+        u->InstantDeath();
+}
+void B_InstantDeathNamed(Script_Args &a, MT7_CONSTANT *)
+{
+    if (Entity_Class *u = Find_Named_Unit(Grab_String_Value(a)))
+        u->InstantDeath();
+}
+template <bool NAMED>
+void B_Kill(Script_Args &a, MT7_CONSTANT *)
+{
+    if (Entity_Class *u = Grab_Unit<NAMED>(a))
+        u->Death();
+}
+void B_UserAlive(Script_Args &, MT7_CONSTANT *r)
+{
+    r->Set_Int(Global_User_Entity && Global_User_Entity->IsAlive() ? 1 : 0);
+}
+template <bool NAMED>
+void B_IsAlive(Script_Args &a, MT7_CONSTANT *r)
+{
+    Entity_Class *u = Grab_Unit<NAMED>(a);
+    r->Set_Int(u && u->IsAlive() && !u->IsDead() && !u->IsInjured() ? 1 : 0);
+}
+void B_IsPilotAlive(Script_Args &a, MT7_CONSTANT *r)
+{
+    // Ids 7 to 17 name squadmates, which the squads do not give yet: all
+    // count as alive.
+    Grab_Int_Value(a);
+    r->Set_Int(1);
+}
+void B_IsPilotAliveNamed(Script_Args &a, MT7_CONSTANT *r)
+{
+    const char *pilot = Grab_String_Value(a);
+    r->Set_Int(World && pilot[0] && World->GetPilotStatus(pilot) > 0 ? 0 : 1);
+}
+template <bool NAMED, bool ANGLES>
+void B_Teleport(Script_Args &a, MT7_CONSTANT *)
+{
+    float angle[3] = {0, 0, 0};
+    if (ANGLES)
+        for (int i = 2; i >= 0; --i)
+            angle[i] = Grab_Float_Value(a);
+    const FVECTOR p = Grab_Vector_Value(a);
+    Entity_Class *u = Grab_Unit<NAMED>(a);
+    if (!u)
+        return;
+    u->PurgeOrders();
+    u->Compute_Movement(0, 0);
+    if (ANGLES) {
+        Matrix_3D_Class frame = Script_Teleport_Frame(angle[0], angle[1], angle[2], p);
+        u->Teleport(frame);
+    } else {
+        Vector_3D_Class at = Script_Wide(p);
+        u->Teleport(at);
+    }
+}
+Vector_3D_Class Script_Unit_Position(Entity_Class *u)
+{
+    return u->Get_Transform()->Position();
+}
+template <bool BY_ID>
+void B_GetUnitPosition(Script_Args &a, MT7_CONSTANT *r)
+{
+    Entity_Class *u = Grab_Unit<BY_ID ? false : true>(a);
+    if (!u)
+        u = Script_AI_Unit();
+    const Vector_3D_Class p = u ? Script_Unit_Position(u) : Vector_3D_Class(0, 0, 0);
+    r->Set_Vector(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+}
+template <bool BY_ID>
+void B_GetUnitDistance(Script_Args &a, MT7_CONSTANT *r)
+{
+    Entity_Class *u = Grab_Unit<BY_ID ? false : true>(a);
+    r->Set_Float(0.0f);
+    Entity_Class *self = Script_AI_Unit();
+    if (!self || !u)
+        return;
+    Vector_3D_Class from = Script_Unit_Position(self), to = Script_Unit_Position(u);
+    r->Set_Float(static_cast<float>(AILIB_true_distance(from, to)));
+}
+void B_CycleWeapon(Script_Args &, MT7_CONSTANT *)
+{
+    if (Entity_Class *u = Script_AI_Unit())
+        u->CycleWeapon();
+}
+// Rows whose subsystems are not there yet: the arguments are taken (they
+// are on the stack already) and nothing happens.
+void B_Inert(Script_Args &, MT7_CONSTANT *) {}
+
+const Builtin_Routine BUILTIN_ROUTINES[75] = {
+    B_Sin, B_Cos, B_Tan, B_Atan, B_Atan2, B_Rand, B_VectorScale, B_VectorSum, B_VectorMag, B_VectorAng,
+    B_GetVector<0>, B_GetVector<1>, B_GetVector<2>, B_SetVector<0>, B_SetVector<1>, B_SetVector<2>,
+    B_SetWaterLevel, B_SetWeatherType, B_SetWeather, B_SetWind, B_BeginFade, B_BeginFadeNotify,
+    B_SetSmoking<false>, B_SetSmoking<true>, B_State<true>, B_State<false>, B_Signal<false>, B_Signal<true>,
+    B_Inert, B_Inert,                                  // 28, 29 TeamSignal: side brains
+    B_UnitSignal<false>, B_UnitSignal<true>, B_GetTimeStep, B_Terminate,
+    B_Inert,                                           // 34 Persistent: brain context flags
+    B_InstantDeathSelf, B_InstantDeathNamed, B_Kill<false>, B_Kill<true>,
+    B_Inert, B_Inert, B_Inert, B_Inert,                // 39-42 SetFlags, SetMoveAvoid
+    B_UserAlive, B_IsAlive<false>, B_IsAlive<true>, B_IsPilotAlive, B_IsPilotAliveNamed, B_SaveMission,
+    B_ActivateFountain,
+    B_Inert,                                           // 50 ActivateLight: the light list
+    B_TacticalAccess, B_MissionOver, B_MissionOverLater,
+    B_Teleport<true, false>, B_Teleport<false, false>, B_Teleport<true, true>, B_Teleport<false, true>,
+    B_Inert, B_Inert, B_Inert, B_Inert,                // 58-61 never bound
+    B_GetUnitPosition<false>, B_GetUnitPosition<true>, B_GetUnitDistance<false>, B_GetUnitDistance<true>,
+    B_Inert, B_Inert,                                  // 66, 67 SetObjectiveStatus: no effect
+    B_Inert, B_Inert, B_Inert, B_Inert,                // 68-71 alert levels: the brain manager
+    B_CycleWeapon, B_CycleWeapon, B_CycleWeapon,
+};
+
+}  // namespace
+
+void Builtin_Call(uint32_t row, Script_Args &args, MT7_CONSTANT *result)
+{
+    if (row < sizeof BUILTIN_ROUTINES / sizeof BUILTIN_ROUTINES[0])
+        BUILTIN_ROUTINES[row](args, result);
+}
+
+void grab_int(Script_Args &args, int *out)
+{
+    *out = static_cast<int>(Grab_Word(args));
+}
+
+void grab_float(Script_Args &args, float *out)
+{
+    const uint32_t w = Grab_Word(args);
+    memcpy(out, &w, 4);
+}
+
+void grab_vector(Script_Args &args, FVECTOR *out)
+{
+    grab_float(args, &out->z);
+    grab_float(args, &out->y);
+    grab_float(args, &out->x);
+}
+
+void grab_string(Script_Args &args, const char **out)
+{
+    const uint32_t n = Grab_Word(args) & 0xffff;
+    *out = args.ok && Current_Script && Current_Script->project ? Current_Script->project->Lookup_String(n) : "";
+}
+
+void grab_complex(Script_Args &args, void *out, uint32_t n)
+{
+    if (!args.ok || args.at < n) {
+        args.ok = false;
+        memset(out, 0, n);
+        return;
+    }
+    args.at -= n;
+    memcpy(out, args.stack + args.at, n);
+}
+
+void str2name(const char *text, ACCESS_NAME *out)
+{
+    str2name(*out, text);
+}
+
+Entity_Class *Find_ID_Unit(int id)
+{
+    switch (id) {
+    case 0:
+    case 6: return Global_User_Entity;
+    case 4: return Script_AI_Unit();
+    // Ids 1-3 and 5 read the brain context's contacts, ids 7-23 the
+    // player's squad: neither is kept yet.
+    default: return nullptr;
+    }
+}
+
+Entity_Class *Find_Named_Unit(const char *name)
+{
+    if (!Global_AI_Manager || !name)
+        return nullptr;
+    ACCESS_NAME n;
+    str2name(n, name);
+    return Global_AI_Manager->FindNamed(&n);
+}
+
+int Script_Mission_Result(int outcome)
+{
+    return outcome == 0 ? 0 : outcome == 2 ? 1 : 2;
+}
+
+Matrix_3D_Class Script_Teleport_Frame(float a, float b, float c, const FVECTOR &position)
+{
+    const float degree = 0.01745329f;
+    return Matrix_3D_Class(a * degree, b * degree, c * degree, Script_Wide(position));
+}

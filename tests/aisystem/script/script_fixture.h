@@ -1,0 +1,58 @@
+// Scripts of the tests: assembled from our text form, loaded into a
+// project of their own (no file, no brain manager), stacks made, linked in
+// one pass like the world loader does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "aisystem/script/script.h"
+#include "aisystem/script/script_asm.h"
+
+class Script_Fixture {
+public:
+    Script_Fixture() : project(new Base_Project_Class()) {}
+    ~Script_Fixture()
+    {
+        for (Script_Class *s : own)
+            s->Release();
+        project->Release();
+    }
+    Script_Fixture(const Script_Fixture &) = delete;
+    Script_Fixture &operator=(const Script_Fixture &) = delete;
+
+    static std::vector<uint8_t> Assemble(const std::string &text)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(Script_Assemble(text, bytes, error)) << error;
+        return bytes;
+    }
+
+    // Loads the bytes as a master of the project; the script may be refused.
+    Script_Class *Load(const char *name, const std::vector<uint8_t> &bytes)
+    {
+        Script_Class *s = new Script_Class(name, project);
+        s->Load_Bytes(bytes.data(), bytes.size());
+        project->Add_Master_Reference(s);
+        s->Initialize_Stack();
+        own.push_back(s);
+        return s;
+    }
+    Script_Class *Add(const char *name, const std::string &text) { return Load(name, Assemble(text)); }
+    void Link() { project->Link_User_Scripts(); }
+
+    // Word i of the script's global data.
+    static int32_t Global_Int(Script_Class *s, uint32_t at)
+    {
+        int32_t v;
+        memcpy(&v, &s->context->image->data->bytes[at], 4);
+        return v;
+    }
+
+    Base_Project_Class *project;
+    std::vector<Script_Class *> own;
+};

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "aisystem/script/script.h"
+#include "aisystem/script/stdmt7.h"
+#include "gameobjs/world/world.h"
+#include "math3d/math3d.h"
+#include "tests/aisystem/script/script_fixture.h"
+
+using mt7script::BUILTIN_ROWS;
+using mt7script::Get_U32;
+using mt7script::TYPE_FLOAT;
+using mt7script::TYPE_INT;
+using mt7script::TYPE_VECTOR;
+
+namespace {
+
+// A call of one built-in from a script: its arguments as constants, what
+// accumulator 0 holds afterwards (type 0: untouched, still the int 77).
+struct Builtin_Case {
+    const char *name;
+    int variant;
+    const char *args;   // constants, blank-separated
+    int bytes;          // of the arguments
+    uint32_t type;
+    float x, y, z;
+};
+
+const float PI = 3.14159265f;
+
+const Builtin_Case BUILTIN_CASES[] = {
+    {"mt_sin", 0, "float:0.5", 4, TYPE_FLOAT, 0.47942554f},
+    {"mt_cos", 0, "float:0", 4, TYPE_FLOAT, 1},
+    {"mt_tan", 0, "float:1", 4, TYPE_FLOAT, 1.5574077f},
+    {"mt_atan", 0, "float:1", 4, TYPE_FLOAT, PI / 4},   // row 3: one argument
+    {"VectorScale", 0, "vector:1,2,3 float:2", 16, TYPE_VECTOR, 2, 4, 6},
+    {"VectorSum", 0, "vector:1,2,3", 12, TYPE_FLOAT, 6},
+    {"VectorMag", 0, "vector:3,4,0", 12, TYPE_FLOAT, 5},
+    {"VectorAng", 0, "vector:0,0,1 vector:1,0,0", 24, TYPE_FLOAT, -PI / 2},
+    {"VectorAng", 0, "vector:1,2,3 vector:1,2,3", 24, TYPE_FLOAT, 0},
+    {"GetVectorX", 0, "vector:1,2,3", 12, TYPE_FLOAT, 1},
+    {"GetVectorY", 0, "vector:1,2,3", 12, TYPE_FLOAT, 2},
+    {"GetVectorZ", 0, "vector:1,2,3", 12, TYPE_FLOAT, 3},
+    {"SetVectorX", 0, "vector:1,2,3 float:9", 16, TYPE_VECTOR, 9, 2, 3},
+    {"SetVectorY", 0, "vector:1,2,3 float:9", 16, TYPE_VECTOR, 1, 9, 3},
+    {"SetVectorZ", 0, "vector:1,2,3 float:9", 16, TYPE_VECTOR, 1, 2, 9},
+    {"GetTimeStep", 0, "", 0, TYPE_FLOAT, 0.25f},
+    {"UserAlive", 0, "", 0, TYPE_INT, 0},
+    {"IsAlive", 0, "int:24", 4, TYPE_INT, 0},
+    {"IsAlive", 0, "int:1", 4, TYPE_INT, 0},
+    {"IsAlive", 1, "string:\"nobody\"", 4, TYPE_INT, 0},
+    {"IsPilotAlive", 0, "int:6", 4, TYPE_INT, 1},
+    {"IsPilotAlive", 1, "string:\"Hale\"", 4, TYPE_INT, 1},
+    {"GetUnitDistance", 0, "string:\"nobody\"", 4, TYPE_FLOAT, 0},
+    {"GetUnitDistance", 1, "int:3", 4, TYPE_FLOAT, 0},
+    {"GetUnitPosition", 0, "string:\"nobody\"", 4, TYPE_VECTOR, 0, 0, 0},
+    {"GetUnitPosition", 1, "int:24", 4, TYPE_VECTOR, 0, 0, 0},
+    // Rows without a result leave accumulator 0 alone; without a world or
+    // a unit they do nothing.
+    {"SetWaterLevel", 0, "float:3", 4, 0},
+    {"BeginFade", 1, "int:1 float:2 int:4", 12, 0},
+    {"WorldSignal", 0, "int:3", 4, 0},
+    {"MissionSignal", 0, "int:70", 4, 0},
+    {"UnitSignal", 0, "int:4 int:2", 8, 0},
+    {"Kill", 1, "string:\"nobody\"", 4, 0},
+    {"Teleport", 3, "int:0 vector:1,2,3 float:0 float:0 float:0", 28, 0},
+    {"MissionOver", 1, "int:2 float:1", 8, 0},
+    {"SetTeamDefcon", 0, "int:1 int:3", 8, 0},
+    {"BestWeapon", 0, "", 0, 0},
+};
+
+TEST(Builtins, RowsCalledFromAScript)
+{
+    GlobalTimeStep = 0.25;
+    for (const Builtin_Case &c : BUILTIN_CASES) {
+        std::string text = "function \"" + std::string(c.name) + "\" " + std::to_string(c.variant) +
+                           " import\nstate 0 S\ncode\nS:\n    add a0 a0+0:int int:77\n";
+        std::string args = c.args;
+        for (size_t at = 0; at < args.size();) {
+            size_t end = args.find(' ', at);
+            if (end == std::string::npos)
+                end = args.size();
+            text += "    qarg " + args.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        text += "    egosub 0\n    stackop " + std::to_string(-c.bytes) + "\n    fret 0\n";
+        Script_Fixture fx;
+        Script_Class *s = fx.Add("CALL.O", text);
+        fx.Link();
+        ASSERT_TRUE(s->IsLinked()) << c.name;
+        s->TriggerState(0);
+        s->Execute();
+        EXPECT_FALSE(s->IsBroken()) << c.name;
+        EXPECT_EQ(s->context->top, 0u) << c.name;
+        const MT7_CONSTANT &a = s->context->acc[0];
+        const std::string what = std::string(c.name) + " " + c.args;
+        if (c.type == 0) {
+            EXPECT_EQ(a.type, uint32_t(TYPE_INT)) << what;
+            EXPECT_EQ(a.Int(), 77) << what;
+            continue;
+        }
+        ASSERT_EQ(a.type, c.type) << what;
+        if (c.type == TYPE_INT)
+            EXPECT_EQ(a.Int(), int(c.x)) << what;
+        else
+            for (int i = 0; i < (c.type == TYPE_VECTOR ? 3 : 1); ++i)
+                EXPECT_NEAR(a.Component(i), (&c.x)[i], 1e-6) << what << " component " << i;
+    }
+    GlobalTimeStep = 0;
+}
+
+TEST(Builtins, TheFirstRowOfANameAndVariantIsBound)
+{
+    Base_Project_Class project;
+    const uint8_t *atan = project.lookup_XFUNC("mt_atan", 0);
+    ASSERT_NE(atan, nullptr);
+    EXPECT_EQ(Get_U32(atan + 4), 3u);
+    EXPECT_EQ(Get_U32(project.lookup_XFUNC("Teleport", 2) + 4), 56u);
+    EXPECT_EQ(Get_U32(project.lookup_XFUNC("Cantarget", 1) + 4), 175u);
+    EXPECT_EQ(project.lookup_XFUNC("CanTarget", 1), nullptr);
+    EXPECT_EQ(Get_U32(project.lookup_XFUNC("AutoSet ", 1) + 4), 221u);
+    EXPECT_STREQ(BUILTIN_ROWS[229].name, "_out_message");
+}
+
+TEST(Builtins, MissionOutcomesMapToGameResults)
+{
+    const int cases[][2] = {{0, 0}, {2, 1}, {1, 2}, {7, 2}, {-1, 2}, {3, 2}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Script_Mission_Result(c[0]), c[1]) << c[0];
+}
+
+TEST(Builtins, TeleportAnglesOfZeroGiveTheIdentity)
+{
+    const Matrix_3D_Class m = Script_Teleport_Frame(0, 0, 0, FVECTOR{1, 2, 3});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_DOUBLE_EQ(m.m[r][c], r == c ? 1.0 : 0.0);
+    EXPECT_DOUBLE_EQ(m.Position().y, 2.0);
+}
+
+TEST(Builtins, AccessNamesAndArguments)
+{
+    ACCESS_NAME n;
+    str2name("ABCDEFGHIJ", &n);
+    EXPECT_EQ(std::string(n.name, 8), "ABCDEFGH");
+    str2name("AB", &n);
+    EXPECT_EQ(std::string(n.name, 8), std::string("AB\0\0\0\0\0\0", 8));
+    EXPECT_EQ(Find_ID_Unit(24), nullptr);
+    EXPECT_EQ(Find_ID_Unit(-1), nullptr);
+
+    // A string slot whose high 16 bits are set still names its low 16.
+    Script_Fixture fx;
+    Script_Class *s = fx.Add("ARGS.O", "string \"hello\"\ncode\n");
+    uint8_t stack[12];
+    mt7script::Put_U32(stack, 0x12340000u | s->context->image->strings[0]);
+    mt7script::Put_U32(stack + 4, 0x40490fdb);
+    Script_Args args{stack, 8};
+    float f;
+    const char *text;
+    Script_Class *outer = Current_Script;
+    Current_Script = s;
+    grab_float(args, &f);
+    grab_string(args, &text);
+    Current_Script = outer;
+    EXPECT_FLOAT_EQ(f, PI);
+    EXPECT_STREQ(text, "hello");
+    int missing = 5;
+    grab_int(args, &missing);   // nothing left below: a zero, never a read below the stack
+    EXPECT_EQ(missing, 0);
+    EXPECT_FALSE(args.ok);
+}
+
+TEST(Builtins, StateRowsActOnTheCallingScript)
+{
+    Script_Fixture fx;
+    Script_Class *s = fx.Add("STATES.O", R"(function "DisableState" 0 import
+function "EnableState" 0 import
+function "Terminate" 0 import
+function "mt_rand" 0 import
+state 0 S
+state 2 T
+code
+S:
+    qarg int:2
+    egosub 0
+    qarg int:64
+    egosub 1
+    qarg int:-1
+    egosub 0
+    stackop -12
+    egosub 3
+    egosub 2
+    fret 0
+T:
+    fret 0
+)");
+    fx.Link();
+    s->TriggerState(0);
+    s->Execute();
+    EXPECT_FALSE(s->IsBroken());
+    EXPECT_EQ(s->context->states[1].flags & mt7script::STATE_ENABLED, 0);
+    EXPECT_TRUE(s->IsTerminated());
+    EXPECT_GE(s->context->acc[0].Float(), 0.0f);
+    EXPECT_LT(s->context->acc[0].Float(), 1.0f);
+}
+
+}  // namespace
