@@ -2,7 +2,6 @@
 // reference counted: the unit's order queue, the squad and the network each
 // hold one with Add_Ref and drop it with Release. The creator sets the
 // per-order time; the executor advances the status. Main thread only.
-// Bodies filled by the AI subsystem; until then an order is only carried, never executed.
 #pragma once
 
 #include <cstdint>
@@ -83,9 +82,9 @@ public:
 
     int type;
     int status;
-    bool abort;
+    int32_t abort;                     // non-zero: ends at its next turn, not carried out
     double time;                       // set by the creator
-    void (*callback)(COrder *order);   // per frame, or null
+    void (*update_hook)(COrder *order);   // called at the start of each turn, or null
     uint32_t flags;
     order_param_union params[3];
     // The executor's own working fields, set and read by nobody else: a
@@ -101,3 +100,11 @@ public:
     Matrix_3D_Class frame;
     Matrix_3D_Class frame2;
 };
+
+class Entity_Class;
+
+// Issues an order: made with its parameters, its time set, marked new and
+// handed to the unit's queue (which takes its own reference). Nothing for
+// a null unit.
+void Issue_Order(Entity_Class *unit, int type, unsigned int flags, double time, order_param_union *p1,
+                 order_param_union *p2, order_param_union *p3);

@@ -109,6 +109,7 @@ extern AStar_Pathfinder PathFinder;
 
 // Path states.
 enum {
+    PATH_WAITING = 0,   // queued, its search not finished
     PATH_FOLLOWING = 1,
     PATH_PURGED = 5
 };
@@ -119,6 +120,8 @@ public:
     // The steepest walkable slope as its cosine (0.866 for most units).
     explicit CPath(float) {}
     void Reset();
+    // One step of the path's search, run by the brain manager's queue.
+    virtual void Simulate() {}
     // From the unit to where the path wants it, world axes.
     Vector_3D_Class GetPathError();
     void BeginPath(UserPath *path);

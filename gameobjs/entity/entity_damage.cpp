@@ -244,7 +244,7 @@ void Moving_Entity_Class::TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *b
         if (multiplayer && !Global_Config->IsFriendlyFire() && owner->GetSide() == GetSide())
             return;
         if (brain)
-            brain->SetLastStriking(bullet, nullptr);
+            brain->SetLastStriking(bullet, this);
         if (GetSide() != 0 && owner->GetBrain()) {
             CBrainContext *b = owner->GetBrain();
             b->damage_achieved += static_cast<float>(Damage_Amount(bullet->GetHitPoints()));
@@ -280,15 +280,15 @@ void Moving_Entity_Class::TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *b
 
     if (effects & EFFECT_LIGHT) {
         if (brain)
-            brain->damage_level = LEVEL_LIGHT;
+            brain->hit_signal_pending = LEVEL_LIGHT;
     } else if (effects & EFFECT_HEAVY) {
         if (brain)
-            brain->damage_level = LEVEL_HEAVY;
+            brain->hit_signal_pending = LEVEL_HEAVY;
         smoking = 1;
         CreateDamageParticles(0);
     } else if (effects & EFFECT_CRITICAL) {
         if (brain)
-            brain->damage_level = LEVEL_CRITICAL;
+            brain->hit_signal_pending = LEVEL_CRITICAL;
         smoking = 2;
         CreateDamageParticles(1);
     } else if (effects == EFFECT_DESTROYED && brain) {

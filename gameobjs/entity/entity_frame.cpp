@@ -424,11 +424,11 @@ void Entity_Class::ExecuteOrders(CTerrain &terrain, double dt)
         return;
     }
     COrder *o = orderList->head->order;
-    // The queue's reference may go while the order runs (a callback may
+    // The queue's reference may go while the order runs (an update hook may
     // purge the queue); this one keeps the order until the end of the call.
     o->Add_Ref();
-    if (o->callback)
-        o->callback(o);
+    if (o->update_hook)
+        o->update_hook(o);
     if (o->abort)
         o->status = ORDER_DONE;
     else

@@ -108,7 +108,7 @@ void Entity_Class::TakeHit(DAMAGE_TYPE damage, int, bool withSound, CBullet *bul
                 b->hit_ratio = b->damage_achieved / b->damage_attempted;
         }
         if (brain)
-            brain->SetLastStriking(bullet, shooter);
+            brain->SetLastStriking(bullet, this);
         if (shooter->userControlled && shooter->side != side)
             if (dt_Stats *stats = Player_Stats())
                 ++stats->hits;

@@ -243,11 +243,11 @@ void Entity_Class::ForceEngagement(Entity_Class *other)
     if (!brain || !other || other == this || !other->IsAlive())
         return;
     brain->weapons_target = other;
-    brain->last_known_position = other->Transform.Position();
+    brain->target_point = other->Transform.Position();
     brain->target_locked = 1;
     brain->engagement_mode = ENGAGEMENT_COMBAT;
-    brain->engagement_flags |= ENGAGEMENT_FLAG_ENGAGING;
-    brain->engagement_timer = ENGAGEMENT_TIME;
+    brain->engaged |= ENGAGED_THIS_FRAME;
+    brain->combat_time = ENGAGEMENT_TIME;
     brain->reactions[0] = brain->reactions[1] = 0;
 }
 
@@ -258,8 +258,8 @@ void Entity_Class::ForcePostEngagement(Entity_Class *other)
     brain->weapons_target = other;
     brain->target_locked = 0;
     brain->engagement_mode = ENGAGEMENT_POST_COMBAT;
-    brain->engagement_flags &= static_cast<uint16_t>(~ENGAGEMENT_FLAG_ENGAGING);
-    brain->post_engagement_timer = POST_ENGAGEMENT_TIME;
+    brain->engaged &= static_cast<unsigned char>(~ENGAGED_THIS_FRAME);
+    brain->post_combat_time = POST_ENGAGEMENT_TIME;
 }
 
 bool Entity_Class::QuickMove1(Vector_3D_Class &target, float throttle, bool turnFirst)

@@ -427,13 +427,7 @@ void CFountain_Class::ForceFromAnchor(Entity_Class *unit)
 void CFountain_Class::Give_Order(Entity_Class *unit, int type, unsigned int orderFlags, double time,
                                  order_param_union *p1, order_param_union *p2, order_param_union *p3)
 {
-    if (!unit)
-        return;
-    COrder *order = new COrder(type, orderFlags, p1, p2, p3);
-    order->time = time;
-    order->status = ORDER_STATUS_NEW;
-    unit->AddOrder(order);
-    order->Release();
+    Issue_Order(unit, type, orderFlags, time, p1, p2, p3);
 }
 
 // ---------------------------------------------------------------------------

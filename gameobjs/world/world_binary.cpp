@@ -14,6 +14,7 @@
 #include <sys/time.h>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/tactics.h"
 #include "aisystem/script/script.h"
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
@@ -452,8 +453,10 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         if (!tacticsPending)
             return;
         tacticsPending = false;
-        Global_Tactical_Manager.space = SpaceMission != 0;
-        Global_Tactical_Manager.Initialize_Tactics();
+        if (Global_Tactical_Manager) {
+            Global_Tactical_Manager->space = SpaceMission != 0;
+            Global_Tactical_Manager->Initialize_Tactics();
+        }
     };
     ai_team_config_struct team{0, 0, false};
     uint32_t tag = 0;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/tactics.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/console.h"
 #include "cockpit/instruments.h"
@@ -154,8 +155,10 @@ bool CWorld::Load()
         if (!tacticsPending)
             return;
         tacticsPending = false;
-        Global_Tactical_Manager.space = SpaceMission != 0;
-        Global_Tactical_Manager.Initialize_Tactics();
+        if (Global_Tactical_Manager) {
+            Global_Tactical_Manager->space = SpaceMission != 0;
+            Global_Tactical_Manager->Initialize_Tactics();
+        }
     };
     for (int token = lexer.Get_Token(file); token != STATE_FILE_END; token = lexer.Get_Token(file)) {
         switch (token) {
@@ -270,9 +273,11 @@ void CWorld::Register_Loaded_Unit(Entity_Class *unit, bool player, Object_List &
 bool CWorld::Finish_Load(const char *name, Sky_Class *sky, Object_List &registered, bool squadFilePending)
 {
     if (Global_Vededera_Mission) {
-        Global_Tactical_Manager.space = false;
-        Global_Tactical_Manager.vededera = true;
-        Global_Tactical_Manager.Initialize_Tactics();
+        if (Global_Tactical_Manager) {
+            Global_Tactical_Manager->space = false;
+            Global_Tactical_Manager->vededera = true;
+            Global_Tactical_Manager->Initialize_Tactics();
+        }
     }
     // The spawners' units are all built now, so that play never waits for
     // a definition file.

@@ -175,8 +175,11 @@ TEST_F(InertServicesTest, ServicesAnswerTheirNoneValues)
     EXPECT_FALSE(Global_Network->AmIHost());
     EXPECT_EQ(Global_Network->GetNetworkMessage(11), nullptr);
 
-    // AI and squads: no brain, no anchor, no squad.
-    EXPECT_EQ(Global_AI_Manager->New_Brain(1), nullptr);
+    // AI and squads: a side's brain is made on demand; no anchor, no squad.
+    EXPECT_EQ(Global_AI_Manager->Find_Brain(1), nullptr);
+    CBrain_Class *made = Global_AI_Manager->New_Brain(1);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(Global_AI_Manager->Find_Brain(1), made);
     EXPECT_EQ(Global_AI_Manager->PickWeapon(Units[0]->Body), -1);
     walkable_graph_node_struct *anchor = reinterpret_cast<walkable_graph_node_struct *>(1);
     walkable_graph_struct *graph = reinterpret_cast<walkable_graph_struct *>(1);

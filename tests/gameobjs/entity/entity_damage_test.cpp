@@ -156,7 +156,7 @@ TEST_F(Damage_Fixture, TakeHitAppliesTheTableAndReacts)
 
     A->TakeHit(Hit(32), 0, false, nullptr);
     EXPECT_EQ(A->Armor(), 155);
-    EXPECT_EQ(A->GetBrain()->damage_level, 2);
+    EXPECT_EQ(A->GetBrain()->hit_signal_pending, 2);
 
     // Burning without the protecting perk applies its effects twice.
     A->TakeHit(Hit(32, 0x40), 0, false, nullptr);
@@ -186,7 +186,7 @@ TEST_F(Damage_Fixture, TakeHitAppliesTheTableAndReacts)
     A->Game_Flags &= ~OBJ_FLAG_15;
     A->TakeHit(Hit(450), 0, false, nullptr);   // critical: base 140, from 3 x 140 = 420 to 6 x 140
     EXPECT_EQ(A->Smoking(), 2);
-    EXPECT_EQ(A->GetBrain()->damage_level, 4);
+    EXPECT_EQ(A->GetBrain()->hit_signal_pending, 4);
 }
 
 // The shooter's brain counts what its rounds dealt to units of a side; a

@@ -563,14 +563,14 @@ TEST_F(Entity_Combat, TheBrainIsToldWhereToLookAndWhomToEngage)
     EXPECT_EQ(b->engagement_mode, ENGAGEMENT_NONE);
     u->ForceEngagement(other);
     EXPECT_EQ(b->engagement_mode, ENGAGEMENT_COMBAT);
-    EXPECT_NE(b->engagement_flags & ENGAGEMENT_FLAG_ENGAGING, 0);
-    EXPECT_EQ(b->last_known_position.z, 7.0);
-    EXPECT_EQ(b->engagement_timer, 0.5f);
+    EXPECT_NE(b->engaged & ENGAGED_THIS_FRAME, 0);
+    EXPECT_EQ(b->target_point.z, 7.0);
+    EXPECT_EQ(b->combat_time, 0.5f);
     u->ForcePostEngagement(other);
     EXPECT_EQ(b->engagement_mode, ENGAGEMENT_POST_COMBAT);
-    EXPECT_EQ(b->engagement_flags & ENGAGEMENT_FLAG_ENGAGING, 0);
+    EXPECT_EQ(b->engaged & ENGAGED_THIS_FRAME, 0);
     EXPECT_EQ(b->target_locked, 0);
-    EXPECT_EQ(b->post_engagement_timer, 6.0f);
+    EXPECT_EQ(b->post_combat_time, 6.0f);
 
     u->SetAIControlClass(5);
     u->SetAIControlClass(14);

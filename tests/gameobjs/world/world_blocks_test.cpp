@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/tactics.h"
 #include "aisystem/script/script.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
@@ -112,18 +113,20 @@ TEST_F(World_Blocks, AScriptBeforeItsProjectRunsUnlisted)
 // whether the world is in space.
 TEST_F(World_Blocks, TacticsStartInSpaceWhenAUnitComesBeforeAnyTerrain)
 {
-    Global_Tactical_Manager.space = false;
+    ASSERT_NE(Global_Tactical_Manager, nullptr);
+    Global_Tactical_Manager->space = false;
     ASSERT_TRUE(Load("Object_Header { }\nTerrain_File { later.lzm }\n"));
     EXPECT_EQ(SpaceMission, 1);
-    EXPECT_TRUE(Global_Tactical_Manager.space);
+    EXPECT_TRUE(Global_Tactical_Manager->space);
 }
 
 TEST_F(World_Blocks, TacticsStartOnTheGroundAfterATerrain)
 {
-    Global_Tactical_Manager.space = true;
+    ASSERT_NE(Global_Tactical_Manager, nullptr);
+    Global_Tactical_Manager->space = true;
     ASSERT_TRUE(Load("Terrain_File { none }\nTerrain_File { missing.lzm }\nObject_Header { }\n"));
     EXPECT_EQ(SpaceMission, 0);
-    EXPECT_FALSE(Global_Tactical_Manager.space);
+    EXPECT_FALSE(Global_Tactical_Manager->space);
 }
 
 // A marker model of three parts: the root and two children.

@@ -1,0 +1,75 @@
+// A unit for the AI's tests: a brain context and an order queue, every
+// order it is given and every turn of its queue recorded.
+#pragma once
+
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
+#include "gameobjs/entity/entity.h"
+#include "terrain/terrain.h"
+
+// One order as the unit received it.
+struct Given_Order {
+    int type;
+    uint32_t flags;
+    double time;
+    Vector_3D_Class point;   // param 1 read as a point
+    double speed;            // param 2 read as a speed
+    int code;                // param 1 read as an integer
+};
+
+// A unit of the tests: a brain context, an order queue, every turn
+// recorded; NOPs count down, every other order finishes at once.
+class Stub_Unit : public Entity_Class {
+public:
+    explicit Stub_Unit(int unitSide, bool user = false) : Entity_Class(user)
+    {
+        brain = new CBrainContext;
+        orderList = new Entity_Order_Queue{nullptr, nullptr, nullptr, nullptr};
+        side = unitSide;
+        brain->ai_control_class = 2;
+    }
+    void ExecuteOrder(COrder *o, CTerrain &, double dt) override
+    {
+        turns.push_back(o->type);
+        if (o->type == ORDER_NOP) {
+            // Counted down from its first turn, as the gears do.
+            o->time -= dt;
+            o->status = o->time <= 0 ? ORDER_STATUS_DONE : ORDER_STATUS_RUNNING;
+        } else
+            o->status = ORDER_STATUS_DONE;
+    }
+    int Queued() const
+    {
+        int n = 0;
+        for (Entity_Order_Node *node = orderList->head; node; node = node->next)
+            ++n;
+        return n;
+    }
+    void AddOrder(COrder *o) override
+    {
+        given.push_back(Given_Order{o->type, o->flags, o->time,
+                                    Vector_3D_Class(o->params[0].frame.m[0][0], o->params[0].frame.m[0][1],
+                                                    o->params[0].frame.m[0][2]),
+                                    o->params[1].d, o->params[0].i});
+        Entity_Class::AddOrder(o);
+    }
+    // Runs the queue until it is empty (at most `turns` turns).
+    void Run_Orders(double dt, int most = 100)
+    {
+        CTerrain none;
+        for (int i = 0; i < most && Queued() > 0; ++i)
+            ExecuteOrders(none, dt);
+        ExecuteOrders(none, dt);   // the empty queue clears the executing mark
+    }
+    void Place(double x, double y, double z)
+    {
+        Transform.p[0] = x;
+        Transform.p[1] = y;
+        Transform.p[2] = z;
+    }
+    std::vector<int> turns;
+    std::vector<Given_Order> given;
+};
+
