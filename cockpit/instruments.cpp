@@ -36,7 +36,7 @@ constexpr uint32_t LABEL_RED = 0xFF;
 // long damaged it is simply shown.
 constexpr float BLINK_PHASE = 0.1f, BLINK_END = 5.0f;
 constexpr float FULL_EFFICIENCY = 0.99999f, REDUCED_SHARE = 0.25f;
-constexpr float BRACKET_ARM = 2;
+constexpr float INSTRUMENT_BRACKET_ARM = 2;
 
 // A counted reference for a panel that keeps the font it is given.
 CFont *Instrument_Hold_Font(CFont *font)
@@ -262,7 +262,7 @@ void CInstrument::Draw_2D_Triangle(Vector_3D_Class p1, Vector_3D_Class p2, Vecto
 
 void CInstrument::Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, unsigned long color, bool flip)
 {
-    const double arm = flip ? -BRACKET_ARM : BRACKET_ARM;
+    const double arm = flip ? -INSTRUMENT_BRACKET_ARM : INSTRUMENT_BRACKET_ARM;
     BBOX bar{p.x, p.y, 0, p.x + 1, p.y + p.z, 0};
     BBOX upper{std::min(p.x, p.x + arm), p.y, 0, std::max(p.x, p.x + arm), p.y + 1, 0};
     BBOX lower{std::min(p.x, p.x + arm), p.y + p.z, 0, std::max(p.x, p.x + arm), p.y + p.z + 1, 0};
