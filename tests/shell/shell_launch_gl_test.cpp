@@ -473,6 +473,28 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
     dt_Gear copy = untouched;
     mt7_transferGearData(shell, &untouched, "Ranger", "No Such Variant", nullptr);
     EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
+
+    // A weapon code past the filter's entries is not read from the filter
+    // (a full filter of MT7_WEAPON_FILTER_SIZE entries refusing all): the
+    // weapon stays; one inside it is refused.
+    const int codes[] = {MT7_WEAPON_FILTER_SIZE, MT7_WEAPON_FILTER_SIZE + 1000, weapon.weaponCode};
+    for (int code : codes) {
+        SCOPED_TRACE(code);
+        info->weapons = mt7_GearInfo::Weapons();
+        info->weapons.amount = 1;
+        info->weapons.mainWeapon = 1;
+        info->weapons.slots[0] = weapon;
+        info->weapons.slots[0].hardPoint = HP2;
+        info->weapons.slots[0].weaponCode = code;
+        std::unique_ptr<bool[]> refuseAll(new bool[MT7_WEAPON_FILTER_SIZE]());
+        dt_Gear gear;
+        std::memset(&gear, 0x5a, sizeof gear);
+        mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", refuseAll.get());
+        const bool outside = code >= MT7_WEAPON_FILTER_SIZE;
+        ASSERT_EQ(gear.variant.nWeapons, outside ? 2 : 1);
+        if (outside)
+            EXPECT_EQ(gear.variant.weapons[1].hardPointType, HP2);
+    }
 }
 
 }  // namespace
