@@ -1,6 +1,6 @@
 // The lobby's setup records, each the library's record plus its packet:
 // nf_PlayerSetup, what a player brings into a game (gear by catalogue index,
-// variant, cammo, threat), and nf_GameSetup, the rules of one game. The
+// variant, cammo; his threat values travel in the library's player blob), and nf_GameSetup, the rules of one game. The
 // launch window packs them and the library carries them; every peer unpacks
 // them into the same record, naming catalogue entries by index or value
 // (ns_GameSpecs). A game's type and stock flag live in the library's user
@@ -39,9 +39,10 @@ public:
     void SetCammoFile(const char *name);
     const char *GetCammoFile() const { return m_cammoFile; }
     void SetThreat(int threat);
-    int GetThreat() const { return m_blobLength ? m_blob[0] : 0; }
+    // The threat values live in the player's blob (the library's).
+    int GetThreat() const;
     void SetMaxThreat(long max);
-    long GetMaxThreat() const { return m_blobLength ? m_blob[1] : 0; }
+    long GetMaxThreat() const;
 
     void Pack() override { PackRecord(); }
     void Unpack() override { UnpackRecord(); }
@@ -51,9 +52,6 @@ public:
     bool UnpackRecord();
 
 private:
-    // The player's blob: threat and maximum threat, 8 bytes while in use.
-    uint8_t m_blobLength = 0;
-    int32_t m_blob[2] = {};
     char m_chassisName[NAME_FIELD] = {};
     char m_variantName[NAME_FIELD] = {};
     char m_cammoFile[CAMMO_FIELD] = {};
