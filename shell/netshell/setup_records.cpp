@@ -364,3 +364,103 @@ bool nf_GameSetup::UnpackRecord()
     Find_Mission();
     return true;
 }
+
+// ---- saved lists ------------------------------------------------------------------
+
+namespace {
+
+// The library part of a saved record and the packed record, each as the
+// library writes a packet into a file.
+bool Write_Saved(FILE *file, NETFunc::Packet &library, bool libraryOk, NETFunc::Packet &record, bool recordOk)
+{
+    return file && libraryOk && recordOk && library.Save(file) && record.Save(file);
+}
+
+bool Read_Saved(FILE *file, NETFunc::Packet &library, NETFunc::Packet &record)
+{
+    return file && library.Load(file) && record.Load(file);
+}
+
+}   // namespace
+
+void nf_PlayerSetup::SetName(const char *name)
+{
+    m_name = name ? std::string(name).substr(0, NF_NAME_MAX - 1) : "";
+}
+
+bool nf_PlayerSetup::WriteFileRecord(FILE *file)
+{
+    NETFunc::Packet library;
+    ns_PackWriter w(library);
+    w.String(m_name.c_str(), NF_NAME_MAX);
+    w.U8(static_cast<uint8_t>(GetBlobLen()));
+    w.I32(GetBlob()[0]);
+    w.I32(GetBlob()[1]);
+    const bool packed = PackRecord();
+    return Write_Saved(file, library, w.Ok(), *this, packed);
+}
+
+bool nf_PlayerSetup::ReadFileRecord(FILE *file)
+{
+    NETFunc::Packet library, record;
+    if (!Read_Saved(file, library, record))
+        return false;
+    ns_PackReader r(library);
+    char name[NF_NAME_MAX];
+    uint8_t blobLength = 0;
+    int32_t blob[2] = {};
+    if (!r.String(name, sizeof name) || !r.In().Read_U8(blobLength) || blobLength > NF_BLOB_MAX ||
+        !r.In().Read_I32(blob[0]) || !r.In().Read_I32(blob[1]) || !r.Done())
+        return false;
+    nf_PlayerSetup read = *this;
+    read.SetPacked(record.m_body, record.m_size);
+    if (!read.UnpackRecord())
+        return false;
+    read.SetName(name);
+    read.GetBlob()[0] = blob[0];
+    read.GetBlob()[1] = blob[1];
+    read.SetBlobLen(blobLength);
+    *this = read;
+    return true;
+}
+
+void nf_GameSetup::SetName(const char *name)
+{
+    m_name = name ? std::string(name).substr(0, NF_NAME_MAX - 1) : "";
+}
+
+bool nf_GameSetup::WriteFileRecord(FILE *file)
+{
+    NETFunc::Packet library;
+    ns_PackWriter w(library);
+    w.String(m_name.c_str(), NF_NAME_MAX);
+    w.U32(m_maxPlayers);
+    w.U8(m_groups);
+    w.U8(m_flags);
+    const bool packed = PackRecord();
+    return Write_Saved(file, library, w.Ok(), *this, packed);
+}
+
+bool nf_GameSetup::ReadFileRecord(FILE *file)
+{
+    NETFunc::Packet library, record;
+    if (!Read_Saved(file, library, record))
+        return false;
+    ns_PackReader r(library);
+    char name[NF_NAME_MAX];
+    uint32_t maxPlayers = 0;
+    uint8_t groups = 0, flags = 0;
+    if (!r.String(name, sizeof name) || !r.In().Read_U32(maxPlayers) || maxPlayers > UINT16_MAX ||
+        !r.In().Read_U8(groups) || !r.In().Read_U8(flags) || !r.Done())
+        return false;
+    nf_GameSetup read = *this;
+    read.SetPacked(record.m_body, record.m_size);
+    if (!read.UnpackRecord())
+        return false;
+    read.SetName(name);
+    read.m_maxPlayers = static_cast<uint16_t>(maxPlayers);
+    read.m_groups = groups;
+    read.m_flags = flags;
+    *this = read;
+    return true;
+}

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "shell/netfunc/netfunc.h"
 #include "shell/netshell/game_catalogue.h"
@@ -28,6 +29,8 @@ public:
 
     void Init();
     using NETFunc::Key::SetKey;
+    // The player's name, cut to the library's field.
+    void SetName(const char *name);
     void SetGearCRC(long crc);
     long GetGearCRC() const { return static_cast<long>(m_gearCRC); }
     void SetGearIndex(long index);
@@ -50,6 +53,10 @@ public:
     bool PackRecord();
     // False when the body ends early; the record is then unchanged.
     bool UnpackRecord();
+    // The record in a saved list: its library part (name, blob), then the
+    // packed record. A read that fails leaves the record unchanged.
+    bool WriteFileRecord(FILE *file);
+    bool ReadFileRecord(FILE *file);
 
 private:
     char m_chassisName[NAME_FIELD] = {};
@@ -70,6 +77,8 @@ public:
 
     void Init();
     using NETFunc::Key::SetKey;
+    // The game's name, cut to the library's field.
+    void SetName(const char *name);
     void SetType(ns_GameSpecs::Type type);
     ns_GameSpecs::Type GetType() const;
     void SetScoreLimit(int v) { m_scoreLimit = v; }
@@ -107,6 +116,11 @@ public:
     void Unpack() override { UnpackRecord(); }
     bool PackRecord();
     bool UnpackRecord();
+    // The record in a saved list: its library part (name, size, groups,
+    // flags), then the packed record. A read that fails leaves the record
+    // unchanged.
+    bool WriteFileRecord(FILE *file);
+    bool ReadFileRecord(FILE *file);
 
 private:
     void Find_Mission();
