@@ -58,6 +58,10 @@ public:
     // key; a file that cannot be made is left as it was (logged).
     void Save();
     const char *GetPath() const { return m_path; }
+    // A setup of a key the list holds replaces that record (its row changes
+    // in place); another is added as a copy, given the list's next key
+    // first (the caller's record too) unless a row already shows it.
+    void Store(T *setup);
 
 private:
     void Load();
@@ -120,6 +124,25 @@ void ns_FileDataListBox<T, U>::Save()
         m_keys.NextKey();
     }
     std::fclose(file);
+}
+
+template <class T, class U>
+void ns_FileDataListBox<T, U>::Store(T *setup)
+{
+    if (!setup)
+        return;
+    if (T *known = this->Find(setup)) {
+        *known = *setup;
+        this->Change(known);
+        return;
+    }
+    if (!this->FindItem(setup)) {
+        m_keys.NextKey();
+        setup->SetKey(m_keys.Current());
+    }
+    T *copy = new T(*setup);
+    this->m_items.push_back(copy);
+    this->Insert(copy);
 }
 
 class ns_PlayerSetupListBox : public ns_FileDataListBox<nf_PlayerSetup, ns_PlayerSetup> {

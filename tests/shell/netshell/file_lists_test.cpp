@@ -184,4 +184,29 @@ TEST_F(SavedListsTest, AIPlayersComeFromTheirFileOnlyNotFromTheLibrarysMessages)
     EXPECT_EQ(list->NumItems(), 1);
 }
 
+TEST_F(SavedListsTest, AStoredSetupReplacesItsKeysRecordOrJoinsWithTheNextKey)
+{
+    auto list = Open<ns_PlayerSetupListBox>("players.cfg");
+    std::unique_ptr<nf_PlayerSetup> mine(Player("Ann", 1, "A"));
+    list->Store(mine.get());
+    ASSERT_EQ(list->NumItems(), 1);
+    ASSERT_NE(mine->GetKey(), nullptr);   // the caller's record took the key
+    EXPECT_TRUE(list->m_items.front()->Equals(mine.get()));
+    EXPECT_NE(list->m_items.front(), mine.get());   // the list keeps a copy
+
+    mine->SetName("Anna");
+    mine->SetThreat(9);
+    list->Store(mine.get());
+    ASSERT_EQ(list->NumItems(), 1);
+    EXPECT_STREQ(list->RowAt(0)->GetText(), "Anna");
+    EXPECT_EQ(list->m_items.front()->GetThreat(), 9);
+
+    std::unique_ptr<nf_PlayerSetup> other(Player("Bo", 2, "B"));
+    list->Store(other.get());
+    ASSERT_EQ(list->NumItems(), 2);
+    EXPECT_FALSE(other->Equals(mine.get()));
+    list->Store(nullptr);
+    EXPECT_EQ(list->NumItems(), 2);
+}
+
 }  // namespace
