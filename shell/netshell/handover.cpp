@@ -164,6 +164,23 @@ bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &p
     return true;
 }
 
+bool ns_TakeBackGameSetup(const SimData *sim, nf_GameSetup &game)
+{
+    Network_API *api = sim ? Resolve_Network_API(sim->netAPI) : nullptr;
+    if (!api)
+        return false;
+    uint8_t bytes[NF_BODY_MAX];
+    const int size = api->GetNSGameSetup(bytes, sizeof bytes);
+    if (size <= 0)
+        return false;
+    nf_GameSetup kept = game;
+    kept.SetPacked(bytes, size);
+    if (!kept.UnpackRecord())
+        return false;
+    game = kept;
+    return true;
+}
+
 bool ns_AwaitStatus(NETFunc *net, int status, int deadlineMs)
 {
     if (!net)

@@ -282,7 +282,13 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
         Leave(0, 0);
         return false;
     }
+    // Back from a game: the library takes the player's setup again, the
+    // game's setup comes back from the game's session, and the game is left.
     g_netfunc->ReConnect();
+    g_netfunc->SetPlayerSetup(&g_playersetup);
+    SimData *sim = g_shellbase ? g_shellbase->GetSimDataTransfer() : nullptr;
+    if (!ns_TakeBackGameSetup(sim, g_gamesetup))
+        mt7_log(MT7_LOG_INFO, "lobby: no game setup came back from the game");
     g_netfunc->Leave();
     g_netshell->GotoScreen(kLobbyScreen);
     return true;
