@@ -406,7 +406,8 @@ int Network_API::GetNSGameSetup(uint8_t *out, int room)
     int n = static_cast<int>(GameSetupBytes.size());
     if (!out || n > room)
         return -1;
-    memcpy(out, GameSetupBytes.data(), static_cast<size_t>(n));
+    if (n > 0)   // nothing kept: no bytes to copy (and no buffer to copy from)
+        memcpy(out, GameSetupBytes.data(), static_cast<size_t>(n));
     return n;
 }
 

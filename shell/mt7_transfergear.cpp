@@ -78,7 +78,8 @@ void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chass
         int group = slot.hardPoint - kFirstHardPoint;
         if (group < 0 || group >= kGroups)
             continue;
-        if (weaponFilter && slot.weaponCode >= 0 && !weaponFilter[slot.weaponCode]) {
+        const bool filtered = slot.weaponCode >= 0 && slot.weaponCode < MT7_WEAPON_FILTER_SIZE;
+        if (weaponFilter && filtered && !weaponFilter[slot.weaponCode]) {
             --out.nWeapons;
             continue;
         }

@@ -31,8 +31,11 @@ struct dt_GearHardPoint;
 // construction: names, chassis index, the weapons in the simulation's order
 // (the first hand-mount weapon, the other mounts in mount order, the rest of
 // the hand mounts, with the bare hand added where there is room), the
-// signatures and ratings. weaponFilter, when given, is indexed by weapon
-// code and leaves out the weapons it marks false. Nothing for a null
-// argument or a chassis, variant or record that cannot be found.
+// signatures and ratings. weaponFilter, when given, holds
+// MT7_WEAPON_FILTER_SIZE entries indexed by weapon code and leaves out the
+// weapons it marks false; a code outside it is not the filter's to refuse.
+// Nothing for a null argument or a chassis, variant or record that cannot
+// be found.
+const int MT7_WEAPON_FILTER_SIZE = 256;
 void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chassis,
                           const char *variant, const bool *weaponFilter);

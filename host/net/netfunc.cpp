@@ -194,6 +194,12 @@ bool NETFunc::Packet::Load(FILE *file)
     uint8_t bytes[1 + NF_BODY_MAX];
     if (!file || fread(&size, 1, 1, file) != 1)
         return false;
+    // A length byte past the body is not a record (and must not be read
+    // into it).
+    if (size > NF_BODY_MAX) {
+        mt7_log(MT7_LOG_ERROR, "network: a saved record claims %d bytes, past the %d of a record", size, NF_BODY_MAX);
+        return false;
+    }
     bytes[0] = size;
     size_t got = fread(bytes + 1, 1, size, file);
     uint8_t packed[NF_BODY_MAX];

@@ -30,10 +30,6 @@ const int CONNECTION_KINDS[] = {1, 0, 3, 2};
 // The same kinds in the library's numbering, by the simulation's kind.
 const int LIBRARY_KINDS[] = {NETFunc::IPX, NETFunc::Internet, NETFunc::NullModem, NETFunc::Modem};
 
-// A gear's weapons are filtered by weapon code; codes past the game's
-// weapon flags are allowed.
-const int WEAPON_FILTER_SIZE = 256;
-
 int Library_Kind(int kind)
 {
     return kind >= 0 && kind < 4 ? LIBRARY_KINDS[kind] : -1;
@@ -89,8 +85,9 @@ void Keep_Records(Network_API *api, NETFunc *net, const nf_GameSetup &game)
 
 void Fill_Gear(dt_Gear &gear, const nf_GameSetup &game, const nf_PlayerSetup &player, mt7_ShellBase *shell)
 {
-    bool allowed[WEAPON_FILTER_SIZE];
-    for (int i = 0; i < WEAPON_FILTER_SIZE; ++i)
+    // Codes past the game's weapon flags are allowed.
+    bool allowed[MT7_WEAPON_FILTER_SIZE];
+    for (int i = 0; i < MT7_WEAPON_FILTER_SIZE; ++i)
         allowed[i] = i >= nf_GameSetup::WEAPON_FLAGS || game.IsValidWeapon(i);
     mt7_transferGearData(shell, &gear, player.GetChassisName(), player.GetVariantName(), allowed);
     gear.camouflage.Set(player.GetCammoFile());
@@ -164,6 +161,23 @@ bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &p
     Keep_Records(api, net, game);
     api->StartKeepAliveThread();
     ns_FillSimData(sim, game, player, *net->GetPlayer(), shell);
+    return true;
+}
+
+bool ns_TakeBackGameSetup(const SimData *sim, nf_GameSetup &game)
+{
+    Network_API *api = sim ? Resolve_Network_API(sim->netAPI) : nullptr;
+    if (!api)
+        return false;
+    uint8_t bytes[NF_BODY_MAX];
+    const int size = api->GetNSGameSetup(bytes, sizeof bytes);
+    if (size <= 0)
+        return false;
+    nf_GameSetup kept = game;
+    kept.SetPacked(bytes, size);
+    if (!kept.UnpackRecord())
+        return false;
+    game = kept;
     return true;
 }
 

@@ -37,6 +37,11 @@ bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &p
 // Pumps the library until its status is `status` (8 when leaving the
 // server), each message handed to the handlers and dropped, for at most
 // deadlineMs milliseconds; true when the status was reached.
+// The game setup the hand-over kept with the game's session (the
+// Network_API of sim): false, and game unchanged, when there is no session
+// or its setup does not read.
+bool ns_TakeBackGameSetup(const SimData *sim, nf_GameSetup &game);
+
 bool ns_AwaitStatus(NETFunc *net, int status, int deadlineMs);
 
 // The lobby's game handed over from the lobby's globals and g_shellbase.

@@ -1,5 +1,8 @@
 #include "shell/netshell/lobby_globals.h"
 
+#include "shell/mt7_gearinfo.h"
+
 NETFunc *g_netfunc = nullptr;
+mt7_GearInfo g_gearinfo;
 nf_GameSetup g_gamesetup;
 nf_PlayerSetup g_playersetup;

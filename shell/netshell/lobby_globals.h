@@ -8,3 +8,6 @@
 extern NETFunc *g_netfunc;
 extern nf_GameSetup g_gamesetup;
 extern nf_PlayerSetup g_playersetup;
+// The gear record the lobby's gear lab edits.
+class mt7_GearInfo;
+extern mt7_GearInfo g_gearinfo;

@@ -14,6 +14,9 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_uimaction.h"
 #include "shell/netshell/connectionselectwindow.h"
+#include "shell/netshell/file_lists.h"
+#include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_window.h"
 
@@ -114,6 +117,11 @@ OVU_ERRCODE NetShell::InitCommon()
     if (!g_netshell)
         g_netshell = this;
     m_wasMinimizing = 0;
+    if (!g_gamespecs)
+        g_gamespecs = new ns_GameSpecs;
+    UpdateGearInventory();
+    if (!setupGear)
+        setupGear = new SetupGear(g_shellbase);
     if (ovu_SdlAudioManager *audio = LobbyAudio())
         m_ambient_sound = audio->AttachSound(const_cast<char *>(kAmbientSound), kAmbientPlayFlag);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
@@ -153,6 +161,12 @@ OVU_ERRCODE NetShell::CreateScreens()
 
 void NetShell::DestroyScreens()
 {
+    if (m_savedPlayers)
+        m_savedPlayers->Save();
+    if (m_savedGames)
+        m_savedGames->Save();
+    m_savedPlayers = nullptr;
+    m_savedGames = nullptr;
     for (ovu_Screen *&screen : m_screens) {
         delete screen;
         screen = nullptr;
@@ -173,6 +187,8 @@ NetShell::~NetShell()
     }
     DestroyScreens();
     DestroyNETFunc();
+    delete g_gamespecs;
+    g_gamespecs = nullptr;
     delete setupGear;
     setupGear = nullptr;
     delete m_shortTypes;
@@ -266,7 +282,13 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
         Leave(0, 0);
         return false;
     }
+    // Back from a game: the library takes the player's setup again, the
+    // game's setup comes back from the game's session, and the game is left.
     g_netfunc->ReConnect();
+    g_netfunc->SetPlayerSetup(&g_playersetup);
+    SimData *sim = g_shellbase ? g_shellbase->GetSimDataTransfer() : nullptr;
+    if (!ns_TakeBackGameSetup(sim, g_gamesetup))
+        mt7_log(MT7_LOG_INFO, "lobby: no game setup came back from the game");
     g_netfunc->Leave();
     g_netshell->GotoScreen(kLobbyScreen);
     return true;
@@ -276,6 +298,12 @@ OVU_ERRCODE NetShell::Enter(unsigned long flags, char *webLaunchFilename)
 {
     ++s_entered;
     if (flags & kFromGear) {
+        UpdateGearInventory();
+        if (g_netshell) {
+            g_playersetup.SetGearIndex(ns_GameSpecs::GetGearIndex(g_gearinfo.chassis.string()));
+            g_playersetup.SetVariantName(g_gearinfo.variant.string());
+            g_netshell->UpdatePlayerSetup(&g_playersetup);
+        }
         ResumeFromGear();
         return OVU_ERRCODE_SUCCESS;
     }
@@ -305,7 +333,7 @@ void NetShell::SuspendForGear(unsigned long flags)
     if (!g_netshell)
         return;
     if (!setupGear) {
-        mt7_log(MT7_LOG_INFO, "lobby: the gear lab cannot be opened from the lobby yet");
+        mt7_log(MT7_LOG_INFO, "lobby: the gear lab cannot be opened without a shell");
         return;
     }
     ovu_Screen *screen = g_netshell->GetCurrentScreen();
@@ -314,9 +342,12 @@ void NetShell::SuspendForGear(unsigned long flags)
         screen->Hide();
     if (window)
         window->Hide();
-    setupGear->Execute(nullptr, kLobbyButtonReleased, 0);
+    // The hidden window stays in the UI tree while the gear lab is shown; it
+    // goes in first, so that a gear lab that cannot open brings it straight
+    // back.
     if (window && g_ui)
         g_ui->AddChild(window);
+    setupGear->Execute(nullptr, kLobbyButtonReleased, 0);
 }
 
 // Quits the server and takes every message until the library says it has

@@ -13,8 +13,13 @@
 
 #include "common/ovu_action.h"
 #include "common/ovu_shell.h"
+#include "shell/mt7_gearcons.h"
 
 class NETFunc;
+class nf_GameSetup;
+class nf_PlayerSetup;
+class ns_GameSetupListBox;
+class ns_PlayerSetupListBox;
 class ns_String;
 class ns_Window;
 class ovu_Screen;
@@ -51,6 +56,15 @@ public:
         void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     };
 
+    // Opens the gear lab on the gear of the local player's setup (action 3
+    // only, and only with a shell); without a gear record for it the gear
+    // lab stays closed and the lobby's window comes back.
+    class SetupGear : public mt7_uimSetupGearConstruction {
+    public:
+        using mt7_uimSetupGearConstruction::mt7_uimSetupGearConstruction;
+        void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    };
+
     // Shows the load screen while the screens and windows are built; the
     // first error lands in *err (the object must still be deleted).
     explicit NetShell(OVU_ERRCODE *err);
@@ -70,6 +84,19 @@ public:
     // How many times the lobby was entered (for the log and the tests).
     static int EnterCount() { return s_entered; }
 
+    // The catalogue's gears from the shell's gear inventory: the chassis
+    // playable in multiplayer with their visible variants.
+    static void UpdateGearInventory();
+    // Makes the setup the local player's (or the game's) current one, hands
+    // it to the library and stores it in the saved list, where a setup of
+    // the list's key replaces its record and a new one takes the list's
+    // next key (the caller's record with it).
+    void UpdatePlayerSetup(nf_PlayerSetup *setup);
+    void UpdateGameSetup(nf_GameSetup *setup);
+    // The saved lists of the player and game selection windows, which hand
+    // them over when they are built (null: none); saved when the screens go.
+    void SetSavedLists(ns_PlayerSetupListBox *players, ns_GameSetupListBox *games);
+
     ovu_Screen *FindScreen(unsigned long id) override;
     ovu_Screen *LeaveCurrentScreen() override;
     ns_Window *FindWindow(unsigned long id) const;
@@ -81,8 +108,8 @@ public:
 
     // The lobby's ambient sound; null without an audio manager.
     static ovu_Sound *m_ambient_sound;
-    // Opens the gear lab for the local player's gear; null until the gear
-    // lab's hand-over is built, and then the lobby is not suspended.
+    // Opens the gear lab for the local player's gear (a SetupGear made by
+    // InitCommon); while null the lobby is not suspended.
     static ovu_Action *setupGear;
 
 private:
@@ -97,6 +124,8 @@ private:
     ovu_StringTable *m_shortTypes = nullptr;
     ovu_StringTable *m_playerTypes = nullptr;
     ns_String *m_pingNotAvailable = nullptr;
+    ns_PlayerSetupListBox *m_savedPlayers = nullptr;
+    ns_GameSetupListBox *m_savedGames = nullptr;
     ovu_Screen *m_screens[kScreenCount] = {};
     ns_Window *m_windows[kWindowCount] = {};
     int32_t m_wasMinimizing = 0;

@@ -8,7 +8,9 @@
 
 namespace {
 
-const uint8_t BLOB_IN_USE = 8;
+// Blob bytes: the threat's word, and both words (threat, maximum threat).
+const int BLOB_WORD = 4;
+const int BLOB_IN_USE = 8;
 const int DEFAULT_GAME_SIZE = 10;
 const int DEFAULT_MAX_THREAT = 1000;
 const int DEFAULT_DIFFICULTY = 1;
@@ -46,21 +48,10 @@ nf_PlayerSetup::nf_PlayerSetup(const NETFunc::KeyStruct *key)
     Init();
 }
 
+// The player's library data carries his blob: the threat values.
 nf_PlayerSetup::nf_PlayerSetup(const NETFunc::Player *player) : NETFunc::PlayerSetup(player)
 {
     Init();
-    if (!player)
-        return;
-    // The threat values lead the setup the player's record carries.
-    const std::vector<uint8_t> &setup = player->GetSetup();
-    Byte_Cursor in(setup.data(), setup.size());
-    uint8_t length = 0;
-    int32_t blob[2] = {};
-    if (in.Read_U8(length) && length == BLOB_IN_USE && in.Read_I32(blob[0]) && in.Read_I32(blob[1])) {
-        m_blobLength = length;
-        m_blob[0] = blob[0];
-        m_blob[1] = blob[1];
-    }
 }
 
 void nf_PlayerSetup::Init()
@@ -107,36 +98,42 @@ void nf_PlayerSetup::SetCammoFile(const char *name)
     ns_CopyText(m_cammoFile, sizeof m_cammoFile, name);
 }
 
+// The blob's two words are in use together: setting one puts both in use.
 void nf_PlayerSetup::SetThreat(int threat)
 {
-    m_blob[0] = threat;
-    if (!m_blobLength)
-        m_blob[1] = 0;
-    m_blobLength = BLOB_IN_USE;
+    if (GetBlobLen() < BLOB_IN_USE)
+        GetBlob()[1] = 0;
+    GetBlob()[0] = threat;
+    SetBlobLen(BLOB_IN_USE);
 }
 
 void nf_PlayerSetup::SetMaxThreat(long max)
 {
     m_maxThreat = static_cast<int32_t>(max);
-    m_blob[1] = static_cast<int32_t>(max);
-    if (!m_blobLength)
-        m_blob[0] = 0;
-    m_blobLength = BLOB_IN_USE;
+    if (GetBlobLen() < BLOB_IN_USE)
+        GetBlob()[0] = 0;
+    GetBlob()[1] = static_cast<int32_t>(max);
+    SetBlobLen(BLOB_IN_USE);
 }
 
-// The player's blob leads (its length, then its words), where the library's
-// player data would go; the lobby's fields follow.
+int nf_PlayerSetup::GetThreat() const
+{
+    return GetBlobLen() >= BLOB_WORD ? GetBlob()[0] : 0;
+}
+
+long nf_PlayerSetup::GetMaxThreat() const
+{
+    return GetBlobLen() >= BLOB_IN_USE ? GetBlob()[1] : 0;
+}
+
+// The lobby's fields only: the library sends the blob in front of them and
+// keeps it in the player's data.
 bool nf_PlayerSetup::PackRecord()
 {
     m_size = 0;
     m_cursor = m_body;
     NETFunc::PlayerSetup::Pack();
     ns_PackWriter w(*this);
-    w.U8(m_blobLength);
-    if (m_blobLength) {
-        w.I32(m_blob[0]);
-        w.I32(m_blob[1]);
-    }
     w.I32(m_gearIndex);
     w.U32(m_gearCRC);
     w.I32(m_maxThreat);
@@ -150,24 +147,15 @@ bool nf_PlayerSetup::UnpackRecord()
     NETFunc::PlayerSetup::Unpack();
     ns_PackReader r(*this);
     Byte_Cursor &in = r.In();
-    uint8_t blobLength = 0;
-    int32_t blob[2] = {}, gearIndex = 0, maxThreat = 0;
+    int32_t gearIndex = 0, maxThreat = 0;
     uint32_t gearCRC = 0;
     char variant[NAME_FIELD], cammo[CAMMO_FIELD];
-    in.Read_U8(blobLength);
-    if (blobLength == BLOB_IN_USE) {
-        in.Read_I32(blob[0]);
-        in.Read_I32(blob[1]);
-    }
-    const bool ok = (blobLength == 0 || blobLength == BLOB_IN_USE) && in.Read_I32(gearIndex) &&
-                    in.Read_U32(gearCRC) && in.Read_I32(maxThreat) && r.String(variant, sizeof variant) &&
-                    r.String(cammo, sizeof cammo) && r.Done();
+    const bool ok = in.Read_I32(gearIndex) && in.Read_U32(gearCRC) && in.Read_I32(maxThreat) &&
+                    r.String(variant, sizeof variant) && r.String(cammo, sizeof cammo) && r.Done();
     if (!ok) {
         mt7_log(MT7_LOG_ERROR, "lobby: a player setup of %d bytes does not read; kept the old one", m_size);
         return false;
     }
-    m_blobLength = blobLength;
-    memcpy(m_blob, blob, sizeof m_blob);
     // The index counts; this catalogue's gear gives the name and the value.
     ns_GameSpecs::Gear *gear = ns_GameSpecs::GetGear(gearIndex);
     m_gearIndex = gear ? gearIndex : -1;
@@ -374,5 +362,105 @@ bool nf_GameSetup::UnpackRecord()
     for (int i = 0; i < WEAPON_FLAGS; ++i)
         m_validWeapon[i] = weapons[i] != 0;
     Find_Mission();
+    return true;
+}
+
+// ---- saved lists ------------------------------------------------------------------
+
+namespace {
+
+// The library part of a saved record and the packed record, each as the
+// library writes a packet into a file.
+bool Write_Saved(FILE *file, NETFunc::Packet &library, bool libraryOk, NETFunc::Packet &record, bool recordOk)
+{
+    return file && libraryOk && recordOk && library.Save(file) && record.Save(file);
+}
+
+bool Read_Saved(FILE *file, NETFunc::Packet &library, NETFunc::Packet &record)
+{
+    return file && library.Load(file) && record.Load(file);
+}
+
+}   // namespace
+
+void nf_PlayerSetup::SetName(const char *name)
+{
+    m_name = name ? std::string(name).substr(0, NF_NAME_MAX - 1) : "";
+}
+
+bool nf_PlayerSetup::WriteFileRecord(FILE *file)
+{
+    NETFunc::Packet library;
+    ns_PackWriter w(library);
+    w.String(m_name.c_str(), NF_NAME_MAX);
+    w.U8(static_cast<uint8_t>(GetBlobLen()));
+    w.I32(GetBlob()[0]);
+    w.I32(GetBlob()[1]);
+    const bool packed = PackRecord();
+    return Write_Saved(file, library, w.Ok(), *this, packed);
+}
+
+bool nf_PlayerSetup::ReadFileRecord(FILE *file)
+{
+    NETFunc::Packet library, record;
+    if (!Read_Saved(file, library, record))
+        return false;
+    ns_PackReader r(library);
+    char name[NF_NAME_MAX];
+    uint8_t blobLength = 0;
+    int32_t blob[2] = {};
+    if (!r.String(name, sizeof name) || !r.In().Read_U8(blobLength) || blobLength > NF_BLOB_MAX ||
+        !r.In().Read_I32(blob[0]) || !r.In().Read_I32(blob[1]) || !r.Done())
+        return false;
+    nf_PlayerSetup read = *this;
+    read.SetPacked(record.m_body, record.m_size);
+    if (!read.UnpackRecord())
+        return false;
+    read.SetName(name);
+    read.GetBlob()[0] = blob[0];
+    read.GetBlob()[1] = blob[1];
+    read.SetBlobLen(blobLength);
+    *this = read;
+    return true;
+}
+
+void nf_GameSetup::SetName(const char *name)
+{
+    m_name = name ? std::string(name).substr(0, NF_NAME_MAX - 1) : "";
+}
+
+bool nf_GameSetup::WriteFileRecord(FILE *file)
+{
+    NETFunc::Packet library;
+    ns_PackWriter w(library);
+    w.String(m_name.c_str(), NF_NAME_MAX);
+    w.U32(m_maxPlayers);
+    w.U8(m_groups);
+    w.U8(m_flags);
+    const bool packed = PackRecord();
+    return Write_Saved(file, library, w.Ok(), *this, packed);
+}
+
+bool nf_GameSetup::ReadFileRecord(FILE *file)
+{
+    NETFunc::Packet library, record;
+    if (!Read_Saved(file, library, record))
+        return false;
+    ns_PackReader r(library);
+    char name[NF_NAME_MAX];
+    uint32_t maxPlayers = 0;
+    uint8_t groups = 0, flags = 0;
+    if (!r.String(name, sizeof name) || !r.In().Read_U32(maxPlayers) || maxPlayers > UINT16_MAX ||
+        !r.In().Read_U8(groups) || !r.In().Read_U8(flags) || !r.Done())
+        return false;
+    nf_GameSetup read = *this;
+    read.SetPacked(record.m_body, record.m_size);
+    if (!read.UnpackRecord())
+        return false;
+    read.SetName(name);
+    read.m_maxPlayers = static_cast<uint16_t>(maxPlayers);
+    read.m_groups = groups;
+    read.m_flags = flags;
+    *this = read;
     return true;
 }

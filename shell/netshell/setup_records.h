@@ -1,6 +1,6 @@
 // The lobby's setup records, each the library's record plus its packet:
 // nf_PlayerSetup, what a player brings into a game (gear by catalogue index,
-// variant, cammo, threat), and nf_GameSetup, the rules of one game. The
+// variant, cammo; his threat values travel in the library's player blob), and nf_GameSetup, the rules of one game. The
 // launch window packs them and the library carries them; every peer unpacks
 // them into the same record, naming catalogue entries by index or value
 // (ns_GameSpecs). A game's type and stock flag live in the library's user
@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "shell/netfunc/netfunc.h"
 #include "shell/netshell/game_catalogue.h"
@@ -28,6 +29,8 @@ public:
 
     void Init();
     using NETFunc::Key::SetKey;
+    // The player's name, cut to the library's field.
+    void SetName(const char *name);
     void SetGearCRC(long crc);
     long GetGearCRC() const { return static_cast<long>(m_gearCRC); }
     void SetGearIndex(long index);
@@ -39,9 +42,10 @@ public:
     void SetCammoFile(const char *name);
     const char *GetCammoFile() const { return m_cammoFile; }
     void SetThreat(int threat);
-    int GetThreat() const { return m_blobLength ? m_blob[0] : 0; }
+    // The threat values live in the player's blob (the library's).
+    int GetThreat() const;
     void SetMaxThreat(long max);
-    long GetMaxThreat() const { return m_blobLength ? m_blob[1] : 0; }
+    long GetMaxThreat() const;
 
     void Pack() override { PackRecord(); }
     void Unpack() override { UnpackRecord(); }
@@ -49,11 +53,12 @@ public:
     bool PackRecord();
     // False when the body ends early; the record is then unchanged.
     bool UnpackRecord();
+    // The record in a saved list: its library part (name, blob), then the
+    // packed record. A read that fails leaves the record unchanged.
+    bool WriteFileRecord(FILE *file);
+    bool ReadFileRecord(FILE *file);
 
 private:
-    // The player's blob: threat and maximum threat, 8 bytes while in use.
-    uint8_t m_blobLength = 0;
-    int32_t m_blob[2] = {};
     char m_chassisName[NAME_FIELD] = {};
     char m_variantName[NAME_FIELD] = {};
     char m_cammoFile[CAMMO_FIELD] = {};
@@ -72,6 +77,8 @@ public:
 
     void Init();
     using NETFunc::Key::SetKey;
+    // The game's name, cut to the library's field.
+    void SetName(const char *name);
     void SetType(ns_GameSpecs::Type type);
     ns_GameSpecs::Type GetType() const;
     void SetScoreLimit(int v) { m_scoreLimit = v; }
@@ -109,6 +116,11 @@ public:
     void Unpack() override { UnpackRecord(); }
     bool PackRecord();
     bool UnpackRecord();
+    // The record in a saved list: its library part (name, size, groups,
+    // flags), then the packed record. A read that fails leaves the record
+    // unchanged.
+    bool WriteFileRecord(FILE *file);
+    bool ReadFileRecord(FILE *file);
 
 private:
     void Find_Mission();

@@ -26,6 +26,9 @@
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_squadconstruction.h"
 #include "shell/mt7_uimactionlaunch.h"
+#include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/lobby_globals.h"
+#include "shell/netshell/netshell.h"
 #include "shell/transfer_block.h"
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
@@ -477,6 +480,81 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
     dt_Gear copy = untouched;
     mt7_transferGearData(shell, &untouched, "Ranger", "No Such Variant", nullptr);
     EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
+
+    // A weapon code past the filter's entries is not read from the filter
+    // (a full filter of MT7_WEAPON_FILTER_SIZE entries refusing all): the
+    // weapon stays; one inside it is refused.
+    const int codes[] = {MT7_WEAPON_FILTER_SIZE, MT7_WEAPON_FILTER_SIZE + 1000, weapon.weaponCode};
+    for (int code : codes) {
+        SCOPED_TRACE(code);
+        info->weapons = mt7_GearInfo::Weapons();
+        info->weapons.amount = 1;
+        info->weapons.mainWeapon = 1;
+        info->weapons.slots[0] = weapon;
+        info->weapons.slots[0].hardPoint = HP2;
+        info->weapons.slots[0].weaponCode = code;
+        std::unique_ptr<bool[]> refuseAll(new bool[MT7_WEAPON_FILTER_SIZE]());
+        dt_Gear gear;
+        std::memset(&gear, 0x5a, sizeof gear);
+        mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", refuseAll.get());
+        const bool outside = code >= MT7_WEAPON_FILTER_SIZE;
+        ASSERT_EQ(gear.variant.nWeapons, outside ? 2 : 1);
+        if (outside)
+            EXPECT_EQ(gear.variant.weapons[1].hardPointType, HP2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The lobby's catalogue takes the chassis playable in multiplayer with their
+// visible variants (read-only ones marked stock), and the lobby's gear lab
+// opens on the local player's gear, with the gear's first variant when the
+// catalogue does not know the player's.
+TEST_F(ShellLaunch, LobbyGearsComeFromTheInventoryAndTheGearLabOpensOnThePlayersGear)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_GearConstruction *gears = shell->GetGearConstruction();
+    ASSERT_NE(gears, nullptr);
+    ns_GameSpecs specs;
+    NetShell::UpdateGearInventory();
+    const mt7_GearInventory::ChassisNode *multi = nullptr;
+    int listed = 0;
+    for (auto *l = gears->gearInventory.m_chassis.GetHead(); l; l = l->next) {
+        const mt7_GearInventory::ChassisNode *chassis = l->element;
+        const int index = ns_GameSpecs::GetGearIndex(chassis->name.c_str());
+        if (chassis->r != 2) {
+            EXPECT_LT(index, 0) << chassis->name;
+            continue;
+        }
+        ASSERT_EQ(index, listed++) << chassis->name;
+        multi = multi ? multi : chassis;
+        for (auto *v = chassis->variants.GetHead(); v; v = v->next) {
+            const int variant = ns_GameSpecs::GetVariantIndex(index, v->element.name.c_str());
+            if (v->element.invisible) {
+                EXPECT_LT(variant, 0) << v->element.name;
+                continue;
+            }
+            ASSERT_GE(variant, 0) << v->element.name;
+            EXPECT_EQ(ns_GameSpecs::GetGear(index)->GetVariant(variant)->stock, v->element.readOnly);
+        }
+    }
+    EXPECT_EQ(ns_GameSpecs::GearCount(), listed);
+    ASSERT_NE(multi, nullptr) << "no chassis of the shipped inventory is playable in multiplayer";
+
+    nf_PlayerSetup saved = g_playersetup;
+    g_playersetup.SetGearIndex(ns_GameSpecs::GetGearIndex(multi->name.c_str()));
+    g_playersetup.SetVariantName("No Such Variant");
+    NetShell::SetupGear open(shell);
+    open.Execute(nullptr, 1, 0);   // only a release opens it
+    EXPECT_STRNE(g_playersetup.GetVariantName(), ns_GameSpecs::GetGear(0)->GetVariant(0)->name.text);
+    open.Execute(nullptr, 3, 0);
+    const char *first = ns_GameSpecs::GetGear(0)->GetVariant(0)->name.text;
+    EXPECT_STREQ(g_playersetup.GetVariantName(), first);
+    EXPECT_STREQ(g_gearinfo.chassis.string(), multi->name.c_str());
+    EXPECT_STREQ(g_gearinfo.variant.string(), first);
+    g_playersetup = saved;
 }
 
 }  // namespace

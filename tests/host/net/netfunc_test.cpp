@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/net/netfunc.h"
 
@@ -82,6 +83,15 @@ TEST(NetFuncLocal, RecordsSaveAndLoadTheirPackedForm)
     rewind(cut);
     EXPECT_FALSE(in.Load(cut));
     fclose(cut);
+
+    // A length byte past the body, with that many bytes behind it: refused.
+    FILE *oversize = tmpfile();
+    std::vector<uint8_t> bytes(1 + 255, 0x41);
+    bytes[0] = 255;
+    fwrite(bytes.data(), 1, bytes.size(), oversize);
+    rewind(oversize);
+    EXPECT_FALSE(in.Load(oversize));
+    fclose(oversize);
 }
 
 TEST(NetFuncLocal, AListRecordPacksItsKeyNameAndGroupAndRefusesAShortBody)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/network_api.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -145,6 +146,37 @@ TEST(HandOver, TheMenuSwitchesDoNothingWithoutAShell)
     EnterMainMenu();
     LaunchGame();
     SUCCEED();
+}
+
+TEST(HandOver, TheGameSetupComesBackFromTheGamesSession)
+{
+    auto block = Block();
+    nf_GameSetup game;
+    game.SetLives(7);
+    EXPECT_FALSE(ns_TakeBackGameSetup(&block->simData, game));   // no session
+    EXPECT_FALSE(ns_TakeBackGameSetup(nullptr, game));
+
+    Network_API *api = CreateNetworkAPI();
+    ASSERT_NE(api, nullptr);
+    block->simData.netAPI = Register_Network_API(api);
+    ASSERT_NE(block->simData.netAPI, 0u);
+    EXPECT_FALSE(ns_TakeBackGameSetup(&block->simData, game));   // nothing kept
+    nf_GameSetup played;
+    played.SetLives(3);
+    played.SetCammoFile(0, "red.bmp");
+    ASSERT_TRUE(played.PackRecord());
+    api->StoreNSGameSetup(played.m_body, played.m_size);
+    EXPECT_TRUE(ns_TakeBackGameSetup(&block->simData, game));
+    EXPECT_EQ(game.GetLives(), 3);
+    EXPECT_STREQ(game.GetCammoFile(0), "red.bmp");
+    // A kept setup that does not read leaves the record as it was.
+    api->StoreNSGameSetup(played.m_body, 9);
+    Log_Capture log;
+    game.SetLives(5);
+    EXPECT_FALSE(ns_TakeBackGameSetup(&block->simData, game));
+    EXPECT_EQ(game.GetLives(), 5);
+    Unregister_Network_API(block->simData.netAPI);
+    ReleaseNetworkAPI(api);
 }
 
 }   // namespace

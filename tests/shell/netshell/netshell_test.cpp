@@ -135,10 +135,12 @@ TEST_F(NetShellTest, GearLabSuspendsTheLobbyAndResumesItsScreen)
 {
     Initialize();
     NetShell::Enter(0);
-    // Without the gear lab's opener nothing is suspended.
+    // Without a shell the gear lab cannot open: the lobby comes back at once.
+    ASSERT_NE(NetShell::setupGear, nullptr);
     NetShell::Leave(0x80, 0);
     EXPECT_TRUE(Showing(0));
 
+    delete NetShell::setupGear;
     NetShell::setupGear = new GearLabOpened();
     NetShell::Leave(0xc0, 0);   // as 0x40
     EXPECT_EQ(GearLabOpened::runs, 1);

@@ -77,8 +77,8 @@ TEST(LobbyRecordsOverTheServer, PackedByOneEqualInTheOther)
     ASSERT_TRUE(seen.UnpackRecord());
     EXPECT_STREQ(seen.GetVariantName(), "Sprinter");
     EXPECT_STREQ(seen.GetCammoFile(), "stripes.bmp");
-    EXPECT_EQ(seen.GetThreat(), 120);
-    // Another player's threat, from the player record the lists hold.
+    EXPECT_EQ(seen.GetThreat(), 0);   // the threat is not in the setup record
+    // Another player's threat, from the blob of the player record the lists hold.
     nf_PlayerSetup fromList(c[0].Net.FindPlayer(c[1].Net.MyId()));
     EXPECT_EQ(fromList.GetThreat(), 120);
     EXPECT_EQ(fromList.GetMaxThreat(), 400);

@@ -58,20 +58,21 @@ struct Catalogue {
     std::unique_ptr<ns_GameSpecs> specs;
 };
 
-TEST(PlayerSetupRecord, PacksItsFieldsBehindTheThreatBlobAndAnEmptyVariantAsOneZero)
+TEST(PlayerSetupRecord, PacksItsFieldsAndAnEmptyVariantAsOneZeroWithTheThreatInTheLibrarysBlob)
 {
     nf_PlayerSetup s;
     EXPECT_EQ(s.GetGearIndex(), 0);
     EXPECT_STREQ(s.GetChassisName(), "");
     s.SetCammoFile("camo1.bmp");
     ASSERT_TRUE(s.PackRecord());
-    Bytes_Of want = {0};   // no blob in use
+    Bytes_Of want;
     Le32(want, 0);         // gear index
     Le32(want, 0);         // gear value
     Le32(want, 0);         // max threat
     want.push_back(0);     // the empty variant: one zero byte
     Text(want, "camo1.bmp");
     EXPECT_EQ(Body(s), want);
+    EXPECT_EQ(s.GetBlobLen(), 0);
 
     s.SetThreat(5);
     EXPECT_EQ(s.GetThreat(), 5);
@@ -79,20 +80,21 @@ TEST(PlayerSetupRecord, PacksItsFieldsBehindTheThreatBlobAndAnEmptyVariantAsOneZ
     s.SetMaxThreat(300);
     s.SetVariantName("Fast");
     ASSERT_TRUE(s.PackRecord());
-    want = {8};
-    Le32(want, 5);
-    Le32(want, 300);
+    want.clear();
     Le32(want, 0);
     Le32(want, 0);
     Le32(want, 300);
     Text(want, "Fast");
     Text(want, "camo1.bmp");
     EXPECT_EQ(Body(s), want);
+    // The blob the library sends in front of the record: threat, maximum.
+    ASSERT_EQ(s.GetBlobLen(), 8);
+    EXPECT_EQ(s.GetBlob()[0], 5);
+    EXPECT_EQ(s.GetBlob()[1], 300);
 
     nf_PlayerSetup back;
     Receive(back, want);
-    EXPECT_EQ(back.GetThreat(), 5);
-    EXPECT_EQ(back.GetMaxThreat(), 300);
+    EXPECT_EQ(back.GetThreat(), 0);   // not in the record
     EXPECT_STREQ(back.GetVariantName(), "Fast");
     EXPECT_STREQ(back.GetCammoFile(), "camo1.bmp");
     EXPECT_EQ(back.GetGearIndex(), -1);   // no catalogue here: no gear 0
@@ -100,6 +102,7 @@ TEST(PlayerSetupRecord, PacksItsFieldsBehindTheThreatBlobAndAnEmptyVariantAsOneZ
     nf_PlayerSetup fresh;
     fresh.SetMaxThreat(40);
     EXPECT_EQ(fresh.GetThreat(), 0);
+    EXPECT_EQ(fresh.GetMaxThreat(), 40);
 }
 
 TEST(PlayerSetupRecord, TheIndexCountsAndTheCatalogueGivesNameAndValue)
@@ -122,7 +125,7 @@ TEST(PlayerSetupRecord, TheIndexCountsAndTheCatalogueGivesNameAndValue)
     EXPECT_STREQ(s.GetChassisName(), "");
 
     // Index 2 with another peer's value: this catalogue's value wins.
-    Bytes_Of sent = {0};
+    Bytes_Of sent;
     Le32(sent, 2);
     Le32(sent, 0xDEAD);
     Le32(sent, 0);
@@ -134,7 +137,7 @@ TEST(PlayerSetupRecord, TheIndexCountsAndTheCatalogueGivesNameAndValue)
     EXPECT_EQ(got.GetGearCRC(), 0xC3);
     EXPECT_STREQ(got.GetChassisName(), "Wolf");
     // Index 7: -1, the received value, the old name.
-    sent[1] = 7;
+    sent[0] = 7;
     Receive(got, sent);
     EXPECT_EQ(got.GetGearIndex(), -1);
     EXPECT_EQ(got.GetGearCRC(), 0xDEAD);
@@ -156,11 +159,11 @@ TEST(PlayerSetupRecord, LongNamesAreCutAndARecordPastTheBodyIsRefused)
     EXPECT_FALSE(s.PackRecord());
     EXPECT_EQ(s.m_size, 0);
     EXPECT_TRUE(log.Contains("player setup does not fit"));
-    // Exactly 248 bytes fit: 1 + 12 + 64 + the cammo with its zero.
-    s.SetCammoFile(std::string(248 - 1 - 12 - 64 - 1, 'c').c_str());
+    // Exactly 248 bytes fit: 12 + 64 + the cammo with its zero.
+    s.SetCammoFile(std::string(248 - 12 - 64 - 1, 'c').c_str());
     EXPECT_TRUE(s.PackRecord());
     EXPECT_EQ(s.m_size, NF_BODY_MAX);
-    s.SetCammoFile(std::string(248 - 1 - 12 - 64, 'c').c_str());
+    s.SetCammoFile(std::string(248 - 12 - 64, 'c').c_str());
     EXPECT_FALSE(s.PackRecord());
 }
 
@@ -190,10 +193,6 @@ TEST(PlayerSetupRecord, ABodyCutShortLeavesTheRecordAsItWas)
         return strcmp(a.GetVariantName(), b.GetVariantName()) == 0 && a.GetThreat() == b.GetThreat() &&
                a.GetMaxThreat() == b.GetMaxThreat() && a.GetGearIndex() == b.GetGearIndex();
     });
-    Bytes_Of badBlob = Body(out);
-    badBlob[0] = 3;
-    nf_PlayerSetup r = before;
-    EXPECT_FALSE((r.SetPacked(badBlob.data(), static_cast<int>(badBlob.size())), r.UnpackRecord()));
 }
 
 TEST(GameSetupRecord, TwoEmptyCammosMakeA39BytePartBehindTheUserField)

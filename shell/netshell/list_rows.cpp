@@ -1,0 +1,363 @@
+#include "shell/netshell/list_rows.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "common/ovu_blitter.h"
+#include "common/ovu_image.h"
+#include "common/ovu_resource.h"
+#include "common/ovu_stringtable.h"
+#include "common/ovu_surface.h"
+#include "common/ovu_ui.h"
+#include "common/ovu_window.h"
+#include "shell/netshell/lobby_widgets.h"
+#include "shell/netshell/netshell.h"
+
+const char ns_TrueIcon[] = "true.bmp";
+
+namespace {
+
+const long kCellInset = 2;
+const unsigned long kCellIconBltFlags = 2;   // colour-keyed
+const int32_t kRPlayerNumber = 100;
+
+const char *RowIcon(bool on) { return on ? ns_TrueIcon : nullptr; }
+
+// Appends text to a terminated buffer of size bytes, cutting what does not fit.
+void RowAppend(char *buffer, int size, const char *text)
+{
+    if (!text)
+        return;
+    const size_t used = std::strlen(buffer);
+    if (used + 1 >= static_cast<size_t>(size))
+        return;
+    std::snprintf(buffer + used, static_cast<size_t>(size) - used, "%s", text);
+}
+
+const char *RowTableText(ovu_StringTable *table, long index)
+{
+    return table ? table->GetString(index) : nullptr;
+}
+
+const char *RowShortType(long type)
+{
+    return g_netshell ? RowTableText(g_netshell->ShortTypes(), type) : nullptr;
+}
+
+const char *RowPlayerPrefix(long index)
+{
+    return g_netshell ? RowTableText(g_netshell->PlayerTypes(), index) : nullptr;
+}
+
+// The latency in the given format, or the lobby's "not available" text.
+void RowPingText(char *text, int size, uint16_t latency, const char *format)
+{
+    if (latency != 0) {
+        std::snprintf(text, static_cast<size_t>(size), format, static_cast<int>(static_cast<int16_t>(latency)));
+        return;
+    }
+    ns_String *na = g_netshell ? g_netshell->PingNotAvailable() : nullptr;
+    std::snprintf(text, static_cast<size_t>(size), "%s", na && na->GetString() ? na->GetString() : "");
+}
+
+// A lobby or game with no free place: its limit reached (no limit: free).
+bool RowFull(const NETFunc::Session *s)
+{
+    return s->GetMaxPlayers() > 0 && s->GetPlayers() >= static_cast<uint16_t>(s->GetMaxPlayers());
+}
+
+int32_t RowGroup(char group) { return static_cast<uint8_t>(group); }
+
+// The name of a game player: host prefix, captain prefix (team lists), name.
+void RowGamePlayerName(char *text, int size, const NETFunc::Player *o, bool withCaptain)
+{
+    text[0] = '\0';
+    if (o->IsHost())
+        RowAppend(text, size, RowPlayerPrefix(0));
+    if (withCaptain && o->IsGroupMaster())
+        RowAppend(text, size, RowPlayerPrefix(1));
+    RowAppend(text, size, o->GetName());
+}
+
+int32_t RowThreat(const NETFunc::Player *o)
+{
+    nf_PlayerSetup setup(o);
+    return setup.GetThreat();
+}
+
+}  // namespace
+
+void ns_FormatPlayTime(char *text, int size, int32_t seconds)
+{
+    const int32_t rest = seconds % 3600;
+    std::snprintf(text, static_cast<size_t>(size), "%2d.%2d.%2d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(rest / 60), static_cast<int>(rest % 60));
+}
+
+// ---- adapters ----------------------------------------------------------------------------------
+
+void ns_Transport::Update(NETFunc::Transport *o)
+{
+    // The transport's library name, without its extension, in capitals.
+    std::snprintf(m_nameText, sizeof m_nameText, "%s", o->GetFileName() ? o->GetFileName() : "");
+    if (char *dot = std::strchr(m_nameText, '.'))
+        *dot = '\0';
+    for (char *c = m_nameText; *c; ++c)
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    m_name = m_nameText;
+}
+
+void ns_Server::Update(NETFunc::Server *o)
+{
+    // The library tells a server's address only: no player count, no ping.
+    m_name = o->GetName();
+    m_players = 0;
+    m_ping = 0;
+}
+
+void ns_Session::Update(NETFunc::Session *o)
+{
+    m_current = o->IsCurrentSession();
+    m_locked = RowIcon(o->GetPassword()[0] != '\0');
+    m_closed = RowIcon(o->IsClosed());
+    m_name = o->GetName();
+    m_players = static_cast<int16_t>(o->GetPlayers());
+}
+
+void ns_Lobby::Update(NETFunc::Lobby *o)
+{
+    m_current = o->IsCurrentSession();
+    m_closed = RowIcon(o->IsClosed() || RowFull(o));
+    m_name = o->GetName();
+    m_players = static_cast<int16_t>(o->GetPlayers());
+}
+
+void ns_Game::Update(NETFunc::Game *o)
+{
+    m_current = o->IsCurrentSession();
+    m_locked = RowIcon(o->GetPassword()[0] != '\0');
+    m_closed = RowIcon(o->IsClosed() || (o->IsSyncLaunch() && o->IsLaunched()) || RowFull(o));
+    m_launched = RowIcon(o->IsLaunched());
+    m_name = o->GetName();
+    m_players = static_cast<int16_t>(o->GetPlayers());
+    nf_GameSetup setup(o);
+    m_type = RowShortType(setup.GetType());
+}
+
+void ns_Player::Update(NETFunc::Player *o)
+{
+    m_current = o->IsMe();
+    m_muted = RowIcon(NETFunc::IsMuted(o));
+    m_name = o->GetName();
+    RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%d");
+    m_ping = m_pingText;
+}
+
+void ns_RPlayer::Update(NETFunc::Player *o)
+{
+    m_name = o->GetName();
+    m_number = kRPlayerNumber;
+}
+
+void ns_GPlayer::Update(NETFunc::Player *o)
+{
+    m_current = o->IsMe();
+    m_ready = RowIcon(o->IsReady());
+    RowGamePlayerName(m_nameText, sizeof m_nameText, o, false);
+    m_name = m_nameText;
+    RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%05d");
+    m_ping = m_pingText;
+    m_threat = RowThreat(o);
+}
+
+void ns_TGPlayer::Update(NETFunc::Player *o)
+{
+    m_current = o->IsMe();
+    m_ready = RowIcon(o->IsReady());
+    RowGamePlayerName(m_nameText, sizeof m_nameText, o, true);
+    m_name = m_nameText;
+    RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%05d");
+    m_ping = m_pingText;
+    m_team = RowGroup(o->GetGroup());
+    m_threat = RowThreat(o);
+}
+
+void ns_AIPlayer::Update(NETFunc::AIPlayer *o)
+{
+    m_name = o->GetName();
+    m_team = RowGroup(o->GetGroup());
+}
+
+void ns_AIPlayerSetup::Update(NETFunc::AIPlayer *o) { m_name = o->GetName(); }
+
+void ns_GameSetup::Update(nf_GameSetup *o)
+{
+    m_name = o->GetName();
+    m_type = RowShortType(o->GetType());
+}
+
+void ns_PlayerSetup::Update(nf_PlayerSetup *o) { m_name = o->GetName(); }
+
+namespace {
+
+// The name, the four combat counters and the playing time of a statistics row.
+template <class A>
+void RowCombat(A &row, nf_PlayerStat *o)
+{
+    row.m_name = o->GetName();
+    row.m_kills = o->GetKills();
+    row.m_deaths = o->GetDeaths();
+    row.m_shots = o->GetShots();
+    row.m_hits = o->GetHits();
+    ns_FormatPlayTime(row.m_timeText, sizeof row.m_timeText, static_cast<int32_t>(o->GetTime()));
+    row.m_time = row.m_timeText;
+}
+
+}  // namespace
+
+void ns_PlayerStat::Update(nf_PlayerStat *o) { RowCombat(*this, o); }
+
+void ns_PlayerStatTeam::Update(nf_PlayerStat *o)
+{
+    RowCombat(*this, o);
+    m_team = RowGroup(o->GetGroup());
+}
+
+void ns_PlayerStatBeacon::Update(nf_PlayerStat *o)
+{
+    m_name = o->GetName();
+    m_score = o->GetScore();
+    m_holdKills = o->GetHoldKills();
+    m_holderKills = o->GetHolderKills();
+}
+
+void ns_PlayerStatFlag::Update(nf_PlayerStat *o)
+{
+    m_name = o->GetName();
+    m_team = RowGroup(o->GetGroup());
+    m_score = o->GetScore();
+    m_holdKills = o->GetHoldKills();
+    m_holderKills = o->GetHolderKills();
+    m_flags = o->GetFlags();
+    m_returns = o->GetReturns();
+}
+
+// ---- column tables -----------------------------------------------------------------------------
+
+#define NS_INT(U, m) {NS_ACCESSOR_INT, &U::m, nullptr}
+#define NS_TEXT(U, m) {NS_ACCESSOR_STRING, nullptr, &U::m}
+#define NS_ICON(U, m) {NS_ACCESSOR_ICON, nullptr, &U::m}
+#define NS_COUNT(U) template <> const int32_t ns_Accessor<U>::count = sizeof ns_Accessor<U>::list / sizeof ns_Accessor<U>::list[0]
+
+template <> const ns_Column<ns_Transport> ns_Accessor<ns_Transport>::list[] = {NS_TEXT(ns_Transport, m_name)};
+NS_COUNT(ns_Transport);
+template <> const ns_Column<ns_Server> ns_Accessor<ns_Server>::list[] = {
+    NS_TEXT(ns_Server, m_name), NS_INT(ns_Server, m_players), NS_INT(ns_Server, m_ping)};
+NS_COUNT(ns_Server);
+template <> const ns_Column<ns_Session> ns_Accessor<ns_Session>::list[] = {
+    NS_ICON(ns_Session, m_locked), NS_ICON(ns_Session, m_closed), NS_TEXT(ns_Session, m_name),
+    NS_INT(ns_Session, m_players)};
+NS_COUNT(ns_Session);
+template <> const ns_Column<ns_Lobby> ns_Accessor<ns_Lobby>::list[] = {
+    NS_ICON(ns_Lobby, m_closed), NS_TEXT(ns_Lobby, m_name), NS_INT(ns_Lobby, m_players)};
+NS_COUNT(ns_Lobby);
+template <> const ns_Column<ns_Game> ns_Accessor<ns_Game>::list[] = {
+    NS_TEXT(ns_Game, m_name),   NS_ICON(ns_Game, m_locked), NS_ICON(ns_Game, m_launched),
+    NS_ICON(ns_Game, m_closed), NS_INT(ns_Game, m_players), NS_TEXT(ns_Game, m_type)};
+NS_COUNT(ns_Game);
+template <> const ns_Column<ns_Player> ns_Accessor<ns_Player>::list[] = {
+    NS_ICON(ns_Player, m_muted), NS_TEXT(ns_Player, m_name), NS_TEXT(ns_Player, m_ping)};
+NS_COUNT(ns_Player);
+template <> const ns_Column<ns_RPlayer> ns_Accessor<ns_RPlayer>::list[] = {
+    NS_TEXT(ns_RPlayer, m_name), NS_INT(ns_RPlayer, m_number)};
+NS_COUNT(ns_RPlayer);
+template <> const ns_Column<ns_GPlayer> ns_Accessor<ns_GPlayer>::list[] = {
+    NS_ICON(ns_GPlayer, m_ready), NS_TEXT(ns_GPlayer, m_name), NS_TEXT(ns_GPlayer, m_ping),
+    NS_INT(ns_GPlayer, m_threat)};
+NS_COUNT(ns_GPlayer);
+template <> const ns_Column<ns_TGPlayer> ns_Accessor<ns_TGPlayer>::list[] = {
+    NS_ICON(ns_TGPlayer, m_ready), NS_TEXT(ns_TGPlayer, m_name), NS_TEXT(ns_TGPlayer, m_ping),
+    NS_INT(ns_TGPlayer, m_threat), NS_INT(ns_TGPlayer, m_team)};
+NS_COUNT(ns_TGPlayer);
+template <> const ns_Column<ns_AIPlayer> ns_Accessor<ns_AIPlayer>::list[] = {
+    NS_TEXT(ns_AIPlayer, m_name), NS_INT(ns_AIPlayer, m_team)};
+NS_COUNT(ns_AIPlayer);
+template <> const ns_Column<ns_AIPlayerSetup> ns_Accessor<ns_AIPlayerSetup>::list[] = {
+    NS_TEXT(ns_AIPlayerSetup, m_name)};
+NS_COUNT(ns_AIPlayerSetup);
+template <> const ns_Column<ns_GameSetup> ns_Accessor<ns_GameSetup>::list[] = {
+    NS_TEXT(ns_GameSetup, m_name), NS_TEXT(ns_GameSetup, m_type)};
+NS_COUNT(ns_GameSetup);
+template <> const ns_Column<ns_PlayerSetup> ns_Accessor<ns_PlayerSetup>::list[] = {
+    NS_TEXT(ns_PlayerSetup, m_name)};
+NS_COUNT(ns_PlayerSetup);
+template <> const ns_Column<ns_PlayerStat> ns_Accessor<ns_PlayerStat>::list[] = {
+    NS_TEXT(ns_PlayerStat, m_name), NS_INT(ns_PlayerStat, m_kills), NS_INT(ns_PlayerStat, m_deaths),
+    NS_INT(ns_PlayerStat, m_shots), NS_INT(ns_PlayerStat, m_hits),  NS_TEXT(ns_PlayerStat, m_time)};
+NS_COUNT(ns_PlayerStat);
+template <> const ns_Column<ns_PlayerStatTeam> ns_Accessor<ns_PlayerStatTeam>::list[] = {
+    NS_TEXT(ns_PlayerStatTeam, m_name),  NS_INT(ns_PlayerStatTeam, m_team),  NS_INT(ns_PlayerStatTeam, m_kills),
+    NS_INT(ns_PlayerStatTeam, m_deaths), NS_INT(ns_PlayerStatTeam, m_shots), NS_INT(ns_PlayerStatTeam, m_hits),
+    NS_TEXT(ns_PlayerStatTeam, m_time)};
+NS_COUNT(ns_PlayerStatTeam);
+template <> const ns_Column<ns_PlayerStatBeacon> ns_Accessor<ns_PlayerStatBeacon>::list[] = {
+    NS_TEXT(ns_PlayerStatBeacon, m_name), NS_INT(ns_PlayerStatBeacon, m_holdKills),
+    NS_INT(ns_PlayerStatBeacon, m_holderKills), NS_INT(ns_PlayerStatBeacon, m_score)};
+NS_COUNT(ns_PlayerStatBeacon);
+template <> const ns_Column<ns_PlayerStatFlag> ns_Accessor<ns_PlayerStatFlag>::list[] = {
+    NS_TEXT(ns_PlayerStatFlag, m_name),      NS_INT(ns_PlayerStatFlag, m_team),
+    NS_INT(ns_PlayerStatFlag, m_holdKills),  NS_INT(ns_PlayerStatFlag, m_holderKills),
+    NS_INT(ns_PlayerStatFlag, m_flags),      NS_INT(ns_PlayerStatFlag, m_returns),
+    NS_INT(ns_PlayerStatFlag, m_score)};
+NS_COUNT(ns_PlayerStatFlag);
+
+#undef NS_INT
+#undef NS_TEXT
+#undef NS_ICON
+#undef NS_COUNT
+
+// ---- cells -------------------------------------------------------------------------------------
+
+ovu_Image *ns_Cell::LoadIcon(const char *name)
+{
+    if (!name || !g_ui || !g_ui->GetImageResource())
+        return nullptr;
+    return g_ui->GetImageResource()->Load(const_cast<char *>(name));
+}
+
+void ns_Cell::ReleaseIcon(ovu_Image *icon)
+{
+    if (icon && g_ui && g_ui->GetImageResource())
+        g_ui->GetImageResource()->Unload(icon);
+}
+
+OVU_ERRCODE ns_Cell::Draw(ovu_Control *cell, long cellX, long cellY, ovu_Image *icon, ovu_Surface *surface,
+                          long x, long y, bool withIcon, bool withText)
+{
+    if (cell->IsHidden())
+        return OVU_ERRCODE_SUCCESS;
+    ovu_Window *window = cell->GetParentWindow();
+    ovu_Surface *target = surface ? surface : (window ? window->TheSurface() : nullptr);
+    tagRECT where = {0, 0, static_cast<int>(cell->Width()), static_cast<int>(cell->Height())};
+    where.left += static_cast<int>(x + cellX);
+    where.right += static_cast<int>(x + cellX);
+    where.top += static_cast<int>(y + cellY);
+    where.bottom += static_cast<int>(y + cellY);
+    cell->ToWindow(&where);
+    where.left += kCellInset;
+    where.top += kCellInset;
+    where.right -= kCellInset;
+    where.bottom -= kCellInset;
+    ovu_Surface *iconSurface = icon ? icon->TheSurface() : nullptr;
+    if (withIcon && target && iconSurface && where.right > where.left && where.bottom > where.top && g_ui &&
+        g_ui->TheBlitter()) {
+        tagRECT whole = {0, 0, static_cast<int>(iconSurface->Width()), static_cast<int>(iconSurface->Height())};
+        g_ui->TheBlitter()->Blt(target, where.left, where.top, iconSurface, &whole, kCellIconBltFlags);
+    }
+    if (withText && target)
+        cell->DrawThisText(target, &where);
+    if (window && target == window->TheSurface())
+        window->AddDirtyRect(&where);
+    return OVU_ERRCODE_SUCCESS;
+}

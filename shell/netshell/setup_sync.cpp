@@ -1,0 +1,110 @@
+// Keeping the lobby's setups, the library and the saved lists in step, and
+// the way into the gear lab and back (NetShell's part of it).
+#include <cstring>
+
+#include "host/mt7_log.h"
+#include "host/net/netfunc.h"
+#include "shell/mt7_gearconstruction.h"
+#include "shell/mt7_gearinfo.h"
+#include "shell/mt7_shellbase.h"
+#include "shell/netshell/file_lists.h"
+#include "shell/netshell/lobby_globals.h"
+#include "shell/netshell/netshell.h"
+
+namespace {
+
+// The availability of a chassis that can be played in multiplayer.
+const int kMultiPlayerChassis = 2;
+// The player id the library gives a setup that is no player's.
+const uint16_t kNoPlayerId = 64001;
+const unsigned long kSetupButtonReleased = 3;
+
+}  // namespace
+
+void NetShell::UpdateGearInventory()
+{
+    ns_GameSpecs::Gears *gears = ns_GameSpecs::gears;
+    if (!gears)
+        return;
+    gears->Free_Items();
+    mt7_GearConstruction *construction = g_shellbase ? g_shellbase->GetGearConstruction() : nullptr;
+    if (!construction)
+        return;
+    for (auto *l = construction->gearInventory.m_chassis.GetHead(); l; l = l->next) {
+        const mt7_GearInventory::ChassisNode *chassis = l->element;
+        if (!chassis || chassis->r != kMultiPlayerChassis)
+            continue;
+        gears->AddGear(chassis->name.c_str());
+        for (auto *v = chassis->variants.GetHead(); v; v = v->next)
+            if (!v->element.invisible)
+                gears->AddVariant(v->element.name.c_str(), v->element.readOnly);
+    }
+}
+
+void NetShell::UpdatePlayerSetup(nf_PlayerSetup *setup)
+{
+    if (!setup)
+        return;
+    g_playersetup = *setup;
+    // The library gives the setup the local player's data; the threat values
+    // in the blob are the setup's own.
+    const int blobLength = setup->GetBlobLen();
+    int32_t blob[2] = {setup->GetBlob()[0], setup->GetBlob()[1]};
+    NETFunc::SetPlayerSetupPlayer(setup);
+    std::memcpy(setup->GetBlob(), blob, sizeof blob);
+    setup->SetBlobLen(blobLength);
+    NETFunc::SetPlayerSetupPacket(setup);
+    if (NETFunc::GetStatus() != 0 || setup->GetId() == kNoPlayerId)
+        return;
+    if (m_savedPlayers)
+        m_savedPlayers->Store(setup);
+}
+
+void NetShell::UpdateGameSetup(nf_GameSetup *setup)
+{
+    if (!setup)
+        return;
+    nf_GameSetup library(static_cast<NETFunc::Game *>(setup));
+    g_gamesetup = library;
+    if (g_netfunc)
+        g_netfunc->SetGameSetup(setup);
+    if (m_savedGames)
+        m_savedGames->Store(setup);
+}
+
+void NetShell::SetSavedLists(ns_PlayerSetupListBox *players, ns_GameSetupListBox *games)
+{
+    m_savedPlayers = players;
+    m_savedGames = games;
+}
+
+void NetShell::SetupGear::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (action != kSetupButtonReleased)
+        return;
+    if (!m_shell) {
+        ResumeFromGear();   // no gear lab to open: the lobby comes back
+        return;
+    }
+    g_playersetup.SetGearIndex(g_playersetup.GetGearIndex());
+    const int gear = static_cast<int>(g_playersetup.GetGearIndex());
+    if (ns_GameSpecs::GetVariantIndex(gear, g_playersetup.GetVariantName()) < 0) {
+        ns_GameSpecs::Gear *known = ns_GameSpecs::GetGear(gear);
+        ns_GameSpecs::Variant *first = known ? known->GetVariant(0) : nullptr;
+        if (first)
+            g_playersetup.SetVariantName(first->name.text);
+    }
+    mt7_GearConstruction *construction = m_shell->GetGearConstruction();
+    mt7_GearConstruction::ERRCODE err = static_cast<mt7_GearConstruction::ERRCODE>(-1);
+    mt7_GearInfo *info = construction ? construction->SelectGearInfo(&err, g_playersetup.GetChassisName(),
+                                                                     g_playersetup.GetVariantName())
+                                      : nullptr;
+    if (!info) {
+        mt7_log(MT7_LOG_ERROR, "lobby: no gear record for %s %s; the gear lab stays closed",
+                g_playersetup.GetChassisName(), g_playersetup.GetVariantName());
+        ResumeFromGear();
+        return;
+    }
+    g_gearinfo = *info;
+    SetupGearConstruction(&g_gearinfo);
+}
