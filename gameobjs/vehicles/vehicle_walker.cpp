@@ -5,6 +5,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
+#include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
@@ -12,6 +13,7 @@
 #include "models/anim_manager.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -60,6 +62,9 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
 Biped_Gear_Class::~Biped_Gear_Class()
 {
     Release_Walker_Sounds();
+    Drop_Lost_Velocity_Node();
+    if (velocityNode)
+        velocityNode->Release();
     if (!orderPath)
         return;
     if (brain && brain->path == orderPath)
@@ -114,6 +119,9 @@ void Biped_Gear_Class::Set_Walker_Physics()
     walkSpeed = maxWalkSpeed != 0.0f ? maxWalkSpeed : WALK_SHARE * maxSpeed;
     runSpeed = maxRunSpeed != 0.0f ? maxRunSpeed : RUN_SHARE * maxSpeed;
     steering = Vehicle_Steering(manoeuvrability);
+    lastSplashSide = true;
+    surfaceInfo = nullptr;
+    Build_Velocity_Node();
     Build_Torso_Joints();
     Reserve_Walker_Sounds();
 
@@ -203,6 +211,7 @@ void Biped_Gear_Class::Simulate(double dt)
     Moving_Entity_Class::Simulate(dt);
     if (IsSleeping() || dead)
         return;
+    surfaceInfo = Get_Surface_Info(Transform.p[0], Transform.p[2]);
     Scan(dt);
     Compute_Strafing(strafeLimit, strafeCode, dt);
     // A strafing gear always walks at full throttle.

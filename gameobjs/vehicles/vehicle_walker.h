@@ -16,8 +16,10 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "math3d/iir_filter.h"
 
+class Biped_Velocity_Helper_Class;
 class COrder;
 class CPath;
+struct TSurfaceInfo;
 class UserPath;
 class Revolute_Joint_Class;
 class CTerrain;
@@ -163,6 +165,24 @@ public:
     uint8_t GetAnimationFlags() const { return animationFlags; }
     void SetAnimationFlags(uint8_t flags) { animationFlags = flags; }
 
+    // --- Footsteps (vehicle_walker_footsteps.cpp) ----------------------------
+    // The velocity node between the gear and its model root (made when the
+    // gear is built; the gear holds a reference of its own).
+    Biped_Velocity_Helper_Class *GetVelocityNode() { return velocityNode; }
+    // The definition's step sound (null without one).
+    C3DNoise *GetStepsSound() { return stepsSound; }
+    // The surface record under the gear, refreshed every frame (null off
+    // the terrain or without a surface table).
+    TSurfaceInfo *GetSurfaceInfo() { return surfaceInfo; }
+    // A step's dust in the surface's colour (index 0 or 1; rain and snow
+    // by the weather), for a gear on the ground, stepping, not sliding,
+    // larger than 2 m, in view.
+    void Emit_Foot_Puff_Effect(unsigned int colour, unsigned char dustIndex);
+    // A step's splash in the water; feet alternate, so the same foot
+    // (`foot` > 0 or not) twice splashes once.
+    void Emit_Foot_Splash_Effect(int foot);
+    // --- End of footsteps ---------------------------------------------------
+
     // --- Weapon handling (vehicle_walker_weapons.cpp) ------------------------
     // Selects rack entry `index` (from 0); an index past the mounted weapons
     // and grenade entries goes to the entity layer's selectable items.
@@ -243,6 +263,14 @@ protected:
     // The path the gear's move orders made (one reference); the brain
     // follows it but does not own it.
     CPath *orderPath = nullptr;
+    // Footsteps: the velocity node (one reference), the surface under the
+    // gear and the side of the last foot splash (true: a positive foot).
+    Biped_Velocity_Helper_Class *velocityNode = nullptr;
+    TSurfaceInfo *surfaceInfo = nullptr;
+    bool lastSplashSide = true;
+    void Build_Velocity_Node();
+    // Lets go of a node that a model loaded over the gear's parts replaced.
+    void Drop_Lost_Velocity_Node();
     // Scan state (radians, seconds).
     float scanRate, scanYawTarget, scanPitchTarget, scanYaw, scanPitch, scanPause;
 
