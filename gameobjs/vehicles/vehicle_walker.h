@@ -56,6 +56,14 @@ public:
     // Queues the stance event of the pilot's posture (29, 34 or 35).
     bool EnterStaticMode() override;
     bool EnterMovementMode() override { return true; }
+    // Respawn: the entity's reset, then the walker stopped, unlocked, its
+    // instruments back, its animation at its start with the stance of its
+    // first weapon (events 24 to 27), its speed from its definition.
+    void ResetEntity() override;
+    // The world frame of the pilot's eye ("pov"), worked out once between
+    // two frame steps; the gear's own frame for a model without one.
+    Matrix_3D_Class GetEyePoint() override;
+    Hierarchy_Object_Class *GetPOVNode() { return povNode; }
 
     // Ground physics: the terms of the walker's step, each clearing and
     // writing its outputs (the push-back adds to its force).
@@ -246,6 +254,9 @@ protected:
     double safeLandingSpeed, fatalLandingSpeed;
     Revolute_Joint_Class *torsoYawJoint, *torsoPitchJoint;
     Hierarchy_Object_Class *headPart, *povNode;
+    // The eye's world frame, valid until the next Simulate or PostSimulate.
+    Matrix_3D_Class eyeMatrix;
+    bool eyeMatrixValid = false;
 
     // Collision state, rebuilt every frame but the two clocks.
     bool headUnderWater;
