@@ -66,6 +66,7 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
 Biped_Gear_Class::~Biped_Gear_Class()
 {
     Release_Walker_Sounds();
+    Stop_Bubbles();
     Drop_Lost_Velocity_Node();
     if (velocityNode)
         velocityNode->Release();
@@ -170,12 +171,6 @@ void Biped_Gear_Class::Reserve_Walker_Sounds()
     }
 }
 
-void Biped_Gear_Class::CreateLandingEffect()
-{
-    if (fallSound && JukeBox)
-        JukeBox->PlaySound(fallSound);
-}
-
 void Biped_Gear_Class::Build_Torso_Joints()
 {
     torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
@@ -246,6 +241,14 @@ void Biped_Gear_Class::PostSimulate(double dt)
     Vehicle_PostSimulate(*this, dt);
     if (!userControlled && !remote && brain && brain->auto_aim && !IsSleeping())
         Aim();
+}
+
+void Biped_Gear_Class::InstantDeath()
+{
+    Moving_Entity_Class::InstantDeath();
+    Stop_Bubbles();
+    if (!initializing && thrusterSound && JukeBox)
+        JukeBox->Stop(thrusterSound);
 }
 
 Matrix_3D_Class Biped_Gear_Class::GetEyePoint()

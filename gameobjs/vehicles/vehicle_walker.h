@@ -94,8 +94,11 @@ public:
     // The animation's displacement for this step (subclasses walk by it).
     virtual Vector_3D_Class ComputeAnimationTranslationDelta(double) { return Vector_3D_Class(0.0, 0.0, 0.0); }
     virtual bool IsOnWheel() { return false; }
-    // The landing's thud (the dust and camera shake come with the effects).
+    // The landing's thud, and its dust in the surface's colour for a gear
+    // larger than 2 m in clear weather (the camera's shake is not yet).
     virtual void CreateLandingEffect();
+    // Death at once: the bubbles and the jet's sound stop.
+    void InstantDeath() override;
     void SetMaxSpeed(int n) { maxSpeed = static_cast<float>(n * MOVEMENT_TO_SPEED); }
     void SetSteer(float v) { steerValue = v; }
     float GetSteer() const { return steerValue; }
@@ -189,6 +192,13 @@ public:
     // A step's splash in the water; feet alternate, so the same foot
     // (`foot` > 0 or not) twice splashes once.
     void Emit_Foot_Splash_Effect(int foot);
+    // The splash of a fall through the water's surface, when in view.
+    void Emit_Water_Entry_Effect();
+    // Bubbles rise from a head under water (one effect, kept until the head
+    // comes out, the gear dies or goes).
+    void Update_Bubbles(bool underWater);
+    void Stop_Bubbles();
+    int GetBubbleEffect() const { return bubbleEffect; }
     // --- End of footsteps ---------------------------------------------------
 
     // --- Weapon handling (vehicle_walker_weapons.cpp) ------------------------
@@ -279,6 +289,7 @@ protected:
     Biped_Velocity_Helper_Class *velocityNode = nullptr;
     TSurfaceInfo *surfaceInfo = nullptr;
     bool lastSplashSide = true;
+    int bubbleEffect = 0;   // the particle effect's handle; 0: none
     void Build_Velocity_Node();
     // Lets go of a node that a model loaded over the gear's parts replaced.
     void Drop_Lost_Velocity_Node();

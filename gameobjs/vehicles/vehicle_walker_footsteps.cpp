@@ -1,5 +1,6 @@
-// The walking gear's footsteps: its velocity node, and the dust and the
-// splashes of its steps.
+// The walking gear's footsteps and effects: its velocity node, the dust and
+// the splashes of its steps, the dust of a landing, the splash of a fall
+// into water and the bubbles of a head under water.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,8 @@
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
+#include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 
@@ -34,11 +37,11 @@ constexpr double SPLASH_SIZE_SHARE = 0.2;    // of the radius
 // Starts a named effect of the particle data; an effect that does not start
 // (the data lacks it, or the engine is off) is logged once a name.
 int Start_Step_Effect(const char *name, const Vector_3D_Class &at, float size, Hierarchy_Object_Class *parent,
-                      unsigned int colour)
+                      unsigned int colour, const Matrix_3D_Class &orientation = Matrix_3D_Class())
 {
     char text[32];
     snprintf(text, sizeof text, "%s", name);
-    const int id = psCreateParticleEffect(text, at, size, parent, Matrix_3D_Class(), 1, colour);
+    const int id = psCreateParticleEffect(text, at, size, parent, orientation, 1, colour);
     static std::vector<std::string> missing;
     if (id == 0 && std::find(missing.begin(), missing.end(), name) == missing.end()) {
         missing.emplace_back(name);
@@ -55,7 +58,60 @@ bool Step_Visible(Biped_Gear_Class &gear, Vector_3D_Class at)
     return IsEffectVisible(b_PARTICLES_VISIBLE != 0, sphere, at, *Global_Camera, PARTICLE_DIST_THRESHOLD);
 }
 
+// A landing raises dust only for gears larger than this, this far above
+// the water.
+constexpr double LANDING_DUST_MIN_RADIUS = 2.0;
+constexpr double LANDING_DUST_WATER_CLEARANCE = 0.15;
+constexpr float LANDING_DUST_SIZE = 0.9f;
+const char *const LANDING_DUST_EFFECTS[FOOT_DUST_KINDS] = {"FOOT_LANDDUST0", "FOOT_LANDDUST1"};
+// A fall into water splashes at a size of the radius over this.
+constexpr double WATER_ENTRY_SIZE_DIVISOR = 3.5;
+// Bubbles rise from the head: turned 0.52 rad, 1.5 m up and 0.5 m ahead.
+constexpr double BUBBLE_PITCH = 0.5233333333333333;
+
 }   // namespace
+
+void Biped_Gear_Class::CreateLandingEffect()
+{
+    if (fallSound && JukeBox)
+        JukeBox->PlaySound(fallSound);
+    const double r = Vehicle_Body_Radius(*this);
+    Vector_3D_Class at = Transform.Position();
+    if (r <= LANDING_DUST_MIN_RADIUS || at.y <= GetWaterLevel() + LANDING_DUST_WATER_CLEARANCE)
+        return;
+    if ((Global_Config ? Global_Config->GetWeatherState() : WEATHER_NONE) != WEATHER_NONE || !surfaceInfo ||
+        surfaceInfo->dustIndex >= FOOT_DUST_KINDS || !Step_Visible(*this, at))
+        return;
+    Start_Step_Effect(LANDING_DUST_EFFECTS[surfaceInfo->dustIndex], at, LANDING_DUST_SIZE, nullptr,
+                      surfaceInfo->dustColorWord);
+}
+
+void Biped_Gear_Class::Emit_Water_Entry_Effect()
+{
+    Vector_3D_Class at = Transform.Position();
+    if (Step_Visible(*this, at))
+        Start_Step_Effect("WS_LAND", Vector_3D_Class(0.0, 0.0, 0.0),
+                          static_cast<float>(Vehicle_Body_Radius(*this) / WATER_ENTRY_SIZE_DIVISOR), this,
+                          psPARTICLE_WHITE);
+}
+
+void Biped_Gear_Class::Update_Bubbles(bool underWater)
+{
+    if (!underWater) {
+        Stop_Bubbles();
+        return;
+    }
+    if (bubbleEffect == 0)
+        bubbleEffect = Start_Step_Effect("WATER_BUBBLE", Vector_3D_Class(0.0, 0.0, 0.0), 1.0f, this, psPARTICLE_WHITE,
+                                         Matrix_3D_Class(0.0, BUBBLE_PITCH, 0.0, Vector_3D_Class(0.0, 1.5, -0.5)));
+}
+
+void Biped_Gear_Class::Stop_Bubbles()
+{
+    if (bubbleEffect != 0)
+        psStopParticleEffect(bubbleEffect);
+    bubbleEffect = 0;
+}
 
 void Biped_Gear_Class::Drop_Lost_Velocity_Node()
 {
