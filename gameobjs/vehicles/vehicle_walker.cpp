@@ -5,6 +5,8 @@
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
+#include "cockpit/instruments.h"
+#include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
@@ -12,6 +14,7 @@
 #include "models/anim_manager.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -40,6 +43,9 @@ enum {
     ANIMATION_EVENT_JUMP = 15,
     ANIMATION_EVENT_CROUCH = 17,
     ANIMATION_EVENT_PRONE = 18,
+    // The stance of the weapon in hand: one-handed, two-handed, melee, other.
+    ANIMATION_EVENT_HOLD_FIRST = 24,
+    ANIMATION_EVENT_HOLD_LAST = 27,
     ANIMATION_EVENT_STAND = 29,
     ANIMATION_EVENT_STOP_MOVING = 30,
     ANIMATION_EVENT_MOVING = 32,
@@ -60,6 +66,10 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
 Biped_Gear_Class::~Biped_Gear_Class()
 {
     Release_Walker_Sounds();
+    Stop_Bubbles();
+    Drop_Lost_Velocity_Node();
+    if (velocityNode)
+        velocityNode->Release();
     if (!orderPath)
         return;
     if (brain && brain->path == orderPath)
@@ -114,6 +124,9 @@ void Biped_Gear_Class::Set_Walker_Physics()
     walkSpeed = maxWalkSpeed != 0.0f ? maxWalkSpeed : WALK_SHARE * maxSpeed;
     runSpeed = maxRunSpeed != 0.0f ? maxRunSpeed : RUN_SHARE * maxSpeed;
     steering = Vehicle_Steering(manoeuvrability);
+    lastSplashSide = true;
+    surfaceInfo = nullptr;
+    Build_Velocity_Node();
     Build_Torso_Joints();
     Reserve_Walker_Sounds();
 
@@ -158,12 +171,6 @@ void Biped_Gear_Class::Reserve_Walker_Sounds()
     }
 }
 
-void Biped_Gear_Class::CreateLandingEffect()
-{
-    if (fallSound && JukeBox)
-        JukeBox->PlaySound(fallSound);
-}
-
 void Biped_Gear_Class::Build_Torso_Joints()
 {
     torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
@@ -200,9 +207,11 @@ void Biped_Gear_Class::Reset_Body()
 
 void Biped_Gear_Class::Simulate(double dt)
 {
+    eyeMatrixValid = false;
     Moving_Entity_Class::Simulate(dt);
     if (IsSleeping() || dead)
         return;
+    surfaceInfo = Get_Surface_Info(Transform.p[0], Transform.p[2]);
     Scan(dt);
     Compute_Strafing(strafeLimit, strafeCode, dt);
     // A strafing gear always walks at full throttle.
@@ -220,6 +229,7 @@ void Biped_Gear_Class::Simulate(double dt)
 
 void Biped_Gear_Class::PostSimulate(double dt)
 {
+    eyeMatrixValid = false;
     // The step's gravity leaves a standing gear a little under the ground
     // the collision pass found: it stands on it again, so that it (and the
     // view from it) does not shake with the frame rate.
@@ -231,6 +241,48 @@ void Biped_Gear_Class::PostSimulate(double dt)
     Vehicle_PostSimulate(*this, dt);
     if (!userControlled && !remote && brain && brain->auto_aim && !IsSleeping())
         Aim();
+}
+
+void Biped_Gear_Class::InstantDeath()
+{
+    Moving_Entity_Class::InstantDeath();
+    Stop_Bubbles();
+    if (!initializing && thrusterSound && JukeBox)
+        JukeBox->Stop(thrusterSound);
+}
+
+Matrix_3D_Class Biped_Gear_Class::GetEyePoint()
+{
+    if (!povNode)
+        return Transform;
+    if (!eyeMatrixValid) {
+        eyeMatrix = Find_Parent_Transform(povNode, nullptr);
+        eyeMatrixValid = true;
+    }
+    return eyeMatrix;
+}
+
+void Biped_Gear_Class::ResetEntity()
+{
+    Moving_Entity_Class::ResetEntity();
+    Compute_Movement(0.0f, 0.0f);
+    if (fireControlPanel)
+        fireControlPanel->RespawnInstrument();
+    if (sensorControlPanel)
+        sensorControlPanel->RespawnInstrument();
+    UnLockPosition();
+    if (animationManager)
+        animationManager->Set_Initial_State(this);
+    animationFlags = 0;
+    if (CWeapon *first = weaponAmount > 0 ? GetWeapon(0) : nullptr) {
+        const int kind = first->GetWeaponType();
+        const int event = kind >= 0 && kind < ANIMATION_EVENT_HOLD_LAST - ANIMATION_EVENT_HOLD_FIRST
+                              ? ANIMATION_EVENT_HOLD_FIRST + kind
+                              : ANIMATION_EVENT_HOLD_LAST;
+        if (animationManager)
+            animationManager->Queue_Event(event, this, false);
+    }
+    maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
 }
 
 void Biped_Gear_Class::Teleport(Vector_3D_Class &position)

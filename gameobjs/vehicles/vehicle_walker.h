@@ -16,8 +16,10 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "math3d/iir_filter.h"
 
+class Biped_Velocity_Helper_Class;
 class COrder;
 class CPath;
+struct TSurfaceInfo;
 class UserPath;
 class Revolute_Joint_Class;
 class CTerrain;
@@ -54,6 +56,14 @@ public:
     // Queues the stance event of the pilot's posture (29, 34 or 35).
     bool EnterStaticMode() override;
     bool EnterMovementMode() override { return true; }
+    // Respawn: the entity's reset, then the walker stopped, unlocked, its
+    // instruments back, its animation at its start with the stance of its
+    // first weapon (events 24 to 27), its speed from its definition.
+    void ResetEntity() override;
+    // The world frame of the pilot's eye ("pov"), worked out once between
+    // two frame steps; the gear's own frame for a model without one.
+    Matrix_3D_Class GetEyePoint() override;
+    Hierarchy_Object_Class *GetPOVNode() { return povNode; }
 
     // Ground physics: the terms of the walker's step, each clearing and
     // writing its outputs (the push-back adds to its force).
@@ -84,8 +94,11 @@ public:
     // The animation's displacement for this step (subclasses walk by it).
     virtual Vector_3D_Class ComputeAnimationTranslationDelta(double) { return Vector_3D_Class(0.0, 0.0, 0.0); }
     virtual bool IsOnWheel() { return false; }
-    // The landing's thud (the dust and camera shake come with the effects).
+    // The landing's thud, and its dust in the surface's colour for a gear
+    // larger than 2 m in clear weather (the camera's shake is not yet).
     virtual void CreateLandingEffect();
+    // Death at once: the bubbles and the jet's sound stop.
+    void InstantDeath() override;
     void SetMaxSpeed(int n) { maxSpeed = static_cast<float>(n * MOVEMENT_TO_SPEED); }
     void SetSteer(float v) { steerValue = v; }
     float GetSteer() const { return steerValue; }
@@ -163,6 +176,31 @@ public:
     uint8_t GetAnimationFlags() const { return animationFlags; }
     void SetAnimationFlags(uint8_t flags) { animationFlags = flags; }
 
+    // --- Footsteps (vehicle_walker_footsteps.cpp) ----------------------------
+    // The velocity node between the gear and its model root (made when the
+    // gear is built; the gear holds a reference of its own).
+    Biped_Velocity_Helper_Class *GetVelocityNode() { return velocityNode; }
+    // The definition's step sound (null without one).
+    C3DNoise *GetStepsSound() { return stepsSound; }
+    // The surface record under the gear, refreshed every frame (null off
+    // the terrain or without a surface table).
+    TSurfaceInfo *GetSurfaceInfo() { return surfaceInfo; }
+    // A step's dust in the surface's colour (index 0 or 1; rain and snow
+    // by the weather), for a gear on the ground, stepping, not sliding,
+    // larger than 2 m, in view.
+    void Emit_Foot_Puff_Effect(unsigned int colour, unsigned char dustIndex);
+    // A step's splash in the water; feet alternate, so the same foot
+    // (`foot` > 0 or not) twice splashes once.
+    void Emit_Foot_Splash_Effect(int foot);
+    // The splash of a fall through the water's surface, when in view.
+    void Emit_Water_Entry_Effect();
+    // Bubbles rise from a head under water (one effect, kept until the head
+    // comes out, the gear dies or goes).
+    void Update_Bubbles(bool underWater);
+    void Stop_Bubbles();
+    int GetBubbleEffect() const { return bubbleEffect; }
+    // --- End of footsteps ---------------------------------------------------
+
     // --- Weapon handling (vehicle_walker_weapons.cpp) ------------------------
     // Selects rack entry `index` (from 0); an index past the mounted weapons
     // and grenade entries goes to the entity layer's selectable items.
@@ -226,6 +264,9 @@ protected:
     double safeLandingSpeed, fatalLandingSpeed;
     Revolute_Joint_Class *torsoYawJoint, *torsoPitchJoint;
     Hierarchy_Object_Class *headPart, *povNode;
+    // The eye's world frame, valid until the next Simulate or PostSimulate.
+    Matrix_3D_Class eyeMatrix;
+    bool eyeMatrixValid = false;
 
     // Collision state, rebuilt every frame but the two clocks.
     bool headUnderWater;
@@ -243,6 +284,15 @@ protected:
     // The path the gear's move orders made (one reference); the brain
     // follows it but does not own it.
     CPath *orderPath = nullptr;
+    // Footsteps: the velocity node (one reference), the surface under the
+    // gear and the side of the last foot splash (true: a positive foot).
+    Biped_Velocity_Helper_Class *velocityNode = nullptr;
+    TSurfaceInfo *surfaceInfo = nullptr;
+    bool lastSplashSide = true;
+    int bubbleEffect = 0;   // the particle effect's handle; 0: none
+    void Build_Velocity_Node();
+    // Lets go of a node that a model loaded over the gear's parts replaced.
+    void Drop_Lost_Velocity_Node();
     // Scan state (radians, seconds).
     float scanRate, scanYawTarget, scanPitchTarget, scanYaw, scanPitch, scanPause;
 

@@ -138,6 +138,7 @@ void Biped_Gear_Class::ProcessCollisionList(COLLISION_INFO *first)
 
 void Biped_Gear_Class::Update_Drowning(bool space)
 {
+    Update_Bubbles(headUnderWater && !space);
     if (!headUnderWater || space) {
         underwaterTime = 0.0f;
         return;

@@ -143,7 +143,7 @@ void Biped_Gear_Class::Splash_Into_Water(double before, double after)
     Plane_Class plane;
     if (FindFloor_Ex(Transform.p[0], Transform.p[1], Transform.p[2], plane) >= water)
         return;
-    // The splash effect comes with the effects; the sound plays now.
+    Emit_Water_Entry_Effect();
     if (splashSound && JukeBox)
         JukeBox->PlaySound(splashSound);
 }

@@ -13,6 +13,7 @@
 #include "render/opengl_camera.h"
 #include "util/fileio.h"
 #include "util/state_keywords.h"
+#include "util/vesk_config.h"
 
 CConfiguration *Global_Config = nullptr;
 
@@ -330,3 +331,29 @@ void CConfiguration::SetWorldFileName(const char *name)
     Replace(worldFile, name);
     binaryWorld = Ends_In_Ann(worldFile);
 }
+
+// --- Repeatable runs ---------------------------------------------------------
+const char SIM_SEED_SETTING[] = "simseed";
+const char SIM_STEP_SETTING[] = "simstep";
+
+bool Get_Sim_Seed(uint32_t &seed)
+{
+    const char *text = vesk_getconfig_str(SIM_SEED_SETTING);
+    if (!text || !*text)
+        return false;
+    char *end = nullptr;
+    const unsigned long value = strtoul(text, &end, 10);
+    if (end == text) {
+        mt7_log(MT7_LOG_ERROR, "simseed \"%s\" is not a number: the clock seeds the run", text);
+        return false;
+    }
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
+
+double Get_Sim_Step()
+{
+    const double step = vesk_getconfig_float(SIM_STEP_SETTING);
+    return step > 0.0 ? step : 0.0;
+}
+// --- End of repeatable runs --------------------------------------------------

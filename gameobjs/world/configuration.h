@@ -187,3 +187,19 @@ private:
 };
 
 extern CConfiguration *Global_Config;
+
+// --- Repeatable runs ---------------------------------------------------------
+// Two development settings of the host's settings (userprofile.txt or
+// vesk_insertconfig), read once at start-up beside "simframes", so that a
+// test or a bench run repeats itself frame for frame:
+// "simseed = N" seeds rand() and the simulation's random stream with N
+// instead of the clock; "simstep = S" runs every frame on a fixed step of S
+// seconds (uncapped) instead of the clock.
+extern const char SIM_SEED_SETTING[];
+extern const char SIM_STEP_SETTING[];
+// True when "simseed" is given (any number, 0 too); `seed` then holds it.
+bool Get_Sim_Seed(uint32_t &seed);
+// The fixed frame step of "simstep"; 0 when missing, not a number or not
+// positive (real time).
+double Get_Sim_Step();
+// --- End of repeatable runs --------------------------------------------------

@@ -28,6 +28,7 @@
 #include "util/memreuse.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
+#include "util/sim_random.h"
 #include "util/syscache.h"
 #include "util/timers.h"
 #include "util/vesk_config.h"
@@ -116,6 +117,20 @@ void ShutDown(CConfiguration *&config)
     SDL_Quit();
 }
 
+// "simseed" seeds rand() and the simulation's stream for a repeatable run;
+// otherwise the clock seeds rand().
+void Seed_Simulation()
+{
+    uint32_t seed = 0;
+    if (!Get_Sim_Seed(seed)) {
+        srand(static_cast<unsigned>(time(nullptr)));
+        return;
+    }
+    mt7_log(MT7_LOG_INFO, "sim_main: draws seeded with %u", static_cast<unsigned>(seed));
+    srand(seed);
+    Sim_Random_Seed(seed);
+}
+
 void Push_Quit(int code)
 {
     SDL_Event quit;
@@ -151,12 +166,12 @@ void Choose_Seasonal_Hats(const struct tm *date, int draw)
 
 extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
 {
-    srand(static_cast<unsigned>(time(nullptr)));
     Initialize_TLS();
     CreateCacheGlobals();
     mt7_log_set_level(0);
     Install_Engine_Links();
     mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
+    Seed_Simulation();
     if (const SimData *sim = Transfer_SimData(transfer))
         mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
                 static_cast<int>(sim->world.length()), sim->world.c_str());
@@ -201,7 +216,12 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     }
     InitBullet();
 
-    Timer.Set_Time_Mode();
+    // "simstep" runs the frames on a fixed step, for repeatable runs.
+    const double fixedStep = Get_Sim_Step();
+    if (fixedStep > 0.0)
+        Timer.Set_Time_Mode(fixedStep);
+    else
+        Timer.Set_Time_Mode();
     Timer.Reset();
     Timer.Cap_Frame_Rate(FRAME_RATE_CAP);
     const long frameLimit = vesk_getconfig_int(SIM_FRAMES_SETTING);

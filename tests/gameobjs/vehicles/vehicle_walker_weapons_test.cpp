@@ -177,6 +177,26 @@ TEST_F(Walker_Weapons_Test, CyclingStopsTheHandJointTracking)
     joint->Release();
 }
 
+// Each weapon aims its rounds on a "join" joint of its own above its firing
+// node, apart from the part it hangs from; the walker's cycling turns to
+// the weapon's parent joint only (the one a gear variant gives its hand weapon).
+TEST_F(Walker_Weapons_Test, EachWeaponAimsOnItsOwnJoinApartFromItsMount)
+{
+    Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}});
+    for (int i = 0; i < 2; ++i) {
+        CWeapon *weapon = w->GetWeapon(i);
+        ASSERT_NE(weapon, nullptr);
+        Universal_Joint_Class *own = weapon->GetJoint();
+        ASSERT_NE(own, nullptr);
+        EXPECT_STREQ(own->Name, "join");
+        ASSERT_NE(weapon->GetPOF(), nullptr);
+        EXPECT_EQ(weapon->GetPOF()->Get_Parent(), own);
+        EXPECT_NE(weapon->mountPart, own);
+    }
+    w->CycleWeapon();
+    EXPECT_EQ(w->GetActiveWeapon(), 2);
+}
+
 TEST_F(Walker_Weapons_Test, FireOrdersFireForTheirTimeAndOneFrame)
 {
     Test_Walker *w = Walker({{"HP1", 2}});

@@ -9,6 +9,7 @@
 #include "host/data_transfer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "util/vesk_config.h"
 
 namespace {
 
@@ -320,3 +321,35 @@ TEST_F(Hand_Over, VolumesOutOfRangeKeepTheConfigurationsOwn)
     EXPECT_EQ(fresh.GetSecondVolume(), CConfiguration().GetSecondVolume());
     EXPECT_EQ(fresh.GetThirdVolume(), CConfiguration().GetThirdVolume());
 }
+
+namespace configuration_test_sim_settings {
+
+// The repeatable-run settings as the host's settings give them.
+TEST(ConfigurationSimSettings, SeedAndStepReadFromTheHostsSettings)
+{
+    struct Case {
+        const char *seedText, *stepText;
+        bool seeded;
+        uint32_t seed;
+        double step;
+    } cases[] = {
+        {"", "", false, 0, 0.0},              // missing: the clock
+        {"42", "0.05", true, 42, 0.05},
+        {"0", "0.0166", true, 0, 0.0166},     // 0 is a seed like any other
+        {"many", "-1", false, 0, 0.0},        // no number; a step must be positive
+        {"7 ", "fast", true, 7, 0.0},
+    };
+    for (const Case &c : cases) {
+        vesk_insertconfig(SIM_SEED_SETTING, c.seedText);
+        vesk_insertconfig(SIM_STEP_SETTING, c.stepText);
+        uint32_t seed = 12345;
+        EXPECT_EQ(Get_Sim_Seed(seed), c.seeded) << c.seedText;
+        if (c.seeded)
+            EXPECT_EQ(seed, c.seed) << c.seedText;
+        EXPECT_DOUBLE_EQ(Get_Sim_Step(), c.step) << c.stepText;
+    }
+    vesk_insertconfig(SIM_SEED_SETTING, "");
+    vesk_insertconfig(SIM_STEP_SETTING, "");
+}
+
+}  // namespace configuration_test_sim_settings

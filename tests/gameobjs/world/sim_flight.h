@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
 #include "tests/support/sdl_video_session.h"
 #include "util/timers.h"
@@ -94,6 +95,8 @@ protected:
     {
         Timers_Set_Clock(nullptr);
         vesk_insertconfig(SIM_FRAMES_SETTING, "0");
+        vesk_insertconfig(SIM_SEED_SETTING, "");
+        vesk_insertconfig(SIM_STEP_SETTING, "");
         EXPECT_EQ(chdir(Saved_Dir), 0);
         Sdl_Video_Session::TearDown();
     }

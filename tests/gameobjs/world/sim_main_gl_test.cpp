@@ -10,11 +10,13 @@
 
 #include <string>
 
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/win32.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
+#include "util/sim_random.h"
 #include "util/timers.h"
 
 namespace sim_main_gl_test {
@@ -81,6 +83,23 @@ TEST_F(SimMainTest, TheFrameRateIsCappedAtSixty)
     EXPECT_EQ(Fly("demo.wld"), 1);
     // Twelve frames at no more than 60 a second.
     EXPECT_GE(timeGetTime() - start, 180u);
+}
+
+// "simstep" runs the frames on a fixed step and "simseed" seeds the draws:
+// two runs with the same settings draw the same numbers after them.
+TEST_F(SimMainTest, SimStepAndSimSeedMakeTheRunRepeatable)
+{
+    vesk_insertconfig(SIM_STEP_SETTING, "0.25");
+    vesk_insertconfig(SIM_SEED_SETTING, "42");
+    EXPECT_EQ(Fly("demo.wld"), 1);
+    EXPECT_TRUE(Timer.Is_Fixed_Mode());
+    EXPECT_DOUBLE_EQ(Timer.Time_Step(), 0.25);
+    EXPECT_TRUE(Logged("draws seeded with 42"));
+    const int firstRand = rand();
+    const int32_t firstStream = Sim_Random();
+    EXPECT_EQ(Fly("demo.wld"), 1);
+    EXPECT_EQ(rand(), firstRand);
+    EXPECT_EQ(Sim_Random(), firstStream);
 }
 
 TEST_F(SimMainTest, UnknownKeywordsAndAMissingTerrainAreNoFailure)
