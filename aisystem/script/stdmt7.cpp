@@ -23,15 +23,11 @@ using mt7script::Get_U32;
 using mt7script::STATE_ENABLED;
 using mt7script::STATE_LIMIT;
 
-// The unit whose AI or script is running; defined by the brain manager.
-// Weak, so that the scripts also link where no brain manager is built.
-extern Entity_Class *Current_AI_Entity __attribute__((weak));
-
 namespace {
 
 Entity_Class *Script_AI_Unit()
 {
-    return &Current_AI_Entity ? Current_AI_Entity : nullptr;
+    return Current_AI_Entity;
 }
 
 uint32_t Grab_Word(Script_Args &args)

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dynamics/rigid_body.h"
+#include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/missile.h"
 #include "render/camera.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
 #include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
@@ -129,6 +130,9 @@ void Seed_Simulation()
     mt7_log(MT7_LOG_INFO, "sim_main: draws seeded with %u", static_cast<unsigned>(seed));
     srand(seed);
     Sim_Random_Seed(seed);
+    // The brain manager seeds the stream again when a world makes it: with
+    // the same number (0 there takes the clock).
+    Global_AI_Seed = seed;
 }
 
 void Push_Quit(int code)
