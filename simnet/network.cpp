@@ -86,11 +86,12 @@ Network_Class::Network_Class(Timers_Class *timer_, Network_API *api, CWorld *wor
         std::string argument = Global_Config->GetConnectionArgument();
         const int type = ConnectionType(Global_Config->GetNetAddress());
         Network_API *own = CreateNetworkAPI();
+        netAPI = nullptr;
         if (!own) {
             mt7_log(MT7_LOG_ERROR, "network: no connection object for an own connection");
         } else if (type < 0 || own->ConnectWithThaw(type, &argument[0]) != 0) {
             mt7_log(MT7_LOG_ERROR, "network: the own connection (type %d) failed", type);
-            delete own;
+            ReleaseNetworkAPI(own);
         } else {
             netAPI = own;
             ownConnection = true;
@@ -142,7 +143,7 @@ Network_Class::~Network_Class()
     delete aimPacket;
     if (ownConnection) {
         netAPI->Disconnect(true);
-        delete netAPI;
+        ReleaseNetworkAPI(netAPI);
     }
 }
 
