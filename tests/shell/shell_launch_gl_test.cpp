@@ -499,8 +499,9 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
         mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", refuseAll.get());
         const bool outside = code >= MT7_WEAPON_FILTER_SIZE;
         ASSERT_EQ(gear.variant.nWeapons, outside ? 2 : 1);
-        if (outside)
+        if (outside) {
             EXPECT_EQ(gear.variant.weapons[1].hardPointType, HP2);
+        }
     }
 }
 

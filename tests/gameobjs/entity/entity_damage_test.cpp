@@ -75,8 +75,9 @@ TEST_F(Damage_Fixture, TheLadderFollowsTheArmour)
         DAMAGE_TYPE w = Hit(c.amount);
         uint32_t effects = A->CheckTable(w);
         EXPECT_EQ(effects & levels, c.level) << "amount " << c.amount;
-        if (c.amount == 960)
+        if (c.amount == 960) {
             EXPECT_EQ(effects, Moving_Entity_Class::EFFECT_DESTROYED);
+        }
     }
 }
 

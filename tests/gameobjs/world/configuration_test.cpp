@@ -344,8 +344,9 @@ TEST(ConfigurationSimSettings, SeedAndStepReadFromTheHostsSettings)
         vesk_insertconfig(SIM_STEP_SETTING, c.stepText);
         uint32_t seed = 12345;
         EXPECT_EQ(Get_Sim_Seed(seed), c.seeded) << c.seedText;
-        if (c.seeded)
+        if (c.seeded) {
             EXPECT_EQ(seed, c.seed) << c.seedText;
+        }
         EXPECT_DOUBLE_EQ(Get_Sim_Step(), c.step) << c.stepText;
     }
     vesk_insertconfig(SIM_SEED_SETTING, "");

@@ -87,8 +87,9 @@ TEST(Path_Object, RunsStopAtTheirCountOrAtTheEndOfTheTrack)
     EXPECT_FALSE(lift->IsRunning());
     EXPECT_EQ(lift->GetLastPoint(), 1);
     EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[1], 0.5);
-    if (CBrainContext *brain = lift->GetBrain())
+    if (CBrainContext *brain = lift->GetBrain()) {
         EXPECT_EQ(brain->status_bits & 0x06, 0x02);
+    }
     // Five points asked, one left on the track: it stops at the last.
     lift->Forward(5);
     Frames(lift, 20, 0.1);

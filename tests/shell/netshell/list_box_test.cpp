@@ -342,8 +342,9 @@ TEST(LobbyRows, GameIconsFollowPasswordLaunchClosedAndFull)
         EXPECT_EQ(row.m_locked != nullptr, c.locked) << c.what;
         EXPECT_EQ(row.m_launched != nullptr, c.launched) << c.what;
         EXPECT_EQ(row.m_closed != nullptr, c.closed) << c.what;
-        if (row.m_closed)
+        if (row.m_closed) {
             EXPECT_STREQ(row.m_closed, "true.bmp");
+        }
         EXPECT_EQ(row.m_players, c.players);
         EXPECT_FALSE(row.m_current);
     }
