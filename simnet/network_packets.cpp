@@ -165,7 +165,10 @@ bool Network_Class::ProcessPacket(packet *p)
         mt7_log(MT7_LOG_ERROR, "network: a %s packet from player %u, who is not the host; dropped", kind->name,
                 sender);
     } else {
-        switch (Check(*kind, started, networkObjects != nullptr, stopping, deferring, go || AmIHost())) {
+        // The host's id is asked of the library (which pumps) only for the
+        // kinds that check it.
+        const bool goOrHost = go || (kind->goOrHost != PASS && AmIHost());
+        switch (Check(*kind, started, networkObjects != nullptr, stopping, deferring, goOrHost)) {
         case DROP:
             break;
         case DEFER:
