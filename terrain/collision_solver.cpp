@@ -541,8 +541,10 @@ Hierarchy_Object_Class *CTerrain::RemoveFromBulletList(Hierarchy_Object_Class *o
     COLLISION_LIST *list = collisionLists[PROJECTILE_ELEMENTS];
     for (CCollElement **e = list->Begin(); e; e = list->Next())
         if ((*e)->GetObject() == object) {
-            // The list's reference is given back too, so that the element
-            // does not outlive every holder.
+            // As for the collision list: the caller gets one reference of
+            // its own, and the list's goes back with the element, so the
+            // returned object is alive whoever held it before.
+            object->Add_Ref();
             CCollElement *element = *e;
             list->Extract(element);
             element->Release();

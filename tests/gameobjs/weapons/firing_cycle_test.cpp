@@ -270,6 +270,8 @@ TEST_F(Firing_Cycle, BothListsHoldARoundItEndsWhenBothLetGo)
     // The terrain's list lets go last: the round ends, its block stays in
     // the pool for the next one.
     ASSERT_EQ(terrain->RemoveFromBulletList(round), round);
+    EXPECT_EQ(round->Get_Ref_Count(), 1) << "the caller's own reference";
+    EXPECT_EQ(round->Release(), 0);
     EXPECT_EQ(Ref_Class::Get_Count_Word_At(round) >> 1, 0u);
 }
 
