@@ -1,11 +1,20 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 
+#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
 #include "gameobjs/weapons/weapon.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
 
 #include <algorithm>
+
+namespace {
+
+// The steepest slope a vehicle's path may climb, as its cosine (30 degrees).
+constexpr float VEHICLE_PATH_SLOPE = 0.866f;
+
+}
 
 double Vehicle_Body_Radius(const Object_Class &unit)
 {
@@ -39,6 +48,30 @@ void Vehicle_PostSimulate(Entity_Class &unit, double dt)
     unit.Hierarchy_Object_Class::PostSimulate(dt);
     if (CBrainContext *brain = unit.GetBrain())
         brain->PostSimulate(*unit.Get_Transform(), dt);
+}
+
+CPath *Vehicle_Order_Path(Entity_Class &unit, CPath *&owned, float maxSpeed)
+{
+    CBrainContext *brain = unit.GetBrain();
+    if (!brain)
+        return nullptr;
+    if (brain->path) {
+        brain->path->Reset();
+    } else {
+        if (!owned)
+            owned = new CPath(VEHICLE_PATH_SLOPE);
+        brain->path = owned;
+    }
+    CPath *path = brain->path;
+    path->max_speed = maxSpeed;
+    path->inv_max_speed = maxSpeed > 0.0f ? 1.0f / maxSpeed : 0.0f;
+    return path;
+}
+
+Vector_3D_Class Vehicle_Aim_Point(Entity_Class &unit, Entity_Class *target)
+{
+    const CBrainContext *brain = unit.GetBrain();
+    return brain && brain->aim_to_miss ? AILIB_missing_vector(&unit, target) : AILIB_leading_vector(&unit, target);
 }
 
 void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)
