@@ -17,6 +17,8 @@
 
 class COrder;
 class CPath;
+class CSinVibration;
+class Revolute_Joint_Class;
 class Universal_Joint_Class;
 
 // Wheel order: front right, front left, middle right, middle left, back
@@ -144,22 +146,89 @@ private:
 class CHoverTank_Class : public Moving_Entity_Class {
 public:
     CHoverTank_Class(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
+    ~CHoverTank_Class() override;
 
+    // The spray or dust of the weather and the ground under it.
+    void InitializeParticleEffects(bool) override;
+    // Physics, spray, the turret's idle scan, then the entity's frame step.
     void Simulate(double dt) override;
-    void PostSimulate(double dt) override { Vehicle_PostSimulate(*this, dt); }
-    void Teleport(Vector_3D_Class &position) override;
-    void Teleport(Matrix_3D_Class &transform) override;
-    void Initialize(char *name, char *definition, char **weapons) override;
+    void PostSimulate(double dt) override;
+    void Collided(Object_Class *) override {}
+    void Death() override;
     // The "HD" state packet; its aim point is the unit's led aim point.
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
-    // The hover lift and the damping of its bobbing (body axes).
+    void NetworkAim(double x, double y, double z) override;
+    void ExecuteOrder(COrder *order, CTerrain &terrain, double dt) override;
+    void Aim() override;
+    void Aim(Entity_Class *target) override;
+    // The definition read again and the tank set up from it.
+    void Initialize(char *name, char *definition, char **weapons) override;
+    void Compute_Movement(float steer, float throttle) override;
+    void ExecutePointTurn(double angle) override;
+    double GetGroundSpeed() override;
+    // The floor (terrain, water or a deck) and the contacts for the next step.
+    void ProcessCollisionList(COLLISION_INFO *list) override;
+    // Steer := -(left + right), throttle := forward + backward: the
+    // bindings' signed pairs, the steer turned round for a body that yaws
+    // right on positive steer.
+    void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
+    void Network_Process_Animation(unsigned char, float fps) override;
+    Matrix_3D_Class GetEyePoint() override;
+    // Held still where it is put.
+    void LockPosition(Vector_3D_Class &p) override;
+    void MainPhysicsLoop(double dt) override;
+    void CalculateMechanicalDragForce(Vector_3D_Class &force, double h) override;
+    // The hover lift: it fades out 3 units above the floor.
     void CalculateGroundContactForces(Vector_3D_Class &force) override;
+    void CalculateStabilizingForces(Vector_3D_Class &torque, Vector_3D_Class up) override;
+    // A ground probe down and a probe ahead at turret height.
+    void SetCollisionTestPoints() override;
+    void CalculateControlForces(Vector_3D_Class &force, Vector_3D_Class &torque, double steer, double throttle,
+                                double dt) override;
+    using Moving_Entity_Class::Aim;
+    using Moving_Entity_Class::NetworkAim;
+
+    void CalculateTranslationalDampingForces(Vector_3D_Class &force);
+    void CreateHoverParticles();
+    void DustHover();
+    // The turret turned toward `point` by at most an aim step; every
+    // weapon given the point.
+    void Aim(Vector_3D_Class point);
+    void Scan(double dt);
+    void Track(COrder *order, double dt);
+    void TurnTo(COrder *order, double dt);
+    void FireWeaponTrack(COrder *order, double dt);
+    void MoveTo(COrder *order, CTerrain &terrain, double dt);
+    void MoveToDirect(COrder *order, double dt);
+    void FollowPath(COrder *order, CTerrain &terrain, double dt);
+    void FullStop(COrder *order);
 
     // Height above the floor under the tank after the last step.
     double GetHoverHeight() const { return hoverHeight; }
+    bool IsOverWater() const { return overWater; }
+    Revolute_Joint_Class *GetTurretJoint() { return yawJoint; }
+    Revolute_Joint_Class *GetGunJoint() { return pitchJoint; }
 
 private:
-    void Set_Hover_Physics();
+    void Build_Hover();
+    CPath *Order_Path();
+    // Stopped and held, its weapon quiet, the order done.
+    void End_Move(COrder *order);
+    // Fire while moving: the order asks and the brain has a clear shot.
+    void Fire_On_The_Move(COrder *order);
 
+    Revolute_Joint_Class *yawJoint;
+    Revolute_Joint_Class *pitchJoint;
+    Hierarchy_Object_Class *liftNode;
+    Hierarchy_Object_Class *eyeNode;
+    CSinVibration *liftVibration;
+    bool overWater;
+    bool sprayOn;
+    float scanRate;
+    float scanTargetA, scanTargetB;
+    float scanAngleA, scanAngleB;
+    float scanTimer;
     double hoverHeight;
+    CPath *orderPath;
+    float animationFps;
 };

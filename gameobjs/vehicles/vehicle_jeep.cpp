@@ -12,6 +12,7 @@
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
+#include "gameobjs/vehicles/vehicle_path_move.h"
 #include "render/shadows.h"
 
 namespace {
@@ -23,26 +24,18 @@ constexpr int JEEP_SHADOW_SIDE = 32, JEEP_SHADOW_DISTANCE_CLASS = 6;
 constexpr int JEEP_EXPLOSION = 5;
 // A turn in place while a turn order runs.
 constexpr float JEEP_TURN_STEER = 1.0f, JEEP_TURN_THROTTLE = 0.15f;
-// A new move waits until the jeep has slowed to this share of its top speed.
-constexpr double JEEP_STOPPED_SHARE = 0.05;
 constexpr double JEEP_FOLLOW_NEAR = 1e-5;
 constexpr double JEEP_UNDER_ONE = 0.9999999;
 constexpr double JEEP_FOLLOW_TURN_SHARE = 0.3183098865475127;   // 1 / pi
 constexpr float JEEP_FOLLOW_THROTTLE = 0.01f;
 constexpr float JEEP_LOOK_TIME = 2.0f;
-constexpr int JEEP_PATH_WAITING = 0, JEEP_PATH_ARRIVED = 3;
+constexpr int JEEP_PATH_ARRIVED = 3;
 // The path's outcome in bits 1-2 of the brain's status bits.
 constexpr unsigned char JEEP_PATH_RESULT_MASK = 0x6;
 constexpr unsigned char JEEP_PATH_RESULT_ARRIVED = 1 << 1, JEEP_PATH_RESULT_FAILED = 2 << 1;
 constexpr unsigned int JEEP_PATH_QUICK = 1u << 0;
 
 float Jeep_Control(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
-
-Vector_3D_Class Jeep_Order_Point(const COrder *order)
-{
-    const double *d = order->params[0].frame.m[0];
-    return Vector_3D_Class(d[0], d[1], d[2]);
-}
 
 Entity_Class *Jeep_Order_Unit(const COrder *order) { return static_cast<Entity_Class *>(order->params[0].p); }
 
@@ -192,96 +185,36 @@ void CJeep_Class::MoveTo(COrder *order, CTerrain &, double dt)
 {
     if (order->flags & ORDER_FLAG_FIRE_ENGAGED)
         FireWeapon();
-    Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {
-        order->status = ORDER_STATUS_RUNNING;
-        Vector_3D_Class goal = here;
-        if (order->flags & ORDER_FLAG_POINT)
-            goal = Jeep_Order_Point(order);
-        else if ((order->flags & ORDER_FLAG_UNIT) && Jeep_Order_Unit(order))
-            goal = Jeep_Order_Unit(order)->Get_Transform()->Position();
-        CPath *path = Order_Path();
-        if (!path) {
+        if (CPath *path = Order_Path())
+            Vehicle_Begin_Path_Move(*this, order, path, (order->flags & ORDER_FLAG_QUICK_PATH) ? JEEP_PATH_QUICK : 0);
+        else
             End_Move(order);
-            return;
-        }
-        const unsigned int options = (order->flags & ORDER_FLAG_QUICK_PATH) ? JEEP_PATH_QUICK : 0;
-        path->BeginPath(this, here, goal, static_cast<float>(Get_bSphere().radius), options);
-        LockPosition(here);
-        Compute_Movement(0.0f, 0.0f);
-        // It rolls on: the route starts once it has slowed down.
-        order->work_state = 1;
-        if (path->status == JEEP_PATH_WAITING && Global_AI_Manager)
-            Global_AI_Manager->SubmitPathRequest(path, false);
-        LockPosition(here);
         return;
     }
-    CPath *path = brain ? brain->path : nullptr;
-    if (!path) {
+    // The jeep drives forward on a negative throttle.
+    switch (Vehicle_Path_Move_Step(*this, order, dt, -1.0f)) {
+    case Vehicle_Path_Move::HELD:
+    case Vehicle_Path_Move::DRIVING: return;
+    case Vehicle_Path_Move::OVER:
+        if (order->flags & ORDER_FLAG_REPORT_PATH)
+            Jeep_Report_Path(brain, brain->path->status == JEEP_PATH_ARRIVED);
         End_Move(order);
         return;
+    case Vehicle_Path_Move::LOST: End_Move(order); return;
     }
-    if (path->status == JEEP_PATH_WAITING || (path->status == PATH_FOLLOWING && path->CheckPause(dt))) {
-        LockPosition(here);
-        Compute_Movement(0.0f, 0.0f);
-        return;
-    }
-    if (path->status != PATH_FOLLOWING) {
-        End_Move(order);
-        return;
-    }
-    const double speed = GetGroundSpeed();
-    if (order->work_state == 1 && std::fabs(speed) > JEEP_STOPPED_SHARE * maxSpeed) {
-        LockPosition(here);
-        Compute_Movement(0.0f, 0.0f);
-        return;
-    }
-    order->work_state = 0;
-    UnLockPosition();
-    float pace = static_cast<float>(speed);
-    Vector_3D_Class next = path->UpdatePosition(Transform, &pace, dt);
-    if (order->flags & ORDER_FLAG_TIMED) {
-        order->time -= dt;
-        if (order->time <= 0.0) {
-            order->status = ORDER_STATUS_DONE;
-            StopWeapon();
-        }
-    }
-    if (path->status == PATH_FOLLOWING) {
-        EnterMovementMode();
-        Vector_3D_Class ahead = Transform.Row(2);
-        double a = AILIB_facing_angle(next, ahead);
-        if (std::fabs(a) > maxTurnStep) {
-            // A large heading error is turned standing, one aim step a frame.
-            a = fsign(a) * maxTurnStep;
-            Compute_Movement(0.0f, 0.0f);
-        } else {
-            UnLockPosition();
-            const float stick = brain->GetStick();
-            Compute_Movement(0.0f, (order->flags & ORDER_FLAG_BACKWARDS) ? stick : -stick);
-        }
-        ExecutePointTurn(a);
-        return;
-    }
-    if (order->flags & ORDER_FLAG_REPORT_PATH)
-        Jeep_Report_Path(brain, path->status == JEEP_PATH_ARRIVED);
-    End_Move(order);
 }
 
 void CJeep_Class::FollowPath(COrder *order, CTerrain &, double dt)
 {
     Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {
-        order->status = ORDER_STATUS_RUNNING;
-        CPath *path = Order_Path();
-        if (!path) {
+        if (CPath *path = Order_Path()) {
+            Vehicle_Begin_Recorded_Path(*this, order, path);
+            UsePathSpeed(true);
+        } else {
             End_Move(order);
-            return;
         }
-        path->AbsolutePath(brain->GetStick() * maxSpeed, static_cast<UserPath *>(order->params[0].p));
-        Compute_Movement(0.0f, 0.0f);
-        UsePathSpeed(true);
-        LockPosition(here);
         return;
     }
     CPath *path = brain ? brain->path : nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/squad.h"
@@ -22,6 +23,7 @@
 #include "gameobjs/vehicles/vehicle_flyer.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
 #include "gameobjs/vehicles/vehicle_state.h"
+#include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -29,6 +31,7 @@
 #include "render/camera.h"
 #include "render/collision_records.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
 #include "tests/support/temp_dir.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
@@ -643,6 +646,235 @@ TEST_F(Vehicles, TheJeepsPacketEndsWithItsSelectedWeapon)
     ASSERT_TRUE(Packet_Get_U32(p, VEHICLE_ACTIVE_WEAPON, active));
     EXPECT_EQ(static_cast<int>(active), jeep->GetActiveWeapon());
     EXPECT_GE(p.length, static_cast<int>(VEHICLE_ACTIVE_WEAPON) + 4);
+}
+
+
+// --- Hover tank ---------------------------------------------------------------
+
+namespace {
+
+constexpr int SKIMMER = 6;
+constexpr int SKIMMER_M = 1;   // its manoeuvrability
+
+CHoverTank_Class *Tank_At(std::vector<Entity_Class *> units) { return dynamic_cast<CHoverTank_Class *>(units.at(SKIMMER)); }
+
+} // namespace
+
+TEST_F(Vehicles, TheHoverLiftFadesOutThreeUnitsAboveTheFloor)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    tank->ProcessCollisionList(nullptr);
+    const double floor = tank->Get_GroundPoint().y;
+    const double m = tank->GetVehiclePhysicsModel()->mass;
+    struct Case {
+        double height, vy;   // above the floor; vertical speed
+        double lift;         // in weights
+        double vyAfter;
+        bool contact;
+    } cases[] = {
+        {-1.0, -5.0, 3.0, 0.0, true},   // under the floor: put on it, stopped, full lift
+        {2.0, 0.0, 1.0, 0.0, true},     // floats at two
+        {3.0, 0.0, 0.0, 0.0, true},     // the lift is gone at three
+        {4.0, 1.0, 0.0, 1.0, false},    // airborne, still free to rise
+        {7.0, 1.0, 0.0, 0.0, false},    // above six it cannot climb
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        tank->Get_Transform()->p[1] = floor + c.height;
+        tank->Set_VelocityVector(Vector_3D_Class(0.0, c.vy, 0.0));
+        Vector_3D_Class f;
+        tank->CalculateGroundContactForces(f);
+        EXPECT_NEAR(f.y, c.lift * m * G, 1e-6 * m);
+        EXPECT_EQ(tank->Get_VelocityVector().y, c.vyAfter);
+        EXPECT_EQ(tank->Get_GroundContact(), c.contact);
+        EXPECT_GE(tank->Get_Transform()->p[1], floor);
+    }
+}
+
+TEST_F(Vehicles, HoverDragBrakesACoastingTankAndCutsOverspeed)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    const double m = tank->GetVehiclePhysicsModel()->mass;
+    const double V = tank->GetMaxSpeed();
+    const double k = m * (2.0 * SKIMMER_M + 15.0);
+    const double h = 0.1;
+    // Coasting at top speed: k + 2k, capped by what stops it in one step.
+    tank->Compute_Movement(0.0f, 0.0f);
+    tank->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -V));
+    Vector_3D_Class f;
+    tank->CalculateMechanicalDragForce(f, h);
+    EXPECT_NEAR(f.z, std::min(3.0 * k, m * V / h), 1e-6 * m);
+    // Under throttle only the square law.
+    tank->Compute_Movement(0.0f, 1.0f);
+    tank->CalculateMechanicalDragForce(f, h);
+    EXPECT_NEAR(f.z, std::min(k, m * V / h), 1e-6 * m);
+    // Three times its top speed is cut back to it at once.
+    tank->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -3.0 * V));
+    tank->CalculateMechanicalDragForce(f, h);
+    EXPECT_NEAR(tank->Get_VelocityVector().z, -V, 1e-9);
+}
+
+TEST_F(Vehicles, AStandingHoverTankTurnsWithoutBanking)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    const double Iy = tank->GetVehiclePhysicsModel()->inertia.y;
+    tank->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, 0.0));
+    Vector_3D_Class f, t;
+    tank->CalculateControlForces(f, t, 1.0, 0.0, 0.1);
+    EXPECT_NEAR(t.y, (0.5 * SKIMMER_M + 4.0) * Iy, 1e-9 * Iy);
+    EXPECT_EQ(t.z, 0.0);
+    // A positive throttle drives it forward, along -z.
+    tank->CalculateControlForces(f, t, 0.0, 1.0, 0.1);
+    EXPECT_LT(f.z, 0.0);
+}
+
+TEST_F(Vehicles, OverALakeTheWaterIsTheHoverTanksFloor)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    const float saved = GetWaterLevel();
+    const double ground = FindFloor(tank->Get_Transform()->p[0], tank->Get_Transform()->p[1] + 10.0,
+                                    tank->Get_Transform()->p[2]);
+    const float savedBase = GetWaterBaseLevel();
+    SetWaterLevel(static_cast<float>(ground + 4.0));
+    Water_Simulate(0.0);
+    ASSERT_GT(GetWaterLevel(), ground + 1.0);
+    tank->ProcessCollisionList(nullptr);
+    EXPECT_TRUE(tank->IsOverWater());
+    EXPECT_NEAR(tank->Get_GroundPoint().y, GetWaterLevel(), 1e-4);
+    EXPECT_EQ(tank->Get_GroundPlane().Normal.y, 1.0);
+    SetWaterLevel(savedBase);
+    Water_Simulate(0.0);
+    if (saved < ground) {
+        tank->ProcessCollisionList(nullptr);
+        EXPECT_FALSE(tank->IsOverWater());
+    }
+}
+
+TEST_F(Vehicles, AHoverTanksProbesFindDecksBelowAndObstaclesAhead)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    tank->ProcessCollisionList(nullptr);
+    const double ground = tank->Get_GroundPoint().y;
+    COLLISION_INFO deck{}, wall{};
+    deck.Hit = wall.Hit = COLLISION_FLOOR;
+    deck.TestPoint = 0;
+    deck.Point = tank->Get_Transform()->Position();
+    deck.Point.y = ground + 1.5;
+    wall.TestPoint = 1;
+    wall.Point = tank->Get_Transform()->Position();
+    deck.Next = &wall;
+    tank->ProcessCollisionList(&deck);
+    EXPECT_DOUBLE_EQ(tank->Get_GroundPoint().y, ground + 1.5) << "it floats over the deck";
+    ASSERT_EQ(tank->GetCollisionCount(), 1);
+}
+
+TEST_F(Vehicles, HoverTankOrdersTurnMoveStraightAndTrack)
+{
+    std::vector<Entity_Class *> units = Units();
+    CHoverTank_Class *tank = Tank_At(units);
+    ASSERT_NE(tank, nullptr);
+    const Vector_3D_Class here = tank->Get_Transform()->Position();
+
+    // A straight move to a point nearer than its own radius ends on its second turn.
+    order_param_union near{};
+    near.frame.m[0][0] = here.x + 0.5;
+    near.frame.m[0][1] = here.y;
+    near.frame.m[0][2] = here.z;
+    COrder direct(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT, &near, nullptr, nullptr);
+    direct.status = ORDER_STATUS_NEW;
+    tank->ExecuteOrder(&direct, *Terrain, 0.05);
+    EXPECT_EQ(direct.status, ORDER_STATUS_RUNNING);
+    tank->ExecuteOrder(&direct, *Terrain, 0.05);
+    EXPECT_EQ(direct.status, ORDER_STATUS_DONE);
+
+    // A turn toward a point at its side steers fully, then with the last
+    // small error, then ends held.
+    order_param_union side{};
+    side.frame.m[0][0] = here.x - 100.0;
+    side.frame.m[0][1] = here.y;
+    side.frame.m[0][2] = here.z;
+    COrder turn(ORDER_TURNTO, 0, &side, nullptr, nullptr);
+    turn.status = ORDER_STATUS_NEW;
+    tank->ExecuteOrder(&turn, *Terrain, 0.05);
+    EXPECT_EQ(turn.status, ORDER_STATUS_RUNNING);
+    EXPECT_FALSE(tank->IsPositionLocked());
+    int turns = 0;
+    while (turn.status != ORDER_STATUS_DONE && turns < 400) {
+        Run(1);
+        tank->ExecuteOrder(&turn, *Terrain, 0.05);
+        ++turns;
+    }
+    EXPECT_EQ(turn.status, ORDER_STATUS_DONE);
+    EXPECT_TRUE(tank->IsPositionLocked());
+    Vector_3D_Class there(side.frame.m[0][0], side.frame.m[0][1], side.frame.m[0][2]);
+    EXPECT_LT(std::fabs(AILIB_facing_angle(*tank->Get_Transform(), there)), 0.2);
+
+    // Tracking a unit that dies ends the order and frees the turret.
+    Entity_Class *target = units[DROVER];
+    order_param_union who{};
+    who.p = target;
+    COrder track(ORDER_TRACK, ORDER_FLAG_UNIT, &who, nullptr, nullptr);
+    track.status = ORDER_STATUS_NEW;
+    track.time = 10.0;
+    tank->ExecuteOrder(&track, *Terrain, 0.05);
+    EXPECT_EQ(track.status, ORDER_STATUS_RUNNING);
+    target->InstantDeath();
+    tank->ExecuteOrder(&track, *Terrain, 0.05);
+    EXPECT_EQ(track.status, ORDER_STATUS_DONE);
+    if (Revolute_Joint_Class *turret = tank->GetTurretJoint()) {
+        EXPECT_EQ(turret->Get_Mode() & REVOLUTE_POINT_TRACKING, 0);
+    }
+}
+
+TEST_F(Vehicles, TheHoverTanksPacketCarriesItsAimPoint)
+{
+    std::vector<Entity_Class *> units = Units();
+    CHoverTank_Class *tank = Tank_At(units);
+    ASSERT_NE(tank, nullptr);
+    tank->Aim(units[DROVER]);
+    const Vector_3D_Class aim = *tank->GetLeadingVector();
+    packet p;
+    tank->CreateDataPacket(&p, 2.0, false, nullptr, 0.0f);
+    Vector_3D_Class sent;
+    ASSERT_TRUE(Get_Packet_Vector(p, VEHICLE_AIM_POINT, sent));
+    EXPECT_EQ(sent.x, aim.x);
+    EXPECT_EQ(sent.y, aim.y);
+    EXPECT_EQ(sent.z, aim.z);
+    EXPECT_GE(p.length, static_cast<int>(VEHICLE_STATE_END));
+}
+
+TEST_F(Vehicles, ForwardDrivesAHoverTankForwardAndSteerLeftTurnsItLeft)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
+    gamectrlForward = &forward;
+    gamectrlBackward = &backward;
+    gamectrlSteerLeft = &left;
+    gamectrlSteerRight = &right;
+    Camera_Class camera;
+    Run(20);
+    const Vector_3D_Class start = tank->Get_Transform()->Position();
+    forward.setValue(1.0f);
+    for (int frame = 0; frame < 40; ++frame) {
+        tank->UpdateControls(camera, *Terrain, 0.05);
+        Run(1);
+    }
+    EXPECT_LT(tank->Get_Transform()->p[2], start.z - 3.0) << "forward is along -z";
+    forward.setValue(0.0f);
+    left.setValue(1.0f);
+    for (int frame = 0; frame < 20; ++frame) {
+        tank->UpdateControls(camera, *Terrain, 0.05);
+        Run(1);
+    }
+    const Vector_3D_Class nose = -1.0 * tank->Get_Transform()->Row(2);
+    EXPECT_LT(nose.x, -0.1) << "turned left";
+    gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
 }
 
 }  // namespace vehicle_test
