@@ -224,8 +224,12 @@ Part Chassis_Model(const Cat_Chassis &c)
         root.children.push_back({"skirt", {0, 0, 0}, {Centred(0, 0.4 * s, 0, 4.0 * s, 0.8 * s, 6.0 * s, "Frame")}, {}});
         root.children.push_back(
             {"hull", {0, 0, 0}, {Centred(0, 1.2 * s, -0.3 * s, 3.2 * s, 0.8 * s, 4.6 * s, "Hull")}, {}});
-        root.children.push_back(
-            {"canopy", {0, 0, 0}, {Centred(0, 1.9 * s, 0.6 * s, 1.4 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}});
+        // The turret "ya" turns on the hull with the main gun "HP1" on it;
+        // "ht3" is the lift fan under the skirt.
+        Part turret{"ya", {0, 1.6 * s, 0.6 * s}, {Centred(0, 0.3 * s, 0, 1.4 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}};
+        turret.children.push_back({"HP1", {0, 0.4 * s, 1.0 * s}, {Centred(0, 0, 0, 0.3 * s, 0.3 * s, 1.6 * s, "Frame")}, {}});
+        root.children.push_back(turret);
+        root.children.push_back({"ht3", {0, 0.1 * s, 0}, {Centred(0, 0, 0, 1.2 * s, 0.2 * s, 1.2 * s, "Frame")}, {}});
         eye = {0, 2.0 * s, 1.5 * s};
     } else if (kind == "vtol") {
         width = 1.0 * s;
@@ -255,6 +259,8 @@ Part Chassis_Model(const Cat_Chassis &c)
     root.children.push_back({"POV", eye, {}, {}});
     // The weapons' places, each with a small mount of its own.
     for (const std::string &hp : c.hard_points) {
+        if (kind == "hover" && hp == "HP1")
+            continue;   // on the turret
         const Vec at = Hard_Point_Place(hp, width, shoulders, front);
         root.children.push_back({hp, at, {Centred(0, 0, 0, 0.5 * s, 0.5 * s, 0.8 * s, "Frame")}, {}});
     }

@@ -140,11 +140,9 @@ void CHoverTank_Class::Track(COrder *order, double dt)
     if (!done)
         return;
     order->status = ORDER_STATUS_DONE;
-    // The turret lets go of what it followed.
-    if (yawJoint) {
+    // The turret lets go of what it followed (its reference too).
+    if (yawJoint)
         yawJoint->Disable_Tracking();
-        yawJoint->Set_Target(static_cast<Object_Class *>(nullptr));
-    }
 }
 
 void CHoverTank_Class::TurnTo(COrder *order, double)

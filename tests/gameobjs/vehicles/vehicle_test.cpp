@@ -28,6 +28,7 @@
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "terrain/collision.h"
+#include "gameobjs/weapons/weapon.h"
 #include "render/camera.h"
 #include "render/collision_records.h"
 #include "terrain/terrain.h"
@@ -875,6 +876,36 @@ TEST_F(Vehicles, ForwardDrivesAHoverTankForwardAndSteerLeftTurnsItLeft)
     const Vector_3D_Class nose = -1.0 * tank->Get_Transform()->Row(2);
     EXPECT_LT(nose.x, -0.1) << "turned left";
     gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
+}
+
+
+TEST_F(Vehicles, AHoverTanksTurretTurnsTowardWhatItAimsAt)
+{
+    std::vector<Entity_Class *> units = Units();
+    CHoverTank_Class *tank = Tank_At(units);
+    ASSERT_NE(tank, nullptr);
+    Revolute_Joint_Class *turret = tank->GetTurretJoint();
+    ASSERT_NE(turret, nullptr) << "the turret over \"ya\"";
+    ASSERT_NE(tank->GetGunJoint(), nullptr) << "the gun over \"HP1\"";
+    EXPECT_EQ(turret->Get_Lower_Limit(), -1e30f);
+    EXPECT_FLOAT_EQ(tank->GetGunJoint()->Get_Lower_Limit(), -1.3089968f);
+    Run(2);
+    // A point off to its side: the turret swings toward it by an aim step
+    // a turn and never more.
+    const Vector_3D_Class here = tank->Get_Transform()->Position();
+    const Vector_3D_Class side = here + Vector_3D_Class(-100.0, 0.0, 0.0);
+    const float step = tank->GetMaxTurnStep();
+    ASSERT_GT(step, 0.0f);
+    const float before = turret->Get_Orientation();
+    tank->Aim(side);
+    const float after = turret->Get_Orientation();
+    EXPECT_GT(std::fabs(after - before), 0.0f);
+    EXPECT_LE(std::fabs(after - before), step + 1e-6f);
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+        if (CWeapon *w = tank->GetWeapon(i)) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(w->GetActiveTarget(), nullptr) << "a point, no unit";
+        }
 }
 
 }  // namespace vehicle_test
