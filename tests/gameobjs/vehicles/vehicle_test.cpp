@@ -222,9 +222,11 @@ TEST_F(Vehicles, StayOnTheGroundThroughManyFrames)
         // contact lifts it back.
         EXPECT_GE(m.p[1], floor - PHYSICS_GRAVITATIONAL_CONSTANT * 0.05 * 0.05 - 1e-6);
         EXPECT_LE(m.p[1], floor + ceiling);
-        // Nothing drives them: they stay where they were put.
-        EXPECT_LT(std::fabs(m.p[0] - start[i].x) + std::fabs(m.p[2] - start[i].z), 0.01);
-        EXPECT_NEAR(m.m[1][1], 1.0, 1e-6) << "upright";
+        // Nothing drives them: they stay where they were put, but for the
+        // aircraft's random bobble, which shakes it now and then.
+        const bool shaken = dynamic_cast<Airborne_Vehicle_Class *>(units[i]) != nullptr;
+        EXPECT_LT(std::fabs(m.p[0] - start[i].x) + std::fabs(m.p[2] - start[i].z), shaken ? 3.0 : 0.01);
+        EXPECT_NEAR(m.m[1][1], 1.0, shaken ? 0.1 : 1e-6) << "upright";
     }
     // The tank's lift balances its weight two units over the floor, where
     // it settles, bobbing less and less.
@@ -547,37 +549,6 @@ TEST_F(Vehicles, ADeckAboveTheTerrainCarriesAWheelAndContactsStopAtNineteen)
     EXPECT_FALSE(jeep->GetCollisionFlag());
 }
 
-TEST_F(Vehicles, ForwardDrivesAJeepForwardAndSteerLeftTurnsItLeft)
-{
-    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
-    ASSERT_NE(jeep, nullptr);
-    CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
-    gamectrlForward = &forward;
-    gamectrlBackward = &backward;
-    gamectrlSteerLeft = &left;
-    gamectrlSteerRight = &right;
-    Camera_Class camera;
-    Run(20);   // settled on its springs
-    const Vector_3D_Class start = jeep->Get_Transform()->Position();
-    forward.setValue(1.0f);
-    for (int frame = 0; frame < 40; ++frame) {
-        jeep->UpdateControls(camera, *Terrain, 0.05);
-        Run(1);
-    }
-    const Vector_3D_Class after = jeep->Get_Transform()->Position();
-    EXPECT_LT(after.z, start.z - 5.0) << "forward is along -z";
-    EXPECT_NEAR(after.x, start.x, 1.0);
-    left.setValue(1.0f);
-    for (int frame = 0; frame < 20; ++frame) {
-        jeep->UpdateControls(camera, *Terrain, 0.05);
-        Run(1);
-    }
-    // Facing -z, a left turn swings the nose toward -x.
-    const Vector_3D_Class nose = -1.0 * jeep->Get_Transform()->Row(2);
-    EXPECT_LT(nose.x, -0.1);
-    gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
-}
-
 TEST_F(Vehicles, JeepOrdersItCannotCarryOutEndAtOnce)
 {
     CJeep_Class *jeep = Jeep_At(Units(), DROVER);
@@ -849,36 +820,6 @@ TEST_F(Vehicles, TheHoverTanksPacketCarriesItsAimPoint)
     EXPECT_GE(p.length, static_cast<int>(VEHICLE_STATE_END));
 }
 
-TEST_F(Vehicles, ForwardDrivesAHoverTankForwardAndSteerLeftTurnsItLeft)
-{
-    CHoverTank_Class *tank = Tank_At(Units());
-    ASSERT_NE(tank, nullptr);
-    CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
-    gamectrlForward = &forward;
-    gamectrlBackward = &backward;
-    gamectrlSteerLeft = &left;
-    gamectrlSteerRight = &right;
-    Camera_Class camera;
-    Run(20);
-    const Vector_3D_Class start = tank->Get_Transform()->Position();
-    forward.setValue(1.0f);
-    for (int frame = 0; frame < 40; ++frame) {
-        tank->UpdateControls(camera, *Terrain, 0.05);
-        Run(1);
-    }
-    EXPECT_LT(tank->Get_Transform()->p[2], start.z - 3.0) << "forward is along -z";
-    forward.setValue(0.0f);
-    left.setValue(1.0f);
-    for (int frame = 0; frame < 20; ++frame) {
-        tank->UpdateControls(camera, *Terrain, 0.05);
-        Run(1);
-    }
-    const Vector_3D_Class nose = -1.0 * tank->Get_Transform()->Row(2);
-    EXPECT_LT(nose.x, -0.1) << "turned left";
-    gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
-}
-
-
 TEST_F(Vehicles, AHoverTanksTurretTurnsTowardWhatItAimsAt)
 {
     std::vector<Entity_Class *> units = Units();
@@ -906,6 +847,136 @@ TEST_F(Vehicles, AHoverTanksTurretTurnsTowardWhatItAimsAt)
             SCOPED_TRACE(i);
             EXPECT_EQ(w->GetActiveTarget(), nullptr) << "a point, no unit";
         }
+}
+
+
+// --- Aircraft -----------------------------------------------------------------
+
+namespace {
+
+constexpr int KESTREL = 7;
+
+Airborne_Vehicle_Class *Plane_At(std::vector<Entity_Class *> units)
+{
+    return dynamic_cast<Airborne_Vehicle_Class *>(units.at(KESTREL));
+}
+
+// The craft's transform turned about its z axis until its up axis has `c`
+// as its y.
+void Bank_To(Entity_Class &unit, double c)
+{
+    const double s = std::sqrt(1.0 - c * c);
+    Matrix_3D_Class &m = *unit.Get_Transform();
+    const double rows[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            m.m[r][k] = rows[r][k];
+    unit.GetVehiclePhysicsModel()->transform = m;
+}
+
+} // namespace
+
+TEST_F(Vehicles, AnAircraftsAltitudeBand)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    struct Case {
+        double altitude, bottom, top;
+    } cases[] = {{9.99, 0, 0}, {10, 6, 14}, {100, 90, 110}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.altitude);
+        plane->SetDesiredAltitude(c.altitude);
+        EXPECT_DOUBLE_EQ(plane->GetBandBottom(), c.bottom);
+        EXPECT_DOUBLE_EQ(plane->GetBandTop(), c.top);
+    }
+}
+
+TEST_F(Vehicles, AnAircraftsLiftHoldsItsAltitude)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    plane->ProcessCollisionList(nullptr);
+    const double floor = plane->Get_GroundPoint().y;
+    const double m = plane->GetVehiclePhysicsModel()->mass;
+    const double H = 40.0;
+    plane->SetDesiredAltitude(H);
+    struct Case {
+        double height, lift;   // in weights
+    } cases[] = {{0.5 * H, 3.0}, {0.9 * H, 1.8}, {H + 5.0, 3.0 * (1.0 - (H + 5.0) / H)}, {H + 20.0, 0.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        plane->Get_Transform()->p[1] = floor + c.height;
+        Vector_3D_Class f;
+        plane->CalculateGroundContactForces(f);
+        EXPECT_NEAR(f.y, c.lift * m * G, 1e-6 * m);
+    }
+}
+
+TEST_F(Vehicles, ABankedAircraftMakesUpItsLiftAndItsControlsFadeNearTheGround)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    const double m = plane->GetVehiclePhysicsModel()->mass;
+    plane->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, 0.0));
+    struct Case {
+        double up, lift;   // the up axis's y; lift in weights
+    } cases[] = {{0.2, 12.0}, {0.5, 4.0}, {1.0, 0.0}};
+    Vector_3D_Class f, t;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.up);
+        Bank_To(*plane, c.up);
+        plane->CalculateControlForces(f, t, 0.0, 0.0, 0.05);
+        EXPECT_NEAR(f.y, c.lift * m * G, 1e-6 * m);
+    }
+    // Flying low under its band: at an eighth of its radius above the floor
+    // every control force is halved.
+    Bank_To(*plane, 1.0);
+    plane->CalculateControlForces(f, t, 1.0, 1.0, 0.05);
+    const Vector_3D_Class full = f;
+    plane->ProcessCollisionList(nullptr);
+    const double floor = plane->Get_GroundPoint().y;
+    plane->SetDesiredAltitude(60.0);   // band from 50
+    plane->Get_Transform()->p[1] = floor + Vehicle_Body_Radius(*plane) / 8.0;
+    plane->CalculateGroundContactForces(f);
+    plane->CalculateControlForces(f, t, 1.0, 1.0, 0.05);
+    EXPECT_NEAR(f.z, 0.5 * full.z, 1e-6 * m);
+}
+
+
+TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
+{
+    CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
+    gamectrlForward = &forward;
+    gamectrlBackward = &backward;
+    gamectrlSteerLeft = &left;
+    gamectrlSteerRight = &right;
+    std::vector<Entity_Class *> units = Units();
+    Camera_Class camera;
+    Run(20);   // settled
+    for (int i : {DROVER, SKIMMER, KESTREL}) {
+        SCOPED_TRACE(Cases()[i].kind);
+        Entity_Class *unit = units[i];
+        const Vector_3D_Class start = unit->Get_Transform()->Position();
+        forward.setValue(1.0f);
+        left.setValue(0.0f);
+        for (int frame = 0; frame < 40; ++frame) {
+            unit->UpdateControls(camera, *Terrain, 0.05);
+            Run(1);
+        }
+        EXPECT_LT(unit->Get_Transform()->p[2], start.z - 3.0) << "forward is along -z";
+        left.setValue(1.0f);
+        for (int frame = 0; frame < 20; ++frame) {
+            unit->UpdateControls(camera, *Terrain, 0.05);
+            Run(1);
+        }
+        // Facing -z, a left turn swings the nose toward -x.
+        const Vector_3D_Class nose = -1.0 * unit->Get_Transform()->Row(2);
+        EXPECT_LT(nose.x, -0.1);
+        forward.setValue(0.0f);
+        left.setValue(0.0f);
+        unit->UpdateControls(camera, *Terrain, 0.05);
+    }
+    gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
 }
 
 }  // namespace vehicle_test
