@@ -344,13 +344,8 @@ void Airborne_Vehicle_Class::MainPhysicsLoop(double dt)
         CalculateCollisionForces(f, t, h);
         F += Transform.Rotate_Vector(f);
     }
-    Physics_Core.transform = Transform;
-    CalculatePathForce();
-    CalculateDynamics(F, T, Physics_Core, h);
-    if (Physics_Core.velocity.Mag() < MINIMUM_VELOCITY)
-        Physics_Core.velocity = AIRCRAFT_ZERO;
-    Transform = Physics_Core.transform;
-    Movement = Physics_Core.deltaTransform;
+    // A drift under the least speed stops, whatever the throttle.
+    Advance_Body(F, T, h, true);
     SetCollisionTestPoints();
 }
 
@@ -390,18 +385,11 @@ void Airborne_Vehicle_Class::CalculateControlForces(Vector_3D_Class &force, Vect
 void Airborne_Vehicle_Class::CalculateMechanicalDragForce(Vector_3D_Class &force, double dt)
 {
     force = AIRCRAFT_ZERO;
-    double v = GetGroundSpeed();
+    const double v = GetGroundSpeed();
     const double q = maxSpeed > 0.0f ? v / maxSpeed : 0.0;
     if (q > AIRCRAFT_OVERSPEED)
         Physics_Core.velocity = (1.0 / q) * Physics_Core.velocity;
-    const double m = Physics_Core.mass;
-    double A = mechanicalDrag * m * q * std::fabs(q);
-    if (std::fabs(stickThrottle) < AIRCRAFT_COASTING)
-        A += 2.0 * mechanicalDrag * m * q;
-    const double limit = dt > 0.0 ? m * std::fabs(v) / dt : std::fabs(A);
-    if (std::fabs(A) > limit)
-        A = A > 0.0 ? limit : -limit;
-    force.z = A;
+    force.z = Vehicle_Speed_Drag(Physics_Core.mass, mechanicalDrag, v, q, std::fabs(stickThrottle) < AIRCRAFT_COASTING, dt);
 }
 
 void Airborne_Vehicle_Class::CalculateTranslationalDampingForces(Vector_3D_Class &force)
@@ -481,13 +469,9 @@ void Airborne_Vehicle_Class::ProcessCollisionList(COLLISION_INFO *list)
         Physics_Core.inverseTransform.Vector_Transform(&body, &c->Point, 1);
         if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
             collisionFlag = 1;
-            Entity_Contact &contact = collision_point[collisionCount++];
-            contact.point = body;
-            contact.normal = Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal);
-            contact.depth = 1.0 - c->Parameter;
-            contact.stiffness = AIRCRAFT_CONTACT_SPRING;
-            contact.damping = AIRCRAFT_CONTACT_DAMPING;
-            contact.valid = true;
+            Vehicle_Set_Contact(collision_point[collisionCount++], body,
+                                Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
+                                AIRCRAFT_CONTACT_SPRING, AIRCRAFT_CONTACT_DAMPING);
         } else if (c->Hit == COLLISION_FLOOR && groundPoint.y < c->Point.y) {
             groundPoint = c->Point;
             surfaceContact = true;

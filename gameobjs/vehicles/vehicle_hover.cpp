@@ -383,13 +383,8 @@ void CHoverTank_Class::MainPhysicsLoop(double dt)
     CalculateCollisionForces(f, t, h);
     F += Transform.Rotate_Vector(f);
 
-    Physics_Core.transform = Transform;
-    CalculatePathForce();
-    CalculateDynamics(F, T, Physics_Core, h);
-    if (Physics_Core.velocity.Mag() < MINIMUM_VELOCITY)
-        Physics_Core.velocity = HOVER_ZERO;
-    Transform = Physics_Core.transform;
-    Movement = Physics_Core.deltaTransform;
+    // A drift under the least speed stops, whatever the throttle.
+    Advance_Body(F, T, h, true);
     SetCollisionTestPoints();
 }
 
@@ -421,14 +416,7 @@ void CHoverTank_Class::CalculateMechanicalDragForce(Vector_3D_Class &force, doub
     const double q = g / V;
     if (q > HOVER_OVERSPEED)
         Physics_Core.velocity = (1.0 / q) * Physics_Core.velocity;
-    const double k = Physics_Core.mass * mechanicalDrag;
-    double D = k * q * std::fabs(q);
-    if (std::fabs(stickThrottle) < HOVER_COASTING)
-        D += 2.0 * k * q;
-    const double limit = h > 0.0 ? Physics_Core.mass * std::fabs(g) / h : std::fabs(D);
-    if (std::fabs(D) > limit)
-        D = D > 0.0 ? limit : -limit;
-    force.z = D;
+    force.z = Vehicle_Speed_Drag(Physics_Core.mass, mechanicalDrag, g, q, std::fabs(stickThrottle) < HOVER_COASTING, h);
 }
 
 void CHoverTank_Class::CalculateTranslationalDampingForces(Vector_3D_Class &force)

@@ -59,17 +59,6 @@ bool Hover_Scan_Toward(float &angle, float target, double step)
     return true;
 }
 
-void Hover_Add_Contact(Entity_Contact &c, const Vector_3D_Class &point, const Vector_3D_Class &normal, double depth,
-                       double spring)
-{
-    c.point = point;
-    c.normal = normal;
-    c.depth = depth;
-    c.stiffness = spring;
-    c.damping = HOVER_CONTACT_DAMPING;
-    c.valid = true;
-}
-
 }   // namespace
 
 // --- Orders --------------------------------------------------------------------
@@ -387,13 +376,13 @@ void CHoverTank_Class::ProcessCollisionList(COLLISION_INFO *list)
         Physics_Core.inverseTransform.Vector_Transform(&body, &c->Point, 1);
         if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
             collisionFlag = 1;
-            Hover_Add_Contact(collision_point[collisionCount++], body,
-                              Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
-                              HOVER_CONTACT_SPRING);
+            Vehicle_Set_Contact(collision_point[collisionCount++], body,
+                                Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
+                                HOVER_CONTACT_SPRING, HOVER_CONTACT_DAMPING);
         } else if (c->Hit == COLLISION_FLOOR && c->TestPoint == HOVER_AHEAD_PROBE) {
             // Something ahead at turret height pushes the tank back.
-            Hover_Add_Contact(collision_point[collisionCount++], body, Vector_3D_Class(0.0, 0.0, 1.0),
-                              HOVER_AHEAD_DEPTH, HOVER_AHEAD_SPRING);
+            Vehicle_Set_Contact(collision_point[collisionCount++], body, Vector_3D_Class(0.0, 0.0, 1.0),
+                                HOVER_AHEAD_DEPTH, HOVER_AHEAD_SPRING, HOVER_CONTACT_DAMPING);
         } else if (c->Hit == COLLISION_FLOOR && c->TestPoint == HOVER_GROUND_PROBE && groundPoint.y < c->Point.y) {
             // A bridge or a roof under it is its floor.
             groundPoint = c->Point;

@@ -8,6 +8,7 @@
 #include "models/animation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -72,6 +73,29 @@ Vector_3D_Class Vehicle_Aim_Point(Entity_Class &unit, Entity_Class *target)
 {
     const CBrainContext *brain = unit.GetBrain();
     return brain && brain->aim_to_miss ? AILIB_missing_vector(&unit, target) : AILIB_leading_vector(&unit, target);
+}
+
+double Vehicle_Speed_Drag(double mass, double coefficient, double v, double q, bool coasting, double h)
+{
+    const double k = mass * coefficient;
+    double drag = k * q * std::fabs(q);
+    if (coasting)
+        drag += 2.0 * k * q;
+    const double limit = h > 0.0 ? mass * std::fabs(v) / h : std::fabs(drag);
+    if (std::fabs(drag) > limit)
+        drag = drag > 0.0 ? limit : -limit;
+    return drag;
+}
+
+void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const Vector_3D_Class &normal, double depth,
+                         double spring, double damping)
+{
+    c.point = point;
+    c.normal = normal;
+    c.depth = depth;
+    c.stiffness = spring;
+    c.damping = damping;
+    c.valid = true;
 }
 
 void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)

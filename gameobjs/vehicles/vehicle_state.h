@@ -39,6 +39,13 @@ CPath *Vehicle_Order_Path(Entity_Class &unit, CPath *&owned, float maxSpeed);
 // Where an AI unit aims at `target`: led for its rounds' flight, or beside
 // it when its brain says to miss.
 Vector_3D_Class Vehicle_Aim_Point(Entity_Class &unit, Entity_Class *target);
+// The drag along a flying or floating body's axis at forward speed `v`
+// (q = v / top speed): coefficient x mass x q |q|, twice as much again
+// while coasting, never more than stops the body within the step h.
+double Vehicle_Speed_Drag(double mass, double coefficient, double v, double q, bool coasting, double h);
+// One contact of the collision pass, in body axes, made active.
+void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const Vector_3D_Class &normal, double depth,
+                         double spring, double damping);
 // Metres per second of one point of a definition's Movement1.
 constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
 // The turn-radius coefficient of a manoeuvrability rating.

@@ -54,13 +54,9 @@ void Wheel_Vehicle_Class::ProcessCollisionList(COLLISION_INFO *list)
         Physics_Core.inverseTransform.Vector_Transform(&body, &c->Point, 1);
         if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
             collisionFlag = 1;
-            Entity_Contact &contact = collision_point[collisionCount++];
-            contact.point = body;
-            contact.normal = Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal);
-            contact.depth = 1.0 - c->Parameter;
-            contact.stiffness = WHEELED_CONTACT_SPRING;
-            contact.damping = WHEELED_CONTACT_DAMPING;
-            contact.valid = true;
+            Vehicle_Set_Contact(collision_point[collisionCount++], body,
+                                Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
+                                WHEELED_CONTACT_SPRING, WHEELED_CONTACT_DAMPING);
         } else if (c->Hit == COLLISION_FLOOR && c->TestPoint >= 0 && c->TestPoint < VEHICLE_WHEELS) {
             // A deck or roof above the terrain carries the wheel; a hit
             // below the terrain's floor does not.

@@ -175,14 +175,8 @@ void Wheel_Vehicle_Class::MainPhysicsLoop(double dt)
     CalculateCollisionForces(f, t, h);
     F += Transform.Rotate_Vector(f);
 
-    Physics_Core.transform = Transform;
-    CalculatePathForce();
-    CalculateDynamics(F, T, Physics_Core, h);
-    if (std::fabs(stickTurn) < WHEELED_INPUT_ZERO && std::fabs(stickThrottle) < WHEELED_INPUT_ZERO &&
-        Physics_Core.velocity.Mag() < MINIMUM_VELOCITY)
-        Physics_Core.velocity = WHEELED_ZERO;
-    Transform = Physics_Core.transform;
-    Movement = Physics_Core.deltaTransform;
+    // Idle controls let the drift settle.
+    Advance_Body(F, T, h, std::fabs(stickTurn) < WHEELED_INPUT_ZERO && std::fabs(stickThrottle) < WHEELED_INPUT_ZERO);
     SetCollisionTestPoints();
 }
 
