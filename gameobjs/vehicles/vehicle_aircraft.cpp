@@ -8,7 +8,6 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/font.h"
-#include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
@@ -57,8 +56,6 @@ constexpr double AIRCRAFT_BEHIND = 1.5707963705062866;
 constexpr double AIRCRAFT_BRAKE = 0.93;
 constexpr float AIRCRAFT_SEARCH_TURN = 0.5f, AIRCRAFT_SEARCH_THROTTLE = 0.05f;
 constexpr double AIRCRAFT_NO_ESCAPE = 0.00001;
-
-float Aircraft_Control(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
 double Aircraft_Draw() { return (Sim_Random() - AIRCRAFT_HALF_DRAW) / AIRCRAFT_HALF_DRAW; }
 
@@ -186,18 +183,9 @@ void Airborne_Vehicle_Class::ResetEntity()
     SetDesiredAltitude(Transform.p[1] - FindFloor_Ex(Transform.p[0], Transform.p[1], Transform.p[2], plane));
 }
 
-void Airborne_Vehicle_Class::Compute_Movement(float steer, float throttle)
-{
-    stickTurn = steer;
-    stickThrottle = throttle;
-    turnInput = steer * steering;
-}
-
 void Airborne_Vehicle_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
-    const float steer = -(Aircraft_Control(gamectrlSteerLeft) + Aircraft_Control(gamectrlSteerRight));
-    const float throttle = Aircraft_Control(gamectrlForward) + Aircraft_Control(gamectrlBackward);
-    Compute_Movement(steer, throttle);
+    Compute_Movement(-Vehicle_Steer_Keys(), Vehicle_Throttle_Keys());
 }
 
 double Airborne_Vehicle_Class::GetGroundSpeed()

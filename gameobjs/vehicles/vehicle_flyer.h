@@ -33,7 +33,6 @@ public:
     // the rounds' flight (the aiming itself comes with the class's orders).
     void Aim(Entity_Class *target) override;
     using Moving_Entity_Class::Aim;
-    void Compute_Movement(float steer, float throttle) override;
     double GetGroundSpeed() override;
     // Steer := -(left + right), throttle := forward + backward: the craft
     // yaws right on a positive steer, so the steering pair is turned round.

@@ -163,7 +163,6 @@ public:
     void Aim(Entity_Class *target) override;
     // The definition read again and the tank set up from it.
     void Initialize(char *name, char *definition, char **weapons) override;
-    void Compute_Movement(float steer, float throttle) override;
     void ExecutePointTurn(double angle) override;
     double GetGroundSpeed() override;
     // The floor (terrain, water or a deck) and the contacts for the next step.

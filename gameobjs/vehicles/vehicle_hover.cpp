@@ -7,7 +7,6 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/font.h"
-#include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "gameobjs/vehicles/revolute_joint.h"
@@ -47,8 +46,6 @@ constexpr double HOVER_UNDER_ONE = 0.9999999;
 constexpr int HOVER_NO_DUST_KIND = 2;
 // A lift node that bobs a tenth of a unit every two seconds.
 const vibration_t HOVER_LIFT_BOB = {0.1, 360.0, 2.0, 0.0, -1.0};
-
-float Hover_Control(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
 // The spray's frame: its emitter turned to throw down and out, stretched
 // four times along it.
@@ -201,21 +198,12 @@ void CHoverTank_Class::Death()
     Entity_Class::Death();
 }
 
-void CHoverTank_Class::Compute_Movement(float steer, float throttle)
-{
-    stickTurn = steer;
-    stickThrottle = throttle;
-    turnInput = steer * steering;
-}
-
 void CHoverTank_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
     // The hover tank drives forward on a positive throttle, as "Forward"
     // reads, but yaws right on a positive steer: the steering pair is
     // turned round, or "Steer Left" would turn it right.
-    const float steer = -(Hover_Control(gamectrlSteerLeft) + Hover_Control(gamectrlSteerRight));
-    const float throttle = Hover_Control(gamectrlForward) + Hover_Control(gamectrlBackward);
-    Compute_Movement(steer, throttle);
+    Compute_Movement(-Vehicle_Steer_Keys(), Vehicle_Throttle_Keys());
 }
 
 double CHoverTank_Class::GetGroundSpeed()

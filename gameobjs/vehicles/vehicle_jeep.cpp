@@ -9,7 +9,6 @@
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/font.h"
-#include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
 #include "gameobjs/vehicles/vehicle_path_move.h"
@@ -34,8 +33,6 @@ constexpr int JEEP_PATH_ARRIVED = 3;
 constexpr unsigned char JEEP_PATH_RESULT_MASK = 0x6;
 constexpr unsigned char JEEP_PATH_RESULT_ARRIVED = 1 << 1, JEEP_PATH_RESULT_FAILED = 2 << 1;
 constexpr unsigned int JEEP_PATH_QUICK = 1u << 0;
-
-float Jeep_Control(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
 Entity_Class *Jeep_Order_Unit(const COrder *order) { return static_cast<Entity_Class *>(order->params[0].p); }
 
@@ -103,9 +100,7 @@ void CJeep_Class::UpdateControls(Camera_Class &, CTerrain &, double)
     // vehicle drives forward on a negative throttle (its orders pass it the
     // stick negated) and yaws right on a positive steer: both sums are
     // turned round, or "Forward" would back it and "Steer Left" turn it right.
-    const float steer = -(Jeep_Control(gamectrlSteerLeft) + Jeep_Control(gamectrlSteerRight));
-    const float throttle = -(Jeep_Control(gamectrlForward) + Jeep_Control(gamectrlBackward));
-    Compute_Movement(steer, throttle);
+    Compute_Movement(-Vehicle_Steer_Keys(), -Vehicle_Throttle_Keys());
 }
 
 void CJeep_Class::Network_Process_Animation(unsigned char, float fps)

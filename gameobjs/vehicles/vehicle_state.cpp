@@ -3,6 +3,7 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
+#include "cockpit/input_binding.h"
 #include "gameobjs/weapons/weapon.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
@@ -74,6 +75,16 @@ Vector_3D_Class Vehicle_Aim_Point(Entity_Class &unit, Entity_Class *target)
     const CBrainContext *brain = unit.GetBrain();
     return brain && brain->aim_to_miss ? AILIB_missing_vector(&unit, target) : AILIB_leading_vector(&unit, target);
 }
+
+namespace {
+
+float Vehicle_Key(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
+
+}
+
+float Vehicle_Steer_Keys() { return Vehicle_Key(gamectrlSteerLeft) + Vehicle_Key(gamectrlSteerRight); }
+
+float Vehicle_Throttle_Keys() { return Vehicle_Key(gamectrlForward) + Vehicle_Key(gamectrlBackward); }
 
 double Vehicle_Speed_Drag(double mass, double coefficient, double v, double q, bool coasting, double h)
 {

@@ -46,6 +46,10 @@ double Vehicle_Speed_Drag(double mass, double coefficient, double v, double q, b
 // One contact of the collision pass, in body axes, made active.
 void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const Vector_3D_Class &normal, double depth,
                          double spring, double damping);
+// The player's stick from the movement bindings' signed pairs: "Steer Left"
+// and "Forward" read positive, "Steer Right" and "Backward" negative.
+float Vehicle_Steer_Keys();
+float Vehicle_Throttle_Keys();
 // Metres per second of one point of a definition's Movement1.
 constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
 // The turn-radius coefficient of a manoeuvrability rating.
