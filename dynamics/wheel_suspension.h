@@ -6,6 +6,7 @@
 #pragma once
 
 #include "math3d/math3d.h"
+#include "math3d/plane.h"
 
 // wheelFlags bits. Of the three suspension modes the first set among
 // vertical, roll and pitch (in that order) applies.
@@ -32,6 +33,17 @@ public:
     double travelLength = 0.0;        // full vertical travel
     double travel = 0.0;              // 0 .. 1, written by the vehicle
     Vector_3D_Class wheelVelocity{0.0, 0.0, 0.0};   // world axes, written by the vehicle
+
+    // The vehicle's own suspension state, kept beside the wheel's pose:
+    // `travel` above is the compression (0 fully extended, 1 fully
+    // compressed) and `travelLength` the stroke.
+    Vector_3D_Class attachPoint{0.0, 0.0, 0.0};   // body axes
+    double previousTravel = 0.0;                  // last step's compression
+    double springStiffness = 0.0;
+    double damping = 0.0;
+    Plane_Class groundPlane;                      // the ground under the wheel
+    Vector_3D_Class groundPoint{0.0, 0.0, 0.0};   // world; its y the ground height
+    bool groundContact = false;
 
     // input x maxSteerAngle on a steerable wheel, else 0.
     void SetSteerAngle(double input);

@@ -180,7 +180,30 @@ Part Chassis_Model(const Cat_Chassis &c)
     double width = 1.6 * s, shoulders = 4.5 * s, front = 1.2 * s;
     Vec eye{0, 0, 0};   // the pilot's eye, where the cockpit view looks from
     const std::string &kind = c.vehicle_class;
-    if (kind == "mount" || kind == "wheel") {
+    if (kind == "wheel") {
+        // A low hull on sprung wheels, each its own part ("fr" front right
+        // ... "bl" back left) centred on its axle; a heavy car runs its back
+        // pair on tracked runners ("brt", "blt") that slide but never spin.
+        // The gun turret yaws on "ya" and pitches on "xa" above it.
+        width = 1.5 * s;
+        shoulders = 2.4 * s;
+        front = 2.5 * s;
+        root.children.push_back({"hull", {0, 0, 0}, {Centred(0, 1.4 * s, 0, 3.0 * s, 1.2 * s, 5.0 * s, "Hull")}, {}});
+        const bool six = c.stats.size < 8, runners = !six;
+        struct Wheel_Place { const char *name; double x, z; bool middle, back; };
+        const Wheel_Place places[] = {{"fr", 1, 1.6, false, false},  {"fl", -1, 1.6, false, false},
+                                      {"mr", 1, 0, true, false},     {"ml", -1, 0, true, false},
+                                      {"br", 1, -1.6, false, true},  {"bl", -1, -1.6, false, true}};
+        for (const Wheel_Place &w : places) {
+            if (w.middle && !six)
+                continue;
+            const std::string name = std::string(w.name) + (runners && w.back ? "t" : "");
+            root.children.push_back({name, {w.x * 1.6 * s, 0.6 * s, w.z * s}, {Centred(0, 0, 0, 0.5 * s, 1.2 * s, 1.2 * s, "Frame")}, {}});
+        }
+        Part gun{"xa", {0, 0, 0}, {Centred(0, 0, 0, 1.8 * s, 0.7 * s, 2.0 * s, "Canopy")}, {}};
+        root.children.push_back({"ya", {0, 2.3 * s, -0.3 * s}, {}, {gun}});
+        eye = {0, 2.4 * s, 2.6 * s};
+    } else if (kind == "mount") {
         // A low hull on four wheels with a turret.
         width = 1.5 * s;
         shoulders = 2.4 * s;
@@ -201,8 +224,12 @@ Part Chassis_Model(const Cat_Chassis &c)
         root.children.push_back({"skirt", {0, 0, 0}, {Centred(0, 0.4 * s, 0, 4.0 * s, 0.8 * s, 6.0 * s, "Frame")}, {}});
         root.children.push_back(
             {"hull", {0, 0, 0}, {Centred(0, 1.2 * s, -0.3 * s, 3.2 * s, 0.8 * s, 4.6 * s, "Hull")}, {}});
-        root.children.push_back(
-            {"canopy", {0, 0, 0}, {Centred(0, 1.9 * s, 0.6 * s, 1.4 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}});
+        // The turret "ya" turns on the hull with the main gun "HP1" on it;
+        // "ht3" is the lift fan under the skirt.
+        Part turret{"ya", {0, 1.6 * s, 0.6 * s}, {Centred(0, 0.3 * s, 0, 1.4 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}};
+        turret.children.push_back({"HP1", {0, 0.4 * s, 1.0 * s}, {Centred(0, 0, 0, 0.3 * s, 0.3 * s, 1.6 * s, "Frame")}, {}});
+        root.children.push_back(turret);
+        root.children.push_back({"ht3", {0, 0.1 * s, 0}, {Centred(0, 0, 0, 1.2 * s, 0.2 * s, 1.2 * s, "Frame")}, {}});
         eye = {0, 2.0 * s, 1.5 * s};
     } else if (kind == "vtol") {
         width = 1.0 * s;
@@ -232,6 +259,8 @@ Part Chassis_Model(const Cat_Chassis &c)
     root.children.push_back({"POV", eye, {}, {}});
     // The weapons' places, each with a small mount of its own.
     for (const std::string &hp : c.hard_points) {
+        if (kind == "hover" && hp == "HP1")
+            continue;   // on the turret
         const Vec at = Hard_Point_Place(hp, width, shoulders, front);
         root.children.push_back({hp, at, {Centred(0, 0, 0, 0.5 * s, 0.5 * s, 0.8 * s, "Frame")}, {}});
     }

@@ -495,3 +495,14 @@ void Install_Entity_Collision_Hooks()
     CollisionHooks.UserEntity = User_Entity;
     CollisionHooks.NotifyNearMiss = Entity_Near_Miss;
 }
+
+void Moving_Entity_Class::Advance_Body(const Vector_3D_Class &F, const Vector_3D_Class &T, double h, bool settle)
+{
+    Physics_Core.transform = Transform;
+    CalculatePathForce();
+    CalculateDynamics(F, T, Physics_Core, h);
+    if (settle && Physics_Core.velocity.Mag() < MINIMUM_VELOCITY)
+        Physics_Core.velocity = ZERO;
+    Transform = Physics_Core.transform;
+    Movement = Physics_Core.deltaTransform;
+}

@@ -136,6 +136,12 @@ protected:
     bool movementParticlesInWater;
     TSurfaceInfo *movementSurface;
 
+    // The end of a vehicle's own physics step: the body takes the unit's
+    // pose, the pull back onto a followed path, one step of force F and
+    // torque T over h, a drift under the least speed stopped when `settle`
+    // allows, then the pose and movement back on the unit.
+    void Advance_Body(const Vector_3D_Class &F, const Vector_3D_Class &T, double h, bool settle);
+
 private:
     void Set_Moving_Defaults();
     // The body at rest at `transform`, its ground under it.

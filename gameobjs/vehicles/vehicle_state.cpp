@@ -1,11 +1,22 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 
+#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
+#include "cockpit/input_binding.h"
 #include "gameobjs/weapons/weapon.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The steepest slope a vehicle's path may climb, as its cosine (30 degrees).
+constexpr float VEHICLE_PATH_SLOPE = 0.866f;
+
+}
 
 double Vehicle_Body_Radius(const Object_Class &unit)
 {
@@ -39,6 +50,63 @@ void Vehicle_PostSimulate(Entity_Class &unit, double dt)
     unit.Hierarchy_Object_Class::PostSimulate(dt);
     if (CBrainContext *brain = unit.GetBrain())
         brain->PostSimulate(*unit.Get_Transform(), dt);
+}
+
+CPath *Vehicle_Order_Path(Entity_Class &unit, CPath *&owned, float maxSpeed)
+{
+    CBrainContext *brain = unit.GetBrain();
+    if (!brain)
+        return nullptr;
+    if (brain->path) {
+        brain->path->Reset();
+    } else {
+        if (!owned)
+            owned = new CPath(VEHICLE_PATH_SLOPE);
+        brain->path = owned;
+    }
+    CPath *path = brain->path;
+    path->max_speed = maxSpeed;
+    path->inv_max_speed = maxSpeed > 0.0f ? 1.0f / maxSpeed : 0.0f;
+    return path;
+}
+
+Vector_3D_Class Vehicle_Aim_Point(Entity_Class &unit, Entity_Class *target)
+{
+    const CBrainContext *brain = unit.GetBrain();
+    return brain && brain->aim_to_miss ? AILIB_missing_vector(&unit, target) : AILIB_leading_vector(&unit, target);
+}
+
+namespace {
+
+float Vehicle_Key(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
+
+}
+
+float Vehicle_Steer_Keys() { return Vehicle_Key(gamectrlSteerLeft) + Vehicle_Key(gamectrlSteerRight); }
+
+float Vehicle_Throttle_Keys() { return Vehicle_Key(gamectrlForward) + Vehicle_Key(gamectrlBackward); }
+
+double Vehicle_Speed_Drag(double mass, double coefficient, double v, double q, bool coasting, double h)
+{
+    const double k = mass * coefficient;
+    double drag = k * q * std::fabs(q);
+    if (coasting)
+        drag += 2.0 * k * q;
+    const double limit = h > 0.0 ? mass * std::fabs(v) / h : std::fabs(drag);
+    if (std::fabs(drag) > limit)
+        drag = drag > 0.0 ? limit : -limit;
+    return drag;
+}
+
+void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const Vector_3D_Class &normal, double depth,
+                         double spring, double damping)
+{
+    c.point = point;
+    c.normal = normal;
+    c.depth = depth;
+    c.stiffness = spring;
+    c.damping = damping;
+    c.valid = true;
 }
 
 void Vehicle_Body_Follow(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)

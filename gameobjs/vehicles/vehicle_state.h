@@ -12,6 +12,8 @@
 #include "gameobjs/entity/entity.h"
 #include "host/net_packet.h"
 
+class CPath;
+
 // The radius a vehicle's mass and inertia are sized by: its bounding
 // sphere's, but at least 1, so that a unit whose model is missing still
 // has a body that falls and drives.
@@ -30,6 +32,24 @@ void Vehicle_Reinitialize(Entity_Class &unit, char *name, char *definition, char
 // The post-collision pass of a vehicle: its parts' and its brain's. The
 // physics step has moved it already, so its movement is not applied again.
 void Vehicle_PostSimulate(Entity_Class &unit, double dt);
+// The path a vehicle's move order drives by: the brain's own, reset, or
+// else `owned` (made on first use, kept by the vehicle and lent to the
+// brain); its speeds set from `maxSpeed`. Null for a unit without a brain.
+CPath *Vehicle_Order_Path(Entity_Class &unit, CPath *&owned, float maxSpeed);
+// Where an AI unit aims at `target`: led for its rounds' flight, or beside
+// it when its brain says to miss.
+Vector_3D_Class Vehicle_Aim_Point(Entity_Class &unit, Entity_Class *target);
+// The drag along a flying or floating body's axis at forward speed `v`
+// (q = v / top speed): coefficient x mass x q |q|, twice as much again
+// while coasting, never more than stops the body within the step h.
+double Vehicle_Speed_Drag(double mass, double coefficient, double v, double q, bool coasting, double h);
+// One contact of the collision pass, in body axes, made active.
+void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const Vector_3D_Class &normal, double depth,
+                         double spring, double damping);
+// The player's stick from the movement bindings' signed pairs: "Steer Left"
+// and "Forward" read positive, "Steer Right" and "Backward" negative.
+float Vehicle_Steer_Keys();
+float Vehicle_Throttle_Keys();
 // Metres per second of one point of a definition's Movement1.
 constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
 // The turn-radius coefficient of a manoeuvrability rating.

@@ -20,7 +20,6 @@ namespace {
 constexpr int ORDER_PATH_WAITING = 0;
 constexpr int ORDER_PATH_ARRIVED = 3;
 constexpr int ORDER_PATH_FAILED = 4;
-constexpr float ORDER_PATH_SLOPE = 0.866f;
 constexpr unsigned int ORDER_PATH_QUICK = 1u << 0;
 constexpr unsigned int ORDER_PATH_WATER = 1u << 3;
 constexpr uint32_t ORDER_WATER_PERK = 1u << 1;
@@ -169,22 +168,7 @@ void Biped_Gear_Class::Fire_While_Engaged(COrder *order, bool direct)
     FireWeapon();
 }
 
-CPath *Biped_Gear_Class::Order_Path()
-{
-    if (!brain)
-        return nullptr;
-    if (brain->path) {
-        brain->path->Reset();
-    } else {
-        if (!orderPath)
-            orderPath = new CPath(ORDER_PATH_SLOPE);
-        brain->path = orderPath;
-    }
-    CPath *path = brain->path;
-    path->max_speed = maxSpeed;
-    path->inv_max_speed = maxSpeed > 0.0f ? 1.0f / maxSpeed : 0.0f;
-    return path;
-}
+CPath *Biped_Gear_Class::Order_Path() { return Vehicle_Order_Path(*this, orderPath, maxSpeed); }
 
 void Biped_Gear_Class::Start_Path_Order(COrder *order, const Vector_3D_Class *goal, UserPath *route)
 {
@@ -527,8 +511,7 @@ void Biped_Gear_Class::Aim(Entity_Class *target)
 {
     if (!target)
         return;
-    const bool miss = brain && brain->aim_to_miss;
-    leadingVector = miss ? AILIB_missing_vector(this, target) : AILIB_leading_vector(this, target);
+    leadingVector = Vehicle_Aim_Point(*this, target);
     Aim(leadingVector);
 }
 

@@ -14,16 +14,27 @@
 #include <string>
 #include <vector>
 
+#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
+#include "aisystem/squad/squad.h"
+#include "cockpit/input_binding.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
 #include "gameobjs/vehicles/vehicle_state.h"
+#include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "terrain/collision.h"
+#include "gameobjs/weapons/weapon.h"
+#include "render/camera.h"
+#include "render/collision_records.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
 #include "tests/support/temp_dir.h"
+#include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -71,6 +82,8 @@ const std::vector<Vehicle_Case> &Cases()
         {"Plane_NoColl", "osprey", Is<Plane_No_Collision>(), PACKET_VEHICLE_STATE},
         {"Space_Object", "heron", Is<SpaceCraft_Class>(), PACKET_VEHICLE_STATE},
         {"Turret_Object", "rhino", Is<CTurret>(), PACKET_TURRET_STATE},
+        // A four-wheeled car whose back pair runs on tracked runners.
+        {"Jeep_Object", "rhino", Is<CJeep_Class>(), PACKET_JEEP_STATE},
     };
     return cases;
 }
@@ -122,6 +135,8 @@ protected:
         dir.write("w.wld", World_Text());
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
+        // The units wear their models: wheels, joints and sizes come from them.
+        Mesh_Cache = new Mesh_Cache_Class;
         config = new CConfiguration;
         config->SetWorldFileName("w.wld");
         MT7DRIVERS drivers = {nullptr, nullptr, config};
@@ -136,6 +151,8 @@ protected:
             delete world;
         }
         World = nullptr;
+        delete Mesh_Cache;
+        Mesh_Cache = nullptr;
         Reset_Collision_Hooks();
         config->Release();
         Timer.Set_Time_Mode();
@@ -205,9 +222,11 @@ TEST_F(Vehicles, StayOnTheGroundThroughManyFrames)
         // contact lifts it back.
         EXPECT_GE(m.p[1], floor - PHYSICS_GRAVITATIONAL_CONSTANT * 0.05 * 0.05 - 1e-6);
         EXPECT_LE(m.p[1], floor + ceiling);
-        // Nothing drives them: they stay where they were put.
-        EXPECT_LT(std::fabs(m.p[0] - start[i].x) + std::fabs(m.p[2] - start[i].z), 0.01);
-        EXPECT_NEAR(m.m[1][1], 1.0, 1e-6) << "upright";
+        // Nothing drives them: they stay where they were put, but for the
+        // aircraft's random bobble, which shakes it now and then.
+        const bool shaken = dynamic_cast<Airborne_Vehicle_Class *>(units[i]) != nullptr;
+        EXPECT_LT(std::fabs(m.p[0] - start[i].x) + std::fabs(m.p[2] - start[i].z), shaken ? 3.0 : 0.01);
+        EXPECT_NEAR(m.m[1][1], 1.0, shaken ? 0.1 : 1e-6) << "upright";
     }
     // The tank's lift balances its weight two units over the floor, where
     // it settles, bobbing less and less.
@@ -324,6 +343,640 @@ TEST_F(Vehicles, AimingKeepsTheLedAimPoint)
         units[i]->Aim(static_cast<Entity_Class *>(nullptr));   // no target: kept
         EXPECT_NEAR(units[i]->GetLeadingVector()->x, there.x, 1e-9);
     }
+}
+
+
+// --- Wheeled vehicles -------------------------------------------------------
+
+namespace {
+
+constexpr int DROVER = 5, RHINO_CAR = 11;
+constexpr double G = PHYSICS_GRAVITATIONAL_CONSTANT;
+
+CJeep_Class *Jeep_At(std::vector<Entity_Class *> units, int i) { return dynamic_cast<CJeep_Class *>(units.at(i)); }
+
+// The drover's figures: Movement1 18, manoeuvrability -1, its wheel
+// boxes 1.2 x 0.55 + 0.1 x 6 tall (flatter than 1.5: radius 0.75).
+constexpr int DROVER_M = -1;
+constexpr double WHEEL_RADIUS = 0.75;
+
+} // namespace
+
+TEST_F(Vehicles, WheeledVehiclesFindTheirWheelsAndGunJointsOnTheModel)
+{
+    std::vector<Entity_Class *> units = Units();
+    CJeep_Class *six = Jeep_At(units, DROVER), *four = Jeep_At(units, RHINO_CAR);
+    ASSERT_NE(six, nullptr);
+    ASSERT_NE(four, nullptr);
+    const double travel = 0.2 * (DROVER_M + 7) * WHEEL_RADIUS;   // 0.15 (M + 7)
+    const double m = six->GetVehiclePhysicsModel()->mass;
+    for (int i = 0; i < VEHICLE_WHEELS; ++i) {
+        SCOPED_TRACE(i);
+        const tagWheelSuspensionClass &w = six->GetWheel(i);
+        EXPECT_NE(six->GetWheelNode(i), nullptr);
+        EXPECT_EQ(w.wheelFlags, i < 2 ? 7 : 5) << "the front pair steers, all spin and slide";
+        EXPECT_DOUBLE_EQ(w.wheelRadius, WHEEL_RADIUS);
+        EXPECT_NEAR(w.travelLength, travel, 1e-12);
+        EXPECT_NEAR(w.attachPoint.y, travel / 2, 1e-12);
+        // Three springs a side share the weight; the dampers do not change.
+        EXPECT_NEAR(w.springStiffness, m * G * 0.5 * 2.0 / 3.0, 1e-9 * m);
+        EXPECT_NEAR(w.damping, m * G * 0.5, 1e-9 * m);
+    }
+    // The four-wheeled car: no middle nodes, its runners slide but never spin,
+    // and each corner carries the full spring.
+    const double m4 = four->GetVehiclePhysicsModel()->mass;
+    EXPECT_EQ(four->GetWheelNode(WHEEL_MR), nullptr);
+    EXPECT_EQ(four->GetWheelNode(WHEEL_ML), nullptr);
+    EXPECT_NE(four->GetWheelNode(WHEEL_BR), nullptr);
+    EXPECT_EQ(four->GetWheel(WHEEL_BR).wheelFlags, 4);
+    EXPECT_EQ(four->GetWheel(WHEEL_FL).wheelFlags, 7);
+    for (int i : {WHEEL_FR, WHEEL_FL, WHEEL_BR, WHEEL_BL})
+        EXPECT_NEAR(four->GetWheel(i).springStiffness, m4 * G * 0.5, 1e-9 * m4);
+    // The turret's "xa"/"ya" make the first aiming pair; there is no second.
+    ASSERT_NE(six->GetAimingPair(0), nullptr);
+    EXPECT_NE(six->GetAimingPair(0)->x, nullptr);
+    EXPECT_EQ(six->GetAimingPair(1), nullptr);
+    float pitchMin, pitchMax, yawMin, yawMax;
+    six->GetAimingPair(0)->y->Get_Constraints(pitchMin, pitchMax, yawMin, yawMax);
+    EXPECT_FLOAT_EQ(pitchMin, -1.0471973f);
+    EXPECT_FLOAT_EQ(yawMax, 1e30f);
+}
+
+TEST_F(Vehicles, TheJeepsFiguresComeFromItsDefinition)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    EXPECT_FLOAT_EQ(jeep->GetMaxSpeed(), static_cast<float>(18 * 6 * 0.278));
+    EXPECT_FLOAT_EQ(jeep->GetSteering(), -1 * 0.01f + 0.08f);
+    EXPECT_EQ(jeep->GetBrain()->ai_control_class, 9);
+    EXPECT_NE(jeep->GetSensorControlPanel(), nullptr);
+    EXPECT_NE(jeep->GetShadow(), nullptr);
+    const double r = jeep->Get_bSphere().radius;
+    EXPECT_NEAR(jeep->GetVehiclePhysicsModel()->mass, 10.0 * r * r * r, 1e-9);
+}
+
+TEST_F(Vehicles, AWheeledStepLastsAtMostAFifteenthOfASecond)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    Vector_3D_Class high = jeep->Get_Transform()->Position() + Vector_3D_Class(0.0, 50.0, 0.0);
+    jeep->Teleport(high);
+    jeep->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -15.0));
+    const double z = jeep->Get_Transform()->p[2];
+    jeep->MainPhysicsLoop(0.2);
+    // 15 u/s for 1/15 s is 1 unit; a step of 0.2 s would have been 3.
+    const double moved = z - jeep->Get_Transform()->p[2];
+    EXPECT_GT(moved, 0.8);
+    EXPECT_LT(moved, 1.1);
+}
+
+TEST_F(Vehicles, AWheeledVehicleRestsOnItsSpringsForTenSeconds)
+{
+    std::vector<Entity_Class *> units = Units();
+    std::vector<Vector_3D_Class> start = {units[DROVER]->Get_Transform()->Position(),
+                                          units[RHINO_CAR]->Get_Transform()->Position()};
+    Run(200);
+    int k = 0;
+    for (int i : {DROVER, RHINO_CAR}) {
+        SCOPED_TRACE(i);
+        const Matrix_3D_Class &m = *units[i]->Get_Transform();
+        ASSERT_TRUE(Finite(m));
+        const double floor = FindFloor(m.p[0], m.p[1] + 10.0, m.p[2]);
+        EXPECT_GT(m.p[1], floor - 0.3);
+        EXPECT_LT(m.p[1], floor + 1.0);
+        EXPECT_GT(m.m[1][1], 0.99) << "level on its four corners";
+        EXPECT_LT(units[i]->Get_VelocityVector().Mag(), 0.5);
+        EXPECT_LT(std::fabs(m.p[0] - start[k].x) + std::fabs(m.p[2] - start[k].z), 0.5);
+        ++k;
+    }
+}
+
+TEST_F(Vehicles, TheSuspensionCompressesByTheGroundUnderEachWheel)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), RHINO_CAR);
+    ASSERT_NE(jeep, nullptr);
+    const tagWheelSuspensionClass &fr = jeep->GetWheel(WHEEL_FR);
+    const double travel = fr.travelLength;
+    Vector_3D_Class P;
+    jeep->Get_Transform()->Vector_Transform(&P, &fr.attachPoint, 1);
+    struct Case {
+        double below;   // ground height under the attachment point
+        double compression;
+        bool contact;
+    } cases[] = {{0.0, 1.0, true}, {0.5, 0.5, true}, {1.0, 0.0, true}, {2.0, 0.0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.below);
+        tagWheelSuspensionClass &w = jeep->GetWheel(WHEEL_FR);
+        w.groundPoint.y = P.y - c.below * travel;
+        jeep->CalculateSuspensionCompression(w);
+        EXPECT_NEAR(w.travel, c.compression, 1e-9);
+        EXPECT_EQ(w.groundContact, c.contact);
+    }
+    // Every corner clear of the ground: the vehicle is off it, and no
+    // spring pushes.
+    for (int i = 0; i < VEHICLE_WHEELS; ++i)
+        jeep->GetWheel(i).groundPoint.y = P.y - 10.0 * travel;
+    Vector_3D_Class f, t;
+    jeep->CalculateSuspensionForces(f, t, 1.0 / 15.0);
+    EXPECT_FALSE(jeep->Get_GroundContact());
+    EXPECT_NEAR(f.Mag(), 0.0, 1e-9);
+    // A damper on a step of no length adds nothing to the spring.
+    tagWheelSuspensionClass &w = jeep->GetWheel(WHEEL_FR);
+    w.groundPoint.y = P.y - 0.5 * travel;
+    w.travel = 0.0;
+    jeep->CalculateSuspensionForce(f, t, w, 0.0);
+    EXPECT_NEAR(f.Mag(), 0.5 * w.springStiffness, 1e-9 * w.springStiffness);
+}
+
+TEST_F(Vehicles, LandingAtThreeTimesGravityIsHalfSevere)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    // The ground 5 units above every attachment point: the wheels are in it.
+    const double y = jeep->Get_Transform()->p[1];
+    for (int i = 0; i < VEHICLE_WHEELS; ++i)
+        jeep->GetWheel(i).groundPoint.y = y + 5.0;
+    Vector_3D_Class f, t;
+    jeep->CalculateSuspensionForces(f, t, 1.0 / 15.0);
+    EXPECT_GT(jeep->GetGroundPenetration(), 4.0);
+    jeep->Set_VelocityVector(Vector_3D_Class(0.0, -3.0 * G, 0.0));
+    jeep->CalculateGroundContactForces(f);
+    EXPECT_DOUBLE_EQ(jeep->GetLandingSeverity(), 0.5);
+    EXPECT_EQ(jeep->Get_VelocityVector().y, 0.0);
+    EXPECT_TRUE(jeep->Get_GroundContact());
+    EXPECT_GT(jeep->Get_Transform()->p[1], y + 4.0) << "lifted out of the ground";
+}
+
+TEST_F(Vehicles, ADeckAboveTheTerrainCarriesAWheelAndContactsStopAtNineteen)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    jeep->ProcessCollisionList(nullptr);
+    const double terrain = jeep->GetWheel(WHEEL_FR).groundPoint.y;
+    std::vector<COLLISION_INFO> records(24);
+    auto floor_hit = [&](COLLISION_INFO &c, int slot, double y) {
+        c = COLLISION_INFO{};
+        c.Hit = COLLISION_FLOOR;
+        c.TestPoint = slot;
+        c.Point = Vector_3D_Class(0.0, y, 0.0);
+        c.Plane.Normal = Vector_3D_Class(0.0, 1.0, 0.0);
+        c.Plane.D = -y;
+    };
+    floor_hit(records[0], 0, terrain + 2.0);   // slot 0: the front right wheel
+    floor_hit(records[1], 1, terrain - 3.0);   // under the terrain: ignored
+    for (size_t i = 2; i < records.size(); ++i) {
+        records[i] = COLLISION_INFO{};
+        records[i].Hit = COLLISION_MESH;
+        records[i].Parameter = 0.5;
+        records[i].Plane.Normal = Vector_3D_Class(0.0, 0.0, 1.0);
+    }
+    for (size_t i = 0; i + 1 < records.size(); ++i)
+        records[i].Next = &records[i + 1];
+    jeep->ProcessCollisionList(&records[0]);
+    EXPECT_DOUBLE_EQ(jeep->GetWheel(WHEEL_FR).groundPoint.y, terrain + 2.0);
+    EXPECT_DOUBLE_EQ(jeep->GetWheel(WHEEL_FR).groundPlane.D, -(terrain + 2.0));
+    EXPECT_NEAR(jeep->GetWheel(WHEEL_FL).groundPoint.y, terrain, 0.5);
+    EXPECT_TRUE(jeep->Get_SurfaceContact());
+    EXPECT_EQ(jeep->GetCollisionCount(), 19) << "22 contacts, 19 kept";
+    EXPECT_TRUE(jeep->GetCollisionFlag());
+
+    // Contacts at the very start or end of the motion are no contacts.
+    records[2].Parameter = 0.0;
+    records[3].Parameter = 1.0;
+    records[3].Next = nullptr;
+    jeep->ProcessCollisionList(&records[2]);
+    EXPECT_EQ(jeep->GetCollisionCount(), 0);
+    EXPECT_FALSE(jeep->GetCollisionFlag());
+}
+
+TEST_F(Vehicles, JeepOrdersItCannotCarryOutEndAtOnce)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    for (int type : {ORDER_MOVETONODE, ORDER_MOVE_DIRECT, ORDER_LOOKAT, ORDER_TRACK, ORDER_CHGWPN, ORDER_FIREWPN_A,
+                     ORDER_SPACE_LAND}) {
+        SCOPED_TRACE(type);
+        COrder order(type, 0, nullptr, nullptr, nullptr);
+        order.status = ORDER_STATUS_NEW;
+        jeep->ExecuteOrder(&order, *Terrain, 0.05);
+        EXPECT_EQ(order.status, ORDER_STATUS_DONE);
+    }
+    // A wait of 0.5 s ends on its third turn of 0.2 s.
+    COrder wait(ORDER_NOP, 0, nullptr, nullptr, nullptr);
+    wait.status = ORDER_STATUS_NEW;
+    wait.time = 0.5;
+    for (int turn = 1; turn <= 3; ++turn) {
+        jeep->ExecuteOrder(&wait, *Terrain, 0.2);
+        EXPECT_EQ(wait.status == ORDER_STATUS_DONE, turn == 3) << turn;
+    }
+    // Firing at nobody ends at once.
+    COrder fire(ORDER_FIREWPN_V, 0, nullptr, nullptr, nullptr);
+    fire.status = ORDER_STATUS_NEW;
+    jeep->ExecuteOrder(&fire, *Terrain, 0.05);
+    EXPECT_EQ(fire.status, ORDER_STATUS_DONE);
+}
+
+TEST_F(Vehicles, AJeepMovesOnlyOnceItHasSlowedDown)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    order_param_union goal{};
+    goal.frame.m[0][2] = -100.0;
+    COrder move(ORDER_MOVETO, ORDER_FLAG_POINT, &goal, nullptr, nullptr);
+    move.status = ORDER_STATUS_NEW;
+    jeep->ExecuteOrder(&move, *Terrain, 0.05);
+    EXPECT_EQ(move.status, ORDER_STATUS_RUNNING);
+    ASSERT_NE(jeep->GetBrain()->path, nullptr);
+    // The route is ready, but the jeep still rolls at a tenth of its top speed.
+    jeep->GetBrain()->path->status = PATH_FOLLOWING;
+    jeep->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -0.1 * jeep->GetMaxSpeed()));
+    jeep->ExecuteOrder(&move, *Terrain, 0.05);
+    EXPECT_TRUE(jeep->IsPositionLocked());
+    // Slowed under 5 %: it sets off.
+    jeep->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -0.04 * jeep->GetMaxSpeed()));
+    jeep->ExecuteOrder(&move, *Terrain, 0.05);
+    EXPECT_FALSE(jeep->IsPositionLocked());
+    // A failed search ends the move with the jeep held and its gun quiet.
+    jeep->GetBrain()->path->status = 4;
+    jeep->ExecuteOrder(&move, *Terrain, 0.05);
+    EXPECT_EQ(move.status, ORDER_STATUS_DONE);
+    EXPECT_TRUE(jeep->IsPositionLocked());
+}
+
+TEST_F(Vehicles, TheJeepsPacketEndsWithItsSelectedWeapon)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    packet p;
+    jeep->CreateDataPacket(&p, 1.5, false, nullptr, 0.0f);
+    uint32_t target = 99, active = 99;
+    float fps = -1.0f;
+    ASSERT_TRUE(Packet_Get_Float(p, VEHICLE_FRAME_RATE, fps));
+    EXPECT_EQ(fps, 0.0f) << "no animated part";
+    ASSERT_TRUE(Packet_Get_U32(p, VEHICLE_TARGET, target));
+    EXPECT_EQ(target, 0u) << "its weapon has no target";
+    ASSERT_TRUE(Packet_Get_U32(p, VEHICLE_ACTIVE_WEAPON, active));
+    EXPECT_EQ(static_cast<int>(active), jeep->GetActiveWeapon());
+    EXPECT_GE(p.length, static_cast<int>(VEHICLE_ACTIVE_WEAPON) + 4);
+}
+
+
+// --- Hover tank ---------------------------------------------------------------
+
+namespace {
+
+constexpr int SKIMMER = 6;
+constexpr int SKIMMER_M = 1;   // its manoeuvrability
+
+CHoverTank_Class *Tank_At(std::vector<Entity_Class *> units) { return dynamic_cast<CHoverTank_Class *>(units.at(SKIMMER)); }
+
+} // namespace
+
+TEST_F(Vehicles, TheHoverLiftFadesOutThreeUnitsAboveTheFloor)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    tank->ProcessCollisionList(nullptr);
+    const double floor = tank->Get_GroundPoint().y;
+    const double m = tank->GetVehiclePhysicsModel()->mass;
+    struct Case {
+        double height, vy;   // above the floor; vertical speed
+        double lift;         // in weights
+        double vyAfter;
+        bool contact;
+    } cases[] = {
+        {-1.0, -5.0, 3.0, 0.0, true},   // under the floor: put on it, stopped, full lift
+        {2.0, 0.0, 1.0, 0.0, true},     // floats at two
+        {3.0, 0.0, 0.0, 0.0, true},     // the lift is gone at three
+        {4.0, 1.0, 0.0, 1.0, false},    // airborne, still free to rise
+        {7.0, 1.0, 0.0, 0.0, false},    // above six it cannot climb
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        tank->Get_Transform()->p[1] = floor + c.height;
+        tank->Set_VelocityVector(Vector_3D_Class(0.0, c.vy, 0.0));
+        Vector_3D_Class f;
+        tank->CalculateGroundContactForces(f);
+        EXPECT_NEAR(f.y, c.lift * m * G, 1e-6 * m);
+        EXPECT_EQ(tank->Get_VelocityVector().y, c.vyAfter);
+        EXPECT_EQ(tank->Get_GroundContact(), c.contact);
+        EXPECT_GE(tank->Get_Transform()->p[1], floor);
+    }
+}
+
+TEST_F(Vehicles, HoverDragBrakesACoastingTankAndCutsOverspeed)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    const double m = tank->GetVehiclePhysicsModel()->mass;
+    const double V = tank->GetMaxSpeed();
+    const double k = m * (2.0 * SKIMMER_M + 15.0);
+    const double h = 0.1;
+    // Coasting at top speed: k + 2k, capped by what stops it in one step.
+    tank->Compute_Movement(0.0f, 0.0f);
+    tank->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -V));
+    Vector_3D_Class f;
+    tank->CalculateMechanicalDragForce(f, h);
+    EXPECT_NEAR(f.z, std::min(3.0 * k, m * V / h), 1e-6 * m);
+    // Under throttle only the square law.
+    tank->Compute_Movement(0.0f, 1.0f);
+    tank->CalculateMechanicalDragForce(f, h);
+    EXPECT_NEAR(f.z, std::min(k, m * V / h), 1e-6 * m);
+    // Three times its top speed is cut back to it at once.
+    tank->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -3.0 * V));
+    tank->CalculateMechanicalDragForce(f, h);
+    EXPECT_NEAR(tank->Get_VelocityVector().z, -V, 1e-9);
+}
+
+TEST_F(Vehicles, AStandingHoverTankTurnsWithoutBanking)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    const double Iy = tank->GetVehiclePhysicsModel()->inertia.y;
+    tank->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, 0.0));
+    Vector_3D_Class f, t;
+    tank->CalculateControlForces(f, t, 1.0, 0.0, 0.1);
+    EXPECT_NEAR(t.y, (0.5 * SKIMMER_M + 4.0) * Iy, 1e-9 * Iy);
+    EXPECT_EQ(t.z, 0.0);
+    // A positive throttle drives it forward, along -z.
+    tank->CalculateControlForces(f, t, 0.0, 1.0, 0.1);
+    EXPECT_LT(f.z, 0.0);
+}
+
+TEST_F(Vehicles, OverALakeTheWaterIsTheHoverTanksFloor)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    const float saved = GetWaterLevel();
+    const double ground = FindFloor(tank->Get_Transform()->p[0], tank->Get_Transform()->p[1] + 10.0,
+                                    tank->Get_Transform()->p[2]);
+    const float savedBase = GetWaterBaseLevel();
+    SetWaterLevel(static_cast<float>(ground + 4.0));
+    Water_Simulate(0.0);
+    ASSERT_GT(GetWaterLevel(), ground + 1.0);
+    tank->ProcessCollisionList(nullptr);
+    EXPECT_TRUE(tank->IsOverWater());
+    EXPECT_NEAR(tank->Get_GroundPoint().y, GetWaterLevel(), 1e-4);
+    EXPECT_EQ(tank->Get_GroundPlane().Normal.y, 1.0);
+    SetWaterLevel(savedBase);
+    Water_Simulate(0.0);
+    if (saved < ground) {
+        tank->ProcessCollisionList(nullptr);
+        EXPECT_FALSE(tank->IsOverWater());
+    }
+}
+
+TEST_F(Vehicles, AHoverTanksProbesFindDecksBelowAndObstaclesAhead)
+{
+    CHoverTank_Class *tank = Tank_At(Units());
+    ASSERT_NE(tank, nullptr);
+    tank->ProcessCollisionList(nullptr);
+    const double ground = tank->Get_GroundPoint().y;
+    COLLISION_INFO deck{}, wall{};
+    deck.Hit = wall.Hit = COLLISION_FLOOR;
+    deck.TestPoint = 0;
+    deck.Point = tank->Get_Transform()->Position();
+    deck.Point.y = ground + 1.5;
+    wall.TestPoint = 1;
+    wall.Point = tank->Get_Transform()->Position();
+    deck.Next = &wall;
+    tank->ProcessCollisionList(&deck);
+    EXPECT_DOUBLE_EQ(tank->Get_GroundPoint().y, ground + 1.5) << "it floats over the deck";
+    ASSERT_EQ(tank->GetCollisionCount(), 1);
+}
+
+TEST_F(Vehicles, HoverTankOrdersTurnMoveStraightAndTrack)
+{
+    std::vector<Entity_Class *> units = Units();
+    CHoverTank_Class *tank = Tank_At(units);
+    ASSERT_NE(tank, nullptr);
+    const Vector_3D_Class here = tank->Get_Transform()->Position();
+
+    // A straight move to a point nearer than its own radius ends on its second turn.
+    order_param_union near{};
+    near.frame.m[0][0] = here.x + 0.5;
+    near.frame.m[0][1] = here.y;
+    near.frame.m[0][2] = here.z;
+    COrder direct(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT, &near, nullptr, nullptr);
+    direct.status = ORDER_STATUS_NEW;
+    tank->ExecuteOrder(&direct, *Terrain, 0.05);
+    EXPECT_EQ(direct.status, ORDER_STATUS_RUNNING);
+    tank->ExecuteOrder(&direct, *Terrain, 0.05);
+    EXPECT_EQ(direct.status, ORDER_STATUS_DONE);
+
+    // A turn toward a point at its side steers fully, then with the last
+    // small error, then ends held.
+    order_param_union side{};
+    side.frame.m[0][0] = here.x - 100.0;
+    side.frame.m[0][1] = here.y;
+    side.frame.m[0][2] = here.z;
+    COrder turn(ORDER_TURNTO, 0, &side, nullptr, nullptr);
+    turn.status = ORDER_STATUS_NEW;
+    tank->ExecuteOrder(&turn, *Terrain, 0.05);
+    EXPECT_EQ(turn.status, ORDER_STATUS_RUNNING);
+    EXPECT_FALSE(tank->IsPositionLocked());
+    int turns = 0;
+    while (turn.status != ORDER_STATUS_DONE && turns < 400) {
+        Run(1);
+        tank->ExecuteOrder(&turn, *Terrain, 0.05);
+        ++turns;
+    }
+    EXPECT_EQ(turn.status, ORDER_STATUS_DONE);
+    EXPECT_TRUE(tank->IsPositionLocked());
+    Vector_3D_Class there(side.frame.m[0][0], side.frame.m[0][1], side.frame.m[0][2]);
+    EXPECT_LT(std::fabs(AILIB_facing_angle(*tank->Get_Transform(), there)), 0.2);
+
+    // Tracking a unit that dies ends the order and frees the turret.
+    Entity_Class *target = units[DROVER];
+    order_param_union who{};
+    who.p = target;
+    COrder track(ORDER_TRACK, ORDER_FLAG_UNIT, &who, nullptr, nullptr);
+    track.status = ORDER_STATUS_NEW;
+    track.time = 10.0;
+    tank->ExecuteOrder(&track, *Terrain, 0.05);
+    EXPECT_EQ(track.status, ORDER_STATUS_RUNNING);
+    target->InstantDeath();
+    tank->ExecuteOrder(&track, *Terrain, 0.05);
+    EXPECT_EQ(track.status, ORDER_STATUS_DONE);
+    if (Revolute_Joint_Class *turret = tank->GetTurretJoint()) {
+        EXPECT_EQ(turret->Get_Mode() & REVOLUTE_POINT_TRACKING, 0);
+    }
+}
+
+TEST_F(Vehicles, TheHoverTanksPacketCarriesItsAimPoint)
+{
+    std::vector<Entity_Class *> units = Units();
+    CHoverTank_Class *tank = Tank_At(units);
+    ASSERT_NE(tank, nullptr);
+    tank->Aim(units[DROVER]);
+    const Vector_3D_Class aim = *tank->GetLeadingVector();
+    packet p;
+    tank->CreateDataPacket(&p, 2.0, false, nullptr, 0.0f);
+    Vector_3D_Class sent;
+    ASSERT_TRUE(Get_Packet_Vector(p, VEHICLE_AIM_POINT, sent));
+    EXPECT_EQ(sent.x, aim.x);
+    EXPECT_EQ(sent.y, aim.y);
+    EXPECT_EQ(sent.z, aim.z);
+    EXPECT_GE(p.length, static_cast<int>(VEHICLE_STATE_END));
+}
+
+TEST_F(Vehicles, AHoverTanksTurretTurnsTowardWhatItAimsAt)
+{
+    std::vector<Entity_Class *> units = Units();
+    CHoverTank_Class *tank = Tank_At(units);
+    ASSERT_NE(tank, nullptr);
+    Revolute_Joint_Class *turret = tank->GetTurretJoint();
+    ASSERT_NE(turret, nullptr) << "the turret over \"ya\"";
+    ASSERT_NE(tank->GetGunJoint(), nullptr) << "the gun over \"HP1\"";
+    EXPECT_EQ(turret->Get_Lower_Limit(), -1e30f);
+    EXPECT_FLOAT_EQ(tank->GetGunJoint()->Get_Lower_Limit(), -1.3089968f);
+    Run(2);
+    // A point off to its side: the turret swings toward it by an aim step
+    // a turn and never more.
+    const Vector_3D_Class here = tank->Get_Transform()->Position();
+    const Vector_3D_Class side = here + Vector_3D_Class(-100.0, 0.0, 0.0);
+    const float step = tank->GetMaxTurnStep();
+    ASSERT_GT(step, 0.0f);
+    const float before = turret->Get_Orientation();
+    tank->Aim(side);
+    const float after = turret->Get_Orientation();
+    EXPECT_GT(std::fabs(after - before), 0.0f);
+    EXPECT_LE(std::fabs(after - before), step + 1e-6f);
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+        if (CWeapon *w = tank->GetWeapon(i)) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(w->GetActiveTarget(), nullptr) << "a point, no unit";
+        }
+}
+
+
+// --- Aircraft -----------------------------------------------------------------
+
+namespace {
+
+constexpr int KESTREL = 7;
+
+Airborne_Vehicle_Class *Plane_At(std::vector<Entity_Class *> units)
+{
+    return dynamic_cast<Airborne_Vehicle_Class *>(units.at(KESTREL));
+}
+
+// The craft's transform turned about its z axis until its up axis has `c`
+// as its y.
+void Bank_To(Entity_Class &unit, double c)
+{
+    const double s = std::sqrt(1.0 - c * c);
+    Matrix_3D_Class &m = *unit.Get_Transform();
+    const double rows[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            m.m[r][k] = rows[r][k];
+    unit.GetVehiclePhysicsModel()->transform = m;
+}
+
+} // namespace
+
+TEST_F(Vehicles, AnAircraftsAltitudeBand)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    struct Case {
+        double altitude, bottom, top;
+    } cases[] = {{9.99, 0, 0}, {10, 6, 14}, {100, 90, 110}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.altitude);
+        plane->SetDesiredAltitude(c.altitude);
+        EXPECT_DOUBLE_EQ(plane->GetBandBottom(), c.bottom);
+        EXPECT_DOUBLE_EQ(plane->GetBandTop(), c.top);
+    }
+}
+
+TEST_F(Vehicles, AnAircraftsLiftHoldsItsAltitude)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    plane->ProcessCollisionList(nullptr);
+    const double floor = plane->Get_GroundPoint().y;
+    const double m = plane->GetVehiclePhysicsModel()->mass;
+    const double H = 40.0;
+    plane->SetDesiredAltitude(H);
+    struct Case {
+        double height, lift;   // in weights
+    } cases[] = {{0.5 * H, 3.0}, {0.9 * H, 1.8}, {H + 5.0, 3.0 * (1.0 - (H + 5.0) / H)}, {H + 20.0, 0.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        plane->Get_Transform()->p[1] = floor + c.height;
+        Vector_3D_Class f;
+        plane->CalculateGroundContactForces(f);
+        EXPECT_NEAR(f.y, c.lift * m * G, 1e-6 * m);
+    }
+}
+
+TEST_F(Vehicles, ABankedAircraftMakesUpItsLiftAndItsControlsFadeNearTheGround)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    const double m = plane->GetVehiclePhysicsModel()->mass;
+    plane->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, 0.0));
+    struct Case {
+        double up, lift;   // the up axis's y; lift in weights
+    } cases[] = {{0.2, 12.0}, {0.5, 4.0}, {1.0, 0.0}};
+    Vector_3D_Class f, t;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.up);
+        Bank_To(*plane, c.up);
+        plane->CalculateControlForces(f, t, 0.0, 0.0, 0.05);
+        EXPECT_NEAR(f.y, c.lift * m * G, 1e-6 * m);
+    }
+    // Flying low under its band: at an eighth of its radius above the floor
+    // every control force is halved.
+    Bank_To(*plane, 1.0);
+    plane->CalculateControlForces(f, t, 1.0, 1.0, 0.05);
+    const Vector_3D_Class full = f;
+    plane->ProcessCollisionList(nullptr);
+    const double floor = plane->Get_GroundPoint().y;
+    plane->SetDesiredAltitude(60.0);   // band from 50
+    plane->Get_Transform()->p[1] = floor + Vehicle_Body_Radius(*plane) / 8.0;
+    plane->CalculateGroundContactForces(f);
+    plane->CalculateControlForces(f, t, 1.0, 1.0, 0.05);
+    EXPECT_NEAR(f.z, 0.5 * full.z, 1e-6 * m);
+}
+
+
+TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
+{
+    CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
+    gamectrlForward = &forward;
+    gamectrlBackward = &backward;
+    gamectrlSteerLeft = &left;
+    gamectrlSteerRight = &right;
+    std::vector<Entity_Class *> units = Units();
+    Camera_Class camera;
+    Run(20);   // settled
+    for (int i : {DROVER, SKIMMER, KESTREL}) {
+        SCOPED_TRACE(Cases()[i].kind);
+        Entity_Class *unit = units[i];
+        const Vector_3D_Class start = unit->Get_Transform()->Position();
+        forward.setValue(1.0f);
+        left.setValue(0.0f);
+        for (int frame = 0; frame < 40; ++frame) {
+            unit->UpdateControls(camera, *Terrain, 0.05);
+            Run(1);
+        }
+        EXPECT_LT(unit->Get_Transform()->p[2], start.z - 3.0) << "forward is along -z";
+        left.setValue(1.0f);
+        for (int frame = 0; frame < 20; ++frame) {
+            unit->UpdateControls(camera, *Terrain, 0.05);
+            Run(1);
+        }
+        // Facing -z, a left turn swings the nose toward -x.
+        const Vector_3D_Class nose = -1.0 * unit->Get_Transform()->Row(2);
+        EXPECT_LT(nose.x, -0.1);
+        forward.setValue(0.0f);
+        left.setValue(0.0f);
+        unit->UpdateControls(camera, *Terrain, 0.05);
+    }
+    gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
 }
 
 }  // namespace vehicle_test
