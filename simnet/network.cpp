@@ -160,6 +160,7 @@ int KeepAliveSimThread(void *data)
         if (net->registerPending) {
             // The entry exchange runs here while the main thread loads.
             net->registerPending = false;
+            net->WaitForInitialization_t();
         } else {
             net->ProcessIncomingPackets();
         }
@@ -195,7 +196,9 @@ bool Network_Class::AmIHost()
 
 Entity_Class *Network_Class::LocalUnit() const
 {
-    return world ? world->GetUserEntity() : nullptr;
+    // Without a world (a session on its own) the player's unit is the
+    // global one the world would have set.
+    return world ? world->GetUserEntity() : Global_User_Entity;
 }
 
 // ---- the frame -------------------------------------------------------------------------------
@@ -289,6 +292,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
         return;
     TakeOverConnection();
     started = true;
+    UpdateLockWarning();
 
     if (lastFrameTime != 0 && now > lastFrameTime) {
         const double rate = 1.0 / (now - lastFrameTime);
@@ -377,13 +381,6 @@ void Network_Class::UpdateNetworkAI(bool sendTick, double now)
         }
     }
 }
-
-void Network_Class::WaitForInitialization(CTerrain &terrain_)
-{
-    terrain = &terrain_;
-}
-
-void Network_Class::ActivateEntity(Entity_Class *) {}
 
 void Network_Class::AddPlayer(Entity_Class *unit, bool active)
 {

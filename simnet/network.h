@@ -41,6 +41,8 @@ class Entity_Class;
 class Network_API;
 class Squad_Class;
 class Timers_Class;
+struct binary_net_Gear;
+struct net_Gear;
 struct packet;
 
 // The game's result, as the mission runtime defines it.
@@ -114,8 +116,17 @@ public:
     void BroadcastDataPacket(packet *buffer, bool reliable, double now);
     // Host only: the state of the local computer-driven units.
     void UpdateNetworkAI(bool sendTick, double now);
-    // Returns when the game can start.
+    // Registers the local unit once the world is built (main thread); the
+    // keep-alive thread then announces it and waits for the host's GO.
     void WaitForInitialization(CTerrain &terrain);
+    // The entry exchange, run by the keep-alive thread when asked.
+    void WaitForInitialization_t();
+    // Builds the local copy of another player's unit (kind 0, a gear) and
+    // queues it for its model; an older unit with the same id is dropped.
+    void SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *binaryGear, int objectId, unsigned short owner,
+                        int side, bool human, int animation, int savedArmour, int lifeNumber, bool captain);
+    // Host: the state of the world to a newcomer, then its GO.
+    void SendWorldStatus(unsigned short player, unsigned char side);
     // Stops the threads, uploads the final statistics, says LV and hands
     // the connection back to the library's keep-alive (at shutdown).
     void StopNetwork();
@@ -266,6 +277,11 @@ public:
     void StartLoadThread();
     void StopLoadThread();
     void SetWaitingForPlayers(bool on) { waitingForPlayers = on; }
+    bool IsWaitingForPlayers() const { return waitingForPlayers; }
+    // The moment a client without GO repeats its entry (seconds).
+    double GetWaitUntil() const { return waitUntil; }
+    // The unit with that object id (its low 16 bits), or null.
+    static Entity_Class *FindUnit(int objectId);
     bool IsOutOfLives() const { return outOfLives; }
     int GetSyncProgress() const { return syncProgress; }
     // The statistics uploads sent so far (the last one at shutdown).
@@ -291,6 +307,17 @@ private:
     void SendLeave();
     void UploadStats(bool final);
     void ReleasePacket(packet *p);
+    // The handlers' shared steps.
+    bool EntryNotReady(uint16_t sender);
+    void SpawnFromEntry(const packet &p, uint16_t sender);
+    void AnswerEntry(uint16_t sender);
+    // A unit whose player has gone: dies here, leaves every list.
+    void RemovePlayerUnit(Entity_Class *unit);
+    void EndDuelWithoutPartner();
+    void Terminate(GAME_RESULT result);
+    void SendStatusOfUnits(unsigned short player);
+    void SendGo(unsigned short player, unsigned char side);
+    double Clock() const;
     // Sends to every player record's player on (or off) the local side.
     void SendPacketToSide(packet *p, bool reliable, bool ownSide);
     // The console line "%s: %s" with the local player's name.
@@ -342,7 +369,10 @@ private:
     int teamKills = 0;
     Entity_Class *duelWinner = nullptr;
     bool outOfLives = false;
-    bool waitingForPlayers = false;
+    std::atomic<bool> waitingForPlayers{false};
+    // Start-up deadlines (seconds of the session's clock).
+    std::atomic<double> waitUntil{0};
+    double nextWaitReplyTime = 0;
     bool showWaitMessage = true;
     Network_Messages_Class *netMessages = nullptr;
     Network_Messages_Class *tauntMessages = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/netobject.h"
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
 #include "host/network_api.h"
@@ -19,6 +20,8 @@ enum Gate : uint8_t { PASS, DROP, DEFER };
 
 // The header: sender (stamped by the library) and kind.
 constexpr int HEADER_SIZE = 4;
+// An entry's fixed fields and at least the gear name's terminating zero.
+constexpr int ENTRY_LEAST = ENTRY_GEAR + 1;
 
 struct Packet_Kind {
     char name[3];
@@ -37,7 +40,7 @@ struct Packet_Kind {
 const Packet_Kind KINDS[] = {
     // name  least  handler                                      strt  objs  stop  defr  go    host
     {"AD", HEADER_SIZE, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
-    {"AE", HEADER_SIZE, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
+    {"AE", ENTRY_LEAST, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"AS", HEADER_SIZE, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"BD", HEADER_SIZE, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"BG", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
@@ -47,12 +50,12 @@ const Packet_Kind KINDS[] = {
     {"DL", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"DT", HEADER_SIZE, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
     {"DW", HEADER_SIZE, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"EG", HEADER_SIZE, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
-    {"EV", HEADER_SIZE, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
+    {"EG", ENTRY_LEAST, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
+    {"EV", HEADER_SIZE + 3, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
     {"FP", HEADER_SIZE, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"FS", HEADER_SIZE, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"GE", HEADER_SIZE, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
-    {"GO", HEADER_SIZE, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
+    {"GO", HEADER_SIZE + 3, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"GR", HEADER_SIZE, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"HD", HEADER_SIZE, &Network_Class::ProcessHoverTankPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"JD", HEADER_SIZE, &Network_Class::ProcessJeepPacket, DROP, DROP, DROP, DROP, PASS, false},
@@ -67,13 +70,13 @@ const Packet_Kind KINDS[] = {
     {"RR", HEADER_SIZE, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
     {"RS", HEADER_SIZE, &Network_Class::ProcessRespawnPacket, DROP, PASS, PASS, DEFER, PASS, true},
     {"SC", HEADER_SIZE, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
-    {"SP", HEADER_SIZE, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
+    {"SP", HEADER_SIZE + 2, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
     {"TD", HEADER_SIZE, &Network_Class::ProcessTurretPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"WA", HEADER_SIZE, &Network_Class::ProcessWaitPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"WL", HEADER_SIZE, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"WO", HEADER_SIZE, &Network_Class::ProcessWhoPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"WP", HEADER_SIZE, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
-    {"WS", HEADER_SIZE, &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
+    {"WS", HEADER_SIZE + 20 * (2 + 4), &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"WY", HEADER_SIZE, &Network_Class::ProcessCheckPointPacket, PASS, PASS, PASS, DEFER, PASS, false},
 };
 
@@ -176,7 +179,10 @@ bool Network_Class::ProcessPacket(packet *p)
             finished = false;
             break;
         case PASS:
+            // A handler's "not yet" waits like a failed check's.
             finished = (this->*kind->handler)(p);
+            if (!finished)
+                DeferPacket(p);
             break;
         }
     }
@@ -210,7 +216,6 @@ void Network_Class::ProcessIncomingPackets()
 // ---- the handlers of the families still to come: each packet that passed
 // its checks is finished with ----------------------------------------------------------------
 
-bool Network_Class::ProcessAckEntryPacket(packet *) { return true; }
 bool Network_Class::ProcessAirbornePacket(packet *) { return true; }
 bool Network_Class::ProcessArtilleryStrikePacket(packet *) { return true; }
 bool Network_Class::ProcessBuildingDeathPacket(packet *) { return true; }
@@ -219,18 +224,14 @@ bool Network_Class::ProcessDataPacket(packet *) { return true; }
 bool Network_Class::ProcessDeathPacket(packet *) { return true; }
 bool Network_Class::ProcessDropFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessEntryPacket(packet *) { return true; }
 bool Network_Class::ProcessFlagStatusPacket(packet *) { return true; }
 bool Network_Class::ProcessGameOverPacket(packet *) { return true; }
-bool Network_Class::ProcessGoPacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadeDetonatePacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadePacket(packet *) { return true; }
 bool Network_Class::ProcessHoverTankPacket(packet *) { return true; }
 bool Network_Class::ProcessInstrumentPacket(packet *) { return true; }
 bool Network_Class::ProcessJeepPacket(packet *) { return true; }
 bool Network_Class::ProcessKillEntityPacket(packet *) { return true; }
-bool Network_Class::ProcessLeavePacket(packet *) { return true; }
-bool Network_Class::ProcessNetworkEventPacket(packet *) { return true; }
 bool Network_Class::ProcessOrderFinishedPacket(packet *) { return true; }
 bool Network_Class::ProcessOrderPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }
@@ -240,10 +241,6 @@ bool Network_Class::ProcessRespawnPacket(packet *) { return true; }
 bool Network_Class::ProcessRespawnRequestPacket(packet *) { return true; }
 bool Network_Class::ProcessRespawnResponsePacket(packet *) { return true; }
 bool Network_Class::ProcessSquadCommandPacket(packet *) { return true; }
-bool Network_Class::ProcessStartedPacket(packet *) { return true; }
 bool Network_Class::ProcessTurretPacket(packet *) { return true; }
-bool Network_Class::ProcessWaitPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponListPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponStatusPacket(packet *) { return true; }
-bool Network_Class::ProcessWhoPacket(packet *) { return true; }
-bool Network_Class::ProcessWorldStatusPacket(packet *) { return true; }

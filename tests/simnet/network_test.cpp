@@ -18,6 +18,7 @@
 #include "terrain/terrain.h"
 #include "util/syscache.h"
 #include "util/timers.h"
+#include "tests/simnet/network_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/net_scenarios.h"
 #include "tests/support/temp_dir.h"
@@ -165,7 +166,7 @@ TEST_F(NetworkDispatch, UnknownShortAndForeignPacketsAreReleasedUnread)
     EXPECT_TRUE(net->ProcessPacket(Make_Packet('L', 'V', 5)));   // its object id cut short
     EXPECT_TRUE(log.Contains("LV packet of 5 bytes"));
     // GO only from the host (without a connection the host's id is 0).
-    EXPECT_TRUE(net->ProcessPacket(Make_Packet('G', 'O', 4, 7)));
+    EXPECT_TRUE(net->ProcessPacket(Make_Packet('G', 'O', 7, 7)));
     EXPECT_TRUE(log.Contains("from player 7, who is not the host"));
     EXPECT_EQ(net->DeferredCount(), 0u);
 }
@@ -217,21 +218,7 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        ASSERT_TRUE(server.Started);
-        const auto users = net_scenarios::Users();
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(clients.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
-        ASSERT_EQ(clients[0].Net.Create("Arena", "", 4, 2, false), NF_OK);
-        NETFunc::Game arena = *net_scenarios::Wait_Game(clients, 1, "Arena");
-        ASSERT_EQ(clients[1].Net.Join(&arena, ""), NF_OK);
-        ASSERT_TRUE(clients.Until([&] { return clients[0].Net.Players().size() == 2; }));
-        for (int i = 0; i < 2; ++i) {
-            api[i].reset(CreateNetworkAPI());
-            ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, clients[i].Net.MyDP(), clients[i].Net.MyId(),
-                                              users[i].first.c_str()),
-                      NF_OK);
-        }
-        ASSERT_TRUE(Wait_Until([&] { return api[1]->GetHostId() == clients[0].Net.MyId(); }));
+        ASSERT_NO_FATAL_FAILURE(network_game::Join_Two_Players(server, clients, api));
         Global_Console = &console;
         // Half-second frames: every frame is a send tick (the interval is
         // at most half a second).
