@@ -52,6 +52,8 @@ enum GAME_RESULT : int;
 constexpr int NETWORK_SIDES = 4;
 // The longest packet the host's library carries.
 constexpr int NETWORK_PACKET_SIZE = 244;
+// The statistics' side (their own counter of that index, byte 112).
+constexpr int NETWORK_STATS_TEAM = 16;
 // The kind of a packet: its two characters in byte order.
 constexpr uint16_t Packet_Kind_Value(char first, char second)
 {
@@ -221,11 +223,24 @@ public:
     void SendGrenadePacket(Entity_Class *) {}
     void SendGrenadeDetonatePacket(Entity_Class *) {}
     // 0xFA01 as the player: to the local side.
-    void SendCheckPointPacket(Vector_3D_Class, unsigned char, char *, unsigned short) {}
-    // Ends a duel round (the loser given); ends the game with a result.
+    void SendCheckPointPacket(Vector_3D_Class position, unsigned char index, char *name, unsigned short player);
+    // Ends a duel round (the loser given).
     void DuelistEndRound(Entity_Class *) {}
-    void VictoryConditionReached(GAME_RESULT, Entity_Class *) {}
+    // Ends the mission once with a result (the unit, when given, is the
+    // one the result is about): the game is closed, the result shown and
+    // the world ends in three seconds.
+    void VictoryConditionReached(GAME_RESULT result, Entity_Class *unit);
+    // GE to every player, then the game is closed to newcomers.
     void SendGameOverPacket(float delay, GAME_RESULT result);
+    // The game type's conditions, checked every frame until the end.
+    void CheckVictoryConditions();
+    // Capture the flag: the local side's score (stored in the local
+    // statistics) and its kills, from the library's player statistics.
+    void TotalTeamScore();
+    bool CheckForLivingPlayers(int side);
+    // The result the mission ended with here; GAME_RESULT_NONE before.
+    bool HasGameEnded() const { return gameEnded; }
+    int GetGameResult() const { return gameResult; }
     void SendPickUpWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropFlagPacket(CFlag_Class *flag);
@@ -378,6 +393,8 @@ private:
     Network_Messages_Class *tauntMessages = nullptr;
     Network_Messages_Class *squadMessages = nullptr;
     bool animationPackets = true;
+    bool gameEnded = false;
+    int gameResult = -1;
 
     // Start-up and thread control: written by one thread, polled by another.
     std::atomic<bool> started{false};

@@ -42,7 +42,7 @@ const Packet_Kind KINDS[] = {
     {"AD", HEADER_SIZE, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
     {"AE", ENTRY_LEAST, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"AS", HEADER_SIZE, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
-    {"BD", HEADER_SIZE, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"BD", HEADER_SIZE + 2, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"BG", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"CH", HEADER_SIZE + 1, &Network_Class::ProcessChatPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"DF", HEADER_SIZE, &Network_Class::ProcessDropFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
@@ -54,12 +54,12 @@ const Packet_Kind KINDS[] = {
     {"EV", HEADER_SIZE + 3, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
     {"FP", HEADER_SIZE, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"FS", HEADER_SIZE, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
-    {"GE", HEADER_SIZE, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
+    {"GE", HEADER_SIZE + 7, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
     {"GO", HEADER_SIZE + 3, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"GR", HEADER_SIZE, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"HD", HEADER_SIZE, &Network_Class::ProcessHoverTankPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"JD", HEADER_SIZE, &Network_Class::ProcessJeepPacket, DROP, DROP, DROP, DROP, PASS, false},
-    {"KE", HEADER_SIZE, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"KE", HEADER_SIZE + 5, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"LA", HEADER_SIZE, &Network_Class::ProcessInstrumentPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"LV", HEADER_SIZE + 2, &Network_Class::ProcessLeavePacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"OF", HEADER_SIZE, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
@@ -77,7 +77,7 @@ const Packet_Kind KINDS[] = {
     {"WO", HEADER_SIZE, &Network_Class::ProcessWhoPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"WP", HEADER_SIZE, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"WS", HEADER_SIZE + 20 * (2 + 4), &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
-    {"WY", HEADER_SIZE, &Network_Class::ProcessCheckPointPacket, PASS, PASS, PASS, DEFER, PASS, false},
+    {"WY", HEADER_SIZE + 26, &Network_Class::ProcessCheckPointPacket, PASS, PASS, PASS, DEFER, PASS, false},
 };
 
 const Packet_Kind *Find_Kind(uint16_t value)
@@ -218,20 +218,16 @@ void Network_Class::ProcessIncomingPackets()
 
 bool Network_Class::ProcessAirbornePacket(packet *) { return true; }
 bool Network_Class::ProcessArtilleryStrikePacket(packet *) { return true; }
-bool Network_Class::ProcessBuildingDeathPacket(packet *) { return true; }
-bool Network_Class::ProcessCheckPointPacket(packet *) { return true; }
 bool Network_Class::ProcessDataPacket(packet *) { return true; }
 bool Network_Class::ProcessDeathPacket(packet *) { return true; }
 bool Network_Class::ProcessDropFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
 bool Network_Class::ProcessFlagStatusPacket(packet *) { return true; }
-bool Network_Class::ProcessGameOverPacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadeDetonatePacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadePacket(packet *) { return true; }
 bool Network_Class::ProcessHoverTankPacket(packet *) { return true; }
 bool Network_Class::ProcessInstrumentPacket(packet *) { return true; }
 bool Network_Class::ProcessJeepPacket(packet *) { return true; }
-bool Network_Class::ProcessKillEntityPacket(packet *) { return true; }
 bool Network_Class::ProcessOrderFinishedPacket(packet *) { return true; }
 bool Network_Class::ProcessOrderPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }

@@ -5,6 +5,7 @@
 // packet readers; the dispatch has already refused packets shorter than
 // their kind.
 #include "simnet/network.h"
+#include "simnet/network_local.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,10 +16,13 @@
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
+#include "host/data_transfer.h"
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
 #include "host/network_api.h"
 #include "util/timers.h"
+
+using namespace network_local;
 
 namespace {
 
@@ -37,25 +41,16 @@ constexpr int STATUS_IDS = 4;
 constexpr int STATUS_POINTS = STATUS_IDS + 2 * STATUS_SLOTS;
 constexpr int WORLD_STATUS_SIZE = STATUS_POINTS + 4 * STATUS_SLOTS;
 static_assert(WORLD_STATUS_SIZE == 124, "a world-status packet is 124 bytes");
-// The local statistics' team field (byte 112).
-constexpr int STATS_TEAM = 16;
-static_assert(offsetof(dt_Stats, further) + STATS_TEAM * sizeof(int32_t) == 112, "the team field is at byte 112");
-// The world ends this long after a lost connection or a lost duel partner.
-constexpr float END_DELAY = 3.0f;
+static_assert(offsetof(dt_Stats, further) + NETWORK_STATS_TEAM * sizeof(int32_t) == 112,
+              "the statistics' team field is at byte 112");
 // netmsg texts.
 constexpr int MSG_CONNECTION_LOST = 3;
-constexpr int MSG_PARTNER_LEFT = 4;
 constexpr int MSG_PLAYER_LEFT = 7;
 constexpr int MSG_WAITING_FOR_PLAYERS = 22;
 // Connection events.
 constexpr uint8_t EVENT_PLAYER_GONE = 1;
 constexpr uint8_t EVENT_GAME_LOST = 2;
 constexpr uint8_t EVENT_RETRY_RESPAWN = 3;
-
-int Game_Type()
-{
-    return Global_Config ? Global_Config->GetMpGameType() : 0;
-}
 
 // Every remote unit is an opponent in these.
 bool Free_For_All()
@@ -67,13 +62,6 @@ bool Free_For_All()
 void Put_Kind(packet &p, char a, char b)
 {
     Packet_Put_U16(p, 2, Packet_Kind_Value(a, b));
-}
-
-uint16_t Sender_Of(const packet &p)
-{
-    uint16_t sender = 0;
-    Packet_Get_U16(p, 0, sender);
-    return sender;
 }
 
 }   // namespace
@@ -119,7 +107,7 @@ void Network_Class::WaitForInitialization(CTerrain &terrain_)
     if (side >= 1 && side <= 3)
         sideSpawnPoint[side - 1] = static_cast<uint16_t>(local->GetSpawnPoint());
     if (Global_Stats)
-        Global_Stats->further[STATS_TEAM] = side;
+        Global_Stats->further[NETWORK_STATS_TEAM] = side;
     local->SetCaptain(Global_Config && Global_Config->IsCaptain());
     if (!Free_For_All() && world && side >= 1 && side <= 3 && !GetSquad(side))
         SetSquad(side, world->CreateSquad(local));

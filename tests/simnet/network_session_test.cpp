@@ -66,8 +66,11 @@ protected:
     void SetUp() override
     {
         std::string netmsg;
-        for (int i = 0; i < 23; ++i)
-            netmsg += i == 7 ? "%s has left the game.\n" : "text " + std::to_string(i) + "\n";
+        for (int i = 0; i < 26; ++i)
+            netmsg += i == 7 ? "%s has left the game.\n"
+                      : i == 24 ? "Side %s won.\n"
+                      : i == 25 ? "%s won.\n"
+                                : "text " + std::to_string(i) + "\n";
         dir.write("objects/netmsg.txt", netmsg);
         dir.write("objects/taunts.txt", "take that\n");
         dir.write("objects/netsquad.txt", "form up\n");
@@ -82,6 +85,7 @@ protected:
         net.reset();
         for (Entity_Class *unit : made)
             unit->Release();
+        made.clear();
         if (networkObjects)
             networkObjects->Release();
         networkObjects = nullptr;
@@ -284,6 +288,153 @@ TEST_F(NetworkSession, AnEntryOfAnotherKindOnlyRemovesTheOlderUnit)
     EXPECT_TRUE(net->GetLoadingList().empty());
 }
 
+TEST_F(NetworkSession, AGameOverIsTranslatedIntoTheReceiversResult)
+{
+    const struct {
+        int type, senderSide;
+        uint16_t sender;
+        uint8_t result;
+        int expected;
+        const char *message;
+    } cases[] = {
+        {MP_DEATHMATCH, 2, 0x8002, 2, 0, "bob won."},
+        {MP_DEATHMATCH, 1, 0x8002, 1, 0, "bob won."},
+        {MP_DEATHMATCH, 2, 0x8002, 0, 2, "alice won."},
+        {MP_CAPTURE_THE_FLAG, 1, 0x8002, 2, 2, "Side 1 won."},   // a teammate's result is the side's
+        {MP_CAPTURE_THE_FLAG, 2, 0x8002, 2, 0, "Side 2 won."},
+        {MP_CAPTURE_THE_FLAG, 2, 0x8002, 3, 3, "text 0"},
+        {MP_DUELIST, 2, 0x8002, 4, 4, "text 4"},
+        {MP_DEATHMATCH, 2, 0x8009, 2, -1, ""},   // a sender not known here
+        {MP_DEATHMATCH, 2, 0x8000, 2, -1, ""},   // the local unit's own id
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        config.SetMpGameType(c.type);
+        Local()->SetPlayerName("alice");
+        Unit(0x8002, c.senderSide, 2)->SetPlayerName("bob");
+        Start();
+        console.SetMessageText("%s", "");
+        EXPECT_TRUE(net->ProcessPacket(
+            Make('G', 'E', {static_cast<uint8_t>(c.sender), static_cast<uint8_t>(c.sender >> 8), 0, 0, 0x40, 0x40,
+                            c.result})));
+        EXPECT_TRUE(net->HasGameEnded());
+        EXPECT_EQ(net->GetGameResult(), c.expected);
+        EXPECT_STREQ(console.GetMessageText(), c.message);
+        // Only the first end counts.
+        net->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
+        EXPECT_EQ(net->GetGameResult(), c.expected);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(NetworkSession, TheFramesChecksEndTheGameAtTheKillLimitTheTimeLimitAndTheLastBuilding)
+{
+    dt_Stats stats{};
+    Global_Stats = &stats;
+    config.SetMpGameType(MP_DEATHMATCH);
+    config.SetMaxKills(2);
+    Local()->SetPlayerName("alice");
+    Start();
+    stats.kills = 1;
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->HasGameEnded());
+    stats.kills = 2;
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_EQ(net->GetGameResult(), 2);
+    EXPECT_STREQ(console.GetMessageText(), "alice won.");
+    TearDown();
+    SetUp();
+
+    // Strategic: side 1 loses its last building while its player lives;
+    // it may no longer come back, and loses when its last player dies.
+    Global_Stats = &stats;
+    stats.kills = 0;
+    config.SetMpGameType(MP_STRATEGIC);
+    Entity_Class *local = Local();
+    net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    net->AddPlayer(local, true);
+    net->IncrementBuildingCount(1);
+    net->IncrementBuildingCount(2);
+    for (int frame = 0; frame < 11; ++frame)
+        net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->HasGameEnded());
+    net->DecrementBuildingCount(1);
+    EXPECT_EQ(net->GetLives(1), 1);
+    EXPECT_STREQ(console.GetMessageText(), "text 23");
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->HasGameEnded());
+    local->InstantDeath();
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_EQ(net->GetGameResult(), 0);
+    EXPECT_STREQ(console.GetMessageText(), "Side 2 won.");
+    Global_Stats = nullptr;
+}
+
+TEST_F(NetworkSession, TheTimeLimitEndsTheGameWithItsOwnResult)
+{
+    Timers_Class timer;
+    timer.Set_Time_Mode(1.0);   // a second a frame
+    config.SetTimeLimit(20 * 60.0);
+    Local();
+    net.reset(new Network_Class(&timer, nullptr, nullptr));
+    while (!net->HasGameEnded() && timer.Elapsed_Time() < 1300.0) {
+        timer.Update_Timer_Uncapped();
+        net->Update(terrain, 1.0 / 60);
+    }
+    EXPECT_EQ(net->GetGameResult(), 3);
+    EXPECT_DOUBLE_EQ(timer.Elapsed_Time(), 1200.0);   // the first frame at the limit
+    EXPECT_STREQ(console.GetMessageText(), "text 0");
+}
+
+TEST_F(NetworkSession, KillsAreRepeatedOnlyOnTheUnitsOwnMachineAndWaitForTheRespawnTheyReferTo)
+{
+    Local();
+    Entity_Class *unit = Unit(0x0105, 2, 9), *killer = Unit(0x0106, 1, 8);
+    unit->SetLifeNumber(2);
+    Start();
+    net->SetGo(true);   // the host's release (a session without a connection is no host)
+    // Life number not above the unit's: nothing.
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01, 2})));
+    EXPECT_TRUE(unit->IsAlive());
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01})));   // cut short
+    EXPECT_TRUE(unit->IsAlive());
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01, 3})));
+    EXPECT_FALSE(unit->IsAlive());
+    EXPECT_TRUE(unit->GotDeathPacket());
+    // A kill for a later life waits while the unit is dead with an older one.
+    unit->SetLifeNumber(3);
+    EXPECT_FALSE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01, 5})));
+    EXPECT_EQ(net->DeferredCount(), 1u);
+    // A remote unit dies at its owner, not here.
+    killer->SetRemote();
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x06, 0x01, 0x06, 0x01, 9})));
+    EXPECT_TRUE(killer->IsAlive());
+    // A building's death.
+    Entity_Class *building = Unit(0x0107, 2, 0);
+    EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {0x07, 0x01})));
+    EXPECT_FALSE(building->IsAlive());
+}
+
+TEST_F(NetworkSession, CheckPointNamesMustEndInsideThePacket)
+{
+    Local();
+    Start();
+    std::vector<uint8_t> bytes(25, 0);
+    bytes[24] = 3;   // index
+    for (char c : std::string("Gate"))
+        bytes.push_back(static_cast<uint8_t>(c));
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'Y', bytes)));
+    EXPECT_TRUE(log.Contains("without the end of its name"));
+    bytes.push_back(0);
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'Y', bytes)));
+    packet *shortOne = Make('W', 'Y', bytes);
+    shortOne->length = 29;
+    EXPECT_TRUE(net->ProcessPacket(shortOne));
+    EXPECT_TRUE(log.Contains("WY packet of 29 bytes"));
+}
+
 // A client session joining a game whose host is played by the bare
 // library: the bytes on the wire both ways.
 class NetworkJoin : public NetworkSession {
@@ -418,6 +569,47 @@ TEST_F(NetworkJoin, TheClientAnnouncesItselfWaitsForGoAndAnswersLaterEntries)
         Frame();
         return Network_Class::FindUnit(host | 0x8000) == nullptr;
     }));
+}
+
+TEST_F(NetworkJoin, GameOverCheckPointsAndKillsGoOutByteForByte)
+{
+    Entity_Class *local = Local();
+    net.reset(new Network_Class(&timer, api[1].get(), nullptr));
+    net->WaitForInitialization(terrain);
+    net->SetGo(true);
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->IsStarted());
+    const uint16_t clientObject = client | 0x8000;
+    const uint8_t lo = static_cast<uint8_t>(clientObject), hi = static_cast<uint8_t>(clientObject >> 8);
+
+    net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(2));
+    packet *over = HostReceives('G', 'E');
+    ASSERT_NE(over, nullptr);
+    const uint8_t overBytes[] = {'G', 'E', lo, hi, 0x00, 0x00, 0x40, 0x40, 2};
+    ASSERT_EQ(over->length, 11);
+    EXPECT_EQ(memcmp(over->data + 2, overBytes, sizeof overBytes), 0);
+
+    char name[] = "Gate";
+    net->SendCheckPointPacket(Vector_3D_Class(1.0, 2.0, -0.5), 5, name, host);
+    packet *point = HostReceives('W', 'Y');
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(point->length, 34);
+    const uint8_t pointBytes[] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x00, 0x40,
+                                  0, 0, 0, 0, 0, 0, 0xE0, 0xBF, 5, 'G', 'a', 't', 'e', 0};
+    EXPECT_EQ(memcmp(point->data + 4, pointBytes, sizeof pointBytes), 0);
+
+    // The kill of a human player's unit goes to that player.
+    Entity_Class *victim = Unit(0x8001, 2, host);
+    victim->SetHuman(true);
+    victim->SetLifeNumber(4);
+    victim->SetKiller(local);
+    net->SendKillEntityPacket(victim);
+    packet *kill = HostReceives('K', 'E');
+    ASSERT_NE(kill, nullptr);
+    const uint8_t killBytes[] = {'K', 'E', 0x01, 0x80, lo, hi, 4};
+    ASSERT_EQ(kill->length, 9);
+    EXPECT_EQ(memcmp(kill->data + 2, killBytes, sizeof killBytes), 0);
 }
 
 }   // namespace network_session_test

@@ -181,7 +181,7 @@ TEST_F(NetworkDispatch, TheFirstTenFramesDeferOrdersDropStatesAndTheEleventhAppl
     // Before the session has started, state packets are dropped whatever
     // else holds; an order waits for the start.
     EXPECT_TRUE(net->ProcessPacket(Make_Packet('D', 'L', 4)));
-    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 4)));
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 11)));
     EXPECT_EQ(net->DeferredCount(), 1u);
     Frame();   // the eleventh: starts, and the pump applies what waited
     EXPECT_FALSE(net->IsDeferring());
@@ -198,7 +198,7 @@ TEST_F(NetworkDispatch, ABlockedHeadTurnsTheQueueByOnePerPump)
     // A: a pick-up, which waits until the world's network objects exist
     // (never here); B: a game-over, which waits only for the first frames.
     EXPECT_FALSE(net->ProcessPacket(Make_Packet('P', 'U', 4)));
-    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 4)));
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 11)));
     ASSERT_EQ(net->DeferredCount(), 2u);
     Frame();   // tries A, puts it behind B and stops
     EXPECT_EQ(net->GetPacketCount(), 1);

@@ -1,0 +1,31 @@
+// The session's own helpers, shared by its source files and by no one
+// else: the game type, the sender of a packet, the numbered texts and
+// delays more than one of its parts uses.
+#pragma once
+
+#include <cstdint>
+
+#include "gameobjs/world/configuration.h"
+#include "host/net_packet.h"
+
+namespace network_local {
+
+// The world ends this long after a result.
+constexpr float END_DELAY = 3.0f;
+// netmsg: the duel partner has left.
+constexpr int MSG_PARTNER_LEFT = 4;
+
+inline int Game_Type()
+{
+    return Global_Config ? Global_Config->GetMpGameType() : 0;
+}
+
+// Bytes 0-1, stamped by the library.
+inline uint16_t Sender_Of(const packet &p)
+{
+    uint16_t sender = 0;
+    Packet_Get_U16(p, 0, sender);
+    return sender;
+}
+
+}   // namespace network_local
