@@ -147,6 +147,16 @@ public:
     // within 0.2 to 0.5 s; 0.2 for no latency.
     static float IntervalForLatency(float seconds);
 
+    // ---- the local unit's aim in its state packets (network_state.cpp) ----
+    // When `aim` is an LA packet: its aim block goes into the state packet
+    // (bytes 226-243), with the target-locked and laser bits from the
+    // session's flags, which are then cleared.
+    void MergeDataWithAim(packet *data, const packet &aim);
+    // When `data` is a DL packet holding an aim block: `aim` becomes the LA
+    // packet of the same unit with that block. False (aim untouched) for
+    // any other packet or one too short.
+    static bool ExtractAimFromData(packet *aim, const packet &data);
+
     // ---- routing and dispatch (network_packets.cpp) ----
     void SendPacketToAll(packet *p, bool reliable);
     void SendPacketToPlayer(packet *p, unsigned short player, bool reliable);
@@ -324,6 +334,8 @@ private:
     void ReleasePacket(packet *p);
     // The handlers' shared steps.
     bool EntryNotReady(uint16_t sender);
+    // An entry speaks only for its sender's own unit.
+    bool EntryFromItsPlayer(const packet &p);
     void SpawnFromEntry(const packet &p, uint16_t sender);
     void AnswerEntry(uint16_t sender);
     // A unit whose player has gone: dies here, leaves every list.

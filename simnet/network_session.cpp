@@ -230,9 +230,22 @@ void Network_Class::SpawnFromEntry(const packet &p, uint16_t sender)
                    static_cast<int32_t>(armour), life, captain != 0);
 }
 
+bool Network_Class::EntryFromItsPlayer(const packet &p)
+{
+    uint16_t objectId = 0;
+    Packet_Get_U16(p, ENTRY_OBJECT_ID, objectId);
+    if (objectId == (Sender_Of(p) | PLAYER_OBJECT_BIT))
+        return true;
+    mt7_log(MT7_LOG_ERROR, "network: an entry for unit %u from player %u, whose unit it is not; dropped", objectId,
+            Sender_Of(p));
+    return false;
+}
+
 bool Network_Class::ProcessEntryPacket(packet *p)
 {
     const uint16_t sender = Sender_Of(*p);
+    if (!EntryFromItsPlayer(*p))
+        return true;
     if (EntryNotReady(sender))
         return false;
     uint16_t objectId = 0;
@@ -253,6 +266,8 @@ bool Network_Class::ProcessEntryPacket(packet *p)
 bool Network_Class::ProcessAckEntryPacket(packet *p)
 {
     const uint16_t sender = Sender_Of(*p);
+    if (!EntryFromItsPlayer(*p))
+        return true;
     uint16_t objectId = 0;
     uint8_t side = 0;
     Packet_Get_U16(*p, ENTRY_OBJECT_ID, objectId);
@@ -492,6 +507,12 @@ bool Network_Class::ProcessLeavePacket(packet *p)
     Entity_Class *unit = FindUnit(objectId);
     if (!unit || unit == LocalUnit())
         return true;
+    // Only a player can say that he leaves.
+    if (unit->GetNetworkId() != Sender_Of(*p)) {
+        mt7_log(MT7_LOG_ERROR, "network: a leave for unit %u from player %u, whose unit it is not; dropped",
+                objectId, Sender_Of(*p));
+        return true;
+    }
     if (Global_Console && unit->GetPlayerName())
         if (const char *text = GetNetworkMessage(MSG_PLAYER_LEFT))
             Global_Console->SetNotifyText(

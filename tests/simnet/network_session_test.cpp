@@ -196,8 +196,12 @@ TEST_F(NetworkSession, ALeavingPlayersUnitDiesAndLeavesTheListsWithANotice)
     Start();
     net->AddPlayer(other, true);
     ASSERT_EQ(net->GetPlayerList().size(), 1u);
-    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x00, 0x80})));   // the local unit: ignored
-    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80})));
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x00, 0x80}, 2)));   // the local unit: ignored
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 3)));   // not from its player
+    EXPECT_TRUE(log.Contains("a leave for unit 32770 from player 3"));
+    EXPECT_TRUE(other->IsAlive());
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 2)));
     EXPECT_FALSE(other->IsAlive());
     EXPECT_TRUE(net->GetPlayerList().empty());
     EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
@@ -236,7 +240,7 @@ TEST_F(NetworkSession, AnAnswerToAnEntryBuildsTheRemoteGearOnce)
     config.SetMpGameType(1);
     Local();
     Start();
-    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 0)));
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
     Entity_Class *unit = Network_Class::FindUnit(0x8005);
     ASSERT_NE(unit, nullptr);
     EXPECT_TRUE(unit->isRemote());
@@ -253,7 +257,7 @@ TEST_F(NetworkSession, AnAnswerToAnEntryBuildsTheRemoteGearOnce)
     EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
 
     // A second answer for the same unit changes nothing.
-    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 0)));
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
     EXPECT_EQ(Network_Class::FindUnit(0x8005), unit);
     EXPECT_EQ(net->GetLoadingList().size(), 1u);
 }
@@ -265,15 +269,18 @@ TEST_F(NetworkSession, EntriesWithoutACompleteGearAreRefused)
     Log_Capture log;
     std::vector<uint8_t> cut = Entry_Payload(0x8006, 1);
     cut.resize(14);   // the fixed fields only
-    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', cut)));
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', cut, 6)));
     EXPECT_TRUE(log.Contains("AE packet of 18 bytes is too short"));
     std::vector<uint8_t> unterminated = Entry_Payload(0x8006, 1);
     unterminated.pop_back();
-    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', unterminated)));
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', unterminated, 6)));
     EXPECT_TRUE(log.Contains("holds no complete gear"));
     std::vector<uint8_t> longName = Entry_Payload(0x8006, 1);
     longName.insert(longName.end() - 1, 10, 'x');   // 16 characters: past the name's room
-    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', longName)));
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', longName, 6)));
+    // An entry for another player's unit.
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8006, 1), 7)));
+    EXPECT_TRUE(log.Contains("an entry for unit 32774 from player 7, whose unit it is not"));
     EXPECT_EQ(Network_Class::FindUnit(0x8006), nullptr);
     EXPECT_TRUE(net->GetLoadingList().empty());
 }
@@ -433,6 +440,49 @@ TEST_F(NetworkSession, CheckPointNamesMustEndInsideThePacket)
     shortOne->length = 29;
     EXPECT_TRUE(net->ProcessPacket(shortOne));
     EXPECT_TRUE(log.Contains("WY packet of 29 bytes"));
+}
+
+TEST_F(NetworkSession, TheAimTravelsInTheStatePacketAndComesOutAsAnInstrumentPacket)
+{
+    net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    std::vector<uint8_t> block;
+    for (uint8_t i = 1; i <= 18; ++i)
+        block.push_back(i);
+    packet *aim = Make('L', 'A', {0x34, 0x12});
+    Packet_Put(*aim, 6, block.data(), 18);
+    packet data;
+    Packet_Put_U16(data, 0, 9);
+    Packet_Put_U16(data, 2, Packet_Kind_Value('D', 'L'));
+    Packet_Put_U16(data, 4, 0x8009);
+    Packet_Put_U16(data, 17, 0x0801);   // laser bit set from an earlier frame
+    data.length = 226;
+    net->SetTargetLocked(true);
+    net->MergeDataWithAim(&data, *aim);
+    ASSERT_EQ(data.length, 244);
+    EXPECT_EQ(memcmp(data.data + 226, block.data(), 18), 0);
+    EXPECT_EQ(data.data[17], 0x01);
+    EXPECT_EQ(data.data[18], 0x04);   // target locked, laser off
+    EXPECT_FALSE(net->GetTargetLocked());
+
+    packet extracted;
+    ASSERT_TRUE(Network_Class::ExtractAimFromData(&extracted, data));
+    const uint8_t header[] = {9, 0, 'L', 'A', 0x09, 0x80};
+    ASSERT_EQ(extracted.length, 24);
+    EXPECT_EQ(memcmp(extracted.data, header, sizeof header), 0);
+    EXPECT_EQ(memcmp(extracted.data + 6, block.data(), 18), 0);
+
+    // Only a whole DL packet holds an aim block; only an LA gives one.
+    data.length = 243;
+    EXPECT_FALSE(Network_Class::ExtractAimFromData(&extracted, data));
+    data.length = 244;
+    Packet_Put_U16(data, 2, Packet_Kind_Value('B', 'G'));
+    EXPECT_FALSE(Network_Class::ExtractAimFromData(&extracted, data));
+    packet other;
+    other.length = 226;
+    aim->length = 23;
+    net->MergeDataWithAim(&other, *aim);
+    EXPECT_EQ(other.length, 226);
+    delete aim;
 }
 
 // A client session joining a game whose host is played by the bare
