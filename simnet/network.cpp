@@ -507,5 +507,3 @@ void Network_Class::SendDropWeaponPacket(Entity_Class *, CWeapon *) {}
 void Network_Class::SendDropFlagPacket(CFlag_Class *) {}
 void Network_Class::SendOrderPacket(int, COrder *) {}
 void Network_Class::SendOrderFinishedPacket(int, COrder *) {}
-void Network_Class::KillUserLocally(Entity_Class *, Entity_Class *) {}
-void Network_Class::SelectNewCaptain(int, int) {}

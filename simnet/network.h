@@ -99,6 +99,17 @@ struct net_PlayerRecord {
     Entity_Class *unit = nullptr;
 };
 
+// What is kept of a unit that died or whose player left, to build it
+// again when its player comes back (unless the player has left).
+struct net_DeathRecord {
+    int objectId = 0;
+    uint8_t left = 0;
+    char gearName[13] = {};   // the gear record's name, empty without one
+    uint8_t chassis = 0;      // the packed gear's first byte
+    uint16_t networkId = 0;
+    int side = 0;
+};
+
 class Network_Class : public Ref_Class {
 public:
     // Makes the lists and the message files, takes over `api` (or opens an
@@ -258,9 +269,16 @@ public:
     void SendOrderFinishedPacket(int objectId, COrder *order);
     void SendKillEntityPacket(Entity_Class *unit);
     void SendBuildingDeathPacket(Entity_Class *unit);
-    // Kills the unit on this machine and announces the death.
+    // Repeats another machine's unit's death here (remote copies die only
+    // through this), with its record and notice.
+    void KillUser(Entity_Class *victim, Entity_Class *killer, bool instant);
+    // Records and announces a death the unit's own code carries out.
     void KillUserLocally(Entity_Class *victim, Entity_Class *killer);
+    // The living player on the side with the lowest network id, other than
+    // the excluded unit, becomes its captain.
     void SelectNewCaptain(int side, int objectId);
+    // The record of a unit's death, or null.
+    const net_DeathRecord *GetDeathRecord(int objectId) const;
 
     // ---- accessors ----
     CWorld *GetWorld() const { return world; }
@@ -340,6 +358,10 @@ private:
     void AnswerEntry(uint16_t sender);
     // A unit whose player has gone: dies here, leaves every list.
     void RemovePlayerUnit(Entity_Class *unit);
+    net_DeathRecord &MakeDeathRecord(Entity_Class *unit);
+    // The unit's player has left: it is not to be built again.
+    void MarkLeft(Entity_Class *unit);
+    void ShowDeathNotice(Entity_Class *victim, Entity_Class *killer);
     void EndDuelWithoutPartner();
     void Terminate(GAME_RESULT result);
     void SendStatusOfUnits(unsigned short player);
@@ -383,6 +405,7 @@ private:
     std::list<Entity_Class *> aiList;
     std::vector<uint16_t> idList;
     std::deque<packet *> deferredPackets;
+    std::list<net_DeathRecord> deathList;
 
     // Game state.
     int lives[3] = {};

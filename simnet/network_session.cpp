@@ -513,6 +513,7 @@ bool Network_Class::ProcessLeavePacket(packet *p)
                 objectId, Sender_Of(*p));
         return true;
     }
+    MarkLeft(unit);
     if (Global_Console && unit->GetPlayerName())
         if (const char *text = GetNetworkMessage(MSG_PLAYER_LEFT))
             Global_Console->SetNotifyText(
@@ -546,6 +547,7 @@ bool Network_Class::ProcessNetworkEventPacket(packet *p)
                 unit = record.unit;
         if (!unit)
             return false;
+        MarkLeft(unit);
         RemovePlayerUnit(unit);
         EndDuelWithoutPartner();
     } else if (event == EVENT_RETRY_RESPAWN && Game_Type() == MP_STRATEGIC) {

@@ -67,7 +67,9 @@ protected:
     {
         std::string netmsg;
         for (int i = 0; i < 26; ++i)
-            netmsg += i == 7 ? "%s has left the game.\n"
+            netmsg += i == 5   ? "%s died.\n"
+                      : i == 6 ? "%s was destroyed by %s.\n"
+                      : i == 7 ? "%s has left the game.\n"
                       : i == 24 ? "Side %s won.\n"
                       : i == 25 ? "%s won.\n"
                                 : "text " + std::to_string(i) + "\n";
@@ -483,6 +485,75 @@ TEST_F(NetworkSession, TheAimTravelsInTheStatePacketAndComesOutAsAnInstrumentPac
     net->MergeDataWithAim(&other, *aim);
     EXPECT_EQ(other.length, 226);
     delete aim;
+}
+
+TEST_F(NetworkSession, ARemoteDeathIsRecordedAndAnnouncedAndTheCopyStaysImmortal)
+{
+    Local()->SetPlayerName("alice");
+    Entity_Class *victim = Unit(0x8002, 2, 2), *killer = Unit(0x8003, 1, 3), *other = Unit(0x8004, 2, 4);
+    dt_Gear gear{};
+    strcpy(reinterpret_cast<char *>(&gear), "Raptor");
+    gear.chassisIndex = 0x0107;
+    victim->PutGearStructure(&gear);
+    victim->SetPlayerName("bob");
+    killer->SetPlayerName("carl");
+    other->SetPlayerName("dora");
+    for (Entity_Class *unit : {victim, killer, other}) {
+        unit->SetRemote();
+        unit->SetMortality(false);
+    }
+    Start();
+    net->KillUser(victim, killer, true);
+    EXPECT_FALSE(victim->IsAlive());
+    EXPECT_FALSE(victim->CanKill());
+    EXPECT_STREQ(console.GetNotifyText(), "bob was destroyed by carl.");
+    const net_DeathRecord *record = net->GetDeathRecord(0x8002);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->gearName, "Raptor");
+    EXPECT_EQ(record->chassis, 0x07);
+    EXPECT_EQ(record->networkId, 2);
+    EXPECT_EQ(record->side, 2);
+    EXPECT_EQ(record->left, 0);
+    // Killed by itself: the plain notice.
+    net->KillUser(other, other, false);
+    EXPECT_FALSE(other->IsAlive());
+    EXPECT_STREQ(console.GetNotifyText(), "dora died.");
+    // The local unit dies by its own code, never here.
+    net->KillUser(Global_User_Entity, killer, true);
+    EXPECT_TRUE(Global_User_Entity->IsAlive());
+    // A player who leaves keeps the record, marked.
+    net->AddPlayer(victim, true);
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 2)));
+    ASSERT_NE(net->GetDeathRecord(0x8002), nullptr);
+    EXPECT_EQ(net->GetDeathRecord(0x8002)->left, 1);
+}
+
+TEST_F(NetworkSession, TheLivingPlayerWithTheLowestIdBecomesCaptain)
+{
+    Local();
+    Entity_Class *a = Unit(0x8005, 1, 5), *b = Unit(0x8003, 1, 3), *c = Unit(0x8002, 2, 2), *d = Unit(0x8004, 1, 4);
+    Start();
+    for (Entity_Class *unit : {a, b, c, d})
+        net->AddPlayer(unit, true);
+    net->SelectNewCaptain(1, 0x8003);   // b excluded: d
+    EXPECT_TRUE(d->IsCaptain());
+    EXPECT_FALSE(a->IsCaptain());
+    d->InstantDeath();
+    net->SelectNewCaptain(1, -1);   // b now
+    EXPECT_TRUE(b->IsCaptain());
+    EXPECT_FALSE(c->IsCaptain());
+}
+
+TEST_F(NetworkSession, ARefusedRespawnLeavesADeadPlayerOutOfLives)
+{
+    Entity_Class *local = Local();
+    Start();
+    net->SetGo(true);
+    EXPECT_TRUE(net->ProcessPacket(Make('R', 'D', {})));
+    EXPECT_FALSE(net->IsOutOfLives());   // alive: nothing
+    local->InstantDeath();
+    EXPECT_TRUE(net->ProcessPacket(Make('R', 'D', {})));
+    EXPECT_TRUE(net->IsOutOfLives());
 }
 
 // A client session joining a game whose host is played by the bare
