@@ -318,8 +318,10 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
             avgLatency = 0;
         packetInterval = IntervalForLatency(avgLatency);
         UpdateRemoteUnits();
-        if (AmIHost())
+        if (AmIHost()) {
             UpdateNetworkAI(sendTick, now);
+            UpdateRespawns();
+        }
         CheckVictoryConditions();
     }
     ProcessIncomingPackets();

@@ -277,6 +277,9 @@ public:
     // The living player on the side with the lowest network id, other than
     // the excluded unit, becomes its captain.
     void SelectNewCaptain(int side, int objectId);
+    // Host, every frame: grants the queued respawn requests that are due.
+    void UpdateRespawns();
+    size_t RespawnQueueLength() const { return respawnQueue.size(); }
     // The record of a unit's death, or null.
     const net_DeathRecord *GetDeathRecord(int objectId) const;
 
@@ -361,6 +364,9 @@ private:
     net_DeathRecord &MakeDeathRecord(Entity_Class *unit);
     // The unit's player has left: it is not to be built again.
     void MarkLeft(Entity_Class *unit);
+    // Brings the local unit back at a new spawn point and tells the others
+    // its weapons.
+    void LocalRespawn();
     void ShowDeathNotice(Entity_Class *victim, Entity_Class *killer);
     void EndDuelWithoutPartner();
     void Terminate(GAME_RESULT result);
@@ -406,6 +412,12 @@ private:
     std::vector<uint16_t> idList;
     std::deque<packet *> deferredPackets;
     std::list<net_DeathRecord> deathList;
+    // Host: players waiting for a respawn, with the time it may happen.
+    struct net_RespawnRequest {
+        uint16_t networkId;
+        double time;
+    };
+    std::list<net_RespawnRequest> respawnQueue;
 
     // Game state.
     int lives[3] = {};

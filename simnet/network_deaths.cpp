@@ -10,6 +10,7 @@
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
+#include "host/mt7_log.h"
 #include "host/net_packet.h"
 
 using namespace network_local;
@@ -126,5 +127,101 @@ bool Network_Class::ProcessRespawnPacket(packet *p)
         return true;
     if (world && terrain)
         world->RespawnEntity(unit, 0, *terrain);
+    return true;
+}
+
+// ---- respawns granted by the host ----------------------------------------------------------
+
+void Network_Class::LocalRespawn()
+{
+    Entity_Class *local = LocalUnit();
+    if (!local || !world || !terrain)
+        return;
+    world->RespawnEntity(local, 0, *terrain);
+    const int side = local->GetSide();
+    const int type = Game_Type();
+    const bool freeForAll = type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON;
+    Matrix_3D_Class matrix;
+    lastSpawnPoint = world->Select_Random_Spawn_Point(matrix, freeForAll ? 0 : side, *terrain, lastSpawnPoint);
+    if (lastSpawnPoint != 0)
+        local->Teleport(matrix);
+    local->SetSpawnPoint(lastSpawnPoint);
+    if (side >= 1 && side <= 3)
+        sideSpawnPoint[side - 1] = lastSpawnPoint;
+    packet weapons;
+    local->CreateWeaponListPacket(&weapons);
+    if (weapons.length > 0)
+        SendPacketToAll(&weapons, true);
+}
+
+bool Network_Class::ProcessRespawnRequestPacket(packet *p)
+{
+    uint16_t objectId = 0;
+    Packet_Get_U16(*p, 4, objectId);
+    const uint16_t sender = Sender_Of(*p);
+    // A player asks for his own unit only.
+    if (objectId != (sender | PLAYER_OBJECT_ID_BIT)) {
+        mt7_log(MT7_LOG_ERROR, "network: a respawn request for unit %u from player %u; dropped", objectId, sender);
+        return true;
+    }
+    Entity_Class *unit = FindUnit(objectId);
+    if (!unit || unit->isInitializing() || unit->isWaitingForRespawn())
+        return false;
+    if (unit == LocalUnit())
+        return true;
+    const int side = unit->GetSide();
+    const bool counted = side >= 1 && side <= 3 && Game_Type() != MP_CAPTURE_THE_FLAG;
+    if (counted && lives[side - 1] == 1) {
+        packet denied;
+        Packet_Put_U16(denied, 2, Packet_Kind_Value('R', 'D'));
+        SendPacketToPlayer(&denied, unit->GetNetworkId(), true);
+        return true;
+    }
+    unit->SetWaitingForRespawn(true);
+    respawnQueue.push_back({unit->GetNetworkId(), Clock() + GetRespawnInterval(side)});
+    if (counted && lives[side - 1] != 0)
+        --lives[side - 1];
+    return true;
+}
+
+void Network_Class::UpdateRespawns()
+{
+    const double now = Clock();
+    Entity_Class *local = LocalUnit();
+    for (auto request = respawnQueue.begin(); request != respawnQueue.end();) {
+        Entity_Class *unit = nullptr;
+        for (net_PlayerRecord &record : playerList)
+            if (record.unit && record.unit->GetNetworkId() == request->networkId)
+                unit = record.unit;
+        if (local && local->GetNetworkId() == request->networkId)
+            unit = local;
+        const int side = unit ? unit->GetSide() : 0;
+        const bool inSide = side >= 1 && side <= 3;
+        const bool waveDue = !inSide || !waveRespawn[side - 1] || now >= nextWaveTime[side - 1];
+        if (!unit || !waveDue || now < request->time) {
+            ++request;
+            continue;
+        }
+        if (unit == local) {
+            LocalRespawn();
+        } else {
+            packet granted;
+            Packet_Put_U16(granted, 2, Packet_Kind_Value('R', 'P'));
+            Packet_Put_U16(granted, 4, static_cast<uint16_t>(unit->GetObjectId()));
+            SendPacketToPlayer(&granted, unit->GetNetworkId(), true);
+        }
+        if (inSide)
+            nextWaveTime[side - 1] = waveRespawn[side - 1] ? now + respawnInterval[side - 1] : 0;
+        request = respawnQueue.erase(request);
+    }
+}
+
+bool Network_Class::ProcessRespawnResponsePacket(packet *p)
+{
+    uint16_t objectId = 0;
+    Packet_Get_U16(*p, 4, objectId);
+    Entity_Class *local = LocalUnit();
+    if (objectId == static_cast<uint16_t>(myObjectId) && local && !local->IsAlive())
+        LocalRespawn();
     return true;
 }

@@ -12,6 +12,8 @@ namespace network_local {
 
 // The world ends this long after a result.
 constexpr float END_DELAY = 3.0f;
+// A player's own unit has his network id with this bit as object id.
+constexpr int PLAYER_OBJECT_ID_BIT = 0x8000;
 // netmsg: the duel partner has left.
 constexpr int MSG_PARTNER_LEFT = 4;
 

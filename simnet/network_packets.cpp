@@ -66,8 +66,8 @@ const Packet_Kind KINDS[] = {
     {"OR", HEADER_SIZE, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"PU", HEADER_SIZE, &Network_Class::ProcessPickUpWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"RD", HEADER_SIZE, &Network_Class::ProcessRespawnDeniedPacket, PASS, PASS, PASS, DEFER, PASS, true},
-    {"RP", HEADER_SIZE, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
-    {"RR", HEADER_SIZE, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
+    {"RP", HEADER_SIZE + 2, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
+    {"RR", HEADER_SIZE + 2, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
     {"RS", HEADER_SIZE + 2, &Network_Class::ProcessRespawnPacket, DROP, PASS, PASS, DEFER, PASS, true},
     {"SC", HEADER_SIZE, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"SP", HEADER_SIZE + 2, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
@@ -232,8 +232,6 @@ bool Network_Class::ProcessOrderFinishedPacket(packet *) { return true; }
 bool Network_Class::ProcessOrderPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessRespawnRequestPacket(packet *) { return true; }
-bool Network_Class::ProcessRespawnResponsePacket(packet *) { return true; }
 bool Network_Class::ProcessSquadCommandPacket(packet *) { return true; }
 bool Network_Class::ProcessTurretPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponListPacket(packet *) { return true; }

@@ -31,8 +31,6 @@ constexpr double ENTRY_WAIT = 15.0;
 constexpr int ENTRY_TRIES = 3;
 // The object flag that marks a unit as a player's.
 constexpr uint32_t PLAYER_UNIT_FLAG = 1u << 1;
-// The ids of the local player's unit have this bit.
-constexpr int PLAYER_OBJECT_BIT = 0x8000;
 // Remote units' state is expected this often until their player says.
 constexpr float REMOTE_PACKET_INTERVAL = 0.5f;
 // Units per world-status packet.
@@ -93,7 +91,7 @@ void Network_Class::WaitForInitialization(CTerrain &terrain_)
         return;
     }
     myNetworkId = static_cast<uint16_t>(netAPI->GetMyDPID());
-    myObjectId = myNetworkId | PLAYER_OBJECT_BIT;
+    myObjectId = myNetworkId | PLAYER_OBJECT_ID_BIT;
     local->ForceObjectId(myObjectId);
     local->SetLocal();
     local->SetMortality(true);
@@ -234,7 +232,7 @@ bool Network_Class::EntryFromItsPlayer(const packet &p)
 {
     uint16_t objectId = 0;
     Packet_Get_U16(p, ENTRY_OBJECT_ID, objectId);
-    if (objectId == (Sender_Of(p) | PLAYER_OBJECT_BIT))
+    if (objectId == (Sender_Of(p) | PLAYER_OBJECT_ID_BIT))
         return true;
     mt7_log(MT7_LOG_ERROR, "network: an entry for unit %u from player %u, whose unit it is not; dropped", objectId,
             Sender_Of(p));

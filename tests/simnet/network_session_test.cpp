@@ -733,4 +733,56 @@ TEST_F(NetworkJoin, GameOverCheckPointsAndKillsGoOutByteForByte)
     EXPECT_EQ(memcmp(kill->data + 2, killBytes, sizeof killBytes), 0);
 }
 
+TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)
+{
+    Local();
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    net->SetRespawnInterval(2, 1.0, false);
+    const uint16_t clientObject = client | 0x8000;
+    const uint8_t lo = static_cast<uint8_t>(clientObject), hi = static_cast<uint8_t>(clientObject >> 8);
+    Entity_Class *remote = Unit(clientObject, 2, client);
+    remote->SetRemote();
+    remote->SetInitializing(false);   // its model is built
+    net->AddPlayer(remote, true);
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->IsStarted());
+    ASSERT_TRUE(net->AmIHost());
+
+    // A request for another player's unit counts for nothing.
+    Log_Capture log;
+    packet *forged = Make('R', 'R', {0x01, 0x80});
+    api[1]->SendPacketTo(forged, host, true);
+    packet *request = Make('R', 'R', {lo, hi});
+    api[1]->SendPacketTo(request, host, true);
+    api[1]->FlushNetwork();
+    delete forged;
+    delete request;
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        return net->RespawnQueueLength() == 1;
+    }));
+    EXPECT_TRUE(log.Contains("a respawn request for unit 32769 from player"));
+    EXPECT_TRUE(remote->isWaitingForRespawn());
+    const double asked = timer.Total_Time();
+
+    packet *granted = nullptr;
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        while (packet *p = api[1]->GetMsgFromNetwork()) {
+            if (!granted && Packet_Type(*p) == Packet_Kind_Value('R', 'P'))
+                granted = p;
+            else
+                api[1]->ReleasePacket(p);
+        }
+        return granted != nullptr;
+    }));
+    EXPECT_GE(timer.Total_Time(), asked + 1.0);
+    const uint8_t bytes[] = {'R', 'P', lo, hi};
+    ASSERT_EQ(granted->length, 6);
+    EXPECT_EQ(memcmp(granted->data + 2, bytes, sizeof bytes), 0);
+    api[1]->ReleasePacket(granted);
+    EXPECT_EQ(net->RespawnQueueLength(), 0u);
+}
+
 }   // namespace network_session_test
