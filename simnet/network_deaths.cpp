@@ -13,8 +13,6 @@
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
 
-using namespace network_local;
-
 namespace {
 
 // netmsg texts of the death notices.
@@ -139,8 +137,7 @@ void Network_Class::LocalRespawn()
         return;
     world->RespawnEntity(local, 0, *terrain);
     const int side = local->GetSide();
-    const int type = Game_Type();
-    const bool freeForAll = type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON;
+    const bool freeForAll = network_local::Free_For_All();
     Matrix_3D_Class matrix;
     lastSpawnPoint = world->Select_Random_Spawn_Point(matrix, freeForAll ? 0 : side, *terrain, lastSpawnPoint);
     if (lastSpawnPoint != 0)
@@ -158,9 +155,9 @@ bool Network_Class::ProcessRespawnRequestPacket(packet *p)
 {
     uint16_t objectId = 0;
     Packet_Get_U16(*p, 4, objectId);
-    const uint16_t sender = Sender_Of(*p);
+    const uint16_t sender = network_local::Sender_Of(*p);
     // A player asks for his own unit only.
-    if (objectId != (sender | PLAYER_OBJECT_ID_BIT)) {
+    if (objectId != (sender | network_local::PLAYER_OBJECT_ID_BIT)) {
         mt7_log(MT7_LOG_ERROR, "network: a respawn request for unit %u from player %u; dropped", objectId, sender);
         return true;
     }
@@ -170,7 +167,7 @@ bool Network_Class::ProcessRespawnRequestPacket(packet *p)
     if (unit == LocalUnit())
         return true;
     const int side = unit->GetSide();
-    const bool counted = side >= 1 && side <= 3 && Game_Type() != MP_CAPTURE_THE_FLAG;
+    const bool counted = side >= 1 && side <= 3 && network_local::Game_Type() != MP_CAPTURE_THE_FLAG;
     if (counted && lives[side - 1] == 1) {
         packet denied;
         Packet_Put_U16(denied, 2, Packet_Kind_Value('R', 'D'));

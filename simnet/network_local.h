@@ -22,6 +22,13 @@ inline int Game_Type()
     return Global_Config ? Global_Config->GetMpGameType() : 0;
 }
 
+// Every remote unit is an opponent in these.
+inline bool Free_For_All()
+{
+    const int type = Game_Type();
+    return type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON;
+}
+
 // Bytes 0-1, stamped by the library.
 inline uint16_t Sender_Of(const packet &p)
 {

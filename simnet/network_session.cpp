@@ -22,8 +22,6 @@
 #include "host/network_api.h"
 #include "util/timers.h"
 
-using namespace network_local;
-
 namespace {
 
 // A client repeats its entry this often, this many times, without GO.
@@ -50,12 +48,6 @@ constexpr uint8_t EVENT_PLAYER_GONE = 1;
 constexpr uint8_t EVENT_GAME_LOST = 2;
 constexpr uint8_t EVENT_RETRY_RESPAWN = 3;
 
-// Every remote unit is an opponent in these.
-bool Free_For_All()
-{
-    const int type = Game_Type();
-    return type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON;
-}
 
 void Put_Kind(packet &p, char a, char b)
 {
@@ -91,7 +83,7 @@ void Network_Class::WaitForInitialization(CTerrain &terrain_)
         return;
     }
     myNetworkId = static_cast<uint16_t>(netAPI->GetMyDPID());
-    myObjectId = myNetworkId | PLAYER_OBJECT_ID_BIT;
+    myObjectId = myNetworkId | network_local::PLAYER_OBJECT_ID_BIT;
     local->ForceObjectId(myObjectId);
     local->SetLocal();
     local->SetMortality(true);
@@ -107,7 +99,7 @@ void Network_Class::WaitForInitialization(CTerrain &terrain_)
     if (Global_Stats)
         Global_Stats->further[NETWORK_STATS_TEAM] = side;
     local->SetCaptain(Global_Config && Global_Config->IsCaptain());
-    if (!Free_For_All() && world && side >= 1 && side <= 3 && !GetSquad(side))
+    if (!network_local::Free_For_All() && world && side >= 1 && side <= 3 && !GetSquad(side))
         SetSquad(side, world->CreateSquad(local));
     registerPending = true;
 }
@@ -232,16 +224,16 @@ bool Network_Class::EntryFromItsPlayer(const packet &p)
 {
     uint16_t objectId = 0;
     Packet_Get_U16(p, ENTRY_OBJECT_ID, objectId);
-    if (objectId == (Sender_Of(p) | PLAYER_OBJECT_ID_BIT))
+    if (objectId == (network_local::Sender_Of(p) | network_local::PLAYER_OBJECT_ID_BIT))
         return true;
     mt7_log(MT7_LOG_ERROR, "network: an entry for unit %u from player %u, whose unit it is not; dropped", objectId,
-            Sender_Of(p));
+            network_local::Sender_Of(p));
     return false;
 }
 
 bool Network_Class::ProcessEntryPacket(packet *p)
 {
-    const uint16_t sender = Sender_Of(*p);
+    const uint16_t sender = network_local::Sender_Of(*p);
     if (!EntryFromItsPlayer(*p))
         return true;
     if (EntryNotReady(sender))
@@ -263,7 +255,7 @@ bool Network_Class::ProcessEntryPacket(packet *p)
 
 bool Network_Class::ProcessAckEntryPacket(packet *p)
 {
-    const uint16_t sender = Sender_Of(*p);
+    const uint16_t sender = network_local::Sender_Of(*p);
     if (!EntryFromItsPlayer(*p))
         return true;
     uint16_t objectId = 0;
@@ -286,7 +278,7 @@ bool Network_Class::ProcessWhoPacket(packet *p)
     packet answer;
     local->CreateEntryPacket(&answer);
     Put_Kind(answer, 'A', 'E');
-    SendPacketToPlayer(&answer, Sender_Of(*p), true);
+    SendPacketToPlayer(&answer, network_local::Sender_Of(*p), true);
     return true;
 }
 
@@ -318,7 +310,7 @@ void Network_Class::SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *bi
     unit->SetNetworkId(owner);
     unit->SetSavedArmor(savedArmour);
     unit->SetLifeNumber(static_cast<uint8_t>(lifeNumber));
-    unit->SetSide(Free_For_All() ? 2 : side);
+    unit->SetSide(network_local::Free_For_All() ? 2 : side);
     unit->SetPacketInterval(REMOTE_PACKET_INTERVAL);
     unit->SetHuman(human);
     unit->SetCaptain(captain);
@@ -365,10 +357,10 @@ void Network_Class::SendGo(unsigned short player, unsigned char side)
 {
     uint16_t spawn = 1;
     Entity_Class *local = LocalUnit();
-    if (world && terrain && Game_Type() != MP_DUELIST) {
+    if (world && terrain && network_local::Game_Type() != MP_DUELIST) {
         Matrix_3D_Class matrix;
-        const int entry = Free_For_All() ? 1 : side - 1;
-        const unsigned short team = Free_For_All() ? 0 : side;
+        const int entry = network_local::Free_For_All() ? 1 : side - 1;
+        const unsigned short team = network_local::Free_For_All() ? 0 : side;
         if (entry >= 0 && entry < 3) {
             spawn = world->Select_Random_Spawn_Point(matrix, team, *terrain, sideSpawnPoint[entry]);
             sideSpawnPoint[entry] = spawn;
@@ -442,7 +434,7 @@ void Network_Class::UpdateLockWarning()
     if (!showWaitMessage)
         return;
     Entity_Class *local = LocalUnit();
-    const int type = Game_Type();
+    const int type = network_local::Game_Type();
     const bool holds = type == MP_CAPTURE_THE_FLAG || type == MP_STRATEGIC || type == MP_DUELIST;
     if (holds && !waitingForPlayers) {
         if (Global_Console)
@@ -464,7 +456,7 @@ void Network_Class::UpdateLockWarning()
 void Network_Class::Terminate(GAME_RESULT result)
 {
     if (world && !world->IsEnding())
-        world->Terminate(END_DELAY, result, false);
+        world->Terminate(network_local::END_DELAY, result, false);
 }
 
 void Network_Class::RemovePlayerUnit(Entity_Class *unit)
@@ -490,10 +482,10 @@ void Network_Class::RemovePlayerUnit(Entity_Class *unit)
 
 void Network_Class::EndDuelWithoutPartner()
 {
-    if (Game_Type() != MP_DUELIST)
+    if (network_local::Game_Type() != MP_DUELIST)
         return;
     if (Global_Console)
-        if (const char *text = GetNetworkMessage(MSG_PARTNER_LEFT))
+        if (const char *text = GetNetworkMessage(network_local::MSG_PARTNER_LEFT))
             Global_Console->SetMessageText("%s", text);
     Terminate(static_cast<GAME_RESULT>(4));
 }
@@ -506,9 +498,9 @@ bool Network_Class::ProcessLeavePacket(packet *p)
     if (!unit || unit == LocalUnit())
         return true;
     // Only a player can say that he leaves.
-    if (unit->GetNetworkId() != Sender_Of(*p)) {
+    if (unit->GetNetworkId() != network_local::Sender_Of(*p)) {
         mt7_log(MT7_LOG_ERROR, "network: a leave for unit %u from player %u, whose unit it is not; dropped",
-                objectId, Sender_Of(*p));
+                objectId, network_local::Sender_Of(*p));
         return true;
     }
     MarkLeft(unit);
@@ -525,8 +517,8 @@ bool Network_Class::ProcessNetworkEventPacket(packet *p)
 {
     // Connection events are the local library's own notices: a player
     // cannot speak for another's connection.
-    if (Sender_Of(*p) != myNetworkId) {
-        mt7_log(MT7_LOG_ERROR, "network: a connection event from player %u; dropped", Sender_Of(*p));
+    if (network_local::Sender_Of(*p) != myNetworkId) {
+        mt7_log(MT7_LOG_ERROR, "network: a connection event from player %u; dropped", network_local::Sender_Of(*p));
         return true;
     }
     uint16_t player = 0;
@@ -548,7 +540,7 @@ bool Network_Class::ProcessNetworkEventPacket(packet *p)
         MarkLeft(unit);
         RemovePlayerUnit(unit);
         EndDuelWithoutPartner();
-    } else if (event == EVENT_RETRY_RESPAWN && Game_Type() == MP_STRATEGIC) {
+    } else if (event == EVENT_RETRY_RESPAWN && network_local::Game_Type() == MP_STRATEGIC) {
         Entity_Class *local = LocalUnit();
         if (local && local->isWaitingForRespawn())
             local->SetWaitingForRespawn(false);

@@ -20,8 +20,6 @@
 #include "host/network_api.h"
 #include "util/timers.h"
 
-using namespace network_local;
-
 namespace {
 
 // GE: the sender's object id, the delay before the end, its result.
@@ -110,7 +108,7 @@ void Network_Class::CheckVictoryConditions()
 {
     if (!Global_Config || gameEnded)
         return;
-    const int type = Game_Type();
+    const int type = network_local::Game_Type();
     const int killLimit = Global_Config->GetMaxKills();
     const int scoreLimit = Global_Config->GetMaxScore();
     const int kills = Global_Stats ? Global_Stats->kills : 0;
@@ -149,7 +147,7 @@ void Network_Class::VictoryConditionReached(GAME_RESULT result, Entity_Class *un
     if (netAPI)
         netAPI->CloseGame();
     Entity_Class *local = LocalUnit();
-    const int type = Game_Type();
+    const int type = network_local::Game_Type();
     auto show = [&](int number, const char *argument) {
         const char *text = GetNetworkMessage(number);
         if (Global_Console && text)
@@ -183,13 +181,13 @@ void Network_Class::VictoryConditionReached(GAME_RESULT result, Entity_Class *un
         show(MSG_TIME_LIMIT, nullptr);
         break;
     case RESULT_PARTNER_LEFT:
-        show(MSG_PARTNER_LEFT, nullptr);
+        show(network_local::MSG_PARTNER_LEFT, nullptr);
         break;
     default:
         break;
     }
     if (world)
-        world->Terminate(END_DELAY, result, false);
+        world->Terminate(network_local::END_DELAY, result, false);
 }
 
 void Network_Class::SendGameOverPacket(float delay, GAME_RESULT result)
@@ -214,7 +212,7 @@ bool Network_Class::ProcessGameOverPacket(packet *p)
     Entity_Class *local = LocalUnit();
     // The sender's result, as seen from here.
     int result = GAME_RESULT_NONE;
-    const int type = Game_Type();
+    const int type = network_local::Game_Type();
     const int r = static_cast<int8_t>(sent);
     if (!unit || unit == local) {
         result = GAME_RESULT_NONE;
@@ -266,7 +264,7 @@ bool Network_Class::ProcessCheckPointPacket(packet *p)
     const size_t n = strnlen(start, room);
     if (n == room) {
         mt7_log(MT7_LOG_ERROR, "network: a check point from player %u without the end of its name; dropped",
-                Sender_Of(*p));
+                network_local::Sender_Of(*p));
         return true;
     }
     std::string name(start, n);
