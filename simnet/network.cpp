@@ -6,6 +6,7 @@
 #include <string>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -30,6 +31,8 @@ constexpr int START_FRAMES = 10;
 constexpr int STATS_TICKS = 5;
 constexpr float INTERVAL_MIN = 0.2f;
 constexpr float INTERVAL_MAX = 0.5f;
+// netmsg: a side has lost its last building.
+constexpr int MSG_LAST_BUILDING = 23;
 // Bytes 215 to 217 of a unit's state packet carry the lives counters.
 constexpr int LIVES_OFFSET = 215;
 
@@ -160,6 +163,7 @@ int KeepAliveSimThread(void *data)
         if (net->registerPending) {
             // The entry exchange runs here while the main thread loads.
             net->registerPending = false;
+            net->WaitForInitialization_t();
         } else {
             net->ProcessIncomingPackets();
         }
@@ -195,7 +199,9 @@ bool Network_Class::AmIHost()
 
 Entity_Class *Network_Class::LocalUnit() const
 {
-    return world ? world->GetUserEntity() : nullptr;
+    // Without a world (a session on its own) the player's unit is the
+    // global one the world would have set.
+    return world ? world->GetUserEntity() : Global_User_Entity;
 }
 
 // ---- the frame -------------------------------------------------------------------------------
@@ -289,6 +295,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
         return;
     TakeOverConnection();
     started = true;
+    UpdateLockWarning();
 
     if (lastFrameTime != 0 && now > lastFrameTime) {
         const double rate = 1.0 / (now - lastFrameTime);
@@ -311,8 +318,11 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
             avgLatency = 0;
         packetInterval = IntervalForLatency(avgLatency);
         UpdateRemoteUnits();
-        if (AmIHost())
+        if (AmIHost()) {
             UpdateNetworkAI(sendTick, now);
+            UpdateRespawns();
+        }
+        CheckVictoryConditions();
     }
     ProcessIncomingPackets();
     if (netAPI)
@@ -377,13 +387,6 @@ void Network_Class::UpdateNetworkAI(bool sendTick, double now)
         }
     }
 }
-
-void Network_Class::WaitForInitialization(CTerrain &terrain_)
-{
-    terrain = &terrain_;
-}
-
-void Network_Class::ActivateEntity(Entity_Class *) {}
 
 void Network_Class::AddPlayer(Entity_Class *unit, bool active)
 {
@@ -487,19 +490,22 @@ void Network_Class::IncrementBuildingCount(int side)
 
 void Network_Class::DecrementBuildingCount(int side)
 {
-    if (side == 1 || side == 2)
-        --buildingCount[side - 1];
+    if (side != 1 && side != 2)
+        return;
+    if (--buildingCount[side - 1] != 0 || !Global_Config || Global_Config->GetMpGameType() != MP_STRATEGIC)
+        return;
+    // The side's last building: its players may not come back any more.
+    lives[side - 1] = 1;
+    if (Global_Console)
+        if (const char *text = GetNetworkMessage(MSG_LAST_BUILDING))
+            Global_Console->SetMessageText(
+                "%s", Network_Messages_Class::Format(text, std::to_string(side).c_str()).c_str());
 }
 
 // ---- senders of the packet families still to come ---------------------------------------------
 
-void Network_Class::SendGameOverPacket(float, GAME_RESULT) {}
 void Network_Class::SendPickUpWeaponPacket(Entity_Class *, CWeapon *) {}
 void Network_Class::SendDropWeaponPacket(Entity_Class *, CWeapon *) {}
 void Network_Class::SendDropFlagPacket(CFlag_Class *) {}
 void Network_Class::SendOrderPacket(int, COrder *) {}
 void Network_Class::SendOrderFinishedPacket(int, COrder *) {}
-void Network_Class::SendKillEntityPacket(Entity_Class *) {}
-void Network_Class::SendBuildingDeathPacket(Entity_Class *) {}
-void Network_Class::KillUserLocally(Entity_Class *, Entity_Class *) {}
-void Network_Class::SelectNewCaptain(int, int) {}

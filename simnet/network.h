@@ -41,6 +41,8 @@ class Entity_Class;
 class Network_API;
 class Squad_Class;
 class Timers_Class;
+struct binary_net_Gear;
+struct net_Gear;
 struct packet;
 
 // The game's result, as the mission runtime defines it.
@@ -50,6 +52,8 @@ enum GAME_RESULT : int;
 constexpr int NETWORK_SIDES = 4;
 // The longest packet the host's library carries.
 constexpr int NETWORK_PACKET_SIZE = 244;
+// The statistics' side (their own counter of that index, byte 112).
+constexpr int NETWORK_STATS_TEAM = 16;
 // The kind of a packet: its two characters in byte order.
 constexpr uint16_t Packet_Kind_Value(char first, char second)
 {
@@ -95,6 +99,17 @@ struct net_PlayerRecord {
     Entity_Class *unit = nullptr;
 };
 
+// What is kept of a unit that died or whose player left, to build it
+// again when its player comes back (unless the player has left).
+struct net_DeathRecord {
+    int objectId = 0;
+    uint8_t left = 0;
+    char gearName[13] = {};   // the gear record's name, empty without one
+    uint8_t chassis = 0;      // the packed gear's first byte
+    uint16_t networkId = 0;
+    int side = 0;
+};
+
 class Network_Class : public Ref_Class {
 public:
     // Makes the lists and the message files, takes over `api` (or opens an
@@ -114,8 +129,17 @@ public:
     void BroadcastDataPacket(packet *buffer, bool reliable, double now);
     // Host only: the state of the local computer-driven units.
     void UpdateNetworkAI(bool sendTick, double now);
-    // Returns when the game can start.
+    // Registers the local unit once the world is built (main thread); the
+    // keep-alive thread then announces it and waits for the host's GO.
     void WaitForInitialization(CTerrain &terrain);
+    // The entry exchange, run by the keep-alive thread when asked.
+    void WaitForInitialization_t();
+    // Builds the local copy of another player's unit (kind 0, a gear) and
+    // queues it for its model; an older unit with the same id is dropped.
+    void SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *binaryGear, int objectId, unsigned short owner,
+                        int side, bool human, int animation, int savedArmour, int lifeNumber, bool captain);
+    // Host: the state of the world to a newcomer, then its GO.
+    void SendWorldStatus(unsigned short player, unsigned char side);
     // Stops the threads, uploads the final statistics, says LV and hands
     // the connection back to the library's keep-alive (at shutdown).
     void StopNetwork();
@@ -133,6 +157,16 @@ public:
     // The send interval a latency (seconds) asks for: half of it, kept
     // within 0.2 to 0.5 s; 0.2 for no latency.
     static float IntervalForLatency(float seconds);
+
+    // ---- the local unit's aim in its state packets (network_state.cpp) ----
+    // When `aim` is an LA packet: its aim block goes into the state packet
+    // (bytes 226-243), with the target-locked and laser bits from the
+    // session's flags, which are then cleared.
+    void MergeDataWithAim(packet *data, const packet &aim);
+    // When `data` is a DL packet holding an aim block: `aim` becomes the LA
+    // packet of the same unit with that block. False (aim untouched) for
+    // any other packet or one too short.
+    static bool ExtractAimFromData(packet *aim, const packet &data);
 
     // ---- routing and dispatch (network_packets.cpp) ----
     void SendPacketToAll(packet *p, bool reliable);
@@ -210,11 +244,24 @@ public:
     void SendGrenadePacket(Entity_Class *) {}
     void SendGrenadeDetonatePacket(Entity_Class *) {}
     // 0xFA01 as the player: to the local side.
-    void SendCheckPointPacket(Vector_3D_Class, unsigned char, char *, unsigned short) {}
-    // Ends a duel round (the loser given); ends the game with a result.
+    void SendCheckPointPacket(Vector_3D_Class position, unsigned char index, char *name, unsigned short player);
+    // Ends a duel round (the loser given).
     void DuelistEndRound(Entity_Class *) {}
-    void VictoryConditionReached(GAME_RESULT, Entity_Class *) {}
+    // Ends the mission once with a result (the unit, when given, is the
+    // one the result is about): the game is closed, the result shown and
+    // the world ends in three seconds.
+    void VictoryConditionReached(GAME_RESULT result, Entity_Class *unit);
+    // GE to every player, then the game is closed to newcomers.
     void SendGameOverPacket(float delay, GAME_RESULT result);
+    // The game type's conditions, checked every frame until the end.
+    void CheckVictoryConditions();
+    // Capture the flag: the local side's score (stored in the local
+    // statistics) and its kills, from the library's player statistics.
+    void TotalTeamScore();
+    bool CheckForLivingPlayers(int side);
+    // The result the mission ended with here; GAME_RESULT_NONE before.
+    bool HasGameEnded() const { return gameEnded; }
+    int GetGameResult() const { return gameResult; }
     void SendPickUpWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropFlagPacket(CFlag_Class *flag);
@@ -222,9 +269,19 @@ public:
     void SendOrderFinishedPacket(int objectId, COrder *order);
     void SendKillEntityPacket(Entity_Class *unit);
     void SendBuildingDeathPacket(Entity_Class *unit);
-    // Kills the unit on this machine and announces the death.
+    // Repeats another machine's unit's death here (remote copies die only
+    // through this), with its record and notice.
+    void KillUser(Entity_Class *victim, Entity_Class *killer, bool instant);
+    // Records and announces a death the unit's own code carries out.
     void KillUserLocally(Entity_Class *victim, Entity_Class *killer);
+    // The living player on the side with the lowest network id, other than
+    // the excluded unit, becomes its captain.
     void SelectNewCaptain(int side, int objectId);
+    // Host, every frame: grants the queued respawn requests that are due.
+    void UpdateRespawns();
+    size_t RespawnQueueLength() const { return respawnQueue.size(); }
+    // The record of a unit's death, or null.
+    const net_DeathRecord *GetDeathRecord(int objectId) const;
 
     // ---- accessors ----
     CWorld *GetWorld() const { return world; }
@@ -266,6 +323,11 @@ public:
     void StartLoadThread();
     void StopLoadThread();
     void SetWaitingForPlayers(bool on) { waitingForPlayers = on; }
+    bool IsWaitingForPlayers() const { return waitingForPlayers; }
+    // The moment a client without GO repeats its entry (seconds).
+    double GetWaitUntil() const { return waitUntil; }
+    // The unit with that object id (its low 16 bits), or null.
+    static Entity_Class *FindUnit(int objectId);
     bool IsOutOfLives() const { return outOfLives; }
     int GetSyncProgress() const { return syncProgress; }
     // The statistics uploads sent so far (the last one at shutdown).
@@ -291,6 +353,26 @@ private:
     void SendLeave();
     void UploadStats(bool final);
     void ReleasePacket(packet *p);
+    // The handlers' shared steps.
+    bool EntryNotReady(uint16_t sender);
+    // An entry speaks only for its sender's own unit.
+    bool EntryFromItsPlayer(const packet &p);
+    void SpawnFromEntry(const packet &p, uint16_t sender);
+    void AnswerEntry(uint16_t sender);
+    // A unit whose player has gone: dies here, leaves every list.
+    void RemovePlayerUnit(Entity_Class *unit);
+    net_DeathRecord &MakeDeathRecord(Entity_Class *unit);
+    // The unit's player has left: it is not to be built again.
+    void MarkLeft(Entity_Class *unit);
+    // Brings the local unit back at a new spawn point and tells the others
+    // its weapons.
+    void LocalRespawn();
+    void ShowDeathNotice(Entity_Class *victim, Entity_Class *killer);
+    void EndDuelWithoutPartner();
+    void Terminate(GAME_RESULT result);
+    void SendStatusOfUnits(unsigned short player);
+    void SendGo(unsigned short player, unsigned char side);
+    double Clock() const;
     // Sends to every player record's player on (or off) the local side.
     void SendPacketToSide(packet *p, bool reliable, bool ownSide);
     // The console line "%s: %s" with the local player's name.
@@ -329,6 +411,13 @@ private:
     std::list<Entity_Class *> aiList;
     std::vector<uint16_t> idList;
     std::deque<packet *> deferredPackets;
+    std::list<net_DeathRecord> deathList;
+    // Host: players waiting for a respawn, with the time it may happen.
+    struct net_RespawnRequest {
+        uint16_t networkId;
+        double time;
+    };
+    std::list<net_RespawnRequest> respawnQueue;
 
     // Game state.
     int lives[3] = {};
@@ -342,12 +431,17 @@ private:
     int teamKills = 0;
     Entity_Class *duelWinner = nullptr;
     bool outOfLives = false;
-    bool waitingForPlayers = false;
+    std::atomic<bool> waitingForPlayers{false};
+    // Start-up deadlines (seconds of the session's clock).
+    std::atomic<double> waitUntil{0};
+    double nextWaitReplyTime = 0;
     bool showWaitMessage = true;
     Network_Messages_Class *netMessages = nullptr;
     Network_Messages_Class *tauntMessages = nullptr;
     Network_Messages_Class *squadMessages = nullptr;
     bool animationPackets = true;
+    bool gameEnded = false;
+    int gameResult = -1;
 
     // Start-up and thread control: written by one thread, polled by another.
     std::atomic<bool> started{false};

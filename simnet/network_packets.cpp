@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/netobject.h"
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
 #include "host/network_api.h"
@@ -19,6 +20,8 @@ enum Gate : uint8_t { PASS, DROP, DEFER };
 
 // The header: sender (stamped by the library) and kind.
 constexpr int HEADER_SIZE = 4;
+// An entry's fixed fields and at least the gear name's terminating zero.
+constexpr int ENTRY_LEAST = ENTRY_GEAR + 1;
 
 struct Packet_Kind {
     char name[3];
@@ -37,9 +40,9 @@ struct Packet_Kind {
 const Packet_Kind KINDS[] = {
     // name  least  handler                                      strt  objs  stop  defr  go    host
     {"AD", HEADER_SIZE, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
-    {"AE", HEADER_SIZE, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
+    {"AE", ENTRY_LEAST, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"AS", HEADER_SIZE, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
-    {"BD", HEADER_SIZE, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"BD", HEADER_SIZE + 2, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"BG", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"CH", HEADER_SIZE + 1, &Network_Class::ProcessChatPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"DF", HEADER_SIZE, &Network_Class::ProcessDropFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
@@ -47,34 +50,34 @@ const Packet_Kind KINDS[] = {
     {"DL", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"DT", HEADER_SIZE, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
     {"DW", HEADER_SIZE, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"EG", HEADER_SIZE, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
-    {"EV", HEADER_SIZE, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
+    {"EG", ENTRY_LEAST, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
+    {"EV", HEADER_SIZE + 3, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
     {"FP", HEADER_SIZE, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"FS", HEADER_SIZE, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
-    {"GE", HEADER_SIZE, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
-    {"GO", HEADER_SIZE, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
+    {"GE", HEADER_SIZE + 7, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
+    {"GO", HEADER_SIZE + 3, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"GR", HEADER_SIZE, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"HD", HEADER_SIZE, &Network_Class::ProcessHoverTankPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"JD", HEADER_SIZE, &Network_Class::ProcessJeepPacket, DROP, DROP, DROP, DROP, PASS, false},
-    {"KE", HEADER_SIZE, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"KE", HEADER_SIZE + 5, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"LA", HEADER_SIZE, &Network_Class::ProcessInstrumentPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"LV", HEADER_SIZE + 2, &Network_Class::ProcessLeavePacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"OF", HEADER_SIZE, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"OR", HEADER_SIZE, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"PU", HEADER_SIZE, &Network_Class::ProcessPickUpWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"RD", HEADER_SIZE, &Network_Class::ProcessRespawnDeniedPacket, PASS, PASS, PASS, DEFER, PASS, true},
-    {"RP", HEADER_SIZE, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
-    {"RR", HEADER_SIZE, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
-    {"RS", HEADER_SIZE, &Network_Class::ProcessRespawnPacket, DROP, PASS, PASS, DEFER, PASS, true},
+    {"RP", HEADER_SIZE + 2, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
+    {"RR", HEADER_SIZE + 2, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
+    {"RS", HEADER_SIZE + 2, &Network_Class::ProcessRespawnPacket, DROP, PASS, PASS, DEFER, PASS, true},
     {"SC", HEADER_SIZE, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
-    {"SP", HEADER_SIZE, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
+    {"SP", HEADER_SIZE + 2, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
     {"TD", HEADER_SIZE, &Network_Class::ProcessTurretPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"WA", HEADER_SIZE, &Network_Class::ProcessWaitPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"WL", HEADER_SIZE, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"WO", HEADER_SIZE, &Network_Class::ProcessWhoPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"WP", HEADER_SIZE, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
-    {"WS", HEADER_SIZE, &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
-    {"WY", HEADER_SIZE, &Network_Class::ProcessCheckPointPacket, PASS, PASS, PASS, DEFER, PASS, false},
+    {"WS", HEADER_SIZE + 20 * (2 + 4), &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
+    {"WY", HEADER_SIZE + 26, &Network_Class::ProcessCheckPointPacket, PASS, PASS, PASS, DEFER, PASS, false},
 };
 
 const Packet_Kind *Find_Kind(uint16_t value)
@@ -176,7 +179,10 @@ bool Network_Class::ProcessPacket(packet *p)
             finished = false;
             break;
         case PASS:
+            // A handler's "not yet" waits like a failed check's.
             finished = (this->*kind->handler)(p);
+            if (!finished)
+                DeferPacket(p);
             break;
         }
     }
@@ -210,40 +216,23 @@ void Network_Class::ProcessIncomingPackets()
 // ---- the handlers of the families still to come: each packet that passed
 // its checks is finished with ----------------------------------------------------------------
 
-bool Network_Class::ProcessAckEntryPacket(packet *) { return true; }
 bool Network_Class::ProcessAirbornePacket(packet *) { return true; }
 bool Network_Class::ProcessArtilleryStrikePacket(packet *) { return true; }
-bool Network_Class::ProcessBuildingDeathPacket(packet *) { return true; }
-bool Network_Class::ProcessCheckPointPacket(packet *) { return true; }
 bool Network_Class::ProcessDataPacket(packet *) { return true; }
 bool Network_Class::ProcessDeathPacket(packet *) { return true; }
 bool Network_Class::ProcessDropFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessEntryPacket(packet *) { return true; }
 bool Network_Class::ProcessFlagStatusPacket(packet *) { return true; }
-bool Network_Class::ProcessGameOverPacket(packet *) { return true; }
-bool Network_Class::ProcessGoPacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadeDetonatePacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadePacket(packet *) { return true; }
 bool Network_Class::ProcessHoverTankPacket(packet *) { return true; }
 bool Network_Class::ProcessInstrumentPacket(packet *) { return true; }
 bool Network_Class::ProcessJeepPacket(packet *) { return true; }
-bool Network_Class::ProcessKillEntityPacket(packet *) { return true; }
-bool Network_Class::ProcessLeavePacket(packet *) { return true; }
-bool Network_Class::ProcessNetworkEventPacket(packet *) { return true; }
 bool Network_Class::ProcessOrderFinishedPacket(packet *) { return true; }
 bool Network_Class::ProcessOrderPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessRespawnDeniedPacket(packet *) { return true; }
-bool Network_Class::ProcessRespawnPacket(packet *) { return true; }
-bool Network_Class::ProcessRespawnRequestPacket(packet *) { return true; }
-bool Network_Class::ProcessRespawnResponsePacket(packet *) { return true; }
 bool Network_Class::ProcessSquadCommandPacket(packet *) { return true; }
-bool Network_Class::ProcessStartedPacket(packet *) { return true; }
 bool Network_Class::ProcessTurretPacket(packet *) { return true; }
-bool Network_Class::ProcessWaitPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponListPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponStatusPacket(packet *) { return true; }
-bool Network_Class::ProcessWhoPacket(packet *) { return true; }
-bool Network_Class::ProcessWorldStatusPacket(packet *) { return true; }

@@ -111,6 +111,8 @@ public:
     void SetWeatherState(int state) { weatherState = state; }
     void SetMultiPlayer(bool on) { multiplayer = on; }
     void SetMpGameType(int type) { mpGameType = type; }
+    void SetMaxKills(int kills) { maxKills = kills; }
+    void SetTimeLimit(double seconds) { timeLimit = seconds; }
     void SetFriendlyFire(bool on) { friendlyFire = on; }
     void SetBinaryFile(bool on) { binaryWorld = on; }
     void SetObjectsPath(const char *path);

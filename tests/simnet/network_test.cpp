@@ -18,6 +18,7 @@
 #include "terrain/terrain.h"
 #include "util/syscache.h"
 #include "util/timers.h"
+#include "tests/simnet/network_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/net_scenarios.h"
 #include "tests/support/temp_dir.h"
@@ -165,7 +166,7 @@ TEST_F(NetworkDispatch, UnknownShortAndForeignPacketsAreReleasedUnread)
     EXPECT_TRUE(net->ProcessPacket(Make_Packet('L', 'V', 5)));   // its object id cut short
     EXPECT_TRUE(log.Contains("LV packet of 5 bytes"));
     // GO only from the host (without a connection the host's id is 0).
-    EXPECT_TRUE(net->ProcessPacket(Make_Packet('G', 'O', 4, 7)));
+    EXPECT_TRUE(net->ProcessPacket(Make_Packet('G', 'O', 7, 7)));
     EXPECT_TRUE(log.Contains("from player 7, who is not the host"));
     EXPECT_EQ(net->DeferredCount(), 0u);
 }
@@ -180,7 +181,7 @@ TEST_F(NetworkDispatch, TheFirstTenFramesDeferOrdersDropStatesAndTheEleventhAppl
     // Before the session has started, state packets are dropped whatever
     // else holds; an order waits for the start.
     EXPECT_TRUE(net->ProcessPacket(Make_Packet('D', 'L', 4)));
-    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 4)));
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 11)));
     EXPECT_EQ(net->DeferredCount(), 1u);
     Frame();   // the eleventh: starts, and the pump applies what waited
     EXPECT_FALSE(net->IsDeferring());
@@ -197,7 +198,7 @@ TEST_F(NetworkDispatch, ABlockedHeadTurnsTheQueueByOnePerPump)
     // A: a pick-up, which waits until the world's network objects exist
     // (never here); B: a game-over, which waits only for the first frames.
     EXPECT_FALSE(net->ProcessPacket(Make_Packet('P', 'U', 4)));
-    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 4)));
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 11)));
     ASSERT_EQ(net->DeferredCount(), 2u);
     Frame();   // tries A, puts it behind B and stops
     EXPECT_EQ(net->GetPacketCount(), 1);
@@ -217,21 +218,7 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        ASSERT_TRUE(server.Started);
-        const auto users = net_scenarios::Users();
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(clients.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
-        ASSERT_EQ(clients[0].Net.Create("Arena", "", 4, 2, false), NF_OK);
-        NETFunc::Game arena = *net_scenarios::Wait_Game(clients, 1, "Arena");
-        ASSERT_EQ(clients[1].Net.Join(&arena, ""), NF_OK);
-        ASSERT_TRUE(clients.Until([&] { return clients[0].Net.Players().size() == 2; }));
-        for (int i = 0; i < 2; ++i) {
-            api[i].reset(CreateNetworkAPI());
-            ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, clients[i].Net.MyDP(), clients[i].Net.MyId(),
-                                              users[i].first.c_str()),
-                      NF_OK);
-        }
-        ASSERT_TRUE(Wait_Until([&] { return api[1]->GetHostId() == clients[0].Net.MyId(); }));
+        ASSERT_NO_FATAL_FAILURE(network_game::Join_Two_Players(server, clients, api));
         Global_Console = &console;
         // Half-second frames: every frame is a send tick (the interval is
         // at most half a second).

@@ -1,0 +1,549 @@
+// Joining, starting and leaving: the local unit's registration, the entry
+// exchange that makes every machine build every player's unit, the host's
+// welcome of a newcomer (world status, then GO), the hold of the start and
+// the departures. Every handler reads its fields through the checked
+// packet readers; the dispatch has already refused packets shorter than
+// their kind.
+#include "simnet/network.h"
+#include "simnet/network_local.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "cockpit/console.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "host/data_transfer.h"
+#include "host/mt7_log.h"
+#include "host/net_packet.h"
+#include "host/network_api.h"
+#include "util/timers.h"
+
+namespace {
+
+// A client repeats its entry this often, this many times, without GO.
+constexpr double ENTRY_WAIT = 15.0;
+constexpr int ENTRY_TRIES = 3;
+// The object flag that marks a unit as a player's.
+constexpr uint32_t PLAYER_UNIT_FLAG = 1u << 1;
+// Remote units' state is expected this often until their player says.
+constexpr float REMOTE_PACKET_INTERVAL = 0.5f;
+// Units per world-status packet.
+constexpr int STATUS_SLOTS = 20;
+constexpr int STATUS_IDS = 4;
+constexpr int STATUS_POINTS = STATUS_IDS + 2 * STATUS_SLOTS;
+constexpr int WORLD_STATUS_SIZE = STATUS_POINTS + 4 * STATUS_SLOTS;
+static_assert(WORLD_STATUS_SIZE == 124, "a world-status packet is 124 bytes");
+static_assert(offsetof(dt_Stats, further) + NETWORK_STATS_TEAM * sizeof(int32_t) == 112,
+              "the statistics' team field is at byte 112");
+// netmsg texts.
+constexpr int MSG_CONNECTION_LOST = 3;
+constexpr int MSG_PLAYER_LEFT = 7;
+constexpr int MSG_WAITING_FOR_PLAYERS = 22;
+// Connection events.
+constexpr uint8_t EVENT_PLAYER_GONE = 1;
+constexpr uint8_t EVENT_GAME_LOST = 2;
+constexpr uint8_t EVENT_RETRY_RESPAWN = 3;
+
+
+void Put_Kind(packet &p, char a, char b)
+{
+    Packet_Put_U16(p, 2, Packet_Kind_Value(a, b));
+}
+
+}   // namespace
+
+double Network_Class::Clock() const
+{
+    return timer ? timer->Total_Time() : 0.0;
+}
+
+Entity_Class *Network_Class::FindUnit(int objectId)
+{
+    if (!networkObjects)
+        return nullptr;
+    const int id = objectId & 0xFFFF;
+    for (Network_Object_Class **o = networkObjects->list.Begin(); o; o = networkObjects->list.Next())
+        if (((*o)->GetObjectId() & 0xFFFF) == id)
+            return dynamic_cast<Entity_Class *>(*o);
+    return nullptr;
+}
+
+// ---- registering the local unit ---------------------------------------------------------------
+
+void Network_Class::WaitForInitialization(CTerrain &terrain_)
+{
+    terrain = &terrain_;
+    Entity_Class *local = LocalUnit();
+    if (!local || !netAPI) {
+        mt7_log(MT7_LOG_ERROR, "network: no local unit or connection to register");
+        return;
+    }
+    myNetworkId = static_cast<uint16_t>(netAPI->GetMyDPID());
+    myObjectId = myNetworkId | network_local::PLAYER_OBJECT_ID_BIT;
+    local->ForceObjectId(myObjectId);
+    local->SetLocal();
+    local->SetMortality(true);
+    local->SetNetworkId(myNetworkId);
+    idList.push_back(myNetworkId);
+    local->SetControllerId(myNetworkId);
+    local->SetHuman(true);
+    *local->GetGameFlags() |= PLAYER_UNIT_FLAG;
+    AddPlayer(local, true);
+    const int side = local->GetSide();
+    if (side >= 1 && side <= 3)
+        sideSpawnPoint[side - 1] = static_cast<uint16_t>(local->GetSpawnPoint());
+    if (Global_Stats)
+        Global_Stats->further[NETWORK_STATS_TEAM] = side;
+    local->SetCaptain(Global_Config && Global_Config->IsCaptain());
+    if (!network_local::Free_For_All() && world && side >= 1 && side <= 3 && !GetSquad(side))
+        SetSquad(side, world->CreateSquad(local));
+    registerPending = true;
+}
+
+void Network_Class::WaitForInitialization_t()
+{
+    Entity_Class *local = LocalUnit();
+    if (!local || !netAPI)
+        return;
+    char *name = netAPI->GetPlayerName(myNetworkId);
+    local->SetPlayerName(name);
+    local->Set_Targeting_ID(name);
+    if (name)
+        netAPI->ReleaseString(name);
+
+    packet entry;
+    local->CreateEntryPacket(&entry);
+    SendPacketToAll(&entry, true);
+
+    waitUntil = Clock() + ENTRY_WAIT;
+    int tries = ENTRY_TRIES;
+    while (!stopKeepAlive) {
+        ProcessIncomingPackets();
+        if (Clock() > waitUntil && !AmIHost() && !go) {
+            if (--tries == 0)
+                break;
+            entry = packet();
+            local->CreateEntryPacket(&entry);
+            SendPacketToAll(&entry, true);
+            waitUntil = Clock() + ENTRY_WAIT;
+        }
+        if (AmIHost()) {
+            go = true;
+            for (Entity_Class *unit : aiList)
+                unit->SetControllerId(myNetworkId);
+            return;
+        }
+        if (go)
+            return;
+        SDL_Delay(1);
+    }
+    if (tries == 0) {
+        // No host answered: the run ends as the player would end it.
+        mt7_log(MT7_LOG_ERROR, "network: no answer from the host after %d tries; leaving", ENTRY_TRIES);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PeepEvents(&quit, 1, SDL_ADDEVENT, 0);
+    }
+}
+
+void Network_Class::ActivateEntity(Entity_Class *unit)
+{
+    if (!unit || !AmIHost())
+        return;
+    unit->SetControllerId(myNetworkId);
+    if (std::find(aiList.begin(), aiList.end(), unit) == aiList.end()) {
+        unit->Add_Ref();
+        aiList.push_back(unit);
+    }
+}
+
+// ---- entries ----------------------------------------------------------------------------------
+
+bool Network_Class::EntryNotReady(uint16_t sender)
+{
+    if (!startingThread && started && !stopping && terrain && LocalUnit())
+        return false;
+    // The host tells a newcomer to keep waiting, at most once per two
+    // send intervals.
+    if (AmIHost() && Clock() > nextWaitReplyTime) {
+        packet wait;
+        Put_Kind(wait, 'W', 'A');
+        SendPacketToPlayer(&wait, sender, false);
+        nextWaitReplyTime = Clock() + 2.0 * packetInterval;
+    }
+    return true;
+}
+
+void Network_Class::AnswerEntry(uint16_t sender)
+{
+    Entity_Class *local = LocalUnit();
+    if (!local)
+        return;
+    packet answer;
+    local->CreateEntryPacket(&answer);
+    Put_Kind(answer, 'A', 'E');
+    SendPacketToPlayer(&answer, sender, true);
+    // A unit without weapons writes no list.
+    answer = packet();
+    local->CreateWeaponListPacket(&answer);
+    if (answer.length > 0)
+        SendPacketToPlayer(&answer, sender, true);
+    if (started) {
+        packet startedPacket;
+        Put_Kind(startedPacket, 'S', 'P');
+        Packet_Put_U16(startedPacket, 4, static_cast<uint16_t>(myObjectId));
+        SendPacketToPlayer(&startedPacket, sender, true);
+    }
+}
+
+void Network_Class::SpawnFromEntry(const packet &p, uint16_t sender)
+{
+    uint16_t objectId = 0;
+    uint8_t kind = 0, side = 0, life = 0, captain = 0;
+    uint32_t animation = 0, armour = 0;
+    net_Gear gear{};
+    binary_net_Gear binaryGear{};
+    const bool binary = Global_Config && Global_Config->IsBinaryFile();
+    if (!Packet_Get_U16(p, ENTRY_OBJECT_ID, objectId) || !Packet_Get_U8(p, ENTRY_KIND, kind) ||
+        !Packet_Get_U8(p, ENTRY_SIDE, side) || !Packet_Get_U32(p, ENTRY_SUBCLASS_WORD, animation) ||
+        !Packet_Get_U32(p, ENTRY_ARMOR, armour) || !Packet_Get_U8(p, ENTRY_LIFE, life) ||
+        !Packet_Get_U8(p, ENTRY_CAPTAIN, captain) || !Read_Entry_Gear(p, binary, gear, binaryGear)) {
+        mt7_log(MT7_LOG_ERROR, "network: an entry of %d bytes from player %u holds no complete gear; dropped",
+                p.length, sender);
+        return;
+    }
+    SpawnNewEntity(kind, &gear, &binaryGear, objectId, sender, side, true, static_cast<int32_t>(animation),
+                   static_cast<int32_t>(armour), life, captain != 0);
+}
+
+bool Network_Class::EntryFromItsPlayer(const packet &p)
+{
+    uint16_t objectId = 0;
+    Packet_Get_U16(p, ENTRY_OBJECT_ID, objectId);
+    if (objectId == (network_local::Sender_Of(p) | network_local::PLAYER_OBJECT_ID_BIT))
+        return true;
+    mt7_log(MT7_LOG_ERROR, "network: an entry for unit %u from player %u, whose unit it is not; dropped", objectId,
+            network_local::Sender_Of(p));
+    return false;
+}
+
+bool Network_Class::ProcessEntryPacket(packet *p)
+{
+    const uint16_t sender = network_local::Sender_Of(*p);
+    if (!EntryFromItsPlayer(*p))
+        return true;
+    if (EntryNotReady(sender))
+        return false;
+    uint16_t objectId = 0;
+    uint8_t side = 0;
+    Packet_Get_U16(*p, ENTRY_OBJECT_ID, objectId);
+    Packet_Get_U8(*p, ENTRY_SIDE, side);
+    if (AmIHost())
+        SendWorldStatus(sender, side);
+    // The side's check points go to a teammate through the tactical map,
+    // which sends them itself when it has any.
+    if (FindUnit(objectId))
+        return true;
+    AnswerEntry(sender);
+    SpawnFromEntry(*p, sender);
+    return true;
+}
+
+bool Network_Class::ProcessAckEntryPacket(packet *p)
+{
+    const uint16_t sender = network_local::Sender_Of(*p);
+    if (!EntryFromItsPlayer(*p))
+        return true;
+    uint16_t objectId = 0;
+    uint8_t side = 0;
+    Packet_Get_U16(*p, ENTRY_OBJECT_ID, objectId);
+    Packet_Get_U8(*p, ENTRY_SIDE, side);
+    if (FindUnit(objectId))
+        return true;
+    if (AmIHost())
+        SendWorldStatus(sender, side);
+    SpawnFromEntry(*p, sender);
+    return true;
+}
+
+bool Network_Class::ProcessWhoPacket(packet *p)
+{
+    Entity_Class *local = LocalUnit();
+    if (!local)
+        return true;
+    packet answer;
+    local->CreateEntryPacket(&answer);
+    Put_Kind(answer, 'A', 'E');
+    SendPacketToPlayer(&answer, network_local::Sender_Of(*p), true);
+    return true;
+}
+
+void Network_Class::SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *binaryGear, int objectId,
+                                   unsigned short owner, int side, bool human, int animation, int savedArmour,
+                                   int lifeNumber, bool captain)
+{
+    if (Entity_Class *old = FindUnit(objectId)) {
+        networkObjects->list.Extract(old);
+        old->Release();
+    }
+    if (kind != 0)
+        return;
+    CGear *unit = new CGear(nullptr, false, nullptr, nullptr, nullptr);
+    if (Global_Config && Global_Config->IsBinaryFile()) {
+        if (binaryGear)
+            unit->PutPacketGearStructure(binaryGear);
+    } else if (gear) {
+        unit->PutPacketGearStructure(gear);
+    }
+    char *name = netAPI ? netAPI->GetPlayerName(owner) : nullptr;
+    unit->SetPlayerName(name);
+    if (name)
+        netAPI->ReleaseString(name);
+    unit->SetLastAnimation(animation);
+    unit->ForceObjectId(objectId);
+    unit->SetRemote();
+    unit->SetMortality(false);
+    unit->SetNetworkId(owner);
+    unit->SetSavedArmor(savedArmour);
+    unit->SetLifeNumber(static_cast<uint8_t>(lifeNumber));
+    unit->SetSide(network_local::Free_For_All() ? 2 : side);
+    unit->SetPacketInterval(REMOTE_PACKET_INTERVAL);
+    unit->SetHuman(human);
+    unit->SetCaptain(captain);
+    idList.push_back(owner);
+    if (human)
+        AddPlayer(unit, true);
+    SDL_LockMutex(mutex);
+    unit->Add_Ref();
+    loadingList.push_back(unit);
+    SDL_UnlockMutex(mutex);
+    unit->Release();
+}
+
+// ---- the host's welcome ----------------------------------------------------------------------
+
+void Network_Class::SendStatusOfUnits(unsigned short player)
+{
+    packet status;
+    int slot = 0;
+    auto flush = [&] {
+        if (slot == 0)
+            return;
+        Put_Kind(status, 'W', 'S');
+        status.length = WORLD_STATUS_SIZE;
+        SendPacketToPlayer(&status, player, true);
+        status = packet();
+        slot = 0;
+    };
+    if (Global_Entity_List)
+        for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+            Entity_Class *unit = dynamic_cast<Entity_Class *>(*o);
+            if (!unit)
+                continue;
+            Packet_Put_U16(status, STATUS_IDS + 2 * slot, static_cast<uint16_t>(unit->GetObjectId()));
+            Packet_Put_U32(status, STATUS_POINTS + 4 * slot,
+                           static_cast<uint32_t>(unit->IsAlive() ? unit->GetLifePoints() : 0));
+            if (++slot == STATUS_SLOTS)
+                flush();
+        }
+    flush();
+}
+
+void Network_Class::SendGo(unsigned short player, unsigned char side)
+{
+    uint16_t spawn = 1;
+    Entity_Class *local = LocalUnit();
+    if (world && terrain && network_local::Game_Type() != MP_DUELIST) {
+        Matrix_3D_Class matrix;
+        const int entry = network_local::Free_For_All() ? 1 : side - 1;
+        const unsigned short team = network_local::Free_For_All() ? 0 : side;
+        if (entry >= 0 && entry < 3) {
+            spawn = world->Select_Random_Spawn_Point(matrix, team, *terrain, sideSpawnPoint[entry]);
+            sideSpawnPoint[entry] = spawn;
+        }
+    }
+    packet goPacket;
+    Put_Kind(goPacket, 'G', 'O');
+    Packet_Put_U16(goPacket, 4, static_cast<uint16_t>(local ? local->GetObjectId() : myObjectId));
+    Packet_Put_U8(goPacket, 6, static_cast<uint8_t>(spawn));
+    SendPacketToPlayer(&goPacket, player, true);
+}
+
+void Network_Class::SendWorldStatus(unsigned short player, unsigned char side)
+{
+    SendStatusOfUnits(player);
+    // The weapons and flags lying in the world follow with their own
+    // families' packets.
+    SendGo(player, side);
+}
+
+// ---- start-up answers -------------------------------------------------------------------------
+
+bool Network_Class::ProcessWaitPacket(packet *)
+{
+    waitUntil = Clock() + ENTRY_WAIT;
+    return true;
+}
+
+bool Network_Class::ProcessGoPacket(packet *)
+{
+    if (!go && !AmIHost())
+        go = true;
+    return true;
+}
+
+bool Network_Class::ProcessStartedPacket(packet *p)
+{
+    uint16_t objectId = 0;
+    Packet_Get_U16(*p, 4, objectId);
+    Entity_Class *unit = FindUnit(objectId);
+    Entity_Class *local = LocalUnit();
+    if (unit && local && unit->isRemote() && unit->GetSide() != local->GetSide())
+        waitingForPlayers = true;
+    return true;
+}
+
+bool Network_Class::ProcessWorldStatusPacket(packet *p)
+{
+    waitUntil = Clock() + ENTRY_WAIT;
+    for (int slot = 0; slot < STATUS_SLOTS; ++slot) {
+        uint16_t objectId = 0;
+        uint32_t points = 0;
+        if (!Packet_Get_U16(*p, STATUS_IDS + 2 * slot, objectId) ||
+            !Packet_Get_U32(*p, STATUS_POINTS + 4 * slot, points) || objectId == 0)
+            break;
+        Entity_Class *unit = FindUnit(objectId);
+        if (!unit)
+            continue;
+        unit->SetLifePoints(static_cast<int32_t>(points));
+        if (points == 0) {
+            unit->SetMortality(true);
+            unit->SetDeathPacket(true);
+            unit->InstantDeath();
+        }
+    }
+    return true;
+}
+
+void Network_Class::UpdateLockWarning()
+{
+    if (!showWaitMessage)
+        return;
+    Entity_Class *local = LocalUnit();
+    const int type = network_local::Game_Type();
+    const bool holds = type == MP_CAPTURE_THE_FLAG || type == MP_STRATEGIC || type == MP_DUELIST;
+    if (holds && !waitingForPlayers) {
+        if (Global_Console)
+            if (const char *text = GetNetworkMessage(MSG_WAITING_FOR_PLAYERS))
+                Global_Console->SetMessageText("%s", text);
+        if (local)
+            local->NetworkLockPlayer();
+        return;
+    }
+    showWaitMessage = false;
+    if (Global_Console)
+        Global_Console->SetMessageText("%s", " ");
+    if (local)
+        local->NetworkUnlockPlayer();
+}
+
+// ---- departures -------------------------------------------------------------------------------
+
+void Network_Class::Terminate(GAME_RESULT result)
+{
+    if (world && !world->IsEnding())
+        world->Terminate(network_local::END_DELAY, result, false);
+}
+
+void Network_Class::RemovePlayerUnit(Entity_Class *unit)
+{
+    unit->SetMortality(true);
+    unit->SetDeathPacket(true);
+    unit->InstantDeath();
+    const uint16_t id = unit->GetNetworkId();
+    auto gone = std::find(idList.begin(), idList.end(), id);
+    if (gone != idList.end())
+        idList.erase(gone);
+    for (auto record = playerList.begin(); record != playerList.end(); ++record) {
+        if (record->unit != unit)
+            continue;
+        record->active = 0;
+        record->unit->Release();
+        playerList.erase(record);
+        break;
+    }
+    if (networkObjects && networkObjects->list.Extract(unit) != nullptr)
+        unit->Release();
+}
+
+void Network_Class::EndDuelWithoutPartner()
+{
+    if (network_local::Game_Type() != MP_DUELIST)
+        return;
+    if (Global_Console)
+        if (const char *text = GetNetworkMessage(network_local::MSG_PARTNER_LEFT))
+            Global_Console->SetMessageText("%s", text);
+    Terminate(static_cast<GAME_RESULT>(4));
+}
+
+bool Network_Class::ProcessLeavePacket(packet *p)
+{
+    uint16_t objectId = 0;
+    Packet_Get_U16(*p, 4, objectId);
+    Entity_Class *unit = FindUnit(objectId);
+    if (!unit || unit == LocalUnit())
+        return true;
+    // Only a player can say that he leaves.
+    if (unit->GetNetworkId() != network_local::Sender_Of(*p)) {
+        mt7_log(MT7_LOG_ERROR, "network: a leave for unit %u from player %u, whose unit it is not; dropped",
+                objectId, network_local::Sender_Of(*p));
+        return true;
+    }
+    MarkLeft(unit);
+    if (Global_Console && unit->GetPlayerName())
+        if (const char *text = GetNetworkMessage(MSG_PLAYER_LEFT))
+            Global_Console->SetNotifyText(
+                "%s", Network_Messages_Class::Format(text, unit->GetPlayerName()).c_str());
+    RemovePlayerUnit(unit);
+    EndDuelWithoutPartner();
+    return true;
+}
+
+bool Network_Class::ProcessNetworkEventPacket(packet *p)
+{
+    // Connection events are the local library's own notices: a player
+    // cannot speak for another's connection.
+    if (network_local::Sender_Of(*p) != myNetworkId) {
+        mt7_log(MT7_LOG_ERROR, "network: a connection event from player %u; dropped", network_local::Sender_Of(*p));
+        return true;
+    }
+    uint16_t player = 0;
+    uint8_t event = 0;
+    Packet_Get_U16(*p, 4, player);
+    Packet_Get_U8(*p, 6, event);
+    if (event == EVENT_GAME_LOST) {
+        if (Global_Console)
+            if (const char *text = GetNetworkMessage(MSG_CONNECTION_LOST))
+                Global_Console->SetMessageText("%s", text);
+        Terminate(GAME_RESULT_NONE);
+    } else if (event == EVENT_PLAYER_GONE) {
+        Entity_Class *unit = nullptr;
+        for (net_PlayerRecord &record : playerList)
+            if (record.unit && record.unit->GetNetworkId() == player && record.unit != LocalUnit())
+                unit = record.unit;
+        if (!unit)
+            return false;
+        MarkLeft(unit);
+        RemovePlayerUnit(unit);
+        EndDuelWithoutPartner();
+    } else if (event == EVENT_RETRY_RESPAWN && network_local::Game_Type() == MP_STRATEGIC) {
+        Entity_Class *local = LocalUnit();
+        if (local && local->isWaitingForRespawn())
+            local->SetWaitingForRespawn(false);
+    }
+    return true;
+}

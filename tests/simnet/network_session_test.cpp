@@ -1,0 +1,788 @@
+// Joining, starting and leaving: each session packet handled from
+// hand-made bytes on a session of its own, short and foreign packets
+// refused, the hold of the start, and the entry exchange of a client
+// session with a host played by the bare library over our server.
+#include "simnet/network.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cockpit/console.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "host/net/netfunc.h"
+#include "host/network_api.h"
+#include "terrain/terrain.h"
+#include "util/syscache.h"
+#include "util/timers.h"
+#include "tests/simnet/network_game.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/net_scenarios.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace network_session_test {
+
+// A packet of a kind with the payload's bytes from byte 4.
+packet *Make(char a, char b, std::initializer_list<uint8_t> payload, uint16_t sender = 0)
+{
+    packet *p = new packet;
+    Packet_Put_U16(*p, 0, sender);
+    Packet_Put_U16(*p, 2, Packet_Kind_Value(a, b));
+    p->length = 4;
+    int at = 4;
+    for (uint8_t byte : payload)
+        Packet_Put_U8(*p, at++, byte);
+    return p;
+}
+
+// An entry (or its answer) for a gear named "Raptor": object id, kind 0,
+// side, animation 0x01020304, armour 0x2A, life number 3, captain flag.
+std::vector<uint8_t> Entry_Payload(uint16_t objectId, uint8_t side)
+{
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(objectId), static_cast<uint8_t>(objectId >> 8), 0, side,
+                                  4, 3, 2, 1, 0x2A, 0, 0, 0, 3, 1};
+    for (char c : std::string("Raptor"))
+        bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(0);
+    return bytes;
+}
+
+packet *Make(char a, char b, const std::vector<uint8_t> &payload, uint16_t sender = 0)
+{
+    packet *p = Make(a, b, {}, sender);
+    Packet_Put(*p, 4, payload.data(), static_cast<int>(payload.size()));
+    return p;
+}
+
+class NetworkSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string netmsg;
+        for (int i = 0; i < 26; ++i)
+            netmsg += i == 5   ? "%s died.\n"
+                      : i == 6 ? "%s was destroyed by %s.\n"
+                      : i == 7 ? "%s has left the game.\n"
+                      : i == 24 ? "Side %s won.\n"
+                      : i == 25 ? "%s won.\n"
+                                : "text " + std::to_string(i) + "\n";
+        dir.write("objects/netmsg.txt", netmsg);
+        dir.write("objects/taunts.txt", "take that\n");
+        dir.write("objects/netsquad.txt", "form up\n");
+        config.SetObjectsPath((dir.path() + "/objects/").c_str());
+        config.SetMultiPlayer(true);
+        Global_Config = &config;
+        Global_Console = &console;
+        CreateCacheGlobals();
+    }
+    void TearDown() override
+    {
+        net.reset();
+        for (Entity_Class *unit : made)
+            unit->Release();
+        made.clear();
+        if (networkObjects)
+            networkObjects->Release();
+        networkObjects = nullptr;
+        Global_User_Entity = nullptr;
+        Global_Console = nullptr;
+        Global_Config = nullptr;
+    }
+    Entity_Class *Unit(int objectId, int side, uint16_t networkId)
+    {
+        Entity_Class *unit = new Entity_Class(false);
+        unit->ForceObjectId(objectId);
+        unit->SetSide(side);
+        unit->SetNetworkId(networkId);
+        made.push_back(unit);
+        return unit;
+    }
+    // The local player's unit, on side 1.
+    Entity_Class *Local()
+    {
+        Global_User_Entity = Unit(0x8000, 1, 0);
+        return Global_User_Entity;
+    }
+    // A session without a connection, through its first ten frames.
+    void Start()
+    {
+        net.reset(new Network_Class(nullptr, nullptr, nullptr));
+        for (int frame = 0; frame < 11; ++frame)
+            net->Update(terrain, 1.0 / 60);
+        ASSERT_TRUE(net->IsStarted());
+    }
+
+    Temp_Dir dir;
+    CConfiguration config;
+    CConsole_Class console{320, 380, nullptr};
+    CTerrain terrain;
+    std::unique_ptr<Network_Class> net;
+    std::vector<Entity_Class *> made;
+};
+
+TEST_F(NetworkSession, WorldStatusSetsLifePointsUpToTheFirstEmptySlotAndKillsUnitsGivenNone)
+{
+    Entity_Class *a = Unit(0x0101, 1, 1), *b = Unit(0x0202, 2, 2), *c = Unit(0x0303, 2, 3);
+    c->SetLifePoints(77);
+    Start();
+    std::vector<uint8_t> bytes(120, 0);
+    const uint16_t ids[] = {0x0101, 0x0202, 0, 0x0303};
+    const uint32_t points[] = {50, 0, 0, 9};
+    for (int slot = 0; slot < 4; ++slot) {
+        bytes[2 * slot] = static_cast<uint8_t>(ids[slot]);
+        bytes[2 * slot + 1] = static_cast<uint8_t>(ids[slot] >> 8);
+        for (int k = 0; k < 4; ++k)
+            bytes[40 + 4 * slot + k] = static_cast<uint8_t>(points[slot] >> (8 * k));
+    }
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'S', bytes)));
+    EXPECT_EQ(a->GetLifePoints(), 50);
+    EXPECT_TRUE(a->IsAlive());
+    EXPECT_FALSE(b->IsAlive());
+    EXPECT_TRUE(b->GotDeathPacket());
+    EXPECT_EQ(c->GetLifePoints(), 77);   // after the empty slot
+    EXPECT_TRUE(c->IsAlive());
+
+    // A world status one byte short is refused unread.
+    Log_Capture log;
+    packet *shortOne = Make('W', 'S', bytes);
+    shortOne->length = 123;
+    a->SetLifePoints(1);
+    EXPECT_TRUE(net->ProcessPacket(shortOne));
+    EXPECT_EQ(a->GetLifePoints(), 1);
+    EXPECT_TRUE(log.Contains("WS packet of 123 bytes"));
+}
+
+TEST_F(NetworkSession, AStartedPacketFromAnotherSidesPlayerReleasesTheHold)
+{
+    config.SetMpGameType(3);
+    Local();
+    Entity_Class *friendUnit = Unit(0x8002, 1, 2), *foe = Unit(0x8003, 2, 3);
+    friendUnit->SetRemote();
+    foe->SetRemote();
+    Start();
+    // Capture the flag holds the start with text 22 until the other side
+    // is in.
+    EXPECT_STREQ(console.GetMessageText(), "text 22");
+    EXPECT_TRUE(net->ProcessPacket(Make('S', 'P', {0x02, 0x80})));
+    EXPECT_FALSE(net->IsWaitingForPlayers());
+    EXPECT_TRUE(net->ProcessPacket(Make('S', 'P', {0x00, 0x80})));   // the local unit itself
+    EXPECT_FALSE(net->IsWaitingForPlayers());
+    EXPECT_TRUE(net->ProcessPacket(Make('S', 'P', {0x03})));   // cut short
+    EXPECT_FALSE(net->IsWaitingForPlayers());
+    EXPECT_TRUE(net->ProcessPacket(Make('S', 'P', {0x03, 0x80})));
+    EXPECT_TRUE(net->IsWaitingForPlayers());
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_STREQ(console.GetMessageText(), " ");
+}
+
+TEST_F(NetworkSession, OtherGameTypesDoNotHoldTheStart)
+{
+    config.SetMpGameType(1);
+    Local();
+    Start();
+    EXPECT_STREQ(console.GetMessageText(), " ");
+}
+
+TEST_F(NetworkSession, ALeavingPlayersUnitDiesAndLeavesTheListsWithANotice)
+{
+    Local();
+    Entity_Class *other = Unit(0x8002, 2, 2);
+    other->SetPlayerName("bob");
+    Start();
+    net->AddPlayer(other, true);
+    ASSERT_EQ(net->GetPlayerList().size(), 1u);
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x00, 0x80}, 2)));   // the local unit: ignored
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 3)));   // not from its player
+    EXPECT_TRUE(log.Contains("a leave for unit 32770 from player 3"));
+    EXPECT_TRUE(other->IsAlive());
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 2)));
+    EXPECT_FALSE(other->IsAlive());
+    EXPECT_TRUE(net->GetPlayerList().empty());
+    EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
+    EXPECT_STREQ(console.GetNotifyText(), "bob has left the game.");
+}
+
+TEST_F(NetworkSession, ConnectionEventsComeOnlyFromTheLocalLibrary)
+{
+    config.SetMpGameType(5);
+    Entity_Class *local = Local();
+    Entity_Class *other = Unit(0x8002, 2, 2);
+    Start();
+    net->AddPlayer(other, true);
+    Log_Capture log;
+    // Another player cannot say that player 2 has gone.
+    EXPECT_TRUE(net->ProcessPacket(Make('E', 'V', {0x02, 0x00, 1}, 5)));
+    EXPECT_TRUE(log.Contains("connection event from player 5"));
+    EXPECT_TRUE(other->IsAlive());
+    // An event about a player not known yet waits.
+    EXPECT_FALSE(net->ProcessPacket(Make('E', 'V', {0x09, 0x00, 1})));
+    EXPECT_EQ(net->DeferredCount(), 1u);
+    EXPECT_TRUE(net->ProcessPacket(Make('E', 'V', {0x02, 0x00, 1})));
+    EXPECT_FALSE(other->IsAlive());
+    EXPECT_TRUE(net->GetPlayerList().empty());
+    // Strategic: a respawn wait is cancelled so that a new request goes.
+    local->SetWaitingForRespawn(true);
+    EXPECT_TRUE(net->ProcessPacket(Make('E', 'V', {0x00, 0x00, 3})));
+    EXPECT_FALSE(local->isWaitingForRespawn());
+    // Event 2 without a world: the message, nothing to end.
+    EXPECT_TRUE(net->ProcessPacket(Make('E', 'V', {0x00, 0x00, 2})));
+    EXPECT_STREQ(console.GetMessageText(), "text 3");
+}
+
+TEST_F(NetworkSession, AnAnswerToAnEntryBuildsTheRemoteGearOnce)
+{
+    config.SetMpGameType(1);
+    Local();
+    Start();
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+    Entity_Class *unit = Network_Class::FindUnit(0x8005);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->isRemote());
+    EXPECT_FALSE(unit->CanKill());
+    EXPECT_EQ(unit->GetSide(), 2);   // every remote unit is an opponent in a deathmatch
+    EXPECT_EQ(unit->GetLastAnimation(), 0x01020304);
+    EXPECT_EQ(unit->GetSavedArmor(), 0x2A);
+    EXPECT_EQ(unit->GetLifeNumber(), 3);
+    EXPECT_TRUE(unit->IsCaptain());
+    EXPECT_TRUE(unit->isHuman());
+    ASSERT_NE(unit->GetGearStructure(), nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char *>(unit->GetGearStructure()), "Raptor");
+    EXPECT_EQ(net->GetLoadingList().size(), 1u);
+    EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
+
+    // A second answer for the same unit changes nothing.
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+    EXPECT_EQ(Network_Class::FindUnit(0x8005), unit);
+    EXPECT_EQ(net->GetLoadingList().size(), 1u);
+}
+
+TEST_F(NetworkSession, EntriesWithoutACompleteGearAreRefused)
+{
+    Local();
+    Start();
+    Log_Capture log;
+    std::vector<uint8_t> cut = Entry_Payload(0x8006, 1);
+    cut.resize(14);   // the fixed fields only
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', cut, 6)));
+    EXPECT_TRUE(log.Contains("AE packet of 18 bytes is too short"));
+    std::vector<uint8_t> unterminated = Entry_Payload(0x8006, 1);
+    unterminated.pop_back();
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', unterminated, 6)));
+    EXPECT_TRUE(log.Contains("holds no complete gear"));
+    std::vector<uint8_t> longName = Entry_Payload(0x8006, 1);
+    longName.insert(longName.end() - 1, 10, 'x');   // 16 characters: past the name's room
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', longName, 6)));
+    // An entry for another player's unit.
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8006, 1), 7)));
+    EXPECT_TRUE(log.Contains("an entry for unit 32774 from player 7, whose unit it is not"));
+    EXPECT_EQ(Network_Class::FindUnit(0x8006), nullptr);
+    EXPECT_TRUE(net->GetLoadingList().empty());
+}
+
+TEST_F(NetworkSession, AnEntryOfAnotherKindOnlyRemovesTheOlderUnit)
+{
+    Local();
+    Unit(0x8007, 2, 7);
+    Start();
+    net->SpawnNewEntity(1, nullptr, nullptr, 0x8007, 7, 2, true, 0, 0, 0, false);
+    EXPECT_EQ(Network_Class::FindUnit(0x8007), nullptr);
+    EXPECT_TRUE(net->GetLoadingList().empty());
+}
+
+TEST_F(NetworkSession, AGameOverIsTranslatedIntoTheReceiversResult)
+{
+    const struct {
+        int type, senderSide;
+        uint16_t sender;
+        uint8_t result;
+        int expected;
+        const char *message;
+    } cases[] = {
+        {MP_DEATHMATCH, 2, 0x8002, 2, 0, "bob won."},
+        {MP_DEATHMATCH, 1, 0x8002, 1, 0, "bob won."},
+        {MP_DEATHMATCH, 2, 0x8002, 0, 2, "alice won."},
+        {MP_CAPTURE_THE_FLAG, 1, 0x8002, 2, 2, "Side 1 won."},   // a teammate's result is the side's
+        {MP_CAPTURE_THE_FLAG, 2, 0x8002, 2, 0, "Side 2 won."},
+        {MP_CAPTURE_THE_FLAG, 2, 0x8002, 3, 3, "text 0"},
+        {MP_DUELIST, 2, 0x8002, 4, 4, "text 4"},
+        {MP_DEATHMATCH, 2, 0x8009, 2, -1, ""},   // a sender not known here
+        {MP_DEATHMATCH, 2, 0x8000, 2, -1, ""},   // the local unit's own id
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        config.SetMpGameType(c.type);
+        Local()->SetPlayerName("alice");
+        Unit(0x8002, c.senderSide, 2)->SetPlayerName("bob");
+        Start();
+        console.SetMessageText("%s", "");
+        EXPECT_TRUE(net->ProcessPacket(
+            Make('G', 'E', {static_cast<uint8_t>(c.sender), static_cast<uint8_t>(c.sender >> 8), 0, 0, 0x40, 0x40,
+                            c.result})));
+        EXPECT_TRUE(net->HasGameEnded());
+        EXPECT_EQ(net->GetGameResult(), c.expected);
+        EXPECT_STREQ(console.GetMessageText(), c.message);
+        // Only the first end counts.
+        net->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
+        EXPECT_EQ(net->GetGameResult(), c.expected);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(NetworkSession, TheFramesChecksEndTheGameAtTheKillLimitTheTimeLimitAndTheLastBuilding)
+{
+    dt_Stats stats{};
+    Global_Stats = &stats;
+    config.SetMpGameType(MP_DEATHMATCH);
+    config.SetMaxKills(2);
+    Local()->SetPlayerName("alice");
+    Start();
+    stats.kills = 1;
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->HasGameEnded());
+    stats.kills = 2;
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_EQ(net->GetGameResult(), 2);
+    EXPECT_STREQ(console.GetMessageText(), "alice won.");
+    TearDown();
+    SetUp();
+
+    // Strategic: side 1 loses its last building while its player lives;
+    // it may no longer come back, and loses when its last player dies.
+    Global_Stats = &stats;
+    stats.kills = 0;
+    config.SetMpGameType(MP_STRATEGIC);
+    Entity_Class *local = Local();
+    net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    net->AddPlayer(local, true);
+    net->IncrementBuildingCount(1);
+    net->IncrementBuildingCount(2);
+    for (int frame = 0; frame < 11; ++frame)
+        net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->HasGameEnded());
+    net->DecrementBuildingCount(1);
+    EXPECT_EQ(net->GetLives(1), 1);
+    EXPECT_STREQ(console.GetMessageText(), "text 23");
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->HasGameEnded());
+    local->InstantDeath();
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_EQ(net->GetGameResult(), 0);
+    EXPECT_STREQ(console.GetMessageText(), "Side 2 won.");
+    Global_Stats = nullptr;
+}
+
+TEST_F(NetworkSession, TheTimeLimitEndsTheGameWithItsOwnResult)
+{
+    Timers_Class timer;
+    timer.Set_Time_Mode(1.0);   // a second a frame
+    config.SetTimeLimit(20 * 60.0);
+    Local();
+    net.reset(new Network_Class(&timer, nullptr, nullptr));
+    while (!net->HasGameEnded() && timer.Elapsed_Time() < 1300.0) {
+        timer.Update_Timer_Uncapped();
+        net->Update(terrain, 1.0 / 60);
+    }
+    EXPECT_EQ(net->GetGameResult(), 3);
+    EXPECT_DOUBLE_EQ(timer.Elapsed_Time(), 1200.0);   // the first frame at the limit
+    EXPECT_STREQ(console.GetMessageText(), "text 0");
+}
+
+TEST_F(NetworkSession, KillsAreRepeatedOnlyOnTheUnitsOwnMachineAndWaitForTheRespawnTheyReferTo)
+{
+    Local();
+    Entity_Class *unit = Unit(0x0105, 2, 9), *killer = Unit(0x0106, 1, 8);
+    unit->SetLifeNumber(2);
+    Start();
+    net->SetGo(true);   // the host's release (a session without a connection is no host)
+    // Life number not above the unit's: nothing.
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01, 2})));
+    EXPECT_TRUE(unit->IsAlive());
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01})));   // cut short
+    EXPECT_TRUE(unit->IsAlive());
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01, 3})));
+    EXPECT_FALSE(unit->IsAlive());
+    EXPECT_TRUE(unit->GotDeathPacket());
+    // A kill for a later life waits while the unit is dead with an older one.
+    unit->SetLifeNumber(3);
+    EXPECT_FALSE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01, 5})));
+    EXPECT_EQ(net->DeferredCount(), 1u);
+    // A remote unit dies at its owner, not here.
+    killer->SetRemote();
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x06, 0x01, 0x06, 0x01, 9})));
+    EXPECT_TRUE(killer->IsAlive());
+    // A building's death.
+    Entity_Class *building = Unit(0x0107, 2, 0);
+    EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {0x07, 0x01})));
+    EXPECT_FALSE(building->IsAlive());
+}
+
+TEST_F(NetworkSession, CheckPointNamesMustEndInsideThePacket)
+{
+    Local();
+    Start();
+    std::vector<uint8_t> bytes(25, 0);
+    bytes[24] = 3;   // index
+    for (char c : std::string("Gate"))
+        bytes.push_back(static_cast<uint8_t>(c));
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'Y', bytes)));
+    EXPECT_TRUE(log.Contains("without the end of its name"));
+    bytes.push_back(0);
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'Y', bytes)));
+    packet *shortOne = Make('W', 'Y', bytes);
+    shortOne->length = 29;
+    EXPECT_TRUE(net->ProcessPacket(shortOne));
+    EXPECT_TRUE(log.Contains("WY packet of 29 bytes"));
+}
+
+TEST_F(NetworkSession, TheAimTravelsInTheStatePacketAndComesOutAsAnInstrumentPacket)
+{
+    net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    std::vector<uint8_t> block;
+    for (uint8_t i = 1; i <= 18; ++i)
+        block.push_back(i);
+    packet *aim = Make('L', 'A', {0x34, 0x12});
+    Packet_Put(*aim, 6, block.data(), 18);
+    packet data;
+    Packet_Put_U16(data, 0, 9);
+    Packet_Put_U16(data, 2, Packet_Kind_Value('D', 'L'));
+    Packet_Put_U16(data, 4, 0x8009);
+    Packet_Put_U16(data, 17, 0x0801);   // laser bit set from an earlier frame
+    data.length = 226;
+    net->SetTargetLocked(true);
+    net->MergeDataWithAim(&data, *aim);
+    ASSERT_EQ(data.length, 244);
+    EXPECT_EQ(memcmp(data.data + 226, block.data(), 18), 0);
+    EXPECT_EQ(data.data[17], 0x01);
+    EXPECT_EQ(data.data[18], 0x04);   // target locked, laser off
+    EXPECT_FALSE(net->GetTargetLocked());
+
+    packet extracted;
+    ASSERT_TRUE(Network_Class::ExtractAimFromData(&extracted, data));
+    const uint8_t header[] = {9, 0, 'L', 'A', 0x09, 0x80};
+    ASSERT_EQ(extracted.length, 24);
+    EXPECT_EQ(memcmp(extracted.data, header, sizeof header), 0);
+    EXPECT_EQ(memcmp(extracted.data + 6, block.data(), 18), 0);
+
+    // Only a whole DL packet holds an aim block; only an LA gives one.
+    data.length = 243;
+    EXPECT_FALSE(Network_Class::ExtractAimFromData(&extracted, data));
+    data.length = 244;
+    Packet_Put_U16(data, 2, Packet_Kind_Value('B', 'G'));
+    EXPECT_FALSE(Network_Class::ExtractAimFromData(&extracted, data));
+    packet other;
+    other.length = 226;
+    aim->length = 23;
+    net->MergeDataWithAim(&other, *aim);
+    EXPECT_EQ(other.length, 226);
+    delete aim;
+}
+
+TEST_F(NetworkSession, ARemoteDeathIsRecordedAndAnnouncedAndTheCopyStaysImmortal)
+{
+    Local()->SetPlayerName("alice");
+    Entity_Class *victim = Unit(0x8002, 2, 2), *killer = Unit(0x8003, 1, 3), *other = Unit(0x8004, 2, 4);
+    dt_Gear gear{};
+    strcpy(reinterpret_cast<char *>(&gear), "Raptor");
+    gear.chassisIndex = 0x0107;
+    victim->PutGearStructure(&gear);
+    victim->SetPlayerName("bob");
+    killer->SetPlayerName("carl");
+    other->SetPlayerName("dora");
+    for (Entity_Class *unit : {victim, killer, other}) {
+        unit->SetRemote();
+        unit->SetMortality(false);
+    }
+    Start();
+    net->KillUser(victim, killer, true);
+    EXPECT_FALSE(victim->IsAlive());
+    EXPECT_FALSE(victim->CanKill());
+    EXPECT_STREQ(console.GetNotifyText(), "bob was destroyed by carl.");
+    const net_DeathRecord *record = net->GetDeathRecord(0x8002);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->gearName, "Raptor");
+    EXPECT_EQ(record->chassis, 0x07);
+    EXPECT_EQ(record->networkId, 2);
+    EXPECT_EQ(record->side, 2);
+    EXPECT_EQ(record->left, 0);
+    // Killed by itself: the plain notice.
+    net->KillUser(other, other, false);
+    EXPECT_FALSE(other->IsAlive());
+    EXPECT_STREQ(console.GetNotifyText(), "dora died.");
+    // The local unit dies by its own code, never here.
+    net->KillUser(Global_User_Entity, killer, true);
+    EXPECT_TRUE(Global_User_Entity->IsAlive());
+    // A player who leaves keeps the record, marked.
+    net->AddPlayer(victim, true);
+    EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 2)));
+    ASSERT_NE(net->GetDeathRecord(0x8002), nullptr);
+    EXPECT_EQ(net->GetDeathRecord(0x8002)->left, 1);
+}
+
+TEST_F(NetworkSession, TheLivingPlayerWithTheLowestIdBecomesCaptain)
+{
+    Local();
+    Entity_Class *a = Unit(0x8005, 1, 5), *b = Unit(0x8003, 1, 3), *c = Unit(0x8002, 2, 2), *d = Unit(0x8004, 1, 4);
+    Start();
+    for (Entity_Class *unit : {a, b, c, d})
+        net->AddPlayer(unit, true);
+    net->SelectNewCaptain(1, 0x8003);   // b excluded: d
+    EXPECT_TRUE(d->IsCaptain());
+    EXPECT_FALSE(a->IsCaptain());
+    d->InstantDeath();
+    net->SelectNewCaptain(1, -1);   // b now
+    EXPECT_TRUE(b->IsCaptain());
+    EXPECT_FALSE(c->IsCaptain());
+}
+
+TEST_F(NetworkSession, ARefusedRespawnLeavesADeadPlayerOutOfLives)
+{
+    Entity_Class *local = Local();
+    Start();
+    net->SetGo(true);
+    EXPECT_TRUE(net->ProcessPacket(Make('R', 'D', {})));
+    EXPECT_FALSE(net->IsOutOfLives());   // alive: nothing
+    local->InstantDeath();
+    EXPECT_TRUE(net->ProcessPacket(Make('R', 'D', {})));
+    EXPECT_TRUE(net->IsOutOfLives());
+}
+
+// A client session joining a game whose host is played by the bare
+// library: the bytes on the wire both ways.
+class NetworkJoin : public NetworkSession {
+protected:
+    void SetUp() override
+    {
+        NetworkSession::SetUp();
+        ASSERT_NO_FATAL_FAILURE(network_game::Join_Two_Players(server, clients, api));
+        host = clients[0].Net.MyId();
+        client = clients[1].Net.MyId();
+        timer.Set_Time_Mode(0.5);
+    }
+    void TearDown() override
+    {
+        net.reset();
+        for (auto *list : {&received, &waiting})
+            for (packet *p : *list)
+                api[0]->ReleasePacket(p);
+        for (auto &a : api)
+            a.reset();
+        NetworkSession::TearDown();
+    }
+    // The next packet of that kind the host receives (the others wait
+    // for their own look), while the client session runs its frames once
+    // it has started.
+    packet *HostReceives(char a, char b)
+    {
+        auto take = [&]() -> packet * {
+            for (auto p = waiting.begin(); p != waiting.end(); ++p)
+                if (Packet_Type(**p) == Packet_Kind_Value(a, b)) {
+                    packet *found = *p;
+                    waiting.erase(p);
+                    received.push_back(found);
+                    return found;
+                }
+            return nullptr;
+        };
+        packet *found = take();
+        Wait_Until([&] {
+            if (found)
+                return true;
+            if (net && net->IsStarted())
+                Frame();
+            while (packet *p = api[0]->GetMsgFromNetwork())
+                waiting.push_back(p);
+            found = take();
+            return found != nullptr;
+        });
+        return found;
+    }
+    void HostSends(packet *p)
+    {
+        api[0]->SendPacketTo(p, client, true);
+        api[0]->FlushNetwork();
+        delete p;
+    }
+    void Frame()
+    {
+        timer.Update_Timer_Uncapped();
+        net->Update(terrain, 1.0 / 60);
+    }
+
+    Net_Test_Server server{net_scenarios::Users()};
+    Net_Clients clients{2};
+    std::unique_ptr<Network_API> api[2];
+    std::vector<packet *> received, waiting;
+    Timers_Class timer;
+    uint16_t host = 0, client = 0;
+};
+
+TEST_F(NetworkJoin, TheClientAnnouncesItselfWaitsForGoAndAnswersLaterEntries)
+{
+    Entity_Class *local = Local();
+    dt_Gear gear{};
+    strcpy(reinterpret_cast<char *>(&gear), "Hawk");
+    local->PutGearStructure(&gear);
+    net.reset(new Network_Class(&timer, api[1].get(), nullptr));
+    net->WaitForInitialization(terrain);
+    const uint16_t clientObject = client | 0x8000;
+    EXPECT_EQ(local->GetObjectId(), clientObject);
+    EXPECT_EQ(local->GetControllerId(), client);
+    EXPECT_TRUE(local->isHuman());
+
+    // The entry, byte for byte: id, kind 0, side 1, armour, life 0,
+    // captain 0, "Hawk".
+    packet *entry = HostReceives('E', 'G');
+    ASSERT_NE(entry, nullptr);
+    const int armour = local->GetArmor();
+    const uint8_t expected[] = {'E', 'G', static_cast<uint8_t>(clientObject), static_cast<uint8_t>(clientObject >> 8),
+                                0, 1, 0, 0, 0, 0, static_cast<uint8_t>(armour), static_cast<uint8_t>(armour >> 8),
+                                static_cast<uint8_t>(armour >> 16), static_cast<uint8_t>(armour >> 24), 0, 0,
+                                'H', 'a', 'w', 'k', 0};
+    ASSERT_EQ(entry->length, 23);
+    EXPECT_EQ(memcmp(entry->data + 2, expected, sizeof expected), 0);
+
+    // The host's welcome: a world status and GO release the client.
+    std::vector<uint8_t> status(120, 0);
+    HostSends(Make('W', 'S', status));
+    EXPECT_FALSE(net->AreWeGo());
+    HostSends(Make('G', 'O', {0x01, 0x80, 1}));
+    ASSERT_TRUE(Wait_Until([&] { return net->AreWeGo(); }));
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->IsStarted());
+
+    // The host's own entry, answered: the client's entry retyped AE, then
+    // SP with its object id; the host's gear is built here.
+    HostSends(Make('E', 'G', Entry_Payload(host | 0x8000, 2)));
+    packet *answer = HostReceives('A', 'E');
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(memcmp(answer->data + 4, expected + 2, sizeof expected - 2), 0);
+    packet *started = HostReceives('S', 'P');
+    ASSERT_NE(started, nullptr);
+    ASSERT_EQ(started->length, 6);
+    EXPECT_EQ(started->data[4], static_cast<uint8_t>(clientObject));
+    EXPECT_EQ(started->data[5], static_cast<uint8_t>(clientObject >> 8));
+    Entity_Class *hostUnit = Network_Class::FindUnit(host | 0x8000);
+    ASSERT_NE(hostUnit, nullptr);
+    EXPECT_EQ(hostUnit->GetNetworkId(), host);
+    EXPECT_STREQ(hostUnit->GetPlayerName(), "alice");
+
+    // A GO from a player who is not the host is refused (the client is
+    // the only other one here: its own packet looped back would be).
+    packet *forged = Make('G', 'O', {0x01, 0x80, 1}, client);
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(forged));
+    EXPECT_TRUE(log.Contains("who is not the host"));
+
+    // The host leaves: its unit goes.
+    HostSends(Make('L', 'V', {static_cast<uint8_t>(host), static_cast<uint8_t>((host | 0x8000) >> 8)}));
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        return Network_Class::FindUnit(host | 0x8000) == nullptr;
+    }));
+}
+
+TEST_F(NetworkJoin, GameOverCheckPointsAndKillsGoOutByteForByte)
+{
+    Entity_Class *local = Local();
+    net.reset(new Network_Class(&timer, api[1].get(), nullptr));
+    net->WaitForInitialization(terrain);
+    net->SetGo(true);
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->IsStarted());
+    const uint16_t clientObject = client | 0x8000;
+    const uint8_t lo = static_cast<uint8_t>(clientObject), hi = static_cast<uint8_t>(clientObject >> 8);
+
+    net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(2));
+    packet *over = HostReceives('G', 'E');
+    ASSERT_NE(over, nullptr);
+    const uint8_t overBytes[] = {'G', 'E', lo, hi, 0x00, 0x00, 0x40, 0x40, 2};
+    ASSERT_EQ(over->length, 11);
+    EXPECT_EQ(memcmp(over->data + 2, overBytes, sizeof overBytes), 0);
+
+    char name[] = "Gate";
+    net->SendCheckPointPacket(Vector_3D_Class(1.0, 2.0, -0.5), 5, name, host);
+    packet *point = HostReceives('W', 'Y');
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(point->length, 34);
+    const uint8_t pointBytes[] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x00, 0x40,
+                                  0, 0, 0, 0, 0, 0, 0xE0, 0xBF, 5, 'G', 'a', 't', 'e', 0};
+    EXPECT_EQ(memcmp(point->data + 4, pointBytes, sizeof pointBytes), 0);
+
+    // The kill of a human player's unit goes to that player.
+    Entity_Class *victim = Unit(0x8001, 2, host);
+    victim->SetHuman(true);
+    victim->SetLifeNumber(4);
+    victim->SetKiller(local);
+    net->SendKillEntityPacket(victim);
+    packet *kill = HostReceives('K', 'E');
+    ASSERT_NE(kill, nullptr);
+    const uint8_t killBytes[] = {'K', 'E', 0x01, 0x80, lo, hi, 4};
+    ASSERT_EQ(kill->length, 9);
+    EXPECT_EQ(memcmp(kill->data + 2, killBytes, sizeof killBytes), 0);
+}
+
+TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)
+{
+    Local();
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    net->SetRespawnInterval(2, 1.0, false);
+    const uint16_t clientObject = client | 0x8000;
+    const uint8_t lo = static_cast<uint8_t>(clientObject), hi = static_cast<uint8_t>(clientObject >> 8);
+    Entity_Class *remote = Unit(clientObject, 2, client);
+    remote->SetRemote();
+    remote->SetInitializing(false);   // its model is built
+    net->AddPlayer(remote, true);
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->IsStarted());
+    ASSERT_TRUE(net->AmIHost());
+
+    // A request for another player's unit counts for nothing.
+    Log_Capture log;
+    packet *forged = Make('R', 'R', {0x01, 0x80});
+    api[1]->SendPacketTo(forged, host, true);
+    packet *request = Make('R', 'R', {lo, hi});
+    api[1]->SendPacketTo(request, host, true);
+    api[1]->FlushNetwork();
+    delete forged;
+    delete request;
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        return net->RespawnQueueLength() == 1;
+    }));
+    EXPECT_TRUE(log.Contains("a respawn request for unit 32769 from player"));
+    EXPECT_TRUE(remote->isWaitingForRespawn());
+    const double asked = timer.Total_Time();
+
+    packet *granted = nullptr;
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        while (packet *p = api[1]->GetMsgFromNetwork()) {
+            if (!granted && Packet_Type(*p) == Packet_Kind_Value('R', 'P'))
+                granted = p;
+            else
+                api[1]->ReleasePacket(p);
+        }
+        return granted != nullptr;
+    }));
+    EXPECT_GE(timer.Total_Time(), asked + 1.0);
+    const uint8_t bytes[] = {'R', 'P', lo, hi};
+    ASSERT_EQ(granted->length, 6);
+    EXPECT_EQ(memcmp(granted->data + 2, bytes, sizeof bytes), 0);
+    api[1]->ReleasePacket(granted);
+    EXPECT_EQ(net->RespawnQueueLength(), 0u);
+}
+
+}   // namespace network_session_test
