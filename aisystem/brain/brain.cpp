@@ -560,6 +560,7 @@ void CBrain_Class::ExecuteScripts(double dt)
         if (side == 0 && Terrain)
             UpdateContext(unit, *Terrain, dt);
         SendSignals(unit, c);
+        Run_Unit_Script(unit, c, script);
         const bool gone = !unit->IsAlive() || Is_Dying(unit);
         const bool keeps = (c->flags & BRAIN_FLAG_PERSISTENT_SCRIPT) && !c->spawner;
         if (script->IsTerminated() || (gone && !keeps)) {
@@ -572,6 +573,26 @@ void CBrain_Class::ExecuteScripts(double dt)
     for (Entity_Class *unit : dropped)
         Remove(scripted_units, unit);
     Current_AI_Entity = nullptr;
+}
+
+// The side's signals reach the unit's script, which then runs its pending
+// states. A break or abort state takes a unit that is not yet under its
+// script away from its tactic (an abort also from its orders).
+void CBrain_Class::Run_Unit_Script(Entity_Class *unit, CBrainContext *c, Script_Class *script)
+{
+    const int request = script->UpdateStates(states);
+    if (request != 0 && !(c->flags & BRAIN_FLAG_HAS_SCRIPT)) {
+        if (request == 1)
+            unit->PurgeOrders();
+        c->flags = static_cast<unsigned char>((c->flags | BRAIN_FLAG_HAS_SCRIPT) & ~BRAIN_FLAG_TACTIC_RUNNING);
+        c->tactic = nullptr;
+    }
+    if (!(c->flags & BRAIN_FLAG_HAS_SCRIPT))
+        return;
+    // The script may give its unit's script away while it runs.
+    script->Add_Ref();
+    script->Execute();
+    script->Release();
 }
 
 namespace {
@@ -1038,6 +1059,13 @@ void CBrain_Manager_Class::Simulate(CTerrain &terrain, double dt)
     if (worldScript && scripts_run && worldScript->IsTerminated()) {
         worldScript->Release();
         worldScript = nullptr;
+    } else if (worldScript && scripts_run) {
+        // The mission's signals of this frame reach the world script.
+        Script_Class *script = worldScript;
+        script->Add_Ref();
+        script->UpdateStates(states);
+        script->Execute();
+        script->Release();
     }
     UpdateTimers(dt);
     UpdatePaths();

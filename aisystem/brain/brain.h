@@ -354,6 +354,7 @@ private:
     friend class CBrain_Manager_Class;
     void MarkDead(Entity_Class *unit);
     void CleanDeadList();
+    void Run_Unit_Script(Entity_Class *unit, CBrainContext *context, Script_Class *script);
     static constexpr int CLASS_LIST_FIRST = 2, CLASS_LIST_LAST = 12;
 
     CBrain_Manager_Class *manager;

@@ -139,10 +139,8 @@ Script_Image::~Script_Image()
         data->Release();
 }
 
-uint32_t Script_Image::Type_Size(uint32_t type) const
+uint32_t Script_Image::Record_Size(uint32_t type) const
 {
-    if (type < BASE_USER_TYPE)
-        return BASE_TYPE_SIZE[type];
     for (uint32_t i = 0; i < typeCount; ++i) {
         const uint8_t *r = &code->bytes[typeOffset + i * TYPE_RECORD_SIZE];
         if (Get_U32(r + 4) == type)

@@ -106,8 +106,13 @@ struct Script_Image : public Ref_Class {
     uint8_t *Func(uint32_t i) const { return &code->bytes[funcOffset + i * mt7script::FUNC_RECORD_SIZE]; }
     uint8_t *Import(uint32_t i) const { return &code->bytes[importOffset + i * mt7script::IMPORT_RECORD_SIZE]; }
     uint8_t *Export(uint32_t i) const { return &code->bytes[exportOffset + i * mt7script::EXPORT_RECORD_SIZE]; }
-    // Size of a value of the type, 0 for an unknown record type.
-    uint32_t Type_Size(uint32_t type) const;
+    // Size of a value of the type, 0 for an unknown record type. Base types
+    // are looked up inline: the interpreter asks for every operand.
+    uint32_t Type_Size(uint32_t type) const
+    {
+        return type < mt7script::BASE_USER_TYPE ? mt7script::BASE_TYPE_SIZE[type] : Record_Size(type);
+    }
+    uint32_t Record_Size(uint32_t type) const;
 };
 
 class Script_Context_Class : public Ref_Class {

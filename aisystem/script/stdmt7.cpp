@@ -30,6 +30,22 @@ Entity_Class *Script_AI_Unit()
     return Current_AI_Entity;
 }
 
+// Ids 1, 2, 3 and 5: what the current AI unit's side brain last found for
+// it (nearest enemy, nearest friend, focus unit, last unit to hit it).
+Entity_Class *Script_Contact(int id)
+{
+    Entity_Class *u = Script_AI_Unit();
+    CBrainContext *c = u ? u->GetBrain() : nullptr;
+    if (!c)
+        return nullptr;
+    switch (id) {
+    case 1: return c->nearest_enemy;
+    case 2: return c->nearest_friendly;
+    case 3: return c->focus_unit;
+    default: return c->last_striker;
+    }
+}
+
 uint32_t Grab_Word(Script_Args &args)
 {
     if (!args.ok || args.at < 4) {
@@ -224,6 +240,23 @@ void B_UnitSignal(Script_Args &a, MT7_CONSTANT *)
     if (u && u->GetScript() && Script_Signal_Number(n))
         u->GetScript()->TriggerState(n);
 }
+// The brain of the current AI unit's side (row 28) or of a given side (29).
+void B_TeamSignal(Script_Args &a, MT7_CONSTANT *)
+{
+    const int n = Grab_Int_Value(a);
+    Entity_Class *u = Script_AI_Unit();
+    CBrain_Class *brain = u && Global_AI_Manager ? Global_AI_Manager->Find_Brain(u->GetSide()) : nullptr;
+    if (brain && Script_Signal_Number(n))
+        brain->TriggerState(static_cast<unsigned long>(n));
+}
+void B_TeamSignalSide(Script_Args &a, MT7_CONSTANT *)
+{
+    const int n = Grab_Int_Value(a);
+    const int side = Grab_Int_Value(a);
+    CBrain_Class *brain = Global_AI_Manager ? Global_AI_Manager->Find_Brain(side) : nullptr;
+    if (brain && Script_Signal_Number(n))
+        brain->TriggerState(static_cast<unsigned long>(n));
+}
 void B_Terminate(Script_Args &, MT7_CONSTANT *)
 {
     if (Current_Script)
@@ -254,6 +287,32 @@ void B_SetSmoking(Script_Args &a, MT7_CONSTANT *)
         u->KillDamageParticles();
     else
         u->CreateDamageParticles(static_cast<char>(level - 1));
+}
+// The persistent mark keeps a unit's script running after the unit died.
+void B_Persistent(Script_Args &a, MT7_CONSTANT *)
+{
+    const int on = Grab_Int_Value(a);
+    Entity_Class *u = Script_AI_Unit();
+    CBrainContext *c = u ? u->GetBrain() : nullptr;
+    if (!c)
+        return;
+    c->flags = static_cast<unsigned char>(on ? c->flags | BRAIN_FLAG_PERSISTENT_SCRIPT
+                                             : c->flags & ~BRAIN_FLAG_PERSISTENT_SCRIPT);
+}
+template <bool NAMED>
+void B_SetFlags(Script_Args &a, MT7_CONSTANT *)
+{
+    const int flags = Grab_Int_Value(a);
+    Entity_Class *u = Grab_Unit<NAMED>(a);
+    if (u && u->GetBrain())
+        u->GetBrain()->script_order_flags = static_cast<uint32_t>(flags);
+}
+template <bool NAMED>
+void B_SetMoveAvoid(Script_Args &a, MT7_CONSTANT *)
+{
+    const int on = Grab_Int_Value(a);
+    if (Entity_Class *u = Grab_Unit<NAMED>(a))
+        u->SetMoveAvoid(on != 0);
 }
 void B_InstantDeathSelf(Script_Args &, MT7_CONSTANT *)
 {
@@ -338,6 +397,23 @@ void B_GetUnitDistance(Script_Args &a, MT7_CONSTANT *r)
     Vector_3D_Class from = Script_Unit_Position(self), to = Script_Unit_Position(u);
     r->Set_Float(static_cast<float>(AILIB_true_distance(from, to)));
 }
+// ---- alert levels of a side ------------------------------------------------------
+
+template <void (CBrain_Manager_Class::*SET)(unsigned, unsigned)>
+void B_SetDefcon(Script_Args &a, MT7_CONSTANT *)
+{
+    const int level = Grab_Int_Value(a);
+    const int side = Grab_Int_Value(a);
+    if (Global_AI_Manager)
+        (Global_AI_Manager->*SET)(static_cast<unsigned>(side), static_cast<unsigned>(level));
+}
+void B_GetTeamDefcon(Script_Args &a, MT7_CONSTANT *r)
+{
+    const int side = Grab_Int_Value(a);
+    r->Set_Int(static_cast<int>(Global_AI_Manager ? Global_AI_Manager->GetDefcon(static_cast<unsigned>(side))
+                                                  : DEFCON_NO_BRAIN));
+}
+
 void B_CycleWeapon(Script_Args &, MT7_CONSTANT *)
 {
     if (Entity_Class *u = Script_AI_Unit())
@@ -352,11 +428,11 @@ const Builtin_Routine BUILTIN_ROUTINES[75] = {
     B_GetVector<0>, B_GetVector<1>, B_GetVector<2>, B_SetVector<0>, B_SetVector<1>, B_SetVector<2>,
     B_SetWaterLevel, B_SetWeatherType, B_SetWeather, B_SetWind, B_BeginFade, B_BeginFadeNotify,
     B_SetSmoking<false>, B_SetSmoking<true>, B_State<true>, B_State<false>, B_Signal<false>, B_Signal<true>,
-    B_Inert, B_Inert,                                  // 28, 29 TeamSignal: side brains
+    B_TeamSignal, B_TeamSignalSide,
     B_UnitSignal<false>, B_UnitSignal<true>, B_GetTimeStep, B_Terminate,
-    B_Inert,                                           // 34 Persistent: brain context flags
+    B_Persistent,
     B_InstantDeathSelf, B_InstantDeathNamed, B_Kill<false>, B_Kill<true>,
-    B_Inert, B_Inert, B_Inert, B_Inert,                // 39-42 SetFlags, SetMoveAvoid
+    B_SetFlags<false>, B_SetFlags<true>, B_SetMoveAvoid<false>, B_SetMoveAvoid<true>,
     B_UserAlive, B_IsAlive<false>, B_IsAlive<true>, B_IsPilotAlive, B_IsPilotAliveNamed, B_SaveMission,
     B_ActivateFountain,
     B_Inert,                                           // 50 ActivateLight: the light list
@@ -365,7 +441,8 @@ const Builtin_Routine BUILTIN_ROUTINES[75] = {
     B_Inert, B_Inert, B_Inert, B_Inert,                // 58-61 never bound
     B_GetUnitPosition<false>, B_GetUnitPosition<true>, B_GetUnitDistance<false>, B_GetUnitDistance<true>,
     B_Inert, B_Inert,                                  // 66, 67 SetObjectiveStatus: no effect
-    B_Inert, B_Inert, B_Inert, B_Inert,                // 68-71 alert levels: the brain manager
+    B_SetDefcon<&CBrain_Manager_Class::SetMinDefcon>, B_SetDefcon<&CBrain_Manager_Class::SetMaxDefcon>,
+    B_GetTeamDefcon, B_SetDefcon<&CBrain_Manager_Class::SetDefcon>,
     B_CycleWeapon, B_CycleWeapon, B_CycleWeapon,
 };
 
@@ -423,8 +500,11 @@ Entity_Class *Find_ID_Unit(int id)
     case 0:
     case 6: return Global_User_Entity;
     case 4: return Script_AI_Unit();
-    // Ids 1-3 and 5 read the brain context's contacts, ids 7-23 the
-    // player's squad: neither is kept yet.
+    case 1:
+    case 2:
+    case 3:
+    case 5: return Script_Contact(id);
+    // Ids 7-23 name the player's squadmates, which the squads do not give yet.
     default: return nullptr;
     }
 }

@@ -369,6 +369,9 @@ public:
     // Plain reads and stores of the unit's state, for the brain, the
     // scripts, the displays and the network (gameobjs/entity/entity_accessors.cpp).
     void Auto_Set(bool on) { autoSet = on ? 1 : 0; }
+    // The move-avoid mark, bit 0 of the flag byte the mission scripts write.
+    void SetMoveAvoid(bool on) { moveFlags = static_cast<uint8_t>(on ? moveFlags | 1 : moveFlags & ~1); }
+    bool IsMoveAvoid() const { return (moveFlags & 1) != 0; }
     void UsePathSpeed(bool on) { usePathSpeed = on ? 1 : 0; }
     void TriggerState(int state);
     // Clamped to 0.05 .. 1.
@@ -601,6 +604,7 @@ protected:
     bool targeted;
     bool brainFlag;
     bool movingUnit;
+    uint8_t moveFlags = 0;   // bit 0 move-avoid
 
 private:
     void Set_Class_Defaults();

@@ -331,8 +331,11 @@ void CWorld::RegisterObject(Entity_Class *unit, Object_List *list)
         Append_Counted(Global_Dynamic_List, unit);
     if (unit->IsMobil())
         Append_Counted(Global_Display_List, unit);
-    if (Brains)
+    if (Brains) {
         Brains->AddEntity(unit);
+        // Mission scripts find the world's units by their object names.
+        Brains->AddNamed(unit);
+    }
     Apply_Mortality(unit);
     if (list)
         list->Append(unit);

@@ -275,9 +275,10 @@ void Binary_World_Reader::Scripting(Byte_Cursor &in)
         }
     }
     // A resumed mission's script globals, whether or not the record applied.
-    if (char *globals = State_At(scriptGlobals))
+    // Read no further than the state block's end.
+    if (const char *globals = State_At(scriptGlobals))
         if (w.Brains && w.Brains->project)
-            w.Brains->project->LoadGlobalDataSegments(globals);
+            w.Brains->project->LoadGlobalDataSegments(globals, static_cast<uint32_t>(state.size() - scriptGlobals));
 }
 
 // The team, mode and automatic-squad values carry over from one team

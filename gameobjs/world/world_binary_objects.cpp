@@ -385,8 +385,10 @@ Entity_Class *CWorld::Load_Object(char **cursor, bool player, char *stateBlock)
                 mt7_log(MT7_LOG_ERROR, "an object's saved state is cut short; not restored");
             }
         }
-        if (unit->GetScript() && scriptOffset >= 0 && static_cast<size_t>(scriptOffset) < stateLength)
-            unit->GetScript()->LoadStaticDataSegment(stateBlock + scriptOffset);
+        // The script's block is read no further than the state block's end.
+        if (stateBlock && unit->GetScript() && scriptOffset >= 0 && static_cast<size_t>(scriptOffset) < stateLength)
+            unit->GetScript()->LoadStaticDataSegment(stateBlock + scriptOffset,
+                                                     static_cast<uint32_t>(stateLength - scriptOffset));
     }
 
     for (double &angle : r.rotation)

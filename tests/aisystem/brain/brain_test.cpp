@@ -14,6 +14,7 @@
 #include "terrain/terrain.h"
 #include "util/sim_random.h"
 #include "tests/aisystem/brain/stub_unit.h"
+#include "tests/aisystem/script/script_fixture.h"
 
 namespace {
 
@@ -316,6 +317,117 @@ TEST_F(Brain_Fixture, ScriptsHearEveryFrameAndTheirUnitsEdges)
     EXPECT_EQ(c->status_bits & BRAIN_STATUS_PATH_MASK, 0);
     u->Lend_Script(nullptr);
     script->Release();
+}
+
+// The world script hears the mission's signals a frame after they are
+// raised, its timers' states on the frame after they fire, and is let go
+// once it has ended itself.
+TEST_F(Brain_Fixture, TheWorldScriptRunsOnTheMissionsSignalsAndTimers)
+{
+    Script_Fixture fx;
+    Script_Class *world = fx.Add("WORLD.O", R"(global 12
+function "Terminate" 0 import
+state 0 Start
+state 5 Timer
+state 6 Signal
+state 7 End
+code
+Start:
+    add a0m g0+0:int int:1
+    fret 0
+Timer:
+    add a0m g4+0:int int:1
+    fret 0
+Signal:
+    add a0m g8+0:int int:1
+    fret 0
+End:
+    egosub 0
+    fret 0
+)");
+    fx.Link();
+    ASSERT_TRUE(world->IsLinked());
+    world->Add_Ref();
+    manager->worldScript = world;
+    manager->AddTimer(world, 2, 5);
+    auto counts = [&] {
+        return std::vector<int>{Script_Fixture::Global_Int(world, 0), Script_Fixture::Global_Int(world, 4),
+                                Script_Fixture::Global_Int(world, 8)};
+    };
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(counts(), (std::vector<int>{1, 0, 0})) << "state 0 is active on the first frame only";
+    manager->TriggerState(6);
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(counts(), (std::vector<int>{1, 0, 0}));
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1}));
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1}));
+    manager->TriggerState(7);
+    manager->Simulate(terrain, 0.1);
+    manager->Simulate(terrain, 0.1);
+    EXPECT_TRUE(world->IsTerminated());
+    EXPECT_EQ(manager->worldScript, world) << "let go on the frame after it ended";
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(manager->worldScript, nullptr);
+}
+
+// A unit's script runs every frame while its unit is under it; a unit taken
+// from it waits for a break state (its orders kept) or an abort state (its
+// orders purged).
+TEST_F(Brain_Fixture, AUnitsScriptRunsWhileItsUnitIsUnderIt)
+{
+    Script_Fixture fx;
+    const std::string text = R"(global 8
+state 31 Frame
+state 7 Take flags 0x08
+state 8 Seize flags 0x10
+code
+Frame:
+    add a0m g0+0:int int:1
+    fret 0
+Take:
+    add a0m g4+0:int int:1
+    fret 0
+Seize:
+    add a0m g4+0:int int:10
+    fret 0
+)";
+    Script_Class *first = fx.Add("GUARD.O", text);
+    Script_Class *second = new Script_Class("GUARD.O", fx.project);
+    second->Load();
+    second->Initialize_Stack();
+    fx.own.push_back(second);
+    fx.Link();
+    Stub_Unit *a = new Stub_Unit(3), *b = new Stub_Unit(3);
+    for (Stub_Unit *u : {a, b}) {
+        units.push_back(u);
+        u->Lend_Script(u == a ? first : second);
+        manager->AddEntity(u);
+        u->GetBrain()->flags = BRAIN_FLAG_TACTIC_RUNNING;   // not under its script
+    }
+    CBrain_Class *brain = manager->Find_Brain(3);
+    ASSERT_NE(brain, nullptr);
+    brain->give_order(a, ORDER_NOP, 0, 100.0, nullptr, nullptr, nullptr);
+    brain->give_order(b, ORDER_NOP, 0, 100.0, nullptr, nullptr, nullptr);
+    manager->Simulate(terrain, 0.1);
+    // Both copies share the global data.
+    EXPECT_EQ(Script_Fixture::Global_Int(first, 0), 0) << "a unit under its tactic does not run its script";
+    first->TriggerState(7);
+    second->TriggerState(8);
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(Script_Fixture::Global_Int(first, 4), 1 + 10) << "the break ran in one, the abort in the other";
+    EXPECT_EQ(Script_Fixture::Global_Int(first, 0), 2);
+    EXPECT_EQ(a->Queued(), 1) << "a break keeps the orders";
+    EXPECT_EQ(b->Queued(), 0) << "an abort purges them";
+    for (Stub_Unit *u : {a, b}) {
+        EXPECT_EQ(u->GetBrain()->flags & (BRAIN_FLAG_HAS_SCRIPT | BRAIN_FLAG_TACTIC_RUNNING), BRAIN_FLAG_HAS_SCRIPT);
+        EXPECT_EQ(u->GetBrain()->tactic, nullptr);
+    }
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(Script_Fixture::Global_Int(first, 0), 4);
+    for (Stub_Unit *u : {a, b})
+        u->Lend_Script(nullptr);
 }
 
 TEST(Brain_Context, DrawsAndMemoryFollowTheRow)

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "aisystem/brain/brain.h"
 #include "aisystem/script/script.h"
 #include "aisystem/script/stdmt7.h"
 #include "gameobjs/world/world.h"
 #include "math3d/math3d.h"
+#include "tests/aisystem/brain/stub_unit.h"
 #include "tests/aisystem/script/script_fixture.h"
 
 using mt7script::BUILTIN_ROWS;
@@ -205,6 +207,105 @@ T:
     EXPECT_TRUE(s->IsTerminated());
     EXPECT_GE(s->context->acc[0].Float(), 0.0f);
     EXPECT_LT(s->context->acc[0].Float(), 1.0f);
+}
+
+// The rows that act through the brain manager: side signals, a unit's
+// persistent mark, order flags and move-avoid mark, the side's alert levels;
+// the unit ids that read the current AI unit's contacts.
+TEST(Builtins, RowsThroughTheBrainManager)
+{
+    Global_AI_Seed = 5;
+    CBrain_Manager_Class *manager = new CBrain_Manager_Class;
+    Global_AI_Manager = manager;
+    Stub_Unit *self = new Stub_Unit(3), *guard = new Stub_Unit(3), *other = new Stub_Unit(4);
+    char name[] = "GUARD";
+    guard->Set_Access_Name(name);
+    for (Stub_Unit *u : {self, guard, other})
+        manager->AddEntity(u);
+    manager->AddNamed(guard);
+    Script_Fixture fx;
+    Script_Class *s = fx.Add("BRAIN.O", R"(function "TeamSignal" 0 import
+function "TeamSignal" 1 import
+function "Persistent" 0 import
+function "SetFlags" 0 import
+function "SetMoveAvoid" 1 import
+function "SetMinDefcon" 0 import
+function "SetMaxDefcon" 0 import
+function "SetTeamDefcon" 0 import
+function "GetTeamDefcon" 0 import
+state 0 S
+code
+S:
+    qarg int:9
+    egosub 0
+    qarg int:4
+    qarg int:10
+    egosub 1
+    qarg int:1
+    egosub 2
+    qarg int:4
+    qarg int:48
+    egosub 3
+    qarg string:"GUARD"
+    qarg int:1
+    egosub 4
+    qarg int:3
+    qarg int:2
+    egosub 5
+    qarg int:3
+    qarg int:9
+    egosub 6
+    qarg int:3
+    qarg int:4
+    egosub 7
+    qarg int:3
+    egosub 8
+    stackop -60
+    fret 0
+)");
+    fx.Link();
+    Current_AI_Entity = self;
+    s->TriggerState(0);
+    s->Execute();
+    Current_AI_Entity = nullptr;
+    EXPECT_FALSE(s->IsBroken());
+    EXPECT_EQ(s->context->top, 0u);
+    CBrain_Class *mine = manager->Find_Brain(3), *theirs = manager->Find_Brain(4);
+    mine->TransferStateFlags();
+    theirs->TransferStateFlags();
+    EXPECT_EQ(mine->StateActive(9), 1) << "the calling unit's side";
+    EXPECT_EQ(theirs->StateActive(9), 0);
+    EXPECT_EQ(theirs->StateActive(10), 1) << "the side named";
+    EXPECT_EQ(self->GetBrain()->flags & BRAIN_FLAG_PERSISTENT_SCRIPT, BRAIN_FLAG_PERSISTENT_SCRIPT);
+    EXPECT_EQ(self->GetBrain()->script_order_flags, 48u);
+    EXPECT_TRUE(guard->IsMoveAvoid());
+    EXPECT_FALSE(self->IsMoveAvoid());
+    EXPECT_EQ(mine->min_level, 2);
+    EXPECT_EQ(mine->max_level, 5) << "a maximum above 5 is 5";
+    EXPECT_EQ(manager->GetDefcon(3), 4u);
+    EXPECT_EQ(s->context->acc[0].type, uint32_t(TYPE_INT));
+    EXPECT_EQ(s->context->acc[0].Int(), 4);
+
+    // Ids 1, 2, 3 and 5 are the current AI unit's contacts; none without one.
+    CBrainContext *c = self->GetBrain();
+    c->nearest_enemy = other;
+    c->nearest_friendly = guard;
+    c->focus_unit = other;
+    c->last_striker = guard;
+    const Entity_Class *expected[] = {nullptr, other, guard, other, self, guard};
+    Current_AI_Entity = self;
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ(Find_ID_Unit(id), expected[id]) << id;
+    Current_AI_Entity = nullptr;
+    for (int id : {1, 2, 3, 4, 5})
+        EXPECT_EQ(Find_ID_Unit(id), nullptr) << id;
+    c->nearest_enemy = c->nearest_friendly = c->focus_unit = c->last_striker = nullptr;
+
+    Global_AI_Manager = nullptr;
+    delete manager;
+    for (Stub_Unit *u : {self, guard, other})
+        u->Release();
+    Global_AI_Seed = 0;
 }
 
 }  // namespace

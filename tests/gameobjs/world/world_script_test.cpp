@@ -1,0 +1,263 @@
+// Mission scripts acting on a loaded world: the world script moves and
+// destroys named units, fades the scene and ends the mission into the
+// transfer block; a resumed mission's saved script data travels through the
+// binary world file's state block into the scripts, and a block of another
+// size is refused.
+#include "gameobjs/world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/script/script.h"
+#include "aisystem/script/script_asm.h"
+#include "aisystem/script/stdmt7.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/configuration.h"
+#include "host/data_transfer.h"
+#include "terrain/terrain.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/lib/ann_writer.h"
+#include "tools/lib/entity_record.h"
+#include "tools/lib/script_state_writer.h"
+#include "util/processor.h"
+
+namespace world_script_test {
+
+namespace {
+
+// The world script: on its first frame it teleports Alpha to a frame of
+// three angles, Bravo to a point, destroys Bravo and starts a fade that
+// notifies state 9; state 9 ends the mission in 1.5 s with outcome 2.
+const char WORLD_SCRIPT[] = R"(global 8
+function "Teleport" 2 import
+function "Teleport" 0 import
+function "Kill" 1 import
+function "BeginFade" 1 import
+function "MissionOver" 1 import
+state 0 Start
+state 9 Faded
+code
+Start:
+    qarg string:"Alpha"
+    qarg vector:10,2,30
+    qarg float:90
+    qarg float:0
+    qarg float:0
+    egosub 0
+    qarg string:"Bravo"
+    qarg vector:5,6,7
+    egosub 1
+    qarg string:"Bravo"
+    egosub 2
+    qarg int:0
+    qarg float:2
+    qarg int:9
+    egosub 3
+    stackop -60
+    fret 0
+Faded:
+    qarg int:2
+    qarg float:1.5
+    egosub 4
+    stackop -8
+    add a0m g0+0:int int:1
+    fret 0
+)";
+
+// A unit's script with static data, for the saved blocks.
+const char UNIT_SCRIPT[] = "static 4\nstate 3 S\ncode\nS:\n    fret 0\n";
+
+const char WORLD_TEXT[] = "Sky_File { Geometry: dome.x }\n"
+                          "Scripting { Script_Project { m.prj } Script_File { world.o } }\n"
+                          "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+                          "  Object_World_State { Object_position: 1.0; 0.0; 1.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+                          "  Object_Name: Alpha }\n"
+                          "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+                          "  Script_File { guard.o }\n"
+                          "  Object_World_State { Object_position: 9.0; 0.0; 1.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+                          "  Object_Name: Bravo }\n";
+
+class World_Script : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        init_rsqrt_table();
+        Write_Compiled("world.o", WORLD_SCRIPT);
+        Write_Compiled("guard.o", UNIT_SCRIPT);
+        dir.write("m.prj", "Settings { }\n");
+        dir.write("w.wld", WORLD_TEXT);
+        memset(block.get(), 0, sizeof(DataTransfer));
+        block->shellData.gameResult = GAME_RESULT_NONE;
+        config = new CConfiguration;
+        Open_World();
+    }
+    void Open_World()
+    {
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("w.wld", &drivers, block.get());
+        World = world;
+    }
+    void TearDown() override
+    {
+        world->Destroy_Scene();
+        delete world;
+        World = nullptr;
+        config->Release();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    void Write_Compiled(const char *name, const char *text)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(Script_Assemble(text, bytes, error)) << error;
+        dir.write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    void Reopen()
+    {
+        world->Destroy_Scene();
+        delete world;
+        Open_World();
+    }
+    static Entity_Class *Named(const char *name)
+    {
+        char text[16];
+        snprintf(text, sizeof text, "%s", name);
+        return Find_Named_Unit(text);
+    }
+
+    Temp_Dir dir;
+    char saved[4096];
+    std::unique_ptr<DataTransfer> block{new DataTransfer};
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+    CTerrain terrain;
+};
+
+TEST_F(World_Script, TheWorldScriptMovesDestroysFadesAndEndsTheMission)
+{
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    CBrain_Manager_Class *brains = Global_AI_Manager;
+    ASSERT_NE(brains, nullptr);
+    Script_Class *script = brains->worldScript;
+    ASSERT_NE(script, nullptr);
+    ASSERT_TRUE(script->IsLinked());
+    Entity_Class *alpha = Named("Alpha"), *bravo = Named("Bravo");
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(bravo, nullptr);
+    ASSERT_TRUE(bravo->IsAlive());
+
+    brains->Simulate(terrain, 0.1);
+    EXPECT_FALSE(script->IsBroken());
+    const Matrix_3D_Class expected = Script_Teleport_Frame(90, 0, 0, FVECTOR{10, 2, 30});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(alpha->Get_Transform()->m[r][c], expected.m[r][c], 1e-6) << r << "," << c;
+    EXPECT_NEAR(alpha->Get_Transform()->m[0][0], 0.0, 1e-6) << "turned a quarter";
+    EXPECT_DOUBLE_EQ(alpha->Get_Transform()->Position().z, 30.0);
+    const Vector_3D_Class at = bravo->Get_Transform()->Position();
+    EXPECT_DOUBLE_EQ(at.x, 5.0);
+    EXPECT_DOUBLE_EQ(at.y, 6.0);
+    EXPECT_DOUBLE_EQ(at.z, 7.0);
+    EXPECT_TRUE(!bravo->IsAlive() || bravo->IsDead()) << "Kill destroyed it";
+    EXPECT_TRUE(world->IsFading());
+    EXPECT_FALSE(world->IsEnding());
+
+    // The fade's end raises state 9 of the script that began it; the state
+    // runs on the next frame and ends the mission: outcome 2 is a partial
+    // success, in the transfer block at once.
+    world->Fade_CallBack();
+    brains->Simulate(terrain, 0.1);
+    EXPECT_EQ(script->context->image->data->bytes[0], 1);
+    EXPECT_TRUE(world->IsEnding());
+    EXPECT_FLOAT_EQ(world->GetEndCountdown(), 1.5f);
+    EXPECT_EQ(world->GetResult(), GAME_RESULT_PARTIAL_SUCCESS);
+    EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_PARTIAL_SUCCESS);
+}
+
+// A resumed mission: annmake's state block carries the masters' global data
+// and a unit script's state flags and static data; the binary loader puts
+// them into the scripts. A global block of another size changes nothing.
+TEST_F(World_Script, SavedScriptDataRoundTripsThroughTheBinaryWorld)
+{
+    // Bravo's own saved state: the script's block is read with it.
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    Entity_Class *unit = Named("Bravo");
+    ASSERT_NE(unit, nullptr);
+    std::vector<char> unitState(4096, 0);
+    dt_GearVariant variant;
+    memset(static_cast<void *>(&variant), 0, sizeof variant);
+    const int used = unit->SaveGame(&variant, unitState.data());
+    ASSERT_GT(used, 0);
+    unitState.resize(static_cast<size_t>(used));
+    Reopen();
+
+    Script_Saved_Master master{"WORLD.O", {true, {7, 0, 0, 0, 9, 0, 0, 0}}};
+    const std::vector<uint8_t> globals = Script_Write_Global_Block({master});
+    const std::vector<uint8_t> statics = Script_Write_Static_Block({{3, 0x01, 0}}, {true, {42, 0, 0, 0}});
+    auto write = [&](const std::vector<uint8_t> &g) {
+        Ann_Input input;
+        input.definition = [](const std::string &, Ann_Bytes *record, std::string *error) {
+            Entity_Definition d;
+            d.geometry = "house.m";
+            d.damages = 10;
+            return Write_Entity_Record(d, record, error);
+        };
+        // Offset 0 means none: the blocks start at 8.
+        input.state.assign(8, 0);
+        input.script_globals = 8;
+        input.state.insert(input.state.end(), g.begin(), g.end());
+        const int32_t unitAt = static_cast<int32_t>(input.state.size());
+        input.state.insert(input.state.end(), unitState.begin(), unitState.end());
+        const int32_t scriptAt = static_cast<int32_t>(input.state.size());
+        input.state.insert(input.state.end(), statics.begin(), statics.end());
+        input.object_states["Bravo"] = {unitAt, scriptAt};
+        Ann_Bytes bytes;
+        std::string error;
+        EXPECT_TRUE(Write_Ann_World(dir.path() + "/w.wld", input, &bytes, &error)) << error;
+        dir.write("w.ann", std::string(bytes.begin(), bytes.end()));
+    };
+
+    write(globals);
+    config->SetBinaryFile(true);
+    config->SetWorldFileName("w.ann");
+    std::string path = dir.path() + "/w.ann";
+    ASSERT_TRUE(world->LoadANNFile(&path[0], true));
+    Script_Class *script = Global_AI_Manager->worldScript;
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->context->image->data->bytes[0], 7);
+    EXPECT_EQ(script->context->image->data->bytes[4], 9);
+    Entity_Class *bravo = Named("Bravo");
+    ASSERT_NE(bravo, nullptr);
+    ASSERT_NE(bravo->GetScript(), nullptr);
+    ASSERT_NE(bravo->GetScript()->context->sdata, nullptr);
+    EXPECT_EQ(bravo->GetScript()->context->sdata->bytes[0], 42);
+    Script_Context_Class *c = bravo->GetScript()->context;
+    EXPECT_EQ(c->states[c->stateIndex[3]].flags & mt7script::STATE_ENABLED, 0) << "saved disabled";
+
+    // Four bytes where the script keeps eight: refused, the data stays zero.
+    Reopen();
+    Script_Saved_Master shorter{"WORLD.O", {true, {7, 0, 0, 0}}};
+    write(Script_Write_Global_Block({shorter}));
+    Log_Capture log;
+    ASSERT_TRUE(world->LoadANNFile(&path[0], true));
+    script = Global_AI_Manager->worldScript;
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->context->image->data->bytes[0], 0);
+    EXPECT_TRUE(log.Contains("saved global data does not fit"));
+}
+
+}  // namespace
+
+}  // namespace world_script_test
