@@ -16,6 +16,7 @@
 #include "util/cacheclass.h"
 
 class C3DNoise;
+class Hierarchy_Object_Class;
 class Matrix_3D_Class;
 
 // The channel of the player's own sounds, and of dropped weapons' sounds.
