@@ -144,6 +144,20 @@ void C3DNoise::AttachObject(Hierarchy_Object_Class *object, bool owns)
     Owns = owns;
 }
 
+void C3DNoise::Leave_Object()
+{
+    Hierarchy_Object_Class *object = Object;
+    if (!object)
+        return;
+    const Vector_3D_Class at = object->Get_Transform()->Position();
+    Position = Vector_3D_Class(at.x + Position.x, at.y + Position.y, at.z + Position.z);
+    const bool owned = Owns;
+    Object = nullptr;
+    Owns = false;
+    if (owned)
+        object->Release();
+}
+
 void C3DNoise::SetPosition(const Vector_3D_Class &p)
 {
     Position = p;

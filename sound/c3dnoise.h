@@ -77,6 +77,9 @@ public:
     // the new one (null: none); no reference is taken, so with owns set the
     // sound takes over one of the caller's.
     void AttachObject(Hierarchy_Object_Class *object, bool owns);
+    // Stays where the followed object is now, as a world position, and
+    // follows it no longer (releasing it when owned).
+    void Leave_Object();
     // A world position (with an attached object: an offset from it).
     void SetPosition(const Vector_3D_Class &p);
     void Set_Position(const Vector_3D_Class &p) { SetPosition(p); }

@@ -215,6 +215,16 @@ bool EarJukeBox::PlaySound(C3DNoise *sound)
     return true;
 }
 
+void EarJukeBox::Leave_Object(Hierarchy_Object_Class *object)
+{
+    if (!object)
+        return;
+    for (std::vector<C3DNoise *> *list : {&Effects, &Positional, &Voices, &Tracks, &Playing})
+        for (C3DNoise *s : *list)
+            if (s->GetRefObj() == object)
+                s->Leave_Object();
+}
+
 void EarJukeBox::addSidToPlayList(C3DNoise *sound)
 {
     Jukebox_Start_Queue.push_back(sound);

@@ -16,6 +16,7 @@
 #include "util/cacheclass.h"
 
 class C3DNoise;
+class Hierarchy_Object_Class;
 class Matrix_3D_Class;
 
 // The channel of the player's own sounds, and of dropped weapons' sounds.
@@ -91,6 +92,9 @@ public:
     size_t PlayingCount() const { return Playing.size(); }
     size_t PositionalCount() const { return Positional.size(); }
     const std::vector<C3DNoise *> &PlayingList() const { return Playing; }
+    // Every copy waiting or playing that follows `object` stays where the
+    // object is now and follows it no longer (the object is going).
+    void Leave_Object(Hierarchy_Object_Class *object);
 
     // Set by the constructor, cleared when the scene has loaded.
     unsigned char startupHold;

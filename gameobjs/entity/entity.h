@@ -510,6 +510,9 @@ private:
     void Put_Flag_Down(bool announce);
 
 protected:
+    // The hand weapon onto an aiming joint "join" of its own (held within
+    // half a degree); a weapon already on one stays where it is.
+    void Hang_On_Join(CWeapon *weapon);
     Entity_Order_Queue *orderList;
     int32_t ordersRunning;
     uint8_t autoSet;

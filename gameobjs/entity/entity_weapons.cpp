@@ -236,13 +236,20 @@ void Entity_Class::Count_And_Mount(CWeapon *weapon, int slot, bool gearReader, b
     weapon->mountPart = part;
     if (!gearReader && !grenade)
         ++hardPointAmount;
-    if (gearReader && slot == 0) {
-        // The hand weapon hangs from a joint of its own, so that it can aim.
-        weapon->Add_Ref();   // the joint's hold on its child
-        Universal_Joint_Class *joint = new Universal_Joint_Class(const_cast<char *>(JOIN), weapon, 1.0f, 1.0f);
-        joint->Set_Constraints(-JOIN_LIMIT, JOIN_LIMIT, -JOIN_LIMIT, JOIN_LIMIT);
-        weapon->mountPart = joint;
-    }
+    if (gearReader && slot == 0)
+        Hang_On_Join(weapon);
+}
+
+void Entity_Class::Hang_On_Join(CWeapon *weapon)
+{
+    Universal_Joint_Class *held = dynamic_cast<Universal_Joint_Class *>(weapon->mountPart);
+    if (held && held->Get_Child() == weapon && held->Name && strcmp(held->Name, JOIN) == 0)
+        return;   // hung before
+    // The hand weapon hangs from a joint of its own, so that it can aim.
+    weapon->Add_Ref();   // the joint's hold on its child
+    Universal_Joint_Class *joint = new Universal_Joint_Class(const_cast<char *>(JOIN), weapon, 1.0f, 1.0f);
+    joint->Set_Constraints(-JOIN_LIMIT, JOIN_LIMIT, -JOIN_LIMIT, JOIN_LIMIT);
+    weapon->mountPart = joint;
 }
 
 void Entity_Class::Finish_Rack(bool)

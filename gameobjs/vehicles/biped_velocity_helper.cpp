@@ -106,11 +106,7 @@ void Biped_Velocity_Helper_Class::Submit_FootStep_Sound(Biped_Gear_Class *gear, 
     if (side != 0 && !steppedLastCall) {
         const Vector_3D_Class right = gear->Get_Transform()->Row(0);
         const double along = side == SECOND_FOOT ? STEP_SOUND_SIDE : -STEP_SOUND_SIDE;
-        sound->SetPosition(Vector_3D_Class(right.x * along, right.y * along, right.z * along));
-        sound->AttachObject(nullptr, true);
-        sound->AttachObject(gear, false);
-        if (JukeBox)
-            JukeBox->PlaySound(sound);
+        gear->Play_Step_Sound(sound, Vector_3D_Class(right.x * along, right.y * along, right.z * along));
         if (!inWater && !space)
             gear->Emit_Foot_Puff_Effect(colour, dustIndex);
     }

@@ -10,6 +10,8 @@
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/configuration.h"
+#include "math3d/animatn.h"
 #include "host/mt7_log.h"
 #include "models/anim_manager.h"
 #include "sound/c3dnoise.h"
@@ -66,6 +68,8 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
 Biped_Gear_Class::~Biped_Gear_Class()
 {
     Release_Walker_Sounds();
+    Release_Step_Sound();
+    Release_Animation_Slots();
     Stop_Bubbles();
     Drop_Lost_Velocity_Node();
     if (velocityNode)
@@ -126,6 +130,10 @@ void Biped_Gear_Class::Set_Walker_Physics()
     steering = Vehicle_Steering(manoeuvrability);
     lastSplashSide = true;
     surfaceInfo = nullptr;
+    // The first weapon aims on a joint of its own, whether the rack came
+    // from the definition or from a variant.
+    if (CWeapon *first = weaponAmount > 0 ? GetWeapon(0) : nullptr)
+        Hang_On_Join(first);
     Build_Velocity_Node();
     Build_Torso_Joints();
     Reserve_Walker_Sounds();
@@ -145,7 +153,36 @@ void Biped_Gear_Class::Set_Walker_Physics()
     aerodynamicDrag = 20.0;
     stickTurn = stickThrottle = 0.0;
     turnInput = throttleInput = 0.0f;
+    // Built again, the gear gives back what its slots held before.
+    Release_Animation_Slots();
     Reset_Body();
+    // The figures repair and damage restore to.
+    BackupEntityStats();
+}
+
+void Biped_Gear_Class::Keep_Animation(int slot, ANIMATION_DATA *data)
+{
+    if (slot < 0 || slot >= ANIMATION_SLOTS || animationSlots[slot] == data)
+        return;
+    if (data)
+        data->Add_Ref();
+    if (animationSlots[slot])
+        animationSlots[slot]->Release();
+    animationSlots[slot] = data;
+}
+
+ANIMATION_DATA *Biped_Gear_Class::Kept_Animation(int slot) const
+{
+    return slot >= 0 && slot < ANIMATION_SLOTS ? animationSlots[slot] : nullptr;
+}
+
+void Biped_Gear_Class::Release_Animation_Slots()
+{
+    for (ANIMATION_DATA *&data : animationSlots) {
+        if (data)
+            data->Release();
+        data = nullptr;
+    }
 }
 
 void Biped_Gear_Class::Release_Walker_Sounds()
@@ -230,23 +267,51 @@ void Biped_Gear_Class::Simulate(double dt)
 void Biped_Gear_Class::PostSimulate(double dt)
 {
     eyeMatrixValid = false;
-    // The step's gravity leaves a standing gear a little under the ground
-    // the collision pass found: it stands on it again, so that it (and the
-    // view from it) does not shake with the frame rate.
-    if (!IsSleeping() && !(Terrain && Terrain->Is_Space()) && Transform.p[1] <= groundHeight) {
-        Transform.p[1] = groundHeight;
-        Physics_Core.transform.p[1] = groundHeight;
-        Physics_Core.inverseTransform = Physics_Core.transform.Inverse();
+    if (Global_Config && Global_Config->IsMultiPlayer() && !networkLocked && positionLocked)
+        UnLockPosition();
+    if (!IsSleeping()) {
+        const bool space = Terrain && Terrain->Is_Space();
+        // The step's gravity leaves a standing gear a little under the
+        // ground the collision pass found: it stands on it again, so that
+        // it (and the view from it) does not shake with the frame rate.
+        if (!space && Transform.p[1] <= groundHeight)
+            Set_Body_Height(groundHeight);
+        Vehicle_PostSimulate(*this, dt);
+        if (space && groundContact && brain)
+            brain->home_frame = Transform;
+        if (!space && injured)
+            Physics_Core.velocity = Vector_3D_Class(0.0, 0.0, 0.0);
+        if (!userControlled && !remote && brain && brain->auto_aim)
+            Aim();
     }
-    Vehicle_PostSimulate(*this, dt);
-    if (!userControlled && !remote && brain && brain->auto_aim && !IsSleeping())
-        Aim();
+    // A downed gear is held where its lock holds it; one downed without a
+    // lock stays where it fell (its lock point would be an old one).
+    if (positionLocked) {
+        Transform.p[0] = lockedPosition.x;
+        Transform.p[2] = lockedPosition.z;
+        if (userControlled || injured)
+            Transform.p[1] = lockedPosition.y;
+        Vehicle_Body_Follow(Physics_Core, Transform);
+    }
+    if (userControlled && !pushBackActive) {
+        pushBackPoint = Transform.Position();
+        if (brain)
+            brain->home_frame = Transform;
+    }
+}
+
+void Biped_Gear_Class::Set_Body_Height(double y)
+{
+    Transform.p[1] = y;
+    Physics_Core.transform.p[1] = y;
+    Physics_Core.inverseTransform = Physics_Core.transform.Inverse();
 }
 
 void Biped_Gear_Class::InstantDeath()
 {
     Moving_Entity_Class::InstantDeath();
     Stop_Bubbles();
+    Release_Step_Sound();
     if (!initializing && thrusterSound && JukeBox)
         JukeBox->Stop(thrusterSound);
 }

@@ -16,6 +16,7 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "math3d/iir_filter.h"
 
+class ANIMATION_DATA;
 class Biped_Velocity_Helper_Class;
 class COrder;
 class CPath;
@@ -31,7 +32,12 @@ public:
     ~Biped_Gear_Class() override;
 
     void Simulate(double dt) override;
-    // The parts' and brain's pass; an AI gear then aims at its target.
+    // After the collision pass: a multiplayer gear the network does not
+    // hold is unlocked; the parts' and brain's pass; a standing gear stands
+    // on the ground found (a downed one stops); an AI gear aims; a locked or
+    // downed gear stays where it is held; the user's gear, unless pushed
+    // back, marks where it stands as the brain's reference (and the point
+    // a push-back pulls to).
     void PostSimulate(double dt) override;
     double Get_Obj_Mass() override { return weight * 0.102040816326531; }
     double Get_Obj_InvMass() override { return inverseMass; }
@@ -69,9 +75,10 @@ public:
     // writing its outputs (the push-back adds to its force).
     void MainPhysicsLoop(double dt) override;
     void Compute_Movement(float steer, float throttle) override;
-    // Steer := left + right, throttle := forward + backward: the bindings
-    // report "Steer Right" and "Backward" negative, so the signed sum is the
-    // stick (a difference would walk forward on "Backward").
+    // Steer := -(left + right), throttle := forward + backward: the
+    // bindings report "Steer Right" and "Backward" negative, so the signed
+    // sum is the stick (a difference would walk forward on "Backward");
+    // the steer is negated as a positive turn rate turns to the right.
     void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
     void CalculateControlForces(Vector_3D_Class &force, Vector_3D_Class &torque, double steer, double throttle,
                                 double dt) override;
@@ -94,9 +101,14 @@ public:
     // The animation's displacement for this step (subclasses walk by it).
     virtual Vector_3D_Class ComputeAnimationTranslationDelta(double) { return Vector_3D_Class(0.0, 0.0, 0.0); }
     virtual bool IsOnWheel() { return false; }
-    // The landing's thud, and its dust in the surface's colour for a gear
-    // larger than 2 m in clear weather (the camera's shake is not yet).
+    // The landing's thud, its dust in the surface's colour for a gear
+    // larger than 2 m in clear weather, and for the user's gear (while
+    // camera shake is on) a short vertical shake of the camera.
     virtual void CreateLandingEffect();
+    // Space: the surface under a gear in contact holds it with its weight,
+    // unless the magnets are released (the release time positive).
+    void CalculateMagneticForces(Vector_3D_Class &force);
+    void SetMagneticReleaseTime(double t) { magneticReleaseTime = t; }
     // Death at once: the bubbles and the jet's sound stop.
     void InstantDeath() override;
     void SetMaxSpeed(int n) { maxSpeed = static_cast<float>(n * MOVEMENT_TO_SPEED); }
@@ -176,12 +188,27 @@ public:
     uint8_t GetAnimationFlags() const { return animationFlags; }
     void SetAnimationFlags(uint8_t flags) { animationFlags = flags; }
 
+    // The animation data a subclass sets frame callbacks on, held in one of
+    // ANIMATION_SLOTS slots with a reference of the gear's own (given back
+    // when replaced, when the gear is built again and when it goes). Out of
+    // range: nothing kept, null read.
+    static constexpr int ANIMATION_SLOTS = 49;
+    void Keep_Animation(int slot, ANIMATION_DATA *data);
+    ANIMATION_DATA *Kept_Animation(int slot) const;
+
     // --- Footsteps (vehicle_walker_footsteps.cpp) ----------------------------
     // The velocity node between the gear and its model root (made when the
     // gear is built; the gear holds a reference of its own).
     Biped_Velocity_Helper_Class *GetVelocityNode() { return velocityNode; }
     // The definition's step sound (null without one).
     C3DNoise *GetStepsSound() { return stepsSound; }
+    // Plays a step sound `offset` from the gear, following it. A ground's
+    // step sound is shared by every gear on it: the gear keeps a reference
+    // to the last one it played, and when it dies or goes, that sound and
+    // any copy of it still playing stay where the gear was instead of
+    // following it (Release_Step_Sound).
+    void Play_Step_Sound(C3DNoise *sound, const Vector_3D_Class &offset);
+    void Release_Step_Sound();
     // The surface record under the gear, refreshed every frame (null off
     // the terrain or without a surface table).
     TSurfaceInfo *GetSurfaceInfo() { return surfaceInfo; }
@@ -229,6 +256,8 @@ protected:
     void Set_Walker_Physics();
     // The body follows a transform set from outside (placement, teleport).
     void Reset_Body();
+    // The gear and its body at height `y`.
+    void Set_Body_Height(double y);
     // The flag word bits of the walker's packet: smoke level (bits 1-2) and
     // strafe code (bits 4-5).
     virtual uint16_t Packet_Flags();
@@ -290,7 +319,12 @@ protected:
     TSurfaceInfo *surfaceInfo = nullptr;
     bool lastSplashSide = true;
     int bubbleEffect = 0;   // the particle effect's handle; 0: none
+    C3DNoise *lastStepSound = nullptr;   // one reference
+    double magneticReleaseTime = 0.0;
+    ANIMATION_DATA *animationSlots[ANIMATION_SLOTS] = {};
+    void Release_Animation_Slots();
     void Build_Velocity_Node();
+    void Raise_Landing_Dust();
     // Lets go of a node that a model loaded over the gear's parts replaced.
     void Drop_Lost_Velocity_Node();
     // Scan state (radians, seconds).

@@ -13,6 +13,8 @@
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
+#include "math3d/env_vibration.h"
+#include "render/camera.h"
 #include "sound/jukebox.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
@@ -64,6 +66,8 @@ constexpr double LANDING_DUST_MIN_RADIUS = 2.0;
 constexpr double LANDING_DUST_WATER_CLEARANCE = 0.15;
 constexpr float LANDING_DUST_SIZE = 0.9f;
 const char *const LANDING_DUST_EFFECTS[FOOT_DUST_KINDS] = {"FOOT_LANDDUST0", "FOOT_LANDDUST1"};
+// The amplitude of the camera's vertical shake when the user's gear lands.
+constexpr double LANDING_SHAKE_AMPLITUDE = 0.01;
 // A fall into water splashes at a size of the radius over this.
 constexpr double WATER_ENTRY_SIZE_DIVISOR = 3.5;
 // Bubbles rise from the head: turned 0.52 rad, 1.5 m up and 0.5 m ahead.
@@ -75,6 +79,20 @@ void Biped_Gear_Class::CreateLandingEffect()
 {
     if (fallSound && JukeBox)
         JukeBox->PlaySound(fallSound);
+    Raise_Landing_Dust();
+    if (!userControlled || !ApplyCameraVibration || !Global_Camera || !Global_Camera->Shake_Y)
+        return;
+    // The pilot feels the landing: a short vertical shake of the view.
+    CVibration *shake = Global_Camera->Shake_Y->Vibration;
+    if (!shake)
+        return;
+    shake->SetAmplitude(LANDING_SHAKE_AMPLITUDE);
+    shake->Reset();
+    shake->Start();
+}
+
+void Biped_Gear_Class::Raise_Landing_Dust()
+{
     const double r = Vehicle_Body_Radius(*this);
     Vector_3D_Class at = Transform.Position();
     if (r <= LANDING_DUST_MIN_RADIUS || at.y <= GetWaterLevel() + LANDING_DUST_WATER_CLEARANCE)
@@ -136,6 +154,35 @@ void Biped_Gear_Class::Build_Velocity_Node()
         velocityNode->Add_Ref();                                // the gear's own
     }
     velocityNode->SetFootStepFrames(leftFootSound, rightFootSound);
+}
+
+void Biped_Gear_Class::Play_Step_Sound(C3DNoise *sound, const Vector_3D_Class &offset)
+{
+    if (!sound)
+        return;
+    sound->SetPosition(offset);
+    sound->AttachObject(nullptr, true);
+    sound->AttachObject(this, false);
+    if (sound != lastStepSound) {
+        sound->Add_Ref();
+        Release_Step_Sound();
+        lastStepSound = sound;
+    }
+    if (JukeBox)
+        JukeBox->PlaySound(sound);
+}
+
+void Biped_Gear_Class::Release_Step_Sound()
+{
+    if (lastStepSound) {
+        // Another gear may have stepped with it since: then it is theirs.
+        if (lastStepSound->GetRefObj() == this)
+            lastStepSound->Leave_Object();
+        lastStepSound->Release();
+        lastStepSound = nullptr;
+    }
+    if (JukeBox)
+        JukeBox->Leave_Object(this);
 }
 
 void Biped_Gear_Class::Emit_Foot_Puff_Effect(unsigned int colour, unsigned char dustIndex)

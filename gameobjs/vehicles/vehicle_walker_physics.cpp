@@ -37,6 +37,7 @@ constexpr int WALKER_LANDING_SIDE = 255;
 constexpr double WALKER_JET_FORWARD = 0.2;
 constexpr double WALKER_PUSH_FREE_RADIUS = 8.0;
 constexpr double WALKER_PUSH_CAP = 1.1;
+constexpr double WALKER_MAGNET_NORMAL_LIMIT = 1.1;
 
 double Walker_Turn_Gain(int manoeuvrability) { return manoeuvrability * WALKER_TURN_PER_M + WALKER_TURN_BASE; }
 
@@ -54,7 +55,9 @@ void Biped_Gear_Class::Compute_Movement(float steer, float throttle)
 
 void Biped_Gear_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
-    const float steer = Walker_Control(gamectrlSteerLeft) + Walker_Control(gamectrlSteerRight);
+    // A positive turn rate swings the nose to the gear's right (+x): the
+    // left key, reading positive, steers with a negative one.
+    const float steer = -(Walker_Control(gamectrlSteerLeft) + Walker_Control(gamectrlSteerRight));
     const float throttle = Walker_Control(gamectrlForward) + Walker_Control(gamectrlBackward);
     Compute_Movement(steer, throttle);
 }
@@ -309,4 +312,15 @@ void Biped_Gear_Class::CalculatePushBackForce(Vector_3D_Class &force, double dt)
     const double k = std::min((d - WALKER_PUSH_FREE_RADIUS) * pushBackTime, WALKER_PUSH_CAP);
     force += (k * forwardAcceleration * Physics_Core.mass) * offset;
     pushBackTime += static_cast<float>(dt);
+}
+
+void Biped_Gear_Class::CalculateMagneticForces(Vector_3D_Class &force)
+{
+    force = WALKER_ZERO;
+    if (!surfaceContact || magneticReleaseTime > 0.0)
+        return;
+    // A normal longer than this is no surface's: nothing holds the gear.
+    if (groundPlane.Normal.Mag() > WALKER_MAGNET_NORMAL_LIMIT)
+        return;
+    force = (-Physics_Core.mass * PHYSICS_GRAVITATIONAL_CONSTANT) * groundPlane.Normal;
 }

@@ -5,6 +5,7 @@
 // kept at death.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "tests/support/weapon_models.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/weapon_definition.h"
+#include "util/binary_mesh.h"
+#include "util/mesh_cache.h"
 
 namespace vehicle_walker_weapons_test {
 
@@ -27,7 +30,11 @@ namespace {
 class Test_Walker : public Biped_Gear_Class {
 public:
     Test_Walker() : Biped_Gear_Class(const_cast<char *>("walker"), false) {}
+    // Built from its definition record, as the world's loaders build one.
+    Test_Walker(char *record, char **buffers) : Biped_Gear_Class(const_cast<char *>("walker"), false, record, buffers)
+    {}
     using Biped_Gear_Class::ChangeWeapon;
+    using Biped_Gear_Class::Set_Walker_Physics;
     void ChangeWeapon(bool force, int slot) override
     {
         itemRequests.push_back(slot);
@@ -76,20 +83,53 @@ protected:
         buffers.push_back(nullptr);
     }
 
-    // A walker of the hull model with these weapons (hard point, buffer).
-    Test_Walker *Walker(const std::vector<std::pair<std::string, int>> &weapons)
+    // The record of a walker of `model` with these weapons (hard point, buffer).
+    static std::vector<uint8_t> Record(const std::vector<std::pair<std::string, int>> &weapons,
+                                       const std::string &model = "hull.m")
     {
         Entity_Definition d;
-        d.geometry = "hull.m";
+        d.geometry = model;
         for (const auto &w : weapons)
             d.weapons.push_back({w.first, w.first == "GRE" ? "Grenade" : "LaserCanon", "", w.second});
         std::vector<uint8_t> record;
         std::string error;
         EXPECT_TRUE(Write_Entity_Record(d, &record, &error)) << error;
+        return record;
+    }
+
+    // A walker of the hull model with these weapons, its definition read
+    // into a bare walker.
+    Test_Walker *Walker(const std::vector<std::pair<std::string, int>> &weapons)
+    {
+        std::vector<uint8_t> record = Record(weapons);
         walker = new Test_Walker;
         EXPECT_TRUE(walker->Load(reinterpret_cast<char *>(record.data()), static_cast<int>(record.size()),
                                  buffers.data()));
         return walker;
+    }
+
+    // The same built from its definition.
+    Test_Walker *Built_Walker(const std::vector<std::pair<std::string, int>> &weapons,
+                              const std::string &model = "hull.m")
+    {
+        std::vector<uint8_t> record = Record(weapons, model);
+        char *bytes = reinterpret_cast<char *>(record.data());
+        Entity_Definition_Bound bound(bytes, static_cast<int>(record.size()));
+        walker = new Test_Walker(bytes, buffers.data());
+        return walker;
+    }
+
+    // A weapon record of `model` (its firing node found by the reader).
+    char *Gun_Of(const std::string &model)
+    {
+        Weapon_Definition gun;
+        gun.geometry = model;
+        Bytes record;
+        std::string error;
+        EXPECT_TRUE(Write_Weapon_Record(gun, &record, &error)) << error;
+        records.push_back(std::vector<char>(record.begin(), record.end()));
+        Weapon_Records_Add(records.back().data(), records.back().size());
+        return records.back().data();
     }
 
     std::unique_ptr<Weapon_Model_Folder> folder;
@@ -104,6 +144,23 @@ COrder *Order(int type, int param)
     order_param_union p{};
     p.i = param;
     return new COrder(type, 0, &p, nullptr, nullptr);
+}
+
+// A model of `parts` parts: a box under a root frame with bare frames beside
+// it, the last one named "last".
+std::string Many_Parts_Text(int parts)
+{
+    std::string t = "xof 0302txt 0032\n\nMaterial Grey {\n 0.5;0.5;0.5;1.0;;\n 30.0;\n 1.0;1.0;1.0;;\n"
+                    " 0.0;0.0;0.0;;\n}\n\n";
+    const std::string matrix = " FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n"
+                               "  0.0,0.0,1.0,0.0,\n  0.0,0.0,0.0,1.0;;\n }\n";
+    t += "Frame root {\n" + matrix +
+         " Mesh root {\n 4;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 1.0;1.0;0.0;,\n 0.0;1.0;0.0;;\n"
+         " 1;\n 4;0,1,2,3;;\n MeshMaterialList {\n  1;\n  1;\n  0;;\n  { Grey }\n }\n"
+         " MeshNormals {\n  1;\n  0.0;0.0;-1.0;;\n  1;\n  4;0,0,0,0;;\n }\n }\n";
+    for (int i = 1; i < parts; ++i)
+        t += "Frame " + (i == parts - 1 ? std::string("last") : "p" + std::to_string(i)) + " {\n" + matrix + "}\n";
+    return t + "}\n";
 }
 
 } // namespace
@@ -195,6 +252,90 @@ TEST_F(Walker_Weapons_Test, EachWeaponAimsOnItsOwnJoinApartFromItsMount)
     }
     w->CycleWeapon();
     EXPECT_EQ(w->GetActiveWeapon(), 2);
+}
+
+// Built from its definition, a walker's first weapon aims on a joint "join"
+// of its own held within half a degree (as a variant's does); the others
+// hang on their hard points. Built again, it keeps that one joint.
+TEST_F(Walker_Weapons_Test, ABuiltWalkersFirstWeaponHangsOnAJoin)
+{
+    Test_Walker *w = Built_Walker({{"HP1", 0}, {"HP3", 0}});
+    ASSERT_EQ(w->GetWeaponAmount(), 2);
+    CWeapon *first = w->GetWeapon(0);
+    Universal_Joint_Class *join = dynamic_cast<Universal_Joint_Class *>(first->mountPart);
+    ASSERT_NE(join, nullptr);
+    EXPECT_STREQ(join->Name, "join");
+    EXPECT_EQ(join->Get_Child(), first);
+    float pitchMin, pitchMax, yawMin, yawMax;
+    join->Get_Constraints(pitchMin, pitchMax, yawMin, yawMax);
+    for (float limit : {pitchMax, -pitchMin, yawMax, -yawMin})
+        EXPECT_FLOAT_EQ(limit, 0.00872664526104927f);
+    EXPECT_EQ(w->GetWeapon(1)->mountPart, w->FindBodyPart("HP3"));
+    w->Set_Walker_Physics();
+    EXPECT_EQ(first->mountPart, join) << "no second joint";
+    EXPECT_EQ(join->Get_Child(), first);
+}
+
+TEST_F(Walker_Weapons_Test, ABuiltWalkerWithoutWeaponsHasNoJoin)
+{
+    Test_Walker *w = Built_Walker({});
+    EXPECT_EQ(w->GetWeaponAmount(), 0);
+    EXPECT_EQ(w->FindBodyPart("join"), nullptr);
+    EXPECT_NE(w->FindBodyPart("HP1"), nullptr) << "the model is there";
+}
+
+// A model whose firing node is named in lower case ("pof"): the weapon
+// finds it (the model is the data tree's gun, made by our model maker, read,
+// its node renamed and written again).
+TEST_F(Walker_Weapons_Test, AFiringNodeInLowerCaseIsFound)
+{
+    const std::string made = Weapon_Model_Folder::Read("objects/wlmgm.m");
+    HIERARCHY_MESH_GEOMETRY *root =
+        Read_Binary_Mesh_Image(reinterpret_cast<const uint8_t *>(made.data()), made.size());
+    ASSERT_NE(root, nullptr);
+    int renamed = 0;
+    std::vector<HIERARCHY_MESH_GEOMETRY *> pending = {root};
+    while (!pending.empty()) {
+        HIERARCHY_MESH_GEOMETRY *node = pending.back();
+        pending.pop_back();
+        if (strcmp(node->Name, "POF") == 0) {
+            strcpy(node->Name, "pof");
+            ++renamed;
+        }
+        for (HIERARCHY_MESH_GEOMETRY *next : {node->Sibling, node->Child})
+            if (next)
+                pending.push_back(next);
+    }
+    const std::vector<uint8_t> bytes = Build_Binary_Mesh(root);
+    Delete_DirectX_Mesh(root);
+    ASSERT_EQ(renamed, 1);
+    const std::string gun(bytes.begin(), bytes.end());
+    folder->Dir.write("gunlow.m", gun);
+    buffers.insert(buffers.begin() + 3, Gun_Of("gunlow.m"));
+    Test_Walker *w = Built_Walker({{"HP1", 3}});
+    CWeapon *weapon = w->GetWeapon(0);
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_NE(weapon->GetPOF(), nullptr);
+    EXPECT_STREQ(weapon->GetPOF()->Name, "pof");
+    EXPECT_EQ(weapon->GetPOF()->Get_Parent(), weapon->GetJoint());
+}
+
+// The network lists a unit's parts in bytes: a model of more than 255
+// parts is refused, one of 255 taken.
+TEST_F(Walker_Weapons_Test, AModelOfMoreThan255PartsIsRefused)
+{
+    struct Case {
+        int parts;
+        bool taken;
+    } cases[] = {{255, true}, {256, false}};
+    for (const Case &c : cases) {
+        const std::string name = "parts" + std::to_string(c.parts) + ".x";
+        folder->Dir.write(name, Many_Parts_Text(c.parts));
+        Test_Walker *w = Built_Walker({}, name);
+        EXPECT_EQ(w->FindBodyPart("last") != nullptr, c.taken) << c.parts;
+        walker = nullptr;
+        w->Release();
+    }
 }
 
 TEST_F(Walker_Weapons_Test, FireOrdersFireForTheirTimeAndOneFrame)

@@ -243,4 +243,42 @@ TEST_F(WalkerFootsteps, FeetInTheWaterSplashInTurnButNotInLava)
     Global_Lava_Mission = false;
 }
 
+// A ground's step sound is shared by every gear on it and follows the last
+// gear that stepped with it. When that gear goes, the sound and its copy
+// still playing stay where the gear was (no longer following it); when
+// another gear stepped with it since, the sound stays that gear's.
+TEST_F(WalkerFootsteps, ASharedStepSoundStaysBehindTheGearThatGoes)
+{
+    EarJukeBox &box = Open();
+    C3DNoise *ground = JukeBox->ReserveSound("boom1.wav", false);
+    ASSERT_NE(ground, nullptr);
+    Step_Gear *first = new Step_Gear;
+    first->Get_Transform()->p[0] = 30.0;
+    first->Play_Step_Sound(ground, Vector_3D_Class(2.0, 0.0, 0.0));
+    Step();
+    ASSERT_EQ(box.PlayingCount(), 1u);
+    C3DNoise *copy = box.PlayingList()[0];
+    ASSERT_EQ(copy->GetRefObj(), first);
+    ASSERT_EQ(ground->GetRefObj(), first);
+    first->Release();
+    EXPECT_EQ(ground->GetRefObj(), nullptr);
+    EXPECT_DOUBLE_EQ(ground->GetPosition().x, 32.0);
+    EXPECT_DOUBLE_EQ(ground->GetPosition().y, 20.0);
+    EXPECT_EQ(copy->GetRefObj(), nullptr);
+    EXPECT_DOUBLE_EQ(copy->GetPosition().x, 32.0);
+    Step();   // the copy plays on where the gear was
+
+    Step_Gear *second = new Step_Gear;
+    second->Play_Step_Sound(ground, Vector_3D_Class(-2.0, 0.0, 0.0));
+    gear->Play_Step_Sound(ground, Vector_3D_Class(2.0, 0.0, 0.0));
+    second->InstantDeath();
+    second->Release();
+    EXPECT_EQ(ground->GetRefObj(), gear.get()) << "the sound went on with the gear that stepped last";
+    Step();
+    gear.reset();
+    EXPECT_EQ(ground->GetRefObj(), nullptr);
+    Step();
+    ground->Release();
+}
+
 }  // namespace walker_footsteps_test

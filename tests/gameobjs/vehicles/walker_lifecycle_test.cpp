@@ -23,9 +23,9 @@ public:
             eye->Get_Transform()->p[2] = 1.0;
             hull->Set_Child(eye);
         }
-        Set_Walker_Physics();
         manoeuvrability = 0;
         movement1 = 6;
+        Set_Walker_Physics();
     }
     static char *Name()
     {

@@ -265,7 +265,7 @@ TEST_F(WalkerPhysics, SteeringTurnsWithTheManoeuvrabilityGain)
 
 // The bindings report "Backward" and "Steer Right" negative: the gear sums
 // the pairs, so "Backward" walks backward and the two steer keys turn
-// opposite ways.
+// opposite ways ("Steer Left" with a negative turn rate: to the left).
 TEST_F(WalkerPhysics, ControlsSumTheSignedPairs)
 {
     CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
@@ -276,7 +276,7 @@ TEST_F(WalkerPhysics, ControlsSumTheSignedPairs)
     struct Case {
         float forward, backward, left, right;
         double throttle, steer;
-    } cases[] = {{1, 0, 0, 0, 1, 0}, {0, -1, 0, 0, -1, 0}, {0, 0, 1, 0, 0, 0.6}, {0, 0, 0, -1, 0, -0.6}};
+    } cases[] = {{1, 0, 0, 0, 1, 0}, {0, -1, 0, 0, -1, 0}, {0, 0, 1, 0, 0, -0.6}, {0, 0, 0, -1, 0, 0.6}};
     for (const Case &c : cases) {
         forward.setValue(c.forward);
         backward.setValue(c.backward);

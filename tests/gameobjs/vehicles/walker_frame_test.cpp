@@ -1,0 +1,391 @@
+// The walking gear's frame around its ground step, with hand-worked values:
+// the pass after the collisions (locks, the downed gear, the brain's
+// reference), the terms the space step takes from the walker, the figures
+// kept for repair, the animation slots, the landing's camera shake, and the
+// player's keys walking and turning the gear through the game's bindings.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "aisystem/brain/brain.h"
+#include "cockpit/input_system.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "math3d/animatn.h"
+#include "math3d/env_vibration.h"
+#include "render/camera.h"
+#include "terrain/terrain.h"
+#include "util/processor.h"
+
+namespace walker_frame_test {
+
+namespace {
+
+// A gear of manoeuvrability 0 and radius 1 (mass 100) standing at the origin
+// on flat ground, its state open to the test.
+class Frame_Gear : public CGear {
+public:
+    explicit Frame_Gear(bool user) : CGear(Name(), user, nullptr, nullptr, nullptr)
+    {
+        manoeuvrability = 0;
+        movement1 = 6;
+        Set_Walker_Physics();
+        groundContact = true;
+        groundHeight = 0.0;
+    }
+    static char *Name()
+    {
+        static char name[] = "frame";
+        return name;
+    }
+    void Place(double x, double y, double z)
+    {
+        Transform.p[0] = x;
+        Transform.p[1] = y;
+        Transform.p[2] = z;
+        Physics_Core.transform = Transform;
+        Physics_Core.inverseTransform = Transform.Inverse();
+    }
+    Vector_3D_Class &Velocity() { return Physics_Core.velocity; }
+    void Set_Downed(bool on) { injured = on ? 1 : 0; }
+    void Set_Push_Back(bool on) { pushBackActive = on; }
+    const Vector_3D_Class &Push_Back_Point() const { return pushBackPoint; }
+    void Set_Surface_Contact(bool on) { surfaceContact = on; }
+    void Set_Ground_Normal(const Vector_3D_Class &n) { groundPlane.Normal = n; }
+    void Set_Ground_Point(const Vector_3D_Class &p) { groundPoint = p; }
+    void Set_Ground_Contact(bool on) { groundContact = on; }
+    void Set_Figures(int s, int f, int a, int z, int m, int m1, int m2)
+    {
+        sensors = s;
+        fireControl = f;
+        armor = a;
+        size = z;
+        manoeuvrability = m;
+        movement1 = m1;
+        movement2 = m2;
+        perksFlaws[0] = 0x11;
+        perksFlaws[1] = 0x22;
+    }
+    uint32_t Perks_Kept(int i) const { return perksBackup[i]; }
+    using Biped_Gear_Class::Set_Walker_Physics;
+};
+
+struct Gear_Deleter {
+    void operator()(Frame_Gear *g) const { g->Release(); }
+};
+using Gear_Ptr = std::unique_ptr<Frame_Gear, Gear_Deleter>;
+
+class WalkerFrame : public ::testing::Test {
+protected:
+    void SetUp() override { init_rsqrt_table(); }
+};
+
+ANIMATION_DATA *Two_Frames(const char *label)
+{
+    ROTATION_KEY_FRAME r[2] = {{0, 1, 0, 0, 0}, {1, 1, 0, 0, 0}};
+    TRANSLATION_KEY_FRAME t[2] = {{0, 0, 0, 0}, {1, 0, 0, 0}};
+    std::string name = label;
+    return new ANIMATION_DATA(&name[0], 2, r, 2, t, false, 1, 1, 1);
+}
+
+}  // namespace
+
+// Held in place: the user's gear on all three axes, an AI gear across the
+// ground only (its height stays its own).
+TEST_F(WalkerFrame, ALockedGearStaysWhereItIsHeld)
+{
+    for (bool user : {true, false}) {
+        Gear_Ptr gear(new Frame_Gear(user));
+        Vector_3D_Class held(5.0, 3.0, 7.0);
+        gear->LockPosition(held);
+        gear->Place(6.0, 9.0, 8.0);
+        gear->PostSimulate(0.1);
+        const Matrix_3D_Class &m = *gear->Get_Transform();
+        EXPECT_EQ(m.p[0], 5.0) << user;
+        EXPECT_EQ(m.p[1], user ? 3.0 : 9.0) << user;
+        EXPECT_EQ(m.p[2], 7.0) << user;
+    }
+}
+
+// In a multiplayer game only the network holds a gear: a lock of its own
+// is let go; a lock the network set stays.
+TEST_F(WalkerFrame, InMultiplayerOnlyTheNetworkHoldsAGear)
+{
+    CConfiguration *saved = Global_Config;
+    CConfiguration config;
+    config.SetMultiPlayer(true);
+    Global_Config = &config;
+    Gear_Ptr own(new Frame_Gear(false));
+    Vector_3D_Class here(1.0, 0.0, 1.0);
+    own->LockPosition(here);
+    own->PostSimulate(0.1);
+    EXPECT_FALSE(own->IsPositionLocked());
+    Gear_Ptr held(new Frame_Gear(false));
+    held->NetworkLockPlayer();
+    held->PostSimulate(0.1);
+    EXPECT_TRUE(held->IsPositionLocked());
+    Global_Config = saved;
+}
+
+TEST_F(WalkerFrame, ADownedGearStops)
+{
+    Gear_Ptr gear(new Frame_Gear(false));
+    gear->Place(2.0, 0.0, 2.0);
+    gear->Velocity() = Vector_3D_Class(1.0, 0.0, -3.0);
+    gear->Set_Downed(true);
+    gear->PostSimulate(0.1);
+    EXPECT_EQ(gear->Velocity().Mag(), 0.0);
+    EXPECT_EQ(gear->Get_Transform()->p[0], 2.0) << "no lock: it stays where it fell";
+}
+
+// The user's gear marks where it stands, for the brain and as the point a
+// push-back pulls to; while pushed back the mark stays.
+TEST_F(WalkerFrame, TheUsersGearMarksWhereItStandsUnlessPushedBack)
+{
+    Gear_Ptr gear(new Frame_Gear(true));
+    ASSERT_NE(gear->GetBrain(), nullptr);
+    gear->Place(4.0, 0.0, -6.0);
+    gear->PostSimulate(0.1);
+    EXPECT_EQ(gear->GetBrain()->home_frame.p[0], 4.0);
+    EXPECT_EQ(gear->GetBrain()->home_frame.p[2], -6.0);
+    EXPECT_EQ(gear->Push_Back_Point().x, 4.0);
+    gear->Set_Push_Back(true);
+    gear->Place(9.0, 0.0, -6.0);
+    gear->PostSimulate(0.1);
+    EXPECT_EQ(gear->GetBrain()->home_frame.p[0], 4.0);
+    EXPECT_EQ(gear->Push_Back_Point().x, 4.0);
+    Gear_Ptr ai(new Frame_Gear(false));
+    ai->GetBrain()->home_frame.p[0] = -1.0;
+    ai->Place(3.0, 0.0, 0.0);
+    ai->PostSimulate(0.1);
+    EXPECT_EQ(ai->GetBrain()->home_frame.p[0], -1.0) << "an AI gear's reference is its brain's own";
+}
+
+// In contact, the surface holds the gear with its weight along the normal
+// (m g = 2000); released magnets, no contact, or a normal longer than 1.1
+// hold nothing.
+TEST_F(WalkerFrame, MagnetsHoldTheGearOnItsSurface)
+{
+    Gear_Ptr gear(new Frame_Gear(false));
+    struct Case {
+        bool contact;
+        double release;
+        Vector_3D_Class normal;
+        Vector_3D_Class force;
+    } cases[] = {
+        {true, 0.0, {0, 1, 0}, {0, -2000, 0}},
+        {true, 0.0, {0.6, 0.8, 0}, {-1200, -1600, 0}},
+        {true, 0.5, {0, 1, 0}, {0, 0, 0}},
+        {false, 0.0, {0, 1, 0}, {0, 0, 0}},
+        {true, 0.0, {0, 1.2, 0}, {0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        gear->Set_Surface_Contact(c.contact);
+        gear->SetMagneticReleaseTime(c.release);
+        gear->Set_Ground_Normal(c.normal);
+        Vector_3D_Class f(7, 7, 7);
+        gear->CalculateMagneticForces(f);
+        EXPECT_NEAR(f.x, c.force.x, 1e-9);
+        EXPECT_NEAR(f.y, c.force.y, 1e-9);
+        EXPECT_NEAR(f.z, c.force.z, 1e-9);
+    }
+}
+
+// The space step's other terms: the stabilising torque turns the gear's up
+// axis toward the surface normal with gain 100 x inertia; the surface
+// contact lifts a gear whose contact point lies above its origin and lets go
+// of one more than 1 m above its surface.
+TEST_F(WalkerFrame, SpaceContactTermsStandTheGearOnItsSurface)
+{
+    Gear_Ptr gear(new Frame_Gear(false));
+    gear->Set_Surface_Contact(true);
+    Vector_3D_Class t;
+    gear->CalculateStabilizingForces(t, Vector_3D_Class(0.1, 0.99, 0.2));
+    EXPECT_NEAR(t.z, -100 * 100 * 0.1, 1e-9);
+    EXPECT_NEAR(t.x, -100 * 100 * 0.2, 1e-9);
+    EXPECT_EQ(t.y, 0.0);
+
+    gear->Set_Ground_Point(Vector_3D_Class(0.0, 0.25, 0.0));
+    gear->Velocity() = Vector_3D_Class(0.0, -3.0, 1.0);
+    gear->Set_Ground_Contact(false);
+    Vector_3D_Class f;
+    gear->CalculateSurfaceContactForces(f);
+    EXPECT_EQ(f.Mag(), 0.0);
+    EXPECT_NEAR(gear->Get_Transform()->p[1], 0.25, 1e-12);
+    EXPECT_EQ(gear->Velocity().y, 0.0) << "the speed into the surface goes";
+    EXPECT_EQ(gear->Velocity().z, 1.0);
+    EXPECT_TRUE(gear->Get_GroundContact());
+    gear->Place(0.0, 2.0, 0.0);
+    gear->CalculateSurfaceContactForces(f);
+    EXPECT_FALSE(gear->Get_GroundContact());
+    gear->Set_Surface_Contact(false);
+    gear->Set_Ground_Contact(true);
+    gear->CalculateSurfaceContactForces(f);
+    EXPECT_FALSE(gear->Get_GroundContact());
+}
+
+// Built, the gear keeps its figures (and perks and flaws) for repair to
+// restore.
+TEST_F(WalkerFrame, TheBuiltGearKeepsItsFigures)
+{
+    Gear_Ptr gear(new Frame_Gear(false));
+    gear->Set_Figures(3, 4, 50, 2, -1, 6, 8);
+    gear->Set_Walker_Physics();
+    const int32_t *kept = gear->GetStatsBackup();
+    ASSERT_NE(kept, nullptr);
+    const int32_t expected[7] = {3, 4, 50, 2, -1, 6, 8};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(kept[i], expected[i]) << i;
+    EXPECT_EQ(gear->Perks_Kept(0), 0x11u);
+    EXPECT_EQ(gear->Perks_Kept(1), 0x22u);
+    EXPECT_EQ(gear->GetMaxManoeuvrability(), -1);
+}
+
+// A slot holds its animation with a reference of its own, gives it back
+// when replaced, when the gear is built again and when it goes; slots out
+// of range keep nothing.
+TEST_F(WalkerFrame, AnimationSlotsHoldTheirOwnReferences)
+{
+    ANIMATION_DATA *a = Two_Frames("a"), *b = Two_Frames("b");
+    {
+        Gear_Ptr gear(new Frame_Gear(false));
+        gear->Keep_Animation(0, a);
+        gear->Keep_Animation(48, b);
+        gear->Keep_Animation(49, a);
+        gear->Keep_Animation(-1, a);
+        EXPECT_EQ(a->Get_Ref_Count(), 2);
+        EXPECT_EQ(b->Get_Ref_Count(), 2);
+        EXPECT_EQ(gear->Kept_Animation(0), a);
+        EXPECT_EQ(gear->Kept_Animation(49), nullptr);
+        gear->Keep_Animation(0, b);
+        EXPECT_EQ(a->Get_Ref_Count(), 1);
+        EXPECT_EQ(b->Get_Ref_Count(), 3);
+        gear->Set_Walker_Physics();
+        EXPECT_EQ(b->Get_Ref_Count(), 1);
+        EXPECT_EQ(gear->Kept_Animation(48), nullptr);
+        gear->Keep_Animation(5, a);
+    }
+    EXPECT_EQ(a->Get_Ref_Count(), 1) << "the gear gave its reference back";
+    a->Release();
+    b->Release();
+}
+
+// The user's gear landing shakes the camera up and down (amplitude 0.01,
+// from the start of its cycle) while shaking is on; an AI gear's landing
+// does not.
+TEST_F(WalkerFrame, TheUsersLandingShakesTheCamera)
+{
+    Camera_Class camera;   // a bare camera: its shakes are the test's
+    camera.InitVibrations();
+    Camera_Class *saved = Global_Camera;
+    Global_Camera = &camera;
+    CVibration *shake = camera.Shake_Y->Vibration;
+    struct Case {
+        bool user, shaking, started;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case &c : cases) {
+        shake->Stop();
+        shake->SetAmplitude(0.5);
+        ApplyCameraVibration = c.shaking;
+        Gear_Ptr gear(new Frame_Gear(c.user));
+        gear->CreateLandingEffect();
+        EXPECT_EQ(shake->Started(), c.started) << c.user << c.shaking;
+        if (c.started) {
+            EXPECT_EQ(shake->GetAmplitude(), 0.01);
+            EXPECT_EQ(shake->PhaseTime, shake->GetPhase() / 360.0 * shake->GetPeriod());
+        }
+    }
+    ApplyCameraVibration = true;
+    Global_Camera = saved;
+    for (CEnvVibration **s : {&camera.Shake_X, &camera.Shake_Y, &camera.Shake_Z, &camera.Shake_Yaw,
+                              &camera.Shake_Pitch, &camera.Shake_Roll}) {
+        delete *s;
+        *s = nullptr;
+    }
+}
+
+namespace {
+
+// The game's controls with the bindings the game ships, keys pressed by
+// the test in the keyboard buffer.
+class WalkerKeys : public WalkerFrame {
+protected:
+    void SetUp() override
+    {
+        WalkerFrame::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // No bindings file in the preference folder yet: the shipped
+        // defaults are applied below.
+        createGameControls();
+        ASSERT_NE(gInputSystem, nullptr);
+        const std::string text = Read(std::string(MT7_SOURCE_DIR) + "/data/settings/defaults.bnd");
+        ASSERT_FALSE(text.empty());
+        ASSERT_TRUE(gInputSystem->loadBindingsText(text.data(), text.size()));
+        gInputSystem->enableControls();
+    }
+    void TearDown() override
+    {
+        for (uint8_t &key : gKeyboardState)
+            key = 0;
+        destroyGameControls();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    static std::string Read(const std::string &path)
+    {
+        std::string bytes;
+        if (FILE *f = fopen(path.c_str(), "rb")) {
+            char block[4096];
+            for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+                bytes.append(block, n);
+            fclose(f);
+        }
+        return bytes;
+    }
+    // One frame: the keys held, the bindings read, the gear's controls and
+    // its ground step.
+    static void Frame(Frame_Gear &gear, std::initializer_list<int> keys)
+    {
+        for (uint8_t &key : gKeyboardState)
+            key = 0;
+        for (int key : keys)
+            gKeyboardState[key] = 1;
+        for (CInputBinding *b : {gamectrlForward, gamectrlBackward, gamectrlSteerLeft, gamectrlSteerRight})
+            b->update();
+        Camera_Class camera;
+        CTerrain terrain;
+        gear.UpdateControls(camera, terrain, 0.1);
+        gear.MainPhysicsLoop(0.1);
+    }
+};
+
+}  // namespace
+
+// "W" walks the player's gear forward (its -z), "S" backward; with "A" it
+// walks off to its left (-x), with "D" to its right.
+TEST_F(WalkerKeys, TheMovementKeysWalkAndTurnThePlayersGear)
+{
+    ASSERT_NE(gamectrlForward, nullptr);
+    struct Case {
+        std::initializer_list<int> keys;
+        double along;   // the sign of the gear's travel along z
+        double side;    // the sign of its travel along x
+    } cases[] = {{{'w'}, -1, 0}, {{'s'}, 1, 0}, {{'w', 'a'}, -1, -1}, {{'w', 'd'}, -1, 1}};
+    for (const Case &c : cases) {
+        Gear_Ptr gear(new Frame_Gear(true));
+        for (int i = 0; i < 10; ++i)
+            Frame(*gear, c.keys);
+        const Matrix_3D_Class &m = *gear->Get_Transform();
+        SCOPED_TRACE(static_cast<char>(*(c.keys.end() - 1)));
+        EXPECT_GT(m.p[2] * c.along, 0.5);
+        if (c.side != 0.0)
+            EXPECT_GT(m.p[0] * c.side, 0.1);
+        else
+            EXPECT_NEAR(m.p[0], 0.0, 1e-9);
+    }
+}
+
+}  // namespace walker_frame_test

@@ -1,0 +1,177 @@
+// A walking gear crossing the demo world by orders, flown through the
+// simulation's entry point as `mt7 --simonly demo.wld` does, with the run's
+// seed and step fixed: the wingman (placed 5 m above the terrain) drops and
+// lands, turns toward a point off to its side, walks there by a direct-move
+// order, its torso tracking another point, its weapons on its hard points.
+// The test's clock watches the world between frames; the player's picture
+// still shows the terrain and the units. The walk is the physics' own: the
+// demo gears have no walking animation yet.
+#include <cmath>
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
+#include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
+#include "tests/gameobjs/world/sim_flight.h"
+
+namespace walker_walk_gl_test {
+
+using namespace sim_flight;
+
+namespace {
+
+// Where the wingman starts, where it is sent and where its torso looks.
+const Vector_3D_Class WING_START(1436.0, 17.0, 1972.0);
+const Vector_3D_Class GOAL(1400.0, 0.0, 1960.0);
+const Vector_3D_Class LOOK_AT(1436.0, 14.0, 1900.0);
+// The readings of the clock (two a frame) from the wingman's first sight
+// to its order (it has fallen and landed by then).
+constexpr int ORDER_AFTER = 60;
+
+struct Watch {
+    Biped_Gear_Class *wing = nullptr;
+    std::vector<Vector_3D_Class> path;      // the wingman's place at each reading
+    int found = -1, ordered_at = -1;        // readings
+    size_t order_index = 0;                 // of the path
+    double lowest = 1e9;                    // its lowest height before the order
+    bool ordered = false;
+    bool landed = false;
+    float torsoYaw = 0.0f;
+    int weaponsOnHardPoints = 0, weapons = 0;
+    double heading = 0.0;                   // its nose's bearing at the end, from +x toward -z
+} Seen;
+
+// The wingman: the walking gear that stands where the world places it. The
+// list's cursor is the list's own: it is looked for only until found, at the
+// clock's reading at the head of a frame, when no pass walks the list.
+Biped_Gear_Class *Find_Wingman()
+{
+    if (!Global_Entity_List)
+        return nullptr;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next()) {
+        Biped_Gear_Class *gear = dynamic_cast<Biped_Gear_Class *>(*slot);
+        if (!gear || gear->IsUserControlled())
+            continue;
+        const Vector_3D_Class at = gear->Get_Transform()->Position();
+        if (std::fabs(at.x - WING_START.x) < 0.5 && std::fabs(at.z - WING_START.z) < 0.5)
+            return gear;
+    }
+    return nullptr;
+}
+
+void Watch_Wingman()
+{
+    if (!Seen.wing) {
+        Seen.wing = Find_Wingman();
+        Seen.found = Readings;
+    }
+    Biped_Gear_Class *wing = Seen.wing;
+    if (!wing)
+        return;
+    const int since = Readings - Seen.found;
+    const Vector_3D_Class at = wing->Get_Transform()->Position();
+    Seen.path.push_back(at);
+    if (!Seen.ordered) {
+        Seen.lowest = std::min(Seen.lowest, at.y);
+        Seen.landed = Seen.landed || wing->Get_GroundContact();
+    }
+    if (since == ORDER_AFTER) {
+        Seen.ordered = true;
+        Seen.ordered_at = Readings;
+        Seen.order_index = Seen.path.size() - 1;
+        // The wingman is the test's: no tactic moves it and it aims where
+        // the test says.
+        if (CBrainContext *brain = wing->GetBrain()) {
+            brain->active = 0;
+            brain->auto_aim = 0;
+        }
+        order_param_union goal{};
+        goal.frame.m[0][0] = GOAL.x;
+        goal.frame.m[0][1] = GOAL.y;
+        goal.frame.m[0][2] = GOAL.z;
+        wing->PurgeOrders();
+        Issue_Order(wing, ORDER_MOVE_DIRECT, ORDER_FLAG_POINT | ORDER_FLAG_COMMANDED, 0.0, &goal, nullptr, nullptr);
+    }
+    if (since > ORDER_AFTER)
+        wing->Aim(LOOK_AT);
+    if (Revolute_Joint_Class *yaw = wing->GetTorsoYawJoint())
+        Seen.torsoYaw = yaw->Get_Orientation();
+    Seen.weapons = Seen.weaponsOnHardPoints = 0;
+    for (int i = 0; i < wing->GetWeaponAmount(); ++i)
+        if (CWeapon *w = wing->GetWeapon(i)) {
+            // Carried, not mounted: the backpack's weapons and grenades.
+            if (!w->mountPart)
+                continue;
+            ++Seen.weapons;
+            Hierarchy_Object_Class *mount = w->mountPart;
+            while (mount && mount != wing)
+                mount = mount->Get_Parent();
+            Seen.weaponsOnHardPoints += w->mountPart && (mount == wing || w->mountPart->Get_Child() == w);
+        }
+    const Vector_3D_Class back = wing->Get_Transform()->Row(2);
+    Seen.heading = std::atan2(back.z, -back.x);
+}
+
+DWORD Watching_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Watch_Wingman();
+    return now;
+}
+
+}  // namespace
+
+class WalkerWalkTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Seen = Watch();
+        vesk_insertconfig(SIM_SEED_SETTING, "38");
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+    }
+};
+
+TEST_F(WalkerWalkTest, TheWingmanDropsLandsTurnsAndWalksToItsOrderedPoint)
+{
+    vesk_insertconfig(SIM_FRAMES_SETTING, "300");
+    Timers_Set_Clock(Watching_Clock);
+    Screenshot_At = 290;
+    EXPECT_EQ(Fly("demo.wld"), 1);
+
+    ASSERT_NE(Seen.wing, nullptr) << "the wingman was found";
+    ASSERT_TRUE(Seen.ordered) << "found at reading " << Seen.found << " of " << Readings;
+    const Vector_3D_Class ordered = Seen.path[Seen.order_index], last = Seen.path.back();
+    SCOPED_TRACE(testing::Message() << "from " << ordered.x << ", " << ordered.z << " to " << last.x << ", " << last.z
+                                    << "; heading " << Seen.heading << ", torso " << Seen.torsoYaw);
+    // Dropped from 5 m above the terrain and landed before the order.
+    EXPECT_EQ(Seen.path.front().y, WING_START.y);
+    EXPECT_LT(Seen.lowest, WING_START.y - 3.0);
+    EXPECT_TRUE(Seen.landed);
+    // It walked toward the point: well on its way, off to its side (-x).
+    const double before = std::hypot(ordered.x - GOAL.x, ordered.z - GOAL.z);
+    const double after = std::hypot(last.x - GOAL.x, last.z - GOAL.z);
+    EXPECT_LT(after, before - 10.0);
+    EXPECT_LT(last.x, ordered.x - 10.0);
+    // Turned from its start (nose along -z, bearing 90 degrees) toward the
+    // point (west and a little north: about 160 degrees).
+    EXPECT_GT(Seen.heading, 2.0);
+    // Its torso turned back toward the point ahead of where it started.
+    EXPECT_GT(std::fabs(Seen.torsoYaw), 0.2);
+    // Its weapons hang on its model.
+    EXPECT_GT(Seen.weapons, 0);
+    EXPECT_EQ(Seen.weaponsOnHardPoints, Seen.weapons);
+
+    const Screenshot shot(Pref_File("mt7-000.tga"));
+    ASSERT_TRUE(shot.Complete());
+    // The player's view: sky above, grass below, units on the ground.
+    const Rgb zenith = shot.At(320, 2), ground = shot.At(320, 470);
+    EXPECT_GT(zenith.b, zenith.r + 80);
+    EXPECT_GT(ground.g, ground.r);
+    EXPECT_GT(shot.Hull_Pixels(0, 640, 150, 350), 300);
+}
+
+}  // namespace walker_walk_gl_test
