@@ -412,44 +412,7 @@ void Biped_Gear_Class::CreateEntryPacket(packet *p)
     Network_Object_Class::CreateEntryPacket(p);
 }
 
-CGear::CGear(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant)
-    : Biped_Gear_Class(name, userControlled, definition, weapons)
-{
-    Apply_Variant(variant, weapons);
-}
-
-CGear::~CGear() = default;
-
-void CGear::Apply_Variant(dt_GearVariant *variant, char **weapons)
-{
-    if (!variant)
-        return;
-    Load(variant, weapons);
-    Set_Walker_Physics();
-}
-
-void CGear::SpawnEntity(char *name, CTerrain &, char *definition, char **weapons, dt_GearVariant *variant)
-{
-    Initialize(name, definition, weapons);
-    Apply_Variant(variant, weapons);
-}
-
-void CGear::NetworkLockPlayer()
-{
-    networkLocked = true;
-    Vector_3D_Class here = Transform.Position();
-    LockPosition(here);
-}
-
-void CGear::NetworkUnlockPlayer()
-{
-    networkLocked = false;
-    UnLockPosition();
-}
-
-CFrame::CFrame(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant)
-    : CGear(name, userControlled, definition, weapons, variant), hover(false)
-{}
+// CGear and CFrame live in vehicle_gear*.cpp and vehicle_frame.cpp.
 
 CInfantery::CInfantery(char *name, bool userControlled, char *definition, char **weapons)
     : Biped_Gear_Class(name, userControlled, definition, weapons)
