@@ -47,6 +47,7 @@ CGear::CGear(char *name, bool userControlled, char *definition, char **weapons, 
 
 CGear::~CGear()
 {
+    Release_Animation_Callbacks();
     Release_Gear_Sounds();
     if (remoteGrenade)
         remoteGrenade->Release();
@@ -83,6 +84,7 @@ void CGear::Gear_Setup()
     skatingSoundPlaying = false;
     dying = false;
 
+    Hang_Animation_Callbacks();
     // The starting stance of the first weapon's type.
     if (animationManager) {
         CWeapon *first = weaponAmount > 0 ? GetWeapon(0) : nullptr;

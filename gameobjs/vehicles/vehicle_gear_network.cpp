@@ -90,17 +90,17 @@ void CGear::Process_Animation_Flags(uint8_t F, long now)
     }
     if (!(F & GEAR_FLAG_POSTURES) && (A & GEAR_FLAG_POSTURES)) {
         NetworkSetEvent(GEAR_CONTROL_STAND, true);
-        stanceFactor = GEAR_STANCE_STANDING;
+        Set_Stance(GEAR_STANCE_STANDING);
         take_postures(GEAR_FLAG_POSTURES);
     }
     if ((F & GEAR_FLAG_ON_FRONT) && !(A & GEAR_FLAG_ON_FRONT)) {
         NetworkSetEvent(GEAR_CONTROL_FALL_FRONT, true);
-        stanceFactor = GEAR_STANCE_LOW;
+        Set_Stance(GEAR_STANCE_LOW);
         take_postures(GEAR_FLAG_ON_BACK | GEAR_FLAG_ON_FRONT);
     }
     if ((F & GEAR_FLAG_ON_BACK) && !(A & GEAR_FLAG_ON_BACK)) {
         NetworkSetEvent(GEAR_CONTROL_FALL_BACK, true);
-        stanceFactor = GEAR_STANCE_LOW;
+        Set_Stance(GEAR_STANCE_LOW);
         take_postures(GEAR_FLAG_ON_BACK | GEAR_FLAG_ON_FRONT);
     }
 }

@@ -327,6 +327,8 @@ private:
 // (vehicle_gear_controls.cpp), its additions to the state packet and the
 // replay of the owner's animation flags (vehicle_gear_network.cpp), and its
 // set-up, accessors and frame step (vehicle_gear.cpp). Main thread only.
+class ANIMATION_DATA;
+class CGrenade;
 class CRemoteGrenade;
 class CGear : public Biped_Gear_Class {
 public:
@@ -341,8 +343,32 @@ public:
     // Holds the gear where it stands while the network says so.
     void NetworkLockPlayer();
     void NetworkUnlockPlayer();
-    // Detonates the remote grenade this gear threw.
-    void DetonateRemoteGrenade() {}
+    // --- Callbacks, grenades, modes (vehicle_gear_callbacks.cpp) -------------
+    // Detonates the remote grenade this gear threw (the owner's message on
+    // a remote copy); a grenade no longer alive keeps its reference.
+    void DetonateRemoteGrenade();
+    // The throw control with a remote grenade out: it goes off (when still
+    // alive) and is let go; false when none was out.
+    bool Detonate_Outstanding_Grenade();
+    // Throws the selected grenade from the hand part; null when none left.
+    CGrenade *ThrowGrenade(Hierarchy_Object_Class *hand);
+    CRemoteGrenade *GetRemoteGrenade() { return remoteGrenade; }
+    enum Servo { SERVO_KNEEL, SERVO_CROUCH, SERVO_STAND_UP, SERVO_JUMP, SERVO_GRENADE };
+    void Play_Servo(Servo which);
+    void Set_Wheel_Change_Time(long t) { wheelChangeTime = t; }
+    using Biped_Gear_Class::AddWeapon;
+    using Biped_Gear_Class::ChangeWeapon;
+    // The switch and pick-up clicks (the user's gear only has them).
+    void ChangeWeapon(bool force, int slot) override;
+    void AddWeapon() override;
+    void EnableInstrument() override;
+    void DisableInstrument() override;
+    // Also stops the jets and drowning and drops a carried flag.
+    void InstantDeath() override;
+    // The AI's posture changes by the brain's movement byte.
+    bool EnterMovementMode() override;
+    bool EnterStaticMode() override;
+    // --- End of callbacks -----------------------------------------------------
     bool IsNetworkLocked() const { return networkLocked; }
 
     // --- Set-up, accessors, frame step (vehicle_gear.cpp) --------------------
@@ -376,7 +402,12 @@ public:
     // 3 on wheels, else 0 kneeling, 2 crouching, 1 standing (from the
     // stance factor).
     int GetPositionFromAnimation() override;
-    void SetStanceFactor(float f) { stanceFactor = f; }
+    // The stance factor of a posture (0.15 standing, 0.25 crouching, 0.4
+    // kneeling or lying) and the stealth rating that follows from it.
+    void Set_Stance(float factor);
+    float GetStanceFactor() const { return stanceFactor; }
+    // The animation's ground step this frame (vehicle_gear_motion.cpp).
+    Vector_3D_Class ComputeAnimationTranslationDelta(double dt) override;
     // Byte n (0 to 7) of the perks word.
     uint8_t Perk_Byte(int n) const
     {
@@ -461,6 +492,12 @@ protected:
     void Queue_Gear_Event(int event, bool pending);
     void Recompute_Accuracy();
     void Limp();
+    // The callbacks on the animation data of the gear's sets, one reference
+    // each.
+    void Hang_Animation_Callbacks();
+    void Release_Animation_Callbacks();
+    static constexpr int GEAR_CALLBACK_SLOTS = 44;
+    ANIMATION_DATA *callbackData[GEAR_CALLBACK_SLOTS] = {};
 
     float gaitBlend = 0.0f;
     float deathDelay = 0.0f;
@@ -537,3 +574,17 @@ void SwitchWeapon_CallBack(void *part);
 // The root unit picks up the weapon lying nearest, when it has a rack.
 void PickupWeapon_CallBack(void *part);
 // --- End of weapon handling callbacks ---------------------------------------
+
+// --- The piloted gear's animation callbacks (vehicle_gear_callbacks.cpp) -----
+void Grenade_CallBack(void *part);
+void Death_CallBack(void *part);
+void GetUp_CallBack(void *part);
+void StandUp_CallBack(void *part);
+void JumpJet_CallBack(void *part);
+void WalkToSkate_CallBack(void *part);
+void SkateToWalk_CallBack(void *part);
+void Crouch_CallBack(void *part);
+void Kneel_CallBack(void *part);
+void Jump_CallBack(void *part);
+void FallBack_CallBack(void *part);
+void FallFront_CallBack(void *part);

@@ -433,6 +433,39 @@ TEST_F(Gear, ARemoteCopyFollowsTheOwnersFlags)
     EXPECT_EQ(gear->GetPositionFromAnimation(), 1);
 }
 
+// The callbacks find the gear above the animated part.
+TEST_F(Gear, AnimationCallbacksActOnTheGearAboveThePart)
+{
+    Gear_Ptr gear(new Test_Gear());
+    Hierarchy_Object_Class *arm = new Hierarchy_Object_Class(gear.get(), "LAD");
+    gear->Get_Child()->Set_Child(arm);
+    FallBack_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 1);
+    GetUp_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 0);
+    FallFront_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 2);
+    StandUp_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 0);
+
+    gear->Set_Wheel_Change_Time(1234);
+    WalkToSkate_CallBack(arm);
+    EXPECT_EQ(gear->GetAnimationFlags() & 1, 1);
+    EXPECT_EQ(gear->GetWheelChangeTime(), 0);
+    SkateToWalk_CallBack(arm);
+    EXPECT_EQ(gear->GetAnimationFlags() & 1, 0);
+
+    gear->Simulate(0.5);
+    EXPECT_GT(gear->GetJumpJetCharge(), 0.0f);
+    JumpJet_CallBack(arm);
+    EXPECT_EQ(gear->GetJumpJetCharge(), 0.0f);
+
+    // Without grenades the throw throws nothing.
+    EXPECT_EQ(gear->ThrowGrenade(arm), nullptr);
+    Grenade_CallBack(arm);
+    EXPECT_EQ(gear->GetRemoteGrenade(), nullptr);
+}
+
 namespace {
 
 class Test_Frame : public CFrame {
