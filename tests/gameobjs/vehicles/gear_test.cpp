@@ -433,6 +433,51 @@ TEST_F(Gear, ARemoteCopyFollowsTheOwnersFlags)
     EXPECT_EQ(gear->GetPositionFromAnimation(), 1);
 }
 
+TEST_F(Gear, HitsWearTheArmourUnlessDownedOrProtected)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->TakeHit(Hit(20), 0, false, nullptr);
+    EXPECT_EQ(gear->Armor(), 97);
+    gear->TakeHit(Hit(0), 0, false, nullptr);   // no amount, no hit
+    EXPECT_EQ(gear->Armor(), 97);
+    *gear->GetGameFlags() |= OBJ_FLAG_15;    // the no-damage bit
+    gear->TakeHit(Hit(20), 0, false, nullptr);
+    EXPECT_EQ(gear->Armor(), 97);
+}
+
+// An AI gear in single-player whose draw falls below its injury chance is
+// injured, not killed: it lies on its front, locked, and takes no damage.
+TEST_F(Gear, AnAIGearBelowItsInjuryChanceIsInjured)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Transform.p[0] = 4.0;
+    gear->SetInjuryChance(0.5f);
+    fed = {0, SIM_RANDOM_MAX};   // u = 0, then the weapon-drop draw
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_DESTROYED);
+    EXPECT_TRUE(gear->IsDowned());
+    EXPECT_FALSE(gear->IsDying());
+    EXPECT_EQ(gear->GetFallState(), 2);
+    EXPECT_TRUE(gear->IsPositionLocked());
+    EXPECT_NE(*gear->GetGameFlags() & OBJ_FLAG_15, 0u);
+    // Downed gears ignore hits.
+    const int armour = gear->Armor();
+    *gear->GetGameFlags() &= ~OBJ_FLAG_15;
+    gear->TakeHit(Hit(20), 0, false, nullptr);
+    EXPECT_EQ(gear->Armor(), armour);
+}
+
+// Knocked down above the injury chance: dying, with a delay of 0.8 to 2.8 s.
+TEST_F(Gear, AKnockedDownGearAboveItsInjuryChanceDiesAfterADelay)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->SetInjuryChance(0.0f);
+    fed = {1, SIM_RANDOM_MAX, SIM_RANDOM_MAX / 2};   // odd: on its front; u = 1; the delay's draw
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_KNOCKED_DOWN);
+    EXPECT_TRUE(gear->IsDying());
+    EXPECT_EQ(gear->GetFallState(), 2);
+    EXPECT_NEAR(gear->GetDeathDelay(), 1.8f, 1e-3);
+}
+
 // The callbacks find the gear above the animated part.
 TEST_F(Gear, AnimationCallbacksActOnTheGearAboveThePart)
 {
