@@ -7,6 +7,7 @@
 #include "aisystem/squad/squad.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
+#include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
@@ -38,22 +39,8 @@ constexpr double JET_THRUST = 3.5;
 constexpr float SCAN_RATE = 1.5707963705062866f;
 constexpr float SCAN_FIRST_PAUSE = 5.0f;
 char TORSO_PART[] = "BDB";
-// Animation events the walker reads or queues.
-enum {
-    ANIMATION_EVENT_RAISE = 6,
-    ANIMATION_EVENT_LOWER = 7,
-    ANIMATION_EVENT_JUMP = 15,
-    ANIMATION_EVENT_CROUCH = 17,
-    ANIMATION_EVENT_PRONE = 18,
-    // The stance of the weapon in hand: one-handed, two-handed, melee, other.
-    ANIMATION_EVENT_HOLD_FIRST = 24,
-    ANIMATION_EVENT_HOLD_LAST = 27,
-    ANIMATION_EVENT_STAND = 29,
-    ANIMATION_EVENT_STOP_MOVING = 30,
-    ANIMATION_EVENT_MOVING = 32,
-    ANIMATION_EVENT_CROUCH_STILL = 34,
-    ANIMATION_EVENT_PRONE_STILL = 35,
-};
+// The animation events the walker reads or queues come from
+// gear_animations.h (shared with the gear and the data tools).
 char TORSO_PITCH_JOINT[] = "trx";
 char TORSO_YAW_JOINT[] = "try";
 
@@ -490,44 +477,7 @@ void Biped_Gear_Class::CreateEntryPacket(packet *p)
     Network_Object_Class::CreateEntryPacket(p);
 }
 
-CGear::CGear(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant)
-    : Biped_Gear_Class(name, userControlled, definition, weapons)
-{
-    Apply_Variant(variant, weapons);
-}
-
-CGear::~CGear() = default;
-
-void CGear::Apply_Variant(dt_GearVariant *variant, char **weapons)
-{
-    if (!variant)
-        return;
-    Load(variant, weapons);
-    Set_Walker_Physics();
-}
-
-void CGear::SpawnEntity(char *name, CTerrain &, char *definition, char **weapons, dt_GearVariant *variant)
-{
-    Initialize(name, definition, weapons);
-    Apply_Variant(variant, weapons);
-}
-
-void CGear::NetworkLockPlayer()
-{
-    networkLocked = true;
-    Vector_3D_Class here = Transform.Position();
-    LockPosition(here);
-}
-
-void CGear::NetworkUnlockPlayer()
-{
-    networkLocked = false;
-    UnLockPosition();
-}
-
-CFrame::CFrame(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant)
-    : CGear(name, userControlled, definition, weapons, variant), hover(false)
-{}
+// CGear and CFrame live in vehicle_gear*.cpp and vehicle_frame.cpp.
 
 CInfantery::CInfantery(char *name, bool userControlled, char *definition, char **weapons)
     : Biped_Gear_Class(name, userControlled, definition, weapons)

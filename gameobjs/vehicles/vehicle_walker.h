@@ -356,7 +356,14 @@ private:
     void Update_Vacuum(bool space);
 };
 
-// The gear of a player or an AI pilot.
+// The gear of a player or an AI pilot: the walker with the damage ladder
+// (vehicle_gear_damage.cpp), the jump jets, wheels and the player's throttle
+// (vehicle_gear_controls.cpp), its additions to the state packet and the
+// replay of the owner's animation flags (vehicle_gear_network.cpp), and its
+// set-up, accessors and frame step (vehicle_gear.cpp). Main thread only.
+class ANIMATION_DATA;
+class CGrenade;
+class CRemoteGrenade;
 class CGear : public Biped_Gear_Class {
 public:
     // With a gear variant of the front end, the unit takes that variant's
@@ -370,27 +377,210 @@ public:
     // Holds the gear where it stands while the network says so.
     void NetworkLockPlayer();
     void NetworkUnlockPlayer();
-    // Detonates the remote grenade this gear threw.
-    void DetonateRemoteGrenade() {}
-    // Death or injury of the gear; raises the side's alert.
-    void DeathOrInjury(bool) {}
+    // --- Callbacks, grenades, modes (vehicle_gear_callbacks.cpp) -------------
+    // Detonates the remote grenade this gear threw (the owner's message on
+    // a remote copy); a grenade no longer alive keeps its reference.
+    void DetonateRemoteGrenade();
+    // The throw control with a remote grenade out: it goes off (when still
+    // alive) and is let go; false when none was out.
+    bool Detonate_Outstanding_Grenade();
+    // Throws the selected grenade from the hand part; null when none left.
+    CGrenade *ThrowGrenade(Hierarchy_Object_Class *hand);
+    CRemoteGrenade *GetRemoteGrenade() { return remoteGrenade; }
+    enum Servo { SERVO_KNEEL, SERVO_CROUCH, SERVO_STAND_UP, SERVO_JUMP, SERVO_GRENADE };
+    void Play_Servo(Servo which);
+    void Set_Wheel_Change_Time(long t) { wheelChangeTime = t; }
+    using Biped_Gear_Class::AddWeapon;
+    using Biped_Gear_Class::ChangeWeapon;
+    // The switch and pick-up clicks (the user's gear only has them).
+    void ChangeWeapon(bool force, int slot) override;
+    void AddWeapon() override;
+    void EnableInstrument() override;
+    void DisableInstrument() override;
+    // Also stops the jets and drowning and drops a carried flag.
+    void InstantDeath() override;
+    // The AI's posture changes by the brain's movement byte.
+    bool EnterMovementMode() override;
+    bool EnterStaticMode() override;
+    // --- End of callbacks -----------------------------------------------------
     bool IsNetworkLocked() const { return networkLocked; }
+
+    // --- Set-up, accessors, frame step (vehicle_gear.cpp) --------------------
+    void Initialize(char *name, char *definition, char **weapons) override;
+    void ResetEntity() override;
+    void Simulate(double dt) override;
+    // A downed gear keeps asking for its fall, every frame.
+    void PostSimulate(double dt) override;
+    void SetMaxStick(double a, double b) override;
+    void GetMaxStick(double &a, double &b) override
+    {
+        a = maxStick[0];
+        b = maxStick[1];
+    }
+    void Set_Targeted(bool on) override { gearTargeted = on; }
+    bool Get_Targeted() override { return gearTargeted; }
+    bool IsOnWheel() override { return wheelMode; }
+    void WheelMode(bool on);
+    float GetJumpJetRechargeTime() override { return jumpJetRechargeTime; }
+    float GetJumpJetCharge() override { return jumpJetCharge; }
+    bool IsJumpJetCharged() override { return jumpJetCharged; }
+    // A jet jump spends the charge.
+    void Jump();
+    // Jump-jet level: bits 0-1 of perks byte 3.
+    int JumpJetLevel() const { return Perk_Byte(3) & 3; }
+    int GetFallState() const { return fallState; }
+    void SetFallState(int s) { fallState = s; }
+    float GetDeathDelay() const { return deathDelay; }
+    float GetThrottleSetting() const { return throttleSetting; }
+    bool GetThrottleToggle() const { return throttleToggle; }
+    // 3 on wheels, else 0 kneeling, 2 crouching, 1 standing (from the
+    // stance factor).
+    int GetPositionFromAnimation() override;
+    // The stance factor of a posture (0.15 standing, 0.25 crouching, 0.4
+    // kneeling or lying) and the stealth rating that follows from it.
+    void Set_Stance(float factor);
+    float GetStanceFactor() const { return stanceFactor; }
+    // The animation's ground step this frame (vehicle_gear_motion.cpp).
+    Vector_3D_Class ComputeAnimationTranslationDelta(double dt) override;
+    // Byte n (0 to 7) of the perks word.
+    uint8_t Perk_Byte(int n) const
+    {
+        return static_cast<uint8_t>(perksFlaws[n / 4] >> (8 * (n % 4)));
+    }
+    void Clear_Perk_Bit(int byte, int bit) { perksFlaws[byte / 4] &= ~(1u << (8 * (byte % 4) + bit)); }
+    // --- End of set-up -------------------------------------------------------
+
+    // --- Damage (vehicle_gear_damage.cpp) ------------------------------------
+    // The ladder's effect bits.
+    enum : uint32_t {
+        GEAR_EFFECT_SHAKE = 0x40,
+        GEAR_EFFECT_LEGS = 0x80,
+        GEAR_EFFECT_LEGS_BADLY = 0x100,
+        GEAR_EFFECT_AUX_DESTROYED = 0x200,
+        GEAR_EFFECT_AUX_DAMAGED = 0x400,
+        GEAR_EFFECT_FIRE_CONTROL = 0x800,
+        GEAR_EFFECT_FIRE_CONTROL_BADLY = 0x1000,
+        GEAR_EFFECT_WEAPON = 0x2000,
+        GEAR_EFFECT_FIRE_CONTROL_TWICE = 0x4000,
+        GEAR_EFFECT_FATAL = 0x8000,
+        GEAR_EFFECT_MANOEUVRABILITY = 0x10000,
+        GEAR_EFFECT_MANOEUVRABILITY_BADLY = 0x20000,
+        GEAR_EFFECT_CRIPPLED = 0x40000,
+        GEAR_EFFECT_KNOCKED_DOWN = 0x80000,
+        GEAR_EFFECT_DESTROYED = 0x100000,
+        GEAR_EFFECT_LIGHT = 0x10000000,
+        GEAR_EFFECT_HEAVY = 0x20000000,
+        GEAR_EFFECT_CRITICAL = 0x40000000,
+    };
+    void TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source) override;
+    // The ladder: the effect bits of a hit (a destroying hit's amount
+    // becomes the unit's hit points).
+    uint32_t CheckTable(DAMAGE_TYPE &word, int mask);
+    uint32_t CheckSubTable_1(DAMAGE_TYPE &word, int offset);
+    uint32_t CheckSubTable_2(DAMAGE_TYPE &word, int offset);
+    void AnalyseDamages(long effects);
+    void DeathOrInjury(bool injury);
+    void Injure() override;
+    void Death() override;
+    void DamageAuxiliary();
+    void DestroyAuxiliary();
+    // The accuracy of the fire-control level: (level + 5) / 8 in 0.05 .. 1.
+    static float Gear_Accuracy(int fireControlLevel);
+    bool IsDying() const { return dying; }
+    // The share of AI deaths in single-player that end as injuries (0 .. 1).
+    void SetInjuryChance(float c) { injuryChance = c; }
+    bool IsDowned() const { return injured != 0; }
+    // --- End of damage --------------------------------------------------------
+
+    // --- Controls (vehicle_gear_controls.cpp) ---------------------------------
+    // The stick of the four movement bindings (inverted-aware values, each
+    // pair added): turning on the spot walks at 0.05, backward is at most
+    // -0.5.
+    static void Gear_Stick(float left, float right, float forward, float backward, float &steer, float &throttle);
+    // One press of the throttle buttons on the ground.
+    void Step_Throttle(bool increase, bool decrease, bool reverse, bool third, bool twoThirds, bool full, bool stop);
+    // The stick after the throttle setting (toggle forward: at least the
+    // setting; reverse: the setting subtracted at half).
+    float Apply_Throttle_Setting(float throttle) const;
+    // The wheel request: true while the gear must still slow down.
+    bool Wheel_Request_Brakes();
+    void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
+    // --- End of controls ------------------------------------------------------
+
+    // --- Network (vehicle_gear_network.cpp) -----------------------------------
+    void CreateDataPacket(packet *p, double time, bool b, int *n, float f) override;
+    // The owner's animation flags replayed on a remote copy; `now` is the
+    // clock in whole seconds (the wheel change waits a second).
+    void Network_Process_Animation(unsigned char flags, float) override;
+    void Process_Animation_Flags(uint8_t flags, long now);
+    long GetWheelChangeTime() const { return wheelChangeTime; }
+    // --- End of network -------------------------------------------------------
 
 protected:
     void Apply_Variant(dt_GearVariant *variant, char **weapons);
+    // The gear's own set-up after the walker's (tuning, charge, sounds).
+    void Gear_Setup();
+    void Reserve_Gear_Sounds();
+    void Release_Gear_Sounds();
+    void Play_Gear_Sound(C3DNoise *sound);
+    void Queue_Gear_Event(int event, bool pending);
+    void Recompute_Accuracy();
+    void Limp();
+    // The callbacks on the animation data of the gear's sets, one reference
+    // each.
+    void Hang_Animation_Callbacks();
+    void Release_Animation_Callbacks();
+    static constexpr int GEAR_CALLBACK_SLOTS = 44;
+    ANIMATION_DATA *callbackData[GEAR_CALLBACK_SLOTS] = {};
+
+    float gaitBlend = 0.0f;
+    float deathDelay = 0.0f;
+    bool wheelMode = false;
+    bool skatingSoundPlaying = false;
+    double maxStick[2] = {1.0, 1.0};
+    C3DNoise *jumpJetSound = nullptr, *weaponSwitchSound = nullptr, *gearFallSound = nullptr,
+             *pickUpSound = nullptr, *drowningSound = nullptr, *drowningSound2 = nullptr;
+    C3DNoise *criticalHitSound = nullptr, *lightHitSound = nullptr, *heavyHitSound = nullptr,
+             *ricochetSound = nullptr;
+    bool drowningPlaying = false, drowning2Playing = false;
+    float jumpJetRechargeTime = 10.0f;
+    float jumpJetCharge = 0.0f;
+    bool jumpJetCharged = false;
+    float throttleSetting = 0.0f;
+    bool throttleToggle = true;
+    bool gearTargeted = false;
+    CRemoteGrenade *remoteGrenade = nullptr;
+    C3DNoise *kneelServoSound = nullptr, *crouchServoSound = nullptr, *standUpServoSound = nullptr,
+             *jumpServoSound = nullptr, *grenadeServoSound = nullptr;
+    int fallState = 0;   // 0 standing, 1 on the back, 2 on the front
+    bool wheelRequest = false;
+    bool idleQueued = false;
+    float stanceFactor = 0.15f;
+    long wheelChangeTime = 0;
+    bool dying = false;
+    float injuryChance = 0.0f;
+    float haywireTime = 0.0f;
+    double magneticReleaseTimer = 0.0;
 };
 
+// The gears' random draws, 0 to SIM_RANDOM_MAX (the simulation's stream;
+// tests feed their own).
+extern int32_t (*Gear_Draw)();
+
+// A gear that hovers in its fast movement mode instead of skating
+// (vehicle_frame.cpp).
 class CFrame : public CGear {
 public:
     CFrame(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant);
-    bool EnterStaticMode() override
-    {
-        hover = false;
-        return CGear::EnterStaticMode();
-    }
+    bool EnterMovementMode() override;
+    bool EnterStaticMode() override;
+    // Hover off: lifted to the ground, no landing hit; hover on: floats up
+    // to half a metre above the ground or the water on a lift of up to
+    // three times its weight.
+    void CalculateGroundContactForces(Vector_3D_Class &force) override;
     bool IsHovering() const { return hover; }
 
-private:
+protected:
     bool hover;
 };
 
@@ -418,3 +608,17 @@ void SwitchWeapon_CallBack(void *part);
 // The root unit picks up the weapon lying nearest, when it has a rack.
 void PickupWeapon_CallBack(void *part);
 // --- End of weapon handling callbacks ---------------------------------------
+
+// --- The piloted gear's animation callbacks (vehicle_gear_callbacks.cpp) -----
+void Grenade_CallBack(void *part);
+void Death_CallBack(void *part);
+void GetUp_CallBack(void *part);
+void StandUp_CallBack(void *part);
+void JumpJet_CallBack(void *part);
+void WalkToSkate_CallBack(void *part);
+void SkateToWalk_CallBack(void *part);
+void Crouch_CallBack(void *part);
+void Kneel_CallBack(void *part);
+void Jump_CallBack(void *part);
+void FallBack_CallBack(void *part);
+void FallFront_CallBack(void *part);

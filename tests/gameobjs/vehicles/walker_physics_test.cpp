@@ -285,7 +285,8 @@ TEST_F(WalkerPhysics, ControlsSumTheSignedPairs)
         Probe_Gear gear(true);
         Camera_Class camera;
         CTerrain terrain;
-        gear.UpdateControls(camera, terrain, 0.1);
+        // The walker's own reading (the gear floors and widens the stick).
+        gear.Biped_Gear_Class::UpdateControls(camera, terrain, 0.1);
         EXPECT_EQ(gear.Stick_Throttle(), c.throttle);
         EXPECT_NEAR(gear.Stick_Turn(), c.steer, 1e-6);
     }

@@ -111,7 +111,8 @@ TEST_F(WalkerState, OthersSendBGWithTheWalkerFieldsAsBuiltByHand)
 {
     State_Gear gear(false);
     packet p;
-    gear.CreateDataPacket(&p, 1.0, false, nullptr, 0.0f);
+    // The walker's own writer (the gear adds its fall bits and flag byte).
+    gear.Biped_Gear_Class::CreateDataPacket(&p, 1.0, false, nullptr, 0.0f);
     EXPECT_EQ(p.data[2], 'B');
     EXPECT_EQ(p.data[3], 'G');
     // Strafe code 2 and smoke level 1 add the bits 0x22.
@@ -127,7 +128,7 @@ TEST_F(WalkerState, TheUsersGearSendsDLAndLeavesTheTorsoBytes)
     State_Gear gear(true);
     packet p;
     std::memset(p.data + 230, 0xAB, 10);
-    gear.CreateDataPacket(&p, 1.0, false, nullptr, 0.0f);
+    gear.Biped_Gear_Class::CreateDataPacket(&p, 1.0, false, nullptr, 0.0f);
     EXPECT_EQ(p.data[2], 'D');
     EXPECT_EQ(p.data[3], 'L');
     const Hand_Packet h = Expected_Walker_Bytes();

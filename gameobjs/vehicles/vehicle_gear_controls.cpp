@@ -1,0 +1,192 @@
+// The local player's controls of a piloted gear: the stick from the four
+// movement bindings, the stepped throttle, wheels, jumps, jet jumps,
+// crouching and the weapon buttons, turned into the walker's steer and
+// throttle and the gear's animation events.
+#include <cmath>
+
+#include "aisystem/brain/brain.h"
+#include "cockpit/input_binding.h"
+#include "gameobjs/vehicles/gear_animations.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
+#include "models/anim_manager.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr float GEAR_STICK_DEADBAND = 0.05f;   // turning on the spot walks at this throttle
+constexpr float GEAR_BACKWARD_LIMIT = -0.5f;
+constexpr float GEAR_THROTTLE_STEP = 0.05f;
+constexpr float GEAR_ONE_THIRD = 0.33329999446868896f;
+constexpr float GEAR_TWO_THIRDS = 0.6665999889373779f;
+constexpr float GEAR_PRESSED = 0.5f;
+constexpr double GEAR_MAGNETIC_RELEASE = 2.0;
+constexpr double GEAR_MOVING_SHARE = 0.01;   // of the maximum speed
+constexpr double GEAR_STRAFE_REST = 0.00001;
+
+float Gear_Axis(CInputBinding *b)
+{
+    return b ? b->getInvertedValue() : 0.0f;
+}
+
+bool Gear_Pressed(CInputBinding *b)
+{
+    return b && b->getValue() > GEAR_PRESSED;
+}
+
+// The states whose posture walks or stands, where side steps strafe.
+bool Gear_Strafe_State(int s)
+{
+    const int p = Gear_Posture(s);
+    return s == GEAR_ANIM_STATE_IDLE || p == GEAR_ANIM_STATE_STAND || p == GEAR_ANIM_STATE_WALK ||
+           p == GEAR_ANIM_STATE_RUN;
+}
+
+}  // namespace
+
+void CGear::Gear_Stick(float left, float right, float forward, float backward, float &steer, float &throttle)
+{
+    steer = left + right;
+    throttle = forward + backward;
+    if (std::fabs(steer) > GEAR_STICK_DEADBAND && std::fabs(throttle) < GEAR_STICK_DEADBAND)
+        throttle = GEAR_STICK_DEADBAND;
+    if (throttle < GEAR_BACKWARD_LIMIT)
+        throttle = GEAR_BACKWARD_LIMIT;
+}
+
+void CGear::Step_Throttle(bool increase, bool decrease, bool reverse, bool third, bool twoThirds, bool full,
+                          bool stop)
+{
+    if (lockForwardStick) {
+        throttleSetting = 0.0f;
+        return;
+    }
+    if (increase) {
+        if (throttleSetting < 1.0f)
+            throttleSetting += GEAR_THROTTLE_STEP;
+    } else if (decrease) {
+        if (throttleSetting > GEAR_THROTTLE_STEP)
+            throttleSetting -= GEAR_THROTTLE_STEP;
+    }
+    if (reverse)
+        throttleToggle = !throttleToggle;
+    if (third)
+        throttleSetting = GEAR_ONE_THIRD;
+    if (twoThirds)
+        throttleSetting = GEAR_TWO_THIRDS;
+    if (full)
+        throttleSetting = 1.0f;
+    if (stop) {
+        throttleSetting = 0.0f;
+        throttleToggle = true;
+    }
+}
+
+float CGear::Apply_Throttle_Setting(float throttle) const
+{
+    if (throttleToggle)
+        return throttle >= 0.0f && throttle < throttleSetting ? throttleSetting : throttle;
+    return throttle - 0.5f * throttleSetting;
+}
+
+bool CGear::Wheel_Request_Brakes()
+{
+    if (!wheelRequest)
+        return false;
+    if (GetGroundSpeed() > 0.25 * maxSpeed)
+        return true;
+    wheelRequest = false;
+    idleQueued = false;
+    Queue_Gear_Event(GEAR_CONTROL_WALK_TO_SKATE, false);
+    return false;
+}
+
+void CGear::UpdateControls(Camera_Class &, CTerrain &terrain, double)
+{
+    if (networkLocked)
+        StopWeapon();
+    if (networkLocked)
+        return;
+    if (!lockForwardStick)
+        UnLockPosition();
+    float steer, throttle;
+    Gear_Stick(Gear_Axis(gamectrlSteerLeft), Gear_Axis(gamectrlSteerRight), Gear_Axis(gamectrlForward),
+               Gear_Axis(gamectrlBackward), steer, throttle);
+    const bool space = terrain.Is_Space();
+    if (!space && Gear_Pressed(gamectrlWheels) && movement2 > 0)
+        wheelRequest = true;
+    const int state = animationManager ? animationManager->Get_Current_State() : GEAR_ANIM_STATE_IDLE;
+    if (Gear_Posture(state) == GEAR_ANIM_STATE_SKATE) {
+        WheelMode(true);
+        SetMaxSpeed(movement2);
+    } else {
+        WheelMode(false);
+    }
+    if (Wheel_Request_Brakes())
+        throttle = 0.0f;
+
+    if (backPackAmount > 0) {
+        if (Gear_Pressed(gamectrlChangeWeapon))
+            Queue_Gear_Event(GEAR_CONTROL_CHANGE_WEAPON, true);
+        if (Gear_Pressed(gamectrlChangeGrenade))
+            ChangeGrenade();
+        if (Gear_Pressed(gamectrlThrowGrenade))
+            Queue_Gear_Event(GEAR_CONTROL_THROW_GRENADE, false);
+        if (Gear_Pressed(gamectrlPickUpWeapon))
+            Queue_Gear_Event(GEAR_CONTROL_PICK_UP_WEAPON, false);
+    }
+    if (!lockForwardStick && jetBurnTime <= 0.0 && groundContact) {
+        if (Gear_Pressed(gamectrlJumpJet) && jumpJetCharged && JumpJetLevel() > 0) {
+            magneticReleaseTimer = GEAR_MAGNETIC_RELEASE;
+            Queue_Gear_Event(GEAR_CONTROL_JET_JUMP, false);
+        }
+        if (Gear_Pressed(gamectrlJump)) {
+            magneticReleaseTimer = GEAR_MAGNETIC_RELEASE;
+            Queue_Gear_Event(GEAR_CONTROL_JUMP, false);
+        }
+    }
+    if (!space) {
+        if (Gear_Pressed(gamectrlCrouch) && fallState == 0)
+            Queue_Gear_Event(GEAR_CONTROL_CROUCH, true);
+        if (Gear_Pressed(gamectrlStandUp))
+            Queue_Gear_Event(GEAR_CONTROL_STAND_UP, true);
+    }
+    Step_Throttle(Gear_Pressed(gamectrlIncThrottle), Gear_Pressed(gamectrlDecThrottle),
+                  Gear_Pressed(gamectrlReverse), Gear_Pressed(gamectrlOneThirdThrottle),
+                  Gear_Pressed(gamectrlTwoThirdThrottle), Gear_Pressed(gamectrlFullThrottle),
+                  Gear_Pressed(gamectrlFullStop));
+
+    // Side steps: strafing on the ground where the posture allows it.
+    int16_t code = 0;
+    const bool left = Gear_Axis(gamectrlSideStepLeft) > GEAR_PRESSED;
+    const bool right = Gear_Axis(gamectrlSideStepRight) < -GEAR_PRESSED;
+    if (!lockForwardStick && Gear_Strafe_State(state)) {
+        const bool ahead = throttleInput >= 0.0f;
+        if (left)
+            code |= ahead ? 2 : 1;
+        if (right)
+            code |= ahead ? 1 : 2;
+    }
+    strafeCode = code;
+    if (!groundContact) {
+        strafeCode = 0;
+        idleQueued = false;
+        Queue_Gear_Event(GEAR_CONTROL_WALK, false);
+    } else if (!wheelRequest) {
+        const double v = std::fabs(GetGroundSpeed());
+        const bool moving = std::fabs(throttle) > GEAR_STICK_DEADBAND || v > maxSpeed * GEAR_MOVING_SHARE ||
+                            strafeCode != 0 || std::fabs(strafeAngle) > GEAR_STRAFE_REST;
+        if (moving) {
+            idleQueued = false;
+            Queue_Gear_Event(v > walkSpeed ? GEAR_CONTROL_RUN : GEAR_CONTROL_WALK, false);
+            if (!wheelMode)
+                SetMaxSpeed(movement1);
+        } else if (!idleQueued) {
+            idleQueued = true;
+            Queue_Gear_Event(GEAR_CONTROL_IDLE, true);
+        }
+    }
+    if (!space)
+        throttle = Apply_Throttle_Setting(throttle);
+    Compute_Movement(steer, throttle);
+}

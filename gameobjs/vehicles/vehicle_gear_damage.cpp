@@ -1,0 +1,629 @@
+// A gear's hits: the amount against the armour on the ladder (ricochet,
+// light, heavy, critical, destroyed), the drawn effects of heavy and
+// critical hits and the perks that absorb them, then each effect applied in
+// turn, down to injury and death. Every draw goes through Gear_Draw so that
+// tests can feed them.
+#include <cmath>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/script/script.h"
+#include "cockpit/instruments.h"
+#include "gameobjs/vehicles/gear_animations.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/damage.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "host/data_transfer.h"
+#include "models/anim_manager.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
+#include "terrain/terrain.h"
+#include "util/sim_random.h"
+
+int32_t (*Gear_Draw)() = Sim_Random;
+
+namespace {
+
+// Armour lost by a graded hit (tenths of a point).
+constexpr int GEAR_LIGHT_WEAR = 3, GEAR_HEAVY_WEAR = 8, GEAR_CRITICAL_WEAR = 25;
+// Script states a hit raises.
+constexpr int GEAR_SCRIPT_HIT = 2, GEAR_SCRIPT_HEAVY = 3, GEAR_SCRIPT_CRITICAL = 4;
+constexpr double GEAR_FLASH_TIME = 2.0;
+constexpr float GEAR_HAYWIRE_TIME = 5.0f;
+constexpr float GEAR_SHAKE_AMPLITUDE = 0.016000000759959221f;
+constexpr int GEAR_FIRE_CONTROL_FLOOR = -5;
+constexpr unsigned char GEAR_BRAIN_DESTROYED = 1u << 0;
+constexpr uint32_t GEAR_NO_DAMAGE = OBJ_FLAG_15;
+
+// The armour-level shift in perks byte 4 and the weak-armour bit in byte 7
+// of each side bit, in the order the ladder looks at them.
+struct Gear_Side {
+    uint32_t side;
+    int levelShift;
+    int weakBit;
+};
+const Gear_Side GEAR_SIDES[4] = {{0x1, 0, 4}, {0x2, 2, 5}, {0x8, 4, 6}, {0x4, 6, 7}};
+
+// R(n): the remainder by n in thousandths, rounded half up (0 .. n/1000).
+int Gear_Rounded_Draw(int n)
+{
+    return (Gear_Draw() % n + 500) / 1000;
+}
+
+bool Gear_Multiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
+
+bool Gear_In_Space()
+{
+    return Terrain && Terrain->Is_Space();
+}
+
+}  // namespace
+
+float CGear::Gear_Accuracy(int level)
+{
+    const float a = (level + 5) / 8.0f;
+    return a < 0.05f ? 0.05f : (a > 1.0f ? 1.0f : a);
+}
+
+void CGear::Recompute_Accuracy() { aimingAccuracy = Gear_Accuracy(fireControl); }
+
+void CGear::TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source)
+{
+    if (!Damage_Is_Hit(word) || dying || injured)
+        return;
+    const uint32_t kinds = Damage_Word(word);
+    if (drowningSound && JukeBox) {
+        if ((kinds & DAMAGE_RECEIVER_1) && headUnderWater) {
+            if (!drowningPlaying)
+                JukeBox->PlaySound(drowningSound);
+            drowningPlaying = true;
+        } else if (drowningPlaying) {
+            JukeBox->Stop(drowningSound);
+            drowningPlaying = false;
+        }
+    }
+    if (drowningSound2 && JukeBox) {
+        if ((kinds & DAMAGE_RECEIVER_2) && contactMark) {
+            if (!drowning2Playing)
+                JukeBox->PlaySound(drowningSound2);
+            drowning2Playing = true;
+        } else if (drowning2Playing) {
+            JukeBox->Stop(drowningSound2);
+            drowning2Playing = false;
+        }
+    }
+    Entity_Class *owner = source ? source->owner : nullptr;
+    const bool sameSide = owner && owner->GetSide() == GetSide();
+    if (owner) {
+        if (Gear_Multiplayer() && !Global_Config->IsFriendlyFire() && sameSide)
+            return;
+        owner->SuccessfulDamage(source, this);
+        if (!(!Gear_Multiplayer() && !owner->IsUserControlled() && sameSide) && brain)
+            brain->SetLastStriking(source, nullptr);
+        if (owner->IsUserControlled() && !sameSide && World)
+            if (dt_Stats *stats = World->GetStats())
+                ++stats->hits;
+    }
+    if (sound) {
+        C3DNoise *impact = (kinds & DAMAGE_LASER)     ? laserHitSound
+                           : (kinds & DAMAGE_FISTS)   ? handHitSound
+                           : (kinds & DAMAGE_BLADE)   ? meleeHitSound
+                           : (kinds & DAMAGE_RAMMING) ? meleeHitSound2
+                                                      : nullptr;
+        if (impact && JukeBox) {
+            impact->Set_Position(Transform.Position());
+            impact->AttachObject(nullptr, true);
+            JukeBox->PlaySound(impact);
+        }
+    }
+    if (Game_Flags & GEAR_NO_DAMAGE)
+        return;
+    uint32_t effects = CheckTable(word, mask);
+    const uint32_t kept = GEAR_EFFECT_LIGHT | GEAR_EFFECT_HEAVY | GEAR_EFFECT_CRITICAL | GEAR_EFFECT_KNOCKED_DOWN;
+    if (remote && effects != GEAR_EFFECT_DESTROYED)
+        effects &= kept;
+    AnalyseDamages(static_cast<long>(effects));
+    if ((kinds & DAMAGE_HAYWIRE) && !(Perk_Byte(2) & 0x2)) {
+        haywireTime = GEAR_HAYWIRE_TIME;
+        const int passes = (Perk_Byte(7) & 0x8) ? 2 : 1;
+        for (int i = 0; i < passes; ++i) {
+            effects = CheckTable(word, mask);
+            AnalyseDamages(static_cast<long>(effects));
+        }
+    }
+    if (effects & GEAR_EFFECT_LIGHT) {
+        if (brain)
+            brain->hit_signal_pending = 2;
+    } else if (effects & GEAR_EFFECT_HEAVY) {
+        if (brain)
+            brain->hit_signal_pending = 3;
+        smoking = 1;
+        CreateDamageParticles(0);
+    } else if (effects & GEAR_EFFECT_CRITICAL) {
+        if (brain)
+            brain->hit_signal_pending = 4;
+        smoking = 2;
+        CreateDamageParticles(1);
+    }
+    if (effects == GEAR_EFFECT_DESTROYED) {
+        smoking = 0;
+        KillDamageParticles();
+        if (brain)
+            brain->status_bits |= GEAR_BRAIN_DESTROYED;
+    }
+}
+
+uint32_t CGear::CheckTable(DAMAGE_TYPE &word, int mask)
+{
+    const uint32_t w = Damage_Word(word);
+    int32_t base = armor;
+    bool raised = false;
+    for (const Gear_Side &s : GEAR_SIDES) {
+        const int level = (Perk_Byte(4) >> s.levelShift) & 3;
+        if ((w & s.side) && level != 0) {
+            base += 20 * level;
+            raised = true;
+            break;
+        }
+    }
+    if (!raised)
+        for (const Gear_Side &s : GEAR_SIDES)
+            if ((w & s.side) && (Perk_Byte(7) & (1u << s.weakBit))) {
+                base >>= 1;
+                break;
+            }
+    const uint32_t a = Damage_Amount(word);
+    auto threshold = [base](double factor) { return static_cast<uint32_t>(static_cast<int32_t>(base * factor)); };
+    auto trigger = [this](int state) {
+        if (script)
+            script->TriggerState(state);
+    };
+    auto play = [](C3DNoise *sound) {
+        if (sound && JukeBox)
+            JukeBox->PlaySound(sound);
+    };
+    CDamageIndicator *indicator = fireControlPanel ? fireControlPanel->GetDamageIndicator() : nullptr;
+    if (a >= threshold(6.0)) {
+        word = Damage_Set_Amount(word, static_cast<uint32_t>(maxLifePoints));
+        return GEAR_EFFECT_DESTROYED;
+    }
+    if (a >= threshold(3.0)) {
+        if (indicator)
+            indicator->alarmTime = GEAR_FLASH_TIME;
+        play(criticalHitSound);
+        trigger(GEAR_SCRIPT_CRITICAL);
+        if (!Gear_Multiplayer() && !Gear_In_Space() && fallState == 0) {
+            if (w & 0x1)
+                Queue_Gear_Event(GEAR_CONTROL_FALL_BACK, false);
+            else if (w & 0x2)
+                Queue_Gear_Event(GEAR_CONTROL_FALL_FRONT, false);
+        }
+        const uint32_t result = GEAR_EFFECT_CRITICAL;
+        const int m = 1 << Gear_Rounded_Draw(5000);
+        if (!(mask & m))
+            return result;
+        switch (m) {
+        case 1:
+            return result | CheckSubTable_1(word, 1 + ((Perk_Byte(6) >> 4) & 1));
+        case 2:
+            if (Perk_Byte(5) & 0x1) {
+                Clear_Perk_Bit(5, 0);
+                return result;
+            }
+            return result | CheckSubTable_2(word, 1 + ((Perk_Byte(6) >> 7) & 1));
+        case 4:
+            if (Perk_Byte(5) & 0x2) {
+                Clear_Perk_Bit(5, 1);
+                return result;
+            }
+            return GEAR_EFFECT_KNOCKED_DOWN;
+        case 8:
+            if (Perk_Byte(3) & 0x40) {
+                Clear_Perk_Bit(3, 6);
+                return result;
+            }
+            return result | ((Perk_Byte(6) & 0x40) ? GEAR_EFFECT_CRIPPLED : GEAR_EFFECT_LEGS_BADLY);
+        case 16:
+            return result | GEAR_EFFECT_AUX_DESTROYED;
+        default:
+            return result;
+        }
+    }
+    if (a >= threshold(2.0)) {
+        if (indicator)
+            indicator->alarmTime = GEAR_FLASH_TIME;
+        play(heavyHitSound);
+        trigger(GEAR_SCRIPT_HEAVY);
+        const uint32_t result = GEAR_EFFECT_HEAVY;
+        const int m = 1 << Gear_Rounded_Draw(4000);
+        if (!(mask & m))
+            return result;
+        switch (m) {
+        case 1:
+            return result | CheckSubTable_1(word, (Perk_Byte(6) >> 4) & 1);
+        case 2:
+            if (Perk_Byte(5) & 0x1) {
+                Clear_Perk_Bit(5, 0);
+                return result;
+            }
+            return result | CheckSubTable_2(word, (Perk_Byte(6) >> 7) & 1);
+        case 4:
+            if (Perk_Byte(6) & 0x20)
+                return GEAR_EFFECT_KNOCKED_DOWN;
+            if (Perk_Byte(5) & 0x2) {
+                Clear_Perk_Bit(5, 1);
+                return result;
+            }
+            if (Perk_Byte(2) & 0x1) {
+                Clear_Perk_Bit(2, 0);
+                return result;
+            }
+            return result | GEAR_EFFECT_SHAKE;
+        case 8:
+            if (Perk_Byte(3) & 0x40) {
+                Clear_Perk_Bit(3, 6);
+                return result;
+            }
+            return result | ((Perk_Byte(6) & 0x40) ? GEAR_EFFECT_LEGS_BADLY : GEAR_EFFECT_LEGS);
+        default:   // 16
+            return result | GEAR_EFFECT_AUX_DAMAGED;
+        }
+    }
+    if (a >= threshold(0.20000000298023224)) {
+        play(lightHitSound);
+        trigger(GEAR_SCRIPT_HIT);
+        return GEAR_EFFECT_LIGHT;
+    }
+    play(ricochetSound);
+    trigger(GEAR_SCRIPT_HIT);
+    return 0;
+}
+
+uint32_t CGear::CheckSubTable_1(DAMAGE_TYPE &, int offset)
+{
+    int k;
+    do
+        k = Gear_Rounded_Draw(6000) + offset;
+    while (k < 1 || k > 7);
+    switch (k) {
+    case 1:
+    case 2:
+        return GEAR_EFFECT_FIRE_CONTROL;
+    case 3:
+        return GEAR_EFFECT_FIRE_CONTROL_BADLY;
+    case 4:
+    case 5:
+        return GEAR_EFFECT_WEAPON;
+    case 6:
+        if (Perk_Byte(0) & 0x8) {
+            Clear_Perk_Bit(0, 3);
+            return 0;
+        }
+        return GEAR_EFFECT_FIRE_CONTROL_TWICE;
+    default:
+        return GEAR_EFFECT_FATAL;
+    }
+}
+
+uint32_t CGear::CheckSubTable_2(DAMAGE_TYPE &, int offset)
+{
+    static const uint32_t ROWS[8] = {0,
+                                     GEAR_EFFECT_LEGS,
+                                     GEAR_EFFECT_LEGS,
+                                     GEAR_EFFECT_MANOEUVRABILITY,
+                                     GEAR_EFFECT_MANOEUVRABILITY_BADLY,
+                                     GEAR_EFFECT_LEGS_BADLY,
+                                     GEAR_EFFECT_KNOCKED_DOWN,
+                                     GEAR_EFFECT_DESTROYED};
+    int k;
+    do
+        k = Gear_Rounded_Draw(6000) + offset;
+    while (k < 1 || k > 7);
+    return ROWS[k];
+}
+
+void CGear::Limp()
+{
+    Queue_Gear_Event(GEAR_CONTROL_LIMP, true);
+    limping = 1;
+}
+
+void CGear::AnalyseDamages(long effects)
+{
+    const uint32_t bits = static_cast<uint32_t>(effects);
+    auto fire_control_hit = [this] {
+        if (fireControlPanel)
+            fireControlPanel->Damaged(fireControl);
+    };
+    auto lose_armour = [this](int32_t n) { armor = armor > n ? armor - n : 0; };
+    for (int i = 0; i < 32; ++i) {
+        const uint32_t bit = 1u << i;
+        if (!(bits & bit))
+            continue;
+        switch (bit) {
+        case GEAR_EFFECT_SHAKE:
+            break;   // the camera's shake comes with the camera's vibrations
+        case GEAR_EFFECT_LEGS:
+            if (movement1 > 1)
+                --movement1;
+            if (movement2 > 1)
+                --movement2;
+            if (movement1 == 1)
+                Limp();
+            break;
+        case GEAR_EFFECT_LEGS_BADLY:
+            movement1 >>= 1;
+            movement2 >>= 1;
+            if (movement1 == 0)
+                movement1 = 1;
+            if (movement2 == 0)
+                movement2 = 1;
+            if (movement1 == 1)
+                Limp();
+            break;
+        case GEAR_EFFECT_AUX_DESTROYED:
+            DestroyAuxiliary();
+            break;
+        case GEAR_EFFECT_AUX_DAMAGED:
+            DamageAuxiliary();
+            break;
+        case GEAR_EFFECT_FIRE_CONTROL_BADLY:
+            fireControl -= fireControl > -4 ? 2 : 1;
+            fire_control_hit();
+            Recompute_Accuracy();
+            [[fallthrough]];
+        case GEAR_EFFECT_FIRE_CONTROL:
+            if (fireControl > GEAR_FIRE_CONTROL_FLOOR)
+                --fireControl;
+            fire_control_hit();
+            Recompute_Accuracy();
+            break;
+        case GEAR_EFFECT_WEAPON:
+            if (Perk_Byte(3) & 0x80)
+                Clear_Perk_Bit(3, 7);
+            else if (weaponRack && weaponAmount > 0)
+                if (CWeapon *weapon = weaponRack[Gear_Draw() % weaponAmount])
+                    weapon->damaged = 1;
+            break;
+        case GEAR_EFFECT_FIRE_CONTROL_TWICE:
+            if (fireControlPanel) {
+                for (int n = 0; n < 2; ++n) {
+                    if (fireControl > GEAR_FIRE_CONTROL_FLOOR)
+                        --fireControl;
+                    fireControlPanel->Damaged(fireControl);
+                }
+            }
+            break;
+        case GEAR_EFFECT_FATAL: {
+            if (Perk_Byte(0) & 0x1) {
+                Clear_Perk_Bit(0, 0);
+                break;
+            }
+            const int32_t r = Gear_Draw();
+            const bool death = (Perk_Byte(7) & 0x1) ? (r & 2) != 0 : (r & 1) == 0;
+            if (death) {
+                DeathOrInjury(false);
+                return;
+            }
+            movement1 = movement2 = 1;
+            Limp();
+            break;
+        }
+        case GEAR_EFFECT_MANOEUVRABILITY:
+            if (manoeuvrability > 0)
+                --manoeuvrability;
+            steering = Vehicle_Steering(manoeuvrability);
+            break;
+        case GEAR_EFFECT_MANOEUVRABILITY_BADLY:
+            manoeuvrability -= manoeuvrability > 1 ? 2 : 1;
+            steering = Vehicle_Steering(manoeuvrability);
+            break;
+        case GEAR_EFFECT_CRIPPLED:
+            movement1 = movement2 = 1;
+            Limp();
+            break;
+        case GEAR_EFFECT_KNOCKED_DOWN:
+            if (!Gear_Multiplayer() && fallState == 0) {
+                if (Gear_Draw() & 1) {
+                    Queue_Gear_Event(GEAR_CONTROL_KNOCKED_FRONT, true);
+                    fallState = 2;
+                } else {
+                    Queue_Gear_Event(GEAR_CONTROL_KNOCKED_BACK, false);
+                    fallState = 1;
+                }
+            }
+            DeathOrInjury(true);
+            return;
+        case GEAR_EFFECT_DESTROYED:
+            DeathOrInjury(false);
+            return;
+        case GEAR_EFFECT_LIGHT:
+            lose_armour(GEAR_LIGHT_WEAR);
+            break;
+        case GEAR_EFFECT_HEAVY:
+            lose_armour(GEAR_HEAVY_WEAR);
+            break;
+        case GEAR_EFFECT_CRITICAL:
+            lose_armour(GEAR_CRITICAL_WEAR);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Perks byte 1 bits 2-4 (ECM) and 5-7 (second auxiliary), byte 5 bits 2-4
+// (stealth): three-bit levels in the perks word.
+namespace {
+
+struct Gear_Level {
+    int byte, shift;
+};
+constexpr Gear_Level GEAR_ECM{1, 2}, GEAR_AUX2{1, 5}, GEAR_STEALTH{5, 2}, GEAR_JUMP_JETS{3, 0};
+
+int Gear_Level_Of(const CGear &g, Gear_Level l, int bits)
+{
+    return (g.Perk_Byte(l.byte) >> l.shift) & ((1 << bits) - 1);
+}
+
+void Gear_Set_Level(uint32_t *perks, Gear_Level l, int bits, int value)
+{
+    const int shift = 8 * (l.byte % 4) + l.shift;
+    const uint32_t field = static_cast<uint32_t>((1 << bits) - 1) << shift;
+    perks[l.byte / 4] = (perks[l.byte / 4] & ~field) | ((static_cast<uint32_t>(value) << shift) & field);
+}
+
+}  // namespace
+
+void CGear::DamageAuxiliary()
+{
+    int k;
+    do
+        k = Gear_Rounded_Draw(7000);
+    while (k < 1 || k > 6);
+    auto lower = [this](Gear_Level l, int bits) {
+        const int v = Gear_Level_Of(*this, l, bits);
+        if (v != 0)
+            Gear_Set_Level(perksFlaws, l, bits, v - 1);
+    };
+    switch (k) {
+    case 1:
+        lower(GEAR_ECM, 3);
+        break;
+    case 2:
+        lower(GEAR_AUX2, 3);
+        break;
+    case 4:
+        lower(GEAR_JUMP_JETS, 2);
+        break;
+    case 5:
+        if (sensorControlPanel)
+            sensorControlPanel->Damaged();
+        break;
+    case 6:
+        lower(GEAR_STEALTH, 3);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGear::DestroyAuxiliary()
+{
+    for (;;) {
+        int k;
+        do
+            k = Gear_Rounded_Draw(7000);
+        while (k < 1 || k > 7);
+        switch (k) {
+        case 1:
+            Gear_Set_Level(perksFlaws, GEAR_ECM, 3, 0);
+            return;
+        case 2:
+            Gear_Set_Level(perksFlaws, GEAR_AUX2, 3, 0);
+            return;
+        case 3:
+            if (Perk_Byte(0) & 0x10)
+                Clear_Perk_Bit(0, 4);
+            else
+                Clear_Perk_Bit(5, 6);
+            return;
+        case 4:
+            Gear_Set_Level(perksFlaws, GEAR_JUMP_JETS, 2, 0);
+            return;
+        case 5:
+            if (Perk_Byte(0) & 0x20)
+                Clear_Perk_Bit(0, 5);
+            else if (sensorControlPanel)
+                sensorControlPanel->DestroyedAll();
+            return;
+        case 6:
+            Gear_Set_Level(perksFlaws, GEAR_STEALTH, 3, 0);
+            return;
+        default:   // 7: the tactical map, then another draw
+            if (Perk_Byte(0) & 0x4)
+                Clear_Perk_Bit(0, 2);
+            else
+                tacticalEnabled = 0;
+            break;
+        }
+    }
+}
+
+void CGear::DeathOrInjury(bool injury)
+{
+    if (dying || injured)
+        return;
+    if (Gear_Multiplayer() || (!injury && userControlled)) {
+        Death();
+        return;
+    }
+    StopAllWeapons();
+    ActivateUnit(0);
+    AutoSleep(true);
+    const double u = static_cast<double>(Gear_Draw()) / SIM_RANDOM_MAX;
+    if (brain)
+        brain->Submit_Defcon_Event(5, this);
+    if (u < injuryChance) {
+        if (injury)
+            injured = 1;
+        else
+            Injure();
+    } else if (injury) {
+        dying = true;
+        deathDelay = static_cast<float>(Gear_Draw() * 2.0 / SIM_RANDOM_MAX + 0.8);
+    } else {
+        Death();
+    }
+    Vector_3D_Class here = Transform.Position();
+    LockPosition(here);
+}
+
+void CGear::Injure()
+{
+    if (dying || injured)
+        return;
+    if (Gear_Multiplayer()) {
+        Death();
+        return;
+    }
+    StopAllWeapons();
+    ActivateUnit(0);
+    AutoSleep(true);
+    injured = 1;
+    Game_Flags |= GEAR_NO_DAMAGE;
+    if (fallState == 0) {
+        Queue_Gear_Event(GEAR_CONTROL_KNOCKED_FRONT, true);
+        fallState = 2;
+    }
+    smoking = 1;
+    if (GetFlag())
+        DropFlag(true);
+    if (static_cast<double>(Gear_Draw()) / SIM_RANDOM_MAX > 0.25)
+        DropWeaponOnDeath();
+    Vector_3D_Class here = Transform.Position();
+    LockPosition(here);
+}
+
+void CGear::Death()
+{
+    if (!IsAlive() || dead || injured)
+        return;
+    ActivateUnit(0);
+    AutoSleep(true);
+    StopAllWeapons();
+    dying = true;
+    if (GetFlag())
+        DropFlag(true);
+    KillMovementParticles();
+    if (drowningSound && JukeBox && drowningPlaying) {
+        JukeBox->Stop(drowningSound);
+        drowningPlaying = false;
+    }
+    Biped_Gear_Class::Death();
+}

@@ -1,0 +1,603 @@
+// The piloted gear: its hand values, the damage ladder with fed draws, the
+// stick and throttle, the state packet's gear bytes, the replay of the
+// owner's animation flags, and the frame's hovering.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "gameobjs/vehicles/gear_animations.h"
+#include "gameobjs/vehicles/vehicle_state.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/damage.h"
+#include "host/net_packet.h"
+#include "terrain/water.h"
+#include "util/processor.h"
+#include "util/sim_random.h"
+
+namespace gear_test {
+
+namespace {
+
+// The draws the next calls of Gear_Draw answer, in order.
+std::deque<int32_t> fed;
+int32_t Fed_Draw()
+{
+    if (fed.empty())
+        return 0;
+    const int32_t r = fed.front();
+    fed.pop_front();
+    return r;
+}
+
+// A gear on a hull with the walker's body, its protected state in reach.
+class Test_Gear : public CGear {
+public:
+    explicit Test_Gear(bool user = false) : CGear(Name(), user, nullptr, nullptr, nullptr)
+    {
+        init_rsqrt_table();
+        Hierarchy_Object_Class *hull = new Hierarchy_Object_Class(this, "hull");
+        Set_Child(hull);
+        armor = 100;
+        fireControl = 0;
+        manoeuvrability = 0;
+        movement1 = 6;
+        movement2 = 8;
+        Setup();
+    }
+    static char *Name()
+    {
+        static char name[] = "gear";
+        return name;
+    }
+    void Setup() { Gear_Setup(); }
+    void Set_Perk_Byte(int n, uint8_t v)
+    {
+        const int shift = 8 * (n % 4);
+        perksFlaws[n / 4] = (perksFlaws[n / 4] & ~(0xFFu << shift)) | (static_cast<uint32_t>(v) << shift);
+    }
+    int &Armor() { return armor; }
+    int &FireControl() { return fireControl; }
+    int &Manoeuvrability() { return manoeuvrability; }
+    int &Movement1() { return movement1; }
+    uint8_t &Tactical() { return tacticalEnabled; }
+    double Turn_Acceleration() const { return turnAcceleration; }
+    double Forward_Acceleration() const { return forwardAcceleration; }
+    double Drag() const { return mechanicalDrag; }
+    double Sideslip() const { return sideslipDrag; }
+    double Safe_Landing() const { return safeLandingSpeed; }
+    double Fatal_Landing() const { return fatalLandingSpeed; }
+    float Accuracy() const { return aimingAccuracy; }
+    bool Limping() const { return limping != 0; }
+    void Set_Wheel_Request(bool on) { wheelRequest = on; }
+    bool Wheel_Requested() const { return wheelRequest; }
+    void Set_Max_Speed(float v) { maxSpeed = v; }
+    double GetGroundSpeed() override { return groundSpeedForTest; }
+    void NetworkSetEvent(int event, bool) override { events.push_back(event); }
+    double groundSpeedForTest = 0.0;
+    std::vector<int> events;
+};
+
+struct Gear_Deleter {
+    template <class T>
+    void operator()(T *g) const
+    {
+        g->Release();
+    }
+};
+using Gear_Ptr = std::unique_ptr<Test_Gear, Gear_Deleter>;
+
+class Gear : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fed.clear();
+        Gear_Draw = Fed_Draw;
+    }
+    void TearDown() override { Gear_Draw = Sim_Random; }
+};
+
+DAMAGE_TYPE Hit(uint32_t amount, uint32_t side = 0)
+{
+    return Damage_With_Kinds(Damage_Of_Amount(amount), side);
+}
+
+}  // namespace
+
+TEST_F(Gear, HandValuesOfTheSetUp)
+{
+    Gear_Ptr gear(new Test_Gear());
+    EXPECT_FLOAT_EQ(gear->GetJumpJetRechargeTime(), 10.0f);   // jump-jet level 0
+    gear->Set_Perk_Byte(3, 3);
+    gear->Setup();
+    EXPECT_FLOAT_EQ(gear->GetJumpJetRechargeTime(), 5.5f);
+    EXPECT_EQ(gear->JumpJetLevel(), 3);
+    EXPECT_FALSE(gear->IsJumpJetCharged());
+    EXPECT_TRUE(gear->GetThrottleToggle());
+    EXPECT_EQ(gear->GetThrottleSetting(), 0.0f);
+
+    struct {
+        int level;
+        float accuracy;
+    } accuracies[] = {{-5, 0.05f}, {3, 1.0f}, {-1, 0.5f}, {-9, 0.05f}, {11, 1.0f}};
+    for (auto c : accuracies)
+        EXPECT_FLOAT_EQ(CGear::Gear_Accuracy(c.level), c.accuracy) << c.level;
+
+    gear->SetMaxStick(-0.5, 2.0);
+    double a = 0, b = 0;
+    gear->GetMaxStick(a, b);
+    EXPECT_EQ(a, 0.5);
+    EXPECT_EQ(b, 2.0);
+
+    gear->Manoeuvrability() = -2;
+    gear->Setup();
+    EXPECT_EQ(gear->Turn_Acceleration(), 12.0);
+    EXPECT_EQ(gear->Forward_Acceleration(), 16.0);
+    EXPECT_EQ(gear->Drag(), 16.0);
+    EXPECT_EQ(gear->Sideslip(), 340.0);
+    EXPECT_EQ(gear->Safe_Landing(), 40.0);
+    EXPECT_EQ(gear->Fatal_Landing(), 80.0);
+}
+
+// Armour 100 (10 points): the ladder's rungs at 0.2, 2, 3 and 6 times it.
+TEST_F(Gear, TheLadderOfArmour100)
+{
+    struct {
+        uint32_t amount;
+        uint32_t effects;
+    } rungs[] = {{19, 0},
+                 {20, CGear::GEAR_EFFECT_LIGHT},
+                 {199, CGear::GEAR_EFFECT_LIGHT},
+                 {200, CGear::GEAR_EFFECT_HEAVY},
+                 {300, CGear::GEAR_EFFECT_CRITICAL},
+                 {600, CGear::GEAR_EFFECT_DESTROYED}};
+    for (auto r : rungs) {
+        Gear_Ptr gear(new Test_Gear());
+        gear->SetMaxLifePoints(77);
+        DAMAGE_TYPE w = Hit(r.amount);
+        fed = {0};   // a heavy or critical hit draws m = 1, outside mask 0
+        EXPECT_EQ(gear->CheckTable(w, 0), r.effects) << r.amount;
+        if (r.effects == CGear::GEAR_EFFECT_DESTROYED) {
+            EXPECT_EQ(Damage_Amount(w), 77u);
+        }
+    }
+    // Armour 0: any amount destroys.
+    Gear_Ptr gear(new Test_Gear());
+    gear->Armor() = 0;
+    DAMAGE_TYPE w = Hit(1);
+    EXPECT_EQ(gear->CheckTable(w, 0), CGear::GEAR_EFFECT_DESTROYED);
+}
+
+TEST_F(Gear, SideLevelsRaiseAndWeakArmourHalvesTheBase)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Set_Perk_Byte(4, 2);   // level 2 on side 0x1: base 140, light from 28
+    DAMAGE_TYPE w = Hit(27, 0x1);
+    EXPECT_EQ(gear->CheckTable(w, 0), 0u);
+    w = Hit(28, 0x1);
+    EXPECT_EQ(gear->CheckTable(w, 0), CGear::GEAR_EFFECT_LIGHT);
+    w = Hit(19, 0x2);   // another side keeps the base of 100
+    EXPECT_EQ(gear->CheckTable(w, 0), 0u);
+
+    gear->Set_Perk_Byte(4, 0);
+    gear->Set_Perk_Byte(7, 0x10);   // weak on side 0x1: base 50, light from 10
+    w = Hit(10, 0x1);
+    EXPECT_EQ(gear->CheckTable(w, 0), CGear::GEAR_EFFECT_LIGHT);
+    w = Hit(9, 0x1);
+    EXPECT_EQ(gear->CheckTable(w, 0), 0u);
+}
+
+// The drawn mask bit of heavy and critical hits, and the perks absorbing it.
+TEST_F(Gear, HeavyAndCriticalDrawsAndAbsorbingPerks)
+{
+    struct Case {
+        uint32_t amount;
+        int perkByte;
+        uint8_t perk;
+        std::deque<int32_t> draws;
+        uint32_t effects;
+        const char *what;
+    } cases[] = {
+        {200, -1, 0, {2000}, CGear::GEAR_EFFECT_HEAVY | CGear::GEAR_EFFECT_SHAKE, "heavy m=4"},
+        {200, 6, 0x20, {2000}, CGear::GEAR_EFFECT_KNOCKED_DOWN, "heavy m=4 knocks down alone"},
+        {200, 5, 0x02, {2000}, CGear::GEAR_EFFECT_HEAVY, "heavy m=4 absorbed"},
+        {200, -1, 0, {3000}, CGear::GEAR_EFFECT_HEAVY | CGear::GEAR_EFFECT_LEGS, "heavy m=8"},
+        {200, 6, 0x40, {3000}, CGear::GEAR_EFFECT_HEAVY | CGear::GEAR_EFFECT_LEGS_BADLY, "heavy m=8 worse legs"},
+        {200, 3, 0x40, {3000}, CGear::GEAR_EFFECT_HEAVY, "heavy m=8 absorbed"},
+        {200, -1, 0, {3500}, CGear::GEAR_EFFECT_HEAVY | CGear::GEAR_EFFECT_AUX_DAMAGED, "heavy m=16"},
+        {200, -1, 0, {0, 2000}, CGear::GEAR_EFFECT_HEAVY | CGear::GEAR_EFFECT_FIRE_CONTROL, "heavy m=1 row 2"},
+        {300, -1, 0, {2000}, CGear::GEAR_EFFECT_KNOCKED_DOWN, "critical m=4"},
+        {300, -1, 0, {3000}, CGear::GEAR_EFFECT_CRITICAL | CGear::GEAR_EFFECT_LEGS_BADLY, "critical m=8"},
+        {300, -1, 0, {4000}, CGear::GEAR_EFFECT_CRITICAL | CGear::GEAR_EFFECT_AUX_DESTROYED, "critical m=16"},
+        {300, -1, 0, {4600}, CGear::GEAR_EFFECT_CRITICAL, "critical m=32"},
+        {300, -1, 0, {1000, 5600}, CGear::GEAR_EFFECT_CRITICAL | CGear::GEAR_EFFECT_DESTROYED, "critical m=2 row 7"},
+    };
+    for (Case &c : cases) {
+        Gear_Ptr gear(new Test_Gear());
+        if (c.perkByte >= 0)
+            gear->Set_Perk_Byte(c.perkByte, c.perk);
+        fed = c.draws;
+        DAMAGE_TYPE w = Hit(c.amount);
+        EXPECT_EQ(gear->CheckTable(w, 0x3F), c.effects) << c.what;
+        if (c.perkByte >= 0 && c.effects == CGear::GEAR_EFFECT_HEAVY) {
+            EXPECT_EQ(gear->Perk_Byte(c.perkByte) & c.perk, 0) << c.what << ": the perk is spent";
+        }
+    }
+    // Mask 14 lacks bit 0: a critical hit drawing m = 1 draws no sub-table.
+    Gear_Ptr gear(new Test_Gear());
+    fed = {0, 6000};
+    DAMAGE_TYPE w = Hit(300);
+    EXPECT_EQ(gear->CheckTable(w, 14), CGear::GEAR_EFFECT_CRITICAL);
+    EXPECT_EQ(fed.size(), 1u);
+}
+
+TEST_F(Gear, SubTableRows)
+{
+    struct {
+        int32_t draw;
+        uint32_t first, second;
+    } rows[] = {
+        {1000, CGear::GEAR_EFFECT_FIRE_CONTROL, CGear::GEAR_EFFECT_LEGS},
+        {2499, CGear::GEAR_EFFECT_FIRE_CONTROL, CGear::GEAR_EFFECT_LEGS},
+        {2500, CGear::GEAR_EFFECT_FIRE_CONTROL_BADLY, CGear::GEAR_EFFECT_MANOEUVRABILITY},
+        {4000, CGear::GEAR_EFFECT_WEAPON, CGear::GEAR_EFFECT_MANOEUVRABILITY_BADLY},
+        {5000, CGear::GEAR_EFFECT_WEAPON, CGear::GEAR_EFFECT_LEGS_BADLY},
+        {5600, CGear::GEAR_EFFECT_FIRE_CONTROL_TWICE, CGear::GEAR_EFFECT_KNOCKED_DOWN},
+        {5999 + 6000, CGear::GEAR_EFFECT_FATAL, CGear::GEAR_EFFECT_DESTROYED},   // remainder 5999: 6 + 1
+    };
+    for (auto r : rows) {
+        Gear_Ptr gear(new Test_Gear());
+        DAMAGE_TYPE w = Hit(1);
+        const int offset = r.draw >= 6000 ? 1 : 0;
+        fed = {r.draw};
+        EXPECT_EQ(gear->CheckSubTable_1(w, offset), r.first) << r.draw;
+        fed = {r.draw};
+        EXPECT_EQ(gear->CheckSubTable_2(w, offset), r.second) << r.draw;
+    }
+    // A draw of 0 is drawn again; perks byte 0 bit 3 absorbs row 6 once.
+    Gear_Ptr gear(new Test_Gear());
+    gear->Set_Perk_Byte(0, 0x08);
+    DAMAGE_TYPE w = Hit(1);
+    fed = {100, 5600};
+    EXPECT_EQ(gear->CheckSubTable_1(w, 0), 0u);
+    EXPECT_EQ(gear->Perk_Byte(0), 0);
+    fed = {5600};
+    EXPECT_EQ(gear->CheckSubTable_1(w, 0), CGear::GEAR_EFFECT_FIRE_CONTROL_TWICE);
+}
+
+TEST_F(Gear, FireControlFallsPastMinusFive)
+{
+    Gear_Ptr gear(new Test_Gear());
+    const int expected[] = {-3, -5, -6, -7};
+    for (int e : expected) {
+        gear->AnalyseDamages(CGear::GEAR_EFFECT_FIRE_CONTROL_BADLY);
+        EXPECT_EQ(gear->FireControl(), e);
+    }
+    EXPECT_FLOAT_EQ(gear->Accuracy(), 0.05f);
+}
+
+TEST_F(Gear, ArmourWearsAndLegsLimp)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_LIGHT | CGear::GEAR_EFFECT_HEAVY);
+    EXPECT_EQ(gear->Armor(), 89);
+    gear->Armor() = 20;
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_CRITICAL);
+    EXPECT_EQ(gear->Armor(), 0);
+    gear->Movement1() = 2;
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_LEGS);
+    EXPECT_EQ(gear->Movement1(), 1);
+    EXPECT_TRUE(gear->Limping());
+}
+
+TEST_F(Gear, AuxiliaryDrawSevenTurnsTheMapOffAndDrawsAgain)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Set_Perk_Byte(1, 0x1C);   // ECM level 7
+    gear->Tactical() = 1;
+    fed = {6600, 1000};   // R(7000): 7, then 1
+    gear->DestroyAuxiliary();
+    EXPECT_EQ(gear->Tactical(), 0);
+    EXPECT_EQ(gear->Perk_Byte(1), 0);
+    // The map-saving perk is spent instead.
+    gear->Tactical() = 1;
+    gear->Set_Perk_Byte(0, 0x04);
+    fed = {6600, 3500};   // 7, then 4: jump jets gone
+    gear->Set_Perk_Byte(3, 0x02);
+    gear->DestroyAuxiliary();
+    EXPECT_EQ(gear->Tactical(), 1);
+    EXPECT_EQ(gear->Perk_Byte(0), 0);
+    EXPECT_EQ(gear->JumpJetLevel(), 0);
+    // Damage lowers a level by one.
+    gear->Set_Perk_Byte(3, 0x03);
+    fed = {3500};
+    gear->DamageAuxiliary();
+    EXPECT_EQ(gear->JumpJetLevel(), 2);
+}
+
+TEST_F(Gear, TheStickFloorsBackwardAndWalksWhileTurning)
+{
+    struct {
+        float left, right, forward, backward;
+        float steer, throttle;
+    } cases[] = {{1, 0, 0, 0, 1, 0.05f}, {0, -1, 0, 0, -1, 0.05f}, {0, 0, 0, -1, 0, -0.5f},
+                 {0, 0, 1, 0, 0, 1},     {0.04f, 0, 0, 0, 0.04f, 0}, {1, 0, 0.5f, 0, 1, 0.5f}};
+    for (auto c : cases) {
+        float steer = 9, throttle = 9;
+        CGear::Gear_Stick(c.left, c.right, c.forward, c.backward, steer, throttle);
+        EXPECT_FLOAT_EQ(steer, c.steer);
+        EXPECT_FLOAT_EQ(throttle, c.throttle);
+    }
+}
+
+TEST_F(Gear, ThrottleSteps)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Step_Throttle(false, false, false, false, false, true, false);
+    EXPECT_EQ(gear->GetThrottleSetting(), 1.0f);
+    gear->Step_Throttle(true, false, false, false, false, false, false);
+    EXPECT_EQ(gear->GetThrottleSetting(), 1.0f);
+    gear->Step_Throttle(false, false, false, true, false, false, false);
+    EXPECT_EQ(gear->GetThrottleSetting(), 0.33329999446868896f);
+    gear->Step_Throttle(false, false, false, false, false, false, true);
+    gear->Step_Throttle(true, false, false, false, false, false, false);
+    EXPECT_FLOAT_EQ(gear->GetThrottleSetting(), 0.05f);
+    gear->Step_Throttle(false, true, false, false, false, false, false);
+    EXPECT_FLOAT_EQ(gear->GetThrottleSetting(), 0.05f);   // the step needs more than 0.05
+    EXPECT_FLOAT_EQ(gear->Apply_Throttle_Setting(0.0f), 0.05f);
+    gear->Step_Throttle(false, false, true, false, false, false, false);
+    EXPECT_FALSE(gear->GetThrottleToggle());
+    EXPECT_FLOAT_EQ(gear->Apply_Throttle_Setting(0.0f), -0.025f);
+    gear->Step_Throttle(false, false, false, false, false, false, true);
+    EXPECT_TRUE(gear->GetThrottleToggle());
+}
+
+TEST_F(Gear, AWheelRequestBrakesUntilAQuarterOfTheTopSpeed)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Set_Max_Speed(10.0f);
+    gear->Set_Wheel_Request(true);
+    gear->groundSpeedForTest = 3.0;
+    EXPECT_TRUE(gear->Wheel_Request_Brakes());
+    EXPECT_TRUE(gear->Wheel_Requested());
+    gear->groundSpeedForTest = 2.5;
+    EXPECT_FALSE(gear->Wheel_Request_Brakes());
+    EXPECT_FALSE(gear->Wheel_Requested());
+}
+
+TEST_F(Gear, JumpJetsRechargeInFiveAndAHalfSecondsAtLevelThree)
+{
+    Water_Initialize();
+    Gear_Ptr gear(new Test_Gear());
+    gear->Set_Perk_Byte(3, 3);
+    gear->Setup();
+    gear->Transform.p[1] = 50.0;
+    for (int i = 0; i < 54; ++i)
+        gear->Simulate(0.1);
+    EXPECT_FALSE(gear->IsJumpJetCharged());
+    // 5.5 s reached in the next step or two (sums of 0.1 in single precision).
+    for (int i = 0; i < 3 && !gear->IsJumpJetCharged(); ++i)
+        gear->Simulate(0.1);
+    EXPECT_TRUE(gear->IsJumpJetCharged());
+    EXPECT_NEAR(gear->GetJumpJetCharge(), 5.5f, 0.11f);
+    gear->Jump();
+    EXPECT_FALSE(gear->IsJumpJetCharged());
+    EXPECT_EQ(gear->GetJumpJetCharge(), 0.0f);
+}
+
+TEST_F(Gear, TheStatePacketCarriesWheelsFallAndFlagBytes)
+{
+    struct {
+        bool wheels;
+        int fall;
+        uint8_t before, byte21;
+    } cases[] = {{false, 1, 0x40, 0x20}, {false, 2, 0x20, 0x40}, {true, 0, 0x60, 0x01}, {false, 0, 0x01, 0x00}};
+    for (auto c : cases) {
+        Gear_Ptr gear(new Test_Gear(true));
+        gear->WheelMode(c.wheels);
+        gear->SetFallState(c.fall);
+        gear->SetAnimationFlags(c.before);
+        packet p;
+        std::memset(p.data, 0xEE, sizeof p.data);
+        gear->CreateDataPacket(&p, 1.0, false, nullptr, 0.0f);
+        EXPECT_EQ(p.data[2], 'D');
+        EXPECT_EQ(p.data[3], 'L');
+        EXPECT_EQ(p.data[GEAR_ANIMATION_FLAGS], c.byte21);
+        EXPECT_EQ(p.data[214], 0);   // no flag carried
+    }
+}
+
+TEST_F(Gear, ARemoteCopyFollowsTheOwnersFlags)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Process_Animation_Flags(0x01, 1000);
+    EXPECT_TRUE(gear->IsOnWheel());
+    EXPECT_EQ(gear->GetWheelChangeTime(), 1000);
+    // Bit 0 of the copy's own byte changes with the skate callbacks: within
+    // a second a second change of wheels waits.
+    gear->SetAnimationFlags(0x01);
+    gear->Process_Animation_Flags(0x00, 1001);
+    EXPECT_TRUE(gear->IsOnWheel());
+    gear->Process_Animation_Flags(0x00, 1002);
+    EXPECT_FALSE(gear->IsOnWheel());
+    gear->events.clear();
+    gear->SetAnimationFlags(0x00);
+    gear->Process_Animation_Flags(0x10, 1003);   // limping
+    gear->Process_Animation_Flags(0x20, 1003);   // on its back, limping over
+    gear->Process_Animation_Flags(0x00, 1003);   // up again
+    const std::vector<int> expected = {GEAR_CONTROL_LIMP, GEAR_CONTROL_STOP_LIMPING, GEAR_CONTROL_FALL_BACK,
+                                       GEAR_CONTROL_STAND};
+    EXPECT_EQ(gear->events, expected);
+    EXPECT_EQ(gear->GetAnimationFlags(), 0x00);
+    EXPECT_EQ(gear->GetPositionFromAnimation(), 1);
+}
+
+TEST_F(Gear, HitsWearTheArmourUnlessDownedOrProtected)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->TakeHit(Hit(20), 0, false, nullptr);
+    EXPECT_EQ(gear->Armor(), 97);
+    gear->TakeHit(Hit(0), 0, false, nullptr);   // no amount, no hit
+    EXPECT_EQ(gear->Armor(), 97);
+    *gear->GetGameFlags() |= OBJ_FLAG_15;    // the no-damage bit
+    gear->TakeHit(Hit(20), 0, false, nullptr);
+    EXPECT_EQ(gear->Armor(), 97);
+}
+
+// An AI gear in single-player whose draw falls below its injury chance is
+// injured, not killed: it lies on its front, locked, and takes no damage.
+TEST_F(Gear, AnAIGearBelowItsInjuryChanceIsInjured)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Transform.p[0] = 4.0;
+    gear->SetInjuryChance(0.5f);
+    fed = {0, SIM_RANDOM_MAX};   // u = 0, then the weapon-drop draw
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_DESTROYED);
+    EXPECT_TRUE(gear->IsDowned());
+    EXPECT_FALSE(gear->IsDying());
+    EXPECT_EQ(gear->GetFallState(), 2);
+    EXPECT_TRUE(gear->IsPositionLocked());
+    EXPECT_NE(*gear->GetGameFlags() & OBJ_FLAG_15, 0u);
+    // Downed gears ignore hits.
+    const int armour = gear->Armor();
+    *gear->GetGameFlags() &= ~OBJ_FLAG_15;
+    gear->TakeHit(Hit(20), 0, false, nullptr);
+    EXPECT_EQ(gear->Armor(), armour);
+}
+
+// Knocked down above the injury chance: dying, with a delay of 0.8 to 2.8 s.
+TEST_F(Gear, AKnockedDownGearAboveItsInjuryChanceDiesAfterADelay)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->SetInjuryChance(0.0f);
+    fed = {1, SIM_RANDOM_MAX, SIM_RANDOM_MAX / 2};   // odd: on its front; u = 1; the delay's draw
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_KNOCKED_DOWN);
+    EXPECT_TRUE(gear->IsDying());
+    EXPECT_EQ(gear->GetFallState(), 2);
+    EXPECT_NEAR(gear->GetDeathDelay(), 1.8f, 1e-3);
+}
+
+// The callbacks find the gear above the animated part.
+TEST_F(Gear, AnimationCallbacksActOnTheGearAboveThePart)
+{
+    Gear_Ptr gear(new Test_Gear());
+    Hierarchy_Object_Class *arm = new Hierarchy_Object_Class(gear.get(), "LAD");
+    gear->Get_Child()->Set_Child(arm);
+    FallBack_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 1);
+    GetUp_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 0);
+    FallFront_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 2);
+    StandUp_CallBack(arm);
+    EXPECT_EQ(gear->GetFallState(), 0);
+
+    gear->Set_Wheel_Change_Time(1234);
+    WalkToSkate_CallBack(arm);
+    EXPECT_EQ(gear->GetAnimationFlags() & 1, 1);
+    EXPECT_EQ(gear->GetWheelChangeTime(), 0);
+    SkateToWalk_CallBack(arm);
+    EXPECT_EQ(gear->GetAnimationFlags() & 1, 0);
+
+    gear->Simulate(0.5);
+    EXPECT_GT(gear->GetJumpJetCharge(), 0.0f);
+    JumpJet_CallBack(arm);
+    EXPECT_EQ(gear->GetJumpJetCharge(), 0.0f);
+
+    // Without grenades the throw throws nothing.
+    EXPECT_EQ(gear->ThrowGrenade(arm), nullptr);
+    Grenade_CallBack(arm);
+    EXPECT_EQ(gear->GetRemoteGrenade(), nullptr);
+}
+
+namespace {
+
+class Test_Frame : public CFrame {
+public:
+    Test_Frame() : CFrame(Test_Gear::Name(), false, nullptr, nullptr, nullptr)
+    {
+        init_rsqrt_table();
+        Physics_Core.mass = 1000.0;
+    }
+    void Set_Hover(bool on) { hover = on; }
+    void At(double height, double ground, double vy)
+    {
+        Transform.p[1] = height;
+        groundHeight = ground;
+        Physics_Core.velocity.y = vy;
+    }
+    double Mass() const { return Physics_Core.mass; }
+    double Vy() const { return Physics_Core.velocity.y; }
+    bool Contact() const { return groundContact; }
+    void Set_Contact(bool on) { groundContact = on; }
+};
+
+}  // namespace
+
+TEST_F(Gear, AHoveringFrameLiftsOneAndAHalfWeightsAtAQuarterMetre)
+{
+    Water_Initialize();   // the water stands at 9 m
+    std::unique_ptr<Test_Frame, Gear_Deleter> frame(new Test_Frame());
+    frame->Set_Hover(true);
+    const double weight = frame->Mass() * PHYSICS_GRAVITATIONAL_CONSTANT;
+    Vector_3D_Class f;
+    struct {
+        double height;
+        double lift;
+        bool contact;
+    } cases[] = {{20.25, 1.5, true}, {20.5, 0.0, true}, {20.75, 0.0, false}, {20.0, 3.0, true}};
+    for (auto c : cases) {
+        frame->At(c.height, 20.0, 0.0);
+        frame->CalculateGroundContactForces(f);
+        EXPECT_NEAR(f.y, c.lift * weight, 1e-6 * weight) << c.height;
+        EXPECT_EQ(frame->Contact(), c.contact) << c.height;
+        EXPECT_EQ(f.x, 0.0);
+        EXPECT_EQ(f.z, 0.0);
+    }
+    // Over a lake whose bed lies at 2 m it floats on the water at 9 m.
+    frame->At(9.25, 2.0, 0.0);
+    frame->CalculateGroundContactForces(f);
+    EXPECT_NEAR(f.y, 1.5 * weight, 1e-4 * weight);
+    // No climbing above a metre.
+    frame->At(21.5, 20.0, 3.0);
+    frame->CalculateGroundContactForces(f);
+    EXPECT_EQ(frame->Vy(), 0.0);
+}
+
+TEST_F(Gear, AWalkingFrameLandsWithoutAHitAndKeepsItsContactBelowTwoMetres)
+{
+    Water_Initialize();
+    std::unique_ptr<Test_Frame, Gear_Deleter> frame(new Test_Frame());
+    EXPECT_FALSE(frame->IsHovering());
+    const int armour = frame->GetArmor();
+    Vector_3D_Class f;
+    frame->At(19.9, 20.0, -60.0);   // halfway between the safe and the fatal speed
+    frame->CalculateGroundContactForces(f);
+    EXPECT_DOUBLE_EQ(frame->GetLandingSeverity(), 0.5);
+    EXPECT_EQ(frame->Vy(), 0.0);
+    EXPECT_EQ(frame->Transform.p[1], 20.0);
+    EXPECT_EQ(frame->GetArmor(), armour);
+    EXPECT_EQ(f.y, 0.0);
+    frame->Set_Contact(false);
+    frame->At(21.0, 20.0, 0.0);
+    frame->CalculateGroundContactForces(f);
+    EXPECT_FALSE(frame->Contact());
+    frame->Set_Contact(true);
+    frame->CalculateGroundContactForces(f);
+    EXPECT_TRUE(frame->Contact());
+    frame->At(22.5, 20.0, 0.0);
+    frame->CalculateGroundContactForces(f);
+    EXPECT_FALSE(frame->Contact());
+}
+
+TEST_F(Gear, EachFrameStepClearsTheMissileLockBit)
+{
+    Gear_Ptr gear(new Test_Gear());
+    gear->Transform.p[1] = 50.0;
+    *gear->GetGameFlags() |= 1u << 21;
+    gear->Simulate(0.01);
+    EXPECT_EQ(*gear->GetGameFlags() & (1u << 21), 0u);
+}
+
+}  // namespace gear_test
