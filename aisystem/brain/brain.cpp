@@ -23,6 +23,7 @@ Tactical_Manager_Class *Global_Tactical_Manager = nullptr;
 Single_List_Class<Entity_Class *> Global_AI_Radar_List;
 Entity_Class *Current_AI_Entity = nullptr;
 uint32_t Global_AI_Seed = 0;
+bool Global_AI_Awake = false;
 unsigned char AICMD_Do_Paths = 0;
 
 namespace {
@@ -474,8 +475,10 @@ void CBrain_Class::Simulate(CTerrain &terrain, double dt)
             continue;
         Current_AI_Entity = unit;
         SimulateSensors(unit, c, dt);
-        AssignWeaponsTarget(unit, dt);
-        UpdateContext(unit, terrain, dt);
+        if (Global_AI_Awake) {
+            AssignWeaponsTarget(unit, dt);
+            UpdateContext(unit, terrain, dt);
+        }
         if (c->control_mode == CONTROL_USER && !unit->IsAlive())
             MarkDead(unit);
         else if (c->control_mode == CONTROL_AUTO && c->active)
@@ -564,7 +567,7 @@ void CBrain_Class::ExecuteScripts(double dt)
             continue;
         }
         Current_AI_Entity = unit;
-        if (side == 0 && Terrain)
+        if (side == 0 && Terrain && Global_AI_Awake)
             UpdateContext(unit, *Terrain, dt);
         SendSignals(unit, c);
         const bool gone = !unit->IsAlive() || Is_Dying(unit);
@@ -719,6 +722,9 @@ defcon_status_struct *CBrain_Manager_Class::Get_Defcon_Data(unsigned level)
 
 void CBrain_Manager_Class::Reset()
 {
+    // The runs point at units that the release below may destroy.
+    if (tactical_manager)
+        tactical_manager->Abort_All();
     std::fill(std::begin(states), std::end(states), 0);
     std::fill(std::begin(pending_states), std::end(pending_states), 0);
     states[0] = 1;

@@ -462,6 +462,8 @@ public:
     // A cover point from `from` at the point or on a 32-metre grid within
     // radius of it.
     bool FindCover(Vector_3D_Class *out, Vector_3D_Class *from, float radius);
+    // Steers the unit out of the obstacles that push it (nothing calls it).
+    void ComputeEscapeMatrix(Entity_Class *unit, double limit);
 
     Base_Project_Class *project = nullptr;   // owned (one reference); replaced by the world loaders
     Script_Class *worldScript = nullptr;      // owned (one reference); replaced by the world loaders
@@ -490,6 +492,11 @@ extern CBrain_Manager_Class *Global_AI_Manager;
 extern Entity_Class *Current_AI_Entity;
 // Seeds the AI's draws when the brain manager is made; 0 takes the clock.
 extern uint32_t Global_AI_Seed;
+
+// Whether the side brains perceive, choose targets, fight and hand out
+// tactics, and vehicles carry sensor controls; false (the default) leaves
+// units to their orders and scripts. Set from the "simai" setting.
+extern bool Global_AI_Awake;
 
 // The brain manager's tactical manager; null while there is no manager.
 extern Tactical_Manager_Class *Global_Tactical_Manager;

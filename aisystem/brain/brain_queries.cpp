@@ -12,6 +12,7 @@
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/weapon.h"
 #include "host/mt7_assert.h"
+#include "render/bounds.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -26,6 +27,9 @@ constexpr double CENTROID_MIN_WEIGHT = 0.5;
 constexpr float COVER_GRID = 32;
 // Units stop this many arrival distances short of an object.
 constexpr double OBJECT_STOP_SHARE = 1.5;
+// Steering out of a collision: the box around the unit, the drive and turn.
+constexpr double ESCAPE_BOX_SHARE = 1.2, ESCAPE_QUARTER_TURN = 1.570796325, ESCAPE_DRIVE = 0.3;
+constexpr double ESCAPE_SLOW_SHARE = 0.2, ESCAPE_CREEP_SHARE = 0.1, ESCAPE_TURN_RATE = 0.31830988654751274;
 // Clearance kept around a squad's units when a weapon has a blast.
 constexpr float SQUAD_BLAST_CLEARANCE = 8;
 
@@ -232,6 +236,27 @@ bool CBrain_Manager_Class::FindCover(Vector_3D_Class *out, Vector_3D_Class *from
             if (Terrain->GetCoverPoint(x, z, from, out))
                 return true;
     return false;
+}
+
+void CBrain_Manager_Class::ComputeEscapeMatrix(Entity_Class *unit, double limit)
+{
+    if (!unit || unit->IsPositionLocked() || !Terrain)
+        return;
+    Vector_3D_Class p = unit->Transform.Position();
+    const double r = ESCAPE_BOX_SHARE * unit->Get_bSphere().radius;
+    const BBOX box{p.x - r, p.y, p.z - r, p.x + r, p.y + r, p.z + r};
+    Vector_3D_Class push = Terrain->GetCollisionRepulsion(static_cast<float>(p.x), static_cast<float>(p.z), &p, box);
+    Vector_3D_Class back = unit->Transform.Row(2);
+    const double a = AILIB_facing_angle(push, back);
+    double drive = std::fabs(a) < ESCAPE_QUARTER_TURN ? -ESCAPE_DRIVE : ESCAPE_DRIVE;
+    double turn = a;
+    if (std::fabs(a) < limit) {
+        drive *= ESCAPE_SLOW_SHARE;
+        turn = (a < 0 ? -1.0 : 1.0) * ESCAPE_TURN_RATE;
+    } else {
+        drive *= ESCAPE_CREEP_SHARE;
+    }
+    unit->Compute_Movement(static_cast<float>(turn), static_cast<float>(drive));
 }
 
 void CBrain_Manager_Class::InstantActionSettings(Entity_Class *unit)

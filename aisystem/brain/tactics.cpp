@@ -619,6 +619,13 @@ void Tactical_Manager_Class::Abort(Entity_Class *u)
     CleanDeadList();
 }
 
+void Tactical_Manager_Class::Abort_All()
+{
+    for (TACTICAL_CONTEXT *ctx : active)
+        QueueDead(ctx);
+    CleanDeadList();
+}
+
 void Tactical_Manager_Class::CleanDeadList()
 {
     while (!dead.empty()) {

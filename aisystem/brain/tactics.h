@@ -162,6 +162,9 @@ public:
     virtual bool Submit_Tactical_Unit(Entity_Class *unit, Base_Tactical_Class *t, double duration);
     virtual void Simulate(double dt);
     void Abort(Entity_Class *unit);
+    // Ends every unit's run (while the units still live: the brain manager
+    // drops its units after this).
+    void Abort_All();
     // The active run of the unit, or null.
     TACTICAL_CONTEXT *Find_Context(Entity_Class *unit);
     size_t Active_Count() const { return active.size(); }
@@ -210,6 +213,13 @@ Base_Tactical_Class *Make_Combat4_Class3(const char *name);
 Base_Tactical_Class *Make_Combat_Tank(const char *name);
 Base_Tactical_Class *Make_Combat_Strider1(const char *name);
 Base_Tactical_Class *Make_Combat_ShootOnly(const char *name);
+// Ranged combat that no registry build names.
+Base_Tactical_Class *Make_Combat2_Class3(const char *name);
+Base_Tactical_Class *Make_Combat0_Class(const char *name);
+Base_Tactical_Class *Make_Combat1_Class1(const char *name);
+Base_Tactical_Class *Make_Combat1_Class2(const char *name);
+Base_Tactical_Class *Make_Combat_Return_Fire(const char *name);
+Base_Tactical_Class *Make_Combat_Frame_Attack(const char *name);
 // Waits, ambushes and short hunts that no registry build names.
 Base_Tactical_Class *Make_Ambush1_Class1(const char *name);
 Base_Tactical_Class *Make_Ambush1_Class2(const char *name);

@@ -16,6 +16,9 @@ constexpr double COMBAT_CLOSE_RANGE = 32;
 constexpr double COMBAT_BACK_OFF_REACH = 64, COMBAT_FLANK_SIDE = 64, COMBAT_FLANK_BEHIND = 32;
 constexpr double COMBAT_QUARTER_TURN = 1.570796325, COMBAT_TWELFTH_TURN = 0.5235987;
 constexpr double COMBAT_AHEAD_REACH = -64;
+constexpr double COMBAT_SHUTTLE_REACH = 64, COMBAT_LUNGE_REACH = 32;
+constexpr double COMBAT_TRACK_TIME = 0.5;
+constexpr float COMBAT_STRIKE_FRESH = 6.0f;   // seconds a strike counts as fresh
 constexpr unsigned COMBAT_FIRE_WHILE_MOVING = ORDER_FLAG_POINT | ORDER_FLAG_FIRE_ENGAGED;                      // 0x0009
 constexpr unsigned COMBAT_BACK_OFF_FLAGS = COMBAT_FIRE_WHILE_MOVING | ORDER_FLAG_TIMED | ORDER_FLAG_BACKWARDS |
                                     ORDER_FLAG_QUICK_PATH;                                              // 0x00B9
@@ -407,6 +410,222 @@ public:
     }
 };
 
+// Members of the family that no registry build names.
+
+class Combat2_Class3 : public Combat_Base {
+public:
+    using Combat_Base::Combat_Base;
+    void Initialize(TACTICAL_STATE *s) override
+    {
+        Open(s, false, 3);
+        Stand_Ready(s);
+    }
+    bool Update(TACTICAL_STATE *s, double dt) override
+    {
+        if (!Running(s, dt))
+            return false;
+        if (Target() && !Target()->IsAlive())
+            return true;
+        switch (s->step) {
+        case 0:
+            if (!unit->BestShootingWeapon())
+                return false;
+            if (Line_Of_Fire()) {
+                if (!In_Front())
+                    Order_Point(s, ORDER_TURNTO, 0, COMBAT_TURN_TIME, Target_Position());
+                Order_Target(s, ORDER_FIREWPN_V, 0, COMBAT_LONG_BURST_TIME);
+                s->step = 1;
+            } else {
+                Order_Point(s, ORDER_MOVETO, COMBAT_FIRE_WHILE_MOVING, COMBAT_MOVE_TIME, context->target_point);
+                Order(s, ORDER_NOP, COMBAT_FIRE_WHILE_MOVING, COMBAT_MOVE_TIME);
+                s->step = 2;
+            }
+            return true;
+        case 1:
+            if (Busy(unit))
+                return true;
+            if (s->count == 0)
+                return false;
+            --s->count;
+            s->step = 0;
+            return true;
+        case 2:
+            context->combat_time = COMBAT_APPROACH_COMBAT_TIME;
+            if (Line_Of_Fire()) {
+                s->step = 0;
+                return true;
+            }
+            if (Busy(unit))
+                return true;
+            context->combat_time = 0;
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+class Combat0_Class : public Combat_Base {
+public:
+    using Combat_Base::Combat_Base;
+    bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
+    void Initialize(TACTICAL_STATE *s) override
+    {
+        Base_Tactical_Class::Initialize(s);
+        s->value1 = -1.0f;
+        Order_Position(s, 5, context ? context->GetStick() : 0);
+    }
+    bool Update(TACTICAL_STATE *s, double dt) override
+    {
+        if (!Running(s, dt))
+            return false;
+        if (!Target_Alive() || Busy(unit))
+            return true;
+        Vector_3D_Class goal = Position() + (COMBAT_SHUTTLE_REACH * s->value1) * unit->Transform.Row(2);
+        Order_Point(s, ORDER_MOVETO, ORDER_FLAG_POINT | ORDER_FLAG_QUICK_PATH, COMBAT_MOVE_TIME, goal);
+        s->value1 = -s->value1;
+        return true;
+    }
+};
+
+class Combat1_Class1 : public Combat_Base {
+public:
+    using Combat_Base::Combat_Base;
+    bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
+    void Initialize(TACTICAL_STATE *s) override
+    {
+        Base_Tactical_Class::Initialize(s);
+        s->step = 0;
+    }
+    bool Update(TACTICAL_STATE *s, double dt) override
+    {
+        if (!Running(s, dt))
+            return false;
+        switch (s->step) {
+        case 0:
+            if (!In_Range() || !Line_Of_Fire())
+                return false;
+            if (In_Front())
+                Order_Target(s, ORDER_TRACK, 0, COMBAT_TRACK_TIME);
+            else
+                Order_Point(s, ORDER_TURNTO, 0, COMBAT_TRACK_TIME, Target_Position());
+            s->step = 1;
+            return true;
+        case 1:
+            return Wait_Orders(s);
+        default:
+            return false;
+        }
+    }
+};
+
+class Combat1_Class2 : public Combat_Base {
+public:
+    using Combat_Base::Combat_Base;
+    bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
+    void Initialize(TACTICAL_STATE *s) override
+    {
+        Base_Tactical_Class::Initialize(s);
+        s->step = 0;
+    }
+    bool Update(TACTICAL_STATE *s, double dt) override
+    {
+        if (!Running(s, dt))
+            return false;
+        if (!Target())
+            return true;
+        switch (s->step) {
+        case 0:
+            if (In_Range() && Line_Of_Fire())
+                Order_Target(s, ORDER_FIREWPN_V, 0, COMBAT_TANK_BURST_TIME);
+            else
+                Order_Target(s, ORDER_TRACK, 0, 1.0);
+            s->step = 1;
+            return true;
+        case 1:
+            return Wait_Orders(s);
+        default:
+            return false;
+        }
+    }
+};
+
+class Combat_Return_Fire : public Combat_Base {
+public:
+    using Combat_Base::Combat_Base;
+    bool IsLegal(Entity_Class *u) override
+    {
+        if (!u || !Global_AI_Manager || Global_AI_Manager->PickWeapon(u) < 0)
+            return false;
+        CBrainContext *c = u->GetBrain();
+        return !c || !Freshly_Struck(c);
+    }
+    void Initialize(TACTICAL_STATE *s) override
+    {
+        Base_Tactical_Class::Initialize(s);
+        s->step = 0;
+        Order_Position(s, 0);
+        Order(s, ORDER_STAND, 0, 0);
+    }
+    bool Update(TACTICAL_STATE *s, double dt) override
+    {
+        if (!Running(s, dt) || Freshly_Struck(context))
+            return false;
+        switch (s->step) {
+        case 0:
+            if (Target()) {
+                Order_Target(s, ORDER_TRACK, 0, COMBAT_LONG_BURST_TIME);
+                s->step = 1;
+            }
+            return true;
+        case 1:
+            return Wait_Orders(s);
+        default:
+            return true;
+        }
+    }
+
+private:
+    static bool Freshly_Struck(CBrainContext *c) { return c->last_striker && c->time_since_struck < COMBAT_STRIKE_FRESH; }
+};
+
+class Combat_Frame_Attack : public Combat_Base {
+public:
+    using Combat_Base::Combat_Base;
+    bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
+    void Initialize(TACTICAL_STATE *s) override
+    {
+        Open(s, false, 0);
+        s->flag1 = false;
+        Order_Position(s, 6, 1.0);
+    }
+    bool Update(TACTICAL_STATE *s, double dt) override
+    {
+        if (!Running(s, dt))
+            return false;
+        switch (s->step) {
+        case 0: {
+            Vector_3D_Class goal;
+            if (s->flag1) {
+                goal = s->point1;
+                s->flag1 = false;
+            } else {
+                s->point1 = Position();
+                goal = Position() - COMBAT_LUNGE_REACH * unit->Transform.Row(2);
+                s->flag1 = true;
+            }
+            Order_Point(s, ORDER_MOVETO, ORDER_FLAG_POINT, COMBAT_MOVE_TIME, goal);
+            s->step = 1;
+            return true;
+        }
+        case 1:
+            return Wait_Orders(s);
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 Base_Tactical_Class *Make_Combat1_Class3(const char *name) { return new Combat1_Class3(name); }
@@ -415,3 +634,9 @@ Base_Tactical_Class *Make_Combat4_Class3(const char *name) { return new Combat4_
 Base_Tactical_Class *Make_Combat_Tank(const char *name) { return new Combat_Tank(name); }
 Base_Tactical_Class *Make_Combat_Strider1(const char *name) { return new Combat_Strider1(name); }
 Base_Tactical_Class *Make_Combat_ShootOnly(const char *name) { return new Combat_ShootOnly(name); }
+Base_Tactical_Class *Make_Combat2_Class3(const char *name) { return new Combat2_Class3(name); }
+Base_Tactical_Class *Make_Combat0_Class(const char *name) { return new Combat0_Class(name); }
+Base_Tactical_Class *Make_Combat1_Class1(const char *name) { return new Combat1_Class1(name); }
+Base_Tactical_Class *Make_Combat1_Class2(const char *name) { return new Combat1_Class2(name); }
+Base_Tactical_Class *Make_Combat_Return_Fire(const char *name) { return new Combat_Return_Fire(name); }
+Base_Tactical_Class *Make_Combat_Frame_Attack(const char *name) { return new Combat_Frame_Attack(name); }

@@ -137,7 +137,7 @@ Entity_Class *Build_Vehicle(int kind, char *name, bool player, char *definition,
     default:
         break;
     }
-    if (unit)
+    if (unit && Global_AI_Awake)
         Fit_Vehicle_AI(unit, kind);
     return unit;
 }

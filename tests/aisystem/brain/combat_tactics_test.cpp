@@ -269,6 +269,31 @@ TEST_F(Combat_Fixture, ShortHuntsAndLookouts)
     EXPECT_DOUBLE_EQ(look[0].point.x, -50) << "then to the other";
 }
 
+TEST_F(Combat_Fixture, ShuttlesAndLungesGoForwardFirst)
+{
+    struct Case {
+        Base_Tactical_Class *(*make)(const char *);
+        double first_z, second_z;
+        bool waits_a_frame;   // a step that only sees the orders done
+    } cases[] = {{Make_Combat0_Class, -64, 64, false}, {Make_Combat_Frame_Attack, -32, 0, true}};
+    for (const Case &k : cases) {
+        Base_Tactical_Class *t = Start(k.make);
+        unit->Run_Orders(0.1);   // the opening posture
+        Since_Mark();
+        ASSERT_TRUE(Step(t));
+        std::vector<Given_Order> first = Since_Mark();
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_DOUBLE_EQ(first[0].point.z, k.first_z) << "ahead of the unit";
+        unit->Run_Orders(0.1);
+        ASSERT_TRUE(Step(t));
+        if (k.waits_a_frame)
+            ASSERT_TRUE(Step(t));
+        std::vector<Given_Order> second = Since_Mark();
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_DOUBLE_EQ(second[0].point.z, k.second_z) << "then back";
+    }
+}
+
 } // namespace
 
 } // namespace combat_tactics_test

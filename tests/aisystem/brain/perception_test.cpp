@@ -35,6 +35,7 @@ struct Perception_Fixture : testing::Test {
     void TearDown() override
     {
         Global_AI_Manager = nullptr;
+        Global_AI_Awake = false;
         delete manager;
         for (Stub_Unit *u : units)
             u->Release();
@@ -369,6 +370,22 @@ TEST_F(Perception_Fixture, AutoSetOffStopsTheSide)
     manager->Auto_Set(3, true);
     manager->Simulate(terrain, 0.1);
     EXPECT_EQ(u->Queued(), 0);
+}
+
+TEST_F(Perception_Fixture, OnlyAnAwakeAIHandsOutTactics)
+{
+    manager->tactical_manager->Initialize_Terrain_Tactics();
+    Stub_Unit *u = Unit(3, 0, 0);
+    CBrainContext *c = u->GetBrain();
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(c->control_mode, CONTROL_USER);
+    EXPECT_EQ(c->tactic, nullptr) << "asleep: the unit only follows its orders";
+    Global_AI_Awake = true;
+    manager->Simulate(terrain, 0.1);
+    ASSERT_NE(c->tactic, nullptr);
+    EXPECT_STREQ(c->tactic->Name, "GearPatrol1");
+    manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(c->control_mode, CONTROL_TACTICAL);
 }
 
 } // namespace
