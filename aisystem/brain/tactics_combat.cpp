@@ -465,10 +465,21 @@ public:
     }
 };
 
-class Combat0_Class : public Combat_Base {
+// The base test alone, and step 0.
+class Plain_Combat : public Combat_Base {
 public:
     using Combat_Base::Combat_Base;
     bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
+    void Initialize(TACTICAL_STATE *s) override
+    {
+        Base_Tactical_Class::Initialize(s);
+        s->step = 0;
+    }
+};
+
+class Combat0_Class : public Plain_Combat {
+public:
+    using Plain_Combat::Plain_Combat;
     void Initialize(TACTICAL_STATE *s) override
     {
         Base_Tactical_Class::Initialize(s);
@@ -488,15 +499,9 @@ public:
     }
 };
 
-class Combat1_Class1 : public Combat_Base {
+class Combat1_Class1 : public Plain_Combat {
 public:
-    using Combat_Base::Combat_Base;
-    bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
-    void Initialize(TACTICAL_STATE *s) override
-    {
-        Base_Tactical_Class::Initialize(s);
-        s->step = 0;
-    }
+    using Plain_Combat::Plain_Combat;
     bool Update(TACTICAL_STATE *s, double dt) override
     {
         if (!Running(s, dt))
@@ -519,15 +524,9 @@ public:
     }
 };
 
-class Combat1_Class2 : public Combat_Base {
+class Combat1_Class2 : public Plain_Combat {
 public:
-    using Combat_Base::Combat_Base;
-    bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
-    void Initialize(TACTICAL_STATE *s) override
-    {
-        Base_Tactical_Class::Initialize(s);
-        s->step = 0;
-    }
+    using Plain_Combat::Plain_Combat;
     bool Update(TACTICAL_STATE *s, double dt) override
     {
         if (!Running(s, dt))
@@ -589,10 +588,9 @@ private:
     static bool Freshly_Struck(CBrainContext *c) { return c->last_striker && c->time_since_struck < COMBAT_STRIKE_FRESH; }
 };
 
-class Combat_Frame_Attack : public Combat_Base {
+class Combat_Frame_Attack : public Plain_Combat {
 public:
-    using Combat_Base::Combat_Base;
-    bool IsLegal(Entity_Class *u) override { return Base_Tactical_Class::IsLegal(u); }
+    using Plain_Combat::Plain_Combat;
     void Initialize(TACTICAL_STATE *s) override
     {
         Open(s, false, 0);
