@@ -647,6 +647,12 @@ CCollElement *CTerrain::CheckObjectCollision(Vector_3D_Class *from, Vector_3D_Cl
     return zone ? zone->CheckObjectCollision(from, to, unused, onlyFixed, onlyMoving) : nullptr;
 }
 
+COLLISION_LIST *CTerrain::GetCollisionList(float x, float z)
+{
+    CCluster *cluster = zone ? Get_Cluster(x, z) : nullptr;
+    return cluster ? cluster->collisionList : nullptr;
+}
+
 bool CTerrain::GetCoverPoint(float x, float z, Vector_3D_Class *from, Vector_3D_Class *cover)
 {
     return zone && from && cover && zone->GetCoverPoint(x, z, from, cover);

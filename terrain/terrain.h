@@ -112,6 +112,9 @@ public:
     void CleanUpZoneList();
     COLLISION_LIST *GetCollisionList() { return collisionLists[ALL_ELEMENTS]; }
     COLLISION_LIST *GetCollisionList(int which) { return collisionLists[which]; }
+    // The collision elements of the cluster at (x, z); null off the map or
+    // in a cluster without any.
+    COLLISION_LIST *GetCollisionList(float x, float z);
 
     bool CheckObjectCollision(float x, float z, BBOX box, bool skipMoving, bool skipFixed,
                               Hierarchy_Object_Class *ignore);

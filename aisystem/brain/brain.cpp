@@ -23,6 +23,7 @@ Tactical_Manager_Class *Global_Tactical_Manager = nullptr;
 Single_List_Class<Entity_Class *> Global_AI_Radar_List;
 Entity_Class *Current_AI_Entity = nullptr;
 uint32_t Global_AI_Seed = 0;
+bool Global_AI_Awake = false;
 unsigned char AICMD_Do_Paths = 0;
 
 namespace {
@@ -38,8 +39,6 @@ constexpr float ENGAGE_TIME_SQUADMATE = 2, ENGAGE_TIME_OTHER = 6;
 // Points decay by this much a second; events add half their points to the hold time.
 constexpr float DEFCON_DECAY_RATE = 0.5f;
 constexpr float DEFCON_HOLD_SHARE = 0.5f;
-// Clearance kept around a squad's units when a weapon has a blast.
-constexpr float SQUAD_CLEARANCE = 8;
 
 constexpr float EVENT_POINTS[DEFCON_EVENT_COUNT] = {1, 10, 25, 5, 25, 100, 50};
 
@@ -220,7 +219,7 @@ float CBrainContext::EngageTime(Entity_Class *unit)
 {
     if (!unit)
         return 0;
-    if ((flags & BRAIN_FLAG_SQUADMATE) && unit->IsUserControlled())
+    if ((flags & BRAIN_FLAG_SQUADMATE) && Global_User_Entity && unit->GetSide() == Global_User_Entity->GetSide())
         return ENGAGE_TIME_SQUADMATE;
     return ENGAGE_TIME_OTHER;
 }
@@ -254,6 +253,9 @@ void CBrainContext::Change_Defcon(unsigned level, defcon_status_struct *row)
     defcon = row;
     status_bits = static_cast<unsigned char>((status_bits & ~BRAIN_STATUS_LEVEL_MASK) |
                                              ((level & 7u) << BRAIN_STATUS_LEVEL_SHIFT));
+    // The radar reaches as far as the alert row says (it keeps 50 .. 400).
+    if (radar && row)
+        radar->SetScale(row->sensor_range);
     sensor_timer = 0;
 }
 
@@ -366,12 +368,17 @@ void CBrain_Class::AddEntity(Entity_Class *unit)
     c->defcon = row;
     c->status_bits = static_cast<unsigned char>((c->status_bits & ~BRAIN_STATUS_LEVEL_MASK) |
                                                 ((level & 7u) << BRAIN_STATUS_LEVEL_SHIFT));
-    if (!unit->IsUserControlled())
+    if (!unit->IsUserControlled()) {
+        if (c->radar && row)
+            c->radar->SetScale(row->sensor_range);
         c->sensor_timer = 0;
+    }
     c->brain = this;
     Vector_3D_Class position = unit->Transform.Position();
     c->target_point = c->origin = c->home = position;
     c->targeting_mode = default_targeting_mode;
+    if (!unit->IsUserControlled() && c->radar)
+        c->radar->SetScale(c->visibility_range);
     const bool scripted = unit->GetScript() != nullptr;
     if (scripted) {
         Append_Once(scripted_units, unit);
@@ -468,8 +475,10 @@ void CBrain_Class::Simulate(CTerrain &terrain, double dt)
             continue;
         Current_AI_Entity = unit;
         SimulateSensors(unit, c, dt);
-        AssignWeaponsTarget(unit, dt);
-        UpdateContext(unit, terrain, dt);
+        if (Global_AI_Awake) {
+            AssignWeaponsTarget(unit, dt);
+            UpdateContext(unit, terrain, dt);
+        }
         if (c->control_mode == CONTROL_USER && !unit->IsAlive())
             MarkDead(unit);
         else if (c->control_mode == CONTROL_AUTO && c->active)
@@ -497,6 +506,7 @@ void CBrain_Class::SimulateSensors(Entity_Class *unit, CBrainContext *c, double 
     if (c->sensor_timer >= limit) {
         c->sensor_timer = 0;
         c->sensors_active = !c->sensors_active;
+        Set_Active_Radar(unit, c->sensors_active != 0);
     } else {
         c->sensor_timer += static_cast<float>(dt);
     }
@@ -557,7 +567,7 @@ void CBrain_Class::ExecuteScripts(double dt)
             continue;
         }
         Current_AI_Entity = unit;
-        if (side == 0 && Terrain)
+        if (side == 0 && Terrain && Global_AI_Awake)
             UpdateContext(unit, *Terrain, dt);
         SendSignals(unit, c);
         Run_Unit_Script(unit, c, script);
@@ -641,15 +651,6 @@ void CBrain_Class::SendSignals(Entity_Class *unit, CBrainContext *c)
         script->TriggerState(outcome == 1 ? AI_STATE_PATH_REACHED : AI_STATE_PATH_FAILED);
         c->status_bits &= static_cast<unsigned char>(~BRAIN_STATUS_PATH_MASK);
     }
-}
-
-bool CBrain_Class::Friendlies_Clear_In_Target_Line(Entity_Class *unit, CWeapon *weapon, float)
-{
-    // The friendlies' line test needs the radar's contacts and the
-    // weapon's blast radius; until the radar lists them the line is clear.
-    return true;
-    (void)unit;
-    (void)weapon;
 }
 
 // ---------------------------------------------------------------------------
@@ -742,6 +743,9 @@ defcon_status_struct *CBrain_Manager_Class::Get_Defcon_Data(unsigned level)
 
 void CBrain_Manager_Class::Reset()
 {
+    // The runs point at units that the release below may destroy.
+    if (tactical_manager)
+        tactical_manager->Abort_All();
     std::fill(std::begin(states), std::end(states), 0);
     std::fill(std::begin(pending_states), std::end(pending_states), 0);
     states[0] = 1;
@@ -835,6 +839,8 @@ CBrain_Class *CBrain_Manager_Class::New_Brain(int side)
         brain->level = fixed;
         brain->sensor_cycling = 0;
     }
+    if (Global_Vededera_Mission)
+        brain->max_target_vis = 1;
     brains.push_back(brain);
     return brain;
 }
@@ -1085,24 +1091,3 @@ void CBrain_Manager_Class::Simulate(CTerrain &terrain, double dt)
 }
 
 void CBrain_Manager_Class::Submit_Geometry(Camera_Class *) {}
-void CBrain_Manager_Class::InstantActionSettings(Entity_Class *) {}
-int CBrain_Manager_Class::PickWeapon(Entity_Class *)
-{
-    return -1;
-}
-int CBrain_Manager_Class::PickHand2Hand(Entity_Class *)
-{
-    return -1;
-}
-
-Vector_3D_Class CBrain_Manager_Class::GetEnemyCentroid(Entity_Class *unit)
-{
-    // Until the AI lists a unit's enemies the centroid is where its
-    // target was last seen.
-    CBrainContext *c = unit ? unit->GetBrain() : nullptr;
-    return c ? c->target_point : Vector_3D_Class(0, 0, 0);
-}
-
-// Perception lands with the sensors' answers; until then a unit perceives nothing.
-void CBrain_Class::UpdateContext(Entity_Class *, CTerrain &, double) {}
-void CBrain_Class::AssignWeaponsTarget(Entity_Class *, double) {}

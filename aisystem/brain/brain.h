@@ -332,9 +332,17 @@ public:
     float GetHoldTime() const { return hold_time; }
     defcon_status_struct *GetDefconRow() { return row; }
 
-    // Perception (engagement, targets).
+    // Perception and engagement (aisystem/brain/perception.cpp): the
+    // weapons target first, then the context's contacts, focus, target
+    // angles and engagement mode. A null context means the unit's own.
     void UpdateContext(Entity_Class *unit, CTerrain &terrain, double dt);
     void AssignWeaponsTarget(Entity_Class *unit, double dt);
+    void ComputeUnitInformation(Entity_Class *unit, CBrainContext *context);
+    void GetFocusInformation(Entity_Class *unit, CBrainContext *context, CTerrain *terrain);
+    void GetWeaponsTargetInformation(Entity_Class *unit, CBrainContext *context);
+    // Line-of-sight tests of weapons targets allowed per frame (1 in the
+    // special mission mode).
+    int32_t max_target_vis = 2;
 
     unsigned char defcon_enabled = 1;
     uint16_t min_level = 1, max_level = DEFCON_MAX_LEVEL;
@@ -352,6 +360,12 @@ public:
 
 private:
     friend class CBrain_Manager_Class;
+    // UpdateContext's steps.
+    void Update_Control_Mode(Entity_Class *unit, CBrainContext *c);
+    void Update_Sight_Timer(CBrainContext *c, double dt);
+    void Update_Engagement(Entity_Class *unit, CBrainContext *c, double dt);
+    void Clear_Weapons_Target(CBrainContext *c);
+    void Check_Target_Sight(Entity_Class *unit, CBrainContext *c, Entity_Class *target);
     void MarkDead(Entity_Class *unit);
     void CleanDeadList();
     void Run_Unit_Script(Entity_Class *unit, CBrainContext *context, Script_Class *script);
@@ -427,12 +441,30 @@ public:
     // The path at the head of the queues, or null.
     CPath *PathAtHead();
 
+    // Unit queries (aisystem/brain/brain_queries.cpp). Contacts are the
+    // records of the unit's radar; without one the queries find nothing.
     void InstantActionSettings(Entity_Class *unit);
-    // The centre of the unit's enemies.
+    // The threat-weighted centre of the unit's enemies, else its target
+    // point; false only for a null unit.
+    bool GetEnemyCentroid(Entity_Class *unit, Vector_3D_Class &out);
     Vector_3D_Class GetEnemyCentroid(Entity_Class *unit);
-    // A rack index, negative for none.
+    // A rack index, -1 for none; the first of equal scores wins.
     int PickWeapon(Entity_Class *unit);
     int PickHand2Hand(Entity_Class *unit);
+    Entity_Class *FindWeakestEnemy(Entity_Class *unit);
+    Entity_Class *FindStrongestEnemy(Entity_Class *unit);
+    Entity_Class *FindWeakestFriendly(Entity_Class *unit);
+    Entity_Class *FindStrongestFriendly(Entity_Class *unit);
+    Entity_Class *GetBestEnemy(Entity_Class *) { return nullptr; }
+    float ThreatValue(Entity_Class *source, Entity_Class *enemy);
+    // Where the unit goes to reach the object: short of it by 1.5 arrival
+    // distances (the object's sphere radius), or the object's position.
+    Vector_3D_Class ObjectPosition(Entity_Class *unit, Entity_Class *object);
+    // A cover point from `from` at the point or on a 32-metre grid within
+    // radius of it.
+    bool FindCover(Vector_3D_Class *out, Vector_3D_Class *from, float radius);
+    // Steers the unit out of the obstacles that push it (nothing calls it).
+    void ComputeEscapeMatrix(Entity_Class *unit, double limit);
 
     Base_Project_Class *project = nullptr;   // owned (one reference); replaced by the world loaders
     Script_Class *worldScript = nullptr;      // owned (one reference); replaced by the world loaders
@@ -461,6 +493,11 @@ extern CBrain_Manager_Class *Global_AI_Manager;
 extern Entity_Class *Current_AI_Entity;
 // Seeds the AI's draws when the brain manager is made; 0 takes the clock.
 extern uint32_t Global_AI_Seed;
+
+// Whether the side brains perceive, choose targets, fight and hand out
+// tactics, and vehicles carry sensor controls; false (the default) leaves
+// units to their orders and scripts. Set from the "simai" setting.
+extern bool Global_AI_Awake;
 
 // The brain manager's tactical manager; null while there is no manager.
 extern Tactical_Manager_Class *Global_Tactical_Manager;

@@ -1,12 +1,15 @@
 #include "aisystem/brain/tactics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "aisystem/brain/ailib.h"
 #include "gameobjs/entity/entity.h"
 #include "host/mt7_assert.h"
 #include "host/mt7_log.h"
+#include "terrain/collision.h"
+#include "terrain/terrain.h"
 
 namespace {
 
@@ -130,6 +133,65 @@ bool Base_Tactical_Class::Busy(Entity_Class *u)
     return u && u->IsExecuting_Orders();
 }
 
+namespace {
+
+// The cells around a unit that FindCover searches, and how much height counts.
+constexpr double COVER_REACH = 64, COVER_CELL = 32, COVER_HEIGHT_WEIGHT = 10;
+
+// The element around p that scores best (above 0), or null.
+CCollElement *Tallest_Element(const Vector_3D_Class &p, double r, double d)
+{
+    CCollElement *best = nullptr;
+    double best_score = 0;
+    for (double x = p.x - COVER_REACH; x <= p.x + COVER_REACH; x += COVER_CELL)
+        for (double z = p.z - COVER_REACH; z <= p.z + COVER_REACH; z += COVER_CELL) {
+            COLLISION_LIST *list = Terrain ? Terrain->GetCollisionList(static_cast<float>(x), static_cast<float>(z))
+                                           : nullptr;
+            if (!list)
+                continue;
+            for (CCollElement **e = list->Begin(); e; e = list->Next()) {
+                const BBOX &b = (*e)->velocityBox;
+                const double score = COVER_HEIGHT_WEIGHT * (b.y1 - b.y0 - r) + d;
+                if (score > best_score) {
+                    best_score = score;
+                    best = *e;
+                }
+            }
+        }
+    return best;
+}
+
+} // namespace
+
+bool Base_Tactical_Class::FindCover(Entity_Class *u, Vector_3D_Class &threat, Vector_3D_Class &cover)
+{
+    if (!u)
+        return false;
+    Vector_3D_Class p = u->Transform.Position();
+    const double r = u->Get_bSphere().radius;
+    CCollElement *element = Tallest_Element(p, r, AILIB_quick_distance(p, threat));
+    if (!element)
+        return false;
+    const BBOX &b = element->velocityBox;
+    const Vector_3D_Class corners[4] = {{b.x0, p.y, b.z0}, {b.x1, p.y, b.z0}, {b.x1, p.y, b.z1}, {b.x0, p.y, b.z1}};
+    double farthest = -1;
+    for (Vector_3D_Class corner : corners) {
+        const double d = AILIB_true_distance(corner, threat);
+        if (d > farthest) {
+            farthest = d;
+            cover = corner;
+        }
+    }
+    Hierarchy_Object_Class *owner = element->GetObject();
+    Vector_3D_Class centre = owner ? owner->Transform.Position() : cover;
+    centre.y = p.y;
+    Vector_3D_Class out = cover - centre;
+    const double length = std::sqrt(out.x * out.x + out.z * out.z);
+    if (length > 0)
+        cover = cover + (2 * r / length) * out;
+    return true;
+}
+
 int CompareTactic(Base_Tactical_Class *a, Base_Tactical_Class *b)
 {
     if (!b || !b->Name)
@@ -148,14 +210,14 @@ namespace {
 constexpr bool C = true, P = true, R = true, _ = false;
 
 const tactic_row_struct TERRAIN_UNIT_ROWS[] = {
-    {2, 1, "GearCombat1", "Combat1_Class3", LATER, _, _, _},
+    {2, 1, "GearCombat1", "Combat1_Class3", Make_Combat1_Class3, _, _, _},
     {2, 1, "GearCombat3", "Combat_Circle", LATER, _, _, _},
     {2, 1, "GearCombatHand2Hand", "Combat_HandToHand", LATER, _, _, _},
     {2, 1, "GearFlankRight", "Combat_Flank", LATER, _, _, _},
     {2, 1, "GearFlankLeft", "Combat_Flank", LATER, _, _, _},
     {2, 2, "GearPursue1", "PostEngage1_Class3", Make_PostEngage1_Class3, _, _, _},
     {2, 0, "GearPatrol1", "Patrol1_Class3", Make_Patrol1_Class3, _, _, _},
-    {10, 1, "HoverCombat1", "Combat1_Class3", LATER, _, _, _},
+    {10, 1, "HoverCombat1", "Combat1_Class3", Make_Combat1_Class3, _, _, _},
     {10, 1, "HoverFlankRight", "Combat_Flank", LATER, _, _, _},
     {10, 1, "HoverFlankLeft", "Combat_Flank", LATER, _, _, _},
     {10, 1, "HoverCircle", "Combat_Circle", LATER, _, _, _},
@@ -163,27 +225,27 @@ const tactic_row_struct TERRAIN_UNIT_ROWS[] = {
     {10, 0, "Pa_t1_c3", "Patrol1_Class3", Make_Patrol1_Class3, _, _, _},
     {10, 0, "Pa_t2_c3", "Patrol2_Class3", Make_Patrol2_Class3, _, _, _},
     {10, 0, "Pa_t3_c3", "Patrol3_Class3", Make_Patrol3_Class3, _, _, _},
-    {3, 1, "InfantryCombat1", "Combat1_Class3", LATER, _, _, _},
+    {3, 1, "InfantryCombat1", "Combat1_Class3", Make_Combat1_Class3, _, _, _},
     {3, 1, "InfantryCover", "Combat_Cover", LATER, _, _, _},
     {3, 2, "InfantryPursue1", "PostEngage1_Class3", Make_PostEngage1_Class3, _, _, _},
     {3, 0, "InfantryPatrol1", "Patrol1_Class3", Make_Patrol1_Class3, _, _, _},
-    {5, 1, "MountCombat1", "Combat4_Class3", LATER, _, _, _},
+    {5, 1, "MountCombat1", "Combat4_Class3", Make_Combat4_Class3, _, _, _},
     {5, 2, "MountPursue1", "PostEngage1_Class3", Make_PostEngage1_Class3, _, _, _},
     {5, 0, "MountPatrol1", "Patrol1_Class3", Make_Patrol1_Class3, _, _, _},
-    {4, 1, "FrameCombat1", "Combat1_Class3", LATER, _, _, _},
+    {4, 1, "FrameCombat1", "Combat1_Class3", Make_Combat1_Class3, _, _, _},
     {4, 1, "FrameCombat3", "Combat_Circle", LATER, _, _, _},
     {4, 1, "FrameFlankRight", "Combat_Flank", LATER, _, _, _},
     {4, 1, "FrameFlankLeft", "Combat_Flank", LATER, _, _, _},
     {4, 2, "FramePursue1", "PostEngage1_Class3", Make_PostEngage1_Class3, _, _, _},
     {4, 0, "FramePatrol1", "Patrol1_Class3", Make_Patrol1_Class3, _, _, _},
-    {6, 1, "ChickenWalkerCombat1", "Combat_Strider1", LATER, _, _, _},
-    {6, 1, "ChickenWalkerCombat2", "Combat4_Class3", LATER, _, _, _},
+    {6, 1, "ChickenWalkerCombat1", "Combat_Strider1", Make_Combat_Strider1, _, _, _},
+    {6, 1, "ChickenWalkerCombat2", "Combat4_Class3", Make_Combat4_Class3, _, _, _},
     {6, 2, "ChickenWalkerPursue1", "PostEngage1_Class3", Make_PostEngage1_Class3, _, _, _},
     {6, 0, "ChickenWalkerPatrol1", "Patrol1_Class3", Make_Patrol1_Class3, _, _, _},
     {7, 1, "PlaneCombat1", "Terrestrial_Aircraft_Combat1", LATER, _, _, _},
     {7, 0, "PlanePatrol1", "Terrestrial_Aircraft_Patrol1", Make_Terrestrial_Aircraft_Patrol1, _, _, _},
-    {8, 1, "TurretCombat1", "Combat_ShootOnly", LATER, _, _, _},
-    {9, 1, "TankAttack", "Combat_Tank", LATER, _, _, _},
+    {8, 1, "TurretCombat1", "Combat_ShootOnly", Make_Combat_ShootOnly, _, _, _},
+    {9, 1, "TankAttack", "Combat_Tank", Make_Combat_Tank, _, _, _},
     {9, 2, "JeepPursue", "PostEngage1_Class3", Make_PostEngage1_Class3, _, _, _},
     {9, 0, "VehiclePatrol1", "Patrol_Tank", Make_Patrol_Tank, _, _, _},
 };
@@ -194,11 +256,11 @@ const tactic_row_struct TERRAIN_SPECIAL_ROWS[] = {
     {0, 0, "FlankRight2", "Combat_Flank", LATER, C, _, _},
     {0, 0, "FlankLeft1", "Combat_Flank", LATER, C, _, _},
     {0, 0, "FlankLeft2", "Combat_Flank", LATER, C, _, _},
-    {0, 0, "GearCombat2", "Combat4_Class3", LATER, C, _, _},
+    {0, 0, "GearCombat2", "Combat4_Class3", Make_Combat4_Class3, C, _, _},
     {0, 0, "ChaseEnemy", "PostEngage1_Class3", Make_PostEngage1_Class3, _, P, R},
     {0, 0, "HuntUser", "Hunt2_Class3", Make_Hunt2_Class3, _, P, R},
     {0, 0, "HuntTarget", "Hunt3_Class3", Make_Hunt3_Class3, _, P, R},
-    {0, 0, "StandAndShoot", "Combat3_Class3", LATER, C, _, _},
+    {0, 0, "StandAndShoot", "Combat3_Class3", Make_Combat3_Class3, C, _, _},
     {0, 0, "PathFollow1", "Patrol_Path1", LATER, C, P, R},
     {0, 0, "PathFollow2", "Patrol_Path2", LATER, C, P, R},
     {0, 0, "FreeRange1", "Patrol_FreeRange1", Make_Patrol_FreeRange1, _, P, R},
@@ -233,8 +295,8 @@ const tactic_row_struct SPACE_UNIT_ROWS[] = {
     {3, 1, "InfanterySpaceCombat1", "Space_WalkGraph", LATER, _, _, _},
     {3, 2, "InfantrySpacePost1", "Space_WalkGraph", LATER, _, _, _},
     {3, 0, "InfantrySpacePatrol1", "Space_WalkGraph", LATER, _, _, _},
-    {7, 1, "PlaneCombat1", "Combat_ShootOnly", LATER, _, _, _},
-    {8, 1, "TurretCombat1", "Combat_ShootOnly", LATER, _, _, _},
+    {7, 1, "PlaneCombat1", "Combat_ShootOnly", Make_Combat_ShootOnly, _, _, _},
+    {8, 1, "TurretCombat1", "Combat_ShootOnly", Make_Combat_ShootOnly, _, _, _},
 };
 
 const tactic_row_struct SPACE_SPECIAL_ROWS[] = {
@@ -262,8 +324,8 @@ const tactic_row_struct VEDEDERA_UNIT_ROWS[] = {
     {3, 1, "InfanterySpaceCombat2", "Space_TurnAndShoot", LATER, _, _, _},
     {3, 2, "InfantrySpacePost1", "Space_WalkGraph", LATER, _, _, _},
     {3, 0, "InfantrySpacePatrol1", "Space_WalkGraph", LATER, _, _, _},
-    {7, 1, "PlaneCombat1", "Combat_ShootOnly", LATER, _, _, _},
-    {8, 1, "TurretCombat1", "Combat_ShootOnly", LATER, _, _, _},
+    {7, 1, "PlaneCombat1", "Combat_ShootOnly", Make_Combat_ShootOnly, _, _, _},
+    {8, 1, "TurretCombat1", "Combat_ShootOnly", Make_Combat_ShootOnly, _, _, _},
 };
 
 const tactic_row_struct VEDEDERA_SPECIAL_ROWS[] = {
@@ -554,6 +616,13 @@ void Tactical_Manager_Class::Abort(Entity_Class *u)
     for (TACTICAL_CONTEXT *ctx : active)
         if (ctx->unit == u)
             QueueDead(ctx);
+    CleanDeadList();
+}
+
+void Tactical_Manager_Class::Abort_All()
+{
+    for (TACTICAL_CONTEXT *ctx : active)
+        QueueDead(ctx);
     CleanDeadList();
 }
 

@@ -83,6 +83,9 @@ public:
     void ValidateOperation(unsigned category);
     bool IsOperationValid(unsigned category) const;
     int GetSuccessRate() const { return weight - uses; }
+    // A cover point for the unit against a threat: the far corner of the
+    // tallest obstacle around it, pushed out by the unit's diameter.
+    static bool FindCover(Entity_Class *unit, Vector_3D_Class &threat, Vector_3D_Class &cover);
     // Issues one order to the state's unit, carrying the state's frame.
     void Give_Order(TACTICAL_STATE *state, int type, unsigned flags, double time, order_param_union *p1,
                     order_param_union *p2, order_param_union *p3);
@@ -159,6 +162,9 @@ public:
     virtual bool Submit_Tactical_Unit(Entity_Class *unit, Base_Tactical_Class *t, double duration);
     virtual void Simulate(double dt);
     void Abort(Entity_Class *unit);
+    // Ends every unit's run (while the units still live: the brain manager
+    // drops its units after this).
+    void Abort_All();
     // The active run of the unit, or null.
     TACTICAL_CONTEXT *Find_Context(Entity_Class *unit);
     size_t Active_Count() const { return active.size(); }
@@ -209,3 +215,26 @@ Base_Tactical_Class *Make_Support1_Class3(const char *name);
 Base_Tactical_Class *Make_Evade1_Class1(const char *name);
 Base_Tactical_Class *Make_Hunt2_Class3(const char *name);
 Base_Tactical_Class *Make_Hunt3_Class3(const char *name);
+// Ranged combat.
+Base_Tactical_Class *Make_Combat1_Class3(const char *name);
+Base_Tactical_Class *Make_Combat3_Class3(const char *name);
+Base_Tactical_Class *Make_Combat4_Class3(const char *name);
+Base_Tactical_Class *Make_Combat_Tank(const char *name);
+Base_Tactical_Class *Make_Combat_Strider1(const char *name);
+Base_Tactical_Class *Make_Combat_ShootOnly(const char *name);
+// Ranged combat that no registry build names.
+Base_Tactical_Class *Make_Combat2_Class3(const char *name);
+Base_Tactical_Class *Make_Combat0_Class(const char *name);
+Base_Tactical_Class *Make_Combat1_Class1(const char *name);
+Base_Tactical_Class *Make_Combat1_Class2(const char *name);
+Base_Tactical_Class *Make_Combat_Return_Fire(const char *name);
+Base_Tactical_Class *Make_Combat_Frame_Attack(const char *name);
+// Waits, ambushes and short hunts that no registry build names.
+Base_Tactical_Class *Make_Ambush1_Class1(const char *name);
+Base_Tactical_Class *Make_Ambush1_Class2(const char *name);
+Base_Tactical_Class *Make_Ambush1_Class3(const char *name);
+Base_Tactical_Class *Make_Evade1_Class2(const char *name);
+Base_Tactical_Class *Make_Evade1_Class3(const char *name);
+Base_Tactical_Class *Make_Hunt1_Class1(const char *name);
+Base_Tactical_Class *Make_Hunt1_Class2(const char *name);
+Base_Tactical_Class *Make_Hunt1_Class3(const char *name);

@@ -355,6 +355,9 @@ public:
     int IsExecuting_Orders() const { return ordersRunning; }
     CFireControl *GetFireControlPanel() { return fireControlPanel; }
     CSensorControl *GetSensorControlPanel() { return sensorControlPanel; }
+    // Fits the unit's sensor control (taking the caller's reference) and
+    // hands it to the brain context, which drives it.
+    void FitSensorControl(CSensorControl *panel);
     Script_Class *GetScript() { return script; }
     // Stores a script the unit runs without taking a reference: the unit
     // spawners keep their pooled units' scripts and clear the field before

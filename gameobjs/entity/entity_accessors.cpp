@@ -10,6 +10,7 @@
 #include "aisystem/brain/access_name.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/script.h"
+#include "cockpit/instruments.h"
 
 namespace {
 
@@ -121,4 +122,15 @@ void Entity_Class::SetStealthRating(float s)
 float Entity_Class::GetStealthRating()
 {
     return (Game_Flags & GAME_FLAG_HALF_STEALTH) ? stealthRating * 0.5f : stealthRating;
+}
+
+void Entity_Class::FitSensorControl(CSensorControl *panel)
+{
+    if (sensorControlPanel)
+        sensorControlPanel->Release();
+    sensorControlPanel = panel;
+    if (panel && brain) {
+        panel->Add_Ref();
+        brain->AddSensorControl(panel);
+    }
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/font.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
@@ -36,6 +38,36 @@ void Attach_Gear_Record(Entity_Class *unit, const char *name)
     memset(static_cast<void *>(&record), 0, sizeof record);
     record.chassis.Set(name);
     unit->PutGearStructure(&record);
+}
+
+// The tactic registry's unit class of each vehicle kind: a unit left on
+// the context's default class 1 would get no tactics and show as friendly
+// on every side's radar.
+int Unit_Class_Of(int kind)
+{
+    switch (kind) {
+    case KIND_BIPED: return 2;
+    case KIND_INFANTRY: return 3;
+    case KIND_FRAME: return 4;
+    case KIND_MOUNT: return 5;
+    case KIND_CHICKEN_WALKER: return 6;
+    case KIND_PLANE: return 7;
+    case KIND_TURRET: return 8;
+    case KIND_JEEP: return 9;
+    case KIND_HOVER_TANK: return 10;
+    default: return -1;
+    }
+}
+
+// Every vehicle carries a sensor control by its sensor rating, which its
+// brain context drives and whose radar it perceives through.
+void Fit_Vehicle_AI(Entity_Class *unit, int kind)
+{
+    const int unit_class = Unit_Class_Of(kind);
+    if (unit_class >= 0)
+        unit->SetAIControlClass(static_cast<unsigned>(unit_class));
+    if (!unit->GetSensorControlPanel())
+        unit->FitSensorControl(new CSensorControl(unit, unit->GetSensors(), nullptr, GlobalFont));
 }
 
 }
@@ -105,5 +137,7 @@ Entity_Class *Build_Vehicle(int kind, char *name, bool player, char *definition,
     default:
         break;
     }
+    if (unit && Global_AI_Awake)
+        Fit_Vehicle_AI(unit, kind);
     return unit;
 }

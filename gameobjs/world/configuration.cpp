@@ -335,6 +335,7 @@ void CConfiguration::SetWorldFileName(const char *name)
 // --- Repeatable runs ---------------------------------------------------------
 const char SIM_SEED_SETTING[] = "simseed";
 const char SIM_STEP_SETTING[] = "simstep";
+const char SIM_AI_SETTING[] = "simai";
 
 bool Get_Sim_Seed(uint32_t &seed)
 {

@@ -197,6 +197,8 @@ extern CConfiguration *Global_Config;
 // "simseed = N" seeds rand() and the simulation's random stream with N
 // instead of the clock; "simstep = S" runs every frame on a fixed step of S
 // seconds (uncapped) instead of the clock.
+// 1 wakes the AI of the worlds (brain.h, Global_AI_Awake).
+extern const char SIM_AI_SETTING[];
 extern const char SIM_SEED_SETTING[];
 extern const char SIM_STEP_SETTING[];
 // True when "simseed" is given (any number, 0 too); `seed` then holds it.

@@ -135,6 +135,14 @@ void Seed_Simulation()
     Global_AI_Seed = seed;
 }
 
+// "simai" wakes the AI: side brains perceive, fight and hand out tactics,
+// and vehicles carry their sensors. Off, units only follow their orders
+// and scripts.
+void Wake_AI()
+{
+    Global_AI_Awake = vesk_getconfig_int(SIM_AI_SETTING) != 0;
+}
+
 void Push_Quit(int code)
 {
     SDL_Event quit;
@@ -176,6 +184,7 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Install_Engine_Links();
     mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
     Seed_Simulation();
+    Wake_AI();
     if (const SimData *sim = Transfer_SimData(transfer))
         mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
                 static_cast<int>(sim->world.length()), sim->world.c_str());

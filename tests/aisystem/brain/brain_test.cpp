@@ -234,6 +234,8 @@ TEST_F(Brain_Fixture, AStateRaisedInAFrameIsSeenFromTheNextFrame)
 TEST_F(Brain_Fixture, TheSideBrainRunsOneOrderAFrame)
 {
     Stub_Unit *u = Unit(3);
+    // Under direct control: the side brain runs its orders but hands it no tactic.
+    u->GetBrain()->active = 0;
     CBrain_Class *brain = manager->Find_Brain(3);
     brain->give_order(u, ORDER_NOP, 0, 2.5, nullptr, nullptr, nullptr);
     brain->give_order(u, ORDER_STAND, 0, 0, nullptr, nullptr, nullptr);

@@ -7,6 +7,8 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/damage.h"
+#include "gameobjs/weapons/weapon.h"
 #include "terrain/terrain.h"
 
 // One order as the unit received it.
@@ -63,6 +65,31 @@ public:
             ExecuteOrders(none, dt);
         ExecuteOrders(none, dt);   // the empty queue clears the executing mark
     }
+    ~Stub_Unit() override
+    {
+        for (int i = 0; weaponRack && i < WEAPON_RACK_SLOTS; ++i)
+            if (weaponRack[i])
+                weaponRack[i]->Release();
+        delete[] weaponRack;
+        weaponRack = nullptr;
+    }
+    // A weapon of that kind, damage amount, burst and ammunition in the
+    // next rack slot.
+    CWeapon *Arm(int kind, unsigned amount, int burst, int ammo)
+    {
+        if (!weaponRack)
+            weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        CWeapon *w = new CWeapon(const_cast<char *>("probe"));
+        w->SetWeaponType(kind);
+        w->SetHitPoints(Damage_Set_Amount(Damage_From_Word(0), amount));
+        w->burst = burst;
+        w->SetAmmo(ammo);
+        weaponRack[weaponAmount++] = w;
+        hardPointAmount = weaponAmount;
+        return w;
+    }
+    // Seen by the AI (detection at least the stealth rating) or hidden.
+    void Seen(bool on) { SetStealthRating(on ? 0.0f : 1.0f); }
     void Place(double x, double y, double z)
     {
         Transform.p[0] = x;
