@@ -431,12 +431,6 @@ TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
 
 TEST_F(CampaignRoad, TheBriefVideoShowsMovingPicturesInItsPanel)
 {
-    // A known fault, open: run on its own (or first in its program) the
-    // movie plays and its frames are drawn, but with its destination at the
-    // window's corner (0, 0), not in the panel; the play action attaches
-    // the briefing's movie only when none or the same one is attached. It
-    // passed only after another test had attached the movie anew.
-    GTEST_SKIP() << "the brief video plays at the window's corner on its first play";
     ASSERT_NO_FATAL_FAILURE(ToBriefing());
     auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
     ASSERT_NE(display, nullptr);
