@@ -76,6 +76,23 @@ protected:
             out.push_back(List()->GetItemByIndex(i)->GetText());
         return out;
     }
+    // A right click as a player makes it: the pointer moves there, the
+    // right button goes down and up.
+    void RightClickAt(int x, int y)
+    {
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        MouseTaken();
+        for (Uint8 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_RIGHT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = static_cast<Uint16>(x);
+            e.button.y = static_cast<Uint16>(y);
+            SDL_PushEvent(&e);
+            MouseTaken();
+        }
+    }
     bool Exists(const std::string &name) { return access(pref.File(name).c_str(), F_OK) == 0; }
     void Register(const char *name)
     {
@@ -174,16 +191,24 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     ASSERT_NE(pilots.Current(), nullptr);
     EXPECT_STREQ("Ada", pilots.Current()->name.string());
 
-    // Her statistics pop up (the list's right-button report).
+    // Her record pops up at a right click on her row, beside the list.
     pilots.Current()->stats.kills = 7;
     pilots.Current()->stats.accuracy = 12.5f;
-    mt7_chcActionSelect select(shell);
-    select.Execute(List(), 9, 0);
+    const tagRECT row = ScreenRect(List()->GetItemByIndex(0));
+    if (!shell->DoesWindowExist(EW_CHARACTER_STATS)) {
+        shell->create_Window(EW_CHARACTER_STATS);
+        shell->HideWindow(EW_CHARACTER_STATS);
+        Settle();
+    }
+    const tagRECT panel = WindowRect(EW_CHARACTER_STATS);
+    const std::vector<Uint32> before = Capture(panel);
+    RightClickAt((row.left + row.right) / 2, (row.top + row.bottom) / 2);
     EXPECT_TRUE(ShownSoon(EW_CHARACTER_STATS));
     Settle();   // drawn
     EXPECT_STREQ("7", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_KILLS_VAL))->GetText());
     EXPECT_STREQ("12.50 %", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_ACC_VAL))->GetText());
     EXPECT_GT(Visible(EW_CHARACTER_STATS), 100);
+    EXPECT_GT(Differ(before, Capture(panel)), 1000) << "the record is drawn where the player looks";
     shell->HideWindow(EW_CHARACTER_STATS);
     mt7_uimAction::m_current_popup = -1;
 
