@@ -76,23 +76,6 @@ protected:
             out.push_back(List()->GetItemByIndex(i)->GetText());
         return out;
     }
-    // A right click as a player makes it: the pointer moves there, the
-    // right button goes down and up.
-    void RightClickAt(int x, int y)
-    {
-        PushMouse(SDL_MOUSEMOTION, x, y);
-        MouseTaken();
-        for (Uint8 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_RIGHT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = static_cast<Uint16>(x);
-            e.button.y = static_cast<Uint16>(y);
-            SDL_PushEvent(&e);
-            MouseTaken();
-        }
-    }
     bool Exists(const std::string &name) { return access(pref.File(name).c_str(), F_OK) == 0; }
     void Register(const char *name)
     {
@@ -202,7 +185,7 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     }
     const tagRECT panel = WindowRect(EW_CHARACTER_STATS);
     const std::vector<Uint32> before = Capture(panel);
-    RightClickAt((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    ClickWith(SDL_BUTTON_RIGHT, row);
     EXPECT_TRUE(ShownSoon(EW_CHARACTER_STATS));
     Settle();   // drawn
     EXPECT_STREQ("7", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_KILLS_VAL))->GetText());
