@@ -168,7 +168,17 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     EXPECT_TRUE(Exists("00000001.chr"));
     EXPECT_STREQ("Bo", pilots.Current()->name.string());
 
-    // A click on Ada's row makes her the current pilot.
+    // A click on Ada's row makes her the current pilot, and her row the
+    // highlighted one.
+    const std::vector<ovu_Control *> rows = {List()->GetItemByIndex(0), List()->GetItemByIndex(1)};
+    ClickOn(List()->GetItemByIndex(0));
+    EXPECT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Ada"; }));
+    Settle();
+    ExpectOnlyChosenHighlighted(rows, 0);
+    ClickOn(List()->GetItemByIndex(1));
+    EXPECT_TRUE(PassUntil([&] { return List()->GetSelectedItemIndex() == 1; }));
+    Settle();
+    ExpectOnlyChosenHighlighted(rows, 1);
     ClickOn(List()->GetItemByIndex(0));
     EXPECT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Ada"; }));
     ASSERT_NE(pilots.Current(), nullptr);

@@ -346,6 +346,30 @@ protected:
         Settle();
         return Differ(shown, hidden);
     }
+    // The left edge of a list row, inside the row but left of its text:
+    // where the chosen row's highlight shows and another row's does not.
+    std::vector<Uint32> RowEdge(ovu_Control *row)
+    {
+        const tagRECT r = ScreenRect(row);
+        return Capture({r.left + 1, r.top + 2, r.left + 4, r.bottom - 2});
+    }
+    // Only the chosen one of the rows stands out: its edge differs from
+    // every other row's at every pixel, and the others look alike.
+    void ExpectOnlyChosenHighlighted(const std::vector<ovu_Control *> &rows, size_t chosen)
+    {
+        ASSERT_LT(chosen, rows.size());
+        const std::vector<Uint32> mark = RowEdge(rows[chosen]);
+        std::vector<Uint32> plain;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i == chosen)
+                continue;
+            const std::vector<Uint32> edge = RowEdge(rows[i]);
+            EXPECT_EQ(Differ(mark, edge), static_cast<long>(mark.size())) << "row " << chosen << " against " << i;
+            if (plain.empty())
+                plain = edge;
+            EXPECT_EQ(edge, plain) << "row " << i << " is not plain";
+        }
+    }
     // Distinct pixel values among the pixels.
     static size_t Shades(const std::vector<Uint32> &pixels)
     {
