@@ -336,7 +336,7 @@ ovu_TextBoxLine *ovu_TextBox::TakeNextLine()
     return line;
 }
 
-// What fits in the line width, broken after the last space or tab, or cut
+// What fits in the line's text width, broken after the last space or tab, or cut
 // at the overflowing character of a word too long; a newline ends a line
 // after it. When nothing can be measured the line runs to the next break.
 const char *ovu_TextBox::MeasureLine(ovu_TextBoxLine *line, const char *p, const char *end) const
@@ -345,7 +345,12 @@ const char *ovu_TextBox::MeasureLine(ovu_TextBoxLine *line, const char *p, const
         return p;
     ovu_BitmapFont *font = line->GetTextFont() ? line->GetTextFont() : GetTextFont();
     if (font) {
-        tagRECT bound = {0, 0, int32_t(LineWidth()), 0};
+        // A line draws its text inside its deflated text rectangle: what is
+        // measured against the whole line width loses its last word there.
+        long insetX = 0, insetY = 0;
+        line->GetTextRectDeflation(&insetX, &insetY);
+        const long room = LineWidth() - 2 * insetX;
+        tagRECT bound = {0, 0, int32_t(room > 0 ? room : LineWidth()), 0};
         tagPOINT pen = {0, 0};
         const char *q = p;
         if (font->GetLineInfo(&bound, &pen, nullptr, nullptr, &q, end, 1, 0) == OVU_ERRCODE_SUCCESS && q > p)

@@ -387,13 +387,19 @@ int mt7_ShellBase::fill_MissionsPastListBoxItemsAllMissions()
 
 namespace {
 
-int FillMissionList(mt7_ShellBase *shell, mt7_Campaign *set, int list)
+using BriefingWindowsMission = mt7_MissionInventory::MissionNode;
+
+// One row per mission of the set, showing the entry's field that holds the
+// title: the training inventory lists each mission under its title, while a
+// historical entry is {file name, title, file name}.
+int FillMissionList(mt7_ShellBase *shell, mt7_Campaign *set, int list,
+                    astring BriefingWindowsMission::*title)
 {
     if (!set)
         return 0;
     int added = 0;
     for (auto *l = set->GetMissionInventory().Missions().GetHead(); l; l = l->next)
-        if (shell->add_ListBoxItem(nullptr, list, EM_MSN_LB_ITEM, l->element.m_name.string(), nullptr, 0) == 0)
+        if (shell->add_ListBoxItem(nullptr, list, EM_MSN_LB_ITEM, (l->element.*title).string(), nullptr, 0) == 0)
             ++added;
     return added;
 }
@@ -402,12 +408,12 @@ int FillMissionList(mt7_ShellBase *shell, mt7_Campaign *set, int list)
 
 int mt7_ShellBase::fill_TrainingMissionListBoxItems()
 {
-    return FillMissionList(this, m_training, EC_MISSIONS_TRAINING_LB);
+    return FillMissionList(this, m_training, EC_MISSIONS_TRAINING_LB, &BriefingWindowsMission::m_name);
 }
 
 int mt7_ShellBase::fill_HistoricalMissionListBoxItems()
 {
-    return FillMissionList(this, m_historical, EC_MISSIONS_HISTORICAL_LB);
+    return FillMissionList(this, m_historical, EC_MISSIONS_HISTORICAL_LB, &BriefingWindowsMission::m_second);
 }
 
 void mt7_ShellBase::clear_MissionsPastListBoxItems()

@@ -84,18 +84,46 @@ void GiveGear(mt7_Pilot &pilot, const mt7_GearInventory::ChassisNode &chassis,
     pilot.m_threat = static_cast<int32_t>(threat);
 }
 
+// The first variant of a chassis that the lists show, or null.
+const mt7_GearInventory::VariantNode *ListedVariant(const mt7_GearInventory::ChassisNode &chassis)
+{
+    for (auto *v = chassis.variants.GetHead(); v; v = v->next)
+        if (!v->element.invisible)
+            return &v->element;
+    return nullptr;
+}
+
+// The gear of a row whose name is no stock pilot with a gear: the
+// catalogue's chassis in turn, row by row, each with its first listed
+// variant, so the teams start as a mix of gears rather than ten of one.
+bool RowGear(mt7_GearInventory &inventory, int row, mt7_GearInventory::ChassisNode **chassis,
+             const mt7_GearInventory::VariantNode **variant)
+{
+    int listed = 0;
+    for (auto *l = inventory.m_chassis.GetHead(); l; l = l->next)
+        listed += ListedVariant(*l->element) != nullptr;
+    if (listed == 0)
+        return false;
+    int wanted = row % listed;
+    for (auto *l = inventory.m_chassis.GetHead(); l; l = l->next) {
+        const mt7_GearInventory::VariantNode *first = ListedVariant(*l->element);
+        if (first && wanted-- == 0) {
+            *chassis = l->element;
+            *variant = first;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Every member without a save gets the name its row's label shows and his
-// stock gear (the first chassis and variant for a name that is no stock pilot).
+// stock gear (for a name that is no stock pilot with a gear, the row's turn
+// of the catalogue's chassis).
 void DefaultTeams(mt7_ShellBase *shell)
 {
     mt7_GearConstruction *gc = shell->GetGearConstruction();
-    mt7_GearInventory::ChassisNode *first = gc && gc->gearInventory.m_chassis.GetHead()
-                                                ? gc->gearInventory.m_chassis.GetHead()->element
-                                                : nullptr;
-    if (!first || first->variants.IsEmpty())
+    if (!gc)
         return;
-    const mt7_GearInventory::VariantNode &firstVariant = first->variants.GetHead()->element;
-    const long firstThreat = GearThreat(gc, first->name.c_str(), firstVariant.name.c_str());
     mt7_SquadConstruction stock;
     stock.m_memMap = shell->GetItemSource();
     stock.m_output = shell->GetOutput();
@@ -109,12 +137,10 @@ void DefaultTeams(mt7_ShellBase *shell)
                                       : nullptr;
         mt7_GearInventory::ChassisNode *chassis =
             mate ? gc->gearInventory.FindChassis(IaText(mate->gearChassis)) : nullptr;
-        mt7_GearInventory::VariantNode *variant =
+        const mt7_GearInventory::VariantNode *variant =
             chassis ? chassis->variants.FindVariant(IaText(mate->gearVariant)) : nullptr;
-        if (variant)
+        if (variant || RowGear(gc->gearInventory, j, &chassis, &variant))
             GiveGear(pilot, *chassis, *variant, GearThreat(gc, chassis->name.c_str(), variant->name.c_str()));
-        else
-            GiveGear(pilot, *first, firstVariant, firstThreat);
     }
 }
 

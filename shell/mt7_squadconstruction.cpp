@@ -231,8 +231,13 @@ int mt7_SquadConstruction::AssignDefaultReserveTeam(mt7_MissionInfo *mission, mt
 
         bool replaced = false;
         if (historical && chassis && chassis->index >= 1 && chassis->index <= 6) {
-            chassis = Chassis_At(inventory, HISTORICAL_CHASSIS[chassis->index - 1]);
-            replaced = true;
+            // A historical gear past the end of the catalogue leaves the
+            // pilot in his own: a member without a chassis cannot fly.
+            if (const mt7_GearInventory::ChassisNode *period =
+                    Chassis_At(inventory, HISTORICAL_CHASSIS[chassis->index - 1])) {
+                chassis = period;
+                replaced = true;
+            }
         }
         if (chassis) {
             member.m_chassisFile = chassis->fileName.c_str();

@@ -26,6 +26,11 @@ const char kLayout[] =
     " string fontname \"dejavusans.ttf\"\n"
     " int maxlength 40\n"
     "}\n"
+    "inset {\n"
+    " int xpix 10\n int ypix 10\n int widthpix 150\n int heightpix 60\n"
+    " string fontname \"dejavusans.ttf\"\n"
+    " int deflatetextrectx 6\n"
+    "}\n"
     "wide {\n"
     " int xpix 20\n int ypix 10\n int widthpix 150\n int heightpix 60\n"
     " int itemwidth 60\n"
@@ -151,6 +156,26 @@ TEST_F(TextBoxTest, LinesBreakAtSpacesNewlinesAndOverflowingCharacters)
     }
     EXPECT_EQ(joined, word);
     EXPECT_GT(Row(2).size(), 5u);
+}
+
+TEST_F(TextBoxTest, LinesWrapWithinTheTextRectangleOfAnInsetBox)
+{
+    // The text stands 6 pixels in from each side: every line fits the 138
+    // pixels between, so no word is cut at the right edge.
+    Make("inset");
+    const std::string text =
+        "The line gear of every army: balanced armour, speed and firepower, with skates for the open road.";
+    Append(text);
+    ASSERT_GE(box->NumItems(), 3);
+    std::string joined;
+    for (long r = 0; r < box->NumItems(); ++r) {
+        std::string row = Row(r);
+        joined += row;
+        while (!row.empty() && row.back() == ' ')
+            row.pop_back();
+        EXPECT_LE(box->GetTextFont()->GetStringWidth(row.c_str()), 150 - 2 * 6) << '"' << row << '"';
+    }
+    EXPECT_EQ(joined, text);
 }
 
 TEST_F(TextBoxTest, TagsAtTheLineStartSetSizeAndStylesUntilClosed)

@@ -431,12 +431,6 @@ TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
 
 TEST_F(CampaignRoad, TheBriefVideoShowsMovingPicturesInItsPanel)
 {
-    // A known fault, open: run on its own (or first in its program) the
-    // movie plays and its frames are drawn, but with its destination at the
-    // window's corner (0, 0), not in the panel; the play action attaches
-    // the briefing's movie only when none or the same one is attached. It
-    // passed only after another test had attached the movie anew.
-    GTEST_SKIP() << "the brief video plays at the window's corner on its first play";
     ASSERT_NO_FATAL_FAILURE(ToBriefing());
     auto *display = dynamic_cast<mt7_MovieButton *>(shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY));
     ASSERT_NE(display, nullptr);
@@ -479,29 +473,21 @@ TEST_F(CampaignRoad, TheSquadDetailRowsAreNotCoveredByTheBiography)
     EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
 }
 
-// The left edge of a list row, inside the row but left of its text: where
-// the chosen row's highlight shows and another row's does not.
-tagRECT RowEdge(const tagRECT &row) { return {row.left + 1, row.top + 2, row.left + 4, row.bottom - 2}; }
-
 TEST_F(CampaignRoad, TheChosenTrainingMissionIsHighlighted)
 {
     ovu_ListBox *list = nullptr;
     ASSERT_NO_FATAL_FAILURE(ToTraining(&list));
     ASSERT_GE(list->NumItems(), 2);
     Settle();
-    auto rows = [&] {
-        return std::make_pair(Capture(RowEdge(ScreenRect(list->GetItemByIndex(0)))),
-                              Capture(RowEdge(ScreenRect(list->GetItemByIndex(1)))));
-    };
-    auto chosen = rows();
-    EXPECT_EQ(Differ(chosen.first, chosen.second), static_cast<long>(chosen.first.size()))
-        << "the first mission, chosen, stands out from the second";
+    std::vector<ovu_Control *> rows;
+    for (long i = 0; i < list->NumItems(); ++i)
+        rows.push_back(list->GetItemByIndex(i));
+    // The first mission starts chosen; a click moves the highlight.
+    ExpectOnlyChosenHighlighted(rows, 0);
     ClickRow(list, 1);
     ASSERT_TRUE(PassUntil([&] { return list->GetSelectedItemIndex() == 1; }));
     Settle();
-    auto after = rows();
-    EXPECT_EQ(after.first, chosen.second) << "the first row no longer highlighted";
-    EXPECT_EQ(after.second, chosen.first) << "the second row highlighted as the first was";
+    ExpectOnlyChosenHighlighted(rows, 1);
     Click(EC_BACK_BACK);
     EXPECT_TRUE(ShownSoon(EW_SPLASH_TRAINING));
 }

@@ -17,10 +17,12 @@
 // listing header would otherwise define as macros.
 #include "tests/shell/shell_run_fixture.h"
 
+#include "common/ovu_bitmapfont.h"
 #include "common/ovu_listbox.h"
 #include "common/ovu_ranger.h"
 #include "common/ovu_stringtable.h"
 #include "common/ovu_switch.h"
+#include "common/ovu_textbox.h"
 #include "shell/mt7_gearcons.h"
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_item.h"
@@ -360,6 +362,24 @@ TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
     EnterFromSquad(0);
     // The Ranger skates as its second way of moving.
     EXPECT_EQ(ControlText(EC_GEAR_NOTES_STATS_SW_MOVEMENT_WHEEL), "Skate");
+
+    // The notes wrap: several lines, each within the box's text rectangle,
+    // and together the whole text.
+    auto *notes = dynamic_cast<ovu_TextBox *>(shell->GetControl(EC_GEAR_NOTES_GENERAL_TEXTBOX));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(notes->GetTextFont(), nullptr);
+    EXPECT_GE(notes->NumItems(), 2);
+    long insetX = 0, insetY = 0;
+    notes->GetTextRectDeflation(&insetX, &insetY);
+    std::string joined;
+    for (long i = 0; i < notes->NumItems(); ++i) {
+        std::string line = notes->GetItemByIndex(i)->GetText();
+        joined += line;
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\n'))
+            line.pop_back();
+        EXPECT_LE(notes->GetTextFont()->GetStringWidth(line.c_str()), notes->Width() - 2 * insetX) << line;
+    }
+    EXPECT_EQ(joined, ControlText(EC_GEAR_NOTES_GENERAL_TEXTBOX));
 
     // The stock autocannon's slot: the page proposes a new name for the
     // stock design, and the ranger counts rounds. One full load of 60 is

@@ -26,21 +26,27 @@ namespace historical_gl_test {
 
 class HistoricalRoad : public ShellRoadFixture {
 protected:
+    // Main menu, single-player menu, the historical list.
+    void ToHistoricalList()
+    {
+        OpenOnMainMenu();
+        Click(EC_SPLASH_ALL_SINGLES_BTN);
+        ASSERT_TRUE(ShownSoon(EW_SPLASH_SINGLE_PLAYER));
+        Click(EC_SPLASH_SINGLE_HISTORICAL_ENTER);
+        ASSERT_TRUE(ShownSoon(EW_MISSIONS_HISTORICAL));
+    }
     Game_Sandbox sandbox_{"mt7hist"};
 };
 
 TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
 {
-    OpenOnMainMenu();
-    Click(EC_SPLASH_ALL_SINGLES_BTN);
-    ASSERT_TRUE(ShownSoon(EW_SPLASH_SINGLE_PLAYER));
-    Click(EC_SPLASH_SINGLE_HISTORICAL_ENTER);
-    ASSERT_TRUE(ShownSoon(EW_MISSIONS_HISTORICAL));
+    ASSERT_NO_FATAL_FAILURE(ToHistoricalList());
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_HISTORICAL), 1);
     for (int w : {EW_MISSIONS_HISTORICAL, EW_LOW_HIST_GAME, EW_LN_BRF_SUMMARY})
         EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
 
-    // Our historical worlds, each row named after its file.
+    // Our historical worlds, each row showing the mission's title (its
+    // world file's name is the mission's name underneath).
     auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_HISTORICAL_LB));
     ASSERT_NE(list, nullptr);
     mt7_Training *historical = shell->GetHistoricalSimulation();
@@ -50,11 +56,11 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
     for (long i = 0; i < list->NumItems(); ++i)
         rows.push_back(list->GetItemByIndex(i)->GetText());
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<std::string>{"ashfield", "karst"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Ashfield Line", "Karst Ford"}));
     EXPECT_GT(Visible(EW_MISSIONS_HISTORICAL), 50);   // the rows are drawn
 
     // A click on Karst Ford's row briefs it.
-    const long karst = std::string(list->GetItemByIndex(0)->GetText()) == "karst" ? 0 : 1;
+    const long karst = std::string(list->GetItemByIndex(0)->GetText()) == "Karst Ford" ? 0 : 1;
     ClickRow(list, karst);
     ASSERT_TRUE(PassUntil([&] { return list->GetSelectedItemIndex() == karst; }));
     EXPECT_EQ(std::string(historical->GetCurrentMissionName()), "karst");
@@ -103,6 +109,39 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
     auto *again = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_HISTORICAL_LB));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->NumItems(), 2);
+}
+
+TEST_F(HistoricalRoad, AshfieldsSquadmateFliesAGearTheRowShowsAndTheLaunchBuilds)
+{
+    ASSERT_NO_FATAL_FAILURE(ToHistoricalList());
+    auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_HISTORICAL_LB));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumItems(), 2);
+    const long ashfield = std::string(list->GetItemByIndex(0)->GetText()) == "Ashfield Line" ? 0 : 1;
+    ClickRow(list, ashfield);
+    ASSERT_TRUE(PassUntil([&] { return list->GetSelectedItemIndex() == ashfield; }));
+    Click(EC_LOW_HIST_GAME_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH_HIST));
+
+    // Two fly: the player and one squadmate, whose row names his chassis
+    // and variant, drawn where the player reads them.
+    ASSERT_TRUE(shell->IsWindowShown(EW_PILOT_1));
+    EXPECT_NE(ControlText(EC_PILOT_1_SW_NAME), "");
+    EXPECT_NE(ControlText(EC_PILOT_1_SW_CHASSIS), "");
+    EXPECT_NE(ControlText(EC_PILOT_1_SW_VARIANT), "");
+    Settle();
+    EXPECT_GE(Shades(Capture(ScreenRect(EC_PILOT_1_SW_CHASSIS))), 3u);
+
+    // Both records reach the simulation with a chassis of the master list.
+    Click(EC_LOW_LAUNCH_HIST_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    CloseShell();
+    const dt_SinglePlayer &sp = transfer->simData.mission.singlePlayer;
+    ASSERT_EQ(sp.nPilots, 2);
+    for (int i = 0; i < sp.nPilots; ++i) {
+        EXPECT_GE(sp.pilots[i].gear.chassisIndex, 1) << "pilot " << i;
+        EXPECT_NE(std::string(sp.pilots[i].gear.chassis.c_str()), "") << "pilot " << i;
+    }
 }
 
 }   // namespace historical_gl_test

@@ -7,6 +7,7 @@
 // deleting it moves those rows to the chassis's first variant.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,15 @@ protected:
         EXPECT_TRUE(TypeOver(EC_GEAR_TITLE_VARIANT_INPUT, name)) << TextOf(EC_GEAR_TITLE_VARIANT_INPUT);
         Settle();
     }
-    void Fly(mt7_Pilot &pilot, const char *chassis, const char *variant)
+    // The member of a row flies the gear, and the row shows it.
+    void Fly(mt7_Pilot &pilot, int row, const char *chassis, const char *variant)
     {
         pilot.m_chassisName = chassis;
         pilot.m_variantName = variant;
         pilot.m_threat = static_cast<int32_t>(Threat(chassis, variant));
         pilot.m_status = mt7_Pilot::IN_TEAM;
+        shell->GetControl(row + 3)->SetText(chassis, static_cast<unsigned long>(-1));
+        shell->GetControl(row + 4)->SetText(variant, static_cast<unsigned long>(-1));
     }
     std::string TeamTotal(mt7_iaAction::eTeam team)
     {
@@ -177,9 +181,9 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     mt7_Pilot &mate = mt7_iaAction::m_actioneers[1];
     mt7_Pilot &foe = mt7_iaAction::m_enemies[1];
     mt7_Pilot &bystander = mt7_iaAction::m_enemies[2];
-    Fly(mate, "Warden", "Warden Standard");
-    Fly(foe, "Warden", "Warden Standard");
-    Fly(bystander, "Hornet", "Hornet Raider");
+    Fly(mate, own, "Warden", "Warden Standard");
+    Fly(foe, enemy, "Warden", "Warden Standard");
+    Fly(bystander, other, "Hornet", "Hornet Raider");
 
     // The enemy row's gear saved as a design of the player's own: the
     // edited member flies it; the mate keeps the stock design.
@@ -233,6 +237,38 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     EXPECT_EQ(ControlText(other + 4), "Hornet Raider");
     EXPECT_EQ(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE), FilledTotal(mt7_iaAction::ACTIONEERS));
     EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), FilledTotal(mt7_iaAction::ENEMIES));
+}
+
+TEST_F(IaRows, TheFirstVisitShowsTenPilotsInAMixOfGears)
+{
+    // Without a saved set-up each row is the pilot its label names: a stock
+    // pilot in his own gear, any other in the catalogue's next chassis.
+    const int rows[10] = {EC_IA_PILOT_0_SW, EC_IA_PILOT_1_SW, EC_IA_PILOT_2_SW, EC_IA_PILOT_3_SW, EC_IA_PILOT_4_SW,
+                          EC_IA_ENEMY_1_SW, EC_IA_ENEMY_2_SW, EC_IA_ENEMY_3_SW, EC_IA_ENEMY_4_SW, EC_IA_ENEMY_5_SW};
+    std::set<std::string> names, chassis;
+    for (int j = 0; j < 10; ++j) {
+        const mt7_Pilot &member = (j < 5 ? mt7_iaAction::m_actioneers : mt7_iaAction::m_enemies)[j % 5];
+        names.insert(member.m_name.string());
+        chassis.insert(member.m_chassisName.string());
+        EXPECT_EQ(ControlText(rows[j] + 1), member.m_name.string()) << "row " << j;
+        EXPECT_EQ(ControlText(rows[j] + 3), member.m_chassisName.string()) << "row " << j;
+        EXPECT_EQ(ControlText(rows[j] + 4), member.m_variantName.string()) << "row " << j;
+        EXPECT_EQ(member.m_threat, Threat(member.m_chassisName.string(), member.m_variantName.string()))
+            << "row " << j;
+    }
+    EXPECT_EQ(names.size(), 10u);
+    EXPECT_GE(chassis.size(), 8u);
+    EXPECT_STREQ(mt7_iaAction::m_actioneers[0].m_chassisName.string(), "Ranger");   // Kestrel's
+    EXPECT_STREQ(mt7_iaAction::m_actioneers[1].m_variantName.string(), "Hornet Raider");   // Mako's
+
+    // On the screen: the chassis cells of neighbouring rows read apart.
+    Settle();
+    for (int j = 0; j + 1 < 10; ++j) {
+        if (j == 4)
+            continue;   // the two teams' lists are apart
+        const tagRECT a = ScreenRect(rows[j] + 3), b = ScreenRect(rows[j + 1] + 3);
+        EXPECT_GT(Differ(Capture(a), Capture(b)), 0) << "rows " << j << " and " << j + 1;
+    }
 }
 
 }   // namespace

@@ -168,22 +168,40 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     EXPECT_TRUE(Exists("00000001.chr"));
     EXPECT_STREQ("Bo", pilots.Current()->name.string());
 
-    // A click on Ada's row makes her the current pilot.
+    // A click on Ada's row makes her the current pilot, and her row the
+    // highlighted one.
+    const std::vector<ovu_Control *> rows = {List()->GetItemByIndex(0), List()->GetItemByIndex(1)};
+    ClickOn(List()->GetItemByIndex(0));
+    EXPECT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Ada"; }));
+    Settle();
+    ExpectOnlyChosenHighlighted(rows, 0);
+    ClickOn(List()->GetItemByIndex(1));
+    EXPECT_TRUE(PassUntil([&] { return List()->GetSelectedItemIndex() == 1; }));
+    Settle();
+    ExpectOnlyChosenHighlighted(rows, 1);
     ClickOn(List()->GetItemByIndex(0));
     EXPECT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Ada"; }));
     ASSERT_NE(pilots.Current(), nullptr);
     EXPECT_STREQ("Ada", pilots.Current()->name.string());
 
-    // Her statistics pop up (the list's right-button report).
+    // Her record pops up at a right click on her row, beside the list.
     pilots.Current()->stats.kills = 7;
     pilots.Current()->stats.accuracy = 12.5f;
-    mt7_chcActionSelect select(shell);
-    select.Execute(List(), 9, 0);
+    const tagRECT row = ScreenRect(List()->GetItemByIndex(0));
+    if (!shell->DoesWindowExist(EW_CHARACTER_STATS)) {
+        shell->create_Window(EW_CHARACTER_STATS);
+        shell->HideWindow(EW_CHARACTER_STATS);
+        Settle();
+    }
+    const tagRECT panel = WindowRect(EW_CHARACTER_STATS);
+    const std::vector<Uint32> before = Capture(panel);
+    ClickWith(SDL_BUTTON_RIGHT, row);
     EXPECT_TRUE(ShownSoon(EW_CHARACTER_STATS));
     Settle();   // drawn
     EXPECT_STREQ("7", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_KILLS_VAL))->GetText());
     EXPECT_STREQ("12.50 %", dynamic_cast<ovu_TextBase *>(shell->GetControl(EC_CHARACTER_STATS_BG_ACC_VAL))->GetText());
     EXPECT_GT(Visible(EW_CHARACTER_STATS), 100);
+    EXPECT_GT(Differ(before, Capture(panel)), 1000) << "the record is drawn where the player looks";
     shell->HideWindow(EW_CHARACTER_STATS);
     mt7_uimAction::m_current_popup = -1;
 

@@ -503,23 +503,6 @@ protected:
         ShellBindings::TearDown();
         mt7_QueryBindingDevices = saved;
     }
-    // The player's click with the left or right button, through SDL's queue.
-    void ClickWith(Uint8 button, const tagRECT &r)
-    {
-        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        PushMouse(SDL_MOUSEMOTION, x, y);
-        MouseTaken();
-        for (const Uint8 type : {Uint8(SDL_MOUSEBUTTONDOWN), Uint8(SDL_MOUSEBUTTONUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = button;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = static_cast<Uint16>(x);
-            e.button.y = static_cast<Uint16>(y);
-            SDL_PushEvent(&e);
-            MouseTaken();
-        }
-    }
     mt7_BindingDevices (*saved)() = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/ovu_listbox.h"
 #include "common/ovu_switch.h"
@@ -79,10 +80,19 @@ TEST_F(ShellInstantAction, TheScreenListsTheTerrainsAndShowsTheSquadAndEnemyRows
         EXPECT_GT(Visible(w), 200) << w;
     SaveScreen("instant_action.bmp");
 
-    // The player picks the third terrain.
+    // The player picks the third terrain: its row alone is highlighted.
     ClickOn(terrains->GetItemByIndex(2));
     ASSERT_TRUE(PassUntil([&] { return terrains->GetSelectedItemIndex() == 2; }));
     EXPECT_EQ(terrains->GetSelectedItemIndex(), 2);
+    Settle();
+    std::vector<ovu_Control *> rows;
+    for (long i = 0; i < terrains->NumItems(); ++i)
+        rows.push_back(terrains->GetItemByIndex(i));
+    ExpectOnlyChosenHighlighted(rows, 2);
+    ClickOn(terrains->GetItemByIndex(0));
+    ASSERT_TRUE(PassUntil([&] { return terrains->GetSelectedItemIndex() == 0; }));
+    Settle();
+    ExpectOnlyChosenHighlighted(rows, 0);
 }
 
 TEST_F(ShellInstantAction, EachTerrainHasItsWorldFileInA16ByteRecord)

@@ -177,6 +177,23 @@ protected:
         Wait(6);
     }
     void ClickControl(int control) { ClickOn(shell->GetControl(control)); }
+    // The player's click with the left or right button, through SDL's queue.
+    void ClickWith(Uint8 button, const tagRECT &r)
+    {
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        MouseTaken();
+        for (const Uint8 type : {Uint8(SDL_MOUSEBUTTONDOWN), Uint8(SDL_MOUSEBUTTONUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = button;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = static_cast<Uint16>(x);
+            e.button.y = static_cast<Uint16>(y);
+            SDL_PushEvent(&e);
+            MouseTaken();
+        }
+    }
     // A click in the middle of a control, one without a number of its own
     // too (a list's row).
     void ClickOn(ovu_Control *c)
@@ -328,6 +345,30 @@ protected:
         shell->ShowWindow(window);
         Settle();
         return Differ(shown, hidden);
+    }
+    // The left edge of a list row, inside the row but left of its text:
+    // where the chosen row's highlight shows and another row's does not.
+    std::vector<Uint32> RowEdge(ovu_Control *row)
+    {
+        const tagRECT r = ScreenRect(row);
+        return Capture({r.left + 1, r.top + 2, r.left + 4, r.bottom - 2});
+    }
+    // Only the chosen one of the rows stands out: its edge differs from
+    // every other row's at every pixel, and the others look alike.
+    void ExpectOnlyChosenHighlighted(const std::vector<ovu_Control *> &rows, size_t chosen)
+    {
+        ASSERT_LT(chosen, rows.size());
+        const std::vector<Uint32> mark = RowEdge(rows[chosen]);
+        std::vector<Uint32> plain;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i == chosen)
+                continue;
+            const std::vector<Uint32> edge = RowEdge(rows[i]);
+            EXPECT_EQ(Differ(mark, edge), static_cast<long>(mark.size())) << "row " << chosen << " against " << i;
+            if (plain.empty())
+                plain = edge;
+            EXPECT_EQ(edge, plain) << "row " << i << " is not plain";
+        }
     }
     // Distinct pixel values among the pixels.
     static size_t Shades(const std::vector<Uint32> &pixels)

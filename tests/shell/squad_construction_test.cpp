@@ -104,6 +104,30 @@ TEST_F(Squads, EveryMateOfAnOpenMissionWithTheirDefaultGear)
     EXPECT_EQ(3, first.GetNPilotsInTeam());
 }
 
+TEST_F(Squads, AHistoricalSquadFliesEveryMateInAGear)
+{
+    // The historical squad swaps the first chassis for period gears where
+    // the catalogue has them; every member still has a chassis, a variant
+    // and a threat, so every row shows a gear and the launch can build it.
+    mt7_MissionInfo *convoy = Mission("Convoy Intercept");
+    ASSERT_NE(nullptr, convoy);
+    EXPECT_EQ(4, squad_->AssignDefaultTeams(convoy, nullptr, gears_, 1));
+    mt7_Team &reserve = squad_->ReserveTeam();
+    for (int i = 0; i < 4; ++i) {
+        const std::string chassis = SquadText(reserve[i].m_chassisName);
+        ASSERT_NE(gears_->gearInventory.FindChassis(chassis.c_str()), nullptr) << SquadText(reserve[i].m_name);
+        EXPECT_NE(gears_->gearInventory.FindChassis(chassis.c_str())
+                      ->variants.FindVariant(SquadText(reserve[i].m_variantName).c_str()),
+                  nullptr)
+            << SquadText(reserve[i].m_name);
+        EXPECT_GT(reserve[i].m_threat, 0) << SquadText(reserve[i].m_name);
+    }
+    // Juniper's first chassis has a period gear in the catalogue; Kestrel's
+    // Ranger has none and stays.
+    EXPECT_NE("Warden", SquadText(reserve[2].m_chassisName));
+    EXPECT_EQ("Ranger", SquadText(reserve[0].m_chassisName));
+}
+
 TEST_F(Squads, AllowedListAndTheLastMissionsSquad)
 {
     mt7_MissionInfo *ridge = Mission("Ridge Patrol");   // Kestrel must, Mako may; limit 3
