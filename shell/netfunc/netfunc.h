@@ -40,6 +40,29 @@ struct nf_ListCodes {
 class nf_AIPlayer;
 class nf_PlayerStat;
 
+// The library's servers, once a transport is chosen; a store of a known
+// server's key refreshes its row.
+template <>
+struct nf_ListCodes<NETFunc::Server> {
+    static const bool mirrored = true;
+    static const uint16_t clear = NF_MSG_SERVERS_CLEAR, store = NF_MSG_SERVERS_STORE,
+                          change = NF_MSG_SERVERS_STORE, remove = NF_MSG_SERVERS_REMOVE;
+};
+
+// A list record from a message body: the lobby's records unpack their packet;
+// the library's servers read their own record. False: it does not read.
+template <class T>
+bool nf_ReadListRecord(T &record, const uint8_t *body, int size)
+{
+    record.SetPacked(body, size);
+    record.Unpack();
+    return record.IsValid();
+}
+inline bool nf_ReadListRecord(NETFunc::Server &record, const uint8_t *body, int size)
+{
+    return record.Read(body, size);
+}
+
 template <>
 struct nf_ListCodes<nf_AIPlayer> {
     static const bool mirrored = true;
@@ -115,9 +138,8 @@ bool NETFunc::ListHandler<T>::Apply(NETFunc::Message *message)
     // The body's length travels in its low byte; the packet takes at most
     // its 248 bytes.
     T record;
-    record.SetPacked(message->GetBody(), static_cast<int>(message->GetBodySize() & 0xFF));
-    record.Unpack();
-    if (!record.IsValid() || !record.GetKey()) {
+    if (!nf_ReadListRecord(record, message->GetBody(), static_cast<int>(message->GetBodySize() & 0xFF)) ||
+        !record.GetKey()) {
         mt7_log(MT7_LOG_ERROR, "lobby: a list record of message 0x%04X does not read; ignored", code);
         return true;
     }
