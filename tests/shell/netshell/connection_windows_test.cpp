@@ -267,4 +267,60 @@ TEST_F(ConnectionWindows, CancelOnTheServersDisconnectsAndTheConnectionWindowRet
     EXPECT_TRUE(Showing(first));
 }
 
+// Our server running another build: the version is told at the first
+// login, so a second login on the same library object asks for the update.
+TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
+{
+    NetServer server;
+    NetServer::Settings settings;
+    NetAccount account;
+    ASSERT_TRUE(Account_Make("pilot", "right-pw", NET_TEST_ITERATIONS, false, account));
+    settings.accounts.push_back(account);
+    settings.version = "another build";
+    ASSERT_TRUE(server.Start(settings));
+    std::thread serving([&] { server.Run(); });
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    Type(ServerSelectWindow::kUser, "pilot");
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    auto logIn = [&] {
+        Press(first, ConnectionSelectWindow::kOk);
+        ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
+        Press(second, ServerSelectWindow::kOk);
+    };
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
+    EXPECT_TRUE(g_netfunc->NeedUpdate());
+    g_netfunc->Quit();
+    g_netshell->GotoScreen(0);
+
+    // OK twice: one dialog. No: it goes and the login goes ahead.
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    DialogBoxWindow *dialog = ServerSelectWindow::NeedUpdateDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(Showing(dialog));
+    Press(second, ServerSelectWindow::kOk);
+    EXPECT_EQ(ServerSelectWindow::NeedUpdateDialog(), dialog);
+    ASSERT_EQ(dialog->NumButtons(), 2);
+    dialog->Button(1)->GetAction()->Execute(dialog->Button(1), 3, 0);
+    EXPECT_EQ(ServerSelectWindow::NeedUpdateDialog(), nullptr);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
+    g_netfunc->Quit();
+    g_netshell->GotoScreen(0);
+
+    // Yes: the updater is told to skip its introduction.
+    unsetenv("szUpdaterSkipIntro");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    dialog = ServerSelectWindow::NeedUpdateDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Button(0)->GetAction()->Execute(dialog->Button(0), 3, 0);
+    ASSERT_NE(getenv("szUpdaterSkipIntro"), nullptr);
+    EXPECT_STREQ(getenv("szUpdaterSkipIntro"), "true");
+    unsetenv("szUpdaterSkipIntro");
+    dialog->Button(1)->GetAction()->Execute(dialog->Button(1), 3, 0);
+    ui->HandleActions();
+
+    server.Stop();
+    serving.join();
+}
+
 }  // namespace
