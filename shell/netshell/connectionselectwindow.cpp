@@ -73,7 +73,7 @@ bool Attach(ovu_Control *control, ovu_Action *action)
     return true;
 }
 
-void EnableControl(ovu_Control *control, bool on)
+void EnableWindowControl(ovu_Control *control, bool on)
 {
     if (control)
         control->Enable(on ? 1 : 0, 1);
@@ -247,7 +247,7 @@ OVU_ERRCODE ConnectionSelectWindow::CreateControls()
         !Attach(m_controls[kBack], new CancelButtonAction()) ||
         !Attach(m_controls[kTransportList], new ConnectionListBoxAction()))
         return OVU_ERRCODE_NOMEMORY;
-    EnableControl(m_controls[kDescription], false);
+    EnableWindowControl(m_controls[kDescription], false);
     Update();
     return OVU_ERRCODE_SUCCESS;
 }
@@ -260,7 +260,7 @@ ns_TransportListBox *ConnectionSelectWindow::Transports() const
 void ConnectionSelectWindow::Update()
 {
     NETFunc::Transport *transport = Transports() ? Transports()->Selected() : nullptr;
-    EnableControl(m_controls[kOk], transport != nullptr);
+    EnableWindowControl(m_controls[kOk], transport != nullptr);
     std::string block = kDescriptionBlock;
     if (transport)
         block += "." + DescriptionKey(transport->GetFileName());
@@ -330,14 +330,14 @@ void ServerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long ac
         return;
     }
     if (window->Login() == NF_OK)
-        EnableControl(window->FindControl(kOk), false);
+        EnableWindowControl(window->FindControl(kOk), false);
 }
 
 void ServerSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow);
     if (action == kButtonReleased && window && g_netfunc && g_netfunc->Disconnect() == NF_OK)
-        EnableControl(window->FindControl(kCancel), false);
+        EnableWindowControl(window->FindControl(kCancel), false);
 }
 
 void ServerSelectWindow::DialogBoxYesAction::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -424,7 +424,7 @@ NETFunc::Server *ServerSelectWindow::SelectedServer() const
 
 void ServerSelectWindow::Update()
 {
-    EnableControl(m_controls[kOk], SelectedServer() != nullptr);
+    EnableWindowControl(m_controls[kOk], SelectedServer() != nullptr);
 }
 
 int ServerSelectWindow::Login()
@@ -453,10 +453,10 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     // A refused login ends the request the OK button started: it may be
     // tried again.
     if (refused)
-        EnableControl(m_controls[kOk], SelectedServer() != nullptr);
+        EnableWindowControl(m_controls[kOk], SelectedServer() != nullptr);
     if (loggedIn || NETFunc::GetStatus() == NetShell::kStatusDisconnected) {
-        EnableControl(m_controls[kOk], true);
-        EnableControl(m_controls[kCancel], true);
+        EnableWindowControl(m_controls[kOk], true);
+        EnableWindowControl(m_controls[kCancel], true);
         g_netshell->GotoScreen(loggedIn ? kPlayerSelectScreen : kConnectionScreen);
     }
     return OVU_ERRCODE_SUCCESS;
