@@ -391,6 +391,10 @@ function(mt7_add_tests)
       mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${gl})
       list(APPEND programs test_${name}_gl)
     endif()
+    # The lobby's road test logs in on our server program.
+    if(rel STREQUAL "shell" AND TARGET test_shell_gl)
+      add_dependencies(test_shell_gl mt7netd)
+    endif()
     # The lobby's catalogue test reads the network worlds the build writes.
     if(rel STREQUAL "shell/netshell")
       foreach(program ${programs})

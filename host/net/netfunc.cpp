@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -463,6 +464,57 @@ NETFunc::Server::Server(const char *address, uint16_t port) : m_address(address 
     m_key = To_KeyStruct(k);
 }
 
+bool NETFunc::Server::Read(const uint8_t *body, int size)
+{
+    BodyReader r(body, size);
+    NetKey key;
+    char address[NF_NAME_MAX];
+    uint16_t port = 0;
+    if (!body || !r.Key(key) || !r.String(address, sizeof address) || !r.U16(port) || key.Kind() != NF_KEY_SERVER)
+        return false;
+    m_key = To_KeyStruct(key);
+    m_address = address;
+    m_port = port;
+    return true;
+}
+
+void NETFunc::Server::Write(NetFrame &frame) const
+{
+    BodyWriter w(frame);
+    w.Key(To_NetKey(m_key));
+    w.String(m_address.c_str());
+    w.U16(m_port);
+}
+
+const char NETFunc::ServersSetting[] = "MT7_LOBBY_SERVERS";
+
+std::vector<NETFunc::Server> NETFunc::ParseServers(const char *setting)
+{
+    std::vector<Server> out;
+    std::string text = setting ? setting : "";
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty())
+            continue;
+        size_t colon = entry.rfind(':');
+        std::string address = colon == std::string::npos ? "" : entry.substr(0, colon);
+        std::string port = colon == std::string::npos ? "" : entry.substr(colon + 1);
+        char *rest = nullptr;
+        long number = port.empty() ? 0 : strtol(port.c_str(), &rest, 10);
+        if (address.empty() || address.size() >= NF_NAME_MAX || !rest || *rest || number < 1 || number > 65535) {
+            mt7_log(MT7_LOG_ERROR, "network: server entry \"%s\" is not address:port; left out", entry.c_str());
+            continue;
+        }
+        out.emplace_back(address.c_str(), static_cast<uint16_t>(number));
+    }
+    return out;
+}
+
 // ---- the object --------------------------------------------------------
 
 NETFunc::NETFunc() : NETFunc(true) {}
@@ -470,6 +522,7 @@ NETFunc::NETFunc() : NETFunc(true) {}
 NETFunc::NETFunc(bool lobby)
 {
     m_transports = {Transport(Internet), Transport(IPX), Transport(Modem), Transport(NullModem)};
+    m_servers = ParseServers(getenv(ServersSetting));
     if (lobby)
         s_current = this;
 }
@@ -831,9 +884,21 @@ int NETFunc::SetTransport(Transport *transport)
         return NF_TRANSPORT_UNUSABLE;   // IPX and modems are not carried
     m_transport = *transport;
     m_transportSetup.m_type = 1;
-    if (m_status == NF_STATUS_DISCONNECTED)
+    if (m_status == NF_STATUS_DISCONNECTED) {
         m_status = NF_STATUS_CHOOSE_SERVER;
+        Publish_Servers();
+    }
     return NF_OK;
+}
+
+void NETFunc::Publish_Servers()
+{
+    Queue(Frame_Lobby(NF_MSG_SERVERS_CLEAR));
+    for (const Server &server : m_servers) {
+        NetFrame f = Frame_Lobby(NF_MSG_SERVERS_STORE);
+        server.Write(f);
+        Queue(f);
+    }
 }
 
 int NETFunc::SetServer(Server *server)

@@ -278,7 +278,12 @@ public:
     enum TransportKind { IPX = 1, Internet = 2, Modem = 3, NullModem = 4 };
     class Transport : public Key {
     public:
-        explicit Transport(TransportKind kind = Internet) : m_kind(kind) {}
+        // Its key is its kind: the lobby finds its copies by key.
+        explicit Transport(TransportKind kind = Internet) : m_kind(kind)
+        {
+            m_key.len = 1;
+            m_key.buf[0] = static_cast<uint8_t>(kind);
+        }
         TransportKind GetKind() const { return m_kind; }
         const char *GetFileName() const;
 
@@ -295,6 +300,11 @@ public:
         Server(const char *address = "127.0.0.1", uint16_t port = 0);
         const char *GetName() const { return m_address.c_str(); }
         uint16_t GetPort() const { return m_port; }
+        // The record of the server list messages (NF_MSG_SERVERS_STORE and
+        // _REMOVE): key, address\0, u16 port. A body that does not read
+        // whole leaves the server as it was (false).
+        bool Read(const uint8_t *body, int size);
+        void Write(NetFrame &frame) const;
 
     private:
         std::string m_address;
@@ -337,6 +347,14 @@ public:
 
     // Connection.
     std::vector<Transport> &Transports() { return m_transports; }
+    // The servers the player may choose, from the setting named by
+    // ServersSetting: "address:port" entries separated by commas (ports 1
+    // to 65535; an entry that does not read is left out, logged). Once a
+    // transport is set the list reaches the lobby as list messages
+    // (NF_MSG_SERVERS_CLEAR, then one NF_MSG_SERVERS_STORE per server).
+    static const char ServersSetting[];
+    static std::vector<Server> ParseServers(const char *setting);
+    std::vector<Server> &Servers() { return m_servers; }
     int SetTransport(Transport *transport);
     Transport *GetTransport() { return &m_transport; }
     TransportSetup *GetTransportSetup() { return &m_transportSetup; }
@@ -438,6 +456,7 @@ private:
     bool Send_Player_Setup(const PlayerSetup &setup);
     void Queue(const NetFrame &frame);
     void Lost();
+    void Publish_Servers();
     GameSetup &MyGameSetup() { return this == s_current ? gameSetup : m_gameSetup; }
     PlayerSetup &MyPlayerSetup() { return this == s_current ? playerSetup : m_playerSetup; }
     bool &MyGameFlag() { return this == s_current ? game : m_inGame; }
@@ -448,6 +467,7 @@ private:
     int m_status = NF_STATUS_DISCONNECTED;
     std::deque<Message *> m_queue;
     std::vector<Transport> m_transports;
+    std::vector<Server> m_servers;
     Transport m_transport;
     TransportSetup m_transportSetup;
     Server m_server;

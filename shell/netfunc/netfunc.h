@@ -54,6 +54,122 @@ struct nf_ListCodes<nf_PlayerStat> {
                           remove = NF_MSG_STAT_REMOVE;
 };
 
+// The library's servers, once a transport is chosen; a store of a known
+// server's key refreshes its row.
+template <>
+struct nf_ListCodes<NETFunc::Server> {
+    static const bool mirrored = true;
+    static const uint16_t clear = NF_MSG_SERVERS_CLEAR, store = NF_MSG_SERVERS_STORE,
+                          change = NF_MSG_SERVERS_STORE, remove = NF_MSG_SERVERS_REMOVE;
+};
+
+// The server's lobbies and games (session records).
+template <>
+struct nf_ListCodes<NETFunc::Lobby> {
+    static const bool mirrored = true;
+    static const uint16_t clear = NF_MSG_LOBBIES_CLEAR, store = NF_MSG_LOBBIES_STORE,
+                          change = NF_MSG_LOBBIES_STORE, remove = NF_MSG_LOBBIES_REMOVE;
+};
+template <>
+struct nf_ListCodes<NETFunc::Game> {
+    static const bool mirrored = true;
+    static const uint16_t clear = NF_MSG_GAMES_CLEAR, store = NF_MSG_GAMES_STORE, change = NF_MSG_GAMES_STORE,
+                          remove = NF_MSG_GAMES_REMOVE;
+};
+
+// The players of a followed session; a player's own record (0x2B64) is a
+// change of his row.
+template <>
+struct nf_ListCodes<NETFunc::Player> {
+    static const bool mirrored = true;
+    static const uint16_t clear = NF_MSG_PLAYERS_CLEAR, store = NF_MSG_PLAYERS_STORE,
+                          change = NF_MSG_PLAYER_RECORD, remove = NF_MSG_PLAYERS_REMOVE;
+};
+
+// How a list message's body reads. Read takes the record of a store or a
+// remove (false: it does not read whole); ListKey gives the key of the
+// list a message belongs to (false: the message names none, so it is for
+// every list of its codes). The lobby's records unpack their packet.
+template <class T>
+struct nf_ListRecordIO {
+    static bool Read(T &record, bool, const uint8_t *body, int size)
+    {
+        record.SetPacked(body, size);
+        record.Unpack();
+        return record.IsValid();
+    }
+    static bool ListKey(uint16_t, const uint8_t *, int, NETFunc::KeyStruct &) { return false; }
+};
+
+// A key as it travels (u16 length, 14 bytes) from a reader.
+inline bool nf_ReadKey(BodyReader &r, NETFunc::KeyStruct &key)
+{
+    NetKey k;
+    if (!r.Key(k) || k.length > NF_KEY_BYTES)
+        return false;
+    key = NETFunc::KeyStruct{};
+    key.len = k.length;
+    for (int i = 0; i < NF_KEY_BYTES; ++i)
+        key.buf[i] = k.bytes[i];
+    return true;
+}
+
+template <>
+struct nf_ListRecordIO<NETFunc::Server> {
+    static bool Read(NETFunc::Server &record, bool, const uint8_t *body, int size)
+    {
+        return record.Read(body, size);
+    }
+    static bool ListKey(uint16_t, const uint8_t *, int, NETFunc::KeyStruct &) { return false; }
+};
+
+// A session's store carries its whole record, its remove its key alone.
+template <class S>
+struct nf_SessionRecordIO {
+    static bool Read(S &record, bool remove, const uint8_t *body, int size)
+    {
+        BodyReader r(body, size);
+        if (!remove)
+            return record.Read(r);
+        NETFunc::KeyStruct key;
+        if (!nf_ReadKey(r, key))
+            return false;
+        record.SetKey(&key);
+        return true;
+    }
+    static bool ListKey(uint16_t, const uint8_t *, int, NETFunc::KeyStruct &) { return false; }
+};
+template <>
+struct nf_ListRecordIO<NETFunc::Lobby> : nf_SessionRecordIO<NETFunc::Lobby> {};
+template <>
+struct nf_ListRecordIO<NETFunc::Game> : nf_SessionRecordIO<NETFunc::Game> {};
+
+// Player messages name their list: the clear and the remove first, the
+// store inside the player record.
+template <>
+struct nf_ListRecordIO<NETFunc::Player> {
+    static bool Read(NETFunc::Player &record, bool remove, const uint8_t *body, int size)
+    {
+        NETFunc::KeyStruct list, key;
+        if (!remove)
+            return record.Read(body, size, list);
+        BodyReader r(body, size);
+        if (!nf_ReadKey(r, list) || !nf_ReadKey(r, key))
+            return false;
+        record.SetKey(&key);
+        return true;
+    }
+    static bool ListKey(uint16_t code, const uint8_t *body, int size, NETFunc::KeyStruct &list)
+    {
+        if (code == NF_MSG_PLAYERS_STORE || code == NF_MSG_PLAYER_RECORD) {
+            NETFunc::Player scratch;
+            return scratch.Read(body, size, list);
+        }
+        BodyReader r(body, size);
+        return nf_ReadKey(r, list);
+    }
+};
+
 // Mirrors one list of the library; a derived list box implements the four
 // notifications. Insert and Change get the item that stays in the list;
 // Delete gets a scratch record whose key names the row (never keep it);
@@ -103,21 +219,28 @@ template <class T>
 bool NETFunc::ListHandler<T>::Apply(NETFunc::Message *message)
 {
     typedef nf_ListCodes<T> Codes;
+    typedef nf_ListRecordIO<T> IO;
     const uint16_t code = message->GetCode();
+    if (code != Codes::clear && code != Codes::store && code != Codes::change && code != Codes::remove)
+        return false;
+    // The body's length travels in its low byte; the packet takes at most
+    // its 248 bytes.
+    const int size = static_cast<int>(message->GetBodySize() & 0xFF);
+    // A handler with a key mirrors that list only.
+    NETFunc::KeyStruct list;
+    if (this->GetKey() && IO::ListKey(code, message->GetBody(), size, list)) {
+        NETFunc::Key named(list);
+        if (!this->Equals(&named))
+            return false;
+    }
     if (code == Codes::clear) {
         Destroy();
         this->Free_Items();
         return true;
     }
     const bool store = code == Codes::store || code == Codes::change;
-    if (!store && code != Codes::remove)
-        return false;
-    // The body's length travels in its low byte; the packet takes at most
-    // its 248 bytes.
     T record;
-    record.SetPacked(message->GetBody(), static_cast<int>(message->GetBodySize() & 0xFF));
-    record.Unpack();
-    if (!record.IsValid() || !record.GetKey()) {
+    if (!IO::Read(record, !store, message->GetBody(), size) || !record.GetKey()) {
         mt7_log(MT7_LOG_ERROR, "lobby: a list record of message 0x%04X does not read; ignored", code);
         return true;
     }

@@ -1,30 +1,200 @@
 #include "shell/netshell/connectionselectwindow.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "common/ovu_control.h"
+#include "common/ovu_screen.h"
 #include "common/ovu_static.h"
+#include "common/ovu_textbox.h"
 #include "common/ovu_uniqueid.h"
+#include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "ldl/ovu_ldl.h"
 #include "shell/mt7_multicolorbutton.h"
+#include "shell/mt7_textfield.h"
+#include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
 
 namespace {
 
 const char kConnectionBlock[] = "connectionselectwindow";
-const unsigned long kConnectionButtonReleased = 3;
-enum { kPlayerSelectScreen = 2, kServerSelectScreen = 1 };
+const char kServerBlock[] = "serverselectwindow";
+const char kDialUpBlock[] = "dialupmsgdialogboxwindow";
+const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
+const char kDescriptionBlock[] = "connectionselectwindow.connectiondescriptionstrings";
+// Set for the updater before it starts, so that it skips its introduction.
+const char kUpdaterSkipIntro[] = "szUpdaterSkipIntro";
+const unsigned long kButtonReleased = 3;
+const unsigned long kListSelect = 1;
+const unsigned long kListDoubleClick = 2;
+enum { kConnectionScreen = 0, kServerSelectScreen = 1, kPlayerSelectScreen = 2 };
+enum { kConnectionWindow = 0, kServerWindow = 1 };
+
+enum PartKind { kStatic, kButton, kTextBox, kField, kTransports, kServers };
+struct Part {
+    int index;
+    const char *block;
+    PartKind kind;
+};
+
+// Builds one control of a window's table; the construction's code, or 3
+// when no object came.
+OVU_ERRCODE MakePart(const Part &part, ovu_Control **slot)
+{
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    char *block = const_cast<char *>(part.block);
+    ovu_Control *control = nullptr;
+    switch (part.kind) {
+    case kStatic: control = new ovu_Static(1, &err, ovu_UniqueId(), block); break;
+    case kButton: control = new mt7_MultiColorButton(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
+    case kTextBox: control = new ovu_TextBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
+    case kField: control = new mt7_TextField(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
+    case kTransports: control = new ns_TransportListBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
+    case kServers: control = new ns_ServerListBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
+    }
+    *slot = control;
+    if (!control)
+        return OVU_ERRCODE_NOMEMORY;
+    if (err == OVU_ERRCODE_SUCCESS && (part.kind == kTransports || part.kind == kServers))
+        static_cast<ovu_ListBox *>(control)->SetForceSelect(1);
+    return err;
+}
+
+// Attaches a new action; false when it cannot be made.
+bool Attach(ovu_Control *control, ovu_Action *action)
+{
+    if (!control || !action) {
+        delete action;
+        return false;
+    }
+    control->SetAction(action);
+    return true;
+}
+
+void EnableWindowControl(ovu_Control *control, bool on)
+{
+    if (control)
+        control->Enable(on ? 1 : 0, 1);
+}
+
+template <class W>
+W *LobbyWindow(unsigned long id)
+{
+    return g_netshell ? dynamic_cast<W *>(g_netshell->FindWindow(id)) : nullptr;
+}
+
+// Every waiting message through the library's handlers; `code` (when
+// given) is called with each code before the message goes.
+template <class F>
+void DrainMessages(F code)
+{
+    while (NETFunc::Message *message = g_netfunc->GetMessage()) {
+        g_netfunc->HandleMessage(message);
+        code(message->GetCode());
+        delete message;
+    }
+}
 
 }  // namespace
 
+// ---- the transport list ---------------------------------------------------------------
+
+ns_TransportListBox::ns_TransportListBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
+                                         ovu_ControlCallback callback, void *cookie)
+    : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, nullptr),
+      ns_ListBox<NETFunc::Transport, ns_Transport>(err, id, ldlBlock, callback, cookie)
+{
+    if (*err != OVU_ERRCODE_SUCCESS)
+        return;
+    if (g_netfunc) {
+        for (const NETFunc::Transport &transport : g_netfunc->Transports()) {
+            const int kind = transport.GetKind();
+            if (kind < NETFunc::IPX || kind > NETFunc::NullModem)
+                continue;
+            auto *copy = new NETFunc::Transport(transport);
+            NETFunc::Transport *entry = Find(copy);
+            if (entry) {
+                *entry = *copy;
+                delete copy;
+            } else {
+                m_items.push_back(copy);
+                entry = copy;
+            }
+            Insert(entry);
+        }
+    }
+    if (NumItems() > 0)
+        SelectItem(0L);
+}
+
+NETFunc::Transport *ns_TransportListBox::Selected() const
+{
+    return ObjectOf(GetSelectedItem());
+}
+
+// ---- the connection window ------------------------------------------------------------
+
 long ConnectionSelectWindow::s_pumps = 0;
 
-void ConnectionSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action,
-                                                         unsigned long)
+std::string ConnectionSelectWindow::DescriptionKey(const char *fileName)
 {
-    if (action == kConnectionButtonReleased)
+    std::string base = fileName ? fileName : "";
+    const size_t slash = base.rfind('/');
+    if (slash != std::string::npos)
+        base.erase(0, slash + 1);
+    const size_t dot = base.find('.');
+    if (dot != std::string::npos)
+        base.erase(dot);
+    if (base.find("udplan") != std::string::npos)
+        return "wudplan";
+    if (base.find("udpwan") != std::string::npos)
+        return "winets2";
+    return base;
+}
+
+void ConnectionSelectWindow::ConnectionListBoxAction::Execute(ovu_Control *control, unsigned long action,
+                                                              unsigned long data)
+{
+    auto *window = LobbyWindow<ConnectionSelectWindow>(kConnectionWindow);
+    if (!window)
+        return;
+    if (action == kListSelect) {
+        window->Update();
+    } else if (action == kListDoubleClick) {
+        if (auto *list = dynamic_cast<ovu_ListBox *>(control))
+            list->SelectItem(static_cast<long>(data));
+        ovu_Control *ok = window->FindControl(kOk);
+        if (ok && ok->GetAction())
+            ok->GetAction()->Execute(ok, kButtonReleased, 0);
+    }
+}
+
+void ConnectionSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    auto *window = LobbyWindow<ConnectionSelectWindow>(kConnectionWindow);
+    NETFunc::Transport *transport = window && window->Transports() ? window->Transports()->Selected() : nullptr;
+    if (action != kButtonReleased || !transport || !g_netfunc)
+        return;
+    if (g_netfunc->SetTransport(transport) == kTransportUnusable && window->m_dialUpMsgDialog)
+        window->m_dialUpMsgDialog->PopUp();
+}
+
+void ConnectionSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (action == kButtonReleased)
         NetShell::Leave(NetShell::kDestroyShell | NetShell::kDestroyLibrary, 1);
+}
+
+void ConnectionSelectWindow::OKMsgButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (action != kButtonReleased)
+        return;
+    if (auto *window = LobbyWindow<ConnectionSelectWindow>(kConnectionWindow))
+        if (window->m_dialUpMsgDialog)
+            window->m_dialUpMsgDialog->PopDown(nullptr, 0);
+    NetShell::Leave(NetShell::kDestroyShell | NetShell::kDestroyLibrary, 1);
 }
 
 ConnectionSelectWindow::ConnectionSelectWindow(OVU_ERRCODE *err)
@@ -36,45 +206,77 @@ ConnectionSelectWindow::ConnectionSelectWindow(OVU_ERRCODE *err)
         *err = CreateControls();
 }
 
+ConnectionSelectWindow::~ConnectionSelectWindow()
+{
+    delete m_okMsgAction;
+    delete m_dialUpMsgDialog;
+}
+
 OVU_ERRCODE ConnectionSelectWindow::InitCommon()
 {
-    return MakeControlTable(kControlCount);
+    const OVU_ERRCODE err = MakeControlTable(kControlCount);
+    if (err != OVU_ERRCODE_SUCCESS)
+        return err;
+    m_okMsgAction = new OKMsgButtonAction();
+    return m_okMsgAction ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
 }
 
 OVU_ERRCODE ConnectionSelectWindow::CreateControls()
 {
-    struct Part {
-        int index;
-        const char *block;
-        bool button;
-    };
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    m_dialUpMsgDialog = new DialogBoxWindow(&err, const_cast<char *>(kDialUpBlock), &m_okMsgAction);
+    if (err != OVU_ERRCODE_SUCCESS)
+        return err;
     static const Part kParts[] = {
-        {kTitle, "connectionselectwindow.titlestatictext", false},
-        {kDescriptionTitle, "connectionselectwindow.connectiondescriptionstatictext", false},
-        {kOk, "connectionselectwindow.okbutton", true},
-        {kBack, "connectionselectwindow.backbutton", true},
+        {kTitle, "connectionselectwindow.titlestatictext", kStatic},
+        {kTypeTitle, "connectionselectwindow.connectiontypestatictext", kStatic},
+        {kTransportList, "connectionselectwindow.connectiontypelistbox", kTransports},
+        {kDescriptionTitle, "connectionselectwindow.connectiondescriptionstatictext", kStatic},
+        {kDescriptionFrame, "connectionselectwindow.connectionframe2", kStatic},
+        {kDescription, "connectionselectwindow.connectionframe2.connectiondescriptiontextfield", kTextBox},
+        {kOk, "connectionselectwindow.okbutton", kButton},
+        {kBack, "connectionselectwindow.backbutton", kButton},
     };
     for (const Part &part : kParts) {
-        OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-        char *block = const_cast<char *>(part.block);
-        ovu_Control *control;
-        if (part.button)
-            control = new mt7_MultiColorButton(&err, ovu_UniqueId(), block, nullptr, nullptr);
-        else
-            control = new ovu_Static(1, &err, ovu_UniqueId(), block);
-        m_controls[part.index] = control;
-        if (!control)
-            return OVU_ERRCODE_NOMEMORY;
+        err = MakePart(part, &m_controls[part.index]);
         if (err != OVU_ERRCODE_SUCCESS)
             return err;
     }
     ovu_Ldl::SetupHeirarchyFromRoot(const_cast<char *>(kConnectionBlock));
-    ovu_Action *cancel = new CancelButtonAction();
-    if (!cancel)
+    if (!Attach(m_controls[kOk], new OKButtonAction()) ||
+        !Attach(m_controls[kBack], new CancelButtonAction()) ||
+        !Attach(m_controls[kTransportList], new ConnectionListBoxAction()))
         return OVU_ERRCODE_NOMEMORY;
-    m_controls[kBack]->SetAction(cancel);
-    m_controls[kOk]->Enable(0, 1);
+    EnableWindowControl(m_controls[kDescription], false);
+    Update();
     return OVU_ERRCODE_SUCCESS;
+}
+
+ns_TransportListBox *ConnectionSelectWindow::Transports() const
+{
+    return dynamic_cast<ns_TransportListBox *>(FindControl(kTransportList));
+}
+
+void ConnectionSelectWindow::Update()
+{
+    NETFunc::Transport *transport = Transports() ? Transports()->Selected() : nullptr;
+    EnableWindowControl(m_controls[kOk], transport != nullptr);
+    std::string block = kDescriptionBlock;
+    if (transport)
+        block += "." + DescriptionKey(transport->GetFileName());
+    ns_String text(block.c_str());
+    if (ovu_Control *description = m_controls[kDescription])
+        description->SetText(text.GetString() ? text.GetString() : "", static_cast<unsigned long>(-1));
+    if (ovu_Control *frame = m_controls[kDescriptionFrame])
+        frame->ShouldDraw(OVU_DRAWFLAG_UPDATE);
+}
+
+OVU_ERRCODE ConnectionSelectWindow::SetParent(ovu_Region *parent)
+{
+    const OVU_ERRCODE result = ovu_Region::SetParent(parent);
+    MakeSureSurfaceIsValid();
+    Update();
+    return result;
 }
 
 OVU_ERRCODE ConnectionSelectWindow::Idle()
@@ -82,14 +284,180 @@ OVU_ERRCODE ConnectionSelectWindow::Idle()
     if (!g_netfunc || !g_netshell)
         return OVU_ERRCODE_SUCCESS;
     ++s_pumps;
-    while (NETFunc::Message *message = g_netfunc->GetMessage()) {
-        g_netfunc->HandleMessage(message);
-        delete message;
-    }
-    int status = NETFunc::GetStatus();
+    DrainMessages([](uint16_t) {});
+    const int status = NETFunc::GetStatus();
     if (status == kStatusReady)
         g_netshell->GotoScreen(kPlayerSelectScreen);
     else if (status == kStatusChooseServer)
         g_netshell->GotoScreen(kServerSelectScreen);
+    return OVU_ERRCODE_SUCCESS;
+}
+
+// ---- the server window ----------------------------------------------------------------
+
+DialogBoxWindow *ServerSelectWindow::s_needUpdateDialog = nullptr;
+
+void ServerSelectWindow::ServerListBoxAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow);
+    if (action != kListSelect || !window)
+        return;
+    // The first server that arrives is selected while the connection window
+    // still drains the library: the server is only set while this window is
+    // up, so that the connection window still sees the status that leads
+    // here. OK sets the server anyway.
+    NETFunc::Server *server = window->SelectedServer();
+    ovu_Screen *screen = g_netshell->GetCurrentScreen();
+    if (server && g_netfunc && screen && screen->ScreenId() == kServerSelectScreen)
+        g_netfunc->SetServer(server);
+    window->Update();
+}
+
+void ServerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow);
+    if (action != kButtonReleased || !window || !g_netfunc)
+        return;
+    const int status = NETFunc::GetStatus();
+    NETFunc::Server *server = window->SelectedServer();
+    if ((status != NF_STATUS_SERVER_CHOSEN && status != NF_STATUS_CHOOSE_SERVER) || !server)
+        return;
+    if (g_netfunc->SetServer(server) != NF_OK)
+        return;
+    if (g_netfunc->NeedUpdate()) {
+        if (!s_needUpdateDialog)
+            s_needUpdateDialog = DialogBoxWindow::PopUp(const_cast<char *>(kNeedUpdateBlock), window->m_dialogActions);
+        return;
+    }
+    if (window->Login() == NF_OK)
+        EnableWindowControl(window->FindControl(kOk), false);
+}
+
+void ServerSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow);
+    if (action == kButtonReleased && window && g_netfunc && g_netfunc->Disconnect() == NF_OK)
+        EnableWindowControl(window->FindControl(kCancel), false);
+}
+
+void ServerSelectWindow::DialogBoxYesAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (action != kButtonReleased || !g_netfunc)
+        return;
+    setenv(kUpdaterSkipIntro, "true", 1);
+    g_netfunc->DoUpdate();
+    NetShell::CloseButtonAction().Execute(nullptr, kButtonReleased, 0);
+}
+
+void ServerSelectWindow::DialogBoxNoAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (action != kButtonReleased)
+        return;
+    if (s_needUpdateDialog) {
+        DialogBoxWindow::PopDown(s_needUpdateDialog, nullptr);
+        s_needUpdateDialog = nullptr;
+    }
+    if (auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow))
+        window->Login();
+}
+
+ServerSelectWindow::ServerSelectWindow(OVU_ERRCODE *err)
+    : ns_Window(err, ovu_UniqueId(), const_cast<char *>(kServerBlock), 0, kLobbyWindowType)
+{
+    if (*err == OVU_ERRCODE_SUCCESS)
+        *err = InitCommon();
+    if (*err == OVU_ERRCODE_SUCCESS)
+        *err = CreateControls();
+}
+
+ServerSelectWindow::~ServerSelectWindow()
+{
+    delete m_dialogActions[0];
+    delete m_dialogActions[1];
+}
+
+OVU_ERRCODE ServerSelectWindow::InitCommon()
+{
+    const OVU_ERRCODE err = MakeControlTable(kControlCount);
+    if (err != OVU_ERRCODE_SUCCESS)
+        return err;
+    m_dialogActions[0] = new DialogBoxYesAction();
+    m_dialogActions[1] = new DialogBoxNoAction();
+    return m_dialogActions[0] && m_dialogActions[1] ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
+}
+
+OVU_ERRCODE ServerSelectWindow::CreateControls()
+{
+    static const Part kParts[] = {
+        {kTitle, "serverselectwindow.titlestatictext", kStatic},
+        {kServerList, "serverselectwindow.selectserverlistbox", kServers},
+        {kOk, "serverselectwindow.okbutton", kButton},
+        {kCancel, "serverselectwindow.cancelbutton", kButton},
+        {kUserTitle, "serverselectwindow.usernamestatictext", kStatic},
+        {kUser, "serverselectwindow.usernametextfield", kField},
+        {kPasswordTitle, "serverselectwindow.passwordstatictext", kStatic},
+        {kPassword, "serverselectwindow.passwordtextfield", kField},
+    };
+    for (const Part &part : kParts) {
+        const OVU_ERRCODE err = MakePart(part, &m_controls[part.index]);
+        if (err != OVU_ERRCODE_SUCCESS)
+            return err;
+    }
+    ovu_Ldl::SetupHeirarchyFromRoot(const_cast<char *>(kServerBlock));
+    if (!Attach(m_controls[kOk], new OKButtonAction()) ||
+        !Attach(m_controls[kCancel], new CancelButtonAction()) ||
+        !Attach(m_controls[kServerList], new ServerListBoxAction()))
+        return OVU_ERRCODE_NOMEMORY;
+    Update();
+    return OVU_ERRCODE_SUCCESS;
+}
+
+ns_ServerListBox *ServerSelectWindow::Servers() const
+{
+    return dynamic_cast<ns_ServerListBox *>(FindControl(kServerList));
+}
+
+NETFunc::Server *ServerSelectWindow::SelectedServer() const
+{
+    return Servers() ? ns_ServerListBox::ObjectOf(Servers()->GetSelectedItem()) : nullptr;
+}
+
+void ServerSelectWindow::Update()
+{
+    EnableWindowControl(m_controls[kOk], SelectedServer() != nullptr);
+}
+
+int ServerSelectWindow::Login()
+{
+    auto *user = dynamic_cast<mt7_TextField *>(FindControl(kUser));
+    auto *password = dynamic_cast<mt7_TextField *>(FindControl(kPassword));
+    if (!g_netfunc || !user || !password)
+        return NF_REFUSED;
+    return g_netfunc->Login(user->GetRealText(), password->GetRealText());
+}
+
+OVU_ERRCODE ServerSelectWindow::Idle()
+{
+    if (!g_netfunc || !g_netshell)
+        return OVU_ERRCODE_SUCCESS;
+    bool loggedIn = false, refused = false;
+    DrainMessages([&](uint16_t code) {
+        loggedIn = loggedIn || code == NF_MSG_LOGGED_IN;
+        refused = refused || code == NF_MSG_LOGIN_FAILED;
+    });
+    // The servers arrive as list messages: the first one is chosen as a
+    // player's choice would be, so that the list is never without one.
+    ns_ServerListBox *servers = Servers();
+    if (servers && servers->NumItems() > 0 && !servers->GetSelectedItem())
+        servers->SelectItem(0L);
+    // A refused login ends the request the OK button started: it may be
+    // tried again.
+    if (refused)
+        EnableWindowControl(m_controls[kOk], SelectedServer() != nullptr);
+    if (loggedIn || NETFunc::GetStatus() == NetShell::kStatusDisconnected) {
+        EnableWindowControl(m_controls[kOk], true);
+        EnableWindowControl(m_controls[kCancel], true);
+        g_netshell->GotoScreen(loggedIn ? kPlayerSelectScreen : kConnectionScreen);
+    }
     return OVU_ERRCODE_SUCCESS;
 }

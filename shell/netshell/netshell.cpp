@@ -61,6 +61,7 @@ ns_Window *MakeLobbyWindow(unsigned long id, OVU_ERRCODE *err)
     *err = OVU_ERRCODE_SUCCESS;
     switch (id) {
     case 0: return new ConnectionSelectWindow(err);
+    case 1: return new ServerSelectWindow(err);
     default: return nullptr;
     }
 }

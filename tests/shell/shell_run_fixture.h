@@ -222,6 +222,12 @@ protected:
     // `want`.
     bool TypeKeys(int field, const std::string &keys, const std::string &want)
     {
+        TypeChars(keys);
+        return PassUntil([&] { return TextOf(field) == want; });
+    }
+    // Each key pressed and let go, a pass after each.
+    void TypeChars(const std::string &keys)
+    {
         for (char c : keys) {
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
@@ -236,7 +242,6 @@ protected:
             SDL_PushEvent(&e);
             Pass();
         }
-        return PassUntil([&] { return TextOf(field) == want; });
     }
     // A player's new text in a field: a click in it, what it held erased,
     // the text typed and ended with Return.

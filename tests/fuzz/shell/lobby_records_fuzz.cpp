@@ -60,7 +60,11 @@ struct Fuzz_List : NETFunc::ListHandler<T> {
 
 const uint16_t LIST_CODES[] = {NF_MSG_AIPLAYERS_CLEAR, NF_MSG_AIPLAYER_STORE, NF_MSG_AIPLAYER_CHANGE,
                                NF_MSG_AIPLAYER_REMOVE, NF_MSG_STAT_STORE,     NF_MSG_STAT_CHANGE,
-                               NF_MSG_STAT_REMOVE,     NF_MSG_STATS_CLEAR};
+                               NF_MSG_STAT_REMOVE,     NF_MSG_STATS_CLEAR,
+                               // The library's own lists.
+                               NF_MSG_GAMES_CLEAR, NF_MSG_GAMES_STORE, NF_MSG_GAMES_REMOVE, NF_MSG_PLAYERS_CLEAR,
+                               NF_MSG_PLAYERS_STORE, NF_MSG_PLAYER_RECORD, NF_MSG_PLAYERS_REMOVE,
+                               NF_MSG_SERVERS_CLEAR, NF_MSG_SERVERS_STORE, NF_MSG_SERVERS_REMOVE};
 
 std::vector<Fuzz_Bytes> List_Seeds()
 {
@@ -97,6 +101,17 @@ void Run_Lists(const Fuzz_Bytes &input)
     NETFunc::Message message(code, input.data() + 2, static_cast<int>(input.size() - 2), NF_LOBBY_MESSAGE_ID);
     ai.Handle(&message);
     stats.Handle(&message);
+    static Fuzz_List<NETFunc::Game> games;
+    static Fuzz_List<NETFunc::Player> players;
+    static Fuzz_List<NETFunc::Server> servers;
+    games.Handle(&message);
+    players.Handle(&message);
+    servers.Handle(&message);
+    if (games.m_items.size() + players.m_items.size() + servers.m_items.size() > 512) {
+        games.Free_Items();
+        players.Free_Items();
+        servers.Free_Items();
+    }
     if (ai.m_items.size() + stats.m_items.size() > 512) {
         NETFunc::Message clearAi(NF_MSG_AIPLAYERS_CLEAR, NF_LOBBY_MESSAGE_ID);
         NETFunc::Message clearStats(NF_MSG_STATS_CLEAR, NF_LOBBY_MESSAGE_ID);

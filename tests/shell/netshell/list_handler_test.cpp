@@ -1,5 +1,5 @@
-// The list handlers that mirror the library's AI-player and statistics
-// lists: which codes each takes, a store for a known key as a change, the
+// The list handlers that mirror the library's lists (AI players,
+// statistics, games, lobbies, the players of a session): which codes each takes, a store for a known key as a change, the
 // removal by key (Delete before the item goes), the clear (Destroy while
 // the items exist), malformed bodies, and the lists filled locally.
 #include <gtest/gtest.h>
@@ -146,3 +146,136 @@ TEST(LobbyListHandlers, TheLibrarysDispatchReachesARegisteredList)
 }
 
 }   // namespace
+
+namespace {
+
+NETFunc::KeyStruct Key_Of(uint8_t kind, uint8_t id)
+{
+    NETFunc::KeyStruct key;
+    key.len = 2;
+    key.buf[0] = kind;
+    key.buf[1] = id;
+    return key;
+}
+
+NetKey Wire_Key(const NETFunc::KeyStruct &key)
+{
+    NetKey k;
+    k.length = key.len;
+    for (int i = 0; i < NF_KEY_BYTES; ++i)
+        k.bytes[i] = key.buf[i];
+    return k;
+}
+
+NETFunc::Message From_Frame(const NetFrame &f)
+{
+    return NETFunc::Message(f.code, f.body, f.size, 0);
+}
+
+// A session record as the server sends it: key, name, players, limit,
+// groups, flags, host, user field.
+NETFunc::Message Session_Store(uint16_t code, uint8_t kind, uint8_t id, const char *name)
+{
+    NetFrame f = Frame_Lobby(code);
+    BodyWriter w(f);
+    const uint8_t field[NF_USER_FIELD_BYTES] = {};
+    w.Key(Wire_Key(Key_Of(kind, id)));
+    w.String(name);
+    w.U16(1);
+    w.U16(8);
+    w.U8(2);
+    w.U8(0);
+    w.U16(1);
+    w.Raw(field, sizeof field);
+    return From_Frame(f);
+}
+
+NETFunc::Message Keys_Message(uint16_t code, std::vector<NETFunc::KeyStruct> keys)
+{
+    NetFrame f = Frame_Lobby(code);
+    BodyWriter w(f);
+    for (const NETFunc::KeyStruct &k : keys)
+        w.Key(Wire_Key(k));
+    return From_Frame(f);
+}
+
+// A player record of a list (fixed part, then name, no setup, no blob).
+NETFunc::Message Player_Store(uint16_t code, const NETFunc::KeyStruct &list, uint8_t id, const char *name)
+{
+    NetFrame f = Frame_Lobby(code);
+    BodyWriter w(f);
+    const NETFunc::KeyStruct key = Key_Of(NF_KEY_PLAYER, id);
+    uint8_t listBytes[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY] = {};
+    for (int i = 0; i < list.len && i < static_cast<int>(sizeof listBytes); ++i)
+        listBytes[i] = list.buf[i];
+    w.U16(id);
+    w.U8(0);
+    w.U8(0);
+    w.U32(0);
+    w.U16(20);
+    w.U16(key.len);
+    w.U16(list.len);
+    w.Raw(listBytes, sizeof listBytes);
+    w.Raw(key.buf, NF_KEY_BYTES);
+    w.String(name);
+    w.U8(0);
+    w.U8(0);
+    return From_Frame(f);
+}
+
+TEST(LobbyListHandlers, GamesAndLobbiesFollowTheirStoresRemovalsAndClears)
+{
+    Recording_List<NETFunc::Game> games;
+    Recording_List<NETFunc::Lobby> lobbies;
+    NETFunc::Message duel = Session_Store(NF_MSG_GAMES_STORE, NF_KEY_GAME, 1, "Duel");
+    NETFunc::Message melee = Session_Store(NF_MSG_GAMES_STORE, NF_KEY_GAME, 2, "Melee");
+    NETFunc::Message renamed = Session_Store(NF_MSG_GAMES_STORE, NF_KEY_GAME, 1, "Duel at noon");
+    NETFunc::Message gone = Keys_Message(NF_MSG_GAMES_REMOVE, {Key_Of(NF_KEY_GAME, 2)});
+    NETFunc::Message clear = Keys_Message(NF_MSG_GAMES_CLEAR, {});
+    NETFunc::Message hall = Session_Store(NF_MSG_LOBBIES_STORE, NF_KEY_LOBBY, 1, "Hall");
+    for (NETFunc::Message *m : {&duel, &melee, &renamed, &gone})
+        EXPECT_TRUE(games.Handle(m)) << std::hex << m->GetCode();
+    EXPECT_FALSE(lobbies.Handle(&duel));
+    EXPECT_FALSE(games.Handle(&hall));
+    EXPECT_TRUE(lobbies.Handle(&hall));
+    EXPECT_EQ(games.Names(), (std::vector<std::string>{"Duel at noon"}));
+    EXPECT_EQ(lobbies.Names(), (std::vector<std::string>{"Hall"}));
+    EXPECT_TRUE(games.Handle(&clear));
+    EXPECT_TRUE(games.Names().empty());
+    EXPECT_EQ(games.Calls, (std::vector<std::string>{"insert Duel", "insert Melee", "change Duel at noon",
+                                                     "delete  with 2", "destroy with 1"}));
+
+    // A record cut short changes nothing.
+    for (uint32_t size : {0u, 5u, 20u}) {
+        NETFunc::Message cut(NF_MSG_GAMES_STORE, duel.GetBody(), static_cast<int>(size), 0);
+        EXPECT_TRUE(games.Handle(&cut)) << size;
+    }
+    EXPECT_TRUE(games.Names().empty());
+}
+
+TEST(LobbyListHandlers, APlayerListWithAKeyMirrorsItsSessionOnly)
+{
+    NETFunc::KeyStruct ours = Key_Of(NF_KEY_PLAYER_LIST, 7), theirs = Key_Of(NF_KEY_PLAYER_LIST, 8);
+    Recording_List<NETFunc::Player> players;
+    players.SetKey(&ours);
+    Recording_List<NETFunc::Player> every;
+    NETFunc::Message ann = Player_Store(NF_MSG_PLAYERS_STORE, ours, 1, "Ann");
+    NETFunc::Message bob = Player_Store(NF_MSG_PLAYERS_STORE, ours, 2, "Bob");
+    NETFunc::Message elsewhere = Player_Store(NF_MSG_PLAYERS_STORE, theirs, 3, "Cy");
+    NETFunc::Message annAgain = Player_Store(NF_MSG_PLAYER_RECORD, ours, 1, "Ann B");
+    NETFunc::Message bobGoes = Keys_Message(NF_MSG_PLAYERS_REMOVE, {ours, Key_Of(NF_KEY_PLAYER, 2)});
+    NETFunc::Message theirsClear = Keys_Message(NF_MSG_PLAYERS_CLEAR, {theirs});
+    NETFunc::Message oursClear = Keys_Message(NF_MSG_PLAYERS_CLEAR, {ours});
+    for (NETFunc::Message *m : {&ann, &bob, &elsewhere, &annAgain, &bobGoes}) {
+        EXPECT_EQ(players.Handle(m), m != &elsewhere) << std::hex << m->GetCode();
+        EXPECT_TRUE(every.Handle(m)) << std::hex << m->GetCode();
+    }
+    EXPECT_EQ(players.Names(), (std::vector<std::string>{"Ann B"}));
+    EXPECT_EQ(every.Names(), (std::vector<std::string>{"Ann B", "Cy"})) << "unkeyed: every list's messages";
+    EXPECT_FALSE(players.Handle(&theirsClear));
+    EXPECT_EQ(players.Names(), (std::vector<std::string>{"Ann B"}));
+    EXPECT_TRUE(players.Handle(&oursClear));
+    EXPECT_TRUE(players.Names().empty());
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The layout blocks the lobby shell needs to stand up in a test of its own:
-// its string tables, the ping text and the connection window with its
-// controls (the window at the screen's top-left, 300 by 200).
+// its string tables, the ping text, the connection and server windows with
+// their controls (each at the screen's top-left, 300 by 200) and the two
+// message boxes.
 #pragma once
 
 #define LOBBY_COLOR " color0 {\n  int fontcolorred 255\n  int fontcolorgreen 255\n  int fontcolorblue 255\n }\n"
@@ -16,4 +17,30 @@ const char kLobbyBlocks[] =
     " connectiondescriptionstatictext {\n" LOBBY_AT(10, 40, 200, 20) LOBBY_FONT "}\n"
     " okbutton {\n" LOBBY_AT(10, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     " backbutton {\n" LOBBY_AT(100, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    " connectiontypestatictext {\n" LOBBY_AT(10, 30, 100, 20) LOBBY_FONT "}\n"
+    " connectiontypelistbox {\n" LOBBY_AT(10, 60, 120, 80) LOBBY_FONT " int itemheight 16\n"
+    "  item {\n" LOBBY_AT(0, 0, 110, 16) LOBBY_FONT "  }\n }\n"
+    " connectionframe2 {\n" LOBBY_AT(140, 60, 150, 80)
+    "  connectiondescriptiontextfield {\n" LOBBY_AT(2, 2, 146, 76) LOBBY_FONT "  }\n }\n"
+    " connectiondescriptionstrings {\n string text \"Pick one\"\n"
+    "  winets2 {\n string text \"Our servers\"\n  }\n"
+    "  ipx {\n string text \"Old network\"\n  }\n }\n"
+    "}\n"
+    "dialupmsgdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "needupdatedialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button1 {\n" LOBBY_AT(100, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "serverselectwindow {\n" LOBBY_AT(0, 0, 300, 200)
+    " titlestatictext {\n" LOBBY_AT(10, 10, 200, 20) LOBBY_FONT " string text \"Servers\"\n }\n"
+    " selectserverlistbox {\n" LOBBY_AT(10, 30, 280, 60) LOBBY_FONT " int itemheight 16\n"
+    "  item {\n" LOBBY_AT(0, 0, 90, 16) LOBBY_FONT "  }\n }\n"
+    " usernamestatictext {\n" LOBBY_AT(10, 95, 80, 20) LOBBY_FONT "}\n"
+    " usernametextfield {\n" LOBBY_AT(100, 95, 150, 20) LOBBY_FONT " bool editabletext TRUE\n }\n"
+    " passwordstatictext {\n" LOBBY_AT(10, 120, 80, 20) LOBBY_FONT "}\n"
+    " passwordtextfield {\n" LOBBY_AT(100, 120, 150, 20) LOBBY_FONT " bool editabletext TRUE\n bool password TRUE\n }\n"
+    " okbutton {\n" LOBBY_AT(10, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    " cancelbutton {\n" LOBBY_AT(100, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n";

@@ -164,7 +164,7 @@ TEST_F(NetShellTest, ConnectionWindowBackButtonLeavesTheLobby)
     ovu_Control *ok = first->FindControl(ConnectionSelectWindow::kOk);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(ok->IsDisabled());
+    EXPECT_FALSE(ok->IsDisabled());   // the first transport is chosen
     EXPECT_EQ(first->FindControl(ConnectionSelectWindow::kControlCount), nullptr);
     back->GetAction()->Execute(back, 1, 0);   // a press alone does nothing
     EXPECT_TRUE(Showing(0));

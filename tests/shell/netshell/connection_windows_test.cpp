@@ -1,0 +1,326 @@
+// The first two lobby windows: the transport list and its description, the
+// dial-up message box, the server list fed by the library's list messages,
+// and the login against our server on 127.0.0.1 (its core in-process).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "common/ovu_screen.h"
+#include "common/ovu_textbox.h"
+#include "common/ovu_ui.h"
+#include "host/net/netfunc.h"
+#include "shell/mt7_multicolorbutton.h"
+#include "shell/mt7_textfield.h"
+#include "shell/netshell/connectionselectwindow.h"
+#include "shell/netshell/netshell.h"
+#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/shell/widget_fixture.h"
+#include "tests/support/net_session.h"
+
+namespace {
+
+const std::vector<std::pair<std::string, std::string>> kPilot = {{"pilot", "right-pw"}};
+
+TEST(ConnectionDescriptionKey, FileNamesGiveTheirBaseOrTheMappedKey)
+{
+    struct Case {
+        const char *file;
+        const char *key;
+    };
+    const Case kCases[] = {
+        {"udpwan.dll", "winets2"},       {"drivers/wudplan.dll", "wudplan"}, {"a/b/udplanwan.x.y", "wudplan"},
+        {"winets2.dll", "winets2"},      {"ipx.dll", "ipx"},                  {"serial", "serial"},
+        {"dir.d/modem", "modem"},         {"", ""},                            {nullptr, ""},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(ConnectionSelectWindow::DescriptionKey(c.file), c.key) << (c.file ? c.file : "null");
+}
+
+TEST(ServerSetting, EntriesOfAddressAndPortOthersLeftOut)
+{
+    std::vector<NETFunc::Server> servers =
+        NETFunc::ParseServers("127.0.0.1:4000,,bad,host:0,x:70000,:5,localhost:65535,y:12z");
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_STREQ(servers[0].GetName(), "127.0.0.1");
+    EXPECT_EQ(servers[0].GetPort(), 4000);
+    EXPECT_STREQ(servers[1].GetName(), "localhost");
+    EXPECT_EQ(servers[1].GetPort(), 65535);
+    EXPECT_TRUE(NETFunc::ParseServers(nullptr).empty());
+
+    // The record of the list messages, and one cut short.
+    NetFrame f = Frame_Lobby(NF_MSG_SERVERS_STORE);
+    servers[0].Write(f);
+    NETFunc::Server back("x", 1);
+    ASSERT_TRUE(back.Read(f.body, f.size));
+    EXPECT_STREQ(back.GetName(), "127.0.0.1");
+    EXPECT_EQ(back.GetPort(), 4000);
+    EXPECT_TRUE(back.Equals(&servers[0]));
+    NETFunc::Server kept("kept", 9);
+    for (int size = 0; size < f.size; ++size)
+        EXPECT_FALSE(kept.Read(f.body, size)) << size;
+    EXPECT_STREQ(kept.GetName(), "kept");
+}
+
+class ConnectionWindows : public ShellWidgetFixture {
+protected:
+    void SetUp() override
+    {
+        StartWidgets(kLobbyBlocks);
+        ASSERT_EQ(NetShell::Initialize(), OVU_ERRCODE_SUCCESS);
+        ASSERT_EQ(NetShell::Enter(0), OVU_ERRCODE_SUCCESS);
+        first = dynamic_cast<ConnectionSelectWindow *>(g_netshell->FindWindow(0));
+        second = dynamic_cast<ServerSelectWindow *>(g_netshell->FindWindow(1));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+    }
+    void TearDown() override
+    {
+        delete g_netshell;
+        g_netshell = nullptr;
+        NetShell::DestroyNETFunc();
+        g_create_netshell = false;
+        ShellWidgetFixture::TearDown();
+    }
+    unsigned long Screen() const
+    {
+        ovu_Screen *s = g_netshell->GetCurrentScreen();
+        return s ? s->ScreenId() : 1000;
+    }
+    bool Showing(ns_Window *w) { return w && ui->GetChild(w->Id()) == w; }
+    void Press(ns_Window *w, unsigned long index)
+    {
+        ovu_Control *c = w->FindControl(index);
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(c->GetAction(), nullptr);
+        c->GetAction()->Execute(c, 3, 0);
+    }
+    // UI passes until `done`, within a deadline (the server answers from
+    // its own thread).
+    template <class F>
+    bool PassUntil(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            ui->Idle(nullptr);
+            ui->HandleActions();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    std::string Description()
+    {
+        auto *box = dynamic_cast<ovu_TextBox *>(first->FindControl(ConnectionSelectWindow::kDescription));
+        ovu_Item *line = box ? box->GetItemByIndex(0) : nullptr;
+        return line && line->GetText() ? line->GetText() : "";
+    }
+    void SelectTransport(NETFunc::TransportKind kind)
+    {
+        ns_TransportListBox *list = first->Transports();
+        for (long row = 0; row < list->NumItems(); ++row)
+            if (ns_TransportListBox::ObjectOf(list->GetItemByIndex(row))->GetKind() == kind)
+                list->SelectItem(row);
+    }
+    void Type(unsigned long index, const char *text)
+    {
+        auto *field = dynamic_cast<mt7_TextField *>(second->FindControl(index));
+        ASSERT_NE(field, nullptr);
+        field->SetText(text, static_cast<unsigned long>(-1));
+    }
+
+    ConnectionSelectWindow *first = nullptr;
+    ServerSelectWindow *second = nullptr;
+};
+
+TEST_F(ConnectionWindows, TransportsListedOneSelectedWithItsDescription)
+{
+    ns_TransportListBox *list = first->Transports();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumItems(), 4);
+    EXPECT_EQ(list->GetSelectedItemIndex(), 0);
+    EXPECT_EQ(list->Selected()->GetKind(), NETFunc::Internet);
+    EXPECT_EQ(list->m_items.size(), 4u);
+    EXPECT_FALSE(first->FindControl(ConnectionSelectWindow::kOk)->IsDisabled());
+    EXPECT_TRUE(first->FindControl(ConnectionSelectWindow::kDescription)->IsDisabled());
+    EXPECT_EQ(Description(), "Our servers");
+
+    SelectTransport(NETFunc::IPX);
+    EXPECT_EQ(Description(), "Old network");
+    // No block for the modem's key: an empty description.
+    SelectTransport(NETFunc::Modem);
+    EXPECT_EQ(Description(), "");
+    EXPECT_FALSE(first->FindControl(ConnectionSelectWindow::kOk)->IsDisabled());
+}
+
+TEST_F(ConnectionWindows, ALibraryWithoutTransportsLeavesOKDisabledAndTheGeneralText)
+{
+    g_netfunc->Transports().clear();
+    OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    ConnectionSelectWindow bare(&err);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(bare.Transports()->NumItems(), 0);
+    EXPECT_TRUE(bare.FindControl(ConnectionSelectWindow::kOk)->IsDisabled());
+    auto *box = dynamic_cast<ovu_TextBox *>(bare.FindControl(ConnectionSelectWindow::kDescription));
+    ASSERT_NE(box->GetItemByIndex(0), nullptr);
+    EXPECT_STREQ(box->GetItemByIndex(0)->GetText(), "Pick one");
+}
+
+TEST_F(ConnectionWindows, ATransportThatCannotBeUsedShowsTheDialUpBoxWhichLeaves)
+{
+    SelectTransport(NETFunc::IPX);
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_NE(first->DialUpMessage(), nullptr);
+    EXPECT_TRUE(Showing(first->DialUpMessage()));
+    EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    ui->Idle(nullptr);
+    EXPECT_EQ(Screen(), 0u);   // status 8: the window stays
+
+    ovu_Control *button = first->DialUpMessage()->Button(0);
+    ASSERT_NE(button, nullptr);
+    button->GetAction()->Execute(button, 3, 0);
+    EXPECT_FALSE(Showing(first->DialUpMessage()));
+    EXPECT_FALSE(Showing(first));
+    EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
+}
+
+TEST_F(ConnectionWindows, ADoubleClickOnATransportActsAsOK)
+{
+    ns_TransportListBox *list = first->Transports();
+    ovu_Action *action = list->GetAction();
+    ASSERT_NE(action, nullptr);
+    action->Execute(list, 2, 1);   // row 1: IPX
+    EXPECT_EQ(list->GetSelectedItemIndex(), 1);
+    EXPECT_TRUE(Showing(first->DialUpMessage()));
+}
+
+TEST_F(ConnectionWindows, OKSetsTheTransportAndTheStatusLeadsToTheServers)
+{
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", 4000), NETFunc::Server("127.0.0.1", 4001)};
+    Press(first, ConnectionSelectWindow::kOk);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+    EXPECT_EQ(Screen(), 0u);   // the button only asks
+    ui->Idle(nullptr);
+    EXPECT_EQ(Screen(), 1u);
+    EXPECT_TRUE(Showing(second));
+    ui->Idle(nullptr);
+    ns_ServerListBox *servers = second->Servers();
+    ASSERT_EQ(servers->NumItems(), 2);
+    // The first server comes selected; OK follows the selection.
+    EXPECT_EQ(second->SelectedServer()->GetPort(), 4000);
+    EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
+}
+
+TEST_F(ConnectionWindows, OKOnTheServersDoesNothingUnlessAServerMayBeChosen)
+{
+    // Status 8: no request.
+    Press(second, ServerSelectWindow::kOk);
+    EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    EXPECT_EQ(ServerSelectWindow::NeedUpdateDialog(), nullptr);
+    // Back on the server window while disconnected: the connection window.
+    g_netshell->GotoScreen(1);
+    ui->Idle(nullptr);
+    EXPECT_EQ(Screen(), 0u);
+}
+
+TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
+{
+    Net_Test_Server server(kPilot);
+    ASSERT_TRUE(server.Started);
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }))
+        << Screen() << " " << second->Servers()->NumItems() << " " << NETFunc::GetStatus();
+    // The server came selected: it is set by OK.
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+
+    // A wrong password: refused, and OK may be pressed again.
+    Type(ServerSelectWindow::kUser, "pilot");
+    Type(ServerSelectWindow::kPassword, "wrong-pw");
+    Press(second, ServerSelectWindow::kOk);
+    EXPECT_TRUE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
+    ASSERT_TRUE(PassUntil([&] { return !second->FindControl(ServerSelectWindow::kOk)->IsDisabled(); }));
+    EXPECT_EQ(Screen(), 1u);
+
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    Press(second, ServerSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
+    EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
+    EXPECT_FALSE(second->FindControl(ServerSelectWindow::kCancel)->IsDisabled());
+}
+
+TEST_F(ConnectionWindows, CancelOnTheServersDisconnectsAndTheConnectionWindowReturns)
+{
+    Net_Test_Server server(kPilot);
+    ASSERT_TRUE(server.Started);
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
+    Press(second, ServerSelectWindow::kCancel);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 0u; }));
+    EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
+    EXPECT_FALSE(second->FindControl(ServerSelectWindow::kCancel)->IsDisabled());
+    EXPECT_TRUE(Showing(first));
+}
+
+// Our server running another build: the version is told at the first
+// login, so a second login on the same library object asks for the update.
+TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
+{
+    NetServer server;
+    NetServer::Settings settings;
+    NetAccount account;
+    ASSERT_TRUE(Account_Make("pilot", "right-pw", NET_TEST_ITERATIONS, false, account));
+    settings.accounts.push_back(account);
+    settings.version = "another build";
+    ASSERT_TRUE(server.Start(settings));
+    std::thread serving([&] { server.Run(); });
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    Type(ServerSelectWindow::kUser, "pilot");
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    auto logIn = [&] {
+        Press(first, ConnectionSelectWindow::kOk);
+        ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
+        Press(second, ServerSelectWindow::kOk);
+    };
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
+    EXPECT_TRUE(g_netfunc->NeedUpdate());
+    g_netfunc->Quit();
+    g_netshell->GotoScreen(0);
+
+    // OK twice: one dialog. No: it goes and the login goes ahead.
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    DialogBoxWindow *dialog = ServerSelectWindow::NeedUpdateDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(Showing(dialog));
+    Press(second, ServerSelectWindow::kOk);
+    EXPECT_EQ(ServerSelectWindow::NeedUpdateDialog(), dialog);
+    ASSERT_EQ(dialog->NumButtons(), 2);
+    dialog->Button(1)->GetAction()->Execute(dialog->Button(1), 3, 0);
+    EXPECT_EQ(ServerSelectWindow::NeedUpdateDialog(), nullptr);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
+    g_netfunc->Quit();
+    g_netshell->GotoScreen(0);
+
+    // Yes: the updater is told to skip its introduction.
+    unsetenv("szUpdaterSkipIntro");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    dialog = ServerSelectWindow::NeedUpdateDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Button(0)->GetAction()->Execute(dialog->Button(0), 3, 0);
+    ASSERT_NE(getenv("szUpdaterSkipIntro"), nullptr);
+    EXPECT_STREQ(getenv("szUpdaterSkipIntro"), "true");
+    unsetenv("szUpdaterSkipIntro");
+    dialog->Button(1)->GetAction()->Execute(dialog->Button(1), 3, 0);
+    ui->HandleActions();
+
+    server.Stop();
+    serving.join();
+}
+
+}  // namespace
