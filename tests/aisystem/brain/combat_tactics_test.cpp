@@ -286,8 +286,9 @@ TEST_F(Combat_Fixture, ShuttlesAndLungesGoForwardFirst)
         EXPECT_DOUBLE_EQ(first[0].point.z, k.first_z) << "ahead of the unit";
         unit->Run_Orders(0.1);
         ASSERT_TRUE(Step(t));
-        if (k.waits_a_frame)
+        if (k.waits_a_frame) {
             ASSERT_TRUE(Step(t));
+        }
         std::vector<Given_Order> second = Since_Mark();
         ASSERT_EQ(second.size(), 1u);
         EXPECT_DOUBLE_EQ(second[0].point.z, k.second_z) << "then back";

@@ -39,7 +39,7 @@ struct Operator_Case {
     const char *setup;   // lines before the operation
     const char *op;
     uint32_t type;       // expected type of accumulator 0
-    float x, y, z;       // expected value (an int is compared as x)
+    float x = 0, y = 0, z = 0;   // expected value (an int is compared as x)
 };
 
 const Operator_Case OPERATOR_CASES[] = {

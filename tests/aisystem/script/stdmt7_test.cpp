@@ -28,7 +28,7 @@ struct Builtin_Case {
     const char *args;   // constants, blank-separated
     int bytes;          // of the arguments
     uint32_t type;
-    float x, y, z;
+    float x = 0, y = 0, z = 0;
 };
 
 const float PI = 3.14159265f;

@@ -124,8 +124,9 @@ TEST_F(Projectiles, ARoundAtItsRangeFliesOnOneUnitMoreEndsIt)
         b->SetVelocity(v);
         b->Simulate(0.1);
         EXPECT_EQ(b->IsAlive(), c.alive) << c.x << " " << c.y;
-        if (c.alive)
+        if (c.alive) {
             EXPECT_EQ(b->Get_Movement()->p[2], -1.0) << "the step of the frame";
+        }
     }
 }
 
