@@ -172,7 +172,8 @@ TEST(LobbyRecordsOverTheServer, AGameListShowsTheHostsTypeAndStockFlag)
     forged.SetType(1);
     ASSERT_TRUE(forged.PackRecord());
     ASSERT_EQ(c[1].Net.SetGameSetup(&forged), NF_OK);
-    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == dropped + 1; }));
+    // The guest's change may go out as more than one frame: each is dropped.
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() > dropped; }));
     rules.SetStockVehiclesOnly(false);
     ASSERT_TRUE(rules.PackRecord());
     ASSERT_EQ(c[0].Net.SetGameSetup(&rules), NF_OK);
