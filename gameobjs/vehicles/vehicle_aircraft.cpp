@@ -112,14 +112,8 @@ void Airborne_Vehicle_Class::Build_Aircraft()
     maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
     steering = Vehicle_Steering(manoeuvrability);
     turnInput = 0.0f;
-    if (!sensorControlPanel) {
-        auto *panel = new CSensorControl(this, sensors, nullptr, GlobalFont);
-        sensorControlPanel = panel;
-        if (brain) {
-            panel->Add_Ref();
-            brain->AddSensorControl(panel);
-        }
-    }
+    if (!sensorControlPanel)
+        FitSensorControl(new CSensorControl(this, sensors, nullptr, GlobalFont));
 
     SetMobil(true);
     const double M = manoeuvrability;

@@ -142,14 +142,8 @@ void CHoverTank_Class::Build_Hover()
     Set_bSphere();
     maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
     steering = Vehicle_Steering(manoeuvrability);
-    if (!sensorControlPanel) {
-        auto *panel = new CSensorControl(this, sensors, nullptr, GlobalFont);
-        sensorControlPanel = panel;
-        if (brain) {
-            panel->Add_Ref();
-            brain->AddSensorControl(panel);
-        }
-    }
+    if (!sensorControlPanel)
+        FitSensorControl(new CSensorControl(this, sensors, nullptr, GlobalFont));
 
     const double r = Vehicle_Body_Radius(*this);
     const double M = manoeuvrability;

@@ -73,14 +73,8 @@ void CJeep_Class::Initialize(char *, char *, char **)
     SetMobil(true);
     steering = Vehicle_Steering(manoeuvrability);
     aiSteering = JEEP_AIM_SPEED;
-    if (!sensorControlPanel) {
-        auto *panel = new CSensorControl(this, sensors, nullptr, GlobalFont);
-        sensorControlPanel = panel;
-        if (brain) {
-            panel->Add_Ref();
-            brain->AddSensorControl(panel);
-        }
-    }
+    if (!sensorControlPanel)
+        FitSensorControl(new CSensorControl(this, sensors, nullptr, GlobalFont));
     if (brain)
         brain->ai_control_class = JEEP_UNIT_KIND;
     if (!shadow)
