@@ -506,3 +506,11 @@ void Moving_Entity_Class::Advance_Body(const Vector_3D_Class &F, const Vector_3D
     Transform = Physics_Core.transform;
     Movement = Physics_Core.deltaTransform;
 }
+
+void Moving_Entity_Class::Network_Process_Animation(unsigned char, float fps)
+{
+    if (std::isnan(fps) || fps == networkAnimationFps)
+        return;
+    Set_Animation_fps(fps);
+    networkAnimationFps = fps;
+}

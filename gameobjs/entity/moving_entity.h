@@ -49,6 +49,9 @@ public:
     bool GetInherentPath(Vector_3D_Class *&points, int &count) override;
     void EscapeCollision(double dt) override;
     vehicle_new_physics_struct *GetVehiclePhysicsModel() override { return &Physics_Core; }
+    // A remote copy takes the sender's animation rate when it changes; a
+    // rate that is not a number (a damaged packet) is ignored.
+    void Network_Process_Animation(unsigned char, float fps) override;
 
     // The slots this class adds, in their fixed order.
     virtual void MainPhysicsLoop(double dt);
@@ -135,6 +138,7 @@ protected:
     int32_t movementParticles;
     bool movementParticlesInWater;
     TSurfaceInfo *movementSurface;
+    float networkAnimationFps = 0.0f;   // the rate a remote copy was last given
 
     // The end of a vehicle's own physics step: the body takes the unit's
     // pose, the pull back onto a followed path, one step of force F and

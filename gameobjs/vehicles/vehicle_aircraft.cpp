@@ -246,10 +246,32 @@ void Airborne_Vehicle_Class::CreateDataPacket(packet *p, double time, bool b, in
     Entity_Class::CreateDataPacket(p, time, b, n, f);
 }
 
+void Airborne_Vehicle_Class::Aim()
+{
+    if (brain && brain->weapons_target)
+        Aim(brain->weapons_target);
+}
+
 void Airborne_Vehicle_Class::Aim(Entity_Class *target)
 {
-    if (target)
-        leadingVector = Vehicle_Aim_Point(*this, target);
+    if (!target || weaponAmount == 0)
+        return;
+    leadingVector = Vehicle_Aim_Point(*this, target);
+    Aim(&leadingVector);
+}
+
+void Airborne_Vehicle_Class::Aim(Vector_3D_Class *point)
+{
+    if (weaponMount)
+        weaponMount->Set_Target(*point);
+    if (weaponAmount != 0 && weaponRack)
+        Vehicle_Aim_Weapons(*this, *point);
+}
+
+void Airborne_Vehicle_Class::NetworkAim(double x, double y, double z)
+{
+    Vector_3D_Class point(x, y, z);
+    Aim(&point);
 }
 
 // --- Frame ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int AIRCRAFT_UNIT_KIND = 7;
+constexpr int SPACE_CRAFT_EXPLOSION = 4;
 
 }
 
@@ -70,8 +71,37 @@ void SpaceCraft_Class::CreateDataPacket(packet *p, double time, bool b, int *n, 
     Entity_Class::CreateDataPacket(p, time, b, n, f);
 }
 
+void SpaceCraft_Class::Aim()
+{
+    if (brain && brain->weapons_target)
+        Aim(brain->weapons_target);
+}
+
 void SpaceCraft_Class::Aim(Entity_Class *target)
 {
-    if (target)
-        leadingVector = AILIB_leading_vector(this, target);
+    if (!target || weaponAmount == 0 || hardPointAmount == 0)
+        return;
+    leadingVector = AILIB_leading_vector(this, target);
+    Aim(leadingVector);
+}
+
+void SpaceCraft_Class::Aim(Vector_3D_Class &point)
+{
+    if (weaponAmount != 0 && weaponRack)
+        Vehicle_Aim_Weapons(*this, point);
+}
+
+void SpaceCraft_Class::NetworkAim(double x, double y, double z)
+{
+    Vector_3D_Class point(x, y, z);
+    Aim(point);
+}
+
+void SpaceCraft_Class::Death()
+{
+    if (dead)
+        return;
+    dead = 1;
+    GeneralExplosion(SPACE_CRAFT_EXPLOSION);
+    Entity_Class::Death();
 }

@@ -29,10 +29,15 @@ public:
     void Teleport(Matrix_3D_Class &transform) override;
     void Initialize(char *name, char *definition, char **weapons) override;
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
-    // Keeps the point its weapons must aim at to hit the target, led for
-    // the rounds' flight (the aiming itself comes with the class's orders).
+    // The brain's target, then the point that hits it (led for the rounds'
+    // flight, or beside it when the brain says to miss) for the weapon
+    // mount and the weapons.
+    void Aim() override;
     void Aim(Entity_Class *target) override;
-    using Moving_Entity_Class::Aim;
+    void Aim(Vector_3D_Class *point) override;
+    // A remote copy's mount and weapons aim at the sender's point.
+    void NetworkAim(double x, double y, double z) override;
+    using Moving_Entity_Class::NetworkAim;
     double GetGroundSpeed() override;
     // Steer := -(left + right), throttle := forward + backward: the craft
     // yaws right on a positive steer, so the steering pair is turned round.
@@ -102,9 +107,17 @@ public:
     // applied to the pose.
     void PostSimulate(double dt) override;
     void CreateDataPacket(packet *p, double time, bool, int *, float) override;
-    // Keeps the point its weapons must aim at to hit the target, led for
-    // the rounds' flight (the aiming itself comes with the class's mount).
+    void Collided(Object_Class *) override {}
+    // Once: an explosion, the entity's death (the view stays).
+    void Death() override;
+    // The point that hits the target, led for the rounds' flight (the
+    // brain's miss is not heeded), for the weapons.
+    void Aim() override;
     void Aim(Entity_Class *target) override;
+    using Moving_Entity_Class::Aim;
+    void Aim(Vector_3D_Class &point);
+    void NetworkAim(double x, double y, double z) override;
+    using Moving_Entity_Class::NetworkAim;
     // The turn rate and the move of this frame: -turn x the turn-radius
     // coefficient about y, and throttle x the top speed along -z.
     void Compute_Movement(float turn, float throttle) override;

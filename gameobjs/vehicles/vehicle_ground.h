@@ -125,7 +125,6 @@ public:
     // bindings' signed pairs, turned round for a body that drives forward
     // on negative throttle and yaws right on positive steer.
     void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
-    void Network_Process_Animation(unsigned char, float fps) override;
     virtual void FollowPath(COrder *order, CTerrain &terrain, double dt);
 
     void MoveTo(COrder *order, CTerrain &terrain, double dt);
@@ -140,7 +139,6 @@ private:
     void End_Move(COrder *order);
 
     CPath *orderPath = nullptr;
-    float animationFps = 0.0f;
 };
 
 class CHoverTank_Class : public Moving_Entity_Class {
@@ -171,7 +169,6 @@ public:
     // bindings' signed pairs, the steer turned round for a body that yaws
     // right on positive steer.
     void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
-    void Network_Process_Animation(unsigned char, float fps) override;
     Matrix_3D_Class GetEyePoint() override;
     // Held still where it is put.
     void LockPosition(Vector_3D_Class &p) override;
@@ -229,5 +226,4 @@ private:
     float scanTimer;
     double hoverHeight;
     CPath *orderPath;
-    float animationFps;
 };

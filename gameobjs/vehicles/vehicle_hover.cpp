@@ -73,7 +73,7 @@ CHoverTank_Class::CHoverTank_Class(char *name, bool userControlled, char *defini
     : Moving_Entity_Class(name, userControlled, definition, weapons), yawJoint(nullptr), pitchJoint(nullptr),
       liftNode(nullptr), eyeNode(nullptr), liftVibration(nullptr), overWater(false),
       sprayOn(false), scanRate(HOVER_SCAN_RATE), scanTargetA(0.0f), scanTargetB(0.0f), scanAngleA(0.0f),
-      scanAngleB(0.0f), scanTimer(HOVER_SCAN_FIRST_WAIT), hoverHeight(0.0), orderPath(nullptr), animationFps(0.0f)
+      scanAngleB(0.0f), scanTimer(HOVER_SCAN_FIRST_WAIT), hoverHeight(0.0), orderPath(nullptr)
 {
     Build_Hover();
 }
@@ -229,14 +229,6 @@ void CHoverTank_Class::LockPosition(Vector_3D_Class &p)
     Physics_Core.transform.p[1] = p.y;
     Physics_Core.transform.p[2] = p.z;
     Physics_Core.inverseTransform = Physics_Core.transform.Inverse();
-}
-
-void CHoverTank_Class::Network_Process_Animation(unsigned char, float fps)
-{
-    if (fps != animationFps) {
-        Set_Animation_fps(fps);
-        animationFps = fps;
-    }
 }
 
 void CHoverTank_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)

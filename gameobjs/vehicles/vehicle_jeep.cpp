@@ -97,14 +97,6 @@ void CJeep_Class::UpdateControls(Camera_Class &, CTerrain &, double)
     Compute_Movement(-Vehicle_Steer_Keys(), -Vehicle_Throttle_Keys());
 }
 
-void CJeep_Class::Network_Process_Animation(unsigned char, float fps)
-{
-    if (fps != animationFps) {
-        Set_Animation_fps(fps);
-        animationFps = fps;
-    }
-}
-
 void CJeep_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)
 {
     if (!p)

@@ -15,6 +15,8 @@ namespace {
 
 // The steepest slope a vehicle's path may climb, as its cosine (30 degrees).
 constexpr float VEHICLE_PATH_SLOPE = 0.866f;
+// Reticles that lock on a unit rather than a point.
+constexpr uint16_t VEHICLE_LOCKING_RETICLE = 3, VEHICLE_MORTAR_RETICLE = 4;
 
 }
 
@@ -80,6 +82,21 @@ namespace {
 
 float Vehicle_Key(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
+}
+
+void Vehicle_Aim_Weapons(Entity_Class &unit, const Vector_3D_Class &point)
+{
+    CBrainContext *brain = unit.GetBrain();
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i) {
+        CWeapon *weapon = unit.GetWeapon(i);
+        if (!weapon)
+            continue;
+        const uint16_t reticle = weapon->GetReticleType();
+        if (reticle == VEHICLE_LOCKING_RETICLE || reticle == VEHICLE_MORTAR_RETICLE)
+            weapon->SetActiveTarget(static_cast<Network_Object_Class *>(brain ? brain->weapons_target : nullptr));
+        else
+            weapon->SetActiveTarget(point);
+    }
 }
 
 float Vehicle_Steer_Keys() { return Vehicle_Key(gamectrlSteerLeft) + Vehicle_Key(gamectrlSteerRight); }

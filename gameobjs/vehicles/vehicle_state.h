@@ -50,6 +50,9 @@ void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const 
 // and "Forward" read positive, "Steer Right" and "Backward" negative.
 float Vehicle_Steer_Keys();
 float Vehicle_Throttle_Keys();
+// Every weapon of the unit's rack takes `point` as its target, but for a
+// locking reticle (types 3 and 4), which follows the brain's target unit.
+void Vehicle_Aim_Weapons(Entity_Class &unit, const Vector_3D_Class &point);
 // Metres per second of one point of a definition's Movement1.
 constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
 // The turn-radius coefficient of a manoeuvrability rating.

@@ -979,4 +979,47 @@ TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
     gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
 }
 
+
+TEST_F(Vehicles, AnAircraftAimsItsMountAndWeaponsAtTheLedPoint)
+{
+    std::vector<Entity_Class *> units = Units();
+    Airborne_Vehicle_Class *plane = Plane_At(units);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(plane->GetWeaponMount(), nullptr) << "the mount over \"HP1\"";
+    ASSERT_GT(plane->GetWeaponAmount(), 0);
+    plane->Aim(units[DROVER]);
+    const Vector_3D_Class aim = *plane->GetLeadingVector();
+    double x, y, z;
+    plane->GetWeaponMount()->Get_Target(x, y, z);
+    EXPECT_EQ(x, aim.x);
+    EXPECT_EQ(y, aim.y);
+    EXPECT_EQ(z, aim.z);
+    EXPECT_NE(plane->GetWeaponMount()->Get_Mode() & JOINT_POINT_TRACKING, 0);
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+        if (CWeapon *w = plane->GetWeapon(i)) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(w->GetTargetVector().x, aim.x);
+        }
+}
+
+TEST_F(Vehicles, RemoteCopiesTakeTheSendersAimAndSkipAnUnreadableRate)
+{
+    std::vector<Entity_Class *> units = Units();
+    // The space craft's weapons and the aircraft's mount follow the point a
+    // packet brings.
+    for (int i : {KESTREL, 9}) {
+        SCOPED_TRACE(Cases()[i].kind);
+        units[i]->NetworkAim(10.0, 20.0, 30.0);
+        for (int k = 0; k < WEAPON_RACK_SLOTS; ++k)
+            if (CWeapon *w = units[i]->GetWeapon(k)) {
+                EXPECT_EQ(w->GetTargetVector().z, 30.0);
+            }
+    }
+    // A rate that is not a number, as a damaged packet may carry, changes
+    // nothing and stops nothing.
+    for (int i : {DROVER, SKIMMER, KESTREL, 9})
+        units[i]->Network_Process_Animation(0, std::nanf(""));
+    Run(2);
+}
+
 }  // namespace vehicle_test
