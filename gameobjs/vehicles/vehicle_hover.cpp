@@ -245,9 +245,12 @@ void CHoverTank_Class::NetworkAim(double x, double y, double z) { Aim(Vector_3D_
 
 void CHoverTank_Class::Simulate(double dt)
 {
-    Sleep(CheckForSleepState());
-    if (IsSleeping())
+    // The entity's frame step below decides whether the tank sleeps (once a
+    // frame: the check runs a timer); a sleeping tank moves no further.
+    if (IsSleeping()) {
+        Entity_Class::Simulate(dt);
         return;
+    }
     collisionDirectionSet = 0;
     MainPhysicsLoop(dt);
     CreateHoverParticles();
