@@ -141,9 +141,9 @@ CSniperLaserCanon::CSniperLaserCanon(char *name, Entity_Class *owner, char *buff
 bool CLaserCanon::IsRoundAvailable(double dt)
 {
     if (damaged) {
+        // No round; the trigger stays as the owner left it.
         if (damagedSound && JukeBox)
             JukeBox->PlaySound(damagedSound);
-        triggered = 0;
         return false;
     }
     if (!burstPause) {
