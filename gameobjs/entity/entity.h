@@ -345,6 +345,9 @@ public:
     bool IsInjured() const { return injured != 0; }
     bool IsTacticalEnabled() const { return tacticalEnabled != 0; }
     float GetMaxSpeed() const { return maxSpeed; }
+    // Added to a melee attack's roll; a gear variant may set another value.
+    int GetCloseCombatBonus() const { return closeCombatBonus; }
+    void SetCloseCombatBonus(int bonus) { closeCombatBonus = bonus; }
     float GetSteering() const { return steering; }
     float GetMaxTurnStep() const { return maxTurnStep; }
     bool IsFiringWeapon() const { return firing != 0; }
@@ -583,6 +586,7 @@ protected:
     int32_t irUv, radarLevel, heat, ultraSonic, motion, magnetic;
     float stealthRating;
     uint32_t perksFlaws[2];
+    int32_t closeCombatBonus = 2;
     IIR_2_Filter_Class stealthPosFilter{0.25, -0.75, 0.0}, stealthNegFilter{0.25, -0.75, 0.0};
     float entityPose;
     float heatAccumulator;

@@ -64,6 +64,9 @@ const char *Buffer_Name(int token)
 const float GUN_MUZZLE_LENGTH = 0.8f, GUN_MUZZLE_HEIGHT = 0.2f, GUN_MUZZLE_SETBACK = 0.3f;
 const double MORTAR_LAUNCHER_VALUE = 0.5;
 const uint16_t GUIDED_MORTAR_RETICLE = 4;
+// The rail gun's muzzle: the axial triangle, texture set 2 or 3.
+const uint8_t RAIL_GUN_MUZZLE_SHAPES = 4;
+const int RAIL_GUN_MUZZLE_SET = 2;
 const int RANDOM_SET_BIT = 0x8000;
 
 // One of two muzzle texture sets, chosen by one draw: bit 15 set picks the
@@ -117,7 +120,11 @@ CWeapon *Build(int token, char *name, Entity_Class *owner, char *buffer)
         w->reticleType = GUIDED_MORTAR_RETICLE;
         break;
     case WEAPON_GATLING_LASER_CANON: w = new CGatlingLaser(name, owner, buffer, false); break;
-    case WEAPON_RAIL_GUN: w = new CRailGun(name, owner, buffer, false); break;
+    case WEAPON_RAIL_GUN:
+        w = new CRailGun(name, owner, buffer, false);
+        w->GetMuzzleFlash().shapes = RAIL_GUN_MUZZLE_SHAPES;
+        Pick_Muzzle_Set(w, RAIL_GUN_MUZZLE_SET);
+        break;
     case WEAPON_GRENADE: w = new CWeapon(name, owner, buffer, false); break;
     case WEAPON_HAND_HAND: w = new CHand2Hand(name, owner, nullptr, false); break;
     case WEAPON_SWORD: w = new CStormBringer(name, owner, buffer, false); break;

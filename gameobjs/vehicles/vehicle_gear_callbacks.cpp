@@ -57,8 +57,6 @@ struct Gear_Callback_Row {
     int count;
 };
 
-void Gear_No_Action(void *) {}
-
 }  // namespace
 
 // --- Callbacks ---------------------------------------------------------------
@@ -144,7 +142,7 @@ void CGear::Hang_Animation_Callbacks()
     Release_Animation_Callbacks();
     if (!animationManager)
         return;
-    // The sweeps of melee weapons come with their weapon family.
+    // The striking frames of the attacks arm the melee weapon's contact.
     static const Gear_Callback_Row ROWS[] = {
         {SwitchWeapon_CallBack, "BDB", 0.45f, 0.55f, {21, 52}, 2},
         {PickupWeapon_CallBack, "BDB", 0.25f, 0.35f, {20, 51}, 2},
@@ -152,9 +150,9 @@ void CGear::Hang_Animation_Callbacks()
         {GetUp_CallBack, "BDB", 0.5f, 0.6f, {26, 28, 57, 59, 6, 37}, 6},
         {JumpJet_CallBack, "LLB", 0.0f, 0.2f, {18, 49}, 2},
         {Grenade_CallBack, "LAD", 0.5f, 0.6f, {22, 53}, 2},
-        {Gear_No_Action, "LAD", 0.2f, 0.25f, {78}, 1},
-        {Gear_No_Action, "RAD", 0.2f, 0.25f, {79, 80}, 2},
-        {Gear_No_Action, "RAD", 0.6f, 0.7f, {69, 70, 71}, 3},
+        {Sweep_Callback, "LAD", 0.2f, 0.25f, {78}, 1},
+        {Sweep_Callback, "RAD", 0.2f, 0.25f, {79, 80}, 2},
+        {Sweep_Callback, "RAD", 0.6f, 0.7f, {69, 70, 71}, 3},
         {SkateToWalk_CallBack, "BDB", 0.1f, 0.99f, {10, 41, 66, 76}, 4},
         {WalkToSkate_CallBack, "BDB", 0.1f, 0.99f, {9, 40, 65, 75}, 4},
         {Kneel_CallBack, "BDB", 0.1f, 0.99f, {3, 34}, 2},

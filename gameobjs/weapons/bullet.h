@@ -127,6 +127,7 @@ public:
     void Collided(Object_Class *o) override;
 
     void SetHitPoint(const Vector_3D_Class &p) { hitPoint = p; }
+    const Vector_3D_Class &GetHitPoint() const { return hitPoint; }
     int GetFramesLeft() const { return framesLeft; }
 
 private:
@@ -134,10 +135,90 @@ private:
     Vector_3D_Class hitPoint;
 };
 
-// A beam weapon's beam, drawn with its own vibration.
-class CLaserWeapon : public CBullet {
+// Laser beams: the segment objects a beam weapon keeps alive while it
+// fires, letting the terrain's projectile collision find what the beam
+// touches. CLaser probes 300 units ahead along its own -z axis each frame;
+// CLaserWeapon, the laser cannons' beam, probes along the vector its cannon
+// sets, clamped to at most 300 units. Both draw themselves as camera-facing
+// quads described by a LASERPARAM record, which the beam weapon owns and
+// the segment only points at (laser.cpp).
+class CVibration;
+class FACE_MATERIAL;
+
+// How a beam looks: half width, material, the eight texture coordinates
+// (u, v of four corners) and a colour read as a little-endian vertex
+// colour whose fourth byte is the alpha.
+struct LASERPARAM {
+    float width;
+    FACE_MATERIAL *material;
+    const float *uv;
+    uint8_t colour[4];
+};
+
+// The probe's reach: a beam touches nothing beyond it.
+constexpr double LASER_PROBE_LENGTH = 300.0;
+// The render flags of a beam with its own material, and without.
+constexpr unsigned int LASER_RENDER_FLAGS = 1045;
+constexpr unsigned int LASER_PLAIN_RENDER_FLAGS = 20;
+constexpr uint32_t LASER_PLAIN_COLOUR = 0x400000FF;
+constexpr float LASER_PLAIN_WIDTH = 0.1f;
+
+// The colour word of a LASERPARAM with its alpha byte replaced.
+uint32_t Laser_Colour(const uint8_t colour[4], uint8_t alpha);
+// A beam width that covers at least `minPixels` on the screen at
+// `distance` (the camera's projection scale given): the width itself when
+// it already does.
+float CalcLaserScreenSpace(float projectionScale, float distance, float width, float minPixels);
+float CalcLaserScreenSpace(Camera_Class &camera, float distance, float width, float minPixels);
+
+class CLaser : public CBullet {
 public:
-    using CBullet::CBullet;
+    CLaser(char *mesh_name, Entity_Class *owner, LASERPARAM *parameters);
+    ~CLaser() override;
+    void Simulate(double dt) override;
+    // A segment does not move by its movement.
+    void PostSimulate(double) override {}
+    // A hit ends the segment, marks it stopped and remembers the object.
+    void Collided(Object_Class *o) override;
+    bool Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+
+    // Identity movement, not stopped, nothing struck; the segment stays
+    // dead until its weapon revives it.
+    virtual void Reset();
+    virtual bool IsFackingDeath() { return stopped; }
+    virtual void SetFakeDeath() { stopped = true; }
+    virtual void ResetDeath() { stopped = false; }
+
+    bool IsOn() const { return on; }
+    void On() { on = true; }
+    void Off() { on = false; }
+    Object_Class *GetLastCollided() { return lastCollided; }
+    LASERPARAM *GetParameters() { return parameters; }
+    // Quads the probe is drawn with: one per whole unit of its length.
+    int Quad_Count() const;
+
+protected:
+    bool stopped;
+    LASERPARAM *parameters;
+    bool on;
+    Object_Class *lastCollided;
+};
+
+class CLaserWeapon : public CLaser {
+public:
+    CLaserWeapon(char *mesh_name, Entity_Class *owner, LASERPARAM *parameters, CVibration *vibration);
+    ~CLaserWeapon() override;
+    // The probe is the velocity, its z clamped into -300 ... 0.
+    void Simulate(double dt) override;
+    void PostSimulate(double dt) override;
+    void Collided(Object_Class *o) override;
+    bool Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    void Reset() override;
+    double GetSpin() const { return spin; }
+
+private:
+    CVibration *vibration;
+    double spin;
 };
 
 // A blast: an invisible projectile whose sphere is its radius. Every object

@@ -140,8 +140,6 @@ void InitExplodingMissileSound()
     bExplodingMissileSound = true;
 }
 
-void InitBezierMissile() {}
-void ReleaseBezierMissile() {}
 
 void InitMissile()
 {
@@ -340,6 +338,27 @@ void CMissile::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 
 // --- Guided missile ------------------------------------------------------------------
 
+void Missile_Set_Lock(Hierarchy_Object_Class *target, bool on)
+{
+    Set_Lock(target, on);
+}
+
+Vector_3D_Class Missile_Line_Of_Sight(const Matrix_3D_Class &transform, Hierarchy_Object_Class *target)
+{
+    Hierarchy_Object_Class *piece = target->GetCenterPiece() ? target->GetCenterPiece() : target;
+    const SPHERE *s = piece->GetWorldSphere();
+    Vector_3D_Class l = Vector_3D_Class(s->x, s->y, s->z) - transform.Position();
+    l.Normalize();
+    return transform.Unrotate_Vector(l);
+}
+
+Matrix_3D_Class Missile_Turn(Vector_3D_Class l, double turnRate, const Vector_3D_Class &velocity, double dt)
+{
+    l.y = Steer_Deadband(l.y);
+    l.x = Steer_Deadband(l.x);
+    return Matrix_3D_Class(turnRate * l.x * dt, -turnRate * l.y * dt, 0, dt * velocity);
+}
+
 CGuidedMissile::CGuidedMissile(char *mesh_name, FLARE *flare_, float blast_radius, Entity_Class *owner_,
                                Hierarchy_Object_Class *target_, double turn_rate)
     : CMissile(mesh_name, flare_, blast_radius, owner_), target(target_), ahead(false), turnRate(turn_rate)
@@ -366,11 +385,7 @@ void CGuidedMissile::Simulate(double dt)
         CBullet::Simulate(dt);
         return;
     }
-    Hierarchy_Object_Class *piece = target->GetCenterPiece() ? target->GetCenterPiece() : target;
-    const SPHERE *s = piece->GetWorldSphere();
-    Vector_3D_Class l = Vector_3D_Class(s->x, s->y, s->z) - Transform.Position();
-    l.Normalize();
-    l = Transform.Unrotate_Vector(l);
+    const Vector_3D_Class l = Missile_Line_Of_Sight(Transform, target);
     if (!ahead) {
         if (l.z < 0)
             ahead = true;
@@ -379,9 +394,7 @@ void CGuidedMissile::Simulate(double dt)
         AutoDestruction();
         Clear_Lock();
     }
-    l.y = Steer_Deadband(l.y);
-    l.x = Steer_Deadband(l.x);
-    Movement = Matrix_3D_Class(turnRate * l.x * dt, -turnRate * l.y * dt, 0, dt * velocity);
+    Movement = Missile_Turn(l, turnRate, velocity, dt);
     CBullet::Simulate(dt);
 }
 

@@ -73,6 +73,15 @@ void InitExplodingMissileSound();
 void InitBezierMissile();
 void ReleaseBezierMissile();
 
+// Steering toward a target, shared by the guided missile and the guided
+// mortar shell: sets or clears the target's missile-lock flag; the
+// direction to the target's centre piece in the projectile's frame; the
+// movement that turns toward it (small components raised to the deadband)
+// while moving by velocity x dt.
+void Missile_Set_Lock(Hierarchy_Object_Class *target, bool on);
+Vector_3D_Class Missile_Line_Of_Sight(const Matrix_3D_Class &transform, Hierarchy_Object_Class *target);
+Matrix_3D_Class Missile_Turn(Vector_3D_Class l, double turnRate, const Vector_3D_Class &velocity, double dt);
+
 class CMissile : public CBullet {
 public:
     // Flies at 0.005 units per second until its cruise velocity is set;

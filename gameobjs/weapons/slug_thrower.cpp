@@ -97,7 +97,7 @@ CHeavyMachineGun::CHeavyMachineGun(char *name, Entity_Class *owner, char *buffer
     muzzleFlash.length = HEAVY_MUZZLE_LENGTH;
     muzzleFlash.height = HEAVY_MUZZLE_HEIGHT;
     muzzleFlash.setback = HEAVY_MUZZLE_SETBACK;
-    Mount_Barrel();
+    barrel = Mount_Spinning_Barrel(spinning);
 }
 
 CHeavyMachineGun::~CHeavyMachineGun()
@@ -106,15 +106,15 @@ CHeavyMachineGun::~CHeavyMachineGun()
         barrel->Release();
 }
 
-void CHeavyMachineGun::Mount_Barrel()
+CSpinningBarrel *CWeapon::Mount_Spinning_Barrel(SPINNING &spin)
 {
     Hierarchy_Object_Class *node = FindBodyPart(BARREL_PART);
     if (!node)
-        return;   // a gun without its barrel never fires
-    spinning.node = node;
+        return nullptr;
+    spin.node = node;
     char name[sizeof BARREL_NAME];
     snprintf(name, sizeof name, "%s", BARREL_NAME);
-    barrel = new CSpinningBarrel(name, &spinning);
+    CSpinningBarrel *barrel = new CSpinningBarrel(name, &spin);
     // The aiming joint and the firing node hang beside the barrel, so that
     // they do not turn with it.
     if (joint && joint != node->Get_Sibling() && node != joint->Get_Sibling()) {
@@ -128,6 +128,7 @@ void CHeavyMachineGun::Mount_Barrel()
         firingNode->Transform.p[0] = node->Transform.p[0];
         firingNode->Transform.p[1] = node->Transform.p[1];
     }
+    return barrel;
 }
 
 void CHeavyMachineGun::Trigger(bool on)

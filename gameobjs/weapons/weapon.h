@@ -19,6 +19,7 @@
 
 class C3DNoise;
 class Camera_Class;
+class CSpinningBarrel;
 class CBullet;
 class CTerrain;
 class Entity_Class;
@@ -311,6 +312,10 @@ protected:
     void Add_Geometry(const char *model, int level);
     void Cache_Bullet_Geometry();
     void Drop_Sounds();
+    // Builds the spinning barrel of the model's "zrt" part into `spin` and
+    // hangs the aiming joint and the muzzle beside it; null without the
+    // part (a barrel gun without its barrel never fires).
+    CSpinningBarrel *Mount_Spinning_Barrel(SPINNING &spin);
 
     bool hold;   // the weapon's own hold
     double sinceLastRound;   // the round timer
@@ -374,67 +379,11 @@ public:
     const SPINNING &GetSpinning() const { return spinning; }
 
 private:
-    void Mount_Barrel();
     CSpinningBarrel *barrel;
     SPINNING spinning;
 };
 
-MT7_WEAPON_FAMILY(CLaserCanon, CWeapon)
-MT7_WEAPON_FAMILY(CSniperLaserCanon, CLaserCanon)
-MT7_WEAPON_FAMILY(CHeavyLaserCanon, CLaserCanon)
-MT7_WEAPON_FAMILY(CGatlingLaser, CLaserCanon)
-MT7_WEAPON_FAMILY(CRailGun, CLaserCanon)
-MT7_WEAPON_FAMILY(CParticleAccelerator, CLaserCanon)
-MT7_WEAPON_FAMILY(CStormBringer, CWeapon)
-MT7_WEAPON_FAMILY(CBattleAxe, CWeapon)
 #undef MT7_WEAPON_FAMILY
-
-// The fists: a bare part with no definition.
-class CHand2Hand : public CWeapon {
-public:
-    CHand2Hand(char *name, Entity_Class *owner, char *, bool) : CWeapon(name)
-    {
-        this->owner = owner;
-        kind = WEAPON_KIND_BARE_HANDS;
-        definitionValid = true;
-    }
-};
-
-class CMissileLauncher : public CWeapon {
-public:
-    CMissileLauncher(char *name, Entity_Class *owner, char *buffer, bool mortar)
-        : CWeapon(name, owner, buffer, mortar), mortar(mortar)
-    {}
-    bool mortar;
-};
-
-class CSwarmingRocketLauncher : public CMissileLauncher {
-public:
-    using CMissileLauncher::CMissileLauncher;
-};
-
-class CGuidedMissileLauncher : public CMissileLauncher {
-public:
-    CGuidedMissileLauncher(char *name, Entity_Class *owner, char *buffer, bool b)
-        : CMissileLauncher(name, owner, buffer, b)
-    {}
-};
-
-class CMortarLauncher : public CMissileLauncher {
-public:
-    // `range` is the launcher value the mortar's flight reads.
-    CMortarLauncher(char *name, Entity_Class *owner, char *buffer, bool b, double range)
-        : CMissileLauncher(name, owner, buffer, b), range(range)
-    {}
-    double range;
-};
-
-class CGuidedMortarLauncher : public CMortarLauncher {
-public:
-    CGuidedMortarLauncher(char *name, Entity_Class *owner, char *buffer, bool b, double range)
-        : CMortarLauncher(name, owner, buffer, b, range)
-    {}
-};
 
 // A spinning barrel: turns its SPINNING record's node about its own z
 // axis; spins up to full speed while the flag is set, down to an idle
@@ -453,3 +402,10 @@ private:
     bool spinUp;
     int32_t spare[2];
 };
+
+// The families in files of their own; a user of the weapon base sees every
+// kind the factory builds (the beam weapons derived from the laser cannon
+// come with it).
+#include "gameobjs/weapons/melee.h"
+#include "gameobjs/weapons/laser_canon.h"
+#include "gameobjs/weapons/launcher.h"

@@ -502,8 +502,13 @@ void RenderBeamWeapons(Camera_Class *camera)
         Object_Class *beam = *slot;
         if (!beam)
             continue;
-        if (camera)
-            beam->Submit_Geometry(*beam->Get_Transform(), *camera);
+        if (camera) {
+            // A beam weapon draws its beam; anything else queued draws itself.
+            if (CWeapon *weapon = dynamic_cast<CWeapon *>(beam))
+                weapon->DisplayBeam(*camera);
+            else
+                beam->Submit_Geometry(*beam->Get_Transform(), *camera);
+        }
         beam->Release();
     }
     BeamWeapon->Purge();

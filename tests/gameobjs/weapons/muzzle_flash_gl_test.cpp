@@ -1,7 +1,9 @@
 // A muzzle flash drawn under OpenGL and read back: its colour where the
-// shapes lie, the background elsewhere, and nothing in a second frame.
+// shapes lie, the background elsewhere, and nothing in a second frame. A
+// plain beam segment from the same muzzle: its chain of quads.
 #include <gtest/gtest.h>
 
+#include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/muzzle_flash.h"
 #include "render/face_material.h"
 #include "render/opengl_camera.h"
@@ -122,6 +124,26 @@ TEST_F(Muzzle_Flash_Draw_Test, TheDiamondsCrossAtTheMuzzle)
     Expect_Background(Pixel_At(Vector_3D_Class(-1.8, 0, 0)), "out along the barrel");
     Expect_Background(Pixel_At(Vector_3D_Class(0, 2.0, 0)), "well above");
     flash->Release();
+}
+
+TEST_F(Muzzle_Flash_Draw_Test, APlainBeamIsAChainOfRedQuadsAlongItsProbe)
+{
+    CLaser *beam = new CLaser(nullptr, nullptr, nullptr);
+    beam->Movement.p[2] = -3.5;   // three whole quads
+    ASSERT_EQ(beam->Quad_Count(), 3);
+    Device->BlitFill(0, 0, 80);
+    Camera->Begin_Scene();
+    beam->Submit_Display_Geometry(Muzzle, *Camera);
+    Camera->End_Scene();
+    for (double x : {-0.5, -1.5, -2.5}) {
+        const Rgb c = Pixel_At(Vector_3D_Class(x, 0, 0));
+        EXPECT_GT(c.r, 40) << "on the beam at x " << x;
+        EXPECT_LT(c.g, 10) << "on the beam at x " << x;
+    }
+    Expect_Background(Pixel_At(Vector_3D_Class(1.0, 0, 0)), "behind the muzzle");
+    Expect_Background(Pixel_At(Vector_3D_Class(-1.5, 0.5, 0)), "beside the beam");
+    Expect_Background(Pixel_At(Vector_3D_Class(-3.8, 0, 0)), "past its last whole quad");
+    beam->Release();
 }
 
 } // namespace muzzle_flash_gl_test

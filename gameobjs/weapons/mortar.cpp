@@ -1,0 +1,141 @@
+// Mortar shells: the ballistic arc, and the guided shell's steering once
+// past the top of its arc. Main thread only.
+#include "gameobjs/weapons/mortar.h"
+
+#include <cmath>
+
+#include "dynamics/rigid_body.h"
+#include "gameobjs/entity/entity.h"
+#include "host/mt7_assert.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr double GUIDED_MORTAR_FLIGHT_TIME = 0.5;
+constexpr double GUIDED_MORTAR_TURN_RATE = 31.415922;
+constexpr double GUIDED_MORTAR_SPEED = -50.0;
+// The shell steers once its world vertical speed has dropped below this.
+constexpr double GUIDED_MORTAR_APEX_SPEED = 4.0;
+constexpr double GUIDED_MORTAR_DRAG = 0.1;
+
+bool Mortar_In_Space()
+{
+    return Terrain && Terrain->IsSpaceTerrain();
+}
+
+} // namespace
+
+CMortarMissile::CMortarMissile(char *mesh_name, FLARE *flare_, float blast_radius, Entity_Class *owner_,
+                               double flight_time)
+    : CMissile(mesh_name, flare_, blast_radius, owner_), flightTime(flight_time)
+{}
+
+CMortarMissile::~CMortarMissile() = default;
+
+void CMortarMissile::SetVelocity(Vector_3D_Class &v)
+{
+    CMissile::SetVelocity(v);
+    velocity = v;
+}
+
+void CMortarMissile::Simulate(double dt)
+{
+    if (!Mortar_In_Space())
+        velocity = velocity + Transform.Unrotate_Vector(Vector_3D_Class(0, -PHYSICS_GRAVITATIONAL_CONSTANT * dt, 0));
+    CBullet::Simulate(dt);
+    flightTime -= dt;
+}
+
+void CMortarMissile::CollidedWithTerrain()
+{
+    CMissile::CollidedWithTerrain();
+}
+
+void CMortarMissile::IsOutOfRange(double)
+{
+    falling = true;
+}
+
+double CMortarMissile::ComputeTimeToFall(double height)
+{
+    const double vy = velocity.y;
+    const double b = -0.5 * PHYSICS_GRAVITATIONAL_CONSTANT;
+    const double c = std::sqrt(vy * vy - 4 * b * height);
+    const double t1 = (c - vy) / (2 * b), t2 = (-vy - c) / (2 * b);
+    MT7_ASSERT(t1 * t2 < 0, "t1*t2 < 0");
+    return t1 > 0 ? t1 : t2;
+}
+
+// --- Guided shell -----------------------------------------------------------------------
+
+CGuidedMortarMissile::CGuidedMortarMissile(char *mesh_name, FLARE *flare_, float blast_radius, Entity_Class *owner_,
+                                           Hierarchy_Object_Class *target_, double guidance_time, double)
+    : CMortarMissile(mesh_name, flare_, blast_radius, owner_, GUIDED_MORTAR_FLIGHT_TIME), guidanceTime(guidance_time),
+      target(target_), ahead(false), turnRate(GUIDED_MORTAR_TURN_RATE), unused(false)
+{}
+
+CGuidedMortarMissile::~CGuidedMortarMissile() = default;
+
+void CGuidedMortarMissile::Forget_Target()
+{
+    Missile_Set_Lock(target, false);
+    target = nullptr;
+    Movement = Matrix_3D_Class();
+}
+
+void CGuidedMortarMissile::Guide(double dt)
+{
+    guidanceTime -= dt;
+    const bool lock = guidanceTime > 0 && owner && !owner->IsRadarJammed() && !target->StillRespawing();
+    if (!lock) {
+        Forget_Target();
+        return;
+    }
+    velocity = Vector_3D_Class(0, 0, GUIDED_MORTAR_SPEED);
+    const Vector_3D_Class l = Missile_Line_Of_Sight(Transform, target);
+    if (!ahead) {
+        if (l.z < 0)
+            ahead = true;
+        Missile_Set_Lock(target, true);
+    }
+    Movement = Missile_Turn(l, turnRate, velocity, dt);
+}
+
+void CGuidedMortarMissile::Simulate(double dt)
+{
+    if (target && !target->IsAlive())
+        Forget_Target();
+    if (!Mortar_In_Space()) {
+        Vector_3D_Class w = Transform.Rotate_Vector(velocity);
+        w.y -= dt * PHYSICS_GRAVITATIONAL_CONSTANT;
+        velocity = Transform.Unrotate_Vector(w);
+        velocity.x -= dt * GUIDED_MORTAR_DRAG * velocity.x;
+        velocity.y -= dt * GUIDED_MORTAR_DRAG * velocity.y;
+        if (target && w.y < GUIDED_MORTAR_APEX_SPEED)
+            Guide(dt);
+    }
+    CBullet::Simulate(dt);
+}
+
+void CGuidedMortarMissile::CollidedWithObject(Object_Class *o)
+{
+    Missile_Set_Lock(target, false);
+    CMissile::CollidedWithObject(o);
+}
+
+void CGuidedMortarMissile::CollidedWithTerrain()
+{
+    Missile_Set_Lock(target, false);
+    CMortarMissile::CollidedWithTerrain();
+}
+
+void CGuidedMortarMissile::AutoDestruction()
+{
+    Missile_Set_Lock(target, false);
+    CMissile::AutoDestruction();
+}
+
+void CGuidedMortarMissile::IsOutOfRange(double dt)
+{
+    CMissile::IsOutOfRange(dt);
+}

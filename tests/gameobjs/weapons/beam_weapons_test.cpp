@@ -1,0 +1,315 @@
+// Beam weapons: the beam segments' probes and hits, the screen-space
+// width, the laser cannons' rounds, pulse and queueing, the player's hits
+// by teleported rounds, the gatling laser's barrel, the particle
+// accelerator's charge cycle and the rail gun's shots and spiral.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gameobjs/weapons/contact.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/laser_canon.h"
+#include "gameobjs/weapons/particle_accelerator.h"
+#include "gameobjs/weapons/rail_gun.h"
+#include "tests/gameobjs/weapons/armed_unit.h"
+#include "tests/support/weapon_models.h"
+#include "tools/lib/weapon_definition.h"
+
+namespace beam_weapons_test {
+
+namespace {
+
+constexpr double STEP = 1.0 / 64;
+
+class Beams : public Weapon_World {
+protected:
+    void TearDown() override
+    {
+        if (unit)
+            unit->Release();
+        Weapon_World::TearDown();
+    }
+    // A weapon of class W without a definition file, for a unit of the
+    // player (user) or of the AI.
+    template <class W>
+    W *Make(bool user, float roundTime, int burst, int ammo)
+    {
+        unit = new Armed_Unit(user);
+        W *w = new W(const_cast<char *>("no-such.wpn"), unit, nullptr);
+        w->timeBetweenRounds = roundTime;
+        w->burst = burst;
+        w->burstInterval = 0.5f;
+        w->SetAmmo(ammo);
+        w->SetHitPoints(Damage_Set_Amount(w->GetHitPoints(), 100u));
+        return unit->Arm(w);
+    }
+    // One frame of a weapon whose owner pulls (or not) the trigger.
+    static void Step(CWeapon *w, bool trigger, double dt = STEP)
+    {
+        w->Trigger(trigger);
+        w->Simulate(dt);
+        w->PostSimulate(dt);
+    }
+
+    Armed_Unit *unit = nullptr;
+};
+
+} // namespace
+
+// --- Segments ---------------------------------------------------------------------------
+
+TEST(LaserSegments, TheBeamProbeIsClampedIntoThreeHundredAhead)
+{
+    const struct {
+        double z, probe;
+    } cases[] = {{10, 0}, {-450, -300}, {-120, -120}};
+    for (const auto &c : cases) {
+        CLaserWeapon *beam = new CLaserWeapon(nullptr, nullptr, nullptr, nullptr);
+        beam->SetVelocity(0, 0, static_cast<float>(c.z));
+        beam->Simulate(0.01);
+        EXPECT_EQ(beam->Movement.p[2], c.probe) << c.z;
+        beam->SetFakeDeath();
+        beam->Simulate(0.01);
+        EXPECT_EQ(beam->Movement.p[2], 0.0) << "a stopped beam probes nothing";
+        beam->Release();
+    }
+}
+
+TEST(LaserSegments, AHitEndsTheSegmentAndResetClearsItWithoutRevivingIt)
+{
+    CLaser *laser = new CLaser(nullptr, nullptr, nullptr);
+    laser->Movement.p[2] = -0.5;
+    EXPECT_EQ(laser->Quad_Count(), 0) << "shorter than a unit: nothing drawn";
+    laser->Simulate(0.01);
+    EXPECT_EQ(laser->Quad_Count(), 300);
+    Entity_Class *struck = new Entity_Class(false);
+    laser->Collided(struck);
+    EXPECT_FALSE(laser->IsAlive());
+    EXPECT_TRUE(laser->IsFackingDeath());
+    EXPECT_EQ(laser->GetLastCollided(), struck);
+    laser->Reset();
+    EXPECT_FALSE(laser->IsFackingDeath());
+    EXPECT_EQ(laser->GetLastCollided(), nullptr);
+    EXPECT_FALSE(laser->IsAlive());
+    struck->Release();
+    laser->Release();
+}
+
+TEST(LaserSegments, TheScreenWidthCoversAtLeastTheMinimum)
+{
+    EXPECT_FLOAT_EQ(CalcLaserScreenSpace(500.0f, 100.0f, 1.0f, 1.0f), 1.0f) << "already wide enough";
+    EXPECT_FLOAT_EQ(CalcLaserScreenSpace(500.0f, 100.0f, 0.1f, 1.0f), 0.2f);
+    const uint8_t colour[4] = {1, 2, 3, 4};
+    EXPECT_EQ(Laser_Colour(colour, 0xBE), 0xBE030201u);
+}
+
+// --- Laser cannons ---------------------------------------------------------------------------
+
+TEST_F(Beams, AnEmptyLaserNeverSwitchesItsBeamOnNorQueuesItself)
+{
+    CLaserCanon *w = Make<CLaserCanon>(false, 0.1f, 100, 0);
+    for (int f = 0; f < 20; ++f)
+        Step(w, true);
+    EXPECT_FALSE(w->GetBeam()->IsOn());
+    EXPECT_EQ(Count(beams), 0);
+}
+
+TEST_F(Beams, BetweenRoundsTheBeamIsOnButCarriesNoDamage)
+{
+    CLaserCanon *w = Make<CLaserCanon>(false, 0.25f, 1000, 50);
+    EXPECT_NE(Damage_Kinds(w->GetHitPoints()) & DAMAGE_LASER, 0u);
+    int rounds = 0, empty = 0;
+    for (int f = 0; f < 64; ++f) {
+        Step(w, true);
+        EXPECT_TRUE(w->GetBeam()->IsOn());
+        const DAMAGE_TYPE word = w->GetBeam()->GetHitPoints();
+        EXPECT_NE(Damage_Kinds(word) & DAMAGE_LASER, 0u);
+        if (Damage_Amount(word) == 0)
+            ++empty;
+        else
+            ++rounds;
+        // Each frame's damage word is set anew: clear it to see the next.
+        w->GetBeam()->SetHitPoints(Damage_From_Word(0));
+    }
+    // A round every 17 steps of 1/64 s (the timer counts to 0.25 first).
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(empty, 61);
+    EXPECT_EQ(w->GetAmmoLeft(), 47);
+    EXPECT_EQ(Count(beams), 64) << "queued for drawing in every firing frame";
+    EXPECT_TRUE(w->GetBeam()->IsAlive()) << "an AI's beam carries the hits itself";
+    Step(w, false);
+    EXPECT_FALSE(w->GetBeam()->IsOn());
+    EXPECT_FALSE(w->GetBeam()->IsAlive());
+}
+
+TEST_F(Beams, APlayersHitIsATeleportedRoundAtTheAimPoint)
+{
+    CLaserCanon *w = Make<CLaserCanon>(true, 0.0f, 1000, 10);
+    w->SetActiveTarget(Vector_3D_Class(0, 0, -50));
+    Step(w, true);
+    const std::vector<CTeleportedBullet *> rounds = Projectiles<CTeleportedBullet>();
+    ASSERT_EQ(rounds.size(), 1u);
+    const Vector_3D_Class hit = rounds[0]->GetHitPoint();
+    EXPECT_NEAR(hit.z, -49.95, 1e-6);
+    EXPECT_NEAR(rounds[0]->Movement.p[2], -60.0, 1e-9) << "10 units behind the eye";
+    EXPECT_NE(Damage_Kinds(rounds[0]->GetHitPoints()) & DAMAGE_LASER, 0u);
+    EXPECT_EQ(w->GetAmmoLeft(), 9);
+    EXPECT_FALSE(w->GetBeam()->IsAlive()) << "the drawn beam hits nothing";
+}
+
+TEST_F(Beams, ThePulseSwingsTheFourthColourByteOverAFifthOfASecond)
+{
+    CLaserCanon *w = Make<CLaserCanon>(false, 1.0f, 1000, 50);
+    std::vector<int> bytes;
+    for (int f = 0; f < 80; ++f) {
+        Step(w, true, 0.005);
+        bytes.push_back(w->GetBeamDescription().colour[3]);
+    }
+    EXPECT_GE(*std::min_element(bytes.begin(), bytes.end()), 168);
+    EXPECT_LE(*std::max_element(bytes.begin(), bytes.end()), 232);
+    EXPECT_GT(*std::max_element(bytes.begin(), bytes.end()) - *std::min_element(bytes.begin(), bytes.end()), 50);
+    for (int f = 0; f + 40 < 80; ++f)
+        EXPECT_NEAR(bytes[f], bytes[f + 40], 1) << "period 0.2 s at frame " << f;
+}
+
+TEST_F(Beams, TheWidthsAndColoursOfTheCannons)
+{
+    CHeavyLaserCanon *heavy = Make<CHeavyLaserCanon>(false, 1, 1, 1);
+    EXPECT_EQ(heavy->GetBeamDescription().colour[2], 230);
+    EXPECT_EQ(heavy->GetBeamDescription().colour[3], 255);
+    EXPECT_EQ(heavy->GetFlashIndex(), 4);
+    CSniperLaserCanon *sniper = unit->Arm(new CSniperLaserCanon(const_cast<char *>("no-such.wpn"), unit, nullptr));
+    EXPECT_EQ(sniper->GetBeamDescription().colour[0], 230);
+    EXPECT_FLOAT_EQ(sniper->GetBeamDescription().width, heavy->GetBeamDescription().width * 2 / 3);
+}
+
+namespace {
+
+class Gatling : public Beams {
+protected:
+    void SetUp() override
+    {
+        Beams::SetUp();
+        folder.reset(new Weapon_Model_Folder);
+        const std::string model = Weapon_Model_Folder::Read("objects/whmgm.m");
+        ASSERT_FALSE(model.empty()) << "the build's data tree has no barrel model";
+        folder->Dir.write("barrel.m", model);
+    }
+    void TearDown() override
+    {
+        Beams::TearDown();
+        folder.reset();
+    }
+    std::unique_ptr<Weapon_Model_Folder> folder;
+};
+
+} // namespace
+
+TEST_F(Gatling, FiresOnlyOnceItsBarrelSpinsAtFullSpeed)
+{
+    Weapon_Definition d;
+    d.geometry = "barrel.m";
+    d.pof = "POF";
+    d.next_round_time = 0;
+    d.burst = 1000;
+    d.damages = 5;
+    const std::string path = folder->Dir.write("gatling.wpn", Write_Weapon_Text(d));
+    unit = new Armed_Unit(true);
+    CGatlingLaser *w = unit->Arm(new CGatlingLaser(const_cast<char *>(path.c_str()), unit, nullptr));
+    ASSERT_NE(w->GetBarrel(), nullptr);
+    w->SetAmmo(1000);
+    int first = 0;
+    for (int f = 1; f <= 200 && !first; ++f) {
+        Step(w, true, 0.001);
+        if (w->GetBulletCount() > 0)
+            first = f;
+    }
+    // From idle (50 degrees per second) at 7200 per second squared: 1080
+    // after (1080 - 50) / 7200 = 0.143 s.
+    EXPECT_EQ(first, 144);
+    EXPECT_EQ(w->GetSpinning().speed, 1080.0);
+    EXPECT_FLOAT_EQ(w->FiringTime(0), w->CWeapon::FiringTime(0) + 0.5f);
+}
+
+// --- Particle accelerator ------------------------------------------------------------------------
+
+TEST_F(Beams, TheAcceleratorHitsOnceAndUsesOneRoundPerBurst)
+{
+    CParticleAccelerator *w = Make<CParticleAccelerator>(false, 0.0f, 5, 10);
+    w->SetBurstAmount(3);
+    EXPECT_EQ(w->GetBurstAmount(), 0) << "the charge count is not set from outside";
+    for (int f = 0; f < 4; ++f) {
+        Step(w, true);
+        EXPECT_TRUE(Projectiles<CHaywirePoint>().empty()) << "charging, step " << f;
+        EXPECT_EQ(w->GetChargeState(), CParticleAccelerator::CHARGE_CHARGING);
+    }
+    EXPECT_FLOAT_EQ(w->ChargeTime(), 1.0f);
+    Step(w, true);
+    EXPECT_EQ(Projectiles<CHaywirePoint>().size(), 1u);
+    EXPECT_EQ(w->GetAmmoLeft(), 9);
+    EXPECT_EQ(w->GetChargeState(), CParticleAccelerator::CHARGE_DISCHARGED);
+    // The pause, then a second burst.
+    for (int f = 0; f < 80; ++f)
+        Step(w, true);
+    EXPECT_EQ(w->GetAmmoLeft(), 10 - static_cast<int>(Projectiles<CHaywirePoint>().size()));
+    EXPECT_GE(w->GetBeamLength(), -300.0f);
+}
+
+TEST_F(Beams, ReleasingTheTriggerAFrameEarlyLosesTheCharge)
+{
+    CParticleAccelerator *w = Make<CParticleAccelerator>(false, 0.0f, 5, 10);
+    for (int f = 0; f < 4; ++f)
+        Step(w, true);
+    Step(w, false);
+    EXPECT_TRUE(Projectiles<CHaywirePoint>().empty());
+    EXPECT_EQ(w->GetAmmoLeft(), 10);
+    EXPECT_EQ(w->GetBurstAmount(), 0);
+    Step(w, true);
+    EXPECT_EQ(w->GetBurstAmount(), 1) << "the next pull starts from nothing";
+}
+
+// --- Rail gun -----------------------------------------------------------------------------------------
+
+TEST(RailSpiral, TheSpiralRunsFromOneToTwoHundred)
+{
+    EXPECT_EQ(Rail_Spiral_Length(Vector_3D_Class(0, 0, -500)), 200.0f);
+    EXPECT_EQ(Rail_Spiral_Length(Vector_3D_Class(0, 0, 5)), 1.0f);
+    EXPECT_EQ(Rail_Spiral_Length(Vector_3D_Class(0, 0, -80)), 80.0f);
+}
+
+TEST_F(Beams, AnAIRailGunNeverRunsOutAndAPlayersLosesARoundPerShot)
+{
+    CRailGun *ai = Make<CRailGun>(false, 0.0f, 1000, 3);
+    ASSERT_NE(ai->GetAIShot(), nullptr);
+    ai->SetActiveTarget(Vector_3D_Class(0, 0, -500));
+    for (int f = 0; f < 10; ++f)
+        Step(ai, true);
+    EXPECT_EQ(ai->GetAmmoLeft(), 3);
+    EXPECT_EQ(ai->GetBulletCount(), 10);
+    EXPECT_EQ(ai->GetBeamEnd().z, -500.0) << "the AI's shot ends at its aim point";
+    unit->Release();
+    unit = nullptr;
+    Empty(beams);
+
+    CRailGun *player = Make<CRailGun>(true, 0.0f, 1000, 3);
+    EXPECT_EQ(player->GetAIShot(), nullptr);
+    for (int f = 0; f < 10; ++f)
+        Step(player, true);
+    EXPECT_EQ(player->GetAmmoLeft(), 0);
+    EXPECT_EQ(Projectiles<CTeleportedBullet>().size(), 3u);
+    EXPECT_EQ(Count(beams), 3) << "queued only in the frames it shot";
+}
+
+TEST_F(Beams, ARailGunFiresOnlyWhenARoundIsReady)
+{
+    CRailGun *w = Make<CRailGun>(true, 0.25f, 1000, 10);
+    for (int f = 0; f < 64; ++f)
+        Step(w, true);
+    EXPECT_EQ(w->GetAmmoLeft(), 7);
+    EXPECT_EQ(Count(beams), 3);
+}
+
+} // namespace beam_weapons_test
