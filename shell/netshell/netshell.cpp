@@ -286,6 +286,7 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
     // Back from a game: the library takes the player's setup again, the
     // game's setup comes back from the game's session, and the game is left.
     g_netfunc->ReConnect();
+    g_playersetup = g_netshell->PlayerSetupOf(g_netfunc->GetPlayer());
     g_netfunc->SetPlayerSetup(&g_playersetup);
     SimData *sim = g_shellbase ? g_shellbase->GetSimDataTransfer() : nullptr;
     if (!ns_TakeBackGameSetup(sim, g_gamesetup))
