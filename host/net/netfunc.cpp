@@ -238,6 +238,14 @@ NETFunc::MessageHandler::~MessageHandler()
     Unregister();
 }
 
+void NETFunc::MessageHandler::Register()
+{
+    if (m_registered)
+        return;
+    Handlers().push_back(this);
+    m_registered = true;
+}
+
 void NETFunc::MessageHandler::Unregister()
 {
     if (!m_registered)

@@ -99,6 +99,9 @@ public:
         virtual ~MessageHandler();
         virtual bool Handle(Message *message) = 0;
         void Unregister();
+        // Back into the dispatch, after every handler there now (a handler
+        // that must see a message after others have applied it).
+        void Register();
 
     private:
         bool m_registered = true;

@@ -19,6 +19,7 @@
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_window.h"
+#include "shell/netshell/playerstatswindow.h"
 
 NetShell *g_netshell = nullptr;
 bool g_create_netshell = false;
@@ -62,6 +63,7 @@ ns_Window *MakeLobbyWindow(unsigned long id, OVU_ERRCODE *err)
     switch (id) {
     case 0: return new ConnectionSelectWindow(err);
     case 1: return new ServerSelectWindow(err);
+    case 12: return new PlayerStatsWindow(err);
     default: return nullptr;
     }
 }

@@ -59,9 +59,10 @@ TEST_F(NetShellTest, ScreensAndWindowsByTheirIds)
     Initialize();
     EXPECT_EQ(NETFunc::GameType, 517);
     EXPECT_STREQ(NETFunc::DllPath, "zelk");
-    for (unsigned long id : {4ul, 5ul, 10ul, 12ul, 13ul, 1000ul})
+    for (unsigned long id : {4ul, 5ul, 10ul, 13ul, 1000ul})
         EXPECT_EQ(g_netshell->FindWindow(id), nullptr) << id;
     EXPECT_NE(g_netshell->FindWindow(0), nullptr);
+    EXPECT_NE(g_netshell->FindWindow(12), nullptr);   // on no screen
     for (unsigned long id : {0ul, 1ul, 2ul, 3ul, 4ul, 5ul, 6ul, 7ul, 9ul})
         EXPECT_NE(g_netshell->FindScreen(id), nullptr) << id;
     EXPECT_EQ(g_netshell->FindScreen(8), nullptr);
