@@ -16,6 +16,10 @@
 
 namespace {
 
+// The server list asks each server for its status on a short deadline: a
+// server that does not answer at once is shown without players and ping.
+constexpr int STATUS_TIMEOUT_MS = 1000;
+constexpr int STATUS_CLOSE_MS = 100;
 constexpr int CONNECT_TIMEOUT_MS = 15000;   // ENet repeats a lost connect request, waiting longer each time
 // A join or a create waits for the server's answer as long as ENet keeps a
 // connection whose traffic goes unanswered; a lost connection ends it sooner.
@@ -234,6 +238,14 @@ NETFunc::MessageHandler::~MessageHandler()
     Unregister();
 }
 
+void NETFunc::MessageHandler::Register()
+{
+    if (m_registered)
+        return;
+    Handlers().push_back(this);
+    m_registered = true;
+}
+
 void NETFunc::MessageHandler::Unregister()
 {
     if (!m_registered)
@@ -418,9 +430,14 @@ bool NETFunc::Chat::Handle(Message *message)
     BodyReader r(message->GetBody(), static_cast<int>(message->GetBodySize()));
     uint8_t kind = 0;
     uint16_t target = 0;
-    char text[NF_BODY_MAX];
-    if (!r.U8(kind) || !r.U16(target) || !r.String(text, sizeof text))
+    // One byte more than a text can fill: the byte after the text's end
+    // tells an error line, and the chat sees it behind the terminator.
+    char text[NF_BODY_MAX + 1];
+    if (!r.U8(kind) || !r.U16(target) || !r.String(text, NF_BODY_MAX))
         return false;
+    uint8_t mark = 0;
+    r.U8(mark);
+    text[std::strlen(text) + 1] = static_cast<char>(mark);
     Player *sender = nullptr;
     Player found;
     if (s_current && message->GetSender()) {
@@ -470,11 +487,15 @@ bool NETFunc::Server::Read(const uint8_t *body, int size)
     NetKey key;
     char address[NF_NAME_MAX];
     uint16_t port = 0;
-    if (!body || !r.Key(key) || !r.String(address, sizeof address) || !r.U16(port) || key.Kind() != NF_KEY_SERVER)
+    uint16_t players = 0, ping = 0;
+    char version[NF_NAME_MAX * 2];
+    if (!body || !r.Key(key) || !r.String(address, sizeof address) || !r.U16(port) || !r.U16(players) || !r.U16(ping) ||
+        !r.String(version, sizeof version) || key.Kind() != NF_KEY_SERVER)
         return false;
     m_key = To_KeyStruct(key);
     m_address = address;
     m_port = port;
+    SetStatus(players, ping, version);
     return true;
 }
 
@@ -484,6 +505,52 @@ void NETFunc::Server::Write(NetFrame &frame) const
     w.Key(To_NetKey(m_key));
     w.String(m_address.c_str());
     w.U16(m_port);
+    w.U16(m_players);
+    w.U16(m_ping);
+    w.String(m_version.c_str());
+}
+
+bool NETFunc::AskServerStatus(Server &server, int timeoutMs)
+{
+    server.SetStatus(0, 0, "");
+    NetConnection *dp = NetConnection::Open(server.GetName(), server.GetPort(), timeoutMs);
+    if (!dp) {
+        mt7_log(MT7_LOG_INFO, "network: server %s:%u cannot be reached", server.GetName(), server.GetPort());
+        return false;
+    }
+    const bool answered = AskServerStatus(dp, server, timeoutMs);
+    dp->Close(STATUS_CLOSE_MS);
+    dp->Release();
+    return answered;
+}
+
+bool NETFunc::AskServerStatus(NetConnection *dp, Server &server, int timeoutMs)
+{
+    server.SetStatus(0, 0, "");
+    const auto asked = std::chrono::steady_clock::now();
+    const auto end = asked + std::chrono::milliseconds(timeoutMs);
+    if (!dp || !dp->Send(Frame_Lobby(NF_MSG_SERVER_STATUS), true))
+        return false;
+    NetFrame f;
+    while (dp->Pump() && std::chrono::steady_clock::now() < end) {
+        while (dp->Next(f)) {
+            BodyReader r(f.body, f.size);
+            uint16_t players = 0;
+            char version[NF_NAME_MAX * 2];
+            if (f.code != NF_MSG_SERVER_STATUS || !r.U16(players) || !r.String(version, sizeof version))
+                continue;   // nothing else comes before a login
+            // Under a millisecond on this machine still counts as one: 0
+            // stands for no answer.
+            const auto us =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
+            const long ms = std::min<long>(65535, std::max<long>(1, static_cast<long>((us + 999) / 1000)));
+            server.SetStatus(players, static_cast<uint16_t>(ms), version);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    mt7_log(MT7_LOG_INFO, "network: server %s:%u did not tell its status", server.GetName(), server.GetPort());
+    return false;
 }
 
 const char NETFunc::ServersSetting[] = "MT7_LOBBY_SERVERS";
@@ -894,7 +961,8 @@ int NETFunc::SetTransport(Transport *transport)
 void NETFunc::Publish_Servers()
 {
     Queue(Frame_Lobby(NF_MSG_SERVERS_CLEAR));
-    for (const Server &server : m_servers) {
+    for (Server &server : m_servers) {
+        AskServerStatus(server, STATUS_TIMEOUT_MS);
         NetFrame f = Frame_Lobby(NF_MSG_SERVERS_STORE);
         server.Write(f);
         Queue(f);
@@ -915,6 +983,11 @@ int NETFunc::SetServer(Server *server)
         m_status = NF_STATUS_CHOOSE_SERVER;
         return NF_REFUSED;
     }
+    // The server's build is known before the login, so that a player who
+    // must update is asked before he logs in.
+    m_serverVersion.clear();
+    if (AskServerStatus(m_dp, m_server, STATUS_TIMEOUT_MS))
+        m_serverVersion = m_server.GetVersion();
     m_dp->SetReader(this);
     m_status = NF_STATUS_SERVER_CHOSEN;
     return NF_OK;

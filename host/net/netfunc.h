@@ -99,6 +99,9 @@ public:
         virtual ~MessageHandler();
         virtual bool Handle(Message *message) = 0;
         void Unregister();
+        // Back into the dispatch, after every handler there now (a handler
+        // that must see a message after others have applied it).
+        void Register();
 
     private:
         bool m_registered = true;
@@ -300,15 +303,31 @@ public:
         Server(const char *address = "127.0.0.1", uint16_t port = 0);
         const char *GetName() const { return m_address.c_str(); }
         uint16_t GetPort() const { return m_port; }
+        // What the server's status answer told: players logged in there and
+        // the round trip of the question in milliseconds (0: no answer).
+        uint16_t GetPlayers() const { return m_players; }
+        uint16_t GetPing() const { return m_ping; }
+        // The build the server wants its players to run; empty: not told.
+        const char *GetVersion() const { return m_version.c_str(); }
+        void SetStatus(uint16_t players, uint16_t ping, const char *version)
+        {
+            m_players = players;
+            m_ping = ping;
+            m_version = version ? version : "";
+        }
         // The record of the server list messages (NF_MSG_SERVERS_STORE and
-        // _REMOVE): key, address\0, u16 port. A body that does not read
-        // whole leaves the server as it was (false).
+        // _REMOVE): key, address\0, u16 port, u16 players, u16 ping,
+        // version\0. A body that does not read whole leaves the server as it
+        // was (false).
         bool Read(const uint8_t *body, int size);
         void Write(NetFrame &frame) const;
 
     private:
         std::string m_address;
         uint16_t m_port;
+        uint16_t m_players = 0;
+        uint16_t m_ping = 0;
+        std::string m_version;
     };
 
     // ---- the object ----------------------------------------------------
@@ -354,6 +373,13 @@ public:
     // (NF_MSG_SERVERS_CLEAR, then one NF_MSG_SERVERS_STORE per server).
     static const char ServersSetting[];
     static std::vector<Server> ParseServers(const char *setting);
+    // Asks the server how many players are on, before any login, on a
+    // connection of its own that is closed again; the answer and its round
+    // trip go into the server (false and 0, 0 when none comes within
+    // timeoutMs).
+    static bool AskServerStatus(Server &server, int timeoutMs);
+    // The same question on a connection that is open already.
+    static bool AskServerStatus(NetConnection *dp, Server &server, int timeoutMs);
     std::vector<Server> &Servers() { return m_servers; }
     int SetTransport(Transport *transport);
     Transport *GetTransport() { return &m_transport; }

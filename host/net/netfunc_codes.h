@@ -111,9 +111,10 @@ enum : uint16_t {
     NF_MSG_CLOSE_GAME = 0x476E,        // c->s: u8 closed (host only)
     NF_MSG_CLEAR_AIPLAYERS = 0x486E,   // c->s: host only; answered by one 0x126E per AI player
     NF_MSG_SET_GAME_SIZE = 0x496E,     // c->s: u16 max players (host only); answered by 0x2B6E to all
+    NF_MSG_SERVER_STATUS = 0x4A6E,     // c->s before or after login: nothing; s->c: u16 players logged in, version\0
 };
 // The last of our own codes.
-constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_SET_GAME_SIZE;
+constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_SERVER_STATUS;
 
 // A game holds 1 to this many players; the host may not set fewer than are in it.
 constexpr int NF_GAME_PLAYERS_MAX = 64;

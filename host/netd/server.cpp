@@ -161,6 +161,11 @@ void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t len
 
 void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
 {
+    // The server list asks before anybody logs in: how many players are on.
+    if (f.code == NF_MSG_SERVER_STATUS) {
+        On_Server_Status(c);
+        return;
+    }
     if (c.state != Login::In) {
         if (c.state == Login::Hello && f.code == NF_MSG_LOGIN_HELLO)
             On_Hello(c, f);
@@ -206,6 +211,19 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
         break;
     default: Drop(c, "not a request", f.code); break;
     }
+}
+
+void NetServer::On_Server_Status(Client &c)
+{
+    int players = 0;
+    for (const auto &e : Clients)
+        if (e.second.state == Login::In)
+            ++players;
+    NetFrame out = Frame_Lobby(NF_MSG_SERVER_STATUS);
+    BodyWriter w(out);
+    w.U16(static_cast<uint16_t>(players));
+    w.String(Config.version.c_str());
+    Send(c, out);
 }
 
 // ---- Login -------------------------------------------------------------

@@ -93,6 +93,7 @@ private:
     void Handle_Lobby(Client &c, const NetFrame &f);
     void Handle_Game_Packet(Client &c, NetFrame &f, bool reliable);
     bool Drop(const Client &c, const char *why, uint16_t code);
+    void On_Server_Status(Client &c);
 
     // Login.
     void On_Hello(Client &c, const NetFrame &f);

@@ -110,10 +110,9 @@ void ns_Transport::Update(NETFunc::Transport *o)
 
 void ns_Server::Update(NETFunc::Server *o)
 {
-    // The library tells a server's address only: no player count, no ping.
     m_name = o->GetName();
-    m_players = 0;
-    m_ping = 0;
+    m_players = o->GetPlayers();
+    m_ping = o->GetPing();
 }
 
 void ns_Session::Update(NETFunc::Session *o)

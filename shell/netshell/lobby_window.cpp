@@ -11,6 +11,7 @@
 #include "common/ovu_resource.h"
 #include "common/ovu_screen.h"
 #include "common/ovu_static.h"
+#include "common/ovu_surface.h"
 #include "common/ovu_ui.h"
 #include "common/ovu_uniqueid.h"
 #include "host/mt7_log.h"

@@ -19,6 +19,7 @@
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_window.h"
+#include "shell/netshell/playerstatswindow.h"
 
 NetShell *g_netshell = nullptr;
 bool g_create_netshell = false;
@@ -62,6 +63,7 @@ ns_Window *MakeLobbyWindow(unsigned long id, OVU_ERRCODE *err)
     switch (id) {
     case 0: return new ConnectionSelectWindow(err);
     case 1: return new ServerSelectWindow(err);
+    case 12: return new PlayerStatsWindow(err);
     default: return nullptr;
     }
 }
@@ -286,6 +288,7 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
     // Back from a game: the library takes the player's setup again, the
     // game's setup comes back from the game's session, and the game is left.
     g_netfunc->ReConnect();
+    g_playersetup = g_netshell->PlayerSetupOf(g_netfunc->GetPlayer());
     g_netfunc->SetPlayerSetup(&g_playersetup);
     SimData *sim = g_shellbase ? g_shellbase->GetSimDataTransfer() : nullptr;
     if (!ns_TakeBackGameSetup(sim, g_gamesetup))

@@ -14,10 +14,8 @@
 #include "common/ovu_action.h"
 #include "common/ovu_shell.h"
 #include "shell/mt7_gearcons.h"
+#include "shell/netshell/setup_records.h"
 
-class NETFunc;
-class nf_GameSetup;
-class nf_PlayerSetup;
 class ns_GameSetupListBox;
 class ns_PlayerSetupListBox;
 class ns_String;
@@ -96,6 +94,10 @@ public:
     // The saved lists of the player and game selection windows, which hand
     // them over when they are built (null: none); saved when the screens go.
     void SetSavedLists(ns_PlayerSetupListBox *players, ns_GameSetupListBox *games);
+    // The saved profile of a network player: the first whose name matches
+    // his in the first 23 characters; else a new one made from his record,
+    // stored in the saved list under a fresh key. A copy, the caller's.
+    nf_PlayerSetup PlayerSetupOf(const NETFunc::Player *player);
 
     ovu_Screen *FindScreen(unsigned long id) override;
     ovu_Screen *LeaveCurrentScreen() override;

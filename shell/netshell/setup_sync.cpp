@@ -18,6 +18,8 @@ const int kMultiPlayerChassis = 2;
 // The player id the library gives a setup that is no player's.
 const uint16_t kNoPlayerId = 64001;
 const unsigned long kSetupButtonReleased = 3;
+// A saved profile is a network player's when their names agree this far.
+const size_t kProfileNameMatch = 23;
 
 }  // namespace
 
@@ -70,6 +72,21 @@ void NetShell::UpdateGameSetup(nf_GameSetup *setup)
         g_netfunc->SetGameSetup(setup);
     if (m_savedGames)
         m_savedGames->Store(setup);
+}
+
+nf_PlayerSetup NetShell::PlayerSetupOf(const NETFunc::Player *player)
+{
+    if (!player)
+        return nf_PlayerSetup();
+    if (m_savedPlayers)
+        for (nf_PlayerSetup *saved : m_savedPlayers->m_items)
+            if (std::strncmp(saved->GetName(), player->GetName(), kProfileNameMatch) == 0)
+                return *saved;
+    nf_PlayerSetup made(player);
+    // The player's own key is none of the list's: the list gives a fresh one.
+    if (m_savedPlayers)
+        m_savedPlayers->Store(&made);
+    return made;
 }
 
 void NetShell::SetSavedLists(ns_PlayerSetupListBox *players, ns_GameSetupListBox *games)

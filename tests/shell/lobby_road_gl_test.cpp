@@ -13,6 +13,8 @@
 #include "host/net/netfunc.h"
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/netshell/connectionselectwindow.h"
+#include "shell/mt7_gearinfo.h"
+#include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/netd_process.h"
@@ -130,6 +132,12 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     Settle();
     EXPECT_EQ(second->SelectedServer()->GetPort(), netd.Port);
     EXPECT_GT(Shades(Capture(RectOf(second->Servers()))), 3u);   // the server's row
+    // Asked before any login: nobody on yet, and the question's round trip.
+    auto *row = dynamic_cast<ns_Item<NETFunc::Server, ns_Server> *>(second->Servers()->GetItemByIndex(0));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->Adapter(), nullptr);
+    EXPECT_EQ(row->Adapter()->m_players, 0);
+    EXPECT_GE(row->Adapter()->m_ping, 1);
 
     // A wrong password: refused, OK may be pressed again; the field shows
     // no clear text.
@@ -152,6 +160,28 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     ASSERT_TRUE(PassUntil([&] { return Screen() == 2; }));
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
     EXPECT_FALSE(Up(second));
+
+    // The gear lab from the lobby: the lobby's screen hides, the gear lab
+    // opens on the player's gear, and leaving it brings the chosen chassis
+    // and variant into the player's setup and the same screen back.
+    g_playersetup.SetGearIndex(0);
+    g_playersetup.SetVariantName("");
+    NetShell::Leave(NetShell::kGearFromLobby, 0);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS) != 0; }));
+    EXPECT_EQ(Screen(), 2u);
+    const std::string chassis = g_gearinfo.chassis.string() ? g_gearinfo.chassis.string() : "";
+    const std::string variant = g_gearinfo.variant.string() ? g_gearinfo.variant.string() : "";
+    ASSERT_FALSE(chassis.empty());
+    EXPECT_STREQ(g_playersetup.GetVariantName(), variant.c_str());
+    g_playersetup.SetVariantName("");
+    Settle();
+    ClickControl(EC_BACK_BACK);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS) == 0 && Screen() == 2; }));
+    EXPECT_EQ(g_playersetup.GetGearIndex(), ns_GameSpecs::GetGearIndex(chassis.c_str()));
+    EXPECT_STREQ(g_playersetup.GetChassisName(), chassis.c_str());
+    EXPECT_STREQ(g_playersetup.GetVariantName(), variant.c_str());
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_LOBBY), 1);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
 
     // Out through the escape menu: the library quits, the main menu shows.
     PushKey(SDLK_ESCAPE, true);

@@ -31,6 +31,36 @@ TEST(NetServerLogin, GoodPasswordWrongPasswordAndUnknownUser)
     EXPECT_TRUE(c.Until([&] { return c[1].Net.Status() == NF_STATUS_LOGGED_IN; }));
 }
 
+TEST(NetServerLogin, TheServerTellsItsPlayersBeforeAnyLogin)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    ASSERT_TRUE(NETFunc::AskServerStatus(at, NET_TEST_DEADLINE_MS));
+    EXPECT_EQ(at.GetPlayers(), 0);
+    EXPECT_GE(at.GetPing(), 1);
+    EXPECT_STREQ(at.GetVersion(), game_version);
+    Net_Clients c(2);
+    ASSERT_EQ(c.Login(0, server.Port(), "alice", "alice-pw"), NF_STATUS_LOGGED_IN);
+    // One that has not logged in yet is not counted.
+    ASSERT_EQ(c.Login(1, server.Port(), "bob", "not-bobs"), NF_STATUS_SERVER_CHOSEN);
+    ASSERT_TRUE(NETFunc::AskServerStatus(at, NET_TEST_DEADLINE_MS));
+    EXPECT_EQ(at.GetPlayers(), 1);
+    // The list message carries what was told; a server that is not there
+    // is listed with neither.
+    NetFrame f = Frame_Lobby(NF_MSG_SERVERS_STORE);
+    at.Write(f);
+    NETFunc::Server back("x", 1);
+    ASSERT_TRUE(back.Read(f.body, f.size));
+    EXPECT_EQ(back.GetPlayers(), 1);
+    EXPECT_EQ(back.GetPing(), at.GetPing());
+    EXPECT_STREQ(back.GetVersion(), game_version);
+    NETFunc::Server gone("127.0.0.1", 1);
+    EXPECT_FALSE(NETFunc::AskServerStatus(gone, 300));
+    EXPECT_EQ(gone.GetPlayers(), 0);
+    EXPECT_EQ(gone.GetPing(), 0);
+}
+
 TEST(NetServerLogin, AOneTimeTicketLogsInOnce)
 {
     Net_Clients c(2);
@@ -48,6 +78,7 @@ TEST(NetServerLogin, AOneTimeTicketLogsInOnce)
         c[i].Net.SetTransport(&internet);
         NETFunc::Server at("127.0.0.1", ticketed.Port());
         ASSERT_EQ(c[i].Net.SetServer(&at), NF_OK);
+        EXPECT_TRUE(c[i].Net.NeedUpdate());   // told before the login
         ASSERT_EQ(c[i].Net.LoginTicket("dave", "00112233445566778899aabbccddeeff"), NF_OK);
         ASSERT_TRUE(c.Until([&] { return c[i].Count(NF_MSG_LOGGED_IN) + c[i].Count(NF_MSG_LOGIN_FAILED) > 0; }));
     }

@@ -267,8 +267,8 @@ TEST_F(ConnectionWindows, CancelOnTheServersDisconnectsAndTheConnectionWindowRet
     EXPECT_TRUE(Showing(first));
 }
 
-// Our server running another build: the version is told at the first
-// login, so a second login on the same library object asks for the update.
+// Our server running another build: the version is told when the server
+// is chosen, so the first OK asks for the update.
 TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
 {
     NetServer server;
@@ -287,14 +287,10 @@ TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
         ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
         Press(second, ServerSelectWindow::kOk);
     };
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
-    EXPECT_TRUE(g_netfunc->NeedUpdate());
-    g_netfunc->Quit();
-    g_netshell->GotoScreen(0);
-
     // OK twice: one dialog. No: it goes and the login goes ahead.
     ASSERT_NO_FATAL_FAILURE(logIn());
+    EXPECT_TRUE(g_netfunc->NeedUpdate());
+    EXPECT_NE(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
     DialogBoxWindow *dialog = ServerSelectWindow::NeedUpdateDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(Showing(dialog));

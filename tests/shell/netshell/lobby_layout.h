@@ -1,7 +1,7 @@
 // The layout blocks the lobby shell needs to stand up in a test of its own:
 // its string tables, the ping text, the connection and server windows with
-// their controls (each at the screen's top-left, 300 by 200) and the two
-// message boxes.
+// their controls (each at the screen's top-left, 300 by 200), the two
+// message boxes and the statistics window.
 #pragma once
 
 #define LOBBY_COLOR " color0 {\n  int fontcolorred 255\n  int fontcolorgreen 255\n  int fontcolorblue 255\n }\n"
@@ -43,4 +43,22 @@ const char kLobbyBlocks[] =
     " passwordtextfield {\n" LOBBY_AT(100, 120, 150, 20) LOBBY_FONT " bool editabletext TRUE\n bool password TRUE\n }\n"
     " okbutton {\n" LOBBY_AT(10, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     " cancelbutton {\n" LOBBY_AT(100, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "playerstatswindow {\n" LOBBY_AT(0, 0, 300, 200)
+    " titlestatictext {\n" LOBBY_AT(10, 5, 200, 16) LOBBY_FONT " string text \"Statistics\"\n }\n"
+    " playerstatsstatictext {\n" LOBBY_AT(10, 20, 200, 16) LOBBY_FONT "}\n"
+    " playerstatslistbox {\n" LOBBY_AT(10, 40, 280, 60) LOBBY_FONT " int itemheight 16\n"
+    "  item {\n" LOBBY_AT(0, 0, 40, 16) LOBBY_FONT "  }\n }\n"
+    " playerstatsteamlistbox {\n" LOBBY_AT(10, 40, 280, 60) LOBBY_FONT " int itemheight 16\n"
+    "  item {\n" LOBBY_AT(0, 0, 40, 16) LOBBY_FONT "  }\n }\n"
+    " playerstatsbeaconlistbox {\n" LOBBY_AT(10, 100, 280, 40) LOBBY_FONT " int itemheight 16\n"
+    "  item {\n" LOBBY_AT(0, 0, 60, 16) LOBBY_FONT "  }\n }\n"
+    " playerstatsflaglistbox {\n" LOBBY_AT(10, 100, 280, 40) LOBBY_FONT " int itemheight 16\n"
+    "  item {\n" LOBBY_AT(0, 0, 40, 16) LOBBY_FONT "  }\n }\n"
+    " team1scorestatictext {\n" LOBBY_AT(10, 145, 60, 16) LOBBY_FONT "}\n"
+    " team1scoretextfield {\n" LOBBY_AT(80, 145, 60, 16) LOBBY_FONT "}\n"
+    " team2scorestatictext {\n" LOBBY_AT(150, 145, 60, 16) LOBBY_FONT "}\n"
+    " team2scoretextfield {\n" LOBBY_AT(220, 145, 60, 16) LOBBY_FONT "}\n"
+    " okbutton {\n" LOBBY_AT(10, 165, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    " cancelbutton {\n" LOBBY_AT(100, 165, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n";

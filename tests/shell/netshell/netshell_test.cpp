@@ -5,10 +5,12 @@
 #include "common/ovu_ui.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/connectionselectwindow.h"
+#include "shell/netshell/file_lists.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_window.h"
 #include "shell/netshell/netshell.h"
 #include "tests/shell/netshell/lobby_layout.h"
+#include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 
 namespace {
@@ -57,9 +59,10 @@ TEST_F(NetShellTest, ScreensAndWindowsByTheirIds)
     Initialize();
     EXPECT_EQ(NETFunc::GameType, 517);
     EXPECT_STREQ(NETFunc::DllPath, "zelk");
-    for (unsigned long id : {4ul, 5ul, 10ul, 12ul, 13ul, 1000ul})
+    for (unsigned long id : {4ul, 5ul, 10ul, 13ul, 1000ul})
         EXPECT_EQ(g_netshell->FindWindow(id), nullptr) << id;
     EXPECT_NE(g_netshell->FindWindow(0), nullptr);
+    EXPECT_NE(g_netshell->FindWindow(12), nullptr);   // on no screen
     for (unsigned long id : {0ul, 1ul, 2ul, 3ul, 4ul, 5ul, 6ul, 7ul, 9ul})
         EXPECT_NE(g_netshell->FindScreen(id), nullptr) << id;
     EXPECT_EQ(g_netshell->FindScreen(8), nullptr);
@@ -176,6 +179,47 @@ TEST_F(NetShellTest, ConnectionWindowBackButtonLeavesTheLobby)
 }  // namespace
 
 namespace {
+
+TEST_F(NetShellTest, APlayerBackFromAGameTakesHisSavedProfileOrANewOne)
+{
+    Pref_Session prefs;
+    Initialize();
+    OVU_ERRCODE err = -99;
+    ns_PlayerSetupListBox saved(&err, 77, Name("serverselectwindow.selectserverlistbox"), nullptr, nullptr,
+                                "players.cfg");
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    g_netshell->SetSavedLists(&saved, nullptr);
+    nf_PlayerSetup ada;
+    ada.SetName("Ada");
+    ada.SetVariantName("Stalker");
+    saved.Store(&ada);
+    nf_PlayerSetup longer;
+    longer.SetName("Abcdefghijklmnopqrstuvwx-saved");
+    longer.SetVariantName("Long");
+    saved.Store(&longer);
+    ASSERT_EQ(saved.m_items.size(), 2u);
+
+    struct Case {
+        const char *player, *variant;
+        size_t records;
+    } cases[] = {
+        {"Ada", "Stalker", 2},
+        // Names that agree in their first 23 characters are the same player's.
+        {"Abcdefghijklmnopqrstuvw-played", "Long", 2},
+        {"Bo", "", 3},   // no profile: a new one, kept in the list
+        {"Bo", "", 3},   // and found the next time
+    };
+    for (const Case &c : cases) {
+        nf_PlayerSetup player;
+        player.SetName(c.player);
+        nf_PlayerSetup got = g_netshell->PlayerSetupOf(&player);
+        EXPECT_STREQ(got.GetVariantName(), c.variant) << c.player;
+        EXPECT_EQ(saved.m_items.size(), c.records) << c.player;
+    }
+    EXPECT_STREQ(saved.m_items.back()->GetName(), "Bo");
+    EXPECT_STREQ(g_netshell->PlayerSetupOf(nullptr).GetName(), "");
+    g_netshell->SetSavedLists(nullptr, nullptr);
+}
 
 TEST_F(NetShellTest, AWebLaunchThatCannotConnectShowsNoScreen)
 {

@@ -1,0 +1,213 @@
+// The lobby's chat box: each kind of line in its style, the sender in
+// brackets (or the chat style's text without one), long lines cut, the
+// input line sent by the box's modes through our server, the shared box,
+// and a layout without a style.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/ovu_bitmapfont.h"
+#include "shell/mt7_textfield.h"
+#include "shell/netshell/chat_box.h"
+#include "shell/netshell/lobby_globals.h"
+#include "tests/shell/widget_fixture.h"
+#include "tests/support/net_session.h"
+
+namespace {
+
+#define CHAT_AT(x, y, w, h) " int xpix " #x "\n int ypix " #y "\n int widthpix " #w "\n int heightpix " #h "\n"
+#define CHAT_FONT " string fontname \"dejavusans.ttf\"\n int fontsize 10\n"
+#define CHAT_STYLE(name, text, r, g, b, bold)                                                                   \
+    " " name " {\n" CHAT_FONT " string text \"" text "\"\n int fontcolorred " #r "\n int fontcolorgreen " #g \
+    "\n int fontcolorblue " #b "\n int boldfont " #bold "\n }\n"
+
+const char kLayout[] =
+    "chat {\n" CHAT_AT(0, 0, 190, 90) CHAT_FONT " int itemheight 14\n"
+    CHAT_STYLE("systemmessage", "***", 255, 255, 0, 0)
+    CHAT_STYLE("errormessage", "!!!", 255, 0, 0, 1)
+    CHAT_STYLE("chatmessage", "someone", 255, 255, 255, 0)
+    CHAT_STYLE("whispermessage", "", 0, 255, 255, 0)
+    CHAT_STYLE("teammessage", "", 0, 255, 0, 0)
+    " inputfield {\n" CHAT_AT(0, 75, 190, 15) CHAT_FONT " bool editabletext TRUE\n }\n"
+    "}\n"
+    "readonly {\n" CHAT_AT(0, 0, 190, 90) CHAT_FONT " int itemheight 14\n"
+    CHAT_STYLE("systemmessage", "***", 255, 255, 0, 0)
+    CHAT_STYLE("errormessage", "!!!", 255, 0, 0, 1)
+    CHAT_STYLE("chatmessage", "someone", 255, 255, 255, 0)
+    CHAT_STYLE("whispermessage", "", 0, 255, 255, 0)
+    CHAT_STYLE("teammessage", "", 0, 255, 0, 0)
+    "}\n"
+    "nostyle {\n" CHAT_AT(0, 0, 190, 90) CHAT_FONT " int itemheight 14\n"
+    CHAT_STYLE("systemmessage", "***", 255, 255, 0, 0)
+    "}\n";
+
+class ChatBoxTest : public ShellWidgetFixture {
+protected:
+    void SetUp() override { StartWidgets(kLayout); }
+    void TearDown() override
+    {
+        delete g_netfunc;
+        g_netfunc = nullptr;
+        ShellWidgetFixture::TearDown();
+    }
+    ns_ChatBox *Make(const char *block)
+    {
+        OVU_ERRCODE err = -99;
+        ns_ChatBox *box = new ns_ChatBox(&err, 30, Name(block), nullptr, nullptr);
+        EXPECT_EQ(err, OVU_ERRCODE_SUCCESS);
+        return Show(box);
+    }
+    // A line as the library hands it on: the text, its terminator, then the
+    // byte that marks an error line.
+    static std::vector<char> Line(const std::string &text, char mark = '\0')
+    {
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back('\0');
+        buffer.push_back(mark);
+        return buffer;
+    }
+    static std::string Shown(ns_ChatBox *box, long row)
+    {
+        ovu_Item *item = box->GetItemByIndex(row);
+        return item && item->GetText() ? item->GetText() : "<none>";
+    }
+    static unsigned int Colour(ns_ChatBox *box, long row)
+    {
+        ovu_Item *item = box->GetItemByIndex(row);
+        return item ? item->GetTextColor() : 0xFFFFFFFFu;
+    }
+};
+
+TEST_F(ChatBoxTest, EachKindOfLineInItsStyle)
+{
+    ns_ChatBox *box = Make("chat");
+    nf_PlayerSetup ada;
+    ada.SetName("Ada");
+    struct Case {
+        NETFunc::Player *sender;
+        char kind, mark;
+        const char *text, *shown;
+        unsigned int colour;
+    } cases[] = {
+        {nullptr, 's', '\0', "Welcome", "*** Welcome", 0x00FFFF},
+        {nullptr, 's', 'e', "No such game", "!!! No such game", 0x0000FF},
+        {&ada, 'a', '\0', "hello", "[Ada:] hello", 0xFFFFFF},
+        {&ada, 'r', '\0', "psst", "[Ada:] psst", 0xFFFF00},
+        {&ada, 'g', '\0', "go left", "[Ada:] go left", 0x00FF00},
+        {nullptr, 'a', '\0', "who?", "[someone:] who?", 0xFFFFFF},
+    };
+    long row = 0;
+    for (const Case &c : cases) {
+        std::vector<char> line = Line(c.text, c.mark);
+        box->Receive(c.sender, c.kind, line.data());
+        ASSERT_EQ(box->NumItems(), row + 1) << c.text;
+        EXPECT_EQ(Shown(box, row), c.shown);
+        EXPECT_EQ(Colour(box, row), c.colour) << c.text;
+        ++row;
+    }
+}
+
+TEST_F(ChatBoxTest, ALongLineIsCutToTheLineBuffer)
+{
+    ns_ChatBox *box = Make("readonly");
+    EXPECT_EQ(box->GetInputField(), nullptr);   // a box to read only
+    std::vector<char> line = Line(std::string(300, 'x'));
+    box->Receive(nullptr, 's', line.data());
+    std::string all;
+    for (long row = 0; row < box->NumItems(); ++row)
+        all += Shown(box, row);
+    EXPECT_EQ(all.size(), ns_ChatBox::kLineSize - 1);
+    EXPECT_EQ(all.substr(0, 4), "*** ");
+}
+
+TEST_F(ChatBoxTest, AMissingStyleFailsTheBox)
+{
+    OVU_ERRCODE err = 0;
+    ns_ChatBox box(&err, 31, Name("nostyle"), nullptr, nullptr);
+    EXPECT_EQ(err, -1);
+}
+
+TEST_F(ChatBoxTest, TheSharedBoxGoesWithItsLastDestroy)
+{
+    OVU_ERRCODE err = -99;
+    ns_ChatBox *one = ns_ChatBox::Create(&err, 32, Name("chat"), nullptr, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ns_ChatBox *two = ns_ChatBox::Create(&err, 33, Name("chat"), nullptr, nullptr);
+    EXPECT_EQ(one, two);
+    EXPECT_EQ(ns_ChatBox::refCount, 2);
+    ns_ChatBox::Destroy();
+    EXPECT_EQ(ns_ChatBox::self, one);
+    ns_ChatBox::Destroy();
+    EXPECT_EQ(ns_ChatBox::self, nullptr);
+    EXPECT_EQ(ns_ChatBox::refCount, 0);
+}
+
+// Typed lines through our server: to everyone, whispered, to the team of a
+// player who has none, a whisper to nobody, and an empty line.
+TEST_F(ChatBoxTest, TypedLinesGoOutByTheBoxsModes)
+{
+    Net_Test_Server server(std::vector<std::pair<std::string, std::string>>{{"ada", "ada-pw"}, {"bo", "bo-pw"}});
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(1);
+    g_netfunc = new NETFunc();
+    ASSERT_EQ(c.Login(0, server.Port(), "bo", "bo-pw"), NF_STATUS_LOGGED_IN);
+    ASSERT_EQ(c[0].Net.Connect(), NF_OK);
+    ns_ChatBox *box = Make("chat");
+    NETFunc::Transport internet(NETFunc::Internet);
+    g_netfunc->SetTransport(&internet);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    ASSERT_EQ(g_netfunc->SetServer(&at), NF_OK);
+    ASSERT_EQ(g_netfunc->Login("ada", "ada-pw"), NF_OK);
+    auto pump = [&] {
+        while (NETFunc::Message *m = g_netfunc->GetMessage()) {
+            g_netfunc->HandleMessage(m);
+            delete m;
+        }
+    };
+    ASSERT_TRUE(c.Until([&] {
+        pump();
+        return NETFunc::GetStatus() == NF_STATUS_LOGGED_IN;
+    }));
+    ASSERT_EQ(g_netfunc->Connect(), NF_OK);
+    const NETFunc::Player *bo = nullptr;
+    ASSERT_TRUE(c.Until([&] {
+        pump();
+        for (const NETFunc::Player &p : g_netfunc->Players())
+            if (std::strcmp(p.GetName(), "bo") == 0)
+                bo = &p;
+        return bo != nullptr;
+    }));
+    NETFunc::Player target = *bo;
+
+    mt7_TextField *field = box->GetInputField();
+    ASSERT_NE(field, nullptr);
+    auto type = [&](const char *text) {
+        field->SetText(text, static_cast<unsigned long>(std::strlen(text)));
+        field->GetAction()->Execute(field, 1, 0);
+    };
+    type("");   // nothing typed: nothing goes
+    type("to all");
+    box->SetGroup(true);   // no team: to everyone
+    type("to my team");
+    box->SetGroup(false);
+    box->SetWhisper(true);
+    type("to nobody");   // no target: dropped
+    EXPECT_STREQ(field->GetRealText(), "");
+    box->SetPlayer(&target);
+    type("just for bo");
+    ASSERT_TRUE(c.Until([&] {
+        pump();
+        return c[0].Chat().size() >= 3;
+    }));
+    EXPECT_EQ(c[0].Chat(), (std::vector<std::string>{"a:to all", "a:to my team", "r:just for bo"}));
+    // Ada sees her own lines to everyone, with her name.
+    ASSERT_TRUE(c.Until([&] {
+        pump();
+        return box->NumItems() >= 2;
+    }));
+    EXPECT_EQ(Shown(box, 0), "[ada:] to all");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The statistics window: the tables and totals each game type shows, team
+// totals from the library's statistics messages (counted with the message
+// that brings them), the clear message, and OK taking the window away.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/ovu_screen.h"
+#include "host/net/netfunc.h"
+#include "shell/mt7_textfield.h"
+#include "shell/netshell/list_boxes.h"
+#include "shell/netshell/netshell.h"
+#include "shell/netshell/playerstatswindow.h"
+#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/shell/widget_fixture.h"
+
+namespace {
+
+class PlayerStatsTest : public ShellWidgetFixture {
+protected:
+    void SetUp() override
+    {
+        StartWidgets(kLobbyBlocks);
+        ASSERT_EQ(NetShell::Initialize(), OVU_ERRCODE_SUCCESS);
+        stats = dynamic_cast<PlayerStatsWindow *>(g_netshell->FindWindow(12));
+        ASSERT_NE(stats, nullptr);
+    }
+    void TearDown() override
+    {
+        delete g_netshell;
+        g_netshell = nullptr;
+        NetShell::DestroyNETFunc();
+        ShellWidgetFixture::TearDown();
+    }
+    bool In(int table) const
+    {
+        ovu_Control *c = stats->FindControl(static_cast<unsigned long>(table));
+        return c && stats->GetChild(c->Id()) == c;
+    }
+    int Children(int table) const
+    {
+        ovu_Control *c = stats->FindControl(static_cast<unsigned long>(table));
+        int n = 0;
+        for (long i = 0; c && i < stats->NumChildren(); ++i)
+            n += stats->GetChildByIndex(i) == c;
+        return n;
+    }
+    bool Shown(int index) const { return !stats->FindControl(static_cast<unsigned long>(index))->IsHidden(); }
+    std::string Total(int field) const
+    {
+        auto *f = dynamic_cast<mt7_TextField *>(stats->FindControl(static_cast<unsigned long>(field)));
+        return f ? f->GetRealText() : "<none>";
+    }
+    // A statistics message of the library's list, as it hands it on.
+    void Deliver(uint16_t code, uint8_t id, int group, int score)
+    {
+        nf_PlayerStat record;
+        NETFunc::KeyStruct key;
+        key.len = 2;
+        key.buf[0] = NF_KEY_AI_PLAYER;
+        key.buf[1] = id;
+        record.SetKey(&key);
+        record.SetName("pilot");
+        record.SetGroup(static_cast<char>(group));
+        record.SetScore(score);
+        record.Pack();
+        NETFunc::Message m(code, record.m_body, record.m_size, NF_LOBBY_MESSAGE_ID);
+        g_netfunc->HandleMessage(&m);
+    }
+
+    PlayerStatsWindow *stats = nullptr;
+};
+
+TEST_F(PlayerStatsTest, EachGameTypeShowsItsTables)
+{
+    enum { P = PlayerStatsWindow::kPlayerTable, T = PlayerStatsWindow::kTeamTable,
+           B = PlayerStatsWindow::kBeaconTable, F = PlayerStatsWindow::kFlagTable };
+    struct Case {
+        int type;
+        bool player, team, beacon, flag, totals;
+    } cases[] = {
+        {0, false, true, false, false, false}, {1, true, false, false, false, false},
+        {2, true, false, true, false, false},  {3, false, true, false, false, false},
+        {4, false, true, false, true, true},
+        {4, false, true, false, true, true},   // again: each table once
+        {5, false, true, false, true, false},  // past the types: the tables stay
+        {-1, false, true, false, true, false},
+    };
+    for (const Case &c : cases) {
+        stats->Update(c.type);
+        EXPECT_EQ(In(P), c.player) << c.type;
+        EXPECT_EQ(In(T), c.team) << c.type;
+        EXPECT_EQ(In(B), c.beacon) << c.type;
+        EXPECT_EQ(In(F), c.flag) << c.type;
+        for (int table : {P, T, B, F})
+            EXPECT_LE(Children(table), 1) << c.type;
+        for (int total : {PlayerStatsWindow::kTeam1Title, PlayerStatsWindow::kTeam1Score,
+                          PlayerStatsWindow::kTeam2Title, PlayerStatsWindow::kTeam2Score})
+            EXPECT_EQ(Shown(total), c.totals) << c.type << " " << total;
+    }
+}
+
+TEST_F(PlayerStatsTest, TeamTotalsFollowTheStatisticsMessages)
+{
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "0");
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "0");
+    Deliver(NF_MSG_STAT_STORE, 1, 1, 30);
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "30");   // with the message that brought it
+    Deliver(NF_MSG_STAT_STORE, 2, 1, 12);
+    Deliver(NF_MSG_STAT_STORE, 3, 2, 7);
+    Deliver(NF_MSG_STAT_STORE, 4, 3, 100);   // in no team
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "42");
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "7");
+    Deliver(NF_MSG_STAT_CHANGE, 3, 2, 9);
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "9");
+    Deliver(NF_MSG_STAT_REMOVE, 1, 1, 0);
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "12");
+    // The clear empties the tables; the totals wait for the next record.
+    NETFunc::Message clear(NF_MSG_STATS_CLEAR, nullptr, 0, NF_LOBBY_MESSAGE_ID);
+    g_netfunc->HandleMessage(&clear);
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "12");
+    auto *flags = dynamic_cast<ns_PlayerStatsFlagListBox *>(stats->FindControl(PlayerStatsWindow::kFlagTable));
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->NumItems(), 0);
+    Deliver(NF_MSG_STAT_STORE, 5, 2, 4);
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "0");
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "4");
+}
+
+TEST_F(PlayerStatsTest, OkAndCancelTakeTheWindowOffTheScreen)
+{
+    NetShell::Enter(0);
+    ovu_Screen *screen = g_netshell->GetCurrentScreen();
+    ASSERT_NE(screen, nullptr);
+    for (int button : {PlayerStatsWindow::kOk, PlayerStatsWindow::kCancel}) {
+        stats->Update(4);
+        ASSERT_EQ(screen->AddWindow(stats, 1), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(ui->GetChild(stats->Id()), stats);
+        ovu_Control *b = stats->FindControl(static_cast<unsigned long>(button));
+        b->GetAction()->Execute(b, 1, 0);   // only a release closes it
+        EXPECT_EQ(ui->GetChild(stats->Id()), stats);
+        b->GetAction()->Execute(b, 3, 0);
+        EXPECT_NE(ui->GetChild(stats->Id()), stats) << button;
+    }
+    NetShell::Leave(0, 0);
+}
+
+}  // namespace
