@@ -158,9 +158,18 @@ public:
     ~Plane_No_Collision() override;
 };
 
+// One of the space craft's turrets: the elevation joint over its "xa"
+// part and the azimuth joint over its "ya" part, held by the craft.
+struct Space_Turret_Pair {
+    Universal_Joint_Class *elevation;
+    Universal_Joint_Class *azimuth;
+};
+constexpr int SPACE_TURRET_SLOTS = 8;
+
 class SpaceCraft_Class : public Moving_Entity_Class {
 public:
     SpaceCraft_Class(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
+    ~SpaceCraft_Class() override;
 
     void Simulate(double dt) override;
     // The frame's movement (a turn and a move along the craft's facing)
@@ -170,8 +179,10 @@ public:
     void Collided(Object_Class *) override {}
     // Once: an explosion, the entity's death (the view stays).
     void Death() override;
+    // The model read again, its turret pairs found anew.
+    void Initialize(char *name, char *definition, char **weapons) override;
     // The point that hits the target, led for the rounds' flight (the
-    // brain's miss is not heeded), for the weapons.
+    // brain's miss is not heeded), for the turrets and the weapons.
     void Aim() override;
     void Aim(Entity_Class *target) override;
     using Moving_Entity_Class::Aim;
@@ -181,8 +192,34 @@ public:
     // The turn rate and the move of this frame: -turn x the turn-radius
     // coefficient about y, and throttle x the top speed along -z.
     void Compute_Movement(float turn, float throttle) override;
+    void ExecutePointTurn(double a) override;
+
+    // Orders: moves on the spot, a recorded path, turns that end facing
+    // the point, tracking and firing; every other type ends at once.
+    void ExecuteOrder(COrder *order, CTerrain &terrain, double dt) override;
+    void FollowPath(COrder *order, double dt);
+    void TurnTo(COrder *order, double dt);
+    // The first turret pair's idle sweep while the brain has nothing to aim
+    // at and lets it scan; called by whoever wants it.
+    void Scan(double dt);
+
+    // The pairs found on the model: slot k over "xa"/"ya" (k 0) or
+    // "xa<k+1>"/"ya<k+1>", both parts needed. Done by Initialize; the old
+    // pairs are let go first.
+    void Find_Turret_Pairs();
+    const Space_Turret_Pair *GetTurretPair(int slot) const
+    {
+        return slot >= 0 && slot < SPACE_TURRET_SLOTS ? turrets[slot] : nullptr;
+    }
+    const Flyer_Scan &GetScan() const { return scan; }
 
 private:
+    void Build_Space_Craft();
+    void Release_Turret_Pairs();
+
     // The turn and the speed the last steering asked for.
     Matrix_3D_Class commanded;
+    Space_Turret_Pair *turrets[SPACE_TURRET_SLOTS] = {};
+    Flyer_Scan scan;
+    CPath *orderPath = nullptr;
 };

@@ -357,3 +357,121 @@ TEST_F(Flyers, AnIdleAircraftSweepsItsWeaponMountToTheOtherSideAndRests)
 }
 
 }  // namespace flyer_orders_test
+
+namespace flyer_orders_test {
+
+// --- Space craft ---------------------------------------------------------------------
+
+TEST_F(Flyers, ASpaceCraftsMovementIsLimitedAndTurnsTheOtherWay)
+{
+    ship->Compute_Movement(2.0f, -3.0f);
+    const Matrix_3D_Class before = *ship->Get_Transform();
+    const double heading = Heading(*ship);
+    ship->PostSimulate(DT);
+    const Vector_3D_Class moved = ship->Get_Transform()->Position() - before.Position();
+    // Backwards at full speed: along +z of a craft that faced -z.
+    EXPECT_NEAR(moved.z, ship->GetMaxSpeed() * DT, 1e-6);
+    EXPECT_NEAR(moved.x, 0.0, 1e-6);
+    // A positive steer swings its nose toward -x, by the turn-radius
+    // coefficient a frame.
+    EXPECT_NEAR(Heading(*ship) - heading, ship->GetSteering(), 1e-6);
+}
+
+TEST_F(Flyers, ASpaceCraftsTurnEndsFacingThePoint)
+{
+    const Vector_3D_Class here = ship->Get_Transform()->Position();
+    const Vector_3D_Class point = here + Vector_3D_Class(-100.0, 0.0, 0.0);
+    order_param_union side = Point_Param(point);
+    COrder turn(ORDER_TURNTO, 0, &side, nullptr, nullptr);
+    turn.status = ORDER_STATUS_NEW;
+    Carry_Out(*ship, turn, 2000);
+    ASSERT_EQ(turn.status, ORDER_STATUS_DONE);
+    Vector_3D_Class at = point;
+    EXPECT_LT(std::fabs(AILIB_facing_angle(*ship->Get_Transform(), at)), 2.0 * ship->GetSteering());
+    // A move straight out of its way and the orders it cannot carry out.
+    for (int type : {ORDER_MOVETONODE, ORDER_MOVE_DIRECT, ORDER_LOOKAT, ORDER_CHGWPN, ORDER_SPACE_PATH}) {
+        SCOPED_TRACE(type);
+        COrder order(type, ORDER_FLAG_POINT, &side, nullptr, nullptr);
+        order.status = ORDER_STATUS_NEW;
+        ship->ExecuteOrder(&order, *Terrain, DT);
+        EXPECT_EQ(order.status, ORDER_STATUS_DONE);
+    }
+}
+
+TEST_F(Flyers, ASpaceCraftOnARecordedPathIsHeldUntilThePathMovesIt)
+{
+    COrder path(ORDER_FOLLOW_PATH, 0, nullptr, nullptr, nullptr);
+    path.status = ORDER_STATUS_NEW;
+    ship->ExecuteOrder(&path, *Terrain, DT);
+    EXPECT_EQ(path.status, ORDER_STATUS_RUNNING);
+    EXPECT_TRUE(ship->UsesPathSpeed());
+    const Vector_3D_Class before = ship->Get_Transform()->Position();
+    ship->ExecuteOrder(&path, *Terrain, DT);
+    EXPECT_EQ(path.status, ORDER_STATUS_RUNNING);
+    EXPECT_EQ(ship->GetStickThrottle(), 0.0);
+    EXPECT_EQ(ship->Get_Transform()->Position().x, before.x);
+}
+
+TEST_F(Flyers, ASpaceCraftKeepsLookingAtWhatItTrackedWhenTheTimeIsUp)
+{
+    order_param_union who{};
+    who.p = units[JEEP];
+    COrder track(ORDER_TRACK, ORDER_FLAG_UNIT, &who, nullptr, nullptr);
+    track.status = ORDER_STATUS_NEW;
+    track.time = 0.0;
+    ship->ExecuteOrder(&track, *Terrain, DT);
+    EXPECT_EQ(track.status, ORDER_STATUS_RUNNING);
+    ship->ExecuteOrder(&track, *Terrain, DT);
+    EXPECT_EQ(track.status, ORDER_STATUS_DONE);
+    EXPECT_EQ(ship->GetBrain()->weapons_target, units[JEEP]);
+    // The aircraft lets go.
+    COrder planeTrack(ORDER_TRACK, ORDER_FLAG_UNIT, &who, nullptr, nullptr);
+    planeTrack.status = ORDER_STATUS_NEW;
+    plane->ExecuteOrder(&planeTrack, *Terrain, DT);
+    plane->ExecuteOrder(&planeTrack, *Terrain, DT);
+    EXPECT_EQ(planeTrack.status, ORDER_STATUS_DONE);
+    EXPECT_EQ(plane->GetBrain()->weapons_target, nullptr);
+}
+
+TEST_F(Flyers, AModelWithOnlyTheThirdTurretPartsGetsAPairInThatSlotOnly)
+{
+    Hierarchy_Object_Class *gun = ship->FindBodyPart("LAD");
+    Hierarchy_Object_Class *base = ship->FindBodyPart("RAD");
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(base, nullptr);
+    gun->Set_Name("xa3");
+    base->Set_Name("ya3");
+    ship->Find_Turret_Pairs();
+    for (int k = 0; k < SPACE_TURRET_SLOTS; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(ship->GetTurretPair(k) != nullptr, k == 2);
+    }
+    const Space_Turret_Pair *pair = ship->GetTurretPair(2);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->elevation->Get_Child(), gun) << "the joint over the part";
+    // Aiming: both joints follow the point.
+    Vector_3D_Class point(10.0, 20.0, 30.0);
+    ship->Aim(point);
+    for (Universal_Joint_Class *joint : {pair->elevation, pair->azimuth}) {
+        EXPECT_NE(joint->Get_Mode() & JOINT_POINT_TRACKING, 0);
+        double x, y, z;
+        joint->Get_Target(x, y, z);
+        EXPECT_EQ(z, 30.0);
+    }
+    // The idle sweep drives that pair: after its first wait of 5 s the
+    // azimuth swings to the negative side.
+    Sim_Random_Seed(47);
+    ship->GetBrain()->weapons_target = nullptr;
+    ship->GetBrain()->auto_scan = 1;
+    for (int i = 0; i < 101; ++i)
+        ship->Scan(DT);
+    EXPECT_LT(ship->GetScan().yaw, 0.0f);
+    // Without the brain's leave to scan it stays.
+    ship->GetBrain()->auto_scan = 0;
+    const float yaw = ship->GetScan().yaw;
+    for (int i = 0; i < 20; ++i)
+        ship->Scan(DT);
+    EXPECT_EQ(ship->GetScan().yaw, yaw);
+}
+
+}  // namespace flyer_orders_test
