@@ -246,6 +246,50 @@ void Flyer_End_Recorded_Path(Entity_Class &unit, COrder *order, CPath *path)
             static_cast<unsigned char>((brain->status_bits & ~FLYER_PATH_RESULT_MASK) | FLYER_PATH_RESULT_ARRIVED);
 }
 
+void Flyer_Turn_To(Entity_Class &unit, COrder *order, bool tailFirst)
+{
+    if (order->status == ORDER_STATUS_NEW) {
+        order->status = ORDER_STATUS_RUNNING;
+        order->work_latch = 0;
+        order->work_vector = Flyer_Order_Point(order);
+    }
+    if (order->work_latch) {
+        Flyer_Full_Stop(unit, order);
+        return;
+    }
+    // The two crafts' steering turns opposite ways: the aircraft's facing
+    // error is taken from behind, the space craft's negated.
+    const double facing = AILIB_facing_angle(*unit.Get_Transform(), order->work_vector);
+    const float a = static_cast<float>(tailFirst ? AILIB_opposite_angle(facing) : -facing);
+    if (std::fabs(a) < unit.GetSteering()) {
+        unit.Compute_Movement(a, 0.0f);
+        order->work_latch = 1;
+    } else {
+        unit.Compute_Movement(static_cast<float>(fsign(a)), 0.0f);
+    }
+}
+
+bool Flyer_Path_Step(Entity_Class &unit, COrder *order, double dt, bool horizontal, Vector_3D_Class &to)
+{
+    CBrainContext *brain = unit.GetBrain();
+    CPath *path = brain ? brain->path : nullptr;
+    unit.Compute_Movement(0.0f, 0.0f);
+    Matrix_3D_Class before = *unit.Get_Transform(), moved = before;
+    if (!path || path->UpdateAbsolute(dt, moved)) {
+        Flyer_End_Recorded_Path(unit, order, path);
+        return false;
+    }
+    Vector_3D_Class from = before.Position();
+    to = moved.Position();
+    const double gap = horizontal ? AILIB_quick_distance(from, to) : AILIB_quick_distance3D(from, to);
+    if (gap < FLYER_PATH_MOVED)
+        return false;
+    const float s = static_cast<float>(AILIB_facing_angle(before, to) * FLYER_PATH_STEER);
+    unit.ExecutePointTurn(s);
+    unit.Compute_Movement(s, FLYER_PATH_THROTTLE);
+    return true;
+}
+
 void Flyer_Release_Path(Entity_Class &unit, CPath *&owned)
 {
     if (!owned)
@@ -319,44 +363,16 @@ void Airborne_Vehicle_Class::FollowPath(COrder *order, CTerrain &, double dt)
         Flyer_Begin_Recorded_Path(*this, order, orderPath);
         return;
     }
-    CPath *path = brain ? brain->path : nullptr;
-    Compute_Movement(0.0f, 0.0f);
-    Matrix_3D_Class moved = Transform, before = Transform;
-    if (!path || path->UpdateAbsolute(dt, moved)) {
-        Flyer_End_Recorded_Path(*this, order, path);
+    Vector_3D_Class to;
+    if (!Flyer_Path_Step(*this, order, dt, false, to))
         return;
-    }
-    Vector_3D_Class from = before.Position(), to = moved.Position();
-    if (AILIB_quick_distance3D(from, to) < FLYER_PATH_MOVED)
-        return;
-    const float s = static_cast<float>(AILIB_facing_angle(before, to) * FLYER_PATH_STEER);
-    ExecutePointTurn(s);
-    Compute_Movement(s, FLYER_PATH_THROTTLE);
     LockPosition(to);
     SetDesiredAltitude(to.y - Flyer_Ground_Under(to.x, to.z));
 }
 
-void Airborne_Vehicle_Class::TurnTo(COrder *order, double)
-{
-    if (order->status == ORDER_STATUS_NEW) {
-        order->status = ORDER_STATUS_RUNNING;
-        order->work_latch = 0;
-        order->work_vector = Flyer_Order_Point(order);
-    }
-    if (order->work_latch) {
-        Flyer_Full_Stop(*this, order);
-        return;
-    }
-    // The craft turns its tail to the point: the order ends with the point
-    // straight behind it.
-    const float a = static_cast<float>(AILIB_opposite_angle(AILIB_facing_angle(Transform, order->work_vector)));
-    if (std::fabs(a) < steering) {
-        Compute_Movement(a, 0.0f);
-        order->work_latch = 1;
-    } else {
-        Compute_Movement(static_cast<float>(fsign(a)), 0.0f);
-    }
-}
+// The craft turns its tail to the point: the order ends with the point
+// straight behind it.
+void Airborne_Vehicle_Class::TurnTo(COrder *order, double) { Flyer_Turn_To(*this, order, true); }
 
 void Airborne_Vehicle_Class::Scan(double dt)
 {

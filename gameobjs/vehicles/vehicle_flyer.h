@@ -39,6 +39,15 @@ void Flyer_Fire_Track(Entity_Class &unit, COrder *order, double dt);
 // Looks at the order's unit until the time runs out or it dies; `drop`
 // lets go of it when the time runs out.
 void Flyer_Track(Entity_Class &unit, COrder *order, double dt, bool drop);
+// Steers toward the order's point at full stick, then by the last error
+// below the turn-radius coefficient, and ends one call later. The aircraft
+// turns its tail to the point (`tailFirst`), the space craft its nose.
+void Flyer_Turn_To(Entity_Class &unit, COrder *order, bool tailFirst);
+// One frame along a running recorded path: the path moved on, the order
+// ended when it is done; true when the path carried the unit to `to`
+// (further than a hair, horizontally with `horizontal`), after the unit
+// has turned toward it and steered by its error divided by pi.
+bool Flyer_Path_Step(Entity_Class &unit, COrder *order, double dt, bool horizontal, Vector_3D_Class &to);
 // Stands still; done.
 void Flyer_Full_Stop(Entity_Class &unit, COrder *order);
 // Turns the unit about its own y axis by `a` at once, in place; its body

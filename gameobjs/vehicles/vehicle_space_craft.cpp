@@ -1,16 +1,13 @@
 // The space craft's turret pairs (found on its model, aimed with its
 // weapons, swept while idle) and its orders. The craft moves only by the
 // movement its orders set for the frame: no force acts on it.
-#include <cmath>
 #include <cstdio>
 
-#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/squad.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
-#include "util/processor.h"
 
 namespace {
 
@@ -19,9 +16,6 @@ constexpr float SPACE_TURRET_STEP = 10.0f;
 // base turns all the way round and tilts 3 degrees at most.
 constexpr float SPACE_ELEVATION_LOW = -0.052359871566295624f, SPACE_ELEVATION_HIGH = 1.5707961320877075f;
 constexpr float SPACE_AZIMUTH_TILT = 0.052359871566295624f, SPACE_AZIMUTH_TURN = 3.141592264175415f;
-constexpr double SPACE_PATH_MOVED = 0.00001;
-constexpr double SPACE_PATH_STEER = 0.318309886547513;
-constexpr float SPACE_PATH_THROTTLE = 0.01f;
 constexpr int SPACE_PART_NAME = 8;
 
 Universal_Joint_Class *Space_Turret_Joint(const char *name, Hierarchy_Object_Class *part, float pitchLow,
@@ -107,28 +101,9 @@ void SpaceCraft_Class::ExecuteOrder(COrder *order, CTerrain &, double dt)
     }
 }
 
-void SpaceCraft_Class::TurnTo(COrder *order, double)
-{
-    if (order->status == ORDER_STATUS_NEW) {
-        order->status = ORDER_STATUS_RUNNING;
-        order->work_latch = 0;
-        const double *d = order->params[0].frame.m[0];
-        order->work_vector = Vector_3D_Class(d[0], d[1], d[2]);
-    }
-    if (order->work_latch) {
-        Flyer_Full_Stop(*this, order);
-        return;
-    }
-    // Its steering turns the other way round from the aircraft's, so the
-    // facing error is negated: the order ends with the point ahead.
-    const float a = static_cast<float>(-AILIB_facing_angle(Transform, order->work_vector));
-    if (std::fabs(a) < steering) {
-        Compute_Movement(a, 0.0f);
-        order->work_latch = 1;
-    } else {
-        Compute_Movement(static_cast<float>(fsign(a)), 0.0f);
-    }
-}
+// Its steering turns the other way round from the aircraft's: the order
+// ends with the point ahead.
+void SpaceCraft_Class::TurnTo(COrder *order, double) { Flyer_Turn_To(*this, order, false); }
 
 void SpaceCraft_Class::FollowPath(COrder *order, double dt)
 {
@@ -136,25 +111,15 @@ void SpaceCraft_Class::FollowPath(COrder *order, double dt)
         Flyer_Begin_Recorded_Path(*this, order, orderPath);
         return;
     }
-    CPath *path = brain ? brain->path : nullptr;
-    if (path && path->CheckPause(dt)) {
+    if (brain && brain->path && brain->path->CheckPause(dt)) {
         Vector_3D_Class here = Transform.Position();
         LockPosition(here);
         Compute_Movement(0.0f, 0.0f);
         return;
     }
-    Compute_Movement(0.0f, 0.0f);
-    Matrix_3D_Class moved = Transform, before = Transform;
-    if (!path || path->UpdateAbsolute(dt, moved)) {
-        Flyer_End_Recorded_Path(*this, order, path);
+    Vector_3D_Class to;
+    if (!Flyer_Path_Step(*this, order, dt, true, to))
         return;
-    }
-    Vector_3D_Class from = before.Position(), to = moved.Position();
-    if (AILIB_quick_distance(from, to) < SPACE_PATH_MOVED)
-        return;
-    const float s = static_cast<float>(AILIB_facing_angle(before, to) * SPACE_PATH_STEER);
-    ExecutePointTurn(s);
-    Compute_Movement(s, SPACE_PATH_THROTTLE);
     // No altitude to hold and no lock on the way: the craft is where the
     // path put it.
     Transform.p[0] = to.x;
