@@ -3,15 +3,32 @@
 // the origin of a space terrain, its physics step, thrusters and orders.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/squad.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "render/frame_counter.h"
+#include "terrain/collision.h"
 #include "terrain/terrain.h"
+#include "tests/support/temp_dir.h"
+#include "util/fileio.h"
+#include "util/mesh_cache.h"
 #include "util/processor.h"
+#include "util/timers.h"
+
+#ifndef MT7_BUILD_DATA_DIR
+#error "the space world test loads the data tree the build made"
+#endif
 
 namespace walker_space_test {
 
@@ -273,6 +290,108 @@ TEST_F(WalkerSpace, ASpaceMoveHoldsWhileItsPathIsSolvedAndEndsHeldWhenItIsOver)
     EXPECT_EQ(move.status, ORDER_STATUS_DONE);
     EXPECT_TRUE(gear.IsPositionLocked());
     EXPECT_EQ(gear.GetBrain()->status_bits & 0x6, 0x2);
+}
+
+// --- A space world -----------------------------------------------------------------------
+
+namespace {
+
+std::string Space_Data(const std::string &name)
+{
+    std::ifstream in(std::string(MT7_BUILD_DATA_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A world without a terrain is a space mission: a hull of plating whose
+// deck is at height 0, a gear floating half a unit above it.
+class SpaceWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        init_rsqrt_table();
+        // Files are read from here, whatever folder a test before set.
+        Set_Path("");
+        Install_Entity_Collision_Hooks();
+        for (const char *name : {"mstrgear.bin", "mstrwpns.bin"})
+            dir.write(name, Space_Data(name));
+        for (const char *name : {"warden", "hull"}) {
+            dir.write(name, Space_Data(std::string("objects/") + name));
+            dir.write(std::string(name) + ".m", Space_Data(std::string("objects/") + name + ".m"));
+        }
+        dir.write("space.wld",
+                  "Sky_File { Geometry: dome.x }\n"
+                  "Object_Header { Object_definition_file { Building_Object hull No_Team }\n"
+                  "  Object_World_State { Object_position: 0.0; 0.0; 0.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+                  "Object_Header { Object_definition_file { Bipeded_Object warden Team_2 }\n"
+                  "  Object_World_State { Object_position: 0.0; 0.5; 0.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n");
+        Timer.Set_Time_Mode(0.05);
+        Timer.Reset();
+        Mesh_Cache = new Mesh_Cache_Class;
+        config = new CConfiguration;
+        config->SetWorldFileName("space.wld");
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("space.wld", &drivers, nullptr);
+        World = world;
+        ASSERT_EQ(world->Load_Scene(), 1);
+        for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+            if (auto *g = dynamic_cast<CGear *>(*o))
+                gear = g;
+        ASSERT_NE(gear, nullptr);
+    }
+    void TearDown() override
+    {
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
+        World = nullptr;
+        delete Mesh_Cache;
+        Mesh_Cache = nullptr;
+        Reset_Collision_Hooks();
+        config->Release();
+        Timer.Set_Time_Mode();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    // Frames of the world with the gear's stick held; each a drawn frame
+    // (the collision pass tests a resting hull once a drawn frame).
+    void Run(int frames, float throttle)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            gear->Compute_Movement(0.0f, throttle);
+            Timer.Update_Timer();
+            world->Game_Loop();
+            ++FrameCounter;
+        }
+    }
+
+    Temp_Dir dir;
+    char saved[4096];
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+    CGear *gear = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SpaceWorld, AGearAboveAHullIsPulledOntoItAndWalksIt)
+{
+    ASSERT_NE(Terrain, nullptr);
+    EXPECT_TRUE(Terrain->Is_Space()) << "no terrain file: space";
+    // The boots pull it down onto the deck.
+    Run(40, 0.0f);
+    EXPECT_TRUE(gear->Get_GroundContact());
+    EXPECT_NEAR(gear->Get_Transform()->p[1], 0.0, 0.3);
+    EXPECT_EQ(gear->GetFreeFloatTime(), 0.0);
+    // Forward walks it along the deck, on it.
+    const double z = gear->Get_Transform()->p[2];
+    Run(40, 1.0f);
+    EXPECT_LT(gear->Get_Transform()->p[2], z - 1.0);
+    EXPECT_NEAR(gear->Get_Transform()->p[1], 0.0, 0.3);
+    EXPECT_TRUE(gear->Get_GroundContact());
 }
 
 }  // namespace walker_space_test
