@@ -379,6 +379,7 @@ public:
     void SetMoveAvoid(bool on) { moveFlags = static_cast<uint8_t>(on ? moveFlags | 1 : moveFlags & ~1); }
     bool IsMoveAvoid() const { return (moveFlags & 1) != 0; }
     void UsePathSpeed(bool on) { usePathSpeed = on ? 1 : 0; }
+    bool UsesPathSpeed() const { return usePathSpeed != 0; }
     void TriggerState(int state);
     // Clamped to 0.05 .. 1.
     void SetAimingAccuracy(float a);

@@ -110,6 +110,9 @@ public:
     int GetMovementParticles() const { return movementParticles; }
     bool AreMovementParticlesInWater() const { return movementParticlesInWater; }
     TSurfaceInfo *GetMovementSurface() { return movementSurface; }
+    // The steering and throttle inputs of the last Compute_Movement.
+    double GetStickTurn() const { return stickTurn; }
+    double GetStickThrottle() const { return stickThrottle; }
 
 protected:
     vehicle_new_physics_struct Physics_Core;

@@ -63,7 +63,7 @@ double Aircraft_Draw() { return (Sim_Random() - AIRCRAFT_HALF_DRAW) / AIRCRAFT_H
 
 Airborne_Vehicle_Class::Airborne_Vehicle_Class(char *name, bool userControlled, char *definition, char **weapons)
     : Moving_Entity_Class(name, userControlled, definition, weapons), weaponMount(nullptr), hoverPart(nullptr),
-      hoverBob(nullptr)
+      hoverBob(nullptr), orderPath(nullptr)
 {
     Build_Aircraft();
 }
@@ -74,6 +74,7 @@ Airborne_Vehicle_Class::~Airborne_Vehicle_Class()
         weaponMount->Release();
     delete hoverBob;
     KillMovementParticles();
+    Flyer_Release_Path(*this, orderPath);
 }
 
 void Airborne_Vehicle_Class::Initialize(char *name, char *definition, char **weapons)
@@ -136,9 +137,7 @@ void Airborne_Vehicle_Class::Build_Aircraft()
     desiredAltitude = bandBottom = bandTop = 0.0;
     if (brain)
         brain->ai_control_class = AIRCRAFT_KIND;
-    scanRate = AIRCRAFT_SCAN_RATE;
-    scanTargetYaw = scanTargetPitch = scanYaw = scanPitch = 0.0f;
-    scanTimer = AIRCRAFT_SCAN_FIRST_WAIT;
+    scan.Reset(AIRCRAFT_SCAN_RATE, AIRCRAFT_SCAN_FIRST_WAIT);
     if (motorSound && JukeBox)
         JukeBox->PlaySound(motorSound);
     Vehicle_Body_Rest(Physics_Core, Transform);

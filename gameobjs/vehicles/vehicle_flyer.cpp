@@ -5,6 +5,7 @@
 
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/world/world.h"
 #include "terrain/terrain.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int AIRCRAFT_UNIT_KIND = 7;
 constexpr int SPACE_CRAFT_EXPLOSION = 4;
+constexpr float SPACE_CRAFT_SCAN_RATE = 1.5707963705062866f;
+constexpr float SPACE_CRAFT_SCAN_FIRST_WAIT = 5.0f;
 
 }
 
@@ -20,6 +23,11 @@ Plane_No_Collision::~Plane_No_Collision() = default;
 
 SpaceCraft_Class::SpaceCraft_Class(char *name, bool userControlled, char *definition, char **weapons)
     : Moving_Entity_Class(name, userControlled, definition, weapons)
+{
+    Build_Space_Craft();
+}
+
+void SpaceCraft_Class::Build_Space_Craft()
 {
     SetMobil(true);
     const double r = Vehicle_Body_Radius(*this);
@@ -31,6 +39,8 @@ SpaceCraft_Class::SpaceCraft_Class(char *name, bool userControlled, char *defini
     if (brain)
         brain->ai_control_class = AIRCRAFT_UNIT_KIND;
     Vehicle_Body_Rest(Physics_Core, Transform);
+    Find_Turret_Pairs();
+    scan.Reset(SPACE_CRAFT_SCAN_RATE, SPACE_CRAFT_SCAN_FIRST_WAIT);
 }
 
 void SpaceCraft_Class::Compute_Movement(float turn, float throttle)
@@ -87,6 +97,11 @@ void SpaceCraft_Class::Aim(Entity_Class *target)
 
 void SpaceCraft_Class::Aim(Vector_3D_Class &point)
 {
+    for (Space_Turret_Pair *pair : turrets)
+        if (pair) {
+            pair->elevation->Set_Target(point);
+            pair->azimuth->Set_Target(point);
+        }
     if (weaponAmount != 0 && weaponRack)
         Vehicle_Aim_Weapons(*this, point);
 }

@@ -166,14 +166,32 @@ public:
     virtual void Position(COrder *order, double dt);
     virtual void LookAtTarget(COrder *order, double dt);
     virtual void Special(COrder *order, double dt);
-    // The space orders' executors come with the space mode; until then
-    // they complete at once.
-    virtual void SpaceLand(COrder *order, double) { Complete_Order(order); }
+    // --- Space (vehicle_walker_space.cpp) ------------------------------------
+    // In a space mission the gear floats free on its thrusters, clings to
+    // the surfaces its boots touch and walks them. Its space orders move it
+    // mostly by hand (turning its pose by slerp) and leave contact and
+    // thrust to the space step.
+    virtual void SpaceLand(COrder *order, double dt);
     virtual void SpaceTakeOff(COrder *order, double) { Complete_Order(order); }
-    virtual void SpaceMoveTo(COrder *order, double) { Complete_Order(order); }
-    virtual void SpacePath(COrder *order, double) { Complete_Order(order); }
-    virtual void SpaceTurnTo(COrder *order, double) { Complete_Order(order); }
-    virtual void SpaceTrack(COrder *order, double) { Complete_Order(order); }
+    virtual void SpaceMoveTo(COrder *order, double dt);
+    virtual void SpacePath(COrder *order, double dt);
+    virtual void SpaceTurnTo(COrder *order, double dt);
+    virtual void SpaceTrack(COrder *order, double dt);
+    // One physics step in space (at most 0.1 s; the free-floating clock
+    // counts the whole frame).
+    void SpacePhysicsLoop(double dt) override;
+    void CalculateSpaceControlForces(Vector_3D_Class &force, Vector_3D_Class &torque, double steer, double throttle,
+                                     double dt) override;
+    // The body-frame thrust of the thruster demand, floating free only;
+    // forward thrust also damps the drift across it.
+    void CalculateThrusterForces(Vector_3D_Class &force);
+    // The jets that the translation and rotation demands call for, and
+    // the thruster sound started once and stopped when no jet fires.
+    void ActuateThrusters(Vector_3D_Class translation, Vector_3D_Class rotation, double dt);
+    double GetFreeFloatTime() const { return freeFloatTime; }
+    bool IsThrusterSoundOn() const { return thrusterSoundOn; }
+    int GetThrusterJetCount() const { return thrusterJets; }
+    // --- End of space ----------------------------------------------------------
     // The idle look-around of an AI gear without a target: the torso
     // sweeps to random sides with pauses between.
     virtual void Scan(double dt);
@@ -321,6 +339,12 @@ protected:
     int bubbleEffect = 0;   // the particle effect's handle; 0: none
     C3DNoise *lastStepSound = nullptr;   // one reference
     double magneticReleaseTime = 0.0;
+    // Space (vehicle_walker_space.cpp): time since the gear last touched
+    // anything, whether the thruster sound runs, the jets of the last step.
+    double freeFloatTime = 0.0;
+    bool thrusterSoundOn = false;
+    int thrusterJets = 0;
+    bool Space_Contact() const;
     ANIMATION_DATA *animationSlots[ANIMATION_SLOTS] = {};
     void Release_Animation_Slots();
     void Build_Velocity_Node();
