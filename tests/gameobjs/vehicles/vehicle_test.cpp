@@ -27,6 +27,9 @@
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/vehicles/vehicle_chicken.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
+#include "gameobjs/vehicles/vehicle_mount.h"
 #include "terrain/collision.h"
 #include "gameobjs/weapons/weapon.h"
 #include "render/camera.h"
@@ -226,7 +229,10 @@ TEST_F(Vehicles, StayOnTheGroundThroughManyFrames)
         // aircraft's random bobble, which shakes it now and then.
         const bool shaken = dynamic_cast<Airborne_Vehicle_Class *>(units[i]) != nullptr;
         EXPECT_LT(std::fabs(m.p[0] - start[i].x) + std::fabs(m.p[2] - start[i].z), shaken ? 3.0 : 0.01);
-        EXPECT_NEAR(m.m[1][1], 1.0, shaken ? 0.1 : 1e-6) << "upright";
+        // A mount stands on four sprung legs of unequal hang: it leans
+        // by a degree or two.
+        const bool legged = dynamic_cast<CMount *>(units[i]) != nullptr;
+        EXPECT_NEAR(m.m[1][1], 1.0, shaken ? 0.1 : legged ? 0.01 : 1e-6) << "upright";
     }
     // The tank's lift balances its weight two units over the floor, where
     // it settles, bobbing less and less.
