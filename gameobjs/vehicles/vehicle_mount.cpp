@@ -223,6 +223,7 @@ void CMount::CalculateGroundContactForces(Vector_3D_Class &force)
 
 void CMount::PostSimulate(double dt)
 {
+    eyeMatrixValid = false;
     if (!IsSleeping())
         Vehicle_PostSimulate(*this, dt);
     if (positionLocked) {

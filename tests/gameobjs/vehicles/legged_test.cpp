@@ -188,6 +188,37 @@ TEST_F(Legged, ASunkLegIsFullyCompressedAndOnlyTheLastSinkingCounts)
     EXPECT_EQ(mount.GetGroundPenetration(), 0.0);
 }
 
+// The mount on a slope, its legs' ground set each step: it leans onto the
+// slope rather than away from it.
+TEST_F(Legged, AMountSettlesOntoASlope)
+{
+    struct Case {
+        double rise_x, rise_z;   // ground height per unit of x and of z
+    } cases[] = {{0.2, 0.0}, {-0.2, 0.0}, {0.0, 0.2}, {0.0, -0.2}};
+    for (const Case &c : cases) {
+        Probe_Mount mount(4.0);
+        mount.Set_Height(0.0);
+        const double length = std::sqrt(1.0 + c.rise_x * c.rise_x + c.rise_z * c.rise_z);
+        const Vector_3D_Class normal = (1.0 / length) * Vector_3D_Class(-c.rise_x, 1.0, -c.rise_z);
+        for (int step = 0; step < 200; ++step) {
+            for (int i = 0; i < CMount::LEGS; ++i) {
+                tagWheelSuspensionClass &leg = mount.GetLeg(i);
+                Vector_3D_Class W;
+                mount.Get_Transform()->Vector_Transform(&W, &leg.attachPoint, 1);
+                leg.groundPoint = Vector_3D_Class(W.x, c.rise_x * W.x + c.rise_z * W.z, W.z);
+                leg.groundPlane.Normal = normal;
+            }
+            mount.MainPhysicsLoop(0.02);
+        }
+        const Vector_3D_Class up = mount.Get_Transform()->Row(1);
+        SCOPED_TRACE(c.rise_x);
+        SCOPED_TRACE(c.rise_z);
+        // The body's up leans the way the slope's normal does.
+        EXPECT_GT(up.x * normal.x + up.z * normal.z, 0.0);
+        EXPECT_GT(up.y, 0.95);
+    }
+}
+
 TEST_F(Legged, TheLegDamperIsCappedAtTwoAndAHalfMasses)
 {
     Probe_Mount mount(4.0);
