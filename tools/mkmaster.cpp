@@ -1,7 +1,9 @@
 // mkmaster CATALOGUE_DIR OUT_DIR: writes the simulation's master lists
 // (OUT_DIR/mstrgear.bin, OUT_DIR/mstrwpns.bin), each chassis's unit
 // definition text and each weapon geometry's weapon definition text
-// (OUT_DIR/objects/<file>) from the game catalogue.
+// (OUT_DIR/objects/<file>) from the game catalogue, and the definition
+// text of each unit of units.cat (mounts, soldiers, chicken walkers,
+// turrets: units the gear master list does not hold).
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -66,6 +68,16 @@ int main(int argc, char **argv)
         gears.push_back(record);
         std::string text = Write_Entity_Text(d);
         if (!Write(out + "/objects/" + chassis.file, text.data(), text.size()))
+            return 1;
+    }
+    for (const Cat_Chassis &unit : catalogue.units) {
+        Entity_Definition d;
+        if (!Chassis_Definition(catalogue, unit, &d, &error)) {
+            fprintf(stderr, "mkmaster: %s\n", error.c_str());
+            return 1;
+        }
+        std::string text = Write_Entity_Text(d);
+        if (!Write(out + "/objects/" + unit.file, text.data(), text.size()))
             return 1;
     }
     Bytes gear = Master_List_Envelope(Gear_Master_List({}, gears));

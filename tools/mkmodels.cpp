@@ -7,6 +7,11 @@
 //   OBJECTS_DIR/<file>.m   every weapon geometry file of the catalogue: a
 //                          breech and a barrel with the firing node "POF"
 //                          at the muzzle
+//   OBJECTS_DIR/<file>.m   every unit of units.cat: a four-legged mount
+//                          (body "BDA", eye "pov"), a soldier (torso "BDB",
+//                          head "BDC", thruster mount "TST"), a chicken
+//                          walker (body "BDA" on two long legs) and a turret
+//                          (traverse "-YA" carrying the elevation "-XA")
 //   OBJECTS_DIR/skydome.x  the sky dome, a DirectX text mesh of radius 1
 //                          (the world scales it) textured by "sky1.bmp"
 // Each model is written as a DirectX text mesh first, read with the game's
@@ -268,6 +273,71 @@ Part Chassis_Model(const Cat_Chassis &c)
     return root;
 }
 
+// A unit of units.cat, drawn with +z forward (turned round at the end),
+// feet or base at 0; its hard points where its kind carries its weapons.
+Part Unit_Model(const Cat_Chassis &c)
+{
+    const double s = 0.55 + 0.1 * c.stats.size;
+    Part root{c.file, {0, 0, 0}, {}, {}};
+    const std::string &kind = c.vehicle_class;
+    auto gun = [&](const std::string &hp, Vec at) {
+        return Part{hp, at, {Centred(0, 0, 0, 0.4 * s, 0.4 * s, 0.8 * s, "Frame")}, {}};
+    };
+    if (kind == "mount") {
+        // A beast's body on four legs, a rider's gun on its back.
+        const double hip = 2.0 * s;
+        Part body{"BDA", {0, hip, 0}, {Centred(0, 0.5 * s, 0, 1.6 * s, 1.0 * s, 3.6 * s, "Hull")}, {}};
+        body.children.push_back({"neck", {0, 0.8 * s, 1.9 * s}, {Centred(0, 0.3 * s, 0.3 * s, 0.6 * s, 0.9 * s, 0.9 * s, "Hull")}, {}});
+        body.children.push_back({"pov", {0, 1.6 * s, 0.6 * s}, {}, {}});
+        for (size_t i = 0; i < c.hard_points.size(); ++i)
+            body.children.push_back(gun(c.hard_points[i], {0.4 * (i % 2 ? -1.0 : 1.0) * s, 1.2 * s, 0.4 * s}));
+        Part legs{"legs", {0, 0, 0}, {}, {}};
+        for (double x : {-0.6, 0.6})
+            for (double z : {-1.3, 1.3})
+                legs.boxes.push_back(Centred(x * s, hip / 2, z * s, 0.4 * s, hip, 0.4 * s, "Frame"));
+        root.children = {legs, body};
+    } else if (kind == "infantry") {
+        // A man-sized walker: legs, the torso "BDB" at the hips with the
+        // head "BDC", the rifle's hard point, "TST" on the back and the eye.
+        const double leg = 0.9, body = 0.8, width = 0.25;
+        Part legs{"legs", {0, 0, 0}, {Centred(-width, leg / 2, 0, 0.2, leg, 0.25, "Frame"), Centred(width, leg / 2, 0, 0.2, leg, 0.25, "Frame")}, {}};
+        Part lower{"LLB", {0, 0, 0}, {}, {legs}};
+        Part torso{"BDB", {0, leg, 0}, {Centred(0, body / 2, 0, 2 * width + 0.2, body, 0.35, "Hull")}, {}};
+        torso.children.push_back({"BDC", {0, body + 0.15, 0}, {Centred(0, 0, 0, 0.25, 0.3, 0.25, "Canopy")}, {}});
+        torso.children.push_back({"TST", {0, body * 0.6, -0.25}, {}, {}});
+        torso.children.push_back({"pov", {0, body + 0.2, 0.15}, {}, {}});
+        for (const std::string &hp : c.hard_points)
+            torso.children.push_back({hp, {width + 0.15, body * 0.6, 0.3}, {Centred(0, 0, 0, 0.1, 0.1, 0.7, "Frame")}, {}});
+        root.children = {lower, torso};
+    } else if (kind == "chicken") {
+        // A body "BDA" on two long legs bent backward, guns under its chin.
+        const double hip = 3.5 * s;
+        Part legs{"LLB", {0, 0, 0}, {}, {}};
+        for (double x : {-0.7, 0.7}) {
+            legs.boxes.push_back(Centred(x * s, hip * 0.75, -0.4 * s, 0.4 * s, hip * 0.5, 0.4 * s, "Frame"));
+            legs.boxes.push_back(Centred(x * s, hip * 0.25, 0.0, 0.4 * s, hip * 0.5, 0.4 * s, "Frame"));
+            legs.boxes.push_back(Centred(x * s, 0.1 * s, 0.3 * s, 0.6 * s, 0.2 * s, 1.2 * s, "Frame"));
+        }
+        Part body{"BDA", {0, hip, 0}, {Centred(0, 0.6 * s, 0.3 * s, 2.0 * s, 1.2 * s, 2.6 * s, "Hull")}, {}};
+        body.children.push_back({"pov", {0, 1.0 * s, 1.6 * s}, {}, {}});
+        for (size_t i = 0; i < c.hard_points.size(); ++i)
+            body.children.push_back(gun(c.hard_points[i], {(i % 2 ? -0.8 : 0.8) * s, 0.1 * s, 1.5 * s}));
+        root.children = {legs, body};
+    } else {
+        // A fixed base; the head "-YA" traverses on it and the gun "-XA"
+        // elevates in the head, with the hard points on the gun.
+        Part base{"base", {0, 0, 0}, {Centred(0, 0.6 * s, 0, 2.4 * s, 1.2 * s, 2.4 * s, "Frame")}, {}};
+        Part elevation{"-XA", {0, 0.4 * s, 0.3 * s}, {Centred(0, 0, 0.6 * s, 0.5 * s, 0.5 * s, 1.6 * s, "Canopy")}, {}};
+        for (const std::string &hp : c.hard_points)
+            elevation.children.push_back(gun(hp, {0, 0, 1.2 * s}));
+        Part head{"-YA", {0, 1.2 * s, 0}, {Centred(0, 0.4 * s, 0, 1.6 * s, 0.8 * s, 1.6 * s, "Hull")}, {elevation}};
+        head.children.push_back({"pov", {0, 0.9 * s, 0.5 * s}, {}, {}});
+        root.children = {base, head};
+    }
+    Face_Forward(root);
+    return root;
+}
+
 // Hull colours by vehicle class, so that kinds tell apart at a glance.
 Material Hull_Colour(const std::string &kind)
 {
@@ -276,18 +346,21 @@ Material Hull_Colour(const std::string &kind)
         double r, g, b;
     } colours[] = {{"gear", 0.85, 0.45, 0.10},    {"smallgear", 0.80, 0.70, 0.20}, {"largegear", 0.60, 0.25, 0.15},
                    {"strider", 0.55, 0.55, 0.30}, {"frame", 0.45, 0.55, 0.25},     {"mount", 0.50, 0.40, 0.30},
-                   {"wheel", 0.40, 0.45, 0.35},   {"hover", 0.30, 0.50, 0.60},     {"vtol", 0.50, 0.50, 0.55}};
+                   {"wheel", 0.40, 0.45, 0.35},   {"hover", 0.30, 0.50, 0.60},     {"vtol", 0.50, 0.50, 0.55},
+                   {"infantry", 0.35, 0.40, 0.25}, {"chicken", 0.55, 0.35, 0.40}, {"turret", 0.45, 0.45, 0.50}};
     for (const auto &c : colours)
         if (kind == c.kind)
             return {"Hull", c.r, c.g, c.b};
     return {"Hull", 0.7, 0.7, 0.7};
 }
 
-std::string Chassis_Text(const Cat_Chassis &c)
+std::string Model_Text(const Cat_Chassis &c, const Part &model)
 {
     return X_HEADER + Material_Text(Hull_Colour(c.vehicle_class)) + Material_Text({"Frame", 0.30, 0.30, 0.32}) +
-           Material_Text({"Canopy", 0.15, 0.20, 0.25}) + Frame_Text(Chassis_Model(c));
+           Material_Text({"Canopy", 0.15, 0.20, 0.25}) + Frame_Text(model);
 }
+
+std::string Chassis_Text(const Cat_Chassis &c) { return Model_Text(c, Chassis_Model(c)); }
 
 // A dome of radius 1 from a little below the horizon to the top; the
 // texture runs from the top of the image (zenith) to its foot (horizon and
@@ -432,6 +505,9 @@ int main(int argc, char **argv)
     Set_Path("");
     for (const Cat_Chassis &chassis : catalogue.chassis)
         if (!Make_Binary(chassis.file, Chassis_Text(chassis)))
+            return 1;
+    for (const Cat_Chassis &unit : catalogue.units)
+        if (!Make_Binary(unit.file, Model_Text(unit, Unit_Model(unit))))
             return 1;
     for (const std::string &file : catalogue.geometry_files)
         if (!Make_Binary(file, Weapon_Text(file)))

@@ -10,6 +10,9 @@
 #include "gameobjs/vehicles/vehicle_ground.h"
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/vehicles/vehicle_chicken.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
+#include "gameobjs/vehicles/vehicle_mount.h"
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
 

@@ -4,6 +4,7 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/input_binding.h"
+#include "dynamics/wheel_suspension.h"
 #include "gameobjs/weapons/weapon.h"
 #include "math3d/quat.h"
 #include "models/animation.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr float VEHICLE_PATH_SLOPE = 0.866f;
 // Reticles that lock on a unit rather than a point.
 constexpr uint16_t VEHICLE_LOCKING_RETICLE = 3, VEHICLE_MORTAR_RETICLE = 4;
+constexpr double SUSPENSION_RATE_STEP = 1e-5;
+// The damper's force is capped at this share of m |rate| / h.
+constexpr double SUSPENSION_DAMPING_CAP = 0.05;
 
 }
 
@@ -232,4 +236,53 @@ void Put_Vehicle_State(packet &p, uint16_t type, Entity_Class &unit, const Vecto
     Put_Packet_Frame(p, VEHICLE_MOVEMENT, *unit.Get_Movement());
     if (aim)
         Put_Packet_Vector(p, VEHICLE_AIM_POINT, *aim);
+}
+
+void Suspension_Compress(tagWheelSuspensionClass &leg, const Matrix_3D_Class &frame, double &penetration)
+{
+    Vector_3D_Class P;
+    frame.Vector_Transform(&P, &leg.attachPoint, 1);
+    double d = P.y - leg.groundPoint.y;
+    leg.groundContact = true;
+    if (d < 0.0) {
+        penetration = std::max(penetration, -d);
+        d = 0.0;
+    } else {
+        penetration = 0.0;
+    }
+    if (d > leg.travelLength) {
+        leg.groundContact = false;
+        d = leg.travelLength;
+    }
+    leg.previousTravel = leg.travel;
+    leg.travel = leg.travelLength > 0.0 ? std::clamp(1.0 - d / leg.travelLength, 0.0, 1.0) : 1.0;
+}
+
+Vector_3D_Class Suspension_Push(const tagWheelSuspensionClass &leg, double mass, double h)
+{
+    const double spring = leg.travel * leg.springStiffness;
+    const double rate = h > SUSPENSION_RATE_STEP ? (leg.travel - leg.previousTravel) / h : 0.0;
+    double damper = rate * leg.damping * leg.travelLength;
+    if (h > SUSPENSION_RATE_STEP) {
+        const double limit = SUSPENSION_DAMPING_CAP * mass * std::fabs(rate) / h;
+        if (std::fabs(damper) > limit)
+            damper = damper > 0.0 ? limit : -limit;
+    }
+    return (spring + damper) * leg.groundPlane.Normal;
+}
+
+void Suspension_Land(Matrix_3D_Class &transform, Vector_3D_Class &velocity, double penetration, double &severity)
+{
+    transform.p[1] += penetration;
+    const double G = PHYSICS_GRAVITATIONAL_CONSTANT;
+    double &vy = velocity.y;
+    if (vy >= 0.0)
+        return;
+    if (vy >= -2.0 * G)
+        severity = 0.0;
+    else if (vy < -4.0 * G)
+        severity = 1.0;
+    else
+        severity = (std::fabs(vy) - 2.0 * G) / (4.0 * G - 2.0 * G);
+    vy = 0.0;
 }

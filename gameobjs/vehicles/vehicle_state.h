@@ -13,6 +13,7 @@
 #include "host/net_packet.h"
 
 class CPath;
+class tagWheelSuspensionClass;
 
 // The radius a vehicle's mass and inertia are sized by: its bounding
 // sphere's, but at least 1, so that a unit whose model is missing still
@@ -53,6 +54,22 @@ float Vehicle_Throttle_Keys();
 // Every weapon of the unit's rack takes `point` as its target, but for a
 // locking reticle (types 3 and 4), which follows the brain's target unit.
 void Vehicle_Aim_Weapons(Entity_Class &unit, const Vector_3D_Class &point);
+// Sprung legs and wheels (tagWheelSuspensionClass records used as data):
+// the compression (travel, 0 extended or off the ground .. 1 home) of
+// one from the height of its attachment point, placed by `frame`, over
+// the ground point under it. A sunk attachment point raises `penetration`
+// to its depth; one above the ground clears it, so that the depth left
+// after a pass is the deepest sinking after the last support above the
+// ground. A support without stroke counts as home.
+void Suspension_Compress(tagWheelSuspensionClass &leg, const Matrix_3D_Class &frame, double &penetration);
+// The push of one support along its ground normal after Suspension_Compress:
+// spring plus damper, the damper capped at 0.05 x mass x |rate| / h (and
+// none for a step of 0.00001 s or less).
+Vector_3D_Class Suspension_Push(const tagWheelSuspensionClass &leg, double mass, double h);
+// A body sunk into the ground by `penetration` is lifted out; a fall is
+// stopped and rated: 0 up to twice g, 1 beyond four times g, linear
+// between. Leaves `severity` alone when the body was not falling.
+void Suspension_Land(Matrix_3D_Class &transform, Vector_3D_Class &velocity, double penetration, double &severity);
 // Metres per second of one point of a definition's Movement1.
 constexpr double MOVEMENT_TO_SPEED = 6.0 * 0.278;
 // The turn-radius coefficient of a manoeuvrability rating.

@@ -478,15 +478,3 @@ void Biped_Gear_Class::CreateEntryPacket(packet *p)
 }
 
 // CGear and CFrame live in vehicle_gear*.cpp and vehicle_frame.cpp.
-
-CInfantery::CInfantery(char *name, bool userControlled, char *definition, char **weapons)
-    : Biped_Gear_Class(name, userControlled, definition, weapons)
-{}
-
-CMount::CMount(char *name, bool userControlled, char *definition, char **weapons)
-    : Biped_Gear_Class(name, userControlled, definition, weapons)
-{}
-
-ChickenWalkerClass::ChickenWalkerClass(char *name, bool userControlled, char *definition, char **weapons)
-    : Biped_Gear_Class(name, userControlled, definition, weapons)
-{}

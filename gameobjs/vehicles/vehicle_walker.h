@@ -608,20 +608,8 @@ protected:
     bool hover;
 };
 
-class CInfantery : public Biped_Gear_Class {
-public:
-    CInfantery(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
-};
-
-class CMount : public Biped_Gear_Class {
-public:
-    CMount(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
-};
-
-class ChickenWalkerClass : public Biped_Gear_Class {
-public:
-    ChickenWalkerClass(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
-};
+// The infantry, the mount and the chicken walker live in
+// vehicle_infantry.h, vehicle_mount.h and vehicle_chicken.h.
 
 // --- Weapon handling: animation callbacks (vehicle_walker_weapons.cpp) -------
 // Registered with the animation manager; the argument is the animated body

@@ -20,9 +20,6 @@ const Vector_3D_Class WHEELED_ZERO(0.0, 0.0, 0.0);
 constexpr double WHEELED_LONGEST_STEP = 1.0 / 15.0;
 constexpr double WHEELED_INPUT_ZERO = 1e-5;
 constexpr double WHEELED_STEER_DEAD = 0.05;
-constexpr double WHEELED_RATE_STEP = 1e-5;
-// The damper's force is capped at this share of m |rate| / h.
-constexpr double WHEELED_DAMPING_CAP = 0.05;
 // The AI aims the guns only at targets within this distance.
 constexpr double WHEELED_AIM_REACH = 300.0;
 constexpr double WHEELED_SCAN_REST = 1e-5;
@@ -202,19 +199,7 @@ void Wheel_Vehicle_Class::CalculateGroundContactForces(Vector_3D_Class &force)
                                 Physics_Core.transform.p[2], groundPlane);
     if (groundPenetration <= 0.0)
         return;
-    Transform.p[1] += groundPenetration;
-    const double G = PHYSICS_GRAVITATIONAL_CONSTANT;
-    double &vy = Physics_Core.velocity.y;
-    if (vy < 0.0) {
-        // A landing between twice and four times g hurts more the harder it is.
-        if (vy >= -2.0 * G)
-            landingSeverity = 0.0;
-        else if (vy < -4.0 * G)
-            landingSeverity = 1.0;
-        else
-            landingSeverity = (std::fabs(vy) - 2.0 * G) / (4.0 * G - 2.0 * G);
-        vy = 0.0;
-    }
+    Suspension_Land(Transform, Physics_Core.velocity, groundPenetration, landingSeverity);
     groundContact = true;
 }
 
@@ -247,36 +232,13 @@ void Wheel_Vehicle_Class::CalculateSuspensionForce(Vector_3D_Class &force, Vecto
                                                    tagWheelSuspensionClass &wheel, double h)
 {
     CalculateSuspensionCompression(wheel);
-    const double S = wheel.travel * wheel.springStiffness;
-    const double rate = h > WHEELED_RATE_STEP ? (wheel.travel - wheel.previousTravel) / h : 0.0;
-    double D = rate * wheel.damping * wheel.travelLength;
-    if (h > WHEELED_RATE_STEP) {
-        const double limit = WHEELED_DAMPING_CAP * Physics_Core.mass * std::fabs(rate) / h;
-        if (std::fabs(D) > limit)
-            D = D > 0.0 ? limit : -limit;
-    }
-    force = (S + D) * wheel.groundPlane.Normal;
+    force = Suspension_Push(wheel, Physics_Core.mass, h);
     torque = WHEELED_ZERO;
 }
 
 void Wheel_Vehicle_Class::CalculateSuspensionCompression(tagWheelSuspensionClass &wheel)
 {
-    Vector_3D_Class P;
-    Transform.Vector_Transform(&P, &wheel.attachPoint, 1);
-    double d = P.y - wheel.groundPoint.y;
-    wheel.groundContact = true;
-    if (d < 0.0) {
-        groundPenetration = std::max(groundPenetration, -d);
-        d = 0.0;
-    } else {
-        groundPenetration = 0.0;
-    }
-    if (d > wheel.travelLength) {
-        wheel.groundContact = false;
-        d = wheel.travelLength;
-    }
-    wheel.previousTravel = wheel.travel;
-    wheel.travel = wheel.travelLength > 0.0 ? 1.0 - d / wheel.travelLength : 1.0;
+    Suspension_Compress(wheel, Transform, groundPenetration);
 }
 
 void Wheel_Vehicle_Class::CalculateTranslationalDampingForces(Vector_3D_Class &force)

@@ -92,6 +92,33 @@ TEST_F(Catalogue_Files, IndicesAndErrors)
     EXPECT_NE(error_.find("weapons.cat:3: loads DEFAULT MAXIMUM"), std::string::npos) << error_;
 }
 
+TEST_F(Catalogue_Files, UnitsOfTheirOwnFileTakeAKindAndKeepTheirFilesApart)
+{
+    const std::string chassis = "chassis \"A\" {\n file a\n class gear\n}\n";
+    dir_.write("units.cat", "unit \"M\" {\n kind mount\n file m\n hardpoints HP1\n stats size 3 armor 6\n}\n"
+                            "unit \"T\" {\n kind turret\n file t\n}\n");
+    ASSERT_TRUE(load(chassis)) << error_;
+    ASSERT_EQ(cat_.units.size(), 2u);
+    EXPECT_EQ(cat_.chassis.size(), 1u) << "units are not numbered with the chassis";
+    EXPECT_EQ(cat_.units[0].vehicle_class, "mount");
+    EXPECT_EQ(cat_.units[0].stats.armor, 6);
+    EXPECT_EQ(cat_.units[1].vehicle_class, "turret");
+    EXPECT_EQ(cat_.units[1].index, 2);
+    struct Case {
+        const char *units;
+        const char *error;
+    } cases[] = {
+        {"unit \"X\" {\n kind boat\n file x\n}\n", "unknown unit kind"},
+        {"unit \"X\" {\n kind mount\n file a\n}\n", "repeats a file"},
+        {"chassis \"X\" {\n file x\n class gear\n}\n", "expected \"unit\""},
+    };
+    for (const Case &c : cases) {
+        dir_.write("units.cat", c.units);
+        EXPECT_FALSE(load(chassis)) << c.units;
+        EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
+    }
+}
+
 TEST(Catalogue, TheGamesCatalogueReads)
 {
     Catalogue cat;
@@ -100,6 +127,12 @@ TEST(Catalogue, TheGamesCatalogueReads)
     EXPECT_GE(cat.chassis.size(), 18u);
     EXPECT_EQ(cat.weapon_classes.size(), 4u);
     EXPECT_FALSE(cat.perks.empty());
+    // A mount, a soldier, a chicken walker and a turret.
+    ASSERT_EQ(cat.units.size(), 4u);
+    EXPECT_EQ(cat.units[0].vehicle_class, "mount");
+    EXPECT_EQ(cat.units[1].vehicle_class, "infantry");
+    EXPECT_EQ(cat.units[2].vehicle_class, "chicken");
+    EXPECT_EQ(cat.units[3].vehicle_class, "turret");
 }
 
 } // namespace

@@ -256,6 +256,34 @@ bool read_chassis(const Cat_Statement &s, Cat_Chassis *c, std::string *error)
     return true;
 }
 
+// A unit of units.cat: a chassis block whose "kind" line stands for the
+// vehicle class.
+bool read_unit(const Cat_Statement &s, Cat_Chassis *c, std::string *error)
+{
+    Cat_Statement plain = s;
+    plain.block.clear();
+    std::string kind;
+    for (const Cat_Statement &b : s.block) {
+        if (b.words[0] != "kind") {
+            plain.block.push_back(b);
+            continue;
+        }
+        if (!need(b, 2, error))
+            return false;
+        kind = b.words[1];
+    }
+    Cat_Statement cls = s;
+    cls.block.clear();
+    cls.words = {"class", "mount"};
+    plain.block.push_back(cls);
+    if (!read_chassis(plain, c, error))
+        return false;
+    if (kind != "mount" && kind != "infantry" && kind != "chicken" && kind != "turret")
+        return fail(s, "unknown unit kind \"" + kind + "\"", error);
+    c->vehicle_class = kind;
+    return true;
+}
+
 bool Is_Simulation_Weapon_Line(const std::string &k)
 {
     for (const char *line : {"firing_node", "sounds", "timing", "bursts", "bullet", "reticle", "flash", "trail",
@@ -444,6 +472,21 @@ bool Load_Catalogue(const std::string &dir, Catalogue *cat, std::string *error)
             if (v.item.empty() || v.item.size() > 8 || !variantItems.insert(upper8(v.item)).second)
                 return fail(s, "variant item \"" + v.item + "\" is empty, too long or not unique", error);
         cat->chassis.push_back(c);
+    }
+
+    std::vector<Cat_Statement> units;
+    if (std::ifstream(dir + "/units.cat") && !read_file(dir, "units.cat", &units, error))
+        return false;
+    for (const Cat_Statement &s : units) {
+        if (s.words[0] != "unit")
+            return fail(s, "expected \"unit\"", error);
+        Cat_Chassis c;
+        if (!read_unit(s, &c, error))
+            return false;
+        if (!chassisFiles.insert(upper8(c.file)).second)
+            return fail(s, "unit \"" + c.name + "\" repeats a file in its first 8 characters", error);
+        c.index = static_cast<int>(cat->units.size()) + 1;
+        cat->units.push_back(c);
     }
 
     std::set<std::string> codes;

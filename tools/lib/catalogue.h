@@ -102,6 +102,10 @@ struct Cat_Perk {
 
 struct Catalogue {
     std::vector<Cat_Chassis> chassis;
+    // units.cat: the units that are no chassis (mounts, soldiers, chicken
+    // walkers, turrets); their vehicle_class is their kind: "mount",
+    // "infantry", "chicken" or "turret". Not numbered with the chassis.
+    std::vector<Cat_Chassis> units;
     std::vector<Cat_Weapon_Class> weapon_classes;
     std::vector<std::string> geometry_files;  // index i + 1
     std::vector<Cat_Perk> perks;
@@ -110,7 +114,8 @@ struct Catalogue {
     const Cat_Weapon *Find_Weapon(const std::string &code) const;
 };
 
-// Reads chassis.cat, weapons.cat, perks.cat and rules.cat from dir.
+// Reads chassis.cat, weapons.cat, perks.cat and rules.cat from dir, and
+// units.cat when there is one.
 bool Load_Catalogue(const std::string &dir, Catalogue *out, std::string *error);
 
 // "HP1".."HP8" give 0..7, "GRE" 8; -1 otherwise.

@@ -27,6 +27,9 @@
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/vehicles/vehicle_chicken.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
+#include "gameobjs/vehicles/vehicle_mount.h"
 #include "terrain/collision.h"
 #include "gameobjs/weapons/weapon.h"
 #include "render/camera.h"
@@ -84,6 +87,11 @@ const std::vector<Vehicle_Case> &Cases()
         {"Turret_Object", "rhino", Is<CTurret>(), PACKET_TURRET_STATE},
         // A four-wheeled car whose back pair runs on tracked runners.
         {"Jeep_Object", "rhino", Is<CJeep_Class>(), PACKET_JEEP_STATE},
+        // The units of units.cat on their own models.
+        {"Mount_Object", "pacer", Is<CMount>(), PACKET_GEAR_STATE},
+        {"Infantery_Object", "trooper", Is<CInfantery>(), PACKET_GEAR_STATE},
+        {"ChickenWalker_Object", "stalker", Is<ChickenWalkerClass>(), PACKET_GEAR_STATE},
+        {"Turret_Object", "redoubt", Is<CTurret>(), PACKET_TURRET_STATE},
     };
     return cases;
 }
@@ -226,7 +234,10 @@ TEST_F(Vehicles, StayOnTheGroundThroughManyFrames)
         // aircraft's random bobble, which shakes it now and then.
         const bool shaken = dynamic_cast<Airborne_Vehicle_Class *>(units[i]) != nullptr;
         EXPECT_LT(std::fabs(m.p[0] - start[i].x) + std::fabs(m.p[2] - start[i].z), shaken ? 3.0 : 0.01);
-        EXPECT_NEAR(m.m[1][1], 1.0, shaken ? 0.1 : 1e-6) << "upright";
+        // A mount stands on four sprung legs of unequal hang: it leans
+        // by a degree or two.
+        const bool legged = dynamic_cast<CMount *>(units[i]) != nullptr;
+        EXPECT_NEAR(m.m[1][1], 1.0, shaken ? 0.1 : legged ? 0.01 : 1e-6) << "upright";
     }
     // The tank's lift balances its weight two units over the floor, where
     // it settles, bobbing less and less.
@@ -351,6 +362,7 @@ TEST_F(Vehicles, AimingKeepsTheLedAimPoint)
 namespace {
 
 constexpr int DROVER = 5, RHINO_CAR = 11;
+constexpr int PACER = 12, TROOPER = 13, STALKER = 14, REDOUBT = 15;
 constexpr double G = PHYSICS_GRAVITATIONAL_CONSTANT;
 
 CJeep_Class *Jeep_At(std::vector<Entity_Class *> units, int i) { return dynamic_cast<CJeep_Class *>(units.at(i)); }
@@ -953,7 +965,7 @@ TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
     std::vector<Entity_Class *> units = Units();
     Camera_Class camera;
     Run(20);   // settled
-    for (int i : {DROVER, SKIMMER, KESTREL}) {
+    for (int i : {DROVER, SKIMMER, KESTREL, PACER, STALKER}) {
         SCOPED_TRACE(Cases()[i].kind);
         Entity_Class *unit = units[i];
         const Vector_3D_Class start = unit->Get_Transform()->Position();
@@ -963,7 +975,10 @@ TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
             unit->UpdateControls(camera, *Terrain, 0.05);
             Run(1);
         }
-        EXPECT_LT(unit->Get_Transform()->p[2], start.z - 3.0) << "forward is along -z";
+        // The chicken walker, idle in its animation, drags its feet: it
+        // still goes forward, only slower.
+        const double ahead = i == STALKER ? 1.0 : 3.0;
+        EXPECT_LT(unit->Get_Transform()->p[2], start.z - ahead) << "forward is along -z";
         left.setValue(1.0f);
         for (int frame = 0; frame < 20; ++frame) {
             unit->UpdateControls(camera, *Terrain, 0.05);
@@ -1020,6 +1035,44 @@ TEST_F(Vehicles, RemoteCopiesTakeTheSendersAimAndSkipAnUnreadableRate)
     for (int i : {DROVER, SKIMMER, KESTREL, 9})
         units[i]->Network_Process_Animation(0, std::nanf(""));
     Run(2);
+}
+
+}  // namespace vehicle_test
+
+namespace vehicle_test {
+
+TEST_F(Vehicles, TheUnitsOfTheirOwnCatalogueStandOnTheirModels)
+{
+    std::vector<Entity_Class *> units = Units();
+    ASSERT_EQ(units.size(), Cases().size());
+    Run(40);
+    // The mount stands on its four legs, each on the ground.
+    auto *mount = dynamic_cast<CMount *>(units[PACER]);
+    ASSERT_NE(mount, nullptr);
+    EXPECT_NE(mount->GetPOVNode(), nullptr);
+    EXPECT_NE(mount->GetParticlesNode(), nullptr);
+    EXPECT_TRUE(mount->Get_GroundContact());
+    for (int i = 0; i < CMount::LEGS; ++i) {
+        EXPECT_TRUE(mount->GetLeg(i).groundContact) << i;
+        EXPECT_GT(mount->GetLeg(i).travel, 0.0) << i;
+        EXPECT_LT(mount->GetLeg(i).travel, 1.0) << i;
+    }
+    // The soldier bleeds from its thruster mount and has its hundred points.
+    auto *soldier = dynamic_cast<CInfantery *>(units[TROOPER]);
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_NE(soldier->GetParticlesNode(), nullptr);
+    EXPECT_EQ(soldier->GetLifePoints(), 100);
+    // The chicken walker has no torso joints; the turret aims on two.
+    auto *walker = dynamic_cast<ChickenWalkerClass *>(units[STALKER]);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->GetTorsoYawJoint(), nullptr);
+    auto *turret = dynamic_cast<CTurret *>(units[REDOUBT]);
+    ASSERT_NE(turret, nullptr);
+    ASSERT_NE(turret->GetYawJoint(), nullptr);
+    ASSERT_NE(turret->GetPitchJoint(), nullptr);
+    EXPECT_EQ(turret->FindBodyPart("JYA"), turret->GetYawJoint());
+    EXPECT_EQ(turret->FindBodyPart("JXA"), turret->GetPitchJoint());
+    EXPECT_GT(turret->GetWeaponAmount(), 0);
 }
 
 }  // namespace vehicle_test
