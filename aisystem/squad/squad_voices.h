@@ -6,6 +6,8 @@
 // Main thread only (the tables are constant and may be read anywhere).
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ const char *SquadMate_Voice_Name(unsigned int slot);
 // cell that does not follow the form gives what it named up to the fault
 // and clears `ok`.
 std::vector<std::string> SquadMate_Voice_Files(const char *prefix, const char *cell, bool *ok = nullptr);
+// Each clip of a voice ("0005A", "0012") with the classes that register it.
+std::map<std::string, std::set<unsigned int>> SquadMate_Voice_Clips(const SquadMate_Voice &voice);
 // A new voice of the slot's personality for `owner`; null past the last slot.
 SquadMate_Dialog_Provider *SquadMate_Make_Voice(unsigned int slot, Entity_Class *owner);
 
