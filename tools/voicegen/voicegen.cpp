@@ -1,11 +1,16 @@
 // voicegen ESPEAK SOX TABLE OUT_DIR LIST_FILE: speaks one squadmate voice's
 // lines (the text table TABLE, data/voices/NAME.txt) with the speech
-// synthesiser ESPEAK at the table's pitch and speed, filters each through
-// SOX to the table's radio band as a 22 050 Hz 16-bit mono WAV file
-// (OUT_DIR/drx0005a.wav, the clip names the voice's tables in the game
-// register), and writes their sound-list entries to LIST_FILE. Every clip
-// the game's tables name for the voice needs exactly one line, under a
-// class that registers it. Each WAV file is read back with the game's RIFF
+// synthesiser ESPEAK at the table's pitch and speed, filters them through
+// SOX to the table's radio band at 22 050 Hz, 16-bit mono, writes each
+// line's WAV file (OUT_DIR/drx0005a.wav, the clip names the voice's tables
+// in the game register), and their sound-list entries to LIST_FILE. Every
+// clip the game's tables name for the voice needs exactly one line, under a
+// class that registers it.
+//
+// Starting the synthesiser costs more than speaking a line, so the whole
+// voice is spoken in one run, a long break after each line, and cut at the
+// breaks; should the cut not give one piece per line, each line is spoken
+// on its own instead. Each WAV file is read back with the game's RIFF
 // reader. The two programs are run directly (no shell); the spoken text
 // goes to the synthesiser in a file.
 #include <spawn.h>
@@ -14,6 +19,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "aisystem/squad/squad_voices.h"
+#include "tools/lib/voice_split.h"
 #include "tools/lib/voice_table.h"
 #include "tools/lib/wav_writer.h"
 #include "util/riff_wav.h"
@@ -103,7 +110,8 @@ const SquadMate_Voice *Find_Voice(const std::string &name)
     return nullptr;
 }
 
-bool Check_Wav(const std::string &path)
+// Reads a 22050 Hz 16-bit mono WAV file's samples (null: only checks it).
+bool Read_Wav(const std::string &path, std::vector<int16_t> *samples)
 {
     std::string bytes;
     Riff_Wav_Info info;
@@ -113,29 +121,93 @@ bool Check_Wav(const std::string &path)
         std::fprintf(stderr, "voicegen: %s is no 22050 Hz 16-bit mono WAV file\n", path.c_str());
         return false;
     }
+    if (samples) {
+        samples->resize(info.Data_Length / 2);
+        for (size_t i = 0; i < samples->size(); ++i)
+            (*samples)[i] = int16_t(uint16_t(info.Data[2 * i] | (info.Data[2 * i + 1] << 8)));
+    }
     return true;
+}
+
+// Writes samples [first, end) as a WAV file and reads it back.
+bool Write_Clip(const std::vector<int16_t> &samples, const Voice_Segment &s, const std::string &path)
+{
+    const size_t frames = s.end - s.first;
+    const std::string bytes = Wav_Write_Mono16((double(frames) + 0.5) / VOICE_RATE, int(VOICE_RATE), [&](double t) {
+        const size_t i = s.first + size_t(std::lround(t * VOICE_RATE));
+        return i < s.end ? samples[i] / 32767.0 : 0.0;
+    });
+    return Wav_Write_File(path, bytes) && Read_Wav(path, nullptr);
+}
+
+// The text in the synthesiser's markup: the few characters it reserves
+// are written as entities.
+std::string Markup(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
 }
 
 struct Speaker {
     std::string espeak, sox, out;
     const Voice_Table &table;
 
-    bool Speak(const Voice_Line &l, const std::string &file) const
+    std::string Scratch(const char *what) const { return out + "/." + Lower(table.name) + what; }
+
+    // Speaks a text file (markup or plain) and filters it into `wav`.
+    bool Say(const std::string &text_file, bool markup, const std::string &wav) const
     {
-        const std::string text = out + "/." + Lower(table.name) + ".line.txt";
-        const std::string raw = out + "/." + Lower(table.name) + ".raw.wav";
-        const std::string wav = out + "/" + file;
-        if (!Wav_Write_File(text, l.text + "\n"))
-            return false;
+        const std::string raw = Scratch(".raw.wav");
+        std::vector<std::string> say{espeak, "-v", table.espeak, "-p", std::to_string(table.pitch), "-s",
+                                     std::to_string(table.speed), "-w", raw, "-f", text_file};
+        if (markup)
+            say.insert(say.begin() + 1, "-m");
         // No dither: the same text gives the same bytes each build.
-        bool ok = Run({espeak, "-v", table.espeak, "-p", std::to_string(table.pitch), "-s",
-                       std::to_string(table.speed), "-w", raw, "-f", text}) &&
-                  Run({sox, "-D", "-V1", raw, "-r", std::to_string(VOICE_RATE), "-c", "1", "-b", "16", "-e",
-                       "signed-integer", wav, "highpass", std::to_string(table.band_low), "lowpass",
-                       std::to_string(table.band_high), "norm", "-1"}) &&
-                  Check_Wav(wav);
-        std::remove(text.c_str());
+        const bool ok = Run(say) && Run({sox, "-D", "-V1", raw, "-r", std::to_string(VOICE_RATE), "-c", "1", "-b",
+                                         "16", "-e", "signed-integer", wav, "highpass",
+                                         std::to_string(table.band_low), "lowpass", std::to_string(table.band_high),
+                                         "norm", "-1"});
         std::remove(raw.c_str());
+        return ok;
+    }
+
+    // The whole voice in one run, cut at the breaks; false when the cut
+    // does not give one piece per line.
+    bool Speak_All(const std::vector<std::string> &files) const
+    {
+        const std::string text = Scratch(".lines.ssml");
+        const std::string wav = Scratch(".all.wav");
+        std::string ssml = "<speak>";
+        for (const Voice_Line &l : table.lines)
+            ssml += Markup(l.text) + "<break time=\"" + std::to_string(VOICE_SPLIT_BREAK_MS) + "ms\"/>\n";
+        ssml += "</speak>\n";
+        std::vector<int16_t> samples;
+        std::vector<Voice_Segment> pieces;
+        bool ok = Wav_Write_File(text, ssml) && Say(text, true, wav) && Read_Wav(wav, &samples) &&
+                  Voice_Split(samples, int(VOICE_RATE), files.size(), &pieces);
+        for (size_t i = 0; ok && i < files.size(); ++i)
+            ok = Write_Clip(samples, pieces[i], out + "/" + files[i]);
+        std::remove(text.c_str());
+        std::remove(wav.c_str());
+        return ok;
+    }
+
+    bool Speak_One(const Voice_Line &l, const std::string &file) const
+    {
+        const std::string text = Scratch(".line.txt");
+        const std::string wav = out + "/" + file;
+        const bool ok = Wav_Write_File(text, l.text + "\n") && Say(text, false, wav) && Read_Wav(wav, nullptr);
+        std::remove(text.c_str());
         return ok;
     }
 };
@@ -163,12 +235,18 @@ int main(int argc, char **argv)
     if (!Check_Lines(table, *voice, where))
         return 1;
     const Speaker speaker{argv[1], argv[2], argv[4], table};
+    std::vector<std::string> files;
     std::string list = "# " + std::string(voice->name) + "'s lines, made by voicegen from " + where + "\n";
     for (const Voice_Line &l : table.lines) {
-        const std::string file = Lower(std::string(voice->prefix) + l.clip + ".wav");
-        if (!speaker.Speak(l, file))
-            return 1;
-        list += Voice_List_Entry(file);
+        files.push_back(Lower(std::string(voice->prefix) + l.clip + ".wav"));
+        list += Voice_List_Entry(files.back());
+    }
+    if (!speaker.Speak_All(files)) {
+        std::fprintf(stderr, "voicegen: %s: the lines spoken at once did not cut apart; speaking each alone\n",
+                     where.c_str());
+        for (size_t i = 0; i < files.size(); ++i)
+            if (!speaker.Speak_One(table.lines[i], files[i]))
+                return 1;
     }
     if (!Wav_Write_File(argv[5], list)) {
         std::fprintf(stderr, "voicegen: cannot write %s\n", argv[5]);
