@@ -156,6 +156,10 @@ function(mt7_add_data)
   if(TARGET test_sound)
     add_dependencies(test_sound sim_data world_data)
     target_compile_definitions(test_sound PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
+    # The squadmates' voices are in the data tree when the speech tools are.
+    if(MT7_ESPEAK AND MT7_SOX)
+      target_compile_definitions(test_sound PRIVATE MT7_VOICES=1)
+    endif()
   endif()
   # The play-through runs the built program on the whole data tree.
   if(TARGET test_play_gl)

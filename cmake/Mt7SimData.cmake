@@ -8,7 +8,8 @@
 #   data/objects/<chassis file>       each chassis's unit definition
 #                                     (all three from data/catalogue)
 #   data/sounds.lst, data/*.wav       the sound list and its samples
-#                                     (from data/catalogue/sounds.cat)
+#                                     (from data/catalogue/sounds.cat, and
+#                                     the squadmates' lines from data/voices)
 
 function(mt7_add_sim_data)
   set(data ${MT7_DATA_DIR})
@@ -42,11 +43,16 @@ function(mt7_add_sim_data)
     VERBATIM)
   # The samples lie beside the list, where the item cache finds "wav" items.
   set(sound_outputs ${data}/sounds.lst)
+  # The squadmates' voices add their entries after the catalogue's.
+  mt7_add_voices(voice_lists)
+  string(REPLACE ";" "|" voice_parts "${voice_lists}")
   add_custom_command(
     OUTPUT ${sound_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${data}
     COMMAND sndmake ${CMAKE_SOURCE_DIR}/data/catalogue ${data}
-    DEPENDS sndmake ${CMAKE_SOURCE_DIR}/data/catalogue/sounds.cat
+    COMMAND ${CMAKE_COMMAND} -DTARGET=${data}/sounds.lst -DPARTS=${voice_parts}
+            -P ${CMAKE_SOURCE_DIR}/cmake/Mt7AppendFiles.cmake
+    DEPENDS sndmake ${CMAKE_SOURCE_DIR}/data/catalogue/sounds.cat ${voice_lists}
     COMMENT "Making the simulation's sounds"
     VERBATIM)
   add_custom_target(sim_data ALL DEPENDS ${terrain_outputs} ${font_outputs} ${master_outputs} ${sound_outputs})

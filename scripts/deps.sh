@@ -9,6 +9,8 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev libdeflate-dev libx11-dev
   libglib2.0-dev libfreetype-dev libenet-dev xvfb xauth fonts-dejavu-core
   python3
+  # The squadmates' spoken lines (tools/voicegen).
+  espeak-ng sox
 )
 
 missing=()

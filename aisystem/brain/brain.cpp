@@ -8,6 +8,7 @@
 #include "aisystem/brain/tactics.h"
 #include "aisystem/script/script.h"
 #include "aisystem/squad/squad.h"
+#include "aisystem/squad/squadmate.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/bullet.h"
@@ -702,6 +703,10 @@ CBrain_Manager_Class::CBrain_Manager_Class()
 {
     tactical_manager = new Tactical_Manager_Class;
     Global_Tactical_Manager = tactical_manager;
+    // The squadmates' voices live as long as the brain manager.
+    if (Global_Dialog_Manager)
+        Global_Dialog_Manager->Release();
+    Global_Dialog_Manager = new SquadMate_Dialog_Manager;
     BuildDefconTable();
     Sim_Random_Seed(Global_AI_Seed ? Global_AI_Seed : static_cast<uint32_t>(time(nullptr)));
     Global_AI_Radar_List.Purge();
@@ -719,6 +724,10 @@ CBrain_Manager_Class::~CBrain_Manager_Class()
     if (Global_Tactical_Manager == tactical_manager)
         Global_Tactical_Manager = nullptr;
     delete tactical_manager;
+    if (Global_Dialog_Manager) {
+        Global_Dialog_Manager->Release();
+        Global_Dialog_Manager = nullptr;
+    }
 }
 
 void CBrain_Manager_Class::BuildDefconTable()

@@ -122,8 +122,8 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
     EXPECT_EQ(ControlText(EC_PILOT_0_SW_CHASSIS), "Ranger");
     EXPECT_GT(team[0].m_threat, 0);
     EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
-    EXPECT_EQ(ControlText(362), "Kestrel");
-    EXPECT_EQ(ControlText(368), "Mako");
+    EXPECT_EQ(ControlText(362), "Quorra");
+    EXPECT_EQ(ControlText(368), "Rasko");
     const long total = team[0].m_threat + team[1].m_threat + team[2].m_threat;
     EXPECT_NE(ControlText(EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY).find(std::to_string(total)), std::string::npos);
     EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
@@ -136,16 +136,16 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
         EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_LAUNCH));
     EXPECT_FALSE(shell->IsWindowShown(EW_PILOT_0));
-    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 4), "Kestrel");
-    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 6 + 4), "Mako");
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 4), "Quorra");
+    EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 6 + 4), "Rasko");
     EXPECT_TRUE(SwitchOn(EC_R_PILOT_S_1_SW));
     EXPECT_TRUE(SwitchOn(EC_R_PILOT_S_1_SW + 1));
     EXPECT_TRUE(shell->GetWindow(EW_R_PILOT_S_1 + 2)->IsDisabled());   // nobody in the third slot
 
-    // Kestrel stays home; Mako takes the first squadmate place.
+    // Quorra stays home; Rasko takes the first squadmate place.
     Click(EC_R_PILOT_S_1_SW);
     EXPECT_TRUE(PassUntil([&] { return !SwitchOn(EC_R_PILOT_S_1_SW); }));
-    // Mako keeps the second place he took; accepting closes the gap.
+    // Rasko keeps the second place he took; accepting closes the gap.
     EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], -1);
     EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], 1);
     EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW + 1), "2");
@@ -153,14 +153,14 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
     Click(EC_LOW_ACCEPT_SQUAD_BTN);
     EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     EXPECT_FALSE(shell->IsWindowShown(EW_R_PILOT_1));
-    EXPECT_EQ(Text(team[1].m_name), "Mako");
+    EXPECT_EQ(Text(team[1].m_name), "Rasko");
     EXPECT_EQ(team[1].m_status, mt7_Pilot::IN_TEAM);
     EXPECT_EQ(team[2].m_status, mt7_Pilot::SWITCHED_OFF);
-    EXPECT_EQ(ControlText(362), "Mako");
-    EXPECT_NE(ControlText(368), "Mako");
+    EXPECT_EQ(ControlText(362), "Rasko");
+    EXPECT_NE(ControlText(368), "Rasko");
     EXPECT_TRUE(shell->GetWindow(EW_PILOT_2)->IsDisabled());
 
-    // Launch: the block carries the player and Mako only.
+    // Launch: the block carries the player and Rasko only.
     Click(EC_LOW_LAUNCH_BTN);
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
     EXPECT_EQ(shell->GoLaunch(), 1);
@@ -171,7 +171,7 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
     ASSERT_EQ(sp.nPilots, 2);
     EXPECT_STREQ(sp.pilots[0].name.c_str(), "Ada");
     EXPECT_STREQ(sp.pilots[0].gear.chassis.c_str(), "Ranger");
-    EXPECT_STREQ(sp.pilots[1].name.c_str(), "Mako");
+    EXPECT_STREQ(sp.pilots[1].name.c_str(), "Rasko");
     EXPECT_STREQ(sp.pilots[1].gear.chassis.c_str(), "Hornet");
 }
 
@@ -191,7 +191,7 @@ TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeep
     EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_ACCEPT_SQUAD));
     EXPECT_EQ(mt7_PilotModification::m_squad_detail, 0);
-    EXPECT_EQ(Text(shell->GetSquadConstruction()->FirstTeam()[2].m_name), "Mako");
+    EXPECT_EQ(Text(shell->GetSquadConstruction()->FirstTeam()[2].m_name), "Rasko");
     // Back again: the pilot screen with its buttons.
     Click(EC_BACK_BACK);
     EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
@@ -203,11 +203,11 @@ TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
 {
     ASSERT_NO_FATAL_FAILURE(ToBriefing());
     mt7_Team &reserve = shell->GetSquadConstruction()->ReserveTeam();
-    ASSERT_EQ(Text(reserve[1].m_name), "Mako");
+    ASSERT_EQ(Text(reserve[1].m_name), "Rasko");
     reserve[1].m_status = mt7_Pilot::SWITCHED_OFF;
     Click(EC_LOW_SQUAD_BTN);
     ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_SQUAD));
-    // Mako's picture says so; Kestrel's says nothing.
+    // Rasko's picture says so; Quorra's says nothing.
     EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 6 + 1), "Unavailable");
     EXPECT_EQ(ControlText(EC_R_PILOT_1_SW + 1), "");
     EXPECT_TRUE(shell->GetWindow(EW_R_PILOT_S_1 + 1)->IsDisabled());
@@ -226,31 +226,31 @@ TEST_F(CampaignRoad, MemberRowsAreRadiosAndThePilotListExchangesMembers)
     EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 0);
     auto *first = dynamic_cast<ovu_Switch *>(shell->GetControl(358));
     ASSERT_NE(first, nullptr);
-    // Kestrel's row becomes the active one; the player's row goes off.
+    // Quorra's row becomes the active one; the player's row goes off.
     first->SetState(1);
     EXPECT_EQ(mt7_PilotModification::m_active_pilot->number, 1);
     EXPECT_FALSE(SwitchOn(EC_PILOT_0_SW));
     first->SetState(0);   // the active row stays on
     EXPECT_TRUE(SwitchOn(358));
 
-    // The pilot list names every squad mate; choosing Mako for Kestrel's
+    // The pilot list names every squad mate; choosing Rasko for Quorra's
     // row exchanges the two members.
     shell->ShowWindow(EW_PILOT_POPUPLIST);
     auto *list = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_PILOT_POPUPLIST_PL_PILOT));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->NumItems(), static_cast<long>(shell->GetSquadConstruction()->Inventory().Nodes().GetCount()));
-    long mako = -1;
+    long rasko = -1;
     for (long i = 0; i < list->NumItems(); ++i)
-        if (std::string(list->GetItemByIndex(i)->GetText()) == "Mako")
-            mako = i;
-    ASSERT_GE(mako, 0);
-    list->SelectItem(mako);
+        if (std::string(list->GetItemByIndex(i)->GetText()) == "Rasko")
+            rasko = i;
+    ASSERT_GE(rasko, 0);
+    list->SelectItem(rasko);
     Settle();
     mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
-    EXPECT_EQ(Text(team[1].m_name), "Mako");
-    EXPECT_EQ(Text(team[2].m_name), "Kestrel");
-    EXPECT_EQ(ControlText(362), "Mako");
-    EXPECT_EQ(ControlText(368), "Kestrel");
+    EXPECT_EQ(Text(team[1].m_name), "Rasko");
+    EXPECT_EQ(Text(team[2].m_name), "Quorra");
+    EXPECT_EQ(ControlText(362), "Rasko");
+    EXPECT_EQ(ControlText(368), "Quorra");
     EXPECT_FALSE(shell->IsWindowShown(EW_PILOT_POPUPLIST));
 }
 
@@ -258,8 +258,8 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
 {
     ASSERT_NO_FATAL_FAILURE(ToBriefing());
     mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
-    const std::string kestrelChassis = Text(team[1].m_chassisName);
-    ASSERT_FALSE(kestrelChassis.empty());
+    const std::string quorraChassis = Text(team[1].m_chassisName);
+    ASSERT_FALSE(quorraChassis.empty());
 
     // A squadmate's variant button makes the row active and lists only the
     // stock designs of the row's chassis.
@@ -271,14 +271,14 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     ASSERT_NE(variants, nullptr);
     ASSERT_GT(variants->NumItems(), 0);
     mt7_GearInventory::ChassisNode *chassis =
-        shell->GetGearConstruction()->gearInventory.FindChassis(kestrelChassis.c_str());
+        shell->GetGearConstruction()->gearInventory.FindChassis(quorraChassis.c_str());
     ASSERT_NE(chassis, nullptr);
     for (long i = 0; i < variants->NumItems(); ++i) {
         mt7_GearInventory::VariantNode *v = chassis->variants.FindVariant(variants->GetItemByIndex(i)->GetText());
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(v->readOnly);
     }
-    // Kestrel keeps a stock design; the first team's copy of her record
+    // Quorra keeps a stock design; the first team's copy of her record
     // and her row follow.
     const std::string stock = variants->GetItemByIndex(0)->GetText();
     variants->SelectItem(0L);

@@ -258,8 +258,8 @@ TEST_F(IaRows, TheFirstVisitShowsTenPilotsInAMixOfGears)
     }
     EXPECT_EQ(names.size(), 10u);
     EXPECT_GE(chassis.size(), 8u);
-    EXPECT_STREQ(mt7_iaAction::m_actioneers[0].m_chassisName.string(), "Ranger");   // Kestrel's
-    EXPECT_STREQ(mt7_iaAction::m_actioneers[1].m_variantName.string(), "Hornet Raider");   // Mako's
+    EXPECT_STREQ(mt7_iaAction::m_actioneers[0].m_chassisName.string(), "Ranger");   // Quorra's
+    EXPECT_STREQ(mt7_iaAction::m_actioneers[1].m_variantName.string(), "Hornet Raider");   // Rasko's
 
     // On the screen: the chassis cells of neighbouring rows read apart.
     Settle();

@@ -59,14 +59,14 @@ TEST(MissionRecord, WeaponFilters)
 
 TEST(MissionRecord, SquadRulesNextMissionsAndSizes)
 {
-    mt7_MissionInfo m = Mission("squad_allowed 2 { \"Kes\" squad_must_allow \"Mako\" squad_cond_allow }\n"
+    mt7_MissionInfo m = Mission("squad_allowed 2 { \"Kes\" squad_must_allow \"Rasko\" squad_cond_allow }\n"
                                 "mission_result success \"Next\"\n"
                                 "intro_video \"in.mpg\" 640X480 outro_video \"out.mpg\" 640x480\n"
                                 "brief { \"Go\" } dbrf_fail \"no brace\" }");
     int must = 7;
     EXPECT_EQ(1, m.IsPilotAllowed("Kes", &must));
     EXPECT_EQ(1, must);
-    EXPECT_EQ(1, m.IsPilotAllowed("Mako", &must));
+    EXPECT_EQ(1, m.IsPilotAllowed("Rasko", &must));
     EXPECT_EQ(0, must);
     must = 7;
     EXPECT_EQ(0, m.IsPilotAllowed("Other", &must));
@@ -285,9 +285,9 @@ TEST(ShippedMissions, CampaignAndTrainingLoad)
         mates.m_memMap = &source;
         ASSERT_EQ(mt7_CharacterConstruction::OK, mates.LoadCharacterInventory("GAMECHRS"));
         mt7_CharacterConstruction::ERRCODE err;
-        mt7_CharacterInfo *kestrel = mates.SelectCharacterInfo(&err, "Kestrel");
-        ASSERT_NE(nullptr, kestrel) << err;
-        EXPECT_EQ(2, kestrel->stats.difficulty);
+        mt7_CharacterInfo *quorra = mates.SelectCharacterInfo(&err, "Quorra");
+        ASSERT_NE(nullptr, quorra) << err;
+        EXPECT_EQ(2, quorra->stats.difficulty);
     }
     LastCache();
     FreeCacheGlobals();

@@ -98,7 +98,7 @@ ssize_t Full_Disk_Write(int fd, const void *data, size_t size)
 }
 
 // A pilot "Ada" in the shipped campaign, at "Ridge Patrol" with the
-// mission's default squad (Kestrel and Mako) and a gear of her own.
+// mission's default squad (Quorra and Rasko) and a gear of her own.
 class Saves : public ::testing::Test {
 protected:
     void SetUp() override
@@ -193,8 +193,8 @@ protected:
 
 TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
 {
-    ASSERT_EQ("Kestrel", Text(squad_->FirstTeam()[1].m_name));
-    ASSERT_EQ("Mako", Text(squad_->FirstTeam()[2].m_name));
+    ASSERT_EQ("Quorra", Text(squad_->FirstTeam()[1].m_name));
+    ASSERT_EQ("Rasko", Text(squad_->FirstTeam()[2].m_name));
 
     EXPECT_EQ(0, saves_.SaveGame(SG_LAUNCH_SAVE, 0));
     const std::string launch = Save_Path(0, 0);
@@ -220,8 +220,8 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
         EXPECT_EQ(1, s.player.availableMates[1]);
         EXPECT_EQ(-1, s.player.availableMates[2]);
         EXPECT_EQ(4, s.mateCount);
-        EXPECT_STREQ("Hornet", s.mates[1].gear.chassis);    // Mako's default gear
-        EXPECT_STREQ("Bastion", s.mates[3].gear.chassis);   // Vance's
+        EXPECT_STREQ("Hornet", s.mates[1].gear.chassis);    // Rasko's default gear
+        EXPECT_STREQ("Bastion", s.mates[3].gear.chassis);   // Velcot's
         EXPECT_STREQ("", s.mates[4].gear.chassis);
         for (const SGMate &m : s.mates)
             EXPECT_EQ(0, m.injuryTimeOut);
@@ -234,7 +234,7 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     fclose(raw);
     EXPECT_NE(0, memcmp(bytes.get(), read_.get(), sizeof(SGSave)));
 
-    // The mission is won; Kestrel comes back injured, Mako does not come back.
+    // The mission is won; Quorra comes back injured, Rasko does not come back.
     pilot_->stats.kills = 9;
     Mission_Ends(GAME_RESULT_SUCCESS, PILOT_STATUS_INJURED, PILOT_STATUS_KILLED);
     EXPECT_EQ(0, saves_.SaveGame(SG_RETURN_SAVE, 0));
@@ -276,8 +276,8 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     EXPECT_GT(saves_.m_timeList.GetAtIndex(1), 0);
 
     // Loading the return save: the campaign goes on to "Convoy Intercept"
-    // (every mate allowed): the suspended Kestrel waits switched off, the
-    // lost Mako is gone, Juniper and Vance join; the first team keeps no
+    // (every mate allowed): the suspended Quorra waits switched off, the
+    // lost Rasko is gone, Halvine and Velcot join; the first team keeps no
     // one who cannot fly. The saved mission stays current.
     pilot_->stats.kills = 0;
     squad_->FirstTeam().Init(0);
@@ -289,10 +289,10 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     EXPECT_EQ(9, pilot_->stats.kills);
     mt7_Team &reserve = squad_->ReserveTeam();
     ASSERT_EQ(4, reserve.Count());
-    EXPECT_EQ("Kestrel", Text(reserve[0].m_name));
+    EXPECT_EQ("Quorra", Text(reserve[0].m_name));
     EXPECT_EQ(mt7_Pilot::SWITCHED_OFF, reserve[0].m_status);
-    EXPECT_EQ("Juniper", Text(reserve[1].m_name));
-    EXPECT_EQ("Vance", Text(reserve[2].m_name));
+    EXPECT_EQ("Halvine", Text(reserve[1].m_name));
+    EXPECT_EQ("Velcot", Text(reserve[2].m_name));
     EXPECT_EQ(mt7_Pilot::IN_TEAM, reserve[2].m_status);
     EXPECT_EQ(mt7_Pilot::EMPTY, reserve[3].m_status);
     mt7_Team &first = squad_->FirstTeam();
@@ -305,9 +305,9 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     ASSERT_EQ(0, saves_.LoadGame(launch.c_str(), &kind));
     EXPECT_EQ(SG_LAUNCH_SAVE, kind);
     EXPECT_EQ(7, pilot_->stats.kills);
-    EXPECT_EQ("Kestrel", Text(first[1].m_name));
+    EXPECT_EQ("Quorra", Text(first[1].m_name));
     EXPECT_EQ("Ranger Scout", Text(first[1].m_variantName));
-    EXPECT_EQ("Mako", Text(first[2].m_name));
+    EXPECT_EQ("Rasko", Text(first[2].m_name));
     EXPECT_EQ(mt7_Pilot::IN_TEAM, first[2].m_status);
     EXPECT_EQ(mt7_Pilot::EMPTY, first[3].m_status);
     EXPECT_EQ(2, reserve.Count());
@@ -596,8 +596,8 @@ TEST_F(Saves, GearRecordPacksTheUsedWeapons)
     save->mates[1].injuryTimeOut = -1;
     save->mates[2].injuryTimeOut = 2;
     DowndateSGActiveMates(squad_.get(), gears_.get(), save.get());
-    EXPECT_EQ("Kestrel", Text(squad_->FirstTeam()[1].m_name));
-    EXPECT_EQ("Juniper", Text(squad_->FirstTeam()[2].m_name));
+    EXPECT_EQ("Quorra", Text(squad_->FirstTeam()[1].m_name));
+    EXPECT_EQ("Halvine", Text(squad_->FirstTeam()[2].m_name));
     EXPECT_EQ(mt7_Pilot::SWITCHED_OFF, squad_->FirstTeam()[2].m_status);
     EXPECT_EQ(mt7_Pilot::EMPTY, squad_->FirstTeam()[3].m_status);
 }

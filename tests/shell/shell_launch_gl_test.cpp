@@ -107,7 +107,7 @@ TEST_F(ShellLaunch, InitBuildsTheScreensDataAndPlayModesOnce)
     ASSERT_NE(shell->GetTraining(), nullptr);
     EXPECT_FALSE(campaign->GetMissionInventory().Missions().IsEmpty());
     EXPECT_FALSE(shell->GetTraining()->GetMissionInventory().Missions().IsEmpty());
-    EXPECT_NE(squad->Inventory().FindCharacter("Kestrel"), nullptr);
+    EXPECT_NE(squad->Inventory().FindCharacter("Quorra"), nullptr);
 
     // A second entry, after the mode was left, finds the same objects.
     shell->ShutdownSinglePlay();
@@ -130,7 +130,7 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
     const std::string missionName = shell->GetCampaign()->GetCurrentMissionName();
     const int squadLimit = mission->m_squadLimit;
     mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
-    ASSERT_EQ(Text(team[1].m_name), "Kestrel");
+    ASSERT_EQ(Text(team[1].m_name), "Quorra");
 
     ClickLaunch();
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
@@ -145,7 +145,7 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
     EXPECT_EQ(std::string(sd.mission.c_str()), missionName);
     EXPECT_STREQ(sd.pilotName.c_str(), "Ada");
     EXPECT_EQ(sd.squadRoster[0], -1);
-    EXPECT_EQ(sd.squadRoster[1], 0);   // Kestrel, first of the squad's inventory
+    EXPECT_EQ(sd.squadRoster[1], 0);   // Quorra, first of the squad's inventory
     const SimData &sim = transfer->simData;
     EXPECT_EQ(sim.gameType, GAME_SINGLE_PLAYER);
     EXPECT_STREQ(sim.world.c_str(), "c1ridge.wld");
@@ -172,11 +172,11 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
         EXPECT_LE(gear.weapons[i].hardPointType, 172) << i;
     }
     EXPECT_EQ(hands, 1);
-    EXPECT_STREQ(sp.pilots[1].name.c_str(), "Kestrel");
+    EXPECT_STREQ(sp.pilots[1].name.c_str(), "Quorra");
     EXPECT_STREQ(sp.pilots[1].gear.chassis.c_str(), "Ranger");
     EXPECT_GE(sp.nMates, 2);
 
-    // The simulation stand-in: a won mission, Kestrel hurt.
+    // The simulation stand-in: a won mission, Quorra hurt.
     ShellData &out = transfer->shellData;
     out.stats.kills = 3;
     out.stats.deaths = 1;

@@ -84,7 +84,7 @@ TEST_F(Squads, EveryMateOfAnOpenMissionWithTheirDefaultGear)
     ASSERT_NE(nullptr, convoy);
     EXPECT_EQ(4, squad_->AssignDefaultTeams(convoy, nullptr, gears_, 0));
     mt7_Team &reserve = squad_->ReserveTeam();
-    const char *names[] = {"Kestrel", "Mako", "Juniper", "Vance"};
+    const char *names[] = {"Quorra", "Rasko", "Halvine", "Velcot"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(names[i], SquadText(reserve[i].m_name));
         EXPECT_EQ(mt7_Pilot::IN_TEAM, reserve[i].m_status);
@@ -122,7 +122,7 @@ TEST_F(Squads, AHistoricalSquadFliesEveryMateInAGear)
             << SquadText(reserve[i].m_name);
         EXPECT_GT(reserve[i].m_threat, 0) << SquadText(reserve[i].m_name);
     }
-    // Juniper's first chassis has a period gear in the catalogue; Kestrel's
+    // Halvine's first chassis has a period gear in the catalogue; Quorra's
     // Ranger has none and stays.
     EXPECT_NE("Warden", SquadText(reserve[2].m_chassisName));
     EXPECT_EQ("Ranger", SquadText(reserve[0].m_chassisName));
@@ -130,24 +130,24 @@ TEST_F(Squads, AHistoricalSquadFliesEveryMateInAGear)
 
 TEST_F(Squads, AllowedListAndTheLastMissionsSquad)
 {
-    mt7_MissionInfo *ridge = Mission("Ridge Patrol");   // Kestrel must, Mako may; limit 3
+    mt7_MissionInfo *ridge = Mission("Ridge Patrol");   // Quorra must, Rasko may; limit 3
     ASSERT_NE(nullptr, ridge);
     EXPECT_EQ(2, squad_->AssignDefaultTeams(ridge, nullptr, gears_, 0));
-    EXPECT_EQ("Kestrel", SquadText(squad_->FirstTeam()[1].m_name));
-    EXPECT_EQ("Mako", SquadText(squad_->FirstTeam()[2].m_name));
+    EXPECT_EQ("Quorra", SquadText(squad_->FirstTeam()[1].m_name));
+    EXPECT_EQ("Rasko", SquadText(squad_->FirstTeam()[2].m_name));
 
-    // Both suspended after the last mission: Kestrel must come and is placed
-    // by the first pass, with the gear it flew; Mako sits it out.
+    // Both suspended after the last mission: Quorra must come and is placed
+    // by the first pass, with the gear it flew; Rasko sits it out.
     mt7_CharacterInfo player;
-    Last_Mission(player, {{"Mako", 2}, {"Kestrel", 2}});
+    Last_Mission(player, {{"Rasko", 2}, {"Quorra", 2}});
     EXPECT_EQ(1, squad_->AssignDefaultTeams(ridge, &player, gears_, 0));
     mt7_Team &reserve = squad_->ReserveTeam();
-    EXPECT_EQ("Kestrel", SquadText(reserve[0].m_name));
+    EXPECT_EQ("Quorra", SquadText(reserve[0].m_name));
     EXPECT_EQ("Lancer", SquadText(reserve[0].m_chassisName));
     EXPECT_EQ("Lancer Rifle", SquadText(reserve[0].m_variantName));
     EXPECT_EQ(mt7_Pilot::EMPTY, reserve[1].m_status);
 
-    // Two missions later Mako is back, with the gear of its history entry.
+    // Two missions later Rasko is back, with the gear of its history entry.
     for (int i = 0; i < 2; ++i) {
         mt7_CharacterInfo::History launch;
         launch.msnsituation = 0;
@@ -155,15 +155,15 @@ TEST_F(Squads, AllowedListAndTheLastMissionsSquad)
     }
     EXPECT_EQ(2, squad_->AssignDefaultTeams(ridge, &player, gears_, 0));
     int index = -1;
-    mt7_Pilot *mako = reserve.FindPilot("Mako", &index, 1);
-    ASSERT_NE(nullptr, mako);
+    mt7_Pilot *rasko = reserve.FindPilot("Rasko", &index, 1);
+    ASSERT_NE(nullptr, rasko);
     EXPECT_EQ(1, index);
-    EXPECT_EQ("Lancer", SquadText(mako->m_chassisName));
+    EXPECT_EQ("Lancer", SquadText(rasko->m_chassisName));
 
     // Switched off is found with flag 0 only; an empty slot never.
-    mako->m_status = mt7_Pilot::SWITCHED_OFF;
-    EXPECT_EQ(nullptr, reserve.FindPilot("Mako", nullptr, 1));
-    EXPECT_EQ(mako, reserve.FindPilot("Mako", nullptr, 0));
+    rasko->m_status = mt7_Pilot::SWITCHED_OFF;
+    EXPECT_EQ(nullptr, reserve.FindPilot("Rasko", nullptr, 1));
+    EXPECT_EQ(rasko, reserve.FindPilot("Rasko", nullptr, 0));
     EXPECT_EQ(nullptr, reserve.GetPilot(5));
 }
 
@@ -180,9 +180,9 @@ TEST_F(Squads, SoloMissionAndLookups)
     EXPECT_EQ(mt7_SquadConstruction::NOT_IN_INVENTORY, err);
     EXPECT_EQ(nullptr, squad_->SelectCharacterInfo(&err, nullptr));
     EXPECT_EQ(mt7_SquadConstruction::NO_NAME, err);
-    mt7_CharacterInfo *vance = squad_->SelectCharacterInfo(&err, "Vance");
-    ASSERT_NE(nullptr, vance);
-    EXPECT_EQ(vance, squad_->SelectCharacterInfo(&err, "Vance"));
+    mt7_CharacterInfo *velcot = squad_->SelectCharacterInfo(&err, "Velcot");
+    ASSERT_NE(nullptr, velcot);
+    EXPECT_EQ(velcot, squad_->SelectCharacterInfo(&err, "Velcot"));
     EXPECT_EQ(mt7_SquadConstruction::NO_MEMMAP, mt7_SquadConstruction().LoadCharacterInventory("GAMECHRS"));
 }
 
