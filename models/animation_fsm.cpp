@@ -47,6 +47,15 @@ int Count_Transitions(const ANIMATION_SCRIPT &script)
 
 } // namespace
 
+bool Animation_Script_Found(const char *name, const char *directory)
+{
+    if (!Is_Compiled_Name(name))
+        return true;
+    const std::string path = directory ? Make_File_Name(directory, name) : Make_File_Name(name);
+    Data_Item item;
+    return item.From_File(path.c_str()) == Data_Item::FILE_OK || item.From_Cache(path.c_str(), COMPILED_TYPE);
+}
+
 Animation_Event_Handler_Class::Animation_Event_Handler_Class(char *name)
     : Virtual_Event_Handler_Class(ANIMATION_FSM_MAX_TRANSITIONS, ANIMATION_FSM_CALLBACKS), Animations_Count(0),
       Animation_Sets(nullptr), Initial_State(0), Initial_Animation(0),

@@ -66,6 +66,12 @@ enum {
     ACTION_OVERLAY_FROM_LOOP = 20,
 };
 
+// Whether the compiled script `name` (".ecy") can be read from `directory`
+// (the current path when null) or the data cache; a text script's name
+// answers true (its reader checks it). Lets a unit whose definition names a
+// script that is not there go without animations instead of stopping.
+bool Animation_Script_Found(const char *name, const char *directory);
+
 class Animation_Event_Handler_Class : public Virtual_Event_Handler_Class {
 public:
     typedef int (Animation_Event_Handler_Class::*Configurator)(int source, int control, int record,

@@ -17,7 +17,9 @@
 #include "gameobjs/world/world.h"
 #include "host/mt7_assert.h"
 #include "host/mt7_log.h"
+#include "models/anim_links.h"
 #include "models/anim_manager.h"
+#include "models/animation_fsm.h"
 #include "models/animation.h"
 #include "models/part_list.h"
 #include "sound/c3dnoise.h"
@@ -377,6 +379,12 @@ void Entity_Class::Create_Animation_Manager(char *name)
     // hold leaves the unit without animations.
     if (!Animation_Data_Cache_Class::Name_Fits(name)) {
         mt7_log(MT7_LOG_ERROR, "%s: the animation script's name is too long; no animations", Name ? Name : "");
+        return;
+    }
+    // Nor has a unit whose script is not in the data (a definition may name
+    // any file).
+    if (!Animation_Script_Found(name, Anim_GetLinks().Objects_Path())) {
+        mt7_log(MT7_LOG_ERROR, "%s: no animation script %s; no animations", Name ? Name : "", name);
         return;
     }
     if (animationManager)

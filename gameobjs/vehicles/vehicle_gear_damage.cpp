@@ -17,6 +17,8 @@
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
 #include "models/anim_manager.h"
+#include "render/camera.h"
+#include "math3d/env_vibration.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
@@ -34,6 +36,11 @@ constexpr double GEAR_FLASH_TIME = 2.0;
 constexpr float GEAR_HAYWIRE_TIME = 5.0f;
 constexpr float GEAR_SHAKE_AMPLITUDE = 0.016000000759959221f;
 constexpr int GEAR_FIRE_CONTROL_FLOOR = -5;
+// The view's shake when the player's gear is hit: sideways (toward the side
+// hit), up and down, and a little in pitch.
+constexpr double GEAR_HIT_SHAKE_SIDEWAYS = 0.03500000014901161;
+constexpr double GEAR_HIT_SHAKE_VERTICAL = 0.03999999910593033;
+constexpr double GEAR_HIT_SHAKE_PITCH = 0.006000000052154064;
 constexpr unsigned char GEAR_BRAIN_DESTROYED = 1u << 0;
 constexpr uint32_t GEAR_NO_DAMAGE = OBJ_FLAG_15;
 
@@ -71,6 +78,30 @@ float CGear::Gear_Accuracy(int level)
 }
 
 void CGear::Recompute_Accuracy() { aimingAccuracy = Gear_Accuracy(fireControl); }
+
+void CGear::Shake_View_On_Hit(uint32_t kinds)
+{
+    if (!userControlled || !ApplyCameraVibration || !Global_Camera)
+        return;
+    Camera_Class &camera = *Global_Camera;
+    auto shake = [](CEnvVibration *channel, double amplitude) -> CVibration * {
+        CVibration *v = channel ? channel->Vibration : nullptr;
+        if (!v)
+            return nullptr;
+        v->SetAmplitude(amplitude);
+        return v;
+    };
+    if (CVibration *v = shake(camera.Shake_X, GEAR_HIT_SHAKE_SIDEWAYS)) {
+        v->SetPhase((kinds & DAMAGE_SIDE_ALONG_X) ? 0.0 : 180.0);
+        v->Reset();
+        v->Start();
+    }
+    for (CVibration *v : {shake(camera.Shake_Y, GEAR_HIT_SHAKE_VERTICAL), shake(camera.Shake_Pitch, GEAR_HIT_SHAKE_PITCH)})
+        if (v) {
+            v->Reset();
+            v->Start();
+        }
+}
 
 void CGear::TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source)
 {
@@ -121,6 +152,7 @@ void CGear::TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source)
             JukeBox->PlaySound(impact);
         }
     }
+    Shake_View_On_Hit(kinds);
     if (Game_Flags & GEAR_NO_DAMAGE)
         return;
     uint32_t effects = CheckTable(word, mask);

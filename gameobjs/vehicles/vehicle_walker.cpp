@@ -19,6 +19,7 @@
 #include "sound/jukebox.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
+#include "util/timers.h"
 
 namespace {
 
@@ -233,9 +234,19 @@ void Biped_Gear_Class::Simulate(double dt)
 {
     eyeMatrixValid = false;
     Moving_Entity_Class::Simulate(dt);
-    if (IsSleeping() || dead)
+    if (IsSleeping())
         return;
+    if (dead) {
+        // A dead gear's last animations still play out.
+        Step_Animation_Manager();
+        return;
+    }
     surfaceInfo = Get_Surface_Info(Transform.p[0], Transform.p[2]);
+    // Skating raises dust or spray behind the gear; walking none.
+    if (IsOnWheel())
+        CreateMovementParticles();
+    else
+        KillMovementParticles();
     Scan(dt);
     Compute_Strafing(strafeLimit, strafeCode, dt);
     // A strafing gear always walks at full throttle.
@@ -249,6 +260,45 @@ void Biped_Gear_Class::Simulate(double dt)
     CalculatePathForce();
     if (positionLocked)
         Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
+    Check_Flag_Pick_Up();
+    Step_Animation_Manager();
+}
+
+void Biped_Gear_Class::Check_Flag_Pick_Up()
+{
+    if (!Global_Config || !Global_Config->IsMultiPlayer())
+        return;
+    const int32_t type = Global_Config->GetMpGameType();
+    if (type != MP_STEAL_THE_BEACON && type != MP_CAPTURE_THE_FLAG)
+        return;
+    if (!dead && !injured && userControlled)
+        CheckForFlag();
+}
+
+void Biped_Gear_Class::Step_Animation_Manager()
+{
+    if (!animationManager)
+        return;
+    animationManager->Control();
+    animationManager->Apply_Last_Internal_Control(this);
+}
+
+void Biped_Gear_Class::Collided(Object_Class *other)
+{
+    Moving_Entity_Class::Collided(other);
+    Hierarchy_Object_Class *object = dynamic_cast<Hierarchy_Object_Class *>(other);
+    if (!object || !brain)
+        return;
+    if (walkable_graph_struct *graph = object->GetWalkableGraph())
+        brain->walk_graph = graph;
+}
+
+Vector_3D_Class Biped_Gear_Class::Get_Instant_Velocity()
+{
+    const double step = Timer.Time_Step();
+    if (!(step > 0.0))
+        return Vector_3D_Class(0.0, 0.0, 0.0);
+    return Vector_3D_Class(Movement.p[0] / step, 0.0, Movement.p[2] / step);
 }
 
 void Biped_Gear_Class::PostSimulate(double dt)

@@ -31,7 +31,16 @@ public:
     Biped_Gear_Class(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
     ~Biped_Gear_Class() override;
 
+    // The frame step: physics (space or ground), then in a multiplayer flag
+    // game the pick-up of a free flag, then the animation manager drains its
+    // queue and queues the next frame's tick and held signals.
     void Simulate(double dt) override;
+    // Standing on an object that carries a walkable graph makes that graph
+    // the one the pilot's brain walks on.
+    void Collided(Object_Class *other) override;
+    // The frame's step across the ground (x and z of the movement) over the
+    // frame's length; its length is the gear's instant speed.
+    Vector_3D_Class Get_Instant_Velocity() override;
     // After the collision pass: a multiplayer gear the network does not
     // hold is unlocked; the parts' and brain's pass; a standing gear stands
     // on the ground found (a downed one stops); an AI gear aims; a locked or
@@ -378,6 +387,9 @@ private:
     void Hurt_On_Damaging_Ground(const Vector_3D_Class &body);
     void Update_Drowning(bool space);
     void Update_Vacuum(bool space);
+    // The frame's end: flag pick-up in flag games, the animation manager's step.
+    void Check_Flag_Pick_Up();
+    void Step_Animation_Manager();
 };
 
 // The gear of a player or an AI pilot: the walker with the damage ladder
@@ -497,6 +509,8 @@ public:
         GEAR_EFFECT_CRITICAL = 0x40000000,
     };
     void TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source) override;
+    // The player's view shakes with each hit (sideways toward the side hit).
+    void Shake_View_On_Hit(uint32_t kinds);
     // The ladder: the effect bits of a hit (a destroying hit's amount
     // becomes the unit's hit points).
     uint32_t CheckTable(DAMAGE_TYPE &word, int mask);

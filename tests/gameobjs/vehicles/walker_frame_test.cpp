@@ -5,6 +5,7 @@
 // player's keys walking and turning the gear through the game's bindings.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,14 @@
 #include "aisystem/brain/brain.h"
 #include "cockpit/input_system.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/damage.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/engine_links.h"
+#include "gameobjs/vehicles/gear_animations.h"
+#include "models/anim_manager.h"
+#include "models/walkable.h"
+#include "util/fileio.h"
+#include "util/timers.h"
 #include "gameobjs/world/world.h"
 #include "math3d/animatn.h"
 #include "math3d/env_vibration.h"
@@ -71,6 +79,16 @@ public:
         perksFlaws[1] = 0x22;
     }
     uint32_t Perks_Kept(int i) const { return perksBackup[i]; }
+    // A flag dropped here keeps the gear from taking it again until it has
+    // walked out of the radius; the pick-up check clears the mark then.
+    void Mark_Flag_Drop(double radius2) { flagDropRadius2 = radius2; }
+    double Flag_Drop_Radius2() const { return flagDropRadius2; }
+    void Set_Frame_Movement(double x, double y, double z)
+    {
+        Movement.p[0] = x;
+        Movement.p[1] = y;
+        Movement.p[2] = z;
+    }
     using Biped_Gear_Class::Set_Walker_Physics;
 };
 
@@ -306,6 +324,193 @@ TEST_F(WalkerFrame, TheUsersLandingShakesTheCamera)
         delete *s;
         *s = nullptr;
     }
+}
+
+// A hit on the player's gear shakes the view: sideways by 0.035 (phase 0
+// for a hit along x, else 180 degrees), up and down by 0.04, in pitch by
+// 0.006; an AI gear's hits, or shaking switched off, leave the view alone.
+TEST_F(WalkerFrame, AHitOnThePlayersGearShakesTheView)
+{
+    Camera_Class camera;
+    camera.InitVibrations();
+    Camera_Class *saved = Global_Camera;
+    Global_Camera = &camera;
+    CVibration *sideways = camera.Shake_X->Vibration, *vertical = camera.Shake_Y->Vibration,
+               *pitch = camera.Shake_Pitch->Vibration, *yaw = camera.Shake_Yaw->Vibration;
+    struct Case {
+        bool user, shaking;
+        uint32_t side;
+        bool started;
+        double phase;
+    } cases[] = {{true, true, 0x4, true, 0.0},
+                 {true, true, 0x1, true, 180.0},
+                 {true, false, 0x4, false, 0.0},
+                 {false, true, 0x4, false, 0.0}};
+    for (const Case &c : cases) {
+        for (CVibration *v : {sideways, vertical, pitch, yaw})
+            v->Stop();
+        ApplyCameraVibration = c.shaking;
+        Gear_Ptr gear(new Frame_Gear(c.user));
+        gear->TakeHit(Damage_From_Word((19u << DAMAGE_AMOUNT_SHIFT) | c.side), 0, false, nullptr);
+        SCOPED_TRACE(testing::Message() << c.user << c.shaking << " side " << c.side);
+        EXPECT_EQ(sideways->Started(), c.started);
+        EXPECT_EQ(vertical->Started(), c.started);
+        EXPECT_EQ(pitch->Started(), c.started);
+        EXPECT_FALSE(yaw->Started());
+        if (c.started) {
+            EXPECT_FLOAT_EQ(static_cast<float>(sideways->GetAmplitude()), 0.035f);
+            EXPECT_FLOAT_EQ(static_cast<float>(vertical->GetAmplitude()), 0.04f);
+            EXPECT_FLOAT_EQ(static_cast<float>(pitch->GetAmplitude()), 0.006f);
+            EXPECT_EQ(sideways->GetPhase(), c.phase);
+            EXPECT_DOUBLE_EQ(sideways->PhaseTime, c.phase / 360.0 * sideways->GetPeriod());
+        }
+    }
+    ApplyCameraVibration = true;
+    Global_Camera = saved;
+    for (CEnvVibration **s : {&camera.Shake_X, &camera.Shake_Y, &camera.Shake_Z, &camera.Shake_Yaw,
+                              &camera.Shake_Pitch, &camera.Shake_Roll}) {
+        delete *s;
+        *s = nullptr;
+    }
+}
+
+// The frame's step over the ground, x and z, over the frame's length: a
+// step of (3, 7, 4) in 0.5 s is 10 m/s; the climb does not count.
+TEST_F(WalkerFrame, TheInstantVelocityIsTheFramesStepAcrossTheGround)
+{
+    Gear_Ptr gear(new Frame_Gear(true));
+    Timer.Set_Time_Mode(0.5);
+    gear->Set_Frame_Movement(3.0, 7.0, 4.0);
+    Vector_3D_Class v = gear->Get_Instant_Velocity();
+    EXPECT_DOUBLE_EQ(v.x, 6.0);
+    EXPECT_DOUBLE_EQ(v.y, 0.0);
+    EXPECT_DOUBLE_EQ(v.z, 8.0);
+    EXPECT_DOUBLE_EQ(std::sqrt(v.x * v.x + v.z * v.z), 10.0);
+    Timer.Set_Time_Mode(0.0);
+    v = gear->Get_Instant_Velocity();
+    EXPECT_EQ(v.x, 0.0) << "no frame, no speed";
+    Timer.Set_Time_Mode();
+}
+
+// Falling asleep pins the gear where it stands and stops it; waking lets
+// the sleeping bit go.
+TEST_F(WalkerFrame, FallingAsleepPinsTheGearWhereItStands)
+{
+    Gear_Ptr gear(new Frame_Gear(false));
+    gear->Place(2.0, 1.5, -3.0);
+    gear->Velocity() = Vector_3D_Class(4.0, 0.0, 1.0);
+    gear->Sleep(true);
+    EXPECT_TRUE(gear->IsSleeping());
+    EXPECT_EQ(gear->Velocity().x, 0.0);
+    EXPECT_EQ(gear->Velocity().z, 0.0);
+    gear->Place(8.0, 1.5, 8.0);
+    gear->PostSimulate(0.1);
+    EXPECT_EQ(gear->Get_Transform()->p[0], 2.0);
+    EXPECT_EQ(gear->Get_Transform()->p[2], -3.0);
+    gear->Sleep(false);
+    EXPECT_FALSE(gear->IsSleeping());
+}
+
+// Touching an object with a walkable graph gives the pilot's brain that
+// graph; an object without one leaves the brain's graph as it was.
+TEST_F(WalkerFrame, StandingOnAWalkableObjectGivesTheBrainItsGraph)
+{
+    Gear_Ptr gear(new Frame_Gear(false));
+    ASSERT_NE(gear->GetBrain(), nullptr);
+    walkable_graph_struct graph;
+    Hierarchy_Object_Class *deck = new Hierarchy_Object_Class("deck");
+    Hierarchy_Object_Class *rock = new Hierarchy_Object_Class("rock");
+    graph.Object = deck;
+    deck->AssignWalkableGraph(&graph);
+    gear->Collided(deck);
+    EXPECT_EQ(gear->GetBrain()->walk_graph, &graph);
+    gear->Collided(rock);
+    EXPECT_EQ(gear->GetBrain()->walk_graph, &graph);
+    gear->Collided(nullptr);
+    EXPECT_EQ(gear->GetBrain()->walk_graph, &graph);
+    deck->AssignWalkableGraph(nullptr);
+    deck->Release();
+    rock->Release();
+}
+
+// Only in the multiplayer flag games (beacon and capture) does the user's
+// living gear look for flags each frame: the look clears the mark of a
+// flag it dropped once it stands outside that mark's radius.
+TEST_F(WalkerFrame, InFlagGamesTheUsersGearLooksForFlagsEachFrame)
+{
+    CConfiguration *saved = Global_Config;
+    Object_List *savedFlags = Global_Flag_List;
+    Object_List flags;
+    Global_Flag_List = &flags;
+    struct Case {
+        bool multiplayer;
+        int type;
+        bool user, downed, looked;
+    } cases[] = {{true, MP_CAPTURE_THE_FLAG, true, false, true},  {true, MP_STEAL_THE_BEACON, true, false, true},
+                 {true, MP_DEATHMATCH, true, false, false},       {false, MP_CAPTURE_THE_FLAG, true, false, false},
+                 {true, MP_CAPTURE_THE_FLAG, false, false, false}, {true, MP_CAPTURE_THE_FLAG, true, true, false}};
+    for (const Case &c : cases) {
+        CConfiguration config;
+        config.SetMultiPlayer(c.multiplayer);
+        config.SetMpGameType(c.type);
+        Global_Config = &config;
+        Gear_Ptr gear(new Frame_Gear(c.user));
+        gear->Place(10.0, 0.0, 0.0);
+        gear->Mark_Flag_Drop(1.0);
+        gear->Set_Downed(c.downed);
+        gear->Simulate(0.1);
+        EXPECT_EQ(gear->Flag_Drop_Radius2(), c.looked ? 0.0 : 1.0)
+            << c.multiplayer << " type " << c.type << " user " << c.user << " downed " << c.downed;
+        Global_Config = saved;
+    }
+    Global_Flag_List = savedFlags;
+}
+
+// The frame ends with the animation manager's step: the events queued
+// during it are played, and the next frame's tick is queued.
+TEST_F(WalkerFrame, TheFrameStepsTheAnimationManager)
+{
+    char here[4096];
+    ASSERT_EQ(getcwd(here, sizeof here), here);
+    const std::string objects = std::string(MT7_BUILD_DATA_DIR) + "/objects";
+    ASSERT_EQ(chdir(objects.c_str()), 0);
+    Set_Path("./");
+    Install_Engine_Links();
+    Timer.Set_Time_Mode(0.1);
+    {
+        Gear_Ptr lost(new Frame_Gear(false));
+        char missing[] = "nogear.ecy";
+        lost->Create_Animation_Manager(missing);
+        EXPECT_EQ(lost->GetAnimationManager(), nullptr) << "a script not in the data: no animations";
+        lost->Simulate(0.1);
+        Gear_Ptr gear(new Frame_Gear(false));
+        // The parts the gears' animations move.
+        Hierarchy_Object_Class *previous = nullptr;
+        for (const char *name : {"LLB", "BDB", "LAD", "RAD"}) {
+            Hierarchy_Object_Class *part = new Hierarchy_Object_Class(gear.get(), name);
+            if (previous)
+                previous->Set_Sibling(part);
+            else
+                gear->Set_Child(part);
+            previous = part;
+        }
+        char script[] = "gear.ecy";
+        gear->Create_Animation_Manager(script);
+        Animation_Manager_Class *manager = gear->GetAnimationManager();
+        ASSERT_NE(manager, nullptr);
+        manager->Set_Initial_State(gear.get());
+        ASSERT_EQ(manager->Get_Current_State(), GEAR_ANIM_STATE_STAND);
+        manager->Queue_Event(GEAR_CONTROL_CROUCH, gear.get(), false);
+        int frames = 0;
+        while (manager->Get_Current_State() != GEAR_ANIM_STATE_CROUCH && frames < 100) {
+            gear->Simulate(0.1);
+            ++frames;
+        }
+        EXPECT_EQ(manager->Get_Current_State(), GEAR_ANIM_STATE_CROUCH) << "after " << frames << " frames";
+        EXPECT_GE(frames, 1);
+    }
+    Timer.Set_Time_Mode();
+    ASSERT_EQ(chdir(here), 0);
 }
 
 namespace {

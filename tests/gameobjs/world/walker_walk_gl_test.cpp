@@ -4,9 +4,11 @@
 // lands, turns toward a point off to its side, walks there by a direct-move
 // order, its torso tracking another point, its weapons on its hard points.
 // The test's clock watches the world between frames; the player's picture
-// still shows the terrain and the units. The walk is the physics' own: the
-// demo gears have no walking animation yet.
+// still shows the terrain and the units. A second run sets the player's gear
+// down on a steep slope and watches it slide.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
@@ -15,6 +17,8 @@
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "math3d/plane.h"
+#include "terrain/terrain.h"
 #include "tests/gameobjs/world/sim_flight.h"
 
 namespace walker_walk_gl_test {
@@ -172,6 +176,137 @@ TEST_F(WalkerWalkTest, TheWingmanDropsLandsTurnsAndWalksToItsOrderedPoint)
     EXPECT_GT(zenith.b, zenith.r + 80);
     EXPECT_GT(ground.g, ground.r);
     EXPECT_GT(shot.Hull_Pixels(0, 640, 150, 350), 300);
+}
+
+namespace {
+
+// The player's gear set down on the steepest ground near its start (a
+// slope of more than 37 degrees, whose floor normal's height is below 0.8),
+// its keys left alone: it slides down the slope.
+constexpr int SLIDE_FROM = 60;         // the reading it is set down at
+constexpr int SLIDE_READINGS = 50;     // readings watched after (one a frame here: 2.5 s)
+constexpr double STEEP_NORMAL = 0.78;  // the floor normal's height at most
+constexpr double SEARCH = 1500.0, SEARCH_STEP = 6.0;
+
+struct Slide {
+    Biped_Gear_Class *player = nullptr;
+    bool placed = false;
+    Vector_3D_Class start, last, downhill;   // downhill: the floor normal across the ground
+    double normalY = 1.0, steepest = 1.0;   // steepest: of the whole search
+    int placedAt = -1;
+} Slid;
+
+// The steepest floor point within the search square around `centre` whose
+// normal's height lies below STEEP_NORMAL (and above 0.5: no cliff face).
+bool Find_Steep_Ground(const Vector_3D_Class &centre, Vector_3D_Class &point, Plane_Class &plane)
+{
+    bool found = false;
+    double best = STEEP_NORMAL;
+    for (double x = centre.x - SEARCH; x <= centre.x + SEARCH; x += SEARCH_STEP)
+        for (double z = centre.z - SEARCH; z <= centre.z + SEARCH; z += SEARCH_STEP) {
+            Plane_Class here;
+            const double y = FindFloor_Ex(x, 1000.0, z, here);
+            const double ny = here.Normal.y;
+            if (ny > 0.0)
+                Slid.steepest = std::min(Slid.steepest, ny);
+            if (ny > 0.5 && ny < best) {
+                best = ny;
+                point = Vector_3D_Class(x, y, z);
+                plane = here;
+                found = true;
+            }
+        }
+    return found;
+}
+
+void Watch_Slide()
+{
+    if (Readings == SLIDE_FROM && !Slid.placed) {
+        Slid.player = dynamic_cast<Biped_Gear_Class *>(Global_User_Entity);
+        if (!Slid.player || !Terrain)
+            return;
+        Vector_3D_Class at;
+        Plane_Class plane;
+        if (!Find_Steep_Ground(Slid.player->Get_Transform()->Position(), at, plane))
+            return;
+        Slid.player->Teleport(at);
+        Slid.placed = true;
+        Slid.placedAt = Readings;
+        Slid.start = at;
+        Slid.normalY = plane.Normal.y;
+        const double across = std::hypot(plane.Normal.x, plane.Normal.z);
+        Slid.downhill = Vector_3D_Class(plane.Normal.x / across, 0.0, plane.Normal.z / across);
+        Press_Print_Screen();
+    }
+    if (Slid.placed)
+        Slid.last = Slid.player->Get_Transform()->Position();
+    if (Slid.placed && Readings == Slid.placedAt + SLIDE_READINGS)
+        Press_Print_Screen();
+}
+
+DWORD Sliding_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Watch_Slide();
+    return now;
+}
+
+// Pixels of a band of rows whose colour moved by more than 40 in some
+// channel between two pictures.
+int Changed_Pixels(const Screenshot &a, const Screenshot &b, int fromY, int toY)
+{
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = 0; x < Screenshot::WIDTH; ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            n += std::abs(p.r - q.r) > 40 || std::abs(p.g - q.g) > 40 || std::abs(p.b - q.b) > 40;
+        }
+    return n;
+}
+
+}  // namespace
+
+class WalkerSlideTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Slid = Slide();
+        vesk_insertconfig(SIM_SEED_SETTING, "38");
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+    }
+};
+
+TEST_F(WalkerSlideTest, ThePlayersGearLeftOnASteepSlopeSlidesDown)
+{
+    vesk_insertconfig(SIM_FRAMES_SETTING, "120");
+    Timers_Set_Clock(Sliding_Clock);
+    EXPECT_EQ(Fly("demo.wld"), 1);
+
+    ASSERT_NE(Slid.player, nullptr) << "the player's gear walks";
+    ASSERT_TRUE(Slid.placed) << "steep ground near the start; the steepest normal's height " << Slid.steepest;
+    SCOPED_TRACE(testing::Message() << "set down at " << Slid.start.x << ", " << Slid.start.y << ", " << Slid.start.z
+                                    << " (normal height " << Slid.normalY << "), last at " << Slid.last.x << ", "
+                                    << Slid.last.y << ", " << Slid.last.z << "; readings " << Slid.placedAt << " to "
+                                    << Readings);
+    // It went down the slope: lower, and across the ground the way the
+    // floor falls.
+    const Vector_3D_Class moved(Slid.last.x - Slid.start.x, 0.0, Slid.last.z - Slid.start.z);
+    const double across = std::hypot(moved.x, moved.z);
+    EXPECT_GT(across, 1.0);
+    EXPECT_LT(Slid.last.y, Slid.start.y - 0.5);
+    EXPECT_GT((moved.x * Slid.downhill.x + moved.z * Slid.downhill.z) / across, 0.7);
+
+    // The player's view as it was set down and after the slide: the sky
+    // still above, and the ground in the lower half of the picture moved.
+    const Screenshot before(Pref_File("mt7-000.tga")), after(Pref_File("mt7-001.tga"));
+    ASSERT_TRUE(before.Complete());
+    ASSERT_TRUE(after.Complete());
+    for (const Screenshot *shot : {&before, &after}) {
+        const Rgb zenith = shot->At(320, 2);
+        EXPECT_GT(zenith.b, zenith.r + 60);
+    }
+    EXPECT_GT(Changed_Pixels(before, after, 240, 480), 2000);
 }
 
 }  // namespace walker_walk_gl_test
