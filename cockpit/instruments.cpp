@@ -20,6 +20,12 @@ int HudLevel = 0;
 char *UserHudStrings[USER_HUD_STRING_COUNT];
 bool hud_text_initialized = false;
 
+const char *Hud_Text(int entry)
+{
+    const bool known = entry >= 0 && entry < USER_HUD_STRING_COUNT && UserHudStrings[entry];
+    return known ? UserHudStrings[entry] : "";
+}
+
 namespace {
 
 // Render modes of screen polygons: textured (alpha test, blend, no depth
@@ -418,43 +424,11 @@ int CInstrumentManager::GetStateInArray(int *)
 
 void CInstrumentManager::RestoreStateFromArray(int *, int) {}
 
-int CCompass::SetCheckPoint(Vector_3D_Class, const char *, unsigned long)
-{
-    return -1;
-}
-void CCompass::SetCheckPoint(unsigned int, Vector_3D_Class, const char *, unsigned long, float, Script_Class *, int,
-                             bool)
-{}
-int CCompass::LoadCheckPoints(char *)
-{
-    return 0;
-}
-
-CDamageIndicator::CDamageIndicator(Entity_Class *, const char *meshName, CFont *font_, unsigned width_,
-                                   unsigned height_)
-    : CInstrument(meshName, width_, height_, font_)
-{}
-void CDamageIndicator::TriggerAlarm() {}
-void CDamageIndicator::StopAlarm() {}
-
 CSpeedometer::CSpeedometer(Entity_Class *, const char *name, CFont *font_, unsigned width_, unsigned height_)
     : CInstrument(name, width_, height_, font_)
 {}
 void CSpeedometer::SetWheelMode(bool) {}
 
-CFireControl::CFireControl(Entity_Class *, int, RADAR_TARGET_HEAP *, RADAR_TARGET_HEAP *, const char *meshName,
-                           CFont *font_)
-    : CInstrumentManager(meshName, font_)
+CWeaponDisplay::CWeaponDisplay(Entity_Class *, const char *meshName, CFont *font_, unsigned width_, unsigned height_)
+    : CInstrument(meshName, width_, height_, font_)
 {}
-void CFireControl::UpdateControl() {}
-void CFireControl::Reset() {}
-void CFireControl::Repair(int) {}
-void CFireControl::ClearReferences() {}
-int CFireControl::GetStateInArray(int *)
-{
-    return 0;
-}
-void CFireControl::RestoreStateFromArray(int *, int) {}
-void CFireControl::Damaged(int) {}
-void CFireControl::SetWheelMode(bool) {}
-

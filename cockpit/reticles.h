@@ -35,6 +35,32 @@ public:
     ~CLockingReticle() override;
 };
 
+// Where to shoot at a moving target; the targeting reticle places and
+// draws it while it has a target.
+class CLeadingReticle : public CInstrument {
+public:
+    CLeadingReticle(const char *meshName, CFont *font, Entity_Class *owner);
+
+protected:
+    Entity_Class *owner;
+};
+
+// The zoomed sight; holds a reference to the camera it zooms.
+class CSniperReticle : public CInstrument {
+public:
+    CSniperReticle(const char *meshName, CFont *font, Entity_Class *owner, Camera_Class *camera, float maxZoom,
+                   unsigned width, unsigned height);
+    ~CSniperReticle() override;
+    float GetZoomLevel() const { return zoom; }
+    float GetMouseScale() const { return mouseScale; }
+
+protected:
+    float maxZoom;
+    float mouseScale = 1;
+    float zoom = 1;
+    Camera_Class *camera;
+};
+
 // The player's designated target, chosen from the radar's two contact lists.
 class CTargetingReticle : public CInstrument {
 public:
@@ -48,8 +74,23 @@ class CReticleManager : public CInstrument {
 public:
     CReticleManager(Entity_Class *owner, const char *meshName, unsigned width, unsigned height, CFont *font,
                     bool designator, FIRECONTROL *fireControl);
+    // The weapon changed: the locking reticles fall silent.
+    void SwitchWeapon();
+    // The reticles the fire control builds, each with an added reference.
+    void SetTargetingReticle(CTargetingReticle *reticle);
+    void SetLeadingReticle(CLeadingReticle *reticle);
+    void SetSniperReticle(CSniperReticle *reticle);
+    CTargetingReticle *GetTargetingReticle() { return targetingReticle; }
+    CLeadingReticle *GetLeadingReticle() { return leadingReticle; }
+    CSniperReticle *GetSniperReticle() { return sniperReticle; }
+    ~CReticleManager() override;
     // The aim of the unit as an "LA" packet to every player, and its
     // receiving side.
     void NetworkSendPacket(Entity_Class *owner) override;
     void NetworkProcessPacket(packet *p) override;
+
+private:
+    CTargetingReticle *targetingReticle = nullptr;
+    CLeadingReticle *leadingReticle = nullptr;
+    CSniperReticle *sniperReticle = nullptr;
 };
