@@ -42,17 +42,6 @@ enum { COMPASS_HUD_MARKER = 5, COMPASS_HUD_DISTANCE = 6, COMPASS_HUD_NORTH = 49,
 // The mesh is shared through the cache: it is scaled once per run.
 bool COMPASS_MarkerScaled = false;
 
-// The global camera's viewport size, 640 by 480 without one.
-void COMPASS_Viewport_Size(int &w, int &h)
-{
-    w = 640;
-    h = 480;
-    if (Global_Camera) {
-        w = static_cast<int>(Global_Camera->Vp_x1 - Global_Camera->Vp_x0 + 1);
-        h = static_cast<int>(Global_Camera->Vp_y1 - Global_Camera->Vp_y0 + 1);
-    }
-}
-
 char *COMPASS_Copy_Name(const char *name, unsigned index)
 {
     char *copy = new char[COMPASS_NAME_MAX + 1];
@@ -88,7 +77,7 @@ CCompass::CCompass(Entity_Class *owner_, const char *meshName, CFont *font_, uns
     SetInstrumentColor(255, 255, 255, 128);
     SetScreenPos(static_cast<short>(width_ / 2), COMPASS_TAPE_MARGIN);
     int w, h;
-    COMPASS_Viewport_Size(w, h);
+    Instrument_Viewport_Size(w, h);
     labelPos[0] = w / 2 - 120;
     labelPos[1] = h - 100;
     if (!COMPASS_MarkerScaled) {
@@ -101,7 +90,7 @@ CCompass::CCompass(const char *meshName, CFont *font_, unsigned width_, unsigned
     : CCompass(nullptr, meshName, font_, width_, height_)
 {
     int w, h;
-    COMPASS_Viewport_Size(w, h);
+    Instrument_Viewport_Size(w, h);
     labelPos[0] = w / 2 - 40;
     labelPos[1] = h / 2 + 136;
 }
@@ -437,7 +426,7 @@ void CCompass::Draw_Marker(Camera_Class &camera, const compass_checkpoint_struct
 void CCompass::Draw_Edge_Arrow(Camera_Class &camera, Matrix_3D_Class &eye, const compass_checkpoint_struct &slot)
 {
     int w, h;
-    COMPASS_Viewport_Size(w, h);
+    Instrument_Viewport_Size(w, h);
     const double a = AILIB_GetAngleToTarget(eye, slot.position) * COMPASS_DEGREES_TO_RADIANS;
     // (0, H/2) turned by a about z, around the instrument's centre.
     double x = width / 2.0 - std::sin(a) * (h / 2.0);

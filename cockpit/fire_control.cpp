@@ -69,11 +69,9 @@ CFireControl::CFireControl(Entity_Class *owner_, int rating_, RADAR_TARGET_HEAP 
     : CInstrumentManager(meshName, font_), rating(rating_ < FC_LOWEST_RATING ? FC_LOWEST_RATING : rating_), owner(owner_),
       targetHeaps{heapA, heapB}
 {
-    unsigned W = 640, H = 480;
-    if (Global_Camera) {
-        W = static_cast<unsigned>(Global_Camera->Vp_x1 - Global_Camera->Vp_x0 + 1);
-        H = static_cast<unsigned>(Global_Camera->Vp_y1 - Global_Camera->Vp_y0 + 1);
-    }
+    int w, h;
+    Instrument_Viewport_Size(w, h);
+    const unsigned W = static_cast<unsigned>(w), H = static_cast<unsigned>(h);
     centerX = static_cast<int>(W / 2);
     centerY = static_cast<int>(H / 2);
     labelPos[0] = centerX - 40;

@@ -178,6 +178,9 @@ constexpr int COMPASS_FLAG_SLOT_1 = 24, COMPASS_FLAG_SLOT_2 = 25;
 // The unit's missile warning, raised from the network aim data and cleared
 // by guided missiles when they end (in Game_Flags).
 constexpr uint32_t UNIT_FLAG_MISSILE_WARNING = 1u << 19;
+// The targeted mark: the player's target, shown white on the tactical
+// colouring (in Game_Flags).
+constexpr uint32_t UNIT_FLAG_TARGETED = 1u << 18;
 
 struct Checkpoint_Block;
 
@@ -287,17 +290,35 @@ private:
     unsigned alarmX, alarmY;
 };
 
+// The speed in km/h with the posture or mobility line and the jump-jet
+// gauge, at the bottom right of the head-up display.
 class CSpeedometer : public CInstrument {
 public:
     CSpeedometer(Entity_Class *owner, const char *name, CFont *font, unsigned width, unsigned height);
     // Wheeled vehicles show their speed differently.
-    void SetWheelMode(bool on);
+    void SetWheelMode(bool on) { wheelMode = on; }
+    bool GetWheelMode() const { return wheelMode; }
+    // The speed shown: ground speed, or the instant velocity when that
+    // rounds to 0, in km/h.
+    int Shown_Speed() const;
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+
+private:
+    Entity_Class *owner;
+    bool wheelMode = false;
 };
 
-// The weapon rack's rows of the head-up display.
+// The weapon rack's rows of the head-up display: hard points, back pack and
+// grenades with their ammunition, the active ones framed.
 class CWeaponDisplay : public CInstrument {
 public:
     CWeaponDisplay(Entity_Class *owner, const char *meshName, CFont *font, unsigned width, unsigned height);
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+
+private:
+    void Row(Camera_Class &camera, int slot, double r, bool framed);
+
+    Entity_Class *owner;
 };
 
 class CReticleManager;
@@ -710,6 +731,9 @@ SHORT_VECTOR_3D Radar_Spoke_Point(int index);
 // instant-action win and lose messages).
 constexpr int USER_HUD_STRING_COUNT = 128;
 extern char *UserHudStrings[USER_HUD_STRING_COUNT];
+// The global camera's viewport width and height (right - left + 1, bottom -
+// top + 1); 640 by 480 without a camera.
+void Instrument_Viewport_Size(int &width, int &height);
 // HUD string n, "" when the world has none.
 const char *Hud_Text(int entry);
 extern bool hud_text_initialized;
