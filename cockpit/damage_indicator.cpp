@@ -11,7 +11,8 @@ namespace {
 const char DI_ALARM_SOUND[] = "alrelck1.wav", DI_WARNING_SOUND[] = "geralrm1.wav";
 constexpr double DI_ALARM_SECONDS = 2.0;
 constexpr int DI_BAR_LENGTH = 88;
-constexpr double DI_RED_BELOW = 0.4, DI_YELLOW_BELOW = 0.75;
+// Red below 4/10 of the full armour, yellow below 3/4.
+constexpr long long DI_RED_PARTS = 4, DI_RED_OF = 10, DI_YELLOW_PARTS = 3, DI_YELLOW_OF = 4;
 constexpr float DI_TEXT_SIZE = 0.8f;
 constexpr int DI_WARNING_TOP = 100, DI_WARNING_BOTTOM = 118;
 // HUD texts: the caption, the alarm box's and the warning box's.
@@ -104,15 +105,19 @@ void CDamageIndicator::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
     Vector_3D_Class a(x, y + 38, 1), b(x + 90, y + 48, 1);
     Display_2D_EmptyBox(camera, a, b);
 
-    double f = 0;
+    // The thresholds are compared on the whole numbers: the quotient may
+    // round below 0.4 at exactly 40 %.
+    int armor = 0, full = 0;
     if (owner) {
-        const double full = owner->GetStatsBackup() ? owner->GetMaxArmor() : owner->GetArmor();
-        f = full != 0 ? owner->GetArmor() / full : 0;
+        armor = owner->GetArmor();
+        full = owner->GetStatsBackup() ? owner->GetMaxArmor() : armor;
     }
+    const double f = full != 0 ? static_cast<double>(armor) / full : 0;
+    const long long left = armor, whole = full;
     uint32_t bar = color;
-    if (f < DI_RED_BELOW)
+    if (left * DI_RED_OF < whole * DI_RED_PARTS)
         bar = (color & 0xFF000000u) | 0x0000FFu;
-    else if (f < DI_YELLOW_BELOW)
+    else if (left * DI_YELLOW_OF < whole * DI_YELLOW_PARTS)
         bar = (color & 0xFF000000u) | 0x00FFFFu;
     BBOX fill{x + 1, y + 39, 0, x + 1 + DI_BAR_LENGTH * f, y + 47, 0};
     Display_2D_Box(fill, camera, bar, nullptr, nullptr);
