@@ -145,6 +145,7 @@ void CReticleManager::SetTargetingReticle(CTargetingReticle *reticle)
     RM_Hold(targetingReticle, reticle);
     if (!reticle)
         return;
+    reticle->SetBeam(reticles[RETICLE_STANDARD]->GetBeam());
     if (leadingReticle)
         reticle->AddLeadingReticle(leadingReticle);
     for (CLockingReticle *l : {locking, mortar})

@@ -7,8 +7,10 @@
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/world/world.h"
 #include "render/camera.h"
+#include "terrain/terrain.h"
 
 namespace {
 
@@ -57,6 +59,14 @@ CReticle::CReticle(const char *meshName, CFont *font_, Entity_Class *owner_, uns
     labelPos[0] = w / 2 + 60;
     labelPos[1] = h - 99;
     SetInstrumentColor(0, 255, 0, 255);
+    char beamMesh[] = "wtr10005.m";
+    beam = new CAimBeam(beamMesh, owner_);
+}
+
+CReticle::~CReticle()
+{
+    if (beam)
+        beam->Release();
 }
 
 bool CReticle::IsLocked()
@@ -79,7 +89,22 @@ void CReticle::SwitchWeapon() {}
 void CReticle::Simulate(Matrix_3D_Class &aim, double dt)
 {
     aimFrame = aim;
-    beamTime += dt;
+    if (beamActive) {
+        if (beam->IsAlive()) {
+            beamTime += dt;
+        } else {
+            beam->Fire(aim);
+            // One more reference for the projectile list while it flies.
+            if (Terrain) {
+                beam->Add_Ref();
+                Terrain->AddToBulletList(beam, true, false);
+            }
+            beamTime = 0;
+        }
+        beam->Simulate(dt);
+    } else if (beam->IsAlive()) {
+        beam->InstantDeath();
+    }
 }
 
 Matrix_3D_Class CReticle::GetAimPoint() const

@@ -10,6 +10,7 @@
 
 #include "cockpit/instruments.h"
 
+class CAimBeam;
 class CInputBinding;
 class CWeapon;
 
@@ -32,7 +33,9 @@ public:
     // The weapon changed: silences the lock tones.
     virtual void SwitchWeapon();
 
-    // Keeps the aim frame the mark is drawn from.
+    ~CReticle() override;
+    // Fires the aiming beam along the aim frame when it is dead (while the
+    // beam is switched on) and keeps the aim frame the mark is drawn from.
     void Simulate(Matrix_3D_Class &aim, double dt) override;
     void UpdateControl() override {}
     // The model at the screen point five metres ahead of the aim frame.
@@ -63,6 +66,8 @@ public:
         x = mouseX;
         y = mouseY;
     }
+    CAimBeam *GetBeam() { return beam; }
+    double GetBeamTime() const { return beamTime; }
     void SetBeamActive(bool on) { beamActive = on; }
     bool GetBeamActive() const { return beamActive; }
     // The end of the aim: five metres ahead of the last aim frame.
@@ -82,6 +87,7 @@ protected:
     double depth = -10.0;
     float offsetX = 0, offsetY = 0;
     float mouseX = 0, mouseY = 0;
+    CAimBeam *beam = nullptr;   // owned
     double beamTime = 0;
     bool beamActive = true;
     Matrix_3D_Class aimFrame;
@@ -234,6 +240,8 @@ public:
     Entity_Class *GetLastNetworkTarget() { return lastNetworkTarget; }
     void SetLastNetworkTarget(Entity_Class *unit) { lastNetworkTarget = unit; }
     void AddLeadingReticle(CLeadingReticle *reticle);
+    // The standard reticle's aiming beam, read by "Target At Reticle".
+    void SetBeam(CAimBeam *beam);
     int GetIndex() const { return index; }
     bool IsCyclingEnemies() const { return currentList == enemyList; }
 
@@ -251,12 +259,14 @@ public:
 
 private:
     void Drop_Target();
+    bool Target_At_Reticle();
     void Select(RADAR_TARGET_HEAP *list, int i);
     void Play_List_Sound(RADAR_TARGET_HEAP *list);
     void Draw_Panel(Camera_Class &camera, uint32_t relation);
     void Draw_Mark(Camera_Class &camera, uint32_t relation);
 
     CLeadingReticle *leading = nullptr;   // one reference
+    CAimBeam *beam = nullptr;             // one reference
     RADAR_TARGET_HEAP *friendlyList, *enemyList;
     RADAR_TARGET_HEAP *currentList;
     Entity_Class *target = nullptr;       // one reference

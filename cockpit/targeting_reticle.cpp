@@ -6,7 +6,9 @@
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
 #include "render/bounds.h"
 #include "render/camera.h"
 #include "sound/c3dnoise.h"
@@ -77,6 +79,8 @@ CTargetingReticle::~CTargetingReticle()
 {
     if (leading)
         leading->Release();
+    if (beam)
+        beam->Release();
     if (target)
         target->Release();
     for (C3DNoise *sound : {friendSound, enemySound})
@@ -103,6 +107,41 @@ void CTargetingReticle::AddLeadingReticle(CLeadingReticle *reticle)
     if (leading)
         leading->Release();
     leading = reticle;
+}
+
+void CTargetingReticle::SetBeam(CAimBeam *b)
+{
+    if (b)
+        b->Add_Ref();
+    if (beam)
+        beam->Release();
+    beam = b;
+}
+
+// The unit the aiming beam last hit, when it is one of the world's units,
+// becomes the target, detected by the owner's side.
+bool CTargetingReticle::Target_At_Reticle()
+{
+    Object_Class *hit = beam ? beam->GetHitObject() : nullptr;
+    Entity_Class *unit = dynamic_cast<Entity_Class *>(hit);
+    if (!unit || !Global_Entity_List)
+        return false;
+    bool listed = false;
+    for (Object_Class **o = Global_Entity_List->Begin(); o && !listed; o = Global_Entity_List->Next())
+        listed = *o == hit;
+    if (!listed)
+        return false;
+    Drop_Target();
+    index = 0;
+    SetTargetEntity(unit);
+    TR_Mark(unit, true);
+    if (owner) {
+        Set_Detection_Counter(unit, owner->GetSide(), DETECTION_COUNTER_FULL);
+        Set_Detected_By(unit, owner->GetSide(), true);
+    }
+    if (CWeapon *weapon = Reticle_Selected_Weapon(owner))
+        weapon->SetActiveTarget(target);
+    return true;
 }
 
 void CTargetingReticle::Drop_Target()
@@ -142,7 +181,9 @@ void CTargetingReticle::UpdateControl()
         return;
     }
     const int count = currentList ? currentList->Get_Count() : 0;
-    if (Control_Pressed(gamectrlPrevTarget)) {
+    if (Control_Pressed(gamectrlDropMarker) && Target_At_Reticle()) {
+        // Taken from the aim; the list keys below may still change it.
+    } else if (Control_Pressed(gamectrlPrevTarget)) {
         if (count > 0) {
             Drop_Target();
             const int from = index == -1 ? 0 : index;

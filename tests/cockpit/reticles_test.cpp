@@ -8,6 +8,7 @@
 #include "cockpit/input_binding.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
@@ -181,6 +182,70 @@ TEST_F(Targeting_Fixture, AnUndetectedTargetGivesWayToTheListsFirst)
     EXPECT_EQ(reticle->GetIndex(), 0);
     EXPECT_EQ(Detection_Counter(enemies.Data(0)->unit, 1), DETECTION_COUNTER_FULL);
     EXPECT_FALSE(lost->Game_Flags & UNIT_FLAG_TARGETED);
+}
+
+TEST(AimBeam, RecordsWhatItHitsAndIsFiredAgainByItsReticle)
+{
+    Entity_Class *owner = new Entity_Class(true);
+    CReticle *reticle = new CReticle(nullptr, nullptr, owner);
+    CAimBeam *beam = reticle->GetBeam();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FALSE(beam->IsAlive()) << "made dead: the first update fires it";
+    Matrix_3D_Class aim;
+    aim.p[0] = 3;
+    reticle->Simulate(aim, 0.02);
+    EXPECT_TRUE(beam->IsAlive());
+    EXPECT_DOUBLE_EQ(beam->GetOrigin().x, 3);
+    EXPECT_DOUBLE_EQ(beam->GetVelocity().z, -1000);
+    EXPECT_DOUBLE_EQ(beam->Get_Movement()->p[2], -20) << "1000 m/s along the aim";
+
+    Entity_Class *unit = new Entity_Class(false);
+    beam->Collided(unit);
+    EXPECT_FALSE(beam->IsAlive()) << "it dies where it hits";
+    EXPECT_EQ(beam->GetHitObject(), unit);
+    reticle->Simulate(aim, 0.02);
+    EXPECT_TRUE(beam->IsAlive()) << "and flies again";
+    EXPECT_EQ(beam->GetHitObject(), unit) << "the last hit stays named";
+    beam->Collided(nullptr);
+    EXPECT_EQ(beam->GetHitObject(), nullptr) << "the ground";
+
+    reticle->Simulate(aim, 0.02);
+    reticle->SetBeamActive(false);
+    reticle->Simulate(aim, 0.02);
+    EXPECT_FALSE(beam->IsAlive()) << "switched off";
+    reticle->Release();
+    unit->Release();
+    owner->Release();
+}
+
+TEST_F(Targeting_Fixture, TargetAtReticleTakesTheUnitTheBeamHit)
+{
+    Make();
+    CReticle *standard = new CReticle(nullptr, nullptr, owner);
+    reticle->SetBeam(standard->GetBeam());
+    Entity_Class *seen = Contact(2, 0, 0, -30);
+    Set_Detected_By(seen, 1, false);
+    Object_List world;
+    world.Append(seen);
+    Global_Entity_List = &world;
+    CInputBinding at("Target At Reticle");
+    gamectrlDropMarker = &at;
+    at.setValue(1);
+    reticle->UpdateControl();
+    EXPECT_EQ(reticle->GetTargetEntity(), nullptr) << "the beam has hit nothing yet";
+    Matrix_3D_Class aim;
+    standard->Simulate(aim, 0.02);
+    standard->GetBeam()->Collided(seen);
+    reticle->UpdateControl();
+    EXPECT_EQ(reticle->GetTargetEntity(), seen);
+    EXPECT_TRUE(Detected_By(seen, 1));
+    EXPECT_EQ(Detection_Counter(seen, 1), DETECTION_COUNTER_FULL);
+    gamectrlDropMarker = nullptr;
+    Global_Entity_List = nullptr;
+    reticle->Release();
+    reticle = nullptr;
+    standard->Release();
+    seen->Release();
 }
 
 // --- Locks -----------------------------------------------------------------------
