@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "math3d/d3dtlvertex.h"
+#include "gameobjs/world/world.h"
 #include "render/bounds.h"
 #include "render/camera.h"
 #include "render/mesh.h"
@@ -19,6 +20,22 @@ int HudColor = HUD_COLOR_DEFAULT;
 int HudLevel = 0;
 char *UserHudStrings[USER_HUD_STRING_COUNT];
 bool hud_text_initialized = false;
+
+void Instrument_Viewport_Size(int &w, int &h)
+{
+    w = 640;
+    h = 480;
+    if (Global_Camera) {
+        w = static_cast<int>(Global_Camera->Vp_x1 - Global_Camera->Vp_x0 + 1);
+        h = static_cast<int>(Global_Camera->Vp_y1 - Global_Camera->Vp_y0 + 1);
+    }
+}
+
+const char *Hud_Text(int entry)
+{
+    const bool known = entry >= 0 && entry < USER_HUD_STRING_COUNT && UserHudStrings[entry];
+    return known ? UserHudStrings[entry] : "";
+}
 
 namespace {
 
@@ -417,44 +434,3 @@ int CInstrumentManager::GetStateInArray(int *)
 }
 
 void CInstrumentManager::RestoreStateFromArray(int *, int) {}
-
-int CCompass::SetCheckPoint(Vector_3D_Class, const char *, unsigned long)
-{
-    return -1;
-}
-void CCompass::SetCheckPoint(unsigned int, Vector_3D_Class, const char *, unsigned long, float, Script_Class *, int,
-                             bool)
-{}
-int CCompass::LoadCheckPoints(char *)
-{
-    return 0;
-}
-
-CDamageIndicator::CDamageIndicator(Entity_Class *, const char *meshName, CFont *font_, unsigned width_,
-                                   unsigned height_)
-    : CInstrument(meshName, width_, height_, font_)
-{}
-void CDamageIndicator::TriggerAlarm() {}
-void CDamageIndicator::StopAlarm() {}
-
-CSpeedometer::CSpeedometer(Entity_Class *, const char *name, CFont *font_, unsigned width_, unsigned height_)
-    : CInstrument(name, width_, height_, font_)
-{}
-void CSpeedometer::SetWheelMode(bool) {}
-
-CFireControl::CFireControl(Entity_Class *, int, RADAR_TARGET_HEAP *, RADAR_TARGET_HEAP *, const char *meshName,
-                           CFont *font_)
-    : CInstrumentManager(meshName, font_)
-{}
-void CFireControl::UpdateControl() {}
-void CFireControl::Reset() {}
-void CFireControl::Repair(int) {}
-void CFireControl::ClearReferences() {}
-int CFireControl::GetStateInArray(int *)
-{
-    return 0;
-}
-void CFireControl::RestoreStateFromArray(int *, int) {}
-void CFireControl::Damaged(int) {}
-void CFireControl::SetWheelMode(bool) {}
-

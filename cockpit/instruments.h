@@ -9,6 +9,7 @@
 // panels (one reference each). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -174,58 +175,247 @@ extern int HudLevel;
 
 // Compass slots that show the capture flags of the player's unit.
 constexpr int COMPASS_FLAG_SLOT_1 = 24, COMPASS_FLAG_SLOT_2 = 25;
+// The unit's missile warning, raised from the network aim data and cleared
+// by guided missiles when they end (in Game_Flags).
+constexpr uint32_t UNIT_FLAG_MISSILE_WARNING = 1u << 19;
+// The targeted mark: the player's target, shown white on the tactical
+// colouring (in Game_Flags).
+constexpr uint32_t UNIT_FLAG_TARGETED = 1u << 18;
 
-class CCompass : public CInstrument {
-public:
-    // A new check point; its index, -1 when none is made.
-    int SetCheckPoint(Vector_3D_Class position, const char *name, unsigned long color);
-    // Moves check point `index`.
-    void SetCheckPoint(unsigned int index, Vector_3D_Class position, const char *name, unsigned long color, float,
-                       Script_Class *script, int, bool);
-    // Restores the check points from a saved block; the bytes used.
-    int LoadCheckPoints(char *block);
+struct Checkpoint_Block;
+
+// One navigation checkpoint of the compass.
+struct compass_checkpoint_struct {
+    Vector_3D_Class position{0, 0, 0};
+    uint32_t color = 0xFFFF0000u;   // opaque blue
+    char *name = nullptr;           // owned; a checkpoint is drawn only with one
+    bool used = false;
+    bool active = false;            // has been selected once
+    Script_Class *script = nullptr; // one reference
+    int state = -1;                 // script state to raise on arrival; -1: none
+    float radius = 16.0f;
 };
 
-// The armour gauge with its alarm box.
+// The heading tape with up to MAX_CHECK_POINTS (26) checkpoints. The table is
+// made on first use; reaching a checkpoint (the player's unit or a squadmate
+// within its radius, tested every 3 seconds) raises its script state once.
+// Indexes of 26 or more leave the table unchanged with a log line.
+class CCompass : public CInstrument {
+public:
+    CCompass(Entity_Class *owner, const char *meshName, CFont *font, unsigned width, unsigned height);
+    // Without an owner: shows nothing of a unit.
+    CCompass(const char *meshName, CFont *font, unsigned width, unsigned height);
+    ~CCompass() override;
+
+    // A new checkpoint in the first free slot (only for the player's unit);
+    // its index, -1 when none is made.
+    int SetCheckPoint(Vector_3D_Class position, const char *name, unsigned long color);
+    // Sets checkpoint `index`, selecting it when named and asked to (or when
+    // it is the first).
+    void SetCheckPoint(unsigned int index, Vector_3D_Class position, const char *name, unsigned long color,
+                       float radius = 16.0f, Script_Class *script = nullptr, int state = -1, bool activate = true);
+    void ActivateCheckPoint(unsigned int index);
+    void DeActivateCheckPoint(unsigned int index);
+    void NextCheckPoint();
+    void PrevCheckPoint();
+    // The checkpoint block of a saved mission; the bytes written.
+    int SaveCheckPoints(char *buffer);
+    std::vector<uint8_t> SaveCheckPoints();
+    // Restores the checkpoints from at most `available` bytes; the bytes
+    // used, or -1 with a log line and nothing changed for a malformed block.
+    int LoadCheckPoints(const char *block, size_t available);
+
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    void Simulate(Matrix_3D_Class &m, double dt) override;
+    // "Select Nav Point" selects the next checkpoint.
+    void UpdateControl() override;
+    using CInstrument::PostSimulate;
+
+    // The slot, null without a table or for an index of 26 or more.
+    const compass_checkpoint_struct *GetCheckPoint(unsigned int index) const;
+    unsigned GetSelected() const { return selected; }
+    unsigned GetCheckPointCount() const { return checkPointCount; }
+    float GetCheckTimer() const { return checkTimer; }
+    // The proximity check of one slot (the timer's work).
+    void DoCheckpointProximityCheck(unsigned int index);
+
+private:
+    bool Make_Table();
+    bool Index_Ok(unsigned int index, const char *what) const;
+    void Name_Slot(unsigned int index, const char *name);
+    void Apply_Block(const Checkpoint_Block &block);
+    void Draw_Tape(Camera_Class &camera, double heading);
+    void Draw_Marker(Camera_Class &camera, const compass_checkpoint_struct &slot);
+    void Draw_Edge_Arrow(Camera_Class &camera, Matrix_3D_Class &eye, const compass_checkpoint_struct &slot);
+    void Draw_Selected_Text(Camera_Class &camera, Matrix_3D_Class &eye, const compass_checkpoint_struct &slot);
+
+    Entity_Class *owner = nullptr;
+    short tapeRight = 0;
+    short tapeLeft = 10;
+    float pixelsPerDegree = 0;
+    float checkTimer = 3.0f;
+    unsigned short checkPointCount = 0;
+    unsigned short selected = 0;
+    compass_checkpoint_struct *checkPoints = nullptr;   // MAX_CHECK_POINTS slots, or none
+};
+
+// The armour gauge with its alarm box and the missile-warning box; only the
+// player's own gauge plays their sounds.
 class CDamageIndicator : public CInstrument {
 public:
     CDamageIndicator(Entity_Class *owner, const char *meshName, CFont *font, unsigned width, unsigned height);
+    ~CDamageIndicator() override;
+    // Two seconds of frame time of alarm.
     void TriggerAlarm();
     void StopAlarm();
 
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    void PostSimulate(Matrix_3D_Class &m, double dt) override;
+    void ClearReferences() override;
+    using CInstrument::Simulate;
+
+    bool IsAlarmPlaying() const { return alarmPlaying; }
+    bool IsWarningPlaying() const { return warningPlaying; }
+    C3DNoise *GetAlarmSound() { return alarmSound; }
+    C3DNoise *GetWarningSound() { return warningSound; }
+
     double alarmTime = 0;   // seconds of alarm left
+
+private:
+    Entity_Class *owner;
+    C3DNoise *alarmSound = nullptr;
+    C3DNoise *warningSound = nullptr;
+    bool alarmPlaying = false;
+    bool warningPlaying = false;
+    unsigned alarmX, alarmY;
 };
 
+// The speed in km/h with the posture or mobility line and the jump-jet
+// gauge, at the bottom right of the head-up display.
 class CSpeedometer : public CInstrument {
 public:
     CSpeedometer(Entity_Class *owner, const char *name, CFont *font, unsigned width, unsigned height);
     // Wheeled vehicles show their speed differently.
-    void SetWheelMode(bool on);
-};
-
-class CFireControl : public CInstrumentManager {
-public:
-    // Builds the instruments the rating allows, fed by the sensor control's
-    // two target heaps.
-    CFireControl(Entity_Class *owner, int rating, RADAR_TARGET_HEAP *heapA, RADAR_TARGET_HEAP *heapB,
-                 const char *meshName, CFont *font);
-
-    void UpdateControl() override;
-    void Reset() override;
-    void ClearReferences() override;
-    int GetStateInArray(int *words) override;
-    void RestoreStateFromArray(int *words, int count) override;
-    // The fire control was hit: one of its instruments or abilities fails.
-    using CInstrumentManager::Damaged;
-    void Damaged(int rating);
-    void Repair(int value);
-    CCompass *GetCompass() { return &compass; }
-    // Null while the fire control has none.
-    CDamageIndicator *GetDamageIndicator() { return nullptr; }
-    void SetWheelMode(bool on);
+    void SetWheelMode(bool on) { wheelMode = on; }
+    bool GetWheelMode() const { return wheelMode; }
+    // The speed shown: ground speed, or the instant velocity when that
+    // rounds to 0, in km/h.
+    int Shown_Speed() const;
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
 
 private:
-    CCompass compass;
+    Entity_Class *owner;
+    bool wheelMode = false;
+};
+
+// The weapon rack's rows of the head-up display: hard points, back pack and
+// grenades with their ammunition, the active ones framed.
+class CWeaponDisplay : public CInstrument {
+public:
+    CWeaponDisplay(Entity_Class *owner, const char *meshName, CFont *font, unsigned width, unsigned height);
+    void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+
+private:
+    void Row(Camera_Class &camera, int slot, double r, bool framed);
+
+    Entity_Class *owner;
+};
+
+class CReticleManager;
+class CLeadingReticle;
+class CTargetingReticle;
+class CSniperReticle;
+
+// The fire control's capability bits.
+enum : uint32_t {
+    FIRECONTROL_SPEEDOMETER = 0x0001,
+    FIRECONTROL_COMPASS = 0x0002,
+    FIRECONTROL_WEAPON_DISPLAY = 0x0004,
+    FIRECONTROL_DAMAGE_INDICATOR = 0x0008,
+    FIRECONTROL_RETICLE_MANAGER = 0x0010,
+    FIRECONTROL_LEADING = 0x0020,
+    FIRECONTROL_TARGETING = 0x0040,
+    FIRECONTROL_SNIPER = 0x0080,
+    FIRECONTROL_LOCKING = 0x0100,
+    FIRECONTROL_SHOW_DISTANCE = 0x0200,
+    FIRECONTROL_SHOW_SPEED = 0x0400,
+    FIRECONTROL_SHOW_ID = 0x0800,
+    FIRECONTROL_SHOW_DAMAGE = 0x2000
+};
+// The owner's perk that brings the sniper sight (in its first perk word).
+constexpr uint32_t PERK_SNIPER_SIGHT = 0x20000000u;
+constexpr int FIRE_CONTROL_INSTRUMENTS = 8;
+
+// A vehicle's fighting head-up display: builds by its rating the weapon
+// display, damage indicator, compass, speedometer, reticle manager and
+// reticles (each held with one reference, null when not built), turns the
+// fire, weapon-cycle and artillery-strike controls into calls on the
+// vehicle, fails piece by piece when hit and is repaired by rating.
+class CFireControl : public CInstrumentManager {
+public:
+    // Builds the instruments the rating allows (below -5 counts as -5,
+    // above 3 builds none), fed by the sensor control's two target heaps.
+    CFireControl(Entity_Class *owner, int rating, RADAR_TARGET_HEAP *heapA, RADAR_TARGET_HEAP *heapB,
+                 const char *meshName, CFont *font);
+    ~CFireControl() override;
+
+    void PostSimulate(Matrix_3D_Class &m, double dt) override;
+    void UpdateControl() override;
+    void Activate() override;
+    void DeActivate() override;
+    // Alive, not damaged, and the capability word as built.
+    void Reset() override;
+    void ClearReferences() override;
+    // One word per built instrument (1 damaged, 0 not), in the order of
+    // the instrument pointers; at most eight.
+    int GetStateInArray(int *words) override;
+    void RestoreStateFromArray(int *words, int count) override;
+    // The fire control was hit: one of its instruments or abilities fails
+    // (draws rand()).
+    using CInstrumentManager::Damaged;
+    void Damaged(int rating);
+    void Repair(int rating);
+    CCompass *GetCompass() { return compass; }
+    CDamageIndicator *GetDamageIndicator() { return damageIndicator; }
+    CReticleManager *GetReticleManager() { return reticleManager; }
+    CTargetingReticle *GetTargetingReticle() { return targetingReticle; }
+    CLeadingReticle *GetLeadingReticle() { return leadingReticle; }
+    CSniperReticle *GetSniperReticle() { return sniperReticle; }
+    CSpeedometer *GetSpeedometer() { return speedometer; }
+    CWeaponDisplay *GetWeaponDisplay() { return weaponDisplay; }
+    void SetWheelMode(bool on);
+
+    int GetRating() const { return rating; }
+    FIRECONTROL GetCapabilities() const { return capabilities; }
+    FIRECONTROL *GetCapabilitiesAddress() { return &capabilities; }
+    bool IsWarningPlaying() const { return warningPlaying; }
+    C3DNoise *GetCycleSound() { return cycleSound; }
+    C3DNoise *GetWarningSound() { return warningSound; }
+
+private:
+    void Build(unsigned W, unsigned H, CFont *font);
+    void Fire_Artillery_Strike();
+    // The instruments in the order of the state arrays.
+    CInstrument *Slot(int i);
+    bool Damage(CInstrument *instrument);
+    static void Repair(CInstrument *instrument);
+
+    int rating;
+    FIRECONTROL capabilities = 0;
+    FIRECONTROL savedCapabilities = 0;
+    Entity_Class *owner;
+    C3DNoise *warningSound = nullptr;
+    bool warningPlaying = false;
+    C3DNoise *cycleSound = nullptr;
+    CSpeedometer *speedometer = nullptr;
+    CCompass *compass = nullptr;
+    CDamageIndicator *damageIndicator = nullptr;
+    CReticleManager *reticleManager = nullptr;
+    CWeaponDisplay *weaponDisplay = nullptr;
+    CLeadingReticle *leadingReticle = nullptr;
+    CTargetingReticle *targetingReticle = nullptr;
+    CSniperReticle *sniperReticle = nullptr;
+    RADAR_TARGET_HEAP *targetHeaps[2];
 };
 
 // --- Sensors, radar and jamming --------------------------------------------
@@ -541,4 +731,9 @@ SHORT_VECTOR_3D Radar_Spoke_Point(int index);
 // instant-action win and lose messages).
 constexpr int USER_HUD_STRING_COUNT = 128;
 extern char *UserHudStrings[USER_HUD_STRING_COUNT];
+// The global camera's viewport width and height (right - left + 1, bottom -
+// top + 1); 640 by 480 without a camera.
+void Instrument_Viewport_Size(int &width, int &height);
+// HUD string n, "" when the world has none.
+const char *Hud_Text(int entry);
 extern bool hud_text_initialized;

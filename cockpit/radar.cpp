@@ -72,11 +72,6 @@ void Play_Radar_Sound(C3DNoise *sound)
         JukeBox->PlaySound(sound);
 }
 
-const char *Hud_Text(int entry)
-{
-    return UserHudStrings[entry] ? UserHudStrings[entry] : "";
-}
-
 }   // namespace
 
 void InitRadar()

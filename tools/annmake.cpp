@@ -12,6 +12,11 @@
 //                                         and its script globals, squad
 //                                         states and objectives offsets
 //   --object-state NAME=STATE,SCRIPT      the named object's offsets in it
+//   --checkpoints FILE                    the compass's checkpoints from
+//                                         their text form, written as the
+//                                         checkpoint block at the objectives
+//                                         offset of the state block, before
+//                                         the objectives
 // The file is read back with the game's reader of its header and checked.
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "cockpit/checkpoint_block.h"
 #include "tools/lib/ann_writer.h"
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
@@ -37,6 +43,7 @@ int Usage()
 {
     fprintf(stderr, "usage: annmake [--title T] [--text T] [--number N] [--historical] [--player-script S]\n"
                     "               [--state FILE --state-offsets G,S,O] [--object-state NAME=STATE,SCRIPT]...\n"
+                    "               [--checkpoints FILE]\n"
                     "               CATALOGUE_DIR OBJECTS_DIR WORLD.wld OUT.ann\n");
     return 2;
 }
@@ -58,13 +65,41 @@ uint32_t Word(const Ann_Bytes &b, size_t at)
            static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
+// The checkpoint block of the text file, put in the state block at the
+// objectives offset (the objectives follow it); later offsets move with it.
+bool Insert_Checkpoints(const std::string &path, Ann_Input &input)
+{
+    std::string text;
+    if (!Read_File(path, &text)) {
+        fprintf(stderr, "annmake: cannot read the checkpoints %s\n", path.c_str());
+        return false;
+    }
+    if (input.state.empty() || input.objectives == 0 || input.objectives > input.state.size()) {
+        fprintf(stderr, "annmake: checkpoints need a state block with its objectives offset\n");
+        return false;
+    }
+    Checkpoint_Block block;
+    if (!Parse_Checkpoint_Text(text, block)) {
+        fprintf(stderr, "annmake: %s: malformed checkpoints\n", path.c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    Write_Checkpoint_Block(block, bytes);
+    const uint32_t at = input.objectives;
+    input.state.insert(input.state.begin() + at, bytes.begin(), bytes.end());
+    for (uint32_t *offset : {&input.script_globals, &input.squad_state})
+        if (*offset > at)
+            *offset += static_cast<uint32_t>(bytes.size());
+    return true;
+}
+
 }   // namespace
 
 int main(int argc, char **argv)
 {
     Ann_Input input;
     std::vector<std::string> args;
-    std::string statePath;
+    std::string statePath, checkpointsPath;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string *out) {
@@ -95,6 +130,8 @@ int main(int argc, char **argv)
             if (eq == std::string::npos || sscanf(v.c_str() + eq + 1, "%d,%d", &state, &script) != 2)
                 return Usage();
             input.object_states[v.substr(0, eq)] = {state, script};
+        } else if (a == "--checkpoints" && value(&v)) {
+            checkpointsPath = v;
         } else if (a.size() > 1 && a[0] == '-') {
             return Usage();
         } else {
@@ -111,6 +148,8 @@ int main(int argc, char **argv)
         }
         input.state.assign(state.begin(), state.end());
     }
+    if (!checkpointsPath.empty() && !Insert_Checkpoints(checkpointsPath, input))
+        return 1;
     if (!input.title.empty() && input.title.size() > 59) {
         fprintf(stderr, "annmake: the title keeps at most 59 characters\n");
         return 1;

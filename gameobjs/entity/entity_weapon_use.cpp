@@ -413,9 +413,9 @@ bool Entity_Class::LookAt(COrder *order, double dt)
 
 int Entity_Class::AddCheckPoint(Vector_3D_Class p, char *name, unsigned long colour, int index)
 {
-    if (!fireControlPanel)
+    CCompass *compass = fireControlPanel ? fireControlPanel->GetCompass() : nullptr;
+    if (!compass)
         return index;
-    CCompass *compass = fireControlPanel->GetCompass();
     if (index == -1)
         return compass->SetCheckPoint(p, name, colour);
     compass->SetCheckPoint(static_cast<unsigned int>(index), p, name, colour, CHECK_POINT_RADIUS, nullptr, -1, false);

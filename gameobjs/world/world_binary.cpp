@@ -596,8 +596,8 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
     if (char *saved = reader.State_At(reader.objectives)) {
         int used = 0;
         CFireControl *panel = UserEntity ? UserEntity->GetFireControlPanel() : nullptr;
-        if (panel)
-            used = panel->GetCompass()->LoadCheckPoints(saved);
+        if (panel && panel->GetCompass())
+            used = panel->GetCompass()->LoadCheckPoints(saved, reader.state.size() - reader.objectives);
         if (Console && used >= 0 && static_cast<size_t>(used) < reader.state.size() - reader.objectives)
             Console->LoadUserObjectives(saved + used);
     }

@@ -1,0 +1,173 @@
+#include "cockpit/instruments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "cockpit/font.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
+#include "render/bounds.h"
+
+namespace {
+
+constexpr float GA_TEXT_SIZE = 0.8f;
+constexpr double GA_KMH = 3.6;
+constexpr int GA_RIGHT_MARGIN = 12;
+constexpr int GA_ROW = 16, GA_GAP = 8;
+constexpr uint32_t GA_SHADE_ALPHA = 64;
+constexpr uint32_t GA_JUMP_JET_PERKS = 3u << 24;
+constexpr double GA_GAUGE_HEIGHT = 80;
+constexpr float GA_STEALTH_QUIET = 0.4f, GA_STEALTH_SILENT = 0.25f;
+// HUD texts of the speedometer.
+enum {
+    GA_HUD_SPEED = 7,
+    GA_HUD_CRIPPLED = 8,
+    GA_HUD_WHEELS = 9,
+    GA_HUD_QUIET = 10,
+    GA_HUD_SILENT = 11,
+    GA_HUD_NORMAL = 12,
+    GA_HUD_GROUND = 13,
+    GA_HUD_JETS = 14
+};
+
+uint32_t GA_With_Alpha(uint32_t rgb, uint32_t color)
+{
+    return (color & 0xFF000000u) | rgb;
+}
+
+}   // namespace
+
+CSpeedometer::CSpeedometer(Entity_Class *owner_, const char *name, CFont *font_, unsigned width_, unsigned height_)
+    : CInstrument(name, width_, height_, font_), owner(owner_)
+{
+    Set_Label("SPEEDOMETER");
+    SetScreenPos(static_cast<short>(width_ - 100), static_cast<short>(height_ - 100));
+    SetInstrumentColor(255, 255, 255, 255);
+    int w, h;
+    Instrument_Viewport_Size(w, h);
+    labelPos[0] = w / 2 + 60;
+    labelPos[1] = h - 1 - 81;
+}
+
+int CSpeedometer::Shown_Speed() const
+{
+    if (!owner)
+        return 0;
+    int speed = static_cast<int>(std::lround(owner->GetGroundSpeed() * GA_KMH));
+    if (speed == 0)
+        speed = static_cast<int>(std::lround(owner->Get_Instant_Velocity().Mag() * GA_KMH));
+    return speed;
+}
+
+void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
+{
+    if (!activated)
+        return;
+    CInstrument::Submit_Geometry(m, camera);
+    if (damaged || !owner || !font)
+        return;
+    const double x = screenPos[0], y = screenPos[1];
+    const uint32_t color = GetInstrumentColor();
+    auto text = [&](double tx, double ty, uint32_t c, const char *s) {
+        font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, tx)), static_cast<unsigned>(std::max(0.0, ty)),
+                          c, GA_TEXT_SIZE, "%s", s);
+    };
+    text(x, y + 2, color, Hud_Text(GA_HUD_SPEED));
+    const int m0 = owner->GetMaxMovement1Speed(), mv = owner->GetMovement1Speed();
+    uint32_t mobility = color;
+    if (2 * mv < m0)
+        mobility = GA_With_Alpha(0x0000FFu, color);
+    else if (mv < m0)
+        mobility = GA_With_Alpha(0xFFFF00u, color);
+    if (owner->IsLimping()) {
+        text(x, y + 64, GA_With_Alpha(0x0000FFu, color), Hud_Text(GA_HUD_CRIPPLED));
+    } else {
+        const float stealth = owner->GetStealthRating();
+        const int line = wheelMode ? GA_HUD_WHEELS
+                         : stealth == GA_STEALTH_QUIET  ? GA_HUD_QUIET
+                         : stealth == GA_STEALTH_SILENT ? GA_HUD_SILENT
+                                                        : GA_HUD_NORMAL;
+        text(x, y + 64, mobility, Hud_Text(line));
+    }
+    text(x, y + 80, color, Hud_Text(GA_HUD_GROUND));
+    char speed[32];
+    snprintf(speed, sizeof speed, "%i kh", Shown_Speed());
+    text(width - GA_RIGHT_MARGIN - font->GetTextSizeX(speed, GA_TEXT_SIZE), y + 80, color, speed);
+    BBOX box{x - 2, y + 52, 0, x + 91, y + 85, 0};
+    Display_2D_Box(box, camera, (color & 0xFFFFFFu) | GA_SHADE_ALPHA << 24, nullptr, nullptr);
+    Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 10, 96), true);
+    if (!(owner->GetPerks()[0] & GA_JUMP_JET_PERKS))
+        return;
+    const char *jets = Hud_Text(GA_HUD_JETS);
+    text(x + 90 - font->GetTextSizeX(jets, GA_TEXT_SIZE), y - 146, color, jets);
+    Vector_3D_Class a(x + 80, y - 140, 1), b(x + 90, y - 60, 1);
+    Display_2D_EmptyBox(camera, a, b);
+    const double recharge = owner->GetJumpJetRechargeTime();
+    const double f = recharge != 0 ? owner->GetJumpJetCharge() / recharge : 0;
+    BBOX bar{x + 80, y - 60 - GA_GAUGE_HEIGHT * f, 0, x + 90, y - 60, 0};
+    Display_2D_Box(bar, camera, nullptr, nullptr);
+}
+
+CWeaponDisplay::CWeaponDisplay(Entity_Class *owner_, const char *meshName, CFont *font_, unsigned width_,
+                               unsigned height_)
+    : CInstrument(meshName, width_, height_, font_), owner(owner_)
+{
+    Set_Label("WEAPON");
+    SetInstrumentColor(0, 255, 0, 192);
+    SetScreenPos(static_cast<short>(width_ - 100), 48);
+    int w, h;
+    Instrument_Viewport_Size(w, h);
+    labelPos[0] = w / 2 - 40;
+    labelPos[1] = h - 1 - 64;
+}
+
+void CWeaponDisplay::Row(Camera_Class &camera, int slot, double r, bool framed)
+{
+    CWeapon *weapon = owner->GetWeapon(slot);
+    if (!weapon)
+        return;
+    const double x = screenPos[0], y = screenPos[1];
+    const uint32_t color = GetInstrumentColor();
+    const char *name = weapon->IsDamaged() ? "----" : weapon->GetDisplayName();
+    font->TextDisplay(camera, static_cast<unsigned>(x), static_cast<unsigned>(std::max(0.0, y + r)), color,
+                      GA_TEXT_SIZE, "%s", name ? name : "");
+    char ammo[16];
+    snprintf(ammo, sizeof ammo, "%i", weapon->GetAmmoLeft());
+    const double ax = width - GA_RIGHT_MARGIN - font->GetTextSizeX(ammo, GA_TEXT_SIZE);
+    font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, ax)), static_cast<unsigned>(std::max(0.0, y + r)),
+                      color, GA_TEXT_SIZE, "%s", ammo);
+    if (framed) {
+        Vector_3D_Class a(x - 2, y + r - 12, 1), b(x + 90, y + r + 4, 1);
+        Display_2D_EmptyBox(camera, a, b);
+    }
+}
+
+void CWeaponDisplay::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
+{
+    if (!activated)
+        return;
+    CInstrument::Submit_Geometry(m, camera);
+    if (damaged || !owner || !font)
+        return;
+    const double x = screenPos[0], y = screenPos[1];
+    double r = 0;
+    const int n = owner->GetHardPointAmount(), active = owner->GetActiveWeapon() - 1;
+    for (int i = n - 1; i >= 0; --i, r += GA_ROW)
+        Row(camera, i, r, i == active);
+    const int g = n + owner->GetGrenadeAmount(), t = g + owner->GetBackPackAmount();
+    if (t > g) {
+        r += GA_GAP;
+        BBOX shade{x - 2, y + r - 12, 0, static_cast<double>(width) - 10, y + r - 12 + GA_ROW * (t - g) + 1, 0};
+        Display_2D_Box(shade, camera, (GetInstrumentColor() & 0xFFFFFFu) | GA_SHADE_ALPHA << 24, nullptr, nullptr);
+        for (int i = g; i < t; ++i, r += GA_ROW)
+            Row(camera, i, r, false);
+    }
+    if (g > n) {
+        r += GA_GAP;
+        const int grenade = n + owner->GetActiveGrenade() - 1;
+        for (int i = n; i < g; ++i, r += GA_ROW)
+            Row(camera, i, r, i == grenade);
+    }
+    Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 12, r), true);
+}

@@ -1,0 +1,465 @@
+#include "cockpit/reticles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cockpit/font.h"
+#include "cockpit/input_binding.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
+#include "host/net_packet.h"
+#include "math3d/iir_filter.h"
+#include "simnet/network.h"
+
+namespace {
+
+const char RM_STANDARD_MESH[] = "hret0005.m", RM_LOCKING_MESH[] = "hre70005.m";
+const char RM_CENTER_TORSO_MESH[] = "hre90005.m", RM_FIRING_RANGE_MESH[] = "hor10005.m";
+constexpr unsigned RM_LOCKING_WIDTH = 640, RM_LOCKING_HEIGHT = 480;
+// Smoothing gain by manoeuvrability -4 .. 3.
+constexpr double RM_TORSO_FILTER[8] = {0.02, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+constexpr int RM_LOWEST_MANOEUVRABILITY = -4;
+constexpr float RM_YAW_LIMIT = 30, RM_PITCH_LIMIT = 20;
+// Binding control types: a relative mouse axis, an absolute joystick axis.
+constexpr int RM_CONTROL_MOUSE = 3, RM_CONTROL_JOYSTICK = 5;
+constexpr float RM_JOYSTICK_SPAN = 10, RM_JOYSTICK_SCALE = 0.001f;
+constexpr double RM_DEGREES_TO_RADIANS = 0.017453292519943295;
+constexpr int RM_POINT_DOUBLES = 3;
+
+CFont *RM_Font(CFont *font)
+{
+    if (font)
+        font->Add_Ref();
+    return font;
+}
+
+template <class T> void RM_Hold(T *&slot, T *object)
+{
+    if (object)
+        object->Add_Ref();
+    if (slot)
+        slot->Release();
+    slot = object;
+}
+
+Hierarchy_Object_Class *RM_Part(Entity_Class *owner, const char *name)
+{
+    Hierarchy_Object_Class *part = owner ? owner->FindBodyPart(name) : nullptr;
+    if (part)
+        part->Add_Ref();
+    return part;
+}
+
+// The frame of the pov part, or of the owner itself without one.
+Matrix_3D_Class RM_View_Frame(Entity_Class *owner, Hierarchy_Object_Class *pov)
+{
+    if (!owner)
+        return Matrix_3D_Class();
+    return pov ? owner->Find_Parent_Transform(pov, nullptr) : *owner->Get_Transform();
+}
+
+void RM_Turn_Joint(Hierarchy_Object_Class *joint, double degrees, bool add)
+{
+    const float radians = static_cast<float>(degrees * RM_DEGREES_TO_RADIANS);
+    if (auto *r = dynamic_cast<Revolute_Joint_Class *>(joint)) {
+        if (add)
+            r->Add_Orientation(radians);
+        else
+            r->Set_Orientation(radians);
+    } else if (auto *t = dynamic_cast<TRevolute_Joint_Class *>(joint)) {
+        if (add)
+            t->Add_Orientation(radians);
+        else
+            t->Set_Orientation(radians);
+    }
+}
+
+}   // namespace
+
+double CReticleManager::Torso_Filter_Gain(int m)
+{
+    const int i = std::max(0, std::min(7, m - RM_LOWEST_MANOEUVRABILITY));
+    return RM_TORSO_FILTER[i];
+}
+
+CReticleManager::CReticleManager(Entity_Class *owner_, const char *meshName, unsigned width_, unsigned height_,
+                                 CFont *font_, bool designator_, FIRECONTROL *fireControl_)
+    : CInstrument(meshName, width_, height_, font_), owner(owner_), designator(designator_),
+      fireControl(fireControl_)
+{
+    Set_Label("TORSO");
+    CInstrument::SetInstrumentColor(255, 255, 255, 255);
+    SetScreenPos(85, static_cast<short>(height_ - 90));
+    labelPos[0] = static_cast<int>(width_ / 2) - 120;
+    labelPos[1] = static_cast<int>(height_) - 82;
+
+    reticles[RETICLE_STANDARD] = new CReticle(RM_STANDARD_MESH, RM_Font(font_), owner);
+    reticles[RETICLE_LOBBING] = new CLobbingReticle(nullptr, RM_Font(font_), owner);
+    reticles[RETICLE_HAND_HAND] = new CHandHandReticle(nullptr, RM_Font(font_), owner);
+    if (fireControl && (*fireControl & FIRECONTROL_LOCKING)) {
+        locking = new CLockingReticle(RM_LOCKING_MESH, RM_Font(font_), owner, fireControl, RM_LOCKING_WIDTH,
+                                      RM_LOCKING_HEIGHT);
+        mortar = new CMortarLockingReticle(RM_LOCKING_MESH, RM_Font(font_), owner, fireControl, RM_LOCKING_WIDTH,
+                                           RM_LOCKING_HEIGHT);
+        reticles[RETICLE_LOCKING] = locking;
+        reticles[RETICLE_MORTAR] = mortar;
+        locking->Add_Ref();
+        mortar->Add_Ref();
+    } else {
+        for (int k : {RETICLE_LOCKING, RETICLE_MORTAR}) {
+            reticles[k] = reticles[RETICLE_STANDARD];
+            reticles[k]->Add_Ref();
+        }
+    }
+    reticles[RETICLE_CENTER_TORSO] = new CCenterTorso(RM_CENTER_TORSO_MESH, RM_Font(font_), owner);
+    reticles[RETICLE_FIRING_RANGE] = new CFiringRange(RM_FIRING_RANGE_MESH, RM_Font(font_), owner);
+
+    pov = RM_Part(owner, "pov");
+    yawJoint = RM_Part(owner, "try");
+    pitchJoint = RM_Part(owner, "trx");
+    const double k = Torso_Filter_Gain(owner ? owner->GetManoeuvrability() : 0);
+    yawFilter = new IIR_2_Filter_Class(k, k - 1, 0);
+    pitchFilter = new IIR_2_Filter_Class(k, k - 1, 0);
+}
+
+CReticleManager::~CReticleManager()
+{
+    for (CReticle *&r : reticles)
+        RM_Hold<CReticle>(r, nullptr);
+    RM_Hold<CLockingReticle>(locking, nullptr);
+    RM_Hold<CLockingReticle>(mortar, nullptr);
+    RM_Hold<CTargetingReticle>(targetingReticle, nullptr);
+    RM_Hold<CLeadingReticle>(leadingReticle, nullptr);
+    RM_Hold<CSniperReticle>(sniperReticle, nullptr);
+    RM_Hold<Hierarchy_Object_Class>(pov, nullptr);
+    RM_Hold<Hierarchy_Object_Class>(yawJoint, nullptr);
+    RM_Hold<Hierarchy_Object_Class>(pitchJoint, nullptr);
+    delete yawFilter;
+    delete pitchFilter;
+}
+
+void CReticleManager::SetTargetingReticle(CTargetingReticle *reticle)
+{
+    RM_Hold(targetingReticle, reticle);
+    if (!reticle)
+        return;
+    reticle->SetBeam(reticles[RETICLE_STANDARD]->GetBeam());
+    if (leadingReticle)
+        reticle->AddLeadingReticle(leadingReticle);
+    for (CLockingReticle *l : {locking, mortar})
+        if (l)
+            l->AttachTargeting(reticle);
+}
+
+void CReticleManager::SetLeadingReticle(CLeadingReticle *reticle)
+{
+    RM_Hold(leadingReticle, reticle);
+    if (targetingReticle && reticle)
+        targetingReticle->AddLeadingReticle(reticle);
+}
+
+void CReticleManager::SetSniperReticle(CSniperReticle *reticle)
+{
+    RM_Hold(sniperReticle, reticle);
+}
+
+Entity_Class *CReticleManager::GetTargetEntity()
+{
+    return targetingReticle ? targetingReticle->GetTargetEntity() : nullptr;
+}
+
+double CReticleManager::GetYaw() const
+{
+    return yawFilter->Value();
+}
+
+double CReticleManager::GetPitch() const
+{
+    return pitchFilter->Value();
+}
+
+bool CReticleManager::Owner_Armed() const
+{
+    return owner && owner->GetWeaponAmount() > 0 && Reticle_Selected_Weapon(owner);
+}
+
+void CReticleManager::Follow_Weapon()
+{
+    CWeapon *weapon = Reticle_Selected_Weapon(owner);
+    const unsigned n = weapon ? weapon->GetReticleType() : 0;
+    kind = static_cast<unsigned short>(n < RETICLE_KINDS ? n : 0u);
+}
+
+void CReticleManager::SwitchWeapon()
+{
+    Follow_Weapon();
+    reticles[kind]->SwitchWeapon();
+}
+
+void CReticleManager::TurnMeOnBaby(bool on)
+{
+    reticles[kind]->SetBeamActive(on);
+}
+
+void CReticleManager::SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+    for (int k = 0; k <= RETICLE_CENTER_TORSO; ++k)
+        reticles[k]->SetInstrumentColor(r, g, b, a);
+    for (CInstrument *i : {static_cast<CInstrument *>(leadingReticle), static_cast<CInstrument *>(targetingReticle),
+                           static_cast<CInstrument *>(sniperReticle)})
+        if (i)
+            i->SetInstrumentColor(r, g, b, a);
+    CInstrument::SetInstrumentColor(r, g, b, a);
+}
+
+void CReticleManager::Reset()
+{
+    CInstrument::Reset();
+    for (int k = 0; k <= RETICLE_LOCKING; ++k)
+        reticles[k]->Reset();
+    for (CInstrument *i : {static_cast<CInstrument *>(leadingReticle), static_cast<CInstrument *>(targetingReticle),
+                           static_cast<CInstrument *>(sniperReticle), static_cast<CInstrument *>(locking),
+                           static_cast<CInstrument *>(mortar)})
+        if (i)
+            i->Reset();
+}
+
+void CReticleManager::ClearReferences()
+{
+    for (CReticle *r : reticles)
+        r->ClearReferences();
+}
+
+// --- Aiming ----------------------------------------------------------------------
+
+void CReticleManager::Read_Axis(CInputBinding *binding, float &aim)
+{
+    if (!binding)
+        return;
+    float v = binding->getInvertedValue();
+    if (sniperReticle)
+        v *= sniperReticle->GetMouseScale();
+    switch (binding->getControlType()) {
+    case RM_CONTROL_MOUSE:
+        aim = std::max(-1.0f, std::min(1.0f, aim + v));
+        break;
+    case RM_CONTROL_JOYSTICK: {
+        const float d = (v - aim) * RM_JOYSTICK_SPAN;
+        aim = std::max(-1.0f, std::min(1.0f, aim + binding->getSensitivity() * d * d * d * RM_JOYSTICK_SCALE));
+        break;
+    }
+    default:
+        aim = binding->getInvertedValue();
+        break;
+    }
+}
+
+void CReticleManager::UpdateControl()
+{
+    if (!Owner_Armed() || !owner->IsUserControlled() || owner->isRemote())
+        return;
+    Follow_Weapon();
+    Read_Axis(gamectrlTargetReticleX, aimX);
+    Read_Axis(gamectrlTargetReticleY, aimY);
+    if (Control_Pressed(gamectrlCenterTorso))
+        aimX = aimY = 0;
+    CReticle *r = reticles[kind];
+    r->SetMouse(aimX, aimY);
+    const float yaw = std::max(-RM_YAW_LIMIT, std::min(RM_YAW_LIMIT, aimX * RM_YAW_LIMIT));
+    const float pitch = std::max(-RM_PITCH_LIMIT, std::min(RM_PITCH_LIMIT, -aimY * RM_PITCH_LIMIT));
+    yawFilter->Update(yaw);
+    pitchFilter->Update(pitch);
+    r->SetOffset(yaw, pitch);
+    if (targetingReticle)
+        targetingReticle->UpdateControl();
+    if (sniperReticle)
+        sniperReticle->UpdateControl();
+    laserOn = gamectrlLaserTarget && gamectrlLaserTarget->getValue() > 0;
+}
+
+void CReticleManager::Simulate(Matrix_3D_Class &aim, double dt)
+{
+    if (!Owner_Armed() || !(owner->IsUserControlled() || owner->isRemote()))
+        return;
+    Follow_Weapon();
+    CReticle *r = reticles[kind];
+    r->SetScreenPos(screenPos[0], screenPos[1]);
+    r->SetInstrumentColor(instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]);
+    Matrix_3D_Class view = RM_View_Frame(owner, pov);
+    r->Simulate(view, dt);
+    if (yawJoint && !damaged)
+        RM_Turn_Joint(yawJoint, 2 * yawFilter->Value(), true);
+    if (pitchJoint)
+        RM_Turn_Joint(pitchJoint, 2 * pitchFilter->Value(), false);
+    if (!targetingReticle)
+        return;
+    targetingReticle->Simulate(aim, dt);
+    CWeapon *weapon = Reticle_Selected_Weapon(owner);
+    if (r->IsLocked()) {
+        if (!targetingReticle->GetTargetEntity()) {
+            r->SetLocked(false);
+            weapon->SetActiveTarget(static_cast<Network_Object_Class *>(nullptr));
+        } else {
+            weapon->SetActiveTarget(targetingReticle->GetTargetEntity());
+        }
+    } else {
+        weapon->SetActiveTarget(static_cast<Network_Object_Class *>(nullptr));
+    }
+}
+
+void CReticleManager::PostSimulate(Matrix_3D_Class &, double dt)
+{
+    if (!Owner_Armed() || !(owner->IsUserControlled() || owner->isRemote()))
+        return;
+    Follow_Weapon();
+    Matrix_3D_Class end = reticles[kind]->GetAimPoint();
+    CWeapon *weapon = Reticle_Selected_Weapon(owner);
+    weapon->SetActiveTarget(end);
+    const double range = weapon->GetMaxRange();
+    const Vector_3D_Class d = end.Position() - weapon->GetFiringMatrix().Position();
+    inRange = std::nearbyint(range * range - d.Dot_Product(d)) > 0;
+    CInstrument::PostSimulate(end, dt);
+    if (!designator || !laserOn)
+        return;
+    World_Array_List *list = Global_LaserTargetList;
+    if (!list || !list->storage || list->capacity <= 0)
+        return;
+    double *slot = static_cast<double(*)[RM_POINT_DOUBLES]>(list->storage)[list->end];
+    slot[0] = end.p[0];
+    slot[1] = end.p[1];
+    slot[2] = end.p[2];
+    ++list->count;
+    if (++list->end >= list->capacity)
+        list->start = list->end = list->count = 0;
+}
+
+void CReticleManager::Submit_Geometry(Matrix_3D_Class &aim, Camera_Class &camera)
+{
+    if (!activated)
+        return;
+    CInstrument::Submit_Geometry(aim, camera);
+    if (!Owner_Armed())
+        return;
+    Matrix_3D_Class view = RM_View_Frame(owner, pov);
+    if (targetingReticle)
+        targetingReticle->Submit_Geometry(aim, camera);
+    if (sniperReticle && sniperReticle->GetZoomLevel() > 1)
+        sniperReticle->Submit_Geometry(view, camera);
+    else
+        reticles[kind]->Submit_Geometry(view, camera);
+    if (kind == RETICLE_STANDARD) {
+        CReticle *range = reticles[RETICLE_FIRING_RANGE];
+        if (inRange)
+            range->SetInstrumentColor(0, 255, 0, 255);
+        else
+            range->SetInstrumentColor(255, 0, 0, 255);
+        range->Submit_Geometry(view, camera);
+    }
+    Matrix_3D_Class body = *owner->Get_Transform();
+    body.p[0] = view.p[0];
+    body.p[1] = view.p[1];
+    body.p[2] = view.p[2];
+    reticles[RETICLE_CENTER_TORSO]->Submit_Geometry(body, camera);
+}
+
+// --- The network -----------------------------------------------------------------
+
+bool CReticleManager::BuildAimPacket(packet &p)
+{
+    if (!Owner_Armed())
+        return false;
+    CReticle *r = reticles[kind];
+    float yaw = 0, pitch = 0;
+    if (!damaged)
+        r->GetOffset(yaw, pitch);
+    Entity_Class *target = r->GetTargetEntity();
+    p = packet();
+    Packet_Put_U16(p, 0, 0);
+    Packet_Put_U16(p, la_packet::KIND, la_packet::TYPE);
+    Packet_Put_U16(p, la_packet::OBJECT, owner->GetNetworkId());
+    Packet_Put_U32(p, la_packet::WEAPON, static_cast<uint32_t>(owner->GetActiveWeapon()));
+    Packet_Put_U32(p, la_packet::RETICLE, kind);
+    Packet_Put_Float(p, la_packet::YAW, yaw);
+    Packet_Put_Float(p, la_packet::PITCH, pitch);
+    Packet_Put_U16(p, la_packet::TARGET, target ? target->GetNetworkId() : 0);
+    // The rest of the packet is not used: zeros up to its full size.
+    p.length = la_packet::SIZE;
+    return true;
+}
+
+void CReticleManager::NetworkSendPacket(Entity_Class *unit)
+{
+    if (unit != owner || !Global_Network)
+        return;
+    packet p;
+    if (!BuildAimPacket(p))
+        return;
+    if (owner->IsUserControlled()) {
+        if (packet *aim = Global_Network->GetAimPacketBuffer())
+            *aim = p;
+        Global_Network->SetTargetLocked(reticles[kind]->IsLocked());
+        Global_Network->SetLaserActive(laserOn);
+        return;
+    }
+    Global_Network->SendPacketToAll(&p, false);
+}
+
+void CReticleManager::NetworkProcessPacket(packet *p)
+{
+    const bool locked = Global_Network && Global_Network->GetTargetLocked();
+    const bool laser = Global_Network && Global_Network->GetLaserActive();
+    NetworkProcessPacket(p, locked, laser);
+}
+
+void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
+{
+    uint16_t type = 0, object = 0, targetId = 0;
+    uint32_t weaponNumber = 0, newKind = 0;
+    float yaw = 0, pitch = 0;
+    if (!p || !Packet_Get_U16(*p, la_packet::KIND, type) || type != la_packet::TYPE ||
+        !Packet_Get_U16(*p, la_packet::OBJECT, object) || !owner || object != owner->GetNetworkId() ||
+        !Packet_Get_U32(*p, la_packet::WEAPON, weaponNumber) || !Packet_Get_U32(*p, la_packet::RETICLE, newKind) ||
+        !Packet_Get_Float(*p, la_packet::YAW, yaw) || !Packet_Get_Float(*p, la_packet::PITCH, pitch) ||
+        !Packet_Get_U16(*p, la_packet::TARGET, targetId) || owner->GetWeaponAmount() <= 0)
+        return;
+    if (reticles[kind]->GetLastNetworkTarget() == Global_User_Entity && Global_User_Entity)
+        owner->SetUserLocked(false);
+    // A kind past the table is the sender's fault: the standard reticle.
+    kind = static_cast<unsigned short>(newKind < RETICLE_KINDS ? newKind : 0u);
+    if (static_cast<int>(weaponNumber) != owner->GetActiveWeapon())
+        owner->Select_Weapon(static_cast<int>(weaponNumber) - 1);
+    CReticle *r = reticles[kind];
+    if (owner->IsFiringWeapon()) {
+        if (!r->GetBeamActive()) {
+            if (CWeapon *weapon = Reticle_Selected_Weapon(owner))
+                weapon->Trigger(false);
+            owner->StopWeapon();
+        }
+        TurnMeOnBaby(true);
+    } else {
+        TurnMeOnBaby(false);
+    }
+    r->SetOffset(yaw, pitch);
+    yawFilter->Update(yaw);
+    pitchFilter->Update(pitch);
+    r->SetTargetEntity(nullptr);
+    if (targetId && networkObjects) {
+        for (Network_Object_Class **entry = networkObjects->list.Begin(); entry; entry = networkObjects->list.Next()) {
+            Network_Object_Class *o = *entry;
+            if (!o || o->GetNetworkId() != targetId)
+                continue;
+            Entity_Class *unit = dynamic_cast<Entity_Class *>(o);
+            if (!unit)
+                break;
+            r->SetTargetEntity(unit);
+            if (unit == Global_User_Entity)
+                owner->SetUserLocked(locked);
+            break;
+        }
+    }
+    r->SetLocked(locked);
+    laserOn = laser;
+    r->SetLastNetworkTarget(r->GetTargetEntity());
+}

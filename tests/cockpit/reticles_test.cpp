@@ -1,0 +1,482 @@
+// The reticles: the targeting reticle's target tables, the locks of guided
+// missiles and mortars, and the reticle manager's aiming and "LA" packets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "cockpit/input_binding.h"
+#include "cockpit/reticles.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/aim_beam.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
+#include "host/net_packet.h"
+
+namespace reticles_test {
+
+namespace {
+
+// A unit with a rack of bare weapons; the first is selected.
+class Gunner : public Entity_Class {
+public:
+    explicit Gunner(bool player) : Entity_Class(player) { weaponRack = new CWeapon *[WEAPON_RACK_SLOTS](); }
+    ~Gunner() override
+    {
+        for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+            if (weaponRack[i])
+                weaponRack[i]->Release();
+        delete[] weaponRack;
+        weaponRack = nullptr;
+    }
+    CWeapon *Arm(uint16_t reticle, float range)
+    {
+        char name[] = "fists";
+        CWeapon *w = new CWeapon(name);
+        w->reticleType = reticle;
+        w->maxRange = range;
+        weaponRack[weaponAmount++] = w;
+        activeWeapon = 1;
+        return w;
+    }
+    void SetManoeuvrability(int m) { manoeuvrability = m; }
+};
+
+// A unit at (x, y, z), detected by side 1, of the given side.
+Entity_Class *Contact(int side, double x, double y, double z)
+{
+    Entity_Class *u = new Entity_Class(false);
+    u->SetSide(side);
+    u->Get_Transform()->p[0] = x;
+    u->Get_Transform()->p[1] = y;
+    u->Get_Transform()->p[2] = z;
+    u->SetWorldSphere(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 1);
+    Set_Detected_By(u, 1, true);
+    return u;
+}
+
+// Bindings pressed for one update each.
+struct Controls {
+    CInputBinding cycle{"Target Cycle"}, previous{"Previous Target"}, nearest{"Nearest Enemy"},
+        friendly{"Target Friendly"};
+    Controls()
+    {
+        gamectrlTargetCycle = &cycle;
+        gamectrlPrevTarget = &previous;
+        gamectrlNearEnemy = &nearest;
+        gamectrlTargetFriend = &friendly;
+    }
+    ~Controls() { gamectrlTargetCycle = gamectrlPrevTarget = gamectrlNearEnemy = gamectrlTargetFriend = nullptr; }
+    void Press(CTargetingReticle *r, CInputBinding &b)
+    {
+        b.setValue(1);
+        r->UpdateControl();
+        b.setValue(0);
+    }
+};
+
+struct Targeting_Fixture : testing::Test {
+    void SetUp() override
+    {
+        owner = new Entity_Class(true);
+        owner->SetSide(1);
+    }
+    void TearDown() override
+    {
+        if (reticle)
+            reticle->Release();
+        for (Entity_Class *u : units)
+            u->Release();
+        owner->Release();
+    }
+    void Fill(RADAR_TARGET_HEAP &heap, std::vector<RADAR_TARGET> &records, int side, int n)
+    {
+        records.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            units.push_back(Contact(side, 10 * i, 0, -20));
+            records[static_cast<size_t>(i)] = RADAR_TARGET{units.back(), 0, 0};
+            heap.Push(&records[static_cast<size_t>(i)], 100.0 - i);   // array order is push order
+        }
+    }
+    void Make()
+    {
+        reticle = new CTargetingReticle(nullptr, nullptr, owner, &friends, &enemies, &bits, 640, 480);
+    }
+    Entity_Class *owner = nullptr;
+    RADAR_TARGET_HEAP friends{16, 1e30}, enemies{16, 1e30};
+    std::vector<RADAR_TARGET> friendRecords, enemyRecords;
+    std::vector<Entity_Class *> units;
+    FIRECONTROL bits = 0x2F7F;
+    CTargetingReticle *reticle = nullptr;
+    Controls controls;
+};
+
+TEST_F(Targeting_Fixture, TargetCycleRunsDownTheListAndWraps)
+{
+    Fill(enemies, enemyRecords, 2, 3);
+    Make();
+    const int expected[] = {2, 1, 0, 2};
+    for (int index : expected) {
+        controls.Press(reticle, controls.cycle);
+        EXPECT_EQ(reticle->GetIndex(), index);
+        EXPECT_EQ(reticle->GetTargetEntity(), enemies.Data(index)->unit);
+    }
+    EXPECT_TRUE(reticle->GetTargetEntity()->Game_Flags & UNIT_FLAG_TARGETED);
+    EXPECT_FALSE(enemies.Data(1)->unit->Game_Flags & UNIT_FLAG_TARGETED) << "dropped targets lose the mark";
+}
+
+TEST_F(Targeting_Fixture, PreviousTargetRunsUpTheList)
+{
+    Fill(enemies, enemyRecords, 2, 3);
+    Make();
+    for (int index : {1, 2, 0}) {
+        controls.Press(reticle, controls.previous);
+        EXPECT_EQ(reticle->GetIndex(), index);
+    }
+}
+
+TEST_F(Targeting_Fixture, PreviousTargetWithOneEnemySelectsIt)
+{
+    Fill(enemies, enemyRecords, 2, 1);
+    Make();
+    controls.Press(reticle, controls.previous);
+    EXPECT_EQ(reticle->GetIndex(), 0);
+}
+
+TEST_F(Targeting_Fixture, NearestEnemyAndFriendlySwitchLists)
+{
+    Fill(friends, friendRecords, 1, 2);
+    Make();
+    controls.Press(reticle, controls.nearest);
+    EXPECT_EQ(reticle->GetTargetEntity(), nullptr) << "no fall-back to the friendly list";
+    controls.Press(reticle, controls.friendly);
+    EXPECT_EQ(reticle->GetTargetEntity(), friends.Data(0)->unit);
+    EXPECT_FALSE(reticle->IsCyclingEnemies());
+    EXPECT_EQ(reticle->Relation_Color(reticle->GetTargetEntity()), 0x00FF00u) << "a friend is green";
+}
+
+TEST_F(Targeting_Fixture, AJammedRadarDropsTheTarget)
+{
+    Fill(enemies, enemyRecords, 2, 2);
+    Make();
+    controls.Press(reticle, controls.nearest);
+    ASSERT_NE(reticle->GetTargetEntity(), nullptr);
+    owner->FitSensorControl(new CSensorControl(owner, 0, nullptr, nullptr));
+    owner->GetSensorControlPanel()->SetRadar(nullptr);   // no radar reads as jammed
+    reticle->UpdateControl();
+    EXPECT_EQ(reticle->GetTargetEntity(), nullptr);
+    EXPECT_EQ(reticle->GetIndex(), -1);
+}
+
+TEST_F(Targeting_Fixture, AnUndetectedTargetGivesWayToTheListsFirst)
+{
+    Fill(enemies, enemyRecords, 2, 2);
+    Make();
+    controls.Press(reticle, controls.cycle);
+    Entity_Class *lost = reticle->GetTargetEntity();
+    ASSERT_EQ(lost, enemies.Data(1)->unit);
+    Set_Detected_By(lost, 1, false);
+    Matrix_3D_Class frame;
+    reticle->Simulate(frame, 0.1);
+    EXPECT_EQ(reticle->GetTargetEntity(), enemies.Data(0)->unit);
+    EXPECT_EQ(reticle->GetIndex(), 0);
+    EXPECT_EQ(Detection_Counter(enemies.Data(0)->unit, 1), DETECTION_COUNTER_FULL);
+    EXPECT_FALSE(lost->Game_Flags & UNIT_FLAG_TARGETED);
+}
+
+TEST(AimBeam, RecordsWhatItHitsAndIsFiredAgainByItsReticle)
+{
+    Entity_Class *owner = new Entity_Class(true);
+    CReticle *reticle = new CReticle(nullptr, nullptr, owner);
+    CAimBeam *beam = reticle->GetBeam();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FALSE(beam->IsAlive()) << "made dead: the first update fires it";
+    Matrix_3D_Class aim;
+    aim.p[0] = 3;
+    reticle->Simulate(aim, 0.02);
+    EXPECT_TRUE(beam->IsAlive());
+    EXPECT_DOUBLE_EQ(beam->GetOrigin().x, 3);
+    EXPECT_DOUBLE_EQ(beam->GetVelocity().z, -1000);
+    EXPECT_DOUBLE_EQ(beam->Get_Movement()->p[2], -20) << "1000 m/s along the aim";
+
+    Entity_Class *unit = new Entity_Class(false);
+    beam->Collided(unit);
+    EXPECT_FALSE(beam->IsAlive()) << "it dies where it hits";
+    EXPECT_EQ(beam->GetHitObject(), unit);
+    reticle->Simulate(aim, 0.02);
+    EXPECT_TRUE(beam->IsAlive()) << "and flies again";
+    EXPECT_EQ(beam->GetHitObject(), unit) << "the last hit stays named";
+    beam->Collided(nullptr);
+    EXPECT_EQ(beam->GetHitObject(), nullptr) << "the ground";
+
+    reticle->Simulate(aim, 0.02);
+    reticle->SetBeamActive(false);
+    reticle->Simulate(aim, 0.02);
+    EXPECT_FALSE(beam->IsAlive()) << "switched off";
+    reticle->Release();
+    unit->Release();
+    owner->Release();
+}
+
+TEST_F(Targeting_Fixture, TargetAtReticleTakesTheUnitTheBeamHit)
+{
+    Make();
+    CReticle *standard = new CReticle(nullptr, nullptr, owner);
+    reticle->SetBeam(standard->GetBeam());
+    Entity_Class *seen = Contact(2, 0, 0, -30);
+    Set_Detected_By(seen, 1, false);
+    Object_List world;
+    world.Append(seen);
+    Global_Entity_List = &world;
+    CInputBinding at("Target At Reticle");
+    gamectrlDropMarker = &at;
+    at.setValue(1);
+    reticle->UpdateControl();
+    EXPECT_EQ(reticle->GetTargetEntity(), nullptr) << "the beam has hit nothing yet";
+    Matrix_3D_Class aim;
+    standard->Simulate(aim, 0.02);
+    standard->GetBeam()->Collided(seen);
+    reticle->UpdateControl();
+    EXPECT_EQ(reticle->GetTargetEntity(), seen);
+    EXPECT_TRUE(Detected_By(seen, 1));
+    EXPECT_EQ(Detection_Counter(seen, 1), DETECTION_COUNTER_FULL);
+    gamectrlDropMarker = nullptr;
+    Global_Entity_List = nullptr;
+    reticle->Release();
+    reticle = nullptr;
+    standard->Release();
+    seen->Release();
+}
+
+// --- Locks -----------------------------------------------------------------------
+
+struct Lock_Fixture : Targeting_Fixture {
+    void SetUp() override
+    {
+        Targeting_Fixture::SetUp();
+        Set_Active_Radar(owner, true);
+        Make();
+    }
+    void TearDown() override
+    {
+        if (lock)
+            lock->Release();
+        Targeting_Fixture::TearDown();
+    }
+    // A target straight ahead, then seen at an angle whose cosine is c.
+    Entity_Class *Target_At_Cosine(double c)
+    {
+        const double s = std::sqrt(1 - c * c);
+        units.push_back(Contact(2, -100 * s, 0, -100 * c));
+        reticle->SetTargetEntity(units.back());
+        return units.back();
+    }
+    template <class Kind> void Build()
+    {
+        lock = new Kind(nullptr, nullptr, owner, &bits, 640, 480);
+        lock->AttachTargeting(reticle);
+    }
+    CLockingReticle *lock = nullptr;
+    Matrix_3D_Class aim;
+};
+
+TEST_F(Lock_Fixture, AMissileLockHoldsInsideTheConeAndIsLostOutside)
+{
+    Build<CLockingReticle>();
+    Target_At_Cosine(0.9651);
+    for (int i = 0; i < 200 && !lock->IsLocked(); ++i)
+        lock->Simulate(aim, 0.05);
+    EXPECT_TRUE(lock->IsLocked());
+    EXPECT_TRUE(lock->IsTracking());
+    Target_At_Cosine(0.9649);
+    lock->Simulate(aim, 0.05);
+    EXPECT_FALSE(lock->IsLocked()) << "a new target restarts, outside the cone it is lost";
+    EXPECT_FALSE(lock->IsTracking());
+}
+
+TEST_F(Lock_Fixture, RadarOffDropsTheLock)
+{
+    Build<CLockingReticle>();
+    Target_At_Cosine(1.0);
+    for (int i = 0; i < 200 && !lock->IsLocked(); ++i)
+        lock->Simulate(aim, 0.05);
+    ASSERT_TRUE(lock->IsLocked());
+    Set_Active_Radar(owner, false);
+    lock->Simulate(aim, 0.05);
+    EXPECT_FALSE(lock->IsLocked());
+    EXPECT_EQ(lock->GetTargetEntity(), nullptr);
+}
+
+TEST_F(Lock_Fixture, WithoutTheLockingAbilityNothingLocks)
+{
+    bits &= ~static_cast<uint32_t>(FIRECONTROL_LOCKING);
+    Build<CLockingReticle>();
+    Target_At_Cosine(1.0);
+    for (int i = 0; i < 50; ++i)
+        lock->Simulate(aim, 0.05);
+    EXPECT_FALSE(lock->IsLocked());
+}
+
+TEST_F(Lock_Fixture, AMortarLocksOnTheFirstUpdatePastOneAndAHalfSeconds)
+{
+    Build<CMortarLockingReticle>();
+    Target_At_Cosine(1.0);
+    for (int i = 0; i < 3; ++i) {
+        lock->Simulate(aim, 0.5);
+        EXPECT_FALSE(lock->IsLocked()) << "update " << i;
+    }
+    EXPECT_DOUBLE_EQ(lock->GetTimer(), 1.5);
+    lock->Simulate(aim, 0.5);
+    EXPECT_TRUE(lock->IsLocked());
+}
+
+// --- The reticle manager ---------------------------------------------------------------
+
+struct Manager_Fixture : testing::Test {
+    void SetUp() override
+    {
+        player = new Gunner(true);
+        player->SetNetworkId(0x1234);
+        weapon = player->Arm(RETICLE_STANDARD, 100);
+    }
+    void TearDown() override
+    {
+        gamectrlTargetReticleX = gamectrlTargetReticleY = gamectrlCenterTorso = nullptr;
+        if (manager)
+            manager->Release();
+        player->Release();
+    }
+    void Make()
+    {
+        manager = new CReticleManager(player, nullptr, 640, 480, nullptr, false, &bits);
+    }
+    Gunner *player = nullptr;
+    CWeapon *weapon = nullptr;
+    FIRECONTROL bits = 0x2F7F;
+    CReticleManager *manager = nullptr;
+};
+
+TEST_F(Manager_Fixture, MouseAimAccumulatesAndStopsAtTheEdges)
+{
+    Make();
+    CInputBinding x("Target ReticleX"), y("Target ReticleY"), center("Center Torso");
+    CInputControl *mouse = new CInputControl("Mouse X", 3, 0);
+    x.bindControl(nullptr, mouse);
+    mouse->Release();
+    gamectrlTargetReticleX = &x;
+    gamectrlTargetReticleY = &y;
+    gamectrlCenterTorso = &center;
+    x.setValue(0.4f);
+    for (int i = 0; i < 4; ++i)
+        manager->UpdateControl();
+    EXPECT_FLOAT_EQ(manager->GetAimX(), 1.0f);
+    float yaw = 0, pitch = 0;
+    manager->GetCurrentReticle()->GetOffset(yaw, pitch);
+    EXPECT_FLOAT_EQ(yaw, 30.0f);
+    center.setValue(1);
+    manager->UpdateControl();
+    EXPECT_FLOAT_EQ(manager->GetAimX(), 0.0f);
+    EXPECT_FLOAT_EQ(manager->GetAimY(), 0.0f);
+}
+
+TEST_F(Manager_Fixture, JoystickAimFollowsTheCubeOfTheDifference)
+{
+    Make();
+    CInputBinding x("Target ReticleX");
+    CInputControl *stick = new CInputControl("Stick X", 5, 0);
+    x.bindControl(nullptr, stick);
+    stick->Release();
+    x.setSensitivity(1);
+    gamectrlTargetReticleX = &x;
+    x.setValue(1);
+    manager->UpdateControl();
+    EXPECT_FLOAT_EQ(manager->GetAimX(), 1.0f) << "full deflection: 1 x 10^3 x 0.001";
+    x.setValue(0.9f);
+    manager->UpdateControl();
+    EXPECT_NEAR(manager->GetAimX(), 1.0f - 0.001f, 1e-5f) << "(-0.1 x 10)^3 x 0.001";
+}
+
+TEST(ReticleManager, SmoothingFollowsManoeuvrability)
+{
+    const double table[][2] = {{-4, 0.02}, {-1, 0.3}, {0, 0.4}, {3, 0.7}};
+    for (const auto &row : table)
+        EXPECT_DOUBLE_EQ(CReticleManager::Torso_Filter_Gain(static_cast<int>(row[0])), row[1]);
+}
+
+TEST_F(Manager_Fixture, TheLockingKindNeedsTheLockingAbility)
+{
+    bits &= ~static_cast<uint32_t>(FIRECONTROL_LOCKING);
+    Make();
+    EXPECT_EQ(manager->GetReticle(RETICLE_LOCKING), manager->GetReticle(RETICLE_STANDARD));
+    EXPECT_EQ(manager->GetLockingReticle(), nullptr);
+    manager->Release();
+    bits |= FIRECONTROL_LOCKING;
+    Make();
+    EXPECT_NE(manager->GetLockingReticle(), nullptr);
+    weapon->reticleType = RETICLE_LOCKING;
+    manager->SwitchWeapon();
+    EXPECT_EQ(manager->GetCurrentReticle(), manager->GetLockingReticle());
+}
+
+TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
+{
+    Make();
+    Entity_Class *target = new Entity_Class(false);
+    target->SetNetworkId(0xBEEF);
+    CTargetingReticle *targeting =
+        new CTargetingReticle(nullptr, nullptr, player, nullptr, nullptr, &bits, 640, 480);
+    manager->SetTargetingReticle(targeting);
+    weapon->reticleType = RETICLE_LOCKING;
+    manager->SwitchWeapon();
+    targeting->SetTargetEntity(target);
+    manager->GetLockingReticle()->Simulate(*player->Get_Transform(), 0);   // takes the target
+    Set_Active_Radar(player, true);
+    manager->GetLockingReticle()->Simulate(*player->Get_Transform(), 0);
+    manager->GetCurrentReticle()->SetOffset(12.5f, -3.0f);
+
+    packet p;
+    ASSERT_TRUE(manager->BuildAimPacket(p));
+    uint8_t expected[244] = {};
+    const uint8_t head[] = {0, 0, 'L', 'A', 0x34, 0x12, 1, 0, 0, 0, 3, 0, 0, 0,
+                            0x00, 0x00, 0x48, 0x41,   // 12.5f
+                            0x00, 0x00, 0x40, 0xC0,   // -3.0f
+                            0xEF, 0xBE};
+    memcpy(expected, head, sizeof head);
+    EXPECT_EQ(p.length, 244);
+    EXPECT_EQ(0, memcmp(p.data, expected, sizeof expected));
+
+    // Applied to a remote copy of the unit.
+    Gunner *remote = new Gunner(false);
+    remote->SetNetworkId(0x1234);
+    remote->Arm(RETICLE_STANDARD, 100);
+    remote->Arm(RETICLE_STANDARD, 100);
+    FIRECONTROL remoteBits = 0x2F7F;
+    CReticleManager *copy = new CReticleManager(remote, nullptr, 640, 480, nullptr, false, &remoteBits);
+    copy->NetworkProcessPacket(&p, true, false);
+    EXPECT_EQ(copy->GetKind(), RETICLE_LOCKING);
+    float yaw = 0, pitch = 0;
+    copy->GetCurrentReticle()->GetOffset(yaw, pitch);
+    EXPECT_FLOAT_EQ(yaw, 12.5f);
+    EXPECT_FLOAT_EQ(pitch, -3.0f);
+    EXPECT_TRUE(copy->GetCurrentReticle()->IsLocked());
+
+    packet other = p;
+    Packet_Put_U16(other, la_packet::OBJECT, 0x9999);
+    Packet_Put_Float(other, la_packet::YAW, 1.0f);
+    copy->NetworkProcessPacket(&other, false, false);
+    copy->GetCurrentReticle()->GetOffset(yaw, pitch);
+    EXPECT_FLOAT_EQ(yaw, 12.5f) << "another unit's packet is ignored";
+    packet cut = p;
+    cut.length = 20;
+    copy->NetworkProcessPacket(&cut, false, false);
+    EXPECT_TRUE(copy->GetCurrentReticle()->IsLocked()) << "a short packet is ignored";
+
+    copy->Release();
+    remote->Release();
+    targeting->Release();
+    target->Release();
+}
+
+}   // namespace
+
+}   // namespace reticles_test
