@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
 #include "cockpit/font.h"
 #include "cockpit/instruments.h"
 #include "dynamics/particles.h"
