@@ -4,9 +4,8 @@
 // and by a plain switch interpreter that decodes every instruction word and
 // its operands each time it meets them. Goal: the threaded run at least
 // 1.5 times as fast. The switch interpreter here checks nothing and knows
-// only int values, while the game's executors check every address and
-// handle every type, so the gap measures those checks as much as the
-// dispatch.
+// only int values; the game's loop runs the int fast paths, whose
+// addresses linking checked once.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

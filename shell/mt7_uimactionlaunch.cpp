@@ -816,8 +816,11 @@ void mt7_Debriefing::Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, con
                 LaunchSetControlText(m_shell, c, none ? none : "");
         }
     }
-    if (text)
+    if (text) {
         LaunchSetControlText(m_shell, EC_DBRF_BODY_BODY, text);
+        // The log tells which result the player was debriefed on.
+        mt7_log(MT7_LOG_INFO, "shell: the debriefing reads \"%s\"", text);
+    }
 }
 
 // ---- leaving the debriefing -----------------------------------------------------------------

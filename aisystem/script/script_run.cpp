@@ -2,7 +2,10 @@
 // word into the index of its executor in SCRIPT_EXECUTORS; running is a
 // loop of one table load and one call per instruction, each executor
 // reading its own operands and returning the offset of the next
-// instruction. Every address a script makes at run time (stack, data,
+// instruction. Int arithmetic, tests and jumps on global, static and
+// accumulator operands (the bulk of a mission script) get fast paths whose
+// addresses linking checks once, run by a threaded loop of their own.
+// Every other address a script makes at run time (stack, data,
 // accumulators, return addresses) is checked before use.
 #include <climits>
 #include <cmath>
@@ -27,7 +30,9 @@ using mt7script::Member_Offset;
 using mt7script::Member_Store;
 using mt7script::Member_Type;
 using mt7script::OPD_CONST;
+using mt7script::OPD_MEMBER;
 using mt7script::OP_ADD;
+using mt7script::OP_ASGN;
 using mt7script::OP_BAND;
 using mt7script::OP_BOR;
 using mt7script::OP_BXOR;
@@ -37,6 +42,8 @@ using mt7script::OP_EGOSUB;
 using mt7script::OP_EQ;
 using mt7script::OP_GE;
 using mt7script::OP_GT;
+using mt7script::OP_JNZ;
+using mt7script::OP_JZ;
 using mt7script::OP_LAND;
 using mt7script::OP_LAST;
 using mt7script::OP_LE;
@@ -73,7 +80,20 @@ struct Script_Run_State {
     Memory_Segment_Class *segment;
     uint8_t *code;
     const char *fault;
+    // Whether the int fast paths may run: linking checked their addresses
+    // against the data of the code's own image, which are this context's
+    // only while the code running is the context's own.
+    bool home = false;
 };
+
+// Sets `home`: the context's own code runs, and its static data has the
+// size linking checked against.
+void Script_Check_Home(Script_Run_State &r)
+{
+    const Script_Image &image = *r.c.image;
+    Memory_Segment_Class *statics = r.c.sdata;
+    r.home = r.segment == image.code && (statics ? statics->bytes.size() : 0) >= image.staticSize;
+}
 
 uint32_t Script_Run_Fault(Script_Run_State &r, const char *why)
 {
@@ -216,6 +236,7 @@ uint32_t Script_Jump_To(Script_Run_State &r, uint32_t address)
         return Script_Run_Fault(r, "a return or call to no instruction");
     r.segment = segment;
     r.code = segment->bytes.data();
+    Script_Check_Home(r);
     return at;
 }
 
@@ -265,6 +286,8 @@ uint32_t X_Cgosub(Script_Run_State &r, uint32_t at)
     c.pending = 0;
     Script_Args args{c.stack.data(), c.top};
     Builtin_Call(Get_U32(r.code + at), args, &c.acc[0]);
+    // A built-in may have remade this instance's static data.
+    Script_Check_Home(r);
     return at + 4;
 }
 
@@ -539,11 +562,68 @@ uint32_t X_Asgn(Script_Run_State &r, uint32_t at)
     return next;
 }
 
+// ---- int fast paths ---------------------------------------------------------
+// Most of a mission script's instructions count, compare and branch on ints
+// held in global data, static data or accumulators. Linking gives those
+// instructions the executors below when every operand is such an int, and
+// checks then, once, that each address lies inside its storage (neither
+// changes size while the script lives). Running one is then a load, the
+// operation and a store. In another script's code (a call into an export)
+// the addresses would be the other image's, so there they run the general
+// executor.
+
+inline int32_t Script_Fast_Int(const uint8_t *p) { return static_cast<int32_t>(Get_U32(p)); }
+
+// Where the fast paths look their operands up: the code, and by storage
+// class the base and the index's shift (accumulators are MT7_CONSTANTs;
+// global and static indices are byte offsets). Kept apart from the run
+// state so that the optimiser knows a script's stores never change them.
+struct Script_Fast_Frame {
+    const uint8_t *code;
+    uint8_t *base[8];
+    uint8_t shift[8];
+    MT7_CONSTANT *acc;
+    Script_Context_Class *context;
+};
+
+// The int a fast member operand at `at` names (an accumulator's offset is
+// 0: linking checked it).
+inline uint8_t *Script_Fast_Slot(const Script_Fast_Frame &f, uint32_t at)
+{
+    const uint32_t a = Get_U32(f.code + at), store = Member_Store(a);
+    return f.base[store] + (Member_Index(a) << f.shift[store]) + Member_Offset(Get_U32(f.code + at + 4));
+}
+
+// Stores an int result as the flags byte says, as the general executor does.
+inline void Script_Fast_Store(const Script_Fast_Frame &f, uint8_t flags, uint8_t *member, int32_t v)
+{
+    if (flags & FLAGS_TO_MEMBER) {
+        Put_U32(member, static_cast<uint32_t>(v));
+        return;
+    }
+    const int i = flags & FLAGS_ACC_MASK;
+    if (f.acc[i].type != TYPE_INT)
+        f.context->Set_Accumulator_Type(i, TYPE_INT);
+    Put_U32(f.acc[i].data, static_cast<uint32_t>(v));
+}
+
 using Script_Executor = uint32_t (*)(Script_Run_State &, uint32_t);
 
-// Indexed by opcode x 2 + flavour; null where linking never writes it.
+// The binary operators with int fast paths, in opcode order, mul to bor.
+#define MT7_FAST_OPERATORS(X) \
+    X(OP_MUL) X(OP_DIV) X(OP_MOD) X(OP_ADD) X(OP_SUB) X(OP_SHL) X(OP_SHR) X(OP_LT) \
+    X(OP_GT) X(OP_LE) X(OP_GE) X(OP_NE) X(OP_EQ) X(OP_BAND) X(OP_BXOR) X(OP_BOR)
+
+// Where the fast paths lie in the executor table.
+constexpr uint32_t FAST_EXECUTORS = OP_LAST * 2;
+constexpr uint32_t FAST_JUMP = FAST_EXECUTORS + (OP_BOR - OP_MUL + 1) * 2;
+constexpr uint32_t FAST_ASGN = FAST_JUMP + 2;
+
+// Indexed by opcode x 2 + flavour, then the fast paths; null where linking
+// never writes it.
 #define MT7_BINARY_EXECUTORS(op) X_Binary<op, false>, X_Binary<op, true>
-const Script_Executor SCRIPT_EXECUTORS[OP_LAST * 2] = {
+#define MT7_BINARY_EXECUTORS_LISTED(op) MT7_BINARY_EXECUTORS(op),
+const Script_Executor SCRIPT_EXECUTORS[] = {
     X_Nop, nullptr,                       // nop
     X_Gosub, nullptr,                     // gosub
     X_Egosub, nullptr,                    // egosub
@@ -570,8 +650,88 @@ const Script_Executor SCRIPT_EXECUTORS[OP_LAST * 2] = {
     MT7_BINARY_EXECUTORS(OP_BOR), MT7_BINARY_EXECUTORS(OP_LAND), MT7_BINARY_EXECUTORS(OP_LOR),
     X_Asgn<false>, X_Asgn<true>,          // asgn
     X_Word, nullptr,                      // lineno
+    // The int fast paths, from FAST_EXECUTORS on: the binary operators mul
+    // to bor by opcode and flavour, then jz, jnz, then asgn by flavour. The
+    // fast loop runs them in the context's own code; elsewhere (a call
+    // into another script's export) these general executors do.
+    MT7_FAST_OPERATORS(MT7_BINARY_EXECUTORS_LISTED)
+    X_Jump_If<true, false>, X_Jump_If<true, true>,
+    X_Asgn<false>, X_Asgn<true>,
 };
+#undef MT7_BINARY_EXECUTORS_LISTED
 #undef MT7_BINARY_EXECUTORS
+static_assert(sizeof SCRIPT_EXECUTORS / sizeof SCRIPT_EXECUTORS[0] == FAST_ASGN + 2, "one executor per fast path");
+
+// Runs int fast paths from `pc` while they follow one another and the
+// budget lasts; returns where the general loop goes on (an instruction of
+// another kind, or RUN_STOP after a fault). This is threaded code proper:
+// each handler jumps straight to the next instruction's handler, with the
+// code, the program counter and the budget kept in registers.
+uint32_t Script_Run_Fast(Script_Run_State &r, uint32_t pc, uint32_t &budget)
+{
+#define MT7_FAST_BINARY_LABELS(op) &&binary_##op##_0, &&binary_##op##_1,
+    static const void *const HANDLERS[] = {
+        MT7_FAST_OPERATORS(MT7_FAST_BINARY_LABELS)
+        &&jump_0, &&jump_1, &&asgn_0, &&asgn_1,
+    };
+#undef MT7_FAST_BINARY_LABELS
+    static_assert(sizeof HANDLERS / sizeof HANDLERS[0] == FAST_ASGN + 2 - FAST_EXECUTORS, "a handler per fast path");
+    Script_Fast_Frame f{r.code, {}, {}, r.c.acc, &r.c};
+    f.base[STORE_GLOBAL] = r.c.image->data ? r.c.image->data->bytes.data() : nullptr;
+    f.base[STORE_STATIC] = r.c.sdata ? r.c.sdata->bytes.data() : nullptr;
+    f.base[STORE_ACC] = r.c.acc[0].data;
+    f.shift[STORE_ACC] = 4;
+    static_assert(sizeof(MT7_CONSTANT) == 16, "accumulators 16 bytes apart");
+    const uint8_t *const code = r.code;
+    uint32_t left = budget, at = 0;
+    uint8_t *slot = nullptr;
+    int32_t v = 0;
+
+#define MT7_FAST_NEXT                                          \
+    {                                                          \
+        const uint32_t word = Get_U32(code + pc);              \
+        if (word < FAST_EXECUTORS || left == 0)                \
+            goto done;                                         \
+        --left;                                                \
+        at = pc + 4;                                           \
+        goto *HANDLERS[word - FAST_EXECUTORS];                 \
+    }
+#define MT7_FAST_BINARY(op, member)                                                          \
+    binary_##op##_##member:                                                                  \
+    slot = Script_Fast_Slot(f, at + 1);                                                      \
+    if (!Script_Int_Op(op, Script_Fast_Int(slot),                                            \
+                       Script_Fast_Int(member ? Script_Fast_Slot(f, at + 9) : code + at + 13), v)) { \
+        pc = Script_Run_Fault(r, "a division by zero");                                      \
+        goto done;                                                                           \
+    }                                                                                        \
+    Script_Fast_Store(f, code[at], slot, v);                                                 \
+    pc = at + 17;                                                                            \
+    MT7_FAST_NEXT
+#define MT7_FAST_BINARY_PAIR(op) MT7_FAST_BINARY(op, 0) MT7_FAST_BINARY(op, 1)
+
+    MT7_FAST_NEXT
+    MT7_FAST_OPERATORS(MT7_FAST_BINARY_PAIR)
+jump_0:
+    pc = Script_Fast_Int(Script_Fast_Slot(f, at + 4)) == 0 ? Script_Relative(r, at, at + 12) : at + 12;
+    MT7_FAST_NEXT
+jump_1:
+    pc = Script_Fast_Int(Script_Fast_Slot(f, at + 4)) != 0 ? Script_Relative(r, at, at + 12) : at + 12;
+    MT7_FAST_NEXT
+asgn_0:
+    Put_U32(Script_Fast_Slot(f, at), Get_U32(code + at + 12));
+    pc = at + 16;
+    MT7_FAST_NEXT
+asgn_1:
+    Put_U32(Script_Fast_Slot(f, at), Get_U32(Script_Fast_Slot(f, at + 8)));
+    pc = at + 16;
+    MT7_FAST_NEXT
+#undef MT7_FAST_BINARY_PAIR
+#undef MT7_FAST_BINARY
+#undef MT7_FAST_NEXT
+done:
+    budget = left;
+    return pc;
+}
 
 char link_reason[200];
 
@@ -603,6 +763,48 @@ const char *Script_Link_Records(Base_Project_Class &project, Script_Image &image
     }
     return nullptr;
 }
+
+// Whether linking may give an instruction an int fast path: a member
+// operand must be an int inside the image's global or static data or an
+// accumulator, a constant an int.
+bool Script_Fast_Operand(const Script_Image &image, const Script_Operand &o)
+{
+    if (o.kind == OPD_CONST)
+        return o.word == TYPE_INT;
+    if (o.kind != OPD_MEMBER || Member_Type(o.word) != TYPE_INT)
+        return false;
+    const uint64_t end = uint64_t(Member_Index(o.word)) + Member_Offset(o.word2) + 4;
+    switch (Member_Store(o.word)) {
+    case STORE_GLOBAL: return image.data && end <= image.data->bytes.size();
+    case STORE_STATIC: return end <= image.staticSize;
+    case STORE_ACC: return Member_Index(o.word) < ACCUMULATORS && Member_Offset(o.word2) == 0;
+    default: return false;
+    }
+}
+
+// The fast executor of a decoded instruction, or 0 when it has none.
+uint32_t Script_Fast_Executor(const Script_Image &image, const uint8_t *code, const Script_Instruction &ins)
+{
+    for (int i = 0; i < ins.count; ++i) {
+        const Script_Operand &o = ins.operands[i];
+        if ((o.kind == OPD_CONST || o.kind == OPD_MEMBER) && !Script_Fast_Operand(image, o))
+            return 0;
+    }
+    const uint32_t op = ins.opcode, flavour = ins.flavour;
+    if (op >= OP_MUL && op <= OP_BOR) {
+        // The constant-left order keeps the general path.
+        if (code[ins.operands[0].at] & FLAGS_CONST_LEFT)
+            return 0;
+        return FAST_EXECUTORS + (op - OP_MUL) * 2 + flavour;
+    }
+    if ((op == OP_JZ || op == OP_JNZ) && flavour == 1)
+        return FAST_JUMP + (op == OP_JNZ ? 1 : 0);
+    if (op == OP_ASGN)
+        return FAST_ASGN + flavour;
+    return 0;
+}
+
+#undef MT7_FAST_OPERATORS
 
 }  // namespace
 
@@ -638,7 +840,8 @@ const char *Script_Link_Image(Base_Project_Class &project, Script_Image &image)
             if (o.kind == OPD_CONST && o.word == TYPE_STRING && project.linking)
                 Put_U32(code + o.at + 4, image.strings[Get_U32(code + o.at + 4)]);
         }
-        Put_U32(code + at, Script_Executor_Index(opcode, ins.flavour));
+        const uint32_t fast = opcode == ins.opcode ? Script_Fast_Executor(image, code, ins) : 0;
+        Put_U32(code + at, fast ? fast : Script_Executor_Index(opcode, ins.flavour));
     }
     image.linked = true;
     image.code->linked = true;
@@ -652,8 +855,13 @@ const char *Script_Run(Script_Context_Class &c, uint32_t budget)
     Memory_Segment_Class *segment = Script_Segment(c.thread >> 20);
     Script_Run_State r{c, segment, nullptr, nullptr};
     uint32_t pc = Script_Jump_To(r, c.thread);
-    while (pc != RUN_STOP && budget-- > 0) {
+    while (pc != RUN_STOP && budget > 0) {
         const uint32_t word = Get_U32(r.code + pc);
+        if (word >= FAST_EXECUTORS && r.home) {
+            pc = Script_Run_Fast(r, pc, budget);
+            continue;
+        }
+        --budget;
         pc = SCRIPT_EXECUTORS[word](r, pc + 4);
     }
     if (r.fault) {

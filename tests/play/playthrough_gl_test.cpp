@@ -535,10 +535,45 @@ protected:
         ASSERT_EQ(mkdir(missions.c_str(), 0700), 0);
         DIR *tree = opendir(from.c_str());
         ASSERT_NE(tree, nullptr);
-        while (dirent *e = readdir(tree))
-            if (e->d_name[0] != '.' && world != e->d_name)
+        while (dirent *e = readdir(tree)) {
+            if (e->d_name[0] != '.' && world != e->d_name) {
                 ASSERT_EQ(symlink((from + "/" + e->d_name).c_str(), (missions + "/" + e->d_name).c_str()), 0);
+            }
+        }
         closedir(tree);
+    }
+
+    // Gives the first training mission a world script of its own: at its
+    // first frame the script ends the mission a second later as a success.
+    void ScriptTraining()
+    {
+        const std::string from = std::string(MT7_BUILD_DATA_DIR) + "/missions";
+        HideWorld("t1basics.wld");
+        const char script[] = "function \"MissionOver\" 1 import\n"
+                              "state 0 Start\n"
+                              "code\n"
+                              "Start:\n"
+                              "    qarg int:1\n"
+                              "    qarg float:1\n"
+                              "    egosub 0\n"
+                              "    stackop -8\n"
+                              "    fret 0\n";
+        ASSERT_EQ(mkdir((data + "/scripts").c_str(), 0700), 0) << "the data tree has its own scripts folder";
+        dir.write("train.s", script);
+        // Our assembler makes the compiled script, as for the game's data.
+        const std::string source = dir.path() + "/train.s", compiled = data + "/scripts/train.o";
+        const pid_t assembler = fork();
+        ASSERT_GE(assembler, 0);
+        if (assembler == 0) {
+            execl(MT7_BIN_DIR "/scriptasm", "scriptasm", source.c_str(), compiled.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(assembler, &status, 0), assembler);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "scriptasm failed";
+        dir.write("data/scripts/train.prj", "Settings { Target_Path \"scripts\" }\n");
+        dir.write("data/missions/t1basics.wld", Read_File(from + "/t1basics.wld") +
+                                                    "Scripting { Script_Project { train.prj } Script_File { train.o } }\n");
     }
 
     // Plays a script of tests/play, or one at a path of its own.
@@ -607,6 +642,14 @@ TEST_F(PlayThrough, AMissingWorldBringsThePlayerBackToTheFrontEnd)
 {
     HideWorld("c1ridge.wld");
     Play("missing_world.play");
+}
+
+// A mission's own script ends it: the result it gives reaches the front end,
+// whose debriefing shows that result's text.
+TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
+{
+    ScriptTraining();
+    Play("training_script.play");
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -143,6 +144,80 @@ Go:
     EXPECT_EQ(user->context->acc[0].Int(), 42);
     EXPECT_EQ(Script_Fixture::Global_Int(lib, 4), 7);
     EXPECT_EQ(user->context->top, 0u);
+}
+
+// Int operations on global, static and accumulator operands take the
+// linked fast path; the same operations on stack operands take the general
+// executors. Both must agree, for every operator and both operand kinds.
+TEST(ScriptRun, IntFastPathsAgreeWithTheGeneralExecutors)
+{
+    const char *ops[] = {"mul", "div", "mod", "add", "sub", "shl", "shr", "lt",
+                         "gt", "le", "ge", "ne", "eq", "band", "bxor", "bor"};
+    const int pairs[][2] = {{7, 3}, {-9, 2}, {INT32_MIN, -1}, {5, 33}};
+    for (const char *op : ops) {
+        for (const auto &p : pairs) {
+            const std::string a = std::to_string(p[0]), b = std::to_string(p[1]), o = op;
+            Script_Fixture fx;
+            Script_Class *s = fx.Add("FAST.O", "global 8\nstatic 8\nstate 0 S\ncode\nS:\n"
+                                               "    asgn g0+0:int int:" + a + "\n"
+                                               "    asgn s4+0:int int:" + b + "\n"
+                                               "    " + o + " a2 g0+0:int s4+0:int\n"
+                                               "    " + o + " a3 g0+0:int int:" + b + "\n"
+                                               "    asgn g4+0:int g0+0:int\n"
+                                               "    " + o + " a0m g4+0:int s4+0:int\n"
+                                               "    " + o + " a5 a3+0:int s4+0:int\n"
+                                               "    stackop 8\n"
+                                               "    asgn t8+0:int int:" + a + "\n"
+                                               "    asgn t4+0:int int:" + b + "\n"
+                                               "    " + o + " a4 t8+0:int t4+0:int\n"
+                                               "    " + o + " a0m t8+0:int t4+0:int\n"
+                                               "    " + o + " a6 a4+0:int t4+0:int\n"
+                                               "    asgn s0+0:int t8+0:int\n"
+                                               "    stackop -8\n"
+                                               "    fret 0\n");
+            fx.Link();
+            const std::string what = o + " " + a + " " + b;
+            ASSERT_EQ(Run_To_End(s, 1), 1) << what;
+            const Script_Context_Class &c = *s->context;
+            EXPECT_EQ(c.acc[2].type, TYPE_INT) << what;
+            EXPECT_EQ(c.acc[2].Int(), c.acc[4].Int()) << what;
+            EXPECT_EQ(c.acc[3].Int(), c.acc[4].Int()) << what;
+            EXPECT_EQ(c.acc[5].Int(), c.acc[6].Int()) << what;
+            int32_t viaStack;
+            memcpy(&viaStack, &c.sdata->bytes[0], 4);
+            EXPECT_EQ(Script_Fixture::Global_Int(s, 4), viaStack) << what;
+        }
+    }
+}
+
+// The linked fast path of a script's own code checked its operands against
+// its own data; run by another script's instance (a call into an export),
+// the same code is checked again against that instance's data.
+TEST(ScriptRun, AnExportRunByAnotherInstanceIsCheckedAgainstItsData)
+{
+    Script_Fixture fx;
+    Log_Capture log;
+    fx.Add("BIG.O", R"(global 64
+function "Poke" 0 defined Poke
+code
+Poke:
+    asgn g60+0:int int:5
+    fret 0
+)");
+    Script_Class *user = fx.Add("SMALL.O", R"(global 4
+function "Poke" 0 import
+state 0 Go
+code
+Go:
+    egosub 0
+    fret 0
+)");
+    fx.Link();
+    ASSERT_TRUE(user->IsLinked());
+    user->TriggerState(0);
+    user->Execute();
+    EXPECT_TRUE(user->IsBroken());
+    EXPECT_TRUE(log.Has("script SMALL.O: an operand outside its storage"));
 }
 
 TEST(ScriptRun, SwitchMatchesIntAndStringLabelsOnly)

@@ -18,9 +18,13 @@
 #include "aisystem/script/script.h"
 #include "aisystem/script/script_asm.h"
 #include "aisystem/script/stdmt7.h"
+#include "dynamics/particles.h"
+#include "effects/effects.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
+#include "simnet/network.h"
 #include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -112,6 +116,8 @@ protected:
         world->Destroy_Scene();
         delete world;
         World = nullptr;
+        // Effects found in a world's particle data die with it.
+        DamageSmokeEffect[0] = DamageSmokeEffect[1] = nullptr;
         config->Release();
         EXPECT_EQ(chdir(saved), 0);
     }
@@ -183,6 +189,77 @@ TEST_F(World_Script, TheWorldScriptMovesDestroysFadesAndEndsTheMission)
     EXPECT_FLOAT_EQ(world->GetEndCountdown(), 1.5f);
     EXPECT_EQ(world->GetResult(), GAME_RESULT_PARTIAL_SUCCESS);
     EXPECT_EQ(block->shellData.gameResult, GAME_RESULT_PARTIAL_SUCCESS);
+}
+
+// In a network game only the host runs the mission's scripts: a client's
+// world follows the host's units and results instead of deciding its own.
+TEST_F(World_Script, ANetworkClientRunsNoScripts)
+{
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    CBrain_Manager_Class *brains = Global_AI_Manager;
+    ASSERT_NE(brains, nullptr);
+    Entity_Class *alpha = Named("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    // A session without a connection is nobody's host.
+    Network_Class *client = new Network_Class(nullptr, nullptr, world);
+    ASSERT_FALSE(client->AmIHost());
+    Global_Network = client;
+    for (int frame = 0; frame < 3; ++frame)
+        brains->Simulate(terrain, 0.1);
+    Global_Network = nullptr;
+    client->Release();
+    EXPECT_DOUBLE_EQ(alpha->Get_Transform()->Position().z, 1.0) << "not teleported";
+    EXPECT_FALSE(world->IsFading());
+    // Out of the network game the same script runs when its state is raised
+    // again (the start signal of the first frame has passed).
+    ASSERT_NE(brains->worldScript, nullptr);
+    brains->worldScript->TriggerState(0);
+    brains->Simulate(terrain, 0.1);
+    EXPECT_DOUBLE_EQ(alpha->Get_Transform()->Position().z, 30.0);
+    EXPECT_TRUE(world->IsFading());
+}
+
+// The smoke of damage by script: level 2 is the heavy smoke, 0 stops it;
+// the effects are our particle data's, from the build's data tree.
+const char SMOKE_SCRIPT[] = R"(function "SetSmoking" 1 import
+state 0 Smoke
+state 1 Clear
+code
+Smoke:
+    qarg string:"Alpha"
+    qarg int:2
+    egosub 0
+    stackop -8
+    fret 0
+Clear:
+    qarg string:"Alpha"
+    qarg int:0
+    egosub 0
+    stackop -8
+    fret 0
+)";
+
+TEST_F(World_Script, SetSmokingStartsAndStopsAUnitsDamageSmoke)
+{
+    ASSERT_EQ(symlink(MT7_BUILD_DATA_DIR "/particle system", "particle system"), 0);
+    Write_Compiled("world.o", SMOKE_SCRIPT);
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    // As the simulation's start does; the world's end stops the system.
+    char particles[] = "particles";
+    ASSERT_EQ(psMT7_ParticleSystem.psInit(particles, 100, 4000, 40), 0);
+    InitBullet();
+    ASSERT_NE(DamageSmokeEffect[1], nullptr);
+    Entity_Class *alpha = Named("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->GetDamageParticles(), 0);
+
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    EXPECT_NE(alpha->GetDamageParticles(), 0) << "smoking";
+    Global_AI_Manager->worldScript->TriggerState(1);
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(alpha->GetDamageParticles(), 0) << "stopped";
 }
 
 // A resumed mission: annmake's state block carries the masters' global data
