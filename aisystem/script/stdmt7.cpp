@@ -17,6 +17,7 @@
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "math3d/math3d.h"
+#include "render/light.h"
 #include "terrain/water.h"
 
 using mt7script::Get_U32;
@@ -192,6 +193,19 @@ void B_ActivateFountain(Script_Args &a, MT7_CONSTANT *)
     std::string name = Grab_String_Value(a);
     if (World && World->GetFountainManager())
         World->GetFountainManager()->Set_Fountain_Active(&name[0], on != 0);
+}
+// Switches every light of the world of exactly that name on or off.
+void B_ActivateLight(Script_Args &a, MT7_CONSTANT *)
+{
+    const int on = Grab_Int_Value(a);
+    const char *name = Grab_String_Value(a);
+    if (!World || !Global_Light_List || !name)
+        return;
+    for (Object_Class **o = Global_Light_List->Begin(); o; o = Global_Light_List->Next()) {
+        CLight_Class *light = static_cast<CLight_Class *>(*o);
+        if (light->Name && strcmp(light->Name, name) == 0)
+            light->On = on != 0;
+    }
 }
 void B_TacticalAccess(Script_Args &a, MT7_CONSTANT *)
 {
@@ -435,7 +449,7 @@ const Builtin_Routine BUILTIN_ROUTINES[75] = {
     B_SetFlags<false>, B_SetFlags<true>, B_SetMoveAvoid<false>, B_SetMoveAvoid<true>,
     B_UserAlive, B_IsAlive<false>, B_IsAlive<true>, B_IsPilotAlive, B_IsPilotAliveNamed, B_SaveMission,
     B_ActivateFountain,
-    B_Inert,                                           // 50 ActivateLight: the light list
+    B_ActivateLight,
     B_TacticalAccess, B_MissionOver, B_MissionOverLater,
     B_Teleport<true, false>, B_Teleport<false, false>, B_Teleport<true, true>, B_Teleport<false, true>,
     B_Inert, B_Inert, B_Inert, B_Inert,                // 58-61 never bound
