@@ -335,7 +335,8 @@ CBrain_Class::CBrain_Class(CBrain_Manager_Class *owner) : manager(owner)
 CBrain_Class::~CBrain_Class()
 {
     Reset();
-    delete squadManager;
+    if (squadManager)
+        squadManager->Release();
 }
 
 void CBrain_Class::Reset()
@@ -493,6 +494,8 @@ void CBrain_Class::Simulate(CTerrain &terrain, double dt)
     Current_AI_Entity = nullptr;
     AssignTactics();
     ExecuteScripts(0);
+    if (squadManager)
+        squadManager->Simulate(dt);
     CleanDeadList();
     TransferStateFlags();
     SimulateDefcon(dt);
@@ -702,6 +705,9 @@ CBrain_Manager_Class::CBrain_Manager_Class()
 {
     tactical_manager = new Tactical_Manager_Class;
     Global_Tactical_Manager = tactical_manager;
+    Clear_Formation_Library();
+    if (!PathFinder)
+        PathFinder = new AStar_Pathfinder;
     BuildDefconTable();
     Sim_Random_Seed(Global_AI_Seed ? Global_AI_Seed : static_cast<uint32_t>(time(nullptr)));
     Global_AI_Radar_List.Purge();
@@ -719,6 +725,10 @@ CBrain_Manager_Class::~CBrain_Manager_Class()
     if (Global_Tactical_Manager == tactical_manager)
         Global_Tactical_Manager = nullptr;
     delete tactical_manager;
+    if (PathFinder) {
+        PathFinder->Release();
+        PathFinder = nullptr;
+    }
 }
 
 void CBrain_Manager_Class::BuildDefconTable()
