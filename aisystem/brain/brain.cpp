@@ -494,7 +494,8 @@ void CBrain_Class::Simulate(CTerrain &terrain, double dt)
     Current_AI_Entity = nullptr;
     AssignTactics();
     ExecuteScripts(0);
-    if (squadManager)
+    // Squads sleep with the AI: asleep, the squadmates stay where they stand.
+    if (squadManager && Global_AI_Awake)
         squadManager->Simulate(dt);
     CleanDeadList();
     TransferStateFlags();
