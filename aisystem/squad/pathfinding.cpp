@@ -407,7 +407,16 @@ void AStar_Pathfinder::File_Child(astar_node_struct *child, COST_TABLE *step)
 {
     child->g_cost = static_cast<float>(g(child, step));
     child->key = NodeOffset(child);
-    astar_node_struct *node = HasBeenVisited(child);
+    // One descent both finds a visited cell and files a new one.
+    Comparable<astar_node_struct *> *item = GetFreeComparable(child, path_visited_order);
+    Comparable<astar_node_struct *> *seen = work.visited_set->Insert(item);
+    astar_node_struct *node = nullptr;
+    if (seen) {
+        ReleaseComparable(item);
+        node = seen->Item;
+    } else {
+        child->flags |= ASTAR_VISITED;
+    }
     bool was_open = false, was_closed = false;
     if (node) {
         was_open = (node->flags & ASTAR_OPEN) != 0;
