@@ -336,7 +336,8 @@ CBrain_Class::CBrain_Class(CBrain_Manager_Class *owner) : manager(owner)
 CBrain_Class::~CBrain_Class()
 {
     Reset();
-    delete squadManager;
+    if (squadManager)
+        squadManager->Release();
 }
 
 void CBrain_Class::Reset()
@@ -494,6 +495,9 @@ void CBrain_Class::Simulate(CTerrain &terrain, double dt)
     Current_AI_Entity = nullptr;
     AssignTactics();
     ExecuteScripts(0);
+    // Squads sleep with the AI: asleep, the squadmates stay where they stand.
+    if (squadManager && Global_AI_Awake)
+        squadManager->Simulate(dt);
     CleanDeadList();
     TransferStateFlags();
     SimulateDefcon(dt);
@@ -707,6 +711,9 @@ CBrain_Manager_Class::CBrain_Manager_Class()
     if (Global_Dialog_Manager)
         Global_Dialog_Manager->Release();
     Global_Dialog_Manager = new SquadMate_Dialog_Manager;
+    Clear_Formation_Library();
+    if (!PathFinder)
+        PathFinder = new AStar_Pathfinder;
     BuildDefconTable();
     Sim_Random_Seed(Global_AI_Seed ? Global_AI_Seed : static_cast<uint32_t>(time(nullptr)));
     Global_AI_Radar_List.Purge();
@@ -727,6 +734,10 @@ CBrain_Manager_Class::~CBrain_Manager_Class()
     if (Global_Dialog_Manager) {
         Global_Dialog_Manager->Release();
         Global_Dialog_Manager = nullptr;
+    }
+    if (PathFinder) {
+        PathFinder->Release();
+        PathFinder = nullptr;
     }
 }
 

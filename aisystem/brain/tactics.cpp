@@ -264,9 +264,9 @@ const tactic_row_struct TERRAIN_SPECIAL_ROWS[] = {
     {0, 0, "PathFollow1", "Patrol_Path1", LATER, C, P, R},
     {0, 0, "PathFollow2", "Patrol_Path2", LATER, C, P, R},
     {0, 0, "FreeRange1", "Patrol_FreeRange1", Make_Patrol_FreeRange1, _, P, R},
-    {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", LATER, _, P, R},
-    {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", LATER, _, P, R},
-    {0, 0, "SquadMateGuard", "Patrol_SquadMateGuard", LATER, _, P, R},
+    {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", Make_Patrol_SquadMateFollow, _, P, R},
+    {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", Make_Patrol_SquadMateDefend, _, P, R},
+    {0, 0, "SquadMateGuard", "Patrol_SquadMateGuard", Make_Patrol_SquadMateGuard, _, P, R},
 };
 
 const tactic_row_struct TERRAIN_DEFAULT_ROWS[] = {
@@ -301,9 +301,9 @@ const tactic_row_struct SPACE_UNIT_ROWS[] = {
 
 const tactic_row_struct SPACE_SPECIAL_ROWS[] = {
     {0, 0, "DroneAttack1", "Space_DroneAttack", LATER, C, P, R},
-    {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", LATER, _, P, R},
-    {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", LATER, _, P, R},
-    {0, 0, "SquadMateGuard", "Patrol_SquadMateGuard", LATER, _, P, R},
+    {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", Make_Patrol_SquadMateFollow, _, P, R},
+    {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", Make_Patrol_SquadMateDefend, _, P, R},
+    {0, 0, "SquadMateGuard", "Patrol_SquadMateGuard", Make_Patrol_SquadMateGuard, _, P, R},
     {0, 0, "Frontal", "Space_Flank", LATER, _, P, R},
     {0, 0, "FlankRight1", "Space_Flank", LATER, _, P, R},
     {0, 0, "FlankRight2", "Space_Flank", LATER, _, P, R},
@@ -332,9 +332,9 @@ const tactic_row_struct VEDEDERA_SPECIAL_ROWS[] = {
     {0, 0, "PathFollow1", "Patrol_Path1", LATER, C, P, R},
     {0, 0, "PathFollow2", "Patrol_Path2", LATER, C, P, R},
     {0, 0, "FreeRange1", "Patrol_FreeRange1", Make_Patrol_FreeRange1, _, P, R},
-    {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", LATER, _, P, R},
-    {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", LATER, _, P, R},
-    {0, 0, "SquadMateGuard", "Patrol_SquadMateGuard", LATER, _, P, R},
+    {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", Make_Patrol_SquadMateFollow, _, P, R},
+    {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", Make_Patrol_SquadMateDefend, _, P, R},
+    {0, 0, "SquadMateGuard", "Patrol_SquadMateGuard", Make_Patrol_SquadMateGuard, _, P, R},
 };
 
 #undef LATER

@@ -115,7 +115,7 @@ void Bridge_Class::BuildWalkableGraph()
 void Bridge_Class::BuildWalkableList(Hierarchy_Object_Class *part, walkable_node_struct &node)
 {
     Free_Children(node);
-    const float radius = 2 * PathFinder.GetResolution();
+    const float radius = 2 * AStar_Pathfinder::GetResolution();
     node.Extent = radius;
     node.Placement = Find_Parent_Transform(part, nullptr);
     const double length = 2.5 * radius;

@@ -412,8 +412,8 @@ void Entity_Class::PurgeOrders()
         *orderList = Entity_Order_Queue{nullptr, nullptr, nullptr, nullptr};
     }
     if (brain && brain->path) {
-        brain->path->status = PATH_PURGED;
         brain->path->Reset();
+        brain->path->status = PATH_PURGED;
     }
     ordersRunning = 0;
     Compute_Movement(0, 0);

@@ -393,7 +393,10 @@ void CFountain_Class::ReleaseScript(Script_Class *script)
 void CFountain_Class::FindWalkableGraph()
 {
     Vector_3D_Class position = transform.Position();
-    PathFinder.FindBestAnchor(position, &anchorNode, &walkableGraph);
+    anchorNode = nullptr;
+    walkableGraph = nullptr;
+    if (PathFinder)
+        PathFinder->FindBestAnchor(position, &anchorNode, &walkableGraph);
     if (anchorNode)
         anchorNode->Flag = true;
 }

@@ -175,7 +175,8 @@ TEST_F(InertServicesTest, ServicesAnswerTheirNoneValues)
     EXPECT_FALSE(Global_Network->AmIHost());
     EXPECT_EQ(Global_Network->GetNetworkMessage(11), nullptr);
 
-    // AI and squads: a side's brain is made on demand; no anchor, no squad.
+    // AI and squads: a side's brain is made on demand; no anchor; a squad
+    // forms round its leader.
     EXPECT_EQ(Global_AI_Manager->Find_Brain(1), nullptr);
     CBrain_Class *made = Global_AI_Manager->New_Brain(1);
     EXPECT_NE(made, nullptr);
@@ -184,12 +185,15 @@ TEST_F(InertServicesTest, ServicesAnswerTheirNoneValues)
     walkable_graph_node_struct *anchor = reinterpret_cast<walkable_graph_node_struct *>(1);
     walkable_graph_struct *graph = reinterpret_cast<walkable_graph_struct *>(1);
     Vector_3D_Class where(5, 0, 5);
-    PathFinder.FindBestAnchor(where, &anchor, &graph);
+    ASSERT_NE(PathFinder, nullptr) << "the brain manager makes the planner";
+    PathFinder->FindBestAnchor(where, &anchor, &graph);
     EXPECT_EQ(anchor, nullptr);
     EXPECT_EQ(graph, nullptr);
-    EXPECT_FLOAT_EQ(PathFinder.GetResolution(), 4.0f);
+    EXPECT_FLOAT_EQ(AStar_Pathfinder::GetResolution(), 4.0f);
     Squad_Manager_Class squads;
-    EXPECT_EQ(squads.Form_Squad(Units[0]->Body), nullptr);
+    Squad_Class *squad = squads.Form_Squad(Units[0]->Body);
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->GetLeader(), Units[0]->Body);
 
     // Weapons: AddAmmo caps at the maximum; a damaged weapon has no round.
     Units[0]->Gun->AddAmmo(50);

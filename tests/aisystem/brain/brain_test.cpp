@@ -29,7 +29,8 @@ public:
 // A path that finishes its search after a given number of steps.
 class Counted_Path : public CPath {
 public:
-    explicit Counted_Path(int steps_) : steps(steps_) {}
+    // Queued paths wait on their search (status 0), as after BeginPath.
+    explicit Counted_Path(int steps_) : steps(steps_) { status = PATH_WAITING; }
     void Simulate() override
     {
         ++searched;

@@ -40,6 +40,16 @@
 #include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/timers.h"
+#include "aisystem/squad/path_follower.h"
+
+// A route of one target handed to the path, which follows it.
+static void Jeep_Follow_Route(CPath *path, const Vector_3D_Class &goal)
+{
+    path->targets = new Path_Target_List;
+    path->targets->Append(new path_target_node_struct{nullptr, goal});
+    path->unit_size = 2;
+    path->status = PATH_FOLLOWING;
+}
 
 #ifndef MT7_BUILD_DATA_DIR
 #error "the vehicle tests load the data tree the build made"
@@ -600,7 +610,7 @@ TEST_F(Vehicles, AJeepMovesOnlyOnceItHasSlowedDown)
     EXPECT_EQ(move.status, ORDER_STATUS_RUNNING);
     ASSERT_NE(jeep->GetBrain()->path, nullptr);
     // The route is ready, but the jeep still rolls at a tenth of its top speed.
-    jeep->GetBrain()->path->status = PATH_FOLLOWING;
+    Jeep_Follow_Route(jeep->GetBrain()->path, Vector_3D_Class(0, 0, -100));
     jeep->Set_VelocityVector(Vector_3D_Class(0.0, 0.0, -0.1 * jeep->GetMaxSpeed()));
     jeep->ExecuteOrder(&move, *Terrain, 0.05);
     EXPECT_TRUE(jeep->IsPositionLocked());

@@ -13,6 +13,16 @@
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
+#include "aisystem/squad/path_follower.h"
+
+// A route of one target handed to the path, which follows it.
+static void Walker_Follow_Route(CPath *path, const Vector_3D_Class &goal)
+{
+    path->targets = new Path_Target_List;
+    path->targets->Append(new path_target_node_struct{nullptr, goal});
+    path->unit_size = 2;
+    path->status = PATH_FOLLOWING;
+}
 
 namespace walker_orders_test {
 
@@ -190,7 +200,7 @@ TEST_F(WalkerOrders, MoveToFollowsThePathStates)
         EXPECT_EQ(order->status, ORDER_STATUS_RUNNING);
         EXPECT_TRUE(gear.IsPositionLocked());
         // Following: it walks.
-        gear.Brain()->path->status = PATH_FOLLOWING;
+        Walker_Follow_Route(gear.Brain()->path, goal);
         Run_Order(gear, order, 1);
         EXPECT_FALSE(gear.IsPositionLocked());
         gear.Brain()->path->status = c.endState;
@@ -208,7 +218,7 @@ TEST_F(WalkerOrders, TimedMoveEndsWhenItsTimeRunsOut)
     COrder *order = Make_Order(ORDER_MOVETO, ORDER_FLAG_POINT | ORDER_FLAG_TIMED, &goal);
     order->time = 0.25;
     Run_Order(gear, order, 1);
-    gear.Brain()->path->status = PATH_FOLLOWING;
+    Walker_Follow_Route(gear.Brain()->path, goal);
     EXPECT_EQ(Run_Order(gear, order, 5), 3);
     order->Release();
 }

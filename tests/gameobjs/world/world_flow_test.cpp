@@ -211,9 +211,12 @@ TEST_F(World_Flow, TheLaunchedPlayerStartsAtHisSpawnPointOrTheFilesPlayerPlace)
         EXPECT_DOUBLE_EQ(player->Get_Transform()->p[0], c.x);
         EXPECT_DOUBLE_EQ(player->Get_Transform()->p[2], 10.0);
         for (const char *mate : {"bob.def", "cat.def", "zed.def"}) {
+            // The squad's formation gathers round the player; this world is
+            // in space, so it stands up around him as well as beside him.
             const double *at = Unit_Named(mate)->Get_Transform()->p;
-            const double dx = at[0] - 10.0, dz = at[2] - 10.0;
-            const double away = std::sqrt(dx * dx + dz * dz);
+            const double *own = player->Get_Transform()->p;
+            const double dx = at[0] - own[0], dy = at[1] - own[1], dz = at[2] - own[2];
+            const double away = std::sqrt(dx * dx + dy * dy + dz * dz);
             EXPECT_GT(away, 5.0) << mate;
             EXPECT_LT(away, 40.0) << mate;
         }

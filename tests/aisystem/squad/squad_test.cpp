@@ -1,0 +1,264 @@
+// The squad: who joins which slot, the slot assignment, the follow frames
+// and the leader's trail, the status when members or the leader fall, and
+// the followers' orders reverting.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
+#include "tests/aisystem/brain/stub_unit.h"
+#include "tests/aisystem/squad/hand_ground.h"
+
+namespace {
+
+struct Squad_Fixture : testing::Test {
+    void SetUp() override
+    {
+        Clear_Formation_Library();
+        manager = new Squad_Manager_Class;
+        planner = new AStar_Pathfinder;
+        PathFinder = planner;
+        planner->SetGround(&ground);
+        leader = Unit();
+        squad = manager->Form_Squad(leader);
+        manager->Add_Squad(squad);
+    }
+    void TearDown() override
+    {
+        manager->Release();
+        for (Stub_Unit *u : units)
+            u->Release();
+        planner->Release();
+        PathFinder = nullptr;
+        Clear_Formation_Library();
+    }
+    Stub_Unit *Unit()
+    {
+        units.push_back(new Stub_Unit(1));
+        return units.back();
+    }
+    static void Place(Entity_Class *u, double x, double z)
+    {
+        u->Get_Transform()->p[0] = x;
+        u->Get_Transform()->p[2] = z;
+    }
+    Hand_Ground ground;
+    Squad_Manager_Class *manager = nullptr;
+    AStar_Pathfinder *planner = nullptr;
+    Stub_Unit *leader = nullptr;
+    Squad_Class *squad = nullptr;
+    std::vector<Stub_Unit *> units;
+};
+
+}   // namespace
+
+TEST_F(Squad_Fixture, FollowersJoinAlphaAndBravoInTurn)
+{
+    std::vector<Stub_Unit *> followers;
+    for (int i = 0; i < 8; ++i) {
+        followers.push_back(Unit());
+        squad->Add_To_Squad(followers.back(), i == 0 ? const_cast<char *>("Kestrel1234") : nullptr);
+    }
+    EXPECT_EQ(squad->GetAlphaSquadMate(0), followers[0]);
+    EXPECT_EQ(squad->GetBravoSquadMate(0), followers[1]);
+    EXPECT_EQ(squad->GetAlphaSquadMate(1), followers[2]);
+    EXPECT_EQ(followers[2]->GetBrain()->squad_slot, 1);
+    EXPECT_EQ(followers[1]->GetBrain()->squad_slot, 4);
+    EXPECT_EQ(squad->GetSquadMateByID(2), followers[2]);
+    EXPECT_EQ(squad->GetSquadMateByID(3), followers[3]);
+    EXPECT_EQ(squad->GetSquadMateByID(-1), nullptr);
+    EXPECT_EQ(squad->GetSquadMateByID(8), nullptr);
+    EXPECT_EQ(squad->GetNumTotal(), 9);
+    EXPECT_EQ(squad->Alpha().count, 4);
+    EXPECT_STREQ(squad->GetAlphaSquadMateName(0), "Kestrel1234");
+    EXPECT_EQ(squad->GetSquadMateByName(const_cast<char *>("Kestrel1234")), followers[0]);
+    EXPECT_EQ(squad->GetSquadMateByName(const_cast<char *>("kestrel1234")), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(followers[0]->Get_Access_Name()), 8), "Kestrel1");
+    CBrainContext *c = followers[0]->GetBrain();
+    EXPECT_TRUE(c->flags & BRAIN_FLAG_SQUADMATE);
+    EXPECT_EQ(c->speed_factor, 1.2f);
+    EXPECT_EQ(c->squad, squad);
+
+    Stub_Unit *ninth = Unit();
+    squad->Add_To_Squad(ninth, nullptr);
+    EXPECT_EQ(ninth->GetBrain()->squad, nullptr);
+    EXPECT_FALSE(ninth->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
+    EXPECT_EQ(squad->GetNumTotal(), 9);
+}
+
+TEST_F(Squad_Fixture, ALoneFollowerTakesTheNearestFrontPoint)
+{
+    Stub_Unit *f = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    squad->ForceFormation();
+    // Bravo slot 0 of the Vee lies behind and to one side.
+    const Vector_3D_Class bravo0(Global_Formation_Manager->Get_Unit_Position(0, &squad->Bravo().frame,
+                                                                             &squad->Bravo().formation));
+    Place(f, bravo0.x + 1, bravo0.z);
+    squad->ShufflePositions();
+    EXPECT_DOUBLE_EQ(f->GetBrain()->home.x, bravo0.x);
+    EXPECT_DOUBLE_EQ(f->GetBrain()->home.z, bravo0.z);
+}
+
+TEST_F(Squad_Fixture, FourFollowersNearTheirPointsKeepTheFirstCheapOrdering)
+{
+    std::vector<Stub_Unit *> f;
+    for (int i = 0; i < 5; ++i) {
+        f.push_back(Unit());
+        squad->Add_To_Squad(f.back(), nullptr);
+    }
+    squad->ForceFormation();
+    auto point = [&](squad_type_struct &team, int slot) {
+        return Vector_3D_Class(Global_Formation_Manager->Get_Unit_Position(slot, &team.frame, &team.formation));
+    };
+    // Candidates are Alpha 0, Bravo 0, Alpha 1, Bravo 1; put each on the
+    // point that ordering (0, 2, 1, 3) would give it.
+    const Vector_3D_Class a0 = point(squad->Alpha(), 0), a1 = point(squad->Alpha(), 1);
+    const Vector_3D_Class b0 = point(squad->Bravo(), 0), b1 = point(squad->Bravo(), 1);
+    Place(f[0], a0.x + 1, a0.z);
+    Place(f[1], b0.x, b0.z + 1);
+    Place(f[2], a1.x, a1.z);
+    Place(f[3], b1.x, b1.z);
+    squad->ShufflePositions();
+    EXPECT_DOUBLE_EQ(f[0]->GetBrain()->home.x, a0.x);
+    EXPECT_DOUBLE_EQ(f[1]->GetBrain()->home.z, b0.z);
+    EXPECT_DOUBLE_EQ(f[2]->GetBrain()->home.x, a1.x);
+    EXPECT_DOUBLE_EQ(f[3]->GetBrain()->home.x, b1.x);
+    // The fifth follower (Alpha 2) takes its own slot's point.
+    const Vector_3D_Class a2 = point(squad->Alpha(), 2);
+    EXPECT_DOUBLE_EQ(f[4]->GetBrain()->home.x, a2.x);
+    EXPECT_FLOAT_EQ(squad->Reshuffle_Timer(), 1.0f);
+}
+
+TEST_F(Squad_Fixture, TheFollowFramesReAnchorByDistanceSpeedAndTurn)
+{
+    squad->ResetPosition(4);
+    squad->FollowLeader(0.5);
+    EXPECT_FALSE(squad->MovementRequired());
+    EXPECT_FLOAT_EQ(squad->Reshuffle_Timer(), 0.5f);
+    squad->FollowLeader(0.6);   // below zero: reassigned and restarted
+    EXPECT_FLOAT_EQ(squad->Reshuffle_Timer(), 1.0f);
+    Place(leader, 3.9, 0);
+    squad->FollowLeader(0.1);
+    EXPECT_FALSE(squad->MovementRequired());
+    Place(leader, 4.1, 0);
+    squad->FollowLeader(0.1);
+    EXPECT_TRUE(squad->MovementRequired());
+    // A turn of more than about 45 degrees re-anchors without moving.
+    *leader->Get_Transform() = Matrix_3D_Class(0.9, 0, 0, leader->Get_Transform()->Position());
+    squad->FollowLeader(0.1);
+    EXPECT_TRUE(squad->MovementRequired());
+    *leader->Get_Transform() = Matrix_3D_Class(0.9 + 0.5, 0, 0, leader->Get_Transform()->Position());
+    squad->FollowLeader(0.1);
+    EXPECT_FALSE(squad->MovementRequired());
+}
+
+TEST_F(Squad_Fixture, TheTrailKeepsPlacesSixteenApartAndReplacesTheFarthest)
+{
+    EXPECT_EQ(squad->Trail_Count(), 1);
+    Place(leader, 15, 0);
+    squad->AttemptNewLeaderPosition();
+    EXPECT_EQ(squad->Trail_Count(), 1);
+    for (int i = 1; i < 8; ++i) {
+        Place(leader, 16.0 * i, 0);
+        squad->AttemptNewLeaderPosition();
+    }
+    EXPECT_EQ(squad->Trail_Count(), 8);
+    EXPECT_EQ(squad->Trail(7).x, 112);
+    Place(leader, 200, 0);   // the ninth: replaces the one at 0, farthest from it
+    squad->AttemptNewLeaderPosition();
+    EXPECT_EQ(squad->Trail_Count(), 8);
+    EXPECT_EQ(squad->Trail(0).x, 200);
+    // A place the planner refuses is not recorded.
+    ground.boxes.push_back(Hand_Box{390, -10, 410, 10});
+    Place(leader, 400, 0);
+    squad->AttemptNewLeaderPosition();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(squad->Trail(i).x, 400);
+}
+
+TEST_F(Squad_Fixture, WhenTheLeaderDiesTheMembersAreReleased)
+{
+    Stub_Unit *f = Unit();
+    Stub_Unit *g = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    squad->Add_To_Squad(g, nullptr);
+    squad->Simulate(0.1);
+    EXPECT_EQ(squad->Status(), SQUAD_ACTIVE);
+    g->InstantDeath();   // a fallen member leaves; its team count stays
+    squad->Simulate(0.1);
+    EXPECT_EQ(squad->GetNumTotal(), 2);
+    EXPECT_EQ(squad->GetBravoSquadMate(0), nullptr);
+    EXPECT_EQ(squad->Bravo().count, 1);
+    leader->InstantDeath();
+    squad->ComputeStatus();
+    EXPECT_EQ(squad->Status(), SQUAD_LEADERLESS);
+    EXPECT_FALSE(f->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
+    f->GetBrain()->flags |= BRAIN_FLAG_SQUADMATE;
+    manager->Simulate(0.1);   // not simulated any more
+    EXPECT_TRUE(f->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
+}
+
+TEST_F(Squad_Fixture, EngagementPhaseTurnsToAfterEngagement)
+{
+    Stub_Unit *f = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    f->GetBrain()->engagement_mode = ENGAGEMENT_COMBAT;
+    squad->ComputeStatus();
+    EXPECT_EQ(squad->EngagementStatus(), 1);
+    EXPECT_TRUE(leader->GetBrain()->engaged & ENGAGED_THIS_FRAME);
+    f->GetBrain()->engagement_mode = 0;
+    squad->ComputeStatus();
+    EXPECT_EQ(squad->EngagementStatus(), 2);
+    EXPECT_EQ(squad->after_engagement_time, 10.0f);
+}
+
+TEST_F(Squad_Fixture, AnAttackWhoseTargetDiesRevertsToTheStandingOrder)
+{
+    Stub_Unit *f = Unit();
+    Stub_Unit *enemy = new Stub_Unit(2);
+    units.push_back(enemy);
+    squad->Add_To_Squad(f, nullptr);
+    squad_unit_slot &slot = squad->Alpha().units[0];
+    slot.active.kind = SQUAD_ORDER_ATTACK;
+    slot.active.hold_fire = true;
+    f->GetBrain()->weapons_target = enemy;
+    Matrix_3D_Class frame;
+    squad->Simulate_Unit(&squad->Alpha(), 0, frame, 0.1);
+    EXPECT_EQ(slot.active.kind, SQUAD_ORDER_ATTACK);
+    enemy->InstantDeath();
+    squad->Simulate_Unit(&squad->Alpha(), 0, frame, 0.1);
+    EXPECT_EQ(slot.active.kind, SQUAD_ORDER_FOLLOW);
+    EXPECT_EQ(f->GetBrain()->hold_fire, 0);
+    EXPECT_EQ(f->GetBrain()->non_combat_tactic, slot.standing.non_combat_tactic);
+}
+
+TEST_F(Squad_Fixture, AHoldOrderPinsTheOriginToItsPoint)
+{
+    Stub_Unit *f = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    squad_unit_slot &slot = squad->Alpha().units[0];
+    slot.active.kind = SQUAD_ORDER_HOLD;
+    slot.standing.point = Vector_3D_Class(7, 0, 9);
+    Matrix_3D_Class frame;
+    squad->Simulate_Unit(&squad->Alpha(), 0, frame, 0.1);
+    EXPECT_EQ(f->GetBrain()->origin.x, 7);
+    f->GetBrain()->flags |= BRAIN_FLAG_COMMANDED;
+    slot.standing.point = Vector_3D_Class(1, 0, 1);
+    squad->Simulate_Unit(&squad->Alpha(), 0, frame, 0.1);
+    EXPECT_EQ(f->GetBrain()->origin.x, 7);
+}
+
+TEST_F(Squad_Fixture, ClosestAndFarthestUnitDistances)
+{
+    Stub_Unit *f = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    Place(leader, 0, 0);
+    Place(f, 30, 0);
+    EXPECT_EQ(squad->Closest_Unit_Distance(Vector_3D_Class(25, 0, 0), 0), 5);
+    EXPECT_EQ(squad->Farthest_Unit_Distance(Vector_3D_Class(25, 0, 0), 0), 25);
+    float d = 0;
+    EXPECT_EQ(squad->Closest_Unit(Vector_3D_Class(25, 0, 0), d), f);
+    EXPECT_EQ(d, 5);
+}

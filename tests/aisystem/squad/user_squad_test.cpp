@@ -1,0 +1,180 @@
+// The player's squad: friendly fire (warning, nothing at 2 s, the squad
+// turns at 4 s, dialog 12 once), acknowledged and declined orders, and the
+// voices heard only outside a network game.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
+#include "aisystem/squad/squadmate.h"
+#include "gameobjs/world/world.h"
+#include "tests/aisystem/brain/stub_unit.h"
+#include "tests/aisystem/squad/hand_ground.h"
+
+namespace {
+
+// The squad with every line it gives a voice recorded (slot's voice
+// pointers stand for the speakers).
+class Recording_Squad : public User_Squad_Class {
+public:
+    using User_Squad_Class::User_Squad_Class;
+    void UnitSquawk(unsigned int dialog, SquadMate_Dialog_Provider *voice) override
+    {
+        lines.push_back(std::make_pair(dialog, voice));
+        User_Squad_Class::UnitSquawk(dialog, nullptr);
+    }
+    std::vector<std::pair<unsigned int, SquadMate_Dialog_Provider *>> lines;
+};
+
+struct User_Fixture : testing::Test {
+    void SetUp() override
+    {
+        Global_AI_Seed = 7;
+        ai = new CBrain_Manager_Class;
+        Global_AI_Manager = ai;
+        ai->tactical_manager->Initialize_Terrain_Tactics();
+        PathFinder->SetGround(&ground);
+        manager = new Squad_Manager_Class;
+        player = new Stub_Unit(1, true);
+        units.push_back(player);
+        Global_User_Entity = player;
+        squad = new Recording_Squad(player);
+        for (int i = 0; i < 3; ++i) {
+            mates.push_back(Unit(1));
+            squad->Add_To_Squad(mates.back(), nullptr);
+        }
+        // A voice for each squadmate, whatever the dialog manager made.
+        squad_unit_slot *slots[3] = {&squad->Alpha().units[0], &squad->Bravo().units[0], &squad->Alpha().units[1]};
+        for (int i = 0; i < 3; ++i) {
+            voices[i] = new SquadMate_Dialog_Provider(mates[i]);
+            slots[i]->voice = voices[i];
+        }
+    }
+    void TearDown() override
+    {
+        squad->Release();
+        for (SquadMate_Dialog_Provider *v : voices)
+            v->Release();
+        manager->Release();
+        delete ai;
+        Global_AI_Manager = nullptr;
+        Global_User_Entity = nullptr;
+        for (Stub_Unit *u : units)
+            u->Release();
+        Global_AI_Seed = 0;
+    }
+    Stub_Unit *Unit(int side)
+    {
+        units.push_back(new Stub_Unit(side));
+        return units.back();
+    }
+    // The player's round strikes the squadmate.
+    void Shoot(Stub_Unit *mate)
+    {
+        CBrainContext *c = mate->GetBrain();
+        c->last_striker = player;
+        c->hit_signal = 3;
+        c->time_since_struck = 0;
+    }
+    size_t Count(unsigned int dialog)
+    {
+        size_t n = 0;
+        for (const auto &line : squad->lines)
+            n += line.first == dialog;
+        return n;
+    }
+    Hand_Ground ground;
+    CBrain_Manager_Class *ai = nullptr;
+    Squad_Manager_Class *manager = nullptr;
+    Stub_Unit *player = nullptr;
+    Recording_Squad *squad = nullptr;
+    std::vector<Stub_Unit *> mates, units;
+    SquadMate_Dialog_Provider *voices[3] = {};
+};
+
+}   // namespace
+
+TEST_F(User_Fixture, FriendlyFireWarnsThenTurnsTheSquadOnce)
+{
+    Stub_Unit *mate = mates[0];
+    Shoot(mate);
+    EXPECT_TRUE(squad->CheckKillUser(mate, mate->GetBrain()));   // the warning, no enemy near
+    EXPECT_TRUE(squad->warned);
+    for (int i = 0; i < 20; ++i)
+        squad->CheckKillUser(0.1);
+    Shoot(mate);
+    EXPECT_FALSE(squad->CheckKillUser(mate, mate->GetBrain()));   // at 2 s: nothing
+    EXPECT_FALSE(squad->turning);
+    for (int i = 0; i < 20; ++i)
+        squad->CheckKillUser(0.1);
+    Shoot(mate);
+    EXPECT_FALSE(squad->CheckKillUser(mate, mate->GetBrain()));   // at 4 s: the squad turns
+    EXPECT_TRUE(squad->turning);
+    EXPECT_EQ(Count(SQUAD_DIALOG_SHOT_BY_USER2), 0u);
+    EXPECT_TRUE(squad->CheckKillUser(0.1));   // the next frame
+    EXPECT_TRUE(squad->turned);
+    EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_ATTACK);
+    EXPECT_EQ(squad->Bravo().units[0].active.kind, SQUAD_ORDER_ATTACK);
+    ASSERT_EQ(Count(SQUAD_DIALOG_SHOT_BY_USER2), 1u);
+    EXPECT_EQ(squad->lines.back().second, squad->Alpha().units[0].voice);
+    Shoot(mate);
+    squad->CheckKillUser(mate, mate->GetBrain());
+    EXPECT_FALSE(squad->CheckKillUser(0.1));
+    EXPECT_EQ(Count(SQUAD_DIALOG_SHOT_BY_USER2), 1u);
+}
+
+TEST_F(User_Fixture, WithEnemiesAboutAHitRestartsTheWarning)
+{
+    Stub_Unit *mate = mates[0];
+    Shoot(mate);
+    squad->CheckKillUser(mate, mate->GetBrain());
+    for (int i = 0; i < 40; ++i)
+        squad->CheckKillUser(0.1);
+    mate->GetBrain()->nearest_enemy = Unit(2);
+    Shoot(mate);
+    EXPECT_TRUE(squad->CheckKillUser(mate, mate->GetBrain()));
+    EXPECT_EQ(squad->warning_time, 0);
+    EXPECT_FALSE(squad->turning);
+}
+
+TEST_F(User_Fixture, TheWarningIsSpokenByTheStruckSquadmate)
+{
+    Stub_Unit *mate = mates[1];   // Bravo 0
+    Shoot(mate);
+    Matrix_3D_Class frame;
+    squad->Simulate_Unit(&squad->Bravo(), 0, frame, 0.1);
+    ASSERT_GE(Count(SQUAD_DIALOG_SHOT_BY_USER1), 1u);
+    EXPECT_EQ(squad->lines.back().second, squad->Bravo().units[0].voice);
+}
+
+TEST_F(User_Fixture, AttackingAFriendOrDefendingAnEnemyIsDeclined)
+{
+    Stub_Unit *friendly = Unit(1), *enemy = Unit(2);
+    squad->Attack(4, 0, friendly, 0);
+    EXPECT_EQ(Count(SQUAD_DIALOG_DECLINE), 1u);
+    EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_FOLLOW);
+    squad->Defend(4, 0, enemy, 0);
+    EXPECT_EQ(Count(SQUAD_DIALOG_DECLINE), 2u);
+    squad->Attack(4, 0, enemy, 0);
+    EXPECT_EQ(Count(SQUAD_DIALOG_AFFIRM), 1u);
+    EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_ATTACK);
+}
+
+TEST_F(User_Fixture, ThePlayersSquadKeepsCloseAndItsFollowersDefensive)
+{
+    EXPECT_EQ(squad->Alpha().formation.separation, 16.0f);
+    squad_unit_slot &slot = squad->Alpha().units[0];
+    EXPECT_TRUE(slot.standing.defensive);
+    EXPECT_EQ(slot.standing.combat_tactic, ai->tactical_manager->FindUnitTacticByName("GearCombat1"));
+    EXPECT_EQ(mates[0]->GetBrain()->near_miss_alert, 1);
+}
+
+TEST_F(User_Fixture, ADeadSquadmateScreamsAndLeavesInTheSameFrame)
+{
+    mates[2]->InstantDeath();   // Alpha 1
+    squad->Simulate(0.1);
+    EXPECT_EQ(Count(SQUAD_DIALOG_DEATH), 1u);
+    EXPECT_EQ(squad->GetAlphaSquadMate(1), nullptr);
+}
