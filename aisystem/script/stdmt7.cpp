@@ -10,6 +10,8 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/builtin_rows.h"
+#include "aisystem/squad/squad.h"
+#include "aisystem/squad/squadmate.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
 #include "gameobjs/entity/entity.h"
@@ -17,6 +19,7 @@
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "math3d/math3d.h"
+#include "render/light.h"
 #include "terrain/water.h"
 
 using mt7script::Get_U32;
@@ -193,6 +196,19 @@ void B_ActivateFountain(Script_Args &a, MT7_CONSTANT *)
     if (World && World->GetFountainManager())
         World->GetFountainManager()->Set_Fountain_Active(&name[0], on != 0);
 }
+// Switches every light of the world of exactly that name on or off.
+void B_ActivateLight(Script_Args &a, MT7_CONSTANT *)
+{
+    const int on = Grab_Int_Value(a);
+    const char *name = Grab_String_Value(a);
+    if (!World || !Global_Light_List || !name)
+        return;
+    for (Object_Class **o = Global_Light_List->Begin(); o; o = Global_Light_List->Next()) {
+        CLight_Class *light = static_cast<CLight_Class *>(*o);
+        if (light->Name && strcmp(light->Name, name) == 0)
+            light->On = on != 0;
+    }
+}
 void B_TacticalAccess(Script_Args &a, MT7_CONSTANT *)
 {
     const int on = Grab_Int_Value(a);
@@ -340,17 +356,20 @@ void B_IsAlive(Script_Args &a, MT7_CONSTANT *r)
     Entity_Class *u = Grab_Unit<NAMED>(a);
     r->Set_Int(u && u->IsAlive() && !u->IsDead() && !u->IsInjured() ? 1 : 0);
 }
+// A pilot counts as alive unless the world records him as lost.
+int Script_Pilot_Alive(const char *pilot)
+{
+    return World && pilot && pilot[0] && World->GetPilotStatus(pilot) > 0 ? 0 : 1;
+}
 void B_IsPilotAlive(Script_Args &a, MT7_CONSTANT *r)
 {
-    // Ids 7 to 17 name squadmates, which the squads do not give yet: all
-    // count as alive.
-    Grab_Int_Value(a);
-    r->Set_Int(1);
+    // Ids 7 to 17 are the squadmates by voice name; any other id is alive.
+    const int id = Grab_Int_Value(a);
+    r->Set_Int(Script_Pilot_Alive(Script_Squadmate_Name(id)));
 }
 void B_IsPilotAliveNamed(Script_Args &a, MT7_CONSTANT *r)
 {
-    const char *pilot = Grab_String_Value(a);
-    r->Set_Int(World && pilot[0] && World->GetPilotStatus(pilot) > 0 ? 0 : 1);
+    r->Set_Int(Script_Pilot_Alive(Grab_String_Value(a)));
 }
 template <bool NAMED, bool ANGLES>
 void B_Teleport(Script_Args &a, MT7_CONSTANT *)
@@ -435,7 +454,7 @@ const Builtin_Routine BUILTIN_ROUTINES[75] = {
     B_SetFlags<false>, B_SetFlags<true>, B_SetMoveAvoid<false>, B_SetMoveAvoid<true>,
     B_UserAlive, B_IsAlive<false>, B_IsAlive<true>, B_IsPilotAlive, B_IsPilotAliveNamed, B_SaveMission,
     B_ActivateFountain,
-    B_Inert,                                           // 50 ActivateLight: the light list
+    B_ActivateLight,
     B_TacticalAccess, B_MissionOver, B_MissionOverLater,
     B_Teleport<true, false>, B_Teleport<false, false>, B_Teleport<true, true>, B_Teleport<false, true>,
     B_Inert, B_Inert, B_Inert, B_Inert,                // 58-61 never bound
@@ -494,6 +513,13 @@ void str2name(const char *text, ACCESS_NAME *out)
     str2name(*out, text);
 }
 
+const char *Script_Squadmate_Name(int id)
+{
+    if (id < SCRIPT_ID_FIRST_VOICE || id > SCRIPT_ID_LAST_VOICE || !Global_Dialog_Manager)
+        return nullptr;
+    return Global_Dialog_Manager->SquadMateName(static_cast<unsigned>(id - SCRIPT_ID_FIRST_VOICE));
+}
+
 Entity_Class *Find_ID_Unit(int id)
 {
     switch (id) {
@@ -504,9 +530,18 @@ Entity_Class *Find_ID_Unit(int id)
     case 2:
     case 3:
     case 5: return Script_Contact(id);
-    // Ids 7-23 name the player's squadmates, which the squads do not give yet.
-    default: return nullptr;
+    default: break;
     }
+    // Ids 7 to 23 are the player's squadmates: by voice name, then by place.
+    CBrainContext *player = Global_User_Entity ? Global_User_Entity->GetBrain() : nullptr;
+    Squad_Class *squad = player ? player->squad : nullptr;
+    if (!squad)
+        return nullptr;
+    if (id >= SCRIPT_ID_FIRST_VOICE && id <= SCRIPT_ID_LAST_VOICE)
+        return squad->GetSquadMateByName(const_cast<char *>(Script_Squadmate_Name(id)));
+    if (id >= SCRIPT_ID_FIRST_MEMBER && id <= SCRIPT_ID_LAST_MEMBER)
+        return squad->GetSquadMateByID(id - SCRIPT_ID_FIRST_MEMBER);
+    return nullptr;
 }
 
 Entity_Class *Find_Named_Unit(const char *name)

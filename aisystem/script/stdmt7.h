@@ -30,8 +30,15 @@ void grab_vector(Script_Args &args, FVECTOR *out);
 void grab_string(Script_Args &args, const char **out);
 void grab_complex(Script_Args &args, void *out, uint32_t n);
 
+// Script unit ids of the player's squadmates: by the dialog manager's
+// voice names, then by place in the squad.
+constexpr int SCRIPT_ID_FIRST_VOICE = 7, SCRIPT_ID_LAST_VOICE = 17;
+constexpr int SCRIPT_ID_FIRST_MEMBER = 18, SCRIPT_ID_LAST_MEMBER = 23;
+
 // The unit of a script unit id, or null.
 Entity_Class *Find_ID_Unit(int id);
+// The voice name of squadmate id 7 to 17, or null.
+const char *Script_Squadmate_Name(int id);
 // The unit of an access name, through the brain manager; or null.
 Entity_Class *Find_Named_Unit(const char *name);
 void str2name(const char *text, ACCESS_NAME *out);

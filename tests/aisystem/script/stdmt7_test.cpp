@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/script.h"
 #include "aisystem/script/stdmt7.h"
+#include "aisystem/squad/squad.h"
+#include "aisystem/squad/squadmate.h"
 #include "gameobjs/world/world.h"
 #include "math3d/math3d.h"
 #include "tests/aisystem/brain/stub_unit.h"
@@ -306,6 +309,46 @@ S:
     for (Stub_Unit *u : {self, guard, other})
         u->Release();
     Global_AI_Seed = 0;
+}
+
+// Ids 7 to 17 are the player's squadmates by the voices' names, 18 to 23
+// by their places in his squad; none without a player or a squad.
+TEST(Builtins, SquadIdsNameThePlayersSquadmates)
+{
+    CBrain_Manager_Class *manager = new CBrain_Manager_Class;
+    Global_AI_Manager = manager;
+    ASSERT_NE(Global_Dialog_Manager, nullptr);
+    Stub_Unit *player = new Stub_Unit(1), *first = new Stub_Unit(1), *second = new Stub_Unit(1),
+              *third = new Stub_Unit(1);
+    for (Stub_Unit *u : {player, first, second, third})
+        manager->AddEntity(u);
+    EXPECT_EQ(Find_ID_Unit(7), nullptr) << "no player";
+    Global_User_Entity = player;
+    EXPECT_EQ(Find_ID_Unit(18), nullptr) << "no squad";
+
+    Squad_Class *squad = new Squad_Class(player);
+    std::string voice2 = Global_Dialog_Manager->SquadMateName(2), voice0 = Global_Dialog_Manager->SquadMateName(0);
+    char stranger[] = "Nobody";
+    squad->Add_To_Squad(first, &voice2[0]);
+    squad->Add_To_Squad(second, &voice0[0]);
+    squad->Add_To_Squad(third, stranger);
+    EXPECT_STREQ(Script_Squadmate_Name(9), voice2.c_str());
+    EXPECT_EQ(Script_Squadmate_Name(6), nullptr);
+    EXPECT_EQ(Script_Squadmate_Name(18), nullptr);
+    EXPECT_EQ(Find_ID_Unit(7), second);
+    EXPECT_EQ(Find_ID_Unit(9), first);
+    EXPECT_EQ(Find_ID_Unit(8), nullptr) << "no squadmate of that voice";
+    const std::set<Entity_Class *> placed = {Find_ID_Unit(18), Find_ID_Unit(19), Find_ID_Unit(20)};
+    EXPECT_EQ(placed, (std::set<Entity_Class *>{first, second, third}));
+    EXPECT_EQ(Find_ID_Unit(21), nullptr);
+    EXPECT_EQ(Find_ID_Unit(24), nullptr);
+
+    squad->Release();
+    Global_User_Entity = nullptr;
+    Global_AI_Manager = nullptr;
+    delete manager;
+    for (Stub_Unit *u : {player, first, second, third})
+        u->Release();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
+#include "render/light.h"
 #include "simnet/network.h"
 #include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
@@ -260,6 +261,40 @@ TEST_F(World_Script, SetSmokingStartsAndStopsAUnitsDamageSmoke)
     Global_AI_Manager->worldScript->TriggerState(1);
     Global_AI_Manager->Simulate(terrain, 0.1);
     EXPECT_EQ(alpha->GetDamageParticles(), 0) << "stopped";
+}
+
+// ActivateLight switches the world's lights of exactly that name.
+TEST_F(World_Script, ActivateLightSwitchesEveryLightOfThatName)
+{
+    const char script[] = R"(function "ActivateLight" 0 import
+state 0 Off
+code
+Off:
+    qarg string:"Lamp1"
+    qarg int:0
+    egosub 0
+    stackop -8
+    fret 0
+)";
+    Write_Compiled("world.o", script);
+    std::string text = WORLD_TEXT;
+    for (const char *name : {"Lamp1", "Lamp2", "Lamp1", "lamp1"})
+        text += std::string("Object_Header { Object_definition_file { Light_Object lamp.def No_Team }\n"
+                            "  Object_World_State { Object_position: 7.0; 8.0; 9.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+                            "  Object_Name: ") +
+                name + "\n  Light_Information { 255; 128; 0; 30.0; 0.0; 1.0; 0.5; 60.0; 90.0; 0.8; 1; 0; 1 }\n}\n";
+    dir.write("w.wld", text);
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    std::vector<CLight_Class *> lights;
+    for (Object_Class **o = Global_Light_List->Begin(); o; o = Global_Light_List->Next())
+        lights.push_back(static_cast<CLight_Class *>(*o));
+    ASSERT_EQ(lights.size(), 4u);
+    for (CLight_Class *light : lights)
+        light->On = 1;
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    for (CLight_Class *light : lights)
+        EXPECT_EQ(light->On, strcmp(light->Name, "Lamp1") == 0 ? 0 : 1) << light->Name;
 }
 
 // A resumed mission: annmake's state block carries the masters' global data
