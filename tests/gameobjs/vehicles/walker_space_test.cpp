@@ -281,7 +281,10 @@ TEST_F(WalkerSpace, ASpaceMoveHoldsWhileItsPathIsSolvedAndEndsHeldWhenItIsOver)
     CPath *path = gear.GetBrain()->path;
     ASSERT_NE(path, nullptr);
     EXPECT_TRUE(gear.IsPositionLocked());
-    gear.ExecuteOrder(&move, *Terrain, 0.05);   // state 0: still solved
+    // Space routes are not planned yet (the request fails at once): the
+    // test holds the path in its search.
+    path->status = PATH_WAITING;
+    gear.ExecuteOrder(&move, *Terrain, 0.05);   // still being solved
     EXPECT_EQ(move.status, ORDER_STATUS_RUNNING);
     EXPECT_TRUE(gear.IsPositionLocked());
     EXPECT_FALSE(gear.IsFiringWeapon());
