@@ -574,24 +574,26 @@ uint32_t X_Asgn(Script_Run_State &r, uint32_t at)
 
 inline int32_t Script_Fast_Int(const uint8_t *p) { return static_cast<int32_t>(Get_U32(p)); }
 
-// Where the fast paths look their operands up: the code, and by storage
-// class the base and the index's shift (accumulators are MT7_CONSTANTs;
-// global and static indices are byte offsets). Kept apart from the run
-// state so that the optimiser knows a script's stores never change them.
+// Where the fast paths look their operands up: the code, and the base of
+// each storage class. Kept apart from the run state so that the optimiser
+// knows a script's stores never change them.
 struct Script_Fast_Frame {
     const uint8_t *code;
     uint8_t *base[8];
-    uint8_t shift[8];
     MT7_CONSTANT *acc;
     Script_Context_Class *context;
 };
 
-// The int a fast member operand at `at` names (an accumulator's offset is
-// 0: linking checked it).
+// A fast member operand's place from its storage's base: linking writes it
+// into the high half of the operand's second word, whose low half (the
+// member offset, all the general executors read of it) stays.
+constexpr uint32_t FAST_PLACE_SHIFT = 16;
+constexpr uint32_t FAST_PLACE_LIMIT = 1u << 16;
+
+// The int a fast member operand at `at` names.
 inline uint8_t *Script_Fast_Slot(const Script_Fast_Frame &f, uint32_t at)
 {
-    const uint32_t a = Get_U32(f.code + at), store = Member_Store(a);
-    return f.base[store] + (Member_Index(a) << f.shift[store]) + Member_Offset(Get_U32(f.code + at + 4));
+    return f.base[Member_Store(Get_U32(f.code + at))] + (Get_U32(f.code + at + 4) >> FAST_PLACE_SHIFT);
 }
 
 // Stores an int result as the flags byte says, as the general executor does.
@@ -676,12 +678,10 @@ uint32_t Script_Run_Fast(Script_Run_State &r, uint32_t pc, uint32_t &budget)
     };
 #undef MT7_FAST_BINARY_LABELS
     static_assert(sizeof HANDLERS / sizeof HANDLERS[0] == FAST_ASGN + 2 - FAST_EXECUTORS, "a handler per fast path");
-    Script_Fast_Frame f{r.code, {}, {}, r.c.acc, &r.c};
+    Script_Fast_Frame f{r.code, {}, r.c.acc, &r.c};
     f.base[STORE_GLOBAL] = r.c.image->data ? r.c.image->data->bytes.data() : nullptr;
     f.base[STORE_STATIC] = r.c.sdata ? r.c.sdata->bytes.data() : nullptr;
     f.base[STORE_ACC] = r.c.acc[0].data;
-    f.shift[STORE_ACC] = 4;
-    static_assert(sizeof(MT7_CONSTANT) == 16, "accumulators 16 bytes apart");
     const uint8_t *const code = r.code;
     uint32_t left = budget, at = 0;
     uint8_t *slot = nullptr;
@@ -764,21 +764,51 @@ const char *Script_Link_Records(Base_Project_Class &project, Script_Image &image
     return nullptr;
 }
 
-// Whether linking may give an instruction an int fast path: a member
-// operand must be an int inside the image's global or static data or an
-// accumulator, a constant an int.
+// A fast member operand's place from its storage's base (see
+// Script_Fast_Slot), or FAST_PLACE_LIMIT when it has none: a member operand
+// must be an int inside the image's global or static data or an
+// accumulator.
+uint32_t Script_Fast_Place(const Script_Image &image, const Script_Operand &o)
+{
+    if (Member_Type(o.word) != TYPE_INT)
+        return FAST_PLACE_LIMIT;
+    const uint32_t index = Member_Index(o.word), offset = Member_Offset(o.word2);
+    const uint64_t end = uint64_t(index) + offset + 4;
+    uint64_t place = FAST_PLACE_LIMIT;
+    switch (Member_Store(o.word)) {
+    case STORE_GLOBAL:
+        if (image.data && end <= image.data->bytes.size())
+            place = index + offset;
+        break;
+    case STORE_STATIC:
+        if (end <= image.staticSize)
+            place = index + offset;
+        break;
+    case STORE_ACC:
+        if (index < ACCUMULATORS && offset == 0)
+            place = index * sizeof(MT7_CONSTANT);
+        break;
+    default: break;
+    }
+    return place < FAST_PLACE_LIMIT ? static_cast<uint32_t>(place) : FAST_PLACE_LIMIT;
+}
+
+// Whether linking may give an instruction an int fast path: its constants
+// ints, its members with a place.
 bool Script_Fast_Operand(const Script_Image &image, const Script_Operand &o)
 {
     if (o.kind == OPD_CONST)
         return o.word == TYPE_INT;
-    if (o.kind != OPD_MEMBER || Member_Type(o.word) != TYPE_INT)
-        return false;
-    const uint64_t end = uint64_t(Member_Index(o.word)) + Member_Offset(o.word2) + 4;
-    switch (Member_Store(o.word)) {
-    case STORE_GLOBAL: return image.data && end <= image.data->bytes.size();
-    case STORE_STATIC: return end <= image.staticSize;
-    case STORE_ACC: return Member_Index(o.word) < ACCUMULATORS && Member_Offset(o.word2) == 0;
-    default: return false;
+    return o.kind == OPD_MEMBER && Script_Fast_Place(image, o) < FAST_PLACE_LIMIT;
+}
+
+// Writes the places of an instruction's member operands for its fast path.
+void Script_Fast_Places(const Script_Image &image, uint8_t *code, const Script_Instruction &ins)
+{
+    for (int i = 0; i < ins.count; ++i) {
+        const Script_Operand &o = ins.operands[i];
+        if (o.kind == OPD_MEMBER)
+            Put_U32(code + o.at + 4, Member_Offset(o.word2) | Script_Fast_Place(image, o) << FAST_PLACE_SHIFT);
     }
 }
 
@@ -841,6 +871,8 @@ const char *Script_Link_Image(Base_Project_Class &project, Script_Image &image)
                 Put_U32(code + o.at + 4, image.strings[Get_U32(code + o.at + 4)]);
         }
         const uint32_t fast = opcode == ins.opcode ? Script_Fast_Executor(image, code, ins) : 0;
+        if (fast)
+            Script_Fast_Places(image, code, ins);
         Put_U32(code + at, fast ? fast : Script_Executor_Index(opcode, ins.flavour));
     }
     image.linked = true;

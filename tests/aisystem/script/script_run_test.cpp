@@ -190,6 +190,21 @@ TEST(ScriptRun, IntFastPathsAgreeWithTheGeneralExecutors)
     }
 }
 
+// A member whose place lies beyond what the fast path's operand word holds
+// (64 KiB from its storage's base) runs on the general executors, whole.
+TEST(ScriptRun, FarGlobalsRunOnTheGeneralPath)
+{
+    Script_Fixture fx;
+    Script_Class *s = fx.Add("FAR.O", "global 70000\nstate 0 S\ncode\nS:\n"
+                                      "    asgn g65532+1000:int int:41\n"
+                                      "    add a0m g65532+1000:int int:1\n"
+                                      "    fretacc 0 g65532+1000:int\n");
+    fx.Link();
+    ASSERT_EQ(Run_To_End(s, 1), 1);
+    EXPECT_EQ(s->context->acc[0].Int(), 42);
+    EXPECT_EQ(Script_Fixture::Global_Int(s, 66532), 42);
+}
+
 // The linked fast path of a script's own code checked its operands against
 // its own data; run by another script's instance (a call into an export),
 // the same code is checked again against that instance's data.
