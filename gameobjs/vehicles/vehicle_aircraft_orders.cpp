@@ -13,6 +13,7 @@
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
 #include "gameobjs/vehicles/vehicle_path_move.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "terrain/terrain.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
@@ -308,11 +309,7 @@ void Airborne_Vehicle_Class::ExecuteOrder(COrder *order, CTerrain &terrain, doub
     if (!order)
         return;
     switch (order->type) {
-    case ORDER_NOP:
-        order->time -= dt;
-        if (order->time <= 0.0)
-            order->status = ORDER_STATUS_DONE;
-        break;
+    case ORDER_NOP: Vehicle_Order_Wait(order, dt); break;
     case ORDER_STAND: FullStop(order); break;
     case ORDER_MOVETO: MoveTo(order, terrain, dt); break;
     case ORDER_MOVE_DIRECT: MoveToDirect(order, dt); break;

@@ -8,9 +8,9 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
-#include "cockpit/input_binding.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/vehicle_mount.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "models/anim_manager.h"
 
 namespace {
@@ -27,8 +27,6 @@ constexpr int CHICKEN_STATE_WALK = 1, CHICKEN_STATE_RUN = 2;
 constexpr double CHICKEN_CLOSE_IN = 32.0;
 constexpr float CHICKEN_TRACK_THROTTLE = 0.30000001192092896f;
 constexpr unsigned int CHICKEN_SHADOW_CLASS = 0;
-
-float Chicken_Control(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
 }   // namespace
 
@@ -99,8 +97,8 @@ void ChickenWalkerClass::Death()
 
 void ChickenWalkerClass::UpdateControls(Camera_Class &, CTerrain &, double)
 {
-    const float steer = Chicken_Control(gamectrlSteerLeft) + Chicken_Control(gamectrlSteerRight);
-    const float throttle = Chicken_Control(gamectrlForward) + Chicken_Control(gamectrlBackward);
+    const float steer = Vehicle_Steer_Keys();
+    const float throttle = Vehicle_Throttle_Keys();
     const double s = GetGroundSpeed();
     if (groundContact && s > walkSpeed) {
         Queue(CHICKEN_EVENT_RUN);
@@ -140,11 +138,7 @@ void ChickenWalkerClass::ExecuteOrder(COrder *order, CTerrain &terrain, double d
     if (!order)
         return;
     switch (order->type) {
-    case ORDER_NOP:
-        order->time -= dt;
-        if (order->time <= 0.0)
-            order->status = ORDER_STATUS_DONE;
-        break;
+    case ORDER_NOP: Vehicle_Order_Wait(order, dt); break;
     case ORDER_STAND: FullStop(order); break;
     case ORDER_MOVETO: MoveTo(order, terrain, dt); break;
     case ORDER_FOLLOW_PATH: FollowPath(order, terrain, dt); break;

@@ -12,6 +12,7 @@
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
 #include "gameobjs/vehicles/vehicle_path_move.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
 #include "render/collision_records.h"
 #include "terrain/terrain.h"
@@ -68,11 +69,7 @@ void CHoverTank_Class::ExecuteOrder(COrder *order, CTerrain &terrain, double dt)
     if (!order)
         return;
     switch (order->type) {
-    case ORDER_NOP:
-        order->time -= dt;
-        if (order->time <= 0.0)
-            order->status = ORDER_STATUS_DONE;
-        break;
+    case ORDER_NOP: Vehicle_Order_Wait(order, dt); break;
     case ORDER_STAND: FullStop(order); break;
     case ORDER_MOVETO: MoveTo(order, terrain, dt); break;
     case ORDER_MOVE_DIRECT: MoveToDirect(order, dt); break;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "aisystem/brain/brain.h"
-#include "cockpit/input_binding.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "math3d/animatn.h"
@@ -38,8 +37,6 @@ constexpr double MOUNT_FLOOR_DEPTH = 1000.0;
 constexpr int MOUNT_MAX_CONTACTS = 19;
 constexpr double MOUNT_NO_DIRECTION = 0.00001;
 constexpr float MOUNT_ESCAPE_THROTTLE = -0.6f;
-
-float Mount_Control(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
 }   // namespace
 
@@ -240,8 +237,8 @@ void CMount::UpdateControls(Camera_Class &, CTerrain &, double)
     // The bindings read "Forward" and "Steer Left" positive; the mount
     // walks forward on a negative throttle and turns left on a negative
     // steer, so both pairs are turned round.
-    const float steer = -(Mount_Control(gamectrlSteerLeft) + Mount_Control(gamectrlSteerRight));
-    const float throttle = -(Mount_Control(gamectrlForward) + Mount_Control(gamectrlBackward));
+    const float steer = -Vehicle_Steer_Keys();
+    const float throttle = -Vehicle_Throttle_Keys();
     const double yawRate = Physics_Core.angularVelocity.y;
     if (std::fabs(throttle) > MOUNT_INPUT_ZERO || GetGroundSpeed() > MOUNT_MOVING_SHARE * maxSpeed)
         Queue(EVENT_WALK);

@@ -8,6 +8,7 @@
 #include "aisystem/squad/squad.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 
 namespace {
 
@@ -85,11 +86,7 @@ void SpaceCraft_Class::ExecuteOrder(COrder *order, CTerrain &, double dt)
     if (!order)
         return;
     switch (order->type) {
-    case ORDER_NOP:
-        order->time -= dt;
-        if (order->time <= 0.0)
-            order->status = ORDER_STATUS_DONE;
-        break;
+    case ORDER_NOP: Vehicle_Order_Wait(order, dt); break;
     case ORDER_STAND: Flyer_Full_Stop(*this, order); break;
     case ORDER_MOVETO: Flyer_Move_To(*this, order, dt); break;
     case ORDER_FOLLOW_PATH: FollowPath(order, dt); break;

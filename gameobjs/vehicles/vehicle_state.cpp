@@ -107,6 +107,13 @@ float Vehicle_Steer_Keys() { return Vehicle_Key(gamectrlSteerLeft) + Vehicle_Key
 
 float Vehicle_Throttle_Keys() { return Vehicle_Key(gamectrlForward) + Vehicle_Key(gamectrlBackward); }
 
+void Vehicle_Order_Wait(COrder *order, double dt)
+{
+    order->time -= dt;
+    if (order->time <= 0.0)
+        order->status = ORDER_STATUS_DONE;
+}
+
 double Vehicle_Speed_Drag(double mass, double coefficient, double v, double q, bool coasting, double h)
 {
     const double k = mass * coefficient;

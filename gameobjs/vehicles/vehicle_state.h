@@ -12,6 +12,7 @@
 #include "gameobjs/entity/entity.h"
 #include "host/net_packet.h"
 
+class COrder;
 class CPath;
 class tagWheelSuspensionClass;
 
@@ -37,6 +38,8 @@ void Vehicle_PostSimulate(Entity_Class &unit, double dt);
 // else `owned` (made on first use, kept by the vehicle and lent to the
 // brain); its speeds set from `maxSpeed`. Null for a unit without a brain.
 CPath *Vehicle_Order_Path(Entity_Class &unit, CPath *&owned, float maxSpeed);
+// The order to wait: its time counts down and it is done when none is left.
+void Vehicle_Order_Wait(COrder *order, double dt);
 // Where an AI unit aims at `target`: led for its rounds' flight, or beside
 // it when its brain says to miss.
 Vector_3D_Class Vehicle_Aim_Point(Entity_Class &unit, Entity_Class *target);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cockpit/input_binding.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
 #include "sound/jukebox.h"
@@ -41,8 +41,6 @@ constexpr double WALKER_MAGNET_NORMAL_LIMIT = 1.1;
 
 double Walker_Turn_Gain(int manoeuvrability) { return manoeuvrability * WALKER_TURN_PER_M + WALKER_TURN_BASE; }
 
-float Walker_Control(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
-
 }   // namespace
 
 void Biped_Gear_Class::Compute_Movement(float steer, float throttle)
@@ -57,8 +55,8 @@ void Biped_Gear_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
     // A positive turn rate swings the nose to the gear's right (+x): the
     // left key, reading positive, steers with a negative one.
-    const float steer = -(Walker_Control(gamectrlSteerLeft) + Walker_Control(gamectrlSteerRight));
-    const float throttle = Walker_Control(gamectrlForward) + Walker_Control(gamectrlBackward);
+    const float steer = -Vehicle_Steer_Keys();
+    const float throttle = Vehicle_Throttle_Keys();
     Compute_Movement(steer, throttle);
 }
 

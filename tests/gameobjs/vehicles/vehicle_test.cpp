@@ -155,6 +155,9 @@ protected:
         Timer.Reset();
         // The units wear their models: wheels, joints and sizes come from them.
         Mesh_Cache = new Mesh_Cache_Class;
+        // The aircraft's bobble draws from the simulation's random stream,
+        // which the brain manager seeds: the same seed each run.
+        Global_AI_Seed = 46;
         config = new CConfiguration;
         config->SetWorldFileName("w.wld");
         MT7DRIVERS drivers = {nullptr, nullptr, config};
@@ -172,6 +175,7 @@ protected:
         delete Mesh_Cache;
         Mesh_Cache = nullptr;
         Reset_Collision_Hooks();
+        Global_AI_Seed = 0;
         config->Release();
         Timer.Set_Time_Mode();
         EXPECT_EQ(chdir(saved), 0);
