@@ -85,7 +85,7 @@ inline const NETFunc::Game *Wait_Game(Net_Clients &c, int i, const char *name)
 // records relayed byte for byte; setups; launch when all are ready.
 inline void Game_And_Launch(Net_Clients &c)
 {
-    ASSERT_EQ(c[0].Net.Create("Open", "", 4, 0, false), NF_OK);
+    ASSERT_EQ(c.Others_Pumped(0, [&] { return c[0].Net.Create("Open", "", 4, 0, false); }), NF_OK);
     ASSERT_TRUE(c[0].Net.InGame());
     const NETFunc::Game *open = Wait_Game(c, 1, "Open");
     ASSERT_NE(open, nullptr);
@@ -95,15 +95,15 @@ inline void Game_And_Launch(Net_Clients &c)
                                      c[1].Net.FindGame("Open") == nullptr; }));
     EXPECT_EQ(c[0].Count(NF_MSG_LEFT), 1);
 
-    ASSERT_EQ(c[0].Net.Create("Locked", "pw", 4, 2, false), NF_OK);
+    ASSERT_EQ(c.Others_Pumped(0, [&] { return c[0].Net.Create("Locked", "pw", 4, 2, false); }), NF_OK);
     ASSERT_TRUE(c[0].Net.AmHost() || c.Until([&] { return c[0].Net.AmHost(); }));
     NETFunc::Game locked = *Wait_Game(c, 2, "Locked");
     EXPECT_STREQ(locked.GetPassword(), "*");   // nobody sees the password itself
-    EXPECT_EQ(c[2].Net.Join(&locked, "wrong"), NF_JOIN_BAD_PASSWORD);
+    EXPECT_EQ(c.Others_Pumped(2, [&] { return c[2].Net.Join(&locked, "wrong"); }), NF_JOIN_BAD_PASSWORD);
     EXPECT_FALSE(c[2].Net.InGame());
-    EXPECT_EQ(c[2].Net.Join(&locked, "pw"), NF_OK);
+    EXPECT_EQ(c.Others_Pumped(2, [&] { return c[2].Net.Join(&locked, "pw"); }), NF_OK);
     NETFunc::Game forBob = *Wait_Game(c, 1, "Locked");
-    EXPECT_EQ(c[1].Net.Join(&forBob, "pw"), NF_OK);
+    EXPECT_EQ(c.Others_Pumped(1, [&] { return c[1].Net.Join(&forBob, "pw"); }), NF_OK);
     ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 3 && c[1].Net.Players().size() == 3 &&
                                      c[2].Net.Players().size() == 3; }));
     EXPECT_EQ(c[2].Count(NF_MSG_GAME_ENTERED), 1);

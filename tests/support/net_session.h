@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/net/connection.h"
 #include "host/net/netfunc.h"
 #include "host/netd/server.h"
 
@@ -132,14 +134,42 @@ public:
         }
     }
 
+    // Runs a call of client i that blocks (a connect, a status request, a
+    // join) while a thread keeps servicing the other clients' connections,
+    // as their own processes would. A client left silent for a second makes
+    // the server's round-trip estimate for it grow, and with it every wait
+    // of ENet's before it repeats a lost datagram: on a bad line one unlucky
+    // frame then holds its channel up for half a minute.
+    template <typename Call>
+    auto Others_Pumped(int i, Call call) -> decltype(call())
+    {
+        std::vector<NetConnection *> others;
+        for (size_t j = 0; j < All.size(); ++j)
+            if (static_cast<int>(j) != i && All[j]->Net.MyDP())
+                others.push_back(All[j]->Net.MyDP());
+        std::atomic<bool> done{false};
+        std::thread pump([&] {
+            while (!done.load()) {
+                for (NetConnection *dp : others)
+                    dp->Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const auto result = call();
+        done.store(true);
+        pump.join();
+        return result;
+    }
+
     // Chooses the server, logs in and waits for the answer: the status.
     int Login(int i, uint16_t port, const char *user, const char *password)
     {
         NETFunc &n = All[static_cast<size_t>(i)]->Net;
         NETFunc::Transport internet(NETFunc::Internet);
-        n.SetTransport(&internet);
+        Others_Pumped(i, [&] { return n.SetTransport(&internet); });
         NETFunc::Server server("127.0.0.1", port);
-        if (n.SetServer(&server) != NF_OK || n.Login(user, password) != NF_OK)
+        if (Others_Pumped(i, [&] { return n.SetServer(&server); }) != NF_OK ||
+            Others_Pumped(i, [&] { return n.Login(user, password); }) != NF_OK)
             return -1;
         Net_Client &c = *All[static_cast<size_t>(i)];
         Until([&] { return c.Count(NF_MSG_LOGGED_IN) + c.Count(NF_MSG_LOGIN_FAILED) > 0; });
@@ -152,7 +182,7 @@ public:
         if (Login(i, port, user, password) != NF_STATUS_LOGGED_IN)
             return false;
         NETFunc &n = All[static_cast<size_t>(i)]->Net;
-        if (n.Connect() != NF_OK)
+        if (Others_Pumped(i, [&] { return n.Connect(); }) != NF_OK)
             return false;
         return Until([&] { return n.Status() == NF_STATUS_READY; });
     }
