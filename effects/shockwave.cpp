@@ -68,7 +68,10 @@ int Circle_Size(const tag_ring_specs &r)
 void InitShockwave()
 {
     tag_ring_specs &r = DefaultShockWave;
-    r = tag_ring_specs{};
+    tag_ring_specs fresh{};
+    for (Vector_3D_Class &p : fresh.points)   // the vector leaves itself uninitialised
+        p = Vector_3D_Class(0, 0, 0);
+    r = fresh;
     r.lod = 0;
     r.radius = 1.0;
     r.width = 2.0;

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <cstring>
 
 namespace ldl_local {
 
+// Copies at most size - 1 characters and always terminates: names longer
+// than their field are cut, as the layout format keeps fixed-size names.
 inline void CopyBounded(char *dst, const char *src, size_t size)
 {
-    std::snprintf(dst, size, "%s", src ? src : "");
+    if (size == 0)
+        return;
+    const size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n)
+        std::memcpy(dst, src, n);
+    dst[n] = '\0';
 }
 
 // The final component of a path (after its last "/").

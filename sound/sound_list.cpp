@@ -131,8 +131,9 @@ bool EarJukeBox::LoadSoundList(const char *bytes, size_t length)
             s.direction = AL_DIRECTION_AHEAD;
             s.positionChanged = 1;
         }
+        // The cache key is the file name's first SOUND_KEY_SIZE characters.
         char key[SOUND_KEY_SIZE + 1] = {};
-        std::strncpy(key, file, SOUND_KEY_SIZE);
+        std::memcpy(key, file, strnlen(file, SOUND_KEY_SIZE));
         C3DNoise *sound = new C3DNoise(Make_File_Name(path, key), s, nullptr);
         Cache->Add_Item(sound);
         sound->Release();
