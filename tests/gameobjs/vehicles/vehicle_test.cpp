@@ -93,7 +93,7 @@ const std::vector<Vehicle_Case> &Cases()
         {"HoverTank_Object", "skimmer", Is<CHoverTank_Class>(), PACKET_VEHICLE_STATE},
         {"Plane_Object", "kestrel", Is<Airborne_Vehicle_Class>(), PACKET_VEHICLE_STATE},
         {"Plane_NoColl", "osprey", Is<Plane_No_Collision>(), PACKET_VEHICLE_STATE},
-        {"Space_Object", "heron", Is<SpaceCraft_Class>(), PACKET_VEHICLE_STATE},
+        {"Space_Object", "skiff", Is<SpaceCraft_Class>(), PACKET_VEHICLE_STATE},
         {"Turret_Object", "rhino", Is<CTurret>(), PACKET_TURRET_STATE},
         // A four-wheeled car whose back pair runs on tracked runners.
         {"Jeep_Object", "rhino", Is<CJeep_Class>(), PACKET_JEEP_STATE},
