@@ -477,6 +477,36 @@ TEST_F(Vehicles, AWheeledVehicleRestsOnItsSpringsForTenSeconds)
     }
 }
 
+// A wheeled vehicle set down rolled or pitched comes level on its
+// springs: the corners' compressions turn it back, whichever side is low.
+TEST_F(Vehicles, AWheeledVehicleSetDownTiltedComesLevel)
+{
+    std::vector<Entity_Class *> units = Units();
+    struct Tilt {
+        double pitch, roll;
+    };
+    // One car tilted one way, the other the other way: first about the
+    // long axis, then about the cross axis.
+    const Tilt phases[2][2] = {{{0.0, 0.12}, {0.0, -0.12}}, {{0.12, 0.0}, {-0.12, 0.0}}};
+    for (const auto &phase : phases) {
+        int k = 0;
+        for (int i : {DROVER, RHINO_CAR}) {
+            Matrix_3D_Class &m = *units[i]->Get_Transform();
+            m = Matrix_3D_Class(0.0, phase[k].pitch, phase[k].roll, m.Position());
+            ++k;
+        }
+        Run(60);
+        k = 0;
+        for (int i : {DROVER, RHINO_CAR}) {
+            SCOPED_TRACE(testing::Message() << "unit " << i << " pitch " << phase[k].pitch << " roll " << phase[k].roll);
+            const Matrix_3D_Class &m = *units[i]->Get_Transform();
+            ASSERT_TRUE(Finite(m));
+            EXPECT_GT(m.m[1][1], 0.999) << "level again";
+            ++k;
+        }
+    }
+}
+
 TEST_F(Vehicles, TheSuspensionCompressesByTheGroundUnderEachWheel)
 {
     CJeep_Class *jeep = Jeep_At(Units(), RHINO_CAR);
