@@ -245,7 +245,10 @@ bool Biped_Gear_Class::Follow_Path_Step(COrder *order, double dt, bool userPath)
             EnterMovementMode();
             if (userPath) {
                 UnLockPosition();
-                double a = AILIB_facing_angle(Transform, next);
+                // The follower gives the leg's direction; the facing angle
+                // wants a point.
+                Vector_3D_Class toward = Transform.Position() + next;
+                double a = AILIB_facing_angle(Transform, toward);
                 float s = brain->speed_factor;
                 if (order->flags & ORDER_FLAG_BACKWARDS) {
                     a = AILIB_opposite_angle(a);

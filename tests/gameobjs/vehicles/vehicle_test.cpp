@@ -1218,3 +1218,38 @@ TEST_F(Vehicles, TheStatePacketsLayTheirBytesWhereTheWireHasThem)
 }
 
 }  // namespace vehicle_test
+
+namespace vehicle_test {
+
+// A jeep sent along a route drives to a goal ahead of it, then turns round
+// standing and drives to one behind it: the heading error turns it toward
+// the route (it turned away, spun round and stood facing backwards).
+TEST_F(Vehicles, AJeepDrivesItsRouteAheadAndTurnsRoundForOneBehind)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    const Vector_3D_Class start = jeep->Get_Transform()->Position();
+    for (double dz : {-40.0, 40.0}) {   // the jeep faces -z
+        SCOPED_TRACE(dz);
+        const Vector_3D_Class goal = start + Vector_3D_Class(0, 0, dz);
+        order_param_union to{};
+        to.frame.m[0][0] = goal.x;
+        to.frame.m[0][1] = goal.y;
+        to.frame.m[0][2] = goal.z;
+        COrder move(ORDER_MOVETO, ORDER_FLAG_POINT, &to, nullptr, nullptr);
+        move.status = ORDER_STATUS_NEW;
+        jeep->ExecuteOrder(&move, *Terrain, 0.05);
+        ASSERT_NE(jeep->GetBrain()->path, nullptr);
+        Jeep_Follow_Route(jeep->GetBrain()->path, goal);
+        for (int i = 0; i < 400 && move.status != ORDER_STATUS_DONE; ++i) {
+            jeep->ExecuteOrder(&move, *Terrain, 0.05);
+            Run(1);
+        }
+        EXPECT_EQ(move.status, ORDER_STATUS_DONE);
+        const Vector_3D_Class at = jeep->Get_Transform()->Position();
+        EXPECT_LT(std::hypot(at.x - goal.x, at.z - goal.z), 4.0);
+        EXPECT_LT(std::fabs(at.x - start.x), 1.0) << "straight along its route";
+    }
+}
+
+}  // namespace vehicle_test
