@@ -10,8 +10,10 @@
 //   OBJECTS_DIR/<file>.m   every unit of units.cat: a four-legged mount
 //                          (body "BDA", eye "pov"), a soldier (torso "BDB",
 //                          head "BDC", thruster mount "TST"), a chicken
-//                          walker (body "BDA" on two long legs) and a turret
+//                          walker (body "BDA" on two long legs), a turret
 //                          (traverse "-YA" carrying the elevation "-XA")
+//                          and a space craft (turret pairs "ya"/"xa" to
+//                          "ya3"/"xa3")
 //   OBJECTS_DIR/skydome.x  the sky dome, a DirectX text mesh of radius 1
 //                          (the world scales it) textured by "sky1.bmp"
 // Each model is written as a DirectX text mesh first, read with the game's
@@ -323,6 +325,25 @@ Part Unit_Model(const Cat_Chassis &c)
         for (size_t i = 0; i < c.hard_points.size(); ++i)
             body.children.push_back(gun(c.hard_points[i], {(i % 2 ? -0.8 : 0.8) * s, 0.1 * s, 1.5 * s}));
         root.children = {legs, body};
+    } else if (kind == "spacecraft") {
+        // A long hull with three turret pairs, each an azimuth part "ya",
+        // "ya2", "ya3" carrying its elevation part "xa", "xa2", "xa3", and
+        // a weapon on each elevation part: one on the back, one under the
+        // belly (turned over), one on the tail.
+        Part hull{"hull", {0, 0, 0}, {Centred(0, 2.0 * s, 0, 3.0 * s, 1.6 * s, 8.0 * s, "Hull"),
+                                      Centred(0, 2.0 * s, -3.2 * s, 6.0 * s, 0.3 * s, 1.8 * s, "Frame")}, {}};
+        hull.children.push_back({"pov", {0, 2.6 * s, 3.6 * s}, {}, {}});
+        const struct { double y, z; bool under; } mounts[] = {{2.8, 1.5, false}, {1.2, 0.0, true}, {2.8, -2.5, false}};
+        for (size_t k = 0; k < 3; ++k) {
+            const std::string suffix = k ? std::to_string(k + 1) : "";
+            const double up = mounts[k].under ? -1.0 : 1.0;
+            Part elevation{"xa" + suffix, {0, 0.3 * up * s, 0}, {Centred(0, 0, 0.5 * s, 0.4 * s, 0.4 * s, 1.4 * s, "Canopy")}, {}};
+            if (k < c.hard_points.size())
+                elevation.children.push_back(gun(c.hard_points[k], {0, 0, 1.2 * s}));
+            hull.children.push_back({"ya" + suffix, {0, mounts[k].y * s, mounts[k].z * s},
+                                     {Centred(0, 0.1 * up * s, 0, 1.0 * s, 0.3 * s, 1.0 * s, "Frame")}, {elevation}});
+        }
+        root.children = {hull};
     } else {
         // A fixed base; the head "-YA" traverses on it and the gun "-XA"
         // elevates in the head, with the hard points on the gun.
@@ -347,7 +368,8 @@ Material Hull_Colour(const std::string &kind)
     } colours[] = {{"gear", 0.85, 0.45, 0.10},    {"smallgear", 0.80, 0.70, 0.20}, {"largegear", 0.60, 0.25, 0.15},
                    {"strider", 0.55, 0.55, 0.30}, {"frame", 0.45, 0.55, 0.25},     {"mount", 0.50, 0.40, 0.30},
                    {"wheel", 0.40, 0.45, 0.35},   {"hover", 0.30, 0.50, 0.60},     {"vtol", 0.50, 0.50, 0.55},
-                   {"infantry", 0.35, 0.40, 0.25}, {"chicken", 0.55, 0.35, 0.40}, {"turret", 0.45, 0.45, 0.50}};
+                   {"infantry", 0.35, 0.40, 0.25}, {"chicken", 0.55, 0.35, 0.40}, {"turret", 0.45, 0.45, 0.50},
+                   {"spacecraft", 0.40, 0.42, 0.55}};
     for (const auto &c : colours)
         if (kind == c.kind)
             return {"Hull", c.r, c.g, c.b};

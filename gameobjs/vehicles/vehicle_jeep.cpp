@@ -25,7 +25,6 @@ constexpr int JEEP_EXPLOSION = 5;
 // A turn in place while a turn order runs.
 constexpr float JEEP_TURN_STEER = 1.0f, JEEP_TURN_THROTTLE = 0.15f;
 constexpr double JEEP_FOLLOW_NEAR = 1e-5;
-constexpr double JEEP_UNDER_ONE = 0.9999999;
 constexpr double JEEP_FOLLOW_TURN_SHARE = 0.3183098865475127;   // 1 / pi
 constexpr float JEEP_FOLLOW_THROTTLE = 0.01f;
 constexpr float JEEP_LOOK_TIME = 2.0f;
@@ -217,11 +216,9 @@ void CJeep_Class::FollowPath(COrder *order, CTerrain &, double dt)
     Vector_3D_Class there = moved.Position();
     if (AILIB_quick_distance(here, there) < JEEP_FOLLOW_NEAR)
         return;
-    Vector_3D_Class d = there - here;
-    d.Normalize();
-    d = JEEP_UNDER_ONE * d;
-    Vector_3D_Class ahead = Transform.Row(2);
-    const float s = static_cast<float>(AILIB_facing_angle(d, ahead) * JEEP_FOLLOW_TURN_SHARE);
+    // The turn toward the path's next place, positive to the right as the
+    // point turn and the steering take it.
+    const float s = static_cast<float>(AILIB_facing_angle(Transform, there) * JEEP_FOLLOW_TURN_SHARE);
     ExecutePointTurn(s);
     Compute_Movement(s, JEEP_FOLLOW_THROTTLE);
     UnLockPosition();

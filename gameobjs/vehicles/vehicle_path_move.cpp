@@ -82,8 +82,10 @@ Vehicle_Path_Move Vehicle_Path_Move_Step(Entity_Class &unit, COrder *order, doub
     if (path->status != PATH_FOLLOWING)
         return Vehicle_Path_Move::OVER;
     unit.EnterMovementMode();
-    Vector_3D_Class ahead = frame.Row(2);
-    double a = AILIB_facing_angle(next, ahead);
+    // The turn toward the route's next leg, positive to the right as the
+    // point turn takes it.
+    Vector_3D_Class toward = frame.Position() + next;
+    double a = AILIB_facing_angle(frame, toward);
     const double step = unit.GetMaxTurnStep();
     float throttle = 0.0f;
     if (std::fabs(a) > step) {

@@ -240,12 +240,14 @@ bool Biped_Gear_Class::Follow_Path_Step(COrder *order, double dt, bool userPath)
     }
     if (path->status == PATH_FOLLOWING) {
         float speed = static_cast<float>(GetGroundSpeed());
-        Vector_3D_Class next = path->UpdatePosition(Transform, &speed, dt);
+        // The follower gives the direction of the route's next leg; the
+        // turns below take a point: one step along it.
+        Vector_3D_Class toward = Transform.Position() + path->UpdatePosition(Transform, &speed, dt);
         if (path->status == PATH_FOLLOWING) {
             EnterMovementMode();
             if (userPath) {
                 UnLockPosition();
-                double a = AILIB_facing_angle(Transform, next);
+                double a = AILIB_facing_angle(Transform, toward);
                 float s = brain->speed_factor;
                 if (order->flags & ORDER_FLAG_BACKWARDS) {
                     a = AILIB_opposite_angle(a);
@@ -264,14 +266,14 @@ bool Biped_Gear_Class::Follow_Path_Step(COrder *order, double dt, bool userPath)
                     path->Reset();
                 }
             }
-            Check_Reversal(order, next);
+            Check_Reversal(order, toward);
             // Within two aim steps (or off screen) it walks while it turns;
             // otherwise it turns standing.
-            const double a = std::fabs(AILIB_facing_angle(Transform, next));
+            const double a = std::fabs(AILIB_facing_angle(Transform, toward));
             const bool walk = CanCheatOrder(order) || a <= 2.0 * maxTurnStep;
             if (walk)
                 UnLockPosition();
-            Steer_Toward(order, next, walk ? HUGE_VAL : maxTurnStep);
+            Steer_Toward(order, toward, walk ? HUGE_VAL : maxTurnStep);
             return true;
         }
     }

@@ -221,11 +221,14 @@ void Wheel_Vehicle_Class::CalculateSuspensionForces(Vector_3D_Class &force, Vect
                                  bl.groundPlane.Normal);
     groundPlane.D = 0.0;
     groundContact = fr.groundContact || fl.groundContact || br.groundContact || bl.groundContact;
-    // The corners' compressions pitch and roll the body toward the ground.
+    // The corners' compressions pitch and roll the body toward the ground:
+    // front against back, and right against left, so that the lower, more
+    // compressed side is lifted (as the mount's legs do). Left against right
+    // rolled a tilted car onto its roof within half a second.
     const double K = stabilizing;
     const Vector_3D_Class &I = Physics_Core.inertia;
     torque.x = K * I.x * (-fr.travel - fl.travel + br.travel + bl.travel);
-    torque.z = K * I.z * (-fr.travel + fl.travel - br.travel + bl.travel);
+    torque.z = K * I.z * (fr.travel - fl.travel + br.travel - bl.travel);
 }
 
 void Wheel_Vehicle_Class::CalculateSuspensionForce(Vector_3D_Class &force, Vector_3D_Class &torque,

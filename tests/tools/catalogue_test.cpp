@@ -127,12 +127,13 @@ TEST(Catalogue, TheGamesCatalogueReads)
     EXPECT_GE(cat.chassis.size(), 18u);
     EXPECT_EQ(cat.weapon_classes.size(), 4u);
     EXPECT_FALSE(cat.perks.empty());
-    // A mount, a soldier, a chicken walker and a turret.
-    ASSERT_EQ(cat.units.size(), 4u);
+    // A mount, a soldier, a chicken walker, a turret and a space craft.
+    ASSERT_EQ(cat.units.size(), 5u);
     EXPECT_EQ(cat.units[0].vehicle_class, "mount");
     EXPECT_EQ(cat.units[1].vehicle_class, "infantry");
     EXPECT_EQ(cat.units[2].vehicle_class, "chicken");
     EXPECT_EQ(cat.units[3].vehicle_class, "turret");
+    EXPECT_EQ(cat.units[4].vehicle_class, "spacecraft");
 }
 
 } // namespace

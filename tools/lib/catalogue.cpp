@@ -278,7 +278,7 @@ bool read_unit(const Cat_Statement &s, Cat_Chassis *c, std::string *error)
     plain.block.push_back(cls);
     if (!read_chassis(plain, c, error))
         return false;
-    if (kind != "mount" && kind != "infantry" && kind != "chicken" && kind != "turret")
+    if (kind != "mount" && kind != "infantry" && kind != "chicken" && kind != "turret" && kind != "spacecraft")
         return fail(s, "unknown unit kind \"" + kind + "\"", error);
     c->vehicle_class = kind;
     return true;

@@ -40,9 +40,11 @@ constexpr double PI = 3.14159265358979;
 struct Flyer_Unit {
     const char *kind, *chassis;
 };
-// The aircraft, the space craft and their target, in this order.
-const Flyer_Unit FLYER_UNITS[] = {{"Plane_Object", "kestrel"}, {"Space_Object", "heron"}, {"Jeep_Object", "drover"}};
-enum { PLANE, SHIP, JEEP };
+// The aircraft, the space craft, their target and a space craft on a
+// walker's model (no turret parts), in this order.
+const Flyer_Unit FLYER_UNITS[] = {
+    {"Plane_Object", "kestrel"}, {"Space_Object", "skiff"}, {"Jeep_Object", "drover"}, {"Space_Object", "heron"}};
+enum { PLANE, SHIP, JEEP, BARE_SHIP, FLYER_COUNT };
 
 std::string Flyer_Data(const std::string &name)
 {
@@ -93,9 +95,9 @@ protected:
         this->world = new CWorld("w.wld", &drivers, nullptr);
         World = this->world;
         ASSERT_EQ(this->world->Load_Scene(), 1);
-        for (Object_Class **o = Global_Entity_List->Begin(); o && count < 3; o = Global_Entity_List->Next())
+        for (Object_Class **o = Global_Entity_List->Begin(); o && count < FLYER_COUNT; o = Global_Entity_List->Next())
             units[count++] = static_cast<Entity_Class *>(*o);
-        ASSERT_EQ(count, 3);
+        ASSERT_EQ(count, FLYER_COUNT);
         plane = dynamic_cast<Airborne_Vehicle_Class *>(units[PLANE]);
         ship = dynamic_cast<SpaceCraft_Class *>(units[SHIP]);
         ASSERT_NE(plane, nullptr);
@@ -146,7 +148,7 @@ protected:
     char saved[4096];
     CConfiguration *config = nullptr;
     CWorld *world = nullptr;
-    Entity_Class *units[3] = {};
+    Entity_Class *units[FLYER_COUNT] = {};
     int count = 0;
     Airborne_Vehicle_Class *plane = nullptr;
     SpaceCraft_Class *ship = nullptr;
@@ -433,8 +435,43 @@ TEST_F(Flyers, ASpaceCraftKeepsLookingAtWhatItTrackedWhenTheTimeIsUp)
     EXPECT_EQ(plane->GetBrain()->weapons_target, nullptr);
 }
 
+TEST_F(Flyers, TheSpaceCraftsModelGivesItThreeTurretPairsWithTheirLimits)
+{
+    for (int k = 0; k < SPACE_TURRET_SLOTS; ++k) {
+        SCOPED_TRACE(k);
+        const Space_Turret_Pair *pair = ship->GetTurretPair(k);
+        ASSERT_EQ(pair != nullptr, k < 3);
+        if (!pair)
+            continue;
+        const std::string suffix = k ? std::to_string(k + 1) : "";
+        EXPECT_STREQ(pair->elevation->Get_Child()->Name, ("xa" + suffix).c_str());
+        EXPECT_STREQ(pair->azimuth->Get_Child()->Name, ("ya" + suffix).c_str());
+        // The elevation tilts from 3 degrees down to straight up and does
+        // not turn; the azimuth turns all the way round and tilts 3 degrees.
+        float pitchMin, pitchMax, yawMin, yawMax, pitchStep, yawStep;
+        pair->elevation->Get_Constraints(pitchMin, pitchMax, yawMin, yawMax);
+        EXPECT_FLOAT_EQ(pitchMin, -0.052359871566295624f);
+        EXPECT_FLOAT_EQ(pitchMax, 1.5707961320877075f);
+        EXPECT_EQ(yawMin, 0.0f);
+        EXPECT_EQ(yawMax, 0.0f);
+        pair->azimuth->Get_Constraints(pitchMin, pitchMax, yawMin, yawMax);
+        EXPECT_FLOAT_EQ(pitchMax, 0.052359871566295624f);
+        EXPECT_FLOAT_EQ(yawMin, -3.141592264175415f);
+        EXPECT_FLOAT_EQ(yawMax, 3.141592264175415f);
+        pair->azimuth->Get_Rate(pitchStep, yawStep);
+        EXPECT_EQ(pitchStep, 10.0f);
+        EXPECT_EQ(yawStep, 10.0f);
+        // Each pair carries one of the craft's weapons.
+        EXPECT_NE(pair->elevation->Get_Child()->Get_Child(), nullptr);
+    }
+}
+
 TEST_F(Flyers, AModelWithOnlyTheThirdTurretPartsGetsAPairInThatSlotOnly)
 {
+    ship = dynamic_cast<SpaceCraft_Class *>(units[BARE_SHIP]);
+    ASSERT_NE(ship, nullptr);
+    for (int k = 0; k < SPACE_TURRET_SLOTS; ++k)
+        EXPECT_EQ(ship->GetTurretPair(k), nullptr) << k;
     Hierarchy_Object_Class *gun = ship->FindBodyPart("LAD");
     Hierarchy_Object_Class *base = ship->FindBodyPart("RAD");
     ASSERT_NE(gun, nullptr);

@@ -93,7 +93,7 @@ const std::vector<Vehicle_Case> &Cases()
         {"HoverTank_Object", "skimmer", Is<CHoverTank_Class>(), PACKET_VEHICLE_STATE},
         {"Plane_Object", "kestrel", Is<Airborne_Vehicle_Class>(), PACKET_VEHICLE_STATE},
         {"Plane_NoColl", "osprey", Is<Plane_No_Collision>(), PACKET_VEHICLE_STATE},
-        {"Space_Object", "heron", Is<SpaceCraft_Class>(), PACKET_VEHICLE_STATE},
+        {"Space_Object", "skiff", Is<SpaceCraft_Class>(), PACKET_VEHICLE_STATE},
         {"Turret_Object", "rhino", Is<CTurret>(), PACKET_TURRET_STATE},
         // A four-wheeled car whose back pair runs on tracked runners.
         {"Jeep_Object", "rhino", Is<CJeep_Class>(), PACKET_JEEP_STATE},
@@ -474,6 +474,36 @@ TEST_F(Vehicles, AWheeledVehicleRestsOnItsSpringsForTenSeconds)
         EXPECT_LT(units[i]->Get_VelocityVector().Mag(), 0.5);
         EXPECT_LT(std::fabs(m.p[0] - start[k].x) + std::fabs(m.p[2] - start[k].z), 0.5);
         ++k;
+    }
+}
+
+// A wheeled vehicle set down rolled or pitched comes level on its
+// springs: the corners' compressions turn it back, whichever side is low.
+TEST_F(Vehicles, AWheeledVehicleSetDownTiltedComesLevel)
+{
+    std::vector<Entity_Class *> units = Units();
+    struct Tilt {
+        double pitch, roll;
+    };
+    // One car tilted one way, the other the other way: first about the
+    // long axis, then about the cross axis.
+    const Tilt phases[2][2] = {{{0.0, 0.12}, {0.0, -0.12}}, {{0.12, 0.0}, {-0.12, 0.0}}};
+    for (const auto &phase : phases) {
+        int k = 0;
+        for (int i : {DROVER, RHINO_CAR}) {
+            Matrix_3D_Class &m = *units[i]->Get_Transform();
+            m = Matrix_3D_Class(0.0, phase[k].pitch, phase[k].roll, m.Position());
+            ++k;
+        }
+        Run(60);
+        k = 0;
+        for (int i : {DROVER, RHINO_CAR}) {
+            SCOPED_TRACE(testing::Message() << "unit " << i << " pitch " << phase[k].pitch << " roll " << phase[k].roll);
+            const Matrix_3D_Class &m = *units[i]->Get_Transform();
+            ASSERT_TRUE(Finite(m));
+            EXPECT_GT(m.m[1][1], 0.999) << "level again";
+            ++k;
+        }
     }
 }
 
@@ -1087,6 +1117,139 @@ TEST_F(Vehicles, TheUnitsOfTheirOwnCatalogueStandOnTheirModels)
     EXPECT_EQ(turret->FindBodyPart("JYA"), turret->GetYawJoint());
     EXPECT_EQ(turret->FindBodyPart("JXA"), turret->GetPitchJoint());
     EXPECT_GT(turret->GetWeaponAmount(), 0);
+}
+
+}  // namespace vehicle_test
+
+namespace vehicle_test {
+
+namespace {
+
+// The wire's bytes written by hand: little-endian whatever the machine.
+struct Wire_Bytes {
+    std::vector<uint8_t> b = std::vector<uint8_t>(VEHICLE_STATE_END, 0);
+    void U16(int at, uint16_t v)
+    {
+        for (int i = 0; i < 2; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void U32(int at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    void F32(int at, float f)
+    {
+        uint32_t v;
+        memcpy(&v, &f, 4);
+        U32(at, v);
+    }
+    void F64(int at, double d)
+    {
+        uint64_t v;
+        memcpy(&v, &d, 8);
+        for (int i = 0; i < 8; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    // An unturned frame: the quaternion (0, 0, 0, 1), then the position.
+    void Frame(int at, const Vector_3D_Class &p)
+    {
+        F64(at + 24, 1.0);
+        F64(at + 32, p.x);
+        F64(at + 40, p.y);
+        F64(at + 48, p.z);
+    }
+};
+
+}   // namespace
+
+// The jeep's "JD", the hover tank's and the aircraft's "HD", byte for byte
+// from the type to the aim point, against bytes made by hand: the
+// remote machine reads them at these places whatever build sent them.
+TEST_F(Vehicles, TheStatePacketsLayTheirBytesWhereTheWireHasThem)
+{
+    std::vector<Entity_Class *> units = Units();
+    struct Case {
+        int unit;
+        uint16_t type;
+        bool aims;
+    };
+    const Case cases[] = {{DROVER, PACKET_JEEP_STATE, false}, {SKIMMER, PACKET_VEHICLE_STATE, true},
+                          {KESTREL, PACKET_VEHICLE_STATE, true}};
+    for (const Case &c : cases) {
+        Entity_Class *unit = units.at(static_cast<size_t>(c.unit));
+        SCOPED_TRACE(unit->Name);
+        const Vector_3D_Class place(250.5, 13.25, 199.75), drift(0.5, -0.25, 1.125), aim(-3.0, 7.5, 1024.0);
+        Matrix_3D_Class pose;
+        pose.p[0] = place.x, pose.p[1] = place.y, pose.p[2] = place.z;
+        *unit->Get_Transform() = pose;
+        Matrix_3D_Class movement;
+        movement.p[0] = drift.x, movement.p[1] = drift.y, movement.p[2] = drift.z;
+        unit->Set_Movement(movement);
+        *unit->GetLeadingVector() = aim;
+        unit->SetSmoking(2);
+
+        packet p;
+        memset(p.data, 0, sizeof p.data);
+        unit->CreateDataPacket(&p, 4.0, false, nullptr, 0.0f);
+        ASSERT_GE(p.length, c.aims ? int(VEHICLE_STATE_END) : int(VEHICLE_AIM_POINT));
+
+        Wire_Bytes want;
+        want.U16(2, c.type);
+        want.Frame(VEHICLE_TRANSFORM, place);
+        want.Frame(VEHICLE_MOVEMENT, drift);
+        want.F32(VEHICLE_FRAME_RATE, 0.0f);   // no animated part
+        want.U32(VEHICLE_TARGET, 0);          // its weapon has no target
+        want.U32(VEHICLE_ACTIVE_WEAPON, static_cast<uint32_t>(unit->GetActiveWeapon()));
+        if (c.aims) {
+            want.F64(VEHICLE_AIM_POINT, aim.x);
+            want.F64(VEHICLE_AIM_POINT + 8, aim.y);
+            want.F64(VEHICLE_AIM_POINT + 16, aim.z);
+        }
+        const int end = c.aims ? VEHICLE_STATE_END : VEHICLE_AIM_POINT;
+        EXPECT_EQ(std::vector<uint8_t>(p.data + 2, p.data + 4), std::vector<uint8_t>(want.b.begin() + 2, want.b.begin() + 4));
+        EXPECT_EQ(std::vector<uint8_t>(p.data + VEHICLE_TRANSFORM, p.data + end),
+                  std::vector<uint8_t>(want.b.begin() + VEHICLE_TRANSFORM, want.b.begin() + end));
+        // The smoke level's two bits in the flag word; the entity layer
+        // owns the others.
+        EXPECT_EQ(p.data[DATA_FLAGS] & VEHICLE_SMOKE_BITS, 2 * 2 & VEHICLE_SMOKE_BITS);
+        unit->SetSmoking(0);
+    }
+}
+
+}  // namespace vehicle_test
+
+namespace vehicle_test {
+
+// A jeep sent along a route drives to a goal ahead of it, then turns round
+// standing and drives to one behind it: the heading error turns it toward
+// the route (it turned away, spun round and stood facing backwards).
+TEST_F(Vehicles, AJeepDrivesItsRouteAheadAndTurnsRoundForOneBehind)
+{
+    CJeep_Class *jeep = Jeep_At(Units(), DROVER);
+    ASSERT_NE(jeep, nullptr);
+    const Vector_3D_Class start = jeep->Get_Transform()->Position();
+    for (double dz : {-40.0, 40.0}) {   // the jeep faces -z
+        SCOPED_TRACE(dz);
+        const Vector_3D_Class goal = start + Vector_3D_Class(0, 0, dz);
+        order_param_union to{};
+        to.frame.m[0][0] = goal.x;
+        to.frame.m[0][1] = goal.y;
+        to.frame.m[0][2] = goal.z;
+        COrder move(ORDER_MOVETO, ORDER_FLAG_POINT, &to, nullptr, nullptr);
+        move.status = ORDER_STATUS_NEW;
+        jeep->ExecuteOrder(&move, *Terrain, 0.05);
+        ASSERT_NE(jeep->GetBrain()->path, nullptr);
+        Jeep_Follow_Route(jeep->GetBrain()->path, goal);
+        for (int i = 0; i < 400 && move.status != ORDER_STATUS_DONE; ++i) {
+            jeep->ExecuteOrder(&move, *Terrain, 0.05);
+            Run(1);
+        }
+        EXPECT_EQ(move.status, ORDER_STATUS_DONE);
+        const Vector_3D_Class at = jeep->Get_Transform()->Position();
+        EXPECT_LT(std::hypot(at.x - goal.x, at.z - goal.z), 4.0);
+        EXPECT_LT(std::fabs(at.x - start.x), 1.0) << "straight along its route";
+    }
 }
 
 }  // namespace vehicle_test

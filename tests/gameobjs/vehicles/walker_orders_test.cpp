@@ -211,6 +211,23 @@ TEST_F(WalkerOrders, MoveToFollowsThePathStates)
     }
 }
 
+// Far from the world's origin the route still steers the gear: it turns
+// toward the route's next leg (to its right here), not toward the origin.
+TEST_F(WalkerOrders, AGearOnARouteTurnsTowardItsNextLegWhereverItStands)
+{
+    Order_Gear gear;
+    Vector_3D_Class at(1000, 0, 1000);
+    gear.Teleport(at);
+    const Vector_3D_Class goal(1040, 0, 1000);
+    COrder *order = Make_Order(ORDER_MOVETO, ORDER_FLAG_POINT, &goal);
+    Run_Order(gear, order, 1);
+    ASSERT_NE(gear.Brain()->path, nullptr);
+    Walker_Follow_Route(gear.Brain()->path, goal);
+    Run_Order(gear, order, 1);
+    EXPECT_NEAR(gear.Heading(), 0.1, 1e-6) << "one aim step toward +x";
+    order->Release();
+}
+
 TEST_F(WalkerOrders, TimedMoveEndsWhenItsTimeRunsOut)
 {
     Order_Gear gear;
