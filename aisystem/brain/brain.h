@@ -495,8 +495,10 @@ extern Entity_Class *Current_AI_Entity;
 extern uint32_t Global_AI_Seed;
 
 // Whether the side brains perceive, choose targets, fight and hand out
-// tactics, and vehicles carry sensor controls; false (the default) leaves
-// units to their orders and scripts. Set from the "simai" setting.
+// tactics, and vehicles carry sensor controls; false leaves units to their
+// orders and scripts. A mission started through sim_main sets it from the
+// "simai" setting (on unless "simai = 0") and clears it when it ends;
+// worlds built without it (tests) start asleep.
 extern bool Global_AI_Awake;
 
 // The brain manager's tactical manager; null while there is no manager.

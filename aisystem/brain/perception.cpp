@@ -249,6 +249,9 @@ void CBrain_Class::UpdateContext(Entity_Class *unit, CTerrain &terrain, double d
     Update_Sight_Timer(c, dt);
     if ((c->status_bits & BRAIN_STATUS_KILLED) && c->last_striker)
         c->last_striker->NotifyEnemyKilled();
+    // The targeted mark of the unit's flag byte (the byte whose bit 4 is the
+    // active radar): a player's fire control holds the unit in its reticle.
+    c->unit_flag = (unit->Game_Flags & UNIT_FLAG_TARGETED) ? 1 : 0;
     ComputeUnitInformation(unit, c);
     const float step = static_cast<float>(dt);
     if (c->enemy_bits & CONTACT_VISIBLE)

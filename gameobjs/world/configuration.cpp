@@ -352,6 +352,14 @@ bool Get_Sim_Seed(uint32_t &seed)
     return true;
 }
 
+bool Get_Sim_AI()
+{
+    const char *text = vesk_getconfig_str(SIM_AI_SETTING);
+    if (!text || !*text)
+        return true;
+    return vesk_getconfig_int(SIM_AI_SETTING) != 0;
+}
+
 double Get_Sim_Step()
 {
     const double step = vesk_getconfig_float(SIM_STEP_SETTING);

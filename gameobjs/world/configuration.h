@@ -197,12 +197,15 @@ extern CConfiguration *Global_Config;
 // "simseed = N" seeds rand() and the simulation's random stream with N
 // instead of the clock; "simstep = S" runs every frame on a fixed step of S
 // seconds (uncapped) instead of the clock.
-// 1 wakes the AI of the worlds (brain.h, Global_AI_Awake).
+// "simai = 0" puts the AI of the worlds to sleep (brain.h, Global_AI_Awake);
+// missing or any other number, it plays.
 extern const char SIM_AI_SETTING[];
 extern const char SIM_SEED_SETTING[];
 extern const char SIM_STEP_SETTING[];
 // True when "simseed" is given (any number, 0 too); `seed` then holds it.
 bool Get_Sim_Seed(uint32_t &seed);
+// Whether the AI plays: false only for "simai" set to 0.
+bool Get_Sim_AI();
 // The fixed frame step of "simstep"; 0 when missing, not a number or not
 // positive (real time).
 double Get_Sim_Step();

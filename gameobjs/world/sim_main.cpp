@@ -112,6 +112,8 @@ void ReleaseGameSubsystems(CConfiguration *&config)
 void ShutDown(CConfiguration *&config)
 {
     ReleaseGameSubsystems(config);
+    // The next mission reads "simai" again; until then the AI sleeps.
+    Global_AI_Awake = false;
     LastCache();
     FreeCacheTLS();
     Free_TLS();
@@ -135,12 +137,12 @@ void Seed_Simulation()
     Global_AI_Seed = seed;
 }
 
-// "simai" wakes the AI: side brains perceive, fight and hand out tactics,
-// and vehicles carry their sensors. Off, units only follow their orders
-// and scripts.
+// The AI plays unless "simai = 0": side brains perceive, fight and hand
+// out tactics, and vehicles carry their sensors. Asleep, units only follow
+// their orders and scripts.
 void Wake_AI()
 {
-    Global_AI_Awake = vesk_getconfig_int(SIM_AI_SETTING) != 0;
+    Global_AI_Awake = Get_Sim_AI();
 }
 
 void Push_Quit(int code)

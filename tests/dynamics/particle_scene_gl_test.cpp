@@ -79,6 +79,12 @@ DWORD Effects_Clock()
 
 class ParticleScene : public Demo_World_Flight {
 protected:
+    // The pictures differ by the effects alone: the units stand.
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Units_Asleep();
+    }
     void Fly_Once(bool effects)
     {
         Fake_Now = 0;

@@ -268,6 +268,28 @@ TEST_F(Perception_Fixture, ControlModes)
     }
 }
 
+// The unit flag follows the targeted mark that a player's reticle sets in
+// the unit's flags, one frame behind in its previous copy.
+TEST_F(Perception_Fixture, TheUnitFlagFollowsTheTargetedMark)
+{
+    Stub_Unit *me = Unit(3, 0, 0);
+    CBrainContext *c = me->GetBrain();
+    CBrain_Class *brain = Brain(3);
+    me->Game_Flags |= UNIT_FLAG_ACTIVE_RADAR;
+    brain->UpdateContext(me, terrain, 0.1);
+    EXPECT_EQ(c->unit_flag, 0) << "the active radar is another bit of the byte";
+    me->Game_Flags |= UNIT_FLAG_TARGETED;
+    brain->UpdateContext(me, terrain, 0.1);
+    EXPECT_EQ(c->unit_flag, 1);
+    EXPECT_EQ(c->unit_flag_previous, 0) << "the rising edge the script sees as state 27";
+    brain->UpdateContext(me, terrain, 0.1);
+    EXPECT_EQ(c->unit_flag_previous, 1);
+    me->Game_Flags &= ~UNIT_FLAG_TARGETED;
+    brain->UpdateContext(me, terrain, 0.1);
+    EXPECT_EQ(c->unit_flag, 0);
+    EXPECT_EQ(c->unit_flag_previous, 1);
+}
+
 TEST_F(Perception_Fixture, TargetAnglesAndBits)
 {
     Stub_Unit *me = Unit(3, 0, 0);

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "gameobjs/entity/entity_tokens.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "terrain/terrain.h"
 #include "tests/support/weapon_models.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/weapon_definition.h"
@@ -35,6 +37,7 @@ public:
     {}
     using Biped_Gear_Class::ChangeWeapon;
     using Biped_Gear_Class::Set_Walker_Physics;
+    void Steered_By_Player(bool on) { userControlled = on; }
     void ChangeWeapon(bool force, int slot) override
     {
         itemRequests.push_back(slot);
@@ -389,6 +392,40 @@ TEST_F(Walker_Weapons_Test, CallbacksFindTheWalkerAboveAPart)
     EXPECT_EQ(w->itemRequests[0], 0);
     PickupWeapon_CallBack(part);   // nothing lies near: nothing changes
     EXPECT_EQ(w->GetWeaponAmount(), 2);
+}
+
+// Through the walker's order queue: the player's walker refuses an order
+// that is not commanded and takes a commanded one, whose mark its brain
+// carries while it is queued; a weapon change outside the rack cycles.
+TEST_F(Walker_Weapons_Test, ThePlayersWalkerTakesOnlyCommandedOrdersAndCyclesItsWeapons)
+{
+    Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}, {"HP4", 2}});
+    ASSERT_NE(w->GetBrain(), nullptr);
+    w->Steered_By_Player(true);
+    CTerrain ground;
+    order_param_union outside{};
+    outside.i = -1;
+    Issue_Order(w, ORDER_CHGWPN, 0, 0, &outside, nullptr, nullptr);
+    EXPECT_EQ(w->IsExecuting_Orders(), 0) << "refused";
+    w->ExecuteOrders(ground, 0.1);
+    EXPECT_EQ(w->GetActiveWeapon(), 1);
+    EXPECT_FALSE(w->GetBrain()->flags & BRAIN_FLAG_COMMANDED);
+
+    struct Case {
+        int index, active;
+    } cases[] = {{-1, 2}, {3, 3}, {-1, 1}, {2, 3}};
+    for (const Case &c : cases) {
+        order_param_union p{};
+        p.i = c.index;
+        Issue_Order(w, ORDER_CHGWPN, ORDER_FLAG_COMMANDED, 0, &p, nullptr, nullptr);
+        EXPECT_TRUE(w->GetBrain()->flags & BRAIN_FLAG_COMMANDED) << c.index;
+        w->ExecuteOrders(ground, 0.1);
+        EXPECT_EQ(w->GetActiveWeapon(), c.active) << c.index;
+        w->ExecuteOrders(ground, 0.1);   // the empty queue drops the mark
+        EXPECT_FALSE(w->GetBrain()->flags & BRAIN_FLAG_COMMANDED) << c.index;
+        EXPECT_EQ(w->IsExecuting_Orders(), 0) << c.index;
+    }
+    w->Steered_By_Player(false);
 }
 
 } // namespace vehicle_walker_weapons_test

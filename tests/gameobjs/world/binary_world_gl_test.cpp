@@ -1,7 +1,8 @@
 // The demo world's binary form from the build's data tree, flown as
 // `mt7 --simonly demo.ann` does: the mission runs its frames and a
 // screenshot taken with the player's key shows what the text world shows,
-// the sky, the terrain and the two other units ahead of the cockpit.
+// the sky, the terrain and the two other units ahead of the cockpit, where
+// the world places them (their AI asleep).
 #include "tests/gameobjs/world/sim_flight.h"
 
 namespace binary_world_gl_test {
@@ -12,6 +13,7 @@ class BinaryDemoWorldTest : public Demo_World_Flight {};
 
 TEST_F(BinaryDemoWorldTest, TheCockpitViewShowsSkyTerrainAndTheUnitsAhead)
 {
+    Units_Asleep();
     Start_Fake_Clock();
     // The load advances the frame timer once per record: from the fake
     // clock's start, so that its frames come before the picture's.

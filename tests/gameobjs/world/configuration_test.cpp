@@ -353,4 +353,18 @@ TEST(ConfigurationSimSettings, SeedAndStepReadFromTheHostsSettings)
     vesk_insertconfig(SIM_STEP_SETTING, "");
 }
 
+// The AI plays unless the setting says 0.
+TEST(ConfigurationSimSettings, TheAIPlaysUnlessSetToZero)
+{
+    struct Case {
+        const char *text;
+        bool awake;
+    } cases[] = {{"", true}, {"1", true}, {"0", false}, {"2", true}};
+    for (const Case &c : cases) {
+        vesk_insertconfig(SIM_AI_SETTING, c.text);
+        EXPECT_EQ(Get_Sim_AI(), c.awake) << '"' << c.text << '"';
+    }
+    vesk_insertconfig(SIM_AI_SETTING, "");
+}
+
 }  // namespace configuration_test_sim_settings

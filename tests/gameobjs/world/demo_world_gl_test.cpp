@@ -1,7 +1,7 @@
 // The demo world from the build's data tree, flown through the simulation's
 // entry point as `mt7 --simonly demo.wld` does: a screenshot taken with the
 // player's key shows the sky, the terrain and the two other units ahead of
-// the player's cockpit.
+// the player's cockpit, where the world places them (their AI asleep).
 #include "tests/gameobjs/world/sim_flight.h"
 
 namespace demo_world_gl_test {
@@ -12,6 +12,7 @@ class DemoWorldTest : public Demo_World_Flight {};
 
 TEST_F(DemoWorldTest, TheCockpitViewShowsSkyTerrainAndTheUnitsAhead)
 {
+    Units_Asleep();
     Start_Fake_Clock();
     EXPECT_EQ(Fly("demo.wld"), 1);
     EXPECT_FALSE(Logged("not found"));

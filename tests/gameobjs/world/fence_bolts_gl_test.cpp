@@ -66,6 +66,12 @@ DWORD Fence_Clock()
 
 class FenceBolts : public Demo_World_Flight {
 protected:
+    // The two pictures differ by the bolts alone: the units stand.
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Units_Asleep();
+    }
     void TearDown() override
     {
         ELECFENCE_TIME_CYCLE = 8.0f;

@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         Demo_World_Flight::SetUp();
+        Units_Asleep();                  // the ground's colour alone changes
         vesk_insertconfig("fog", "1");   // the player's setting that turns fog on
         Burst_Started = false;
         Fog_Blasts_Seen = 0;

@@ -97,6 +97,7 @@ protected:
         vesk_insertconfig(SIM_FRAMES_SETTING, "0");
         vesk_insertconfig(SIM_SEED_SETTING, "");
         vesk_insertconfig(SIM_STEP_SETTING, "");
+        vesk_insertconfig(SIM_AI_SETTING, "");
         EXPECT_EQ(chdir(Saved_Dir), 0);
         Sdl_Video_Session::TearDown();
     }
@@ -126,6 +127,9 @@ protected:
         const std::string bindings = Read_File(std::string(MT7_BUILD_DATA_DIR) + "/bindings.def");
         ASSERT_FALSE(bindings.empty());
         Home.write(".vesk/mt7/bindings.def", bindings);
+        // The units fight as in the game: their draws seeded, every run of
+        // a scene plays the same.
+        vesk_insertconfig(SIM_SEED_SETTING, "40");
         Fake_Now = 0;
         Readings = 0;
         Screenshot_At = -1;
@@ -135,6 +139,10 @@ protected:
         vesk_insertconfig("software", "0");
         Sim_Flight::TearDown();
     }
+    // The scene as placed, for pictures of the world that are not about its
+    // units: their AI asleep ("simai = 0"), they stand where they land
+    // instead of patrolling and fighting.
+    static void Units_Asleep() { vesk_insertconfig(SIM_AI_SETTING, "0"); }
     // 150 frames of two clock readings each on the fake clock: the picture
     // is taken well after the second of the fade-in.
     static void Start_Fake_Clock()

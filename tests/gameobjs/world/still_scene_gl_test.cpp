@@ -3,6 +3,7 @@
 // frames are of uneven length (as a loaded machine's are), then pictures of
 // consecutive frames taken with the player's key and compared pixel by
 // pixel below the horizon, where nothing moves once the units have landed.
+// The units' AI sleeps ("simai = 0"): awake, they would walk and fight.
 #include "tests/gameobjs/world/sim_flight.h"
 
 #include <cstdio>
@@ -33,6 +34,7 @@ class StillScene : public Demo_World_Flight {};
 TEST_F(StillScene, ConsecutiveFramesOfTheGroundAreTheSame)
 {
     vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(FRAMES).c_str());
+    Units_Asleep();
     Timers_Set_Clock(Uneven_Clock);
     EXPECT_EQ(Fly("demo.wld"), 1);
 

@@ -131,6 +131,7 @@ protected:
     void SetUp() override
     {
         Demo_World_Flight::SetUp();
+        Units_Asleep();   // the weather alone changes the pictures
         vesk_insertconfig("fog", "1");
         Strikes_Seen = 0;
     }

@@ -1,0 +1,246 @@
+// An enemy patrol meets the player, flown through the simulation's entry
+// point as `mt7 --simonly` does, on a world of the test's own (the player's
+// gear alone on the demo terrain and an enemy gear ahead of it) with the
+// AI as the game plays it and the run's seed and step fixed. The enemy
+// starts on its patrol, notices the player's gear through its sensors and
+// takes him as its target, its side's alert rises and it takes up a combat
+// tactic. The player's radar holds the enemy as a contact, and the picture
+// taken once the enemy fights shows it ahead and a red square on the
+// radar's disc in the lower left.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/brain/tactics.h"
+#include "cockpit/instruments.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/world.h"
+#include "tests/gameobjs/world/sim_flight.h"
+#include "tests/support/temp_dir.h"
+
+namespace enemy_patrol_gl_test {
+
+using namespace sim_flight;
+
+namespace {
+
+// The demo terrain and sky; the player's gear and the enemy's face each
+// other 60 m apart, within the distance at which a unit of the enemy's
+// alert level fights what it sees.
+const char PATROL_WORLD[] =
+    "World_Status\n{\n"
+    "    Fog_Min: 200.0;\n    Fog_Max: 600.0;\n    Fog_Intensity: 0.8;\n"
+    "    Fog_Red: 150; Fog_Green: 170; Fog_Blue: 200; Fog_Alpha: 255;\n"
+    "    Clipping: 800;\n    Light_Ambiant: 0.35;\n    Light_Diffuse: 0.6;\n"
+    "    Light_X: -1.0; Light_Y: 1.0; Light_Z: 0.5;\n"
+    "    Light_Red: 255; Light_Green: 240; Light_Blue: 220;\n}\n"
+    "Terrain_File { demo.lzm }\n"
+    "Sky_File\n{\n    Geometry: skydome.x\n    Texture: sky1.bmp\n}\n"
+    "Team_Config\n{\n    Team_1\n    Offensive\n}\n"
+    "Team_Config\n{\n    Team_2\n    Offensive\n}\n"
+    "User_Header\n{\n"
+    "    Object_definition_file { Bipeded_Object warden Team_1 }\n"
+    "    Object_World_State\n    {\n"
+    "        Object_position: 1440.0; 12.0; 2000.0;\n"
+    "        Object_Rotation: 0.0; 0.0; 0.0;\n    }\n"
+    "    Object_Name: Player\n}\n"
+    "Object_Header\n{\n"
+    "    Object_definition_file { Bipeded_Object warden Team_2 }\n"
+    "    Object_World_State\n    {\n"
+    "        Object_position: 1440.0; 12.0; 1940.0;\n"
+    "        Object_Rotation: 180.0; 0.0; 0.0;\n    }\n"
+    "    Object_Name: Raider\n}\n";
+
+// Frames of the run, 0.05 s each, and the clock reading (two a frame)
+// from which the picture may be taken: well after the fade-in.
+constexpr int FRAMES = 300;
+constexpr int PICTURE_FROM = 280;
+
+// What the test's clock saw of the two gears between frames.
+struct Watch {
+    Entity_Class *player = nullptr;
+    Biped_Gear_Class *enemy = nullptr;
+    int enemySide = 0;
+    std::string patrolTactic;           // the enemy's first tactic
+    std::string combatTactic;           // its tactic in combat
+    int patrolReadings = 0;             // readings on it before noticing the player
+    int noticedAt = -1;                 // the player became its nearest enemy
+    int engagedAt = -1;                 // it entered combat
+    int onRadarAt = -1;                 // the player's radar knew it
+    unsigned startAlert = 0, alert = 0; // its side's alert level
+    float startPoints = 0, points = 0;  // and its points
+    // The enemy's view of its target at the last reading, for a failure's
+    // message.
+    bool targetsPlayer = false, targetVisible = false;
+    float sightTime = 0, enemyDistance = 0;
+    int engagementMode = 0;
+    bool playerAlive = false;
+    int pictureAt = -1;
+    int radarX = 0, radarY = 0;         // the disc's centre on the screen
+} Seen;
+
+Biped_Gear_Class *Find_Enemy(Entity_Class *player)
+{
+    if (!Global_Entity_List)
+        return nullptr;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next()) {
+        Biped_Gear_Class *gear = dynamic_cast<Biped_Gear_Class *>(*slot);
+        if (gear && !gear->IsUserControlled() && gear->GetSide() != player->GetSide())
+            return gear;
+    }
+    return nullptr;
+}
+
+bool On_Radar(Entity_Class *observer, Entity_Class *unit)
+{
+    CSensorControl *sensors = observer->GetSensorControlPanel();
+    CRadar *radar = sensors ? sensors->GetRadar() : nullptr;
+    RADAR_TARGET *t = radar ? radar->GetTargetList() : nullptr;
+    for (; t && t->unit; ++t)
+        if (t->unit == unit && t->flags)
+            return true;
+    return false;
+}
+
+void Find_Units()
+{
+    if (!World || !World->GetUserEntity() || !Global_AI_Manager)
+        return;
+    Seen.player = World->GetUserEntity();
+    Seen.enemy = Find_Enemy(Seen.player);
+    if (!Seen.enemy)
+        return;
+    Seen.enemySide = Seen.enemy->GetSide();
+    Seen.startAlert = Seen.alert = Global_AI_Manager->GetDefcon(static_cast<unsigned>(Seen.enemySide));
+    if (CBrain_Class *brain = Global_AI_Manager->Find_Brain(Seen.enemySide))
+        Seen.startPoints = Seen.points = brain->GetDefconPoints();
+}
+
+void Watch_Enemy()
+{
+    if (!Seen.enemy) {
+        Find_Units();
+        return;
+    }
+    Biped_Gear_Class *enemy = Seen.enemy;
+    Entity_Class *player = Seen.player;
+    CBrainContext *c = enemy->GetBrain();
+    if (!c)
+        return;
+    if (Seen.noticedAt < 0 && c->tactic) {
+        if (Seen.patrolTactic.empty())
+            Seen.patrolTactic = c->tactic->Name;
+        if (c->engagement_mode == ENGAGEMENT_NONE)
+            ++Seen.patrolReadings;
+    }
+    Seen.targetsPlayer = c->weapons_target == player;
+    Seen.targetVisible = c->target_visible != 0;
+    Seen.sightTime = c->sight_time;
+    Seen.enemyDistance = c->enemy_distance;
+    Seen.engagementMode = c->engagement_mode;
+    if (Seen.noticedAt < 0 && c->nearest_enemy == player)
+        Seen.noticedAt = Readings;
+    if (Seen.engagedAt < 0 && c->engagement_mode == ENGAGEMENT_COMBAT)
+        Seen.engagedAt = Readings;
+    if (Seen.combatTactic.empty() && c->engagement_mode == ENGAGEMENT_COMBAT && c->tactic)
+        Seen.combatTactic = c->tactic->Name;
+    Seen.playerAlive = player->IsAlive();
+    if (Seen.onRadarAt < 0 && On_Radar(player, enemy))
+        Seen.onRadarAt = Readings;
+    Seen.alert = std::max(Seen.alert, Global_AI_Manager->GetDefcon(static_cast<unsigned>(Seen.enemySide)));
+    if (CBrain_Class *brain = Global_AI_Manager->Find_Brain(Seen.enemySide))
+        Seen.points = std::max(Seen.points, brain->GetDefconPoints());
+    if (Seen.pictureAt < 0 && Readings >= PICTURE_FROM && Seen.engagedAt >= 0 && Seen.onRadarAt >= 0) {
+        Seen.pictureAt = Readings;
+        if (CSensorControl *sensors = player->GetSensorControlPanel())
+            if (CRadar *radar = sensors->GetRadar()) {
+                Seen.radarX = radar->GetScreenX();
+                Seen.radarY = radar->GetScreenY();
+            }
+        Press_Print_Screen();
+    }
+}
+
+DWORD Watching_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Watch_Enemy();
+    return now;
+}
+
+// Pixels of the radar's contact squares ahead of the disc's centre: red
+// (drawn dimmer while the radar is passive), where the disc is green and
+// the player's own mark white.
+int Contact_Pixels(const Screenshot &shot, int cx, int cy)
+{
+    int n = 0;
+    for (int y = std::max(0, cy - 75); y < cy; ++y)
+        for (int x = std::max(0, cx - 75); x < std::min(Screenshot::WIDTH, cx + 75); ++x) {
+            const Rgb p = shot.At(x, y);
+            n += p.r > 90 && p.r > p.g + 30 && p.r > p.b + 60;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The build's data tree with a missions folder of the test's own.
+class EnemyPatrolTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Seen = Watch();
+        DIR *dir = opendir(MT7_BUILD_DATA_DIR);
+        ASSERT_NE(dir, nullptr);
+        while (dirent *e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == ".." || name == "missions")
+                continue;
+            ASSERT_EQ(symlink((std::string(MT7_BUILD_DATA_DIR) + "/" + name).c_str(), Data.file(name).c_str()), 0);
+        }
+        closedir(dir);
+        Data.write("missions/patrol.wld", PATROL_WORLD);
+        ASSERT_EQ(chdir(Data.path().c_str()), 0);
+        vesk_insertconfig(SIM_SEED_SETTING, "40");
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+        vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(FRAMES).c_str());
+    }
+
+    Temp_Dir Data;
+};
+
+TEST_F(EnemyPatrolTest, TheEnemyPatrolNoticesThePlayerAndTakesHimOn)
+{
+    Timers_Set_Clock(Watching_Clock);
+    EXPECT_EQ(Fly("patrol.wld"), 1);
+    EXPECT_FALSE(Logged("not found"));
+
+    ASSERT_NE(Seen.enemy, nullptr) << "the enemy gear was found";
+    EXPECT_EQ(Seen.patrolTactic, "GearPatrol1") << "it starts on its patrol";
+    EXPECT_GT(Seen.patrolReadings, 0);
+    ASSERT_GE(Seen.noticedAt, 0) << "it notices the player on its sensors";
+    ASSERT_GE(Seen.engagedAt, 0) << "and fights; at the end its target is the player: " << Seen.targetsPlayer
+                                 << ", visible " << Seen.targetVisible << ", sighted for " << Seen.sightTime
+                                 << " s, " << Seen.enemyDistance << " m away, mode " << Seen.engagementMode;
+    EXPECT_GE(Seen.engagedAt, Seen.noticedAt);
+    EXPECT_STREQ(Seen.combatTactic.c_str(), "GearCombat1") << "it takes up its combat tactic";
+    EXPECT_GE(Seen.onRadarAt, 0) << "the player's radar knows the enemy";
+    EXPECT_TRUE(Seen.alert > Seen.startAlert || Seen.points > Seen.startPoints)
+        << "its side's alert rises: level " << Seen.startAlert << " to " << Seen.alert << ", points "
+        << Seen.startPoints << " to " << Seen.points;
+    EXPECT_TRUE(Seen.playerAlive) << "the player's gear stands to the end";
+
+    ASSERT_GE(Seen.pictureAt, 0) << "the picture was taken";
+    const Screenshot shot(Pref_File("mt7-000.tga"));
+    ASSERT_TRUE(shot.Complete());
+    EXPECT_GT(shot.Hull_Pixels(160, 480, 120, 330), 40) << "the enemy in view ahead";
+    EXPECT_LT(Seen.radarX, Screenshot::WIDTH / 4);
+    EXPECT_GT(Seen.radarY, Screenshot::HEIGHT * 3 / 4);
+    EXPECT_GE(Contact_Pixels(shot, Seen.radarX, Seen.radarY), 9) << "a red square ahead on the radar";
+}
+
+}  // namespace enemy_patrol_gl_test
