@@ -3,8 +3,13 @@
 #   data/animation/gear.txt   the animation script (states, sets, controls
 #                             and transitions), compiled by animscript into
 #                             objects/gear.ecy
-#   data/animation/gear.x     the animation sets of the gear's parts, made
-#                             binary (objects/gear.xb) by animset
+#   data/animation/gear.x     the animation sets of the gear's parts, each
+#                             key a turn and shift from the part's rest
+#                             pose, made binary (objects/gear.xb) by animset
+#   objects/<file>.xb, .ecy   for each walking chassis, those sets fitted by
+#                             animfit to the rest pose of its own model
+#                             (objects/<file>.m) and the script playing them:
+#                             the chassis's definition names <file>.ecy
 #
 # The numbers of the script's controls and states are those of
 # gameobjs/vehicles/gear_animations.h.
@@ -20,12 +25,26 @@ function(mt7_add_animation_data)
     DEPENDS animscript animset ${src}/gear.txt ${src}/gear.x
     COMMENT "Compiling the gears' animation script and sets"
     VERBATIM)
-  add_custom_target(animation_data ALL DEPENDS ${data}/objects/gear.ecy ${data}/objects/gear.xb)
+  file(GLOB catalogue CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
+  set(fitted ${data}/objects/animfit.stamp)
+  add_custom_command(
+    OUTPUT ${fitted}
+    COMMAND animfit ${CMAKE_SOURCE_DIR}/data/catalogue ${data}/objects ${src}/gear.x ${src}/gear.txt
+    COMMAND ${CMAKE_COMMAND} -E touch ${fitted}
+    DEPENDS animfit mkmodels ${src}/gear.txt ${src}/gear.x ${catalogue}
+    COMMENT "Fitting the gears' animations to each walking chassis's model"
+    VERBATIM)
+  add_custom_target(animation_data ALL DEPENDS ${data}/objects/gear.ecy ${data}/objects/gear.xb ${fitted})
+  # The fitting reads the chassis models.
+  add_dependencies(animation_data world_data)
 endfunction()
 
-# The vehicles' tests read the compiled script from the data tree.
+# The vehicles' and the worlds' tests read the compiled scripts and sets from
+# the data tree.
 function(mt7_add_animation_data_tests)
-  if(TARGET test_gameobjs_vehicles)
-    add_dependencies(test_gameobjs_vehicles animation_data)
-  endif()
+  foreach(program test_gameobjs_vehicles test_gameobjs_world)
+    if(TARGET ${program})
+      add_dependencies(${program} animation_data)
+    endif()
+  endforeach()
 endfunction()

@@ -147,7 +147,13 @@ void Install_Engine_Links()
     render.Cluster_Grid = Cluster_Grid;
     render.Control_Pressed = Camera_Control_Pressed;
     Render_SetLinks(render);
+    Install_Animation_Links();
+    Install_Entity_Collision_Hooks();
+    Entity_Throw_Debris = Throw_Chunks;
+}
 
+void Install_Animation_Links()
+{
     Anim_Links anim = {};
     anim.Entity_Tree = Entity_Tree;
     anim.Entity_Manager = Entity_Manager;
@@ -160,7 +166,4 @@ void Install_Engine_Links()
     anim.Objects_Path = Objects_Path;
     anim.Enable_Animation_Packets = Enable_Animation_Packets;
     Anim_SetLinks(anim);
-
-    Install_Entity_Collision_Hooks();
-    Entity_Throw_Debris = Throw_Chunks;
 }

@@ -7,3 +7,8 @@
 #pragma once
 
 void Install_Engine_Links();
+
+// Only the animation managers' hooks: an entity that makes its animation
+// manager before the start-up ran (a tool, a test's world) sets them
+// itself. Main thread.
+void Install_Animation_Links();

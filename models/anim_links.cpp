@@ -46,6 +46,14 @@ template <class F> void Set_Anim_Hook(F &hook, F given, F fallback)
 
 }   // namespace
 
+bool Anim_LinksSet()
+{
+    return Anim_Game_Links.Entity_Tree != NO_ANIM_GAME.Entity_Tree &&
+           Anim_Game_Links.Entity_Manager != NO_ANIM_GAME.Entity_Manager &&
+           Anim_Game_Links.Animation_Head != NO_ANIM_GAME.Animation_Head &&
+           Anim_Game_Links.Set_Animation_fps != NO_ANIM_GAME.Set_Animation_fps;
+}
+
 const Anim_Links &Anim_GetLinks()
 {
     return Anim_Game_Links;

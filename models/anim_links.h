@@ -44,3 +44,5 @@ struct Anim_Links {
 // The hooks in force, each set (a hook the game left null answers as above).
 const Anim_Links &Anim_GetLinks();
 void Anim_SetLinks(const Anim_Links &links);
+// Whether the game has set its entity hooks (the first four at least).
+bool Anim_LinksSet();

@@ -11,6 +11,7 @@
 #include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "render/shadows.h"
+#include "gameobjs/engine_links.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/capture_flag.h"
@@ -381,6 +382,10 @@ void Entity_Class::Create_Animation_Manager(char *name)
         mt7_log(MT7_LOG_ERROR, "%s: the animation script's name is too long; no animations", Name ? Name : "");
         return;
     }
+    // The manager's actions reach the entity through the animation hooks,
+    // which also say where the scripts lie.
+    if (!Anim_LinksSet())
+        Install_Animation_Links();
     // Nor has a unit whose script is not in the data (a definition may name
     // any file).
     if (!Animation_Script_Found(name, Anim_GetLinks().Objects_Path())) {

@@ -6,7 +6,7 @@
 // them from here. Plain constants, no dependencies; any thread.
 #pragma once
 
-// Controls 0 to 37, in the order of the script's control section.
+// Controls 0 to 40, in the order of the script's control section.
 enum Gear_Control : int {
     GEAR_CONTROL_NONE = 0,
     GEAR_CONTROL_IDLE = 1,
@@ -29,9 +29,11 @@ enum Gear_Control : int {
     GEAR_CONTROL_FALL_FRONT = 18,   // a critical hit on side 0x2
     GEAR_CONTROL_KNOCKED_FRONT = 19,
     GEAR_CONTROL_KNOCKED_BACK = 20,
-    GEAR_CONTROL_DIE = 21,
-    GEAR_CONTROL_FIRE = 22,
-    GEAR_CONTROL_CEASE_FIRE = 23,
+    // The melee weapons' strikes: left, right and heavy, each an attack
+    // played over one arm (the weapons queue these numbers).
+    GEAR_CONTROL_ATTACK_LEFT = 21,
+    GEAR_CONTROL_ATTACK_RIGHT = 22,
+    GEAR_CONTROL_ATTACK_HEAVY = 23,
     GEAR_CONTROL_HOLD_ONE_HAND = 24,   // the stance of the first weapon's type 0
     GEAR_CONTROL_HOLD_TWO_HANDS = 25,
     GEAR_CONTROL_HOLD_MELEE = 26,
@@ -46,7 +48,10 @@ enum Gear_Control : int {
     GEAR_CONTROL_KNEEL_STILL = 35,
     GEAR_CONTROL_CROUCH_MOVE = 36,
     GEAR_CONTROL_KNEEL_MOVE = 37,
-    GEAR_CONTROL_COUNT = 38,
+    GEAR_CONTROL_DIE = 38,
+    GEAR_CONTROL_FIRE = 39,
+    GEAR_CONTROL_CEASE_FIRE = 40,
+    GEAR_CONTROL_COUNT = 41,
 };
 
 // The names the walker's own code reads the same numbers by.
@@ -81,6 +86,11 @@ enum : int {
     GEAR_ANIM_STATE_JUMP = 13,
     GEAR_ANIM_STATE_JET_JUMP = 16,
     GEAR_ANIM_STATE_LAST = 159,
+    // The attacks, overlays on one arm: the machine returns at once to the
+    // state it left while the arm plays the strike.
+    GEAR_ANIM_STATE_ATTACK_LEFT = 160,
+    GEAR_ANIM_STATE_ATTACK_RIGHT = 161,
+    GEAR_ANIM_STATE_ATTACK_HEAVY = 162,
     GEAR_ANIM_STATE_IDLE = 32767,
 };
 
@@ -95,4 +105,9 @@ constexpr int Gear_Posture(int state)
 // the others are listed where the callbacks are hung).
 enum : int {
     GEAR_ANIMATION_COUNT = 81,
+    // The strikes of the attacks (the sets whose arm data carry the melee
+    // weapons' striking frame).
+    GEAR_ANIMATION_ATTACK_LEFT = 78,
+    GEAR_ANIMATION_ATTACK_RIGHT = 79,
+    GEAR_ANIMATION_ATTACK_HEAVY = 69,
 };

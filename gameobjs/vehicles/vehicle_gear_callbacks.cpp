@@ -8,6 +8,7 @@
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/grenade.h"
+#include "gameobjs/weapons/melee.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -137,6 +138,12 @@ void FallFront_CallBack(void *part)
         gear->SetFallState(2);
 }
 
+// The melee weapons queue their strikes by number: the gear's script plays
+// them as its attacks.
+static_assert(MELEE_EVENT_LEFT == GEAR_CONTROL_ATTACK_LEFT && MELEE_EVENT_RIGHT == GEAR_CONTROL_ATTACK_RIGHT &&
+                  MELEE_EVENT_HEAVY == GEAR_CONTROL_ATTACK_HEAVY,
+              "the melee strikes are the gear's attack controls");
+
 void CGear::Hang_Animation_Callbacks()
 {
     Release_Animation_Callbacks();
@@ -150,9 +157,9 @@ void CGear::Hang_Animation_Callbacks()
         {GetUp_CallBack, "BDB", 0.5f, 0.6f, {26, 28, 57, 59, 6, 37}, 6},
         {JumpJet_CallBack, "LLB", 0.0f, 0.2f, {18, 49}, 2},
         {Grenade_CallBack, "LAD", 0.5f, 0.6f, {22, 53}, 2},
-        {Sweep_Callback, "LAD", 0.2f, 0.25f, {78}, 1},
-        {Sweep_Callback, "RAD", 0.2f, 0.25f, {79, 80}, 2},
-        {Sweep_Callback, "RAD", 0.6f, 0.7f, {69, 70, 71}, 3},
+        {Sweep_Callback, "LAD", 0.2f, 0.25f, {GEAR_ANIMATION_ATTACK_LEFT}, 1},
+        {Sweep_Callback, "RAD", 0.2f, 0.25f, {GEAR_ANIMATION_ATTACK_RIGHT, 80}, 2},
+        {Sweep_Callback, "RAD", 0.6f, 0.7f, {GEAR_ANIMATION_ATTACK_HEAVY, 70, 71}, 3},
         {SkateToWalk_CallBack, "BDB", 0.1f, 0.99f, {10, 41, 66, 76}, 4},
         {WalkToSkate_CallBack, "BDB", 0.1f, 0.99f, {9, 40, 65, 75}, 4},
         {Kneel_CallBack, "BDB", 0.1f, 0.99f, {3, 34}, 2},

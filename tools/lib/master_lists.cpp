@@ -132,6 +132,10 @@ bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, 
     d.movement1 = stats->move1;
     d.movement2 = stats->move2;
     d.damages = stats->armor * 10;
+    // A walking chassis plays the gears' animations, fitted to its model by
+    // animfit under its own file name.
+    if (chassis.movement == "walker")
+        d.animations = chassis.file + ".ecy";
     if (variant) {
         for (const Cat_Mount &m : variant->weapons) {
             const Cat_Weapon *w = catalogue.Find_Weapon(m.code);

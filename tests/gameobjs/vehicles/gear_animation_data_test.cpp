@@ -1,6 +1,8 @@
 // The gears' compiled animation script in the data tree agrees with the
 // numbers the code queues and reads (gear_animations.h): its sets, its
-// initial state, and transitions that reach the states the code expects.
+// initial state, transitions that reach the states the code expects and the
+// melee weapons' strikes played as attacks; each walking chassis has the
+// sets fitted to the rest pose of its own model and a script playing them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,10 @@
 
 #include "gameobjs/vehicles/gear_animations.h"
 #include "models/animation_script.h"
+#include "gameobjs/weapons/melee.h"
 #include "util/anim_set.h"
+#include "util/binary_mesh.h"
+#include "util/mesh_cache.h"
 
 namespace gear_animation_data_test {
 
@@ -29,15 +34,40 @@ std::vector<uint8_t> Read_All(const std::string &path)
     return bytes;
 }
 
-// The target of the transition from `state` on `control`; -1 without one.
-int Target(const ANIMATION_SCRIPT &script, int state, int control)
+// The transition from `state` on `control`; null without one.
+const ANIMATION_SCRIPT_TRANSITION *Transition(const ANIMATION_SCRIPT &script, int state, int control)
 {
     for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources)
         if (s.State == state)
             for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions)
                 if (t.Control == control)
-                    return t.Target_State;
-    return -1;
+                    return &t;
+    return nullptr;
+}
+
+// The target of the transition from `state` on `control`; -1 without one.
+int Target(const ANIMATION_SCRIPT &script, int state, int control)
+{
+    const ANIMATION_SCRIPT_TRANSITION *t = Transition(script, state, control);
+    return t ? t->Target_State : -1;
+}
+
+bool Read_Script(const char *name, ANIMATION_SCRIPT &script)
+{
+    const std::vector<uint8_t> bytes = Read_All(Data_Path(name));
+    return bytes.size() > 8 && Parse_Compiled_Animation_Script(bytes.data() + 8, bytes.size() - 8, script);
+}
+
+// The position of the first translation key of `part` in set `number`.
+bool First_Translation(HIERARCHY_ANIMATION_SET *const *sets, int number, const char *part, Vector_3D_Class &at)
+{
+    for (HIERARCHY_ANIMATION_SET *node = sets[number]; node; node = node->next)
+        if (node->animation && node->animation->Name && std::string(node->animation->Name) == part &&
+            node->animation->Translations_Key_Frames) {
+            at = node->animation->Translations_Key_Frames[0].Translation;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace
@@ -72,6 +102,88 @@ TEST(GearAnimationData, TheCompiledScriptMatchesTheSharedNumbers)
     // The stance events move between the stances' standing states.
     EXPECT_EQ(Target(script, 0, GEAR_CONTROL_HOLD_TWO_HANDS), GEAR_STANCE_STATES);
     EXPECT_EQ(Target(script, GEAR_STANCE_STATES, GEAR_CONTROL_HOLD_UNARMED), 3 * GEAR_STANCE_STATES);
+}
+
+// A blade or the fists queue strikes 21 to 23: in the melee and unarmed
+// stances each plays its attack over the striking arm, the gear keeping its
+// state; death has a control of its own.
+TEST(GearAnimationData, TheMeleeStrikesPlayAttacksNotDeath)
+{
+    ANIMATION_SCRIPT script;
+    ASSERT_TRUE(Read_Script("gear.ecy", script)) << "the build wrote no gear.ecy";
+    struct {
+        int control, state, animation;
+        const char *part;
+    } strikes[] = {
+        {MELEE_EVENT_LEFT, GEAR_ANIM_STATE_ATTACK_LEFT, GEAR_ANIMATION_ATTACK_LEFT, "LAD"},
+        {MELEE_EVENT_RIGHT, GEAR_ANIM_STATE_ATTACK_RIGHT, GEAR_ANIMATION_ATTACK_RIGHT, "RAD"},
+        {MELEE_EVENT_HEAVY, GEAR_ANIM_STATE_ATTACK_HEAVY, GEAR_ANIMATION_ATTACK_HEAVY, "RAD"},
+    };
+    for (int stance : {2, 3})
+        for (int posture : {GEAR_ANIM_STATE_STAND, GEAR_ANIM_STATE_WALK, GEAR_ANIM_STATE_RUN}) {
+            const int from = stance * GEAR_STANCE_STATES + posture;
+            for (const auto &strike : strikes) {
+                const ANIMATION_SCRIPT_TRANSITION *t = Transition(script, from, strike.control);
+                ASSERT_NE(t, nullptr) << "state " << from << ", strike " << strike.control;
+                EXPECT_EQ(t->Target_State, strike.state);
+                EXPECT_EQ(t->Target_Kind, ANIMATION_KIND_OVERLAY);
+                EXPECT_EQ(t->Part_Code, strike.part);
+                ASSERT_EQ(t->Cycles.size(), 1u);
+                EXPECT_EQ(t->Cycles[0].Animation, strike.animation);
+            }
+        }
+    const int walk = 2 * GEAR_STANCE_STATES + GEAR_ANIM_STATE_WALK;
+    EXPECT_EQ(Target(script, walk, GEAR_CONTROL_DIE), 2 * GEAR_STANCE_STATES + 32) << "the melee stance's death";
+}
+
+// Every walking chassis plays the gears' sets placed on its own model: a
+// part's keys start from where the model puts the part, so the torso stays
+// at the hips and the arms at the shoulders.
+TEST(GearAnimationData, EachWalkingChassisHasTheSetsFittedToItsModel)
+{
+    for (const char *file : {"warden", "hornet", "goliath", "longstr", "lancer"}) {
+        ANIMATION_SCRIPT script;
+        ASSERT_TRUE(Read_Script((std::string(file) + ".ecy").c_str(), script)) << file;
+        EXPECT_EQ(script.Animation_File, std::string(file) + ".xb");
+        EXPECT_EQ(script.Animation_Count, GEAR_ANIMATION_COUNT);
+        const std::vector<uint8_t> image = Read_All(Data_Path((std::string(file) + ".m").c_str()));
+        HIERARCHY_MESH_GEOMETRY *model = Read_Binary_Mesh_Image(image.data(), image.size());
+        ASSERT_NE(model, nullptr) << file;
+        HIERARCHY_ANIMATION_SET *shared[ANIMATION_SET_ARRAY_SIZE] = {};
+        HIERARCHY_ANIMATION_SET *fitted[ANIMATION_SET_ARRAY_SIZE] = {};
+        std::string shared_path = Data_Path("gear.xb"), fitted_path = Data_Path((std::string(file) + ".xb").c_str());
+        ASSERT_EQ(Load_DirectX_Animation_Array(&shared_path[0], shared), GEAR_ANIMATION_COUNT);
+        ASSERT_EQ(Load_DirectX_Animation_Array(&fitted_path[0], fitted), GEAR_ANIMATION_COUNT) << file;
+        for (int set : {0, 1, 2, 5, static_cast<int>(GEAR_ANIMATION_ATTACK_LEFT)})
+            for (const char *part : {"LLB", "BDB", "LAD", "RAD"}) {
+                Vector_3D_Class offset, at;
+                if (!First_Translation(shared, set, part, offset))
+                    continue;
+                ASSERT_TRUE(First_Translation(fitted, set, part, at)) << file << " set " << set << " " << part;
+                std::vector<HIERARCHY_MESH_GEOMETRY *> stack{model};
+                HIERARCHY_MESH_GEOMETRY *node = nullptr;
+                while (!stack.empty() && !node) {
+                    HIERARCHY_MESH_GEOMETRY *n = stack.back();
+                    stack.pop_back();
+                    if (!n)
+                        continue;
+                    if (std::string(n->Name) == part)
+                        node = n;
+                    stack.push_back(n->Sibling);
+                    stack.push_back(n->Child);
+                }
+                ASSERT_NE(node, nullptr) << file << " " << part;
+                const double rest[3] = {node->Transform.p[0], node->Transform.p[1], node->Transform.p[2]};
+                EXPECT_NEAR(at.x, offset.x + rest[0], 1e-4) << file << " set " << set << " " << part;
+                EXPECT_NEAR(at.y, offset.y + rest[1], 1e-4) << file << " set " << set << " " << part;
+                EXPECT_NEAR(at.z, offset.z + rest[2], 1e-4) << file << " set " << set << " " << part;
+            }
+        for (int i = 0; i < GEAR_ANIMATION_COUNT; ++i) {
+            Delete_DirectX_Animation(shared[i]);
+            Delete_DirectX_Animation(fitted[i]);
+        }
+        Delete_DirectX_Mesh(model);
+    }
 }
 
 TEST(GearAnimationData, TheSetsHoldOneSetPerAnimation)
