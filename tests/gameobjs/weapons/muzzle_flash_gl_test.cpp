@@ -1,14 +1,24 @@
 // A muzzle flash drawn under OpenGL and read back: its colour where the
 // shapes lie, the background elsewhere, and nothing in a second frame. A
-// plain beam segment from the same muzzle: its chain of quads.
+// plain beam segment from the same muzzle: its chain of quads. A laser
+// cannon's beam drawn by the frame's beam pass: from its muzzle to the
+// point it struck, and no further.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/laser_canon.h"
 #include "gameobjs/weapons/muzzle_flash.h"
+#include "gameobjs/world/world.h"
 #include "render/face_material.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
+#include "tests/gameobjs/weapons/armed_unit.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/weapon_models.h"
+#include "tools/lib/weapon_definition.h"
 
 namespace muzzle_flash_gl_test {
 
@@ -144,6 +154,96 @@ TEST_F(Muzzle_Flash_Draw_Test, APlainBeamIsAChainOfRedQuadsAlongItsProbe)
     Expect_Background(Pixel_At(Vector_3D_Class(-1.5, 0.5, 0)), "beside the beam");
     Expect_Background(Pixel_At(Vector_3D_Class(-3.8, 0, 0)), "past its last whole quad");
     beam->Release();
+}
+
+namespace {
+
+// An AI unit's light laser on the world's beam list, turned like the
+// muzzle above (its barrel along world -x), with the model of a gun of the
+// build's data tree.
+class Beam_Draw_Test : public Muzzle_Flash_Draw_Test, protected Weapon_World_State {
+protected:
+    void SetUp() override
+    {
+        Muzzle_Flash_Draw_Test::SetUp();
+        Enter();
+        folder.reset(new Weapon_Model_Folder);
+        Weapon_Definition d;
+        d.geometry = "gun.m";
+        d.pof = "POF";
+        d.next_round_time = 0.25f;
+        d.burst = 1000;
+        d.damages = 5;
+        const std::string path = folder->Dir.write("laser.wpn", Write_Weapon_Text(d));
+        unit = new Armed_Unit(false);
+        unit->Transform = Muzzle;
+        laser = unit->Arm(new CLaserCanon(const_cast<char *>(path.c_str()), unit, nullptr));
+        laser->SetAmmo(100);
+    }
+    void TearDown() override
+    {
+        if (unit)
+            unit->Release();
+        Leave();
+        folder.reset();
+        Muzzle_Flash_Draw_Test::TearDown();
+    }
+    // One frame of the laser, the trigger held or not.
+    void Step(bool trigger)
+    {
+        laser->Trigger(trigger);
+        laser->Simulate(1.0 / 64);
+        laser->PostSimulate(1.0 / 64);
+    }
+    // The frame's beam pass.
+    void Draw()
+    {
+        Device->BlitFill(0, 0, 80);
+        Camera->Begin_Scene();
+        RenderBeamWeapons(Camera);
+        Camera->End_Scene();
+    }
+    static bool Red(const Rgb &c) { return c.r > 60 && c.r > 2 * c.g; }
+
+    std::unique_ptr<Weapon_Model_Folder> folder;
+    Armed_Unit *unit = nullptr;
+    CLaserCanon *laser = nullptr;
+};
+
+} // namespace
+
+TEST_F(Beam_Draw_Test, TheBeamRunsFromTheMuzzleToWhereItStruck)
+{
+    Target_Unit *target = new Target_Unit;
+    const int hits[] = {1, 2};
+    for (int frame : hits) {
+        // The weapon revives its beam at the muzzle; then, as the frame's
+        // collisions would, the probe meets a target 3 units past it.
+        Step(true);
+        ASSERT_TRUE(laser->GetBeam()->IsOn()) << frame;
+        const Vector_3D_Class muzzle = laser->GetFiringMatrix().Position();
+        ASSERT_LT(muzzle.x, -0.5) << "the muzzle lies out along the barrel";
+        CLaserWeapon *beam = laser->GetBeam();
+        beam->Transform.p[0] = muzzle.x - 3;
+        beam->Transform.p[1] = muzzle.y;
+        beam->Transform.p[2] = muzzle.z;
+        beam->Collided(target);
+        Draw();
+        for (double along : {0.5, 1.5, 2.5}) {
+            const Rgb c = Pixel_At(Vector_3D_Class(muzzle.x - along, muzzle.y, muzzle.z));
+            EXPECT_TRUE(Red(c)) << "frame " << frame << ", " << along << " past the muzzle: " << c.r << ", " << c.g
+                                << ", " << c.b;
+        }
+        Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x - 3.8, muzzle.y, muzzle.z)), "past the target");
+        Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x - 1.5, muzzle.y + 0.8, muzzle.z)), "beside the beam");
+        Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x + 1.0, muzzle.y, muzzle.z)), "behind the muzzle");
+    }
+    // Released, the beam goes out and the next pass draws nothing.
+    const Vector_3D_Class muzzle = laser->GetFiringMatrix().Position();
+    Step(false);
+    Draw();
+    Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x - 1.5, muzzle.y, muzzle.z)), "after release");
+    target->Release();
 }
 
 } // namespace muzzle_flash_gl_test
