@@ -2,15 +2,20 @@
 // shapes lie, the background elsewhere, and nothing in a second frame. A
 // plain beam segment from the same muzzle: its chain of quads. A laser
 // cannon's beam drawn by the frame's beam pass: from its muzzle to the
-// point it struck, and no further.
+// point it struck, and no further; the particle accelerator's charge: its
+// bolts and tube at the muzzle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/laser_canon.h"
 #include "gameobjs/weapons/muzzle_flash.h"
+#include "gameobjs/weapons/particle_accelerator.h"
 #include "gameobjs/world/world.h"
 #include "render/face_material.h"
 #include "render/opengl_camera.h"
@@ -168,17 +173,24 @@ protected:
         Muzzle_Flash_Draw_Test::SetUp();
         Enter();
         folder.reset(new Weapon_Model_Folder);
+        unit = new Armed_Unit(false);
+        unit->Transform = Muzzle;
+        laser = Arm<CLaserCanon>("laser.wpn", 0.25f, 1000);
+    }
+    // A weapon of class W on the unit, its definition naming the gun model.
+    template <class W>
+    W *Arm(const char *file, float roundTime, int burst)
+    {
         Weapon_Definition d;
         d.geometry = "gun.m";
         d.pof = "POF";
-        d.next_round_time = 0.25f;
-        d.burst = 1000;
+        d.next_round_time = roundTime;
+        d.burst = burst;
         d.damages = 5;
-        const std::string path = folder->Dir.write("laser.wpn", Write_Weapon_Text(d));
-        unit = new Armed_Unit(false);
-        unit->Transform = Muzzle;
-        laser = unit->Arm(new CLaserCanon(const_cast<char *>(path.c_str()), unit, nullptr));
-        laser->SetAmmo(100);
+        const std::string path = folder->Dir.write(file, Write_Weapon_Text(d));
+        W *w = unit->Arm(new W(const_cast<char *>(path.c_str()), unit, nullptr));
+        w->SetAmmo(100);
+        return w;
     }
     void TearDown() override
     {
@@ -188,12 +200,36 @@ protected:
         folder.reset();
         Muzzle_Flash_Draw_Test::TearDown();
     }
-    // One frame of the laser, the trigger held or not.
-    void Step(bool trigger)
+    // One frame of a weapon (the laser unless named), the trigger held or not.
+    void Step(bool trigger, CWeapon *w = nullptr)
     {
-        laser->Trigger(trigger);
-        laser->Simulate(1.0 / 64);
-        laser->PostSimulate(1.0 / 64);
+        w = w ? w : laser;
+        w->Trigger(trigger);
+        w->Simulate(1.0 / 64);
+        w->PostSimulate(1.0 / 64);
+    }
+    // Pixels of the last picture unlike the background, within `reach`
+    // (world units, on screen) of the world point `at`.
+    int Lit_Around(const Vector_3D_Class &at, double reach)
+    {
+        std::vector<unsigned char> rgb(W * H * 3);
+        GL::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GL::glReadBuffer(Device->Presented_Buffer());
+        GL::glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        Vector_3D_Class p;
+        Camera->Get_Transform().Vector_Transform(&p, &at, 1);
+        const double w = 1.0 / p.z;
+        const double cx = Camera->Xcenter - w * Camera->Xscale * p.x, cy = Camera->Ycenter - w * Camera->Yscale * p.y;
+        const double r = std::fabs(w * Camera->Xscale * reach);
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (std::fabs(x - cx) > r || std::fabs(y - cy) > r)
+                    continue;
+                const unsigned char *c = &rgb[3 * ((H - 1 - y) * W + x)];
+                n += c[0] > 30 || c[1] > 30 || std::abs(c[2] - 80) > 30;
+            }
+        return n;
     }
     // The frame's beam pass.
     void Draw()
@@ -244,6 +280,23 @@ TEST_F(Beam_Draw_Test, TheBeamRunsFromTheMuzzleToWhereItStruck)
     Draw();
     Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x - 1.5, muzzle.y, muzzle.z)), "after release");
     target->Release();
+}
+
+TEST_F(Beam_Draw_Test, TheAcceleratorsChargeShowsItsBoltsAndTubeAtTheMuzzle)
+{
+    CParticleAccelerator *accelerator = Arm<CParticleAccelerator>("accel.wpn", 0.0f, 5);
+    Step(true, accelerator);
+    Step(true, accelerator);
+    ASSERT_EQ(accelerator->GetChargeState(), CParticleAccelerator::CHARGE_CHARGING);
+    const Vector_3D_Class muzzle = accelerator->GetFiringMatrix().Position();
+    Draw();
+    EXPECT_GT(Lit_Around(muzzle, 1.0), 40) << "the charge's bolts and tube at the muzzle";
+    const Vector_3D_Class far(muzzle.x - 4.5, muzzle.y, muzzle.z);
+    EXPECT_EQ(Lit_Around(far, 0.5), 0) << "nothing of the charge well ahead of the muzzle";
+    // Released before the discharge: the charge is lost and nothing shows.
+    Step(false, accelerator);
+    Draw();
+    EXPECT_EQ(Lit_Around(muzzle, 1.0), 0);
 }
 
 } // namespace muzzle_flash_gl_test
