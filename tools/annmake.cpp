@@ -1,8 +1,8 @@
 // annmake [options] CATALOGUE_DIR OBJECTS_DIR WORLD.wld OUT.ann: writes the
 // binary world of a text world, carrying the weapon definitions of the
-// catalogue (in catalogue order, the master list's numbering) and the unit
-// definitions the world names: a chassis's from the catalogue, any other
-// from its text definition in OBJECTS_DIR. Options:
+// catalogue (in weapons.cat order, the master list's numbering) and the unit
+// definitions the world names: a chassis's or a range gear's from the
+// catalogue, any other from its text definition in OBJECTS_DIR. Options:
 //   --title TEXT --text TEXT --number N   the mission description record
 //   --historical                          marks the mission historical
 //                                         (the front end lists it)
@@ -177,6 +177,13 @@ int main(int argc, char **argv)
                     return false;
                 found = true;
                 break;
+            }
+        // The weapons range's gears, one for each weapon.
+        for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order())
+            if (!found && Range_Gear_File(*w) == name) {
+                if (!Range_Gear_Definition(catalogue, *w, &d, why))
+                    return false;
+                found = true;
             }
         if (!found) {
             // A file name of the world: no path of its own.

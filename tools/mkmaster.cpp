@@ -3,7 +3,8 @@
 // definition text and each weapon geometry's weapon definition text
 // (OUT_DIR/objects/<file>) from the game catalogue, and the definition
 // text of each unit of units.cat (mounts, soldiers, chicken walkers,
-// turrets: units the gear master list does not hold).
+// turrets: units the gear master list does not hold), and the weapons
+// range's gears (OUT_DIR/objects/r<weapon code>: one per weapon).
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -78,6 +79,17 @@ int main(int argc, char **argv)
         }
         std::string text = Write_Entity_Text(d);
         if (!Write(out + "/objects/" + unit.file, text.data(), text.size()))
+            return 1;
+    }
+    // The weapons range's gears: one for each weapon.
+    for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order()) {
+        Entity_Definition d;
+        if (!Range_Gear_Definition(catalogue, *w, &d, &error)) {
+            fprintf(stderr, "mkmaster: %s\n", error.c_str());
+            return 1;
+        }
+        std::string text = Write_Entity_Text(d);
+        if (!Write(out + "/objects/" + Range_Gear_File(*w), text.data(), text.size()))
             return 1;
     }
     Bytes gear = Master_List_Envelope(Gear_Master_List({}, gears));

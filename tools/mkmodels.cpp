@@ -464,7 +464,9 @@ Part Weapon_Model(const std::string &file)
     const double barrel = 1.2, bore = 0.12;
     // The heavy machine gun's barrel spins and the gun fires only once it
     // turns at full speed: the gun finds it by the part name "zrt".
-    const bool spinning = file.compare(0, 4, "whmg") == 0;
+    bool spinning = file.compare(0, 4, "whmg") == 0;
+    // So does the gatling laser's.
+    spinning = spinning || file.compare(0, 4, "wglc") == 0;
     Part root{file, {0, 0, 0}, {Centred(0, 0, 0.1, 0.3, 0.3, 0.5, "Gunmetal")}, {}};
     root.children.push_back({spinning ? "zrt" : "barrel", {0, 0, 0.35},
                              {Centred(0, 0, barrel / 2, bore, bore, barrel, "Gunmetal")}, {}});

@@ -1,6 +1,7 @@
 // The sounds our tools made for the data tree, read by the game's own
 // readers: every sound the demo world reserves by name is in the list, and
-// its sample fills a buffer; so does every squadmate's clip.
+// its sample fills a buffer; so do the weapon families' sounds and every
+// squadmate's clip.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,14 @@ TEST_F(Sound_Data, TheDemoReservesNoSoundTheListLacks)
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->GetALObject().track, 2);
     track->Release();
+}
+
+// The weapon families' own sounds: a blade's hum, the servo of a melee
+// attack and the missiles' blast.
+TEST_F(Sound_Data, TheWeaponFamiliesSoundsAreListedAndPlayable)
+{
+    for (const char *name : {"wpnvaxl3.wav", "gersrvp1.wav", "expdyna2.wav"})
+        EXPECT_GE(Expect_Playable(name), 0) << name;
 }
 
 // The squadmates' voices are made when espeak-ng and sox are installed.

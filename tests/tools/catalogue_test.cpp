@@ -1,8 +1,13 @@
 // The game catalogue reader: the catalogue in data/ reads whole, and a
 // malformed one is refused with the file and line that are wrong.
 #include "tools/lib/catalogue.h"
+#include "tools/lib/entity_record.h"
+#include "tools/lib/master_lists.h"
+#include "tools/lib/weapon_definition.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "tests/support/temp_dir.h"
 
@@ -119,6 +124,67 @@ TEST_F(Catalogue_Files, UnitsOfTheirOwnFileTakeAKindAndKeepTheirFilesApart)
     }
 }
 
+// Weapons added later in a block repeating an earlier class join that class
+// but keep their place in the file as their master-list number; a grenade's
+// kind picks the type its definition carries.
+TEST_F(Catalogue_Files, RepeatedClassesJoinAndGrenadeKindsNameTheirType)
+{
+    const std::string chassis = "chassis \"A\" {\n file a\n class gear\n}\n";
+    const std::string guns = "class projectile \"Guns\" {\n weapon MAC \"Gun\" {\n  family LightAutoCanon\n"
+                             "  geometry gear \"wmac\" HP1\n }\n}\n";
+    const std::string throwers = "class indirect \"Thrown\" {\n weapon HG \"Hand\" {\n  family Grenade\n"
+                                 "  geometry gear \"whg\" GRE\n }\n weapon CS \"Charge\" {\n  family Grenade\n"
+                                 "  grenade remote\n  geometry gear \"wcs\" GRE\n }\n}\n";
+    dir_.write("weapons.cat", guns + throwers +
+                                  "class projectile \"Guns\" {\n weapon HWG \"Haywire\" {\n  family Grenade\n"
+                                  "  grenade haywire\n  geometry gear \"whwg\" GRE\n }\n}\n");
+    ASSERT_TRUE(load(chassis)) << error_;
+    ASSERT_EQ(cat_.weapon_classes.size(), 2u);
+    ASSERT_EQ(cat_.weapon_classes[0].weapons.size(), 2u) << "the repeated class joins the first";
+    EXPECT_EQ(cat_.weapon_classes[0].weapons[1].code, "HWG");
+    EXPECT_EQ(Catalogue_Weapon_Number(cat_, "MAC"), 0);
+    EXPECT_EQ(Catalogue_Weapon_Number(cat_, "HG"), 1);
+    EXPECT_EQ(Catalogue_Weapon_Number(cat_, "CS"), 2);
+    EXPECT_EQ(Catalogue_Weapon_Number(cat_, "HWG"), 3);
+    EXPECT_EQ(cat_.geometry_files, (std::vector<std::string>{"wmac", "whg", "wcs", "whwg"}));
+    std::vector<Bytes> records;
+    ASSERT_TRUE(Catalogue_Weapon_Records(cat_, &records, &error_)) << error_;
+    ASSERT_EQ(records.size(), 4u);
+    struct Kind {
+        const char *code;
+        const char *type;
+    } kinds[] = {{"MAC", ""},
+                 {"HG", "Grenade_Weapon"},
+                 {"CS", "Remote_Grenade_Weapon"},
+                 {"HWG", "HayWire_Grenade_Weapon"}};
+    for (size_t i = 0; i < 4; ++i) {
+        const Cat_Weapon *w = cat_.Find_Weapon(kinds[i].code);
+        ASSERT_NE(w, nullptr);
+        const Weapon_Definition d = Catalogue_Weapon_Definition(*w, w->geometries[0].file);
+        EXPECT_EQ(d.type_keyword, kinds[i].type) << kinds[i].code;
+        // Record i of the master list is the weapon numbered i.
+        Bytes record;
+        ASSERT_TRUE(Write_Weapon_Record(d, &record, &error_));
+        EXPECT_EQ(record, records[i]) << kinds[i].code;
+    }
+
+    struct Case {
+        const char *weapons;
+        const char *error;
+    } cases[] = {
+        {"class indirect \"T\" {\n weapon HG \"H\" {\n  family Grenade\n  grenade sticky\n }\n}\n",
+         "weapons.cat:4: grenade kinds are"},
+        {"class indirect \"T\" {\n weapon HG \"H\" {\n  family Grenade\n  grenade\n }\n}\n", "weapons.cat:4"},
+        {"class indirect \"T\" {\n weapon MAC \"H\" {\n  family LightAutoCanon\n  grenade remote\n }\n}\n",
+         "only a grenade takes a grenade kind"},
+    };
+    for (const Case &c : cases) {
+        dir_.write("weapons.cat", c.weapons);
+        EXPECT_FALSE(load(chassis)) << c.weapons;
+        EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
+    }
+}
+
 TEST(Catalogue, TheGamesCatalogueReads)
 {
     Catalogue cat;
@@ -126,6 +192,13 @@ TEST(Catalogue, TheGamesCatalogueReads)
     ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &cat, &error)) << error;
     EXPECT_GE(cat.chassis.size(), 18u);
     EXPECT_EQ(cat.weapon_classes.size(), 4u);
+    // The families added last keep every earlier weapon's number.
+    EXPECT_EQ(cat.Find_Weapon("LMG")->number, 0);
+    EXPECT_EQ(cat.Find_Weapon("AAM")->number, 18);
+    for (const char *code : {"HGLC", "VA", "CS", "HWG"})
+        EXPECT_GT(cat.Find_Weapon(code) ? cat.Find_Weapon(code)->number : -1, 18) << code;
+    EXPECT_EQ(cat.Find_Weapon("CS")->grenade_kind, "remote");
+    EXPECT_EQ(cat.Find_Weapon("HWG")->grenade_kind, "haywire");
     EXPECT_FALSE(cat.perks.empty());
     // A mount, a soldier, a chicken walker, a turret and a space craft.
     ASSERT_EQ(cat.units.size(), 5u);
@@ -134,6 +207,32 @@ TEST(Catalogue, TheGamesCatalogueReads)
     EXPECT_EQ(cat.units[2].vehicle_class, "chicken");
     EXPECT_EQ(cat.units[3].vehicle_class, "turret");
     EXPECT_EQ(cat.units[4].vehicle_class, "spacecraft");
+}
+
+// Every weapon of the game's catalogue has a range gear: the first chassis
+// carrying that weapon alone where its first geometry hangs.
+TEST(Catalogue, EachWeaponHasARangeGearOfItsOwn)
+{
+    Catalogue cat;
+    std::string error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &cat, &error)) << error;
+    std::set<std::string> files;
+    for (const Cat_Weapon *w : cat.Weapons_In_File_Order()) {
+        Entity_Definition d;
+        ASSERT_TRUE(Range_Gear_Definition(cat, *w, &d, &error)) << w->code << ": " << error;
+        EXPECT_EQ(d.geometry, cat.chassis[0].file + ".m") << w->code;
+        ASSERT_EQ(d.weapons.size(), 1u) << w->code;
+        EXPECT_EQ(d.weapons[0].hard_point, w->geometries[0].hard_points[0]) << w->code;
+        EXPECT_EQ(d.weapons[0].type, w->family) << w->code;
+        EXPECT_EQ(d.weapons[0].file, w->geometries[0].file) << w->code;
+        EXPECT_EQ(d.weapons[0].buffer_index, w->number) << w->code;
+        EXPECT_TRUE(files.insert(Range_Gear_File(*w)).second) << w->code;
+    }
+    EXPECT_EQ(Range_Gear_File(*cat.Find_Weapon("LRP16")), "rlrp16");
+    Cat_Weapon bare;
+    bare.code = "X";
+    EXPECT_FALSE(Range_Gear_Definition(cat, bare, nullptr, &error));
+    EXPECT_NE(error.find("no chassis or no hard point"), std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/lib/catalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -287,7 +288,7 @@ bool read_unit(const Cat_Statement &s, Cat_Chassis *c, std::string *error)
 bool Is_Simulation_Weapon_Line(const std::string &k)
 {
     for (const char *line : {"firing_node", "sounds", "timing", "bursts", "bullet", "reticle", "flash", "trail",
-                             "collateral"})
+                             "collateral", "grenade"})
         if (k == line)
             return true;
     return false;
@@ -325,6 +326,15 @@ bool read_simulation_weapon_line(const Cat_Statement &b, Cat_Weapon *w, std::str
     }
     if (k == "collateral")
         return need(b, 2, error) && to_float(b, b.words[1], &w->collateral, error);
+    if (k == "grenade") {
+        if (!need(b, 2, error))
+            return false;
+        w->grenade_kind = b.words[1];
+        for (const char *kind : {"hand", "remote", "haywire", "smoke"})
+            if (w->grenade_kind == kind)
+                return true;
+        return fail(b, "grenade kinds are hand, remote, haywire and smoke", error);
+    }
     int *number = k == "reticle" ? &w->reticle : k == "flash" ? &w->flash : &w->trail;
     if (!need(b, 2, error) || !to_int(b, b.words[1], number, error))
         return false;
@@ -451,6 +461,16 @@ const Cat_Weapon *Catalogue::Find_Weapon(const std::string &code) const
     return nullptr;
 }
 
+std::vector<const Cat_Weapon *> Catalogue::Weapons_In_File_Order() const
+{
+    std::vector<const Cat_Weapon *> out;
+    for (const Cat_Weapon_Class &c : weapon_classes)
+        for (const Cat_Weapon &w : c.weapons)
+            out.push_back(&w);
+    std::sort(out.begin(), out.end(), [](const Cat_Weapon *a, const Cat_Weapon *b) { return a->number < b->number; });
+    return out;
+}
+
 bool Load_Catalogue(const std::string &dir, Catalogue *cat, std::string *error)
 {
     std::vector<Cat_Statement> chassis, weapons, perks;
@@ -490,12 +510,20 @@ bool Load_Catalogue(const std::string &dir, Catalogue *cat, std::string *error)
     }
 
     std::set<std::string> codes;
+    int weaponNumber = 0;
     for (const Cat_Statement &s : weapons) {
         if (s.words[0] != "class" || s.words.size() != 3)
             return fail(s, "expected class KIND \"NAME\" {", error);
-        Cat_Weapon_Class wc;
-        wc.kind = s.words[1];
-        wc.name = s.words[2];
+        Cat_Weapon_Class *wc = nullptr;
+        for (Cat_Weapon_Class &earlier : cat->weapon_classes)
+            if (earlier.kind == s.words[1] && earlier.name == s.words[2])
+                wc = &earlier;
+        if (!wc) {
+            cat->weapon_classes.push_back(Cat_Weapon_Class());
+            wc = &cat->weapon_classes.back();
+            wc->kind = s.words[1];
+            wc->name = s.words[2];
+        }
         for (const Cat_Statement &b : s.block) {
             if (b.words[0] != "weapon")
                 return fail(b, "expected \"weapon\"", error);
@@ -504,9 +532,11 @@ bool Load_Catalogue(const std::string &dir, Catalogue *cat, std::string *error)
                 return false;
             if (!codes.insert(w.code).second)
                 return fail(b, "weapon code " + w.code + " is given twice", error);
-            wc.weapons.push_back(w);
+            if (!w.grenade_kind.empty() && w.family != "Grenade")
+                return fail(b, "weapon " + w.code + ": only a grenade takes a grenade kind", error);
+            w.number = weaponNumber++;
+            wc->weapons.push_back(w);
         }
-        cat->weapon_classes.push_back(wc);
     }
 
     for (const Cat_Statement &s : perks) {

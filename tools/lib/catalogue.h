@@ -85,6 +85,13 @@ struct Cat_Weapon {
     std::string bullet_geometry;
     int reticle = 0, flash = -1, trail = -1;
     float collateral = 0;
+    // A grenade's kind ("grenade hand|remote|haywire|smoke"; a grenade
+    // without the line is a hand grenade), empty for other weapons.
+    std::string grenade_kind;
+    // Its place in weapons.cat, from 0: its number in the simulation's
+    // weapon master list. A class block that repeats an earlier one adds
+    // its weapons to that class, so later additions keep the numbers.
+    int number = -1;
 };
 
 struct Cat_Weapon_Class {
@@ -112,6 +119,8 @@ struct Catalogue {
     std::vector<Cat_Statement> rules;  // rules.cat as written
 
     const Cat_Weapon *Find_Weapon(const std::string &code) const;
+    // The weapons in weapons.cat order (by `number`).
+    std::vector<const Cat_Weapon *> Weapons_In_File_Order() const;
 };
 
 // Reads chassis.cat, weapons.cat, perks.cat and rules.cat from dir, and

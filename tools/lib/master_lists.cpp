@@ -1,5 +1,7 @@
 #include "tools/lib/master_lists.h"
 
+#include <cctype>
+
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/weapon_definition.h"
@@ -66,20 +68,20 @@ Bytes Weapon_Master_List(const std::vector<Bytes> &weapons)
 bool Catalogue_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error)
 {
     out->clear();
-    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
-        for (const Cat_Weapon &w : c.weapons) {
-            if (!Entity_Keyword_Token(w.family)) {
-                *error = "weapon " + w.code + ": unknown family " + w.family;
-                return false;
-            }
-            const std::string file = w.geometries.empty() ? w.code : w.geometries[0].file;
-            Bytes record;
-            if (!Write_Weapon_Record(Catalogue_Weapon_Definition(w, file), &record, error)) {
-                *error = "weapon " + w.code + ": " + *error;
-                return false;
-            }
-            out->push_back(record);
+    // Numbered by their place in weapons.cat, whichever class they join.
+    for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order()) {
+        if (!Entity_Keyword_Token(w->family)) {
+            *error = "weapon " + w->code + ": unknown family " + w->family;
+            return false;
         }
+        const std::string file = w->geometries.empty() ? w->code : w->geometries[0].file;
+        Bytes record;
+        if (!Write_Weapon_Record(Catalogue_Weapon_Definition(*w, file), &record, error)) {
+            *error = "weapon " + w->code + ": " + *error;
+            return false;
+        }
+        out->push_back(record);
+    }
     return true;
 }
 
@@ -103,14 +105,8 @@ bool Catalogue_Weapon_Texts(const Catalogue &catalogue, std::vector<std::pair<st
 
 int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code)
 {
-    int n = 0;
-    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
-        for (const Cat_Weapon &w : c.weapons) {
-            if (w.code == code)
-                return n;
-            ++n;
-        }
-    return -1;
+    const Cat_Weapon *w = catalogue.Find_Weapon(code);
+    return w ? w->number : -1;
 }
 
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
@@ -152,4 +148,27 @@ bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, 
     }
     *out = d;
     return true;
+}
+
+bool Range_Gear_Definition(const Catalogue &catalogue, const Cat_Weapon &weapon, Entity_Definition *out,
+                           std::string *error)
+{
+    if (catalogue.chassis.empty() || weapon.geometries.empty() || weapon.geometries[0].hard_points.empty()) {
+        *error = "weapon " + weapon.code + ": no chassis or no hard point to try it on";
+        return false;
+    }
+    Cat_Chassis chassis = catalogue.chassis[0];
+    Cat_Variant alone;
+    alone.name = chassis.name + " " + weapon.code;
+    alone.weapons.push_back({weapon.geometries[0].hard_points[0], weapon.code, weapon.rounds});
+    chassis.variants.assign(1, alone);
+    return Chassis_Definition(catalogue, chassis, out, error);
+}
+
+std::string Range_Gear_File(const Cat_Weapon &weapon)
+{
+    std::string file = "r" + weapon.code;
+    for (char &c : file)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return file;
 }

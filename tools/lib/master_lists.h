@@ -14,6 +14,7 @@
 
 struct Catalogue;
 struct Cat_Chassis;
+struct Cat_Weapon;
 struct Entity_Definition;
 
 typedef std::vector<uint8_t> Bytes;
@@ -29,7 +30,7 @@ Bytes Gear_Master_List(const std::vector<Bytes> &skipped, const std::vector<Byte
 // the length field of the file), then the records.
 Bytes Weapon_Master_List(const std::vector<Bytes> &weapons);
 
-// The weapon definition records of the catalogue's weapons in catalogue
+// The weapon definition records of the catalogue's weapons in weapons.cat
 // order, each with its first geometry's model. False (with a message) for a
 // weapon of an unknown family or a definition the game would refuse.
 bool Catalogue_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error);
@@ -40,7 +41,7 @@ bool Catalogue_Weapon_Texts(const Catalogue &catalogue, std::vector<std::pair<st
                             std::string *error);
 
 // The master-list numbers of the catalogue's weapons: weapon i (from 0, in
-// catalogue order) is buffer i of the weapon master list.
+// weapons.cat order) is buffer i of the weapon master list.
 int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code);
 
 // A chassis's unit definition with its first variant's weapons, statistics
@@ -48,3 +49,13 @@ int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code)
 // the game does not know.
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
                         std::string *error);
+
+// The weapons range's gear for a catalogue weapon: the first chassis
+// carrying that weapon alone, on the first hard point of its first
+// geometry, so that each weapon can be tried on a gear of its own. Written
+// as objects/<Range_Gear_File>. False (with a message) for a weapon
+// without a geometry.
+bool Range_Gear_Definition(const Catalogue &catalogue, const Cat_Weapon &weapon, Entity_Definition *out,
+                           std::string *error);
+// "r" and the weapon's code in lower case ("rllc" for LLC).
+std::string Range_Gear_File(const Cat_Weapon &weapon);

@@ -256,7 +256,10 @@ Weapon_Definition Catalogue_Weapon_Definition(const Cat_Weapon &w, const std::st
     d.trail_effect = w.trail;
     d.flash_effect = w.flash;
     if (w.family == "Grenade")
-        d.type_keyword = "Grenade_Weapon";
+        d.type_keyword = w.grenade_kind == "remote"    ? "Remote_Grenade_Weapon"
+                         : w.grenade_kind == "haywire" ? "HayWire_Grenade_Weapon"
+                         : w.grenade_kind == "smoke"   ? "Smoke_Grenade_Weapon"
+                                                       : "Grenade_Weapon";
     else if (w.family == "Sword" || w.family == "BattleAxe")
         d.type_keyword = "Melee_Weapon";
     return d;

@@ -1,6 +1,7 @@
 // A unit with a weapon rack whose weapons hang in its part tree, a target
 // that records its hits, and a fixture that gives them a terrain, display
-// and beam lists and the reuse pools. For the weapon family tests.
+// and beam lists and the reuse pools (the same world for fixtures of their
+// own). For the weapon family tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,9 +71,11 @@ public:
     std::vector<Hit> hits;
 };
 
-class Weapon_World : public ::testing::Test {
-protected:
-    void SetUp() override
+// The world a weapon needs: a terrain, display and beam lists and the
+// reuse pools, put in place by Enter and undone by Leave.
+class Weapon_World_State {
+public:
+    void Enter()
     {
         savedDisplay = Global_Display_List;
         Global_Display_List = &display;
@@ -87,7 +90,7 @@ protected:
         }
         Sim_Random_Seed(1);
     }
-    void TearDown() override
+    void Leave()
     {
         Empty(beams);
         Empty(display);
@@ -104,6 +107,17 @@ protected:
             (*o)->Release();
         list.Purge();
     }
+
+    Object_List display, beams;
+    Object_List *savedDisplay = nullptr, *savedBeams = nullptr;
+    CTerrain *terrain = nullptr, *savedTerrain = nullptr;
+    bool ownPools = false;
+};
+
+class Weapon_World : public ::testing::Test, protected Weapon_World_State {
+protected:
+    void SetUp() override { Enter(); }
+    void TearDown() override { Leave(); }
     // The projectiles registered with the terrain, of class T.
     template <class T>
     std::vector<T *> Projectiles()
@@ -122,9 +136,4 @@ protected:
             ++n;
         return n;
     }
-
-    Object_List display, beams;
-    Object_List *savedDisplay = nullptr, *savedBeams = nullptr;
-    CTerrain *terrain = nullptr, *savedTerrain = nullptr;
-    bool ownPools = false;
 };

@@ -194,8 +194,9 @@ protected:
     {
         Beams::SetUp();
         folder.reset(new Weapon_Model_Folder);
-        const std::string model = Weapon_Model_Folder::Read("objects/whmgm.m");
-        ASSERT_FALSE(model.empty()) << "the build's data tree has no barrel model";
+        // The gatling laser's own model, with its "zrt" barrel.
+        const std::string model = Weapon_Model_Folder::Read("objects/wglcm.m");
+        ASSERT_FALSE(model.empty()) << "the build's data tree has no gatling laser model";
         folder->Dir.write("barrel.m", model);
     }
     void TearDown() override

@@ -1,14 +1,29 @@
 // A muzzle flash drawn under OpenGL and read back: its colour where the
 // shapes lie, the background elsewhere, and nothing in a second frame. A
-// plain beam segment from the same muzzle: its chain of quads.
+// plain beam segment from the same muzzle: its chain of quads. A laser
+// cannon's beam drawn by the frame's beam pass: from its muzzle to the
+// point it struck, and no further; the particle accelerator's charge: its
+// bolts and tube at the muzzle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/laser_canon.h"
 #include "gameobjs/weapons/muzzle_flash.h"
+#include "gameobjs/weapons/particle_accelerator.h"
+#include "gameobjs/world/world.h"
 #include "render/face_material.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
+#include "tests/gameobjs/weapons/armed_unit.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/weapon_models.h"
+#include "tools/lib/weapon_definition.h"
 
 namespace muzzle_flash_gl_test {
 
@@ -144,6 +159,144 @@ TEST_F(Muzzle_Flash_Draw_Test, APlainBeamIsAChainOfRedQuadsAlongItsProbe)
     Expect_Background(Pixel_At(Vector_3D_Class(-1.5, 0.5, 0)), "beside the beam");
     Expect_Background(Pixel_At(Vector_3D_Class(-3.8, 0, 0)), "past its last whole quad");
     beam->Release();
+}
+
+namespace {
+
+// An AI unit's light laser on the world's beam list, turned like the
+// muzzle above (its barrel along world -x), with the model of a gun of the
+// build's data tree.
+class Beam_Draw_Test : public Muzzle_Flash_Draw_Test, protected Weapon_World_State {
+protected:
+    void SetUp() override
+    {
+        Muzzle_Flash_Draw_Test::SetUp();
+        Enter();
+        folder.reset(new Weapon_Model_Folder);
+        unit = new Armed_Unit(false);
+        unit->Transform = Muzzle;
+        laser = Arm<CLaserCanon>("laser.wpn", 0.25f, 1000);
+    }
+    // A weapon of class W on the unit, its definition naming the gun model.
+    template <class W>
+    W *Arm(const char *file, float roundTime, int burst)
+    {
+        Weapon_Definition d;
+        d.geometry = "gun.m";
+        d.pof = "POF";
+        d.next_round_time = roundTime;
+        d.burst = burst;
+        d.damages = 5;
+        const std::string path = folder->Dir.write(file, Write_Weapon_Text(d));
+        W *w = unit->Arm(new W(const_cast<char *>(path.c_str()), unit, nullptr));
+        w->SetAmmo(100);
+        return w;
+    }
+    void TearDown() override
+    {
+        if (unit)
+            unit->Release();
+        Leave();
+        folder.reset();
+        Muzzle_Flash_Draw_Test::TearDown();
+    }
+    // One frame of a weapon (the laser unless named), the trigger held or not.
+    void Step(bool trigger, CWeapon *w = nullptr)
+    {
+        w = w ? w : laser;
+        w->Trigger(trigger);
+        w->Simulate(1.0 / 64);
+        w->PostSimulate(1.0 / 64);
+    }
+    // Pixels of the last picture unlike the background, within `reach`
+    // (world units, on screen) of the world point `at`.
+    int Lit_Around(const Vector_3D_Class &at, double reach)
+    {
+        std::vector<unsigned char> rgb(W * H * 3);
+        GL::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GL::glReadBuffer(Device->Presented_Buffer());
+        GL::glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        Vector_3D_Class p;
+        Camera->Get_Transform().Vector_Transform(&p, &at, 1);
+        const double w = 1.0 / p.z;
+        const double cx = Camera->Xcenter - w * Camera->Xscale * p.x, cy = Camera->Ycenter - w * Camera->Yscale * p.y;
+        const double r = std::fabs(w * Camera->Xscale * reach);
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (std::fabs(x - cx) > r || std::fabs(y - cy) > r)
+                    continue;
+                const unsigned char *c = &rgb[3 * ((H - 1 - y) * W + x)];
+                n += c[0] > 30 || c[1] > 30 || std::abs(c[2] - 80) > 30;
+            }
+        return n;
+    }
+    // The frame's beam pass.
+    void Draw()
+    {
+        Device->BlitFill(0, 0, 80);
+        Camera->Begin_Scene();
+        RenderBeamWeapons(Camera);
+        Camera->End_Scene();
+    }
+    static bool Red(const Rgb &c) { return c.r > 60 && c.r > 2 * c.g; }
+
+    std::unique_ptr<Weapon_Model_Folder> folder;
+    Armed_Unit *unit = nullptr;
+    CLaserCanon *laser = nullptr;
+};
+
+} // namespace
+
+TEST_F(Beam_Draw_Test, TheBeamRunsFromTheMuzzleToWhereItStruck)
+{
+    Target_Unit *target = new Target_Unit;
+    const int hits[] = {1, 2};
+    for (int frame : hits) {
+        // The weapon revives its beam at the muzzle; then, as the frame's
+        // collisions would, the probe meets a target 3 units past it.
+        Step(true);
+        ASSERT_TRUE(laser->GetBeam()->IsOn()) << frame;
+        const Vector_3D_Class muzzle = laser->GetFiringMatrix().Position();
+        ASSERT_LT(muzzle.x, -0.5) << "the muzzle lies out along the barrel";
+        CLaserWeapon *beam = laser->GetBeam();
+        beam->Transform.p[0] = muzzle.x - 3;
+        beam->Transform.p[1] = muzzle.y;
+        beam->Transform.p[2] = muzzle.z;
+        beam->Collided(target);
+        Draw();
+        for (double along : {0.5, 1.5, 2.5}) {
+            const Rgb c = Pixel_At(Vector_3D_Class(muzzle.x - along, muzzle.y, muzzle.z));
+            EXPECT_TRUE(Red(c)) << "frame " << frame << ", " << along << " past the muzzle: " << c.r << ", " << c.g
+                                << ", " << c.b;
+        }
+        Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x - 3.8, muzzle.y, muzzle.z)), "past the target");
+        Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x - 1.5, muzzle.y + 0.8, muzzle.z)), "beside the beam");
+        Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x + 1.0, muzzle.y, muzzle.z)), "behind the muzzle");
+    }
+    // Released, the beam goes out and the next pass draws nothing.
+    const Vector_3D_Class muzzle = laser->GetFiringMatrix().Position();
+    Step(false);
+    Draw();
+    Expect_Background(Pixel_At(Vector_3D_Class(muzzle.x - 1.5, muzzle.y, muzzle.z)), "after release");
+    target->Release();
+}
+
+TEST_F(Beam_Draw_Test, TheAcceleratorsChargeShowsItsBoltsAndTubeAtTheMuzzle)
+{
+    CParticleAccelerator *accelerator = Arm<CParticleAccelerator>("accel.wpn", 0.0f, 5);
+    Step(true, accelerator);
+    Step(true, accelerator);
+    ASSERT_EQ(accelerator->GetChargeState(), CParticleAccelerator::CHARGE_CHARGING);
+    const Vector_3D_Class muzzle = accelerator->GetFiringMatrix().Position();
+    Draw();
+    EXPECT_GT(Lit_Around(muzzle, 1.0), 40) << "the charge's bolts and tube at the muzzle";
+    const Vector_3D_Class far(muzzle.x - 4.5, muzzle.y, muzzle.z);
+    EXPECT_EQ(Lit_Around(far, 0.5), 0) << "nothing of the charge well ahead of the muzzle";
+    // Released before the discharge: the charge is lost and nothing shows.
+    Step(false, accelerator);
+    Draw();
+    EXPECT_EQ(Lit_Around(muzzle, 1.0), 0);
 }
 
 } // namespace muzzle_flash_gl_test
