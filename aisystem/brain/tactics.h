@@ -241,3 +241,12 @@ Base_Tactical_Class *Make_Evade1_Class3(const char *name);
 Base_Tactical_Class *Make_Hunt1_Class1(const char *name);
 Base_Tactical_Class *Make_Hunt1_Class2(const char *name);
 Base_Tactical_Class *Make_Hunt1_Class3(const char *name);
+// Manoeuvring combat (the flank angle is looked up by the registered name).
+Base_Tactical_Class *Make_Combat_Flank(const char *name);
+Base_Tactical_Class *Make_Combat_Circle(const char *name);
+Base_Tactical_Class *Make_Combat_Cover(const char *name);
+Base_Tactical_Class *Make_Combat_ShootAndDuck(const char *name);
+// Close combat and aircraft attack runs.
+Base_Tactical_Class *Make_Combat_HandToHand(const char *name);
+Base_Tactical_Class *Make_Combat5_Class3(const char *name);
+Base_Tactical_Class *Make_Terrestrial_Aircraft_Combat1(const char *name);
