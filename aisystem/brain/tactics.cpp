@@ -261,8 +261,8 @@ const tactic_row_struct TERRAIN_SPECIAL_ROWS[] = {
     {0, 0, "HuntUser", "Hunt2_Class3", Make_Hunt2_Class3, _, P, R},
     {0, 0, "HuntTarget", "Hunt3_Class3", Make_Hunt3_Class3, _, P, R},
     {0, 0, "StandAndShoot", "Combat3_Class3", Make_Combat3_Class3, C, _, _},
-    {0, 0, "PathFollow1", "Patrol_Path1", LATER, C, P, R},
-    {0, 0, "PathFollow2", "Patrol_Path2", LATER, C, P, R},
+    {0, 0, "PathFollow1", "Patrol_Path1", Make_Patrol_Path1, C, P, R},
+    {0, 0, "PathFollow2", "Patrol_Path2", Make_Patrol_Path2, C, P, R},
     {0, 0, "FreeRange1", "Patrol_FreeRange1", Make_Patrol_FreeRange1, _, P, R},
     {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", Make_Patrol_SquadMateFollow, _, P, R},
     {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", Make_Patrol_SquadMateDefend, _, P, R},
@@ -329,8 +329,8 @@ const tactic_row_struct VEDEDERA_UNIT_ROWS[] = {
 };
 
 const tactic_row_struct VEDEDERA_SPECIAL_ROWS[] = {
-    {0, 0, "PathFollow1", "Patrol_Path1", LATER, C, P, R},
-    {0, 0, "PathFollow2", "Patrol_Path2", LATER, C, P, R},
+    {0, 0, "PathFollow1", "Patrol_Path1", Make_Patrol_Path1, C, P, R},
+    {0, 0, "PathFollow2", "Patrol_Path2", Make_Patrol_Path2, C, P, R},
     {0, 0, "FreeRange1", "Patrol_FreeRange1", Make_Patrol_FreeRange1, _, P, R},
     {0, 0, "SquadMateFollow", "Patrol_SquadMateFollow", Make_Patrol_SquadMateFollow, _, P, R},
     {0, 0, "SquadMateDefend", "Patrol_SquadMateDefend", Make_Patrol_SquadMateDefend, _, P, R},

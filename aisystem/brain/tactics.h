@@ -250,3 +250,12 @@ Base_Tactical_Class *Make_Combat_ShootAndDuck(const char *name);
 Base_Tactical_Class *Make_Combat_HandToHand(const char *name);
 Base_Tactical_Class *Make_Combat5_Class3(const char *name);
 Base_Tactical_Class *Make_Terrestrial_Aircraft_Combat1(const char *name);
+// Path patrols along the unit's inherent path.
+Base_Tactical_Class *Make_Patrol_Path1(const char *name);
+Base_Tactical_Class *Make_Patrol_Path2(const char *name);
+// The combat choice of a path patrol at point `index`: the nearest point to
+// the threat that is at least `radius` from it, a point next to `index`
+// counting 0.8 of its distance once chosen (a later point must beat that
+// with its plain distance). `score` (may be null) gets the chosen score.
+int Path_Combat_Choice(const Vector_3D_Class *points, int count, int index, Vector_3D_Class threat, double radius,
+                       double *score);
