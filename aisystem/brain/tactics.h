@@ -259,3 +259,24 @@ Base_Tactical_Class *Make_Patrol_Path2(const char *name);
 // with its plain distance). `score` (may be null) gets the chosen score.
 int Path_Combat_Choice(const Vector_3D_Class *points, int count, int index, Vector_3D_Class threat, double radius,
                        double *score);
+// Space: surface walks (the first takes its detach interval and stay
+// probability by registered name, the second never detaches by chance) and
+// the flight tactics; those no registry build names last.
+Base_Tactical_Class *Make_Space_WalkGraph(const char *name);
+Base_Tactical_Class *Make_Space_WalkGraph_Anchored(const char *name);
+Base_Tactical_Class *Make_Space_Flank(const char *name);
+Base_Tactical_Class *Make_Space_Pursue(const char *name);
+Base_Tactical_Class *Make_Space_Patrol(const char *name);
+Base_Tactical_Class *Make_Space_DroneAttack(const char *name);
+Base_Tactical_Class *Make_Space_TurnAndShoot(const char *name);
+Base_Tactical_Class *Make_Space1_Combat1(const char *name);
+Base_Tactical_Class *Make_Space1_Class3(const char *name);
+Base_Tactical_Class *Make_Space_BackForth(const char *name);
+Base_Tactical_Class *Make_Space1_TestLand(const char *name);
+// The detach step the space tactics share: the unit leaves its surface
+// (surface mark cleared, free flight for good, a push along its up axis).
+// Nothing without a unit, context or physics record.
+void Space_ExecuteDetach(Entity_Class *unit, CBrainContext *context);
+// The space patrol's draw: one rand() draw r gives the sign (+ above 0.5)
+// and the size low + span x r.
+float Space_RandomRangeVal(float low, float span);

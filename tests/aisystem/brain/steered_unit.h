@@ -30,6 +30,18 @@ public:
         return true;
     }
     vehicle_new_physics_struct *GetVehiclePhysicsModel() override { return physics.get(); }
+    bool QuickMove2(Vector_3D_Class &point, float, bool) override
+    {
+        quick_moves2.push_back(point);
+        return true;
+    }
+    // Also keeps each order's first parameter as a pointer and as a frame.
+    void AddOrder(COrder *o) override
+    {
+        pointers.push_back(o->params[0].p);
+        frames.push_back(Matrix_3D_Class(o->params[0].frame));
+        Driven_Unit::AddOrder(o);
+    }
     // Gives the unit a physics record.
     vehicle_new_physics_struct *Physics()
     {
@@ -38,6 +50,9 @@ public:
         return physics.get();
     }
     std::vector<double> turns_given;
+    std::vector<Vector_3D_Class> quick_moves2;
+    std::vector<void *> pointers;
+    std::vector<Matrix_3D_Class> frames;
     int fired = 0, stopped = 0, static_modes = 0;
     std::unique_ptr<vehicle_new_physics_struct> physics;
 };
