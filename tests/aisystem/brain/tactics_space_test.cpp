@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "aisystem/brain/ailib.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
 #include "models/walkable.h"
 #include "tests/aisystem/brain/steered_unit.h"
 
@@ -322,6 +324,72 @@ TEST_F(Flight, TurnAndShootTurnsFirstThenTracks)
     ASSERT_TRUE(Step(t));
     EXPECT_EQ(unit->given.back().type, ORDER_SPACE_TURNTO);
     EXPECT_EQ(unit->given.back().point.z, 50);
+}
+
+TEST_F(Flight, TheDuelsTrackTheirTargetWithTheirWeaponChosen)
+{
+    unit->Arm(WEAPON_KIND_RANGED, 10, 2, 50);
+    Base_Tactical_Class *t = Start(Make_Space1_Combat1, unit, "GearSpaceCombat1");
+    mark = unit->given.size();
+    ASSERT_TRUE(Step(t));
+    std::vector<Given_Order> duel = Since_Mark(unit);
+    ASSERT_EQ(duel.size(), 2u);
+    EXPECT_EQ(duel[0].type, ORDER_CHGWPN);
+    EXPECT_EQ(duel[0].code, 0) << "the first rack slot";
+    EXPECT_EQ(duel[1].type, ORDER_SPACE_TRACK);
+    EXPECT_EQ(duel[1].flags, ORDER_FLAG_UNIT | ORDER_FLAG_FIRE_ENGAGED);
+    EXPECT_EQ(duel[1].time, 4.0);
+    target->Ref_Class::InstantDeath();
+    unit->Run_Orders(0.1);
+    ASSERT_TRUE(Step(t)) << "no living target: it waits";
+    EXPECT_TRUE(Since_Mark(unit).empty());
+
+    t = Start(Make_Space1_Class3, unit);
+    Since_Mark(unit);
+    ASSERT_TRUE(Step(t));
+    std::vector<Given_Order> track = Since_Mark(unit);
+    ASSERT_EQ(track.size(), 1u);
+    EXPECT_EQ(track[0].flags, ORDER_FLAG_FIRE_ENGAGED);
+    EXPECT_EQ(track[0].time, 5.0);
+    state.step = 7;
+    EXPECT_FALSE(Step(t));
+}
+
+TEST_F(Flight, TheShuttleTurnsAQuarterAndReversesEvery2Seconds)
+{
+    Base_Tactical_Class *t = Start(Make_Space_BackForth, unit);
+    std::vector<double> speeds;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(Step(t, 0.1));
+        if (state.step == 1 && (speeds.empty() || speeds.back() != record->velocity.z))
+            speeds.push_back(record->velocity.z);
+    }
+    EXPECT_EQ(speeds, (std::vector<double>{-2, 2}));
+    ASSERT_EQ(unit->turns_given.size(), 2u);
+    EXPECT_DOUBLE_EQ(unit->turns_given[0], 1.570796325);
+}
+
+TEST_F(Flight, TheLandingTestAlternatesBehindThePlayerAndHome)
+{
+    Global_User_Entity = target;
+    unit->GetBrain()->home_frame = Matrix_3D_Class(0, 0, 0, Vector_3D_Class(5, 6, 7));
+    Base_Tactical_Class *t = Start(Make_Space1_TestLand, unit);
+    Since_Mark(unit);
+    ASSERT_TRUE(Step(t));
+    std::vector<Given_Order> behind = Since_Mark(unit);
+    ASSERT_EQ(behind.size(), 1u);
+    EXPECT_EQ(behind[0].flags, ORDER_FLAG_POINT);
+    EXPECT_EQ(behind[0].point.z, -8) << "8 ahead of the player's back axis";
+    unit->Run_Orders(0.1);
+    ASSERT_TRUE(Step(t));
+    ASSERT_TRUE(Step(t));
+    std::vector<Given_Order> home = Since_Mark(unit);
+    ASSERT_EQ(home.size(), 3u);
+    EXPECT_EQ(home[0].point.y, 14) << "8 above the home frame";
+    EXPECT_EQ(home[1].type, ORDER_SPACE_LAND);
+    EXPECT_EQ(home[1].flags, ORDER_FLAG_LAND_HOME);
+    EXPECT_EQ(home[2].type, ORDER_NOP);
+    Global_User_Entity = nullptr;
 }
 
 TEST_F(Flight, TheSpaceBuildsMakeTheirRows)
