@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "aisystem/squad/squad.h"
 #include "gameobjs/weapons/weapon.h"
 #include "render/frame_counter.h"
 #include "terrain/collision.h"
@@ -300,6 +301,27 @@ TEST_F(Manoeuvre, TheDuckerNeverShootsWhileTheTargetStaysWithin16)
     for (const Given_Order &o : Since_Mark(unit))
         shot = shot || o.type == ORDER_FIREWPN_V;
     EXPECT_TRUE(shot);
+}
+
+TEST_F(Manoeuvre, ASquadMembersFrameFacesItsSquad)
+{
+    // The squad stands to the target's right (+x): "Frontal" lies 128 on
+    // the far side of the target from it.
+    // A bare squad (its leader already gone: no formation set up); only
+    // its frame counts here.
+    Steered_Unit *leader = Steered(2, TACTIC_COMBAT);
+    leader->Ref_Class::InstantDeath();
+    Squad_Class *squad = new Squad_Class(leader);
+    squad->squad_frame.p[0] = 200;
+    squad->squad_frame.p[2] = -200;
+    unit->GetBrain()->flags |= BRAIN_FLAG_SQUADMATE;
+    unit->GetBrain()->squad = squad;
+    Vector_3D_Class p = Flank_Point("Frontal");
+    EXPECT_NEAR(p.x, -128, 0.5);
+    EXPECT_NEAR(p.z, -200, 0.5);
+    EXPECT_NEAR(state.frame.m[2][0], 1, 1e-3) << "the frame's back axis points at the squad";
+    unit->GetBrain()->squad = nullptr;
+    squad->Release();
 }
 
 TEST_F(Manoeuvre, TheTerrainRegistryMakesTheManoeuvringRows)
