@@ -32,6 +32,14 @@ public:
     Vector_3D_Class angularVelocity{0.0, 0.0, 0.0};   // body axes, within -5 .. 5
     bool lockPitch = false;   // no rotation about the body's x axis
     bool lockRoll = false;    // no rotation about the body's z axis
+    // Space contact, read and written by the AI's space tactics: the two
+    // contact flags (first: standing on a surface, second: touching one
+    // otherwise), the seconds since the last contact, and the seconds the
+    // vehicle is to float free before it may cling again (1e30: until a
+    // tactic says otherwise).
+    bool contact[2] = {false, false};
+    double contactTime = 0.0;
+    double freeFlightTime = 0.0;
 };
 
 // The largest angular velocity on any body axis, radians per second.

@@ -241,3 +241,42 @@ Base_Tactical_Class *Make_Evade1_Class3(const char *name);
 Base_Tactical_Class *Make_Hunt1_Class1(const char *name);
 Base_Tactical_Class *Make_Hunt1_Class2(const char *name);
 Base_Tactical_Class *Make_Hunt1_Class3(const char *name);
+// Manoeuvring combat (the flank angle is looked up by the registered name).
+Base_Tactical_Class *Make_Combat_Flank(const char *name);
+Base_Tactical_Class *Make_Combat_Circle(const char *name);
+Base_Tactical_Class *Make_Combat_Cover(const char *name);
+Base_Tactical_Class *Make_Combat_ShootAndDuck(const char *name);
+// Close combat and aircraft attack runs.
+Base_Tactical_Class *Make_Combat_HandToHand(const char *name);
+Base_Tactical_Class *Make_Combat5_Class3(const char *name);
+Base_Tactical_Class *Make_Terrestrial_Aircraft_Combat1(const char *name);
+// Path patrols along the unit's inherent path.
+Base_Tactical_Class *Make_Patrol_Path1(const char *name);
+Base_Tactical_Class *Make_Patrol_Path2(const char *name);
+// The combat choice of a path patrol at point `index`: the nearest point to
+// the threat that is at least `radius` from it, a point next to `index`
+// counting 0.8 of its distance once chosen (a later point must beat that
+// with its plain distance). `score` (may be null) gets the chosen score.
+int Path_Combat_Choice(const Vector_3D_Class *points, int count, int index, Vector_3D_Class threat, double radius,
+                       double *score);
+// Space: surface walks (the first takes its detach interval and stay
+// probability by registered name, the second never detaches by chance) and
+// the flight tactics; those no registry build names last.
+Base_Tactical_Class *Make_Space_WalkGraph(const char *name);
+Base_Tactical_Class *Make_Space_WalkGraph_Anchored(const char *name);
+Base_Tactical_Class *Make_Space_Flank(const char *name);
+Base_Tactical_Class *Make_Space_Pursue(const char *name);
+Base_Tactical_Class *Make_Space_Patrol(const char *name);
+Base_Tactical_Class *Make_Space_DroneAttack(const char *name);
+Base_Tactical_Class *Make_Space_TurnAndShoot(const char *name);
+Base_Tactical_Class *Make_Space1_Combat1(const char *name);
+Base_Tactical_Class *Make_Space1_Class3(const char *name);
+Base_Tactical_Class *Make_Space_BackForth(const char *name);
+Base_Tactical_Class *Make_Space1_TestLand(const char *name);
+// The detach step the space tactics share: the unit leaves its surface
+// (surface mark cleared, free flight for good, a push along its up axis).
+// Nothing without a unit, context or physics record.
+void Space_ExecuteDetach(Entity_Class *unit, CBrainContext *context);
+// The space patrol's draw: one rand() draw r gives the sign (+ above 0.5)
+// and the size low + span x r.
+float Space_RandomRangeVal(float low, float span);

@@ -171,6 +171,10 @@ void Biped_Gear_Class::SpacePhysicsLoop(double dt)
     Transform = Physics_Core.transform;
     Movement = Physics_Core.deltaTransform;
     freeFloatTime = Space_Contact() || groundContact ? 0.0 : freeFloatTime + dt;
+    // The AI's space tactics read the contact from the physics record.
+    Physics_Core.contact[0] = groundContact;
+    Physics_Core.contact[1] = Space_Contact();
+    Physics_Core.contactTime = freeFloatTime;
     SetCollisionTestPoints();
 }
 

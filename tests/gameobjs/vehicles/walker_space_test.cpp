@@ -106,11 +106,16 @@ TEST_F(WalkerSpace, AQuarterSecondFrameIntegratesATenthButFloatsAQuarter)
     EXPECT_DOUBLE_EQ(gear.GetFreeFloatTime(), 0.25);
     gear.SpacePhysicsLoop(0.25);
     EXPECT_DOUBLE_EQ(gear.GetFreeFloatTime(), 0.5);
+    // The physics record tells the AI the same.
+    EXPECT_DOUBLE_EQ(gear.GetVehiclePhysicsModel()->contactTime, 0.5);
+    EXPECT_FALSE(gear.GetVehiclePhysicsModel()->contact[1]);
     // Touching something resets the clock.
     gear.Touch_Surface();
     gear.Thruster() = Vector_3D_Class(0.0, 0.0, 0.0);
     gear.SpacePhysicsLoop(0.05);
     EXPECT_EQ(gear.GetFreeFloatTime(), 0.0);
+    EXPECT_EQ(gear.GetVehiclePhysicsModel()->contactTime, 0.0);
+    EXPECT_TRUE(gear.GetVehiclePhysicsModel()->contact[1]);
 }
 
 TEST_F(WalkerSpace, ASmallSteerIsNoYawTorqueButADemandWithoutJets)
