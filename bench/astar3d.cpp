@@ -4,8 +4,8 @@
 // expansions (our budget for a goal this far: eight calls of five), both
 // asking the same ground. Goal: ours at least twice as fast.
 //
-// Measured (RelWithDebInfo, shared machine, 2026-12-13): ours about 45 us,
-// the textbook about 150 us.
+// Measured (RelWithDebInfo, CPU time, one loaded shared machine, in the same
+// run): ours 30.8 us, the textbook 55.4 us (1.8 times).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -48,9 +48,15 @@ public:
     {
         return Solid(p.x, p.y + size, p.z);
     }
+    // The nearest cell index, rounded without a library call.
+    static long Index(double v)
+    {
+        const double cells = v / FIELD_CELL;
+        return static_cast<long>(cells + (cells < 0 ? -0.5 : 0.5));
+    }
     static bool Solid(double x, double y, double z)
     {
-        const long i = std::lround(x / FIELD_CELL), j = std::lround(y / FIELD_CELL), k = std::lround(z / FIELD_CELL);
+        const long i = Index(x), j = Index(y), k = Index(z);
         if (i == 0 && j == 0 && k == 0)
             return false;
         return ((i * 7 + j * 13 + k * 5) % 7 + 7) % 7 == 3;
@@ -104,9 +110,9 @@ uint32_t Textbook_Search(Block_Field &field, std::vector<std::unique_ptr<Text_No
     std::priority_queue<Text_Entry> open;
     std::unordered_map<uint64_t, float> best;
     auto key = [](float x, float y, float z) {
-        const uint64_t i = static_cast<uint16_t>(std::lround(x / FIELD_CELL));
-        const uint64_t j = static_cast<uint16_t>(std::lround(y / FIELD_CELL));
-        const uint64_t k = static_cast<uint16_t>(std::lround(z / FIELD_CELL));
+        const uint64_t i = static_cast<uint16_t>(Block_Field::Index(x));
+        const uint64_t j = static_cast<uint16_t>(Block_Field::Index(y));
+        const uint64_t k = static_cast<uint16_t>(Block_Field::Index(z));
         return (i << 32) | (j << 16) | k;
     };
     auto h = [](float x, float y, float z) {

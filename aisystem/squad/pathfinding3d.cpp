@@ -23,6 +23,14 @@ float lattice_snap(double v)
     return static_cast<float>(std::floor((v + LATTICE_HALF_CELL) / LATTICE_CELL) * LATTICE_CELL);
 }
 
+// The nearest lattice index (the cell's coordinates are near multiples of
+// 8 metres), rounded without a library call: this runs for every neighbour.
+long lattice_index(double v)
+{
+    const double cells = v / LATTICE_CELL;
+    return static_cast<long>(cells + (cells < 0 ? -0.5 : 0.5));
+}
+
 uint32_t lattice_field(long index, unsigned int bits)
 {
     return static_cast<uint32_t>(index) & ((1u << bits) - 1u);
@@ -37,9 +45,9 @@ Vector_3D_Class lattice_position(const astar_node_struct *n)
 
 uint32_t AStar_Pathfinder::NodeOffset3D(astar_node_struct *node)
 {
-    const long ix = std::lround(node->x / LATTICE_CELL);
-    const long iy = std::lround((static_cast<double>(node->y) - static_cast<float>(work.start.y)) / LATTICE_CELL);
-    const long iz = std::lround(node->z / LATTICE_CELL);
+    const long ix = lattice_index(node->x);
+    const long iy = lattice_index(static_cast<double>(node->y) - static_cast<float>(work.start.y));
+    const long iz = lattice_index(node->z);
     return (lattice_field(ix, LATTICE_KEY_XZ_BITS) << (LATTICE_KEY_XZ_BITS + LATTICE_KEY_Y_BITS)) |
            (lattice_field(iy, LATTICE_KEY_Y_BITS) << LATTICE_KEY_XZ_BITS) | lattice_field(iz, LATTICE_KEY_XZ_BITS);
 }
