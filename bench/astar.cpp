@@ -7,7 +7,8 @@
 // Measured (RelWithDebInfo, CPU time, one loaded shared machine, in the same
 // runs): with the open and visited sets as balanced trees ours took
 // 3170 us against the textbook's 559 us; with the heap and the hash table,
-// and the water level read once a call, 420 us against 355 us. Ours still
+// and the water level read once a call, 420 to 440 us against 330 to
+// 390 us. Ours still
 // asks the ground five things a neighbour (surface, objects, height, slope,
 // water) where the textbook asks one; the visited table's probes and the
 // heap are the next largest costs.

@@ -4,8 +4,9 @@
 // expansions (our budget for a goal this far: eight calls of five), both
 // asking the same ground. Goal: ours at least twice as fast.
 //
-// Measured (RelWithDebInfo, CPU time, one loaded shared machine, in the same
-// run): ours 30.8 us, the textbook 55.4 us (1.8 times).
+// Measured (RelWithDebInfo, CPU time, one heavily loaded shared machine,
+// each pair in the same run, three runs): ours 31, 38 and 42 us against the
+// textbook's 55, 97 and 65 us (1.6 to 2.6 times).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -7,8 +7,6 @@ namespace {
 
 // Slots a visited set starts with: room for a search of a few hundred cells.
 constexpr unsigned int VISITED_FIRST_BITS = 10;
-// Fibonacci hashing spreads the grid's regular keys over the table.
-constexpr uint32_t VISITED_HASH = 2654435769u;
 
 }   // namespace
 
@@ -65,11 +63,6 @@ void AStar_Open_Set::Sift_Down(size_t at)
 
 // ---- Visited set -------------------------------------------------------------
 
-size_t AStar_Visited_Set::Slot_Of(uint32_t key) const
-{
-    return static_cast<size_t>((key * VISITED_HASH) >> shift);
-}
-
 astar_node_struct *AStar_Visited_Set::Search(uint32_t key) const
 {
     if (slots.empty())
@@ -92,6 +85,7 @@ astar_node_struct *AStar_Visited_Set::Insert(astar_node_struct *node)
         Slot &slot = slots[at];
         if (!slot.node) {
             slot = Slot{key, node};
+            filled.push_back(static_cast<uint32_t>(at));
             ++count;
             return nullptr;
         }
@@ -113,12 +107,13 @@ void AStar_Visited_Set::Grow()
     shift = 32 - bits;
     slots.assign(static_cast<size_t>(1) << bits, Slot{0, nullptr});
     const size_t mask = slots.size() - 1;
-    for (const Slot &moving : old) {
-        if (!moving.node)
-            continue;
+    // Refiled in the order they came, so emptying still visits each once.
+    for (uint32_t &from : filled) {
+        const Slot moving = old[from];
         size_t at = Slot_Of(moving.key);
         while (slots[at].node)
             at = (at + 1) & mask;
         slots[at] = moving;
+        from = static_cast<uint32_t>(at);
     }
 }

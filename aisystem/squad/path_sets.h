@@ -58,14 +58,12 @@ public:
     template <class Release>
     void Empty(Release release)
     {
-        if (count == 0)
-            return;
-        for (Slot &slot : slots)
-            if (slot.node) {
-                astar_node_struct *node = slot.node;
-                slot.node = nullptr;
-                release(node);
-            }
+        for (uint32_t at : filled) {
+            astar_node_struct *node = slots[at].node;
+            slots[at].node = nullptr;
+            release(node);
+        }
+        filled.clear();
         count = 0;
     }
     void Clear();
@@ -73,13 +71,13 @@ public:
     template <class Visit>
     void For_Each(Visit visit) const
     {
-        for (const Slot &slot : slots)
-            if (slot.node)
-                visit(slot.node);
+        for (uint32_t at : filled)
+            visit(slots[at].node);
     }
 
 private:
-    size_t Slot_Of(uint32_t key) const;
+    // Fibonacci hashing spreads the grid's regular keys over the table.
+    size_t Slot_Of(uint32_t key) const { return static_cast<size_t>((key * 2654435769u) >> shift); }
     void Grow();
 
     // Open addressing with linear probing; the size is a power of two and
@@ -90,6 +88,8 @@ private:
         astar_node_struct *node;
     };
     std::vector<Slot> slots;
+    // The slots in use: emptying visits these, not the whole table.
+    std::vector<uint32_t> filled;
     size_t count = 0;
     unsigned int shift = 32;
 };
