@@ -1,7 +1,17 @@
 // Our path planner against a textbook A* (std::priority_queue open list,
 // hash map of costs, a heap allocation per node) on the same 512 x 512
 // grid of 4-metre cells with walls, the same start and goal and the same
-// cap of 1024 expansions, both asking the same ground.
+// cap of 1024 expansions, both asking the same ground. Goal: ours twice as
+// fast as the textbook's.
+//
+// Measured (RelWithDebInfo, CPU time, one loaded shared machine, in the same
+// runs): with the open and visited sets as balanced trees ours took
+// 3170 us against the textbook's 559 us; with the heap and the hash table,
+// and the water level read once a call, 420 to 440 us against 330 to
+// 390 us. Ours still
+// asks the ground five things a neighbour (surface, objects, height, slope,
+// water) where the textbook asks one; the visited table's probes and the
+// heap are the next largest costs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,8 +59,12 @@ public:
     bool Is_Space(CTerrain *) override { return false; }
     bool Blocked(double x, double z) const
     {
-        const int i = static_cast<int>(std::floor(x / BENCH_CELL)), j = static_cast<int>(std::floor(z / BENCH_CELL));
-        if (i < 0 || j < 0 || i >= BENCH_SIDE || j >= BENCH_SIDE)
+        // Off the map (below 0 too) is blocked; truncation serves the rest
+        // without a library call.
+        if (x < 0 || z < 0)
+            return true;
+        const int i = static_cast<int>(x / BENCH_CELL), j = static_cast<int>(z / BENCH_CELL);
+        if (i >= BENCH_SIDE || j >= BENCH_SIDE)
             return true;
         return blocked[i * BENCH_SIDE + j] != 0;
     }

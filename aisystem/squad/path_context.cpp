@@ -13,6 +13,9 @@ namespace {
 // Calls a search may spend: one per 64 metres, within these bounds.
 constexpr uint32_t CONTEXT_FEWEST_CALLS = 3;
 constexpr uint32_t CONTEXT_MOST_CALLS = 8;
+// The space lattice: 8-metre steps; a start nearer its goal than this is there.
+constexpr float CONTEXT_SPACE_STEP = 8.0f;
+constexpr double CONTEXT_SPACE_NEAR = 2.0;
 
 // Debug colours of the visited set (alpha, blue, green, red from the top).
 constexpr unsigned long CONTEXT_CLOSED_COLOUR = 0x80FF0000ul;
@@ -20,27 +23,20 @@ constexpr unsigned long CONTEXT_OPEN_COLOUR = 0x8000FF00ul;
 constexpr unsigned long CONTEXT_BOTH_COLOUR = 0xFF0000FFul;
 constexpr unsigned long CONTEXT_OTHER_COLOUR = 0x80808080ul;
 
-void context_release_item(Comparable<astar_node_struct *> *item, bool with_node)
+void context_release_node(astar_node_struct *node)
 {
-    if (!item)
-        return;
-    if (PathFinder) {
-        if (with_node)
-            PathFinder->ReleaseNode(item->Item);
-        PathFinder->ReleaseComparable(item);
-        return;
-    }
-    if (with_node)
-        delete item->Item;
-    delete item;
+    if (PathFinder)
+        PathFinder->ReleaseNode(node);
+    else
+        delete node;
 }
 
 }   // namespace
 
 AStar_Context::AStar_Context(float slope) : slope_cos(slope)
 {
-    open_set = new AStar_Set(::GetFreeAVLNode, ::ReleaseAVLNode);
-    visited_set = new AStar_Set(::GetFreeAVLNode, ::ReleaseAVLNode);
+    open_set = new AStar_Open_Set;
+    visited_set = new AStar_Visited_Set;
 }
 
 AStar_Context::~AStar_Context()
@@ -52,10 +48,11 @@ AStar_Context::~AStar_Context()
 
 void AStar_Context::Empty_Sets()
 {
-    while (open_set && !open_set->IsEmpty())
-        context_release_item(open_set->DeleteNext(), false);
-    while (visited_set && !visited_set->IsEmpty())
-        context_release_item(visited_set->DeleteNext(), true);
+    // Every open node is also visited: the visited set hands the nodes back.
+    if (open_set)
+        open_set->Clear();
+    if (visited_set)
+        visited_set->Empty(context_release_node);
 }
 
 void AStar_Context::Reset()
@@ -148,25 +145,33 @@ double AStar_Context::BuildCostTable(double distance)
     return r / 2 + 1;
 }
 
-// The 26 neighbours of a cube cell, the step's squared length as its cost.
+// The 26 neighbours of a space cell, 8 metres along each axis a step moves
+// on: the horizontal ring in the ground grid's order, then straight up and
+// the upper ring, then straight down and the lower ring. Only the four
+// horizontal axis steps cost 64; every other step costs the square of the
+// single-precision root of 128.
 double AStar_Context::BuildCostTable3D(double distance)
 {
-    const double r = AStar_Pathfinder::GetResolution();
-    if (distance <= r) {
+    if (distance < CONTEXT_SPACE_NEAR) {
         status = ASTAR_AT_GOAL;
         return 0;
     }
-    const float s = static_cast<float>(r);
-    unsigned int direction = 0;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) {
-                if (!dx && !dy && !dz)
-                    continue;
-                const double length = std::sqrt((dx * dx + dy * dy + dz * dz) * r * r);
-                SetCostParameter3D(direction++, dx * s, dy * s, dz * s, length * length);
-            }
-    return r / 2 + 1;
+    static const signed char ring[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    const float root = std::sqrt(static_cast<float>(2 * CONTEXT_SPACE_STEP * CONTEXT_SPACE_STEP));
+    const double other = static_cast<double>(root) * root;
+    const double axis = CONTEXT_SPACE_STEP * CONTEXT_SPACE_STEP;
+    for (unsigned int d = 0; d < 8; ++d)
+        SetCostParameter3D(d, ring[d][0] * CONTEXT_SPACE_STEP, 0, ring[d][1] * CONTEXT_SPACE_STEP,
+                           (ring[d][0] == 0 || ring[d][1] == 0) ? axis : other);
+    for (int layer = 0; layer < 2; ++layer) {
+        const float dy = layer == 0 ? CONTEXT_SPACE_STEP : -CONTEXT_SPACE_STEP;
+        const unsigned int first = 8 + 9 * static_cast<unsigned int>(layer);
+        SetCostParameter3D(first, 0, dy, 0, other);
+        for (unsigned int d = 0; d < 8; ++d)
+            SetCostParameter3D(first + 1 + d, ring[d][0] * CONTEXT_SPACE_STEP, dy, ring[d][1] * CONTEXT_SPACE_STEP,
+                               other);
+    }
+    return CONTEXT_SPACE_STEP / 2 + 1;
 }
 
 void AStar_Context::SetCostParameter(unsigned int direction, float dx, float dz, double cost)
@@ -189,14 +194,13 @@ void AStar_Context::SetCostParameter3D(unsigned int direction, float dx, float d
 void AStar_Context::Draw_Visited(Camera_Class &camera)
 {
     if (visited_set)
-        Draw_Node(camera, visited_set->GetRoot());
+        visited_set->For_Each([&](astar_node_struct *node) { Draw_Node(camera, node); });
 }
 
-void AStar_Context::Draw_Node(Camera_Class &camera, AvlNode<astar_node_struct *> *node)
+void AStar_Context::Draw_Node(Camera_Class &camera, astar_node_struct *n)
 {
-    if (!node || !node->Item)
+    if (!n)
         return;
-    const astar_node_struct *n = node->Item->Item;
     const bool open = (n->flags & ASTAR_OPEN) != 0, closed = (n->flags & ASTAR_CLOSED) != 0;
     const double lift = open && !closed ? 0.5 : 0.0;
     unsigned long colour = CONTEXT_OTHER_COLOUR;
@@ -209,6 +213,4 @@ void AStar_Context::Draw_Node(Camera_Class &camera, AvlNode<astar_node_struct *>
     BBOX box = {n->x - 0.8, n->y + 1 + lift, n->z - 0.8, n->x + 0.8, n->y + 1.5 + lift, n->z + 0.8};
     Matrix_3D_Class identity;
     DrawBox2(identity, camera, box, colour);
-    Draw_Node(camera, node->Subtree(LEFT));
-    Draw_Node(camera, node->Subtree(RIGHT));
 }

@@ -11,7 +11,7 @@
 
 #include "host/ref_class.h"
 #include "math3d/vector3d.h"
-#include "util/avltree.h"
+#include "aisystem/squad/path_sets.h"
 
 class Camera_Class;
 class CTerrain;
@@ -67,8 +67,6 @@ constexpr unsigned int PATH_FLAG_NO_HAZARDS = 0x10;
 constexpr unsigned int PATH_FLAG_FLOAT = 0x20;
 constexpr unsigned int PATH_FLAG_ANY_SLOPE = 0x40;
 
-typedef AvlTree<astar_node_struct *> AStar_Set;
-
 class AStar_Context : public Ref_Class {
 public:
     explicit AStar_Context(float slope_cos);
@@ -90,7 +88,7 @@ public:
     void Copy_Search(const AStar_Context &from);
     // Debug drawing of the visited set (nothing calls it).
     void Draw_Visited(Camera_Class &camera);
-    void Draw_Node(Camera_Class &camera, AvlNode<astar_node_struct *> *node);
+    void Draw_Node(Camera_Class &camera, astar_node_struct *node);
 
     Hierarchy_Object_Class *unit = nullptr;
     uint8_t status = ASTAR_RUNNING;   // low four bits used
@@ -101,8 +99,8 @@ public:
     uint8_t ignore_slope = 0;
     Vector_3D_Class start{0, 0, 0};
     Vector_3D_Class goal{0, 0, 0};
-    AStar_Set *open_set = nullptr;
-    AStar_Set *visited_set = nullptr;
+    AStar_Open_Set *open_set = nullptr;
+    AStar_Visited_Set *visited_set = nullptr;
     uint32_t expansions = 0;
     uint32_t call_expansions = 0;
     uint32_t calls_used = 0;

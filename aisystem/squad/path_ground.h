@@ -30,6 +30,10 @@ public:
     // it), or false.
     virtual bool Walkable_Object(CTerrain *terrain, Vector_3D_Class &point) = 0;
     virtual bool Is_Space(CTerrain *terrain) = 0;
+    // Whether an object other than `self` stands in the box from
+    // (x - size, y, z - size) to (x + size, y + 2 size, z + size): the only
+    // obstacle of a search in space. A ground without objects answers false.
+    virtual bool Object_Box(CTerrain *, const Vector_3D_Class &, float, Hierarchy_Object_Class *) { return false; }
 };
 
 // The mission terrain's answers.
@@ -43,4 +47,6 @@ public:
                  walkable_node_struct *&anchor, bool &on_walkable) override;
     bool Walkable_Object(CTerrain *terrain, Vector_3D_Class &point) override;
     bool Is_Space(CTerrain *terrain) override;
+    bool Object_Box(CTerrain *terrain, const Vector_3D_Class &point, float size,
+                    Hierarchy_Object_Class *self) override;
 };

@@ -125,6 +125,16 @@ bool Terrain_Path_Ground::Is_Space(CTerrain *terrain)
     return t && t->IsSpaceTerrain();
 }
 
+bool Terrain_Path_Ground::Object_Box(CTerrain *terrain, const Vector_3D_Class &p, float s,
+                                     Hierarchy_Object_Class *self)
+{
+    CTerrain *t = valid_terrain(terrain);
+    if (!t)
+        return false;
+    const BBOX box = {p.x - s, p.y, p.z - s, p.x + s, p.y + 2.0 * s, p.z + s};
+    return t->CheckObjectCollision(static_cast<float>(p.x), static_cast<float>(p.z), box, false, false, self);
+}
+
 // ---- Validity ----------------------------------------------------------------
 
 // The surface test common to both forms: false for damaging ground (when
@@ -210,7 +220,7 @@ bool AStar_Pathfinder::CheckForObjects(astar_node_struct *node, bool &on_walkabl
 
 bool AStar_Pathfinder::CheckWaterLevel(float y)
 {
-    const double depth = static_cast<double>(ground->Water_Level()) - y;
+    const double depth = static_cast<double>(Water_Level()) - y;
     return !(depth > VALID_WATER_EPSILON && work.limit_depth && depth > work.unit_size);
 }
 

@@ -30,26 +30,6 @@ constexpr uint16_t PATH_TURN_MASK = 0x1F;
 
 float path_resolution = PATH_RESOLUTION;
 
-// Open set: total estimate, then key (unsigned), smallest first.
-cmp_t path_open_order(astar_node_struct *own, astar_node_struct *other)
-{
-    if (other->f_cost < own->f_cost)
-        return MIN_CMP;
-    if (other->f_cost > own->f_cost)
-        return MAX_CMP;
-    if (other->key < own->key)
-        return MIN_CMP;
-    return other->key > own->key ? MAX_CMP : EQ_CMP;
-}
-
-// Visited set: key alone.
-cmp_t path_visited_order(astar_node_struct *own, astar_node_struct *other)
-{
-    if (other->key < own->key)
-        return MIN_CMP;
-    return other->key > own->key ? MAX_CMP : EQ_CMP;
-}
-
 Vector_3D_Class path_node_position(const astar_node_struct *n)
 {
     return Vector_3D_Class(n->x, n->y, n->z);
@@ -86,7 +66,8 @@ AStar_Pathfinder::AStar_Pathfinder() : work(PATH_WORK_SLOPE), ground(&terrain_gr
     // Every call brings the request's sets with the copy.
     delete work.open_set;
     delete work.visited_set;
-    work.open_set = work.visited_set = nullptr;
+    work.open_set = nullptr;
+    work.visited_set = nullptr;
     path_resolution = PATH_RESOLUTION;
     free_nodes.reserve(POOL_NODES);
     for (int i = 0; i < POOL_NODES; ++i)
@@ -105,7 +86,8 @@ AStar_Pathfinder::AStar_Pathfinder() : work(PATH_WORK_SLOPE), ground(&terrain_gr
 AStar_Pathfinder::~AStar_Pathfinder()
 {
     // The working copy's sets are the last request's, not its own.
-    work.open_set = work.visited_set = nullptr;
+    work.open_set = nullptr;
+    work.visited_set = nullptr;
     for (astar_node_struct *n : free_nodes)
         delete n;
     for (AvlNode<astar_node_struct *> *n : free_avl_nodes)
@@ -211,21 +193,18 @@ void AStar_Pathfinder::SetGround(Path_Ground *own)
 void AStar_Pathfinder::AddToOpen(astar_node_struct *node)
 {
     MT7_ASSERT_MSG(node != nullptr, "pathfinding.cpp", "n!=__null");
-    Comparable<astar_node_struct *> *item = GetFreeComparable(node, path_open_order);
-    MT7_ASSERT_MSG(item != nullptr, "pathfinding.cpp", "tnode!=__null");
-    Comparable<astar_node_struct *> *found = work.open_set->Insert(item);
-    MT7_ASSERT_MSG(found == nullptr, "pathfinding.cpp", "found==__null");
+    MT7_ASSERT_MSG(work.open_set != nullptr, "pathfinding.cpp", "tnode!=__null");
+    MT7_ASSERT_MSG(!(node->flags & ASTAR_OPEN), "pathfinding.cpp", "found==__null");
+    work.open_set->Insert(node);
     node->flags |= ASTAR_OPEN;
     AddToVisited(node);
 }
 
 astar_node_struct *AStar_Pathfinder::PopFromOpen()
 {
-    Comparable<astar_node_struct *> *item = work.open_set ? work.open_set->Delete(nullptr, MIN_CMP) : nullptr;
-    if (!item)
+    astar_node_struct *node = work.open_set ? work.open_set->Pop() : nullptr;
+    if (!node)
         return nullptr;
-    astar_node_struct *node = item->Item;
-    ReleaseComparable(item);
     node->flags = static_cast<uint16_t>(node->flags & ~ASTAR_OPEN);
     return node;
 }
@@ -249,13 +228,12 @@ void AStar_Pathfinder::AddToVisited(astar_node_struct *node)
     if (node->flags & ASTAR_VISITED)
         return;
     node->flags |= ASTAR_VISITED;
-    work.visited_set->Insert(GetFreeComparable(node, path_visited_order));
+    work.visited_set->Insert(node);
 }
 
 astar_node_struct *AStar_Pathfinder::HasBeenVisited(astar_node_struct *node)
 {
-    Comparable<astar_node_struct *> *item = work.visited_set ? work.visited_set->Search(node) : nullptr;
-    return item ? item->Item : nullptr;
+    return work.visited_set ? work.visited_set->Search(node->key) : nullptr;
 }
 
 astar_node_struct *AStar_Pathfinder::IsOnClosed(astar_node_struct *node)
@@ -280,7 +258,7 @@ double AStar_Pathfinder::g(astar_node_struct *node, COST_TABLE *step)
         const double dy = static_cast<double>(node->parent->y) - node->y;
         cost += dy * dy + node->parent->g_cost;
     }
-    const double depth = static_cast<double>(ground->Water_Level()) - node->y;
+    const double depth = static_cast<double>(Water_Level()) - node->y;
     if (work.avoid_hazards && depth > PATH_WATER_EPSILON)
         cost += (depth + 1) * step->cost;
     return cost;
@@ -312,10 +290,17 @@ void AStar_Pathfinder::Initialize(AStar_Context *context, unsigned int &flags)
     node->flags = static_cast<uint16_t>(node->flags & ~ASTAR_STEP_MASK);
     if ((flags & PATH_FLAG_QUICK) && IsWalkableObject(node))
         flags &= ~PATH_FLAG_QUICK;
+    Open_Start(context, node, NodeOffset(node));
+}
+
+// The start node of a search, placed: no cost so far, the estimate to the
+// goal held by `work`, no parent; it is the best node and the first open.
+void AStar_Pathfinder::Open_Start(AStar_Context *context, astar_node_struct *node, uint32_t key)
+{
     node->g_cost = 0;
     node->h_cost = static_cast<float>(h(node));
     node->f_cost = node->g_cost + node->h_cost;
-    node->key = NodeOffset(node);
+    node->key = key;
     node->parent = nullptr;
     context->start_at_goal = 0;
     context->best_node = node;
@@ -332,6 +317,7 @@ void AStar_Pathfinder::FindPath(AStar_Context *context)
 {
     MT7_ASSERT_MSG(context != nullptr, "pathfinding.cpp", "c!=__null");
     work.Copy_Search(*context);
+    const Call_Water water(*this);
     work.call_expansions = 0;
     if (work.calls_used >= work.max_calls) {
         Settle(context);
@@ -388,7 +374,7 @@ void AStar_Pathfinder::NextGeneration(astar_node_struct *parent)
             child->x = parent->x + step->dx;
             child->z = parent->z + step->dz;
             child->y = ground->Height(work.terrain, child->x, child->z);
-            const float water = ground->Water_Level();
+            const float water = Water_Level();
             if (work.float_on_water && water > child->y)
                 child->y = water;
         }
@@ -407,16 +393,16 @@ void AStar_Pathfinder::File_Child(astar_node_struct *child, COST_TABLE *step)
 {
     child->g_cost = static_cast<float>(g(child, step));
     child->key = NodeOffset(child);
-    // One descent both finds a visited cell and files a new one.
-    Comparable<astar_node_struct *> *item = GetFreeComparable(child, path_visited_order);
-    Comparable<astar_node_struct *> *seen = work.visited_set->Insert(item);
-    astar_node_struct *node = nullptr;
-    if (seen) {
-        ReleaseComparable(item);
-        node = seen->Item;
-    } else {
+    File_Visited(child);
+}
+
+// The child's cost and key are set.
+void AStar_Pathfinder::File_Visited(astar_node_struct *child)
+{
+    // One probe both finds a visited cell and files a new one.
+    astar_node_struct *node = work.visited_set->Insert(child);
+    if (!node)
         child->flags |= ASTAR_VISITED;
-    }
     bool was_open = false, was_closed = false;
     if (node) {
         was_open = (node->flags & ASTAR_OPEN) != 0;
@@ -441,8 +427,18 @@ void AStar_Pathfinder::File_Child(astar_node_struct *child, COST_TABLE *step)
 void AStar_Pathfinder::FindPathQuick(AStar_Context *context)
 {
     MT7_ASSERT_MSG(context != nullptr, "pathfinding.cpp", "c!=__null");
+    March(context, false);
+}
+
+// The straight-line march, in one call: steps of the unit's size from the
+// start towards the goal until a step is refused (on the ground: the step
+// takes the terrain's height and the cell test; in space: the object box
+// only). The point reached becomes the best node.
+void AStar_Pathfinder::March(AStar_Context *context, bool in_space)
+{
     work.Copy_Search(*context);
-    const double distance = AILIB_quick_distance(work.start, work.goal);
+    const double distance =
+        in_space ? AILIB_true_distance(work.start, work.goal) : AILIB_quick_distance(work.start, work.goal);
     astar_node_struct *start = PopFromOpen();
     if (!start) {
         work.status = ASTAR_SETTLED;
@@ -465,8 +461,11 @@ void AStar_Pathfinder::FindPathQuick(AStar_Context *context)
         travelled += step_length;
         at.x = static_cast<float>(last.x + step.x);
         at.z = static_cast<float>(last.z + step.z);
-        at.y = ground->Height(work.terrain, at.x, at.z);
-        if (!IsValid(&at))
+        if (in_space)
+            at.y = static_cast<float>(last.y + step.y);
+        else
+            at.y = ground->Height(work.terrain, at.x, at.z);
+        if (!(in_space ? IsValid3D(&at) : IsValid(&at)))
             break;
         last = path_node_position(&at);
     }

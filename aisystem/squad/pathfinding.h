@@ -16,6 +16,7 @@
 #include "aisystem/squad/path_context.h"
 #include "aisystem/squad/path_ground.h"
 #include "host/ref_class.h"
+#include "util/avltree.h"
 #include "util/single_list.h"
 
 class CCollElement;
@@ -89,6 +90,23 @@ public:
     // The grid resolution, 4 metres; bridges lay out their nodes at it.
     static float GetResolution();
 
+    // The search in space: 26 neighbours 8 metres apart, objects the only
+    // obstacle; its budget counts neighbours made (five expansions a call).
+    void Initialize3D(AStar_Context *context);
+    void FindPath3D(AStar_Context *context);
+    void FindPathQuick3D(AStar_Context *context);
+    void NextGeneration3D(astar_node_struct *parent);
+    void FindValid3D(Vector_3D_Class &point, unsigned int flags);
+    bool IsValid3D(astar_node_struct *node);
+    bool IsValid3D(Hierarchy_Object_Class *unit, Vector_3D_Class &from, Vector_3D_Class &to, float size);
+    bool IsGoal3D(astar_node_struct *node);
+    double h3D(astar_node_struct *node);
+    // A cell of the space lattice keyed by its three indices (x and z from
+    // the lattice through 0, y counted from the start's height), each
+    // wrapped to its field of the key: distinct for every cell a search can
+    // reach.
+    uint32_t NodeOffset3D(astar_node_struct *node);
+
     // Validity.
     bool IsValid(astar_node_struct *node);
     bool IsValid(Hierarchy_Object_Class *unit, Vector_3D_Class &from, Vector_3D_Class &to, unsigned int flags,
@@ -122,12 +140,32 @@ public:
     AStar_Context work;
 
 private:
+    // The water level stands still within a call: it is read once per call
+    // of the search instead of once per neighbour.
+    class Call_Water {
+    public:
+        explicit Call_Water(AStar_Pathfinder &planner) : planner(planner)
+        {
+            planner.call_water = planner.ground->Water_Level();
+            planner.water_held = true;
+        }
+        ~Call_Water() { planner.water_held = false; }
+        Call_Water(const Call_Water &) = delete;
+        Call_Water &operator=(const Call_Water &) = delete;
+
+    private:
+        AStar_Pathfinder &planner;
+    };
+    float Water_Level() { return water_held ? call_water : ground->Water_Level(); }
     bool Valid_Surface(float x, float z, bool &kind_one);
     void Settle(AStar_Context *context);
     void Mark_Waypoints(astar_node_struct *best);
     void Append_User_Path(Path_Target_List *list, Vector_3D_Class *final_target, UserPath *user_path,
                           unsigned int skip);
     void File_Child(astar_node_struct *child, COST_TABLE *step);
+    void File_Visited(astar_node_struct *child);
+    void March(AStar_Context *context, bool in_space);
+    void Open_Start(AStar_Context *context, astar_node_struct *node, uint32_t key);
 
     std::vector<astar_node_struct *> free_nodes;
     std::vector<path_target_node_struct *> free_targets;
@@ -135,6 +173,8 @@ private:
     std::vector<AvlNode<astar_node_struct *> *> free_avl_nodes;
     Terrain_Path_Ground terrain_ground;
     Path_Ground *ground;
+    float call_water = 0;
+    bool water_held = false;
 };
 
 // The one planner, made by the brain manager; null outside a mission.

@@ -9,7 +9,9 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/tactics.h"
 #include "aisystem/squad/squadmate.h"
+#include "aisystem/script/script.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/ghost.h"
 #include "gameobjs/world/configuration.h"
 #include "host/mt7_assert.h"
 #include "terrain/terrain.h"
@@ -297,9 +299,44 @@ void Squad_Class::ForceFormation()
     PurgeUnitOrders(4, 0);
 }
 
-void Squad_Class::ForceSpawnPoints(Single_List_Class<CSpawn_Class *> *)
+// Mission start: the members, Alpha's slots then Bravo's, take the spawn
+// points of the list in turn, until either runs out.
+void Squad_Class::ForceSpawnPoints(Single_List_Class<CSpawn_Class *> *points)
 {
-    // Spawn points place the squad once spawners carry frames for it.
+    if (!points)
+        return;
+    CSpawn_Class **point = points->Begin();
+    for (squad_type_struct *team : {&alpha, &bravo})
+        for (int s = 0; s < SQUAD_TEAM_SLOTS && point; ++s) {
+            Entity_Class *unit = team->units[s].unit;
+            if (!unit)
+                continue;
+            if (*point)
+                Place_At_Spawn(unit, **point);
+            point = points->Next();
+        }
+}
+
+// The unit stands at the spawn point's frame, makes it its origin and
+// home, and runs the point's mission script (registered with the brain
+// manager to do so).
+void Squad_Class::Place_At_Spawn(Entity_Class *unit, CSpawn_Class &point)
+{
+    const Matrix_3D_Class frame = *point.Get_Transform();
+    Vector_3D_Class at = frame.Position();
+    if (CBrainContext *c = unit->GetBrain())
+        c->origin = c->home = at;
+    *unit->Get_Transform() = frame;
+    unit->Teleport(at);
+    Script_Class *script = point.GetScript();
+    if (script && script != unit->GetScript()) {
+        script->Add_Ref();
+        if (Script_Class *old = unit->GetScript())
+            old->Release();
+        unit->Lend_Script(script);
+    }
+    if (unit->GetScript() && Global_AI_Manager)
+        Global_AI_Manager->AddEntity(unit);
 }
 
 // ---- Per frame -------------------------------------------------------------------

@@ -232,6 +232,7 @@ public:
     bool any_engaged = false;
 
 protected:
+    void Place_At_Spawn(Entity_Class *unit, CSpawn_Class &point);
     void Destroy();
     void Apply_Default_Formation();
     void Drop_Member(squad_unit_slot &slot);

@@ -10,6 +10,10 @@
 struct Hand_Box {
     double x0, z0, x1, z1;
 };
+// A block in space.
+struct Hand_Cube {
+    double x0, y0, z0, x1, y1, z1;
+};
 
 class Hand_Ground : public Path_Ground {
 public:
@@ -56,6 +60,15 @@ public:
     }
     bool Walkable_Object(CTerrain *, Vector_3D_Class &) override { return false; }
     bool Is_Space(CTerrain *) override { return false; }
+    bool Object_Box(CTerrain *, const Vector_3D_Class &p, float s, Hierarchy_Object_Class *) override
+    {
+        ++box_queries;
+        for (const Hand_Cube &c : cubes)
+            if (p.x - s <= c.x1 && p.x + s >= c.x0 && p.y <= c.y1 && p.y + 2 * s >= c.y0 && p.z - s <= c.z1 &&
+                p.z + s >= c.z0)
+                return true;
+        return false;
+    }
 
     static bool Inside(const Hand_Box &b, double x, double z, double grow)
     {
@@ -74,4 +87,6 @@ public:
     float lake_floor = -5;
     float rise_height = 2;
     std::vector<Vector_3D_Class> queried;
+    std::vector<Hand_Cube> cubes;
+    int box_queries = 0;
 };

@@ -1,8 +1,10 @@
 // The path follower: its states from request to arrival, being stuck, the
-// pause, the offset from the leg.
+// pause, the offset from the leg, the ride along a recorded path.
 #include <gtest/gtest.h>
 
 #include "aisystem/squad/path_follower.h"
+#include "gameobjs/curves.h"
+#include "gameobjs/world/userpath.h"
 #include "tests/aisystem/squad/hand_ground.h"
 
 namespace {
@@ -32,6 +34,29 @@ struct Follower : testing::Test {
     AStar_Pathfinder *planner = nullptr;
     CPath *path = nullptr;
 };
+
+// A straight recorded path along x from its anchor (10, 0, 0), 12.34 long.
+UserPath *Straight_Path()
+{
+    UserPath *route = new UserPath("ride");
+    route->SetAnchorPoint(Vector_3D_Class(10, 0, 0));
+    BezierCurve *curve = new BezierCurve("BCurve");
+    curve->m_Points[0] = Vector_3D_Class(0, 0, 0);
+    curve->m_Points[1] = Vector_3D_Class(4, 0, 0);
+    curve->m_Points[2] = Vector_3D_Class(8, 0, 0);
+    curve->m_Points[3] = Vector_3D_Class(12.34, 0, 0);
+    route->AddCurve(curve);
+    return route;
+}
+
+Matrix_3D_Class At(double x, double y, double z)
+{
+    Matrix_3D_Class m;
+    m.p[0] = x;
+    m.p[1] = y;
+    m.p[2] = z;
+    return m;
+}
 
 }   // namespace
 
@@ -133,4 +158,57 @@ TEST_F(Follower, ResetReturnsTheTargetsAndIdles)
     EXPECT_EQ(path->targets, nullptr);
     EXPECT_EQ(path->status, PATH_IDLE);
     EXPECT_EQ(planner->FreeTargets(), 512u);
+}
+
+TEST_F(Follower, ARideFromTheAnchorStartsAtOnceAndEndsNearThePathsEnd)
+{
+    UserPath *route = Straight_Path();
+    path->AbsolutePath(5.0f, route);
+    EXPECT_EQ(path->final_target.x, 10);
+    EXPECT_EQ(path->GetMaxSpeed(), 5.0f);
+    Matrix_3D_Class m = At(10, 0, 0);
+    EXPECT_FALSE(path->UpdateAbsolute(0.1, m));   // no approach to make
+    EXPECT_EQ(path->abs_riding, 1);
+    EXPECT_EQ(m.p[0], 10);
+    int steps = 0;
+    double last = 10;
+    while (!path->UpdateAbsolute(0.1, m) && steps < 100) {
+        EXPECT_GE(m.p[0], last - 1e-9) << steps;   // onwards along the path
+        last = m.p[0];
+        ++steps;
+    }
+    // 12.34 metres at 5 metres a second, a step of 0.1 s: about 25 steps.
+    EXPECT_GE(steps, 20);
+    EXPECT_LE(steps, 26);
+    EXPECT_NEAR(m.p[0], 22.34, 1.1);
+    EXPECT_TRUE(path->UpdateAbsolute(0.1, m));
+    route->Release();
+}
+
+TEST_F(Follower, ARideBeginsWithAStraightApproachToTheAnchor)
+{
+    UserPath *route = Straight_Path();
+    path->AbsolutePath(5.0f, route);
+    Matrix_3D_Class m = At(0, 0, 0);
+    EXPECT_FALSE(path->UpdateAbsolute(0.5, m));
+    EXPECT_NEAR(m.p[0], 2.5, 1e-5);
+    EXPECT_EQ(path->abs_riding, 0);
+    for (int i = 0; i < 3; ++i)
+        path->UpdateAbsolute(0.5, m);
+    EXPECT_EQ(path->abs_riding, 0);   // exactly at the anchor: not beyond it
+    path->UpdateAbsolute(0.5, m);
+    EXPECT_EQ(path->abs_riding, 1);
+    route->Release();
+}
+
+TEST_F(Follower, ARideWithoutAPathOrWithoutLengthIsOverAtOnce)
+{
+    path->AbsolutePath(5.0f, nullptr);
+    Matrix_3D_Class m = At(0, 0, 0);
+    EXPECT_TRUE(path->UpdateAbsolute(0.1, m));
+    UserPath *still = new UserPath("still");
+    path->AbsolutePath(5.0f, still);
+    EXPECT_TRUE(path->UpdateAbsolute(0.1, m));
+    EXPECT_EQ(m.p[0], 0);
+    still->Release();
 }

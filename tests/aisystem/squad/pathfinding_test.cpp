@@ -118,8 +118,7 @@ TEST_F(Planner, EqualTotalsLeaveTheOpenSetBySmallerUnsignedKey)
     EXPECT_EQ(planner->PopFromOpen(), nullptr);
     EXPECT_EQ(planner->HasBeenVisited(&b), &b);
     // The stack nodes must not go to the pools.
-    while (!c->visited_set->IsEmpty())
-        planner->ReleaseComparable(c->visited_set->DeleteNext());
+    c->visited_set->Clear();
     c->Release();
 }
 
@@ -232,8 +231,8 @@ TEST_F(Planner, ASearchCarriedOverFramesEqualsTheSameSearchWithoutTheCopy)
 
     // The same request served in the planner's own working context.
     AStar_Context &w = planner->work;
-    w.open_set = new AStar_Set(::GetFreeAVLNode, ::ReleaseAVLNode);
-    w.visited_set = new AStar_Set(::GetFreeAVLNode, ::ReleaseAVLNode);
+    w.open_set = new AStar_Open_Set;
+    w.visited_set = new AStar_Visited_Set;
     w.Initialize(nullptr, from, to, nullptr, 1.0f, 0);
     unsigned int flags = 0;
     planner->Initialize(&w, flags);
@@ -251,7 +250,8 @@ TEST_F(Planner, ASearchCarriedOverFramesEqualsTheSameSearchWithoutTheCopy)
     w.Empty_Sets();
     delete w.open_set;
     delete w.visited_set;
-    w.open_set = w.visited_set = nullptr;
+    w.open_set = nullptr;
+    w.visited_set = nullptr;
 }
 
 TEST_F(Planner, PoolsGrowFromTheHeapAndCountTheOverflow)
@@ -267,8 +267,9 @@ TEST_F(Planner, PoolsGrowFromTheHeapAndCountTheOverflow)
     }
     EXPECT_EQ(a->context->status, ASTAR_RUNNING);
     EXPECT_GT(num_astar_node, 0);
-    EXPECT_GT(num_comparable, 0);
-    EXPECT_GT(num_avl, 0);
+    // The sets keep their own storage: the item pools are not drawn on.
+    EXPECT_EQ(num_comparable, 0);
+    EXPECT_EQ(num_avl, 0);
     Search(a);
     Search(b);
     EXPECT_EQ(a->status, PATH_FOLLOWING);   // settled for the best node

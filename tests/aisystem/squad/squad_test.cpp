@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/script/script.h"
 #include "aisystem/squad/squad.h"
+#include "gameobjs/entity/ghost.h"
 #include "tests/aisystem/brain/stub_unit.h"
 #include "tests/aisystem/squad/hand_ground.h"
 
@@ -261,4 +263,38 @@ TEST_F(Squad_Fixture, ClosestAndFarthestUnitDistances)
     float d = 0;
     EXPECT_EQ(squad->Closest_Unit(Vector_3D_Class(25, 0, 0), d), f);
     EXPECT_EQ(d, 5);
+}
+
+TEST_F(Squad_Fixture, SpawnPointsPlaceAlphaThenBravoAndHandOverTheirScripts)
+{
+    std::vector<Stub_Unit *> followers;   // Alpha 0, Bravo 0, Alpha 1
+    for (int i = 0; i < 3; ++i) {
+        followers.push_back(Unit());
+        squad->Add_To_Squad(followers.back(), nullptr);
+        Place(followers.back(), -5, -5);
+    }
+    Single_List_Class<CSpawn_Class *> points;
+    std::vector<CSpawn_Class *> spawns;
+    for (int i = 0; i < 2; ++i) {
+        spawns.push_back(new CSpawn_Class(nullptr, nullptr, nullptr));
+        Place(spawns.back(), 100 + 10 * i, 50);
+        spawns.back()->Get_Transform()->m[0][0] = -1;   // turned round
+        points.Append(spawns.back());
+    }
+    Script_Class *script = new Script_Class("guard");
+    spawns[1]->Lend_Script(script);   // the spawn point holds it
+    squad->ForceSpawnPoints(&points);
+    EXPECT_EQ(followers[0]->Get_Transform()->p[0], 100);
+    EXPECT_EQ(followers[0]->Get_Transform()->m[0][0], -1);
+    EXPECT_EQ(followers[0]->GetBrain()->home.x, 100);
+    EXPECT_EQ(followers[0]->GetBrain()->origin.z, 50);
+    EXPECT_EQ(followers[0]->GetScript(), nullptr);
+    // Alpha's second slot comes before Bravo's first; the list then ran out.
+    EXPECT_EQ(followers[2]->Get_Transform()->p[0], 110);
+    EXPECT_EQ(followers[2]->GetScript(), script);
+    EXPECT_EQ(followers[1]->Get_Transform()->p[0], -5);
+    squad->ForceSpawnPoints(nullptr);
+    EXPECT_EQ(followers[0]->Get_Transform()->p[0], 100);
+    for (CSpawn_Class *s : spawns)
+        s->Release();
 }

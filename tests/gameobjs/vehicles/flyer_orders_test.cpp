@@ -279,7 +279,7 @@ TEST_F(Flyers, AStraightMoveHoldsTheDestinationsHeightOverTheGround)
     EXPECT_EQ(arrive.status, ORDER_STATUS_DONE);
 }
 
-TEST_F(Flyers, AnAircraftOnARecordedPathIsHeldUntilThePathMovesIt)
+TEST_F(Flyers, AnAircraftsRecordedPathOrderWithoutAPathEndsHeldWhereItIs)
 {
     COrder path(ORDER_FOLLOW_PATH, 0, nullptr, nullptr, nullptr);
     path.status = ORDER_STATUS_NEW;
@@ -290,10 +290,11 @@ TEST_F(Flyers, AnAircraftOnARecordedPathIsHeldUntilThePathMovesIt)
     ASSERT_NE(plane->GetBrain()->path, nullptr) << "a path made for the brain";
     const Matrix_3D_Class before = *plane->Get_Transform();
     const double altitude = plane->GetDesiredAltitude();
-    // A frame in which the path does not advance leaves pose, lock and
-    // altitude as they were.
+    // No recorded path to ride: the ride is over at once, and pose, lock
+    // and altitude stay as they were.
     plane->ExecuteOrder(&path, *Terrain, DT);
-    EXPECT_EQ(path.status, ORDER_STATUS_RUNNING);
+    EXPECT_EQ(path.status, ORDER_STATUS_DONE);
+    EXPECT_FALSE(plane->UsesPathSpeed());
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(plane->Get_Transform()->m[r][c], before.m[r][c]);
@@ -400,7 +401,7 @@ TEST_F(Flyers, ASpaceCraftsTurnEndsFacingThePoint)
     }
 }
 
-TEST_F(Flyers, ASpaceCraftOnARecordedPathIsHeldUntilThePathMovesIt)
+TEST_F(Flyers, ASpaceCraftsRecordedPathOrderWithoutAPathEndsWhereItIs)
 {
     COrder path(ORDER_FOLLOW_PATH, 0, nullptr, nullptr, nullptr);
     path.status = ORDER_STATUS_NEW;
@@ -409,7 +410,7 @@ TEST_F(Flyers, ASpaceCraftOnARecordedPathIsHeldUntilThePathMovesIt)
     EXPECT_TRUE(ship->UsesPathSpeed());
     const Vector_3D_Class before = ship->Get_Transform()->Position();
     ship->ExecuteOrder(&path, *Terrain, DT);
-    EXPECT_EQ(path.status, ORDER_STATUS_RUNNING);
+    EXPECT_EQ(path.status, ORDER_STATUS_DONE);
     EXPECT_EQ(ship->GetStickThrottle(), 0.0);
     EXPECT_EQ(ship->Get_Transform()->Position().x, before.x);
 }
