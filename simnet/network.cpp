@@ -208,8 +208,12 @@ Entity_Class *Network_Class::LocalUnit() const
 
 void Network_Class::ShowWaitingScreen()
 {
-    // The keep-alive thread receives GO meanwhile.
-    while (netAPI && !go && !stopping && !AmIHost()) {
+    if (!netAPI || go || stopping || AmIHost())
+        return;
+    // The keep-alive thread receives GO meanwhile: it needs the lock.
+    const int held = ReleaseUnitsHeldHere();
+    while (!go && !stopping && !AmIHost()) {
+        BuildPendingGear();
         syncProgress += syncStep;
         if (syncProgress >= SYNC_TOP)
             syncStep = -1;
@@ -219,6 +223,7 @@ void Network_Class::ShowWaitingScreen()
             world->DisplaySyncScreen(syncProgress);
         SDL_Delay(1);
     }
+    RetakeUnits(held);
 }
 
 bool Network_Class::CountDownStart()
@@ -290,7 +295,9 @@ void Network_Class::UpdateRemoteUnits()
 void Network_Class::Update(CTerrain &terrain_, double frameTime_)
 {
     const double now = Now(timer);
+    BuildPendingGear();
     ShowWaitingScreen();
+    Network_Units_Lock units(this);
     if (CountDownStart())
         return;
     TakeOverConnection();
@@ -419,25 +426,6 @@ void Network_Class::StopNetwork()
         netAPI->FlushNetwork();
         if (!ownConnection)
             netAPI->StartKeepAliveThread();
-    }
-}
-
-// ---- the loading thread's flags ---------------------------------------------------------------
-
-void Network_Class::StartLoadThread()
-{
-    threadRunning = true;
-    stopLoadThread = false;
-}
-
-void Network_Class::StopLoadThread()
-{
-    stopLoadThread = true;
-    while (threadRunning)
-        SDL_Delay(1);
-    if (loadThread) {
-        SDL_WaitThread(loadThread, nullptr);
-        loadThread = nullptr;
     }
 }
 

@@ -10,9 +10,17 @@
 // Threads: the keep-alive thread (started by the constructor) pumps packets
 // while the main thread loads the world and shows the waiting screen; the
 // eleventh Update stops it and from then on the main thread runs the pump,
-// every handler and every sender. The two meet only through the atomic
-// flags below, polled with 1 ms sleeps. The entity-loading thread shares
-// the loading list with the handlers under `mutex`.
+// every handler and every sender. The flags they share are atomic. The
+// units both threads touch (the lists here, the world's network objects,
+// the console) are guarded by one lock, `mutex`, recursive: the keep-alive
+// thread takes it for each packet it handles, the world takes it for each
+// whole frame (Network_Units_Lock), so handlers run between frames.
+//
+// The entity-loading thread (started when a unit is queued in the loading
+// list) takes the queued units one after another. It has no drawing
+// context and no cache record of its own, so it hands each gear's model
+// to the main thread to build (BuildPendingGear, every Update) and then,
+// under the lock, greets the unit and puts it into its side's squad.
 //
 // Packets (at most 244 bytes): bytes 0-1 the sender's network id, stamped
 // by the host's library; bytes 2-3 the kind, two characters (GO is 'G' 'O',
@@ -321,7 +329,14 @@ public:
     bool isThreadRunning() const { return threadRunning; }
     void LoadThreadDone() { threadRunning = false; }
     void StartLoadThread();
+    // Asks the loading thread to stop between two units and waits for it.
     void StopLoadThread();
+    // Main thread: builds the model of the unit the loading thread waits
+    // for, if any (called by Update; tests without frames call it).
+    void BuildPendingGear();
+    // The lock of the units both threads touch (recursive).
+    void LockUnits();
+    void UnlockUnits();
     void SetWaitingForPlayers(bool on) { waitingForPlayers = on; }
     bool IsWaitingForPlayers() const { return waitingForPlayers; }
     // The moment a client without GO repeats its entry (seconds).
@@ -338,6 +353,18 @@ public:
 
 private:
     friend int KeepAliveSimThread(void *network);
+    friend int EntityLoadingThread(void *network);
+
+    // The loading thread's parts: the model by the main thread, then the
+    // unit made present (under the lock).
+    bool WaitForGearBuild(Entity_Class *unit);
+    void FinishLoadedUnit(Entity_Class *unit);
+    // Starts the loading thread when it is not running (lock held).
+    void StartLoadingIfIdle();
+    // Releases the lock as often as this thread holds it (to let the other
+    // threads on while this one waits for them) and takes it back.
+    int ReleaseUnitsHeldHere();
+    void RetakeUnits(int depth);
 
     // Update's parts, in its order.
     // Draws the waiting screen until the host releases this client.
@@ -457,6 +484,11 @@ private:
     int syncProgress = 0;
     int syncStep = 1;
     SDL_mutex *mutex = nullptr;
+    // Who holds `mutex` and how often (changed only by its holder).
+    std::atomic<Uint32> unitsOwner{0};
+    int unitsDepth = 0;
+    // The unit whose model the loading thread waits for.
+    std::atomic<Entity_Class *> gearToBuild{nullptr};
     SDL_Thread *loadThread = nullptr;
     SDL_Thread *keepAliveThread = nullptr;
 };
@@ -467,3 +499,26 @@ extern SDL_mutex *_theMutex;
 
 // The keep-alive thread's body: pumps until asked to stop. Returns 0.
 int KeepAliveSimThread(void *network);
+// The entity-loading thread's body: makes the queued units present, one
+// after another, until the list is empty or a stop is asked. Returns 0.
+int EntityLoadingThread(void *network);
+
+// Holds the session's units lock for a scope (nothing without a session).
+class Network_Units_Lock {
+public:
+    explicit Network_Units_Lock(Network_Class *network) : net(network)
+    {
+        if (net)
+            net->LockUnits();
+    }
+    ~Network_Units_Lock()
+    {
+        if (net)
+            net->UnlockUnits();
+    }
+    Network_Units_Lock(const Network_Units_Lock &) = delete;
+    Network_Units_Lock &operator=(const Network_Units_Lock &) = delete;
+
+private:
+    Network_Class *net;
+};

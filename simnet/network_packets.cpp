@@ -198,6 +198,7 @@ void Network_Class::ProcessIncomingPackets()
     // to the back, and the pump stops: the queue turns by one per pump
     // while its head is blocked.
     while (!deferredPackets.empty()) {
+        Network_Units_Lock units(this);
         packet *p = deferredPackets.front();
         ++packetCount;
         const bool finished = ProcessPacket(p);
@@ -209,6 +210,7 @@ void Network_Class::ProcessIncomingPackets()
         return;
     while (packet *p = netAPI->GetMsgFromNetwork()) {
         ++packetCount;
+        Network_Units_Lock units(this);
         ProcessPacket(p);
     }
 }

@@ -119,6 +119,13 @@ protected:
         ASSERT_TRUE(net->IsStarted());
     }
 
+    // The loading thread has made the unit present and let it go.
+    bool Loaded(Entity_Class *unit)
+    {
+        Network_Units_Lock units(net.get());
+        return !unit->isInitializing() && net->GetLoadingList().empty();
+    }
+
     Temp_Dir dir;
     CConfiguration config;
     CConsole_Class console{320, 380, nullptr};
@@ -255,12 +262,83 @@ TEST_F(NetworkSession, AnAnswerToAnEntryBuildsTheRemoteGearOnce)
     EXPECT_TRUE(unit->isHuman());
     ASSERT_NE(unit->GetGearStructure(), nullptr);
     EXPECT_STREQ(reinterpret_cast<const char *>(unit->GetGearStructure()), "Raptor");
-    EXPECT_EQ(net->GetLoadingList().size(), 1u);
     EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
+    // The loading thread makes it present.
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(unit); }));
+    EXPECT_EQ(unit->GetArmor(), 0x2A);
 
     // A second answer for the same unit changes nothing.
     EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
     EXPECT_EQ(Network_Class::FindUnit(0x8005), unit);
+    Network_Units_Lock units(net.get());
+    EXPECT_TRUE(net->GetLoadingList().empty());
+}
+
+TEST_F(NetworkSession, TheLoadingThreadMakesQueuedUnitsPresentInArrivalOrderWithAGreeting)
+{
+    config.SetMpGameType(1);
+    Local();
+    Start();
+    console.SetNotifyText("%s", "");
+    Entity_Class *first = nullptr, *second = nullptr;
+    {
+        // Both queued before the thread may take the first.
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+        first = Network_Class::FindUnit(0x8005);
+        ASSERT_NE(first, nullptr);
+        first->SetPlayerName("QORVENDU");
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8006, 1), 6)));
+        second = Network_Class::FindUnit(0x8006);
+        ASSERT_NE(second, nullptr);
+        second->SetPlayerName("carol");
+        EXPECT_EQ(net->GetLoadingList().size(), 2u);
+        EXPECT_TRUE(first->isInitializing());
+    }
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(first) && Loaded(second); }));
+    // The later one greeted last.
+    EXPECT_STREQ(console.GetNotifyText(), "carol has joined the game.");
+    EXPECT_STREQ(first->Get_Targeting_ID(), "QORVENDU");
+    EXPECT_TRUE(*first->GetGameFlags() & 2u);
+    ASSERT_TRUE(Wait_Until([&] { return !net->isThreadRunning(); }));
+
+    // The special guest, whatever the case of his name; then one without
+    // a name, who is not greeted.
+    Entity_Class *guest = nullptr;
+    {
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8007, 1), 7)));
+        guest = Network_Class::FindUnit(0x8007);
+        ASSERT_NE(guest, nullptr);
+        guest->SetPlayerName("QORVENDU");
+    }
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(guest); }));
+    EXPECT_STREQ(console.GetNotifyText(), "Look everybody, it's qorvendu!");
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8008, 1), 8)));
+    Entity_Class *nameless = Network_Class::FindUnit(0x8008);
+    ASSERT_NE(nameless, nullptr);
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(nameless); }));
+    EXPECT_STREQ(console.GetNotifyText(), "Look everybody, it's qorvendu!");
+}
+
+TEST_F(NetworkSession, AStopRequestEndsTheLoadingThreadBetweenUnits)
+{
+    config.SetMpGameType(1);
+    Local();
+    Start();
+    {
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+        EXPECT_TRUE(net->isThreadRunning());
+        // Stopping from the thread that holds the lock lets the loading
+        // thread take it to end.
+        net->StopLoadThread();
+    }
+    EXPECT_FALSE(net->isThreadRunning());
+    Entity_Class *unit = Network_Class::FindUnit(0x8005);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->isInitializing());
+    Network_Units_Lock units(net.get());
     EXPECT_EQ(net->GetLoadingList().size(), 1u);
 }
 
