@@ -288,6 +288,10 @@ public:
     // Host, every frame: grants the queued respawn requests that are due.
     void UpdateRespawns();
     size_t RespawnQueueLength() const { return respawnQueue.size(); }
+    // A dead copy whose owner reports a respawn comes back (rebuilt from its
+    // death record when there is no unit any more); false when its player
+    // has left or it was rebuilt.
+    bool CheckForRespawn(int objectId, Entity_Class *unit);
     // The record of a unit's death, or null.
     const net_DeathRecord *GetDeathRecord(int objectId) const;
 
@@ -381,6 +385,22 @@ private:
     void UploadStats(bool final);
     void ReleasePacket(packet *p);
     // The handlers' shared steps.
+    // The machine that speaks for a unit: its player, else its controller,
+    // else the host.
+    uint16_t OwnerOf(Entity_Class *unit);
+    // False (logged) when the packet's sender does not own the unit.
+    bool FromOwnerOf(const packet &p, Entity_Class *unit);
+    // The unit a state packet is about, when it is to be applied here.
+    Entity_Class *StateUnit(const packet &p, bool walker, bool controllerTest);
+    // Order, first registration, time stamp and death; false when the
+    // rest of the packet is not to be applied.
+    bool ApplyStateHeader(const packet &p, Entity_Class *unit, bool walker);
+    void ApplyWalkerMotion(const packet &p, Entity_Class *unit);
+    void ApplyFiringAndSmoke(const packet &p, Entity_Class *unit, bool smoke);
+    void ApplyCarriedFlag(Entity_Class *unit, int side);
+    void ApplyWeaponsTarget(Entity_Class *unit, uint32_t targetId);
+    // TD, HD, JD and AD.
+    bool ProcessVehiclePacket(packet *p);
     bool EntryNotReady(uint16_t sender);
     // An entry speaks only for its sender's own unit.
     bool EntryFromItsPlayer(const packet &p);

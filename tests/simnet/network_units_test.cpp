@@ -1,0 +1,237 @@
+// Other machines' units: their state packets, death reports and
+// instrument packets handled from hand-made bytes (offsets written out
+// here, not taken from the senders), short packets and packets from a
+// machine that does not own the unit refused, and a dead copy's return.
+#include "simnet/network.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/configuration.h"
+#include "tests/simnet/network_session_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace network_units_test {
+
+using network_session_test::NetworkSession;
+
+// A state packet of `length` bytes: object id, killer, time, life number,
+// flags, an identity rotation and `position` at `frame` (when not 0).
+packet *State(char a, char b, int length, uint16_t objectId, double time, uint8_t life, uint16_t flags,
+              uint16_t sender, int frame = 0, Vector_3D_Class position = Vector_3D_Class(0, 0, 0))
+{
+    packet *p = network_session_test::Make(a, b, std::vector<uint8_t>(length - 4, 0), sender);
+    Packet_Put_U16(*p, 4, objectId);
+    Packet_Put_U16(*p, 6, objectId);
+    Packet_Put_Double(*p, 8, time);
+    Packet_Put_U8(*p, 16, life);
+    Packet_Put_U16(*p, 17, flags);
+    if (frame != 0) {
+        Packet_Put_Double(*p, frame + 24, 1.0);   // w of the rotation quaternion
+        Packet_Put_Double(*p, frame + 32, position.x);
+        Packet_Put_Double(*p, frame + 40, position.y);
+        Packet_Put_Double(*p, frame + 48, position.z);
+    }
+    p->length = length;
+    return p;
+}
+
+// Walkers' frames start at byte 22, the other vehicles' at 21.
+constexpr int WALKER_FRAME = 22;
+constexpr int VEHICLE_FRAME = 21;
+constexpr int DL_SIZE = 244, BG_SIZE = 240;
+
+class NetworkUnits : public NetworkSession {
+protected:
+    // The local unit on side 1, bob's walker (player 2) on side 2, both
+    // known; the session started and released.
+    void SetUp() override
+    {
+        NetworkSession::SetUp();
+        config.SetMpGameType(MP_DEATHMATCH);
+        Local()->SetPlayerName("alice");
+        bob = Unit(0x8002, 2, 2);
+        bob->SetHuman(true);
+        bob->SetRemote();
+        bob->SetPlayerName("bob");
+        bob->SetInitializing(false);
+        Start();
+        net->SetGo(true);
+    }
+    Vector_3D_Class Where(Entity_Class *unit) { return unit->Get_Transform()->Position(); }
+
+    Entity_Class *bob = nullptr;
+};
+
+TEST_F(NetworkUnits, AWalkersStateMovesItsCopyInTheOrderOfItsTimeStamps)
+{
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 5.0, 0, 0, 2, WALKER_FRAME, {10, 0, 20})));
+    EXPECT_EQ(Where(bob).x, 10);
+    EXPECT_EQ(Where(bob).z, 20);
+    EXPECT_TRUE(bob->IsInWorld());
+    EXPECT_STREQ(bob->Get_Targeting_ID(), "BOB");   // labels are shown in capitals
+    EXPECT_EQ(bob->GetLastPktNumber(), 5.0);
+    EXPECT_TRUE(net->IsWaitingForPlayers());   // another side's player is in
+    // An older packet is dropped; one with the same stamp is applied.
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 4.0, 0, 0, 2, WALKER_FRAME, {30, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 10);
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, 5.0, 0, 0, 2, WALKER_FRAME, {30, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 30);
+    // Within a squared distance of 0.1 the copy keeps its own position.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, 6.0, 0, 0, 2, WALKER_FRAME, {30.3, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 30);
+    EXPECT_EQ(bob->GetLastPktNumber(), 6.0);
+}
+
+TEST_F(NetworkUnits, AHigherLifeNumberKillsTheCopyAndALowerOneMovesNothing)
+{
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 1.0, 1, 0, 2, WALKER_FRAME, {5, 0, 0})));
+    EXPECT_FALSE(bob->IsAlive());
+    EXPECT_EQ(bob->GetLifeNumber(), 1);
+    EXPECT_STREQ(console.GetNotifyText(), "bob died.");
+    ASSERT_NE(net->GetDeathRecord(0x8002), nullptr);
+    EXPECT_FALSE(bob->CanKill());   // copies die only through their owner's word
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 2.0, 0, 0, 2, WALKER_FRAME, {50, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 5);
+}
+
+TEST_F(NetworkUnits, ADeathReportKillsTheCopyWhoeverControlsIt)
+{
+    bob->SetControllerId(0);   // this machine's id
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'T', 19, 0x8002, 1.0, 1, 0x0100, 2)));
+    EXPECT_FALSE(bob->IsAlive());
+    // Nor is the local unit's death taken from outside.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'T', 19, 0x8000, 1.0, 1, 0, 0)));
+    EXPECT_TRUE(Global_User_Entity->IsAlive());
+}
+
+TEST_F(NetworkUnits, VehiclesAreMovedToTheirReportedFrame)
+{
+    const struct {
+        char a, b;
+        int length;
+    } kinds[] = {{'H', 'D', 169}, {'J', 'D', 141}, {'A', 'D', 137}};
+    double stamp = 1.0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(std::string(1, k.a) + k.b);
+        EXPECT_TRUE(net->ProcessPacket(
+            State(k.a, k.b, k.length, 0x8002, stamp, 0, 0, 2, VEHICLE_FRAME, {stamp, 2, 3})));
+        EXPECT_EQ(Where(bob).x, stamp);
+        EXPECT_EQ(Where(bob).y, 2);
+        stamp += 1.0;
+    }
+    // A turret has no motion: only its stamp is taken.
+    EXPECT_TRUE(net->ProcessPacket(State('T', 'D', 37, 0x8002, 9.0, 0, 0, 2)));
+    EXPECT_EQ(bob->GetLastPktNumber(), 9.0);
+    EXPECT_EQ(Where(bob).x, 3.0);
+}
+
+TEST_F(NetworkUnits, ShortStatePacketsAreReleasedUnread)
+{
+    const struct {
+        char a, b;
+        int least;
+    } kinds[] = {{'D', 'L', 230}, {'B', 'G', 240}, {'T', 'D', 37}, {'H', 'D', 169},
+                 {'J', 'D', 141}, {'A', 'D', 137}, {'D', 'T', 19},  {'L', 'A', 24}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(std::string(1, k.a) + k.b);
+        Log_Capture log;
+        EXPECT_TRUE(net->ProcessPacket(State(k.a, k.b, k.least - 1, 0x8002, 1.0, 1, 0, 2)));
+        EXPECT_TRUE(log.Contains("packet of " + std::to_string(k.least - 1) + " bytes is too short"));
+        EXPECT_TRUE(bob->IsAlive());
+        EXPECT_EQ(bob->GetLastPktNumber(), 0.0);
+    }
+    // The player's walker without its aim block is applied.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', 230, 0x8002, 1.0, 0, 0, 2, WALKER_FRAME, {7, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 7);
+}
+
+TEST_F(NetworkUnits, OnlyTheUnitsOwnerSpeaksForIt)
+{
+    Log_Capture log;
+    // Bob's walker from player 3, and a death of it from the host.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, 1.0, 0, 0, 3, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_TRUE(log.Contains("a DL packet about unit 32770 from player 3, who does not own it"));
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'T', 19, 0x8002, 1.0, 1, 0, 0)));
+    EXPECT_TRUE(net->ProcessPacket(State('L', 'A', 24, 0x8002, 1.0, 0, 0, 7)));
+    EXPECT_TRUE(log.Contains("a LA packet about unit 32770 from player 7"));
+    EXPECT_TRUE(bob->IsAlive());
+    EXPECT_EQ(Where(bob).x, 0);
+    // A computer-driven unit speaks through the host (here id 0).
+    Entity_Class *drone = Unit(0x0123, 2, 0);
+    drone->SetInitializing(false);
+    EXPECT_TRUE(net->ProcessPacket(State('H', 'D', 169, 0x0123, 1.0, 0, 0, 2, VEHICLE_FRAME, {4, 0, 0})));
+    EXPECT_EQ(Where(drone).x, 0);
+    EXPECT_TRUE(net->ProcessPacket(State('H', 'D', 169, 0x0123, 1.0, 0, 0, 0, VEHICLE_FRAME, {4, 0, 0})));
+    EXPECT_EQ(Where(drone).x, 4);
+}
+
+TEST_F(NetworkUnits, UnitsBeingBuiltOrOwnedHereAreNotMoved)
+{
+    bob->SetInitializing(true);
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 1.0, 0, 0, 2, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 0);
+    bob->SetInitializing(false);
+    bob->SetControllerId(0);   // this machine's id
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 1.0, 0, 0, 2, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 0);
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8000, 1.0, 0, 0, 0, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_EQ(Where(Global_User_Entity).x, 0);
+}
+
+TEST_F(NetworkUnits, TheHostsLivesCountersRuleInTheSideGames)
+{
+    // The first packet sets side 2's counter to 7; none of the later ones
+    // (counter 9) may change it.
+    const struct {
+        int type;
+        uint16_t sender;
+        uint8_t counter;
+    } cases[] = {
+        {MP_STRATEGIC, 0, 7},        // from the host
+        {MP_STRATEGIC, 2, 9},        // from a player: his counters are not the game's
+        {MP_DEATHMATCH, 0, 9},       // every player keeps his own
+        {MP_CAPTURE_THE_FLAG, 0, 9},
+    };
+    double stamp = 1.0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        config.SetMpGameType(c.type);
+        bob->SetHuman(c.sender == 2);
+        packet *p = State('B', 'G', BG_SIZE, 0x8002, stamp, 0, 0, c.sender);
+        Packet_Put_U8(*p, 216, c.counter);
+        EXPECT_TRUE(net->ProcessPacket(p));
+        EXPECT_EQ(net->GetLives(2), 7);
+        stamp += 1.0;
+    }
+}
+
+TEST_F(NetworkUnits, ADeadCopyComesBackOnlyThroughItsDeathRecord)
+{
+    config.SetMpGameType(MP_STRATEGIC);
+    // No record: nothing to do.
+    EXPECT_TRUE(net->CheckForRespawn(0x8002, bob));
+    net->KillUser(bob, nullptr, true);
+    ASSERT_NE(net->GetDeathRecord(0x8002), nullptr);
+    EXPECT_TRUE(net->CheckForRespawn(0x8002, bob));
+    EXPECT_EQ(net->GetDeathRecord(0x8002), nullptr);
+
+    // Without a unit any more it is built again from the record.
+    Entity_Class *carol = Unit(0x8003, 1, 3);
+    net->KillUser(carol, nullptr, true);
+    EXPECT_FALSE(net->CheckForRespawn(0x8003, nullptr));
+    EXPECT_EQ(net->GetDeathRecord(0x8003), nullptr);
+    Entity_Class *rebuilt = Network_Class::FindUnit(0x8003);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, carol);
+    EXPECT_EQ(rebuilt->GetNetworkId(), 3);
+
+    // A player who left is not brought back.
+    net->ProcessPacket(network_session_test::Make('L', 'V', {0x02, 0x80}, 2));
+    EXPECT_FALSE(net->CheckForRespawn(0x8002, nullptr));
+    EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
+}
+
+}   // namespace network_units_test
