@@ -52,6 +52,8 @@ class Timers_Class;
 struct binary_net_Gear;
 struct net_Gear;
 struct packet;
+template <typename T>
+class Single_List_Class;
 
 // The game's result, as the mission runtime defines it.
 enum GAME_RESULT : int;
@@ -273,8 +275,17 @@ public:
     void SendPickUpWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropFlagPacket(CFlag_Class *flag);
+    // ---- orders and squad commands (network_orders.cpp) ----
+    // An order for a unit to every machine; only the unit's controller
+    // carries it out.
     void SendOrderPacket(int objectId, COrder *order);
+    // A unit this machine controls has finished an order.
     void SendOrderFinishedPacket(int objectId, COrder *order);
+    // A squad command to the listed players (network ids), or to every
+    // player of the local side when `players` is null.
+    void SendSquadCommandPacket(int command, unsigned short parameter, Single_List_Class<unsigned short> *players);
+    // The text a squad command shows after its sender's name.
+    std::string SquadCommandText(int command, uint16_t parameter) const;
     void SendKillEntityPacket(Entity_Class *unit);
     void SendBuildingDeathPacket(Entity_Class *unit);
     // Repeats another machine's unit's death here (remote copies die only
@@ -401,6 +412,13 @@ private:
     void ApplyWeaponsTarget(Entity_Class *unit, uint32_t targetId);
     // TD, HD, JD and AD.
     bool ProcessVehiclePacket(packet *p);
+    // Orders go out once the session runs (and not in its first frames).
+    bool MaySendOrders() const;
+    // The host and the players of the unit's side may order it.
+    bool MayOrder(uint16_t sender, Entity_Class *unit);
+    // A new order from an OR packet's parameters, or null (logged when
+    // they are malformed).
+    COrder *OrderFromPacket(const packet &p, int type);
     bool EntryNotReady(uint16_t sender);
     // An entry speaks only for its sender's own unit.
     bool EntryFromItsPlayer(const packet &p);

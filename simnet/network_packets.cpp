@@ -71,14 +71,14 @@ const Packet_Kind KINDS[] = {
     {"KE", HEADER_SIZE + 5, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"LA", INSTRUMENT_LEAST, &Network_Class::ProcessInstrumentPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"LV", HEADER_SIZE + 2, &Network_Class::ProcessLeavePacket, DROP, DROP, DROP, DEFER, PASS, false},
-    {"OF", HEADER_SIZE, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
-    {"OR", HEADER_SIZE, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
+    {"OF", HEADER_SIZE + 3, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
+    {"OR", HEADER_SIZE + 5, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"PU", HEADER_SIZE, &Network_Class::ProcessPickUpWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"RD", HEADER_SIZE, &Network_Class::ProcessRespawnDeniedPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"RP", HEADER_SIZE + 2, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
     {"RR", HEADER_SIZE + 2, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
     {"RS", HEADER_SIZE + 2, &Network_Class::ProcessRespawnPacket, DROP, PASS, PASS, DEFER, PASS, true},
-    {"SC", HEADER_SIZE, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"SC", HEADER_SIZE + 3, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"SP", HEADER_SIZE + 2, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
     {"TD", TURRET_STATE_END, &Network_Class::ProcessTurretPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"WA", HEADER_SIZE, &Network_Class::ProcessWaitPacket, PASS, PASS, PASS, PASS, PASS, true},
@@ -233,10 +233,7 @@ bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
 bool Network_Class::ProcessFlagStatusPacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadeDetonatePacket(packet *) { return true; }
 bool Network_Class::ProcessGrenadePacket(packet *) { return true; }
-bool Network_Class::ProcessOrderFinishedPacket(packet *) { return true; }
-bool Network_Class::ProcessOrderPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessSquadCommandPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponListPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponStatusPacket(packet *) { return true; }

@@ -1,13 +1,16 @@
 // Other machines' units: their state packets, death reports and
 // instrument packets handled from hand-made bytes (offsets written out
 // here, not taken from the senders), short packets and packets from a
-// machine that does not own the unit refused, and a dead copy's return.
+// machine that does not own the unit refused, and a dead copy's return;
+// orders for units and squad commands likewise.
 #include "simnet/network.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "aisystem/brain/order.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
 #include "tests/simnet/network_session_fixture.h"
@@ -235,3 +238,179 @@ TEST_F(NetworkUnits, ADeadCopyComesBackOnlyThroughItsDeathRecord)
 }
 
 }   // namespace network_units_test
+
+namespace network_orders_test {
+
+using network_session_test::Make;
+using network_session_test::NetworkSession;
+
+// An OR packet: unit, type, flags, then the parameters' bytes.
+packet *Order(uint16_t objectId, uint8_t type, uint16_t flags, const std::vector<uint8_t> &parameters,
+              uint16_t sender)
+{
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(objectId), static_cast<uint8_t>(objectId >> 8), type,
+                                  static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8)};
+    bytes.insert(bytes.end(), parameters.begin(), parameters.end());
+    return Make('O', 'R', bytes, sender);
+}
+
+std::vector<uint8_t> Le32(int32_t v)
+{
+    std::vector<uint8_t> b;
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    return b;
+}
+
+std::vector<uint8_t> Point(double x, double y, double z)
+{
+    std::vector<uint8_t> b;
+    for (double d : {x, y, z}) {
+        uint64_t bits;
+        memcpy(&bits, &d, 8);
+        for (int i = 0; i < 8; ++i)
+            b.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    }
+    return b;
+}
+
+// The move order: an i32 at byte 9, the point at byte 33.
+std::vector<uint8_t> Move_Parameters(int32_t first, double x, double y, double z)
+{
+    std::vector<uint8_t> b = Le32(first);
+    b.resize(24, 0);
+    const std::vector<uint8_t> point = Point(x, y, z);
+    b.insert(b.end(), point.begin(), point.end());
+    return b;
+}
+
+class NetworkOrders : public NetworkSession {
+protected:
+    // The local player (side 1) and a computer-driven unit of side 1 that
+    // this machine controls; carol (player 3) plays on side 1, dave
+    // (player 4) on side 2.
+    void SetUp() override
+    {
+        NetworkSession::SetUp();
+        Local();
+        drone = Unit(0x0123, 1, 0);
+        drone->SetControllerId(0);
+        Start();
+        net->SetGo(true);
+        net->AddPlayer(Unit(0x8003, 1, 3), true);
+        net->AddPlayer(Unit(0x8004, 2, 4), true);
+    }
+    Entity_Class *drone = nullptr;
+};
+
+TEST_F(NetworkOrders, AMoveOrderIsCarriedOutByTheUnitsControllerOnly)
+{
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 2, 0x0021, Move_Parameters(7, 1.5, -2.0, 40.0), 3)));
+    COrder *order = drone->GetNetworkOrder();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->type, 2);
+    EXPECT_EQ(order->flags, 0x0021u);
+    EXPECT_EQ(order->params[0].i, 7);
+    EXPECT_EQ(order->params[1].frame.m[0][0], 1.5);
+    EXPECT_EQ(order->params[1].frame.m[0][1], -2.0);
+    EXPECT_EQ(order->params[1].frame.m[0][2], 40.0);
+    // A unit another machine controls takes no order here.
+    Entity_Class *other = Unit(0x0124, 1, 0);
+    other->SetControllerId(9);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0124, 2, 0, Move_Parameters(7, 1, 2, 3), 3)));
+    EXPECT_EQ(other->GetNetworkOrder(), nullptr);
+}
+
+TEST_F(NetworkOrders, OrdersNamingUnitsNeedThemHere)
+{
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 8, 0, {0x99, 0x00}, 0)));   // track an unknown unit
+    EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    std::vector<uint8_t> fire = Le32(2);
+    fire.resize(24, 0);
+    fire.push_back(0x04);
+    fire.push_back(0x80);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 10, 0, fire, 0)));
+    ASSERT_NE(drone->GetNetworkOrder(), nullptr);
+    EXPECT_EQ(drone->GetNetworkOrder()->params[1].p, Network_Class::FindUnit(0x8004));
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 6, 0, Point(4, 5, 6), 0)));   // turn to a point
+    EXPECT_EQ(drone->GetNetworkOrder()->type, 6);
+    EXPECT_EQ(drone->GetNetworkOrder()->params[0].frame.m[0][2], 6.0);
+}
+
+TEST_F(NetworkOrders, MalformedAndForeignOrdersAreRefused)
+{
+    Log_Capture log;
+    const struct {
+        packet *p;
+        const char *logged;
+    } cases[] = {
+        {Order(0x0123, 2, 0, Move_Parameters(7, 1, 2, 3), 4), "an order for unit 291 from player 4 of another side"},
+        {Order(0x0123, 2, 0, Move_Parameters(7, 1, 2, 3), 8), "an order for unit 291 from player 8 of another side"},
+        {Order(0x0123, 2, 0, Le32(7), 0), "an order of type 2 from player 0 with malformed parameters"},
+        {Order(0x0123, 9, 0, {1, 2}, 0), "an order of type 9 from player 0 with malformed parameters"},
+        {Make('O', 'R', {0x23, 0x01, 2, 0}, 0), "a OR packet of 8 bytes is too short"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.logged);
+        EXPECT_TRUE(net->ProcessPacket(c.p));
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    }
+}
+
+TEST_F(NetworkOrders, APathOrdersNameMustBeAPlainNameEndingInThePacket)
+{
+    Log_Capture log;
+    for (const std::string &name : {std::string("../../etc/passwd"), std::string("/tmp/x"), std::string(".hidden")}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> parameters = Le32(1);
+        parameters.resize(24, 0);
+        parameters.insert(parameters.end(), name.begin(), name.end());
+        parameters.push_back(0);
+        EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, parameters, 0)));
+        EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    }
+    std::vector<uint8_t> unterminated = Le32(1);
+    unterminated.resize(24, 0);
+    unterminated.push_back('p');
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, unterminated, 0)));
+    EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    EXPECT_TRUE(log.Contains("an order of type 5 from player 0 with malformed parameters"));
+    // A plain name makes the order, whether or not its points are found.
+    std::vector<uint8_t> plain = Le32(1);
+    plain.resize(24, 0);
+    for (char c : std::string("patrol_1"))
+        plain.push_back(static_cast<uint8_t>(c));
+    plain.push_back(0);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, plain, 0)));
+    ASSERT_NE(drone->GetNetworkOrder(), nullptr);
+    EXPECT_EQ(drone->GetNetworkOrder()->type, 5);
+}
+
+TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
+{
+    dir.write("objects/netsquad.txt", "Hold\nMove to\nAttack\nRegroup\nA\nB\nC\nD\nDefend\nE\nthe unknown\n");
+    net.reset();
+    Start();
+    Unit(0x0200, 2, 0)->Set_Targeting_ID("TANK");
+    const struct {
+        int command;
+        uint16_t parameter;
+        const char *text;
+    } cases[] = {
+        {0, 0, "Hold"},
+        {3, 0, "Regroup"},
+        {1, 2, "Move to 3!"},
+        {2, 0x0200, "Attack TANK!"},
+        {8, 0x0200, "Defend TANK!"},
+        {2, 0x0999, "the unknown"},
+        {12, 0, "Unknown Squadmate command issued!"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(net->SquadCommandText(c.command, c.parameter), c.text) << c.command;
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('S', 'C', {3, 0}, 0)));
+    EXPECT_TRUE(log.Contains("a SC packet of 6 bytes is too short"));
+}
+
+}   // namespace network_orders_test
