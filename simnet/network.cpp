@@ -494,4 +494,3 @@ void Network_Class::DecrementBuildingCount(int side)
 
 void Network_Class::SendPickUpWeaponPacket(Entity_Class *, CWeapon *) {}
 void Network_Class::SendDropWeaponPacket(Entity_Class *, CWeapon *) {}
-void Network_Class::SendDropFlagPacket(CFlag_Class *) {}

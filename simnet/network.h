@@ -250,9 +250,12 @@ public:
     bool MessagesLoaded() const;
 
     // ---- events announced to the other players (their families' code) ----
-    void SendArtilleryStrikePacket(Vector_3D_Class /*target*/, float /*delay*/) {}
-    void SendGrenadePacket(Entity_Class *) {}
-    void SendGrenadeDetonatePacket(Entity_Class *) {}
+    // ---- flags, grenades, artillery (network_items.cpp) ----
+    // An artillery strike called in here (not one received).
+    void SendArtilleryStrikePacket(Vector_3D_Class point, float radius);
+    void SendGrenadePacket(Entity_Class *thrower);
+    void SendGrenadeDetonatePacket(Entity_Class *thrower);
+    void SendPickUpFlagPacket(Entity_Class *unit, CFlag_Class *flag);
     // 0xFA01 as the player: to the local side.
     void SendCheckPointPacket(Vector_3D_Class position, unsigned char index, char *name, unsigned short player);
     // Ends a duel round (the loser given).
@@ -412,6 +415,16 @@ private:
     void ApplyWeaponsTarget(Entity_Class *unit, uint32_t targetId);
     // TD, HD, JD and AD.
     bool ProcessVehiclePacket(packet *p);
+    // The unit a packet about one of its actions names (at `offset`), when
+    // it is another machine's and the sender owns it.
+    Entity_Class *RemoteActor(const packet &p, int offset);
+    void SendThrowerPacket(char a, char b, Entity_Class *thrower, int length);
+    // The world's flag of a side, or null.
+    static CFlag_Class *FlagOfSide(int side);
+    // The host or a player in the game (logged when not).
+    bool KnownPlayer(uint16_t sender);
+    // Host: where the flags are, to a newcomer.
+    void SendFlagStatus(unsigned short player);
     // Orders go out once the session runs (and not in its first frames).
     bool MaySendOrders() const;
     // The host and the players of the unit's side may order it.

@@ -50,22 +50,22 @@ const Packet_Kind KINDS[] = {
     // name  least  handler                                      strt  objs  stop  defr  go    host
     {"AD", AIRBORNE_LEAST, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
     {"AE", ENTRY_LEAST, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
-    {"AS", HEADER_SIZE, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"AS", HEADER_SIZE + 28, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"BD", HEADER_SIZE + 2, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"BG", GEAR_STATE_END, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"CH", HEADER_SIZE + 1, &Network_Class::ProcessChatPacket, PASS, PASS, PASS, PASS, PASS, false},
-    {"DF", HEADER_SIZE, &Network_Class::ProcessDropFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"DG", HEADER_SIZE, &Network_Class::ProcessGrenadeDetonatePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"DF", HEADER_SIZE + 57, &Network_Class::ProcessDropFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"DG", HEADER_SIZE + 2, &Network_Class::ProcessGrenadeDetonatePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"DL", USER_GEAR_LEAST, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"DT", DEATH_LEAST, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
     {"DW", HEADER_SIZE, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"EG", ENTRY_LEAST, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
     {"EV", HEADER_SIZE + 3, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
-    {"FP", HEADER_SIZE, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"FS", HEADER_SIZE, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
+    {"FP", HEADER_SIZE + 3, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"FS", HEADER_SIZE + 177, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"GE", HEADER_SIZE + 7, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
     {"GO", HEADER_SIZE + 3, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
-    {"GR", HEADER_SIZE, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"GR", HEADER_SIZE + 3, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"HD", VEHICLE_STATE_END, &Network_Class::ProcessHoverTankPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"JD", VEHICLE_ACTIVE_WEAPON, &Network_Class::ProcessJeepPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"KE", HEADER_SIZE + 5, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
@@ -82,7 +82,7 @@ const Packet_Kind KINDS[] = {
     {"SP", HEADER_SIZE + 2, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
     {"TD", TURRET_STATE_END, &Network_Class::ProcessTurretPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"WA", HEADER_SIZE, &Network_Class::ProcessWaitPacket, PASS, PASS, PASS, PASS, PASS, true},
-    {"WL", HEADER_SIZE, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"WL", HEADER_SIZE + 6, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"WO", HEADER_SIZE, &Network_Class::ProcessWhoPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"WP", HEADER_SIZE, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"WS", HEADER_SIZE + 20 * (2 + 4), &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
@@ -227,13 +227,6 @@ void Network_Class::ProcessIncomingPackets()
 // ---- the handlers of the families still to come: each packet that passed
 // its checks is finished with ----------------------------------------------------------------
 
-bool Network_Class::ProcessArtilleryStrikePacket(packet *) { return true; }
-bool Network_Class::ProcessDropFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessFlagStatusPacket(packet *) { return true; }
-bool Network_Class::ProcessGrenadeDetonatePacket(packet *) { return true; }
-bool Network_Class::ProcessGrenadePacket(packet *) { return true; }
-bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessWeaponListPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponStatusPacket(packet *) { return true; }

@@ -385,8 +385,8 @@ void Network_Class::SendGo(unsigned short player, unsigned char side)
 void Network_Class::SendWorldStatus(unsigned short player, unsigned char side)
 {
     SendStatusOfUnits(player);
-    // The weapons and flags lying in the world follow with their own
-    // families' packets.
+    // The weapons lying in the world follow with their own packets.
+    SendFlagStatus(player);
     SendGo(player, side);
 }
 

@@ -72,16 +72,6 @@ double Double_At(const packet &p, int offset) { return Field_At(p, offset, Packe
 uint16_t U16_At(const packet &p, int offset) { return Field_At(p, offset, Packet_Get_U16); }
 uint32_t U32_At(const packet &p, int offset) { return Field_At(p, offset, Packet_Get_U32); }
 
-CFlag_Class *Flag_Of_Side(int side)
-{
-    if (!Global_Flag_List)
-        return nullptr;
-    for (Object_Class **o = Global_Flag_List->Begin(); o; o = Global_Flag_List->Next())
-        if (CFlag_Class *flag = dynamic_cast<CFlag_Class *>(*o); flag && flag->GetSide() == side)
-            return flag;
-    return nullptr;
-}
-
 }   // namespace
 
 // ---- who may speak for a unit -----------------------------------------------------------------
@@ -203,7 +193,7 @@ void Network_Class::ApplyCarriedFlag(Entity_Class *unit, int side)
     }
     if (unit->HasFlag() && unit->GetFlag()->GetSide() == side)
         return;
-    CFlag_Class *flag = Flag_Of_Side(side);
+    CFlag_Class *flag = FlagOfSide(side);
     if (!flag)
         return;
     if (Entity_Class *carrier = flag->GetOwner(); carrier && carrier != unit) {

@@ -2,7 +2,7 @@
 // instrument packets handled from hand-made bytes (offsets written out
 // here, not taken from the senders), short packets and packets from a
 // machine that does not own the unit refused, and a dead copy's return;
-// orders for units and squad commands likewise.
+// orders for units and squad commands, flags and artillery likewise.
 #include "simnet/network.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,9 @@
 
 #include "aisystem/brain/order.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
 #include "tests/simnet/network_session_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -414,3 +416,155 @@ TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
 }
 
 }   // namespace network_orders_test
+
+namespace network_items_test {
+
+using network_session_test::Make;
+using network_session_test::NetworkSession;
+
+class NetworkItems : public NetworkSession {
+protected:
+    // Flags of sides 1 and 2 in the world; the local player and three
+    // other players' walkers (network ids 2, 3, 4).
+    void SetUp() override
+    {
+        NetworkSession::SetUp();
+        config.SetMpGameType(MP_DEATHMATCH);
+        savedFlags = Global_Flag_List;
+        Global_Flag_List = &flags;
+        for (int side : {1, 2}) {
+            CFlag_Class *flag = new CFlag_Class(nullptr, nullptr, nullptr);
+            flag->SetSide(side);
+            flags.Append(flag);
+        }
+        Local();
+        Start();
+        net->SetGo(true);
+        for (uint16_t id : {2, 3, 4}) {
+            Entity_Class *unit = Unit(0x8000 | id, 2, id);
+            unit->SetHuman(true);
+            unit->SetRemote();
+            unit->SetInitializing(false);
+            net->AddPlayer(unit, true);
+        }
+    }
+    void TearDown() override
+    {
+        for (Object_Class **o = flags.Begin(); o; o = flags.Next())
+            if (CFlag_Class *flag = dynamic_cast<CFlag_Class *>(*o); flag && flag->GetOwner())
+                flag->GetOwner()->DropFlag(false);
+        NetworkSession::TearDown();
+        for (Object_Class **o = flags.Begin(); o; o = flags.Next())
+            (*o)->Release();
+        Global_Flag_List = savedFlags;
+    }
+    CFlag_Class *Flag(int side)
+    {
+        for (Object_Class **o = flags.Begin(); o; o = flags.Next())
+            if (CFlag_Class *flag = dynamic_cast<CFlag_Class *>(*o); flag && flag->GetSide() == side)
+                return flag;
+        return nullptr;
+    }
+    packet *PickUp(uint16_t id, uint8_t side, uint16_t sender)
+    {
+        return Make('F', 'P', {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), side}, sender);
+    }
+
+    Object_List flags;
+    Object_List *savedFlags = nullptr;
+};
+
+TEST_F(NetworkItems, TwoPickUpsOfOneFlagLeaveItWithTheHigherNetworkId)
+{
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8003, 1, 3)));
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8003));
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8002, 1, 2)));   // a lower id: no change
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8003));
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8004, 1, 4)));
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8004));
+    EXPECT_FALSE(Network_Class::FindUnit(0x8003)->HasFlag());
+    // Nobody takes a flag for another player's unit.
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8002, 2, 4)));
+    EXPECT_TRUE(log.Contains("a FP packet about unit 32770 from player 4, who does not own it"));
+    EXPECT_EQ(Flag(2)->GetOwner(), nullptr);
+    // A unit still being built waits.
+    Network_Class::FindUnit(0x8002)->SetInitializing(true);
+    EXPECT_FALSE(net->ProcessPacket(PickUp(0x8002, 2, 2)));
+    EXPECT_EQ(net->DeferredCount(), 1u);
+}
+
+TEST_F(NetworkItems, AFlagStatusRequeuesOnlyTheEntriesWhoseCarrierIsNotReady)
+{
+    Network_Class::FindUnit(0x8003)->SetInitializing(true);
+    std::vector<uint8_t> bytes(177, 0);
+    bytes[0] = 1;   // sides
+    bytes[1] = 2;
+    bytes[2] = 3;   // no flag of side 3 here: skipped
+    bytes[3] = 0x02, bytes[4] = 0x80;   // carriers
+    bytes[5] = 0x03, bytes[6] = 0x80;
+    bytes[7] = 0x04, bytes[8] = 0x80;
+    // Positions from byte 109 (index 105 of the payload): flag 2 at x = 12.
+    const double x = 12.0;
+    memcpy(&bytes[105 + 24], &x, 8);
+    for (int i = 0; i < 3; ++i) {
+        const double w = 1.0;   // the quaternions' w, grouped after x, y and z
+        memcpy(&bytes[9 + 8 * (9 + i)], &w, 8);
+    }
+    EXPECT_TRUE(net->ProcessPacket(Make('F', 'S', bytes, 0)));
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8002));
+    EXPECT_EQ(Flag(2)->GetOwner(), nullptr);
+    ASSERT_EQ(net->DeferredCount(), 1u);
+    // The queued packet holds that one flag, first, with its frame.
+    Network_Class::FindUnit(0x8003)->SetInitializing(false);
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->DeferredCount(), 0u);
+    EXPECT_EQ(Flag(2)->GetOwner(), Network_Class::FindUnit(0x8003));
+    // From anyone but the host it is refused.
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('F', 'S', bytes, 5)));
+    EXPECT_TRUE(log.Contains("a FS packet from player 5, who is not the host"));
+}
+
+TEST_F(NetworkItems, ShortItemPacketsAreReleasedUnread)
+{
+    const struct {
+        char a, b;
+        int least;
+    } kinds[] = {{'F', 'P', 7}, {'D', 'F', 61}, {'F', 'S', 181}, {'G', 'R', 7},
+                 {'D', 'G', 6}, {'A', 'S', 32}, {'W', 'L', 10}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(std::string(1, k.a) + k.b);
+        Log_Capture log;
+        packet *p = Make(k.a, k.b, std::vector<uint8_t>(k.least - 5, 0), 0);
+        Packet_Put_U16(*p, 4, 0x8002);
+        Packet_Put_U8(*p, 6, 1);
+        p->length = k.least - 1;
+        EXPECT_TRUE(net->ProcessPacket(p));
+        EXPECT_TRUE(log.Contains("packet of " + std::to_string(k.least - 1) + " bytes is too short"));
+    }
+    EXPECT_EQ(Flag(1)->GetOwner(), nullptr);
+}
+
+TEST_F(NetworkItems, AnArtilleryStrikeComesOnlyFromAPlayerInTheGame)
+{
+    Object_List dynamic;
+    Object_List *saved = Global_Dynamic_List;
+    Global_Dynamic_List = &dynamic;
+    std::vector<uint8_t> bytes(28, 0);
+    const double y = 5.0;
+    const float radius = 30.0f;
+    memcpy(&bytes[8], &y, 8);
+    memcpy(&bytes[24], &radius, 4);
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'S', bytes, 9)));
+    EXPECT_TRUE(log.Contains("a packet from player 9, who is not in the game"));
+    EXPECT_EQ(dynamic.Begin(), nullptr);
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'S', bytes, 3)));
+    ASSERT_NE(dynamic.Begin(), nullptr);
+    for (Object_Class **o = dynamic.Begin(); o; o = dynamic.Next())
+        (*o)->Release();
+    Global_Dynamic_List = saved;
+}
+
+}   // namespace network_items_test
