@@ -55,7 +55,7 @@ void Put_Kind_Of(packet &p, char a, char b)
 Matrix_3D_Class Status_Frame(const packet &p, int i)
 {
     double q[4] = {0, 0, 0, 1};
-    Vector_3D_Class position;
+    Vector_3D_Class position(0, 0, 0);
     for (int c = 0; c < 4; ++c)
         Packet_Get_Double(p, FS_QUATERNIONS + 8 * (FS_ENTRIES * c + i), q[c]);
     Packet_Get_Double(p, FS_POSITIONS + 24 * i, position.x);
