@@ -250,8 +250,11 @@ void Network_Class::TakeOverConnection()
         return;
     stopKeepAlive = true;
     if (keepAliveThread) {
+        // The thread may be waiting for the lock this frame holds.
+        const int held = ReleaseUnitsHeldHere();
         SDL_WaitThread(keepAliveThread, nullptr);
         keepAliveThread = nullptr;
+        RetakeUnits(held);
     }
     SetActiveThread();
 }
