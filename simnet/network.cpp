@@ -208,8 +208,12 @@ Entity_Class *Network_Class::LocalUnit() const
 
 void Network_Class::ShowWaitingScreen()
 {
-    // The keep-alive thread receives GO meanwhile.
-    while (netAPI && !go && !stopping && !AmIHost()) {
+    if (!netAPI || go || stopping || AmIHost())
+        return;
+    // The keep-alive thread receives GO meanwhile: it needs the lock.
+    const int held = ReleaseUnitsHeldHere();
+    while (!go && !stopping && !AmIHost()) {
+        BuildPendingGear();
         syncProgress += syncStep;
         if (syncProgress >= SYNC_TOP)
             syncStep = -1;
@@ -219,6 +223,7 @@ void Network_Class::ShowWaitingScreen()
             world->DisplaySyncScreen(syncProgress);
         SDL_Delay(1);
     }
+    RetakeUnits(held);
 }
 
 bool Network_Class::CountDownStart()
@@ -245,8 +250,11 @@ void Network_Class::TakeOverConnection()
         return;
     stopKeepAlive = true;
     if (keepAliveThread) {
+        // The thread may be waiting for the lock this frame holds.
+        const int held = ReleaseUnitsHeldHere();
         SDL_WaitThread(keepAliveThread, nullptr);
         keepAliveThread = nullptr;
+        RetakeUnits(held);
     }
     SetActiveThread();
 }
@@ -290,7 +298,9 @@ void Network_Class::UpdateRemoteUnits()
 void Network_Class::Update(CTerrain &terrain_, double frameTime_)
 {
     const double now = Now(timer);
+    BuildPendingGear();
     ShowWaitingScreen();
+    Network_Units_Lock units(this);
     if (CountDownStart())
         return;
     TakeOverConnection();
@@ -422,25 +432,6 @@ void Network_Class::StopNetwork()
     }
 }
 
-// ---- the loading thread's flags ---------------------------------------------------------------
-
-void Network_Class::StartLoadThread()
-{
-    threadRunning = true;
-    stopLoadThread = false;
-}
-
-void Network_Class::StopLoadThread()
-{
-    stopLoadThread = true;
-    while (threadRunning)
-        SDL_Delay(1);
-    if (loadThread) {
-        SDL_WaitThread(loadThread, nullptr);
-        loadThread = nullptr;
-    }
-}
-
 // ---- the game state's accessors ---------------------------------------------------------------
 
 Squad_Class *Network_Class::GetSquad(int side) const
@@ -506,6 +497,3 @@ void Network_Class::DecrementBuildingCount(int side)
 
 void Network_Class::SendPickUpWeaponPacket(Entity_Class *, CWeapon *) {}
 void Network_Class::SendDropWeaponPacket(Entity_Class *, CWeapon *) {}
-void Network_Class::SendDropFlagPacket(CFlag_Class *) {}
-void Network_Class::SendOrderPacket(int, COrder *) {}
-void Network_Class::SendOrderFinishedPacket(int, COrder *) {}

@@ -10,9 +10,17 @@
 // Threads: the keep-alive thread (started by the constructor) pumps packets
 // while the main thread loads the world and shows the waiting screen; the
 // eleventh Update stops it and from then on the main thread runs the pump,
-// every handler and every sender. The two meet only through the atomic
-// flags below, polled with 1 ms sleeps. The entity-loading thread shares
-// the loading list with the handlers under `mutex`.
+// every handler and every sender. The flags they share are atomic. The
+// units both threads touch (the lists here, the world's network objects,
+// the console) are guarded by one lock, `mutex`, recursive: the keep-alive
+// thread takes it for each packet it handles, the world takes it for each
+// whole frame (Network_Units_Lock), so handlers run between frames.
+//
+// The entity-loading thread (started when a unit is queued in the loading
+// list) takes the queued units one after another. It has no drawing
+// context and no cache record of its own, so it hands each gear's model
+// to the main thread to build (BuildPendingGear, every Update) and then,
+// under the lock, greets the unit and puts it into its side's squad.
 //
 // Packets (at most 244 bytes): bytes 0-1 the sender's network id, stamped
 // by the host's library; bytes 2-3 the kind, two characters (GO is 'G' 'O',
@@ -44,6 +52,8 @@ class Timers_Class;
 struct binary_net_Gear;
 struct net_Gear;
 struct packet;
+template <typename T>
+class Single_List_Class;
 
 // The game's result, as the mission runtime defines it.
 enum GAME_RESULT : int;
@@ -240,9 +250,12 @@ public:
     bool MessagesLoaded() const;
 
     // ---- events announced to the other players (their families' code) ----
-    void SendArtilleryStrikePacket(Vector_3D_Class /*target*/, float /*delay*/) {}
-    void SendGrenadePacket(Entity_Class *) {}
-    void SendGrenadeDetonatePacket(Entity_Class *) {}
+    // ---- flags, grenades, artillery (network_items.cpp) ----
+    // An artillery strike called in here (not one received).
+    void SendArtilleryStrikePacket(Vector_3D_Class point, float radius);
+    void SendGrenadePacket(Entity_Class *thrower);
+    void SendGrenadeDetonatePacket(Entity_Class *thrower);
+    void SendPickUpFlagPacket(Entity_Class *unit, CFlag_Class *flag);
     // 0xFA01 as the player: to the local side.
     void SendCheckPointPacket(Vector_3D_Class position, unsigned char index, char *name, unsigned short player);
     // Ends a duel round (the loser given).
@@ -265,8 +278,17 @@ public:
     void SendPickUpWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropFlagPacket(CFlag_Class *flag);
+    // ---- orders and squad commands (network_orders.cpp) ----
+    // An order for a unit to every machine; only the unit's controller
+    // carries it out.
     void SendOrderPacket(int objectId, COrder *order);
+    // A unit this machine controls has finished an order.
     void SendOrderFinishedPacket(int objectId, COrder *order);
+    // A squad command to the listed players (network ids), or to every
+    // player of the local side when `players` is null.
+    void SendSquadCommandPacket(int command, unsigned short parameter, Single_List_Class<unsigned short> *players);
+    // The text a squad command shows after its sender's name.
+    std::string SquadCommandText(int command, uint16_t parameter) const;
     void SendKillEntityPacket(Entity_Class *unit);
     void SendBuildingDeathPacket(Entity_Class *unit);
     // Repeats another machine's unit's death here (remote copies die only
@@ -280,6 +302,10 @@ public:
     // Host, every frame: grants the queued respawn requests that are due.
     void UpdateRespawns();
     size_t RespawnQueueLength() const { return respawnQueue.size(); }
+    // A dead copy whose owner reports a respawn comes back (rebuilt from its
+    // death record when there is no unit any more); false when its player
+    // has left or it was rebuilt.
+    bool CheckForRespawn(int objectId, Entity_Class *unit);
     // The record of a unit's death, or null.
     const net_DeathRecord *GetDeathRecord(int objectId) const;
 
@@ -321,7 +347,14 @@ public:
     bool isThreadRunning() const { return threadRunning; }
     void LoadThreadDone() { threadRunning = false; }
     void StartLoadThread();
+    // Asks the loading thread to stop between two units and waits for it.
     void StopLoadThread();
+    // Main thread: builds the model of the unit the loading thread waits
+    // for, if any (called by Update; tests without frames call it).
+    void BuildPendingGear();
+    // The lock of the units both threads touch (recursive).
+    void LockUnits();
+    void UnlockUnits();
     void SetWaitingForPlayers(bool on) { waitingForPlayers = on; }
     bool IsWaitingForPlayers() const { return waitingForPlayers; }
     // The moment a client without GO repeats its entry (seconds).
@@ -338,6 +371,18 @@ public:
 
 private:
     friend int KeepAliveSimThread(void *network);
+    friend int EntityLoadingThread(void *network);
+
+    // The loading thread's parts: the model by the main thread, then the
+    // unit made present (under the lock).
+    bool WaitForGearBuild(Entity_Class *unit);
+    void FinishLoadedUnit(Entity_Class *unit);
+    // Starts the loading thread when it is not running (lock held).
+    void StartLoadingIfIdle();
+    // Releases the lock as often as this thread holds it (to let the other
+    // threads on while this one waits for them) and takes it back.
+    int ReleaseUnitsHeldHere();
+    void RetakeUnits(int depth);
 
     // Update's parts, in its order.
     // Draws the waiting screen until the host releases this client.
@@ -354,6 +399,39 @@ private:
     void UploadStats(bool final);
     void ReleasePacket(packet *p);
     // The handlers' shared steps.
+    // The machine that speaks for a unit: its player, else its controller,
+    // else the host.
+    uint16_t OwnerOf(Entity_Class *unit);
+    // False (logged) when the packet's sender does not own the unit.
+    bool FromOwnerOf(const packet &p, Entity_Class *unit);
+    // The unit a state packet is about, when it is to be applied here.
+    Entity_Class *StateUnit(const packet &p, bool walker, bool controllerTest);
+    // Order, first registration, time stamp and death; false when the
+    // rest of the packet is not to be applied.
+    bool ApplyStateHeader(const packet &p, Entity_Class *unit, bool walker);
+    void ApplyWalkerMotion(const packet &p, Entity_Class *unit);
+    void ApplyFiringAndSmoke(const packet &p, Entity_Class *unit, bool smoke);
+    void ApplyCarriedFlag(Entity_Class *unit, int side);
+    void ApplyWeaponsTarget(Entity_Class *unit, uint32_t targetId);
+    // TD, HD, JD and AD.
+    bool ProcessVehiclePacket(packet *p);
+    // The unit a packet about one of its actions names (at `offset`), when
+    // it is another machine's and the sender owns it.
+    Entity_Class *RemoteActor(const packet &p, int offset);
+    void SendThrowerPacket(char a, char b, Entity_Class *thrower, int length);
+    // The world's flag of a side, or null.
+    static CFlag_Class *FlagOfSide(int side);
+    // The host or a player in the game (logged when not).
+    bool KnownPlayer(uint16_t sender);
+    // Host: where the flags are, to a newcomer.
+    void SendFlagStatus(unsigned short player);
+    // Orders go out once the session runs (and not in its first frames).
+    bool MaySendOrders() const;
+    // The host and the players of the unit's side may order it.
+    bool MayOrder(uint16_t sender, Entity_Class *unit);
+    // A new order from an OR packet's parameters, or null (logged when
+    // they are malformed).
+    COrder *OrderFromPacket(const packet &p, int type);
     bool EntryNotReady(uint16_t sender);
     // An entry speaks only for its sender's own unit.
     bool EntryFromItsPlayer(const packet &p);
@@ -457,6 +535,11 @@ private:
     int syncProgress = 0;
     int syncStep = 1;
     SDL_mutex *mutex = nullptr;
+    // Who holds `mutex` and how often (changed only by its holder).
+    std::atomic<Uint32> unitsOwner{0};
+    int unitsDepth = 0;
+    // The unit whose model the loading thread waits for.
+    std::atomic<Entity_Class *> gearToBuild{nullptr};
     SDL_Thread *loadThread = nullptr;
     SDL_Thread *keepAliveThread = nullptr;
 };
@@ -467,3 +550,26 @@ extern SDL_mutex *_theMutex;
 
 // The keep-alive thread's body: pumps until asked to stop. Returns 0.
 int KeepAliveSimThread(void *network);
+// The entity-loading thread's body: makes the queued units present, one
+// after another, until the list is empty or a stop is asked. Returns 0.
+int EntityLoadingThread(void *network);
+
+// Holds the session's units lock for a scope (nothing without a session).
+class Network_Units_Lock {
+public:
+    explicit Network_Units_Lock(Network_Class *network) : net(network)
+    {
+        if (net)
+            net->LockUnits();
+    }
+    ~Network_Units_Lock()
+    {
+        if (net)
+            net->UnlockUnits();
+    }
+    Network_Units_Lock(const Network_Units_Lock &) = delete;
+    Network_Units_Lock &operator=(const Network_Units_Lock &) = delete;
+
+private:
+    Network_Class *net;
+};

@@ -8,6 +8,7 @@
 
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/netobject.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
 #include "host/network_api.h"
@@ -22,6 +23,14 @@ enum Gate : uint8_t { PASS, DROP, DEFER };
 constexpr int HEADER_SIZE = 4;
 // An entry's fixed fields and at least the gear name's terminating zero.
 constexpr int ENTRY_LEAST = ENTRY_GEAR + 1;
+// State packets: through their last field read. The player's walker's
+// aim block at its end is read only when present.
+constexpr int USER_GEAR_LEAST = GEAR_ACTIVE_WEAPON + 4;
+constexpr int AIRBORNE_LEAST = 137;
+// A death report: the header through the flags' high byte.
+constexpr int DEATH_LEAST = DATA_FLAGS + 2;
+// An instrument packet: the unit and its aim block.
+constexpr int INSTRUMENT_LEAST = 24;
 
 struct Packet_Kind {
     char name[3];
@@ -39,41 +48,41 @@ struct Packet_Kind {
 // payload nobody reads yet take the header alone.
 const Packet_Kind KINDS[] = {
     // name  least  handler                                      strt  objs  stop  defr  go    host
-    {"AD", HEADER_SIZE, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"AD", AIRBORNE_LEAST, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
     {"AE", ENTRY_LEAST, &Network_Class::ProcessAckEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
-    {"AS", HEADER_SIZE, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"AS", HEADER_SIZE + 28, &Network_Class::ProcessArtilleryStrikePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"BD", HEADER_SIZE + 2, &Network_Class::ProcessBuildingDeathPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"BG", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"BG", GEAR_STATE_END, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"CH", HEADER_SIZE + 1, &Network_Class::ProcessChatPacket, PASS, PASS, PASS, PASS, PASS, false},
-    {"DF", HEADER_SIZE, &Network_Class::ProcessDropFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"DG", HEADER_SIZE, &Network_Class::ProcessGrenadeDetonatePacket, DROP, DROP, DROP, DROP, DROP, false},
-    {"DL", HEADER_SIZE, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
-    {"DT", HEADER_SIZE, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
+    {"DF", HEADER_SIZE + 57, &Network_Class::ProcessDropFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"DG", HEADER_SIZE + 2, &Network_Class::ProcessGrenadeDetonatePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"DL", USER_GEAR_LEAST, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"DT", DEATH_LEAST, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
     {"DW", HEADER_SIZE, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"EG", ENTRY_LEAST, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
     {"EV", HEADER_SIZE + 3, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
-    {"FP", HEADER_SIZE, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"FS", HEADER_SIZE, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
+    {"FP", HEADER_SIZE + 3, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"FS", HEADER_SIZE + 177, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"GE", HEADER_SIZE + 7, &Network_Class::ProcessGameOverPacket, PASS, PASS, PASS, DEFER, PASS, false},
     {"GO", HEADER_SIZE + 3, &Network_Class::ProcessGoPacket, PASS, PASS, PASS, PASS, PASS, true},
-    {"GR", HEADER_SIZE, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
-    {"HD", HEADER_SIZE, &Network_Class::ProcessHoverTankPacket, DROP, DROP, DROP, DROP, PASS, false},
-    {"JD", HEADER_SIZE, &Network_Class::ProcessJeepPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"GR", HEADER_SIZE + 3, &Network_Class::ProcessGrenadePacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"HD", VEHICLE_STATE_END, &Network_Class::ProcessHoverTankPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"JD", VEHICLE_ACTIVE_WEAPON, &Network_Class::ProcessJeepPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"KE", HEADER_SIZE + 5, &Network_Class::ProcessKillEntityPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"LA", HEADER_SIZE, &Network_Class::ProcessInstrumentPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"LA", INSTRUMENT_LEAST, &Network_Class::ProcessInstrumentPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"LV", HEADER_SIZE + 2, &Network_Class::ProcessLeavePacket, DROP, DROP, DROP, DEFER, PASS, false},
-    {"OF", HEADER_SIZE, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
-    {"OR", HEADER_SIZE, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
+    {"OF", HEADER_SIZE + 3, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
+    {"OR", HEADER_SIZE + 5, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"PU", HEADER_SIZE, &Network_Class::ProcessPickUpWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"RD", HEADER_SIZE, &Network_Class::ProcessRespawnDeniedPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"RP", HEADER_SIZE + 2, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
     {"RR", HEADER_SIZE + 2, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
     {"RS", HEADER_SIZE + 2, &Network_Class::ProcessRespawnPacket, DROP, PASS, PASS, DEFER, PASS, true},
-    {"SC", HEADER_SIZE, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
+    {"SC", HEADER_SIZE + 3, &Network_Class::ProcessSquadCommandPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"SP", HEADER_SIZE + 2, &Network_Class::ProcessStartedPacket, PASS, DROP, PASS, PASS, PASS, false},
-    {"TD", HEADER_SIZE, &Network_Class::ProcessTurretPacket, DROP, DROP, DROP, DROP, PASS, false},
+    {"TD", TURRET_STATE_END, &Network_Class::ProcessTurretPacket, DROP, DROP, DROP, DROP, PASS, false},
     {"WA", HEADER_SIZE, &Network_Class::ProcessWaitPacket, PASS, PASS, PASS, PASS, PASS, true},
-    {"WL", HEADER_SIZE, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"WL", HEADER_SIZE + 6, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"WO", HEADER_SIZE, &Network_Class::ProcessWhoPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"WP", HEADER_SIZE, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"WS", HEADER_SIZE + 20 * (2 + 4), &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
@@ -198,6 +207,7 @@ void Network_Class::ProcessIncomingPackets()
     // to the back, and the pump stops: the queue turns by one per pump
     // while its head is blocked.
     while (!deferredPackets.empty()) {
+        Network_Units_Lock units(this);
         packet *p = deferredPackets.front();
         ++packetCount;
         const bool finished = ProcessPacket(p);
@@ -209,6 +219,7 @@ void Network_Class::ProcessIncomingPackets()
         return;
     while (packet *p = netAPI->GetMsgFromNetwork()) {
         ++packetCount;
+        Network_Units_Lock units(this);
         ProcessPacket(p);
     }
 }
@@ -216,23 +227,6 @@ void Network_Class::ProcessIncomingPackets()
 // ---- the handlers of the families still to come: each packet that passed
 // its checks is finished with ----------------------------------------------------------------
 
-bool Network_Class::ProcessAirbornePacket(packet *) { return true; }
-bool Network_Class::ProcessArtilleryStrikePacket(packet *) { return true; }
-bool Network_Class::ProcessDataPacket(packet *) { return true; }
-bool Network_Class::ProcessDeathPacket(packet *) { return true; }
-bool Network_Class::ProcessDropFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessFlagStatusPacket(packet *) { return true; }
-bool Network_Class::ProcessGrenadeDetonatePacket(packet *) { return true; }
-bool Network_Class::ProcessGrenadePacket(packet *) { return true; }
-bool Network_Class::ProcessHoverTankPacket(packet *) { return true; }
-bool Network_Class::ProcessInstrumentPacket(packet *) { return true; }
-bool Network_Class::ProcessJeepPacket(packet *) { return true; }
-bool Network_Class::ProcessOrderFinishedPacket(packet *) { return true; }
-bool Network_Class::ProcessOrderPacket(packet *) { return true; }
-bool Network_Class::ProcessPickUpFlagPacket(packet *) { return true; }
 bool Network_Class::ProcessPickUpWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessSquadCommandPacket(packet *) { return true; }
-bool Network_Class::ProcessTurretPacket(packet *) { return true; }
-bool Network_Class::ProcessWeaponListPacket(packet *) { return true; }
 bool Network_Class::ProcessWeaponStatusPacket(packet *) { return true; }

@@ -76,6 +76,7 @@ Entity_Class *Network_Class::FindUnit(int objectId)
 
 void Network_Class::WaitForInitialization(CTerrain &terrain_)
 {
+    Network_Units_Lock units(this);
     terrain = &terrain_;
     Entity_Class *local = LocalUnit();
     if (!local || !netAPI) {
@@ -109,14 +110,16 @@ void Network_Class::WaitForInitialization_t()
     Entity_Class *local = LocalUnit();
     if (!local || !netAPI)
         return;
-    char *name = netAPI->GetPlayerName(myNetworkId);
-    local->SetPlayerName(name);
-    local->Set_Targeting_ID(name);
-    if (name)
-        netAPI->ReleaseString(name);
-
     packet entry;
-    local->CreateEntryPacket(&entry);
+    {
+        Network_Units_Lock units(this);
+        char *name = netAPI->GetPlayerName(myNetworkId);
+        local->SetPlayerName(name);
+        local->Set_Targeting_ID(name);
+        if (name)
+            netAPI->ReleaseString(name);
+        local->CreateEntryPacket(&entry);
+    }
     SendPacketToAll(&entry, true);
 
     waitUntil = Clock() + ENTRY_WAIT;
@@ -127,12 +130,16 @@ void Network_Class::WaitForInitialization_t()
             if (--tries == 0)
                 break;
             entry = packet();
-            local->CreateEntryPacket(&entry);
+            {
+                Network_Units_Lock units(this);
+                local->CreateEntryPacket(&entry);
+            }
             SendPacketToAll(&entry, true);
             waitUntil = Clock() + ENTRY_WAIT;
         }
         if (AmIHost()) {
             go = true;
+            Network_Units_Lock units(this);
             for (Entity_Class *unit : aiList)
                 unit->SetControllerId(myNetworkId);
             return;
@@ -317,11 +324,13 @@ void Network_Class::SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *bi
     idList.push_back(owner);
     if (human)
         AddPlayer(unit, true);
-    SDL_LockMutex(mutex);
-    unit->Add_Ref();
-    loadingList.push_back(unit);
-    SDL_UnlockMutex(mutex);
-    unit->Release();
+    {
+        Network_Units_Lock units(this);
+        unit->Add_Ref();
+        loadingList.push_back(unit);
+        StartLoadingIfIdle();
+        unit->Release();
+    }
 }
 
 // ---- the host's welcome ----------------------------------------------------------------------
@@ -376,8 +385,8 @@ void Network_Class::SendGo(unsigned short player, unsigned char side)
 void Network_Class::SendWorldStatus(unsigned short player, unsigned char side)
 {
     SendStatusOfUnits(player);
-    // The weapons and flags lying in the world follow with their own
-    // families' packets.
+    // The weapons lying in the world follow with their own packets.
+    SendFlagStatus(player);
     SendGo(player, side);
 }
 

@@ -115,6 +115,7 @@ public:
     void SetCaptain(bool on);
     void SetWaitingForRespawn(bool waiting);
     void SetNetworkOrder(COrder *order);
+    COrder *GetNetworkOrder() const { return networkOrder; }
     void ReleaseNetworkOrder();
 
     void PutGearStructure(dt_Gear *gear);

@@ -112,6 +112,8 @@ enum {
     GEAR_STEERING = 202,
     GEAR_THROTTLE = 206,
     GEAR_ANIMATION_FRAME = 210,
+    GEAR_FLAG_SIDE = 214,   // the side of the flag carried, 0 for none
+    GEAR_LIVES = 215,       // the sender's three lives counters
     GEAR_FIRST_WEAPON_ID = 218,
     GEAR_FIRST_WEAPON_CREATOR = 220,
     GEAR_TARGET = 222,

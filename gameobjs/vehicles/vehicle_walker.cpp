@@ -11,6 +11,7 @@
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
 #include "math3d/animatn.h"
 #include "host/mt7_log.h"
@@ -500,6 +501,7 @@ void Biped_Gear_Class::CreateDataPacket(packet *p, double time, bool b, int *n, 
     float frame = 0.0f;
     First_Animation_Frame(*this, frame);
     Packet_Put_Float(*p, GEAR_ANIMATION_FRAME, frame);
+    Packet_Put_U8(*p, GEAR_FLAG_SIDE, flag ? static_cast<uint8_t>(flag->GetSide()) : 0);
     CWeapon *first = GetWeapon(0);
     Packet_Put_U16(*p, GEAR_FIRST_WEAPON_ID, first ? first->serial : 0);
     Packet_Put_U16(*p, GEAR_FIRST_WEAPON_CREATOR, first ? static_cast<uint16_t>(first->ownerObjectId) : 0);

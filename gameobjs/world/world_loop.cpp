@@ -74,6 +74,9 @@ void CWorld::Pass(Object_List &list, Action action)
 
 int CWorld::Game_Main_Loop()
 {
+    // A network game's handlers and its loading thread touch the units on
+    // other threads: they wait for the end of the frame.
+    Network_Units_Lock networkUnits(Global_Network);
     Set_Rounding(WORLD_LOOP_ROUND_DOWN);
     UpdateControl();
     const double dt = Timer.Time_Step();

@@ -22,110 +22,13 @@
 #include "util/syscache.h"
 #include "util/timers.h"
 #include "tests/simnet/network_game.h"
+#include "tests/simnet/network_session_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/net_scenarios.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace network_session_test {
-
-// A packet of a kind with the payload's bytes from byte 4.
-packet *Make(char a, char b, std::initializer_list<uint8_t> payload, uint16_t sender = 0)
-{
-    packet *p = new packet;
-    Packet_Put_U16(*p, 0, sender);
-    Packet_Put_U16(*p, 2, Packet_Kind_Value(a, b));
-    p->length = 4;
-    int at = 4;
-    for (uint8_t byte : payload)
-        Packet_Put_U8(*p, at++, byte);
-    return p;
-}
-
-// An entry (or its answer) for a gear named "Raptor": object id, kind 0,
-// side, animation 0x01020304, armour 0x2A, life number 3, captain flag.
-std::vector<uint8_t> Entry_Payload(uint16_t objectId, uint8_t side)
-{
-    std::vector<uint8_t> bytes = {static_cast<uint8_t>(objectId), static_cast<uint8_t>(objectId >> 8), 0, side,
-                                  4, 3, 2, 1, 0x2A, 0, 0, 0, 3, 1};
-    for (char c : std::string("Raptor"))
-        bytes.push_back(static_cast<uint8_t>(c));
-    bytes.push_back(0);
-    return bytes;
-}
-
-packet *Make(char a, char b, const std::vector<uint8_t> &payload, uint16_t sender = 0)
-{
-    packet *p = Make(a, b, {}, sender);
-    Packet_Put(*p, 4, payload.data(), static_cast<int>(payload.size()));
-    return p;
-}
-
-class NetworkSession : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string netmsg;
-        for (int i = 0; i < 26; ++i)
-            netmsg += i == 5   ? "%s died.\n"
-                      : i == 6 ? "%s was destroyed by %s.\n"
-                      : i == 7 ? "%s has left the game.\n"
-                      : i == 24 ? "Side %s won.\n"
-                      : i == 25 ? "%s won.\n"
-                                : "text " + std::to_string(i) + "\n";
-        dir.write("objects/netmsg.txt", netmsg);
-        dir.write("objects/taunts.txt", "take that\n");
-        dir.write("objects/netsquad.txt", "form up\n");
-        config.SetObjectsPath((dir.path() + "/objects/").c_str());
-        config.SetMultiPlayer(true);
-        Global_Config = &config;
-        Global_Console = &console;
-        CreateCacheGlobals();
-    }
-    void TearDown() override
-    {
-        net.reset();
-        for (Entity_Class *unit : made)
-            unit->Release();
-        made.clear();
-        if (networkObjects)
-            networkObjects->Release();
-        networkObjects = nullptr;
-        Global_User_Entity = nullptr;
-        Global_Console = nullptr;
-        Global_Config = nullptr;
-    }
-    Entity_Class *Unit(int objectId, int side, uint16_t networkId)
-    {
-        Entity_Class *unit = new Entity_Class(false);
-        unit->ForceObjectId(objectId);
-        unit->SetSide(side);
-        unit->SetNetworkId(networkId);
-        made.push_back(unit);
-        return unit;
-    }
-    // The local player's unit, on side 1.
-    Entity_Class *Local()
-    {
-        Global_User_Entity = Unit(0x8000, 1, 0);
-        return Global_User_Entity;
-    }
-    // A session without a connection, through its first ten frames.
-    void Start()
-    {
-        net.reset(new Network_Class(nullptr, nullptr, nullptr));
-        for (int frame = 0; frame < 11; ++frame)
-            net->Update(terrain, 1.0 / 60);
-        ASSERT_TRUE(net->IsStarted());
-    }
-
-    Temp_Dir dir;
-    CConfiguration config;
-    CConsole_Class console{320, 380, nullptr};
-    CTerrain terrain;
-    std::unique_ptr<Network_Class> net;
-    std::vector<Entity_Class *> made;
-};
 
 TEST_F(NetworkSession, WorldStatusSetsLifePointsUpToTheFirstEmptySlotAndKillsUnitsGivenNone)
 {
@@ -255,12 +158,83 @@ TEST_F(NetworkSession, AnAnswerToAnEntryBuildsTheRemoteGearOnce)
     EXPECT_TRUE(unit->isHuman());
     ASSERT_NE(unit->GetGearStructure(), nullptr);
     EXPECT_STREQ(reinterpret_cast<const char *>(unit->GetGearStructure()), "Raptor");
-    EXPECT_EQ(net->GetLoadingList().size(), 1u);
     EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
+    // The loading thread makes it present.
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(unit); }));
+    EXPECT_EQ(unit->GetArmor(), 0x2A);
 
     // A second answer for the same unit changes nothing.
     EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
     EXPECT_EQ(Network_Class::FindUnit(0x8005), unit);
+    Network_Units_Lock units(net.get());
+    EXPECT_TRUE(net->GetLoadingList().empty());
+}
+
+TEST_F(NetworkSession, TheLoadingThreadMakesQueuedUnitsPresentInArrivalOrderWithAGreeting)
+{
+    config.SetMpGameType(1);
+    Local();
+    Start();
+    console.SetNotifyText("%s", "");
+    Entity_Class *first = nullptr, *second = nullptr;
+    {
+        // Both queued before the thread may take the first.
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+        first = Network_Class::FindUnit(0x8005);
+        ASSERT_NE(first, nullptr);
+        first->SetPlayerName("QORVENDU");
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8006, 1), 6)));
+        second = Network_Class::FindUnit(0x8006);
+        ASSERT_NE(second, nullptr);
+        second->SetPlayerName("carol");
+        EXPECT_EQ(net->GetLoadingList().size(), 2u);
+        EXPECT_TRUE(first->isInitializing());
+    }
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(first) && Loaded(second); }));
+    // The later one greeted last.
+    EXPECT_STREQ(console.GetNotifyText(), "carol has joined the game.");
+    EXPECT_STREQ(first->Get_Targeting_ID(), "QORVENDU");
+    EXPECT_TRUE(*first->GetGameFlags() & 2u);
+    ASSERT_TRUE(Wait_Until([&] { return !net->isThreadRunning(); }));
+
+    // The special guest, whatever the case of his name; then one without
+    // a name, who is not greeted.
+    Entity_Class *guest = nullptr;
+    {
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8007, 1), 7)));
+        guest = Network_Class::FindUnit(0x8007);
+        ASSERT_NE(guest, nullptr);
+        guest->SetPlayerName("QORVENDU");
+    }
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(guest); }));
+    EXPECT_STREQ(console.GetNotifyText(), "Look everybody, it's qorvendu!");
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8008, 1), 8)));
+    Entity_Class *nameless = Network_Class::FindUnit(0x8008);
+    ASSERT_NE(nameless, nullptr);
+    ASSERT_TRUE(Wait_Until([&] { return Loaded(nameless); }));
+    EXPECT_STREQ(console.GetNotifyText(), "Look everybody, it's qorvendu!");
+}
+
+TEST_F(NetworkSession, AStopRequestEndsTheLoadingThreadBetweenUnits)
+{
+    config.SetMpGameType(1);
+    Local();
+    Start();
+    {
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+        EXPECT_TRUE(net->isThreadRunning());
+        // Stopping from the thread that holds the lock lets the loading
+        // thread take it to end.
+        net->StopLoadThread();
+    }
+    EXPECT_FALSE(net->isThreadRunning());
+    Entity_Class *unit = Network_Class::FindUnit(0x8005);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->isInitializing());
+    Network_Units_Lock units(net.get());
     EXPECT_EQ(net->GetLoadingList().size(), 1u);
 }
 

@@ -244,12 +244,15 @@ protected:
         ASSERT_TRUE(net[0]->IsStarted() && net[1]->IsStarted());
     }
 
-    // A frame of both: each sends what it queued and takes what came.
+    // A frame of both: each sends what it queued and takes what came,
+    // holding its units lock as the world's frame does.
     void Frame()
     {
         timer.Update_Timer_Uncapped();
-        for (auto &n : net)
+        for (auto &n : net) {
+            Network_Units_Lock frame(n.get());
             n->Update(terrain, 1.0 / 60);
+        }
     }
 
     Net_Test_Server server{net_scenarios::Users()};

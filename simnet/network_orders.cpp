@@ -1,0 +1,311 @@
+// Orders and squad commands between machines: an order given to a unit
+// here travels to every machine and is carried out only by the one that
+// controls the unit; a finished order is announced; a squad command reaches
+// the addressed teammates as a coded message each spells out on its
+// console. Orders are taken only from the host or from a player of the
+// unit's own side.
+#include "simnet/network.h"
+#include "simnet/network_local.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "aisystem/brain/order.h"
+#include "cockpit/console.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/userpath.h"
+#include "host/mt7_log.h"
+#include "host/net_packet.h"
+#include "host/network_api.h"
+#include "util/single_list.h"
+
+namespace {
+
+// OR: the unit, the order's type and flags, its two parameters.
+constexpr int OR_UNIT = 4;
+constexpr int OR_TYPE = 6;
+constexpr int OR_FLAGS = 7;
+constexpr int OR_FIRST = 9;
+constexpr int OR_SECOND = 33;
+constexpr int POINT_SIZE = 24;
+// OF: the unit and the order's type.
+constexpr int OF_UNIT = 4;
+constexpr int OF_TYPE = 6;
+// SC: the command and its parameter.
+constexpr int SC_COMMAND = 4;
+constexpr int SC_PARAMETER = 5;
+constexpr int SC_SIZE = 7;
+// Squad commands whose text names a check point or a unit.
+constexpr int SQUAD_CHECK_POINT = 1;
+constexpr int SQUAD_ATTACK = 2;
+constexpr int SQUAD_DEFEND = 8;
+constexpr int SQUAD_NO_NAME = 10;
+constexpr int SQUAD_LAST = 9;
+
+bool Put_Point(packet &p, int offset, const order_param_union &param)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!Packet_Put_Double(p, offset + 8 * i, param.frame.m[0][i]))
+            return false;
+    return true;
+}
+
+bool Get_Point(const packet &p, int offset, order_param_union &param)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!Packet_Get_Double(p, offset + 8 * i, param.frame.m[0][i]))
+            return false;
+    return true;
+}
+
+bool Get_I32(const packet &p, int offset, order_param_union &param)
+{
+    uint32_t v = 0;
+    if (!Packet_Get_U32(p, offset, v))
+        return false;
+    param.i = static_cast<int32_t>(v);
+    return true;
+}
+
+// A path's name travels as text and names a file: only plain names are
+// taken (letters, digits, '_', '-' and '.', no leading dot).
+bool Plain_Path_Name(const std::string &name)
+{
+    if (name.empty() || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    return name.find("..") == std::string::npos;
+}
+
+uint16_t Unit_Id(const order_param_union &param)
+{
+    const Entity_Class *unit = static_cast<const Entity_Class *>(param.p);
+    return static_cast<uint16_t>(unit ? unit->GetObjectId() : 0);
+}
+
+}   // namespace
+
+// ---- sending ---------------------------------------------------------------------------------
+
+bool Network_Class::MaySendOrders() const
+{
+    return started && networkObjects && !stopping && !deferring;
+}
+
+void Network_Class::SendOrderPacket(int objectId, COrder *order)
+{
+    if (!order || !MaySendOrders() || !FindUnit(objectId))
+        return;
+    packet p;
+    Packet_Put_U16(p, 2, Packet_Kind_Value('O', 'R'));
+    Packet_Put_U16(p, OR_UNIT, static_cast<uint16_t>(objectId));
+    Packet_Put_U8(p, OR_TYPE, static_cast<uint8_t>(order->type));
+    Packet_Put_U16(p, OR_FLAGS, static_cast<uint16_t>(order->flags));
+    const order_param_union &first = order->params[0], &second = order->params[1];
+    switch (order->type) {
+    case ORDER_MOVETO:
+        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
+        Put_Point(p, OR_SECOND, second);
+        break;
+    case ORDER_FOLLOW_PATH: {
+        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
+        const UserPath *path = static_cast<const UserPath *>(second.p);
+        const char *name = path && path->Name ? path->Name : "";
+        const int n = static_cast<int>(strnlen(name, NETWORK_PACKET_SIZE - OR_SECOND - 1));
+        Packet_Put(p, OR_SECOND, name, n);
+        Packet_Put_U8(p, OR_SECOND + n, 0);
+        break;
+    }
+    case ORDER_TURNTO:
+        Put_Point(p, OR_FIRST, first);
+        break;
+    case ORDER_TRACK:
+        Packet_Put_U16(p, OR_FIRST, Unit_Id(first));
+        break;
+    case ORDER_FIREWPN_V:
+        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
+        Packet_Put_U16(p, OR_SECOND, Unit_Id(second));
+        break;
+    case ORDER_CHGWPN:
+    case ORDER_POSITION:
+    case ORDER_FORM:
+    case ORDER_CHG_FORM:
+        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
+        break;
+    default:
+        break;
+    }
+    SendPacketToAll(&p, true);
+}
+
+void Network_Class::SendOrderFinishedPacket(int objectId, COrder *order)
+{
+    Entity_Class *unit = order && MaySendOrders() ? FindUnit(objectId) : nullptr;
+    if (!unit || unit->GetControllerId() != myNetworkId)
+        return;
+    packet p;
+    Packet_Put_U16(p, 2, Packet_Kind_Value('O', 'F'));
+    Packet_Put_U16(p, OF_UNIT, static_cast<uint16_t>(objectId));
+    Packet_Put_U8(p, OF_TYPE, static_cast<uint8_t>(order->type));
+    SendPacketToAll(&p, true);
+}
+
+void Network_Class::SendSquadCommandPacket(int command, unsigned short parameter,
+                                           Single_List_Class<unsigned short> *players)
+{
+    packet p;
+    Packet_Put_U16(p, 2, Packet_Kind_Value('S', 'C'));
+    Packet_Put_U8(p, SC_COMMAND, static_cast<uint8_t>(command));
+    Packet_Put_U16(p, SC_PARAMETER, parameter);
+    if (!players) {
+        SendPacketToTeam(&p, true);
+        return;
+    }
+    for (unsigned short *id = players->Begin(); id; id = players->Next())
+        SendPacketToPlayer(&p, *id, true);
+}
+
+// ---- receiving -------------------------------------------------------------------------------
+
+bool Network_Class::MayOrder(uint16_t sender, Entity_Class *unit)
+{
+    if (sender == GetHostId() || sender == myNetworkId)
+        return true;
+    for (net_PlayerRecord &record : playerList)
+        if (record.unit && record.unit->GetNetworkId() == sender)
+            return record.unit->GetSide() == unit->GetSide();
+    return false;
+}
+
+COrder *Network_Class::OrderFromPacket(const packet &p, int type)
+{
+    order_param_union first{}, second{};
+    bool whole = true;
+    UserPath *path = nullptr;
+    switch (type) {
+    case ORDER_MOVETO:
+        whole = Get_I32(p, OR_FIRST, first) && Get_Point(p, OR_SECOND, second);
+        break;
+    case ORDER_FOLLOW_PATH: {
+        whole = Get_I32(p, OR_FIRST, first) && Packet_Has(p, OR_SECOND, 1);
+        if (!whole)
+            break;
+        const char *start = reinterpret_cast<const char *>(p.data + OR_SECOND);
+        const size_t room = static_cast<size_t>(p.length - OR_SECOND);
+        const size_t n = strnlen(start, room);
+        const std::string name(start, n);
+        whole = n < room && Plain_Path_Name(name);
+        if (whole) {
+            path = new UserPath(name.c_str());
+            path->Load();
+            second.p = path;
+        }
+        break;
+    }
+    case ORDER_TURNTO:
+        whole = Get_Point(p, OR_FIRST, first);
+        break;
+    case ORDER_TRACK:
+    case ORDER_FIREWPN_V: {
+        uint16_t id = 0;
+        const int offset = type == ORDER_TRACK ? OR_FIRST : OR_SECOND;
+        whole = (type == ORDER_TRACK || Get_I32(p, OR_FIRST, first)) && Packet_Get_U16(p, offset, id);
+        Entity_Class *target = whole ? FindUnit(id) : nullptr;
+        if (!target)
+            return nullptr;   // a unit not known here: no order
+        (type == ORDER_TRACK ? first : second).p = target;
+        break;
+    }
+    case ORDER_CHGWPN:
+    case ORDER_POSITION:
+    case ORDER_FORM:
+    case ORDER_CHG_FORM:
+        whole = Get_I32(p, OR_FIRST, first);
+        break;
+    default:
+        return nullptr;
+    }
+    if (!whole) {
+        mt7_log(MT7_LOG_ERROR, "network: an order of type %d from player %u with malformed parameters; dropped",
+                type, network_local::Sender_Of(p));
+        return nullptr;
+    }
+    COrder *order = new COrder(type, 0, &first, &second, nullptr);
+    if (path)
+        path->Release();   // the order holds its own
+    return order;
+}
+
+bool Network_Class::ProcessOrderPacket(packet *p)
+{
+    uint16_t objectId = 0, flags = 0;
+    uint8_t type = 0;
+    Packet_Get_U16(*p, OR_UNIT, objectId);
+    Packet_Get_U8(*p, OR_TYPE, type);
+    Packet_Get_U16(*p, OR_FLAGS, flags);
+    Entity_Class *unit = FindUnit(objectId);
+    if (!unit)
+        return true;
+    const uint16_t sender = network_local::Sender_Of(*p);
+    if (!MayOrder(sender, unit)) {
+        mt7_log(MT7_LOG_ERROR, "network: an order for unit %u from player %u of another side; dropped", objectId,
+                sender);
+        return true;
+    }
+    COrder *order = OrderFromPacket(*p, type);
+    if (!order)
+        return true;
+    order->flags = flags;
+    if (unit->GetControllerId() == myNetworkId) {
+        unit->AddOrder(order);
+        unit->SetNetworkOrder(order);
+    }
+    order->Release();
+    return true;
+}
+
+bool Network_Class::ProcessOrderFinishedPacket(packet *)
+{
+    // Announced for the others' information: nothing follows from it here.
+    return true;
+}
+
+std::string Network_Class::SquadCommandText(int command, uint16_t parameter) const
+{
+    const Network_Messages_Class *texts = squadMessages;
+    auto text = [texts](int n) {
+        const char *t = texts ? texts->GetMessage(n) : nullptr;
+        return std::string(t ? t : "");
+    };
+    if (command < 0 || command > SQUAD_LAST)
+        return "Unknown Squadmate command issued!";
+    if (command == SQUAD_CHECK_POINT)
+        return text(command) + " " + std::to_string(parameter + 1) + "!";
+    if (command != SQUAD_ATTACK && command != SQUAD_DEFEND)
+        return text(command);
+    const Entity_Class *unit = FindUnit(parameter);
+    const char *label = unit ? unit->Get_Targeting_ID() : nullptr;
+    if (!label || !label[0])
+        return text(SQUAD_NO_NAME);
+    return text(command) + " " + label + "!";
+}
+
+bool Network_Class::ProcessSquadCommandPacket(packet *p)
+{
+    uint8_t command = 0;
+    uint16_t parameter = 0;
+    Packet_Get_U8(*p, SC_COMMAND, command);
+    Packet_Get_U16(*p, SC_PARAMETER, parameter);
+    const std::string line = SquadCommandText(command, parameter);
+    if (!started || stopping || !Global_Console || !netAPI)
+        return true;
+    char *name = netAPI->GetPlayerName(network_local::Sender_Of(*p));
+    if (!name)
+        return true;
+    Global_Console->SetNotifyText("%s: %s", name, line.c_str());
+    netAPI->ReleaseString(name);
+    return true;
+}

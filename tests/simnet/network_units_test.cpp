@@ -1,0 +1,570 @@
+// Other machines' units: their state packets, death reports and
+// instrument packets handled from hand-made bytes (offsets written out
+// here, not taken from the senders), short packets and packets from a
+// machine that does not own the unit refused, and a dead copy's return;
+// orders for units and squad commands, flags and artillery likewise.
+#include "simnet/network.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "aisystem/brain/order.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/capture_flag.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "tests/simnet/network_session_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace network_units_test {
+
+using network_session_test::NetworkSession;
+
+// A state packet of `length` bytes: object id, killer, time, life number,
+// flags, an identity rotation and `position` at `frame` (when not 0).
+packet *State(char a, char b, int length, uint16_t objectId, double time, uint8_t life, uint16_t flags,
+              uint16_t sender, int frame = 0, Vector_3D_Class position = Vector_3D_Class(0, 0, 0))
+{
+    packet *p = network_session_test::Make(a, b, std::vector<uint8_t>(length - 4, 0), sender);
+    Packet_Put_U16(*p, 4, objectId);
+    Packet_Put_U16(*p, 6, objectId);
+    Packet_Put_Double(*p, 8, time);
+    Packet_Put_U8(*p, 16, life);
+    Packet_Put_U16(*p, 17, flags);
+    if (frame != 0) {
+        Packet_Put_Double(*p, frame + 24, 1.0);   // w of the rotation quaternion
+        Packet_Put_Double(*p, frame + 32, position.x);
+        Packet_Put_Double(*p, frame + 40, position.y);
+        Packet_Put_Double(*p, frame + 48, position.z);
+    }
+    p->length = length;
+    return p;
+}
+
+// Walkers' frames start at byte 22, the other vehicles' at 21.
+constexpr int WALKER_FRAME = 22;
+constexpr int VEHICLE_FRAME = 21;
+constexpr int DL_SIZE = 244, BG_SIZE = 240;
+
+class NetworkUnits : public NetworkSession {
+protected:
+    // The local unit on side 1, bob's walker (player 2) on side 2, both
+    // known; the session started and released.
+    void SetUp() override
+    {
+        NetworkSession::SetUp();
+        config.SetMpGameType(MP_DEATHMATCH);
+        Local()->SetPlayerName("alice");
+        bob = Unit(0x8002, 2, 2);
+        bob->SetHuman(true);
+        bob->SetRemote();
+        bob->SetPlayerName("bob");
+        bob->SetInitializing(false);
+        Start();
+        net->SetGo(true);
+    }
+    Vector_3D_Class Where(Entity_Class *unit) { return unit->Get_Transform()->Position(); }
+
+    Entity_Class *bob = nullptr;
+};
+
+TEST_F(NetworkUnits, AWalkersStateMovesItsCopyInTheOrderOfItsTimeStamps)
+{
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 5.0, 0, 0, 2, WALKER_FRAME, {10, 0, 20})));
+    EXPECT_EQ(Where(bob).x, 10);
+    EXPECT_EQ(Where(bob).z, 20);
+    EXPECT_TRUE(bob->IsInWorld());
+    EXPECT_STREQ(bob->Get_Targeting_ID(), "BOB");   // labels are shown in capitals
+    EXPECT_EQ(bob->GetLastPktNumber(), 5.0);
+    EXPECT_TRUE(net->IsWaitingForPlayers());   // another side's player is in
+    // An older packet is dropped; one with the same stamp is applied.
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 4.0, 0, 0, 2, WALKER_FRAME, {30, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 10);
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, 5.0, 0, 0, 2, WALKER_FRAME, {30, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 30);
+    // Within a squared distance of 0.1 the copy keeps its own position.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, 6.0, 0, 0, 2, WALKER_FRAME, {30.3, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 30);
+    EXPECT_EQ(bob->GetLastPktNumber(), 6.0);
+}
+
+TEST_F(NetworkUnits, AHigherLifeNumberKillsTheCopyAndALowerOneMovesNothing)
+{
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 1.0, 1, 0, 2, WALKER_FRAME, {5, 0, 0})));
+    EXPECT_FALSE(bob->IsAlive());
+    EXPECT_EQ(bob->GetLifeNumber(), 1);
+    EXPECT_STREQ(console.GetNotifyText(), "bob died.");
+    ASSERT_NE(net->GetDeathRecord(0x8002), nullptr);
+    EXPECT_FALSE(bob->CanKill());   // copies die only through their owner's word
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 2.0, 0, 0, 2, WALKER_FRAME, {50, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 5);
+}
+
+TEST_F(NetworkUnits, ADeathReportKillsTheCopyWhoeverControlsIt)
+{
+    bob->SetControllerId(0);   // this machine's id
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'T', 19, 0x8002, 1.0, 1, 0x0100, 2)));
+    EXPECT_FALSE(bob->IsAlive());
+    // Nor is the local unit's death taken from outside.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'T', 19, 0x8000, 1.0, 1, 0, 0)));
+    EXPECT_TRUE(Global_User_Entity->IsAlive());
+}
+
+TEST_F(NetworkUnits, VehiclesAreMovedToTheirReportedFrame)
+{
+    const struct {
+        char a, b;
+        int length;
+    } kinds[] = {{'H', 'D', 169}, {'J', 'D', 141}, {'A', 'D', 137}};
+    double stamp = 1.0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(std::string(1, k.a) + k.b);
+        EXPECT_TRUE(net->ProcessPacket(
+            State(k.a, k.b, k.length, 0x8002, stamp, 0, 0, 2, VEHICLE_FRAME, {stamp, 2, 3})));
+        EXPECT_EQ(Where(bob).x, stamp);
+        EXPECT_EQ(Where(bob).y, 2);
+        stamp += 1.0;
+    }
+    // A turret has no motion: only its stamp is taken.
+    EXPECT_TRUE(net->ProcessPacket(State('T', 'D', 37, 0x8002, 9.0, 0, 0, 2)));
+    EXPECT_EQ(bob->GetLastPktNumber(), 9.0);
+    EXPECT_EQ(Where(bob).x, 3.0);
+}
+
+TEST_F(NetworkUnits, ShortStatePacketsAreReleasedUnread)
+{
+    const struct {
+        char a, b;
+        int least;
+    } kinds[] = {{'D', 'L', 230}, {'B', 'G', 240}, {'T', 'D', 37}, {'H', 'D', 169},
+                 {'J', 'D', 141}, {'A', 'D', 137}, {'D', 'T', 19},  {'L', 'A', 24}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(std::string(1, k.a) + k.b);
+        Log_Capture log;
+        EXPECT_TRUE(net->ProcessPacket(State(k.a, k.b, k.least - 1, 0x8002, 1.0, 1, 0, 2)));
+        EXPECT_TRUE(log.Contains("packet of " + std::to_string(k.least - 1) + " bytes is too short"));
+        EXPECT_TRUE(bob->IsAlive());
+        EXPECT_EQ(bob->GetLastPktNumber(), 0.0);
+    }
+    // The player's walker without its aim block is applied.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', 230, 0x8002, 1.0, 0, 0, 2, WALKER_FRAME, {7, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 7);
+}
+
+TEST_F(NetworkUnits, OnlyTheUnitsOwnerSpeaksForIt)
+{
+    Log_Capture log;
+    // Bob's walker from player 3, and a death of it from the host.
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, 1.0, 0, 0, 3, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_TRUE(log.Contains("a DL packet about unit 32770 from player 3, who does not own it"));
+    EXPECT_TRUE(net->ProcessPacket(State('D', 'T', 19, 0x8002, 1.0, 1, 0, 0)));
+    EXPECT_TRUE(net->ProcessPacket(State('L', 'A', 24, 0x8002, 1.0, 0, 0, 7)));
+    EXPECT_TRUE(log.Contains("a LA packet about unit 32770 from player 7"));
+    EXPECT_TRUE(bob->IsAlive());
+    EXPECT_EQ(Where(bob).x, 0);
+    // A computer-driven unit speaks through the host (here id 0).
+    Entity_Class *drone = Unit(0x0123, 2, 0);
+    drone->SetInitializing(false);
+    EXPECT_TRUE(net->ProcessPacket(State('H', 'D', 169, 0x0123, 1.0, 0, 0, 2, VEHICLE_FRAME, {4, 0, 0})));
+    EXPECT_EQ(Where(drone).x, 0);
+    EXPECT_TRUE(net->ProcessPacket(State('H', 'D', 169, 0x0123, 1.0, 0, 0, 0, VEHICLE_FRAME, {4, 0, 0})));
+    EXPECT_EQ(Where(drone).x, 4);
+}
+
+TEST_F(NetworkUnits, UnitsBeingBuiltOrOwnedHereAreNotMoved)
+{
+    bob->SetInitializing(true);
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 1.0, 0, 0, 2, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 0);
+    bob->SetInitializing(false);
+    bob->SetControllerId(0);   // this machine's id
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 1.0, 0, 0, 2, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_EQ(Where(bob).x, 0);
+    EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8000, 1.0, 0, 0, 0, WALKER_FRAME, {9, 0, 0})));
+    EXPECT_EQ(Where(Global_User_Entity).x, 0);
+}
+
+TEST_F(NetworkUnits, TheHostsLivesCountersRuleInTheSideGames)
+{
+    // The first packet sets side 2's counter to 7; none of the later ones
+    // (counter 9) may change it.
+    const struct {
+        int type;
+        uint16_t sender;
+        uint8_t counter;
+    } cases[] = {
+        {MP_STRATEGIC, 0, 7},        // from the host
+        {MP_STRATEGIC, 2, 9},        // from a player: his counters are not the game's
+        {MP_DEATHMATCH, 0, 9},       // every player keeps his own
+        {MP_CAPTURE_THE_FLAG, 0, 9},
+    };
+    double stamp = 1.0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        config.SetMpGameType(c.type);
+        bob->SetHuman(c.sender == 2);
+        packet *p = State('B', 'G', BG_SIZE, 0x8002, stamp, 0, 0, c.sender);
+        Packet_Put_U8(*p, 216, c.counter);
+        EXPECT_TRUE(net->ProcessPacket(p));
+        EXPECT_EQ(net->GetLives(2), 7);
+        stamp += 1.0;
+    }
+}
+
+TEST_F(NetworkUnits, ADeadCopyComesBackOnlyThroughItsDeathRecord)
+{
+    config.SetMpGameType(MP_STRATEGIC);
+    // No record: nothing to do.
+    EXPECT_TRUE(net->CheckForRespawn(0x8002, bob));
+    net->KillUser(bob, nullptr, true);
+    ASSERT_NE(net->GetDeathRecord(0x8002), nullptr);
+    EXPECT_TRUE(net->CheckForRespawn(0x8002, bob));
+    EXPECT_EQ(net->GetDeathRecord(0x8002), nullptr);
+
+    // Without a unit any more it is built again from the record.
+    Entity_Class *carol = Unit(0x8003, 1, 3);
+    net->KillUser(carol, nullptr, true);
+    EXPECT_FALSE(net->CheckForRespawn(0x8003, nullptr));
+    EXPECT_EQ(net->GetDeathRecord(0x8003), nullptr);
+    Entity_Class *rebuilt = Network_Class::FindUnit(0x8003);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, carol);
+    EXPECT_EQ(rebuilt->GetNetworkId(), 3);
+
+    // A player who left is not brought back.
+    net->ProcessPacket(network_session_test::Make('L', 'V', {0x02, 0x80}, 2));
+    EXPECT_FALSE(net->CheckForRespawn(0x8002, nullptr));
+    EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
+}
+
+}   // namespace network_units_test
+
+namespace network_orders_test {
+
+using network_session_test::Make;
+using network_session_test::NetworkSession;
+
+// An OR packet: unit, type, flags, then the parameters' bytes.
+packet *Order(uint16_t objectId, uint8_t type, uint16_t flags, const std::vector<uint8_t> &parameters,
+              uint16_t sender)
+{
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(objectId), static_cast<uint8_t>(objectId >> 8), type,
+                                  static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8)};
+    bytes.insert(bytes.end(), parameters.begin(), parameters.end());
+    return Make('O', 'R', bytes, sender);
+}
+
+std::vector<uint8_t> Le32(int32_t v)
+{
+    std::vector<uint8_t> b;
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    return b;
+}
+
+std::vector<uint8_t> Point(double x, double y, double z)
+{
+    std::vector<uint8_t> b;
+    for (double d : {x, y, z}) {
+        uint64_t bits;
+        memcpy(&bits, &d, 8);
+        for (int i = 0; i < 8; ++i)
+            b.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    }
+    return b;
+}
+
+// The move order: an i32 at byte 9, the point at byte 33.
+std::vector<uint8_t> Move_Parameters(int32_t first, double x, double y, double z)
+{
+    std::vector<uint8_t> b = Le32(first);
+    b.resize(24, 0);
+    const std::vector<uint8_t> point = Point(x, y, z);
+    b.insert(b.end(), point.begin(), point.end());
+    return b;
+}
+
+class NetworkOrders : public NetworkSession {
+protected:
+    // The local player (side 1) and a computer-driven unit of side 1 that
+    // this machine controls; carol (player 3) plays on side 1, dave
+    // (player 4) on side 2.
+    void SetUp() override
+    {
+        NetworkSession::SetUp();
+        Local();
+        drone = Unit(0x0123, 1, 0);
+        drone->SetControllerId(0);
+        Start();
+        net->SetGo(true);
+        net->AddPlayer(Unit(0x8003, 1, 3), true);
+        net->AddPlayer(Unit(0x8004, 2, 4), true);
+    }
+    Entity_Class *drone = nullptr;
+};
+
+TEST_F(NetworkOrders, AMoveOrderIsCarriedOutByTheUnitsControllerOnly)
+{
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 2, 0x0021, Move_Parameters(7, 1.5, -2.0, 40.0), 3)));
+    COrder *order = drone->GetNetworkOrder();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->type, 2);
+    EXPECT_EQ(order->flags, 0x0021u);
+    EXPECT_EQ(order->params[0].i, 7);
+    EXPECT_EQ(order->params[1].frame.m[0][0], 1.5);
+    EXPECT_EQ(order->params[1].frame.m[0][1], -2.0);
+    EXPECT_EQ(order->params[1].frame.m[0][2], 40.0);
+    // A unit another machine controls takes no order here.
+    Entity_Class *other = Unit(0x0124, 1, 0);
+    other->SetControllerId(9);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0124, 2, 0, Move_Parameters(7, 1, 2, 3), 3)));
+    EXPECT_EQ(other->GetNetworkOrder(), nullptr);
+}
+
+TEST_F(NetworkOrders, OrdersNamingUnitsNeedThemHere)
+{
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 8, 0, {0x99, 0x00}, 0)));   // track an unknown unit
+    EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    std::vector<uint8_t> fire = Le32(2);
+    fire.resize(24, 0);
+    fire.push_back(0x04);
+    fire.push_back(0x80);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 10, 0, fire, 0)));
+    ASSERT_NE(drone->GetNetworkOrder(), nullptr);
+    EXPECT_EQ(drone->GetNetworkOrder()->params[1].p, Network_Class::FindUnit(0x8004));
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 6, 0, Point(4, 5, 6), 0)));   // turn to a point
+    EXPECT_EQ(drone->GetNetworkOrder()->type, 6);
+    EXPECT_EQ(drone->GetNetworkOrder()->params[0].frame.m[0][2], 6.0);
+}
+
+TEST_F(NetworkOrders, MalformedAndForeignOrdersAreRefused)
+{
+    Log_Capture log;
+    const struct {
+        packet *p;
+        const char *logged;
+    } cases[] = {
+        {Order(0x0123, 2, 0, Move_Parameters(7, 1, 2, 3), 4), "an order for unit 291 from player 4 of another side"},
+        {Order(0x0123, 2, 0, Move_Parameters(7, 1, 2, 3), 8), "an order for unit 291 from player 8 of another side"},
+        {Order(0x0123, 2, 0, Le32(7), 0), "an order of type 2 from player 0 with malformed parameters"},
+        {Order(0x0123, 9, 0, {1, 2}, 0), "an order of type 9 from player 0 with malformed parameters"},
+        {Make('O', 'R', {0x23, 0x01, 2, 0}, 0), "a OR packet of 8 bytes is too short"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.logged);
+        EXPECT_TRUE(net->ProcessPacket(c.p));
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    }
+}
+
+TEST_F(NetworkOrders, APathOrdersNameMustBeAPlainNameEndingInThePacket)
+{
+    Log_Capture log;
+    for (const std::string &name : {std::string("../../etc/passwd"), std::string("/tmp/x"), std::string(".hidden")}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> parameters = Le32(1);
+        parameters.resize(24, 0);
+        parameters.insert(parameters.end(), name.begin(), name.end());
+        parameters.push_back(0);
+        EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, parameters, 0)));
+        EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    }
+    std::vector<uint8_t> unterminated = Le32(1);
+    unterminated.resize(24, 0);
+    unterminated.push_back('p');
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, unterminated, 0)));
+    EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    EXPECT_TRUE(log.Contains("an order of type 5 from player 0 with malformed parameters"));
+    // A plain name makes the order, whether or not its points are found.
+    std::vector<uint8_t> plain = Le32(1);
+    plain.resize(24, 0);
+    for (char c : std::string("patrol_1"))
+        plain.push_back(static_cast<uint8_t>(c));
+    plain.push_back(0);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, plain, 0)));
+    ASSERT_NE(drone->GetNetworkOrder(), nullptr);
+    EXPECT_EQ(drone->GetNetworkOrder()->type, 5);
+}
+
+TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
+{
+    dir.write("objects/netsquad.txt", "Hold\nMove to\nAttack\nRegroup\nA\nB\nC\nD\nDefend\nE\nthe unknown\n");
+    net.reset();
+    Start();
+    Unit(0x0200, 2, 0)->Set_Targeting_ID("TANK");
+    const struct {
+        int command;
+        uint16_t parameter;
+        const char *text;
+    } cases[] = {
+        {0, 0, "Hold"},
+        {3, 0, "Regroup"},
+        {1, 2, "Move to 3!"},
+        {2, 0x0200, "Attack TANK!"},
+        {8, 0x0200, "Defend TANK!"},
+        {2, 0x0999, "the unknown"},
+        {12, 0, "Unknown Squadmate command issued!"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(net->SquadCommandText(c.command, c.parameter), c.text) << c.command;
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('S', 'C', {3, 0}, 0)));
+    EXPECT_TRUE(log.Contains("a SC packet of 6 bytes is too short"));
+}
+
+}   // namespace network_orders_test
+
+namespace network_items_test {
+
+using network_session_test::Make;
+using network_session_test::NetworkSession;
+
+class NetworkItems : public NetworkSession {
+protected:
+    // Flags of sides 1 and 2 in the world; the local player and three
+    // other players' walkers (network ids 2, 3, 4).
+    void SetUp() override
+    {
+        NetworkSession::SetUp();
+        config.SetMpGameType(MP_DEATHMATCH);
+        savedFlags = Global_Flag_List;
+        Global_Flag_List = &flags;
+        for (int side : {1, 2}) {
+            CFlag_Class *flag = new CFlag_Class(nullptr, nullptr, nullptr);
+            flag->SetSide(side);
+            flags.Append(flag);
+        }
+        Local();
+        Start();
+        net->SetGo(true);
+        for (uint16_t id : {2, 3, 4}) {
+            Entity_Class *unit = Unit(0x8000 | id, 2, id);
+            unit->SetHuman(true);
+            unit->SetRemote();
+            unit->SetInitializing(false);
+            net->AddPlayer(unit, true);
+        }
+    }
+    void TearDown() override
+    {
+        for (Object_Class **o = flags.Begin(); o; o = flags.Next())
+            if (CFlag_Class *flag = dynamic_cast<CFlag_Class *>(*o); flag && flag->GetOwner())
+                flag->GetOwner()->DropFlag(false);
+        NetworkSession::TearDown();
+        for (Object_Class **o = flags.Begin(); o; o = flags.Next())
+            (*o)->Release();
+        Global_Flag_List = savedFlags;
+    }
+    CFlag_Class *Flag(int side)
+    {
+        for (Object_Class **o = flags.Begin(); o; o = flags.Next())
+            if (CFlag_Class *flag = dynamic_cast<CFlag_Class *>(*o); flag && flag->GetSide() == side)
+                return flag;
+        return nullptr;
+    }
+    packet *PickUp(uint16_t id, uint8_t side, uint16_t sender)
+    {
+        return Make('F', 'P', {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), side}, sender);
+    }
+
+    Object_List flags;
+    Object_List *savedFlags = nullptr;
+};
+
+TEST_F(NetworkItems, TwoPickUpsOfOneFlagLeaveItWithTheHigherNetworkId)
+{
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8003, 1, 3)));
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8003));
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8002, 1, 2)));   // a lower id: no change
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8003));
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8004, 1, 4)));
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8004));
+    EXPECT_FALSE(Network_Class::FindUnit(0x8003)->HasFlag());
+    // Nobody takes a flag for another player's unit.
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(PickUp(0x8002, 2, 4)));
+    EXPECT_TRUE(log.Contains("a FP packet about unit 32770 from player 4, who does not own it"));
+    EXPECT_EQ(Flag(2)->GetOwner(), nullptr);
+    // A unit still being built waits.
+    Network_Class::FindUnit(0x8002)->SetInitializing(true);
+    EXPECT_FALSE(net->ProcessPacket(PickUp(0x8002, 2, 2)));
+    EXPECT_EQ(net->DeferredCount(), 1u);
+}
+
+TEST_F(NetworkItems, AFlagStatusRequeuesOnlyTheEntriesWhoseCarrierIsNotReady)
+{
+    Network_Class::FindUnit(0x8003)->SetInitializing(true);
+    std::vector<uint8_t> bytes(177, 0);
+    bytes[0] = 1;   // sides
+    bytes[1] = 2;
+    bytes[2] = 3;   // no flag of side 3 here: skipped
+    bytes[3] = 0x02, bytes[4] = 0x80;   // carriers
+    bytes[5] = 0x03, bytes[6] = 0x80;
+    bytes[7] = 0x04, bytes[8] = 0x80;
+    // Positions from byte 109 (index 105 of the payload): flag 2 at x = 12.
+    const double x = 12.0;
+    memcpy(&bytes[105 + 24], &x, 8);
+    for (int i = 0; i < 3; ++i) {
+        const double w = 1.0;   // the quaternions' w, grouped after x, y and z
+        memcpy(&bytes[9 + 8 * (9 + i)], &w, 8);
+    }
+    EXPECT_TRUE(net->ProcessPacket(Make('F', 'S', bytes, 0)));
+    EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8002));
+    EXPECT_EQ(Flag(2)->GetOwner(), nullptr);
+    ASSERT_EQ(net->DeferredCount(), 1u);
+    // The queued packet holds that one flag, first, with its frame.
+    Network_Class::FindUnit(0x8003)->SetInitializing(false);
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->DeferredCount(), 0u);
+    EXPECT_EQ(Flag(2)->GetOwner(), Network_Class::FindUnit(0x8003));
+    // From anyone but the host it is refused.
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('F', 'S', bytes, 5)));
+    EXPECT_TRUE(log.Contains("a FS packet from player 5, who is not the host"));
+}
+
+TEST_F(NetworkItems, ShortItemPacketsAreReleasedUnread)
+{
+    const struct {
+        char a, b;
+        int least;
+    } kinds[] = {{'F', 'P', 7}, {'D', 'F', 61}, {'F', 'S', 181}, {'G', 'R', 7},
+                 {'D', 'G', 6}, {'A', 'S', 32}, {'W', 'L', 10}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(std::string(1, k.a) + k.b);
+        Log_Capture log;
+        packet *p = Make(k.a, k.b, std::vector<uint8_t>(k.least - 5, 0), 0);
+        Packet_Put_U16(*p, 4, 0x8002);
+        Packet_Put_U8(*p, 6, 1);
+        p->length = k.least - 1;
+        EXPECT_TRUE(net->ProcessPacket(p));
+        EXPECT_TRUE(log.Contains("packet of " + std::to_string(k.least - 1) + " bytes is too short"));
+    }
+    EXPECT_EQ(Flag(1)->GetOwner(), nullptr);
+}
+
+TEST_F(NetworkItems, AnArtilleryStrikeComesOnlyFromAPlayerInTheGame)
+{
+    Object_List dynamic;
+    Object_List *saved = Global_Dynamic_List;
+    Global_Dynamic_List = &dynamic;
+    std::vector<uint8_t> bytes(28, 0);
+    const double y = 5.0;
+    const float radius = 30.0f;
+    memcpy(&bytes[8], &y, 8);
+    memcpy(&bytes[24], &radius, 4);
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'S', bytes, 9)));
+    EXPECT_TRUE(log.Contains("a packet from player 9, who is not in the game"));
+    EXPECT_EQ(dynamic.Begin(), nullptr);
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'S', bytes, 3)));
+    ASSERT_NE(dynamic.Begin(), nullptr);
+    for (Object_Class **o = dynamic.Begin(); o; o = dynamic.Next())
+        (*o)->Release();
+    Global_Dynamic_List = saved;
+}
+
+}   // namespace network_items_test
