@@ -115,6 +115,7 @@ private:
 
 enum Step {
     WAIT_FOR_COCKPIT,
+    WAIT_FOR_CENTRE,
     SHOOT_HUD,
     WAIT_FOR_CYCLE,
     WAIT_FOR_FIRING,
@@ -141,6 +142,7 @@ struct Play {
     int since = 0;
     bool fireControl = false;        // the player's gear has its fire control
     bool reticleManager = false;
+    int centred = 0;                 // readings in a row with the aim in the middle
     int weaponBefore = 0;            // the selected weapon before the last press
     bool fired = false;              // a gun fired and released
     int heldTriggered = 0;           // readings with the gun triggered while held
@@ -215,8 +217,23 @@ void Act(Play &p)
             }
             p.fireControl = user->GetFireControlPanel() != nullptr;
             p.reticleManager = reticles != nullptr;
+            if (!reticles) {
+                Next(p, TIMED_OUT);
+                return;
+            }
+            // "Center Torso": the aim back to the middle, whatever the
+            // pointer did while the window opened.
+            p.player.Tap(XK_v);
+            Next(p, WAIT_FOR_CENTRE);
+        }
+        break;
+    case WAIT_FOR_CENTRE:
+        p.centred = reticles->GetAimX() == 0 && reticles->GetAimY() == 0 ? p.centred + 1 : 0;
+        if (p.centred == SETTLE_READINGS) {
             Screenshot_At = Readings + 1;
             Next(p, SHOOT_HUD);
+        } else if (p.since % 50 == 49) {
+            p.player.Tap(XK_v);
         }
         break;
     case SHOOT_HUD:
