@@ -31,12 +31,9 @@ CLockingReticle::CLockingReticle(const char *meshName, CFont *font_, Entity_Clas
                                  unsigned width_, unsigned height_)
     : CReticle(meshName, font_, owner_, width_, height_, Own_Scale()), owner(owner_), fireControl(fireControl_)
 {
-    // The first locking reticle scales the shared reticle model.
-    static bool scaled = false;
-    if (!scaled) {
-        scaled = true;
-        Scale_Geometry(LR_MODEL_SCALE);
-    }
+    // The first locking reticle with the shared model scales it.
+    static Reticle_Model_Scale scale;
+    scale.Apply(this, LR_MODEL_SCALE);
     if (owner && owner->IsUserControlled() && JukeBox) {
         acquireSound = JukeBox->ReserveSound(LR_ACQUIRE_SOUND, false);
         lockSound = JukeBox->ReserveSound(LR_LOCK_SOUND, false);

@@ -25,20 +25,27 @@ constexpr float RT_SNIPER_CAMERA_MIN_ZOOM = 0.5f, RT_SNIPER_CAMERA_MAX_ZOOM = 16
 constexpr float RT_SNIPER_MOUSE_IN = 0.75f, RT_SNIPER_MOUSE_OUT = 1.3333f;
 constexpr float RT_SNIPER_TEXT_SIZE = 0.8f;
 
-// Each reticle class scales its model once per run, on its first construction
-// (the model's geometry is shared through the mesh cache).
+// Each reticle class scales its model on its first construction with the
+// model (the model's geometry is shared through the mesh cache).
 template <class Kind> void RT_Scale_Once(CInstrument *reticle, double factor)
 {
-    static bool scaled = false;
-    if (scaled)
-        return;
-    scaled = true;
-    reticle->Scale_Geometry(factor);
+    static Reticle_Model_Scale scale;
+    scale.Apply(reticle, factor);
 }
 
-bool RT_LeadModelScaled = false;
+Reticle_Model_Scale RT_LeadModelScale;
 
 }   // namespace
+
+void Reticle_Model_Scale::Apply(CInstrument *reticle, double factor)
+{
+    const SINGLE_MESH_GEOMETRY *g = reticle ? reticle->Get_Geometry() : nullptr;
+    if (!g || (g == geometry && g->bSphere.radius == radius))
+        return;
+    reticle->Scale_Geometry(factor);
+    geometry = g;
+    radius = g->bSphere.radius;
+}
 
 CReticle::CReticle(const char *meshName, CFont *font_, Entity_Class *owner_) : CReticle(meshName, font_, owner_, 0, 0) {}
 
@@ -176,10 +183,7 @@ void CLeadingReticle::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     CInstrument::Submit_Geometry(m, camera);
     if (damaged)
         return;
-    if (!RT_LeadModelScaled) {
-        RT_LeadModelScaled = true;
-        Scale_Geometry(RT_LEAD_MODEL_SCALE);
-    }
+    RT_LeadModelScale.Apply(this, RT_LEAD_MODEL_SCALE);
     Vector_3D_Class v;
     camera.Get_Transform().Vector_Transform(&v, &leadPoint, 1);
     const double w = 1.0 / (v.z + 0.5);

@@ -17,6 +17,18 @@ class CWeapon;
 // The owner's selected weapon, null when none.
 CWeapon *Reticle_Selected_Weapon(Entity_Class *owner);
 
+// A reticle model that the mesh cache shares is scaled by the first reticle
+// that uses it, and again only when the cache has read it afresh (the next
+// mission of the same run): the geometry scaled last and its scaled radius.
+class Reticle_Model_Scale {
+public:
+    void Apply(CInstrument *reticle, double factor);
+
+private:
+    const SINGLE_MESH_GEOMETRY *geometry = nullptr;
+    double radius = 0;
+};
+
 // The standard aiming mark: drawn where the aim frame points five metres
 // ahead. The reticle manager writes its aim offsets and input.
 class CReticle : public CInstrument {

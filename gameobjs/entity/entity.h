@@ -361,6 +361,8 @@ public:
     // Fits the unit's sensor control (taking the caller's reference) and
     // hands it to the brain context, which drives it.
     void FitSensorControl(CSensorControl *panel);
+    // The same for the fire control (the cockpit's fighting instruments).
+    void FitFireControl(CFireControl *panel);
     Script_Class *GetScript() { return script; }
     // Stores a script the unit runs without taking a reference: the unit
     // spawners keep their pooled units' scripts and clear the field before

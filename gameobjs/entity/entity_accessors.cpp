@@ -124,13 +124,30 @@ float Entity_Class::GetStealthRating()
     return (Game_Flags & GAME_FLAG_HALF_STEALTH) ? stealthRating * 0.5f : stealthRating;
 }
 
-void Entity_Class::FitSensorControl(CSensorControl *panel)
+namespace {
+
+// The unit's panel slot takes the caller's reference; the brain context,
+// which drives the panel, takes one of its own.
+template <class Panel>
+void Fit_Panel(Panel *&slot, Panel *panel, CBrainContext *brain, void (CBrainContext::*add)(CInstrumentManager *))
 {
-    if (sensorControlPanel)
-        sensorControlPanel->Release();
-    sensorControlPanel = panel;
+    if (slot)
+        slot->Release();
+    slot = panel;
     if (panel && brain) {
         panel->Add_Ref();
-        brain->AddSensorControl(panel);
+        (brain->*add)(panel);
     }
+}
+
+}   // namespace
+
+void Entity_Class::FitSensorControl(CSensorControl *panel)
+{
+    Fit_Panel(sensorControlPanel, panel, brain, &CBrainContext::AddSensorControl);
+}
+
+void Entity_Class::FitFireControl(CFireControl *panel)
+{
+    Fit_Panel(fireControlPanel, panel, brain, &CBrainContext::AddFireControl);
 }

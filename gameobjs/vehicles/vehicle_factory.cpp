@@ -73,6 +73,28 @@ void Fit_Vehicle_AI(Entity_Class *unit, int kind)
         unit->FitSensorControl(new CSensorControl(unit, unit->GetSensors(), nullptr, GlobalFont));
 }
 
+// The kinds with a fighting cockpit: the walking gears, chicken walkers
+// and mounts.
+bool Has_Fire_Control(int kind)
+{
+    return kind == KIND_BIPED || kind == KIND_FRAME || kind == KIND_MOUNT || kind == KIND_CHICKEN_WALKER;
+}
+
+// The fire control by the unit's fire-control rating, fed by its sensor
+// control's two target heaps (a sensor control is made first when the unit
+// has none yet).
+void Fit_Fire_Control(Entity_Class *unit)
+{
+    if (!unit->GetSensorControlPanel())
+        unit->FitSensorControl(new CSensorControl(unit, unit->GetSensors(), nullptr, GlobalFont));
+    CSensorControl *sensors = unit->GetSensorControlPanel();
+    CFont *font = GlobalFont;
+    if (font)
+        font->Add_Ref();
+    unit->FitFireControl(new CFireControl(unit, unit->GetFireControl(), sensors->GetFriendlyList(),
+                                          sensors->GetEnnemyList(), nullptr, font));
+}
+
 }
 
 bool Is_Vehicle_Kind(int kind)
@@ -142,5 +164,9 @@ Entity_Class *Build_Vehicle(int kind, char *name, bool player, char *definition,
     }
     if (unit && Global_AI_Awake)
         Fit_Vehicle_AI(unit, kind);
+    // The player's own vehicle always has its cockpit; the others have
+    // theirs with the AI that drives them.
+    if (unit && Has_Fire_Control(kind) && (player || Global_AI_Awake))
+        Fit_Fire_Control(unit);
     return unit;
 }

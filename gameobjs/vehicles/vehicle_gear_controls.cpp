@@ -103,7 +103,7 @@ bool CGear::Wheel_Request_Brakes()
     return false;
 }
 
-void CGear::UpdateControls(Camera_Class &, CTerrain &terrain, double)
+void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
 {
     if (networkLocked)
         StopWeapon();
@@ -191,4 +191,10 @@ void CGear::UpdateControls(Camera_Class &, CTerrain &terrain, double)
     if (!space)
         throttle = Apply_Throttle_Setting(throttle);
     Compute_Movement(steer, throttle);
+    // The cockpit's panels read their own controls ("Weapon Fire" through
+    // the fire control), then the selected weapon its own.
+    if (brain)
+        brain->UpdateControl();
+    if (CWeapon *weapon = GetWeapon(activeWeapon - 1))
+        weapon->UpdateWeaponControls(camera, terrain, dt);
 }

@@ -477,8 +477,9 @@ TEST_F(InputPlayTest, HeldKeyClickAndConsoleTypingReachTheGameThroughTheWindow)
     for (const Screenshot *shot : {&before, &after})
         EXPECT_EQ(Pixels(*shot, HISTORY, Text_Green), 0);
     EXPECT_GT(Pixels(marked, HISTORY, Text_Green), 100);
+    // The cockpit's HUD draws over part of the notify line.
     EXPECT_EQ(Pixels(before, NOTIFY, Yellow), 0);
-    EXPECT_GT(Pixels(marked, NOTIFY, Yellow), 40);
+    EXPECT_GT(Pixels(marked, NOTIFY, Yellow), 20);
     EXPECT_EQ(Pixels(before, OBJECTIVE, Text_Green), 0);
     EXPECT_GT(Pixels(marked, OBJECTIVE, Text_Green), 80);
 

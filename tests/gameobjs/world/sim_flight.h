@@ -152,6 +152,7 @@ protected:
         Screenshot_At = 280;
     }
     // The player's picture of the demo world's start.
+    static constexpr int FOREGROUND_FROM_X = 170, FOREGROUND_TO_X = 530;
     static void Expect_Sky_Terrain_And_Units_Ahead(const Screenshot &shot)
     {
         // The sky dome: blue at the top of the screen, paler towards the
@@ -172,9 +173,11 @@ protected:
         // he has fallen, landed and stands.
         EXPECT_GT(shot.Hull_Pixels(160, 320, 200, 300), 300);
         EXPECT_GT(shot.Hull_Pixels(320, 480, 200, 300), 1000);
-        // Nothing of their hulls high in the sky or low in the foreground.
+        // Nothing of their hulls high in the sky or low in the foreground
+        // (between the cockpit's radar on the left and its gauges on the
+        // right, whose marks may take any colour).
         EXPECT_EQ(shot.Hull_Pixels(0, 640, 0, 150), 0);
-        EXPECT_EQ(shot.Hull_Pixels(0, 640, 350, 480), 0);
+        EXPECT_EQ(shot.Hull_Pixels(FOREGROUND_FROM_X, FOREGROUND_TO_X, 350, 480), 0);
     }
 };
 

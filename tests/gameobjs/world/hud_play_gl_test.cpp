@@ -1,0 +1,446 @@
+// The player's fighting cockpit in a mission: the demo world flown as `mt7
+// --simonly` does, with sound on over OpenAL's null device, but with the
+// player in the heavy gear whose rack holds a guided missile. The test acts
+// as the player at the X server: the HUD shows (reticle, compass tape,
+// armour bar, weapon rows), "Weapon Fire" held fires the selected weapon
+// through the fire control and its release stops it, "Weapon Cycle" steps
+// the rack with its sound, "Active Radar Config" and "Target Cycle" pick
+// the enemy ahead, and the guided missile locks on him with its tone.
+//
+// The test acts from the simulation's clock: each reading of the clock
+// (two a frame) takes the next step once the state it waits for holds,
+// with a deadline in readings for each step.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <SDL_syswm.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
+#include "tests/gameobjs/world/sim_flight.h"
+
+namespace hud_play_gl_test {
+
+using namespace sim_flight;
+
+// The demo world with the player in the heavy gear, written beside the
+// demo world for the run and removed after it. The gear's definition is the
+// heavy gear's with its arm weapon (HP1) listed first, as the hand weapon
+// must be: listed later, a gear takes it for a back-pack weapon and its
+// rack cycles among the weapons before it only.
+const char WORLD[] = "hud_play.wld", GEAR[] = "hudgear", HEAVY_GEAR[] = "goliath";
+const char DEMO_PLAYER[] = "Bipeded_Object warden Team_1";
+const char HUD_PLAYER[] = "Bipeded_Object hudgear Team_1";
+const char CYCLE_SOUND[] = "wpncycl1", LOCK_TONE[] = "gerlock2";
+
+// The player at the X server: a connection of its own that sends key and
+// button events to the game's window.
+class Player {
+public:
+    bool Open()
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWMInfo(&info) != 1)
+            return false;
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        window = info.info.x11.window;
+        return window != 0;
+    }
+    void Close()
+    {
+        if (display)
+            XCloseDisplay(display);
+        display = nullptr;
+    }
+    bool Opened() const { return display != nullptr; }
+
+    void Key(KeySym sym, bool down)
+    {
+        XEvent e{};
+        e.type = down ? KeyPress : KeyRelease;
+        e.xkey.window = window;
+        e.xkey.root = DefaultRootWindow(display);
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(display, sym);
+        e.xkey.time = Next_Time();
+        Send(e, down ? KeyPressMask : KeyReleaseMask);
+    }
+    void Tap(KeySym sym)
+    {
+        Key(sym, true);
+        Key(sym, false);
+    }
+    // Button1 is "Mouse Button 0" ("Weapon Fire"), Button3 "Mouse Button 1"
+    // ("Weapon Cycle").
+    void Button(unsigned int button, bool down)
+    {
+        XEvent e{};
+        e.type = down ? ButtonPress : ButtonRelease;
+        e.xbutton.window = window;
+        e.xbutton.root = DefaultRootWindow(display);
+        e.xbutton.x = 320;
+        e.xbutton.y = 240;
+        e.xbutton.same_screen = True;
+        e.xbutton.button = button;
+        e.xbutton.state = down ? 0 : (button == Button1 ? Button1Mask : Button3Mask);
+        e.xbutton.time = Next_Time();
+        Send(e, down ? ButtonPressMask : ButtonReleaseMask);
+    }
+
+private:
+    Time Next_Time() { return eventTime += 50; }
+    void Send(XEvent &e, long mask)
+    {
+        XSendEvent(display, window, True, mask, &e);
+        XSync(display, False);
+    }
+
+    Display *display = nullptr;
+    Window window = 0;
+    Time eventTime = 0;
+};
+
+enum Step {
+    WAIT_FOR_COCKPIT,
+    WAIT_FOR_CENTRE,
+    SHOOT_HUD,
+    WAIT_FOR_CYCLE,
+    WAIT_FOR_FIRING,
+    HOLD_FIRE,
+    WAIT_FOR_STOP,
+    WATCH_STOPPED,
+    WAIT_FOR_RADAR,
+    WAIT_FOR_TARGET,
+    WAIT_FOR_LOCK,
+    DONE,
+    TIMED_OUT,
+};
+
+constexpr int START_READING = 120;   // after the fade-in
+constexpr int STEP_DEADLINE = 400;   // readings any awaited state may take
+constexpr int SETTLE_READINGS = 6;   // a few frames drawn before a screenshot
+constexpr int HELD_READINGS = 40;    // readings the fire button is held, then watched released
+constexpr int MOST_CYCLES = 6;       // presses of "Weapon Cycle" to reach the missile
+
+struct Play {
+    Player player;
+    Step step = WAIT_FOR_COCKPIT;
+    Step timedOutAt = DONE;
+    int since = 0;
+    bool fireControl = false;        // the player's gear has its fire control
+    bool reticleManager = false;
+    int centred = 0;                 // readings in a row with the aim in the middle
+    int weaponBefore = 0;            // the selected weapon before the last press
+    bool fired = false;              // a gun fired and released
+    int heldTriggered = 0;           // readings with the gun triggered while held
+    int triggeredAfterRelease = 0;   // readings with it triggered after the release
+    int cycles = 0;                  // presses of "Weapon Cycle"
+    int weaponsSeen = 0;             // distinct selected weapons after presses
+    bool cycleSoundPlayed = false;
+    bool reticleFollowed = false;    // the locking reticle up for the missile
+    bool radarOn = false;
+    Entity_Class *target = nullptr;
+    bool targetIsEnemy = false;
+    bool locked = false, lockTone = false;
+};
+
+Play *Current = nullptr;
+DWORD Now = 0;
+
+Entity_Class *User()
+{
+    return World ? World->GetUserEntity() : nullptr;
+}
+
+CWeapon *Selected(Entity_Class *unit)
+{
+    return unit ? unit->GetWeapon(unit->GetActiveWeapon() - 1) : nullptr;
+}
+
+CReticleManager *Reticles(Entity_Class *unit)
+{
+    CFireControl *panel = unit ? unit->GetFireControlPanel() : nullptr;
+    return panel ? panel->GetReticleManager() : nullptr;
+}
+
+// Whether a copy of the sample plays on a source.
+bool Playing(const char *sample)
+{
+    if (!JukeBox)
+        return false;
+    for (C3DNoise *s : JukeBox->PlayingList())
+        if (s->Name && std::string(s->Name).find(sample) != std::string::npos && s->IsItPlaying())
+            return true;
+    return false;
+}
+
+void Next(Play &p, Step step)
+{
+    p.step = step;
+    p.since = 0;
+}
+
+void Press_Cycle(Play &p)
+{
+    p.player.Button(Button3, true);
+    p.player.Button(Button3, false);
+    ++p.cycles;
+}
+
+void Act(Play &p)
+{
+    if (p.step != DONE && p.step != TIMED_OUT && p.step != WAIT_FOR_COCKPIT && ++p.since > STEP_DEADLINE) {
+        p.timedOutAt = p.step;
+        Next(p, TIMED_OUT);
+    }
+    Entity_Class *user = User();
+    CReticleManager *reticles = Reticles(user);
+    switch (p.step) {
+    case WAIT_FOR_COCKPIT:
+        if (Readings > START_READING && gInputSystem && gInputSystem->controlsEnabled() && user) {
+            if (!p.player.Opened() && !p.player.Open()) {
+                Next(p, TIMED_OUT);
+                return;
+            }
+            p.fireControl = user->GetFireControlPanel() != nullptr;
+            p.reticleManager = reticles != nullptr;
+            if (!reticles) {
+                Next(p, TIMED_OUT);
+                return;
+            }
+            // "Center Torso": the aim back to the middle, whatever the
+            // pointer did while the window opened.
+            p.player.Tap(XK_v);
+            Next(p, WAIT_FOR_CENTRE);
+        }
+        break;
+    case WAIT_FOR_CENTRE:
+        p.centred = reticles->GetAimX() == 0 && reticles->GetAimY() == 0 ? p.centred + 1 : 0;
+        if (p.centred == SETTLE_READINGS) {
+            Screenshot_At = Readings + 1;
+            Next(p, SHOOT_HUD);
+        } else if (p.since % 50 == 49) {
+            p.player.Tap(XK_v);
+        }
+        break;
+    case SHOOT_HUD:
+        if (p.since == SETTLE_READINGS) {
+            p.weaponBefore = user->GetActiveWeapon();
+            Press_Cycle(p);
+            Next(p, WAIT_FOR_CYCLE);
+        }
+        break;
+    case WAIT_FOR_CYCLE:
+        p.cycleSoundPlayed = p.cycleSoundPlayed || Playing(CYCLE_SOUND);
+        if (user->GetActiveWeapon() != p.weaponBefore) {
+            ++p.weaponsSeen;
+            p.weaponBefore = user->GetActiveWeapon();
+            CWeapon *w = Selected(user);
+            const int kind = w ? w->GetReticleType() : -1;
+            if (!p.fired && w && kind != RETICLE_LOCKING && kind != RETICLE_MORTAR) {
+                // A gun: fire it while the button is held.
+                p.player.Button(Button1, true);
+                Next(p, WAIT_FOR_FIRING);
+            } else if (p.fired && kind == RETICLE_LOCKING) {
+                p.player.Tap(XK_bracketright);
+                Next(p, WAIT_FOR_RADAR);
+            } else if (p.cycles < MOST_CYCLES) {
+                Press_Cycle(p);
+                p.since = 0;
+            }
+        }
+        break;
+    case WAIT_FOR_FIRING:
+        if (user->IsFiringWeapon() && Selected(user)->IsTriggered())
+            Next(p, HOLD_FIRE);
+        break;
+    case HOLD_FIRE:
+        p.heldTriggered += user->IsFiringWeapon() && Selected(user)->IsTriggered();
+        if (p.since == HELD_READINGS) {
+            p.player.Button(Button1, false);
+            Next(p, WAIT_FOR_STOP);
+        }
+        break;
+    case WAIT_FOR_STOP:
+        if (!user->IsFiringWeapon() && !Selected(user)->IsTriggered())
+            Next(p, WATCH_STOPPED);
+        break;
+    case WATCH_STOPPED:
+        p.triggeredAfterRelease += user->IsFiringWeapon() || Selected(user)->IsTriggered();
+        if (p.since == HELD_READINGS) {
+            p.fired = true;
+            Press_Cycle(p);
+            Next(p, WAIT_FOR_CYCLE);
+        }
+        break;
+    case WAIT_FOR_RADAR:
+        if (Active_Radar_On(user)) {
+            p.radarOn = true;
+            p.reticleFollowed = reticles && reticles->GetKind() == RETICLE_LOCKING;
+            p.player.Tap(XK_t);
+            Next(p, WAIT_FOR_TARGET);
+        }
+        break;
+    case WAIT_FOR_TARGET:
+        if (reticles && reticles->GetTargetEntity()) {
+            p.target = reticles->GetTargetEntity();
+            p.targetIsEnemy = p.target->GetSide() != user->GetSide();
+            Next(p, WAIT_FOR_LOCK);
+        } else if (p.since % 50 == 49) {
+            // The radar sorts its contacts a few times a second: ask again.
+            p.player.Tap(XK_t);
+        }
+        break;
+    case WAIT_FOR_LOCK:
+        if (reticles && reticles->GetLockingReticle() && reticles->GetLockingReticle()->IsLocked()) {
+            p.locked = true;
+            p.lockTone = p.lockTone || Playing(LOCK_TONE);
+            if (p.lockTone)
+                Next(p, DONE);
+        }
+        break;
+    case DONE:
+    case TIMED_OUT:
+        break;
+    }
+}
+
+DWORD Player_Clock()
+{
+    if (++Readings == Screenshot_At)
+        Press_Print_Screen();
+    if (Current)
+        Act(*Current);
+    return Now += 10;
+}
+
+struct Region {
+    int fromX, toX, fromY, toY;
+};
+
+template <class Test>
+int Pixels(const Screenshot &shot, const Region &r, Test test)
+{
+    int n = 0;
+    for (int y = r.fromY; y < r.toY; ++y)
+        for (int x = r.fromX; x < r.toX; ++x)
+            n += test(shot.At(x, y));
+    return n;
+}
+
+// The instruments' colours, unlike sky, grass and hulls: the armour bar's
+// white, the compass ticks' translucent white over the sky, the reticle's
+// and weapon rows' green.
+bool White(const Rgb &c)
+{
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+bool Tick(const Rgb &c)
+{
+    return c.r > 165 && c.g > 185 && c.b > 225;
+}
+bool Hud_Green(const Rgb &c)
+{
+    return c.g > 180 && c.r < 100 && c.b < 100;
+}
+
+// At 640 x 480: the reticle about the screen's centre, the compass tape's
+// ticks along the top (north's tall one mid-tape when facing north, as the
+// player starts), the armour bar 43 rows under the damage indicator's
+// corner (540, 380), the weapon rows from (540, 36) down.
+constexpr Region RETICLE = {290, 350, 210, 270}, COMPASS = {10, 630, 4, 16}, NORTH = {316, 323, 4, 16};
+constexpr Region ARMOUR_BAR = {540, 628, 421, 426}, WEAPON_ROWS = {536, 636, 34, 100};
+constexpr int NORTH_TICK_ROWS = 12;
+
+class HudPlayTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        const std::string data = MT7_BUILD_DATA_DIR;
+        std::string world = Read_File(data + "/missions/demo.wld");
+        const size_t at = world.find(DEMO_PLAYER);
+        ASSERT_NE(at, std::string::npos);
+        world.replace(at, sizeof DEMO_PLAYER - 1, HUD_PLAYER);
+        std::string gear = Read_File(data + "/objects/" + HEAVY_GEAR);
+        const size_t main = gear.find("Main_Weapon"), arm = gear.find("    HP1 ");
+        ASSERT_NE(main, std::string::npos);
+        ASSERT_NE(arm, std::string::npos);
+        const size_t afterMain = gear.find('\n', main) + 1, afterArm = gear.find('\n', arm) + 1;
+        const std::string armLine = gear.substr(arm, afterArm - arm);
+        gear.erase(arm, afterArm - arm);
+        gear.insert(afterMain, armLine);
+        worldPath = data + "/missions/" + WORLD;
+        gearPath = data + "/objects/" + GEAR;
+        std::ofstream(worldPath, std::ios::binary) << world;
+        std::ofstream(gearPath, std::ios::binary) << gear;
+        vesk_insertconfig("nosound", "0");
+    }
+    void TearDown() override
+    {
+        Current = nullptr;
+        play.player.Close();
+        vesk_insertconfig("nosound", "1");
+        for (const std::string &path : {worldPath, gearPath})
+            if (!path.empty())
+                std::remove(path.c_str());
+        Demo_World_Flight::TearDown();
+    }
+    Play play;
+    std::string worldPath, gearPath;
+};
+
+TEST_F(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
+{
+    vesk_insertconfig(SIM_FRAMES_SETTING, "1000");
+    Now = 0;
+    Current = &play;
+    Timers_Set_Clock(Player_Clock);
+    EXPECT_EQ(Fly(WORLD), 1);
+    Current = nullptr;
+
+    EXPECT_TRUE(play.fireControl) << "the player's gear has no fire control";
+    EXPECT_TRUE(play.reticleManager);
+    ASSERT_EQ(play.step, DONE) << "timed out waiting in step " << play.timedOutAt;
+
+    // The HUD on the screen.
+    const Screenshot hud(Pref_File("mt7-000.tga"));
+    ASSERT_TRUE(hud.Complete());
+    EXPECT_GT(Pixels(hud, RETICLE, Hud_Green), 40) << "reticle";
+    EXPECT_GT(Pixels(hud, COMPASS, Tick), 50) << "compass tape";
+    EXPECT_GE(Pixels(hud, NORTH, Tick), NORTH_TICK_ROWS) << "north's tall tick mid-tape";
+    EXPECT_GT(Pixels(hud, ARMOUR_BAR, White), 200) << "armour bar, full";
+    EXPECT_GT(Pixels(hud, WEAPON_ROWS, Hud_Green), 100) << "weapon rows";
+
+    // "Weapon Fire" held kept the gear firing and its gun triggered through
+    // the fire control at every reading; released, both stopped.
+    EXPECT_EQ(play.heldTriggered, HELD_READINGS);
+    EXPECT_EQ(play.triggeredAfterRelease, 0);
+
+    // "Weapon Cycle" stepped the rack with its sound, the reticle following
+    // the selected weapon.
+    EXPECT_GE(play.weaponsSeen, 2);
+    EXPECT_TRUE(play.cycleSoundPlayed);
+    EXPECT_TRUE(play.reticleFollowed);
+
+    // The radar on, the enemy cycled to, and the missile's lock with its tone.
+    EXPECT_TRUE(play.radarOn);
+    EXPECT_TRUE(play.targetIsEnemy);
+    EXPECT_TRUE(play.locked);
+    EXPECT_TRUE(play.lockTone);
+}
+
+}  // namespace hud_play_gl_test
