@@ -16,9 +16,12 @@
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/game_windows.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
+#include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/lobby_window.h"
+#include "shell/netshell/player_windows.h"
 #include "shell/netshell/playerstatswindow.h"
 
 NetShell *g_netshell = nullptr;
@@ -63,6 +66,12 @@ ns_Window *MakeLobbyWindow(unsigned long id, OVU_ERRCODE *err)
     switch (id) {
     case 0: return new ConnectionSelectWindow(err);
     case 1: return new ServerSelectWindow(err);
+    case 2: return new PlayerSelectWindow(err);
+    case 3: return new PlayerEditWindow(err);
+    case 6: return new LobbyWindow(err);
+    case 7: return new LobbyChangeWindow(err);
+    case 8: return new GameSelectWindow(err);
+    case 9: return new GameEditWindow(err);
     case 12: return new PlayerStatsWindow(err);
     default: return nullptr;
     }
@@ -295,6 +304,8 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
         mt7_log(MT7_LOG_INFO, "lobby: no game setup came back from the game");
     g_netfunc->Leave();
     g_netshell->GotoScreen(kLobbyScreen);
+    if (auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(kLobbyWindow)))
+        lobby->Update(true, g_gamesetup.GetType());
     return true;
 }
 
