@@ -550,6 +550,10 @@ OVU_ERRCODE LobbyWindow::Idle()
         HandleEnd();
     else if (entered && NETFunc::GetStatus() == NF_STATUS_READY)
         CompleteEntry(&key);
+    // While the gear lab is open over the suspended lobby, only the end of
+    // the connection moves it.
+    if (IsHidden())
+        return OVU_ERRCODE_SUCCESS;
     // Out of the lobby: back to the player selection; not while an entry
     // is on its way (the library stays logged in until it arrives).
     const int status = NETFunc::GetStatus();
