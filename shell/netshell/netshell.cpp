@@ -46,7 +46,7 @@ const unsigned long kLobbyButtonReleased = 3;
 const int kQuitWaitMs = 5000;
 
 enum { kConnectionScreen = 0, kLobbyScreen = 4, kNoScreen = 8, kLaunchScreen = 9 };
-enum { kLobbyWindow = 6, kLaunchWindow = 11, kStatsWindow = 12 };
+enum { kLobbyWindow = 6, kGameSelectWindow = 8, kLaunchWindow = 11, kStatsWindow = 12 };
 
 ovu_SdlAudioManager *LobbyAudio()
 {
@@ -274,6 +274,8 @@ void NetShell::ResumeFromGear()
         noted->Show();
     if (window)
         window->Show();
+    if (auto *lobby = dynamic_cast<LobbyWindow *>(window))
+        lobby->Update(false, 0);
 }
 
 // False when the lobby could not be entered and the main menu is back.
@@ -283,6 +285,14 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
         return false;
     if (flags & kWebLaunch) {
         if (webLaunchFilename && g_netfunc->ConnectLaunchFile(webLaunchFilename, nullptr) == 0) {
+            // The host opens the game under his saved rules of that name.
+            auto *games = dynamic_cast<GameSelectWindow *>(g_netshell->FindWindow(kGameSelectWindow));
+            NETFunc::Session *session = g_netfunc->GetSession();
+            if (NETFunc::IsHost() && games && session) {
+                g_gamesetup = games->GetGameSetup(session);
+                g_gamesetup.SetSize(session->GetMaxPlayers());
+            }
+            g_gamesetup.SetLobby(true);
             g_netshell->GotoScreen(kLaunchScreen);
             return true;
         }
