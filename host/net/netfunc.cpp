@@ -794,6 +794,16 @@ void NETFunc::On_Entered(const NetFrame &f)
     KeyStruct k = To_KeyStruct(key);
     m_session = Session();
     m_session.SetKey(&k);
+    // The session's name and values from its list record, when it came.
+    if (f.code == NF_MSG_LOBBY_ENTERED) {
+        for (const Lobby &l : m_lobbies)
+            if (l.Equals(&m_session))
+                m_session = l;
+    } else {
+        for (const Game &g : m_games)
+            if (g.Equals(&m_session))
+                m_session = g;
+    }
     m_session.SetLobby(f.code == NF_MSG_LOBBY_ENTERED);
     bool inGame = f.code == NF_MSG_GAME_ENTERED;
     // Each session has its own lists; the server sends the game's after this.
@@ -827,6 +837,10 @@ void NETFunc::On_List(const NetFrame &f)
                 m_lobbies.push_back(l);
             else
                 *it = l;
+            if (!m_inGame && l.Equals(&m_session)) {
+                m_session = l;
+                m_session.SetLobby(true);
+            }
             return;
         }
         auto it = std::find_if(m_games.begin(), m_games.end(), [&](const Game &x) { return x.Equals(&s); });
@@ -1175,7 +1189,8 @@ int NETFunc::Create(GameSetup *setup)
     if (!setup)
         return NF_REFUSED;
     MyGameSetup() = *setup;
-    return Create(setup->GetName(), "", setup->GetMaxPlayers(), setup->GetGroups(), setup->IsSyncLaunch());
+    return Create(setup->GetName(), setup->GetOwnPassword(), setup->GetMaxPlayers(), setup->GetGroups(),
+                  setup->IsSyncLaunch());
 }
 
 int NETFunc::Leave()

@@ -199,6 +199,13 @@ public:
         void SetReadyToLaunch(bool ready) { m_ready = ready; }
         bool IsReadyToLaunch() const { return m_ready; }
         void SetGroup(char group) { m_group = group; }
+        // The player's own words about himself, kept with his profile (cut
+        // to NF_DESCRIPTION_MAX - 1 bytes).
+        const char *GetDescription() const { return m_description.c_str(); }
+        void SetDescription(const char *text)
+        {
+            m_description = text ? std::string(text).substr(0, NF_DESCRIPTION_MAX - 1) : "";
+        }
         // How many bytes of the blob go out with the setup (cut to 0..8).
         void SetBlobLen(int length)
         {
@@ -209,6 +216,7 @@ public:
 
     private:
         bool m_ready = false;
+        std::string m_description;
     };
     class GameSetup : public Game, public Packet {
     public:
@@ -222,6 +230,13 @@ public:
         // The game's player limit; it reaches the server with the record
         // (SetGameSetup, Update), where only the host's is taken.
         void SetSize(int16_t players) { m_maxPlayers = static_cast<uint16_t>(players); }
+        // The game's number of teams (0: every player on his own); it travels
+        // like the size.
+        void SetGroups(char groups) { m_groups = static_cast<uint8_t>(groups); }
+        // The password its host gives the game; it goes to the server with
+        // the game's creation and nowhere else (others see "*" only).
+        void SetPassword(const char *password) { m_password = password ? password : ""; }
+        const char *GetOwnPassword() const { return m_password.c_str(); }
         // Takes a whole user field (NF_USER_FIELD_BYTES bytes at field);
         // length counts the bytes the caller wrote, 1 to 8. False (nothing
         // taken) for a null field or a length outside. It reaches the server
@@ -236,6 +251,9 @@ public:
         // Takes a game setup message into the record: true when it changed it.
         bool Handle(Message *message);
         void Update();
+
+    private:
+        std::string m_password;
     };
 
     // A record of a game's AI player list or statistics list. The library

@@ -152,6 +152,7 @@ constexpr int NF_CODE_BYTES = 2;
 constexpr int NF_BODY_MAX = 255 - NF_FRAME_HEADER - NF_CODE_BYTES;   // 248
 constexpr int NF_GAME_PACKET_MAX = 244;
 constexpr int NF_NAME_MAX = 32;   // user, player and session names, terminator included
+constexpr int NF_DESCRIPTION_MAX = 128;   // a player's description, terminator included
 // A game's user field: 8 bytes of the host's own, kept by the server with
 // the game and sent at the end of every session record (zero for lobbies).
 // They are also the library part of a packed game setup, its first 8 bytes.

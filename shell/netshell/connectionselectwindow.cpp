@@ -16,6 +16,7 @@
 #include "shell/mt7_textfield.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
+#include "shell/netshell/window_parts.h"
 
 namespace {
 
@@ -32,69 +33,28 @@ const unsigned long kListDoubleClick = 2;
 enum { kConnectionScreen = 0, kServerSelectScreen = 1, kPlayerSelectScreen = 2 };
 enum { kConnectionWindow = 0, kServerWindow = 1 };
 
-enum PartKind { kStatic, kButton, kTextBox, kField, kTransports, kServers };
-struct Part {
-    int index;
-    const char *block;
-    PartKind kind;
-};
+enum PartKind { kTransports = 100, kServers };
+const int kStatic = NS_PART_STATIC, kButton = NS_PART_BUTTON, kTextBox = NS_PART_TEXTBOX, kField = NS_PART_FIELD;
 
-// Builds one control of a window's table; the construction's code, or 3
-// when no object came.
-OVU_ERRCODE MakePart(const Part &part, ovu_Control **slot)
+// Builds one control of a window's table: the two lists here, the plain
+// kinds by the lobby's common maker.
+OVU_ERRCODE MakePart(const ns_Part &part, ovu_Control **slot)
 {
+    if (part.kind != kTransports && part.kind != kServers)
+        return ns_MakeControl(part, slot);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     char *block = const_cast<char *>(part.block);
-    ovu_Control *control = nullptr;
-    switch (part.kind) {
-    case kStatic: control = new ovu_Static(1, &err, ovu_UniqueId(), block); break;
-    case kButton: control = new mt7_MultiColorButton(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
-    case kTextBox: control = new ovu_TextBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
-    case kField: control = new mt7_TextField(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
-    case kTransports: control = new ns_TransportListBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
-    case kServers: control = new ns_ServerListBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
-    }
-    *slot = control;
-    if (!control)
+    ovu_ListBox *list = nullptr;
+    if (part.kind == kTransports)
+        list = new ns_TransportListBox(&err, ovu_UniqueId(), block, nullptr, nullptr);
+    else
+        list = new ns_ServerListBox(&err, ovu_UniqueId(), block, nullptr, nullptr);
+    *slot = list;
+    if (!list)
         return OVU_ERRCODE_NOMEMORY;
-    if (err == OVU_ERRCODE_SUCCESS && (part.kind == kTransports || part.kind == kServers))
-        static_cast<ovu_ListBox *>(control)->SetForceSelect(1);
+    if (err == OVU_ERRCODE_SUCCESS)
+        list->SetForceSelect(1);
     return err;
-}
-
-// Attaches a new action; false when it cannot be made.
-bool Attach(ovu_Control *control, ovu_Action *action)
-{
-    if (!control || !action) {
-        delete action;
-        return false;
-    }
-    control->SetAction(action);
-    return true;
-}
-
-void EnableWindowControl(ovu_Control *control, bool on)
-{
-    if (control)
-        control->Enable(on ? 1 : 0, 1);
-}
-
-template <class W>
-W *LobbyWindow(unsigned long id)
-{
-    return g_netshell ? dynamic_cast<W *>(g_netshell->FindWindow(id)) : nullptr;
-}
-
-// Every waiting message through the library's handlers; `code` (when
-// given) is called with each code before the message goes.
-template <class F>
-void DrainMessages(F code)
-{
-    while (NETFunc::Message *message = g_netfunc->GetMessage()) {
-        g_netfunc->HandleMessage(message);
-        code(message->GetCode());
-        delete message;
-    }
 }
 
 }  // namespace
@@ -157,7 +117,7 @@ std::string ConnectionSelectWindow::DescriptionKey(const char *fileName)
 void ConnectionSelectWindow::ConnectionListBoxAction::Execute(ovu_Control *control, unsigned long action,
                                                               unsigned long data)
 {
-    auto *window = LobbyWindow<ConnectionSelectWindow>(kConnectionWindow);
+    auto *window = ns_LobbyWindow<ConnectionSelectWindow>(kConnectionWindow);
     if (!window)
         return;
     if (action == kListSelect) {
@@ -173,7 +133,7 @@ void ConnectionSelectWindow::ConnectionListBoxAction::Execute(ovu_Control *contr
 
 void ConnectionSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    auto *window = LobbyWindow<ConnectionSelectWindow>(kConnectionWindow);
+    auto *window = ns_LobbyWindow<ConnectionSelectWindow>(kConnectionWindow);
     NETFunc::Transport *transport = window && window->Transports() ? window->Transports()->Selected() : nullptr;
     if (action != kButtonReleased || !transport || !g_netfunc)
         return;
@@ -191,7 +151,7 @@ void ConnectionSelectWindow::OKMsgButtonAction::Execute(ovu_Control *, unsigned 
 {
     if (action != kButtonReleased)
         return;
-    if (auto *window = LobbyWindow<ConnectionSelectWindow>(kConnectionWindow))
+    if (auto *window = ns_LobbyWindow<ConnectionSelectWindow>(kConnectionWindow))
         if (window->m_dialUpMsgDialog)
             window->m_dialUpMsgDialog->PopDown(nullptr, 0);
     NetShell::Leave(NetShell::kDestroyShell | NetShell::kDestroyLibrary, 1);
@@ -227,7 +187,7 @@ OVU_ERRCODE ConnectionSelectWindow::CreateControls()
     m_dialUpMsgDialog = new DialogBoxWindow(&err, const_cast<char *>(kDialUpBlock), &m_okMsgAction);
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
-    static const Part kParts[] = {
+    static const ns_Part kParts[] = {
         {kTitle, "connectionselectwindow.titlestatictext", kStatic},
         {kTypeTitle, "connectionselectwindow.connectiontypestatictext", kStatic},
         {kTransportList, "connectionselectwindow.connectiontypelistbox", kTransports},
@@ -237,17 +197,17 @@ OVU_ERRCODE ConnectionSelectWindow::CreateControls()
         {kOk, "connectionselectwindow.okbutton", kButton},
         {kBack, "connectionselectwindow.backbutton", kButton},
     };
-    for (const Part &part : kParts) {
+    for (const ns_Part &part : kParts) {
         err = MakePart(part, &m_controls[part.index]);
         if (err != OVU_ERRCODE_SUCCESS)
             return err;
     }
     ovu_Ldl::SetupHeirarchyFromRoot(const_cast<char *>(kConnectionBlock));
-    if (!Attach(m_controls[kOk], new OKButtonAction()) ||
-        !Attach(m_controls[kBack], new CancelButtonAction()) ||
-        !Attach(m_controls[kTransportList], new ConnectionListBoxAction()))
+    if (!ns_Attach(m_controls[kOk], new OKButtonAction()) ||
+        !ns_Attach(m_controls[kBack], new CancelButtonAction()) ||
+        !ns_Attach(m_controls[kTransportList], new ConnectionListBoxAction()))
         return OVU_ERRCODE_NOMEMORY;
-    EnableWindowControl(m_controls[kDescription], false);
+    ns_EnableControl(m_controls[kDescription], false);
     Update();
     return OVU_ERRCODE_SUCCESS;
 }
@@ -260,7 +220,7 @@ ns_TransportListBox *ConnectionSelectWindow::Transports() const
 void ConnectionSelectWindow::Update()
 {
     NETFunc::Transport *transport = Transports() ? Transports()->Selected() : nullptr;
-    EnableWindowControl(m_controls[kOk], transport != nullptr);
+    ns_EnableControl(m_controls[kOk], transport != nullptr);
     std::string block = kDescriptionBlock;
     if (transport)
         block += "." + DescriptionKey(transport->GetFileName());
@@ -284,7 +244,7 @@ OVU_ERRCODE ConnectionSelectWindow::Idle()
     if (!g_netfunc || !g_netshell)
         return OVU_ERRCODE_SUCCESS;
     ++s_pumps;
-    DrainMessages([](uint16_t) {});
+    ns_DrainMessages([](NETFunc::Message *) {});
     const int status = NETFunc::GetStatus();
     if (status == kStatusReady)
         g_netshell->GotoScreen(kPlayerSelectScreen);
@@ -299,7 +259,7 @@ DialogBoxWindow *ServerSelectWindow::s_needUpdateDialog = nullptr;
 
 void ServerSelectWindow::ServerListBoxAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow);
+    auto *window = ns_LobbyWindow<ServerSelectWindow>(kServerWindow);
     if (action != kListSelect || !window)
         return;
     // The first server that arrives is selected while the connection window
@@ -315,7 +275,7 @@ void ServerSelectWindow::ServerListBoxAction::Execute(ovu_Control *, unsigned lo
 
 void ServerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow);
+    auto *window = ns_LobbyWindow<ServerSelectWindow>(kServerWindow);
     if (action != kButtonReleased || !window || !g_netfunc)
         return;
     const int status = NETFunc::GetStatus();
@@ -330,14 +290,14 @@ void ServerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long ac
         return;
     }
     if (window->Login() == NF_OK)
-        EnableWindowControl(window->FindControl(kOk), false);
+        ns_EnableControl(window->FindControl(kOk), false);
 }
 
 void ServerSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow);
+    auto *window = ns_LobbyWindow<ServerSelectWindow>(kServerWindow);
     if (action == kButtonReleased && window && g_netfunc && g_netfunc->Disconnect() == NF_OK)
-        EnableWindowControl(window->FindControl(kCancel), false);
+        ns_EnableControl(window->FindControl(kCancel), false);
 }
 
 void ServerSelectWindow::DialogBoxYesAction::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -357,7 +317,7 @@ void ServerSelectWindow::DialogBoxNoAction::Execute(ovu_Control *, unsigned long
         DialogBoxWindow::PopDown(s_needUpdateDialog, nullptr);
         s_needUpdateDialog = nullptr;
     }
-    if (auto *window = LobbyWindow<ServerSelectWindow>(kServerWindow))
+    if (auto *window = ns_LobbyWindow<ServerSelectWindow>(kServerWindow))
         window->Login();
 }
 
@@ -388,7 +348,7 @@ OVU_ERRCODE ServerSelectWindow::InitCommon()
 
 OVU_ERRCODE ServerSelectWindow::CreateControls()
 {
-    static const Part kParts[] = {
+    static const ns_Part kParts[] = {
         {kTitle, "serverselectwindow.titlestatictext", kStatic},
         {kServerList, "serverselectwindow.selectserverlistbox", kServers},
         {kOk, "serverselectwindow.okbutton", kButton},
@@ -398,15 +358,15 @@ OVU_ERRCODE ServerSelectWindow::CreateControls()
         {kPasswordTitle, "serverselectwindow.passwordstatictext", kStatic},
         {kPassword, "serverselectwindow.passwordtextfield", kField},
     };
-    for (const Part &part : kParts) {
+    for (const ns_Part &part : kParts) {
         const OVU_ERRCODE err = MakePart(part, &m_controls[part.index]);
         if (err != OVU_ERRCODE_SUCCESS)
             return err;
     }
     ovu_Ldl::SetupHeirarchyFromRoot(const_cast<char *>(kServerBlock));
-    if (!Attach(m_controls[kOk], new OKButtonAction()) ||
-        !Attach(m_controls[kCancel], new CancelButtonAction()) ||
-        !Attach(m_controls[kServerList], new ServerListBoxAction()))
+    if (!ns_Attach(m_controls[kOk], new OKButtonAction()) ||
+        !ns_Attach(m_controls[kCancel], new CancelButtonAction()) ||
+        !ns_Attach(m_controls[kServerList], new ServerListBoxAction()))
         return OVU_ERRCODE_NOMEMORY;
     Update();
     return OVU_ERRCODE_SUCCESS;
@@ -424,7 +384,7 @@ NETFunc::Server *ServerSelectWindow::SelectedServer() const
 
 void ServerSelectWindow::Update()
 {
-    EnableWindowControl(m_controls[kOk], SelectedServer() != nullptr);
+    ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
 }
 
 int ServerSelectWindow::Login()
@@ -441,9 +401,9 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     if (!g_netfunc || !g_netshell)
         return OVU_ERRCODE_SUCCESS;
     bool loggedIn = false, refused = false;
-    DrainMessages([&](uint16_t code) {
-        loggedIn = loggedIn || code == NF_MSG_LOGGED_IN;
-        refused = refused || code == NF_MSG_LOGIN_FAILED;
+    ns_DrainMessages([&](NETFunc::Message *message) {
+        loggedIn = loggedIn || message->GetCode() == NF_MSG_LOGGED_IN;
+        refused = refused || message->GetCode() == NF_MSG_LOGIN_FAILED;
     });
     // The servers arrive as list messages: the first one is chosen as a
     // player's choice would be, so that the list is never without one.
@@ -453,10 +413,10 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     // A refused login ends the request the OK button started: it may be
     // tried again.
     if (refused)
-        EnableWindowControl(m_controls[kOk], SelectedServer() != nullptr);
+        ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
     if (loggedIn || NETFunc::GetStatus() == NetShell::kStatusDisconnected) {
-        EnableWindowControl(m_controls[kOk], true);
-        EnableWindowControl(m_controls[kCancel], true);
+        ns_EnableControl(m_controls[kOk], true);
+        ns_EnableControl(m_controls[kCancel], true);
         g_netshell->GotoScreen(loggedIn ? kPlayerSelectScreen : kConnectionScreen);
     }
     return OVU_ERRCODE_SUCCESS;

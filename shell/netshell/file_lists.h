@@ -62,6 +62,9 @@ public:
     // in place); another is added as a copy, given the list's next key
     // first (the caller's record too) unless a row already shows it.
     void Store(T *setup);
+    // The record's row goes first (while the record is still listed), then
+    // the first record of its key.
+    void RemoveRecord(T *record);
 
 private:
     void Load();
@@ -143,6 +146,21 @@ void ns_FileDataListBox<T, U>::Store(T *setup)
     T *copy = new T(*setup);
     this->m_items.push_back(copy);
     this->Insert(copy);
+}
+
+template <class T, class U>
+void ns_FileDataListBox<T, U>::RemoveRecord(T *record)
+{
+    if (!record)
+        return;
+    this->Delete(record);
+    for (auto it = this->m_items.begin(); it != this->m_items.end(); ++it) {
+        if ((*it)->Equals(record)) {
+            delete *it;
+            this->m_items.erase(it);
+            return;
+        }
+    }
 }
 
 class ns_PlayerSetupListBox : public ns_FileDataListBox<nf_PlayerSetup, ns_PlayerSetup> {

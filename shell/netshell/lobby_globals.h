@@ -11,3 +11,6 @@ extern nf_PlayerSetup g_playersetup;
 // The gear record the lobby's gear lab edits.
 class mt7_GearInfo;
 extern mt7_GearInfo g_gearinfo;
+// The setup of another player, as the lobby last received it (shown by the
+// player editor, read only).
+extern nf_PlayerSetup g_rplayersetup;

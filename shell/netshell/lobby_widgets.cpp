@@ -7,6 +7,7 @@
 #include "common/ovu_blitter.h"
 #include "common/ovu_image.h"
 #include "common/ovu_resource.h"
+#include "common/ovu_surface.h"
 #include "common/ovu_ui.h"
 #include "common/ovu_uniqueid.h"
 #include "common/ovu_window.h"

@@ -16,9 +16,12 @@
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/game_windows.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
+#include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/lobby_window.h"
+#include "shell/netshell/player_windows.h"
 #include "shell/netshell/playerstatswindow.h"
 
 NetShell *g_netshell = nullptr;
@@ -43,7 +46,7 @@ const unsigned long kLobbyButtonReleased = 3;
 const int kQuitWaitMs = 5000;
 
 enum { kConnectionScreen = 0, kLobbyScreen = 4, kNoScreen = 8, kLaunchScreen = 9 };
-enum { kLobbyWindow = 6, kLaunchWindow = 11, kStatsWindow = 12 };
+enum { kLobbyWindow = 6, kGameSelectWindow = 8, kLaunchWindow = 11, kStatsWindow = 12 };
 
 ovu_SdlAudioManager *LobbyAudio()
 {
@@ -63,6 +66,12 @@ ns_Window *MakeLobbyWindow(unsigned long id, OVU_ERRCODE *err)
     switch (id) {
     case 0: return new ConnectionSelectWindow(err);
     case 1: return new ServerSelectWindow(err);
+    case 2: return new PlayerSelectWindow(err);
+    case 3: return new PlayerEditWindow(err);
+    case 6: return new LobbyWindow(err);
+    case 7: return new LobbyChangeWindow(err);
+    case 8: return new GameSelectWindow(err);
+    case 9: return new GameEditWindow(err);
     case 12: return new PlayerStatsWindow(err);
     default: return nullptr;
     }
@@ -265,6 +274,8 @@ void NetShell::ResumeFromGear()
         noted->Show();
     if (window)
         window->Show();
+    if (auto *lobby = dynamic_cast<LobbyWindow *>(window))
+        lobby->Update(false, 0);
 }
 
 // False when the lobby could not be entered and the main menu is back.
@@ -274,6 +285,14 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
         return false;
     if (flags & kWebLaunch) {
         if (webLaunchFilename && g_netfunc->ConnectLaunchFile(webLaunchFilename, nullptr) == 0) {
+            // The host opens the game under his saved rules of that name.
+            auto *games = dynamic_cast<GameSelectWindow *>(g_netshell->FindWindow(kGameSelectWindow));
+            NETFunc::Session *session = g_netfunc->GetSession();
+            if (NETFunc::IsHost() && games && session) {
+                g_gamesetup = games->GetGameSetup(session);
+                g_gamesetup.SetSize(session->GetMaxPlayers());
+            }
+            g_gamesetup.SetLobby(true);
             g_netshell->GotoScreen(kLaunchScreen);
             return true;
         }
@@ -295,6 +314,8 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
         mt7_log(MT7_LOG_INFO, "lobby: no game setup came back from the game");
     g_netfunc->Leave();
     g_netshell->GotoScreen(kLobbyScreen);
+    if (auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(kLobbyWindow)))
+        lobby->Update(true, g_gamesetup.GetType());
     return true;
 }
 

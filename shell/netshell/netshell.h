@@ -94,6 +94,8 @@ public:
     // The saved lists of the player and game selection windows, which hand
     // them over when they are built (null: none); saved when the screens go.
     void SetSavedLists(ns_PlayerSetupListBox *players, ns_GameSetupListBox *games);
+    ns_PlayerSetupListBox *SavedPlayers() const { return m_savedPlayers; }
+    ns_GameSetupListBox *SavedGames() const { return m_savedGames; }
     // The saved profile of a network player: the first whose name matches
     // his in the first 23 characters; else a new one made from his record,
     // stored in the saved list under a fresh key. A copy, the caller's.

@@ -396,6 +396,10 @@ bool nf_PlayerSetup::WriteFileRecord(FILE *file)
     w.U8(static_cast<uint8_t>(GetBlobLen()));
     w.I32(GetBlob()[0]);
     w.I32(GetBlob()[1]);
+    // The description follows only when there is one: a profile without
+    // one is written as before it was kept.
+    if (GetDescription()[0])
+        w.String(GetDescription(), NF_DESCRIPTION_MAX);
     const bool packed = PackRecord();
     return Write_Saved(file, library, w.Ok(), *this, packed);
 }
@@ -409,14 +413,20 @@ bool nf_PlayerSetup::ReadFileRecord(FILE *file)
     char name[NF_NAME_MAX];
     uint8_t blobLength = 0;
     int32_t blob[2] = {};
+    char description[NF_DESCRIPTION_MAX] = {};
     if (!r.String(name, sizeof name) || !r.In().Read_U8(blobLength) || blobLength > NF_BLOB_MAX ||
-        !r.In().Read_I32(blob[0]) || !r.In().Read_I32(blob[1]) || !r.Done())
+        !r.In().Read_I32(blob[0]) || !r.In().Read_I32(blob[1]))
+        return false;
+    if (r.In().Left() > 0 && !r.String(description, sizeof description))
+        return false;
+    if (!r.Done())
         return false;
     nf_PlayerSetup read = *this;
     read.SetPacked(record.m_body, record.m_size);
     if (!read.UnpackRecord())
         return false;
     read.SetName(name);
+    read.SetDescription(description);
     read.GetBlob()[0] = blob[0];
     read.GetBlob()[1] = blob[1];
     read.SetBlobLen(blobLength);

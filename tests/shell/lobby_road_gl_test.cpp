@@ -1,7 +1,8 @@
 // The road into the multiplayer lobby as a player takes it: from the main
 // menu into the lobby, a transport chosen, our server program (mt7netd on
 // 127.0.0.1, a free port) listed, a wrong and then the right password, the
-// player selection screen, and out again to the main menu. Clicks and keys
+// player selection with a first profile made, the lobby, its gear lab, and
+// out again to the main menu. Clicks and keys
 // go through SDL's queue; screens are read back by region.
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/mt7_gearinfo.h"
 #include "shell/netshell/lobby_globals.h"
+#include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
+#include "shell/netshell/player_windows.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/netd_process.h"
 #include "tests/support/temp_dir.h"
@@ -161,6 +164,23 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
     EXPECT_FALSE(Up(second));
 
+    // No profile yet: the editor comes at once, and a named profile enters
+    // the lobby.
+    auto *editor = dynamic_cast<PlayerEditWindow *>(g_netshell->FindWindow(3));
+    auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(PassUntil([&] { return Up(editor); }));
+    Settle();
+    ASSERT_TRUE(TypeInto(dynamic_cast<mt7_TextField *>(editor->FindControl(PlayerEditWindow::kName)), "Ada"));
+    ClickOn(editor->FindControl(PlayerEditWindow::kOk));
+    ASSERT_TRUE(PassUntil([&] {
+        return Screen() == 4 && NETFunc::GetStatus() == NF_STATUS_READY && !Up(lobby->JoinLobbyDialog()) &&
+               lobby->Players()->NumItems() == 1;
+    }));
+    EXPECT_FALSE(Up(editor));
+    EXPECT_STREQ(g_playersetup.GetName(), "Ada");
+
     // The gear lab from the lobby: the lobby's screen hides, the gear lab
     // opens on the player's gear, and leaving it brings the chosen chassis
     // and variant into the player's setup and the same screen back.
@@ -168,7 +188,7 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     g_playersetup.SetVariantName("");
     NetShell::Leave(NetShell::kGearFromLobby, 0);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS) != 0; }));
-    EXPECT_EQ(Screen(), 2u);
+    EXPECT_EQ(Screen(), 4u);
     const std::string chassis = g_gearinfo.chassis.string() ? g_gearinfo.chassis.string() : "";
     const std::string variant = g_gearinfo.variant.string() ? g_gearinfo.variant.string() : "";
     ASSERT_FALSE(chassis.empty());
@@ -176,14 +196,18 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     g_playersetup.SetVariantName("");
     Settle();
     ClickControl(EC_BACK_BACK);
-    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS) == 0 && Screen() == 2; }));
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS) == 0 && Screen() == 4; }));
     EXPECT_EQ(g_playersetup.GetGearIndex(), ns_GameSpecs::GetGearIndex(chassis.c_str()));
     EXPECT_STREQ(g_playersetup.GetChassisName(), chassis.c_str());
     EXPECT_STREQ(g_playersetup.GetVariantName(), variant.c_str());
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_LOBBY), 1);
-    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_READY);
+    EXPECT_TRUE(Up(lobby));
 
     // Out through the escape menu: the library quits, the main menu shows.
+    // The chat's input line holds the keys while it has the focus.
+    if (ovu_Control *focus = ovu_Control::GetKeyboardFocus())
+        focus->ReleaseKeyboardFocus();
     PushKey(SDLK_ESCAPE, true);
     PushKey(SDLK_ESCAPE, false);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_ESCAPE); }));

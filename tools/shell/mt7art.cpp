@@ -4,10 +4,11 @@
 //
 // Writes ARCHIVEDIR/rim565.zfs and rim555.zfs (every picture as a 16-bit
 // image record, for either screen format) and alp.zfs (the logo's alpha
-// mask), and SOUNDDIR/accept.wav, menuloop.wav, brfloop.wav and shelhum3.wav (16-bit mono
-// PCM). The layouts name a picture "NAME.bmp"; the archives hold it as
-// "NAME.rim". Everything is painted here from shapes and gradients, then read
-// back through the game's archive reader, image-record parser and WAV check.
+// mask), and SOUNDDIR/accept.wav, menuloop.wav, brfloop.wav, shelhum3.wav and
+// chaterr.wav (16-bit mono PCM). The layouts name a picture "NAME.bmp"; the
+// archives hold it as "NAME.rim". Everything is painted here from shapes and
+// gradients, then read back through the game's archive reader, image-record
+// parser and WAV check.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -259,6 +260,14 @@ std::vector<Sound> Sounds()
         // A low hum with a slow pulse.
         {"brfloop", 2.0,
          [](double t) { return std::sin(2 * kPi * 60 * t) * (0.15 + 0.05 * std::sin(2 * kPi * 1.0 * t)); }},
+        // The lobby chat's error line: two short falling buzzes.
+        {"chaterr", 0.3,
+         [](double t) {
+             double f = t < 0.15 ? 440 : 330;
+             double local = t < 0.15 ? t : t - 0.15;
+             double square = std::sin(2 * kPi * f * t) > 0 ? 1.0 : -1.0;
+             return square * std::exp(-local * 18) * 0.25;
+         }},
     };
 }
 

@@ -17,6 +17,7 @@
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/netshell.h"
 #include "tests/shell/netshell/lobby_layout.h"
+#include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 #include "tests/support/net_session.h"
 
@@ -66,6 +67,8 @@ TEST(ServerSetting, EntriesOfAddressAndPortOthersLeftOut)
 
 class ConnectionWindows : public ShellWidgetFixture {
 protected:
+    // The lobby reads and writes its saved lists here.
+    Pref_Session fixturePrefs;
     void SetUp() override
     {
         StartWidgets(kLobbyBlocks);

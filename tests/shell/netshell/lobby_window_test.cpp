@@ -13,6 +13,7 @@
 #include "shell/netshell/netshell.h"
 #include "tests/common/test_images.h"
 #include "tests/shell/netshell/lobby_layout.h"
+#include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 
 namespace {
@@ -35,6 +36,8 @@ struct Answer : public ovu_Action {
 
 class LobbyWindowTest : public ShellWidgetFixture {
 protected:
+    // The lobby reads and writes its saved lists here.
+    Pref_Session fixturePrefs;
     void SetUp() override
     {
         // Left half red, right half blue: tiling and stretching part at x 12.

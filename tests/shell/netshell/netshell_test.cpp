@@ -28,6 +28,8 @@ int GearLabOpened::runs = 0;
 
 class NetShellTest : public ShellWidgetFixture {
 protected:
+    // The lobby reads and writes its saved lists here.
+    Pref_Session fixturePrefs;
     void SetUp() override
     {
         StartWidgets(kLobbyBlocks);

@@ -12,12 +12,15 @@
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/playerstatswindow.h"
 #include "tests/shell/netshell/lobby_layout.h"
+#include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 
 namespace {
 
 class PlayerStatsTest : public ShellWidgetFixture {
 protected:
+    // The lobby reads and writes its saved lists here.
+    Pref_Session fixturePrefs;
     void SetUp() override
     {
         StartWidgets(kLobbyBlocks);

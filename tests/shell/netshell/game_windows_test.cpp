@@ -1,0 +1,251 @@
+// The game setups: the selection of "games.cfg" (editor at once on an empty
+// list, delete with its question, the saved setup of a session) and the
+// editor over our shipped network worlds (a new game's defaults, the
+// refusals of its OK with their system lines, what each type shows, what a
+// stored setup holds).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "common/ovu_dropdown.h"
+#include "common/ovu_listbox.h"
+#include "host/net/netfunc.h"
+#include "shell/mt7_rangerbutton.h"
+#include "shell/netshell/game_windows.h"
+#include "tests/shell/netshell/catalogue_files.h"
+#include "tests/shell/netshell/lobby_fixture.h"
+#include "tests/shell/netshell/lobby_layout.h"
+
+namespace {
+
+class GameWindows : public LobbyFixture {
+protected:
+    void SetUp() override
+    {
+        // The catalogue reads the network worlds of the build's data.
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+        StartWidgets(kLobbyBlocks);
+        ASSERT_EQ(NetShell::Initialize(), OVU_ERRCODE_SUCCESS);
+        ASSERT_EQ(NetShell::Enter(0), OVU_ERRCODE_SUCCESS);
+        select = dynamic_cast<GameSelectWindow *>(g_netshell->FindWindow(8));
+        edit = dynamic_cast<GameEditWindow *>(g_netshell->FindWindow(9));
+        ASSERT_NE(select, nullptr);
+        ASSERT_NE(edit, nullptr);
+        NETFunc::in3rdParty = false;
+    }
+    void TearDown() override
+    {
+        NETFunc::in3rdParty = false;
+        LobbyFixture::TearDown();
+    }
+    long Ranger(unsigned long index)
+    {
+        auto *ranger = dynamic_cast<mt7_RangerButton *>(edit->FindControl(index));
+        return ranger ? ranger->GetValue() : -1;
+    }
+    void SetRanger(unsigned long index, long value)
+    {
+        auto *ranger = dynamic_cast<mt7_RangerButton *>(edit->FindControl(index));
+        ASSERT_NE(ranger, nullptr);
+        ranger->SetValue(value);
+    }
+    ovu_ListBox *Rows(unsigned long index)
+    {
+        auto *dropDown = dynamic_cast<ovu_DropDown *>(edit->FindControl(index));
+        return dropDown ? dropDown->GetListBox() : dynamic_cast<ovu_ListBox *>(edit->FindControl(index));
+    }
+    bool Shown(unsigned long index) { return !edit->FindControl(index)->IsHidden(); }
+    std::string Lines()
+    {
+        std::string out;
+        while (NETFunc::Message *m = g_netfunc->GetMessage()) {
+            if (m->GetCode() == NF_MSG_CHAT && m->GetBodySize() > 3)
+                out += std::string(reinterpret_cast<const char *>(m->GetBody() + 3)) + "|";
+            delete m;
+        }
+        return out;
+    }
+    // A new game's editor over the selection, empty of saved games.
+    void OpenNewGame()
+    {
+        ASSERT_EQ(g_netshell->GotoScreen(6), OVU_ERRCODE_SUCCESS);
+        ASSERT_TRUE(Showing(edit));
+        Lines();
+    }
+
+    Catalogue_Folder back;   // the directory comes back after the test
+    GameSelectWindow *select = nullptr;
+    GameEditWindow *edit = nullptr;
+};
+
+TEST_F(GameWindows, AnEmptyListOpensTheEditorOnANewMeleeWithItsDefaults)
+{
+    OpenNewGame();
+    EXPECT_TRUE(edit->IsCreatedHere());
+    EXPECT_EQ(edit->GetMode(), GameEditWindow::kMelee);
+    ASSERT_NE(edit->GetGameSetup(), nullptr);
+    EXPECT_EQ(edit->GetGameSetup()->GetType(), 1);
+    EXPECT_EQ(Rows(GameEditWindow::kType)->GetSelectedItemIndex(), 1);
+    EXPECT_EQ(Text(edit, GameEditWindow::kThreat), "1000");
+    EXPECT_EQ(Text(edit, GameEditWindow::kScore), "0");
+    EXPECT_EQ(Ranger(GameEditWindow::kStock), 1);
+    EXPECT_EQ(Ranger(GameEditWindow::kFriendlyFire), 0);
+    EXPECT_EQ(Rows(GameEditWindow::kType)->NumItems(), 5);
+    EXPECT_EQ(Rows(GameEditWindow::kWeapons)->NumItems(), 6);
+    EXPECT_EQ(Rows(GameEditWindow::kConditions)->NumItems(), 3);
+    EXPECT_GE(Rows(GameEditWindow::kMap)->NumItems(), 1);   // the melee worlds
+    for (unsigned long off : {GameSelectWindow::kOk, GameSelectWindow::kEdit, GameSelectWindow::kDelete})
+        EXPECT_TRUE(select->FindControl(off)->IsDisabled()) << off;
+    Press(edit, GameEditWindow::kCancel);
+    EXPECT_FALSE(Showing(edit));
+    EXPECT_EQ(edit->GetGameSetup(), nullptr);
+    EXPECT_TRUE(select->Games()->m_items.empty());
+}
+
+TEST_F(GameWindows, OKRefusesWhatAGameCannotBeWithASystemLine)
+{
+    OpenNewGame();
+    struct Case {
+        const char *name, *threat;
+        int typeRow;
+        bool noMaps, outsideLauncher;
+        long players;
+        const char *line;
+    } cases[] = {
+        {"", "1000", 1, false, false, 8, "No name|"},
+        {"G", "1000", 1, true, false, 8, "No mission|"},
+        {"G", "", 1, false, false, 8, "No threat|"},
+        {"G", "x1500", 1, false, false, 8, "No threat|"},
+        {"G", "0", 3, false, false, 8, "No threat|"},
+        {"G", "1000", 0, false, true, 3, "No duel|"},
+    };
+    for (const Case &c : cases) {
+        NETFunc::in3rdParty = c.outsideLauncher;
+        Rows(GameEditWindow::kType)->SelectItem(static_cast<long>(c.typeRow));
+        Type(edit, GameEditWindow::kName, c.name);
+        Type(edit, GameEditWindow::kThreat, c.threat);
+        SetRanger(GameEditWindow::kPlayers, c.players);
+        if (c.noMaps)
+            edit->SetType(-1);
+        else
+            Rows(GameEditWindow::kMap)->SelectItem(0L);
+        Press(edit, GameEditWindow::kOk);
+        EXPECT_EQ(Lines(), c.line) << c.name << " " << c.threat;
+        EXPECT_TRUE(Showing(edit)) << c.line;
+        EXPECT_TRUE(select->Games()->m_items.empty()) << c.line;
+    }
+}
+
+TEST_F(GameWindows, ANewTeamGameIsStoredWithItsRulesAndTheFirstDigitsOfItsThreat)
+{
+    OpenNewGame();
+    Rows(GameEditWindow::kType)->SelectItem(3L);
+    EXPECT_EQ(edit->GetMode(), GameEditWindow::kTeams);
+    EXPECT_TRUE(Shown(GameEditWindow::kLives));
+    EXPECT_TRUE(Shown(GameEditWindow::kFriendlyFire));
+    EXPECT_FALSE(Shown(GameEditWindow::kScore));
+    EXPECT_FALSE(Shown(GameEditWindow::kConditions));
+    Type(edit, GameEditWindow::kName, "Hill war");
+    Type(edit, GameEditWindow::kPassword, "secret");
+    Type(edit, GameEditWindow::kThreat, "1500x");
+    SetRanger(GameEditWindow::kPlayers, 6);
+    SetRanger(GameEditWindow::kLives, 3);
+    SetRanger(GameEditWindow::kFriendlyFire, 1);
+    Rows(GameEditWindow::kWeapons)->SelectItem(2L);   // missiles banned
+    ASSERT_GE(Rows(GameEditWindow::kMap)->NumItems(), 1);
+    Rows(GameEditWindow::kMap)->SelectItem(0L);
+    Press(edit, GameEditWindow::kOk);
+    EXPECT_EQ(Lines(), "");
+    EXPECT_FALSE(Showing(edit));
+    ASSERT_EQ(select->Games()->m_items.size(), 1u);
+    nf_GameSetup *stored = select->Games()->m_items.front();
+    EXPECT_STREQ(stored->GetName(), "Hill war");
+    EXPECT_STREQ(stored->GetOwnPassword(), "secret");
+    EXPECT_EQ(stored->GetType(), 3);
+    EXPECT_EQ(stored->GetMaxPlayerThreat(), 1500);
+    EXPECT_EQ(stored->GetMaxPlayers(), 6);
+    EXPECT_EQ(stored->GetGroups(), 2);
+    EXPECT_EQ(stored->GetLives(), 3);
+    EXPECT_TRUE(stored->IsFriendlyFire());
+    EXPECT_FALSE(stored->IsValidWeapon(2));
+    EXPECT_TRUE(stored->IsValidWeapon(1));
+    EXPECT_EQ(stored->GetVictoryCondition(), 0);
+    EXPECT_STRNE(stored->GetFileName(), "");
+    // The game is asked of the library at once (refused here: no server);
+    // the player's setup takes the game's threat.
+    EXPECT_STREQ(g_gamesetup.GetName(), "Hill war");
+    EXPECT_EQ(g_playersetup.GetMaxThreat(), 1500);
+    EXPECT_EQ(Screen(), 6u);
+    EXPECT_FALSE(select->FindControl(GameSelectWindow::kOk)->IsDisabled());
+}
+
+TEST_F(GameWindows, EachTypeShowsItsRulesAndADuelStoresTwoPlayersAndItsCondition)
+{
+    OpenNewGame();
+    Rows(GameEditWindow::kType)->SelectItem(4L);
+    EXPECT_EQ(edit->GetMode(), GameEditWindow::kSiege);
+    EXPECT_TRUE(Shown(GameEditWindow::kCaptureTitle));
+    EXPECT_FALSE(Shown(GameEditWindow::kKillTitle));
+    EXPECT_TRUE(Shown(GameEditWindow::kScore));
+    Rows(GameEditWindow::kType)->SelectItem(0L);
+    EXPECT_EQ(edit->GetMode(), GameEditWindow::kDuel);
+    EXPECT_FALSE(Shown(GameEditWindow::kPlayers));
+    EXPECT_TRUE(Shown(GameEditWindow::kConditions));
+    EXPECT_FALSE(Shown(GameEditWindow::kKill));
+    SetRanger(GameEditWindow::kTime, 10);
+    Rows(GameEditWindow::kConditions)->SelectItem(2L);
+    EXPECT_EQ(Ranger(GameEditWindow::kTime), 0);
+    Type(edit, GameEditWindow::kName, "Duel");
+    Type(edit, GameEditWindow::kThreat, "900");
+    Rows(GameEditWindow::kMap)->SelectItem(0L);
+    Press(edit, GameEditWindow::kOk);
+    ASSERT_EQ(select->Games()->m_items.size(), 1u);
+    nf_GameSetup *stored = select->Games()->m_items.front();
+    EXPECT_EQ(stored->GetType(), 0);
+    EXPECT_EQ(stored->GetMaxPlayers(), 2);
+    EXPECT_EQ(stored->GetVictoryCondition(), 2);
+
+    // The stored setup edited again; a mode that only shows stores nothing.
+    select->Games()->SelectItem(0L);
+    Press(select, GameSelectWindow::kEdit);
+    ASSERT_TRUE(Showing(edit));
+    EXPECT_FALSE(edit->IsCreatedHere());
+    EXPECT_EQ(Text(edit, GameEditWindow::kName), "Duel");
+    edit->SetMode(GameEditWindow::kDuel + 1);
+    EXPECT_TRUE(edit->FindControl(GameEditWindow::kName)->IsDisabled());
+    Type(edit, GameEditWindow::kName, "Changed");
+    Press(edit, GameEditWindow::kOk);
+    EXPECT_FALSE(Showing(edit));
+    EXPECT_STREQ(select->Games()->m_items.front()->GetName(), "Duel");
+}
+
+TEST_F(GameWindows, DeleteAsksFirstAndASessionFindsItsSavedSetup)
+{
+    nf_GameSetup saved;
+    saved.SetName("Hill war");
+    saved.SetMaxPlayerThreat(1200);
+    select->Games()->Store(&saved);
+    ASSERT_EQ(g_netshell->GotoScreen(6), OVU_ERRCODE_SUCCESS);
+    EXPECT_FALSE(Showing(edit));
+
+    nf_GameSetup named;
+    named.SetName("Hill war");
+    EXPECT_EQ(select->GetGameSetup(&named).GetMaxPlayerThreat(), 1200);
+    EXPECT_EQ(select->Games()->m_items.size(), 1u);
+    named.SetName("Other");
+    EXPECT_STREQ(select->GetGameSetup(&named).GetName(), "Other");
+    EXPECT_EQ(select->Games()->m_items.size(), 2u);
+
+    select->Games()->SelectItem(1L);
+    Press(select, GameSelectWindow::kDelete);
+    ASSERT_TRUE(Showing(select->DeleteQuestion()));
+    select->DeleteQuestion()->PopDown(select->DeleteQuestion()->Button(0), 0);
+    EXPECT_FALSE(Showing(select->DeleteQuestion()));
+    ASSERT_EQ(select->Games()->m_items.size(), 1u);
+    EXPECT_STREQ(select->Games()->m_items.front()->GetName(), "Hill war");
+    Press(select, GameSelectWindow::kCancel);
+    EXPECT_EQ(Screen(), 4u);
+}
+
+}  // namespace
