@@ -140,8 +140,9 @@ void FallFront_CallBack(void *part)
 
 // The melee weapons queue their strikes by number: the gear's script plays
 // them as its attacks.
-static_assert(MELEE_EVENT_LEFT == GEAR_CONTROL_ATTACK_LEFT && MELEE_EVENT_RIGHT == GEAR_CONTROL_ATTACK_RIGHT &&
-                  MELEE_EVENT_HEAVY == GEAR_CONTROL_ATTACK_HEAVY,
+static_assert(int(MELEE_EVENT_LEFT) == int(GEAR_CONTROL_ATTACK_LEFT) &&
+                  int(MELEE_EVENT_RIGHT) == int(GEAR_CONTROL_ATTACK_RIGHT) &&
+                  int(MELEE_EVENT_HEAVY) == int(GEAR_CONTROL_ATTACK_HEAVY),
               "the melee strikes are the gear's attack controls");
 
 void CGear::Hang_Animation_Callbacks()
