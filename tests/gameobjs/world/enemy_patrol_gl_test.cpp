@@ -240,7 +240,8 @@ TEST_F(EnemyPatrolTest, TheEnemyPatrolNoticesThePlayerAndTakesHimOn)
     EXPECT_GT(shot.Hull_Pixels(160, 480, 120, 330), 40) << "the enemy in view ahead";
     EXPECT_LT(Seen.radarX, Screenshot::WIDTH / 4);
     EXPECT_GT(Seen.radarY, Screenshot::HEIGHT * 3 / 4);
-    EXPECT_GE(Contact_Pixels(shot, Seen.radarX, Seen.radarY), 9) << "a red square ahead on the radar";
+    // At least 6 of its 9 pixels: the radar's other marks may cross it.
+    EXPECT_GE(Contact_Pixels(shot, Seen.radarX, Seen.radarY), 6) << "a red square ahead on the radar";
 }
 
 }  // namespace enemy_patrol_gl_test

@@ -130,9 +130,10 @@ TEST_F(FenceBolts, TheFencesBoltsShowBetweenItsPosts)
     EXPECT_GT(Grey_Pixels(without, 400, 435, 300, 345), 100);
     // The rows of bolts brighten the band between the posts.
     EXPECT_GT(Brighter(without, with, 225, 415, 250, 335), 5000);
-    // The rest of the picture is the same flight.
+    // The rest of the picture is the same flight (the radar in the lower
+    // left corner rings while the fence's field is live: left out).
     EXPECT_LE(Brighter(without, with, 0, 640, 0, 200), 20);
-    EXPECT_LE(Brighter(without, with, 0, 200, 0, 480), 20);
+    EXPECT_LE(Brighter(without, with, 0, 200, 0, 300), 20);
     EXPECT_LE(Brighter(without, with, 440, 640, 0, 480), 20);
 }
 

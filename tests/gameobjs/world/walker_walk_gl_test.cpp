@@ -340,8 +340,11 @@ int Changed_Pixels(const Screenshot &a, const Screenshot &b, int fromY, int toY)
 // shape: in each picture its hull stands on legs that show below it, the
 // whole taller than the hull is wide, and its height keeps within a band of
 // the first picture's as it walks.
+constexpr int RADAR_RIGHT = 170;
+
 TEST_F(WalkerWalkTest, TheWalkingWingmanKeepsItsShapeOnScreen)
 {
+    Units_Asleep();   // the wingman alone moves: nothing fires across the picture
     vesk_insertconfig(SIM_FRAMES_SETTING, "360");
     Wing_Animated = false;
     Timers_Set_Clock(Silhouette_Clock);
@@ -357,7 +360,9 @@ TEST_F(WalkerWalkTest, TheWalkingWingmanKeepsItsShapeOnScreen)
         snprintf(name, sizeof name, "mt7-%03d.tga", shotNumber++);
         const Screenshot shot(Pref_File(name));
         ASSERT_TRUE(shot.Complete()) << name;
-        const Pixel_Box hull = Hull_Box(shot, 0, Screenshot::WIDTH / 2, 100, 400);
+        // Right of the radar in the lower left corner, whose contacts are
+        // drawn in the hulls' colours.
+        const Pixel_Box hull = Hull_Box(shot, RADAR_RIGHT, Screenshot::WIDTH / 2, 100, 400);
         int feet = 0;
         const int legs = Frame_Pixels_Below(shot, hull, feet);
         const int height = feet - hull.top + 1;
