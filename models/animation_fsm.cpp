@@ -1,5 +1,6 @@
 #include "models/animation_fsm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -167,8 +168,9 @@ void Animation_Event_Handler_Class::Add_Scripted_Transition(int source, int sour
     p.Loop = t.Target_Kind == ANIMATION_KIND_LOOP || t.Target_Kind == ANIMATION_KIND_STOPPED;
     p.Rate = t.Rate;
     p.Cycle_List = p.Selected_Cycle = Make_Cycle_List(t);
+    // A fixed field of part-code characters, not always terminated.
     std::memset(p.Body_Part, 0, sizeof p.Body_Part);
-    std::strncpy(p.Body_Part, t.Part_Code.c_str(), sizeof p.Body_Part);
+    std::memcpy(p.Body_Part, t.Part_Code.data(), std::min(t.Part_Code.size(), sizeof p.Body_Part));
     const int index = Configurator_Index(source_kind, t);
     Next_Internal_State += (this->*Configure_State[index])(source, t.Control, record, Parameters);
 }

@@ -65,8 +65,8 @@ FACE_MATERIAL *Copy_Names(const FACE_MATERIAL *source)
     // Only the text: the rest of the new fields stays zero.
     memset(m->Name, 0, sizeof m->Name);
     memset(m->Texture_Name, 0, sizeof m->Texture_Name);
-    strncpy(m->Name, source->Name, sizeof m->Name - 1);
-    strncpy(m->Texture_Name, source->Texture_Name, sizeof m->Texture_Name - 1);
+    memcpy(m->Name, source->Name, strnlen(source->Name, sizeof m->Name - 1));
+    memcpy(m->Texture_Name, source->Texture_Name, strnlen(source->Texture_Name, sizeof m->Texture_Name - 1));
     return m;
 }
 
