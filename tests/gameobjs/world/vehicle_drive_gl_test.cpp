@@ -32,7 +32,6 @@ struct Watch {
     Vector_3D_Class tankStart, tankGoal, tankLast;
     double planeLow = 1e9, planeHigh = -1e9;   // its height over its floor after settling
     bool ordered = false;
-    int readings = 0;
 } Seen;
 
 template <class T>
@@ -67,7 +66,6 @@ void Order_To(Entity_Class *unit, int type, const Vector_3D_Class &goal)
 
 void Watch_Vehicles()
 {
-    ++Seen.readings;
     if (Readings < ORDER_AT)
         return;
     if (!Seen.ordered) {
@@ -110,13 +108,6 @@ protected:
         Seen = Watch();
         vesk_insertconfig(SIM_SEED_SETTING, "46");
         vesk_insertconfig(SIM_STEP_SETTING, "0.05");
-        // Awake, the sides set their units' pace: a path is driven at it.
-        vesk_insertconfig(SIM_AI_SETTING, "1");
-    }
-    void TearDown() override
-    {
-        vesk_insertconfig(SIM_AI_SETTING, "0");
-        Demo_World_Flight::TearDown();
     }
 };
 
