@@ -286,8 +286,8 @@ TEST_F(WalkerSpace, ASpaceMoveHoldsWhileItsPathIsSolvedAndEndsHeldWhenItIsOver)
     CPath *path = gear.GetBrain()->path;
     ASSERT_NE(path, nullptr);
     EXPECT_TRUE(gear.IsPositionLocked());
-    // Space routes are not planned yet (the request fails at once): the
-    // test holds the path in its search.
+    // The test holds the path in its search, whatever the planner made of
+    // the request meanwhile.
     path->status = PATH_WAITING;
     gear.ExecuteOrder(&move, *Terrain, 0.05);   // still being solved
     EXPECT_EQ(move.status, ORDER_STATUS_RUNNING);
