@@ -1,6 +1,7 @@
 // The player's squad: friendly fire (warning, nothing at 2 s, the squad
-// turns at 4 s, dialog 12 once), acknowledged and declined orders, and the
-// voices heard only outside a network game.
+// turns at 4 s, dialog 12 once), acknowledged and declined orders, "my
+// target" read from the leader's targeting reticle, and the voices heard
+// only outside a network game.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -9,6 +10,8 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
 #include "aisystem/squad/squadmate.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
 #include "gameobjs/world/world.h"
 #include "tests/aisystem/brain/stub_unit.h"
 #include "tests/aisystem/squad/hand_ground.h"
@@ -160,6 +163,20 @@ TEST_F(User_Fixture, AttackingAFriendOrDefendingAnEnemyIsDeclined)
     squad->Attack(4, 0, enemy, 0);
     EXPECT_EQ(Count(SQUAD_DIALOG_AFFIRM), 1u);
     EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_ATTACK);
+}
+
+TEST_F(User_Fixture, MyTargetIsTheOneInTheLeadersTargetingReticle)
+{
+    EXPECT_EQ(squad->GetLeaderTarget(), nullptr) << "no fire control";
+    // The player's brain owns the panel from here.
+    CFireControl *panel = new CFireControl(player, 0, nullptr, nullptr, nullptr, nullptr);
+    player->GetBrain()->AddFireControl(panel);
+    EXPECT_EQ(squad->GetLeaderTarget(), nullptr) << "nothing targeted";
+    Stub_Unit *enemy = Unit(2);
+    ASSERT_NE(panel->GetReticleManager()->GetTargetingReticle(), nullptr);
+    panel->GetReticleManager()->GetTargetingReticle()->SetTargetEntity(enemy);
+    EXPECT_EQ(squad->GetLeaderTarget(), enemy);
+    panel->GetReticleManager()->GetTargetingReticle()->SetTargetEntity(nullptr);
 }
 
 TEST_F(User_Fixture, ThePlayersSquadKeepsCloseAndItsFollowersDefensive)
