@@ -747,30 +747,28 @@ void Squad_Class::GetNetworkSquadList(unsigned int selector, unsigned int slot, 
     }
 }
 
-// The squad's members learn who shot at one of them, each unless it still
-// remembers a shooter of its own.
+// The squad's members learn who shot at (struck) one of them, each unless it
+// still remembers a shooter (striker) of its own.
 void Squad_Class::SetLastShooting(CBullet *bullet)
 {
-    if (!bullet)
-        return;
-    for (Entity_Class **m = members.Begin(); m; m = members.Next()) {
-        CBrainContext *c = *m ? (*m)->GetBrain() : nullptr;
-        if (c && squad_memory_lapsed(c, c->last_shooter, c->time_since_shot)) {
-            c->last_shooter = bullet->owner;
-            c->time_since_shot = 0;
-        }
-    }
+    Remember(bullet, &CBrainContext::last_shooter, &CBrainContext::time_since_shot);
 }
 
 void Squad_Class::SetLastStriking(CBullet *bullet)
 {
+    Remember(bullet, &CBrainContext::last_striker, &CBrainContext::time_since_struck);
+}
+
+void Squad_Class::Remember(CBullet *bullet, Entity_Class *CBrainContext::*who, float CBrainContext::*since)
+{
     if (!bullet)
         return;
     for (Entity_Class **m = members.Begin(); m; m = members.Next()) {
         CBrainContext *c = *m ? (*m)->GetBrain() : nullptr;
-        if (c && squad_memory_lapsed(c, c->last_striker, c->time_since_struck)) {
-            c->last_striker = bullet->owner;
-            c->time_since_struck = 0;
+        if (c && squad_memory_lapsed(c, c->*who, c->*since)) {
+            c->*who = bullet->owner;
+            c->*since = 0;
         }
     }
 }
+

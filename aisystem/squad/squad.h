@@ -234,6 +234,8 @@ public:
     bool any_engaged = false;
 
 protected:
+    // A shot or hit passed on: `who` and `since` name the memory it fills.
+    void Remember(CBullet *bullet, Entity_Class *CBrainContext::*who, float CBrainContext::*since);
     void Place_At_Spawn(Entity_Class *unit, CSpawn_Class &point);
     void Destroy();
     void Apply_Default_Formation();
