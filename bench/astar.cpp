@@ -8,10 +8,14 @@
 // runs): with the open and visited sets as balanced trees ours took
 // 3170 us against the textbook's 559 us; with the heap and the hash table,
 // and the water level read once a call, 420 to 440 us against 330 to
-// 390 us. Ours still
-// asks the ground five things a neighbour (surface, objects, height, slope,
-// water) where the textbook asks one; the visited table's probes and the
-// heap are the next largest costs.
+// 390 us; with a cell seen before taken from the visited set without asking
+// the ground again, and the open set a 4-way heap ordered by one integer,
+// 285 to 400 us against 287 to 510 us (1.0 to 1.3 times; the machine's load
+// moved both). Each search files some 4200 cells for 1024 expansions; what
+// is left is the heap (each new cell, nearer the goal than those waiting,
+// climbs to its top), the visited set's probes and the five questions a
+// new cell asks the ground (surface, objects, height, slope, water) where
+// the textbook asks one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -45,6 +45,11 @@ constexpr float EVENT_POINTS[DEFCON_EVENT_COUNT] = {1, 10, 25, 5, 25, 100, 50};
 
 bool Network_Game() { return Global_Network != nullptr; }
 
+// What a shot tells of its shooter: added to the shooter's detection level
+// after a near miss and after a hit.
+constexpr float SHOOTER_GIVEN_AWAY = 0.25f;
+constexpr float STRIKER_GIVEN_AWAY = 0.85f;
+
 bool In_List(Single_List_Class<Entity_Class *> &list, Entity_Class *unit) { return list.Find(unit) != nullptr; }
 
 void Append_Once(Single_List_Class<Entity_Class *> &list, Entity_Class *unit)
@@ -273,6 +278,11 @@ void CBrainContext::SetLastShooting(CBullet *bullet, Entity_Class *)
     shot_at = 1;
     last_shooter = bullet->owner;
     time_since_shot = 0;
+    if ((flags & BRAIN_FLAG_SQUAD_LEADER) && squad)
+        squad->SetLastShooting(bullet);
+    // A near miss gives the shooter away a little.
+    if (last_shooter)
+        last_shooter->AddStealthPos(SHOOTER_GIVEN_AWAY);
 }
 
 void CBrainContext::SetLastStriking(CBullet *bullet, Entity_Class *unit)
@@ -281,10 +291,14 @@ void CBrainContext::SetLastStriking(CBullet *bullet, Entity_Class *unit)
         return;
     last_striker = bullet->owner;
     time_since_struck = 0;
+    if (squad && !Network_Game())
+        squad->SetLastStriking(bullet);
     if (!last_striker)
         return;
     if (last_striker->IsUserControlled())
         hit_by_player = 1;
+    // A hit gives the striker away far more than a miss.
+    last_striker->AddStealthPos(STRIKER_GIVEN_AWAY);
     if (unit && brain)
         brain->Submit_Defcon_Event(DEFCON_EVENT_HIT, unit);
 }

@@ -8,6 +8,7 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/tactics.h"
 #include "aisystem/squad/squad.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "terrain/terrain.h"
 
@@ -92,6 +93,8 @@ private:
 
 void Patrol_SquadMateFollow::SetPosition()
 {
+    // The squadmate's active sensors are on while its leader's are.
+    Set_Active_Radar(unit, Active_Radar_On(leader));
     const int code = leader->GetPositionFromAnimation();
     if (code < 0 || code > 3)
         return;

@@ -2,11 +2,17 @@
 
 #include "aisystem/squad/path_context.h"
 
+#include <cstring>
+
 
 namespace {
 
 // Slots a visited set starts with: room for a search of a few hundred cells.
 constexpr unsigned int VISITED_FIRST_BITS = 10;
+// Children of an open-set entry: four 16-byte entries share a cache line,
+// and the heap is half as deep as a binary one. A search files most of its
+// new cells nearer the goal than any waiting, so each climbs the whole way.
+constexpr size_t OPEN_ARITY = 4;
 
 }   // namespace
 
@@ -14,7 +20,7 @@ constexpr unsigned int VISITED_FIRST_BITS = 10;
 
 void AStar_Open_Set::Insert(astar_node_struct *node)
 {
-    heap.push_back(Entry{node->f_cost, node->key, node});
+    heap.push_back(Entry{Order_Of(node->f_cost, node->key), node});
     Sift_Up(heap.size() - 1);
 }
 
@@ -30,11 +36,21 @@ astar_node_struct *AStar_Open_Set::Pop()
     return node;
 }
 
+uint64_t AStar_Open_Set::Order_Of(float f_cost, uint32_t key)
+{
+    // Adding +0 turns -0 into +0, which the floats hold equal.
+    const float total = f_cost + 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &total, sizeof bits);
+    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return static_cast<uint64_t>(bits) << 32 | key;
+}
+
 void AStar_Open_Set::Sift_Up(size_t at)
 {
     const Entry moving = heap[at];
     while (at > 0) {
-        const size_t parent = (at - 1) / 2;
+        const size_t parent = (at - 1) / OPEN_ARITY;
         if (!Before(moving, heap[parent]))
             break;
         heap[at] = heap[parent];
@@ -48,11 +64,14 @@ void AStar_Open_Set::Sift_Down(size_t at)
     const Entry moving = heap[at];
     const size_t size = heap.size();
     for (;;) {
-        size_t child = 2 * at + 1;
-        if (child >= size)
+        const size_t first = OPEN_ARITY * at + 1;
+        if (first >= size)
             break;
-        if (child + 1 < size && Before(heap[child + 1], heap[child]))
-            ++child;
+        const size_t last = first + OPEN_ARITY < size ? first + OPEN_ARITY : size;
+        size_t child = first;
+        for (size_t other = first + 1; other < last; ++other)
+            if (Before(heap[other], heap[child]))
+                child = other;
         if (!Before(heap[child], moving))
             break;
         heap[at] = heap[child];

@@ -28,16 +28,16 @@ public:
     void Clear() { heap.clear(); }
 
 private:
-    // The order fields sit beside the pointer: a comparison reads no node.
+    // The total and the key make one unsigned number whose order is theirs
+    // (the total's bits in the high half, turned so that unsigned order is
+    // the floats' order), kept beside the pointer: a comparison is one
+    // integer test and reads no node.
     struct Entry {
-        float f_cost;
-        uint32_t key;
+        uint64_t order;
         astar_node_struct *node;
     };
-    static bool Before(const Entry &a, const Entry &b)
-    {
-        return a.f_cost < b.f_cost || (a.f_cost == b.f_cost && a.key < b.key);
-    }
+    static uint64_t Order_Of(float f_cost, uint32_t key);
+    static bool Before(const Entry &a, const Entry &b) { return a.order < b.order; }
     void Sift_Up(size_t at);
     void Sift_Down(size_t at);
 

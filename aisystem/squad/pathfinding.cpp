@@ -253,12 +253,17 @@ double AStar_Pathfinder::h(astar_node_struct *node)
 // Climbing and wading are paid on the same squared scale as distance.
 double AStar_Pathfinder::g(astar_node_struct *node, COST_TABLE *step)
 {
+    return Step_Cost(node->parent, node->y, step);
+}
+
+double AStar_Pathfinder::Step_Cost(const astar_node_struct *parent, float y, COST_TABLE *step)
+{
     double cost = step->cost;
-    if (node->parent) {
-        const double dy = static_cast<double>(node->parent->y) - node->y;
-        cost += dy * dy + node->parent->g_cost;
+    if (parent) {
+        const double dy = static_cast<double>(parent->y) - y;
+        cost += dy * dy + parent->g_cost;
     }
-    const double depth = static_cast<double>(Water_Level()) - node->y;
+    const double depth = static_cast<double>(Water_Level()) - y;
     if (work.avoid_hazards && depth > PATH_WATER_EPSILON)
         cost += (depth + 1) * step->cost;
     return cost;
@@ -373,6 +378,14 @@ void AStar_Pathfinder::NextGeneration(astar_node_struct *parent)
         } else {
             child->x = parent->x + step->dx;
             child->z = parent->z + step->dz;
+            // A cell filed before was found valid then, and its validity
+            // and height depend on the cell alone: only a cheaper cost can
+            // come of it, so the ground is not asked again.
+            if (astar_node_struct *seen = Seen_Plain_Cell(child->x, child->z)) {
+                ReleaseNode(child);
+                Take_Cheaper(seen, static_cast<float>(Step_Cost(parent, seen->y, step)));
+                continue;
+            }
             child->y = ground->Height(work.terrain, child->x, child->z);
             const float water = Water_Level();
             if (work.float_on_water && water > child->y)
@@ -403,25 +416,35 @@ void AStar_Pathfinder::File_Visited(astar_node_struct *child)
     astar_node_struct *node = work.visited_set->Insert(child);
     if (!node)
         child->flags |= ASTAR_VISITED;
-    bool was_open = false, was_closed = false;
     if (node) {
-        was_open = (node->flags & ASTAR_OPEN) != 0;
-        was_closed = (node->flags & ASTAR_CLOSED) != 0;
-        if (node->g_cost <= child->g_cost) {
-            ReleaseNode(child);
-            return;
-        }
-        node->g_cost = child->g_cost;
+        const float g_cost = child->g_cost;
         ReleaseNode(child);
-    } else {
-        node = child;
-        node->h_cost = static_cast<float>(h(node));
-        node->f_cost = node->g_cost + node->h_cost;
+        Take_Cheaper(node, g_cost);
+        return;
     }
-    if (was_closed)
-        node->flags = static_cast<uint16_t>(node->flags & ~ASTAR_CLOSED);
-    if (!was_open)
+    child->h_cost = static_cast<float>(h(child));
+    child->f_cost = child->g_cost + child->h_cost;
+    AddToOpen(child);
+}
+
+// A cell seen before keeps its parent and estimate but takes a cheaper cost,
+// and is opened again.
+void AStar_Pathfinder::Take_Cheaper(astar_node_struct *node, float g_cost)
+{
+    if (node->g_cost <= g_cost)
+        return;
+    node->g_cost = g_cost;
+    node->flags = static_cast<uint16_t>(node->flags & ~ASTAR_CLOSED);
+    if (!(node->flags & ASTAR_OPEN))
         AddToOpen(node);
+}
+
+// The node filed for the grid cell at (x, z) when it stands there itself
+// (not moved onto a structure's anchor), else null.
+astar_node_struct *AStar_Pathfinder::Seen_Plain_Cell(float x, float z)
+{
+    astar_node_struct *seen = work.visited_set->Search(NodeOffset(x, z));
+    return seen && !seen->anchor && seen->x == x && seen->z == z ? seen : nullptr;
 }
 
 void AStar_Pathfinder::FindPathQuick(AStar_Context *context)

@@ -164,6 +164,9 @@ private:
                           unsigned int skip);
     void File_Child(astar_node_struct *child, COST_TABLE *step);
     void File_Visited(astar_node_struct *child);
+    void Take_Cheaper(astar_node_struct *node, float g_cost);
+    astar_node_struct *Seen_Plain_Cell(float x, float z);
+    double Step_Cost(const astar_node_struct *parent, float y, COST_TABLE *step);
     void March(AStar_Context *context, bool in_space);
     void Open_Start(AStar_Context *context, astar_node_struct *node, uint32_t key);
 

@@ -12,6 +12,7 @@
 #include "aisystem/script/script.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/ghost.h"
+#include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "host/mt7_assert.h"
 #include "terrain/terrain.h"
@@ -80,6 +81,13 @@ void squad_each_slot(squad_type_struct &alpha, squad_type_struct &bravo, F f)
         f(alpha, s);
         f(bravo, s);
     }
+}
+
+// Whether a member has forgotten (or never had) the unit it remembers: its
+// memory lasts as long as its alert level's row says.
+bool squad_memory_lapsed(const CBrainContext *c, const Entity_Class *remembered, float since)
+{
+    return !remembered || (c->defcon && since > c->defcon->memory_time);
 }
 
 }   // namespace
@@ -710,5 +718,57 @@ Entity_Class *Squad_Class::Closest_Unit(Vector_3D_Class p, float &distance)
     return closest;
 }
 
-void Squad_Class::SetLastShooting(CBullet *) {}
-void Squad_Class::SetLastStriking(CBullet *) {}
+void Squad_Class::GetNetworkSquadList(unsigned int selector, unsigned int slot, Single_List_Class<unsigned short> &ids)
+{
+    if (!Global_Config || !Global_Config->IsMultiPlayer())
+        return;
+    auto add = [&ids](Entity_Class *unit) {
+        if (unit)
+            ids.Append(unit->GetNetworkId());
+    };
+    switch (selector) {
+    case 0:
+    case 1:
+        if (slot < SQUAD_TEAM_SLOTS)
+            add((selector == 0 ? alpha : bravo).units[slot].unit);
+        return;
+    case 2:
+    case 3:
+    case 4:
+        for (squad_type_struct *team : {&alpha, &bravo}) {
+            if ((team == &alpha && selector == 3) || (team == &bravo && selector == 2))
+                continue;
+            for (int s = 0; s < team->count && s < static_cast<int>(SQUAD_TEAM_SLOTS); ++s)
+                add(team->units[s].unit);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+// The squad's members learn who shot at (struck) one of them, each unless it
+// still remembers a shooter (striker) of its own.
+void Squad_Class::SetLastShooting(CBullet *bullet)
+{
+    Remember(bullet, &CBrainContext::last_shooter, &CBrainContext::time_since_shot);
+}
+
+void Squad_Class::SetLastStriking(CBullet *bullet)
+{
+    Remember(bullet, &CBrainContext::last_striker, &CBrainContext::time_since_struck);
+}
+
+void Squad_Class::Remember(CBullet *bullet, Entity_Class *CBrainContext::*who, float CBrainContext::*since)
+{
+    if (!bullet)
+        return;
+    for (Entity_Class **m = members.Begin(); m; m = members.Next()) {
+        CBrainContext *c = *m ? (*m)->GetBrain() : nullptr;
+        if (c && squad_memory_lapsed(c, c->*who, c->*since)) {
+            c->*who = bullet->owner;
+            c->*since = 0;
+        }
+    }
+}
+

@@ -149,8 +149,10 @@ public:
     Entity_Class *FindEnemyTargetUnit(squad_type_struct *team, unsigned int slot, unsigned int choice);
     Entity_Class *FindFriendlyTargetUnit(squad_type_struct *team, unsigned int slot, unsigned int choice);
 
-    // Network ids of the selection's human members (network game only).
-    void GetNetworkSquadList(unsigned int, unsigned int, Single_List_Class<unsigned short> &) {}
+    // Appends the network ids of the selection (0 or 1: that team's unit in
+    // the slot; 2 Alpha, 3 Bravo, 4 both), in a network game only: the HUD
+    // menus send squad orders to the other machines with them.
+    void GetNetworkSquadList(unsigned int selector, unsigned int slot, Single_List_Class<unsigned short> &ids);
     // Fires the unit's weapon at its target while it is engaged.
     void UnitFire(Entity_Class *) {}
     // The formation preview the tactical map draws.
@@ -232,6 +234,8 @@ public:
     bool any_engaged = false;
 
 protected:
+    // A shot or hit passed on: `who` and `since` name the memory it fills.
+    void Remember(CBullet *bullet, Entity_Class *CBrainContext::*who, float CBrainContext::*since);
     void Place_At_Spawn(Entity_Class *unit, CSpawn_Class &point);
     void Destroy();
     void Apply_Default_Formation();

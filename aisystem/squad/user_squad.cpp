@@ -6,6 +6,8 @@
 #include "aisystem/squad/squadmate.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -164,8 +166,10 @@ void User_Squad_Class::UpdateControls()
 
 Entity_Class *User_Squad_Class::GetLeaderTarget()
 {
-    // The leader's fire control does not yet report its reticle's target.
-    return nullptr;
+    CBrainContext *brain = leader ? leader->GetBrain() : nullptr;
+    CFireControl *panel = brain ? dynamic_cast<CFireControl *>(brain->fire_control) : nullptr;
+    CReticleManager *reticles = panel ? panel->GetReticleManager() : nullptr;
+    return reticles ? reticles->GetTargetEntity() : nullptr;
 }
 
 void User_Squad_Class::Squawk(unsigned int dialog, unsigned int selector, unsigned int slot)

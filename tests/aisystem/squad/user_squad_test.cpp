@@ -1,6 +1,8 @@
 // The player's squad: friendly fire (warning, nothing at 2 s, the squad
-// turns at 4 s, dialog 12 once), acknowledged and declined orders, and the
-// voices heard only outside a network game.
+// turns at 4 s, dialog 12 once), acknowledged and declined orders, "my
+// target" read from the leader's targeting reticle, shots and hits passed
+// round the squad, network ids of a selection, and the voices heard only
+// outside a network game.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -9,6 +11,10 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
 #include "aisystem/squad/squadmate.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "tests/aisystem/brain/stub_unit.h"
 #include "tests/aisystem/squad/hand_ground.h"
@@ -160,6 +166,81 @@ TEST_F(User_Fixture, AttackingAFriendOrDefendingAnEnemyIsDeclined)
     squad->Attack(4, 0, enemy, 0);
     EXPECT_EQ(Count(SQUAD_DIALOG_AFFIRM), 1u);
     EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_ATTACK);
+}
+
+TEST_F(User_Fixture, MyTargetIsTheOneInTheLeadersTargetingReticle)
+{
+    EXPECT_EQ(squad->GetLeaderTarget(), nullptr) << "no fire control";
+    // The player's brain owns the panel from here.
+    CFireControl *panel = new CFireControl(player, 0, nullptr, nullptr, nullptr, nullptr);
+    player->GetBrain()->AddFireControl(panel);
+    EXPECT_EQ(squad->GetLeaderTarget(), nullptr) << "nothing targeted";
+    Stub_Unit *enemy = Unit(2);
+    ASSERT_NE(panel->GetReticleManager()->GetTargetingReticle(), nullptr);
+    panel->GetReticleManager()->GetTargetingReticle()->SetTargetEntity(enemy);
+    EXPECT_EQ(squad->GetLeaderTarget(), enemy);
+    panel->GetReticleManager()->GetTargetingReticle()->SetTargetEntity(nullptr);
+}
+
+TEST_F(User_Fixture, AShotAtOneIsRememberedByEveryMemberWhoseMemoryOfAnotherHasRunOut)
+{
+    defcon_status_struct row{};
+    row.memory_time = 10;
+    for (Stub_Unit *mate : mates)
+        mate->GetBrain()->defcon = &row;
+    Stub_Unit *enemy = Unit(2), *earlier = Unit(2);
+    CBrainContext *fresh = mates[1]->GetBrain(), *stale = mates[2]->GetBrain();
+    fresh->last_shooter = fresh->last_striker = earlier;
+    stale->last_shooter = stale->last_striker = earlier;
+    stale->time_since_shot = stale->time_since_struck = 11;
+    CBullet *bullet = new CBullet(nullptr, enemy);
+
+    // A hit on the first squadmate: the squad learns of it, and the hit gives
+    // the striker away.
+    const float before = enemy->GetStealthPos();
+    mates[0]->GetBrain()->SetLastStriking(bullet, mates[0]);
+    EXPECT_EQ(mates[0]->GetBrain()->last_striker, enemy);
+    EXPECT_EQ(fresh->last_striker, earlier) << "still remembers its own striker";
+    EXPECT_EQ(stale->last_striker, enemy);
+    EXPECT_EQ(stale->time_since_struck, 0);
+    EXPECT_GT(enemy->GetStealthPos(), before);
+
+    // Shots at the squad are passed on by its leader only.
+    mates[0]->GetBrain()->SetLastShooting(bullet, mates[0]);
+    EXPECT_EQ(stale->last_shooter, earlier);
+    CBrainContext *lead = player->GetBrain();
+    ASSERT_TRUE(lead->flags & BRAIN_FLAG_SQUAD_LEADER);
+    lead->SetLastShooting(bullet, player);
+    EXPECT_EQ(fresh->last_shooter, earlier);
+    EXPECT_EQ(stale->last_shooter, enemy);
+    bullet->Release();
+}
+
+TEST_F(User_Fixture, NetworkIdsOfASelectionAreGatheredInANetworkGameOnly)
+{
+    for (int i = 0; i < 3; ++i)
+        mates[i]->SetNetworkId(static_cast<uint16_t>(100 + i));
+    auto ids = [this](unsigned int selector, unsigned int slot) {
+        Single_List_Class<unsigned short> list;
+        squad->GetNetworkSquadList(selector, slot, list);
+        std::vector<unsigned short> out;
+        for (unsigned short *id = list.Begin(); id; id = list.Next())
+            out.push_back(*id);
+        return out;
+    };
+    EXPECT_TRUE(ids(4, 0).empty()) << "not a network game";
+    CConfiguration config;
+    config.SetMultiPlayer(true);
+    Global_Config = &config;
+    // Alpha holds squadmates 0 and 2, Bravo squadmate 1.
+    EXPECT_EQ(ids(0, 1), std::vector<unsigned short>({102}));
+    EXPECT_EQ(ids(1, 0), std::vector<unsigned short>({101}));
+    EXPECT_TRUE(ids(1, 3).empty()) << "an empty slot";
+    EXPECT_EQ(ids(2, 0), std::vector<unsigned short>({100, 102}));
+    EXPECT_EQ(ids(3, 0), std::vector<unsigned short>({101}));
+    EXPECT_EQ(ids(4, 0), std::vector<unsigned short>({100, 102, 101}));
+    EXPECT_TRUE(ids(5, 0).empty());
+    Global_Config = nullptr;
 }
 
 TEST_F(User_Fixture, ThePlayersSquadKeepsCloseAndItsFollowersDefensive)

@@ -13,8 +13,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <SDL_syswm.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -25,9 +23,8 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
-#include "sound/c3dnoise.h"
-#include "sound/jukebox.h"
 #include "tests/gameobjs/world/sim_flight.h"
+#include "tests/gameobjs/world/x_player.h"
 
 namespace hud_play_gl_test {
 
@@ -42,76 +39,6 @@ const char WORLD[] = "hud_play.wld", GEAR[] = "hudgear", HEAVY_GEAR[] = "goliath
 const char DEMO_PLAYER[] = "Bipeded_Object warden Team_1";
 const char HUD_PLAYER[] = "Bipeded_Object hudgear Team_1";
 const char CYCLE_SOUND[] = "wpncycl1", LOCK_TONE[] = "gerlock2";
-
-// The player at the X server: a connection of its own that sends key and
-// button events to the game's window.
-class Player {
-public:
-    bool Open()
-    {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWMInfo(&info) != 1)
-            return false;
-        display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        window = info.info.x11.window;
-        return window != 0;
-    }
-    void Close()
-    {
-        if (display)
-            XCloseDisplay(display);
-        display = nullptr;
-    }
-    bool Opened() const { return display != nullptr; }
-
-    void Key(KeySym sym, bool down)
-    {
-        XEvent e{};
-        e.type = down ? KeyPress : KeyRelease;
-        e.xkey.window = window;
-        e.xkey.root = DefaultRootWindow(display);
-        e.xkey.same_screen = True;
-        e.xkey.keycode = XKeysymToKeycode(display, sym);
-        e.xkey.time = Next_Time();
-        Send(e, down ? KeyPressMask : KeyReleaseMask);
-    }
-    void Tap(KeySym sym)
-    {
-        Key(sym, true);
-        Key(sym, false);
-    }
-    // Button1 is "Mouse Button 0" ("Weapon Fire"), Button3 "Mouse Button 1"
-    // ("Weapon Cycle").
-    void Button(unsigned int button, bool down)
-    {
-        XEvent e{};
-        e.type = down ? ButtonPress : ButtonRelease;
-        e.xbutton.window = window;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = 320;
-        e.xbutton.y = 240;
-        e.xbutton.same_screen = True;
-        e.xbutton.button = button;
-        e.xbutton.state = down ? 0 : (button == Button1 ? Button1Mask : Button3Mask);
-        e.xbutton.time = Next_Time();
-        Send(e, down ? ButtonPressMask : ButtonReleaseMask);
-    }
-
-private:
-    Time Next_Time() { return eventTime += 50; }
-    void Send(XEvent &e, long mask)
-    {
-        XSendEvent(display, window, True, mask, &e);
-        XSync(display, False);
-    }
-
-    Display *display = nullptr;
-    Window window = 0;
-    Time eventTime = 0;
-};
 
 enum Step {
     WAIT_FOR_COCKPIT,
@@ -136,7 +63,7 @@ constexpr int HELD_READINGS = 40;    // readings the fire button is held, then w
 constexpr int MOST_CYCLES = 6;       // presses of "Weapon Cycle" to reach the missile
 
 struct Play {
-    Player player;
+    X_Player player;
     Step step = WAIT_FOR_COCKPIT;
     Step timedOutAt = DONE;
     int since = 0;
@@ -174,17 +101,6 @@ CReticleManager *Reticles(Entity_Class *unit)
 {
     CFireControl *panel = unit ? unit->GetFireControlPanel() : nullptr;
     return panel ? panel->GetReticleManager() : nullptr;
-}
-
-// Whether a copy of the sample plays on a source.
-bool Playing(const char *sample)
-{
-    if (!JukeBox)
-        return false;
-    for (C3DNoise *s : JukeBox->PlayingList())
-        if (s->Name && std::string(s->Name).find(sample) != std::string::npos && s->IsItPlaying())
-            return true;
-    return false;
 }
 
 void Next(Play &p, Step step)
@@ -244,7 +160,7 @@ void Act(Play &p)
         }
         break;
     case WAIT_FOR_CYCLE:
-        p.cycleSoundPlayed = p.cycleSoundPlayed || Playing(CYCLE_SOUND);
+        p.cycleSoundPlayed = p.cycleSoundPlayed || Sample_Playing(CYCLE_SOUND);
         if (user->GetActiveWeapon() != p.weaponBefore) {
             ++p.weaponsSeen;
             p.weaponBefore = user->GetActiveWeapon();
@@ -307,7 +223,7 @@ void Act(Play &p)
     case WAIT_FOR_LOCK:
         if (reticles && reticles->GetLockingReticle() && reticles->GetLockingReticle()->IsLocked()) {
             p.locked = true;
-            p.lockTone = p.lockTone || Playing(LOCK_TONE);
+            p.lockTone = p.lockTone || Sample_Playing(LOCK_TONE);
             if (p.lockTone)
                 Next(p, DONE);
         }

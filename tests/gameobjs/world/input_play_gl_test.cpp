@@ -16,101 +16,17 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <SDL_syswm.h>
-
 #include <string>
 #include <vector>
 
 #include "cockpit/console.h"
 #include "cockpit/input_system.h"
 #include "tests/gameobjs/world/sim_flight.h"
+#include "tests/gameobjs/world/x_player.h"
 
 namespace input_play_gl_test {
 
 using namespace sim_flight;
-
-// The player at the X server: a connection of its own that sends events to
-// the game's window.
-class Player {
-public:
-    bool Open()
-    {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWMInfo(&info) != 1)
-            return false;
-        display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        window = info.info.x11.window;
-        return window != 0;
-    }
-    void Close()
-    {
-        if (display)
-            XCloseDisplay(display);
-        display = nullptr;
-    }
-    bool Opened() const { return display != nullptr; }
-
-    void Key(KeySym sym, bool down, unsigned int state = 0)
-    {
-        XEvent e{};
-        e.type = down ? KeyPress : KeyRelease;
-        e.xkey.window = window;
-        e.xkey.root = DefaultRootWindow(display);
-        e.xkey.same_screen = True;
-        e.xkey.keycode = XKeysymToKeycode(display, sym);
-        e.xkey.state = state;
-        e.xkey.time = Next_Time();
-        Send(e, down ? KeyPressMask : KeyReleaseMask);
-    }
-    void Button(bool down)
-    {
-        XEvent e{};
-        e.type = down ? ButtonPress : ButtonRelease;
-        e.xbutton.window = window;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = 320;
-        e.xbutton.y = 240;
-        e.xbutton.same_screen = True;
-        e.xbutton.button = Button1;
-        e.xbutton.state = down ? 0 : Button1Mask;
-        e.xbutton.time = Next_Time();
-        Send(e, down ? ButtonPressMask : ButtonReleaseMask);
-    }
-
-    // The pointer moves to (x, y) of the window.
-    void Move(int x, int y)
-    {
-        XEvent e{};
-        e.type = MotionNotify;
-        e.xmotion.window = window;
-        e.xmotion.root = DefaultRootWindow(display);
-        e.xmotion.x = x;
-        e.xmotion.y = y;
-        e.xmotion.same_screen = True;
-        e.xmotion.time = Next_Time();
-        Send(e, PointerMotionMask);
-    }
-
-private:
-    // Event times apart: SDL takes a release followed by a press of the
-    // same key at the same time for the key's auto-repeat, as the X server
-    // reports it, and drops the second press of a doubled letter.
-    Time Next_Time() { return eventTime += 50; }
-    // Synced: the server has queued the event for the game's connection
-    // when this returns.
-    void Send(XEvent &e, long mask)
-    {
-        XSendEvent(display, window, True, mask, &e);
-        XSync(display, False);
-    }
-
-    Display *display = nullptr;
-    Window window = 0;
-    Time eventTime = 0;
-};
 
 // What the player did and saw, step by step.
 enum Step {
@@ -148,7 +64,7 @@ constexpr int MOUSE_FROM_X = 170, MOUSE_TO_X = 470, MOUSE_Y = 240;
 constexpr int STILL_READINGS = 4;   // readings of the axis at 0 before the move
 
 struct Play {
-    Player player;
+    X_Player player;
     Step step = WAIT_FOR_CONTROLS;
     Step timedOutAt = DONE;
     int since = 0;               // readings spent in the step
@@ -208,7 +124,7 @@ void Next(Play &p, Step step)
     p.since = 0;
 }
 
-void Type(Player &player, const char *text)
+void Type(X_Player &player, const char *text)
 {
     for (const char *c = text; *c; ++c) {
         const char name[2] = {*c, 0};
@@ -251,8 +167,8 @@ void Act(Play &p)
     case WAIT_FOR_FORWARD_RELEASE:
         if (Value("Forward") == 0.0f) {
             p.lastFire = Value("Weapon Fire");
-            p.player.Button(true);
-            p.player.Button(false);
+            p.player.Button(Button1, true);
+            p.player.Button(Button1, false);
             Next(p, WATCH_FIRE);
         }
         break;

@@ -1,0 +1,390 @@
+// The player's squad in a mission: the demo terrain flown as `mt7 --simonly
+// squadwalk.wld -U=squadwalk.sqd` does, the player's gear with three
+// squadmates read from the squad file, sound on over OpenAL's null device.
+// The test acts as the player at the X server: at full throttle the player
+// walks off and the squad follows him in formation; "Squad Hold Ground"
+// (F12) stops them where they stand while he walks on, and a squadmate
+// answers aloud; "Squad Regroup" (F11) brings them back to him. Then the
+// player turns round and sees his squad behind him.
+//
+// The test acts from the simulation's clock: each reading of the clock
+// (two a frame) takes the next step once the state it waits for holds,
+// with a deadline in readings for each step.
+
+// Before Xlib, whose "Status" macro would rename the squad's Status().
+#include "aisystem/squad/squad.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cockpit/input_system.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/sim_main.h"
+#include "gameobjs/world/world.h"
+#include "tests/gameobjs/world/sim_flight.h"
+#include "tests/gameobjs/world/x_player.h"
+
+namespace squad_follow_gl_test {
+
+using namespace sim_flight;
+
+// The world: the demo terrain and weather, the player alone on it facing
+// north (-z); the squad file: three squadmates a little behind him.
+const char WORLD[] = "squadwalk.wld", SQUAD[] = "squadwalk.sqd";
+const char WORLD_TEXT[] =
+    "World_Status { Fog_Min: 200.0; Fog_Max: 600.0; Fog_Intensity: 0.8; Fog_Red: 150; Fog_Green: 170;\n"
+    "  Fog_Blue: 200; Fog_Alpha: 255; Clipping: 800; Light_Ambiant: 0.35; Light_Diffuse: 0.6;\n"
+    "  Light_X: -1.0; Light_Y: 1.0; Light_Z: 0.5; Light_Red: 255; Light_Green: 240; Light_Blue: 220; }\n"
+    "Terrain_File { demo.lzm }\n"
+    "Sky_File { Geometry: skydome.x\n Texture: sky1.bmp }\n"
+    "Team_Config { Team_1\n Offensive }\n"
+    "User_Header { Object_definition_file { Bipeded_Object warden Team_1 }\n"
+    "  Object_World_State { Object_position: 1440.0; 12.0; 2000.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+    "  Object_Name: Player }\n";
+const char SQUAD_TEXT[] =
+    "Object_Header { Object_definition_file { Bipeded_Object warden Team_1 }\n"
+    "  Object_World_State { Object_position: 1425.0; 12.0; 2025.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+    "  Object_Name: Mate1 }\n"
+    "Object_Header { Object_definition_file { Bipeded_Object warden Team_1 }\n"
+    "  Object_World_State { Object_position: 1455.0; 12.0; 2025.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+    "  Object_Name: Mate2 }\n"
+    "Object_Header { Object_definition_file { Bipeded_Object warden Team_1 }\n"
+    "  Object_World_State { Object_position: 1440.0; 12.0; 2040.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+    "  Object_Name: Mate3 }\n";
+
+constexpr int MATES = 3;
+
+enum Step {
+    WAIT_FOR_SQUAD,
+    WALK,
+    STOP_WALKING,
+    WAIT_FOR_FOLLOWERS,
+    HOLD,
+    WALK_ON,
+    STOP_AGAIN,
+    REGROUP,
+    TURN_ROUND,
+    SETTLE,
+    DONE,
+    TIMED_OUT,
+};
+
+constexpr int START_READING = 120;     // after the fade-in
+constexpr int STEP_DEADLINE = 800;     // readings any awaited state may take
+constexpr int WALK_READINGS = 300;     // readings at full throttle, each leg
+constexpr int SETTLE_READINGS = 6;     // a few frames drawn before a screenshot
+constexpr double CLOSE = 50.0;         // a follower this near the player keeps up with him (the
+                                       // formation's farthest slot is some 45 m behind)
+constexpr double HOLD_DRIFT = 3.0;     // a holding squadmate moves no further than this
+
+struct Play {
+    X_Player player;
+    Step step = WAIT_FOR_SQUAD;
+    Step timedOutAt = DONE;
+    int since = 0;
+    Entity_Class *mates[MATES] = {};
+    Vector_3D_Class start[MATES], held[MATES];
+    Vector_3D_Class playerStart, playerHeld;
+    double followedFarthest = 1e9;     // the farthest squadmate from the player once they caught up
+    double movedLeast = 1e9;           // the least any squadmate walked while following
+    double heldDrift = 0;              // the most any squadmate moved while holding
+    double playerWalkedOn = 0;         // how far the player walked away from the holding squad
+    double regroupedFarthest = 1e9;
+    std::string lastSeen;              // where everyone stood when a step gave up
+    bool squadFound = false;
+    int matesFound = 0;
+    bool answered = false;             // a squadmate's voice played after an order
+    double startFacing = 0;
+};
+
+Play *Current = nullptr;
+DWORD Now = 0;
+
+Entity_Class *User()
+{
+    return World ? World->GetUserEntity() : nullptr;
+}
+
+Vector_3D_Class Where(Entity_Class *unit)
+{
+    return unit->Get_Transform()->Position();
+}
+
+double Flat_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The player's heading about the vertical, from his forward (-z) axis.
+double Facing(Entity_Class *unit)
+{
+    const Matrix_3D_Class &m = *unit->Get_Transform();
+    return std::atan2(-m.m[0][2], -m.m[2][2]);
+}
+
+double Farthest_From(Entity_Class *user, Entity_Class *const *mates)
+{
+    double most = 0;
+    for (int i = 0; i < MATES; ++i)
+        most = std::max(most, Flat_Distance(Where(mates[i]), Where(user)));
+    return most;
+}
+
+// A squadmate's voice: every clip is named by its voice's three letters and
+// a four-digit dialog number ("sounds/drx0004b").
+bool Voice_Playing()
+{
+    if (!JukeBox)
+        return false;
+    for (C3DNoise *s : JukeBox->PlayingList()) {
+        const std::string path = s->Name ? s->Name : "";
+        const std::string name = path.substr(path.rfind('/') + 1);
+        bool clip = name.size() >= 7;
+        for (size_t i = 0; clip && i < 7; ++i)
+            clip = i < 3 ? std::isalpha(static_cast<unsigned char>(name[i])) != 0
+                         : std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+        if (clip && s->IsItPlaying())
+            return true;
+    }
+    return false;
+}
+
+// The wardens' hulls, dull brown-grey: red over green over blue, unlike
+// the sky (blue first), the grass (green first) and the instruments
+// (white or green).
+int Unit_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
+{
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x) {
+            const Rgb c = shot.At(x, y);
+            n += c.r >= c.g && c.g >= c.b && c.r - c.b >= 12 && c.r < 200;
+        }
+    return n;
+}
+
+void Next(Play &p, Step step)
+{
+    p.step = step;
+    p.since = 0;
+}
+
+// Where everyone stood when a step gave up.
+std::string Positions(Entity_Class *user, const Play &p)
+{
+    char line[256];
+    std::string text;
+    const Vector_3D_Class at = Where(user);
+    std::snprintf(line, sizeof line, "player (%.1f, %.1f)", at.x, at.z);
+    text += line;
+    for (int i = 0; i < MATES; ++i) {
+        const Vector_3D_Class mate = Where(p.mates[i]);
+        std::snprintf(line, sizeof line, "; mate %d (%.1f, %.1f) from (%.1f, %.1f)", i, mate.x, mate.z, p.start[i].x,
+                      p.start[i].z);
+        text += line;
+    }
+    return text;
+}
+
+void Act(Play &p)
+{
+    Entity_Class *user = User();
+    if (p.step != DONE && p.step != TIMED_OUT && p.step != WAIT_FOR_SQUAD && ++p.since > STEP_DEADLINE) {
+        p.timedOutAt = p.step;
+        p.lastSeen = Positions(user, p);
+        Next(p, TIMED_OUT);
+    }
+    switch (p.step) {
+    case WAIT_FOR_SQUAD: {
+        if (Readings <= START_READING || !gInputSystem || !gInputSystem->controlsEnabled() || !user || !World)
+            break;
+        Squad_Class *squad = World->GetPlayerSquad();
+        p.squadFound = squad != nullptr;
+        if (squad)
+            for (squad_type_struct *team : {&squad->Alpha(), &squad->Bravo()})
+                for (squad_unit_slot &slot : team->units)
+                    if (slot.unit && slot.unit != user && p.matesFound < MATES)
+                        p.mates[p.matesFound++] = slot.unit;
+        if (p.matesFound != MATES || !p.player.Open()) {
+            p.timedOutAt = WAIT_FOR_SQUAD;
+            Next(p, TIMED_OUT);
+            return;
+        }
+        for (int i = 0; i < MATES; ++i)
+            p.start[i] = Where(p.mates[i]);
+        p.playerStart = Where(user);
+        p.startFacing = Facing(user);
+        p.player.Tap(XK_F7);   // "Full Throttle"
+        Next(p, WALK);
+        break;
+    }
+    case WALK:
+        if (p.since == WALK_READINGS) {
+            p.player.Tap(XK_x);   // "Full Stop"
+            Next(p, STOP_WALKING);
+        }
+        break;
+    case STOP_WALKING:
+        if (p.since > 40)
+            Next(p, WAIT_FOR_FOLLOWERS);
+        break;
+    case WAIT_FOR_FOLLOWERS:
+        if (Farthest_From(user, p.mates) < CLOSE) {
+            p.followedFarthest = Farthest_From(user, p.mates);
+            for (int i = 0; i < MATES; ++i)
+                p.movedLeast = std::min(p.movedLeast, Flat_Distance(Where(p.mates[i]), p.start[i]));
+            p.player.Tap(XK_F12);   // "Squad Hold Ground"
+            Next(p, HOLD);
+        }
+        break;
+    case HOLD:
+        p.answered = p.answered || Voice_Playing();
+        // Their orders taken, the squad stands; then the player walks on.
+        if (p.since == 40) {
+            for (int i = 0; i < MATES; ++i)
+                p.held[i] = Where(p.mates[i]);
+            p.playerHeld = Where(user);
+            p.player.Tap(XK_F7);
+            Next(p, WALK_ON);
+        }
+        break;
+    case WALK_ON:
+        p.answered = p.answered || Voice_Playing();
+        for (int i = 0; i < MATES; ++i)
+            p.heldDrift = std::max(p.heldDrift, Flat_Distance(Where(p.mates[i]), p.held[i]));
+        if (p.since == WALK_READINGS) {
+            p.playerWalkedOn = Flat_Distance(Where(user), p.playerHeld);
+            p.player.Tap(XK_x);
+            Next(p, STOP_AGAIN);
+        }
+        break;
+    case STOP_AGAIN:
+        for (int i = 0; i < MATES; ++i)
+            p.heldDrift = std::max(p.heldDrift, Flat_Distance(Where(p.mates[i]), p.held[i]));
+        if (p.since > 40) {
+            p.player.Tap(XK_F11);   // "Squad Regroup"
+            Next(p, REGROUP);
+        }
+        break;
+    case REGROUP:
+        p.answered = p.answered || Voice_Playing();
+        if (Farthest_From(user, p.mates) < CLOSE) {
+            p.regroupedFarthest = Farthest_From(user, p.mates);
+            p.player.Key(XK_a, true);   // "Steer Left", held
+            Next(p, TURN_ROUND);
+        }
+        break;
+    case TURN_ROUND: {
+        double turned = std::fabs(Facing(user) - p.startFacing);
+        if (turned > M_PI)
+            turned = 2 * M_PI - turned;
+        if (turned > 0.95 * M_PI) {
+            p.player.Key(XK_a, false);
+            Next(p, SETTLE);
+        }
+        break;
+    }
+    case SETTLE:
+        if (p.since == 40)
+            Screenshot_At = Readings + 1;
+        if (p.since == 40 + SETTLE_READINGS)
+            Next(p, DONE);
+        break;
+    case DONE:
+    case TIMED_OUT:
+        break;
+    }
+}
+
+DWORD Player_Clock()
+{
+    if (++Readings == Screenshot_At)
+        Press_Print_Screen();
+    if (Current) {
+        const Step before = Current->step;
+        Act(*Current);
+        // Done or given up: the mission ends there, not at its frame limit.
+        if (Current->step != before && (Current->step == DONE || Current->step == TIMED_OUT))
+            TerminateSimulation();
+    }
+    return Now += 10;
+}
+
+class SquadFollowTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        const std::string data = MT7_BUILD_DATA_DIR;
+        worldPath = data + "/missions/" + WORLD;
+        // Squad files are read from the text folder, which our data tree
+        // has no other use for.
+        const std::string text = data + "/text";
+        madeText = std::filesystem::create_directory(text);
+        squadPath = text + "/" + SQUAD;
+        std::ofstream(worldPath, std::ios::binary) << WORLD_TEXT;
+        std::ofstream(squadPath, std::ios::binary) << SQUAD_TEXT;
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+        vesk_insertconfig("nosound", "0");
+    }
+    void TearDown() override
+    {
+        Current = nullptr;
+        play.player.Close();
+        vesk_insertconfig("nosound", "1");
+        for (const std::string &path : {worldPath, squadPath})
+            if (!path.empty())
+                std::remove(path.c_str());
+        if (madeText)
+            std::filesystem::remove(std::string(MT7_BUILD_DATA_DIR) + "/text");
+        Demo_World_Flight::TearDown();
+    }
+    Play play;
+    std::string worldPath, squadPath;
+    bool madeText = false;
+};
+
+TEST_F(SquadFollowTest, TheSquadFollowsHoldsGroundAndRegroupsOnItsKeysAndAnswers)
+{
+    vesk_insertconfig(SIM_FRAMES_SETTING, "5000");
+    Now = 0;
+    Current = &play;
+    Timers_Set_Clock(Player_Clock);
+    const std::string line = std::string(WORLD) + " -U=" + SQUAD;
+    EXPECT_EQ(Fly(line.c_str()), 1);
+    Current = nullptr;
+
+    ASSERT_TRUE(play.squadFound) << "the player has no squad";
+    ASSERT_EQ(play.matesFound, MATES);
+    ASSERT_EQ(play.step, DONE) << "timed out waiting in step " << play.timedOutAt << ": " << play.lastSeen;
+    SCOPED_TRACE(testing::Message() << "followed within " << play.followedFarthest << ", least walked "
+                                    << play.movedLeast << ", drift holding " << play.heldDrift
+                                    << ", player walked on " << play.playerWalkedOn << ", regrouped within "
+                                    << play.regroupedFarthest);
+    // Following: each squadmate walked after the player and caught up.
+    EXPECT_GT(play.movedLeast, 20.0);
+    // Holding: they stood while the player walked well away.
+    EXPECT_LT(play.heldDrift, HOLD_DRIFT);
+    EXPECT_GT(play.playerWalkedOn, 60.0);
+    // Regrouping brought them back to him (the step waited for it), and a
+    // squadmate answered the orders aloud.
+    EXPECT_LT(play.regroupedFarthest, CLOSE);
+    EXPECT_TRUE(play.answered);
+
+    // Turned round, the player sees his squad standing on the ground
+    // behind him: their hulls in the band about the horizon, none in the
+    // sky.
+    const Screenshot shot(Pref_File("mt7-000.tga"));
+    ASSERT_TRUE(shot.Complete());
+    EXPECT_GT(Unit_Pixels(shot, 0, 640, 150, 350), 1500);
+    EXPECT_EQ(Unit_Pixels(shot, 0, 640, 0, 100), 0);
+}
+
+}  // namespace squad_follow_gl_test
