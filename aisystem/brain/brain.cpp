@@ -1,4 +1,5 @@
 #include "aisystem/brain/brain.h"
+#include "aisystem/script/script_handles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -723,6 +724,8 @@ CBrain_Manager_Class::CBrain_Manager_Class()
 
 CBrain_Manager_Class::~CBrain_Manager_Class()
 {
+    // The scripts' squads and objects go with the mission's AI.
+    Script_Handles_Clear();
     if (project)
         project->Release();
     if (worldScript)
