@@ -22,8 +22,8 @@
 #include "render/light.h"
 #include "render/object.h"
 
-using namespace stdmt7;
 
+namespace stdmt7 {
 namespace {
 
 constexpr float KMH_TO_MS = 0.278f;   // script speeds are in km/h
@@ -337,7 +337,7 @@ void B_LogText(Script_Args &a, MT7_CONSTANT *) { log_message(String(a)); }
 
 }  // namespace
 
-const Builtin_Routine stdmt7::ORDER_ROUTINES[ORDER_ROWS] = {
+const Builtin_Routine ORDER_ROUTINES[ORDER_ROWS] = {
     // 160-171 tactics
     B_Nothing, B_TakeInt, B_TakeTwoInts, B_TakeStringInt, B_BestTactic, B_BestTacticNamed,
     B_PreferTactic<&CBrainContext::combat_tactic>, B_PreferTactic<&CBrainContext::non_combat_tactic>,
@@ -359,3 +359,5 @@ const Builtin_Routine stdmt7::ORDER_ROUTINES[ORDER_ROWS] = {
     // 222-229 the log
     B_BeginLog, B_EndLog, B_LogInt, B_LogFloat, B_LogVector, B_LogText, B_Nothing, B_Nothing,
 };
+
+}  // namespace stdmt7

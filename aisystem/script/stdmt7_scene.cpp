@@ -26,8 +26,8 @@
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 
-using namespace stdmt7;
 
+namespace stdmt7 {
 namespace {
 
 // The bits that the path and point orders of the scripts carry beside the
@@ -636,8 +636,7 @@ void B_SetUserCheckpoint(Script_Args &a, MT7_CONSTANT *)
     Script_Class *script = Checkpoint_Script(u);
     const Vector_3D_Class at = Wide(position);
     compass->SetCheckPoint(static_cast<unsigned>(index), at, name, CHECKPOINT_COLOUR, radius, script, state, true);
-    if (Global_TacticalMap)
-        Global_TacticalMap->AddCheckPoint(at, static_cast<unsigned>(index) + TACTICAL_MAP_CHECKPOINTS, name);
+    Script_Map.add(at, static_cast<unsigned>(index) + TACTICAL_MAP_CHECKPOINTS, name);
 }
 void B_SelectCheckpoint(Script_Args &a, MT7_CONSTANT *)
 {
@@ -662,8 +661,7 @@ void B_KillCheckpoint(Script_Args &a, MT7_CONSTANT *)
     if (!compass)
         return;
     compass->DeActivateCheckPoint(static_cast<unsigned>(index));
-    if (Global_TacticalMap)
-        Global_TacticalMap->RemoveCheckPoint(static_cast<unsigned>(index) + TACTICAL_MAP_CHECKPOINTS);
+    Script_Map.remove(static_cast<unsigned>(index) + TACTICAL_MAP_CHECKPOINTS);
 }
 void B_ObjectiveStatus(Script_Args &a, MT7_CONSTANT *)
 {
@@ -690,9 +688,21 @@ void B_ObjectiveText(Script_Args &a, MT7_CONSTANT *)
         Global_Console->SetUserObjective(static_cast<unsigned short>(index), text, status);
 }
 
+void Map_Add(const Vector_3D_Class &position, unsigned entry, const char *name)
+{
+    if (Global_TacticalMap)
+        Global_TacticalMap->AddCheckPoint(position, entry, name);
+}
+void Map_Remove(unsigned entry)
+{
+    if (Global_TacticalMap)
+        Global_TacticalMap->RemoveCheckPoint(entry);
+}
+
 }  // namespace
 
-const Builtin_Routine stdmt7::SCENE_ROUTINES[SCENE_ROWS] = {
+
+const Builtin_Routine SCENE_ROUTINES[SCENE_ROWS] = {
     // 75-80 sounds and spoken lines
     B_TriggerSound, B_TriggerGlobalSound, B_FlushDialog, B_QueueDialog<false>, B_QueueDialog<true>,
     B_QueueSquadDialog,
@@ -732,3 +742,7 @@ const Builtin_Routine stdmt7::SCENE_ROUTINES[SCENE_ROWS] = {
     // 157-159 objectives
     B_ObjectiveStatus, B_Objective, B_ObjectiveText,
 };
+
+}  // namespace stdmt7
+
+Script_Map_Marks Script_Map = {stdmt7::Map_Add, stdmt7::Map_Remove};
