@@ -18,6 +18,7 @@
 #include "gameobjs/world/world.h"
 #include "render/camera.h"
 #include "render/object.h"
+#include "simnet/network.h"
 #include "terrain/terrain.h"
 
 unsigned char AICMD_Allow_Complex_Vision = 1;
@@ -308,7 +309,8 @@ public:
         case 10: Pathfinder(); break;
         case 11: Control(); break;
         case 12: Orders(); break;
-        default: break;   // the latency page and above: nothing to show here
+        case AI_DEBUG_LATENCY_PAGE: Latency(); break;
+        default: break;   // nothing: the empty text is drawn
         }
     }
 
@@ -494,6 +496,20 @@ private:
             const int type = n->order ? n->order->type : -1;
             out.AddToDebugString("%s\n", type >= 0 && type < ORDER_TYPE_COUNT ? ORDER_NAMES[type] : "???");
         }
+    }
+
+    // The other players of a network game. The link keeps one latency
+    // and one send interval for all of them.
+    void Latency()
+    {
+        Network_Class *net = World ? World->GetNetwork() : nullptr;
+        if (!net)
+            return;
+        const float interval = net->GetPacketInterval();
+        for (const net_PlayerRecord &p : net->GetPlayerList())
+            if (p.active && p.unit && p.unit != Global_User_Entity)
+                out.AddToDebugString("%s: Latency = %f, rate = %f\n", Name_Of(p.unit), net->GetAvgLatency(),
+                                     interval > 0 ? 1.0f / interval : 0.0f);
     }
 
     CBrain_Manager_Class &out;

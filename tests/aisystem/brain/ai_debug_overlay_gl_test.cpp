@@ -8,22 +8,19 @@
 #include "aisystem/brain/ai_debug.h"
 #include "aisystem/brain/brain.h"
 #include "cockpit/font.h"
-#include "models/image_write.h"
 #include "models/texture.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "tests/support/sdl_video_session.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_font.h"
 #include "tests/util/model_fixture.h"
-#include "tools/lib/font_atlas.h"
-#include "util/byte_writer.h"
 #include "util/processor.h"
 
 namespace {
 
 const int W = 640, H = 480;
 const VIDEO_RESOLUTION MODE_640_480_32 = 7;
-const char DEJAVU[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const int CELL = 16;
 const int TEXT_X = 300, TEXT_Y = 300;
 
@@ -37,9 +34,7 @@ protected:
         init_rsqrt_table();
         Here = new model_fixture::In_Directory(Files.path());
         std::string error;
-        ASSERT_TRUE(Render_Font_Atlas(DEJAVU, CELL, 12, Atlas, error)) << error;
-        ASSERT_TRUE(Write_Bytes("font.tga", Build_TGA_Image(Atlas.size, Atlas.size, 4, Atlas.rgba.data(), false)));
-        ASSERT_TRUE(Write_Bytes("font.met", Build_Font_Metrics(Atlas.metrics)));
+        ASSERT_TRUE(Write_Test_Font(CELL, 12, Atlas, error)) << error;
         Texture_Cache = new Texture_Cache_Class;
         Texture_Cache->SetCachePath("./");
         Device = Create_Video_Device(true, MODE_640_480_32);
