@@ -396,9 +396,8 @@ uint32_t reset_accumulator(MT7_CONSTANT *result, const char *name)
         return 0;
     for (uint32_t i = 0; i < image->typeCount; ++i) {
         const uint8_t *r = &image->code->bytes[image->typeOffset + i * mt7script::TYPE_RECORD_SIZE];
-        const uint32_t local = mt7script::Get_U32(r);
-        if (local >= image->strings.size() ||
-            strcmp(Current_Script->project->Lookup_String(image->strings[local]), name) != 0)
+        // Loading made the record's name a master string number.
+        if (strcmp(Current_Script->project->Lookup_String(mt7script::Get_U32(r)), name) != 0)
             continue;
         c->Set_Accumulator_Type(0, mt7script::Get_U32(r + 4));
         return static_cast<uint32_t>(c->accRecord[0].size());

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -386,6 +387,24 @@ TEST_F(Script_Rows, DebugLogWritesItsFormatsToABareFileInTheLogsFolder)
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     Script_Log_Set_Folder(nullptr);
+}
+
+TEST_F(Script_Rows, UnitStatusFillsTheScriptsUnitInfoRecord)
+{
+    MT7_CONSTANT r = Call("GetUnitStatus", 0, "int:24", 4, self, "type \"UNIT_INFO\" 6 24\n");
+    ASSERT_EQ(r.type, 6u);
+    std::vector<uint8_t> &record = last->context->accRecord[0];
+    ASSERT_EQ(record.size(), 24u);
+    EXPECT_EQ(std::vector<uint8_t>(record.begin(), record.end()), std::vector<uint8_t>(24, 0)) << "no unit";
+    self->GetBrain()->sensors_active = 1;
+    Call("GetUnitStatus", 0, "int:4", 4, self, "type \"UNIT_INFO\" 6 24\n");
+    int32_t words[6];
+    memcpy(words, last->context->accRecord[0].data(), sizeof words);
+    EXPECT_EQ(words[1], 1) << "the position from the animation";
+    EXPECT_EQ(words[2], 1) << "the active sensors";
+    // A script without the record type gets an int.
+    r = Call("GetUnitStatus", 1, "string:\"GUARD\"", 4, self, "type \"OTHER\" 7 24\n");
+    EXPECT_EQ(r.type, uint32_t(TYPE_INT));
 }
 
 TEST_F(Script_Rows, EmptyRowsChangeNothing)
