@@ -1,5 +1,7 @@
 #include "cockpit/console.h"
 
+#include "aisystem/squad/squadmate.h"
+
 #include "cockpit/font.h"
 #include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
@@ -59,6 +61,8 @@ constexpr char TITLE[] = "NNET ACTIVE";
 
 enum {
     DIALOG_FREE = 0,
+    DIALOG_SUBMIT = 1,
+    DIALOG_SPOKEN = 2,
     DIALOG_PLAY = 3,
     DIALOG_STARTED = 4,
     DIALOG_PLAYING = 5,
@@ -478,6 +482,13 @@ iconsole_dialog_struct *CConsole_Class::GetDialogElement()
 
 void CConsole_Class::FreeDialogElement(iconsole_dialog_struct *element)
 {
+    // A squadmate's mouth must not keep a line that goes now.
+    if (element->provider) {
+        element->provider->Withdraw(element->sound);
+        element->provider->Release();
+    }
+    element->provider = nullptr;
+    element->waited = 0;
     if (element->sound)
         element->sound->Release();
     element->sound = nullptr;
@@ -491,17 +502,29 @@ void CConsole_Class::FreeDialogElement(iconsole_dialog_struct *element)
     }
 }
 
-void CConsole_Class::QueueDialog(const char *sound, const char *subtitle, float delay)
+namespace {
+
+// A free element for a spoken line of that sound; null (with a log line)
+// without a sound or a free element.
+iconsole_dialog_struct *Dialog_Element_For(CConsole_Class &console, const char *sound)
 {
     if (!sound) {
         mt7_log(1, "iconsole: spoken line without a sound refused (sound_name!=null)");
-        return;
+        return nullptr;
     }
-    iconsole_dialog_struct *element = GetDialogElement();
-    if (!element) {
+    iconsole_dialog_struct *element = console.GetDialogElement();
+    if (!element)
         mt7_log(1, "iconsole: spoken line %s dropped: %d lines queued", sound, CONSOLE_DIALOG_POOL);
+    return element;
+}
+
+}  // namespace
+
+void CConsole_Class::QueueDialog(const char *sound, const char *subtitle, float delay)
+{
+    iconsole_dialog_struct *element = Dialog_Element_For(*this, sound);
+    if (!element)
         return;
-    }
     C3DNoise *noise = JukeBox ? JukeBox->ReserveSound(sound, true) : nullptr;
     if (!noise)
         return;
@@ -517,9 +540,46 @@ void CConsole_Class::QueueDialog(const char *sound, const char *subtitle, float 
     dialogQueue.push_back(element);
 }
 
-// A squadmate's line needs his dialog provider, which squads bring; until
-// then there is none, and such a line is dropped.
-void CConsole_Class::QueueDialog(const char *, const char *, float, unsigned int) {}
+// A squadmate's line goes to his voice, which speaks it over his other
+// lines; without a voice for that speaker the line is dropped.
+void CConsole_Class::QueueDialog(const char *sound, const char *subtitle, float delay, unsigned int speaker)
+{
+    SquadMate_Dialog_Provider *voice =
+        Global_Dialog_Manager ? Global_Dialog_Manager->LookupDialogProvider(speaker) : nullptr;
+    if (!voice)
+        return;
+    iconsole_dialog_struct *element = Dialog_Element_For(*this, sound);
+    if (!element)
+        return;
+    C3DNoise *noise = JukeBox ? JukeBox->ReserveSound(sound, false) : nullptr;
+    if (!noise)
+        return;
+    voice->Add_Ref();
+    element->provider = voice;
+    element->sound = noise;
+    element->text = subtitle ? subtitle : "";
+    element->delay = delay;
+    element->waited = 0;
+    element->state = DIALOG_SUBMIT;
+    dialogQueue.push_back(element);
+}
+
+namespace {
+
+// How long a squadmate's line may wait for his mouth before it is dropped.
+constexpr float DIALOG_VOICE_WAIT = 10.0f;
+
+bool Voice_Holds(SquadMate_Dialog_Provider *voice, C3DNoise *sound)
+{
+    if (voice->Mouth() == sound && voice->IsMouthPlaying())
+        return true;
+    for (const sm_mouth_queue_struct &line : voice->Queue())
+        if (line.sound == sound)
+            return true;
+    return false;
+}
+
+}  // namespace
 
 void CConsole_Class::SimulateDialog(double dt)
 {
@@ -527,6 +587,23 @@ void CConsole_Class::SimulateDialog(double dt)
         return;
     iconsole_dialog_struct *head = dialogQueue.front();
     switch (head->state) {
+    case DIALOG_SUBMIT:
+        if (head->provider) {
+            sm_mouth_queue_struct line{head->sound, SM_MODE_SCRIPTED};
+            head->provider->SubmitDialog(line);
+            head->state = DIALOG_SPOKEN;
+        } else {
+            FreeDialogElement(head);
+        }
+        break;
+    case DIALOG_SPOKEN:
+        // Until his mouth has spoken it (or it waited too long).
+        head->waited += static_cast<float>(dt);
+        if (!Voice_Holds(head->provider, head->sound) || head->waited > DIALOG_VOICE_WAIT) {
+            head->provider->Withdraw(head->sound);
+            head->state = DIALOG_PAUSE;
+        }
+        break;
     case DIALOG_PLAY:
         if (JukeBox)
             JukeBox->PlaySound(head->sound);

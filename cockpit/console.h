@@ -16,6 +16,7 @@ class Camera_Class;
 class CFont;
 class CInputBinding;
 class FACE_MATERIAL;
+class SquadMate_Dialog_Provider;
 class Text_Window_Class;
 
 constexpr int CONSOLE_BUFFER_SIZE = 64;
@@ -47,7 +48,9 @@ struct iconsole_dialog_struct {
     std::string text;   // empty when none
     C3DNoise *sound;    // one reference while queued
     float delay;        // seconds held after the line
-    int state;          // 0 free; 3 play; 4, 5 playing; 6 the pause after
+    int state;          // 0 free; 1 hand to the squadmate, 2 his; 3 play; 4, 5 playing; 6 the pause after
+    SquadMate_Dialog_Provider *provider = nullptr;   // a squadmate's line: his voice, one reference
+    float waited = 0;   // seconds a squadmate's line has waited for his mouth
 };
 
 class CConsole_Class {

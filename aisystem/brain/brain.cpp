@@ -1,4 +1,5 @@
 #include "aisystem/brain/brain.h"
+#include "aisystem/script/script_handles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -737,6 +738,10 @@ CBrain_Manager_Class::CBrain_Manager_Class()
 
 CBrain_Manager_Class::~CBrain_Manager_Class()
 {
+    // The scripts' squads and objects, and the unit the debug tools
+    // watch, go with the mission's AI.
+    Script_Handles_Clear();
+    AI_Debug_Set_Current_Unit(nullptr);
     if (project)
         project->Release();
     if (worldScript)
@@ -1124,4 +1129,3 @@ void CBrain_Manager_Class::Simulate(CTerrain &terrain, double dt)
     TransferStates();
 }
 
-void CBrain_Manager_Class::Submit_Geometry(Camera_Class *) {}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "aisystem/brain/access_name.h"
@@ -466,6 +467,27 @@ public:
     // Steers the unit out of the obstacles that push it (nothing calls it).
     void ComputeEscapeMatrix(Entity_Class *unit, double limit);
 
+    // The AI debug overlay (aisystem/brain/ai_debug.cpp): the AI console
+    // commands switch it on and choose its page; Submit_Geometry draws the
+    // page of the debug unit each game frame.
+    void SetDebugDisplay(bool on) { debug_on = on; }
+    void SetDebugData(unsigned page) { debug_page = page; }
+    bool GetDebugDisplay() const { return debug_on; }
+    unsigned GetDebugData() const { return debug_page; }
+    // Appends the page's text when the overlay is on, then draws it.
+    void DisplayDebugData(Camera_Class *camera);
+    // Appends the text of the page in force.
+    void Compose_Debug_Page();
+    // Draws the debug text with the HUD font and empties it.
+    void DisplayDebugString(Camera_Class *camera, unsigned colour);
+    void AddToDebugString(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    const std::string &GetDebugString() const { return debug_text; }
+    // The focus list: a side's simulated units, or that side's units of an
+    // AI control class; every unit when the side has none.
+    void Set_Focus_List(int side);
+    void Set_Focus_List(int side, int unit_class);
+    const std::vector<Entity_Class *> &GetFocusList() const { return focus_list; }
+
     Base_Project_Class *project = nullptr;   // owned (one reference); replaced by the world loaders
     Script_Class *worldScript = nullptr;      // owned (one reference); replaced by the world loaders
     Tactical_Manager_Class *tactical_manager = nullptr;
@@ -486,6 +508,10 @@ private:
     int32_t states[STATE_COUNT] = {};
     int32_t pending_states[STATE_COUNT] = {};
     defcon_status_struct defcon_table[DEFCON_ROWS];
+    bool debug_on = false;
+    unsigned debug_page = 0;
+    std::string debug_text;
+    std::vector<Entity_Class *> focus_list;
 };
 
 extern CBrain_Manager_Class *Global_AI_Manager;
@@ -510,9 +536,10 @@ extern Single_List_Class<Entity_Class *> Global_AI_Radar_List;
 // AI debug switch: draw paths and walkable graphs.
 extern unsigned char AICMD_Do_Paths;
 
-// Console commands of the AI, each given the length and text of its
-// argument.
-inline void set_target_invincible(int, char *) {}
-inline void end_mission(int, char *) {}
-inline void set_ping_debug(int, char *) {}
-inline void kill_named(int, char *) {}
+// The AI console commands the console registers (aisystem/brain/ai_debug.cpp,
+// with the others): each takes the number of argument words and the text
+// after its command words.
+void set_target_invincible(int argumentCount, char *text);
+void end_mission(int argumentCount, char *text);
+void set_ping_debug(int argumentCount, char *text);
+void kill_named(int argumentCount, char *text);

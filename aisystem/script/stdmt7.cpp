@@ -1,6 +1,7 @@
 // The built-in routines of rows 0 to 74 (math, vectors, the world, states,
-// signals, single units). Rows 75 to 229 take their arguments and have no
-// effect yet. A routine reads its arguments last first.
+// signals, single units), the argument readers and the unit look-ups; rows
+// 75 to 229 live in stdmt7_scene.cpp and stdmt7_orders.cpp. A routine
+// reads its arguments last first.
 #include "aisystem/script/stdmt7.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/builtin_rows.h"
+#include "aisystem/script/stdmt7_local.h"
 #include "aisystem/squad/squad.h"
 #include "aisystem/squad/squadmate.h"
 #include "dynamics/particles.h"
@@ -25,6 +27,12 @@
 using mt7script::Get_U32;
 using mt7script::STATE_ENABLED;
 using mt7script::STATE_LIMIT;
+using stdmt7::Float;
+using stdmt7::Int;
+using stdmt7::String;
+using stdmt7::Unit;
+using stdmt7::Vector;
+using stdmt7::Wide;
 
 namespace {
 
@@ -59,39 +67,6 @@ uint32_t Grab_Word(Script_Args &args)
     return Get_U32(args.stack + args.at);
 }
 
-float Grab_Float_Value(Script_Args &args)
-{
-    float f;
-    grab_float(args, &f);
-    return f;
-}
-
-int Grab_Int_Value(Script_Args &args)
-{
-    int i;
-    grab_int(args, &i);
-    return i;
-}
-
-FVECTOR Grab_Vector_Value(Script_Args &args)
-{
-    FVECTOR v;
-    grab_vector(args, &v);
-    return v;
-}
-
-const char *Grab_String_Value(Script_Args &args)
-{
-    const char *s;
-    grab_string(args, &s);
-    return s;
-}
-
-Vector_3D_Class Script_Wide(const FVECTOR &v)
-{
-    return Vector_3D_Class(v.x, v.y, v.z);
-}
-
 // State numbers of the signal rows must be below 64.
 bool Script_Signal_Number(int n)
 {
@@ -104,16 +79,16 @@ bool Script_Signal_Number(int n)
 
 // ---- math and vectors --------------------------------------------------------
 
-void B_Sin(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(sinl(Grab_Float_Value(a)))); }
-void B_Cos(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(cosl(Grab_Float_Value(a)))); }
-void B_Tan(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(tanl(Grab_Float_Value(a)))); }
+void B_Sin(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(sinl(Float(a)))); }
+void B_Cos(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(cosl(Float(a)))); }
+void B_Tan(Script_Args &a, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(tanl(Float(a)))); }
 void B_Atan(Script_Args &a, MT7_CONSTANT *r)
 {
-    r->Set_Float(static_cast<float>(atan2l(Grab_Float_Value(a), 1.0L)));
+    r->Set_Float(static_cast<float>(atan2l(Float(a), 1.0L)));
 }
 void B_Atan2(Script_Args &a, MT7_CONSTANT *r)
 {
-    const float b = Grab_Float_Value(a), x = Grab_Float_Value(a);
+    const float b = Float(a), x = Float(a);
     r->Set_Float(static_cast<float>(atan2l(b, x)));
 }
 void B_Rand(Script_Args &, MT7_CONSTANT *r)
@@ -122,85 +97,85 @@ void B_Rand(Script_Args &, MT7_CONSTANT *r)
 }
 void B_VectorScale(Script_Args &a, MT7_CONSTANT *r)
 {
-    const float s = Grab_Float_Value(a);
-    const FVECTOR v = Grab_Vector_Value(a);
+    const float s = Float(a);
+    const FVECTOR v = Vector(a);
     r->Set_Vector(v.x * s, v.y * s, v.z * s);
 }
 void B_VectorSum(Script_Args &a, MT7_CONSTANT *r)
 {
-    const FVECTOR v = Grab_Vector_Value(a);
+    const FVECTOR v = Vector(a);
     r->Set_Float(v.x + v.y + v.z);
 }
 void B_VectorMag(Script_Args &a, MT7_CONSTANT *r)
 {
-    const FVECTOR v = Grab_Vector_Value(a);
+    const FVECTOR v = Vector(a);
     r->Set_Float(sqrtf(v.x * v.x + v.y * v.y + v.z * v.z));
 }
 void B_VectorAng(Script_Args &a, MT7_CONSTANT *r)
 {
-    const FVECTOR b = Grab_Vector_Value(a), v = Grab_Vector_Value(a);
+    const FVECTOR b = Vector(a), v = Vector(a);
     const float ha = static_cast<float>(atan2(v.x, v.z)), hb = static_cast<float>(atan2(b.x, b.z));
     r->Set_Float(ha - hb);
 }
 template <int I>
 void B_GetVector(Script_Args &a, MT7_CONSTANT *r)
 {
-    const FVECTOR v = Grab_Vector_Value(a);
+    const FVECTOR v = Vector(a);
     r->Set_Float(I == 0 ? v.x : I == 1 ? v.y : v.z);
 }
 template <int I>
 void B_SetVector(Script_Args &a, MT7_CONSTANT *r)
 {
-    const float f = Grab_Float_Value(a);
-    FVECTOR v = Grab_Vector_Value(a);
+    const float f = Float(a);
+    FVECTOR v = Vector(a);
     (I == 0 ? v.x : I == 1 ? v.y : v.z) = f;
     r->Set_Vector(v.x, v.y, v.z);
 }
 
 // ---- the world ---------------------------------------------------------------
 
-void B_SetWaterLevel(Script_Args &a, MT7_CONSTANT *) { SetWaterLevel(Grab_Float_Value(a)); }
-void B_SetWeatherType(Script_Args &a, MT7_CONSTANT *) { SetWeatherType(Grab_Int_Value(a)); }
-void B_SetWeather(Script_Args &a, MT7_CONSTANT *) { SetWeather(Grab_Int_Value(a)); }
+void B_SetWaterLevel(Script_Args &a, MT7_CONSTANT *) { SetWaterLevel(Float(a)); }
+void B_SetWeatherType(Script_Args &a, MT7_CONSTANT *) { SetWeatherType(Int(a)); }
+void B_SetWeather(Script_Args &a, MT7_CONSTANT *) { SetWeather(Int(a)); }
 void B_SetWind(Script_Args &a, MT7_CONSTANT *)
 {
-    const float turbulence = Grab_Float_Value(a);
-    psSetGlobalWindVariables(Script_Wide(Grab_Vector_Value(a)), turbulence);
+    const float turbulence = Float(a);
+    psSetGlobalWindVariables(Wide(Vector(a)), turbulence);
 }
 void B_BeginFade(Script_Args &a, MT7_CONSTANT *)
 {
-    const float seconds = Grab_Float_Value(a);
-    const int in = Grab_Int_Value(a);
+    const float seconds = Float(a);
+    const int in = Int(a);
     if (World)
         World->Begin_Fade(in != 0, seconds, nullptr, -1);
 }
 void B_BeginFadeNotify(Script_Args &a, MT7_CONSTANT *)
 {
-    const int state = Grab_Int_Value(a);
-    const float seconds = Grab_Float_Value(a);
-    const int in = Grab_Int_Value(a);
+    const int state = Int(a);
+    const float seconds = Float(a);
+    const int in = Int(a);
     if (World)
         World->Begin_Fade(in != 0, seconds, Current_Script, state);
 }
 void B_GetTimeStep(Script_Args &, MT7_CONSTANT *r) { r->Set_Float(static_cast<float>(GlobalTimeStep)); }
 void B_SaveMission(Script_Args &a, MT7_CONSTANT *)
 {
-    std::string name = Grab_String_Value(a);
+    std::string name = String(a);
     if (World)
         World->SaveANNFile(&name[0]);
 }
 void B_ActivateFountain(Script_Args &a, MT7_CONSTANT *)
 {
-    const int on = Grab_Int_Value(a);
-    std::string name = Grab_String_Value(a);
+    const int on = Int(a);
+    std::string name = String(a);
     if (World && World->GetFountainManager())
         World->GetFountainManager()->Set_Fountain_Active(&name[0], on != 0);
 }
 // Switches every light of the world of exactly that name on or off.
 void B_ActivateLight(Script_Args &a, MT7_CONSTANT *)
 {
-    const int on = Grab_Int_Value(a);
-    const char *name = Grab_String_Value(a);
+    const int on = Int(a);
+    const char *name = String(a);
     if (!World || !Global_Light_List || !name)
         return;
     for (Object_Class **o = Global_Light_List->Begin(); o; o = Global_Light_List->Next()) {
@@ -211,20 +186,20 @@ void B_ActivateLight(Script_Args &a, MT7_CONSTANT *)
 }
 void B_TacticalAccess(Script_Args &a, MT7_CONSTANT *)
 {
-    const int on = Grab_Int_Value(a);
+    const int on = Int(a);
     if (World)
         World->EnableTacticalMap(on != 0);
 }
 void B_MissionOver(Script_Args &a, MT7_CONSTANT *)
 {
-    const int outcome = Grab_Int_Value(a);
+    const int outcome = Int(a);
     if (World)
         World->Terminate(0.0f, static_cast<GAME_RESULT>(Script_Mission_Result(outcome)), false);
 }
 void B_MissionOverLater(Script_Args &a, MT7_CONSTANT *)
 {
-    const float delay = Grab_Float_Value(a);
-    const int outcome = Grab_Int_Value(a);
+    const float delay = Float(a);
+    const int outcome = Int(a);
     if (World)
         World->Terminate(delay, static_cast<GAME_RESULT>(Script_Mission_Result(outcome)), false);
 }
@@ -234,7 +209,7 @@ void B_MissionOverLater(Script_Args &a, MT7_CONSTANT *)
 template <bool ON>
 void B_State(Script_Args &a, MT7_CONSTANT *)
 {
-    const int n = Grab_Int_Value(a);
+    const int n = Int(a);
     Script_Context_Class *c = Current_Script ? Current_Script->context : nullptr;
     if (!c || n < 0 || n >= STATE_LIMIT || c->stateIndex[n] < 0)
         return;
@@ -244,22 +219,22 @@ void B_State(Script_Args &a, MT7_CONSTANT *)
 template <bool MISSION>
 void B_Signal(Script_Args &a, MT7_CONSTANT *)
 {
-    const int n = Grab_Int_Value(a);
+    const int n = Int(a);
     if (World && Script_Signal_Number(n))
         World->Signal_Brain(static_cast<unsigned long>(n), MISSION);
 }
 template <bool NAMED>
 void B_UnitSignal(Script_Args &a, MT7_CONSTANT *)
 {
-    const int n = Grab_Int_Value(a);
-    Entity_Class *u = NAMED ? Find_Named_Unit(Grab_String_Value(a)) : Find_ID_Unit(Grab_Int_Value(a));
+    const int n = Int(a);
+    Entity_Class *u = NAMED ? Find_Named_Unit(String(a)) : Find_ID_Unit(Int(a));
     if (u && u->GetScript() && Script_Signal_Number(n))
         u->GetScript()->TriggerState(n);
 }
 // The brain of the current AI unit's side (row 28) or of a given side (29).
 void B_TeamSignal(Script_Args &a, MT7_CONSTANT *)
 {
-    const int n = Grab_Int_Value(a);
+    const int n = Int(a);
     Entity_Class *u = Script_AI_Unit();
     CBrain_Class *brain = u && Global_AI_Manager ? Global_AI_Manager->Find_Brain(u->GetSide()) : nullptr;
     if (brain && Script_Signal_Number(n))
@@ -267,8 +242,8 @@ void B_TeamSignal(Script_Args &a, MT7_CONSTANT *)
 }
 void B_TeamSignalSide(Script_Args &a, MT7_CONSTANT *)
 {
-    const int n = Grab_Int_Value(a);
-    const int side = Grab_Int_Value(a);
+    const int n = Int(a);
+    const int side = Int(a);
     CBrain_Class *brain = Global_AI_Manager ? Global_AI_Manager->Find_Brain(side) : nullptr;
     if (brain && Script_Signal_Number(n))
         brain->TriggerState(static_cast<unsigned long>(n));
@@ -282,16 +257,10 @@ void B_Terminate(Script_Args &, MT7_CONSTANT *)
 // ---- single units ----------------------------------------------------------------
 
 template <bool NAMED>
-Entity_Class *Grab_Unit(Script_Args &a)
-{
-    return NAMED ? Find_Named_Unit(Grab_String_Value(a)) : Find_ID_Unit(Grab_Int_Value(a));
-}
-
-template <bool NAMED>
 void B_SetSmoking(Script_Args &a, MT7_CONSTANT *)
 {
-    const int level = Grab_Int_Value(a);
-    Entity_Class *u = Grab_Unit<NAMED>(a);
+    const int level = Int(a);
+    Entity_Class *u = Unit<NAMED>(a);
     if (!u)
         return;
     if (level < 0 || level > 2) {
@@ -307,7 +276,7 @@ void B_SetSmoking(Script_Args &a, MT7_CONSTANT *)
 // The persistent mark keeps a unit's script running after the unit died.
 void B_Persistent(Script_Args &a, MT7_CONSTANT *)
 {
-    const int on = Grab_Int_Value(a);
+    const int on = Int(a);
     Entity_Class *u = Script_AI_Unit();
     CBrainContext *c = u ? u->GetBrain() : nullptr;
     if (!c)
@@ -318,16 +287,16 @@ void B_Persistent(Script_Args &a, MT7_CONSTANT *)
 template <bool NAMED>
 void B_SetFlags(Script_Args &a, MT7_CONSTANT *)
 {
-    const int flags = Grab_Int_Value(a);
-    Entity_Class *u = Grab_Unit<NAMED>(a);
+    const int flags = Int(a);
+    Entity_Class *u = Unit<NAMED>(a);
     if (u && u->GetBrain())
         u->GetBrain()->script_order_flags = static_cast<uint32_t>(flags);
 }
 template <bool NAMED>
 void B_SetMoveAvoid(Script_Args &a, MT7_CONSTANT *)
 {
-    const int on = Grab_Int_Value(a);
-    if (Entity_Class *u = Grab_Unit<NAMED>(a))
+    const int on = Int(a);
+    if (Entity_Class *u = Unit<NAMED>(a))
         u->SetMoveAvoid(on != 0);
 }
 void B_InstantDeathSelf(Script_Args &, MT7_CONSTANT *)
@@ -337,13 +306,13 @@ void B_InstantDeathSelf(Script_Args &, MT7_CONSTANT *)
 }
 void B_InstantDeathNamed(Script_Args &a, MT7_CONSTANT *)
 {
-    if (Entity_Class *u = Find_Named_Unit(Grab_String_Value(a)))
+    if (Entity_Class *u = Find_Named_Unit(String(a)))
         u->InstantDeath();
 }
 template <bool NAMED>
 void B_Kill(Script_Args &a, MT7_CONSTANT *)
 {
-    if (Entity_Class *u = Grab_Unit<NAMED>(a))
+    if (Entity_Class *u = Unit<NAMED>(a))
         u->Death();
 }
 void B_UserAlive(Script_Args &, MT7_CONSTANT *r)
@@ -353,7 +322,7 @@ void B_UserAlive(Script_Args &, MT7_CONSTANT *r)
 template <bool NAMED>
 void B_IsAlive(Script_Args &a, MT7_CONSTANT *r)
 {
-    Entity_Class *u = Grab_Unit<NAMED>(a);
+    Entity_Class *u = Unit<NAMED>(a);
     r->Set_Int(u && u->IsAlive() && !u->IsDead() && !u->IsInjured() ? 1 : 0);
 }
 // A pilot counts as alive unless the world records him as lost.
@@ -364,12 +333,12 @@ int Script_Pilot_Alive(const char *pilot)
 void B_IsPilotAlive(Script_Args &a, MT7_CONSTANT *r)
 {
     // Ids 7 to 17 are the squadmates by voice name; any other id is alive.
-    const int id = Grab_Int_Value(a);
+    const int id = Int(a);
     r->Set_Int(Script_Pilot_Alive(Script_Squadmate_Name(id)));
 }
 void B_IsPilotAliveNamed(Script_Args &a, MT7_CONSTANT *r)
 {
-    r->Set_Int(Script_Pilot_Alive(Grab_String_Value(a)));
+    r->Set_Int(Script_Pilot_Alive(String(a)));
 }
 template <bool NAMED, bool ANGLES>
 void B_Teleport(Script_Args &a, MT7_CONSTANT *)
@@ -377,9 +346,9 @@ void B_Teleport(Script_Args &a, MT7_CONSTANT *)
     float angle[3] = {0, 0, 0};
     if (ANGLES)
         for (int i = 2; i >= 0; --i)
-            angle[i] = Grab_Float_Value(a);
-    const FVECTOR p = Grab_Vector_Value(a);
-    Entity_Class *u = Grab_Unit<NAMED>(a);
+            angle[i] = Float(a);
+    const FVECTOR p = Vector(a);
+    Entity_Class *u = Unit<NAMED>(a);
     if (!u)
         return;
     u->PurgeOrders();
@@ -388,7 +357,7 @@ void B_Teleport(Script_Args &a, MT7_CONSTANT *)
         Matrix_3D_Class frame = Script_Teleport_Frame(angle[0], angle[1], angle[2], p);
         u->Teleport(frame);
     } else {
-        Vector_3D_Class at = Script_Wide(p);
+        Vector_3D_Class at = Wide(p);
         u->Teleport(at);
     }
 }
@@ -399,7 +368,7 @@ Vector_3D_Class Script_Unit_Position(Entity_Class *u)
 template <bool BY_ID>
 void B_GetUnitPosition(Script_Args &a, MT7_CONSTANT *r)
 {
-    Entity_Class *u = Grab_Unit<BY_ID ? false : true>(a);
+    Entity_Class *u = Unit<BY_ID ? false : true>(a);
     if (!u)
         u = Script_AI_Unit();
     const Vector_3D_Class p = u ? Script_Unit_Position(u) : Vector_3D_Class(0, 0, 0);
@@ -408,7 +377,7 @@ void B_GetUnitPosition(Script_Args &a, MT7_CONSTANT *r)
 template <bool BY_ID>
 void B_GetUnitDistance(Script_Args &a, MT7_CONSTANT *r)
 {
-    Entity_Class *u = Grab_Unit<BY_ID ? false : true>(a);
+    Entity_Class *u = Unit<BY_ID ? false : true>(a);
     r->Set_Float(0.0f);
     Entity_Class *self = Script_AI_Unit();
     if (!self || !u)
@@ -421,14 +390,14 @@ void B_GetUnitDistance(Script_Args &a, MT7_CONSTANT *r)
 template <void (CBrain_Manager_Class::*SET)(unsigned, unsigned)>
 void B_SetDefcon(Script_Args &a, MT7_CONSTANT *)
 {
-    const int level = Grab_Int_Value(a);
-    const int side = Grab_Int_Value(a);
+    const int level = Int(a);
+    const int side = Int(a);
     if (Global_AI_Manager)
         (Global_AI_Manager->*SET)(static_cast<unsigned>(side), static_cast<unsigned>(level));
 }
 void B_GetTeamDefcon(Script_Args &a, MT7_CONSTANT *r)
 {
-    const int side = Grab_Int_Value(a);
+    const int side = Int(a);
     r->Set_Int(static_cast<int>(Global_AI_Manager ? Global_AI_Manager->GetDefcon(static_cast<unsigned>(side))
                                                   : DEFCON_NO_BRAIN));
 }
@@ -438,8 +407,8 @@ void B_CycleWeapon(Script_Args &, MT7_CONSTANT *)
     if (Entity_Class *u = Script_AI_Unit())
         u->CycleWeapon();
 }
-// Rows whose subsystems are not there yet: the arguments are taken (they
-// are on the stack already) and nothing happens.
+// Rows that are never bound or have no effect: the arguments are taken
+// (they are on the stack already) and nothing happens.
 void B_Inert(Script_Args &, MT7_CONSTANT *) {}
 
 const Builtin_Routine BUILTIN_ROUTINES[75] = {
@@ -469,8 +438,23 @@ const Builtin_Routine BUILTIN_ROUTINES[75] = {
 
 void Builtin_Call(uint32_t row, Script_Args &args, MT7_CONSTANT *result)
 {
+    using namespace stdmt7;
     if (row < sizeof BUILTIN_ROUTINES / sizeof BUILTIN_ROUTINES[0])
         BUILTIN_ROUTINES[row](args, result);
+    else if (row < ORDER_FIRST_ROW)
+        SCENE_ROUTINES[row - SCENE_FIRST_ROW](args, result);
+    else if (row < ORDER_FIRST_ROW + ORDER_ROWS)
+        ORDER_ROUTINES[row - ORDER_FIRST_ROW](args, result);
+}
+
+Entity_Class *stdmt7::Self()
+{
+    return Current_AI_Entity;
+}
+
+const char *stdmt7::Caller()
+{
+    return Current_Script ? Current_Script->scriptName : "";
 }
 
 void grab_int(Script_Args &args, int *out)
@@ -560,6 +544,5 @@ int Script_Mission_Result(int outcome)
 
 Matrix_3D_Class Script_Teleport_Frame(float a, float b, float c, const FVECTOR &position)
 {
-    const float degree = 0.01745329f;
-    return Matrix_3D_Class(a * degree, b * degree, c * degree, Script_Wide(position));
+    return Matrix_3D_Class(a * stdmt7::DEGREE, b * stdmt7::DEGREE, c * stdmt7::DEGREE, Wide(position));
 }

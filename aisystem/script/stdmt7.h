@@ -43,6 +43,14 @@ const char *Script_Squadmate_Name(int id);
 Entity_Class *Find_Named_Unit(const char *name);
 void str2name(const char *text, ACCESS_NAME *out);
 
+// Where the checkpoint rows mark the tactical map (entry index + 8): the
+// map's own AddCheckPoint and RemoveCheckPoint unless replaced.
+struct Script_Map_Marks {
+    void (*add)(const Vector_3D_Class &position, unsigned entry, const char *name);
+    void (*remove)(unsigned entry);
+};
+extern Script_Map_Marks Script_Map;
+
 // The world's game result of a script's mission outcome.
 int Script_Mission_Result(int outcome);
 // The frame a teleport with three angles in degrees makes.

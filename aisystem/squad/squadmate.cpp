@@ -186,6 +186,16 @@ void SquadMate_Dialog_Provider::SubmitDialog(sm_mouth_queue_struct &line)
     }
 }
 
+void SquadMate_Dialog_Provider::Withdraw(C3DNoise *sound)
+{
+    if (!sound)
+        return;
+    for (auto it = queue.begin(); it != queue.end();)
+        it = it->sound == sound ? queue.erase(it) : it + 1;
+    if (mouth == sound)
+        Stop_Mouth();
+}
+
 bool SquadMate_Dialog_Provider::IsMouthPlaying()
 {
     return mouth && mouth->IsItPlaying();

@@ -101,6 +101,9 @@ public:
     void PlayDialog(double time_step);
     // True while the line in the mouth still plays.
     bool IsMouthPlaying();
+    // Forgets a line handed over from outside (the console's): out of the
+    // queue, and stopped when it is in the mouth. Null does nothing.
+    void Withdraw(C3DNoise *sound);
     // The repeat rule: true (and `last` = clock) when at least `period`
     // seconds of silence have passed since `last`, or it never spoke.
     bool CheckPeriod(double &last, double period);

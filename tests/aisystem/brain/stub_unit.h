@@ -96,6 +96,7 @@ public:
         Transform.p[1] = y;
         Transform.p[2] = z;
     }
+    void Top_Speed(float v) { maxSpeed = v; }
     std::vector<int> turns;
     std::vector<Given_Order> given;
 };

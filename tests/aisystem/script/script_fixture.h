@@ -12,6 +12,25 @@
 #include "aisystem/script/script.h"
 #include "aisystem/script/script_asm.h"
 
+// A script whose state 0 calls one built-in: accumulator 0 first set to
+// the int 77, the arguments pushed as constants (blank-separated, `bytes`
+// in all), then popped; state 2 does nothing. `declarations` go before
+// the states.
+inline std::string Script_Call_Program(const char *name, int variant, const std::string &args, int bytes,
+                                       const std::string &declarations = "")
+{
+    std::string text = "function \"" + std::string(name) + "\" " + std::to_string(variant) + " import\n" +
+                       declarations + "state 0 S\nstate 2 T\ncode\nS:\n    add a0 a0+0:int int:77\n";
+    for (size_t at = 0; at < args.size();) {
+        size_t end = args.find(' ', at);
+        if (end == std::string::npos)
+            end = args.size();
+        text += "    qarg " + args.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return text + "    egosub 0\n    stackop " + std::to_string(-bytes) + "\n    fret 0\nT:\n    fret 0\n";
+}
+
 class Script_Fixture {
 public:
     Script_Fixture() : project(new Base_Project_Class()) {}

@@ -81,19 +81,8 @@ TEST(Builtins, RowsCalledFromAScript)
 {
     GlobalTimeStep = 0.25;
     for (const Builtin_Case &c : BUILTIN_CASES) {
-        std::string text = "function \"" + std::string(c.name) + "\" " + std::to_string(c.variant) +
-                           " import\nstate 0 S\ncode\nS:\n    add a0 a0+0:int int:77\n";
-        std::string args = c.args;
-        for (size_t at = 0; at < args.size();) {
-            size_t end = args.find(' ', at);
-            if (end == std::string::npos)
-                end = args.size();
-            text += "    qarg " + args.substr(at, end - at) + "\n";
-            at = end + 1;
-        }
-        text += "    egosub 0\n    stackop " + std::to_string(-c.bytes) + "\n    fret 0\n";
         Script_Fixture fx;
-        Script_Class *s = fx.Add("CALL.O", text);
+        Script_Class *s = fx.Add("CALL.O", Script_Call_Program(c.name, c.variant, c.args, c.bytes));
         fx.Link();
         ASSERT_TRUE(s->IsLinked()) << c.name;
         s->TriggerState(0);
