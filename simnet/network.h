@@ -258,6 +258,9 @@ public:
     void SendPickUpFlagPacket(Entity_Class *unit, CFlag_Class *flag);
     // 0xFA01 as the player: to the local side.
     void SendCheckPointPacket(Vector_3D_Class position, unsigned char index, char *name, unsigned short player);
+    // When the local player is his side's captain and a newcomer joins that
+    // side: the tactical map's check points to the newcomer.
+    void SendSideCheckPoints(unsigned short player, int side);
     // A duel round without a kill limit is over: every other player's unit
     // wins it and stops firing.
     void DuelistEndRound(Entity_Class *loser);

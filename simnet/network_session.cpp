@@ -247,8 +247,7 @@ bool Network_Class::ProcessEntryPacket(packet *p)
     Packet_Get_U8(*p, ENTRY_SIDE, side);
     if (AmIHost())
         SendWorldStatus(sender, side);
-    // The side's check points go to a teammate through the tactical map,
-    // which sends them itself when it has any.
+    SendSideCheckPoints(sender, side);
     if (FindUnit(objectId))
         return true;
     AnswerEntry(sender);

@@ -417,6 +417,10 @@ TEST_F(NetworkSession, CheckPointNamesMustEndInsideThePacket)
     shortOne->length = 29;
     EXPECT_TRUE(net->ProcessPacket(shortOne));
     EXPECT_TRUE(log.Contains("WY packet of 29 bytes"));
+    // The tactical map holds 26 marks: a number beyond is refused.
+    bytes[24] = 26;
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'Y', bytes)));
+    EXPECT_TRUE(log.Contains("a check point numbered 26 from player 0; dropped"));
 }
 
 TEST_F(NetworkSession, TheAimTravelsInTheStatePacketAndComesOutAsAnInstrumentPacket)
