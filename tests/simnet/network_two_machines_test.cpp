@@ -191,4 +191,17 @@ TEST_F(NetworkTwoMachines, AKillEndsTheDeathmatchWithTheSameResultSeenFromBothSi
     EXPECT_EQ(Message(1), "alice won.");
 }
 
+TEST_F(NetworkTwoMachines, ATimeLimitEndsTheGameOnBothMachinesWithItsOwnResult)
+{
+    for (Machine &machine : m)
+        machine.config.SetTimeLimit(12.0);
+    ASSERT_TRUE(Frames_Until([&] { return m[0].net->HasGameEnded() && m[1].net->HasGameEnded(); }));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m[i].net->GetGameResult(), 3);
+        EXPECT_EQ(Message(i), "text 0");
+        EXPECT_GE(m[i].timer.Elapsed_Time(), 12.0);
+    }
+}
+
 }   // namespace network_two_machines_test
