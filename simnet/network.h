@@ -444,6 +444,9 @@ private:
     // maker, without a carrier (the creation reference is the caller's);
     // null (logged) when it cannot be made.
     CWeapon *MakeWeapon(uint16_t maker, uint16_t serial, int number, int token);
+    // The local unit or one this machine controls: their racks are this
+    // machine's to change.
+    bool PlayedHere(Entity_Class *unit);
     // The unit a PU or DW is about, when the packet names a weapon, the
     // unit is another machine's and the sender owns it; `wait` when the
     // unit is still being built.

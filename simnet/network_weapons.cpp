@@ -156,6 +156,11 @@ CWeapon *Network_Class::MakeWeapon(uint16_t maker, uint16_t serial, int number, 
     return weapon;
 }
 
+bool Network_Class::PlayedHere(Entity_Class *unit)
+{
+    return unit == LocalUnit() || unit->GetControllerId() == myNetworkId;
+}
+
 Entity_Class *Network_Class::WeaponHandler(const packet &p, bool &wait)
 {
     uint16_t objectId = 0;
@@ -244,8 +249,7 @@ bool Network_Class::ProcessPickUpWeaponPacket(packet *p)
     CWeapon *weapon = FindWeapon(f.maker, f.serial);
     if (weapon) {
         // This machine speaks for its own units' racks.
-        if (Entity_Class *carrier = weapon->GetOwner();
-            carrier && carrier != unit && (carrier == LocalUnit() || carrier->GetControllerId() == myNetworkId)) {
+        if (Entity_Class *carrier = weapon->GetOwner(); carrier && carrier != unit && PlayedHere(carrier)) {
             mt7_log(MT7_LOG_ERROR, "network: unit %u cannot take weapon %u of a unit played here; dropped",
                     static_cast<unsigned>(unit->GetObjectId() & 0xFFFF), f.serial);
             return true;
@@ -315,8 +319,14 @@ bool Network_Class::ProcessWeaponStatusPacket(packet *p)
             Set_Ammunition(weapon, ammo, second);
             weapon->damaged = state != 0 ? 1 : 0;
         }
-        if (Entity_Class *carrier = weapon->GetOwner())
-            carrier->NetworkRemoveWeapon(weapon, where);
+        if (Entity_Class *carrier = weapon->GetOwner()) {
+            if (!PlayedHere(carrier))
+                carrier->NetworkRemoveWeapon(weapon, where);
+            // A rack that keeps it (a unit played here, or one that cannot
+            // let it go) keeps it out of the world.
+            if (weapon->GetOwner())
+                continue;
+        }
         Lay_In_World(weapon, where);
         if (made)
             weapon->Release();

@@ -146,20 +146,26 @@ TEST_F(NetworkSession, AnAnswerToAnEntryBuildsTheRemoteGearOnce)
     config.SetMpGameType(1);
     Local();
     Start();
-    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
-    Entity_Class *unit = Network_Class::FindUnit(0x8005);
-    ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(unit->isRemote());
-    EXPECT_FALSE(unit->CanKill());
-    EXPECT_EQ(unit->GetSide(), 2);   // every remote unit is an opponent in a deathmatch
-    EXPECT_EQ(unit->GetLastAnimation(), 0x01020304);
-    EXPECT_EQ(unit->GetSavedArmor(), 0x2A);
-    EXPECT_EQ(unit->GetLifeNumber(), 3);
-    EXPECT_TRUE(unit->IsCaptain());
-    EXPECT_TRUE(unit->isHuman());
-    ASSERT_NE(unit->GetGearStructure(), nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char *>(unit->GetGearStructure()), "Raptor");
-    EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
+    Entity_Class *unit = nullptr;
+    {
+        // Held: the loading thread (which raises the unit's entry event)
+        // waits until the unit as the entry made it has been looked at.
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+        unit = Network_Class::FindUnit(0x8005);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_TRUE(unit->isRemote());
+        EXPECT_FALSE(unit->CanKill());
+        EXPECT_EQ(unit->GetSide(), 2);   // every remote unit is an opponent in a deathmatch
+        EXPECT_EQ(unit->GetLastAnimation(), 0x01020304);
+        EXPECT_EQ(unit->GetSavedArmor(), 0x2A);
+        EXPECT_EQ(unit->GetLifeNumber(), 3);
+        EXPECT_TRUE(unit->IsCaptain());
+        EXPECT_TRUE(unit->isHuman());
+        ASSERT_NE(unit->GetGearStructure(), nullptr);
+        EXPECT_STREQ(reinterpret_cast<const char *>(unit->GetGearStructure()), "Raptor");
+        EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
+    }
     // The loading thread makes it present.
     ASSERT_TRUE(Wait_Until([&] { return Loaded(unit); }));
     EXPECT_EQ(unit->GetArmor(), 0x2A);

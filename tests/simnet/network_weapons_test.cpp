@@ -187,6 +187,20 @@ TEST_F(NetworkWeapons, WeaponsLyingInTheWorldAreReadUpToTheFirstRecordWithoutMak
         listed += *o == w ? 1 : 0;
     EXPECT_EQ(listed, 1) << "listed once";
 
+    // One the local unit carries stays in its rack.
+    CWeapon *mine = Global_User_Entity->CreateWeapon(LIGHT_MACHINE_GUN, nullptr, 0);
+    ASSERT_NE(mine, nullptr);
+    Global_User_Entity->NetworkAddWeapon(mine);
+    mine->Release();
+    std::vector<uint8_t> own = bytes;
+    own[0] = static_cast<uint8_t>(mine->GetWeaponId());
+    own[1] = static_cast<uint8_t>(mine->GetWeaponId() >> 8);
+    own[2] = static_cast<uint8_t>(mine->GetCreatorId());
+    own[3] = static_cast<uint8_t>(mine->GetCreatorId() >> 8);
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'P', own, 0)));
+    EXPECT_EQ(mine->GetOwner(), Global_User_Entity);
+    EXPECT_FALSE(Listed(lying, mine));
+
     // Only the host tells where the weapons lie.
     Log_Capture log;
     EXPECT_TRUE(net->ProcessPacket(Make('W', 'P', bytes, 3)));
