@@ -434,8 +434,8 @@ function(mt7_add_benchmarks)
       get_filename_component(name ${src} NAME_WE)
       add_executable(bench_${name} ${src})
       target_link_libraries(bench_${name} PRIVATE ${kind}_static benchmark::benchmark_main)
-      # The network benchmark runs our server in-process.
-      if(name STREQUAL "net_relay")
+      # The network benchmarks run our server in-process.
+      if(name STREQUAL "net_relay" OR name STREQUAL "net_frame")
         target_link_libraries(bench_${name} PRIVATE mt7netd_core)
       endif()
     endforeach()

@@ -319,6 +319,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     // and checks nothing.
     if (!world || !world->IsEnding()) {
         const bool sendTick = Tick(now);
+        UpdateDeadPlayer();
         Entity_Class *local = LocalUnit();
         if (local && local->GetBrain())
             local->GetBrain()->NetworkSendPacket(local);
@@ -492,8 +493,3 @@ void Network_Class::DecrementBuildingCount(int side)
             Global_Console->SetMessageText(
                 "%s", Network_Messages_Class::Format(text, std::to_string(side).c_str()).c_str());
 }
-
-// ---- senders of the packet families still to come ---------------------------------------------
-
-void Network_Class::SendPickUpWeaponPacket(Entity_Class *, CWeapon *) {}
-void Network_Class::SendDropWeaponPacket(Entity_Class *, CWeapon *) {}

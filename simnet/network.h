@@ -258,8 +258,19 @@ public:
     void SendPickUpFlagPacket(Entity_Class *unit, CFlag_Class *flag);
     // 0xFA01 as the player: to the local side.
     void SendCheckPointPacket(Vector_3D_Class position, unsigned char index, char *name, unsigned short player);
-    // Ends a duel round (the loser given).
-    void DuelistEndRound(Entity_Class *) {}
+    // When the local player is his side's captain and a newcomer joins that
+    // side: the tactical map's check points to the newcomer.
+    void SendSideCheckPoints(unsigned short player, int side);
+    // A duel round without a kill limit is over: every other player's unit
+    // wins it and stops firing.
+    void DuelistEndRound(Entity_Class *loser);
+    // The dead step of a duel: once the first side's interval has passed
+    // after a round, every player's unit comes back at its side's spawn
+    // point.
+    void DuelistRespawn();
+    // Every frame while the local unit is dead or has won a duel round: its
+    // respawn by the game type's rules, or the end of its lives.
+    void UpdateDeadPlayer();
     // Ends the mission once with a result (the unit, when given, is the
     // one the result is about): the game is closed, the result shown and
     // the world ends in three seconds.
@@ -361,6 +372,8 @@ public:
     double GetWaitUntil() const { return waitUntil; }
     // The unit with that object id (its low 16 bits), or null.
     static Entity_Class *FindUnit(int objectId);
+    // The weapon of that maker and serial in the world's full list, or null.
+    static CWeapon *FindWeapon(uint16_t maker, uint16_t serial);
     bool IsOutOfLives() const { return outOfLives; }
     int GetSyncProgress() const { return syncProgress; }
     // The statistics uploads sent so far (the last one at shutdown).
@@ -425,6 +438,19 @@ private:
     bool KnownPlayer(uint16_t sender);
     // Host: where the flags are, to a newcomer.
     void SendFlagStatus(unsigned short player);
+    // Host: the weapons lying in the world, three a packet, to a newcomer.
+    void SendWeaponStatus(unsigned short player);
+    // A weapon never seen here, made by the local unit's factory for its
+    // maker, without a carrier (the creation reference is the caller's);
+    // null (logged) when it cannot be made.
+    CWeapon *MakeWeapon(uint16_t maker, uint16_t serial, int number, int token);
+    // The local unit or one this machine controls: their racks are this
+    // machine's to change.
+    bool PlayedHere(Entity_Class *unit);
+    // The unit a PU or DW is about, when the packet names a weapon, the
+    // unit is another machine's and the sender owns it; `wait` when the
+    // unit is still being built.
+    Entity_Class *WeaponHandler(const packet &p, bool &wait);
     // Orders go out once the session runs (and not in its first frames).
     bool MaySendOrders() const;
     // The host and the players of the unit's side may order it.
@@ -445,6 +471,14 @@ private:
     // Brings the local unit back at a new spawn point and tells the others
     // its weapons.
     void LocalRespawn();
+    // The dead player's parts: the counter of lives his game type gives him
+    // (null: unlimited), his wait, his own clock's waves, the host's queue.
+    int *PlayerLives(Entity_Class *local);
+    void StartWaitingForRespawn(Entity_Class *local);
+    void RespawnOnOwnClock(Entity_Class *local, int *counter, int wave);
+    void AskForRespawn(Entity_Class *local);
+    // Text n of "netmsg.txt" (its "%s" filled) as the console's message.
+    void ShowConsoleMessage(int number, const char *argument);
     void ShowDeathNotice(Entity_Class *victim, Entity_Class *killer);
     void EndDuelWithoutPartner();
     void Terminate(GAME_RESULT result);

@@ -30,7 +30,7 @@ constexpr int FS_SIDES = 4;
 constexpr int FS_CARRIERS = 7;
 constexpr int FS_QUATERNIONS = 13;
 constexpr int FS_POSITIONS = 109;
-constexpr int FS_ENTRIES = 3;
+constexpr int FS_ENTRIES = network_local::GROUPED_ENTRIES;
 constexpr int FS_SIZE = 181;
 // GR, DG: the thrower (GR also its grenade kind).
 constexpr int GRENADE_UNIT = 4;
@@ -39,57 +39,55 @@ constexpr int AS_POINT = 4;
 constexpr int AS_RADIUS = 28;
 // The gear's network event that plays a throw.
 constexpr int EVENT_THROW = 14;
-// The welcome's packets hold the newcomer's wait this long.
-constexpr double WELCOME_WAIT = 15.0;
 
 static_assert(FS_POSITIONS == FS_QUATERNIONS + 4 * FS_ENTRIES * 8, "the positions follow the quaternions");
 static_assert(FS_SIZE == FS_POSITIONS + FS_ENTRIES * 24, "a flag status is 181 bytes");
 static_assert(DF_SIZE == DF_FRAME + 56, "a dropped flag is 61 bytes");
 
-void Put_Kind_Of(packet &p, char a, char b)
-{
-    Packet_Put_U16(p, 2, Packet_Kind_Value(a, b));
-}
+}   // namespace
 
-// Entry i of a flag status: its frame from the grouped quaternions.
-Matrix_3D_Class Status_Frame(const packet &p, int i)
+using network_local::Put_Kind;
+
+// ---- frames grouped by component (FS here, WP in network_weapons.cpp) ----------------------------
+
+namespace network_local {
+
+Matrix_3D_Class Grouped_Frame(const packet &p, int quaternions, int positions, int i)
 {
-    double q[4] = {0, 0, 0, 1};
-    Vector_3D_Class position(0, 0, 0);
-    for (int c = 0; c < 4; ++c)
-        Packet_Get_Double(p, FS_QUATERNIONS + 8 * (FS_ENTRIES * c + i), q[c]);
-    Packet_Get_Double(p, FS_POSITIONS + 24 * i, position.x);
-    Packet_Get_Double(p, FS_POSITIONS + 24 * i + 8, position.y);
-    Packet_Get_Double(p, FS_POSITIONS + 24 * i + 16, position.z);
-    // The frame helper reads a quaternion and a position laid out in turn.
+    // The frame reader takes a quaternion and a position laid out in turn.
     packet one;
-    for (int c = 0; c < 4; ++c)
-        Packet_Put_Double(one, 8 * c, q[c]);
-    Packet_Put_Double(one, 32, position.x);
-    Packet_Put_Double(one, 40, position.y);
-    Packet_Put_Double(one, 48, position.z);
+    for (int c = 0; c < 4; ++c) {
+        double v = c == 3 ? 1.0 : 0.0;
+        Packet_Get_Double(p, quaternions + 8 * (GROUPED_ENTRIES * c + i), v);
+        Packet_Put_Double(one, 8 * c, v);
+    }
+    for (int k = 0; k < 3; ++k) {
+        double v = 0;
+        Packet_Get_Double(p, positions + 24 * i + 8 * k, v);
+        Packet_Put_Double(one, 32 + 8 * k, v);
+    }
     Matrix_3D_Class m;
     Get_Packet_Frame(one, 0, m);
     return m;
 }
 
-void Put_Status_Frame(packet &p, int i, const Matrix_3D_Class &m)
+void Put_Grouped_Frame(packet &p, int quaternions, int positions, int i, const Matrix_3D_Class &m)
 {
     packet one;
     Put_Packet_Frame(one, 0, m);
     for (int c = 0; c < 4; ++c) {
         double v = 0;
         Packet_Get_Double(one, 8 * c, v);
-        Packet_Put_Double(p, FS_QUATERNIONS + 8 * (FS_ENTRIES * c + i), v);
+        Packet_Put_Double(p, quaternions + 8 * (GROUPED_ENTRIES * c + i), v);
     }
     for (int k = 0; k < 3; ++k) {
         double v = 0;
         Packet_Get_Double(one, 32 + 8 * k, v);
-        Packet_Put_Double(p, FS_POSITIONS + 24 * i + 8 * k, v);
+        Packet_Put_Double(p, positions + 24 * i + 8 * k, v);
     }
 }
 
-}   // namespace
+}   // namespace network_local
 
 CFlag_Class *Network_Class::FlagOfSide(int side)
 {
@@ -108,7 +106,7 @@ void Network_Class::SendPickUpFlagPacket(Entity_Class *unit, CFlag_Class *flag)
     if (!unit)
         return;
     packet p;
-    Put_Kind_Of(p, 'F', 'P');
+    Put_Kind(p, 'F', 'P');
     Packet_Put_U16(p, FP_UNIT, static_cast<uint16_t>(unit->GetObjectId()));
     Packet_Put_U8(p, FP_SIDE, static_cast<uint8_t>(flag ? flag->GetSide() : 0));
     SendPacketToAll(&p, true);
@@ -119,7 +117,7 @@ void Network_Class::SendDropFlagPacket(CFlag_Class *flag)
     if (!flag)
         return;
     packet p;
-    Put_Kind_Of(p, 'D', 'F');
+    Put_Kind(p, 'D', 'F');
     Packet_Put_U8(p, DF_SIDE, static_cast<uint8_t>(flag->GetSide()));
     Put_Packet_Frame(p, DF_FRAME, *flag->Get_Transform());
     SendPacketToAll(&p, true);
@@ -130,7 +128,7 @@ void Network_Class::SendFlagStatus(unsigned short player)
     if (!Global_Flag_List)
         return;
     packet p;
-    Put_Kind_Of(p, 'F', 'S');
+    Put_Kind(p, 'F', 'S');
     int i = 0;
     for (Object_Class **o = Global_Flag_List->Begin(); o && i < FS_ENTRIES; o = Global_Flag_List->Next()) {
         CFlag_Class *flag = dynamic_cast<CFlag_Class *>(*o);
@@ -139,7 +137,7 @@ void Network_Class::SendFlagStatus(unsigned short player)
         Packet_Put_U8(p, FS_SIDES + i, static_cast<uint8_t>(flag->GetSide()));
         Entity_Class *carrier = flag->GetOwner();
         Packet_Put_U16(p, FS_CARRIERS + 2 * i, static_cast<uint16_t>(carrier ? carrier->GetObjectId() : 0));
-        Put_Status_Frame(p, i, *flag->Get_Transform());
+        network_local::Put_Grouped_Frame(p, FS_QUATERNIONS, FS_POSITIONS, i, *flag->Get_Transform());
         ++i;
     }
     if (i == 0)
@@ -165,7 +163,7 @@ void Network_Class::SendThrowerPacket(char a, char b, Entity_Class *thrower, int
     if (!thrower)
         return;
     packet p;
-    Put_Kind_Of(p, a, b);
+    Put_Kind(p, a, b);
     Packet_Put_U16(p, GRENADE_UNIT, static_cast<uint16_t>(thrower->GetObjectId()));
     p.length = length;
     SendPacketToAll(&p, true);
@@ -174,7 +172,7 @@ void Network_Class::SendThrowerPacket(char a, char b, Entity_Class *thrower, int
 void Network_Class::SendArtilleryStrikePacket(Vector_3D_Class point, float radius)
 {
     packet p;
-    Put_Kind_Of(p, 'A', 'S');
+    Put_Kind(p, 'A', 'S');
     Packet_Put_Double(p, AS_POINT, point.x);
     Packet_Put_Double(p, AS_POINT + 8, point.y);
     Packet_Put_Double(p, AS_POINT + 16, point.z);
@@ -237,7 +235,7 @@ bool Network_Class::ProcessDropFlagPacket(packet *p)
 
 bool Network_Class::ProcessFlagStatusPacket(packet *p)
 {
-    waitUntil = Clock() + WELCOME_WAIT;
+    waitUntil = Clock() + network_local::WELCOME_WAIT;
     packet *later = nullptr;
     int kept = 0;
     for (int i = 0; i < FS_ENTRIES; ++i) {
@@ -250,7 +248,7 @@ bool Network_Class::ProcessFlagStatusPacket(packet *p)
         CFlag_Class *flag = FlagOfSide(side);
         if (!flag)
             continue;
-        const Matrix_3D_Class where = Status_Frame(*p, i);
+        const Matrix_3D_Class where = network_local::Grouped_Frame(*p, FS_QUATERNIONS, FS_POSITIONS, i);
         if (carrierId == 0) {
             flag->DropFlag(where);
             continue;
@@ -264,12 +262,12 @@ bool Network_Class::ProcessFlagStatusPacket(packet *p)
         if (!later) {
             later = new packet;
             Packet_Put_U16(*later, 0, network_local::Sender_Of(*p));
-            Put_Kind_Of(*later, 'F', 'S');
+            Put_Kind(*later, 'F', 'S');
             later->length = FS_SIZE;
         }
         Packet_Put_U8(*later, FS_SIDES + kept, side);
         Packet_Put_U16(*later, FS_CARRIERS + 2 * kept, carrierId);
-        Put_Status_Frame(*later, kept, where);
+        network_local::Put_Grouped_Frame(*later, FS_QUATERNIONS, FS_POSITIONS, kept, where);
         ++kept;
     }
     if (later)

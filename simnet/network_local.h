@@ -7,6 +7,7 @@
 
 #include "gameobjs/world/configuration.h"
 #include "host/net_packet.h"
+#include "math3d/math3d.h"
 
 namespace network_local {
 
@@ -14,6 +15,8 @@ namespace network_local {
 constexpr float END_DELAY = 3.0f;
 // A player's own unit has his network id with this bit as object id.
 constexpr int PLAYER_OBJECT_ID_BIT = 0x8000;
+// The welcome's packets (WS, WP, FS) hold the newcomer's wait this long.
+constexpr double WELCOME_WAIT = 15.0;
 // netmsg: the duel partner has left.
 constexpr int MSG_PARTNER_LEFT = 4;
 
@@ -29,6 +32,12 @@ inline bool Free_For_All()
     return type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON;
 }
 
+// Bytes 2-3: the kind, its two characters in byte order.
+inline void Put_Kind(packet &p, char a, char b)
+{
+    Packet_Put_U16(p, 2, static_cast<uint16_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b) << 8));
+}
+
 // Bytes 0-1, stamped by the library.
 inline uint16_t Sender_Of(const packet &p)
 {
@@ -36,5 +45,12 @@ inline uint16_t Sender_Of(const packet &p)
     Packet_Get_U16(p, 0, sender);
     return sender;
 }
+
+// The welcome's FS and WP carry three frames grouped by component: the
+// quaternions' x of entries 0, 1, 2, then their y, z and w, then the three
+// positions. Entry i's frame is read from or written to such a packet.
+constexpr int GROUPED_ENTRIES = 3;
+Matrix_3D_Class Grouped_Frame(const packet &p, int quaternions, int positions, int i);
+void Put_Grouped_Frame(packet &p, int quaternions, int positions, int i, const Matrix_3D_Class &m);
 
 }   // namespace network_local

@@ -44,8 +44,7 @@ struct Packet_Kind {
     bool fromHostOnly;
 };
 
-// Every kind of the game, by name; sizes count the header. Kinds whose
-// payload nobody reads yet take the header alone.
+// Every kind of the game, by name; sizes count the header.
 const Packet_Kind KINDS[] = {
     // name  least  handler                                      strt  objs  stop  defr  go    host
     {"AD", AIRBORNE_LEAST, &Network_Class::ProcessAirbornePacket, DROP, DROP, DROP, DROP, PASS, false},
@@ -58,7 +57,7 @@ const Packet_Kind KINDS[] = {
     {"DG", HEADER_SIZE + 2, &Network_Class::ProcessGrenadeDetonatePacket, DROP, DROP, DROP, DROP, DROP, false},
     {"DL", USER_GEAR_LEAST, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"DT", DEATH_LEAST, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
-    {"DW", HEADER_SIZE, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"DW", HEADER_SIZE + 74, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"EG", ENTRY_LEAST, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
     {"EV", HEADER_SIZE + 3, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
     {"FP", HEADER_SIZE + 3, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
@@ -73,7 +72,7 @@ const Packet_Kind KINDS[] = {
     {"LV", HEADER_SIZE + 2, &Network_Class::ProcessLeavePacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"OF", HEADER_SIZE + 3, &Network_Class::ProcessOrderFinishedPacket, DROP, DROP, DROP, DEFER, PASS, false},
     {"OR", HEADER_SIZE + 5, &Network_Class::ProcessOrderPacket, DROP, DROP, DROP, DEFER, PASS, false},
-    {"PU", HEADER_SIZE, &Network_Class::ProcessPickUpWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
+    {"PU", HEADER_SIZE + 14, &Network_Class::ProcessPickUpWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"RD", HEADER_SIZE, &Network_Class::ProcessRespawnDeniedPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"RP", HEADER_SIZE + 2, &Network_Class::ProcessRespawnResponsePacket, DROP, PASS, DROP, DROP, PASS, true},
     {"RR", HEADER_SIZE + 2, &Network_Class::ProcessRespawnRequestPacket, DEFER, PASS, PASS, DEFER, PASS, false},
@@ -84,7 +83,7 @@ const Packet_Kind KINDS[] = {
     {"WA", HEADER_SIZE, &Network_Class::ProcessWaitPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"WL", HEADER_SIZE + 6, &Network_Class::ProcessWeaponListPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"WO", HEADER_SIZE, &Network_Class::ProcessWhoPacket, PASS, PASS, PASS, PASS, PASS, false},
-    {"WP", HEADER_SIZE, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
+    {"WP", HEADER_SIZE + 213, &Network_Class::ProcessWeaponStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
     {"WS", HEADER_SIZE + 20 * (2 + 4), &Network_Class::ProcessWorldStatusPacket, PASS, PASS, PASS, PASS, PASS, true},
     {"WY", HEADER_SIZE + 26, &Network_Class::ProcessCheckPointPacket, PASS, PASS, PASS, DEFER, PASS, false},
 };
@@ -223,10 +222,3 @@ void Network_Class::ProcessIncomingPackets()
         ProcessPacket(p);
     }
 }
-
-// ---- the handlers of the families still to come: each packet that passed
-// its checks is finished with ----------------------------------------------------------------
-
-bool Network_Class::ProcessDropWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessPickUpWeaponPacket(packet *) { return true; }
-bool Network_Class::ProcessWeaponStatusPacket(packet *) { return true; }

@@ -48,13 +48,9 @@ constexpr uint8_t EVENT_PLAYER_GONE = 1;
 constexpr uint8_t EVENT_GAME_LOST = 2;
 constexpr uint8_t EVENT_RETRY_RESPAWN = 3;
 
-
-void Put_Kind(packet &p, char a, char b)
-{
-    Packet_Put_U16(p, 2, Packet_Kind_Value(a, b));
-}
-
 }   // namespace
+
+using network_local::Put_Kind;
 
 double Network_Class::Clock() const
 {
@@ -251,8 +247,7 @@ bool Network_Class::ProcessEntryPacket(packet *p)
     Packet_Get_U8(*p, ENTRY_SIDE, side);
     if (AmIHost())
         SendWorldStatus(sender, side);
-    // The side's check points go to a teammate through the tactical map,
-    // which sends them itself when it has any.
+    SendSideCheckPoints(sender, side);
     if (FindUnit(objectId))
         return true;
     AnswerEntry(sender);
@@ -385,7 +380,7 @@ void Network_Class::SendGo(unsigned short player, unsigned char side)
 void Network_Class::SendWorldStatus(unsigned short player, unsigned char side)
 {
     SendStatusOfUnits(player);
-    // The weapons lying in the world follow with their own packets.
+    SendWeaponStatus(player);
     SendFlagStatus(player);
     SendGo(player, side);
 }
@@ -470,6 +465,8 @@ void Network_Class::Terminate(GAME_RESULT result)
 
 void Network_Class::RemovePlayerUnit(Entity_Class *unit)
 {
+    if (duelWinner == unit)
+        duelWinner = nullptr;
     unit->SetMortality(true);
     unit->SetDeathPacket(true);
     unit->InstantDeath();

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/netobject.h"
 #include "gameobjs/vehicles/vehicle_state.h"
@@ -29,7 +30,9 @@ constexpr uint16_t BIT_FIRING = 1u << 3;
 constexpr uint16_t BITS_STRAFE = 0x0030;
 constexpr int STRAFE_SHIFT = 4;
 constexpr uint16_t BIT_RESPAWNED = 1u << 6;
+// The owner's active radar (bit 7) and jammer (bit 9) are on.
 constexpr uint16_t BIT_INSTRUMENT = 1u << 7;
+constexpr uint16_t BIT_SECOND_INSTRUMENT = 1u << 9;
 constexpr uint16_t BIT_TARGET_LOCKED = 1u << 10;
 constexpr uint16_t BIT_LASER = 1u << 11;
 constexpr int WEAPON_SHIFT = 12;
@@ -71,6 +74,22 @@ float Float_At(const packet &p, int offset) { return Field_At(p, offset, Packet_
 double Double_At(const packet &p, int offset) { return Field_At(p, offset, Packet_Get_Double); }
 uint16_t U16_At(const packet &p, int offset) { return Field_At(p, offset, Packet_Get_U16); }
 uint32_t U32_At(const packet &p, int offset) { return Field_At(p, offset, Packet_Get_U32); }
+
+// The copy's instruments as its owner has them: the active radar, seen by
+// the other units' sensors, and the jammer.
+void Apply_Instruments(Entity_Class *unit, uint16_t flags)
+{
+    Set_Active_Radar(unit, (flags & BIT_INSTRUMENT) != 0);
+    const bool jamming = (flags & BIT_SECOND_INSTRUMENT) != 0;
+    CSensorControl *sensors = unit->GetSensorControlPanel();
+    if (CECM *ecm = sensors ? sensors->GetECM() : nullptr) {
+        if (jamming)
+            ecm->Activate();
+        else
+            ecm->DeActivate();
+    }
+    unit->Render_Flags = jamming ? unit->Render_Flags | DETECTION_ECM_ON : unit->Render_Flags & ~DETECTION_ECM_ON;
+}
 
 }   // namespace
 
@@ -226,10 +245,7 @@ bool Network_Class::ProcessDataPacket(packet *p)
     if (unit->ConfirmSelectedWeapon(U16_At(*p, GEAR_FIRST_WEAPON_ID), U16_At(*p, GEAR_FIRST_WEAPON_CREATOR)))
         unit->StopWeapon();
     unit->SetStrafeCode(static_cast<short>((flags & BITS_STRAFE) >> STRAFE_SHIFT));
-    if (flags & BIT_INSTRUMENT)
-        unit->EnableInstrument();
-    else
-        unit->DisableInstrument();
+    Apply_Instruments(unit, flags);
     uint8_t animation = 0, flagSide = 0;
     Packet_Get_U8(*p, GEAR_ANIMATION_FLAGS, animation);
     unit->Network_Process_Animation(animation, Float_At(*p, GEAR_ANIMATION_FRAME));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cockpit/console.h"
+#include "cockpit/displays.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -39,6 +40,10 @@ constexpr unsigned short TO_THE_SIDE = 0xFA01;
 constexpr unsigned long CHECK_POINT_COLOUR = 0xff0000ff;
 // Check points of the side come after the mission's own on the compass.
 constexpr int CHECK_POINT_FIRST = 16;
+// The tactical map's marks: the side's check points are its first eight,
+// and it holds 26 in all.
+constexpr int SIDE_CHECK_POINTS = 8;
+constexpr int MAP_CHECK_POINTS = 26;
 // The library's player list is read at most this far.
 constexpr int TEAM_RECORDS = 10;
 // The statistics' counter the score board shows as buildings destroyed
@@ -267,10 +272,32 @@ bool Network_Class::ProcessCheckPointPacket(packet *p)
                 network_local::Sender_Of(*p));
         return true;
     }
+    if (index >= MAP_CHECK_POINTS) {
+        mt7_log(MT7_LOG_ERROR, "network: a check point numbered %u from player %u; dropped", index,
+                network_local::Sender_Of(*p));
+        return true;
+    }
     std::string name(start, n);
     if (Entity_Class *local = LocalUnit())
         local->AddCheckPoint(position, &name[0], CHECK_POINT_COLOUR, index + CHECK_POINT_FIRST);
+    if (Global_TacticalMap)
+        Global_TacticalMap->AddCheckPoint(position, index, name.c_str());
     return true;
+}
+
+void Network_Class::SendSideCheckPoints(unsigned short player, int side)
+{
+    Entity_Class *local = LocalUnit();
+    if (!Global_Config || !Global_Config->IsCaptain() || !local || side != local->GetSide() || !Global_TacticalMap)
+        return;
+    for (int slot = 0; slot < SIDE_CHECK_POINTS; ++slot) {
+        Vector_3D_Class position;
+        if (!Global_TacticalMap->GetCheckPoint(slot, position))
+            continue;
+        // The map keeps no names for its marks: the number stands for it.
+        std::string name = std::to_string(slot + 1);
+        SendCheckPointPacket(position, static_cast<unsigned char>(slot), &name[0], player);
+    }
 }
 
 // ---- deaths announced to the unit's machine ---------------------------------------------------

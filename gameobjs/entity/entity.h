@@ -413,6 +413,7 @@ public:
     void LockForwardStick(bool on);
     void SetNextWeaponNumber(unsigned short n) { nextWeaponNumber = n; }
     void DecrementNextWeaponNumber() { --nextWeaponNumber; }
+    unsigned short GetNextWeaponNumber() const { return nextWeaponNumber; }
     void SetMaxLifePoints(int n) { maxLifePoints = n; }
     int GetSensorsPackage() const { return sensors; }
     void SetArmor(int a) { armor = a; }

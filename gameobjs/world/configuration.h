@@ -113,6 +113,12 @@ public:
     void SetMpGameType(int type) { mpGameType = type; }
     void SetMaxKills(int kills) { maxKills = kills; }
     void SetTimeLimit(double seconds) { timeLimit = seconds; }
+    void SetTeamNumber(uint16_t team) { teamNumber = team; }
+    void SetLives(int index, int32_t n)
+    {
+        if (index >= 0 && index < 3)
+            lives[index] = n;
+    }
     void SetFriendlyFire(bool on) { friendlyFire = on; }
     void SetBinaryFile(bool on) { binaryWorld = on; }
     void SetObjectsPath(const char *path);

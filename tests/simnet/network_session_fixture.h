@@ -14,6 +14,7 @@
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
 #include "host/net_packet.h"
 #include "simnet/network.h"
 #include "terrain/terrain.h"

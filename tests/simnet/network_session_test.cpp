@@ -14,6 +14,7 @@
 
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/net/netfunc.h"
@@ -145,20 +146,26 @@ TEST_F(NetworkSession, AnAnswerToAnEntryBuildsTheRemoteGearOnce)
     config.SetMpGameType(1);
     Local();
     Start();
-    EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
-    Entity_Class *unit = Network_Class::FindUnit(0x8005);
-    ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(unit->isRemote());
-    EXPECT_FALSE(unit->CanKill());
-    EXPECT_EQ(unit->GetSide(), 2);   // every remote unit is an opponent in a deathmatch
-    EXPECT_EQ(unit->GetLastAnimation(), 0x01020304);
-    EXPECT_EQ(unit->GetSavedArmor(), 0x2A);
-    EXPECT_EQ(unit->GetLifeNumber(), 3);
-    EXPECT_TRUE(unit->IsCaptain());
-    EXPECT_TRUE(unit->isHuman());
-    ASSERT_NE(unit->GetGearStructure(), nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char *>(unit->GetGearStructure()), "Raptor");
-    EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
+    Entity_Class *unit = nullptr;
+    {
+        // Held: the loading thread (which raises the unit's entry event)
+        // waits until the unit as the entry made it has been looked at.
+        Network_Units_Lock units(net.get());
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(0x8005, 1), 5)));
+        unit = Network_Class::FindUnit(0x8005);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_TRUE(unit->isRemote());
+        EXPECT_FALSE(unit->CanKill());
+        EXPECT_EQ(unit->GetSide(), 2);   // every remote unit is an opponent in a deathmatch
+        EXPECT_EQ(unit->GetLastAnimation(), 0x01020304);
+        EXPECT_EQ(unit->GetSavedArmor(), 0x2A);
+        EXPECT_EQ(unit->GetLifeNumber(), 3);
+        EXPECT_TRUE(unit->IsCaptain());
+        EXPECT_TRUE(unit->isHuman());
+        ASSERT_NE(unit->GetGearStructure(), nullptr);
+        EXPECT_STREQ(reinterpret_cast<const char *>(unit->GetGearStructure()), "Raptor");
+        EXPECT_EQ(net->GetPlayerList().size(), 1u);   // the newcomer (the local player was not registered here)
+    }
     // The loading thread makes it present.
     ASSERT_TRUE(Wait_Until([&] { return Loaded(unit); }));
     EXPECT_EQ(unit->GetArmor(), 0x2A);
@@ -416,6 +423,10 @@ TEST_F(NetworkSession, CheckPointNamesMustEndInsideThePacket)
     shortOne->length = 29;
     EXPECT_TRUE(net->ProcessPacket(shortOne));
     EXPECT_TRUE(log.Contains("WY packet of 29 bytes"));
+    // The tactical map holds 26 marks: a number beyond is refused.
+    bytes[24] = 26;
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'Y', bytes)));
+    EXPECT_TRUE(log.Contains("a check point numbered 26 from player 0; dropped"));
 }
 
 TEST_F(NetworkSession, TheAimTravelsInTheStatePacketAndComesOutAsAnInstrumentPacket)
@@ -591,6 +602,19 @@ protected:
         timer.Update_Timer_Uncapped();
         net->Update(terrain, 1.0 / 60);
     }
+    // A session of player 0 (the host) or 1 (a client, announced and
+    // released) through its first frames.
+    void Begin(int player)
+    {
+        net.reset(new Network_Class(&timer, api[player].get(), nullptr));
+        if (player == 1) {
+            net->WaitForInitialization(terrain);
+            net->SetGo(true);
+        }
+        for (int frame = 0; frame < 11; ++frame)
+            Frame();
+        ASSERT_TRUE(net->IsStarted());
+    }
 
     Net_Test_Server server{net_scenarios::Users()};
     Net_Clients clients{2};
@@ -757,6 +781,118 @@ TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)
     EXPECT_EQ(memcmp(granted->data + 2, bytes, sizeof bytes), 0);
     api[1]->ReleasePacket(granted);
     EXPECT_EQ(net->RespawnQueueLength(), 0u);
+}
+
+TEST_F(NetworkJoin, WeaponsChangingHandsAndLyingInTheWorldGoOutByteForByte)
+{
+    Object_List full, lying;
+    Object_List *saved[2] = {Global_Full_Weapon_List, Global_Weapon_List};
+    Global_Full_Weapon_List = &full;
+    Global_Weapon_List = &lying;
+    Entity_Class *local = Local();
+    ASSERT_NO_FATAL_FAILURE(Begin(1));
+    const uint16_t me = client | 0x8000;
+    const uint8_t lo = static_cast<uint8_t>(me), hi = static_cast<uint8_t>(me >> 8);
+    Matrix_3D_Class at;
+    at.p[0] = 2.0;
+    local->Set_Transform(at);
+    CWeapon *w = local->CreateWeapon(181, nullptr, 0);
+    ASSERT_NE(w, nullptr);
+    w->SetAmmo(30);
+    w->SetMaxAmmo(50);
+    const uint16_t serial = w->GetWeaponId();
+    const uint8_t hand[] = {lo, hi, lo, hi, static_cast<uint8_t>(serial), static_cast<uint8_t>(serial >> 8),
+                            1, 0, 0, 0, 181, 0, 0, 0};
+
+    net->SendPickUpWeaponPacket(local, w);
+    packet *pickUp = HostReceives('P', 'U');
+    ASSERT_NE(pickUp, nullptr);
+    ASSERT_EQ(pickUp->length, 18);
+    EXPECT_EQ(memcmp(pickUp->data + 4, hand, sizeof hand), 0);
+
+    // The drop: the counters and the unit's frame (quaternion w 1.0, x 2.0).
+    net->SendDropWeaponPacket(local, w);
+    packet *drop = HostReceives('D', 'W');
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(drop->length, 78);
+    EXPECT_EQ(memcmp(drop->data + 4, hand, sizeof hand), 0);
+    const uint8_t counters[] = {30, 0, 50, 0};
+    EXPECT_EQ(memcmp(drop->data + 18, counters, sizeof counters), 0);
+    const uint8_t one[] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, two[] = {0, 0, 0, 0, 0, 0, 0x00, 0x40};
+    EXPECT_EQ(memcmp(drop->data + 22 + 24, one, 8), 0);
+    EXPECT_EQ(memcmp(drop->data + 54, two, 8), 0);
+
+    // The welcome: the weapon lying at y = 2.0 in a WP between WS and GO.
+    at.p[0] = 0.0;
+    at.p[1] = 2.0;
+    w->Transform = at;
+    w->Add_Ref();
+    lying.Append(w);
+    net->SendWorldStatus(host, 1);
+    packet *status = HostReceives('W', 'P');
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->length, 217);
+    const uint8_t record[] = {static_cast<uint8_t>(serial), static_cast<uint8_t>(serial >> 8), lo, hi, 1, 0, 0, 0,
+                              181, 0, 30, 0, 50, 0, 0};
+    EXPECT_EQ(memcmp(status->data + 4, record, sizeof record), 0);
+    EXPECT_EQ(status->data[4 + 15 + 2], 0) << "the second record's maker ends the list";
+    EXPECT_EQ(memcmp(status->data + 49 + 8 * 9, one, 8), 0) << "the first weapon's w";
+    EXPECT_EQ(memcmp(status->data + 145 + 8, two, 8), 0) << "its y";
+    ASSERT_NE(HostReceives('G', 'O'), nullptr);
+
+    for (Object_List *list : {&lying, &full})
+        while (Object_Class **o = list->Begin()) {
+            Object_Class *object = *o;
+            list->Extract(object);
+            object->Release();
+        }
+    w->Release();
+    Global_Full_Weapon_List = saved[0];
+    Global_Weapon_List = saved[1];
+}
+
+TEST_F(NetworkJoin, ADeadStrategicClientAsksTheHostAndAsksAgainWhenNoAnswerComes)
+{
+    config.SetMpGameType(MP_STRATEGIC);
+    Entity_Class *local = Local();
+    ASSERT_NO_FATAL_FAILURE(Begin(1));
+    const uint16_t me = client | 0x8000;
+    const uint8_t request[] = {'R', 'R', static_cast<uint8_t>(me), static_cast<uint8_t>(me >> 8)};
+    local->InstantDeath();
+    packet *first = HostReceives('R', 'R');
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->length, 6);
+    EXPECT_EQ(memcmp(first->data + 2, request, sizeof request), 0);
+    const double asked = timer.Total_Time();
+    // Unanswered for twice the side's interval (4 s), the request is repeated.
+    packet *second = HostReceives('R', 'R');
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(memcmp(second->data + 2, request, sizeof request), 0);
+    EXPECT_GE(timer.Total_Time(), asked + 8.0);
+}
+
+TEST_F(NetworkJoin, ADeadStrategicHostQueuesItsOwnRespawnUntilItsLivesRunOut)
+{
+    config.SetMpGameType(MP_STRATEGIC);
+    config.SetTeamNumber(1);
+    config.SetLives(0, 2);
+    Entity_Class *local = Local();
+    local->SetNetworkId(host);
+    ASSERT_NO_FATAL_FAILURE(Begin(0));
+    ASSERT_TRUE(net->AmIHost());
+    local->InstantDeath();
+    Frame();
+    EXPECT_EQ(net->RespawnQueueLength(), 1u);
+    EXPECT_EQ(net->GetLives(1), 1);
+    // Served after the interval (no world here brings the unit back); the
+    // wait runs out and the next request finds the last life.
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        return net->IsOutOfLives();
+    }));
+    EXPECT_EQ(net->RespawnQueueLength(), 0u);
+    Frame();
+    EXPECT_STREQ(console.GetMessageText(), "text 2");
 }
 
 }   // namespace network_session_test

@@ -197,7 +197,7 @@ TEST_F(NetworkDispatch, ABlockedHeadTurnsTheQueueByOnePerPump)
         Frame();
     // A: a pick-up, which waits until the world's network objects exist
     // (never here); B: a game-over, which waits only for the first frames.
-    EXPECT_FALSE(net->ProcessPacket(Make_Packet('P', 'U', 4)));
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('P', 'U', 18)));
     EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 11)));
     ASSERT_EQ(net->DeferredCount(), 2u);
     Frame();   // tries A, puts it behind B and stops

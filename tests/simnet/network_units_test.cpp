@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "aisystem/brain/order.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
@@ -88,6 +89,22 @@ TEST_F(NetworkUnits, AWalkersStateMovesItsCopyInTheOrderOfItsTimeStamps)
     EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, 6.0, 0, 0, 2, WALKER_FRAME, {30.3, 0, 0})));
     EXPECT_EQ(Where(bob).x, 30);
     EXPECT_EQ(bob->GetLastPktNumber(), 6.0);
+}
+
+TEST_F(NetworkUnits, AWalkersStateSwitchesItsCopysRadarAndJammerFromTheirBits)
+{
+    const struct {
+        uint16_t flags;
+        bool radar, jammer;
+    } cases[] = {{0x0080, true, false}, {0x0200, false, true}, {0x0280, true, true}, {0x0000, false, false}};
+    double time = 1.0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_TRUE(net->ProcessPacket(State('D', 'L', DL_SIZE, 0x8002, time, 0, c.flags, 2, WALKER_FRAME)));
+        time += 1.0;
+        EXPECT_EQ(Active_Radar_On(bob), c.radar);
+        EXPECT_EQ(ECM_On(bob), c.jammer);
+    }
 }
 
 TEST_F(NetworkUnits, AHigherLifeNumberKillsTheCopyAndALowerOneMovesNothing)

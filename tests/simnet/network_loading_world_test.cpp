@@ -1,0 +1,122 @@
+// The loading thread with a world loaded from a world file (without a
+// window): the players' gears it makes present join their side's squad,
+// the first of a side forming it; a side outside 1 to 3 gets a squad that
+// is no side's.
+#include "simnet/network.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "aisystem/squad/squad.h"
+#include "cockpit/console.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "terrain/terrain.h"
+#include "tests/simnet/network_session_fixture.h"
+#include "tests/support/master_lists_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+#include "util/processor.h"
+
+namespace network_loading_world_test {
+
+using network_session_test::Entry_Payload;
+using network_session_test::Make;
+
+// The player on side 1 and a rock of side 2.
+const char LOADING_WORLD[] =
+    "Sky_File { Geometry: dome.x }\n"
+    "User_Header { Object_definition_file { Regular_Object pilot.def Team_1 }\n"
+    "  Object_World_State { Object_position: 10.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+    "  Object_World_State { Object_position: 30.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
+
+class NetworkLoadingWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        init_rsqrt_table();
+        Write_Empty_Master_Lists(dir);
+        dir.write("w.wld", LOADING_WORLD);
+        for (const char *name : {"netmsg.txt", "taunts.txt", "netsquad.txt"})
+            dir.write(std::string("objects/") + name, "text\n");
+        config = new CConfiguration;
+        config->SetWorldFileName("w.wld");
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("w.wld", &drivers, nullptr);
+        ASSERT_EQ(world->Load_Scene(), 1);
+        config->SetObjectsPath((dir.path() + "/objects/").c_str());
+        config->SetMultiPlayer(true);
+        config->SetMpGameType(MP_STRATEGIC);
+        Global_Config = config;
+        Global_Console = &console;
+        net.reset(new Network_Class(nullptr, nullptr, world));
+        for (int frame = 0; frame < 11; ++frame)
+            net->Update(terrain, 1.0 / 60);
+        ASSERT_TRUE(net->IsStarted());
+    }
+    void TearDown() override
+    {
+        net.reset();
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
+        Global_Console = nullptr;
+        config->Release();
+        EXPECT_EQ(chdir(saved), 0);
+    }
+    // A player's gear of that side, announced and made present (the main
+    // thread runs its frames meanwhile).
+    Entity_Class *Join(uint16_t objectId, uint8_t side)
+    {
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'E', Entry_Payload(objectId, side), objectId & 0xFF)));
+        Entity_Class *unit = Network_Class::FindUnit(objectId);
+        EXPECT_NE(unit, nullptr);
+        if (!unit)
+            return nullptr;
+        EXPECT_TRUE(Wait_Until([&] {
+            net->Update(terrain, 1.0 / 60);
+            Network_Units_Lock units(net.get());
+            return !unit->isInitializing() && net->GetLoadingList().empty() && !net->isThreadRunning();
+        }));
+        return unit;
+    }
+
+    Temp_Dir dir;
+    char saved[4096];
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+    CConsole_Class console{320, 380, nullptr};
+    CTerrain terrain;
+    std::unique_ptr<Network_Class> net;
+};
+
+TEST_F(NetworkLoadingWorld, PlayersGearsJoinTheirSidesSquadTheFirstFormingIt)
+{
+    EXPECT_EQ(net->GetSquad(2), nullptr);
+    Entity_Class *first = Join(0x8005, 2);
+    ASSERT_NE(first, nullptr);
+    Squad_Class *squad = net->GetSquad(2);
+    ASSERT_NE(squad, nullptr) << "the first of side 2 formed its squad";
+    EXPECT_EQ(squad->GetLeader(), first);
+    const int members = squad->GetNumTotal();
+    Entity_Class *second = Join(0x8006, 2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(net->GetSquad(2), squad) << "the second joined it";
+    EXPECT_EQ(squad->GetNumTotal(), members + 1);
+    // A side outside the three gets a squad that is no side's.
+    Squad_Class *before[3] = {net->GetSquad(1), net->GetSquad(2), net->GetSquad(3)};
+    ASSERT_NE(Join(0x8007, 5), nullptr);
+    for (int side = 1; side <= 3; ++side)
+        EXPECT_EQ(net->GetSquad(side), before[side - 1]) << side;
+}
+
+}   // namespace network_loading_world_test

@@ -1,0 +1,207 @@
+// Two sessions of one deathmatch in one process over our server on
+// loopback: alice's (the host) and bob's, each with the globals its own
+// machine would have (the player's unit, the network objects, console,
+// configuration and statistics), put in place before each of its steps.
+// Both run their frames on this thread; each starts alone, so no
+// keep-alive thread runs while the other machine steps.
+#include "simnet/network.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cockpit/console.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/netobject.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "host/network_api.h"
+#include "terrain/terrain.h"
+#include "tests/simnet/network_game.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+#include "util/syscache.h"
+#include "util/timers.h"
+
+namespace network_two_machines_test {
+
+// What one machine of the game holds.
+struct Machine {
+    CConfiguration config;
+    CConsole_Class console{320, 380, nullptr};
+    dt_Stats stats{};
+    Timers_Class timer;
+    Network_Object_List *objects = nullptr;
+    Entity_Class *local = nullptr;
+    Entity_Class *other = nullptr;   // the other player's unit here
+    std::unique_ptr<Network_Class> net;
+};
+
+class NetworkTwoMachines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string netmsg;
+        for (int i = 0; i < 26; ++i)
+            netmsg += i == 6    ? "%s was destroyed by %s.\n"
+                      : i == 25 ? "%s won.\n"
+                                : "text " + std::to_string(i) + "\n";
+        dir.write("objects/netmsg.txt", netmsg);
+        dir.write("objects/taunts.txt", "take that\n");
+        dir.write("objects/netsquad.txt", "form up\n");
+        CreateCacheGlobals();
+        ASSERT_NO_FATAL_FAILURE(network_game::Join_Two_Players(server, clients, api));
+        id[0] = clients[0].Net.MyId();
+        id[1] = clients[1].Net.MyId();
+        ASSERT_NO_FATAL_FAILURE(Begin(0, "alice", "bob"));
+        ASSERT_NO_FATAL_FAILURE(Begin(1, "bob", "alice"));
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 2; ++i) {
+            Enter(i);
+            m[i].net.reset();
+            for (Entity_Class *unit : {m[i].local, m[i].other})
+                if (unit)
+                    unit->Release();
+            Leave(i);
+            if (m[i].objects)
+                m[i].objects->Release();
+        }
+        for (auto &a : api)
+            a.reset();
+    }
+    // The machine's globals, in place for its step.
+    void Enter(int i)
+    {
+        networkObjects = m[i].objects;
+        Global_User_Entity = m[i].local;
+        Global_Console = &m[i].console;
+        Global_Config = &m[i].config;
+        Global_Stats = &m[i].stats;
+        Global_Network = m[i].net.get();
+    }
+    void Leave(int i)
+    {
+        m[i].objects = networkObjects;
+        networkObjects = nullptr;
+        Global_User_Entity = nullptr;
+        Global_Console = nullptr;
+        Global_Config = nullptr;
+        Global_Stats = nullptr;
+        Global_Network = nullptr;
+    }
+    Entity_Class *Player(int i, const char *name, int side, bool local)
+    {
+        Entity_Class *unit = new Entity_Class(false);
+        unit->ForceObjectId(id[i] | 0x8000);
+        unit->SetNetworkId(id[i]);
+        unit->SetSide(side);
+        unit->SetHuman(true);
+        unit->SetPlayerName(name);
+        if (!local) {
+            unit->SetRemote();
+            unit->SetInitializing(false);
+        }
+        return unit;
+    }
+    // Machine i alone through its first frames, with the other player's
+    // unit among its players.
+    void Begin(int i, const char *me, const char *them)
+    {
+        Machine &machine = m[i];
+        machine.config.SetObjectsPath((dir.path() + "/objects/").c_str());
+        machine.config.SetMultiPlayer(true);
+        machine.config.SetMpGameType(MP_DEATHMATCH);
+        machine.config.SetMaxKills(1);
+        machine.timer.Set_Time_Mode(0.5);
+        Enter(i);
+        machine.local = Player(i, me, i + 1, true);
+        Global_User_Entity = machine.local;
+        machine.net.reset(new Network_Class(&machine.timer, api[i].get(), nullptr));
+        Global_Network = machine.net.get();
+        machine.net->SetGo(true);
+        for (int frame = 0; frame < 11; ++frame)
+            Step(i);
+        machine.other = Player(1 - i, them, 2 - i, false);
+        machine.net->AddPlayer(machine.other, true);
+        Leave(i);
+        ASSERT_TRUE(machine.net->IsStarted());
+    }
+    void Step(int i)
+    {
+        m[i].timer.Update_Timer_Uncapped();
+        m[i].net->Update(terrain, 0.5);
+    }
+    // One frame of each machine, alice's first.
+    void Frame()
+    {
+        for (int i = 0; i < 2; ++i) {
+            Enter(i);
+            Step(i);
+            Leave(i);
+        }
+    }
+    bool Frames_Until(const std::function<bool()> &done)
+    {
+        return Wait_Until([&] {
+            Frame();
+            return done();
+        });
+    }
+    std::string Notice(int i) const { return m[i].console.GetNotifyText() ? m[i].console.GetNotifyText() : ""; }
+    std::string Message(int i) const { return m[i].console.GetMessageText() ? m[i].console.GetMessageText() : ""; }
+
+    Temp_Dir dir;
+    CTerrain terrain;
+    Net_Test_Server server{net_scenarios::Users()};
+    Net_Clients clients{2};
+    std::unique_ptr<Network_API> api[2];
+    uint16_t id[2] = {};
+    Machine m[2];
+};
+
+TEST_F(NetworkTwoMachines, AKillEndsTheDeathmatchWithTheSameResultSeenFromBothSides)
+{
+    // Alice's fire kills bob on his own machine.
+    Enter(1);
+    m[1].local->SetKiller(m[1].other);
+    m[1].local->InstantDeath();
+    Leave(1);
+    // Bob's death report repeats it on alice's machine, with its notice.
+    ASSERT_TRUE(Frames_Until([&] { return !m[0].other->IsAlive(); }));
+    EXPECT_EQ(Notice(0), "bob was destroyed by alice.");
+    EXPECT_EQ(m[0].other->GetLifeNumber(), m[1].local->GetLifeNumber());
+    Enter(0);
+    EXPECT_NE(m[0].net->GetDeathRecord(id[1] | 0x8000), nullptr);
+    // Alice's kill (tallied by her world, which this test has not) reaches
+    // the kill limit of 1: she has won, and her world announces it.
+    ++m[0].stats.kills;
+    Step(0);
+    EXPECT_TRUE(m[0].net->HasGameEnded());
+    EXPECT_EQ(m[0].net->GetGameResult(), 2);
+    EXPECT_EQ(Message(0), "alice won.");
+    m[0].net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(m[0].net->GetGameResult()));
+    Leave(0);
+    // Bob's machine takes it as his loss, with the same winner named.
+    ASSERT_TRUE(Frames_Until([&] { return m[1].net->HasGameEnded(); }));
+    EXPECT_EQ(m[1].net->GetGameResult(), 0);
+    EXPECT_EQ(Message(1), "alice won.");
+}
+
+TEST_F(NetworkTwoMachines, ATimeLimitEndsTheGameOnBothMachinesWithItsOwnResult)
+{
+    for (Machine &machine : m)
+        machine.config.SetTimeLimit(12.0);
+    ASSERT_TRUE(Frames_Until([&] { return m[0].net->HasGameEnded() && m[1].net->HasGameEnded(); }));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m[i].net->GetGameResult(), 3);
+        EXPECT_EQ(Message(i), "text 0");
+        EXPECT_GE(m[i].timer.Elapsed_Time(), 12.0);
+    }
+}
+
+}   // namespace network_two_machines_test
