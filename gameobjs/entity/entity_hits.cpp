@@ -214,7 +214,10 @@ void Entity_Class::Death()
         }
     }
     KillDamageParticles();
-    killer = brain ? brain->last_striker : nullptr;
+    // The last striker this unit's brain saw; a copy of another machine's
+    // unit sees none, and keeps the killer that machine named.
+    if (brain && brain->last_striker)
+        killer = brain->last_striker;
     if (userControlled) {
         if (dt_Stats *stats = Player_Stats())
             ++stats->deaths;

@@ -287,6 +287,19 @@ TEST_F(Entity_Combat, KillsCountForTheUnitTypesThatCount)
     EXPECT_EQ(stats->kills, before);
 }
 
+TEST_F(Entity_Combat, AKillerNamedBeforeTheDeathStandsWhenItsBrainSawNoStrike)
+{
+    // As the network names the killer of another machine's unit.
+    Unit *player = Make(2, true);
+    Unit *u = Make(1);
+    u->Give_Rack(1);
+    u->SetAIControlClass(2);
+    const int before = stats->kills;
+    u->SetKiller(player);
+    u->Death();
+    EXPECT_EQ(stats->kills - before, 1);
+}
+
 TEST_F(Entity_Combat, ThePlayersDeathIsCountedAndItsTargetsAreDropped)
 {
     Unit *enemy = Make(2);
