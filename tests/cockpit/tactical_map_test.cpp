@@ -314,6 +314,21 @@ TEST_F(TacticalMapTest, ASecondCommandGroupPressClosesAndCheckpointsWithNoneSetC
     EXPECT_FALSE(hud->IsOpen());
 }
 
+TEST_F(TacticalMapTest, TheSquadKeysAreIgnoredWhileTheHudMenusAreOpen)
+{
+    hud = new CHudTactical(nullptr);
+    squad->HoldGround(4, 0);
+    Hud_Frame(true);
+    ASSERT_TRUE(Global_Hud_Tactical_Active);
+    gamectrlSquadRegroup->setValue(1);
+    squad->UpdateControls();
+    EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_HOLD);
+    Hud_Frame(true);   // closed
+    gamectrlSquadRegroup->setValue(1);
+    squad->UpdateControls();
+    EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_FOLLOW);
+}
+
 TEST_F(TacticalMapTest, TheHudMenusLeaveTheMapsControlsInPlace)
 {
     const size_t before = CTacticalMap::Control_Count();
