@@ -1,6 +1,12 @@
 #include "cockpit/interface.h"
 
 #include "cockpit/font.h"
+#include "cockpit/input_system.h"
+#include "cockpit/instrument_draw.h"
+#include "host/mt7_log.h"
+#include "render/camera.h"
+#include "render/video_device.h"
+#include "util/state_keywords.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -9,10 +15,50 @@
 namespace {
 
 constexpr unsigned CAPTION_COLOR = 0xFF00FFFFu;
+constexpr unsigned BUTTON_CAPTION_COLOR = 0xFFFFFFFFu;
+// The font cell of the mouse pointer.
+constexpr unsigned CURSOR_CELL = 112;
+// Render flags of a flat screen rectangle.
+constexpr unsigned FLAT_2D_FLAGS = 36;
+
+enum : int32_t {
+    TOKEN_TEXTURE = 68,
+    TOKEN_GEOMETRY = 69,
+    TOKEN_PUSH_BUTTON = 310,
+    TOKEN_TEXT_WINDOW = 311,
+    TOKEN_CURSOR = 312,
+    TOKEN_ID = 313,
+    TOKEN_DIMENSIONS = 314,
+    TOKEN_TEXT = 315,
+};
+
+// The lexer of every control block, bound to the layout keywords.
+Lexical_Class<STATE_FILE_TOKEN> &Interface_Lexer()
+{
+    static Lexical_Class<STATE_FILE_TOKEN> lexer(Tactical_Map_File_Keywords);
+    return lexer;
+}
+
+char *Capitals(const char *text)
+{
+    char *copy = strdup(text);
+    for (char *c = copy; c && *c; ++c)
+        *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
+    return copy;
+}
+
+void Fill_Rect(Camera_Class &camera, float x0, float y0, float x1, float y1, uint32_t color)
+{
+    camera.Reserve_Polygon(nullptr, FLAT_2D_FLAGS);
+    const float xs[4] = {x0, x0, x1, x1};
+    const float ys[4] = {y0, y1, y0, y1};
+    const uint32_t colors[4] = {color, color, color, color};
+    Instrument_Emit_Quad(camera, xs, ys, Instrument_Screen_Depth(camera), colors, nullptr);
+}
 
 }   // namespace
 
-Base_Interface_Class::Base_Interface_Class(const char *) : Hierarchy_Object_Class(nullptr) {}
+Base_Interface_Class::Base_Interface_Class(const char *meshName) : Hierarchy_Object_Class(meshName) {}
 
 Base_Interface_Class::~Base_Interface_Class()
 {
@@ -45,7 +91,67 @@ unsigned Base_Interface_Class::GetColor()
 {
     return color;
 }
-void Base_Interface_Class::SetText(const char *) {}
+
+bool Base_Interface_Class::Read_Block(FILE *file, bool needsBox)
+{
+    if (!file)
+        return false;
+    Lexical_Class<STATE_FILE_TOKEN> &lexer = Interface_Lexer();
+    char caption[INTERFACE_CAPTION_SIZE] = {};
+    bool hasCaption = false, hasId = false, hasBox = false;
+    for (;;) {
+        const int32_t token = lexer.Get_Token(file);
+        if (token == STATE_FILE_END || token == STATE_FILE_CLOSE_BRACE)
+            break;
+        if (token == TOKEN_ID) {
+            unsigned id;
+            if (fscanf(file, "%u", &id) == 1) {
+                controlId = id;
+                hasId = true;
+            }
+        } else if (token == TOKEN_GEOMETRY) {
+            unsigned bits;
+            if (fscanf(file, "%u", &bits) == 1)
+                geometry = bits;
+        } else if (needsBox && token == TOKEN_DIMENSIONS) {
+            float x, y, w, h;
+            if (fscanf(file, "%f,%f,%f,%f", &x, &y, &w, &h) == 4) {
+                dimensions.x0 = x;
+                dimensions.y0 = y;
+                dimensions.x1 = w;
+                dimensions.y1 = h;
+                hasBox = true;
+            }
+        } else if (needsBox && token == TOKEN_TEXT) {
+            lexer.Get_String(file, caption, sizeof caption);
+            hasCaption = true;
+        }
+    }
+    if (needsBox && (!hasId || !hasBox)) {
+        mt7_log(MT7_LOG_ERROR, "interface: a control block without %s is left out", hasId ? "\"Dimensions\"" : "\"ID\"");
+        return false;
+    }
+    if (hasCaption)
+        SetText(caption);
+    return true;
+}
+
+void Base_Interface_Class::SetText(const char *text)
+{
+    if (!text)
+        return;
+    free(textInfo.text);
+    textInfo.text = Capitals(text);
+    const float w = GlobalFont ? GlobalFont->GetTextSizeX(textInfo.text, textInfo.scaleX) : 0;
+    const float h = GlobalFont ? GlobalFont->GetTextSizeY(textInfo.text, textInfo.scaleY) : 0;
+    if (dimensions.x1 < w && w > 0)
+        textInfo.scaleX = static_cast<float>(dimensions.x1 / w);
+    if (h > dimensions.y1 && h > 0)
+        textInfo.scaleY = static_cast<float>(dimensions.y1 / h);
+    textInfo.x = static_cast<int32_t>(dimensions.x0 + (dimensions.x1 - w) * 0.5);
+    textInfo.y = static_cast<int32_t>(dimensions.y0 + dimensions.y1 * 0.5 + h * 0.25);
+}
+
 // The caption in capitals, its rectangle centred on the box's position and
 // the caption's pen at the rectangle's bottom left.
 void Base_Interface_Class::SetTextCentered(const char *text, BBOX *box)
@@ -53,9 +159,7 @@ void Base_Interface_Class::SetTextCentered(const char *text, BBOX *box)
     if (!text || !box)
         return;
     free(textInfo.text);
-    textInfo.text = strdup(text);
-    for (char *c = textInfo.text; *c; ++c)
-        *c = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
+    textInfo.text = Capitals(text);
     const float w = GlobalFont ? GlobalFont->GetTextSizeX(textInfo.text, textInfo.scaleX) : 0;
     const float h = GlobalFont ? GlobalFont->GetTextSizeY(textInfo.text, textInfo.scaleY) : 0;
     dimensions.x0 = box->x0 - w / 2 - 2;
@@ -66,20 +170,177 @@ void Base_Interface_Class::SetTextCentered(const char *text, BBOX *box)
     textInfo.y = static_cast<int32_t>(dimensions.y0 + h);
 }
 
-Button_Class::Button_Class(FILE *) : Base_Interface_Class(nullptr) {}
-Text_Window_Class::Text_Window_Class(FILE *) : Base_Interface_Class(nullptr) {}
+void Base_Interface_Class::ReScale()
+{
+    if (!textInfo.text)
+        return;
+    textInfo.x = static_cast<int32_t>(dimensions.x0 + 2);
+    textInfo.y = static_cast<int32_t>(dimensions.y0 + dimensions.y1);
+}
+
+Button_Class::Button_Class(const char *meshName) : Base_Interface_Class(meshName)
+{
+    color = BUTTON_NORMAL_COLOR;
+}
+
+Button_Class::Button_Class(FILE *file) : Button_Class(static_cast<const char *>(nullptr))
+{
+    loaded = Load(file);
+}
+
+bool Button_Class::Load(FILE *file)
+{
+    return Read_Block(file, true);
+}
+
+void Button_Class::Activate(bool on)
+{
+    Base_Interface_Class::Activate(on);
+    pressed = false;
+    highlighted = false;
+    clickState = CLICK_WAIT_RELEASE;
+    color = BUTTON_NORMAL_COLOR;
+}
+
+void Button_Class::Simulate(double)
+{
+    if (!active)
+        return;
+    const float mx = Global_scr_x_multiplier, my = Global_scr_y_multiplier;
+    const int left = static_cast<int>(dimensions.x0 * mx);
+    const int right = static_cast<int>(dimensions.x0 * mx + dimensions.x1 * mx);
+    const int top = static_cast<int>(dimensions.y0 * my);
+    const int bottom = static_cast<int>(dimensions.y0 * my + dimensions.y1 * my);
+    highlighted = Global_Sys_MouseX > left && Global_Sys_MouseX < right && Global_Sys_MouseY > top &&
+                  Global_Sys_MouseY < bottom;
+    if ((clickState & 0xF) == CLICK_WAIT_RELEASE) {
+        pressed = false;
+        if (!Global_Sys_MouseL)
+            clickState = CLICK_READY;
+    } else if ((clickState & 0xF) == CLICK_READY && Global_Sys_MouseL && highlighted) {
+        pressed = true;
+        clickState = CLICK_WAIT_RELEASE;
+    }
+}
+
+int Button_Class::GetStatus()
+{
+    return active && pressed ? static_cast<int>(controlId) : -1;
+}
+
+unsigned Button_Class::GetColor()
+{
+    color = highlighted ? (pressed ? BUTTON_PRESSED_COLOR : BUTTON_HIGHLIGHT_COLOR) : BUTTON_NORMAL_COLOR;
+    if (!active)
+        color = BUTTON_INACTIVE_COLOR;
+    highlighted = false;
+    return color;
+}
+
+void Button_Class::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
+{
+    const uint32_t fill = GetColor();
+    const float mx = Global_scr_x_multiplier, my = Global_scr_y_multiplier;
+    Fill_Rect(camera, static_cast<float>(dimensions.x0 * mx), static_cast<float>(dimensions.y0 * my),
+              static_cast<float>((dimensions.x0 + dimensions.x1) * mx),
+              static_cast<float>((dimensions.y0 + dimensions.y1) * my), fill);
+    if (textInfo.text && GlobalFont)
+        GlobalFont->TextDisplay(camera, static_cast<unsigned>(textInfo.x), static_cast<unsigned>(textInfo.y),
+                                BUTTON_CAPTION_COLOR, textInfo.scaleX, textInfo.scaleY, "%s", textInfo.text);
+}
+
+Text_Window_Class::Text_Window_Class(const char *meshName) : Base_Interface_Class(meshName)
+{
+    color = TEXT_WINDOW_COLOR;
+}
+
+Text_Window_Class::Text_Window_Class(FILE *file) : Text_Window_Class(static_cast<const char *>(nullptr))
+{
+    loaded = Load(file);
+}
+
 Text_Window_Class::Text_Window_Class(unsigned long color_, unsigned) : Base_Interface_Class(nullptr)
 {
     color = static_cast<uint32_t>(color_);
 }
 
+bool Text_Window_Class::Load(FILE *file)
+{
+    return Read_Block(file, true);
+}
+
 void Text_Window_Class::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
 {
-    if (!active || !textInfo.text || !GlobalFont)
+    if (!active)
+        return;
+    if (!(flags & INTERFACE_NO_BACKGROUND) && dimensions.x1 > 0 && dimensions.y1 > 0)
+        Fill_Rect(camera, static_cast<float>(dimensions.x0), static_cast<float>(dimensions.y0),
+                  static_cast<float>(dimensions.x0 + dimensions.x1), static_cast<float>(dimensions.y0 + dimensions.y1),
+                  color);
+    if (!textInfo.text || !GlobalFont)
         return;
     GlobalFont->DrawString(camera, static_cast<unsigned>(textInfo.x), static_cast<unsigned>(textInfo.y), CAPTION_COLOR,
                            textInfo.scaleX, textInfo.scaleY, textInfo.text);
 }
-Cursor_Class::Cursor_Class(FILE *) : Base_Interface_Class(nullptr) {}
 
-void ComputeScreenMultipliers(float, float) {}
+Cursor_Class::Cursor_Class(const char *meshName) : Base_Interface_Class(meshName)
+{
+    color = CURSOR_COLOR;
+}
+
+Cursor_Class::Cursor_Class(FILE *file) : Base_Interface_Class(nullptr)
+{
+    color = CURSOR_LAYOUT_COLOR;
+    loaded = Load(file);
+}
+
+bool Cursor_Class::Load(FILE *file)
+{
+    return Read_Block(file, false);
+}
+
+void Cursor_Class::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
+{
+    if (GlobalFont)
+        GlobalFont->RenderBlock(camera, static_cast<float>(Global_Sys_MouseX), static_cast<float>(Global_Sys_MouseY),
+                                color, 1.0f, 1.0f, CURSOR_CELL, 1, 1);
+}
+
+void ComputeScreenMultipliers(float width, float height)
+{
+    Global_scr_x_multiplier = width / 640.0f;
+    Global_scr_y_multiplier = height / 480.0f;
+}
+
+Base_Interface_Class *Read_Interface_Control(FILE *file, bool *dropped)
+{
+    if (dropped)
+        *dropped = false;
+    if (!file)
+        return nullptr;
+    Lexical_Class<STATE_FILE_TOKEN> &lexer = Interface_Lexer();
+    for (;;) {
+        Base_Interface_Class *control = nullptr;
+        switch (static_cast<int32_t>(lexer.Get_Token(file))) {
+        case STATE_FILE_END:
+            return nullptr;
+        case TOKEN_PUSH_BUTTON:
+            control = new Button_Class(file);
+            break;
+        case TOKEN_TEXT_WINDOW:
+            control = new Text_Window_Class(file);
+            break;
+        case TOKEN_CURSOR:
+            control = new Cursor_Class(file);
+            break;
+        default:
+            continue;
+        }
+        if (control->IsLoaded())
+            return control;
+        control->Release();
+        if (dropped)
+            *dropped = true;
+        return nullptr;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squadmate.h"
+#include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
@@ -132,6 +133,9 @@ bool User_Squad_Class::Pressed(const char *binding)
 void User_Squad_Class::UpdateControls()
 {
     if (World && World->IsCinematicControl())
+        return;
+    // The HUD command menus have the number keys and give the orders.
+    if (Global_Hud_Tactical_Active)
         return;
     if (Pressed("Squad Fire At Will")) {
         Squawk(SQUAD_DIALOG_AFFIRM, 4, 0);

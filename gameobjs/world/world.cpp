@@ -185,7 +185,12 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     // A network game draws no particles and takes over the lobby's connection.
     if (Config && Config->IsMultiPlayer())
         Start_Multiplayer();
-    TacticalMap = new CTacticalMap(Device, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
+    // The map runs the world's brains while it is open; a network game has
+    // a layout of its own.
+    TacticalMap = new CTacticalMap(Device, Brains, nullptr,
+                                   Config && Config->IsMultiPlayer() ? "mptactmap.txt" : "tactmap.txt", 640, 480,
+                                   nullptr);
+    Global_TacticalMap = TacticalMap;
     GlobalTacticalView = false;
     PauseMode = new CPauseMode(this, Device, nullptr, "pausemode.txt");
     SetCinematicControl(false);
@@ -486,6 +491,13 @@ void CWorld::SetTacticalMap(CTacticalMap *map)
 {
     delete TacticalMap;
     TacticalMap = map;
+    Global_TacticalMap = map;
+}
+
+void CWorld::DrawControl(Camera_Class &camera, Base_Interface_Class *control)
+{
+    if (TacticalMap && control)
+        TacticalMap->DrawControl(camera, control, false);
 }
 
 void CWorld::SetPauseMode(CPauseMode *pause)

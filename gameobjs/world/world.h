@@ -324,8 +324,8 @@ public:
     CLoadScreen *Get_Load_Screen();
     void DisplaySyncScreen(int progress);
     // Draws an interface control with the tactical map's control drawing
-    // (nothing for a null control). No control is drawn yet.
-    void DrawControl(Camera_Class &, Base_Interface_Class *) {}
+    // (nothing for a null control or without a map).
+    void DrawControl(Camera_Class &camera, Base_Interface_Class *control);
     // The network game on the host's connection `api`: stored in the world
     // and in Global_Network; true when it exists. Released with the world.
     bool Start_Network(Timers_Class *timer, Network_API *api);

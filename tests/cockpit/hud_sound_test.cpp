@@ -1,9 +1,15 @@
 // The fighting HUD's sounds on OpenAL's null device: "Weapon Cycle" plays
 // the cycle sound for the player, and a missile lock plays its acquiring
 // tone, then the lock tone, and both stop when the active radar goes off.
+// The command menus: "Command Group" plays the HUD menus' sound (also with
+// nobody to command), and a tactical map button clicks.
+#include <SDL.h>
+
 #include <string>
 
+#include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
+#include "cockpit/input_system.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "tests/sound/sound_fixture.h"
@@ -19,7 +25,7 @@ protected:
         Sound_Test::SetUp();
         std::string list;
         for (const char *name : {"wpncycl1", "alrwarn1", "gerlock1", "gerlock2", "mistarg1", "mistarg2", "alrelck1",
-                                 "geralrm1"}) {
+                                 "geralrm1", "miscoma1", "mistact1"}) {
             work.write(std::string(name) + ".wav", AsText(MakeWav(Mono())));
             list += std::string("Sound_Object {\n file: ") + name + ".wav\n channel: 4\n}\n";
         }
@@ -106,6 +112,47 @@ TEST_F(HudSoundTest, ALockPlaysItsTonesAndRadarOffStopsThem)
     targeting->Release();
     enemy->Release();
     player->Release();
+}
+
+// The menus read the number keys of the game's controls.
+class MenuSoundTest : public HudSoundTest {
+protected:
+    void SetUp() override
+    {
+        HudSoundTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        createGameControls();
+    }
+    void TearDown() override
+    {
+        destroyGameControls();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        HudSoundTest::TearDown();
+    }
+};
+
+TEST_F(MenuSoundTest, CommandGroupPlaysTheMenuSoundEvenWithNobodyToCommand)
+{
+    CHudTactical *hud = new CHudTactical(nullptr);
+    hud->UpdateControl();
+    Step();
+    EXPECT_FALSE(Playing("miscoma1"));
+    gamectrlCommandingGroup->setValue(1);
+    hud->UpdateControl();
+    Step();
+    EXPECT_FALSE(hud->IsOpen()) << "no squad";
+    EXPECT_TRUE(Playing("miscoma1"));
+    EXPECT_FALSE(Playing("mistact1"));
+    delete hud;
+}
+
+TEST_F(MenuSoundTest, AMapButtonClicks)
+{
+    CHudTactical *hud = new CHudTactical(nullptr);
+    hud->Click();
+    Step();
+    EXPECT_TRUE(Playing("mistact1"));
+    delete hud;
 }
 
 }   // namespace

@@ -86,6 +86,8 @@ protected:
         init_rsqrt_table();
         Write_Empty_Master_Lists(dir);
         dir.write("w.wld", WORLD);
+        // The tactical map cannot open without its layout.
+        dir.write("tactmap.txt", "PushButton { ID 100 Dimensions 10,54,150,18 Text \"Whole squad\" }\n");
         Timer.Set_Time_Mode(0.1);
         Timer.Reset();
         memset(block.get(), 0, sizeof(DataTransfer));

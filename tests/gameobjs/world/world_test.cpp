@@ -179,7 +179,7 @@ TEST_F(World_Test, EachModeRunsItsOwnFrame)
     world->SetMainLoopMode(MAINLOOP_PAUSE);
     Frames(2);
     EXPECT_EQ(o->Simulated, 0);
-    EXPECT_EQ(o->Drawn, 2);
+    EXPECT_EQ(o->Drawn, 4);   // drawn behind the menu
     EXPECT_FALSE(world->IsUserControl());
 
     // A multiplayer game goes on under the pause menu.

@@ -1,0 +1,224 @@
+// The cockpit's full-screen displays on the screen at 640 x 480 with the
+// data tree's pictures and layouts: the loading screen uncovers the
+// progress picture from the left; the pause menu ("pausemode.txt") shows
+// its buttons and answers SDL mouse clicks: Resume leaves pause mode, Abort
+// ends the mission with result 0.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "cockpit/displays.h"
+#include "cockpit/input_system.h"
+#include "cockpit/interface.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
+#include "host/data_transfer.h"
+#include "models/texture.h"
+#include "render/opengl_camera.h"
+#include "render/opengl_device.h"
+#include "tests/support/sdl_video_session.h"
+#include "tests/support/wait_until.h"
+#include "util/fileio.h"
+#include "util/timers.h"
+
+namespace cockpit_screens_gl_test {
+
+namespace {
+
+typedef OpenGLDevice GL;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Cockpit_Screens_Test : public Sdl_Video_Session {
+protected:
+    void SetUp() override
+    {
+        Sdl_Video_Session::SetUp();
+        Device = Create_Video_Device(true, static_cast<VIDEO_RESOLUTION>(7));
+        ASSERT_NE(Device, nullptr);
+        Camera = Create_Camera(Device->Lock_Buffer(), 0.5f, 500.0f, 1.5707964f, 1.0f, 1.0f, 128, false);
+        static_cast<OpenGLCamera *>(Camera)->registerDevice(Device);
+        Global_Camera = Camera;
+        Texture_Cache = new Texture_Cache_Class;
+        Texture_Cache->SetCachePath(MT7_COCKPIT_DATA_DIR "/textures/");
+        Set_Path(MT7_COCKPIT_DATA_DIR "/text/");
+    }
+    void TearDown() override
+    {
+        Set_Path("");
+        delete Texture_Cache;
+        Texture_Cache = nullptr;
+        Global_Camera = nullptr;
+        if (Camera)
+            Camera->Release();
+        if (Device)
+            Device->Release();
+        Sdl_Video_Session::TearDown();
+    }
+    Rgb Pixel(int x, int y)
+    {
+        unsigned char rgb[3] = {};
+        GL::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GL::glReadBuffer(Device->Presented_Buffer());
+        GL::glReadPixels(x, 480 - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return Rgb{rgb[0], rgb[1], rgb[2]};
+    }
+    // The most green of a box's pixels.
+    int Most_Green(const BBOX &d)
+    {
+        int most = 0;
+        for (int y = static_cast<int>(d.y0); y < static_cast<int>(d.y0 + d.y1); y += 2)
+            for (int x = static_cast<int>(d.x0); x < static_cast<int>(d.x0 + d.x1); ++x)
+                most = std::max(most, Pixel(x, y).g);
+        return most;
+    }
+
+    OpenGLDevice *Device = nullptr;
+    Camera_Class *Camera = nullptr;
+};
+
+bool Lit_Gauge(const Rgb &c)
+{
+    return c.r > 200 && c.g > 100 && c.b < 80;
+}
+
+TEST_F(Cockpit_Screens_Test, TheLoadingScreenAtHalfShowsTheLeftHalfOfTheProgressPicture)
+{
+    CLoadScreen *screen = new CLoadScreen(nullptr, 320, 240);
+    // The gauge of the pictures runs across x 16 to 240 at y 112 to 144 of
+    // the 256-pixel picture placed from (192, 112).
+    const int row = 112 + 128, left = 192 + 40, right = 192 + 200;
+    struct Case {
+        int done;
+        bool leftLit, rightLit;
+    };
+    for (const Case &c : {Case{0, false, false}, Case{50, true, false}, Case{100, true, true}}) {
+        Device->BlitFill(0, 0, 0);
+        Camera->Begin_Scene();
+        screen->Submit_Geometry(*screen->Get_Transform(), *Camera, 100, c.done);
+        Camera->End_Scene();
+        EXPECT_EQ(Lit_Gauge(Pixel(left, row)), c.leftLit) << c.done;
+        EXPECT_EQ(Lit_Gauge(Pixel(right, row)), c.rightLit) << c.done;
+        const Rgb frame = Pixel(192 + 2, 112 + 2);
+        EXPECT_GT(frame.b, 100) << "the background's frame, " << c.done;
+    }
+    // Unstretched: the gauge lights up to just left of the middle.
+    Device->BlitFill(0, 0, 0);
+    Camera->Begin_Scene();
+    screen->Submit_Geometry(*screen->Get_Transform(), *Camera, 100, 50);
+    Camera->End_Scene();
+    EXPECT_TRUE(Lit_Gauge(Pixel(320 - 4, row)));
+    EXPECT_FALSE(Lit_Gauge(Pixel(320 + 4, row)));
+    screen->Release();
+}
+
+class Pause_Menu_Test : public Cockpit_Screens_Test {
+protected:
+    void SetUp() override
+    {
+        Cockpit_Screens_Test::SetUp();
+        createGameControls();
+        Timer.Set_Time_Mode(0.05);
+        config = new CConfiguration;
+        memset(block.get(), 0, sizeof(DataTransfer));
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("world1.wld", &drivers, block.get());
+        World = world;
+        Global_Camera = Camera;
+        Set_Path(MT7_COCKPIT_DATA_DIR "/text/");
+        menu = new CPauseMode(world, Device, nullptr, "pausemode.txt");
+        world->SetMainLoopMode(MAINLOOP_PAUSE);
+    }
+    void TearDown() override
+    {
+        menu->Release();
+        world->Destroy_Scene();
+        delete world;
+        World = nullptr;
+        config->Release();
+        Timer.Set_Time_Mode();
+        destroyGameControls();
+        Cockpit_Screens_Test::TearDown();
+    }
+    // One pause frame with the mouse moved to (x, y), the left button
+    // pressed in it when `click`.
+    void Frame(int x, int y, bool click)
+    {
+        SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+        EXPECT_TRUE(Wait_Until([&] {
+            SDL_PumpEvents();
+            int mx = -1, my = -1;
+            SDL_GetMouseState(&mx, &my);
+            return mx == x && my == y;
+        }));
+        if (click) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            SDL_PushEvent(&e);
+        }
+        gInputSystem->update();
+        Timer.Update_Timer();
+        menu->GameLoop(nullptr);
+    }
+    Base_Interface_Class *Button(unsigned id)
+    {
+        for (Base_Interface_Class *c : menu->Controls())
+            if (c->CtlID() == id)
+                return c;
+        return nullptr;
+    }
+    void Press(unsigned id)
+    {
+        Base_Interface_Class *b = Button(id);
+        ASSERT_NE(b, nullptr) << id;
+        const BBOX &d = *b->GetDimensions();
+        const int x = static_cast<int>(d.x0 + d.x1 / 2), y = static_cast<int>(d.y0 + d.y1 / 2);
+        Frame(x, y, false);
+        Frame(x, y, true);
+    }
+
+    std::unique_ptr<DataTransfer> block = std::make_unique<DataTransfer>();
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+    CPauseMode *menu = nullptr;
+};
+
+TEST_F(Pause_Menu_Test, TheMenuShowsItsButtonsWithTheirCaptions)
+{
+    ASSERT_EQ(menu->Controls().size(), 5u);
+    Frame(600, 400, false);
+    // Each button's box carries its green caption; the space between the
+    // buttons and the corners stay dark.
+    for (unsigned id : {3u, 1u, 2u}) {
+        const BBOX &d = *Button(id)->GetDimensions();
+        EXPECT_GT(Most_Green(d), 120) << id;
+        EXPECT_GT(Pixel(static_cast<int>(d.x0 + 3), static_cast<int>(d.y0 + d.y1 - 3)).g, 10) << "the box, " << id;
+    }
+    EXPECT_LT(Pixel(20, 20).g, 20);
+    EXPECT_LT(Pixel(320, 400).g, 20);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_PAUSE);
+}
+
+TEST_F(Pause_Menu_Test, ResumeLeavesPauseMode)
+{
+    Press(3);
+    EXPECT_NE(world->GetMainLoopMode(), MAINLOOP_PAUSE);
+    EXPECT_FALSE(world->IsEnding());
+}
+
+TEST_F(Pause_Menu_Test, AbortEndsTheMissionWithResultZero)
+{
+    Press(1);
+    EXPECT_NE(world->GetMainLoopMode(), MAINLOOP_PAUSE);
+    EXPECT_TRUE(world->IsEnding());
+    EXPECT_EQ(world->GetResult(), 0);
+}
+
+}   // namespace
+
+}   // namespace cockpit_screens_gl_test

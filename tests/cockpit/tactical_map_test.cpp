@@ -1,0 +1,342 @@
+// The tactical map and the HUD command menus on the game's own layout
+// ("tactmap.txt" of the data tree), driven as a player drives them: SDL
+// mouse moves and clicks, key presses and the "Command Group" binding, one
+// input update and one map frame at a time. The player leads a squad of
+// four stub followers (Alpha 0, Bravo 0, Alpha 1, Bravo 1); the camera
+// looks straight down on flat ground at height 0.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "aisystem/brain/tactics.h"
+#include "aisystem/squad/squad.h"
+#include "cockpit/input_binding.h"
+#include "cockpit/input_system.h"
+#include "cockpit/interface.h"
+#include "cockpit/displays.h"
+#include "gameobjs/world/world.h"
+#include "render/video_device.h"
+#include "tests/aisystem/brain/stub_unit.h"
+#include "tests/aisystem/squad/hand_ground.h"
+#include "tests/support/recording_camera.h"
+#include "util/fileio.h"
+
+namespace tactical_map_test {
+
+namespace {
+
+constexpr double EYE_X = 100, EYE_Y = 50, EYE_Z = 100;
+
+class TacticalMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NE(SDL_SetVideoMode(640, 480, 32, 0), nullptr) << SDL_GetError();
+        createGameControls();
+        Global_AI_Seed = 7;
+        ai = new CBrain_Manager_Class;
+        Global_AI_Manager = ai;
+        ai->tactical_manager->Initialize_Terrain_Tactics();
+        squads = new Squad_Manager_Class;
+        PathFinder->SetGround(&ground);
+        player = Unit(1, true);
+        Global_User_Entity = player;
+        squad = squads->Form_Squad(player);
+        squads->Add_Squad(squad);
+        for (int i = 0; i < 4; ++i) {
+            followers.push_back(Unit(1, false));
+            squad->Add_To_Squad(followers.back(), nullptr);
+        }
+        Look_Down();
+        Set_Path(MT7_COCKPIT_DATA_DIR "/text/");
+        map = new CTacticalMap(nullptr, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
+    }
+    void TearDown() override
+    {
+        delete hud;
+        delete map;
+        Set_Path("");
+        Global_Camera = nullptr;
+        camera->Release();
+        buffer->Release();
+        squads->Release();
+        delete ai;
+        Global_AI_Manager = nullptr;
+        Global_User_Entity = nullptr;
+        for (Stub_Unit *u : units)
+            u->Release();
+        Global_AI_Seed = 0;
+        destroyGameControls();
+        SDL_Quit();
+    }
+    Stub_Unit *Unit(int side, bool user)
+    {
+        units.push_back(new Stub_Unit(side, user));
+        return units.back();
+    }
+    // A camera 50 above (100, 0, 100) looking straight down, +x to the
+    // right of the screen and +z to its top.
+    void Look_Down()
+    {
+        camera = new Recording_Camera(buffer);
+        Matrix_3D_Class frame = Identity_Matrix;
+        const double rows[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                frame.m[r][c] = rows[r][c];
+        frame.p[0] = EYE_X;
+        frame.p[1] = EYE_Y;
+        frame.p[2] = EYE_Z;
+        camera->Set_Transform(frame);
+        Global_Camera = camera;
+    }
+    // One frame of input as SDL delivers it: the mouse at (x, y), the left
+    // button pressed in this frame when `click`, a key pressed when given.
+    void Input(int x, int y, bool click, int key = 0)
+    {
+        SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+        if (click) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            SDL_PushEvent(&e);
+        }
+        if (key) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = static_cast<SDLKey>(key);
+            SDL_PushEvent(&e);
+        }
+        SDL_PumpEvents();
+        gInputSystem->update();
+    }
+    void Map_Frame(int x, int y, bool click)
+    {
+        Input(x, y, click);
+        map->GameLoop();
+    }
+    // Clicks a button of the layout by its box: a frame with the mouse up
+    // over it, then the press.
+    void Click_Control(unsigned id)
+    {
+        Base_Interface_Class *c = CTacticalMap::FindControl(id);
+        ASSERT_NE(c, nullptr) << id;
+        const BBOX &d = *c->GetDimensions();
+        const int x = static_cast<int>(d.x0 + d.x1 / 2), y = static_cast<int>(d.y0 + d.y1 / 2);
+        Map_Frame(x, y, false);
+        Map_Frame(x, y, true);
+    }
+    bool Shown(unsigned id) const
+    {
+        for (Base_Interface_Class *c : CTacticalMap::Active_Controls())
+            if (c->CtlID() == id)
+                return true;
+        return false;
+    }
+    void Hud_Frame(bool command, int key = 0)
+    {
+        Input(320, 240, false, key);
+        if (command)
+            gamectrlCommandingGroup->setValue(1);
+        hud->UpdateControl();
+        gamectrlCommandingGroup->setValue(0);
+    }
+    Base_Tactical_Class *Tactic(const char *name) { return ai->tactical_manager->FindUnitTacticByName(name); }
+
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(640, 480, 4);
+    Recording_Camera *camera = nullptr;
+    Hand_Ground ground;
+    CBrain_Manager_Class *ai = nullptr;
+    Squad_Manager_Class *squads = nullptr;
+    Squad_Class *squad = nullptr;
+    Stub_Unit *player = nullptr;
+    std::vector<Stub_Unit *> followers, units;
+    CTacticalMap *map = nullptr;
+    CHudTactical *hud = nullptr;
+};
+
+TEST_F(TacticalMapTest, TheLayoutFillsTheGroupsAndOpeningShowsTheTopPage)
+{
+    EXPECT_GT(CTacticalMap::Control_Count(), 70u);
+    ASSERT_NE(CTacticalMap::FindControl(100), nullptr);
+    EXPECT_STREQ(CTacticalMap::FindControl(100)->GetText(), "WHOLE SQUAD");
+    EXPECT_EQ(CTacticalMap::FindControl(1600), nullptr);
+    map->ToggleOn();
+    EXPECT_EQ(map->GetSquad(), squad);
+    for (unsigned id : {100u, 101u, 102u, 110u, 111u, 120u, 121u, 200u, 201u})
+        EXPECT_TRUE(Shown(id)) << id;
+    // Two squadmates a fire team: the third slots have nobody.
+    EXPECT_FALSE(Shown(112));
+    EXPECT_FALSE(Shown(122));
+    EXPECT_FALSE(Shown(300));
+}
+
+TEST_F(TacticalMapTest, SelectTheSquadThenClickTheGroundAndTheFollowersGuardThere)
+{
+    map->ToggleOn();
+    Click_Control(100);
+    EXPECT_EQ(map->GetSelectionKind(), 4u);
+    EXPECT_TRUE(Shown(301)) << "the order page";
+    EXPECT_FALSE(Shown(100));
+    Click_Control(301);
+    EXPECT_TRUE(map->HasSpecialFunction());
+    // The ground 50 below the centre of the screen, and 10 to the right.
+    const float xs = camera->Xscale;
+    const int right = static_cast<int>(std::lround(camera->Xcenter + xs * 10 / EYE_Y));
+    Map_Frame(right, static_cast<int>(camera->Ycenter), false);
+    Map_Frame(right, static_cast<int>(camera->Ycenter), true);
+    EXPECT_FALSE(map->HasSpecialFunction());
+    for (int i = 0; i < 4; ++i) {
+        squad_type_struct &team = i % 2 ? squad->Bravo() : squad->Alpha();
+        squad_unit_slot &slot = team.units[i / 2];
+        EXPECT_EQ(slot.active.kind, SQUAD_ORDER_HOLD) << i;
+        EXPECT_EQ(followers[i]->GetBrain()->non_combat_tactic, Tactic("SquadMateGuard")) << i;
+        ASSERT_TRUE(slot.active.has_point) << i;
+    }
+    // The clicked point; each follower's post is its place in its team's
+    // formation around it, as the squad's own guard order gives it.
+    Vector_3D_Class clicked = map->ConvertMousePointTo3D();
+    EXPECT_NEAR(clicked.x, EYE_X + 10, 0.5);
+    EXPECT_NEAR(clicked.y, 0, 0.5);
+    EXPECT_NEAR(clicked.z, EYE_Z, 0.5);
+    std::vector<Vector_3D_Class> posts;
+    for (int i = 0; i < 4; ++i)
+        posts.push_back((i % 2 ? squad->Bravo() : squad->Alpha()).units[i / 2].active.point);
+    squad->Guard(4, 0, clicked);
+    for (int i = 0; i < 4; ++i) {
+        const Vector_3D_Class p = (i % 2 ? squad->Bravo() : squad->Alpha()).units[i / 2].active.point;
+        EXPECT_DOUBLE_EQ(p.x, posts[i].x) << i;
+        EXPECT_DOUBLE_EQ(p.z, posts[i].z) << i;
+    }
+}
+
+TEST_F(TacticalMapTest, TheGroundPickStopsAtTheFarDistanceAboveTheHorizon)
+{
+    // Looking level: the ray never meets the ground.
+    Matrix_3D_Class level = Identity_Matrix;
+    level.p[1] = EYE_Y;
+    camera->Set_Transform(level);
+    Global_Sys_MouseX = static_cast<int>(camera->Xcenter);
+    Global_Sys_MouseY = static_cast<int>(camera->Ycenter) - 100;
+    const Vector_3D_Class p = map->ConvertMousePointTo3D();
+    const double far = -camera->Get_Max_Depth();
+    const double travelled = std::sqrt(p.x * p.x + (p.y - EYE_Y) * (p.y - EYE_Y) + p.z * p.z);
+    EXPECT_LE(travelled, far + 0.5);
+    EXPECT_GT(travelled, far - 1.0);
+}
+
+TEST_F(TacticalMapTest, ButtonsAnswerOnlyInsideTheirBoxes)
+{
+    map->ToggleOn();
+    Base_Interface_Class *squadButton = CTacticalMap::FindControl(100);
+    const BBOX &d = *squadButton->GetDimensions();
+    // Just outside the bottom edge: nothing happens.
+    const int x = static_cast<int>(d.x0 + 5), below = static_cast<int>(d.y0 + d.y1 + 1);
+    Map_Frame(x, below, false);
+    Map_Frame(x, below, true);
+    EXPECT_TRUE(Shown(100));
+    EXPECT_FALSE(Shown(301));
+    // Navigation's box leads to the checkpoint page.
+    Click_Control(200);
+    EXPECT_TRUE(Shown(700));
+    EXPECT_TRUE(Shown(1));
+    EXPECT_FALSE(Shown(100));
+    Click_Control(1);
+    EXPECT_TRUE(Shown(100));
+}
+
+TEST_F(TacticalMapTest, CheckpointsArePlacedByTheirSlotButtonsAndTheGroundClick)
+{
+    map->ToggleOn();
+    Click_Control(200);
+    Click_Control(700);
+    Map_Frame(320, 240, false);   // the step shows the slot page
+    EXPECT_TRUE(Shown(800));
+    EXPECT_TRUE(Shown(808));
+    Click_Control(802);
+    Map_Frame(static_cast<int>(camera->Xcenter), static_cast<int>(camera->Ycenter), false);
+    Map_Frame(static_cast<int>(camera->Xcenter), static_cast<int>(camera->Ycenter), true);
+    Vector_3D_Class p;
+    ASSERT_TRUE(CTacticalMap::GetCheckPoint(2, p));
+    EXPECT_NEAR(p.x, EYE_X, 1.0);
+    EXPECT_NEAR(p.z, EYE_Z, 1.0);
+    EXPECT_STREQ(CTacticalMap::GetCheckPointName(2), "CHARLIE");
+    EXPECT_FALSE(CTacticalMap::GetCheckPoint(3, p));
+    CTacticalMap::AddCheckPoint(Vector_3D_Class(1, 2, 3), 8, "eight");
+    EXPECT_FALSE(CTacticalMap::GetCheckPoint(8, p)) << "slot 8 is placed but not listed";
+    EXPECT_STREQ(CTacticalMap::GetCheckPointName(8), "eight");
+}
+
+TEST_F(TacticalMapTest, CommandGroupAndTheNumberKeysRegroupTheSquad)
+{
+    hud = new CHudTactical(nullptr);
+    squad->HoldGround(4, 0);
+    ASSERT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_HOLD);
+    Hud_Frame(true);
+    EXPECT_TRUE(hud->IsOpen());
+    EXPECT_TRUE(Global_Hud_Tactical_Active);
+    Hud_Frame(false);
+    EXPECT_EQ(hud->CurrentMenu(), 0) << "the communication menu";
+    EXPECT_STREQ(hud->Menu(0)->items[1]->text, "WHOLE SQUAD");
+    Hud_Frame(false, SDLK_1);
+    EXPECT_EQ(hud->CurrentMenu(), 1) << "the squad menu";
+    EXPECT_EQ(hud->GetSelectionKind(), 4u);
+    Hud_Frame(false, SDLK_1);   // held: no second action
+    EXPECT_EQ(hud->CurrentMenu(), 1);
+    Hud_Frame(false);
+    Hud_Frame(false, SDLK_1);   // Regroup
+    EXPECT_FALSE(hud->IsOpen());
+    EXPECT_FALSE(Global_Hud_Tactical_Active);
+    for (int i = 0; i < 4; ++i) {
+        squad_type_struct &team = i % 2 ? squad->Bravo() : squad->Alpha();
+        EXPECT_EQ(team.units[i / 2].active.kind, SQUAD_ORDER_FOLLOW) << i;
+    }
+}
+
+TEST_F(TacticalMapTest, ASecondCommandGroupPressClosesAndCheckpointsWithNoneSetClose)
+{
+    hud = new CHudTactical(nullptr);
+    Hud_Frame(true);
+    Hud_Frame(false);
+    Hud_Frame(false, SDLK_2);   // fire team Alpha
+    EXPECT_EQ(hud->GetSelectionKind(), 2u);
+    Hud_Frame(true);
+    EXPECT_FALSE(hud->IsOpen());
+    Hud_Frame(true);
+    Hud_Frame(false);
+    Hud_Frame(false, SDLK_1);
+    Hud_Frame(false);
+    Hud_Frame(false, SDLK_5);   // go to checkpoint, none set
+    EXPECT_FALSE(hud->IsOpen());
+}
+
+TEST_F(TacticalMapTest, TheSquadKeysAreIgnoredWhileTheHudMenusAreOpen)
+{
+    hud = new CHudTactical(nullptr);
+    squad->HoldGround(4, 0);
+    Hud_Frame(true);
+    ASSERT_TRUE(Global_Hud_Tactical_Active);
+    gamectrlSquadRegroup->setValue(1);
+    squad->UpdateControls();
+    EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_HOLD);
+    Hud_Frame(true);   // closed
+    gamectrlSquadRegroup->setValue(1);
+    squad->UpdateControls();
+    EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_FOLLOW);
+}
+
+TEST_F(TacticalMapTest, TheHudMenusLeaveTheMapsControlsInPlace)
+{
+    const size_t before = CTacticalMap::Control_Count();
+    delete new CHudTactical(nullptr);
+    EXPECT_EQ(CTacticalMap::Control_Count(), before);
+    EXPECT_NE(CTacticalMap::FindControl(100), nullptr);
+}
+
+}   // namespace
+
+}   // namespace tactical_map_test
