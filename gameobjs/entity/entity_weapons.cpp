@@ -157,6 +157,13 @@ void List(Object_List *list, Object_Class *object)
     list->Append(object);
 }
 
+// Whether `mount` is the aiming joint the hand weapon hangs from alone.
+bool Is_Hand_Join(CWeapon *weapon, Hierarchy_Object_Class *mount)
+{
+    Universal_Joint_Class *joint = dynamic_cast<Universal_Joint_Class *>(mount);
+    return joint && joint->Get_Child() == weapon && joint->Name && strcmp(joint->Name, JOIN) == 0;
+}
+
 } // namespace
 
 void Entity_Class::Register_Weapon(CWeapon *w, int token)
@@ -240,7 +247,12 @@ void Entity_Class::Count_And_Mount(CWeapon *weapon, int slot, bool gearReader, b
     Hierarchy_Object_Class *part = partName ? FindBodyPart(partName) : nullptr;
     if (!part)
         return;
+    // The weapon lives in the unit's part tree: the unit's frame runs its
+    // simulate and post passes (where its rounds leave) and draws it with
+    // the part it hangs from.
     weapon->mountPart = part;
+    if (!weapon->Get_Parent())
+        Part_Hang_Under(part, weapon);
     if (!gearReader && !grenade)
         ++hardPointAmount;
     if (gearReader && slot == 0)
@@ -249,13 +261,15 @@ void Entity_Class::Count_And_Mount(CWeapon *weapon, int slot, bool gearReader, b
 
 void Entity_Class::Hang_On_Join(CWeapon *weapon)
 {
-    Universal_Joint_Class *held = dynamic_cast<Universal_Joint_Class *>(weapon->mountPart);
-    if (held && held->Get_Child() == weapon && held->Name && strcmp(held->Name, JOIN) == 0)
-        return;   // hung before
-    // The hand weapon hangs from a joint of its own, so that it can aim.
-    weapon->Add_Ref();   // the joint's hold on its child
+    if (Is_Hand_Join(weapon, weapon->mountPart) || !weapon->Get_Parent() ||
+        weapon->Get_Parent() != weapon->mountPart)
+        return;   // hung before, or hung nowhere
+    // The hand weapon hangs from a joint of its own, so that it can aim;
+    // the joint takes the weapon's place below the hard point, and the
+    // tree keeps it.
     Universal_Joint_Class *joint = new Universal_Joint_Class(const_cast<char *>(JOIN), weapon, 1.0f, 1.0f);
     joint->Set_Constraints(-JOIN_LIMIT, JOIN_LIMIT, -JOIN_LIMIT, JOIN_LIMIT);
+    joint->Release();
     weapon->mountPart = joint;
 }
 
@@ -291,17 +305,16 @@ void Entity_Class::Unhook(CWeapon *weapon)
 {
     Hierarchy_Object_Class *mount = weapon->mountPart;
     weapon->mountPart = nullptr;
-    Universal_Joint_Class *joint = dynamic_cast<Universal_Joint_Class *>(mount);
-    if (!joint || joint->Get_Child() != weapon)
+    if (!mount || weapon->Get_Parent() != mount)
         return;
-    joint->Set_Child(nullptr);
-    weapon->Set_Parent(nullptr);
-    weapon->Release();   // the joint's hold
-    // The joint took a reference for the tree it would hang in; hung in
-    // none, nothing else gives that one back.
-    if (!joint->Get_Parent())
-        joint->Release();
-    joint->Release();
+    const bool ownJoint = Is_Hand_Join(weapon, mount);
+    Part_Unlink(weapon);
+    weapon->Release();   // the tree's hold
+    // The hand weapon's joint served it alone.
+    if (ownJoint) {
+        Part_Unlink(mount);
+        mount->Release();
+    }
 }
 
 bool Entity_Class::Hand_Hangs_Elsewhere()
@@ -345,18 +358,15 @@ void Entity_Class::ChangeWeapon(bool force, int slot)
         slot = 0;
     CWeapon *old = weaponRack[0];
     Hierarchy_Object_Class *handMount = nullptr;
-    Universal_Joint_Class *joint = nullptr;
     if (old) {
         if (old->GetActiveTarget()) {
             old->SetActiveTarget(nullptr);
             old->Trigger(false);
         }
         handMount = old->mountPart;
-        joint = dynamic_cast<Universal_Joint_Class *>(handMount);
-        if (joint && joint->Get_Child() == old) {
-            joint->Set_Child(nullptr);
-            old->Set_Parent(nullptr);
-            old->Release();
+        if (handMount && old->Get_Parent() == handMount) {
+            Part_Unlink(old);
+            old->Release();   // the tree's hold
         }
         old->mountPart = nullptr;
         old->UnSelect();
@@ -382,11 +392,8 @@ void Entity_Class::ChangeWeapon(bool force, int slot)
     if (!next)
         return;
     next->mountPart = handMount;
-    if (joint) {
-        next->Add_Ref();
-        joint->Set_Child(next);
-        next->Set_Parent(joint);
-    }
+    if (handMount && !next->Get_Parent())
+        Part_Hang_Under(handMount, next);
     if (activeWeapon == 1)
         next->Select();
     next->Trigger(false);

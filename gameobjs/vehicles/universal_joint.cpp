@@ -91,6 +91,40 @@ void Joint_Insert_Above(Hierarchy_Object_Class *joint, Hierarchy_Object_Class *c
         }
 }
 
+void Part_Unlink(Hierarchy_Object_Class *part)
+{
+    Hierarchy_Object_Class *parent = part->Get_Parent();
+    if (!parent)
+        return;
+    if (parent->Get_Child() == part) {
+        parent->Set_Child(part->Get_Sibling());
+    } else {
+        Hierarchy_Object_Class *before = parent->Get_Child();
+        while (before && before->Get_Sibling() != part)
+            before = before->Get_Sibling();
+        if (!before)
+            return;
+        before->Set_Sibling(part->Get_Sibling());
+    }
+    part->Set_Sibling(nullptr);
+    part->Set_Parent(nullptr);
+}
+
+void Part_Hang_Under(Hierarchy_Object_Class *parent, Hierarchy_Object_Class *part)
+{
+    part->Add_Ref();
+    part->Set_Parent(parent);
+    part->Set_Sibling(nullptr);
+    Hierarchy_Object_Class *last = parent->Get_Child();
+    if (!last) {
+        parent->Set_Child(part);
+        return;
+    }
+    while (last->Get_Sibling())
+        last = last->Get_Sibling();
+    last->Set_Sibling(part);
+}
+
 Universal_Joint_Class::Universal_Joint_Class(char *name, Hierarchy_Object_Class *child, float pitchStep, float yawStep)
     : Hierarchy_Object_Class(name), Mode(JOINT_DIRECTION_TRACKING), PitchStep(pitchStep), YawStep(yawStep), Pitch(0),
       Yaw(0), TargetDirection(0, 0, -1), TargetPoint(0, 0, 0), TargetObject(nullptr)

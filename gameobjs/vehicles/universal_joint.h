@@ -19,6 +19,12 @@ constexpr unsigned char JOINT_DIRECTION_TRACKING = 0x4;
 // What the joint nodes share (the rotators and revolute joints too).
 // Links `joint` into `child`'s place in its tree, `child` below it.
 void Joint_Insert_Above(Hierarchy_Object_Class *joint, Hierarchy_Object_Class *child);
+// Takes `part` out of its parent's chain of children (nothing without a
+// parent); the reference the chain held passes to the caller.
+void Part_Unlink(Hierarchy_Object_Class *part);
+// Hangs `part` (a tree's root) last among `parent`'s children; the chain
+// takes a reference of its own.
+void Part_Hang_Under(Hierarchy_Object_Class *parent, Hierarchy_Object_Class *part);
 // Rows (1, 0, 0), (0, cos t, -sin t), (0, sin t, cos t); zero position.
 Matrix_3D_Class Joint_Rotation_X(double t);
 // Rows (cos t, 0, sin t), (0, 1, 0), (-sin t, 0, cos t); zero position.

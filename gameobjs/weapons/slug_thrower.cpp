@@ -17,26 +17,6 @@ constexpr double BARREL_FULL_SPEED = 600.0;   // degrees per second
 constexpr float BARREL_SPIN_UP_TIME = 0.5f;
 const float HEAVY_MUZZLE_LENGTH = 0.8f, HEAVY_MUZZLE_HEIGHT = 0.2f, HEAVY_MUZZLE_SETBACK = 0.3f;
 
-// Takes `part` out of its parent's chain of children; the reference the
-// chain held passes to the caller.
-void Unlink_From_Parent(Hierarchy_Object_Class *part)
-{
-    Hierarchy_Object_Class *parent = part->Get_Parent();
-    if (!parent)
-        return;
-    if (parent->Get_Child() == part) {
-        parent->Set_Child(part->Get_Sibling());
-    } else {
-        Hierarchy_Object_Class *before = parent->Get_Child();
-        while (before && before->Get_Sibling() != part)
-            before = before->Get_Sibling();
-        if (!before)
-            return;
-        before->Set_Sibling(part->Get_Sibling());
-    }
-    part->Set_Sibling(nullptr);
-}
-
 } // namespace
 
 // --- Slug thrower ----------------------------------------------------------------
@@ -118,7 +98,7 @@ CSpinningBarrel *CWeapon::Mount_Spinning_Barrel(SPINNING &spin)
     // The aiming joint and the firing node hang beside the barrel, so that
     // they do not turn with it.
     if (joint && joint != node->Get_Sibling() && node != joint->Get_Sibling()) {
-        Unlink_From_Parent(joint);
+        Part_Unlink(joint);
         joint->Set_Sibling(node->Get_Sibling());
         node->Set_Sibling(joint);
         joint->Set_Parent(node->Get_Parent());

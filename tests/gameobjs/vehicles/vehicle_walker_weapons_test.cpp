@@ -15,13 +15,16 @@
 #include "gameobjs/entity/entity_tokens.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "tests/support/weapon_models.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/weapon_definition.h"
 #include "util/binary_mesh.h"
+#include "util/memreuse.h"
 #include "util/mesh_cache.h"
 
 namespace vehicle_walker_weapons_test {
@@ -88,12 +91,12 @@ protected:
 
     // The record of a walker of `model` with these weapons (hard point, buffer).
     static std::vector<uint8_t> Record(const std::vector<std::pair<std::string, int>> &weapons,
-                                       const std::string &model = "hull.m")
+                                       const std::string &model = "hull.m", const std::string &kind = "LaserCanon")
     {
         Entity_Definition d;
         d.geometry = model;
         for (const auto &w : weapons)
-            d.weapons.push_back({w.first, w.first == "GRE" ? "Grenade" : "LaserCanon", "", w.second});
+            d.weapons.push_back({w.first, w.first == "GRE" ? "Grenade" : kind, "", w.second});
         std::vector<uint8_t> record;
         std::string error;
         EXPECT_TRUE(Write_Entity_Record(d, &record, &error)) << error;
@@ -113,9 +116,9 @@ protected:
 
     // The same built from its definition.
     Test_Walker *Built_Walker(const std::vector<std::pair<std::string, int>> &weapons,
-                              const std::string &model = "hull.m")
+                              const std::string &model = "hull.m", const std::string &kind = "LaserCanon")
     {
-        std::vector<uint8_t> record = Record(weapons, model);
+        std::vector<uint8_t> record = Record(weapons, model, kind);
         char *bytes = reinterpret_cast<char *>(record.data());
         Entity_Definition_Bound bound(bytes, static_cast<int>(record.size()));
         walker = new Test_Walker(bytes, buffers.data());
@@ -123,10 +126,15 @@ protected:
     }
 
     // A weapon record of `model` (its firing node found by the reader).
-    char *Gun_Of(const std::string &model)
+    char *Gun_Of(const std::string &model) { return Record_Of([&model](Weapon_Definition &gun) { gun.geometry = model; }); }
+
+    // A weapon record of the gun model as `fill` sets it up.
+    template <class Fill>
+    char *Record_Of(Fill fill)
     {
         Weapon_Definition gun;
-        gun.geometry = model;
+        gun.geometry = "gun.m";
+        fill(gun);
         Bytes record;
         std::string error;
         EXPECT_TRUE(Write_Weapon_Record(gun, &record, &error)) << error;
@@ -221,7 +229,10 @@ TEST_F(Walker_Weapons_Test, CyclingStopsTheHandJointTracking)
 {
     Test_Walker *w = Walker({{"HP1", 0}, {"HP3", 0}});
     CWeapon *hand = w->GetWeapon(0);
+    ASSERT_EQ(hand->Get_Parent(), w->FindBodyPart("HP1"));
+    // The joint takes the hand's place below its hard point; the tree keeps it.
     Universal_Joint_Class *joint = new Universal_Joint_Class(const_cast<char *>("join"), hand, 1, 1);
+    joint->Release();
     hand->mountPart = joint;
     joint->Set_Target(Vector_3D_Class(5, 0, 0));
     ASSERT_TRUE(joint->Get_Mode() & JOINT_POINT_TRACKING);
@@ -229,12 +240,6 @@ TEST_F(Walker_Weapons_Test, CyclingStopsTheHandJointTracking)
     EXPECT_EQ(joint->Get_Mode() & (JOINT_POINT_TRACKING | JOINT_DIRECTION_TRACKING), JOINT_DIRECTION_TRACKING);
     EXPECT_EQ(joint->Get_Target(), nullptr);
     EXPECT_EQ(w->GetActiveWeapon(), 2);
-    // The joint is not part of any tree here: take it down again.
-    hand->mountPart = nullptr;
-    joint->Set_Child(nullptr);
-    hand->Set_Parent(nullptr);
-    joint->Release();
-    joint->Release();
 }
 
 // Each weapon aims its rounds on a "join" joint of its own above its firing
@@ -426,6 +431,110 @@ TEST_F(Walker_Weapons_Test, ThePlayersWalkerTakesOnlyCommandedOrdersAndCyclesIts
         EXPECT_EQ(w->IsExecuting_Orders(), 0) << c.index;
     }
     w->Steered_By_Player(false);
+}
+
+// The world a fired round needs: a terrain whose bullet list takes it, the
+// display list and the reuse pools; undone when it goes.
+class Firing_Ground {
+public:
+    Firing_Ground()
+    {
+        savedDisplay = Global_Display_List;
+        Global_Display_List = &display;
+        savedTerrain = Terrain;
+        Terrain = terrain = new CTerrain;
+        terrain->DefaultMap(false);
+        if (!UsedMemoryManager) {
+            Init_MemReuse();
+            ownPools = true;
+        }
+    }
+    ~Firing_Ground()
+    {
+        for (Object_Class **o = display.Begin(); o; o = display.Next())
+            (*o)->Release();
+        display.Purge();
+        Global_Display_List = savedDisplay;
+        terrain->Release();
+        Terrain = savedTerrain;
+        if (ownPools)
+            Kill_MemReuse();
+    }
+    Firing_Ground(const Firing_Ground &) = delete;
+    Firing_Ground &operator=(const Firing_Ground &) = delete;
+
+    // The rounds of `shooter` the terrain tests for hits.
+    int Rounds_Flying(Entity_Class *shooter)
+    {
+        int n = 0;
+        COLLISION_LIST *list = terrain->GetCollisionList(CTerrain::PROJECTILE_ELEMENTS);
+        for (CCollElement **e = list->Begin(); e; e = list->Next())
+            if (CBullet *b = dynamic_cast<CBullet *>((*e)->GetObject()))
+                n += b->GetDontHitMe() == shooter;
+        return n;
+    }
+    int Rounds_Shown()
+    {
+        int n = 0;
+        for (Object_Class **o = display.Begin(); o; o = display.Next())
+            n += dynamic_cast<CBullet *>(*o) != nullptr;
+        return n;
+    }
+
+    Object_List display;
+    CTerrain *terrain = nullptr;
+
+private:
+    Object_List *savedDisplay = nullptr;
+    CTerrain *savedTerrain = nullptr;
+    bool ownPools = false;
+};
+
+// A gear's own frame runs its weapons: built from its definition, with a
+// gun on its hand and one on its shoulder, the player's held trigger and
+// an AI gear's shot at its target each fire the selected gun for a second:
+// its rounds are spent and fly in the world; the other gun stays quiet.
+TEST_F(Walker_Weapons_Test, AGearsTriggeredGunFiresItsRoundsIntoTheWorld)
+{
+    buffers.insert(buffers.end() - 1, Record_Of([](Weapon_Definition &gun) {
+                       gun.next_round_time = 0.1f;
+                       gun.bullet_velocity = -600;
+                       gun.damages = 5;
+                   }));
+    const int gunBuffer = static_cast<int>(buffers.size()) - 2;
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "the player's gear" : "an AI gear");
+        Firing_Ground ground;
+        Test_Walker *w = Built_Walker({{"HP1", gunBuffer}, {"HP3", gunBuffer}}, "hull.m", "LightAutoCanon");
+        w->Steered_By_Player(player);
+        ASSERT_EQ(w->GetWeaponAmount(), 2);
+        CWeapon *gun = w->GetWeapon(0), *other = w->GetWeapon(1);
+        ASSERT_TRUE(gun && other);
+        ASSERT_TRUE(gun->IsWeaponSelected());
+        Entity_Class *target = new Entity_Class(false);
+        target->Initialize(const_cast<char *>("target"), nullptr, nullptr);
+        target->Transform.p[2] = -50;
+        if (!player) {
+            w->GetBrain()->weapons_target = target;
+            w->GetBrain()->line_clear = 1;
+        }
+        const int full = gun->GetAmmoLeft();
+        const double dt = 1.0 / 60;
+        for (int frame = 0; frame < 60; ++frame) {
+            w->FireWeapon();
+            w->Simulate(dt);
+            w->PostSimulate(dt);
+        }
+        EXPECT_GE(gun->GetBulletCount(), 8) << "a round every 0.1 s";
+        EXPECT_EQ(full - gun->GetAmmoLeft(), gun->GetBulletCount());
+        EXPECT_EQ(other->GetBulletCount(), 0) << "not selected";
+        EXPECT_GT(ground.Rounds_Flying(w), 0);
+        EXPECT_GT(ground.Rounds_Shown(), 0);
+        w->GetBrain()->weapons_target = nullptr;
+        target->Release();
+        walker = nullptr;
+        w->Release();
+    }
 }
 
 } // namespace vehicle_walker_weapons_test

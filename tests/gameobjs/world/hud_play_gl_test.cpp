@@ -31,13 +31,10 @@ namespace hud_play_gl_test {
 using namespace sim_flight;
 
 // The demo world with the player in the heavy gear, written beside the
-// demo world for the run and removed after it. The gear's definition is the
-// heavy gear's with its arm weapon (HP1) listed first, as the hand weapon
-// must be: listed later, a gear takes it for a back-pack weapon and its
-// rack cycles among the weapons before it only.
-const char WORLD[] = "hud_play.wld", GEAR[] = "hudgear", HEAVY_GEAR[] = "goliath";
+// demo world for the run and removed after it.
+const char WORLD[] = "hud_play.wld";
 const char DEMO_PLAYER[] = "Bipeded_Object warden Team_1";
-const char HUD_PLAYER[] = "Bipeded_Object hudgear Team_1";
+const char HUD_PLAYER[] = "Bipeded_Object goliath Team_1";
 const char CYCLE_SOUND[] = "wpncycl1", LOCK_TONE[] = "gerlock2";
 
 enum Step {
@@ -72,8 +69,13 @@ struct Play {
     int centred = 0;                 // readings in a row with the aim in the middle
     int weaponBefore = 0;            // the selected weapon before the last press
     bool fired = false;              // a gun fired and released
-    int heldTriggered = 0;           // readings with the gun triggered while held
+    int heldReadings = 0;            // readings with the fire button held
+    int heldFiring = 0;              // of them, readings with the gear firing
     int triggeredAfterRelease = 0;   // readings with it triggered after the release
+    int ammoBefore = -1;             // the gun's rounds when the button went down
+    int ammoAtStop = -1;             // when the gun stopped
+    int ammoWatched = -1;            // after it stood released a while
+    int shotsAtStop = 0;             // rounds the gun counted as fired
     int cycles = 0;                  // presses of "Weapon Cycle"
     int weaponsSeen = 0;             // distinct selected weapons after presses
     bool cycleSoundPlayed = false;
@@ -168,6 +170,8 @@ void Act(Play &p)
             const int kind = w ? w->GetReticleType() : -1;
             if (!p.fired && w && kind != RETICLE_LOCKING && kind != RETICLE_MORTAR) {
                 // A gun: fire it while the button is held.
+                p.ammoBefore = w->GetAmmoLeft();
+                w->ResetBulletCount();
                 p.player.Button(Button1, true);
                 Next(p, WAIT_FOR_FIRING);
             } else if (p.fired && kind == RETICLE_LOCKING) {
@@ -184,19 +188,28 @@ void Act(Play &p)
             Next(p, HOLD_FIRE);
         break;
     case HOLD_FIRE:
-        p.heldTriggered += user->IsFiringWeapon() && Selected(user)->IsTriggered();
-        if (p.since == HELD_READINGS) {
+        // Held until rounds have left (between rounds the gun cools with
+        // its trigger released; the gear holds its fire input throughout).
+        ++p.heldReadings;
+        p.heldFiring += user->IsFiringWeapon();
+        if (p.since >= HELD_READINGS && Selected(user)->GetAmmoLeft() < p.ammoBefore) {
             p.player.Button(Button1, false);
             Next(p, WAIT_FOR_STOP);
         }
         break;
     case WAIT_FOR_STOP:
-        if (!user->IsFiringWeapon() && !Selected(user)->IsTriggered())
+        if (!user->IsFiringWeapon() && !Selected(user)->IsTriggered()) {
+            p.ammoAtStop = Selected(user)->GetAmmoLeft();
+            p.shotsAtStop = Selected(user)->GetBulletCount();
             Next(p, WATCH_STOPPED);
+        }
         break;
     case WATCH_STOPPED:
         p.triggeredAfterRelease += user->IsFiringWeapon() || Selected(user)->IsTriggered();
+        if (p.since == SETTLE_READINGS)
+            Screenshot_At = Readings + 1;   // the weapon rows with the rounds spent
         if (p.since == HELD_READINGS) {
+            p.ammoWatched = Selected(user)->GetAmmoLeft();
             p.fired = true;
             Press_Cycle(p);
             Next(p, WAIT_FOR_CYCLE);
@@ -291,18 +304,8 @@ protected:
         const size_t at = world.find(DEMO_PLAYER);
         ASSERT_NE(at, std::string::npos);
         world.replace(at, sizeof DEMO_PLAYER - 1, HUD_PLAYER);
-        std::string gear = Read_File(data + "/objects/" + HEAVY_GEAR);
-        const size_t main = gear.find("Main_Weapon"), arm = gear.find("    HP1 ");
-        ASSERT_NE(main, std::string::npos);
-        ASSERT_NE(arm, std::string::npos);
-        const size_t afterMain = gear.find('\n', main) + 1, afterArm = gear.find('\n', arm) + 1;
-        const std::string armLine = gear.substr(arm, afterArm - arm);
-        gear.erase(arm, afterArm - arm);
-        gear.insert(afterMain, armLine);
         worldPath = data + "/missions/" + WORLD;
-        gearPath = data + "/objects/" + GEAR;
         std::ofstream(worldPath, std::ios::binary) << world;
-        std::ofstream(gearPath, std::ios::binary) << gear;
         vesk_insertconfig("nosound", "0");
     }
     void TearDown() override
@@ -310,13 +313,12 @@ protected:
         Current = nullptr;
         play.player.Close();
         vesk_insertconfig("nosound", "1");
-        for (const std::string &path : {worldPath, gearPath})
-            if (!path.empty())
-                std::remove(path.c_str());
+        if (!worldPath.empty())
+            std::remove(worldPath.c_str());
         Demo_World_Flight::TearDown();
     }
     Play play;
-    std::string worldPath, gearPath;
+    std::string worldPath;
 };
 
 TEST_F(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
@@ -341,10 +343,23 @@ TEST_F(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
     EXPECT_GT(Pixels(hud, ARMOUR_BAR, White), 200) << "armour bar, full";
     EXPECT_GT(Pixels(hud, WEAPON_ROWS, Hud_Green), 100) << "weapon rows";
 
-    // "Weapon Fire" held kept the gear firing and its gun triggered through
-    // the fire control at every reading; released, both stopped.
-    EXPECT_EQ(play.heldTriggered, HELD_READINGS);
+    // "Weapon Fire" held kept the gear firing through the fire control at
+    // every reading, and the gun spent rounds; released, both stopped and
+    // no more rounds left.
+    EXPECT_EQ(play.heldFiring, play.heldReadings);
     EXPECT_EQ(play.triggeredAfterRelease, 0);
+    EXPECT_GT(play.ammoBefore, play.ammoAtStop) << "no round left the gun";
+    EXPECT_EQ(play.ammoBefore - play.ammoAtStop, play.shotsAtStop);
+    EXPECT_EQ(play.ammoWatched, play.ammoAtStop);
+    // The HUD's round count went down with them: the weapon rows differ
+    // from the first screenshot's (the same gun selected) in its figure.
+    const Screenshot spent(Pref_File("mt7-001.tga"));
+    ASSERT_TRUE(spent.Complete());
+    int changed = 0;
+    for (int y = WEAPON_ROWS.fromY; y < WEAPON_ROWS.toY; ++y)
+        for (int x = WEAPON_ROWS.fromX; x < WEAPON_ROWS.toX; ++x)
+            changed += Hud_Green(hud.At(x, y)) != Hud_Green(spent.At(x, y));
+    EXPECT_GT(changed, 5) << "the round count on the HUD";
 
     // "Weapon Cycle" stepped the rack with its sound, the reticle following
     // the selected weapon.
