@@ -114,6 +114,7 @@ public:
     void SetMaxKills(int kills) { maxKills = kills; }
     void SetTimeLimit(double seconds) { timeLimit = seconds; }
     void SetFriendlyFire(bool on) { friendlyFire = on; }
+    void SetFirstHitVictory(bool on) { firstHitVictory = on; }
     void SetBinaryFile(bool on) { binaryWorld = on; }
     void SetObjectsPath(const char *path);
     void SetWorldFileName(const char *name);
