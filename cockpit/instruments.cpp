@@ -15,7 +15,11 @@
 #include "sound/c3dnoise.h"
 #include "util/mesh_cache.h"
 
-unsigned char Hud[HUD_COLOR_COUNT][4];
+// The seven HUD colours "HUD Color" steps through (the first is the HUD's
+// own white); the last entry is spare.
+unsigned char Hud[HUD_COLOR_COUNT][4] = {{255, 255, 255, 192}, {0, 255, 0, 192},   {255, 176, 0, 192},
+                                         {0, 255, 255, 192},   {255, 80, 80, 192}, {255, 255, 0, 192},
+                                         {128, 176, 255, 192}, {255, 255, 255, 192}};
 int HudColor = HUD_COLOR_DEFAULT;
 int HudLevel = 0;
 char *UserHudStrings[USER_HUD_STRING_COUNT];

@@ -472,7 +472,7 @@ void Entity_Class::ActivateUnit(int on)
             Global_AI_Radar_List.Append(this);
     } else {
         StopAllWeapons();
-        delete Global_AI_Radar_List.Extract(this);
+        Global_AI_Radar_List.Extract(this);   // frees its own link
     }
     if (brain)
         brain->active = brain->auto_aim = brain->auto_scan = on != 0;

@@ -111,3 +111,15 @@ enum : int {
     GEAR_ANIMATION_ATTACK_RIGHT = 79,
     GEAR_ANIMATION_ATTACK_HEAVY = 69,
 };
+
+// Bits of the walker's animation-flags byte as a gear uses them: what the
+// owner's machine sends so that remote copies take the same postures.
+enum : unsigned char {
+    GEAR_FLAG_WHEELS = 1u << 0,
+    GEAR_FLAG_CROUCH = 1u << 1,
+    GEAR_FLAG_KNEEL = 1u << 2,
+    GEAR_FLAG_LIMP_A = 1u << 3,
+    GEAR_FLAG_LIMP = 1u << 4,
+    GEAR_FLAG_ON_BACK = 1u << 5,
+    GEAR_FLAG_ON_FRONT = 1u << 6,
+};

@@ -23,6 +23,9 @@ constexpr double GEAR_JET_THRUST = 3.5;
 constexpr float GEAR_FULL_RECHARGE = 10.0f;      // seconds at jump-jet level 0
 constexpr float GEAR_RECHARGE_PER_LEVEL = 1.5f;  // seconds less for each level
 
+constexpr unsigned GEAR_SHADOW_CLASS = 0;
+const char GEAR_TST_PART[] = "TST";
+
 const char GEAR_JETS_SOUND[] = "gerjets1.wav";
 const char GEAR_SERVO_KNEEL_SOUND[] = "gersrvk1.wav";
 const char GEAR_SERVO_JUMP_SOUND[] = "gersrvj1.wav";
@@ -76,6 +79,8 @@ void CGear::SpawnEntity(char *name, CTerrain &, char *definition, char **weapons
 
 void CGear::Gear_Setup()
 {
+    if (!shadow)
+        CreateShadow(GEAR_SHADOW_CLASS);
     gaitBlend = 0.0f;
     deathDelay = 0.0f;
     wheelRequest = false;
@@ -118,6 +123,9 @@ void CGear::Gear_Setup()
     gaitFirst = sliding = false;
     stepping = true;
     fallState = 0;
+    tstPart = FindBodyPart(GEAR_TST_PART);
+    if (userControlled)
+        Apply_Hud_Color();
 
     Reserve_Gear_Sounds();
     Recompute_Accuracy();

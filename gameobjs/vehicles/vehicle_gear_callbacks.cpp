@@ -15,6 +15,7 @@
 #include "math3d/animatn.h"
 #include "models/anim_manager.h"
 #include "models/animation.h"
+#include "simnet/network.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
@@ -41,6 +42,12 @@ void Gear_Set_Mode(CBrainContext *b, int mode)
 {
     if (b)
         b->posture = static_cast<unsigned char>((mode << 4) | (b->posture & 0x0F));
+}
+
+// A network game in which this machine's throws are announced.
+bool Gear_Networked()
+{
+    return Global_Config && Global_Config->IsMultiPlayer() && Global_Network;
 }
 
 CGear *Gear_Of(void *part)
@@ -203,8 +210,11 @@ bool CGear::Detonate_Outstanding_Grenade()
 {
     if (!remoteGrenade)
         return false;
-    if (remoteGrenade->IsAlive())
+    if (remoteGrenade->IsAlive()) {
+        if (Gear_Networked() && !remote)
+            Global_Network->SendGrenadeDetonatePacket(this);
         remoteGrenade->RemoteDetonate();
+    }
     remoteGrenade->Release();
     remoteGrenade = nullptr;
     return true;
@@ -249,6 +259,8 @@ CGrenade *CGear::ThrowGrenade(Hierarchy_Object_Class *hand)
     } else {
         grenade = make(static_cast<CHayWireGrenade *>(nullptr), GEAR_GRENADE_BLAST);
     }
+    if (Gear_Networked() && !remote)
+        Global_Network->SendGrenadePacket(this);
     Entity_Class *owner = weapon->GetOwner();
     if (!owner || !owner->isRemote())
         weapon->SetSavedAmmo(weapon->GetAmmoLeft() - 1);

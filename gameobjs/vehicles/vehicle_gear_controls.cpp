@@ -5,11 +5,15 @@
 #include <cmath>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/configuration.h"
 #include "models/anim_manager.h"
+#include "simnet/network.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -23,6 +27,10 @@ constexpr float GEAR_PRESSED = 0.5f;
 constexpr double GEAR_MAGNETIC_RELEASE = 2.0;
 constexpr double GEAR_MOVING_SHARE = 0.01;   // of the maximum speed
 constexpr double GEAR_STRAFE_REST = 0.00001;
+constexpr double GEAR_AIR_SIDE_THRUST = 2.0;   // sideways thrust of a side step in the air
+// The HUD colours the "HUD Color" control steps through.
+constexpr int GEAR_HUD_COLORS = 7;
+constexpr int GEAR_TAUNTS = 8;
 
 float Gear_Axis(CInputBinding *b)
 {
@@ -33,6 +41,15 @@ bool Gear_Pressed(CInputBinding *b)
 {
     return b && b->getValue() > GEAR_PRESSED;
 }
+
+bool Gear_Active(CInputBinding *b)
+{
+    return b && b->getValue() != 0.0f;
+}
+
+CInputBinding **const GEAR_TAUNT_CONTROLS[GEAR_TAUNTS] = {
+    &gamectrlUserTaunt1, &gamectrlUserTaunt2, &gamectrlUserTaunt3, &gamectrlUserTaunt4,
+    &gamectrlUserTaunt5, &gamectrlUserTaunt6, &gamectrlUserTaunt7, &gamectrlUserTaunt8};
 
 // The states whose posture walks or stands, where side steps strafe.
 bool Gear_Strafe_State(int s)
@@ -126,6 +143,15 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     }
     if (Wheel_Request_Brakes())
         throttle = 0.0f;
+    // On the tactical map the stick drives and nothing else is read.
+    if (GlobalTacticalView) {
+        Compute_Movement(steer, throttle);
+        return;
+    }
+    if (Gear_Active(gamectrlHudOnOff) && !OutsideView)
+        Step_Hud_Level();
+    if (Gear_Active(gamectrlHudColor))
+        Step_Hud_Color();
 
     if (backPackAmount > 0) {
         if (Gear_Pressed(gamectrlChangeWeapon))
@@ -153,10 +179,24 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
         if (Gear_Pressed(gamectrlStandUp))
             Queue_Gear_Event(GEAR_CONTROL_STAND_UP, true);
     }
-    Step_Throttle(Gear_Pressed(gamectrlIncThrottle), Gear_Pressed(gamectrlDecThrottle),
-                  Gear_Pressed(gamectrlReverse), Gear_Pressed(gamectrlOneThirdThrottle),
-                  Gear_Pressed(gamectrlTwoThirdThrottle), Gear_Pressed(gamectrlFullThrottle),
-                  Gear_Pressed(gamectrlFullStop));
+    const bool increase = Gear_Pressed(gamectrlIncThrottle), decrease = Gear_Pressed(gamectrlDecThrottle);
+    // In space the throttle buttons push the thrusters; on the ground they
+    // step the setting.
+    Step_Throttle(increase && !space, decrease && !space, Gear_Pressed(gamectrlReverse),
+                  Gear_Pressed(gamectrlOneThirdThrottle), Gear_Pressed(gamectrlTwoThirdThrottle),
+                  Gear_Pressed(gamectrlFullThrottle), Gear_Pressed(gamectrlFullStop));
+    if (space && !lockForwardStick) {
+        thruster.z = increase ? 1.0 : (decrease ? -1.0 : 0.0);
+        thruster.z += throttleToggle ? throttleSetting : -throttleSetting;
+    }
+    if (Gear_Pressed(gamectrlRollLeft))
+        rollThruster.z = -1.0;
+    else
+        rollThruster.z = Gear_Axis(gamectrlRollRight) < -GEAR_PRESSED ? 1.0 : 0.0;
+    if (Global_Config && Global_Config->IsMultiPlayer() && Global_Network)
+        for (int n = 0; n < GEAR_TAUNTS; ++n)
+            if (Gear_Active(*GEAR_TAUNT_CONTROLS[n]))
+                Global_Network->SendTaunt(n);
 
     // Side steps: strafing on the ground where the posture allows it.
     int16_t code = 0;
@@ -172,21 +212,10 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     strafeCode = code;
     if (!groundContact) {
         strafeCode = 0;
-        idleQueued = false;
-        Queue_Gear_Event(GEAR_CONTROL_WALK, false);
+        thruster.x = left ? -GEAR_AIR_SIDE_THRUST : (right ? GEAR_AIR_SIDE_THRUST : 0.0);
+        Queue_Airborne_Gait();
     } else if (!wheelRequest) {
-        const double v = std::fabs(GetGroundSpeed());
-        const bool moving = std::fabs(throttle) > GEAR_STICK_DEADBAND || v > maxSpeed * GEAR_MOVING_SHARE ||
-                            strafeCode != 0 || std::fabs(strafeAngle) > GEAR_STRAFE_REST;
-        if (moving) {
-            idleQueued = false;
-            Queue_Gear_Event(v > walkSpeed ? GEAR_CONTROL_RUN : GEAR_CONTROL_WALK, false);
-            if (!wheelMode)
-                SetMaxSpeed(movement1);
-        } else if (!idleQueued) {
-            idleQueued = true;
-            Queue_Gear_Event(GEAR_CONTROL_IDLE, true);
-        }
+        Queue_Ground_Gait(std::fabs(throttle) > GEAR_STICK_DEADBAND);
     }
     if (!space)
         throttle = Apply_Throttle_Setting(throttle);
@@ -197,4 +226,91 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
         brain->UpdateControl();
     if (CWeapon *weapon = GetWeapon(activeWeapon - 1))
         weapon->UpdateWeaponControls(camera, terrain, dt);
+}
+
+void CGear::Step_Hud_Level()
+{
+    CCompass *compass = fireControlPanel ? fireControlPanel->GetCompass() : nullptr;
+    switch (HudLevel) {
+    case 0:   // the compass and the sensors go first
+        if (compass)
+            compass->DeActivate();
+        if (sensorControlPanel)
+            sensorControlPanel->DeActivate();
+        HudLevel = 1;
+        break;
+    case 1:   // then the whole HUD
+        if (fireControlPanel)
+            fireControlPanel->DeActivate();
+        if (sensorControlPanel)
+            sensorControlPanel->DeActivate();
+        HudLevel = 2;
+        break;
+    default:
+        if (fireControlPanel)
+            fireControlPanel->Activate();
+        if (sensorControlPanel)
+            sensorControlPanel->Activate();
+        HudLevel = 0;
+        break;
+    }
+}
+
+void CGear::Step_Hud_Color()
+{
+    HudColor = (HudColor + 1) % GEAR_HUD_COLORS;
+    Apply_Hud_Color();
+}
+
+void CGear::Apply_Hud_Color()
+{
+    const int entry = HudColor >= 0 && HudColor < HUD_COLOR_COUNT ? HudColor : HUD_COLOR_DEFAULT;
+    const unsigned char *c = Hud[entry];
+    if (fireControlPanel)
+        fireControlPanel->SetInstrumentColor(c[0], c[1], c[2], c[3]);
+    if (sensorControlPanel)
+        sensorControlPanel->SetInstrumentColor(c[0], c[1], c[2], c[3]);
+}
+
+void CGear::NetworkUpdateControls(Camera_Class &, CTerrain &, double)
+{
+    if (CWeapon *weapon = GetWeapon(activeWeapon - 1))
+        if (weapon->holdTrigger > 0 && --weapon->holdTrigger == 0)
+            weapon->Trigger(true);
+    const int state = animationManager ? animationManager->Get_Current_State() : GEAR_ANIM_STATE_IDLE;
+    if (Gear_Posture(state) == GEAR_ANIM_STATE_SKATE) {
+        animationFlags |= GEAR_FLAG_WHEELS;
+        SetMaxSpeed(movement2);
+    }
+    if (Wheel_Request_Brakes())
+        Compute_Movement(steerValue, 0.0f);
+    if (!groundContact)
+        Queue_Airborne_Gait();
+    else if (!wheelRequest && !wheelMode && !(animationFlags & (GEAR_FLAG_ON_BACK | GEAR_FLAG_ON_FRONT)))
+        Queue_Ground_Gait(false);
+    Compute_Movement(steerValue, throttleValue);
+}
+
+void CGear::Queue_Airborne_Gait()
+{
+    strafeCode = 0;
+    idleQueued = false;
+    Queue_Gear_Event(GEAR_CONTROL_WALK, false);
+}
+
+void CGear::Queue_Ground_Gait(bool throttled)
+{
+    const double v = std::fabs(GetGroundSpeed());
+    const bool moving =
+        throttled || v > maxSpeed * GEAR_MOVING_SHARE || strafeCode != 0 || std::fabs(strafeAngle) > GEAR_STRAFE_REST;
+    if (moving) {
+        idleQueued = false;
+        Queue_Gear_Event(v > walkSpeed ? GEAR_CONTROL_RUN : GEAR_CONTROL_WALK, false);
+        if (!wheelMode)
+            SetMaxSpeed(movement1);
+    } else if (!idleQueued) {
+        // Standing: the idle animation is asked for once.
+        idleQueued = true;
+        Queue_Gear_Event(GEAR_CONTROL_IDLE, true);
+    }
 }

@@ -4,9 +4,11 @@
 // turn, down to injury and death. Every draw goes through Gear_Draw so that
 // tests can feed them.
 #include <cmath>
+#include <cstdio>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/script.h"
+#include "dynamics/particles.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -19,8 +21,10 @@
 #include "models/anim_manager.h"
 #include "render/camera.h"
 #include "math3d/env_vibration.h"
+#include "simnet/network.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "util/sim_random.h"
 
@@ -43,6 +47,21 @@ constexpr double GEAR_HIT_SHAKE_VERTICAL = 0.03999999910593033;
 constexpr double GEAR_HIT_SHAKE_PITCH = 0.006000000052154064;
 constexpr unsigned char GEAR_BRAIN_DESTROYED = 1u << 0;
 constexpr uint32_t GEAR_NO_DAMAGE = OBJ_FLAG_15;
+// The wreck: chunks thrown at this force with trails of this scale, living
+// this many seconds (fewer in a network game), smoking and trailing.
+constexpr float GEAR_DEBRIS_FORCE = 1.3f;
+constexpr float GEAR_DEBRIS_STREAMS = 0.75f;
+constexpr int GEAR_DEBRIS_LIFETIME = 240, GEAR_DEBRIS_LIFETIME_NET = 20;
+constexpr int GEAR_DEBRIS_SMOKE = 2, GEAR_DEBRIS_TRAIL = 1;
+// The death blast, sized by the bounding radius.
+const char GEAR_BLAST_GROUND[] = "MEDIUM EXPLOSION";
+const char GEAR_BLAST_SPACE[] = "EXPLODE_SPACE";
+const char GEAR_BLAST_WATER[] = "EXPLODE_BUBBLE";
+constexpr float GEAR_BLAST_GROUND_SCALE = 0.5f, GEAR_BLAST_SPACE_SCALE = 1.5f;
+// A weapon left lying by a dead gear: its sounds on the world's channel,
+// gone after this many seconds.
+constexpr int GEAR_DROPPED_SOUND_CHANNEL = 6;
+constexpr double GEAR_DROPPED_LIFETIME = 40.0;
 
 // The armour-level shift in perks byte 4 and the weak-armour bit in byte 7
 // of each side bit, in the order the ladder looks at them.
@@ -156,6 +175,12 @@ void CGear::TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source)
     if (Game_Flags & GEAR_NO_DAMAGE)
         return;
     uint32_t effects = CheckTable(word, mask);
+    // First-hit games end with the first heavy or critical hit the player
+    // takes from the other side.
+    const bool hard = (effects & (GEAR_EFFECT_HEAVY | GEAR_EFFECT_CRITICAL)) != 0;
+    if (owner && !sameSide && hard && userControlled && Gear_Multiplayer() && Global_Config->FirstHitVictory() &&
+        Global_Network)
+        Global_Network->VictoryConditionReached(static_cast<GAME_RESULT>(0), nullptr);
     const uint32_t kept = GEAR_EFFECT_LIGHT | GEAR_EFFECT_HEAVY | GEAR_EFFECT_CRITICAL | GEAR_EFFECT_KNOCKED_DOWN;
     if (remote && effects != GEAR_EFFECT_DESTROYED)
         effects &= kept;
@@ -649,13 +674,102 @@ void CGear::Death()
     ActivateUnit(0);
     AutoSleep(true);
     StopAllWeapons();
+    if (Gear_Multiplayer() && Global_Config->GetMpGameType() == MP_DUELIST && Global_Network)
+        Global_Network->DuelistEndRound(this);
     dying = true;
-    if (GetFlag())
+    if (brain)
+        killer = brain->last_striker;
+    diedWithFlag = GetFlag() != nullptr;
+    if (diedWithFlag)
         DropFlag(true);
+    if (userControlled)
+        OutsideView = true;
+    Drop_Or_Count_Weapon();
     KillMovementParticles();
     if (drowningSound && JukeBox && drowningPlaying) {
         JukeBox->Stop(drowningSound);
         drowningPlaying = false;
     }
+    const Entity_Debris debris = {GEAR_DEBRIS_FORCE, GEAR_DEBRIS_STREAMS,
+                                  Gear_Multiplayer() ? GEAR_DEBRIS_LIFETIME_NET : GEAR_DEBRIS_LIFETIME,
+                                  GEAR_DEBRIS_SMOKE, GEAR_DEBRIS_TRAIL};
+    if (Entity_Throw_Debris)
+        Entity_Throw_Debris(this, debris);
+    Death_Explosion();
+    if (destructionSound && JukeBox) {
+        destructionSound->Set_Position(Transform.Position());
+        destructionSound->AttachObject(nullptr, true);
+        JukeBox->PlaySound(destructionSound);
+    }
     Biped_Gear_Class::Death();
+}
+
+void CGear::Drop_Or_Count_Weapon()
+{
+    const int k = Gear_Rounded_Draw(10000);
+    const bool firmGround = surfaceInfo && surfaceInfo->damage == 0;
+    const bool mine = Gear_Multiplayer() ? !remote : !userControlled;
+    if (firmGround && (k & 1) && mine)
+        DropWeaponOnDeath();
+    else
+        ++nextWeaponNumber;
+}
+
+void CGear::Death_Explosion()
+{
+    const SPHERE sphere = Get_bSphere();
+    const Vector_3D_Class local(sphere.x, sphere.y, sphere.z);
+    Vector_3D_Class centre;
+    Transform.Vector_Transform(&centre, &local, 1);
+    const float r = static_cast<float>(sphere.radius);
+    const char *name = GEAR_BLAST_GROUND;
+    float size = GEAR_BLAST_GROUND_SCALE * r;
+    if (Gear_In_Space()) {
+        name = GEAR_BLAST_SPACE;
+        size = GEAR_BLAST_SPACE_SCALE * r;
+    } else if (headUnderWater) {
+        name = GEAR_BLAST_WATER;
+        size = r;
+    }
+    char effect[32];
+    snprintf(effect, sizeof effect, "%s", name);
+    Gear_Effect(effect, centre, size, nullptr, Matrix_3D_Class(), 1, psPARTICLE_WHITE);
+}
+
+void CGear::DropWeaponOnDeath()
+{
+    CWeapon *first = GetWeapon(0);
+    const int type = first ? first->GetWeaponType() : -1;
+    if (Gear_In_Space())
+        return;
+    if (type < 0 || type > 2) {
+        ++nextWeaponNumber;
+        return;
+    }
+    // The dropped copy is built from the same definition record as the
+    // weapon in hand (its number in the buffer list).
+    const int record = first->definitionNumber > 1 ? first->definitionNumber - 1 : 0;
+    CWeapon *dropped = CreateWeapon(first->GetWeaponToken(), weaponBuffers, record);
+    if (!dropped) {
+        ++nextWeaponNumber;
+        return;
+    }
+    dropped->ammo = first->ammo;
+    dropped->maxAmmo = first->maxAmmo;
+    dropped->hardPoint = first->hardPoint;
+    dropped->damaged = first->damaged;
+    dropped->owner = nullptr;
+    for (C3DNoise *sound : {dropped->firingSound, dropped->emptySound, dropped->damagedSound})
+        if (sound)
+            sound->Set_Channel(GEAR_DROPPED_SOUND_CHANNEL);
+    dropped->SetLifeTime(GEAR_DROPPED_LIFETIME);
+    for (Object_List *list : {Global_Weapon_List, Global_Display_List})
+        if (list) {
+            dropped->Add_Ref();
+            list->Append(dropped);
+        }
+    dropped->Transform = Transform;
+    if (Gear_Multiplayer() && Global_Network)
+        Global_Network->SendDropWeaponPacket(this, dropped);
+    dropped->Release();
 }

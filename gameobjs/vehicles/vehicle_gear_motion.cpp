@@ -5,14 +5,20 @@
 // leans with the steer. The posture also sets how visible the gear is.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "dynamics/particles.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "models/anim_manager.h"
+#include "gameobjs/world/configuration.h"
 #include "models/animation.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
+#include "terrain/srfcqual.h"
+#include "terrain/terrain.h"
+#include "terrain/water.h"
 
 namespace {
 
@@ -25,6 +31,16 @@ constexpr float GEAR_LEAN_GAIN = 0.25f;
 constexpr float GEAR_LEAN_DECAY = 0.93f;
 constexpr float GEAR_LEAN_LIMIT = 0.5f;
 constexpr float GEAR_LEAN_FRAME_MIN = 0.02f, GEAR_LEAN_FRAME_MAX = 0.98f;
+
+// The jets: two flames under the back-pack part, fore and aft of it.
+const char GEAR_JET_PART[] = "GAS";
+const char GEAR_JET_FLAME[] = "JUMP_JET";
+const char GEAR_JET_WATER[] = "JUMP_JET_WATER";
+const char GEAR_JET_DUST[] = "JUMP_JET_DUST";
+constexpr float GEAR_JET_FLAME_SIZE = 1.0f;
+const Vector_3D_Class GEAR_JET_FLAME_AT[2] = {Vector_3D_Class(0.0, 0.3, -0.4), Vector_3D_Class(0.0, 0.3, 0.4)};
+// Dust without a surface record under the gear.
+constexpr unsigned int GEAR_JET_DUST_COLOUR = 0x6E6E80;
 
 enum Gear_Gait { GAIT_STILL, GAIT_POSE, GAIT_WALK, GAIT_SLIDE, GAIT_STEP, GAIT_SKATE, GAIT_JUMP, GAIT_JET, GAIT_OTHER };
 
@@ -69,7 +85,52 @@ Gear_Gait Gear_Gait_Of(int posture)
     }
 }
 
+int Gear_Start_Effect(const char *name, const Vector_3D_Class &at, float size, Hierarchy_Object_Class *parent,
+                      const Matrix_3D_Class &orientation, unsigned int colour)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%s", name);
+    return Gear_Effect(text, at, size, parent, orientation, 1, colour);
+}
+
 }  // namespace
+
+int (*Gear_Effect)(char *name, const Vector_3D_Class &position, float scale, Hierarchy_Object_Class *parent,
+                   const Matrix_3D_Class &matrix, int fieldSign, unsigned int colour) = psCreateParticleEffect;
+
+void CGear::Emit_Jump_Jet_Effect(bool plain)
+{
+    if (!plain) {
+        Hierarchy_Object_Class *jets = FindBodyPart(GEAR_JET_PART);
+        for (const Vector_3D_Class &at : GEAR_JET_FLAME_AT) {
+            const Matrix_3D_Class placement(at, Vector_3D_Class(0.0, 0.0, 1.0), Vector_3D_Class(1.0, 0.0, 0.0));
+            Gear_Start_Effect(GEAR_JET_FLAME, at, GEAR_JET_FLAME_SIZE, jets ? jets : this, placement,
+                              psPARTICLE_WHITE);
+        }
+    }
+    // Spray and dust stay where they rise (their emitters do not follow
+    // the gear): world positions above the gear's feet.
+    const float r = static_cast<float>(Get_bSphere().radius);
+    const Vector_3D_Class feet = Transform.Position();
+    auto above = [&feet](double up) { return Vector_3D_Class(feet.x, feet.y + up, feet.z); };
+    const double water = GetWaterLevel();
+    if (feet.y < water) {
+        const double w = water - feet.y, h = r / 3.0;
+        const Matrix_3D_Class upright;
+        if (w > h) {
+            Gear_Start_Effect(GEAR_JET_WATER, above(h), r, this, upright, psPARTICLE_WHITE);
+            Gear_Start_Effect(GEAR_JET_WATER, above(1.5 * h), r, this, upright, psPARTICLE_WHITE);
+        } else {
+            Gear_Start_Effect(GEAR_JET_WATER, above(w), r, this, upright, psPARTICLE_WHITE);
+        }
+        return;
+    }
+    const int weather = Global_Config ? Global_Config->GetWeatherState() : WEATHER_NONE;
+    if (plain || weather != WEATHER_NONE)
+        return;
+    const unsigned int colour = surfaceInfo ? surfaceInfo->dustColorWord : GEAR_JET_DUST_COLOUR;
+    Gear_Start_Effect(GEAR_JET_DUST, feet, r, this, Matrix_3D_Class(), colour);
+}
 
 void CGear::Set_Stance(float factor)
 {
@@ -157,14 +218,19 @@ Vector_3D_Class CGear::ComputeAnimationTranslationDelta(double dt)
         gaitBlend = 0.0f;
         if (!gaitFirst) {
             gaitFirst = true;
+            const bool space = Terrain && Terrain->Is_Space();
             if (gait == GAIT_JUMP) {
                 jetBurnTime = GEAR_GAIT_CONSTANT * 0.5;
+                if (!space)
+                    Emit_Jump_Jet_Effect(true);
             } else {
                 jetBurnTime = GEAR_GAIT_CONSTANT;
                 if (jumpJetSound && JukeBox) {
                     jumpJetSound->AttachObject(this, false);
                     JukeBox->PlaySound(jumpJetSound);
                 }
+                if (!space)
+                    Emit_Jump_Jet_Effect(false);
             }
         }
         if (gait == GAIT_JUMP)

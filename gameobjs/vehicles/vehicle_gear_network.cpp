@@ -13,14 +13,6 @@
 
 namespace {
 
-// Bits of the animation-flags byte.
-constexpr uint8_t GEAR_FLAG_WHEELS = 1u << 0;
-constexpr uint8_t GEAR_FLAG_CROUCH = 1u << 1;
-constexpr uint8_t GEAR_FLAG_KNEEL = 1u << 2;
-constexpr uint8_t GEAR_FLAG_LIMP_A = 1u << 3;
-constexpr uint8_t GEAR_FLAG_LIMP = 1u << 4;
-constexpr uint8_t GEAR_FLAG_ON_BACK = 1u << 5;
-constexpr uint8_t GEAR_FLAG_ON_FRONT = 1u << 6;
 constexpr uint8_t GEAR_FLAG_POSTURES = GEAR_FLAG_CROUCH | GEAR_FLAG_KNEEL | GEAR_FLAG_ON_BACK | GEAR_FLAG_ON_FRONT;
 // The byte of the state packet holding the carried flag's side.
 constexpr int GEAR_PACKET_FLAG_SIDE = 214;

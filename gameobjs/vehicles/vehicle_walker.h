@@ -478,6 +478,11 @@ public:
     float GetStanceFactor() const { return stanceFactor; }
     // The animation's ground step this frame (vehicle_gear_motion.cpp).
     Vector_3D_Class ComputeAnimationTranslationDelta(double dt) override;
+    // The jets' flames (not for a plain jump), spray where the gear stands
+    // in water, dust under it in clear weather.
+    void Emit_Jump_Jet_Effect(bool plain);
+    // The torso's "TST" part (null when the model has none).
+    Hierarchy_Object_Class *GetTstPart() { return tstPart; }
     // Byte n (0 to 7) of the perks word.
     uint8_t Perk_Byte(int n) const
     {
@@ -522,6 +527,9 @@ public:
     void Death() override;
     void DamageAuxiliary();
     void DestroyAuxiliary();
+    // The weapon in hand left lying where the gear fell (not in space);
+    // otherwise the weapon numbering steps on as if it had been.
+    void DropWeaponOnDeath() override;
     // The accuracy of the fire-control level: (level + 5) / 8 in 0.05 .. 1.
     static float Gear_Accuracy(int fireControlLevel);
     bool IsDying() const { return dying; }
@@ -543,6 +551,15 @@ public:
     // The wheel request: true while the gear must still slow down.
     bool Wheel_Request_Brakes();
     void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
+    // A gear driven from the network: its steer and throttle come from the
+    // state packets; its gait follows its speed.
+    void NetworkUpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
+    // "HUD Display ON-OFF": all, without compass and sensors, nothing.
+    void Step_Hud_Level();
+    // "HUD Color": the next of the seven HUD colours.
+    void Step_Hud_Color();
+    // The fire and sensor controls take the HUD colour in use.
+    void Apply_Hud_Color();
     // --- End of controls ------------------------------------------------------
 
     // --- Network (vehicle_gear_network.cpp) -----------------------------------
@@ -564,6 +581,14 @@ protected:
     void Queue_Gear_Event(int event, bool pending);
     void Recompute_Accuracy();
     void Limp();
+    // Death's steps: the weapon left lying (or its number counted) and the
+    // blast of the bounding sphere.
+    void Drop_Or_Count_Weapon();
+    void Death_Explosion();
+    // The gait events: walking in the air; on the ground walk, run or
+    // (once) idle by the speed, the stick (throttled) and side steps.
+    void Queue_Airborne_Gait();
+    void Queue_Ground_Gait(bool throttled);
     // The callbacks on the animation data of the gear's sets, one reference
     // each.
     void Hang_Animation_Callbacks();
@@ -599,11 +624,16 @@ protected:
     float injuryChance = 0.0f;
     float haywireTime = 0.0f;
     double magneticReleaseTimer = 0.0;
+    Hierarchy_Object_Class *tstPart = nullptr;
 };
 
 // The gears' random draws, 0 to SIM_RANDOM_MAX (the simulation's stream;
 // tests feed their own).
 extern int32_t (*Gear_Draw)();
+// Where the gears start their particle effects (the particle engine; tests
+// record them).
+extern int (*Gear_Effect)(char *name, const Vector_3D_Class &position, float scale, Hierarchy_Object_Class *parent,
+                          const Matrix_3D_Class &matrix, int fieldSign, unsigned int colour);
 
 // A gear that hovers in its fast movement mode instead of skating
 // (vehicle_frame.cpp).

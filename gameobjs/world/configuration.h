@@ -120,6 +120,7 @@ public:
             lives[index] = n;
     }
     void SetFriendlyFire(bool on) { friendlyFire = on; }
+    void SetFirstHitVictory(bool on) { firstHitVictory = on; }
     void SetBinaryFile(bool on) { binaryWorld = on; }
     void SetObjectsPath(const char *path);
     void SetWorldFileName(const char *name);

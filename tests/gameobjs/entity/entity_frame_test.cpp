@@ -465,6 +465,27 @@ TEST_F(Armed_Fixture, RadarListHoldsAnActiveUnitOnce)
     EXPECT_EQ(Global_AI_Radar_List.Find(A), nullptr);
 }
 
+// A unit leaving the radar list behind another takes only its own entry:
+// the one before it stays listed and the list stays whole.
+TEST_F(Armed_Fixture, LeavingTheRadarListKeepsTheUnitBeforeIt)
+{
+    Armed *first = new Armed();
+    first->SetSide(2);
+    first->ActivateUnit(1);
+    A->SetSide(1);
+    A->ActivateUnit(1);
+    A->ActivateUnit(0);
+    EXPECT_EQ(Global_AI_Radar_List.Find(A), nullptr);
+    ASSERT_NE(Global_AI_Radar_List.Find(first), nullptr);
+    int n = 0;
+    for (Entity_Class **e = Global_AI_Radar_List.Begin(); e; e = Global_AI_Radar_List.Next())
+        n += *e == first;
+    EXPECT_EQ(n, 1);
+    first->ActivateUnit(0);
+    EXPECT_EQ(Global_AI_Radar_List.Find(first), nullptr);
+    first->Release();
+}
+
 TEST_F(Armed_Fixture, PlayerSteeringIsFloored)
 {
     CInputBinding *saved[2] = {gamectrlSteerLeft, gamectrlSteerRight};

@@ -7,11 +7,22 @@
 #include <deque>
 #include <memory>
 
+#include "cockpit/displays.h"
+#include "cockpit/input_binding.h"
+#include "cockpit/instruments.h"
+#include "dynamics/particles.h"
+#include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/world/configuration.h"
 #include "host/net_packet.h"
+#include "render/camera.h"
+#include "simnet/network.h"
+#include "terrain/srfcqual.h"
+#include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
@@ -75,8 +86,26 @@ public:
     void Set_Max_Speed(float v) { maxSpeed = v; }
     double GetGroundSpeed() override { return groundSpeedForTest; }
     void NetworkSetEvent(int event, bool) override { events.push_back(event); }
+    void Set_Head_Under_Water(bool on) { headUnderWater = on; }
+    void Set_Surface(TSurfaceInfo *surface) { surfaceInfo = surface; }
+    void Set_Remote(bool on) { remote = on; }
+    void Set_Ground_Contact(bool on) { groundContact = on; }
+    uint16_t Next_Weapon_Number() const { return nextWeaponNumber; }
+    bool Died_With_Flag() const { return diedWithFlag; }
+    double Stick_Throttle() const { return stickThrottle; }
+    double Stick_Turn() const { return stickTurn; }
+    float Max_Speed() const { return maxSpeed; }
+    // Counts the drops Death asks for; the gear's own drop runs when asked.
+    void DropWeaponOnDeath() override
+    {
+        ++drops;
+        if (realDrop)
+            CGear::DropWeaponOnDeath();
+    }
     double groundSpeedForTest = 0.0;
     std::vector<int> events;
+    int drops = 0;
+    bool realDrop = false;
 };
 
 struct Gear_Deleter {
@@ -598,6 +627,390 @@ TEST_F(Gear, EachFrameStepClearsTheMissileLockBit)
     *gear->GetGameFlags() |= 1u << 21;
     gear->Simulate(0.01);
     EXPECT_EQ(*gear->GetGameFlags() & (1u << 21), 0u);
+}
+
+namespace {
+
+// The particle effects and the wreck the gear asks for, recorded.
+struct Effect_Record {
+    std::string name;
+    Vector_3D_Class at;
+    float size;
+    Hierarchy_Object_Class *parent;
+    Vector_3D_Class local;   // the placement's position (attached effects)
+    unsigned int colour;
+};
+std::vector<Effect_Record> effects;
+int Record_Effect(char *name, const Vector_3D_Class &at, float size, Hierarchy_Object_Class *parent,
+                  const Matrix_3D_Class &matrix, int, unsigned int colour)
+{
+    effects.push_back({name, at, size, parent, matrix.Position(), colour});
+    return static_cast<int>(effects.size());
+}
+std::vector<Entity_Debris> wrecks;
+void Record_Wreck(Entity_Class *, const Entity_Debris &debris) { wrecks.push_back(debris); }
+
+// The gear's lives and deaths: hooks recorded, the world's globals put back.
+class GearLife : public Gear {
+protected:
+    void SetUp() override
+    {
+        Gear::SetUp();
+        Water_Initialize();   // the water stands at 9 m
+        effects.clear();
+        wrecks.clear();
+        savedEffect = Gear_Effect;
+        savedWreck = Entity_Throw_Debris;
+        Gear_Effect = Record_Effect;
+        Entity_Throw_Debris = Record_Wreck;
+        savedTerrain = Terrain;
+        savedOutside = OutsideView;
+        savedHudColor = HudColor;
+        savedHudLevel = HudLevel;
+    }
+    void TearDown() override
+    {
+        Gear_Effect = savedEffect;
+        Entity_Throw_Debris = savedWreck;
+        Terrain = savedTerrain;
+        OutsideView = savedOutside;
+        HudColor = savedHudColor;
+        HudLevel = savedHudLevel;
+        GlobalTacticalView = false;
+        Global_Config = nullptr;
+        Global_Network = nullptr;
+        Gear::TearDown();
+    }
+    // A gear standing at (10, 50, 20) with a sphere of radius 4 two metres
+    // above its feet.
+    Gear_Ptr Standing(bool user = false)
+    {
+        Gear_Ptr gear(new Test_Gear(user));
+        gear->Set_bSphere(0.0f, 2.0f, 0.0f, 4.0f);
+        gear->Transform.p[0] = 10.0;
+        gear->Transform.p[1] = 50.0;
+        gear->Transform.p[2] = 20.0;
+        return gear;
+    }
+    decltype(Gear_Effect) savedEffect = nullptr;
+    void (*savedWreck)(Entity_Class *, const Entity_Debris &) = nullptr;
+    CTerrain *savedTerrain = nullptr;
+    bool savedOutside = false;
+    int savedHudColor = 0, savedHudLevel = 0;
+};
+
+}  // namespace
+
+// The blast of a dying gear fits where it dies; its wreck lives shorter in
+// a network game.
+TEST_F(GearLife, DeathBlastsAndThrowsTheWreck)
+{
+    struct {
+        bool network, space, underWater;
+        const char *blast;
+        float size;   // of the radius
+        int wreckLife;
+    } cases[] = {{false, false, false, "MEDIUM EXPLOSION", 0.5f, 240}, {true, false, false, "MEDIUM EXPLOSION", 0.5f, 20},
+                 {false, true, false, "EXPLODE_SPACE", 1.5f, 240},     {false, false, true, "EXPLODE_BUBBLE", 1.0f, 240},
+                 {false, true, true, "EXPLODE_SPACE", 1.5f, 240}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.blast);
+        CConfiguration config;
+        config.SetMultiPlayer(c.network);
+        Global_Config = &config;
+        CTerrain space;
+        if (c.space) {
+            space.DefaultMap(true);
+            Terrain = &space;
+        }
+        effects.clear();
+        wrecks.clear();
+        Gear_Ptr gear = Standing();
+        gear->Set_Head_Under_Water(c.underWater);
+        gear->Death();
+        EXPECT_TRUE(gear->IsDying());
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_EQ(effects[0].name, c.blast);
+        EXPECT_FLOAT_EQ(effects[0].size, c.size * 4.0f);
+        EXPECT_EQ(effects[0].at.y, 52.0);   // the sphere's centre
+        EXPECT_EQ(effects[0].at.x, 10.0);
+        EXPECT_EQ(effects[0].parent, nullptr);
+        ASSERT_EQ(wrecks.size(), 1u);
+        EXPECT_EQ(wrecks[0].lifetime, c.wreckLife);
+        EXPECT_FLOAT_EQ(wrecks[0].first, 1.3f);
+        EXPECT_FLOAT_EQ(wrecks[0].second, 0.75f);
+        EXPECT_EQ(wrecks[0].type1, 2);
+        EXPECT_EQ(wrecks[0].type2, 1);
+        Global_Config = nullptr;
+        Terrain = savedTerrain;
+    }
+}
+
+// A dead gear leaves its weapon on firm ground when the draw is odd and the
+// gear is this machine's AI one; otherwise the weapon numbering steps on.
+TEST_F(GearLife, DeathDropsTheWeaponOnlyOnFirmGroundForAnOddDraw)
+{
+    TSurfaceInfo firm{}, hurting{};
+    hurting.damage = 5;
+    struct {
+        TSurfaceInfo *surface;
+        int32_t draw;   // R(10000): 1000 gives 1, 2000 gives 2
+        bool user, network, remote;
+        bool dropped;
+    } cases[] = {{&firm, 1000, false, false, false, true},   {&firm, 2000, false, false, false, false},
+                 {&hurting, 1000, false, false, false, false}, {nullptr, 1000, false, false, false, false},
+                 {&firm, 1000, true, false, false, false},    {&firm, 1000, true, true, false, true},
+                 {&firm, 1000, false, true, true, false},
+                 // R(n) rounds half up: 1499 gives 1, 1500 gives 2.
+                 {&firm, 1499, false, false, false, true},    {&firm, 1500, false, false, false, false}};
+    int row = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE(row++);
+        CConfiguration config;
+        config.SetMultiPlayer(c.network);
+        Global_Config = &config;
+        Gear_Ptr gear = Standing(c.user);
+        gear->Set_Surface(c.surface);
+        gear->Set_Remote(c.remote);
+        const uint16_t before = gear->Next_Weapon_Number();
+        fed = {c.draw};
+        gear->Death();
+        EXPECT_EQ(gear->drops, c.dropped ? 1 : 0);
+        EXPECT_EQ(gear->Next_Weapon_Number(), c.dropped ? before : before + 1);
+        Global_Config = nullptr;
+    }
+}
+
+// Without a weapon in hand (or in space) nothing is left lying; on the
+// ground the weapon numbering steps on instead.
+TEST_F(GearLife, AGearWithoutAWeaponDropsNothing)
+{
+    Gear_Ptr gear = Standing();
+    gear->realDrop = true;
+    const uint16_t before = gear->Next_Weapon_Number();
+    gear->DropWeaponOnDeath();
+    EXPECT_EQ(gear->Next_Weapon_Number(), before + 1);
+    CTerrain space;
+    space.DefaultMap(true);
+    Terrain = &space;
+    gear->DropWeaponOnDeath();
+    EXPECT_EQ(gear->Next_Weapon_Number(), before + 1);
+}
+
+// The player's death is seen from outside; only a gear carrying a flag
+// dies with it.
+TEST_F(GearLife, ThePlayersDeathIsSeenFromOutside)
+{
+    OutsideView = false;
+    Gear_Ptr ai = Standing(false);
+    ai->Death();
+    EXPECT_FALSE(OutsideView);
+    EXPECT_FALSE(ai->Died_With_Flag());
+    Gear_Ptr user = Standing(true);
+    user->Death();
+    EXPECT_TRUE(OutsideView);
+    // Dead once: a second call adds no blast.
+    const size_t blasts = effects.size();
+    user->Death();
+    EXPECT_EQ(effects.size(), blasts);
+}
+
+// In a first-hit game the player's first heavy or critical hit from the
+// other side ends the game.
+TEST_F(GearLife, AFirstHeavyHitFromTheOtherSideEndsAFirstHitGame)
+{
+    struct {
+        bool network, firstHit, user, otherSide;
+        uint32_t amount;   // armour 100: 20 light, 200 heavy, 300 critical
+        bool ended;
+    } cases[] = {{true, true, true, true, 200, true},   {true, true, true, true, 300, true},
+                 {true, true, true, true, 20, false},   {true, false, true, true, 200, false},
+                 {true, true, false, true, 200, false}, {true, true, true, false, 200, false},
+                 {false, true, true, true, 200, false}};
+    int row = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE(row++);
+        CConfiguration config;
+        config.SetMultiPlayer(c.network);
+        config.SetFirstHitVictory(c.firstHit);
+        config.SetFriendlyFire(true);
+        Global_Config = &config;
+        std::unique_ptr<Network_Class> net(new Network_Class(nullptr, nullptr, nullptr));
+        Global_Network = net.get();
+        Gear_Ptr gear = Standing(c.user);
+        gear->SetSide(1);
+        Gear_Ptr shooter = Standing();
+        shooter->SetSide(c.otherSide ? 2 : 1);
+        CBullet *round = new CBullet(nullptr, shooter.get());
+        fed = {};
+        gear->TakeHit(Hit(c.amount), 0, false, round);
+        EXPECT_EQ(net->HasGameEnded(), c.ended);
+        round->Release();
+        Global_Network = nullptr;
+        Global_Config = nullptr;
+    }
+}
+
+// "HUD Display ON-OFF" steps the HUD from whole to without compass and
+// sensors to nothing and back; "HUD Color" steps through seven colours.
+TEST_F(GearLife, TheHudControlsStepItsLevelAndColour)
+{
+    Gear_Ptr gear = Standing(true);
+    gear->FitFireControl(new CFireControl(gear.get(), 0, nullptr, nullptr, nullptr, nullptr));
+    gear->FitSensorControl(new CSensorControl(gear.get(), 0, nullptr, nullptr));
+    CFireControl *fire = gear->GetFireControlPanel();
+    CSensorControl *sensors = gear->GetSensorControlPanel();
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(sensors, nullptr);
+    CCompass *compass = fire->GetCompass();
+    ASSERT_NE(compass, nullptr);
+    HudLevel = 0;
+    struct {
+        int level;
+        bool fire, compass, sensors;
+    } steps[] = {{1, true, false, false}, {2, false, false, false}, {0, true, true, true}};
+    for (auto s : steps) {
+        gear->Step_Hud_Level();
+        EXPECT_EQ(HudLevel, s.level);
+        EXPECT_EQ(fire->IsActivated(), s.fire) << s.level;
+        EXPECT_EQ(compass->IsActivated(), s.compass) << s.level;
+        EXPECT_EQ(sensors->IsActivated(), s.sensors) << s.level;
+    }
+
+    // Seven colours, each its own and visible.
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_GT(Hud[i][3], 0) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(std::memcmp(Hud[i], Hud[j], 3), 0) << i << " " << j;
+    }
+    HudColor = 0;
+    for (int i = 1; i <= 7; ++i) {
+        gear->Step_Hud_Color();
+        EXPECT_EQ(HudColor, i % 7);
+        EXPECT_EQ(std::memcmp(fire->GetInstrumentColorBytes(), Hud[i % 7], 4), 0) << i;
+        EXPECT_EQ(std::memcmp(sensors->GetInstrumentColorBytes(), Hud[i % 7], 4), 0) << i;
+    }
+    // The player's gear takes the colour in use when it is set up.
+    HudColor = 3;
+    gear->Setup();
+    EXPECT_EQ(std::memcmp(fire->GetInstrumentColorBytes(), Hud[3], 4), 0);
+}
+
+// Through the controls: the colour steps outside the tactical view, the
+// level only with the view in the cockpit.
+TEST_F(GearLife, TheHudBindingsActOutsideTheTacticalView)
+{
+    CInputBinding onOff("HUD Display ON-OFF"), colour("HUD Color");
+    gamectrlHudOnOff = &onOff;
+    gamectrlHudColor = &colour;
+    Gear_Ptr gear = Standing(true);
+    Camera_Class camera;
+    CTerrain terrain;
+    struct {
+        bool tactical, outside;
+        float onOff, colour;
+        int level, hudColor;
+    } cases[] = {{false, false, 1, 1, 1, 1}, {false, true, 1, 1, 0, 1}, {true, false, 1, 1, 0, 0},
+                 {false, false, 0, 0, 0, 0}};
+    for (auto c : cases) {
+        HudLevel = 0;
+        HudColor = 0;
+        GlobalTacticalView = c.tactical;
+        OutsideView = c.outside;
+        onOff.setValue(c.onOff);
+        colour.setValue(c.colour);
+        gear->UpdateControls(camera, terrain, 0.05);
+        EXPECT_EQ(HudLevel, c.level) << c.tactical << c.outside;
+        EXPECT_EQ(HudColor, c.hudColor) << c.tactical << c.outside;
+    }
+    gamectrlHudOnOff = gamectrlHudColor = nullptr;
+}
+
+// A gear driven from the network moves by the values its packets set,
+// brakes for its wheels, and walks or stands by its speed.
+TEST_F(GearLife, ANetworkGearMovesByItsPacketValues)
+{
+    Gear_Ptr gear = Standing();
+    gear->Set_Remote(true);
+    gear->Set_Ground_Contact(true);
+    gear->SetSteer(0.5f);
+    gear->SetThrottle(0.25f);
+    gear->Set_Max_Speed(10.0f);
+    Camera_Class camera;
+    CTerrain terrain;
+    gear->NetworkUpdateControls(camera, terrain, 0.05);
+    EXPECT_NEAR(gear->Stick_Throttle(), 0.25, 1e-6);
+    EXPECT_NE(gear->Stick_Turn(), 0.0);
+    // A wheel request waits for the gear to slow to a quarter of its speed.
+    gear->Set_Wheel_Request(true);
+    gear->groundSpeedForTest = 3.0;
+    gear->NetworkUpdateControls(camera, terrain, 0.05);
+    EXPECT_TRUE(gear->Wheel_Requested());
+    gear->groundSpeedForTest = 2.0;
+    gear->NetworkUpdateControls(camera, terrain, 0.05);
+    EXPECT_FALSE(gear->Wheel_Requested());
+    // Walking on the ground takes the walking speed class.
+    gear->groundSpeedForTest = 1.0;
+    gear->NetworkUpdateControls(camera, terrain, 0.05);
+    EXPECT_FLOAT_EQ(gear->Max_Speed(), static_cast<float>(gear->Movement1() * MOVEMENT_TO_SPEED));
+}
+
+// The jets' flames on the back-pack part (not for a plain jump), spray in
+// water by its depth, dust on dry land in clear weather.
+TEST_F(GearLife, TheJumpJetsFlameSprayAndRaiseDust)
+{
+    struct Expected {
+        const char *name;
+        double y;   // world height (not checked for flames)
+    };
+    struct {
+        bool plain;
+        double height;
+        int weather;
+        bool surface;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {false, 50.0, WEATHER_NONE, false, {{"JUMP_JET", 0}, {"JUMP_JET", 0}, {"JUMP_JET_DUST", 50.0}}},
+        {true, 50.0, WEATHER_NONE, false, {}},
+        {false, 50.0, WEATHER_RAIN, false, {{"JUMP_JET", 0}, {"JUMP_JET", 0}}},
+        {true, 8.0, WEATHER_NONE, false, {{"JUMP_JET_WATER", 9.0}}},   // 1 m deep, below a third of the radius
+        {true, 2.0, WEATHER_NONE, false, {{"JUMP_JET_WATER", 4.0}, {"JUMP_JET_WATER", 5.0}}},
+        {false, 50.0, WEATHER_NONE, true, {{"JUMP_JET", 0}, {"JUMP_JET", 0}, {"JUMP_JET_DUST", 50.0}}},
+    };
+    int row = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(row++);
+        CConfiguration config;
+        config.SetWeatherState(c.weather);
+        Global_Config = &config;
+        Gear_Ptr gear(new Test_Gear());
+        gear->Set_bSphere(0.0f, 3.0f, 0.0f, 6.0f);
+        Hierarchy_Object_Class *gas = new Hierarchy_Object_Class(gear.get(), "GAS");
+        gear->Get_Child()->Set_Child(gas);
+        TSurfaceInfo ground{};
+        ground.dustColorWord = 0x123456;
+        gear->Set_Surface(c.surface ? &ground : nullptr);
+        gear->Transform.p[1] = c.height;
+        effects.clear();
+        gear->Emit_Jump_Jet_Effect(c.plain);
+        ASSERT_EQ(effects.size(), c.expected.size());
+        for (size_t i = 0; i < effects.size(); ++i) {
+            EXPECT_EQ(effects[i].name, c.expected[i].name) << i;
+            if (effects[i].name == "JUMP_JET") {
+                EXPECT_EQ(effects[i].parent, gas);
+                EXPECT_FLOAT_EQ(effects[i].size, 1.0f);
+                EXPECT_NEAR(effects[i].local.z, i == 0 ? -0.4 : 0.4, 1e-9);
+                EXPECT_NEAR(effects[i].local.y, 0.3, 1e-9);
+            } else {
+                EXPECT_NEAR(effects[i].at.y, c.expected[i].y, 1e-6) << i;
+                EXPECT_FLOAT_EQ(effects[i].size, 6.0f);
+            }
+            if (effects[i].name == "JUMP_JET_DUST") {
+                EXPECT_EQ(effects[i].colour, c.surface ? 0x123456u : 0x6E6E80u);
+            }
+        }
+        Global_Config = nullptr;
+    }
 }
 
 }  // namespace gear_test
