@@ -94,13 +94,15 @@ const char *SelectedEntryText(ovu_DropDown *dropDown)
     return item && item->GetText() ? item->GetText() : "";
 }
 
-// The local player's setup to the library and the saved list. The library
-// fills the record's player part from its own record of the local player;
-// the team and captaincy the window holds for him stay.
+// The local player's setup to the library and the saved list, packed as it
+// stands (the library sends the packet it is given). The library fills the
+// record's player part from its own record of the local player; the team
+// and captaincy the window holds for him stay.
 void PublishPlayer()
 {
     if (!g_netshell)
         return;
+    g_playersetup.PackRecord();
     const char group = g_playersetup.GetGroup();
     const bool captain = g_playersetup.IsGroupMaster();
     g_netshell->UpdatePlayerSetup(&g_playersetup);

@@ -21,58 +21,21 @@
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
+#include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
 #include "tests/shell/netshell/lobby_fixture.h"
-#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/support/lobby_layout.h"
+#include "tests/support/lobby_records.h"
 #include "tests/support/net_session.h"
 
 namespace {
 
 const uint32_t kInGame = NF_PLAYER_IN_GAME | NF_PLAYER_HAS_SETUP;
 
-void Put16(std::vector<uint8_t> &out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t> &out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A player record as the library sends it (0x2B64): id, group, flags, the
-// list key (kind `listKind`), the player key, then his name, no setup and
-// his threat and own limit in the blob.
 std::vector<uint8_t> PlayerRecord(uint16_t id, int8_t group, uint32_t flags, int32_t threat, int32_t maxThreat = 0,
                                   uint8_t listKind = NF_KEY_PLAYER_LIST)
 {
-    std::vector<uint8_t> out;
-    Put16(out, id);
-    out.push_back(static_cast<uint8_t>(group));
-    out.push_back(0);
-    Put32(out, flags);
-    Put16(out, 0);
-    Put16(out, 3);   // the player key's length
-    Put16(out, 2);   // the list key's length
-    std::vector<uint8_t> list(12, 0);
-    list[0] = listKind;
-    list[1] = 9;
-    out.insert(out.end(), list.begin(), list.end());
-    std::vector<uint8_t> key(14, 0);
-    key[0] = NF_KEY_PLAYER;
-    key[1] = static_cast<uint8_t>(id);
-    key[2] = static_cast<uint8_t>(id >> 8);
-    out.insert(out.end(), key.begin(), key.end());
-    for (char c : std::string("p") + std::to_string(id))
-        out.push_back(static_cast<uint8_t>(c));
-    out.push_back(0);
-    out.push_back(0);   // no setup
-    out.push_back(8);
-    Put32(out, static_cast<uint32_t>(threat));
-    Put32(out, static_cast<uint32_t>(maxThreat));
-    return out;
+    return Lobby_Player_Record(id, group, flags, threat, maxThreat, listKind);
 }
 
 NETFunc::Player PlayerOf(uint16_t id, int8_t group, int32_t threat)
@@ -396,9 +359,13 @@ class LaunchWindowOnServer : public LaunchWindowTest {
 protected:
     void SetUp() override
     {
-        LaunchWindowTest::SetUp();
-        server = std::make_unique<Net_Test_Server>(std::vector<std::pair<std::string, std::string>>{{"pilot", "pw"}});
+        server = std::make_unique<Net_Test_Server>(
+            std::vector<std::pair<std::string, std::string>>{{"pilot", "pw"}, {"bo", "pw2"}});
         ASSERT_TRUE(server->Started);
+        // Another player's library object first: the lobby's is then the
+        // library's current one.
+        others = std::make_unique<Net_Clients>(1);
+        LaunchWindowTest::SetUp();
         NETFunc::Transport internet(NETFunc::Internet);
         ASSERT_EQ(g_netfunc->SetTransport(&internet), NF_OK);
         NETFunc::Server ours("127.0.0.1", server->Port());
@@ -412,7 +379,24 @@ protected:
     void TearDown() override
     {
         LaunchWindowTest::TearDown();
+        others.reset();
         server.reset();
+    }
+    // UI passes until `done`, within a deadline; the other player's
+    // connection is serviced meanwhile, as his own process would.
+    template <class F>
+    bool PassUntil(F done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            ui->Idle(nullptr);
+            ui->HandleActions();
+            others->Until([] { return true; }, 0);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
     }
     // Takes the library's messages until `done`, within a deadline.
     template <class F>
@@ -443,7 +427,62 @@ protected:
     }
 
     std::unique_ptr<Net_Test_Server> server;
+    std::unique_ptr<Net_Clients> others;
 };
+
+TEST_F(LaunchWindowOnServer, AJoiningPlayerEntersSeesTheGameAndHisThreatAndIsKickedBackToTheLobby)
+{
+    Net_Clients &o = *others;
+    ASSERT_TRUE(o.Enter_Lobby(0, server->Port(), "bo", "pw2"));
+    ASSERT_EQ(o.Others_Pumped(0, [&] { return o[0].Net.Create("Bo's game", "", 4, 0, false); }), NF_OK);
+    ASSERT_TRUE(o.Until([&] { return o[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
+    nf_GameSetup rules;
+    rules.SetType(1);
+    rules.SetMaxPlayerThreat(1000);
+    ASSERT_TRUE(rules.PackRecord());
+    ASSERT_EQ(o[0].Net.SetGameSetup(&rules), NF_OK);
+
+    // Ada joins it as the lobby window does: the launch screen, reset, the
+    // enter dialog up until the game's setup comes.
+    ASSERT_TRUE(PassUntil([&] { return g_netfunc->FindGame("Bo's game") != nullptr; }));
+    NETFunc::Game game = *g_netfunc->FindGame("Bo's game");
+    g_playersetup.SetThreat(300);
+    ASSERT_EQ(o.Others_Pumped(-1, [&] { return g_netfunc->Join(&game, ""); }), NF_OK);
+    g_gamesetup = nf_GameSetup(&game);
+    g_netshell->GotoScreen(9);
+    launch->Update(false, true, &g_gamesetup);
+    EXPECT_TRUE(Showing(launch->EnterGameDialog()));
+    auto *name = dynamic_cast<mt7_TextField *>(launch->FindControl(LaunchWindow::kGameName));
+    auto *mine = dynamic_cast<mt7_TextField *>(launch->FindControl(LaunchWindow::kMyThreat));
+    ASSERT_TRUE(PassUntil([&] {
+        return !Showing(launch->EnterGameDialog()) && std::string(name->GetRealText()) == "Bo's game" &&
+               launch->Players()->NumItems() == 2;
+    })) << Showing(launch->EnterGameDialog()) << " '" << name->GetRealText() << "' " << launch->Players()->NumItems();
+    // Another camouflage: published, and the record that comes back shows
+    // what is left of her limit.
+    launch->DropDown(LaunchWindow::kCammo)->GetListBox()->SelectItem(1L);
+    EXPECT_STREQ(g_playersetup.GetCammoFile(), "camdesert.tga");
+    ASSERT_TRUE(PassUntil([&] { return std::string(mine->GetRealText()) == "700"; })) << mine->GetRealText();
+    EXPECT_NE(ChatText().find("In the game"), std::string::npos) << ChatText();
+    EXPECT_EQ(g_gamesetup.GetMaxPlayerThreat(), 1000);
+
+    // Bo kicks her: the kicked line and the lobby screen, its entry shown.
+    const std::vector<uint8_t> record = PlayerRecord(g_netfunc->MyId(), 0, kInGame, 0);
+    NETFunc::Player ada;
+    NETFunc::KeyStruct list;
+    ASSERT_TRUE(ada.Read(record.data(), static_cast<int>(record.size()), list));
+    ASSERT_EQ(o[0].Net.Kick(&ada), NF_OK);
+    auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 4u; }));
+    std::string lines;
+    ASSERT_TRUE(PassUntil([&] {
+        lines.clear();
+        for (long i = 0; i < lobby->Chat()->NumItems(); ++i)
+            lines += std::string(lobby->Chat()->GetItemByIndex(i)->GetText()) + "\n";
+        return lines.find("Kicked out") != std::string::npos;
+    })) << lines;
+}
 
 TEST_F(LaunchWindowOnServer, ThePumpStopsAtTheFirstEndAndTheEndWinsOverEntryAndLaunch)
 {

@@ -1,4 +1,4 @@
-// The layout blocks the lobby shell needs to stand up in a test of its own:
+// The layout blocks the lobby shell needs to stand up in a test (or a benchmark) of its own:
 // its string tables, the ping text, the connection and server windows with
 // their controls (each at the screen's top-left, 300 by 200), the two
 // message boxes, the statistics window, the player selection with its
