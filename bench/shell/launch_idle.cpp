@@ -1,8 +1,9 @@
 // The launch window's pass under the library's traffic: ten players in a
 // team game, and one Idle draining 100 messages: their player records (the
 // threat fields and budgets recomputed for each), list stores of their rows,
-// chat lines and the library's word that the launch is off. What one pass
-// costs against a 16.7 ms frame; the goal is 2 ms at most.
+// chat lines (or more records) and the library's word that the launch is
+// off. What one pass costs against a 16.7 ms frame; the goal is 2 ms at
+// most.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -113,7 +114,12 @@ void BM_LaunchIdleOf100Messages(benchmark::State &state)
             case 3:
             case 4: Push(NF_MSG_PLAYER_RECORD, Lobby_Player_Record(id, group, kInGame, 100 * ((turn + i) % 9))); break;
             case 5: Push(NF_MSG_LAUNCH_OFF, {}); break;
-            default: g_netfunc->PushChatMessage("a line of the game's chat", NF_CHAT_SYSTEM); break;
+            default:
+                if (state.range(0))
+                    g_netfunc->PushChatMessage("a line of the game's chat", NF_CHAT_SYSTEM);
+                else
+                    Push(NF_MSG_PLAYER_RECORD, Lobby_Player_Record(id, group, kInGame, 100));
+                break;
             }
         }
         ++turn;
@@ -124,6 +130,8 @@ void BM_LaunchIdleOf100Messages(benchmark::State &state)
     state.counters["rows"] = static_cast<double>(launch->TeamPlayers()->NumItems());
 }
 
-BENCHMARK(BM_LaunchIdleOf100Messages)->Unit(benchmark::kMicrosecond);
+// With chat lines among the messages (1), and with player records in their
+// place (0).
+BENCHMARK(BM_LaunchIdleOf100Messages)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
