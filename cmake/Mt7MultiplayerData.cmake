@@ -7,6 +7,10 @@
 #                lobby's catalogue finds it
 #   <briefing>   its briefing text, copied to mission/
 #
+# and the camouflages a player may choose in the launch window
+# (data/camouflage/*.ppm, named by the shell's "cammo.files" table), made
+# into textures/<name>.tga by mkimage.
+#
 # mt7_add_multiplayer_worlds is called by mt7_add_data.
 
 function(mt7_add_multiplayer_worlds)
@@ -41,6 +45,21 @@ function(mt7_add_multiplayer_worlds)
       COMMENT "Writing the network world ${name}.ann"
       VERBATIM)
     list(APPEND outputs ${data}/missions/${name}.ann ${data}/mission/${name}.ann ${data}/mission/${briefing})
+  endforeach()
+  file(GLOB cammos CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/camouflage/*.ppm)
+  foreach(image ${cammos})
+    get_filename_component(cammo ${image} NAME_WE)
+    string(LENGTH "${cammo}.tga" length)
+    if(length GREATER 14)
+      message(FATAL_ERROR "data/camouflage: ${cammo}.tga is longer than the 14 characters a gear's camouflage has")
+    endif()
+    add_custom_command(OUTPUT ${data}/textures/${cammo}.tga
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/textures
+      COMMAND mkimage ${image} ${data}/textures/${cammo}.tga
+      DEPENDS mkimage ${image}
+      COMMENT "Making the camouflage ${cammo}.tga"
+      VERBATIM)
+    list(APPEND outputs ${data}/textures/${cammo}.tga)
   endforeach()
   add_custom_target(multiplayer_data ALL DEPENDS ${outputs})
   # The simulation's world tests load these worlds too.

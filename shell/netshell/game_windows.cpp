@@ -20,6 +20,7 @@
 #include "shell/mt7_stringranger.h"
 #include "shell/mt7_textfield.h"
 #include "shell/netshell/chat_box.h"
+#include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
@@ -36,6 +37,7 @@ const char kMapItemBlock[] = "gameeditwindow.mapdropdown.item";
 const unsigned long kGamePress = 3;
 const unsigned long kGameListSelect = 1;
 enum { kGameLobbyScreen = 4, kGameLaunchScreen = 9 };
+const unsigned long kGameLaunchWindowId = 11;
 enum { kGameSelectWindowId = 8, kGameEditWindowId = 9 };
 // The players of a duel, and the teams of the games with teams.
 const int kDuelPlayers = 2;
@@ -141,6 +143,8 @@ void GameSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long acti
     if (g_netfunc->Create(&g_gamesetup) != NF_OK)
         return;
     g_netshell->GotoScreen(kGameLaunchScreen);
+    if (auto *launch = ns_LobbyWindow<LaunchWindow>(kGameLaunchWindowId))
+        launch->Update(false, true, &g_gamesetup);
 }
 
 void GameSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)

@@ -13,6 +13,7 @@
 #include "shell/mt7_textfield.h"
 #include "shell/mt7_uimaction.h"
 #include "shell/netshell/chat_box.h"
+#include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
@@ -31,7 +32,8 @@ const unsigned long kLobbyListRightClick = 4;
 const unsigned long kLobbyListClickAway = 5;
 enum { kLobbyConnectScreen = 0, kLobbyPlayerScreen = 2, kLobbyMainScreen = 4, kLobbyChangeScreen = 5,
        kLobbyGameSelectScreen = 6, kLobbyLaunchScreen = 9 };
-enum { kLobbyEditWindowId = 3, kLobbyWindowId = 6, kLobbyChangeWindowId = 7, kLobbyStatsWindowId = 12 };
+enum { kLobbyEditWindowId = 3, kLobbyWindowId = 6, kLobbyChangeWindowId = 7, kLobbyLaunchWindowId = 11,
+       kLobbyStatsWindowId = 12 };
 // The library's join answers.
 enum { kJoined = 0, kJoinClosed = 1, kJoinBadPassword = 2 };
 // Rows asked of the list about a change of its selection.
@@ -87,26 +89,7 @@ void CloseCommandsOf(ovu_Control *button)
 
 bool LobbyWindow::ReKeyPlayers(ns_ListBox<NETFunc::Player, ns_Player> *list, const NETFunc::KeyStruct *session)
 {
-    if (!list)
-        return false;
-    if (session && session->len > NF_SESSION_KEY_MAX) {
-        mt7_log(MT7_LOG_ERROR, "lobby: a session key of %u bytes names no player list; the list stays",
-                static_cast<unsigned>(session->len));
-        return false;
-    }
-    if (!list->m_items.empty()) {
-        list->Destroy();
-        list->Free_Items();
-    }
-    NETFunc::KeyStruct key;
-    key.buf[0] = NF_KEY_PLAYER_LIST;
-    key.len = 1;
-    if (session) {
-        std::memcpy(key.buf + 1, session->buf, session->len);
-        key.len = static_cast<uint16_t>(session->len + 1);
-    }
-    list->SetKey(&key);
-    return true;
+    return ns_ReKeyPlayers(list, session);
 }
 
 bool LobbyWindow::TakePlayerSetup(NETFunc::Player *player, NETFunc::Message *message)
@@ -171,6 +154,8 @@ void LobbyWindow::JoinButtonAction::Execute(ovu_Control *, unsigned long action,
         case kJoined:
             g_gamesetup = joined;
             g_netshell->GotoScreen(kLobbyLaunchScreen);
+            if (auto *launch = ns_LobbyWindow<LaunchWindow>(kLobbyLaunchWindowId))
+                launch->Update(false, true, &g_gamesetup);
             break;
         case kJoinBadPassword: g_netfunc->PushErrorMessage(TextOf(window->m_badPasswordString)); break;
         case kJoinClosed: g_netfunc->PushErrorMessage(TextOf(window->m_sessionClosedString)); break;

@@ -17,6 +17,7 @@
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/game_catalogue.h"
 #include "shell/netshell/game_windows.h"
+#include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_windows.h"
@@ -72,6 +73,7 @@ ns_Window *MakeLobbyWindow(unsigned long id, OVU_ERRCODE *err)
     case 7: return new LobbyChangeWindow(err);
     case 8: return new GameSelectWindow(err);
     case 9: return new GameEditWindow(err);
+    case 11: return new LaunchWindow(err);
     case 12: return new PlayerStatsWindow(err);
     default: return nullptr;
     }
@@ -274,7 +276,9 @@ void NetShell::ResumeFromGear()
         noted->Show();
     if (window)
         window->Show();
-    if (auto *lobby = dynamic_cast<LobbyWindow *>(window))
+    if (auto *launch = dynamic_cast<LaunchWindow *>(window))
+        launch->Update(false, false, &g_gamesetup);
+    else if (auto *lobby = dynamic_cast<LobbyWindow *>(window))
         lobby->Update(false, 0);
 }
 
@@ -288,12 +292,15 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
             // The host opens the game under his saved rules of that name.
             auto *games = dynamic_cast<GameSelectWindow *>(g_netshell->FindWindow(kGameSelectWindow));
             NETFunc::Session *session = g_netfunc->GetSession();
-            if (NETFunc::IsHost() && games && session) {
+            const bool host = NETFunc::IsHost() && games && session;
+            if (host) {
                 g_gamesetup = games->GetGameSetup(session);
                 g_gamesetup.SetSize(session->GetMaxPlayers());
             }
             g_gamesetup.SetLobby(true);
             g_netshell->GotoScreen(kLaunchScreen);
+            if (auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(kLaunchWindow)))
+                launch->Update(host, true, &g_gamesetup);
             return true;
         }
         mt7_log(MT7_LOG_ERROR, "lobby: the web launch cannot connect; the shell is asked to close");

@@ -11,7 +11,9 @@
 #include "common/ovu_action.h"
 #include "common/ovu_control.h"
 #include "common/ovu_listbox.h"
+#include "host/mt7_log.h"
 #include "host/net/netfunc.h"
+#include "shell/netshell/list_box.h"
 #include "shell/netshell/netshell.h"
 
 enum ns_PartKind {
@@ -91,4 +93,34 @@ void ns_DrainMessages(F code)
         code(message);
         delete message;
     }
+}
+
+// A player list follows the players of one session from now on (its rows
+// go): its key becomes the player-list kind and the session's key. A
+// session key too long for a player list's key leaves the list as it was
+// (false).
+template <class U>
+bool ns_ReKeyPlayers(ns_ListBox<NETFunc::Player, U> *list, const NETFunc::KeyStruct *session)
+{
+    if (!list)
+        return false;
+    if (session && session->len > NF_SESSION_KEY_MAX) {
+        mt7_log(MT7_LOG_ERROR, "lobby: a session key of %u bytes names no player list; the list stays",
+                static_cast<unsigned>(session->len));
+        return false;
+    }
+    if (!list->m_items.empty()) {
+        list->Destroy();
+        list->Free_Items();
+    }
+    NETFunc::KeyStruct key;
+    key.buf[0] = NF_KEY_PLAYER_LIST;
+    key.len = 1;
+    if (session) {
+        for (int i = 0; i < session->len; ++i)
+            key.buf[1 + i] = session->buf[i];
+        key.len = static_cast<uint16_t>(session->len + 1);
+    }
+    list->SetKey(&key);
+    return true;
 }

@@ -2,24 +2,34 @@
 // menu into the lobby, a transport chosen, our server program (mt7netd on
 // 127.0.0.1, a free port) listed, a wrong and then the right password, the
 // player selection with a first profile made, the lobby, its gear lab, and
-// out again to the main menu. Clicks and keys
+// out again to the main menu. Then two players meet in the launch window:
+// Bo (a library object of the test) opens a game, Ada joins it through the
+// lobby window, both declare themselves ready and the shell leaves for the
+// game with the multiplayer hand-over in the transfer block. Clicks and keys
 // go through SDL's queue; screens are read back by region.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "common/ovu_screen.h"
+#include "host/net/connection.h"
 #include "host/net/netfunc.h"
+#include "host/network_api.h"
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/netshell/connectionselectwindow.h"
+#include "shell/netshell/launch_window.h"
 #include "shell/mt7_gearinfo.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/player_windows.h"
+#include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
+#include "tests/support/net_session.h"
 #include "tests/support/netd_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,6 +37,31 @@ namespace {
 
 // A window of the main menu.
 const int kMainMenu = 11;
+
+// Keeps another player's connection serviced while the shell runs, as his
+// own process would.
+class Serviced_Connection {
+public:
+    explicit Serviced_Connection(NetConnection *dp)
+        : m_thread([this, dp] {
+              while (!m_stop.load()) {
+                  if (dp)
+                      dp->Pump();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~Serviced_Connection()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 class LobbyRoad : public ShellRunFixture {
 protected:
@@ -70,9 +105,33 @@ protected:
         return PassUntil([&] { return text == field->GetRealText(); });
     }
     tagRECT RectOf(ovu_Control *c) { return ScreenRect(c); }
+    // From the connection window through our server's login and a first
+    // profile of that name into the lobby.
+    void LogInAs(const char *user, const char *password, const char *profile)
+    {
+        ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
+        ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && second->SelectedServer(); }));
+        Settle();
+        ASSERT_TRUE(TypeInto(dynamic_cast<mt7_TextField *>(second->FindControl(ServerSelectWindow::kUser)), user));
+        ASSERT_TRUE(
+            TypeInto(dynamic_cast<mt7_TextField *>(second->FindControl(ServerSelectWindow::kPassword)), password));
+        ClickOn(second->FindControl(ServerSelectWindow::kOk));
+        auto *editor = dynamic_cast<PlayerEditWindow *>(g_netshell->FindWindow(3));
+        auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
+        ASSERT_TRUE(PassUntil([&] { return Screen() == 2 && Up(editor); }));
+        Settle();
+        ASSERT_TRUE(TypeInto(dynamic_cast<mt7_TextField *>(editor->FindControl(PlayerEditWindow::kName)), profile));
+        ClickOn(editor->FindControl(PlayerEditWindow::kOk));
+        ASSERT_TRUE(PassUntil([&] {
+            return Screen() == 4 && NETFunc::GetStatus() == NF_STATUS_READY && !Up(lobby->JoinLobbyDialog());
+        }));
+    }
 
     ConnectionSelectWindow *first = nullptr;
     ServerSelectWindow *second = nullptr;
+    // The saved profiles and games land in a folder of the test's own: a
+    // profile left by another run would keep the editor from coming.
+    Pref_Session prefs;
 };
 
 TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
@@ -217,6 +276,88 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     EXPECT_EQ(NETFunc::GetStatus(), NetShell::kStatusDisconnected);
     EXPECT_EQ(Screen(), 1000u);
     EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(kMainMenu) != 0; }));
+    EXPECT_EQ(netd.Stop(), 0);
+}
+
+TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
+{
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "pilot", "right-pw"));
+    ASSERT_TRUE(Program_Add_User(accounts, "bo", "bo-pw"));
+    Netd_Process netd(accounts);
+    ASSERT_GT(netd.Pid, 0);
+    const std::string servers = "127.0.0.1:" + std::to_string(netd.Port);
+    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+    // Bo's library object first: the shell's is then the library's current one.
+    Net_Clients bo(1);
+    ASSERT_TRUE(bo.Enter_Lobby(0, netd.Port, "bo", "bo-pw"));
+
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(LogInAs("pilot", "right-pw", "Ada"));
+    auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
+    auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(11));
+    ASSERT_NE(launch, nullptr);
+
+    // Bo opens a melee on one of our maps, every weapon allowed.
+    ns_GameSpecs::Mission *map = ns_GameSpecs::GetMission(0, 1);
+    ASSERT_NE(map, nullptr);
+    nf_GameSetup rules;
+    rules.SetName("Bo's game");
+    rules.SetType(1);
+    rules.SetFileCRC(static_cast<long>(map->crc));
+    rules.SetMaxPlayerThreat(1000000);
+    for (int i = 0; i < nf_GameSetup::WEAPON_FLAGS; ++i)
+        rules.SetValidWeapon(i, true);
+    ASSERT_EQ(bo.Others_Pumped(0, [&] { return bo[0].Net.Create("Bo's game", "", 4, 0, false); }), NF_OK);
+    ASSERT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
+    ASSERT_TRUE(rules.PackRecord());
+    ASSERT_EQ(bo[0].Net.SetGameSetup(&rules), NF_OK);
+    Serviced_Connection serviced(bo[0].Net.MyDP());
+
+    // Ada joins it from the lobby: the launch window, the enter dialog gone
+    // with the game's setup, both players listed, the game's name shown.
+    ASSERT_TRUE(PassUntil([&] { return lobby->Games()->NumItems() == 1; }));
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(ClickRow(lobby->Games(), 0));
+    ASSERT_TRUE(PassUntil([&] { return lobby->SelectedGame() != nullptr; }));
+    ClickOn(lobby->FindControl(LobbyWindow::kJoin));
+    ASSERT_TRUE(PassUntil([&] {
+        return Screen() == 9 && Up(launch) && !Up(launch->EnterGameDialog()) && launch->Players()->NumItems() == 2;
+    })) << Screen() << " " << launch->Players()->NumItems() << " " << Up(launch) << " "
+        << Up(launch->EnterGameDialog());
+    Settle();
+    auto *name = dynamic_cast<mt7_TextField *>(launch->FindControl(LaunchWindow::kGameName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->GetRealText(), "Bo's game");
+    EXPECT_FALSE(launch->IsTeamGame());
+    EXPECT_TRUE(launch->FindControl(LaunchWindow::kTeam)->IsHidden());
+    EXPECT_STREQ(g_gamesetup.GetFileName(), map->fileName);
+    // What Ada sees: the players' rows, her chassis, the game's name.
+    EXPECT_GT(Shades(Capture(RectOf(launch->Players()))), 3u);
+    EXPECT_GT(Shades(Capture(RectOf(launch->FindControl(LaunchWindow::kChassis)))), 3u);
+    EXPECT_GT(Shades(Capture(RectOf(name))), 3u);
+
+    // Both ready: the library launches, and the shell leaves for the game.
+    ASSERT_EQ(bo[0].Net.Launch(), NF_OK);
+    ClickOn(launch->FindControl(LaunchWindow::kOk));
+    ASSERT_TRUE(PassUntil([&] { return shell->GoLaunch() != 0; }));
+    EXPECT_TRUE(launch->IsLocked());
+    const SimData &sim = transfer->simData;
+    EXPECT_EQ(sim.gameType, GAME_MULTI_PLAYER);
+    EXPECT_STREQ(sim.world.c_str(), map->fileName);
+    EXPECT_EQ(sim.mission.multiPlayer.gameMode, 1);
+    EXPECT_EQ(sim.mission.multiPlayer.team, 1);
+    EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "camforest.tga");
+    ASSERT_NE(sim.netAPI, 0u);
+    EXPECT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_LAUNCH) == 1; }));
+    Network_API *api = Resolve_Network_API(sim.netAPI);
+    Unregister_Network_API(sim.netAPI);
+    ReleaseNetworkAPI(api);
     EXPECT_EQ(netd.Stop(), 0);
 }
 

@@ -16,7 +16,7 @@
 #include "shell/mt7_textfield.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/netshell.h"
-#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/support/lobby_layout.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 #include "tests/support/net_session.h"

@@ -15,7 +15,7 @@
 #include "shell/netshell/game_windows.h"
 #include "tests/shell/netshell/catalogue_files.h"
 #include "tests/shell/netshell/lobby_fixture.h"
-#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/support/lobby_layout.h"
 
 namespace {
 

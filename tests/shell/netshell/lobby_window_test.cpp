@@ -12,7 +12,7 @@
 #include "shell/netshell/lobby_window.h"
 #include "shell/netshell/netshell.h"
 #include "tests/common/test_images.h"
-#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/support/lobby_layout.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 

@@ -23,7 +23,7 @@
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/player_windows.h"
 #include "tests/shell/netshell/lobby_fixture.h"
-#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/support/lobby_layout.h"
 #include "tests/support/net_session.h"
 
 namespace {

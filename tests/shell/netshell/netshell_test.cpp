@@ -9,7 +9,7 @@
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_window.h"
 #include "shell/netshell/netshell.h"
-#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/support/lobby_layout.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "shell/netshell/list_boxes.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/playerstatswindow.h"
-#include "tests/shell/netshell/lobby_layout.h"
+#include "tests/support/lobby_layout.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 

@@ -1,10 +1,11 @@
-// The layout blocks the lobby shell needs to stand up in a test of its own:
+// The layout blocks the lobby shell needs to stand up in a test (or a benchmark) of its own:
 // its string tables, the ping text, the connection and server windows with
 // their controls (each at the screen's top-left, 300 by 200), the two
 // message boxes, the statistics window, the player selection with its
 // delete question, the player editor, the system lines, the lobby window
 // with its dialogs, the lobby change window, and the game selection and
-// editor with their tables.
+// editor with their tables, and the launch window with its dialogs and
+// camouflage tables.
 #pragma once
 
 #define LOBBY_COLOR " color0 {\n  int fontcolorred 255\n  int fontcolorgreen 255\n  int fontcolorblue 255\n }\n"
@@ -102,6 +103,15 @@ const char kLobbyBlocks[] =
     "  nomission {\n   string text \"No mission\"\n  }\n"
     "  nothreat {\n   string text \"No threat\"\n  }\n"
     "  noduel {\n   string text \"No duel\"\n  }\n"
+    "  launched {\n   string text \"Launched\"\n  }\n"
+    "  kicked {\n   string text \"Kicked out\"\n  }\n"
+    "  gamesetup {\n   string text \"Rules changed\"\n  }\n"
+    "  gameenter {\n   string text \"In the game\"\n  }\n"
+    "  gamehost {\n   string text \"You host\"\n  }\n"
+    "  chgthreat {\n   string text \"Limit changed\"\n  }\n"
+    "  invalidteams {\n   string text \"Empty team\"\n  }\n"
+    "  noteam {\n   string text \"No team\"\n  }\n"
+    "  nozerog {\n   string text \"No zero-G\"\n  }\n"
     " }\n}\n"
     "lobbywindow {\n" LOBBY_AT(0, 0, 300, 200)
     " titlestatictext {\n" LOBBY_AT(5, 2, 100, 14) LOBBY_FONT " string text \"Lobby\"\n }\n"
@@ -221,4 +231,62 @@ const char kLobbyBlocks[] =
     " briefingtextbox {\n" LOBBY_AT(2, 130, 140, 40) LOBBY_FONT "}\n"
     " okbutton {\n" LOBBY_AT(2, 175, 60, 22) LOBBY_FONT LOBBY_COLOR " }\n"
     " cancelbutton {\n" LOBBY_AT(70, 175, 60, 22) LOBBY_FONT LOBBY_COLOR " }\n"
-    "}\n";
+    "}\n"
+    "launchcreatewindow {\n" LOBBY_AT(0, 0, 300, 200)
+    " titlestatictext {\n" LOBBY_AT(2, 2, 100, 12) LOBBY_FONT " string text \"Launch\"\n" "}\n"
+    " chatbox {\n" LOBBY_AT(2, 120, 180, 62) LOBBY_FONT " int itemheight 12\n"
+    "  systemmessage {\n" LOBBY_FONT "  string text \"***\"\n  }\n"
+    "  errormessage {\n" LOBBY_FONT "  string text \"!!!\"\n  }\n"
+    "  chatmessage {\n" LOBBY_FONT "  string text \"someone\"\n  }\n"
+    "  whispermessage {\n" LOBBY_FONT "  string text \"\"\n  }\n"
+    "  teammessage {\n" LOBBY_FONT "  string text \"\"\n  }\n"
+    "  inputfield {\n" LOBBY_AT(0, 48, 180, 14) LOBBY_FONT " bool editabletext TRUE\n  }\n }\n"
+    " chattypestatictext {\n" LOBBY_AT(2, 184, 40, 14) LOBBY_FONT "}\n"
+    " chattypedropdown {\n" LOBBY_AT(44, 184, 60, 14) LOBBY_FONT "  public {\n" LOBBY_AT(0, 0, 58, 12) LOBBY_FONT "  string text \"Everyone\"\n" "  }\n" "  team {\n" LOBBY_AT(0, 0, 58, 12) LOBBY_FONT "  string text \"Team\"\n" "  }\n" "}\n"
+    " setupbutton {\n" LOBBY_AT(110, 2, 40, 14) LOBBY_FONT LOBBY_COLOR "}\n"
+    " statsbutton {\n" LOBBY_AT(155, 2, 40, 14) LOBBY_FONT LOBBY_COLOR "}\n"
+    " gamenamestatictext {\n" LOBBY_AT(2, 16, 30, 12) LOBBY_FONT "}\n"
+    " gamenametextfield {\n" LOBBY_AT(34, 16, 80, 12) LOBBY_FONT " bool editabletext FALSE\n" "}\n"
+    " playersstatictext {\n" LOBBY_AT(2, 30, 60, 12) LOBBY_FONT "}\n"
+    " playerslistbox {\n" LOBBY_AT(2, 44, 180, 72) LOBBY_FONT " int itemheight 12\n" "  item {\n" LOBBY_AT(0, 0, 36, 12) LOBBY_FONT "  }\n" "}\n"
+    " teamplayerslistbox {\n" LOBBY_AT(2, 44, 180, 72) LOBBY_FONT " int itemheight 12\n" "  item {\n" LOBBY_AT(0, 0, 36, 12) LOBBY_FONT "  }\n" "}\n"
+    " chassisstatictext {\n" LOBBY_AT(190, 16, 50, 12) LOBBY_FONT "}\n"
+    " chassisdropdown {\n" LOBBY_AT(240, 16, 58, 12) LOBBY_FONT "  item {\n" LOBBY_AT(0, 0, 56, 12) LOBBY_FONT "  }\n" "}\n"
+    " variantstatictext {\n" LOBBY_AT(190, 30, 50, 12) LOBBY_FONT "}\n"
+    " variantdropdown {\n" LOBBY_AT(240, 30, 58, 12) LOBBY_FONT "  item {\n" LOBBY_AT(0, 0, 56, 12) LOBBY_FONT "  }\n" "}\n"
+    " gearlabbutton {\n" LOBBY_AT(190, 44, 108, 14) LOBBY_FONT LOBBY_COLOR "}\n"
+    " teamstatictext {\n" LOBBY_AT(190, 60, 50, 12) LOBBY_FONT "}\n"
+    " teamdropdown {\n" LOBBY_AT(240, 60, 58, 12) LOBBY_FONT "  one {\n" LOBBY_AT(0, 0, 56, 12) LOBBY_FONT "  string text \"One\"\n" "  }\n" "  two {\n" LOBBY_AT(0, 0, 56, 12) LOBBY_FONT "  string text \"Two\"\n" "  }\n" "}\n"
+    " cammostatictext {\n" LOBBY_AT(190, 74, 50, 12) LOBBY_FONT "}\n"
+    " cammodropdown {\n" LOBBY_AT(240, 74, 58, 12) LOBBY_FONT "  item {\n" LOBBY_AT(0, 0, 56, 12) LOBBY_FONT "  }\n" "}\n"
+    " mythreatstatictext {\n" LOBBY_AT(190, 88, 50, 12) LOBBY_FONT "}\n"
+    " mythreattextfield {\n" LOBBY_AT(240, 88, 58, 12) LOBBY_FONT " bool editabletext FALSE\n" "}\n"
+    " threatstatictext {\n" LOBBY_AT(190, 102, 50, 12) LOBBY_FONT "}\n"
+    " threattextfield {\n" LOBBY_AT(240, 102, 58, 12) LOBBY_FONT " bool editabletext FALSE\n" "}\n"
+    " okbutton {\n" LOBBY_AT(190, 170, 50, 20) LOBBY_FONT LOBBY_COLOR "}\n"
+    " cancelbutton {\n" LOBBY_AT(245, 170, 50, 20) LOBBY_FONT LOBBY_COLOR "}\n"
+    "}\n"
+    "entergamedialogboxwindow {\n" LOBBY_AT(0, 0, 60, 25)
+    " button0 {\n" LOBBY_AT(2, 2, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "gplayercmddialogboxwindow {\n" LOBBY_AT(0, 0, 60, 46)
+    " button0 {\n" LOBBY_AT(2, 2, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button1 {\n" LOBBY_AT(2, 23, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "playercaptaincmddialogboxwindow {\n" LOBBY_AT(0, 0, 60, 67)
+    " button0 {\n" LOBBY_AT(2, 2, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button1 {\n" LOBBY_AT(2, 23, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button2 {\n" LOBBY_AT(2, 44, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "playerhostcmddialogboxwindow {\n" LOBBY_AT(0, 0, 60, 88)
+    " button0 {\n" LOBBY_AT(2, 2, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button1 {\n" LOBBY_AT(2, 23, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button2 {\n" LOBBY_AT(2, 44, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button3 {\n" LOBBY_AT(2, 65, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "invalidweaponsmsgdialogboxwindow {\n" LOBBY_AT(0, 0, 60, 46)
+    " button0 {\n" LOBBY_AT(2, 2, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    " button1 {\n" LOBBY_AT(2, 23, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "cammo {\n names {\n int numstrings 3\n string string0 \"Forest\"\n string string1 \"Desert\"\n string string2 \"Snow\"\n }\n"
+    " files {\n int numstrings 3\n string string0 \"camforest.tga\"\n string string1 \"camdesert.tga\"\n string string2 \"camsnow.tga\"\n }\n}\n";
