@@ -21,6 +21,26 @@ function(mt7_add_shell_data)
     VERBATIM)
   mt7_add_shell_items(${folder} ${stamp})
 
+  # The chassis pictures, drawn by the engine from the chassis models on a
+  # virtual display of their own (mkpictures), then packed by mt7art.
+  set(rendered ${CMAKE_BINARY_DIR}/pictures.d)
+  file(GLOB catalogue CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
+  add_custom_command(OUTPUT ${rendered}.stamp
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${rendered}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${rendered}
+    # The display's libraries keep a little memory to the end, which a
+    # sanitized build's leak check would count against the tool.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+      ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:mkpictures>
+      ${CMAKE_SOURCE_DIR}/data/catalogue ${MT7_DATA_DIR} ${rendered}
+    COMMAND ${CMAKE_COMMAND} -E touch ${rendered}.stamp
+    DEPENDS mkpictures mkmodels ${catalogue}
+    COMMENT "Drawing the chassis pictures from their models"
+    VERBATIM)
+  add_custom_target(chassis_pictures DEPENDS ${rendered}.stamp)
+  # The models and their textures come first.
+  add_dependencies(chassis_pictures world_data)
+
   # Pictures go to the image archives beside the project, sounds into it.
   set(archives ${MT7_DATA_DIR}/rim565.zfs ${MT7_DATA_DIR}/rim555.zfs ${MT7_DATA_DIR}/alp.zfs)
   set(folder ${items}/sounds)
@@ -28,9 +48,9 @@ function(mt7_add_shell_data)
   add_custom_command(OUTPUT ${archives} ${stamp}
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder} ${MT7_DATA_DIR}
-    COMMAND $<TARGET_FILE:mt7art> ${MT7_DATA_DIR} ${folder}
+    COMMAND $<TARGET_FILE:mt7art> ${MT7_DATA_DIR} ${folder} ${rendered}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS mt7art
+    DEPENDS mt7art ${rendered}.stamp
     COMMENT "Painting the front end's pictures and making its sounds"
     VERBATIM)
   mt7_add_shell_items(${folder} ${stamp})
@@ -72,6 +92,7 @@ function(mt7_add_shell_data)
     VERBATIM)
 
   add_custom_target(mt7_shell_data ALL DEPENDS ${archives} ${fonts} ${MT7_DATA_DIR}/cache.ini)
+  add_dependencies(mt7_shell_data chassis_pictures)
   # The shell's tests draw with the archives and fonts, and run the generator
   # and the layout check.
   foreach(t test_shell test_shell_gl)

@@ -59,6 +59,14 @@ function(mt7_add_world_data)
     string(REGEX REPLACE "^[^\"]*\"([a-z0-9_]+)\".*" "\\1" name "${line}")
     list(APPEND model_outputs ${data}/objects/${name}.m)
   endforeach()
+  # The scenery's pine and house (with its ruin), made by mkmodels too.
+  foreach(name pine house ruin)
+    list(APPEND model_outputs ${data}/objects/${name}.m)
+  endforeach()
+  # The models' textures of ours, beside the sky's.
+  foreach(name plate bark needl plast tiles stone)
+    list(APPEND model_outputs ${data}/textures/mt7${name}.bmp)
+  endforeach()
   list(REMOVE_DUPLICATES model_outputs)
   add_custom_command(
     OUTPUT ${model_outputs}

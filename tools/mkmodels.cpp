@@ -1,4 +1,5 @@
-// mkmodels CATALOGUE_DIR OBJECTS_DIR: the demo's models, made of boxes.
+// mkmodels CATALOGUE_DIR OBJECTS_DIR: the demo's models, made of boxes,
+// some tapered or leaning.
 //   OBJECTS_DIR/<file>.m   every chassis of the catalogue, as the binary mesh
 //                          that its unit definition names: a shape for its
 //                          vehicle class, sized by its size, with a part for
@@ -14,17 +15,30 @@
 //                          (traverse "-YA" carrying the elevation "-XA")
 //                          and a space craft (turret pairs "ya"/"xa" to
 //                          "ya3"/"xa3")
+//   OBJECTS_DIR/pine.m, house.m, ruin.m
+//                          the scenery's pine (trunk and crown) and house
+//                          (walls with door and windows, pitched roof) with
+//                          its ruin
+//   OBJECTS_DIR/../textures/mt7*.bmp
+//                          the textures of the frames, bark, needles, walls,
+//                          roof tiles and rubble: our patterns and noise in
+//                          grey, which the material's colour tints
 //   OBJECTS_DIR/skydome.x  the sky dome, a DirectX text mesh of radius 1
 //                          (the world scales it) textured by "sky1.bmp"
 // Each model is written as a DirectX text mesh first, read with the game's
 // reader, saved in binary form and read back.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "models/image_files.h"
+#include "models/image_write.h"
 #include "tools/lib/catalogue.h"
+#include "util/byte_writer.h"
 #include "util/binary_mesh.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
@@ -36,10 +50,13 @@ struct Vec {
     double x, y, z;
 };
 
-// A box between two corners, in the frame of its part.
+// A box between two corners, in the frame of its part. Its top face (the
+// high y) may be narrowed or widened about the box's centre (top_x, top_z)
+// and slid along z (lean_z): a tapered block, a wedge, a leaning limb.
 struct Box {
     Vec low, high;
     const char *material;
+    double top_x = 1, top_z = 1, lean_z = 0;
 };
 
 // One part of the tree: a name, where it sits in its parent, its boxes.
@@ -64,28 +81,108 @@ std::string Format(const char *format, double a, double b, double c)
     return text;
 }
 
-std::string Material_Text(const Material &m)
+// The materials drawn with a texture of ours (its colour times the
+// material's), and the patterns of those textures: riveted plates for the
+// machines' frames, bark, needles, plastered walls, tiles, broken stone.
+enum class Pattern { PLATES, BARK, NEEDLES, PLASTER, TILES, STONE };
+
+struct Material_Texture {
+    const char *material, *texture;
+    Pattern pattern;
+};
+
+const Material_Texture TEXTURES[] = {
+    {"Frame", "mt7plate.bmp", Pattern::PLATES},    {"Bark", "mt7bark.bmp", Pattern::BARK},
+    {"Needles", "mt7needl.bmp", Pattern::NEEDLES}, {"Wall", "mt7plast.bmp", Pattern::PLASTER},
+    {"Roof", "mt7tiles.bmp", Pattern::TILES},      {"Rubble", "mt7stone.bmp", Pattern::STONE},
+};
+
+const Material_Texture *Texture_Of(const std::string &material)
 {
-    return std::string("Material ") + m.name + " {\n" + Format(" %.3f;%.3f;%.3f;1.000;;\n", m.r, m.g, m.b) +
-           " 30.000;\n 1.000;1.000;1.000;;\n 0.000;0.000;0.000;;\n}\n\n";
+    for (const Material_Texture &t : TEXTURES)
+        if (material == t.material)
+            return &t;
+    return nullptr;
 }
 
-// The six faces of a box with their outward normals, corners numbered by
-// bit 0 = x, bit 1 = y, bit 2 = z.
-std::string Box_Mesh(const std::string &name, const Box &box)
+std::string Material_Text(const Material &m)
 {
-    std::string t = " Mesh " + name + " {\n 8;\n";
-    for (int i = 0; i < 8; ++i) {
-        const Vec v{i & 1 ? box.high.x : box.low.x, i & 2 ? box.high.y : box.low.y, i & 4 ? box.high.z : box.low.z};
-        t += Format(" %.3f;%.3f;%.3f;", v.x, v.y, v.z) + (i < 7 ? ",\n" : ";\n");
+    const Material_Texture *texture = Texture_Of(m.name);
+    return std::string("Material ") + m.name + " {\n" + Format(" %.3f;%.3f;%.3f;1.000;;\n", m.r, m.g, m.b) +
+           " 30.000;\n 1.000;1.000;1.000;;\n 0.000;0.000;0.000;;\n" +
+           (texture ? std::string(" TextureFilename {\n  \"") + texture->texture + "\";\n }\n" : "") + "}\n\n";
+}
+
+// Corner i of a box, numbered by bit 0 = x, bit 1 = y, bit 2 = z.
+Vec Corner(const Box &box, int i)
+{
+    Vec v{i & 1 ? box.high.x : box.low.x, i & 2 ? box.high.y : box.low.y, i & 4 ? box.high.z : box.low.z};
+    if (i & 2) {
+        const double cx = (box.low.x + box.high.x) / 2, cz = (box.low.z + box.high.z) / 2;
+        v.x = cx + (v.x - cx) * box.top_x;
+        v.z = cz + (v.z - cz) * box.top_z + box.lean_z;
     }
-    const char *faces = " 6;\n 4;0,4,6,2;,\n 4;1,3,7,5;,\n 4;0,1,5,4;,\n 4;2,6,7,3;,\n 4;0,2,3,1;,\n 4;4,5,7,6;;\n";
-    t += faces;
-    t += std::string(" MeshMaterialList {\n  1;\n  6;\n  0,0,0,0,0,0;;\n  { ") + box.material + " }\n }\n";
-    t += " MeshNormals {\n  6;\n  -1.0;0.0;0.0;,\n  1.0;0.0;0.0;,\n  0.0;-1.0;0.0;,\n  0.0;1.0;0.0;,\n"
-         "  0.0;0.0;-1.0;,\n  0.0;0.0;1.0;;\n  6;\n  4;0,0,0,0;,\n  4;1,1,1,1;,\n  4;2,2,2,2;,\n"
-         "  4;3,3,3,3;,\n  4;4,4,4,4;,\n  4;5,5,5,5;;\n }\n }\n";
-    return t;
+    return v;
+}
+
+// The six faces by their corners, each wound so that its outward normal is
+// (b - a) x (c - a).
+const int BOX_FACES[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+
+Vec Face_Normal(const Vec &a, const Vec &b, const Vec &c)
+{
+    const Vec u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+    Vec n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length > 0)
+        n = {n.x / length, n.y / length, n.z / length};
+    return n;
+}
+
+// One mesh of the given boxes (all of one material): four corners of its
+// own for each face, so that each face carries its flat normal.
+std::string Boxes_Mesh(const std::string &name, const std::vector<const Box *> &boxes)
+{
+    std::string vertices, faces, normals, normalFaces, uvs;
+    // Each face shows its texture once, corner to corner (the renderer
+    // clamps texture coordinates to the picture).
+    int v = 0;
+    for (const Box *box : boxes)
+        for (const auto &face : BOX_FACES) {
+            Vec corners[4];
+            for (int k = 0; k < 4; ++k) {
+                corners[k] = Corner(*box, face[k]);
+                vertices += Format(" %.3f;%.3f;%.3f;,\n", corners[k].x, corners[k].y, corners[k].z);
+            }
+            // A face squeezed to an edge (a roof's ridge) takes its normal
+            // from the corners that still span it.
+            Vec n = Face_Normal(corners[0], corners[1], corners[2]);
+            if (n.x == 0 && n.y == 0 && n.z == 0)
+                n = Face_Normal(corners[0], corners[2], corners[3]);
+            normals += Format("  %.4f;%.4f;%.4f;,\n", n.x, n.y, n.z);
+            for (const char *uv : {" 0.0;0.0;,\n", " 1.0;0.0;,\n", " 1.0;1.0;,\n", " 0.0;1.0;,\n"})
+                uvs += uv;
+            const int f = v / 4;
+            faces += " 4;" + std::to_string(v) + "," + std::to_string(v + 1) + "," + std::to_string(v + 2) + "," +
+                     std::to_string(v + 3) + ";,\n";
+            normalFaces += "  4;" + std::to_string(f) + "," + std::to_string(f) + "," + std::to_string(f) + "," +
+                           std::to_string(f) + ";,\n";
+            v += 4;
+        }
+    // The last entry of each list ends in ";;".
+    for (std::string *list : {&vertices, &faces, &normals, &normalFaces, &uvs})
+        list->replace(list->size() - 2, 2, ";\n");
+    const std::string textureCoords = Texture_Of(boxes[0]->material)
+                                          ? " MeshTextureCoords {\n  " + std::to_string(v) + ";\n" + uvs + " }\n"
+                                          : "";
+    const int faceCount = v / 4;
+    std::string materials = "0";
+    for (int i = 1; i < faceCount; ++i)
+        materials += ",0";
+    return " Mesh " + name + " {\n " + std::to_string(v) + ";\n" + vertices + " " + std::to_string(faceCount) + ";\n" +
+           faces + " MeshMaterialList {\n  1;\n  " + std::to_string(faceCount) + ";\n  " + materials + ";;\n  { " +
+           boxes[0]->material + " }\n }\n MeshNormals {\n  " + std::to_string(faceCount) + ";\n" + normals + "  " +
+           std::to_string(faceCount) + ";\n" + normalFaces + " }\n" + textureCoords + " }\n";
 }
 
 std::string Frame_Text(const Part &part)
@@ -94,11 +191,31 @@ std::string Frame_Text(const Part &part)
                     " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n"
                     "  0.0,0.0,1.0,0.0,\n" +
                     Format("  %.3f,%.3f,%.3f,1.0;;\n }\n", part.at.x, part.at.y, part.at.z);
-    // A frame holds one mesh: further boxes are child frames of their own.
-    if (!part.boxes.empty())
-        t += Box_Mesh(part.name, part.boxes[0]);
-    for (size_t i = 1; i < part.boxes.size(); ++i)
-        t += Frame_Text(Part{part.name + std::to_string(i), {0, 0, 0}, {part.boxes[i]}, {}});
+    // A mesh is drawn in one material: the boxes of the part's first
+    // material make its mesh, those of each further material a child frame
+    // of their own.
+    std::vector<std::string> materials;
+    for (const Box &box : part.boxes) {
+        bool known = false;
+        for (const std::string &m : materials)
+            known = known || m == box.material;
+        if (!known)
+            materials.push_back(box.material);
+    }
+    for (size_t i = 0; i < materials.size(); ++i) {
+        std::vector<const Box *> boxes;
+        for (const Box &box : part.boxes)
+            if (materials[i] == box.material)
+                boxes.push_back(&box);
+        if (i == 0) {
+            t += Boxes_Mesh(part.name, boxes);
+            continue;
+        }
+        Part extra{part.name + std::to_string(i), {0, 0, 0}, {}, {}};
+        for (const Box *box : boxes)
+            extra.boxes.push_back(*box);
+        t += Frame_Text(extra);
+    }
     for (const Part &child : part.children)
         t += Frame_Text(child);
     return t + "}\n";
@@ -107,6 +224,21 @@ std::string Frame_Text(const Part &part)
 Box Centred(double cx, double cy, double cz, double w, double h, double d, const char *material)
 {
     return Box{{cx - w / 2, cy - h / 2, cz - d / 2}, {cx + w / 2, cy + h / 2, cz + d / 2}, material};
+}
+
+// A box whose top face is scaled by (top_x, top_z) and slid by lean_z.
+Box Shaped(Box box, double top_x, double top_z, double lean_z = 0)
+{
+    box.top_x = top_x;
+    box.top_z = top_z;
+    box.lean_z = lean_z;
+    return box;
+}
+
+// A box between the heights y0 and y1, centred on (cx, cz) at its foot.
+Box Upright(double cx, double cz, double y0, double y1, double w, double d, const char *material)
+{
+    return Box{{cx - w / 2, y0, cz - d / 2}, {cx + w / 2, y1, cz + d / 2}, material};
 }
 
 // Where each hard point sits on a body of half-width w, at the height of
@@ -132,48 +264,160 @@ void Face_Forward(Part &part)
         const double low = box.low.z;
         box.low.z = -box.high.z;
         box.high.z = -low;
+        box.lean_z = -box.lean_z;
     }
     for (Part &child : part.children)
         Face_Forward(child);
 }
 
+// The figures of a walker's build, in units of its scale: hip height,
+// torso height, half width and half depth of the torso, thickness of the
+// limbs, how far out the legs stand (a share of the half width) and where
+// the knee sits ahead of the hip (behind it for a bird-legged strider).
+struct Walker_Build {
+    double leg, body, width, front, limb, stance, knee;
+};
+
+Walker_Build Walker_Build_Of(const std::string &kind)
+{
+    if (kind == "strider")
+        return {4.4, 1.6, 1.9, 1.9, 0.6, 0.7, -0.8};
+    if (kind == "frame")
+        return {2.6, 2.0, 0.9, 0.8, 0.42, 0.75, 0.3};
+    if (kind == "largegear")
+        return {2.8, 3.1, 2.0, 1.5, 1.0, 0.62, 0.4};
+    if (kind == "smallgear")
+        return {2.5, 2.1, 1.25, 1.1, 0.6, 0.7, 0.35};
+    return {3.0, 2.6, 1.5, 1.2, 0.7, 0.66, 0.35};
+}
+
+// A number from the chassis's file name, so that chassis of one class
+// still differ in head, pack and antenna.
+unsigned Name_Hash(const std::string &name)
+{
+    unsigned h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// Two legs of two segments each (thigh and shin, armoured in the hull's
+// colour) on knee and ankle joints, with broad feet; everything at x = 0 is
+// clear below the hips, so that the gear shows its stride.
+Part Walker_Legs(const Walker_Build &b, double s)
+{
+    Part legs{"legs", {0, 0, 0}, {}, {}};
+    const double hip = b.leg * s, limb = b.limb * s, knee = 0.52 * hip, ankle = 0.13 * hip;
+    const double kneeZ = b.knee * s, ankleZ = 0.0;
+    for (double side : {-1.0, 1.0}) {
+        const double x = side * b.stance * b.width * s;
+        legs.boxes.push_back(Shaped(Upright(x, kneeZ, knee, hip, limb, 1.2 * limb, "Hull"), 1.15, 1.1, -kneeZ));
+        legs.boxes.push_back(Shaped(Upright(x, ankleZ, ankle, knee, 0.9 * limb, 1.1 * limb, "Hull"), 1.2, 1.15, kneeZ));
+        legs.boxes.push_back(Centred(x, hip, 0, 1.15 * limb, 0.8 * limb, 1.1 * limb, "Frame"));
+        legs.boxes.push_back(Centred(x, knee, kneeZ, 1.05 * limb, 0.75 * limb, 1.25 * limb, "Frame"));
+        legs.boxes.push_back(Centred(x, ankle, ankleZ, 0.8 * limb, 0.5 * limb, 0.8 * limb, "Frame"));
+        legs.boxes.push_back(Shaped(Upright(x, 0.35 * limb, 0, ankle * 0.8, 1.35 * limb, 2.6 * limb, "Frame"), 0.8, 0.6, -0.2 * limb));
+    }
+    return legs;
+}
+
+// An arm hung at the shoulder: a pad in the hull's colour, the upper arm,
+// and the forearm reaching forward to the hand, where the hand's hard point
+// carries its weapon.
+Part Walker_Arm(const char *name, double side, const Walker_Build &b, double s, bool light, const std::string *hand)
+{
+    const double limb = b.limb * s, body = b.body * s, reach = (light ? 1.0 : 1.5) * s;
+    const double elbow = -0.5 * body;
+    Part arm{name, {side * (b.width * s + 0.45 * limb), 0.82 * body, 0}, {}, {}};
+    arm.boxes.push_back(Shaped(Centred(0, 0.15 * limb, 0, 1.3 * limb, 1.0 * limb, 1.6 * limb, "Hull"), 0.8, 0.8));
+    arm.boxes.push_back(Upright(0, 0, elbow, 0, 0.6 * limb, 0.6 * limb, "Frame"));
+    arm.boxes.push_back(Centred(0, elbow, 0.45 * reach, 0.85 * limb, 0.85 * limb, reach + 0.6 * limb, "Hull"));
+    if (hand)
+        arm.children.push_back({*hand, {0, elbow, reach}, {Centred(0, 0, 0, 0.5 * s, 0.5 * s, 0.8 * s, "Frame")}, {}});
+    return arm;
+}
+
 // A walker's parts: the lower body "LLB" with the legs, and the torso
 // "BDB" at the hips, which the torso joints turn with all that hangs on it:
 // the hull ("torso") with its cockpit, the head "BDC", the arms "LAD" and
-// "RAD", the jump-jet nozzle "GAS", the thruster mount "TST", the pilot's
-// eye "pov" and the hard points. Striders stand on long legs under a small
-// body, frames are light exoskeletons, gears the usual two-legged machines.
+// "RAD" (the hands' hard points "HP1" right, "HP2" left, on them), the
+// jump-jet nozzle "GAS", the thruster mount "TST", the pilot's eye "pov"
+// and the other hard points. Striders stand on long bird legs under a
+// flat body, frames are light exoskeletons with a caged seat, gears the
+// usual two-legged machines, large ones broad and heavy.
 std::vector<Part> Walker_Parts(const Cat_Chassis &c, double s)
 {
     const std::string &kind = c.vehicle_class;
-    const bool strider = kind == "strider", frame = kind == "frame";
-    const double leg = (strider ? 4.0 : frame ? 2.2 : 3.0) * s;
-    const double body = (strider ? 2.0 : frame ? 2.2 : 3.0) * s;
-    const double width = (strider ? 2.2 : frame ? 1.0 : 2.0) * s;
+    const bool strider = kind == "strider", frame = kind == "frame", large = kind == "largegear";
+    const Walker_Build b = Walker_Build_Of(kind);
+    const unsigned look = Name_Hash(c.file);
+    const double leg = b.leg * s, body = b.body * s, width = b.width * s, front = b.front * s;
     const double shoulders = leg + body * 0.85;
-    const double front = (strider ? 2.0 : 1.5) * s;
-    Part legs{"legs", {0, 0, 0}, {}, {}};
-    for (double x : {-0.6, 0.6}) {
-        legs.boxes.push_back(Centred(x * width, leg / 2, 0, 0.6 * s, leg, 0.7 * s, "Frame"));
-        legs.boxes.push_back(Centred(x * width, 0.15 * s, 0.3 * s, 0.9 * s, 0.3 * s, 1.6 * s, "Frame"));
-    }
-    Part lower{"LLB", {0, 0, 0}, {}, {legs}};
+    Part lower{"LLB", {0, 0, 0}, {}, {Walker_Legs(b, s)}};
     // From here on heights are measured from the hips.
     Part torso{"BDB", {0, leg, 0}, {}, {}};
-    Part hull{"torso", {0, 0, 0}, {Centred(0, body / 2, 0, 2 * width, body, 2 * front, "Hull")}, {}};
-    hull.children.push_back(
-        {"cockpit", {0, 0, 0}, {Centred(0, body + 0.4 * s, 0.5 * front, 0.9 * width, 0.8 * s, front, "Canopy")}, {}});
+    Part hull{"torso", {0, 0, 0}, {}, {}};
+    if (frame) {
+        // A small armoured seat box in an open cage of bars.
+        hull.boxes.push_back(Shaped(Upright(0, 0, 0.15 * body, 0.65 * body, 2 * width, 2 * front, "Hull"), 1.1, 1.0));
+        for (double x : {-1.0, 1.0}) {
+            hull.boxes.push_back(Upright(x * 0.9 * width, -0.6 * front, 0.6 * body, body, 0.18 * s, 0.18 * s, "Frame"));
+            hull.boxes.push_back(Upright(x * 0.9 * width, 0.6 * front, 0.6 * body, body, 0.18 * s, 0.18 * s, "Frame"));
+        }
+        hull.boxes.push_back(Upright(0, 0, body, body + 0.15 * s, 2 * width, 1.4 * front, "Frame"));
+    } else if (strider) {
+        // A flat, wide body whose nose runs forward over the legs.
+        hull.boxes.push_back(Shaped(Upright(0, 0.2 * front, 0, body, 2 * width, 2 * front, "Hull"), 0.75, 0.8, 0.1 * front));
+        hull.boxes.push_back(Shaped(Upright(0, 1.3 * front, 0.15 * body, 0.75 * body, 1.1 * width, 0.9 * front, "Hull"), 0.7, 0.6, 0.2 * front));
+    } else {
+        // Waist, then a chest broader at the shoulders than at the waist.
+        hull.boxes.push_back(Shaped(Upright(0, 0, 0.22 * body, body, 1.7 * width, 2 * front, "Hull"), large ? 1.25 : 1.15, 0.9));
+        hull.boxes.push_back(Upright(0, 0, -0.1 * body, 0.26 * body, 1.1 * width, 1.4 * front, "Frame"));
+        // A head on top, or a low-set cockpit with a raised collar.
+        if (look & 1)
+            hull.boxes.push_back(Shaped(Upright(0, 0.1 * front, body, body + 0.45 * s, 0.55 * width, 1.0 * front, "Hull"), 0.85, 0.85));
+        else
+            hull.boxes.push_back(Shaped(Upright(0, -0.35 * front, body, body + 0.3 * s, 1.3 * width, 0.9 * front, "Hull"), 0.7, 0.8));
+        // A pack on the back.
+        if (look & 2 || large)
+            hull.boxes.push_back(Shaped(Upright(0, -front - 0.35 * s, 0.35 * body, 0.95 * body, 1.2 * width, 0.8 * s, "Hull"), 0.9, 0.8));
+    }
+    // An antenna on the left shoulder.
+    if (look & 4)
+        hull.boxes.push_back(Upright(-0.7 * width, -0.5 * front, strider ? body : body * 0.9, (strider ? body : body * 0.9) + 1.4 * s,
+                                     0.08 * s, 0.08 * s, "Frame"));
+    Part cockpit{"cockpit", {0, 0, 0}, {}, {}};
+    if (strider)
+        cockpit.boxes.push_back(Shaped(Upright(0, 1.85 * front, 0.3 * body, 0.7 * body, 0.9 * width, 0.3 * front, "Canopy"), 0.8, 0.5));
+    else if (frame)
+        cockpit.boxes.push_back(Upright(0, front, 0.45 * body, 0.85 * body, 1.2 * width, 0.1 * s, "Canopy"));
+    else if (look & 1)
+        cockpit.boxes.push_back(Upright(0, 0.1 * front + 0.5 * front, body + 0.12 * s, body + 0.32 * s, 0.45 * width, 0.1 * s, "Canopy"));
+    else
+        cockpit.boxes.push_back(Upright(0, front * 0.95, 0.62 * body, 0.85 * body, 0.9 * width, 0.15 * s, "Canopy"));
+    hull.children.push_back(cockpit);
     torso.children.push_back(hull);
     torso.children.push_back({"BDC", {0, body + 0.4 * s, 0.5 * front}, {}, {}});
-    torso.children.push_back({"LAD", {-(width + 0.35 * s), body * 0.6, 0}, {Centred(0, 0, 0, 0.5 * s, body * 0.8, 0.6 * s, "Frame")}, {}});
-    torso.children.push_back({"RAD", {width + 0.35 * s, body * 0.6, 0}, {Centred(0, 0, 0, 0.5 * s, body * 0.8, 0.6 * s, "Frame")}, {}});
+    const std::string *right = nullptr, *left = nullptr;
+    for (const std::string &hp : c.hard_points) {
+        right = hp == "HP1" ? &hp : right;
+        left = hp == "HP2" ? &hp : left;
+    }
+    torso.children.push_back(Walker_Arm("LAD", -1, b, s, strider || frame, left));
+    torso.children.push_back(Walker_Arm("RAD", 1, b, s, strider || frame, right));
     torso.children.push_back({"GAS", {0, body * 0.3, -front - 0.2 * s}, {Centred(0, 0, 0, 0.8 * s, 0.6 * s, 0.4 * s, "Frame")}, {}});
     torso.children.push_back({"TST", {0, body * 0.7, -front - 0.1 * s}, {}, {}});
     torso.children.push_back({"pov", {0, body * 0.8, front + 0.3}, {}, {}});
+    // The other hard points on shoulders, back and flanks; a large gear's
+    // shoulder weapons sit in racks.
     for (const std::string &hp : c.hard_points) {
+        if (&hp == right || &hp == left)
+            continue;
         Vec at = Hard_Point_Place(hp, width, shoulders, front);
         at.y -= leg;
-        torso.children.push_back({hp, at, {Centred(0, 0, 0, 0.5 * s, 0.5 * s, 0.8 * s, "Frame")}, {}});
+        const bool rack = large && (hp == "HP3" || hp == "HP4");
+        const double m = rack ? 1.0 * s : 0.5 * s;
+        torso.children.push_back({hp, at, {Centred(0, 0, 0, m, m, (rack ? 1.4 : 0.8) * s, "Frame")}, {}});
     }
     return {lower, torso};
 }
@@ -480,6 +724,148 @@ std::string Weapon_Text(const std::string &file)
     return X_HEADER + Material_Text({"Gunmetal", 0.25, 0.26, 0.28}) + Frame_Text(Weapon_Model(file));
 }
 
+// --- Scenery ---------------------------------------------------------------
+
+// A pine: a tapering trunk "trunk" and a crown "crown" of three stacked
+// tiers narrowing to the tip, 7 m tall and 3.6 m across at its foot.
+std::string Pine_Text()
+{
+    Part pine{"pine", {0, 0, 0}, {}, {}};
+    pine.children.push_back({"trunk", {0, 0, 0}, {Shaped(Upright(0, 0, 0, 3.0, 0.6, 0.6, "Bark"), 0.6, 0.6)}, {}});
+    pine.children.push_back({"crown", {0, 0, 0},
+                             {Shaped(Upright(0, 0, 2.2, 4.5, 3.6, 3.6, "Needles"), 0.3, 0.3),
+                              Shaped(Upright(0, 0, 3.7, 5.8, 2.8, 2.8, "Needles"), 0.25, 0.25),
+                              Shaped(Upright(0, 0, 5.0, 7.0, 1.9, 1.9, "Needles"), 0.05, 0.05)},
+                             {}});
+    return X_HEADER + Material_Text({"Bark", 0.35, 0.22, 0.12}) + Material_Text({"Needles", 0.10, 0.40, 0.12}) +
+           Frame_Text(pine);
+}
+
+// A house of 10 m by 8 m: "walls" with their gables and chimney, a door and
+// windows in a darker trim, and a pitched "roof" on top. Its ruin has the
+// same parts (a building swaps each part's shape for the ruin's): broken
+// walls, the charred door frame, and the roof's beams fallen in.
+std::string House_Text(bool ruin)
+{
+    const double w = 10, d = 8, h = 6;
+    Part house{"house", {0, 0, 0}, {}, {}};
+    Part walls{"walls", {0, 0, 0}, {}, {}};
+    Part roof{"roof", {0, 0, 0}, {}, {}};
+    const char *wall = ruin ? "Rubble" : "Wall", *trim = ruin ? "Beams" : "Trim";
+    if (!ruin) {
+        walls.boxes.push_back(Upright(0, 0, 0, h, w, d, wall));
+        walls.boxes.push_back(Shaped(Upright(0, 0, h, h + 2.2, w, d, wall), 0.02, 1.0));   // the gables
+        walls.boxes.push_back(Upright(2.5, -1.5, h, h + 3.2, 0.8, 0.8, wall));            // the chimney
+        // The door and two windows on each long side, proud of the wall.
+        walls.boxes.push_back(Upright(0, d / 2, 0, 2.6, 1.4, 0.12, trim));
+        for (double z : {-1.0, 1.0})
+            for (double x : {-3.0, 3.0})
+                walls.boxes.push_back(Upright(x, z * d / 2, 2.4, 3.8, 1.4, 0.12, trim));
+        roof.boxes.push_back(Shaped(Upright(0, 0, h - 0.1, h + 2.4, w + 1.0, d + 1.0, "Roof"), 0.02, 1.0));
+    } else {
+        // Walls broken off at uneven heights, with gaps.
+        walls.boxes.push_back(Upright(-3.0, d / 2 - 0.3, 0, 3.2, 4.0, 0.6, wall));
+        walls.boxes.push_back(Upright(3.5, d / 2 - 0.3, 0, 1.6, 3.0, 0.6, wall));
+        walls.boxes.push_back(Upright(-1.0, -d / 2 + 0.3, 0, 4.6, 8.0, 0.6, wall));
+        walls.boxes.push_back(Upright(-w / 2 + 0.3, 0, 0, 2.6, 0.6, d, wall));
+        walls.boxes.push_back(Upright(w / 2 - 0.3, -1.0, 0, 3.8, 0.6, 6.0, wall));
+        walls.boxes.push_back(Upright(0, 0, 0, 0.8, w - 1.0, d - 1.0, wall));   // the rubble heap
+        walls.boxes.push_back(Upright(0, d / 2, 0, 2.4, 0.3, 0.3, trim));        // the door post
+        roof.boxes.push_back(Shaped(Upright(-1.0, 0, 0.8, 1.1, 7.0, 0.35, "Beams"), 1.0, 1.0, 0.0));
+        roof.boxes.push_back(Shaped(Upright(1.5, 0.5, 0.5, 2.8, 0.35, 0.35, "Beams"), 1.0, 1.0, 1.8));
+        roof.boxes.push_back(Upright(1.0, -2.0, 0.8, 1.1, 0.35, 6.0, "Beams"));
+    }
+    house.children = {walls, roof};
+    const std::string materials =
+        ruin ? Material_Text({"Rubble", 0.45, 0.42, 0.38}) + Material_Text({"Beams", 0.15, 0.12, 0.10})
+             : Material_Text({"Wall", 0.75, 0.70, 0.60}) + Material_Text({"Trim", 0.30, 0.20, 0.12}) +
+                   Material_Text({"Roof", 0.55, 0.20, 0.15});
+    return X_HEADER + materials + Frame_Text(house);
+}
+
+// --- Textures --------------------------------------------------------------
+
+const int TEXTURE_SIDE = 64;
+
+// A repeatable noise in [0, 1): a hash of the cell, smoothed between the
+// corners of cells of `cell` pixels, wrapping at the texture's side.
+double Hash01(int x, int y, unsigned seed)
+{
+    unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xffff) / 65536.0;
+}
+
+double Noise(int x, int y, int cell, unsigned seed)
+{
+    const int cells = TEXTURE_SIDE / cell;
+    const int cx = x / cell, cy = y / cell;
+    const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
+    const double a = Hash01(cx % cells, cy % cells, seed), b = Hash01((cx + 1) % cells, cy % cells, seed);
+    const double c = Hash01(cx % cells, (cy + 1) % cells, seed), d = Hash01((cx + 1) % cells, (cy + 1) % cells, seed);
+    const double top = a + (b - a) * fx, bottom = c + (d - c) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// Brightness of the pattern at (x, y), about 1 (the material's own colour)
+// with darker seams and lighter flecks.
+double Pattern_Value(Pattern pattern, int x, int y)
+{
+    const double fine = Noise(x, y, 2, 1), coarse = Noise(x, y, 16, 2);
+    switch (pattern) {
+    case Pattern::PLATES: {
+        // Four plates a side, dark seams, a rivet at each plate's corners.
+        const int px = x % 16, py = y % 16;
+        if (px == 0 || py == 0)
+            return 0.45;
+        if ((px == 2 || px == 14) && (py == 2 || py == 14))
+            return 1.25;
+        return 0.85 + 0.2 * coarse + 0.08 * fine;
+    }
+    case Pattern::BARK:
+        // Ridges running up the trunk.
+        return 0.6 + 0.35 * Noise(x, y / 8, 2, 3) + 0.15 * fine;
+    case Pattern::NEEDLES:
+        return 0.7 + 0.45 * fine * Noise(x, y, 4, 4) + 0.2 * coarse;
+    case Pattern::PLASTER:
+        return 0.88 + 0.12 * coarse + 0.06 * fine;
+    case Pattern::TILES: {
+        // Rows of tiles, each row half a tile along from the last.
+        const int row = y / 8, px = (x + (row % 2) * 4) % 8, py = y % 8;
+        if (py == 7 || px == 0)
+            return 0.5;
+        return 0.8 + 0.25 * Hash01((x + (row % 2) * 4) / 8, row, 5) + 0.05 * fine - 0.02 * py;
+    }
+    case Pattern::STONE:
+        return 0.55 + 0.5 * coarse * Noise(x, y, 4, 6) + 0.15 * fine;
+    }
+    return 1.0;
+}
+
+// Every texture of the table, written as a 24-bit bitmap into `folder` and
+// read back.
+bool Write_Textures(const std::string &folder)
+{
+    for (const Material_Texture &t : TEXTURES) {
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < TEXTURE_SIDE; ++y)
+            for (int x = 0; x < TEXTURE_SIDE; ++x) {
+                const int grey = std::min(255, std::max(0, int(200 * Pattern_Value(t.pattern, x, y))));
+                pixels.insert(pixels.end(), {uint8_t(grey), uint8_t(grey), uint8_t(grey)});
+            }
+        const std::string path = folder + "/" + t.texture;
+        const std::vector<uint8_t> bytes = Build_BMP_Image(TEXTURE_SIDE, TEXTURE_SIDE, pixels.data());
+        std::vector<uint8_t> back(pixels.size());
+        std::string name = path;
+        if (!Write_Bytes(path.c_str(), bytes) ||
+            !Load_BMP_File(&name[0], back.data(), TEXTURE_SIDE, TEXTURE_SIDE, TEXTURE_SIDE, nullptr) || back != pixels) {
+            fprintf(stderr, "mkmodels: %s could not be written\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes `stem`.x from `text`, reads it, saves `stem`.m and reads that back.
 bool Make_Binary(const std::string &stem, const std::string &model)
 {
@@ -520,6 +906,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "mkmodels: %s\n", error.c_str());
         return 1;
     }
+    // The textures go beside the models, in the data tree's textures folder.
+    const std::string textures = std::string(argv[2]) + "/../textures";
+    mkdir(textures.c_str(), 0755);
+    if (!Write_Textures(textures))
+        return 1;
     // The game's reader lower-cases the names it opens: work in the folder.
     if (chdir(argv[2]) != 0) {
         fprintf(stderr, "mkmodels: no folder %s\n", argv[2]);
@@ -536,6 +927,9 @@ int main(int argc, char **argv)
     for (const std::string &file : catalogue.geometry_files)
         if (!Make_Binary(file, Weapon_Text(file)))
             return 1;
+    if (!Make_Binary("pine", Pine_Text()) || !Make_Binary("house", House_Text(false)) ||
+        !Make_Binary("ruin", House_Text(true)))
+        return 1;
     HIERARCHY_MESH_GEOMETRY *sky = Write_And_Read("skydome.x", Sky_Dome_Text());
     if (!sky)
         return 1;

@@ -271,7 +271,7 @@ TEST_F(Saves, LaunchAndReturnSavesListedAndLoadedBack)
     ASSERT_EQ(2u, saves_.m_saveList.GetCount());
     EXPECT_EQ(launch, saves_.m_saveList.GetAtIndex(0));
     EXPECT_EQ("ridge_l.txt", saves_.m_aboutFileList.GetAtIndex(0));
-    EXPECT_EQ("ridge", saves_.m_msnImageList.GetAtIndex(0));
+    EXPECT_EQ("st_ridge.bmp", saves_.m_msnImageList.GetAtIndex(0));
     EXPECT_EQ(1, saves_.m_branchAbleList.GetAtIndex(1));
     EXPECT_GT(saves_.m_timeList.GetAtIndex(1), 0);
 

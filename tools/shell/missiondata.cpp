@@ -198,6 +198,8 @@ bool squad_mates(const std::string &dir)
     if (!read_file(dir + "/squad.lst", text))
         return false;
     mt7_CharacterInventory inventory;
+    const int kPortraits = 8;
+    int mates = 0;
     for (const std::string &line : lines_of(text)) {
         char name[64], file[16], chassis[64] = "", variant[64] = "";
         int difficulty = 1;
@@ -214,6 +216,8 @@ bool squad_mates(const std::string &dir)
             pilot.gearChassis = chassis;
             pilot.gearVariant = variant;
         }
+        // Portraits of ours (mt7art's face1 ... face8), given out in turn.
+        pilot.picture = ("face" + std::to_string(mates++ % kPortraits + 1) + ".bmp").c_str();
         const std::string path = g_out + "/" + lower(file) + ".chr";
         FILE *out = fopen(path.c_str(), "w+b");
         if (!out || pilot.Write(out, false) != 0) {

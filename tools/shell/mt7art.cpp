@@ -1,7 +1,11 @@
 // mt7art: paints the front end's pictures and makes its sounds.
 //
-//   mt7art ARCHIVEDIR SOUNDDIR
+//   mt7art ARCHIVEDIR SOUNDDIR [PICTUREDIR]
 //
+// Besides the menus' plates and backdrops it paints the pilots' portraits
+// (face1.bmp ... face8.bmp) and the missions' briefing stills, and
+// packs the pictures other tools of ours made into PICTUREDIR (binary
+// pixmaps, NAME.ppm: the chassis rendered from their models).
 // Writes ARCHIVEDIR/rim565.zfs and rim555.zfs (every picture as a 16-bit
 // image record, for either screen format) and alp.zfs (the logo's alpha
 // mask), and SOUNDDIR/accept.wav, menuloop.wav, brfloop.wav, shelhum3.wav and
@@ -9,11 +13,14 @@
 // archives hold it as "NAME.rim". Everything is painted here from shapes and
 // gradients, then read back through the game's archive reader, image-record
 // parser and WAV check.
+#include <dirent.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,6 +190,173 @@ std::vector<Picture> Pictures()
     return p;
 }
 
+// --- Portraits and stills ----------------------------------------------------
+
+// A number from 0 to 1 for (x, y) and a seed: the grain of painted stills.
+double Grain(int x, int y, int seed)
+{
+    unsigned h = unsigned(x) * 374761393u + unsigned(y) * 668265263u + unsigned(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xffff) / 65536.0;
+}
+
+// A pilot's portrait, 64 by 64: head and shoulders in flight suit and
+// helmet against a plain backdrop. The seed picks skin, suit, helmet and
+// visor colours and whether the visor is up (the face shows) or down.
+Picture Portrait(const std::string &name, int seed)
+{
+    static const Rgb skins[] = {{224, 182, 150}, {186, 134, 98}, {140, 96, 66}, {236, 200, 170}, {110, 76, 54}};
+    static const Rgb suits[] = {{70, 84, 60}, {60, 70, 90}, {96, 80, 56}, {80, 60, 60}, {56, 64, 70}};
+    static const Rgb helmets[] = {{180, 170, 140}, {140, 150, 160}, {200, 120, 50}, {110, 120, 90}, {170, 60, 50}};
+    static const Rgb backs[] = {{40, 56, 72}, {56, 44, 40}, {44, 60, 50}, {60, 60, 66}};
+    const Rgb skin = skins[seed % 5], suit = suits[(seed / 5) % 5], helmet = helmets[(seed * 3 + 1) % 5];
+    const Rgb back = backs[seed % 4];
+    const bool visorDown = seed % 3 == 2;
+    return {name, 64, 64,
+            [=](int x, int y) {
+                const double dx = x - 32, head = std::hypot(dx / 13.0, (y - 27) / 16.0);
+                const double shoulders = std::hypot(dx / 30.0, (y - 70) / 24.0);
+                if (head < 1.0) {
+                    // Helmet over the top and sides, the face or visor in front.
+                    const bool face = y > 22 && std::abs(dx) < 9.5 && y < 41;
+                    if (!face)
+                        return Scale(helmet, 1.1 - 0.35 * head + 0.1 * (dx < 0));
+                    if (visorDown)
+                        return Mix(Rgb{30, 40, 60}, Rgb{110, 150, 190}, (41 - y) / 19.0 * (dx < 0 ? 1.0 : 0.6));
+                    Rgb c = Scale(skin, 1.05 - 0.02 * std::abs(dx));
+                    if ((y == 28 || y == 29) && (std::abs(dx + 4) < 2 || std::abs(dx - 4) < 2))
+                        return Rgb{30, 26, 24};   // eyes
+                    if (y == 36 && std::abs(dx) < 4)
+                        return Scale(skin, 0.7);   // mouth
+                    return c;
+                }
+                if (y > 40 && std::abs(dx) < 6)
+                    return Scale(skin, 0.85);   // neck
+                if (shoulders < 1.0) {
+                    Rgb c = Scale(suit, 1.15 - 0.4 * shoulders);
+                    if (std::abs(dx + 14) < 4 && y > 52 && y < 56)
+                        c = Rgb{190, 160, 80};   // the shoulder badge
+                    return c;
+                }
+                return Scale(back, 0.8 + 0.4 * (1 - y / 63.0) + 0.08 * Grain(x, y, seed));
+            },
+            {}};
+}
+
+// A briefing still, 300 by 184 (the briefing's video panel): a landscape
+// at dusk or by day, its hills, a road or river, and gears standing on the
+// skyline. Each theme is one mission's place.
+struct Still_Theme {
+    const char *name;
+    Rgb sky, horizon, land;
+    double hills, water;   // hill height (pixels) and how wide a river runs (0: a road)
+    int gears, seed;
+};
+
+Picture Still(const Still_Theme &t)
+{
+    const int w = 300, h = 184;
+    return {t.name, w, h,
+            [=](int x, int y) {
+                const double horizon = 104 - t.hills * (0.5 + 0.5 * std::sin(x / 37.0 + t.seed)) -
+                                       0.3 * t.hills * std::sin(x / 13.0 + 2 * t.seed);
+                // Gears on the skyline: dark silhouettes of legs, torso and arms.
+                for (int g = 0; g < t.gears; ++g) {
+                    const int gx = 60 + g * 70 + (t.seed * 17) % 30;
+                    const double foot = 104 - t.hills * (0.5 + 0.5 * std::sin(gx / 37.0 + t.seed)) -
+                                        0.3 * t.hills * std::sin(gx / 13.0 + 2 * t.seed) + 2;
+                    const double scale = 1.0 - 0.15 * g;
+                    const double lx = (x - gx) / scale, ly = (foot - y) / scale;
+                    const bool legs = ly >= 0 && ly < 14 && (std::abs(lx + 4) < 2 || std::abs(lx - 4) < 2);
+                    const bool torso = ly >= 13 && ly < 25 && std::abs(lx) < 8 - (ly - 13) * 0.1;
+                    const bool arms = ly >= 15 && ly < 23 && std::abs(lx) >= 8 && std::abs(lx) < 11;
+                    const bool head = ly >= 25 && ly < 28 && std::abs(lx) < 3;
+                    if (legs || torso || arms || head)
+                        return Mix(Rgb{20, 22, 26}, t.sky, 0.15 * g);
+                }
+                if (y < horizon) {
+                    const Rgb c = Mix(t.sky, t.horizon, std::pow(y / horizon, 2.0));
+                    return Scale(c, 0.97 + 0.06 * Grain(x / 4, y / 4, t.seed));
+                }
+                const double depth = (y - horizon) / (h - horizon);
+                // A river or a road winding from the foreground to the hills.
+                const double centre = w / 2 + 60 * std::sin(depth * 3 + t.seed) * (1 - depth * 0.5);
+                const double half = (t.water > 0 ? t.water : 6) * (0.2 + depth * 1.8);
+                if (std::abs(x - centre) < half)
+                    return t.water > 0 ? Mix(t.horizon, Rgb{40, 60, 80}, depth)
+                                       : Scale(Rgb{120, 110, 90}, 0.7 + 0.3 * depth);
+                const Rgb ground = Scale(t.land, 0.55 + 0.55 * depth);
+                return Scale(ground, 0.9 + 0.2 * Grain(x / 2, y / 2, t.seed + 1));
+            },
+            {}};
+}
+
+// The pilots' portraits (face1 ... face8, given out to the squad mates in
+// turn) and the missions' briefing stills ("st_" and the place).
+std::vector<Picture> Portraits_And_Stills()
+{
+    std::vector<Picture> p;
+    for (int i = 1; i <= 8; ++i)
+        p.push_back(Portrait("face" + std::to_string(i), i * 7 + 3));
+    static const Still_Theme stills[] = {
+        {"st_ridge", {60, 90, 140}, {220, 170, 120}, {70, 90, 50}, 34, 0, 2, 1},
+        {"st_convoy", {90, 130, 180}, {200, 210, 210}, {120, 110, 70}, 14, 0, 3, 2},
+        {"st_relay", {40, 50, 90}, {200, 110, 80}, {60, 70, 60}, 22, 10, 1, 3},
+        {"st_bastn", {70, 70, 80}, {170, 150, 130}, {90, 80, 70}, 40, 0, 3, 4},
+        {"st_basic", {100, 150, 200}, {210, 220, 230}, {80, 110, 60}, 10, 0, 1, 5},
+        {"st_gunry", {110, 140, 170}, {230, 200, 160}, {110, 100, 60}, 18, 8, 2, 6},
+    };
+    for (const Still_Theme &t : stills)
+        p.push_back(Still(t));
+    return p;
+}
+
+// Pictures drawn by another tool of ours (the chassis, rendered from their
+// models by mkpictures): every binary pixmap ("P6", 8 bits a channel) of
+// `folder`, named by its file name without ".ppm". False, with a message,
+// on a file that is not one.
+bool Folder_Pictures(const std::string &folder, std::vector<Picture> &out)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) {
+        std::fprintf(stderr, "mt7art: no folder %s\n", folder.c_str());
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0)
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    const int kLargest = 1024;
+    for (const std::string &name : names) {
+        const std::string path = folder + "/" + name;
+        FILE *file = std::fopen(path.c_str(), "rb");
+        int width = 0, height = 0, depth = 0;
+        const bool header = file && std::fscanf(file, "P6 %d %d %d", &width, &height, &depth) == 3 &&
+                            std::fgetc(file) != EOF && depth == 255 && width > 0 && height > 0 &&
+                            width <= kLargest && height <= kLargest;
+        auto pixels = std::make_shared<std::vector<uint8_t>>(header ? size_t(width) * height * 3 : 0);
+        const bool whole = header && std::fread(pixels->data(), 1, pixels->size(), file) == pixels->size();
+        if (file)
+            std::fclose(file);
+        if (!whole) {
+            std::fprintf(stderr, "mt7art: %s is not a binary pixmap of at most %d by %d\n", path.c_str(), kLargest,
+                         kLargest);
+            return false;
+        }
+        out.push_back({name.substr(0, name.size() - 4), width, height,
+                       [pixels, width](int x, int y) {
+                           const uint8_t *p = &(*pixels)[(size_t(y) * width + x) * 3];
+                           return Rgb{p[0], p[1], p[2]};
+                       },
+                       {}});
+    }
+    return true;
+}
+
 void Put16(std::string &out, uint16_t v)
 {
     out += char(v & 0xFF);
@@ -307,12 +481,16 @@ bool CheckArchive(const std::string &path, const std::vector<Picture> &pictures,
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s ARCHIVEDIR SOUNDDIR\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s ARCHIVEDIR SOUNDDIR [PICTUREDIR]\n", argv[0]);
         return 2;
     }
     const std::string archives = argv[1], sounds = argv[2];
-    const std::vector<Picture> pictures = Pictures();
+    std::vector<Picture> pictures = Pictures();
+    const std::vector<Picture> painted = Portraits_And_Stills();
+    pictures.insert(pictures.end(), painted.begin(), painted.end());
+    if (argc == 4 && !Folder_Pictures(argv[3], pictures))
+        return 1;
     for (const char *format : {"565", "555"}) {
         std::vector<ZfsRecord> records;
         for (const Picture &p : pictures)

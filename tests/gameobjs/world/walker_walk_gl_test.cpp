@@ -191,6 +191,7 @@ constexpr int SILHOUETTE_SHOTS[] = {20, 70, 120, 170};
 // stands taller than its hull is wide (fallen or folded it would not).
 constexpr double HEIGHT_BAND = 1.6;
 constexpr double UPRIGHT_SHARE = 1.0;
+constexpr int FEET_SHARE = 20;   // the feet's pixels, against the hull's at least
 
 bool Wing_Animated = false;   // the wingman had its animation manager
 
@@ -213,7 +214,7 @@ struct Pixel_Box {
 
 bool Is_Hull(const Rgb &c) { return c.r > c.g + 15 && c.g > c.b; }
 
-// The legs and arms: the grey of the gears' frames.
+// The joints and feet: the grey of the gears' frames.
 bool Is_Frame(const Rgb &c)
 {
     return std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r > 15 && c.r < 140;
@@ -337,7 +338,7 @@ int Changed_Pixels(const Screenshot &a, const Screenshot &b, int fromY, int toY)
 }  // namespace
 
 // The walking wingman (on the left of the player's picture) keeps its
-// shape: in each picture its hull stands on legs that show below it, the
+// shape: in each picture its hull and legs stand on feet that show below, the
 // whole taller than the hull is wide, and its height keeps within a band of
 // the first picture's as it walks.
 constexpr int RADAR_RIGHT = 170;
@@ -370,7 +371,9 @@ TEST_F(WalkerWalkTest, TheWalkingWingmanKeepsItsShapeOnScreen)
                                         << " x " << hull.top << ".." << hull.bottom << " (" << hull.count
                                         << " pixels), frame below " << legs << " down to " << feet);
         ASSERT_GT(hull.count, 100);
-        EXPECT_GT(legs, hull.count / 4) << "legs under the hull";
+        // The legs are armoured in the hull's colour: under them show the
+        // feet, in the frame's grey.
+        EXPECT_GT(legs, hull.count / FEET_SHARE) << "feet under the legs";
         EXPECT_GE(height, UPRIGHT_SHARE * hull.Width()) << "upright";
         if (!heights.empty()) {
             EXPECT_LT(height, HEIGHT_BAND * heights.front());
