@@ -73,14 +73,10 @@ int main(int argc, char **argv)
     }
     for (const Cat_Chassis &unit : catalogue.units) {
         Entity_Definition d;
-        if (!Chassis_Definition(catalogue, unit, &d, &error)) {
+        if (!Unit_Definition(catalogue, unit, &d, &error)) {
             fprintf(stderr, "mkmaster: %s\n", error.c_str());
             return 1;
         }
-        // A legged unit plays its kind's animations, fitted to its model by
-        // animfit under its own file name.
-        if (!Cat_Animation_Source(unit, true).empty())
-            d.animations = unit.file + ".ecy";
         std::string text = Write_Entity_Text(d);
         if (!Write(out + "/objects/" + unit.file, text.data(), text.size()))
             return 1;
