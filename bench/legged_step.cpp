@@ -79,18 +79,21 @@ void BM_LeggedStep(benchmark::State &state)
     std::vector<CTurret *> turrets;
     for (int i = 0; i < MOUNTS; ++i) {
         mounts.push_back(new Bench_Mount);
-        mounts.back()->Teleport(Vector_3D_Class(20.0 * i, 0, 0));
+        Vector_3D_Class at(20.0 * i, 0, 0);
+        mounts.back()->Teleport(at);
         mounts.back()->Compute_Movement(0.3f, -1.0f);
     }
     for (int i = 0; i < SOLDIERS; ++i) {
         soldiers.push_back(new Bench_Soldier);
-        soldiers.back()->Teleport(Vector_3D_Class(5.0 * i, 0, 40.0));
+        Vector_3D_Class at(5.0 * i, 0, 40.0);
+        soldiers.back()->Teleport(at);
         soldiers.back()->Compute_Movement(0.2f, 1.0f);
     }
     Vector_3D_Class target(0.0, 5.0, -100.0);
     for (int i = 0; i < TURRETS; ++i) {
         turrets.push_back(new CTurret(Bench_Name(), false, nullptr, nullptr));
-        turrets.back()->Teleport(Vector_3D_Class(30.0 * i, 0, 80.0));
+        Vector_3D_Class at(30.0 * i, 0, 80.0);
+        turrets.back()->Teleport(at);
     }
     for (auto _ : state) {
         for (Bench_Mount *mount : mounts)

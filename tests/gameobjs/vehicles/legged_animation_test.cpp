@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "aisystem/brain/brain.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_chicken.h"
@@ -343,6 +344,38 @@ TEST_F(LeggedUnit, AChickenWalkerIsCarriedByWhatItsStrideOutrunsTheBody)
     EXPECT_NEAR(delta.x, expected.x, 1e-4);
     EXPECT_NEAR(delta.y, 0.0, 1e-9);
     EXPECT_NEAR(delta.z, expected.z, 1e-4);
+}
+
+// A chicken walker closing in on a target ahead (its tracking order's
+// throttle, 0.3 forward, after its move event) walks forward: its stride
+// steps its legs forward and the body follows them.
+TEST_F(LeggedUnit, AChickenWalkerClosingInWalksForwardOnItsStride)
+{
+    Load("ChickenWalker_Object", "stalker");
+    if (CBrainContext *brain = unit->GetBrain()) {
+        brain->active = 0;
+        brain->auto_aim = 0;
+    }
+    unit->PurgeOrders();
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();   // settles on the ground
+    const Vector_3D_Class start = unit->Get_Transform()->Position();
+    const Vector_3D_Class ahead = unit->Transform.Rotate_Vector(Vector_3D_Class(0.0, 0.0, -1.0));
+    unit->EnterMovementMode();
+    Biped_Velocity_Helper_Class *node = static_cast<Biped_Gear_Class *>(unit)->GetVelocityNode();
+    bool strode = false;
+    for (int frame = 0; frame < 100; ++frame) {
+        unit->Compute_Movement(0.0f, 0.3f);
+        Frame();
+        const int state = manager->Get_Current_State();
+        // The step is the legs' own, in the model's axes (forward is -z).
+        strode = strode || ((state == CHICKEN_WALK || state == CHICKEN_RUN) && node->displacement.z < 0.0);
+    }
+    const Vector_3D_Class moved = unit->Get_Transform()->Position() - start;
+    const double forward = moved.x * ahead.x + moved.z * ahead.z;
+    EXPECT_TRUE(strode) << "its walk stepped forward";
+    EXPECT_GT(forward, 5.0) << "moved " << moved.x << ", " << moved.z;
+    EXPECT_LT(std::fabs(moved.x * ahead.z - moved.z * ahead.x), 0.2 * forward) << "and kept its line";
 }
 
 // The mount's event 6, queued while it turns to a negative angle, turns its
