@@ -10,6 +10,9 @@
 #                             animfit to the rest pose of its own model
 #                             (objects/<file>.m) and the script playing them:
 #                             the chassis's definition names <file>.ecy
+#   data/animation/mount.*,   the same for the mounts, foot soldiers and
+#     soldier.*, chicken.*    chicken walkers of units.cat, fitted to each
+#                             unit's model under its own file name
 #
 # The numbers of the script's controls and states are those of
 # gameobjs/vehicles/gear_animations.h.
@@ -26,13 +29,14 @@ function(mt7_add_animation_data)
     COMMENT "Compiling the gears' animation script and sets"
     VERBATIM)
   file(GLOB catalogue CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
+  file(GLOB sources CONFIGURE_DEPENDS ${src}/*.x ${src}/*.txt)
   set(fitted ${data}/objects/animfit.stamp)
   add_custom_command(
     OUTPUT ${fitted}
-    COMMAND animfit ${CMAKE_SOURCE_DIR}/data/catalogue ${data}/objects ${src}/gear.x ${src}/gear.txt
+    COMMAND animfit ${CMAKE_SOURCE_DIR}/data/catalogue ${data}/objects ${src}
     COMMAND ${CMAKE_COMMAND} -E touch ${fitted}
-    DEPENDS animfit mkmodels ${src}/gear.txt ${src}/gear.x ${catalogue}
-    COMMENT "Fitting the gears' animations to each walking chassis's model"
+    DEPENDS animfit mkmodels ${sources} ${catalogue}
+    COMMENT "Fitting the animations to each walking chassis's and legged unit's model"
     VERBATIM)
   add_custom_target(animation_data ALL DEPENDS ${data}/objects/gear.ecy ${data}/objects/gear.xb ${fitted})
   # The fitting reads the chassis models.

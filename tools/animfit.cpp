@@ -1,11 +1,13 @@
-// animfit CATALOGUE_DIR OBJECTS_DIR SETS.x SCRIPT.txt: the walking gears'
-// animations for each walking chassis of the catalogue, fitted to its own
-// model. SETS.x holds the gears' animation sets written about each part's
-// rest pose; a part's player sets the part's whole transform, so every
-// model gets sets whose keys carry its own parts' rest poses:
+// animfit CATALOGUE_DIR OBJECTS_DIR ANIMATION_DIR: the animations of every
+// animated chassis and unit of the catalogue, fitted to its own model.
+// ANIMATION_DIR holds each kind's sets (<source>.x, written about each
+// part's rest pose) and script (<source>.txt): "gear" for the walking
+// chassis, "mount", "soldier" and "chicken" for those units. A part's
+// player sets the part's whole transform, so every model gets sets whose
+// keys carry its own parts' rest poses:
 //   OBJECTS_DIR/<file>.xb   the sets, each key placed on the rest pose that
 //                           OBJECTS_DIR/<file>.m gives the part (binary)
-//   OBJECTS_DIR/<file>.ecy  the script SCRIPT.txt compiled to play them
+//   OBJECTS_DIR/<file>.ecy  the kind's script compiled to play them
 // Each output is read back before the next model.
 #include <cstdio>
 #include <string>
@@ -22,8 +24,6 @@
 #include "util/mesh_cache.h"
 
 namespace {
-
-const char WALKER_MOVEMENT[] = "walker";
 
 bool Read_File(const std::string &path, std::vector<uint8_t> *bytes)
 {
@@ -89,12 +89,24 @@ bool Write_Script(ANIMATION_SCRIPT script, const std::string &sets_file, const s
     return true;
 }
 
+// Fits the sets of `source` to the model `file` and writes its script.
+bool Fit_Model(const std::string &objects, const std::string &animations, const std::string &source,
+               const std::string &file)
+{
+    const std::string base = objects + "/" + file;
+    const std::string sets = animations + "/" + source + ".x";
+    std::string text = animations + "/" + source + ".txt";
+    ANIMATION_SCRIPT script;
+    Read_Text_Animation_Script(text.c_str(), script);   // a broken script stops here with its reason
+    return Write_Fitted_Sets(base + ".m", sets, base + ".xb") && Write_Script(script, file + ".xb", base + ".ecy");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        fprintf(stderr, "usage: animfit CATALOGUE_DIR OBJECTS_DIR SETS.x SCRIPT.txt\n");
+    if (argc != 4) {
+        fprintf(stderr, "usage: animfit CATALOGUE_DIR OBJECTS_DIR ANIMATION_DIR\n");
         return 2;
     }
     Catalogue catalogue;
@@ -103,19 +115,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "animfit: %s\n", error.c_str());
         return 1;
     }
-    const std::string objects = argv[2];
-    ANIMATION_SCRIPT script;
-    Read_Text_Animation_Script(argv[4], script);   // a broken script stops here with its reason
     int models = 0;
-    for (const Cat_Chassis &chassis : catalogue.chassis) {
-        if (chassis.movement != WALKER_MOVEMENT)
-            continue;
-        const std::string base = objects + "/" + chassis.file;
-        if (!Write_Fitted_Sets(base + ".m", argv[3], base + ".xb") ||
-            !Write_Script(script, chassis.file + ".xb", base + ".ecy"))
-            return 1;
-        ++models;
-    }
-    printf("animfit: the gears' animations fitted to %d models\n", models);
+    for (int unit = 0; unit < 2; ++unit)
+        for (const Cat_Chassis &c : unit ? catalogue.units : catalogue.chassis) {
+            const std::string source = Cat_Animation_Source(c, unit != 0);
+            if (source.empty())
+                continue;
+            if (!Fit_Model(argv[2], argv[3], source, c.file))
+                return 1;
+            ++models;
+        }
+    printf("animfit: animations fitted to %d models\n", models);
     return 0;
 }

@@ -178,6 +178,12 @@ int main(int argc, char **argv)
                 found = true;
                 break;
             }
+        for (const Cat_Chassis &unit : catalogue.units)
+            if (!found && unit.file == name) {
+                if (!Unit_Definition(catalogue, unit, &d, why))
+                    return false;
+                found = true;
+            }
         // The weapons range's gears, one for each weapon.
         for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order())
             if (!found && Range_Gear_File(*w) == name) {
@@ -189,7 +195,7 @@ int main(int argc, char **argv)
             // A file name of the world: no path of its own.
             std::string text;
             if (name.find('/') != std::string::npos || !Read_File(objects + "/" + name, &text)) {
-                *why = "no chassis of that file and no definition in " + objects;
+                *why = "no chassis or unit of that file and no definition in " + objects;
                 return false;
             }
             if (!Read_Entity_Text(text, &d, why))

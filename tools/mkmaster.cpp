@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     }
     for (const Cat_Chassis &unit : catalogue.units) {
         Entity_Definition d;
-        if (!Chassis_Definition(catalogue, unit, &d, &error)) {
+        if (!Unit_Definition(catalogue, unit, &d, &error)) {
             fprintf(stderr, "mkmaster: %s\n", error.c_str());
             return 1;
         }

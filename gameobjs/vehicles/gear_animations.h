@@ -91,6 +91,9 @@ enum : int {
     GEAR_ANIM_STATE_ATTACK_LEFT = 160,
     GEAR_ANIM_STATE_ATTACK_RIGHT = 161,
     GEAR_ANIM_STATE_ATTACK_HEAVY = 162,
+    // Floating free in space, one state per stance in stance order; the
+    // space float control leads there from every living state.
+    GEAR_ANIM_STATE_SPACE_FLOAT = 163,
     GEAR_ANIM_STATE_IDLE = 32767,
 };
 

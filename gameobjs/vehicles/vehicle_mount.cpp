@@ -46,6 +46,16 @@ CMount::CMount(char *name, bool userControlled, char *definition, char **weapons
     Mount_Setup();
 }
 
+CMount::CMount(bool userControlled) : Biped_Gear_Class(userControlled)
+{
+    // Legs hold data only: identity poses and nothing else.
+    for (tagWheelSuspensionClass &leg : legs) {
+        leg = tagWheelSuspensionClass();
+        leg.wheelRadius = 0.0;
+    }
+    groundPenetration = 0.0;
+}
+
 CMount::~CMount() = default;
 
 void CMount::Initialize(char *name, char *definition, char **weapons)

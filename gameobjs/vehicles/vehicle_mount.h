@@ -42,6 +42,9 @@ public:
     };
 
     CMount(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
+    // The network copy of another player's mount: the members' defaults
+    // and four empty legs, no definition read (the entry packets fill it).
+    explicit CMount(bool userControlled);
     ~CMount() override;
 
     // The definition read again and the mount set up from it.

@@ -54,6 +54,11 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
     Set_Walker_Physics();
 }
 
+Biped_Gear_Class::Biped_Gear_Class(bool userControlled) : Moving_Entity_Class(userControlled)
+{
+    Set_Walker_Physics();
+}
+
 Biped_Gear_Class::~Biped_Gear_Class()
 {
     Release_Walker_Sounds();

@@ -29,6 +29,9 @@ struct dt_GearVariant;
 class Biped_Gear_Class : public Moving_Entity_Class {
 public:
     Biped_Gear_Class(char *name, bool userControlled, char *definition = nullptr, char **weapons = nullptr);
+    // The network copy's: the members' defaults only, no definition read;
+    // the network entry fills the unit.
+    explicit Biped_Gear_Class(bool userControlled);
     ~Biped_Gear_Class() override;
 
     // The frame step: physics (space or ground), then in a multiplayer flag

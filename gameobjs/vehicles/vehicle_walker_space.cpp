@@ -127,8 +127,13 @@ void Biped_Gear_Class::SpacePhysicsLoop(double dt)
     F += Transform.Rotate_Vector(f);
     if (magneticReleaseTime > 0.0)
         magneticReleaseTime -= h;
+    // A tactic keeps the gear afloat for the record's free-flight time (1e30:
+    // until it says otherwise): its boots hold nothing meanwhile.
+    if (Physics_Core.freeFlightTime > 0.0)
+        Physics_Core.freeFlightTime -= dt;
     CalculateMagneticForces(f);
-    F += f;
+    if (Physics_Core.freeFlightTime <= 0.0)
+        F += f;
     CalculateStabilizingForces(t, groundPlane.Normal);
     T += t;
     CalculateAngularDampingForces(t);

@@ -124,6 +124,32 @@ TEST_F(Catalogue_Files, UnitsOfTheirOwnFileTakeAKindAndKeepTheirFilesApart)
     }
 }
 
+// The mounts, soldiers and chicken walkers play their kind's animations
+// fitted to their own model; turrets, space craft and non-walking chassis
+// play none.
+TEST_F(Catalogue_Files, LeggedUnitsNameTheirOwnAnimationScript)
+{
+    const std::string chassis = "chassis \"A\" {\n file a\n class gear\n movement walker\n}\n"
+                                "chassis \"B\" {\n file b\n class hover\n}\n";
+    dir_.write("units.cat", "unit \"M\" {\n kind mount\n file m\n}\nunit \"S\" {\n kind infantry\n file s\n}\n"
+                            "unit \"C\" {\n kind chicken\n file c\n}\nunit \"T\" {\n kind turret\n file t\n}\n");
+    ASSERT_TRUE(load(chassis)) << error_;
+    const char *sources[] = {"mount", "soldier", "chicken", ""};
+    for (size_t i = 0; i < cat_.units.size(); ++i) {
+        const Cat_Chassis &unit = cat_.units[i];
+        EXPECT_EQ(Cat_Animation_Source(unit, true), sources[i]) << unit.file;
+        Entity_Definition d;
+        ASSERT_TRUE(Unit_Definition(cat_, unit, &d, &error_)) << error_;
+        EXPECT_EQ(d.animations, *sources[i] ? unit.file + ".ecy" : "") << unit.file;
+    }
+    EXPECT_EQ(Cat_Animation_Source(cat_.chassis[0], false), "gear");
+    EXPECT_EQ(Cat_Animation_Source(cat_.chassis[1], false), "");
+    // A chassis of class "mount" is no legged unit.
+    Cat_Chassis car = cat_.chassis[1];
+    car.vehicle_class = "mount";
+    EXPECT_EQ(Cat_Animation_Source(car, false), "");
+}
+
 // Weapons added later in a block repeating an earlier class join that class
 // but keep their place in the file as their master-list number; a grenade's
 // kind picks the type its definition carries.

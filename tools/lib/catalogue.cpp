@@ -554,3 +554,12 @@ bool Load_Catalogue(const std::string &dir, Catalogue *cat, std::string *error)
     }
     return true;
 }
+
+std::string Cat_Animation_Source(const Cat_Chassis &c, bool unit)
+{
+    if (!unit)
+        return c.movement == "walker" ? "gear" : "";
+    if (c.vehicle_class == "infantry")
+        return "soldier";
+    return c.vehicle_class == "mount" || c.vehicle_class == "chicken" ? c.vehicle_class : "";
+}

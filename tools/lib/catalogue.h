@@ -127,6 +127,12 @@ struct Catalogue {
 // units.cat when there is one.
 bool Load_Catalogue(const std::string &dir, Catalogue *out, std::string *error);
 
+// The animations a chassis (`unit` false) or a unit of units.cat plays:
+// the name of its sets and script in data/animation (<name>.x, <name>.txt),
+// "gear" for every walking chassis, "mount", "soldier" or "chicken" for
+// those kinds of unit; empty for one that plays none.
+std::string Cat_Animation_Source(const Cat_Chassis &c, bool unit);
+
 // "HP1".."HP8" give 0..7, "GRE" 8; -1 otherwise.
 int Cat_Hard_Point_Bit(const std::string &name);
 // The nine vehicle-class words of the catalogue in class order ("gear" ...

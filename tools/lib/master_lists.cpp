@@ -150,6 +150,16 @@ bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, 
     return true;
 }
 
+bool Unit_Definition(const Catalogue &catalogue, const Cat_Chassis &unit, Entity_Definition *out,
+                     std::string *error)
+{
+    if (!Chassis_Definition(catalogue, unit, out, error))
+        return false;
+    if (!Cat_Animation_Source(unit, true).empty())
+        out->animations = unit.file + ".ecy";
+    return true;
+}
+
 bool Range_Gear_Definition(const Catalogue &catalogue, const Cat_Weapon &weapon, Entity_Definition *out,
                            std::string *error)
 {

@@ -50,6 +50,12 @@ int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code)
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
                         std::string *error);
 
+// A unit of units.cat: its definition as a chassis's; a legged unit plays
+// its kind's animations, fitted to its model by animfit under its own file
+// name.
+bool Unit_Definition(const Catalogue &catalogue, const Cat_Chassis &unit, Entity_Definition *out,
+                     std::string *error);
+
 // The weapons range's gear for a catalogue weapon: the first chassis
 // carrying that weapon alone, on the first hard point of its first
 // geometry, so that each weapon can be tried on a gear of its own. Written

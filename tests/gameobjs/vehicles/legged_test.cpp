@@ -272,6 +272,29 @@ TEST_F(Legged, ForwardWalksAPlayersMountForwardAndSteerLeftTurnsItLeft)
     terrain->Release();
 }
 
+// Another player's mount as the network builds it: nothing read, the legs
+// empty records, no animation until the entry fills it.
+TEST_F(Legged, TheNetworkMountStartsWithEmptyLegs)
+{
+    for (bool player : {false, true}) {
+        CMount mount(player);
+        SCOPED_TRACE(player);
+        EXPECT_EQ(mount.IsUserControlled(), player);
+        for (int i = 0; i < CMount::LEGS; ++i) {
+            const tagWheelSuspensionClass &leg = mount.GetLeg(i);
+            EXPECT_EQ(leg.travelLength, 0.0) << i;
+            EXPECT_EQ(leg.springStiffness, 0.0) << i;
+            EXPECT_EQ(leg.wheelRadius, 0.0) << i;
+            EXPECT_EQ(leg.attachPoint.Dot_Product(leg.attachPoint), 0.0) << i;
+            EXPECT_EQ(leg.groundPoint.y, 0.0) << i;
+            EXPECT_EQ(leg.mountTransform.Position().Dot_Product(leg.mountTransform.Position()), 0.0) << i;
+            EXPECT_EQ(leg.mountTransform.m[0][0], 1.0) << i;
+        }
+        EXPECT_EQ(mount.GetGroundPenetration(), 0.0);
+        EXPECT_EQ(mount.GetAnimationManager(), nullptr);
+    }
+}
+
 TEST_F(Legged, TheMountsCollisionPassStopsAtNineteenContacts)
 {
     Probe_Mount mount(4.0);

@@ -179,6 +179,31 @@ TEST_F(WalkerSpace, TheBootsHoldOnlyOnceTheReleaseTimerHasRunOut)
     EXPECT_GT(f.Mag(), 0.0);
 }
 
+// The AI's space tactics keep a unit afloat through the physics record's
+// free-flight time: while it lasts the boots pull nothing, and it runs down
+// with the frames (1e30 lasts until a tactic says otherwise).
+TEST_F(WalkerSpace, TheBootsHoldNothingWhileATacticKeepsTheGearAfloat)
+{
+    Space_Gear held, afloat, kept;
+    afloat.GetVehiclePhysicsModel()->freeFlightTime = 0.3;
+    kept.GetVehiclePhysicsModel()->freeFlightTime = 1e30;
+    for (Space_Gear *gear : {&held, &afloat, &kept}) {
+        gear->Touch_Surface();
+        gear->SpacePhysicsLoop(0.25);
+    }
+    EXPECT_LT(held.Velocity().y, 0.0) << "the boots pull the gear onto the surface";
+    EXPECT_GT(afloat.Velocity().y, held.Velocity().y);
+    EXPECT_EQ(afloat.Velocity().y, kept.Velocity().y);
+    EXPECT_NEAR(afloat.GetVehiclePhysicsModel()->freeFlightTime, 0.05, 1e-12);
+    EXPECT_EQ(kept.GetVehiclePhysicsModel()->freeFlightTime, 1e30);
+    // Run out, the boots hold again.
+    afloat.Touch_Surface();
+    const double before = afloat.Velocity().y;
+    afloat.SpacePhysicsLoop(0.25);
+    EXPECT_LE(afloat.GetVehiclePhysicsModel()->freeFlightTime, 0.0);
+    EXPECT_LT(afloat.Velocity().y, before);
+}
+
 TEST_F(WalkerSpace, ASlowDriftWithoutInputsStopsDead)
 {
     Space_Gear gear;

@@ -1,0 +1,446 @@
+// The legged units play their own animation scripts: the mount, the foot
+// soldier and the chicken walker of units.cat, each built from its
+// catalogue definition in a world, take the events their code queues into
+// the states their code reads, keep their shape while they walk and turn,
+// and are carried by the stride of their walk; a soldier hit to death plays
+// one of its two death animations and falls. The gears' script floats a
+// gear in space.
+#include "gameobjs/world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "gameobjs/vehicles/biped_velocity_helper.h"
+#include "gameobjs/vehicles/gear_animations.h"
+#include "gameobjs/vehicles/vehicle_chicken.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
+#include "gameobjs/vehicles/vehicle_mount.h"
+#include "gameobjs/weapons/damage.h"
+#include "gameobjs/world/configuration.h"
+#include "math3d/animatn.h"
+#include "models/anim_manager.h"
+#include "models/animation.h"
+#include "models/animation_script.h"
+#include "tests/support/temp_dir.h"
+#include "util/processor.h"
+#include "util/timers.h"
+
+#ifndef MT7_BUILD_DATA_DIR
+#error "the legged animation test loads the data tree the build made"
+#endif
+
+namespace legged_animation_test {
+
+namespace {
+
+std::string Read_Data_File(const std::string &name)
+{
+    std::ifstream in(std::string(MT7_BUILD_DATA_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Read_Script(const std::string &file, ANIMATION_SCRIPT &script)
+{
+    const std::string bytes = Read_Data_File("objects/" + file);
+    return bytes.size() > 8 &&
+           Parse_Compiled_Animation_Script(reinterpret_cast<const uint8_t *>(bytes.data()) + 8, bytes.size() - 8,
+                                           script);
+}
+
+// The target of the transition from `state` on `control`; -1 without one.
+int Target(const ANIMATION_SCRIPT &script, int state, int control)
+{
+    for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources)
+        if (s.State == state)
+            for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions)
+                if (t.Control == control)
+                    return t.Target_State;
+    return -1;
+}
+
+// The soldier's states and events (its code reads and queues these).
+enum {
+    SOLDIER_STAND = 0,
+    SOLDIER_WALK = 1,
+    SOLDIER_RUN = 2,
+    SOLDIER_CROUCH = 3,
+    SOLDIER_PRONE = 4,
+    SOLDIER_CROUCH_WALK = 5,
+    SOLDIER_CRAWL = 6,
+    SOLDIER_DEATH_A = 7,
+    SOLDIER_DEATH_B = 8,
+};
+constexpr int SOLDIER_DIE_A = 11, SOLDIER_DIE_B = 12;
+constexpr int SOLDIER_DEATH_SET_A = 14, SOLDIER_DEATH_SET_B = 15;
+// The chicken walker's.
+constexpr int CHICKEN_STAND = 0, CHICKEN_WALK = 1, CHICKEN_RUN = 2, CHICKEN_CROUCH = 3;
+
+// The body at least this share of its rest height above the feet and at
+// most the inverse; its up axis within 45 degrees of the unit's.
+constexpr double HEIGHT_BAND = 0.8;
+constexpr double UPRIGHT = 0.7;
+constexpr double FRAME_TIME = 0.05;
+
+// One unit of units.cat in a world of the demo terrain, built from its
+// definition, model, fitted sets and script in the data tree.
+class LeggedUnit : public ::testing::Test {
+protected:
+    // Builds the world of one unit, after any world built before.
+    void Load(const std::string &kind, const std::string &file)
+    {
+        Unload();
+        if (!entered) {
+            ASSERT_EQ(getcwd(saved, sizeof saved), saved);
+            ASSERT_EQ(chdir(dir.path().c_str()), 0);
+            entered = true;
+        }
+        init_rsqrt_table();
+        Install_Entity_Collision_Hooks();
+        for (const char *name : {"mstrgear.bin", "mstrwpns.bin"})
+            dir.write(name, Read_Data_File(name));
+        dir.write("demo.lzm", Read_Data_File("terrains/demo.lzm"));
+        for (const char *suffix : {"", ".m", ".ecy", ".xb"}) {
+            const std::string data = Read_Data_File("objects/" + file + suffix);
+            ASSERT_FALSE(data.empty()) << file << suffix << ": not in the data tree";
+            dir.write(file + suffix, data);
+        }
+        dir.write("w.wld", "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n"
+                           "Object_Header { Object_definition_file { " + kind + " " + file + " Team_2 }\n"
+                           "  Object_World_State { Object_position: 200.0; 12.0; 200.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n");
+        Timer.Set_Time_Mode(FRAME_TIME);
+        Timer.Reset();
+        Mesh_Cache = new Mesh_Cache_Class;
+        config = new CConfiguration;
+        config->SetWorldFileName("w.wld");
+        MT7DRIVERS drivers = {nullptr, nullptr, config};
+        world = new CWorld("w.wld", &drivers, nullptr);
+        World = world;
+        ASSERT_EQ(world->Load_Scene(), 1);
+        Object_Class **first = Global_Entity_List->Begin();
+        ASSERT_NE(first, nullptr);
+        unit = dynamic_cast<Biped_Gear_Class *>(static_cast<Entity_Class *>(*first));
+        ASSERT_NE(unit, nullptr);
+        manager = unit->GetAnimationManager();
+        ASSERT_NE(manager, nullptr) << "the definition names the unit's own script";
+    }
+    void Unload()
+    {
+        if (world) {
+            world->Destroy_Scene();
+            delete world;
+        }
+        world = nullptr;
+        World = nullptr;
+        delete Mesh_Cache;
+        Mesh_Cache = nullptr;
+        Reset_Collision_Hooks();
+        if (config)
+            config->Release();
+        config = nullptr;
+        unit = nullptr;
+        manager = nullptr;
+        Timer.Set_Time_Mode();
+    }
+    void TearDown() override
+    {
+        Unload();
+        if (entered) {
+            EXPECT_EQ(chdir(saved), 0);
+        }
+    }
+    void Frame()
+    {
+        Timer.Update_Timer();
+        world->Game_Loop();
+    }
+    // Queues `event` and runs frames until the machine is in `state` (at
+    // most a second); true when it got there.
+    bool Reach(int event, int state)
+    {
+        manager->Queue_Event(event, unit, false);
+        for (int frame = 0; frame < 20 && manager->Get_Current_State() != state; ++frame)
+            Frame();
+        return manager->Get_Current_State() == state;
+    }
+    // Where `part` sits in the unit's own frame.
+    Matrix_3D_Class In_Unit(Hierarchy_Object_Class *part) { return unit->Find_Parent_Transform(part, unit); }
+
+    Temp_Dir dir;
+    char saved[4096];
+    bool entered = false;
+    CConfiguration *config = nullptr;
+    CWorld *world = nullptr;
+    Biped_Gear_Class *unit = nullptr;
+    Animation_Manager_Class *manager = nullptr;
+};
+
+struct Kind_Case {
+    const char *kind, *file, *script_sets, *body;
+    int sets;
+    std::vector<std::vector<int>> steps;   // {state, event, target}
+};
+
+const std::vector<Kind_Case> &Kind_Cases()
+{
+    static const std::vector<Kind_Case> cases = {
+        {"Mount_Object", "pacer", "pacer.xb", "BDA", 5,
+         {{CMount::STATE_IDLE, CMount::EVENT_WALK, CMount::STATE_WALK},
+          {CMount::STATE_IDLE, CMount::EVENT_MOVE, CMount::STATE_WALK},
+          {CMount::STATE_IDLE, CMount::EVENT_TURN_NEGATIVE, CMount::STATE_TURN_NEGATIVE},
+          {CMount::STATE_IDLE, CMount::EVENT_TURN_POSITIVE, CMount::STATE_TURN_POSITIVE},
+          {CMount::STATE_WALK, CMount::EVENT_STOP, CMount::STATE_IDLE},
+          {CMount::STATE_WALK, CMount::EVENT_TURN_NEGATIVE, CMount::STATE_TURN_NEGATIVE},
+          {CMount::STATE_TURN_NEGATIVE, CMount::EVENT_MOVE, CMount::STATE_WALK},
+          {CMount::STATE_TURN_POSITIVE, CMount::EVENT_STOP, CMount::STATE_IDLE},
+          {CMount::STATE_TURN_NEGATIVE, CMount::EVENT_TURN_POSITIVE, CMount::STATE_TURN_POSITIVE},
+          {CMount::STATE_IDLE, CMount::EVENT_STOP_POSTURE, 4},
+          {4, CMount::EVENT_MOVE, CMount::STATE_WALK}}},
+        {"Infantery_Object", "trooper", "trooper.xb", "BDB", 16,
+         {{SOLDIER_STAND, 14, SOLDIER_WALK},
+          {SOLDIER_STAND, 15, SOLDIER_RUN},
+          {SOLDIER_WALK, 15, SOLDIER_RUN},
+          {SOLDIER_RUN, 13, SOLDIER_STAND},
+          {SOLDIER_STAND, 16, SOLDIER_CROUCH},
+          {SOLDIER_STAND, 17, SOLDIER_PRONE},
+          {SOLDIER_CROUCH, 18, SOLDIER_CROUCH_WALK},
+          {SOLDIER_PRONE, 19, SOLDIER_CRAWL},
+          {SOLDIER_CRAWL, 13, SOLDIER_STAND},
+          {SOLDIER_STAND, SOLDIER_DIE_A, SOLDIER_DEATH_A},
+          {SOLDIER_RUN, SOLDIER_DIE_B, SOLDIER_DEATH_B},
+          {SOLDIER_CRAWL, SOLDIER_DIE_A, SOLDIER_DEATH_A},
+          {SOLDIER_DEATH_A, SOLDIER_DIE_B, SOLDIER_DEATH_B},
+          {SOLDIER_DEATH_B, 13, -1}}},
+        {"ChickenWalker_Object", "stalker", "stalker.xb", "BDA", 4,
+         {{CHICKEN_STAND, 2, CHICKEN_WALK},
+          {CHICKEN_STAND, 3, CHICKEN_RUN},
+          {CHICKEN_STAND, 7, CHICKEN_WALK},
+          {CHICKEN_STAND, 8, CHICKEN_CROUCH},
+          {CHICKEN_WALK, 1, CHICKEN_STAND},
+          {CHICKEN_WALK, 6, CHICKEN_STAND},
+          {CHICKEN_RUN, 2, CHICKEN_WALK},
+          {CHICKEN_CROUCH, 1, -1},
+          {CHICKEN_CROUCH, 7, CHICKEN_WALK}}},
+    };
+    return cases;
+}
+
+}  // namespace
+
+// Each kind's compiled script plays its own fitted sets and leads the
+// events its code queues to the states its code reads.
+TEST(LeggedAnimationData, EachKindsScriptTakesItsEventsToItsStates)
+{
+    for (const Kind_Case &c : Kind_Cases()) {
+        SCOPED_TRACE(c.file);
+        ANIMATION_SCRIPT script;
+        ASSERT_TRUE(Read_Script(std::string(c.file) + ".ecy", script)) << "the build wrote no script";
+        EXPECT_EQ(script.Animation_File, c.script_sets);
+        EXPECT_EQ(script.Animation_Count, c.sets);
+        EXPECT_EQ(script.Initial_State, 0);
+        for (const std::vector<int> &s : c.steps)
+            EXPECT_EQ(Target(script, s[0], s[1]), s[2]) << "state " << s[0] << ", event " << s[1];
+    }
+    // The soldier's definition names its own script, not the gears'.
+    EXPECT_NE(Read_Data_File("objects/trooper").find("trooper.ecy"), std::string::npos);
+}
+
+// A gear floating free in space is sent by control 16 from any living state
+// of its stance into the stance's floating state, and walks or stands again
+// when it lands.
+TEST(LeggedAnimationData, TheGearsScriptFloatsAGearInSpace)
+{
+    ANIMATION_SCRIPT script;
+    ASSERT_TRUE(Read_Script("gear.ecy", script));
+    for (int stance = 0; stance < GEAR_STANCES; ++stance) {
+        SCOPED_TRACE(stance);
+        const int base = stance * GEAR_STANCE_STATES, floating = GEAR_ANIM_STATE_SPACE_FLOAT + stance;
+        for (int posture : {GEAR_ANIM_STATE_STAND, GEAR_ANIM_STATE_WALK, GEAR_ANIM_STATE_RUN, GEAR_ANIM_STATE_JUMP,
+                            GEAR_ANIM_STATE_JET_JUMP})
+            EXPECT_EQ(Target(script, base + posture, GEAR_CONTROL_SPACE_FLOAT), floating) << posture;
+        EXPECT_EQ(Target(script, base + 32, GEAR_CONTROL_SPACE_FLOAT), -1) << "the dead stay dead";
+        EXPECT_EQ(Target(script, floating, GEAR_CONTROL_WALK), base + GEAR_ANIM_STATE_WALK);
+        EXPECT_EQ(Target(script, floating, GEAR_CONTROL_IDLE), base + GEAR_ANIM_STATE_STAND);
+        EXPECT_EQ(Target(script, floating, GEAR_CONTROL_DIE), base + 32);
+    }
+}
+
+// Through the moves its code asks for, each unit's body stays on its legs
+// and upright.
+TEST_F(LeggedUnit, EachKindKeepsItsShapeWhileItMoves)
+{
+    struct Shape_Case {
+        const char *kind, *file, *body;
+        std::vector<std::vector<int>> moves;   // {event, state}
+    } cases[] = {
+        {"Mount_Object", "pacer", "BDA",
+         {{CMount::EVENT_WALK, CMount::STATE_WALK}, {CMount::EVENT_TURN_NEGATIVE, CMount::STATE_TURN_NEGATIVE},
+          {CMount::EVENT_TURN_POSITIVE, CMount::STATE_TURN_POSITIVE}, {CMount::EVENT_STOP, CMount::STATE_IDLE}}},
+        {"Infantery_Object", "trooper", "BDB",
+         {{14, SOLDIER_WALK}, {15, SOLDIER_RUN}, {13, SOLDIER_STAND}}},
+        {"ChickenWalker_Object", "stalker", "BDA",
+         {{2, CHICKEN_WALK}, {3, CHICKEN_RUN}, {6, CHICKEN_STAND}}},
+    };
+    for (const Shape_Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Load(c.kind, c.file);
+        if (HasFatalFailure())
+            return;
+        Hierarchy_Object_Class *body = unit->FindBodyPart(c.body);
+        ASSERT_NE(body, nullptr);
+        const double rest = In_Unit(body).p[1];
+        ASSERT_GT(rest, 0.5);
+        bool animated = false;
+        for (const std::vector<int> &move : c.moves) {
+            ASSERT_TRUE(Reach(move[0], move[1])) << "event " << move[0] << " leads to state " << move[1];
+            for (int frame = 0; frame < 30; ++frame) {
+                Frame();
+                const Matrix_3D_Class t = In_Unit(body);
+                animated = animated || body->Get_Animation();
+                EXPECT_GT(t.p[1], HEIGHT_BAND * rest) << "event " << move[0] << ", frame " << frame;
+                EXPECT_LT(t.p[1], rest / HEIGHT_BAND) << "event " << move[0] << ", frame " << frame;
+                EXPECT_GT(t.m[1][1], UPRIGHT) << "event " << move[0] << ", frame " << frame;
+                if (HasFailure())
+                    return;
+            }
+        }
+        EXPECT_TRUE(animated) << "the body played the kind's animations";
+    }
+}
+
+// A walk that moves the chicken walker's root by 1 unit in a frame in which
+// the body itself moved 0.25 units forward carries the body the other 0.75.
+TEST_F(LeggedUnit, AChickenWalkerIsCarriedByWhatItsStrideOutrunsTheBody)
+{
+    Load("ChickenWalker_Object", "stalker");
+    ASSERT_TRUE(Reach(2, CHICKEN_WALK));
+    Biped_Velocity_Helper_Class *node = static_cast<Biped_Gear_Class *>(unit)->GetVelocityNode();
+    ASSERT_NE(node, nullptr);
+    Hierarchy_Object_Class *root = node->Get_Child();
+    ASSERT_NE(root, nullptr);
+    Animation_Class *walk = root->Get_Animation();
+    ASSERT_NE(walk, nullptr) << "the walk moves the model's first part";
+    const Vector_3D_Class perFrame = walk->Meters_per_Frames();
+    ASSERT_LT(perFrame.z, 0.0) << "the stride goes forward";
+    // From the cycle's start, a frame rate that steps the root by 1.
+    Matrix_3D_Class pose;
+    walk->Set_Frame(pose, 0.0f);
+    walk->Set_Frame_Rate(static_cast<float>(-1.0 / (perFrame.z * FRAME_TIME)));
+    vehicle_new_physics_struct *body = unit->GetVehiclePhysicsModel();
+    ASSERT_NE(body, nullptr);
+    body->velocity = body->transform.Rotate_Vector(Vector_3D_Class(0.0, 0.0, -0.25 / FRAME_TIME));
+    const Vector_3D_Class delta = unit->ComputeAnimationTranslationDelta(FRAME_TIME);
+    EXPECT_NEAR(node->displacement.z, -1.0, 1e-4) << "the root stepped 1 unit";
+    const Vector_3D_Class expected = unit->Transform.Rotate_Vector(Vector_3D_Class(0.0, 0.0, -0.75));
+    EXPECT_NEAR(delta.x, expected.x, 1e-4);
+    EXPECT_NEAR(delta.y, 0.0, 1e-9);
+    EXPECT_NEAR(delta.z, expected.z, 1e-4);
+}
+
+// A chicken walker closing in on a target ahead (its tracking order's
+// throttle, 0.3 forward, after its move event) walks forward: its stride
+// steps its legs forward and the body follows them.
+TEST_F(LeggedUnit, AChickenWalkerClosingInWalksForwardOnItsStride)
+{
+    Load("ChickenWalker_Object", "stalker");
+    if (CBrainContext *brain = unit->GetBrain()) {
+        brain->active = 0;
+        brain->auto_aim = 0;
+    }
+    unit->PurgeOrders();
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();   // settles on the ground
+    const Vector_3D_Class start = unit->Get_Transform()->Position();
+    const Vector_3D_Class ahead = unit->Transform.Rotate_Vector(Vector_3D_Class(0.0, 0.0, -1.0));
+    unit->EnterMovementMode();
+    Biped_Velocity_Helper_Class *node = static_cast<Biped_Gear_Class *>(unit)->GetVelocityNode();
+    bool strode = false;
+    for (int frame = 0; frame < 100; ++frame) {
+        unit->Compute_Movement(0.0f, 0.3f);
+        Frame();
+        const int state = manager->Get_Current_State();
+        // The step is the legs' own, in the model's axes (forward is -z).
+        strode = strode || ((state == CHICKEN_WALK || state == CHICKEN_RUN) && node->displacement.z < 0.0);
+    }
+    const Vector_3D_Class moved = unit->Get_Transform()->Position() - start;
+    const double forward = moved.x * ahead.x + moved.z * ahead.z;
+    EXPECT_TRUE(strode) << "its walk stepped forward";
+    EXPECT_GT(forward, 5.0) << "moved " << moved.x << ", " << moved.z;
+    EXPECT_LT(std::fabs(moved.x * ahead.z - moved.z * ahead.x), 0.2 * forward) << "and kept its line";
+}
+
+// The mount's event 6, queued while it turns to a negative angle, turns its
+// machine to the turning state, whose animation runs at seven times the yaw
+// rate in frames per metre.
+TEST_F(LeggedUnit, AMountTurningToANegativeAnglePlaysItsTurn)
+{
+    Load("Mount_Object", "pacer");
+    ASSERT_TRUE(Reach(CMount::EVENT_TURN_NEGATIVE, CMount::STATE_TURN_NEGATIVE));
+    vehicle_new_physics_struct *body = unit->GetVehiclePhysicsModel();
+    body->velocity = Vector_3D_Class(0.0, 0.0, 0.0);
+    body->angularVelocity = Vector_3D_Class(0.0, -0.2, 0.0);
+    Hierarchy_Object_Class *root = static_cast<Biped_Gear_Class *>(unit)->GetVelocityNode()->Get_Child();
+    Animation_Class *turn = root->Get_Animation();
+    ASSERT_NE(turn, nullptr);
+    unit->ComputeAnimationTranslationDelta(FRAME_TIME);
+    const float fpm = manager->Get_Animation_fpm(unit);
+    EXPECT_NEAR(turn->Get_Frame_Rate(), fpm * 7.0 * 0.2, 1e-3 * fpm);
+    // The turn sways the body about its hips; it carries nothing along the
+    // ground.
+    Hierarchy_Object_Class *bodyPart = unit->FindBodyPart("BDA");
+    ASSERT_NE(bodyPart, nullptr);
+    EXPECT_NE(bodyPart->Get_Animation(), nullptr);
+    EXPECT_NEAR(turn->Meters_per_Frames().z, 0.0, 1e-9);
+}
+
+// A soldier hit to 0 hit points plays death animation A (odd draw) or B
+// (even), the sets 14 and 15 whose data it keeps, and falls.
+TEST_F(LeggedUnit, ASoldierHitToDeathPlaysItsDeathAnimationAndFalls)
+{
+    struct Death_Case {
+        int32_t draw;
+        int state, set;
+    } cases[] = {{1, SOLDIER_DEATH_A, SOLDIER_DEATH_SET_A}, {2, SOLDIER_DEATH_B, SOLDIER_DEATH_SET_B}};
+    for (const Death_Case &c : cases) {
+        SCOPED_TRACE(c.draw);
+        Load("Infantery_Object", "trooper");
+        if (HasFatalFailure())
+            return;
+        CInfantery *soldier = dynamic_cast<CInfantery *>(unit);
+        ASSERT_NE(soldier, nullptr);
+        Hierarchy_Object_Class *torso = soldier->FindBodyPart("BDB");
+        ASSERT_NE(torso, nullptr);
+        const double rest = In_Unit(torso).p[1];
+        static int32_t next;
+        next = c.draw;
+        int32_t (*saved_draw)() = Infantery_Draw;
+        Infantery_Draw = [] { return next; };
+        soldier->SetLifePoints(10);
+        soldier->TakeHit(Damage_Of_Amount(20), 0, false, nullptr);
+        Infantery_Draw = saved_draw;
+        ASSERT_TRUE(soldier->IsDying());
+        bool played = false;
+        double lowest = rest;
+        for (int frame = 0; frame < 30 && !soldier->IsDead(); ++frame) {
+            Frame();
+            Animation_Class *playing = torso->Get_Animation();
+            ANIMATION_DATA *death = soldier->Kept_Animation(c.set - SOLDIER_DEATH_SET_A);
+            played = played || (manager->Get_Current_State() == c.state && playing &&
+                                playing->Get_Key_Frames_Data() == death);
+            lowest = std::min(lowest, In_Unit(torso).p[1]);
+        }
+        EXPECT_TRUE(played) << "state " << c.state << " played set " << c.set;
+        EXPECT_LT(lowest, 0.5 * rest) << "the soldier fell";
+    }
+}
+
+}  // namespace legged_animation_test

@@ -1,0 +1,130 @@
+// The legged units in the field (missions/legged.wld), flown through the
+// simulation's entry point as `mt7 --simonly legged.wld` does, seed and step
+// fixed and the sides awake: the chicken walker walks on its stride and the
+// mount stands on its four legs; on the player's screen the units stand
+// ahead on the ground.
+#include <cmath>
+#include <vector>
+
+#include "gameobjs/vehicles/biped_velocity_helper.h"
+#include "gameobjs/vehicles/vehicle_chicken.h"
+#include "gameobjs/vehicles/vehicle_mount.h"
+#include "gameobjs/world/world.h"
+#include "models/anim_manager.h"
+#include "terrain/terrain.h"
+#include "tests/gameobjs/world/sim_flight.h"
+
+namespace legged_field_gl_test {
+
+using namespace sim_flight;
+
+namespace {
+
+constexpr int FRAMES = 300;
+constexpr int SHOT_AT = 160;   // the clock's reading of the screenshot (after the fade-in)
+constexpr int CHICKEN_WALK = 1, CHICKEN_RUN = 2;
+
+struct Watch {
+    ChickenWalkerClass *chicken = nullptr;
+    CMount *mount = nullptr;
+    Vector_3D_Class chickenStart, chickenLast;
+    bool strode = false;
+    int legsDown = 0;              // of the mount, at the last reading
+    double mountClearance = -1.0;  // its body over the floor, last reading
+} Seen;
+
+template <class T>
+T *Find_Unit()
+{
+    if (!Global_Entity_List)
+        return nullptr;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
+        if (T *unit = dynamic_cast<T *>(*slot))
+            return unit;
+    return nullptr;
+}
+
+void Watch_Field()
+{
+    if (!Seen.chicken) {
+        Seen.chicken = Find_Unit<ChickenWalkerClass>();
+        Seen.mount = Find_Unit<CMount>();
+        if (!Seen.chicken || !Seen.mount)
+            return;
+        Seen.chickenStart = Seen.chicken->Get_Transform()->Position();
+    }
+    Seen.chickenLast = Seen.chicken->Get_Transform()->Position();
+    if (Animation_Manager_Class *manager = Seen.chicken->GetAnimationManager()) {
+        const int state = manager->Get_Current_State();
+        Biped_Velocity_Helper_Class *node = Seen.chicken->GetVelocityNode();
+        Seen.strode = Seen.strode || ((state == CHICKEN_WALK || state == CHICKEN_RUN) && node &&
+                                      node->displacement.z < 0.0);
+    }
+    Seen.legsDown = 0;
+    for (int i = 0; i < CMount::LEGS; ++i)
+        Seen.legsDown += Seen.mount->GetLeg(i).groundContact;
+    if (Terrain) {
+        const Vector_3D_Class at = Seen.mount->Get_Transform()->Position();
+        Plane_Class plane;
+        Seen.mountClearance = at.y - Terrain->FindFloor_Ex(at.x, at.y + 20.0, at.z, plane);
+    }
+}
+
+DWORD Watching_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Watch_Field();
+    return now;
+}
+
+}  // namespace
+
+class LeggedFieldTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Seen = Watch();
+        vesk_insertconfig(SIM_SEED_SETTING, "47");
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+    }
+};
+
+TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
+{
+    vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(FRAMES).c_str());
+    Timers_Set_Clock(Watching_Clock);
+    Screenshot_At = SHOT_AT;
+    EXPECT_EQ(Fly("legged.wld"), 1);
+
+    ASSERT_TRUE(Seen.chicken && Seen.mount) << "the field's units were found";
+    SCOPED_TRACE(testing::Message() << "chicken " << Seen.chickenStart.x << "," << Seen.chickenStart.z << " -> "
+                                    << Seen.chickenLast.x << "," << Seen.chickenLast.z << "; mount legs "
+                                    << Seen.legsDown << ", clearance " << Seen.mountClearance);
+    // The chicken walker walked on its stride.
+    EXPECT_TRUE(Seen.strode);
+    EXPECT_GT(std::hypot(Seen.chickenLast.x - Seen.chickenStart.x, Seen.chickenLast.z - Seen.chickenStart.z), 3.0);
+    // The mount stands on its legs.
+    EXPECT_GE(Seen.legsDown, 3);
+    EXPECT_GT(Seen.mountClearance, -0.5);
+    EXPECT_LT(Seen.mountClearance, 3.0);
+
+    // The units stand ahead on the ground: their hulls and frames (redder
+    // than the grass and the sky) fill part of the band under the horizon
+    // and none of the sky above it.
+    const Screenshot shot(Pref_File("mt7-000.tga"));
+    ASSERT_TRUE(shot.Complete());
+    auto units = [&shot](int fromY, int toY) {
+        int n = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = 100; x < 530; ++x) {
+                const Rgb c = shot.At(x, y);
+                n += c.r > c.g + 5;
+            }
+        return n;
+    };
+    EXPECT_GT(units(200, 300), 300) << "the units' pixels under the horizon";
+    EXPECT_EQ(units(40, 180), 0) << "the sky is clear";
+}
+
+}  // namespace legged_field_gl_test
