@@ -2,7 +2,8 @@
 #
 #   data/particles/*.ptx    the records' text, written by ptlmake into
 #                           "particle system/low/", "med/" and "hi/"
-#   data/particles/*.ppm    the particles' textures (textures/*.tga by mkimage)
+#   data/particles/*.ppm    the particles' textures (textures/*.tga by mkimage,
+#                           drawn on black: their alpha is their brightness)
 #   data/particles/effects.list   every effect the game starts by name; the
 #                           tests find each in the three folders
 
@@ -24,7 +25,7 @@ function(mt7_add_particle_data)
     get_filename_component(name ${image} NAME_WE)
     add_custom_command(OUTPUT ${data}/textures/${name}.tga
       COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/textures
-      COMMAND mkimage ${image} ${data}/textures/${name}.tga
+      COMMAND mkimage ${image} ${data}/textures/${name}.tga alpha
       DEPENDS mkimage ${image}
       COMMENT "Making the particle texture ${name}.tga"
       VERBATIM)

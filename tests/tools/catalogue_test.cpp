@@ -225,6 +225,15 @@ TEST(Catalogue, TheGamesCatalogueReads)
         EXPECT_GT(cat.Find_Weapon(code) ? cat.Find_Weapon(code)->number : -1, 18) << code;
     EXPECT_EQ(cat.Find_Weapon("CS")->grenade_kind, "remote");
     EXPECT_EQ(cat.Find_Weapon("HWG")->grenade_kind, "haywire");
+    // A laser cannon's beam probes as far ahead as its speed says (at most
+    // 300): at 0 an AI gunner's beam would reach nothing.
+    int lasers = 0;
+    for (const Cat_Weapon *w : cat.Weapons_In_File_Order())
+        if (w->family.find("LaserCanon") != std::string::npos) {
+            ++lasers;
+            EXPECT_LE(w->bullet_velocity, -300) << w->code;
+        }
+    EXPECT_EQ(lasers, 4);
     EXPECT_FALSE(cat.perks.empty());
     // A mount, a soldier, a chicken walker, a turret and a space craft.
     ASSERT_EQ(cat.units.size(), 5u);

@@ -345,7 +345,7 @@ constexpr int RADAR_RIGHT = 170;
 
 TEST_F(WalkerWalkTest, TheWalkingWingmanKeepsItsShapeOnScreen)
 {
-    Units_Asleep();   // the wingman alone moves: nothing fires across the picture
+    Units_Asleep();   // the wingman alone moves: awake, he turns to fight the enemy instead of walking across
     vesk_insertconfig(SIM_FRAMES_SETTING, "360");
     Wing_Animated = false;
     Timers_Set_Clock(Silhouette_Clock);
