@@ -6,11 +6,12 @@
 // takes him as its target, its side's alert rises and it takes up a combat
 // tactic. The player's radar holds the enemy as a contact, and the picture
 // taken once the enemy fights shows it ahead and a red square on the
-// radar's disc in the lower left.
+// radar's disc in the lower left; then it closes in on the player.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "aisystem/brain/brain.h"
@@ -55,9 +56,13 @@ const char PATROL_WORLD[] =
     "    Object_Name: Raider\n}\n";
 
 // Frames of the run, 0.05 s each, and the clock reading (two a frame)
-// from which the picture may be taken: well after the fade-in.
+// from which the picture may be taken: after the fade-in, while the enemy
+// is still some 35 m off.
 constexpr int FRAMES = 300;
-constexpr int PICTURE_FROM = 280;
+constexpr int PICTURE_FROM = 80;
+// The picture wants the enemy's contact clear of the player's own mark at
+// the radar's centre: it closes in fast once it fights.
+constexpr float PICTURE_DISTANCE = 20;
 
 // What the test's clock saw of the two gears between frames.
 struct Watch {
@@ -76,6 +81,7 @@ struct Watch {
     // message.
     bool targetsPlayer = false, targetVisible = false;
     float sightTime = 0, enemyDistance = 0;
+    float closest = 1e9f;               // the nearest it came to the player
     int engagementMode = 0;
     bool playerAlive = false;
     int pictureAt = -1;
@@ -153,7 +159,11 @@ void Watch_Enemy()
     Seen.alert = std::max(Seen.alert, Global_AI_Manager->GetDefcon(static_cast<unsigned>(Seen.enemySide)));
     if (CBrain_Class *brain = Global_AI_Manager->Find_Brain(Seen.enemySide))
         Seen.points = std::max(Seen.points, brain->GetDefconPoints());
-    if (Seen.pictureAt < 0 && Readings >= PICTURE_FROM && Seen.engagedAt >= 0 && Seen.onRadarAt >= 0) {
+    const Vector_3D_Class apart = enemy->Get_Transform()->Position() - player->Get_Transform()->Position();
+    const float distance = static_cast<float>(std::hypot(apart.x, apart.z));
+    Seen.closest = std::min(Seen.closest, distance);
+    if (Seen.pictureAt < 0 && Readings >= PICTURE_FROM && Seen.engagedAt >= 0 && Seen.onRadarAt >= 0 &&
+        distance > PICTURE_DISTANCE) {
         Seen.pictureAt = Readings;
         if (CSensorControl *sensors = player->GetSensorControlPanel())
             if (CRadar *radar = sensors->GetRadar()) {
@@ -233,6 +243,8 @@ TEST_F(EnemyPatrolTest, TheEnemyPatrolNoticesThePlayerAndTakesHimOn)
         << "its side's alert rises: level " << Seen.startAlert << " to " << Seen.alert << ", points "
         << Seen.startPoints << " to " << Seen.points;
     EXPECT_TRUE(Seen.playerAlive) << "the player's gear stands to the end";
+    // It closes in on him.
+    EXPECT_LT(Seen.closest, PICTURE_DISTANCE);
 
     ASSERT_GE(Seen.pictureAt, 0) << "the picture was taken";
     const Screenshot shot(Pref_File("mt7-000.tga"));

@@ -109,9 +109,9 @@ TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
     EXPECT_GT(Seen.mountClearance, -0.5);
     EXPECT_LT(Seen.mountClearance, 3.0);
 
-    // The units stand ahead on the ground: their hulls and frames (redder
-    // than the grass and the sky) fill part of the band under the horizon
-    // and none of the sky above it.
+    // The units stand ahead on the ground: their hulls and frames (neither
+    // grass green nor sky blue) fill part of the band under the horizon and
+    // none of the sky above it.
     const Screenshot shot(Pref_File("mt7-000.tga"));
     ASSERT_TRUE(shot.Complete());
     auto units = [&shot](int fromY, int toY) {
@@ -119,7 +119,7 @@ TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
         for (int y = fromY; y < toY; ++y)
             for (int x = 100; x < 530; ++x) {
                 const Rgb c = shot.At(x, y);
-                n += c.r > c.g + 5;
+                n += c.g <= c.r + 10 && c.b <= c.r + 20;
             }
         return n;
     };
