@@ -29,8 +29,10 @@ function(mt7_add_shell_data)
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${rendered}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${rendered}
     # The display's libraries keep a little memory to the end, which a
-    # sanitized build's leak check would count against the tool.
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+    # sanitized build's leak check would count against the tool. The tool
+    # draws on the virtual display whatever video driver the build's
+    # caller asked for (the test script asks for none).
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11
       ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:mkpictures>
       ${CMAKE_SOURCE_DIR}/data/catalogue ${MT7_DATA_DIR} ${rendered}
     COMMAND ${CMAKE_COMMAND} -E touch ${rendered}.stamp
