@@ -421,6 +421,12 @@ function(mt7_add_tests)
       endif()
     endforeach()
   endforeach()
+
+  # The threaded parts' tests (the network library with the lobby server,
+  # and the relay) also run in a build of their own under ThreadSanitizer
+  # (scripts/test.sh): the target builds only them.
+  set_tests_properties(host_net tools_netchaos PROPERTIES LABELS threads)
+  add_custom_target(thread_tests DEPENDS test_host_net test_tools_netchaos)
 endfunction()
 
 # bench/*.cpp over the simulation's build, bench/shell/*.cpp over the shell's.

@@ -16,7 +16,8 @@ namespace {
 
 constexpr unsigned CAPTION_COLOR = 0xFF00FFFFu;
 constexpr unsigned BUTTON_CAPTION_COLOR = 0xFFFFFFFFu;
-// The font cell of the mouse pointer.
+// The font texture's cell that holds the mouse pointer (our font tool draws
+// an arrow there).
 constexpr unsigned CURSOR_CELL = 112;
 // Render flags of a flat screen rectangle.
 constexpr unsigned FLAT_2D_FLAGS = 36;

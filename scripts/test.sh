@@ -6,6 +6,8 @@
 #      (any sanitizer report fails);
 #   2. build/test-opt: the optimised build the game ships (RelWithDebInfo),
 #      without sanitizers, so a fault that only the optimiser shows fails too.
+# and then the tests of the threaded parts (label "threads") a third time:
+#   3. build/tsan: only those tests, under ThreadSanitizer.
 # Tests that draw run with Mesa's software OpenGL, each share of them on a
 # virtual X server of its own (tests/support/own_display.sh).
 # Each build and each test run prints its wall-clock and CPU time.
@@ -100,4 +102,18 @@ timed "sanitizer tests" run_tests "$top/build/test" "$@"
 timed "optimised build" build "$top/build/test-opt" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_SANITIZE=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 timed "optimised tests" run_tests "$top/build/test-opt" "$@"
-echo "== both passes: $SECONDS s wall"
+
+# The threaded parts under ThreadSanitizer: a build of only their tests. Its
+# runtime wants a fixed address layout on kernels with many random bits, so
+# they run with address randomisation off.
+thread_build() {
+  local dir="$1"
+  cmake -S "$top" -B "$dir" -DMT7_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_TSAN=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target thread_tests
+}
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
+timed "thread build" thread_build "$top/build/tsan"
+timed "thread tests" setarch "$(uname -m)" -R bash -c 'cd "$1" && ctest --output-on-failure -j "$2" -L threads' _ \
+  "$top/build/tsan" "$test_jobs"
+echo "== all passes: $SECONDS s wall"

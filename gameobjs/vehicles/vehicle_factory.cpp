@@ -95,6 +95,17 @@ void Fit_Fire_Control(Entity_Class *unit)
                                           sensors->GetEnnemyList(), nullptr, font));
 }
 
+// What every vehicle is given once built: its AI class and sensors while
+// the AI is awake; the player's own vehicle always has its cockpit, the
+// others have theirs with the AI that drives them.
+void Fit_Vehicle(Entity_Class *unit, int kind, bool player)
+{
+    if (Global_AI_Awake)
+        Fit_Vehicle_AI(unit, kind);
+    if (Has_Fire_Control(kind) && (player || Global_AI_Awake))
+        Fit_Fire_Control(unit);
+}
+
 }
 
 bool Is_Vehicle_Kind(int kind)
@@ -162,11 +173,13 @@ Entity_Class *Build_Vehicle(int kind, char *name, bool player, char *definition,
     default:
         break;
     }
-    if (unit && Global_AI_Awake)
-        Fit_Vehicle_AI(unit, kind);
-    // The player's own vehicle always has its cockpit; the others have
-    // theirs with the AI that drives them.
-    if (unit && Has_Fire_Control(kind) && (player || Global_AI_Awake))
-        Fit_Fire_Control(unit);
+    if (unit)
+        Fit_Vehicle(unit, kind, player);
     return unit;
+}
+
+void Fit_Gear(Entity_Class *gear, bool player)
+{
+    if (gear)
+        Fit_Vehicle(gear, KIND_BIPED, player);
 }

@@ -11,6 +11,7 @@
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/shell_transfer.h"
+#include "gameobjs/vehicles/vehicle_factory.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "host/mt7_log.h"
 #include "terrain/terrain.h"
@@ -60,9 +61,10 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     bool built = false;
     if (!binary) {
         Field_Copy<sizeof record->chassis.text> name(record->chassis.text);
-        if (!gear)
+        if (!gear) {
             gear = new CGear(name.text, player, nullptr, nullptr, nullptr);
-        else if (terrain)
+            Fit_Gear(gear, player);
+        } else if (terrain)
             gear->SpawnEntity(name.text, *terrain, nullptr, nullptr);
     } else {
         // Chassis are numbered from 1 in the record.
@@ -77,6 +79,7 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
         Entity_Definition_Bound bound(definition, GetGearDefinitionSize(chassis - 1));
         if (!gear) {
             gear = new CGear(BIPED_NAME, player, definition, weapons, &record->variant);
+            Fit_Gear(gear, player);
             built = true;
         } else if (terrain) {
             gear->SpawnEntity(BIPED_NAME, *terrain, definition, weapons);

@@ -1210,11 +1210,14 @@ int NETFunc::Launch(bool ready)
 // A command only a game's host may give; the server checks that.
 int NETFunc::Host_Command(uint16_t code, Player *player, int value)
 {
-    if (!player)
-        return NF_REFUSED;
+    return player ? Player_Command(code, player->GetId(), value) : NF_REFUSED;
+}
+
+int NETFunc::Player_Command(uint16_t code, uint16_t id, int value)
+{
     NetFrame f = Frame_Lobby(code);
     BodyWriter w(f);
-    w.U16(player->GetId());
+    w.U16(id);
     if (value >= -128)
         w.U8(static_cast<uint8_t>(value));
     return Request(code, &f) ? NF_OK : NF_REFUSED;
@@ -1294,6 +1297,21 @@ int NETFunc::SetPlayerSetup(PlayerSetup *setup)
     if (!m_dp || (m_status != NF_STATUS_READY && m_status != NF_STATUS_LOGGED_IN))
         return NF_OK;   // sent when the lobby is entered
     return Send_Player_Setup(*setup) ? NF_OK : NF_REFUSED;
+}
+
+// The team a player picks for himself in a game, and the host's own
+// captaincy, are the server's to hold (they decide the launch's teams): each
+// goes on its own request when the server's record of him differs.
+int NETFunc::SetOwnTeam(char group, bool captain)
+{
+    if (!m_inGame || m_myId == 0)
+        return NF_REFUSED;
+    bool ok = true;
+    if (group != m_me.GetGroup())
+        ok = Player_Command(NF_MSG_ASSIGN_GROUP, m_myId, group) == NF_OK;
+    if (AmHost() && captain != m_me.IsGroupMaster())
+        ok = Player_Command(NF_MSG_SET_CAPTAIN, m_myId, captain ? 1 : 0) == NF_OK && ok;
+    return ok ? NF_OK : NF_REFUSED;
 }
 
 // The blob leads, its length first; the packed setup fills the rest.

@@ -436,6 +436,9 @@ public:
     int Kick(Player *player);
     int SetGroupMaster(Player *player, bool on = true);
     int SetGroup(Player *player, char group);
+    // The local player's own team (any player, among the game's teams) and,
+    // for the host, his captaincy; sent only where the server's differ.
+    int SetOwnTeam(char group, bool captain);
     void Mute(Key *player, bool on);
     static bool IsMuted(Key *player);
     bool MutedHere(uint16_t id) const { return m_muted.count(id) != 0; }
@@ -497,6 +500,7 @@ private:
     void Push_Line(const char *text, char kind, bool error);
     int Send_Hello(const char *user, const char *secret, bool ticket);
     int Host_Command(uint16_t code, Player *player, int value);
+    int Player_Command(uint16_t code, uint16_t id, int value);
     bool Send_Player_Setup(const PlayerSetup &setup);
     void Queue(const NetFrame &frame);
     void Lost();

@@ -507,6 +507,14 @@ void NetServer::On_Enum_Players(Client &c, const NetFrame &f)
     Send_Player_List(c, session);
 }
 
+// A player picks his own team in the launch window: the one group request
+// that needs no host, for himself and only among the game's teams.
+bool NetServer::Own_Team_Choice(const Client &c, const Game &g, uint16_t code, uint16_t id, uint8_t value)
+{
+    const int group = static_cast<int8_t>(value);
+    return code == NF_MSG_ASSIGN_GROUP && id == c.id && group >= 0 && group <= std::min<int>(g.groups, NF_SELF_GROUPS_MAX);
+}
+
 void NetServer::On_Host_Command(Client &c, const NetFrame &f)
 {
     BodyReader r(f.body, f.size);
@@ -517,7 +525,8 @@ void NetServer::On_Host_Command(Client &c, const NetFrame &f)
     bool wellFormed = r.U16(id) && (f.code == NF_MSG_KICK || r.U8(value));
     if (wellFormed)
         target = Find_Client(id);
-    if (!wellFormed || !g || g->host != c.id || !target || target->session != g->id) {
+    if (!wellFormed || !g || !(g->host == c.id || Own_Team_Choice(c, *g, f.code, id, value)) || !target ||
+        target->session != g->id) {
         Drop(c, "not the game's host, or no such player", f.code);
         Refuse(c, f.code);
         return;

@@ -109,6 +109,7 @@ private:
     void Leave_Session(Client &c, bool toLobby);
     void On_Enum_Players(Client &c, const NetFrame &f);
     void On_Host_Command(Client &c, const NetFrame &f);
+    static bool Own_Team_Choice(const Client &c, const Game &g, uint16_t code, uint16_t id, uint8_t value);
     void On_Set_Game_Setup(Client &c, const NetFrame &f);
     void On_Set_Player_Setup(Client &c, const NetFrame &f);
     void On_Get_Player_Setup(Client &c, const NetFrame &f);
@@ -158,3 +159,5 @@ private:
 };
 
 constexpr uint32_t NF_LOBBY_SESSION = 1;
+// Teams a player may pick for himself; groups beyond are the host's to give.
+constexpr int NF_SELF_GROUPS_MAX = 2;

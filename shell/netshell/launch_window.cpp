@@ -108,6 +108,10 @@ void PublishPlayer()
     g_netshell->UpdatePlayerSetup(&g_playersetup);
     g_playersetup.SetGroup(group);
     g_playersetup.SetGroupMaster(captain);
+    // The record went out with the server's team: the window's own choice
+    // travels on its own request.
+    if (g_netfunc)
+        g_netfunc->SetOwnTeam(group, captain);
 }
 
 // A 32-bit signed result as two's complement arithmetic gives it.
@@ -1030,6 +1034,8 @@ void LaunchWindow::GameSetupChanged(uint16_t code, bool hadSetup, int32_t oldLim
             g_playersetup.SetGroup(host ? 1 : 2);
             g_playersetup.SetGroupMaster(host);
             g_playersetup.Update();
+            if (g_netfunc)
+                g_netfunc->SetOwnTeam(g_playersetup.GetGroup(), host);
             const int group = g_playersetup.GetGroup();
             SelectByProgram(kTeam, group - 1);
             SelectTeamCammo(g_gamesetup, group);

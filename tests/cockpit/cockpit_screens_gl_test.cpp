@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -202,6 +203,17 @@ TEST_F(Pause_Menu_Test, TheMenuShowsItsButtonsWithTheirCaptions)
     EXPECT_LT(Pixel(20, 20).g, 20);
     EXPECT_LT(Pixel(320, 400).g, 20);
     EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_PAUSE);
+    // The mouse pointer, an arrow with its tip at the mouse: lit just under
+    // the tip (a letter's cell is empty in its top rows) and down its
+    // shaft, dark to the right of the tip and at the cell's far corner.
+    auto lit = [&](int x, int y) {
+        const auto p = Pixel(x, y);
+        return std::max({p.r, p.g, p.b});
+    };
+    EXPECT_GT(lit(600, 402), 100);
+    EXPECT_GT(lit(601, 408), 100);
+    EXPECT_LT(lit(610, 401), 30);
+    EXPECT_LT(lit(614, 414), 30);
 }
 
 TEST_F(Pause_Menu_Test, ResumeLeavesPauseMode)

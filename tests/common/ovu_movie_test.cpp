@@ -272,6 +272,47 @@ TEST_P(MoviePlayTest, WindowedMovieDecodesItsColoursOntoA16BitSurface)
 
 INSTANTIATE_TEST_SUITE_P(Formats, MoviePlayTest, ::testing::Values(false, true));
 
+// A rendered picture's pixels, not flat macroblocks: gradients across every
+// block and a sharp edge come back from the decoder within the 5-6-5
+// surface's tolerance (a flat colour per macroblock would be off by some 30
+// at a block's edges).
+TEST_F(MovieTest, APictureOfPixelsDecodesItsGradientsAndItsEdge)
+{
+    const int width = 64, height = 48;
+    auto colour = [](int x, int y) {
+        return (uint32_t(x * 4) << 16) | (uint32_t(y * 5) << 8) | uint32_t(x < 32 ? 40 : 200);
+    };
+    mpeg1::StreamSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.minimumBytes = 4096;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int shift : {16, 8, 0})
+                rgb.push_back(static_cast<uint8_t>(colour(x, y) >> shift));
+    const mpeg1::Picture picture = mpeg1::PixelPicture(spec, rgb);
+    ASSERT_FALSE(picture.rgb.empty());
+    const std::vector<uint8_t> bytes = mpeg1::WriteStream(spec, {picture, picture});
+    ASSERT_FALSE(bytes.empty());
+    std::string path = dir.write("pixels.mpg", std::string(bytes.begin(), bytes.end()));
+
+    OVU_ERRCODE err = -99;
+    ovu_Movie movie(&err, &path[0]);
+    ASSERT_EQ(movie.Load(), OVU_ERRCODE_SUCCESS);
+    auto surface = Make_Surface16(80, 64, false);
+    tagRECT at{0, 0, 0, 0};
+    ASSERT_EQ(movie.Open(0, surface.get(), &at), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(movie.Play(0, -1, -1), OVU_ERRCODE_SUCCESS);
+    const int frames = Show_Until_Finished(movie, [&] {
+        for (int x : {2, 10, 20, 28, 36, 44, 52, 61})
+            for (int y : {2, 13, 24, 35, 45})
+                Expect_Colour(surface->Pixmap(), x, y, colour(x, y));
+    });
+    EXPECT_GE(frames, 1);
+    EXPECT_EQ(movie.Stop(), OVU_ERRCODE_SUCCESS);
+}
+
 TEST_F(MovieTest, FullScreenMovieIsDoubledWithoutTheGate)
 {
     std::string path = Write_Movie(dir, "full.mpg", 32, 32, 10, [](int, int) { return Rgb(kGreen); });

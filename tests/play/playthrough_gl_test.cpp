@@ -16,6 +16,8 @@
 //   shot unlit NAME...     none of the named blocks holds words
 //   shot world             the mission drawn: sky above, grass at the foot
 //   shot units             the units' hulls standing in the band of the horizon
+//   shot hud               the world with the cockpit over it (the armour
+//                          outline's light grey at the lower left)
 //   cpu SECONDS            prints the share of a core the game took over that
 //                          time (a benchmark figure: nothing is asserted)
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
@@ -34,6 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -87,12 +90,13 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
             s.words.push_back(w);
         static const char *const known[] = {"start",      "click",      "type",       "wait drawn",
                                             "wait log",   "wait ended", "wait saves", "shot drawn",
-                                            "shot unlit", "shot world", "shot units", "cpu"};
+                                            "shot unlit", "shot world", "shot units", "shot hud", "cpu"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
-        if (!ok || (s.verb != "start" && s.what != "world" && s.what != "units" && s.words.empty())) {
+        const bool bare = s.what == "world" || s.what == "units" || s.what == "hud";
+        if (!ok || (s.verb != "start" && !bare && s.words.empty())) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
         }
@@ -431,6 +435,20 @@ protected:
         why = std::to_string(ahead) + " hull pixels ahead, " + std::to_string(sky) + " in the sky";
         return ahead > 300 && sky == 0;
     }
+    // The cockpit's armour outline, light grey where the ground is green: no
+    // world draws it without the player's fire control.
+    bool Cockpit(const Picture &p, std::string &why)
+    {
+        int outline = 0;
+        for (int y = 420; y < SCREEN_H; ++y)
+            for (int x = 0; x < 170; ++x) {
+                const Rgb c = p.At(x, y);
+                const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
+                outline += low > 100 && high - low < 40;
+            }
+        why = std::to_string(outline) + " pixels of the armour outline";
+        return outline > 200;
+    }
     int SaveFiles()
     {
         g_files = 0;
@@ -521,6 +539,8 @@ protected:
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why);
         else if (s.what == "units")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
+        else if (s.what == "hud")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Cockpit(p, why); }, why);
         if (s.verb == "shot" && !shotDir.empty() && p.width)
             p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
         return ok ? "" : why;

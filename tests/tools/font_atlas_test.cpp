@@ -43,6 +43,34 @@ TEST(FontAtlas, GlyphsSitInTheirCellsWithTheirAdvances)
     EXPECT_FLOAT_EQ(w[1], 16);
 }
 
+// Alpha at (x, y) of a cell.
+int Alpha(const Font_Atlas &atlas, int cell, int x, int y)
+{
+    const int x0 = (cell % FONT_ATLAS_GRID) * atlas.cell, y0 = (cell / FONT_ATLAS_GRID) * atlas.cell;
+    return atlas.rgba[4 * ((y0 + y) * atlas.size + x0 + x) + 3];
+}
+
+TEST(FontAtlas, ThePointersCellHoldsAnArrowAndItsCharacterMovesToTheCellOfDel)
+{
+    Font_Atlas atlas;
+    std::string error;
+    ASSERT_TRUE(Render_Font_Atlas(DEJAVU, 16, 12, atlas, error)) << error;
+    // The arrow: its tip at the top-left, its shaft down the left edge,
+    // nothing at the cell's right or bottom-right.
+    EXPECT_GT(Alpha(atlas, FONT_ATLAS_POINTER_CELL, 0, 1), 100);
+    EXPECT_GT(Alpha(atlas, FONT_ATLAS_POINTER_CELL, 1, 8), 200);
+    EXPECT_GT(Alpha(atlas, FONT_ATLAS_POINTER_CELL, 6, 13), 100);   // the tail
+    EXPECT_EQ(Alpha(atlas, FONT_ATLAS_POINTER_CELL, 14, 2), 0);
+    EXPECT_EQ(Alpha(atlas, FONT_ATLAS_POINTER_CELL, 15, 15), 0);
+    // Its character is drawn from the cell of DEL and says so in its metrics.
+    const int code = FONT_ATLAS_POINTER_CELL;
+    EXPECT_GT(Ink(atlas, FONT_ATLAS_DISPLACED_CELL), 10);
+    const float *m = &atlas.metrics[code * FONT_ATLAS_METRICS];
+    EXPECT_FLOAT_EQ(m[3], (FONT_ATLAS_DISPLACED_CELL % 16) / 16.0f);
+    EXPECT_FLOAT_EQ(m[4], (FONT_ATLAS_DISPLACED_CELL / 16) / 16.0f);
+    EXPECT_GT(m[2], 0);
+}
+
 TEST(FontAtlas, MetricsBytesAreCountThenLittleEndianFloats)
 {
     std::vector<float> metrics(2 * FONT_ATLAS_METRICS, 0.0f);

@@ -67,6 +67,13 @@ TEST(Mpeg1Writer, SpecsAndPicturesThatDoNotFitGiveNothing)
     mpeg1::Picture shortPicture = picture;
     shortPicture.macroblocks.pop_back();
     EXPECT_TRUE(mpeg1::WriteStream(good, {shortPicture}).empty());
+    // Pixels: exactly the stream's width * height * 3 bytes.
+    EXPECT_TRUE(mpeg1::PixelPicture(good, std::vector<uint8_t>(32 * 32 * 3 - 1)).rgb.empty());
+    EXPECT_TRUE(mpeg1::PixelPicture(odd, std::vector<uint8_t>(40 * 32 * 3)).rgb.empty());
+    mpeg1::Picture pixels = mpeg1::PixelPicture(good, std::vector<uint8_t>(32 * 32 * 3, 77));
+    EXPECT_FALSE(mpeg1::WriteStream(good, {pixels}).empty());
+    pixels.rgb.pop_back();
+    EXPECT_TRUE(mpeg1::WriteStream(good, {pixels}).empty());
 }
 
 TEST(Mpeg1Writer, ColourConversionRoundTrips)

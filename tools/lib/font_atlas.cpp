@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,6 +43,45 @@ void Blit_Glyph(const FT_Bitmap &bitmap, int cell_x, int cell_y, int x, int y, F
     }
 }
 
+// The cell a character's glyph is drawn in.
+int Cell_Of(int code)
+{
+    return code == FONT_ATLAS_POINTER_CELL ? FONT_ATLAS_DISPLACED_CELL : code;
+}
+
+// The mouse pointer: an arrow with its tip at the cell's top-left corner,
+// its outline given on a 16-pixel cell and scaled to the atlas's; each
+// pixel's alpha is the share of its 4 x 4 samples inside.
+void Draw_Pointer(Font_Atlas &atlas)
+{
+    static const float outline[][2] = {{0, 0}, {0, 13}, {3.2f, 10.2f}, {5.6f, 15}, {7.8f, 14}, {5.4f, 9.3f}, {9.6f, 9.3f}};
+    const int corners = static_cast<int>(sizeof outline / sizeof outline[0]);
+    const float scale = atlas.cell / 16.0f;
+    auto inside = [&](float x, float y) {
+        bool in = false;
+        for (int i = 0, j = corners - 1; i < corners; j = i++) {
+            const float xi = outline[i][0] * scale, yi = outline[i][1] * scale;
+            const float xj = outline[j][0] * scale, yj = outline[j][1] * scale;
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+                in = !in;
+        }
+        return in;
+    };
+    const int x0 = (FONT_ATLAS_POINTER_CELL % FONT_ATLAS_GRID) * atlas.cell;
+    const int y0 = (FONT_ATLAS_POINTER_CELL / FONT_ATLAS_GRID) * atlas.cell;
+    constexpr int SAMPLES = 4;
+    for (int y = 0; y < atlas.cell; ++y)
+        for (int x = 0; x < atlas.cell; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < SAMPLES; ++sy)
+                for (int sx = 0; sx < SAMPLES; ++sx)
+                    hits += inside(x + (sx + 0.5f) / SAMPLES, y + (sy + 0.5f) / SAMPLES);
+            uint8_t *p = &atlas.rgba[4 * ((y0 + y) * atlas.size + x0 + x)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::min(255, hits * 256 / (SAMPLES * SAMPLES)));
+        }
+}
+
 }   // namespace
 
 bool Render_Font_Atlas(const char *ttf, int cell, int pixel_size, Font_Atlas &atlas, std::string &error)
@@ -68,7 +108,7 @@ bool Render_Font_Atlas(const char *ttf, int cell, int pixel_size, Font_Atlas &at
     const float step = 1.0f / FONT_ATLAS_GRID;
     for (int code = 0; code < CODES; ++code) {
         float *m = &atlas.metrics[code * FONT_ATLAS_METRICS];
-        const int col = code % FONT_ATLAS_GRID, row = code / FONT_ATLAS_GRID;
+        const int col = Cell_Of(code) % FONT_ATLAS_GRID, row = Cell_Of(code) / FONT_ATLAS_GRID;
         // The cell is drawn with its bottom on the pen's line.
         m[1] = static_cast<float>(cell);
         m[3] = col * step;
@@ -81,6 +121,7 @@ bool Render_Font_Atlas(const char *ttf, int cell, int pixel_size, Font_Atlas &at
         m[2] = static_cast<float>(g->advance.x >> 6);
         Blit_Glyph(g->bitmap, col * cell, row * cell, g->bitmap_left, baseline - g->bitmap_top, atlas);
     }
+    Draw_Pointer(atlas);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return true;

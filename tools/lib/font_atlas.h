@@ -11,6 +11,11 @@
 
 constexpr int FONT_ATLAS_GRID = 16;
 constexpr int FONT_ATLAS_METRICS = 7;   // xOffset, yOffset, advance, uMin, vMin, uMax, vMax
+// The cell the menus draw the mouse pointer from (a block of the texture,
+// not a character): it holds an arrow, and the character whose cell it
+// would be is placed in the cell of DEL, which no text shows.
+constexpr int FONT_ATLAS_POINTER_CELL = 112;
+constexpr int FONT_ATLAS_DISPLACED_CELL = 0x7F;
 
 struct Font_Atlas {
     int cell = 0;                 // cell side, pixels

@@ -20,6 +20,9 @@ const unsigned kVbvBufferSize = 20;      // units of 16 kbit
 const unsigned kVbvDelayUnknown = 0xFFFF;
 const unsigned kIntraPicture = 1;
 const unsigned kSliceQuantiser = 8;      // any of 1..31; DC-only blocks ignore it
+const int kBlockSize = 8;
+const int kCoefficients = kBlockSize * kBlockSize;
+const int kLargestLevel = 255;           // an escaped level's range
 const unsigned kTemporalReferenceMask = 0x3FF;
 const int kBlocksPerMacroblock = 6;      // four luminance, Cb, Cr
 const int kDcPredictorReset = 128;       // 1024 in coefficient units of 8
@@ -37,6 +40,34 @@ const Code kChromaDcSize[9] = {{0x0, 2}, {0x1, 2}, {0x2, 2}, {0x6, 3}, {0xE, 4},
 const Code kAddressIncrementOne = {0x1, 1};
 const Code kIntraMacroblock = {0x1, 1};
 const Code kEndOfBlock = {0x2, 2};
+const Code kEscape = {0x1, 6};
+
+// The commonest run and level pairs of dct_coeff_next, each followed by the
+// level's sign bit; every other pair is escaped.
+struct ShortCode {
+    int run, level;
+    Code code;
+};
+const ShortCode kShortCodes[] = {
+    {0, 1, {0x3, 2}},   // 11s
+    {1, 1, {0x3, 3}},   // 011s
+    {0, 2, {0x4, 4}},   // 0100s
+    {2, 1, {0x5, 4}},   // 0101s
+};
+
+// The default intra quantiser matrix, in natural (row by row) order.
+const int kIntraMatrix[kCoefficients] = {
+    8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34,
+    34, 38, 22, 22, 26, 27, 29, 34, 37, 40, 22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32,
+    35, 40, 48, 58, 26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83,
+};
+
+// The zigzag scan: the natural index of each coefficient in coded order.
+const int kZigzag[kCoefficients] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
 
 class BitWriter {
 public:
@@ -126,6 +157,11 @@ size_t MacroblockCount(const StreamSpec &spec)
     return static_cast<size_t>(spec.width / kMacroblockSize) * static_cast<size_t>(spec.height / kMacroblockSize);
 }
 
+size_t PixelBytes(const StreamSpec &spec)
+{
+    return static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height) * 3;
+}
+
 void PutSequenceHeader(BitWriter &w, const StreamSpec &spec)
 {
     w.StartCode(kSequenceHeader);
@@ -178,6 +214,108 @@ void PutMacroblock(BitWriter &w, const Yuv &c, int predictor[3])
     }
 }
 
+// The two-dimensional DCT of one block of samples, with the scaling whose
+// DC term is eight times the block's mean (the decoder's inverse).
+struct DctBasis {
+    DctBasis()
+    {
+        for (int u = 0; u < kBlockSize; ++u)
+            for (int x = 0; x < kBlockSize; ++x)
+                m[u][x] = (u == 0 ? std::sqrt(0.5) : 1.0) * std::cos((2 * x + 1) * u * M_PI / 16.0) / 2.0;
+    }
+    double m[kBlockSize][kBlockSize];
+};
+
+void ForwardDct(const double samples[kCoefficients], double out[kCoefficients])
+{
+    static const DctBasis kBasis;
+    const auto &basis = kBasis.m;
+    double rows[kCoefficients];
+    for (int y = 0; y < kBlockSize; ++y)
+        for (int u = 0; u < kBlockSize; ++u) {
+            double sum = 0;
+            for (int x = 0; x < kBlockSize; ++x)
+                sum += basis[u][x] * samples[y * kBlockSize + x];
+            rows[y * kBlockSize + u] = sum;
+        }
+    for (int v = 0; v < kBlockSize; ++v)
+        for (int u = 0; u < kBlockSize; ++u) {
+            double sum = 0;
+            for (int y = 0; y < kBlockSize; ++y)
+                sum += basis[v][y] * rows[y * kBlockSize + u];
+            out[v * kBlockSize + u] = sum;
+        }
+}
+
+// One coefficient's run of zeros before it and its level.
+void PutCoefficient(BitWriter &w, int run, int level)
+{
+    const int magnitude = level < 0 ? -level : level;
+    for (const ShortCode &c : kShortCodes)
+        if (c.run == run && c.level == magnitude) {
+            w.Put(c.code);
+            w.PutBit(level < 0 ? 1u : 0u);
+            return;
+        }
+    w.Put(kEscape);
+    w.Put(static_cast<unsigned>(run), 6);
+    if (magnitude < 128) {
+        w.Put(static_cast<unsigned>(level) & 0xFFu, 8);
+    } else {
+        w.Put(level < 0 ? 0x80u : 0x00u, 8);
+        w.Put(static_cast<unsigned>(level) & 0xFFu, 8);
+    }
+}
+
+// One intra block of samples: its DC difference and quantised AC terms.
+void PutBlock(BitWriter &w, const double samples[kCoefficients], const Code *sizes, int &predictor)
+{
+    double coefficients[kCoefficients];
+    ForwardDct(samples, coefficients);
+    const int dc = std::min(255, std::max(0, static_cast<int>(std::lround(coefficients[0] / 8.0))));
+    PutDc(w, sizes, dc - predictor);
+    predictor = dc;
+    int run = 0;
+    for (int i = 1; i < kCoefficients; ++i) {
+        const int at = kZigzag[i];
+        // The decoder rebuilds level * quantiser * weight / 8.
+        const double exact = 8.0 * coefficients[at] / (kSliceQuantiser * kIntraMatrix[at]);
+        const int level = std::min(kLargestLevel, std::max(-kLargestLevel, static_cast<int>(std::lround(exact))));
+        if (level == 0) {
+            ++run;
+            continue;
+        }
+        PutCoefficient(w, run, level);
+        run = 0;
+    }
+    w.Put(kEndOfBlock);
+}
+
+// One intra macroblock of pixels: four luminance blocks, then the two
+// colour-difference blocks sampled at half the resolution.
+void PutPixelMacroblock(BitWriter &w, const StreamSpec &spec, const std::vector<uint8_t> &rgb, int column,
+                        int row, int predictor[3])
+{
+    double y[4][kCoefficients], cb[kCoefficients] = {}, cr[kCoefficients] = {};
+    for (int py = 0; py < kMacroblockSize; ++py)
+        for (int px = 0; px < kMacroblockSize; ++px) {
+            const size_t at = (static_cast<size_t>(row * kMacroblockSize + py) * static_cast<size_t>(spec.width) +
+                               static_cast<size_t>(column * kMacroblockSize + px)) * 3;
+            const double r = rgb[at], g = rgb[at + 1], b = rgb[at + 2];
+            const int block = (py / kBlockSize) * 2 + px / kBlockSize;
+            y[block][(py % kBlockSize) * kBlockSize + px % kBlockSize] = 0.299 * r + 0.587 * g + 0.114 * b;
+            const int half = (py / 2) * kBlockSize + px / 2;
+            cb[half] += (128 - 0.168736 * r - 0.331264 * g + 0.5 * b) / 4.0;
+            cr[half] += (128 + 0.5 * r - 0.418688 * g - 0.081312 * b) / 4.0;
+        }
+    w.Put(kAddressIncrementOne);
+    w.Put(kIntraMacroblock);
+    for (int block = 0; block < 4; ++block)
+        PutBlock(w, y[block], kLumaDcSize, predictor[0]);
+    PutBlock(w, cb, kChromaDcSize, predictor[1]);
+    PutBlock(w, cr, kChromaDcSize, predictor[2]);
+}
+
 void PutPicture(BitWriter &w, const StreamSpec &spec, const Picture &picture, size_t index)
 {
     PutPictureHeader(w, index);
@@ -187,8 +325,12 @@ void PutPicture(BitWriter &w, const StreamSpec &spec, const Picture &picture, si
         w.Put(kSliceQuantiser, 5);
         w.PutBit(0);  // no extra slice information
         int predictor[3] = {kDcPredictorReset, kDcPredictorReset, kDcPredictorReset};
-        for (int column = 0; column < columns; ++column)
-            PutMacroblock(w, picture.macroblocks[static_cast<size_t>(row * columns + column)], predictor);
+        for (int column = 0; column < columns; ++column) {
+            if (!picture.rgb.empty())
+                PutPixelMacroblock(w, spec, picture.rgb, column, row, predictor);
+            else
+                PutMacroblock(w, picture.macroblocks[static_cast<size_t>(row * columns + column)], predictor);
+        }
     }
 }
 
@@ -216,12 +358,20 @@ Picture FlatPicture(const StreamSpec &spec, const Yuv &colour)
     return p;
 }
 
+Picture PixelPicture(const StreamSpec &spec, std::vector<uint8_t> rgb)
+{
+    Picture p;
+    if (SpecFits(spec) && rgb.size() == PixelBytes(spec))
+        p.rgb = std::move(rgb);
+    return p;
+}
+
 std::vector<uint8_t> WriteStream(const StreamSpec &spec, const std::vector<Picture> &pictures)
 {
     if (!SpecFits(spec) || pictures.empty())
         return {};
     for (const Picture &p : pictures)
-        if (p.macroblocks.size() != MacroblockCount(spec))
+        if (p.rgb.empty() ? p.macroblocks.size() != MacroblockCount(spec) : p.rgb.size() != PixelBytes(spec))
             return {};
     BitWriter w;
     PutSequenceHeader(w, spec);

@@ -1,8 +1,9 @@
-// A small MPEG-1 video elementary-stream writer for test fixtures: every
-// picture is an intra picture whose 16 by 16 macroblocks are each one flat
-// colour, coded by their DC coefficients only. Enough for a decoder to show
-// known colours at known places; not a general encoder. Pure functions, any
-// thread.
+// A small MPEG-1 video elementary-stream writer: every picture is an intra
+// picture. A picture is either flat-coloured 16 by 16 macroblocks, coded by
+// their DC coefficients only (test fixtures: known colours at known places),
+// or full pixels, coded by each 8 by 8 block's quantised DCT coefficients
+// (our rendered movies). No motion prediction: not a general encoder. Pure
+// functions, any thread.
 #pragma once
 
 #include <cstddef>
@@ -43,9 +44,11 @@ struct StreamSpec {
 };
 
 // One picture: the colour of each macroblock, row by row
-// ((width / 16) * (height / 16) entries).
+// ((width / 16) * (height / 16) entries); or, when `rgb` holds the stream's
+// width * height * 3 bytes (rows top down, red, green, blue), its pixels.
 struct Picture {
     std::vector<Yuv> macroblocks;
+    std::vector<uint8_t> rgb;
 };
 
 // Largest width or height written (slice numbers end at 175 rows of 16).
@@ -54,6 +57,8 @@ constexpr int kMaxSize = 2800;
 
 // A picture of one colour at the stream's size.
 Picture FlatPicture(const StreamSpec &spec, const Yuv &colour);
+// A picture of full pixels (see Picture::rgb); empty when they do not fit.
+Picture PixelPicture(const StreamSpec &spec, std::vector<uint8_t> rgb);
 
 // The whole stream: sequence header, one group of pictures, the pictures and
 // the sequence end code. Empty when the stream's size or a picture does not fit.

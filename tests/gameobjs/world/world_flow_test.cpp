@@ -650,6 +650,10 @@ TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
     EXPECT_EQ(cursor - state.data(), 4 + 2 * size);
     EXPECT_EQ(Count(&registered), 3);
     ASSERT_NE(world->GetUserEntity(), nullptr);
+    // The player's gear from the front end has its fighting cockpit, as a
+    // gear the world file names has.
+    EXPECT_NE(world->GetUserEntity()->GetFireControlPanel(), nullptr);
+    EXPECT_NE(world->GetUserEntity()->GetSensorControlPanel(), nullptr);
     world->ComputeFinalPilotStatus();
     EXPECT_EQ(block->shellData.pilotStatus[1], PILOT_STATUS_UNHURT);
     EXPECT_EQ(block->shellData.pilotStatus[2], PILOT_STATUS_UNHURT);

@@ -159,6 +159,51 @@ TEST(NetServerSession, TheHostKicksAndTheKickedPlayerIsBackInTheLobby)
     EXPECT_EQ(more[0].Net.Join(&full, ""), NF_JOIN_CLOSED);
 }
 
+TEST(NetServerSession, APlayerPicksHisOwnTeamAndOnlyHisOwn)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "bob", "bob-pw"));
+    ASSERT_EQ(c[0].Net.Create("Teams", "", 4, 2, true), NF_OK);
+    NETFunc::Game teams = *net_scenarios::Wait_Game(c, 1, "Teams");
+    ASSERT_EQ(c[1].Net.Join(&teams, ""), NF_OK);
+    const uint16_t alice = c[0].Net.MyId(), bob = c[1].Net.MyId();
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.FindPlayer(bob) && c[1].Net.FindPlayer(alice); }));
+    auto group_of = [&](int viewer, uint16_t id) {
+        const NETFunc::Player *p = c[viewer].Net.FindPlayer(id);
+        return p ? p->GetGroup() : -1;
+    };
+
+    // Each asks for his own team: the host takes team 1 and the captaincy,
+    // the joiner team 2; both see both.
+    ASSERT_EQ(c[0].Net.SetOwnTeam(1, true), NF_OK);
+    ASSERT_EQ(c[1].Net.SetOwnTeam(2, false), NF_OK);
+    ASSERT_TRUE(c.Until([&] {
+        return group_of(1, alice) == 1 && group_of(0, bob) == 2 && group_of(1, bob) == 2 &&
+               c[1].Net.FindPlayer(alice)->IsGroupMaster();
+    }));
+    EXPECT_FALSE(c[0].Net.FindPlayer(bob)->IsGroupMaster());
+
+    // A joiner may not move another player, leave the game's teams, or make
+    // himself captain.
+    NETFunc::Player hostRecord = *c[1].Net.FindPlayer(alice);
+    NETFunc::Player joinerRecord = *c[1].Net.FindPlayer(bob);
+    ASSERT_EQ(c[1].Net.SetGroup(&hostRecord, 2), NF_OK);
+    ASSERT_EQ(c[1].Net.SetGroup(&joinerRecord, 3), NF_OK);
+    ASSERT_EQ(c[1].Net.SetGroupMaster(&joinerRecord, true), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_REFUSED) == 3; }));
+    EXPECT_EQ(group_of(0, alice), 1);
+    EXPECT_EQ(group_of(0, bob), 2);
+    EXPECT_FALSE(c[0].Net.FindPlayer(bob)->IsGroupMaster());
+
+    // The captaincy is not his to ask for; back to no team is his choice.
+    ASSERT_EQ(c[1].Net.SetOwnTeam(0, true), NF_OK);
+    EXPECT_TRUE(c.Until([&] { return group_of(0, bob) == 0; }));
+    EXPECT_FALSE(c[0].Net.FindPlayer(bob)->IsGroupMaster());
+}
+
 TEST(NetServerSession, QuitReachesDisconnectedWithoutAServer)
 {
     NETFunc alone;

@@ -426,6 +426,29 @@ protected:
         return 0;
     }
 
+    // Bo opens a game on the server with these rules and Ada joins it as
+    // the lobby window does: the launch screen, reset, the enter dialog up
+    // until the game's setup comes.
+    void JoinBosGame(const char *name, int type, int groups)
+    {
+        Net_Clients &o = *others;
+        ASSERT_TRUE(o.Enter_Lobby(0, server->Port(), "bo", "pw2"));
+        ASSERT_EQ(o.Others_Pumped(0, [&] { return o[0].Net.Create(name, "", 4, groups, false); }), NF_OK);
+        ASSERT_TRUE(o.Until([&] { return o[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
+        nf_GameSetup rules;
+        rules.SetType(type);
+        rules.SetGroups(static_cast<char>(groups));
+        rules.SetMaxPlayerThreat(1000);
+        ASSERT_TRUE(rules.PackRecord());
+        ASSERT_EQ(o[0].Net.SetGameSetup(&rules), NF_OK);
+        ASSERT_TRUE(PassUntil([&] { return g_netfunc->FindGame(name) != nullptr; }));
+        NETFunc::Game game = *g_netfunc->FindGame(name);
+        ASSERT_EQ(o.Others_Pumped(-1, [&] { return g_netfunc->Join(&game, ""); }), NF_OK);
+        g_gamesetup = nf_GameSetup(&game);
+        g_netshell->GotoScreen(9);
+        launch->Update(false, true, &g_gamesetup);
+    }
+
     std::unique_ptr<Net_Test_Server> server;
     std::unique_ptr<Net_Clients> others;
 };
@@ -433,24 +456,8 @@ protected:
 TEST_F(LaunchWindowOnServer, AJoiningPlayerEntersSeesTheGameAndHisThreatAndIsKickedBackToTheLobby)
 {
     Net_Clients &o = *others;
-    ASSERT_TRUE(o.Enter_Lobby(0, server->Port(), "bo", "pw2"));
-    ASSERT_EQ(o.Others_Pumped(0, [&] { return o[0].Net.Create("Bo's game", "", 4, 0, false); }), NF_OK);
-    ASSERT_TRUE(o.Until([&] { return o[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
-    nf_GameSetup rules;
-    rules.SetType(1);
-    rules.SetMaxPlayerThreat(1000);
-    ASSERT_TRUE(rules.PackRecord());
-    ASSERT_EQ(o[0].Net.SetGameSetup(&rules), NF_OK);
-
-    // Ada joins it as the lobby window does: the launch screen, reset, the
-    // enter dialog up until the game's setup comes.
-    ASSERT_TRUE(PassUntil([&] { return g_netfunc->FindGame("Bo's game") != nullptr; }));
-    NETFunc::Game game = *g_netfunc->FindGame("Bo's game");
     g_playersetup.SetThreat(300);
-    ASSERT_EQ(o.Others_Pumped(-1, [&] { return g_netfunc->Join(&game, ""); }), NF_OK);
-    g_gamesetup = nf_GameSetup(&game);
-    g_netshell->GotoScreen(9);
-    launch->Update(false, true, &g_gamesetup);
+    ASSERT_NO_FATAL_FAILURE(JoinBosGame("Bo's game", 1, 0));
     EXPECT_TRUE(Showing(launch->EnterGameDialog()));
     auto *name = dynamic_cast<mt7_TextField *>(launch->FindControl(LaunchWindow::kGameName));
     auto *mine = dynamic_cast<mt7_TextField *>(launch->FindControl(LaunchWindow::kMyThreat));
@@ -482,6 +489,27 @@ TEST_F(LaunchWindowOnServer, AJoiningPlayerEntersSeesTheGameAndHisThreatAndIsKic
             lines += std::string(lobby->Chat()->GetItemByIndex(i)->GetText()) + "\n";
         return lines.find("Kicked out") != std::string::npos;
     })) << lines;
+}
+
+TEST_F(LaunchWindowOnServer, AJoinersTeamReachesTheServerAndTheOtherPlayers)
+{
+    Net_Clients &o = *others;
+    ASSERT_NO_FATAL_FAILURE(JoinBosGame("Bo's teams", 4, 2));
+    const uint16_t ada = g_netfunc->MyId();
+    auto group_for_bo = [&] {
+        const NETFunc::Player *p = o[0].Net.FindPlayer(ada);
+        return p ? p->GetGroup() : -1;
+    };
+    // The game's setup puts a joiner in team 2, and the host sees her there:
+    // the team a ready check counts is the server's.
+    ASSERT_TRUE(PassUntil([&] { return group_for_bo() == 2; })) << int(group_for_bo());
+    EXPECT_EQ(g_playersetup.GetGroup(), 2);
+    EXPECT_EQ(launch->Selected(LaunchWindow::kTeam), 1);
+    // She picks team 1 in the window.
+    launch->DropDown(LaunchWindow::kTeam)->GetListBox()->SelectItem(0L);
+    ASSERT_TRUE(PassUntil([&] { return group_for_bo() == 1; })) << int(group_for_bo());
+    EXPECT_EQ(g_playersetup.GetGroup(), 1);
+    EXPECT_FALSE(o[0].Net.FindPlayer(ada)->IsGroupMaster());
 }
 
 TEST_F(LaunchWindowOnServer, ThePumpStopsAtTheFirstEndAndTheEndWinsOverEntryAndLaunch)
