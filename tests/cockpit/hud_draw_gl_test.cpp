@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "cockpit/font.h"
+#include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
@@ -329,6 +330,45 @@ TEST_P(Hud_Draw_Test, ATargetBehindGetsAnArrowByTheCentre)
     Aim_At_Enemy(false);
     Frame();
     EXPECT_GT(Count(around, Bright_Red), 15);
+}
+
+// The sniper's zoom doubles up to the most and halves down to 1, the mouse
+// slowing by a quarter with each step in and quickening back with each out;
+// the camera zooms with it.
+TEST_P(Hud_Draw_Test, TheSniperZoomStepsStopAtTheirEndsAndScaleTheMouse)
+{
+    CInputBinding in("Zoom In"), out("Zoom Out");
+    gamectrlZoomIn = &in;
+    gamectrlZoomOut = &out;
+    CSniperReticle *sniper = new CSniperReticle(nullptr, nullptr, nullptr, Camera, 16, GetParam().width, GetParam().height);
+    auto press = [&](CInputBinding &b) {
+        b.setValue(1);
+        sniper->UpdateControl();
+        b.setValue(0);
+    };
+    press(out);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 1.0f) << "out from 1 keeps 1";
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), 1.0f);
+    for (int i = 0; i < 3; ++i)
+        press(in);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 8.0f);
+    press(in);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 16.0f);
+    const float scale = 0.75f * 0.75f * 0.75f * 0.75f;
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), scale);
+    press(in);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 16.0f) << "16 is the most";
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), scale);
+    EXPECT_FLOAT_EQ(Camera->Get_Zoom(), 16.0f);
+    press(out);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 8.0f);
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), scale * 1.3333f);
+    sniper->Reset();
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), 1.0f);
+    EXPECT_FLOAT_EQ(Camera->Get_Zoom(), 1.0f);
+    sniper->Release();
+    gamectrlZoomIn = gamectrlZoomOut = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,

@@ -457,6 +457,24 @@ TEST_F(Manager_Fixture, TheDesignatorMarksTheAimedPointWhileTheLaserIsHeld)
     Global_LaserTargetList = nullptr;
 }
 
+// The aimed point five metres ahead is in range of a weapon reaching
+// further, out of range of one reaching less.
+TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
+{
+    Make();
+    Matrix_3D_Class aim = *player->Get_Transform();
+    struct {
+        float range;
+        bool inRange;
+    } cases[] = {{100, true}, {6, true}, {4, false}};
+    for (const auto &c : cases) {
+        weapon->maxRange = c.range;
+        manager->Simulate(aim, 0.05);
+        manager->PostSimulate(aim, 0.05);
+        EXPECT_EQ(manager->IsInRange(), c.inRange) << c.range;
+    }
+}
+
 TEST(ReticleManager, SmoothingFollowsManoeuvrability)
 {
     const double table[][2] = {{-4, 0.02}, {-1, 0.3}, {0, 0.4}, {3, 0.7}};
