@@ -1,6 +1,7 @@
 #include "cockpit/reticles.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "aisystem/brain/ailib.h"
 #include "cockpit/font.h"
@@ -8,6 +9,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
+#include "util/mesh_cache.h"
 
 namespace {
 
@@ -17,6 +19,39 @@ constexpr double LR_SEEKER_STEP = 0.05;
 constexpr float LR_TEXT_SIZE = 0.8f;
 constexpr double LR_MODEL_SCALE = 40;
 enum { LR_HUD_LOCKED = 22 };
+const char LR_SEEKER_MESH[] = "hre80005.m", LR_FRAME_MESH[] = "hret0005.m", LR_MARK_NAME[] = "carrot";
+// The reticle and the seeker are drawn a quarter turn round, the frame half.
+constexpr double LR_QUARTER_TURN = 1.5707961, LR_HALF_TURN = 3.1415922;
+constexpr double LR_MARK_DISTANCE = -5;
+
+// A mark's model from the mesh cache; null when it is missing.
+Hierarchy_Object_Class *LR_Mark(const char *meshName)
+{
+    if (!Mesh_Cache)
+        return nullptr;
+    char name[32];
+    snprintf(name, sizeof name, "%s", meshName);
+    SIX_Mesh_Class *item = Mesh_Cache->Use_Item(name);
+    if (!item)
+        return nullptr;
+    Hierarchy_Object_Class *mark = nullptr;
+    if (item->Mesh) {
+        mark = new Hierarchy_Object_Class(LR_MARK_NAME);
+        mark->Add_Object(item->Mesh);
+    }
+    item->Release();
+    return mark;
+}
+
+// The screen place five metres ahead of a frame, turned about y.
+Matrix_3D_Class LR_Place(Camera_Class &camera, const Matrix_3D_Class &frame, double turn)
+{
+    Matrix_3D_Class ahead;
+    ahead.p[2] = LR_MARK_DISTANCE;
+    double sx, sy, w;
+    CReticle::Project(camera, (ahead * frame).Position(), sx, sy, w);
+    return Matrix_3D_Class(0, turn, 0, Vector_3D_Class(sx, sy, w));
+}
 
 // The world sphere's centre: where a lock aims.
 Vector_3D_Class LR_Lock_Point(Entity_Class *unit)
@@ -32,8 +67,11 @@ CLockingReticle::CLockingReticle(const char *meshName, CFont *font_, Entity_Clas
     : CReticle(meshName, font_, owner_, width_, height_, Own_Scale()), owner(owner_), fireControl(fireControl_)
 {
     // The first locking reticle with the shared model scales it.
-    static Reticle_Model_Scale scale;
+    static Reticle_Model_Scale scale, seekerScale;
     scale.Apply(this, LR_MODEL_SCALE);
+    seekerMark = LR_Mark(LR_SEEKER_MESH);
+    frameMark = LR_Mark(LR_FRAME_MESH);
+    seekerScale.Apply(seekerMark, LR_MODEL_SCALE);
     if (owner && owner->IsUserControlled() && JukeBox) {
         acquireSound = JukeBox->ReserveSound(LR_ACQUIRE_SOUND, false);
         lockSound = JukeBox->ReserveSound(LR_LOCK_SOUND, false);
@@ -51,6 +89,9 @@ CLockingReticle::~CLockingReticle()
         targeting->Release();
     if (target)
         target->Release();
+    for (Hierarchy_Object_Class *mark : {seekerMark, frameMark})
+        if (mark)
+            mark->Release();
 }
 
 void CLockingReticle::AttachTargeting(CTargetingReticle *reticle)
@@ -203,11 +244,45 @@ void CMortarLockingReticle::Simulate(Matrix_3D_Class &, double dt)
     Play_Tones();
 }
 
+void CLockingReticle::Draw_Marks(Matrix_3D_Class &aim, Camera_Class &camera)
+{
+    Matrix_3D_Class place = LR_Place(camera, aim, LR_QUARTER_TURN);
+    Submit_2D_Geometry(this, place, camera);
+    if (frameMark) {
+        Matrix_3D_Class framePlace = LR_Place(camera, aim, LR_HALF_TURN);
+        Submit_2D_Geometry(frameMark, framePlace, camera);
+    }
+    if (!Active_Radar_On(owner) || !tracking)
+        return;
+    const unsigned char saved[4] = {instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]};
+    if (locked) {
+        CInstrument::SetInstrumentColor(255, 0, 0, saved[3]);
+        if (font) {
+            const uint32_t red = static_cast<uint32_t>(saved[3]) << 24 | 0xFFu;
+            font->TextDisplay(camera, 8, 112, red, LR_TEXT_SIZE, "%s ", Hud_Text(LR_HUD_LOCKED));
+        }
+    }
+    if (seekerMark) {
+        Matrix_3D_Class seekerPlace = LR_Place(camera, seeker, LR_QUARTER_TURN);
+        Submit_2D_Geometry(seekerMark, seekerPlace, camera);
+    }
+    CInstrument::SetInstrumentColor(saved[0], saved[1], saved[2], saved[3]);
+}
+
 void CLockingReticle::Submit_Geometry(Matrix_3D_Class &aim, Camera_Class &camera)
 {
-    CReticle::Submit_Geometry(aim, camera);
-    if (!Active_Radar_On(owner) || !tracking || !locked || !font)
+    CInstrument::Submit_Geometry(aim, camera);
+    Draw_Marks(aim, camera);
+}
+
+void CMortarLockingReticle::Submit_Geometry(Matrix_3D_Class &aim, Camera_Class &camera)
+{
+    if (!(timer > LOCK_TIME && Active_Radar_On(owner))) {
+        CLockingReticle::Submit_Geometry(aim, camera);
         return;
-    const uint32_t red = static_cast<uint32_t>(instrumentColor[3]) << 24 | 0xFFu;
-    font->TextDisplay(camera, 8, 112, red, LR_TEXT_SIZE, "%s ", Hud_Text(LR_HUD_LOCKED));
+    }
+    const unsigned char saved[4] = {instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]};
+    CInstrument::SetInstrumentColor(255, 0, 0, saved[3]);
+    CLockingReticle::Submit_Geometry(aim, camera);
+    CInstrument::SetInstrumentColor(saved[0], saved[1], saved[2], saved[3]);
 }

@@ -5,12 +5,16 @@
 
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
+#include "effects/effect_material.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
 #include "math3d/iir_filter.h"
+#include "math3d/vibration.h"
+#include "render/face_material.h"
 #include "simnet/network.h"
 
 namespace {
@@ -27,6 +31,24 @@ constexpr int RM_CONTROL_MOUSE = 3, RM_CONTROL_JOYSTICK = 5;
 constexpr float RM_JOYSTICK_SPAN = 10, RM_JOYSTICK_SCALE = 0.001f;
 constexpr double RM_DEGREES_TO_RADIANS = 0.017453292519943295;
 constexpr int RM_POINT_DOUBLES = 3;
+// The laser designator: a thin green beam from just below the view point to
+// the aimed point, its alpha pulsing about 200 by 32 every 0.2 s; the
+// wobble is handed to the beam.
+const char RM_DESIGNATOR_TEXTURE[] = "smokmuzc.tga";
+constexpr float RM_DESIGNATOR_WIDTH = 0.05f;
+constexpr uint8_t RM_DESIGNATOR_GREEN = 128;
+const vibration_t RM_DESIGNATOR_PULSE = {32, 0, 0.2, 200, -1};
+const vibration_t RM_DESIGNATOR_WOBBLE = {50, 0, 5, 0, -1};
+constexpr double RM_DESIGNATOR_DROP = 0.3;
+
+// An oscillator reset and advanced by nothing once, left stopped.
+template <class V> CVibration *RM_Oscillator(const vibration_t &params)
+{
+    CVibration *v = new V(&params);
+    v->Reset();
+    v->Simulate(0);
+    return v;
+}
 
 CFont *RM_Font(CFont *font)
 {
@@ -122,6 +144,19 @@ CReticleManager::CReticleManager(Entity_Class *owner_, const char *meshName, uns
     const double k = Torso_Filter_Gain(owner ? owner->GetManoeuvrability() : 0);
     yawFilter = new IIR_2_Filter_Class(k, k - 1, 0);
     pitchFilter = new IIR_2_Filter_Class(k, k - 1, 0);
+    if (designator)
+        Fit_Designator();
+}
+
+void CReticleManager::Fit_Designator()
+{
+    wobble = RM_Oscillator<CSinVibration>(RM_DESIGNATOR_WOBBLE);
+    pulse = RM_Oscillator<CSawVibration>(RM_DESIGNATOR_PULSE);
+    designatorMaterial = Make_Effect_Material(RM_DESIGNATOR_TEXTURE);
+    designatorLook = new LASERPARAM{RM_DESIGNATOR_WIDTH, designatorMaterial, nullptr, {0, RM_DESIGNATOR_GREEN, 0, 0}};
+    designatorBeam = new CLaserWeapon(nullptr, owner, designatorLook, wobble);
+    // Shown only where the manager draws it: never flown through the world.
+    designatorBeam->SetFakeDeath();
 }
 
 CReticleManager::~CReticleManager()
@@ -138,6 +173,13 @@ CReticleManager::~CReticleManager()
     RM_Hold<Hierarchy_Object_Class>(pitchJoint, nullptr);
     delete yawFilter;
     delete pitchFilter;
+    if (designatorBeam)
+        designatorBeam->Release();
+    if (designatorMaterial)
+        designatorMaterial->Release();
+    delete designatorLook;
+    delete pulse;
+    delete wobble;
 }
 
 void CReticleManager::SetTargetingReticle(CTargetingReticle *reticle)
@@ -323,6 +365,25 @@ void CReticleManager::PostSimulate(Matrix_3D_Class &, double dt)
     CInstrument::PostSimulate(end, dt);
     if (!designator || !laserOn)
         return;
+    Aim_Designator(end, dt);
+    Mark_Laser_Target(end);
+}
+
+void CReticleManager::Aim_Designator(const Matrix_3D_Class &end, double dt)
+{
+    if (!designatorBeam)
+        return;
+    designatorBeam->Set_Transform(end);
+    if (!pulse->Started())
+        pulse->Start();
+    designatorLook->colour[3] = static_cast<uint8_t>(std::trunc(pulse->Output()));
+    pulse->Simulate(dt);
+}
+
+// The aimed point joins the ring of laser target points the artillery
+// strike and guided weapons read; a full ring starts again empty.
+void CReticleManager::Mark_Laser_Target(const Matrix_3D_Class &end)
+{
     World_Array_List *list = Global_LaserTargetList;
     if (!list || !list->storage || list->capacity <= 0)
         return;
@@ -335,8 +396,21 @@ void CReticleManager::PostSimulate(Matrix_3D_Class &, double dt)
         list->start = list->end = list->count = 0;
 }
 
+// Drawn from just below the view point to the aimed point.
+void CReticleManager::Draw_Designator(Camera_Class &camera)
+{
+    Matrix_3D_Class from = RM_View_Frame(owner, pov);
+    const Vector_3D_Class up = from.Row(1);
+    from.p[0] -= RM_DESIGNATOR_DROP * up.x;
+    from.p[1] -= RM_DESIGNATOR_DROP * up.y;
+    from.p[2] -= RM_DESIGNATOR_DROP * up.z;
+    designatorBeam->Submit_Display_Geometry(from, camera);
+}
+
 void CReticleManager::Submit_Geometry(Matrix_3D_Class &aim, Camera_Class &camera)
 {
+    if (designatorBeam && laserOn)
+        Draw_Designator(camera);
     if (!activated)
         return;
     CInstrument::Submit_Geometry(aim, camera);

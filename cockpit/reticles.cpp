@@ -37,7 +37,7 @@ Reticle_Model_Scale RT_LeadModelScale;
 
 }   // namespace
 
-void Reticle_Model_Scale::Apply(CInstrument *reticle, double factor)
+void Reticle_Model_Scale::Apply(Object_Class *reticle, double factor)
 {
     const SINGLE_MESH_GEOMETRY *g = reticle ? reticle->Get_Geometry() : nullptr;
     if (!g || (g == geometry && g->bSphere.radius == radius))

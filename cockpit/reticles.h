@@ -12,7 +12,11 @@
 
 class CAimBeam;
 class CInputBinding;
+class CLaserWeapon;
+class CVibration;
 class CWeapon;
+class FACE_MATERIAL;
+struct LASERPARAM;
 
 // The owner's selected weapon, null when none.
 CWeapon *Reticle_Selected_Weapon(Entity_Class *owner);
@@ -22,7 +26,7 @@ CWeapon *Reticle_Selected_Weapon(Entity_Class *owner);
 // mission of the same run): the geometry scaled last and its scaled radius.
 class Reticle_Model_Scale {
 public:
-    void Apply(CInstrument *reticle, double factor);
+    void Apply(Object_Class *reticle, double factor);
 
 private:
     const SINGLE_MESH_GEOMETRY *geometry = nullptr;
@@ -156,6 +160,11 @@ public:
     bool IsLockPlaying() const { return lockPlaying; }
     C3DNoise *GetAcquireSound() { return acquireSound; }
     C3DNoise *GetLockSound() { return lockSound; }
+    const Matrix_3D_Class &GetSeeker() const { return seeker; }
+    // The seeker's mark and the frame round the aim point; null when their
+    // models are missing.
+    Hierarchy_Object_Class *GetSeekerMark() { return seekerMark; }
+    Hierarchy_Object_Class *GetFrameMark() { return frameMark; }
 
     static constexpr double CONE_COS = 0.965;
     static constexpr double LOCK_TIME = 1.5;
@@ -164,6 +173,8 @@ protected:
     // Steps shared with the mortar's lock: false when there is nothing (more)
     // to do this update; else E, P and whether P is inside the cone.
     bool Acquire(Matrix_3D_Class &eye, Vector_3D_Class &lockPoint, bool &inCone);
+    // The reticle, the frame round it and, while tracking, the seeker.
+    void Draw_Marks(Matrix_3D_Class &aim, Camera_Class &camera);
     void Lose_Lock();
     void Play_Tones();
     void Start_Tone(C3DNoise *sound, bool &playing);
@@ -178,6 +189,8 @@ protected:
     bool locked = false;
     bool tracking = false;
     Matrix_3D_Class seeker;
+    Hierarchy_Object_Class *seekerMark = nullptr;   // owned
+    Hierarchy_Object_Class *frameMark = nullptr;    // owned
     C3DNoise *acquireSound = nullptr;
     bool acquirePlaying = false;
     C3DNoise *lockSound = nullptr;
@@ -191,6 +204,8 @@ class CMortarLockingReticle : public CLockingReticle {
 public:
     using CLockingReticle::CLockingReticle;
     void Simulate(Matrix_3D_Class &aim, double dt) override;
+    // Red once the timer has run out while the active radar is on.
+    void Submit_Geometry(Matrix_3D_Class &aim, Camera_Class &camera) override;
 };
 
 // Where to shoot at a moving target; the targeting reticle places and
@@ -364,6 +379,12 @@ public:
     bool IsLaserOn() const { return laserOn; }
     CLockingReticle *GetLockingReticle() { return locking; }
     CLockingReticle *GetMortarReticle() { return mortar; }
+    // The laser designator's beam, null when none is fitted; its alpha
+    // follows the pulse while "Laser Targeting" is held.
+    CLaserWeapon *GetDesignatorBeam() { return designatorBeam; }
+    const LASERPARAM *GetDesignatorLook() const { return designatorLook; }
+    CVibration *GetDesignatorPulse() { return pulse; }
+    CVibration *GetDesignatorWobble() { return wobble; }
 
     // The torso's smoothing gain by the owner's manoeuvrability (-4 .. 3).
     static double Torso_Filter_Gain(int manoeuvrability);
@@ -372,6 +393,10 @@ private:
     bool Owner_Armed() const;
     void Follow_Weapon();
     void Read_Axis(CInputBinding *binding, float &aim);
+    void Fit_Designator();
+    void Aim_Designator(const Matrix_3D_Class &end, double dt);
+    void Mark_Laser_Target(const Matrix_3D_Class &end);
+    void Draw_Designator(Camera_Class &camera);
 
     CReticle *reticles[RETICLE_KINDS] = {};
     unsigned short kind = RETICLE_STANDARD;
@@ -383,6 +408,12 @@ private:
     CLockingReticle *locking = nullptr, *mortar = nullptr;
     IIR_2_Filter_Class *yawFilter = nullptr, *pitchFilter = nullptr;
     bool designator;
+    // The designator's beam, its look, material and oscillators: owned.
+    CLaserWeapon *designatorBeam = nullptr;
+    LASERPARAM *designatorLook = nullptr;
+    FACE_MATERIAL *designatorMaterial = nullptr;
+    CVibration *pulse = nullptr;    // saw: the beam's alpha
+    CVibration *wobble = nullptr;   // sine: handed to the beam
     bool laserOn = false;
     FIRECONTROL *fireControl;
     bool inRange = false;

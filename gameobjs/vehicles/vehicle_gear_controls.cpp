@@ -124,7 +124,9 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
 {
     if (networkLocked)
         StopWeapon();
-    if (networkLocked)
+    // While a commanded order runs (a script drives the gear) the pilot's
+    // controls are not read, as for a gear another machine holds.
+    if (networkLocked || (brain && (brain->flags & BRAIN_FLAG_COMMANDED)))
         return;
     if (!lockForwardStick)
         UnLockPosition();

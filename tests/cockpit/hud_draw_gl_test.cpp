@@ -1,12 +1,23 @@
-// The fighting head-up display on the screen at 640 x 480 and 1024 x 768:
-// the compass tape's tall tick for north mid-tape when facing north, and the
-// armour bar's length and colour by the armour left, both placed by the
-// screen size.
+// The fighting head-up display on the screen at 640 x 480 and 1024 x 768,
+// drawn with the data tree's bitmap font: the compass tape's tall tick and
+// letter for north mid-tape when facing north, the armour bar's length and
+// colour by the armour left, the speed line, the weapon rows ("----" for a
+// damaged weapon), the target panel's lines by the fire-control rating and
+// the arrow to a target behind; each placed by the screen size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "cockpit/font.h"
+#include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "models/texture.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "tests/support/sdl_video_session.h"
@@ -25,6 +36,65 @@ struct Screen_Mode {
     int mode, width, height;
 };
 
+struct Region {
+    int fromX, toX, fromY, toY;
+};
+
+// A weapon showing a name of its own.
+class Named_Weapon : public CWeapon {
+public:
+    explicit Named_Weapon(const char *shown) : CWeapon(Bare())
+    {
+        snprintf(weaponName, sizeof weaponName, "%s", shown);
+        SetAmmo(40);
+    }
+
+private:
+    static char *Bare()
+    {
+        static char name[] = "bare";
+        return name;
+    }
+};
+
+// The player's gear: one weapon in its rack, selected.
+class Armed_Player : public Entity_Class {
+public:
+    Armed_Player() : Entity_Class(true)
+    {
+        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        weaponRack[0] = gun = new Named_Weapon("MAC");
+        weaponAmount = hardPointAmount = activeWeapon = 1;
+        SetSide(1);
+    }
+    ~Armed_Player() override
+    {
+        gun->Release();
+        delete[] weaponRack;
+        weaponRack = nullptr;
+    }
+    Named_Weapon *gun;
+};
+
+// The HUD texts the instruments show, ours for the test.
+struct Hud_Texts {
+    static constexpr int ENTRIES[] = {13, 18, 20, 21, 29, 49};
+    char *saved[sizeof ENTRIES / sizeof ENTRIES[0]] = {};
+    char texts[sizeof ENTRIES / sizeof ENTRIES[0]][16] = {"GROUND", "UNKNOWN", "SPEED", "RANGE", "ARMOR", "N"};
+    Hud_Texts()
+    {
+        for (size_t i = 0; i < sizeof ENTRIES / sizeof ENTRIES[0]; ++i) {
+            saved[i] = UserHudStrings[ENTRIES[i]];
+            UserHudStrings[ENTRIES[i]] = texts[i];
+        }
+    }
+    ~Hud_Texts()
+    {
+        for (size_t i = 0; i < sizeof ENTRIES / sizeof ENTRIES[0]; ++i)
+            UserHudStrings[ENTRIES[i]] = saved[i];
+    }
+};
+
 class Hud_Draw_Test : public Sdl_Video_Session, public ::testing::WithParamInterface<Screen_Mode> {
 protected:
     void SetUp() override
@@ -35,17 +105,29 @@ protected:
         Camera = Create_Camera(Device->Lock_Buffer(), 0.5f, 500.0f, 1.5707964f, 1.0f, 1.0f, 128, false);
         static_cast<OpenGLCamera *>(Camera)->registerDevice(Device);
         Global_Camera = Camera;
-        Player = new Entity_Class(true);
+        Texture_Cache = new Texture_Cache_Class;
+        Texture_Cache->SetCachePath(MT7_COCKPIT_DATA_DIR "/textures/");
+        char fontName[] = "font.tga";
+        Font = new CFont(fontName, 16, 16, 256);
+        GlobalFont = Font;
+        Player = new Armed_Player;
         Player->SetArmor(100);
         Player->BackupEntityStats();
-        Control = new CFireControl(Player, 3, nullptr, nullptr, nullptr, nullptr);
+        Build(3);
     }
     void TearDown() override
     {
         if (Control)
             Control->Release();
+        if (Target)
+            Target->Release();
         if (Player)
             Player->Release();
+        GlobalFont = nullptr;
+        if (Font)
+            Font->Release();
+        delete Texture_Cache;
+        Texture_Cache = nullptr;
         Global_Camera = nullptr;
         if (Camera)
             Camera->Release();
@@ -70,10 +152,61 @@ protected:
         return Rgb{rgb[0], rgb[1], rgb[2]};
     }
     bool Lit(const Rgb &c) const { return c.r + c.g + c.b > 150; }
+    // Pixels of a region that pass a test, and the rows holding any.
+    int Count(const Region &r, const std::function<bool(const Rgb &)> &test)
+    {
+        int n = 0;
+        for (int y = r.fromY; y < r.toY; ++y)
+            for (int x = r.fromX; x < r.toX; ++x)
+                n += test(Pixel(x, y));
+        return n;
+    }
+    int Rows(const Region &r, const std::function<bool(const Rgb &)> &test)
+    {
+        int rows = 0;
+        for (int y = r.fromY; y < r.toY; ++y)
+            rows += Count(Region{r.fromX, r.toX, y, y + 1}, test) > 0;
+        return rows;
+    }
+    int Lit_Pixels(const Region &r)
+    {
+        return Count(r, [this](const Rgb &c) { return Lit(c); });
+    }
+    static bool Bright_Red(const Rgb &c) { return c.r > 150 && c.g < 80 && c.b < 80; }
+    // Text strokes at 0.8 of the font's size: brighter than the shaded
+    // boxes (a quarter of the colour) they stand on.
+    static bool Text(const Rgb &c) { return std::max(c.r, std::max(c.g, c.b)) >= 150; }
+    static bool Red_Text(const Rgb &c) { return c.r >= 100 && c.g < 60 && c.b < 60; }
+    // A fire control of the rating over the player's gear.
+    void Build(int rating)
+    {
+        if (Control)
+            Control->Release();
+        Control = new CFireControl(Player, rating, nullptr, nullptr, nullptr, nullptr);
+    }
+    // An enemy gear the radar knows, 30 m ahead of the player or behind.
+    void Aim_At_Enemy(bool ahead)
+    {
+        if (!Target) {
+            Target = new Entity_Class(false);
+            Target->SetSide(2);
+            Target->SetMobil(true);
+            Target->SetArmor(100);
+            Target->BackupEntityStats();
+            Set_Detected_By(Target, 1, true);
+        }
+        const double z = ahead ? -30 : 30;
+        Target->Get_Transform()->p[2] = z;
+        Target->SetWorldSphere(0, 0, static_cast<float>(z), 2);
+        Control->GetReticleManager()->GetTargetingReticle()->SetTargetEntity(Target);
+    }
 
+    Hud_Texts Texts;
     OpenGLDevice *Device = nullptr;
     Camera_Class *Camera = nullptr;
-    Entity_Class *Player = nullptr;
+    CFont *Font = nullptr;
+    Armed_Player *Player = nullptr;
+    Entity_Class *Target = nullptr;
     CFireControl *Control = nullptr;
 };
 
@@ -115,6 +248,127 @@ TEST_P(Hud_Draw_Test, TheArmourBarShrinksAndTurnsYellowThenRed)
     const Rgb red = Pixel(x + 30, row);
     EXPECT_GT(red.r, 200);
     EXPECT_LT(red.g, 60);
+}
+
+// The tape's letter for north under its tall tick when facing north; none
+// half-way to east.
+TEST_P(Hud_Draw_Test, TheLetterForNorthStandsMidTape)
+{
+    Frame();
+    const int w = GetParam().width;
+    const double perDegree = (w - 20) / 180.0;
+    const int north = static_cast<int>(10 + 90 * perDegree);
+    EXPECT_GT(Lit_Pixels(Region{north - 7, north + 9, 17, 30}), 10) << "x " << north;
+    const int northEast = static_cast<int>(10 + 135 * perDegree);
+    EXPECT_EQ(Lit_Pixels(Region{northEast - 7, northEast + 9, 17, 30}), 0);
+}
+
+// The ground speed line at the speedometer's corner, its figure ending 12
+// pixels short of the right edge.
+TEST_P(Hud_Draw_Test, TheSpeedLineSitsAtTheLowerRight)
+{
+    Frame();
+    const int w = GetParam().width, h = GetParam().height;
+    const int line = h - 100 + 80;
+    EXPECT_GT(Count(Region{w - 100, w - 60, line - 13, line + 1}, Text), 20) << "the label";
+    EXPECT_GT(Count(Region{w - 50, w - 12, line - 13, line + 1}, Text), 20) << "\"0 kh\"";
+    EXPECT_EQ(Count(Region{w - 9, w, line - 13, line + 1}, Text), 0);
+    EXPECT_EQ(Count(Region{w - 100, w, line - 30, line - 14}, Text), 0) << "one line";
+}
+
+// The selected weapon's row at the upper right with its name and rounds;
+// a damaged weapon's name turns into a flat "----".
+TEST_P(Hud_Draw_Test, AWeaponRowShowsItsNameOrDashesWhenDamaged)
+{
+    const int w = GetParam().width;
+    const Region name{w - 100, w - 60, 34, 50}, rounds{w - 40, w - 12, 34, 50};
+    auto green = [](const Rgb &c) { return c.g > 120 && c.r < 80 && c.b < 80; };
+    Frame();
+    const int nameRows = Rows(name, green);
+    EXPECT_GE(nameRows, 6) << "letters stand a row of text high";
+    EXPECT_GT(Count(rounds, green), 10) << "40 rounds";
+    Player->gun->Damage();
+    Frame();
+    const int dashRows = Rows(name, green);
+    EXPECT_GT(dashRows, 0);
+    EXPECT_LE(dashRows, 3) << "dashes are flat";
+    EXPECT_GT(Count(rounds, green), 10);
+}
+
+// The target panel's lines at the upper left by the fire-control rating:
+// the name always; the speed from rating 0, the range from -1, the armour
+// at 3.
+TEST_P(Hud_Draw_Test, TheTargetPanelShowsTheLinesTheRatingAllows)
+{
+    struct {
+        int rating;
+        bool speed, range, armour;
+    } cases[] = {{3, true, true, true}, {2, true, true, false}, {0, true, true, false},
+                 {-1, false, true, false}, {-2, false, false, false}};
+    const int y = 48;
+    for (const auto &c : cases) {
+        Build(c.rating);
+        Aim_At_Enemy(true);
+        Frame();
+        auto line = [&](int ty) { return Count(Region{10, 60, ty - 13, ty + 1}, Red_Text); };
+        EXPECT_GT(line(y - 2), 10) << "name, rating " << c.rating;
+        EXPECT_EQ(line(y + 16) > 10, c.speed) << "speed, rating " << c.rating;
+        EXPECT_EQ(line(y + 32) > 10, c.range) << "range, rating " << c.rating;
+        EXPECT_EQ(line(y + 48) > 10, c.armour) << "armour, rating " << c.rating;
+    }
+}
+
+// A target behind the player gets a red arrow by the screen's centre,
+// pointing to it; one ahead does not.
+TEST_P(Hud_Draw_Test, ATargetBehindGetsAnArrowByTheCentre)
+{
+    const int cx = GetParam().width / 2, cy = GetParam().height / 2;
+    const Region around{cx - 30, cx + 30, cy - 30, cy + 30};
+    Aim_At_Enemy(true);
+    Frame();
+    EXPECT_EQ(Count(around, Bright_Red), 0);
+    Aim_At_Enemy(false);
+    Frame();
+    EXPECT_GT(Count(around, Bright_Red), 15);
+}
+
+// The sniper's zoom doubles up to the most and halves down to 1, the mouse
+// slowing by a quarter with each step in and quickening back with each out;
+// the camera zooms with it.
+TEST_P(Hud_Draw_Test, TheSniperZoomStepsStopAtTheirEndsAndScaleTheMouse)
+{
+    CInputBinding in("Zoom In"), out("Zoom Out");
+    gamectrlZoomIn = &in;
+    gamectrlZoomOut = &out;
+    CSniperReticle *sniper = new CSniperReticle(nullptr, nullptr, nullptr, Camera, 16, GetParam().width, GetParam().height);
+    auto press = [&](CInputBinding &b) {
+        b.setValue(1);
+        sniper->UpdateControl();
+        b.setValue(0);
+    };
+    press(out);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 1.0f) << "out from 1 keeps 1";
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), 1.0f);
+    for (int i = 0; i < 3; ++i)
+        press(in);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 8.0f);
+    press(in);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 16.0f);
+    const float scale = 0.75f * 0.75f * 0.75f * 0.75f;
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), scale);
+    press(in);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 16.0f) << "16 is the most";
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), scale);
+    EXPECT_FLOAT_EQ(Camera->Get_Zoom(), 16.0f);
+    press(out);
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 8.0f);
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), scale * 1.3333f);
+    sniper->Reset();
+    EXPECT_FLOAT_EQ(sniper->GetZoomLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(sniper->GetMouseScale(), 1.0f);
+    EXPECT_FLOAT_EQ(Camera->Get_Zoom(), 1.0f);
+    sniper->Release();
+    gamectrlZoomIn = gamectrlZoomOut = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,

@@ -9,9 +9,11 @@
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/aim_beam.h"
+#include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
+#include "math3d/vibration.h"
 
 namespace reticles_test {
 
@@ -394,6 +396,83 @@ TEST_F(Manager_Fixture, JoystickAimFollowsTheCubeOfTheDifference)
     x.setValue(0.9f);
     manager->UpdateControl();
     EXPECT_NEAR(manager->GetAimX(), 1.0f - 0.001f, 1e-5f) << "(-0.1 x 10)^3 x 0.001";
+}
+
+// The laser designator: a green beam kept out of the world, drawn while
+// "Laser Targeting" is held, its alpha following the saw pulse, its end at
+// the aimed point, which joins the ring of laser target points.
+TEST_F(Manager_Fixture, TheDesignatorMarksTheAimedPointWhileTheLaserIsHeld)
+{
+    Make();
+    EXPECT_EQ(manager->GetDesignatorBeam(), nullptr) << "none fitted";
+    manager->Release();
+    manager = new CReticleManager(player, nullptr, 640, 480, nullptr, true, &bits);
+    CLaserWeapon *beam = manager->GetDesignatorBeam();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_TRUE(beam->IsFackingDeath());
+    const LASERPARAM *look = manager->GetDesignatorLook();
+    EXPECT_FLOAT_EQ(look->width, 0.05f);
+    EXPECT_EQ(look->colour[1], 128);
+    EXPECT_EQ(look->colour[3], 0);
+    CVibration *pulse = manager->GetDesignatorPulse(), *wobble = manager->GetDesignatorWobble();
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_NE(wobble, nullptr);
+    EXPECT_DOUBLE_EQ(pulse->GetPeriod(), 0.2);
+    EXPECT_DOUBLE_EQ(pulse->GetCenter(), 200);
+    EXPECT_DOUBLE_EQ(wobble->GetPeriod(), 5);
+    EXPECT_DOUBLE_EQ(wobble->GetAmplitude(), 50);
+    EXPECT_FALSE(pulse->Started());
+
+    double points[4][3] = {};
+    World_Array_List ring{0, 0, 4, false, 0, points};
+    Global_LaserTargetList = &ring;
+    CInputBinding laser("Laser Targeting");
+    gamectrlLaserTarget = &laser;
+    player->Get_Transform()->p[2] = 7;
+    Matrix_3D_Class aim = *player->Get_Transform();
+    manager->UpdateControl();
+    manager->Simulate(aim, 0.05);
+    manager->PostSimulate(aim, 0.05);
+    EXPECT_FALSE(manager->IsLaserOn());
+    EXPECT_EQ(ring.count, 0) << "nothing marked without the laser";
+    EXPECT_EQ(look->colour[3], 0);
+
+    laser.setValue(1);
+    manager->UpdateControl();
+    EXPECT_TRUE(manager->IsLaserOn());
+    manager->Simulate(aim, 0.05);
+    manager->PostSimulate(aim, 0.05);
+    EXPECT_TRUE(pulse->Started());
+    EXPECT_EQ(look->colour[3], 168) << "the saw's first value: 200 - 32";
+    const Matrix_3D_Class end = manager->GetCurrentReticle()->GetAimPoint();
+    EXPECT_DOUBLE_EQ(beam->Get_Transform()->p[2], end.p[2]);
+    EXPECT_DOUBLE_EQ(end.p[2], 2.0) << "five metres ahead of the aim";
+    EXPECT_EQ(ring.count, 1);
+    EXPECT_DOUBLE_EQ(points[0][2], 2.0);
+    manager->PostSimulate(aim, 0.05);
+    EXPECT_GT(look->colour[3], 168) << "the pulse rises over its period";
+    EXPECT_EQ(ring.count, 2);
+
+    gamectrlLaserTarget = nullptr;
+    Global_LaserTargetList = nullptr;
+}
+
+// The aimed point five metres ahead is in range of a weapon reaching
+// further, out of range of one reaching less.
+TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
+{
+    Make();
+    Matrix_3D_Class aim = *player->Get_Transform();
+    struct {
+        float range;
+        bool inRange;
+    } cases[] = {{100, true}, {6, true}, {4, false}};
+    for (const auto &c : cases) {
+        weapon->maxRange = c.range;
+        manager->Simulate(aim, 0.05);
+        manager->PostSimulate(aim, 0.05);
+        EXPECT_EQ(manager->IsInRange(), c.inRange) << c.range;
+    }
 }
 
 TEST(ReticleManager, SmoothingFollowsManoeuvrability)

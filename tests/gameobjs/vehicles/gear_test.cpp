@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "aisystem/brain/brain.h"
 #include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
@@ -924,6 +925,29 @@ TEST_F(GearLife, TheHudBindingsActOutsideTheTacticalView)
         EXPECT_EQ(HudColor, c.hudColor) << c.tactical << c.outside;
     }
     gamectrlHudOnOff = gamectrlHudColor = nullptr;
+}
+
+// A commanded order under way (a script drives the gear) keeps the pilot's
+// controls unread; once it is over they act again.
+TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
+{
+    CInputBinding colour("HUD Color");
+    gamectrlHudColor = &colour;
+    Gear_Ptr gear = Standing(true);
+    ASSERT_NE(gear->GetBrain(), nullptr);
+    Camera_Class camera;
+    CTerrain terrain;
+    GlobalTacticalView = OutsideView = false;
+    HudColor = 0;
+    colour.setValue(1);
+    gear->GetBrain()->flags |= BRAIN_FLAG_COMMANDED;
+    gear->UpdateControls(camera, terrain, 0.05);
+    EXPECT_EQ(HudColor, 0);
+    gear->GetBrain()->flags &= static_cast<unsigned char>(~BRAIN_FLAG_COMMANDED);
+    gear->UpdateControls(camera, terrain, 0.05);
+    EXPECT_EQ(HudColor, 1);
+    HudColor = 0;
+    gamectrlHudColor = nullptr;
 }
 
 // A gear driven from the network moves by the values its packets set,

@@ -1,6 +1,7 @@
-// The player's fighting cockpit in a mission: the demo world flown as `mt7
-// --simonly` does, with sound on over OpenAL's null device, but with the
-// player in the heavy gear whose rack holds a guided missile. The test acts
+// The player's fighting cockpit in a mission: the demo world and the
+// gunnery training world ("t2gunnry.wld", three target gears downrange)
+// flown as `mt7 --simonly` does, with sound on over OpenAL's null device,
+// but with the player in the heavy gear whose rack holds a guided missile. The test acts
 // as the player at the X server: the HUD shows (reticle, compass tape,
 // armour bar, weapon rows), "Weapon Fire" held fires the selected weapon
 // through the fire control and its release stops it, "Weapon Cycle" steps
@@ -30,10 +31,11 @@ namespace hud_play_gl_test {
 
 using namespace sim_flight;
 
-// The demo world with the player in the heavy gear, written beside the
-// demo world for the run and removed after it.
+// A mission world with the player in the heavy gear, written beside the
+// data tree's worlds for the run and removed after it.
 const char WORLD[] = "hud_play.wld";
 const char DEMO_PLAYER[] = "Bipeded_Object warden Team_1";
+const char *const SOURCE_WORLDS[] = {"demo.wld", "t2gunnry.wld"};
 const char HUD_PLAYER[] = "Bipeded_Object goliath Team_1";
 const char CYCLE_SOUND[] = "wpncycl1", LOCK_TONE[] = "gerlock2";
 
@@ -49,6 +51,7 @@ enum Step {
     WAIT_FOR_RADAR,
     WAIT_FOR_TARGET,
     WAIT_FOR_LOCK,
+    SHOOT_LOCK,
     DONE,
     TIMED_OUT,
 };
@@ -84,6 +87,7 @@ struct Play {
     Entity_Class *target = nullptr;
     bool targetIsEnemy = false;
     bool locked = false, lockTone = false;
+    bool lockMarks = false;          // the seeker's and the frame's models
 };
 
 Play *Current = nullptr;
@@ -235,11 +239,19 @@ void Act(Play &p)
         break;
     case WAIT_FOR_LOCK:
         if (reticles && reticles->GetLockingReticle() && reticles->GetLockingReticle()->IsLocked()) {
+            CLockingReticle *lock = reticles->GetLockingReticle();
             p.locked = true;
             p.lockTone = p.lockTone || Sample_Playing(LOCK_TONE);
-            if (p.lockTone)
-                Next(p, DONE);
+            p.lockMarks = lock->GetSeekerMark() && lock->GetFrameMark();
+            if (p.lockTone) {
+                Screenshot_At = Readings + 1;   // the locked reticle in red
+                Next(p, SHOOT_LOCK);
+            }
         }
+        break;
+    case SHOOT_LOCK:
+        if (p.since == SETTLE_READINGS)
+            Next(p, DONE);
         break;
     case DONE:
     case TIMED_OUT:
@@ -285,6 +297,10 @@ bool Hud_Green(const Rgb &c)
 {
     return c.g > 180 && c.r < 100 && c.b < 100;
 }
+bool Lock_Red(const Rgb &c)
+{
+    return c.r > 180 && c.g < 80 && c.b < 80;
+}
 
 // At 640 x 480: the reticle about the screen's centre, the compass tape's
 // ticks along the top (north's tall one mid-tape when facing north, as the
@@ -293,14 +309,15 @@ bool Hud_Green(const Rgb &c)
 constexpr Region RETICLE = {290, 350, 210, 270}, COMPASS = {10, 630, 4, 16}, NORTH = {316, 323, 4, 16};
 constexpr Region ARMOUR_BAR = {540, 628, 421, 426}, WEAPON_ROWS = {536, 636, 34, 100};
 constexpr int NORTH_TICK_ROWS = 12;
+constexpr Region LOCK_AREA = {220, 420, 140, 340};
 
-class HudPlayTest : public Demo_World_Flight {
+class HudPlayTest : public Demo_World_Flight, public ::testing::WithParamInterface<const char *> {
 protected:
     void SetUp() override
     {
         Demo_World_Flight::SetUp();
         const std::string data = MT7_BUILD_DATA_DIR;
-        std::string world = Read_File(data + "/missions/demo.wld");
+        std::string world = Read_File(data + "/missions/" + GetParam());
         const size_t at = world.find(DEMO_PLAYER);
         ASSERT_NE(at, std::string::npos);
         world.replace(at, sizeof DEMO_PLAYER - 1, HUD_PLAYER);
@@ -321,7 +338,7 @@ protected:
     std::string worldPath;
 };
 
-TEST_F(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
+TEST_P(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
 {
     vesk_insertconfig(SIM_FRAMES_SETTING, "1000");
     Now = 0;
@@ -372,6 +389,21 @@ TEST_F(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
     EXPECT_TRUE(play.targetIsEnemy);
     EXPECT_TRUE(play.locked);
     EXPECT_TRUE(play.lockTone);
+    // Locked: the reticle, its frame and the seeker's mark on the target
+    // drawn red about the aim.
+    EXPECT_TRUE(play.lockMarks) << "the seeker's and the frame's models";
+    const Screenshot lock(Pref_File("mt7-002.tga"));
+    ASSERT_TRUE(lock.Complete());
+    EXPECT_GT(Pixels(lock, LOCK_AREA, Lock_Red), Pixels(hud, LOCK_AREA, Lock_Red) + 40) << "the red lock marks";
 }
+
+// The world the test flies, by the name its source file has in the data tree.
+std::string World_Name(const ::testing::TestParamInfo<const char *> &info)
+{
+    const std::string file = info.param;
+    return file.substr(0, file.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, HudPlayTest, ::testing::ValuesIn(SOURCE_WORLDS), World_Name);
 
 }  // namespace hud_play_gl_test
