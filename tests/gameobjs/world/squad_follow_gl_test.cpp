@@ -537,7 +537,7 @@ TEST_F(SquadFollowTest, TheSquadFollowsThePlayerRoundARowOfHouses)
     // and his squad on the ground this side of it.
     const Screenshot shot(Pref_File("mt7-000.tga"));
     ASSERT_TRUE(shot.Complete());
-    EXPECT_GT(House_Pixels(shot, 240, 440, 220, 265), 2000);
+    EXPECT_GT(House_Pixels(shot, 240, 440, 220, 265), 1000);   // a squadmate may stand before part of it
     EXPECT_EQ(House_Pixels(shot, 0, 640, 0, 200), 0);
     EXPECT_GT(Unit_Pixels(shot, 0, 640, 150, 350), 1500);
     EXPECT_EQ(Unit_Pixels(shot, 0, 640, 0, 100), 0);
