@@ -9,6 +9,7 @@
 #include "aisystem/brain/tactics.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/instruments.h"
+#include "dynamics/rigid_body.h"
 #include "gameobjs/entity/entity.h"
 #include "terrain/terrain.h"
 
@@ -27,6 +28,13 @@ constexpr double MATE_STRIKE_MEMORY = 6.0;
 constexpr double MATE_MOVING = 0.1;
 constexpr double MATE_PI = 3.14159265;
 constexpr float MATE_NO_RANGE = 1e30f;
+// In space: a squadmate whose free flight ends this soon leaves its
+// surface; free flight for good; the push off the surface along the up
+// axis; the slowing of a stop.
+constexpr double MATE_DETACH_FLIGHT = 5.0;
+constexpr double MATE_FREE_FLIGHT = 1e30;
+constexpr double MATE_DETACH_PUSH = 2.0;
+constexpr double MATE_SPACE_BRAKE = 0.9;
 
 enum { MATE_DIRECT = 0, MATE_PATH = 1, MATE_HOLDING = 2 };
 
@@ -85,11 +93,35 @@ private:
     int Choose_Step(Vector_3D_Class &p, Vector_3D_Class &goal, double distance);
     bool Direct(TACTICAL_STATE *s, Vector_3D_Class &goal, double distance, float stick, double dt);
     bool Path(TACTICAL_STATE *s, Vector_3D_Class &p, Vector_3D_Class &goal, double distance, float stick);
-    void FullStop() { unit->Compute_Movement(0, 0); }
+    vehicle_new_physics_struct *Record() { return unit ? unit->GetVehiclePhysicsModel() : nullptr; }
+    bool CheckDetach(vehicle_new_physics_struct *record);
+    void FullStop(vehicle_new_physics_struct *record);
 
     Squad_Class *squad = nullptr;
     Entity_Class *leader = nullptr;
 };
+
+// In space a squadmate held by a surface, or about to fall back onto one,
+// leaves it before it follows: true for the frame it does.
+bool Patrol_SquadMateFollow::CheckDetach(vehicle_new_physics_struct *record)
+{
+    if (!mate_in_space() || !unit || !context || !record)
+        return false;
+    if (!record->contact[0] && !record->contact[1] && record->freeFlightTime > MATE_DETACH_FLIGHT &&
+        !context->graph_flag)
+        return false;
+    Space_ExecuteDetach(unit, context);
+    record->freeFlightTime = MATE_FREE_FLIGHT;
+    record->velocity = MATE_DETACH_PUSH * unit->Transform.Row(1);
+    return true;
+}
+
+void Patrol_SquadMateFollow::FullStop(vehicle_new_physics_struct *record)
+{
+    unit->Compute_Movement(0, 0);
+    if (mate_in_space() && record)
+        record->velocity = MATE_SPACE_BRAKE * record->velocity;
+}
 
 void Patrol_SquadMateFollow::SetPosition()
 {
@@ -120,6 +152,8 @@ bool Patrol_SquadMateFollow::Update(TACTICAL_STATE *s, double dt)
 {
     if (!Base_Tactical_Class::Update(s, dt) || !context || (context->flags & BRAIN_FLAG_COMMANDED))
         return false;
+    if (CheckDetach(Record()))
+        return true;
     if (!CheckSquad())
         return false;
     s->flag2 = squad->MovementRequired();
@@ -145,7 +179,11 @@ bool Patrol_SquadMateFollow::Update(TACTICAL_STATE *s, double dt)
     default:
         if (Busy(unit))
             return true;
-        FullStop();
+        if (vehicle_new_physics_struct *record = mate_in_space() ? Record() : nullptr) {
+            record->velocity = Vector_3D_Class(0, 0, 0);
+            record->freeFlightTime = MATE_FREE_FLIGHT;
+        }
+        FullStop(Record());
         unit->EnterStaticMode();
         return true;
     }
@@ -162,18 +200,21 @@ bool Patrol_SquadMateFollow::Direct(TACTICAL_STATE *s, Vector_3D_Class &goal, do
         unit->PurgeOrders();
     if (distance < MATE_ARRIVAL) {
         s->flag1 = true;
-        FullStop();
+        FullStop(Record());
     }
     if (!s->flag1 || s->flag2) {
-        if (mate_in_space())
+        if (mate_in_space()) {
+            if (vehicle_new_physics_struct *record = Record())
+                record->freeFlightTime = MATE_FREE_FLIGHT;
             unit->QuickMove2(goal, stick, !unit->Offscreen());
-        else
+        } else {
             unit->QuickMove1(goal, stick, !unit->Offscreen());
+        }
         s->flag1 = false;
         return true;
     }
     s->value1 += static_cast<float>(dt);
-    FullStop();
+    FullStop(Record());
     if (s->value1 > MATE_IDLE_STATIC)
         unit->EnterStaticMode();
     return false;

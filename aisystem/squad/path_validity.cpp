@@ -183,9 +183,16 @@ bool AStar_Pathfinder::IsValid(Hierarchy_Object_Class *, Vector_3D_Class &, Vect
 
 void AStar_Pathfinder::FindValid(Vector_3D_Class &point, unsigned int flags)
 {
-    // Space searches are the 3D planner's; it moves no point.
-    if (ground->Is_Space(work.terrain))
+    // In space every request, a ground one too, moves its points through
+    // the lattice's rings. A ground request has no lattice steps of its
+    // own, so they are laid first (a distance this far leaves its status).
+    if (ground->Is_Space(work.terrain)) {
+        const COST_TABLE_3D &first = work.cost_table_3d[0];
+        if (first.dx == 0 && first.dy == 0 && first.dz == 0)
+            work.BuildCostTable3D(GetResolution());
+        FindValid3D(point, flags);
         return;
+    }
     if (IsValid(work.unit, point, point, flags, work.unit_size))
         return;
     for (int ring = 1; ring <= ASTAR_FIND_VALID_RINGS; ++ring)

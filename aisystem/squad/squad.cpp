@@ -262,6 +262,11 @@ void Squad_Class::Revert_Context(squad_unit_slot &slot)
 
 LONG_VECTOR_3D Squad_Class::Slot_Position(squad_type_struct &team, int slot)
 {
+    return Slot_Position(team, slot, team.formation);
+}
+
+LONG_VECTOR_3D Squad_Class::Slot_Position(squad_type_struct &team, int slot, FIRETEAM_INFO &formation)
+{
     if (!Global_Formation_Manager) {
         LONG_VECTOR_3D at;
         at.x = team.frame.p[0];
@@ -269,7 +274,7 @@ LONG_VECTOR_3D Squad_Class::Slot_Position(squad_type_struct &team, int slot)
         at.z = team.frame.p[2];
         return at;
     }
-    return Global_Formation_Manager->Get_Unit_Position(slot, &team.frame, &team.formation);
+    return Global_Formation_Manager->Get_Unit_Position(slot, &team.frame, &formation);
 }
 
 void Squad_Class::ResetPosition(unsigned)

@@ -27,6 +27,7 @@ class CSpawn_Class;
 class Entity_Class;
 class SquadMate_Dialog_Provider;
 class Hierarchy_Object_Class;
+struct FIRETEAM_LIBRARY_ELEMENT;
 
 // The order a follower carries out.
 struct standing_orders_struct {
@@ -155,10 +156,16 @@ public:
     void GetNetworkSquadList(unsigned int selector, unsigned int slot, Single_List_Class<unsigned short> &ids);
     // Fires the unit's weapon at its target while it is engaged.
     void UnitFire(Entity_Class *) {}
-    // The formation preview the tactical map draws.
-    void ViewFormation(unsigned int, unsigned int, bool) {}
-    void ViewFormation(unsigned int, bool) {}
-    void Submit_Geometry(Camera_Class &) {}
+    // The formation preview the tactical map draws while the mouse rests on
+    // a formation or separation button: the selector (2 Alpha, 3 Bravo, 4
+    // both) and library index of the formation, or the separation level
+    // (0 to 2; another level keeps the teams' own separation).
+    void ViewFormation(unsigned int selector, unsigned int index, bool show);
+    void ViewFormation(unsigned int level, bool show);
+    // While the preview is shown, a flat box at each slot of the previewed
+    // formation, on the ground: blue for Alpha, red for Bravo, dim for an
+    // empty slot.
+    void Submit_Geometry(Camera_Class &camera);
 
     // Per frame.
     void FollowLeader(double dt);
@@ -232,6 +239,11 @@ public:
     squad_type_struct alpha, bravo;
     Matrix_3D_Class follow_frame, alpha_follow_frame, bravo_follow_frame;
     bool any_engaged = false;
+    // The formation preview (tactical map).
+    bool view_shown = false;
+    uint32_t view_selector = 0;
+    uint32_t view_index = 0;
+    uint32_t view_level = 3;
 
 protected:
     // A shot or hit passed on: `who` and `since` name the memory it fills.
@@ -254,6 +266,11 @@ protected:
     bool Keep_Member(squad_unit_slot &slot);
     void UpdateMovementSettings(Entity_Class *unit);
     LONG_VECTOR_3D Slot_Position(squad_type_struct &team, int slot);
+    // The slot's place in the team's frame under another formation.
+    LONG_VECTOR_3D Slot_Position(squad_type_struct &team, int slot, FIRETEAM_INFO &formation);
+    // One fire team's slots in the previewed library element.
+    void Preview_Team(squad_type_struct &team, FIRETEAM_LIBRARY_ELEMENT *element, unsigned long occupied,
+                      unsigned long empty, Camera_Class &camera);
 };
 
 // The squad of the unit the local player controls: the squad with the

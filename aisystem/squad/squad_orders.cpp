@@ -7,6 +7,7 @@
 #include "aisystem/brain/order.h"
 #include "aisystem/brain/tactics.h"
 #include "gameobjs/entity/entity.h"
+#include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -20,6 +21,12 @@ constexpr double ORDERS_DEFEND_SPREAD = 16.0;
 constexpr double ORDERS_PI = 3.14159265;
 // Separations of levels 0, 1 and 2.
 constexpr float ORDERS_SEPARATIONS[3] = {8.0f, 16.0f, 32.0f};
+// The formation preview's slot boxes: half their width, their height over
+// the ground, and their colours.
+constexpr double PREVIEW_HALF_WIDTH = 2.0;
+constexpr double PREVIEW_LIFT = 1.0;
+constexpr unsigned long PREVIEW_ALPHA = 0xFF0000FF, PREVIEW_ALPHA_EMPTY = 0xFF000080;
+constexpr unsigned long PREVIEW_BRAVO = 0xFFFF0000, PREVIEW_BRAVO_EMPTY = 0xFF800000;
 // The movement-mode nibble of a walker on a followed path.
 constexpr unsigned char ORDERS_PATH_MODE = 5;
 // Squad tactic slots (see the constructor's table).
@@ -426,6 +433,55 @@ void Squad_Class::ChangeSeparation(unsigned int selector, unsigned int level)
         alpha.formation.separation = ORDERS_SEPARATIONS[level];
     if (selector != 2)
         bravo.formation.separation = ORDERS_SEPARATIONS[level];
+}
+
+void Squad_Class::ViewFormation(unsigned int selector, unsigned int index, bool show)
+{
+    view_shown = show;
+    view_selector = selector;
+    view_index = index;
+}
+
+void Squad_Class::ViewFormation(unsigned int level, bool show)
+{
+    view_shown = show;
+    view_level = level;
+}
+
+void Squad_Class::Submit_Geometry(Camera_Class &camera)
+{
+    if (!view_shown || view_index >= MAX_LIBRARY_ELEMENTS)
+        return;
+    if (view_selector == 2 || view_selector == 3) {
+        const bool is_alpha = view_selector == 2;
+        Preview_Team(is_alpha ? alpha : bravo, Team_Formation_Library[view_index],
+                     is_alpha ? PREVIEW_ALPHA : PREVIEW_BRAVO, is_alpha ? PREVIEW_ALPHA_EMPTY : PREVIEW_BRAVO_EMPTY,
+                     camera);
+    } else if (view_selector == 4) {
+        if (SQUAD_LIBRARY_ELEMENT *e = Squad_Formation_Library[view_index]) {
+            Preview_Team(alpha, &e->alpha, PREVIEW_ALPHA, PREVIEW_ALPHA_EMPTY, camera);
+            Preview_Team(bravo, &e->bravo, PREVIEW_BRAVO, PREVIEW_BRAVO_EMPTY, camera);
+        }
+    }
+}
+
+void Squad_Class::Preview_Team(squad_type_struct &team, FIRETEAM_LIBRARY_ELEMENT *element, unsigned long occupied,
+                               unsigned long empty, Camera_Class &camera)
+{
+    if (!element)
+        return;
+    FIRETEAM_INFO formation = team.formation;
+    Apply_Library_Element(&formation, element);
+    if (view_level < 3)
+        formation.separation = ORDERS_SEPARATIONS[view_level];
+    for (int s = 0; s < SQUAD_TEAM_SLOTS; ++s) {
+        const LONG_VECTOR_3D at = Slot_Position(team, s, formation);
+        Plane_Class plane;
+        const double floor = Terrain ? Terrain->FindFloor_Ex(at.x, at.y, at.z, plane) : at.y;
+        const BBOX box{at.x - PREVIEW_HALF_WIDTH, floor + PREVIEW_LIFT, at.z - PREVIEW_HALF_WIDTH,
+                       at.x + PREVIEW_HALF_WIDTH, floor + PREVIEW_LIFT, at.z + PREVIEW_HALF_WIDTH};
+        DrawBox2(team.frame, camera, box, team.units[s].unit ? occupied : empty);
+    }
 }
 
 void Squad_Class::SetSeparation(float separation)

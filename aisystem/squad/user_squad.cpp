@@ -157,8 +157,16 @@ void User_Squad_Class::UpdateControls()
         for (unsigned int s = 0; s < SQUAD_TEAM_SLOTS; ++s)
             HoldGroundUnit(&bravo, s);
     } else if (Pressed("Squad Goto Checkpoint")) {
-        // The tactical map holds no checkpoints yet: the squad declines.
-        Squawk(SQUAD_DIALOG_DECLINE, 4, 0);
+        // Both fire teams guard in formation round the map's first
+        // checkpoint; without a map or that checkpoint nothing changes.
+        Vector_3D_Class point;
+        if (Global_TacticalMap && Global_TacticalMap->GetCheckPoint(0, point)) {
+            Guard(2, 0, point);
+            Guard(3, 0, point);
+            Squawk(SQUAD_DIALOG_AFFIRM, 4, 0);
+        } else {
+            Squawk(SQUAD_DIALOG_DECLINE, 4, 0);
+        }
     } else if (Pressed("Squad Defend My Target")) {
         if (Entity_Class *target = GetLeaderTarget())
             Defend(4, 0, target, 0);

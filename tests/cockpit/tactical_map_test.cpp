@@ -339,4 +339,103 @@ TEST_F(TacticalMapTest, TheHudMenusLeaveTheMapsControlsInPlace)
 
 }   // namespace
 
+namespace {
+
+// A spare library entry for the preview: a line forward (type 0, variant
+// 2), each slot one step further ahead.
+constexpr unsigned PREVIEW_ENTRY = 31;
+constexpr int BOX_FACES = 6;
+
+// The centre of the n-th box the camera took (its six faces in a row), in
+// the camera's space.
+Vector_3D_Class Box_Centre(const Recording_Camera &camera, size_t n)
+{
+    Vector_3D_Class sum(0, 0, 0);
+    int count = 0;
+    for (size_t f = n * BOX_FACES; f < (n + 1) * BOX_FACES; ++f)
+        for (const _D3DTLVERTEX &v : camera.Polygons[f].vertices) {
+            sum = sum + Vector_3D_Class(v.sx, v.sy, v.sz);
+            ++count;
+        }
+    return (1.0 / count) * sum;
+}
+
+uint32_t Box_Colour(const Recording_Camera &camera, size_t n)
+{
+    return camera.Polygons[n * BOX_FACES].vertices[0].color;
+}
+
+}   // namespace
+
+TEST_F(TacticalMapTest, TheFormationPreviewMarksEverySlotOfTheHoveredFormation)
+{
+    ASSERT_EQ(Terrain, nullptr) << "the boxes stand 1 above the team frame's height";
+    squads->AddFireTeamFormation(PREVIEW_ENTRY, 0, 2, Vector_3D_Class(0, 0, 0));
+    Matrix_3D_Class frame = Identity_Matrix;
+    frame.p[0] = EYE_X;
+    frame.p[2] = EYE_Z;
+    squad->Alpha().frame = squad->Bravo().frame = frame;
+    // The slot ahead of the last, in the camera's space.
+    auto expected = [&](double ahead) {
+        _D3DTLVERTEX v{};
+        const Vector_3D_Class at(EYE_X, 1, EYE_Z + ahead);
+        camera->Get_Transform().Vector_Transform(&v, &at, 1);
+        return Vector_3D_Class(v.sx, v.sy, v.sz);
+    };
+
+    squad->ViewFormation(2, PREVIEW_ENTRY, false);
+    squad->Submit_Geometry(*camera);
+    EXPECT_TRUE(camera->Polygons.empty()) << "nothing while no button is hovered";
+
+    // Fire team Alpha at separation level 1 (16): the fourth slot 64 ahead;
+    // two squadmates, two empty slots.
+    squad->ViewFormation(2, PREVIEW_ENTRY, true);
+    squad->ViewFormation(1, true);
+    squad->Submit_Geometry(*camera);
+    ASSERT_EQ(camera->Polygons.size(), 4u * BOX_FACES);
+    const uint32_t alpha[4] = {0xFF0000FF, 0xFF0000FF, 0xFF000080, 0xFF000080};
+    for (size_t b = 0; b < 4; ++b)
+        EXPECT_EQ(Box_Colour(*camera, b), alpha[b]) << "slot " << b;
+    const Vector_3D_Class fourth = Box_Centre(*camera, 3), ahead = expected(64);
+    EXPECT_NEAR(fourth.x, ahead.x, 1e-3);
+    EXPECT_NEAR(fourth.y, ahead.y, 1e-3);
+    EXPECT_NEAR(fourth.z, ahead.z, 1e-3);
+
+    // Level 2 doubles the steps; another level keeps the team's own (16).
+    camera->Polygons.clear();
+    squad->ViewFormation(2, true);
+    squad->Submit_Geometry(*camera);
+    ASSERT_EQ(camera->Polygons.size(), 4u * BOX_FACES);
+    EXPECT_NEAR(Box_Centre(*camera, 3).z, expected(128).z, 1e-3);
+    EXPECT_NEAR(Box_Centre(*camera, 3).y, expected(128).y, 1e-3);
+    camera->Polygons.clear();
+    squad->Alpha().formation.separation = 16;
+    squad->ViewFormation(5, true);
+    squad->Submit_Geometry(*camera);
+    ASSERT_EQ(camera->Polygons.size(), 4u * BOX_FACES);
+    EXPECT_NEAR(Box_Centre(*camera, 3).y, expected(64).y, 1e-3);
+
+    // A squad formation marks both teams, Alpha's slots first; Bravo alone
+    // in red; an empty library entry marks nothing.
+    camera->Polygons.clear();
+    squad->ViewFormation(4, SQUAD_DEFAULT_FORMATION, true);
+    squad->Submit_Geometry(*camera);
+    ASSERT_EQ(camera->Polygons.size(), 8u * BOX_FACES);
+    const uint32_t bravo[4] = {0xFFFF0000, 0xFFFF0000, 0xFF800000, 0xFF800000};
+    for (size_t b = 0; b < 4; ++b) {
+        EXPECT_EQ(Box_Colour(*camera, b), alpha[b]) << "Alpha slot " << b;
+        EXPECT_EQ(Box_Colour(*camera, b + 4), bravo[b]) << "Bravo slot " << b;
+    }
+    camera->Polygons.clear();
+    squad->ViewFormation(3, PREVIEW_ENTRY, true);
+    squad->Submit_Geometry(*camera);
+    ASSERT_EQ(camera->Polygons.size(), 4u * BOX_FACES);
+    EXPECT_EQ(Box_Colour(*camera, 0), bravo[0]);
+    camera->Polygons.clear();
+    squad->ViewFormation(2, PREVIEW_ENTRY - 1, true);
+    ASSERT_EQ(Team_Formation_Library[PREVIEW_ENTRY - 1], nullptr);
+    squad->Submit_Geometry(*camera);
+    EXPECT_TRUE(camera->Polygons.empty());
+}
+
 }   // namespace tactical_map_test

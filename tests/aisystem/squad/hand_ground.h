@@ -59,7 +59,7 @@ public:
         return false;
     }
     bool Walkable_Object(CTerrain *, Vector_3D_Class &) override { return false; }
-    bool Is_Space(CTerrain *) override { return false; }
+    bool Is_Space(CTerrain *) override { return space; }
     bool Object_Box(CTerrain *, const Vector_3D_Class &p, float s, Hierarchy_Object_Class *) override
     {
         ++box_queries;
@@ -88,5 +88,6 @@ public:
     float rise_height = 2;
     std::vector<Vector_3D_Class> queried;
     std::vector<Hand_Cube> cubes;
+    bool space = false;   // the ground is a space terrain
     int box_queries = 0;
 };

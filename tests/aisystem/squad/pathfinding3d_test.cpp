@@ -276,3 +276,23 @@ TEST_F(Space_Planner, FindValidTakesTheFirstFreeCellOfTheRings)
     EXPECT_EQ(p.y, 0);
     EXPECT_EQ(p.z, 16);
 }
+
+TEST_F(Space_Planner, AGroundRequestInSpaceMovesItsPointsThroughTheLatticeRings)
+{
+    ground.space = true;
+    ground.cubes = {Hand_Cube{-10, -10, -10, 10, 10, 10}};
+    // A ground request's work: its eight ground steps, no lattice steps.
+    planner->work.BuildCostTable(100);
+    planner->work.unit_size = 1;
+    Vector_3D_Class p(0, 0, 0);
+    planner->FindValid(p, 0);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    EXPECT_EQ(p.z, 16) << "ring 2 along the first lattice direction, as a space request";
+    EXPECT_EQ(planner->work.status, ASTAR_RUNNING) << "laying the lattice steps leaves the request running";
+    // A free point stays.
+    Vector_3D_Class free_point(40, 0, 40);
+    planner->FindValid(free_point, 0);
+    EXPECT_EQ(free_point.x, 40);
+    EXPECT_EQ(free_point.z, 40);
+}

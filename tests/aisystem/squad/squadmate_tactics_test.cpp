@@ -2,7 +2,11 @@
 // on units that record what they are told.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "aisystem/squad/squad.h"
+#include "dynamics/rigid_body.h"
+#include "terrain/terrain.h"
 #include "tests/aisystem/brain/tactic_fixture.h"
 #include "tests/aisystem/squad/hand_ground.h"
 
@@ -17,8 +21,10 @@ public:
         return true;
     }
     void ForceEngagement(Entity_Class *other) override { engaged_with = other; }
+    vehicle_new_physics_struct *GetVehiclePhysicsModel() override { return physics.get(); }
     int static_modes = 0;
     Entity_Class *engaged_with = nullptr;
+    std::unique_ptr<vehicle_new_physics_struct> physics;   // none unless a test gives one
 };
 
 struct Mate_Fixture : Tactic_Fixture {
@@ -191,4 +197,55 @@ TEST_F(Mate_Fixture, AGuardOnItsOriginMovesOnceThenStandsInSpells)
     guard->Update(s, 0.1);
     EXPECT_EQ(mate->given.back().type, ORDER_STAND);
     EXPECT_EQ(mate->given.back().time, 5.0);
+}
+
+TEST_F(Mate_Fixture, InSpaceAFollowerOnASurfaceLeavesItBeforeFollowing)
+{
+    CTerrain space;
+    space.spaceTerrain = 1;
+    CTerrain *before = Terrain;
+    Terrain = &space;
+    Base_Tactical_Class *follow = Own(Make_Patrol_SquadMateFollow("SquadMateFollow"), TACTIC_PATROL);
+    mate->physics.reset(new vehicle_new_physics_struct);
+    vehicle_new_physics_struct &record = *mate->physics;
+    mate->GetBrain()->home = Vector_3D_Class(20, 0, 0);
+    mate->GetBrain()->graph_flag = 1;
+    record.contact[0] = true;
+    record.freeFlightTime = 100;
+    TACTICAL_STATE *s = Start(follow, mate);
+    mate->steers.clear();
+    // The frame it leaves: the surface mark cleared, free flight for good,
+    // pushed off at twice its up axis; no move yet.
+    EXPECT_TRUE(follow->Update(s, 0.1));
+    EXPECT_EQ(mate->GetBrain()->graph_flag, 0);
+    EXPECT_EQ(record.freeFlightTime, 1e30);
+    EXPECT_DOUBLE_EQ(record.velocity.y, 2.0);
+    EXPECT_TRUE(mate->steers.empty());
+    // Adrift, it follows (the ground's straight-line move is not a space
+    // one), and on its place a stop slows its drift.
+    record.contact[0] = false;
+    EXPECT_TRUE(follow->Update(s, 0.1));
+    EXPECT_TRUE(mate->quick_moves.empty());
+    EXPECT_EQ(record.freeFlightTime, 1e30);
+    mate->GetBrain()->home = Vector_3D_Class(0, 1, 0);
+    record.velocity = Vector_3D_Class(0, 2, 0);
+    follow->Update(s, 0.1);
+    EXPECT_NEAR(record.velocity.y, 2.0 * 0.9 * 0.9, 1e-9) << "the arrival's stop and the standing one";
+    // Free flight about to end brings it down to the surface: it leaves again.
+    record.freeFlightTime = 5.0;
+    EXPECT_TRUE(follow->Update(s, 0.1));
+    EXPECT_DOUBLE_EQ(record.velocity.y, 2.0);
+    Terrain = before;
+}
+
+TEST_F(Mate_Fixture, OnTheGroundSurfaceMarksPlayNoPart)
+{
+    Base_Tactical_Class *follow = Own(Make_Patrol_SquadMateFollow("SquadMateFollow"), TACTIC_PATROL);
+    mate->physics.reset(new vehicle_new_physics_struct);
+    mate->physics->contact[0] = true;
+    mate->GetBrain()->home = Vector_3D_Class(20, 0, 0);
+    TACTICAL_STATE *s = Start(follow, mate);
+    follow->Update(s, 0.1);
+    ASSERT_EQ(mate->quick_moves.size(), 1u);
+    EXPECT_EQ(mate->physics->freeFlightTime, 0.0);
 }

@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/script/script.h"
 #include "aisystem/squad/squad.h"
 #include "aisystem/squad/squadmate.h"
+#include "aisystem/squad/formation.h"
+#include "cockpit/displays.h"
+#include "cockpit/input_binding.h"
+#include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
+#include "gameobjs/entity/ghost.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -258,4 +264,99 @@ TEST_F(User_Fixture, ADeadSquadmateScreamsAndLeavesInTheSameFrame)
     squad->Simulate(0.1);
     EXPECT_EQ(Count(SQUAD_DIALOG_DEATH), 1u);
     EXPECT_EQ(squad->GetAlphaSquadMate(1), nullptr);
+}
+
+namespace {
+
+// The HUD menus' bare map: its checkpoints, no layout and no device.
+class Bare_Map : public CTacticalMap {
+public:
+    Bare_Map() = default;
+};
+
+}   // namespace
+
+TEST_F(User_Fixture, GotoCheckpointGuardsRoundTheFirstCheckpointOrIsDeclined)
+{
+    createGameControls();
+    ASSERT_NE(gamectrlSquadGotoCheckpoint, nullptr);
+    const Vector_3D_Class checkpoint(300, 0, 400);
+    struct Case {
+        const char *name;
+        bool map;
+        int slot;   // the checkpoint placed, or -1
+        bool guards;
+    };
+    const Case cases[] = {
+        {"no map", false, -1, false},
+        {"no checkpoint 0", true, 1, false},
+        {"checkpoint 0", true, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        squad->Regroup(4, 0);
+        squad->lines.clear();
+        Bare_Map *map = c.map ? new Bare_Map : nullptr;
+        Global_TacticalMap = map;
+        if (c.slot >= 0)
+            CTacticalMap::AddCheckPoint(checkpoint, static_cast<unsigned>(c.slot), "ALPHA");
+        gamectrlSquadGotoCheckpoint->setValue(1);
+        squad->UpdateControls();
+        gamectrlSquadGotoCheckpoint->setValue(0);
+        ASSERT_EQ(squad->lines.size(), 1u);
+        EXPECT_EQ(squad->lines[0].first, c.guards ? SQUAD_DIALOG_AFFIRM : SQUAD_DIALOG_DECLINE);
+        for (squad_type_struct *team : {&squad->Alpha(), &squad->Bravo()}) {
+            // Each fire team's formation laid round the checkpoint.
+            Matrix_3D_Class there = team->frame;
+            there.p[0] = checkpoint.x;
+            there.p[1] = checkpoint.y;
+            there.p[2] = checkpoint.z;
+            for (int s = 0; s < SQUAD_TEAM_SLOTS; ++s) {
+                const squad_unit_slot &slot = team->units[s];
+                if (!slot.unit)
+                    continue;
+                if (!c.guards) {
+                    EXPECT_EQ(slot.active.kind, SQUAD_ORDER_FOLLOW) << "no order changes";
+                    continue;
+                }
+                const LONG_VECTOR_3D spot = Global_Formation_Manager->Get_Unit_Position(s, &there, &team->formation);
+                EXPECT_EQ(slot.active.kind, SQUAD_ORDER_HOLD);
+                ASSERT_TRUE(slot.active.has_point);
+                EXPECT_NEAR(slot.active.point.x, spot.x, 1e-6);
+                EXPECT_NEAR(slot.active.point.z, spot.z, 1e-6);
+                EXPECT_EQ(slot.active.non_combat_tactic, ai->tactical_manager->FindUnitTacticByName("SquadMateGuard"));
+            }
+        }
+        delete map;
+        EXPECT_EQ(Global_TacticalMap, nullptr);
+    }
+    destroyGameControls();
+}
+
+TEST_F(User_Fixture, ASquadmateTakingASpawnPointsScriptIsRegisteredWithTheBrainManager)
+{
+    // Registration marks the context as running a script and takes the
+    // unit's frame for its home frame.
+    auto registered = [](Entity_Class *unit) {
+        const CBrainContext *c = unit->GetBrain();
+        return (c->flags & BRAIN_FLAG_HAS_SCRIPT) != 0 && c->home_frame.p[0] == unit->Get_Transform()->p[0];
+    };
+    // Alpha 0 (mates[0]) takes the plain point, Alpha 1 (mates[2]) the one
+    // with a mission script.
+    Single_List_Class<CSpawn_Class *> points;
+    CSpawn_Class *plain = new CSpawn_Class(nullptr, nullptr, nullptr);
+    CSpawn_Class *scripted = new CSpawn_Class(nullptr, nullptr, nullptr);
+    plain->Get_Transform()->p[0] = 20;
+    scripted->Get_Transform()->p[0] = 40;
+    scripted->Lend_Script(new Script_Class("guard"));
+    points.Append(plain);
+    points.Append(scripted);
+    ASSERT_FALSE(registered(mates[2]));
+    squad->ForceSpawnPoints(&points);
+    EXPECT_FALSE(registered(mates[0])) << "no script, nothing to run";
+    EXPECT_EQ(mates[0]->Get_Transform()->p[0], 20);
+    EXPECT_TRUE(registered(mates[2]));
+    EXPECT_EQ(mates[2]->Get_Transform()->p[0], 40);
+    plain->Release();
+    scripted->Release();
 }

@@ -5,7 +5,8 @@
 // walks off and the squad follows him in formation; "Squad Hold Ground"
 // (F12) stops them where they stand while he walks on, and a squadmate
 // answers aloud; "Squad Regroup" (F11) brings them back to him. Then the
-// player turns round and sees his squad behind him.
+// player turns round and sees his squad behind him. Round an obstacle: the
+// squad starts behind a row of houses and follows the player round it.
 //
 // The test acts from the simulation's clock: each reading of the clock
 // (two a frame) takes the next step once the state it waits for holds,
@@ -61,6 +62,45 @@ const char SQUAD_TEXT[] =
 
 constexpr int MATES = 3;
 
+// The obstacle scene: the same player, a row of six houses (10 m by 8 m
+// each, 8 m apart, so they overlap into one wall) across the way 40 m
+// behind him, and behind the wall the squadmates' spawn points (the same
+// squad file names the squadmates; a mission sets them on its spawn points).
+const char OBSTACLE_WORLD[] = "squadround.wld";
+constexpr double WALL_Z = 2040.0;
+constexpr double WALL_HOUSES_X[] = {1420.0, 1428.0, 1436.0, 1444.0, 1452.0, 1460.0};
+// The box no squadmate may enter: the part of the row every house covers
+// whichever way its 10 m side lies, widened by half a gear.
+constexpr double WALL_X0 = 1416.0, WALL_X1 = 1464.0, WALL_Z0 = WALL_Z - 4.0, WALL_Z1 = WALL_Z + 4.0;
+const double SPAWNS[MATES][2] = {{1425.0, 2075.0}, {1455.0, 2075.0}, {1440.0, 2090.0}};
+std::string Obstacle_World_Text()
+{
+    std::string text = WORLD_TEXT;
+    char line[256];
+    int n = 0;
+    for (double x : WALL_HOUSES_X) {
+        std::snprintf(line, sizeof line,
+                      "Object_Header { Object_definition_file { Building_Object house Team_1 }\n"
+                      "  Object_World_State { Object_position: %.1f; 12.0; %.1f; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+                      "  Object_Name: Wall%d }\n",
+                      x, WALL_Z, ++n);
+        text += line;
+    }
+    for (const double *at : SPAWNS) {
+        std::snprintf(line, sizeof line,
+                      "Object_Header { Object_definition_file { Spawn_SquadMate spawn No_Team }\n"
+                      "  Object_World_State { Object_position: %.1f; 12.0; %.1f; Object_Rotation: 0.0; 0.0; 0.0; } }\n",
+                      at[0], at[1]);
+        text += line;
+    }
+    return text;
+}
+
+bool In_Wall(const Vector_3D_Class &p)
+{
+    return p.x > WALL_X0 && p.x < WALL_X1 && p.z > WALL_Z0 && p.z < WALL_Z1;
+}
+
 enum Step {
     WAIT_FOR_SQUAD,
     WALK,
@@ -102,6 +142,12 @@ struct Play {
     int matesFound = 0;
     bool answered = false;             // a squadmate's voice played after an order
     double startFacing = 0;
+    // The obstacle scene.
+    bool roundObstacle = false;
+    int enteredWall = 0;               // readings a squadmate stood inside the wall's box
+    double widestDetour[MATES] = {};   // how far each went sideways from the wall's middle while beside it
+    bool passed[MATES] = {};           // each has come out in front of the wall
+    Vector_3D_Class spawned[MATES];    // where each was first seen
 };
 
 Play *Current = nullptr;
@@ -170,6 +216,19 @@ int Unit_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
     return n;
 }
 
+// The houses' walls in the shade, a dark neutral grey: unlike the sky, the
+// grass and the instruments.
+int House_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
+{
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x) {
+            const Rgb c = shot.At(x, y);
+            n += c.r >= c.g && c.g >= c.b && c.r - c.b < 12 && c.r < 120;
+        }
+    return n;
+}
+
 void Next(Play &p, Step step)
 {
     p.step = step;
@@ -193,6 +252,18 @@ std::string Positions(Entity_Class *user, const Play &p)
     return text;
 }
 
+// The player's squadmates, from his squad's fire teams.
+void Gather_Mates(Play &p, Entity_Class *user)
+{
+    Squad_Class *squad = World && user ? World->GetPlayerSquad() : nullptr;
+    p.squadFound = squad != nullptr;
+    if (squad)
+        for (squad_type_struct *team : {&squad->Alpha(), &squad->Bravo()})
+            for (squad_unit_slot &slot : team->units)
+                if (slot.unit && slot.unit != user && p.matesFound < MATES)
+                    p.mates[p.matesFound++] = slot.unit;
+}
+
 void Act(Play &p)
 {
     Entity_Class *user = User();
@@ -205,13 +276,7 @@ void Act(Play &p)
     case WAIT_FOR_SQUAD: {
         if (Readings <= START_READING || !gInputSystem || !gInputSystem->controlsEnabled() || !user || !World)
             break;
-        Squad_Class *squad = World->GetPlayerSquad();
-        p.squadFound = squad != nullptr;
-        if (squad)
-            for (squad_type_struct *team : {&squad->Alpha(), &squad->Bravo()})
-                for (squad_unit_slot &slot : team->units)
-                    if (slot.unit && slot.unit != user && p.matesFound < MATES)
-                        p.mates[p.matesFound++] = slot.unit;
+        Gather_Mates(p, user);
         if (p.matesFound != MATES || !p.player.Open()) {
             p.timedOutAt = WAIT_FOR_SQUAD;
             Next(p, TIMED_OUT);
@@ -303,13 +368,65 @@ void Act(Play &p)
     }
 }
 
+// The obstacle scene: the player walks off from in front of the wall, the
+// squad comes round it after him; every reading notes where each
+// squadmate is against the wall.
+void Act_Round(Play &p)
+{
+    Entity_Class *user = User();
+    if (p.matesFound < MATES) {
+        Gather_Mates(p, user);
+        for (int i = 0; p.matesFound == MATES && i < MATES; ++i)
+            p.spawned[i] = Where(p.mates[i]);
+    }
+    if (p.matesFound == MATES && p.step != DONE && p.step != TIMED_OUT)
+        for (int i = 0; i < MATES; ++i) {
+            const Vector_3D_Class at = Where(p.mates[i]);
+            p.enteredWall += In_Wall(at);
+            if (at.z > WALL_Z0 - 8 && at.z < WALL_Z1 + 8)
+                p.widestDetour[i] = std::max(p.widestDetour[i], std::fabs(at.x - 0.5 * (WALL_X0 + WALL_X1)));
+            p.passed[i] = p.passed[i] || at.z < WALL_Z0 - 8;
+        }
+    switch (p.step) {
+    case WAIT_FOR_SQUAD:
+    case WALK:
+    case STOP_WALKING:
+    case TURN_ROUND:
+    case SETTLE:
+        Act(p);
+        return;
+    case WAIT_FOR_FOLLOWERS: {
+        if (++p.since > 2 * STEP_DEADLINE) {
+            p.timedOutAt = p.step;
+            p.lastSeen = Positions(user, p);
+            Next(p, TIMED_OUT);
+            return;
+        }
+        bool all = Farthest_From(user, p.mates) < CLOSE;
+        for (int i = 0; i < MATES; ++i)
+            all = all && p.passed[i];
+        if (all) {
+            p.followedFarthest = Farthest_From(user, p.mates);
+            p.player.Key(XK_a, true);   // turn round to see them and the wall
+            Next(p, TURN_ROUND);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 DWORD Player_Clock()
 {
     if (++Readings == Screenshot_At)
         Press_Print_Screen();
     if (Current) {
         const Step before = Current->step;
-        Act(*Current);
+        if (Current->roundObstacle)
+            Act_Round(*Current);
+        else
+            Act(*Current);
         // Done or given up: the mission ends there, not at its frame limit.
         if (Current->step != before && (Current->step == DONE || Current->step == TIMED_OUT))
             TerminateSimulation();
@@ -383,6 +500,45 @@ TEST_F(SquadFollowTest, TheSquadFollowsHoldsGroundAndRegroupsOnItsKeysAndAnswers
     // sky.
     const Screenshot shot(Pref_File("mt7-000.tga"));
     ASSERT_TRUE(shot.Complete());
+    EXPECT_GT(Unit_Pixels(shot, 0, 640, 150, 350), 1500);
+    EXPECT_EQ(Unit_Pixels(shot, 0, 640, 0, 100), 0);
+}
+
+TEST_F(SquadFollowTest, TheSquadFollowsThePlayerRoundARowOfHouses)
+{
+    std::remove(worldPath.c_str());
+    worldPath = std::string(MT7_BUILD_DATA_DIR) + "/missions/" + OBSTACLE_WORLD;
+    std::ofstream(worldPath, std::ios::binary) << Obstacle_World_Text();
+    vesk_insertconfig(SIM_FRAMES_SETTING, "5000");
+    Now = 0;
+    play.roundObstacle = true;
+    Current = &play;
+    Timers_Set_Clock(Player_Clock);
+    const std::string line = std::string(OBSTACLE_WORLD) + " -U=" + SQUAD;
+    EXPECT_EQ(Fly(line.c_str()), 1);
+    Current = nullptr;
+
+    ASSERT_TRUE(play.squadFound) << "the player has no squad";
+    ASSERT_EQ(play.matesFound, MATES);
+    ASSERT_EQ(play.step, DONE) << "timed out waiting in step " << play.timedOutAt << ": " << play.lastSeen;
+    for (int i = 0; i < MATES; ++i)
+        EXPECT_GT(play.spawned[i].z, WALL_Z1) << "squadmate " << i << " starts behind the wall";
+    SCOPED_TRACE(testing::Message() << "followed within " << play.followedFarthest << ", sideways beside the wall "
+                                    << play.widestDetour[0] << ", " << play.widestDetour[1] << ", "
+                                    << play.widestDetour[2]);
+    // Each came out in front of the wall within reach of the player, and
+    // none ever stood inside it: they went round its ends.
+    EXPECT_LT(play.followedFarthest, CLOSE);
+    EXPECT_EQ(play.enteredWall, 0);
+    for (int i = 0; i < MATES; ++i)
+        EXPECT_GT(play.widestDetour[i], 0.5 * (WALL_X1 - WALL_X0)) << "squadmate " << i;
+
+    // Turned round, the player sees the wall across the middle of the view
+    // and his squad on the ground this side of it.
+    const Screenshot shot(Pref_File("mt7-000.tga"));
+    ASSERT_TRUE(shot.Complete());
+    EXPECT_GT(House_Pixels(shot, 240, 440, 220, 265), 1000);   // a squadmate may stand before part of it
+    EXPECT_EQ(House_Pixels(shot, 0, 640, 0, 200), 0);
     EXPECT_GT(Unit_Pixels(shot, 0, 640, 150, 350), 1500);
     EXPECT_EQ(Unit_Pixels(shot, 0, 640, 0, 100), 0);
 }
