@@ -432,14 +432,24 @@ Part Chassis_Model(const Cat_Chassis &c)
     Vec eye{0, 0, 0};   // the pilot's eye, where the cockpit view looks from
     const std::string &kind = c.vehicle_class;
     if (kind == "wheel") {
-        // A low hull on sprung wheels, each its own part ("fr" front right
-        // ... "bl" back left) centred on its axle; a heavy car runs its back
-        // pair on tracked runners ("brt", "blt") that slide but never spin.
-        // The gun turret yaws on "ya" and pitches on "xa" above it.
+        // A low armoured car on sprung wheels, each its own part ("fr"
+        // front right ... "bl" back left) centred on its axle and rounded
+        // off like a tyre; a heavy car runs its back pair on tracked
+        // runners ("brt", "blt") that slide but never spin. The body: a
+        // hull over the axles with a sloped bonnet, the cab's windscreen
+        // behind it and the gun's ring on the rear deck; the gun turret
+        // yaws on "ya" and pitches on "xa" above it.
         width = 1.5 * s;
         shoulders = 2.4 * s;
         front = 2.5 * s;
-        root.children.push_back({"hull", {0, 0, 0}, {Centred(0, 1.4 * s, 0, 3.0 * s, 1.2 * s, 5.0 * s, "Hull")}, {}});
+        Part hull{"hull", {0, 0, 0}, {}, {}};
+        hull.boxes.push_back(Shaped(Upright(0, 0, 0.8 * s, 1.7 * s, 3.0 * s, 5.0 * s, "Hull"), 0.95, 0.97));
+        hull.boxes.push_back(Shaped(Upright(0, 1.75 * s, 1.7 * s, 2.05 * s, 2.6 * s, 1.5 * s, "Hull"), 0.9, 0.5, -0.3 * s));
+        hull.boxes.push_back(Shaped(Upright(0, 0.6 * s, 1.7 * s, 2.4 * s, 2.5 * s, 1.0 * s, "Canopy"), 0.85, 0.6, -0.15 * s));
+        hull.boxes.push_back(Upright(0, -0.3 * s, 1.7 * s, 2.0 * s, 1.9 * s, 1.9 * s, "Frame"));
+        for (double x : {-1.0, 1.0})
+            hull.boxes.push_back(Upright(x * 1.6 * s, 0, 1.45 * s, 1.6 * s, 0.5 * s, 4.6 * s, "Frame"));
+        root.children.push_back(hull);
         const bool six = c.stats.size < 8, runners = !six;
         struct Wheel_Place { const char *name; double x, z; bool middle, back; };
         const Wheel_Place places[] = {{"fr", 1, 1.6, false, false},  {"fl", -1, 1.6, false, false},
@@ -448,10 +458,23 @@ Part Chassis_Model(const Cat_Chassis &c)
         for (const Wheel_Place &w : places) {
             if (w.middle && !six)
                 continue;
-            const std::string name = std::string(w.name) + (runners && w.back ? "t" : "");
-            root.children.push_back({name, {w.x * 1.6 * s, 0.6 * s, w.z * s}, {Centred(0, 0, 0, 0.5 * s, 1.2 * s, 1.2 * s, "Frame")}, {}});
+            const bool runner = runners && w.back;
+            const std::string name = std::string(w.name) + (runner ? "t" : "");
+            // A tyre's eight sides (a runner's block of track), 1.2 high
+            // and long as before: the wheel's radius comes from its box.
+            std::vector<Box> tyre;
+            if (runner) {
+                tyre.push_back(Centred(0, 0, 0, 0.5 * s, 1.2 * s, 1.2 * s, "Frame"));
+            } else {
+                tyre.push_back(Shaped(Upright(0, 0, -0.6 * s, -0.25 * s, 0.5 * s, 0.5 * s, "Frame"), 1.0, 2.4));
+                tyre.push_back(Upright(0, 0, -0.25 * s, 0.25 * s, 0.5 * s, 1.2 * s, "Frame"));
+                tyre.push_back(Shaped(Upright(0, 0, 0.25 * s, 0.6 * s, 0.5 * s, 1.2 * s, "Frame"), 1.0, 0.42));
+                tyre.push_back(Centred(w.x * 0.05 * s, 0, 0, 0.45 * s, 0.4 * s, 0.4 * s, "Hull"));
+            }
+            root.children.push_back({name, {w.x * 1.6 * s, 0.6 * s, w.z * s}, tyre, {}});
         }
-        Part gun{"xa", {0, 0, 0}, {Centred(0, 0, 0, 1.8 * s, 0.7 * s, 2.0 * s, "Canopy")}, {}};
+        Part gun{"xa", {0, 0, 0}, {Shaped(Centred(0, 0, 0, 1.5 * s, 0.6 * s, 1.8 * s, "Canopy"), 0.8, 0.75),
+                                   Centred(0, 0.05 * s, 1.5 * s, 0.22 * s, 0.22 * s, 1.6 * s, "Frame")}, {}};
         root.children.push_back({"ya", {0, 2.3 * s, -0.3 * s}, {}, {gun}});
         eye = {0, 2.4 * s, 2.6 * s};
     } else if (kind == "mount") {
@@ -469,39 +492,60 @@ Part Chassis_Model(const Cat_Chassis &c)
             {"turret", {0, 0, 0}, {Centred(0, 2.3 * s, -0.3 * s, 1.8 * s, 0.7 * s, 2.0 * s, "Canopy")}, {}});
         eye = {0, 2.4 * s, 2.6 * s};
     } else if (kind == "hover") {
+        // A flat hull on a skirt, its nose sloped like a boat's
+        // bow, two fan housings at the stern; the turret "ya" turns on the
+        // hull with the main gun "HP1" on it; "ht3" is the lift fan under
+        // the skirt.
         width = 2.0 * s;
         shoulders = 1.6 * s;
         front = 3.0 * s;
-        root.children.push_back({"skirt", {0, 0, 0}, {Centred(0, 0.4 * s, 0, 4.0 * s, 0.8 * s, 6.0 * s, "Frame")}, {}});
-        root.children.push_back(
-            {"hull", {0, 0, 0}, {Centred(0, 1.2 * s, -0.3 * s, 3.2 * s, 0.8 * s, 4.6 * s, "Hull")}, {}});
-        // The turret "ya" turns on the hull with the main gun "HP1" on it;
-        // "ht3" is the lift fan under the skirt.
-        Part turret{"ya", {0, 1.6 * s, 0.6 * s}, {Centred(0, 0.3 * s, 0, 1.4 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}};
-        turret.children.push_back({"HP1", {0, 0.4 * s, 1.0 * s}, {Centred(0, 0, 0, 0.3 * s, 0.3 * s, 1.6 * s, "Frame")}, {}});
+        root.children.push_back({"skirt", {0, 0, 0}, {Shaped(Upright(0, 0, 0, 0.8 * s, 4.0 * s, 6.0 * s, "Frame"), 0.95, 0.95)}, {}});
+        Part hull{"hull", {0, 0, 0}, {}, {}};
+        hull.boxes.push_back(Shaped(Upright(0, -0.5 * s, 0.8 * s, 1.6 * s, 3.4 * s, 4.4 * s, "Hull"), 0.85, 0.9));
+        hull.boxes.push_back(Shaped(Upright(0, 2.3 * s, 0.8 * s, 1.4 * s, 3.2 * s, 1.4 * s, "Hull"), 0.8, 0.3, -0.45 * s));
+        for (double x : {-0.9, 0.9})
+            hull.boxes.push_back(Shaped(Upright(x * s, -2.3 * s, 0.8 * s, 2.0 * s, 1.2 * s, 0.9 * s, "Frame"), 0.8, 0.8));
+        root.children.push_back(hull);
+        Part turret{"ya", {0, 1.6 * s, 0.6 * s}, {Shaped(Upright(0, 0, 0, 0.6 * s, 1.6 * s, 1.8 * s, "Canopy"), 0.7, 0.7)}, {}};
+        turret.children.push_back({"HP1", {0, 0.35 * s, 1.0 * s}, {Centred(0, 0, 0.3 * s, 0.3 * s, 0.3 * s, 2.0 * s, "Frame")}, {}});
         root.children.push_back(turret);
         root.children.push_back({"ht3", {0, 0.1 * s, 0}, {Centred(0, 0, 0, 1.2 * s, 0.2 * s, 1.2 * s, "Frame")}, {}});
         eye = {0, 2.0 * s, 1.5 * s};
     } else if (kind == "vtol") {
+        // A tilt-rotor: a tapered fuselage with a pointed nose and a glazed
+        // canopy, a tail boom with its fin and tailplane, straight wings
+        // with an engine pod and a rotor blade at each tip, skids below; "ht3"
+        // is the lift fan in the belly.
         width = 1.0 * s;
         shoulders = 2.0 * s;
         front = 3.0 * s;
-        root.children.push_back(
-            {"fuselage", {0, 0, 0}, {Centred(0, 2.0 * s, 0, 1.6 * s, 1.4 * s, 6.0 * s, "Hull")}, {}});
+        root.children.push_back({"fuselage",
+                                 {0, 0, 0},
+                                 {Shaped(Upright(0, 0.3 * s, 1.3 * s, 2.7 * s, 1.6 * s, 3.8 * s, "Hull"), 0.75, 0.9),
+                                  Shaped(Upright(0, 2.6 * s, 1.5 * s, 2.5 * s, 1.2 * s, 0.8 * s, "Hull"), 0.45, 0.3, -0.2 * s),
+                                  Shaped(Upright(0, -2.3 * s, 1.9 * s, 2.5 * s, 0.6 * s, 1.4 * s, "Hull"), 0.8, 0.9),
+                                  Shaped(Upright(0, -2.5 * s, 2.5 * s, 3.1 * s, 0.15 * s, 1.0 * s, "Frame"), 1.0, 0.6, -0.2 * s),
+                                  Centred(0, 2.55 * s, -2.6 * s, 2.6 * s, 0.1 * s, 0.6 * s, "Frame")},
+                                 {}});
         root.children.push_back({"wings",
                                  {0, 0, 0},
                                  {Centred(0, 2.3 * s, -0.5 * s, 7.0 * s, 0.25 * s, 1.4 * s, "Frame"),
                                   Centred(-3.3 * s, 2.3 * s, -0.5 * s, 0.9 * s, 0.9 * s, 1.8 * s, "Hull"),
-                                  Centred(3.3 * s, 2.3 * s, -0.5 * s, 0.9 * s, 0.9 * s, 1.8 * s, "Hull")},
+                                  Centred(3.3 * s, 2.3 * s, -0.5 * s, 0.9 * s, 0.9 * s, 1.8 * s, "Hull"),
+                                  Centred(-3.3 * s, 2.8 * s, -0.5 * s, 0.3 * s, 0.05 * s, 2.8 * s, "Frame"),
+                                  Centred(3.3 * s, 2.8 * s, -0.5 * s, 0.3 * s, 0.05 * s, 2.8 * s, "Frame")},
                                  {}});
-        root.children.push_back(
-            {"canopy", {0, 0, 0}, {Centred(0, 2.8 * s, 1.8 * s, 1.0 * s, 0.6 * s, 1.6 * s, "Canopy")}, {}});
+        root.children.push_back({"canopy",
+                                 {0, 0, 0},
+                                 {Shaped(Upright(0, 1.6 * s, 2.5 * s, 3.1 * s, 1.0 * s, 1.6 * s, "Canopy"), 0.7, 0.6, -0.2 * s)},
+                                 {}});
         eye = {0, 2.9 * s, 2.7 * s};
         root.children.push_back({"skids",
                                  {0, 0, 0},
                                  {Centred(-0.9 * s, 0.6 * s, 0, 0.2 * s, 1.2 * s, 4.0 * s, "Frame"),
                                   Centred(0.9 * s, 0.6 * s, 0, 0.2 * s, 1.2 * s, 4.0 * s, "Frame")},
                                  {}});
+        root.children.push_back({"ht3", {0, 1.25 * s, 0}, {Centred(0, 0, 0, 1.0 * s, 0.1 * s, 1.0 * s, "Frame")}, {}});
     } else {
         root.children = Walker_Parts(c, s);
         Face_Forward(root);
@@ -574,8 +618,14 @@ Part Unit_Model(const Cat_Chassis &c)
         // "ya2", "ya3" carrying its elevation part "xa", "xa2", "xa3", and
         // a weapon on each elevation part: one on the back, one under the
         // belly (turned over), one on the tail.
-        Part hull{"hull", {0, 0, 0}, {Centred(0, 2.0 * s, 0, 3.0 * s, 1.6 * s, 8.0 * s, "Hull"),
-                                      Centred(0, 2.0 * s, -3.2 * s, 6.0 * s, 0.3 * s, 1.8 * s, "Frame")}, {}};
+        // The hull tapers to a pointed nose with the bridge's glazing on
+        // it, swept wings and two engine blocks at the stern.
+        Part hull{"hull", {0, 0, 0}, {Shaped(Upright(0, -0.5 * s, 1.2 * s, 2.8 * s, 3.0 * s, 7.0 * s, "Hull"), 0.8, 0.9),
+                                      Shaped(Upright(0, 3.5 * s, 1.4 * s, 2.6 * s, 2.2 * s, 1.0 * s, "Hull"), 0.5, 0.3, -0.2 * s),
+                                      Shaped(Upright(0, 2.6 * s, 2.6 * s, 3.0 * s, 1.2 * s, 1.2 * s, "Canopy"), 0.7, 0.6),
+                                      Shaped(Centred(0, 2.0 * s, -3.2 * s, 6.0 * s, 0.3 * s, 1.8 * s, "Frame"), 1.0, 0.6, 0.3 * s),
+                                      Centred(-0.8 * s, 2.0 * s, -3.8 * s, 0.9 * s, 0.9 * s, 0.6 * s, "Frame"),
+                                      Centred(0.8 * s, 2.0 * s, -3.8 * s, 0.9 * s, 0.9 * s, 0.6 * s, "Frame")}, {}};
         hull.children.push_back({"pov", {0, 2.6 * s, 3.6 * s}, {}, {}});
         const struct { double y, z; bool under; } mounts[] = {{2.8, 1.5, false}, {1.2, 0.0, true}, {2.8, -2.5, false}};
         for (size_t k = 0; k < 3; ++k) {

@@ -71,6 +71,9 @@ void SpaceCraft_Class::PostSimulate(double dt)
         Vehicle_Body_Follow(Physics_Core, Transform);
     }
     Vehicle_PostSimulate(*this, dt);
+    // The AI's aim: the turret pairs and weapons onto the brain's target.
+    if (!IsSleeping() && !userControlled && !remote && brain && brain->auto_aim)
+        Aim();
 }
 
 void SpaceCraft_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)

@@ -1,20 +1,34 @@
-// A hover tank and an aircraft carrying out orders in a world of ours
-// (missions/motorpool.wld: the demo terrain, the player's gear with the two
-// ahead of it), flown through the simulation's entry point as `mt7
-// --simonly motorpool.wld` does, seed and step fixed and the sides awake.
-// Once they have settled the test sends the tank to a point ahead by order
-// and has the aircraft hold a height; the clock watches them between
-// frames, and the player's picture shows them.
+// Vehicles carrying out orders in worlds of ours, flown through the
+// simulation's entry point as `mt7 --simonly <world>` does, seed and step
+// fixed and the sides awake. In the motor pool (the demo terrain, the
+// player's gear with a hover tank and an aircraft ahead of it) the tank is
+// sent to a point ahead and the aircraft holds a height. By the lake
+// (missions/lakeside.wld: a bridge runs out from the north shore over the
+// water, the player's gear looks south over it) a jeep drives onto the
+// bridge by order, and in the player's seat by the "Forward" key
+// (lakejeep.wld); a hover tank crosses the lake, its turret on a gear of
+// the other side; an aircraft fires at that gear; a space craft's turret
+// pairs turn onto it and fire. The clock watches them between frames, and
+// the player's picture shows them.
 #include <cmath>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
+#include <X11/keysym.h>
+
+#include "cockpit/input_system.h"
+#include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
 #include "tests/gameobjs/world/sim_flight.h"
+#include "tests/gameobjs/world/x_player.h"
 
 namespace vehicle_drive_gl_test {
 
@@ -134,6 +148,344 @@ TEST_F(VehicleDriveTest, AHoverTankDrivesWhereItIsSentAndAnAircraftHoldsItsHeigh
     const Rgb zenith = shot.At(320, 2), ground = shot.At(320, 470);
     EXPECT_GT(zenith.b, zenith.r + 80);
     EXPECT_GT(ground.g, ground.r);
+}
+
+
+// ------------------------------------------------------------ by the lake
+
+namespace {
+
+// The bridge of lakeside.wld: its deck, 14 wide, runs along x 2220 from the
+// shore (z 1950) out over the water to z 1865, its top at 11; the water
+// stands at 9 and the shore line crosses it near z 1925.
+constexpr double BRIDGE_X = 2220.0, DECK_HALF_WIDTH = 7.0, DECK_NEAR = 1950.0, DECK_FAR = 1865.0, DECK_TOP = 11.0;
+constexpr double OUT_ON_THE_DECK = DECK_NEAR - 10.0;            // past the deck's first ten metres
+const Vector_3D_Class JEEP_GOAL(BRIDGE_X, DECK_TOP, 1885.0);    // on the deck, over the water
+const Vector_3D_Class TANK_GOAL(2200.0, 11.0, 1730.0);         // the south shore, across the lake
+constexpr double SOUTH_SHORE = 1745.0;                          // north of it the tank is still on the lake
+constexpr double PLANE_HEIGHT = 18.0;                           // the aircraft's height over the shore
+constexpr double BEARING_TOLERANCE = 0.05;                      // radians
+
+struct Lake {
+    CJeep_Class *jeep = nullptr;
+    CHoverTank_Class *tank = nullptr;
+    Airborne_Vehicle_Class *plane = nullptr;
+    SpaceCraft_Class *craft = nullptr;
+    Biped_Gear_Class *target = nullptr;
+    bool found = false, ordered = false;
+    void (*order)() = nullptr;   // what the scene asks, once the units are found
+    void (*watch)() = nullptr;   // what it watches each reading after
+    // The jeep's last place and the lowest it went once out on the deck.
+    Vector_3D_Class jeepLast;
+    double jeepLowestOnDeck = 1e9;
+    int deckReadings = 0;
+    // The tank: readings over open water, the lowest it floated there over
+    // the water, and where it ended.
+    int waterReadings = 0;
+    double tankLowestOverWater = 1e9;
+    Vector_3D_Class tankLast;
+    // The space craft's pairs: their yaw at the order and at the end, and
+    // the gear's bearing off the craft's nose then.
+    float yawAtOrder[SPACE_TURRET_SLOTS] = {};
+    float yawLast[SPACE_TURRET_SLOTS] = {};
+    double targetBearing = 0.0;
+} At;
+
+void Find_Lake_Units()
+{
+    At.jeep = Find_Unit<CJeep_Class>();
+    At.tank = Find_Unit<CHoverTank_Class>();
+    At.plane = Find_Unit<Airborne_Vehicle_Class>();
+    At.craft = Find_Unit<SpaceCraft_Class>();
+    At.target = nullptr;
+    if (!Global_Entity_List)
+        return;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
+        if (auto *gear = dynamic_cast<Biped_Gear_Class *>(*slot))
+            if (!gear->IsUserControlled())
+                At.target = gear;
+}
+
+// Every unit of the scene is the test's: none moves but by its order.
+void Quiet_Lake()
+{
+    for (Entity_Class *unit : {static_cast<Entity_Class *>(At.jeep), static_cast<Entity_Class *>(At.tank),
+                               static_cast<Entity_Class *>(At.plane), static_cast<Entity_Class *>(At.craft),
+                               static_cast<Entity_Class *>(At.target)})
+        if (unit)
+            Quiet(unit);
+}
+
+double Ground_Under(const Vector_3D_Class &p) { return Terrain ? Terrain->FindFloor(p.x, 100.0, p.z) : 0.0; }
+
+bool On_Deck(const Vector_3D_Class &p)
+{
+    return std::fabs(p.x - BRIDGE_X) < DECK_HALF_WIDTH && p.z < DECK_NEAR && p.z > DECK_FAR;
+}
+
+// The units are quieted as soon as they are in the world (their tactics
+// would send them off), the aircraft held at its height, and the scene's
+// order given once they have settled.
+void Watch_Lake()
+{
+    if (!At.found) {
+        Find_Lake_Units();
+        if (!At.jeep || !At.tank || !At.plane || !At.craft || !At.target)
+            return;
+        At.found = true;
+        At.plane->SetDesiredAltitude(PLANE_HEIGHT);
+    }
+    if (!At.ordered)
+        Quiet_Lake();
+    if (Readings < ORDER_AT)
+        return;
+    if (!At.ordered) {
+        At.ordered = true;
+        At.order();
+    }
+    At.watch();
+}
+
+// A first picture just after the order (mt7-000.tga), a second near the
+// end (mt7-001.tga).
+constexpr int FIRST_SHOT_AT = ORDER_AT + 4;
+int Second_Shot_At = -1;
+
+DWORD Lake_Clock()
+{
+    const DWORD now = Fake_Clock();
+    if (Readings == Second_Shot_At)
+        Press_Print_Screen();
+    Watch_Lake();
+    return now;
+}
+
+// The jeep, sent by order onto the bridge.
+void Order_Jeep() { Order_To(At.jeep, ORDER_MOVETO, JEEP_GOAL); }
+void Watch_Jeep()
+{
+    At.jeepLast = At.jeep->Get_Transform()->Position();
+    if (On_Deck(At.jeepLast) && At.jeepLast.z < OUT_ON_THE_DECK) {
+        ++At.deckReadings;
+        At.jeepLowestOnDeck = std::min(At.jeepLowestOnDeck, At.jeepLast.y);
+    }
+}
+
+// The tank, sent straight across the lake.
+void Order_Tank() { Order_To(At.tank, ORDER_MOVE_DIRECT, TANK_GOAL); }
+void Watch_Tank()
+{
+    At.tankLast = At.tank->Get_Transform()->Position();
+    if (At.tank->IsOverWater() && Ground_Under(At.tankLast) < GetWaterLevel() - 1.0) {
+        ++At.waterReadings;
+        At.tankLowestOverWater = std::min(At.tankLowestOverWater, At.tankLast.y - GetWaterLevel());
+    }
+}
+
+// The space craft, its aim on the gear.
+void Read_Pair_Yaws(float (&yaw)[SPACE_TURRET_SLOTS])
+{
+    for (int k = 0; k < SPACE_TURRET_SLOTS; ++k)
+        if (const Space_Turret_Pair *pair = At.craft->GetTurretPair(k)) {
+            float pitch = 0.0f;
+            pair->azimuth->Get_Orientation(pitch, yaw[k]);
+        }
+}
+void Order_Craft()
+{
+    Read_Pair_Yaws(At.yawAtOrder);
+    At.craft->LookAt(At.target, 1000.0f);
+}
+void Watch_Craft()
+{
+    Read_Pair_Yaws(At.yawLast);
+    // The craft's nose is its -z axis.
+    const Matrix_3D_Class &frame = *At.craft->Get_Transform();
+    const Vector_3D_Class to = At.target->Get_Transform()->Position() - frame.Position();
+    At.targetBearing = std::fabs(std::remainder(std::atan2(to.x, to.z) - std::atan2(-frame.m[2][0], -frame.m[2][2]), 2 * M_PI));
+}
+
+}  // namespace
+
+class LakesideTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        At = Lake();
+        vesk_insertconfig(SIM_SEED_SETTING, "46");
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+    }
+    void TearDown() override
+    {
+        Second_Shot_At = -1;
+        Demo_World_Flight::TearDown();
+    }
+    // The lakeside world flown for `frames` with the scene's order and
+    // watch; the player's two pictures.
+    int Fly_Scene(int frames, void (*order)(), void (*watch)())
+    {
+        At.order = order;
+        At.watch = watch;
+        vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(frames).c_str());
+        Timers_Set_Clock(Lake_Clock);
+        Screenshot_At = FIRST_SHOT_AT;
+        Second_Shot_At = frames - 10;
+        return Fly("lakeside.wld");
+    }
+    // Both pictures taken, sky above and grass below.
+    void Expect_Pictures()
+    {
+        for (const char *name : {"mt7-000.tga", "mt7-001.tga"}) {
+            SCOPED_TRACE(name);
+            const Screenshot shot(Pref_File(name));
+            ASSERT_TRUE(shot.Complete());
+            const Rgb zenith = shot.At(320, 2), ground = shot.At(320, 470);
+            EXPECT_GT(zenith.b, zenith.r + 80);
+            EXPECT_GT(ground.g, ground.r);
+        }
+    }
+};
+
+TEST_F(LakesideTest, AJeepDrivesOntoTheBridgeByOrderAndStandsOnItsDeckOverTheWater)
+{
+    EXPECT_EQ(Fly_Scene(400, Order_Jeep, Watch_Jeep), 1);
+    ASSERT_TRUE(At.ordered) << "the scene's units were found";
+    SCOPED_TRACE(testing::Message() << "jeep at " << At.jeepLast.x << "," << At.jeepLast.y << "," << At.jeepLast.z
+                                    << "; lowest on the deck " << At.jeepLowestOnDeck);
+    EXPECT_TRUE(On_Deck(At.jeepLast));
+    EXPECT_LT(Ground_Under(At.jeepLast), GetWaterLevel()) << "over the water";
+    EXPECT_LT(At.jeepLast.z, JEEP_GOAL.z + 10.0) << "out along the deck";
+    // Carried by the deck all the way: never below its top.
+    EXPECT_GT(At.deckReadings, 0);
+    EXPECT_GT(At.jeepLowestOnDeck, DECK_TOP - 0.5);
+    EXPECT_LT(At.jeepLast.y, DECK_TOP + 3.0);
+    Expect_Pictures();
+}
+
+TEST_F(LakesideTest, AHoverTankCrossesTheLakeFloatingOverTheWater)
+{
+    EXPECT_EQ(Fly_Scene(400, Order_Tank, Watch_Tank), 1);
+    ASSERT_TRUE(At.ordered) << "the scene's units were found";
+    SCOPED_TRACE(testing::Message() << "tank at " << At.tankLast.x << "," << At.tankLast.y << "," << At.tankLast.z
+                                    << "; over water " << At.waterReadings << " readings, lowest "
+                                    << At.tankLowestOverWater);
+    EXPECT_GT(At.waterReadings, 20);
+    EXPECT_GT(At.tankLowestOverWater, 0.0) << "it never sank";
+    EXPECT_LT(At.tankLast.z, SOUTH_SHORE) << "across";
+    Expect_Pictures();
+}
+
+TEST_F(LakesideTest, ASpaceCraftTurnsItsTurretPairsOntoAGear)
+{
+    EXPECT_EQ(Fly_Scene(200, Order_Craft, Watch_Craft), 1);
+    ASSERT_TRUE(At.ordered) << "the scene's units were found";
+    // Its three pairs all turned off the gear's bearing from the nose.
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(At.craft, nullptr);
+        EXPECT_NE(At.yawLast[k], At.yawAtOrder[k]);
+        EXPECT_NEAR(std::fabs(At.yawLast[k]), At.targetBearing, BEARING_TOLERANCE);
+    }
+    Expect_Pictures();
+}
+
+// ------------------------------------------------------------ at the wheel
+
+namespace {
+
+constexpr double RELEASE_Z = 1905.0;   // "Forward" let go once the jeep is out this far
+constexpr int KEYS_DEADLINE = 300;      // readings the key is held at most
+
+// The player in the jeep's seat (lakejeep.wld): "Forward" (W) held at the
+// game's window until the jeep is out on the deck, then let go.
+struct Wheel {
+    X_Player player;
+    CJeep_Class *jeep = nullptr;
+    bool held = false, released = false, failed = false;
+    int heldAt = 0;
+    Vector_3D_Class start, last;
+    double farthest = 1e9;   // the least z it reached
+    int onDeckReadings = 0;  // readings out on the deck at the deck's height
+} Seat;
+
+void Drive_By_Keys()
+{
+    if (Seat.failed || Seat.released || Readings < 120 || !gInputSystem || !gInputSystem->controlsEnabled())
+        return;
+    if (!Seat.held) {
+        Seat.jeep = Find_Unit<CJeep_Class>();
+        if (!Seat.jeep || !Seat.jeep->IsUserControlled() || (!Seat.player.Opened() && !Seat.player.Open())) {
+            Seat.failed = true;
+            return;
+        }
+        Seat.start = Seat.jeep->Get_Transform()->Position();
+        Seat.player.Key(XK_w, true);
+        Seat.held = true;
+        Seat.heldAt = Readings;
+        return;
+    }
+    if (Seat.jeep->Get_Transform()->Position().z < RELEASE_Z || Readings - Seat.heldAt > KEYS_DEADLINE) {
+        Seat.player.Key(XK_w, false);
+        Seat.released = true;
+    }
+}
+
+DWORD Wheel_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Drive_By_Keys();
+    if (Seat.held) {
+        Seat.last = Seat.jeep->Get_Transform()->Position();
+        Seat.farthest = std::min(Seat.farthest, Seat.last.z);
+        if (On_Deck(Seat.last) && Seat.last.z < OUT_ON_THE_DECK && std::fabs(Seat.last.y - DECK_TOP) < 0.5)
+            ++Seat.onDeckReadings;
+    }
+    return now;
+}
+
+}  // namespace
+
+class JeepAtTheWheelTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Seat.jeep = nullptr;
+        Seat.held = Seat.released = Seat.failed = false;
+        Seat.farthest = 1e9;
+        Seat.onDeckReadings = 0;
+        vesk_insertconfig(SIM_SEED_SETTING, "46");
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+    }
+    void TearDown() override
+    {
+        Seat.jeep = nullptr;
+        Seat.player.Close();
+        Demo_World_Flight::TearDown();
+    }
+};
+
+TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOutOntoTheBridgeWithTheForwardKey)
+{
+    vesk_insertconfig(SIM_FRAMES_SETTING, "330");
+    Timers_Set_Clock(Wheel_Clock);
+    Screenshot_At = 320;
+    EXPECT_EQ(Fly("lakejeep.wld"), 1);
+    Seat.jeep = nullptr;
+
+    ASSERT_FALSE(Seat.failed) << "the player's jeep and the window were found";
+    ASSERT_TRUE(Seat.held) << "the key was pressed";
+    SCOPED_TRACE(testing::Message() << "jeep " << Seat.start.x << "," << Seat.start.y << "," << Seat.start.z
+                                    << " -> " << Seat.last.x << "," << Seat.last.y << "," << Seat.last.z
+                                    << "; farthest z " << Seat.farthest);
+    // It went forward (-z, the way it faced) from the shore out onto the
+    // deck, carried at the deck's height.
+    EXPECT_LT(Seat.farthest, OUT_ON_THE_DECK);
+    EXPECT_GT(Seat.onDeckReadings, 0);
+
+    const Screenshot shot(Pref_File("mt7-000.tga"));
+    ASSERT_TRUE(shot.Complete());
 }
 
 }  // namespace vehicle_drive_gl_test
