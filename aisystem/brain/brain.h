@@ -239,14 +239,14 @@ public:
     unsigned char status_bits = 1 << BRAIN_STATUS_LEVEL_SHIFT;   // BRAIN_STATUS_*
     CPath *path = nullptr;                // lent by the vehicle that follows it
     CFountain_Class *spawner = nullptr;   // the spawner that made the unit
-    // The firing words: a wait between bursts, the rounds of the burst, a
-    // clear line to the target (no aim test needed) and the tactic flags
-    // (4: aim before firing).
+    // The firing words: a wait between bursts, the rounds of the burst and
+    // a clear line to the target (free fire: no aim test needed). Without
+    // free fire, a unit whose tactic runs (flags) fires once its aim passes
+    // near the target.
     unsigned char fire_wait = 0;
     float fire_wait_timer = 0;
     uint16_t burst_count = 0;
     unsigned char line_clear = 0;
-    unsigned char tactic_flags = 0;
     unsigned char precise_fire = 0;   // the weapon sight tests the line itself, not boxes
     unsigned char reactions[2] = {0, 0};   // the vehicle's hit reactions under way
     Entity_Class *killer = nullptr;       // who destroyed the unit

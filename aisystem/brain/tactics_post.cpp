@@ -12,6 +12,7 @@ constexpr float HOLD_PURSUIT_FLOOR = 2.0f;   // the pursuit time kept while hold
 constexpr unsigned char HOLD_POSTURE = 0x50; // movement mode 5 (high nibble), posture 0
 constexpr int SQUAD_REGROUP_CODE = 4;        // posture order code and sync word of the regroup
 constexpr double SUPPORT_WAIT = 5.0;
+constexpr int GEAR_UNIT_CLASS = 2;           // the walking gears' class in the tactic registry
 
 // Chases to the last known target position again and again until the
 // pursuit time has run out.
@@ -98,12 +99,16 @@ public:
 };
 
 // A squad member's regroup: posture code 4 at no speed, then a sync order.
+// A member held in place by its forward-stick lock (a script's hold) is
+// let go first so that it can rejoin; a walking gear keeps its lock.
 class PostEngage1_Squad : public Base_Tactical_Class {
 public:
     using Base_Tactical_Class::Base_Tactical_Class;
     void Initialize(TACTICAL_STATE *s) override
     {
         Base_Tactical_Class::Initialize(s);
+        if (s->unit && context && context->ai_control_class != GEAR_UNIT_CLASS)
+            s->unit->LockForwardStick(false);
         s->flag1 = true;
         s->step = 1;
     }

@@ -62,8 +62,9 @@ enum { BACKUP_SENSORS = 0, BACKUP_FIRE_CONTROL = 1, BACKUP_ARMOR = 2, BACKUP_MAN
 // The brain's order flag of orders under way.
 constexpr unsigned char BRAIN_ORDERS_UNDER_WAY = 0x20;
 constexpr int ORDER_DONE = 3;
-// Tactic flag: the AI fires only once its aim passes near the target.
-constexpr unsigned char AIM_BEFORE_FIRING = 4;
+// The brain's flag of a tactic under way: while one runs, the AI fires only
+// once its aim passes near the target (without free fire).
+constexpr unsigned char AIM_BEFORE_FIRING = BRAIN_FLAG_TACTIC_RUNNING;
 
 float Control_Value(CInputBinding *binding) { return binding ? binding->getValue() : 0.0f; }
 
@@ -312,7 +313,7 @@ bool Entity_Class::CheckFiringSolution(double dt)
         w->roundsInBurst = 0;
     }
     bool aimed = b->line_clear != 0;
-    if (!aimed && (b->tactic_flags & AIM_BEFORE_FIRING) && t)
+    if (!aimed && (b->flags & AIM_BEFORE_FIRING) && t)
         aimed = w->CheckTargetingError(t->Get_bSphere().radius, leadingVector);
     bool fire = false;
     if (aimed) {

@@ -97,6 +97,7 @@ public:
         Transform.p[2] = z;
     }
     void Top_Speed(float v) { maxSpeed = v; }
+    bool Stick_Locked() const { return lockForwardStick != 0; }
     std::vector<int> turns;
     std::vector<Given_Order> given;
 };

@@ -173,6 +173,26 @@ TEST_F(Post_Tactics, TheSquadRegroupsOnceAndHolds)
     EXPECT_TRUE(Running(u));
 }
 
+// A member held by its forward-stick lock is let go as the regroup starts,
+// unless it is a walking gear (class 2): infantry, frames and mounts alike.
+TEST_F(Post_Tactics, TheRegroupLetsGoOfAHeldMemberButAGear)
+{
+    const struct {
+        int unit_class;
+        bool stays_locked;
+    } cases[] = {{2, true}, {3, false}, {4, false}, {5, false}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.unit_class);
+        Driven_Unit *u = Unit(k.unit_class, TACTIC_PURSUE);
+        u->LockForwardStick(true);
+        ASSERT_TRUE(u->Stick_Locked());
+        tactics->Submit_Tactical_Unit(u, Own(Make_PostEngage1_Squad("Regroup"), TACTIC_PURSUE), 5.0);
+        EXPECT_EQ(u->Stick_Locked(), k.stays_locked);
+        tactics->Simulate(0.1);
+        EXPECT_EQ(Types(u), (std::vector<int>{ORDER_POSITION, ORDER_SYNC}));
+    }
+}
+
 // One 5 s wait beside a weapons target; none without a target.
 TEST_F(Post_Tactics, SupportWaitsOnceBesideItsTarget)
 {

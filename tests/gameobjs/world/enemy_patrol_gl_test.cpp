@@ -6,19 +6,25 @@
 // takes him as its target, its side's alert rises and it takes up a combat
 // tactic. The player's radar holds the enemy as a contact, and the picture
 // taken once the enemy fights shows it ahead and a red square on the
-// radar's disc in the lower left; then it closes in on the player.
+// radar's disc in the lower left; then it closes in on the player and fires
+// at him, its rounds on the line to his gear.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/tactics.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "terrain/collision.h"
+#include "terrain/terrain.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,6 +69,11 @@ constexpr int PICTURE_FROM = 80;
 // The picture wants the enemy's contact clear of the player's own mark at
 // the radar's centre: it closes in fast once it fights.
 constexpr float PICTURE_DISTANCE = 20;
+// It closes in to half the distance it starts from.
+constexpr float CLOSE_IN = 30;
+// A round is on target when its line passes this near the centre of the
+// player's gear, as a share of the gear's bounding radius.
+constexpr double ON_TARGET_SHARE = 1.0;
 
 // What the test's clock saw of the two gears between frames.
 struct Watch {
@@ -82,6 +93,13 @@ struct Watch {
     bool targetsPlayer = false, targetVisible = false;
     float sightTime = 0, enemyDistance = 0;
     float closest = 1e9f;               // the nearest it came to the player
+    int firstRoundAt = -1;              // its first round left
+    int roundsFired = 0;                // rounds it spent
+    int roundsSeen = 0;                 // its rounds in flight, each counted once
+    int roundsOnTarget = 0;             // of those, on the line to the player
+    int hitAt = -1;                     // the player's brain named it his striker and his armour fell
+    int playerArmour = -1;              // the player's armour at the start
+    bool roundsHaveModel = false;       // its gun's rounds carry a model (only those strike)
     int engagementMode = 0;
     bool playerAlive = false;
     int pictureAt = -1;
@@ -111,6 +129,51 @@ bool On_Radar(Entity_Class *observer, Entity_Class *unit)
     return false;
 }
 
+// The rounds spent from the enemy's rack.
+int Rounds_Spent(Entity_Class *unit)
+{
+    int n = 0;
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+        if (CWeapon *w = unit->GetWeapon(i))
+            n += w->GetBulletCount();
+    return n;
+}
+
+// Whether the line of a round, from where it left along its flight,
+// passes within the target's bounding sphere.
+bool On_Target(CBullet *round, Entity_Class *target)
+{
+    const SPHERE *s = target->GetWorldSphere();
+    const Vector_3D_Class centre(s->x, s->y, s->z);
+    Vector_3D_Class along = round->Get_Transform()->Rotate_Vector(round->GetVelocity());
+    const double length = along.Mag();
+    if (length <= 0)
+        return false;
+    along = (1.0 / length) * along;
+    const Vector_3D_Class to = centre - round->GetOrigin();
+    const double ahead = to.Dot_Product(along);
+    if (ahead <= 0)
+        return false;
+    const Vector_3D_Class off = to - ahead * along;
+    return off.Mag() <= ON_TARGET_SHARE * s->radius;
+}
+
+// Counts the enemy's rounds in flight, each once.
+std::vector<CBullet *> Rounds_Counted;
+void Watch_Rounds(Entity_Class *shooter, Entity_Class *target)
+{
+    COLLISION_LIST *list = Terrain ? Terrain->GetCollisionList(CTerrain::PROJECTILE_ELEMENTS) : nullptr;
+    for (CCollElement **e = list ? list->Begin() : nullptr; e; e = list->Next()) {
+        CBullet *round = dynamic_cast<CBullet *>((*e)->GetObject());
+        if (!round || round->GetDontHitMe() != shooter ||
+            std::find(Rounds_Counted.begin(), Rounds_Counted.end(), round) != Rounds_Counted.end())
+            continue;
+        Rounds_Counted.push_back(round);
+        ++Seen.roundsSeen;
+        Seen.roundsOnTarget += On_Target(round, target);
+    }
+}
+
 void Find_Units()
 {
     if (!World || !World->GetUserEntity() || !Global_AI_Manager)
@@ -120,6 +183,9 @@ void Find_Units()
     if (!Seen.enemy)
         return;
     Seen.enemySide = Seen.enemy->GetSide();
+    Seen.playerArmour = Seen.player->GetArmor();
+    if (CWeapon *gun = Seen.enemy->GetWeapon(Seen.enemy->GetActiveWeapon() - 1))
+        Seen.roundsHaveModel = gun->GetBulletGeometry()[0] != 0;
     Seen.startAlert = Seen.alert = Global_AI_Manager->GetDefcon(static_cast<unsigned>(Seen.enemySide));
     if (CBrain_Class *brain = Global_AI_Manager->Find_Brain(Seen.enemySide))
         Seen.startPoints = Seen.points = brain->GetDefconPoints();
@@ -162,6 +228,13 @@ void Watch_Enemy()
     const Vector_3D_Class apart = enemy->Get_Transform()->Position() - player->Get_Transform()->Position();
     const float distance = static_cast<float>(std::hypot(apart.x, apart.z));
     Seen.closest = std::min(Seen.closest, distance);
+    Seen.roundsFired = Rounds_Spent(enemy);
+    if (Seen.firstRoundAt < 0 && Seen.roundsFired > 0)
+        Seen.firstRoundAt = Readings;
+    Watch_Rounds(enemy, player);
+    CBrainContext *struck = player->GetBrain();
+    if (Seen.hitAt < 0 && struck && struck->last_striker == enemy && player->GetArmor() < Seen.playerArmour)
+        Seen.hitAt = Readings;
     if (Seen.pictureAt < 0 && Readings >= PICTURE_FROM && Seen.engagedAt >= 0 && Seen.onRadarAt >= 0 &&
         distance > PICTURE_DISTANCE) {
         Seen.pictureAt = Readings;
@@ -204,6 +277,7 @@ protected:
     {
         Demo_World_Flight::SetUp();
         Seen = Watch();
+        Rounds_Counted.clear();
         DIR *dir = opendir(MT7_BUILD_DATA_DIR);
         ASSERT_NE(dir, nullptr);
         while (dirent *e = readdir(dir)) {
@@ -243,8 +317,19 @@ TEST_F(EnemyPatrolTest, TheEnemyPatrolNoticesThePlayerAndTakesHimOn)
         << "its side's alert rises: level " << Seen.startAlert << " to " << Seen.alert << ", points "
         << Seen.startPoints << " to " << Seen.points;
     EXPECT_TRUE(Seen.playerAlive) << "the player's gear stands to the end";
-    // It closes in on him.
-    EXPECT_LT(Seen.closest, PICTURE_DISTANCE);
+    // It closes in on him and fires, its rounds on the line to his gear.
+    EXPECT_LT(Seen.closest, CLOSE_IN);
+    ASSERT_GE(Seen.firstRoundAt, 0) << "it fires at him";
+    EXPECT_GE(Seen.firstRoundAt, Seen.engagedAt);
+    EXPECT_GT(Seen.roundsSeen, 0);
+    EXPECT_GE(Seen.roundsOnTarget * 2, Seen.roundsSeen)
+        << "most of its rounds are on target: " << Seen.roundsOnTarget << " of " << Seen.roundsSeen;
+    // A round strikes through its model (a round without one touches what
+    // it meets and does no harm): then the player is hit, his armour falls
+    // and his brain names the enemy as his striker, within the run.
+    if (Seen.roundsHaveModel) {
+        EXPECT_GE(Seen.hitAt, 0) << "the player is hit";
+    }
 
     ASSERT_GE(Seen.pictureAt, 0) << "the picture was taken";
     const Screenshot shot(Pref_File("mt7-000.tga"));
