@@ -330,7 +330,10 @@ void CWeapon::Trigger(bool on)
 
 bool CWeapon::Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
-    Transform = m;
+    // m is the world matrix of the drawing pass: stored in Transform, a
+    // weapon hung in its unit's tree would add its unit's place to itself
+    // at every frame it is drawn, and fire from ever further away.
+    displayTransform = m;
     return Hierarchy_Object_Class::Submit_Display_Geometry(m, camera);
 }
 

@@ -103,7 +103,10 @@ public:
     bool IsDefinitionValid() const { return definitionValid; }
 
     void Simulate(double dt) override;
+    // Keeps the matrix it was drawn with as its display transform; its own
+    // transform stays the one below its parent in the unit's part tree.
     bool Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+    const Matrix_3D_Class &GetDisplayTransform() const { return displayTransform; }
     void GetParticlesParentMatrix(Matrix_3D_Class &out) override;
 
     // The per-family virtual operations, in slot order.
@@ -332,6 +335,7 @@ protected:
     uint16_t targetFlags;
     bool firingMatrixValid;
     Matrix_3D_Class firingMatrix;
+    Matrix_3D_Class displayTransform;
     Hierarchy_Object_Class *firingNode;
     Universal_Joint_Class *joint;
     FACE_MATERIAL *muzzleMaterial;
