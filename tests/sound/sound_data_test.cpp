@@ -87,6 +87,14 @@ TEST_F(Sound_Data, TheWeaponFamiliesSoundsAreListedAndPlayable)
         EXPECT_GE(Expect_Playable(name), 0) << name;
 }
 
+// The weapons' firing sounds, which weapons.cat names.
+TEST_F(Sound_Data, TheWeaponsFiringSoundsAreListedAndPlayable)
+{
+    for (const char *name : {"wpnmgun1.wav", "wpncann1.wav", "wpnrail1.wav", "wpnlasr1.wav", "wpnpart1.wav",
+                             "wpnmort1.wav", "wpnrock1.wav", "wpngren1.wav"})
+        EXPECT_EQ(Expect_Playable(name), 2) << name << " plays where the weapon is";
+}
+
 // The squadmates' voices are made when espeak-ng and sox are installed.
 TEST_F(Sound_Data, EverySquadmatesClipIsListedAndPlayable)
 {

@@ -300,3 +300,33 @@ TEST_F(Beam_Draw_Test, TheAcceleratorsChargeShowsItsBoltsAndTubeAtTheMuzzle)
 }
 
 } // namespace muzzle_flash_gl_test
+
+namespace muzzle_flash_gl_test {
+
+// A weapon hangs in its unit's part tree; drawing the unit hands it the
+// world matrix, which it keeps apart: its own transform stays the one below
+// the unit, and its muzzle stays at the unit however often it is drawn.
+TEST_F(Beam_Draw_Test, DrawingAUnitLeavesItsWeaponInPlace)
+{
+    unit->Transform.p[0] = 40;
+    unit->Transform.p[2] = -30;
+    Step(false);
+    const Matrix_3D_Class below = laser->Transform;
+    const Vector_3D_Class muzzle = laser->GetFiringMatrix().Position();
+    for (int frame = 0; frame < 3; ++frame) {
+        Step(false);
+        Device->BlitFill(0, 0, 80);
+        Camera->Begin_Scene();
+        unit->Submit_Geometry(unit->Transform, *Camera);
+        Camera->End_Scene();
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(laser->Transform.p[i], below.p[i]) << "coordinate " << i;
+    Step(false);
+    const Vector_3D_Class now = laser->GetFiringMatrix().Position();
+    EXPECT_NEAR(now.x, muzzle.x, 1e-9);
+    EXPECT_NEAR(now.z, muzzle.z, 1e-9);
+    EXPECT_NEAR(now.x, 40, 5) << "at the unit";
+}
+
+} // namespace muzzle_flash_gl_test

@@ -14,6 +14,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/weapons/damage.h"
+#include "gameobjs/weapons/launcher.h"
 #include "gameobjs/weapons/weapon.h"
 #include "render/face_material.h"
 #include "tests/support/log_capture.h"
@@ -264,6 +265,28 @@ TEST_F(Weapon_Definition_Test, DefinitionErrorsAreRefused)
         CWeapon *w = From_Text(c.text);
         EXPECT_FALSE(w->IsDefinitionValid()) << c.what;
         EXPECT_TRUE(log.Contains(c.log)) << c.what;
+    }
+}
+
+// A swarm rocket's path is timed by the round's travel, which holds only
+// below 6000 u/s: a swarm launcher whose rounds fly faster is refused when
+// it loads, with a log line.
+TEST_F(Weapon_Definition_Test, ASwarmLauncherAtSixThousandOrMoreIsRefused)
+{
+    const struct {
+        float velocity;
+        bool valid;
+    } cases[] = {{-5999.0f, true}, {-6000.0f, false}, {-9000.0f, false}, {6000.0f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.velocity);
+        Weapon_Definition d = Sample();
+        d.bullet_velocity = c.velocity;
+        const std::string path = folder->Dir.write("swarm.wpn", Write_Weapon_Text(d));
+        Log_Capture log;
+        CWeapon *w = new CSwarmingRocketLauncher(const_cast<char *>(path.c_str()), nullptr, nullptr);
+        made.push_back(w);
+        EXPECT_EQ(w->IsDefinitionValid(), c.valid);
+        EXPECT_EQ(log.Contains("swarm launcher's bullet velocity must stay below"), !c.valid);
     }
 }
 

@@ -21,9 +21,10 @@ namespace range_world_test {
 
 namespace {
 
-// The weapons on the range: one for each family and grenade kind.
-const char *const RANGE_WEAPONS[] = {"LMG", "HMG",  "LAC",   "RFB",   "VB",  "LLC",  "HLC", "SLC", "LPA", "LFM",
-                                     "HFM", "HG",   "LRP16", "MRP18", "ATM", "HGLC", "VA",  "CS",  "HWG"};
+// The weapons on the range: every weapon of the catalogue.
+const char *const RANGE_WEAPONS[] = {"LMG",   "HMG",   "LAC", "MAC", "HAC",  "RFB", "VB", "LLC",
+                                     "HLC",   "SLC",   "LPA", "LFM", "HFM",  "APGL", "HG", "LRP16",
+                                     "MRP18", "ATM",   "AAM", "HGLC", "VA",  "CS",  "HWG"};
 
 class Range_World : public Data_World_Test {
 protected:
@@ -66,6 +67,8 @@ protected:
 
 TEST_F(Range_World, EachGearCarriesItsOneWeaponWithItsTargetAhead)
 {
+    // Nothing of the catalogue is missing from the line.
+    EXPECT_EQ(std::size(RANGE_WEAPONS), catalogue.Weapons_In_File_Order().size());
     ASSERT_TRUE(Open("range.wld"));
     ASSERT_EQ(world->Load_Scene(), 1);
     for (const char *code : RANGE_WEAPONS) {
