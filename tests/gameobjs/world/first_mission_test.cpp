@@ -43,6 +43,13 @@ protected:
         Frames(3);
         ASSERT_FALSE(script->IsBroken());
     }
+    void TearDown() override
+    {
+        Data_World_Test::TearDown();
+        // The player's death turns the view outside; the next test starts
+        // in the cockpit.
+        OutsideView = OldOutSideView = false;
+    }
     void Frames(int n)
     {
         for (int i = 0; i < n && !world->IsEnding(); ++i)
