@@ -7,6 +7,7 @@
 //
 // The simulation runs on a clock of its own that moves 10 ms a reading, so
 // every run steps the same mission; the figures are real time.
+#include "bench/bench_data.h"
 #include "gameobjs/world/sim_main.h"
 #include "util/timers.h"
 #include "util/vesk_config.h"
@@ -40,19 +41,6 @@ DWORD Fake_Now = 0;
 DWORD Fake_Clock()
 {
     return Fake_Now += 10;
-}
-
-std::string Data_Folder()
-{
-    if (const char *data = getenv("MT7_DATA"))
-        return data;
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "data";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/data";
 }
 
 double Ms(Clock::duration d)
@@ -120,7 +108,7 @@ static void BM_DemoMission(benchmark::State &state)
     vesk_insertconfig("windowed", "1");
     vesk_insertconfig("nosound", "1");
     vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(FRAMES + 1).c_str());
-    if (chdir(Data_Folder().c_str()) != 0) {
+    if (chdir(Bench_Data_Folder().c_str()) != 0) {
         state.SkipWithError("no data tree");
         return;
     }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "terrain/terrain.h"
@@ -25,15 +26,7 @@ constexpr double REGION_FROM = 48 * 32, REGION_SIZE = 32 * 32;
 
 std::string Terrain_Folder()
 {
-    if (const char *data = getenv("MT7_DATA"))
-        return std::string(data) + "/terrains";
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "data/terrains";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/data/terrains";
+    return Bench_Data_Folder() + "/terrains";
 }
 
 // Loads the demo terrain once, through its plain file.

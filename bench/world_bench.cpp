@@ -2,6 +2,7 @@
 // the demo world (its terrain from the data tree, data/ beside bin/ or under
 // $MT7_DATA) split into the simulation (a frame with nothing to draw
 // through) and the whole frame drawn at 640 x 480 (needs a display).
+#include "bench/bench_data.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "render/opengl_device.h"
@@ -21,19 +22,6 @@ namespace {
 
 const int OBJECTS = 200;
 
-std::string Data_Folder()
-{
-    if (const char *data = getenv("MT7_DATA"))
-        return data;
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "data";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/data";
-}
-
 // A world file of `objects` plain objects (every tenth a light) in a fresh
 // folder; its name relative to that folder, which becomes the current one.
 void Write_World(int objects, const char *terrain)
@@ -43,7 +31,7 @@ void Write_World(int objects, const char *terrain)
         return;
     // The data tree's terrains and textures, seen from the world's folder.
     for (const char *sub : {"terrains", "textures"})
-        if (symlink((Data_Folder() + "/" + sub).c_str(), sub) != 0)
+        if (symlink((Bench_Data_Folder() + "/" + sub).c_str(), sub) != 0)
             perror(sub);
     FILE *f = fopen("bench.wld", "w");
     if (!f)

@@ -368,6 +368,52 @@ void CInputSystem::Create_Joystick_Controls(int s)
     }
 }
 
+// --- Synthetic input ---------------------------------------------------------
+namespace {
+
+uint8_t gSyntheticKeys[KEYBOARD_STATE_SIZE];
+uint8_t gSyntheticButtons[MOUSE_STATE_SIZE];
+int32_t gSyntheticMotion[2];
+
+// Held keys and buttons join the devices' reading; the motion is spent.
+void Add_Synthetic_Input()
+{
+    for (int k = 0; k < KEYBOARD_STATE_SIZE; ++k)
+        gKeyboardState[k] |= gSyntheticKeys[k];
+    for (int b = MOUSE_BUTTON_OFFSET; b < MOUSE_STATE_SIZE; ++b)
+        gMouseState[b] |= gSyntheticButtons[b];
+    int32_t motion[2];
+    memcpy(motion, gMouseState, sizeof motion);
+    motion[0] += gSyntheticMotion[0];
+    motion[1] += gSyntheticMotion[1];
+    memcpy(gMouseState, motion, sizeof motion);
+    gSyntheticMotion[0] = gSyntheticMotion[1] = 0;
+}
+
+}   // namespace
+
+void Synthetic_Input_Hold(int type, int code, bool down)
+{
+    if (type == CONTROL_KEY && code >= 0 && code < KEYBOARD_STATE_SIZE)
+        gSyntheticKeys[code] = down ? 1 : 0;
+    else if (type == CONTROL_MOUSE_BUTTON && code >= MOUSE_BUTTON_OFFSET && code < MOUSE_STATE_SIZE)
+        gSyntheticButtons[code] = down ? 1 : 0;
+}
+
+void Synthetic_Input_Motion(int dx, int dy)
+{
+    gSyntheticMotion[0] += dx;
+    gSyntheticMotion[1] += dy;
+}
+
+void Synthetic_Input_Clear()
+{
+    memset(gSyntheticKeys, 0, sizeof gSyntheticKeys);
+    memset(gSyntheticButtons, 0, sizeof gSyntheticButtons);
+    gSyntheticMotion[0] = gSyntheticMotion[1] = 0;
+}
+// --- End of synthetic input --------------------------------------------------
+
 void CInputSystem::Read_Devices()
 {
     int x = 0, y = 0;
@@ -384,6 +430,7 @@ void CInputSystem::Read_Devices()
     for (CMyJoyStick &slot : g_MyJoyStick)
         if (slot.device)
             slot.UpdateButtons();
+    Add_Synthetic_Input();
 }
 
 // Presses queued since the last frame, 32 events at a time, so that a press

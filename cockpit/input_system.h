@@ -111,3 +111,16 @@ constexpr int GAME_BINDING_COUNT = 87;
 bool createGameControls();
 // Releases gInputSystem. The binding globals keep their old values.
 void destroyGameControls();
+
+// --- Synthetic input ---------------------------------------------------------
+// Keys and mouse buttons held, and a mouse motion, that a development event
+// file (gameobjs/world/event_script.h) adds to what the devices report, so
+// that a scripted run holds a key over frames as a player does. A key code
+// below KEYBOARD_STATE_SIZE (CONTROL_KEY) or a mouse state offset from
+// MOUSE_BUTTON_OFFSET below MOUSE_STATE_SIZE (CONTROL_MOUSE_BUTTON); any
+// other is ignored. The motion is added once, to the next reading.
+void Synthetic_Input_Hold(int type, int code, bool down);
+void Synthetic_Input_Motion(int dx, int dy);
+// Nothing held, no motion (a mission's end).
+void Synthetic_Input_Clear();
+// --- End of synthetic input --------------------------------------------------

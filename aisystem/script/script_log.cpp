@@ -84,8 +84,13 @@ bool Script_Log_Is_Open()
 
 void log_message(const char *text)
 {
-    if (Log_File && text)
+    // Each line reaches the file at once: whoever reads the log (a test,
+    // the mission's author) sees it while the mission runs, and a crash
+    // loses nothing of it.
+    if (Log_File && text) {
         fprintf(Log_File, "%s", text);
+        fflush(Log_File);
+    }
 }
 
 void Script_Log_Set_Folder(const char *folder)

@@ -12,6 +12,7 @@
 #include "effects/effects.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/world/event_script.h"
 #include "gameobjs/engine_links.h"
 #include "gameobjs/world/shell_transfer.h"
 #include "gameobjs/world/sim_video.h"
@@ -154,6 +155,18 @@ void Push_Quit(int code)
     gExitCode = code;
 }
 
+// What the front end's debriefing will read from the transfer block, for
+// the log of a scripted run.
+void Log_Mission_Result(DataTransfer *transfer)
+{
+    const dt_Stats *stats = Transfer_Stats(transfer);
+    if (!stats)
+        return;
+    mt7_log(MT7_LOG_INFO, "sim_main: the transfer block holds result %d, %d kills, %d shots, %d hits",
+            static_cast<int>(transfer->shellData.gameResult), static_cast<int>(stats->kills),
+            static_cast<int>(stats->shots), static_cast<int>(stats->hits));
+}
+
 } // namespace
 
 void TerminateSimulation()
@@ -241,12 +254,16 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Timer.Cap_Frame_Rate(FRAME_RATE_CAP);
     const long frameLimit = vesk_getconfig_int(SIM_FRAMES_SETTING);
     long frames = 0;
+    // "simevents": a scripted player's input, posted at its frames.
+    Sim_Event_Player *events = Sim_Events_Open();
 
     for (;;) {
         SDL_PumpEvents();
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
             break;
         Timer.Update_Timer();
+        if (events)
+            events->Play(static_cast<uint32_t>(frames));
         if (gInputSystem)
             gInputSystem->update();
         World->Game_Main_Loop();
@@ -254,7 +271,10 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
             TerminateSimulation();
     }
     mt7_log(MT7_LOG_INFO, "sim_main: the mission ended after %ld frames", frames);
+    delete events;
+    Synthetic_Input_Clear();
 
     ShutDown(config);
+    Log_Mission_Result(transfer);
     return gExitCode;
 }

@@ -20,6 +20,15 @@
 //                          outline's light grey at the lower left)
 //   cpu SECONDS            prints the share of a core the game took over that
 //                          time (a benchmark figure: nothing is asserted)
+//   events FILE            the next missions are played by the event file
+//                          FILE of tests/play (keys and buttons at frame
+//                          numbers), on a fixed seed and frame step, until
+//                          their script ends them (at most MISSION_FRAMES)
+//   wait file PATH TEXT    the file PATH of the preference directory holds
+//                          TEXT (the rest of the line)
+// A failing step is named with the last lines of the run's log, and the
+// screen at that moment is kept (in MT7_PLAY_SHOTS, else the working
+// directory) as SCRIPT-failed.ppm.
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
 // MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
 // path of a script of one's own (the benchmarks' scripts) that
@@ -58,6 +67,12 @@ namespace {
 const uint32_t WAIT_MS = 30000;      // a menu step on a loaded machine
 const uint32_t MISSION_MS = 180000;  // loading and flying a mission in software GL
 const int SCREEN_W = 640, SCREEN_H = 480;
+// A mission played by an event file runs 20 frames a simulated second; its
+// script ends it well before this many frames, which only guard the run.
+const int MISSION_FRAMES = 4000;
+const char PROFILE[] = "windowed = 1\nnosound = 1\nsoftware = 1\n";
+const char EVENT_RUN_SETTINGS[] = "simseed = 52\nsimstep = 0.05\n";
+const size_t LOG_TAIL_LINES = 60;
 
 struct Step {
     int line = 0;
@@ -90,13 +105,14 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
             s.words.push_back(w);
         static const char *const known[] = {"start",      "click",      "type",       "wait drawn",
                                             "wait log",   "wait ended", "wait saves", "shot drawn",
-                                            "shot unlit", "shot world", "shot units", "shot hud", "cpu"};
+                                            "shot unlit", "shot world", "shot units", "shot hud",
+                                            "cpu",        "events",     "wait file"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud";
-        if (!ok || (s.verb != "start" && !bare && s.words.empty())) {
+        if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2)) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
         }
@@ -211,7 +227,7 @@ protected:
         closedir(tree);
         dir.write("data/mt7shell.cfg", "hush true\nplaytitlemovie false\n");
         // The mission ends itself after a few hundred frames, in a window.
-        dir.write("home/.vesk/userprofile.txt", "simframes = 300\nwindowed = 1\nnosound = 1\nsoftware = 1\n");
+        dir.write("home/.vesk/userprofile.txt", std::string("simframes = 300\n") + PROFILE);
 
         std::string root = std::string(MT7_SHELL_LAYOUTS) + "/";
         layouts = std::make_unique<ldl>((root + "mt7shell.ldl").c_str(), root.c_str(), 1);
@@ -230,6 +246,29 @@ protected:
 
     std::string Pref() const { return home + "/.vesk/mt7"; }
     std::string Log() const { return Read_File(Pref() + "/mt7.log"); }
+    // The last lines of the run's log.
+    std::string LogTail() const
+    {
+        const std::string log = Log();
+        size_t at = log.size(), lines = 0;
+        while (at > 0 && lines <= LOG_TAIL_LINES)
+            lines += log[--at] == '\n';
+        return at > 0 ? log.substr(at + 1) : log;
+    }
+
+    // The next runs' missions are played by the event file of tests/play:
+    // a fixed seed and frame step, and room for the script to end them.
+    std::string Events(const std::string &name)
+    {
+        if (name.find('/') != std::string::npos)
+            return "an event file is named without a folder: " + name;
+        const std::string path = std::string(MT7_PLAY_DIR) + "/" + name;
+        if (access(path.c_str(), R_OK) != 0)
+            return "no event file " + path;
+        dir.write("home/.vesk/userprofile.txt", "simframes = " + std::to_string(MISSION_FRAMES) + "\n" + PROFILE +
+                                                     EVENT_RUN_SETTINGS + "simevents = " + path + "\n");
+        return "";
+    }
 
     void Start()
     {
@@ -516,11 +555,21 @@ protected:
         }
         if (s.verb == "cpu")
             return Cpu(script, s.line, std::atof(s.rest.c_str()));
+        if (s.verb == "events")
+            return Events(s.rest);
         bool ok = false;
         if (s.what == "drawn")
             ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
         else if (s.what == "log")
             ok = Until(MISSION_MS, [&] { return Log().find(s.rest) != std::string::npos; }, why);
+        else if (s.what == "file") {
+            const std::string text = s.rest.substr(s.rest.find(s.words[1]));
+            if (s.words[0].find("..") != std::string::npos)
+                return "a file of the preference directory is named without \"..\"";
+            ok = Until(MISSION_MS, [&] {
+                return Read_File(Pref() + "/" + s.words[0]).find(text) != std::string::npos;
+            }, why);
+        }
         else if (s.what == "ended") {
             int status = -1;
             uint32_t deadline = GetTickCount() + WAIT_MS;
@@ -578,7 +627,19 @@ protected:
                               "    egosub 0\n"
                               "    stackop -8\n"
                               "    fret 0\n";
-        ASSERT_EQ(mkdir((data + "/scripts").c_str(), 0700), 0) << "the data tree has its own scripts folder";
+        // A scripts folder of this run's own: the built missions' scripts
+        // and this one.
+        const std::string scripts = data + "/scripts", built = std::string(MT7_BUILD_DATA_DIR) + "/scripts";
+        unlink(scripts.c_str());
+        ASSERT_EQ(mkdir(scripts.c_str(), 0700), 0) << "the data tree has its own scripts folder";
+        if (DIR *tree = opendir(built.c_str())) {
+            while (dirent *e = readdir(tree)) {
+                if (e->d_name[0] != '.') {
+                    EXPECT_EQ(symlink((built + "/" + e->d_name).c_str(), (scripts + "/" + e->d_name).c_str()), 0);
+                }
+            }
+            closedir(tree);
+        }
         dir.write("train.s", script);
         // Our assembler makes the compiled script, as for the game's data.
         const std::string source = dir.path() + "/train.s", compiled = data + "/scripts/train.o";
@@ -594,6 +655,18 @@ protected:
         dir.write("data/scripts/train.prj", "Settings { Target_Path \"scripts\" }\n");
         dir.write("data/missions/t1basics.wld", Read_File(from + "/t1basics.wld") +
                                                     "Scripting { Script_Project { train.prj } Script_File { train.o } }\n");
+    }
+
+    // The screen when a step failed, kept for whoever reads the failure.
+    std::string KeepFailedScreen(const std::string &script)
+    {
+        Picture p;
+        if (!Grab(p))
+            return "(no game window to keep)";
+        std::string name = script.substr(script.rfind('/') + 1);
+        const std::string path = (shotDir.empty() ? std::string(".") : shotDir) + "/" + name + "-failed.ppm";
+        p.Save(path);
+        return "the screen is kept in " + path;
     }
 
     // Plays a script of tests/play, or one at a path of its own.
@@ -612,9 +685,11 @@ protected:
             if (times)
                 printf("play %s:%d %s %s: %u ms\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
                        GetTickCount() - begun);
+            if (!failed.empty())
+                failed += "\n" + KeepFailedScreen(script);
             ASSERT_EQ(failed, "") << script << ":" << s.line << ": " << s.verb << " " << s.what << " " << s.rest
-                                  << "\n--- log ---\n"
-                                  << Log();
+                                  << "\n--- the log's last lines ---\n"
+                                  << LogTail();
         }
     }
 
@@ -670,6 +745,22 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 {
     ScriptTraining();
     Play("training_script.play");
+}
+
+// The first campaign mission fought by event files to each of its ends,
+// judged by the script's outcome, the transfer block and the debriefing.
+// Not run yet: the player's rounds hit nothing in the mission (0 hits of
+// 40 shots whatever the range) and the computer's gears hold each other off
+// at a few metres, so nothing of the scout screen ever falls; the event file
+// and the checks are ready for when rounds hit.
+TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToAVictory)
+{
+    Play("c1ridge_victory.play");
+}
+
+TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
+{
+    Play("c1ridge_defeat.play");
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver.

@@ -1,0 +1,152 @@
+; Ridge Patrol, the first campaign mission: the world's script.
+; Objectives on the console, a nav point at the ridge's foot, a squadmate's
+; call, and the end: victory when the scout screen (two gears, the turret
+; and its troopers) is destroyed, defeat when the player is lost.
+;
+; Built-ins take their arguments pushed first to last and popped by the
+; caller (stackop); a result comes back in accumulator 0.
+function "SetUserObjective" 1 import     ; 0: index, text, status
+function "SetUserObjective" 0 import     ; 1: index, status
+function "SetUserCheckpoint" 0 import    ; 2: index, position, radius, state, name
+function "SelectCheckpoint" 0 import     ; 3: index
+function "KillCheckpoint" 0 import       ; 4: index
+function "QueueDialog" 2 import          ; 5: line, delay, squadmate id (7 on)
+function "SetTimer" 0 import             ; 6: seconds, state
+function "UserAlive" 0 import            ; 7
+function "IsAlive" 1 import              ; 8: unit name
+function "MissionOver" 1 import          ; 9: outcome (1 won, 0 lost), delay
+function "DebugLog" 3 import             ; 10: text to the mission's log
+function "BeginLog" 0 import             ; 11: log file name
+function "EndLog" 0 import               ; 12
+function "FollowPath" 5 import           ; 13: unit name, path name, speed
+state 0 Start
+state 10 NavReached
+state 20 Check
+code
+
+; ---- the mission begins ----------------------------------------------------
+Start:
+    ; The mission's log (logs/c1ridge.log in the preference folder).
+    qarg string:"c1ridge.log"
+    egosub 11
+    stackop -4
+    ; Objective 0: the scout screen; objective 1: the nav point (open).
+    qarg int:0
+    qarg string:"Destroy the scout screen on the ridge"
+    qarg int:1
+    egosub 0
+    stackop -12
+    qarg int:1
+    qarg string:"Reach nav point Alpha at the ridge's foot"
+    qarg int:1
+    egosub 0
+    stackop -12
+    ; Nav point Alpha, 40 m ahead of the start: reaching it raises state 10.
+    qarg int:0
+    qarg vector:1300,12,1660
+    qarg float:15
+    qarg int:10
+    qarg string:"Alpha"
+    egosub 2
+    stackop -28
+    qarg int:0
+    egosub 3
+    stackop -4
+    ; The second scout walks the ridge's patrol path.
+    qarg string:"Enemy2"
+    qarg string:"RidgePatrol"
+    qarg float:0
+    egosub 13
+    stackop -12
+    ; The first squadmate calls the contact.
+    qarg string:"QRA0001A"
+    qarg float:1
+    qarg int:7
+    egosub 5
+    stackop -12
+    qarg string:"c1ridge: objectives set\n"
+    egosub 10
+    stackop -4
+    qarg float:0.5
+    qarg int:20
+    egosub 6
+    stackop -8
+    fret 0
+
+; ---- the player reached nav point Alpha ------------------------------------
+NavReached:
+    qarg int:1
+    qarg int:2
+    egosub 1
+    stackop -8
+    qarg int:0
+    egosub 4
+    stackop -4
+    qarg string:"c1ridge: nav point Alpha reached\n"
+    egosub 10
+    stackop -4
+    fret 0
+
+; ---- twice a second: is the player lost, is the screen destroyed? -----------
+Check:
+    egosub 7
+    jz Lost a0+0:int
+    qarg string:"Enemy1"
+    egosub 8
+    stackop -4
+    jnz Again a0+0:int
+    qarg string:"Enemy2"
+    egosub 8
+    stackop -4
+    jnz Again a0+0:int
+    qarg string:"Redoubt1"
+    egosub 8
+    stackop -4
+    jnz Again a0+0:int
+    qarg string:"Trooper1"
+    egosub 8
+    stackop -4
+    jnz Again a0+0:int
+    qarg string:"Trooper2"
+    egosub 8
+    stackop -4
+    jnz Again a0+0:int
+    ; Won: the objective is met, the squadmate reports, the mission ends.
+    qarg int:0
+    qarg int:2
+    egosub 1
+    stackop -8
+    qarg string:"QRA0010D"
+    qarg float:0
+    qarg int:7
+    egosub 5
+    stackop -12
+    qarg string:"c1ridge: the scout screen is destroyed\n"
+    egosub 10
+    stackop -4
+    egosub 12
+    qarg int:1
+    qarg float:2
+    egosub 9
+    stackop -8
+    fret 0
+Lost:
+    qarg int:0
+    qarg int:3
+    egosub 1
+    stackop -8
+    qarg string:"c1ridge: the player is lost\n"
+    egosub 10
+    stackop -4
+    egosub 12
+    qarg int:0
+    qarg float:2
+    egosub 9
+    stackop -8
+    fret 0
+Again:
+    qarg float:0.5
+    qarg int:20
+    egosub 6
+    stackop -8
+    fret 0
