@@ -10,7 +10,10 @@
 //                          at the muzzle
 //   OBJECTS_DIR/<file>.m   every unit of units.cat: a four-legged mount
 //                          (body "BDA", eye "pov"), a soldier (torso "BDB",
-//                          head "BDC", thruster mount "TST"), a chicken
+//                          head "BDC", thruster mount "TST"), the legs of
+//                          both of thigh, shin and foot parts under "legs"
+//                          ("thigh_fl" .. "foot_hr", "thigh_l" .. "foot_r"),
+//                          a chicken
 //                          walker (body "BDA" on two long legs), a turret
 //                          (traverse "-YA" carrying the elevation "-XA")
 //                          and a space craft (turret pairs "ya"/"xa" to
@@ -565,6 +568,19 @@ Part Chassis_Model(const Cat_Chassis &c)
     return root;
 }
 
+// A leg of separate parts hung from the hip at `hip` (its height over the
+// ground): the thigh turns at the hip, the shin at the knee and the foot at
+// the ankle, each part's origin at its joint, so that an animation swings
+// every segment of a gait on its own. Names: "thigh_<side>", "shin_<side>",
+// "foot_<side>". The segments share the height as 0.5, 0.42 and 0.08.
+Part Jointed_Leg(const std::string &side, Vec hip, double height, double width, double foot_length)
+{
+    const double thigh = 0.5 * height, shin = 0.42 * height, foot = height - thigh - shin;
+    Part foot_part{"foot_" + side, {0, -shin, 0}, {Centred(0, -foot / 2, 0.25 * foot_length, 1.2 * width, foot, foot_length, "Frame")}, {}};
+    Part shin_part{"shin_" + side, {0, -thigh, 0}, {Upright(0, 0, -shin, 0, 0.9 * width, 0.9 * width, "Frame")}, {foot_part}};
+    return Part{"thigh_" + side, hip, {Upright(0, 0, -thigh, 0, width, width, "Frame")}, {shin_part}};
+}
+
 // A unit of units.cat, drawn with +z forward (turned round at the end),
 // feet or base at 0; its hard points where its kind carries its weapons.
 Part Unit_Model(const Cat_Chassis &c)
@@ -583,16 +599,21 @@ Part Unit_Model(const Cat_Chassis &c)
         body.children.push_back({"pov", {0, 1.6 * s, 0.6 * s}, {}, {}});
         for (size_t i = 0; i < c.hard_points.size(); ++i)
             body.children.push_back(gun(c.hard_points[i], {0.4 * (i % 2 ? -1.0 : 1.0) * s, 1.2 * s, 0.4 * s}));
+        // Four legs of their own parts under "legs": front and hind, left
+        // and right ("fl", "fr", "hl", "hr").
         Part legs{"legs", {0, 0, 0}, {}, {}};
-        for (double x : {-0.6, 0.6})
-            for (double z : {-1.3, 1.3})
-                legs.boxes.push_back(Centred(x * s, hip / 2, z * s, 0.4 * s, hip, 0.4 * s, "Frame"));
+        for (const char *front : {"f", "h"})
+            for (const char *left : {"l", "r"}) {
+                const Vec at{(*left == 'l' ? -0.6 : 0.6) * s, hip, (*front == 'f' ? 1.3 : -1.3) * s};
+                legs.children.push_back(Jointed_Leg(std::string(front) + left, at, hip, 0.4 * s, 0.6 * s));
+            }
         root.children = {legs, body};
     } else if (kind == "infantry") {
         // A man-sized walker: legs, the torso "BDB" at the hips with the
         // head "BDC", the rifle's hard point, "TST" on the back and the eye.
         const double leg = 0.9, body = 0.8, width = 0.25;
-        Part legs{"legs", {0, 0, 0}, {Centred(-width, leg / 2, 0, 0.2, leg, 0.25, "Frame"), Centred(width, leg / 2, 0, 0.2, leg, 0.25, "Frame")}, {}};
+        // Two legs of their own parts, left and right ("l", "r"), under "legs".
+        Part legs{"legs", {0, 0, 0}, {}, {Jointed_Leg("l", {-width, leg, 0}, leg, 0.2, 0.3), Jointed_Leg("r", {width, leg, 0}, leg, 0.2, 0.3)}};
         Part lower{"LLB", {0, 0, 0}, {}, {legs}};
         Part torso{"BDB", {0, leg, 0}, {Centred(0, body / 2, 0, 2 * width + 0.2, body, 0.35, "Hull")}, {}};
         torso.children.push_back({"BDC", {0, body + 0.15, 0}, {Centred(0, 0, 0, 0.25, 0.3, 0.25, "Canopy")}, {}});

@@ -34,6 +34,10 @@ CTurret::CTurret(char *name, bool userControlled, char *definition, char **weapo
     : Entity_Class(name, userControlled, definition, weapons)
 {
     collisionFlag = 0;
+    // The world steps (simulates and post-simulates) only the units that
+    // carry the moving-unit mark; a turret never moves, but it must be
+    // stepped to aim its joints and fire.
+    SetMovingUnit(true);
     Build_Joints();
     SetInitializing(false);
     if (brain)

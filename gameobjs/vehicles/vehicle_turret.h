@@ -1,6 +1,6 @@
 // CTurret: a fixed gun emplacement. It is a plain entity, not a moving
-// one: it never leaves its place and the world does not step it as a
-// moving unit. Its model's traverse part "-YA" hangs on the yaw joint
+// one: it never leaves its place, but the world steps it each frame (it
+// carries the moving-unit mark) so that it aims and fires. Its model's traverse part "-YA" hangs on the yaw joint
 // "JYA" (about the turret's up axis, free all round) and its elevation
 // part "-XA" on the pitch joint "JXA" (about its right axis, +-30
 // degrees); either is missing when the model lacks the part. The AI aims

@@ -3,7 +3,8 @@
 // catalogue definition in a world, take the events their code queues into
 // the states their code reads, keep their shape while they walk and turn,
 // and are carried by the stride of their walk; a soldier hit to death plays
-// one of its two death animations and falls. The gears' script floats a
+// one of its two death animations and falls; the mount's and the soldier's
+// legs swing thigh, shin and foot on their own. The gears' script floats a
 // gear in space.
 #include "gameobjs/world/world.h"
 
@@ -441,6 +442,98 @@ TEST_F(LeggedUnit, ASoldierHitToDeathPlaysItsDeathAnimationAndFalls)
         EXPECT_TRUE(played) << "state " << c.state << " played set " << c.set;
         EXPECT_LT(lowest, 0.5 * rest) << "the soldier fell";
     }
+}
+
+}  // namespace legged_animation_test
+
+namespace legged_animation_test {
+
+namespace {
+
+// Where a leg's joints sit in the unit's frame: hip, knee, ankle.
+struct Leg_Joints {
+    Vector_3D_Class hip, knee, ankle;
+};
+
+}  // namespace
+
+// The mount's and the soldier's legs are parts of their own (thigh, shin,
+// foot) and their walks swing them: the legs of a pair take turns ahead,
+// the knees bend, the feet stay by the ground; a crouching soldier bends
+// his knees forward with his ankles under his lowered hips.
+TEST_F(LeggedUnit, TheMountsAndTheSoldiersLegsSwingPartByPart)
+{
+    struct Gait_Case {
+        const char *kind, *file;
+        std::vector<std::string> legs;   // the first two make a pair
+        int event, state;
+        double foot;                     // ankle height at rest
+    } cases[] = {
+        {"Mount_Object", "pacer", {"fl", "fr", "hl", "hr"}, CMount::EVENT_WALK, CMount::STATE_WALK, 0.08 * 1.7},
+        {"Infantery_Object", "trooper", {"l", "r"}, 14, SOLDIER_WALK, 0.08 * 0.9},
+    };
+    for (const Gait_Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Load(c.kind, c.file);
+        if (HasFatalFailure())
+            return;
+        auto joints = [this](const std::string &leg) {
+            Leg_Joints j;
+            Hierarchy_Object_Class *parts[3] = {unit->FindBodyPart(("thigh_" + leg).c_str()),
+                                                unit->FindBodyPart(("shin_" + leg).c_str()),
+                                                unit->FindBodyPart(("foot_" + leg).c_str())};
+            Vector_3D_Class *at[3] = {&j.hip, &j.knee, &j.ankle};
+            for (int i = 0; i < 3; ++i)
+                if (parts[i])
+                    *at[i] = In_Unit(parts[i]).Position();
+            return j;
+        };
+        for (const std::string &leg : c.legs)
+            for (const char *part : {"thigh_", "shin_", "foot_"})
+                ASSERT_NE(unit->FindBodyPart((part + leg).c_str()), nullptr) << part << leg;
+        ASSERT_TRUE(Reach(c.event, c.state));
+        double ahead = 0.0, behind = 0.0, lowest = 1e9, highest = -1e9, bent = 0.0;
+        vehicle_new_physics_struct *body = unit->GetVehiclePhysicsModel();
+        ASSERT_NE(body, nullptr);
+        for (int frame = 0; frame < 80; ++frame) {
+            // Walking on at 1.5 m/s, so that the walk plays.
+            body->velocity = -1.5 * body->transform.Row(2);
+            Frame();
+            const Leg_Joints a = joints(c.legs[0]), b = joints(c.legs[1]);
+            // -z is ahead.
+            ahead = std::max(ahead, b.ankle.z - a.ankle.z);
+            behind = std::max(behind, a.ankle.z - b.ankle.z);
+            for (const Leg_Joints &j : {a, b}) {
+                lowest = std::min(lowest, j.ankle.y);
+                highest = std::max(highest, j.ankle.y);
+                // The knee off the line from hip to ankle.
+                Vector_3D_Class u = j.ankle - j.hip;
+                u.Normalize();
+                const Vector_3D_Class k = j.knee - j.hip;
+                bent = std::max(bent, (k - k.Dot_Product(u) * u).Mag());
+            }
+        }
+        EXPECT_GT(ahead, 0.1) << "the first leg stepped ahead of its pair";
+        EXPECT_GT(behind, 0.1) << "and fell behind it";
+        EXPECT_GT(bent, 0.05) << "a knee bent";
+        EXPECT_NEAR(lowest, c.foot, 0.1) << "a foot on the ground";
+        EXPECT_LT(highest, c.foot + 0.6) << "the feet stay by the ground";
+    }
+
+    Load("Infantery_Object", "trooper");
+    Hierarchy_Object_Class *thigh = unit->FindBodyPart("thigh_l");
+    ASSERT_NE(thigh, nullptr);
+    const double standing = In_Unit(thigh).p[1];
+    ASSERT_TRUE(Reach(16, SOLDIER_CROUCH));
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+    const Vector_3D_Class hip = In_Unit(thigh).Position();
+    const Vector_3D_Class knee = In_Unit(unit->FindBodyPart("shin_l")).Position();
+    const Vector_3D_Class ankle = In_Unit(unit->FindBodyPart("foot_l")).Position();
+    EXPECT_LT(hip.y, standing - 0.2) << "the hips lowered";
+    EXPECT_LT(knee.z, hip.z - 0.1) << "the knee forward";
+    EXPECT_NEAR(ankle.z, hip.z, 0.05) << "the ankle under the hip";
+    EXPECT_NEAR(ankle.y, 0.08 * 0.9, 0.05) << "the foot on the ground";
 }
 
 }  // namespace legged_animation_test

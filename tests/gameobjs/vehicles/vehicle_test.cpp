@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -214,8 +215,8 @@ TEST_F(Vehicles, EachKindIsBuiltFromItsCatalogueDefinition)
         EXPECT_TRUE(c.is_class(units[i]));
         EXPECT_EQ(units[i]->GetSide(), 2);
         EXPECT_GT(units[i]->GetArmor(), 0) << "the definition's figures were read";
-        // Every vehicle but the fixed turret is stepped each frame.
-        EXPECT_EQ(units[i]->IsMovingUnit(), dynamic_cast<CTurret *>(units[i]) == nullptr);
+        // Every vehicle, the fixed turret too, is stepped each frame.
+        EXPECT_TRUE(units[i]->IsMovingUnit());
     }
     // The aircraft without collisions stays off the terrain's collision list.
     Entity_Class *plane = units[7], *ghostPlane = units[8];
@@ -1249,6 +1250,158 @@ TEST_F(Vehicles, AJeepDrivesItsRouteAheadAndTurnsRoundForOneBehind)
         const Vector_3D_Class at = jeep->Get_Transform()->Position();
         EXPECT_LT(std::hypot(at.x - goal.x, at.z - goal.z), 4.0);
         EXPECT_LT(std::fabs(at.x - start.x), 1.0) << "straight along its route";
+    }
+}
+
+}  // namespace vehicle_test
+
+// --- The catalogue turret aiming and firing ----------------------------------
+
+namespace vehicle_test {
+
+namespace {
+
+// How far (radians) the turret's gun points off the line to `target`,
+// measured as the turret measures its own corrections.
+double Gun_Off_Target(CTurret &turret, Entity_Class &target)
+{
+    CWeapon *gun = turret.GetWeapon(0);
+    if (!gun)
+        return 10.0;
+    Matrix_3D_Class F = gun->GetAlignedFiringMatrix();
+    Vector_3D_Class d = target.Get_Transform()->Position() - F.Position();
+    d.Normalize();
+    const Vector_3D_Class v = F.Unrotate_Vector(d);
+    return std::acos(std::clamp(-v.z, -1.0, 1.0));
+}
+
+// The world of every vehicle, with the light machine gun's definition and
+// model at hand as the game has them: its muzzle node is the firing frame
+// the turret aims by.
+class Armed_Vehicles : public Vehicles {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"wlmgm", "wlmgm.m"})
+            dir.write(name, Read_Data_File(std::string("objects/") + name));
+        Vehicles::SetUp();
+    }
+};
+
+}  // namespace
+
+// The redoubt, awake, with a unit 18 m off and 30 degrees from its nose as
+// its weapons' target, swings its head and gun onto it, facing either way
+// (the field turns it round), then fires on it.
+TEST_F(Armed_Vehicles, TheCatalogueTurretTurnsOntoItsTargetAndFires)
+{
+    std::vector<Entity_Class *> units = Units();
+    auto *turret = dynamic_cast<CTurret *>(units[REDOUBT]);
+    Entity_Class *target = units[PACER];
+    ASSERT_NE(turret, nullptr);
+    ASSERT_NE(turret->GetBrain(), nullptr);
+    ASSERT_NE(turret->GetYawJoint(), nullptr);
+    ASSERT_NE(turret->GetPitchJoint(), nullptr);
+    Run(2);
+    turret->AutoSleep(false);
+    for (double facing : {1.0, -1.0}) {
+        SCOPED_TRACE(facing);
+        // Turned about its up axis (or not), placed so that the target is
+        // 18 m away, 30 degrees right of its nose (-z).
+        Matrix_3D_Class &at = *turret->Get_Transform();
+        const double rows[3][3] = {{facing, 0, 0}, {0, 1, 0}, {0, 0, facing}};
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                at.m[r][k] = rows[r][k];
+        const Vector_3D_Class nose = -1.0 * at.Row(2), right = at.Row(0);
+        const double off = 30.0 * M_PI / 180.0, range = 18.0;
+        const Vector_3D_Class line = std::cos(off) * nose + std::sin(off) * right;
+        const Vector_3D_Class there = target->Get_Transform()->Position();
+        at.p[0] = there.x - range * line.x;
+        at.p[2] = there.z - range * line.z;
+        turret->GetYawJoint()->Set_Orientation(0.0f);
+        turret->GetPitchJoint()->Set_Orientation(0.0f);
+        turret->GetBrain()->weapons_target = target;
+        turret->GetBrain()->auto_aim = 1;
+        Run(300);
+        SCOPED_TRACE(testing::Message() << "yaw " << turret->GetYaw() << ", pitch " << turret->GetPitch());
+        EXPECT_GT(std::fabs(turret->GetYaw()), 0.3) << "the head swung";
+        EXPECT_LT(Gun_Off_Target(*turret, *target), 0.05) << "the gun is on the target";
+    }
+
+    // On the order to fire an amount, with the line to the target clear
+    // (as the AI finds it), rounds leave the gun.
+    turret->GetBrain()->line_clear = 1;
+    CWeapon *gun = turret->GetWeapon(0);
+    ASSERT_NE(gun, nullptr);
+    const int ammo = gun->GetAmmoLeft();
+    COrder burst(ORDER_FIREWPN_A, 0, nullptr, nullptr, nullptr);
+    burst.status = ORDER_STATUS_NEW;
+    burst.params[0].i = 5;
+    for (int frame = 0; frame < 100 && burst.status != ORDER_STATUS_DONE; ++frame) {
+        turret->ExecuteOrder(&burst, *Terrain, 0.05);
+        Run(1);
+    }
+    EXPECT_EQ(burst.status, ORDER_STATUS_DONE);
+    EXPECT_LT(gun->GetAmmoLeft(), ammo) << "rounds left the gun";
+}
+
+}  // namespace vehicle_test
+
+// --- The catalogue units' sensors ---------------------------------------------
+
+namespace vehicle_test {
+
+namespace {
+
+// The world of every vehicle with the sides awake: each unit carries the
+// sensor control of its rating and its brain perceives through it.
+class Awake_Vehicles : public Vehicles {
+protected:
+    void SetUp() override
+    {
+        Global_AI_Awake = true;
+        Vehicles::SetUp();
+    }
+    void TearDown() override
+    {
+        Vehicles::TearDown();
+        Global_AI_Awake = false;
+    }
+};
+
+}  // namespace
+
+// The turret, the mount and the chicken walker of our catalogue each see an
+// enemy gear 30 m before them: their brains find it as the nearest enemy.
+TEST_F(Awake_Vehicles, TheCatalogueUnitsSensorsDetectAnEnemyInRange)
+{
+    std::vector<Entity_Class *> units = Units();
+    Entity_Class *enemy = units[0];
+    ASSERT_NE(dynamic_cast<CGear *>(enemy), nullptr);
+    enemy->SetSide(1);
+    enemy->AutoSleep(false);
+    for (int i : {REDOUBT, PACER, STALKER}) {
+        Entity_Class *unit = units[i];
+        SCOPED_TRACE(Cases()[i].chassis);
+        ASSERT_NE(unit->GetBrain(), nullptr);
+        ASSERT_NE(unit->GetSensorControlPanel(), nullptr);
+        EXPECT_GT(unit->GetSensors(), 0) << "the catalogue's sensor rating";
+        unit->AutoSleep(false);
+        // The enemy 30 m before the unit's nose (-z).
+        const Matrix_3D_Class &m = *unit->Get_Transform();
+        const Vector_3D_Class there = m.Position() - 30.0 * m.Row(2);
+        Matrix_3D_Class &e = *enemy->Get_Transform();
+        e.p[0] = there.x;
+        e.p[2] = there.z;
+        if (vehicle_new_physics_struct *body = enemy->GetVehiclePhysicsModel())
+            body->transform = e;
+        bool seen = false;
+        for (int frame = 0; frame < 200 && !seen; ++frame) {
+            Run(1);
+            seen = unit->GetBrain()->nearest_enemy == enemy;
+        }
+        EXPECT_TRUE(seen) << "the enemy was detected";
     }
 }
 

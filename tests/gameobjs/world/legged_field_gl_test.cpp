@@ -1,14 +1,20 @@
 // The legged units in the field (missions/legged.wld), flown through the
 // simulation's entry point as `mt7 --simonly legged.wld` does, seed and step
 // fixed and the sides awake: the chicken walker walks on its stride and the
-// mount stands on its four legs; on the player's screen the units stand
-// ahead on the ground.
+// mount stands on its four legs; the turret swings its head after a gear of
+// the other side and fires; on the player's screen the units stand ahead on
+// the ground.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "gameobjs/vehicles/biped_velocity_helper.h"
+#include "aisystem/brain/brain.h"
 #include "gameobjs/vehicles/vehicle_chicken.h"
 #include "gameobjs/vehicles/vehicle_mount.h"
+#include "gameobjs/vehicles/vehicle_turret.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "models/anim_manager.h"
 #include "terrain/terrain.h"
@@ -25,6 +31,10 @@ constexpr int SHOT_AT = 160;   // the clock's reading of the screenshot (after t
 constexpr int CHICKEN_WALK = 1, CHICKEN_RUN = 2;
 
 struct Watch {
+    CTurret *turret = nullptr;
+    double turretSwing = 0.0;   // the largest yaw of its head
+    bool turretOnGear = false;  // its weapons' target was a gear
+    int turretAmmoStart = -1, turretAmmoLast = -1;
     ChickenWalkerClass *chicken = nullptr;
     CMount *mount = nullptr;
     Vector_3D_Class chickenStart, chickenLast;
@@ -44,8 +54,38 @@ T *Find_Unit()
     return nullptr;
 }
 
+// Whether `unit` is still one of the world's units (a dead one may be
+// released before the flight ends).
+bool In_World(const Entity_Class *unit)
+{
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
+        if (*slot == unit)
+            return true;
+    return false;
+}
+
+void Watch_Turret()
+{
+    if (!Seen.turret) {
+        Seen.turret = Find_Unit<CTurret>();
+        if (!Seen.turret || !Seen.turret->GetWeapon(0))
+            return;
+        Seen.turretAmmoStart = Seen.turret->GetWeapon(0)->GetAmmoLeft();
+    }
+    if (!In_World(Seen.turret) || !Seen.turret->GetWeapon(0))
+        return;
+    CTurret &t = *Seen.turret;
+    Seen.turretSwing = std::max(Seen.turretSwing, std::fabs(t.GetYaw()));
+    Seen.turretAmmoLast = t.GetWeapon(0)->GetAmmoLeft();
+    Entity_Class *target = t.GetBrain() ? t.GetBrain()->weapons_target : nullptr;
+    Seen.turretOnGear = Seen.turretOnGear || dynamic_cast<CGear *>(target);
+}
+
 void Watch_Field()
 {
+    if (!Global_Entity_List)
+        return;
+    Watch_Turret();
     if (!Seen.chicken) {
         Seen.chicken = Find_Unit<ChickenWalkerClass>();
         Seen.mount = Find_Unit<CMount>();
@@ -108,6 +148,15 @@ TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
     EXPECT_GE(Seen.legsDown, 3);
     EXPECT_GT(Seen.mountClearance, -0.5);
     EXPECT_LT(Seen.mountClearance, 3.0);
+
+    // The turret's AI took a gear of the other side for its target, swung
+    // its head after it and fired.
+    SCOPED_TRACE(testing::Message() << "turret swing " << Seen.turretSwing << ", ammo " << Seen.turretAmmoStart
+                                    << " -> " << Seen.turretAmmoLast);
+    ASSERT_NE(Seen.turret, nullptr);
+    EXPECT_TRUE(Seen.turretOnGear) << "a gear for its target";
+    EXPECT_GT(Seen.turretSwing, 0.3) << "the head swung round";
+    EXPECT_LT(Seen.turretAmmoLast, Seen.turretAmmoStart) << "rounds left the gun";
 
     // The units stand ahead on the ground: their hulls and frames (neither
     // grass green nor sky blue) fill part of the band under the horizon and
