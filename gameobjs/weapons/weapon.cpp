@@ -328,12 +328,9 @@ void CWeapon::Trigger(bool on)
     netTriggered = triggered;
 }
 
-// Drawn in its owner's tree, the weapon is given its world matrix; kept in
-// its own Transform, that matrix would be taken as its place under its hard
-// point by the next frame's tree walk and compound frame after frame.
 bool CWeapon::Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
-    displayTransform = m;
+    Transform = m;
     return Hierarchy_Object_Class::Submit_Display_Geometry(m, camera);
 }
 

@@ -332,9 +332,6 @@ protected:
     uint16_t targetFlags;
     bool firingMatrixValid;
     Matrix_3D_Class firingMatrix;
-    // The world matrix the weapon was last drawn with. Its own Transform is
-    // its place under its hard point, which drawing leaves alone.
-    Matrix_3D_Class displayTransform;
     Hierarchy_Object_Class *firingNode;
     Universal_Joint_Class *joint;
     FACE_MATERIAL *muzzleMaterial;
