@@ -477,6 +477,9 @@ public:
     double AI_ThreatValue(Entity_Class *from);
     void SimulateFireWeapon(double dt);
     void SimulateMovingParts(double dt);
+    // Whether the unit's own frame steps its brain after its physics (the
+    // walkers); otherwise the entity's frame steps it first.
+    virtual bool Steps_Brain_Last() const { return false; }
     void PurgeOrders();
     void ExecuteOrders(CTerrain &terrain, double dt);
     // On or off the AI radar list, the brain's activity with it.

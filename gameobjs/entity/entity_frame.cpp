@@ -142,7 +142,7 @@ void Entity_Class::Simulate(double dt)
         return;
     collisionDirectionSet = 0;
     UpdateEnemyTargetingCost();
-    if (brain)
+    if (brain && !Steps_Brain_Last())
         brain->Simulate(Transform, dt);
     maxTurnStep = static_cast<float>(dt * aiSteering);
     SimulateFireWeapon(dt);

@@ -245,6 +245,7 @@ void Biped_Gear_Class::Simulate(double dt)
     if (dead) {
         // A dead gear's last animations still play out.
         Step_Animation_Manager();
+        Step_Brain(dt);
         return;
     }
     surfaceInfo = Get_Surface_Info(Transform.p[0], Transform.p[2]);
@@ -268,6 +269,15 @@ void Biped_Gear_Class::Simulate(double dt)
         Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
     Check_Flag_Pick_Up();
     Step_Animation_Manager();
+    Step_Brain(dt);
+}
+
+// The brain thinks on what this frame's physics made of the last frame's
+// decisions: its orders, aim and triggers act from the next frame.
+void Biped_Gear_Class::Step_Brain(double dt)
+{
+    if (brain)
+        brain->Simulate(Transform, dt);
 }
 
 void Biped_Gear_Class::Check_Flag_Pick_Up()

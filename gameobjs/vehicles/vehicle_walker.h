@@ -113,6 +113,7 @@ public:
     // The animation's displacement for this step (subclasses walk by it).
     virtual Vector_3D_Class ComputeAnimationTranslationDelta(double) { return Vector_3D_Class(0.0, 0.0, 0.0); }
     virtual bool IsOnWheel() { return false; }
+    bool Steps_Brain_Last() const override { return true; }
     // The landing's thud, its dust in the surface's colour for a gear
     // larger than 2 m in clear weather, and for the user's gear (while
     // camera shake is on) a short vertical shake of the camera.
@@ -390,9 +391,11 @@ private:
     void Hurt_On_Damaging_Ground(const Vector_3D_Class &body);
     void Update_Drowning(bool space);
     void Update_Vacuum(bool space);
-    // The frame's end: flag pick-up in flag games, the animation manager's step.
+    // The frame's end: flag pick-up in flag games, the animation manager's
+    // step, then the brain's.
     void Check_Flag_Pick_Up();
     void Step_Animation_Manager();
+    void Step_Brain(double dt);
 };
 
 // The gear of a player or an AI pilot: the walker with the damage ladder

@@ -1,8 +1,9 @@
 // The walking gear's frame around its ground step, with hand-worked values:
 // the pass after the collisions (locks, the downed gear, the brain's
 // reference), the terms the space step takes from the walker, the figures
-// kept for repair, the animation slots, the landing's camera shake, and the
-// player's keys walking and turning the gear through the game's bindings.
+// kept for repair, the animation slots, the landing's camera shake, the
+// brain stepped after the physics, and the player's keys walking and
+// turning the gear through the game's bindings.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/world/configuration.h"
@@ -90,6 +92,18 @@ public:
         Movement.p[2] = z;
     }
     using Biped_Gear_Class::Set_Walker_Physics;
+};
+
+// A brain panel that keeps where its unit stood when it was stepped.
+class Recording_Panel : public CInstrumentManager {
+public:
+    Recording_Panel() : CInstrumentManager(nullptr, nullptr) {}
+    void Simulate(Matrix_3D_Class &m, double dt) override
+    {
+        seen = m.Position();
+        CInstrumentManager::Simulate(m, dt);
+    }
+    Vector_3D_Class seen{1e9, 1e9, 1e9};
 };
 
 struct Gear_Deleter {
@@ -372,6 +386,22 @@ TEST_F(WalkerFrame, AHitOnThePlayersGearShakesTheView)
         delete *s;
         *s = nullptr;
     }
+}
+
+// The brain steps at the frame's end: its panels (fire control, sensors)
+// see the gear where this frame's physics left it, not where it started.
+TEST_F(WalkerFrame, TheBrainsPanelsSeeTheGearWhereItsStepLeftIt)
+{
+    Gear_Ptr gear(new Frame_Gear(false));
+    // The gear's brain owns the panel from here.
+    Recording_Panel *panel = new Recording_Panel;
+    gear->GetBrain()->AddFireControl(panel);
+    gear->Velocity() = Vector_3D_Class(0, 0, -5);
+    gear->Simulate(0.1);
+    const Vector_3D_Class after = gear->Get_Transform()->Position();
+    ASSERT_LT(after.z, -0.1) << "the gear moved this frame";
+    EXPECT_DOUBLE_EQ(panel->seen.x, after.x);
+    EXPECT_DOUBLE_EQ(panel->seen.z, after.z);
 }
 
 // The frame's step over the ground, x and z, over the frame's length: a

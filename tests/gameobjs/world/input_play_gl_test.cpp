@@ -12,7 +12,11 @@
 //
 // The test acts from the simulation's clock: each reading of the clock
 // (two a frame) takes the next step once the state it waits for holds,
-// with a deadline in readings for each step.
+// with a deadline in readings for each step. The units' AI sleeps: the
+// pictures are about the console, not about where units walk and fight;
+// and the picture without the console waits until the player's view has
+// come to rest after the mouse turned his torso, so that the two pictures
+// differ by the console alone.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -21,6 +25,8 @@
 
 #include "cockpit/console.h"
 #include "cockpit/input_system.h"
+#include "gameobjs/world/world.h"
+#include "render/camera.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/gameobjs/world/x_player.h"
 
@@ -39,6 +45,7 @@ enum Step {
     WATCH_CTRL_F1,
     WAIT_FOR_MOUSE_STILL,
     WATCH_MOUSE,
+    WAIT_FOR_VIEW_STILL,
     SHOOT_WITHOUT_CONSOLE,
     WAIT_FOR_CONSOLE,
     WAIT_FOR_TYPED_LINE,
@@ -62,6 +69,8 @@ constexpr int MARK_STATUS = 2;
 // The pointer's two places, 300 pixels apart on one row.
 constexpr int MOUSE_FROM_X = 170, MOUSE_TO_X = 470, MOUSE_Y = 240;
 constexpr int STILL_READINGS = 4;   // readings of the axis at 0 before the move
+// Readings of an unchanged view before the picture without the console.
+constexpr int VIEW_STILL_READINGS = 6;
 
 struct Play {
     X_Player player;
@@ -77,6 +86,8 @@ struct Play {
     float lastTaunt = 0;
     int stillReadings = 0;       // readings of the mouse axis at 0 in a row
     float mouseMoved = 0;        // the mouse axis at its first reading after the move
+    Matrix_3D_Class lastView;    // the camera's frame at the last reading
+    int viewStill = 0;           // readings of that frame unchanged in a row
     bool wordAdded = false;
     std::vector<std::string> history;   // the console's history, last first, when marked
     std::string notify;                 // its notify line then
@@ -122,6 +133,15 @@ void Next(Play &p, Step step)
 {
     p.step = step;
     p.since = 0;
+}
+
+bool Same_Frame(const Matrix_3D_Class &a, const Matrix_3D_Class &b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (a.m[r][c] != b.m[r][c])
+                return false;
+    return a.p[0] == b.p[0] && a.p[1] == b.p[1] && a.p[2] == b.p[2];
 }
 
 void Type(X_Player &player, const char *text)
@@ -210,6 +230,19 @@ void Act(Play &p)
     case WATCH_MOUSE:
         if (Control("Mouse X-Axis") != 0.0f) {
             p.mouseMoved = Control("Mouse X-Axis");
+            p.viewStill = 0;
+            Next(p, WAIT_FOR_VIEW_STILL);
+        }
+        break;
+    case WAIT_FOR_VIEW_STILL:
+        // The reticle moved, the torso turns after it and the gear's last
+        // steps die out: the picture waits for the view to stand.
+        if (Global_Camera) {
+            const Matrix_3D_Class &view = Global_Camera->Get_Transform();
+            p.viewStill = Same_Frame(view, p.lastView) ? p.viewStill + 1 : 0;
+            p.lastView = view;
+        }
+        if (p.viewStill == VIEW_STILL_READINGS) {
             Screenshot_At = Readings + 1;
             Next(p, SHOOT_WITHOUT_CONSOLE);
         }
@@ -350,6 +383,7 @@ protected:
 TEST_F(InputPlayTest, HeldKeyClickAndConsoleTypingReachTheGameThroughTheWindow)
 {
     vesk_insertconfig(SIM_FRAMES_SETTING, "700");
+    Units_Asleep();
     Marks.clear();
     Now = 0;
     Current = &play;

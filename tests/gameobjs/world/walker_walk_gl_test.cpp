@@ -7,7 +7,8 @@
 // legs.
 // The test's clock watches the world between frames; the player's picture
 // still shows the terrain and the units. A second run sets the player's gear
-// down on a steep slope and watches it slide.
+// down on a steep slope and watches it slide; a third plays the player at
+// the X server, whose movement keys walk and turn his gear.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +23,15 @@
 #include "gameobjs/world/world.h"
 #include "math3d/plane.h"
 #include "terrain/terrain.h"
+#include "cockpit/input_system.h"
+#include "gameobjs/world/sim_main.h"
 #include "tests/gameobjs/world/sim_flight.h"
+
+// Last: Xlib's macros ("Status", "None") would rename the game's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include "tests/gameobjs/world/x_player.h"
 
 namespace walker_walk_gl_test {
 
@@ -425,6 +434,174 @@ TEST_F(WalkerSlideTest, ThePlayersGearLeftOnASteepSlopeSlidesDown)
         EXPECT_GT(zenith.b, zenith.r + 60);
     }
     EXPECT_GT(Changed_Pixels(before, after, 240, 480), 2000);
+}
+
+namespace {
+
+// The player at the X server walks his gear with the default bindings:
+// "Forward" (W) and "Backward" (S) held, then "Steer Left" (A) and "Steer
+// Right" (D); after each key the gear is let come to rest.
+enum Key_Step { KEYS_WAIT, KEYS_HOLD, KEYS_REST, KEYS_DONE, KEYS_TIMED_OUT };
+
+struct Key_Move {
+    KeySym key;
+    const char *name;
+};
+constexpr Key_Move KEY_MOVES[] = {{XK_w, "Forward"}, {XK_s, "Backward"}, {XK_a, "Steer Left"}, {XK_d, "Steer Right"}};
+constexpr int KEY_COUNT = sizeof KEY_MOVES / sizeof KEY_MOVES[0];
+constexpr int KEYS_FROM = 120;          // readings: after the fade-in
+constexpr int KEY_HELD_READINGS = 80;   // forty frames with the key down
+constexpr int REST_READINGS = 6;        // readings of an unmoved gear that end a rest
+constexpr int REST_DEADLINE = 300;
+
+// Where the gear stood and how it faced before a key, and after its rest.
+struct Key_Result {
+    Vector_3D_Class from{0, 0, 0}, to{0, 0, 0};
+    Vector_3D_Class nose{0, 0, 0}, right{0, 0, 0};   // before: its nose (-z row) and its right (+x row)
+    Vector_3D_Class noseAfter{0, 0, 0};
+};
+
+struct Key_Play {
+    X_Player player;
+    Key_Step step = KEYS_WAIT;
+    int key = 0;                 // of KEY_MOVES
+    int since = 0, still = 0;    // readings in the step; of an unmoved gear
+    Vector_3D_Class last{0, 0, 0};
+    Key_Result results[KEY_COUNT];
+} Keys;
+
+Vector_3D_Class Row_Of(Entity_Class *unit, int row, double sign)
+{
+    const Vector_3D_Class r = unit->Get_Transform()->Row(row);
+    return Vector_3D_Class(sign * r.x, sign * r.y, sign * r.z);
+}
+
+void Press_Next_Key(Entity_Class *user)
+{
+    Key_Result &r = Keys.results[Keys.key];
+    r.from = user->Get_Transform()->Position();
+    r.nose = Row_Of(user, 2, -1.0);
+    r.right = Row_Of(user, 0, 1.0);
+    Keys.player.Key(KEY_MOVES[Keys.key].key, true);
+    Keys.step = KEYS_HOLD;
+    Keys.since = 0;
+}
+
+void Act_Keys()
+{
+    Entity_Class *user = Global_User_Entity;
+    ++Keys.since;
+    switch (Keys.step) {
+    case KEYS_WAIT:
+        if (Readings > KEYS_FROM && gInputSystem && gInputSystem->controlsEnabled() && user) {
+            if (!Keys.player.Open()) {
+                Keys.step = KEYS_TIMED_OUT;
+                return;
+            }
+            Press_Next_Key(user);
+        }
+        break;
+    case KEYS_HOLD:
+        if (Keys.since == KEY_HELD_READINGS) {
+            Keys.player.Key(KEY_MOVES[Keys.key].key, false);
+            Keys.step = KEYS_REST;
+            Keys.since = Keys.still = 0;
+            Keys.last = user->Get_Transform()->Position();
+            Keys.results[Keys.key].noseAfter = Row_Of(user, 2, -1.0);
+        }
+        break;
+    case KEYS_REST: {
+        const Vector_3D_Class at = user->Get_Transform()->Position();
+        const Vector_3D_Class nose = Row_Of(user, 2, -1.0);
+        const Vector_3D_Class &before = Keys.results[Keys.key].noseAfter;
+        const bool unmoved = (at - Keys.last).Mag() < 1e-6 && (nose - before).Mag() < 1e-6;
+        Keys.still = unmoved ? Keys.still + 1 : 0;
+        Keys.last = at;
+        Keys.results[Keys.key].noseAfter = nose;
+        if (Keys.still == REST_READINGS) {
+            Keys.results[Keys.key].to = at;
+            if (++Keys.key == KEY_COUNT) {
+                Keys.step = KEYS_DONE;
+                TerminateSimulation();
+            } else {
+                Press_Next_Key(user);
+            }
+        } else if (Keys.since > REST_DEADLINE) {
+            Keys.step = KEYS_TIMED_OUT;
+            TerminateSimulation();
+        }
+        break;
+    }
+    case KEYS_DONE:
+    case KEYS_TIMED_OUT:
+        break;
+    }
+}
+
+DWORD Keys_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Act_Keys();
+    return now;
+}
+
+double Along(const Vector_3D_Class &v, const Vector_3D_Class &axis)
+{
+    return v.x * axis.x + v.z * axis.z;
+}
+
+}  // namespace
+
+class WalkerKeysTest : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        Keys.step = KEYS_WAIT;
+        Keys.key = Keys.since = Keys.still = 0;
+        for (Key_Result &r : Keys.results)
+            r = Key_Result();
+    }
+    void TearDown() override
+    {
+        Keys.player.Close();
+        Demo_World_Flight::TearDown();
+    }
+};
+
+TEST_F(WalkerKeysTest, ForwardBackwardAndTheSteerKeysWalkAndTurnThePlayersGear)
+{
+    // Only the player moves: no unit walks into his way.
+    Units_Asleep();
+    vesk_insertconfig(SIM_FRAMES_SETTING, "2000");
+    Timers_Set_Clock(Keys_Clock);
+    EXPECT_EQ(Fly("demo.wld"), 1);
+    ASSERT_EQ(Keys.step, KEYS_DONE) << "stopped at key " << Keys.key;
+
+    for (int i = 0; i < KEY_COUNT; ++i) {
+        const Key_Result &r = Keys.results[i];
+        const Vector_3D_Class moved = r.to - r.from;
+        SCOPED_TRACE(testing::Message() << KEY_MOVES[i].name << ": from " << r.from.x << ", " << r.from.z << " to "
+                                        << r.to.x << ", " << r.to.z << "; nose " << r.nose.x << ", " << r.nose.z
+                                        << " to " << r.noseAfter.x << ", " << r.noseAfter.z);
+        const double ahead = Along(moved, r.nose), turnedRight = Along(r.noseAfter, r.right);
+        switch (i) {
+        case 0:   // "Forward": along its nose, facing as it was
+            EXPECT_GT(ahead, 3.0);
+            EXPECT_NEAR(turnedRight, 0.0, 0.01);
+            break;
+        case 1:   // "Backward" (half throttle at most): back along its nose
+            EXPECT_LT(ahead, -0.2);
+            EXPECT_NEAR(turnedRight, 0.0, 0.01);
+            break;
+        case 2:   // "Steer Left": the nose swings to its left
+            EXPECT_LT(turnedRight, -0.3);
+            break;
+        case 3:   // "Steer Right": and to its right
+            EXPECT_GT(turnedRight, 0.3);
+            break;
+        }
+    }
 }
 
 }  // namespace walker_walk_gl_test
