@@ -234,6 +234,9 @@ TEST(Catalogue, TheGamesCatalogueReads)
             EXPECT_LE(w->bullet_velocity, -300) << w->code;
         }
     EXPECT_EQ(lasers, 4);
+    // Rounds strike with their model: every gun, cannon and laser names one.
+    for (const char *code : {"LMG", "HMG", "LAC", "MAC", "HAC", "RFB", "LLC", "HLC", "SLC", "HGLC"})
+        EXPECT_EQ(cat.Find_Weapon(code)->bullet_geometry, "round.m") << code;
     EXPECT_FALSE(cat.perks.empty());
     // A mount, a soldier, a chicken walker, a turret and a space craft.
     ASSERT_EQ(cat.units.size(), 5u);

@@ -319,7 +319,10 @@ bool read_simulation_weapon_line(const Cat_Statement &b, Cat_Weapon *w, std::str
         return need(b, 3, error) && to_int(b, b.words[1], &w->burst, error) &&
                to_int(b, b.words[2], &w->auto_burst, error);
     if (k == "bullet") {
-        if (!need(b, 2, error) || !to_float(b, b.words[1], &w->bullet_velocity, error))
+        // The speed, then the rounds' model when they have one.
+        if (b.words.size() != 3 && !need(b, 2, error))
+            return false;
+        if (!to_float(b, b.words[1], &w->bullet_velocity, error))
             return false;
         w->bullet_geometry = b.words.size() > 2 ? b.words[2] : "";
         return true;
