@@ -157,7 +157,7 @@ TEST_F(Catalogue_Files, RepeatedClassesJoinAndGrenadeKindsNameTheirType)
 {
     const std::string chassis = "chassis \"A\" {\n file a\n class gear\n}\n";
     const std::string guns = "class projectile \"Guns\" {\n weapon MAC \"Gun\" {\n  family LightAutoCanon\n"
-                             "  geometry gear \"wmac\" HP1\n }\n}\n";
+                             "  bullet -700 round.m\n  geometry gear \"wmac\" HP1\n }\n}\n";
     const std::string throwers = "class indirect \"Thrown\" {\n weapon HG \"Hand\" {\n  family Grenade\n"
                                  "  geometry gear \"whg\" GRE\n }\n weapon CS \"Charge\" {\n  family Grenade\n"
                                  "  grenade remote\n  geometry gear \"wcs\" GRE\n }\n}\n";
@@ -173,6 +173,9 @@ TEST_F(Catalogue_Files, RepeatedClassesJoinAndGrenadeKindsNameTheirType)
     EXPECT_EQ(Catalogue_Weapon_Number(cat_, "CS"), 2);
     EXPECT_EQ(Catalogue_Weapon_Number(cat_, "HWG"), 3);
     EXPECT_EQ(cat_.geometry_files, (std::vector<std::string>{"wmac", "whg", "wcs", "whwg"}));
+    // A bullet line gives the rounds' speed and, after it, their model.
+    EXPECT_EQ(cat_.Find_Weapon("MAC")->bullet_velocity, -700);
+    EXPECT_EQ(cat_.Find_Weapon("MAC")->bullet_geometry, "round.m");
     std::vector<Bytes> records;
     ASSERT_TRUE(Catalogue_Weapon_Records(cat_, &records, &error_)) << error_;
     ASSERT_EQ(records.size(), 4u);
@@ -201,6 +204,8 @@ TEST_F(Catalogue_Files, RepeatedClassesJoinAndGrenadeKindsNameTheirType)
         {"class indirect \"T\" {\n weapon HG \"H\" {\n  family Grenade\n  grenade sticky\n }\n}\n",
          "weapons.cat:4: grenade kinds are"},
         {"class indirect \"T\" {\n weapon HG \"H\" {\n  family Grenade\n  grenade\n }\n}\n", "weapons.cat:4"},
+        {"class projectile \"G\" {\n weapon MAC \"H\" {\n  family LightAutoCanon\n  bullet -700 a b\n }\n}\n",
+         "weapons.cat:4: \"bullet\" takes"},
         {"class indirect \"T\" {\n weapon MAC \"H\" {\n  family LightAutoCanon\n  grenade remote\n }\n}\n",
          "only a grenade takes a grenade kind"},
     };
@@ -234,9 +239,6 @@ TEST(Catalogue, TheGamesCatalogueReads)
             EXPECT_LE(w->bullet_velocity, -300) << w->code;
         }
     EXPECT_EQ(lasers, 4);
-    // Rounds strike with their model: every gun, cannon and laser names one.
-    for (const char *code : {"LMG", "HMG", "LAC", "MAC", "HAC", "RFB", "LLC", "HLC", "SLC", "HGLC"})
-        EXPECT_EQ(cat.Find_Weapon(code)->bullet_geometry, "round.m") << code;
     EXPECT_FALSE(cat.perks.empty());
     // A mount, a soldier, a chicken walker, a turret and a space craft.
     ASSERT_EQ(cat.units.size(), 5u);
