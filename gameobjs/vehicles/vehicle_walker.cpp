@@ -265,8 +265,19 @@ void Biped_Gear_Class::Simulate(double dt)
     else
         MainPhysicsLoop(dt);
     CalculatePathForce();
-    if (positionLocked)
-        Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
+    // A lock holds the gear on its point as the end of its frame does: its
+    // height too only for the player's or a downed gear, so an AI gear
+    // locked in the air (standing to fire on landing) still falls.
+    if (positionLocked) {
+        if (userControlled || injured) {
+            Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
+        } else {
+            const double fall = Physics_Core.velocity.y;
+            Vehicle_Body_Pin(Physics_Core, Transform,
+                             Vector_3D_Class(lockedPosition.x, Transform.p[1], lockedPosition.z));
+            Physics_Core.velocity.y = fall;
+        }
+    }
     Check_Flag_Pick_Up();
     Step_Animation_Manager();
     Step_Brain(dt);

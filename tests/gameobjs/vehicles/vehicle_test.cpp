@@ -324,6 +324,32 @@ TEST_F(Vehicles, TheUsersGearSendsItsOwnTypeAndAnEntryPacket)
     EXPECT_EQ(animation, 7u);
 }
 
+// A position lock holds x and z; an AI gear locked in the air still falls
+// to the ground, the player's gear is held at the locked height too.
+TEST_F(Vehicles, ALockedGearInTheAirFallsUnlessItIsThePlayers)
+{
+    auto *gear = dynamic_cast<CGear *>(Units()[0]);
+    ASSERT_NE(gear, nullptr);
+    Run(5);
+    const Vector_3D_Class ground = gear->Get_Transform()->Position();
+    for (bool player : {false, true}) {
+        gear->SetUserControl(player);
+        Matrix_3D_Class up = *gear->Get_Transform();
+        up.p[1] = ground.y + 6.0;
+        gear->Set_Transform(up);
+        Vector_3D_Class here = up.Position();
+        gear->LockPosition(here);
+        Run(60);
+        EXPECT_NEAR(gear->Get_Transform()->p[0], here.x, 1e-9) << player;
+        EXPECT_NEAR(gear->Get_Transform()->p[2], here.z, 1e-9) << player;
+        if (player)
+            EXPECT_NEAR(gear->Get_Transform()->p[1], here.y, 1e-9);
+        else
+            EXPECT_LT(gear->Get_Transform()->p[1], ground.y + 1.0) << "it came down";
+        gear->UnLockPosition();
+    }
+}
+
 TEST_F(Vehicles, ANetworkLockedGearHoldsItsPlaceUntilUnlocked)
 {
     auto *gear = dynamic_cast<CGear *>(Units()[0]);
