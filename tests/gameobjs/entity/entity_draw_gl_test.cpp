@@ -1,10 +1,17 @@
 // A unit drawn under OpenGL and read back, as the display pass draws it:
 // its body where the camera sees it and its shadow darkening the ground
 // where the light carries it; dead it casts none, asleep it draws nothing.
+// A weapon hung in the unit's tree keeps its place through the drawings,
+// and a still unit's shadow is the same picture from frame to frame.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
+#include "models/texture.h"
+#include "render/face_material.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "render/shadows.h"
@@ -141,6 +148,65 @@ TEST_F(Entity_Draw_Test, DeadUnitCastsNoShadowAndASleepingOneDrawsNothing)
     Frame();
     const Rgb where = Pixel_At(Top());
     EXPECT_LT(where.r, 150) << "nothing of the body";
+}
+
+namespace {
+
+// A weapon whose drawn matrix the test reads.
+class Test_Gun : public CWeapon {
+public:
+    using CWeapon::CWeapon;
+    using CWeapon::displayTransform;
+};
+
+// The bytes of the shadow's high-detail texture as last drawn.
+std::vector<unsigned char> Shadow_Texels(Entity_Class &unit)
+{
+    GRAPHIC_BUFFER *b = unit.GetShadow()->m_Materials[SHADOW_HIGH]->Texture->ShadowLock();
+    return std::vector<unsigned char>(b->Buffer, b->Buffer + 4 * b->Width * b->Height);
+}
+
+} // namespace
+
+// The drawing hands each part its world matrix; a weapon keeps it aside,
+// not in its own transform, which is its place under its mount (were it
+// kept there, the next drawing would take it as that place, and the gun
+// would climb away frame after frame, its shadow with it).
+TEST_F(Entity_Draw_Test, AWeaponInTheTreeKeepsItsPlaceAndTheShadowStaysTheSame)
+{
+    using namespace renderdemo;
+    char name[] = "gun";
+    Test_Gun *gun = new Test_Gun(name);
+    FACE_MATERIAL *material = Colour_Material(LEG_COLOUR);
+    SINGLE_MESH_GEOMETRY *mesh = Box_Mesh(0.1f, 0.1f, 0.6f, material);
+    material->Release();
+    gun->Attach_Geometry(mesh, 1);
+    mesh->Release();
+    gun->Set_bSphere();
+    const Matrix_3D_Class mount(0.0, 0.0, 0.0, Vector_3D_Class(1.2, 0.2, 0.0));
+    gun->Transform = mount;
+    Hierarchy_Object_Class *body = Unit->Get_Child();
+    ASSERT_NE(body, nullptr);
+    gun->Set_Parent(body);
+    body->Set_Child(gun);   // the tree keeps the weapon's reference
+
+    std::vector<std::vector<unsigned char>> shadows;
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        shadows.push_back(Shadow_Texels(*Unit));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_DOUBLE_EQ(gun->Transform.m[r][c], mount.m[r][c]) << frame;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_DOUBLE_EQ(gun->Transform.p[c], mount.p[c]) << frame;
+        // It was drawn where its mount puts it in the world.
+        const Vector_3D_Class drawn = gun->displayTransform.Position();
+        EXPECT_NEAR(drawn.x, STAND_X + 1.2, 1e-9) << frame;
+        EXPECT_NEAR(drawn.y, BODY_HEIGHT + 0.2, 1e-9) << frame;
+        EXPECT_NEAR(drawn.z, STAND_Z, 1e-9) << frame;
+    }
+    EXPECT_TRUE(shadows[1] == shadows[0]);
+    EXPECT_TRUE(shadows[2] == shadows[1]);
 }
 
 namespace {

@@ -18,11 +18,10 @@ const int FRAMES = 180;
 const int FIRST_PRESS = 280;   // clock readings: two a frame
 const int PICTURES = 8;
 const int STRAY_PIXELS = 20;
-// The ground compared: the foreground under the standing units' feet. Their
-// shadows, drawn each frame from their models, differ from frame to frame
-// along their edges (some 300 pixels round the wingman's feet), which is
-// not the ground's doing.
-const int GROUND_FROM = 330;
+// The ground compared: everything below the horizon's row, the units' feet
+// and their shadows included (a shadow is drawn anew each frame from its
+// unit's model, and a still unit's is the same picture every frame).
+const int GROUND_FROM = Screenshot::HEIGHT / 2;
 
 // 10 ms a reading, with a longer frame now and then; from FIRST_PRESS on,
 // Print Screen at every second reading: one picture a frame.
