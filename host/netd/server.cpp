@@ -512,7 +512,8 @@ void NetServer::On_Enum_Players(Client &c, const NetFrame &f)
 bool NetServer::Own_Team_Choice(const Client &c, const Game &g, uint16_t code, uint16_t id, uint8_t value)
 {
     const int group = static_cast<int8_t>(value);
-    return code == NF_MSG_ASSIGN_GROUP && id == c.id && group >= 0 && group <= std::min<int>(g.groups, NF_SELF_GROUPS_MAX);
+    return code == NF_MSG_ASSIGN_GROUP && id == c.id && group >= 0 &&
+           group <= std::min<int>(g.groups, NF_SELF_GROUPS_MAX);
 }
 
 void NetServer::On_Host_Command(Client &c, const NetFrame &f)

@@ -54,7 +54,8 @@ int Cell_Of(int code)
 // pixel's alpha is the share of its 4 x 4 samples inside.
 void Draw_Pointer(Font_Atlas &atlas)
 {
-    static const float outline[][2] = {{0, 0}, {0, 13}, {3.2f, 10.2f}, {5.6f, 15}, {7.8f, 14}, {5.4f, 9.3f}, {9.6f, 9.3f}};
+    static const float outline[][2] = {{0, 0},     {0, 13},       {3.2f, 10.2f}, {5.6f, 15},
+                                       {7.8f, 14}, {5.4f, 9.3f}, {9.6f, 9.3f}};
     const int corners = static_cast<int>(sizeof outline / sizeof outline[0]);
     const float scale = atlas.cell / 16.0f;
     auto inside = [&](float x, float y) {
