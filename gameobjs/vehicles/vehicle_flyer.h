@@ -33,7 +33,7 @@ struct Flyer_Scan {
 // turn a second, flying on at the brain's speed share (backwards with
 // ORDER_FLAG_BACKWARDS); done within the unit's radius, horizontally.
 void Flyer_Move_To(Entity_Class &unit, COrder *order, double dt);
-// Fires on the order's unit while the brain clears the shot, until the
+// Fires on the order's unit unless the brain holds its fire, until the
 // time runs out or the unit dies; the weapons stop when it ends.
 void Flyer_Fire_Track(Entity_Class &unit, COrder *order, double dt);
 // Looks at the order's unit until the time runs out or it dies; `drop`
