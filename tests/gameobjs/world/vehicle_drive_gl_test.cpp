@@ -197,7 +197,7 @@ struct Lake {
     double targetBearing = 0.0;
     // The aircraft: its height over its floor once settled into its band,
     // the most it banked, and its gun's rounds at the order and last.
-    double planeLow = 1e9, planeHigh = -1e9, planeBank = 0.0;
+    double planeLow = 1e9, planeHigh = -1e9, planeBank = 0.0, bandBottom = 0.0, bandTop = 0.0;
     int planeAmmoAtOrder = -1, planeAmmoLast = -1;
     // Each unit's box in the two pictures (jeep, tank, plane, craft, gear).
     Screen_Box boxes[2][5];
@@ -361,6 +361,8 @@ void Watch_Plane()
 {
     const Matrix_3D_Class &frame = *At.plane->Get_Transform();
     At.planeBank = std::max(At.planeBank, std::acos(std::clamp(frame.m[1][1], -1.0, 1.0)));
+    At.bandBottom = At.plane->GetBandBottom();
+    At.bandTop = At.plane->GetBandTop();
     if (Readings > ORDER_AT + 40) {
         At.planeLow = std::min(At.planeLow, At.plane->GetHeightAboveGround());
         At.planeHigh = std::max(At.planeHigh, At.plane->GetHeightAboveGround());
@@ -484,8 +486,8 @@ TEST_F(LakesideTest, AnAircraftHoldsItsHeightBanksAndFiresAtAGear)
     SCOPED_TRACE(testing::Message() << "height " << At.planeLow << " .. " << At.planeHigh << ", bank "
                                     << At.planeBank << ", rounds " << At.planeAmmoAtOrder << " -> "
                                     << At.planeAmmoLast);
-    EXPECT_GT(At.planeLow, At.plane->GetBandBottom() - 1.0) << "it held its height";
-    EXPECT_LT(At.planeHigh, At.plane->GetBandTop() + 1.0);
+    EXPECT_GT(At.planeLow, At.bandBottom - 1.0) << "it held its height";
+    EXPECT_LT(At.planeHigh, At.bandTop + 1.0);
     EXPECT_GT(At.planeBank, 0.05) << "it banked into the turn";
     ASSERT_GT(At.planeAmmoAtOrder, 0);
     EXPECT_LT(At.planeAmmoLast, At.planeAmmoAtOrder) << "rounds left its gun";
