@@ -99,7 +99,7 @@ public:
     // Below 10 the hold is off; otherwise the craft keeps between H - b and
     // H + b over its floor, b = min(0.4 H, 10).
     void SetDesiredAltitude(double altitude) override;
-    // Its first weapon's firing frame, else its own.
+    // Its first gun's muzzle (or the gun's own frame without one), else its own.
     Matrix_3D_Class GetEyePoint() override;
     void EscapeCollision(double dt) override;
     void MainPhysicsLoop(double dt) override;

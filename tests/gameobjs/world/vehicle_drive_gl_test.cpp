@@ -309,8 +309,10 @@ void Watch_Tank()
     At.tankLast = At.tank->Get_Transform()->Position();
     At.gunOff = Off_Line(At.tank->GetEyePoint(), *At.target);
     const float yaw = At.tank->GetTurretJoint()->Get_Orientation();
-    if (Readings > Second_Shot_At - 20)
-        At.turretStep = std::max(At.turretStep, std::fabs(std::remainder(static_cast<double>(yaw - At.turretLast), 2 * M_PI)));
+    if (Readings > Second_Shot_At - 20) {
+        const double step = std::remainder(static_cast<double>(yaw - At.turretLast), 2 * M_PI);
+        At.turretStep = std::max(At.turretStep, std::fabs(step));
+    }
     At.turretLast = yaw;
     if (At.tank->IsOverWater() && Ground_Under(At.tankLast) < GetWaterLevel() - 1.0) {
         ++At.waterReadings;
