@@ -17,6 +17,7 @@
 #include "render/shadows.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
 
@@ -187,11 +188,7 @@ double Airborne_Vehicle_Class::GetGroundSpeed()
     return groundSpeed;
 }
 
-Matrix_3D_Class Airborne_Vehicle_Class::GetEyePoint()
-{
-    CWeapon *first = weaponAmount > 0 ? GetWeapon(0) : nullptr;
-    return first ? first->GetFiringMatrix() : Transform;
-}
+Matrix_3D_Class Airborne_Vehicle_Class::GetEyePoint() { return Vehicle_Gun_Eye(*this); }
 
 bool Airborne_Vehicle_Class::QuickMove1(Vector_3D_Class &target, float speed, bool turnFirst)
 {
@@ -455,7 +452,14 @@ void Airborne_Vehicle_Class::SetCollisionTestPoints()
 
 void Airborne_Vehicle_Class::Take_Terrain_Floor()
 {
-    const double floor = FindFloor_Ex(Transform.p[0], Transform.p[1], Transform.p[2], groundPlane);
+    double floor = FindFloor_Ex(Transform.p[0], Transform.p[1], Transform.p[2], groundPlane);
+    // Over a lake the water is the floor: a craft without a height to hold
+    // settles on it, and the height it holds is kept over it.
+    const double water = GetWaterLevel();
+    if (floor < water) {
+        floor = water;
+        groundPlane = Plane_Class(Vector_3D_Class(0.0, 1.0, 0.0));
+    }
     groundPoint = Vector_3D_Class(Transform.p[0], floor, Transform.p[2]);
     groundHeight = floor;
     surfaceContact = true;

@@ -23,8 +23,6 @@ namespace {
 // At most one full turn a second on the way to a point.
 constexpr double FLYER_TURN_PER_SECOND = 6.2831853;
 constexpr float FLYER_LOOK_TIME = 2.0f;
-// The brain's flag bits that clear a shot (line and aim).
-constexpr unsigned char FLYER_CLEAR_SHOT = 0x5;
 constexpr unsigned char FLYER_PATH_RESULT_MASK = 0x6;
 constexpr unsigned char FLYER_PATH_RESULT_ARRIVED = 1 << 1;
 constexpr double FLYER_PATH_MOVED = 0.00001;
@@ -45,12 +43,6 @@ Vector_3D_Class Flyer_Order_Point(const COrder *order)
 }
 
 Entity_Class *Flyer_Order_Unit(const COrder *order) { return static_cast<Entity_Class *>(order->params[0].p); }
-
-bool Flyer_Clear_Shot(Entity_Class &unit)
-{
-    const CBrainContext *brain = unit.GetBrain();
-    return brain && (brain->flags & FLYER_CLEAR_SHOT) == FLYER_CLEAR_SHOT;
-}
 
 float Flyer_Speed_Share(Entity_Class &unit)
 {
@@ -174,7 +166,7 @@ void Flyer_Fire_Track(Entity_Class &unit, COrder *order, double dt)
     const bool done = order->time <= 0.0;
     if (done)
         order->status = ORDER_STATUS_DONE;
-    if (Flyer_Clear_Shot(unit))
+    if (Vehicle_May_Fire(unit))
         unit.FireWeapon();
     else
         unit.StopWeapon();
@@ -333,7 +325,7 @@ void Airborne_Vehicle_Class::ExecutePointTurn(double a) { Flyer_Point_Turn(*this
 
 void Airborne_Vehicle_Class::MoveToDirect(COrder *order, double)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Flyer_Clear_Shot(*this))
+    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
         FireWeapon();
     Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {

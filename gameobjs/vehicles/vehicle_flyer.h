@@ -33,7 +33,7 @@ struct Flyer_Scan {
 // turn a second, flying on at the brain's speed share (backwards with
 // ORDER_FLAG_BACKWARDS); done within the unit's radius, horizontally.
 void Flyer_Move_To(Entity_Class &unit, COrder *order, double dt);
-// Fires on the order's unit while the brain clears the shot, until the
+// Fires on the order's unit unless the brain holds its fire, until the
 // time runs out or the unit dies; the weapons stop when it ends.
 void Flyer_Fire_Track(Entity_Class &unit, COrder *order, double dt);
 // Looks at the order's unit until the time runs out or it dies; `drop`
@@ -99,7 +99,7 @@ public:
     // Below 10 the hold is off; otherwise the craft keeps between H - b and
     // H + b over its floor, b = min(0.4 H, 10).
     void SetDesiredAltitude(double altitude) override;
-    // Its first weapon's firing frame, else its own.
+    // Its first gun's muzzle (or the gun's own frame without one), else its own.
     Matrix_3D_Class GetEyePoint() override;
     void EscapeCollision(double dt) override;
     void MainPhysicsLoop(double dt) override;

@@ -210,7 +210,7 @@ private:
     CPath *Order_Path();
     // Stopped and held, its weapon quiet, the order done.
     void End_Move(COrder *order);
-    // Fire while moving: the order asks and the brain has a clear shot.
+    // Fire while moving: the order asks and the brain does not hold fire.
     void Fire_On_The_Move(COrder *order);
 
     Revolute_Joint_Class *yawJoint;

@@ -27,8 +27,6 @@ constexpr unsigned int HOVER_PATH_OPTIONS = 56, HOVER_PATH_QUICK = 1;
 constexpr float HOVER_LOOK_TIME = 2.0f;
 constexpr double HOVER_FOLLOW_NEAR = 1e-5;
 constexpr double HOVER_AIM_REACH = 1.0;
-// The brain's flag bits that clear a shot on the move (line and aim).
-constexpr unsigned char HOVER_CLEAR_SHOT = 0x5;
 constexpr unsigned char HOVER_PATH_RESULT_MASK = 0x6;
 constexpr unsigned char HOVER_PATH_RESULT_ARRIVED = 1 << 1, HOVER_PATH_RESULT_FAILED = 2 << 1;
 constexpr double HOVER_SCAN_REST = 1e-5;
@@ -100,7 +98,7 @@ void CHoverTank_Class::End_Move(COrder *order)
 
 void CHoverTank_Class::Fire_On_The_Move(COrder *order)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && (brain->flags & HOVER_CLEAR_SHOT) == HOVER_CLEAR_SHOT)
+    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
         FireWeapon();
 }
 
@@ -185,8 +183,9 @@ void CHoverTank_Class::FireWeaponTrack(COrder *order, double dt)
     const bool done = order->time <= 0.0;
     if (done)
         order->status = ORDER_STATUS_DONE;
-    // It fires only with a clear line and its aim on the target.
-    if (brain && (brain->flags & HOVER_CLEAR_SHOT) == HOVER_CLEAR_SHOT)
+    // The firing solution decides each frame whether a round leaves (a
+    // clear line, the aim on the target).
+    if (Vehicle_May_Fire(*this))
         FireWeapon();
     else
         StopWeapon();

@@ -10,6 +10,7 @@
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/vehicle_mount.h"
 #include "gameobjs/vehicles/vehicle_path_move.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
 #include "math3d/animatn.h"
 #include "models/anim_manager.h"
@@ -23,7 +24,6 @@ constexpr double MOUNT_TURN_ANIMATION_RATE = 7.0;
 constexpr double MOUNT_UNDER_ONE = 0.9999999;
 constexpr float MOUNT_TURN_STEER = 0.5f;
 constexpr float MOUNT_WEAPON_CONE = 0.78539807f;   // 45 degrees
-constexpr unsigned char MOUNT_FIRE_BITS = 0x5;
 constexpr unsigned char MOUNT_PATH_RESULT_MASK = 0x6;
 constexpr unsigned char MOUNT_PATH_ARRIVED = 1 << 1, MOUNT_PATH_FAILED = 2 << 1;
 constexpr int MOUNT_PATH_DONE = 3;
@@ -203,7 +203,7 @@ void CMount::TurnTo(COrder *order, CTerrain &, double)
 
 void CMount::MoveToDirect(COrder *order, double)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && (brain->flags & MOUNT_FIRE_BITS) == MOUNT_FIRE_BITS)
+    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
         FireWeapon();
     Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {
@@ -240,7 +240,7 @@ void CMount::MoveToDirect(COrder *order, double)
 
 void CMount::MoveTo(COrder *order, CTerrain &, double dt)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && (brain->flags & MOUNT_FIRE_BITS) == MOUNT_FIRE_BITS)
+    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
         FireWeapon();
     if (order->status == ORDER_STATUS_NEW) {
         CPath *path = Vehicle_Order_Path(*this, orderPath, maxSpeed);

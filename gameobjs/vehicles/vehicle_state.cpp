@@ -88,6 +88,22 @@ float Vehicle_Key(CInputBinding *binding) { return binding ? binding->getValue()
 
 }
 
+bool Vehicle_May_Fire(Entity_Class &unit)
+{
+    const CBrainContext *brain = unit.GetBrain();
+    return brain && !brain->hold_fire;
+}
+
+Matrix_3D_Class Vehicle_Gun_Eye(Entity_Class &unit)
+{
+    CWeapon *first = unit.GetWeaponAmount() > 0 ? unit.GetWeapon(0) : nullptr;
+    if (!first)
+        return *unit.Get_Transform();
+    if (!first->GetPOF())
+        return first->Find_Parent_Transform(first, nullptr);
+    return first->GetFiringMatrix();
+}
+
 void Vehicle_Aim_Weapons(Entity_Class &unit, const Vector_3D_Class &point)
 {
     CBrainContext *brain = unit.GetBrain();

@@ -54,6 +54,16 @@ void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const 
 // and "Forward" read positive, "Steer Right" and "Backward" negative.
 float Vehicle_Steer_Keys();
 float Vehicle_Throttle_Keys();
+// Whether a firing order (or a move that fires on the way) raises the
+// unit's firing flag: always, unless its brain holds its fire. Whether a
+// round leaves is the entity's firing solution each frame (a clear line,
+// the aim on the target, its bursts), as for every other unit.
+bool Vehicle_May_Fire(Entity_Class &unit);
+// The frame a unit aims and sees by through its first gun: the gun's
+// muzzle, or the gun's own place in the part tree when its model has no
+// muzzle node (its firing matrix would then ask the unit's eye, which asks
+// the gun: a frame left over from before), or the unit's own without a gun.
+Matrix_3D_Class Vehicle_Gun_Eye(Entity_Class &unit);
 // Every weapon of the unit's rack takes `point` as its target, but for a
 // locking reticle (types 3 and 4), which follows the brain's target unit.
 void Vehicle_Aim_Weapons(Entity_Class &unit, const Vector_3D_Class &point);

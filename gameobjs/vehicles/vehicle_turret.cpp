@@ -21,8 +21,6 @@ constexpr float TURRET_FREE_YAW = 1.0000000150474662e+30f;
 // no firing solution: the joints drift back to the centre.
 constexpr double TURRET_AIM_REACH = 0.5;
 constexpr float TURRET_LOOK_TIME = 2.0f;
-// The two brain flag bits that let a tracking turret fire.
-constexpr unsigned char TURRET_FIRE_BITS = 0x5;
 char TURRET_PITCH_JOINT[] = "JXA";
 char TURRET_YAW_JOINT[] = "JYA";
 
@@ -114,11 +112,7 @@ void CTurret::NetworkAim(double pitch, double yaw, double)
         yawJoint->Set_Orientation(static_cast<float>(yaw));
 }
 
-Matrix_3D_Class CTurret::GetEyePoint()
-{
-    CWeapon *first = GetWeapon(0);
-    return first ? first->GetFiringMatrix() : Transform;
-}
+Matrix_3D_Class CTurret::GetEyePoint() { return Vehicle_Gun_Eye(*this); }
 
 void CTurret::CreateDataPacket(packet *p, double time, bool, int *, float)
 {
@@ -272,7 +266,7 @@ void CTurret::FireWeaponTrack(COrder *order, double dt)
         return;
     }
     LookAt(target, TURRET_LOOK_TIME);
-    if (brain && (brain->flags & TURRET_FIRE_BITS) == TURRET_FIRE_BITS)
+    if (Vehicle_May_Fire(*this))
         Entity_Class::FireWeapon();
     else
         StopWeapon();

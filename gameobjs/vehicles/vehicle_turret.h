@@ -33,7 +33,8 @@ public:
     void Compute_Movement(float, float) override {}
     // Pitch limits [-a, b], yaw limits [-c, d].
     void SetWeaponsConstraints(float a, float b, float c, float d) override;
-    // The first weapon's firing frame, or the turret's own without weapons.
+    // The first gun's muzzle (or the gun's own frame without one), or the
+    // turret's own without weapons.
     Matrix_3D_Class GetEyePoint() override;
 
     // Aiming: at the brain's target, at a unit (led, or beside it when

@@ -15,6 +15,7 @@
 #include "aisystem/brain/order.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "render/collision_records.h"
@@ -74,6 +75,12 @@ protected:
         Install_Entity_Collision_Hooks();
         for (const char *name : {"mstrgear.bin", "mstrwpns.bin"})
             dir.write(name, Flyer_Data(name));
+        // The guns' definitions and models as the game has them: their
+        // muzzles are where the rounds leave.
+        for (const char *gun : {"wlmgm", "wlmgv", "wlacm", "wlacv"})
+            for (const std::string &name : {std::string(gun), std::string(gun) + ".m"})
+                if (const std::string bytes = Flyer_Data("objects/" + name); !bytes.empty())
+                    dir.write(name, bytes);
         dir.write("demo.lzm", Flyer_Data("terrains/demo.lzm"));
         std::string world = "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n";
         double x = 200.0;
@@ -326,6 +333,40 @@ TEST_F(Flyers, AnAircraftsFiringOrderNeedsASelectedWeaponAndStopsOnItsTargetsDea
     track.status = ORDER_STATUS_NEW;
     plane->ExecuteOrder(&track, *Terrain, DT);
     EXPECT_EQ(track.status, ORDER_STATUS_DONE);
+}
+
+// Under a firing order on a live unit, with the line to it clear (as the
+// AI finds it), rounds leave the aircraft's and the space craft's selected
+// guns; the order stops them when its time is up. A brain that holds its
+// fire keeps them quiet.
+TEST_F(Flyers, AnAircraftAndASpaceCraftUnderAFiringOrderSpendRounds)
+{
+    order_param_union who{};
+    who.p = units[JEEP];
+    for (Entity_Class *unit : {static_cast<Entity_Class *>(plane), static_cast<Entity_Class *>(ship)}) {
+        SCOPED_TRACE(unit == plane ? "aircraft" : "space craft");
+        CBrainContext *brain = unit->GetBrain();
+        ASSERT_NE(brain, nullptr);
+        ASSERT_GT(unit->GetActiveWeapon(), 0);
+        CWeapon *gun = unit->GetWeapon(unit->GetActiveWeapon() - 1);
+        ASSERT_NE(gun, nullptr);
+        brain->line_clear = 1;
+        for (bool hold : {true, false}) {
+            SCOPED_TRACE(hold ? "holding fire" : "free to fire");
+            brain->hold_fire = hold ? 1 : 0;
+            const int ammo = gun->GetAmmoLeft();
+            COrder fire(ORDER_FIREWPN_V, ORDER_FLAG_UNIT, &who, nullptr, nullptr);
+            fire.status = ORDER_STATUS_NEW;
+            fire.time = 1.5;
+            Carry_Out(*unit, fire, 200);
+            EXPECT_EQ(fire.status, ORDER_STATUS_DONE);
+            EXPECT_FALSE(unit->IsFiringWeapon()) << "stopped at the end";
+            if (hold)
+                EXPECT_EQ(gun->GetAmmoLeft(), ammo);
+            else
+                EXPECT_LT(gun->GetAmmoLeft(), ammo) << "rounds left the gun";
+        }
+    }
 }
 
 TEST_F(Flyers, AnIdleAircraftSweepsItsWeaponMountToTheOtherSideAndRests)

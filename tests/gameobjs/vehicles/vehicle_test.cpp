@@ -995,6 +995,39 @@ TEST_F(Vehicles, AnAircraftsLiftHoldsItsAltitude)
     }
 }
 
+// Started over a lake with no height to hold, the aircraft settles on the
+// water, not on the lake's bed under it; held at a height, it keeps it
+// over the water.
+TEST_F(Vehicles, OverALakeTheAircraftRestsOnTheWater)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    Matrix_3D_Class &at = *plane->Get_Transform();
+    const double ground = FindFloor(at.p[0], at.p[1] + 10.0, at.p[2]);
+    const float savedBase = GetWaterBaseLevel();
+    SetWaterLevel(static_cast<float>(ground + 4.0));
+    Water_Simulate(0.0);
+    const double water = GetWaterLevel();
+    ASSERT_GT(water, ground + 1.0);
+    plane->ProcessCollisionList(nullptr);
+    EXPECT_NEAR(plane->Get_GroundPoint().y, water, 1e-4) << "the water is its floor";
+    // Put in the water, it comes to rest on it within seconds (each step's
+    // fall taken back at the floor, as over the ground).
+    at.p[1] = ground + 1.0;
+    plane->Teleport(at);
+    Run(60);
+    EXPECT_GT(at.p[1], water - 0.25);
+    EXPECT_LT(at.p[1], water + 2.0);
+    // Told to hold 20 over it, it climbs into its band over the water.
+    plane->SetDesiredAltitude(20.0);
+    Run(200);
+    EXPECT_GT(plane->GetHeightAboveGround(), plane->GetBandBottom());
+    EXPECT_LT(plane->GetHeightAboveGround(), plane->GetBandTop());
+    EXPECT_GT(at.p[1], water + plane->GetBandBottom() - 0.01);
+    SetWaterLevel(savedBase);
+    Water_Simulate(0.0);
+}
+
 TEST_F(Vehicles, ABankedAircraftMakesUpItsLiftAndItsControlsFadeNearTheGround)
 {
     Airborne_Vehicle_Class *plane = Plane_At(Units());
@@ -1308,13 +1341,38 @@ class Armed_Vehicles : public Vehicles {
 protected:
     void SetUp() override
     {
-        for (const char *name : {"wlmgm", "wlmgm.m"})
+        for (const char *name : {"wlmgm", "wlmgm.m", "wlacv", "wlacv.m"})
             dir.write(name, Read_Data_File(std::string("objects/") + name));
         Vehicles::SetUp();
     }
 };
 
 }  // namespace
+
+// Places `unit` (turned round with `facing` -1) so that `target` stands
+// `range` away, `off` radians right of its nose (-z).
+void Place_Off_Nose(Entity_Class &unit, Entity_Class &target, double facing, double off, double range)
+{
+    Matrix_3D_Class &at = *unit.Get_Transform();
+    const double rows[3][3] = {{facing, 0, 0}, {0, 1, 0}, {0, 0, facing}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            at.m[r][k] = rows[r][k];
+    const Vector_3D_Class nose = -1.0 * at.Row(2), right = at.Row(0);
+    const Vector_3D_Class line = std::cos(off) * nose + std::sin(off) * right;
+    const Vector_3D_Class there = target.Get_Transform()->Position();
+    at.p[0] = there.x - range * line.x;
+    at.p[2] = there.z - range * line.z;
+}
+
+// How far (radians) a frame's nose (-z) points off the line to `target`.
+double Frame_Off_Target(const Matrix_3D_Class &F, Entity_Class &target)
+{
+    Vector_3D_Class d = target.Get_Transform()->Position() - F.Position();
+    d.Normalize();
+    const Vector_3D_Class v = F.Unrotate_Vector(d);
+    return std::acos(std::clamp(-v.z, -1.0, 1.0));
+}
 
 // The redoubt, awake, with a unit 18 m off and 30 degrees from its nose as
 // its weapons' target, swings its head and gun onto it, facing either way
@@ -1370,6 +1428,73 @@ TEST_F(Armed_Vehicles, TheCatalogueTurretTurnsOntoItsTargetAndFires)
     }
     EXPECT_EQ(burst.status, ORDER_STATUS_DONE);
     EXPECT_LT(gun->GetAmmoLeft(), ammo) << "rounds left the gun";
+}
+
+// The hover tank's turret, with a unit 20 m off either side of its nose as
+// its weapons' target, swings onto it and stays there (it spun round and
+// round), the tank turned either way.
+TEST_F(Armed_Vehicles, TheHoverTanksTurretSettlesOnItsTarget)
+{
+    std::vector<Entity_Class *> units = Units();
+    CHoverTank_Class *tank = Tank_At(units);
+    Entity_Class *target = units[PACER];
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(tank->GetTurretJoint(), nullptr);
+    ASSERT_NE(tank->GetBrain(), nullptr);
+    Run(2);
+    tank->AutoSleep(false);
+    const struct {
+        double facing, off;
+    } cases[] = {{1.0, 0.5}, {-1.0, -0.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "facing " << c.facing << ", off " << c.off);
+        Place_Off_Nose(*tank, *target, c.facing, c.off, 20.0);
+        Vehicle_Body_Rest(*tank->GetVehiclePhysicsModel(), *tank->Get_Transform());
+        tank->GetTurretJoint()->Set_Orientation(0.0f);
+        tank->GetBrain()->weapons_target = target;
+        tank->GetBrain()->auto_aim = 1;
+        Run(100);
+        // Then it holds: over the last second the head hardly moves.
+        float low = 1e9f, high = -1e9f;
+        for (int frame = 0; frame < 20; ++frame) {
+            Run(1);
+            low = std::min(low, tank->GetTurretJoint()->Get_Orientation());
+            high = std::max(high, tank->GetTurretJoint()->Get_Orientation());
+        }
+        SCOPED_TRACE(testing::Message() << "yaw " << low << " .. " << high);
+        EXPECT_NEAR(std::fabs(std::remainder(low, 2 * M_PI)), std::fabs(c.off), 0.15) << "swung toward it";
+        EXPECT_LT(high - low, 0.05) << "it settled";
+        EXPECT_LT(Frame_Off_Target(tank->GetEyePoint(), *target), 0.1) << "the gun is on the target";
+    }
+}
+
+// A turret whose gun has no muzzle node (no model of its own) aims by the
+// gun's place on its joints: it swings onto its target and stops there
+// (its eye was a frame left over from before, so it kept turning).
+TEST_F(Vehicles, ATurretWhoseGunHasNoMuzzleStillSettlesOnItsTarget)
+{
+    std::vector<Entity_Class *> units = Units();
+    auto *turret = dynamic_cast<CTurret *>(units[REDOUBT]);
+    Entity_Class *target = units[PACER];
+    ASSERT_NE(turret, nullptr);
+    CWeapon *gun = turret->GetWeapon(0);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->GetPOF(), nullptr) << "the gun's model is not at hand";
+    Run(2);
+    turret->AutoSleep(false);
+    Place_Off_Nose(*turret, *target, 1.0, 0.5, 18.0);
+    turret->GetYawJoint()->Set_Orientation(0.0f);
+    turret->GetPitchJoint()->Set_Orientation(0.0f);
+    turret->GetBrain()->weapons_target = target;
+    turret->GetBrain()->auto_aim = 1;
+    Run(150);
+    const double settled = turret->GetYaw();
+    Run(20);
+    SCOPED_TRACE(testing::Message() << "yaw " << settled << " -> " << turret->GetYaw());
+    EXPECT_GT(std::fabs(settled), 0.3) << "the head swung";
+    EXPECT_LT(std::fabs(turret->GetYaw() - settled), 0.02) << "and stopped";
+    EXPECT_LT(Frame_Off_Target(turret->GetEyePoint(), *target), 0.05) << "the gun is on the target";
+    EXPECT_LT(Frame_Off_Target(gun->GetFiringMatrix(), *target), 0.05) << "and fires along its eye";
 }
 
 }  // namespace vehicle_test

@@ -1,16 +1,21 @@
 // The legged units in the field (missions/legged.wld), flown through the
 // simulation's entry point as `mt7 --simonly legged.wld` does, seed and step
 // fixed and the sides awake: the chicken walker walks on its stride and the
-// mount stands on its four legs; the turret swings its head after a gear of
-// the other side and fires; on the player's screen the units stand ahead on
-// the ground.
+// mount stands on its four legs, on the flat and on a ridge's side; the
+// turret swings its head and gun after a gear of the other side and fires;
+// a soldier shot bleeds and falls, one caught by a blast is thrown; on the
+// player's screen the units stand ahead on the ground.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "aisystem/brain/brain.h"
+#include "dynamics/particles.h"
 #include "gameobjs/vehicles/vehicle_chicken.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/damage.h"
 #include "gameobjs/vehicles/vehicle_mount.h"
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -18,6 +23,7 @@
 #include "gameobjs/world/world.h"
 #include "models/anim_manager.h"
 #include "terrain/terrain.h"
+#include "tests/gameobjs/world/screen_box.h"
 #include "tests/gameobjs/world/sim_flight.h"
 
 namespace legged_field_gl_test {
@@ -34,6 +40,7 @@ struct Watch {
     CTurret *turret = nullptr;
     double turretSwing = 0.0;   // the largest yaw of its head
     bool turretOnGear = false;  // its weapons' target was a gear
+    int gunOnTarget = 0;        // readings its gun pointed within 0.1 rad of its target
     int turretAmmoStart = -1, turretAmmoLast = -1;
     ChickenWalkerClass *chicken = nullptr;
     CMount *mount = nullptr;
@@ -41,7 +48,25 @@ struct Watch {
     bool strode = false;
     int legsDown = 0;              // of the mount, at the last reading
     double mountClearance = -1.0;  // its body over the floor, last reading
+    // The mount set on the ridge's side facing up it: where it was set and
+    // where it stood last, its body over the floor there, and the most its
+    // nose rose while three or four legs stood on the slope.
+    bool climbing = false;
+    Vector_3D_Class climbStart, climbLast;
+    double climbPitch = 0.0, slopeClearance = -1.0;
+    int climbLegs = 0;             // readings with three or more legs down on the slope
+    // The soldiers: one shot (the effects started by the hit), one blown
+    // by a blast (where it stood and where it ended).
+    CInfantery *shot = nullptr, *blown = nullptr;
+    int effectsAtHit = 0;
+    bool shotDied = false, wasBlown = false;
+    Vector_3D_Class blownFrom, blownLast;
 } Seen;
+
+// The ridge of the demo terrain runs north-west of the field's east; at
+// x 1700 it rises some 14 m from its foot (south-east) to near its crest.
+const Vector_3D_Class RIDGE_FOOT(1720.0, 0.0, 1870.0), RIDGE_TOP(1690.0, 0.0, 1905.0);
+constexpr int TROUBLE_AT = 40;   // the reading the mount is set there and the soldiers are hit
 
 template <class T>
 T *Find_Unit()
@@ -79,6 +104,86 @@ void Watch_Turret()
     Seen.turretAmmoLast = t.GetWeapon(0)->GetAmmoLeft();
     Entity_Class *target = t.GetBrain() ? t.GetBrain()->weapons_target : nullptr;
     Seen.turretOnGear = Seen.turretOnGear || dynamic_cast<CGear *>(target);
+    if (target && In_World(target))
+        Seen.gunOnTarget += screen_box::Off_Line(t.GetEyePoint(), *target) < 0.1;
+}
+
+double Floor_Under(double x, double z)
+{
+    Plane_Class plane;
+    return Terrain ? Terrain->FindFloor_Ex(x, 100.0, z, plane) : 0.0;
+}
+
+// The mount, taken from its tactics, is set on the ridge's side facing up
+// it; of the soldiers one takes a round that brings it down and one is
+// thrown by a blast.
+void Start_Trouble()
+{
+    CMount &mount = *Seen.mount;
+    if (CBrainContext *brain = mount.GetBrain())
+        brain->active = 0;
+    mount.PurgeOrders();
+    // Far from the player it would doze off.
+    mount.AutoSleep(false);
+    Matrix_3D_Class at = *mount.Get_Transform();
+    Vector_3D_Class up_hill = RIDGE_TOP - RIDGE_FOOT;
+    up_hill.y = 0.0;
+    up_hill.Normalize();
+    // Its nose (-z) up the hill, its x to the right.
+    const double rows[3][3] = {{-up_hill.z, 0, up_hill.x}, {0, 1, 0}, {-up_hill.x, 0, -up_hill.z}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            at.m[r][k] = rows[r][k];
+    at.p[0] = RIDGE_FOOT.x;
+    at.p[1] = Floor_Under(RIDGE_FOOT.x, RIDGE_FOOT.z) + 1.0;
+    at.p[2] = RIDGE_FOOT.z;
+    mount.Teleport(at);
+    Seen.climbStart = at.Position();
+    Seen.climbing = true;
+
+    std::vector<CInfantery *> soldiers;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
+        if (auto *soldier = dynamic_cast<CInfantery *>(*slot); soldier && soldier->IsAlive())
+            soldiers.push_back(soldier);
+    if (soldiers.size() < 2)
+        return;
+    Seen.shot = soldiers[0];
+    Seen.blown = soldiers[1];
+    // A round of the player's that leaves it dying (not killed outright).
+    Entity_Class *player = Find_Unit<CGear>();
+    CBullet *round = new CBullet(nullptr, player);
+    const int before = psParticleEffectIdentifier;
+    Seen.shot->TakeHit(Damage_Of_Amount(static_cast<uint32_t>(Seen.shot->GetLifePoints() + 10)), 0, true, round);
+    Seen.effectsAtHit = psParticleEffectIdentifier - before;
+    round->Release();
+    // A blast beside the other throws it up and away: a push for one step
+    // of some 6 m/s up and 10 m/s back.
+    Seen.blownFrom = Seen.blown->Get_Transform()->Position();
+    const double mass = Seen.blown->GetVehiclePhysicsModel()->mass;
+    Seen.blown->ApplyImpactForce(mass * Vector_3D_Class(0.0, 120.0, -200.0));
+}
+
+void Watch_Trouble()
+{
+    const Matrix_3D_Class &at = *Seen.mount->Get_Transform();
+    Seen.climbLast = at.Position();
+    Seen.slopeClearance = at.p[1] - Floor_Under(at.p[0], at.p[2]);
+    int down = 0;
+    for (int i = 0; i < CMount::LEGS; ++i)
+        down += Seen.mount->GetLeg(i).groundContact;
+    if (down >= 3) {
+        ++Seen.climbLegs;
+        // The rise of its nose (-z) over the level.
+        Seen.climbPitch = std::max(Seen.climbPitch, std::asin(std::clamp(-at.m[2][1], -1.0, 1.0)));
+    }
+    if (Seen.shot && In_World(Seen.shot))
+        Seen.shotDied = Seen.shotDied || !Seen.shot->IsAlive();
+    else if (Seen.shot)
+        Seen.shotDied = true;
+    if (Seen.blown && In_World(Seen.blown)) {
+        Seen.blownLast = Seen.blown->Get_Transform()->Position();
+        Seen.wasBlown = Seen.wasBlown || Seen.blown->IsBlown();
+    }
 }
 
 void Watch_Field()
@@ -108,6 +213,10 @@ void Watch_Field()
         Plane_Class plane;
         Seen.mountClearance = at.y - Terrain->FindFloor_Ex(at.x, at.y + 20.0, at.z, plane);
     }
+    if (Readings == TROUBLE_AT)
+        Start_Trouble();
+    if (Seen.climbing)
+        Watch_Trouble();
 }
 
 DWORD Watching_Clock()
@@ -152,11 +261,13 @@ TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
     // The turret's AI took a gear of the other side for its target, swung
     // its head after it and fired.
     SCOPED_TRACE(testing::Message() << "turret swing " << Seen.turretSwing << ", ammo " << Seen.turretAmmoStart
-                                    << " -> " << Seen.turretAmmoLast);
+                                    << " -> " << Seen.turretAmmoLast << ", gun on target "
+                                    << Seen.gunOnTarget << " readings");
     ASSERT_NE(Seen.turret, nullptr);
     EXPECT_TRUE(Seen.turretOnGear) << "a gear for its target";
     EXPECT_GT(Seen.turretSwing, 0.3) << "the head swung round";
     EXPECT_LT(Seen.turretAmmoLast, Seen.turretAmmoStart) << "rounds left the gun";
+    EXPECT_GT(Seen.gunOnTarget, 20) << "its gun pointed at its target";
 
     // The units stand ahead on the ground: their hulls and frames (neither
     // grass green nor sky blue) fill part of the band under the horizon and
@@ -172,6 +283,27 @@ TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
             }
         return n;
     };
+    // On the ridge's side the mount stands on its legs, its body pitched
+    // nose up the slope, not sunk into it.
+    SCOPED_TRACE(testing::Message() << "mount " << Seen.climbStart.x << "," << Seen.climbStart.y << ","
+                                    << Seen.climbStart.z << " -> " << Seen.climbLast.x << "," << Seen.climbLast.y
+                                    << "," << Seen.climbLast.z << ", pitch " << Seen.climbPitch << ", legs down "
+                                    << Seen.climbLegs << " readings, clearance " << Seen.slopeClearance);
+    ASSERT_TRUE(Seen.climbing);
+    EXPECT_GT(Seen.climbPitch, 0.15) << "nose up on the slope";
+    EXPECT_GT(Seen.climbLegs, 20) << "standing on its legs";
+    EXPECT_GT(Seen.slopeClearance, -0.5);
+    EXPECT_LT(Seen.slopeClearance, 3.0);
+    // The soldier shot bled (its blood effect started) and fell; the one
+    // caught by the blast was thrown.
+    ASSERT_NE(Seen.shot, nullptr);
+    EXPECT_GE(Seen.effectsAtHit, 1) << "it bled";
+    EXPECT_TRUE(Seen.shotDied) << "it fell";
+    ASSERT_NE(Seen.blown, nullptr);
+    EXPECT_TRUE(Seen.wasBlown);
+    EXPECT_GT(std::hypot(Seen.blownLast.x - Seen.blownFrom.x, Seen.blownLast.z - Seen.blownFrom.z), 2.0)
+        << "it was thrown";
+
     EXPECT_GT(units(200, 300), 300) << "the units' pixels under the horizon";
     EXPECT_EQ(units(40, 180), 0) << "the sky is clear";
 }

@@ -27,12 +27,14 @@
 #include "gameobjs/world/world.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
+#include "tests/gameobjs/world/screen_box.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/gameobjs/world/x_player.h"
 
 namespace vehicle_drive_gl_test {
 
 using namespace sim_flight;
+using namespace screen_box;
 
 namespace {
 
@@ -184,11 +186,21 @@ struct Lake {
     int waterReadings = 0;
     double tankLowestOverWater = 1e9;
     Vector_3D_Class tankLast;
+    // Its gun against the line to the gear: the last reading's angle and
+    // the most its turret turned in one reading over the last second.
+    double gunOff = 10.0, turretStep = 0.0;
+    float turretLast = 0.0f;
     // The space craft's pairs: their yaw at the order and at the end, and
     // the gear's bearing off the craft's nose then.
     float yawAtOrder[SPACE_TURRET_SLOTS] = {};
     float yawLast[SPACE_TURRET_SLOTS] = {};
     double targetBearing = 0.0;
+    // The aircraft: its height over its floor once settled into its band,
+    // the most it banked, and its gun's rounds at the order and last.
+    double planeLow = 1e9, planeHigh = -1e9, planeBank = 0.0, bandBottom = 0.0, bandTop = 0.0;
+    int planeAmmoAtOrder = -1, planeAmmoLast = -1;
+    // Each unit's box in the two pictures (jeep, tank, plane, craft, gear).
+    Screen_Box boxes[2][5];
 } At;
 
 void Find_Lake_Units()
@@ -251,12 +263,27 @@ void Watch_Lake()
 constexpr int FIRST_SHOT_AT = ORDER_AT + 4;
 int Second_Shot_At = -1;
 
+enum { JEEP_BOX, TANK_BOX, PLANE_BOX, CRAFT_BOX, GEAR_BOX };
+
+void Read_Boxes(Screen_Box (&boxes)[5])
+{
+    if (!At.found)
+        return;
+    Entity_Class *units[5] = {At.jeep, At.tank, At.plane, At.craft, At.target};
+    for (int k = 0; k < 5; ++k)
+        boxes[k] = Unit_Screen_Box(*units[k]);
+}
+
 DWORD Lake_Clock()
 {
     const DWORD now = Fake_Clock();
     if (Readings == Second_Shot_At)
         Press_Print_Screen();
     Watch_Lake();
+    if (Readings == FIRST_SHOT_AT)
+        Read_Boxes(At.boxes[0]);
+    if (Readings == Second_Shot_At)
+        Read_Boxes(At.boxes[1]);
     return now;
 }
 
@@ -271,11 +298,22 @@ void Watch_Jeep()
     }
 }
 
-// The tank, sent straight across the lake.
-void Order_Tank() { Order_To(At.tank, ORDER_MOVE_DIRECT, TANK_GOAL); }
+// The tank, sent straight across the lake, its turret on the gear.
+void Order_Tank()
+{
+    Order_To(At.tank, ORDER_MOVE_DIRECT, TANK_GOAL);
+    At.tank->LookAt(At.target, 1000.0f);
+}
 void Watch_Tank()
 {
     At.tankLast = At.tank->Get_Transform()->Position();
+    At.gunOff = Off_Line(At.tank->GetEyePoint(), *At.target);
+    const float yaw = At.tank->GetTurretJoint()->Get_Orientation();
+    if (Readings > Second_Shot_At - 20) {
+        const double step = std::remainder(static_cast<double>(yaw - At.turretLast), 2 * M_PI);
+        At.turretStep = std::max(At.turretStep, std::fabs(step));
+    }
+    At.turretLast = yaw;
     if (At.tank->IsOverWater() && Ground_Under(At.tankLast) < GetWaterLevel() - 1.0) {
         ++At.waterReadings;
         At.tankLowestOverWater = std::min(At.tankLowestOverWater, At.tankLast.y - GetWaterLevel());
@@ -303,6 +341,36 @@ void Watch_Craft()
     const Matrix_3D_Class &frame = *At.craft->Get_Transform();
     const Vector_3D_Class to = At.target->Get_Transform()->Position() - frame.Position();
     At.targetBearing = std::fabs(std::remainder(std::atan2(to.x, to.z) - std::atan2(-frame.m[2][0], -frame.m[2][2]), 2 * M_PI));
+}
+
+// The aircraft, held at its height, turns (banking) to face the gear and
+// fires on it. Its brain finds the line clear, as its tactics would.
+void Order_Plane()
+{
+    const Vector_3D_Class here = At.plane->Get_Transform()->Position();
+    const Vector_3D_Class there = At.target->Get_Transform()->Position();
+    // The aircraft's turn ends with the point behind it: the point is the
+    // gear's mirror image through the craft.
+    Order_To(At.plane, ORDER_TURNTO, 2.0 * here - there);
+    order_param_union who{};
+    who.p = At.target;
+    Issue_Order(At.plane, ORDER_FIREWPN_V, ORDER_FLAG_UNIT | ORDER_FLAG_COMMANDED, 6.0, &who, nullptr, nullptr);
+    At.plane->GetBrain()->line_clear = 1;
+    CWeapon *gun = At.plane->GetWeapon(At.plane->GetActiveWeapon() - 1);
+    At.planeAmmoAtOrder = gun ? gun->GetAmmoLeft() : -1;
+}
+void Watch_Plane()
+{
+    const Matrix_3D_Class &frame = *At.plane->Get_Transform();
+    At.planeBank = std::max(At.planeBank, std::acos(std::clamp(frame.m[1][1], -1.0, 1.0)));
+    At.bandBottom = At.plane->GetBandBottom();
+    At.bandTop = At.plane->GetBandTop();
+    if (Readings > ORDER_AT + 40) {
+        At.planeLow = std::min(At.planeLow, At.plane->GetHeightAboveGround());
+        At.planeHigh = std::max(At.planeHigh, At.plane->GetHeightAboveGround());
+    }
+    if (CWeapon *gun = At.plane->GetWeapon(At.plane->GetActiveWeapon() - 1))
+        At.planeAmmoLast = gun->GetAmmoLeft();
 }
 
 }  // namespace
@@ -333,16 +401,34 @@ protected:
         Second_Shot_At = frames - 10;
         return Fly("lakeside.wld");
     }
-    // Both pictures taken, sky above and grass below.
-    void Expect_Pictures()
+    // Both pictures taken, sky above and grass below, and the scene's
+    // vehicle in them by its box on screen: the box holds its own colours,
+    // not the world's behind it. A vehicle that `moved` fills its first
+    // box, and the place it left shows the world again in the second
+    // picture; one that stays shows in both.
+    void Expect_Pictures(int unit, bool moved)
     {
-        for (const char *name : {"mt7-000.tga", "mt7-001.tga"}) {
-            SCOPED_TRACE(name);
-            const Screenshot shot(Pref_File(name));
-            ASSERT_TRUE(shot.Complete());
-            const Rgb zenith = shot.At(320, 2), ground = shot.At(320, 470);
+        const Screenshot shots[2] = {Screenshot(Pref_File("mt7-000.tga")), Screenshot(Pref_File("mt7-001.tga"))};
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_TRUE(shots[k].Complete());
+            const Rgb zenith = shots[k].At(320, 2), ground = shots[k].At(320, 470);
             EXPECT_GT(zenith.b, zenith.r + 80);
             EXPECT_GT(ground.g, ground.r);
+            ASSERT_TRUE(At.boxes[k][unit].seen) << "the vehicle is in the picture";
+        }
+        const Screen_Box &first = At.boxes[0][unit], &second = At.boxes[1][unit];
+        const double there = Unit_Share(shots[0], first), left = Unit_Share(shots[1], first);
+        const double stays = Unit_Share(shots[1], second);
+        SCOPED_TRACE(testing::Message() << "box " << first.x0 << "," << first.y0 << " .. " << first.x1 << ","
+                                        << first.y1 << ": the vehicle's share " << there << ", after "
+                                        << left << "; then " << stays);
+        if (moved) {
+            EXPECT_GT(there, 0.2);
+            EXPECT_LT(left, 0.5 * there) << "where it stood";
+        } else {
+            EXPECT_GT(there, 0.05);
+            EXPECT_GT(stays, 0.05);
         }
     }
 };
@@ -360,7 +446,7 @@ TEST_F(LakesideTest, AJeepDrivesOntoTheBridgeByOrderAndStandsOnItsDeckOverTheWat
     EXPECT_GT(At.deckReadings, 0);
     EXPECT_GT(At.jeepLowestOnDeck, DECK_TOP - 0.5);
     EXPECT_LT(At.jeepLast.y, DECK_TOP + 3.0);
-    Expect_Pictures();
+    Expect_Pictures(JEEP_BOX, true);
 }
 
 TEST_F(LakesideTest, AHoverTankCrossesTheLakeFloatingOverTheWater)
@@ -373,7 +459,12 @@ TEST_F(LakesideTest, AHoverTankCrossesTheLakeFloatingOverTheWater)
     EXPECT_GT(At.waterReadings, 20);
     EXPECT_GT(At.tankLowestOverWater, 0.0) << "it never sank";
     EXPECT_LT(At.tankLast.z, SOUTH_SHORE) << "across";
-    Expect_Pictures();
+    // Its turret followed the gear all the way across and held on it.
+    SCOPED_TRACE(testing::Message() << "gun off the gear " << At.gunOff << ", turret's last steps up to "
+                                    << At.turretStep);
+    EXPECT_LT(At.gunOff, 0.1);
+    EXPECT_LT(At.turretStep, 0.1) << "it does not spin";
+    Expect_Pictures(TANK_BOX, true);
 }
 
 TEST_F(LakesideTest, ASpaceCraftTurnsItsTurretPairsOntoAGear)
@@ -387,7 +478,22 @@ TEST_F(LakesideTest, ASpaceCraftTurnsItsTurretPairsOntoAGear)
         EXPECT_NE(At.yawLast[k], At.yawAtOrder[k]);
         EXPECT_NEAR(std::fabs(At.yawLast[k]), At.targetBearing, BEARING_TOLERANCE);
     }
-    Expect_Pictures();
+    Expect_Pictures(CRAFT_BOX, false);
+}
+
+TEST_F(LakesideTest, AnAircraftHoldsItsHeightBanksAndFiresAtAGear)
+{
+    EXPECT_EQ(Fly_Scene(260, Order_Plane, Watch_Plane), 1);
+    ASSERT_TRUE(At.ordered) << "the scene's units were found";
+    SCOPED_TRACE(testing::Message() << "height " << At.planeLow << " .. " << At.planeHigh << ", bank "
+                                    << At.planeBank << ", rounds " << At.planeAmmoAtOrder << " -> "
+                                    << At.planeAmmoLast);
+    EXPECT_GT(At.planeLow, At.bandBottom - 1.0) << "it held its height";
+    EXPECT_LT(At.planeHigh, At.bandTop + 1.0);
+    EXPECT_GT(At.planeBank, 0.05) << "it banked into the turn";
+    ASSERT_GT(At.planeAmmoAtOrder, 0);
+    EXPECT_LT(At.planeAmmoLast, At.planeAmmoAtOrder) << "rounds left its gun";
+    Expect_Pictures(PLANE_BOX, true);
 }
 
 // ------------------------------------------------------------ at the wheel
