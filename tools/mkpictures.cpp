@@ -317,8 +317,8 @@ struct Flight {
 // The simulation's frames while a movie is made: warm-up frames of a
 // longer step first, so that the mission's opening fade has passed and the
 // units stand, then one frame a picture at the movie's rate.
-constexpr int WARM_UP_FRAMES = 10;
-constexpr double WARM_UP_STEP = 0.1;
+constexpr int WARM_UP_FRAMES = 6;
+constexpr double WARM_UP_STEP = 0.2;
 constexpr double PICTURE_STEP = 0.04;   // 25 pictures a second
 constexpr mpeg1::PictureRate PICTURE_RATE = mpeg1::kRate25;
 constexpr int MOST_PICTURES = 750;
