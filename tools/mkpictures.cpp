@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "gameobjs/engine_links.h"
@@ -152,45 +153,46 @@ bool Read_File(const std::string &path, std::vector<uint8_t> *bytes)
     return fclose(file) == 0 && !bytes->empty();
 }
 
-// The window's last frame, rows from the top, RGB.
-std::vector<uint8_t> Read_Window(OpenGLDevice &device)
+// The window's last frame into `window` (kept from call to call, so that a
+// movie's frames need no new room each): RGB, rows from the window's foot
+// up, as OpenGL reads them.
+void Read_Window(OpenGLDevice &device, std::vector<uint8_t> *window)
 {
-    std::vector<uint8_t> bottomUp(WINDOW_WIDTH * WINDOW_HEIGHT * 3), rows(bottomUp.size());
+    window->resize(size_t(WINDOW_WIDTH) * WINDOW_HEIGHT * 3);
     OpenGLDevice::glPixelStorei(GL_PACK_ALIGNMENT, 1);
     OpenGLDevice::glReadBuffer(device.Presented_Buffer());
-    OpenGLDevice::glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t row = WINDOW_WIDTH * 3;
-    for (int y = 0; y < WINDOW_HEIGHT; ++y)
-        std::copy_n(bottomUp.begin() + (WINDOW_HEIGHT - 1 - y) * row, row, rows.begin() + y * row);
-    return rows;
+    OpenGLDevice::glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, window->data());
 }
 
-// A picture of `width` by `height` cut from the middle of the window, each
-// pixel the mean of its `factor` x `factor` block; with `hangar`, pixels of
-// the wall's colour count as the hangar backdrop's.
+// A picture of `width` by `height` (rows from the top) cut from the middle
+// of the window Read_Window read, each pixel the mean of its `factor` x
+// `factor` block; with `hangar`, pixels of the wall's colour count as the
+// hangar backdrop's.
 std::vector<uint8_t> Cut_Out(const std::vector<uint8_t> &window, int width, int height, int factor, bool hangar)
 {
     const int left = (WINDOW_WIDTH - width * factor) / 2;
     const int top = (WINDOW_HEIGHT - height * factor) / 2;
-    std::vector<uint8_t> picture;
-    picture.reserve(size_t(width) * height * 3);
+    std::vector<uint8_t> picture(size_t(width) * height * 3);
+    uint8_t *out = picture.data();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             unsigned char wall[3];
             if (hangar)
                 Backdrop(x, y, wall);
             int sum[3] = {0, 0, 0};
-            for (int dy = 0; dy < factor; ++dy)
-                for (int dx = 0; dx < factor; ++dx) {
-                    const uint8_t *p = &window[((top + y * factor + dy) * WINDOW_WIDTH + left + x * factor + dx) * 3];
+            for (int dy = 0; dy < factor; ++dy) {
+                const int row = WINDOW_HEIGHT - 1 - (top + y * factor + dy);
+                const uint8_t *p = window.data() + (size_t(row) * WINDOW_WIDTH + left + x * factor) * 3;
+                for (int dx = 0; dx < factor; ++dx, p += 3) {
                     bool isWall = hangar;
                     for (int c = 0; c < 3; ++c)
                         isWall = isWall && std::abs(p[c] - WALL[c]) <= WALL_TOLERANCE;
                     for (int c = 0; c < 3; ++c)
                         sum[c] += isWall ? wall[c] : p[c];
                 }
+            }
             for (int c = 0; c < 3; ++c)
-                picture.push_back(static_cast<uint8_t>(sum[c] / (factor * factor)));
+                *out++ = static_cast<uint8_t>(sum[c] / (factor * factor));
         }
     return picture;
 }
@@ -287,8 +289,9 @@ bool Draw_Model(OpenGLDevice &device, Camera_Class &camera, const std::string &m
         parts[i]->Submit_Display_Geometry(world, camera);
     }
     camera.End_Scene();
-    const bool written =
-        Write_Pixmap(out, Cut_Out(Read_Window(device), PICTURE_WIDTH, PICTURE_HEIGHT, OVERSAMPLE, true));
+    std::vector<uint8_t> window;
+    Read_Window(device, &window);
+    const bool written = Write_Pixmap(out, Cut_Out(window, PICTURE_WIDTH, PICTURE_HEIGHT, OVERSAMPLE, true));
     root->Release();
     for (HIERARCHY_MESH_GEOMETRY *mesh : meshes)
         Delete_DirectX_Mesh(mesh);
@@ -384,6 +387,7 @@ struct Recording {
     int32_t lastFrame = 0;
     int frames = 0;   // frames begun
     bool flying = false;
+    std::vector<uint8_t> window;
     std::vector<std::vector<uint8_t>> pictures;
 };
 Recording *Active = nullptr;
@@ -432,22 +436,24 @@ DWORD Recording_Clock()
     } else if (r->flying) {
         const Flight &f = *r->flight;
         const int factor = std::min(WINDOW_WIDTH / f.width, WINDOW_HEIGHT / f.height);
-        r->pictures.push_back(Cut_Out(Read_Window(*oglDevice), f.width, f.height, factor, false));
+        Read_Window(*oglDevice, &r->window);
+        r->pictures.push_back(Cut_Out(r->window, f.width, f.height, factor, false));
         if (static_cast<int>(r->pictures.size()) == f.pictures)
             TerminateSimulation();
     }
     return timeGetTime();
 }
 
-bool Write_Movie(const Flight &f, const std::vector<std::vector<uint8_t>> &frames, const std::string &path)
+// The movie of the frames (which it takes over).
+bool Write_Movie(const Flight &f, std::vector<std::vector<uint8_t>> &frames, const std::string &path)
 {
     mpeg1::StreamSpec spec;
     spec.width = f.width;
     spec.height = f.height;
     spec.rate = PICTURE_RATE;
     std::vector<mpeg1::Picture> pictures;
-    for (const std::vector<uint8_t> &rgb : frames)
-        pictures.push_back(mpeg1::PixelPicture(spec, rgb));
+    for (std::vector<uint8_t> &rgb : frames)
+        pictures.push_back(mpeg1::PixelPicture(spec, std::move(rgb)));
     // A decoder shows a picture when the next one begins: the last is given twice.
     pictures.push_back(pictures.back());
     const std::vector<uint8_t> stream = mpeg1::WriteStream(spec, pictures);
