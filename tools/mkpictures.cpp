@@ -500,8 +500,9 @@ class Scratch_Home {
 public:
     Scratch_Home()
     {
-        char pattern[] = "/tmp/mkpictures.XXXXXX";
-        if (const char *made = mkdtemp(pattern))
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mkpictures.XXXXXX";
+        if (const char *made = mkdtemp(&pattern[0]))
             Path = made;
     }
     ~Scratch_Home()
