@@ -94,21 +94,29 @@ function(mt7_add_about_missions)
   mt7_add_shell_items(${folder} ${stamp})
 endfunction()
 
-# The front end's movies, made by mpegmake: the title movie the first start
-# plays and the brief video of the first campaign mission.
+# The front end's movies: the title movie the first start plays and the
+# brief video of the first campaign mission, flights over our missions'
+# worlds that the simulation draws on a virtual display of the tool's own
+# (mkpictures --movies, the flights in data/shell/movies.txt).
 function(mt7_add_movies)
   set(dir ${MT7_DATA_DIR}/shell/movies)
+  set(flights ${CMAKE_SOURCE_DIR}/data/shell/movies.txt)
   set(outputs ${dir}/title.mpg ${dir}/ridge.mpg)
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND $<TARGET_FILE:mpegmake> ${dir}/title.mpg 640 352 3
-            101820 1c2c44 2c4470 3c5c98 2c4470 1c2c44 101820
-    # Eight seconds of flight along the ridge at dusk.
-    COMMAND $<TARGET_FILE:mpegmake> --ridge ${dir}/ridge.mpg 288 176 3 200
-    DEPENDS mpegmake
-    COMMENT "Making the front end's movies"
+    # As for the chassis pictures (Mt7ShellData.cmake): no leak check of the
+    # display's libraries, the virtual display whatever driver was asked for.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+      ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:mkpictures> --movies ${MT7_DATA_DIR}
+      ${flights} ${dir}
+    DEPENDS mkpictures mkmodels ${flights} ${CMAKE_SOURCE_DIR}/data/world/lakeside.wld
+      ${CMAKE_SOURCE_DIR}/data/world/c1ridge.wld
+    COMMENT "Drawing the front end's movies"
     VERBATIM)
   add_custom_target(mt7_movies DEPENDS ${outputs})
+  # The worlds, their models, scripts, effects, the simulation's own data and
+  # the default key bindings come first.
+  add_dependencies(mt7_movies sim_data world_data animation_data cockpit_data particle_data mt7_settings)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Mt7ShellData.cmake)

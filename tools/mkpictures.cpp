@@ -1,37 +1,65 @@
-// mkpictures CATALOGUE_DIR DATA_DIR OUT_DIR: the chassis pictures the front
-// end's screens show, drawn by the engine from each chassis's own model.
-//   OUT_DIR/<picture>.ppm   for every chassis of the catalogue, its model
-//                           (DATA_DIR/objects/<file>.m, textures from
-//                           DATA_DIR/textures) seen from ahead and to its
-//                           right, a little from above, lit by a sun over
-//                           the viewer's shoulder, on a dark hangar wall
-//                           with a floor grid: 200 by 150 pixels, binary
-//                           pixmap ("P6"), named after the chassis's
-//                           picture without its extension
+// mkpictures: the pictures and movies the front end shows, drawn by the
+// engine.
+//
+//   mkpictures CATALOGUE_DIR DATA_DIR OUT_DIR
+//     OUT_DIR/<picture>.ppm for every chassis of the catalogue: its model
+//     (DATA_DIR/objects/<file>.m, textures from DATA_DIR/textures) with the
+//     weapons of its first stock variant on their hard points, seen from
+//     ahead and to its right, a little from above, lit by a sun over the
+//     viewer's shoulder, on a dark hangar wall with a floor grid: 200 by 150
+//     pixels, binary pixmap ("P6"), named after the chassis's picture
+//     without its extension. Each picture is drawn at twice its size and
+//     halved, which smooths its edges. mt7art packs the pictures into the
+//     front end's image archives.
+//
+//   mkpictures --movies DATA_DIR FLIGHTS OUT_DIR
+//     OUT_DIR/<movie> for every flight of the FLIGHTS file: the world's
+//     mission run by the simulation as the game runs it, its units asleep,
+//     while a path camera flies in a straight line over it looking at the
+//     player's gear; each frame is read back from the window and the movie
+//     written as MPEG-1 pictures of full pixels. A flight line:
+//       MOVIE WORLD WIDTH HEIGHT PICTURES FROM_X FROM_Y FROM_Z TO_X TO_Y TO_Z
+//     ("#" starts a comment line). A movie smaller than the window is cut
+//     from its middle at the largest whole multiple of its size that fits
+//     and shrunk by that factor.
+//
 // The engine draws into the simulation's window, so the tool needs a
-// display (a virtual one will do); each picture is drawn at twice its size
-// and halved, which smooths its edges. mt7art packs the pictures into the
-// front end's image archives.
+// display (a virtual one will do).
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "gameobjs/engine_links.h"
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/sim_main.h"
+#include "gameobjs/world/sim_video.h"
+#include "gameobjs/world/world.h"
+#include "math3d/animatn.h"
 #include "models/hierobj.h"
 #include "models/texture.h"
-#include "render/opengl_camera.h"
 #include "render/mesh.h"
+#include "render/opengl_camera.h"
 #include "render/opengl_device.h"
+#include "render/views.h"
 #include "tools/lib/catalogue.h"
+#include "tools/lib/mpeg1_writer.h"
 #include "util/binary_mesh.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
+#include "util/timers.h"
 #include "util/vesk_config.h"
 #include "util/vesk_paths.h"
 
@@ -125,44 +153,46 @@ bool Read_File(const std::string &path, std::vector<uint8_t> *bytes)
     return fclose(file) == 0 && !bytes->empty();
 }
 
-// The window's last frame, rows from the top, RGB.
-std::vector<uint8_t> Read_Window(OpenGLDevice &device)
+// The window's last frame into `window` (kept from call to call, so that a
+// movie's frames need no new room each): RGB, rows from the window's foot
+// up, as OpenGL reads them.
+void Read_Window(OpenGLDevice &device, std::vector<uint8_t> *window)
 {
-    std::vector<uint8_t> bottomUp(WINDOW_WIDTH * WINDOW_HEIGHT * 3), rows(bottomUp.size());
+    window->resize(size_t(WINDOW_WIDTH) * WINDOW_HEIGHT * 3);
     OpenGLDevice::glPixelStorei(GL_PACK_ALIGNMENT, 1);
     OpenGLDevice::glReadBuffer(device.Presented_Buffer());
-    OpenGLDevice::glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t row = WINDOW_WIDTH * 3;
-    for (int y = 0; y < WINDOW_HEIGHT; ++y)
-        std::copy_n(bottomUp.begin() + (WINDOW_HEIGHT - 1 - y) * row, row, rows.begin() + y * row);
-    return rows;
+    OpenGLDevice::glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, window->data());
 }
 
-// The picture from the middle of the window: each pixel the mean of its
-// OVERSAMPLE x OVERSAMPLE block, the wall's pixels replaced by the
-// backdrop's.
-std::vector<uint8_t> Picture_From(const std::vector<uint8_t> &window)
+// A picture of `width` by `height` (rows from the top) cut from the middle
+// of the window Read_Window read, each pixel the mean of its `factor` x
+// `factor` block; with `hangar`, pixels of the wall's colour count as the
+// hangar backdrop's.
+std::vector<uint8_t> Cut_Out(const std::vector<uint8_t> &window, int width, int height, int factor, bool hangar)
 {
-    const int left = (WINDOW_WIDTH - PICTURE_WIDTH * OVERSAMPLE) / 2;
-    const int top = (WINDOW_HEIGHT - PICTURE_HEIGHT * OVERSAMPLE) / 2;
-    std::vector<uint8_t> picture;
-    for (int y = 0; y < PICTURE_HEIGHT; ++y)
-        for (int x = 0; x < PICTURE_WIDTH; ++x) {
+    const int left = (WINDOW_WIDTH - width * factor) / 2;
+    const int top = (WINDOW_HEIGHT - height * factor) / 2;
+    std::vector<uint8_t> picture(size_t(width) * height * 3);
+    uint8_t *out = picture.data();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             unsigned char wall[3];
-            Backdrop(x, y, wall);
+            if (hangar)
+                Backdrop(x, y, wall);
             int sum[3] = {0, 0, 0};
-            for (int dy = 0; dy < OVERSAMPLE; ++dy)
-                for (int dx = 0; dx < OVERSAMPLE; ++dx) {
-                    const uint8_t *p =
-                        &window[((top + y * OVERSAMPLE + dy) * WINDOW_WIDTH + left + x * OVERSAMPLE + dx) * 3];
-                    bool isWall = true;
+            for (int dy = 0; dy < factor; ++dy) {
+                const int row = WINDOW_HEIGHT - 1 - (top + y * factor + dy);
+                const uint8_t *p = window.data() + (size_t(row) * WINDOW_WIDTH + left + x * factor) * 3;
+                for (int dx = 0; dx < factor; ++dx, p += 3) {
+                    bool isWall = hangar;
                     for (int c = 0; c < 3; ++c)
                         isWall = isWall && std::abs(p[c] - WALL[c]) <= WALL_TOLERANCE;
                     for (int c = 0; c < 3; ++c)
                         sum[c] += isWall ? wall[c] : p[c];
                 }
+            }
             for (int c = 0; c < 3; ++c)
-                picture.push_back(static_cast<uint8_t>(sum[c] / (OVERSAMPLE * OVERSAMPLE)));
+                *out++ = static_cast<uint8_t>(sum[c] / (factor * factor));
         }
     return picture;
 }
@@ -177,18 +207,52 @@ bool Write_Pixmap(const std::string &path, const std::vector<uint8_t> &rgb)
     return fclose(file) == 0 && ok;
 }
 
-// Draws the model of `objects`/`file`.m alone, framed by its bounding
-// sphere, and writes its picture to `out`.
-bool Draw_Model(OpenGLDevice &device, Camera_Class &camera, const std::string &model, const std::string &out)
+// A model file read into a part tree of its own (named `name`): its root
+// part, or null, with a message, when the file is no model. `mesh` keeps
+// the geometry the tree draws, for Delete_DirectX_Mesh once the tree is
+// released.
+Hierarchy_Object_Class *Read_Model(const std::string &model, const char *name, HIERARCHY_MESH_GEOMETRY **mesh)
 {
     std::vector<uint8_t> image;
-    HIERARCHY_MESH_GEOMETRY *mesh = Read_File(model, &image) ? Read_Binary_Mesh_Image(image.data(), image.size()) : nullptr;
-    if (!mesh) {
+    *mesh = Read_File(model, &image) ? Read_Binary_Mesh_Image(image.data(), image.size()) : nullptr;
+    if (!*mesh) {
         fprintf(stderr, "mkpictures: %s is not a model\n", model.c_str());
+        return nullptr;
+    }
+    Hierarchy_Object_Class *root = new Hierarchy_Object_Class(name);
+    root->Add_Object(*mesh);
+    return root;
+}
+
+// Draws the model of `objects`/`file`.m with its weapons, framed by its
+// bounding sphere, and writes its picture to `out`.
+bool Draw_Model(OpenGLDevice &device, Camera_Class &camera, const std::string &model,
+                const std::vector<Cat_Shown_Weapon> &weapons, const std::string &out)
+{
+    std::vector<HIERARCHY_MESH_GEOMETRY *> meshes(1 + weapons.size(), nullptr);
+    Hierarchy_Object_Class *root = Read_Model(model, "picture", &meshes[0]);
+    bool hung = root != nullptr;
+    for (size_t i = 0; hung && i < weapons.size(); ++i) {
+        Hierarchy_Object_Class *part = root->Find_Object(weapons[i].hard_point.c_str());
+        Hierarchy_Object_Class *weapon =
+            part ? Read_Model("objects/" + weapons[i].file + ".m", "weapon", &meshes[i + 1]) : nullptr;
+        if (!part)
+            fprintf(stderr, "mkpictures: %s has no part %s\n", model.c_str(), weapons[i].hard_point.c_str());
+        hung = weapon != nullptr;
+        if (weapon) {
+            // The tree takes its own reference.
+            Part_Hang_Under(part, weapon);
+            weapon->Release();
+        }
+    }
+    if (!hung) {
+        if (root)
+            root->Release();
+        for (HIERARCHY_MESH_GEOMETRY *mesh : meshes)
+            if (mesh)
+                Delete_DirectX_Mesh(mesh);
         return false;
     }
-    Hierarchy_Object_Class *root = new Hierarchy_Object_Class("picture");
-    root->Add_Object(mesh);
     Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
     const int count = root->Get_Linear_Array(parts);
     // The box round every part, in the model's frame.
@@ -225,9 +289,12 @@ bool Draw_Model(OpenGLDevice &device, Camera_Class &camera, const std::string &m
         parts[i]->Submit_Display_Geometry(world, camera);
     }
     camera.End_Scene();
-    const bool written = Write_Pixmap(out, Picture_From(Read_Window(device)));
+    std::vector<uint8_t> window;
+    Read_Window(device, &window);
+    const bool written = Write_Pixmap(out, Cut_Out(window, PICTURE_WIDTH, PICTURE_HEIGHT, OVERSAMPLE, true));
     root->Release();
-    Delete_DirectX_Mesh(mesh);
+    for (HIERARCHY_MESH_GEOMETRY *mesh : meshes)
+        Delete_DirectX_Mesh(mesh);
     if (!written)
         fprintf(stderr, "mkpictures: %s could not be written\n", out.c_str());
     return written;
@@ -240,12 +307,263 @@ std::string Stem(const std::string &picture)
     return dot == std::string::npos ? picture : picture.substr(0, dot);
 }
 
+// ---- Movies --------------------------------------------------------------
+
+// A movie's flight: the camera goes in a straight line from `from` to `to`
+// over the world's mission, looking at the player's gear.
+struct Flight {
+    std::string movie, world;
+    int width = 0, height = 0, pictures = 0;
+    Vec from{}, to{};
+};
+
+// The simulation's frames while a movie is made: warm-up frames of a
+// longer step first, so that the mission's opening fade has passed and the
+// units stand, then one frame a picture at the movie's rate.
+constexpr int WARM_UP_FRAMES = 6;
+constexpr double WARM_UP_STEP = 0.2;
+constexpr double PICTURE_STEP = 0.04;   // 25 pictures a second
+constexpr mpeg1::PictureRate PICTURE_RATE = mpeg1::kRate25;
+constexpr int MOST_PICTURES = 750;
+// The path view that looks at an object while its camera flies.
+constexpr int LOOKING_PATH_VIEW = 3;
+constexpr int PATH_END_MARGIN = 3;
+// The simulation's draws are seeded: a movie comes out the same each build.
+constexpr char MOVIE_SEED[] = "43";
+
+// A name of the data tree or of the output folder: letters, digits, "_",
+// "-" and ".", not starting with "." or "-" (no folder, no option).
+bool Plain_Name(const std::string &name)
+{
+    if (name.empty() || name[0] == '.' || name[0] == '-')
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+// The flights of the file; false, with a message naming the line, on one
+// that is not a flight.
+bool Read_Flights(const std::string &path, std::vector<Flight> *out)
+{
+    FILE *file = fopen(path.c_str(), "r");
+    if (!file) {
+        fprintf(stderr, "mkpictures: cannot open %s\n", path.c_str());
+        return false;
+    }
+    char line[512];
+    bool ok = true;
+    for (int number = 1; ok && fgets(line, sizeof line, file); ++number) {
+        char movie[64] = "", world[64] = "";
+        Flight f;
+        const size_t used = strspn(line, " \t\r\n");
+        if (line[used] == '#' || line[used] == '\0')
+            continue;
+        const int got = sscanf(line, "%63s %63s %d %d %d %lf %lf %lf %lf %lf %lf", movie, world, &f.width, &f.height,
+                               &f.pictures, &f.from.x, &f.from.y, &f.from.z, &f.to.x, &f.to.y, &f.to.z);
+        f.movie = movie;
+        f.world = world;
+        ok = got == 11 && Plain_Name(f.movie) && Plain_Name(f.world) && f.width > 0 && f.height > 0 &&
+             f.width % mpeg1::kMacroblockSize == 0 && f.height % mpeg1::kMacroblockSize == 0 &&
+             f.width <= WINDOW_WIDTH && f.height <= WINDOW_HEIGHT && f.pictures > 0 && f.pictures <= MOST_PICTURES &&
+             std::hypot(f.to.x - f.from.x, f.to.z - f.from.z) > 1.0;
+        if (!ok)
+            fprintf(stderr,
+                    "mkpictures: %s:%d: not MOVIE WORLD WIDTH HEIGHT PICTURES FROM_X FROM_Y FROM_Z TO_X TO_Y TO_Z "
+                    "(sizes multiples of 16 within %d by %d, 1 to %d pictures, a flight across the ground)\n",
+                    path.c_str(), number, WINDOW_WIDTH, WINDOW_HEIGHT, MOST_PICTURES);
+        else
+            out->push_back(f);
+    }
+    fclose(file);
+    return ok;
+}
+
+// The movie being made: the simulation's clock calls in at the start of
+// every frame, when the frame before it stands in the window.
+struct Recording {
+    const Flight *flight = nullptr;
+    int32_t lastFrame = 0;
+    int frames = 0;   // frames begun
+    bool flying = false;
+    std::vector<uint8_t> window;
+    std::vector<std::vector<uint8_t>> pictures;
+};
+Recording *Active = nullptr;
+
+// The camera's path: a key at each end of the flight, played so that it
+// takes one frame a picture.
+bool Start_Flight(const Flight &f)
+{
+    auto *view = World ? dynamic_cast<Follow_Path_Class *>(World->GetPathView(LOOKING_PATH_VIEW)) : nullptr;
+    Entity_Class *gear = World ? World->GetUserEntity() : nullptr;
+    if (!view || !gear)
+        return false;
+    // The view lets go of the camera a step or two before the path's end:
+    // the path runs a few frames past the last picture.
+    const int32_t frames = f.pictures + PATH_END_MARGIN;
+    ROTATION_KEY_FRAME turns[2] = {{0, 1, 0, 0, 0}, {frames, 1, 0, 0, 0}};
+    TRANSLATION_KEY_FRAME keys[2] = {{0, float(f.from.x), float(f.from.y), float(f.from.z)},
+                                     {frames, float(f.to.x), float(f.to.y), float(f.to.z)}};
+    static char name[] = "flight";
+    ANIMATION_DATA *path = new ANIMATION_DATA(name, 2, turns, 2, keys, false, 1, 1, 1);
+    // The view's speed is along the ground, per second.
+    const Vector_3D_Class step = path->Meters_Per_Frame;
+    const float speed = static_cast<float>(std::hypot(step.x, step.z) / PICTURE_STEP);
+    view->Set_Path(speed, path, 0.0f, nullptr, gear, -1, -1, 0.0f);
+    path->Release();
+    World->Change_View(VIEW_PATH_FIRST + LOOKING_PATH_VIEW);
+    return true;
+}
+
+// The clock the simulation's timer reads: the host's, and at each new
+// frame a step of the recording.
+DWORD Recording_Clock()
+{
+    Recording *r = Active;
+    if (!r || !World || !World->GetMainCamera() || Timer.Get_Frame_Count() == r->lastFrame)
+        return timeGetTime();
+    r->lastFrame = Timer.Get_Frame_Count();
+    const int frame = r->frames++;
+    if (frame < WARM_UP_FRAMES) {
+        Timer.Set_Time_Mode(WARM_UP_STEP);
+    } else if (frame == WARM_UP_FRAMES) {
+        Timer.Set_Time_Mode(PICTURE_STEP);
+        r->flying = Start_Flight(*r->flight);
+        if (!r->flying)
+            TerminateSimulation();
+    } else if (r->flying) {
+        const Flight &f = *r->flight;
+        const int factor = std::min(WINDOW_WIDTH / f.width, WINDOW_HEIGHT / f.height);
+        Read_Window(*oglDevice, &r->window);
+        r->pictures.push_back(Cut_Out(r->window, f.width, f.height, factor, false));
+        if (static_cast<int>(r->pictures.size()) == f.pictures)
+            TerminateSimulation();
+    }
+    return timeGetTime();
+}
+
+// The movie of the frames (which it takes over).
+bool Write_Movie(const Flight &f, std::vector<std::vector<uint8_t>> &frames, const std::string &path)
+{
+    mpeg1::StreamSpec spec;
+    spec.width = f.width;
+    spec.height = f.height;
+    spec.rate = PICTURE_RATE;
+    std::vector<mpeg1::Picture> pictures;
+    for (std::vector<uint8_t> &rgb : frames)
+        pictures.push_back(mpeg1::PixelPicture(spec, std::move(rgb)));
+    // A decoder shows a picture when the next one begins: the last is given twice.
+    pictures.push_back(pictures.back());
+    const std::vector<uint8_t> stream = mpeg1::WriteStream(spec, pictures);
+    FILE *file = stream.empty() ? nullptr : fopen(path.c_str(), "wb");
+    const bool ok = file && fwrite(stream.data(), 1, stream.size(), file) == stream.size();
+    if (file && fclose(file) != 0)
+        return false;
+    return ok;
+}
+
+// One movie: the world's mission run as the game runs it, its units asleep
+// and the sound off, on the recording clock.
+bool Make_Movie(const Flight &f, const std::string &out)
+{
+    Recording recording;
+    recording.flight = &f;
+    recording.lastFrame = Timer.Get_Frame_Count();
+    Active = &recording;
+    vesk_insertconfig(SIM_STEP_SETTING, std::to_string(PICTURE_STEP).c_str());
+    vesk_insertconfig(SIM_SEED_SETTING, MOVIE_SEED);
+    vesk_insertconfig(SIM_AI_SETTING, "0");
+    // A bound on the run should the flight never end it.
+    vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(WARM_UP_FRAMES + f.pictures + 2).c_str());
+    Timers_Set_Clock(Recording_Clock);
+    std::string line = f.world;
+    const int result = sim_main(&line[0], nullptr);
+    Timers_Set_Clock(nullptr);
+    Active = nullptr;
+    if (result != 1 || static_cast<int>(recording.pictures.size()) != f.pictures) {
+        fprintf(stderr, "mkpictures: %s: the mission of %s gave %d of %d pictures\n", f.movie.c_str(), f.world.c_str(),
+                static_cast<int>(recording.pictures.size()), f.pictures);
+        return false;
+    }
+    if (!Write_Movie(f, recording.pictures, out + "/" + f.movie)) {
+        fprintf(stderr, "mkpictures: %s/%s could not be written\n", out.c_str(), f.movie.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The preference folder the simulation writes its log into, in a home of
+// the tool's own, with the key bindings a first start gets; removed after.
+class Scratch_Home {
+public:
+    Scratch_Home()
+    {
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mkpictures.XXXXXX";
+        if (const char *made = mkdtemp(&pattern[0]))
+            Path = made;
+    }
+    ~Scratch_Home()
+    {
+        std::error_code ignored;
+        if (!Path.empty())
+            std::filesystem::remove_all(Path, ignored);
+    }
+    Scratch_Home(const Scratch_Home &) = delete;
+    Scratch_Home &operator=(const Scratch_Home &) = delete;
+    // HOME set to it; false when it could not be made.
+    bool Enter()
+    {
+        std::error_code error;
+        const std::filesystem::path prefs = std::filesystem::path(Path) / ".vesk" / "mt7";
+        if (Path.empty() || !std::filesystem::create_directories(prefs, error))
+            return false;
+        std::filesystem::copy_file("bindings.def", prefs / "bindings.def", error);
+        return setenv("HOME", Path.c_str(), 1) == 0;
+    }
+
+private:
+    std::string Path;
+};
+
+int Movies(const std::string &data, const std::string &flights, const std::string &out)
+{
+    std::vector<Flight> list;
+    if (!Read_Flights(flights, &list))
+        return 1;
+    // The simulation opens its files from the data tree.
+    if (chdir(data.c_str()) != 0) {
+        fprintf(stderr, "mkpictures: no folder %s\n", data.c_str());
+        return 1;
+    }
+    Scratch_Home home;
+    if (!home.Enter()) {
+        fprintf(stderr, "mkpictures: no scratch home folder\n");
+        return 1;
+    }
+    vesk_setgamename("mt7");
+    vesk_initpaths("mkpictures");
+    vesk_insertconfig("windowed", "1");
+    vesk_insertconfig("nograb", "1");
+    vesk_insertconfig("nosound", "1");
+    for (const Flight &f : list)
+        if (!Make_Movie(f, out))
+            return 1;
+    printf("mkpictures: %d movies\n", static_cast<int>(list.size()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--movies")
+        return Movies(argv[2], argv[3], argv[4]);
     if (argc != 4) {
-        fprintf(stderr, "usage: mkpictures CATALOGUE_DIR DATA_DIR OUT_DIR\n");
+        fprintf(stderr, "usage: mkpictures CATALOGUE_DIR DATA_DIR OUT_DIR\n"
+                        "       mkpictures --movies DATA_DIR FLIGHTS OUT_DIR\n");
         return 2;
     }
     Catalogue catalogue;
@@ -288,7 +606,12 @@ int main(int argc, char **argv)
     for (const Cat_Chassis &c : catalogue.chassis) {
         if (c.picture.empty())
             continue;
-        ok = Draw_Model(*device, *camera, "objects/" + c.file + ".m", out + "/" + Stem(c.picture) + ".ppm");
+        std::vector<Cat_Shown_Weapon> weapons;
+        ok = Cat_Shown_Weapons(catalogue, c, &weapons, &error);
+        if (!ok)
+            fprintf(stderr, "mkpictures: %s\n", error.c_str());
+        ok = ok &&
+             Draw_Model(*device, *camera, "objects/" + c.file + ".m", weapons, out + "/" + Stem(c.picture) + ".ppm");
         if (!ok)
             break;
         ++pictures;

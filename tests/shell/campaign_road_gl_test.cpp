@@ -19,18 +19,20 @@
 // listing header would otherwise define as macros.
 #include "tests/shell/shell_road_fixture.h"
 
+#include "common/ovu_imagemap.h"
 #include "common/ovu_listbox.h"
 #include "common/ovu_movie.h"
 #include "common/ovu_switch.h"
+#include "common/projectfile.h"
 #include "shell/mt7_briefing.h"
 #include "shell/mt7_campaign.h"
 #include "shell/mt7_characterconstruction.h"
 #include "shell/mt7_gearcons.h"
 #include "shell/mt7_gearconstruction.h"
 #include "shell/mt7_iaaction.h"
+#include "shell/mt7_item.h"
 #include "shell/mt7_missioninfo.h"
 #include "shell/mt7_moviebutton.h"
-#include "shell/mt7_item.h"
 #include "shell/mt7_popuplist.h"
 #include "shell/mt7_savegame.h"
 #include "shell/mt7_squadconstruction.h"
@@ -90,6 +92,81 @@ protected:
         ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     }
 
+    // A picture of the build's image archive ("NAME.bmp" is held as
+    // "NAME.rim"), its pixels 0xRRGGBB row by row; empty when missing.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<Uint32> rgb;
+    };
+    static Picture ArchivePicture(const std::string &name)
+    {
+        Picture p;
+        ProjectFile archive;
+        long length = 0;
+        const std::string item = name.substr(0, name.rfind('.')) + ".rim";
+        void *data =
+            archive.addPath(MT7_BUILD_DATA_DIR "/rim565.zfs", 0) ? archive.getData(item.c_str(), &length) : nullptr;
+        ovu_RimHeader header;
+        const unsigned char *bits = nullptr;
+        if (data &&
+            ovu_ImageMaps::ParseRim(static_cast<const unsigned char *>(data), (unsigned long)length, &header, &bits)) {
+            p.width = header.width;
+            p.height = header.height;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) {
+                    const unsigned v = bits[y * header.pitch + 2 * x] | bits[y * header.pitch + 2 * x + 1] << 8;
+                    p.rgb.push_back((v >> 11) << 19 | ((v >> 5) & 63) << 10 | (v & 31) << 3);
+                }
+        }
+        if (data)
+            archive.freeData(data);
+        return p;
+    }
+    // The screen's pixels in r as 0xRRGGBB.
+    std::vector<Uint32> CaptureRgb(const tagRECT &r)
+    {
+        std::vector<Uint32> out;
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        for (Uint32 pixel : Capture(r)) {
+            Uint8 red, green, blue;
+            SDL_GetRGB(pixel, screen->format, &red, &green, &blue);
+            out.push_back(Uint32(red) << 16 | Uint32(green) << 8 | blue);
+        }
+        return out;
+    }
+    static bool Near(Uint32 a, Uint32 b)
+    {
+        int d = 0;
+        for (int shift : {16, 8, 0})
+            d += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
+        return d <= 24;
+    }
+    // Of the control's pixels where the picture scaled to the control (the
+    // nearest source pixel, as the stretching blitter takes it) and the
+    // picture unscaled from its top-left corner differ: how many there
+    // are, and how many of them the screen shows as either.
+    struct Matches {
+        long telling = 0, scaled = 0, unscaled = 0;
+    };
+    Matches PictureMatches(int control, const Picture &p)
+    {
+        const tagRECT r = ScreenRect(control);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        const std::vector<Uint32> shown = CaptureRgb(r);
+        Matches m;
+        for (int y = 0; y < h && y < p.height; ++y)
+            for (int x = 0; x < w && x < p.width; ++x) {
+                const Uint32 scaled = p.rgb[size_t(y * p.height / h) * p.width + x * p.width / w];
+                const Uint32 unscaled = p.rgb[size_t(y) * p.width + x];
+                if (Near(scaled, unscaled))
+                    continue;
+                ++m.telling;
+                m.scaled += Near(shown[size_t(y) * w + x], scaled);
+                m.unscaled += Near(shown[size_t(y) * w + x], unscaled);
+            }
+        return m;
+    }
+
     Game_Sandbox sandbox_{"mt7road"};
 };
 
@@ -124,6 +201,24 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
     EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
     EXPECT_EQ(ControlText(362), "Quorra");
     EXPECT_EQ(ControlText(368), "Rasko");
+    // Each squadmate's slot shows his 64 by 64 portrait shrunk to the slot,
+    // not a corner of it.
+    for (int slot : {1, 2}) {
+        mt7_CharacterInfo *mate =
+            shell->GetSquadConstruction()->SelectCharacterInfo(nullptr, Text(team[slot].m_name).c_str());
+        ASSERT_NE(mate, nullptr) << slot;
+        const Picture portrait = ArchivePicture(Text(mate->picture));
+        ASSERT_EQ(portrait.width, 64) << Text(mate->picture);
+        ASSERT_EQ(portrait.height, 64) << Text(mate->picture);
+        const int control = slot == 1 ? EC_PILOT_1_SW_IMAGE : EC_PILOT_2_SW_IMAGE;
+        const tagRECT r = ScreenRect(control);
+        ASSERT_EQ(r.right - r.left, 22);
+        ASSERT_EQ(r.bottom - r.top, 22);
+        const Matches m = PictureMatches(control, portrait);
+        EXPECT_GT(m.telling, 22 * 22 / 4) << Text(mate->picture);
+        EXPECT_GT(m.scaled, m.telling * 9 / 10) << Text(mate->picture);
+        EXPECT_LT(m.unscaled, m.telling / 10) << Text(mate->picture);
+    }
     const long total = team[0].m_threat + team[1].m_threat + team[2].m_threat;
     EXPECT_NE(ControlText(EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY).find(std::to_string(total)), std::string::npos);
     EXPECT_TRUE(SwitchOn(EC_PILOT_0_SW));
@@ -439,15 +534,15 @@ TEST_F(CampaignRoad, TheBriefVideoShowsMovingPicturesInItsPanel)
     const long area = (panel.right - panel.left) * (panel.bottom - panel.top);
     Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
     ASSERT_TRUE(PassUntil([&] { return display->GetMovie() && display->GetMovie()->IsPlaying(); }));
-    // The movie fills the panel with a picture, not a flat colour: sky,
-    // hills and ridge.
+    // The movie fills the panel with a picture, not a flat colour: the
+    // world's sky and ground with the squad's gears, as the engine drew them.
     std::vector<Uint32> first;
     ASSERT_TRUE(PassUntil([&] {
         first = Capture(panel);
         return Differ(before, first) > area / 2;
     })) << Differ(before, first) << " of " << area << " pixels changed";
-    EXPECT_GE(Shades(first), 4u);
-    // And it moves on.
+    EXPECT_GE(Shades(first), 64u);
+    // And it moves on: the camera flies past the gears.
     EXPECT_TRUE(PassUntil([&] { return Differ(first, Capture(panel)) > area / 20; }));
     Click(EC_LN_BRF_VIDEO_CONTROLLER_STOP);
     EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 0; }));

@@ -97,6 +97,49 @@ TEST_F(Catalogue_Files, IndicesAndErrors)
     EXPECT_NE(error_.find("weapons.cat:3: loads DEFAULT MAXIMUM"), std::string::npos) << error_;
 }
 
+// What a chassis's picture hangs on its hard points: its first listed
+// variant's weapons in their geometry for the chassis's class, up to a
+// later weapon on HP1, which rides in the back pack.
+TEST_F(Catalogue_Files, AChassisShowsItsFirstListedVariantsWeapons)
+{
+    ASSERT_TRUE(load("chassis \"A\" {\n file a\n class gear\n"
+                     " variant \"A0\" V0 hidden {\n  weapon HP2 MAC 1\n }\n"
+                     " variant \"A1\" V1 {\n  weapon HP1 LAC 1\n  weapon HP2 MAC 1\n  weapon HP1 MAC 1\n"
+                     "  weapon HP2 MAC 1\n }\n}\n"
+                     "chassis \"S\" {\n file s\n class strider\n variant \"S1\" V2 {\n  weapon HP1 LAC 1\n }\n}\n"
+                     "chassis \"B\" {\n file b\n class gear\n variant \"B1\" V3 {\n  weapon HP2 LAC 1\n }\n}\n"
+                     "chassis \"E\" {\n file e\n class gear\n}\n"))
+        << error_;
+    struct Case {
+        const char *chassis;
+        std::vector<std::string> shown;   // hard point and file, in turn
+        const char *error;
+    };
+    const Case cases[] = {
+        {"A", {"HP1", "wlac", "HP2", "wmac"}, ""},
+        {"S", {"HP1", "wmac"}, ""},
+        {"B", {}, "B1: no geometry of LAC for a gear at HP2"},
+        {"E", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chassis);
+        const Cat_Chassis *chassis = nullptr;
+        for (const Cat_Chassis &k : cat_.chassis)
+            chassis = k.name == c.chassis ? &k : chassis;
+        ASSERT_NE(chassis, nullptr);
+        std::vector<Cat_Shown_Weapon> shown;
+        std::string error;
+        EXPECT_EQ(Cat_Shown_Weapons(cat_, *chassis, &shown, &error), !*c.error);
+        EXPECT_EQ(error, c.error);
+        std::vector<std::string> flat;
+        for (const Cat_Shown_Weapon &w : shown) {
+            flat.push_back(w.hard_point);
+            flat.push_back(w.file);
+        }
+        EXPECT_EQ(flat, c.shown);
+    }
+}
+
 TEST_F(Catalogue_Files, UnitsOfTheirOwnFileTakeAKindAndKeepTheirFilesApart)
 {
     const std::string chassis = "chassis \"A\" {\n file a\n class gear\n}\n";
@@ -247,6 +290,14 @@ TEST(Catalogue, TheGamesCatalogueReads)
     EXPECT_EQ(cat.units[2].vehicle_class, "chicken");
     EXPECT_EQ(cat.units[3].vehicle_class, "turret");
     EXPECT_EQ(cat.units[4].vehicle_class, "spacecraft");
+    // Every chassis's picture can hang its stock weapons; most carry some.
+    size_t armed = 0;
+    for (const Cat_Chassis &c : cat.chassis) {
+        std::vector<Cat_Shown_Weapon> shown;
+        EXPECT_TRUE(Cat_Shown_Weapons(cat, c, &shown, &error)) << error;
+        armed += !shown.empty();
+    }
+    EXPECT_GT(armed, cat.chassis.size() / 2);
 }
 
 // Every weapon of the game's catalogue has a range gear: the first chassis

@@ -464,6 +464,37 @@ const Cat_Weapon *Catalogue::Find_Weapon(const std::string &code) const
     return nullptr;
 }
 
+bool Cat_Shown_Weapons(const Catalogue &catalogue, const Cat_Chassis &chassis, std::vector<Cat_Shown_Weapon> *out,
+                       std::string *error)
+{
+    const Cat_Variant *variant = nullptr;
+    for (const Cat_Variant &v : chassis.variants)
+        if (!v.hidden && !variant)
+            variant = &v;
+    if (!variant)
+        return true;
+    for (size_t k = 0; k < variant->weapons.size(); ++k) {
+        const Cat_Mount &m = variant->weapons[k];
+        if (m.hard_point == "HP1" && k != 0)
+            break;
+        const Cat_Weapon *weapon = catalogue.Find_Weapon(m.code);
+        const Cat_Geometry *shape = nullptr;
+        for (size_t g = 0; weapon && !shape && g < weapon->geometries.size(); ++g) {
+            const Cat_Geometry &c = weapon->geometries[g];
+            if (std::count(c.vehicle_classes.begin(), c.vehicle_classes.end(), chassis.vehicle_class) &&
+                std::count(c.hard_points.begin(), c.hard_points.end(), m.hard_point))
+                shape = &c;
+        }
+        if (!shape) {
+            *error = variant->name + ": no geometry of " + m.code + " for a " + chassis.vehicle_class + " at " +
+                     m.hard_point;
+            return false;
+        }
+        out->push_back({m.hard_point, shape->file});
+    }
+    return true;
+}
+
 std::vector<const Cat_Weapon *> Catalogue::Weapons_In_File_Order() const
 {
     std::vector<const Cat_Weapon *> out;

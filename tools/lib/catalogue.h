@@ -133,6 +133,21 @@ bool Load_Catalogue(const std::string &dir, Catalogue *out, std::string *error);
 // those kinds of unit; empty for one that plays none.
 std::string Cat_Animation_Source(const Cat_Chassis &c, bool unit);
 
+// A weapon a chassis shows: the hard point it hangs from and the model
+// file (without extension) of the geometry its weapon gives the chassis's
+// vehicle class there.
+struct Cat_Shown_Weapon {
+    std::string hard_point, file;
+};
+// The weapons the chassis's first listed (not hidden) variant shows, as the
+// game hangs them on a gear, in the variant's order. Only the first weapon
+// of the variant stands on "HP1": a later one there rides in the back pack,
+// out of sight, and no weapon after it is hung either. False, with the
+// variant and weapon named in `error`, when a weapon has no geometry for
+// the chassis's class at its hard point.
+bool Cat_Shown_Weapons(const Catalogue &catalogue, const Cat_Chassis &chassis, std::vector<Cat_Shown_Weapon> *out,
+                       std::string *error);
+
 // "HP1".."HP8" give 0..7, "GRE" 8; -1 otherwise.
 int Cat_Hard_Point_Bit(const std::string &name);
 // The nine vehicle-class words of the catalogue in class order ("gear" ...
