@@ -581,6 +581,9 @@ protected:
     void Apply_Variant(dt_GearVariant *variant, char **weapons);
     // The gear's own set-up after the walker's (tuning, charge, sounds).
     void Gear_Setup();
+    // In the season of the hats the gear wears one on its head ("Xmashat",
+    // put on once) and steps with sleigh bells.
+    void Wear_Seasonal_Hat();
     void Reserve_Gear_Sounds();
     void Release_Gear_Sounds();
     void Play_Gear_Sound(C3DNoise *sound);
