@@ -33,11 +33,12 @@ function(mt7_add_cockpit_data)
   add_custom_target(cockpit_data ALL DEPENDS ${layout_outputs} ${texture_outputs})
 endfunction()
 
-# The cockpit's tests read the layouts, pictures and sounds of the data tree.
+# The cockpit's tests read the layouts, pictures, sounds and HUD models of
+# the data tree.
 function(mt7_add_cockpit_data_tests)
   foreach(t test_cockpit test_cockpit_gl)
     if(TARGET ${t})
-      add_dependencies(${t} cockpit_data sim_data)
+      add_dependencies(${t} cockpit_data sim_data world_data)
       target_compile_definitions(${t} PRIVATE MT7_COCKPIT_DATA_DIR="${MT7_DATA_DIR}")
     endif()
   endforeach()

@@ -12,6 +12,7 @@
 #include "cockpit/checkpoint_block.h"
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
+#include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
@@ -39,8 +40,9 @@ constexpr int COMPASS_TEXT_RIGHT_EDGE = 110;
 // cardinal letters north, west, south, east.
 enum { COMPASS_HUD_MARKER = 5, COMPASS_HUD_DISTANCE = 6, COMPASS_HUD_NORTH = 49, COMPASS_HUD_WEST = 50, COMPASS_HUD_SOUTH = 51, COMPASS_HUD_EAST = 52 };
 
-// The mesh is shared through the cache: it is scaled once per run.
-bool COMPASS_MarkerScaled = false;
+// The mesh is shared through the cache: scaled by the first compass of
+// each mission (the cache reads it afresh for the next).
+Reticle_Model_Scale COMPASS_MarkerScale;
 
 char *COMPASS_Copy_Name(const char *name, unsigned index)
 {
@@ -80,10 +82,7 @@ CCompass::CCompass(Entity_Class *owner_, const char *meshName, CFont *font_, uns
     Instrument_Viewport_Size(w, h);
     labelPos[0] = w / 2 - 120;
     labelPos[1] = h - 100;
-    if (!COMPASS_MarkerScaled) {
-        COMPASS_MarkerScaled = true;
-        Scale_Geometry(COMPASS_MARKER_SCALE);
-    }
+    COMPASS_MarkerScale.Apply(this, COMPASS_MARKER_SCALE);
 }
 
 CCompass::CCompass(const char *meshName, CFont *font_, unsigned width_, unsigned height_)

@@ -331,8 +331,13 @@ void CReticleManager::Simulate(Matrix_3D_Class &aim, double dt)
     r->SetInstrumentColor(instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]);
     Matrix_3D_Class view = RM_View_Frame(owner, pov);
     r->Simulate(view, dt);
+    // The aim reads negative to the right (the mouse axes read the motion
+    // negated) and our yaw joint turns a positive angle to the right: the
+    // torso follows the aim with the yaw turned round. The pitch needs no
+    // turn: its offset is already the aim negated, and a positive angle
+    // pitches the torso down, as the aim below the centre asks.
     if (yawJoint && !damaged)
-        RM_Turn_Joint(yawJoint, 2 * yawFilter->Value(), true);
+        RM_Turn_Joint(yawJoint, -2 * yawFilter->Value(), true);
     if (pitchJoint)
         RM_Turn_Joint(pitchJoint, 2 * pitchFilter->Value(), false);
     if (!targetingReticle)

@@ -30,7 +30,9 @@ constexpr uint32_t TR_GREEN = 0x00FF00u, TR_RED = 0x0000FFu, TR_BLUE = 0xFF0000u
 const Vector_3D_Class TR_ARROW[3] = {Vector_3D_Class(5, 15, 0), Vector_3D_Class(-5, 15, 0),
                                      Vector_3D_Class(0, 23, 0)};
 
-bool TR_ModelScaled = false;
+// The panel's model, shared through the mesh cache: scaled by the first
+// targeting reticle of each mission.
+Reticle_Model_Scale TR_ModelScale;
 
 void TR_Clear_All_Weapon_Targets(Entity_Class *owner)
 {
@@ -65,10 +67,7 @@ CTargetingReticle::CTargetingReticle(const char *meshName, CFont *font_, Entity_
     SetScreenPos(TR_PANEL_X, TR_PANEL_Y);
     labelPos[0] = static_cast<int>(width_ / 2) - 120;
     labelPos[1] = static_cast<int>(height_) - 63;
-    if (!TR_ModelScaled) {
-        TR_ModelScaled = true;
-        Scale_Geometry(TR_MODEL_SCALE);
-    }
+    TR_ModelScale.Apply(this, TR_MODEL_SCALE);
     if (owner && owner->IsUserControlled() && JukeBox) {
         friendSound = JukeBox->ReserveSound(TR_FRIEND_SOUND, false);
         enemySound = JukeBox->ReserveSound(TR_ENEMY_SOUND, false);

@@ -35,6 +35,8 @@ void ALObject::Reset()
     channel = 1;
     mode = AL_MODE_FOLLOW;
     maxGain = 1.0f;
+    pitch = 1.0f;
+    pitchChanged = 1;
 }
 
 void ALObject::MaxVolume(float gain)
@@ -234,6 +236,18 @@ void C3DNoise::Send_Changes()
             alSourcei(source, AL_BUFFER, State.buffer);
         State.bufferChanged = 0;
     }
+    if (State.pitchChanged) {
+        alSourcef(source, AL_PITCH, State.pitch);
+        State.pitchChanged = 0;
+    }
+}
+
+void C3DNoise::Set_Pitch_Factor(float factor)
+{
+    State.pitch = factor;
+    State.pitchChanged = 1;
+    if (gSoundEnabled && State.source >= 0 && alIsSource(ALuint(State.source)))
+        alSourcef(ALuint(State.source), AL_PITCH, factor);
 }
 
 bool isSourcePlaying(int32_t source)

@@ -51,6 +51,8 @@ struct ALObject {
     int32_t direction;
     float minGain;
     float maxGain;
+    float pitch;             // the playback rate factor, 1 as recorded
+    uint8_t pitchChanged;
 
     // The defaults of a new sound (gain 0..1, priority 0.5, channel 1,
     // follow mode, no source or buffer, every change marked).
@@ -103,7 +105,11 @@ public:
     void Set_Looping(bool on);
     bool Is_Looping() const { return State.loop != 0; }
     float Get_Volume_Factor() const { return 1.0f; }
-    float Get_Pitch_Factor() const { return 1.0f; }
+    float Get_Pitch_Factor() const { return State.pitch; }
+    // The playback rate factor (1 as recorded), sent at once to the source
+    // this sound plays on (a reserved sound learns its playing copy's), and
+    // kept for the copies it plays later.
+    void Set_Pitch_Factor(float factor);
 
     // Per-frame placement and sending of the changed state to the source.
     void Simulate(Matrix_3D_Class &listener);

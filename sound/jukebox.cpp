@@ -252,7 +252,7 @@ void EarJukeBox::startUnplayedSources()
         C3DNoise *s = Jukebox_Start_Queue[i];
         ALObject &a = s->GetALObject();
         a.source = made[i] ? int32_t(ids[i]) : AL_NONE_ID;
-        a.gainChanged = a.positionChanged = a.flagsChanged = a.bufferChanged = 1;
+        a.gainChanged = a.positionChanged = a.flagsChanged = a.bufferChanged = a.pitchChanged = 1;
         if (a.source >= 0) {
             s->Send_Changes();
             started.push_back(ids[i]);

@@ -103,7 +103,11 @@ bool Snd_Read(const std::string &path, std::vector<Snd_Sound> *sounds, std::stri
         Snd_Sound sound;
         sound.name = s.words[1];
         sound.track = s.words[0] == "track";
-        if (sound.name.empty() || !keys.insert(sound.name.substr(0, SND_KEY_SIZE)).second) {
+        // The game asks for "NAME.wav" and keys on its first 8 characters: a
+        // shorter name takes part of the extension into its key, as the game
+        // does when it asks for it.
+        const std::string key = (sound.track ? sound.name : sound.name + ".wav").substr(0, SND_KEY_SIZE);
+        if (sound.name.empty() || !keys.insert(key).second) {
             *error = s.where() + "empty name or one whose first 8 characters repeat another's: " + sound.name;
             return false;
         }
@@ -111,10 +115,8 @@ bool Snd_Read(const std::string &path, std::vector<Snd_Sound> *sounds, std::stri
             *error = s.where() + "a track is named cdtrkNN";
             return false;
         }
-        // The game asks for "NAME.wav" and keys on 8 characters: a shorter
-        // name would take part of the extension into its key.
-        if (!sound.track && sound.name.size() != SND_KEY_SIZE) {
-            *error = s.where() + "a sound's name has 8 characters: " + sound.name;
+        if (!sound.track && sound.name.size() > SND_KEY_SIZE) {
+            *error = s.where() + "a sound's name has at most 8 characters: " + sound.name;
             return false;
         }
         for (const Cat_Statement &f : s.block)

@@ -2,6 +2,7 @@
 // accuracy and sounds), its respawn reset, its accessors and its frame step:
 // the death delay of a dying gear and the jump jets' recharge.
 #include <cmath>
+#include <cstdio>
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/instruments.h"
@@ -9,9 +10,11 @@
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/grenade.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/sim_main.h"
 #include "models/anim_manager.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
+#include "util/mesh_cache.h"
 
 namespace {
 
@@ -38,6 +41,14 @@ const char GEAR_CRITICAL_SOUND[] = "hithvy01.wav";
 const char GEAR_LIGHT_SOUND[] = "hitlgt01.wav";
 const char GEAR_HEAVY_SOUND[] = "hitmed01.wav";
 const char GEAR_RICOCHET_SOUND[] = "hitrico1.wav";
+
+// The seasonal hat: its part, model and place on the head (turned half
+// round, 0.1 to the side), and the footsteps that go with it.
+const char GEAR_HAT_PART[] = "Xmashat";
+const char GEAR_HAT_MESH[] = "wdec2505.m";
+constexpr double GEAR_HAT_TURN = 3.1415922;
+constexpr double GEAR_HAT_OFFSET = 0.1;
+const char GEAR_HAT_STEPS_SOUND[] = "Sleigh.wav";
 
 }  // namespace
 
@@ -129,6 +140,7 @@ void CGear::Gear_Setup()
 
     Reserve_Gear_Sounds();
     Recompute_Accuracy();
+    Wear_Seasonal_Hat();
 
     if (remoteGrenade)
         remoteGrenade->Release();
@@ -140,6 +152,35 @@ void CGear::Gear_Setup()
     gearTargeted = false;
     drowningPlaying = drowning2Playing = false;
     jumpJetRechargeTime = GEAR_FULL_RECHARGE - GEAR_RECHARGE_PER_LEVEL * JumpJetLevel();
+}
+
+void CGear::Wear_Seasonal_Hat()
+{
+    if (!ChristmasHat || !headPart)
+        return;
+    if (!FindBodyPart(GEAR_HAT_PART)) {
+        Hierarchy_Object_Class *hat = new Hierarchy_Object_Class(headPart, GEAR_HAT_PART);
+        if (Mesh_Cache) {
+            char mesh[sizeof GEAR_HAT_MESH];
+            snprintf(mesh, sizeof mesh, "%s", GEAR_HAT_MESH);
+            if (SIX_Mesh_Class *item = Mesh_Cache->Use_Item(mesh)) {
+                if (item->Mesh)
+                    hat->Add_Object(item->Mesh);
+                item->Release();
+            }
+        }
+        hat->Transform = Matrix_3D_Class(0, GEAR_HAT_TURN, 0, Vector_3D_Class(GEAR_HAT_OFFSET, 0, 0));
+        // The head's first child; the tree keeps it.
+        hat->Set_Sibling(headPart->Get_Child());
+        headPart->Set_Child(hat);
+    }
+    if (!JukeBox)
+        return;
+    if (stepsSound)
+        stepsSound->Release();
+    stepsSound = JukeBox->ReserveSound(GEAR_HAT_STEPS_SOUND, false);
+    if (stepsSound)
+        stepsSound->AttachObject(this, false);
 }
 
 void CGear::Release_Gear_Sounds()

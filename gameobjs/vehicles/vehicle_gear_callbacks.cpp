@@ -233,7 +233,10 @@ CGrenade *CGear::ThrowGrenade(Hierarchy_Object_Class *hand)
 {
     if (grenadeAmount <= 0 || !weaponRack)
         return nullptr;
-    const int slot = weaponAmount + activeGrenade - 1;
+    // The grenades follow the hard-point weapons in the rack (the back-pack
+    // weapons follow them): counted from the whole rack, the slot would lie
+    // past the grenades.
+    const int slot = hardPointAmount + activeGrenade - 1;
     CWeapon *weapon = slot >= 0 && slot < WEAPON_RACK_SLOTS ? weaponRack[slot] : nullptr;
     if (!weapon || weapon->GetAmmoLeft() < 1)
         return nullptr;

@@ -14,6 +14,8 @@
 #include "gameobjs/world/configuration.h"
 #include "models/anim_manager.h"
 #include "simnet/network.h"
+#include "sound/c3dnoise.h"
+#include "sound/jukebox.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -21,6 +23,14 @@ namespace {
 constexpr float GEAR_STICK_DEADBAND = 0.05f;   // turning on the spot walks at this throttle
 constexpr float GEAR_BACKWARD_LIMIT = -0.5f;
 constexpr float GEAR_THROTTLE_STEP = 0.05f;
+// The skating sound's pitch: km/h (3.6 in single precision) scaled
+// by 27.5 / 66 over a base of 75, in hundredths; 10000 plays as recorded.
+constexpr float GEAR_KMH_PER_MS = 3.5999999f;
+constexpr double GEAR_SKATE_PITCH_SLOPE = 27.5;
+constexpr float GEAR_SKATE_PITCH_SCALE = 0.0151515156f;
+constexpr double GEAR_SKATE_PITCH_BASE = 75.0;
+constexpr double GEAR_SKATE_PITCH_UNITS = 100.0;
+constexpr float GEAR_SKATE_PITCH_ONE = 10000.0f;
 constexpr float GEAR_ONE_THIRD = 0.33329999446868896f;
 constexpr float GEAR_TWO_THIRDS = 0.6665999889373779f;
 constexpr float GEAR_PRESSED = 0.5f;
@@ -120,6 +130,32 @@ bool CGear::Wheel_Request_Brakes()
     return false;
 }
 
+uint16_t CGear::Skating_Pitch(double speed)
+{
+    const double kmh = speed * static_cast<double>(GEAR_KMH_PER_MS);
+    const double value = (kmh * GEAR_SKATE_PITCH_SLOPE * static_cast<double>(GEAR_SKATE_PITCH_SCALE) +
+                          GEAR_SKATE_PITCH_BASE) * GEAR_SKATE_PITCH_UNITS;
+    return static_cast<uint16_t>(static_cast<long long>(std::nearbyint(value)) & 0xFFFF);
+}
+
+void CGear::Skating_Sound(bool skating)
+{
+    if (!wheelsSound || !JukeBox)
+        return;
+    if (!skating) {
+        if (skatingSoundPlaying)
+            JukeBox->Stop(wheelsSound);
+        skatingSoundPlaying = false;
+        return;
+    }
+    if (!skatingSoundPlaying) {
+        JukeBox->PlaySound(wheelsSound);
+        skatingSoundPlaying = true;
+    }
+    if (wheelsSound->IsItPlaying())
+        wheelsSound->Set_Pitch_Factor(Skating_Pitch(Get_Instant_Velocity().Mag()) / GEAR_SKATE_PITCH_ONE);
+}
+
 void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
 {
     if (networkLocked)
@@ -140,8 +176,10 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     if (Gear_Posture(state) == GEAR_ANIM_STATE_SKATE) {
         WheelMode(true);
         SetMaxSpeed(movement2);
+        Skating_Sound(true);
     } else {
         WheelMode(false);
+        Skating_Sound(false);
     }
     if (Wheel_Request_Brakes())
         throttle = 0.0f;

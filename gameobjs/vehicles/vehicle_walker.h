@@ -556,6 +556,13 @@ public:
     float Apply_Throttle_Setting(float throttle) const;
     // The wheel request: true while the gear must still slow down.
     bool Wheel_Request_Brakes();
+    // The skating sound's pitch value at a speed in m/s: (km/h x 27.5 / 66 +
+    // 75) x 100 to the nearest integer (halves to even), its low 16 bits;
+    // 7500 standing. The sound plays at value / 10000 of its recorded rate.
+    static uint16_t Skating_Pitch(double speed);
+    // On wheels the skating sound starts once and follows the speed; off
+    // them it stops.
+    void Skating_Sound(bool skating);
     void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
     // A gear driven from the network: its steer and throttle come from the
     // state packets; its gait follows its speed.
@@ -581,6 +588,9 @@ protected:
     void Apply_Variant(dt_GearVariant *variant, char **weapons);
     // The gear's own set-up after the walker's (tuning, charge, sounds).
     void Gear_Setup();
+    // In the season of the hats the gear wears one on its head ("Xmashat",
+    // put on once) and steps with sleigh bells.
+    void Wear_Seasonal_Hat();
     void Reserve_Gear_Sounds();
     void Release_Gear_Sounds();
     void Play_Gear_Sound(C3DNoise *sound);

@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "cockpit/input_binding.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
 #include "math3d/vibration.h"
+#include "render/graphbuf.h"
+#include "render/mesh.h"
+#include "tests/support/recording_camera.h"
+#include "util/mesh_cache.h"
 
 namespace reticles_test {
 
@@ -554,6 +561,249 @@ TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
     remote->Release();
     targeting->Release();
     target->Release();
+}
+
+// --- The torso follows the aim ---------------------------------------------------
+
+// The player's gear with one torso part, "BDB" (so it gets its joints, "try"
+// carrying "trx"), and one weapon, selected.
+class Torso_Gear : public CGear {
+public:
+    Torso_Gear() : CGear(Name(), true, nullptr, nullptr, nullptr)
+    {
+        Set_Child(new Hierarchy_Object_Class(this, "BDB"));
+        Set_Walker_Physics();
+        if (!weaponRack)
+            weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        char gun[] = "fists";
+        weaponRack[0] = new CWeapon(gun);
+        weaponAmount = activeWeapon = 1;
+    }
+    static char *Name()
+    {
+        static char name[] = "torso";
+        return name;
+    }
+    // Where the torso's nose points in the world (frames look along minus
+    // their third row).
+    Vector_3D_Class Nose()
+    {
+        Hierarchy_Object_Class *torso = FindBodyPart("BDB");
+        const Matrix_3D_Class m = Find_Parent_Transform(torso, nullptr);
+        Matrix_3D_Class ahead;
+        ahead.p[2] = -1;
+        return (ahead * m).Position() - m.Position();
+    }
+};
+
+// The aim read from the mouse's two axes (pixels moved to the right read
+// negative), frames of 50 ms: the cockpit reads the controls and aims, then
+// the gear's part tree steps its joints.
+struct Torso_Fixture : testing::Test {
+    void SetUp() override
+    {
+        for (CInputBinding *b : {&x, &y}) {
+            CInputControl *mouse = new CInputControl("Mouse", 3, 0);
+            b->bindControl(nullptr, mouse);
+            mouse->Release();
+        }
+        gamectrlTargetReticleX = &x;
+        gamectrlTargetReticleY = &y;
+        gamectrlCenterTorso = &center;
+        gear = new Torso_Gear;
+        yaw = gear->GetTorsoYawJoint();
+        pitch = gear->GetTorsoPitchJoint();
+        manager = new CReticleManager(gear, nullptr, 640, 480, nullptr, false, &bits);
+        gain = CReticleManager::Torso_Filter_Gain(gear->GetManoeuvrability());
+    }
+    void TearDown() override
+    {
+        gamectrlTargetReticleX = gamectrlTargetReticleY = gamectrlCenterTorso = nullptr;
+        manager->Release();
+        gear->Release();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            manager->UpdateControl();
+            Matrix_3D_Class aim = *gear->Get_Transform();
+            manager->Simulate(aim, DT);
+            yaw->Simulate(DT);
+        }
+    }
+    static constexpr double DT = 0.05;
+    static constexpr double DEG = 0.017453292519943295;
+    // What a joint walks back toward its centre in one frame.
+    static constexpr double WALK_BACK = 0.01745329052209854 * DT;
+    CInputBinding x{"Target ReticleX"}, y{"Target ReticleY"}, center{"Center Torso"};
+    FIRECONTROL bits = 0x2F7F;
+    Torso_Gear *gear = nullptr;
+    Revolute_Joint_Class *yaw = nullptr, *pitch = nullptr;
+    CReticleManager *manager = nullptr;
+    double gain = 0;
+};
+
+// The aim to the right (the pointer moved right reads negative) twists the
+// torso right by twice the smoothed aim each frame, up to the twist's
+// limit; the aim up and down pitches it by twice the smoothed aim, down
+// stopping at its limit; "Center Torso" brings the pitch back and the twist
+// turns no further, only walking back.
+TEST_F(Torso_Fixture, TheTorsoJointsTurnWithTheAimWithinTheirLimits)
+{
+    ASSERT_NE(yaw, nullptr);
+    ASSERT_NE(pitch, nullptr);
+    x.setValue(-1);
+    Frames(1);
+    EXPECT_NEAR(yaw->Get_Orientation(), 2 * gain * 30 * DEG - WALK_BACK, 1e-5);
+    const Vector_3D_Class nose = gear->Nose();
+    EXPECT_GT(nose.x, 0.1) << "turned right";
+    EXPECT_LT(nose.z, 0) << "still ahead";
+    Frames(30);
+    EXPECT_NEAR(yaw->Get_Orientation(), yaw->Get_Upper_Limit() - WALK_BACK, 1e-5) << "held at the limit";
+    EXPECT_LE(yaw->Get_Orientation(), yaw->Get_Upper_Limit());
+
+    x.setValue(0);
+    y.setValue(1);   // the pointer moved up
+    Frames(80);
+    EXPECT_NEAR(pitch->Get_Orientation(), -40 * DEG + WALK_BACK, 1e-4) << "twice the 20-degree aim";
+    EXPECT_GT(gear->Nose().y, 0.5) << "pitched up";
+    y.setValue(-1);
+    Frames(2);   // from the highest aim to the lowest
+    Frames(80);
+    EXPECT_NEAR(pitch->Get_Orientation(), pitch->Get_Upper_Limit() - WALK_BACK, 1e-5) << "30 degrees at most";
+    EXPECT_LT(gear->Nose().y, -0.4) << "pitched down";
+
+    y.setValue(0);
+    center.setValue(1);
+    Frames(1);
+    center.setValue(0);
+    const float twist = yaw->Get_Orientation();
+    Frames(80);
+    EXPECT_NEAR(pitch->Get_Orientation(), 0, 1e-3);
+    EXPECT_LT(yaw->Get_Orientation(), twist) << "only walking back";
+    EXPECT_GE(yaw->Get_Orientation(), twist - 80 * WALK_BACK - 1e-5);
+}
+
+// A damaged torso control leaves the twist alone; the pitch still follows.
+TEST_F(Torso_Fixture, ADamagedTorsoControlTurnsNoTwist)
+{
+    manager->Damaged(true);
+    x.setValue(-1);
+    y.setValue(1);
+    Frames(80);
+    EXPECT_EQ(yaw->Get_Orientation(), 0.0f);
+    EXPECT_NEAR(pitch->Get_Orientation(), -40 * DEG + WALK_BACK, 1e-4);
+}
+
+// --- The marks' models -------------------------------------------------------------
+
+// The HUD's models from the data tree, read by a mesh cache of the test's:
+// each mission's start reads them afresh.
+struct Models_Fixture : testing::Test {
+    void SetUp() override { Fresh_Cache(); }
+    void TearDown() override
+    {
+        delete Mesh_Cache;
+        Mesh_Cache = nullptr;
+        buffer->Release();
+    }
+    static void Fresh_Cache()
+    {
+        delete Mesh_Cache;
+        Mesh_Cache = new Mesh_Cache_Class;
+        Mesh_Cache->SetCachePath(MT7_COCKPIT_DATA_DIR "/objects/");
+    }
+    // The radius of a model as the cache holds it; 0 when it has none.
+    static double Radius(const char *mesh)
+    {
+        SIX_Mesh_Class *item = Mesh_Cache->Use_Item(mesh);
+        double r = 0;
+        if (item && item->Mesh && item->Mesh->Geometry)
+            r = item->Mesh->Geometry->bSphere.radius;
+        if (item)
+            item->Release();
+        return r;
+    }
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(640, 480, 4);
+    Recording_Camera camera{buffer};
+};
+
+// Each mark's model is scaled by the first mark of its kind, never again by
+// the next mark nor by drawing; a model read afresh (the next mission) is
+// scaled once more.
+TEST_F(Models_Fixture, EachMarksModelIsScaledOnceAMission)
+{
+    Entity_Class *owner = new Entity_Class(true);
+    FIRECONTROL bits = 0x2F7F;
+    struct Kind {
+        const char *mesh;
+        double factor;
+        std::function<CInstrument *()> make;
+    } kinds[] = {
+        {"hret0005.m", 200, [&] { return new CReticle("hret0005.m", nullptr, owner); }},
+        {"hre90005.m", 100, [&] { return new CCenterTorso("hre90005.m", nullptr, owner); }},
+        {"hor10005.m", 200, [&] { return new CFiringRange("hor10005.m", nullptr, owner); }},
+        {"hre70005.m", 40,
+         [&] { return new CLockingReticle("hre70005.m", nullptr, owner, &bits, 640, 480); }},
+        {"hre30005.m", 40, [&] { return new CSniperReticle("hre30005.m", nullptr, owner, nullptr, 16, 640, 480); }},
+        {"hti20005.m", 80,
+         [&] { return new CTargetingReticle("hti20005.m", nullptr, owner, nullptr, nullptr, &bits, 640, 480); }},
+        {"hre40005.m", 400, [&] { return new CLeadingReticle("hre40005.m", nullptr, owner); }},
+    };
+    for (int mission = 0; mission < 2; ++mission) {
+        Fresh_Cache();
+        for (const Kind &k : kinds) {
+            const double read = Radius(k.mesh);
+            ASSERT_GT(read, 0) << k.mesh;
+            for (int copy = 0; copy < 2; ++copy) {
+                CInstrument *mark = k.make();
+                Matrix_3D_Class frame = *owner->Get_Transform();
+                for (int frameNo = 0; frameNo < 3; ++frameNo)
+                    mark->Submit_Geometry(frame, camera);
+                EXPECT_NEAR(mark->Get_Geometry()->bSphere.radius, read * k.factor, read * k.factor * 1e-6)
+                    << k.mesh << ", mission " << mission << ", mark " << copy;
+                mark->Release();
+            }
+        }
+    }
+    owner->Release();
+}
+
+// The lead mark is drawn only where the lead point lies ahead of the
+// camera: at the screen's centre for a target straight ahead, not at all
+// for one behind or closer than the camera's half-metre.
+TEST_F(Models_Fixture, ALeadPointBehindTheCameraIsNotDrawn)
+{
+    Entity_Class *owner = new Entity_Class(true), *target = new Entity_Class(false);
+    CLeadingReticle *lead = new CLeadingReticle("hre40005.m", nullptr, owner);
+    struct Case {
+        double z;
+        bool drawn;
+    } cases[] = {{-30, true}, {-0.4, false}, {0, false}, {30, false}};
+    for (const Case &c : cases) {
+        target->Get_Transform()->p[2] = c.z;
+        Matrix_3D_Class frame = *owner->Get_Transform();
+        lead->Simulate(frame, 0.05, target);
+        camera.Polygons.clear();
+        lead->Submit_Geometry(frame, camera);
+        EXPECT_EQ(!camera.Polygons.empty(), c.drawn) << "target at z " << c.z;
+        if (c.z != -30 || camera.Polygons.empty())
+            continue;
+        double sx = 0, sy = 0;
+        size_t n = 0;
+        for (const Recording_Camera::Polygon &p : camera.Polygons)
+            for (const _D3DTLVERTEX &v : p.vertices) {
+                sx += v.sx;
+                sy += v.sy;
+                ++n;
+            }
+        EXPECT_NEAR(sx / n, camera.Xcenter, 20) << "about the centre";
+        EXPECT_NEAR(sy / n, camera.Ycenter, 20);
+    }
+    EXPECT_NE(target->Game_Flags & UNIT_FLAG_TARGETED, 0u) << "the target is marked";
+    lead->Release();
+    target->Release();
+    owner->Release();
 }
 
 }   // namespace

@@ -11,10 +11,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/netobject.h"
+#include "gameobjs/vehicles/gear_animations.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/network_api.h"
@@ -202,6 +206,73 @@ TEST_F(NetworkTwoMachines, ATimeLimitEndsTheGameOnBothMachinesWithItsOwnResult)
         EXPECT_EQ(Message(i), "text 0");
         EXPECT_GE(m[i].timer.Elapsed_Time(), 12.0);
     }
+}
+
+namespace {
+
+// A copy of another machine's unit that keeps the animation events the
+// network gives it.
+class Event_Copy : public Entity_Class {
+public:
+    Event_Copy() : Entity_Class(false) {}
+    void NetworkSetEvent(int event, bool) override { events.push_back(event); }
+    std::vector<int> events;
+};
+
+// The player's gear with a gun in its hand, a belt of four hand grenades
+// and a second gun in its back pack, as the rack lays them out.
+class Grenadier : public CGear {
+public:
+    Grenadier() : CGear(Name(), true, nullptr, nullptr, nullptr)
+    {
+        if (!weaponRack)
+            weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        char gun[] = "gun", belt[] = "belt", spare[] = "spare";
+        weaponRack[0] = new CWeapon(gun);
+        CWeapon *grenades = new CWeapon(belt);
+        grenades->kind = WEAPON_KIND_GRENADE;
+        grenades->SetAmmo(4);
+        weaponRack[1] = grenades;
+        weaponRack[2] = new CWeapon(spare);
+        weaponAmount = 3;
+        hardPointAmount = grenadeAmount = backPackAmount = activeWeapon = activeGrenade = 1;
+    }
+    static char *Name()
+    {
+        static char name[] = "grenadier";
+        return name;
+    }
+};
+
+}   // namespace
+
+// Alice's gear throws a grenade: her machine tells the others, and bob's
+// copy of her gear throws it too (its throw animation's event).
+TEST_F(NetworkTwoMachines, AGrenadeThrownOnOneMachineIsThrownByItsCopyOnTheOther)
+{
+    constexpr int UNIT = 0x4321;
+    Enter(1);
+    Event_Copy *copy = new Event_Copy;
+    copy->ForceObjectId(UNIT);
+    copy->SetNetworkId(id[0]);
+    copy->SetHuman(true);
+    copy->SetRemote();
+    copy->SetInitializing(false);
+    Leave(1);
+    Enter(0);
+    Grenadier *gear = new Grenadier;
+    gear->ForceObjectId(UNIT);
+    EXPECT_NE(gear->ThrowGrenade(nullptr), nullptr);
+    EXPECT_EQ(gear->GetWeapon(1)->GetAmmoLeft(), 3) << "from the belt";
+    Leave(0);
+    ASSERT_TRUE(Frames_Until([&] { return !copy->events.empty(); }));
+    EXPECT_EQ(copy->events, std::vector<int>{GEAR_CONTROL_THROW_GRENADE});
+    Enter(0);
+    gear->Release();
+    Leave(0);
+    Enter(1);
+    copy->Release();
+    Leave(1);
 }
 
 }   // namespace network_two_machines_test

@@ -76,6 +76,29 @@ TEST_F(Sound_Test, PositionalSoundsSitRelativeToATurnedCamera)
     }
 }
 
+// A reserved sound's pitch reaches the source its copy plays on at once, and
+// the copies it plays later start at it.
+TEST_F(Sound_Test, APitchSetOnAReservedSoundReachesItsPlayingSource)
+{
+    EarJukeBox &box = Open();
+    C3DNoise *motor = Play("motor1.wav");
+    EXPECT_FLOAT_EQ(motor->Get_Pitch_Factor(), 1.0f);
+    Step();
+    const ALuint source = Source_Of(box, motor);
+    float pitch = 0;
+    alGetSourcef(source, AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(pitch, 1.0f);
+    motor->Set_Pitch_Factor(0.75f);
+    alGetSourcef(source, AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(pitch, 0.75f);
+    box.Stop(motor);
+    Step();
+    box.PlaySound(motor);
+    Step();
+    alGetSourcef(Source_Of(box, motor), AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(pitch, 0.75f);
+}
+
 TEST_F(Sound_Test, VoicesPlayAheadAndUserSoundsAtTheListener)
 {
     EarJukeBox &box = Open();

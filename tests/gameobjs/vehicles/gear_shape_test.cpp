@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -21,8 +23,10 @@
 #include "models/animation.h"
 #include "models/animation_fsm.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/world/sim_main.h"
 #include "models/anim_manager.h"
 #include "tests/support/temp_dir.h"
+#include "render/mesh.h"
 #include "util/binary_mesh.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
@@ -250,6 +254,56 @@ TEST_P(GearShape, AStrikeWithABladePlaysTheAttack)
 
 // A line gear, a small and a large one, a strider and a frame.
 INSTANTIATE_TEST_SUITE_P(Chassis, GearShape, ::testing::Values("warden", "hornet", "goliath", "longstr"));
+
+// The same gears built in the season of the hats.
+class GearHat : public GearShape {
+protected:
+    void SetUp() override
+    {
+        ChristmasHat = true;
+        dir.write("wdec2505.m", Read_Data_File("objects/wdec2505.m"));
+        GearShape::SetUp();
+    }
+    void TearDown() override
+    {
+        GearShape::TearDown();
+        ChristmasHat = false;
+    }
+};
+
+// The hat is the head's first part, our model placed 0.1 to the head's side
+// and turned so that it stands on the head, its point up; one hat.
+TEST_P(GearHat, TheGearWearsItsHatOnItsHead)
+{
+    Hierarchy_Object_Class *head = gear->FindBodyPart("BDC");
+    ASSERT_NE(head, nullptr);
+    Hierarchy_Object_Class *hat = gear->FindBodyPart("Xmashat");
+    ASSERT_NE(hat, nullptr);
+    EXPECT_EQ(hat->Get_Parent(), head);
+    EXPECT_EQ(head->Get_Child(), hat);
+    const SINGLE_MESH_GEOMETRY *g = hat->Get_Geometry();
+    ASSERT_NE(g, nullptr) << "the hat's model";
+    ASSERT_GT(g->Vertex_Count, 0);
+    EXPECT_DOUBLE_EQ(hat->Transform.p[0], 0.1);
+    EXPECT_DOUBLE_EQ(hat->Transform.p[1], 0.0);
+    EXPECT_DOUBLE_EQ(hat->Transform.p[2], 0.0);
+    std::vector<SHORT_VECTOR_3D> world(static_cast<size_t>(g->Vertex_Count));
+    gear->Find_Parent_Transform(hat, nullptr).Vector_Transform(world.data(), g->Vertex, g->Vertex_Count);
+    const double headY = gear->Find_Parent_Transform(head, nullptr).p[1];
+    float top = -1e9f, bottom = 1e9f;
+    for (const SHORT_VECTOR_3D &v : world) {
+        top = std::max(top, v.y);
+        bottom = std::min(bottom, v.y);
+    }
+    EXPECT_GT(top - headY, 1.0) << "the point up";
+    EXPECT_GT(bottom - headY, -0.01) << "the band on the head";
+    int hats = 0;
+    for (Hierarchy_Object_Class *part = head->Get_Child(); part; part = part->Get_Sibling())
+        hats += part->Name && std::string(part->Name) == "Xmashat";
+    EXPECT_EQ(hats, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chassis, GearHat, ::testing::Values("warden", "hornet"));
 
 }  // namespace
 

@@ -508,6 +508,18 @@ TEST_F(Gear, AKnockedDownGearAboveItsInjuryChanceDiesAfterADelay)
     EXPECT_NEAR(gear->GetDeathDelay(), 1.8f, 1e-3);
 }
 
+// The skating sound's pitch value by the ground speed: 7500 standing, 150
+// more for each m/s, its low 16 bits past 65535.
+TEST_F(Gear, TheSkatingPitchFollowsTheSpeed)
+{
+    const struct {
+        double speed;
+        uint16_t pitch;
+    } cases[] = {{0, 7500}, {1, 7650}, {10, 9000}, {20, 10500}, {400, 1964}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CGear::Skating_Pitch(c.speed), c.pitch) << c.speed << " m/s";
+}
+
 // The callbacks find the gear above the animated part.
 TEST_F(Gear, AnimationCallbacksActOnTheGearAboveThePart)
 {
