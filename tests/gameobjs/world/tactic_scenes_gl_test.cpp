@@ -21,6 +21,7 @@
 #include "aisystem/brain/tactics.h"
 #include "dynamics/rigid_body.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/world/event_script.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/sim_flight.h"
 
@@ -342,15 +343,28 @@ TEST_F(TacticScenes, PathPatrolsKeepToTheirPaths)
     EXPECT_GT(Solid_Pixels(shot, 100, 540, 150, 250), 300) << "the patrols ahead";
 }
 
+// The player's keys in the space world (frames of 50 ms): the forward stick
+// pitches his floating gear nose down, the throttle key thrusts it ahead
+// and down towards the hull's deck, the back stick levels it; once its
+// boots hold the deck the forward stick walks it.
+const char SPACE_KEYS[] = "# Across to the hull and along its deck.\n"
+                          "2 down W\n10 up W\n12 down =\n46 up =\n50 down S\n58 up S\n"
+                          "170 down W\n235 up W\n";
+
 // In space: a hull with a walkable graph, two gears and a frame standing
 // on its deck, the player floating off its stern. The gears find their
 // anchor nodes and walk the deck node to node, standing on it; the frame
 // walks too, then once it fights lets go and flies at the player, closing
-// on him.
+// on him. The player crosses on his thrusters by keys, lands on the deck
+// and walks it.
 TEST_F(TacticScenes, GearsWalkTheHullAndAFrameLetsGoAndFliesAtThePlayer)
 {
+    Home.write("space.events", SPACE_KEYS);
+    vesk_insertconfig(SIM_EVENTS_SETTING, (Home.path() + "/space.events").c_str());
     Fly_Scene("space.wld", 240, 100);
+    vesk_insertconfig(SIM_EVENTS_SETTING, "");
     SCOPED_TRACE(Story());
+    EXPECT_FALSE(Logged("simevents: line")) << "the keys were read";
     for (const char *name : {"Walker1", "Walker2"}) {
         const Track &t = Unit(name);
         ASSERT_FALSE(t.at.empty()) << name;
@@ -383,6 +397,19 @@ TEST_F(TacticScenes, GearsWalkTheHullAndAFrameLetsGoAndFliesAtThePlayer)
     for (size_t i = off; i < frame.at.size() && i < player.at.size(); ++i)
         closest = std::min(closest, (frame.at[i] - player.at[i]).Mag());
     EXPECT_LT(closest, 15.0) << "and closed on the player in flight, from " << start << " m";
+    // The player floated across to the deck on his thrusters, his boots
+    // took hold and he walked on along it.
+    auto on_deck = [&player](size_t i) { return player.standing[i] && std::fabs(player.at[i].y) < 0.5; };
+    size_t landed = 0;
+    while (landed < player.at.size() && !on_deck(landed))
+        ++landed;
+    ASSERT_LT(landed, player.at.size()) << "he lands on the deck";
+    EXPECT_GT(landed, 100u) << "after a crossing in the open";
+    EXPECT_GT(player.at[landed].z, 160.0);
+    EXPECT_LT(player.at[landed].z, 240.0) << "on the hull, which ends at 240";
+    for (size_t i = landed; i < player.at.size(); ++i)
+        EXPECT_TRUE(on_deck(i)) << "and stays on it: frame " << i;
+    EXPECT_LT(player.Last().z, player.at[landed].z - 8.0) << "walking along it";
     // The player sees the hull's grey plating ahead and below him.
     const Screenshot shot = Players_Picture();
     ASSERT_TRUE(shot.Complete());
