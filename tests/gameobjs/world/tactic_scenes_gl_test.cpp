@@ -35,10 +35,10 @@ namespace {
 // What the test's clock saw of one named unit, once a frame.
 struct Track {
     std::vector<Vector_3D_Class> at;
-    std::vector<int> modes;              // engagement mode
-    std::vector<bool> standing;          // on a surface (the physics record), in space
-    std::vector<std::string> tactics;    // the tactics it ran, in order, each once in a row
-    std::string target;                  // its weapons target's name, at the last reading
+    std::vector<int> modes;             // engagement mode
+    std::vector<bool> standing;         // on a surface (the physics record), in space
+    std::vector<std::string> tactics;   // the tactics it ran, in order, each once in a row
+    std::string target;                 // its weapons target's name, at the last reading
     int armourStart = -1, armour = -1;
     int roundsStart = -1, rounds = -1;   // rounds left in its weapons
     bool anchored = false;               // it found a node of a walkable graph
@@ -49,8 +49,7 @@ struct Track {
         return std::find(tactics.begin(), tactics.end(), tactic) != tactics.end();
     }
     // The first frame at which `test` holds of its place, or -1.
-    template <class Test>
-    int First(Test test) const
+    template <class Test> int First(Test test) const
     {
         for (size_t i = 0; i < at.size(); ++i)
             if (test(at[i]))
@@ -60,10 +59,9 @@ struct Track {
 };
 
 std::map<std::string, Track> Seen;
-std::map<std::string, Entity_Class *> Units;
 int32_t Last_Frame = -1;   // the timer's frame count at the last look
 int Frames_Seen = 0;
-int Shot_Frame = -1;       // the player presses Print Screen at this look
+int Shot_Frame = -1;   // the player presses Print Screen at this look
 
 // The unit's name in its world file (its first eight letters).
 std::string Name_Of(Entity_Class *unit)
@@ -98,7 +96,6 @@ void Watch_Units()
         if (!c || name.empty())
             continue;
         Track &t = Seen[name];
-        Units[name] = unit;
         if (t.armourStart < 0) {
             t.armourStart = unit->GetArmor();
             t.roundsStart = Rounds_Left(unit);
@@ -144,7 +141,10 @@ std::string Story()
     return out.str();
 }
 
-double Flat_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b) { return std::hypot(a.x - b.x, a.z - b.z); }
+double Flat_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 // Pixels of a screen region that are neither the sky's blue nor the
 // grass's green: units, buildings, shadows (the cockpit's radar, lower
@@ -162,7 +162,7 @@ int Solid_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
     return n;
 }
 
-}  // namespace
+}   // namespace
 
 class TacticScenes : public Demo_World_Flight {
 protected:
@@ -170,7 +170,6 @@ protected:
     {
         Demo_World_Flight::SetUp();
         Seen.clear();
-        Units.clear();
         Last_Frame = -1;
         Frames_Seen = 0;
         Shot_Frame = -1;
@@ -437,4 +436,4 @@ TEST_F(TacticScenes, GearsWalkTheHullAndAFrameLetsGoAndFliesAtThePlayer)
     EXPECT_GT(plating, 2000) << "the hull's deck ahead";
 }
 
-}  // namespace tactic_scenes_gl_test
+}   // namespace tactic_scenes_gl_test
