@@ -191,6 +191,13 @@ int main(int argc, char **argv)
                     return false;
                 found = true;
             }
+        // The space worlds' sealed gears, one for each walking chassis.
+        for (const Cat_Chassis &chassis : catalogue.chassis)
+            if (!found && chassis.movement == "walker" && Sealed_Gear_File(chassis) == name) {
+                if (!Sealed_Gear_Definition(catalogue, chassis, &d, why))
+                    return false;
+                found = true;
+            }
         if (!found) {
             // A file name of the world: no path of its own.
             std::string text;

@@ -3,8 +3,10 @@
 // definition text and each weapon geometry's weapon definition text
 // (OUT_DIR/objects/<file>) from the game catalogue, and the definition
 // text of each unit of units.cat (mounts, soldiers, chicken walkers,
-// turrets: units the gear master list does not hold), and the weapons
-// range's gears (OUT_DIR/objects/r<weapon code>: one per weapon).
+// turrets: units the gear master list does not hold), the weapons
+// range's gears (OUT_DIR/objects/r<weapon code>: one per weapon) and the
+// space worlds' gears (OUT_DIR/objects/v<file>: each walking chassis
+// sealed for vacuum).
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -90,6 +92,19 @@ int main(int argc, char **argv)
         }
         std::string text = Write_Entity_Text(d);
         if (!Write(out + "/objects/" + Range_Gear_File(*w), text.data(), text.size()))
+            return 1;
+    }
+    // The space worlds' gears: each walking chassis sealed for vacuum.
+    for (const Cat_Chassis &chassis : catalogue.chassis) {
+        Entity_Definition d;
+        if (chassis.movement != "walker")
+            continue;
+        if (!Sealed_Gear_Definition(catalogue, chassis, &d, &error)) {
+            fprintf(stderr, "mkmaster: %s\n", error.c_str());
+            return 1;
+        }
+        std::string text = Write_Entity_Text(d);
+        if (!Write(out + "/objects/" + Sealed_Gear_File(chassis), text.data(), text.size()))
             return 1;
     }
     Bytes gear = Master_List_Envelope(Gear_Master_List({}, gears));

@@ -326,4 +326,41 @@ TEST(Catalogue, EachWeaponHasARangeGearOfItsOwn)
     EXPECT_NE(error.find("no chassis or no hard point"), std::string::npos);
 }
 
+// Every walking chassis has a copy sealed for space: its own definition with
+// the vacuum bit of the second perk word, under a file name no other unit
+// of the catalogue takes; a chassis that does not walk has none.
+TEST(Catalogue, EachWalkingChassisHasASealedCopyForSpace)
+{
+    Catalogue cat;
+    std::string error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &cat, &error)) << error;
+    std::set<std::string> files;
+    for (const Cat_Chassis &c : cat.chassis)
+        files.insert(c.file);
+    for (const Cat_Chassis &c : cat.units)
+        files.insert(c.file);
+    for (const Cat_Weapon *w : cat.Weapons_In_File_Order())
+        files.insert(Range_Gear_File(*w));
+    int sealed = 0, refused = 0;
+    for (const Cat_Chassis &c : cat.chassis) {
+        Entity_Definition plain, d;
+        ASSERT_TRUE(Chassis_Definition(cat, c, &plain, &error)) << c.name << ": " << error;
+        if (c.movement != "walker") {
+            EXPECT_FALSE(Sealed_Gear_Definition(cat, c, &d, &error)) << c.name;
+            ++refused;
+            continue;
+        }
+        ASSERT_TRUE(Sealed_Gear_Definition(cat, c, &d, &error)) << c.name << ": " << error;
+        ++sealed;
+        EXPECT_EQ(d.flaws, plain.flaws | (1u << 14)) << c.name;
+        EXPECT_EQ(d.perks, plain.perks) << c.name;
+        EXPECT_EQ(d.geometry, plain.geometry) << c.name;
+        EXPECT_EQ(d.weapons.size(), plain.weapons.size()) << c.name;
+        EXPECT_TRUE(files.insert(Sealed_Gear_File(c)).second) << Sealed_Gear_File(c);
+    }
+    EXPECT_GT(sealed, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(Sealed_Gear_File(cat.chassis[0]), "v" + cat.chassis[0].file);
+}
+
 } // namespace

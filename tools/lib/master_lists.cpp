@@ -175,6 +175,26 @@ bool Range_Gear_Definition(const Catalogue &catalogue, const Cat_Weapon &weapon,
     return Chassis_Definition(catalogue, chassis, out, error);
 }
 
+bool Sealed_Gear_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
+                            std::string *error)
+{
+    if (chassis.movement != "walker") {
+        *error = chassis.name + ": only a walking chassis is sealed for space";
+        return false;
+    }
+    if (!Chassis_Definition(catalogue, chassis, out, error))
+        return false;
+    // The game reads the vacuum bit from the second perk word.
+    constexpr uint32_t SEALED_FOR_VACUUM = 1u << 14;
+    out->flaws |= SEALED_FOR_VACUUM;
+    return true;
+}
+
+std::string Sealed_Gear_File(const Cat_Chassis &chassis)
+{
+    return "v" + chassis.file;
+}
+
 std::string Range_Gear_File(const Cat_Weapon &weapon)
 {
     std::string file = "r" + weapon.code;

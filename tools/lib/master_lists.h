@@ -65,3 +65,13 @@ bool Range_Gear_Definition(const Catalogue &catalogue, const Cat_Weapon &weapon,
                            std::string *error);
 // "r" and the weapon's code in lower case ("rllc" for LLC).
 std::string Range_Gear_File(const Cat_Weapon &weapon);
+
+// A walking chassis sealed for space, for the gears of the space worlds:
+// its definition with the bit of the second perk word that keeps its pilot
+// alive in vacuum (a gear without it is hurt every frame there). Written
+// as objects/<Sealed_Gear_File>. False (with a message) for a chassis that
+// does not walk or whose definition cannot be made.
+bool Sealed_Gear_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
+                            std::string *error);
+// "v" and the chassis's file ("vwarden").
+std::string Sealed_Gear_File(const Cat_Chassis &chassis);

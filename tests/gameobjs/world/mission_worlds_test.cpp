@@ -141,6 +141,10 @@ TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
             if (!gear)
                 continue;
             ++walkers;
+            // In space there is no ground: gears float or stand on hulls,
+            // whose hold this loop (which draws no frames) never tests.
+            if (Terrain->Is_Space())
+                continue;
             const Vector_3D_Class at = gear->Get_Transform()->Position();
             Plane_Class plane;
             const double floor = Terrain->FindFloor_Ex(at.x, at.y + 20.0, at.z, plane);
