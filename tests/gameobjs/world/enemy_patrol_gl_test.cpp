@@ -358,6 +358,24 @@ const char LINE_GEAR[] = "Bipeded_Object warden Team_1", SCOUT_GEAR[] = "Bipeded
 constexpr int JAM_SETTLE = 8;
 constexpr int JAM_DEADLINE = 40;
 
+// Pale pixels (the player's own mark at the radar's centre, the ECM's
+// charge gauge on the right) in a box of the picture.
+int Pale_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
+{
+    int n = 0;
+    for (int y = std::max(0, fromY); y < std::min(Screenshot::HEIGHT, toY); ++y)
+        for (int x = std::max(0, fromX); x < std::min(Screenshot::WIDTH, toX); ++x) {
+            const Rgb p = shot.At(x, y);
+            n += p.r > 190 && p.g > 190 && p.b > 190;
+        }
+    return n;
+}
+// The ECM's gauge, inside its frame: 49 to 39 columns from the right edge
+// and 239 to 159 rows from the foot of the screen, filled as far as its
+// charge.
+constexpr int GAUGE_LEFT = Screenshot::WIDTH - 129 + 81, GAUGE_RIGHT = Screenshot::WIDTH - 129 + 90;
+constexpr int GAUGE_TOP = Screenshot::HEIGHT - 235, GAUGE_FOOT = Screenshot::HEIGHT - 160;
+
 struct Jam_Watch {
     Entity_Class *player = nullptr;
     Entity_Class *enemy = nullptr;
@@ -452,6 +470,13 @@ TEST_F(EnemyPatrolTest, ThePlayersEcmJamsHisRadarWhichThenShowsNoContact)
     ASSERT_TRUE(jammed.Complete());
     EXPECT_GE(Contact_Pixels(shown, Jam.radarX, Jam.radarY), 6) << "a red square ahead on the radar";
     EXPECT_EQ(Contact_Pixels(jammed, Jam.radarX, Jam.radarY), 0) << "no contact on the jammed radar";
+    // Nor the player's own mark at its centre.
+    EXPECT_GT(Pale_Pixels(shown, Jam.radarX - 4, Jam.radarX + 4, Jam.radarY - 4, Jam.radarY + 4), 4);
+    EXPECT_EQ(Pale_Pixels(jammed, Jam.radarX - 4, Jam.radarX + 4, Jam.radarY - 4, Jam.radarY + 4), 0);
+    // The ECM's gauge stands on the right, nearly full.
+    const int gauge = (GAUGE_RIGHT - GAUGE_LEFT) * (GAUGE_FOOT - GAUGE_TOP);
+    for (const Screenshot *shot : {&shown, &jammed})
+        EXPECT_GT(Pale_Pixels(*shot, GAUGE_LEFT, GAUGE_RIGHT, GAUGE_TOP, GAUGE_FOOT), gauge * 3 / 4);
 }
 
 }  // namespace enemy_patrol_gl_test
