@@ -1,8 +1,9 @@
 // The AI's part of one 1/60 s frame for forty units, two sides of twenty
-// facing each other: the brain manager's step (each side brain's
-// perception, alert and tactic assignment, then every unit's tactic), and
-// one turn of each unit's order queue so that the tactics cycle. Goal: 1 ms
-// for the forty (0.06 of a 16.7 ms frame).
+// facing each other, each unit's radar holding the thirty-nine others in
+// sight: the brain manager's step (each side brain's perception, alert and
+// tactic assignment, then every unit's tactic), and one turn of each unit's
+// order queue so that the tactics cycle. Goal: 1 ms for the forty (0.06 of
+// a 16.7 ms frame).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "aisystem/brain/tactics.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "terrain/terrain.h"
 #include "util/processor.h"
@@ -35,6 +37,7 @@ public:
         Transform.p[0] = at.x;
         Transform.p[1] = at.y;
         Transform.p[2] = at.z;
+        SetStealthRating(0);   // in plain sight
     }
     void ExecuteOrder(COrder *o, CTerrain &, double dt) override
     {
@@ -51,6 +54,7 @@ void BM_AIStep(benchmark::State &state)
 {
     init_rsqrt_table();
     Global_AI_Seed = 1;
+    Global_AI_Awake = true;
     CBrain_Manager_Class *manager = new CBrain_Manager_Class;
     Global_AI_Manager = manager;
     manager->tactical_manager->Initialize_Terrain_Tactics();
@@ -61,20 +65,39 @@ void BM_AIStep(benchmark::State &state)
         manager->AddEntity(u);
         units.push_back(u);
     }
+    // Each radar has made its first update; its array then holds every
+    // other unit, seen, as its sensors would have filled it.
+    for (AI_Bench_Unit *u : units) {
+        u->FitSensorControl(new CSensorControl(u, 0, nullptr, nullptr));
+        Matrix_3D_Class m = u->Transform;
+        u->GetBrain()->radar->PostSimulate(m, 1.0);
+        RADAR_TARGET *t = u->GetSensorControlPanel()->GetTargets();
+        for (AI_Bench_Unit *other : units)
+            if (other != u) {
+                const Vector_3D_Class d = other->Transform.Position() - u->Transform.Position();
+                *t++ = RADAR_TARGET{other, RADAR_FLAG_VISUAL, static_cast<float>(d.x * d.x + d.y * d.y + d.z * d.z)};
+            }
+        t->unit = nullptr;
+    }
     CTerrain terrain;
     for (auto _ : state) {
         manager->Simulate(terrain, AI_FRAME);
         for (AI_Bench_Unit *u : units)
             u->ExecuteOrders(terrain, AI_FRAME);
     }
-    // What the forty were doing at the end: tactics running, units engaged.
-    int engaged = 0;
-    for (AI_Bench_Unit *u : units)
+    // What the forty were doing at the end: tactics running, units that see
+    // an enemy and units engaged (unarmed, they take the run-away tactic).
+    int engaged = 0, sighted = 0;
+    for (AI_Bench_Unit *u : units) {
         engaged += u->GetBrain()->engagement_mode != ENGAGEMENT_NONE;
+        sighted += u->GetBrain()->nearest_enemy != nullptr;
+    }
     state.counters["running"] = static_cast<double>(manager->tactical_manager->Active_Count());
     state.counters["engaged"] = engaged;
+    state.counters["sighted"] = sighted;
     delete manager;
     Global_AI_Manager = nullptr;
+    Global_AI_Awake = false;
     for (AI_Bench_Unit *u : units)
         u->Release();
 }

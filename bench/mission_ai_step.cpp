@@ -63,10 +63,18 @@ void BM_MissionAIStep(benchmark::State &state)
         world->Game_Main_Loop();
     for (auto _ : state)
         Global_AI_Manager->Simulate(*Terrain, MISSION_FRAME);
-    int units = 0;
-    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+    // What was stepped: the units, those engaged in a fight, and whether
+    // the world script still runs.
+    int units = 0, engaged = 0;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
         ++units;
+        Entity_Class *unit = dynamic_cast<Entity_Class *>(*o);
+        CBrainContext *c = unit ? unit->GetBrain() : nullptr;
+        engaged += c && c->engagement_mode != ENGAGEMENT_NONE;
+    }
     state.counters["units"] = units;
+    state.counters["engaged"] = engaged;
+    state.counters["script"] = Global_AI_Manager->worldScript != nullptr;
     world->Destroy_Scene();
     delete world;
     World = nullptr;

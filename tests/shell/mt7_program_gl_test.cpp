@@ -237,6 +237,9 @@ TEST_F(Mt7Program, LeavesWhenItsWindowIsClosed)
         XFlush(display);
         status = Ended(1000);
     }
+    // As after the Exit click: the program may still be on its way out.
+    if (status == -1)
+        status = Ended(30000);
     EXPECT_EQ(status, 0);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "tests/support/temp_dir.h"
@@ -191,6 +193,49 @@ TEST_F(Catalogue_Files, LeggedUnitsNameTheirOwnAnimationScript)
     Cat_Chassis car = cat_.chassis[1];
     car.vehicle_class = "mount";
     EXPECT_EQ(Cat_Animation_Source(car, false), "");
+}
+
+// A unit's definition carries the perks its sensors read, the ECM and
+// counter-ECM ratings of its chassis's first variant, in the bits the game
+// reads them from; other perks stay with the front end.
+TEST_F(Catalogue_Files, DefinitionsCarryTheFirstVariantsEcmRatings)
+{
+    struct Case {
+        const char *perks;   // the first variant's perk lines
+        uint32_t word;
+        const char *error;
+    } cases[] = {
+        {"", 0, nullptr},
+        {"  perk ECM 2\n", 2u << 10, nullptr},
+        {"  perk ECCM 3\n", 3u << 13, nullptr},
+        {"  perk ECM 7\n  perk ECCM 1\n  perk BackupComm 1\n", 7u << 10 | 1u << 13, nullptr},
+        {"  perk ECM 8\n", 0, "perk ECM rates from 0 to 7"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(load(std::string("chassis \"A\" {\n file a\n class gear\n variant \"A1\" V1 {\n") + c.perks +
+                         " }\n variant \"A2\" V2 {\n  perk ECM 5\n }\n}\n"))
+            << error_;
+        Entity_Definition d;
+        error_.clear();
+        EXPECT_EQ(Chassis_Definition(cat_, cat_.chassis[0], &d, &error_), c.error == nullptr) << c.perks;
+        if (c.error) {
+            EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
+            continue;
+        }
+        EXPECT_EQ(d.perks, c.word) << c.perks;
+        char line[64];
+        snprintf(line, sizeof line, "PerksFlaws = %x 0\n", c.word);
+        EXPECT_NE(Write_Entity_Text(d).find(line), std::string::npos) << c.perks;
+    }
+    // The game's scout gear jams at rating 2.
+    Catalogue game;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &game, &error_)) << error_;
+    const auto ranger = std::find_if(game.chassis.begin(), game.chassis.end(),
+                                     [](const Cat_Chassis &chassis) { return chassis.file == "ranger"; });
+    ASSERT_NE(ranger, game.chassis.end());
+    Entity_Definition d;
+    ASSERT_TRUE(Chassis_Definition(game, *ranger, &d, &error_)) << error_;
+    EXPECT_EQ(d.perks, 2u << 10);
 }
 
 // Weapons added later in a block repeating an earlier class join that class

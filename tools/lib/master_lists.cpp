@@ -21,6 +21,31 @@ void Set(Bytes &out, size_t at, uint32_t v)
         out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The perks a unit's definition carries: those its sensors read, the ECM
+// and counter-ECM ratings, three bits each of the perks word.
+struct Definition_Perk {
+    const char *keyword;
+    int shift;
+};
+const Definition_Perk DEFINITION_PERKS[] = {{"ECM", 10}, {"ECCM", 13}};
+constexpr int DEFINITION_PERK_MAX = 7;
+
+bool Definition_Perks(const Cat_Chassis &chassis, const Cat_Variant &variant, uint32_t *perks, std::string *error)
+{
+    for (const auto &perk : variant.perks)
+        for (const Definition_Perk &known : DEFINITION_PERKS) {
+            if (perk.first != known.keyword)
+                continue;
+            if (perk.second < 0 || perk.second > DEFINITION_PERK_MAX) {
+                if (error)
+                    *error = chassis.name + ": perk " + perk.first + " rates from 0 to 7";
+                return false;
+            }
+            *perks = (*perks & ~(7u << known.shift)) | static_cast<uint32_t>(perk.second) << known.shift;
+        }
+    return true;
+}
+
 } // namespace
 
 Bytes Master_List_Envelope(const Bytes &content)
@@ -145,6 +170,8 @@ bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, 
             d.weapons.push_back({m.hard_point, w->family, file, number});
         }
         d.active_weapon = 1;
+        if (!Definition_Perks(chassis, *variant, &d.perks, error))
+            return false;
     }
     *out = d;
     return true;

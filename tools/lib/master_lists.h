@@ -45,8 +45,9 @@ bool Catalogue_Weapon_Texts(const Catalogue &catalogue, std::vector<std::pair<st
 int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code);
 
 // A chassis's unit definition with its first variant's weapons, statistics
-// and detection values. False (with a message) for a weapon or hard point
-// the game does not know.
+// and detection values, and the variant's ECM and counter-ECM ratings in
+// its perks. False (with a message) for a weapon or hard point the game
+// does not know, or a rating beyond 7.
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
                         std::string *error);
 

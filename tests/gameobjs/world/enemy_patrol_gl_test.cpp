@@ -7,7 +7,9 @@
 // tactic. The player's radar holds the enemy as a contact, and the picture
 // taken once the enemy fights shows it ahead and a red square on the
 // radar's disc in the lower left; then it closes in on the player and fires
-// at him, its rounds on the line to his gear.
+// at him, its rounds on the line to his gear. A second run puts the player
+// in a scout gear with an ECM: switched on, it jams his own radar, which
+// then draws no contact.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/sim_main.h"
 #include "gameobjs/world/world.h"
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
@@ -339,6 +342,141 @@ TEST_F(EnemyPatrolTest, TheEnemyPatrolNoticesThePlayerAndTakesHimOn)
     EXPECT_GT(Seen.radarY, Screenshot::HEIGHT * 3 / 4);
     // At least 6 of its 9 pixels: the radar's other marks may cross it.
     EXPECT_GE(Contact_Pixels(shot, Seen.radarX, Seen.radarY), 6) << "a red square ahead on the radar";
+}
+
+namespace {
+
+// The jammed radar. The player's gear is the scout gear, whose ECM jams
+// within 250 m (rating 2), in place of the line gear; the enemy is as
+// above. Once the enemy shows on his radar (the first picture) he presses
+// "ECM Enable" (K): his ECM's emitter jams his own radar, which has no
+// counter-ECM, and it draws no contact (the second picture).
+const char JAM_WORLD[] = "jammed.wld";
+const char LINE_GEAR[] = "Bipeded_Object warden Team_1", SCOUT_GEAR[] = "Bipeded_Object ranger Team_1";
+// Readings (two a frame) between the steps: the picture is drawn and
+// written before the next step.
+constexpr int JAM_SETTLE = 8;
+constexpr int JAM_DEADLINE = 40;
+
+// Pale pixels (the player's own mark at the radar's centre, the ECM's
+// charge gauge on the right) in a box of the picture.
+int Pale_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
+{
+    int n = 0;
+    for (int y = std::max(0, fromY); y < std::min(Screenshot::HEIGHT, toY); ++y)
+        for (int x = std::max(0, fromX); x < std::min(Screenshot::WIDTH, toX); ++x) {
+            const Rgb p = shot.At(x, y);
+            n += p.r > 190 && p.g > 190 && p.b > 190;
+        }
+    return n;
+}
+// The ECM's gauge, inside its frame: 49 to 39 columns from the right edge
+// and 239 to 159 rows from the foot of the screen, filled as far as its
+// charge.
+constexpr int GAUGE_LEFT = Screenshot::WIDTH - 129 + 81, GAUGE_RIGHT = Screenshot::WIDTH - 129 + 90;
+constexpr int GAUGE_TOP = Screenshot::HEIGHT - 235, GAUGE_FOOT = Screenshot::HEIGHT - 160;
+
+struct Jam_Watch {
+    Entity_Class *player = nullptr;
+    Entity_Class *enemy = nullptr;
+    bool ecmFitted = false;    // the player's sensors built an ECM
+    int shownAt = -1;          // the enemy on his radar: the first picture
+    int pressedAt = -1;        // "ECM Enable"
+    int jammedAt = -1;         // his ECM on and his radar jammed
+    int secondAt = -1;         // the second picture
+    bool jammedToEnd = false;  // still jammed at the second picture
+    float charge = 0;          // the ECM's charge then
+    int radarX = 0, radarY = 0;
+} Jam;
+
+CRadar *Player_Radar()
+{
+    CSensorControl *sensors = Jam.player ? Jam.player->GetSensorControlPanel() : nullptr;
+    return sensors ? sensors->GetRadar() : nullptr;
+}
+
+void Watch_Jam()
+{
+    if (!Jam.enemy) {
+        Jam.player = World ? World->GetUserEntity() : nullptr;
+        Jam.enemy = Jam.player ? Find_Enemy(Jam.player) : nullptr;
+        return;
+    }
+    CRadar *radar = Player_Radar();
+    if (!radar)
+        return;
+    if (Jam.shownAt < 0) {
+        if (Readings >= PICTURE_FROM && On_Radar(Jam.player, Jam.enemy)) {
+            Jam.shownAt = Readings;
+            Jam.ecmFitted = radar->GetECM() != nullptr;
+            Jam.radarX = radar->GetScreenX();
+            Jam.radarY = radar->GetScreenY();
+            Press_Print_Screen();
+        }
+    } else if (Jam.pressedAt < 0) {
+        if (Readings >= Jam.shownAt + JAM_SETTLE) {
+            Jam.pressedAt = Readings;
+            Press_Key(SDLK_k);
+        }
+    } else if (Jam.jammedAt < 0) {
+        if (radar->IsJammed() && ECM_On(Jam.player))
+            Jam.jammedAt = Readings;
+        else if (Readings > Jam.pressedAt + JAM_DEADLINE)
+            TerminateSimulation();
+    } else if (Jam.secondAt < 0) {
+        if (Readings >= Jam.jammedAt + JAM_SETTLE) {
+            Jam.secondAt = Readings;
+            Press_Print_Screen();
+        }
+    } else if (Readings == Jam.secondAt + JAM_SETTLE) {
+        Jam.jammedToEnd = radar->IsJammed();
+        Jam.charge = radar->GetECM() ? static_cast<float>(radar->GetECM()->GetTimeSpent()) : 0;
+        TerminateSimulation();
+    }
+}
+
+DWORD Jam_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Watch_Jam();
+    return now;
+}
+
+}  // namespace
+
+TEST_F(EnemyPatrolTest, ThePlayersEcmJamsHisRadarWhichThenShowsNoContact)
+{
+    std::string world = PATROL_WORLD;
+    const size_t player = world.find(LINE_GEAR);
+    ASSERT_NE(player, std::string::npos);
+    world.replace(player, sizeof LINE_GEAR - 1, SCOUT_GEAR);
+    Data.write(std::string("missions/") + JAM_WORLD, world);
+    Jam = Jam_Watch();
+    Timers_Set_Clock(Jam_Clock);
+    EXPECT_EQ(Fly(JAM_WORLD), 1);
+
+    ASSERT_NE(Jam.enemy, nullptr) << "the enemy gear was found";
+    EXPECT_TRUE(Jam.ecmFitted) << "the scout gear carries an ECM";
+    ASSERT_GE(Jam.shownAt, 0) << "the enemy shows on the player's radar";
+    ASSERT_GE(Jam.jammedAt, 0) << "\"ECM Enable\" jams the player's radar";
+    ASSERT_GE(Jam.secondAt, 0);
+    EXPECT_TRUE(Jam.jammedToEnd);
+    // Its 30 s of charge run down while it jams.
+    EXPECT_GT(Jam.charge, 25);
+    EXPECT_LT(Jam.charge, 30);
+
+    const Screenshot shown(Pref_File("mt7-000.tga")), jammed(Pref_File("mt7-001.tga"));
+    ASSERT_TRUE(shown.Complete());
+    ASSERT_TRUE(jammed.Complete());
+    EXPECT_GE(Contact_Pixels(shown, Jam.radarX, Jam.radarY), 6) << "a red square ahead on the radar";
+    EXPECT_EQ(Contact_Pixels(jammed, Jam.radarX, Jam.radarY), 0) << "no contact on the jammed radar";
+    // Nor the player's own mark at its centre.
+    EXPECT_GT(Pale_Pixels(shown, Jam.radarX - 4, Jam.radarX + 4, Jam.radarY - 4, Jam.radarY + 4), 4);
+    EXPECT_EQ(Pale_Pixels(jammed, Jam.radarX - 4, Jam.radarX + 4, Jam.radarY - 4, Jam.radarY + 4), 0);
+    // The ECM's gauge stands on the right, nearly full.
+    const int gauge = (GAUGE_RIGHT - GAUGE_LEFT) * (GAUGE_FOOT - GAUGE_TOP);
+    for (const Screenshot *shot : {&shown, &jammed})
+        EXPECT_GT(Pale_Pixels(*shot, GAUGE_LEFT, GAUGE_RIGHT, GAUGE_TOP, GAUGE_FOOT), gauge * 3 / 4);
 }
 
 }  // namespace enemy_patrol_gl_test

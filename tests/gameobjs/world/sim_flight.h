@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -20,13 +24,42 @@
 
 namespace sim_flight {
 
-// The player's screenshot key.
-inline void Press_Print_Screen()
+// A key the player presses, taken by the game's next frame.
+inline void Press_Key(SDLKey sym)
 {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
-    key.key.keysym.sym = static_cast<SDLKey>(316);
+    key.key.keysym.sym = sym;
     SDL_PushEvent(&key);
+}
+
+// The player's screenshot key.
+inline void Press_Print_Screen()
+{
+    Press_Key(static_cast<SDLKey>(316));
+}
+
+// Links every entry of the folder `from` into the folder `to`, but those
+// named in `own`: each of them a real folder in `to` holding links to its
+// entries, for the test to write its files into. So a test flies in a data
+// tree of its own: tests that run side by side never write into the
+// build's tree, nor take each other's files away.
+inline void Link_Data_Tree(const std::string &from, const std::string &to, std::initializer_list<std::string> own)
+{
+    DIR *dir = opendir(from.c_str());
+    ASSERT_NE(dir, nullptr) << from;
+    while (dirent *e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (std::find(own.begin(), own.end(), name) == own.end()) {
+            EXPECT_EQ(symlink((from + "/" + name).c_str(), (to + "/" + name).c_str()), 0) << name;
+            continue;
+        }
+        ASSERT_EQ(mkdir((to + "/" + name).c_str(), 0700), 0) << name;
+        Link_Data_Tree(from + "/" + name, to + "/" + name, {});
+    }
+    closedir(dir);
 }
 
 // A clock that moves 10 ms per reading; at the given reading it presses

@@ -4,8 +4,10 @@
 // The test acts as the player at the X server: at full throttle the player
 // walks off and the squad follows him in formation; "Squad Hold Ground"
 // (F12) stops them where they stand while he walks on, and a squadmate
-// answers aloud; "Squad Regroup" (F11) brings them back to him. Then the
-// player turns round and sees his squad behind him. Round an obstacle: the
+// answers aloud; "Squad Regroup" (F11) brings them back to him. Through the
+// HUD's command menu ("Command Group", F9, then 1 for the whole squad and 4
+// for its hold order) he has them hold again. Then the player turns round
+// and sees his squad behind him. Round an obstacle: the
 // squad starts behind a row of houses and follows the player round it.
 //
 // The test acts from the simulation's clock: each reading of the clock
@@ -21,16 +23,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "cockpit/displays.h"
 #include "cockpit/input_system.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/sim_main.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/gameobjs/world/x_player.h"
+#include "tests/support/temp_dir.h"
 
 namespace squad_follow_gl_test {
 
@@ -110,6 +112,9 @@ enum Step {
     WALK_ON,
     STOP_AGAIN,
     REGROUP,
+    MENU_OPEN,
+    MENU_SQUAD,
+    MENU_HOLD,
     TURN_ROUND,
     SETTLE,
     DONE,
@@ -120,6 +125,7 @@ constexpr int START_READING = 120;     // after the fade-in
 constexpr int STEP_DEADLINE = 800;     // readings any awaited state may take
 constexpr int WALK_READINGS = 300;     // readings at full throttle, each leg
 constexpr int SETTLE_READINGS = 6;     // a few frames drawn before a screenshot
+constexpr int MENU_KEY_READINGS = 6;   // between the command menu's keys
 constexpr double CLOSE = 50.0;         // a follower this near the player keeps up with him (the
                                        // formation's farthest slot is some 45 m behind)
 constexpr double HOLD_DRIFT = 3.0;     // a holding squadmate moves no further than this
@@ -141,6 +147,9 @@ struct Play {
     bool squadFound = false;
     int matesFound = 0;
     bool answered = false;             // a squadmate's voice played after an order
+    // Every squadmate's order, as each key's orders were taken.
+    bool heldOnKey = false, followedOnKey = false, heldOnMenu = false;
+    bool menuOpened = false, menuSounded = false;   // the command menu, and its sound
     double startFacing = 0;
     // The obstacle scene.
     bool roundObstacle = false;
@@ -252,11 +261,26 @@ std::string Positions(Entity_Class *user, const Play &p)
     return text;
 }
 
+// Whether every squadmate carries this order (SQUAD_ORDER_*).
+bool All_Ordered(Play &p, uint16_t kind)
+{
+    Squad_Class *squad = World ? World->GetPlayerSquad() : nullptr;
+    if (!squad)
+        return false;
+    int ordered = 0;
+    for (squad_type_struct *team : {&squad->Alpha(), &squad->Bravo()})
+        for (squad_unit_slot &slot : team->units)
+            for (Entity_Class *mate : p.mates)
+                ordered += slot.unit && slot.unit == mate && slot.standing.kind == kind;
+    return ordered == MATES;
+}
+
 // The player's squadmates, from his squad's fire teams.
 void Gather_Mates(Play &p, Entity_Class *user)
 {
     Squad_Class *squad = World && user ? World->GetPlayerSquad() : nullptr;
     p.squadFound = squad != nullptr;
+    p.matesFound = 0;
     if (squad)
         for (squad_type_struct *team : {&squad->Alpha(), &squad->Bravo()})
             for (squad_unit_slot &slot : team->units)
@@ -274,10 +298,19 @@ void Act(Play &p)
     }
     switch (p.step) {
     case WAIT_FOR_SQUAD: {
+        // The squad forms some frames into the mission, later on a loaded
+        // machine: looked for at every reading until the deadline.
+        if (Readings > START_READING + STEP_DEADLINE) {
+            p.timedOutAt = WAIT_FOR_SQUAD;
+            Next(p, TIMED_OUT);
+            return;
+        }
         if (Readings <= START_READING || !gInputSystem || !gInputSystem->controlsEnabled() || !user || !World)
             break;
         Gather_Mates(p, user);
-        if (p.matesFound != MATES || !p.player.Open()) {
+        if (p.matesFound != MATES)
+            break;
+        if (!p.player.Open()) {
             p.timedOutAt = WAIT_FOR_SQUAD;
             Next(p, TIMED_OUT);
             return;
@@ -311,6 +344,7 @@ void Act(Play &p)
         break;
     case HOLD:
         p.answered = p.answered || Voice_Playing();
+        p.heldOnKey = p.heldOnKey || All_Ordered(p, SQUAD_ORDER_HOLD);
         // Their orders taken, the squad stands; then the player walks on.
         if (p.since == 40) {
             for (int i = 0; i < MATES; ++i)
@@ -340,8 +374,32 @@ void Act(Play &p)
         break;
     case REGROUP:
         p.answered = p.answered || Voice_Playing();
+        p.followedOnKey = p.followedOnKey || All_Ordered(p, SQUAD_ORDER_FOLLOW);
         if (Farthest_From(user, p.mates) < CLOSE) {
             p.regroupedFarthest = Farthest_From(user, p.mates);
+            p.player.Tap(XK_F9);   // "Command Group": the HUD's command menu
+            Next(p, MENU_OPEN);
+        }
+        break;
+    case MENU_OPEN:
+        p.menuSounded = p.menuSounded || Sample_Playing("miscoma1");
+        if (Global_Hud_Tactical_Active) {
+            p.menuOpened = true;
+            p.player.Tap(XK_1);   // the whole squad
+            Next(p, MENU_SQUAD);
+        }
+        break;
+    case MENU_SQUAD:
+        p.menuSounded = p.menuSounded || Sample_Playing("miscoma1");
+        if (p.since == MENU_KEY_READINGS) {
+            p.player.Tap(XK_4);   // its hold order
+            Next(p, MENU_HOLD);
+        }
+        break;
+    case MENU_HOLD:
+        // The order given, the menu closes.
+        if (All_Ordered(p, SQUAD_ORDER_HOLD) && !Global_Hud_Tactical_Active) {
+            p.heldOnMenu = true;
             p.player.Key(XK_a, true);   // "Steer Left", held
             Next(p, TURN_ROUND);
         }
@@ -434,20 +492,18 @@ DWORD Player_Clock()
     return Now += 10;
 }
 
+// The build's data tree with missions and text folders of the test's own:
+// the two scenes may run side by side, each with its own files.
 class SquadFollowTest : public Demo_World_Flight {
 protected:
     void SetUp() override
     {
         Demo_World_Flight::SetUp();
-        const std::string data = MT7_BUILD_DATA_DIR;
-        worldPath = data + "/missions/" + WORLD;
-        // Squad files are read from the text folder, which our data tree
-        // has no other use for.
-        const std::string text = data + "/text";
-        madeText = std::filesystem::create_directory(text);
-        squadPath = text + "/" + SQUAD;
-        std::ofstream(worldPath, std::ios::binary) << WORLD_TEXT;
-        std::ofstream(squadPath, std::ios::binary) << SQUAD_TEXT;
+        // Squad files are read from the text folder.
+        Link_Data_Tree(MT7_BUILD_DATA_DIR, Data.path(), {"missions", "text"});
+        Data.write(std::string("missions/") + WORLD, WORLD_TEXT);
+        Data.write(std::string("text/") + SQUAD, SQUAD_TEXT);
+        ASSERT_EQ(chdir(Data.path().c_str()), 0);
         vesk_insertconfig(SIM_STEP_SETTING, "0.05");
         vesk_insertconfig("nosound", "0");
     }
@@ -456,16 +512,10 @@ protected:
         Current = nullptr;
         play.player.Close();
         vesk_insertconfig("nosound", "1");
-        for (const std::string &path : {worldPath, squadPath})
-            if (!path.empty())
-                std::remove(path.c_str());
-        if (madeText)
-            std::filesystem::remove(std::string(MT7_BUILD_DATA_DIR) + "/text");
         Demo_World_Flight::TearDown();
     }
     Play play;
-    std::string worldPath, squadPath;
-    bool madeText = false;
+    Temp_Dir Data;
 };
 
 TEST_F(SquadFollowTest, TheSquadFollowsHoldsGroundAndRegroupsOnItsKeysAndAnswers)
@@ -494,6 +544,14 @@ TEST_F(SquadFollowTest, TheSquadFollowsHoldsGroundAndRegroupsOnItsKeysAndAnswers
     // squadmate answered the orders aloud.
     EXPECT_LT(play.regroupedFarthest, CLOSE);
     EXPECT_TRUE(play.answered);
+    // Each key gave every squadmate its order; so did the command menu,
+    // which opened with its sound and closed once its order was given (the
+    // step waited for both).
+    EXPECT_TRUE(play.heldOnKey);
+    EXPECT_TRUE(play.followedOnKey);
+    EXPECT_TRUE(play.menuOpened);
+    EXPECT_TRUE(play.menuSounded);
+    EXPECT_TRUE(play.heldOnMenu);
 
     // Turned round, the player sees his squad standing on the ground
     // behind him: their hulls in the band about the horizon, none in the
@@ -506,9 +564,7 @@ TEST_F(SquadFollowTest, TheSquadFollowsHoldsGroundAndRegroupsOnItsKeysAndAnswers
 
 TEST_F(SquadFollowTest, TheSquadFollowsThePlayerRoundARowOfHouses)
 {
-    std::remove(worldPath.c_str());
-    worldPath = std::string(MT7_BUILD_DATA_DIR) + "/missions/" + OBSTACLE_WORLD;
-    std::ofstream(worldPath, std::ios::binary) << Obstacle_World_Text();
+    Data.write(std::string("missions/") + OBSTACLE_WORLD, Obstacle_World_Text());
     vesk_insertconfig(SIM_FRAMES_SETTING, "5000");
     Now = 0;
     play.roundObstacle = true;
