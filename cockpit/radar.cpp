@@ -34,7 +34,11 @@ constexpr double SPOKE_ANGLE = 11.25 * 3.14159265358979323846 / 180.0;
 SHORT_VECTOR_3D Spokes[SPOKE_POINTS];
 // Shared by every radar: the active sweep falls from 2 to 0 seconds.
 double SweepTimer = 2.0;
-bool ModelScaled = false;
+// The model the mesh cache shares is scaled by the first radar that draws
+// it, and again only when the cache has read it afresh (the next mission of
+// the same run): the geometry scaled last and its radius after scaling.
+const SINGLE_MESH_GEOMETRY *ScaledGeometry = nullptr;
+double ScaledRadius = 0;
 
 constexpr float RANGE_MIN = 50, RANGE_MAX = 400, RANGE_STEP = 50, RANGE_START = 300;
 constexpr double DISC_SIZE = 144;
@@ -400,10 +404,14 @@ void CRadar::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 
 void CRadar::Draw_Model(Camera_Class &camera)
 {
-    const bool scale = !ModelScaled;
-    ModelScaled = true;
+    const SINGLE_MESH_GEOMETRY *g = Get_Geometry();
+    const bool scale = g && !(g == ScaledGeometry && g->bSphere.radius == ScaledRadius);
     Matrix_3D_Class frame(0, -HALF_PI_ISH, 0, Vector_3D_Class(screenPos[0], screenPos[1], 0));
     Draw_Part(this, frame, camera, scale, 1);
+    if (scale) {
+        ScaledGeometry = g;
+        ScaledRadius = g->bSphere.radius;
+    }
 }
 
 // A part, then its children (first child, then each next sibling), each in

@@ -769,6 +769,28 @@ TEST_F(Models_Fixture, EachMarksModelIsScaledOnceAMission)
     owner->Release();
 }
 
+// The radar's model too: scaled by the first radar to draw it, never
+// again by a second radar or the next frames, once more when read afresh.
+TEST_F(Models_Fixture, TheRadarsModelIsScaledOnceAMission)
+{
+    constexpr double RADAR_SCALE = 60;
+    for (int mission = 0; mission < 2; ++mission) {
+        Fresh_Cache();
+        const double read = Radius("hrdr0005.m");
+        ASSERT_GT(read, 0);
+        for (int copy = 0; copy < 2; ++copy) {
+            CRadar *radar = new CRadar(1.0f, nullptr, nullptr, nullptr, nullptr, "hrdr0005.m", nullptr, false, 640, 480, 0);
+            Matrix_3D_Class frame;
+            for (int frameNo = 0; frameNo < 3; ++frameNo)
+                radar->Submit_Geometry(frame, camera);
+            ASSERT_NE(radar->Get_Geometry(), nullptr);
+            EXPECT_NEAR(radar->Get_Geometry()->bSphere.radius, read * RADAR_SCALE, read * RADAR_SCALE * 1e-6)
+                << "mission " << mission << ", radar " << copy;
+            radar->Release();
+        }
+    }
+}
+
 // The lead mark is drawn only where the lead point lies ahead of the
 // camera: at the screen's centre for a target straight ahead, not at all
 // for one behind or closer than the camera's half-metre.
