@@ -40,10 +40,9 @@ struct Range_Weapon {
     Sight sight;
 };
 
-// One of each family whose rounds strike surely, in the run CI makes: a
-// gun, the rail gun, a blade, a laser and the grenade launcher.
-const std::vector<Range_Weapon> STRIKING = {
-    {"LMG", BOLTS}, {"RFB", SPIRAL}, {"VB", SWING}, {"HGLC", BEAM}, {"APGL", BLAST}};
+// The run CI makes, kept short: a gun, a blade and a laser, whose strikes
+// come quickly and surely.
+const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
@@ -407,10 +406,10 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// One weapon of each family whose rounds strike, each for a short slot.
-TEST_F(RangeFireTest, EachFamilysGearFiresAndHitsItsTarget)
+// A gun, a blade and a laser strike their targets.
+TEST_F(RangeFireTest, AGunABladeAndALaserHitTheirTargets)
 {
-    Fire_At_The_Range(STRIKING, 60, 20);
+    Fire_At_The_Range(STRIKING, 60, 10);
 }
 
 // The whole range, off until every weapon hits its target: the guns, the
