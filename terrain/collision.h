@@ -169,5 +169,13 @@ public:
     DAMAGE_TYPE GetCollateralDamages(Hierarchy_Object_Class *);
 
 private:
+    // The parts' matrices after this frame's motion and, in flightStart,
+    // their places before it.
+    void Refresh_Flight();
+
     PREMATRIX table[TABLE_SIZE];
+    Vector_3D_Class flightStart[TABLE_SIZE];
+    // A new projectile's first test finds its flight, whatever the frame
+    // stamp: one made between two frames would match the next frame's.
+    bool flightKnown = false;
 };

@@ -36,6 +36,28 @@ void Remember_Tested(CCollElement *self, CCollElement *e)
 
 }   // namespace
 
+// Each part's segment of the frame, world coordinates: from where the part
+// is before the motion to where the motion takes it. The motion is in the
+// projectile's own frame (applied as movement x transform, as the
+// projectile's post step does), so a round flying any way but the world's
+// -z sweeps along its own flight; and a part below the root (a model whose
+// mesh hangs under a frame) starts from its own place, not from its
+// transform under the root.
+void CCollBullet::Refresh_Flight()
+{
+    if (flightKnown && frameStamp == FrameCounter)
+        return;
+    ElementAmount = object->SetPreMatrixTable(preMatrixTable, Identity_Matrix, true, MAX_PARTS);
+    const Matrix_3D_Class &transform = *object->Get_Transform();
+    const Matrix_3D_Class motion = transform.Inverse() * *object->Get_Movement() * transform;
+    for (int b = 0; b < ElementAmount; ++b) {
+        flightStart[b] = preMatrixTable[b].Matrix.Position();
+        preMatrixTable[b].Matrix = preMatrixTable[b].Matrix * motion;
+    }
+    frameStamp = FrameCounter;
+    flightKnown = true;
+}
+
 bool CCollBullet::PreRayCollision(CCollElement *e, double time, double *)
 {
     return object->CollisionAllowed(e->GetObject(), time, false);
@@ -68,7 +90,7 @@ bool CCollBullet::CheckCollision(CCollElement *e, double &t)
         Remember_Tested(this, e);
         return true;
     }
-    Refresh_Table();
+    Refresh_Flight();
     e->Refresh_Table();
 
     bool found = false;
@@ -87,7 +109,7 @@ bool CCollBullet::CheckCollision(CCollElement *e, double &t)
             p.Other = shot.Object;
             p.Matrix = &target.Matrix;
             p.End = &shot.Matrix;
-            p.Start = static_cast<Hierarchy_Object_Class *>(shot.Object)->Get_Transform()->Position();
+            p.Start = flightStart[b];
             p.Fine_Test = true;
             p.Info = info;
             p.Unused = 1.0;
@@ -97,7 +119,10 @@ bool CCollBullet::CheckCollision(CCollElement *e, double &t)
             ValidateCollisionInfo(1);
             Append_Contact(info);
 
-            DAMAGE_TYPE w = static_cast<Hierarchy_Object_Class *>(shot.Object)->GetHitPoints();
+            // The damage is the projectile's own, whichever of its parts
+            // struck: a model's mesh may hang on a part below the root,
+            // which carries no damage word.
+            DAMAGE_TYPE w = object->GetHitPoints();
             GetOrientation(w, shot.Matrix, target.Matrix);
             const uint32_t amount = static_cast<uint32_t>(Damage_Amount(w) * target.Object->GetDamageCoef());
             w = Damage_Set_Amount(w, amount);

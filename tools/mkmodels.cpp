@@ -18,6 +18,8 @@
 //                          (traverse "-YA" carrying the elevation "-XA")
 //                          and a space craft (turret pairs "ya"/"xa" to
 //                          "ya3"/"xa3")
+//   OBJECTS_DIR/round.m    the rounds of guns and cannons: a glowing tracer
+//                          whose mesh is what a round hits with
 //   OBJECTS_DIR/pine.m, house.m, ruin.m
 //                          the scenery's pine (trunk and crown) and house
 //                          (walls with door and windows, pitched roof) with
@@ -795,6 +797,18 @@ std::string Weapon_Text(const std::string &file)
     return X_HEADER + Material_Text({"Gunmetal", 0.25, 0.26, 0.28}) + Frame_Text(Weapon_Model(file));
 }
 
+// A round in flight: a short tracer along z that glows of its own light
+// (its emissive colour), so it shows at night and against the sky. The
+// collision test of a round is its mesh's: a round without one strikes
+// nothing.
+std::string Round_Text()
+{
+    const std::string tracer = "Material Tracer {\n 1.000;0.850;0.350;1.000;;\n 30.000;\n 1.000;1.000;1.000;;\n"
+                               " 1.000;0.750;0.250;;\n}\n\n";
+    Part round{"round", {0, 0, 0}, {Centred(0, 0, 0, 0.12, 0.12, 0.9, "Tracer")}, {}};
+    return X_HEADER + tracer + Frame_Text(round);
+}
+
 // --- Scenery ---------------------------------------------------------------
 
 // A pine: a tapering trunk "trunk" and a crown "crown" of three stacked
@@ -998,6 +1012,8 @@ int main(int argc, char **argv)
     for (const std::string &file : catalogue.geometry_files)
         if (!Make_Binary(file, Weapon_Text(file)))
             return 1;
+    if (!Make_Binary("round", Round_Text()))
+        return 1;
     if (!Make_Binary("pine", Pine_Text()) || !Make_Binary("house", House_Text(false)) ||
         !Make_Binary("ruin", House_Text(true)))
         return 1;

@@ -306,6 +306,11 @@ Vector_3D_Class AILIB_leading_vector(Entity_Class *attacker, Entity_Class *targe
     if (!(static_cast<unsigned>(selected->GetHitPoints()) & AIM_AT_FLOOR_BIT) || No_Floor()) {
         if (target->Get_Parent())
             aim = target->Find_Parent_Transform(target, nullptr).Position();
+        else
+            // Our units stand their origin on the ground: a round aimed
+            // there flies between the feet into the ground. It is aimed at
+            // the height of the unit's middle instead.
+            aim.y = Unit_Centre(*target).y;
     } else {
         aim = On_Floor(aim);
     }

@@ -123,6 +123,28 @@ protected:
         terrain.AddToBulletList(s, true, true);
         return s;
     }
+    // A round as a model makes it: its mesh on a part under a bare frame,
+    // placed by `placement` and moving `forward` metres along its own -z
+    // this frame.
+    Shot *Fire_Round(Entity_Class *owner, const Matrix_3D_Class &placement, uint32_t damage, double forward)
+    {
+        Shot *s = new Shot(owner);
+        s->Release_Geometry();
+        Hierarchy_Object_Class *tracer = new Hierarchy_Object_Class(s, "tracer");
+        Give_Box(tracer, 0.1f);
+        s->Set_Child(tracer);
+        s->Set_Transform(placement);
+        s->Set_bSphere(0, 0, 0, 0.2f);
+        s->SetHitPoints(Damage_From_Word(damage));
+        Matrix_3D_Class step;
+        step.p[2] = -forward;
+        s->Set_Movement(step);
+        s->SetVelocity(0.0f, 0.0f, static_cast<float>(-forward / PASS_TIME));
+        held.push_back(s);
+        s->Add_Ref();
+        terrain.AddToBulletList(s, true, true);
+        return s;
+    }
     void Pass()
     {
         ++FrameCounter;
@@ -301,4 +323,79 @@ TEST_F(Bullet_Collision, ABlastTellsEveryElementItOverlapsOnce)
     EXPECT_EQ(toA, 1);
     EXPECT_EQ(toB, 1);
     EXPECT_TRUE(a->hits.empty());
+}
+
+namespace {
+
+// Where a round placed by `m` is after `along` metres of its flight.
+Vector_3D_Class Along(const Matrix_3D_Class &m, double along)
+{
+    return m.Position() + m.Rotate_Vector(Vector_3D_Class(0, 0, -along));
+}
+
+}   // namespace
+
+// A round flies along its own -z whichever way it faces, its mesh under a
+// bare frame as our models have it: fired across the world's axes it
+// strikes the unit on its line (the damage, the round and so its firer
+// reach the victim), passes one beside the line, and stops at the ground
+// when the ground comes first.
+TEST_F(Bullet_Collision, ARoundFiredAnyWayStrikesWhatLiesOnItsLineOnly)
+{
+    Entity_Class *shooter = new Entity_Class(false);
+    held.push_back(shooter);
+    struct Case {
+        const char *what;
+        double yaw, pitch;
+        double aside;   // metres the target stands beside the line
+        bool hits, ground;
+    } cases[] = {
+        {"along +x", M_PI / 2, 0, 0, true, false},
+        {"along -x", -M_PI / 2, 0, 0, true, false},
+        {"slanting", 0.7, 0, 0, true, false},
+        {"along +z", M_PI, 0, 0, true, false},
+        {"beside the line", M_PI / 2, 0, 3, false, false},
+        {"into the ground first", M_PI / 2, 0.3, 0, false, true},
+    };
+    double x = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Matrix_3D_Class level(c.yaw, 0, 0, Vector_3D_Class(x, 12, 100));
+        const Matrix_3D_Class aim = Matrix_3D_Class(0, c.pitch, 0, Vector_3D_Class(0, 0, 0)) * level;
+        ASSERT_LT(std::fabs(Along(level, 1).y - 12), 1e-9) << "yaw turns about the vertical";
+        // The target 12 metres along the level line, raised onto the ground
+        // and set aside across it.
+        Vector_3D_Class at = Along(level, 12) + c.aside * level.Rotate_Vector(Vector_3D_Class(1, 0, 0));
+        at.y = GROUND + 1.5;
+        Target *t = Make_Target("t", at.x, at.y, at.z);
+        Shot *s = Fire_Round(shooter, aim, TEN_LASER, 20);
+        if (c.ground) {
+            ASSERT_LT(Along(aim, 10).y, GROUND) << "the round meets the ground before the target";
+        }
+        Pass();
+        if (c.hits) {
+            ASSERT_EQ(t->hits.size(), 1u);
+            EXPECT_EQ(Damage_Amount(Damage_From_Word(t->hits[0].damage)), 10u);
+            ASSERT_EQ(t->hits[0].bullet, s);
+            EXPECT_EQ(t->hits[0].bullet->GetDontHitMe(), shooter);
+            ASSERT_EQ(s->collided.size(), 1u);
+            EXPECT_EQ(s->collided[0], t);
+            // It stops on the face of the target that meets it.
+            const Vector_3D_Class p = s->Get_Transform()->Position();
+            EXPECT_NEAR(std::sqrt((p - at).Dot_Product(p - at)), 1.0, 0.5);
+        } else {
+            EXPECT_TRUE(t->hits.empty());
+            if (c.ground) {
+                ASSERT_EQ(s->collided.size(), 1u);
+                EXPECT_EQ(s->collided[0], nullptr);
+                EXPECT_NEAR(s->Get_Transform()->Position().y, GROUND, 1e-6);
+            } else {
+                EXPECT_TRUE(s->collided.empty());
+                // It flew its whole way on.
+                const Vector_3D_Class p = s->Get_Transform()->Position(), end = Along(aim, 20);
+                EXPECT_NEAR(std::sqrt((p - end).Dot_Product(p - end)), 0.0, 1e-6);
+            }
+        }
+        x += 60;
+    }
 }

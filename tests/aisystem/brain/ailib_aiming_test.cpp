@@ -91,6 +91,21 @@ TEST_F(AiAiming, LeadingVectorPutsGroundBurstingRoundsOnTheFloor)
     Expect_Point(AILIB_leading_vector(attacker, target), Vector_3D_Class(4, 0, 6));
 }
 
+// A unit standing its origin on the ground is aimed at the height of its
+// middle (its bounding sphere's centre), where its body is, not at its
+// feet; ground-bursting rounds still go to the floor.
+TEST_F(AiAiming, LeadingVectorAimsAtTheHeightOfTheTargetsMiddle)
+{
+    CWeapon *first = Weapon(attacker, 0.0f, Vector_3D_Class(0, 0, 0));
+    CWeapon *selected = Weapon(attacker, 0.0f, Vector_3D_Class(0, 0, 0));
+    attacker->Arm(first, selected);
+    target->Set_bSphere(0.5f, 4.0f, -0.5f, 5.0f);
+    target->Place(Vector_3D_Class(10, 2, -30));
+    Expect_Point(AILIB_leading_vector(attacker, target), Vector_3D_Class(10, 6, -30));
+    selected->SetHitPoints(static_cast<DAMAGE_TYPE>(0x80));
+    Expect_Point(AILIB_leading_vector(attacker, target), Vector_3D_Class(10, 2, -30));
+}
+
 TEST_F(AiAiming, MissingVectorAimsTwoRadiiAboveTheTarget)
 {
     target->Set_bSphere(0, 0, 0, 2.0f);

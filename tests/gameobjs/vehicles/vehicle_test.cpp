@@ -1328,7 +1328,12 @@ double Gun_Off_Target(CTurret &turret, Entity_Class &target)
     if (!gun)
         return 10.0;
     Matrix_3D_Class F = gun->GetAlignedFiringMatrix();
-    Vector_3D_Class d = target.Get_Transform()->Position() - F.Position();
+    // The AI aims at the height of the unit's middle, over its place.
+    const Matrix_3D_Class &t = *target.Get_Transform();
+    const SPHERE s = target.Get_bSphere();
+    Vector_3D_Class aim = t.Position();
+    aim.y = (t.Position() + t.Rotate_Vector(Vector_3D_Class(s.x, s.y, s.z))).y;
+    Vector_3D_Class d = aim - F.Position();
     d.Normalize();
     const Vector_3D_Class v = F.Unrotate_Vector(d);
     return std::acos(std::clamp(-v.z, -1.0, 1.0));

@@ -7,9 +7,9 @@
 // tactic. The player's radar holds the enemy as a contact, and the picture
 // taken once the enemy fights shows it ahead and a red square on the
 // radar's disc in the lower left; then it closes in on the player and fires
-// at him, its rounds on the line to his gear. A second run puts the player
-// in a scout gear with an ECM: switched on, it jams his own radar, which
-// then draws no contact.
+// at him, its rounds on the line to his gear, and they strike him. A
+// second run puts the player in a scout gear with an ECM: switched on, it
+// jams his own radar, which then draws no contact.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -100,9 +100,11 @@ struct Watch {
     int roundsFired = 0;                // rounds it spent
     int roundsSeen = 0;                 // its rounds in flight, each counted once
     int roundsOnTarget = 0;             // of those, on the line to the player
+    int strikes = 0;                    // readings at which the player's armour fell: a round that
+                                        // strikes him in its first frame is never seen in flight
+    int lastArmour = -1;
     int hitAt = -1;                     // the player's brain named it his striker and his armour fell
     int playerArmour = -1;              // the player's armour at the start
-    bool roundsHaveModel = false;       // its gun's rounds carry a model (only those strike)
     int engagementMode = 0;
     bool playerAlive = false;
     int pictureAt = -1;
@@ -186,9 +188,7 @@ void Find_Units()
     if (!Seen.enemy)
         return;
     Seen.enemySide = Seen.enemy->GetSide();
-    Seen.playerArmour = Seen.player->GetArmor();
-    if (CWeapon *gun = Seen.enemy->GetWeapon(Seen.enemy->GetActiveWeapon() - 1))
-        Seen.roundsHaveModel = gun->GetBulletGeometry()[0] != 0;
+    Seen.playerArmour = Seen.lastArmour = Seen.player->GetArmor();
     Seen.startAlert = Seen.alert = Global_AI_Manager->GetDefcon(static_cast<unsigned>(Seen.enemySide));
     if (CBrain_Class *brain = Global_AI_Manager->Find_Brain(Seen.enemySide))
         Seen.startPoints = Seen.points = brain->GetDefconPoints();
@@ -235,6 +235,9 @@ void Watch_Enemy()
     if (Seen.firstRoundAt < 0 && Seen.roundsFired > 0)
         Seen.firstRoundAt = Readings;
     Watch_Rounds(enemy, player);
+    if (player->GetArmor() < Seen.lastArmour)
+        ++Seen.strikes;
+    Seen.lastArmour = player->GetArmor();
     CBrainContext *struck = player->GetBrain();
     if (Seen.hitAt < 0 && struck && struck->last_striker == enemy && player->GetArmor() < Seen.playerArmour)
         Seen.hitAt = Readings;
@@ -324,15 +327,13 @@ TEST_F(EnemyPatrolTest, TheEnemyPatrolNoticesThePlayerAndTakesHimOn)
     EXPECT_LT(Seen.closest, CLOSE_IN);
     ASSERT_GE(Seen.firstRoundAt, 0) << "it fires at him";
     EXPECT_GE(Seen.firstRoundAt, Seen.engagedAt);
-    EXPECT_GT(Seen.roundsSeen, 0);
-    EXPECT_GE(Seen.roundsOnTarget * 2, Seen.roundsSeen)
-        << "most of its rounds are on target: " << Seen.roundsOnTarget << " of " << Seen.roundsSeen;
-    // A round strikes through its model (a round without one touches what
-    // it meets and does no harm): then the player is hit, his armour falls
-    // and his brain names the enemy as his striker, within the run.
-    if (Seen.roundsHaveModel) {
-        EXPECT_GE(Seen.hitAt, 0) << "the player is hit";
-    }
+    EXPECT_GT(Seen.roundsSeen + Seen.strikes, 0);
+    EXPECT_GE((Seen.roundsOnTarget + Seen.strikes) * 2, Seen.roundsSeen + Seen.strikes)
+        << "most of its rounds are on target: " << Seen.roundsOnTarget << " of " << Seen.roundsSeen
+        << " seen in flight, " << Seen.strikes << " strikes";
+    // Its rounds strike: the player is hit, his armour falls and his brain
+    // names the enemy as his striker, within the run.
+    EXPECT_GE(Seen.hitAt, 0) << "the player is hit";
 
     ASSERT_GE(Seen.pictureAt, 0) << "the picture was taken";
     const Screenshot shot(Pref_File("mt7-000.tga"));

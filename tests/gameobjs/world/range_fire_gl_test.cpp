@@ -40,8 +40,12 @@ struct Range_Weapon {
     Sight sight;
 };
 
-// Four groups, one test each, so the shards of the drawing tests share
-// them out.
+// The run CI makes, kept short: a gun, a blade and a laser, whose strikes
+// come quickly and surely.
+const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}};
+
+// Every weapon of the range in four groups, one test each, so the shards of
+// the drawing tests share them out.
 const std::vector<std::vector<Range_Weapon>> GROUPS = {
     {{"LMG", BOLTS}, {"HMG", BOLTS}, {"LAC", BOLTS}, {"MAC", BOLTS}, {"HAC", BOLTS}, {"RFB", SPIRAL}},
     {{"VB", SWING}, {"VA", SWING}, {"LLC", BEAM}, {"HLC", BEAM}, {"SLC", BEAM}, {"HGLC", BEAM}},
@@ -58,10 +62,7 @@ const char *Sight_Name(Sight s)
 // Clock readings (one a frame of 0.05 s once the world runs).
 constexpr int START_READING = 80;    // the world has faded in
 constexpr int SETTLE = 10;           // after the teleport: the player stands
-constexpr int FIRE_FOR = 60;         // readings the trigger is held (3 s)
-constexpr int WATCH_AFTER = 40;      // shells and grenades still in the air land
 constexpr int SHOT_EVERY = 8;        // a screenshot while firing and after, every so many readings
-constexpr int SLOT = SETTLE + FIRE_FOR + WATCH_AFTER;
 // The player's stand: level with the middle of the line of fire, this far
 // to the side of it (between the lines of the next gears but two and three),
 // looking across it along -x.
@@ -102,6 +103,9 @@ struct Range_Run {
     int shots = 0;             // screenshot key presses
     std::set<std::string> quiet;   // sources playing before any gear fired
     std::string trouble;
+    int fireFor = 60;              // readings the trigger is held (3 s)
+    int watchAfter = 40;           // shells and grenades still in the air land
+    int Slot() const { return SETTLE + fireFor + watchAfter; }
 } Field;
 
 CGear *Named(const std::string &name)
@@ -277,6 +281,7 @@ DWORD Range_Clock()
         Field.quiet = Playing();
     }
     const int since = Readings - Field.started;
+    const int SLOT = Field.Slot(), FIRE_FOR = Field.fireFor;
     const size_t slot = static_cast<size_t>(since / SLOT);
     if (slot >= Field.trials.size())
         return now;
@@ -349,21 +354,21 @@ protected:
         vesk_insertconfig("nosound", "1");
         Demo_World_Flight::TearDown();
     }
+    // Flies the range with `weapons`, each for its slot, and checks each:
+    // it fired, hit its target and showed its work where it should.
+    void Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, int fireFor, int watchAfter);
 };
 
-// Off until every weapon of the range hits its target: so far the blades,
-// the grenade launcher and the anti-tank missile do; the guns' rounds, the
-// lasers' beams and the hand-thrown grenades do not yet (run it with
-// --gtest_also_run_disabled_tests for the table of rounds, hits, sounds and
-// what the pictures show).
-TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
+void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, int fireFor, int watchAfter)
 {
-    for (const Range_Weapon &w : GROUPS[static_cast<size_t>(GetParam())]) {
+    Field.fireFor = fireFor;
+    Field.watchAfter = watchAfter;
+    for (const Range_Weapon &w : weapons) {
         Trial t;
         t.weapon = w;
         Field.trials.push_back(t);
     }
-    const int frames = START_READING + SLOT * static_cast<int>(Field.trials.size()) + 20;
+    const int frames = START_READING + Field.Slot() * static_cast<int>(Field.trials.size()) + 20;
     vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(frames).c_str());
     Timers_Set_Clock(Range_Clock);
     EXPECT_EQ(Fly("range.wld"), 1);
@@ -375,7 +380,10 @@ TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
         const Screenshot before(Pref_File(Shot_File(t.beforeShot)));
         ASSERT_TRUE(before.Complete());
         // Where the weapon's work shows: along the line of fire, at the
-        // target (a blast), at the gear (a swing).
+        // target (a blast), at the gear (a swing). A gun's round that
+        // strikes in its first frame (30 metres at this step) is never
+        // drawn in flight, as no round is at its muzzle: its spark at the
+        // target shows instead.
         const Box &where = t.weapon.sight == BLAST ? t.targetBox : t.weapon.sight == SWING ? t.gearBox : t.path;
         ASSERT_FALSE(where.Empty());
         int seen = 0;
@@ -383,6 +391,8 @@ TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
             const Screenshot firing(Pref_File(Shot_File(n)));
             ASSERT_TRUE(firing.Complete()) << n;
             seen = std::max(seen, Changed(before, firing, where));
+            if (t.weapon.sight == BOLTS)
+                seen = std::max(seen, Changed(before, firing, t.targetBox));
         }
         std::string heard;
         for (const std::string &s : t.sounds)
@@ -394,6 +404,23 @@ TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
         EXPECT_TRUE(t.hits > 0 || t.armourFalls > 0) << "it hit its target";
         EXPECT_GT(seen, 20) << "its " << Sight_Name(t.weapon.sight) << " shows";
     }
+}
+
+// A gun, a blade and a laser strike their targets.
+TEST_F(RangeFireTest, AGunABladeAndALaserHitTheirTargets)
+{
+    Fire_At_The_Range(STRIKING, 60, 10);
+}
+
+// The whole range, off until every weapon hits its target: the guns, the
+// rail gun, the blades, the heavy and gatling lasers and the grenade
+// launcher do, the anti-tank missile now and then; the light and sniper
+// lasers, the particle gun, the mortars, the hand-thrown grenades and the
+// other missiles do not yet (run it with --gtest_also_run_disabled_tests for the table of rounds,
+// hits, sounds and what the pictures show).
+TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
+{
+    Fire_At_The_Range(GROUPS[static_cast<size_t>(GetParam())], 60, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RangeFireTest, testing::Range(0, static_cast<int>(GROUPS.size())));
