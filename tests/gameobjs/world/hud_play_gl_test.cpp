@@ -15,7 +15,6 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "cockpit/input_system.h"
@@ -316,13 +315,15 @@ protected:
     void SetUp() override
     {
         Demo_World_Flight::SetUp();
-        const std::string data = MT7_BUILD_DATA_DIR;
-        std::string world = Read_File(data + "/missions/" + GetParam());
+        std::string world = Read_File(std::string(MT7_BUILD_DATA_DIR) + "/missions/" + GetParam());
         const size_t at = world.find(DEMO_PLAYER);
         ASSERT_NE(at, std::string::npos);
         world.replace(at, sizeof DEMO_PLAYER - 1, HUD_PLAYER);
-        worldPath = data + "/missions/" + WORLD;
-        std::ofstream(worldPath, std::ios::binary) << world;
+        // Both worlds' flights write the same world file: each in a data
+        // tree of its own, as they may run side by side.
+        Link_Data_Tree(MT7_BUILD_DATA_DIR, Data.path(), {"missions"});
+        Data.write(std::string("missions/") + WORLD, world);
+        ASSERT_EQ(chdir(Data.path().c_str()), 0);
         vesk_insertconfig("nosound", "0");
     }
     void TearDown() override
@@ -330,12 +331,10 @@ protected:
         Current = nullptr;
         play.player.Close();
         vesk_insertconfig("nosound", "1");
-        if (!worldPath.empty())
-            std::remove(worldPath.c_str());
         Demo_World_Flight::TearDown();
     }
     Play play;
-    std::string worldPath;
+    Temp_Dir Data;
 };
 
 TEST_P(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
