@@ -995,8 +995,11 @@ void LaunchWindow::CloseCommandsOf(ovu_Control *button)
 
 void LaunchWindow::ReturnToLobby(bool kicked)
 {
-    if (kicked)
+    if (kicked) {
+        mt7_log(MT7_LOG_INFO, "lobby: removed from the game by its host%s",
+                IsHidden() ? "; the gear lab closes" : "");
         Post(m_kickedText, false);
+    }
     if (IsHidden()) {
         // The gear lab is open over the hidden window: it goes first.
         Show();
