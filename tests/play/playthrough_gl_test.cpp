@@ -193,31 +193,28 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
     Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    // Light pixels of the rectangle: labels and texts.
-    long Light(int x, int y, int w, int h) const
+    // Pixels of the rectangle that pass the test; none for a rectangle
+    // off the picture.
+    template <class Test>
+    long Count(int x, int y, int w, int h, Test test) const
     {
         if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
             return 0;
         long n = 0;
         for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                Rgb c = At(i, j);
-                n += c.r > 150 && c.g > 150 && c.b > 60;
-            }
+            for (int i = x; i < x + w; ++i)
+                n += test(At(i, j));
         return n;
+    }
+    // Light pixels of the rectangle: labels and texts.
+    long Light(int x, int y, int w, int h) const
+    {
+        return Count(x, y, w, h, [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 60; });
     }
     // Bright pixels of any colour: words whatever their colour.
     long Inked(int x, int y, int w, int h) const
     {
-        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
-            return 0;
-        long n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                Rgb c = At(i, j);
-                n += std::max({c.r, c.g, c.b}) > 150;
-            }
-        return n;
+        return Count(x, y, w, h, [](Rgb c) { return std::max({c.r, c.g, c.b}) > 150; });
     }
     // The units' hulls: orange-brown, unlike sky and grass.
     int Hulls(int fromX, int toX, int fromY, int toY) const
@@ -458,25 +455,13 @@ protected:
     }
     void Type(const std::string &text)
     {
-        Window input = InputWindow(GameWindow());
         for (char ch : text) {
             char name[2] = {static_cast<char>(tolower(static_cast<unsigned char>(ch))), 0};
-            KeySym sym = ch == ' ' ? XK_space : XStringToKeysym(name);
-            for (int type : {KeyPress, KeyRelease}) {
-                XEvent e{};
-                e.type = type;
-                e.xkey.window = input;
-                e.xkey.root = DefaultRootWindow(display);
-                e.xkey.same_screen = True;
-                e.xkey.keycode = XKeysymToKeycode(display, sym);
-                e.xkey.state = isupper(static_cast<unsigned char>(ch)) ? ShiftMask : 0;
-                Send(input, e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
-                usleep(30000);
-            }
+            Key(ch == ' ' ? XK_space : XStringToKeysym(name), isupper(static_cast<unsigned char>(ch)) ? ShiftMask : 0);
         }
     }
-
-    void Key(KeySym sym)
+    // One key pressed and released, with the modifiers of `state`.
+    void Key(KeySym sym, unsigned int state = 0)
     {
         Window input = InputWindow(GameWindow());
         for (int type : {KeyPress, KeyRelease}) {
@@ -486,6 +471,7 @@ protected:
             e.xkey.root = DefaultRootWindow(display);
             e.xkey.same_screen = True;
             e.xkey.keycode = XKeysymToKeycode(display, sym);
+            e.xkey.state = state;
             Send(input, e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
             usleep(30000);
         }
