@@ -474,8 +474,10 @@ OVU_ERRCODE ovu_ListBox::CalculateDimensions()
     m_maxItemWidth = m_maxItemHeight = 0;
     m_columns = m_header ? m_header->NumChildren() : 0;
     m_rows = m_pane ? m_pane->NumChildren() : 0;
-    for (long i = 0; i < m_rows; ++i) {
-        ovu_Region *item = m_pane->GetChildByIndex(i);
+    // Along the pane's list: finding each row by its index walks the list
+    // from its head again.
+    for (auto *row = m_pane ? m_pane->ChildList()->GetHead() : nullptr; row; row = row->next) {
+        ovu_Region *item = row->element;
         m_maxItemWidth = ListboxMax(m_maxItemWidth, item->Width());
         m_maxItemHeight = ListboxMax(m_maxItemHeight, item->Height());
         m_columns = ListboxMax(m_columns, item->NumChildren() + 1);

@@ -1,5 +1,6 @@
 #include "common/ovu_textbox.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -364,6 +365,8 @@ const char *ovu_TextBox::MeasureLine(ovu_TextBoxLine *line, const char *p, const
 
 void ovu_TextBox::AddLine(ovu_TextBoxLine *line, const char *start, const char *p, const char *lineEnd)
 {
+    // Hidden until a placing shows it (a recycled line may still show).
+    line->Hide();
     line->SetText(p, static_cast<unsigned long>(lineEnd - p));
     long previous = (m_nextLine + kMaxLines - 1) % kMaxLines;
     line->SetTextColor(m_appendColor != kNoColor ? m_appendColor : m_lines[previous]->GetTextColor());
@@ -380,6 +383,61 @@ void ovu_TextBox::RestoreRanger(long noted, bool atMaximum)
     long maximum = m_rangerY->GetMaximumY();
     long value = atMaximum || noted > maximum ? maximum : noted;
     m_rangerY->SetValue(m_rangerY->GetValueX(), value);
+}
+
+// ---- placing -------------------------------------------------------------------------------------
+
+OVU_ERRCODE ovu_TextBox::Show()
+{
+    m_placeAll = true;
+    return ovu_ListBox::Show();
+}
+
+OVU_ERRCODE ovu_TextBox::RepositionItems()
+{
+    if (!m_pane)
+        return OVU_ERRCODE_BADARGUMENT;
+    const long first = FirstRow(), end = EndRow();
+    // Columns or a sideways scroll: the list's own placing, over every line.
+    const bool plain = m_columnWidths->IsEmpty() && !(m_rangerX && m_rangerX->GetValueX() > 0);
+    if (m_placeAll || !plain) {
+        OVU_ERRCODE result = ovu_ListBox::RepositionItems();
+        m_placeAll = false;
+        m_shown.clear();
+        long i = 0;
+        for (auto *l = m_pane->ChildList()->GetHead(); l && i < end; l = l->next, ++i)
+            if (i >= first)
+                m_shown.push_back(l->element);
+        return result;
+    }
+    // The lines in view, found from the nearer end of the list: a box that
+    // follows its chat shows its last lines.
+    m_placing.clear();
+    const long rows = m_pane->NumChildren();
+    if (rows - end < first) {
+        long i = rows - 1;
+        for (auto *l = m_pane->ChildList()->GetTail(); l && i >= first; l = l->prev, --i)
+            if (i < end)
+                m_placing.push_back(l->element);
+        std::reverse(m_placing.begin(), m_placing.end());
+    } else {
+        long i = 0;
+        for (auto *l = m_pane->ChildList()->GetHead(); l && i < end; l = l->next, ++i)
+            if (i >= first)
+                m_placing.push_back(l->element);
+    }
+    long row = 0;
+    for (ovu_Region *line : m_placing) {
+        if (!IsHidden())
+            line->Show();
+        line->Move(0, row++ * m_maxItemHeight);
+    }
+    for (ovu_Region *line : m_shown)
+        if (std::find(m_placing.begin(), m_placing.end(), line) == m_placing.end())
+            line->Hide();
+    m_shown.swap(m_placing);
+    ShouldDraw(OVU_DRAWFLAG_UPDATE);
+    return OVU_ERRCODE_SUCCESS;
 }
 
 // ---- drawing and mouse -------------------------------------------------------------------------

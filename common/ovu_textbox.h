@@ -6,6 +6,8 @@
 // their text leaves the front of the stored text. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "common/ovu_listbox.h"
 
 // One line of a text box: a list item set up as a static is (blind to the
@@ -58,6 +60,13 @@ public:
     OVU_ERRCODE DrawThisNotText(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
     OVU_ERRCODE DrawThisOnlyText(ovu_Surface *surface, long x, long y) override;
     OVU_ERRCODE MouseLGrabInside(ovu_MouseEvent *event) override;
+    OVU_ERRCODE Show() override;
+
+protected:
+    // Places only the lines that show and hides those that no longer do:
+    // every other line is hidden already (lines join the list hidden), so
+    // an append costs the view, not the 200 lines of the ring.
+    OVU_ERRCODE RepositionItems() override;
 
 private:
     // Styles carried from line to line while lines are built.
@@ -91,4 +100,9 @@ private:
     unsigned long m_lineSource[kMaxLines] = {};
     unsigned long m_unshownPrefix = 0;
     unsigned long m_pendingTrim = 0;
+    // The lines the last placing showed; a pass over every line is due
+    // after the box and all it holds were shown.
+    std::vector<ovu_Region *> m_shown;
+    std::vector<ovu_Region *> m_placing;
+    bool m_placeAll = true;
 };

@@ -93,6 +93,22 @@ void Fill_Gear(dt_Gear &gear, const nf_GameSetup &game, const nf_PlayerSetup &pl
     gear.camouflage.Set(player.GetCammoFile());
 }
 
+// What the simulation is handed, for whoever reads the run's log.
+void Log_Hand_Over(const SimData &sim)
+{
+    const dt_MultiPlayer &mp = sim.mission.multiPlayer;
+    const dt_Gear &gear = mp.gears[0];
+    auto n = [](size_t length) { return static_cast<int>(length); };
+    mt7_log(MT7_LOG_INFO,
+            "lobby: hand-over: game mode %d, world \"%.*s\", team %d%s, gear \"%.*s\" \"%.*s\" camouflage "
+            "\"%.*s\", limits %d min %d kills %d score %d lives",
+            static_cast<int>(mp.gameMode), n(sim.world.length()), sim.world.c_str(), static_cast<int>(mp.team),
+            mp.captain ? " captain" : "", n(gear.chassis.length()), gear.chassis.c_str(),
+            n(gear.variant.name.length()), gear.variant.name.c_str(), n(gear.camouflage.length()),
+            gear.camouflage.c_str(), static_cast<int>(mp.timeLimit), static_cast<int>(mp.killLimit),
+            static_cast<int>(mp.scoreLimit), static_cast<int>(mp.lives[0]));
+}
+
 }   // namespace
 
 int ns_GameMode(ns_GameSpecs::Type type)
@@ -161,6 +177,7 @@ bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &p
     Keep_Records(api, net, game);
     api->StartKeepAliveThread();
     ns_FillSimData(sim, game, player, *net->GetPlayer(), shell);
+    Log_Hand_Over(*sim);
     return true;
 }
 

@@ -315,28 +315,33 @@ void LaunchWindow::CancelLaunchButtonAction::Execute(ovu_Control *, unsigned lon
 
 void LaunchWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    LaunchWindow *window = TheLaunchWindow();
-    if (action != kLaunchPress || !window || !g_netfunc)
-        return;
-    if (NETFunc::in3rdParty) {
-        NetShell::CloseButtonAction().Execute(nullptr, kLaunchPress, 0);
-        return;
-    }
-    g_netfunc->Leave();
-    window->ReturnToLobby(false);
+    if (action == kLaunchPress)
+        LeaveGame(nullptr);
 }
 
+// The enter dialog's button while a game is being entered: the same way
+// out, the dialog closed first.
 void LaunchWindow::DialogBoxPopDownAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     LaunchWindow *window = TheLaunchWindow();
-    if (action != kLaunchPress || !window || !g_netfunc)
+    if (action == kLaunchPress && window)
+        LeaveGame(window->m_enterGameDialog);
+}
+
+// Out of the game: under an outside launcher the whole lobby closes, else
+// the library leaves the game and the lobby comes back (the dialog, when
+// one is named, closed before it).
+void LaunchWindow::LeaveGame(DialogBoxWindow *dialog)
+{
+    LaunchWindow *window = TheLaunchWindow();
+    if (!window || !g_netfunc)
         return;
     if (NETFunc::in3rdParty) {
         NetShell::CloseButtonAction().Execute(nullptr, kLaunchPress, 0);
         return;
     }
     g_netfunc->Leave();
-    LaunchPopDown(window->m_enterGameDialog);
+    LaunchPopDown(dialog);
     window->ReturnToLobby(false);
 }
 
@@ -990,8 +995,11 @@ void LaunchWindow::CloseCommandsOf(ovu_Control *button)
 
 void LaunchWindow::ReturnToLobby(bool kicked)
 {
-    if (kicked)
+    if (kicked) {
+        mt7_log(MT7_LOG_INFO, "lobby: removed from the game by its host%s",
+                IsHidden() ? "; the gear lab closes" : "");
         Post(m_kickedText, false);
+    }
     if (IsHidden()) {
         // The gear lab is open over the hidden window: it goes first.
         Show();

@@ -172,6 +172,7 @@ private:
     // A dialog button's command on the chat's chosen player (none: nothing
     // but the dialog closing).
     static void CommandOnChosen(ovu_Control *control, unsigned long action, void (*command)(NETFunc::Player *));
+    static void LeaveGame(DialogBoxWindow *dialog);
     void ReturnToLobby(bool kicked);
     void OpenGameRules();
     void TakeMessage(NETFunc::Message *message, PumpEvents &events);

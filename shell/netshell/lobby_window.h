@@ -25,6 +25,8 @@ public:
     // Window types of the lobby: its windows and its dialog boxes.
     static constexpr OVU_WINDOW_TYPE kLobbyWindowType = 2;
     static constexpr OVU_WINDOW_TYPE kDialogWindowType = 3;
+    // The open list of a drop-down in them: above both.
+    static constexpr OVU_WINDOW_TYPE kDropDownListType = 4;
     // The fill of a window without a background picture (0xRRGGBB).
     static constexpr unsigned int kGrey = 0x7F7F7F;
 

@@ -3,17 +3,48 @@
 #include "common/ovu_dropdown.h"
 #include "common/ovu_static.h"
 #include "common/ovu_textbox.h"
+#include "common/ovu_ui.h"
 #include "common/ovu_uniqueid.h"
+#include "common/ovu_window.h"
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/mt7_rangerbutton.h"
 #include "shell/mt7_stringranger.h"
 #include "shell/mt7_textfield.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/list_boxes.h"
+#include "shell/netshell/lobby_window.h"
 
 namespace {
 
 const unsigned long kReleasedByPress = 3;
+
+// A drop-down of the lobby's windows. The UI keeps windows of a higher type
+// above the others: a list opened in a window of the plain type would lie
+// beneath the lobby's windows, out of sight and out of reach of the mouse.
+class ns_DropDown : public ovu_DropDown {
+public:
+    ns_DropDown(OVU_ERRCODE *err, unsigned long id, char *ldlBlock)
+        : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, nullptr),
+          ovu_DropDown(err, id, ldlBlock, nullptr, nullptr, 0)
+    {
+        // Built here: the base's constructor would make the plain window.
+        if (*err == OVU_ERRCODE_SUCCESS)
+            *err = CreateComponents(ldlBlock);
+    }
+
+protected:
+    ovu_Window *NewListWindow(char *ldlBlock) override
+    {
+        OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+        auto *window = new ovu_Window(&err, ovu_UniqueId(), ldlBlock, g_ui ? g_ui->TheBpp() : 16,
+                                      ns_Window::kDropDownListType);
+        if (err != OVU_ERRCODE_SUCCESS) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    }
+};
 
 }  // namespace
 
@@ -27,7 +58,7 @@ OVU_ERRCODE ns_MakeControl(const ns_Part &part, ovu_Control **slot)
     case NS_PART_BUTTON: control = new mt7_MultiColorButton(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
     case NS_PART_TEXTBOX: control = new ovu_TextBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
     case NS_PART_FIELD: control = new mt7_TextField(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
-    case NS_PART_DROPDOWN: control = new ovu_DropDown(&err, ovu_UniqueId(), block, nullptr, nullptr, 1); break;
+    case NS_PART_DROPDOWN: control = new ns_DropDown(&err, ovu_UniqueId(), block); break;
     case NS_PART_LIST: control = new ovu_ListBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
     case NS_PART_CHAT: control = new ns_ChatBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;
     case NS_PART_PLAYERS: control = new ns_PlayerListBox(&err, ovu_UniqueId(), block, nullptr, nullptr); break;

@@ -341,6 +341,43 @@ TEST_F(TextBoxTest, AppendingFollowsTheEndOnlyWhenScrolledThere)
     EXPECT_TRUE(box->GetItemByIndex(11)->IsHidden());
 }
 
+// Only the rows in view show, one line height apart from the top, wherever
+// the box is scrolled and whatever came before: appends past the ring,
+// scrolling, hiding and showing the box, a rebuild.
+TEST_F(TextBoxTest, OnlyTheRowsInViewShowInTheirPlaces)
+{
+    Make("notes");
+    box->SetText("", 0);
+    ovu_Ranger *ranger = box->GetVerticalRanger();
+    auto expectView = [&](const char *when) {
+        const long first = ranger->GetValueY(), shown = box->ItemsPerHeight();
+        ASSERT_GT(shown, 0) << when;
+        for (long row = 0; row < box->NumItems(); ++row) {
+            const bool inView = row >= first && row < first + shown;
+            ovu_Item *item = box->GetItemByIndex(row);
+            EXPECT_EQ(item->IsHidden() == 0, inView) << when << ": row " << row;
+            if (inView)
+                EXPECT_EQ(item->Y(), (row - first) * box->MaxItemHeight()) << when << ": row " << row;
+        }
+    };
+    for (int i = 0; i < 230; ++i)
+        Append("line " + std::to_string(i));
+    ASSERT_EQ(box->NumItems(), 200);
+    expectView("at the end");
+    ASSERT_EQ(ranger->SetValue(0, 3), OVU_ERRCODE_SUCCESS);
+    expectView("near the top");
+    Append("one more");   // recycles the top row: the view stays at its place
+    expectView("after an append near the top");
+    ASSERT_EQ(ranger->SetValue(0, 120), OVU_ERRCODE_SUCCESS);
+    expectView("in the middle");
+    box->Hide();
+    box->Show();
+    expectView("hidden and shown");
+    ranger->SetValue(0, ranger->GetMaximumY());
+    box->SetTextFontSize(12);
+    expectView("rebuilt");
+}
+
 TEST_F(TextBoxTest, PressingInsideSelectsNothing)
 {
     Make("notes");

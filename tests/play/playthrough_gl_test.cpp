@@ -26,18 +26,39 @@
 //                          their script ends them (at most MISSION_FRAMES)
 //   wait file PATH TEXT    the file PATH of the preference directory holds
 //                          TEXT (the rest of the line)
+//   pick LIST ROW          a left click in the middle of row ROW (from 0)
+//                          of a list block; rpick: a right click
+//   popup NAME             a left click on the block NAME of a pop-up
+//                          window that opened at the last click (its
+//                          corner there, kept on the screen)
+//   key NAME               presses and releases one key by its X name
+//                          (Return, BackSpace, Escape)
+//   wait rows LIST N       the first N rows of a list block hold words (of
+//                          any colour: the chat's kinds of lines differ)
+//   shot rows LIST N       as wait rows; the picture is kept
+//   note TEXT              tells the other player of a two-player run that
+//                          this one got as far as TEXT
+//   wait peer TEXT         the other player noted TEXT (it failing ends the
+//                          wait at once)
 // A failing step is named with the last lines of the run's log, and the
 // screen at that moment is kept (in MT7_PLAY_SHOTS, else the working
 // directory) as SCRIPT-failed.ppm.
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
 // MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
 // path of a script of one's own (the benchmarks' scripts) that
-// PlayThrough.ScriptNamedByTheEnvironment then plays.
+// PlayThrough.ScriptNamedByTheEnvironment then plays. A two-player run
+// plays each player's script in a process of its own on a display of its
+// own; MT7_PLAY_HOME names the player's home (made by the caller) and
+// MT7_PLAY_PEER the other player's, whose notes it waits on.
 #include <gtest/gtest.h>
+
+// Before Xlib, whose Status macro would rename the library's Status().
+#include "shell/netshell/file_lists.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -60,12 +81,14 @@
 
 #include "host/win32_time.h"
 #include "ldl/ldl.h"
+#include "tests/support/netd_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const uint32_t WAIT_MS = 30000;      // a menu step on a loaded machine
 const uint32_t MISSION_MS = 180000;  // loading and flying a mission in software GL
+const uint32_t PEER_MS = 90000;      // the other player's start and a few menu steps
 const int SCREEN_W = 640, SCREEN_H = 480;
 // A mission played by an event file runs 20 frames a simulated second; its
 // script ends it well before this many frames, which only guard the run.
@@ -73,6 +96,13 @@ const int MISSION_FRAMES = 4000;
 const char PROFILE[] = "windowed = 1\nnosound = 1\nsoftware = 1\n";
 const char EVENT_RUN_SETTINGS[] = "simseed = 52\nsimstep = 0.05\n";
 const size_t LOG_TAIL_LINES = 60;
+
+// Writes the text as the whole file; appended with `append`.
+void Write_Text(const std::string &path, const std::string &text, bool append = false)
+{
+    std::ofstream out(path, append ? std::ios::app : std::ios::trunc);
+    out << text;
+}
 
 struct Step {
     int line = 0;
@@ -106,13 +136,17 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         static const char *const known[] = {"start",      "click",      "type",       "wait drawn",
                                             "wait log",   "wait ended", "wait saves", "shot drawn",
                                             "shot unlit", "shot world", "shot units", "shot hud",
-                                            "cpu",        "events",     "wait file"};
+                                            "cpu",        "events",     "wait file",  "pick",
+                                            "rpick",      "key",        "wait rows",  "shot rows",
+                                            "note",       "wait peer",  "popup"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud";
-        if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2)) {
+        const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows";
+        if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
+            (counted && (s.words.size() != 2 || std::atoi(s.words[1].c_str()) < 0))) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
         }
@@ -159,18 +193,28 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
     Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    // Light pixels of the rectangle: labels and texts.
-    long Light(int x, int y, int w, int h) const
+    // Pixels of the rectangle that pass the test; none for a rectangle
+    // off the picture.
+    template <class Test>
+    long Count(int x, int y, int w, int h, Test test) const
     {
         if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
             return 0;
         long n = 0;
         for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                Rgb c = At(i, j);
-                n += c.r > 150 && c.g > 150 && c.b > 60;
-            }
+            for (int i = x; i < x + w; ++i)
+                n += test(At(i, j));
         return n;
+    }
+    // Light pixels of the rectangle: labels and texts.
+    long Light(int x, int y, int w, int h) const
+    {
+        return Count(x, y, w, h, [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 60; });
+    }
+    // Bright pixels of any colour: words whatever their colour.
+    long Inked(int x, int y, int w, int h) const
+    {
+        return Count(x, y, w, h, [](Rgb c) { return std::max({c.r, c.g, c.b}) > 150; });
     }
     // The units' hulls: orange-brown, unlike sky and grass.
     int Hulls(int fromX, int toX, int fromY, int toY) const
@@ -213,9 +257,11 @@ protected:
         // A data directory of our own (the built tree and our front-end
         // settings) and a home without preferences: a first run.
         data = dir.path() + "/data";
-        home = dir.path() + "/home";
+        const char *ownHome = getenv("MT7_PLAY_HOME");
+        home = ownHome && *ownHome ? ownHome : dir.path() + "/home";
         mkdir(data.c_str(), 0700);
         mkdir(home.c_str(), 0700);
+        mkdir((home + "/.vesk").c_str(), 0700);
         DIR *tree = opendir(MT7_BUILD_DATA_DIR);
         ASSERT_NE(tree, nullptr);
         while (dirent *e = readdir(tree)) {
@@ -227,7 +273,9 @@ protected:
         closedir(tree);
         dir.write("data/mt7shell.cfg", "hush true\nplaytitlemovie false\n");
         // The mission ends itself after a few hundred frames, in a window.
-        dir.write("home/.vesk/userprofile.txt", std::string("simframes = 300\n") + PROFILE);
+        Write_Text(home + "/.vesk/userprofile.txt", std::string("simframes = 300\n") + PROFILE);
+        const char *peerHome = getenv("MT7_PLAY_PEER");
+        peer = peerHome ? peerHome : "";
 
         std::string root = std::string(MT7_SHELL_LAYOUTS) + "/";
         layouts = std::make_unique<ldl>((root + "mt7shell.ldl").c_str(), root.c_str(), 1);
@@ -265,8 +313,8 @@ protected:
         const std::string path = std::string(MT7_PLAY_DIR) + "/" + name;
         if (access(path.c_str(), R_OK) != 0)
             return "no event file " + path;
-        dir.write("home/.vesk/userprofile.txt", "simframes = " + std::to_string(MISSION_FRAMES) + "\n" + PROFILE +
-                                                     EVENT_RUN_SETTINGS + "simevents = " + path + "\n");
+        Write_Text(home + "/.vesk/userprofile.txt", "simframes = " + std::to_string(MISSION_FRAMES) + "\n" + PROFILE +
+                                                        EVENT_RUN_SETTINGS + "simevents = " + path + "\n");
         return "";
     }
 
@@ -383,8 +431,10 @@ protected:
         XSendEvent(display, target, True, mask, &e);
         XFlush(display);
     }
-    void Click(int x, int y)
+    void Click(int x, int y, unsigned int button = Button1)
     {
+        lastX = x;
+        lastY = y;
         Window input = InputWindow(GameWindow());
         for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
             XEvent e{};
@@ -394,32 +444,60 @@ protected:
             e.xbutton.x = x;
             e.xbutton.y = y;
             e.xbutton.same_screen = True;
-            e.xbutton.button = Button1;
-            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.button = button;
+            e.xbutton.state = type == ButtonRelease ? (button == Button3 ? Button3Mask : Button1Mask) : 0;
             Send(input, e,
                  type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
-            usleep(50000);
+            // The button held as a hand holds it: the front end sees the
+            // press and the release in frames of their own.
+            usleep(type == ButtonPress ? 150000 : 50000);
         }
     }
     void Type(const std::string &text)
     {
-        Window input = InputWindow(GameWindow());
         for (char ch : text) {
             char name[2] = {static_cast<char>(tolower(static_cast<unsigned char>(ch))), 0};
-            KeySym sym = ch == ' ' ? XK_space : XStringToKeysym(name);
-            for (int type : {KeyPress, KeyRelease}) {
-                XEvent e{};
-                e.type = type;
-                e.xkey.window = input;
-                e.xkey.root = DefaultRootWindow(display);
-                e.xkey.same_screen = True;
-                e.xkey.keycode = XKeysymToKeycode(display, sym);
-                e.xkey.state = isupper(static_cast<unsigned char>(ch)) ? ShiftMask : 0;
-                Send(input, e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
-                usleep(30000);
-            }
+            Key(ch == ' ' ? XK_space : XStringToKeysym(name), isupper(static_cast<unsigned char>(ch)) ? ShiftMask : 0);
         }
     }
+    // One key pressed and released, with the modifiers of `state`.
+    void Key(KeySym sym, unsigned int state = 0)
+    {
+        Window input = InputWindow(GameWindow());
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.type = type;
+            e.xkey.window = input;
+            e.xkey.root = DefaultRootWindow(display);
+            e.xkey.same_screen = True;
+            e.xkey.keycode = XKeysymToKeycode(display, sym);
+            e.xkey.state = state;
+            Send(input, e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+            usleep(30000);
+        }
+    }
+
+    // Row `row` of a list block: the block's place cut to that row (rows
+    // one item height apart from the list's top).
+    bool RowPlace(const std::string &list, int row, int &x, int &y, int &w, int &h)
+    {
+        ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
+        if (!b || !Place(list, x, y, w, h))
+            return false;
+        int step = b->GetInt("itemheight");
+        if (step <= 0)
+            if (ldl_datablock *item = layouts->FindDataBlock((list + ".item").c_str(), nullptr))
+                step = item->GetInt("heightpix");
+        if (step <= 0 || (row + 1) * step > h)
+            return false;
+        y += row * step;
+        h = step;
+        return true;
+    }
+
+    // This player's notes, for the other player of a two-player run.
+    std::string Notes() const { return home + "/play.notes"; }
+    void Note(const std::string &text) { Write_Text(Notes(), text + "\n", true); }
 
     // Every named block holds something drawn.
     bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why)
@@ -553,6 +631,34 @@ protected:
             Type(s.rest);
             return "";
         }
+        if (s.verb == "pick" || s.verb == "rpick") {
+            int x, y, w, h;
+            if (!RowPlace(s.words[0], std::atoi(s.words[1].c_str()), x, y, w, h))
+                return "the layout has no row " + s.words[1] + " of a list " + s.words[0];
+            Click(x + w / 2, y + h / 2, s.verb == "pick" ? Button1 : Button3);
+            return "";
+        }
+        if (s.verb == "popup") {
+            const std::string window = s.rest.substr(0, s.rest.find('.'));
+            int x, y, w, h, wx, wy, ww, wh;
+            if (!Place(s.rest, x, y, w, h) || !Place(window, wx, wy, ww, wh))
+                return "the layout has no block " + s.rest;
+            const int left = std::max(0, std::min(lastX, SCREEN_W - ww));
+            const int top = std::max(0, std::min(lastY, SCREEN_H - wh));
+            Click(left + x - wx + w / 2, top + y - wy + h / 2);
+            return "";
+        }
+        if (s.verb == "key") {
+            const KeySym sym = XStringToKeysym(s.rest.c_str());
+            if (sym == NoSymbol)
+                return "no key " + s.rest;
+            Key(sym);
+            return "";
+        }
+        if (s.verb == "note") {
+            Note(s.rest);
+            return "";
+        }
         if (s.verb == "cpu")
             return Cpu(script, s.line, std::atof(s.rest.c_str()));
         if (s.verb == "events")
@@ -570,7 +676,36 @@ protected:
                 return Read_File(Pref() + "/" + s.words[0]).find(text) != std::string::npos;
             }, why);
         }
-        else if (s.what == "ended") {
+        else if (s.what == "rows") {
+            const int rows = std::atoi(s.words[1].c_str());
+            ok = Until(WAIT_MS, [&] {
+                if (!Grab(p))
+                    return false;
+                for (int r = 0; r < rows; ++r) {
+                    int x, y, w, h;
+                    if (!RowPlace(s.words[0], r, x, y, w, h)) {
+                        why = "the layout has no row " + std::to_string(r) + " of a list " + s.words[0];
+                        return false;
+                    }
+                    if (p.Inked(x, y, w, h) < 20) {
+                        why = "row " + std::to_string(r) + " of " + s.words[0] + " is empty";
+                        return false;
+                    }
+                }
+                return true;
+            }, why);
+        } else if (s.what == "peer") {
+            if (peer.empty())
+                return "no other player to wait on (MT7_PLAY_PEER)";
+            ok = Until(PEER_MS, [&] {
+                const std::string notes = Read_File(peer + "/play.notes");
+                if (notes.find("failed\n") != std::string::npos) {
+                    why = "the other player failed";
+                    return true;
+                }
+                return notes.find(s.rest + "\n") != std::string::npos;
+            }, why) && why != "the other player failed";
+        } else if (s.what == "ended") {
             int status = -1;
             uint32_t deadline = GetTickCount() + WAIT_MS;
             while (!(ok = Ended(status)) && GetTickCount() < deadline)
@@ -685,8 +820,10 @@ protected:
             if (times)
                 printf("play %s:%d %s %s: %u ms\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
                        GetTickCount() - begun);
-            if (!failed.empty())
+            if (!failed.empty()) {
                 failed += "\n" + KeepFailedScreen(script);
+                Note("failed");
+            }
             ASSERT_EQ(failed, "") << script << ":" << s.line << ": " << s.verb << " " << s.what << " " << s.rest
                                   << "\n--- the log's last lines ---\n"
                                   << LogTail();
@@ -695,9 +832,10 @@ protected:
 
     Display *display = nullptr;
     Temp_Dir dir;
-    std::string data, home, shotDir;
+    std::string data, home, shotDir, peer;
     std::unique_ptr<ldl> layouts;
     pid_t child = 0;
+    int lastX = 0, lastY = 0;
 };
 
 TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
@@ -709,7 +847,15 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
     EXPECT_EQ(steps[1].rest, "exit.exit");
     EXPECT_EQ(steps[2].line, 5);
     EXPECT_EQ(steps[2].rest, "a b c");
-    for (const char *bad : {"jump\n", "wait forever\n", "click\n", "wait drawn\n"}) {
+    steps.clear();
+    EXPECT_TRUE(ReadScript("pick a.list 2\nwait rows a.list 3\nnote in the lobby\nwait peer in the lobby\n", steps,
+                           error))
+        << error;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "3"}));
+    EXPECT_EQ(steps[3].rest, "in the lobby");
+    for (const char *bad : {"jump\n", "wait forever\n", "click\n", "wait drawn\n", "pick a.list\n",
+                            "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n"}) {
         steps.clear();
         EXPECT_FALSE(ReadScript(std::string("start\n") + bad, steps, error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -764,6 +910,114 @@ TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToAVictory)
 TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");
+}
+
+// One player of a two-player run: his script in a process of its own on a
+// display of its own (the test program again, under own_display.sh),
+// his home and the other's named for the notes they wait on. Its output
+// (the failing step, the log's last lines) goes to `output`.
+pid_t Start_Player(const std::string &script, const std::string &home, const std::string &peer,
+                   const std::string &output)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setpgid(0, 0);   // the run, its display and its game end together
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+    }
+    // The player's run is one test of its own, not a share of the suite.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    setenv("MT7_PLAY_SCRIPT", script.c_str(), 1);
+    setenv("MT7_PLAY_HOME", home.c_str(), 1);
+    setenv("MT7_PLAY_PEER", peer.c_str(), 1);
+    const std::string display = std::string(MT7_PLAY_DIR) + "/../support/own_display.sh";
+    execl(display.c_str(), display.c_str(), self,
+          "--gtest_filter=PlayThrough.ScriptNamedByTheEnvironment", "--gtest_brief=1", static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+// A saved profile of that name, on the first gear of our catalogue, in a
+// player's preference directory as the lobby's profile list writes it.
+void Save_Profile(const std::string &pref, const char *name)
+{
+    nf_PlayerSetup profile;
+    profile.SetName(name);
+    profile.SetChassisName("Bastion");
+    profile.SetVariantName("Bastion Assault");
+    ns_KeySequence keys;
+    keys.Reset();
+    profile.SetKey(keys.Current());
+    FILE *file = std::fopen((pref + "/players.cfg").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(ns_WriteFileRecord(file, profile));
+    std::fclose(file);
+}
+
+// Two players on our server, each in a game of his own: Ada (a first
+// profile made in the editor) and Bo (a saved profile picked) meet in the
+// lobby and chat; Ada opens a team game with a password, Bo joins it after
+// a wrong password; Ada kicks him, and again while he is in the gear lab;
+// he joins once more, both declare themselves ready and both front ends
+// hand the game over to the simulation.
+TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
+{
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "ada", "adapw"));
+    ASSERT_TRUE(Program_Add_User(accounts, "bo", "bopw"));
+    Netd_Process netd(accounts);
+    ASSERT_GT(netd.Pid, 0);
+    ASSERT_NE(netd.Port, 0);
+    const std::string ada = dir.path() + "/ada", bo = dir.path() + "/bo";
+    for (const std::string &home : {ada, bo}) {
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/.vesk").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/.vesk/mt7").c_str(), 0700), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(Save_Profile(bo + "/.vesk/mt7", "Bo"));
+    setenv("MT7_LOBBY_SERVERS", ("127.0.0.1:" + std::to_string(netd.Port)).c_str(), 1);
+    struct Run {
+        const char *script;
+        std::string home, peer, output;
+        pid_t pid;
+        int status;
+    } runs[] = {{"lobby_ada.play", ada, bo, dir.path() + "/ada.out", 0, -1},
+                {"lobby_bo.play", bo, ada, dir.path() + "/bo.out", 0, -1}};
+    for (Run &run : runs) {
+        run.pid = Start_Player(run.script, run.home, run.peer, run.output);
+        ASSERT_GT(run.pid, 0);
+    }
+    unsetenv("MT7_LOBBY_SERVERS");
+    // Each step of theirs has its deadline; this one only guards the test.
+    const uint32_t deadline = GetTickCount() + 600000;
+    for (int left = 2; left > 0 && GetTickCount() < deadline;) {
+        for (Run &run : runs) {
+            int s = 0;
+            if (run.pid > 0 && waitpid(run.pid, &s, WNOHANG) == run.pid) {
+                run.pid = 0;
+                run.status = WIFEXITED(s) ? WEXITSTATUS(s) : -2;
+                --left;
+            }
+        }
+        usleep(100000);
+    }
+    for (Run &run : runs) {
+        if (run.pid > 0) {
+            kill(-run.pid, SIGKILL);
+            waitpid(run.pid, nullptr, 0);
+        }
+        EXPECT_EQ(run.status, 0) << run.script << " ended with " << run.status << ":\n" << Read_File(run.output);
+        if (run.status == 0 && getenv("MT7_PLAY_TIMES"))
+            printf("%s", Read_File(run.output).c_str());
+    }
+    EXPECT_EQ(netd.Stop(), 0);
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver.

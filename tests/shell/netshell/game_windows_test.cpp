@@ -10,6 +10,7 @@
 
 #include "common/ovu_dropdown.h"
 #include "common/ovu_listbox.h"
+#include "common/ovu_ui.h"
 #include "host/net/netfunc.h"
 #include "shell/mt7_rangerbutton.h"
 #include "shell/netshell/game_windows.h"
@@ -101,6 +102,28 @@ TEST_F(GameWindows, AnEmptyListOpensTheEditorOnANewMeleeWithItsDefaults)
     EXPECT_FALSE(Showing(edit));
     EXPECT_EQ(edit->GetGameSetup(), nullptr);
     EXPECT_TRUE(select->Games()->m_items.empty());
+}
+
+// A drop-down's list opens above the lobby's windows (a list under the
+// editor could be neither seen nor picked from).
+TEST_F(GameWindows, ADropDownsListOpensAboveTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenNewGame());
+    auto *type = dynamic_cast<ovu_DropDown *>(edit->FindControl(GameEditWindow::kType));
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(type->ShowListBoxWindow(1), OVU_ERRCODE_SUCCESS);
+    ASSERT_TRUE(type->IsListShown());
+    // The UI's first windows are its top ones.
+    long list = -1, editor = -1, i = 0;
+    for (auto *l = g_ui->ChildList()->GetHead(); l; l = l->next, ++i) {
+        list = l->element == type->GetListBoxWindow() ? i : list;
+        editor = l->element == edit ? i : editor;
+    }
+    ASSERT_GE(editor, 0);
+    EXPECT_GE(list, 0);
+    EXPECT_LT(list, editor);
+    type->ShowListBoxWindow(0);
+    EXPECT_FALSE(type->IsListShown());
 }
 
 TEST_F(GameWindows, OKRefusesWhatAGameCannotBeWithASystemLine)
