@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/melee.h"
 #include "gameobjs/weapons/weapon.h"
 #include "host/mt7_assert.h"
 #include "math3d/quat.h"
@@ -292,6 +293,12 @@ Vector_3D_Class Unit_Centre(Entity_Class &unit)
     return m.Position() + m.Rotate_Vector(Vector_3D_Class(s.x, s.y, s.z));
 }
 
+// A weapon that strikes within the unit's own reach (a fist, a blade).
+bool Is_Melee(CWeapon *weapon)
+{
+    return dynamic_cast<CHand2Hand *>(weapon) || dynamic_cast<CBladeWeapon *>(weapon);
+}
+
 }
 
 Vector_3D_Class AILIB_leading_vector(Entity_Class *attacker, Entity_Class *target)
@@ -306,10 +313,12 @@ Vector_3D_Class AILIB_leading_vector(Entity_Class *attacker, Entity_Class *targe
     if (!(static_cast<unsigned>(selected->GetHitPoints()) & AIM_AT_FLOOR_BIT) || No_Floor()) {
         if (target->Get_Parent())
             aim = target->Find_Parent_Transform(target, nullptr).Position();
-        else
+        else if (!Is_Melee(selected))
             // Our units stand their origin on the ground: a round aimed
             // there flies between the feet into the ground. It is aimed at
-            // the height of the unit's middle instead.
+            // the height of the unit's middle instead. A blade or a fist
+            // still reaches for the unit where it stands (its reach is
+            // measured to this point).
             aim.y = Unit_Centre(*target).y;
     } else {
         aim = On_Floor(aim);

@@ -93,7 +93,8 @@ TEST_F(AiAiming, LeadingVectorPutsGroundBurstingRoundsOnTheFloor)
 
 // A unit standing its origin on the ground is aimed at the height of its
 // middle (its bounding sphere's centre), where its body is, not at its
-// feet; ground-bursting rounds still go to the floor.
+// feet; ground-bursting rounds still go to the floor. (A blade reaches for
+// the unit where it stands: the blade scene strikes within its reach.)
 TEST_F(AiAiming, LeadingVectorAimsAtTheHeightOfTheTargetsMiddle)
 {
     CWeapon *first = Weapon(attacker, 0.0f, Vector_3D_Class(0, 0, 0));

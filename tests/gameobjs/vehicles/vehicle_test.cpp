@@ -1320,6 +1320,16 @@ namespace vehicle_test {
 
 namespace {
 
+// Where the AI aims at a unit: the height of its middle, over its place.
+Vector_3D_Class Aim_Point(Entity_Class &target)
+{
+    const Matrix_3D_Class &t = *target.Get_Transform();
+    const SPHERE s = target.Get_bSphere();
+    Vector_3D_Class aim = t.Position();
+    aim.y = (t.Position() + t.Rotate_Vector(Vector_3D_Class(s.x, s.y, s.z))).y;
+    return aim;
+}
+
 // How far (radians) the turret's gun points off the line to `target`,
 // measured as the turret measures its own corrections.
 double Gun_Off_Target(CTurret &turret, Entity_Class &target)
@@ -1328,12 +1338,7 @@ double Gun_Off_Target(CTurret &turret, Entity_Class &target)
     if (!gun)
         return 10.0;
     Matrix_3D_Class F = gun->GetAlignedFiringMatrix();
-    // The AI aims at the height of the unit's middle, over its place.
-    const Matrix_3D_Class &t = *target.Get_Transform();
-    const SPHERE s = target.Get_bSphere();
-    Vector_3D_Class aim = t.Position();
-    aim.y = (t.Position() + t.Rotate_Vector(Vector_3D_Class(s.x, s.y, s.z))).y;
-    Vector_3D_Class d = aim - F.Position();
+    Vector_3D_Class d = Aim_Point(target) - F.Position();
     d.Normalize();
     const Vector_3D_Class v = F.Unrotate_Vector(d);
     return std::acos(std::clamp(-v.z, -1.0, 1.0));
@@ -1370,10 +1375,11 @@ void Place_Off_Nose(Entity_Class &unit, Entity_Class &target, double facing, dou
     at.p[2] = there.z - range * line.z;
 }
 
-// How far (radians) a frame's nose (-z) points off the line to `target`.
+// How far (radians) a frame's nose (-z) points off the line to where the
+// AI aims at `target`.
 double Frame_Off_Target(const Matrix_3D_Class &F, Entity_Class &target)
 {
-    Vector_3D_Class d = target.Get_Transform()->Position() - F.Position();
+    Vector_3D_Class d = Aim_Point(target) - F.Position();
     d.Normalize();
     const Vector_3D_Class v = F.Unrotate_Vector(d);
     return std::acos(std::clamp(-v.z, -1.0, 1.0));
