@@ -178,6 +178,12 @@ function(mt7_add_data)
       MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${CMAKE_BINARY_DIR}/shell_items.d/layouts"
       MT7_PLAY_DIR="${CMAKE_SOURCE_DIR}/tests/play")
   endif()
+  # The network match runs the built game twice with our server and relay.
+  if(TARGET test_simnet_gl)
+    add_dependencies(test_simnet_gl mt7 sim shell mt7netd netchaos mt7_data sim_data world_data cockpit_data)
+    target_compile_definitions(test_simnet_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
+      MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
   # The check of our data's names reads the catalogue, the front end's items
   # and the whole data tree.
   if(TARGET test_play)

@@ -112,9 +112,20 @@ bool Thaw_Until(NETFunc &net, Condition done)
 // The session's own connection, for a game started outside the lobby: over
 // the Internet to our server, the argument naming the launch file (server,
 // user, game, one-time ticket). It logs in with the ticket, enters the lobby
-// and joins the game the file names, then carries on as ConnectExisting.
-// IPX, serial lines and modems are not carried.
+// and joins the game the file names (or, as its host, makes it), then
+// carries on as ConnectExisting. IPX, serial lines and modems are not
+// carried.
 int Network_API::ConnectWithThaw(int type, char *argument)
+{
+    return Thaw(type, argument, 0);
+}
+
+int Network_API::HostWithThaw(int type, char *argument, int maxPlayers)
+{
+    return maxPlayers < 1 ? NF_REFUSED : Thaw(type, argument, maxPlayers);
+}
+
+int Network_API::Thaw(int type, char *argument, int hostFor)
 {
     if (type != THAW_INTERNET) {
         mt7_log(MT7_LOG_ERROR, "network: connection type %d is not carried (only the Internet)", type);
@@ -124,17 +135,25 @@ int Network_API::ConnectWithThaw(int type, char *argument)
     NetLaunch launch;
     if (!argument || net.ConnectLaunchFile(argument, &launch) != NF_OK)
         return NF_REFUSED;
+    const char *game = launch.game.c_str();
     if (!Thaw_Until(net, [&] { return net.Status() == NF_STATUS_LOGGED_IN; }) || net.Connect() != NF_OK ||
-        !Thaw_Until(net, [&] { return net.Status() == NF_STATUS_READY && net.FindGame(launch.game.c_str()); })) {
-        mt7_log(MT7_LOG_ERROR, "network: no way into game %s as %s", launch.game.c_str(), launch.user.c_str());
+        !Thaw_Until(net, [&] { return net.Status() == NF_STATUS_READY && (hostFor || net.FindGame(game)); })) {
+        mt7_log(MT7_LOG_ERROR, "network: no way into game %s as %s", game, launch.user.c_str());
         return NF_REFUSED;
     }
-    NETFunc::Game game = *net.FindGame(launch.game.c_str());
-    int joined = net.Join(&game, "");
-    if (joined != NF_OK) {
-        mt7_log(MT7_LOG_ERROR, "network: game %s refused %s (%d)", launch.game.c_str(), launch.user.c_str(), joined);
-        return joined;
+    int entered = NF_REFUSED;
+    if (hostFor) {
+        entered = net.Create(game, "", hostFor, 0, false);
+    } else {
+        NETFunc::Game found = *net.FindGame(game);
+        entered = net.Join(&found, "");
     }
+    if (entered != NF_OK) {
+        mt7_log(MT7_LOG_ERROR, "network: game %s refused %s (%d)", game, launch.user.c_str(), entered);
+        return entered;
+    }
+    if (hostFor)
+        mt7_log(MT7_LOG_INFO, "network: %s made game %s for %d players", launch.user.c_str(), game, hostFor);
     int r = ConnectExisting(NETFunc::Internet, net.MyDP(), net.MyId(), launch.user.c_str());
     // The game's players as the join told them.
     for (const NETFunc::Player &player : net.Players())

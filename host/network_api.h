@@ -55,6 +55,9 @@ public:
     // path of a launch file) and joins the game the file names; 0 on
     // success. The other types (0 IPX, 2 serial line, 3 modem) answer 7.
     int ConnectWithThaw(int type, char *argument);
+    // The same, but makes the game the file names for at most `maxPlayers`
+    // players and hosts it.
+    int HostWithThaw(int type, char *argument, int maxPlayers);
     // Lets go of the connection; with quit, leaves the server too.
     void Disconnect(bool quit);
     // The host closes the game to newcomers.
@@ -122,6 +125,8 @@ private:
     void Pump();
     void Take(const NetFrame &frame);
     void Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host);
+    // Both own connections: joins the game, or hosts it for hostFor players.
+    int Thaw(int type, char *argument, int hostFor);
     bool Send_Packet(packet *p, uint16_t to, bool reliable);
     void KeepAlive();
 

@@ -88,11 +88,13 @@ Network_Class::Network_Class(Timers_Class *timer_, Network_API *api, CWorld *wor
         // connection.
         std::string argument = Global_Config->GetConnectionArgument();
         const int type = ConnectionType(Global_Config->GetNetAddress());
+        const int hostFor = Global_Config->GetOwnConnectionHostFor();
         Network_API *own = CreateNetworkAPI();
         netAPI = nullptr;
         if (!own) {
             mt7_log(MT7_LOG_ERROR, "network: no connection object for an own connection");
-        } else if (type < 0 || own->ConnectWithThaw(type, &argument[0]) != 0) {
+        } else if (type < 0 || (hostFor > 0 ? own->HostWithThaw(type, &argument[0], hostFor)
+                                            : own->ConnectWithThaw(type, &argument[0])) != 0) {
             mt7_log(MT7_LOG_ERROR, "network: the own connection (type %d) failed", type);
             ReleaseNetworkAPI(own);
         } else {
@@ -425,6 +427,12 @@ void Network_Class::StopNetwork()
     TakeOverConnection();
     StopLoadThread();
     UploadStats(true);
+    // The score board's tallies as this machine last had them.
+    if (netAPI)
+        for (const NS_PlayerStat &player : netAPI->CopyPlayers())
+            if (player.statsReceived)
+                mt7_log(MT7_LOG_INFO, "network: %.15s has %d kills and %d deaths", player.name,
+                        static_cast<int>(player.stats.kills), static_cast<int>(player.stats.deaths));
     SendLeave();
     if (netAPI) {
         netAPI->FlushNetwork();

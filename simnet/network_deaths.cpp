@@ -65,8 +65,10 @@ void Network_Class::ShowDeathNotice(Entity_Class *victim, Entity_Class *killer)
         line = Network_Messages_Class::Format(text, victim->GetPlayerName(), killer->GetPlayerName());
     else if (victim->GetPlayerName() && (text = GetNetworkMessage(MSG_DIED)))
         line = Network_Messages_Class::Format(text, victim->GetPlayerName());
-    if (text)
+    if (text) {
         Global_Console->SetNotifyText("%s", line.c_str());
+        mt7_log(MT7_LOG_INFO, "network: %s", line.c_str());
+    }
 }
 
 void Network_Class::KillUser(Entity_Class *victim, Entity_Class *killer, bool instant)
@@ -136,6 +138,7 @@ void Network_Class::LocalRespawn()
     if (!local || !world || !terrain)
         return;
     world->RespawnEntity(local, 0, *terrain);
+    mt7_log(MT7_LOG_INFO, "network: the local unit is back");
     const int side = local->GetSide();
     const bool freeForAll = network_local::Free_For_All();
     Matrix_3D_Class matrix;

@@ -138,6 +138,7 @@ void Network_Class::FinishLoadedUnit(Entity_Class *unit)
         else
             Global_Console->SetNotifyText("%s has joined the game.", name);
     }
+    mt7_log(MT7_LOG_INFO, "network: the gear of %s is in the world", name ? name : "a player");
     unit->NetworkSetEvent(EVENT_ENTERED, true);
     if (!world)
         return;

@@ -170,6 +170,7 @@ bool Network_Class::ProcessChatPacket(packet *p)
     if (!name)
         return true;
     Global_Console->SetNotifyText("%s: %s", name, text.c_str());
+    mt7_log(MT7_LOG_INFO, "network: a chat line from %.15s", name);
     netAPI->ReleaseString(name);
     return true;
 }

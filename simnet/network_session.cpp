@@ -266,6 +266,12 @@ bool Network_Class::ProcessAckEntryPacket(packet *p)
     Packet_Get_U8(*p, ENTRY_SIDE, side);
     if (FindUnit(objectId))
         return true;
+    // The copy is made with its drawing parts (its shadow's texture), which
+    // only the thread that draws may make: while the keep-alive thread
+    // pumps (it has no drawing context), the answer waits for the main
+    // thread's pump, as an entry does.
+    if (world && startingThread)
+        return false;
     if (AmIHost())
         SendWorldStatus(sender, side);
     SpawnFromEntry(*p, sender);
@@ -395,8 +401,10 @@ bool Network_Class::ProcessWaitPacket(packet *)
 
 bool Network_Class::ProcessGoPacket(packet *)
 {
-    if (!go && !AmIHost())
+    if (!go && !AmIHost()) {
         go = true;
+        mt7_log(MT7_LOG_INFO, "network: the host let this machine in");
+    }
     return true;
 }
 

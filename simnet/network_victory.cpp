@@ -191,6 +191,9 @@ void Network_Class::VictoryConditionReached(GAME_RESULT result, Entity_Class *un
     default:
         break;
     }
+    mt7_log(MT7_LOG_INFO, "network: the game ended here with result %d", static_cast<int>(result));
+    // The other machines read this one's last tallies before they end.
+    UploadStats(false);
     if (world)
         world->Terminate(network_local::END_DELAY, result, false);
 }

@@ -365,4 +365,28 @@ double Get_Sim_Step()
     const double step = vesk_getconfig_float(SIM_STEP_SETTING);
     return step > 0.0 ? step : 0.0;
 }
+const char SIM_NET_SETTING[] = "simnet";
+
+bool CConfiguration::ProcessSimNetwork()
+{
+    const char *launch = vesk_getconfig_str(SIM_NET_SETTING);
+    if (!launch || !*launch)
+        return false;
+    const int hostFor = vesk_getconfig_int("simnethost");
+    const int team = vesk_getconfig_int("simteam");
+    const int kills = vesk_getconfig_int("simkills");
+    const double seconds = vesk_getconfig_float("simtimelimit");
+    multiplayer = true;
+    mpGameType = MP_DEATHMATCH;
+    teamNumber = static_cast<uint16_t>(team >= 1 && team <= 3 ? team : 1);
+    maxKills = kills > 0 ? kills : 0;
+    timeLimit = seconds > 0.0 ? seconds : 0.0;
+    friendlyFire = true;
+    captain = hostFor > 0;
+    SetOwnConnection("inet", launch, hostFor);
+    mt7_log(MT7_LOG_INFO, "configuration: deathmatch on side %d, kill limit %d, time limit %.0f s, %s by %s",
+            static_cast<int>(teamNumber), static_cast<int>(maxKills), timeLimit, hostFor > 0 ? "hosted" : "joined",
+            launch);
+    return true;
+}
 // --- End of repeatable runs --------------------------------------------------

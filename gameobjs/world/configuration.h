@@ -128,13 +128,20 @@ public:
     // A network game on a connection of its own rather than the lobby's:
     // the address names the transport ("inet", ...), the argument is what
     // that transport connects with (for the Internet, a launch file).
-    void SetOwnConnection(const char *address, const char *argument)
+    // With hostFor above 0 it makes the game for that many players and
+    // hosts it instead of joining.
+    void SetOwnConnection(const char *address, const char *argument, int hostFor = 0)
     {
         ownConnection = true;
         netAddress = address ? address : "";
         connectionArgument = argument ? argument : "";
+        ownConnectionHostFor = hostFor > 0 ? hostFor : 0;
     }
     bool IsOwnConnection() const { return ownConnection; }
+    int GetOwnConnectionHostFor() const { return ownConnectionHostFor; }
+    // A deathmatch on a connection of its own from the development settings
+    // (below) when the run has no front end; false when "simnet" is not set.
+    bool ProcessSimNetwork();
     const char *GetNetAddress() const { return netAddress.c_str(); }
     const char *GetConnectionArgument() const { return connectionArgument.c_str(); }
 
@@ -193,6 +200,7 @@ private:
     bool ownConnection = false;
     std::string netAddress;
     std::string connectionArgument;
+    int ownConnectionHostFor = 0;
 };
 
 extern CConfiguration *Global_Config;
@@ -216,4 +224,12 @@ bool Get_Sim_AI();
 // The fixed frame step of "simstep"; 0 when missing, not a number or not
 // positive (real time).
 double Get_Sim_Step();
+// A network game without the front end (mt7 --simonly), one process a
+// player: "simnet = FILE" joins the game the launch file names (mt7netd
+// --launch-file writes it) over a connection of the simulation's own;
+// "simnethost = N" makes that game for N players and hosts it instead;
+// "simteam = N" the player's side (1 to 3, default 1); the game is a
+// deathmatch, "simkills = N" its kill limit and "simtimelimit = S" its
+// time limit in seconds (0 or missing: none).
+extern const char SIM_NET_SETTING[];
 // --- End of repeatable runs --------------------------------------------------

@@ -212,6 +212,9 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     if (GetResolutionIndex(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth()) < 0)
         mt7_log(MT7_LOG_FATAL, "unknown resolution mode: -1");
     config->ProcessCmdLine(cmdline);
+    // Without the front end, a network game comes from the settings.
+    if (!config->IsMultiPlayer())
+        config->ProcessSimNetwork();
 
     Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     if (!vesk_getconfig_bool("nosound"))

@@ -24,7 +24,7 @@ void CWorld::Start_Multiplayer()
     b_PARTICLES_VISIBLE = false;
     SimData *sim = Transfer_SimData(Transfer);
     Network_API *api = sim ? Resolve_Network_API(sim->netAPI) : nullptr;
-    if (!api)
+    if (!api && !(Config && Config->IsOwnConnection()))
         mt7_log(MT7_LOG_ERROR, "network game without a connection (handle %u)", sim ? sim->netAPI : 0u);
     Start_Network(&Timer, api);
 }

@@ -16,7 +16,7 @@ namespace {
 const std::string Netd_Program = std::string(MT7_BIN_DIR) + "/mt7netd";
 
 // Adds an account through the program, the password on its standard input.
-bool Program_Add_User(const std::string &accounts, const std::string &user, const std::string &password)
+inline bool Program_Add_User(const std::string &accounts, const std::string &user, const std::string &password)
 {
     std::string command = "'" + Netd_Program + "' --accounts '" + accounts + "' --add-user " + user +
                           " --iterations 64 > /dev/null";

@@ -557,6 +557,34 @@ TEST(NetworkAPIThaw, AnOwnConnectionJoinsTheGameOfTheLaunchFileAndPlays)
     host->Disconnect(true);
 }
 
+TEST(NetworkAPIThaw, AnOwnConnectionMakesTheGameOfTheLaunchFileAndHostsIt)
+{
+    thaw::Launched l("Arena");
+    ASSERT_TRUE(l.started);
+    std::unique_ptr<Network_API> own(CreateNetworkAPI());
+    std::string path = l.Path();
+    ASSERT_EQ(own->HostWithThaw(1, &path[0], 2), NF_OK);
+    EXPECT_EQ(own->GetHostId(), own->GetMyDPID());
+    own->StartKeepAliveThread();
+
+    // A player in the lobby finds the game and joins it; the host hears of him.
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, l.server.Port(), "alice", "alice-pw"));
+    NETFunc::Game arena = *net_scenarios::Wait_Game(c, 0, "Arena");
+    EXPECT_EQ(arena.GetMaxPlayers(), 2);
+    ASSERT_EQ(c[0].Net.Join(&arena, ""), NF_OK);
+    EXPECT_TRUE(net_scenarios::Net_Wait([&] {
+        char *name = own->GetPlayerName(c[0].Net.MyId());
+        own->ReleaseString(name);
+        return name != nullptr;
+    }));
+    own->StopKeepAliveThread();
+    EXPECT_TRUE(own->Connected());
+    own->Disconnect(true);
+    std::unique_ptr<Network_API> none(CreateNetworkAPI());
+    EXPECT_NE(none->HostWithThaw(1, &path[0], 0), NF_OK);
+}
+
 TEST(NetworkAPIThaw, OtherTransportsAMissingFileAndARefusedJoinFail)
 {
     thaw::Launched l("Nowhere");
