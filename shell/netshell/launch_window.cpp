@@ -1240,9 +1240,11 @@ OVU_ERRCODE LaunchWindow::Idle()
             g_gamesetup.SetClosed(true);
             NETFunc::SetGameSetupSession(&g_gamesetup);
         }
+        // The team's camouflage as the window shows it: a team whose captain
+        // chose none (or a file we do not have) wears the first entry.
         const int group = g_playersetup.GetGroup();
         if (m_teamGame && (group == 1 || group == 2))
-            g_playersetup.SetCammoFile(g_gamesetup.GetCammoFile(group - 1));
+            g_playersetup.SetCammoFile(CammoFile(CammoIndex(g_gamesetup.GetCammoFile(group - 1))));
         Post(m_launchedText, false);
         NetShell::Leave(NetShell::kDestroyShell | NetShell::kForGame, 1);
     }

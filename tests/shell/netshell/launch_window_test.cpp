@@ -353,6 +353,40 @@ TEST_F(LaunchWindowTest, TeamCamouflageAndThreatLimitsOnlyFromThoseAllowed)
     EXPECT_FALSE(Enabled(LaunchWindow::kCammo));
 }
 
+// At the launch a player of a team game wears his team's camouflage as the
+// window shows it: a team whose captain chose none, or a file we do not
+// have, wears the first entry; the hand-over carries that file.
+TEST_F(LaunchWindowTest, ALaunchedTeamWearsTheCamouflageTheWindowShows)
+{
+    struct Case {
+        const char *what;
+        const char *teamFile;   // the game's camouflage of the player's team
+        const char *worn;
+        long shown;
+    };
+    const Case cases[] = {
+        {"chosen by no captain", "", "camforest.tga", 0},
+        {"chosen by the captain", "camsnow.tga", "camsnow.tga", 2},
+        {"a file we do not have", "nothere.tga", "camforest.tga", 0},
+    };
+    for (const Case &c : cases) {
+        g_netshell->GotoScreen(9);
+        nf_GameSetup teams;
+        teams.SetType(3);
+        teams.SetGroups(2);
+        teams.SetCammoFile(1, c.teamFile);
+        g_gamesetup = teams;
+        g_playersetup.SetGroup(2);
+        g_playersetup.SetCammoFile("camdesert.tga");
+        launch->Update(false, false, &g_gamesetup);
+        ASSERT_TRUE(launch->IsTeamGame()) << c.what;
+        EXPECT_EQ(launch->Selected(LaunchWindow::kCammo), c.shown) << c.what;
+        Push(NF_MSG_LAUNCH, {});
+        launch->Idle();
+        EXPECT_STREQ(g_playersetup.GetCammoFile(), c.worn) << c.what;
+    }
+}
+
 // The lobby's library logged in on our server and in its lobby, so that
 // the window's moves are not overruled by a disconnected library.
 class LaunchWindowOnServer : public LaunchWindowTest {
