@@ -414,9 +414,10 @@ TEST_F(RangeFireTest, AGunABladeALaserAndTheParticleGunHitTheirTargets)
 
 // The whole range, off until every weapon hits its target: the guns, the
 // rail gun, the blades, the heavy, sniper and gatling lasers, the particle
-// gun and the grenade launcher do, the anti-tank missile now and then; the
-// light laser fires but misses, and the mortars, the hand-thrown grenades
-// and the other missiles do not yet hit (run it with --gtest_also_run_disabled_tests for the table of rounds,
+// gun and the grenade launcher do, the light mortar, the medium rocket
+// pod and the missiles now and then; the light laser fires but misses, and
+// the heavy mortar, the light rocket pod and the hand-thrown grenades do
+// not yet hit (run it with --gtest_also_run_disabled_tests for the table of rounds,
 // hits, sounds and what the pictures show).
 TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
 {
