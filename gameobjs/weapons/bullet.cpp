@@ -1,5 +1,6 @@
 #include "gameobjs/weapons/bullet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dynamics/particles.h"
@@ -419,7 +420,11 @@ void CExplosion::Collided(Object_Class *o)
         if (length > 0)
             n = (BLAST_PUSH_LENGTH / length) * n;
         v.push = BLAST_PUSH_FORCE * n;
-        v.delay = static_cast<float>(distance / BLAST_FRONT_SPEED);
+        // The front lives as long as it takes to cross the radius. A unit
+        // whose sphere reaches into the blast may stand with its origin
+        // beyond that: it is struck as the front reaches the edge, else it
+        // would be counted a victim and never hit.
+        v.delay = static_cast<float>(std::min(distance, bSphere.radius) / BLAST_FRONT_SPEED);
     }
     o->Add_Ref();
     ++victimCount;

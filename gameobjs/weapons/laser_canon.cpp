@@ -219,8 +219,15 @@ void CLaserCanon::Teleported_Hit(const Vector_3D_Class &aim)
 
 void CLaserCanon::Revive(CLaser *segment)
 {
-    if (!segment || segment->IsAlive())
+    if (!segment)
         return;
+    if (segment->IsAlive()) {
+        // A segment that struck nothing last frame starts again at the
+        // muzzle: drawing moves it along its probe, and left there it
+        // would fly on and strike nothing more while the trigger is held.
+        segment->Transform = GetFiringMatrix();
+        return;
+    }
     segment->BackToLife();
     segment->Reset();
     segment->Transform = GetFiringMatrix();

@@ -54,7 +54,8 @@ protected:
     Vector_3D_Class Aim_Point();
     // One hit through a short-lived round at `destination`.
     void Teleported_Hit(const Vector_3D_Class &destination);
-    // Revives a dead segment at the firing matrix and registers it.
+    // Revives a dead segment at the firing matrix and registers it; a
+    // living one is put back at the firing matrix.
     void Revive(CLaser *segment);
     // One round used (unless remote) and counted.
     void Use_Round();

@@ -145,6 +145,23 @@ TEST_F(Beams, BetweenRoundsTheBeamIsOnButCarriesNoDamage)
     EXPECT_FALSE(w->GetBeam()->IsAlive());
 }
 
+TEST_F(Beams, AnAIBeamThatStruckNothingStartsAgainAtTheMuzzle)
+{
+    CLaserCanon *w = Make<CLaserCanon>(false, 0.25f, 1000, 50);
+    Step(w, true);
+    CLaserWeapon *beam = w->GetBeam();
+    ASSERT_TRUE(beam->IsAlive());
+    const Vector_3D_Class muzzle = w->GetFiringMatrix().Position();
+    // Drawing moves a living beam along its probe; it struck nothing.
+    beam->Transform.p[2] = muzzle.z - 900;
+    for (int f = 0; f < 20; ++f) {
+        Step(w, true);
+        ASSERT_TRUE(beam->IsAlive());
+        EXPECT_NEAR((beam->Transform.Position() - muzzle).Mag(), 0.0, 1e-9) << "frame " << f;
+        beam->Transform.p[2] -= 300;
+    }
+}
+
 TEST_F(Beams, APlayersHitIsATeleportedRoundAtTheAimPoint)
 {
     CLaserCanon *w = Make<CLaserCanon>(true, 0.0f, 1000, 10);

@@ -320,6 +320,23 @@ TEST_F(Projectiles, InSpaceABlastIsNotLoweredAndPushesStraight)
     Terrain = &terrain;
 }
 
+TEST_F(Projectiles, AVictimWhoseOriginLiesBeyondTheRadiusIsStillHit)
+{
+    // A missile's small blast against a unit whose sphere reaches into it.
+    CExplosion *blast = Keep(new CExplosion(nullptr, nullptr, nullptr, Vector_3D_Class(500, 20, 500), 1, 3));
+    blast->SetHitPoints(Damage_From_Word(10u << DAMAGE_AMOUNT_SHIFT));
+    Victim *v = Make_Victim(506.5, 18, 500);
+    blast->Simulate(0.05);
+    blast->Collided(v);
+    blast->PostSimulate(0.05);
+    for (int f = 0; f < 10 && blast->IsAlive(); ++f) {
+        blast->Simulate(0.05);
+        blast->PostSimulate(0.05);
+    }
+    EXPECT_FALSE(blast->IsAlive());
+    EXPECT_EQ(v->hits.size(), 1u);
+}
+
 TEST_F(Projectiles, AVictimThatDiesFirstIsPushedNotHit)
 {
     CExplosion *blast = Keep(new CExplosion(nullptr, nullptr, nullptr, Vector_3D_Class(500, 20, 500), 1, 18));

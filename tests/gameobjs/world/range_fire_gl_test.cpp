@@ -40,9 +40,9 @@ struct Range_Weapon {
     Sight sight;
 };
 
-// The run CI makes, kept short: a gun, a blade and a laser, whose strikes
-// come quickly and surely.
-const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}};
+// The run CI makes, kept short: a gun, a blade, a laser and the particle
+// gun, whose strikes come quickly and surely.
+const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LPA", BOLTS}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
@@ -406,17 +406,18 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// A gun, a blade and a laser strike their targets.
-TEST_F(RangeFireTest, AGunABladeAndALaserHitTheirTargets)
+// A gun, a blade, a laser and the particle gun strike their targets.
+TEST_F(RangeFireTest, AGunABladeALaserAndTheParticleGunHitTheirTargets)
 {
     Fire_At_The_Range(STRIKING, 60, 10);
 }
 
 // The whole range, off until every weapon hits its target: the guns, the
-// rail gun, the blades, the heavy and gatling lasers and the grenade
-// launcher do, the anti-tank missile now and then; the light and sniper
-// lasers, the particle gun, the mortars, the hand-thrown grenades and the
-// other missiles do not yet (run it with --gtest_also_run_disabled_tests for the table of rounds,
+// rail gun, the blades, the heavy, sniper and gatling lasers, the particle
+// gun and the grenade launcher do, the light mortar, the medium rocket
+// pod and the missiles now and then; the light laser fires but misses, and
+// the heavy mortar, the light rocket pod and the hand-thrown grenades do
+// not yet hit (run it with --gtest_also_run_disabled_tests for the table of rounds,
 // hits, sounds and what the pictures show).
 TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
 {
