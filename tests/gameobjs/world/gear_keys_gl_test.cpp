@@ -23,8 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "cockpit/input_system.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -117,8 +115,8 @@ CGear *Target_Gear(CGear *user)
     return nullptr;
 }
 
-// The target gear stood on the ground straight ahead of the player's,
-// facing it.
+// The target gear stood on the ground straight ahead of the player's, at
+// its height, turned about.
 void Set_Target(Play &p, CGear *gear)
 {
     p.target = Target_Gear(gear);
