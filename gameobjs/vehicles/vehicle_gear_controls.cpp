@@ -156,6 +156,20 @@ void CGear::Skating_Sound(bool skating)
         wheelsSound->Set_Pitch_Factor(Skating_Pitch(Get_Instant_Velocity().Mag()) / GEAR_SKATE_PITCH_ONE);
 }
 
+// Surface quality 0 is the ground out of bounds: there the gear is pulled
+// back toward where it last stood in bounds, harder the longer it stays out
+// (the clock starts on the way out); any other quality lets it go.
+void CGear::Update_Push_Back(CTerrain &terrain)
+{
+    if (terrain.GetSurfaceQuality(static_cast<float>(Transform.p[0]), static_cast<float>(Transform.p[2])) != 0) {
+        pushBackActive = false;
+        return;
+    }
+    if (!pushBackActive)
+        pushBackTime = 0.0f;
+    pushBackActive = true;
+}
+
 void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
 {
     if (networkLocked)
@@ -169,6 +183,7 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     float steer, throttle;
     Gear_Stick(Gear_Axis(gamectrlSteerLeft), Gear_Axis(gamectrlSteerRight), Gear_Axis(gamectrlForward),
                Gear_Axis(gamectrlBackward), steer, throttle);
+    Update_Push_Back(terrain);
     const bool space = terrain.Is_Space();
     if (!space && Gear_Pressed(gamectrlWheels) && movement2 > 0)
         wheelRequest = true;

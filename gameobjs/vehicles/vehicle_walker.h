@@ -563,6 +563,9 @@ public:
     // On wheels the skating sound starts once and follows the speed; off
     // them it stops.
     void Skating_Sound(bool skating);
+    // Push-back on where the ground under the gear has surface quality 0
+    // (out of bounds), off anywhere else.
+    void Update_Push_Back(CTerrain &terrain);
     void UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt) override;
     // A gear driven from the network: its steer and throttle come from the
     // state packets; its gait follows its speed.

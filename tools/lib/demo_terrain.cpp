@@ -113,6 +113,17 @@ int Level_For(int index)
     return MAX_LEVEL;
 }
 
+bool Out_Of_Bounds(int cluster)
+{
+    const int column = cluster % CLUSTER_SIDE_COUNT, row = cluster / CLUSTER_SIDE_COUNT;
+    return row == 0 || column == 0 || row == CLUSTER_SIDE_COUNT - 1 || column == CLUSTER_SIDE_COUNT - 1;
+}
+
+int Surface_Quality(int cluster, Material m)
+{
+    return Out_Of_Bounds(cluster) ? OUT_OF_BOUNDS_QUALITY : m + 1;
+}
+
 void Set_Materials(terrain_file::Terrain &t)
 {
     for (int i = 0; i < CLUSTER_COUNT; ++i) {
@@ -124,12 +135,15 @@ void Set_Materials(terrain_file::Terrain &t)
             c.rotation[q] = static_cast<int8_t>(static_cast<int>(Hash(i, q, 7) * 4) & 3);
         }
         // The surface quality of each sample follows the material under it.
+        int quality[4];
+        for (int q = 0; q < 4; ++q)
+            quality[q] = Surface_Quality(i, static_cast<Material>(c.materials[q]));
         const int side = Side(c.level), increment = CLUSTER_METRES >> c.level;
         for (int r = 0; r < side; ++r)
             for (int col = 0; col < side; ++col) {
                 uint16_t &a = c.attributes[r * side + col];
                 const int q = (col * increment >= 16 ? 1 : 0) + (r * increment >= 16 ? 2 : 0);
-                a = static_cast<uint16_t>((a & ~(7 << QUALITY_SHIFT)) | (c.materials[q] << QUALITY_SHIFT));
+                a = static_cast<uint16_t>((a & ~(7 << QUALITY_SHIFT)) | (quality[q] << QUALITY_SHIFT));
             }
     }
 }
@@ -137,8 +151,10 @@ void Set_Materials(terrain_file::Terrain &t)
 terrain_file::Terrain Make_Demo_Terrain(std::vector<int> &levels)
 {
     levels.assign(CLUSTER_COUNT, 0);
+    // The reader makes a level-0 cluster level 1 with blank attribute words,
+    // its surface quality 0: only the rim, out of bounds, may be level 0.
     for (int i = 0; i < CLUSTER_COUNT; ++i)
-        levels[i] = Level_For(i);
+        levels[i] = Out_Of_Bounds(i) ? Level_For(i) : std::max(1, Level_For(i));
     Balance_Levels(levels);
     Terrain t;
     for (const char *texture : TEXTURES)

@@ -19,6 +19,17 @@ constexpr double REGION_SIZE = REGION_CLUSTERS * terrain_file::CLUSTER_METRES;
 enum Material { GRASS, ROCK, SAND, MUD, MATERIALS };
 extern const char *const TEXTURES[MATERIALS];
 
+// Surface quality 0 marks the ground out of bounds, where a piloted gear is
+// pulled back: only the map's outermost ring of clusters has it. Everywhere
+// else the quality is the material under the sample plus one, so a world's
+// surface table keeps entries 1 to 4 for grass, rock, sand and mud.
+constexpr int OUT_OF_BOUNDS_QUALITY = 0;
+bool Out_Of_Bounds(int cluster);
+int Surface_Quality(int cluster, Material m);
+// Sets each cluster's materials, their rotations and every sample's surface
+// quality (clusters already sampled).
+void Set_Materials(terrain_file::Terrain &t);
+
 double Demo_Height(double x, double z);
 // Value noise with a lattice of `cell` metres, 0 to 1; and a hash to 0..1.
 double Noise(double x, double z, double cell, int seed);

@@ -96,6 +96,8 @@ public:
     double Stick_Throttle() const { return stickThrottle; }
     double Stick_Turn() const { return stickTurn; }
     float Max_Speed() const { return maxSpeed; }
+    bool &Push_Back() { return pushBackActive; }
+    float &Push_Back_Time() { return pushBackTime; }
     // Counts the drops Death asks for; the gear's own drop runs when asked.
     void DropWeaponOnDeath() override
     {
@@ -960,6 +962,37 @@ TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
     EXPECT_EQ(HudColor, 1);
     HudColor = 0;
     gamectrlHudColor = nullptr;
+}
+
+// Ground of surface quality 0 (out of bounds) turns push-back on, starting
+// its clock on the way in only; grass (quality 1) turns it off.
+TEST_F(GearLife, QualityZeroGroundPushesTheGearBack)
+{
+    Gear_Ptr gear = Standing(true);
+    Camera_Class camera;
+    CTerrain terrain;
+    terrain.DefaultMap(false);
+    // The gear's cluster (0, 0) with samples of its own: grass.
+    auto &c = static_cast<CHeightMapCluster &>(*terrain.zone->clusters[0]);
+    c.Subdivide(0);
+    ASSERT_NE(c.attributes, nullptr);
+    terrain.SetGlobalSurfaceQuality(10, 20, 1);
+    ASSERT_EQ(terrain.GetSurfaceQuality(10, 20), 1);
+    GlobalTacticalView = OutsideView = false;
+    struct {
+        double x;
+        bool wasOn;
+        bool on;
+        float time;   // the clock after the step (it was 3)
+    } cases[] = {{10, true, false, 3}, {-40, false, true, 0}, {-40, true, true, 3}, {10, false, false, 3}};
+    for (auto t : cases) {
+        gear->Transform.p[0] = t.x;
+        gear->Push_Back() = t.wasOn;
+        gear->Push_Back_Time() = 3.0f;
+        gear->UpdateControls(camera, terrain, 0.05);
+        EXPECT_EQ(gear->Push_Back(), t.on) << t.x << " " << t.wasOn;
+        EXPECT_EQ(gear->Push_Back_Time(), t.time) << t.x << " " << t.wasOn;
+    }
 }
 
 // A gear driven from the network moves by the values its packets set,

@@ -6,8 +6,11 @@
 // Stop" (X) stops it, "Crouch"
 // (SHIFT+Left Ctrl) crouches it and "Stand Up" (SHIFT+Left Alt) stands it
 // up, "Jump" (Space) lifts it off the ground, "Jump Jets" (J) lifts it
-// higher and spends the jets' charge, "Weapon Fire" (mouse button 0) spends
-// the cannon's rounds with its firing sound playing; "Throw Grenade" (G)
+// higher and spends the jets' charge, "Weapon Fire" (mouse button 0) held
+// spends the cannon's rounds with its firing sound playing until the
+// mission's target gear, set up ahead, is destroyed: its hull in the
+// player's picture before, its blast burning there after (screenshots);
+// "Throw Grenade" (G)
 // is read only with a hand weapon in the back pack, which the training
 // gear does not carry.
 //
@@ -26,6 +29,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/sim_main.h"
 #include "gameobjs/world/world.h"
+#include "tests/gameobjs/world/screen_box.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/gameobjs/world/x_player.h"
 
@@ -45,7 +49,9 @@ enum Step {
     JUMP,
     WAIT_FOR_JETS,
     JET,
+    AIM,
     FIRE,
+    WATCH_WRECK,
     WAIT_FOR_STOP_FIRING,
     GRENADE,
     DONE,
@@ -62,6 +68,10 @@ constexpr int PRESS_READINGS = 4;    // readings a key is held for one press
 constexpr int STILL_READINGS = 10;   // readings of a gear at rest that end a stop
 constexpr int AIR_READINGS = 200;    // readings a jump is watched
 constexpr int GRENADE_READINGS = 150;   // readings a throw is watched
+constexpr double TARGET_RANGE = 30.0;   // metres ahead the target is set
+constexpr int WORN_ARMOUR = 40;         // the target's armour (a full one is 150)
+constexpr int AIM_READINGS = 10;        // readings before the first screenshot
+constexpr int WRECK_READINGS = 30;      // readings from the kill to the second
 
 struct Play {
     X_Player player;
@@ -77,6 +87,12 @@ struct Play {
     bool jetSpent = false;           // the jets' charge gone after their jump
     int roundsBefore = -1, roundsAfter = -1;
     bool fireSound = false;
+    CGear *target = nullptr;
+    int targetArmour = -1;               // before it was fired on
+    bool destroyed = false;              // dead, dying or downed
+    int killRounds = -1;                 // rounds the kill took
+    screen_box::Screen_Box targetBox;    // the target's box in the first screenshot
+    int shots = 0;                       // screenshot key presses
     int grenadesBefore = -1, grenadesAfter = -1;
     int backPack = -1;   // hand weapons in the back pack
 };
@@ -87,6 +103,44 @@ DWORD Now = 0;
 CGear *User()
 {
     return dynamic_cast<CGear *>(World ? World->GetUserEntity() : nullptr);
+}
+
+// The mission's target gear: its one gear besides the player's.
+CGear *Target_Gear(CGear *user)
+{
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        if (CGear *gear = dynamic_cast<CGear *>(*o))
+            if (gear != user)
+                return gear;
+    return nullptr;
+}
+
+// The target gear stood on the ground straight ahead of the player's, at
+// its height, turned about.
+void Set_Target(Play &p, CGear *gear)
+{
+    p.target = Target_Gear(gear);
+    if (!p.target)
+        return;
+    const Matrix_3D_Class &at = *gear->Get_Transform();
+    const Vector_3D_Class nose = at.Rotate_Vector(Vector_3D_Class(0, 0, -1));
+    Matrix_3D_Class facing = at;
+    for (int row = 0; row < 3; ++row)
+        for (int column : {0, 2})
+            facing.m[row][column] = -at.m[row][column];
+    facing.p[0] = at.p[0] + TARGET_RANGE * nose.x;
+    facing.p[2] = at.p[2] + TARGET_RANGE * nose.z;
+    p.target->Teleport(facing);
+    // Worn down by earlier fighting: a few of the cannon's rounds walk its
+    // damage ladder to its end (critical, then destroyed), so the scene
+    // stays short.
+    p.target->SetArmor(WORN_ARMOUR);
+    p.targetArmour = p.target->GetArmor();
+}
+
+bool Destroyed(CGear *gear)
+{
+    return gear->IsDead() || gear->IsDying() || gear->IsDowned();
 }
 
 CWeapon *Selected(CGear *gear)
@@ -131,6 +185,18 @@ bool Watch_Air(Play &p, CGear *gear, double &climb)
                       std::fabs(gear->GetGroundSpeed()) < 0.1;
     p.still = down ? p.still + 1 : 0;
     return p.still == STILL_READINGS || p.since == AIR_READINGS;
+}
+
+// Pixels of a blast's fire (bright yellow to orange) in a box.
+int Blast_Pixels(const Screenshot &shot, const screen_box::Screen_Box &b)
+{
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) {
+            const Rgb c = shot.At(x, y);
+            n += c.r > 240 && c.g > 170 && c.b < 170;
+        }
+    return n;
 }
 
 void Act(Play &p)
@@ -226,16 +292,45 @@ void Act(Play &p)
         if (p.since == PRESS_READINGS)
             p.player.Key(XK_j, false);
         p.jetSpent = p.jetSpent || !gear->IsJumpJetCharged();
-        if (Watch_Air(p, gear, p.jetted)) {
+        if (Watch_Air(p, gear, p.jetted))
+            Next(p, AIM);
+        break;
+    case AIM:
+        // Back on the ground and at rest, the target set ahead; it stands
+        // there before a round is fired.
+        if (!p.target) {
+            const bool down = std::fabs(gear->Get_Transform()->p[1] - p.groundY) < 0.1 &&
+                              std::fabs(gear->GetGroundSpeed()) < 0.1;
+            p.still = down ? p.still + 1 : 0;
+            if (p.still == STILL_READINGS) {
+                Set_Target(p, gear);
+                p.since = 0;
+            }
+        } else if (p.since == AIM_READINGS) {
+            if (p.target)
+                p.targetBox = screen_box::Unit_Screen_Box(*p.target);
+            Press_Print_Screen();
+            ++p.shots;
             p.roundsBefore = Selected(gear) ? Selected(gear)->GetAmmoLeft() : -1;
             p.player.Button(Button1, true);
             Next(p, FIRE);
         }
         break;
     case FIRE:
+        // The trigger held until the target is destroyed.
         p.fireSound = p.fireSound || Sample_Playing(FIRE_SOUND);
-        if (Selected(gear) && Selected(gear)->GetAmmoLeft() < p.roundsBefore && p.since > 20) {
+        if (p.target && Destroyed(p.target)) {
+            p.destroyed = true;
+            p.killRounds = Selected(gear) ? p.roundsBefore - Selected(gear)->GetAmmoLeft() : -1;
             p.player.Button(Button1, false);
+            Next(p, WATCH_WRECK);
+        }
+        break;
+    case WATCH_WRECK:
+        p.fireSound = p.fireSound || Sample_Playing(FIRE_SOUND);
+        if (p.since == WRECK_READINGS) {
+            Press_Print_Screen();
+            ++p.shots;
             Next(p, WAIT_FOR_STOP_FIRING);
         }
         break;
@@ -289,7 +384,7 @@ protected:
     Play play;
 };
 
-TEST_F(GearKeysTest, WalkRunCrouchJumpJetFireAndThrowAGrenadeByTheKeys)
+TEST_F(GearKeysTest, WalkRunCrouchJumpJetKillATargetGearAndThrowAGrenadeByTheKeys)
 {
     Units_Asleep();
     vesk_insertconfig(SIM_FRAMES_SETTING, "3000");
@@ -313,9 +408,26 @@ TEST_F(GearKeysTest, WalkRunCrouchJumpJetFireAndThrowAGrenadeByTheKeys)
     EXPECT_GT(play.jumped, 0.3);
     EXPECT_GT(play.jetted, play.jumped + 1.0);
     EXPECT_TRUE(play.jetSpent) << "the jets' charge";
-    // Rounds left the cannon with its report; released, it stopped.
+    // Rounds left the cannon with its report until the target gear was
+    // destroyed; released, it stopped.
     EXPECT_LT(play.roundsAfter, play.roundsBefore);
     EXPECT_TRUE(play.fireSound);
+    ASSERT_NE(play.target, nullptr) << "the target gear";
+    EXPECT_GT(play.targetArmour, 0);
+    EXPECT_TRUE(play.destroyed);
+    EXPECT_GT(play.killRounds, 0);
+    // On screen: the target's hull stood ahead; after the kill its blast
+    // burns where it stood.
+    EXPECT_EQ(play.shots, 2);
+    ASSERT_TRUE(play.targetBox.seen);
+    const Screenshot before(Pref_File("mt7-000.tga")), after(Pref_File("mt7-001.tga"));
+    ASSERT_TRUE(before.Complete());
+    ASSERT_TRUE(after.Complete());
+    const screen_box::Screen_Box &b = play.targetBox;
+    EXPECT_GT(before.Hull_Pixels(b.x0, b.x1, b.y0, b.y1), 200);
+    const int fireBefore = Blast_Pixels(before, b), fireAfter = Blast_Pixels(after, b);
+    EXPECT_LT(fireBefore, 50);
+    EXPECT_GT(fireAfter, 300) << fireBefore;
     // "Throw Grenade" is read only with a hand weapon in the back pack; the
     // training gear carries none, so its four grenades stay on its belt.
     EXPECT_EQ(play.backPack, 0);
