@@ -4,6 +4,7 @@
 
 #include "gameobjs/weapons/damage.h"
 #include "render/frame_counter.h"
+#include "render/mesh.h"
 #include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
@@ -48,6 +49,37 @@ Matrix_3D_Class At(const Vector_3D_Class &position)
     m.p[1] = position.y;
     m.p[2] = position.z;
     return m;
+}
+
+// The contact normal of a unit against a struck part: the outward normal (in
+// world axes) of the part's face that the unit's centre lies furthest in
+// front of, the way that parts them. The face a segment from the centre to
+// one of the unit's parts happens to cross is no such direction: a centre
+// just over a rail crosses the rail's top and would be held on it, not
+// pushed off it; a centre under a deck's top crosses its underside. Keeps
+// `fallback` when the part has no faces.
+Vector_3D_Class Parting_Normal(Object_Class *part, const Matrix_3D_Class &matrix, const Vector_3D_Class &centre,
+                               const Vector_3D_Class &fallback)
+{
+    SINGLE_MESH_GEOMETRY *mesh = part->Get_BaseGeometry();
+    if (!mesh)
+        return fallback;
+    Vector_3D_Class local;
+    matrix.Inverse().Vector_Transform(&local, &centre, 1);
+    const FACE *best = nullptr;
+    double furthest = 0.0;
+    for (const FACE *face = mesh->Face; face; face = face->Next) {
+        if (face->Vertex_Count < 3)
+            continue;
+        const double d = face->Plane.a * local.x + face->Plane.b * local.y + face->Plane.c * local.z + face->Plane.d;
+        if (!best || d > furthest) {
+            best = face;
+            furthest = d;
+        }
+    }
+    if (!best)
+        return fallback;
+    return matrix.Rotate_Vector(Vector_3D_Class(best->Plane.a, best->Plane.b, best->Plane.c));
 }
 
 // To the nearest integer, ties to even, whatever the processor's rounding mode.
@@ -302,6 +334,7 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
             COLLISION_PARAM p = Mesh_Test(theirs.Object, &mine.Matrix, &theirs.Matrix, start, info);
             if (!mine.Object->IsColliding(p, t))
                 continue;
+            info->Plane.Normal = Parting_Normal(mine.Object, mine.Matrix, start, info->Plane.Normal);
             found = part_contact = true;
             ValidateCollisionInfo(1);
             other->Append_Contact(info);

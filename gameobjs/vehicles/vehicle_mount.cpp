@@ -193,6 +193,17 @@ void CMount::CalculateSuspensionForces(Vector_3D_Class &force, Vector_3D_Class &
     groundPlane.Normal = 0.25 * normal;
     groundPlane.D = 0.0;
     groundContact = contact;
+    // The feet grip: each leg pushes along its ground's normal, and on a
+    // slope that push leans downhill; the feet's friction holds against it
+    // as far as it reaches, so a mount stands on a slope rather than
+    // sliding down it.
+    if (contact && force.y > 0.0) {
+        Vector_3D_Class slip(force.x, 0.0, force.z);
+        const double length = slip.Mag(), reach = frictionFactor * force.y;
+        if (length > reach)
+            slip.Scale(reach / length);
+        force = force - slip;
+    }
     // Rear legs against front legs pitch the body, right against left
     // roll it.
     const double c1 = legs[LEG_FRONT_RIGHT].travel, c2 = legs[LEG_FRONT_LEFT].travel;

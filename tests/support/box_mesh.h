@@ -24,14 +24,16 @@ inline FACE_MATERIAL *Make_Material(const char *name, float r, float g, float b,
 
 // A box of half-size h centred on the origin: 8 corners, 6 quads with one
 // normal each and four texture pairs; the faces take `material`.
-inline SINGLE_MESH_GEOMETRY *Make_Box(const char *name, float h, FACE_MATERIAL *material, bool with_bsp = true)
+// A block of half-sizes hx, hy, hz about the origin.
+inline SINGLE_MESH_GEOMETRY *Make_Block(const char *name, float hx, float hy, float hz, FACE_MATERIAL *material,
+                                        bool with_bsp = true)
 {
     SINGLE_MESH_GEOMETRY *mesh = new SINGLE_MESH_GEOMETRY();
     strcpy(mesh->Name, name);
     mesh->Vertex_Count = 8;
     mesh->Vertex = new SHORT_VECTOR_3D[8];
     for (int i = 0; i < 8; i++)
-        mesh->Vertex[i] = SHORT_VECTOR_3D{(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h};
+        mesh->Vertex[i] = SHORT_VECTOR_3D{(i & 1) ? hx : -hx, (i & 2) ? hy : -hy, (i & 4) ? hz : -hz};
     static const SHORT_VECTOR_3D normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     mesh->Normal_Count = 6;
     mesh->Normal = new SHORT_VECTOR_3D[6];
@@ -60,6 +62,11 @@ inline SINGLE_MESH_GEOMETRY *Make_Box(const char *name, float h, FACE_MATERIAL *
     if (with_bsp)
         mesh->BSPTree = CreateCollisionBsp(mesh);
     return mesh;
+}
+
+inline SINGLE_MESH_GEOMETRY *Make_Box(const char *name, float h, FACE_MATERIAL *material, bool with_bsp = true)
+{
+    return Make_Block(name, h, h, h, material, with_bsp);
 }
 
 }  // namespace model_fixture

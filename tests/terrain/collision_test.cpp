@@ -508,6 +508,68 @@ TEST_F(Collision_Test, PartAgainstPartNearThePlayerDealsContactAndRammingDamage)
     EXPECT_TRUE(eb->CheckCollision(ea, t));
 }
 
+// A unit's body reaching over a bridge's rail or under its deck at a shallow
+// angle: the segment from its centre to its low part crosses the rail's top
+// (or the deck's underside), but the contact must part them the short way,
+// off the rail back onto the deck and back out from under the deck's end.
+TEST_F(Collision_Test, APartContactPushesTheUnitAwayFromTheStruckPartTheWayThatPartsThem)
+{
+    // The deck, 14 wide and 1 thick (top at 11), runs 85 m along z; the
+    // left rail, 0.4 wide and 0.9 high, stands on its edge (x 2993..2993.4).
+    Unit *bridge = new Unit("bridge");
+    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    SINGLE_MESH_GEOMETRY *deck = model_fixture::Make_Block("deck", 7.0f, 0.5f, 42.5f, material);
+    bridge->Attach_Geometry(deck, 1);
+    bridge->Set_Transform(At(3000, 10.5, 3000));
+    bridge->Set_bSphere(0, 0, 0, 43);
+    units.push_back(bridge);
+    Hierarchy_Object_Class *rail = new Hierarchy_Object_Class(bridge, "rail");
+    SINGLE_MESH_GEOMETRY *rail_mesh = model_fixture::Make_Block("rail", 0.2f, 0.45f, 42.5f, material);
+    rail->Attach_Geometry(rail_mesh, 1);
+    rail->Set_Transform(At(-6.8, 0.95, 0));
+    bridge->Set_Child(rail);
+    deck->Release();
+    rail_mesh->Release();
+    material->Release();
+    CCollElement *fixed = Register(bridge, false);
+
+    struct Case {
+        const char *what;
+        Vector_3D_Class centre, low;   // the unit's centre; its part, from the centre
+        Vector_3D_Class away;   // the contact normal expected
+    };
+    const Case cases[] = {
+        // 1 m in from the rail, 0.3 over its top, a part 0.1 under it.
+        {"over the rail", {2994.4, 12.2, 3000}, {-1.4, -0.4, 0}, {1, 0, 0}},
+        // 1 m out past the deck's end, 0.3 under its underside.
+        {"under the deck", {3000, 9.7, 3043.5}, {0, 0.4, -1.4}, {0, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Unit *unit = Make("unit", 0.3f, c.centre.x, c.centre.y, c.centre.z);
+        Hierarchy_Object_Class *low = new Hierarchy_Object_Class(unit, "low");
+        Give_Box(low, 0.1f);
+        low->Set_Transform(At(c.low.x, c.low.y, c.low.z));
+        unit->Set_Child(low);
+        CCollElement *moving = Register(unit, true);
+        User = unit;
+        ++FrameCounter;
+        ResetCollisionTable();
+        double t = 0.05;
+        ASSERT_TRUE(fixed->CheckCollision(moving, t));
+        int contacts = 0;
+        for (COLLISION_INFO *info = moving->GetFirstCollision(); info; info = info->Next) {
+            if (info->Object != low)
+                continue;
+            ++contacts;
+            EXPECT_NEAR(info->Plane.Normal.x, c.away.x, 1e-6);
+            EXPECT_NEAR(info->Plane.Normal.y, c.away.y, 1e-6);
+            EXPECT_NEAR(info->Plane.Normal.z, c.away.z, 1e-6);
+        }
+        EXPECT_EQ(contacts, 1);
+    }
+}
+
 TEST_F(Collision_Test, SegmentsAgainstAnElement)
 {
     Unit *block = Make("block", 2, 1500, 12, 1500);

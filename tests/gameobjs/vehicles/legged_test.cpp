@@ -219,6 +219,49 @@ TEST_F(Legged, AMountSettlesOntoASlope)
     }
 }
 
+// On a 16-degree slope rising ahead (along -z), the legs' ground set each
+// step: standing, the mount's feet hold it where it stands; walking, it
+// climbs.
+TEST_F(Legged, AMountStandsOnASlopeAndClimbsIt)
+{
+    const double rise = std::tan(16.0 * 3.14159265358979 / 180.0);   // ground y = -rise x z
+    const Vector_3D_Class normal = (1.0 / std::sqrt(1.0 + rise * rise)) * Vector_3D_Class(0.0, 1.0, rise);
+    struct Case {
+        const char *what;
+        float throttle;
+        double least_dz, most_dz;   // the change of z after 12 s
+    } cases[] = {
+        {"standing", 0.0f, -0.2, 0.2},
+        {"walking", -1.0f, -1e9, -5.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe_Mount mount(4.0);
+        mount.Set_Height(0.0);
+        const double step = 1.0 / 60.0;
+        Vector_3D_Class settled;
+        for (int i = 0; i < 60 * 14; ++i) {
+            for (int k = 0; k < CMount::LEGS; ++k) {
+                tagWheelSuspensionClass &leg = mount.GetLeg(k);
+                Vector_3D_Class W;
+                mount.Get_Transform()->Vector_Transform(&W, &leg.attachPoint, 1);
+                leg.groundPoint = Vector_3D_Class(W.x, -rise * W.z, W.z);
+                leg.groundPlane.Normal = normal;
+            }
+            // Two seconds to settle onto the slope, then twelve.
+            if (i == 60 * 2) {
+                settled = mount.Get_Transform()->Position();
+                mount.Compute_Movement(0.0f, c.throttle);
+            }
+            mount.MainPhysicsLoop(step);
+        }
+        const Vector_3D_Class end = mount.Get_Transform()->Position();
+        EXPECT_GE(end.z - settled.z, c.least_dz);
+        EXPECT_LE(end.z - settled.z, c.most_dz);
+        EXPECT_NEAR(end.x, settled.x, 0.2);
+    }
+}
+
 TEST_F(Legged, TheLegDamperIsCappedAtTwoAndAHalfMasses)
 {
     Probe_Mount mount(4.0);
