@@ -41,9 +41,11 @@ const char WINDOW_TITLE[] = "Kestrovar 2";
 const std::string BIN = MT7_BIN_DIR;
 const std::string DISPLAY_SCRIPT = std::string(MT7_SOURCE_DIR) + "/tests/support/own_display.sh";
 // Starting a run on a loaded machine (its display, the world in software
-// GL) and a whole match each get this long.
+// GL) and a whole match each get this long: a match's frames come slower
+// than its fixed step under the sanitizers with every core busy, so its
+// limit of game time can take a few minutes of wall time there.
 const int START_MS = 60000;
-const int MATCH_MS = 90000;
+const int MATCH_MS = 240000;
 // The game's time limit, in seconds of each run's own clock (a fixed step
 // of 0.05 s a frame).
 const int TIME_LIMIT = 60;

@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,13 +136,20 @@ void Next(Play &p, Step step)
     p.since = 0;
 }
 
+// Whether two camera frames show the same picture: the torso's turn after
+// the aim dies out in a cycle of the last bits of the floats, so "the same"
+// is within far less than a pixel's worth of turn or move.
 bool Same_Frame(const Matrix_3D_Class &a, const Matrix_3D_Class &b)
 {
-    for (int r = 0; r < 3; ++r)
+    constexpr double TURN = 1e-6, MOVE = 1e-3;
+    for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
-            if (a.m[r][c] != b.m[r][c])
+            if (std::fabs(a.m[r][c] - b.m[r][c]) > TURN)
                 return false;
-    return a.p[0] == b.p[0] && a.p[1] == b.p[1] && a.p[2] == b.p[2];
+        if (std::fabs(a.p[r] - b.p[r]) > MOVE)
+            return false;
+    }
+    return true;
 }
 
 void Type(X_Player &player, const char *text)
