@@ -51,13 +51,13 @@ Matrix_3D_Class At(const Vector_3D_Class &position)
     return m;
 }
 
-// The contact normal of a unit against a struck part: the outward normal (in
-// world axes) of the part's face that the unit's centre lies furthest in
-// front of, the way that parts them. The face a segment from the centre to
-// one of the unit's parts happens to cross is no such direction: a centre
-// just over a rail crosses the rail's top and would be held on it, not
-// pushed off it; a centre under a deck's top crosses its underside. Keeps
-// `fallback` when the part has no faces.
+// The contact normal of a unit against a struck part of a fixed structure:
+// the outward normal (in world axes) of the part's face that the unit's
+// centre lies furthest in front of, the way that parts them. The face a
+// segment from the centre to one of the unit's parts happens to cross is no
+// such direction: a centre just over a rail crosses the rail's top and would
+// be held on it, not pushed off it; a centre under a deck's top crosses its
+// underside. Keeps `fallback` when the part has no faces.
 Vector_3D_Class Parting_Normal(Object_Class *part, const Matrix_3D_Class &matrix, const Vector_3D_Class &centre,
                                const Vector_3D_Class &fallback)
 {
@@ -334,7 +334,15 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
             COLLISION_PARAM p = Mesh_Test(theirs.Object, &mine.Matrix, &theirs.Matrix, start, info);
             if (!mine.Object->IsColliding(p, t))
                 continue;
-            info->Plane.Normal = Parting_Normal(mine.Object, mine.Matrix, start, info->Plane.Normal);
+            // Only a fixed structure's parts (a bridge's deck and rails) are
+            // big enough for the face the unit's centre lies furthest before
+            // to part the two. Against another unit's limb, its centre stands
+            // metres above a shin or a foot: that face is the limb's top or
+            // bottom, and the two were pushed up or down into each other
+            // instead of apart (the lighter gear was flung off and hurt
+            // itself ramming the other).
+            if (!moving)
+                info->Plane.Normal = Parting_Normal(mine.Object, mine.Matrix, start, info->Plane.Normal);
             found = part_contact = true;
             ValidateCollisionInfo(1);
             other->Append_Contact(info);

@@ -101,6 +101,11 @@ public:
     void CalculateSideslipForces(Vector_3D_Class &force, Vector_3D_Class &torque, double dt);
     void CalculateJetForces(Vector_3D_Class &force, double dt);
     void CalculatePushBackForce(Vector_3D_Class &force, double dt);
+    // Where a push-back pulls the gear: the point its brain keeps of where
+    // it last stood in bounds (where it joined the world, then wherever the
+    // user's gear stood with push-back off); a gear without a brain keeps
+    // its own.
+    Vector_3D_Class Push_Back_Point() const;
     // The walker's own strafe step (code 1 grows the angle, 2 shrinks it,
     // others return it to 0 at 300 degrees a second), then its filter.
     void Compute_Strafing(double limit, int code, double dt);
@@ -314,7 +319,7 @@ protected:
     float steerValue, throttleValue;
     bool pushBackActive;
     float pushBackTime;
-    Vector_3D_Class pushBackPoint;   // where the push-back pulls to
+    Vector_3D_Class pushBackPoint;   // where the push-back pulls a gear without a brain
     bool gaitFirst, sliding, stepping;
     double sideslipYawGain;
     double frictionFactor;

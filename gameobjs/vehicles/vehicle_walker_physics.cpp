@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aisystem/brain/brain.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -299,9 +300,14 @@ void Biped_Gear_Class::CalculateJetForces(Vector_3D_Class &force, double dt)
     force = Vector_3D_Class(0.0, J, -WALKER_JET_FORWARD * J);
 }
 
+Vector_3D_Class Biped_Gear_Class::Push_Back_Point() const
+{
+    return brain ? brain->home_frame.Position() : pushBackPoint;
+}
+
 void Biped_Gear_Class::CalculatePushBackForce(Vector_3D_Class &force, double dt)
 {
-    const Vector_3D_Class offset = pushBackPoint - Transform.Position();
+    const Vector_3D_Class offset = Push_Back_Point() - Transform.Position();
     const double d = offset.Mag();
     if (d < WALKER_PUSH_FREE_RADIUS) {
         pushBackTime = 0.0f;

@@ -515,34 +515,42 @@ TEST_F(Collision_Test, PartAgainstPartNearThePlayerDealsContactAndRammingDamage)
 TEST_F(Collision_Test, APartContactPushesTheUnitAwayFromTheStruckPartTheWayThatPartsThem)
 {
     // The deck, 14 wide and 1 thick (top at 11), runs 85 m along z; the
-    // left rail, 0.4 wide and 0.9 high, stands on its edge (x 2993..2993.4).
-    Unit *bridge = new Unit("bridge");
-    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
-    SINGLE_MESH_GEOMETRY *deck = model_fixture::Make_Block("deck", 7.0f, 0.5f, 42.5f, material);
-    bridge->Attach_Geometry(deck, 1);
-    bridge->Set_Transform(At(3000, 10.5, 3000));
-    bridge->Set_bSphere(0, 0, 0, 43);
-    units.push_back(bridge);
-    Hierarchy_Object_Class *rail = new Hierarchy_Object_Class(bridge, "rail");
-    SINGLE_MESH_GEOMETRY *rail_mesh = model_fixture::Make_Block("rail", 0.2f, 0.45f, 42.5f, material);
-    rail->Attach_Geometry(rail_mesh, 1);
-    rail->Set_Transform(At(-6.8, 0.95, 0));
-    bridge->Set_Child(rail);
-    deck->Release();
-    rail_mesh->Release();
-    material->Release();
-    CCollElement *fixed = Register(bridge, false);
+    // left rail, 0.4 wide and 0.9 high, stands on its edge (x 2993..2993.4,
+    // and 100 m further east for the bridge that moves).
+    auto bridge_at = [&](double x, bool moving) {
+        Unit *bridge = new Unit("bridge");
+        FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+        SINGLE_MESH_GEOMETRY *deck = model_fixture::Make_Block("deck", 7.0f, 0.5f, 42.5f, material);
+        bridge->Attach_Geometry(deck, 1);
+        bridge->Set_Transform(At(x, 10.5, 3000));
+        bridge->Set_bSphere(0, 0, 0, 43);
+        units.push_back(bridge);
+        Hierarchy_Object_Class *rail = new Hierarchy_Object_Class(bridge, "rail");
+        SINGLE_MESH_GEOMETRY *rail_mesh = model_fixture::Make_Block("rail", 0.2f, 0.45f, 42.5f, material);
+        rail->Attach_Geometry(rail_mesh, 1);
+        rail->Set_Transform(At(-6.8, 0.95, 0));
+        bridge->Set_Child(rail);
+        deck->Release();
+        rail_mesh->Release();
+        material->Release();
+        return Register(bridge, moving);
+    };
+    CCollElement *fixed = bridge_at(3000, false), *carried = bridge_at(3100, true);
 
     struct Case {
         const char *what;
+        CCollElement *structure;
         Vector_3D_Class centre, low;   // the unit's centre; its part, from the centre
         Vector_3D_Class away;   // the contact normal expected
     };
     const Case cases[] = {
         // 1 m in from the rail, 0.3 over its top, a part 0.1 under it.
-        {"over the rail", {2994.4, 12.2, 3000}, {-1.4, -0.4, 0}, {1, 0, 0}},
+        {"over the rail", fixed, {2994.4, 12.2, 3000}, {-1.4, -0.4, 0}, {1, 0, 0}},
         // 1 m out past the deck's end, 0.3 under its underside.
-        {"under the deck", {3000, 9.7, 3043.5}, {0, 0.4, -1.4}, {0, 0, 1}},
+        {"under the deck", fixed, {3000, 9.7, 3043.5}, {0, 0.4, -1.4}, {0, 0, 1}},
+        // Another unit's parts are no structure: the contact keeps the face
+        // the segment crossed (the rail's top).
+        {"over a moving unit's rail", carried, {3094.4, 12.2, 3000}, {-1.4, -0.4, 0}, {0, 1, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -556,7 +564,7 @@ TEST_F(Collision_Test, APartContactPushesTheUnitAwayFromTheStruckPartTheWayThatP
         ++FrameCounter;
         ResetCollisionTable();
         double t = 0.05;
-        ASSERT_TRUE(fixed->CheckCollision(moving, t));
+        ASSERT_TRUE(c.structure->CheckCollision(moving, t));
         int contacts = 0;
         for (COLLISION_INFO *info = moving->GetFirstCollision(); info; info = info->Next) {
             if (info->Object != low)

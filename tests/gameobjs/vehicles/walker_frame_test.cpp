@@ -63,7 +63,6 @@ public:
     Vector_3D_Class &Velocity() { return Physics_Core.velocity; }
     void Set_Downed(bool on) { injured = on ? 1 : 0; }
     void Set_Push_Back(bool on) { pushBackActive = on; }
-    const Vector_3D_Class &Push_Back_Point() const { return pushBackPoint; }
     void Set_Surface_Contact(bool on) { surfaceContact = on; }
     void Set_Ground_Normal(const Vector_3D_Class &n) { groundPlane.Normal = n; }
     void Set_Ground_Point(const Vector_3D_Class &p) { groundPoint = p; }
@@ -195,6 +194,32 @@ TEST_F(WalkerFrame, TheUsersGearMarksWhereItStandsUnlessPushedBack)
     ai->Place(3.0, 0.0, 0.0);
     ai->PostSimulate(0.1);
     EXPECT_EQ(ai->GetBrain()->home_frame.p[0], -1.0) << "an AI gear's reference is its brain's own";
+}
+
+// A gear built away from where it joins the world, pushed back before its
+// first frame (it joined on ground out of bounds), is pulled toward where
+// it joined, never toward where it was built.
+TEST_F(WalkerFrame, APushBackPullsTowardWhereTheGearJoinedTheWorld)
+{
+    Gear_Ptr gear(new Frame_Gear(true));
+    gear->Place(500.0, 0.0, 500.0);
+    {
+        CBrain_Manager_Class manager;
+        manager.AddEntity(gear.get());
+    }
+    EXPECT_EQ(gear->Push_Back_Point().x, 500.0);
+    EXPECT_EQ(gear->Push_Back_Point().z, 500.0);
+    gear->Place(520.0, 0.0, 500.0);
+    gear->Set_Push_Back(true);
+    Vector_3D_Class pull(0, 0, 0);
+    for (int frame = 0; frame < 2; ++frame)   // the pull grows from nothing with its clock
+        gear->CalculatePushBackForce(pull, 0.1);
+    EXPECT_LT(pull.x, 0.0) << "back west toward where it joined";
+    EXPECT_EQ(pull.z, 0.0) << "not toward where it was built";
+    // Back in bounds, the user's gear marks where it stands once more.
+    gear->Set_Push_Back(false);
+    gear->PostSimulate(0.1);
+    EXPECT_EQ(gear->Push_Back_Point().x, 520.0);
 }
 
 // In contact, the surface holds the gear with its weight along the normal

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "aisystem/brain/brain.h"
 #include "cockpit/input_binding.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
@@ -53,6 +54,8 @@ public:
     {
         pushBackActive = true;
         pushBackPoint = to;
+        if (brain)
+            brain->home_frame = Matrix_3D_Class(0, 0, 0, to);
     }
     float Push_Back_Time() const { return pushBackTime; }
     void Set_Max_Speed(float v) { maxSpeed = v; }

@@ -274,9 +274,7 @@ TEST_F(TacticScenes, InfantryRunBehindTheHouseFromTheirTarget)
 
 // A small gear with a vibro blade stands 14 m before the player's gear:
 // it closes on him, strikes within its reach and his armour falls.
-// Disabled: since the day's collision and blast changes the blade gear
-// also loses 3 armour in the scene (it strikes; something strikes it back).
-TEST_F(TacticScenes, DISABLED_TheBladeGearClosesAndStrikes)
+TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
 {
     Fly_Scene("melee.wld", 80, 22);
     SCOPED_TRACE(Story());
