@@ -904,10 +904,9 @@ TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToAVictory)
     Play("c1ridge_victory.play");
 }
 
-// Not run yet either: the scouts killed the walking player only while they
-// closed to blows; since they see and fire from range their rounds, which
-// strike nothing yet, leave him walking until the mission's time runs out.
-TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToADefeat)
+// The player walks alone into the scout screen's reach and never fires; the
+// screen's rounds destroy him in about 30 s of the mission's time.
+TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");
 }
