@@ -895,10 +895,10 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 
 // The first campaign mission fought by event files to each of its ends,
 // judged by the script's outcome, the transfer block and the debriefing.
-// Not run yet: the player's rounds hit nothing in the mission (0 hits of
-// 40 shots whatever the range) and the computer's gears hold each other off
-// at a few metres, so nothing of the scout screen ever falls; the event file
-// and the checks are ready for when rounds hit.
+// Not run yet: the scripted player's fire goes where his gear faces, not at
+// the enemy he targets (1 hit of 120 rounds), and the screen destroys him
+// and his squad before it falls; the event file needs aiming (reticle
+// moves) before this run can end in a victory.
 TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");
