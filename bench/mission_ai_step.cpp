@@ -3,7 +3,9 @@
 // (data/ beside bin/, or $MT7_DATA): the side brains' perception and
 // tactics for the squad, the scout screen, the turret and the troopers, and
 // the world script's timers and states. Headless (no display). Goal: 2 ms
-// (0.12 of a 16.7 ms frame).
+// (0.12 of a 16.7 ms frame). Measured in the fight: the player stands at
+// nav point Alpha, within the scout screen's reach, and the warm-up runs
+// until the screen has engaged him.
 #include "bench/bench_data.h"
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "gameobjs/entity/tree_object.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
+#include "render/frame_counter.h"
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "util/fileio.h"
@@ -28,8 +31,33 @@ namespace {
 
 constexpr double MISSION_FRAME = 1.0 / 60.0;
 // Frames of the whole world before the timing: the units wake, see each
-// other and take up their tactics.
+// other and take up their tactics; at most this many until the screen has
+// engaged the player.
 constexpr int WARM_UP_FRAMES = 60;
+constexpr int CONTACT_FRAMES_LIMIT = 400;
+// Nav point Alpha: the scout screen fights a player standing there.
+const Vector_3D_Class CONTACT_POINT(1300, 12, 1660);
+
+// Units of the world in combat now.
+int Engaged_Units()
+{
+    int engaged = 0;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+        Entity_Class *unit = dynamic_cast<Entity_Class *>(*o);
+        CBrainContext *c = unit ? unit->GetBrain() : nullptr;
+        engaged += c && c->engagement_mode == ENGAGEMENT_COMBAT;
+    }
+    return engaged;
+}
+
+// One frame of the whole world as a drawn mission steps it: the frame number
+// that the drawing steps also tells the collision parts' tables to follow
+// their units (rounds strike where a unit is now).
+void World_Frame(CWorld *world)
+{
+    FrameCounter = static_cast<uint16_t>((FrameCounter + 1) & FRAME_COUNTER_WRAP);
+    world->Game_Main_Loop();
+}
 
 void BM_MissionAIStep(benchmark::State &state)
 {
@@ -59,21 +87,22 @@ void BM_MissionAIStep(benchmark::State &state)
     }
     Timer.Set_Time_Mode(MISSION_FRAME);
     Timer.Reset();
+    Vector_3D_Class contact = CONTACT_POINT;
+    if (Entity_Class *player = world->GetUserEntity())
+        player->Teleport(contact);
     for (int i = 0; i < WARM_UP_FRAMES; ++i)
-        world->Game_Main_Loop();
+        World_Frame(world);
+    for (int i = 0; i < CONTACT_FRAMES_LIMIT && Engaged_Units() < 3; ++i)
+        World_Frame(world);
     for (auto _ : state)
         Global_AI_Manager->Simulate(*Terrain, MISSION_FRAME);
-    // What was stepped: the units, those engaged in a fight, and whether
-    // the world script still runs.
-    int units = 0, engaged = 0;
-    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+    // What was stepped: the units, those in combat, and whether the world
+    // script still runs.
+    int units = 0;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
         ++units;
-        Entity_Class *unit = dynamic_cast<Entity_Class *>(*o);
-        CBrainContext *c = unit ? unit->GetBrain() : nullptr;
-        engaged += c && c->engagement_mode != ENGAGEMENT_NONE;
-    }
     state.counters["units"] = units;
-    state.counters["engaged"] = engaged;
+    state.counters["engaged"] = Engaged_Units();
     state.counters["script"] = Global_AI_Manager->worldScript != nullptr;
     world->Destroy_Scene();
     delete world;

@@ -895,19 +895,18 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 
 // The first campaign mission fought by event files to each of its ends,
 // judged by the script's outcome, the transfer block and the debriefing.
-// Not run yet: the player's rounds hit nothing in the mission (0 hits of
-// 40 shots whatever the range) and the computer's gears hold each other off
-// at a few metres, so nothing of the scout screen ever falls; the event file
-// and the checks are ready for when rounds hit.
+// Not run yet: the scripted player's fire goes where his gear faces, not at
+// the enemy he targets (1 hit of 120 rounds), and the screen destroys him
+// and his squad before it falls; the event file needs aiming (reticle
+// moves) before this run can end in a victory.
 TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");
 }
 
-// Not run yet either: the scouts killed the walking player only while they
-// closed to blows; since they see and fire from range their rounds, which
-// strike nothing yet, leave him walking until the mission's time runs out.
-TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToADefeat)
+// The player walks alone into the scout screen's reach and never fires; the
+// screen's rounds destroy him in about 30 s of the mission's time.
+TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");
 }
