@@ -10,6 +10,7 @@
 #include "common/ovu_sound.h"
 #include "common/ovu_ui.h"
 #include "common/ovu_uniqueid.h"
+#include "common/ovu_window.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "ldl/ovu_ldl.h"
@@ -114,7 +115,15 @@ int ns_ChatBox::InitCommonLdl(char *ldlBlock)
     if (!action)
         return kNoAction;
     m_inputField->SetAction(action);
+    Resize(m_width, m_height);
     return 0;
+}
+
+OVU_ERRCODE ns_ChatBox::Resize(long width, long height)
+{
+    if (m_inputField && m_inputField->Y() > 0 && m_inputField->Y() < height)
+        height = m_inputField->Y();
+    return ovu_TextBox::Resize(width, height);
 }
 
 ns_ChatBox::~ns_ChatBox()
@@ -153,6 +162,11 @@ void ns_ChatBox::Receive(NETFunc::Player *sender, char kind, char *text)
         style = kind == NF_CHAT_WHISPER ? m_whisperMessage : kind == NF_CHAT_GROUP ? m_teamMessage : m_chatMessage;
         const char *name = sender ? sender->GetName() : StyleText(m_chatMessage);
         std::snprintf(line, sizeof line, "[%s:] %s", name, text);
+        // Who whispered, never what: the words are the players' own. Every
+        // window's box hears the line; the one on the screen tells the log.
+        const ovu_Window *window = GetParentWindow();
+        if (kind == NF_CHAT_WHISPER && window && window->GetParent() && !window->IsHidden())
+            mt7_log(MT7_LOG_INFO, "lobby: a whisper from %s", name);
     }
     if (!style)
         return;

@@ -37,6 +37,10 @@ public:
     int InitCommon();
     int CreateComponents() { return 0; }
 
+    // The lines take the box down to the top of its input field, which is
+    // the box's last row: a line never lies under the field.
+    OVU_ERRCODE Resize(long width, long height) override;
+
     // A line from the library: the text's terminator is followed by one more
     // byte, 'e' on an error line (kind 's').
     void Receive(NETFunc::Player *sender, char kind, char *text) override;

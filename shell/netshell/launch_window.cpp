@@ -1115,6 +1115,8 @@ void LaunchWindow::TakeMessage(NETFunc::Message *message, PumpEvents &events)
         }
         g_gamesetup.SetCammoFile(team - 1, file);
         g_gamesetup.Pack();
+        // The entry the team's players see, not the sender's bytes.
+        mt7_log(MT7_LOG_INFO, "lobby: team %d wears \"%s\"", team, CammoFile(CammoIndex(file)));
         NETFunc::gameSetup = static_cast<NETFunc::GameSetup &>(g_gamesetup);
         Update(false, false, &g_gamesetup);
     } else if (code == NF_MSG_CAPTAIN) {

@@ -20,6 +20,7 @@ namespace {
 
 const long kCellInset = 2;
 const unsigned long kCellIconBltFlags = 2;   // colour-keyed
+const unsigned char kIconKeyRed = 255, kIconKeyGreen = 0, kIconKeyBlue = 255;
 const int32_t kRPlayerNumber = 100;
 
 const char *RowIcon(bool on) { return on ? ns_TrueIcon : nullptr; }
@@ -322,7 +323,13 @@ ovu_Image *ns_Cell::LoadIcon(const char *name)
 {
     if (!name || !g_ui || !g_ui->GetImageResource())
         return nullptr;
-    return g_ui->GetImageResource()->Load(const_cast<char *>(name));
+    ovu_Image *icon = g_ui->GetImageResource()->Load(const_cast<char *>(name));
+    // Icons are drawn keyed, and our pictures key on magenta; a loaded
+    // surface keys on black until told otherwise, so the icon's ground would
+    // show as a magenta square.
+    if (icon && icon->TheSurface())
+        icon->TheSurface()->SetChromaKey(kIconKeyRed, kIconKeyGreen, kIconKeyBlue);
+    return icon;
 }
 
 void ns_Cell::ReleaseIcon(ovu_Image *icon)

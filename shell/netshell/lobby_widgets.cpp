@@ -14,6 +14,7 @@
 #include "host/win32.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"
+#include "shell/netshell/list_rows.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ OVU_ERRCODE ns_HeaderSwitch::SetIcon(char *iconName)
 {
     if (!iconName)
         return OVU_ERRCODE_BADARGUMENT;
-    ovu_Image *icon = g_ui && g_ui->GetImageResource() ? g_ui->GetImageResource()->Load(iconName) : nullptr;
+    ovu_Image *icon = ns_Cell::LoadIcon(iconName);
     if (!icon)
         return OVU_ERRCODE_FAILED;
     ReleaseIcon();

@@ -239,8 +239,10 @@ void LobbyWindow::MuteSwitchAction::Execute(ovu_Control *control, unsigned long 
     if (action != kLobbyButtonPress || !chat)
         return;
     NETFunc::Player *target = chat->GetPlayer();
-    if (target && !target->IsMe() && g_netfunc)
+    if (target && !target->IsMe() && g_netfunc) {
         g_netfunc->Mute(target, !NETFunc::IsMuted(target));
+        mt7_log(MT7_LOG_INFO, "lobby: %s %s", target->GetName(), NETFunc::IsMuted(target) ? "muted" : "heard again");
+    }
     CloseCommandsOf(control);
 }
 

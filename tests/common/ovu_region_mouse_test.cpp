@@ -290,4 +290,24 @@ TEST_F(RegionMouseTest, AChildRemovingItselfStopsTheWalkOverItsSiblings)
     ui->RemoveChild(1);
 }
 
+// A region added while the left button is held starts from an empty last
+// state, so the held button is a press of its own and its release a drop on
+// it: a list's drag-and-drop carrier, made on a press, lives by this.
+TEST_F(RegionMouseTest, ARegionAddedWhileTheButtonIsHeldTakesThePress)
+{
+    Recorder window(1, 0, 0, 300, 300), added(2, 0, 0, 50, 50);
+    ui->AddChild(&window);
+    feed.Press(SDL_BUTTON_LEFT, 10, 10, 1000);
+    Dispatch(&window);
+    window.AddChild(&added);
+    window.ResetHeirarchyChanged();
+    Calls();
+    feed.Move(12, 12, 1100);
+    feed.Release(SDL_BUTTON_LEFT, 12, 12, 1200);
+    Dispatch(&window);
+    EXPECT_EQ(Calls("2:"), (Log{"2:MouseMoveOver", "2:MouseLGrabInside", "2:MouseLDropInside"}));
+    window.RemoveChild(2);
+    ui->RemoveChild(1);
+}
+
 }  // namespace

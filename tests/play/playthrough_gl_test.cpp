@@ -36,6 +36,7 @@
 //   wait rows LIST N       the first N rows of a list block hold words (of
 //                          any colour: the chat's kinds of lines differ)
 //   shot rows LIST N       as wait rows; the picture is kept
+//   wait|shot rows LIST N only   and row N is empty
 //   note TEXT              tells the other player of a two-player run that
 //                          this one got as far as TEXT
 //   wait peer TEXT         the other player noted TEXT (it failing ends the
@@ -145,8 +146,9 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud";
         const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows";
+        const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
         if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
-            (counted && (s.words.size() != 2 || std::atoi(s.words[1].c_str()) < 0))) {
+            (counted && (s.words.size() != (only ? 3u : 2u) || std::atoi(s.words[1].c_str()) < 0))) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
         }
@@ -692,6 +694,16 @@ protected:
                         return false;
                     }
                 }
+                // "only": the row after them holds nothing (a line that must
+                // not have come). Its top quarter is left out: a text box
+                // sets its lines a few pixels into the box, so the last
+                // line's foot reaches there.
+                int x, y, w, h;
+                if (s.words.size() == 3 && RowPlace(s.words[0], rows, x, y, w, h) &&
+                    p.Inked(x, y + h / 4, w, h - h / 4) >= 20) {
+                    why = "row " + std::to_string(rows) + " of " + s.words[0] + " holds something";
+                    return false;
+                }
                 return true;
             }, why);
         } else if (s.what == "peer") {
@@ -848,14 +860,16 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
     EXPECT_EQ(steps[2].line, 5);
     EXPECT_EQ(steps[2].rest, "a b c");
     steps.clear();
-    EXPECT_TRUE(ReadScript("pick a.list 2\nwait rows a.list 3\nnote in the lobby\nwait peer in the lobby\n", steps,
-                           error))
+    EXPECT_TRUE(ReadScript("pick a.list 2\nwait rows a.list 3\nnote in the lobby\nwait peer in the lobby\n"
+                           "shot rows a.list 2 only\n",
+                           steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 4u);
+    ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "3"}));
     EXPECT_EQ(steps[3].rest, "in the lobby");
     for (const char *bad : {"jump\n", "wait forever\n", "click\n", "wait drawn\n", "pick a.list\n",
-                            "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n"}) {
+                            "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n",
+                            "wait rows a.list 1 all\n", "pick a.list 1 only\n"}) {
         steps.clear();
         EXPECT_FALSE(ReadScript(std::string("start\n") + bad, steps, error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;

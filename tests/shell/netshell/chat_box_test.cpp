@@ -13,6 +13,7 @@
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/lobby_globals.h"
 #include "tests/shell/widget_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/net_session.h"
 
 namespace {
@@ -98,6 +99,7 @@ TEST_F(ChatBoxTest, EachKindOfLineInItsStyle)
         {&ada, 'g', '\0', "go left", "[Ada:] go left", 0x00FF00},
         {nullptr, 'a', '\0', "who?", "[someone:] who?", 0xFFFFFF},
     };
+    Log_Capture log;
     long row = 0;
     for (const Case &c : cases) {
         std::vector<char> line = Line(c.text, c.mark);
@@ -107,6 +109,35 @@ TEST_F(ChatBoxTest, EachKindOfLineInItsStyle)
         EXPECT_EQ(Colour(box, row), c.colour) << c.text;
         ++row;
     }
+    // The log names who whispered, and keeps the words to the players.
+    EXPECT_TRUE(log.Contains("lobby: a whisper from Ada"));
+    EXPECT_FALSE(log.Contains("psst"));
+}
+
+// The input field is the box's last row: the lines stop above it, and the
+// box follows its chat to the newest line.
+TEST_F(ChatBoxTest, NoLineLiesUnderTheInputField)
+{
+    ns_ChatBox *box = Make("chat");
+    ASSERT_NE(box->GetInputField(), nullptr);
+    const long fieldTop = box->GetInputField()->Y();
+    for (int n = 0; n < 12; ++n) {
+        std::vector<char> line = Line("line " + std::to_string(n));
+        box->Receive(nullptr, 's', line.data());
+    }
+    long shown = 0;
+    for (long row = 0; row < box->NumItems(); ++row) {
+        ovu_Item *item = box->GetItemByIndex(row);
+        if (item->IsHidden())
+            continue;
+        ++shown;
+        EXPECT_LE(item->Y() + item->Height(), fieldTop) << Shown(box, row);
+    }
+    EXPECT_GT(shown, 1);
+    EXPECT_FALSE(box->GetItemByIndex(box->NumItems() - 1)->IsHidden());
+    // Placed again for another window's block, the box keeps clear of it.
+    box->Resize(box->Width(), 90);
+    EXPECT_EQ(box->Height(), fieldTop);
 }
 
 TEST_F(ChatBoxTest, ALongLineIsCutToTheLineBuffer)

@@ -80,6 +80,21 @@ TEST_F(LobbyWidgetsTest, HeaderSwitchDrawsItsIconAtItsCorner)
     EXPECT_EQ(Drawn(sw, kGreen), 0);
 }
 
+// Our icons stand on magenta, the key colour of our pictures: only the mark
+// itself reaches the screen (the list rows load their icons the same way).
+TEST_F(LobbyWidgetsTest, AnIconsMagentaGroundIsLeftOut)
+{
+    std::vector<std::vector<test_images::Rgb>> rows(6, std::vector<test_images::Rgb>(6, {255, 0, 255}));
+    for (auto &row : rows)
+        row[0] = row[1] = {0, 255, 0};
+    std::string keyed = dir.write("keyed.bmp", test_images::Bmp24(6, 6, rows));
+    OVU_ERRCODE err = -99;
+    auto *sw = Show(new ns_HeaderSwitch(&err, 24, 10, 10, 40, 20, Name("Name"), &keyed[0], nullptr, nullptr, 0, 2));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(Drawn(sw, 0xFF00FF), 0);
+    EXPECT_TRUE(IsColorOn(surface.get(), 11, 12, kGreen));
+}
+
 TEST_F(LobbyWidgetsTest, HelpButtonReadsItsFileAndContextAndCutsLongNames)
 {
     OVU_ERRCODE err = -99;
