@@ -8,9 +8,11 @@
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
+#include "host/net_packet.h"
 #include "host/net/netfunc.h"
 #include "host/network_api.h"
 #include "render/camera.h"
@@ -35,6 +37,9 @@ constexpr float INTERVAL_MAX = 0.5f;
 constexpr int MSG_LAST_BUILDING = 23;
 // Bytes 215 to 217 of a unit's state packet carry the lives counters.
 constexpr int LIVES_OFFSET = 215;
+// The state packet's flags and their firing bit.
+constexpr int STATE_FLAGS = 17;
+constexpr uint16_t STATE_FIRING = 1u << 3;
 
 double Now(Timers_Class *timer)
 {
@@ -342,6 +347,26 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
         netAPI->FlushNetwork();
 }
 
+namespace {
+
+// The unit sets the firing bit only when its weapon has a round ready at
+// the moment the packet is made; a weapon that fires as soon as its round
+// is ready is seldom caught so, and with a fixed frame step never: the
+// other machines' copy of a player holding the trigger would never fire.
+// A player who fired since the last packet, or fires now, with a sound
+// weapon that has rounds left, is firing for the others.
+void Mark_Firing(packet &p, Entity_Class *local, bool fired)
+{
+    const CWeapon *w = local->GetWeapon(local->GetActiveWeapon() - 1);
+    if (!fired || !w || w->GetAmmoLeft() <= 0 || w->IsDamaged())
+        return;
+    uint16_t flags = 0;
+    if (Packet_Get_U16(p, STATE_FLAGS, flags))
+        Packet_Put_U16(p, STATE_FLAGS, static_cast<uint16_t>(flags | STATE_FIRING));
+}
+
+}   // namespace
+
 void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double now)
 {
     Entity_Class *local = LocalUnit();
@@ -369,7 +394,9 @@ void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double no
             continue;
         }
         *buffer = packet();
-        local->CreateDataPacket(buffer, now, unit->needToFire(), local->GetNumberFiring(), unit->GetPacketInterval());
+        const bool fired = unit->needToFire() || local->IsFiringWeapon();
+        local->CreateDataPacket(buffer, now, fired, local->GetNumberFiring(), unit->GetPacketInterval());
+        Mark_Firing(*buffer, local, fired);
         for (int i = 0; i < 3; ++i)
             Packet_Put_U8(*buffer, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
         unit->SetLastPacketTime(now);

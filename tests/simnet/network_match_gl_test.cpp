@@ -97,6 +97,14 @@ struct Picture {
         const Rgb zenith = At(SCREEN_W / 2, 2);
         return zenith.b > zenith.r + 30 && zenith.b > zenith.g + 20;
     }
+    // Grass below the horizon, between the radar and the gauges.
+    bool Ground() const
+    {
+        const Rgb grass = At(SCREEN_W / 2, SCREEN_H - 40);
+        return grass.g > grass.r + 20 && grass.g > grass.b + 20;
+    }
+    // The world lit and the fade-in over: sky above, grass below.
+    bool World() const { return Sky() && Ground(); }
     void Save(const std::string &path) const
     {
         FILE *out = fopen(path.c_str(), "wb");
@@ -538,9 +546,12 @@ TEST_F(NetworkMatch, TwoPlayersMeetChatAndPlayToTheTimeLimit)
     alice->Hold(false);
     ASSERT_TRUE(Until(START_MS, [&] { return bob->Logged("the host let this machine in"); }));
     ASSERT_NO_FATAL_FAILURE(Both_In());
-    for (Player_Run *run : {alice.get(), bob.get()})
-        if (run->Grab(p))
-            Keep(p, run->name + "-sees");
+    for (Player_Run *run : {alice.get(), bob.get()}) {
+        EXPECT_TRUE(run->Shows(
+            START_MS, [](const Picture &q) { return q.World(); }, p))
+            << run->name << " sees no lit world";
+        Keep(p, run->name + "-sees");
+    }
 
     // A line typed on Alice's console reaches Bob's.
     alice->Press(XK_Return);
@@ -584,9 +595,11 @@ TEST_F(NetworkMatch, UnderLossDuplicationAndReorderingBothEndAtTheTimeLimit)
 }
 
 // Alice fires on Bob until he has died twice: his kill notice, his
-// respawn, her win. Her rounds leave her launcher (20 shots logged) but
-// none strikes the copy of Bob's gear on her machine or Bob's own gear on
-// his: the strike of a remote player's gear is still to come.
+// respawn, her win. Her rounds leave her launcher, and Bob's machine hears
+// that she fires, but the copy of her gear there fires nothing: a world
+// read from text has no weapon definitions for a remote gear's rack, so
+// the copy's launcher is built without its definition. Only Bob's machine
+// can strike Bob's gear.
 TEST_F(NetworkMatch, DISABLED_AlicesFireEndsTheDeathmatchAtItsKillLimit)
 {
     ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));

@@ -17,10 +17,12 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/netobject.h"
 #include "gameobjs/vehicles/gear_animations.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
+#include "host/net_packet.h"
 #include "host/network_api.h"
 #include "terrain/terrain.h"
 #include "tests/simnet/network_game.h"
@@ -30,6 +32,30 @@
 #include "util/timers.h"
 
 namespace network_two_machines_test {
+
+// A player's unit with one gun, which has fired its round and waits for
+// the next, and the state packet of the player's walking gear.
+class Gunner : public Entity_Class {
+public:
+    Gunner() : Entity_Class(false)
+    {
+        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        char gun[] = "gun";
+        weaponRack[0] = new CWeapon(gun);
+        weaponRack[0]->SetAmmo(20);
+        weaponRack[0]->timeBetweenRounds = 1000.0f;
+        weaponAmount = hardPointAmount = activeWeapon = 1;
+    }
+    void CreateDataPacket(packet *p, double time, bool force, int *counter, float interval) override
+    {
+        Entity_Class::CreateDataPacket(p, time, force, counter, interval);
+        if (!IsAlive())
+            return;
+        Packet_Put_U16(*p, 2, PACKET_USER_GEAR_STATE);
+        p->length = GEAR_STATE_SIZE;
+    }
+    static constexpr int GEAR_STATE_SIZE = 244;
+};
 
 // What one machine of the game holds.
 struct Machine {
@@ -99,7 +125,7 @@ protected:
     }
     Entity_Class *Player(int i, const char *name, int side, bool local)
     {
-        Entity_Class *unit = new Entity_Class(false);
+        Entity_Class *unit = new Gunner;
         unit->ForceObjectId(id[i] | 0x8000);
         unit->SetNetworkId(id[i]);
         unit->SetSide(side);
@@ -245,6 +271,21 @@ public:
 };
 
 }   // namespace
+
+// Alice holds the trigger of a gun whose next round is not yet ready at
+// any of her state packets: bob's copy of her unit fires all the same, and
+// stops when she lets go.
+TEST_F(NetworkTwoMachines, APlayerHoldingTheTriggerFiresOnTheOtherMachineBetweenRounds)
+{
+    Enter(0);
+    m[0].local->FireWeapon();
+    Leave(0);
+    EXPECT_TRUE(Frames_Until([&] { return m[1].other->IsFiringWeapon(); })) << "bob's copy of alice never fired";
+    Enter(0);
+    m[0].local->StopWeapon();
+    Leave(0);
+    EXPECT_TRUE(Frames_Until([&] { return !m[1].other->IsFiringWeapon(); })) << "bob's copy of alice fires on";
+}
 
 // Alice's gear throws a grenade: her machine tells the others, and bob's
 // copy of her gear throws it too (its throw animation's event).
