@@ -116,6 +116,10 @@ void CLaser::Reset()
     Movement = Matrix_3D_Class();
     stopped = false;
     lastCollided = nullptr;
+    // The flag of the contact that ended the segment is still set: read by
+    // the next post step, it would stop the revived segment, which would
+    // then probe nothing for the rest of the burst.
+    Collided_Flag = 0;
 }
 
 int CLaser::Quad_Count() const

@@ -225,7 +225,9 @@ void CLaserCanon::Revive(CLaser *segment)
         // A segment that struck nothing last frame starts again at the
         // muzzle: drawing moves it along its probe, and left there it
         // would fly on and strike nothing more while the trigger is held.
+        // Nor may it stay stopped: a stopped segment probes nothing.
         segment->Transform = GetFiringMatrix();
+        segment->ResetDeath();
         return;
     }
     segment->BackToLife();

@@ -162,6 +162,31 @@ TEST_F(Beams, AnAIBeamThatStruckNothingStartsAgainAtTheMuzzle)
     }
 }
 
+TEST_F(Beams, AnAIBeamThatStruckAndThenMissedStillProbesAhead)
+{
+    CLaserCanon *w = Make<CLaserCanon>(false, 0.25f, 1000, 50);
+    Step(w, true);
+    CLaserWeapon *beam = w->GetBeam();
+    ASSERT_TRUE(beam->IsAlive());
+    beam->SetVelocity(0, 0, static_cast<float>(-LASER_PROBE_LENGTH));
+    // A strike: the part test flags the contact, the solver ends the segment.
+    Entity_Class *struck = new Entity_Class(false);
+    beam->Collided_Flag = 1;
+    beam->Collided(struck);
+    ASSERT_FALSE(beam->IsAlive());
+    // The frames after it: revived at the muzzle, the beam sweeps past
+    // everything (the torso still turning onto the target).
+    for (int f = 0; f < 5; ++f) {
+        Step(w, true);
+        ASSERT_TRUE(beam->IsAlive()) << "frame " << f;
+        beam->Simulate(STEP);
+        EXPECT_EQ(beam->Movement.p[2], -LASER_PROBE_LENGTH) << "frame " << f;
+        beam->PostSimulate(STEP);
+        EXPECT_FALSE(beam->IsFackingDeath()) << "frame " << f;
+    }
+    struck->Release();
+}
+
 TEST_F(Beams, APlayersHitIsATeleportedRoundAtTheAimPoint)
 {
     CLaserCanon *w = Make<CLaserCanon>(true, 0.0f, 1000, 10);

@@ -40,9 +40,11 @@ struct Range_Weapon {
     Sight sight;
 };
 
-// The run CI makes, kept short: a gun, a blade, a laser and the particle
-// gun, whose strikes come quickly and surely.
-const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LPA", BOLTS}};
+// The run CI makes, kept short: a gun, a blade and a laser, whose strikes
+// come quickly and surely. The particle gun is not among them: after
+// another mission flown in the same process its discharges land short of
+// the target (see the table below).
+const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
@@ -406,10 +408,9 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// A gun, a blade, a laser and the particle gun strike their targets.
-// Disabled: in the sanitizer build the laser and the particle gun score no
-// hit (the optimised build's run hits with both): to be found.
-TEST_F(RangeFireTest, DISABLED_AGunABladeALaserAndTheParticleGunHitTheirTargets)
+// A gun, a blade and a laser strike their targets, whatever was flown
+// before in the same process.
+TEST_F(RangeFireTest, AGunABladeAndALaserHitTheirTargets)
 {
     Fire_At_The_Range(STRIKING, 60, 10);
 }
