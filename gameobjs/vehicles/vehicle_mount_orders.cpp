@@ -21,7 +21,6 @@ namespace {
 
 // The animation's turning pace per unit of yaw rate.
 constexpr double MOUNT_TURN_ANIMATION_RATE = 7.0;
-constexpr double MOUNT_UNDER_ONE = 0.9999999;
 constexpr float MOUNT_TURN_STEER = 0.5f;
 constexpr float MOUNT_WEAPON_CONE = 0.78539807f;   // 45 degrees
 constexpr unsigned char MOUNT_PATH_RESULT_MASK = 0x6;
@@ -111,14 +110,13 @@ bool CMount::Turn_Request(double angle)
 
 bool CMount::EnterTurnMode(float angle) { return Turn_Request(angle); }
 
+// Positive to the right: the sign of the yaw torque that turns the nose
+// toward the point, of the turn events (negative plays the left turn) and
+// of a point turn.
 double CMount::Facing_Angle(const Vector_3D_Class &point)
 {
-    Vector_3D_Class dir = point - Transform.Position();
-    const double length = dir.Mag();
-    if (length > 0.0)
-        dir.Scale(MOUNT_UNDER_ONE / length);
-    Vector_3D_Class ahead = Transform.Row(2);
-    return AILIB_facing_angle(dir, ahead);
+    Vector_3D_Class at = point;
+    return AILIB_facing_angle(Transform, at);
 }
 
 bool CMount::EnterMovementMode()
@@ -221,10 +219,7 @@ void CMount::MoveToDirect(COrder *order, double)
         Mount_Done(order);
         return;
     }
-    Vector_3D_Class dir = order->work_vector - here;
-    dir.Normalize();
-    Vector_3D_Class ahead = Transform.Row(2);
-    const double a = AILIB_facing_angle(dir, ahead);
+    const double a = Facing_Angle(order->work_vector);
     if (std::fabs(a) <= maxTurnStep) {
         EnterMovementMode();
         UnLockPosition();

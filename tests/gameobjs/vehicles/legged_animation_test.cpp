@@ -4,8 +4,9 @@
 // the states their code reads, keep their shape while they walk and turn,
 // and are carried by the stride of their walk; a soldier hit to death plays
 // one of its two death animations and falls; the mount's and the soldier's
-// legs swing thigh, shin and foot on their own. The gears' script floats a
-// gear in space.
+// legs swing thigh, shin and foot on their own; a mount ordered straight
+// to a point turns the right way onto its line and gets there. The gears'
+// script floats a gear in space.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
+#include "terrain/terrain.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_chicken.h"
@@ -534,6 +538,73 @@ TEST_F(LeggedUnit, TheMountsAndTheSoldiersLegsSwingPartByPart)
     EXPECT_LT(knee.z, hip.z - 0.1) << "the knee forward";
     EXPECT_NEAR(ankle.z, hip.z, 0.05) << "the ankle under the hip";
     EXPECT_NEAR(ankle.y, 0.08 * 0.9, 0.05) << "the foot on the ground";
+}
+
+// A mount ordered straight to a point to its right turns right (the turn
+// event of a positive angle) until it faces it, walks, and when something
+// swings it off its line it stops, turns back the other way and walks on
+// until it stands there.
+TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
+{
+    Load("Mount_Object", "pacer");
+    auto *mount = dynamic_cast<CMount *>(unit);
+    ASSERT_NE(mount, nullptr);
+    CBrainContext *brain = mount->GetBrain();
+    ASSERT_NE(brain, nullptr);
+    brain->active = 0;
+    mount->PurgeOrders();
+    mount->AutoSleep(false);
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+    // Its nose is -z, its right +x.
+    const Vector_3D_Class start = mount->Get_Transform()->Position();
+    const Vector_3D_Class goal = start + Vector_3D_Class(6.0, 0.0, -20.0);
+    auto off_line = [&] {
+        Vector_3D_Class at = goal;
+        return AILIB_facing_angle(*mount->Get_Transform(), at);
+    };
+    order_param_union point{};
+    point.frame.m[0][0] = goal.x;
+    point.frame.m[0][1] = goal.y;
+    point.frame.m[0][2] = goal.z;
+    COrder order(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT, &point, nullptr, nullptr);
+    order.status = ORDER_STATUS_NEW;
+    std::vector<int> turns;
+    double swungTo = 0.0, lineAfterSwing = 0.0;
+    int frame = 0;
+    for (; frame < 400 && order.status != ORDER_STATUS_DONE; ++frame) {
+        mount->ExecuteOrder(&order, *Terrain, FRAME_TIME);
+        const int event = mount->GetLastEvent();
+        if ((event == CMount::EVENT_TURN_NEGATIVE || event == CMount::EVENT_TURN_POSITIVE) &&
+            (turns.empty() || turns.back() != event))
+            turns.push_back(event);
+        Frame();
+        if (frame == 60) {
+            // Swung 0.4 rad to its right while it walks.
+            Matrix_3D_Class at = *mount->Get_Transform();
+            const double c = std::cos(0.4), s = -std::sin(0.4);
+            for (int r = 0; r < 3; ++r) {
+                const double x = at.m[r][0], z = at.m[r][2];
+                at.m[r][0] = c * x + s * z;
+                at.m[r][2] = -s * x + c * z;
+            }
+            mount->Teleport(at);
+            swungTo = off_line();
+        }
+        if (frame == 120)
+            lineAfterSwing = off_line();
+    }
+    const Vector_3D_Class end = mount->Get_Transform()->Position();
+    SCOPED_TRACE(testing::Message() << "frames " << frame << ", off its line " << swungTo << " after the swing, "
+                                    << lineAfterSwing << " a while later; ends " << (end - goal).Mag()
+                                    << " from its point");
+    EXPECT_EQ(order.status, ORDER_STATUS_DONE);
+    EXPECT_LT(std::hypot(end.x - goal.x, end.z - goal.z), mount->Get_bSphere().radius + 0.5);
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(turns[0], CMount::EVENT_TURN_POSITIVE) << "the point lay to its right";
+    EXPECT_EQ(turns[1], CMount::EVENT_TURN_NEGATIVE) << "swung right, it turns back left";
+    EXPECT_LT(swungTo, -0.3);
+    EXPECT_LT(std::fabs(lineAfterSwing), mount->GetMaxTurnStep()) << "back on its line";
 }
 
 }  // namespace legged_animation_test

@@ -1,7 +1,8 @@
 // The legged units in the field (missions/legged.wld), flown through the
 // simulation's entry point as `mt7 --simonly legged.wld` does, seed and step
 // fixed and the sides awake: the chicken walker walks on its stride and the
-// mount stands on its four legs, on the flat and on a ridge's side; the
+// mount stands on its four legs, on the flat and on a ridge's side, and
+// walks up that side to the point it is ordered to; the
 // turret swings its head and gun after a gear of the other side and fires;
 // a soldier shot bleeds and falls, one caught by a blast is thrown; on the
 // player's screen the units stand ahead on the ground.
@@ -11,6 +12,7 @@
 
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
 #include "dynamics/particles.h"
 #include "gameobjs/vehicles/vehicle_chicken.h"
 #include "gameobjs/vehicles/vehicle_infantry.h"
@@ -53,6 +55,9 @@ struct Watch {
     // nose rose while three or four legs stood on the slope.
     bool climbing = false;
     Vector_3D_Class climbStart, climbLast;
+    COrder *climb = nullptr;          // its order to walk straight up the slope
+    double nearestGoal = -1.0;        // the nearest it came to its point
+    int climbDoneAt = -1;             // the reading the order ended
     double climbPitch = 0.0, slopeClearance = -1.0;
     int climbLegs = 0;             // readings with three or more legs down on the slope
     // The soldiers: one shot (the effects started by the hit), one blown
@@ -66,6 +71,8 @@ struct Watch {
 // The ridge of the demo terrain runs north-west of the field's east; at
 // x 1700 it rises some 14 m from its foot (south-east) to near its crest.
 const Vector_3D_Class RIDGE_FOOT(1720.0, 0.0, 1870.0), RIDGE_TOP(1690.0, 0.0, 1905.0);
+// Where the mount is ordered to: two thirds of the way up.
+const Vector_3D_Class CLIMB_TO(1700.0, 0.0, 1893.3);
 constexpr int TROUBLE_AT = 40;   // the reading the mount is set there and the soldiers are hit
 
 template <class T>
@@ -140,6 +147,14 @@ void Start_Trouble()
     mount.Teleport(at);
     Seen.climbStart = at.Position();
     Seen.climbing = true;
+    // Ordered straight up the slope: it walks there, turning
+    // back onto its line whenever the slope pushes it off.
+    order_param_union top{};
+    top.frame.m[0][0] = CLIMB_TO.x;
+    top.frame.m[0][1] = Floor_Under(CLIMB_TO.x, CLIMB_TO.z);
+    top.frame.m[0][2] = CLIMB_TO.z;
+    Seen.climb = new COrder(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT, &top, nullptr, nullptr);
+    mount.AddOrder(Seen.climb);
 
     std::vector<CInfantery *> soldiers;
     for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next())
@@ -167,6 +182,10 @@ void Watch_Trouble()
 {
     const Matrix_3D_Class &at = *Seen.mount->Get_Transform();
     Seen.climbLast = at.Position();
+    const double toGoal = std::hypot(at.p[0] - CLIMB_TO.x, at.p[2] - CLIMB_TO.z);
+    Seen.nearestGoal = Seen.nearestGoal < 0.0 ? toGoal : std::min(Seen.nearestGoal, toGoal);
+    if (Seen.climbDoneAt < 0 && Seen.climb && Seen.climb->status == ORDER_STATUS_DONE)
+        Seen.climbDoneAt = Readings;
     Seen.slopeClearance = at.p[1] - Floor_Under(at.p[0], at.p[2]);
     int down = 0;
     for (int i = 0; i < CMount::LEGS; ++i)
@@ -290,6 +309,13 @@ TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
                                     << "," << Seen.climbLast.z << ", pitch " << Seen.climbPitch << ", legs down "
                                     << Seen.climbLegs << " readings, clearance " << Seen.slopeClearance);
     ASSERT_TRUE(Seen.climbing);
+    // Ordered up the slope, it walked to its point there.
+    SCOPED_TRACE(testing::Message() << "nearest its point " << Seen.nearestGoal << ", order done at reading "
+                                    << Seen.climbDoneAt);
+    EXPECT_GT(Seen.climbDoneAt, TROUBLE_AT) << "the order ended";
+    EXPECT_LT(Seen.nearestGoal, 3.5) << "at its point";
+    if (Seen.climb)
+        Seen.climb->Release();
     EXPECT_GT(Seen.climbPitch, 0.15) << "nose up on the slope";
     EXPECT_GT(Seen.climbLegs, 20) << "standing on its legs";
     EXPECT_GT(Seen.slopeClearance, -0.5);
