@@ -413,7 +413,9 @@ function(mt7_add_tests)
       # A fixture in a file's anonymous namespace is not a fault in a unit
       # that includes several files.
       target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
-      if(NOT pch_owner_${lib})
+      # A program that reuses another's header is built after it: the
+      # thread build, which builds a few programs only, gives each its own.
+      if(NOT pch_owner_${lib} OR MT7_TSAN)
         set(pch_owner_${lib} ${program})
         target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
       else()
@@ -422,11 +424,17 @@ function(mt7_add_tests)
     endforeach()
   endforeach()
 
-  # The threaded parts' tests (the network library with the lobby server,
-  # and the relay) also run in a build of their own under ThreadSanitizer
-  # (scripts/test.sh): the target builds only them.
-  set_tests_properties(host_net tools_netchaos PROPERTIES LABELS threads)
-  add_custom_target(thread_tests DEPENDS test_host_net test_tools_netchaos)
+  # The threaded parts' tests also run in a build of their own under
+  # ThreadSanitizer (scripts/test.sh): the network library with the lobby
+  # server, and the relay. The target builds only them. The lobby's windows
+  # (shell_netshell), two game sessions in one process (simnet) and the
+  # mouse thread (common) run clean under it too, but each needs the whole
+  # front end or simulation built a third time, which the test run's time
+  # does not allow: add them here to run them.
+  set(thread_tests host_net tools_netchaos)
+  set_tests_properties(${thread_tests} PROPERTIES LABELS threads)
+  list(TRANSFORM thread_tests PREPEND test_)
+  add_custom_target(thread_tests DEPENDS ${thread_tests})
 endfunction()
 
 # bench/*.cpp over the simulation's build, bench/shell/*.cpp over the shell's.

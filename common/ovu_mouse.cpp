@@ -323,12 +323,15 @@ int ovu_Mouse::MouseThreadProc(void *pointer)
 
 // ---- suspension and visibility -----------------------------------------------------------
 
+// The suspending thread (the main one) holds the drawing lock from the
+// first Suspend to the last Resume. The count is an atomic that only that
+// thread changes: a nested call must not take m_countMutex while holding the
+// drawing lock, the reverse of the order the cursor thread takes them in.
 OVU_ERRCODE ovu_Mouse::Suspend(int erase)
 {
     if (!m_thread)
         return OVU_ERRCODE_NOTHREAD;
-    Hold count(m_countMutex);
-    if (m_suspendCount > 0) {
+    if (m_suspendCount.load() > 0) {
         ++m_suspendCount;
         if (erase && !m_erased) {
             Erase();
@@ -336,6 +339,7 @@ OVU_ERRCODE ovu_Mouse::Suspend(int erase)
         }
         return OVU_ERRCODE_SUCCESS;
     }
+    Hold count(m_countMutex);
     SDL_mutexP(m_drawMutex);
     if (erase) {
         Erase();
@@ -349,12 +353,12 @@ OVU_ERRCODE ovu_Mouse::Resume()
 {
     if (!m_thread)
         return OVU_ERRCODE_NOTHREAD;
-    Hold count(m_countMutex);
-    if (m_suspendCount == 1) {
+    int32_t count = m_suspendCount.load();
+    if (count == 1) {
         m_suspendCount = 0;
         m_erased = 0;
         SDL_mutexV(m_drawMutex);
-    } else if (m_suspendCount > 1) {
+    } else if (count > 1) {
         --m_suspendCount;
     }
     return OVU_ERRCODE_SUCCESS;
@@ -362,8 +366,7 @@ OVU_ERRCODE ovu_Mouse::Resume()
 
 int ovu_Mouse::IsSuspended()
 {
-    Hold count(m_countMutex);
-    return m_suspendCount > 0;
+    return m_suspendCount.load() > 0;
 }
 
 OVU_ERRCODE ovu_Mouse::Hide()

@@ -161,7 +161,7 @@ private:
     int32_t m_lastIndex;
     uint32_t m_animDelay;
     uint32_t m_lastAnimTime;
-    int32_t m_suspendCount;
+    std::atomic<int32_t> m_suspendCount;
     std::atomic<int32_t> m_showCount;
     int32_t m_reset;
     int32_t m_lastX;

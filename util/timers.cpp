@@ -52,6 +52,24 @@ Timers_Class::Timers_Class()
     Cap_Frame_Rate(DEFAULT_FRAME_RATE);
 }
 
+Timers_Class::Timers_Class(const Timers_Class &other)
+{
+    *this = other;
+}
+
+Timers_Class &Timers_Class::operator=(const Timers_Class &other)
+{
+    Start_Time = other.Start_Time.load();
+    Step = other.Step.load();
+    Last_Time = other.Last_Time.load();
+    Fixed_Step = other.Fixed_Step.load();
+    Min_Frame_Time = other.Min_Frame_Time;
+    Max_Step = other.Max_Step;
+    Frame_Count = other.Frame_Count.load();
+    Fixed_Mode = other.Fixed_Mode.load();
+    return *this;
+}
+
 void Timers_Class::Reset()
 {
     Step = RESET_STEP;
@@ -111,12 +129,12 @@ double Timers_Class::Elapsed_Time() const
 
 double Timers_Class::Total_Time() const
 {
-    return Fixed_Mode ? Frame_Count * Fixed_Step : Last_Time;
+    return Fixed_Mode ? Frame_Count * Fixed_Step : Last_Time.load();
 }
 
 double Timers_Class::Time_Step() const
 {
-    return Fixed_Mode ? Fixed_Step : Step;
+    return Fixed_Mode ? Fixed_Step.load() : Step.load();
 }
 
 void timers_ConsoleEdit(int argumentCount, char *text)

@@ -2,9 +2,12 @@
 // in seconds. The main loop advances it once per frame (Update_Timer, which
 // busy-waits out the frame-rate cap on the host's millisecond clock);
 // everything that moves reads Time_Step. Fixed mode counts every frame as one
-// fixed step. Only the main thread updates it; other threads read it.
+// fixed step. Only the main thread updates it; other threads read it (the
+// network's keep-alive thread times its resends by it), so what the readers
+// read is held in atomics.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "host/win32.h"
@@ -12,6 +15,8 @@
 class Timers_Class {
 public:
     Timers_Class();
+    Timers_Class(const Timers_Class &other);
+    Timers_Class &operator=(const Timers_Class &other);
 
     void Reset();
     void Update_Timer();
@@ -40,14 +45,14 @@ private:
     // Counts a frame and takes its step, waiting until it is minStep long.
     void Advance(double minStep);
 
-    double Start_Time;       // clock reading at the last Reset
-    double Step;             // length of the last real-time frame
-    double Last_Time;        // clock reading at the last update
-    double Fixed_Step;       // step of fixed mode; 1.0 in real time
-    double Min_Frame_Time;   // 1 / cap; 0 for no cap
+    std::atomic<double> Start_Time;   // clock reading at the last Reset
+    std::atomic<double> Step;         // length of the last real-time frame
+    std::atomic<double> Last_Time;    // clock reading at the last update
+    std::atomic<double> Fixed_Step;   // step of fixed mode; 1.0 in real time
+    double Min_Frame_Time;            // 1 / cap; 0 for no cap
     double Max_Step;
-    int32_t Frame_Count;     // counts every update from 256
-    bool Fixed_Mode;
+    std::atomic<int32_t> Frame_Count;   // counts every update from 256
+    std::atomic<bool> Fixed_Mode;
 };
 
 extern Timers_Class Timer;
