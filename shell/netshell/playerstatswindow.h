@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/net/netfunc.h"
-#include "shell/netshell/list_records.h"
 #include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/list_records.h"
 #include "shell/netshell/lobby_window.h"
 
 class ns_PlayerStatsFlagListBox;

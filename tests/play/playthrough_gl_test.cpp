@@ -138,13 +138,11 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         std::istringstream rest(s.rest);
         for (std::string w; rest >> w;)
             s.words.push_back(w);
-        static const char *const known[] = {"start",      "click",      "type",       "wait drawn",
-                                            "wait log",   "wait ended", "wait saves", "shot drawn",
-                                            "shot unlit", "shot world", "shot units", "shot hud",
-                                            "cpu",        "events",     "wait file",  "pick",
-                                            "rpick",      "key",        "wait rows",  "shot rows",
-                                            "note",       "wait peer",  "popup",      "setting",
-                                            "shot same"};
+        static const char *const known[] = {"start",      "click",      "type",       "wait drawn", "wait log",
+                                            "wait ended", "wait saves", "shot drawn", "shot unlit", "shot world",
+                                            "shot units", "shot hud",   "cpu",        "events",     "wait file",
+                                            "pick",       "rpick",      "key",        "wait rows",  "shot rows",
+                                            "note",       "wait peer",  "popup",      "setting",    "shot same"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -155,8 +153,8 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                              std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
         const bool setting = s.verb == "setting" && s.words.size() == 3 && s.words[1] == "=";
         if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
-            (counted && (s.words.size() != 2 || std::atoi(s.words[1].c_str()) < 0)) ||
-            (s.what == "same" && !columns) || (s.verb == "setting" && !setting)) {
+            (counted && (s.words.size() != 2 || std::atoi(s.words[1].c_str()) < 0)) || (s.what == "same" && !columns) ||
+            (s.verb == "setting" && !setting)) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
         }
@@ -538,13 +536,16 @@ protected:
         if (rename((kept + ".part").c_str(), kept.c_str()) != 0)
             return "cannot keep " + kept;
         std::string why = "the other player kept no picture of " + list;
-        const bool came = Until(PEER_MS, [&] {
-            if (Read_File(peer + "/play.notes").find("failed\n") != std::string::npos) {
-                why = "the other player failed";
-                return true;
-            }
-            return access((peer + name).c_str(), R_OK) == 0;
-        }, why);
+        const bool came = Until(
+            PEER_MS,
+            [&] {
+                if (Read_File(peer + "/play.notes").find("failed\n") != std::string::npos) {
+                    why = "the other player failed";
+                    return true;
+                }
+                return access((peer + name).c_str(), R_OK) == 0;
+            },
+            why);
         if (!came || why == "the other player failed")
             return why;
         if (Read_File(peer + name) != Read_File(kept))
@@ -914,8 +915,14 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "3"}));
     EXPECT_EQ(steps[3].rest, "in the lobby");
+    steps.clear();
+    EXPECT_TRUE(ReadScript("setting simframes = 0\nshot same a.list 1 2\n", steps, error)) << error;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].rest, "simframes = 0");
+    EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "1", "2"}));
     for (const char *bad : {"jump\n", "wait forever\n", "click\n", "wait drawn\n", "pick a.list\n",
-                            "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n"}) {
+                            "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n", "setting simframes 0\n",
+                            "shot same a.list 2 1\n", "shot same a.list 1\n"}) {
         steps.clear();
         EXPECT_FALSE(ReadScript(std::string("start\n") + bad, steps, error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
