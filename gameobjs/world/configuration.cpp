@@ -19,6 +19,9 @@ CConfiguration *Global_Config = nullptr;
 
 namespace {
 
+// A network game's time limit in seconds, for development runs.
+const char SIM_TIME_LIMIT_SETTING[] = "simtimelimit";
+
 enum {
     TOKEN_CLIPPING = 5,
     TOKEN_LIGHTING = 6,
@@ -245,6 +248,14 @@ bool CConfiguration::ProcessShellTransfer(SimData *sim)
         maxKills = mp.killLimit;
         maxScore = mp.scoreLimit;
         timeLimit = mp.timeLimit * 60.0;
+        // The lobby counts in whole minutes; a development run of a network
+        // game (the play-through's) ends at a limit of seconds of its own.
+        const double seconds = vesk_getconfig_float(SIM_TIME_LIMIT_SETTING);
+        if (seconds > 0.0) {
+            mt7_log(MT7_LOG_INFO, "configuration: the game's time limit is %.0f s by the setting %s", seconds,
+                    SIM_TIME_LIMIT_SETTING);
+            timeLimit = seconds;
+        }
         firstHitVictory = mp.victoryOnFirstHit != 0;
         if (firstHitVictory)
             maxKills = 1;
@@ -375,7 +386,7 @@ bool CConfiguration::ProcessSimNetwork()
     const int hostFor = vesk_getconfig_int("simnethost");
     const int team = vesk_getconfig_int("simteam");
     const int kills = vesk_getconfig_int("simkills");
-    const double seconds = vesk_getconfig_float("simtimelimit");
+    const double seconds = vesk_getconfig_float(SIM_TIME_LIMIT_SETTING);
     multiplayer = true;
     mpGameType = MP_DEATHMATCH;
     teamNumber = static_cast<uint16_t>(team >= 1 && team <= 3 ? team : 1);

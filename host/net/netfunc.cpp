@@ -1080,6 +1080,11 @@ int NETFunc::Connect(NetConnection *dp, NS_PlayerStat *, bool)
 
 int NETFunc::ReConnect()
 {
+    // Back from a game on the connection its session handed back: the
+    // server still counts the player in the game, and entering the lobby
+    // takes him out of it.
+    if (m_dp && m_status == NF_STATUS_READY)
+        m_status = NF_STATUS_LOGGED_IN;
     return Connect();
 }
 

@@ -415,6 +415,9 @@ public:
     int Connect();
     // Takes over a connection held by a game session, without reconnecting.
     int Connect(NetConnection *dp, NS_PlayerStat *stats, bool reset);
+    // Back from a game on a connection taken over as above: the player's
+    // setup again and a request to enter the lobby, which takes him out of
+    // the game on the server.
     int ReConnect();
     int Disconnect();
     // Leaves the server; the status reaches 8 within a short deadline.

@@ -61,6 +61,7 @@ int run_loop(Deliverable &shell, Deliverable &sim, DataTransfer *transfer, char 
             return EXIT_FAILURE;
         }
         result = sim.entry(cmdline, transfer);
+        mt7_log(MT7_LOG_INFO, "host: sim_main returned %d", result);
         if (result == ENTRY_QUIT)
             return EXIT_SUCCESS;   // the player quit from the pause menu
         if (result == ENTRY_FAILED) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -196,6 +197,36 @@ bool ns_TakeBackGameSetup(const SimData *sim, nf_GameSetup &game)
         return false;
     game = kept;
     return true;
+}
+
+std::vector<nf_PlayerStat> ns_TakeBackTallies(const SimData *sim)
+{
+    std::vector<nf_PlayerStat> tallies;
+    Network_API *api = sim ? Resolve_Network_API(sim->netAPI) : nullptr;
+    if (!api)
+        return tallies;
+    for (const NS_PlayerStat &entry : api->CopyPlayers()) {
+        nf_PlayerStat stat;
+        NETFunc::KeyStruct key;
+        key.len = sizeof entry.id;
+        memcpy(key.buf, &entry.id, sizeof entry.id);
+        stat.SetKey(&key);
+        stat.SetName(std::string(entry.name, strnlen(entry.name, sizeof entry.name)).c_str());
+        stat.SetGroup(static_cast<char>(entry.side));
+        stat.SetKills(entry.stats.kills);
+        stat.SetDeaths(entry.stats.deaths);
+        stat.SetShots(entry.stats.shots);
+        stat.SetHits(entry.stats.hits);
+        stat.SetScore(entry.stats.score);
+        stat.SetFlags(entry.stats.flagsCaptured);
+        stat.SetReturns(entry.stats.flagsReturned);
+        stat.SetHoldKills(entry.stats.flagCarrierKills);
+        stat.SetHolderKills(entry.stats.flagCarrierVictims);
+        const double seconds = entry.stats.elapsedSeconds;
+        stat.SetTime(seconds > 0.0 && seconds < 4.0e9 ? static_cast<unsigned long>(seconds) : 0);
+        tallies.push_back(stat);
+    }
+    return tallies;
 }
 
 bool ns_AwaitStatus(NETFunc *net, int status, int deadlineMs)

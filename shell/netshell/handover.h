@@ -9,6 +9,8 @@
 // UI thread only; the session's keep-alive thread runs from the hand-over on.
 #pragma once
 
+#include <vector>
+
 #include "host/data_transfer.h"
 #include "shell/netshell/list_records.h"
 #include "shell/netshell/setup_records.h"
@@ -41,6 +43,10 @@ bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &p
 // Network_API of sim): false, and game unchanged, when there is no session
 // or its setup does not read.
 bool ns_TakeBackGameSetup(const SimData *sim, nf_GameSetup &game);
+// Each player's statistics as the game's session last had them (its own
+// tallies and those the others uploaded as their game ended), keyed by the
+// player's network id; none without a session.
+std::vector<nf_PlayerStat> ns_TakeBackTallies(const SimData *sim);
 
 bool ns_AwaitStatus(NETFunc *net, int status, int deadlineMs);
 

@@ -17,6 +17,7 @@
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/game_catalogue.h"
 #include "shell/netshell/game_windows.h"
+#include "shell/netshell/handover.h"
 #include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
@@ -320,9 +321,13 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
     if (!ns_TakeBackGameSetup(sim, g_gamesetup))
         mt7_log(MT7_LOG_INFO, "lobby: no game setup came back from the game");
     g_netfunc->Leave();
+    mt7_log(MT7_LOG_INFO, "lobby: back from the game");
     g_netshell->GotoScreen(kLobbyScreen);
     if (auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(kLobbyWindow)))
         lobby->Update(true, g_gamesetup.GetType());
+    // The game's statistics as this machine's session ended with them.
+    if (auto *stats = dynamic_cast<PlayerStatsWindow *>(g_netshell->FindWindow(kStatsWindow)))
+        stats->ShowTallies(ns_TakeBackTallies(sim));
     return true;
 }
 

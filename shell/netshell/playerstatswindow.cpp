@@ -1,6 +1,11 @@
 #include "shell/netshell/playerstatswindow.h"
 
+#include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
+
+#include "host/mt7_log.h"
 
 #include "common/ovu_screen.h"
 #include "common/ovu_static.h"
@@ -177,6 +182,23 @@ void PlayerStatsWindow::UpdateTotals()
         field->SetNumText(ClampedTotal(team2));
 }
 
+void PlayerStatsWindow::ShowTallies(const std::vector<nf_PlayerStat> &tallies)
+{
+    std::vector<NETFunc::Message> messages;
+    messages.emplace_back(NF_MSG_STATS_CLEAR, NF_LOBBY_MESSAGE_ID);
+    for (nf_PlayerStat stat : tallies)
+        if (stat.PackRecord())
+            messages.emplace_back(NF_MSG_STAT_STORE, stat.m_body, stat.m_size, NF_LOBBY_MESSAGE_ID);
+    for (int index : {kPlayerTable, kTeamTable, kBeaconTable, kFlagTable}) {
+        auto *table = dynamic_cast<NETFunc::MessageHandler *>(FindControl(static_cast<unsigned long>(index)));
+        for (NETFunc::Message &message : messages)
+            if (table)
+                table->Handle(&message);
+    }
+    UpdateTotals();
+    LogTallies();
+}
+
 bool PlayerStatsWindow::Handle(NETFunc::Message *message)
 {
     if (!message)
@@ -185,7 +207,26 @@ bool PlayerStatsWindow::Handle(NETFunc::Message *message)
     if (code != NF_MSG_STAT_STORE && code != NF_MSG_STAT_REMOVE && code != NF_MSG_STAT_CHANGE)
         return false;
     UpdateTotals();
+    LogTallies();
     return true;
+}
+
+// Each player's kills and deaths as the tables now hold them, by name, so
+// that two machines' logs can be compared.
+void PlayerStatsWindow::LogTallies() const
+{
+    auto *table = dynamic_cast<ns_PlayerStatsListBox *>(FindControl(kPlayerTable));
+    if (!table)
+        return;
+    std::vector<std::string> rows;
+    for (const nf_PlayerStat *stat : table->m_items)
+        rows.push_back(std::string(stat->GetName()) + " " + std::to_string(stat->GetKills()) + " kills " +
+                       std::to_string(stat->GetDeaths()) + " deaths");
+    std::sort(rows.begin(), rows.end());
+    std::string line;
+    for (const std::string &row : rows)
+        line += (line.empty() ? "" : ", ") + row;
+    mt7_log(MT7_LOG_INFO, "lobby: statistics: %s", line.c_str());
 }
 
 void PlayerStatsWindow::CloseAction::Execute(ovu_Control *, unsigned long action, unsigned long)

@@ -8,8 +8,11 @@
 // and their actions. UI thread only.
 #pragma once
 
+#include <vector>
+
 #include "host/net/netfunc.h"
 #include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/list_records.h"
 #include "shell/netshell/lobby_window.h"
 
 class ns_PlayerStatsFlagListBox;
@@ -44,6 +47,9 @@ public:
     void Update(ns_GameSpecs::Type type);
     // The score totals of teams 1 and 2 from the flag table's records.
     void UpdateTotals();
+    // The tallies of the game just played, in place of what the tables
+    // held: each table takes them as it takes the library's records.
+    void ShowTallies(const std::vector<nf_PlayerStat> &tallies);
     // The statistics store, change and remove messages: totals again, true.
     bool Handle(NETFunc::Message *message) override;
 
@@ -55,5 +61,6 @@ public:
 
 private:
     ns_PlayerStatsFlagListBox *FlagTable() const;
+    void LogTallies() const;
     void PutTable(int index, bool in);
 };

@@ -41,6 +41,11 @@
 //                          this one got as far as TEXT
 //   wait peer TEXT         the other player noted TEXT (it failing ends the
 //                          wait at once)
+//   setting NAME = VALUE   the next runs take that setting (the player's
+//                          profile file; the last line of a name counts)
+//   shot same LIST A B     the columns A to B (from 0) of a list block look
+//                          the same on both players' screens: each keeps
+//                          his and waits for the other's
 // A failing step is named with the last lines of the run's log, and the
 // screen at that moment is kept (in MT7_PLAY_SHOTS, else the working
 // directory) as SCRIPT-failed.ppm.
@@ -134,12 +139,11 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         std::istringstream rest(s.rest);
         for (std::string w; rest >> w;)
             s.words.push_back(w);
-        static const char *const known[] = {"start",      "click",      "type",       "wait drawn",
-                                            "wait log",   "wait ended", "wait saves", "shot drawn",
-                                            "shot unlit", "shot world", "shot units", "shot hud",
-                                            "cpu",        "events",     "wait file",  "pick",
-                                            "rpick",      "key",        "wait rows",  "shot rows",
-                                            "note",       "wait peer",  "popup"};
+        static const char *const known[] = {"start",      "click",      "type",       "wait drawn", "wait log",
+                                            "wait ended", "wait saves", "shot drawn", "shot unlit", "shot world",
+                                            "shot units", "shot hud",   "cpu",        "events",     "wait file",
+                                            "pick",       "rpick",      "key",        "wait rows",  "shot rows",
+                                            "note",       "wait peer",  "popup",      "setting",    "shot same"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -147,8 +151,12 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud";
         const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
+        const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
+                             std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
+        const bool setting = s.verb == "setting" && s.words.size() == 3 && s.words[1] == "=";
         if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
-            (counted && (s.words.size() != (only ? 3u : 2u) || std::atoi(s.words[1].c_str()) < 0))) {
+            (counted && (s.words.size() != (only ? 3u : 2u) || std::atoi(s.words[1].c_str()) < 0)) ||
+            (s.what == "same" && !columns) || (s.verb == "setting" && !setting)) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
         }
@@ -501,6 +509,53 @@ protected:
     std::string Notes() const { return home + "/play.notes"; }
     void Note(const std::string &text) { Write_Text(Notes(), text + "\n", true); }
 
+    // Columns `first` to `last` of a list block, as this player's screen
+    // shows them, match the other player's: each keeps his in his home and
+    // waits for the other's.
+    std::string Same(const std::string &list, int first, int last)
+    {
+        if (peer.empty())
+            return "no other player to compare with (MT7_PLAY_PEER)";
+        ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
+        int x, y, w, h;
+        if (!b || !Place(list, x, y, w, h))
+            return "the layout has no list " + list;
+        const int column = b->GetInt("itemwidth");
+        if (column <= 0 || (last + 1) * column > w)
+            return "the list " + list + " has no columns " + std::to_string(first) + " to " + std::to_string(last);
+        Picture p;
+        if (!Grab(p))
+            return "no game window";
+        Picture part;
+        part.width = (last - first + 1) * column;
+        part.height = h;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < part.width; ++i)
+                part.pixels.push_back(p.At(x + first * column + i, y + j));
+        // Whole or not at all: the other player may read it at any time.
+        const std::string name = "/same-" + list + ".ppm", kept = home + name;
+        part.Save(kept + ".part");
+        if (rename((kept + ".part").c_str(), kept.c_str()) != 0)
+            return "cannot keep " + kept;
+        std::string why = "the other player kept no picture of " + list;
+        const bool came = Until(
+            PEER_MS,
+            [&] {
+                if (Read_File(peer + "/play.notes").find("failed\n") != std::string::npos) {
+                    why = "the other player failed";
+                    return true;
+                }
+                return access((peer + name).c_str(), R_OK) == 0;
+            },
+            why);
+        if (!came || why == "the other player failed")
+            return why;
+        if (Read_File(peer + name) != Read_File(kept))
+            return "columns " + std::to_string(first) + " to " + std::to_string(last) + " of " + list +
+                   " differ from the other player's: see " + kept + " and " + peer + name;
+        return "";
+    }
+
     // Every named block holds something drawn.
     bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why)
     {
@@ -661,6 +716,12 @@ protected:
             Note(s.rest);
             return "";
         }
+        if (s.verb == "setting") {
+            Write_Text(home + "/.vesk/userprofile.txt", s.rest + "\n", true);
+            return "";
+        }
+        if (s.what == "same")
+            return Same(s.words[0], std::atoi(s.words[1].c_str()), std::atoi(s.words[2].c_str()));
         if (s.verb == "cpu")
             return Cpu(script, s.line, std::atof(s.rest.c_str()));
         if (s.verb == "events")
@@ -867,9 +928,15 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
     ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "3"}));
     EXPECT_EQ(steps[3].rest, "in the lobby");
+    steps.clear();
+    EXPECT_TRUE(ReadScript("setting simframes = 0\nshot same a.list 1 2\n", steps, error)) << error;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].rest, "simframes = 0");
+    EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "1", "2"}));
     for (const char *bad : {"jump\n", "wait forever\n", "click\n", "wait drawn\n", "pick a.list\n",
                             "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n",
-                            "wait rows a.list 1 all\n", "pick a.list 1 only\n"}) {
+                            "wait rows a.list 1 all\n", "pick a.list 1 only\n", "setting simframes 0\n",
+                            "shot same a.list 2 1\n", "shot same a.list 1\n"}) {
         steps.clear();
         EXPECT_FALSE(ReadScript(std::string("start\n") + bad, steps, error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -974,13 +1041,12 @@ void Save_Profile(const std::string &pref, const char *name)
     std::fclose(file);
 }
 
-// Two players on our server, each in a game of his own: Ada (a first
-// profile made in the editor) and Bo (a saved profile picked) meet in the
-// lobby and chat; Ada opens a team game with a password, Bo joins it after
-// a wrong password; Ada kicks him, and again while he is in the gear lab;
-// he joins once more, both declare themselves ready and both front ends
-// hand the game over to the simulation.
-TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
+// Two players' scripts at the same time on our server (accounts ada and
+// bo), each in a game of his own with his own home; `prepare` readies their
+// preference directories. Each step of theirs has its deadline; a failing
+// one is reported with that player's output.
+void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
+               const std::function<void(const std::string &ada, const std::string &bo)> &prepare)
 {
     const std::string accounts = dir.file("accounts");
     ASSERT_TRUE(Program_Add_User(accounts, "ada", "adapw"));
@@ -994,21 +1060,21 @@ TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
         ASSERT_EQ(mkdir((home + "/.vesk").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((home + "/.vesk/mt7").c_str(), 0700), 0);
     }
-    ASSERT_NO_FATAL_FAILURE(Save_Profile(bo + "/.vesk/mt7", "Bo"));
+    ASSERT_NO_FATAL_FAILURE(prepare(ada + "/.vesk/mt7", bo + "/.vesk/mt7"));
     setenv("MT7_LOBBY_SERVERS", ("127.0.0.1:" + std::to_string(netd.Port)).c_str(), 1);
     struct Run {
         const char *script;
         std::string home, peer, output;
         pid_t pid;
         int status;
-    } runs[] = {{"lobby_ada.play", ada, bo, dir.path() + "/ada.out", 0, -1},
-                {"lobby_bo.play", bo, ada, dir.path() + "/bo.out", 0, -1}};
+    } runs[] = {{adaScript, ada, bo, dir.path() + "/ada.out", 0, -1},
+                {boScript, bo, ada, dir.path() + "/bo.out", 0, -1}};
     for (Run &run : runs) {
         run.pid = Start_Player(run.script, run.home, run.peer, run.output);
         ASSERT_GT(run.pid, 0);
     }
     unsetenv("MT7_LOBBY_SERVERS");
-    // Each step of theirs has its deadline; this one only guards the test.
+    // This deadline only guards the test.
     const uint32_t deadline = GetTickCount() + 600000;
     for (int left = 2; left > 0 && GetTickCount() < deadline;) {
         for (Run &run : runs) {
@@ -1031,6 +1097,29 @@ TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
             printf("%s", Read_File(run.output).c_str());
     }
     EXPECT_EQ(netd.Stop(), 0);
+}
+
+// Two players on our server, each in a game of his own: Ada (a first
+// profile made in the editor) and Bo (a saved profile picked) meet in the
+// lobby and chat; Ada opens a team game with a password, Bo joins it after
+// a wrong password; Ada kicks him, and again while he is in the gear lab;
+// he joins once more, both declare themselves ready and both front ends
+// hand the game over to the simulation.
+TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
+{
+    Play_Pair(dir, "lobby_ada.play", "lobby_bo.play",
+              [](const std::string &, const std::string &bo) { Save_Profile(bo, "Bo"); });
+}
+
+// The whole road of a network game: from the lobby through a deathmatch in
+// each player's simulation (ended by its time limit) back to the lobby,
+// where both see the same statistics.
+TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
+{
+    Play_Pair(dir, "lobby_match_ada.play", "lobby_match_bo.play", [](const std::string &ada, const std::string &bo) {
+        Save_Profile(ada, "Ada");
+        Save_Profile(bo, "Bo");
+    });
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver.

@@ -267,6 +267,27 @@ void Host_Arena(Net_Clients &c, uint16_t port, int players)
 
 }   // namespace lists
 
+// After a game the front end's library takes the session's connection back
+// and enters the lobby again: the server takes the player out of the game.
+TEST(NetServerLists, BackFromAGameTheConnectionTakenBackEntersTheLobby)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 2));
+    std::unique_ptr<Network_API> api(CreateNetworkAPI());
+    ASSERT_EQ(api->ConnectExisting(NETFunc::Internet, c[1].Net.MyDP(), c[1].Net.MyId(), "p"), NF_OK);
+    ASSERT_EQ(c[1].Net.Connect(api->GetDP(), api->GetNSPlayerStats(), false), NF_OK);
+    api->Disconnect(false);
+    const int entered = c[1].Count(NF_MSG_LOBBY_ENTERED);
+    ASSERT_EQ(c[1].Net.ReConnect(), NF_OK);
+    EXPECT_TRUE(c.Until([&] {
+        return c[1].Count(NF_MSG_LOBBY_ENTERED) > entered && c[1].Net.Status() == NF_STATUS_READY &&
+               c[1].Net.GetSession() && c[1].Net.GetSession()->IsLobby();
+    }));
+    EXPECT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 1; }));
+}
+
 TEST(NetServerLists, OnlyTheHostChangesTheAIPlayersAndEveryPlayerSeesThem)
 {
     Net_Test_Server server(net_scenarios::Users());

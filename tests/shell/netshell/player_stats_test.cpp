@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/ovu_screen.h"
 #include "host/net/netfunc.h"
@@ -128,6 +129,41 @@ TEST_F(PlayerStatsTest, TeamTotalsFollowTheStatisticsMessages)
     Deliver(NF_MSG_STAT_STORE, 5, 2, 4);
     EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "0");
     EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "4");
+}
+
+// Back from a game the window shows the tallies the game's session ended
+// with, in place of what its tables held.
+TEST_F(PlayerStatsTest, TheTalliesOfAGameReplaceWhatTheTablesHeld)
+{
+    Deliver(NF_MSG_STAT_STORE, 9, 1, 50);
+    std::vector<nf_PlayerStat> tallies(2);
+    const char *names[] = {"ada", "bo"};
+    for (int i = 0; i < 2; ++i) {
+        NETFunc::KeyStruct key;
+        key.len = 2;
+        key.buf[0] = static_cast<uint8_t>(i + 3);
+        tallies[i].SetKey(&key);
+        tallies[i].SetName(names[i]);
+        tallies[i].SetGroup(static_cast<char>(i + 1));
+        tallies[i].SetKills(1 - i);
+        tallies[i].SetDeaths(i);
+        tallies[i].SetScore(5 * (i + 1));
+    }
+    stats->ShowTallies(tallies);
+    auto *players = dynamic_cast<ns_PlayerStatsListBox *>(stats->FindControl(PlayerStatsWindow::kPlayerTable));
+    ASSERT_NE(players, nullptr);
+    ASSERT_EQ(players->m_items.size(), 2u);
+    int i = 0;
+    for (const nf_PlayerStat *row : players->m_items) {
+        EXPECT_STREQ(row->GetName(), names[i]);
+        EXPECT_EQ(row->GetKills(), 1 - i);
+        EXPECT_EQ(row->GetDeaths(), i);
+        ++i;
+    }
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "5");
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "10");
+    stats->ShowTallies({});
+    EXPECT_TRUE(players->m_items.empty());
 }
 
 TEST_F(PlayerStatsTest, OkAndCancelTakeTheWindowOffTheScreen)
