@@ -356,8 +356,9 @@ TEST_F(TextBoxTest, OnlyTheRowsInViewShowInTheirPlaces)
             const bool inView = row >= first && row < first + shown;
             ovu_Item *item = box->GetItemByIndex(row);
             EXPECT_EQ(item->IsHidden() == 0, inView) << when << ": row " << row;
-            if (inView)
+            if (inView) {
                 EXPECT_EQ(item->Y(), (row - first) * box->MaxItemHeight()) << when << ": row " << row;
+            }
         }
     };
     for (int i = 0; i < 230; ++i)
