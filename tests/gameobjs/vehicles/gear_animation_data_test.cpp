@@ -104,9 +104,10 @@ TEST(GearAnimationData, TheCompiledScriptMatchesTheSharedNumbers)
     EXPECT_EQ(Target(script, GEAR_STANCE_STATES, GEAR_CONTROL_HOLD_UNARMED), 3 * GEAR_STANCE_STATES);
 }
 
-// A blade or the fists queue strikes 21 to 23: in the melee and unarmed
-// stances each plays its attack over the striking arm, the gear keeping its
-// state; death has a control of its own.
+// A blade or the fists queue strikes 21 to 23: in every stance each plays
+// its attack over the striking arm, the gear keeping its state (a gear whose
+// first weapon is a gun holds it one-handed while its blade strikes); death
+// has a control of its own.
 TEST(GearAnimationData, TheMeleeStrikesPlayAttacksNotDeath)
 {
     ANIMATION_SCRIPT script;
@@ -119,7 +120,7 @@ TEST(GearAnimationData, TheMeleeStrikesPlayAttacksNotDeath)
         {MELEE_EVENT_RIGHT, GEAR_ANIM_STATE_ATTACK_RIGHT, GEAR_ANIMATION_ATTACK_RIGHT, "RAD"},
         {MELEE_EVENT_HEAVY, GEAR_ANIM_STATE_ATTACK_HEAVY, GEAR_ANIMATION_ATTACK_HEAVY, "RAD"},
     };
-    for (int stance : {2, 3})
+    for (int stance = 0; stance < GEAR_STANCES; ++stance)
         for (int posture : {GEAR_ANIM_STATE_STAND, GEAR_ANIM_STATE_WALK, GEAR_ANIM_STATE_RUN}) {
             const int from = stance * GEAR_STANCE_STATES + posture;
             for (const auto &strike : strikes) {

@@ -130,6 +130,10 @@ TEST_F(Melee, ASuccessfulExchangeDealsTheMarginTimesTheAmountAndEndsTheHand)
     EXPECT_EQ(target->hits[0].word & DAMAGE_KIND_MASK, DAMAGE_FISTS) << "kind bits kept, no side bits";
     EXPECT_EQ(target->hits[0].mask, MELEE_HIT_EFFECTS);
     EXPECT_TRUE(target->hits[0].sound);
+    // The hit comes through the hand, whose owner the victim names its
+    // last striker.
+    EXPECT_EQ(target->hits[0].source, hand);
+    EXPECT_EQ(target->hits[0].source->owner, attacker);
     EXPECT_FALSE(hand->IsAlive());
 }
 

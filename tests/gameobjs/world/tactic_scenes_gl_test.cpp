@@ -21,9 +21,11 @@
 #include "aisystem/brain/tactics.h"
 #include "dynamics/rigid_body.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/melee.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/event_script.h"
 #include "gameobjs/world/world.h"
+#include "models/anim_manager.h"
 #include "tests/gameobjs/world/sim_flight.h"
 
 namespace tactic_scenes_gl_test {
@@ -42,6 +44,9 @@ struct Track {
     int armourStart = -1, armour = -1;
     int roundsStart = -1, rounds = -1;   // rounds left in its weapons
     bool anchored = false;               // it found a node of a walkable graph
+    std::string striker;                 // its brain's last striker's name, at the last reading
+    int bladeAttacks = 0;                // readings at which its blade in hand played an attack
+    int struckFalls = 0;                 // readings at which its armour fell as a striker was set afresh
 
     Vector_3D_Class Last() const { return at.empty() ? Vector_3D_Class(0, 0, 0) : at.back(); }
     bool Ran(const std::string &tactic) const
@@ -72,6 +77,15 @@ std::string Name_Of(Entity_Class *unit)
     return name;
 }
 
+// Whether the unit's weapon in hand is a blade and an attack of it plays
+// over the unit's arm.
+bool Blade_Attacking(Entity_Class *unit)
+{
+    const Animation_Manager_Class *anims = unit->GetAnimationManager();
+    return dynamic_cast<CBladeWeapon *>(unit->GetWeapon(unit->GetActiveWeapon() - 1)) && anims &&
+           anims->IsOverlayInProgress();
+}
+
 int Rounds_Left(Entity_Class *unit)
 {
     int n = 0;
@@ -100,7 +114,13 @@ void Watch_Units()
             t.armourStart = unit->GetArmor();
             t.roundsStart = Rounds_Left(unit);
         }
+        // A striker named within the last frame's time dealt this fall.
+        constexpr float FRESH = 0.06f;
+        if (unit->GetArmor() < t.armour && c->last_striker && c->time_since_struck < FRESH)
+            ++t.struckFalls;
         t.armour = unit->GetArmor();
+        t.striker = Name_Of(c->last_striker);
+        t.bladeAttacks += Blade_Attacking(unit);
         t.rounds = Rounds_Left(unit);
         t.at.push_back(unit->Get_Transform()->Position());
         t.modes.push_back(c->engagement_mode);
@@ -130,7 +150,9 @@ std::string Story()
     out << std::fixed;
     for (const auto &entry : Seen) {
         const Track &t = entry.second;
-        out << entry.first << " (armour " << t.armourStart << " -> " << t.armour << ", target " << t.target << "):";
+        out << entry.first << " (armour " << t.armourStart << " -> " << t.armour << ", target " << t.target
+            << ", struck by " << t.striker << " " << t.struckFalls << " times, blade attacking " << t.bladeAttacks
+            << " times, rounds " << t.roundsStart << " -> " << t.rounds << "):";
         for (const std::string &tactic : t.tactics)
             out << " " << tactic;
         out << "\n ";
@@ -273,7 +295,8 @@ TEST_F(TacticScenes, InfantryRunBehindTheHouseFromTheirTarget)
 }
 
 // A small gear with a vibro blade stands 14 m before the player's gear:
-// it closes on him, strikes within its reach and his armour falls.
+// it closes on him, strikes with its blade within its reach and his armour
+// falls.
 TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
 {
     Fly_Scene("melee.wld", 80, 22);
@@ -286,6 +309,14 @@ TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
     EXPECT_LT(closest, 6.0) << "it closed to its reach";
     EXPECT_LT(player.armour, player.armourStart) << "the player was struck";
     EXPECT_EQ(blade.armour, blade.armourStart) << "the player never struck back";
+    // The strike is the blade's own: its attacks play over the arm while it
+    // holds its gun one-handed, and the player's armour falls as the blade
+    // gear is named his striker (only a weapon's round or contact names
+    // one, and it fired no round).
+    EXPECT_GT(blade.bladeAttacks, 0) << "the blade's attacks played";
+    EXPECT_EQ(player.striker, "Blade1") << "his last striker";
+    EXPECT_GT(player.struckFalls, 0) << "his armour fell by the blade's strike";
+    EXPECT_EQ(blade.rounds, blade.roundsStart) << "struck, not shot";
     // On the player's screen the striker stands close before him, filling
     // the foot of the picture between the radar and the gauges.
     const Screenshot shot = Players_Picture();
