@@ -8,6 +8,7 @@
 #include "effects/effect_material.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
@@ -31,6 +32,8 @@ constexpr int RM_CONTROL_MOUSE = 3, RM_CONTROL_JOYSTICK = 5;
 constexpr float RM_JOYSTICK_SPAN = 10, RM_JOYSTICK_SCALE = 0.001f;
 constexpr double RM_DEGREES_TO_RADIANS = 0.017453292519943295;
 constexpr int RM_POINT_DOUBLES = 3;
+// The nearest the weapons converge: the aim mark's own distance.
+constexpr double RM_NEAREST_CONVERGENCE = 5;
 // The laser designator: a thin green beam from just below the view point to
 // the aimed point, its alpha pulsing about 200 by 32 every 0.2 s; the
 // wobble is handed to the beam.
@@ -96,6 +99,17 @@ void RM_Turn_Joint(Hierarchy_Object_Class *joint, double degrees, bool add)
         else
             t->Set_Orientation(radians);
     }
+}
+
+// The unit a struck part belongs to: the root of its part tree.
+const Object_Class *RM_Unit_Of(Object_Class *part)
+{
+    Hierarchy_Object_Class *p = dynamic_cast<Hierarchy_Object_Class *>(part);
+    if (!p)
+        return part;
+    while (p->Get_Parent())
+        p = p->Get_Parent();
+    return p;
 }
 
 }   // namespace
@@ -348,12 +362,49 @@ void CReticleManager::Simulate(Matrix_3D_Class &aim, double dt)
         if (!targetingReticle->GetTargetEntity()) {
             r->SetLocked(false);
             weapon->SetActiveTarget(static_cast<Network_Object_Class *>(nullptr));
+            Hold_Convergence(weapon);
         } else {
             weapon->SetActiveTarget(targetingReticle->GetTargetEntity());
         }
     } else {
         weapon->SetActiveTarget(static_cast<Network_Object_Class *>(nullptr));
+        Hold_Convergence(weapon);
     }
+}
+
+// Dropping the weapon's target object turns its aiming joint back to rest;
+// the joint turns in the unit's post pass, before this manager aims again,
+// so without the point held here the weapon would fire along its mounting,
+// beside the aim of a gun mounted off the centre line.
+void CReticleManager::Hold_Convergence(CWeapon *weapon)
+{
+    if (converging)
+        weapon->SetActiveTarget(convergence);
+}
+
+// The point the selected weapon converges on: along the aim axis at the
+// distance of what the aim covers (the unit the aiming beam struck last,
+// else the targeted unit), or at the weapon's reach when it covers nothing.
+// A weapon beside the view point then sends its rounds through the aim.
+Vector_3D_Class CReticleManager::Converge_Point(CReticle *reticle, CWeapon *weapon)
+{
+    const Matrix_3D_Class &from = reticle->GetAimFrame();
+    const Vector_3D_Class eye = from.Position();
+    const Vector_3D_Class mark = reticle->GetAimPoint().Position();
+    Vector_3D_Class axis(mark.x - eye.x, mark.y - eye.y, mark.z - eye.z);
+    axis.Normalize();
+    Object_Class *covered = reticle->GetBeam() ? reticle->GetBeam()->GetHitObject() : nullptr;
+    if (covered && (!covered->IsAlive() || RM_Unit_Of(covered) == owner))
+        covered = nullptr;
+    if (!covered && targetingReticle)
+        covered = targetingReticle->GetTargetEntity();
+    double reach = std::max(RM_NEAREST_CONVERGENCE, static_cast<double>(weapon->GetMaxRange()));
+    if (covered) {
+        const SPHERE *s = covered->GetWorldSphere();
+        const double along = (s->x - eye.x) * axis.x + (s->y - eye.y) * axis.y + (s->z - eye.z) * axis.z;
+        reach = std::max(RM_NEAREST_CONVERGENCE, along);
+    }
+    return Vector_3D_Class(eye.x + reach * axis.x, eye.y + reach * axis.y, eye.z + reach * axis.z);
 }
 
 void CReticleManager::PostSimulate(Matrix_3D_Class &, double dt)
@@ -363,7 +414,13 @@ void CReticleManager::PostSimulate(Matrix_3D_Class &, double dt)
     Follow_Weapon();
     Matrix_3D_Class end = reticles[kind]->GetAimPoint();
     CWeapon *weapon = Reticle_Selected_Weapon(owner);
-    weapon->SetActiveTarget(end);
+    convergence = end;
+    const Vector_3D_Class at = Converge_Point(reticles[kind], weapon);
+    convergence.p[0] = at.x;
+    convergence.p[1] = at.y;
+    convergence.p[2] = at.z;
+    converging = true;
+    weapon->SetActiveTarget(convergence);
     const double range = weapon->GetMaxRange();
     const Vector_3D_Class d = end.Position() - weapon->GetFiringMatrix().Position();
     inRange = std::nearbyint(range * range - d.Dot_Product(d)) > 0;

@@ -88,6 +88,8 @@ public:
     bool GetBeamActive() const { return beamActive; }
     // The end of the aim: five metres ahead of the last aim frame.
     Matrix_3D_Class GetAimPoint() const;
+    // The frame the reticle last aimed from.
+    const Matrix_3D_Class &GetAimFrame() const { return aimFrame; }
 
     // The screen point (sx, sy) and depth w of a world point; w < 0 in
     // front of the camera.
@@ -397,6 +399,8 @@ private:
     void Aim_Designator(const Matrix_3D_Class &end, double dt);
     void Mark_Laser_Target(const Matrix_3D_Class &end);
     void Draw_Designator(Camera_Class &camera);
+    Vector_3D_Class Converge_Point(CReticle *reticle, CWeapon *weapon);
+    void Hold_Convergence(CWeapon *weapon);
 
     CReticle *reticles[RETICLE_KINDS] = {};
     unsigned short kind = RETICLE_STANDARD;
@@ -418,4 +422,7 @@ private:
     FIRECONTROL *fireControl;
     bool inRange = false;
     float aimX = 0, aimY = 0;
+    // Where the selected weapon converges, once the reticle has aimed.
+    Matrix_3D_Class convergence;
+    bool converging = false;
 };

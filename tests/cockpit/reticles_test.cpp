@@ -2,6 +2,7 @@
 // missiles and mortars, and the reticle manager's aiming and "LA" packets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/bullet.h"
@@ -37,6 +39,12 @@ public:
                 weaponRack[i]->Release();
         delete[] weaponRack;
         weaponRack = nullptr;
+    }
+    // Takes the rack's reference to the weapon and selects it.
+    void Rack(CWeapon *w)
+    {
+        weaponRack[weaponAmount++] = w;
+        activeWeapon = 1;
     }
     CWeapon *Arm(uint16_t reticle, float range)
     {
@@ -479,6 +487,82 @@ TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
         manager->Simulate(aim, 0.05);
         manager->PostSimulate(aim, 0.05);
         EXPECT_EQ(manager->IsInRange(), c.inRange) << c.range;
+    }
+}
+
+// A gun mounted beside the unit's centre line: its firing node under its
+// aiming joint, as a definition file mounts it, the unit at the origin
+// looking along minus z.
+class Side_Gun : public CWeapon {
+public:
+    explicit Side_Gun(double x) : CWeapon(Name())
+    {
+        maxRange = 100;
+        Transform.p[0] = x;
+        Transform.p[1] = 1;
+        Hierarchy_Object_Class *node = new Hierarchy_Object_Class(this, "POF");
+        Set_Child(node);
+        SetPOFObject(node);
+        Insert_Joint(10, 3.1415f);
+    }
+    // The unit's post pass: the joint turns toward what it tracks.
+    void Turn(double dt) { joint->PostSimulate(dt); }
+    // Whether the line the rounds leave along passes within `miss` of p.
+    bool Fires_Through(const Vector_3D_Class &p, double miss)
+    {
+        const Matrix_3D_Class m = Find_Parent_Transform(GetPOF(), nullptr);
+        const Vector_3D_Class from = m.Position();
+        const Vector_3D_Class along(-m.m[2][0], -m.m[2][1], -m.m[2][2]);
+        const Vector_3D_Class d(p.x - from.x, p.y - from.y, p.z - from.z);
+        const double t = d.x * along.x + d.y * along.y + d.z * along.z;
+        const Vector_3D_Class off(d.x - t * along.x, d.y - t * along.y, d.z - t * along.z);
+        return t > 0 && std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z) < miss;
+    }
+
+private:
+    static char *Name()
+    {
+        static char name[] = "side gun";
+        return name;
+    }
+};
+
+// The gun beside the view point fires through the targeted unit straight
+// ahead, whatever its distance, and with nothing targeted converges at its
+// reach: its rounds go where the reticle points, not along the mounting.
+TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
+{
+    struct {
+        double side;       // the gun's offset to the right
+        double distance;   // of the target straight ahead; 0: none
+    } cases[] = {{2.09, 30}, {-2.09, 30}, {2.09, 80}, {2.09, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "gun at " << c.side << ", target at " << c.distance);
+        Gunner *unit = new Gunner(true);
+        Side_Gun *gun = new Side_Gun(c.side);
+        unit->Rack(gun);
+        CReticleManager *m = new CReticleManager(unit, nullptr, 640, 480, nullptr, false, &bits);
+        CTargetingReticle *targeting =
+            new CTargetingReticle(nullptr, nullptr, unit, nullptr, nullptr, &bits, 640, 480);
+        m->SetTargetingReticle(targeting);
+        Entity_Class *target = c.distance > 0 ? Contact(2, 0, 0, -c.distance) : nullptr;
+        if (target)
+            targeting->SetTargetEntity(target);
+        Matrix_3D_Class aim = *unit->Get_Transform();
+        // Frames as the world runs them: the instruments' simulate pass,
+        // the unit's post pass, the instruments' post pass.
+        for (int frame = 0; frame < 3; ++frame) {
+            m->Simulate(aim, 0.05);
+            gun->Turn(0.05);
+            m->PostSimulate(aim, 0.05);
+        }
+        const Vector_3D_Class through(0, 0, -(c.distance > 0 ? c.distance : 100.0));
+        EXPECT_TRUE(gun->Fires_Through(through, 0.05));
+        targeting->Release();
+        m->Release();
+        if (target)
+            target->Release();
+        unit->Release();
     }
 }
 

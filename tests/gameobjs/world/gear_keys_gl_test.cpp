@@ -8,8 +8,10 @@
 // up, "Jump" (Space) lifts it off the ground, "Jump Jets" (J) lifts it
 // higher and spends the jets' charge, "Weapon Fire" (mouse button 0) held
 // spends the cannon's rounds with its firing sound playing until the
-// mission's target gear, set up ahead, is destroyed: its hull in the
-// player's picture before, its blast burning there after (screenshots);
+// mission's target gear, set up ahead, is destroyed by the first burst
+// (the cannon sits beside the gear's nose and converges on the target):
+// its hull in the player's picture before, its blast burning there after
+// (screenshots);
 // "Throw Grenade" (G)
 // is read only with a hand weapon in the back pack, which the training
 // gear does not carry.
@@ -71,7 +73,7 @@ constexpr int GRENADE_READINGS = 150;   // readings a throw is watched
 constexpr double TARGET_RANGE = 30.0;   // metres ahead the target is set
 constexpr int WORN_ARMOUR = 40;         // the target's armour (a full one is 150)
 constexpr int AIM_READINGS = 10;        // readings before the first screenshot
-constexpr int WRECK_READINGS = 30;      // readings from the kill to the second
+constexpr int BLAST_READINGS = 6;      // readings from the wreck's blast to the second
 
 struct Play {
     X_Player player;
@@ -91,6 +93,7 @@ struct Play {
     int targetArmour = -1;               // before it was fired on
     bool destroyed = false;              // dead, dying or downed
     int killRounds = -1;                 // rounds the kill took
+    int burst = -1;                      // the cannon's rounds in a burst
     screen_box::Screen_Box targetBox;    // the target's box in the first screenshot
     int shots = 0;                       // screenshot key presses
     int grenadesBefore = -1, grenadesAfter = -1;
@@ -312,6 +315,7 @@ void Act(Play &p)
             Press_Print_Screen();
             ++p.shots;
             p.roundsBefore = Selected(gear) ? Selected(gear)->GetAmmoLeft() : -1;
+            p.burst = Selected(gear) ? Selected(gear)->burst : -1;
             p.player.Button(Button1, true);
             Next(p, FIRE);
         }
@@ -327,8 +331,10 @@ void Act(Play &p)
         }
         break;
     case WATCH_WRECK:
+        // A dying gear blows up a moment after the kill.
         p.fireSound = p.fireSound || Sample_Playing(FIRE_SOUND);
-        if (p.since == WRECK_READINGS) {
+        p.still = p.target->IsAlive() ? 0 : p.still + 1;
+        if (p.still == BLAST_READINGS) {
             Press_Print_Screen();
             ++p.shots;
             Next(p, WAIT_FOR_STOP_FIRING);
@@ -416,6 +422,7 @@ TEST_F(GearKeysTest, WalkRunCrouchJumpJetKillATargetGearAndThrowAGrenadeByTheKey
     EXPECT_GT(play.targetArmour, 0);
     EXPECT_TRUE(play.destroyed);
     EXPECT_GT(play.killRounds, 0);
+    EXPECT_LE(play.killRounds, std::max(play.burst, 1)) << "the first burst";
     // On screen: the target's hull stood ahead; after the kill its blast
     // burns where it stood.
     EXPECT_EQ(play.shots, 2);
