@@ -87,6 +87,7 @@ void Entity_Class::Set_Class_Defaults()
     activeWeapon = activeGrenade = 0;
     weaponRack = nullptr;
     weaponBuffers = nullptr;
+    textWeaponCount = 0;
     aimingAccuracy = 1.0f;
     controlVector = rotation = Vector_3D_Class(0, 0, 0);
     mobile = firing = airBorne = 0;

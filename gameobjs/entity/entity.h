@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "gameobjs/entity/netobject.h"
 #include "math3d/iir_filter.h"
@@ -570,6 +571,11 @@ protected:
     int32_t activeGrenade;
     CWeapon **weaponRack;
     char **weaponBuffers;
+    // The weapon lines of the unit's text definition: where a world read
+    // from text finds the definition file of a weapon built later (a rack
+    // rebuilt from a weapon list, a dropped copy).
+    Text_Weapon textWeapons[WEAPON_RACK_SLOTS];
+    int textWeaponCount = 0;
     float aimingAccuracy;
     Vector_3D_Class controlVector;
     Vector_3D_Class rotation;
@@ -653,6 +659,12 @@ private:
     // The rack of a text or tokenised definition (buffers given for the
     // tokenised one).
     void Build_Definition_Rack(const Text_Weapon *entries, int count, int active, char **buffers);
+    // The text definition file of a weapon of `token` for a unit without
+    // definition buffers, empty when none is known.
+    std::string Text_Weapon_File(int token);
+    // A weapon of `token` read from the text file at `path`, registered;
+    // null, logged, when `mustRead` and the file was not read.
+    CWeapon *Build_Text_Weapon(int token, const char *path, bool mustRead);
     void Unhook(CWeapon *weapon);
 };
 

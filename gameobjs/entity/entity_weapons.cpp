@@ -140,6 +140,15 @@ CWeapon *Build(int token, char *name, Entity_Class *owner, char *buffer)
     return w;
 }
 
+// A text definition file's path: the file in the directory of the mesh
+// cache, when there is one.
+std::string Weapon_File_Path(const char *file)
+{
+    if (!Mesh_Cache || !Mesh_Cache->GetCachePath())
+        return file;
+    return Make_File_Name(Mesh_Cache->GetCachePath(), file);
+}
+
 // Drops the list's reference when the object is listed.
 void Unlist(Object_List *list, Object_Class *object)
 {
@@ -175,6 +184,44 @@ void Entity_Class::Register_Weapon(CWeapon *w, int token)
     List(Global_Full_Weapon_List, w);
 }
 
+std::string Entity_Class::Text_Weapon_File(int token)
+{
+    // A weapon of the class in the rack was read from the very file (a
+    // picked-up weapon included).
+    for (int k = 0; weaponRack && k < WEAPON_RACK_SLOTS; ++k)
+        if (CWeapon *w = weaponRack[k]; w && w->weaponType == token && w->GetDefinitionFile())
+            return w->GetDefinitionFile();
+    for (int k = 0; k < textWeaponCount; ++k) {
+        const Text_Weapon &e = textWeapons[k];
+        if (e.type == token && e.file[0])
+            return Weapon_File_Path(e.file);
+    }
+    // A class the unit never carried (another machine's weapon made here):
+    // the file another weapon of the class was read from.
+    if (Global_Full_Weapon_List)
+        for (Object_Class **o = Global_Full_Weapon_List->Begin(); o; o = Global_Full_Weapon_List->Next())
+            if (CWeapon *w = dynamic_cast<CWeapon *>(*o); w && w->weaponType == token && w->GetDefinitionFile())
+                return w->GetDefinitionFile();
+    return std::string();
+}
+
+CWeapon *Entity_Class::Build_Text_Weapon(int token, const char *path, bool mustRead)
+{
+    CWeapon *w = Build(token, const_cast<char *>(path), this, nullptr);
+    // Kept without its definition, a weapon would have no firing node,
+    // timing or ammunition: it would sit in the rack and never fire.
+    if (w && mustRead && !w->GetDefinitionFile()) {
+        mt7_log(MT7_LOG_ERROR, "weapon %s of unit %d: its definition was not read; not built", path, objectId);
+        w->Release();
+        return nullptr;
+    }
+    if (!w)
+        return nullptr;
+    w->definitionNumber = 0;
+    Register_Weapon(w, token);
+    return w;
+}
+
 CWeapon *Entity_Class::CreateWeapon(int token, char **buffers, int index)
 {
     const char *name = Buffer_Name(token);
@@ -182,6 +229,19 @@ CWeapon *Entity_Class::CreateWeapon(int token, char **buffers, int index)
         return nullptr;
     if (index < 0)
         index = 0;
+    // A world read from text has no definition buffers: the weapon is read
+    // from the text file the unit's definition names for its class, as the
+    // unit's own rack was. Named by its short name it would look for a file
+    // of that name and find none.
+    if (!buffers && token != WEAPON_HAND_HAND) {
+        const std::string file = Text_Weapon_File(token);
+        if (file.empty()) {
+            mt7_log(MT7_LOG_ERROR, "weapon %s of unit %d: no definition file known for its class; not built", name,
+                    objectId);
+            return nullptr;
+        }
+        return Build_Text_Weapon(token, file.c_str(), true);
+    }
     // Buffer lists end with a null entry: an index past it (a damaged
     // record or packet) builds nothing.
     char *buffer = nullptr;
@@ -203,17 +263,7 @@ CWeapon *Entity_Class::CreateWeapon(int token, char *file)
 {
     if (!Buffer_Name(token) || !file)
         return nullptr;
-    char name[256];
-    if (token == WEAPON_HAND_HAND || !Mesh_Cache || !Mesh_Cache->GetCachePath())
-        snprintf(name, sizeof name, "%s", file);
-    else
-        snprintf(name, sizeof name, "%s", Make_File_Name(Mesh_Cache->GetCachePath(), file));
-    CWeapon *w = Build(token, name, this, nullptr);
-    if (!w)
-        return nullptr;
-    w->definitionNumber = 0;
-    Register_Weapon(w, token);
-    return w;
+    return Build_Text_Weapon(token, token == WEAPON_HAND_HAND ? file : Weapon_File_Path(file).c_str(), false);
 }
 
 // --- Rack building ----------------------------------------------------------
@@ -285,6 +335,11 @@ void Entity_Class::Build_Definition_Rack(const Text_Weapon *entries, int count, 
     if (count <= 0)
         return;
     Dismantle_Rack();
+    if (!buffers) {
+        textWeaponCount = count < WEAPON_RACK_SLOTS ? count : WEAPON_RACK_SLOTS;
+        for (int k = 0; k < textWeaponCount; ++k)
+            textWeapons[k] = entries[k];
+    }
     weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
     weaponAmount = count;
     activeWeapon = active >= 1 && active <= count ? active : 1;

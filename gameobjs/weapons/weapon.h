@@ -101,6 +101,9 @@ public:
     // False after a Load that met a definition error (a file that does not
     // open is none: the weapon keeps its defaults).
     bool IsDefinitionValid() const { return definitionValid; }
+    // The text file the definition was read from (the weapon's name); null
+    // for a tokenised definition and for one that was not read.
+    const char *GetDefinitionFile() const { return textDefinition ? Name : nullptr; }
 
     void Simulate(double dt) override;
     // Keeps the matrix it was drawn with as its display transform; its own
@@ -330,6 +333,7 @@ protected:
     char soundNames[4][WEAPON_FILE_NAME_SIZE];
     bool constructionFlag;
     bool definitionValid;
+    bool textDefinition = false;
     float lru;
     int shots;
     uint16_t targetFlags;

@@ -438,6 +438,7 @@ int CWeapon::Load()
     fclose(file);
     const bool user = owner && owner->IsUserControlled();
     definitionValid = d.Finish(TEXT_STEP, user ? FULL_LIMIT : AI_LIMIT, true);
+    textDefinition = definitionValid;
     return definitionValid ? 1 : 0;
 }
 

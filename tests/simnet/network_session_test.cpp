@@ -796,7 +796,8 @@ TEST_F(NetworkJoin, WeaponsChangingHandsAndLyingInTheWorldGoOutByteForByte)
     Matrix_3D_Class at;
     at.p[0] = 2.0;
     local->Set_Transform(at);
-    CWeapon *w = local->CreateWeapon(181, nullptr, 0);
+    // Any light machine gun: its figures do not travel in these packets.
+    CWeapon *w = local->CreateWeapon(181, const_cast<char *>("gun"));
     ASSERT_NE(w, nullptr);
     w->SetAmmo(30);
     w->SetMaxAmmo(50);

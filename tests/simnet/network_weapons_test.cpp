@@ -57,7 +57,11 @@ protected:
         Global_Full_Weapon_List = &full;
         Global_Weapon_List = &lying;
         Global_Display_List = &display;
-        Local();
+        // The local unit's weapon definitions, as a binary world gives
+        // them: one tokenised definition that ends at once (the defaults).
+        Weapon_Records_Add(definition, sizeof definition);
+        dt_GearVariant variant{};
+        Local()->Load(&variant, definitions);
         Start();
         net->SetGo(true);
         for (uint16_t id : {BOB, CAROL}) {
@@ -83,6 +87,7 @@ protected:
         Global_Full_Weapon_List = saved[0];
         Global_Weapon_List = saved[1];
         Global_Display_List = saved[2];
+        Weapon_Records_Remove(definition, sizeof definition);
         NetworkSession::TearDown();
     }
     Entity_Class *Bob() { return Network_Class::FindUnit(BOB); }
@@ -101,6 +106,8 @@ protected:
 
     Object_List full, lying, display;
     Object_List *saved[3] = {};
+    char definition[4] = {};
+    char *definitions[2] = {definition, nullptr};
 };
 
 TEST_F(NetworkWeapons, APickUpOfAWeaponNeverSeenHereMakesItForThePlayersUnit)
@@ -188,7 +195,7 @@ TEST_F(NetworkWeapons, WeaponsLyingInTheWorldAreReadUpToTheFirstRecordWithoutMak
     EXPECT_EQ(listed, 1) << "listed once";
 
     // One the local unit carries stays in its rack.
-    CWeapon *mine = Global_User_Entity->CreateWeapon(LIGHT_MACHINE_GUN, nullptr, 0);
+    CWeapon *mine = Global_User_Entity->CreateWeapon(LIGHT_MACHINE_GUN, definitions, 0);
     ASSERT_NE(mine, nullptr);
     Global_User_Entity->NetworkAddWeapon(mine);
     mine->Release();
@@ -234,7 +241,7 @@ TEST_F(NetworkWeapons, OnlyTheUnitsOwnerMovesItsWeaponsAndNeverThoseOfUnitsPlaye
     EXPECT_EQ(full.Begin(), nullptr);
 
     // The local unit's own weapon cannot be taken by a packet.
-    CWeapon *mine = Global_User_Entity->CreateWeapon(LIGHT_MACHINE_GUN, nullptr, 0);
+    CWeapon *mine = Global_User_Entity->CreateWeapon(LIGHT_MACHINE_GUN, definitions, 0);
     ASSERT_NE(mine, nullptr);
     Global_User_Entity->NetworkAddWeapon(mine);
     mine->Release();

@@ -5,14 +5,17 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "host/net_packet.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/weapon_models.h"
 #include "render/face_material.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/weapon_definition.h"
@@ -83,6 +86,20 @@ protected:
             e->Release();
         EXPECT_EQ(weapons.Begin(), nullptr) << "every weapon left the list with its unit";
         Global_Full_Weapon_List = nullptr;
+        folder.reset();
+    }
+    // The text files the sample's weapon lines name ("wlmgm", a gun with its
+    // firing node, and "whgre", a grenade), in the folder the text readers
+    // find them in.
+    void Weapon_Files()
+    {
+        folder.reset(new Weapon_Model_Folder);
+        Weapon_Definition gun, grenade;
+        gun.geometry = "gun.m";
+        gun.ammunition = 40;
+        grenade.type_keyword = "Grenade_Weapon";
+        folder->Dir.write("wlmgm", Write_Weapon_Text(gun));
+        folder->Dir.write("whgre", Write_Weapon_Text(grenade));
     }
     Entity_Class *From_Text(const std::string &text)
     {
@@ -133,6 +150,7 @@ protected:
     Object_List weapons;
     Temp_Dir dir;
     Buffers buffers;
+    std::unique_ptr<Weapon_Model_Folder> folder;
     std::vector<Entity_Class *> made;
     bool loaded = false;
 };
@@ -364,8 +382,10 @@ TEST_F(Entity_Definition_Test, WeaponListPacketRoundTripsAndRefusesShortPackets)
     for (int i = 160; i < WEAPON_LIST_PACKET_SIZE; ++i)
         ASSERT_EQ(p.data[i], 0) << i;
 
-    Entity_Class *copy = new Entity_Class(static_cast<char *>(nullptr), false);
-    made.push_back(copy);
+    // The copy on another machine: the same weapon buffers, no rack yet.
+    std::vector<uint8_t> bare;
+    ASSERT_TRUE(Write_Entity_Record(Entity_Definition(), &bare, nullptr));
+    Entity_Class *copy = From_Record(bare);
     p.data[10 + 14] = 200;   // an unknown hard point arrives as HP1
     ASSERT_TRUE(copy->NetworkUpdateWeaponList(&p));
     EXPECT_EQ(copy->GetWeaponAmount(), 10);
@@ -383,6 +403,62 @@ TEST_F(Entity_Definition_Test, WeaponListPacketRoundTripsAndRefusesShortPackets)
     tooMany.data[6] = 11;
     EXPECT_FALSE(copy->NetworkUpdateWeaponList(&tooMany));
     EXPECT_EQ(copy->GetWeaponAmount(), 10) << "a refused packet leaves the rack";
+}
+
+// A world read from text has no weapon buffers: the copy of a unit on
+// another machine rebuilds its rack from the weapon list out of the files
+// its own definition names, as the unit's rack was built. A weapon of a
+// class no file is known for, or whose file is gone, is not built and not
+// counted, with a log line.
+TEST_F(Entity_Definition_Test, WithoutBuffersAWeaponListIsBuiltFromTheFilesTheDefinitionNames)
+{
+    Weapon_Files();
+    const std::string text = Write_Entity_Text(Sample());
+    Entity_Class *owner = From_Text(text);
+    ASSERT_NE(owner->GetWeapon(0), nullptr);
+    ASSERT_NE(owner->GetWeapon(1), nullptr);
+    owner->SetInitializing(false);
+    packet p;
+    owner->CreateWeaponListPacket(&p);
+    // Weapons the copy has not seen (the owner machine's serials), then a
+    // laser canon on the back that the definition does not name.
+    Packet_Put_U16(p, 10, 100);
+    Packet_Put_U16(p, 10 + WEAPON_LIST_RECORD_SIZE, 101);
+    Packet_Put_U32(p, 6, 3);
+    const int laser = 10 + 2 * WEAPON_LIST_RECORD_SIZE;
+    Packet_Put_U16(p, laser, 102);
+    Packet_Put_U16(p, laser + 8, 183);
+    Packet_Put_U8(p, laser + 14, 164);
+
+    Entity_Class *copy = From_Text(text);
+    Log_Capture log;
+    ASSERT_TRUE(copy->NetworkUpdateWeaponList(&p));
+    EXPECT_EQ(copy->GetWeaponAmount(), 3);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        CWeapon *w = copy->GetWeapon(k);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->serial, 100 + k);
+        EXPECT_TRUE(w->IsDefinitionValid());
+        ASSERT_NE(w->GetDefinitionFile(), nullptr);
+        EXPECT_STREQ(w->GetDefinitionFile(), owner->GetWeapon(k)->GetDefinitionFile());
+    }
+    EXPECT_NE(copy->GetWeapon(0)->GetPOF(), nullptr) << "mounted on its firing node: it can fire";
+    EXPECT_EQ(copy->GetWeapon(2), nullptr);
+    EXPECT_EQ(copy->GetHardPointAmount(), 1);
+    EXPECT_EQ(copy->GetGrenadeAmount(), 1);
+    EXPECT_EQ(copy->GetBackPackAmount(), 0) << "the laser canon is not counted";
+    EXPECT_TRUE(log.Contains("weapon LC of unit"));
+    EXPECT_TRUE(log.Contains("no definition file known for its class"));
+    EXPECT_FALSE(log.Contains("LMG Not found"));
+
+    // The gun's file gone, a new gun of the owner's is not built.
+    ASSERT_EQ(remove((folder->Dir.path() + "/wlmgm").c_str()), 0);
+    Packet_Put_U16(p, 10, 103);
+    ASSERT_TRUE(copy->NetworkUpdateWeaponList(&p));
+    EXPECT_EQ(copy->GetWeapon(0), nullptr);
+    EXPECT_EQ(copy->GetHardPointAmount(), 0);
+    EXPECT_TRUE(log.Contains("wlmgm Not found"));
 }
 
 TEST_F(Entity_Definition_Test, HandWeaponOnItsOwnPartKeepsTheRackButTakesTheFigures)

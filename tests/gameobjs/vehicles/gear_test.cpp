@@ -18,13 +18,18 @@
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/world/world.h"
 #include "host/net_packet.h"
 #include "render/camera.h"
 #include "simnet/network.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/weapon_models.h"
+#include "tools/lib/weapon_definition.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
 
@@ -810,6 +815,58 @@ TEST_F(GearLife, AGearWithoutAWeaponDropsNothing)
     Terrain = &space;
     gear->DropWeaponOnDeath();
     EXPECT_EQ(gear->Next_Weapon_Number(), before + 1);
+}
+
+// In a world read from text (no weapon buffers) the weapon left lying is
+// read from the file of the weapon in hand, not from a file named by its
+// class's short name; with that file gone, nothing is left lying.
+TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
+{
+    Weapon_Model_Folder folder;
+    Weapon_Definition gun;
+    gun.geometry = "gun.m";
+    folder.Dir.write("wlmgm", Write_Weapon_Text(gun));
+    Object_List full, lying, display;
+    Global_Full_Weapon_List = &full;
+    Global_Weapon_List = &lying;
+    Global_Display_List = &display;
+    {
+        Gear_Ptr gear = Standing();
+        gear->realDrop = true;
+        CWeapon *held = gear->CreateWeapon(181, const_cast<char *>("wlmgm"));
+        ASSERT_NE(held, nullptr);
+        gear->NetworkAddWeapon(held);
+        ASSERT_EQ(gear->GetWeapon(0), held);
+        Log_Capture log;
+        gear->DropWeaponOnDeath();
+        Object_Class **first = lying.Begin();
+        ASSERT_NE(first, nullptr);
+        CWeapon *dropped = dynamic_cast<CWeapon *>(*first);
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_NE(dropped, held);
+        EXPECT_TRUE(dropped->IsDefinitionValid());
+        ASSERT_NE(dropped->GetDefinitionFile(), nullptr);
+        EXPECT_STREQ(dropped->GetDefinitionFile(), held->GetDefinitionFile());
+        EXPECT_NE(dropped->GetPOF(), nullptr);
+        EXPECT_FALSE(log.Contains("Not found"));
+
+        ASSERT_EQ(remove((folder.Dir.path() + "/wlmgm").c_str()), 0);
+        const uint16_t before = gear->Next_Weapon_Number();
+        gear->DropWeaponOnDeath();
+        EXPECT_TRUE(log.Contains("wlmgm Not found"));
+        EXPECT_EQ(gear->Next_Weapon_Number(), before + 1) << "the numbering steps on as for no drop";
+        int lyingCount = 0;
+        for (Object_Class **o = lying.Begin(); o; o = lying.Next())
+            ++lyingCount;
+        EXPECT_EQ(lyingCount, 1);
+    }
+    for (Object_List *list : {&lying, &display, &full})
+        while (Object_Class **o = list->Begin()) {
+            Object_Class *object = *o;
+            list->Extract(object);
+            object->Release();
+        }
+    Global_Full_Weapon_List = Global_Weapon_List = Global_Display_List = nullptr;
 }
 
 // The player's death is seen from outside; only a gear carrying a flag
