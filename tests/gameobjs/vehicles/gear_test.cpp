@@ -836,6 +836,7 @@ TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
         CWeapon *held = gear->CreateWeapon(181, const_cast<char *>("wlmgm"));
         ASSERT_NE(held, nullptr);
         gear->NetworkAddWeapon(held);
+        held->Release();   // the rack holds it now
         ASSERT_EQ(gear->GetWeapon(0), held);
         Log_Capture log;
         gear->DropWeaponOnDeath();
