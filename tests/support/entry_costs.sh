@@ -4,7 +4,8 @@
 # the processes it starts) and wall-clock seconds, dearest first, and the
 # totals. On a machine others load too, user CPU is the figure to trust.
 #   entry_costs.sh BUILD_DIR [REGEX]    (JOBS entries at once, default 2)
-# Run it with the environment scripts/test.sh sets for that tree.
+# Run it with the environment scripts/test.sh sets for that tree. A failing
+# entry's output is kept in ${TMPDIR:-/tmp}/mt7-costs-NAME.log.
 set -euo pipefail
 dir="$(cd "$1" && pwd)"
 regex="${2:-.}"
@@ -22,6 +23,9 @@ run_one() {
     status=FAILED
   fi
   grep -q "100% tests passed" "$log" || status=FAILED
+  if [ "$status" = FAILED ]; then
+    cp "$log" "${TMPDIR:-/tmp}/mt7-costs-$name.log"
+  fi
   echo "$name $(cat "$work/time.$name") $status" >>"$work/rows"
 }
 export -f run_one
