@@ -180,6 +180,18 @@ protected:
     }
     // Where `part` sits in the unit's own frame.
     Matrix_3D_Class In_Unit(Hierarchy_Object_Class *part) { return unit->Find_Parent_Transform(part, unit); }
+    // The unit's brain stopped and its own orders dropped, so that only the
+    // test orders it; then a second of frames to settle.
+    void Take_Orders()
+    {
+        CBrainContext *brain = unit->GetBrain();
+        ASSERT_NE(brain, nullptr);
+        brain->active = 0;
+        unit->PurgeOrders();
+        unit->AutoSleep(false);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+    }
 
     Temp_Dir dir;
     char saved[4096];
@@ -550,13 +562,7 @@ TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
     Load("Mount_Object", "pacer");
     auto *mount = dynamic_cast<CMount *>(unit);
     ASSERT_NE(mount, nullptr);
-    CBrainContext *brain = mount->GetBrain();
-    ASSERT_NE(brain, nullptr);
-    brain->active = 0;
-    mount->PurgeOrders();
-    mount->AutoSleep(false);
-    for (int frame = 0; frame < 20; ++frame)
-        Frame();
+    Take_Orders();
     // Its nose is -z, its right +x.
     const Vector_3D_Class start = mount->Get_Transform()->Position();
     const Vector_3D_Class goal = start + Vector_3D_Class(6.0, 0.0, -20.0);
@@ -615,13 +621,7 @@ TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
 TEST_F(LeggedUnit, AGearOrderedToAPointBehindItBacksThere)
 {
     Load("Bipeded_Object", "warden");
-    CBrainContext *brain = unit->GetBrain();
-    ASSERT_NE(brain, nullptr);
-    brain->active = 0;
-    unit->PurgeOrders();
-    unit->AutoSleep(false);
-    for (int frame = 0; frame < 20; ++frame)
-        Frame();
+    Take_Orders();
     // Its nose is -z: the point lies 12 m behind it, a little to its left.
     const Vector_3D_Class start = unit->Get_Transform()->Position();
     const Vector_3D_Class nose = unit->Get_Transform()->Row(2);
