@@ -40,11 +40,10 @@ struct Range_Weapon {
     Sight sight;
 };
 
-// The run CI makes, kept short: a gun, a blade and a laser, whose strikes
-// come quickly and surely. The particle gun is not among them: after
-// another mission flown in the same process its discharges land short of
-// the target (see the table below).
-const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}};
+// The run CI makes, kept short: a gun, a blade, a laser and the particle
+// gun, whose strikes come quickly and surely, whatever mission was flown
+// before in the same process.
+const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LPA", BOLTS}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
@@ -408,8 +407,8 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// A gun, a blade and a laser strike their targets, whatever was flown
-// before in the same process.
+// A gun, a blade, a laser and the particle gun strike their targets,
+// whatever was flown before in the same process.
 TEST_F(RangeFireTest, AGunABladeAndALaserHitTheirTargets)
 {
     Fire_At_The_Range(STRIKING, 60, 10);
