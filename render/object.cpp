@@ -68,8 +68,12 @@ void Object_Class::Initialize(const char *)
 {
     bSphere = SPHERE{0, 0, 0, 0};
     World_Sphere = SPHERE{0, 0, 0, 0};
-    Geometry = nullptr;
-    LOD_Table = nullptr;
+    // An object set up again in place (a unit made anew) lets go of what it
+    // held: its geometry table, dynamics and materials.
+    Object_Class::Release_Geometry();
+    drop(Dynamics);
+    drop(Override_Material);
+    drop(Damage_Material);
     Dynamics = nullptr;
     Override_Material = nullptr;
     Damage_Material = nullptr;

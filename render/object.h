@@ -140,11 +140,11 @@ public:
     SPHERE bSphere;
     SPHERE World_Sphere;
     Matrix_3D_Class Movement;
-    SINGLE_MESH_GEOMETRY *Geometry;
-    SINGLE_MESH_GEOMETRY **LOD_Table;
-    Runge_Kutta_Class *Dynamics;
-    FACE_MATERIAL *Override_Material;
-    FACE_MATERIAL *Damage_Material;
+    SINGLE_MESH_GEOMETRY *Geometry = nullptr;
+    SINGLE_MESH_GEOMETRY **LOD_Table = nullptr;
+    Runge_Kutta_Class *Dynamics = nullptr;
+    FACE_MATERIAL *Override_Material = nullptr;
+    FACE_MATERIAL *Damage_Material = nullptr;
     int Collided_Flag;   // the design's `Collided`, renamed beside the operation of that name
 
 private:

@@ -1,5 +1,6 @@
 // The game's own pseudo-random generator: a 32-bit shift register that
-// starts from a fixed state at load, so a run is reproducible. The state is
+// starts from a fixed state at load and again at each mission's start, so a
+// run is reproducible. The state is
 // a plain global meant for the simulation's main thread.
 #pragma once
 
@@ -8,7 +9,8 @@
 #include <cstdint>
 
 #ifndef MT7_SHELL_BUILD
-// The generator's state; 0xACDC3494 at load, never reseeded.
+// The generator's state; 0xACDC3494 at load and at each mission's start
+// (the simulation puts it back there), never seeded otherwise.
 extern uint32_t RND;
 
 enum : uint32_t { RND_INITIAL_STATE = 0xACDC3494u };

@@ -47,6 +47,13 @@ Timers_Class::Timers_Class()
       Max_Step(DEFAULT_MAX_STEP), Frame_Count(INITIAL_FRAME_COUNT), Fixed_Mode(false)
 {
     SDL_Init(SDL_INIT_NOPARACHUTE);
+    Restart();
+}
+
+void Timers_Class::Restart()
+{
+    Frame_Count = INITIAL_FRAME_COUNT;
+    Max_Step = DEFAULT_MAX_STEP;
     Reset();
     Set_Time_Mode();
     Cap_Frame_Rate(DEFAULT_FRAME_RATE);

@@ -19,6 +19,11 @@ public:
     Timers_Class &operator=(const Timers_Class &other);
 
     void Reset();
+    // Back to the state the program starts with: the frame count from 256,
+    // real time, the default cap and longest step. A mission begins with
+    // it, so that one flown after another in the same process counts the
+    // same frames and reads the same fixed-step times as the first.
+    void Restart();
     void Update_Timer();
     // Advances as Update_Timer does without waiting out the cap: for steps
     // of work that are not frames on the screen (a world's records loading).

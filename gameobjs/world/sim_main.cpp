@@ -30,6 +30,7 @@
 #include "util/memreuse.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
+#include "util/random.h"
 #include "util/sim_random.h"
 #include "util/syscache.h"
 #include "util/timers.h"
@@ -125,6 +126,10 @@ void ShutDown(CConfiguration *&config)
 // otherwise the clock seeds rand().
 void Seed_Simulation()
 {
+    // The game's own generator starts where a fresh program's does: the
+    // last mission's draws (muzzle sets, melee attacks) do not choose this
+    // one's.
+    RND = RND_INITIAL_STATE;
     uint32_t seed = 0;
     if (!Get_Sim_Seed(seed)) {
         srand(static_cast<unsigned>(time(nullptr)));
@@ -198,6 +203,9 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     mt7_log_set_level(0);
     Install_Engine_Links();
     mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
+    // The frame timer outlives a mission: the next one counts its frames
+    // (and, on a fixed step, its time) from the start again.
+    Timer.Restart();
     Seed_Simulation();
     Wake_AI();
     if (const SimData *sim = Transfer_SimData(transfer))

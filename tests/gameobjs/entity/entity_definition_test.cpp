@@ -13,6 +13,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
+#include "tests/support/box_mesh.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/weapon_models.h"
@@ -521,6 +522,27 @@ TEST_F(Entity_Definition_Test, InitializeResetsALiveUnitToItsFirstState)
     e->Initialize(const_cast<char *>(path.c_str()), nullptr, nullptr);
     ASSERT_EQ(e->Load(), 1);
     Expect_Common_Figures(e);
+}
+
+// Set up again in place, a unit lets go of the meshes of its levels and of
+// their table (the table alone once stayed behind, 16 bytes for two levels).
+TEST_F(Entity_Definition_Test, AUnitSetUpAgainInPlaceLetsGoOfItsGeometry)
+{
+    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    SINGLE_MESH_GEOMETRY *meshes[2] = {model_fixture::Make_Box("near", 1, material),
+                                       model_fixture::Make_Box("far", 1, material)};
+    Entity_Class *e = From_Text(Write_Entity_Text(Sample()));
+    e->Attach_Geometry(meshes[0], 1);
+    e->Attach_Geometry(meshes[1], 2);
+    ASSERT_GT(meshes[0]->Get_Ref_Count(), 1);
+    e->Initialize(const_cast<char *>("again"), nullptr, nullptr);
+    EXPECT_EQ(e->Get_Geometry(), nullptr);
+    EXPECT_EQ(e->Get_BaseGeometry(), nullptr);
+    for (SINGLE_MESH_GEOMETRY *mesh : meshes) {
+        EXPECT_EQ(mesh->Get_Ref_Count(), 1) << "only the test's own reference";
+        mesh->Release();
+    }
+    material->Release();
 }
 
 namespace {

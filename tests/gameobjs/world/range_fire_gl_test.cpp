@@ -45,12 +45,11 @@ struct Range_Weapon {
     bool thrown = false;
 };
 
-// The run CI makes, kept short: a gun, a blade, a laser, a rocket pod and
-// a mortar, whose strikes come quickly and surely. The particle gun is not
-// among them: after another mission flown in the same process its
-// discharges land short of the target (see the table below).
+// The run CI makes, kept short: a gun, a blade, a laser, the particle gun,
+// a rocket pod and a mortar, whose strikes come quickly and surely,
+// whatever mission was flown before in the same process.
 const std::vector<Range_Weapon> STRIKING = {
-    {"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LRP16", TRAIL}, {"HFM", BLAST}};
+    {"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LPA", BOLTS}, {"LRP16", TRAIL}, {"HFM", BLAST}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
@@ -431,9 +430,9 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// A gun, a blade, a laser, a rocket pod and a mortar strike their targets,
-// whatever was flown before in the same process.
-TEST_F(RangeFireTest, AGunABladeALaserARocketPodAndAMortarHitTheirTargets)
+// A gun, a blade, a laser, the particle gun, a rocket pod and a mortar
+// strike their targets, whatever was flown before in the same process.
+TEST_F(RangeFireTest, AGunABladeALaserAParticleGunARocketPodAndAMortarHitTheirTargets)
 {
     Fire_At_The_Range(STRIKING, 60, 10);
 }
