@@ -13,6 +13,7 @@
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
+#include "host/net/connection.h"
 #include "host/net/netfunc.h"
 #include "host/network_api.h"
 #include "render/camera.h"
@@ -312,6 +313,8 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
         return;
     TakeOverConnection();
     started = true;
+    if (playStartTime < 0)
+        CountTraffic(now);
     UpdateLockWarning();
 
     if (lastFrameTime != 0 && now > lastFrameTime) {
@@ -461,11 +464,37 @@ void Network_Class::StopNetwork()
                 mt7_log(MT7_LOG_INFO, "network: %.15s has %d kills and %d deaths", player.name,
                         static_cast<int>(player.stats.kills), static_cast<int>(player.stats.deaths));
     SendLeave();
+    CountTraffic(Now(timer));
     if (netAPI) {
         netAPI->FlushNetwork();
         if (!ownConnection)
             netAPI->StartKeepAliveThread();
     }
+}
+
+void Network_Class::CountTraffic(double now)
+{
+    NetConnection *dp = netAPI ? netAPI->GetDP() : nullptr;
+    if (!dp)
+        return;
+    const NetConnection::Traffic_Count t = dp->Traffic();
+    const uint32_t count[4] = {t.sentPackets, t.sentBytes, t.receivedPackets, t.receivedBytes};
+    if (playStartTime < 0) {
+        playStartTime = now;
+        memcpy(playStartTraffic, count, sizeof count);
+        return;
+    }
+    // Seconds of game time: the session sends by that clock.
+    const double seconds = now - playStartTime;
+    if (seconds <= 0)
+        return;
+    double rate[4];
+    for (int i = 0; i < 4; ++i)
+        rate[i] = static_cast<double>(count[i] - playStartTraffic[i]) / seconds;
+    mt7_log(MT7_LOG_INFO,
+            "network: in %.1f s of play this machine sent %.1f packets (%.0f bytes) and received %.1f packets "
+            "(%.0f bytes) a second",
+            seconds, rate[0], rate[1], rate[2], rate[3]);
 }
 
 // ---- the game state's accessors ---------------------------------------------------------------

@@ -410,6 +410,9 @@ private:
     void UpdateLockWarning();
     void SendLeave();
     void UploadStats(bool final);
+    // Notes the connection's traffic at the start of play; later, logs the
+    // rates since then.
+    void CountTraffic(double now);
     void ReleasePacket(packet *p);
     // The handlers' shared steps.
     // The machine that speaks for a unit: its player, else its controller,
@@ -506,6 +509,10 @@ private:
     double frameRate = 0;
     int statsCountdown = 5;
     int statsUploads = 0;
+    // The connection's traffic when play began here, and that moment:
+    // the game's end logs this machine's rate of packets and bytes.
+    double playStartTime = -1;
+    uint32_t playStartTraffic[4] = {};
 
     // Identity.
     int myObjectId = 0;

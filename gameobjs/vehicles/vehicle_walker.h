@@ -421,6 +421,13 @@ public:
     // Rebuilds this gear from a definition (and variant) in place, as the
     // network layer does with a gear it announces.
     void SpawnEntity(char *name, CTerrain &terrain, char *definition, char **weapons, dt_GearVariant *variant);
+    // The same without a variant. The network layer rebuilds a copy through
+    // the unit's base, so this form must override it: otherwise a copy of
+    // another machine's gear kept no definition (no weapons, no model).
+    void SpawnEntity(char *name, CTerrain &terrain, char *definition, char **weapons) override
+    {
+        SpawnEntity(name, terrain, definition, weapons, nullptr);
+    }
     // Holds the gear where it stands while the network says so.
     void NetworkLockPlayer();
     void NetworkUnlockPlayer();

@@ -219,3 +219,16 @@ uint32_t NetConnection::Latency()
     std::lock_guard<std::mutex> hold(Lock);
     return Peer ? Peer->roundTripTime : 0;
 }
+
+NetConnection::Traffic_Count NetConnection::Traffic()
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    Traffic_Count t;
+    if (Host) {
+        t.sentPackets = Host->totalSentPackets;
+        t.sentBytes = Host->totalSentData;
+        t.receivedPackets = Host->totalReceivedPackets;
+        t.receivedBytes = Host->totalReceivedData;
+    }
+    return t;
+}

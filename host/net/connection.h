@@ -49,6 +49,13 @@ public:
     void Close(int timeoutMs);
     // Round trip to the server in milliseconds.
     uint32_t Latency();
+    // What went over the wire since the connection opened, as ENet counts
+    // it: datagrams and their bytes, the protocol's own (acknowledgements,
+    // pings) included.
+    struct Traffic_Count {
+        uint32_t sentPackets = 0, sentBytes = 0, receivedPackets = 0, receivedBytes = 0;
+    };
+    Traffic_Count Traffic();
 
     // The holder that reads the inbox (an opaque tag: the library object or
     // the session).
