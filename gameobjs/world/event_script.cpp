@@ -241,13 +241,16 @@ void Sim_Aim_Motion(const Sim_Aim_View &view, int &dx, int &dy, double &offRight
     const double level = std::sqrt(to[0] * to[0] + to[2] * to[2]);
     offRight = std::atan2(Dot(to, r), Dot(to, a)) * DEGREES;
     offDown = (std::atan2(ahead[1], aLength) - std::atan2(to[1], level)) * DEGREES;
-    // A pixel to the right turns the aim to the right, one down lowers it.
+    // A pixel to the right turns the aim to the right, one down lowers it;
+    // bounded before rounding, whatever the scale.
+    const auto pixels = [](double motion) {
+        const double limit = SIM_EVENT_MOTION_LIMIT;
+        return static_cast<int>(std::lround(std::max(-limit, std::min(limit, motion))));
+    };
     if (view.perPixelX > 0)
-        dx = static_cast<int>(std::lround(offRight * AIM_SHARE / AIM_TURN_PER_AXIS / view.perPixelX));
+        dx = pixels(offRight * AIM_SHARE / AIM_TURN_PER_AXIS / view.perPixelX);
     if (view.perPixelY > 0)
-        dy = static_cast<int>(std::lround(offDown * AIM_SHARE / AIM_PITCH_PER_AXIS / view.perPixelY));
-    dx = std::max(-SIM_EVENT_MOTION_LIMIT, std::min(SIM_EVENT_MOTION_LIMIT, dx));
-    dy = std::max(-SIM_EVENT_MOTION_LIMIT, std::min(SIM_EVENT_MOTION_LIMIT, dy));
+        dy = pixels(offDown * AIM_SHARE / AIM_PITCH_PER_AXIS / view.perPixelY);
 }
 
 Sim_Event_Player::Sim_Event_Player(std::vector<Sim_Event> list, Sim_Aim_Reader aimReader)

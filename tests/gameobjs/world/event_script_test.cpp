@@ -150,7 +150,7 @@ TEST(SimEvents, TheAimMovesTheMouseTowardTheTarget)
     // A motion never past the file's own bound; no mouse, no motion; a
     // view with no direction moves nothing.
     Sim_Aim_View fine = Aim_View(0, -10, -10);
-    fine.perPixelY = 1e-6f;
+    fine.perPixelY = 1e-30f;
     int dx = 0, dy = 0;
     double right = 0, down = 0;
     Sim_Aim_Motion(fine, dx, dy, right, down);
