@@ -4,16 +4,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <utility>
 
+#include "aisystem/brain/brain.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
+#include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "util/vesk_config.h"
 
@@ -64,6 +70,18 @@ bool Parse_Line(const std::string &line, const Sim_Event_Control &control, Sim_E
         e.dy = static_cast<int>(y);
         return true;
     }
+    if (verb == "aim") {
+        std::string span, extra;
+        words >> span >> extra;
+        long frames = 0;
+        if (!Number(span, false, 1, SIM_EVENT_AIM_LIMIT, frames) || !extra.empty()) {
+            why = "aim takes a count of frames from 1 to " + std::to_string(SIM_EVENT_AIM_LIMIT);
+            return false;
+        }
+        e.kind = SIM_EVENT_AIM;
+        e.span = static_cast<uint32_t>(frames);
+        return true;
+    }
     static const std::pair<const char *, Sim_Event_Kind> VERBS[] = {
         {"down", SIM_EVENT_DOWN}, {"up", SIM_EVENT_UP}, {"press", SIM_EVENT_PRESS}};
     bool known = false;
@@ -101,7 +119,54 @@ bool Input_Control(const std::string &name, int &type, int &code)
 
 const char *Verb(Sim_Event_Kind kind)
 {
-    return kind == SIM_EVENT_DOWN ? "down" : kind == SIM_EVENT_UP ? "up" : kind == SIM_EVENT_PRESS ? "press" : "mouse";
+    switch (kind) {
+    case SIM_EVENT_DOWN: return "down";
+    case SIM_EVENT_UP: return "up";
+    case SIM_EVENT_PRESS: return "press";
+    case SIM_EVENT_MOUSE: return "mouse";
+    default: return "aim";
+    }
+}
+
+// The reticle manager's feel of the two axes: each sets the aim's offset
+// from the view, the sideways one up to 60 degrees either way at full, the
+// upright one 40. The hand moves by half of what the aim is off each frame,
+// so the reticle settles on the target in a few frames without swinging past.
+constexpr double AIM_TURN_PER_AXIS = 60, AIM_PITCH_PER_AXIS = 40, AIM_SHARE = 0.5;
+constexpr uint32_t AIM_LOG_EVERY = 50;   // frames between the aim's log lines
+constexpr double DEGREES = 57.29577951308232;
+
+double Dot(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The player's own aim: the user's unit, its reticle manager and the unit it
+// targets; false without any of them.
+bool Read_User_Aim(Sim_Aim_View &view)
+{
+    Entity_Class *unit = World ? World->GetUserEntity() : nullptr;
+    if (!unit || !unit->IsAlive() || !gamectrlTargetReticleX || !gamectrlTargetReticleY)
+        return false;
+    CBrainContext *brain = unit->GetBrain();
+    auto *panel = brain ? dynamic_cast<CFireControl *>(brain->fire_control) : nullptr;
+    CReticleManager *manager = panel ? panel->GetReticleManager() : nullptr;
+    Entity_Class *target = manager ? manager->GetTargetEntity() : nullptr;
+    CReticle *reticle = manager ? manager->GetCurrentReticle() : nullptr;
+    if (!target || !target->IsAlive() || !reticle)
+        return false;
+    const Matrix_3D_Class &from = reticle->GetAimFrame();
+    const Vector_3D_Class eye = from.Position(), mark = reticle->GetAimPoint().Position(), right = from.Row(0);
+    const SPHERE *s = target->GetWorldSphere();
+    const double values[4][3] = {
+        {eye.x, eye.y, eye.z}, {mark.x, mark.y, mark.z}, {right.x, right.y, right.z}, {s->x, s->y, s->z}};
+    std::copy(values[0], values[0] + 3, view.eye);
+    std::copy(values[1], values[1] + 3, view.mark);
+    std::copy(values[2], values[2] + 3, view.right);
+    std::copy(values[3], values[3] + 3, view.target);
+    // Only a mouse's axes move by pixels.
+    const bool mouse = gamectrlTargetReticleX->getControlType() == CONTROL_MOUSE_AXIS &&
+                       gamectrlTargetReticleY->getControlType() == CONTROL_MOUSE_AXIS;
+    view.perPixelX = mouse ? gMouseSensitivity * gamectrlTargetReticleX->getSensitivity() : 0;
+    view.perPixelY = mouse ? gMouseSensitivity * gamectrlTargetReticleY->getSensitivity() : 0;
+    return true;
 }
 
 }   // namespace
@@ -148,7 +213,48 @@ bool Sim_Events_Parse(const std::string &text, const Sim_Event_Control &control,
     return true;
 }
 
-Sim_Event_Player::Sim_Event_Player(std::vector<Sim_Event> list) : events(std::move(list))
+void Sim_Aim_Motion(const Sim_Aim_View &view, int &dx, int &dy, double &offRight, double &offDown)
+{
+    dx = dy = 0;
+    offRight = offDown = 0;
+    double ahead[3], to[3];
+    for (int i = 0; i < 3; ++i) {
+        ahead[i] = view.mark[i] - view.eye[i];
+        to[i] = view.target[i] - view.eye[i];
+    }
+    // The bearings on the level (y is up): the aim's own as the first axis,
+    // the view's right made square to it as the second.
+    double a[3] = {ahead[0], 0, ahead[2]}, r[3] = {view.right[0], 0, view.right[2]};
+    const double aLength = std::sqrt(Dot(a, a));
+    if (aLength <= 0)
+        return;
+    for (double &c : a)
+        c /= aLength;
+    const double along = Dot(r, a);
+    for (int i = 0; i < 3; ++i)
+        r[i] -= along * a[i];
+    const double rLength = std::sqrt(Dot(r, r));
+    if (rLength <= 0)
+        return;
+    for (double &c : r)
+        c /= rLength;
+    const double level = std::sqrt(to[0] * to[0] + to[2] * to[2]);
+    offRight = std::atan2(Dot(to, r), Dot(to, a)) * DEGREES;
+    offDown = (std::atan2(ahead[1], aLength) - std::atan2(to[1], level)) * DEGREES;
+    // A pixel to the right turns the aim to the right, one down lowers it;
+    // bounded before rounding, whatever the scale.
+    const auto pixels = [](double motion) {
+        const double limit = SIM_EVENT_MOTION_LIMIT;
+        return static_cast<int>(std::lround(std::max(-limit, std::min(limit, motion))));
+    };
+    if (view.perPixelX > 0)
+        dx = pixels(offRight * AIM_SHARE / AIM_TURN_PER_AXIS / view.perPixelX);
+    if (view.perPixelY > 0)
+        dy = pixels(offDown * AIM_SHARE / AIM_PITCH_PER_AXIS / view.perPixelY);
+}
+
+Sim_Event_Player::Sim_Event_Player(std::vector<Sim_Event> list, Sim_Aim_Reader aimReader)
+    : events(std::move(list)), reader(std::move(aimReader))
 {
     Synthetic_Input_Clear();
 }
@@ -157,14 +263,52 @@ void Sim_Event_Player::Play(uint32_t frame)
 {
     while (next < events.size() && events[next].frame <= frame)
         Post(events[next++]);
+    Aim(frame);
+}
+
+// One frame of the hand following the target: the motion that frame posts.
+void Sim_Event_Player::Aim(uint32_t frame)
+{
+    if (aimEnd == 0)
+        return;
+    if (frame >= aimEnd) {
+        aimEnd = 0;
+        return;
+    }
+    Sim_Aim_View view;
+    const bool seen = reader && reader(view);
+    if (!seen) {
+        aimSeen = false;
+        return;
+    }
+    int dx = 0, dy = 0;
+    double right = 0, down = 0;
+    Sim_Aim_Motion(view, dx, dy, right, down);
+    if (!aimSeen || frame % AIM_LOG_EVERY == 0) {
+        const double far[3] = {view.target[0] - view.eye[0], view.target[1] - view.eye[1],
+                               view.target[2] - view.eye[2]};
+        mt7_log(MT7_LOG_INFO, "simevents: frame %u: aim %s a target %.0f m away, off %.1f deg right, %.1f deg down",
+                static_cast<unsigned>(frame), aimSeen ? "on" : "turns to", std::sqrt(Dot(far, far)), right, down);
+    }
+    aimSeen = true;
+    Synthetic_Input_Motion(dx, dy);
 }
 
 void Sim_Event_Player::Post(const Sim_Event &e)
 {
-    mt7_log(MT7_LOG_INFO, "simevents: frame %u: %s %s", static_cast<unsigned>(e.frame), Verb(e.kind),
-            e.kind == SIM_EVENT_MOUSE ? (std::to_string(e.dx) + " " + std::to_string(e.dy)).c_str() : e.name.c_str());
+    std::string what = e.name;
+    if (e.kind == SIM_EVENT_MOUSE)
+        what = std::to_string(e.dx) + " " + std::to_string(e.dy);
+    else if (e.kind == SIM_EVENT_AIM)
+        what = std::to_string(e.span);
+    mt7_log(MT7_LOG_INFO, "simevents: frame %u: %s %s", static_cast<unsigned>(e.frame), Verb(e.kind), what.c_str());
     if (e.kind == SIM_EVENT_MOUSE) {
         Synthetic_Input_Motion(e.dx, e.dy);
+        return;
+    }
+    if (e.kind == SIM_EVENT_AIM) {
+        aimEnd = e.frame + e.span;
+        aimSeen = false;
         return;
     }
     Synthetic_Input_Hold(e.controlType, e.code, e.kind == SIM_EVENT_DOWN);
@@ -218,5 +362,5 @@ Sim_Event_Player *Sim_Events_Open()
         return nullptr;
     }
     mt7_log(MT7_LOG_INFO, "simevents: %u events from \"%s\"", static_cast<unsigned>(events.size()), path);
-    return new Sim_Event_Player(std::move(events));
+    return new Sim_Event_Player(std::move(events), Read_User_Aim);
 }

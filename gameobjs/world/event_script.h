@@ -8,6 +8,10 @@
 //   FRAME up NAME        it is let go
 //   FRAME press NAME     one press, read as down for that frame only
 //   FRAME mouse DX DY    the mouse moves by DX, DY pixels in that frame
+//   FRAME aim FRAMES     for FRAMES frames the hand moves the mouse to keep
+//                        the reticle on the unit the player targets (as "R"
+//                        or "T" pick it), as a player follows what he sees;
+//                        no motion while nothing is targeted
 // "#" starts a comment; blank lines are skipped. FRAME is a decimal frame
 // number (the first frame of the mission is 0), never smaller than the
 // line's before; NAME is a control of the input system, a keyboard key or a
@@ -28,7 +32,7 @@
 // The setting naming the event file.
 extern const char SIM_EVENTS_SETTING[];
 
-enum Sim_Event_Kind { SIM_EVENT_DOWN, SIM_EVENT_UP, SIM_EVENT_PRESS, SIM_EVENT_MOUSE };
+enum Sim_Event_Kind { SIM_EVENT_DOWN, SIM_EVENT_UP, SIM_EVENT_PRESS, SIM_EVENT_MOUSE, SIM_EVENT_AIM };
 
 struct Sim_Event {
     uint32_t frame = 0;
@@ -36,6 +40,7 @@ struct Sim_Event {
     int controlType = 0;   // CONTROL_KEY or CONTROL_MOUSE_BUTTON
     int code = 0;          // key code, or the mouse state offset of the button
     int dx = 0, dy = 0;    // mouse motion
+    uint32_t span = 0;     // frames an aim lasts
     std::string name;      // as written, for the log
 };
 
@@ -47,6 +52,25 @@ constexpr size_t SIM_EVENT_LINE_LIMIT = 128;    // characters a line, without it
 constexpr size_t SIM_EVENT_COUNT_LIMIT = 4096;  // lines of the file, comments too
 constexpr uint32_t SIM_EVENT_FRAME_LIMIT = 10000000;
 constexpr int SIM_EVENT_MOTION_LIMIT = 1000;    // pixels a frame, either way
+constexpr uint32_t SIM_EVENT_AIM_LIMIT = 100000;  // frames one aim lasts
+
+// What the player sees of his aim in one frame: where the reticle's aim
+// starts and points, the view's right, the targeted unit's centre, and what
+// one pixel of mouse motion moves each of the two aim axes.
+struct Sim_Aim_View {
+    double eye[3], mark[3], right[3], target[3];
+    float perPixelX = 0, perPixelY = 0;
+};
+
+// The mouse motion of one frame that brings the reticle toward the target
+// by a part of what it is off, sideways and upright, bounded by
+// SIM_EVENT_MOTION_LIMIT. `offRight`, `offDown`: how far the aim is off, in
+// degrees.
+void Sim_Aim_Motion(const Sim_Aim_View &view, int &dx, int &dy, double &offRight, double &offDown);
+
+// Reads the player's aim; false when nothing is targeted or there is no
+// player to aim.
+using Sim_Aim_Reader = std::function<bool(Sim_Aim_View &view)>;
 
 // Reads the text of an event file; false with "line N: reason" and no
 // events when any line is not valid.
@@ -56,21 +80,25 @@ bool Sim_Events_Parse(const std::string &text, const Sim_Event_Control &control,
 class Sim_Event_Player {
 public:
     // Takes the events (in frame order, as the parser gives them).
-    explicit Sim_Event_Player(std::vector<Sim_Event> events);
+    explicit Sim_Event_Player(std::vector<Sim_Event> events, Sim_Aim_Reader reader = nullptr);
     // Posts every event of frames up to `frame`: presses go to SDL's queue
     // (the input system's presses of the frame), held keys and buttons and
     // motion to the input system's synthetic state.
     void Play(uint32_t frame);
-    bool Done() const { return next >= events.size(); }
+    bool Done() const { return next >= events.size() && aimEnd == 0; }
 
 private:
     void Post(const Sim_Event &e);
+    void Aim(uint32_t frame);
 
     std::vector<Sim_Event> events;
     size_t next = 0;
+    Sim_Aim_Reader reader;
+    uint32_t aimEnd = 0;   // the first frame past the aim, 0 when none
+    bool aimSeen = false;  // a target was aimed at in the last frame
 };
 
-// The player of the file "simevents" names, parsed against the input system;
-// null without the setting, or when the file cannot be read or is refused
+// The player of the file "simevents" names, parsed against the input system,
+// aiming with the user's unit's reticle; null without the setting, or when the file cannot be read or is refused
 // (logged).
 Sim_Event_Player *Sim_Events_Open();

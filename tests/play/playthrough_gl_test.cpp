@@ -18,6 +18,12 @@
 //   shot units             the units' hulls standing in the band of the horizon
 //   shot hud               the world with the cockpit over it (the armour
 //                          outline's light grey at the lower left)
+//   shot squad             the world seen from outside the player's unit:
+//                          hulls standing on both sides of the screen's
+//                          middle (the squad in formation around him)
+//   shot effects           the world with a weapon's fire in its middle
+//                          band (bright yellow to orange: muzzle, rounds,
+//                          blasts)
 //   cpu SECONDS            prints the share of a core the game took over that
 //                          time (a benchmark figure: nothing is asserted)
 //   events FILE            the next missions are played by the event file
@@ -96,6 +102,9 @@ const uint32_t WAIT_MS = 30000;      // a menu step on a loaded machine
 const uint32_t MISSION_MS = 180000;  // loading and flying a mission in software GL
 const uint32_t PEER_MS = 90000;      // the other player's start and a few menu steps
 const int SCREEN_W = 640, SCREEN_H = 480;
+// The squad's shot: hull pixels each side needs, past this gap from the
+// middle; the effects' shot: fire pixels it needs.
+const int SQUAD_GAP = 40, SQUAD_HULL_PIXELS = 150, FIRE_PIXELS = 40;
 // A mission played by an event file runs 20 frames a simulated second; its
 // script ends it well before this many frames, which only guard the run.
 const int MISSION_FRAMES = 4000;
@@ -143,12 +152,14 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "wait ended", "wait saves", "shot drawn", "shot unlit", "shot world",
                                             "shot units", "shot hud",   "cpu",        "events",     "wait file",
                                             "pick",       "rpick",      "key",        "wait rows",  "shot rows",
-                                            "note",       "wait peer",  "popup",      "setting",    "shot same"};
+                                            "note",       "wait peer",  "popup",      "setting",    "shot same",
+                                            "shot squad", "shot effects"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
-        const bool bare = s.what == "world" || s.what == "units" || s.what == "hud";
+        const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
+                          s.what == "effects";
         const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
         const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
@@ -609,6 +620,24 @@ protected:
         why = std::to_string(ahead) + " hull pixels ahead, " + std::to_string(sky) + " in the sky";
         return ahead > 300 && sky == 0;
     }
+    // From outside: units on the ground both left and right of the middle,
+    // where the squad stands beside and behind the player's own hull.
+    bool Squad(const Picture &p, std::string &why)
+    {
+        const int left = p.Hulls(0, SCREEN_W / 2 - SQUAD_GAP, 150, SCREEN_H),
+                  right = p.Hulls(SCREEN_W / 2 + SQUAD_GAP, SCREEN_W, 150, SCREEN_H), sky = p.Hulls(0, SCREEN_W, 0, 100);
+        why = std::to_string(left) + " hull pixels left of the middle, " + std::to_string(right) + " right, " +
+              std::to_string(sky) + " in the sky";
+        return left > SQUAD_HULL_PIXELS && right > SQUAD_HULL_PIXELS && sky == 0;
+    }
+    // A weapon's fire in the band between sky and cockpit.
+    bool Effects(const Picture &p, std::string &why)
+    {
+        const long fire =
+            p.Count(0, 100, SCREEN_W, 300, [](Rgb c) { return c.r > 240 && c.g > 170 && c.b < 170; });
+        why = std::to_string(fire) + " pixels of fire";
+        return fire > FIRE_PIXELS;
+    }
     // The cockpit's armour outline, light grey where the ground is green: no
     // world draws it without the player's fire control.
     bool Cockpit(const Picture &p, std::string &why)
@@ -798,6 +827,10 @@ protected:
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
         else if (s.what == "hud")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Cockpit(p, why); }, why);
+        else if (s.what == "squad")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Squad(p, why); }, why);
+        else if (s.what == "effects")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Effects(p, why); }, why);
         if (s.verb == "shot" && !shotDir.empty() && p.width)
             p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
         return ok ? "" : why;
@@ -976,11 +1009,11 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 
 // The first campaign mission fought by event files to each of its ends,
 // judged by the script's outcome, the transfer block and the debriefing.
-// Not run yet: the scripted player's fire goes where his gear faces, not at
-// the enemy he targets (1 hit of 120 rounds), and the screen destroys him
-// and his squad before it falls; the event file needs aiming (reticle
-// moves) before this run can end in a victory.
-TEST_F(PlayThrough, DISABLED_FirstCampaignMissionFoughtToAVictory)
+// The player looks on from outside as his squad stands in formation, walks
+// to nav point Alpha, targets the nearest enemy, orders the
+// squad onto it and keeps his reticle on it while he fires in bursts; the
+// screen falls after 603 frames (about 30 s of the mission's time).
+TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");
 }

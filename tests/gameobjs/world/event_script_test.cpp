@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,11 @@ TEST(SimEvents, LinesReadInFrameOrder)
                                  "\n"
                                  "12   press   Mouse   Button 0   # fire once\r\n"
                                  "12 mouse -40 7\n"
-                                 "300 up W",
+                                 "300 up W\n"
+                                 "300 aim 1500",
                                  Test_Control, events, error))
         << error;
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].kind, SIM_EVENT_DOWN);
     EXPECT_EQ(events[0].code, SDLK_w);
     EXPECT_EQ(events[1].frame, 12u);
@@ -57,6 +59,8 @@ TEST(SimEvents, LinesReadInFrameOrder)
     EXPECT_EQ(events[2].dy, 7);
     EXPECT_EQ(events[3].frame, 300u);
     EXPECT_EQ(events[3].kind, SIM_EVENT_UP);
+    EXPECT_EQ(events[4].kind, SIM_EVENT_AIM);
+    EXPECT_EQ(events[4].span, 1500u);
     EXPECT_TRUE(Sim_Events_Parse("", Test_Control, events, error));
     EXPECT_TRUE(events.empty());
 }
@@ -78,6 +82,10 @@ TEST(SimEvents, ABadLineRefusesTheWholeFile)
         {"motion too large", "5 mouse 1001 0", "mouse takes"},
         {"motion missing", "5 mouse 3", "mouse takes"},
         {"motion with more words", "5 mouse 3 4 5", "mouse takes"},
+        {"aim without its frames", "5 aim", "aim takes"},
+        {"aim of no frames", "5 aim 0", "aim takes"},
+        {"aim too long", "5 aim 100001", "aim takes"},
+        {"aim with more words", "5 aim 10 W", "aim takes"},
         {"line too long", "5 down W #", "longer than 128"},
         {"zero byte", "5 down W", "a zero byte"},
     };
@@ -101,6 +109,62 @@ TEST(SimEvents, ABadLineRefusesTheWholeFile)
     std::string error;
     EXPECT_FALSE(Sim_Events_Parse(many, Test_Control, events, error));
     EXPECT_NE(error.find("more than 4096 lines"), std::string::npos) << error;
+}
+
+// The hand's motion for a target where the player looks from the origin
+// along -z, his right +x, the default mouse (0.005 a pixel, sensitivity 0.5).
+Sim_Aim_View Aim_View(double x, double y, double z)
+{
+    Sim_Aim_View v{{0, 0, 0}, {0, 0, -5}, {1, 0, 0}, {x, y, z}};
+    v.perPixelX = v.perPixelY = 0.0025f;
+    return v;
+}
+
+TEST(SimEvents, TheAimMovesTheMouseTowardTheTarget)
+{
+    struct Case {
+        const char *what;
+        Sim_Aim_View view;
+        int dx, dy;
+        double right, down;
+    } cases[] = {
+        {"straight ahead", Aim_View(0, 0, -40), 0, 0, 0, 0},
+        // Half of 45 degrees at 60 degrees a full axis, 0.0025 a pixel.
+        {"to the right", Aim_View(10, 0, -10), 150, 0, 45, 0},
+        {"to the left", Aim_View(-10, 0, -10), -150, 0, -45, 0},
+        {"behind", Aim_View(10, 0, 10), 450, 0, 135, 0},
+        // Half of 45 degrees at 40 degrees a full axis.
+        {"below", Aim_View(0, -10, -10), 0, 225, 0, 45},
+        {"above", Aim_View(0, 10, -10), 0, -225, 0, -45},
+        {"above and to the left", Aim_View(-10, 10 * std::sqrt(2.0), -10), -150, -225, -45, -45},
+    };
+    for (const Case &c : cases) {
+        int dx = 9, dy = 9;
+        double right = 9, down = 9;
+        Sim_Aim_Motion(c.view, dx, dy, right, down);
+        EXPECT_EQ(dx, c.dx) << c.what;
+        EXPECT_EQ(dy, c.dy) << c.what;
+        EXPECT_NEAR(right, c.right, 1e-6) << c.what;
+        EXPECT_NEAR(down, c.down, 1e-6) << c.what;
+    }
+    // A motion never past the file's own bound; no mouse, no motion; a
+    // view with no direction moves nothing.
+    Sim_Aim_View fine = Aim_View(0, -10, -10);
+    fine.perPixelY = 1e-30f;
+    int dx = 0, dy = 0;
+    double right = 0, down = 0;
+    Sim_Aim_Motion(fine, dx, dy, right, down);
+    EXPECT_EQ(dy, SIM_EVENT_MOTION_LIMIT);
+    Sim_Aim_View none = Aim_View(10, -10, -10);
+    none.perPixelX = none.perPixelY = 0;
+    Sim_Aim_Motion(none, dx, dy, right, down);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+    Sim_Aim_View flat = Aim_View(10, 0, -10);
+    flat.mark[2] = 0;
+    Sim_Aim_Motion(flat, dx, dy, right, down);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
 }
 
 class SimEventPlay : public ::testing::Test {
@@ -177,6 +241,27 @@ TEST_F(SimEventPlay, ALateFramePostsEveryEventBeforeIt)
     Frame(player, 11);
     EXPECT_EQ(gKeyboardState[SDLK_w], 1);
     EXPECT_EQ(gKeyboardState[SDLK_LSHIFT], 0) << "let go";
+}
+
+// The aim follows the target for its frames only, and moves nothing in a
+// frame without one.
+TEST_F(SimEventPlay, TheAimFollowsTheTargetForItsFrames)
+{
+    std::vector<Sim_Event> events;
+    std::string error;
+    ASSERT_TRUE(Sim_Events_Parse("2 aim 3\n", Test_Control, events, error)) << error;
+    bool targeted = true;
+    Sim_Event_Player player(events, [&](Sim_Aim_View &view) {
+        view = Aim_View(10, 0, -10);
+        return targeted;
+    });
+    const int32_t expected[] = {0, 0, 150, 0, 150, 0, 0};
+    for (uint32_t frame = 0; frame < 7; ++frame) {
+        targeted = frame != 3;
+        Frame(player, frame);
+        EXPECT_EQ(MotionX(), expected[frame]) << "frame " << frame;
+    }
+    EXPECT_TRUE(player.Done());
 }
 
 TEST_F(SimEventPlay, NoSettingMissingFileOrBadFileGivesNoPlayer)
