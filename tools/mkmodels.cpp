@@ -91,7 +91,15 @@ std::string Format(const char *format, double a, double b, double c)
 // material's), and the patterns of those textures: riveted plates for the
 // machines' frames, bark, needles, plastered walls, tiles, broken stone, and
 // the frames' plates blotched for a camouflage.
-enum class Pattern { PLATES, BARK, NEEDLES, PLASTER, TILES, STONE, CAMOUFLAGE };
+enum class Pattern {
+    PLATES,
+    BARK,
+    NEEDLES,
+    PLASTER,
+    TILES,
+    STONE,
+    CAMOUFLAGE
+};
 
 struct Material_Texture {
     const char *material, *texture;
@@ -99,9 +107,12 @@ struct Material_Texture {
 };
 
 const Material_Texture TEXTURES[] = {
-    {"Frame", "mt7plate.bmp", Pattern::PLATES},    {"Bark", "mt7bark.bmp", Pattern::BARK},
-    {"Needles", "mt7needl.bmp", Pattern::NEEDLES}, {"Wall", "mt7plast.bmp", Pattern::PLASTER},
-    {"Roof", "mt7tiles.bmp", Pattern::TILES},      {"Rubble", "mt7stone.bmp", Pattern::STONE},
+    {"Frame", "mt7plate.bmp", Pattern::PLATES},
+    {"Bark", "mt7bark.bmp", Pattern::BARK},
+    {"Needles", "mt7needl.bmp", Pattern::NEEDLES},
+    {"Wall", "mt7plast.bmp", Pattern::PLASTER},
+    {"Roof", "mt7tiles.bmp", Pattern::TILES},
+    {"Rubble", "mt7stone.bmp", Pattern::STONE},
     // A network game's gear wears its team's camouflage: the first letter of
     // the camouflage's name takes the seventh place of its texture's name,
     // and ours all begin with "c" ("mt7plate" -> "mt7place"). No material

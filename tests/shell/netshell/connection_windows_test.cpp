@@ -19,10 +19,10 @@
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/player_windows.h"
-#include "tests/support/lobby_layout.h"
-#include "tests/support/log_capture.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
+#include "tests/support/lobby_layout.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/net_session.h"
 
 namespace {
@@ -354,9 +354,8 @@ TEST_F(ConnectionWindows, ThePickedProfileStaysThePlayersThoughTheServerNamesHim
     Press(second, ServerSelectWindow::kOk);
     ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
     Press(select, PlayerSelectWindow::kOk);
-    ASSERT_TRUE(PassUntil([&] {
-        return NETFunc::GetStatus() == NF_STATUS_READY && g_netfunc->GetPlayer()->GetId() != 0;
-    }));
+    ASSERT_TRUE(
+        PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_READY && g_netfunc->GetPlayer()->GetId() != 0; }));
     ASSERT_STREQ(g_netfunc->GetPlayer()->GetName(), "pilot");
     EXPECT_STREQ(g_netshell->ProfileName(), "Ace");
 
