@@ -64,7 +64,7 @@ function(mt7_add_world_data)
     list(APPEND model_outputs ${data}/objects/${name}.m)
   endforeach()
   # The models' textures of ours, beside the sky's.
-  foreach(name plate bark needl plast tiles stone)
+  foreach(name plate place bark needl plast tiles stone)
     list(APPEND model_outputs ${data}/textures/mt7${name}.bmp)
   endforeach()
   list(REMOVE_DUPLICATES model_outputs)

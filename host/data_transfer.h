@@ -228,7 +228,8 @@ struct ShellData {
     uint8_t pad3;
     GAME_TYPE gameType;              // GAME_NONE after debriefing
     dt_Text<16, 15> mission;         // selects the debriefing's mission record
-    dt_Text<32, 31> pilotName;       // selects the debriefing's pilot record
+    dt_Text<32, 31> pilotName;       // selects the debriefing's pilot record (a network game's: the
+                                     // lobby profile played)
     uint8_t reserved56[4];
     dt_Stats stats;
     GAME_RESULT gameResult;

@@ -25,9 +25,10 @@
 //                          (walls with door and windows, pitched roof) with
 //                          its ruin
 //   OBJECTS_DIR/../textures/mt7*.bmp
-//                          the textures of the frames, bark, needles, walls,
-//                          roof tiles and rubble: our patterns and noise in
-//                          grey, which the material's colour tints
+//                          the textures of the frames (and of the frames
+//                          under a camouflage), bark, needles, walls, roof
+//                          tiles and rubble: our patterns and noise in grey,
+//                          which the material's colour tints
 //   OBJECTS_DIR/skydome.x  the sky dome, a DirectX text mesh of radius 1
 //                          (the world scales it) textured by "sky1.bmp"
 // Each model is written as a DirectX text mesh first, read with the game's
@@ -88,8 +89,17 @@ std::string Format(const char *format, double a, double b, double c)
 
 // The materials drawn with a texture of ours (its colour times the
 // material's), and the patterns of those textures: riveted plates for the
-// machines' frames, bark, needles, plastered walls, tiles, broken stone.
-enum class Pattern { PLATES, BARK, NEEDLES, PLASTER, TILES, STONE };
+// machines' frames, bark, needles, plastered walls, tiles, broken stone, and
+// the frames' plates blotched for a camouflage.
+enum class Pattern {
+    PLATES,
+    BARK,
+    NEEDLES,
+    PLASTER,
+    TILES,
+    STONE,
+    CAMOUFLAGE
+};
 
 struct Material_Texture {
     const char *material, *texture;
@@ -97,9 +107,17 @@ struct Material_Texture {
 };
 
 const Material_Texture TEXTURES[] = {
-    {"Frame", "mt7plate.bmp", Pattern::PLATES},    {"Bark", "mt7bark.bmp", Pattern::BARK},
-    {"Needles", "mt7needl.bmp", Pattern::NEEDLES}, {"Wall", "mt7plast.bmp", Pattern::PLASTER},
-    {"Roof", "mt7tiles.bmp", Pattern::TILES},      {"Rubble", "mt7stone.bmp", Pattern::STONE},
+    {"Frame", "mt7plate.bmp", Pattern::PLATES},
+    {"Bark", "mt7bark.bmp", Pattern::BARK},
+    {"Needles", "mt7needl.bmp", Pattern::NEEDLES},
+    {"Wall", "mt7plast.bmp", Pattern::PLASTER},
+    {"Roof", "mt7tiles.bmp", Pattern::TILES},
+    {"Rubble", "mt7stone.bmp", Pattern::STONE},
+    // A network game's gear wears its team's camouflage: the first letter of
+    // the camouflage's name takes the seventh place of its texture's name,
+    // and ours all begin with "c" ("mt7plate" -> "mt7place"). No material
+    // is named so; the texture is only asked for by that name.
+    {"(camouflage)", "mt7place.bmp", Pattern::CAMOUFLAGE},
 };
 
 const Material_Texture *Texture_Of(const std::string &material)
@@ -898,6 +916,9 @@ double Pattern_Value(Pattern pattern, int x, int y)
 {
     const double fine = Noise(x, y, 2, 1), coarse = Noise(x, y, 16, 2);
     switch (pattern) {
+    case Pattern::CAMOUFLAGE:
+        // The plates under broad darker blotches.
+        return Pattern_Value(Pattern::PLATES, x, y) * (Noise(x, y, 16, 7) > 0.5 ? 1.0 : 0.7);
     case Pattern::PLATES: {
         // Four plates a side, dark seams, a rivet at each plate's corners.
         const int px = x % 16, py = y % 16;

@@ -121,8 +121,11 @@ int ns_ChatBox::InitCommonLdl(char *ldlBlock)
 
 OVU_ERRCODE ns_ChatBox::Resize(long width, long height)
 {
-    if (m_inputField && m_inputField->Y() > 0 && m_inputField->Y() < height)
-        height = m_inputField->Y();
+    if (m_inputField && m_inputField->Y() > kFootRoom && m_inputField->Y() < height) {
+        // Whole rows, and below the last one the room its text needs.
+        const long room = m_inputField->Y() - kFootRoom;
+        height = (m_itemHeight > 0 ? room / m_itemHeight * m_itemHeight : room) + kFootRoom;
+    }
     return ovu_TextBox::Resize(width, height);
 }
 

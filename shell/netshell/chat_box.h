@@ -37,9 +37,12 @@ public:
     int InitCommon();
     int CreateComponents() { return 0; }
 
-    // The lines take the box down to the top of its input field, which is
-    // the box's last row: a line never lies under the field.
+    // The lines take the box down to its input field, which is the box's
+    // last row: a line never lies under the field. Below the last whole row
+    // the box keeps kFootRoom pixels, since a line's text sits a few pixels
+    // below its row's top and would reach the box's lower rim.
     OVU_ERRCODE Resize(long width, long height) override;
+    static constexpr long kFootRoom = 12;
 
     // A line from the library: the text's terminator is followed by one more
     // byte, 'e' on an error line (kind 's').

@@ -12,6 +12,7 @@
 #include "shell/mt7_shellbase.h"
 #include "shell/mt7_uimaction.h"
 #include "shell/netshell/lobby_globals.h"
+#include "shell/netshell/netshell.h"
 #include "shell/transfer_block.h"
 
 namespace {
@@ -257,6 +258,9 @@ void LaunchGame()
     SimData *sim = g_shellbase ? g_shellbase->GetSimDataTransfer() : nullptr;
     if (!ns_HandOver(g_netfunc, g_gamesetup, g_playersetup, shellData, sim, g_shellbase))
         return;
+    // The lobby after the game finds the profile played under by this name:
+    // the library knows the player by his login only.
+    shellData->pilotName.Set(g_netshell ? g_netshell->ProfileName() : nullptr);
     g_shellbase->SetStringAtt(0, "");
     g_shellbase->LaunchSim();
     if (g_shellbase->GetUi())

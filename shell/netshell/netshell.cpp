@@ -1,6 +1,7 @@
 #include "shell/netshell/netshell.h"
 
 #include <new>
+#include <string>
 
 #include "common/ovu_audiomanager.h"
 #include "common/ovu_screen.h"
@@ -315,6 +316,10 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
     // Back from a game: the library takes the player's setup again, the
     // game's setup comes back from the game's session, and the game is left.
     g_netfunc->ReConnect();
+    // The profile played under came through the game in the transfer block.
+    ShellData *shellData = g_shellbase ? g_shellbase->GetShellDataTransfer() : nullptr;
+    if (shellData)
+        g_netshell->PlayAs(std::string(shellData->pilotName.c_str(), shellData->pilotName.length()).c_str());
     g_playersetup = g_netshell->PlayerSetupOf(g_netfunc->GetPlayer());
     g_netfunc->SetPlayerSetup(&g_playersetup);
     SimData *sim = g_shellbase ? g_shellbase->GetSimDataTransfer() : nullptr;

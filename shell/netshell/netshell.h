@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/ovu_action.h"
 #include "common/ovu_shell.h"
@@ -99,7 +100,14 @@ public:
     // The saved profile of a network player: the first whose name matches
     // his in the first 23 characters; else a new one made from his record,
     // stored in the saved list under a fresh key. A copy, the caller's.
+    // For the local player the profile he plays under comes first: the
+    // library names him by his login, which need not be a profile's name.
     nf_PlayerSetup PlayerSetupOf(const NETFunc::Player *player);
+    // The saved profile the local player plays under, by its name (chosen
+    // in the player selection, or carried through a game in the transfer
+    // block); empty: none yet.
+    void PlayAs(const char *profileName);
+    const char *ProfileName() const { return m_profileName.c_str(); }
 
     ovu_Screen *FindScreen(unsigned long id) override;
     ovu_Screen *LeaveCurrentScreen() override;
@@ -124,12 +132,14 @@ private:
     static void SuspendForGear(unsigned long flags);
     static bool EnterFromOutside(unsigned long flags, char *webLaunchFilename);
     static void QuitLibrary();
+    nf_PlayerSetup *OwnProfile() const;
 
     ovu_StringTable *m_shortTypes = nullptr;
     ovu_StringTable *m_playerTypes = nullptr;
     ns_String *m_pingNotAvailable = nullptr;
     ns_PlayerSetupListBox *m_savedPlayers = nullptr;
     ns_GameSetupListBox *m_savedGames = nullptr;
+    std::string m_profileName;
     ovu_Screen *m_screens[kScreenCount] = {};
     ns_Window *m_windows[kWindowCount] = {};
     int32_t m_wasMinimizing = 0;

@@ -128,6 +128,7 @@ void PlayerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long ac
     g_playersetup.SetMaxThreat(0);
     g_playersetup.SetThreat(0);
     g_playersetup.SetVariantName("");
+    g_netshell->PlayAs(profile->GetName());
     g_netfunc->SetPlayerSetup(&g_playersetup);
     g_netfunc->Connect();
     g_netshell->GotoScreen(kProfileLobbyScreen);

@@ -56,10 +56,20 @@ void NetShell::UpdatePlayerSetup(nf_PlayerSetup *setup)
     std::memcpy(setup->GetBlob(), blob, sizeof blob);
     setup->SetBlobLen(blobLength);
     NETFunc::SetPlayerSetupPacket(setup);
-    if (NETFunc::GetStatus() != 0 || setup->GetId() == kNoPlayerId)
+    if (NETFunc::GetStatus() != 0 || setup->GetId() == kNoPlayerId || !m_savedPlayers)
         return;
-    if (m_savedPlayers)
-        m_savedPlayers->Store(setup);
+    // The library gave the setup its own record of the player: the login he
+    // is known by on the server and his network key. Kept under those, it
+    // would be a new profile at every change; it goes to the profile he
+    // plays under, whose name and key it takes.
+    if (nf_PlayerSetup *profile = OwnProfile()) {
+        nf_PlayerSetup kept(*setup);
+        kept.SetName(profile->GetName());
+        kept.SetKey(profile->GetKey());
+        m_savedPlayers->Store(&kept);
+        return;
+    }
+    m_savedPlayers->Store(setup);
 }
 
 void NetShell::UpdateGameSetup(nf_GameSetup *setup)
@@ -78,15 +88,44 @@ nf_PlayerSetup NetShell::PlayerSetupOf(const NETFunc::Player *player)
 {
     if (!player)
         return nf_PlayerSetup();
+    const bool local = player->IsMe() || (g_netfunc && player == g_netfunc->GetPlayer());
+    if (local)
+        if (nf_PlayerSetup *profile = OwnProfile())
+            return *profile;
+    nf_PlayerSetup found;
+    bool known = false;
     if (m_savedPlayers)
         for (nf_PlayerSetup *saved : m_savedPlayers->m_items)
-            if (std::strncmp(saved->GetName(), player->GetName(), kProfileNameMatch) == 0)
-                return *saved;
-    nf_PlayerSetup made(player);
-    // The player's own key is none of the list's: the list gives a fresh one.
-    if (m_savedPlayers)
-        m_savedPlayers->Store(&made);
-    return made;
+            if (std::strncmp(saved->GetName(), player->GetName(), kProfileNameMatch) == 0) {
+                found = *saved;
+                known = true;
+                break;
+            }
+    if (!known) {
+        found = nf_PlayerSetup(player);
+        // The player's own key is none of the list's: the list gives a fresh one.
+        if (m_savedPlayers)
+            m_savedPlayers->Store(&found);
+        mt7_log(MT7_LOG_INFO, "lobby: a new profile for %s", found.GetName());
+    }
+    if (local)
+        PlayAs(found.GetName());
+    return found;
+}
+
+void NetShell::PlayAs(const char *profileName)
+{
+    m_profileName = profileName ? profileName : "";
+}
+
+nf_PlayerSetup *NetShell::OwnProfile() const
+{
+    if (!m_savedPlayers || m_profileName.empty())
+        return nullptr;
+    for (nf_PlayerSetup *saved : m_savedPlayers->m_items)
+        if (m_profileName == saved->GetName())
+            return saved;
+    return nullptr;
 }
 
 void NetShell::SetSavedLists(ns_PlayerSetupListBox *players, ns_GameSetupListBox *games)

@@ -1057,6 +1057,20 @@ pid_t Start_Player(const std::string &script, const std::string &home, const std
     _exit(127);
 }
 
+// The names of the profiles saved in a player's preference directory.
+std::vector<std::string> Saved_Profiles(const std::string &pref)
+{
+    std::vector<std::string> names;
+    FILE *file = std::fopen((pref + "/players.cfg").c_str(), "rb");
+    if (!file)
+        return names;
+    nf_PlayerSetup profile;
+    while (ns_ReadFileRecord(file, profile))
+        names.push_back(profile.GetName());
+    std::fclose(file);
+    return names;
+}
+
 // A saved profile of that name, on the first gear of our catalogue, in a
 // player's preference directory as the lobby's profile list writes it.
 void Save_Profile(const std::string &pref, const char *name)
@@ -1153,6 +1167,22 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
         Save_Profile(ada, "Ada");
         Save_Profile(bo, "Bo");
     });
+    // The server knows them as "ada" and "bo": the profile lists the shells
+    // wrote as they left for the game hold only the profiles they picked.
+    EXPECT_EQ(Saved_Profiles(dir.path() + "/ada/.vesk/mt7"), std::vector<std::string>{"Ada"});
+    EXPECT_EQ(Saved_Profiles(dir.path() + "/bo/.vesk/mt7"), std::vector<std::string>{"Bo"});
+    // Every texture the arena and the gears (in their team's camouflage)
+    // asked for is one of our data's.
+    for (const char *who : {"ada", "bo"}) {
+        const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
+        EXPECT_NE(log.find("sim_main: game type 5"), std::string::npos) << who;
+        size_t start = 0;
+        for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = log.substr(start, end - start);
+            EXPECT_FALSE(line.find("textures/") != std::string::npos && line.find("not found") != std::string::npos)
+                << who << ": " << line;
+        }
+    }
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver.

@@ -19,10 +19,12 @@
 #include "host/net/connection.h"
 #include "host/net/netfunc.h"
 #include "host/network_api.h"
-#include "shell/mt7_multicolorbutton.h"
-#include "shell/netshell/connectionselectwindow.h"
-#include "shell/netshell/launch_window.h"
 #include "shell/mt7_gearinfo.h"
+#include "shell/mt7_multicolorbutton.h"
+#include "shell/netshell/chat_box.h"
+#include "shell/netshell/connectionselectwindow.h"
+#include "shell/netshell/file_lists.h"
+#include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
@@ -303,7 +305,7 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(11));
     ASSERT_NE(launch, nullptr);
 
-    // Bo opens a melee on one of our maps, every weapon allowed.
+    // Bo opens a melee on one of our maps.
     ns_GameSpecs::Mission *map = ns_GameSpecs::GetMission(0, 1);
     ASSERT_NE(map, nullptr);
     nf_GameSetup rules;
@@ -311,8 +313,9 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     rules.SetType(1);
     rules.SetFileCRC(static_cast<long>(map->crc));
     rules.SetMaxPlayerThreat(1000000);
+    // Every weapon banned: Ada's gear carries one.
     for (int i = 0; i < nf_GameSetup::WEAPON_FLAGS; ++i)
-        rules.SetValidWeapon(i, true);
+        rules.SetValidWeapon(i, false);
     ASSERT_EQ(bo.Others_Pumped(0, [&] { return bo[0].Net.Create("Bo's game", "", 4, 0, false); }), NF_OK);
     ASSERT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
     ASSERT_TRUE(rules.PackRecord());
@@ -342,9 +345,48 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_GT(Shades(Capture(RectOf(launch->FindControl(LaunchWindow::kChassis)))), 3u);
     EXPECT_GT(Shades(Capture(RectOf(name))), 3u);
 
-    // Both ready: the library launches, and the shell leaves for the game.
-    ASSERT_EQ(bo[0].Net.Launch(), NF_OK);
+    // Ready: her gear carries a banned weapon, so a dialog asks first. It
+    // lies over the chat's upper right part; the chat's lines never show
+    // through it, whether they came before it or while it is up.
     ClickOn(launch->FindControl(LaunchWindow::kOk));
+    DialogBoxWindow *banned = launch->InvalidWeaponsDialog();
+    ASSERT_TRUE(PassUntil([&] { return Up(banned); }));
+    Settle();
+    const tagRECT dialogRect = banned->ScreenRect();
+    const std::vector<Uint32> overQuietChat = Capture(dialogRect);
+    ClickOn(banned->Button(1));
+    ASSERT_TRUE(PassUntil([&] { return !Up(banned); }));
+    ns_ChatBox *chat = launch->Chat();
+    ASSERT_NE(chat, nullptr);
+    auto say = [&](int lines) {
+        const long before = chat->NumItems();
+        for (int i = 0; i < lines; ++i)
+            ASSERT_TRUE(bo[0].Net.SendChat(NF_CHAT_ALL, 0, "Are you ready? Every weapon is banned in this game."));
+        // Each line takes two rows.
+        ASSERT_TRUE(PassUntil([&] { return chat->NumItems() >= before + 2 * lines; })) << chat->NumItems();
+        Settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(say(6));
+    // The box shows what came when the pointer passes over it.
+    const tagRECT chatRect = RectOf(chat);
+    ClickAt((chatRect.left + chatRect.right) / 2, (chatRect.top + chatRect.bottom) / 2);
+    Settle();
+    const tagRECT beneath = {dialogRect.left, chatRect.top, chatRect.right, dialogRect.bottom};
+    EXPECT_GT(Shades(Capture(beneath)), 3u) << "no chat lines where the dialog comes";
+    // The last row's text stays clear of the box's lower rim.
+    const tagRECT rim = {chatRect.left + 8, chatRect.bottom - 5, chatRect.right - 8, chatRect.bottom};
+    EXPECT_LE(Shades(Capture(rim)), 2u) << "the last chat row reaches the box's rim";
+    ClickOn(launch->FindControl(LaunchWindow::kOk));
+    ASSERT_TRUE(PassUntil([&] { return Up(banned); }));
+    Settle();
+    EXPECT_EQ(Differ(overQuietChat, Capture(dialogRect)), 0) << "the chat shows through the dialog";
+    ASSERT_NO_FATAL_FAILURE(say(2));
+    EXPECT_EQ(Differ(overQuietChat, Capture(dialogRect)), 0) << "the chat drew over the dialog";
+
+    // Launch anyway: both ready, the library launches, and the shell leaves
+    // for the game.
+    ASSERT_EQ(bo[0].Net.Launch(), NF_OK);
+    ClickOn(banned->Button(0));
     ASSERT_TRUE(PassUntil([&] { return shell->GoLaunch() != 0; }));
     EXPECT_TRUE(launch->IsLocked());
     const SimData &sim = transfer->simData;
@@ -353,6 +395,13 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_EQ(sim.mission.multiPlayer.gameMode, 1);
     EXPECT_EQ(sim.mission.multiPlayer.team, 1);
     EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "camforest.tga");
+    // The server knows her as "pilot"; the profile she plays under is still
+    // her only one, and its name goes through the game for the lobby after it.
+    EXPECT_STREQ(transfer->shellData.pilotName.c_str(), "Ada");
+    ns_PlayerSetupListBox *profiles = g_netshell->SavedPlayers();
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_EQ(profiles->m_items.size(), 1u);
+    EXPECT_STREQ(profiles->m_items.front()->GetName(), "Ada");
     ASSERT_NE(sim.netAPI, 0u);
     EXPECT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_LAUNCH) == 1; }));
     Network_API *api = Resolve_Network_API(sim.netAPI);

@@ -131,13 +131,14 @@ TEST_F(ChatBoxTest, NoLineLiesUnderTheInputField)
         if (item->IsHidden())
             continue;
         ++shown;
-        EXPECT_LE(item->Y() + item->Height(), fieldTop) << Shown(box, row);
+        EXPECT_LE(item->Y() + item->Height() + ns_ChatBox::kFootRoom, fieldTop) << Shown(box, row);
     }
     EXPECT_GT(shown, 1);
     EXPECT_FALSE(box->GetItemByIndex(box->NumItems() - 1)->IsHidden());
     // Placed again for another window's block, the box keeps clear of it.
     box->Resize(box->Width(), 90);
-    EXPECT_EQ(box->Height(), fieldTop);
+    EXPECT_LE(box->Height(), fieldTop);
+    EXPECT_GT(box->Height() + box->MaxItemHeight(), fieldTop);
 }
 
 TEST_F(ChatBoxTest, ALongLineIsCutToTheLineBuffer)

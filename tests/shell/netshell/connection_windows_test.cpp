@@ -15,10 +15,14 @@
 #include "shell/mt7_multicolorbutton.h"
 #include "shell/mt7_textfield.h"
 #include "shell/netshell/connectionselectwindow.h"
+#include "shell/netshell/file_lists.h"
+#include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
-#include "tests/support/lobby_layout.h"
+#include "shell/netshell/player_windows.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
+#include "tests/support/lobby_layout.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/net_session.h"
 
 namespace {
@@ -320,6 +324,69 @@ TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
 
     server.Stop();
     serving.join();
+}
+
+// The server knows the player by his login ("pilot"); he plays under the
+// profile he picked ("Ace"). Changes from the launch window go to that
+// profile, and back from a game (the profile's name came through the
+// transfer block) he finds it again: no profile is made under his login.
+TEST_F(ConnectionWindows, ThePickedProfileStaysThePlayersThoughTheServerNamesHimByHisLogin)
+{
+    Net_Test_Server server(kPilot);
+    ASSERT_TRUE(server.Started);
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    auto *select = dynamic_cast<PlayerSelectWindow *>(g_netshell->FindWindow(2));
+    ASSERT_NE(select, nullptr);
+    ns_PlayerSetupListBox *profiles = select->Profiles();
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_EQ(g_netshell->SavedPlayers(), profiles);
+    nf_PlayerSetup ace;
+    ace.SetName("Ace");
+    ace.SetVariantName("Stalker");
+    profiles->Store(&ace);
+    ASSERT_EQ(profiles->m_items.size(), 1u);
+    profiles->SelectItem(0L);
+
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
+    Type(ServerSelectWindow::kUser, "pilot");
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    Press(second, ServerSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
+    Press(select, PlayerSelectWindow::kOk);
+    ASSERT_TRUE(
+        PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_READY && g_netfunc->GetPlayer()->GetId() != 0; }));
+    ASSERT_STREQ(g_netfunc->GetPlayer()->GetName(), "pilot");
+    EXPECT_STREQ(g_netshell->ProfileName(), "Ace");
+
+    Log_Capture log;
+    // A change in the launch window: the library fills in its record of him.
+    g_playersetup.SetVariantName("Sprinter");
+    g_netshell->UpdatePlayerSetup(&g_playersetup);
+    g_playersetup.SetVariantName("Raider");
+    g_netshell->UpdatePlayerSetup(&g_playersetup);
+    ASSERT_EQ(profiles->m_items.size(), 1u);
+    EXPECT_STREQ(profiles->m_items.front()->GetName(), "Ace");
+    EXPECT_STREQ(profiles->m_items.front()->GetVariantName(), "Raider");
+
+    // Back from a game: a new lobby, told the profile's name.
+    g_netshell->PlayAs("");
+    g_netshell->PlayAs("Ace");
+    nf_PlayerSetup back = g_netshell->PlayerSetupOf(g_netfunc->GetPlayer());
+    EXPECT_STREQ(back.GetName(), "Ace");
+    EXPECT_STREQ(back.GetVariantName(), "Raider");
+    EXPECT_EQ(profiles->m_items.size(), 1u);
+    EXPECT_FALSE(log.Contains("lobby: a new profile"));
+
+    // A profile deleted meanwhile: the login's own profile, made once.
+    g_netshell->PlayAs("Gone");
+    EXPECT_STREQ(g_netshell->PlayerSetupOf(g_netfunc->GetPlayer()).GetName(), "pilot");
+    EXPECT_TRUE(log.Contains("lobby: a new profile for pilot"));
+    EXPECT_STREQ(g_netshell->ProfileName(), "pilot");
+    EXPECT_STREQ(g_netshell->PlayerSetupOf(g_netfunc->GetPlayer()).GetName(), "pilot");
+    EXPECT_EQ(profiles->m_items.size(), 2u);
+    g_netfunc->Quit();
+    g_playersetup = nf_PlayerSetup();
 }
 
 }  // namespace

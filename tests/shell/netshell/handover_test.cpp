@@ -7,8 +7,10 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "host/network_api.h"
+#include "shell/netshell/list_rows.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -175,6 +177,49 @@ TEST(HandOver, TheGameSetupComesBackFromTheGamesSession)
     game.SetLives(5);
     EXPECT_FALSE(ns_TakeBackGameSetup(&block->simData, game));
     EXPECT_EQ(game.GetLives(), 5);
+    Unregister_Network_API(block->simData.netAPI);
+    ReleaseNetworkAPI(api);
+}
+
+// The statistics' time column shows hours, minutes and seconds of play
+// (" 0. 0.18" for a game of 18 s), from the whole seconds the game's
+// session counted; a count no time can be is none.
+TEST(HandOver, TheTalliesComeBackWithTheWholeSecondsOfPlay)
+{
+    auto block = Block();
+    Network_API *api = CreateNetworkAPI();
+    ASSERT_NE(api, nullptr);
+    block->simData.netAPI = Register_Network_API(api);
+    ASSERT_NE(block->simData.netAPI, 0u);
+    const struct {
+        double seconds;
+        unsigned long time;
+        const char *shown;
+    } cases[] = {{18.7, 18, " 0. 0.18"}, {3725.0, 3725, " 1. 2. 5"}, {-4.0, 0, " 0. 0. 0"}, {5.0e9, 0, " 0. 0. 0"}};
+    uint16_t id = 2;
+    for (const auto &c : cases) {
+        ASSERT_NE(api->AddPlayer(id, "ada", 1), nullptr);
+        dt_Stats stats = {};
+        stats.kills = 1;
+        stats.elapsedSeconds = c.seconds;
+        ASSERT_TRUE(api->SetPlayerStats(id, stats));
+        bool seen = false;
+        std::vector<nf_PlayerStat> tallies = ns_TakeBackTallies(&block->simData);
+        for (nf_PlayerStat &tally : tallies) {
+            uint16_t key = 0;
+            ASSERT_NE(tally.GetKey(), nullptr);
+            std::memcpy(&key, tally.GetKey()->buf, sizeof key);
+            if (key != id)
+                continue;
+            seen = true;
+            EXPECT_EQ(tally.GetTime(), c.time) << c.seconds;
+            char text[NS_TIME_TEXT];
+            ns_FormatPlayTime(text, sizeof text, static_cast<int32_t>(tally.GetTime()));
+            EXPECT_STREQ(text, c.shown) << c.seconds;
+        }
+        EXPECT_TRUE(seen) << c.seconds;
+        ++id;
+    }
     Unregister_Network_API(block->simData.netAPI);
     ReleaseNetworkAPI(api);
 }
