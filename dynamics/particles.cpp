@@ -883,8 +883,16 @@ int psPARTICLE_SYSTEM::psRender(Camera_Class &camera, float frameTime)
     const double range = std::fabs(camera.Get_Max_Depth() * PSK_RANGE_FACTOR);
     for (tagdbNODE *node = liveEmitterList->dbGotoFirst(); node; node = node->next) {
         psEMITTER *emitter = psNodeObject<psEMITTER>(node);
+        // A muzzle flash keeps its position in the muzzle's own frame: its
+        // distance is the muzzle's. Measured from the world's origin instead,
+        // a flash far from it would be stopped before it released a particle.
+        Vector_3D_Class where = emitter->position;
+        if (emitter->psGetParticleData()->renderKind == PS_RENDER_MUZZLE_FLASH && emitter->psGetParentObject()) {
+            const Vector_3D_Class local = emitter->position;
+            emitter->psGET_MUZZLE_HACK_MATRIX().Vector_Transform(&where, &local, 1);
+        }
         Vector_3D_Class seen;
-        camera.Get_Transform().Vector_Transform(&seen, &emitter->position, 1);
+        camera.Get_Transform().Vector_Transform(&seen, &where, 1);
         if (seen.Dot_Product(seen) > range * range)
             emitter->psStop();
         else if (!emitter->psIsEmitting())

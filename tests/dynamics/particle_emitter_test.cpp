@@ -33,6 +33,9 @@ protected:
         tagpsPARTICLE_DATA trail = Particle("TRAILDOT", 100);
         trail.renderKind = PS_RENDER_TRAIL;
         folder.Put("traildot.ptl", trail);
+        tagpsPARTICLE_DATA muzzle = Particle("MUZZDOT", 100);
+        muzzle.renderKind = PS_RENDER_MUZZLE_FLASH;
+        folder.Put("muzzdot.ptl", muzzle);
         // 4 particles due in one step of a 1-second life.
         folder.Put("four.emt", Emitter("FOUR", 1, 4 / PS_STEP * 1.0001f));
     }
@@ -200,6 +203,37 @@ TEST_F(ParticleEmitterAttached, ADeadPartEndsItsEmitterAfterTheStep)
     EXPECT_EQ(engine.liveEmitters, 0);
     EXPECT_EQ(engine.liveParticles, 4);   // released in that last step, they live on
     EXPECT_EQ(part->Get_Ref_Count(), 1);   // the emitter gave its reference back
+}
+
+// A muzzle flash's position is kept in its muzzle's frame (the origin): the
+// render pass starts or stops it by the muzzle's distance, not the origin's.
+TEST_F(ParticleEmitterAttached, AMuzzleFlashIsStartedOrStoppedByItsMuzzlesDistance)
+{
+    struct Case {
+        const char *what;
+        double cameraZ, muzzleZ;
+        bool emitting;
+    } cases[] = {
+        {"muzzle near the camera, far from the origin", -5000, -5050, true},
+        {"muzzle far from the camera, which stands at the origin", 0, -5050, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        psEMITTER *e = Attach("MUZZDOT");
+        part->Transform.p[2] = c.muzzleZ;
+        engine.psUpdate(PS_STEP);   // the flash follows its muzzle
+        Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+        {
+            Camera_Class camera(buffer, 0.1f, 300.0f, 1.5707961f, 1.0f, 1.0f, 128, false);
+            Matrix_3D_Class place;
+            place.p[2] = c.cameraZ;
+            camera.Set_Transform(place);
+            engine.psRender(camera, PS_STEP);
+            EXPECT_EQ(e->psIsEmitting(), c.emitting);
+        }
+        buffer->Release();
+        engine.psDestroyEmitter(e);
+    }
 }
 
 }   // namespace

@@ -4,14 +4,19 @@
 // jets (flames at its back, dust at its feet), then dies (a blast where it
 // stood, its wreck thrown about). Screenshots before, while jetting, in the
 // blast and after it are compared over the wingman's part of the screen; the
-// wreck's pieces are found in the display list.
+// wreck's pieces are found in the display list. Before that the enemy's
+// autocannon flashes once with each kind of muzzle effect (the flash with
+// its four side flashes, then the flare), each seen on the next frame at
+// its muzzle.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "gameobjs/entity/debris.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "render/camera.h"
 #include "tests/gameobjs/world/sim_flight.h"
 
 namespace gear_jets_gl_test {
@@ -28,6 +33,11 @@ constexpr int JETS_AT = 110, JETS_SHOT = 112;         // the jets light once, as
 constexpr int DEATH_AT = 200, BLAST_SHOT = 206;       // it dies; the blast at its height
 constexpr int WRECK_SHOT = 300;                       // the blast is gone, the wreck lies
 constexpr int FRAMES = 400;
+// The enemy's gun flashes, each pictured on the next frame: a flare, then a
+// flash with its side flashes (both gone before the standing picture).
+constexpr int FLARE_AT = 74, FLARE_SHOT = 75;
+constexpr int FLASH_AT = 86, FLASH_SHOT = 87;
+constexpr int FLARE_EFFECT = 4, FLASH_EFFECT = 1;
 
 // The wingman is only touched while it lives (its death frees it); after it
 // its address is only compared.
@@ -36,6 +46,8 @@ struct Watch {
     int found = -1;
     bool chunks = false;          // a wreck in the display list after the death
     bool wingDisplayed = true;    // the gear itself still listed for display after the death
+    int flareX = -1, flareY = -1;   // the enemy's muzzle on the screen when it flared
+    int flashX = -1, flashY = -1;   // and when it flashed
 } Seen;
 
 CGear *Find_Wingman()
@@ -65,6 +77,43 @@ void Look_At_The_Lists()
     }
 }
 
+// The enemy's first gun: the other gear of the scene, not the player's.
+CWeapon *Enemy_Gun()
+{
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next()) {
+        CGear *gear = dynamic_cast<CGear *>(*slot);
+        if (gear && gear != Seen.wing && !gear->IsUserControlled() && gear->GetWeapon(0) &&
+            gear->GetWeapon(0)->GetPOF())
+            return gear->GetWeapon(0);
+    }
+    return nullptr;
+}
+
+// Starts the gun's muzzle effect of the given kind, as a fired round does,
+// and notes where its muzzle is on the player's screen.
+void Flash(int effect, int &x, int &y)
+{
+    CWeapon *gun = Enemy_Gun();
+    Camera_Class *camera = World ? World->GetMainCamera() : nullptr;
+    if (!gun || !camera)
+        return;
+    Matrix_3D_Class muzzle = gun->GetFiringMatrix();
+    const int kept = gun->GetFlashIndex();
+    gun->GetFlashIndex() = effect;
+    gun->CreateParticleFlash(muzzle);
+    gun->GetFlashIndex() = kept;
+    const Vector_3D_Class at = muzzle.Position();
+    Vector_3D_Class c;
+    camera->Get_Transform().Vector_Transform(&c, &at, 1);
+    if (c.z > -1.0)
+        return;
+    float xc, xs, yc, ys, vx0, vy0, vx1, vy1;
+    camera->Get_Camera_to_Screen_Constants(xc, xs, yc, ys);
+    camera->Get_Viewport(vx0, vy0, vx1, vy1);
+    x = static_cast<int>(vx0 + xc + xs * c.x / -c.z);
+    y = static_cast<int>(vy0 + yc + ys * c.y / -c.z);
+}
+
 // The test's hand on the world, at clock readings between frames.
 DWORD Jets_Clock()
 {
@@ -76,7 +125,11 @@ DWORD Jets_Clock()
         return now;
     }
     const int since = Readings - Seen.found;
-    if (since == STANDING_SHOT || since == JETS_SHOT || since == BLAST_SHOT || since == WRECK_SHOT)
+    if (since == FLARE_AT)
+        Flash(FLARE_EFFECT, Seen.flareX, Seen.flareY);
+    if (since == FLASH_AT)
+        Flash(FLASH_EFFECT, Seen.flashX, Seen.flashY);
+    if (since == FLARE_SHOT || since == FLASH_SHOT || since == STANDING_SHOT || since == JETS_SHOT || since == BLAST_SHOT || since == WRECK_SHOT)
         Press_Print_Screen();
     if (since == JETS_AT)
         Seen.wing->Emit_Jump_Jet_Effect(false);
@@ -96,6 +149,19 @@ int Fire_Pixels(const Screenshot &shot, int x0, int x1, int y0, int y1)
         for (int x = std::max(x0, 0); x < std::min(x1, Screenshot::WIDTH); ++x) {
             const Rgb c = shot.At(x, y);
             n += c.r > 220 && c.g > 90 && c.r > c.b + 90;
+        }
+    return n;
+}
+
+// Pixels round (x, y) that are clearly brighter in `lit` than in `unlit`.
+int Brighter_Pixels(const Screenshot &lit, const Screenshot &unlit, int x, int y)
+{
+    constexpr int REACH = 8, GAIN = 60;
+    int n = 0;
+    for (int v = std::max(y - REACH, 0); v < std::min(y + REACH + 1, Screenshot::HEIGHT); ++v)
+        for (int u = std::max(x - REACH, 0); u < std::min(x + REACH + 1, Screenshot::WIDTH); ++u) {
+            const Rgb a = lit.At(u, v), b = unlit.At(u, v);
+            n += (a.r + a.g + a.b) - (b.r + b.g + b.b) > GAIN;
         }
     return n;
 }
@@ -146,12 +212,24 @@ TEST_F(GearJetsTest, TheWingmansJetsFlameAndItsDeathBlastsAndLeavesAWreck)
     EXPECT_EQ(Fly("demo.wld"), 1);
     ASSERT_NE(Seen.wing, nullptr) << "the wingman was found";
 
-    const Screenshot standing(Pref_File("mt7-000.tga")), jets(Pref_File("mt7-001.tga")),
-        blast(Pref_File("mt7-002.tga")), wreck(Pref_File("mt7-003.tga"));
+    const Screenshot flare(Pref_File("mt7-000.tga")), flash(Pref_File("mt7-001.tga")),
+        standing(Pref_File("mt7-002.tga")), jets(Pref_File("mt7-003.tga")), blast(Pref_File("mt7-004.tga")),
+        wreck(Pref_File("mt7-005.tga"));
+    ASSERT_TRUE(flare.Complete());
+    ASSERT_TRUE(flash.Complete());
     ASSERT_TRUE(standing.Complete());
     ASSERT_TRUE(jets.Complete());
     ASSERT_TRUE(blast.Complete());
     ASSERT_TRUE(wreck.Complete());
+
+    // Each muzzle effect lights its muzzle on the next frame: the same place
+    // is brighter than in the standing picture, where nothing fires.
+    ASSERT_GE(Seen.flareX, 0) << "the enemy's muzzle is on the screen";
+    ASSERT_GE(Seen.flashX, 0) << "the enemy's muzzle is on the screen";
+    EXPECT_GE(Brighter_Pixels(flare, standing, Seen.flareX, Seen.flareY), 2)
+        << "the flare at " << Seen.flareX << ", " << Seen.flareY;
+    EXPECT_GE(Brighter_Pixels(flash, standing, Seen.flashX, Seen.flashY), 2)
+        << "the flash at " << Seen.flashX << ", " << Seen.flashY;
 
     // The wingman stands right of the middle, the enemy further off to the
     // left.
