@@ -220,6 +220,8 @@ public:
     // The torso toward `point`, one joint by at most one aim step a frame,
     // then every weapon given its target.
     void Aim(Vector_3D_Class point);
+    // The weapon the torso aims by: the first that is not a hand grenade.
+    CWeapon *Aiming_Weapon();
 
     uint8_t GetAnimationFlags() const { return animationFlags; }
     void SetAnimationFlags(uint8_t flags) { animationFlags = flags; }

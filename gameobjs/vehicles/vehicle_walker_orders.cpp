@@ -520,6 +520,20 @@ void Biped_Gear_Class::Aim(Entity_Class *target)
     Aim(leadingVector);
 }
 
+// The first weapon that fires from a muzzle: a grenade leaves the hand,
+// and its firing frame is no place on the gear to turn the torso from.
+CWeapon *Biped_Gear_Class::Aiming_Weapon()
+{
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+        if (CWeapon *w = GetWeapon(i)) {
+            const int kind = w->GetWeaponType();
+            if (kind != WEAPON_KIND_GRENADE && kind != WEAPON_KIND_GRENADE + 1 &&
+                kind != WEAPON_KIND_REMOTE_GRENADE && kind != WEAPON_KIND_HAYWIRE_GRENADE)
+                return w;
+        }
+    return nullptr;
+}
+
 void Biped_Gear_Class::Aim(Vector_3D_Class point)
 {
     if (weaponAmount <= 0)
@@ -528,7 +542,7 @@ void Biped_Gear_Class::Aim(Vector_3D_Class point)
         // By default the torso returns to centre.
         float yaw = -torsoYawJoint->Get_Orientation();
         float pitch = -torsoPitchJoint->Get_Orientation();
-        if (CWeapon *first = GetWeapon(0)) {
+        if (CWeapon *first = Aiming_Weapon()) {
             Matrix_3D_Class muzzle = first->GetFiringMatrix();
             Vector_3D_Class d = point - muzzle.Position();
             if (d.Mag() > ORDER_AIM_REACH) {

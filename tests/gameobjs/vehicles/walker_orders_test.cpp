@@ -11,6 +11,7 @@
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "terrain/terrain.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/weapons/weapon.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
 #include "aisystem/squad/path_follower.h"
@@ -342,6 +343,18 @@ public:
         return name;
     }
     void Arm() { weaponAmount = 1; }
+    // A weapon of the given kind in the next rack slot, its firing frame
+    // (it hangs on no part and has no owner: its own transform) at `at`.
+    CWeapon *Rack(int kind, const Vector_3D_Class &at)
+    {
+        if (!weaponRack)
+            weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        CWeapon *w = new CLightAutoCanon(const_cast<char *>("no-such.wpn"), nullptr, nullptr, false);
+        w->SetWeaponType(kind);
+        w->Transform.p[0] = at.x, w->Transform.p[1] = at.y, w->Transform.p[2] = at.z;
+        weaponRack[weaponAmount++] = w;
+        return w;
+    }
     CBrainContext *Brain() { return brain; }
 };
 
@@ -384,6 +397,32 @@ TEST_F(WalkerOrders, AimMovesOneTorsoJointAFrame)
     unarmed.GetTorsoYawJoint()->Set_Orientation(0.3f);
     unarmed.Aim(Vector_3D_Class(0, 0, -50));
     EXPECT_EQ(unarmed.GetTorsoYawJoint()->Get_Orientation(), 0.3f);
+}
+
+// A grenade leaves the hand: the torso does not aim by its firing frame,
+// which lies nowhere near a muzzle. With only grenades in the rack the
+// torso stays centred on the gear's heading (and the throw goes ahead);
+// with a gun behind them it aims by the gun.
+TEST_F(WalkerOrders, TheTorsoAimsByAGunNeverByAGrenade)
+{
+    const Vector_3D_Class ahead(0, 0, -50), aside(-50, 0, 0);
+    for (int kind : {int(WEAPON_KIND_GRENADE), WEAPON_KIND_GRENADE + 1, int(WEAPON_KIND_REMOTE_GRENADE),
+                     int(WEAPON_KIND_HAYWIRE_GRENADE)}) {
+        SCOPED_TRACE(kind);
+        Torso_Gear gear(false);
+        gear.Rack(kind, aside);
+        EXPECT_EQ(gear.Aiming_Weapon(), nullptr);
+        gear.Aim(ahead);
+        EXPECT_EQ(gear.GetTorsoYawJoint()->Get_Orientation(), 0.0f);
+        EXPECT_EQ(gear.GetTorsoPitchJoint()->Get_Orientation(), 0.0f);
+
+        Torso_Gear armed(false);
+        armed.Rack(kind, aside);
+        CWeapon *gun = armed.Rack(WEAPON_KIND_RANGED, aside);
+        EXPECT_EQ(armed.Aiming_Weapon(), gun);
+        armed.Aim(ahead);
+        EXPECT_NE(armed.GetTorsoYawJoint()->Get_Orientation(), 0.0f);
+    }
 }
 
 TEST_F(WalkerOrders, IdleScanWaitsThenSweepsTheTorso)

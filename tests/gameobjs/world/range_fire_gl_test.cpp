@@ -51,6 +51,9 @@ struct Range_Weapon {
 const std::vector<Range_Weapon> STRIKING = {
     {"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LPA", BOLTS}, {"LRP16", TRAIL}, {"HFM", BLAST}};
 
+// A hand grenade and a haywire one, thrown by the gear's arm.
+const std::vector<Range_Weapon> THROWN = {{"HG", BLAST, true}, {"HWG", BLAST, true}};
+
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
 const std::vector<std::vector<Range_Weapon>> GROUPS = {
@@ -98,6 +101,8 @@ struct Trial {
     int ammo = 0;              // the weapon's rounds at the start
     int hits = 0;              // readings at which the target's brain named the gear its last striker
     int armourFalls = 0;       // readings at which the target's armour had fallen
+    int selfHarm = 0;          // readings at which the gear's own armour had fallen
+    int ownArmour = 0;         // the gear's at the start
     std::set<std::string> sounds;   // sources that played while it fired
     Box path;                  // the middle of the line of fire on the screen
     Box gearBox, targetBox;    // round the gear's and the target's hulls
@@ -235,6 +240,7 @@ void Begin(Trial &t)
     stand.p[2] = (g.z + at.z) / 2;
     World->GetUserEntity()->Teleport(stand);
     t.armour = t.target->GetArmor();
+    t.ownArmour = t.gear->GetArmor();
     // The gear turns onto its target while the player settles, as a gear
     // does before it opens fire: a round fired before its torso and arm
     // have turned goes where they pointed last.
@@ -265,6 +271,10 @@ void Count_Hits(Trial &t)
     if (t.target->GetArmor() < t.armour) {
         ++t.armourFalls;
         t.target->SetArmor(t.armour);
+    }
+    if (t.gear->GetArmor() < t.ownArmour) {
+        ++t.selfHarm;
+        t.gear->SetArmor(t.ownArmour);
     }
     if (CBrainContext *b = t.target->GetBrain())
         if (b->last_striker == t.gear) {
@@ -421,11 +431,12 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
         std::string heard;
         for (const std::string &s : t.sounds)
             heard += " " + s;
-        std::printf("[range] %-6s %-6s rounds %3d hits %3d armour %3d seen %5d in %d..%d %d..%d sounds%s\n",
-                    t.weapon.code, Sight_Name(t.weapon.sight), t.rounds, t.hits, t.armourFalls, seen, where.x0,
+        std::printf("[range] %-6s %-6s rounds %3d hits %3d armour %3d own %d seen %5d in %d..%d %d..%d sounds%s\n",
+                    t.weapon.code, Sight_Name(t.weapon.sight), t.rounds, t.hits, t.armourFalls, t.selfHarm, seen, where.x0,
                     where.x1, where.y0, where.y1, heard.c_str());
         EXPECT_GT(t.rounds, 0) << "it fired";
         EXPECT_TRUE(t.hits > 0 || t.armourFalls > 0) << "it hit its target";
+        EXPECT_EQ(t.selfHarm, 0) << "it spared its own gear";
         EXPECT_GT(seen, 20) << "its " << Sight_Name(t.weapon.sight) << " shows";
     }
 }
@@ -437,13 +448,19 @@ TEST_F(RangeFireTest, AGunABladeALaserAParticleGunARocketPodAndAMortarHitTheirTa
     Fire_At_The_Range(STRIKING, 60, 10);
 }
 
+// Thrown grenades leave the hand, fly their arc and burst at the target,
+// not at the thrower.
+TEST_F(RangeFireTest, HandGrenadesAreThrownAtTheTargetAndSpareTheThrower)
+{
+    Fire_At_The_Range(THROWN, 60, 10);
+}
+
 // The whole range, off: its four groups take 30 to 90 s each in the
 // optimised build, far beyond what the suite can spend, and not every
 // weapon hits yet. The guns, the rail gun, the blades, the lasers, the
 // particle gun, the heavy mortar, the grenade launcher, the light rocket
-// pod and the guided missiles do; the light mortar's target stands off the
-// player's picture; the hand grenades are thrown by the gear's arm but
-// burst at its hand, and the medium rocket pack's swarm misses (run it with
+// pod, the hand grenades and the guided missiles do; the light mortar's target stands off the
+// player's picture and the medium rocket pack's swarm misses (run it with
 // --gtest_also_run_disabled_tests for the table of rounds, hits, sounds and
 // what the pictures show).
 TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
