@@ -5,11 +5,12 @@
 // sent to a point ahead and the aircraft holds a height. By the lake
 // (missions/lakeside.wld: a bridge runs out from the north shore over the
 // water, the player's gear looks south over it) a jeep drives onto the
-// bridge by order, and in the player's seat by the "Forward" key
-// (lakejeep.wld); a hover tank crosses the lake, its turret on a gear of
-// the other side; an aircraft fires at that gear; a space craft's turret
-// pairs turn onto it and fire. The clock watches them between frames, and
-// the player's picture shows them.
+// bridge by order, and in the player's seat by the keys, on into the
+// bridge's rail (lakejeep.wld); a hover tank crosses the lake firing at a
+// gear of the other side, its turret on it; an aircraft fires at that
+// gear; a space craft's turret pairs turn onto it and fire. The rounds are
+// judged by the hits the gear takes. The clock watches them between
+// frames, and the player's picture shows them.
 #include <cmath>
 #include <vector>
 
@@ -71,13 +72,13 @@ void Quiet(Entity_Class *unit)
     unit->PurgeOrders();
 }
 
-void Order_To(Entity_Class *unit, int type, const Vector_3D_Class &goal)
+void Order_To(Entity_Class *unit, int type, const Vector_3D_Class &goal, unsigned int flags = 0)
 {
     order_param_union point{};
     point.frame.m[0][0] = goal.x;
     point.frame.m[0][1] = goal.y;
     point.frame.m[0][2] = goal.z;
-    Issue_Order(unit, type, ORDER_FLAG_POINT | ORDER_FLAG_COMMANDED, 0.0, &point, nullptr, nullptr);
+    Issue_Order(unit, type, ORDER_FLAG_POINT | ORDER_FLAG_COMMANDED | flags, 0.0, &point, nullptr, nullptr);
 }
 
 void Watch_Vehicles()
@@ -195,10 +196,15 @@ struct Lake {
     float yawAtOrder[SPACE_TURRET_SLOTS] = {};
     float yawLast[SPACE_TURRET_SLOTS] = {};
     double targetBearing = 0.0;
-    // The aircraft: its height over its floor once settled into its band,
-    // the most it banked, and its gun's rounds at the order and last.
+    // The aircraft: its height over its floor once settled into its band
+    // and the most it banked.
     double planeLow = 1e9, planeHigh = -1e9, planeBank = 0.0, bandBottom = 0.0, bandTop = 0.0;
-    int planeAmmoAtOrder = -1, planeAmmoLast = -1;
+    // The scene's shooter against the gear: its rounds left at the order
+    // and last, the gear's armour then and how often it fell (put back each
+    // time, so that every hit shows and the gear lives on), and how often
+    // the gear's brain named the shooter its striker.
+    Entity_Class *shooter = nullptr;
+    int roundsAtOrder = -1, roundsLast = -1, targetArmour = -1, armourFalls = 0, strikes = 0;
     // Each unit's box in the two pictures (jeep, tank, plane, craft, gear).
     Screen_Box boxes[2][5];
 } At;
@@ -235,6 +241,53 @@ bool On_Deck(const Vector_3D_Class &p)
     return std::fabs(p.x - BRIDGE_X) < DECK_HALF_WIDTH && p.z < DECK_NEAR && p.z > DECK_FAR;
 }
 
+// Every round left in the unit's rack.
+int Rounds_Left(Entity_Class &unit)
+{
+    int rounds = 0;
+    for (int i = 0; i < unit.GetWeaponAmount(); ++i)
+        if (CWeapon *weapon = unit.GetWeapon(i))
+            rounds += weapon->GetAmmoLeft();
+    return rounds;
+}
+
+// The unit fires on the gear from now on; its brain finds the line clear,
+// as its tactics would.
+void Shoot_At_Target(Entity_Class *unit)
+{
+    At.shooter = unit;
+    At.roundsAtOrder = At.roundsLast = Rounds_Left(*unit);
+    At.targetArmour = At.target->GetArmor();
+    if (CBrainContext *brain = unit->GetBrain()) {
+        brain->line_clear = 1;
+        brain->hold_fire = 0;
+    }
+}
+
+void Count_Strikes()
+{
+    if (!At.shooter)
+        return;
+    At.roundsLast = Rounds_Left(*At.shooter);
+    if (At.target->GetArmor() < At.targetArmour) {
+        ++At.armourFalls;
+        At.target->SetArmor(At.targetArmour);
+    }
+    if (CBrainContext *brain = At.target->GetBrain())
+        if (brain->last_striker == At.shooter) {
+            ++At.strikes;
+            brain->last_striker = nullptr;
+        }
+}
+
+void Fire_On_Target(Entity_Class *unit, double seconds)
+{
+    order_param_union who{};
+    who.p = At.target;
+    Issue_Order(unit, ORDER_FIREWPN_V, ORDER_FLAG_UNIT | ORDER_FLAG_COMMANDED, seconds, &who, nullptr, nullptr);
+    Shoot_At_Target(unit);
+}
+
 // The units are quieted as soon as they are in the world (their tactics
 // would send them off), the aircraft held at its height, and the scene's
 // order given once they have settled.
@@ -256,6 +309,7 @@ void Watch_Lake()
         At.order();
     }
     At.watch();
+    Count_Strikes();
 }
 
 // A first picture just after the order (mt7-000.tga), a second near the
@@ -298,11 +352,13 @@ void Watch_Jeep()
     }
 }
 
-// The tank, sent straight across the lake, its turret on the gear.
+// The tank, sent straight across the lake firing as it goes, its turret
+// on the gear.
 void Order_Tank()
 {
-    Order_To(At.tank, ORDER_MOVE_DIRECT, TANK_GOAL);
+    Order_To(At.tank, ORDER_MOVE_DIRECT, TANK_GOAL, ORDER_FLAG_FIRE_ENGAGED);
     At.tank->LookAt(At.target, 1000.0f);
+    Shoot_At_Target(At.tank);
 }
 void Watch_Tank()
 {
@@ -320,7 +376,7 @@ void Watch_Tank()
     }
 }
 
-// The space craft, its aim on the gear.
+// The space craft, its aim on the gear, firing its pairs at it.
 void Read_Pair_Yaws(float (&yaw)[SPACE_TURRET_SLOTS])
 {
     for (int k = 0; k < SPACE_TURRET_SLOTS; ++k)
@@ -332,6 +388,7 @@ void Read_Pair_Yaws(float (&yaw)[SPACE_TURRET_SLOTS])
 void Order_Craft()
 {
     Read_Pair_Yaws(At.yawAtOrder);
+    Fire_On_Target(At.craft, 60.0);
     At.craft->LookAt(At.target, 1000.0f);
 }
 void Watch_Craft()
@@ -352,12 +409,7 @@ void Order_Plane()
     // The aircraft's turn ends with the point behind it: the point is the
     // gear's mirror image through the craft.
     Order_To(At.plane, ORDER_TURNTO, 2.0 * here - there);
-    order_param_union who{};
-    who.p = At.target;
-    Issue_Order(At.plane, ORDER_FIREWPN_V, ORDER_FLAG_UNIT | ORDER_FLAG_COMMANDED, 6.0, &who, nullptr, nullptr);
-    At.plane->GetBrain()->line_clear = 1;
-    CWeapon *gun = At.plane->GetWeapon(At.plane->GetActiveWeapon() - 1);
-    At.planeAmmoAtOrder = gun ? gun->GetAmmoLeft() : -1;
+    Fire_On_Target(At.plane, 6.0);
 }
 void Watch_Plane()
 {
@@ -369,8 +421,6 @@ void Watch_Plane()
         At.planeLow = std::min(At.planeLow, At.plane->GetHeightAboveGround());
         At.planeHigh = std::max(At.planeHigh, At.plane->GetHeightAboveGround());
     }
-    if (CWeapon *gun = At.plane->GetWeapon(At.plane->GetActiveWeapon() - 1))
-        At.planeAmmoLast = gun->GetAmmoLeft();
 }
 
 }  // namespace
@@ -400,6 +450,20 @@ protected:
         Screenshot_At = FIRST_SHOT_AT;
         Second_Shot_At = frames - 10;
         return Fly("lakeside.wld");
+    }
+    // The shooter's rounds left its guns and struck the gear at least
+    // `least` times (readings in which its brain named the shooter and its
+    // armour fell).
+    void Expect_Strikes(int least)
+    {
+        const int spent = At.roundsAtOrder - At.roundsLast;
+        SCOPED_TRACE(testing::Message() << "rounds " << At.roundsAtOrder << " -> " << At.roundsLast
+                                        << "; the gear's armour fell " << At.armourFalls << " times, struck "
+                                        << At.strikes << " times by the shooter");
+        ASSERT_GT(At.roundsAtOrder, 0);
+        EXPECT_GT(spent, 0) << "rounds left its guns";
+        EXPECT_GE(At.strikes, least);
+        EXPECT_GE(At.armourFalls, least);
     }
     // Both pictures taken, sky above and grass below, and the scene's
     // vehicle in them by its box on screen: the box holds its own colours,
@@ -449,7 +513,7 @@ TEST_F(LakesideTest, AJeepDrivesOntoTheBridgeByOrderAndStandsOnItsDeckOverTheWat
     Expect_Pictures(JEEP_BOX, true);
 }
 
-TEST_F(LakesideTest, AHoverTankCrossesTheLakeFloatingOverTheWater)
+TEST_F(LakesideTest, AHoverTankCrossesTheLakeFloatingOverTheWaterAndStrikesAGear)
 {
     EXPECT_EQ(Fly_Scene(400, Order_Tank, Watch_Tank), 1);
     ASSERT_TRUE(At.ordered) << "the scene's units were found";
@@ -464,10 +528,14 @@ TEST_F(LakesideTest, AHoverTankCrossesTheLakeFloatingOverTheWater)
                                     << At.turretStep);
     EXPECT_LT(At.gunOff, 0.1);
     EXPECT_LT(At.turretStep, 0.1) << "it does not spin";
+    // It fires from the order on, its turret still turning, and an AI
+    // unit whose hits run ahead of its aiming accuracy aims beside its
+    // target for a while: about one round in four or five strikes.
+    Expect_Strikes(2);
     Expect_Pictures(TANK_BOX, true);
 }
 
-TEST_F(LakesideTest, ASpaceCraftTurnsItsTurretPairsOntoAGear)
+TEST_F(LakesideTest, ASpaceCraftTurnsItsTurretPairsOntoAGearAndStrikesIt)
 {
     EXPECT_EQ(Fly_Scene(200, Order_Craft, Watch_Craft), 1);
     ASSERT_TRUE(At.ordered) << "the scene's units were found";
@@ -478,21 +546,20 @@ TEST_F(LakesideTest, ASpaceCraftTurnsItsTurretPairsOntoAGear)
         EXPECT_NE(At.yawLast[k], At.yawAtOrder[k]);
         EXPECT_NEAR(std::fabs(At.yawLast[k]), At.targetBearing, BEARING_TOLERANCE);
     }
+    Expect_Strikes(10);
     Expect_Pictures(CRAFT_BOX, false);
 }
 
-TEST_F(LakesideTest, AnAircraftHoldsItsHeightBanksAndFiresAtAGear)
+TEST_F(LakesideTest, AnAircraftHoldsItsHeightBanksAndStrikesAGear)
 {
     EXPECT_EQ(Fly_Scene(260, Order_Plane, Watch_Plane), 1);
     ASSERT_TRUE(At.ordered) << "the scene's units were found";
     SCOPED_TRACE(testing::Message() << "height " << At.planeLow << " .. " << At.planeHigh << ", bank "
-                                    << At.planeBank << ", rounds " << At.planeAmmoAtOrder << " -> "
-                                    << At.planeAmmoLast);
+                                    << At.planeBank);
     EXPECT_GT(At.planeLow, At.bandBottom - 1.0) << "it held its height";
     EXPECT_LT(At.planeHigh, At.bandTop + 1.0);
     EXPECT_GT(At.planeBank, 0.05) << "it banked into the turn";
-    ASSERT_GT(At.planeAmmoAtOrder, 0);
-    EXPECT_LT(At.planeAmmoLast, At.planeAmmoAtOrder) << "rounds left its gun";
+    Expect_Strikes(5);
     Expect_Pictures(PLANE_BOX, true);
 }
 
@@ -500,19 +567,28 @@ TEST_F(LakesideTest, AnAircraftHoldsItsHeightBanksAndFiresAtAGear)
 
 namespace {
 
-constexpr double RELEASE_Z = 1905.0;   // "Forward" let go once the jeep is out this far
-constexpr int KEYS_DEADLINE = 300;      // readings the key is held at most
+constexpr double TURN_Z = 1938.0;        // "Steer Right" joins "Forward" once the jeep is out this far
+constexpr int STEER_READINGS = 30;       // readings "Forward" is held from then
+constexpr double TURNED = 1.0;           // "Steer Right" is let go once the jeep turned this far (radians)
+constexpr int KEYS_DEADLINE = 300;       // readings the keys are held at most
+constexpr double RAIL_INNER = 6.6, RAIL_OUTER = 7.0;   // the rails' faces, off the deck's middle line
 
 // The player in the jeep's seat (lakejeep.wld): "Forward" (W) held at the
-// game's window until the jeep is out on the deck, then let go.
+// game's window until the jeep is out on the bridge's deck, then "Steer
+// Right" (D) with it until the jeep has turned toward the right rail; it
+// drives on into the rail, and then "Forward" is let go too.
 struct Wheel {
     X_Player player;
     CJeep_Class *jeep = nullptr;
-    bool held = false, released = false, failed = false;
-    int heldAt = 0;
+    bool held = false, steering = false, straight = false, released = false, failed = false;
+    int heldAt = 0, steeredAt = 0;
     Vector_3D_Class start, last;
-    double farthest = 1e9;   // the least z it reached
-    int onDeckReadings = 0;  // readings out on the deck at the deck's height
+    double farthest = 1e9;        // the least z it reached
+    int onDeckReadings = 0;       // readings out on the deck at the deck's height
+    // Out on the deck: the lowest it went, and the farthest its body and
+    // its wheels went off the deck's middle line.
+    double lowestOnDeck = 1e9, widest = 0.0, widestWheel = 0.0;
+    double heading = 0.0;         // how far it turned from its heading at the start
 } Seat;
 
 void Drive_By_Keys()
@@ -531,8 +607,18 @@ void Drive_By_Keys()
         Seat.heldAt = Readings;
         return;
     }
-    if (Seat.jeep->Get_Transform()->Position().z < RELEASE_Z || Readings - Seat.heldAt > KEYS_DEADLINE) {
+    if (!Seat.steering && Seat.jeep->Get_Transform()->Position().z < TURN_Z) {
+        Seat.player.Key(XK_d, true);
+        Seat.steering = true;
+        Seat.steeredAt = Readings;
+    }
+    if (Seat.steering && !Seat.straight && Seat.heading > TURNED) {
+        Seat.player.Key(XK_d, false);
+        Seat.straight = true;
+    }
+    if ((Seat.steering && Readings - Seat.steeredAt > STEER_READINGS) || Readings - Seat.heldAt > KEYS_DEADLINE) {
         Seat.player.Key(XK_w, false);
+        Seat.player.Key(XK_d, false);
         Seat.released = true;
     }
 }
@@ -542,10 +628,23 @@ DWORD Wheel_Clock()
     const DWORD now = Fake_Clock();
     Drive_By_Keys();
     if (Seat.held) {
-        Seat.last = Seat.jeep->Get_Transform()->Position();
+        const Matrix_3D_Class &frame = *Seat.jeep->Get_Transform();
+        Seat.last = frame.Position();
         Seat.farthest = std::min(Seat.farthest, Seat.last.z);
         if (On_Deck(Seat.last) && Seat.last.z < OUT_ON_THE_DECK && std::fabs(Seat.last.y - DECK_TOP) < 0.5)
             ++Seat.onDeckReadings;
+        if (Seat.last.z < TURN_Z && Seat.last.z > DECK_FAR) {
+            Seat.lowestOnDeck = std::min(Seat.lowestOnDeck, Seat.last.y);
+            Seat.widest = std::max(Seat.widest, std::fabs(Seat.last.x - BRIDGE_X));
+            for (const char *wheel : {"fr", "fl", "br", "bl"})
+                if (Hierarchy_Object_Class *node = Seat.jeep->FindBodyPart(wheel)) {
+                    const Vector_3D_Class at = Seat.jeep->Find_Parent_Transform(node, nullptr).Position();
+                    Seat.widestWheel = std::max(Seat.widestWheel, std::fabs(at.x - BRIDGE_X));
+                }
+        }
+        // The jeep's nose is its -z axis; it started facing -z, and a turn
+        // to the right (toward +x) counts positive.
+        Seat.heading = std::atan2(-frame.m[2][0], frame.m[2][2]);
     }
     return now;
 }
@@ -558,8 +657,9 @@ protected:
     {
         Demo_World_Flight::SetUp();
         Seat.jeep = nullptr;
-        Seat.held = Seat.released = Seat.failed = false;
-        Seat.farthest = 1e9;
+        Seat.held = Seat.steering = Seat.straight = Seat.released = Seat.failed = false;
+        Seat.farthest = Seat.lowestOnDeck = 1e9;
+        Seat.widest = Seat.widestWheel = Seat.heading = 0.0;
         Seat.onDeckReadings = 0;
         vesk_insertconfig(SIM_SEED_SETTING, "46");
         vesk_insertconfig(SIM_STEP_SETTING, "0.05");
@@ -572,7 +672,7 @@ protected:
     }
 };
 
-TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOutOntoTheBridgeWithTheForwardKey)
+TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOntoTheBridgeAndIntoItsRailWithTheKeys)
 {
     vesk_insertconfig(SIM_FRAMES_SETTING, "330");
     Timers_Set_Clock(Wheel_Clock);
@@ -584,11 +684,25 @@ TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOutOntoTheBridgeWithTheForwardK
     ASSERT_TRUE(Seat.held) << "the key was pressed";
     SCOPED_TRACE(testing::Message() << "jeep " << Seat.start.x << "," << Seat.start.y << "," << Seat.start.z
                                     << " -> " << Seat.last.x << "," << Seat.last.y << "," << Seat.last.z
-                                    << "; farthest z " << Seat.farthest);
+                                    << "; farthest z " << Seat.farthest << "; on the deck lowest "
+                                    << Seat.lowestOnDeck << ", widest " << Seat.widest << ", turned "
+                                    << Seat.heading);
     // It went forward (-z, the way it faced) from the shore out onto the
     // deck, carried at the deck's height.
     EXPECT_LT(Seat.farthest, OUT_ON_THE_DECK);
     EXPECT_GT(Seat.onDeckReadings, 0);
+    // "Steer Right" turned it right (toward +x) into the rail, which
+    // stopped it: it never sank off the deck, and neither its body nor a
+    // wheel went through the rail; it came to rest against it, on the deck.
+    ASSERT_TRUE(Seat.steering);
+    EXPECT_GT(Seat.heading, 0.5) << "it turned right";
+    EXPECT_GT(Seat.last.x, BRIDGE_X + 3.0) << "it went right, up to the rail";
+    EXPECT_GT(Seat.lowestOnDeck, DECK_TOP - 0.5) << "the deck carried it";
+    EXPECT_LT(Seat.widest, RAIL_INNER) << "its body never reached past the rail";
+    EXPECT_LT(Seat.widestWheel, RAIL_OUTER) << "no wheel went through the rail";
+    EXPECT_GT(Seat.widestWheel, RAIL_INNER - 0.5) << "it met the rail";
+    EXPECT_TRUE(On_Deck(Seat.last));
+    EXPECT_LT(std::fabs(Seat.last.y - DECK_TOP), 0.5);
 
     const Screenshot shot(Pref_File("mt7-000.tga"));
     ASSERT_TRUE(shot.Complete());
