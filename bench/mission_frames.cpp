@@ -1,5 +1,7 @@
-// The demo mission as the player gets it, through the simulation's entry
-// point on the data tree (data/ beside bin/, or $MT7_DATA) at 640 x 480:
+// A mission as the player gets it, through the simulation's entry point on
+// the data tree (data/ beside bin/, or $MT7_DATA) at 640 x 480: the demo
+// world, or the command line in $MT7_BENCH_MISSION ("c1ridge.wld" for the
+// first campaign mission, "-U=FILE" after it to bring a squad):
 // the mission's load (entry to its first frame), 1 000 frames each split at
 // the frame's first clear of the screen into the simulation before it and
 // the drawing after it (minimum, median and maximum, in milliseconds), and
@@ -116,9 +118,10 @@ static void BM_DemoMission(benchmark::State &state)
         Starts.clear();
         Clears.clear();
         Timers_Set_Clock(Fake_Clock);
-        std::string world = "demo.wld";
+        const char *mission = getenv("MT7_BENCH_MISSION");
+        std::string cmdline = mission && *mission ? mission : "demo.wld";
         Entered = Clock::now();
-        sim_main(&world[0], nullptr);
+        sim_main(&cmdline[0], nullptr);
         Timers_Set_Clock(nullptr);
     }
     if (Starts.size() < static_cast<size_t>(FRAMES) + 1 || Clears.size() < Starts.size() - 1) {

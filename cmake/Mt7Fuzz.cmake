@@ -26,6 +26,11 @@ function(mt7_add_fuzz)
     if(MT7_SANITIZE)
       add_test(NAME fuzz_${kind} COMMAND fuzz_${kind})
       set_tests_properties(fuzz_${kind} PROPERTIES TIMEOUT 600 LABELS fuzz)
+    else()
+      # Without the sanitizers a damaged case that corrupts memory passes
+      # unseen: such a build runs no fuzzer, and makes one only when asked
+      # (--target fuzz_sim), not in every build of the tests.
+      set_target_properties(fuzz_${kind} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
   endforeach()
 endfunction()

@@ -259,18 +259,27 @@ endfunction()
 # own. Drawing tests spend much of their time waiting on the frame loop and
 # the mouse thread, and one program holds most of them: shares running side
 # by side keep two cores busy.
+# But each share also starts a virtual display and the program (some 2 s of
+# CPU under the sanitizers, 1.5 s without): a program takes one share for
+# every MT7_GL_TESTS_PER_SHARD tests it holds. A program whose every test
+# runs the whole game in processes of its own (per_test set: the
+# play-throughs, the network matches) takes one share per test.
 set(MT7_GL_SHARDS 4 CACHE STRING "Most CTest entries one drawing test program is split into")
+set(MT7_GL_TESTS_PER_SHARD 10 CACHE STRING "Drawing tests a share of a program holds before it is split again")
 
-function(mt7_add_gl_test_shards name program)
+function(mt7_add_gl_test_shards name program per_test)
   set(tests 0)
   foreach(f ${ARGN})
     file(STRINGS ${f} lines REGEX "^TEST(_F|_P)?\\(")
     list(LENGTH lines n)
     math(EXPR tests "${tests} + ${n}")
   endforeach()
-  set(shards ${MT7_GL_SHARDS})
-  if(tests LESS shards)
-    set(shards ${tests})
+  set(shards ${tests})
+  if(NOT per_test)
+    math(EXPR shards "(${tests} + ${MT7_GL_TESTS_PER_SHARD} - 1) / ${MT7_GL_TESTS_PER_SHARD}")
+  endif()
+  if(shards GREATER MT7_GL_SHARDS)
+    set(shards ${MT7_GL_SHARDS})
   endif()
   if(shards LESS 1)
     set(shards 1)
@@ -388,7 +397,11 @@ function(mt7_add_tests)
     endif()
     if(gl)
       add_executable(test_${name}_gl ${gl} ${CMAKE_SOURCE_DIR}/tests/support/main_gl.cpp)
-      mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${gl})
+      set(per_test OFF)
+      if(rel STREQUAL "play" OR rel STREQUAL "simnet")
+        set(per_test ON)
+      endif()
+      mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${per_test} ${gl})
       list(APPEND programs test_${name}_gl)
     endif()
     # The lobby's road test logs in on our server program.

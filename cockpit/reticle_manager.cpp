@@ -8,6 +8,7 @@
 #include "effects/effect_material.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
@@ -382,47 +383,85 @@ void CReticleManager::Hold_Convergence(CWeapon *weapon)
         weapon->SetActiveTarget(convergence);
 }
 
-// The point the selected weapon converges on: along the aim axis at the
-// distance of what the aim covers (the unit the aiming beam struck last,
-// else the targeted unit), or at the weapon's reach when it covers nothing.
-// A weapon beside the view point then sends its rounds through the aim.
-Vector_3D_Class CReticleManager::Converge_Point(CReticle *reticle, CWeapon *weapon)
+// How far along the aim axis lies what the aim covers: the unit the aiming
+// beam struck last, else the targeted unit, else the ground where the beam
+// last ended; false when it covers nothing.
+bool CReticleManager::Covered_Distance(CReticle *reticle, double &along)
 {
     const Matrix_3D_Class &from = reticle->GetAimFrame();
     const Vector_3D_Class eye = from.Position();
-    const Vector_3D_Class mark = reticle->GetAimPoint().Position();
-    Vector_3D_Class axis(mark.x - eye.x, mark.y - eye.y, mark.z - eye.z);
-    axis.Normalize();
-    Object_Class *covered = reticle->GetBeam() ? reticle->GetBeam()->GetHitObject() : nullptr;
+    const Vector_3D_Class axis = Along_Aim(reticle, 1) - eye;
+    CAimBeam *beam = reticle->GetBeam();
+    Object_Class *covered = beam ? beam->GetHitObject() : nullptr;
     if (covered && (!covered->IsAlive() || RM_Unit_Of(covered) == owner))
         covered = nullptr;
     if (!covered && targetingReticle)
         covered = targetingReticle->GetTargetEntity();
-    double reach = std::max(RM_NEAREST_CONVERGENCE, static_cast<double>(weapon->GetMaxRange()));
     if (covered) {
         const SPHERE *s = covered->GetWorldSphere();
-        const double along = (s->x - eye.x) * axis.x + (s->y - eye.y) * axis.y + (s->z - eye.z) * axis.z;
-        reach = std::max(RM_NEAREST_CONVERGENCE, along);
+        along = (s->x - eye.x) * axis.x + (s->y - eye.y) * axis.y + (s->z - eye.z) * axis.z;
+        return true;
     }
-    return Vector_3D_Class(eye.x + reach * axis.x, eye.y + reach * axis.y, eye.z + reach * axis.z);
+    if (beam && beam->EndedOnGround()) {
+        along = (beam->GetGroundPoint() - eye).Dot_Product(axis);
+        return true;
+    }
+    return false;
 }
 
+// The point `distance` metres out along the aim axis (from the reticle's
+// aim frame through its mark).
+Vector_3D_Class CReticleManager::Along_Aim(CReticle *reticle, double distance)
+{
+    const Vector_3D_Class eye = reticle->GetAimFrame().Position();
+    const Vector_3D_Class mark = reticle->GetAimPoint().Position();
+    Vector_3D_Class axis(mark.x - eye.x, mark.y - eye.y, mark.z - eye.z);
+    axis.Normalize();
+    return Vector_3D_Class(eye.x + distance * axis.x, eye.y + distance * axis.y, eye.z + distance * axis.z);
+}
+
+// The hand weapon hangs from a joint of its own: it turns toward the aimed
+// point too, and tracks nothing else.
+void CReticleManager::Aim_Hand(CWeapon *weapon, const Vector_3D_Class &at)
+{
+    if (owner->GetWeaponAmount() < 1 || weapon != owner->GetWeapon(0))
+        return;
+    auto *hand = dynamic_cast<Universal_Joint_Class *>(weapon->mountPart);
+    if (hand && hand->Get_Child() == weapon)
+        hand->Set_Target(at);
+}
+
+// What the aim covers gives the aimed point. The selected weapon converges
+// on it (on its reach when the aim covers nothing), so that a weapon beside
+// the view point sends its rounds through the aim; the in-range mark, the
+// designator and the laser target take the aimed point itself, which with
+// nothing covered lies where the aiming beam flies out.
 void CReticleManager::PostSimulate(Matrix_3D_Class &, double dt)
 {
     if (!Owner_Armed() || !(owner->IsUserControlled() || owner->isRemote()))
         return;
     Follow_Weapon();
-    Matrix_3D_Class end = reticles[kind]->GetAimPoint();
+    CReticle *reticle = reticles[kind];
     CWeapon *weapon = Reticle_Selected_Weapon(owner);
+    double along = 0;
+    const bool covers = Covered_Distance(reticle, along);
+    const double reach = covers ? along : reticle->GetBeam() ? reticle->GetBeam()->GetReach() : weapon->GetMaxRange();
+    Matrix_3D_Class end = reticle->GetAimPoint();
+    const Vector_3D_Class aimed = Along_Aim(reticle, std::max(RM_NEAREST_CONVERGENCE, reach));
+    end.p[0] = aimed.x;
+    end.p[1] = aimed.y;
+    end.p[2] = aimed.z;
+    const double converge = covers ? along : static_cast<double>(weapon->GetMaxRange());
+    const Vector_3D_Class at = Along_Aim(reticle, std::max(RM_NEAREST_CONVERGENCE, converge));
     convergence = end;
-    const Vector_3D_Class at = Converge_Point(reticles[kind], weapon);
     convergence.p[0] = at.x;
     convergence.p[1] = at.y;
     convergence.p[2] = at.z;
     converging = true;
+    Aim_Hand(weapon, at);
     weapon->SetActiveTarget(convergence);
     const double range = weapon->GetMaxRange();
-    const Vector_3D_Class d = end.Position() - weapon->GetFiringMatrix().Position();
+    const Vector_3D_Class d = aimed - weapon->GetFiringMatrix().Position();
     inRange = std::nearbyint(range * range - d.Dot_Product(d)) > 0;
     CInstrument::PostSimulate(end, dt);
     if (!designator || !laserOn)

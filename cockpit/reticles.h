@@ -399,8 +399,10 @@ private:
     void Aim_Designator(const Matrix_3D_Class &end, double dt);
     void Mark_Laser_Target(const Matrix_3D_Class &end);
     void Draw_Designator(Camera_Class &camera);
-    Vector_3D_Class Converge_Point(CReticle *reticle, CWeapon *weapon);
+    bool Covered_Distance(CReticle *reticle, double &along);
+    Vector_3D_Class Along_Aim(CReticle *reticle, double distance);
     void Hold_Convergence(CWeapon *weapon);
+    void Aim_Hand(CWeapon *weapon, const Vector_3D_Class &at);
 
     CReticle *reticles[RETICLE_KINDS] = {};
     unsigned short kind = RETICLE_STANDARD;

@@ -2,13 +2,14 @@
 # Prints the game's performance figures on this machine, under a virtual X
 # server at 640 x 480: the front end's start to its main menu and the launch
 # of the first campaign mission (from the scripted play-through, the real
-# program on the built data tree), and the demo mission's load, its frames
-# (1 000, split into simulation and drawing) and peak memory (the
-# simulation's entry point in a benchmark). Builds what it needs in
-# build/figures, optimised as the tests' second build is (its cache serves).
+# program on the built data tree), and the load, frames (1 000, split into
+# simulation and drawing) and peak memory of the first campaign mission and
+# of the demo mission (the simulation's entry point in a benchmark). Builds
+# what it needs in build/figures (or $MT7_FIGURES_BUILD), optimised as the
+# tests' second build is (its cache serves).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="$top/build/figures"
+build="${MT7_FIGURES_BUILD:-$top/build/figures}"
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -35,7 +36,13 @@ MT7_PLAY_TIMES=1 x "$build/bin/test_play_gl" --gtest_filter='PlayThrough.FirstCa
          printf "front end start to main menu: %d ms\n", menu
          printf "launch click to the simulation started: %d ms\n", launch
          printf "simulation started to the mission drawn: %d ms\n", world
+         printf "launch click to the first game frame: %d ms\n", launch + world
        }'
 
-echo "== the demo mission (simulation entry point, 1000 frames)"
-MT7_DATA="$build/data" x "$build/bin/bench_mission_frames" --benchmark_counters_tabular=true
+# The campaign mission flies without the squad the front end would bring
+# (no squad file of ours): its frames miss the squadmates' share.
+for mission in c1ridge.wld demo.wld; do
+  echo "== $mission (simulation entry point, 1000 frames; times in ms, peak memory in MiB)"
+  MT7_BENCH_MISSION="$mission" MT7_DATA="$build/data" x "$build/bin/bench_mission_frames" \
+    --benchmark_counters_tabular=true
+done

@@ -74,6 +74,16 @@ run_tests() {
   local dir="$1"
   shift
   cd "$dir"
+  # CTest starts the dearest entries first when it knows their times; a
+  # clean clone has none, and a long drawing program started last would
+  # run alone on one core at the end. tests/ctest_costs.txt holds the
+  # seconds each entry took in a run of the optimised tests (regenerate it
+  # with tests/support/entry_costs.sh when the suite changes much).
+  local costs="$dir/Testing/Temporary/CTestCostData.txt"
+  if [ ! -s "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$top/tests/ctest_costs.txt" "$costs"
+  fi
   if ctest --output-on-failure -j "$test_jobs" "$@"; then
     cd "$top"
     return 0

@@ -60,6 +60,11 @@ void Use_HiRes_Name(char *name)
         name[n - 5] = '0';
 }
 
+// A space map has no ground to fit: its grid is centred on the origin, so
+// that what flies or stands on either side of it is registered in cells and
+// found again there (a ground map's grid starts at the origin, as its file).
+constexpr long SPACE_ZONE_CORNER = -ZONE_SIZE / 2;
+
 }  // namespace
 
 void Make_Water_Material(const char *name)
@@ -135,7 +140,7 @@ void CTerrain::DefaultMap(bool space)
 {
     Clear_Loaded();
     spaceTerrain = space;
-    zone = new CZone(0, 0);
+    zone = space ? new CZone(SPACE_ZONE_CORNER, SPACE_ZONE_CORNER) : new CZone(0, 0);
     zone->Empty(space);
     zone->ComputeBBox();
 }

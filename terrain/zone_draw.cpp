@@ -151,9 +151,10 @@ int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *co
 {
     const int left = std::max(rect[0], xMin), top = std::max(rect[1], zMin);
     const int right = std::min(rect[2], xMax), bottom = std::min(rect[3], zMax);
-    const int r0 = std::max(0, GetCluster(float(top))), c0 = std::max(0, GetCluster(float(left)));
-    const int r1 = std::min(ZONE_CLUSTER_SIDE, GetCluster(float(bottom)) + 1);
-    const int c1 = std::min(ZONE_CLUSTER_SIDE, GetCluster(float(right)) + 1);
+    // Rows and columns count from the zone's corner.
+    const int r0 = std::max(0, GetCluster(float(top - zMin))), c0 = std::max(0, GetCluster(float(left - xMin)));
+    const int r1 = std::min(ZONE_CLUSTER_SIDE, GetCluster(float(bottom - zMin)) + 1);
+    const int c1 = std::min(ZONE_CLUSTER_SIDE, GetCluster(float(right - xMin)) + 1);
     const Vector_3D_Class &eye = camera.Get_Eyepoint();
     std::vector<std::pair<double, int>> order;
     for (int r = r0; r < r1; ++r) {

@@ -146,8 +146,9 @@ int CHeightMapCluster::GetNormalIndex(float x, float z)
 
 int CZone::GetClusterOffset(float x, float z) const
 {
-    // In units of 2 metres, 16 to a cluster.
-    const double cx = std::floor(x * 0.5 - xMin), cz = std::floor(z * 0.5 - zMin);
+    // In units of 2 metres from the zone's corner, 16 to a cluster.
+    const double cx = std::floor((x - static_cast<double>(xMin)) * 0.5);
+    const double cz = std::floor((z - static_cast<double>(zMin)) * 0.5);
     const double limit = ZONE_CLUSTER_SIDE * 16;
     // Written so that a NaN coordinate also lands outside.
     if (!(cx >= 0 && cz >= 0 && cx < limit && cz < limit))

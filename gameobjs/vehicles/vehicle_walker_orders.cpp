@@ -268,8 +268,11 @@ bool Biped_Gear_Class::Follow_Path_Step(COrder *order, double dt, bool userPath)
             }
             Check_Reversal(order, toward);
             // Within two aim steps (or off screen) it walks while it turns;
-            // otherwise it turns standing.
-            const double a = std::fabs(AILIB_facing_angle(Transform, toward));
+            // otherwise it turns standing. Walking backward, the turn it
+            // needs is the one that puts its back toward the point.
+            double a = std::fabs(AILIB_facing_angle(Transform, toward));
+            if (order->flags & ORDER_FLAG_BACKWARDS)
+                a = std::fabs(AILIB_opposite_angle(a));
             const bool walk = CanCheatOrder(order) || a <= 2.0 * maxTurnStep;
             if (walk)
                 UnLockPosition();

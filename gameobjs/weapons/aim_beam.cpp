@@ -1,5 +1,7 @@
 #include "gameobjs/weapons/aim_beam.h"
 
+#include <cmath>
+
 CAimBeam::CAimBeam(char *meshName, Entity_Class *owner_) : CBullet(meshName, owner_)
 {
     SetVelocity(0, 0, static_cast<float>(-SPEED));
@@ -18,8 +20,11 @@ void CAimBeam::Fire(const Matrix_3D_Class &aim)
     SetOrigin(aim.Position());
 }
 
+double CAimBeam::GetReach() const { return std::sqrt(static_cast<double>(GetMaxDistance())); }
+
 void CAimBeam::Record(Object_Class *o)
 {
+    groundEnd = false;
     if (o)
         o->Add_Ref();
     if (hitObject)
@@ -33,9 +38,12 @@ void CAimBeam::CollidedWithObject(Object_Class *o)
     Record(o);
 }
 
+// The collision pass leaves a beam with a body at the point of contact.
 void CAimBeam::CollidedWithTerrain()
 {
     Record(nullptr);
+    groundEnd = true;
+    groundPoint = Transform.Position();
 }
 
 void CAimBeam::IsOutOfRange(double)

@@ -284,10 +284,34 @@ void CMissile::Blow_Up(bool onObject, bool withOwner)
     ProcessExplosion(blast);
 }
 
-void CMissile::CollidedWithObject(Object_Class *)
+void CMissile::CollidedWithObject(Object_Class *o)
 {
     Collided_Flag = 1;
+    if (o && !Get_Geometry() && !(Get_Child() && Get_Child()->Get_Geometry()))
+        Burst_Beside(*o);
     Blow_Up(true, true);
+}
+
+// A missile without a model meets a unit by the box its whole step
+// overlaps, while it still stands where the step began: left there, its
+// blast goes off short of the unit by up to a step (9 m for a rocket at a
+// 20th of a second), beyond the reach of a small blast. It bursts instead
+// where its step passes closest to the unit's middle.
+void CMissile::Burst_Beside(Object_Class &o)
+{
+    const Vector_3D_Class start = Transform.Position();
+    const Vector_3D_Class step = Transform.Rotate_Vector(Movement.Position());
+    const double length2 = step.Dot_Product(step);
+    if (length2 <= 0)
+        return;
+    const SPHERE *sphere = o.GetWorldSphere();
+    const Vector_3D_Class middle =
+        sphere->radius > 0 ? Vector_3D_Class(sphere->x, sphere->y, sphere->z) : o.Transform.Position();
+    const double f = std::clamp((middle - start).Dot_Product(step) / length2, 0.0, 1.0);
+    const Vector_3D_Class at = start + f * step;
+    Transform.p[0] = at.x;
+    Transform.p[1] = at.y;
+    Transform.p[2] = at.z;
 }
 
 void CMissile::CollidedWithTerrain()

@@ -119,6 +119,9 @@ protected:
     // The blast of a hit: `onObject` picks the effect, `withOwner` whether
     // the blast is the owner's.
     void Blow_Up(bool onObject, bool withOwner);
+    // Moves a missile without a model, struck by its box, to where its
+    // step passes closest to what it struck.
+    void Burst_Beside(Object_Class &o);
 
     Vector_3D_Class cruise;
     C3DNoise *blastSound;

@@ -57,6 +57,14 @@ public:
         return w;
     }
     void SetManoeuvrability(int m) { manoeuvrability = m; }
+    // The weapon below `mount`, then onto its own aiming joint there, as a
+    // gear holds its hand weapon; the mount keeps the chain.
+    void Hold(CWeapon *w, Hierarchy_Object_Class *mount)
+    {
+        Part_Hang_Under(mount, w);
+        w->mountPart = mount;
+        Hang_On_Join(w);
+    }
 };
 
 // A unit at (x, y, z), detected by side 1, of the given side.
@@ -456,14 +464,16 @@ TEST_F(Manager_Fixture, TheDesignatorMarksTheAimedPointWhileTheLaserIsHeld)
     manager->UpdateControl();
     EXPECT_TRUE(manager->IsLaserOn());
     manager->Simulate(aim, 0.05);
+    // The aiming beam meets the ground 40 m ahead.
+    CAimBeam *probe = manager->GetCurrentReticle()->GetBeam();
+    probe->Get_Transform()->p[2] = 7 - 40;
+    probe->Collided(nullptr);
     manager->PostSimulate(aim, 0.05);
     EXPECT_TRUE(pulse->Started());
     EXPECT_EQ(look->colour[3], 168) << "the saw's first value: 200 - 32";
-    const Matrix_3D_Class end = manager->GetCurrentReticle()->GetAimPoint();
-    EXPECT_DOUBLE_EQ(beam->Get_Transform()->p[2], end.p[2]);
-    EXPECT_DOUBLE_EQ(end.p[2], 2.0) << "five metres ahead of the aim";
+    EXPECT_NEAR(beam->Get_Transform()->p[2], -33.0, 1e-4) << "the designator ends where the aim meets the ground";
     EXPECT_EQ(ring.count, 1);
-    EXPECT_DOUBLE_EQ(points[0][2], 2.0);
+    EXPECT_NEAR(points[0][2], -33.0, 1e-4);
     manager->PostSimulate(aim, 0.05);
     EXPECT_GT(look->colour[3], 168) << "the pulse rises over its period";
     EXPECT_EQ(ring.count, 2);
@@ -472,21 +482,39 @@ TEST_F(Manager_Fixture, TheDesignatorMarksTheAimedPointWhileTheLaserIsHeld)
     Global_LaserTargetList = nullptr;
 }
 
-// The aimed point five metres ahead is in range of a weapon reaching
-// further, out of range of one reaching less.
+// The aimed point is what the aiming beam ends on: a unit or the ground
+// within the weapon's reach is in range, beyond it not; with nothing under
+// the aim the beam flies out to its own reach (500 m).
 TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
 {
     Make();
     Matrix_3D_Class aim = *player->Get_Transform();
+    enum Cover { UNIT, GROUND, NOTHING };
     struct {
+        Cover cover;
+        double distance;
         float range;
         bool inRange;
-    } cases[] = {{100, true}, {6, true}, {4, false}};
+    } cases[] = {{UNIT, 30, 100, true},  {UNIT, 80, 50, false},   {GROUND, 40, 50, true},
+                 {GROUND, 60, 50, false}, {NOTHING, 0, 100, false}, {NOTHING, 0, 600, true}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "cover " << c.cover << " at " << c.distance << ", range " << c.range);
         weapon->maxRange = c.range;
         manager->Simulate(aim, 0.05);
+        CAimBeam *beam = manager->GetCurrentReticle()->GetBeam();
+        Entity_Class *unit = c.cover == UNIT ? Contact(2, 0, 0, -c.distance) : nullptr;
+        if (c.cover == GROUND)
+            beam->Get_Transform()->p[2] = -c.distance;
+        if (c.cover == NOTHING)
+            beam->IsOutOfRange(0.05);
+        else
+            beam->Collided(unit);
         manager->PostSimulate(aim, 0.05);
-        EXPECT_EQ(manager->IsInRange(), c.inRange) << c.range;
+        EXPECT_EQ(manager->IsInRange(), c.inRange);
+        if (unit) {
+            beam->Collided(nullptr);   // lets the unit go
+            unit->Release();
+        }
     }
 }
 
@@ -535,12 +563,25 @@ TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
     struct {
         double side;       // the gun's offset to the right
         double distance;   // of the target straight ahead; 0: none
-    } cases[] = {{2.09, 30}, {-2.09, 30}, {2.09, 80}, {2.09, 0}};
+        bool inHand;       // held on the hand's aiming joint
+    } cases[] = {{2.09, 30, false}, {-2.09, 30, false}, {2.09, 80, false},
+                 {2.09, 0, false},  {2.09, 30, true},   {-2.09, 0, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "gun at " << c.side << ", target at " << c.distance);
+        SCOPED_TRACE(testing::Message() << "gun at " << c.side << ", target at " << c.distance
+                                        << (c.inHand ? ", in hand" : ""));
         Gunner *unit = new Gunner(true);
-        Side_Gun *gun = new Side_Gun(c.side);
+        // In hand the gun sits at the hand, the hand at the side.
+        Side_Gun *gun = new Side_Gun(c.inHand ? 0 : c.side);
         unit->Rack(gun);
+        Hierarchy_Object_Class *arm = nullptr;
+        Universal_Joint_Class *hand = nullptr;
+        if (c.inHand) {
+            arm = new Hierarchy_Object_Class("arm");
+            arm->Get_Transform()->p[0] = c.side;
+            unit->Hold(gun, arm);
+            hand = dynamic_cast<Universal_Joint_Class *>(gun->mountPart);
+            ASSERT_NE(hand, nullptr);
+        }
         CReticleManager *m = new CReticleManager(unit, nullptr, 640, 480, nullptr, false, &bits);
         CTargetingReticle *targeting =
             new CTargetingReticle(nullptr, nullptr, unit, nullptr, nullptr, &bits, 640, 480);
@@ -551,18 +592,34 @@ TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
         Matrix_3D_Class aim = *unit->Get_Transform();
         // Frames as the world runs them: the instruments' simulate pass,
         // the unit's post pass, the instruments' post pass.
-        for (int frame = 0; frame < 3; ++frame) {
+        for (int frame = 0; frame < 4; ++frame) {
             m->Simulate(aim, 0.05);
-            gun->Turn(0.05);
+            if (hand)
+                hand->PostSimulate(0.05);   // and the gun's joint below it
+            else
+                gun->Turn(0.05);
             m->PostSimulate(aim, 0.05);
         }
         const Vector_3D_Class through(0, 0, -(c.distance > 0 ? c.distance : 100.0));
         EXPECT_TRUE(gun->Fires_Through(through, 0.05));
+        if (hand) {
+            EXPECT_TRUE(hand->Get_Mode() & JOINT_POINT_TRACKING) << "the hand turns toward the aimed point";
+            double x, y, z;
+            hand->Get_Target(x, y, z);
+            EXPECT_NEAR(x, through.x, 1e-4);
+            EXPECT_NEAR(y, through.y, 1e-4);
+            EXPECT_NEAR(z, through.z, 1e-4);
+            float pitch, yaw;
+            hand->Get_Orientation(pitch, yaw);
+            EXPECT_NE(yaw, 0.0f) << "it turned within its half degree";
+        }
         targeting->Release();
         m->Release();
         if (target)
             target->Release();
         unit->Release();
+        if (arm)
+            arm->Release();
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/artillery.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -729,6 +730,41 @@ TEST_F(NetworkJoin, GameOverCheckPointsAndKillsGoOutByteForByte)
     const uint8_t killBytes[] = {'K', 'E', 0x01, 0x80, lo, hi, 4};
     ASSERT_EQ(kill->length, 9);
     EXPECT_EQ(memcmp(kill->data + 2, killBytes, sizeof killBytes), 0);
+}
+
+// A strike called here goes out to the others, its point and delay in the
+// packet; one made from their packet, or in a game of one, is not sent on.
+TEST_F(NetworkJoin, AnArtilleryStrikeCalledHereGoesOutOnceWithItsPointAndDelay)
+{
+    Local();
+    ASSERT_NO_FATAL_FAILURE(Begin(1));
+    struct Restore {
+        Network_Class *was;
+        ~Restore() { Global_Network = was; }
+    } restore{Global_Network};
+    Global_Network = net.get();
+    char name[] = "Artillery";
+    const Vector_3D_Class point(1.0, 2.0, -0.5);
+    auto call = [&](bool fromNetwork) { (new CArtilleryStrike(name, point, 3.0f, 1, fromNetwork))->Release(); };
+
+    call(false);
+    packet *strike = HostReceives('A', 'S');
+    ASSERT_NE(strike, nullptr);
+    ASSERT_EQ(strike->length, 32);
+    const uint8_t bytes[] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x00, 0x40,
+                             0, 0, 0, 0, 0, 0, 0xE0, 0xBF, 0x00, 0x00, 0x40, 0x40};
+    EXPECT_EQ(memcmp(strike->data + 4, bytes, sizeof bytes), 0);
+
+    // Neither of these is sent; the game over behind them shows that the
+    // host has read everything sent before it.
+    call(true);
+    config.SetMultiPlayer(false);
+    call(false);
+    config.SetMultiPlayer(true);
+    net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(2));
+    ASSERT_NE(HostReceives('G', 'E'), nullptr);
+    for (packet *p : waiting)
+        EXPECT_NE(Packet_Type(*p), Packet_Kind_Value('A', 'S'));
 }
 
 TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)

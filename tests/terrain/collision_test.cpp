@@ -408,6 +408,41 @@ TEST_F(Collision_Test, AUnitStandsOnABuildingAndTheSolverTellsBoth)
     EXPECT_EQ(terrain.FindInCollisionList(u)->GetFirstCollision(), nullptr);
 }
 
+
+// In space the grid is centred on the origin: a hull on either side of it,
+// in every quadrant, is registered in the cells under it and found there,
+// and a gear standing on it is told so; far out the grid still ends.
+TEST_F(Collision_Test, InSpaceAHullOnEitherSideOfTheOriginIsFoundInItsCells)
+{
+    terrain.DefaultMap(true);
+    EXPECT_TRUE(terrain.OutsideWorld(2048, 0));
+    EXPECT_TRUE(terrain.OutsideWorld(0, -2049));
+    EXPECT_FALSE(terrain.OutsideWorld(-2048, 2047.5));
+    const double sides[][2] = {{-300, -300}, {-300, 300}, {300, -300}, {300, 300}, {-0.5, 0.5}};
+    for (const auto &s : sides) {
+        SCOPED_TRACE(testing::Message() << "hull at " << s[0] << ", " << s[1]);
+        const double x = s[0], z = s[1];
+        EXPECT_FALSE(terrain.OutsideWorld(x, z));
+        EXPECT_NE(terrain.GetClusterOffset(float(x), float(z)), ZONE_OUTSIDE_INDEX);
+        Unit *hull = Make("hull", 2, x, 12, z);
+        Unit *gear = Make("gear", 0.5f, x + 0.5, 14.3, z + 0.5);
+        gear->floorPoints = 2;
+        Register(hull, false);
+        Register(gear, true);
+        COLLISION_LIST *cell = terrain.GetCollisionList(float(x), float(z));
+        ASSERT_NE(cell, nullptr);
+        bool listed = false;
+        for (CCollElement **e = cell->Begin(); e; e = cell->Next())
+            listed = listed || (*e)->GetObject() == hull;
+        EXPECT_TRUE(listed);
+        Pass();
+        ASSERT_EQ(gear->collided.size(), 1u);
+        EXPECT_EQ(gear->collided[0], hull);
+        hull->InstantDeath();
+        gear->InstantDeath();
+        Pass();
+    }
+}
 TEST_F(Collision_Test, APairSharingFourClustersIsTestedOnce)
 {
     Unit *post = Make("post", 2, 64, 12, 64);

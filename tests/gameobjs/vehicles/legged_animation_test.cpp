@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -179,6 +180,18 @@ protected:
     }
     // Where `part` sits in the unit's own frame.
     Matrix_3D_Class In_Unit(Hierarchy_Object_Class *part) { return unit->Find_Parent_Transform(part, unit); }
+    // The unit's brain stopped and its own orders dropped, so that only the
+    // test orders it; then a second of frames to settle.
+    void Take_Orders()
+    {
+        CBrainContext *brain = unit->GetBrain();
+        ASSERT_NE(brain, nullptr);
+        brain->active = 0;
+        unit->PurgeOrders();
+        unit->AutoSleep(false);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+    }
 
     Temp_Dir dir;
     char saved[4096];
@@ -549,13 +562,7 @@ TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
     Load("Mount_Object", "pacer");
     auto *mount = dynamic_cast<CMount *>(unit);
     ASSERT_NE(mount, nullptr);
-    CBrainContext *brain = mount->GetBrain();
-    ASSERT_NE(brain, nullptr);
-    brain->active = 0;
-    mount->PurgeOrders();
-    mount->AutoSleep(false);
-    for (int frame = 0; frame < 20; ++frame)
-        Frame();
+    Take_Orders();
     // Its nose is -z, its right +x.
     const Vector_3D_Class start = mount->Get_Transform()->Position();
     const Vector_3D_Class goal = start + Vector_3D_Class(6.0, 0.0, -20.0);
@@ -605,6 +612,40 @@ TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
     EXPECT_EQ(turns[1], CMount::EVENT_TURN_NEGATIVE) << "swung right, it turns back left";
     EXPECT_LT(swungTo, -0.3);
     EXPECT_LT(std::fabs(lineAfterSwing), mount->GetMaxTurnStep()) << "back on its line";
+}
+
+
+// A gear ordered to a point behind it with the auto-reverse flag backs
+// there along the route the planner gives it: it keeps facing the way it
+// faced, walks backward and stands within its radius of the point.
+TEST_F(LeggedUnit, AGearOrderedToAPointBehindItBacksThere)
+{
+    Load("Bipeded_Object", "warden");
+    Take_Orders();
+    // Its nose is -z: the point lies 12 m behind it, a little to its left.
+    const Vector_3D_Class start = unit->Get_Transform()->Position();
+    const Vector_3D_Class nose = unit->Get_Transform()->Row(2);
+    const Vector_3D_Class goal = start + Vector_3D_Class(-1.0, 0.0, 12.0);
+    order_param_union point{};
+    point.frame.m[0][0] = goal.x;
+    point.frame.m[0][1] = goal.y;
+    point.frame.m[0][2] = goal.z;
+    COrder order(ORDER_MOVETO, ORDER_FLAG_POINT | ORDER_FLAG_AUTO_REVERSE, &point, nullptr, nullptr);
+    order.status = ORDER_STATUS_NEW;
+    double leastFacing = 1.0;
+    int frame = 0;
+    for (; frame < 400 && order.status != ORDER_STATUS_DONE; ++frame) {
+        unit->ExecuteOrder(&order, *Terrain, FRAME_TIME);
+        Frame();
+        leastFacing = std::min(leastFacing, unit->Get_Transform()->Row(2).Dot_Product(nose));
+    }
+    const Vector_3D_Class end = unit->Get_Transform()->Position();
+    SCOPED_TRACE(testing::Message() << "frames " << frame << ", ends " << std::hypot(end.x - goal.x, end.z - goal.z)
+                                    << " from its point, " << (end - start).Mag() << " from its start");
+    EXPECT_NE(order.flags & ORDER_FLAG_BACKWARDS, 0u) << "the point lay behind it";
+    EXPECT_EQ(order.status, ORDER_STATUS_DONE);
+    EXPECT_LT(std::hypot(end.x - goal.x, end.z - goal.z), unit->Get_bSphere().radius + 2.0);
+    EXPECT_GT(leastFacing, 0.9) << "it backed, it did not turn round";
 }
 
 }  // namespace legged_animation_test

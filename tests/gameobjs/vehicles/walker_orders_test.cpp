@@ -228,6 +228,34 @@ TEST_F(WalkerOrders, AGearOnARouteTurnsTowardItsNextLegWhereverItStands)
     order->Release();
 }
 
+// A route whose next leg lies behind the gear, with the automatic reversal:
+// it walks backward along it at once (its position let go, its throttle
+// reversed, its heading kept); without the reversal it turns in place first.
+TEST_F(WalkerOrders, AGearWhoseRouteLiesBehindItBacksAlongIt)
+{
+    for (bool reverse : {true, false}) {
+        SCOPED_TRACE(reverse ? "auto-reversed" : "forward only");
+        Order_Gear gear;
+        ASSERT_NE(gear.Brain(), nullptr);
+        const Vector_3D_Class goal(1, 0, 40);   // behind: the gear faces -z
+        const uint32_t flags = ORDER_FLAG_POINT | (reverse ? ORDER_FLAG_AUTO_REVERSE : 0);
+        COrder *order = Make_Order(ORDER_MOVETO, flags, &goal);
+        Run_Order(gear, order, 1);
+        ASSERT_NE(gear.Brain()->path, nullptr);
+        Walker_Follow_Route(gear.Brain()->path, goal);
+        Run_Order(gear, order, 1);
+        EXPECT_EQ((order->flags & ORDER_FLAG_BACKWARDS) != 0, reverse);
+        EXPECT_EQ(gear.IsPositionLocked(), !reverse) << "it walks only once it faces its way";
+        if (reverse) {
+            EXPECT_LE(gear.Throttle(), 0.0) << "backward";
+            EXPECT_LT(std::fabs(gear.Heading()), 0.1) << "it keeps its heading";
+        } else {
+            EXPECT_NEAR(std::fabs(gear.Heading()), 0.1, 1e-6) << "one aim step round";
+        }
+        order->Release();
+    }
+}
+
 TEST_F(WalkerOrders, TimedMoveEndsWhenItsTimeRunsOut)
 {
     Order_Gear gear;

@@ -19,8 +19,10 @@
 #include "aisystem/brain/brain.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
+#include "models/anim_manager.h"
 #include "render/camera.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
@@ -38,21 +40,25 @@ enum Sight { BOLTS, BEAM, SPIRAL, TRAIL, BLAST, SWING };
 struct Range_Weapon {
     const char *code;
     Sight sight;
+    // A hand grenade: the gear throws it with its arm (the throw
+    // animation), not by the trigger.
+    bool thrown = false;
 };
 
-// The run CI makes, kept short: a gun, a blade and a laser, whose strikes
-// come quickly and surely. The particle gun is not among them: after
-// another mission flown in the same process its discharges land short of
-// the target (see the table below).
-const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}};
+// The run CI makes, kept short: a gun, a blade, a laser, a rocket pod and
+// a mortar, whose strikes come quickly and surely. The particle gun is not
+// among them: after another mission flown in the same process its
+// discharges land short of the target (see the table below).
+const std::vector<Range_Weapon> STRIKING = {
+    {"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LRP16", TRAIL}, {"HFM", BLAST}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
 const std::vector<std::vector<Range_Weapon>> GROUPS = {
     {{"LMG", BOLTS}, {"HMG", BOLTS}, {"LAC", BOLTS}, {"MAC", BOLTS}, {"HAC", BOLTS}, {"RFB", SPIRAL}},
     {{"VB", SWING}, {"VA", SWING}, {"LLC", BEAM}, {"HLC", BEAM}, {"SLC", BEAM}, {"HGLC", BEAM}},
-    {{"LPA", BOLTS}, {"LFM", BLAST}, {"HFM", BLAST}, {"APGL", BLAST}, {"HG", BLAST}, {"CS", BLAST}},
-    {{"HWG", BLAST}, {"LRP16", TRAIL}, {"MRP18", TRAIL}, {"ATM", TRAIL}, {"AAM", TRAIL}},
+    {{"LPA", BOLTS}, {"LFM", BLAST}, {"HFM", BLAST}, {"APGL", BLAST}, {"HG", BLAST, true}, {"CS", BLAST, true}},
+    {{"HWG", BLAST, true}, {"LRP16", TRAIL}, {"MRP18", TRAIL}, {"ATM", TRAIL}, {"AAM", TRAIL}},
 };
 
 const char *Sight_Name(Sight s)
@@ -65,6 +71,7 @@ const char *Sight_Name(Sight s)
 constexpr int START_READING = 80;    // the world has faded in
 constexpr int SETTLE = 10;           // after the teleport: the player stands
 constexpr int SHOT_EVERY = 8;        // a screenshot while firing and after, every so many readings
+constexpr int THROW_EVERY = 30;      // a hand grenade's throw, or the remote one's detonation
 // The player's stand: level with the middle of the line of fire, this far
 // to the side of it (between the lines of the next gears but two and three),
 // looking across it along -x.
@@ -88,7 +95,8 @@ struct Trial {
     Range_Weapon weapon;
     CGear *gear = nullptr;
     CGear *target = nullptr;
-    int rounds = 0;            // the weapon's shot count at the end of the slot
+    int rounds = 0;            // the weapon's shot count at the end of the slot (grenades: those thrown)
+    int ammo = 0;              // the weapon's rounds at the start
     int hits = 0;              // readings at which the target's brain named the gear its last striker
     int armourFalls = 0;       // readings at which the target's armour had fallen
     std::set<std::string> sounds;   // sources that played while it fired
@@ -228,6 +236,13 @@ void Begin(Trial &t)
     stand.p[2] = (g.z + at.z) / 2;
     World->GetUserEntity()->Teleport(stand);
     t.armour = t.target->GetArmor();
+    // The gear turns onto its target while the player settles, as a gear
+    // does before it opens fire: a round fired before its torso and arm
+    // have turned goes where they pointed last.
+    CBrainContext *b = t.gear->GetBrain();
+    b->weapons_target = t.target;
+    b->line_clear = 1;
+    t.ammo = t.gear->GetWeapon(0)->GetAmmoLeft();
 }
 
 bool Listed(Entity_Class *unit)
@@ -259,12 +274,18 @@ void Count_Hits(Trial &t)
         }
 }
 
-void Fire(Trial &t)
+// The trigger held every reading; a grenade's throw asked for as the
+// player's throw control does, every so often.
+void Fire(Trial &t, int since)
 {
     CBrainContext *b = t.gear->GetBrain();
     b->weapons_target = t.target;
     b->line_clear = 1;
-    t.gear->FireWeapon();
+    if (!t.weapon.thrown)
+        t.gear->FireWeapon();
+    else if (since % THROW_EVERY == 0)
+        if (Animation_Manager_Class *animation = t.gear->GetAnimationManager())
+            animation->Queue_Event(GEAR_CONTROL_THROW_GRENADE, t.gear, false);
 }
 
 void Cease(Trial &t)
@@ -301,7 +322,7 @@ DWORD Range_Clock()
         Take_Screenshot(&t.beforeShot);
     }
     if (r >= SETTLE && r < SETTLE + FIRE_FOR)
-        Fire(t);
+        Fire(t, r - SETTLE);
     if (r >= SETTLE && (r - SETTLE) % SHOT_EVERY == SHOT_EVERY / 2) {
         int n = 0;
         Take_Screenshot(&n);
@@ -313,8 +334,10 @@ DWORD Range_Clock()
         for (const std::string &name : Playing())
             if (!Field.quiet.count(name))
                 t.sounds.insert(name);
-    if (r == SLOT - 1)
-        t.rounds = t.gear->GetWeapon(0)->GetBulletCount();
+    if (r == SLOT - 1) {
+        CWeapon *w = t.gear->GetWeapon(0);
+        t.rounds = t.weapon.thrown ? t.ammo - w->GetAmmoLeft() : w->GetBulletCount();
+    }
     return now;
 }
 
@@ -408,20 +431,22 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// A gun, a blade and a laser strike their targets, whatever was flown
-// before in the same process.
-TEST_F(RangeFireTest, AGunABladeAndALaserHitTheirTargets)
+// A gun, a blade, a laser, a rocket pod and a mortar strike their targets,
+// whatever was flown before in the same process.
+TEST_F(RangeFireTest, AGunABladeALaserARocketPodAndAMortarHitTheirTargets)
 {
     Fire_At_The_Range(STRIKING, 60, 10);
 }
 
-// The whole range, off until every weapon hits its target: the guns, the
-// rail gun, the blades, the heavy, sniper and gatling lasers, the particle
-// gun and the grenade launcher do, the light mortar, the medium rocket
-// pod and the missiles now and then; the light laser fires but misses, and
-// the heavy mortar, the light rocket pod and the hand-thrown grenades do
-// not yet hit (run it with --gtest_also_run_disabled_tests for the table of rounds,
-// hits, sounds and what the pictures show).
+// The whole range, off: its four groups take 30 to 90 s each in the
+// optimised build, far beyond what the suite can spend, and not every
+// weapon hits yet. The guns, the rail gun, the blades, the lasers, the
+// particle gun, the heavy mortar, the grenade launcher, the light rocket
+// pod and the guided missiles do; the light mortar's target stands off the
+// player's picture; the hand grenades are thrown by the gear's arm but
+// burst at its hand, and the medium rocket pack's swarm misses (run it with
+// --gtest_also_run_disabled_tests for the table of rounds, hits, sounds and
+// what the pictures show).
 TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
 {
     Fire_At_The_Range(GROUPS[static_cast<size_t>(GetParam())], 60, 40);
@@ -430,3 +455,4 @@ TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
 INSTANTIATE_TEST_SUITE_P(Groups, RangeFireTest, testing::Range(0, static_cast<int>(GROUPS.size())));
 
 }   // namespace range_fire_gl_test
+
