@@ -434,10 +434,12 @@ private:
     // The water texture the world file named, when it named one, given to
     // the terrain's water material.
     void Apply_Water_Texture();
-    // The start of a single-player or instant-action mission: the player at
-    // the first free spawn point of team 1 (a random one in instant
-    // action) and the opponents at team 2's.
+    // The start of a mission: in single play the player at the first free
+    // spawn point of team 1; in instant action at a random one, and the
+    // opponents at team 2's; in a network game at the point its network id
+    // names, then announced to the other machines.
     void Place_At_Spawn_Points();
+    void Place_Network_Player();
     // The player's squad, when there is one, in formation at its spawn
     // points.
     void Place_Player_Squad();

@@ -314,10 +314,6 @@ bool CWorld::Finish_Load(const char *name, Sky_Class *sky, Object_List &register
     Configure_Teams_And_Link_Scripts();
     for (Object_Class **unit = registered.Begin(); unit; unit = registered.Next())
         PutObjectIntoWorld(static_cast<Entity_Class *>(*unit));
-    // A network game: the player's unit is registered and announced now
-    // that the world around it is built.
-    if (Config && Config->IsMultiPlayer() && Network && Terrain)
-        Network->WaitForInitialization(*Terrain);
     return true;
 }
 

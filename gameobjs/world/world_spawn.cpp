@@ -13,6 +13,8 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/ghost.h"
 #include "gameobjs/world/shell_transfer.h"
+#include "host/mt7_log.h"
+#include "host/network_api.h"
 #include "math3d/plane.h"
 #include "render/bounds.h"
 #include "render/views.h"
@@ -204,10 +206,56 @@ void CWorld::UpdateInstantAction(CTerrain &terrain, double)
         Global_Network->SendGameOverPacket(INSTANT_ACTION_END_DELAY, static_cast<GAME_RESULT>(result));
 }
 
+void CWorld::Place_Network_Player()
+{
+    // Every machine places its own player, before any other player's unit
+    // is in its world: the number its network id gives keeps two players
+    // off one point (the host's choice in its welcome is not used).
+    const Network_API *api = Network ? Network->GetAPI() : nullptr;
+    unsigned short number = static_cast<unsigned short>((api ? api->GetMyDPID() : 0) % 10 + 1);
+    const unsigned short team = static_cast<unsigned short>(UserEntity->GetSide());
+    const int type = Config->GetMpGameType();
+    Matrix_3D_Class matrix;
+    bool found;
+    if (type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON) {
+        // No teams: any point by number, else a random one of the first
+        // team's.
+        found = Select_Spawn_Point(matrix, 0, number, *Terrain);
+        if (!found) {
+            number = Select_Random_Spawn_Point(matrix, 1, *Terrain, number);
+            found = number != 0;
+        }
+    } else if (type == MP_DUELIST) {
+        found = Select_Spawn_Point(matrix, team, 1, *Terrain);
+        number = 1;
+    } else {
+        found = Select_Spawn_Point(matrix, team, number, *Terrain);
+        if (!found) {
+            number = Select_Random_Spawn_Point(matrix, team, *Terrain, number);
+            found = number != 0;
+        }
+    }
+    UserEntity->SetSpawnPoint(number);
+    // A world without a free point keeps the player where the world file
+    // put him, not at the world's origin.
+    if (found) {
+        UserEntity->Set_Transform(matrix);
+        mt7_log(MT7_LOG_INFO, "network: the player starts at spawn point %u", number);
+    } else {
+        mt7_log(MT7_LOG_INFO, "network: no free spawn point for the player; he starts where the world put him");
+    }
+    if (Network)
+        Network->WaitForInitialization(*Terrain);
+}
+
 void CWorld::Place_At_Spawn_Points()
 {
-    if (!UserEntity || !Terrain || !Config || Config->IsMultiPlayer())
+    if (!UserEntity || !Terrain || !Config)
         return;
+    if (Config->IsMultiPlayer()) {
+        Place_Network_Player();
+        return;
+    }
     Matrix_3D_Class matrix;
     if (Config->IsInstantAction()) {
         if (Select_Random_Spawn_Point(matrix, 1, *Terrain, 65535))

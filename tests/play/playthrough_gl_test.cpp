@@ -1173,16 +1173,28 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
     EXPECT_EQ(Saved_Profiles(dir.path() + "/ada/.vesk/mt7"), std::vector<std::string>{"Ada"});
     EXPECT_EQ(Saved_Profiles(dir.path() + "/bo/.vesk/mt7"), std::vector<std::string>{"Bo"});
     // Every texture the arena and the gears (in their team's camouflage)
-    // asked for is one of our data's.
+    // asked for is one of our data's; the two players started at points of
+    // their own (at one point they ram each other at the start).
+    std::vector<std::string> points;
     for (const char *who : {"ada", "bo"}) {
         const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
         EXPECT_NE(log.find("sim_main: game type 5"), std::string::npos) << who;
+        const std::string starts = "network: the player starts at spawn point ";
+        const size_t at = log.find(starts);
+        EXPECT_NE(at, std::string::npos) << who;
+        if (at != std::string::npos) {
+            points.push_back(log.substr(at + starts.size(), log.find('\n', at) - at - starts.size()));
+            printf("%s starts at spawn point %s\n", who, points.back().c_str());
+        }
         size_t start = 0;
         for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = log.substr(start, end - start);
             EXPECT_FALSE(line.find("textures/") != std::string::npos && line.find("not found") != std::string::npos)
                 << who << ": " << line;
         }
+    }
+    if (points.size() == 2) {
+        EXPECT_NE(points[0], points[1]);
     }
 }
 
