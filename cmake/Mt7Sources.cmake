@@ -281,31 +281,48 @@ function(mt7_add_gl_test_shards name program per_test)
   if(shards GREATER MT7_GL_SHARDS)
     set(shards ${MT7_GL_SHARDS})
   endif()
-  if(shards LESS 1)
-    set(shards 1)
+  mt7_add_test_shares(${name} ${shards} gl ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:${program}>)
+endfunction()
+
+# Adds a test program as `shares` CTest entries (name_1ofN ... name_NofN),
+# each running a share of its tests through GoogleTest's sharding (test i
+# of the program runs in share i mod N); one share is one entry named
+# `name`. The command follows; `labels` may be empty ("").
+function(mt7_add_test_shares name shares labels)
+  set(properties TIMEOUT 900)
+  if(labels)
+    list(APPEND properties LABELS ${labels})
   endif()
-  set(display ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh)
-  if(shards EQUAL 1)
-    add_test(NAME ${name} COMMAND ${display} $<TARGET_FILE:${program}> --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS gl)
+  if(shares LESS 2)
+    add_test(NAME ${name} COMMAND ${ARGN} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ${properties})
     return()
   endif()
-  math(EXPR last "${shards} - 1")
+  math(EXPR last "${shares} - 1")
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
-    add_test(NAME ${name}_${n}of${shards} COMMAND ${display} $<TARGET_FILE:${program}> --gtest_brief=1)
-    set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT 900 LABELS gl
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    add_test(NAME ${name}_${n}of${shares} COMMAND ${ARGN} --gtest_brief=1)
+    set_tests_properties(${name}_${n}of${shares} PROPERTIES ${properties}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shares};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()
 
+# Test programs without drawing that run long enough to set the wall time
+# of a test run on their own (minutes under the sanitizers) run in shares
+# too, side by side: folder name, then shares. Each share starts the
+# program again (under half a second, two under the sanitizers).
+set(MT7_TEST_SHARES
+  gameobjs_vehicles 2
+  gameobjs_world 2
+  shell 2)
+
 # tests/<folder>/*_test.cpp: one test program per folder, and one CTest entry
-# per program (a process per test would spend most of the run starting
-# sanitized programs). The programs print only failing tests, so
-# --output-on-failure stays short. Files ending in _gl_test.cpp need OpenGL
-# and a display: they go to a second program labelled "gl" whose main does
-# not force SDL's dummy video driver, run in shares on displays of their own
-# (mt7_add_gl_test_shards).
+# per program, or a few shares of it for the longest (a process per test
+# would spend most of the run starting sanitized programs). The programs
+# print only failing tests, so --output-on-failure stays short. Files
+# ending in _gl_test.cpp need OpenGL and a display: they go to a second
+# program labelled "gl" whose main does not force SDL's dummy video driver,
+# run in shares on displays of their own (mt7_add_gl_test_shards).
 #
 # Every test unit includes GoogleTest; it is compiled once for each build of
 # the foundation, as a precompiled header that the programs over that build
@@ -381,8 +398,13 @@ function(mt7_add_tests)
     set(programs)
     if(plain)
       add_executable(test_${name} ${plain} ${CMAKE_SOURCE_DIR}/tests/support/main_headless.cpp)
-      add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
-      set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+      set(shares 1)
+      list(FIND MT7_TEST_SHARES ${name} at)
+      if(at GREATER -1)
+        math(EXPR at "${at} + 1")
+        list(GET MT7_TEST_SHARES ${at} shares)
+      endif()
+      mt7_add_test_shares(${name} ${shares} "" $<TARGET_FILE:test_${name}>)
       list(APPEND programs test_${name})
       if(rel STREQUAL "host")
         # The host tests run the built program and load the deliverables.

@@ -103,7 +103,11 @@ export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
-timed "sanitizer build" build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON
+# Debug with line tables only (-g1): a sanitizer's report still names each
+# frame's function, file and line, and the game's units compile about a
+# fifth faster than with full debugging information.
+timed "sanitizer build" build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 timed "second configure" check_reconfigure "$top/build/test"
 timed "sanitizer tests" run_tests "$top/build/test" "$@"
 

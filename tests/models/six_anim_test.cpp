@@ -88,10 +88,11 @@ class SixAnimTest : public ::testing::Test {
 protected:
     void SetUp() override { Timer.Set_Time_Mode(0.01); }
     void TearDown() override { Timer.Set_Time_Mode(); }
-    // A UV player stepped once in a new frame of the timer.
+    // A UV player stepped once in a new frame of the timer (one fixed step,
+    // taken at once: not paced to the clock as the game's frames).
     static void Frame(CAnim *player, float dt)
     {
-        Timer.Update_Timer();
+        Timer.Update_Timer_Uncapped();
         player->update(dt);
     }
 };

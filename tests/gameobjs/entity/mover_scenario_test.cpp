@@ -458,8 +458,9 @@ TEST_F(Demo_World, MoversDroppedOnItsTerrainComeToRest)
         movers.push_back(m);
     }
     ASSERT_EQ(movers.size(), 3u);
+    // Fixed steps taken at once, not paced to the clock as the game's frames.
     for (int frame = 0; frame < 200; ++frame) {
-        Timer.Update_Timer();
+        Timer.Update_Timer_Uncapped();
         ASSERT_EQ(world->Game_Main_Loop(), 1);
     }
     for (Test_Mover *m : movers) {

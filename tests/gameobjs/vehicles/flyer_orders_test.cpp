@@ -93,6 +93,8 @@ protected:
             x += 30.0;
         }
         dir.write("w.wld", world);
+        // Each frame one fixed step, taken at once: the frames are not
+        // paced to the clock as the game's are (Update_Timer_Uncapped).
         Timer.Set_Time_Mode(DT);
         Timer.Reset();
         Mesh_Cache = new Mesh_Cache_Class;
@@ -127,7 +129,7 @@ protected:
     void Run(int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             world->Game_Loop();
         }
     }

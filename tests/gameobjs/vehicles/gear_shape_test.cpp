@@ -98,6 +98,8 @@ protected:
         dir.write("w.wld", "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n"
                            "Object_Header { Object_definition_file { Bipeded_Object " + chassis + " Team_2 }\n"
                            "  Object_World_State { Object_position: 200.0; 12.0; 200.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n");
+        // Each frame one fixed step, taken at once: the frames are not
+        // paced to the clock as the game's are (Update_Timer_Uncapped).
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
         Mesh_Cache = new Mesh_Cache_Class;
@@ -176,7 +178,7 @@ TEST_P(GearShape, TheGearKeepsItsShapeThroughItsAnimations)
         for (int frame = 0; frame < phase.frames; ++frame) {
             if (phase.fire)
                 gear->FireWeapon();
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             world->Game_Loop();
             postures.insert(Gear_Posture(manager->Get_Current_State()));
             animated = animated || torso->Get_Animation();
@@ -216,7 +218,7 @@ TEST_P(GearShape, AStrikeWithABladePlaysTheAttack)
     ASSERT_NE(manager, nullptr);
     manager->Queue_Event(GEAR_CONTROL_HOLD_MELEE, gear, false);
     for (int frame = 0; frame < 10; ++frame) {
-        Timer.Update_Timer();
+        Timer.Update_Timer_Uncapped();
         world->Game_Loop();
     }
     const int melee = 2 * GEAR_STANCE_STATES;
@@ -233,7 +235,7 @@ TEST_P(GearShape, AStrikeWithABladePlaysTheAttack)
         manager->Queue_Event(strike.event, gear, false);
         bool struck = false;
         for (int frame = 0; frame < 60 && !struck; ++frame) {
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             world->Game_Loop();
             const int state = manager->Get_Current_State();
             EXPECT_NE(Gear_Posture(state), 32) << "a death state";
@@ -245,7 +247,7 @@ TEST_P(GearShape, AStrikeWithABladePlaysTheAttack)
         EXPECT_TRUE(struck) << "the arm " << strike.part << " played attack " << strike.animation;
         // The strike plays out before the next.
         for (int frame = 0; frame < 80 && manager->IsOverlayInProgress(); ++frame) {
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             world->Game_Loop();
         }
         EXPECT_FALSE(gear->IsDead());

@@ -123,6 +123,8 @@ protected:
         dir.write("w.wld", "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n"
                            "Object_Header { Object_definition_file { " + kind + " " + file + " Team_2 }\n"
                            "  Object_World_State { Object_position: 200.0; 12.0; 200.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n");
+        // Each frame one fixed step, taken at once: the frames are not
+        // paced to the clock as the game's are (Update_Timer_Uncapped).
         Timer.Set_Time_Mode(FRAME_TIME);
         Timer.Reset();
         Mesh_Cache = new Mesh_Cache_Class;
@@ -166,7 +168,7 @@ protected:
     }
     void Frame()
     {
-        Timer.Update_Timer();
+        Timer.Update_Timer_Uncapped();
         world->Game_Loop();
     }
     // Queues `event` and runs frames until the machine is in `state` (at

@@ -152,6 +152,8 @@ protected:
             dir.write(std::string(c.chassis) + ".m", Read_Data_File(std::string("objects/") + c.chassis + ".m"));
         }
         dir.write("w.wld", World_Text());
+        // Each frame one fixed step, taken at once: the frames are not
+        // paced to the clock as the game's are (Update_Timer_Uncapped).
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
         // The units wear their models: wheels, joints and sizes come from them.
@@ -184,7 +186,7 @@ protected:
     void Run(int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             world->Game_Loop();
         }
     }

@@ -361,6 +361,8 @@ protected:
                   "  Object_World_State { Object_position: 0.0; 0.0; 0.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
                   "Object_Header { Object_definition_file { Bipeded_Object warden Team_2 }\n"
                   "  Object_World_State { Object_position: 0.0; 0.5; 0.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n");
+        // Each frame one fixed step, taken at once: the frames are not
+        // paced to the clock as the game's are (Update_Timer_Uncapped).
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
         Mesh_Cache = new Mesh_Cache_Class;
@@ -395,7 +397,7 @@ protected:
     {
         for (int frame = 0; frame < frames; ++frame) {
             gear->Compute_Movement(0.0f, throttle);
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             world->Game_Loop();
             ++FrameCounter;
         }

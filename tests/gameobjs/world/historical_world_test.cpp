@@ -125,7 +125,7 @@ TEST_F(Historical_World, EveryListedWorldIsFlaggedAndRunsFramesFromItsUnitsOnThe
             placed.push_back(p);
         }
         for (int i = 0; i < 40; ++i) {
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             ASSERT_EQ(world->Game_Main_Loop(), 1) << "frame " << i;
         }
         EXPECT_EQ(world->GetGameFrames(), 40);

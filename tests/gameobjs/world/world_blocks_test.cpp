@@ -410,7 +410,7 @@ TEST_F(World_Blocks, DroppedWeaponsExpireInANetworkGame)
     Timer.Set_Time_Mode(0.1);
     Timer.Reset();
     for (int frame = 1; frame <= 2; ++frame) {
-        Timer.Update_Timer();
+        Timer.Update_Timer_Uncapped();
         world->Game_Main_Loop();
         const bool lying = frame == 1;
         EXPECT_EQ(Global_Weapon_List->Find(weapon) != nullptr, lying) << frame;

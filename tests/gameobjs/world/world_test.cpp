@@ -93,7 +93,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             ASSERT_EQ(world->Game_Main_Loop(), 1);
         }
     }

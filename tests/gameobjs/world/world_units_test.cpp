@@ -140,7 +140,7 @@ TEST_F(World_Units, FramesRunTheCollisionSolverAndAUnitEntersOnlyOnce)
 {
     Entity_Class *player = Unit(0);
     for (int i = 0; i < 10; ++i) {
-        Timer.Update_Timer();
+        Timer.Update_Timer_Uncapped();
         ASSERT_EQ(world->Game_Main_Loop(), 1);
     }
     EXPECT_EQ(world->GetGameFrames(), 10);
