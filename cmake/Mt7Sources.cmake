@@ -460,15 +460,35 @@ function(mt7_add_tests)
   endforeach()
 
   # The threaded parts' tests also run in a build of their own under
-  # ThreadSanitizer (scripts/test.sh): the network library with the lobby
-  # server, and the relay. The target builds only them. The lobby's windows
-  # (shell_netshell), two game sessions in one process (simnet) and the
-  # mouse thread (common) run clean under it too, but each needs the whole
-  # front end or simulation built a third time, which the test run's time
-  # does not allow: add them here to run them.
+  # ThreadSanitizer (scripts/test.sh), labelled "threads"; the target
+  # thread_tests builds only them. The network library with the lobby server
+  # and the relay run their whole programs. The front end's and the
+  # simulation's threads (the mouse thread, the load screen's animation, the
+  # game session's keep-alive and entity-loading threads) run in programs of
+  # their own there, of only the files that start those threads: their
+  # libraries are built a third time, but none of their other tests are.
   set(thread_tests host_net tools_netchaos)
   set_tests_properties(${thread_tests} PROPERTIES LABELS threads)
   list(TRANSFORM thread_tests PREPEND test_)
+  if(MT7_TSAN)
+    foreach(spec
+        "common shell_static common/ovu_mouse_test.cpp"
+        "shell shell_static shell/load_screen_thread_test.cpp"
+        "simnet sim_static simnet/network_session_test.cpp simnet/network_two_machines_test.cpp")
+      separate_arguments(spec)
+      list(POP_FRONT spec name lib)
+      list(TRANSFORM spec PREPEND ${CMAKE_SOURCE_DIR}/tests/)
+      set(program test_${name}_threads)
+      add_executable(${program} ${spec} ${CMAKE_SOURCE_DIR}/tests/support/main_headless.cpp)
+      target_link_libraries(${program} PRIVATE ${lib} test_support)
+      target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+      add_test(NAME ${name}_threads COMMAND ${program} --gtest_brief=1)
+      set_tests_properties(${name}_threads PROPERTIES TIMEOUT 300 LABELS threads)
+      list(APPEND thread_tests ${program})
+    endforeach()
+    # The game sessions play through our server in-process.
+    target_link_libraries(test_simnet_threads PRIVATE mt7netd_core)
+  endif()
   add_custom_target(thread_tests DEPENDS ${thread_tests})
 endfunction()
 

@@ -117,13 +117,17 @@ timed "optimised build" build "$top/build/test-opt" -DCMAKE_BUILD_TYPE=RelWithDe
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 timed "optimised tests" run_tests "$top/build/test-opt" "$@"
 
-# The threaded parts under ThreadSanitizer: a build of only their tests. Its
+# The threaded parts under ThreadSanitizer: a build of only their tests (the
+# network library, lobby server and relay; the front end's mouse thread and
+# load screen; the game session's keep-alive and loading threads). Its
 # runtime wants a fixed address layout on kernels with many random bits, so
-# they run with address randomisation off.
+# they run with address randomisation off. Line tables (-g1) are all a
+# report's stacks need, and the front end and simulation libraries, built a
+# third time here, compile faster without the full debugging information.
 thread_build() {
   local dir="$1"
   cmake -S "$top" -B "$dir" -DMT7_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_TSAN=ON \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" >/dev/null
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
   cmake --build "$dir" -j "$jobs" --target thread_tests
 }
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"

@@ -33,7 +33,7 @@ mt7_LoadScrn::mt7_LoadScrn(OVU_ERRCODE *err, unsigned long id, long x, long y, l
                            long height, char *picture, char *text)
     : ovu_ImageBase(1, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
                     OVU_IMAGEBASE_BLTFLAG_COPY),
-      ovu_TextBase(text ? text : "", static_cast<unsigned long>(-1)),
+      ovu_TextBase(text ? text : "", 0),
       mt7_ProgressBar(err, id, x, y, width, height)
 {
     ClearRunState();

@@ -34,7 +34,7 @@ mt7_StaticText::mt7_StaticText(OVU_ERRCODE *err, unsigned long id, long x, long 
                                unsigned char blue)
     : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
                     OVU_IMAGEBASE_BLTFLAG_COPY),
-      ovu_TextBase(text ? text : "", static_cast<unsigned long>(-1)),
+      ovu_TextBase(text ? text : "", 0),
       ovu_Static(1, err, id, x, y, width, height, text, static_cast<unsigned long>(-1))
 {
     m_backgroundWindow = background;

@@ -9,6 +9,7 @@
 
 #include "common/ovu_image.h"
 #include "tests/common/controls_fixture.h"
+#include "tests/common/sdl_screen_fixture.h"
 #include "tests/common/test_images.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/temp_dir.h"
@@ -230,67 +231,8 @@ TEST_F(MouseTest, CursorMovesWithoutLeavingATrace)
 
 // ---- with the thread, fed by SDL ------------------------------------------------------
 
-// A UI root whose screen is SDL's video surface, as the SDL front end has it.
-class Sdl_Screen_UI : public ovu_UI {
-public:
-    Sdl_Screen_UI(OVU_ERRCODE *err) : ovu_UI(err, nullptr, nullptr, 640, 480, 16, nullptr)
-    {
-        OVU_ERRCODE screenErr = -99;
-        ovu_Surface *screen = new ovu_Surface(&screenErr, SDL_GetVideoSurface(), 1);
-        if (err && *err == OVU_ERRCODE_SUCCESS)
-            *err = screenErr;
-        ReplacePrimary(screen);
-    }
-};
-
-class MouseThreadTest : public ::testing::Test {
+class MouseThreadTest : public Sdl_Screen_Fixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-        ASSERT_NE(SDL_SetVideoMode(640, 480, 16, SDL_SWSURFACE), nullptr);
-        SDL_Event drop;
-        while (SDL_PollEvent(&drop)) {
-        }
-        OVU_ERRCODE err = -99;
-        ui = new Sdl_Screen_UI(&err);
-        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
-        ASSERT_EQ(g_ui, ui);
-        blitter = new ovu_Blitter(&err);
-        memMap = new ovu_MemMap();
-        ui->RegisterObject(blitter);
-        ui->RegisterObject(memMap);
-        ui->SetBackgroundColor(0);
-        ovu_Region::SetWhichSeesMouse(nullptr, 1);
-    }
-    void TearDown() override
-    {
-        delete mouse;
-        delete blitter;
-        delete memMap;
-        delete ui;
-        SDL_Quit();
-    }
-
-    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 0); }
-    void Move(int x, int y)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = Uint16(x);
-        e.motion.y = Uint16(y);
-        Push(e);
-    }
-    void Button(bool down, int x, int y)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = Uint16(x);
-        e.button.y = Uint16(y);
-        Push(e);
-    }
     // Runs UI passes until the thread has taken every pushed event, gone
     // round once more (so the state that followed them is queued), and the
     // UI has taken that state.
@@ -309,10 +251,6 @@ protected:
         ui->Process();
     }
 
-    Sdl_Screen_UI *ui = nullptr;
-    ovu_Blitter *blitter = nullptr;
-    ovu_MemMap *memMap = nullptr;
-    ovu_SdlMouse *mouse = nullptr;
     Temp_Dir dir;
 };
 
@@ -345,11 +283,7 @@ TEST_F(MouseThreadTest, ThreadDrivesTheUiFromSdlEventsWithoutARace)
     ui->AddChild(&window);
 
     ASSERT_EQ(mouse->Start(), OVU_ERRCODE_SUCCESS);
-    SDL_Event focus{};
-    focus.type = SDL_ACTIVEEVENT;
-    focus.active.gain = 1;
-    focus.active.state = SDL_APPMOUSEFOCUS;
-    Push(focus);
+    Focus(true);
     Settle();
     ASSERT_FALSE(mouse->IsHidden());
 
@@ -400,14 +334,12 @@ TEST_F(MouseThreadTest, ThreadDrivesTheUiFromSdlEventsWithoutARace)
     EXPECT_TRUE(IsColorOn(screen, 260, 120, kNormalColor));
 
     // Losing the mouse focus hides the cursor; regaining it shows it again.
-    focus.active.gain = 0;
-    Push(focus);
+    Focus(false);
     Settle();
     EXPECT_TRUE(mouse->IsHidden());
     EXPECT_TRUE(mouse->LostFocus());
     EXPECT_TRUE(IsColorOn(screen, 600, 450, 0));
-    focus.active.gain = 1;
-    Push(focus);
+    Focus(true);
     Move(601, 450);  // the cursor is drawn again when the pointer moves
     Settle();
     EXPECT_FALSE(mouse->IsHidden());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "common/ovu_action.h"
 #include "common/ovu_static.h"
@@ -237,6 +238,22 @@ TEST_F(ShellTextControlsTest, FocusedFieldDrawsACaret)
     f.SetKeyboardFocus();
     EXPECT_EQ(white(), 2 * 16);   // 2 pixels wide, as high as the font size
     f.ReleaseKeyboardFocus();
+}
+
+// Placed by coordinates rather than from the layout, a static text holds
+// its text within the default maximum of 256 (the load screen placed so is
+// built by the load screen's thread test).
+TEST_F(ShellTextControlsTest, ControlsPlacedByCoordinatesKeepTheirText)
+{
+    OVU_ERRCODE err = -99;
+    char hi[] = "Hi";
+    mt7_StaticText text(&err, 12, 10, 10, 80, 30, hi, nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    EXPECT_STREQ(text.GetText(), "Hi");
+    EXPECT_EQ(text.GetMaxLength(), 256u);
+    std::string longText(300, 'x');
+    EXPECT_EQ(text.SetText(longText.c_str(), static_cast<unsigned long>(-1)), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(text.GetTextLength(), 256u);
 }
 
 TEST_F(ShellTextControlsTest, ProgressBarFillsValueOverMaximum)

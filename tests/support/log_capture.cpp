@@ -4,16 +4,16 @@
 
 #include "host/mt7_log.h"
 
-namespace {
-void collect(int, const char *line, void *context)
+void Log_Capture::Collect(int, const char *line, void *context)
 {
-    static_cast<Log_Capture *>(context)->Lines.push_back(line);
+    Log_Capture *capture = static_cast<Log_Capture *>(context);
+    std::lock_guard<std::mutex> hold(capture->m_lock);
+    capture->Lines.push_back(line);
 }
-} // namespace
 
 Log_Capture::Log_Capture()
 {
-    mt7_log_set_sink(collect, this);
+    mt7_log_set_sink(Collect, this);
 }
 
 Log_Capture::~Log_Capture()
@@ -23,11 +23,13 @@ Log_Capture::~Log_Capture()
 
 bool Log_Capture::Has(const std::string &line) const
 {
+    std::lock_guard<std::mutex> hold(m_lock);
     return std::find(Lines.begin(), Lines.end(), line) != Lines.end();
 }
 
 bool Log_Capture::Contains(const std::string &text) const
 {
+    std::lock_guard<std::mutex> hold(m_lock);
     return std::any_of(Lines.begin(), Lines.end(),
                        [&](const std::string &l) { return l.find(text) != std::string::npos; });
 }
