@@ -1160,8 +1160,8 @@ TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
 }
 
 // The whole road of a network game: from the lobby through a deathmatch in
-// each player's simulation (ended by its time limit) back to the lobby,
-// where both see the same statistics.
+// each player's simulation (Ada fires at Bo; the time limit ends it) back
+// to the lobby, where both see the same statistics.
 TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
 {
     Play_Pair(dir, "lobby_match_ada.play", "lobby_match_bo.play", [](const std::string &ada, const std::string &bo) {
@@ -1196,6 +1196,13 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
     if (points.size() == 2) {
         EXPECT_NE(points[0], points[1]);
     }
+    // Ada's rounds and hits, printed for the record: how much of the match
+    // she had Bo in her sights depends on when his machine came in.
+    const std::string ada = Read_File(dir.path() + "/ada/.vesk/mt7/mt7.log");
+    const std::string tally = "sim_main: the transfer block holds ";
+    const size_t at = ada.find(tally);
+    ASSERT_NE(at, std::string::npos);
+    printf("ada: %s\n", ada.substr(at + tally.size(), ada.find('\n', at) - at - tally.size()).c_str());
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver.
