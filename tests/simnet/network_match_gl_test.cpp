@@ -557,23 +557,25 @@ protected:
     }
 
     // Alice fires on Bob, who stands in her sights, until the game ends on
-    // both: her kill reaches the kill limit of 1. Each machine tells of
-    // Bob's death once, both end with her win and his loss and agree on the
-    // tallies.
-    void Alice_Kills_Bob()
+    // both: her kills reach the kill limit, Bob coming back at his point
+    // after each death before it. Each machine tells of each of his deaths
+    // once, both end with her win and his loss and agree on the tallies.
+    void Alice_Kills_Bob(int kills)
     {
         alice->Button(true);
         const bool over =
             Until(MATCH_MS, [&] { return alice->Logged("the game ended here") && bob->Logged("the game ended here"); });
         alice->Button(false);
         ASSERT_TRUE(over) << "alice fired, and the game did not end on both";
-        EXPECT_EQ(alice->Count("network: bob was destroyed by alice."), 1u);
-        EXPECT_EQ(bob->Count("network: bob killed by alice."), 1u);
+        const size_t deaths = static_cast<size_t>(kills);
+        EXPECT_EQ(alice->Count("network: bob was destroyed by alice."), deaths);
+        EXPECT_EQ(bob->Count("network: bob killed by alice."), deaths);
+        EXPECT_EQ(bob->Count("network: the local unit is back"), deaths - 1);
         EXPECT_TRUE(alice->Logged("network: the game ended here with result 2"));
         EXPECT_TRUE(bob->Logged("network: the game ended here with result 0"));
         ASSERT_NO_FATAL_FAILURE(Both_End());
-        Expect_Tallies(*alice, 1, 0);
-        Expect_Tallies(*bob, 1, 0);
+        Expect_Tallies(*alice, kills, 0);
+        Expect_Tallies(*bob, kills, 0);
     }
 
     Temp_Dir dir;
@@ -643,7 +645,7 @@ TEST_F(NetworkMatch, UnderLossDuplicationAndReorderingAlicesFireStillEndsTheDeat
     ASSERT_NO_FATAL_FAILURE(Prepare(1, 0));
     ASSERT_NO_FATAL_FAILURE(Start_Both());
     ASSERT_NO_FATAL_FAILURE(Both_In());
-    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob());
+    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(1));
 }
 
 // Each player sees the other's gear ahead. Alice fires on Bob, who stands
@@ -653,11 +655,14 @@ TEST_F(NetworkMatch, UnderLossDuplicationAndReorderingAlicesFireStillEndsTheDeat
 // and agree on the tallies.
 TEST_F(NetworkMatch, AlicesFireEndsTheDeathmatchAtItsKillLimit)
 {
-    ASSERT_NO_FATAL_FAILURE(Prepare(1, 0));
+    // A gear whose gun never runs dry: the warden's cannon spends most of
+    // its rounds on the first kill.
+    dir.write("data/missions/matcha.wld", Match_World("rhglc", 1));
+    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));
     ASSERT_NO_FATAL_FAILURE(Start_Both());
     ASSERT_NO_FATAL_FAILURE(Both_In());
     ASSERT_NO_FATAL_FAILURE(Each_Sees_The_Other());
-    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob());
+    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(2));
     // Each machine's traffic during play, printed for the record.
     for (Player_Run *run : {alice.get(), bob.get()}) {
         const std::string log = run->Log();
