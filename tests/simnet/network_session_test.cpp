@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -409,11 +408,11 @@ TEST_F(NetworkSession, KillsAreRepeatedOnlyOnTheUnitsOwnMachineAndWaitForTheResp
     EXPECT_FALSE(building->IsAlive());
 }
 
-// A gear with a brain that saw no strike: its machine learns of its death
-// from another's kill packet.
+// A gear whose brain saw no strike: its machine learns of its death from
+// another's kill packet.
 class Unstruck_Gear : public CGear {
 public:
-    Unstruck_Gear() : CGear(Name(), false, nullptr, nullptr, nullptr) { brain = new CBrainContext; }
+    Unstruck_Gear() : CGear(Name(), false, nullptr, nullptr, nullptr) {}
     static char *Name()
     {
         static char name[] = "unstruck";
