@@ -1,5 +1,6 @@
 #include "gameobjs/entity/netobject.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_assert.h"
+#include "host/mt7_log.h"
 #include "simnet/network.h"
 
 int32_t Network_Object_Class::nextObjectId = 1;
@@ -359,10 +361,17 @@ void Network_Object_Class::InstantDeath()
     CConsole_Class *console = Console();
     if (!multiplayer || !userControlled || !console)
         return;
+    // The player's own machine tells him of his death; the log keeps the
+    // line, as it keeps the other machines' notices of it.
+    char line[160];
     if (killer && killer != this && killer->playerName && playerName)
-        console->SetNotifyText("%s killed by %s.", playerName, killer->playerName);
+        snprintf(line, sizeof line, "%s killed by %s.", playerName, killer->playerName);
     else if (playerName)
-        console->SetNotifyText("%s has died.", playerName);
+        snprintf(line, sizeof line, "%s has died.", playerName);
+    else
+        return;
+    console->SetNotifyText("%s", line);
+    mt7_log(MT7_LOG_INFO, "network: %s", line);
 }
 
 void Network_Object_Class::SetWaitingForRespawn(bool waiting)

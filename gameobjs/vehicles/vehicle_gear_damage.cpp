@@ -677,7 +677,9 @@ void CGear::Death()
     if (Gear_Multiplayer() && Global_Config->GetMpGameType() == MP_DUELIST && Global_Network)
         Global_Network->DuelistEndRound(this);
     dying = true;
-    if (brain)
+    // A death another machine reported keeps the killer it named when this
+    // machine saw no strike.
+    if (brain && brain->last_striker)
         killer = brain->last_striker;
     diedWithFlag = GetFlag() != nullptr;
     if (diedWithFlag)

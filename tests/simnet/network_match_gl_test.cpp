@@ -108,6 +108,29 @@ struct Picture {
     }
     // The world lit and the fade-in over: sky above, grass below.
     bool World() const { return Sky() && Ground(); }
+    // The share of a box's pixels that are neither sky nor grass.
+    double Not_Scenery(int x0, int y0, int w, int h) const
+    {
+        int seen = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const Rgb c = At(x, y);
+                const bool grass = c.g > c.r + 20 && c.g > c.b + 20;
+                const bool sky = c.b > c.r + 30 && c.b > c.g + 20;
+                seen += !grass && !sky;
+            }
+        return static_cast<double>(seen) / (w * h);
+    }
+    // The other player's gear, 30 m ahead, stands in the middle of the
+    // picture from the horizon down: its metal fills a good part of the box
+    // below the reticle, while the same box to either side shows only the
+    // empty field.
+    bool Gear_Ahead() const
+    {
+        const int w = 60, h = 50, x = SCREEN_W / 2 - w / 2, y = SCREEN_H / 2 + 10;
+        return Not_Scenery(x, y, w, h) > 0.2 && Not_Scenery(x - 2 * w, y, w, h) < 0.01 &&
+               Not_Scenery(x + 2 * w, y, w, h) < 0.01;
+    }
     void Save(const std::string &path) const
     {
         FILE *out = fopen(path.c_str(), "wb");
@@ -122,6 +145,13 @@ struct Picture {
         fclose(out);
     }
 };
+
+// Keeps the picture in MT7_MATCH_SHOTS, when set, for a look by hand.
+void Keep(const Picture &p, const std::string &name)
+{
+    if (const char *folder = getenv("MT7_MATCH_SHOTS"))
+        p.Save(std::string(folder) + "/" + name + ".ppm");
+}
 
 int Ignore_X_Error(Display *, XErrorEvent *)
 {
@@ -514,6 +544,40 @@ protected:
                                " deaths"));
     }
 
+    // Each player's picture shows the other's gear where it stands.
+    void Each_Sees_The_Other()
+    {
+        Picture p;
+        for (Player_Run *run : {alice.get(), bob.get()}) {
+            EXPECT_TRUE(run->Shows(
+                START_MS, [](const Picture &q) { return q.World() && q.Gear_Ahead(); }, p))
+                << run->name << " does not see the other's gear ahead";
+            Keep(p, run->name + "-sights");
+        }
+    }
+
+    // Alice fires on Bob, who stands in her sights, until the game ends on
+    // both: her kills reach the kill limit, Bob coming back at his point
+    // after each death before it. Each machine tells of each of his deaths
+    // once, both end with her win and his loss and agree on the tallies.
+    void Alice_Kills_Bob(int kills)
+    {
+        alice->Button(true);
+        const bool over =
+            Until(MATCH_MS, [&] { return alice->Logged("the game ended here") && bob->Logged("the game ended here"); });
+        alice->Button(false);
+        ASSERT_TRUE(over) << "alice fired, and the game did not end on both";
+        const size_t deaths = static_cast<size_t>(kills);
+        EXPECT_EQ(alice->Count("network: bob was destroyed by alice."), deaths);
+        EXPECT_EQ(bob->Count("network: bob killed by alice."), deaths);
+        EXPECT_EQ(bob->Count("network: the local unit is back"), deaths - 1);
+        EXPECT_TRUE(alice->Logged("network: the game ended here with result 2"));
+        EXPECT_TRUE(bob->Logged("network: the game ended here with result 0"));
+        ASSERT_NO_FATAL_FAILURE(Both_End());
+        Expect_Tallies(*alice, kills, 0);
+        Expect_Tallies(*bob, kills, 0);
+    }
+
     Temp_Dir dir;
     std::string data, accounts;
     std::unique_ptr<Netd_Process> netd;
@@ -521,13 +585,6 @@ protected:
     pid_t chaos = 0;
     std::unique_ptr<Player_Run> alice, bob;
 };
-
-// Keeps the picture in MT7_MATCH_SHOTS, when set, for a look by hand.
-void Keep(const Picture &p, const std::string &name)
-{
-    if (const char *folder = getenv("MT7_MATCH_SHOTS"))
-        p.Save(std::string(folder) + "/" + name + ".ppm");
-}
 
 TEST_F(NetworkMatch, TwoPlayersMeetChatAndPlayToTheTimeLimit)
 {
@@ -578,45 +635,34 @@ TEST_F(NetworkMatch, TwoPlayersMeetChatAndPlayToTheTimeLimit)
     Expect_Tallies(*bob, 0, 0);
 }
 
-// The same match between machines that lose a tenth of their datagrams and
-// see others doubled and out of order: both still meet, end at the limit
-// with the same result and agree on the tallies.
-TEST_F(NetworkMatch, UnderLossDuplicationAndReorderingBothEndAtTheTimeLimit)
+// The deathmatch between machines that lose a tenth of their datagrams and
+// see others doubled and out of order: Alice's fire still ends it at the
+// kill limit on both, with the same results and tallies, and Bob's death
+// told once on each.
+TEST_F(NetworkMatch, UnderLossDuplicationAndReorderingAlicesFireStillEndsTheDeathmatch)
 {
     ASSERT_NO_FATAL_FAILURE(Through_Chaos(0.1, 0.05, 0.05));
-    ASSERT_NO_FATAL_FAILURE(Prepare(2, TIME_LIMIT));
-    ASSERT_NO_FATAL_FAILURE(Start_Both());
-    ASSERT_NO_FATAL_FAILURE(Both_In());
-    ASSERT_TRUE(Until(MATCH_MS, [&] {
-        return alice->Logged("network: the game ended here") && bob->Logged("network: the game ended here");
-    })) << "the time limit did not end the game on both";
-    EXPECT_TRUE(alice->Logged("network: the game ended here with result 3"));
-    EXPECT_TRUE(bob->Logged("network: the game ended here with result 3"));
-    ASSERT_NO_FATAL_FAILURE(Both_End());
-    Expect_Tallies(*alice, 0, 0);
-    Expect_Tallies(*bob, 0, 0);
-}
-
-// Alice fires on Bob, who stands in her sights: her rounds strike him on
-// his machine (her gear's copy there fires them), his machine reports his
-// death, and her kill reaches the kill limit of 1. Both end with her win
-// and his loss and agree on the tallies.
-TEST_F(NetworkMatch, AlicesFireEndsTheDeathmatchAtItsKillLimit)
-{
     ASSERT_NO_FATAL_FAILURE(Prepare(1, 0));
     ASSERT_NO_FATAL_FAILURE(Start_Both());
     ASSERT_NO_FATAL_FAILURE(Both_In());
-    alice->Button(true);
-    const bool over =
-        Until(MATCH_MS, [&] { return alice->Logged("the game ended here") && bob->Logged("the game ended here"); });
-    alice->Button(false);
-    ASSERT_TRUE(over) << "alice fired, and the game did not end on both";
-    EXPECT_EQ(alice->Count("network: bob was destroyed by alice."), 1u);
-    EXPECT_TRUE(alice->Logged("network: the game ended here with result 2"));
-    EXPECT_TRUE(bob->Logged("network: the game ended here with result 0"));
-    ASSERT_NO_FATAL_FAILURE(Both_End());
-    Expect_Tallies(*alice, 1, 0);
-    Expect_Tallies(*bob, 1, 0);
+    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(1));
+}
+
+// Each player sees the other's gear ahead. Alice fires on Bob, who stands
+// in her sights: her rounds strike him on his machine (her gear's copy
+// there fires them), his machine tells him of his death and reports it, and
+// her kill reaches the kill limit of 1. Both end with her win and his loss
+// and agree on the tallies.
+TEST_F(NetworkMatch, AlicesFireEndsTheDeathmatchAtItsKillLimit)
+{
+    // A gear whose gun never runs dry: the warden's cannon spends most of
+    // its rounds on the first kill.
+    dir.write("data/missions/matcha.wld", Match_World("rhglc", 1));
+    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));
+    ASSERT_NO_FATAL_FAILURE(Start_Both());
+    ASSERT_NO_FATAL_FAILURE(Both_In());
+    ASSERT_NO_FATAL_FAILURE(Each_Sees_The_Other());
+    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(2));
     // Each machine's traffic during play, printed for the record.
     for (Player_Run *run : {alice.get(), bob.get()}) {
         const std::string log = run->Log();

@@ -14,6 +14,7 @@
 
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/artillery.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
@@ -405,6 +406,34 @@ TEST_F(NetworkSession, KillsAreRepeatedOnlyOnTheUnitsOwnMachineAndWaitForTheResp
     Entity_Class *building = Unit(0x0107, 2, 0);
     EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {0x07, 0x01})));
     EXPECT_FALSE(building->IsAlive());
+}
+
+// A gear whose brain saw no strike: its machine learns of its death from
+// another's kill packet.
+class Unstruck_Gear : public CGear {
+public:
+    Unstruck_Gear() : CGear(Name(), false, nullptr, nullptr, nullptr) {}
+    static char *Name()
+    {
+        static char name[] = "unstruck";
+        return name;
+    }
+};
+
+TEST_F(NetworkSession, AGearKilledFromAnotherMachineKeepsTheKillerItNamed)
+{
+    Local();
+    Entity_Class *killer = Unit(0x0106, 1, 8);
+    Unstruck_Gear *gear = new Unstruck_Gear;
+    gear->ForceObjectId(0x0105);
+    gear->SetSide(2);
+    gear->SetNetworkId(9);
+    made.push_back(gear);
+    Start();
+    net->SetGo(true);
+    EXPECT_TRUE(net->ProcessPacket(Make('K', 'E', {0x05, 0x01, 0x06, 0x01, 1})));
+    EXPECT_FALSE(gear->IsAlive());
+    EXPECT_EQ(gear->WhoKilledMe(), killer);
 }
 
 TEST_F(NetworkSession, CheckPointNamesMustEndInsideThePacket)
