@@ -100,6 +100,26 @@ TEST_F(Missiles, ALongPassBuildsOneSegmentAndRenormalisesTheParameter)
     m->Release();
 }
 
+// A swarm rocket meets a unit by the box of the step ahead of its place on
+// its path: it bursts where that step passes the unit's middle, not where
+// the step begins, and the step is spent.
+TEST_F(Missiles, ASwarmRocketBurstsWhereItsStepPassesTheUnit)
+{
+    CBezierMissile *m = Rocket(0, 200);
+    m->Simulate(0.05);   // at its path's start, the step 10 ahead along -z
+    const Vector_3D_Class start = m->Transform.Position();
+    Target_Unit *unit = new Target_Unit;
+    unit->SetWorldSphere(static_cast<float>(start.x), static_cast<float>(start.y), static_cast<float>(start.z - 7), 3);
+    const size_t before = Projectiles<CExplosion>().size();
+    m->CollidedWithObject(unit);
+    const std::vector<CExplosion *> blasts = Projectiles<CExplosion>();
+    ASSERT_EQ(blasts.size(), before + 1);
+    EXPECT_NEAR(blasts.back()->Transform.p[2], start.z - 7, 1e-4);
+    EXPECT_EQ(m->Movement.Position().Mag(), 0.0);
+    m->Release();
+    unit->Release();
+}
+
 // --- Mortars ---------------------------------------------------------------------------------
 
 TEST(MortarAim, OutOfReachTheElevationIsTheLongestArcAndAtTheOwnerNone)

@@ -46,10 +46,10 @@ struct Range_Weapon {
 };
 
 // The run CI makes, kept short: a gun, a blade, a laser, the particle gun,
-// a rocket pod and the two mortars, whose strikes come quickly and surely,
-// whatever mission was flown before in the same process.
-const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS},   {"VB", SWING},   {"HGLC", BEAM}, {"LPA", BOLTS},
-                                            {"LRP16", TRAIL}, {"LFM", BLAST}, {"HFM", BLAST}};
+// the rocket pod, the swarm pack and the two mortars, whose strikes come
+// quickly and surely, whatever mission was flown before in the same process.
+const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS},   {"VB", SWING},    {"HGLC", BEAM}, {"LPA", BOLTS},
+                                            {"LRP16", TRAIL}, {"MRP18", TRAIL}, {"LFM", BLAST}, {"HFM", BLAST}};
 
 // A hand grenade and a haywire one, thrown by the gear's arm.
 const std::vector<Range_Weapon> THROWN = {{"HG", BLAST, true}, {"HWG", BLAST, true}};
@@ -454,9 +454,10 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// A gun, a blade, a laser, the particle gun, a rocket pod and two mortars
-// strike their targets, whatever was flown before in the same process.
-TEST_F(RangeFireTest, AGunABladeALaserAParticleGunARocketPodAndTwoMortarsHitTheirTargets)
+// A gun, a blade, a laser, the particle gun, two rocket launchers and two
+// mortars strike their targets, whatever was flown before in the same
+// process.
+TEST_F(RangeFireTest, AGunABladeALaserAParticleGunRocketsAndMortarsHitTheirTargets)
 {
     Fire_At_The_Range(STRIKING, 60, 10);
 }
