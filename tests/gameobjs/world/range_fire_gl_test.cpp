@@ -51,8 +51,10 @@ struct Range_Weapon {
 const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS},   {"VB", SWING},    {"HGLC", BEAM}, {"LPA", BOLTS},
                                             {"LRP16", TRAIL}, {"MRP18", TRAIL}, {"LFM", BLAST}, {"HFM", BLAST}};
 
-// A hand grenade and a haywire one, thrown by the gear's arm.
-const std::vector<Range_Weapon> THROWN = {{"HG", BLAST, true}, {"HWG", BLAST, true}};
+// A hand grenade, a haywire one and a remote charge, thrown by the gear's
+// arm. A charge still lying when the next throw is asked for is set off by
+// it; one that touches the target on its way bursts there.
+const std::vector<Range_Weapon> THROWN = {{"HG", BLAST, true}, {"HWG", BLAST, true}, {"CS", BLAST, true}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
@@ -462,19 +464,15 @@ TEST_F(RangeFireTest, AGunABladeALaserAParticleGunRocketsAndMortarsHitTheirTarge
     Fire_At_The_Range(STRIKING, 60, 10);
 }
 
-// Thrown grenades leave the hand, fly their arc and burst at the target,
-// not at the thrower.
+// Thrown grenades and charges leave the hand, fly their arc and burst at
+// the target, not at the thrower.
 TEST_F(RangeFireTest, HandGrenadesAreThrownAtTheTargetAndSpareTheThrower)
 {
     Fire_At_The_Range(THROWN, 60, 10);
 }
 
 // The whole range, off: its four groups take 30 to 90 s each in the
-// optimised build, far beyond what the suite can spend, and not every
-// weapon hits yet. The guns, the rail gun, the blades, the lasers, the
-// particle gun, the heavy mortar, the grenade launcher, the light rocket
-// pod, the hand grenades and the guided missiles do; the light mortar's target stands off the
-// player's picture and the medium rocket pack's swarm misses (run it with
+// optimised build, far beyond what the suite can spend (run it with
 // --gtest_also_run_disabled_tests for the table of rounds, hits, sounds and
 // what the pictures show).
 TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
