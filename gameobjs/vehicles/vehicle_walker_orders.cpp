@@ -538,13 +538,20 @@ void Biped_Gear_Class::Aim(Vector_3D_Class point)
 {
     if (weaponAmount <= 0)
         return;
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+        if (CWeapon *w = GetWeapon(i))
+            w->SetActiveTarget(point);
     if (!userControlled && torsoYawJoint && torsoPitchJoint) {
         // By default the torso returns to centre.
         float yaw = -torsoYawJoint->Get_Orientation();
         float pitch = -torsoPitchJoint->Get_Orientation();
         if (CWeapon *first = Aiming_Weapon()) {
+            // The torso turns the muzzle where the weapon itself aims: a
+            // mortar aims above its target for its arc, and a torso that
+            // turned its muzzle onto the target would pull against the
+            // mortar's own joint every frame, the shell leaving low.
             Matrix_3D_Class muzzle = first->GetFiringMatrix();
-            Vector_3D_Class d = point - muzzle.Position();
+            Vector_3D_Class d = first->GetTargetVector() - muzzle.Position();
             if (d.Mag() > ORDER_AIM_REACH) {
                 AILIB_get_angles(muzzle, d, yaw, pitch, false);
                 yaw = static_cast<float>(AILIB_opposite_angle(yaw));
@@ -557,9 +564,6 @@ void Biped_Gear_Class::Aim(Vector_3D_Class point)
         else
             torsoYawJoint->Add_Orientation(std::clamp(yaw, -step, step));
     }
-    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
-        if (CWeapon *w = GetWeapon(i))
-            w->SetActiveTarget(point);
 }
 
 void Biped_Gear_Class::Scan(double dt)

@@ -208,10 +208,14 @@ void CBezierMissile::PostSimulate(double)
     Movement.p[0] = Movement.p[1] = Movement.p[2] = 0;
 }
 
+// The rocket meets a unit by the box of the step ahead of its place on the
+// path: it bursts where that step passes closest to the unit (as a missile
+// without a model does), not at the step's start, up to a step short of
+// the unit and out of its small blast's reach. The step is spent after.
 void CBezierMissile::CollidedWithObject(Object_Class *o)
 {
-    Movement.p[0] = Movement.p[1] = Movement.p[2] = 0;
     CMissile::CollidedWithObject(o);
+    Movement.p[0] = Movement.p[1] = Movement.p[2] = 0;
 }
 
 void CBezierMissile::CollidedWithTerrain()

@@ -34,6 +34,10 @@ CMissile *Pooled_Missile(Args... args)
 
 } // namespace
 
+// The low arc that carries a shell `distance` on flat ground: the range of a
+// throw at speed v and elevation theta is v^2 sin(2 theta) / g, so theta is
+// half the arcsine of r g / v^2. Out of reach the shell goes as far as it
+// can, at 45 degrees.
 double Mortar_Elevation(double distance, double speed)
 {
     if (distance <= 0)
@@ -41,7 +45,7 @@ double Mortar_Elevation(double distance, double speed)
     double y = distance * PHYSICS_GRAVITATIONAL_CONSTANT / (speed * speed);
     if (y > 1)
         y = 1;
-    return std::atan2(y, std::sqrt(1 - y * y));
+    return 0.5 * std::atan2(y, std::sqrt(1 - y * y));
 }
 
 // --- Plain launcher ----------------------------------------------------------------------

@@ -13,8 +13,9 @@
 
 class CMissile;
 
-// The mortars' aim: the elevation (radians) that carries a round of
-// `speed` over `distance` on a flat arc, pi/2 when out of reach.
+// The mortars' aim: the elevation (radians) of the low arc that carries a
+// round of `speed` over `distance` on flat ground, pi/4 (the farthest
+// throw) when out of reach.
 double Mortar_Elevation(double distance, double speed);
 
 class CMissileLauncher : public CWeapon {

@@ -38,11 +38,18 @@ void CMortarMissile::SetVelocity(Vector_3D_Class &v)
     velocity = v;
 }
 
+// The step moves the shell by its mean velocity over the step, half the
+// pass's gravity added before the move and half after: the shell follows
+// the thrown arc (y = v t sin(theta) - g t^2 / 2) whatever the step. Moving
+// it by the velocity after the whole pass's gravity would drop it g dt^2 / 2
+// too far each pass: a low arc would come down a step's travel short.
 void CMortarMissile::Simulate(double dt)
 {
-    if (!Mortar_In_Space())
-        velocity = velocity + Transform.Unrotate_Vector(Vector_3D_Class(0, -PHYSICS_GRAVITATIONAL_CONSTANT * dt, 0));
+    const double fall = Mortar_In_Space() ? 0.0 : -0.5 * PHYSICS_GRAVITATIONAL_CONSTANT * dt;
+    const Vector_3D_Class half = Transform.Unrotate_Vector(Vector_3D_Class(0, fall, 0));
+    velocity = velocity + half;
     CBullet::Simulate(dt);
+    velocity = velocity + half;
     flightTime -= dt;
 }
 

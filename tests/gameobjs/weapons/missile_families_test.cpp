@@ -100,14 +100,81 @@ TEST_F(Missiles, ALongPassBuildsOneSegmentAndRenormalisesTheParameter)
     m->Release();
 }
 
+// A swarm rocket meets a unit by the box of the step ahead of its place on
+// its path: it bursts where that step passes the unit's middle, not where
+// the step begins, and the step is spent.
+TEST_F(Missiles, ASwarmRocketBurstsWhereItsStepPassesTheUnit)
+{
+    CBezierMissile *m = Rocket(0, 200);
+    m->Simulate(0.05);   // at its path's start, the step 10 ahead along -z
+    const Vector_3D_Class start = m->Transform.Position();
+    Target_Unit *unit = new Target_Unit;
+    unit->SetWorldSphere(static_cast<float>(start.x), static_cast<float>(start.y), static_cast<float>(start.z - 7), 3);
+    const size_t before = Projectiles<CExplosion>().size();
+    m->CollidedWithObject(unit);
+    const std::vector<CExplosion *> blasts = Projectiles<CExplosion>();
+    ASSERT_EQ(blasts.size(), before + 1);
+    EXPECT_NEAR(blasts.back()->Transform.p[2], start.z - 7, 1e-4);
+    EXPECT_EQ(m->Movement.Position().Mag(), 0.0);
+    m->Release();
+    unit->Release();
+}
+
 // --- Mortars ---------------------------------------------------------------------------------
 
-TEST(MortarAim, OutOfReachTheElevationIsARightAngleAndAtTheOwnerNone)
+TEST(MortarAim, OutOfReachTheElevationIsTheLongestArcAndAtTheOwnerNone)
 {
-    EXPECT_DOUBLE_EQ(Mortar_Elevation(1000, 10), M_PI / 2);
+    EXPECT_DOUBLE_EQ(Mortar_Elevation(1000, 10), M_PI / 4);
     EXPECT_EQ(Mortar_Elevation(0, 100), 0.0);
-    // 45 degrees where r g = v^2 / 2.
-    EXPECT_NEAR(Mortar_Elevation(250, 100), std::asin(0.5), 1e-12);
+    // The low arc: v^2 sin(2 theta) / g = r, so 15 degrees where r g = v^2 / 2.
+    EXPECT_NEAR(Mortar_Elevation(250, 100), M_PI / 12, 1e-12);
+}
+
+// A shell fired from the owner's feet toward the launcher's aim point, at
+// the launcher's speed, stepped as the world steps it (at the range's step
+// of 0.05 s), comes down on its target: at close, middle and long range,
+// and out of reach as far as the launcher can throw (v^2 / g, 980 m at
+// 140 u/s).
+TEST_F(Missiles, AShellFiredAtTheAimPointComesDownOnItsTarget)
+{
+    const double speed = 140, reach = speed * speed / 20;
+    const struct {
+        double range, lands;
+    } cases[] = {{30, 30}, {60, 60}, {200, 200}, {600, 600}, {1500, reach}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.range);
+        Armed_Unit *unit = new Armed_Unit(false);
+        const Vector_3D_Class feet(1000, 0, 1800);
+        unit->Transform.p[0] = feet.x, unit->Transform.p[2] = feet.z;
+        CMortarLauncher *w =
+            unit->Arm(new CMortarLauncher(const_cast<char *>("no-such.wpn"), unit, nullptr, true, 0.5));
+        w->speed = -speed;
+        w->SetActiveTarget(feet + Vector_3D_Class(0, 0, -c.range));
+        // The shell leaves along its -z toward the aim point, pitched up.
+        const Vector_3D_Class aim = w->GetTargetVector() - feet;
+        ASSERT_NEAR(aim.x, 0, 1e-9);
+        CMortarMissile *shell = new CMortarMissile(nullptr, nullptr, 10, nullptr, 0.5);
+        shell->Transform = Matrix_3D_Class(0, -std::atan2(aim.y, -aim.z), 0, feet);
+        Vector_3D_Class v(0, 0, -speed);
+        shell->SetVelocity(v);
+        const double dt = 0.05;   // the range's step
+        Vector_3D_Class was = feet, is = feet;
+        for (int step = 0; step < 10000 && shell->IsAlive() && (step == 0 || is.y > 0); ++step) {
+            was = is;
+            shell->Simulate(dt);
+            shell->PostSimulate(dt);
+            is = shell->Transform.Position();
+        }
+        ASSERT_TRUE(shell->IsAlive());
+        ASSERT_LE(is.y, 0) << "it came down";
+        const Vector_3D_Class ground = was + (was.y / (was.y - is.y)) * (is - was);
+        // Within half a metre: the line between the last two steps cuts
+        // under a shallow arc a little early.
+        EXPECT_NEAR(feet.z - ground.z, c.lands, 0.5);
+        EXPECT_NEAR(ground.x, feet.x, 1e-6);
+        shell->Release();
+        unit->Release();
+    }
 }
 
 TEST_F(Missiles, AMortarAimedAtItsOwnersPositionAimsThere)

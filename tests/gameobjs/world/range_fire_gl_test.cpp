@@ -46,13 +46,15 @@ struct Range_Weapon {
 };
 
 // The run CI makes, kept short: a gun, a blade, a laser, the particle gun,
-// a rocket pod and a mortar, whose strikes come quickly and surely,
-// whatever mission was flown before in the same process.
-const std::vector<Range_Weapon> STRIKING = {
-    {"LMG", BOLTS}, {"VB", SWING}, {"HGLC", BEAM}, {"LPA", BOLTS}, {"LRP16", TRAIL}, {"HFM", BLAST}};
+// the rocket pod, the swarm pack and the two mortars, whose strikes come
+// quickly and surely, whatever mission was flown before in the same process.
+const std::vector<Range_Weapon> STRIKING = {{"LMG", BOLTS},   {"VB", SWING},    {"HGLC", BEAM}, {"LPA", BOLTS},
+                                            {"LRP16", TRAIL}, {"MRP18", TRAIL}, {"LFM", BLAST}, {"HFM", BLAST}};
 
-// A hand grenade and a haywire one, thrown by the gear's arm.
-const std::vector<Range_Weapon> THROWN = {{"HG", BLAST, true}, {"HWG", BLAST, true}};
+// A hand grenade, a haywire one and a remote charge, thrown by the gear's
+// arm. A charge still lying when the next throw is asked for is set off by
+// it; one that touches the target on its way bursts there.
+const std::vector<Range_Weapon> THROWN = {{"HG", BLAST, true}, {"HWG", BLAST, true}, {"CS", BLAST, true}};
 
 // Every weapon of the range in four groups, one test each, so the shards of
 // the drawing tests share them out.
@@ -78,6 +80,12 @@ constexpr int THROW_EVERY = 30;      // a hand grenade's throw, or the remote on
 // to the side of it (between the lines of the next gears but two and three),
 // looking across it along -x.
 constexpr double VIEW_SIDE = 20;
+// The longest line of fire the picture holds from there (its ends some 37
+// degrees off the middle); behind a longer one the player stands this far
+// back and this far to the side (between two lines).
+constexpr double LONGEST_SIDE_VIEW = 30;
+constexpr double VIEW_BEHIND = 15;
+constexpr double VIEW_BEHIND_SIDE = 4;
 
 struct Box {
     int x0 = Screenshot::WIDTH, x1 = 0, y0 = Screenshot::HEIGHT, y1 = 0;
@@ -230,14 +238,21 @@ void Begin(Trial &t)
         t.gear = t.target = nullptr;
         return;
     }
-    // Level with the middle of the line, to the side, looking along -x.
+    // Level with the middle of the line, to the side, looking along -x; a
+    // line too long for the picture from there (a mortar's) is watched
+    // from behind the gear, over its shoulder, looking along -z.
     const Vector_3D_Class g = t.gear->Get_Transform()->Position(), at = t.target->Get_Transform()->Position();
     Matrix_3D_Class stand;
-    stand.m[0][0] = 0, stand.m[0][2] = -1;
-    stand.m[2][0] = 1, stand.m[2][2] = 0;
-    stand.p[0] = g.x + VIEW_SIDE;
+    if (g.z - at.z <= LONGEST_SIDE_VIEW) {
+        stand.m[0][0] = 0, stand.m[0][2] = -1;
+        stand.m[2][0] = 1, stand.m[2][2] = 0;
+        stand.p[0] = g.x + VIEW_SIDE;
+        stand.p[2] = (g.z + at.z) / 2;
+    } else {
+        stand.p[0] = g.x + VIEW_BEHIND_SIDE;
+        stand.p[2] = g.z + VIEW_BEHIND;
+    }
     stand.p[1] = g.y;
-    stand.p[2] = (g.z + at.z) / 2;
     World->GetUserEntity()->Teleport(stand);
     t.armour = t.target->GetArmor();
     t.ownArmour = t.gear->GetArmor();
@@ -441,26 +456,23 @@ void RangeFireTest::Fire_At_The_Range(const std::vector<Range_Weapon> &weapons, 
     }
 }
 
-// A gun, a blade, a laser, the particle gun, a rocket pod and a mortar
-// strike their targets, whatever was flown before in the same process.
-TEST_F(RangeFireTest, AGunABladeALaserAParticleGunARocketPodAndAMortarHitTheirTargets)
+// A gun, a blade, a laser, the particle gun, two rocket launchers and two
+// mortars strike their targets, whatever was flown before in the same
+// process.
+TEST_F(RangeFireTest, AGunABladeALaserAParticleGunRocketsAndMortarsHitTheirTargets)
 {
     Fire_At_The_Range(STRIKING, 60, 10);
 }
 
-// Thrown grenades leave the hand, fly their arc and burst at the target,
-// not at the thrower.
+// Thrown grenades and charges leave the hand, fly their arc and burst at
+// the target, not at the thrower.
 TEST_F(RangeFireTest, HandGrenadesAreThrownAtTheTargetAndSpareTheThrower)
 {
     Fire_At_The_Range(THROWN, 60, 10);
 }
 
 // The whole range, off: its four groups take 30 to 90 s each in the
-// optimised build, far beyond what the suite can spend, and not every
-// weapon hits yet. The guns, the rail gun, the blades, the lasers, the
-// particle gun, the heavy mortar, the grenade launcher, the light rocket
-// pod, the hand grenades and the guided missiles do; the light mortar's target stands off the
-// player's picture and the medium rocket pack's swarm misses (run it with
+// optimised build, far beyond what the suite can spend (run it with
 // --gtest_also_run_disabled_tests for the table of rounds, hits, sounds and
 // what the pictures show).
 TEST_P(RangeFireTest, DISABLED_EachGearFiresAndHitsItsTarget)
