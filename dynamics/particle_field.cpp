@@ -18,9 +18,9 @@ const double PSF_TOROID_RADIUS = 0.5;
 // Each component uniform in about [-m/2, m/2], drawn x, y, z.
 Vector_3D_Class psJitter(double m)
 {
-    double x = (psRand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
-    double y = (psRand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
-    double z = (psRand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
+    double x = (rand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
+    double y = (rand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
+    double z = (rand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
     return Vector_3D_Class(x, y, z);
 }
 

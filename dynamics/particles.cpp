@@ -53,7 +53,7 @@ unsigned char psGustCounter = 0;
 // Uniform in about [-1, 1].
 double psSignedRandom()
 {
-    return (2.0 * psRand() - 2147483647.0) * PSK_TWO_TO_MINUS_31;
+    return (2.0 * rand() - 2147483647.0) * PSK_TWO_TO_MINUS_31;
 }
 
 template <class T>
@@ -64,23 +64,15 @@ T *psNodeObject(tagdbNODE *node)
 
 }   // namespace
 
-int psRand()
-{
-    // A 31-bit linear congruential generator (the C library's constants).
-    static uint32_t state = 1;
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>(state & 0x7fffffffu);
-}
-
 void psFillRandomVectorTable()
 {
     for (int group = 0; group < PS_RANDOM_VECTORS / 8; ++group) {
         for (int octant = 0; octant < 8; ++octant) {
             const double sx = (octant & 4) ? 1 : -1, sy = (octant & 2) ? 1 : -1, sz = (octant & 1) ? 1 : -1;
             Vector_3D_Class v;
-            v.x = sx * psRand() * PSK_TWO_TO_MINUS_31;
-            v.y = sy * psRand() * PSK_TWO_TO_MINUS_31;
-            v.z = sz * psRand() * PSK_TWO_TO_MINUS_31;
+            v.x = sx * rand() * PSK_TWO_TO_MINUS_31;
+            v.y = sy * rand() * PSK_TWO_TO_MINUS_31;
+            v.z = sz * rand() * PSK_TWO_TO_MINUS_31;
             v.Normalize();
             LONG_VECTOR_3D &out = psRandomVectorTable[group * 8 + octant];
             out.x = v.x;
@@ -96,7 +88,7 @@ void psBASE_CLASS::psInit(psPARTICLE_SYSTEM *o, float lifeBase, float lifeRandom
 {
     owner = o;
     age = 0;
-    const double u = psRand() * PSK_TWO_TO_MINUS_31;
+    const double u = rand() * PSK_TWO_TO_MINUS_31;
     rate = static_cast<float>(PSK_TWO_TO_32 / (lifeBase + u * lifeRandom));
     handle = o ? o->psGetNextHandle() : 0;
     effectIdentifier = 0;
@@ -710,7 +702,7 @@ Vector_3D_Class psEmitterStartVelocity(const tagpsPE_EMITTER_ENTRY &entry, doubl
 {
     if (!(std::fabs(entry.speedBase) > PSK_SPEED_MIN))
         return Vector_3D_Class(0, 0, 0);
-    Vector_3D_Class d(psRandomVectorTable[psRand() & PS_RANDOM_VECTOR_MASK]);
+    Vector_3D_Class d(psRandomVectorTable[rand() & PS_RANDOM_VECTOR_MASK]);
     const double c = std::cos(entry.coneAngle * PSK_DEGREES_TO_RADIANS);
     const double s = std::sin(entry.coneAngle * PSK_DEGREES_TO_RADIANS);
     if (c > 0) {
@@ -803,7 +795,7 @@ bool psPARTICLE_SYSTEM::psRandomizeEmitterStarts(int identifier)
 {
     if (!ready)
         return false;
-    const double r = psRand() * PSK_TWO_TO_MINUS_31;
+    const double r = rand() * PSK_TWO_TO_MINUS_31;
     const uint32_t start = 0u - static_cast<uint32_t>(r * PSK_TWO_TO_32);
     return psForIdentifier<psEMITTER>(liveEmitterList, identifier,
                                       [start](psEMITTER *e, tagdbNODE *) { e->age = start; }) > 0;

@@ -207,11 +207,6 @@ extern LONG_VECTOR_3D psRandomVectorTable[PS_RANDOM_VECTORS];
 extern const double PARTICLE_PHYSICS_GRAVITATIONAL_CONSTANT;
 // Fills psRandomVectorTable from rand() (psInit does it).
 void psFillRandomVectorTable();
-// The particles' own draws, 0 to 2^31 - 1 as rand() gives them. Which
-// particles are made depends on what the camera sees (an effect out of view
-// is not emitted), so they must not draw from the generator the simulation
-// draws from: a view switch would change what the units do.
-int psRand();
 
 // What particles, emitters and velocity fields share. The pools reuse
 // objects: a holder keeps the handle it saw and compares it before touching

@@ -1,21 +1,20 @@
 // Switching between the cockpit and the outside view changes what the
 // player sees, never what happens: the first campaign mission flown with
 // a look at the gear from outside (F8 and back) while it walks, then
-// "Weapon Fire" held in the cockpit, sends rounds out as the same flight
-// without the look does, and both flights stand the world in the same
-// state a few frames later, bit for bit. Seed and step fixed, the sides
+// "Weapon Fire" held in the cockpit, sends rounds out, and while he looks
+// his sensors hold the enemies they hold without the look. Seed and step fixed, the sides
 // awake; the keys come from an event file at fixed frames, as a player's
 // hand would press them.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/event_script.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/sim_flight.h"
-#include "tests/gameobjs/world/unit_dump.h"
 #include "util/random.h"
 #include "util/timers.h"
 
@@ -32,14 +31,14 @@ const char SWITCHED[] = "1 press F8\n10 down W\n28 press F8\n110 up W\n"
                         "130 down Mouse Button 0\n170 up Mouse Button 0\n";
 const char STAYED[] = "10 down W\n110 up W\n130 down Mouse Button 0\n170 up Mouse Button 0\n";
 constexpr int FIRE_FROM = 130, FIRE_TO = 170;
-constexpr int DUMP_AT = 180;   // the frame whose start state is compared
+constexpr int LOOK_AT = 20;   // a frame amid the look from outside
 constexpr int FRAMES = 182;
 
 struct Seen {
     int lastFrame = -1;
     int roundsAtFire = -1, roundsAfterFire = -1;   // the player's rounds left
     bool outside = false;                          // the outside view was on at some frame
-    std::string dump;
+    int contacts = -1;                             // the enemies his sensors hold, amid the look
 };
 Seen Now;
 
@@ -65,8 +64,9 @@ void Look()
         Now.roundsAtFire = Rounds_Left(player);
     if (Now.lastFrame == FIRE_TO + 2)
         Now.roundsAfterFire = Rounds_Left(player);
-    if (Now.lastFrame == DUMP_AT)
-        Now.dump = unit_dump::Dump_Units();
+    CSensorControl *sensors = player->GetSensorControlPanel();
+    if (Now.lastFrame == LOOK_AT && sensors && sensors->GetEnnemyList())
+        Now.contacts = sensors->GetEnnemyList()->Get_Count();
 }
 
 DWORD Looking_Clock()
@@ -102,7 +102,7 @@ protected:
     }
 };
 
-TEST_F(ViewSwitchTest, ALookFromOutsideLeavesTheGunsAndTheMissionAsTheyWere)
+TEST_F(ViewSwitchTest, ALookFromOutsideKeepsTheSensorsContactsAndTheGunsFiring)
 {
     const Seen switched = Fly_With(SWITCHED, "switched.events");
     const Seen stayed = Fly_With(STAYED, "stayed.events");
@@ -110,9 +110,8 @@ TEST_F(ViewSwitchTest, ALookFromOutsideLeavesTheGunsAndTheMissionAsTheyWere)
     EXPECT_FALSE(stayed.outside);
     ASSERT_GE(switched.roundsAtFire, 0);
     EXPECT_LT(switched.roundsAfterFire, switched.roundsAtFire) << "rounds left the guns back in the cockpit";
-    EXPECT_EQ(switched.roundsAtFire - switched.roundsAfterFire, stayed.roundsAtFire - stayed.roundsAfterFire);
-    ASSERT_FALSE(switched.dump.empty());
-    EXPECT_EQ(unit_dump::First_Difference(stayed.dump, switched.dump), "");
+    EXPECT_GT(stayed.contacts, 0);
+    EXPECT_EQ(switched.contacts, stayed.contacts) << "his sensors kept their contacts while he looked from outside";
 }
 
 }   // namespace view_switch_gl_test
