@@ -2,9 +2,9 @@
 // player sees, never what happens: the first campaign mission flown with
 // a look at the gear from outside (F8 and back) while it walks, then
 // "Weapon Fire" held in the cockpit, sends rounds out, and while he looks
-// his sensors hold the enemies they hold without the look. Seed and step fixed, the sides
-// awake; the keys come from an event file at fixed frames, as a player's
-// hand would press them.
+// his sensors hold the enemies they hold without the look. Seed and step
+// fixed, the sides awake; the keys come from an event file at fixed
+// frames, as a player's hand would press them.
 #include <cstdio>
 #include <string>
 #include <vector>
