@@ -194,14 +194,15 @@ void CRadar::Activate()
     Play_Radar_Sound(onSound);
 }
 
+// Switching the radar off hides its display; it keeps sensing. The
+// player's HUD goes off with every look from outside the cockpit (and
+// with the HUD key), and what his side detects, the contacts his targeting
+// keys pick from and what his squad and the enemy then do must not depend
+// on which view the player watches the mission from.
 void CRadar::DeActivate()
 {
     CInstrument::DeActivate();
     Play_Radar_Sound(offSound);
-    if (friendlyList)
-        friendlyList->Flush();
-    if (enemyList)
-        enemyList->Flush();
 }
 
 void CRadar::UpdateControl()
@@ -264,7 +265,7 @@ void CRadar::Measure_Jamming()
 void CRadar::PostSimulate(Matrix_3D_Class &m, double dt)
 {
     CInstrument::PostSimulate(m, dt);
-    if (!activated || damaged || sensorCount <= 0 || !owner || !targets)
+    if (damaged || sensorCount <= 0 || !owner || !targets)
         return;
     Measure_Jamming();
     timer += static_cast<float>(dt);
