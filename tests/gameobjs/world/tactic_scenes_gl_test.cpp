@@ -47,6 +47,7 @@ struct Track {
     std::string striker;                 // its brain's last striker's name, at the last reading
     int bladeAttacks = 0;                // readings at which its blade in hand played an attack
     int struckFalls = 0;                 // readings at which its armour fell as a striker was set afresh
+    bool struckDown = false;             // a striker was named as it was killed (a killing hit leaves the armour)
 
     Vector_3D_Class Last() const { return at.empty() ? Vector_3D_Class(0, 0, 0) : at.back(); }
     bool Ran(const std::string &tactic) const
@@ -118,6 +119,8 @@ void Watch_Units()
         constexpr float FRESH = 0.06f;
         if (unit->GetArmor() < t.armour && c->last_striker && c->time_since_struck < FRESH)
             ++t.struckFalls;
+        if ((c->status_bits & BRAIN_STATUS_KILLED) && c->last_striker && t.striker.empty())
+            t.struckDown = true;
         t.armour = unit->GetArmor();
         t.striker = Name_Of(c->last_striker);
         t.bladeAttacks += Blade_Attacking(unit);
@@ -151,7 +154,8 @@ std::string Story()
     for (const auto &entry : Seen) {
         const Track &t = entry.second;
         out << entry.first << " (armour " << t.armourStart << " -> " << t.armour << ", target " << t.target
-            << ", struck by " << t.striker << " " << t.struckFalls << " times, blade attacking " << t.bladeAttacks
+            << ", struck by " << t.striker << " " << t.struckFalls << " times"
+            << (t.struckDown ? ", killed by the strike" : "") << ", blade attacking " << t.bladeAttacks
             << " times, rounds " << t.roundsStart << " -> " << t.rounds << "):";
         for (const std::string &tactic : t.tactics)
             out << " " << tactic;
@@ -308,14 +312,16 @@ TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
         closest = std::min(closest, Flat_Distance(blade.at[i], player.at[i]));
     EXPECT_LT(closest, 6.0) << "it closed to its reach";
     EXPECT_LT(player.armour, player.armourStart) << "the player was struck";
-    EXPECT_EQ(blade.armour, blade.armourStart) << "the player never struck back";
+    // The two bodies meet: each takes ramming damage, which names no
+    // striker, so the player never struck back.
+    EXPECT_EQ(blade.striker, "") << "the player never struck back";
     // The strike is the blade's own: its attacks play over the arm while it
     // holds its gun one-handed, and the player's armour falls as the blade
     // gear is named his striker (only a weapon's round or contact names
     // one, and it fired no round).
     EXPECT_GT(blade.bladeAttacks, 0) << "the blade's attacks played";
     EXPECT_EQ(player.striker, "Blade1") << "his last striker";
-    EXPECT_GT(player.struckFalls, 0) << "his armour fell by the blade's strike";
+    EXPECT_TRUE(player.struckFalls > 0 || player.struckDown) << "the blade's strike hurt or killed him";
     EXPECT_EQ(blade.rounds, blade.roundsStart) << "struck, not shot";
     // On the player's screen the striker stands close before him, filling
     // the foot of the picture between the radar and the gauges.
