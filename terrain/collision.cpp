@@ -168,7 +168,7 @@ CCollElement::CCollElement(Hierarchy_Object_Class *o, bool isMoving, bool isDraw
         CreateStaticBox(0.0);
         moving = 0;
     }
-    ElementAmount = object->SetPreMatrixTable(preMatrixTable, *object->Get_Movement(), true, tableCapacity);
+    ElementAmount = object->SetPreMatrixTable(preMatrixTable, Collision_Step_In_World(object), true, tableCapacity);
     frameStamp = 0;
     const double volume = (velocityBox.x1 - velocityBox.x0) * (velocityBox.y1 - velocityBox.y0) *
                           (velocityBox.z1 - velocityBox.z0);
@@ -240,6 +240,12 @@ int CCollElement::CheckBBox(const BBOX &box) const
     return bits == 0 ? 0 : bits == 63 ? 1 : 2;
 }
 
+Matrix_3D_Class Collision_Step_In_World(Hierarchy_Object_Class *object)
+{
+    const Matrix_3D_Class &frame = *object->Get_Transform();
+    return frame.Inverse() * *object->Get_Movement() * frame;
+}
+
 bool CCollElement::Was_Tested(const CCollElement *other) const
 {
     return std::find(tested, tested + testedCount, other) != tested + testedCount;
@@ -249,7 +255,7 @@ void CCollElement::Refresh_Table()
 {
     if (!(moving || Has_Moving_Parts(object)) || frameStamp == FrameCounter)
         return;
-    ElementAmount = object->SetPreMatrixTable(preMatrixTable, *object->Get_Movement(), true, tableCapacity);
+    ElementAmount = object->SetPreMatrixTable(preMatrixTable, Collision_Step_In_World(object), true, tableCapacity);
     frameStamp = FrameCounter;
 }
 

@@ -30,6 +30,13 @@ constexpr uint32_t RENDER_FLAG_MOVING_PARTS = 1u << 16; // the object's parts mo
 inline bool Has_Moving_Parts(Object_Class *object) { return (object->Render_Flags & RENDER_FLAG_MOVING_PARTS) != 0; }
 inline bool Is_Obstacle(Object_Class *object) { return (object->Game_Flags & OBJ_FLAG_OBSTACLE) != 0; }
 
+// A unit's step (its movement matrix) acts in its own axes, before its
+// transform; a part table puts the step after each part's world matrix,
+// so it gets the step turned into world axes about the unit's place.
+// Given as it is, a turning unit's parts were swung round the world's
+// origin, tens of metres away from the unit.
+Matrix_3D_Class Collision_Step_In_World(Hierarchy_Object_Class *object);
+
 // The contact record pool.
 constexpr int COLLISION_TABLE_SIZE = 4096;
 extern int CollisionTableAmount;

@@ -575,7 +575,7 @@ void CTerrain::CollisionSolver(double dt)
         }
         element->CreateMovingBox(dt);
         element->ElementAmount = element->GetObject()->SetPreMatrixTable(
-            element->preMatrixTable, *element->GetObject()->Get_Movement(), true, element->Table_Capacity());
+            element->preMatrixTable, Collision_Step_In_World(element->GetObject()), true, element->Table_Capacity());
         element->frameStamp = FrameCounter;
     }
 

@@ -88,8 +88,10 @@ protected:
     }
 
     // A box target at (x, y, z) with the damage coefficient index `coef`
-    // (0.5, 1, 2, 4) and damage mask `mask`.
-    Target *Make_Target(const char *name, double x, double y, double z, int coef = 1, int mask = 0)
+    // (0.5, 1, 2, 4) and damage mask `mask`; a moving one is a unit that
+    // takes a step every frame.
+    Target *Make_Target(const char *name, double x, double y, double z, int coef = 1, int mask = 0,
+                        bool moving = false)
     {
         Target *t = new Target(name);
         Give_Box(t, 1.0f);
@@ -100,7 +102,7 @@ protected:
                         (static_cast<uint32_t>(mask) << OBJ_DAMAGE_SHIFT);
         held.push_back(t);
         t->Add_Ref();
-        terrain.AddToCollisionList(t, false, true, false);
+        terrain.AddToCollisionList(t, moving, true, false);
         return t;
     }
     // A shot at (x, y, z) carrying `damage` that moves `forward` metres
@@ -397,5 +399,39 @@ TEST_F(Bullet_Collision, ARoundFiredAnyWayStrikesWhatLiesOnItsLineOnly)
             }
         }
         x += 60;
+    }
+}
+
+// A unit that turns takes its step in its own axes, about its own place.
+// A round fired at it where it stands strikes it however it turns, far
+// from the world's origin as near it; its part table once put the step
+// after the part's world matrix and swung the unit round the origin, tens
+// of metres off the round's line.
+TEST_F(Bullet_Collision, ARoundStrikesAUnitThatTurnsThisFrame)
+{
+    struct Case {
+        const char *what;
+        double x, z;    // where it stands
+        double turn;    // its yaw this frame, radians
+    } cases[] = {
+        {"standing still", 2000, 2000, 0},
+        {"turning left", 2000, 2100, 0.05},
+        {"turning right fast", 2000, 2200, -0.3},
+        {"near the origin", 30, 30, 0.05},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Target *t = Make_Target("t", c.x, 15, c.z, 1, 0, true);
+        t->Set_Movement(Matrix_3D_Class(c.turn, 0, 0, Vector_3D_Class(0, 0, 0)));
+        Shot *s = Fire(nullptr, c.x, 15, c.z + 10, TEN_LASER, 30);
+        s->SetOrigin(Vector_3D_Class(c.x, 15, c.z + 10));   // fired there: in range
+        Pass();
+        ASSERT_EQ(t->hits.size(), 1u);
+        EXPECT_EQ(t->hits[0].bullet, s);
+        ASSERT_EQ(s->collided.size(), 1u);
+        EXPECT_EQ(s->collided[0], t);
+        // It stops at the unit's near face, about a metre from its middle
+        // (a little more as the turned box shows a corner).
+        EXPECT_NEAR(s->Get_Transform()->Position().z, c.z + 1.0, 0.5);
     }
 }

@@ -613,6 +613,36 @@ TEST_F(Collision_Test, APartContactPushesTheUnitAwayFromTheStruckPartTheWayThatP
     }
 }
 
+// A unit's step (its movement matrix) is in its own axes. While it turns,
+// its parts are still tested where the step takes them, beside the unit,
+// not swung round the world's origin.
+TEST_F(Collision_Test, ATurningUnitsPartsAreTestedWhereItsStepTakesThem)
+{
+    Unit *block = Make("block", 2, 3000, 12, 3000);
+    CCollElement *fixed = Register(block, false);
+    Unit *unit = Make("unit", 0.3f, 2997.5, 12, 3000);
+    Hierarchy_Object_Class *side = new Hierarchy_Object_Class(unit, "side");
+    Give_Box(side, 0.1f);
+    side->Set_Transform(At(0.8, 0, 0));   // into the block's face at x 2998
+    unit->Set_Child(side);
+    unit->Set_Movement(Matrix_3D_Class(0.02, 0, 0, Vector_3D_Class(0, 0, -0.1)));
+    CCollElement *moving = Register(unit, true);
+    User = unit;
+    ++FrameCounter;
+    ResetCollisionTable();
+    double t = 0.05;
+    ASSERT_TRUE(fixed->CheckCollision(moving, t));
+    int contacts = 0;
+    for (COLLISION_INFO *info = moving->GetFirstCollision(); info; info = info->Next) {
+        if (info->Object != side)
+            continue;
+        ++contacts;
+        EXPECT_NEAR(info->Point.x, 2998.0, 0.05);
+        EXPECT_NEAR(info->Point.z, 3000.0, 0.2);
+    }
+    EXPECT_GT(contacts, 0);
+}
+
 TEST_F(Collision_Test, SegmentsAgainstAnElement)
 {
     Unit *block = Make("block", 2, 1500, 12, 1500);

@@ -3,12 +3,12 @@
 // fixed and the sides awake, for a few seconds: flankers taking their
 // places either side of the player's gear (missions/flank.wld), foot
 // soldiers running behind a house (cover.wld), a blade gear closing and
-// striking (melee.wld), an aircraft's attack run over the player
-// (airpass.wld), gears walking the paths the world gives them
-// (patrol.wld), and in space gears walking a hull's walkable graph while a
-// frame lets go of it and flies at the player (space.wld). What the units
-// do is read from the world between frames; the player's screenshot shows
-// it.
+// striking (melee.wld), an axe gear doing the same (cleave.wld), an
+// aircraft's attack run over the player (airpass.wld), gears walking the
+// paths the world gives them (patrol.wld), and in space gears walking a
+// hull's walkable graph while a frame lets go of it and flies at the player
+// (space.wld). What the units do is read from the world between frames; the
+// player's screenshot shows it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,6 +47,7 @@ struct Track {
     std::string striker;                 // its brain's last striker's name, at the last reading
     int bladeAttacks = 0;                // readings at which its blade in hand played an attack
     int struckFalls = 0;                 // readings at which its armour fell as a striker was set afresh
+    bool struckDown = false;             // a striker was named as it was killed (a killing hit leaves the armour)
 
     Vector_3D_Class Last() const { return at.empty() ? Vector_3D_Class(0, 0, 0) : at.back(); }
     bool Ran(const std::string &tactic) const
@@ -118,6 +119,8 @@ void Watch_Units()
         constexpr float FRESH = 0.06f;
         if (unit->GetArmor() < t.armour && c->last_striker && c->time_since_struck < FRESH)
             ++t.struckFalls;
+        if ((c->status_bits & BRAIN_STATUS_KILLED) && c->last_striker && t.striker.empty())
+            t.struckDown = true;
         t.armour = unit->GetArmor();
         t.striker = Name_Of(c->last_striker);
         t.bladeAttacks += Blade_Attacking(unit);
@@ -151,7 +154,8 @@ std::string Story()
     for (const auto &entry : Seen) {
         const Track &t = entry.second;
         out << entry.first << " (armour " << t.armourStart << " -> " << t.armour << ", target " << t.target
-            << ", struck by " << t.striker << " " << t.struckFalls << " times, blade attacking " << t.bladeAttacks
+            << ", struck by " << t.striker << " " << t.struckFalls << " times"
+            << (t.struckDown ? ", killed by the strike" : "") << ", blade attacking " << t.bladeAttacks
             << " times, rounds " << t.roundsStart << " -> " << t.rounds << "):";
         for (const std::string &tactic : t.tactics)
             out << " " << tactic;
@@ -224,6 +228,37 @@ protected:
     {
         EXPECT_TRUE(Seen.count(name)) << name << " is in the world";
         return Seen[name];
+    }
+    // A melee gear 14 m before the player's gear, named `striker`: it closes
+    // on him, strikes with its weapon in hand within its reach and his armour
+    // falls. The weapon's range counts from the wielder's centre to the
+    // target's, and true contacts hold the two bodies apart: the closest the
+    // centres came is told on failure.
+    void Expect_Melee_Strike(const std::string &striker)
+    {
+        const Track &gear = Unit(striker), &player = Unit("Player");
+        double closest = 1e9, closestAxis = 1e9;
+        for (size_t i = 0; i < gear.at.size() && i < player.at.size(); ++i) {
+            closest = std::min(closest, Flat_Distance(gear.at[i], player.at[i]));
+            const Vector_3D_Class d = gear.at[i] - player.at[i];
+            closestAxis = std::min(closestAxis, std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}));
+        }
+        SCOPED_TRACE("closest centres " + std::to_string(closest) + " m flat, " + std::to_string(closestAxis) +
+                     " m on the largest axis");
+        EXPECT_TRUE(gear.Ran("GearCombatHand2Hand"));
+        EXPECT_LT(closest, 6.0) << "it closed to its reach";
+        // A strike that kills at once leaves the armour figure as it was.
+        EXPECT_TRUE(player.armour < player.armourStart || player.struckDown) << "the player was struck";
+        // The two bodies meet: each takes ramming damage, which names no
+        // striker, so the player never struck back.
+        EXPECT_EQ(gear.striker, "") << "the player never struck back";
+        // The strike is the weapon's own: its attacks play over the arm, and
+        // the player's armour falls as the gear is named his striker (only a
+        // weapon's round or contact names one, and it fired no round).
+        EXPECT_GT(gear.bladeAttacks, 0) << "its attacks played";
+        EXPECT_EQ(player.striker, striker) << "his last striker";
+        EXPECT_TRUE(player.struckFalls > 0 || player.struckDown) << "the strike hurt or killed him";
+        EXPECT_EQ(gear.rounds, gear.roundsStart) << "struck, not shot";
     }
 };
 
@@ -301,27 +336,25 @@ TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
 {
     Fly_Scene("melee.wld", 80, 22);
     SCOPED_TRACE(Story());
-    const Track &blade = Unit("Blade1"), &player = Unit("Player");
-    EXPECT_TRUE(blade.Ran("GearCombatHand2Hand"));
-    double closest = 1e9;
-    for (size_t i = 0; i < blade.at.size() && i < player.at.size(); ++i)
-        closest = std::min(closest, Flat_Distance(blade.at[i], player.at[i]));
-    EXPECT_LT(closest, 6.0) << "it closed to its reach";
-    EXPECT_LT(player.armour, player.armourStart) << "the player was struck";
-    EXPECT_EQ(blade.armour, blade.armourStart) << "the player never struck back";
-    // The strike is the blade's own: its attacks play over the arm while it
-    // holds its gun one-handed, and the player's armour falls as the blade
-    // gear is named his striker (only a weapon's round or contact names
-    // one, and it fired no round).
-    EXPECT_GT(blade.bladeAttacks, 0) << "the blade's attacks played";
-    EXPECT_EQ(player.striker, "Blade1") << "his last striker";
-    EXPECT_GT(player.struckFalls, 0) << "his armour fell by the blade's strike";
-    EXPECT_EQ(blade.rounds, blade.roundsStart) << "struck, not shot";
+    Expect_Melee_Strike("Blade1");
     // On the player's screen the striker stands close before him, filling
     // the foot of the picture between the radar and the gauges.
     const Screenshot shot = Players_Picture();
     ASSERT_TRUE(shot.Complete());
     EXPECT_GT(Solid_Pixels(shot, 230, 400, 350, 470), 5000) << "the blade gear close before him";
+}
+
+// A line gear carrying only a vibro axe, a larger body than the blade's
+// small gear, stands 14 m before the player's: it closes, swings its axe
+// and strikes him.
+TEST_F(TacticScenes, TheAxeGearClosesAndStrikes)
+{
+    Fly_Scene("cleave.wld", 80, 22);
+    SCOPED_TRACE(Story());
+    Expect_Melee_Strike("Axe1");
+    const Screenshot shot = Players_Picture();
+    ASSERT_TRUE(shot.Complete());
+    EXPECT_GT(Solid_Pixels(shot, 230, 400, 350, 470), 5000) << "the axe gear close before him";
 }
 
 // An enemy tilt-rotor comes in from ahead at some 40 m up: it makes its

@@ -5,8 +5,8 @@
 // sent to a point ahead and the aircraft holds a height. By the lake
 // (missions/lakeside.wld: a bridge runs out from the north shore over the
 // water, the player's gear looks south over it) a jeep drives onto the
-// bridge by order, and in the player's seat by the "Forward" key
-// (lakejeep.wld); a hover tank crosses the lake firing at a
+// bridge by order, and in the player's seat by the keys, on into the
+// bridge's rail (lakejeep.wld); a hover tank crosses the lake firing at a
 // gear of the other side, its turret on it; an aircraft fires at that
 // gear; a space craft's turret pairs turn onto it and fire. The rounds are
 // judged by the hits the gear takes. The clock watches them between
@@ -567,19 +567,28 @@ TEST_F(LakesideTest, AnAircraftHoldsItsHeightBanksAndStrikesAGear)
 
 namespace {
 
-constexpr double RELEASE_Z = 1905.0;   // "Forward" let go once the jeep is out this far
-constexpr int KEYS_DEADLINE = 300;      // readings the key is held at most
+constexpr double TURN_Z = 1938.0;        // "Steer Right" joins "Forward" once the jeep is out this far
+constexpr int STEER_READINGS = 30;       // readings "Forward" is held from then
+constexpr double TURNED = 1.0;           // "Steer Right" is let go once the jeep turned this far (radians)
+constexpr int KEYS_DEADLINE = 300;       // readings the keys are held at most
+constexpr double RAIL_INNER = 6.6, RAIL_OUTER = 7.0;   // the rails' faces, off the deck's middle line
 
 // The player in the jeep's seat (lakejeep.wld): "Forward" (W) held at the
-// game's window until the jeep is out on the deck, then let go.
+// game's window until the jeep is out on the bridge's deck, then "Steer
+// Right" (D) with it until the jeep has turned toward the right rail; it
+// drives on into the rail, and then "Forward" is let go too.
 struct Wheel {
     X_Player player;
     CJeep_Class *jeep = nullptr;
-    bool held = false, released = false, failed = false;
-    int heldAt = 0;
+    bool held = false, steering = false, straight = false, released = false, failed = false;
+    int heldAt = 0, steeredAt = 0;
     Vector_3D_Class start, last;
-    double farthest = 1e9;   // the least z it reached
-    int onDeckReadings = 0;  // readings out on the deck at the deck's height
+    double farthest = 1e9;        // the least z it reached
+    int onDeckReadings = 0;       // readings out on the deck at the deck's height
+    // Out on the deck: the lowest it went, and the farthest its body and
+    // its wheels went off the deck's middle line.
+    double lowestOnDeck = 1e9, widest = 0.0, widestWheel = 0.0;
+    double heading = 0.0;         // how far it turned from its heading at the start
 } Seat;
 
 void Drive_By_Keys()
@@ -598,8 +607,18 @@ void Drive_By_Keys()
         Seat.heldAt = Readings;
         return;
     }
-    if (Seat.jeep->Get_Transform()->Position().z < RELEASE_Z || Readings - Seat.heldAt > KEYS_DEADLINE) {
+    if (!Seat.steering && Seat.jeep->Get_Transform()->Position().z < TURN_Z) {
+        Seat.player.Key(XK_d, true);
+        Seat.steering = true;
+        Seat.steeredAt = Readings;
+    }
+    if (Seat.steering && !Seat.straight && Seat.heading > TURNED) {
+        Seat.player.Key(XK_d, false);
+        Seat.straight = true;
+    }
+    if ((Seat.steering && Readings - Seat.steeredAt > STEER_READINGS) || Readings - Seat.heldAt > KEYS_DEADLINE) {
         Seat.player.Key(XK_w, false);
+        Seat.player.Key(XK_d, false);
         Seat.released = true;
     }
 }
@@ -609,10 +628,23 @@ DWORD Wheel_Clock()
     const DWORD now = Fake_Clock();
     Drive_By_Keys();
     if (Seat.held) {
-        Seat.last = Seat.jeep->Get_Transform()->Position();
+        const Matrix_3D_Class &frame = *Seat.jeep->Get_Transform();
+        Seat.last = frame.Position();
         Seat.farthest = std::min(Seat.farthest, Seat.last.z);
         if (On_Deck(Seat.last) && Seat.last.z < OUT_ON_THE_DECK && std::fabs(Seat.last.y - DECK_TOP) < 0.5)
             ++Seat.onDeckReadings;
+        if (Seat.last.z < TURN_Z && Seat.last.z > DECK_FAR) {
+            Seat.lowestOnDeck = std::min(Seat.lowestOnDeck, Seat.last.y);
+            Seat.widest = std::max(Seat.widest, std::fabs(Seat.last.x - BRIDGE_X));
+            for (const char *wheel : {"fr", "fl", "br", "bl"})
+                if (Hierarchy_Object_Class *node = Seat.jeep->FindBodyPart(wheel)) {
+                    const Vector_3D_Class at = Seat.jeep->Find_Parent_Transform(node, nullptr).Position();
+                    Seat.widestWheel = std::max(Seat.widestWheel, std::fabs(at.x - BRIDGE_X));
+                }
+        }
+        // The jeep's nose is its -z axis; it started facing -z, and a turn
+        // to the right (toward +x) counts positive.
+        Seat.heading = std::atan2(-frame.m[2][0], frame.m[2][2]);
     }
     return now;
 }
@@ -625,8 +657,9 @@ protected:
     {
         Demo_World_Flight::SetUp();
         Seat.jeep = nullptr;
-        Seat.held = Seat.released = Seat.failed = false;
-        Seat.farthest = 1e9;
+        Seat.held = Seat.steering = Seat.straight = Seat.released = Seat.failed = false;
+        Seat.farthest = Seat.lowestOnDeck = 1e9;
+        Seat.widest = Seat.widestWheel = Seat.heading = 0.0;
         Seat.onDeckReadings = 0;
         vesk_insertconfig(SIM_SEED_SETTING, "46");
         vesk_insertconfig(SIM_STEP_SETTING, "0.05");
@@ -639,7 +672,7 @@ protected:
     }
 };
 
-TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOutOntoTheBridgeWithTheForwardKey)
+TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOntoTheBridgeAndIntoItsRailWithTheKeys)
 {
     vesk_insertconfig(SIM_FRAMES_SETTING, "330");
     Timers_Set_Clock(Wheel_Clock);
@@ -651,11 +684,25 @@ TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOutOntoTheBridgeWithTheForwardK
     ASSERT_TRUE(Seat.held) << "the key was pressed";
     SCOPED_TRACE(testing::Message() << "jeep " << Seat.start.x << "," << Seat.start.y << "," << Seat.start.z
                                     << " -> " << Seat.last.x << "," << Seat.last.y << "," << Seat.last.z
-                                    << "; farthest z " << Seat.farthest);
+                                    << "; farthest z " << Seat.farthest << "; on the deck lowest "
+                                    << Seat.lowestOnDeck << ", widest " << Seat.widest << ", turned "
+                                    << Seat.heading);
     // It went forward (-z, the way it faced) from the shore out onto the
     // deck, carried at the deck's height.
     EXPECT_LT(Seat.farthest, OUT_ON_THE_DECK);
     EXPECT_GT(Seat.onDeckReadings, 0);
+    // "Steer Right" turned it right (toward +x) into the rail, which
+    // stopped it: it never sank off the deck, and neither its body nor a
+    // wheel went through the rail; it came to rest against it, on the deck.
+    ASSERT_TRUE(Seat.steering);
+    EXPECT_GT(Seat.heading, 0.5) << "it turned right";
+    EXPECT_GT(Seat.last.x, BRIDGE_X + 3.0) << "it went right, up to the rail";
+    EXPECT_GT(Seat.lowestOnDeck, DECK_TOP - 0.5) << "the deck carried it";
+    EXPECT_LT(Seat.widest, RAIL_INNER) << "its body never reached past the rail";
+    EXPECT_LT(Seat.widestWheel, RAIL_OUTER) << "no wheel went through the rail";
+    EXPECT_GT(Seat.widestWheel, RAIL_INNER - 0.5) << "it met the rail";
+    EXPECT_TRUE(On_Deck(Seat.last));
+    EXPECT_LT(std::fabs(Seat.last.y - DECK_TOP), 0.5);
 
     const Screenshot shot(Pref_File("mt7-000.tga"));
     ASSERT_TRUE(shot.Complete());
