@@ -124,6 +124,9 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Global_User_Entity = nullptr;
     Terrain = nullptr;
     Entity_Amount = 0;
+    // A player killed in the last mission left the camera outside: the next
+    // one starts in the cockpit.
+    OutsideView = false;
 
     if (drivers) {
         Device = drivers->Device;

@@ -190,6 +190,17 @@ TEST_F(World_Flow, ALaunchedMissionBuildsThePlayersGearAndSquadmates)
     }
 }
 
+// A player killed in one mission left the camera outside (his gear's death
+// turns it there), and the next mission in the same process started in the
+// outside view.
+TEST_F(World_Flow, AMissionAfterThePlayersDeathStartsInTheCockpit)
+{
+    OutsideView = true;
+    Fill_Campaign();
+    Launch();
+    EXPECT_FALSE(OutsideView);
+}
+
 // A launched player used to start at the world's origin, under the ground,
 // wherever the file put its player: he starts at team 1's spawn point, or
 // where the file's player stands when there is none, squadmates beside him.
