@@ -47,7 +47,7 @@ const int START_MS = 60000;
 const int MATCH_MS = 240000;
 // The game's time limit, in seconds of each run's own clock (a fixed step
 // of 0.05 s a frame).
-const int TIME_LIMIT = 60;
+const int TIME_LIMIT = 30;
 
 // The arena of our multiplayer worlds, cut down to the two sides' spawn
 // points 30 m apart and facing each other (a gear turned by 0 faces -z),
