@@ -17,6 +17,8 @@
 #include <iterator>
 #include <string>
 
+#include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
 #include "tests/support/sdl_video_session.h"
@@ -60,6 +62,16 @@ inline void Link_Data_Tree(const std::string &from, const std::string &to, std::
         Link_Data_Tree(from + "/" + name, to + "/" + name, {});
     }
     closedir(dir);
+}
+
+// The rounds a unit has left in all its weapons.
+inline int Rounds_Left(Entity_Class *unit)
+{
+    int n = 0;
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+        if (CWeapon *w = unit->GetWeapon(i))
+            n += w->GetAmmoLeft();
+    return n;
 }
 
 // A clock that moves 10 ms per reading; at the given reading it presses

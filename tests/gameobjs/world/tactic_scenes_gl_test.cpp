@@ -87,15 +87,6 @@ bool Blade_Attacking(Entity_Class *unit)
            anims->IsOverlayInProgress();
 }
 
-int Rounds_Left(Entity_Class *unit)
-{
-    int n = 0;
-    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
-        if (CWeapon *w = unit->GetWeapon(i))
-            n += w->GetAmmoLeft();
-    return n;
-}
-
 void Watch_Units()
 {
     // One look a frame, once the world has units.

@@ -42,15 +42,6 @@ struct Seen {
 };
 Seen Now;
 
-int Rounds_Left(Entity_Class *unit)
-{
-    int n = 0;
-    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
-        if (CWeapon *w = unit->GetWeapon(i))
-            n += w->GetAmmoLeft();
-    return n;
-}
-
 void Look()
 {
     if (!World || !Global_Entity_List || World->GetGameFrames() == Now.lastFrame)
