@@ -31,6 +31,20 @@ void drop(Ref_Class *r)
         r->Release();
 }
 
+// Lets go of an object's geometry table, dynamics and materials. Not the
+// virtual geometry release: in the destructor a derived class's part is
+// gone.
+void Release_Held(Object_Class &o)
+{
+    o.Object_Class::Release_Geometry();
+    drop(o.Dynamics);
+    drop(o.Override_Material);
+    drop(o.Damage_Material);
+    o.Dynamics = nullptr;
+    o.Override_Material = nullptr;
+    o.Damage_Material = nullptr;
+}
+
 uint32_t field(uint32_t word, uint32_t mask, int shift)
 {
     return (word & mask) >> shift;
@@ -57,11 +71,7 @@ Object_Class::Object_Class(const char *name, unsigned char levels)
 
 Object_Class::~Object_Class()
 {
-    // Not the virtual one: a derived class's part is gone by now.
-    Object_Class::Release_Geometry();
-    drop(Dynamics);
-    drop(Override_Material);
-    drop(Damage_Material);
+    Release_Held(*this);
 }
 
 void Object_Class::Initialize(const char *)
@@ -69,14 +79,8 @@ void Object_Class::Initialize(const char *)
     bSphere = SPHERE{0, 0, 0, 0};
     World_Sphere = SPHERE{0, 0, 0, 0};
     // An object set up again in place (a unit made anew) lets go of what it
-    // held: its geometry table, dynamics and materials.
-    Object_Class::Release_Geometry();
-    drop(Dynamics);
-    drop(Override_Material);
-    drop(Damage_Material);
-    Dynamics = nullptr;
-    Override_Material = nullptr;
-    Damage_Material = nullptr;
+    // held.
+    Release_Held(*this);
     Collided_Flag = 0;
     Game_Flags |= OBJ_FLAG_LIT | OBJ_DAMAGE_MASK | OBJ_FLAG_16;
     Game_Flags = with_field(Game_Flags, OBJ_COEF_MASK, OBJ_COEF_SHIFT, 1);
