@@ -145,7 +145,7 @@ public:
     Runge_Kutta_Class *Dynamics = nullptr;
     FACE_MATERIAL *Override_Material = nullptr;
     FACE_MATERIAL *Damage_Material = nullptr;
-    int Collided_Flag;   // the design's `Collided`, renamed beside the operation of that name
+    int Collided_Flag;   // set by Collided() when something struck this object
 
 private:
     void Set_Current_Level(int level);

@@ -567,7 +567,11 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<bool> go{false};
     int startCountdown = 10;
-    std::atomic<bool> deferring{false};
+    // Packets that act on the running world wait until its first ten frames
+    // have run, and from the start: before the first frame the keep-alive
+    // thread would apply them while the world still loads (a game-over that
+    // arrived then ended a game this machine had not yet been let into).
+    std::atomic<bool> deferring{true};
     std::atomic<bool> startingThread{false};
     std::atomic<bool> threadRunning{false};
     std::atomic<bool> stopKeepAlive{false};

@@ -1,7 +1,7 @@
 // The game's own pseudo-random generator: a 32-bit shift register that
 // starts from a fixed state at load and again at each mission's start, so a
-// run is reproducible. The state is
-// a plain global meant for the simulation's main thread.
+// run is reproducible. The state is a plain global meant for the
+// simulation's main thread.
 #pragma once
 
 #include "math3d/vector3d.h"

@@ -174,6 +174,11 @@ TEST_F(NetworkDispatch, UnknownShortAndForeignPacketsAreReleasedUnread)
 TEST_F(NetworkDispatch, TheFirstTenFramesDeferOrdersDropStatesAndTheEleventhAppliesThem)
 {
     net.reset(new Network_Class(nullptr, nullptr, nullptr));
+    // Before the first frame too: a game-over that arrives while the world
+    // loads waits for it instead of ending a game not yet joined.
+    EXPECT_TRUE(net->IsDeferring());
+    EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 11)));
+    EXPECT_EQ(net->DeferredCount(), 1u);
     for (int frame = 1; frame <= 10; ++frame) {
         Frame();
         ASSERT_TRUE(net->IsDeferring()) << frame;
@@ -182,12 +187,12 @@ TEST_F(NetworkDispatch, TheFirstTenFramesDeferOrdersDropStatesAndTheEleventhAppl
     // else holds; an order waits for the start.
     EXPECT_TRUE(net->ProcessPacket(Make_Packet('D', 'L', 4)));
     EXPECT_FALSE(net->ProcessPacket(Make_Packet('G', 'E', 11)));
-    EXPECT_EQ(net->DeferredCount(), 1u);
+    EXPECT_EQ(net->DeferredCount(), 2u);
     Frame();   // the eleventh: starts, and the pump applies what waited
     EXPECT_FALSE(net->IsDeferring());
     EXPECT_TRUE(net->IsStarted());
     EXPECT_EQ(net->DeferredCount(), 0u);
-    EXPECT_EQ(net->GetPacketCount(), 1);
+    EXPECT_EQ(net->GetPacketCount(), 2);
 }
 
 TEST_F(NetworkDispatch, ABlockedHeadTurnsTheQueueByOnePerPump)
