@@ -13,6 +13,7 @@ namespace {
 constexpr int KEEP_ALIVE_PERIOD_MS = 10;
 constexpr size_t RECEIVED_MAX = 1024;   // packets nobody takes are dropped, oldest first
 constexpr int STATS_WORDS = 4 + 6 + 17;
+constexpr size_t WAITING_STATS_MAX = 64;   // players whose statistics came before their record
 
 void Write_Stats(BodyWriter &w, const dt_Stats &s)
 {
@@ -283,9 +284,24 @@ void Network_API::Take(const NetFrame &f)
         BodyReader r(f.body, f.size);
         uint8_t final = 0;
         dt_Stats stats{};
-        if (r.U8(final) && Read_Stats(r, stats))
-            SetPlayerStats(f.sender, stats);
+        if (r.U8(final) && Read_Stats(r, stats) && !SetPlayerStats(f.sender, stats))
+            Keep_Until_Known(f.sender, stats);
     }
+}
+
+// The server passes a player's statistics on as soon as he sends them, and
+// they may come before the record that puts him in our list: they wait for
+// it instead of being lost (newer statistics replace those waiting).
+void Network_API::Keep_Until_Known(uint16_t id, const dt_Stats &stats)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Find(id))
+        return;   // he joined meanwhile, and his entry had them first
+    if (WaitingStats.size() >= WAITING_STATS_MAX && !WaitingStats.count(id)) {
+        mt7_log(MT7_LOG_ERROR, "network: statistics of unknown player %u dropped", id);
+        return;
+    }
+    WaitingStats[id] = stats;
 }
 
 void Network_API::Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host)
@@ -440,6 +456,12 @@ NS_PlayerStat *Network_API::AddPlayer(uint16_t id, const char *name, int side)
         entry->name[sizeof entry->name - 1] = '\0';
     }
     std::lock_guard<std::mutex> hold(Lock);
+    auto waiting = WaitingStats.find(id);
+    if (waiting != WaitingStats.end()) {
+        entry->stats = waiting->second;
+        entry->statsReceived = true;
+        WaitingStats.erase(waiting);
+    }
     if (Last)
         Last->next = entry;
     else
@@ -474,6 +496,7 @@ bool Network_API::SetPlayerStats(uint16_t id, const dt_Stats &stats)
 void Network_API::RemovePlayers()
 {
     std::lock_guard<std::mutex> hold(Lock);
+    WaitingStats.clear();
     if (Last)
         Last->next = nullptr;   // open the ring
     while (First) {

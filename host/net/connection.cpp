@@ -196,11 +196,14 @@ void NetConnection::Close(int timeoutMs)
 {
     std::lock_guard<std::mutex> hold(Lock);
     if (Live && Peer && Host) {
-        // What other threads handed over goes out before the goodbye.
+        // What other threads handed over goes out before the goodbye, and
+        // the goodbye waits for every reliable frame to be acknowledged (a
+        // plain disconnect throws away whatever is still queued or unanswered:
+        // a player's last statistics, the quit itself).
         for (const Outgoing &out : Outbox)
             Send_Locked(out.bytes, out.size, out.reliable);
         Outbox.clear();
-        enet_peer_disconnect(Peer, 0);
+        enet_peer_disconnect_later(Peer, 0);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         ENetEvent event;
         while (Live && std::chrono::steady_clock::now() < end) {
@@ -210,6 +213,10 @@ void NetConnection::Close(int timeoutMs)
             else if (r > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
         }
+        // Out of time with frames still unanswered: the goodbye goes now,
+        // once, so the server need not wait for the peer to time out.
+        if (Live)
+            enet_peer_disconnect_now(Peer, 0);
     }
     Drop_Locked();
 }
