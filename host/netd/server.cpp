@@ -157,6 +157,13 @@ void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t len
         Handle_Game_Packet(c, f, channel == NF_CHANNEL_RELIABLE);
     else
         Handle_Lobby(c, f);
+    // A player who quit is gone at once: the two goodbyes of the connection
+    // may take a while on a bad line, and if his is lost, his peer lingers
+    // until it times out; what still comes from it is ignored.
+    if (c.quit) {
+        Clients.erase(it);
+        Connections.store(static_cast<int>(Clients.size()));
+    }
 }
 
 void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
@@ -208,6 +215,7 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
     case NF_MSG_QUIT:
         Leave_Session(c, false);
         enet_peer_disconnect_later(c.peer, 0);
+        c.quit = true;
         break;
     default: Drop(c, "not a request", f.code); break;
     }

@@ -1,7 +1,8 @@
 // The session's player list and statistics as frames from the server
 // build them, in the orders a lossy line with a relay in between may bring
-// them: a stand-in server speaks ENet directly and sends hand-made frames on
-// the reliable channel, which keeps their order.
+// them, and the goodbye of a closing connection: a stand-in server speaks
+// ENet directly and sends hand-made frames on the reliable channel, which
+// keeps their order.
 #include <gtest/gtest.h>
 #include <enet/enet.h>
 
@@ -234,6 +235,44 @@ TEST(NetworkApiStats, TheLastStatisticsGoOutBeforeTheGoodbye)
     serve.join();
     ASSERT_TRUE(received.load());
     EXPECT_EQ(got.body[1], 2);   // after the final flag: the kills
+}
+
+// The server says goodbye as soon as a quit is in. When its answer to the
+// quit and its goodbye reach the closing side together, that side still
+// answers the goodbye, and the server hears the connection end at once
+// rather than when the peer times out.
+TEST(NetConnectionClose, GoodbyesThatCrossEndTheConnectionOnBothSides)
+{
+    Hand_Server server;
+    NetConnection *dp = server.Connect();
+    ASSERT_NE(dp, nullptr);
+    ASSERT_TRUE(dp->Send(Frame_Lobby(NF_MSG_QUIT), true));
+    ASSERT_TRUE(dp->Pump());   // the quit goes; nothing more is taken in until the close
+    NetFrame quit;
+    ASSERT_TRUE(server.Receive(NF_MSG_QUIT, quit));
+    enet_host_flush(server.Host);            // the quit's acknowledgement,
+    enet_peer_disconnect(server.Peer, 0);    // then the server's goodbye
+    enet_host_flush(server.Host);
+    std::atomic<bool> heard{false};
+    std::thread serve([&] {
+        heard = Wait_Until(
+            [&] {
+                ENetEvent e;
+                while (enet_host_service(server.Host, &e, 5) > 0) {
+                    if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                        return true;
+                    if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                        enet_packet_destroy(e.packet);
+                }
+                return false;
+            },
+            NF_PEER_TIMEOUT_MIN_MS / 3);
+    });
+    dp->Close(NF_PEER_TIMEOUT_MIN_MS / 3);
+    serve.join();
+    EXPECT_TRUE(heard.load());
+    EXPECT_FALSE(dp->Connected());
+    dp->Release();
 }
 
 }   // namespace
