@@ -127,6 +127,9 @@ private:
     void Take(const NetFrame &frame);
     void Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host);
     void Keep_Until_Known(uint16_t id, const dt_Stats &stats);
+    void Take_Gone(uint16_t id);
+    void Tell_Event(uint16_t player, uint8_t event);
+    void Queue(packet *p);   // a received packet, for GetMsgFromNetwork
     // Both own connections: joins the game, or hosts it for hostFor players.
     int Thaw(int type, char *argument, int hostFor);
     bool Send_Packet(packet *p, uint16_t to, bool reliable);
@@ -147,6 +150,7 @@ private:
     std::vector<uint8_t> GameSetupBytes, AIPlayerBytes, PlayerStatBytes;
     std::thread KeepAliveThread;
     std::atomic<bool> KeepAliveOn{false};
+    bool LostTold = false;               // the lost connection's event is out; guarded by PumpLock
 };
 
 // The table of connection objects that travel in the transfer block as

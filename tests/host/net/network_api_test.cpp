@@ -124,14 +124,14 @@ public:
 };
 
 // The record the server gives of a player in the game.
-NetFrame Roster(uint16_t id, const char *name)
+NetFrame Roster(uint16_t id, const char *name, uint32_t flags = 0)
 {
     NetFrame f = Frame_Lobby(NF_MSG_PLAYERS_STORE);
     BodyWriter w(f);
     w.U16(id);
     w.U8(1);    // group
     w.U8(0);
-    w.U32(0);   // flags
+    w.U32(flags);
     w.U16(30);  // latency
     w.U16(0);   // key length
     w.U16(0);   // list key length
@@ -140,6 +140,23 @@ NetFrame Roster(uint16_t id, const char *name)
     w.String(name);
     w.U8(0);   // setup
     w.U8(0);   // blob
+    return f;
+}
+
+// The server's word that a player has left the game.
+NetFrame Gone(uint16_t id)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_PLAYERS_REMOVE);
+    BodyWriter w(f);
+    NetKey list, player;
+    list.length = 1;
+    list.bytes[0] = NF_KEY_PLAYER_LIST;
+    player.length = 3;
+    player.bytes[0] = NF_KEY_PLAYER;
+    player.bytes[1] = static_cast<uint8_t>(id);
+    player.bytes[2] = static_cast<uint8_t>(id >> 8);
+    w.Key(list);
+    w.Key(player);
     return f;
 }
 
@@ -230,11 +247,72 @@ TEST(NetworkApiStats, TheLastStatisticsGoOutBeforeTheGoodbye)
     ASSERT_TRUE(api.UpdateUserStats(&last, true));
     std::atomic<bool> received{false};
     NetFrame got;
-    std::thread serve([&] { received = server.Receive(NF_MSG_USER_STATS, got); });
+    std::thread serve([&] {
+        received = server.Receive(NF_MSG_USER_STATS, got);
+        NetFrame quit;
+        server.Receive(NF_MSG_QUIT, quit);
+        server.Receive(NF_MSG_QUIT, quit);   // serves on until the goodbye behind it
+    });
     api.Disconnect(true);
     serve.join();
     ASSERT_TRUE(received.load());
     EXPECT_EQ(got.body[1], 2);   // after the final flag: the kills
+}
+
+// A player of the game who leaves, or the game lost to this machine, comes
+// to the game as an event packet of this machine's own: player gone (1)
+// when another player leaves, game lost (2) when the host leaves (nobody
+// welcomes, respawns or ends the game any more) or the server is gone.
+TEST(NetworkApiEvents, ALeavingPlayerOrALostGameBecomesAnEventPacket)
+{
+    struct Case {
+        const char *name;
+        std::vector<NetFrame> frames;
+        bool serverGone;
+        int player;   // -1: no event
+        int event;
+    };
+    const Case cases[] = {
+        {"a player leaves", {Roster(CAROL, "carol", NF_PLAYER_HOST), Roster(BOB, "bob"), Gone(BOB)}, false, BOB, 1},
+        {"the host leaves", {Roster(BOB, "bob", NF_PLAYER_HOST), Roster(CAROL, "carol"), Gone(BOB)}, false, BOB, 2},
+        {"one never in the game", {Roster(BOB, "bob", NF_PLAYER_HOST), Gone(CAROL)}, false, -1, 0},
+        {"the server is gone", {Roster(BOB, "bob", NF_PLAYER_HOST)}, true, ME, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hand_Server server;
+        Network_API api;
+        ASSERT_TRUE(server.Serve(api));
+        for (const NetFrame &f : c.frames)
+            server.Send(f);
+        if (c.serverGone)
+            enet_peer_disconnect_now(server.Peer, 0);
+        else
+            server.Send(Marker());
+        std::vector<std::vector<uint8_t>> got;
+        auto done = [&] { return !got.empty() && (c.serverGone || got.back()[2] == 'Z'); };
+        ASSERT_TRUE(Wait_Until(
+            [&] {
+                for (packet *p = api.GetMsgFromNetwork(); p; p = api.GetMsgFromNetwork()) {
+                    got.emplace_back(p->data, p->data + p->length);
+                    api.ReleasePacket(p);
+                }
+                return done();
+            },
+            NET_TEST_DEADLINE_MS));
+        if (!c.serverGone)
+            got.pop_back();   // the marker
+        if (c.player < 0) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        const std::vector<uint8_t> expect = {ME, 0, 'E', 'V', static_cast<uint8_t>(c.player),
+                                             static_cast<uint8_t>(c.player >> 8), static_cast<uint8_t>(c.event)};
+        EXPECT_EQ(got[0], expect);
+        if (!c.serverGone)
+            server.Until_Gone(api);
+    }
 }
 
 // The server says goodbye as soon as a quit is in. When its answer to the
