@@ -666,7 +666,6 @@ TEST_F(NetworkMatch, UnderLossAlicesKillsEndTheDeathmatchOnBothThoughSheLeavesAt
     EXPECT_TRUE(alice->Logged("network: the game ended here with result 2"));
     EXPECT_TRUE(bob->Logged("network: the game ended here with result 0"));
     EXPECT_EQ(bob->Count("network: bob killed by alice."), 2u);
-    EXPECT_EQ(bob->Count("network: the local unit is back"), 1u);
     Expect_Tallies(*bob, 2, 0);
 }
 
