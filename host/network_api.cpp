@@ -13,6 +13,14 @@ namespace {
 constexpr int KEEP_ALIVE_PERIOD_MS = 10;
 constexpr size_t RECEIVED_MAX = 1024;   // packets nobody takes are dropped, oldest first
 constexpr int STATS_WORDS = 4 + 6 + 17;
+constexpr size_t WAITING_STATS_MAX = 64;   // players whose statistics came before their record
+// Connection events the library tells the game (event packets).
+constexpr uint8_t EVENT_PLAYER_GONE = 1;
+constexpr uint8_t EVENT_GAME_LOST = 2;
+// How long a leaving player waits for his last frames (the game's end, his
+// statistics, the quit) to be acknowledged: on a lossy line each lost
+// datagram costs a repeat; a sound line closes in a round trip.
+constexpr int QUIT_CLOSE_MS = 2000;
 
 void Write_Stats(BodyWriter &w, const dt_Stats &s)
 {
@@ -170,7 +178,7 @@ void Network_API::Disconnect(bool quit)
         return;
     if (quit) {
         Connection->Send(Frame_Lobby(NF_MSG_QUIT), true);
-        Connection->Close(200);
+        Connection->Close(QUIT_CLOSE_MS);
     }
     Connection->Release();
     Connection = nullptr;
@@ -252,26 +260,63 @@ void Network_API::Pump()
     std::lock_guard<std::mutex> pump(PumpLock);
     if (!Connection || !Connection->IsReader(this))
         return;
-    Connection->Pump();
+    const bool live = Connection->Pump();
     NetFrame f;
     for (int guard = 0; guard < 4096 && Connection->Next(f); ++guard)
         Take(f);
+    if (!live && !LostTold) {
+        LostTold = true;
+        mt7_log(MT7_LOG_ERROR, "network: the connection to the server is lost");
+        Tell_Event(MyId, EVENT_GAME_LOST);
+    }
+}
+
+// The game hears of a connection's end as an event packet from this
+// machine: a player gone, or the game gone (the server lost, or the host
+// left: nobody welcomes, respawns or ends the game any more).
+void Network_API::Tell_Event(uint16_t player, uint8_t event)
+{
+    packet *p = new packet;
+    Packet_Put_U16(*p, 0, MyId);
+    Packet_Put_U8(*p, 2, 'E');
+    Packet_Put_U8(*p, 3, 'V');
+    Packet_Put_U16(*p, 4, player);
+    Packet_Put_U8(*p, 6, event);
+    Queue(p);
+}
+
+void Network_API::Queue(packet *p)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Received.size() >= RECEIVED_MAX) {
+        delete Received.front();
+        Received.pop_front();
+    }
+    Received.push_back(p);
+}
+
+void Network_API::Take_Gone(uint16_t id)
+{
+    uint8_t event;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (id == MyId || !Find(id))
+            return;
+        event = id == HostId ? EVENT_GAME_LOST : EVENT_PLAYER_GONE;
+    }
+    Tell_Event(id, event);
 }
 
 // Game packets go to the queue; the player list keeps the roster, the host
-// and the latencies; statistics go to the players' entries.
+// and the latencies; statistics go to the players' entries; a player of the
+// roster who leaves becomes an event packet.
 void Network_API::Take(const NetFrame &f)
 {
     if (f.kind == NF_FRAME_GAME) {
         packet *p = new packet;
         p->length = f.size;
         memcpy(p->data, f.body, static_cast<size_t>(f.size));
-        std::lock_guard<std::mutex> hold(Lock);
-        if (Received.size() >= RECEIVED_MAX) {
-            delete Received.front();
-            Received.pop_front();
-        }
-        Received.push_back(p);
+        Queue(p);
         return;
     }
     if (f.code == NF_MSG_PLAYERS_STORE) {
@@ -283,9 +328,29 @@ void Network_API::Take(const NetFrame &f)
         BodyReader r(f.body, f.size);
         uint8_t final = 0;
         dt_Stats stats{};
-        if (r.U8(final) && Read_Stats(r, stats))
-            SetPlayerStats(f.sender, stats);
+        if (r.U8(final) && Read_Stats(r, stats) && !SetPlayerStats(f.sender, stats))
+            Keep_Until_Known(f.sender, stats);
+    } else if (f.code == NF_MSG_PLAYERS_REMOVE) {
+        BodyReader r(f.body, f.size);
+        NetKey list, player;
+        if (r.Key(list) && r.Key(player) && player.length == 3 && player.bytes[0] == NF_KEY_PLAYER)
+            Take_Gone(static_cast<uint16_t>(player.bytes[1] | player.bytes[2] << 8));
     }
+}
+
+// The server passes a player's statistics on as soon as he sends them, and
+// they may come before the record that puts him in our list: they wait for
+// it instead of being lost (newer statistics replace those waiting).
+void Network_API::Keep_Until_Known(uint16_t id, const dt_Stats &stats)
+{
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Find(id))
+        return;   // he joined meanwhile, and his entry had them first
+    if (WaitingStats.size() >= WAITING_STATS_MAX && !WaitingStats.count(id)) {
+        mt7_log(MT7_LOG_ERROR, "network: statistics of unknown player %u dropped", id);
+        return;
+    }
+    WaitingStats[id] = stats;
 }
 
 void Network_API::Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host)
@@ -440,6 +505,12 @@ NS_PlayerStat *Network_API::AddPlayer(uint16_t id, const char *name, int side)
         entry->name[sizeof entry->name - 1] = '\0';
     }
     std::lock_guard<std::mutex> hold(Lock);
+    auto waiting = WaitingStats.find(id);
+    if (waiting != WaitingStats.end()) {
+        entry->stats = waiting->second;
+        entry->statsReceived = true;
+        WaitingStats.erase(waiting);
+    }
     if (Last)
         Last->next = entry;
     else
@@ -474,6 +545,7 @@ bool Network_API::SetPlayerStats(uint16_t id, const dt_Stats &stats)
 void Network_API::RemovePlayers()
 {
     std::lock_guard<std::mutex> hold(Lock);
+    WaitingStats.clear();
     if (Last)
         Last->next = nullptr;   // open the ring
     while (First) {

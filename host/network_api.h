@@ -95,8 +95,9 @@ public:
     void StoreNSPlayerStats(const uint8_t *bytes, int size);
     int GetNSGameSetup(uint8_t *out, int room);
 
-    // The session's side: a player joins the list (at its end), its
-    // statistics arrive, everybody leaves. A name is cut to 15 characters.
+    // The session's side: a player joins the list (at its end, with the
+    // statistics that came for him before he did), its statistics arrive,
+    // everybody leaves. A name is cut to 15 characters.
     NS_PlayerStat *AddPlayer(uint16_t id, const char *name, int side);
     // False for an id that is not in the list.
     bool SetPlayerStats(uint16_t id, const dt_Stats &stats);
@@ -125,6 +126,10 @@ private:
     void Pump();
     void Take(const NetFrame &frame);
     void Take_Player(uint16_t id, const char *name, int side, uint16_t latency, bool host);
+    void Keep_Until_Known(uint16_t id, const dt_Stats &stats);
+    void Take_Gone(uint16_t id);
+    void Tell_Event(uint16_t player, uint8_t event);
+    void Queue(packet *p);   // a received packet, for GetMsgFromNetwork
     // Both own connections: joins the game, or hosts it for hostFor players.
     int Thaw(int type, char *argument, int hostFor);
     bool Send_Packet(packet *p, uint16_t to, bool reliable);
@@ -138,12 +143,14 @@ private:
     std::mutex PumpLock;                 // one pump at a time: the keep-alive thread or the caller
     std::deque<packet *> Received;       // guarded by Lock
     std::map<uint16_t, uint16_t> Latencies;   // guarded by Lock
+    std::map<uint16_t, dt_Stats> WaitingStats;   // of players not in the list yet; guarded by Lock
     uint16_t MyId = 0;
     uint16_t HostId = 0;
     std::string MyName;
     std::vector<uint8_t> GameSetupBytes, AIPlayerBytes, PlayerStatBytes;
     std::thread KeepAliveThread;
     std::atomic<bool> KeepAliveOn{false};
+    bool LostTold = false;               // the lost connection's event is out; guarded by PumpLock
 };
 
 // The table of connection objects that travel in the transfer block as

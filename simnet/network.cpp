@@ -138,6 +138,8 @@ Network_Class::~Network_Class()
         unit->Release();
     for (Entity_Class *unit : aiList)
         unit->Release();
+    for (Entity_Class *unit : leftSquadUnits)
+        unit->Release();
     for (net_PlayerRecord &record : playerList) {
         if (record.unit) {
             record.unit->DropFlag(true);

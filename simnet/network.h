@@ -528,6 +528,9 @@ private:
     std::list<net_PlayerRecord> playerList;
     std::list<Entity_Class *> loadingList;   // guarded by mutex
     std::list<Entity_Class *> aiList;
+    // Units of players who left that a squad still names (as its leader or
+    // in a slot): kept, dead, until the session ends.
+    std::list<Entity_Class *> leftSquadUnits;
     std::vector<uint16_t> idList;
     std::deque<packet *> deferredPackets;
     std::list<net_DeathRecord> deathList;

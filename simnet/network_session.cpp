@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "cockpit/console.h"
+#include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/configuration.h"
@@ -467,8 +469,10 @@ void Network_Class::UpdateLockWarning()
 
 void Network_Class::Terminate(GAME_RESULT result)
 {
-    if (world && !world->IsEnding())
+    if (world && !world->IsEnding()) {
+        mt7_log(MT7_LOG_INFO, "network: the game ended here with result %d", static_cast<int>(result));
         world->Terminate(network_local::END_DELAY, result, false);
+    }
 }
 
 void Network_Class::RemovePlayerUnit(Entity_Class *unit)
@@ -478,6 +482,18 @@ void Network_Class::RemovePlayerUnit(Entity_Class *unit)
     unit->SetMortality(true);
     unit->SetDeathPacket(true);
     unit->InstantDeath();
+    // A squad goes on naming the unit it was made round (a remote player's
+    // gear leads its side's squad): the unit stays, dead, while the
+    // session lasts, or the squad's next frame reads a freed unit.
+    CBrainContext *brain = unit->GetBrain();
+    bool named = brain && brain->squad;
+    for (int side = 1; side <= 3; ++side)
+        if (Squad_Class *squad = GetSquad(side))
+            named = named || squad->GetLeader() == unit;
+    if (named && std::find(leftSquadUnits.begin(), leftSquadUnits.end(), unit) == leftSquadUnits.end()) {
+        unit->Add_Ref();
+        leftSquadUnits.push_back(unit);
+    }
     const uint16_t id = unit->GetNetworkId();
     auto gone = std::find(idList.begin(), idList.end(), id);
     if (gone != idList.end())

@@ -200,16 +200,32 @@ void NetConnection::Close(int timeoutMs)
         for (const Outgoing &out : Outbox)
             Send_Locked(out.bytes, out.size, out.reliable);
         Outbox.clear();
-        enet_peer_disconnect(Peer, 0);
+        // The goodbye waits until every reliable frame is acknowledged (a
+        // player's last statistics, the quit itself), and the connection
+        // stays open meanwhile. A goodbye queued behind them inside ENet
+        // would be thrown away unsent when the server's own goodbye comes
+        // first, as it does after a quit, and the server would count this
+        // player until he timed out; an open connection answers the
+        // server's goodbye instead.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        bool said = false;
         ENetEvent event;
         while (Live && std::chrono::steady_clock::now() < end) {
+            if (!said && enet_list_empty(&Peer->outgoingCommands) && enet_list_empty(&Peer->sentReliableCommands)) {
+                enet_peer_disconnect(Peer, 0);
+                enet_host_flush(Host);   // on the wire before anything more is taken in
+                said = true;
+            }
             int r = enet_host_service(Host, &event, 5);
             if (r > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT)
                 Live = false;
             else if (r > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
         }
+        // Out of time with frames still unanswered: the goodbye goes now,
+        // once, so the server need not wait for the peer to time out.
+        if (Live && !said)
+            enet_peer_disconnect_now(Peer, 0);
     }
     Drop_Locked();
 }

@@ -157,6 +157,13 @@ void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t len
         Handle_Game_Packet(c, f, channel == NF_CHANNEL_RELIABLE);
     else
         Handle_Lobby(c, f);
+    // A player who quit is gone at once: his connection's goodbye may take
+    // a while on a bad line, and if it is lost, his peer lingers until it
+    // times out; what still comes from it is ignored.
+    if (c.quit) {
+        Clients.erase(it);
+        Connections.store(static_cast<int>(Clients.size()));
+    }
 }
 
 void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
@@ -206,8 +213,11 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
     case NF_MSG_CLEAR_AIPLAYERS: On_Clear_AI_Players(c, f); break;
     case NF_MSG_SET_GAME_SIZE: On_Set_Game_Size(c, f); break;
     case NF_MSG_QUIT:
+        // His connection says its own goodbye once the quit is through; a
+        // goodbye from here would cross it, and ENet drops a goodbye that
+        // crosses one still queued, leaving the other side to wait it out.
         Leave_Session(c, false);
-        enet_peer_disconnect_later(c.peer, 0);
+        c.quit = true;
         break;
     default: Drop(c, "not a request", f.code); break;
     }

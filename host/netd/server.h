@@ -70,6 +70,7 @@ private:
         bool ready = false;
         std::vector<uint8_t> setup;       // packed player setup, as the client sent it
         std::vector<uint8_t> blob;        // the player's blob (at most 8 bytes), relayed in player records
+        bool quit = false;                // said goodbye: forgotten before his connection has closed
     };
     struct Game {
         uint32_t id = 0;

@@ -635,25 +635,53 @@ TEST_F(NetworkMatch, TwoPlayersMeetChatAndPlayToTheTimeLimit)
     Expect_Tallies(*bob, 0, 0);
 }
 
-// The same match between machines that lose a tenth of their datagrams and
-// see others doubled and out of order: both still meet, end at the limit
-// with the same result and agree on the tallies. (A kill through such a
-// link ends the game on the host, whose game-over packet may be lost when
-// its machine leaves at once: the other machine then stays in a dead game.)
-TEST_F(NetworkMatch, UnderLossDuplicationAndReorderingBothEndAtTheTimeLimit)
+// The player closes the game (its process asked to end, as when the
+// window is closed): it leaves the game as it stands.
+void Quit(const Player_Run &run)
+{
+    int pid = 0;
+    ASSERT_EQ(sscanf(Read_File(run.home + "/display.txt").c_str(), "%d", &pid), 1);
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+}
+
+// The kill between machines that lose a tenth of their datagrams and see
+// others doubled and out of order, and the host's machine leaving the
+// moment its game ends: its game-over, the statistics and the quit are
+// through before its goodbye, so Bob's machine still ends with his loss and
+// both tallies instead of staying in a dead game.
+TEST_F(NetworkMatch, UnderLossAlicesKillsEndTheDeathmatchOnBothThoughSheLeavesAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(Through_Chaos(0.1, 0.05, 0.05));
-    ASSERT_NO_FATAL_FAILURE(Prepare(2, TIME_LIMIT));
+    dir.write("data/missions/matcha.wld", Match_World("rhglc", 1));
+    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));
     ASSERT_NO_FATAL_FAILURE(Start_Both());
     ASSERT_NO_FATAL_FAILURE(Both_In());
-    ASSERT_TRUE(Until(MATCH_MS, [&] {
-        return alice->Logged("network: the game ended here") && bob->Logged("network: the game ended here");
-    })) << "the time limit did not end the game on both";
-    EXPECT_TRUE(alice->Logged("network: the game ended here with result 3"));
-    EXPECT_TRUE(bob->Logged("network: the game ended here with result 3"));
-    ASSERT_NO_FATAL_FAILURE(Both_End());
-    Expect_Tallies(*alice, 0, 0);
-    Expect_Tallies(*bob, 0, 0);
+    alice->Button(true);
+    ASSERT_TRUE(Until(MATCH_MS, [&] { return alice->Logged("the game ended here"); }))
+        << "alice fired, and her game did not end";
+    Quit(*alice);
+    ASSERT_TRUE(Until(MATCH_MS, [&] { return bob->Ended(); })) << "bob's game did not end";
+    EXPECT_EQ(bob->status, 0);
+    EXPECT_TRUE(alice->Logged("network: the game ended here with result 2"));
+    EXPECT_TRUE(bob->Logged("network: the game ended here with result 0"));
+    EXPECT_EQ(bob->Count("network: bob killed by alice."), 2u);
+    Expect_Tallies(*bob, 2, 0);
+}
+
+// The host's machine leaves in the middle of the game: nobody is left to
+// let players in, grant respawns or end the game, and the other machine
+// ends with the lost connection's result instead of playing on alone.
+TEST_F(NetworkMatch, TheHostLeavingBeforeTheEndEndsTheOtherMachinesGameAsLost)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));
+    ASSERT_NO_FATAL_FAILURE(Start_Both());
+    ASSERT_NO_FATAL_FAILURE(Both_In());
+    Quit(*alice);
+    ASSERT_TRUE(Until(MATCH_MS, [&] { return bob->Ended(); })) << "bob's game did not end";
+    EXPECT_EQ(bob->status, 0);
+    EXPECT_TRUE(bob->Logged("network: the game ended here with result -1"));
+    EXPECT_FALSE(alice->Logged("network: the game ended here"));
 }
 
 // Each player sees the other's gear ahead. Alice fires on Bob, who stands

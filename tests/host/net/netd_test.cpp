@@ -136,6 +136,27 @@ TEST(NetServerSession, ThreePlayersMeetChatLaunchAndPlay)
     EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }));   // bob is still there
 }
 
+// Once his quit is in, a player is counted no more, whatever his connection
+// does after it: here it falls silent (as when its goodbye is lost) unless
+// the server's goodbye came back within the pump that sent the quit.
+TEST(NetServerSession, APlayerWhoQuitsIsForgottenAtOnce)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "bob", "bob-pw"));
+    ASSERT_EQ(server.Server.ClientCount(), 2);
+    const uint16_t aliceId = c[0].Net.MyId();
+    ASSERT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(aliceId) != nullptr; }));
+    NetConnection *alice = c[0].Net.MyDP();
+    ASSERT_TRUE(alice->Send(Frame_Lobby(NF_MSG_QUIT), true));
+    alice->Pump();   // the quit goes out; her side is not serviced after it
+    EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }, NF_PEER_TIMEOUT_MIN_MS / 3));
+    // The others hear that she has gone.
+    EXPECT_TRUE(c.Until([&] { return c[1].Net.FindPlayer(aliceId) == nullptr; }));
+}
+
 TEST(NetServerSession, TheHostKicksAndTheKickedPlayerIsBackInTheLobby)
 {
     Net_Test_Server server(net_scenarios::Users());

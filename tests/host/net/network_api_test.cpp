@@ -1,0 +1,356 @@
+// The session's player list and statistics as frames from the server
+// build them, in the orders a lossy line with a relay in between may bring
+// them, and the goodbye of a closing connection: a stand-in server speaks
+// ENet directly and sends hand-made frames on the reliable channel, which
+// keeps their order.
+#include <gtest/gtest.h>
+#include <enet/enet.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/net/connection.h"
+#include "host/net/netfunc.h"
+#include "host/net/wire.h"
+#include "host/network_api.h"
+#include "tests/support/net_session.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+constexpr uint16_t ME = 1, BOB = 2, CAROL = 3;
+
+class Hand_Server {
+public:
+    Hand_Server()
+    {
+        Net_Initialize();
+        ENetAddress a;
+        enet_address_set_host_ip(&a, "127.0.0.1");
+        a.port = 0;
+        Host = enet_host_create(&a, 1, NF_CHANNELS, 0, 0);
+        ENetAddress bound;
+        if (Host && enet_socket_get_address(Host->socket, &bound) == 0)
+            Port = bound.port;
+    }
+    ~Hand_Server()
+    {
+        if (Host)
+            enet_host_destroy(Host);
+    }
+
+    // Opens the client's connection while this side answers it.
+    NetConnection *Connect()
+    {
+        // This side hears of the connection last, when the client's answer
+        // comes: it serves on until then, while the client pumps.
+        std::atomic<bool> stop{false};
+        std::atomic<ENetPeer *> peer{nullptr};
+        std::thread answer([&] {
+            ENetEvent e;
+            while (!stop.load() && !peer.load())
+                if (enet_host_service(Host, &e, 5) > 0 && e.type == ENET_EVENT_TYPE_CONNECT)
+                    peer = e.peer;
+        });
+        NetConnection *dp = NetConnection::Open("127.0.0.1", Port, NET_TEST_DEADLINE_MS);
+        if (dp)
+            Wait_Until([&] { return dp->Pump() && peer.load(); }, NET_TEST_DEADLINE_MS);
+        stop = true;
+        answer.join();
+        Peer = peer.load();
+        if (!Peer && dp)
+            dp->Release();
+        return Peer ? dp : nullptr;
+    }
+
+    // The session on a connection to this server, as the lobby hands it over.
+    bool Serve(Network_API &api)
+    {
+        NetConnection *dp = Port ? Connect() : nullptr;
+        if (!dp)
+            return false;
+        const bool taken = api.ConnectExisting(NETFunc::Internet, dp, ME, "me") == NF_OK;
+        dp->Release();   // the session holds its own reference
+        return taken;
+    }
+
+    void Send(const NetFrame &f)
+    {
+        uint8_t b[NF_FRAME_MAX];
+        const int n = Frame_Build(f, b);
+        ASSERT_GT(n, 0);
+        enet_peer_send(Peer, NF_CHANNEL_RELIABLE,
+                       enet_packet_create(b, static_cast<size_t>(n), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(Host);
+    }
+    // Services the host until a frame with this code comes or the peer
+    // leaves; true for the frame.
+    bool Receive(uint16_t code, NetFrame &out)
+    {
+        return Wait_Until(
+            [&] {
+                ENetEvent e;
+                while (enet_host_service(Host, &e, 5) > 0) {
+                    if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                        return true;   // too late: nothing more comes
+                    if (e.type != ENET_EVENT_TYPE_RECEIVE)
+                        continue;
+                    const bool match = Frame_Parse(e.packet->data, e.packet->dataLength, out, nullptr) &&
+                                       out.code == code;
+                    enet_packet_destroy(e.packet);
+                    if (match)
+                        return true;
+                }
+                return false;
+            },
+            NET_TEST_DEADLINE_MS) &&
+               out.code == code;
+    }
+
+    // Lets the session go while this side answers its goodbye.
+    void Until_Gone(Network_API &api)
+    {
+        NetFrame none;
+        std::thread answer([&] { Receive(NF_MSG_QUIT, none); });
+        api.Disconnect(false);
+        answer.join();
+    }
+
+    ENetHost *Host = nullptr;
+    ENetPeer *Peer = nullptr;
+    uint16_t Port = 0;
+};
+
+// The record the server gives of a player in the game.
+NetFrame Roster(uint16_t id, const char *name, uint32_t flags = 0)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_PLAYERS_STORE);
+    BodyWriter w(f);
+    w.U16(id);
+    w.U8(1);    // group
+    w.U8(0);
+    w.U32(flags);
+    w.U16(30);  // latency
+    w.U16(0);   // key length
+    w.U16(0);   // list key length
+    const uint8_t zero[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY + NF_KEY_BYTES] = {};
+    w.Raw(zero, sizeof zero);
+    w.String(name);
+    w.U8(0);   // setup
+    w.U8(0);   // blob
+    return f;
+}
+
+// The server's word that a player has left the game.
+NetFrame Gone(uint16_t id)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_PLAYERS_REMOVE);
+    BodyWriter w(f);
+    NetKey list, player;
+    list.length = 1;
+    list.bytes[0] = NF_KEY_PLAYER_LIST;
+    player.length = 3;
+    player.bytes[0] = NF_KEY_PLAYER;
+    player.bytes[1] = static_cast<uint8_t>(id);
+    player.bytes[2] = static_cast<uint8_t>(id >> 8);
+    w.Key(list);
+    w.Key(player);
+    return f;
+}
+
+// A player's statistics as the server passes them on (the sender stamped).
+NetFrame Stats(uint16_t from, int kills, int deaths)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_USER_STATS);
+    f.sender = from;
+    BodyWriter w(f);
+    w.U8(0);
+    w.U32(static_cast<uint32_t>(kills));
+    w.U32(static_cast<uint32_t>(deaths));
+    for (int i = 2; i < 4 + 2 + 6 + 17; ++i)
+        w.U32(0);
+    return f;
+}
+
+// A game packet after the others: once it is out, all before it were taken.
+NetFrame Marker()
+{
+    NetFrame f;
+    f.kind = NF_FRAME_GAME;
+    f.sender = BOB;
+    f.size = 4;
+    f.body[2] = 'Z';
+    f.body[3] = 'Z';
+    return f;
+}
+
+struct Order_Case {
+    const char *name;
+    std::vector<NetFrame> frames;
+    int bobDeaths;   // -1: bob has no statistics
+    size_t players;
+};
+
+TEST(NetworkApiStats, StatisticsAreKeptWhateverOrderTheyComeInWithTheRoster)
+{
+    const Order_Case cases[] = {
+        {"roster first", {Roster(BOB, "bob"), Stats(BOB, 0, 1)}, 1, 1},
+        {"statistics before the roster", {Stats(BOB, 0, 2), Roster(BOB, "bob")}, 2, 1},
+        {"doubled before the roster", {Stats(BOB, 0, 2), Stats(BOB, 0, 2), Roster(BOB, "bob")}, 2, 1},
+        {"the newer waiting ones win", {Stats(BOB, 0, 1), Stats(BOB, 0, 2), Roster(BOB, "bob")}, 2, 1},
+        {"newer after the roster", {Stats(BOB, 0, 1), Roster(BOB, "bob"), Stats(BOB, 0, 2), Roster(BOB, "bob")}, 2,
+         1},
+        {"another's roster takes none", {Stats(BOB, 0, 2), Roster(CAROL, "carol")}, -1, 1},
+        {"roster doubled", {Roster(BOB, "bob"), Roster(BOB, "bob"), Stats(BOB, 1, 2)}, 2, 1},
+    };
+    for (const Order_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hand_Server server;
+        Network_API api;
+        ASSERT_TRUE(server.Serve(api));
+        for (const NetFrame &f : c.frames)
+            server.Send(f);
+        server.Send(Marker());
+        packet *marker = nullptr;
+        ASSERT_TRUE(Wait_Until([&] { return (marker = api.GetMsgFromNetwork()) != nullptr; }, NET_TEST_DEADLINE_MS));
+        EXPECT_EQ(marker->data[2], 'Z');
+        api.ReleasePacket(marker);
+
+        const std::vector<NS_PlayerStat> players = api.CopyPlayers();
+        EXPECT_EQ(players.size(), c.players);
+        bool bobHas = false;
+        for (const NS_PlayerStat &p : players) {
+            if (p.id == BOB && p.statsReceived) {
+                bobHas = true;
+                EXPECT_EQ(p.stats.deaths, c.bobDeaths);
+            }
+        }
+        EXPECT_EQ(bobHas, c.bobDeaths >= 0);
+        // Carol, when she joins, never gets Bob's waiting statistics.
+        for (const NS_PlayerStat &p : players)
+            EXPECT_FALSE(p.id == CAROL && p.statsReceived);
+        server.Until_Gone(api);
+    }
+}
+
+// Statistics sent just before leaving reach the server: the goodbye waits
+// for them instead of throwing them away.
+TEST(NetworkApiStats, TheLastStatisticsGoOutBeforeTheGoodbye)
+{
+    Hand_Server server;
+    Network_API api;
+    ASSERT_TRUE(server.Serve(api));
+    dt_Stats last{};
+    last.kills = 2;
+    ASSERT_TRUE(api.UpdateUserStats(&last, true));
+    std::atomic<bool> received{false};
+    NetFrame got;
+    std::thread serve([&] {
+        received = server.Receive(NF_MSG_USER_STATS, got);
+        NetFrame quit;
+        server.Receive(NF_MSG_QUIT, quit);
+        server.Receive(NF_MSG_QUIT, quit);   // serves on until the goodbye behind it
+    });
+    api.Disconnect(true);
+    serve.join();
+    ASSERT_TRUE(received.load());
+    EXPECT_EQ(got.body[1], 2);   // after the final flag: the kills
+}
+
+// A player of the game who leaves, or the game lost to this machine, comes
+// to the game as an event packet of this machine's own: player gone (1)
+// when another player leaves, game lost (2) when the host leaves (nobody
+// welcomes, respawns or ends the game any more) or the server is gone.
+TEST(NetworkApiEvents, ALeavingPlayerOrALostGameBecomesAnEventPacket)
+{
+    struct Case {
+        const char *name;
+        std::vector<NetFrame> frames;
+        bool serverGone;
+        int player;   // -1: no event
+        int event;
+    };
+    const Case cases[] = {
+        {"a player leaves", {Roster(CAROL, "carol", NF_PLAYER_HOST), Roster(BOB, "bob"), Gone(BOB)}, false, BOB, 1},
+        {"the host leaves", {Roster(BOB, "bob", NF_PLAYER_HOST), Roster(CAROL, "carol"), Gone(BOB)}, false, BOB, 2},
+        {"one never in the game", {Roster(BOB, "bob", NF_PLAYER_HOST), Gone(CAROL)}, false, -1, 0},
+        {"the server is gone", {Roster(BOB, "bob", NF_PLAYER_HOST)}, true, ME, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hand_Server server;
+        Network_API api;
+        ASSERT_TRUE(server.Serve(api));
+        for (const NetFrame &f : c.frames)
+            server.Send(f);
+        if (c.serverGone)
+            enet_peer_disconnect_now(server.Peer, 0);
+        else
+            server.Send(Marker());
+        std::vector<std::vector<uint8_t>> got;
+        auto done = [&] { return !got.empty() && (c.serverGone || got.back()[2] == 'Z'); };
+        ASSERT_TRUE(Wait_Until(
+            [&] {
+                for (packet *p = api.GetMsgFromNetwork(); p; p = api.GetMsgFromNetwork()) {
+                    got.emplace_back(p->data, p->data + p->length);
+                    api.ReleasePacket(p);
+                }
+                return done();
+            },
+            NET_TEST_DEADLINE_MS));
+        if (!c.serverGone)
+            got.pop_back();   // the marker
+        if (c.player < 0) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        const std::vector<uint8_t> expect = {ME, 0, 'E', 'V', static_cast<uint8_t>(c.player),
+                                             static_cast<uint8_t>(c.player >> 8), static_cast<uint8_t>(c.event)};
+        EXPECT_EQ(got[0], expect);
+        if (!c.serverGone)
+            server.Until_Gone(api);
+    }
+}
+
+// The server says goodbye as soon as a quit is in. When its answer to the
+// quit and its goodbye reach the closing side together, that side still
+// answers the goodbye, and the server hears the connection end at once
+// rather than when the peer times out.
+TEST(NetConnectionClose, GoodbyesThatCrossEndTheConnectionOnBothSides)
+{
+    Hand_Server server;
+    NetConnection *dp = server.Connect();
+    ASSERT_NE(dp, nullptr);
+    ASSERT_TRUE(dp->Send(Frame_Lobby(NF_MSG_QUIT), true));
+    ASSERT_TRUE(dp->Pump());   // the quit goes; nothing more is taken in until the close
+    NetFrame quit;
+    ASSERT_TRUE(server.Receive(NF_MSG_QUIT, quit));
+    enet_host_flush(server.Host);            // the quit's acknowledgement,
+    enet_peer_disconnect(server.Peer, 0);    // then the server's goodbye
+    enet_host_flush(server.Host);
+    std::atomic<bool> heard{false};
+    std::thread serve([&] {
+        heard = Wait_Until(
+            [&] {
+                ENetEvent e;
+                while (enet_host_service(server.Host, &e, 5) > 0) {
+                    if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                        return true;
+                    if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                        enet_packet_destroy(e.packet);
+                }
+                return false;
+            },
+            NF_PEER_TIMEOUT_MIN_MS / 3);
+    });
+    dp->Close(NF_PEER_TIMEOUT_MIN_MS / 3);
+    serve.join();
+    EXPECT_TRUE(heard.load());
+    EXPECT_FALSE(dp->Connected());
+    dp->Release();
+}
+
+}   // namespace
