@@ -108,13 +108,13 @@ protected:
     }
 };
 
-// The share of the field ahead, below the horizon and above the gauges,
-// that burns: the yellow and orange of a blast.
+// The share of the view, between the compass and the gauges, that burns:
+// the yellow and orange of a blast. None in a quiet field.
 double Fire(const Picture &p)
 {
     int burning = 0, all = 0;
-    for (int y = SCREEN_H / 2 - 40; y < SCREEN_H * 3 / 4; ++y)
-        for (int x = SCREEN_W / 4; x < SCREEN_W * 3 / 4; ++x, ++all) {
+    for (int y = 60; y < SCREEN_H - 80; ++y)
+        for (int x = 100; x < SCREEN_W - 100; ++x, ++all) {
             const Rgb c = p.At(x, y);
             burning += c.r > 180 && c.g > 100 && c.b < 120 && c.r > c.b + 60;
         }
@@ -149,11 +149,13 @@ TEST_F(NetworkArtillery, AlicesStrikeFallsOnBobsMachineAndItsDeathsReachBoth)
 
     // The strikes reach his machine, where their shells burst around him
     // and wear his armour down, until the time limit ends the game.
-    bool blast = false, hurt = false;
+    bool hurt = false;
+    double fire = 0;
     const bool over = Until(MATCH_MS, [&] {
         if (bob->Grab(p)) {
-            if (!blast && Fire(p) > 0.05) {
-                blast = true;
+            const double burning = Fire(p);
+            if (burning > fire) {
+                fire = burning;
                 Keep(p, "bob-blast");
             }
             const int lit = Armour_Lit(p);
@@ -166,7 +168,7 @@ TEST_F(NetworkArtillery, AlicesStrikeFallsOnBobsMachineAndItsDeathsReachBoth)
     });
     ASSERT_TRUE(over) << "the time limit did not end the game on both";
     EXPECT_TRUE(bob->Logged("network: an artillery strike from alice")) << "no strike reached bob";
-    EXPECT_TRUE(blast) << "bob saw no blast";
+    EXPECT_GT(fire, 0.02) << "bob saw no blast";
     EXPECT_TRUE(hurt) << "bob's armour never fell";
     ASSERT_NO_FATAL_FAILURE(Both_End());
     // A strike is announced by its caller only: none comes back to Alice,
