@@ -180,7 +180,7 @@ function(mt7_add_data)
   endif()
   # The network match runs the built game twice with our server and relay.
   if(TARGET test_simnet_gl)
-    add_dependencies(test_simnet_gl mt7 sim shell mt7netd netchaos mt7_data sim_data world_data cockpit_data)
+    add_dependencies(test_simnet_gl mt7 sim shell mt7netd netchaos scriptasm mt7_data sim_data world_data cockpit_data)
     target_compile_definitions(test_simnet_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
       MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endif()

@@ -5,6 +5,8 @@
 #include "simnet/network.h"
 #include "simnet/network_local.h"
 
+#include <cmath>
+
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -13,6 +15,7 @@
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
+#include "host/network_api.h"
 #include "util/timers.h"
 
 namespace {
@@ -178,6 +181,7 @@ void Network_Class::SendArtilleryStrikePacket(Vector_3D_Class point, float radiu
     Packet_Put_Double(p, AS_POINT + 16, point.z);
     Packet_Put_Float(p, AS_RADIUS, radius);
     SendPacketToAll(&p, true);
+    mt7_log(MT7_LOG_INFO, "network: an artillery strike called on %.1f, %.1f, %.1f", point.x, point.y, point.z);
 }
 
 // ---- handlers ---------------------------------------------------------------------------------
@@ -299,8 +303,19 @@ bool Network_Class::ProcessArtilleryStrikePacket(packet *p)
     Packet_Get_Double(*p, AS_POINT + 8, point.y);
     Packet_Get_Double(*p, AS_POINT + 16, point.z);
     Packet_Get_Float(*p, AS_RADIUS, radius);
-    if (!Global_Dynamic_List || !KnownPlayer(network_local::Sender_Of(*p)))
+    const uint16_t sender = network_local::Sender_Of(*p);
+    if (!Global_Dynamic_List || !KnownPlayer(sender))
         return true;
+    // A strike whose delay is no number would never fire nor end, and its
+    // shells would start nowhere.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) || !std::isfinite(radius)) {
+        mt7_log(MT7_LOG_ERROR, "network: an artillery strike from player %u without a finite point or delay; dropped",
+                sender);
+        return true;
+    }
+    const char *caller = netAPI ? netAPI->GetPlayerName(sender) : nullptr;
+    mt7_log(MT7_LOG_INFO, "network: an artillery strike from %.15s on %.1f, %.1f, %.1f", caller ? caller : "a player",
+            point.x, point.y, point.z);
     // Made as received: it is not announced again.
     char name[] = "Artillery";
     CArtilleryStrike *strike = new CArtilleryStrike(name, point, radius, 1, true);

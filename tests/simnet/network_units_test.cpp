@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "aisystem/brain/order.h"
@@ -581,6 +582,35 @@ TEST_F(NetworkItems, AnArtilleryStrikeComesOnlyFromAPlayerInTheGame)
     ASSERT_NE(dynamic.Begin(), nullptr);
     for (Object_Class **o = dynamic.Begin(); o; o = dynamic.Next())
         (*o)->Release();
+    Global_Dynamic_List = saved;
+}
+
+// A point or delay that is no finite number makes no strike: its shells
+// would start nowhere, or it would wait for ever.
+TEST_F(NetworkItems, AnArtilleryStrikeWithoutAFinitePointOrDelayIsDropped)
+{
+    Object_List dynamic;
+    Object_List *saved = Global_Dynamic_List;
+    Global_Dynamic_List = &dynamic;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        int at;   // the field's offset in the payload
+        double value;
+    } cases[] = {{0, nan}, {8, inf}, {16, -inf}, {24, nan}, {24, inf}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.at);
+        std::vector<uint8_t> bytes(28, 0);
+        if (c.at == 24) {
+            const float delay = static_cast<float>(c.value);
+            memcpy(&bytes[24], &delay, 4);
+        } else {
+            memcpy(&bytes[c.at], &c.value, 8);
+        }
+        Log_Capture log;
+        EXPECT_TRUE(net->ProcessPacket(Make('A', 'S', bytes, 3)));
+        EXPECT_TRUE(log.Contains("an artillery strike from player 3 without a finite point or delay; dropped"));
+        EXPECT_EQ(dynamic.Begin(), nullptr);
+    }
     Global_Dynamic_List = saved;
 }
 
