@@ -1072,47 +1072,6 @@ std::vector<std::string> Saved_Profiles(const std::string &pref)
     return names;
 }
 
-// Our datagram relay (netchaos) between a player and the server: 5 ms
-// delay and 10 ms jitter, drawn by its seed; ended by SIGTERM. It loses,
-// doubles and reorders nothing: through such a relay the login to the lobby
-// sometimes does not come through.
-class Chaos_Relay {
-public:
-    Chaos_Relay(uint16_t serverPort, int seed)
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        Pid = fork();
-        if (Pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(MT7_BIN_DIR "/netchaos", "netchaos", "--server-port", std::to_string(serverPort).c_str(), "--seed",
-                  std::to_string(seed).c_str(), "--loss", "0", "--duplicate", "0", "--reorder", "0",
-                  "--delay", "5", "--jitter", "10", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        // Its first line names the port it listens on.
-        FILE *lines = fdopen(out[0], "r");
-        unsigned port = 0;
-        if (lines && fscanf(lines, "port %u", &port) == 1)
-            Port = static_cast<uint16_t>(port);
-        if (lines)
-            fclose(lines);
-    }
-    ~Chaos_Relay()
-    {
-        if (Pid > 0) {
-            kill(Pid, SIGTERM);
-            waitpid(Pid, nullptr, 0);
-        }
-    }
-    pid_t Pid = -1;
-    uint16_t Port = 0;
-};
-
 // A saved profile of that name, on the first gear the lobby offers (the
 // light gear), in a player's preference directory as the lobby's profile
 // list writes it.
