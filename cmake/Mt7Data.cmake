@@ -170,10 +170,10 @@ function(mt7_add_data)
     endif()
   endif()
   # The play-through runs the built program on the whole data tree; its two
-  # players meet on our server program.
+  # players meet on our server program, each through a relay of his own.
   if(TARGET test_play_gl)
     add_dependencies(test_play_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data scriptasm cockpit_data
-      multiplayer_data mt7netd)
+      multiplayer_data mt7netd netchaos)
     target_compile_definitions(test_play_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
       MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${CMAKE_BINARY_DIR}/shell_items.d/layouts"
       MT7_PLAY_DIR="${CMAKE_SOURCE_DIR}/tests/play")

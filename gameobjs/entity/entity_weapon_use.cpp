@@ -37,9 +37,15 @@ bool Entity_Class::FireWeapon()
     return firing != 0;
 }
 
+// The owner's count of rounds in its present burst reaches another machine's
+// copy with every state packet. The copy takes it when it starts firing;
+// while it fires on, its weapon runs its own cycle: the owner's count,
+// taken again at each packet, already holds the rounds the copy fired for
+// it, and ended the copy's bursts early (it fired about half its owner's
+// rounds).
 bool Entity_Class::FireWeapon(int burst)
 {
-    if (CWeapon *w = GetWeapon(activeWeapon - 1))
+    if (CWeapon *w = GetWeapon(activeWeapon - 1); w && !firing)
         w->SetBurstAmount(burst);
     return FireWeapon();
 }

@@ -1072,14 +1072,15 @@ std::vector<std::string> Saved_Profiles(const std::string &pref)
     return names;
 }
 
-// A saved profile of that name, on the first gear of our catalogue, in a
-// player's preference directory as the lobby's profile list writes it.
+// A saved profile of that name, on the first gear the lobby offers (the
+// light gear), in a player's preference directory as the lobby's profile
+// list writes it.
 void Save_Profile(const std::string &pref, const char *name)
 {
     nf_PlayerSetup profile;
     profile.SetName(name);
-    profile.SetChassisName("Bastion");
-    profile.SetVariantName("Bastion Assault");
+    profile.SetChassisName("Hornet");
+    profile.SetVariantName("Hornet Raider");
     ns_KeySequence keys;
     keys.Reset();
     profile.SetKey(keys.Current());
@@ -1092,9 +1093,12 @@ void Save_Profile(const std::string &pref, const char *name)
 // Two players' scripts at the same time on our server (accounts ada and
 // bo), each in a game of his own with his own home; `prepare` readies their
 // preference directories. Each step of theirs has its deadline; a failing
-// one is reported with that player's output.
+// one is reported with that player's output. Through relays, each player
+// reaches the server through a relay of his own that delays datagrams by
+// its seed.
 void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
-               const std::function<void(const std::string &ada, const std::string &bo)> &prepare)
+               const std::function<void(const std::string &ada, const std::string &bo)> &prepare,
+               bool throughRelays = false)
 {
     const std::string accounts = dir.file("accounts");
     ASSERT_TRUE(Program_Add_User(accounts, "ada", "adapw"));
@@ -1109,7 +1113,12 @@ void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
         ASSERT_EQ(mkdir((home + "/.vesk/mt7").c_str(), 0700), 0);
     }
     ASSERT_NO_FATAL_FAILURE(prepare(ada + "/.vesk/mt7", bo + "/.vesk/mt7"));
-    setenv("MT7_LOBBY_SERVERS", ("127.0.0.1:" + std::to_string(netd.Port)).c_str(), 1);
+    std::unique_ptr<Chaos_Relay> relays[2];
+    if (throughRelays)
+        for (int i = 0; i < 2; ++i) {
+            relays[i].reset(new Chaos_Relay(netd.Port, 54 + i));
+            ASSERT_NE(relays[i]->Port, 0) << "relay " << i;
+        }
     struct Run {
         const char *script;
         std::string home, peer, output;
@@ -1117,9 +1126,11 @@ void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
         int status;
     } runs[] = {{adaScript, ada, bo, dir.path() + "/ada.out", 0, -1},
                 {boScript, bo, ada, dir.path() + "/bo.out", 0, -1}};
-    for (Run &run : runs) {
-        run.pid = Start_Player(run.script, run.home, run.peer, run.output);
-        ASSERT_GT(run.pid, 0);
+    for (int i = 0; i < 2; ++i) {
+        const uint16_t port = relays[i] ? relays[i]->Port : netd.Port;
+        setenv("MT7_LOBBY_SERVERS", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        runs[i].pid = Start_Player(runs[i].script, runs[i].home, runs[i].peer, runs[i].output);
+        ASSERT_GT(runs[i].pid, 0);
     }
     unsetenv("MT7_LOBBY_SERVERS");
     // This deadline only guards the test.
@@ -1159,15 +1170,16 @@ TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
               [](const std::string &, const std::string &bo) { Save_Profile(bo, "Bo"); });
 }
 
-// The whole road of a network game: from the lobby through a deathmatch in
-// each player's simulation (Ada fires at Bo; the time limit ends it) back
-// to the lobby, where both see the same statistics.
+// The whole road of a network game, each player behind a relay that
+// delays datagrams: from the lobby through a deathmatch in each player's
+// simulation (Ada fires at Bo until her kill ends it) back to the lobby,
+// where both see the same statistics.
 TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
 {
     Play_Pair(dir, "lobby_match_ada.play", "lobby_match_bo.play", [](const std::string &ada, const std::string &bo) {
         Save_Profile(ada, "Ada");
         Save_Profile(bo, "Bo");
-    });
+    }, true);
     // The server knows them as "ada" and "bo": the profile lists the shells
     // wrote as they left for the game hold only the profiles they picked.
     EXPECT_EQ(Saved_Profiles(dir.path() + "/ada/.vesk/mt7"), std::vector<std::string>{"Ada"});
@@ -1193,12 +1205,23 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
                 << who << ": " << line;
         }
     }
-    if (points.size() == 2) {
-        EXPECT_NE(points[0], points[1]);
-    }
-    // Ada's rounds and hits, printed for the record: how much of the match
-    // she had Bo in her sights depends on when his machine came in.
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NE(points[0], points[1]);
+    // The arena's points take the two sides in turn, facing each other:
+    // players on points of both sides face each other, and Ada's fire kills
+    // Bo; on one side they stand abreast facing one way, she never sees him,
+    // and the time limit ends the game. Which comes of the login order.
+    const bool facing = std::atoi(points[0].c_str()) % 2 != std::atoi(points[1].c_str()) % 2;
     const std::string ada = Read_File(dir.path() + "/ada/.vesk/mt7/mt7.log");
+    const std::string bo = Read_File(dir.path() + "/bo/.vesk/mt7/mt7.log");
+    const char *const endings[2][2] = {{"result 3", "result 3"}, {"result 2", "result 0"}};
+    EXPECT_NE(ada.find(std::string("network: the game ended here with ") + endings[facing][0]), std::string::npos);
+    EXPECT_NE(bo.find(std::string("network: the game ended here with ") + endings[facing][1]), std::string::npos);
+    const std::string tallies = facing ? "lobby: statistics: ada 1 kills 0 deaths, bo 0 kills 1 deaths\n"
+                                       : "lobby: statistics: ada 0 kills 0 deaths, bo 0 kills 0 deaths\n";
+    EXPECT_NE(ada.find(tallies), std::string::npos) << "ada";
+    EXPECT_NE(bo.find(tallies), std::string::npos) << "bo";
+    // Ada's rounds and hits, printed for the record.
     const std::string tally = "sim_main: the transfer block holds ";
     const size_t at = ada.find(tally);
     ASSERT_NE(at, std::string::npos);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "aisystem/brain/order.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -255,6 +257,115 @@ TEST_F(NetworkUnits, ADeadCopyComesBackOnlyThroughItsDeathRecord)
     net->ProcessPacket(network_session_test::Make('L', 'V', {0x02, 0x80}, 2));
     EXPECT_FALSE(net->CheckForRespawn(0x8002, nullptr));
     EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
+}
+
+
+namespace {
+
+// A player's unit with one autocannon in its hand, hung in its part tree so
+// that the unit's frame drives the weapon's cycle.
+class Cannoneer : public Entity_Class {
+public:
+    explicit Cannoneer(bool user) : Entity_Class(user)
+    {
+        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        cannon = new CLightAutoCanon(const_cast<char *>("no-such.wpn"), this, nullptr, false);
+        // The heavy cannon's cycle: a round every 0.6 s, two to a burst,
+        // 1.2 s between bursts.
+        cannon->timeBetweenRounds = 0.6f;
+        cannon->burst = 2;
+        cannon->burstInterval = 1.2f;
+        cannon->selected = 1;
+        weaponRack[0] = cannon;
+        weaponAmount = hardPointAmount = activeWeapon = 1;
+        cannon->Add_Ref();
+        cannon->Set_Sibling(Child);
+        Child = cannon;
+        cannon->Set_Parent(this);
+    }
+    ~Cannoneer() override
+    {
+        cannon->Release();
+        delete[] weaponRack;
+        weaponRack = nullptr;
+    }
+    void Frame(double dt)
+    {
+        Simulate(dt);
+        PostSimulate(dt);
+    }
+    CWeapon *cannon;
+};
+
+}   // namespace
+
+// The owner holds the trigger; its machine's state packets, made at the
+// owner's packet rate, carry the firing bit while the trigger is held and
+// the gun has rounds, with the rounds of its present burst in bits 12-14.
+// The copy fires as many rounds as its owner, within one, and no more once
+// the bit has dropped.
+TEST_F(NetworkUnits, ACopyFiresAsOftenAsItsOwnerWhileTheOwnersTriggerIsHeld)
+{
+    constexpr double STEP = 1.0 / 64;
+    const struct {
+        int packetFrames;   // frames between two packets
+        int lagFrames;      // frames a packet takes to arrive
+        int rounds;         // the owner's rounds
+        int holdFrames;     // frames the owner holds the trigger
+    } cases[] = {{8, 0, 24, 640}, {13, 6, 24, 640}, {4, 9, 24, 200}, {8, 3, 3, 640}};
+    double time = 10.0;
+    uint16_t id = 0x8003;
+    for (const auto &c : cases) {
+        ++id;
+        SCOPED_TRACE(c.packetFrames * 100 + c.lagFrames);
+        Cannoneer *owner = new Cannoneer(true);
+        owner->cannon->SetAmmo(c.rounds);
+        Cannoneer *copy = new Cannoneer(false);
+        copy->ForceObjectId(id);
+        copy->SetSide(2);
+        copy->SetNetworkId(3);
+        copy->SetHuman(true);
+        copy->SetRemote();
+        copy->SetInitializing(false);
+        copy->cannon->SetAmmo(c.rounds);
+        copy->cannon->SetWeaponId(1);
+        copy->cannon->SetCreatorId(id);
+        std::vector<std::pair<int, uint16_t>> sent;   // arrival frame, flags
+        owner->FireWeapon();
+        int lastCopyRound = 0;
+        const int frames = c.holdFrames + 200;
+        for (int f = 1; f <= frames; ++f) {
+            if (f == c.holdFrames)
+                owner->StopWeapon();
+            owner->Frame(STEP);
+            if (f % c.packetFrames == 0) {
+                const bool firing = owner->IsFiringWeapon() && owner->cannon->GetAmmoLeft() > 0;
+                const uint16_t flags = static_cast<uint16_t>((firing ? 8 : 0) |
+                                                             ((owner->cannon->GetBurstAmount() * 4096) & 0x7800));
+                sent.emplace_back(f + c.lagFrames, flags);
+            }
+            for (const auto &[arrival, flags] : sent)
+                if (arrival == f) {
+                    time += 0.001;
+                    packet *p = State('D', 'L', DL_SIZE, id, time, 0, flags, 3, WALKER_FRAME);
+                    Packet_Put_U16(*p, 218, 1);        // the hand weapon's serial
+                    Packet_Put_U16(*p, 220, id);   // and its creator
+                    EXPECT_TRUE(net->ProcessPacket(p));
+                }
+            const int before = copy->cannon->GetBulletCount();
+            copy->Frame(STEP);
+            if (copy->cannon->GetBulletCount() > before)
+                lastCopyRound = f;
+        }
+        const int owners = owner->cannon->GetBulletCount(), copys = copy->cannon->GetBulletCount();
+        EXPECT_GT(owners, 1);
+        EXPECT_LE(std::abs(owners - copys), 1) << "owner " << owners << ", copy " << copys;
+        EXPECT_EQ(copy->cannon->GetAmmoLeft(), c.rounds) << "a copy spends no ammunition";
+        EXPECT_FALSE(copy->IsFiringWeapon());
+        EXPECT_LE(lastCopyRound, c.holdFrames + c.packetFrames + c.lagFrames) << "the copy fired on";
+        owner->Release();
+        made.push_back(copy);
+    }
 }
 
 }   // namespace network_units_test

@@ -1,6 +1,7 @@
 // Our server program (mt7netd, built in MT7_BIN_DIR) for tests: accounts
 // added through the program, the password on its standard input, and the
-// program serving on a free port of 127.0.0.1 until SIGTERM.
+// program serving on a free port of 127.0.0.1 until SIGTERM; our relay
+// (netchaos) in front of it.
 #pragma once
 
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,31 +29,42 @@ inline bool Program_Add_User(const std::string &accounts, const std::string &use
     return pclose(in) == 0;
 }
 
+// Starts one of our programs that serves on a port of its choice and names
+// it in its first line ("port N"); the port, 0 when none was named.
+inline uint16_t Start_Serving(const std::string &program, const std::vector<std::string> &arguments, pid_t &pid)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return 0;
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    FILE *lines = fdopen(out[0], "r");
+    unsigned port = 0;
+    if (!lines || fscanf(lines, "port %u", &port) != 1)
+        port = 0;
+    if (lines)
+        fclose(lines);
+    return static_cast<uint16_t>(port);
+}
+
 // The server program on a free port of 127.0.0.1, ended by SIGTERM.
 class Netd_Process {
 public:
     explicit Netd_Process(const std::string &accounts)
+        : Port(Start_Serving(Netd_Program, {"--bind", "127.0.0.1", "--port", "0", "--accounts", accounts}, Pid))
     {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        Pid = fork();
-        if (Pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(Netd_Program.c_str(), "mt7netd", "--bind", "127.0.0.1", "--port", "0", "--accounts",
-                  accounts.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        // Its first line names the port it listens on.
-        FILE *lines = fdopen(out[0], "r");
-        unsigned port = 0;
-        if (lines && fscanf(lines, "port %u", &port) == 1)
-            Port = static_cast<uint16_t>(port);
-        if (lines)
-            fclose(lines);
     }
     // The program's exit status after SIGTERM; -1 when it did not end well.
     int Stop()
@@ -65,6 +78,31 @@ public:
         return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ~Netd_Process() { Stop(); }
+
+    pid_t Pid = -1;
+    uint16_t Port = 0;
+};
+
+// Our datagram relay (netchaos) between a player and the server on
+// `serverPort`: 5 ms delay and 10 ms jitter, drawn by its seed; ended by
+// SIGTERM. It loses, doubles and reorders nothing: through such a relay the
+// login to the lobby sometimes does not come through.
+class Chaos_Relay {
+public:
+    Chaos_Relay(uint16_t serverPort, int seed)
+        : Port(Start_Serving(std::string(MT7_BIN_DIR) + "/netchaos",
+                             {"--server-port", std::to_string(serverPort), "--seed", std::to_string(seed), "--loss",
+                              "0", "--duplicate", "0", "--reorder", "0", "--delay", "5", "--jitter", "10"},
+                             Pid))
+    {
+    }
+    ~Chaos_Relay()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
 
     pid_t Pid = -1;
     uint16_t Port = 0;
