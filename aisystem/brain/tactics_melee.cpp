@@ -93,8 +93,15 @@ public:
     {
         Matrix_3D_Class u = unit->Transform;
         Entity_Class *t = Target();
-        if (!t)
+        if (!t) {
+            // Nothing left to close on (the target was killed or lost). The
+            // drive and trigger given last frame would otherwise hold
+            // through the wait that follows: the gear walked on over the
+            // place where its target fell, swinging at the air.
+            unit->StopWeapon();
+            unit->Compute_Movement(0, 0);
             return false;
+        }
         const float reach = t->Get_bSphere().radius + s->value3;
         Vector_3D_Class target = t->Transform.Position(), here = u.Position();
         Vector_3D_Class dir = target - here;

@@ -40,6 +40,8 @@ constexpr double ORDER_FOLLOW_TURN_SHARE = 0.31830988654751274;   // 1 / pi
 // The two brain flag bits a direct move needs before it fires while engaged.
 constexpr unsigned char ORDER_DIRECT_FIRE_BITS = 0x5;
 constexpr double ORDER_AIM_REACH = 1.0;
+// Reticles of weapons that lock on a unit (guided missiles and shells).
+constexpr uint16_t ORDER_LOCKING_RETICLE = 3, ORDER_GUIDED_MORTAR_RETICLE = 4;
 constexpr double ORDER_SCAN_REST = 0.00001;
 constexpr double ORDER_SCAN_YAW_PER_DRAW = 7.3145903913837821e-10;     // up to 1.570796325
 constexpr double ORDER_SCAN_PITCH_PER_DRAW = 1.3969838625737389e-10;   // up to 0.3
@@ -54,6 +56,12 @@ Vector_3D_Class Order_Point(const COrder *order)
 Entity_Class *Order_Unit(const COrder *order) { return static_cast<Entity_Class *>(order->params[0].p); }
 
 bool Order_Target_Lives(Entity_Class *target) { return target && target->IsAlive(); }
+
+bool Order_Locks_On(const CWeapon *w)
+{
+    const uint16_t reticle = w->GetReticleType();
+    return reticle == ORDER_LOCKING_RETICLE || reticle == ORDER_GUIDED_MORTAR_RETICLE;
+}
 
 // Moves `current` toward `target` by at most `step`; true once there.
 bool Order_Scan_Toward(float &current, float target, double step)
@@ -538,9 +546,21 @@ void Biped_Gear_Class::Aim(Vector_3D_Class point)
 {
     if (weaponAmount <= 0)
         return;
-    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
-        if (CWeapon *w = GetWeapon(i))
-            w->SetActiveTarget(point);
+    // A locking weapon is handed the unit itself, so that its missile or
+    // shell homes on it; without a unit to lock on it drops any old lock
+    // and aims at the point like every other weapon.
+    Entity_Class *unit = brain ? brain->weapons_target : nullptr;
+    for (int i = 0; i < WEAPON_RACK_SLOTS; ++i) {
+        CWeapon *w = GetWeapon(i);
+        if (!w)
+            continue;
+        if (Order_Locks_On(w)) {
+            w->SetActiveTarget(static_cast<Network_Object_Class *>(unit));
+            if (unit)
+                continue;
+        }
+        w->SetActiveTarget(point);
+    }
     if (!userControlled && torsoYawJoint && torsoPitchJoint) {
         // By default the torso returns to centre.
         float yaw = -torsoYawJoint->Get_Orientation();
@@ -549,9 +569,12 @@ void Biped_Gear_Class::Aim(Vector_3D_Class point)
             // The torso turns the muzzle where the weapon itself aims: a
             // mortar aims above its target for its arc, and a torso that
             // turned its muzzle onto the target would pull against the
-            // mortar's own joint every frame, the shell leaving low.
+            // mortar's own joint every frame, the shell leaving low. A
+            // weapon locked on the unit follows the unit, so the torso
+            // turns its muzzle to the point by it.
+            const bool locked = unit && Order_Locks_On(first);
             Matrix_3D_Class muzzle = first->GetFiringMatrix();
-            Vector_3D_Class d = first->GetTargetVector() - muzzle.Position();
+            Vector_3D_Class d = (locked ? point : first->GetTargetVector()) - muzzle.Position();
             if (d.Mag() > ORDER_AIM_REACH) {
                 AILIB_get_angles(muzzle, d, yaw, pitch, false);
                 yaw = static_cast<float>(AILIB_opposite_angle(yaw));

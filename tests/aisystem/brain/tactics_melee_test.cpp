@@ -121,6 +121,34 @@ TEST_F(Melee, OutOfSightTheMeleeWalksToTheLastKnownPlace)
     EXPECT_DOUBLE_EQ(walk[0].time, 3.0);
 }
 
+// A killed target leaves the brain's target empty: the gear stands and
+// lowers its weapon there, where the drive and trigger of its last closing
+// frame would carry it on through the wait that follows, over the body.
+TEST_F(Melee, WithItsTargetGoneTheGearStandsAndStopsStriking)
+{
+    Base_Tactical_Class *t = Start(Make_Combat_HandToHand, unit);
+    state.step = 1;
+    ASSERT_TRUE(Step(t));
+    EXPECT_EQ(unit->fired, 1);
+    unit->Compute_Movement(0, 0.8f);   // the drive of the last closing frame
+    const int stopped = unit->stopped;
+    unit->GetBrain()->weapons_target = nullptr;
+    unit->GetBrain()->target_point = Vector_3D_Class(0, 0, -5);
+    ASSERT_TRUE(Step(t));
+    EXPECT_EQ(state.step, 2);
+    ASSERT_FALSE(unit->steers.empty());
+    EXPECT_FLOAT_EQ(unit->steers.back().throttle, 0) << "it stands";
+    EXPECT_FLOAT_EQ(unit->steers.back().turn, 0);
+    EXPECT_EQ(unit->stopped, stopped + 1) << "its trigger released";
+    EXPECT_EQ(unit->fired, 1);
+    // The target's last place is within 8: it waits there.
+    Since_Mark(unit);
+    ASSERT_TRUE(Step(t));
+    const std::vector<Given_Order> wait = Since_Mark(unit);
+    ASSERT_EQ(wait.size(), 1u);
+    EXPECT_EQ(wait[0].type, ORDER_NOP);
+}
+
 TEST_F(Melee, TheShortMeleeEndsAfter15SecondsOnlyWithALiveTarget)
 {
     Base_Tactical_Class *t = Start(Make_Combat5_Class3, unit);

@@ -28,6 +28,7 @@
 #include "tests/support/temp_dir.h"
 #include "render/mesh.h"
 #include "util/binary_mesh.h"
+#include "util/fileio.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/timers.h"
@@ -84,6 +85,9 @@ protected:
     {
         ASSERT_EQ(getcwd(saved, sizeof saved), saved);
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        // Every file of the scene lies in the working folder: a path left
+        // by an earlier test (a sound cache's "sounds/") would hide them.
+        Set_Path("");
         init_rsqrt_table();
         Install_Entity_Collision_Hooks();
         for (const char *name : {"mstrgear.bin", "mstrwpns.bin"})

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <typeinfo>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
@@ -11,6 +12,9 @@
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "terrain/terrain.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/weapons/launcher.h"
+#include "gameobjs/weapons/missile.h"
+#include "gameobjs/weapons/mortar.h"
 #include "gameobjs/weapons/weapon.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
@@ -347,11 +351,16 @@ public:
     // (it hangs on no part and has no owner: its own transform) at `at`.
     CWeapon *Rack(int kind, const Vector_3D_Class &at)
     {
-        if (!weaponRack)
-            weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
-        CWeapon *w = new CLightAutoCanon(const_cast<char *>("no-such.wpn"), nullptr, nullptr, false);
+        CWeapon *w = Hang(new CLightAutoCanon(const_cast<char *>("no-such.wpn"), nullptr, nullptr, false));
         w->SetWeaponType(kind);
         w->Transform.p[0] = at.x, w->Transform.p[1] = at.y, w->Transform.p[2] = at.z;
+        return w;
+    }
+    template <class W>
+    W *Hang(W *w)
+    {
+        if (!weaponRack)
+            weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
         weaponRack[weaponAmount++] = w;
         return w;
     }
@@ -423,6 +432,54 @@ TEST_F(WalkerOrders, TheTorsoAimsByAGunNeverByAGrenade)
         armed.Aim(ahead);
         EXPECT_NE(armed.GetTorsoYawJoint()->Get_Orientation(), 0.0f);
     }
+}
+
+// Guided missiles and guided shells lock on the unit the gear fights: they
+// are handed the unit and fire rounds that home on it. Without a unit they
+// aim at the point and fire plain rounds, as a plain weapon always does.
+TEST_F(WalkerOrders, LockingWeaponsAreHandedTheTargetUnitOthersThePoint)
+{
+    char name[] = "no-such.wpn";
+    Torso_Gear gear(false);
+    auto *shells = gear.Hang(new CGuidedMortarLauncher(name, &gear, nullptr, true, 0.5));
+    auto *missiles = gear.Hang(new CGuidedMissileLauncher(name, &gear, nullptr));
+    CWeapon *gun = gear.Rack(WEAPON_KIND_RANGED, Vector_3D_Class(0, 0, 0));
+    missiles->reticleType = 3;   // its definition's: this one has no file
+    ASSERT_EQ(shells->GetReticleType(), 4);
+    Torso_Gear *target = new Torso_Gear(false);
+    const auto Round_Type = [](CMissileLauncher *w) -> const std::type_info & {
+        CMissile *m = w->CreateMissile();
+        const std::type_info &t = typeid(*m);
+        m->Release();
+        return t;
+    };
+
+    const Vector_3D_Class point(20, 0, -50);
+    gear.Brain()->weapons_target = target;
+    gear.Aim(point);
+    EXPECT_EQ(shells->GetActiveTarget(), target);
+    EXPECT_EQ(missiles->GetActiveTarget(), target);
+    EXPECT_EQ(Round_Type(shells), typeid(CGuidedMortarMissile));
+    EXPECT_EQ(Round_Type(missiles), typeid(CGuidedMissile));
+    EXPECT_EQ(gun->GetActiveTarget(), nullptr);
+    EXPECT_EQ(gun->GetTargetVector().x, point.x);
+    EXPECT_EQ(gun->GetTargetVector().z, point.z);
+    // The shells follow the unit: the torso turns their muzzle toward the
+    // point by it, one aim step a frame.
+    EXPECT_FLOAT_EQ(gear.GetTorsoYawJoint()->Get_Orientation(), 0.1f);
+
+    const Vector_3D_Class other(-30, 0, -40);
+    gear.Brain()->weapons_target = nullptr;
+    gear.Aim(other);
+    EXPECT_EQ(shells->GetActiveTarget(), nullptr);
+    EXPECT_EQ(missiles->GetActiveTarget(), nullptr);
+    EXPECT_EQ(Round_Type(shells), typeid(CMortarMissile));
+    EXPECT_EQ(Round_Type(missiles), typeid(CMissile));
+    EXPECT_EQ(missiles->GetTargetVector().x, other.x);
+    EXPECT_EQ(missiles->GetTargetVector().z, other.z);
+    EXPECT_GT(shells->GetTargetVector().y, other.y) << "a plain shell aims above the point for its arc";
+    EXPECT_EQ(gun->GetTargetVector().x, other.x);
+    target->Release();
 }
 
 TEST_F(WalkerOrders, IdleScanWaitsThenSweepsTheTorso)

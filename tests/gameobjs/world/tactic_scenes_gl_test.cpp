@@ -48,6 +48,7 @@ struct Track {
     int bladeAttacks = 0;                // readings at which its blade in hand played an attack
     int struckFalls = 0;                 // readings at which its armour fell as a striker was set afresh
     bool struckDown = false;             // a striker was named as it was killed (a killing hit leaves the armour)
+    int diedAt = -1;                     // the reading at which it was first seen killed
 
     Vector_3D_Class Last() const { return at.empty() ? Vector_3D_Class(0, 0, 0) : at.back(); }
     bool Ran(const std::string &tactic) const
@@ -112,6 +113,8 @@ void Watch_Units()
             ++t.struckFalls;
         if ((c->status_bits & BRAIN_STATUS_KILLED) && c->last_striker && t.striker.empty())
             t.struckDown = true;
+        if ((c->status_bits & BRAIN_STATUS_KILLED) && t.diedAt < 0)
+            t.diedAt = static_cast<int>(t.at.size());
         t.armour = unit->GetArmor();
         t.striker = Name_Of(c->last_striker);
         t.bladeAttacks += Blade_Attacking(unit);
@@ -146,7 +149,7 @@ std::string Story()
         const Track &t = entry.second;
         out << entry.first << " (armour " << t.armourStart << " -> " << t.armour << ", target " << t.target
             << ", struck by " << t.striker << " " << t.struckFalls << " times"
-            << (t.struckDown ? ", killed by the strike" : "") << ", blade attacking " << t.bladeAttacks
+            << (t.struckDown ? ", killed by the strike" : "") << ", killed at " << t.diedAt << ", blade attacking " << t.bladeAttacks
             << " times, rounds " << t.roundsStart << " -> " << t.rounds << "):";
         for (const std::string &tactic : t.tactics)
             out << " " << tactic;
@@ -221,11 +224,11 @@ protected:
         return Seen[name];
     }
     // A melee gear 14 m before the player's gear, named `striker`: it closes
-    // on him, strikes with its weapon in hand within its reach and his armour
-    // falls. The weapon's range counts from the wielder's centre to the
-    // target's, and true contacts hold the two bodies apart: the closest the
-    // centres came is told on failure.
-    void Expect_Melee_Strike(const std::string &striker)
+    // on him within `reach` (its weapon's range in the catalogue), strikes
+    // with its weapon in hand and his armour falls. The range counts from
+    // the wielder's centre to the target's, and true contacts hold the two
+    // bodies apart: the closest the centres came is told on failure.
+    void Expect_Melee_Strike(const std::string &striker, double reach)
     {
         const Track &gear = Unit(striker), &player = Unit("Player");
         double closest = 1e9, closestAxis = 1e9;
@@ -237,7 +240,7 @@ protected:
         SCOPED_TRACE("closest centres " + std::to_string(closest) + " m flat, " + std::to_string(closestAxis) +
                      " m on the largest axis");
         EXPECT_TRUE(gear.Ran("GearCombatHand2Hand"));
-        EXPECT_LT(closest, 6.0) << "it closed to its reach";
+        EXPECT_LT(closest, reach) << "it closed to its reach";
         // A strike that kills at once leaves the armour figure as it was.
         EXPECT_TRUE(player.armour < player.armourStart || player.struckDown) << "the player was struck";
         // The two bodies meet: each takes ramming damage, which names no
@@ -250,6 +253,25 @@ protected:
         EXPECT_EQ(player.striker, striker) << "his last striker";
         EXPECT_TRUE(player.struckFalls > 0 || player.struckDown) << "the strike hurt or killed him";
         EXPECT_EQ(gear.rounds, gear.roundsStart) << "struck, not shot";
+    }
+    // The strike killed the player, and the striker stands short of his
+    // body from then on: a dead gear stops no one, so only the striker's
+    // own steering keeps it off the body (it walked on through it, its
+    // last drive held through the wait its tactic orders with no target).
+    void Expect_Stands_Short_Of_The_Body(const std::string &striker)
+    {
+        const Track &gear = Unit(striker), &player = Unit("Player");
+        ASSERT_TRUE(player.struckDown) << "the strike killed him";
+        ASSERT_GE(player.diedAt, 0);
+        const size_t died = static_cast<size_t>(player.diedAt);
+        ASSERT_LT(died + 20, std::min(gear.at.size(), player.at.size())) << "a second of the scene after the kill";
+        const Vector_3D_Class body = player.at[died];
+        const double atKill = Flat_Distance(gear.at[died], body);
+        double closest = atKill;
+        for (size_t i = died; i < gear.at.size(); ++i)
+            closest = std::min(closest, Flat_Distance(gear.at[i], body));
+        EXPECT_GT(closest, atKill - 1.0) << striker << " " << atKill << " m from the body at the kill";
+        EXPECT_LT(Flat_Distance(gear.at.back(), gear.at[died]), 1.0) << striker << " stood where it struck";
     }
 };
 
@@ -321,13 +343,14 @@ TEST_F(TacticScenes, InfantryRunBehindTheHouseFromTheirTarget)
 }
 
 // A small gear with a vibro blade stands 14 m before the player's gear:
-// it closes on him, strikes with its blade within its reach and his armour
-// falls.
+// it closes on him, strikes with its blade within its reach and kills him,
+// and stands short of his body.
 TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
 {
     Fly_Scene("melee.wld", 80, 22);
     SCOPED_TRACE(Story());
-    Expect_Melee_Strike("Blade1");
+    Expect_Melee_Strike("Blade1", 5.0);
+    Expect_Stands_Short_Of_The_Body("Blade1");
     // On the player's screen the striker stands close before him, filling
     // the foot of the picture between the radar and the gauges.
     const Screenshot shot = Players_Picture();
@@ -336,13 +359,17 @@ TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
 }
 
 // A line gear carrying only a vibro axe, a larger body than the blade's
-// small gear, stands 14 m before the player's: it closes, swings its axe
-// and strikes him.
+// small gear, stands 14 m before the player's: it closes, swings its axe,
+// kills him and stands short of his body.
 TEST_F(TacticScenes, TheAxeGearClosesAndStrikes)
 {
     Fly_Scene("cleave.wld", 80, 22);
     SCOPED_TRACE(Story());
-    Expect_Melee_Strike("Axe1");
+    // Two line gears touch 6.1 to 6.2 m apart, centre to centre; the axe
+    // reaches 8. (The 6 m this checked before held only because the axe
+    // gear walked on through the body after the kill.)
+    Expect_Melee_Strike("Axe1", 8.0);
+    Expect_Stands_Short_Of_The_Body("Axe1");
     const Screenshot shot = Players_Picture();
     ASSERT_TRUE(shot.Complete());
     EXPECT_GT(Solid_Pixels(shot, 230, 400, 350, 470), 5000) << "the axe gear close before him";
