@@ -394,7 +394,7 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_STREQ(sim.world.c_str(), map->fileName);
     EXPECT_EQ(sim.mission.multiPlayer.gameMode, 1);
     EXPECT_EQ(sim.mission.multiPlayer.team, 1);
-    EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "camforest.tga");
+    EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "forest.tga");
     // The server knows her as "pilot"; the profile she plays under is still
     // her only one, and its name goes through the game for the lobby after it.
     EXPECT_STREQ(transfer->shellData.pilotName.c_str(), "Ada");
