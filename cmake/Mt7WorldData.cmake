@@ -64,15 +64,24 @@ function(mt7_add_world_data)
     list(APPEND model_outputs ${data}/objects/${name}.m)
   endforeach()
   # The models' textures of ours, beside the sky's.
-  foreach(name plate place bark needl plast tiles stone)
+  foreach(name plate bark needl plast tiles stone)
     list(APPEND model_outputs ${data}/textures/mt7${name}.bmp)
+  endforeach()
+  # A frame plate per camouflage, named by the camouflage's first letter
+  # ("forest" -> mt7plafe.bmp); mkmodels refuses two of one letter.
+  set(cammo_src ${CMAKE_SOURCE_DIR}/data/camouflage)
+  file(GLOB cammos CONFIGURE_DEPENDS ${cammo_src}/*.ppm)
+  foreach(image ${cammos})
+    get_filename_component(cammo ${image} NAME_WE)
+    string(SUBSTRING ${cammo} 0 1 letter)
+    list(APPEND model_outputs ${data}/textures/mt7pla${letter}e.bmp)
   endforeach()
   list(REMOVE_DUPLICATES model_outputs)
   add_custom_command(
     OUTPUT ${model_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects
-    COMMAND mkmodels ${CMAKE_SOURCE_DIR}/data/catalogue ${data}/objects
-    DEPENDS mkmodels ${catalogue}
+    COMMAND mkmodels ${CMAKE_SOURCE_DIR}/data/catalogue ${data}/objects ${cammo_src}
+    DEPENDS mkmodels ${catalogue} ${cammos}
     COMMENT "Making the chassis models and the sky dome"
     VERBATIM)
   add_custom_command(

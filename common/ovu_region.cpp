@@ -479,6 +479,18 @@ OVU_ERRCODE ovu_Region::Draw(ovu_Surface *surface, long x, long y)
     return OVU_ERRCODE_SUCCESS;
 }
 
+void ovu_Region::DrawPending()
+{
+    if (IsHidden())
+        return;
+    if (m_draw) {
+        Draw(nullptr, 0, 0);
+        return;
+    }
+    for (ChildLink *l = m_childList->GetTail(); l; l = l->prev)
+        l->element->DrawPending();
+}
+
 OVU_ERRCODE ovu_Region::DrawChildren(ovu_Surface *surface, long x, long y)
 {
     DrawChildrenWith(&ovu_Region::Draw, surface, x, y);

@@ -153,6 +153,9 @@ public:
     uint32_t GetDrawMask() const { return m_drawMask; }
     uint32_t DrawFlags() const { return m_draw; }
     OVU_ERRCODE DrawChildren(ovu_Surface *surface, long x, long y);
+    // Draws every shown region of this tree that a change left waiting (its
+    // draw flags set), each once with what lies inside it.
+    void DrawPending();
 
     // ---- mouse dispatch ----
     OVU_ERRCODE HandleMouseEvent(ovu_MouseEvent *event, int isTarget);

@@ -709,6 +709,13 @@ OVU_ERRCODE ovu_UI::Process()
         m_childListChanged = 0;
     }
     HandleActions();
+    // A mouse event draws the regions it passes that wait for drawing, but a
+    // still pointer sends none for many passes: a change that came from
+    // elsewhere (a chat line from the network under a dialog) would wait for
+    // the pointer's next move. Tips are left out, as the dispatch leaves them.
+    for (ChildListLink *l = m_childList->GetTail(); l; l = l->prev)
+        if (TypeOf(l->element) != OVU_WINDOW_TYPE_TIP)
+            l->element->DrawPending();
     Draw();
     return OVU_ERRCODE_SUCCESS;
 }

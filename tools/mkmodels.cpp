@@ -1,5 +1,5 @@
-// mkmodels CATALOGUE_DIR OBJECTS_DIR: the demo's models, made of boxes,
-// some tapered or leaning.
+// mkmodels CATALOGUE_DIR OBJECTS_DIR CAMOUFLAGE_DIR: the demo's models, made
+// of boxes, some tapered or leaning.
 //   OBJECTS_DIR/<file>.m   every chassis of the catalogue, as the binary mesh
 //                          that its unit definition names: a shape for its
 //                          vehicle class, sized by its size, with a part for
@@ -25,10 +25,13 @@
 //                          (walls with door and windows, pitched roof) with
 //                          its ruin
 //   OBJECTS_DIR/../textures/mt7*.bmp
-//                          the textures of the frames (and of the frames
-//                          under a camouflage), bark, needles, walls, roof
-//                          tiles and rubble: our patterns and noise in grey,
-//                          which the material's colour tints
+//                          the textures of the frames, bark, needles, walls,
+//                          roof tiles and rubble: our patterns and noise in
+//                          grey, which the material's colour tints
+//   OBJECTS_DIR/../textures/mt7pla<letter>e.bmp
+//                          a frame plate for each camouflage of
+//                          CAMOUFLAGE_DIR (<name>.ppm): the plates in the
+//                          camouflage's colours, named by its first letter
 //   OBJECTS_DIR/skydome.x  the sky dome, a DirectX text mesh of radius 1
 //                          (the world scales it) textured by "sky1.bmp"
 // Each model is written as a DirectX text mesh first, read with the game's
@@ -36,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,16 +93,15 @@ std::string Format(const char *format, double a, double b, double c)
 
 // The materials drawn with a texture of ours (its colour times the
 // material's), and the patterns of those textures: riveted plates for the
-// machines' frames, bark, needles, plastered walls, tiles, broken stone, and
-// the frames' plates blotched for a camouflage.
+// machines' frames, bark, needles, plastered walls, tiles and broken stone.
+// (Each camouflage's plates are made from its own picture, below.)
 enum class Pattern {
     PLATES,
     BARK,
     NEEDLES,
     PLASTER,
     TILES,
-    STONE,
-    CAMOUFLAGE
+    STONE
 };
 
 struct Material_Texture {
@@ -106,18 +109,20 @@ struct Material_Texture {
     Pattern pattern;
 };
 
+// A network game's gear wears its team's camouflage: the first letter of the
+// camouflage's name takes the seventh place of the frame texture's name
+// ("forest" -> "mt7plafe.bmp"). Those plates are asked for only by that
+// name; no material of ours names one.
+const char FRAME_TEXTURE[] = "mt7plate.bmp";
+const size_t CAMOUFLAGE_LETTER_AT = 6;
+
 const Material_Texture TEXTURES[] = {
-    {"Frame", "mt7plate.bmp", Pattern::PLATES},
+    {"Frame", FRAME_TEXTURE, Pattern::PLATES},
     {"Bark", "mt7bark.bmp", Pattern::BARK},
     {"Needles", "mt7needl.bmp", Pattern::NEEDLES},
     {"Wall", "mt7plast.bmp", Pattern::PLASTER},
     {"Roof", "mt7tiles.bmp", Pattern::TILES},
     {"Rubble", "mt7stone.bmp", Pattern::STONE},
-    // A network game's gear wears its team's camouflage: the first letter of
-    // the camouflage's name takes the seventh place of its texture's name,
-    // and ours all begin with "c" ("mt7plate" -> "mt7place"). No material
-    // is named so; the texture is only asked for by that name.
-    {"(camouflage)", "mt7place.bmp", Pattern::CAMOUFLAGE},
 };
 
 const Material_Texture *Texture_Of(const std::string &material)
@@ -916,9 +921,6 @@ double Pattern_Value(Pattern pattern, int x, int y)
 {
     const double fine = Noise(x, y, 2, 1), coarse = Noise(x, y, 16, 2);
     switch (pattern) {
-    case Pattern::CAMOUFLAGE:
-        // The plates under broad darker blotches.
-        return Pattern_Value(Pattern::PLATES, x, y) * (Noise(x, y, 16, 7) > 0.5 ? 1.0 : 0.7);
     case Pattern::PLATES: {
         // Four plates a side, dark seams, a rivet at each plate's corners.
         const int px = x % 16, py = y % 16;
@@ -948,26 +950,109 @@ double Pattern_Value(Pattern pattern, int x, int y)
     return 1.0;
 }
 
-// Every texture of the table, written as a 24-bit bitmap into `folder` and
-// read back.
+// `pixels` (TEXTURE_SIDE squared, RGB) written as a 24-bit bitmap and read
+// back.
+bool Write_Texture(const std::string &path, const std::vector<uint8_t> &pixels)
+{
+    const std::vector<uint8_t> bytes = Build_BMP_Image(TEXTURE_SIDE, TEXTURE_SIDE, pixels.data());
+    std::vector<uint8_t> back(pixels.size());
+    std::string name = path;
+    if (!Write_Bytes(path.c_str(), bytes) ||
+        !Load_BMP_File(&name[0], back.data(), TEXTURE_SIDE, TEXTURE_SIDE, TEXTURE_SIDE, nullptr) || back != pixels) {
+        fprintf(stderr, "mkmodels: %s could not be written\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+uint8_t Channel(double value) { return uint8_t(std::min(255, std::max(0, int(value)))); }
+
+// Every texture of the table into `folder`.
 bool Write_Textures(const std::string &folder)
 {
     for (const Material_Texture &t : TEXTURES) {
         std::vector<uint8_t> pixels;
         for (int y = 0; y < TEXTURE_SIDE; ++y)
             for (int x = 0; x < TEXTURE_SIDE; ++x) {
-                const int grey = std::min(255, std::max(0, int(200 * Pattern_Value(t.pattern, x, y))));
-                pixels.insert(pixels.end(), {uint8_t(grey), uint8_t(grey), uint8_t(grey)});
+                const uint8_t grey = Channel(200 * Pattern_Value(t.pattern, x, y));
+                pixels.insert(pixels.end(), {grey, grey, grey});
             }
-        const std::string path = folder + "/" + t.texture;
-        const std::vector<uint8_t> bytes = Build_BMP_Image(TEXTURE_SIDE, TEXTURE_SIDE, pixels.data());
-        std::vector<uint8_t> back(pixels.size());
-        std::string name = path;
-        if (!Write_Bytes(path.c_str(), bytes) ||
-            !Load_BMP_File(&name[0], back.data(), TEXTURE_SIDE, TEXTURE_SIDE, TEXTURE_SIDE, nullptr) || back != pixels) {
-            fprintf(stderr, "mkmodels: %s could not be written\n", path.c_str());
+        if (!Write_Texture(folder + "/" + t.texture, pixels))
+            return false;
+    }
+    return true;
+}
+
+// The frame texture that a camouflage named `name` makes the gear wear; empty
+// when its first letter cannot name one of its own (not a lower-case letter,
+// or the plain frame's own "t").
+std::string Camouflage_Texture(const std::string &name)
+{
+    const char letter = name.empty() ? 0 : name[0];
+    if (letter < 'a' || letter > 'z' || letter == FRAME_TEXTURE[CAMOUFLAGE_LETTER_AT])
+        return "";
+    std::string texture = FRAME_TEXTURE;
+    texture[CAMOUFLAGE_LETTER_AT] = letter;
+    return texture;
+}
+
+// A frame plate for each camouflage picture (<name>.ppm) of `camouflages`:
+// the plates' seams and rivets over the camouflage's colours, the picture
+// stretched over the texture. Two camouflages of one first letter would wear
+// one plate: refused.
+bool Write_Camouflage_Textures(const std::string &camouflages, const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(camouflages.c_str())) {
+        while (const dirent *entry = readdir(dir)) {
+            const std::string file = entry->d_name;
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ppm") == 0)
+                names.push_back(file.substr(0, file.size() - 4));
+        }
+        closedir(dir);
+    } else {
+        fprintf(stderr, "mkmodels: no folder %s\n", camouflages.c_str());
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> made;
+    for (const std::string &name : names) {
+        const std::string texture = Camouflage_Texture(name);
+        if (texture.empty()) {
+            fprintf(stderr, "mkmodels: camouflage %s: its first letter names no frame texture of its own\n",
+                    name.c_str());
             return false;
         }
+        if (std::find(made.begin(), made.end(), texture) != made.end()) {
+            fprintf(stderr, "mkmodels: camouflage %s: another camouflage begins with its letter\n", name.c_str());
+            return false;
+        }
+        made.push_back(texture);
+        const std::string path = camouflages + "/" + name + ".ppm";
+        std::string text;
+        if (FILE *file = fopen(path.c_str(), "rb")) {
+            char block[4096];
+            for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;)
+                text.append(block, got);
+            fclose(file);
+        }
+        int width = 0, height = 0;
+        std::vector<uint8_t> picture;
+        if (!Parse_Text_Pixmap(text, width, height, picture) || width <= 0 || height <= 0) {
+            fprintf(stderr, "mkmodels: %s is not a plain-text pixmap\n", path.c_str());
+            return false;
+        }
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < TEXTURE_SIDE; ++y)
+            for (int x = 0; x < TEXTURE_SIDE; ++x) {
+                const double plate = Pattern_Value(Pattern::PLATES, x, y);
+                const size_t at = size_t(y * height / TEXTURE_SIDE) * width + size_t(x * width / TEXTURE_SIDE);
+                const uint8_t *colour = &picture[3 * at];
+                for (int c = 0; c < 3; ++c)
+                    pixels.push_back(Channel(colour[c] * plate));
+            }
+        if (!Write_Texture(folder + "/" + texture, pixels))
+            return false;
     }
     return true;
 }
@@ -1002,8 +1087,8 @@ bool Make_Binary(const std::string &stem, const std::string &model)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: mkmodels CATALOGUE_DIR OBJECTS_DIR\n");
+    if (argc != 4) {
+        fprintf(stderr, "usage: mkmodels CATALOGUE_DIR OBJECTS_DIR CAMOUFLAGE_DIR\n");
         return 2;
     }
     Catalogue catalogue;
@@ -1015,7 +1100,7 @@ int main(int argc, char **argv)
     // The textures go beside the models, in the data tree's textures folder.
     const std::string textures = std::string(argv[2]) + "/../textures";
     mkdir(textures.c_str(), 0755);
-    if (!Write_Textures(textures))
+    if (!Write_Textures(textures) || !Write_Camouflage_Textures(argv[3], textures))
         return 1;
     // The game's reader lower-cases the names it opens: work in the folder.
     if (chdir(argv[2]) != 0) {

@@ -358,19 +358,16 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     ASSERT_TRUE(PassUntil([&] { return !Up(banned); }));
     ns_ChatBox *chat = launch->Chat();
     ASSERT_NE(chat, nullptr);
-    auto say = [&](int lines) {
+    // The long line takes two rows, a short one one.
+    auto say = [&](int lines, const char *text = "Are you ready? Every weapon is banned in this game.", int rows = 2) {
         const long before = chat->NumItems();
         for (int i = 0; i < lines; ++i)
-            ASSERT_TRUE(bo[0].Net.SendChat(NF_CHAT_ALL, 0, "Are you ready? Every weapon is banned in this game."));
-        // Each line takes two rows.
-        ASSERT_TRUE(PassUntil([&] { return chat->NumItems() >= before + 2 * lines; })) << chat->NumItems();
+            ASSERT_TRUE(bo[0].Net.SendChat(NF_CHAT_ALL, 0, text));
+        ASSERT_TRUE(PassUntil([&] { return chat->NumItems() >= before + rows * lines; })) << chat->NumItems();
         Settle();
     };
     ASSERT_NO_FATAL_FAILURE(say(6));
-    // The box shows what came when the pointer passes over it.
     const tagRECT chatRect = RectOf(chat);
-    ClickAt((chatRect.left + chatRect.right) / 2, (chatRect.top + chatRect.bottom) / 2);
-    Settle();
     const tagRECT beneath = {dialogRect.left, chatRect.top, chatRect.right, dialogRect.bottom};
     EXPECT_GT(Shades(Capture(beneath)), 3u) << "no chat lines where the dialog comes";
     // The last row's text stays clear of the box's lower rim.
@@ -380,6 +377,20 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     ASSERT_TRUE(PassUntil([&] { return Up(banned); }));
     Settle();
     EXPECT_EQ(Differ(overQuietChat, Capture(dialogRect)), 0) << "the chat shows through the dialog";
+    // A line that comes while the dialog is up shows at once where the box
+    // lies clear of it, with the pointer at rest: where it pressed "Ready",
+    // then over the dialog.
+    const tagRECT clear = {chatRect.left, chatRect.top, dialogRect.left, chatRect.bottom};
+    ASSERT_LT(clear.left + 40, clear.right) << "the dialog leaves the chat's left part clear";
+    auto shownAtOnce = [&](const char *line) {
+        const std::vector<Uint32> before = Capture(clear);
+        ASSERT_NO_FATAL_FAILURE(say(1, line, 1));
+        EXPECT_GT(Differ(before, Capture(clear)), 0) << "\"" << line << "\" came under the dialog, not drawn";
+    };
+    ASSERT_NO_FATAL_FAILURE(shownAtOnce("Then launch."));
+    PushMouse(SDL_MOUSEMOTION, (dialogRect.left + dialogRect.right) / 2, dialogRect.top + 20);
+    MouseTaken();
+    ASSERT_NO_FATAL_FAILURE(shownAtOnce("Now."));
     ASSERT_NO_FATAL_FAILURE(say(2));
     EXPECT_EQ(Differ(overQuietChat, Capture(dialogRect)), 0) << "the chat drew over the dialog";
 
@@ -394,7 +405,7 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_STREQ(sim.world.c_str(), map->fileName);
     EXPECT_EQ(sim.mission.multiPlayer.gameMode, 1);
     EXPECT_EQ(sim.mission.multiPlayer.team, 1);
-    EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "camforest.tga");
+    EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "forest.tga");
     // The server knows her as "pilot"; the profile she plays under is still
     // her only one, and its name goes through the game for the lobby after it.
     EXPECT_STREQ(transfer->shellData.pilotName.c_str(), "Ada");

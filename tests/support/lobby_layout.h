@@ -290,4 +290,4 @@ const char kLobbyBlocks[] =
     " button1 {\n" LOBBY_AT(2, 23, 56, 20) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
     "cammo {\n names {\n int numstrings 3\n string string0 \"Forest\"\n string string1 \"Desert\"\n string string2 \"Snow\"\n }\n"
-    " files {\n int numstrings 3\n string string0 \"camforest.tga\"\n string string1 \"camdesert.tga\"\n string string2 \"camsnow.tga\"\n }\n}\n";
+    " files {\n int numstrings 3\n string string0 \"forest.tga\"\n string string1 \"desert.tga\"\n string string2 \"snow.tga\"\n }\n}\n";

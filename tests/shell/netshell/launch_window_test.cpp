@@ -272,7 +272,7 @@ TEST_F(LaunchWindowTest, ANewGameResetsTheWindowAndTheSetupChoosesTheLayout)
     nf_GameSetup teams;
     teams.SetType(3);
     teams.SetGroups(2);
-    teams.SetCammoFile(1, "camsnow.tga");
+    teams.SetCammoFile(1, "snow.tga");
     g_playersetup.SetGroup(2);
     launch->Update(false, true, &teams);
     EXPECT_TRUE(launch->IsTeamGame());
@@ -285,7 +285,7 @@ TEST_F(LaunchWindowTest, ANewGameResetsTheWindowAndTheSetupChoosesTheLayout)
     EXPECT_FALSE(Enabled(LaunchWindow::kCammo));   // only a captain's
     EXPECT_EQ(launch->Selected(LaunchWindow::kCammo), 2);   // his team's camouflage
     EXPECT_EQ(launch->Selected(LaunchWindow::kChatType), 0);
-    EXPECT_EQ(launch->CammoIndex("camsnow.tga"), 2);
+    EXPECT_EQ(launch->CammoIndex("snow.tga"), 2);
     EXPECT_EQ(launch->CammoIndex("nothere.tga"), 0);
 
     // Two groups but game type 0: no teams.
@@ -307,7 +307,7 @@ TEST_F(LaunchWindowTest, TeamCamouflageAndThreatLimitsOnlyFromThoseAllowed)
     g_gamesetup.SetType(3);
     g_gamesetup.SetGroups(2);
     g_playersetup.SetGroup(1);
-    const std::vector<uint8_t> snow = {'c', 'a', 'm', 's', 'n', 'o', 'w', '.', 't', 'g', 'a', 0};
+    const std::vector<uint8_t> snow = {'s', 'n', 'o', 'w', '.', 't', 'g', 'a', 0};
     // From a player the library does not know: not taken.
     Push(SETTEAMCAMMO1, snow, 42);
     // A body without its terminator: not taken.
@@ -318,7 +318,7 @@ TEST_F(LaunchWindowTest, TeamCamouflageAndThreatLimitsOnlyFromThoseAllowed)
     // From this machine (the host's own): taken, and the library's copy too.
     Push(SETTEAMCAMMO1, snow);
     launch->Idle();
-    EXPECT_STREQ(g_gamesetup.GetCammoFile(0), "camsnow.tga");
+    EXPECT_STREQ(g_gamesetup.GetCammoFile(0), "snow.tga");
     EXPECT_EQ(launch->Selected(LaunchWindow::kCammo), 2);
 
     // A threat limit: short, from a stranger, then from this machine.
@@ -365,9 +365,9 @@ TEST_F(LaunchWindowTest, ALaunchedTeamWearsTheCamouflageTheWindowShows)
         long shown;
     };
     const Case cases[] = {
-        {"chosen by no captain", "", "camforest.tga", 0},
-        {"chosen by the captain", "camsnow.tga", "camsnow.tga", 2},
-        {"a file we do not have", "nothere.tga", "camforest.tga", 0},
+        {"chosen by no captain", "", "forest.tga", 0},
+        {"chosen by the captain", "snow.tga", "snow.tga", 2},
+        {"a file we do not have", "nothere.tga", "forest.tga", 0},
     };
     for (const Case &c : cases) {
         g_netshell->GotoScreen(9);
@@ -377,7 +377,7 @@ TEST_F(LaunchWindowTest, ALaunchedTeamWearsTheCamouflageTheWindowShows)
         teams.SetCammoFile(1, c.teamFile);
         g_gamesetup = teams;
         g_playersetup.SetGroup(2);
-        g_playersetup.SetCammoFile("camdesert.tga");
+        g_playersetup.SetCammoFile("desert.tga");
         launch->Update(false, false, &g_gamesetup);
         ASSERT_TRUE(launch->IsTeamGame()) << c.what;
         EXPECT_EQ(launch->Selected(LaunchWindow::kCammo), c.shown) << c.what;
@@ -502,7 +502,7 @@ TEST_F(LaunchWindowOnServer, AJoiningPlayerEntersSeesTheGameAndHisThreatAndIsKic
     // Another camouflage: published, and the record that comes back shows
     // what is left of her limit.
     launch->DropDown(LaunchWindow::kCammo)->GetListBox()->SelectItem(1L);
-    EXPECT_STREQ(g_playersetup.GetCammoFile(), "camdesert.tga");
+    EXPECT_STREQ(g_playersetup.GetCammoFile(), "desert.tga");
     ASSERT_TRUE(PassUntil([&] { return std::string(mine->GetRealText()) == "700"; })) << mine->GetRealText();
     EXPECT_NE(ChatText().find("In the game"), std::string::npos) << ChatText();
     EXPECT_EQ(g_gamesetup.GetMaxPlayerThreat(), 1000);
