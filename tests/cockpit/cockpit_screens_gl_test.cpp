@@ -163,7 +163,7 @@ protected:
             SDL_PushEvent(&e);
         }
         gInputSystem->update();
-        Timer.Update_Timer();
+        Timer.Update_Timer_Uncapped();
         menu->GameLoop(nullptr);
     }
     Base_Interface_Class *Button(unsigned id)

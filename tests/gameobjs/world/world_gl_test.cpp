@@ -71,7 +71,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            Timer.Update_Timer();
+            Timer.Update_Timer_Uncapped();
             world->Game_Main_Loop();
         }
     }
