@@ -412,9 +412,9 @@ function(mt7_add_tests)
         add_dependencies(test_${name} mt7 sim shell)
       endif()
       if(rel STREQUAL "host/net")
-        # The server's tests also run the built server program.
+        # The server's tests also run the built server program and our relay.
         target_compile_definitions(test_${name} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-        add_dependencies(test_${name} mt7netd)
+        add_dependencies(test_${name} mt7netd netchaos)
       endif()
     endif()
     if(gl)

@@ -84,15 +84,16 @@ public:
 };
 
 // Our datagram relay (netchaos) between a player and the server on
-// `serverPort`: 5 ms delay and 10 ms jitter, drawn by its seed; ended by
-// SIGTERM. It loses, doubles and reorders nothing: through such a relay the
-// login to the lobby sometimes does not come through.
+// `serverPort`: 5 ms delay and 10 ms jitter, drawn by its seed, and as many
+// datagrams lost, doubled and held back (reordered) as the percentages say;
+// ended by SIGTERM.
 class Chaos_Relay {
 public:
-    Chaos_Relay(uint16_t serverPort, int seed)
+    Chaos_Relay(uint16_t serverPort, int seed, int lossPercent = 0, int duplicatePercent = 0, int reorderPercent = 0)
         : Port(Start_Serving(std::string(MT7_BIN_DIR) + "/netchaos",
                              {"--server-port", std::to_string(serverPort), "--seed", std::to_string(seed), "--loss",
-                              "0", "--duplicate", "0", "--reorder", "0", "--delay", "5", "--jitter", "10"},
+                              Fraction(lossPercent), "--duplicate", Fraction(duplicatePercent), "--reorder",
+                              Fraction(reorderPercent), "--delay", "5", "--jitter", "10"},
                              Pid))
     {
     }
@@ -106,6 +107,9 @@ public:
 
     pid_t Pid = -1;
     uint16_t Port = 0;
+
+private:
+    static std::string Fraction(int percent) { return std::to_string(percent / 100.0); }
 };
 
 }   // namespace

@@ -25,3 +25,21 @@ TEST(NetServerProgram, PlayersMeetChatLaunchAndPlayThroughTheServerProgram)
     ASSERT_NO_FATAL_FAILURE(net_scenarios::Game_Session(c));
     EXPECT_EQ(netd.Stop(), 0);
 }
+
+// A player behind a link that loses, doubles and reorders datagrams still
+// logs in: the login's frames travel reliably and in order.
+TEST(NetServerProgram, ALoginThroughALossyLinkComesThrough)
+{
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "alice", "alice-pw"));
+    Netd_Process netd(accounts);
+    ASSERT_NE(netd.Port, 0);
+    for (int seed = 1; seed <= 6; ++seed) {
+        Chaos_Relay relay(netd.Port, seed, 10, 5, 5);
+        ASSERT_NE(relay.Port, 0);
+        Net_Clients c(1);
+        EXPECT_EQ(c.Login(0, relay.Port, "alice", "alice-pw"), NF_STATUS_LOGGED_IN) << "seed " << seed;
+        EXPECT_EQ(c[0].Count(NF_MSG_LOGIN_FAILED), 0) << "seed " << seed;
+    }
+}
