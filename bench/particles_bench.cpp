@@ -16,6 +16,7 @@
 #include "dynamics/particles.h"
 #include "render/graphbuf.h"
 #include "tests/support/recording_camera.h"
+#include "util/sim_random.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::string Bench_Data()
 void BM_Frame4000(benchmark::State &state)
 {
     const std::string dir = Bench_Data();
-    srand(1);
+    Effect_Random_Seed(1);
     char name[] = "particles";
     if (dir.empty() || psMT7_ParticleSystem.psInit(name, 100, BENCH_PARTICLES, 40) != 0) {
         state.SkipWithError("no particle data");

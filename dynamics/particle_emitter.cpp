@@ -5,6 +5,7 @@
 
 #include "models/hierobj.h"
 #include "render/camera.h"
+#include "util/sim_random.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ psPARTICLE *psEMITTER::_psGetNextParticle()
 
 Vector_3D_Class psEMITTER::psEmissionDirection()
 {
-    const LONG_VECTOR_3D &r = psRandomVectorTable[rand() & PS_RANDOM_VECTOR_MASK];
+    const LONG_VECTOR_3D &r = psRandomVectorTable[Effect_Random() & PS_RANDOM_VECTOR_MASK];
     Vector_3D_Class d(r);
     switch (_EmitterData->shape) {
     case PS_SHAPE_CONE:
@@ -216,7 +217,7 @@ void psEMITTER::_psEmitParticle(psPARTICLE *particle, const Vector_3D_Class &at,
     particle->psSetScale(particleScale);
     particle->psSetBaseColor(colour);
     particle->effectIdentifier = effectIdentifier;
-    const double w = (rand() - PSE_SPEED_CENTRE) * PSE_TWO_TO_MINUS_30;
+    const double w = (Effect_Random() - PSE_SPEED_CENTRE) * PSE_TWO_TO_MINUS_30;
     const double speed = (_EmitterData->speedBase + w * _EmitterData->speedRandom) * particleScale;
     Vector_3D_Class d = psEmissionDirection();
     const bool placed = _EmitterData->shape == PS_SHAPE_CONE || _EmitterData->shape == PS_SHAPE_HEMISPHERE;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "models/hierobj.h"
+#include "util/sim_random.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ const double PSF_TOROID_RADIUS = 0.5;
 // Each component uniform in about [-m/2, m/2], drawn x, y, z.
 Vector_3D_Class psJitter(double m)
 {
-    double x = (rand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
-    double y = (rand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
-    double z = (rand() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
+    double x = (Effect_Random() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
+    double y = (Effect_Random() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
+    double z = (Effect_Random() - PSF_RAND_CENTRE) * m * PSF_TWO_TO_MINUS_31;
     return Vector_3D_Class(x, y, z);
 }
 

@@ -36,7 +36,7 @@ public:
 };
 
 // The generators: every cell of the grid from its point of [-1, 1)^3 and
-// rand() jitter, in cell order.
+// Effect_Random() jitter, in cell order.
 void psVelocityField_CalculateSphericalContainmentShell(psVELOCITY_GRID &grid, float a, float b);
 void psVelocityField_CalculateVerticalVortex(psVELOCITY_GRID &grid, float a, float b, float h, float d);
 void psVelocityField_CalculateToroid(psVELOCITY_GRID &grid, float a, float b, float k, float d, float e, float g);

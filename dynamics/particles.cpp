@@ -13,6 +13,7 @@
 #include "render/face_material.h"
 #include "terrain/water.h"
 #include "util/heaps.h"
+#include "util/sim_random.h"
 
 psPARTICLE_SYSTEM psMT7_ParticleSystem;
 float psPARTICLE::TRAIL_SCALE = 1.0f;
@@ -53,7 +54,7 @@ unsigned char psGustCounter = 0;
 // Uniform in about [-1, 1].
 double psSignedRandom()
 {
-    return (2.0 * rand() - 2147483647.0) * PSK_TWO_TO_MINUS_31;
+    return (2.0 * Effect_Random() - 2147483647.0) * PSK_TWO_TO_MINUS_31;
 }
 
 template <class T>
@@ -70,9 +71,9 @@ void psFillRandomVectorTable()
         for (int octant = 0; octant < 8; ++octant) {
             const double sx = (octant & 4) ? 1 : -1, sy = (octant & 2) ? 1 : -1, sz = (octant & 1) ? 1 : -1;
             Vector_3D_Class v;
-            v.x = sx * rand() * PSK_TWO_TO_MINUS_31;
-            v.y = sy * rand() * PSK_TWO_TO_MINUS_31;
-            v.z = sz * rand() * PSK_TWO_TO_MINUS_31;
+            v.x = sx * Effect_Random() * PSK_TWO_TO_MINUS_31;
+            v.y = sy * Effect_Random() * PSK_TWO_TO_MINUS_31;
+            v.z = sz * Effect_Random() * PSK_TWO_TO_MINUS_31;
             v.Normalize();
             LONG_VECTOR_3D &out = psRandomVectorTable[group * 8 + octant];
             out.x = v.x;
@@ -88,7 +89,7 @@ void psBASE_CLASS::psInit(psPARTICLE_SYSTEM *o, float lifeBase, float lifeRandom
 {
     owner = o;
     age = 0;
-    const double u = rand() * PSK_TWO_TO_MINUS_31;
+    const double u = Effect_Random() * PSK_TWO_TO_MINUS_31;
     rate = static_cast<float>(PSK_TWO_TO_32 / (lifeBase + u * lifeRandom));
     handle = o ? o->psGetNextHandle() : 0;
     effectIdentifier = 0;
@@ -702,7 +703,7 @@ Vector_3D_Class psEmitterStartVelocity(const tagpsPE_EMITTER_ENTRY &entry, doubl
 {
     if (!(std::fabs(entry.speedBase) > PSK_SPEED_MIN))
         return Vector_3D_Class(0, 0, 0);
-    Vector_3D_Class d(psRandomVectorTable[rand() & PS_RANDOM_VECTOR_MASK]);
+    Vector_3D_Class d(psRandomVectorTable[Effect_Random() & PS_RANDOM_VECTOR_MASK]);
     const double c = std::cos(entry.coneAngle * PSK_DEGREES_TO_RADIANS);
     const double s = std::sin(entry.coneAngle * PSK_DEGREES_TO_RADIANS);
     if (c > 0) {
@@ -795,7 +796,7 @@ bool psPARTICLE_SYSTEM::psRandomizeEmitterStarts(int identifier)
 {
     if (!ready)
         return false;
-    const double r = rand() * PSK_TWO_TO_MINUS_31;
+    const double r = Effect_Random() * PSK_TWO_TO_MINUS_31;
     const uint32_t start = 0u - static_cast<uint32_t>(r * PSK_TWO_TO_32);
     return psForIdentifier<psEMITTER>(liveEmitterList, identifier,
                                       [start](psEMITTER *e, tagdbNODE *) { e->age = start; }) > 0;

@@ -202,10 +202,10 @@ extern unsigned char WIND_counter;
 extern int32_t WIND_gustingCurrently;
 extern int psParticleEffectIdentifier;
 enum { PS_RANDOM_VECTORS = 4096, PS_RANDOM_VECTOR_MASK = 0xfff };
-// Random unit directions; users pick one with rand() & PS_RANDOM_VECTOR_MASK.
+// Random unit directions; users pick one with Effect_Random() & PS_RANDOM_VECTOR_MASK.
 extern LONG_VECTOR_3D psRandomVectorTable[PS_RANDOM_VECTORS];
 extern const double PARTICLE_PHYSICS_GRAVITATIONAL_CONSTANT;
-// Fills psRandomVectorTable from rand() (psInit does it).
+// Fills psRandomVectorTable from Effect_Random() (psInit does it).
 void psFillRandomVectorTable();
 
 // What particles, emitters and velocity fields share. The pools reuse

@@ -9,6 +9,7 @@
 #include "gameobjs/world/world.h"
 #include "math3d/d3dtlvertex.h"
 #include "render/camera.h"
+#include "util/sim_random.h"
 
 float *BOLT::m_Offset = nullptr;
 uint32_t BOLT::m_RenderColor = 0xffffffff;
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t BOLT_SPECULAR = 0xff000000;
 constexpr unsigned BOLT_RENDER_FLAGS = 1045;
 constexpr double BOLT_DIAGONAL = 0.707;
-// rand() around its middle, for directions and spin rates.
+// Effect_Random() around its middle, for directions and spin rates.
 constexpr double BOLT_RAND_MIDDLE = 1073741823.0;
 constexpr double BOLT_HALF_RAND_RANGE = 1073741824.0;   // 2^30
 constexpr double BOLT_TWO_PI = 6.283185307179586;
@@ -41,7 +42,7 @@ Vector_3D_Class Scaled_To(const Vector_3D_Class &v, double length)
 
 float Spin_Rate(double range)
 {
-    return static_cast<float>((rand() - BOLT_HALF_RAND_RANGE) * range / BOLT_HALF_RAND_RANGE * ELECSPHERE_ROTATION_SCALE);
+    return static_cast<float>((Effect_Random() - BOLT_HALF_RAND_RANGE) * range / BOLT_HALF_RAND_RANGE * ELECSPHERE_ROTATION_SCALE);
 }
 
 }   // namespace
@@ -60,7 +61,7 @@ void BOLT::Start_Life(float spacing, float stripWidth, float jitter, int depth, 
     width = stripWidth;
     splitJitter = jitter;
     subdivisions = depth;
-    seed = static_cast<uint8_t>(rand() & 0xff);
+    seed = static_cast<uint8_t>(Effect_Random() & 0xff);
     unused = 0;
 }
 
@@ -213,9 +214,9 @@ void ROTATE_BOLT::Simulate(Matrix_3D_Class &, double dt)
 
 Vector_3D_Class CreateRandomVector()
 {
-    const double x = rand() - BOLT_RAND_MIDDLE;
-    const double y = rand() - BOLT_RAND_MIDDLE;
-    const double z = rand() - BOLT_RAND_MIDDLE;
+    const double x = Effect_Random() - BOLT_RAND_MIDDLE;
+    const double y = Effect_Random() - BOLT_RAND_MIDDLE;
+    const double z = Effect_Random() - BOLT_RAND_MIDDLE;
     Vector_3D_Class v(x, y, z);
     v.Normalize();
     return v;
@@ -259,7 +260,7 @@ int recursiveSplitter(BOLT_RECURSIVE_STRUCT &r)
         return 0;
     BOLT_RECURSIVE_STRUCT left, right;
     r.curve.BinarySubdivide(left.curve, right.curve);
-    const int k = (rand() & 1) + (rand() & 1) - 1;
+    const int k = (Effect_Random() & 1) + (Effect_Random() & 1) - 1;
     const Vector_3D_Class d = static_cast<double>(k * r.jitter) * Split_Axis;
     left.curve.m_Points[2] += d;
     right.curve.m_Points[1] = right.curve.m_Points[1] - d;

@@ -1,30 +1,30 @@
-// Small helpers the scene effects share: uniform random values from the C
-// library's generator scaled by 2^-31, so that a seeded run repeats every
-// bolt, raindrop and strike (each draw takes one rand(); the order of draws
-// belongs to each algorithm), a single point through a transform, and the
-// corner of a polygon handed to the camera.
-// Main thread only (rand() has one state).
+// Small helpers the scene effects share: uniform random values from the
+// effects' own stream scaled by 2^-31, so that a seeded run repeats every
+// bolt, raindrop and strike (each draw takes one Effect_Random(); the order
+// of draws belongs to each algorithm), a single point through a transform,
+// and the corner of a polygon handed to the camera.
+// Main thread only (the stream has one state).
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "math3d/d3dtlvertex.h"
 #include "math3d/math3d.h"
+#include "util/sim_random.h"
 
-// rand() / 2^31 as the effects write it.
+// Effect_Random() / 2^31 as the effects write it.
 constexpr float EFFECT_RAND_SCALE = 4.656613e-10f;
 
 // A value in [0, 1).
 inline float Effect_Random_Unit()
 {
-    return static_cast<float>(rand()) * EFFECT_RAND_SCALE;
+    return static_cast<float>(Effect_Random()) * EFFECT_RAND_SCALE;
 }
 
 // A value in [-1, 1).
 inline float Effect_Random_Signed()
 {
-    return static_cast<float>((2.0 * rand() - 2147483647.0) * EFFECT_RAND_SCALE);
+    return static_cast<float>((2.0 * Effect_Random() - 2147483647.0) * EFFECT_RAND_SCALE);
 }
 
 // v.R + p.

@@ -10,6 +10,7 @@
 #include "math3d/d3dtlvertex.h"
 #include "render/camera.h"
 #include "render/face_material.h"
+#include "util/sim_random.h"
 
 tagpsPE_DATA *DamageSmokeEffect[2] = {nullptr, nullptr};
 ScreenColorOverlayStruct psEffects_GlobalScreenColorOverlay = {};
@@ -57,7 +58,7 @@ int Beam_Points(const Matrix_3D_Class &m, float length, float density, Vector_3D
 // engine's table of random directions, as emitters draw theirs.
 Vector_3D_Class Beam_Random_Vector()
 {
-    return Vector_3D_Class(psRandomVectorTable[rand() & PS_RANDOM_VECTOR_MASK]);
+    return Vector_3D_Class(psRandomVectorTable[Effect_Random() & PS_RANDOM_VECTOR_MASK]);
 }
 
 // The record both beams lay; null when the engine cannot make them.

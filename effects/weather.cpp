@@ -19,6 +19,7 @@
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
 #include "util/memreuse.h"
+#include "util/sim_random.h"
 
 CWeatherEffect *MotherOfAllStorms = nullptr;
 FACE_MATERIAL *WEATHER_MATERIAL = nullptr;
@@ -137,9 +138,9 @@ CWeatherParticle::CWeatherParticle(Vector_3D_Class &at, float life, unsigned int
 void CWeatherParticle::SetSnow()
 {
     snow = 1;
-    wiggle.x = rand() / WEATHER_WIGGLE_SCALE - 1;
+    wiggle.x = Effect_Random() / WEATHER_WIGGLE_SCALE - 1;
     wiggle.y = 0;
-    wiggle.z = rand() / WEATHER_WIGGLE_SCALE - 1;
+    wiggle.z = Effect_Random() / WEATHER_WIGGLE_SCALE - 1;
 }
 
 void CWeatherParticle::DoWhatYouDoBest(Vector_3D_Class &step, float dt)
@@ -347,7 +348,7 @@ bool CWeatherEffect::AttemptLightningDischarge()
 {
     if (static_cast<uint32_t>(charge) <= WEATHER_STRIKE_CHARGE)
         return false;
-    return static_cast<uint32_t>(rand()) + 1u < static_cast<uint32_t>(charge);
+    return static_cast<uint32_t>(Effect_Random()) + 1u < static_cast<uint32_t>(charge);
 }
 
 void CWeatherEffect::IncreaseCharge(double dt)

@@ -11,3 +11,11 @@ constexpr int32_t SIM_RANDOM_MAX = 2147483647;
 void Sim_Random_Seed(uint32_t seed);
 // The next draw, 0 to SIM_RANDOM_MAX.
 int32_t Sim_Random();
+
+// The particles' and scene effects' draws (dust, sparks, raindrops, bolts),
+// a stream of their own with the same range. Which of them are made depends
+// on what the camera sees (an effect out of view is not emitted), so they
+// must not draw from the stream the units draw from: a look from another
+// view would change what the units do.
+void Effect_Random_Seed(uint32_t seed);
+int32_t Effect_Random();

@@ -122,8 +122,8 @@ void ShutDown(CConfiguration *&config)
     SDL_Quit();
 }
 
-// "simseed" seeds rand() and the simulation's stream for a repeatable run;
-// otherwise the clock seeds rand().
+// "simseed" seeds rand(), the simulation's stream and the effects' stream
+// for a repeatable run; otherwise the clock seeds rand() and the effects.
 void Seed_Simulation()
 {
     // The game's own generator starts where a fresh program's does: the
@@ -132,11 +132,14 @@ void Seed_Simulation()
     RND = RND_INITIAL_STATE;
     uint32_t seed = 0;
     if (!Get_Sim_Seed(seed)) {
-        srand(static_cast<unsigned>(time(nullptr)));
+        const auto now = static_cast<unsigned>(time(nullptr));
+        srand(now);
+        Effect_Random_Seed(now);
         return;
     }
     mt7_log(MT7_LOG_INFO, "sim_main: draws seeded with %u", static_cast<unsigned>(seed));
     srand(seed);
+    Effect_Random_Seed(seed);
     Sim_Random_Seed(seed);
     // The brain manager seeds the stream again when a world makes it: with
     // the same number (0 there takes the clock).

@@ -15,6 +15,7 @@
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
 #include "host/win32_find.h"
+#include "util/sim_random.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(ParticleDataTree, EveryListedEffectPlaysAtEachDetail)
     ASSERT_GE(names.size(), 20u);
     for (int detail : {0, 1, 2}) {
         UseDetail(detail);
-        srand(5);
+        Effect_Random_Seed(5);
         char name[] = "particles";
         ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0) << detail;
         for (const std::string &n : names) {
@@ -107,7 +108,7 @@ TEST_F(ParticleDataTree, AnExplosionReleasesFewerParticlesAtLowDetail)
     int released[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         UseDetail(k == 0 ? 0 : 1);
-        srand(5);
+        Effect_Random_Seed(5);
         char name[] = "particles";
         ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0);
         char blast[] = "MEDIUM EXPLOSION";

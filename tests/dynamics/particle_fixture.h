@@ -14,6 +14,7 @@
 #include "dynamics/particle_field.h"
 #include "dynamics/particles.h"
 #include "tests/support/temp_dir.h"
+#include "util/sim_random.h"
 
 namespace ptl_test {
 
@@ -160,7 +161,7 @@ protected:
     {
         PutUsualSet(folder);
         MoreData();
-        srand(1);
+        Effect_Random_Seed(1);
         char name[] = "particles";
         ASSERT_EQ(engine.psInit(name, 100, 4000, 40), 0);
     }

@@ -10,6 +10,7 @@
 #include "gameobjs/world/world.h"
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/sim_flight.h"
+#include "util/sim_random.h"
 
 namespace particle_scene_gl_test {
 
@@ -91,6 +92,7 @@ protected:
         Readings = 0;
         Play_Effects = effects;
         srand(FLIGHT_SEED);
+        Effect_Random_Seed(FLIGHT_SEED);
         vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(FRAMES).c_str());
         Timers_Set_Clock(Effects_Clock);
         EXPECT_EQ(Fly("demo.wld"), 1);

@@ -11,6 +11,7 @@
 #include "effects/electric_sphere.h"
 #include "render/graphbuf.h"
 #include "tests/support/recording_camera.h"
+#include "util/sim_random.h"
 
 namespace bolt_test {
 
@@ -26,7 +27,7 @@ class BoltTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        srand(39);
+        Effect_Random_Seed(39);
         for (int i = 0; i < BOLT_OFFSET_TABLE_SIZE; ++i)
             table[i] = static_cast<float>(i + 1);
     }
@@ -87,10 +88,10 @@ TEST_F(BoltTest, DepthAboveEightIsClamped)
     BOLT deep, eight;
     Straight_Bolt(deep, 0.001f, 12);
     Straight_Bolt(eight, 0.001f, 8);
-    srand(7);
+    Effect_Random_Seed(7);
     const int n = deep.GenerateRenderVertices(identity, points, BOLT_MAX_RENDER_POINTS);
     Vector_3D_Class first[BOLT_MAX_RENDER_POINTS];
-    srand(7);
+    Effect_Random_Seed(7);
     const int m = eight.GenerateRenderVertices(identity, first, BOLT_MAX_RENDER_POINTS);
     EXPECT_EQ(n, m);
     EXPECT_GT(n, 0);

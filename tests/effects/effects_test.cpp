@@ -13,6 +13,7 @@
 #include "render/graphbuf.h"
 #include "tests/dynamics/particle_fixture.h"
 #include "tests/support/recording_camera.h"
+#include "util/sim_random.h"
 
 #include <cmath>
 #include <vector>
@@ -147,7 +148,7 @@ protected:
         tagpsPARTICLE_DATA rail = ptl_test::Particle("RAILGUN", 1.0f);
         rail.renderKind = PS_RENDER_TRAIL;
         folder.Put("railgun.ptl", rail);
-        srand(3);
+        Effect_Random_Seed(3);
         char name[] = "particles";
         ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0);
     }
@@ -167,10 +168,11 @@ protected:
 TEST_F(RailgunSpiral, TwentyParticlesTurningAQuarterEachAndStartingLate)
 {
     const double pi = 3.14159265358979;
-    srand(11);
-    rand();   // the first particle's life
-    const int tableDraw = rand();
-    srand(11);
+    // The spiral draws from the effects' stream, not from rand().
+    Effect_Random_Seed(11);
+    Effect_Random();   // the first particle's life
+    const int tableDraw = Effect_Random();
+    Effect_Random_Seed(11);
     Matrix_3D_Class beam;   // along -z from the origin
     const float radius = 0.5f, speed = 2.0f;
     CreateParticleEffectSpiral(beam, 10, 2, static_cast<float>(pi), radius, speed);

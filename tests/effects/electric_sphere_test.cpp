@@ -7,6 +7,7 @@
 
 #include "effects/electric_sphere.h"
 #include "gameobjs/entity/entity.h"
+#include "util/sim_random.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class ElectricSphereTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        srand(39);
+        Effect_Random_Seed(39);
         unit = new Entity_Class(false);
     }
     void TearDown() override

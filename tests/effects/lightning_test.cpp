@@ -10,6 +10,7 @@
 #include "effects/fog_fx.h"
 #include "render/graphbuf.h"
 #include "tests/support/recording_camera.h"
+#include "util/sim_random.h"
 #include "util/timers.h"
 
 namespace lightning_test {
@@ -20,7 +21,7 @@ class LightningTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        srand(39);
+        Effect_Random_Seed(39);
         Timer.Set_Time_Mode(0.1);
         Timer.Reset();
         FOG baseline = GREY;

@@ -17,6 +17,7 @@
 #include "render/face_material.h"
 #include "render/graphbuf.h"
 #include "tests/support/recording_camera.h"
+#include "util/sim_random.h"
 
 namespace weather_test {
 
@@ -24,7 +25,7 @@ class WeatherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        srand(39);
+        Effect_Random_Seed(39);
         Set_Detail(1);
         Global_Config = &config;
     }

@@ -1010,17 +1010,19 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 
 // The first campaign mission fought by event files to each of its ends,
 // judged by the script's outcome, the transfer block and the debriefing.
-// The player looks on from outside as his squad stands in formation, walks
-// to nav point Alpha, targets the nearest enemy, orders the
-// squad onto it and keeps his reticle on it while he fires in bursts; the
-// screen falls after 603 frames (about 30 s of the mission's time).
+// The player walks to nav point Alpha watching his gear and squad from
+// outside all the way (the look changes nothing of the fight), targets the
+// nearest enemy, orders the squad onto it and keeps his reticle on it while
+// he fires in bursts; the screen falls after 593 frames (about 30 s of the
+// mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");
 }
 
-// The player walks alone into the scout screen's reach and never fires; the
-// screen's rounds destroy him in about 30 s of the mission's time.
+// The player walks alone deep into the scout screen's reach and never fires;
+// the screen's rounds destroy him after 2493 frames (about two minutes of
+// the mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");

@@ -11,6 +11,7 @@
 
 #include "dynamics/particles.h"
 #include "tests/fuzz/fuzz_driver.h"
+#include "util/sim_random.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void Ptl_Fuzz_Run(const char *file, const Fuzz_Bytes &input)
     char here[4096];
     const std::string saved = getcwd(here, sizeof here) ? here : ".";
     if (chdir(Ptl_Fuzz_Root().c_str()) == 0) {
-        srand(3);
+        Effect_Random_Seed(3);
         char name[] = "particles";
         if (psMT7_ParticleSystem.psInit(name, 100, 4000, 40) == 0) {
             for (const char *effect : {"MEDIUM EXPLOSION", "RAILGUN", "SMOKE_STACK", "DUST_EXPLOSION"}) {

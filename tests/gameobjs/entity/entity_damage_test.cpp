@@ -9,6 +9,7 @@
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/entity/moving_entity.h"
 #include "render/collision_records.h"
+#include "util/sim_random.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ struct Damage_Fixture : testing::Test {
     void SetUp() override
     {
         srand(7);
+        Effect_Random_Seed(7);
         A = new Armoured();
     }
     void TearDown() override { A->Release(); }

@@ -28,6 +28,7 @@
 #include "tests/support/recording_camera.h"
 #include "util/fileio.h"
 #include "util/processor.h"
+#include "util/sim_random.h"
 #include "util/timers.h"
 
 namespace {
@@ -355,6 +356,7 @@ TEST_F(Mover_Scenario, SameFrameTimesGiveTheSameState)
         Clock_Now = 1000;
         Clock_Reads = 0;
         srand(1);   // damage draws its effects
+        Effect_Random_Seed(1);
         Timers_Set_Clock(Uneven_Clock);
         Timer.Reset();
         terrain.DefaultMap(false);

@@ -11,6 +11,7 @@
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/sim_flight.h"
+#include "util/sim_random.h"
 
 namespace fence_bolts_gl_test {
 
@@ -86,6 +87,7 @@ protected:
         // A fence without a cycle never fires a row.
         ELECFENCE_TIME_CYCLE = bolts ? 8.0f : 0.0f;
         srand(FLIGHT_SEED);
+        Effect_Random_Seed(FLIGHT_SEED);
         vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(FRAMES).c_str());
         Timers_Set_Clock(Fence_Clock);
         EXPECT_EQ(Fly("demo.wld"), 1);

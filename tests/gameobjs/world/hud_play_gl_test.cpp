@@ -325,6 +325,11 @@ protected:
         Data.write(std::string("missions/") + WORLD, world);
         ASSERT_EQ(chdir(Data.path().c_str()), 0);
         vesk_insertconfig("nosound", "0");
+        // The player never turns his gear: under the other scenes' seed the
+        // enemy the radar names first stands or walks outside the missile's
+        // locking cone ahead (15 degrees) in both worlds, and no lock comes;
+        // under this one he stays in it, where the lock is to be seen.
+        vesk_insertconfig(SIM_SEED_SETTING, "44");
     }
     void TearDown() override
     {

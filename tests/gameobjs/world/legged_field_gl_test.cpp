@@ -259,7 +259,10 @@ protected:
     {
         Demo_World_Flight::SetUp();
         Seen = Watch();
-        vesk_insertconfig(SIM_SEED_SETTING, "47");
+        // The field's units stand far downfield and fill little of the
+        // player's picture; under this seed his wingman walks up ahead
+        // beside him into it too (under others he may stay out of sight).
+        vesk_insertconfig(SIM_SEED_SETTING, "52");
         vesk_insertconfig(SIM_STEP_SETTING, "0.05");
     }
 };

@@ -316,6 +316,11 @@ TEST_F(TacticScenes, FlankersTakeTheirPlacesEitherSideOfTheirTarget)
 // to the house's far corner from him; the player sees the house ahead.
 TEST_F(TacticScenes, InfantryRunBehindTheHouseFromTheirTarget)
 {
+    // When a unit that has seen its target turns to combat is drawn: under
+    // the other scenes' seed the soldiers name the player their target but
+    // keep to their patrol for the scene's 15 s (as they may); under this
+    // one they turn to combat and take cover, which the scene is about.
+    vesk_insertconfig(SIM_SEED_SETTING, "52");
     Fly_Scene("cover.wld", 300, 290);
     SCOPED_TRACE(Story());
     // The house: 10 m by 8 m at (1440, 1955); its far corner from the

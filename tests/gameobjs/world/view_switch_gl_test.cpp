@@ -1,8 +1,10 @@
 // Switching between the cockpit and the outside view changes what the
 // player sees, never what happens: the first campaign mission flown with
 // a look at the gear from outside (F8 and back) while it walks, then
-// "Weapon Fire" held in the cockpit, sends rounds out, and while he looks
-// his sensors hold the enemies they hold without the look. Seed and step
+// "Weapon Fire" held in the cockpit, sends rounds out; while he looks his
+// sensors hold the enemies they hold without the look, and after it every
+// unit stands, fights and draws as without it, bit for bit (the dust the
+// outside view shows draws from the effects' own stream). Seed and step
 // fixed, the sides awake; the keys come from an event file at fixed
 // frames, as a player's hand would press them.
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "gameobjs/world/event_script.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/sim_flight.h"
+#include "tests/gameobjs/world/unit_dump.h"
 #include "util/random.h"
 #include "util/timers.h"
 
@@ -32,6 +35,7 @@ const char SWITCHED[] = "1 press F8\n10 down W\n28 press F8\n110 up W\n"
 const char STAYED[] = "10 down W\n110 up W\n130 down Mouse Button 0\n170 up Mouse Button 0\n";
 constexpr int FIRE_FROM = 130, FIRE_TO = 170;
 constexpr int LOOK_AT = 20;   // a frame amid the look from outside
+constexpr int DUMP_AT = 180;  // the frame whose start state is compared
 constexpr int FRAMES = 182;
 
 struct Seen {
@@ -39,6 +43,7 @@ struct Seen {
     int roundsAtFire = -1, roundsAfterFire = -1;   // the player's rounds left
     bool outside = false;                          // the outside view was on at some frame
     int contacts = -1;                             // the enemies his sensors hold, amid the look
+    std::string dump;                              // every unit's state at DUMP_AT
 };
 Seen Now;
 
@@ -58,6 +63,8 @@ void Look()
     CSensorControl *sensors = player->GetSensorControlPanel();
     if (Now.lastFrame == LOOK_AT && sensors && sensors->GetEnnemyList())
         Now.contacts = sensors->GetEnnemyList()->Get_Count();
+    if (Now.lastFrame == DUMP_AT)
+        Now.dump = unit_dump::Dump_Units();
 }
 
 DWORD Looking_Clock()
@@ -93,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(ViewSwitchTest, ALookFromOutsideKeepsTheSensorsContactsAndTheGunsFiring)
+TEST_F(ViewSwitchTest, ALookFromOutsideLeavesTheSensorsTheGunsAndTheMissionAsTheyWere)
 {
     const Seen switched = Fly_With(SWITCHED, "switched.events");
     const Seen stayed = Fly_With(STAYED, "stayed.events");
@@ -103,6 +110,9 @@ TEST_F(ViewSwitchTest, ALookFromOutsideKeepsTheSensorsContactsAndTheGunsFiring)
     EXPECT_LT(switched.roundsAfterFire, switched.roundsAtFire) << "rounds left the guns back in the cockpit";
     EXPECT_GT(stayed.contacts, 0);
     EXPECT_EQ(switched.contacts, stayed.contacts) << "his sensors kept their contacts while he looked from outside";
+    EXPECT_EQ(switched.roundsAtFire - switched.roundsAfterFire, stayed.roundsAtFire - stayed.roundsAfterFire);
+    ASSERT_FALSE(stayed.dump.empty());
+    EXPECT_EQ(unit_dump::First_Difference(stayed.dump, switched.dump), "") << "the look changed the mission";
 }
 
 }   // namespace view_switch_gl_test

@@ -8,6 +8,7 @@
 #include "effects/effects.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/sim_flight.h"
+#include "util/sim_random.h"
 
 namespace weather_gl_test {
 
@@ -51,6 +52,7 @@ DWORD Weather_Clock()
         break;
     case RAIN_AT:
         srand(39);
+        Effect_Random_Seed(39);
         SetWeatherType(1);
         SetWeather(4);
         break;
