@@ -108,12 +108,12 @@ void NetServer::Step(int timeoutMs)
 
 void NetServer::Handle_Connect(_ENetPeer *peer)
 {
+    // A connection has no player id until it logs in: the server list's
+    // status queries take none, so players' ids follow the order in which
+    // they logged in (a game places each player by his id).
     Client c;
     c.peer = peer;
     Net_Set_Peer_Timeout(peer);
-    for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
-        ++NextId;
-    c.id = NextId++;
     Clients[peer] = c;
     Connections.store(static_cast<int>(Clients.size()));
 }
@@ -304,6 +304,9 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         return;
     }
     c.state = Login::In;
+    for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
+        ++NextId;
+    c.id = NextId++;
     mt7_log(MT7_LOG_INFO, "mt7netd: %s logged in as player %u", c.user.c_str(), c.id);
     NetFrame out = Frame_Lobby(NF_MSG_LOGGED_IN);
     BodyWriter w(out);
@@ -1051,6 +1054,8 @@ void NetServer::Send_Code(Client &to, uint16_t code, uint16_t sender)
 
 NetServer::Client *NetServer::Find_Client(uint16_t id)
 {
+    if (id == 0)
+        return nullptr;   // connections that have not logged in
     for (auto &e : Clients)
         if (e.second.id == id)
             return &e.second;

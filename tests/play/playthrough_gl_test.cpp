@@ -1209,18 +1209,15 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
     }
     ASSERT_EQ(points.size(), 2u);
     EXPECT_NE(points[0], points[1]);
-    // The arena's points take the two sides in turn, facing each other:
-    // players on points of both sides face each other, and Ada's fire kills
-    // Bo; on one side they stand abreast facing one way, she never sees him,
-    // and the time limit ends the game. Which comes of the login order.
-    const bool facing = std::atoi(points[0].c_str()) % 2 != std::atoi(points[1].c_str()) % 2;
+    // The arena's points take the two sides in turn, facing each other, and
+    // players' ids (which name their points) follow the order of their
+    // logins: the two stand on opposite sides, and Ada's fire kills Bo.
+    EXPECT_NE(std::atoi(points[0].c_str()) % 2, std::atoi(points[1].c_str()) % 2) << "abreast on one side";
     const std::string ada = Read_File(dir.path() + "/ada/.vesk/mt7/mt7.log");
     const std::string bo = Read_File(dir.path() + "/bo/.vesk/mt7/mt7.log");
-    const char *const endings[2][2] = {{"result 3", "result 3"}, {"result 2", "result 0"}};
-    EXPECT_NE(ada.find(std::string("network: the game ended here with ") + endings[facing][0]), std::string::npos);
-    EXPECT_NE(bo.find(std::string("network: the game ended here with ") + endings[facing][1]), std::string::npos);
-    const std::string tallies = facing ? "lobby: statistics: ada 1 kills 0 deaths, bo 0 kills 1 deaths\n"
-                                       : "lobby: statistics: ada 0 kills 0 deaths, bo 0 kills 0 deaths\n";
+    EXPECT_NE(ada.find("network: the game ended here with result 2"), std::string::npos);
+    EXPECT_NE(bo.find("network: the game ended here with result 0"), std::string::npos);
+    const std::string tallies = "lobby: statistics: ada 1 kills 0 deaths, bo 0 kills 1 deaths\n";
     EXPECT_NE(ada.find(tallies), std::string::npos) << "ada";
     EXPECT_NE(bo.find(tallies), std::string::npos) << "bo";
     // Ada's rounds and hits, printed for the record.

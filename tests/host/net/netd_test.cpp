@@ -31,6 +31,21 @@ TEST(NetServerLogin, GoodPasswordWrongPasswordAndUnknownUser)
     EXPECT_TRUE(c.Until([&] { return c[1].Net.Status() == NF_STATUS_LOGGED_IN; }));
 }
 
+// A game places each player by his id: ids follow the order of the logins,
+// whatever status queries and refused logins came between them.
+TEST(NetServerLogin, PlayersIdsFollowTheOrderOfTheirLogins)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);
+    ASSERT_EQ(c.Login(0, server.Port(), "alice", "alice-pw"), NF_STATUS_LOGGED_IN);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    ASSERT_TRUE(NETFunc::AskServerStatus(at, NET_TEST_DEADLINE_MS));
+    ASSERT_EQ(c.Login(1, server.Port(), "mallory", "any"), NF_STATUS_SERVER_CHOSEN);
+    ASSERT_EQ(c.Login(2, server.Port(), "bob", "bob-pw"), NF_STATUS_LOGGED_IN);
+    EXPECT_EQ(c[2].Net.MyId(), c[0].Net.MyId() + 1);
+}
+
 TEST(NetServerLogin, TheServerTellsItsPlayersBeforeAnyLogin)
 {
     Net_Test_Server server(net_scenarios::Users());
