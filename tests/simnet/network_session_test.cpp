@@ -925,16 +925,19 @@ TEST_F(NetworkJoin, ADeadStrategicClientAsksTheHostAndAsksAgainWhenNoAnswerComes
     const uint16_t me = client | 0x8000;
     const uint8_t request[] = {'R', 'R', static_cast<uint8_t>(me), static_cast<uint8_t>(me >> 8)};
     local->InstantDeath();
+    // The request goes out on the frame after the death; measured from the
+    // death, not from when the first copy reached the host (the frames
+    // stepped while it travels would shorten the gap under load).
+    const double died = timer.Total_Time();
     packet *first = HostReceives('R', 'R');
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->length, 6);
     EXPECT_EQ(memcmp(first->data + 2, request, sizeof request), 0);
-    const double asked = timer.Total_Time();
     // Unanswered for twice the side's interval (4 s), the request is repeated.
     packet *second = HostReceives('R', 'R');
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(memcmp(second->data + 2, request, sizeof request), 0);
-    EXPECT_GE(timer.Total_Time(), asked + 8.0);
+    EXPECT_GE(timer.Total_Time(), died + 8.0);
 }
 
 TEST_F(NetworkJoin, ADeadStrategicHostQueuesItsOwnRespawnUntilItsLivesRunOut)
