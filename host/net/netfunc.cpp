@@ -783,6 +783,7 @@ void NETFunc::On_Logged_In(const NetFrame &f)
     m_me = Player();
     m_me.SetKey(&k);
     m_status = NF_STATUS_LOGGED_IN;
+    mt7_log(MT7_LOG_INFO, "network: logged in as %s, player %u", name, id);
 }
 
 void NETFunc::On_Entered(const NetFrame &f)
