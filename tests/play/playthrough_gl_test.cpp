@@ -10,10 +10,16 @@
 //   type TEXT              presses and releases the keys of TEXT
 //   wait drawn NAME...     every named block drawn
 //   wait log TEXT          the run's log holds TEXT (the rest of the line)
+//   wait logged N TEXT     the run's log holds TEXT N times or more (the
+//                          front end's start after the Nth mission, say)
 //   wait ended STATUS      the game ended with that exit status
 //   wait saves N           the preference directory's save folder holds N files
 //   shot drawn NAME...     as wait drawn; the picture is kept
 //   shot unlit NAME...     none of the named blocks holds words
+//   wait unlit NAME...     as shot unlit, waited for: the screen a click
+//                          leaves is gone (where the next screen's blocks
+//                          fall on words of the last, "wait drawn" alone
+//                          would pass before it changes)
 //   shot world             the mission drawn: sky above, grass at the foot
 //   shot units             the units' hulls standing in the band of the horizon
 //   shot hud               the world with the cockpit over it (the armour
@@ -154,7 +160,7 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "shot units", "shot hud",   "cpu",        "events",     "wait file",
                                             "pick",       "rpick",      "key",        "wait rows",  "shot rows",
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
-                                            "shot squad", "shot effects"};
+                                            "shot squad", "shot effects", "wait unlit", "wait logged"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -166,9 +172,10 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
                              std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
         const bool setting = s.verb == "setting" && s.words.size() == 3 && s.words[1] == "=";
+        const bool logged = s.what == "logged" && s.words.size() >= 2 && std::atoi(s.words[0].c_str()) > 0;
         if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
             (counted && (s.words.size() != (only ? 3u : 2u) || std::atoi(s.words[1].c_str()) < 0)) ||
-            (s.what == "same" && !columns) || (s.verb == "setting" && !setting)) {
+            (s.what == "same" && !columns) || (s.verb == "setting" && !setting) || (s.what == "logged" && !logged)) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
         }
@@ -759,7 +766,18 @@ protected:
         bool ok = false;
         if (s.what == "drawn")
             ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
-        else if (s.what == "log")
+        else if (s.what == "logged") {
+            const int times = std::atoi(s.words[0].c_str());
+            const std::string text = s.rest.substr(s.rest.find_first_not_of(" \t", s.words[0].size()));
+            ok = Until(MISSION_MS, [&] {
+                int found = 0;
+                const std::string log = Log();
+                for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                    ++found;
+                why = "logged " + std::to_string(found) + " times";
+                return found >= times;
+            }, why);
+        } else if (s.what == "log")
             ok = Until(MISSION_MS, [&] { return Log().find(s.rest) != std::string::npos; }, why);
         else if (s.what == "file") {
             const std::string text = s.rest.substr(s.rest.find(s.words[1]));
@@ -820,6 +838,8 @@ protected:
                 why = std::to_string(SaveFiles()) + " saves";
                 return SaveFiles() == std::atoi(s.rest.c_str());
             }, why);
+        else if (s.what == "unlit" && s.verb == "wait")
+            ok = Until(WAIT_MS, [&] { return Grab(p) && Unlit(s.words, p, why); }, why);
         else if (s.what == "unlit")
             ok = Grab(p) && Unlit(s.words, p, why);
         else if (s.what == "world")
@@ -963,14 +983,18 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
     EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "3"}));
     EXPECT_EQ(steps[3].rest, "in the lobby");
     steps.clear();
-    EXPECT_TRUE(ReadScript("setting simframes = 0\nshot same a.list 1 2\n", steps, error)) << error;
-    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_TRUE(ReadScript("setting simframes = 0\nshot same a.list 1 2\nwait logged 2 shell_main: started\n", steps,
+                           error))
+        << error;
+    ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].rest, "simframes = 0");
     EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "1", "2"}));
+    EXPECT_EQ(steps[2].rest, "2 shell_main: started");
     for (const char *bad : {"jump\n", "wait forever\n", "click\n", "wait drawn\n", "pick a.list\n",
                             "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n",
                             "wait rows a.list 1 all\n", "pick a.list 1 only\n", "setting simframes 0\n",
-                            "shot same a.list 2 1\n", "shot same a.list 1\n"}) {
+                            "shot same a.list 2 1\n", "shot same a.list 1\n", "wait logged 0 started\n",
+                            "wait logged started\n"}) {
         steps.clear();
         EXPECT_FALSE(ReadScript(std::string("start\n") + bad, steps, error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
