@@ -408,7 +408,6 @@ function(mt7_add_tests)
       list(APPEND programs test_${name})
       if(rel STREQUAL "host")
         # The host tests run the built program and load the deliverables.
-        target_compile_definitions(test_${name} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
         add_dependencies(test_${name} mt7 sim shell)
       endif()
       if(rel STREQUAL "host/net")
@@ -425,6 +424,14 @@ function(mt7_add_tests)
       endif()
       mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${per_test} ${gl})
       list(APPEND programs test_${name}_gl)
+    endif()
+    # The host tests run the built program. Its drawing tests get the same
+    # macro: they share the plain program's precompiled header, which
+    # serves only units with the same macros.
+    if(rel STREQUAL "host")
+      foreach(program ${programs})
+        target_compile_definitions(${program} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+      endforeach()
     endif()
     # The lobby's road test logs in on our server program.
     if(rel STREQUAL "shell" AND TARGET test_shell_gl)
