@@ -38,7 +38,7 @@ function(mt7_add_animation_data)
     DEPENDS animfit mkmodels ${sources} ${catalogue}
     COMMENT "Fitting the animations to each walking chassis's and legged unit's model"
     VERBATIM)
-  add_custom_target(animation_data ALL DEPENDS ${data}/objects/gear.ecy ${data}/objects/gear.xb ${fitted})
+  mt7_add_data_target(animation_data ${data}/objects/gear.ecy ${data}/objects/gear.xb ${fitted})
   # The fitting reads the chassis models.
   add_dependencies(animation_data world_data)
 endfunction()

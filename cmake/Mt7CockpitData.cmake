@@ -30,7 +30,7 @@ function(mt7_add_cockpit_data)
     DEPENDS loadpics mkimage
     COMMENT "Making the loading screen's pictures"
     VERBATIM)
-  add_custom_target(cockpit_data ALL DEPENDS ${layout_outputs} ${texture_outputs})
+  mt7_add_data_target(cockpit_data ${layout_outputs} ${texture_outputs})
 endfunction()
 
 # The cockpit's tests read the layouts, pictures, sounds and HUD models of

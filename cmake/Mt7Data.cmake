@@ -9,9 +9,35 @@
 # mt7_add_shell_items(FOLDER STAMP). mt7_add_data, called last, gathers the
 # folders into ${MT7_SHELL_ITEMS} afresh (so an item a source no longer
 # makes does not linger) and packs it whenever any of them changes.
+#
+# A build may read the data tree of another build of the same sources
+# instead of making its own: MT7_DATA_FROM names that build's directory
+# (scripts/test.sh points the optimised build at the sanitizer build's,
+# whose data the tools write alike; no test writes into the tree). Such a
+# build makes no data: its data targets are empty, so the commands that
+# write the tree are in no target and never run there.
 
-set(MT7_DATA_DIR ${CMAKE_BINARY_DIR}/data)
-set(MT7_SHELL_ITEMS ${CMAKE_BINARY_DIR}/shell_items)
+set(MT7_DATA_FROM "" CACHE PATH "Build directory whose data tree this build reads instead of making its own")
+if(MT7_DATA_FROM)
+  set(MT7_DATA_BUILD ${MT7_DATA_FROM})
+else()
+  set(MT7_DATA_BUILD ${CMAKE_BINARY_DIR})
+endif()
+set(MT7_DATA_DIR ${MT7_DATA_BUILD}/data)
+set(MT7_SHELL_ITEMS ${MT7_DATA_BUILD}/shell_items)
+# Each tool's folder of the front end's items.
+set(MT7_SHELL_ITEM_FOLDERS ${MT7_DATA_BUILD}/shell_items.d)
+
+# The target NAME that makes the given files of the data tree; in a build
+# that reads another's tree, an empty target of that name (the tests and
+# the other data targets still name it).
+function(mt7_add_data_target name)
+  if(MT7_DATA_FROM)
+    add_custom_target(${name})
+  else()
+    add_custom_target(${name} ALL DEPENDS ${ARGN})
+  endif()
+endfunction()
 
 # The simulation's world tests (and any EXTRA targets named) are built after
 # the data target they read: mt7_world_tests_need(TARGET [EXTRA...]).
@@ -32,8 +58,8 @@ endfunction()
 # The game catalogue: inventories, rule tables and stock variants.
 function(mt7_add_catalogue)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
-  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/catalogue)
-  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/catalogue.stamp)
+  set(folder ${MT7_SHELL_ITEM_FOLDERS}/catalogue)
+  set(stamp ${MT7_SHELL_ITEM_FOLDERS}/catalogue.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
@@ -58,14 +84,14 @@ function(mt7_add_settings)
     DEPENDS settingsdata ${sources}
     COMMENT "Writing the default settings"
     VERBATIM)
-  add_custom_target(mt7_settings DEPENDS ${outputs})
+  mt7_add_data_target(mt7_settings ${outputs})
 endfunction()
 
 # The single-player missions and the squad mates they offer.
 function(mt7_add_missions)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/missions/*)
-  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/missions)
-  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/missions.stamp)
+  set(folder ${MT7_SHELL_ITEM_FOLDERS}/missions)
+  set(stamp ${MT7_SHELL_ITEM_FOLDERS}/missions.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
@@ -81,8 +107,8 @@ endfunction()
 function(mt7_add_about_missions)
   set(source ${CMAKE_SOURCE_DIR}/data/saves/aboutmsn.lst)
   file(GLOB summaries CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/saves/about/*)
-  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/saves)
-  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/saves.stamp)
+  set(folder ${MT7_SHELL_ITEM_FOLDERS}/saves)
+  set(stamp ${MT7_SHELL_ITEM_FOLDERS}/saves.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
@@ -113,7 +139,7 @@ function(mt7_add_movies)
       ${CMAKE_SOURCE_DIR}/data/world/c1ridge.wld
     COMMENT "Drawing the front end's movies"
     VERBATIM)
-  add_custom_target(mt7_movies DEPENDS ${outputs})
+  mt7_add_data_target(mt7_movies ${outputs})
   # The worlds, their models, scripts, effects, the simulation's own data and
   # the default key bindings come first.
   add_dependencies(mt7_movies sim_data world_data animation_data cockpit_data particle_data mt7_settings)
@@ -147,7 +173,7 @@ function(mt7_add_data)
     DEPENDS prjpack ${stamps}
     COMMENT "Packing the front end's project"
     VERBATIM)
-  add_custom_target(mt7_data ALL DEPENDS ${project})
+  mt7_add_data_target(mt7_data ${project})
   # The pictures' command makes the archives (mt7_shell_data's) and the
   # sounds' stamp (packed here): two targets sharing one command's outputs
   # would each run it, in parallel, and the packer could take a half-written
@@ -175,7 +201,7 @@ function(mt7_add_data)
     add_dependencies(test_play_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data scriptasm cockpit_data
       multiplayer_data mt7netd netchaos)
     target_compile_definitions(test_play_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
-      MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${CMAKE_BINARY_DIR}/shell_items.d/layouts"
+      MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${MT7_SHELL_ITEM_FOLDERS}/layouts"
       MT7_PLAY_DIR="${CMAKE_SOURCE_DIR}/tests/play")
   endif()
   # The network match runs the built game twice with our server and relay.

@@ -17,8 +17,8 @@ function(mt7_add_historical_missions)
   file(GLOB sources CONFIGURE_DEPENDS ${src}/*)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
 
-  set(folder ${CMAKE_BINARY_DIR}/shell_items.d/historical)
-  set(stamp ${CMAKE_BINARY_DIR}/shell_items.d/historical.stamp)
+  set(folder ${MT7_SHELL_ITEM_FOLDERS}/historical)
+  set(stamp ${MT7_SHELL_ITEM_FOLDERS}/historical.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
@@ -51,6 +51,6 @@ function(mt7_add_historical_missions)
       VERBATIM)
     list(APPEND outputs ${data}/missions/${name}.ann ${data}/mission/${name}.ann)
   endforeach()
-  add_custom_target(historical_data ALL DEPENDS ${outputs})
+  mt7_add_data_target(historical_data ${outputs})
   mt7_world_tests_need(historical_data test_shell_gl)
 endfunction()

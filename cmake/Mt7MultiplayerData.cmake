@@ -61,7 +61,7 @@ function(mt7_add_multiplayer_worlds)
       VERBATIM)
     list(APPEND outputs ${data}/textures/${cammo}.tga)
   endforeach()
-  add_custom_target(multiplayer_data ALL DEPENDS ${outputs})
+  mt7_add_data_target(multiplayer_data ${outputs})
   # The simulation's world tests load these worlds too.
   mt7_world_tests_need(multiplayer_data)
 endfunction()

@@ -31,7 +31,7 @@ function(mt7_add_particle_data)
       VERBATIM)
     list(APPEND textures ${data}/textures/${name}.tga)
   endforeach()
-  add_custom_target(particle_data ALL DEPENDS ${stamp} ${textures})
+  mt7_add_data_target(particle_data ${stamp} ${textures})
 endfunction()
 
 # The engine's tests load the data tree's particle data.

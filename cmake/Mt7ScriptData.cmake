@@ -34,7 +34,7 @@ function(mt7_add_script_data)
       VERBATIM)
     list(APPEND outputs ${data}/scripts/${name})
   endforeach()
-  add_custom_target(script_data ALL DEPENDS ${outputs})
+  mt7_add_data_target(script_data ${outputs})
   # The worlds that name the scripts come with them.
   add_dependencies(world_data script_data)
 endfunction()

@@ -5,7 +5,7 @@
 # called by mt7_add_data before the project is packed.
 
 function(mt7_add_shell_data)
-  set(items ${CMAKE_BINARY_DIR}/shell_items.d)
+  set(items ${MT7_SHELL_ITEM_FOLDERS})
 
   # Layouts: mt7shell.ldl and its imports, from the shell's tables and our sheet.
   set(sheet ${CMAKE_SOURCE_DIR}/data/shell/mt7shell.sheet)
@@ -39,7 +39,7 @@ function(mt7_add_shell_data)
     DEPENDS mkpictures mkmodels ${catalogue}
     COMMENT "Drawing the chassis pictures from their models"
     VERBATIM)
-  add_custom_target(chassis_pictures DEPENDS ${rendered}.stamp)
+  mt7_add_data_target(chassis_pictures ${rendered}.stamp)
   # The models and their textures come first.
   add_dependencies(chassis_pictures world_data)
 
@@ -93,7 +93,7 @@ function(mt7_add_shell_data)
     DEPENDS ${CMAKE_SOURCE_DIR}/data/shell/cache.ini
     VERBATIM)
 
-  add_custom_target(mt7_shell_data ALL DEPENDS ${archives} ${fonts} ${MT7_DATA_DIR}/cache.ini)
+  mt7_add_data_target(mt7_shell_data ${archives} ${fonts} ${MT7_DATA_DIR}/cache.ini)
   add_dependencies(mt7_shell_data chassis_pictures)
   # The shell's tests draw with the archives and fonts, and run the generator
   # and the layout check.

@@ -55,5 +55,5 @@ function(mt7_add_sim_data)
     DEPENDS sndmake ${CMAKE_SOURCE_DIR}/data/catalogue/sounds.cat ${voice_lists}
     COMMENT "Making the simulation's sounds"
     VERBATIM)
-  add_custom_target(sim_data ALL DEPENDS ${terrain_outputs} ${font_outputs} ${master_outputs} ${sound_outputs})
+  mt7_add_data_target(sim_data ${terrain_outputs} ${font_outputs} ${master_outputs} ${sound_outputs})
 endfunction()

@@ -126,7 +126,7 @@ function(mt7_add_world_data)
       VERBATIM)
     list(APPEND ann_outputs ${data}/missions/${name}.ann)
   endforeach()
-  add_custom_target(world_data ALL DEPENDS ${outputs} ${model_outputs} ${data}/textures/sky1.bmp ${scenery_outputs}
+  mt7_add_data_target(world_data ${outputs} ${model_outputs} ${data}/textures/sky1.bmp ${scenery_outputs}
                                           ${ann_outputs})
   # The scene effects' texture sheet (bolts, flashes, splashes, sparks,
   # shockwave rings).
@@ -137,7 +137,7 @@ function(mt7_add_world_data)
     DEPENDS mkimage ${src}/effect2c.ppm
     COMMENT "Making the effects' texture sheet"
     VERBATIM)
-  add_custom_target(effect_textures ALL DEPENDS ${data}/textures/effect2c.tga)
+  mt7_add_data_target(effect_textures ${data}/textures/effect2c.tga)
   add_dependencies(world_data effect_textures)
 endfunction()
 

@@ -113,8 +113,12 @@ timed "sanitizer tests" run_tests "$top/build/test" "$@"
 
 # The flags of RelWithDebInfo without -g: GCC makes the same code with or
 # without debugging information, and the build takes a third less time.
+# Its tests read the data tree the sanitizer build made (the same sources
+# through the same tools; no test writes into it) rather than having every
+# data tool run a second time.
 timed "optimised build" build "$top/build/test-opt" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_SANITIZE=OFF \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+  "-DMT7_DATA_FROM=$top/build/test"
 timed "optimised tests" run_tests "$top/build/test-opt" "$@"
 
 # The threaded parts under ThreadSanitizer: a build of only their tests (the

@@ -385,26 +385,13 @@ TEST_F(Mover_Scenario, SameFrameTimesGiveTheSameState)
 
 namespace {
 
-// The data tree the build makes, beside the test programs' folder.
-std::string Data_Tree()
-{
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return std::string();
-    exe[n] = 0;
-    std::string path(exe);
-    path = path.substr(0, path.rfind('/'));   // bin
-    return path.substr(0, path.rfind('/')) + "/data";
-}
-
 // The shipped demo world: its terrain from the data tree, its three units.
 class Demo_World : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(getcwd(saved, sizeof saved), saved);
-        ASSERT_EQ(chdir(Data_Tree().c_str()), 0) << Data_Tree();
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0) << MT7_BUILD_DATA_DIR;
         init_rsqrt_table();
         Install_Entity_Collision_Hooks();
         Timer.Set_Time_Mode(0.05);
@@ -431,7 +418,9 @@ protected:
         // the processor's; later tests start from the defaults.
         Set_Path("");
         InitFPU();
-        config->Release();
+        // A set-up that stopped before the configuration leaves none.
+        if (config)
+            config->Release();
         Timer.Set_Time_Mode();
         EXPECT_EQ(chdir(saved), 0);
     }
