@@ -3,6 +3,7 @@
 // rings, straight-line clearance and the march.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "aisystem/squad/path_follower.h"
