@@ -596,6 +596,7 @@ NETFunc::NETFunc(bool lobby)
 
 NETFunc::~NETFunc()
 {
+    Forget_Secret();
     if (m_dp) {
         m_dp->Release();
         m_dp = nullptr;
@@ -695,6 +696,8 @@ void NETFunc::Lost()
         m_dp->Release();
         m_dp = nullptr;
     }
+    Forget_Secret();
+    m_loginStep = Login_Step::None;
     bool wasOn = m_status != NF_STATUS_DISCONNECTED;
     m_status = NF_STATUS_DISCONNECTED;
     MyGameFlag() = false;
@@ -711,11 +714,18 @@ void NETFunc::Take(const NetFrame &f)
     switch (f.code) {
     case NF_MSG_LOGIN_CHALLENGE: On_Challenge(f); return;
     case NF_MSG_LOGIN_FAILED:
-        m_secret.assign(m_secret.size(), '\0');
-        m_secret.clear();
+        if (m_loginStep == Login_Step::None) {
+            mt7_log(MT7_LOG_INFO, "network: a login refusal came with no login of ours waiting; ignored");
+            return;
+        }
+        Forget_Secret();
+        m_loginStep = Login_Step::None;
         m_status = NF_STATUS_SERVER_CHOSEN;
         break;
-    case NF_MSG_LOGGED_IN: On_Logged_In(f); break;
+    case NF_MSG_LOGGED_IN:
+        if (!On_Logged_In(f))
+            return;
+        break;
     case NF_MSG_LOBBY_ENTERED:
     case NF_MSG_GAME_ENTERED: On_Entered(f); break;
     case NF_MSG_LEFT:
@@ -746,35 +756,57 @@ void NETFunc::Take(const NetFrame &f)
     Queue(f);
 }
 
+// The secret is wiped from memory, not only released.
+void NETFunc::Forget_Secret()
+{
+    m_secret.assign(m_secret.size(), '\0');
+    m_secret.clear();
+}
+
+// A login is answered once: a challenge that comes when none of ours waits
+// for one (a repeat of one already answered, or one after the login) is
+// left alone; it neither fails the login nor logs in twice.
 void NETFunc::On_Challenge(const NetFrame &f)
 {
+    if (m_loginStep != Login_Step::Hello_Sent) {
+        mt7_log(MT7_LOG_INFO, "network: a login challenge came with no login of ours waiting for one; ignored");
+        return;
+    }
     BodyReader r(f.body, f.size);
     uint8_t salt[NF_SALT_BYTES], nonce[NF_NONCE_BYTES], proof[NF_KEY_HASH_BYTES];
     uint32_t iterations = 0;
-    bool ok = r.Raw(salt, sizeof salt) && r.U32(iterations) && r.Raw(nonce, sizeof nonce) && !m_secret.empty() &&
+    bool ok = r.Raw(salt, sizeof salt) && r.U32(iterations) && r.Raw(nonce, sizeof nonce) &&
               Account_Proof(m_user.c_str(), m_secret.c_str(), salt, iterations, nonce, proof);
-    m_secret.assign(m_secret.size(), '\0');
-    m_secret.clear();
+    Forget_Secret();
     if (!ok) {
         mt7_log(MT7_LOG_ERROR, "network: the server's login challenge is malformed");
+        m_loginStep = Login_Step::None;
         m_status = NF_STATUS_SERVER_CHOSEN;
         Queue(Frame_Lobby(NF_MSG_LOGIN_FAILED));
         return;
     }
+    m_loginStep = Login_Step::Proof_Sent;
     NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
     BodyWriter(answer).Raw(proof, sizeof proof);
     Request(NF_MSG_LOGIN_PROOF, &answer);
 }
 
-void NETFunc::On_Logged_In(const NetFrame &f)
+// False for an answer that no login of ours waits for: the lobby does not
+// see it.
+bool NETFunc::On_Logged_In(const NetFrame &f)
 {
+    if (m_loginStep != Login_Step::Proof_Sent) {
+        mt7_log(MT7_LOG_INFO, "network: a login answer came with no login of ours waiting for one; ignored");
+        return false;
+    }
+    m_loginStep = Login_Step::None;
     BodyReader r(f.body, f.size);
     uint16_t id = 0;
     NetKey key;
     char name[NF_NAME_MAX], version[NF_NAME_MAX * 2];
     if (!r.U16(id) || !r.Key(key) || !r.String(name, sizeof name) || !r.String(version, sizeof version)) {
         mt7_log(MT7_LOG_ERROR, "network: the server's login answer is malformed");
-        return;
+        return true;
     }
     m_myId = id;
     m_dp->MyId = id;
@@ -784,6 +816,7 @@ void NETFunc::On_Logged_In(const NetFrame &f)
     m_me.SetKey(&k);
     m_status = NF_STATUS_LOGGED_IN;
     mt7_log(MT7_LOG_INFO, "network: logged in as %s, player %u", name, id);
+    return true;
 }
 
 void NETFunc::On_Entered(const NetFrame &f)
@@ -973,6 +1006,8 @@ int NETFunc::SetTransport(Transport *transport)
     return NF_OK;
 }
 
+// Each server is asked for its status before the list goes out; on a bad
+// line that takes a moment, and the menus wait meanwhile.
 void NETFunc::Publish_Servers()
 {
     Queue(Frame_Lobby(NF_MSG_SERVERS_CLEAR));
@@ -982,6 +1017,7 @@ void NETFunc::Publish_Servers()
         server.Write(f);
         Queue(f);
     }
+    mt7_log(MT7_LOG_INFO, "network: the server list is ready (%zu)", m_servers.size());
 }
 
 int NETFunc::SetServer(Server *server)
@@ -992,6 +1028,9 @@ int NETFunc::SetServer(Server *server)
         m_dp->Release();
         m_dp = nullptr;
     }
+    // A login under way on the old connection ends with it.
+    Forget_Secret();
+    m_loginStep = Login_Step::None;
     m_server = *server;
     m_dp = NetConnection::Open(server->GetName(), server->GetPort(), CONNECT_TIMEOUT_MS);
     if (!m_dp) {
@@ -1005,6 +1044,7 @@ int NETFunc::SetServer(Server *server)
         m_serverVersion = m_server.GetVersion();
     m_dp->SetReader(this);
     m_status = NF_STATUS_SERVER_CHOSEN;
+    mt7_log(MT7_LOG_INFO, "network: connected to server %s:%u", server->GetName(), server->GetPort());
     return NF_OK;
 }
 
@@ -1019,10 +1059,17 @@ int NETFunc::LoginTicket(const char *user, const char *ticket)
 }
 
 // The secret stays on this machine: it only answers the server's challenge.
+// One login at a time: the server answers the first hello of a connection.
+// No account has an empty password (the server program refuses one), so a
+// login without one is refused here rather than sent.
 int NETFunc::Send_Hello(const char *user, const char *secret, bool ticket)
 {
-    if (!m_dp || m_status != NF_STATUS_SERVER_CHOSEN || !Account_Name_Valid(user) || !secret)
+    if (!m_dp || m_status != NF_STATUS_SERVER_CHOSEN || m_loginStep != Login_Step::None)
         return NF_REFUSED;
+    if (!Account_Name_Valid(user) || !secret || !*secret) {
+        mt7_log(MT7_LOG_ERROR, "network: a login needs a user name and a password");
+        return NF_REFUSED;
+    }
     m_user = user;
     m_secret = secret;
     m_ticket = ticket;
@@ -1030,7 +1077,12 @@ int NETFunc::Send_Hello(const char *user, const char *secret, bool ticket)
     BodyWriter w(hello);
     w.String(user);
     w.U8(ticket ? 1 : 0);
-    return Request(NF_MSG_LOGIN_HELLO, &hello) ? NF_OK : NF_REFUSED;
+    if (!Request(NF_MSG_LOGIN_HELLO, &hello)) {
+        Forget_Secret();
+        return NF_REFUSED;
+    }
+    m_loginStep = Login_Step::Hello_Sent;
+    return NF_OK;
 }
 
 int NETFunc::ConnectLaunchFile(const char *path, NetLaunch *launch)

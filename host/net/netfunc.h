@@ -403,6 +403,10 @@ public:
     Transport *GetTransport() { return &m_transport; }
     TransportSetup *GetTransportSetup() { return &m_transportSetup; }
     int SetServer(Server *server);
+    // Sends the login's first step; the server's challenge is answered as
+    // it comes, and NF_MSG_LOGGED_IN or NF_MSG_LOGIN_FAILED ends it. Refused
+    // while another login of this object is under way, and without a name
+    // or a password.
     int Login(const char *user, const char *password);
     int LoginTicket(const char *user, const char *ticket);
     // Reads a launch file and logs in with its ticket (web launch).
@@ -493,7 +497,8 @@ private:
     void Pump();
     void Take(const NetFrame &frame);
     void On_Challenge(const NetFrame &frame);
-    void On_Logged_In(const NetFrame &frame);
+    bool On_Logged_In(const NetFrame &frame);
+    void Forget_Secret();
     void On_List(const NetFrame &frame);
     void On_Entered(const NetFrame &frame);
     void On_Game_List(const NetFrame &frame);
@@ -524,6 +529,11 @@ private:
     Server m_server;
     std::string m_user, m_secret, m_serverVersion;
     bool m_ticket = false;
+    // Where this object's own login stands: the server's challenge and its
+    // answer count only while one of ours waits for them, so a stray or
+    // repeated one neither fails a login nor makes a second.
+    enum class Login_Step { None, Hello_Sent, Proof_Sent };
+    Login_Step m_loginStep = Login_Step::None;
     uint16_t m_myId = 0;
     Player m_me;
     Session m_session;

@@ -429,6 +429,7 @@ void LobbyWindow::Update(bool afterGame, ns_GameSpecs::Type type)
         }
         SetFieldText(m_controls[kLobbyName], "");
         SetEnteringLobby();
+        m_afterGame = true;
         auto *stats = ns_LobbyWindow<PlayerStatsWindow>(kLobbyStatsWindowId);
         ovu_Screen *screen = g_netshell ? g_netshell->GetCurrentScreen() : nullptr;
         if (stats && screen) {
@@ -463,6 +464,11 @@ void LobbyWindow::CompleteEntry(NETFunc::KeyStruct *key)
     g_netfunc->SetPlayerSetup(&g_playersetup);
     g_netfunc->PushChatMessage(TextOf(m_lobbyEnterString), NF_CHAT_SYSTEM);
     NETFunc::Session *session = g_netfunc->GetSession();
+    // Told for the machines' logs: after a game the statistics are shown
+    // while the lobby is entered again.
+    if (m_afterGame)
+        mt7_log(MT7_LOG_INFO, "lobby: in the lobby again after the game");
+    m_afterGame = false;
     SetFieldText(m_controls[kLobbyName], session ? session->GetName() : "");
     FollowSession(key);
     if (ns_ChatBox *chat = Chat()) {

@@ -98,6 +98,7 @@ private:
     // An entry was started and has not arrived: the library stays logged
     // in (status 12) until it does, which must not send the player back.
     bool m_entryPending = false;
+    bool m_afterGame = false;   // the entry under way follows a game
     // The player whose setup was asked for; only his answer is shown.
     NETFunc::Player m_askedFor;
     DialogBoxWindow *m_joinLobbyDialog = nullptr;

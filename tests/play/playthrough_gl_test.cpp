@@ -1120,8 +1120,8 @@ void Save_Profile(const std::string &pref, const char *name)
 // bo), each in a game of his own with his own home; `prepare` readies their
 // preference directories. Each step of theirs has its deadline; a failing
 // one is reported with that player's output. Through relays, each player
-// reaches the server through a relay of his own that delays datagrams by
-// its seed.
+// reaches the server through a relay of his own that delays, loses (10 %),
+// doubles (5 %) and reorders (5 %) datagrams by its seed.
 void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
                const std::function<void(const std::string &ada, const std::string &bo)> &prepare,
                bool throughRelays = false)
@@ -1142,7 +1142,7 @@ void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
     std::unique_ptr<Chaos_Relay> relays[2];
     if (throughRelays)
         for (int i = 0; i < 2; ++i) {
-            relays[i].reset(new Chaos_Relay(netd.Port, 54 + i));
+            relays[i].reset(new Chaos_Relay(netd.Port, 54 + i, 10, 5, 5));
             ASSERT_NE(relays[i]->Port, 0) << "relay " << i;
         }
     struct Run {
@@ -1197,7 +1197,7 @@ TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
 }
 
 // The whole road of a network game, each player behind a relay that
-// delays datagrams: from the lobby through a deathmatch in each player's
+// delays, loses, doubles and reorders datagrams: from the lobby through a deathmatch in each player's
 // simulation (Ada fires at Bo until her kill ends it) back to the lobby,
 // where both see the same statistics.
 TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
@@ -1249,6 +1249,25 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
     const size_t at = ada.find(tally);
     ASSERT_NE(at, std::string::npos);
     printf("ada: %s\n", ada.substr(at + tally.size(), ada.find('\n', at) - at - tally.size()).c_str());
+}
+
+// The soak: the deathmatch of the lobby road again, each player behind a
+// relay that loses, doubles and reorders datagrams, and nobody fires. The
+// one-minute time limit ends it on both with the same result and no kill,
+// and both see the same statistics back in the lobby.
+TEST_F(PlayThrough, TwoPlayersThroughLossyLinksPlayADeathmatchToItsTimeLimit)
+{
+    Play_Pair(dir, "lobby_soak_ada.play", "lobby_soak_bo.play", [](const std::string &ada, const std::string &bo) {
+        Save_Profile(ada, "Ada");
+        Save_Profile(bo, "Bo");
+    }, true);
+    for (const char *who : {"ada", "bo"}) {
+        const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
+        EXPECT_NE(log.find("network: the game ended here with result 3"), std::string::npos) << who;
+        EXPECT_NE(log.find("lobby: statistics: ada 0 kills 0 deaths, bo 0 kills 0 deaths\n"), std::string::npos)
+            << who;
+        EXPECT_EQ(log.find("login challenge is malformed"), std::string::npos) << who;
+    }
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver.

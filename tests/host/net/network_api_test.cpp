@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/net/accounts.h"
 #include "host/net/connection.h"
 #include "host/net/netfunc.h"
 #include "host/net/wire.h"
@@ -351,6 +352,99 @@ TEST(NetConnectionClose, GoodbyesThatCrossEndTheConnectionOnBothSides)
     EXPECT_TRUE(heard.load());
     EXPECT_FALSE(dp->Connected());
     dp->Release();
+}
+
+// A login as a bad line with a relay may bring the server's side of it:
+// a challenge before any login, every challenge twice, the login's answer
+// twice and a challenge again after it. The library answers one challenge
+// for its one login, which comes through; nothing else fails it or counts
+// as another. A login without a password, or a second one while the first
+// is under way, is refused here and never reaches the server.
+TEST(NetFuncLogin, AStrayOrRepeatedChallengeNeitherFailsTheLoginNorMakesAnother)
+{
+    NetAccount account;
+    ASSERT_TRUE(Account_Make("ada", "ada-pw", NET_TEST_ITERATIONS, false, account));
+    Hand_Server server;
+    ASSERT_NE(server.Port, 0);
+    const uint8_t nonce[NF_NONCE_BYTES] = {7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2};
+    NetFrame challenge = Frame_Lobby(NF_MSG_LOGIN_CHALLENGE);
+    BodyWriter w(challenge);
+    w.Raw(account.salt, NF_SALT_BYTES);
+    w.U32(account.iterations);
+    w.Raw(nonce, NF_NONCE_BYTES);
+    NetFrame loggedIn = Frame_Lobby(NF_MSG_LOGGED_IN);
+    BodyWriter l(loggedIn);
+    l.U16(ME);
+    NetKey key;
+    key.length = 3;
+    key.bytes[0] = NF_KEY_PLAYER;
+    key.bytes[1] = ME;
+    l.Key(key);
+    l.String("ada");
+    l.String("");
+    std::atomic<bool> stop{false};
+    std::atomic<int> hellos{0}, proofs{0}, goodProofs{0};
+    std::thread serve([&] {
+        ENetEvent e;
+        while (!stop.load()) {
+            if (enet_host_service(server.Host, &e, 5) <= 0)
+                continue;
+            if (e.type == ENET_EVENT_TYPE_CONNECT)
+                server.Peer = e.peer;
+            if (e.type != ENET_EVENT_TYPE_RECEIVE)
+                continue;
+            NetFrame f;
+            const bool parsed = Frame_Parse(e.packet->data, e.packet->dataLength, f, nullptr);
+            enet_packet_destroy(e.packet);
+            if (!parsed)
+                continue;
+            if (f.code == NF_MSG_SERVER_STATUS) {
+                NetFrame status = Frame_Lobby(NF_MSG_SERVER_STATUS);
+                BodyWriter answer(status);
+                answer.U16(0);   // players on
+                answer.String("");   // the build: not told
+                server.Send(status);
+                server.Send(challenge);
+            } else if (f.code == NF_MSG_LOGIN_HELLO) {
+                ++hellos;
+                server.Send(challenge);
+                server.Send(challenge);
+            } else if (f.code == NF_MSG_LOGIN_PROOF) {
+                ++proofs;
+                uint8_t proof[NF_KEY_HASH_BYTES];
+                if (BodyReader(f.body, f.size).Raw(proof, sizeof proof) && Account_Check(account, nonce, proof))
+                    ++goodProofs;
+                server.Send(loggedIn);
+                server.Send(loggedIn);
+                server.Send(challenge);
+                server.Send(Frame_Lobby(NF_MSG_LOBBIES_CLEAR));   // the last: all before it has been taken
+            }
+        }
+    });
+
+    Net_Client c;
+    NETFunc::Transport internet(NETFunc::Internet);
+    c.Net.Servers().clear();
+    ASSERT_EQ(c.Net.SetTransport(&internet), NF_OK);
+    NETFunc::Server at("127.0.0.1", server.Port);
+    ASSERT_EQ(c.Net.SetServer(&at), NF_OK);
+    EXPECT_EQ(c.Net.Login("ada", ""), NF_REFUSED);
+    EXPECT_EQ(c.Net.Login("", "ada-pw"), NF_REFUSED);
+    ASSERT_EQ(c.Net.Login("ada", "ada-pw"), NF_OK);
+    EXPECT_EQ(c.Net.Login("ada", "ada-pw"), NF_REFUSED);
+    EXPECT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_LOBBIES_CLEAR) > 0;
+    }, NET_TEST_DEADLINE_MS));
+    stop = true;
+    serve.join();
+    EXPECT_EQ(hellos.load(), 1);
+    EXPECT_EQ(proofs.load(), 1);
+    EXPECT_EQ(goodProofs.load(), 1);
+    EXPECT_EQ(c.Count(NF_MSG_LOGIN_FAILED), 0);
+    EXPECT_EQ(c.Count(NF_MSG_LOGGED_IN), 1);
+    EXPECT_EQ(c.Net.Status(), NF_STATUS_LOGGED_IN);
+    EXPECT_EQ(c.Net.MyId(), ME);
 }
 
 }   // namespace
