@@ -105,8 +105,9 @@
 namespace {
 
 const uint32_t WAIT_MS = 30000;      // a menu step on a loaded machine
-const uint32_t MISSION_MS = 360000;  // loading and flying a mission in software GL (under the
-                                     // sanitizers on a loaded machine a 30-s mission took over 3 minutes)
+const uint32_t MISSION_MS = 600000;  // loading and flying a mission in software GL (under the
+                                     // sanitizers on a loaded machine the defeat run's two-minute
+                                     // mission took over 6 minutes)
 const uint32_t PEER_MS = 90000;      // the other player's start and a few menu steps
 const int SCREEN_W = 640, SCREEN_H = 480;
 // The squad's shot: hull pixels each side needs, past this gap from the
