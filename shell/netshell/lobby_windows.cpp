@@ -464,10 +464,13 @@ void LobbyWindow::CompleteEntry(NETFunc::KeyStruct *key)
     g_netfunc->SetPlayerSetup(&g_playersetup);
     g_netfunc->PushChatMessage(TextOf(m_lobbyEnterString), NF_CHAT_SYSTEM);
     NETFunc::Session *session = g_netfunc->GetSession();
-    // Told for the machines' logs: after a game the statistics are shown
-    // while the lobby is entered again.
+    // Told for the machines' logs: the "Entering the lobby..." dialog goes
+    // now, and after a game the statistics are shown while the lobby is
+    // entered again.
     if (m_afterGame)
         mt7_log(MT7_LOG_INFO, "lobby: in the lobby again after the game");
+    else
+        mt7_log(MT7_LOG_INFO, "lobby: entered the lobby");
     m_afterGame = false;
     SetFieldText(m_controls[kLobbyName], session ? session->GetName() : "");
     FollowSession(key);

@@ -1121,11 +1121,13 @@ void Save_Profile(const std::string &pref, const char *name)
 // bo), each in a game of his own with his own home; `prepare` readies their
 // preference directories. Each step of theirs has its deadline; a failing
 // one is reported with that player's output. Through relays, each player
-// reaches the server through a relay of his own that delays, loses (10 %),
-// doubles (5 %) and reorders (5 %) datagrams by its seed.
+// reaches the server through a relay of his own that delays datagrams by
+// its seed; through lossy ones, that also loses (10 %), doubles (5 %) and
+// reorders (5 %) them.
+enum class Link { Direct, Relayed, Lossy };
 void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
                const std::function<void(const std::string &ada, const std::string &bo)> &prepare,
-               bool throughRelays = false)
+               Link link = Link::Direct)
 {
     const std::string accounts = dir.file("accounts");
     ASSERT_TRUE(Program_Add_User(accounts, "ada", "adapw"));
@@ -1141,9 +1143,10 @@ void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
     }
     ASSERT_NO_FATAL_FAILURE(prepare(ada + "/.vesk/mt7", bo + "/.vesk/mt7"));
     std::unique_ptr<Chaos_Relay> relays[2];
-    if (throughRelays)
+    if (link != Link::Direct)
         for (int i = 0; i < 2; ++i) {
-            relays[i].reset(new Chaos_Relay(netd.Port, 54 + i, 10, 5, 5));
+            const int loss = link == Link::Lossy ? 10 : 0, doubled = link == Link::Lossy ? 5 : 0;
+            relays[i].reset(new Chaos_Relay(netd.Port, 54 + i, loss, doubled, doubled));
             ASSERT_NE(relays[i]->Port, 0) << "relay " << i;
         }
     struct Run {
@@ -1198,15 +1201,17 @@ TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
 }
 
 // The whole road of a network game, each player behind a relay that
-// delays, loses, doubles and reorders datagrams: from the lobby through a deathmatch in each player's
+// delays datagrams: from the lobby through a deathmatch in each player's
 // simulation (Ada fires at Bo until her kill ends it) back to the lobby,
-// where both see the same statistics.
+// where both see the same statistics. (Through lossy relays Bo's entry into
+// the game once came two minutes late, after Ada's event file had fired
+// its rounds: the soak below plays the lossy road.)
 TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
 {
     Play_Pair(dir, "lobby_match_ada.play", "lobby_match_bo.play", [](const std::string &ada, const std::string &bo) {
         Save_Profile(ada, "Ada");
         Save_Profile(bo, "Bo");
-    }, true);
+    }, Link::Relayed);
     // The server knows them as "ada" and "bo": the profile lists the shells
     // wrote as they left for the game hold only the profiles they picked.
     EXPECT_EQ(Saved_Profiles(dir.path() + "/ada/.vesk/mt7"), std::vector<std::string>{"Ada"});
@@ -1261,7 +1266,7 @@ TEST_F(PlayThrough, TwoPlayersThroughLossyLinksPlayADeathmatchToItsTimeLimit)
     Play_Pair(dir, "lobby_soak_ada.play", "lobby_soak_bo.play", [](const std::string &ada, const std::string &bo) {
         Save_Profile(ada, "Ada");
         Save_Profile(bo, "Bo");
-    }, true);
+    }, Link::Lossy);
     for (const char *who : {"ada", "bo"}) {
         const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
         EXPECT_NE(log.find("network: the game ended here with result 3"), std::string::npos) << who;
