@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "key_list.h"
+#include "tests/common/key_list.h"
 
 namespace {
 

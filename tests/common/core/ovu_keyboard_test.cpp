@@ -9,7 +9,7 @@
 
 #include "host/sdl_keynames.h"
 
-#include "key_list.h"
+#include "tests/common/key_list.h"
 
 namespace {
 

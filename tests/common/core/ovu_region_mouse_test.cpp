@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/core/ovu_region.h"
-#include "sdl_mouse_feed.h"
-#include "ui_fixture.h"
+#include "tests/common/sdl_mouse_feed.h"
+#include "tests/common/ui_fixture.h"
 
 namespace {
 

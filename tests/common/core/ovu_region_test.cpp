@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/core/ovu_dimension.h"
-#include "ui_fixture.h"
+#include "tests/common/ui_fixture.h"
 
 namespace {
 

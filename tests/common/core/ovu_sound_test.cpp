@@ -14,11 +14,11 @@
 #include "common/core/ovu_soundbase.h"
 #include "common/core/ovu_soundformat.h"
 #include "host/mt7_log.h"
+#include "tests/common/ui_fixture.h"
+#include "tests/common/wav_maker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
-#include "ui_fixture.h"
 #include "util/vesk_config.h"
-#include "wav_maker.h"
 
 namespace {
 
