@@ -53,7 +53,7 @@ const unsigned int kBarColor = 0x0000FF00;
 std::string LayoutFile()
 {
     std::string here = __FILE__;
-    std::string path = here.substr(0, here.rfind('/')) + "/../ldl/data/testscreen.ldl";
+    std::string path = here.substr(0, here.rfind('/')) + "/../../ldl/data/testscreen.ldl";
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }

@@ -10,6 +10,8 @@
 #include "common/widgets/ovu_static.h"
 #include "tests/common/text_fixture.h"
 
+namespace ovu_textbase_test {
+
 namespace {
 
 const char kLayout[] =
@@ -291,3 +293,5 @@ TEST_F(TextBaseTest, StaticFromLayoutIsBlindAndDrawsItsText)
 }
 
 }  // namespace
+
+}  // namespace ovu_textbase_test
