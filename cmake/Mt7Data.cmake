@@ -180,7 +180,7 @@ function(mt7_add_data)
   # folder. Ordering the targets makes the second find it done.
   add_dependencies(mt7_data mt7_settings mt7_shell_data mt7_movies)
   # The front end's tests load the data the build made.
-  foreach(t test_shell test_shell_gl)
+  foreach(t test_shell test_shell_data test_shell_screens test_shell_actions test_shell_gl)
     if(TARGET ${t})
       add_dependencies(${t} mt7_data)
       target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")

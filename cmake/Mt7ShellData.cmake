@@ -97,7 +97,7 @@ function(mt7_add_shell_data)
   add_dependencies(mt7_shell_data chassis_pictures)
   # The shell's tests draw with the archives and fonts, and run the generator
   # and the layout check.
-  foreach(t test_shell test_shell_gl)
+  foreach(t test_shell test_shell_data test_shell_screens test_shell_actions test_shell_gl)
     if(TARGET ${t})
       add_dependencies(${t} mt7_shell_data mt7ldlgen mt7laycheck)
       target_compile_definitions(${t} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin"

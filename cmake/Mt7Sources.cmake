@@ -17,11 +17,13 @@
 # the static twins, tools and tests link those same objects.
 
 # gameobjs/ and aisystem/ hold several subsystems, each in a sub-folder of
-# its own.
+# its own; so do common/ (the UI library core and its widgets and text) and
+# shell/ (game data, shell core and screens, menu actions).
 set(MT7_SIM_DIRS render models terrain
   gameobjs gameobjs/world gameobjs/entity gameobjs/vehicles gameobjs/weapons
   dynamics effects aisystem aisystem/brain aisystem/squad aisystem/script cockpit sound simnet)
-set(MT7_SHELL_DIRS common ldl installer shell shell/netshell)
+set(MT7_SHELL_DIRS common/core common/widgets ldl installer
+  shell shell/data shell/screens shell/actions shell/netshell)
 
 # Files of util/ and math3d/ that only the simulation carries (paths from the
 # source root).
@@ -314,7 +316,7 @@ endfunction()
 set(MT7_TEST_SHARES
   gameobjs_vehicles 2
   gameobjs_world 2
-  shell 2)
+  shell_data 2)
 
 # tests/<folder>/*_test.cpp: one test program per folder, and one CTest entry
 # per program, or a few shares of it for the longest (a process per test
@@ -479,8 +481,8 @@ function(mt7_add_tests)
   list(TRANSFORM thread_tests PREPEND test_)
   if(MT7_TSAN)
     foreach(spec
-        "common shell_static common/ovu_mouse_test.cpp"
-        "shell shell_static shell/load_screen_thread_test.cpp"
+        "common_core shell_static common/core/ovu_mouse_test.cpp"
+        "shell_screens shell_static shell/screens/load_screen_thread_test.cpp"
         "simnet sim_static simnet/network_session_test.cpp simnet/network_two_machines_test.cpp")
       separate_arguments(spec)
       list(POP_FRONT spec name lib)

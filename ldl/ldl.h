@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "common/tech_wllist.h"
+#include "common/core/tech_wllist.h"
 #include "host/win32_rect.h"
 
 class ldl;

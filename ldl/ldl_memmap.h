@@ -3,7 +3,7 @@
 // reader that made it owns it. UI thread only.
 #pragma once
 
-#include "common/ovu_memmap.h"
+#include "common/core/ovu_memmap.h"
 
 class ldl_MemMap : public tech_MemMap {
 public:

@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "common/ovu_dimension.h"
-#include "common/ovu_region.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_dimension.h"
+#include "common/core/ovu_region.h"
+#include "common/core/ovu_ui.h"
 #include "ldl/ldl.h"
 #include "util/vesk_paths.h"
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "common/ovu_base.h"
-#include "common/tech_wllist.h"
+#include "common/core/ovu_base.h"
+#include "common/core/tech_wllist.h"
 
 class ldl;
 class ovu_Dimension;

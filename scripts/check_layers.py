@@ -13,6 +13,12 @@ The floors, lowest first:
   common/, ldl/, shell/,     the front end; beside the simulation, never
   installer/                 including it, and never included by it.
 
+Inside the front end the UI library (common/, ldl/) never includes the
+shell, save the shell's string type shell/astring.h that the library's
+records carry. common/ and shell/ keep their files in sub-folders by
+subsystem (FRONT_SUBFOLDERS): common/ holds none at its top, and a
+sub-folder outside the list is reported, so a new unit finds its room.
+
 Tools and benchmarks link one deliverable: those of the simulation never
 include the front end and those of the front end (tools/shell/,
 bench/shell/) never include the simulation; both take shared fixtures from
@@ -35,6 +41,13 @@ ENGINE = {"render", "models"}
 GAME = {"terrain", "gameobjs", "dynamics", "effects", "aisystem", "cockpit", "sound", "simnet"}
 FRONT = {"common", "ldl", "shell", "installer"}
 SIM = ENGINE | GAME
+UI_LIBRARY = {"common", "ldl"}
+SHELL_STRING = "shell/astring.h"
+# The sub-folders of common/ and shell/; None stands for files at the top.
+FRONT_SUBFOLDERS = {
+    "common": {"core", "widgets"},
+    "shell": {None, "data", "screens", "actions", "netshell", "netfunc"},
+}
 SUPPORT = {"tests", "tools", "bench"}
 PROJECT = HOST | FOUNDATION | SIM | FRONT | SUPPORT
 
@@ -74,6 +87,26 @@ def allowed_for_source(path, sim_only):
     if top in FRONT:
         return HOST | FOUNDATION | FRONT, "the front end never includes the simulation"
     return None, ""
+
+
+def front_problems(path, found):
+    """Problems of a front-end file: its room, and the UI library's includes
+    of the shell: (line, message)."""
+    parts = path.split("/")
+    problems = []
+    rooms = FRONT_SUBFOLDERS.get(parts[0])
+    if rooms is not None:
+        room = parts[1] if len(parts) > 2 else None
+        if room not in rooms:
+            where = f"{parts[0]}/{room}/" if room else f"the top of {parts[0]}/"
+            problems.append((0, f"lies in {where}: {parts[0]}/ keeps its files in "
+                                + ", ".join(f"{parts[0]}/{r}/" for r in sorted(r for r in rooms if r))))
+    if parts[0] in UI_LIBRARY:
+        for n, t, name in found:
+            if t == "shell" and name != SHELL_STRING:
+                problems.append((n, f"includes {name}: the UI library never includes the shell "
+                                    f"(save its string type {SHELL_STRING})"))
+    return problems
 
 
 def side_of_support(path):
@@ -154,6 +187,8 @@ def main():
             for n, t, rule in check_support(rel, targets, [name for _, _, name in found]):
                 problems.append(f"{rel}:{n}: includes {t}/: {rule}")
             continue
+        for n, message in front_problems(rel, found):
+            problems.append(f"{rel}:{n}: {message}")
         allowed, rule = allowed_for_source(rel, sim_only)
         for n, t in targets:
             if t not in allowed:

@@ -33,7 +33,8 @@ SIM_DIRS = ["render", "models", "terrain",
             "dynamics", "effects",
             "aisystem", "aisystem/brain", "aisystem/squad", "aisystem/script",
             "cockpit", "sound", "simnet"]
-SHELL_DIRS = ["common", "ldl", "installer", "shell", "shell/netshell"]
+SHELL_DIRS = ["common/core", "common/widgets", "ldl", "installer",
+              "shell", "shell/data", "shell/screens", "shell/actions", "shell/netshell"]
 
 TOKEN = re.compile(r"""
     (?P<ws>\s+)

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/memreader.h"
+#include "common/core/memreader.h"
 #include "host/mt7_assert.h"
 
 namespace {

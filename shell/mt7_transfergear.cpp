@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/data_transfer.h"
-#include "shell/mt7_gearconstruction.h"
-#include "shell/mt7_shellbase.h"
+#include "shell/data/mt7_gearconstruction.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "shell/transfer_block.h"
 
 namespace {

@@ -10,12 +10,12 @@
 
 #include <cstdio>
 
-#include "common/debug_output.h"
-#include "common/ovu_base.h"
-#include "common/ovu_shellui.h"
+#include "common/core/debug_output.h"
+#include "common/core/ovu_base.h"
+#include "common/core/ovu_shellui.h"
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
-#include "shell/mt7_shellbase.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "util/vesk_config.h"
 
 namespace {

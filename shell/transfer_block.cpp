@@ -1,6 +1,6 @@
 #include "shell/transfer_block.h"
 
-#include "common/debug_output.h"
+#include "common/core/debug_output.h"
 #include "util/byte_cursor.h"
 
 #include <cstdint>

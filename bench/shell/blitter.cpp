@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "common/ovu_blitter.h"
-#include "common/ovu_surface.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_surface.h"
 
 namespace {
 

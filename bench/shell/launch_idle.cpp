@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_ui.h"
+#include "common/core/ovu_ui.h"
 #include "host/net/netfunc.h"
 #include "host/win32_file.h"
 #include "shell/netshell/launch_window.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/ovu_ui.h"
+#include "common/core/ovu_ui.h"
 #include "host/net/wire.h"
 #include "host/win32_file.h"
 #include "shell/netshell/list_boxes.h"

@@ -5,18 +5,18 @@
 #include <new>
 #include <string>
 
-#include "common/ovu_audiomanager.h"
-#include "common/ovu_bitmapfont.h"
-#include "common/ovu_sound.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
-#include "common/ovu_window.h"
+#include "common/core/ovu_audiomanager.h"
+#include "common/core/ovu_sound.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/core/ovu_window.h"
+#include "common/widgets/ovu_bitmapfont.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
+#include "shell/screens/mt7_textfield.h"
 
 ns_ChatBox *ns_ChatBox::self = nullptr;
 int ns_ChatBox::refCount = 0;

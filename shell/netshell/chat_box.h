@@ -11,8 +11,8 @@
 
 #include <cstddef>
 
-#include "common/ovu_action.h"
-#include "common/ovu_textbox.h"
+#include "common/core/ovu_action.h"
+#include "common/widgets/ovu_textbox.h"
 #include "shell/netfunc/netfunc.h"
 
 class mt7_TextField;

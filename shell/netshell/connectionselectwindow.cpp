@@ -4,19 +4,19 @@
 #include <cstring>
 #include <new>
 
-#include "common/ovu_control.h"
-#include "common/ovu_screen.h"
-#include "common/ovu_static.h"
-#include "common/ovu_textbox.h"
-#include "common/ovu_uniqueid.h"
+#include "common/core/ovu_control.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/widgets/ovu_static.h"
+#include "common/widgets/ovu_textbox.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_multicolorbutton.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/window_parts.h"
+#include "shell/screens/mt7_multicolorbutton.h"
+#include "shell/screens/mt7_textfield.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "common/ovu_shellui.h"
+#include "common/core/ovu_shellui.h"
 #include "host/mt7_log.h"
 #include "host/network_api.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_uimaction.h"
+#include "shell/actions/mt7_uimaction.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "shell/transfer_block.h"
 
 namespace {

@@ -2,22 +2,19 @@
 
 #include <cstring>
 
-#include "common/ovu_dropdown.h"
-#include "common/ovu_screen.h"
-#include "common/ovu_stringtable.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_gearconstruction.h"
-#include "shell/mt7_gearcons.h"
-#include "shell/mt7_gearinfo.h"
-#include "shell/mt7_item.h"
-#include "shell/mt7_pfinventory.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_textfield.h"
-#include "shell/mt7_uimaction.h"
+#include "shell/actions/mt7_gearcons.h"
+#include "shell/actions/mt7_uimaction.h"
+#include "shell/data/mt7_gearconstruction.h"
+#include "shell/data/mt7_gearinfo.h"
+#include "shell/data/mt7_pfinventory.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/game_windows.h"
 #include "shell/netshell/lobby_globals.h"
@@ -27,6 +24,9 @@
 #include "shell/netshell/player_windows.h"
 #include "shell/netshell/playerstatswindow.h"
 #include "shell/netshell/window_parts.h"
+#include "shell/screens/mt7_item.h"
+#include "shell/screens/mt7_shellbase.h"
+#include "shell/screens/mt7_textfield.h"
 
 bool g_setprogram = false;
 const uint16_t SETTEAMCAMMO1 = NF_MSG_SETTEAMCAMMO1;

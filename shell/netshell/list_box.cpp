@@ -1,9 +1,9 @@
 #include "shell/netshell/list_box.h"
 
-#include "common/ovu_dragdropwindow.h"
-#include "common/ovu_drawflags.h"
-#include "common/ovu_ranger.h"
-#include "common/ovu_static.h"
+#include "common/core/ovu_dragdropwindow.h"
+#include "common/core/ovu_drawflags.h"
+#include "common/widgets/ovu_ranger.h"
+#include "common/widgets/ovu_static.h"
 
 namespace {
 

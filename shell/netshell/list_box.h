@@ -18,9 +18,9 @@
 #include <new>
 #include <strings.h>
 
-#include "common/ovu_listbox.h"
-#include "common/ovu_mouseevent.h"
-#include "common/ovu_uniqueid.h"
+#include "common/core/ovu_mouseevent.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/widgets/ovu_listbox.h"
 #include "ldl/ovu_ldl.h"
 #include "shell/netshell/list_rows.h"
 #include "shell/netshell/lobby_widgets.h"

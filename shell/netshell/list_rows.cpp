@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/ovu_blitter.h"
-#include "common/ovu_image.h"
-#include "common/ovu_resource.h"
-#include "common/ovu_stringtable.h"
-#include "common/ovu_surface.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_window.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_image.h"
+#include "common/core/ovu_resource.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_window.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
 

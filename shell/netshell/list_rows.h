@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/ovu_control.h"
+#include "common/core/ovu_control.h"
 #include "ldl/ovu_ldl.h"
 #include "shell/netshell/list_records.h"
 #include "shell/netshell/setup_records.h"

@@ -1,6 +1,6 @@
 #include "shell/netshell/lobby_globals.h"
 
-#include "shell/mt7_gearinfo.h"
+#include "shell/data/mt7_gearinfo.h"
 
 NETFunc *g_netfunc = nullptr;
 mt7_GearInfo g_gearinfo;

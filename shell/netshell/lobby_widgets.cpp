@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include "common/ovu_blitter.h"
-#include "common/ovu_image.h"
-#include "common/ovu_resource.h"
-#include "common/ovu_surface.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
-#include "common/ovu_window.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_image.h"
+#include "common/core/ovu_resource.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/core/ovu_window.h"
 #include "host/win32.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "common/ovu_action.h"
-#include "common/ovu_button.h"
-#include "common/ovu_header.h"
-#include "common/ovu_switch.h"
+#include "common/core/ovu_action.h"
+#include "common/widgets/ovu_button.h"
+#include "common/widgets/ovu_header.h"
+#include "common/widgets/ovu_switch.h"
 
 class ldl_datablock;
 class ovu_Image;

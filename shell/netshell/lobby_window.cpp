@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <new>
 
-#include "common/ovu_blitter.h"
-#include "common/ovu_control.h"
-#include "common/ovu_dirtylist.h"
-#include "common/ovu_image.h"
-#include "common/ovu_progressbar.h"
-#include "common/ovu_resource.h"
-#include "common/ovu_screen.h"
-#include "common/ovu_static.h"
-#include "common/ovu_surface.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_control.h"
+#include "common/core/ovu_dirtylist.h"
+#include "common/core/ovu_image.h"
+#include "common/core/ovu_resource.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/widgets/ovu_progressbar.h"
+#include "common/widgets/ovu_static.h"
 #include "host/mt7_log.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_multicolorbutton.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_multicolorbutton.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "common/ovu_action.h"
-#include "common/ovu_window.h"
+#include "common/core/ovu_action.h"
+#include "common/core/ovu_window.h"
 
 class ovu_Control;
 class ovu_Image;

@@ -2,16 +2,14 @@
 
 #include <cstring>
 
-#include "common/ovu_screen.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_gearcons.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_textfield.h"
-#include "shell/mt7_uimaction.h"
+#include "shell/actions/mt7_gearcons.h"
+#include "shell/actions/mt7_uimaction.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
@@ -20,6 +18,8 @@
 #include "shell/netshell/player_windows.h"
 #include "shell/netshell/playerstatswindow.h"
 #include "shell/netshell/window_parts.h"
+#include "shell/screens/mt7_shellbase.h"
+#include "shell/screens/mt7_textfield.h"
 
 namespace {
 

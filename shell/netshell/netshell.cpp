@@ -3,17 +3,16 @@
 #include <new>
 #include <string>
 
-#include "common/ovu_audiomanager.h"
-#include "common/ovu_screen.h"
-#include "common/ovu_sound.h"
-#include "common/ovu_stringtable.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_audiomanager.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_sound.h"
+#include "common/core/ovu_ui.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "host/win32.h"
 #include "host/win32_winproc.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_uimaction.h"
+#include "shell/actions/mt7_uimaction.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/game_catalogue.h"
@@ -22,10 +21,11 @@
 #include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
-#include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/lobby_window.h"
+#include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/player_windows.h"
 #include "shell/netshell/playerstatswindow.h"
+#include "shell/screens/mt7_shellbase.h"
 
 NetShell *g_netshell = nullptr;
 bool g_create_netshell = false;

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/ovu_action.h"
-#include "common/ovu_shell.h"
-#include "shell/mt7_gearcons.h"
+#include "common/core/ovu_action.h"
+#include "common/core/ovu_shell.h"
+#include "shell/actions/mt7_gearcons.h"
 #include "shell/netshell/setup_records.h"
 
 class ns_GameSetupListBox;

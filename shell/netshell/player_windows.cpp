@@ -5,21 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/ovu_dropdown.h"
-#include "common/ovu_listbox.h"
-#include "common/ovu_screen.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_listbox.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_item.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/window_parts.h"
+#include "shell/screens/mt7_item.h"
+#include "shell/screens/mt7_textfield.h"
 
 namespace {
 

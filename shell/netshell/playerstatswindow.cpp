@@ -7,14 +7,14 @@
 
 #include "host/mt7_log.h"
 
-#include "common/ovu_screen.h"
-#include "common/ovu_static.h"
-#include "common/ovu_uniqueid.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/widgets/ovu_static.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_multicolorbutton.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/list_boxes.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_multicolorbutton.h"
+#include "shell/screens/mt7_textfield.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
-#include "shell/mt7_gearconstruction.h"
-#include "shell/mt7_gearinfo.h"
-#include "shell/mt7_shellbase.h"
+#include "shell/data/mt7_gearconstruction.h"
+#include "shell/data/mt7_gearinfo.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_shellbase.h"
 
 namespace {
 

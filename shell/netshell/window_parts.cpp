@@ -1,18 +1,18 @@
 #include "shell/netshell/window_parts.h"
 
-#include "common/ovu_dropdown.h"
-#include "common/ovu_static.h"
-#include "common/ovu_textbox.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
-#include "common/ovu_window.h"
-#include "shell/mt7_multicolorbutton.h"
-#include "shell/mt7_rangerbutton.h"
-#include "shell/mt7_stringranger.h"
-#include "shell/mt7_textfield.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/core/ovu_window.h"
+#include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_static.h"
+#include "common/widgets/ovu_textbox.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/list_boxes.h"
 #include "shell/netshell/lobby_window.h"
+#include "shell/screens/mt7_multicolorbutton.h"
+#include "shell/screens/mt7_rangerbutton.h"
+#include "shell/screens/mt7_stringranger.h"
+#include "shell/screens/mt7_textfield.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "common/ovu_action.h"
-#include "common/ovu_control.h"
-#include "common/ovu_listbox.h"
+#include "common/core/ovu_action.h"
+#include "common/core/ovu_control.h"
+#include "common/widgets/ovu_listbox.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/list_box.h"

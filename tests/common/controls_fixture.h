@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_blitter.h"
-#include "common/ovu_control.h"
-#include "common/ovu_memmap.h"
-#include "common/ovu_surface.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_window.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_control.h"
+#include "common/core/ovu_memmap.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_window.h"
 #include "tests/common/surface_fixture.h"
 #include "tests/common/ui_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_input.h"
+#include "common/core/ovu_input.h"
 
 inline std::vector<std::string> KeyNames(const ovu_Input &device)
 {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_memmap.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_memmap.h"
+#include "common/core/ovu_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/mpeg1_writer.h"
 

@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include "common/ovu_mouseevent.h"
+#include "common/core/ovu_mouseevent.h"
 
 class SdlMouseFeed {
 public:

@@ -8,12 +8,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "common/ovu_blitter.h"
-#include "common/ovu_memmap.h"
-#include "common/ovu_mouse.h"
-#include "common/ovu_region.h"
-#include "common/ovu_surface.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_memmap.h"
+#include "common/core/ovu_mouse.h"
+#include "common/core/ovu_region.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_ui.h"
 
 class Sdl_Screen_UI : public ovu_UI {
 public:

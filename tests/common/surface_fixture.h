@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "common/ovu_surface.h"
-#include "common/ovu_uilinks.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_uilinks.h"
 
 // A 5-5-5 or 5-6-5 screen as the primary surface for the life of the
 // object, so that new 16-bit surfaces take its masks.

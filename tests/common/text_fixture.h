@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "common/ovu_surface.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_ui.h"
 #include "host/win32_file.h"
 #include "tests/common/surface_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "common/ovu_blitter.h"
-#include "common/ovu_memmap.h"
-#include "common/ovu_window.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_memmap.h"
+#include "common/core/ovu_window.h"
 #include "tests/common/controls_fixture.h"
 #include "tests/common/text_fixture.h"
 #include "tests/common/widgets_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ovu_ui.h"
+#include "common/core/ovu_ui.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"
 

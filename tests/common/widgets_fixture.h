@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_window.h"
+#include "common/core/ovu_window.h"
 #include "tests/common/controls_fixture.h"
 #include "tests/common/test_images.h"
 #include "tests/support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ovu_dimension.h"
+#include "common/core/ovu_dimension.h"
 #include "ldl/ldl.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_region.h"
+#include "common/core/ovu_region.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"
 #include "tests/common/ui_fixture.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_imagemap.h"
-#include "common/projectfile.h"
+#include "common/core/ovu_imagemap.h"
+#include "common/core/projectfile.h"
 #include "tools/lib/catalogue.h"
 
 namespace picture_panels_test {

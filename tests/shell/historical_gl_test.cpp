@@ -14,11 +14,11 @@
 // listing header would otherwise define as macros.
 #include "tests/shell/shell_road_fixture.h"
 
-#include "common/ovu_listbox.h"
-#include "shell/mt7_briefing.h"
-#include "shell/mt7_campaign.h"
-#include "shell/mt7_missioninfo.h"
-#include "shell/mt7_uimactionlaunch.h"
+#include "common/widgets/ovu_listbox.h"
+#include "shell/actions/mt7_briefing.h"
+#include "shell/actions/mt7_uimactionlaunch.h"
+#include "shell/data/mt7_campaign.h"
+#include "shell/data/mt7_missioninfo.h"
 #include "shell/transfer_block.h"
 #include "tests/util/prj_test_support.h"
 

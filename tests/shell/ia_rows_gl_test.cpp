@@ -15,13 +15,13 @@
 // listing header would otherwise define as macros.
 #include "tests/shell/shell_run_fixture.h"
 
-#include "common/ovu_stringtable.h"
-#include "common/ovu_switch.h"
-#include "shell/mt7_gearcons.h"
-#include "shell/mt7_gearconstruction.h"
-#include "shell/mt7_iaaction.h"
-#include "shell/mt7_item.h"
-#include "shell/mt7_popuplist.h"
+#include "common/widgets/ovu_stringtable.h"
+#include "common/widgets/ovu_switch.h"
+#include "shell/actions/mt7_gearcons.h"
+#include "shell/data/mt7_gearconstruction.h"
+#include "shell/data/mt7_iaaction.h"
+#include "shell/screens/mt7_item.h"
+#include "shell/screens/mt7_popuplist.h"
 #include "tests/util/prj_test_support.h"
 
 namespace ia_rows_gl_test {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "shell/mt7_datafile.h"
+#include "shell/data/mt7_datafile.h"
 #include "tests/support/temp_dir.h"
 
 class Folder_Items : public mt7_ItemSource {

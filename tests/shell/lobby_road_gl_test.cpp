@@ -15,12 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "common/ovu_screen.h"
+#include "common/core/ovu_screen.h"
 #include "host/net/connection.h"
 #include "host/net/netfunc.h"
 #include "host/network_api.h"
-#include "shell/mt7_gearinfo.h"
-#include "shell/mt7_multicolorbutton.h"
+#include "shell/data/mt7_gearinfo.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
@@ -29,6 +28,7 @@
 #include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/player_windows.h"
+#include "shell/screens/mt7_multicolorbutton.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/net_session.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_listbox.h"
-#include "common/ovu_textbox.h"
-#include "shell/mt7_characterconstruction.h"
-#include "shell/mt7_gearconstruction.h"
-#include "shell/mt7_item.h"
-#include "shell/mt7_pilotscreen.h"
-#include "shell/mt7_popuplist.h"
-#include "shell/mt7_textfield.h"
+#include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_textbox.h"
+#include "shell/data/mt7_characterconstruction.h"
+#include "shell/data/mt7_gearconstruction.h"
+#include "shell/data/mt7_pilotscreen.h"
+#include "shell/screens/mt7_item.h"
+#include "shell/screens/mt7_popuplist.h"
+#include "shell/screens/mt7_textfield.h"
 #include "tests/shell/item_files.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "common/ovu_window.h"
-#include "shell/mt7_creditbox.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_uimaction.h"
+#include "common/core/ovu_window.h"
+#include "shell/actions/mt7_uimaction.h"
+#include "shell/screens/mt7_creditbox.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "tests/shell/shell_run_fixture.h"
 
 namespace {

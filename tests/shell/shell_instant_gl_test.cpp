@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_listbox.h"
-#include "common/ovu_switch.h"
-#include "shell/mt7_datafile.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_uimaction.h"
+#include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_switch.h"
+#include "shell/actions/mt7_uimaction.h"
+#include "shell/data/mt7_datafile.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_uimaction.h"
+#include "shell/actions/mt7_uimaction.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "tests/shell/shell_run_fixture.h"
 
 namespace {

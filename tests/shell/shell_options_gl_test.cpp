@@ -4,11 +4,11 @@
 #include <sstream>
 #include <string>
 
-#include "common/ovu_dropdown.h"
-#include "common/ovu_ranger.h"
-#include "shell/mt7_options.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_uimaction.h"
+#include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_ranger.h"
+#include "shell/actions/mt7_uimaction.h"
+#include "shell/data/mt7_options.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 

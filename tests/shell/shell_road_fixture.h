@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "common/ovu_listbox.h"
-#include "shell/mt7_characterconstruction.h"
-#include "shell/mt7_tables.h"
+#include "common/widgets/ovu_listbox.h"
+#include "shell/data/mt7_characterconstruction.h"
+#include "shell/screens/mt7_tables.h"
 #include "tests/shell/shell_run_fixture.h"
 
 class ShellRoadFixture : public ShellRunFixture {

@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_base.h"
-#include "common/ovu_control.h"
-#include "common/ovu_mouse.h"
-#include "common/ovu_shellui.h"
-#include "common/ovu_window.h"
+#include "common/core/ovu_base.h"
+#include "common/core/ovu_control.h"
+#include "common/core/ovu_mouse.h"
+#include "common/core/ovu_shellui.h"
+#include "common/core/ovu_window.h"
 #include "host/data_transfer.h"
 #include "host/win32_file.h"
 #include "host/win32_time.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_textfield.h"
-#include "shell/mt7_uimaction.h"
+#include "shell/actions/mt7_uimaction.h"
+#include "shell/screens/mt7_shellbase.h"
+#include "shell/screens/mt7_textfield.h"
 
 class ShellRunFixture : public ::testing::Test {
 protected:

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string>
 
-#include "common/ovu_listbox.h"
-#include "common/ovu_static.h"
+#include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_static.h"
 #include "host/win32_thread.h"
 #include "host/win32_time.h"
-#include "shell/mt7_loadscrn.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_statictext.h"
-#include "shell/mt7_uimaction.h"
+#include "shell/actions/mt7_uimaction.h"
+#include "shell/screens/mt7_loadscrn.h"
+#include "shell/screens/mt7_shellbase.h"
+#include "shell/screens/mt7_statictext.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/temp_dir.h"
 

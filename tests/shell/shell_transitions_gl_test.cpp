@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "shell/mt7_moviewindow.h"
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_uimaction.h"
-#include "common/ovu_screen.h"
-#include "common/ovu_sound.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_sound.h"
 #include "host/net/netfunc.h"
+#include "shell/actions/mt7_uimaction.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_moviewindow.h"
+#include "shell/screens/mt7_shellbase.h"
 #include "tests/shell/shell_run_fixture.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "common/ovu_moviemanager.h"
-#include "common/ovu_ui.h"
-#include "common/ovu_uniqueid.h"
-#include "shell/mt7_moviebutton.h"
-#include "shell/mt7_moviewindow.h"
-#include "shell/mt7_shellui.h"
-#include "shell/mt7_textfield.h"
-#include "shell/mt7_window.h"
+#include "common/core/ovu_moviemanager.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "shell/screens/mt7_moviebutton.h"
+#include "shell/screens/mt7_moviewindow.h"
+#include "shell/screens/mt7_shellui.h"
+#include "shell/screens/mt7_textfield.h"
+#include "shell/screens/mt7_window.h"
 #include "tests/common/movie_fixture.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/mt7_shellbase.h"
-#include "shell/mt7_statictext.h"
+#include "shell/screens/mt7_shellbase.h"
+#include "shell/screens/mt7_statictext.h"
 #include "tests/shell/shell_run_fixture.h"
 
 namespace {

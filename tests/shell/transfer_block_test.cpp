@@ -4,7 +4,7 @@
 // simulation writes back.
 #include "shell/transfer_block.h"
 
-#include "common/debug_output.h"
+#include "common/core/debug_output.h"
 #include "gameobjs/world/shell_transfer.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/mt7_savegame.h"
+#include "shell/data/mt7_savegame.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "common/output.h"
-#include "shell/mt7_datafile.h"
-#include "shell/mt7_gearconstruction.h"
+#include "common/core/output.h"
+#include "shell/data/mt7_datafile.h"
+#include "shell/data/mt7_gearconstruction.h"
 #include "tools/lib/catalogue.h"
 #include "util/state_keywords.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/mt7_missioninfo.h"
-#include "shell/mt7_ruletables.h"
+#include "shell/data/mt7_missioninfo.h"
+#include "shell/data/mt7_ruletables.h"
 
 // A text as a quoted value. The reader keeps line feeds inside quotes and
 // takes no escapes, and no text it read can hold a quote or a "}".

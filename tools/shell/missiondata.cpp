@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/mt7_characterinfo.h"
-#include "shell/mt7_datafile.h"
-#include "shell/mt7_missioninfo.h"
+#include "shell/data/mt7_characterinfo.h"
+#include "shell/data/mt7_datafile.h"
+#include "shell/data/mt7_missioninfo.h"
 #include "tools/shell/mission_text.h"
 
 namespace {

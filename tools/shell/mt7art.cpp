@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_imagemap.h"
-#include "common/ovu_soundformat.h"
-#include "common/projectfile.h"
-#include "common/zfs_writer.h"
+#include "common/core/ovu_imagemap.h"
+#include "common/core/ovu_soundformat.h"
+#include "common/core/projectfile.h"
+#include "common/core/zfs_writer.h"
 #include "tools/lib/wav_writer.h"
 
 namespace {

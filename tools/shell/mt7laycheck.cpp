@@ -38,12 +38,12 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_bitmapfont.h"
-#include "common/ovu_resource.h"
-#include "common/projectfile.h"
+#include "common/core/ovu_resource.h"
+#include "common/core/projectfile.h"
+#include "common/widgets/ovu_bitmapfont.h"
 #include "host/win32_file.h"
 #include "ldl/ldl.h"
-#include "shell/mt7_tables.h"
+#include "shell/screens/mt7_tables.h"
 #include "tools/lib/catalogue.h"
 
 namespace {

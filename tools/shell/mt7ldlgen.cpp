@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "ldl/ldl.h"
-#include "shell/mt7_tables.h"
+#include "shell/screens/mt7_tables.h"
 
 namespace {
 

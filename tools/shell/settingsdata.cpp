@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "common/ovu_stringtable.h"
-#include "shell/mt7_bindingsconfig.h"
-#include "shell/mt7_options.h"
+#include "common/widgets/ovu_stringtable.h"
+#include "shell/data/mt7_bindingsconfig.h"
+#include "shell/data/mt7_options.h"
 
 namespace {
 

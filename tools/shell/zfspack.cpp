@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/zfs_writer.h"
+#include "common/core/zfs_writer.h"
 
 namespace {
 

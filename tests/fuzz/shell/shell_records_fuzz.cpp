@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "host/data_transfer.h"
-#include "shell/mt7_bindingsconfig.h"
-#include "shell/mt7_characterinfo.h"
-#include "shell/mt7_gearinfo.h"
-#include "shell/mt7_gearinventory.h"
-#include "shell/mt7_missioninfo.h"
-#include "shell/mt7_options.h"
-#include "shell/mt7_pfinventory.h"
-#include "shell/mt7_ruletables.h"
-#include "shell/mt7_savegame.h"
-#include "shell/mt7_sgrecords.h"
-#include "shell/mt7_weaponinventory.h"
+#include "shell/data/mt7_bindingsconfig.h"
+#include "shell/data/mt7_characterinfo.h"
+#include "shell/data/mt7_gearinfo.h"
+#include "shell/data/mt7_gearinventory.h"
+#include "shell/data/mt7_missioninfo.h"
+#include "shell/data/mt7_options.h"
+#include "shell/data/mt7_pfinventory.h"
+#include "shell/data/mt7_ruletables.h"
+#include "shell/data/mt7_savegame.h"
+#include "shell/data/mt7_sgrecords.h"
+#include "shell/data/mt7_weaponinventory.h"
 #include "tests/fuzz/fuzz_driver.h"
 
 namespace {

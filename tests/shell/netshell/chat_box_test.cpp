@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_bitmapfont.h"
-#include "shell/mt7_textfield.h"
+#include "common/widgets/ovu_bitmapfont.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/lobby_globals.h"
+#include "shell/screens/mt7_textfield.h"
 #include "tests/shell/widget_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/net_session.h"

@@ -8,17 +8,17 @@
 #include <string>
 #include <thread>
 
-#include "common/ovu_screen.h"
-#include "common/ovu_textbox.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
+#include "common/widgets/ovu_textbox.h"
 #include "host/net/netfunc.h"
-#include "shell/mt7_multicolorbutton.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/player_windows.h"
+#include "shell/screens/mt7_multicolorbutton.h"
+#include "shell/screens/mt7_textfield.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 #include "tests/support/lobby_layout.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "common/ovu_dropdown.h"
-#include "common/ovu_listbox.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_ui.h"
+#include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_listbox.h"
 #include "host/net/netfunc.h"
-#include "shell/mt7_rangerbutton.h"
 #include "shell/netshell/game_windows.h"
+#include "shell/screens/mt7_rangerbutton.h"
 #include "tests/shell/netshell/catalogue_files.h"
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"

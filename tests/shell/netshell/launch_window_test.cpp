@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/ovu_dropdown.h"
-#include "common/ovu_screen.h"
+#include "common/core/ovu_screen.h"
+#include "common/widgets/ovu_dropdown.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/launch_window.h"

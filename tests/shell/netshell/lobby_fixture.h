@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "common/ovu_screen.h"
-#include "common/ovu_ui.h"
-#include "shell/mt7_textfield.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_textfield.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 

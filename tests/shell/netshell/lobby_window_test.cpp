@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_dirtylist.h"
-#include "common/ovu_screen.h"
+#include "common/core/ovu_dirtylist.h"
+#include "common/core/ovu_screen.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"
-#include "shell/mt7_multicolorbutton.h"
 #include "shell/netshell/lobby_window.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_multicolorbutton.h"
 #include "tests/common/test_images.h"
-#include "tests/support/lobby_layout.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
+#include "tests/support/lobby_layout.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <thread>
 
-#include "common/ovu_screen.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
 #include "host/net/netfunc.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/player_windows.h"
+#include "shell/screens/mt7_textfield.h"
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"
 #include "tests/support/net_session.h"

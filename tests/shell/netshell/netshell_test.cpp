@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "common/ovu_screen.h"
-#include "common/ovu_stringtable.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_window.h"
 #include "shell/netshell/netshell.h"
-#include "tests/support/lobby_layout.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
+#include "tests/support/lobby_layout.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "common/ovu_screen.h"
+#include "common/core/ovu_screen.h"
 #include "host/net/netfunc.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/list_boxes.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/playerstatswindow.h"
-#include "tests/support/lobby_layout.h"
+#include "shell/screens/mt7_textfield.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
+#include "tests/support/lobby_layout.h"
 
 namespace {
 

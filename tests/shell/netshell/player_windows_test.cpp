@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "common/ovu_screen.h"
-#include "common/ovu_ui.h"
+#include "common/core/ovu_screen.h"
+#include "common/core/ovu_ui.h"
 #include "host/net/netfunc.h"
-#include "shell/mt7_textfield.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/player_windows.h"
+#include "shell/screens/mt7_textfield.h"
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"
 

@@ -1,0 +1,65 @@
+#include "common/core/ovu_memmap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/core/ovu_imageformat.h"
+#include "tests/support/temp_dir.h"
+
+TEST(OvuMemMap, FormatByTheFirstThreeCharactersOfTheLastExtension)
+{
+    ovu_MemMap map;
+    const struct {
+        const char *name;
+        bool tga, bmp;
+    } cases[] = {
+        {"a.tga", true, false},  {"B.TGA", true, false},  {"c.Bmp", false, true},
+        {"d.tgax", true, false}, {"e.bmp.tga", true, false}, {"f.tg", false, false},
+        {"noext", false, false}, {"g.png", false, false}, {"dir.d/h", false, false},
+    };
+    for (const auto &c : cases) {
+        ovu_FileFormat *f = map.GetFileFormat(c.name);
+        EXPECT_EQ(dynamic_cast<ovu_TgaImageFormat *>(f) != nullptr, c.tga) << c.name;
+        EXPECT_EQ(dynamic_cast<ovu_BmpImageFormat *>(f) != nullptr, c.bmp) << c.name;
+        map.ReleaseFileFormat(f);
+    }
+    map.ReleaseFileFormat(nullptr);
+    EXPECT_EQ(map.GetFileFormat(nullptr), nullptr);
+}
+
+TEST(OvuMemMap, FileExtension)
+{
+    char out[8];
+    EXPECT_EQ(tech_MemMap::GetFileExtension("a.b.wav", out, sizeof out), 1);
+    EXPECT_STREQ(out, "wav");
+    EXPECT_EQ(tech_MemMap::GetFileExtension("nodot", out, sizeof out), 0);
+    EXPECT_EQ(tech_MemMap::GetFileExtension(nullptr, out, sizeof out), 0);
+    EXPECT_EQ(tech_MemMap::GetFileExtension("x.abcdefghij", out, sizeof out), 1);
+    EXPECT_STREQ(out, "abcdefg");
+}
+
+TEST(OvuMemMap, WholeFilesEmptyFilesAndMissingOnes)
+{
+    Temp_Dir dir;
+    ovu_MemMap map;
+    unsigned long size = 99;
+    std::string path = dir.write("data.bin", std::string("ab\0cd", 5));
+    unsigned char *bits = map.GetFileBits(const_cast<char *>(path.c_str()), &size);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(bits), 5), std::string("ab\0cd", 5));
+    map.ReleaseFileBits(bits);
+    EXPECT_EQ(bits, nullptr);
+
+    path = dir.write("empty.bin", "");
+    bits = map.GetFileBits(const_cast<char *>(path.c_str()), &size);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(size, 0u);
+    map.ReleaseFileBits(bits);
+
+    size = 99;
+    EXPECT_EQ(map.GetFileBits(const_cast<char *>(dir.file("none").c_str()), &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(map.GetFileBits(const_cast<char *>(dir.path().c_str()), &size), nullptr);   // a folder
+}

@@ -1,0 +1,349 @@
+// The front end's layout files and art: the generator writes a block for
+// every window and control of the shell's tables, the files read back
+// through the game's layout reader and from the packed project, and windows
+// built from them draw our pictures and texts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "common/core/ccache.h"
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_memmap.h"
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_ui.h"
+#include "common/core/ovu_window.h"
+#include "common/widgets/ovu_button.h"
+#include "common/widgets/ovu_static.h"
+#include "host/win32_file.h"
+#include "ldl/ldl.h"
+#include "shell/screens/mt7_tables.h"
+#include "tests/ldl/ldl_test_support.h"
+#include "tests/support/temp_dir.h"
+
+// The layout-reader fixture's count of program ends (one definition a test
+// program).
+int LdlFileTest::ends = 0;
+
+namespace {
+
+// Runs the generator on our sheet into the test's folder: its exit status.
+int Generate(const Temp_Dir &dir, const std::string &sheet = MT7_SHELL_SHEET)
+{
+    std::string command = std::string("'") + MT7_BIN_DIR + "/mt7ldlgen' '" + sheet + "' '" + dir.path() + "' 2>" +
+                          dir.file("report.txt");
+    return std::system(command.c_str());
+}
+
+using ShellLayouts = LdlFileTest;
+
+TEST_F(ShellLayouts, EveryWindowAndControlOfTheTablesHasABlockThatReadsBack)
+{
+    ASSERT_EQ(Generate(dir), 0) << Read_File(dir.file("report.txt"));
+    ASSERT_EQ(Read("mt7shell.ldl"), "");
+    EXPECT_EQ(ends, 0);
+
+    auto expectPlaced = [&](const char *name, bool onScreen) {
+        ldl_datablock *b = Find(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_GT(b->GetInt("widthpix"), 0) << name;
+        EXPECT_GT(b->GetInt("heightpix"), 0) << name;
+        if (onScreen) {
+            EXPECT_GE(b->GetInt("xpix"), 0) << name;
+            EXPECT_GE(b->GetInt("ypix"), 0) << name;
+            EXPECT_LE(b->GetInt("xpix") + b->GetInt("widthpix"), 640) << name;
+            EXPECT_LE(b->GetInt("ypix") + b->GetInt("heightpix"), 480) << name;
+        }
+    };
+    for (int w = 0; w < EWINDOW_COUNT; ++w)
+        if (g_Window_LDL[w].string())
+            expectPlaced(g_Window_LDL[w].string(), true);
+    for (int c = 0; c < ECONTROL_COUNT; ++c)
+        if (g_Control_LDL[c].string())
+            expectPlaced(g_Control_LDL[c].string(), false);
+    for (int m = 0; m < EMISCLDL_COUNT; ++m)
+        EXPECT_NE(Find(g_Misc_LDL[m].string()), nullptr) << g_Misc_LDL[m].string();
+
+    // What the shell's widgets require of their blocks.
+    for (int a = 0; a < EACTION_COUNT; ++a) {
+        if (!g_Action_Slots[a].actionClass)
+            continue;
+        std::string path = g_Control_LDL[g_Action_Slots[a].control].string();
+        if (path.find("btn") != std::string::npos || path.find(".pane.") != std::string::npos) {
+            // A multicolour button cannot be built without its text colour.
+            EXPECT_NE(Find((path + ".color0").c_str()), nullptr) << path;
+        }
+    }
+    ldl_datablock *strings = Find("mt7_strings");
+    ASSERT_NE(strings, nullptr);
+    EXPECT_GE(strings->GetInt("numstrings"), 71);
+    EXPECT_STREQ(strings->GetString("string34"), "Preparing instant action");
+    ldl_datablock *assets = Find("mt7_asset_strings");
+    ASSERT_NE(assets, nullptr);
+    EXPECT_STREQ(assets->GetString("string0"), "bg_main.bmp");
+    EXPECT_STREQ(assets->GetString("string5"), "menuloop.wav");
+    ldl_datablock *load = Find("loadscrn");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->GetInt("widthpix"), 640);
+    EXPECT_GT(load->GetInt("barwidth"), 0);
+    EXPECT_STREQ(Find("splash_all_singles.btn")->GetString("text"), "Single Player");
+    EXPECT_STREQ(Find("splash_single_player.enter")->GetString("text"), "Campaign");
+}
+
+TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)
+{
+    struct Case {
+        const char *sheet;
+        const char *report;
+    } cases[] = {
+        {"style button\n    fontsize twelve\n", ":2: a value is"},
+        {"window exit 1 2 3\n", ":1: a placement is"},
+        {"    xpix 4\n", ":1: an attribute line outside a header"},
+        {"style window\ncontrol exit.exit 0 0 10 10 nosuchstyle\n", "no style \"nosuchstyle\""},
+        {"frame exit\n", ":1: unknown header"},
+    };
+    for (const Case &c : cases) {
+        std::string sheet = dir.write("bad.sheet", c.sheet);
+        EXPECT_NE(Generate(dir, sheet), 0) << c.sheet;
+        EXPECT_NE(Read_File(dir.file("report.txt")).find(c.report), std::string::npos)
+            << c.sheet << " -> " << Read_File(dir.file("report.txt"));
+    }
+}
+
+// Runs the layout check over the layouts in the test's folder: its exit
+// status, with its report in check.txt.
+int Check(const Temp_Dir &dir)
+{
+    std::string command = std::string("'") + MT7_BIN_DIR + "/mt7laycheck' '" + dir.file("mt7shell.ldl") + "' '" +
+                          MT7_BUILD_DATA_DIR + "' '" + MT7_CATALOGUE_DIR + "' >" + dir.file("check.txt") + " 2>&1";
+    return std::system(command.c_str());
+}
+
+TEST_F(ShellLayouts, OurLayoutsPassTheLayoutCheck)
+{
+    ASSERT_EQ(Generate(dir), 0) << Read_File(dir.file("report.txt"));
+    EXPECT_EQ(Check(dir), 0) << Read_File(dir.file("check.txt"));
+}
+
+// Our sheet with one block placed badly after it (a later placement of a
+// name replaces the earlier): the check fails naming the screen, the control
+// and the text or what it overlaps.
+TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
+{
+    const std::string sheet = Read_File(MT7_SHELL_SHEET);
+    ASSERT_FALSE(sheet.empty());
+    struct Case {
+        const char *what, *added, *report;
+    } cases[] = {
+        {"a clipped label", "control character_stats.bg.kills 12 70 30 24 label \"Kills\"\n",
+         "pilots: character_stats.bg.kills: \"Kills\" is "},
+        {"a label too low for its font", "control character_stats.bg.kills 12 70 180 6 label \"Kills\"\n",
+         "\"Kills\" is taller than its 6 px box"},
+        {"a catalogue name clipped",
+         "control gear_hardpoints.name1 0 26 76 18 smallbutton \"\"\n    shows \"hardpoints\"\n",
+         "gear_weapons: gear_hardpoints.name1: \"Grenade Pouch\" is "},
+        {"a string with its value clipped",
+         "control sqdl_thrtpgr_max.body 0 0 164 22 label \"\"\n    shows \"mt7_strings:48+99999999\"\n",
+         "briefing: sqdl_thrtpgr_max.body: \"Limit per gear 99999999\" is "},
+        {"wrapped text taller than its box",
+         "control dlg_delete_pilot.pane.msg 20 16 70 20 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
+         "dlg_delete_pilot.pane.msg: \"Delete this pilot?\" wraps to "},
+        {"a word wider than its wrapping box",
+         "control dlg_delete_pilot.pane.msg 20 16 20 80 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
+         "has a word wider than its 20 px box"},
+        {"overlapping windows of a screen", "window dbrf_stats 300 150 230 160 window\n",
+         "debriefing: dbrf_body: overlaps dbrf_stats"},
+        {"overlapping controls", "control character_stats.bg.kills_val 150 70 92 24 value \"0\"\n",
+         "character_stats.bg.kills: overlaps character_stats.bg.kills_val"},
+        {"a drop-down arrow over its panel's rim",
+         "control escape_graphics_window.bkgnd.run_profiler_dropdown 230 300 230 24 dropdown\n",
+         "run_profiler_dropdown: reaches over the edge of escape_graphics_window.bkgnd (3 px rim)"},
+        {"a missing picture", "control low_blank_6_1.static 0 0 100 36 picture\n    image0 \"nosuch.bmp\"\n",
+         "low_blank_6_1.static: picture \"nosuch.bmp\" is not in the data"},
+        {"a screen listing no window", "screen bogus\n    nosuchwindow\n",
+         "bogus: nosuchwindow: the screen lists a window that has no layout block"},
+        {"an unknown list", "control gear_title_chassis.name 0 0 200 30 title \"\"\n    shows \"nosuchlist\"\n",
+         "shows \"nosuchlist\", which names no list or string"},
+    };
+    for (const Case &c : cases) {
+        const std::string bad = dir.write("bad.sheet", sheet + "\n" + c.added);
+        ASSERT_EQ(Generate(dir, bad), 0) << c.what << ": " << Read_File(dir.file("report.txt"));
+        EXPECT_EQ(Check(dir), 1 << 8) << c.what;
+        const std::string report = Read_File(dir.file("check.txt"));
+        EXPECT_NE(report.find(c.report), std::string::npos) << c.what << " -> " << report;
+    }
+    // Overlapping on purpose: a block that names its sibling in "stacks".
+    const std::string stacked = dir.write(
+        "stacked.sheet", sheet + "\ncontrol character_stats.bg.kills_val 150 70 92 24 value \"0\"\n    stacks \"kills\"\n");
+    ASSERT_EQ(Generate(dir, stacked), 0);
+    EXPECT_EQ(Check(dir), 0) << Read_File(dir.file("check.txt"));
+}
+
+TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsSoundsAndCredits)
+{
+    std::string prj = std::string(MT7_BUILD_DATA_DIR) + "/mt7shell.prj";
+    std::string ini = std::string(MT7_BUILD_DATA_DIR) + "/cache.ini";
+    CCache cache;
+    cache.First(const_cast<char *>(prj.c_str()), const_cast<char *>(ini.c_str()));
+    struct Item {
+        const char *name, *type, *begins;
+    } items[] = {
+        {"mt7shell", "ldl", "#####"}, {"mt7menus", "ldl", "#####"}, {"mt7strs", "ldl", "#####"},
+        {"accept", "wav", "RIFF"},    {"menuloop", "wav", "RIFF"},  {"brfloop", "wav", "RIFF"},
+        {"CREDIT", "TXT", "<C:"},
+    };
+    for (const Item &i : items) {
+        int size = 0;
+        void *bits = cache.Use(const_cast<char *>(i.name), const_cast<char *>(i.type), &size);
+        ASSERT_NE(bits, nullptr) << i.name << "." << i.type;
+        EXPECT_GT(size, 16);
+        EXPECT_EQ(std::memcmp(bits, i.begins, std::strlen(i.begins)), 0) << i.name;
+        cache.Nuke(const_cast<char *>(i.name), const_cast<char *>(i.type));
+    }
+    cache.Last();
+    for (const char *file : {"rim565.zfs", "rim555.zfs", "alp.zfs", "fonts/dejavusans.ttf", "fonts/dejavusans-bold.ttf"})
+        EXPECT_EQ(access((std::string(MT7_BUILD_DATA_DIR) + "/" + file).c_str(), R_OK), 0) << file;
+}
+
+// Windows of the main menu, the escape menu and a dialog built with the UI
+// library's own widgets from the generated layouts, in the data tree with
+// its archives and fonts, drawn into their surfaces.
+class ShellLayoutDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Generate(dir), 0) << Read_File(dir.file("report.txt"));
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        home = cwd;
+        // The game runs in its data directory: the archives and fonts are there.
+        ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
+        mt7_SetWindowsDirectory(MT7_BUILD_DATA_DIR);
+        OVU_ERRCODE err = -99;
+        std::string root = dir.file("mt7shell.ldl");
+        ui = new ovu_UI(&err, nullptr, nullptr, 640, 480, 16, const_cast<char *>(root.c_str()));
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        blitter.reset(new ovu_Blitter(&err));
+        ui->RegisterObject(blitter.get());
+        memMap.reset(new ovu_MemMap());
+        ui->RegisterObject(memMap.get());
+    }
+    void TearDown() override
+    {
+        for (auto &wc : built) {
+            wc.first->RemoveControl(wc.second->Id());
+            delete wc.second;
+        }
+        for (ovu_Control *c : inner)
+            delete c;
+        for (ovu_Window *w : windows) {
+            ui->RemoveChild(w->Id());
+            delete w;
+        }
+        delete ui;
+        mt7_SetWindowsDirectory(nullptr);
+        if (!home.empty()) {
+            EXPECT_EQ(chdir(home.c_str()), 0);
+        }
+    }
+
+    static char *Name(const char *s) { return const_cast<char *>(s); }
+
+    ovu_Window *MakeWindow(const char *name)
+    {
+        OVU_ERRCODE err = -99;
+        auto *w = new ovu_Window(&err, ++ids, Name(name), 16, OVU_WINDOW_TYPE_NORMAL);
+        EXPECT_EQ(err, OVU_ERRCODE_SUCCESS) << name;
+        ui->AddChild(w);
+        windows.push_back(w);
+        return w;
+    }
+    template <class T>
+    T *Add(ovu_Window *w, T *control, OVU_ERRCODE err)
+    {
+        EXPECT_EQ(err, OVU_ERRCODE_SUCCESS) << control->Id();
+        w->AddControl(control);
+        built.push_back({w, control});
+        return control;
+    }
+
+    // Pixels of the control's rectangle (window coordinates) that are not the
+    // colour key, and how many distinct values they take.
+    static void Look(ovu_Surface *s, long x, long y, long w, long h, int *drawn, int *shades)
+    {
+        unsigned long key = 0;
+        s->PackColor(255, 0, 255, &key);
+        tagRECT r = {int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h)};
+        ovu_SurfacePixels pixels(s, r);
+        ASSERT_EQ(pixels.Error(), OVU_ERRCODE_SUCCESS);
+        std::vector<bool> seen(65536);
+        *drawn = 0;
+        *shades = 0;
+        for (long j = 0; j < h; ++j) {
+            const uint16_t *row = reinterpret_cast<const uint16_t *>(pixels.Row(j));
+            for (long i = 0; i < w; ++i) {
+                uint16_t p = row[i];
+                if (p != key)
+                    ++*drawn;
+                if (!seen[p]) {
+                    seen[p] = true;
+                    ++*shades;
+                }
+            }
+        }
+        pixels.Release();
+    }
+
+    Temp_Dir dir;
+    std::string home;
+    ovu_UI *ui = nullptr;
+    std::unique_ptr<ovu_Blitter> blitter;
+    std::unique_ptr<ovu_MemMap> memMap;
+    std::vector<std::pair<ovu_Window *, ovu_Control *>> built;
+    std::vector<ovu_Control *> inner;
+    std::vector<ovu_Window *> windows;
+    unsigned long ids = 100;
+};
+
+TEST_F(ShellLayoutDrawing, MenuButtonsAndADialogShowOurPicturesAndTexts)
+{
+    OVU_ERRCODE err = -99;
+    // The main menu's buttons, each a window of one button.
+    const int menu[] = {EC_SPLASH_SINGLE_PLAYER_ENTER, EC_SPLASH_INSTANT_ACTION_ENTER, EC_SPLASH_OPTIONS_ESCAPE,
+                        EC_EXIT_EXIT};
+    for (int c : menu) {
+        ovu_Window *w = MakeWindow(g_Window_LDL[mt7_ControlWindow(c)].string());
+        auto *made = new ovu_Button(&err, ++ids, Name(g_Control_LDL[c].string()), nullptr, nullptr);
+        ovu_Button *b = Add(w, made, err);
+        w->Show();
+        w->Draw(nullptr, 0, 0);
+        int drawn, shades;
+        Look(w->TheSurface(), b->X(), b->Y(), b->Width(), b->Height(), &drawn, &shades);
+        EXPECT_EQ(drawn, b->Width() * b->Height()) << g_Control_LDL[c].string();
+        // The bevelled picture and its gradient, and the text over it.
+        EXPECT_GT(shades, 12) << g_Control_LDL[c].string();
+    }
+    // A dialog: its pane, message and button.
+    ovu_Window *dialog = MakeWindow("dlg_minsquad");
+    auto *made = new ovu_Static(1, &err, ++ids, Name("dlg_minsquad.pane"));
+    ovu_Static *pane = Add(dialog, made, err);
+    auto *msg = new ovu_Static(1, &err, ++ids, Name("dlg_minsquad.pane.msg"));
+    auto *ok = new ovu_Button(&err, ++ids, Name("dlg_minsquad.pane.ok"), nullptr, nullptr);
+    pane->AddChild(msg);
+    pane->AddChild(ok);
+    inner = {msg, ok};
+    dialog->Show();
+    dialog->Draw(nullptr, 0, 0);
+    int drawn, shades;
+    Look(dialog->TheSurface(), 0, 0, pane->Width(), pane->Height(), &drawn, &shades);
+    EXPECT_EQ(drawn, pane->Width() * pane->Height());
+    Look(dialog->TheSurface(), msg->X(), msg->Y(), msg->Width(), msg->Height(), &drawn, &shades);
+    EXPECT_GT(shades, 6) << "the message's text over the panel";
+    pane->RemoveChild(msg->Id());
+    pane->RemoveChild(ok->Id());
+}
+
+}  // namespace
