@@ -220,9 +220,11 @@ void Network_Class::ShowWaitingScreen()
 {
     if (!netAPI || go || stopping || AmIHost())
         return;
-    // The keep-alive thread receives GO meanwhile: it needs the lock.
+    // The keep-alive thread receives GO meanwhile: it needs the lock. The
+    // player may close the window, and the thread may give up on the host:
+    // either ends the wait (the frame loop then sees the quit).
     const int held = ReleaseUnitsHeldHere();
-    while (!go && !stopping && !AmIHost()) {
+    while (!go && !stopping && !AmIHost() && !gaveUpWaiting && !QuitRequested()) {
         BuildPendingGear();
         syncProgress += syncStep;
         if (syncProgress >= SYNC_TOP)
@@ -234,6 +236,14 @@ void Network_Class::ShowWaitingScreen()
         SDL_Delay(1);
     }
     RetakeUnits(held);
+}
+
+bool Network_Class::QuitRequested()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
 }
 
 bool Network_Class::CountDownStart()
@@ -310,6 +320,9 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     const double now = Now(timer);
     BuildPendingGear();
     ShowWaitingScreen();
+    // Left without the host's go (a quit, or no host): nothing to play.
+    if (netAPI && !go && !AmIHost() && !stopping)
+        return;
     Network_Units_Lock units(this);
     if (CountDownStart())
         return;
@@ -550,6 +563,13 @@ void Network_Class::DecrementBuildingCount(int side)
 {
     if (side != 1 && side != 2)
         return;
+    // A building counted in before the session existed, or one that falls
+    // twice, must not take the count below 0: the strategic end waits for
+    // exactly 0.
+    if (buildingCount[side - 1] <= 0) {
+        mt7_log(MT7_LOG_ERROR, "network: a building of side %d fell, but none was standing", side);
+        return;
+    }
     if (--buildingCount[side - 1] != 0 || !Global_Config || Global_Config->GetMpGameType() != MP_STRATEGIC)
         return;
     // The side's last building: its players may not come back any more.

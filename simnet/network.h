@@ -370,6 +370,11 @@ public:
     bool IsWaitingForPlayers() const { return waitingForPlayers; }
     // The moment a client without GO repeats its entry (seconds).
     double GetWaitUntil() const { return waitUntil; }
+    // The clock of the start-up wait: real seconds, which run on while the
+    // waiting screen holds the frames. Tests put a clock of their own in.
+    void SetWallClock(double (*clock)()) { wallClock = clock; }
+    // The keep-alive thread gave up waiting for the host's go.
+    bool GaveUpWaiting() const { return gaveUpWaiting; }
     // The unit with that object id (its low 16 bits), or null.
     static Entity_Class *FindUnit(int objectId);
     // The weapon of that maker and serial in the world's full list, or null.
@@ -488,6 +493,9 @@ private:
     void SendStatusOfUnits(unsigned short player);
     void SendGo(unsigned short player, unsigned char side);
     double Clock() const;
+    double WallClock() const;
+    // A quit event waits in SDL's queue (the window was closed).
+    static bool QuitRequested();
     // Sends to every player record's player on (or off) the local side.
     void SendPacketToSide(packet *p, bool reliable, bool ownSide);
     // The console line "%s: %s" with the local player's name.
@@ -554,8 +562,10 @@ private:
     Entity_Class *duelWinner = nullptr;
     bool outOfLives = false;
     std::atomic<bool> waitingForPlayers{false};
-    // Start-up deadlines (seconds of the session's clock).
+    // Start-up deadline (seconds of the wall clock).
     std::atomic<double> waitUntil{0};
+    double (*wallClock)() = nullptr;
+    std::atomic<bool> gaveUpWaiting{false};
     double nextWaitReplyTime = 0;
     bool showWaitMessage = true;
     Network_Messages_Class *netMessages = nullptr;

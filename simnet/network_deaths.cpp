@@ -156,6 +156,11 @@ void Network_Class::LocalRespawn()
 
 bool Network_Class::ProcessRespawnRequestPacket(packet *p)
 {
+    // The host alone keeps the respawn queue and the side's lives.
+    if (!AmIHost()) {
+        mt7_log(MT7_LOG_ERROR, "network: a respawn request reached a machine that is not the host; dropped");
+        return true;
+    }
     uint16_t objectId = 0;
     Packet_Get_U16(*p, 4, objectId);
     const uint16_t sender = network_local::Sender_Of(*p);

@@ -37,6 +37,7 @@ constexpr int FS_ENTRIES = network_local::GROUPED_ENTRIES;
 constexpr int FS_SIZE = 181;
 // GR, DG: the thrower (GR also its grenade kind).
 constexpr int GRENADE_UNIT = 4;
+constexpr int GRENADE_KIND = 6;
 // AS: the target point and the radius.
 constexpr int AS_POINT = 4;
 constexpr int AS_RADIUS = 28;
@@ -149,11 +150,11 @@ void Network_Class::SendFlagStatus(unsigned short player)
     SendPacketToPlayer(&p, player, true);
 }
 
-// GR and DG: the thrower (GR's grenade kind byte stays 0: a copy throws
-// the grenade it carries).
+// GR and DG: the thrower; GR also carries the kind of grenade it has
+// selected, so every copy throws the same one.
 void Network_Class::SendGrenadePacket(Entity_Class *thrower)
 {
-    SendThrowerPacket('G', 'R', thrower, GRENADE_UNIT + 3);
+    SendThrowerPacket('G', 'R', thrower, GRENADE_KIND + 1);
 }
 
 void Network_Class::SendGrenadeDetonatePacket(Entity_Class *thrower)
@@ -168,6 +169,8 @@ void Network_Class::SendThrowerPacket(char a, char b, Entity_Class *thrower, int
     packet p;
     Put_Kind(p, a, b);
     Packet_Put_U16(p, GRENADE_UNIT, static_cast<uint16_t>(thrower->GetObjectId()));
+    if (length > GRENADE_KIND)
+        Packet_Put_U8(p, GRENADE_KIND, static_cast<uint8_t>(thrower->GetActiveGrenade()));
     p.length = length;
     SendPacketToAll(&p, true);
 }
@@ -239,7 +242,7 @@ bool Network_Class::ProcessDropFlagPacket(packet *p)
 
 bool Network_Class::ProcessFlagStatusPacket(packet *p)
 {
-    waitUntil = Clock() + network_local::WELCOME_WAIT;
+    waitUntil = WallClock() + network_local::WELCOME_WAIT;
     packet *later = nullptr;
     int kept = 0;
     for (int i = 0; i < FS_ENTRIES; ++i) {
@@ -282,8 +285,18 @@ bool Network_Class::ProcessFlagStatusPacket(packet *p)
 bool Network_Class::ProcessGrenadePacket(packet *p)
 {
     Entity_Class *thrower = RemoteActor(*p, GRENADE_UNIT);
-    if (thrower && thrower->IsAlive() && thrower->isRemote())
-        thrower->NetworkSetEvent(EVENT_THROW, true);
+    if (!thrower || !thrower->IsAlive() || !thrower->isRemote())
+        return true;
+    // A kind this copy does not carry would pick a rack slot past its
+    // grenades: the copy keeps the kind it has.
+    uint8_t kind = 0;
+    Packet_Get_U8(*p, GRENADE_KIND, kind);
+    if (kind >= 1 && kind <= thrower->GetGrenadeAmount())
+        thrower->SetActiveGrenade(kind);
+    else
+        mt7_log(MT7_LOG_INFO, "network: a thrown grenade of kind %d, which unit %d does not carry", kind,
+                thrower->GetObjectId());
+    thrower->NetworkSetEvent(EVENT_THROW, true);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "simnet/network_local.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 
@@ -57,6 +58,13 @@ using network_local::Put_Kind;
 double Network_Class::Clock() const
 {
     return timer ? timer->Total_Time() : 0.0;
+}
+
+double Network_Class::WallClock() const
+{
+    if (wallClock)
+        return wallClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 Entity_Class *Network_Class::FindUnit(int objectId)
@@ -120,11 +128,11 @@ void Network_Class::WaitForInitialization_t()
     }
     SendPacketToAll(&entry, true);
 
-    waitUntil = Clock() + ENTRY_WAIT;
+    waitUntil = WallClock() + ENTRY_WAIT;
     int tries = ENTRY_TRIES;
     while (!stopKeepAlive) {
         ProcessIncomingPackets();
-        if (Clock() > waitUntil && !AmIHost() && !go) {
+        if (WallClock() > waitUntil && !AmIHost() && !go) {
             if (--tries == 0)
                 break;
             entry = packet();
@@ -133,7 +141,7 @@ void Network_Class::WaitForInitialization_t()
                 local->CreateEntryPacket(&entry);
             }
             SendPacketToAll(&entry, true);
-            waitUntil = Clock() + ENTRY_WAIT;
+            waitUntil = WallClock() + ENTRY_WAIT;
         }
         if (AmIHost()) {
             go = true;
@@ -149,6 +157,7 @@ void Network_Class::WaitForInitialization_t()
     if (tries == 0) {
         // No host answered: the run ends as the player would end it.
         mt7_log(MT7_LOG_ERROR, "network: no answer from the host after %d tries; leaving", ENTRY_TRIES);
+        gaveUpWaiting = true;
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PeepEvents(&quit, 1, SDL_ADDEVENT, 0);
@@ -397,7 +406,7 @@ void Network_Class::SendWorldStatus(unsigned short player, unsigned char side)
 
 bool Network_Class::ProcessWaitPacket(packet *)
 {
-    waitUntil = Clock() + ENTRY_WAIT;
+    waitUntil = WallClock() + ENTRY_WAIT;
     return true;
 }
 
@@ -423,7 +432,7 @@ bool Network_Class::ProcessStartedPacket(packet *p)
 
 bool Network_Class::ProcessWorldStatusPacket(packet *p)
 {
-    waitUntil = Clock() + ENTRY_WAIT;
+    waitUntil = WallClock() + ENTRY_WAIT;
     for (int slot = 0; slot < STATUS_SLOTS; ++slot) {
         uint16_t objectId = 0;
         uint32_t points = 0;

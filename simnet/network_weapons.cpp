@@ -295,7 +295,7 @@ bool Network_Class::ProcessDropWeaponPacket(packet *p)
 
 bool Network_Class::ProcessWeaponStatusPacket(packet *p)
 {
-    waitUntil = Clock() + network_local::WELCOME_WAIT;
+    waitUntil = WallClock() + network_local::WELCOME_WAIT;
     for (int i = 0; i < LYING_ENTRIES; ++i) {
         const int at = LYING_RECORDS + RECORD_SIZE * i;
         Weapon_Fields f;

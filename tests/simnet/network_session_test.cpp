@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -571,6 +572,24 @@ TEST_F(NetworkSession, ARefusedRespawnLeavesADeadPlayerOutOfLives)
     EXPECT_TRUE(net->IsOutOfLives());
 }
 
+// Only the host serves respawns: a request that reaches a client (a
+// forged or misdirected one) queues nothing there.
+TEST_F(NetworkSession, AClientIgnoresRespawnRequests)
+{
+    Local();
+    Entity_Class *other = Unit(0x8002, 2, 2);
+    other->SetRemote();
+    other->SetInitializing(false);
+    Start();
+    ASSERT_FALSE(net->AmIHost());
+    net->AddPlayer(other, true);
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('R', 'R', {0x02, 0x80}, 2)));
+    EXPECT_FALSE(other->isWaitingForRespawn());
+    EXPECT_EQ(net->RespawnQueueLength(), 0u);
+    EXPECT_TRUE(log.Contains("a respawn request reached a machine that is not the host"));
+}
+
 // A client session joining a game whose host is played by the bare
 // library: the bytes on the wire both ways.
 class NetworkJoin : public NetworkSession {
@@ -653,6 +672,51 @@ protected:
     Timers_Class timer;
     uint16_t host = 0, client = 0;
 };
+
+// A wall clock that runs a second on at every reading: the three tries
+// of the start-up wait pass in a moment.
+static double Racing_Clock()
+{
+    static std::atomic<int> seconds{0};
+    return seconds++;
+}
+
+// The host never sends go: after its three tries the client gives up, its
+// waiting screen ends, and the frame has nothing to play (the quit event
+// it posted ends the run). Timed on the wall clock: the session's own
+// clock stands still while the waiting screen holds the frames.
+TEST_F(NetworkJoin, AClientThatNeverGetsGoGivesUpAndItsWaitingScreenEnds)
+{
+    Local();
+    net.reset(new Network_Class(&timer, api[1].get(), nullptr));
+    net->SetWallClock(Racing_Clock);
+    Log_Capture log;
+    net->WaitForInitialization(terrain);
+    ASSERT_TRUE(Wait_Until([&] { return net->GaveUpWaiting(); }));
+    EXPECT_TRUE(log.Contains("no answer from the host after 3 tries"));
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->IsStarted());
+}
+
+// The player closes the window while the client waits for go: the waiting
+// screen lets the frame go, and the run ends on the quit.
+TEST_F(NetworkJoin, ClosingTheWindowEndsTheWaitForGo)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    struct Quit_SDL {
+        ~Quit_SDL() { SDL_Quit(); }
+    } quitSdl;
+    Local();
+    net.reset(new Network_Class(&timer, api[1].get(), nullptr));
+    net->WaitForInitialization(terrain);
+    ASSERT_NE(HostReceives('E', 'G'), nullptr);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    net->Update(terrain, 1.0 / 60);
+    EXPECT_FALSE(net->IsStarted());
+    EXPECT_FALSE(net->GaveUpWaiting());
+}
 
 TEST_F(NetworkJoin, TheClientAnnouncesItselfWaitsForGoAndAnswersLaterEntries)
 {

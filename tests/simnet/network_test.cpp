@@ -103,6 +103,13 @@ TEST_F(NetworkFixture, SidesOutsideOneToThreeAreIgnored)
     net.IncrementBuildingCount(2);
     EXPECT_EQ(net.GetBuildingCount(2), 1);
     EXPECT_EQ(net.GetBuildingCount(3), 0);
+    // A building that falls twice, or one never counted in, leaves the
+    // count at 0, where the strategic end looks for it.
+    net.DecrementBuildingCount(2);
+    net.DecrementBuildingCount(2);
+    net.DecrementBuildingCount(1);
+    EXPECT_EQ(net.GetBuildingCount(2), 0);
+    EXPECT_EQ(net.GetBuildingCount(1), 0);
     EXPECT_TRUE(net.MessagesLoaded());
     EXPECT_STREQ(net.GetNetworkMessage(0), "zero");
 }

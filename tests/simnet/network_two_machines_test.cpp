@@ -240,13 +240,17 @@ namespace {
 // network gives it.
 class Event_Copy : public Entity_Class {
 public:
-    Event_Copy() : Entity_Class(false) {}
+    Event_Copy() : Entity_Class(false)
+    {
+        grenadeAmount = 2;
+        activeGrenade = 1;
+    }
     void NetworkSetEvent(int event, bool) override { events.push_back(event); }
     std::vector<int> events;
 };
 
-// The player's gear with a gun in its hand, a belt of four hand grenades
-// and a second gun in its back pack, as the rack lays them out.
+// The player's gear with a gun in its hand, two belts of four grenades
+// (two kinds) and a second gun in its back pack, as the rack lays them out.
 class Grenadier : public CGear {
 public:
     Grenadier() : CGear(Name(), true, nullptr, nullptr, nullptr)
@@ -255,13 +259,16 @@ public:
             weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
         char gun[] = "gun", belt[] = "belt", spare[] = "spare";
         weaponRack[0] = new CWeapon(gun);
-        CWeapon *grenades = new CWeapon(belt);
-        grenades->kind = WEAPON_KIND_GRENADE;
-        grenades->SetAmmo(4);
-        weaponRack[1] = grenades;
-        weaponRack[2] = new CWeapon(spare);
-        weaponAmount = 3;
-        hardPointAmount = grenadeAmount = backPackAmount = activeWeapon = activeGrenade = 1;
+        for (int slot = 1; slot <= 2; ++slot) {
+            CWeapon *grenades = new CWeapon(belt);
+            grenades->kind = WEAPON_KIND_GRENADE;
+            grenades->SetAmmo(4);
+            weaponRack[slot] = grenades;
+        }
+        weaponRack[3] = new CWeapon(spare);
+        weaponAmount = 4;
+        hardPointAmount = backPackAmount = activeWeapon = activeGrenade = 1;
+        grenadeAmount = 2;
     }
     static char *Name()
     {
@@ -287,8 +294,9 @@ TEST_F(NetworkTwoMachines, APlayerHoldingTheTriggerFiresOnTheOtherMachineBetween
     EXPECT_TRUE(Frames_Until([&] { return !m[1].other->IsFiringWeapon(); })) << "bob's copy of alice fires on";
 }
 
-// Alice's gear throws a grenade: her machine tells the others, and bob's
-// copy of her gear throws it too (its throw animation's event).
+// Alice's gear throws a grenade of her second kind: her machine tells the
+// others, and bob's copy of her gear selects that kind and throws it too
+// (its throw animation's event).
 TEST_F(NetworkTwoMachines, AGrenadeThrownOnOneMachineIsThrownByItsCopyOnTheOther)
 {
     constexpr int UNIT = 0x4321;
@@ -303,11 +311,14 @@ TEST_F(NetworkTwoMachines, AGrenadeThrownOnOneMachineIsThrownByItsCopyOnTheOther
     Enter(0);
     Grenadier *gear = new Grenadier;
     gear->ForceObjectId(UNIT);
+    gear->SetActiveGrenade(2);
     EXPECT_NE(gear->ThrowGrenade(nullptr), nullptr);
-    EXPECT_EQ(gear->GetWeapon(1)->GetAmmoLeft(), 3) << "from the belt";
+    EXPECT_EQ(gear->GetWeapon(2)->GetAmmoLeft(), 3) << "from the second belt";
+    EXPECT_EQ(gear->GetWeapon(1)->GetAmmoLeft(), 4);
     Leave(0);
     ASSERT_TRUE(Frames_Until([&] { return !copy->events.empty(); }));
     EXPECT_EQ(copy->events, std::vector<int>{GEAR_CONTROL_THROW_GRENADE});
+    EXPECT_EQ(copy->GetActiveGrenade(), 2) << "the copy throws the kind alice selected";
     Enter(0);
     gear->Release();
     Leave(0);
