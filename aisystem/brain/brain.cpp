@@ -24,6 +24,7 @@ CBrain_Manager_Class *Global_AI_Manager = nullptr;
 Tactical_Manager_Class *Global_Tactical_Manager = nullptr;
 Single_List_Class<Entity_Class *> Global_AI_Radar_List;
 Entity_Class *Current_AI_Entity = nullptr;
+CBullet *Current_AI_Bullet = nullptr;
 uint32_t Global_AI_Seed = 0;
 bool Global_AI_Awake = false;
 unsigned char AICMD_Do_Paths = 0;
@@ -116,8 +117,18 @@ CBrainContext::CBrainContext()
 
 CBrainContext::~CBrainContext()
 {
-    // The path and the squad are lent by the vehicle and the squad, which keep them.
+    // The path is lent by the vehicle, which keeps it.
     RemoveAllInstrument();
+    Hold_Squad(nullptr);
+}
+
+void CBrainContext::Hold_Squad(Squad_Class *to)
+{
+    if (to)
+        to->Add_Ref();
+    if (squad)
+        squad->Release();
+    squad = to;
 }
 
 void CBrainContext::Simulate(Matrix_3D_Class &frame, double dt)
@@ -733,7 +744,11 @@ CBrain_Manager_Class::CBrain_Manager_Class()
     Sim_Random_Seed(Global_AI_Seed ? Global_AI_Seed : static_cast<uint32_t>(time(nullptr)));
     Global_AI_Radar_List.Purge();
     states[0] = 1;
+    // Scripts named by a world before, or without, a project of its own
+    // join this one and are linked with it.
+    project = new Base_Project_Class;
     Current_AI_Entity = nullptr;
+    Current_AI_Bullet = nullptr;
 }
 
 CBrain_Manager_Class::~CBrain_Manager_Class()
@@ -744,8 +759,11 @@ CBrain_Manager_Class::~CBrain_Manager_Class()
     AI_Debug_Set_Current_Unit(nullptr);
     if (project)
         project->Release();
+    project = nullptr;
     if (worldScript)
         worldScript->Release();
+    worldScript = nullptr;
+    Clear_Formation_Library();
     Reset();
     if (Global_Tactical_Manager == tactical_manager)
         Global_Tactical_Manager = nullptr;
@@ -809,6 +827,7 @@ void CBrain_Manager_Class::Reset()
     priority_path_queue.clear();
     Global_AI_Radar_List.Purge();
     Current_AI_Entity = nullptr;
+    Current_AI_Bullet = nullptr;
     for (Entity_Class *unit : units) {
         unit->ClearReferences();
         unit->Release();
@@ -1125,6 +1144,7 @@ void CBrain_Manager_Class::Simulate(CTerrain &terrain, double dt)
     if (tactical_manager)
         tactical_manager->Simulate(dt);
     Current_AI_Entity = nullptr;
+    Current_AI_Bullet = nullptr;
     CleanDeadList();
     TransferStates();
 }

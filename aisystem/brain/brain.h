@@ -153,6 +153,8 @@ public:
     // Draws the user unit's cockpit display.
     void Submit_Geometry(Matrix_3D_Class &eye, Camera_Class &camera);
     void ResetOrigin(Vector_3D_Class &home);
+    // The context keeps a reference on the squad it belongs to (null: none).
+    void Hold_Squad(Squad_Class *to);
     void SetLastStriking(CBullet *bullet, Entity_Class *unit);
     void SetLastShooting(CBullet *bullet, Entity_Class *unit);
     // Forwarded to the unit's side brain; a null unit does nothing.
@@ -211,6 +213,7 @@ public:
     unsigned char friendly_bits = 0;
     uint16_t friendly_count = 0, friendly_count2 = 0;
     Entity_Class *nearest_enemy = nullptr;
+    bool nearest_enemy_sighted = false;   // the radar has eyes on the nearest enemy
     float enemy_notify_range = 180;
     float enemy_distance = 1e30f;
     unsigned char enemy_bits = 0;
@@ -272,7 +275,7 @@ public:
     unsigned char graph_flag = 1;   // the unit leaves its anchor
     walkable_graph_struct *walk_graph = nullptr;
     walkable_graph_node_struct *last_node = nullptr;
-    Squad_Class *squad = nullptr;         // lent by the squad
+    Squad_Class *squad = nullptr;         // one reference (Hold_Squad)
     uint16_t squad_slot = 0;
     CInstrumentManager *fire_control = nullptr;
     CInstrumentManager *sensor_control = nullptr;
@@ -517,6 +520,8 @@ private:
 extern CBrain_Manager_Class *Global_AI_Manager;
 // The unit whose brain or script runs; null between units.
 extern Entity_Class *Current_AI_Entity;
+// The bullet the AI is handling; null between bullets.
+extern CBullet *Current_AI_Bullet;
 // Seeds the AI's draws when the brain manager is made; 0 takes the clock.
 extern uint32_t Global_AI_Seed;
 

@@ -45,6 +45,14 @@ bool Is_Live_Unit(Entity_Class *unit)
     return unit && unit->IsAlive() && !unit->IsDead();
 }
 
+// One rule for every choice of an enemy: a unit is targetable unless its
+// brain context says otherwise (a unit without one has nobody to say so).
+bool Is_Targetable(Entity_Class *unit)
+{
+    CBrainContext *c = unit->GetBrain();
+    return !c || c->targetable;
+}
+
 bool Is_Seen_By_AI(Entity_Class *unit)
 {
     return unit->DetectedByEnemy();
@@ -119,7 +127,7 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
         candidate = c->last_striker;
     if (remembered(c->last_shooter, c->time_since_shot))
         candidate = c->last_shooter;
-    if (!candidate || !candidate->GetBrain() || !candidate->GetBrain()->targetable) {
+    if (!candidate || !Is_Targetable(candidate)) {
         switch (c->targeting_mode) {
         case 0:
             candidate = c->nearest_enemy;
@@ -254,7 +262,8 @@ void CBrain_Class::UpdateContext(Entity_Class *unit, CTerrain &terrain, double d
     c->unit_flag = (unit->Game_Flags & UNIT_FLAG_TARGETED) ? 1 : 0;
     ComputeUnitInformation(unit, c);
     const float step = static_cast<float>(dt);
-    if (c->enemy_bits & CONTACT_VISIBLE)
+    // Sight time is the nearest enemy's, not that of any enemy in view.
+    if (c->nearest_enemy && c->nearest_enemy_sighted)
         c->sight_time = std::min(c->sight_time + step, c->defcon ? c->defcon->sighting_time : 0.0f);
     else
         c->sight_time = std::max(c->sight_time - SIGHT_DECAY * step, 0.0f);
@@ -274,6 +283,7 @@ void CBrain_Class::ComputeUnitInformation(Entity_Class *unit, CBrainContext *c)
     if (!unit || !c)
         return;
     c->nearest_friendly = c->nearest_enemy = nullptr;
+    c->nearest_enemy_sighted = false;
     c->friendly_distance = c->enemy_distance = PERCEPTION_NO_DISTANCE;
     c->friendly_count = c->friendly_count2 = c->enemy_count = c->enemy_count2 = 0;
     CRadar *radar = c->radar;
@@ -299,8 +309,7 @@ void CBrain_Class::ComputeUnitInformation(Entity_Class *unit, CBrainContext *c)
             ++c->friendly_count;
             continue;
         }
-        CBrainContext *oc = other->GetBrain();
-        if ((oc && !oc->targetable) || !Is_Seen_By_AI(other))
+        if (!Is_Targetable(other) || !Is_Seen_By_AI(other))
             continue;
         if (seen)
             c->enemy_bits |= CONTACT_VISIBLE;
@@ -309,6 +318,7 @@ void CBrain_Class::ComputeUnitInformation(Entity_Class *unit, CBrainContext *c)
         if (d < c->enemy_distance) {
             c->enemy_distance = d;
             c->nearest_enemy = other;
+            c->nearest_enemy_sighted = seen;
         }
         ++c->enemy_count;
     }

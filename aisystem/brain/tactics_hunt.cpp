@@ -47,7 +47,8 @@ public:
                                                            : Vector_3D_Class(0, 0, 0);
             Order_Point(s, ORDER_MOVETO, EVADE_MOVE_FLAGS, EVADE_MOVE_TIME, away);
             s->step = 2;
-        } else if (s->step == 2) {
+        } else if (s->step == 2 && !Busy(unit)) {
+            // Arrived, or the 30 s ran out: choose the next point.
             s->step = 0;
         }
         return true;

@@ -231,6 +231,9 @@ bool Patrol_SquadMateFollow::Path(TACTICAL_STATE *s, Vector_3D_Class &p, Vector_
             return false;
         unit->PurgeOrders();
     }
+    // In space the planned move flies: no surface holds the squadmate.
+    if (vehicle_new_physics_struct *record = mate_in_space() ? Record() : nullptr)
+        record->freeFlightTime = MATE_FREE_FLIGHT;
     Vector_3D_Class spot = goal;
     if (distance > MATE_LOOK_AHEAD && unit->Offscreen() && squad->FindBestLeaderPosition(unit, spot)) {
         unit->Teleport(spot);

@@ -61,9 +61,10 @@ public:
     // Needs the stored size to equal this size; returns size + 4, or 0.
     int Load(const char *in);
     void Clear();
+    // The end of the code counts: a thread that gets there ends.
     bool Is_Instruction_Start(uint32_t offset) const
     {
-        return offset < starts.size() && starts[offset];
+        return offset < starts.size() ? starts[offset] != 0 : offset == size && linked;
     }
 
     std::vector<uint8_t> bytes;

@@ -49,9 +49,6 @@ using mt7script::OPD_MEMBER;
 using mt7script::OPD_TARGET;
 using mt7script::OPD_VALUE;
 using mt7script::OP_CGOSUB;
-using mt7script::OP_FRET;
-using mt7script::OP_FRETACC;
-using mt7script::OP_JMP;
 using mt7script::OP_LAST;
 using mt7script::Opcode_Info;
 using mt7script::Operand;
@@ -291,6 +288,12 @@ const char *Script_Check_Operand(const Script_Layout &l, const Script_Operand &o
     }
 }
 
+// An instruction start, or the end of the code.
+bool Script_Lands(const Script_Layout &l, const std::vector<uint8_t> &starts, int64_t at)
+{
+    return at >= 0 && (at == int64_t(l.codeSize) || (at < int64_t(l.codeSize) && starts[size_t(at)]));
+}
+
 // Decodes every instruction, marks where each starts, then checks the
 // operands that need the whole picture (jumps onto instruction starts).
 const char *Script_Check_Code(const Script_Layout &l, std::vector<uint8_t> &starts)
@@ -312,12 +315,10 @@ const char *Script_Check_Code(const Script_Layout &l, std::vector<uint8_t> &star
                 return why;
         }
     }
-    // Control never runs off the end of the code: the last instruction
-    // returns or jumps.
-    if (l.codeSize && ins.opcode != OP_FRET && ins.opcode != OP_FRETACC && ins.opcode != OP_JMP)
-        return "the code does not end in a return or a jump";
+    // A jump may land on the end of the code, where the thread ends (as it
+    // does when control runs out of code that ends in no return or jump).
     for (const auto &j : jumps)
-        if (j.second < 0 || j.second >= int64_t(l.codeSize) || !starts[size_t(j.second)])
+        if (!Script_Lands(l, starts, j.second))
             return Script_Check_Fail("jump at %u does not land on an instruction", j.first);
     return nullptr;
 }
@@ -333,7 +334,7 @@ const char *Script_Check_Records(const Script_Layout &l, const std::vector<uint8
         if (seen[n])
             return Script_Check_Fail("state %u is given twice", n);
         seen[n] = true;
-        if (at >= l.codeSize || !starts[at])
+        if (!Script_Lands(l, starts, at))
             return Script_Check_Fail("state %u does not start on an instruction", n);
     }
     for (uint32_t i = 0; i < l.h[HDR_FUNC_COUNT]; ++i) {
@@ -342,7 +343,7 @@ const char *Script_Check_Records(const Script_Layout &l, const std::vector<uint8
             return why;
         if (r[10])
             return Script_Check_Fail("function %u is marked native in a compiled file", i);
-        if (r[8] && (Get_U32(r + 4) >= l.codeSize || !starts[Get_U32(r + 4)]))
+        if (r[8] && !Script_Lands(l, starts, Get_U32(r + 4)))
             return Script_Check_Fail("function %u does not start on an instruction", i);
     }
     for (uint32_t i = 0; i < l.h[HDR_EXPORT_COUNT]; ++i) {

@@ -118,9 +118,11 @@ int Base_Project_Class::Load()
     Lexical_Class<STATE_FILE_TOKEN> lexer(Project_File_Keywords);
     for (int token; (token = lexer.Get_Token(file)) != STATE_FILE_END;) {
         if (token == PROJECT_SOURCE_FILES) {
+            // Project files name their sources with either separator.
             Project_Read_Block(lexer, file, [this](const char *text) {
-                const char *base = strrchr(text, '/');
-                std::string file = base ? base + 1 : text;
+                const std::string path = text;
+                const size_t slash = path.find_last_of("/\\");
+                const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
                 AddSourceFile(file.substr(0, file.rfind('.')).c_str());
             });
         } else if (token == PROJECT_INCLUDE_FILES || token == PROJECT_DEFINES) {

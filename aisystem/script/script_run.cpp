@@ -683,12 +683,15 @@ uint32_t Script_Run_Fast(Script_Run_State &r, uint32_t pc, uint32_t &budget)
     f.base[STORE_STATIC] = r.c.sdata ? r.c.sdata->bytes.data() : nullptr;
     f.base[STORE_ACC] = r.c.acc[0].data;
     const uint8_t *const code = r.code;
+    const uint32_t end = r.segment->size;
     uint32_t left = budget, at = 0;
     uint8_t *slot = nullptr;
     int32_t v = 0;
 
 #define MT7_FAST_NEXT                                          \
     {                                                          \
+        if (pc >= end)                                         \
+            goto done;                                         \
         const uint32_t word = Get_U32(code + pc);              \
         if (word < FAST_EXECUTORS || left == 0)                \
             goto done;                                         \
@@ -888,6 +891,12 @@ const char *Script_Run(Script_Context_Class &c, uint32_t budget)
     Script_Run_State r{c, segment, nullptr, nullptr};
     uint32_t pc = Script_Jump_To(r, c.thread);
     while (pc != RUN_STOP && budget > 0) {
+        // Code that does not end in a return or a jump ends its thread
+        // where it runs out.
+        if (pc >= r.segment->size) {
+            pc = RUN_STOP;
+            break;
+        }
         const uint32_t word = Get_U32(r.code + pc);
         if (word >= FAST_EXECUTORS && r.home) {
             pc = Script_Run_Fast(r, pc, budget);

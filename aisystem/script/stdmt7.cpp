@@ -93,7 +93,7 @@ void B_Atan2(Script_Args &a, MT7_CONSTANT *r)
 }
 void B_Rand(Script_Args &, MT7_CONSTANT *r)
 {
-    r->Set_Float(static_cast<float>(rand() * (1.0 / 2147483648.0)));
+    r->Set_Float(Script_Rand_Float(rand()));
 }
 void B_VectorScale(Script_Args &a, MT7_CONSTANT *r)
 {
@@ -545,4 +545,10 @@ int Script_Mission_Result(int outcome)
 Matrix_3D_Class Script_Teleport_Frame(float a, float b, float c, const FVECTOR &position)
 {
     return Matrix_3D_Class(a * stdmt7::DEGREE, b * stdmt7::DEGREE, c * stdmt7::DEGREE, Wide(position));
+}
+
+float Script_Rand_Float(int draw)
+{
+    const float f = static_cast<float>(draw * (1.0 / 2147483648.0));
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
 }

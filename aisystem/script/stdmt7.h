@@ -53,5 +53,8 @@ extern Script_Map_Marks Script_Map;
 
 // The world's game result of a script's mission outcome.
 int Script_Mission_Result(int outcome);
+// mt_rand's number for one rand() draw: the draw times 2^-31 in single
+// precision, kept below 1 (the top draws would round up to 1.0).
+float Script_Rand_Float(int draw);
 // The frame a teleport with three angles in degrees makes.
 Matrix_3D_Class Script_Teleport_Frame(float a, float b, float c, const FVECTOR &position);

@@ -91,7 +91,9 @@ void B_QueueDialog(Script_Args &a, MT7_CONSTANT *)
     if (Global_Console)
         Global_Console->QueueDialog(voice, subtitle, delay);
 }
-// A squadmate's line: ids 7 on are the speakers from number 0.
+// A squadmate's line: ids 7 on are the speakers from number 0. The
+// speaker number is taken as it comes (a lower id wraps round to a number
+// of no voice, and the console drops the line).
 void B_QueueSquadDialog(Script_Args &a, MT7_CONSTANT *)
 {
     const int id = Int(a);
@@ -99,11 +101,8 @@ void B_QueueSquadDialog(Script_Args &a, MT7_CONSTANT *)
     const char *voice = String(a);
     if (!Global_Console || !Global_Dialog_Manager)
         return;
-    if (id < SCRIPT_ID_FIRST_VOICE) {
-        mt7_log(MT7_LOG_ERROR, "script %s: %d names no squadmate", Caller(), id);
-        return;
-    }
-    Global_Console->QueueDialog(voice, nullptr, delay, static_cast<unsigned>(id - SCRIPT_ID_FIRST_VOICE));
+    Global_Console->QueueDialog(voice, nullptr, delay,
+                                static_cast<unsigned>(id) - static_cast<unsigned>(SCRIPT_ID_FIRST_VOICE));
 }
 
 // ---- paths and flights ------------------------------------------------------------

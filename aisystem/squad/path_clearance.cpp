@@ -39,15 +39,9 @@ bool AStar_Pathfinder::IsClear(Hierarchy_Object_Class *unit, Vector_3D_Class fro
     for (double travelled = 0; clear && travelled < length;) {
         travelled += CLEAR_SAMPLE_STEP;
         point += step;
-        if (space) {
-            // In space a sample is a box of its own: only objects stop it.
-            walkable_node_struct *anchor = nullptr;
-            bool on_walkable = false;
-            clear = !ground->Objects(work.terrain, point, CLEAR_SAMPLE_SIZE, unit, anchor, on_walkable) ||
-                    on_walkable;
-        } else {
-            clear = IsValid(unit, from, point, flags, CLEAR_SAMPLE_SIZE);
-        }
+        // In space a sample is the 3D planner's box: only objects stop it.
+        clear = space ? IsValid3D(unit, from, point, CLEAR_SAMPLE_SIZE)
+                      : IsValid(unit, from, point, flags, CLEAR_SAMPLE_SIZE);
     }
     work.unit = previous;
     return clear;

@@ -15,6 +15,7 @@
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "host/mt7_assert.h"
+#include "terrain/debug_draw.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -39,6 +40,16 @@ constexpr double SQUAD_TRAIL_SPACING = 16.0;
 constexpr double SQUAD_TRAIL_FROM_LEADER = 64.0;
 constexpr float SQUAD_AFTER_ENGAGEMENT = 10.0f;
 constexpr int SQUAD_ACCESS_NAME = 8;
+// A defensive member fires only this long after it was struck.
+constexpr float SQUAD_DEFENSIVE_FIRE = 6.0f;
+constexpr double SQUAD_CHANGE_WEAPON_TIME = 2.0;
+// A member following in space moves when farther than this from its
+// point, or when the point moved farther than the shift.
+constexpr double SQUAD_SPACE_FOLLOW_REACH = 64.0;
+constexpr double SQUAD_SPACE_FOLLOW_SHIFT = 32.0;
+constexpr unsigned int SQUAD_SPACE_FOLLOW_FLAGS =
+    ORDER_FLAG_POINT | ORDER_FLAG_FIRE_ENGAGED | ORDER_FLAG_URGENT_PATH | ORDER_FLAG_MAY_CHEAT;
+constexpr float SQUAD_MARKER_WIDTH = 0.5f;
 
 const char *const SQUAD_TACTIC_NAMES[SQUAD_TACTICS] = {"GearCombat1", "SquadMateFollow", "HuntTarget",
                                                        "SquadMateDefend", "GearPursue1", "SquadMateGuard",
@@ -66,6 +77,13 @@ void squad_abort_tactic(Entity_Class *unit)
 Vector_3D_Class squad_position(Entity_Class *unit)
 {
     return unit->Get_Transform()->Position();
+}
+
+// The terrain's floor under the point (0 without a terrain).
+double squad_floor(const Vector_3D_Class &p)
+{
+    Plane_Class plane;
+    return Terrain ? Terrain->FindFloor_Ex(p.x, 0, p.z, plane) : 0;
 }
 
 bool squad_out_of_action(Entity_Class *unit)
@@ -113,7 +131,7 @@ Squad_Class::Squad_Class(Entity_Class *the_leader)
     member_count = leader->IsUserControlled() ? 0 : 1;
     GetMovementSettings();
     if (CBrainContext *c = leader->GetBrain()) {
-        c->squad = this;
+        c->Hold_Squad(this);
         c->flags |= BRAIN_FLAG_SQUAD_LEADER;
     }
     squad_abort_tactic(leader);
@@ -134,7 +152,17 @@ void Squad_Class::Destroy()
     squad_each_slot(alpha, bravo, [](squad_type_struct &team, int s) {
         delete[] team.units[s].name;
         team.units[s].name = nullptr;
+        Hold_Voice(team.units[s], nullptr);
     });
+}
+
+void Squad_Class::Hold_Voice(squad_unit_slot &slot, SquadMate_Dialog_Provider *voice)
+{
+    if (voice)
+        voice->Add_Ref();
+    if (slot.voice)
+        slot.voice->Release();
+    slot.voice = voice;
 }
 
 void Squad_Class::Apply_Default_Formation()
@@ -183,11 +211,13 @@ void Squad_Class::Add_To_Squad(Entity_Class *unit, char *name)
     if (c) {
         c->flags |= BRAIN_FLAG_SQUADMATE;
         c->speed_factor = SQUAD_SPEED_FACTOR;
-        c->squad = this;
+        c->Hold_Squad(this);
     }
     u.standing.non_combat_tactic = squad_tactics[1];
     u.standing.defensive = false;
-    Revert(u);
+    // A human's own choices are never overwritten.
+    if (!unit->isHuman())
+        Revert(u);
     if (name && std::isalpha(static_cast<unsigned char>(name[0]))) {
         char access[SQUAD_ACCESS_NAME + 1] = {};
         std::strncpy(access, name, SQUAD_ACCESS_NAME);
@@ -354,13 +384,20 @@ void Squad_Class::Place_At_Spawn(Entity_Class *unit, CSpawn_Class &point)
 
 // ---- Per frame -------------------------------------------------------------------
 
+// A fallen leader still takes one status pass: it lets the followers go
+// (their tactics aborted, their member bit cleared) and leaves the squad
+// leaderless. A leaderless squad rests unless, in a network game, its
+// leader lives again.
 void Squad_Class::Simulate(double)
 {
-    if (!leader || !leader->IsAlive())
+    if (!leader)
         return;
-    if (status == SQUAD_LEADERLESS)
-        return;
-    if (CBrainContext *c = leader->GetBrain())
+    if (status == SQUAD_LEADERLESS) {
+        if (!(Global_Config && Global_Config->IsMultiPlayer() && leader->IsAlive()))
+            return;
+        status = SQUAD_ACTIVE;
+    }
+    if (CBrainContext *c = leader->IsAlive() ? leader->GetBrain() : nullptr)
         c->flags = static_cast<unsigned char>(c->flags & ~BRAIN_FLAG_TACTIC_RUNNING);
     ComputeStatus();
 }
@@ -609,6 +646,95 @@ void Squad_Class::ComputeStatus()
         engagement_phase = 2;
         after_engagement_time = SQUAD_AFTER_ENGAGEMENT;
     }
+}
+
+// ---- Direct control of the members -------------------------------------------------
+
+void Squad_Class::UnitFire(Entity_Class *unit)
+{
+    CBrainContext *c = unit ? unit->GetBrain() : nullptr;
+    if (!c)
+        return;
+    Entity_Class *target = c->weapons_target;
+    bool fire = c->IsEngaged() && target && target->IsAlive() && c->target_visible;
+    // A defensive unit answers fire only while the blow is fresh.
+    if (fire && c->defensive)
+        fire = c->last_striker && c->time_since_struck < SQUAD_DEFENSIVE_FIRE;
+    if (!fire) {
+        unit->StopWeapon();
+        return;
+    }
+    unit->Aim(target);
+    unit->FireWeapon();
+}
+
+void Squad_Class::CheckWeapon(Entity_Class *unit)
+{
+    if (!unit)
+        return;
+    order_param_union weapon{};
+    weapon.i = Global_AI_Manager ? Global_AI_Manager->PickWeapon(unit) : -1;
+    GiveOrder(unit, ORDER_CHGWPN, 0, SQUAD_CHANGE_WEAPON_TIME, &weapon, nullptr, nullptr);
+}
+
+void Squad_Class::Engage()
+{
+    for (Entity_Class **m = members.Begin(); m; m = members.Next())
+        if (*m && (*m)->GetBrain() && (*m)->GetBrain()->IsEngaged())
+            return;
+    for (Entity_Class **m = members.Begin(); m; m = members.Next())
+        squad_abort_tactic(*m);
+}
+
+bool Squad_Class::IsExecutingUnitOrders()
+{
+    for (Entity_Class **m = members.Begin(); m; m = members.Next())
+        if (*m && (*m)->IsExecuting_Orders())
+            return true;
+    return false;
+}
+
+void Squad_Class::Compute_Movement(float turn, float throttle)
+{
+    squad_each_slot(alpha, bravo, [&](squad_type_struct &team, int s) {
+        if (Entity_Class *unit = team.units[s].unit)
+            unit->Compute_Movement(turn, throttle);
+    });
+}
+
+void Squad_Class::SpaceUnitFollow(Entity_Class *unit, Vector_3D_Class &point)
+{
+    CBrainContext *c = unit ? unit->GetBrain() : nullptr;
+    if (!c)
+        return;
+    Vector_3D_Class previous = c->origin, here = squad_position(unit);
+    c->origin = point;
+    const bool far = AILIB_quick_distance3D(here, point) > SQUAD_SPACE_FOLLOW_REACH;
+    const bool moved = AILIB_quick_distance3D(point, previous) > SQUAD_SPACE_FOLLOW_SHIFT;
+    if (!far && !moved) {
+        unit->EnterStaticMode();
+        unit->Compute_Movement(0, 0);
+        return;
+    }
+    // Orders under way stand while their point has hardly moved.
+    if (!moved && unit->IsExecuting_Orders())
+        return;
+    unit->PurgeOrders();
+    Squad_Move(unit, point, SQUAD_SPACE_FOLLOW_FLAGS);
+}
+
+void Squad_Class::Draw_Point(Camera_Class &camera, Vector_3D_Class p, unsigned long colour)
+{
+    const double floor = squad_floor(p);
+    DrawLine(camera, Vector_3D_Class(p.x, floor + 1, p.z), Vector_3D_Class(p.x, floor + 11, p.z), colour,
+              SQUAD_MARKER_WIDTH);
+}
+
+void Squad_Class::Draw_Vector(Camera_Class &camera, Vector_3D_Class a, Vector_3D_Class b, unsigned long colour)
+{
+    const double floor = squad_floor(a);
+    DrawLine(camera, Vector_3D_Class(a.x, floor + 1.2, a.z), Vector_3D_Class(b.x, floor + 1.2, b.z), colour,
+              SQUAD_MARKER_WIDTH);
 }
 
 // ---- Queries ---------------------------------------------------------------------

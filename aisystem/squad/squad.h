@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/formation.h"
@@ -28,6 +29,11 @@ class Entity_Class;
 class SquadMate_Dialog_Provider;
 class Hierarchy_Object_Class;
 struct FIRETEAM_LIBRARY_ELEMENT;
+
+// A follower's move: where it goes.
+struct unit_movement_pack_struct {
+    LONG_VECTOR_3D point;
+};
 
 // The order a follower carries out.
 struct standing_orders_struct {
@@ -62,7 +68,9 @@ struct squad_unit_slot {
     Entity_Class *unit = nullptr;
     standing_orders_struct standing;
     standing_orders_struct active;
-    SquadMate_Dialog_Provider *voice = nullptr;   // the player's squad only
+    // The player's squad only; one reference, so that a voice the dialog
+    // manager replaces (a new mate taking this one's name) lives on here.
+    SquadMate_Dialog_Provider *voice = nullptr;
 };
 
 // One fire team.
@@ -110,6 +118,8 @@ public:
 
     // Membership.
     void Remove_From_Squad(Entity_Class *unit);
+    // The slot keeps a reference on its voice (null: no voice).
+    static void Hold_Voice(squad_unit_slot &slot, SquadMate_Dialog_Provider *voice);
     void Set_As_Leader(Entity_Class *unit);
     void Activate();
 
@@ -131,6 +141,16 @@ public:
     Entity_Class *FindFriendlyTarget(unsigned int selector, unsigned int slot, unsigned int choice);
     // The follower move of the squadmate follow tactic (the float plays no part).
     void MoveUnit(Entity_Class *unit, unsigned int flags, float, LONG_VECTOR_3D *point);
+    // The same move, refused for a ratio below 0.00001.
+    void MoveUnit(Entity_Class *unit, unsigned int flags, float ratio, unit_movement_pack_struct *pack);
+    // Team frames from the squad frame, then every member to its place.
+    void Move();
+    // Every member of the team (of the squad) to its formation place, each
+    // move with the largest ratio of distance to top speed among them.
+    void MoveTeam(squad_type_struct *team, unsigned int flags);
+    void MoveSquad(unsigned int flags);
+    // The waypoint orders of a followed path, for one unit.
+    void UnitFollowPath(Entity_Class *unit, Vector_3D_Class *points, unsigned int count);
     // Issues one order (time 0, status new) to the unit.
     void GiveOrder(Entity_Class *unit, int type, unsigned int flags, double time, order_param_union *p1,
                    order_param_union *p2, order_param_union *p3);
@@ -154,8 +174,25 @@ public:
     // the slot; 2 Alpha, 3 Bravo, 4 both), in a network game only: the HUD
     // menus send squad orders to the other machines with them.
     void GetNetworkSquadList(unsigned int selector, unsigned int slot, Single_List_Class<unsigned short> &ids);
-    // Fires the unit's weapon at its target while it is engaged.
-    void UnitFire(Entity_Class *) {}
+    // Fires the unit's weapon at its living, visible weapons target while it
+    // is engaged (a defensive unit only within 6 s of being struck);
+    // otherwise its weapon stops.
+    void UnitFire(Entity_Class *unit);
+    // Orders the unit to change to the weapon the brain manager picks.
+    void CheckWeapon(Entity_Class *unit);
+    // Unless a member is engaged, every member's tactic is aborted.
+    void Engage();
+    // Whether any member is carrying out orders.
+    bool IsExecutingUnitOrders();
+    // The same movement for every unit of both fire teams.
+    void Compute_Movement(float turn, float throttle);
+    void UnitFollow(Entity_Class *, Vector_3D_Class &) {}
+    // A member following to a point in space: moved there when far from it
+    // or when the point has moved on, else stopped.
+    void SpaceUnitFollow(Entity_Class *unit, Vector_3D_Class &point);
+    // Debug markers: a post at p, a line from a to b, on the ground.
+    void Draw_Point(Camera_Class &camera, Vector_3D_Class p, unsigned long colour);
+    void Draw_Vector(Camera_Class &camera, Vector_3D_Class a, Vector_3D_Class b, unsigned long colour);
     // The formation preview the tactical map draws while the mouse rests on
     // a formation or separation button: the selector (2 Alpha, 3 Bravo, 4
     // both) and library index of the formation, or the separation level
@@ -257,6 +294,10 @@ protected:
     bool Rewrite(squad_type_struct *team, unsigned int slot, standing_orders_struct &order, bool standing_too);
     bool Writable(squad_type_struct *team, unsigned int slot);
     void Squad_Move(Entity_Class *unit, const Vector_3D_Class &point, unsigned int flags);
+    // Every member of the teams, with the formation place of its slot.
+    template <class F>
+    void Each_Place(std::initializer_list<squad_type_struct *> teams, F f);
+    void Move_Together(std::initializer_list<squad_type_struct *> teams, unsigned int flags);
     void Hold_At(squad_type_struct *team, unsigned int slot, const Vector_3D_Class &point,
                  Base_Tactical_Class *post_combat, Base_Tactical_Class *non_combat);
     squad_type_struct *Team_Of(unsigned int selector);

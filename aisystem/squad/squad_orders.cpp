@@ -2,6 +2,8 @@
 // their tactics and fire rules, and queues the moves that go with them.
 #include "aisystem/squad/squad.h"
 
+#include <algorithm>
+
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
@@ -27,6 +29,8 @@ constexpr double PREVIEW_HALF_WIDTH = 2.0;
 constexpr double PREVIEW_LIFT = 1.0;
 constexpr unsigned long PREVIEW_ALPHA = 0xFF0000FF, PREVIEW_ALPHA_EMPTY = 0xFF000080;
 constexpr unsigned long PREVIEW_BRAVO = 0xFFFF0000, PREVIEW_BRAVO_EMPTY = 0xFF800000;
+// A follower move with a smaller ratio is refused.
+constexpr float ORDERS_LEAST_RATIO = 0.00001f;
 // The movement-mode nibble of a walker on a followed path.
 constexpr unsigned char ORDERS_PATH_MODE = 5;
 // Squad tactic slots (see the constructor's table).
@@ -128,6 +132,77 @@ void Squad_Class::MoveUnit(Entity_Class *unit, unsigned int flags, float, LONG_V
     Squad_Move(unit, Vector_3D_Class(*point), flags | ORDERS_FOLLOWER_MOVE);
 }
 
+void Squad_Class::MoveUnit(Entity_Class *unit, unsigned int flags, float ratio, unit_movement_pack_struct *pack)
+{
+    if (!pack || ratio < ORDERS_LEAST_RATIO)
+        return;
+    MoveUnit(unit, flags, ratio, &pack->point);
+}
+
+template <class F>
+void Squad_Class::Each_Place(std::initializer_list<squad_type_struct *> teams, F f)
+{
+    for (squad_type_struct *team : teams)
+        for (int s = 0; team && s < SQUAD_TEAM_SLOTS; ++s)
+            if (Entity_Class *unit = team->units[s].unit)
+                f(unit, Slot_Position(*team, s));
+}
+
+void Squad_Class::Move()
+{
+    if (Global_Formation_Manager) {
+        alpha.frame = Global_Formation_Manager->Compute_Base_Position(&squad_frame, &alpha.formation);
+        bravo.frame = Global_Formation_Manager->Compute_Base_Position(&squad_frame, &bravo.formation);
+    }
+    Each_Place({&alpha, &bravo},
+               [&](Entity_Class *unit, const LONG_VECTOR_3D &at) { Squad_Move(unit, at, ORDERS_SQUAD_MOVE); });
+}
+
+// The member slowest to arrive sets the ratio of all, so that they set off
+// together.
+void Squad_Class::Move_Together(std::initializer_list<squad_type_struct *> teams, unsigned int flags)
+{
+    float ratio = 0;
+    Each_Place(teams, [&](Entity_Class *unit, const LONG_VECTOR_3D &at) {
+        const double speed = unit->GetMaxSpeed();
+        Vector_3D_Class here = unit->Get_Transform()->Position(), there(at);
+        if (speed > 0)
+            ratio = std::max(ratio, static_cast<float>(AILIB_true_distance(here, there) / speed));
+    });
+    Each_Place(teams, [&](Entity_Class *unit, const LONG_VECTOR_3D &at) {
+        unit->PurgeOrders();
+        unit_movement_pack_struct pack{at};
+        MoveUnit(unit, flags, ratio, &pack);
+    });
+}
+
+void Squad_Class::MoveTeam(squad_type_struct *team, unsigned int flags)
+{
+    if (team)
+        Move_Together({team}, flags);
+}
+
+void Squad_Class::MoveSquad(unsigned int flags)
+{
+    Move_Together({&alpha, &bravo}, flags);
+}
+
+void Squad_Class::UnitFollowPath(Entity_Class *unit, Vector_3D_Class *points, unsigned int count)
+{
+    if (!unit || !points || count == 0)
+        return;
+    unit->PurgeOrders();
+    CBrainContext *c = unit->GetBrain();
+    for (unsigned int i = 0; i < count; ++i) {
+        if (c)
+            c->posture = static_cast<unsigned char>((c->posture & 0x0F) | (ORDERS_PATH_MODE << 4));
+        order_param_union where = orders_point(points[i]);
+        GiveOrder(unit, ORDER_MOVETO, ORDERS_WAYPOINT, 0, &where, nullptr, nullptr);
+    }
+    if (c)
+        c->origin = points[count - 1];
+}
+
 // ---- Unit forms ----------------------------------------------------------------
 
 void Squad_Class::RegroupUnit(squad_type_struct *team, unsigned int slot)
@@ -188,17 +263,7 @@ void Squad_Class::FollowPathUnit(squad_type_struct *team, unsigned int slot, Vec
     if (!points || count == 0 || !Writable(team, slot))
         return;
     Hold_At(team, slot, points[count - 1], squad_tactics[ORDERS_GUARD], squad_tactics[ORDERS_GUARD]);
-    Entity_Class *unit = team->units[slot].unit;
-    unit->PurgeOrders();
-    CBrainContext *c = unit->GetBrain();
-    for (unsigned int i = 0; i < count; ++i) {
-        if (c)
-            c->posture = static_cast<unsigned char>((c->posture & 0x0F) | (ORDERS_PATH_MODE << 4));
-        order_param_union where = orders_point(points[i]);
-        GiveOrder(unit, ORDER_MOVETO, ORDERS_WAYPOINT, 0, &where, nullptr, nullptr);
-    }
-    if (c)
-        c->origin = points[count - 1];
+    UnitFollowPath(team->units[slot].unit, points, count);
 }
 
 Entity_Class *Squad_Class::Choose_Target(Entity_Class *unit, unsigned int choice, bool friendly)
@@ -324,8 +389,12 @@ void Squad_Class::DefendTeam(squad_type_struct *team, Entity_Class *target, unsi
 {
     if (!team)
         return;
-    for (unsigned int s = 0; s < SQUAD_TEAM_SLOTS && (!target || !target->IsAlive()); ++s)
-        target = FindFriendlyTargetUnit(team, s, choice);
+    // The first candidate found, living or not, is the whole team's charge.
+    if (!target || !target->IsAlive()) {
+        target = nullptr;
+        for (unsigned int s = 0; s < SQUAD_TEAM_SLOTS && !target; ++s)
+            target = FindFriendlyTargetUnit(team, s, choice);
+    }
     for (unsigned int s = 0; s < SQUAD_TEAM_SLOTS; ++s)
         DefendUnit(team, s, target, choice);
 }

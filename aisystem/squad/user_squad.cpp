@@ -92,7 +92,7 @@ void User_Squad_Class::Add_To_Squad(Entity_Class *unit, char *name)
         return;
     if (Global_Dialog_Manager) {
         Global_Dialog_Manager->InitializeDialogProvider(unit, slot->name);
-        slot->voice = Global_Dialog_Manager->LookupDialogProvider(slot->name);
+        Hold_Voice(*slot, Global_Dialog_Manager->LookupDialogProvider(slot->name));
     }
     slot->standing.combat_tactic = squad_tactics[0];
     slot->standing.non_combat_tactic = squad_tactics[1];

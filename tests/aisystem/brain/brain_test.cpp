@@ -433,6 +433,26 @@ Seize:
         u->Lend_Script(nullptr);
 }
 
+// The manager makes the default script project, so that scripts named
+// without a project of the world's have one; its end frees the formations.
+TEST(Brain_Manager, MakesTheDefaultProjectAndFreesTheFormationsAtItsEnd)
+{
+    {
+        CBrain_Manager_Class manager;
+        ASSERT_NE(manager.project, nullptr);
+        EXPECT_STREQ(manager.project->Name, "None");
+        EXPECT_EQ(manager.project->debug, 1);
+        EXPECT_EQ(Current_AI_Bullet, nullptr);
+        Squad_Manager_Class *squads = new Squad_Manager_Class;
+        EXPECT_NE(Squad_Formation_Library[SQUAD_DEFAULT_FORMATION], nullptr);
+        squads->Release();
+    }
+    for (unsigned int i = 0; i < MAX_LIBRARY_ELEMENTS; ++i) {
+        EXPECT_EQ(Team_Formation_Library[i], nullptr) << i;
+        EXPECT_EQ(Squad_Formation_Library[i], nullptr) << i;
+    }
+}
+
 TEST(Brain_Context, DrawsAndMemoryFollowTheRow)
 {
     CBrain_Manager_Class manager;

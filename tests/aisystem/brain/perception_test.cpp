@@ -4,6 +4,8 @@
 // enemies, centroid) and the radar range that follows the alert level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "aisystem/brain/brain.h"
@@ -105,6 +107,25 @@ TEST_F(Perception_Fixture, ContactsFromTheRadarArray)
     EXPECT_TRUE(c->friendly_bits & CONTACT_VISIBLE);
     EXPECT_TRUE(c->enemy_bits & CONTACT_VISIBLE);
     EXPECT_TRUE(c->enemy_bits & CONTACT_ENEMY_DETECTED);
+}
+
+// Sight time grows while the nearest enemy is in view, not any enemy.
+TEST_F(Perception_Fixture, SightTimeIsTheNearestEnemys)
+{
+    Stub_Unit *me = Observer(3);
+    Stub_Unit *near_enemy = Unit(4, 20, 0), *far_enemy = Unit(4, 60, 0);
+    CBrainContext *c = me->GetBrain();
+    CBrain_Class *brain = Brain(3);
+    ASSERT_NE(c->defcon, nullptr);
+    Fill(me, {{near_enemy, 0}, {far_enemy, RADAR_FLAG_VISUAL}});
+    c->sight_time = 1.0f;
+    brain->UpdateContext(me, terrain, 0.5);
+    EXPECT_EQ(c->nearest_enemy, near_enemy);
+    EXPECT_TRUE(c->enemy_bits & CONTACT_VISIBLE) << "an enemy in view";
+    EXPECT_FLOAT_EQ(c->sight_time, 0.4f) << "not the nearest: the sight fades";
+    Fill(me, {{near_enemy, RADAR_FLAG_VISUAL}, {far_enemy, 0}});
+    brain->UpdateContext(me, terrain, 0.5);
+    EXPECT_FLOAT_EQ(c->sight_time, std::min(0.9f, c->defcon->sighting_time));
 }
 
 TEST_F(Perception_Fixture, WithoutARadarNothingIsPerceived)

@@ -333,6 +333,17 @@ TEST_F(Tactics_Fixture, RunningAwayHeadsForTheEvasionPoint)
     EXPECT_EQ(u->given[2].point.x, away.x);
     EXPECT_EQ(u->given[2].point.z, away.z);
     EXPECT_EQ(u->GetBrain()->weapons_target, nullptr);
+
+    // While it runs there, it chooses no other point; once its orders are
+    // done it chooses again.
+    for (int i = 0; i < 4; ++i)
+        tactics->Simulate(0.1);
+    EXPECT_EQ(u->given.size(), 3u);
+    u->Run_Orders(31.0);
+    tactics->Simulate(0.1);
+    tactics->Simulate(0.1);
+    ASSERT_EQ(u->given.size(), 4u);
+    EXPECT_EQ(u->given[3].type, ORDER_MOVETO);
 }
 
 TEST_F(Tactics_Fixture, HuntersCloseInOnTheirQuarry)

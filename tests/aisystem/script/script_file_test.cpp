@@ -9,6 +9,7 @@
 #include "aisystem/script/script_format.h"
 #include "tests/aisystem/script/script_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 using mt7script::HEADER_SIZE;
 using mt7script::Instruction_Word;
@@ -270,12 +271,10 @@ TEST(ScriptFile, MalformedFilesAreRefusedWithTheirReason)
          "operand at 4 names accumulator 16"},
         {"jump mid-instruction", [](std::vector<uint8_t> &f) { Put(f, CODE_AT + 24, uint32_t(-24)); },
          "jump at 24 does not land on an instruction"},
-        {"jump past code", [](std::vector<uint8_t> &f) { Put(f, CODE_AT + 24, 0); },
+        {"jump past code", [](std::vector<uint8_t> &f) { Put(f, CODE_AT + 24, 4); },
          "jump at 24 does not land on an instruction"},
         {"instruction past code", [](std::vector<uint8_t> &f) { Put(f, 12, 22); },
          "instruction at 20 runs past the code"},
-        {"code falls off its end", [](std::vector<uint8_t> &f) { Put(f, 12, 20); },
-         "the code does not end in a return or a jump"},
     };
     for (const auto &c : cases) {
         std::vector<uint8_t> file = Script_Fixture::Assemble(SMALL_SCRIPT);
@@ -290,6 +289,49 @@ TEST(ScriptFile, MalformedFilesAreRefusedWithTheirReason)
         EXPECT_FALSE(s->IsLinked()) << c.what;
         s->TriggerState(1);
         s->Execute();   // refused scripts never run
+    }
+}
+
+// Every layout the assembler writes loads, links and runs: tables present
+// or not, code that runs out without a return, jumps, states and functions
+// at the end of the code, strings of every length.
+TEST(ScriptFile, TheLoaderTakesEveryLayoutTheAssemblerWrites)
+{
+    const std::string longest(254, 'z');
+    const struct {
+        const char *what;
+        std::string text;
+        int32_t global0;   // global word 0 after state 0 ran
+    } cases[] = {
+        {"nothing at all", "", 0},
+        {"code without a state", "code\n    fret 0\n", 0},
+        {"the code runs out", "global 4\nstate 0 S\ncode\nS:\n    asgn g0+0:int int:5\n", 5},
+        {"a jump to the end", "global 4\nstate 0 S\ncode\nS:\n    asgn g0+0:int int:6\n    jmp E\n"
+                              "    asgn g0+0:int int:9\nE:\n", 6},
+        {"a state at the end", "global 4\nstate 0 E\ncode\n    fret 0\nE:\n", 0},
+        {"a call returning to the end",
+         "global 4\nfunction \"F\" 0 defined F\nstate 0 S\ncode\nF:\n    add a0 g0+0:int int:1\n"
+         "    asgn g0+0:int a0+0:int\n    fret 0\nS:\n    gosub F\n", 1},
+        {"a function at the end", "function \"F\" 0 defined F\ncode\n    fret 0\nF:\n", 0},
+        {"every table", "global 8\nstatic 4\nstring \"\"\nstring \"" + longest +
+                            "\"\ntype \"Pair\" 6 8\nexport \"Shared\" 4 tag 2\nstaticvar \"Own\" 0\n"
+                            "function \"mt_sin\" 0 import\nstate 0 S\nstate 63 S\ncode\nS:\n"
+                            "    asgn g0+0:int int:7\n    fret 0\n", 7},
+    };
+    for (const auto &c : cases) {
+        Script_Fixture fx;
+        Log_Capture log;
+        Script_Class *s = fx.Add("LAYOUT.O", c.text);
+        EXPECT_FALSE(s->IsBroken()) << c.what << ": " << (log.Lines.empty() ? "" : log.Lines[0]);
+        fx.Link();
+        EXPECT_TRUE(s->IsLinked()) << c.what;
+        s->TriggerState(0);
+        s->Execute();
+        s->Execute();
+        EXPECT_FALSE(s->IsBroken()) << c.what << ": " << (log.Lines.empty() ? "" : log.Lines[0]);
+        if (s->context->image && s->context->image->data) {
+            EXPECT_EQ(Script_Fixture::Global_Int(s, 0), c.global0) << c.what;
+        }
     }
 }
 
@@ -335,6 +377,22 @@ TEST(ScriptFile, EqualTextsShareAMasterStringNumber)
     Script_Class *b = fx.Add("B.O", "string \"other\"\nstring \"same\"\ncode\n");
     EXPECT_EQ(a->context->image->strings[0], b->context->image->strings[1]);
     EXPECT_STREQ(fx.project->Lookup_String(a->context->image->strings[1]), "");
+}
+
+// A project file names its sources with either separator and any
+// extension; the scripts are the base names with ".O".
+TEST(ScriptFile, ProjectSourcesSplitOnEitherSeparator)
+{
+    Temp_Dir dir;
+    const std::string name = dir.write("m.prj", "Source_Files { \"src\\\\guard.s\" \"src/deep/patrol.s\" "
+                                                 "\"plain.s\" \"C:\\\\missions\\\\one\" }\n");
+    Base_Project_Class *project = new Base_Project_Class(name.c_str());
+    Log_Capture log;   // the compiled files are not there
+    project->Load();
+    EXPECT_EQ(project->sourceFiles, std::vector<std::string>({"guard", "patrol", "plain", "one"}));
+    ASSERT_EQ(project->scripts.size(), 4u);
+    EXPECT_STREQ(project->scripts[0]->scriptName, "GUARD.O");
+    project->Release();
 }
 
 TEST(ScriptFile, ScriptNamesAndPathsStayInsideTheirFolders)

@@ -119,6 +119,32 @@ TEST(Builtins, TheFirstRowOfANameAndVariantIsBound)
     EXPECT_STREQ(BUILTIN_ROWS[229].name, "_out_message");
 }
 
+// mt_rand is the draw times 2^-31 and stays below 1 over the whole top of
+// rand()'s range, where single precision would round up to 1.0.
+TEST(Builtins, MtRandStaysBelowOne)
+{
+    const struct {
+        int draw;
+        float expected;
+    } cases[] = {
+        {0, 0.0f},
+        {1 << 30, 0.5f},
+        {(1 << 30) + (1 << 29), 0.75f},
+        {2147483520, 2147483520 / 2147483648.0f},   // the last exact float below the top
+        {2147483583, std::nextafter(1.0f, 0.0f)},
+        {2147483584, std::nextafter(1.0f, 0.0f)},   // rounds to 1.0 in single precision
+        {2147483647, std::nextafter(1.0f, 0.0f)},   // RAND_MAX
+    };
+    for (const auto &c : cases) {
+        const float f = Script_Rand_Float(c.draw);
+        EXPECT_EQ(f, c.expected) << c.draw;
+        EXPECT_GE(f, 0.0f) << c.draw;
+        EXPECT_LT(f, 1.0f) << c.draw;
+    }
+    for (int draw = 2147483647; draw > 2147483647 - 4096; --draw)
+        ASSERT_LT(Script_Rand_Float(draw), 1.0f) << draw;
+}
+
 TEST(Builtins, MissionOutcomesMapToGameResults)
 {
     const int cases[][2] = {{0, 0}, {2, 1}, {1, 2}, {7, 2}, {-1, 2}, {3, 2}};

@@ -9,6 +9,8 @@
 #include "aisystem/script/script.h"
 #include "aisystem/squad/squad.h"
 #include "gameobjs/entity/ghost.h"
+#include "gameobjs/world/configuration.h"
+#include "terrain/terrain.h"
 #include "tests/aisystem/brain/stub_unit.h"
 #include "tests/aisystem/squad/hand_ground.h"
 
@@ -194,12 +196,152 @@ TEST_F(Squad_Fixture, WhenTheLeaderDiesTheMembersAreReleased)
     EXPECT_EQ(squad->GetBravoSquadMate(0), nullptr);
     EXPECT_EQ(squad->Bravo().count, 1);
     leader->InstantDeath();
-    squad->ComputeStatus();
+    manager->Simulate(0.1);   // the manager's frame lets the followers go
     EXPECT_EQ(squad->Status(), SQUAD_LEADERLESS);
     EXPECT_FALSE(f->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
     f->GetBrain()->flags |= BRAIN_FLAG_SQUADMATE;
     manager->Simulate(0.1);   // not simulated any more
     EXPECT_TRUE(f->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
+}
+
+// Brings a fallen unit back, as a network game's respawn does.
+struct Revive : Stub_Unit {
+    static void Back(Stub_Unit *u) { u->*(&Revive::Alive) = true; }
+};
+
+TEST_F(Squad_Fixture, ALeaderlessSquadResumesInANetworkGameWhenItsLeaderLivesAgain)
+{
+    Stub_Unit *f = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    leader->InstantDeath();
+    manager->Simulate(0.1);
+    ASSERT_EQ(squad->Status(), SQUAD_LEADERLESS);
+    Revive::Back(leader);
+    manager->Simulate(0.1);
+    EXPECT_EQ(squad->Status(), SQUAD_LEADERLESS) << "not in a game on one machine";
+    CConfiguration config;
+    config.SetMultiPlayer(true);
+    Global_Config = &config;
+    leader->GetBrain()->flags |= BRAIN_FLAG_TACTIC_RUNNING;
+    manager->Simulate(0.1);
+    EXPECT_EQ(squad->Status(), SQUAD_ACTIVE);
+    EXPECT_FALSE(leader->GetBrain()->flags & BRAIN_FLAG_TACTIC_RUNNING);
+    Global_Config = nullptr;
+}
+
+// The brain context holds the squad: a squad the manager let go lives on
+// while a member's context still names it.
+TEST_F(Squad_Fixture, MembersHoldTheirSquad)
+{
+    Stub_Unit *f = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    const int held = squad->Get_Ref_Count();
+    Stub_Unit *g = Unit();
+    squad->Add_To_Squad(g, nullptr);
+    EXPECT_EQ(squad->Get_Ref_Count(), held + 1);
+}
+
+// DefendTeam: a living target is every slot's; otherwise the first slot
+// whose choice gives a candidate, living or not, sets it for all.
+TEST_F(Squad_Fixture, DefendTeamTakesTheFirstCandidateOfItsSlots)
+{
+    Stub_Unit *a0 = Unit(), *b0 = Unit(), *a1 = Unit();
+    for (Stub_Unit *u : {a0, b0, a1})
+        squad->Add_To_Squad(u, nullptr);
+    Stub_Unit *friend0 = Unit(), *friend1 = Unit(), *given = Unit();
+    struct Case {
+        const char *what;
+        Entity_Class *target;
+        Entity_Class *near0, *near1;   // nearest friendly of Alpha 0 and 1
+        bool first_dead;
+        Entity_Class *defended0;       // Alpha 0's focus afterwards
+    } cases[] = {
+        {"a living target", given, friend0, friend1, false, given},
+        {"no target: slot 0's", nullptr, friend0, friend1, false, friend0},
+        {"slot 0 has none: slot 1's", nullptr, nullptr, friend1, false, friend1},
+        {"slot 0's is dead: kept, each chooses anew", nullptr, friend0, friend1, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        Revive::Back(friend0);
+        for (Stub_Unit *u : {a0, a1}) {
+            u->GetBrain()->focus_unit = nullptr;
+            u->GetBrain()->nearest_friendly = nullptr;
+        }
+        a0->GetBrain()->nearest_friendly = c.near0;
+        a1->GetBrain()->nearest_friendly = c.near1;
+        if (c.first_dead)
+            friend0->InstantDeath();
+        squad->DefendTeam(&squad->Alpha(), c.target, 3);
+        EXPECT_EQ(a0->GetBrain()->focus_unit, c.defended0) << c.what;
+        if (!c.first_dead) {
+            EXPECT_EQ(a1->GetBrain()->focus_unit, c.defended0) << c.what;
+        }
+    }
+}
+
+// The operations no part of the game calls still do their work.
+TEST_F(Squad_Fixture, DirectControlOfTheMembers)
+{
+    Stub_Unit *f = Unit(), *g = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    squad->Add_To_Squad(g, nullptr);
+    EXPECT_FALSE(squad->IsExecutingUnitOrders());
+    squad->CheckWeapon(f);
+    ASSERT_FALSE(f->given.empty());
+    EXPECT_EQ(f->given.back().type, ORDER_CHGWPN);
+    EXPECT_EQ(f->given.back().time, 2.0);
+
+    // Unless someone is engaged, Engage aborts every member's tactic.
+    f->GetBrain()->engagement_mode = ENGAGEMENT_COMBAT;
+    f->GetBrain()->flags |= BRAIN_FLAG_TACTIC_RUNNING;
+    g->GetBrain()->flags |= BRAIN_FLAG_TACTIC_RUNNING;
+    squad->Engage();
+    EXPECT_TRUE(g->GetBrain()->flags & BRAIN_FLAG_TACTIC_RUNNING);
+    f->GetBrain()->engagement_mode = 0;
+    squad->Engage();
+    EXPECT_FALSE(g->GetBrain()->flags & BRAIN_FLAG_TACTIC_RUNNING);
+}
+
+TEST_F(Squad_Fixture, SpaceUnitFollowMovesAFarOrLeftBehindMemberAndStopsANearOne)
+{
+    Stub_Unit *f = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    struct Case {
+        const char *what;
+        double unit_x;       // the member's place
+        double origin_x;     // where it followed last
+        bool busy;           // still carrying out orders
+        bool moves;
+    } cases[] = {
+        {"near, the point still: stops", 10, 0, false, false},
+        {"far from the point: moves", 100, 0, false, true},
+        {"the point moved on: moves", 10, -40, false, true},
+        {"far but busy, the point still: keeps its orders", 100, 0, true, false},
+        {"busy but the point moved on: moves anew", 10, -40, true, true},
+    };
+    for (const Case &c : cases) {
+        f->PurgeOrders();
+        f->given.clear();
+        Place(f, c.unit_x, 0);
+        f->GetBrain()->origin = Vector_3D_Class(c.origin_x, 0, 0);
+        if (c.busy) {
+            // A timed order under way: the unit is carrying out orders.
+            order_param_union none{};
+            Issue_Order(f, ORDER_MOVETO, ORDER_FLAG_TIMED, 10, &none, nullptr, nullptr);
+            CTerrain ground;
+            f->ExecuteOrders(ground, 0.1);
+            ASSERT_TRUE(f->IsExecuting_Orders()) << c.what;
+            f->given.clear();
+        }
+        Vector_3D_Class point(0, 0, 0);
+        squad->SpaceUnitFollow(f, point);
+        EXPECT_EQ(f->GetBrain()->origin.x, 0) << c.what;
+        const bool moved = !f->given.empty() && f->given.back().type == ORDER_MOVETO;
+        EXPECT_EQ(moved, c.moves) << c.what;
+        if (moved) {
+            EXPECT_EQ(f->given.back().flags, 0x4409u) << c.what;
+        }
+    }
 }
 
 TEST_F(Squad_Fixture, EngagementPhaseTurnsToAfterEngagement)

@@ -61,7 +61,7 @@ struct User_Fixture : testing::Test {
         squad_unit_slot *slots[3] = {&squad->Alpha().units[0], &squad->Bravo().units[0], &squad->Alpha().units[1]};
         for (int i = 0; i < 3; ++i) {
             voices[i] = new SquadMate_Dialog_Provider(mates[i]);
-            slots[i]->voice = voices[i];
+            Squad_Class::Hold_Voice(*slots[i], voices[i]);
         }
     }
     void TearDown() override
@@ -359,4 +359,52 @@ TEST_F(User_Fixture, ASquadmateTakingASpawnPointsScriptIsRegisteredWithTheBrainM
     EXPECT_EQ(mates[2]->Get_Transform()->p[0], 40);
     plain->Release();
     scripted->Release();
+}
+
+// A squadmate falls; the next one to join, unnamed, takes the name of a
+// living mate, and the dialog manager makes that name's voice anew. The
+// living mate's slot keeps the voice it had, which lives on for it.
+TEST(User_Squad_Voices, AVoiceTheManagerReplacesLivesOnInItsSlot)
+{
+    Global_AI_Seed = 7;
+    CBrain_Manager_Class *ai = new CBrain_Manager_Class;
+    Global_AI_Manager = ai;
+    Hand_Ground ground;
+    PathFinder->SetGround(&ground);
+    Squad_Manager_Class *manager = new Squad_Manager_Class;
+    Stub_Unit *player = new Stub_Unit(1, true);
+    Global_User_Entity = player;
+    User_Squad_Class *squad = new User_Squad_Class(player);
+    std::vector<Stub_Unit *> mates;
+    for (int i = 0; i < 3; ++i) {
+        mates.push_back(new Stub_Unit(1));
+        squad->Add_To_Squad(mates.back(), nullptr);
+    }
+    squad_unit_slot &third = squad->Alpha().units[1];
+    ASSERT_EQ(third.unit, mates[2]);
+    SquadMate_Dialog_Provider *voice = third.voice;
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->Owner(), mates[2]);
+
+    mates[0]->InstantDeath();
+    squad->Simulate(0.1);
+    mates.push_back(new Stub_Unit(1));
+    squad->Add_To_Squad(mates.back(), nullptr);
+    EXPECT_STREQ(squad->Alpha().units[0].name, third.name) << "the newcomer took the living mate's name";
+    EXPECT_NE(Global_Dialog_Manager->LookupDialogProvider(third.name), voice) << "a voice made anew";
+    EXPECT_EQ(third.voice, voice);
+    EXPECT_EQ(third.voice->Owner(), mates[2]);
+    squad->Simulate(0.1);   // the living mate's turn to speak reads its own voice
+    third.voice->Squawk(SQUAD_DIALOG_TAUNT);
+    squad->Simulate(0.1);
+
+    squad->Release();
+    manager->Release();
+    delete ai;
+    Global_AI_Manager = nullptr;
+    Global_User_Entity = nullptr;
+    for (Stub_Unit *u : mates)
+        u->Release();
+    player->Release();
+    Global_AI_Seed = 0;
 }

@@ -102,11 +102,16 @@ TEST_F(World_Blocks, ScriptingSurfacesAndMessagesAreRead)
     EXPECT_STREQ(world->LookupText(3), "Hold the bridge");
 }
 
-TEST_F(World_Blocks, AScriptBeforeItsProjectRunsUnlisted)
+// A script named without a project of the world's joins the brain
+// manager's default project, which lists it for linking.
+TEST_F(World_Blocks, AScriptWithoutAProjectJoinsTheDefaultOne)
 {
     ASSERT_TRUE(Load("Scripting { Script_File { alone.scr } }\n"));
     ASSERT_NE(Global_AI_Manager->worldScript, nullptr);
-    EXPECT_EQ(Global_AI_Manager->project, nullptr);
+    ASSERT_NE(Global_AI_Manager->project, nullptr);
+    EXPECT_STREQ(Global_AI_Manager->project->Name, "None");
+    ASSERT_EQ(Global_AI_Manager->project->scripts.size(), 1u);
+    EXPECT_EQ(Global_AI_Manager->project->scripts[0], Global_AI_Manager->worldScript);
 }
 
 // The AI's tactics start at the first terrain or the first unit, knowing

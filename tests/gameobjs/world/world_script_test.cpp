@@ -18,6 +18,8 @@
 #include "aisystem/script/script.h"
 #include "aisystem/script/script_asm.h"
 #include "aisystem/script/stdmt7.h"
+#include "aisystem/brain/tactics.h"
+#include "aisystem/squad/squad.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
 #include "gameobjs/entity/entity.h"
@@ -219,6 +221,94 @@ TEST_F(World_Script, ANetworkClientRunsNoScripts)
     brains->Simulate(terrain, 0.1);
     EXPECT_DOUBLE_EQ(alpha->Get_Transform()->Position().z, 30.0);
     EXPECT_TRUE(world->IsFading());
+}
+
+// A world that names its script without a project: the script joins the
+// brain manager's own project, is linked with the world and runs.
+TEST_F(World_Script, AWorldScriptWithoutAProjectRunsLinked)
+{
+    std::string text = WORLD_TEXT;
+    const std::string with_project = "Script_Project { m.prj } ";
+    text.erase(text.find(with_project), with_project.size());
+    dir.write("w.wld", text);
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    Script_Class *script = Global_AI_Manager->worldScript;
+    ASSERT_NE(script, nullptr);
+    EXPECT_FALSE(script->IsBroken());
+    EXPECT_TRUE(script->IsLinked());
+    Entity_Class *alpha = Named("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    EXPECT_DOUBLE_EQ(alpha->Get_Transform()->Position().z, 30.0) << "teleported by the script";
+    EXPECT_TRUE(world->IsFading());
+}
+
+// An enemy squad formed by the world script: its leader falls, and on the
+// next frames the followers leave the squad and its tactics for their own.
+const char SQUAD_SCRIPT[] = R"(global 4
+function "FormSquad" 2 import
+function "AddToSquad" 0 import
+function "ActivateSquad" 0 import
+state 0 Start
+code
+Start:
+    qarg string:"Alpha"
+    egosub 0
+    stackop -4
+    asgn g0+0:int a0+0:int
+    qarg g0+0:int
+    qarg string:"Bravo"
+    egosub 1
+    stackop -8
+    qarg g0+0:int
+    qarg string:"Carol"
+    egosub 1
+    stackop -8
+    qarg g0+0:int
+    egosub 2
+    stackop -4
+    fret 0
+)";
+
+TEST_F(World_Script, WhenAnEnemySquadsLeaderFallsItsFollowersGoTheirOwnWay)
+{
+    Write_Compiled("world.o", SQUAD_SCRIPT);
+    std::string text = WORLD_TEXT;
+    text += "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+            "  Object_World_State { Object_position: 5.0; 0.0; 9.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+            "  Object_Name: Carol }\n";
+    dir.write("w.wld", text);
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    const bool awake = Global_AI_Awake;
+    Global_AI_Awake = true;
+    Entity_Class *leader = Named("Alpha");
+    std::vector<Entity_Class *> followers = {Named("Bravo"), Named("Carol")};
+    ASSERT_NE(leader, nullptr);
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    ASSERT_NE(leader->GetBrain(), nullptr);
+    Squad_Class *squad = leader->GetBrain()->squad;
+    ASSERT_NE(squad, nullptr) << "the script formed the squad";
+    EXPECT_EQ(squad->Status(), SQUAD_ACTIVE);
+    for (Entity_Class *f : followers) {
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
+        EXPECT_EQ(f->GetBrain()->squad, squad);
+    }
+
+    leader->InstantDeath();
+    for (int frame = 0; frame < 3; ++frame)
+        Global_AI_Manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(squad->Status(), SQUAD_LEADERLESS);
+    Base_Tactical_Class *follow = Global_Tactical_Manager->FindUnitTacticByName("SquadMateFollow");
+    for (Entity_Class *f : followers) {
+        EXPECT_FALSE(f->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
+        EXPECT_TRUE(follow == nullptr || f->GetBrain()->tactic != follow);
+        EXPECT_FALSE(follow != nullptr && follow->IsLegal(f)) << "the follow needs a squad";
+    }
+    Global_AI_Awake = awake;
 }
 
 // The smoke of damage by script: level 2 is the heavy smoke, 0 stops it;
