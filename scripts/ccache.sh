@@ -20,7 +20,8 @@ if [ "${MT7_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
   export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
   # The cache's folder and cap, unless the user's environment or ccache's
   # configuration names them: under the home (ccache's own default folder
-  # is), and at most what two runs of the three builds fill. Setting
+  # is), and at most about twice what two runs of the three builds fill
+  # (the sanitizer build's objects take some 170 MB compressed). Setting
   # CCACHE_DIR would also move the configuration file ccache reads, so it
   # is set only where the default folder lies outside the home.
   ccache_config="$(ccache -p 2>/dev/null || true)"
@@ -29,7 +30,7 @@ if [ "${MT7_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
     export CCACHE_DIR="$HOME/.cache/ccache"
   fi
   if [ -z "${CCACHE_MAXSIZE:-}" ] && grep -q '^(default) max_size = ' <<<"$ccache_config"; then
-    export CCACHE_MAXSIZE=8G
+    export CCACHE_MAXSIZE=2G
   fi
   unset ccache_config
   # This run's counts go to a log of their own (the cache's totals mix in
