@@ -22,6 +22,11 @@ jobs="${MT7_JOBS:-$(nproc)}"
 test_jobs=$((jobs * 2))
 
 "$top/scripts/deps.sh"
+# A compiler cache kept between runs (scripts/ccache.sh): a second
+# run, or a fresh clone in another folder, compiles only what changed.
+# MT7_CCACHE=0 builds without it.
+# shellcheck source=ccache.sh
+. "$top/scripts/ccache.sh"
 # The layers first: an include against them fails the run before any build.
 python3 "$top/scripts/check_layers.py" "$top"
 # So does a name the subsystems share that its header no longer declares.
@@ -40,7 +45,7 @@ timed() {
 build() {
   local dir="$1"
   shift
-  cmake -S "$top" -B "$dir" -DMT7_TESTS=ON "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -DMT7_TESTS=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -130,7 +135,7 @@ timed "optimised tests" run_tests "$top/build/test-opt" "$@"
 # third time here, compile faster without the full debugging information.
 thread_build() {
   local dir="$1"
-  cmake -S "$top" -B "$dir" -DMT7_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_TSAN=ON \
+  cmake -S "$top" -B "$dir" -DMT7_TESTS=ON "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_TSAN=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
   cmake --build "$dir" -j "$jobs" --target thread_tests
 }
@@ -138,4 +143,5 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/t
 timed "thread build" thread_build "$top/build/tsan"
 timed "thread tests" setarch "$(uname -m)" -R bash -c 'cd "$1" && ctest --output-on-failure -j "$2" -L threads' _ \
   "$top/build/tsan" "$test_jobs"
+ccache_report
 echo "== all passes: $SECONDS s wall"
