@@ -403,7 +403,6 @@ void CWorld::PutObjectIntoWorld(Entity_Class *unit)
         return;
     const bool remote = unit->isRemote();
     unit->SetInWorld(false);
-    unit->ActivateUnit(1);
     if (!BinaryWorldLoaded)
         unit->ResetEntity();
     // The unit's sensors see by the world's sun and through its fog.
