@@ -129,11 +129,11 @@ TEST(UserPathTest, ShortAndCurvelessPathsStillAnimate)
     struct Case {
         const char *what;
         std::vector<std::vector<Vector_3D_Class>> curves;   // each four control points
-        int keys;                                           // translation keys made
+        int keys;                                           // translation keys played (a held point has two)
         double endX;                                        // the last key's x
     } cases[] = {
-        {"no curves", {}, 1, 10.0},
-        {"a curve of no length", {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, 1, 10.0},
+        {"no curves", {}, 2, 10.0},
+        {"a curve of no length", {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, 2, 10.0},
         {"a second curve 5 cm long", {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 0, 0}, {0.02, 0, 0}, {0.03, 0, 0}, {0.05, 0, 0}}}, 2, 13.05},
     };
     for (const Case &c : cases) {

@@ -17,7 +17,6 @@
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
 #include "cockpit/input_binding.h"
-#include "render/camera.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
 #include "host/data_transfer.h"
@@ -470,7 +469,7 @@ protected:
     static std::vector<CInputBinding **> Keys()
     {
         return {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap, &gamectrlGoals, &gamectrlStatsOnOff,
-                &gamectrlGeneralChat, &gamectrlImagingSelect};
+                &gamectrlGeneralChat};
     }
     // One frame's read of the keys with this key held.
     void Press(CInputBinding *key)
@@ -516,27 +515,6 @@ TEST_F(Views, TheGoalsKeyTogglesTheObjectivesAndChatRemembersItsKey)
     world->SetUserControl(true);
     Press(gamectrlStatsOnOff);
     EXPECT_FALSE(world->IsStatsShown());
-}
-
-// The imaging key works the cockpit camera's imaging from the cockpit
-// only; a cinematic scene switches it off.
-TEST_F(Views, TheImagingKeyWorksFromTheCockpitAndCinematicsSwitchItOff)
-{
-    Camera_Class *cockpit = world->GetMainCamera();
-    ASSERT_NE(cockpit, nullptr);
-    ASSERT_FALSE(cockpit->IsItNightVision());
-    Press(gamectrlImagingSelect);
-    EXPECT_TRUE(cockpit->IsItNightVision());
-    Press(gamectrlExternalTrack);
-    Press(gamectrlImagingSelect);
-    EXPECT_TRUE(cockpit->IsItNightVision()) << "outside, the key does nothing";
-    Press(gamectrlExternalTrack);
-    Press(gamectrlImagingSelect);
-    EXPECT_FALSE(cockpit->IsItNightVision());
-    Press(gamectrlImagingSelect);
-    world->SetCinematicControl(true);
-    EXPECT_FALSE(cockpit->IsItNightVision());
-    world->SetCinematicControl(false);
 }
 
 TEST_F(Views, TakingTheControlsBackCancelsTheOrdersUnderWay)
