@@ -5,6 +5,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "effects/effects.h"
 #include "gameobjs/world/world.h"
 #include "host/win32_debug.h"
 #include "simnet/network.h"
@@ -30,6 +31,9 @@ const Command_Word SINGLE_PLAYER_TREE[] = {
     {1, "sfx", Sfx_Channel},
     {1, "audioTrack", AudioTrack_Channel},
     {1, "all", All_Channel},
+    // The effects' own switches: particles shown, camera shake.
+    {1, "particles", psEffects_SetParticlesVisible},
+    {1, "shake", SetScreenShakeVibration},
 };
 
 const Command_Word MULTIPLAYER_TREE[] = {
@@ -47,6 +51,8 @@ const Command_Word MULTIPLAYER_TREE[] = {
     {9, "self", nullptr},
     {10, "destruct", nullptr},
     {11, "engage", kill_named},
+    {4, "particles", psEffects_SetParticlesVisible},
+    {4, "shake", SetScreenShakeVibration},
 };
 
 // Registers the words in table order; a word whose parent was refused is

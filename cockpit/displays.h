@@ -195,6 +195,7 @@ protected:
     CTacticalMap();
     // Whether the player has anyone to command.
     bool Orders_Available();
+    void Check_Commands();
     bool Multiplayer() const;
     bool Captain() const;
     void Squawk(unsigned what);

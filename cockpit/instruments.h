@@ -439,6 +439,7 @@ enum {
 };
 constexpr uint32_t UNIT_FLAG_ACTIVE_RADAR = 1u << 20;   // in Game_Flags
 constexpr uint32_t DETECTION_ECM_ON = 1u << 15;         // in Render_Flags
+constexpr uint32_t DETECTION_COUNTERS_MASK = 0xFFFu;    // in Render_Flags
 constexpr int DETECTION_COUNTER_FULL = 15;
 
 // The persistence counter and the detected bit of side 0..2 (other sides

@@ -629,8 +629,8 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
             if (!unit)
                 break;
             r->SetTargetEntity(unit);
-            if (unit == Global_User_Entity)
-                owner->SetUserLocked(locked);
+            // Only a lock on this machine's player warns him.
+            owner->SetUserLocked(unit == Global_User_Entity && locked);
             break;
         }
     }

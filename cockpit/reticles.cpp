@@ -66,6 +66,12 @@ CReticle::CReticle(const char *meshName, CFont *font_, Entity_Class *owner_, uns
     labelPos[0] = w / 2 + 60;
     labelPos[1] = h - 99;
     SetInstrumentColor(0, 255, 0, 255);
+    // The sight is drawn in its own colour, never lit by the scene.
+    Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
+    const int count = Get_Linear_Array(parts);
+    for (int i = 0; i < count; ++i)
+        if (parts[i])
+            *parts[i]->GetGameFlags() &= ~OBJ_FLAG_LIT;
     char beamMesh[] = "wtr10005.m";
     beam = new CAimBeam(beamMesh, owner_);
 }

@@ -499,7 +499,9 @@ bool CTacticalMap::Orders_Available()
     return squad && squad->GetNumTotal() >= 1 && (!Multiplayer() || Captain());
 }
 
-int CTacticalMap::DoControls(float dt)
+// Orders need a squad with a member, and in a network game the captaincy:
+// the controls follow when that changes.
+void CTacticalMap::Check_Commands()
 {
     const bool available = Orders_Available();
     if (!available && !ordersUnavailable) {
@@ -514,6 +516,11 @@ int CTacticalMap::DoControls(float dt)
         TopLevel(true);
         Label(true);
     }
+}
+
+int CTacticalMap::DoControls(float dt)
+{
+    Check_Commands();
     // A copy: the actions change the list, and take effect next frame.
     const std::vector<Base_Interface_Class *> walk = ActiveControls;
     for (Base_Interface_Class *control : walk) {
@@ -540,15 +547,7 @@ void CTacticalMap::Squawk(unsigned what)
 
 void CTacticalMap::MessageLoop(unsigned id)
 {
-    if (!Orders_Available() && !ordersUnavailable) {
-        ordersUnavailable = true;
-        ActiveControls.clear();
-        EnableControl(ID_LABEL);
-        EnableControlGroup(200);
-        if (Multiplayer() && !Captain())
-            DisableControl(ID_NAVIGATION);
-        Label(true);
-    }
+    Check_Commands();
     auto select = [this](unsigned kind, unsigned index) {
         selectionKind = kind;
         selectionIndex = index;

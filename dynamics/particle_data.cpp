@@ -320,8 +320,9 @@ const char *_psGetBasePath()
 
 namespace {
 
-// Reads the file into a zero-filled record; a missing file is quiet, a short
-// or unreadable one is logged.
+// Reads the file into a zero-filled record: a file shorter than its record
+// leaves the rest zero. A missing file is quiet; one whose values cannot be
+// used (not finite) is logged and yields no record.
 template <class Record>
 Record *psReadRecord(const char *folder, const char *file, size_t fileSize,
                      bool (*decode)(const uint8_t *, size_t, Record &), bool *malformed)
@@ -329,10 +330,15 @@ Record *psReadRecord(const char *folder, const char *file, size_t fileSize,
     std::vector<uint8_t> bytes;
     if (!psReadFile(folder, file, bytes))
         return nullptr;
+    if (bytes.size() < fileSize) {
+        mt7_log(MT7_LOG_INFO, "particle data %s%s: %zu bytes of %zu, the rest taken as zero", folder, file,
+                bytes.size(), fileSize);
+        bytes.resize(fileSize, 0);
+    }
     Record *record = new Record;
     memset(static_cast<void *>(record), 0, sizeof(Record));
-    if (bytes.size() < fileSize || !decode(bytes.data(), fileSize, *record)) {
-        mt7_log(MT7_LOG_ERROR, "particle data %s%s: not a whole record (%zu bytes)", folder, file, bytes.size());
+    if (!decode(bytes.data(), fileSize, *record)) {
+        mt7_log(MT7_LOG_ERROR, "particle data %s%s: not a usable record", folder, file);
         delete record;
         if (malformed)
             *malformed = true;

@@ -257,9 +257,9 @@ void psPrepareParticleData(tagpsPARTICLE_DATA &record, const char *fileName);
 const char *_psGetBasePath();
 const char *psBasePathForDetail(int detail);
 
-// Reads one record file of folder + file; null when it cannot be opened, or
-// when it is shorter than its record or holds a number that is not finite
-// (logged, and *malformed set). Particle and field records get their
+// Reads one record file of folder + file (a short file leaves the rest of
+// the record zero); null when it cannot be opened, or when it holds a
+// number that is not finite (logged, and *malformed set). Particle and field records get their
 // material and grid, registered in `table`.
 tagpsPARTICLE_DATA *_LoadParticleDataFromFile(const char *folder, const char *file, psHANDLE_TABLE &table,
                                               bool *malformed = nullptr);

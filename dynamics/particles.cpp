@@ -213,8 +213,8 @@ namespace {
 
 // Every file of the pattern in the particle folder, in the host's (name)
 // order; each record goes to the front of the list, so of two records with
-// one name the one found last is found first. -1 when no file is found or
-// one is malformed.
+// one name the one found last is found first. A file that yields no record
+// leaves the others loaded. -1 when no file is found.
 template <class Record, class Loader>
 int psLoadKind(dbDBASE *&list, const char *pattern, Loader load)
 {
@@ -224,18 +224,17 @@ int psLoadKind(dbDBASE *&list, const char *pattern, Loader load)
     HANDLE find = FindFirstFile((std::string(folder) + pattern).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return -1;
-    bool malformed = false;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        Record *record = load(folder, found.cFileName, &malformed);
+        Record *record = load(folder, found.cFileName, nullptr);
         if (record) {
             list->dbGotoFirst();
             list->dbInsert(record);
         }
-    } while (!malformed && FindNextFile(find, &found));
+    } while (FindNextFile(find, &found));
     FindClose(find);
-    return malformed ? -1 : 0;
+    return 0;
 }
 
 }   // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "effects/effect_material.h"
 #include "effects/effect_util.h"
@@ -388,9 +389,15 @@ bool CWeatherEffect::CreateLightning()
     if (!found)
         return false;
     const double duration = lightningDuration.Draw();
-    LightningBolt *bolt = UsedMemoryManager
-                              ? new (UsedMemoryManager) LightningBolt(strike, Vector_3D_Class(0, 1, 0), duration)
-                              : new LightningBolt(strike, Vector_3D_Class(0, 1, 0), duration);
+    // A strike the memory cannot hold is skipped; the charge stays for the
+    // next one.
+    LightningBolt *bolt = nullptr;
+    try {
+        bolt = UsedMemoryManager ? new (UsedMemoryManager) LightningBolt(strike, Vector_3D_Class(0, 1, 0), duration)
+                                 : new LightningBolt(strike, Vector_3D_Class(0, 1, 0), duration);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     for (Object_List *list : {Global_Dynamic_List, Global_Display_List})
         if (list) {
             bolt->Add_Ref();

@@ -369,10 +369,11 @@ Part Walker_Arm(const char *name, double side, const Walker_Build &b, double s, 
 // "BDB" at the hips, which the torso joints turn with all that hangs on it:
 // the hull ("torso") with its cockpit, the head "BDC", the arms "LAD" and
 // "RAD" (the hands' hard points "HP1" right, "HP2" left, on them), the
-// jump-jet nozzle "GAS", the thruster mount "TST", the pilot's eye "pov"
-// and the other hard points. Striders stand on long bird legs under a
-// flat body, frames are light exoskeletons with a caged seat, gears the
-// usual two-legged machines, large ones broad and heavy.
+// jump-jet nozzle "GAS", the thruster mount "TST", the pilot's eye "pov",
+// the other hard points and, last, the carried flag's mount "FLG".
+// Striders stand on long bird legs under a flat body, frames are light
+// exoskeletons with a caged seat, gears the usual two-legged machines,
+// large ones broad and heavy.
 std::vector<Part> Walker_Parts(const Cat_Chassis &c, double s)
 {
     const std::string &kind = c.vehicle_class;
@@ -447,6 +448,8 @@ std::vector<Part> Walker_Parts(const Cat_Chassis &c, double s)
         const double m = rack ? 1.0 * s : 0.5 * s;
         torso.children.push_back({hp, at, {Centred(0, 0, 0, m, m, (rack ? 1.4 : 0.8) * s, "Frame")}, {}});
     }
+    // Where a carried flag rides: on the back, above the pack.
+    torso.children.push_back({"FLG", {0, body * 0.9, -front - 0.5 * s}, {}, {}});
     return {lower, torso};
 }
 

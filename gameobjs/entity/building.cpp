@@ -54,18 +54,6 @@ bool Multiplayer()
     return Global_Config && Global_Config->IsMultiPlayer();
 }
 
-// Switches a unit's brain on or off (the headquarters' fall stops a
-// side's AI); a dead unit is left alone.
-void Set_Unit_Activity(Entity_Class *unit, bool on)
-{
-    if (!unit || !unit->IsAlive())
-        return;
-    if (!on)
-        unit->StopAllWeapons();
-    if (CBrainContext *brain = unit->GetBrain())
-        brain->active = on ? 1 : 0;
-}
-
 int Start_Effect(const char *name, const Vector_3D_Class &where, float scale)
 {
     char effect[32];
@@ -205,9 +193,9 @@ void Building_Class::Death()
     if (deathStarted)
         return;
     deathStarted = true;
-    if (brain && brain->last_striker)
-        killer = brain->last_striker;
+    // The last unit that struck it, or nobody.
     Entity_Class *striker = brain ? brain->last_striker : nullptr;
+    killer = striker;
     if (Multiplayer() && Global_Config->GetMpGameType() == 5 && striker && striker->GetSide() != side &&
         striker->IsUserControlled() && Global_Transfer)
         ++Transfer_Stats(Global_Transfer)->flagsCaptured;   // enemy buildings destroyed, in strategic games
@@ -256,7 +244,8 @@ void Comm_Array_Class::InstantDeath()
             CRadar::SharingRadar = false;
             if (World)
                 World->EnableTacticalMap(false);
-            GlobalTacticalView = false;
+            if (GlobalTacticalView && World)
+                World->Change_View(VIEW_COCKPIT);
             if (Global_Console)
                 Global_Console->SetMessageText("%s", DESTROYED_MESSAGE);
         }
@@ -309,7 +298,8 @@ void Headquarters_Class::InstantDeath()
         if (NumberOfInstances.Decrement(side) && Global_AI_Manager)
             if (CBrain_Class *side_brain = Global_AI_Manager->Find_Brain(side))
                 for (Entity_Class **unit = side_brain->units.Begin(); unit; unit = side_brain->units.Next())
-                    Set_Unit_Activity(*unit, false);
+                    if (*unit)
+                        (*unit)->ActivateUnit(0);
     }
     Building_Class::InstantDeath();
 }
@@ -333,7 +323,7 @@ Guard_Tower_Class::~Guard_Tower_Class() = default;
 
 void Guard_Tower_Class::Simulate(double dt)
 {
-    Set_Unit_Activity(this, true);
+    ActivateUnit(1);
     if (sensorControlPanel)
         sensorControlPanel->Activate();
     sensorsOn = true;

@@ -425,6 +425,11 @@ Animation_Class *Entity_Class::Get_Animation_Head()
     return nullptr;
 }
 
+int Entity_Class::Animation_Play_Direction()
+{
+    return Get_Animation_Head() ? 1 : 0;
+}
+
 void Entity_Class::Set_Animation_fps(float fps)
 {
     MT7_ASSERT_MSG(!std::isnan(fps), ENTITY_UNIT, "!isnan( fps )");

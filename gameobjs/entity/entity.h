@@ -230,7 +230,8 @@ public:
     virtual float GetJumpJetRechargeTime() { return 1.0f; }
     virtual float GetJumpJetCharge() { return 1.0f; }
     virtual bool IsJumpJetCharged() { return false; }
-    virtual int GetPOV() { return 0; }
+    // The part the pilot looks from; null where the model has none.
+    virtual Hierarchy_Object_Class *GetPOV() { return nullptr; }
     virtual void EscapeCollision(double dt);
     virtual void ClearReferences();
 
@@ -342,6 +343,7 @@ public:
     float GetHeatAccumulator() const { return heatAccumulator; }
     int GetDamageParticles() const { return damageParticles; }
     int GetParticleEffect() const { return particleEffect; }
+    void SetParticleEffect(int id) { particleEffect = id; }
     bool IsDead() const { return dead != 0; }
     bool IsInjured() const { return injured != 0; }
     bool IsTacticalEnabled() const { return tacticalEnabled != 0; }
@@ -465,6 +467,8 @@ public:
     void Create_Animation_Manager(char *script);
     Animation_Manager_Class *GetAnimationManager() { return animationManager; }
     Animation_Class *Get_Animation_Head();
+    // 1 when some part of the unit carries an animation, else 0.
+    int Animation_Play_Direction();
     void Set_Animation_fps(float fps);
     void Set_Animation_Frame(float phase, bool write);
     void Select_Animation(int number, bool loop);
@@ -521,6 +525,7 @@ public:
 
 private:
     void Take_Flag(CFlag_Class *flag);
+    void Draw_Carried_Flag(Camera_Class &camera);
     void Put_Flag_Down(bool announce);
 
 protected:

@@ -786,9 +786,10 @@ bool Entity_Class::Load(dt_GearVariant *variant, char **buffers)
         SetLifePoints(variant->hitPoints);
         if (variant->alive == 0)
             InstantDeath();
-        int smoke = variant->smokeLevel;
-        smoking = smoke < 0 ? 0 : (smoke > 2 ? 2 : smoke);
+        const int smoke = variant->smokeLevel;
+        // The stored handle belongs to another run; the smoke starts anew.
         damageParticles = 0;
+        SetSmoking(smoke < 0 ? 0 : (smoke > 2 ? 2 : smoke));
         limping = variant->limping ? 1 : 0;
         if (limping && animationManager)
             animationManager->Queue_Event(15, this, false);

@@ -2,6 +2,7 @@
 // label on the tactical map, and the fading of its visibility reading.
 #include <cmath>
 
+#include "aisystem/brain/brain.h"
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
 #include "cockpit/instruments.h"
@@ -36,6 +37,8 @@ const uint32_t DETECTED_MASK = 7u << DETECTED_SHIFT;
 // A foreign unit labelled in white.
 const uint32_t WHITE_LABEL_FLAG = 1u << (16 + 2);
 const float LABEL_SIZE = 0.7f;
+// The AI control class of neutral units.
+const int AI_CLASS_NEUTRAL = 1;
 const int SHADOW_TEXTURE_SIDE = 64;
 // DebugVectorCode bits.
 const uint32_t DEBUG_EYE = 1, DEBUG_WEAPONS = 2, DEBUG_SLOPES = 4, DEBUG_SLOPE_DEGREES = 8;
@@ -89,8 +92,8 @@ void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
         return;
     if (DebugVectors) {
         if ((DebugVectorCode & DEBUG_EYE) && (!userControlled || OutsideView)) {
-            Vector_3D_Class eye = GetEyePoint().Position();
-            Matrix_3D_Class frame = Transform;
+            Matrix_3D_Class frame = GetEyePoint();
+            Vector_3D_Class eye = frame.Position();
             Vector_3D_Class along = -1.0 * frame.Row(2), up = frame.Row(1);
             DrawVector(eye, along, up, camera, 0xFFFFFFFF);
         }
@@ -121,6 +124,7 @@ void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     } else {
         Hierarchy_Object_Class::Submit_Geometry(m, camera, nullptr);
     }
+    Draw_Carried_Flag(camera);
     if (userControlled && sensorControlPanel)
         if (CRadar *radar = sensorControlPanel->GetRadar())
             Feed_Radar(*radar, stealthPosFilter.Value(), stealthNegFilter.Value());
@@ -132,6 +136,7 @@ void Entity_Class::Submit_Geometry(PREMATRIX *table, int count, Camera_Class &ca
     if (sleeping)
         return;
     Hierarchy_Object_Class::Submit_Geometry(table, count, camera);
+    Draw_Carried_Flag(camera);
     if (GlobalTacticalView) {
         if (!Shown_On_Tactical_Map(side, Render_Flags))
             return;
@@ -158,6 +163,9 @@ void Entity_Class::Submit_Geometry(PREMATRIX *table, int count, Camera_Class &ca
 void Entity_Class::Submit_Tactical_Geometry(Camera_Class &camera)
 {
     if (!targetingId || side == 0 || !GlobalFont || (World && World->GetMainLoopMode() == MAINLOOP_PAUSE))
+        return;
+    // Neutral units (civilians, scenery of a side) carry no label.
+    if (brain && brain->ai_control_class == AI_CLASS_NEUTRAL)
         return;
     int mine = Global_User_Entity ? Global_User_Entity->GetSide() : 0;
     unsigned colour;

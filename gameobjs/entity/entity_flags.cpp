@@ -16,6 +16,9 @@ namespace {
 // A free flag this close (squared) is in range of the kill accounting.
 constexpr double FLAG_RANGE2 = 50.0;
 constexpr int SCORE_FLAG_FROM_BASE = 25;
+// The model part a carried flag rides on, and the parts of a flag drawn.
+const char FLAG_MOUNT_PART[] = "FLG";
+constexpr int FLAG_DRAW_PARTS = 32;
 
 bool Capture_The_Flag()
 {
@@ -113,6 +116,22 @@ void Entity_Class::Take_Flag(CFlag_Class *f)
     *f->Get_Transform() = Matrix_3D_Class();
     Add_Ref();
     f->SetOwner(this);
+    // Seen on the carrier: the part holds its own reference on the flag.
+    if (Hierarchy_Object_Class *part = FindBodyPart(FLAG_MOUNT_PART)) {
+        f->Add_Ref();
+        f->SetMount(part);
+    }
+}
+
+// The carried flag drawn where its part is, after the carrier.
+void Entity_Class::Draw_Carried_Flag(Camera_Class &camera)
+{
+    if (!flag || !flag->GetMount())
+        return;
+    static PREMATRIX table[FLAG_DRAW_PARTS];
+    const int count =
+        flag->SetPreMatrixTable(table, Find_Parent_Transform(flag->GetMount(), nullptr), true, FLAG_DRAW_PARTS);
+    flag->Hierarchy_Object_Class::Submit_Geometry(table, count, camera);
 }
 
 void Entity_Class::DropFlag(bool announce)
@@ -130,6 +149,8 @@ void Entity_Class::Put_Flag_Down(bool announce)
     if (!f)
         return;
     flag = nullptr;
+    const bool mounted = f->GetMount() != nullptr;
+    f->SetMount(nullptr);
     f->SetOwner(nullptr);
     if (Global_Display_List) {
         f->Add_Ref();
@@ -143,5 +164,7 @@ void Entity_Class::Put_Flag_Down(bool announce)
     }
     if (announce && Global_Config && Global_Config->IsMultiPlayer() && !remote && Global_Network)
         Global_Network->SendDropFlagPacket(f);
+    if (mounted)
+        f->Release();
     f->Release();
 }

@@ -175,8 +175,8 @@ void Entity_Class::GeneralExplosion(int kind)
     Vector_3D_Class at = Transform.Position();
     const float radius = static_cast<float>(Get_bSphere().radius);
     if (row->blast && Terrain) {
-        // A blast has no model; the row's effect below is what is seen.
-        CExplosion *blast = new CExplosion(nullptr, this, nullptr, at, 0.4f * radius, 18.0f);
+        // A blast has no model: its named effect is what is seen.
+        CExplosion *blast = new CExplosion(nullptr, this, const_cast<char *>(row->blast), at, 0.4f * radius, 18.0f);
         blast->SetHitPoints(Damage_From_Word(Damage_Kinds(GetHitPoints()) | 0x28000u));
         // The terrain's list takes over the blast's one reference.
         Terrain->AddToBulletList(blast, true, false);

@@ -25,6 +25,10 @@ constexpr int FLAG_AI_CONTROL_CLASS = 13;
 // Object flag bit 60 (in Render_Flags), as every unit that moves its parts.
 constexpr uint32_t FLAG_SPINNING_BIT = 1u << (60 - 32);
 constexpr unsigned long COMPASS_COLOUR = 0xff0000ff;
+// The detection state in Render_Flags (the three sides' persistence
+// counters and detected bits), and what a flag holds there.
+constexpr uint32_t FLAG_DETECTION_BITS = 0x7FFFu;
+constexpr uint32_t FLAG_DETECTION_SEEN = 0x01Fu | 0x7000u;
 constexpr int SCORE_BROUGHT_HOME = 25;
 constexpr int SCORE_CAPTURE = 75;
 constexpr double BEACON_POINT_SECONDS = 5.0;
@@ -156,6 +160,8 @@ void CFlag_Class::Announce_Return()
 void CFlag_Class::Simulate(double)
 {
     const double now = Timer.Total_Time();
+    // Every side sees the flag on its sensors, whatever they detect.
+    Render_Flags = (Render_Flags & ~FLAG_DETECTION_BITS) | FLAG_DETECTION_SEEN;
     const Vector_3D_Class p = Where();
     if (Global_User_Entity)
         checkpoint = Global_User_Entity->AddCheckPoint(p, label, COMPASS_COLOUR, checkpoint);

@@ -39,6 +39,12 @@ public:
     // Some flag of another side, carried by nobody, stands in its base.
     bool EnemyFlagAtOrigin();
 
+    // The carrier's part the flag rides on while carried, or null (a
+    // carrier without one carries the flag unseen). Not counted: the part
+    // holds a reference on the flag instead.
+    Hierarchy_Object_Class *GetMount() const { return mount; }
+    void SetMount(Hierarchy_Object_Class *part) { mount = part; }
+
     Entity_Class *GetOwner() const { return owner; }
     int GetFlagNumber() const { return flagNumber; }
     const char *GetLabel() const { return label; }
@@ -56,6 +62,7 @@ private:
 
     int32_t flagNumber;
     Entity_Class *owner = nullptr;
+    Hierarchy_Object_Class *mount = nullptr;
     double carryTime = 0;
     double carryStart = 0;
     double nextPointTime = 0;

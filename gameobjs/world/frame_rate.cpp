@@ -1,9 +1,12 @@
 #include "gameobjs/world/frame_rate.h"
 
 #include "cockpit/font.h"
+#include "dynamics/particles.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
 #include "render/camera.h"
+#include "simnet/network.h"
 #include "util/timers.h"
 
 namespace {
@@ -55,5 +58,17 @@ void Frame_Rate_Class::Show(Camera_Class *camera, int polygons)
         font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "PosX: %6.2f", m.p[0]);
         font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "PosY: %6.2f", m.p[1]);
         font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "PosZ: %6.2f", m.p[2]);
+    }
+    const psPARTICLE_SYSTEM &particles = psMT7_ParticleSystem;
+    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "V:%3d E:%3d P:%4d",
+                      particles.liveFields, particles.liveEmitters, particles.liveParticles);
+    font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "P Ratio:%5d/%5d",
+                      particles.liveParticles, particles.maxParticles);
+    if (Global_Config && Global_Config->IsMultiPlayer() && Global_Network) {
+        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "Pkts: %3d",
+                          Global_Network->GetPacketCount());
+        // The latency figure in milliseconds, shown as a third of it.
+        font->TextDisplay(*camera, TEXT_X, y += LINE_HEIGHT, FRAME_RATE_WHITE, 1.0f, "Latency/2: %4.2f",
+                          Global_Network->GetAvgLatency() / 3.0f);
     }
 }

@@ -199,21 +199,32 @@ ANIMATION_DATA *UserPath::Create_Animation_From_Path(char *name, Quaternion_Clas
         mt7_log(MT7_LOG_ERROR, "path %s: cut at %d points", Name ? Name : "(unnamed)", USER_PATH_MAX_POINTS);
     points[count++] = base;
 
-    std::vector<TRANSLATION_KEY_FRAME> keys(count);
+    std::vector<TRANSLATION_KEY_FRAME> keys;
+    keys.reserve(count);
     double s = 0;
     for (int i = 0; i < count; ++i) {
-        keys[i] = TRANSLATION_KEY_FRAME{static_cast<int32_t>(s), float(points[i].x), float(points[i].y),
+        const TRANSLATION_KEY_FRAME key{static_cast<int32_t>(s), float(points[i].x), float(points[i].y),
                                         float(points[i].z)};
+        // Keys are a tenth of a metre apart at least: a point closer to the
+        // one before shares its key, and the path's end takes the place of
+        // the key it falls on.
+        if (keys.empty() || key.Frame > keys.back().Frame)
+            keys.push_back(key);
+        else if (i + 1 == count)
+            keys.back() = TRANSLATION_KEY_FRAME{keys.back().Frame, key.x, key.y, key.z};
         if (i + 1 < count) {
             const Vector_3D_Class step = points[i + 1] - points[i];
             s += KEYS_PER_METRE * static_cast<float>(std::sqrt(step.Dot_Product(step)));
         }
     }
+    // A path with one key (no curves, or no length) holds its point: the
+    // closing turn comes one key later, since the keys must run forward.
+    const int32_t end = std::max<int32_t>(static_cast<int32_t>(s), 1);
     ROTATION_KEY_FRAME turns[2] = {
         {0, float(q.w), float(q.x), float(q.y), float(q.z)},
-        {static_cast<int32_t>(s), 0, 0, 1, 0},
+        {end, 0, 0, 1, 0},
     };
-    // A path of no length makes keys the animation cannot play.
+    count = static_cast<int>(keys.size());
     if (!ANIMATION_DATA::Keys_Acceptable(2, turns, count, keys.data())) {
         mt7_log(MT7_LOG_ERROR, "path %s: no animation can be made of it", Name ? Name : "(unnamed)");
         return nullptr;

@@ -24,6 +24,7 @@
 class CConfiguration;
 class Base_Interface_Class;
 class Camera_Class;
+class Hierarchy_Object_Class;
 class CSpherical_Light;
 class CBrain_Manager_Class;
 class CConsole_Class;
@@ -446,6 +447,7 @@ private:
     // A plain unit's walkable graph from its file; none when it cannot be
     // read.
     void Attach_Walkable_Graph(Entity_Class *unit, char *file);
+    Entity_Class *Split_Big_Object(Entity_Class *big);
     // A unit's mission script from the world file, listed in the project.
     void Attach_Script(Entity_Class *unit, const char *name);
     void Default_Terrain();
@@ -459,6 +461,10 @@ private:
     void Draw_Scene(Camera_Class &camera, double dt);
     // The juke box's listener follows the player's ears.
     void Move_Listener();
+    Hierarchy_Object_Class &View_Target() const;
+    void Forget_Detections(int userSide);
+    void Join_Network_Squad(Entity_Class *unit);
+    void Color_User_Instruments(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     // The user unit's eye point (a user unit exists).
     Matrix_3D_Class User_Eye() const;
     // The network game's turn, in multiplayer.

@@ -11,6 +11,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/script.h"
+#include "dynamics/principal_axes.h"
 #include "gameobjs/entity/bridge.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/world/capture_flag.h"
@@ -26,6 +27,9 @@
 #include "models/walkable.h"
 #include "render/camera.h"
 #include "render/light.h"
+#include "render/shadows.h"
+#include "terrain/terrain.h"
+#include "terrain/zone.h"
 #include "util/fileio.h"
 #include "util/state_keywords.h"
 
@@ -69,6 +73,10 @@ enum {
 };
 
 const int WORLD_FACTORY_NAME_SIZE = 128;
+// The one step a free rigid body takes as it is placed, seconds.
+const double RIGID_BODY_SETTLE_STEP = 0.01;
+// Marks the units a big object was split into.
+const uint32_t BIG_OBJECT_PART_FLAG = OBJ_FLAG_15;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
 // Every kind is built: a vehicle, a plain unit, a piece of scenery, a
@@ -408,6 +416,10 @@ Entity_Class *CWorld::Finish_Object(Entity_Class *unit, int kind, int team, char
             brain->ai_control_class = 0;
         }
     }
+    if (kind == TOKEN_VEDEDERA) {
+        Global_Vededera_Mission = true;
+        shadow_SetShadowVisible(false);
+    }
     unit->InitializeParticleEffects(kind == TOKEN_BIG || kind == TOKEN_VEDEDERA);
 
     // A light object stays as its light, in both cameras and the light list.
@@ -417,7 +429,63 @@ Entity_Class *CWorld::Finish_Object(Entity_Class *unit, int kind, int team, char
     }
     if (walkable[0])
         Attach_Walkable_Graph(unit, walkable);
+    if (kind == TOKEN_BIG || kind == TOKEN_VEDEDERA)
+        unit = Split_Big_Object(unit);
+    // A free rigid body starts where the unit stands, at rest, settled by
+    // one short step.
+    if (Principal_Axes_Inertial_Body_Class *body = dynamic_cast<Principal_Axes_Inertial_Body_Class *>(unit->Get_Dynamics())) {
+        Vector_3D_Class still(0, 0, 0), spin(0, 0, 0);
+        body->Set_State_Vector(*unit->Get_Transform(), still, spin);
+        body->Simulate(*unit->Get_Transform(), *unit->Get_Movement(), RIGID_BODY_SETTLE_STEP);
+    }
     return unit;
+}
+
+// A big object is a set of buildings in one model: each part with geometry
+// becomes a unit of its own, hit and destroyed on its own, sharing the big
+// object's walkable graph. The first stands in the big object's place; the
+// others are filed here.
+Entity_Class *CWorld::Split_Big_Object(Entity_Class *big)
+{
+    Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
+    const int count = big->Get_Linear_Array(parts);
+    walkable_graph_struct *graph = big->GetWalkableGraph();
+    const int points = big->GetLifePoints();
+    Entity_Class *first = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (!parts[i] || !parts[i]->Get_Geometry())
+            continue;
+        Entity_Class *piece = new Entity_Class(parts[i], false);
+        piece->SetLifePoints(points);
+        piece->SetMaxLifePoints(points);
+        piece->Game_Flags |= BIG_OBJECT_PART_FLAG;
+        if (!first) {
+            first = piece;
+            piece->SetParticleEffect(big->GetParticleEffect());
+            big->SetParticleEffect(0);
+            if (graph) {
+                piece->SetWalkableGraph(*graph);
+                graph = piece->GetWalkableGraph();
+            }
+            continue;
+        }
+        if (graph)
+            piece->AssignWalkableGraph(graph);
+        piece->Add_Ref();
+        Global_Entity_List->Append(piece);
+        if (Terrain) {
+            piece->Add_Ref();
+            Terrain->AddToCollisionList(piece, false, true, true);
+            if (CZone *zone = Terrain->Get_Zone())
+                zone->CleanUp();
+        }
+        piece->Release();
+        ++Entity_Amount;
+    }
+    if (!first)
+        return big;   // a model without geometry stays whole
+    big->Release();
+    return first;
 }
 
 void CWorld::File_Light(CSpherical_Light *light, const char *name, Entity_Class *unit)

@@ -95,6 +95,7 @@ int CWorld::Game_Main_Loop()
             TacticalView = false;
             if (TacticalMap)
                 TacticalMap->shown = false;
+            Change_View(OutsideView ? VIEW_OUTSIDE : VIEW_COCKPIT);
         }
         EndCountdown -= static_cast<float>(dt);
         if (EndCountdown < 0) {
@@ -205,16 +206,35 @@ int CWorld::Game_Loop()
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->PostSimulate(dt); });
     psMT7_ParticleSystem.psUpdate(static_cast<float>(dt));
 
-    if (MainCamera && CurrentView && ViewEntity && Terrain) {
-        CurrentView->Update_Controls();
-        CurrentView->Update_Camera(*MainCamera, *ViewEntity, *ViewEntity, *Terrain);
+    // Under the pause menu of a network game the world goes on, but the
+    // menu owns the screen.
+    if (MainLoopMode != MAINLOOP_PAUSE) {
+        // The camera in use: the cockpit's or, outside and in the death
+        // view, the second one, so the chase camera follows the unit.
+        if (Global_Camera && CurrentView && ViewEntity && Terrain) {
+            CurrentView->Update_Controls();
+            CurrentView->Update_Camera(*Global_Camera, View_Target(), *ViewEntity, *Terrain);
+        }
+        if (Global_Camera && !OutsideView && ApplyCameraVibration)
+            Shake_Camera(*Global_Camera, dt);
+        if (Global_Camera)
+            Draw_Scene(*Global_Camera, dt);
     }
-    if (Global_Camera && !OutsideView && ApplyCameraVibration)
-        Shake_Camera(*Global_Camera, dt);
-    if (Global_Camera)
-        Draw_Scene(*Global_Camera, dt);
     Move_Listener();
     return 1;
+}
+
+// A unit a player steers is seen from its point of view while it lives;
+// any other one (and a dead one) as a whole.
+Hierarchy_Object_Class &CWorld::View_Target() const
+{
+    if (!ViewEntity->IsUserControlled())
+        return *ViewEntity;
+    const bool alive = (UserEntity && UserEntity->IsAlive()) || MainLoopMode == MAINLOOP_PAUSE;
+    if (alive)
+        if (Hierarchy_Object_Class *pov = ViewEntity->GetPOV())
+            return *pov;
+    return *ViewEntity;
 }
 
 // The player hears from the eye of the user unit in the cockpit, and from
@@ -367,6 +387,16 @@ void CWorld::Fade_CallBack()
     }
 }
 
+void CWorld::Color_User_Instruments(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+    if (!UserEntity)
+        return;
+    if (CFireControl *fire = UserEntity->GetFireControlPanel())
+        fire->SetInstrumentColor(r, g, b, a);
+    if (CSensorControl *sensors = UserEntity->GetSensorControlPanel())
+        sensors->SetInstrumentColor(r, g, b, a);
+}
+
 void CWorld::Fade_Scene(Camera_Class &camera, double dt)
 {
     if (!Fading)
@@ -376,12 +406,21 @@ void CWorld::Fade_Scene(Camera_Class &camera, double dt)
             Fade_CallBack();
             FadeLevel = 0;
             Fading = false;
+            // The instruments come back in the HUD's colour.
+            const int entry = HudColor >= 0 && HudColor < HUD_COLOR_COUNT ? HudColor : HUD_COLOR_DEFAULT;
+            Color_User_Instruments(Hud[entry][0], Hud[entry][1], Hud[entry][2], Hud[entry][3]);
         }
     } else if (FadeLevel >= FADE_FULL) {
         Fade_CallBack();
         FadeLevel = FADE_FULL;
     }
     const float level = FadeLevel;
+    if (!FadeIn) {
+        // The instruments go dark with the scene.
+        Color_User_Instruments(0, 0, 0, static_cast<unsigned char>(static_cast<int>(level) & 255));
+        if (UserEntity)
+            *UserEntity->GetGameFlags() &= ~OBJ_FLAG_20;
+    }
     FadeLevel += static_cast<float>(dt) * FadeRate;
 
     float x0, y0, x1, y1;

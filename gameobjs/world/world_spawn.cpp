@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
 #include "cockpit/console.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/world/configuration.h"
@@ -110,6 +111,8 @@ void CWorld::RespawnEntity(Entity_Class *unit, int, CTerrain &terrain)
     const bool remote = unit->isRemote();
     const bool wasDead = !unit->IsAlive();
     unit->ResetEntity();
+    // A unit that died through its pilot's death or injury was switched off.
+    unit->ActivateUnit(1);
     if (wasDead) {
         for (Object_List *list : {Global_Dynamic_List, Global_Entity_List, Global_Display_List, Global_Mobil_List})
             Append_Missing(list, unit);
@@ -129,8 +132,10 @@ void CWorld::RespawnEntity(Entity_Class *unit, int, CTerrain &terrain)
         OutsideView = false;
         Change_View(VIEW_COCKPIT);
         unit->SetLODPointer(2);
+        Forget_Detections(unit->GetSide());
     } else {
         unit->SetLODPointer(1);
+        Join_Network_Squad(unit);
     }
     if (wasDead) {
         if (Hierarchy_Object_Class *held = terrain.RemoveFromCollisionList(unit))
@@ -143,6 +148,42 @@ void CWorld::RespawnEntity(Entity_Class *unit, int, CTerrain &terrain)
             unit->SetLocal();
     }
     unit->SetDeathPacket(false);
+}
+
+// The player comes back unseen: no unit keeps what the sensors knew of it
+// before, and none is marked as his target or as warned.
+void CWorld::Forget_Detections(int userSide)
+{
+    if (!Global_Entity_List)
+        return;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next()) {
+        Entity_Class *unit = static_cast<Entity_Class *>(*slot);
+        if (!unit)
+            continue;
+        unit->Render_Flags &= ~DETECTION_COUNTERS_MASK;
+        *unit->GetGameFlags() &= ~(UNIT_FLAG_TARGETED | UNIT_FLAG_MISSILE_WARNING);
+        Set_Detected_By(unit, userSide, false);
+    }
+}
+
+// In a team game a unit that comes back fights with its side's squad, or
+// leads a new one.
+void CWorld::Join_Network_Squad(Entity_Class *unit)
+{
+    if (!Config || !Config->IsMultiPlayer() || !Global_Network)
+        return;
+    const int type = Config->GetMpGameType();
+    if (type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON)
+        return;
+    const int side = unit->GetSide();
+    const bool teamSide = side >= 1 && side <= 3;
+    if (Squad_Class *squad = teamSide ? Global_Network->GetSquad(side) : nullptr) {
+        squad->Add_To_Squad(unit, const_cast<char *>(unit->GetPlayerName()));
+        return;
+    }
+    Squad_Class *made = CreateSquad(unit);
+    if (teamSide)
+        Global_Network->SetSquad(side, made);
 }
 
 void CWorld::UpdateInstantAction(CTerrain &terrain, double)

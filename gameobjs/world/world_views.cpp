@@ -218,6 +218,8 @@ void CWorld::SetCinematicControl(bool on)
         Timer.Set_Max_Step(CINEMATIC_MAX_STEP);
         if (JukeBox)
             JukeBox->MuteUser();
+        if (MainCamera)
+            MainCamera->SetNightVision(false);
         if (TacticalView)
             MainLoopMode = MAINLOOP_GAME;
     } else {
@@ -295,6 +297,10 @@ void CWorld::UpdateControl()
         }
         if (Value(gamectrlConsoleOnOff) != 0 && Console)
             Console->Toggle();
+        if (Value(gamectrlSave) != 0) {
+            char name[] = "test.ann";
+            SaveANNFile(name);
+        }
         if (Value(gamectrlGeneralChat) != 0 && Console) {
             Console->OneLineActivate("chat");
             Console->lineBinding = gamectrlGeneralChat;
@@ -303,6 +309,9 @@ void CWorld::UpdateControl()
             Console->OneLineActivate("friendchat");
             Console->lineBinding = gamectrlTeamChat;
         }
+        // The imaging system shows through the cockpit only.
+        if (Value(gamectrlImagingSelect) != 0 && !OutsideView && MainCamera)
+            MainCamera->SetNightVision(!MainCamera->IsItNightVision());
     }
     if (Value(gamectrlExternalTrack) != 0) {
         OutsideView = !OutsideView;

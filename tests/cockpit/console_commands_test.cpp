@@ -8,6 +8,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "effects/effects.h"
 #include "gameobjs/world/world.h"
 #include "sound/jukebox.h"
 
@@ -60,6 +61,8 @@ TEST(ConsoleCommands, SinglePlayHasExitAndTheSetWordsButNoChat)
                     {{"set", "sfx"}, true, Sfx_Channel},
                     {{"set", "audioTrack"}, true, AudioTrack_Channel},
                     {{"set", "all"}, true, All_Channel},
+                    {{"set", "particles"}, true, psEffects_SetParticlesVisible},
+                    {{"set", "shake"}, true, SetScreenShakeVibration},
                     {{"chat"}, false, nullptr},
                     {{"sn"}, false, nullptr},
                     {{"nnet"}, false, nullptr},
@@ -81,6 +84,8 @@ TEST(ConsoleCommands, ANetworkGameHasChatAndTheFourWordSelfDestructButNoMissionW
                     {{"set", "sfx"}, true, Sfx_Channel},
                     {{"set", "audioTrack"}, true, AudioTrack_Channel},
                     {{"set", "all"}, true, All_Channel},
+                    {{"set", "particles"}, true, psEffects_SetParticlesVisible},
+                    {{"set", "shake"}, true, SetScreenShakeVibration},
                     {{"set", "mission"}, false, nullptr},
                     {{"set", "camti"}, false, nullptr},
                     {{"set", "cd"}, false, nullptr},

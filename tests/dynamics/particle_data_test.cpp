@@ -156,23 +156,38 @@ TEST(ParticleRecords, LoadedParticleRecordOwnsItsMaterial)
     EXPECT_FALSE(malformed);   // a missing file is quiet
 }
 
-TEST(ParticleRecords, ShortOrNonFiniteRecordsAreMalformed)
+// A short file is the start of its record, the rest zero; a number that
+// is not finite makes the record unusable.
+TEST(ParticleRecords, ShortRecordsEndInZerosAndNonFiniteOnesAreMalformed)
 {
     Data_Folder folder;
     tagpsEMITTER_DATA e = Emitter("E", 1.0f, 10.0f);
     uint8_t bytes[sizeof e];
     psEncodeEmitterData(e, bytes);
-    folder.Write("short.emt", bytes, sizeof bytes - 4);
+    folder.Write("short.emt", bytes, 300);
+    folder.Write("name.emt", bytes, 2);
     const uint32_t nan = 0x7FC00000u;
     memcpy(bytes + 268, &nan, 4);
     folder.Write("nan.emt", bytes, sizeof bytes);
     Log_Capture log;
-    for (const char *file : {"short.emt", "nan.emt"}) {
-        bool malformed = false;
-        EXPECT_EQ(_LoadEmitterDataFromFile("particle system/hi/", file, &malformed), nullptr) << file;
-        EXPECT_TRUE(malformed) << file;
-    }
-    EXPECT_TRUE(log.Contains("not a whole record"));
+    bool malformed = false;
+    tagpsEMITTER_DATA *cut = _LoadEmitterDataFromFile("particle system/hi/", "short.emt", &malformed);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_FALSE(malformed);
+    EXPECT_STREQ(cut->name, "E");
+    uint8_t back[sizeof e];
+    psEncodeEmitterData(*cut, back);
+    EXPECT_EQ(memcmp(back, bytes, 268), 0) << "the bytes the file holds";
+    for (size_t at = 300; at < sizeof back; ++at)
+        ASSERT_EQ(back[at], 0) << "byte " << at;
+    delete cut;
+    tagpsEMITTER_DATA *twoBytes = _LoadEmitterDataFromFile("particle system/hi/", "name.emt", &malformed);
+    ASSERT_NE(twoBytes, nullptr);
+    EXPECT_STREQ(twoBytes->name, "E");
+    delete twoBytes;
+    EXPECT_EQ(_LoadEmitterDataFromFile("particle system/hi/", "nan.emt", &malformed), nullptr);
+    EXPECT_TRUE(malformed);
+    EXPECT_TRUE(log.Contains("not a usable record"));
 }
 
 TEST(ParticleRecords, FieldShapesOutsideTheFourLeaveAStillGrid)

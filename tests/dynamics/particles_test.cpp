@@ -286,8 +286,8 @@ TEST_F(ParticleEngineBadCounts, CountsAreCutToTheRecord)
     EXPECT_EQ(engine.liveEmitters, PS_MAX_EFFECT_EMITTERS);
 }
 
-// Without all four kinds, or with a malformed record, the engine is not
-// available and every request answers 0.
+// Without all four kinds the engine is not available and every request
+// answers 0.
 TEST(ParticleEngineData, MissingOrMalformedDataLeavesTheEngineUnavailable)
 {
     struct Case {
@@ -300,11 +300,6 @@ TEST(ParticleEngineData, MissingOrMalformedDataLeavesTheEngineUnavailable)
              f.Put("dot.ptl", Particle("DOT", 1));
              f.Put("steady.emt", Emitter("STEADY", 1, 1));
              f.Put("shell.vf", Field("SHELL", 0, 1));
-         }},
-        {"a truncated record",
-         [](Data_Folder &f) {
-             PutUsualSet(f);
-             f.Write("cut.ptl", "\x01\x02", 2);
          }},
         {"the medium folder only",
          [](Data_Folder &f) {
@@ -326,6 +321,44 @@ TEST(ParticleEngineData, MissingOrMalformedDataLeavesTheEngineUnavailable)
         EXPECT_EQ(psMT7_ParticleSystem.psUpdate(0.1f), -1);
         EXPECT_EQ(psMT7_ParticleSystem.psCreateParticle(nullptr), nullptr);
         psStopParticleEffect(1);
+        psStopAllParticleEffects();
+        psMT7_ParticleSystem.psKill();
+    }
+}
+
+// A file shorter than its record, or one that cannot be used, costs that
+// record alone: the engine starts and the other effects play.
+TEST(ParticleEngineData, AShortOrUnusableFileLeavesTheOtherEffects)
+{
+    struct Case {
+        const char *what;
+        void (*make)(Data_Folder &);
+    } cases[] = {
+        {"a truncated particle record", [](Data_Folder &f) { f.Write("cut.ptl", "\x01\x02", 2); }},
+        {"an empty emitter record", [](Data_Folder &f) { f.Write("empty.emt", "", 0); }},
+        {"a non-finite emitter record",
+         [](Data_Folder &f) {
+             tagpsEMITTER_DATA e = Emitter("BAD", 1.0f, 10.0f);
+             uint8_t bytes[sizeof e];
+             psEncodeEmitterData(e, bytes);
+             const uint32_t nan = 0x7FC00000u;
+             memcpy(bytes + 268, &nan, 4);
+             f.Write("bad.emt", bytes, sizeof bytes);
+         }},
+    };
+    for (const Case &c : cases) {
+        Data_Folder folder;
+        PutUsualSet(folder);
+        c.make(folder);
+        Log_Capture log;
+        char name[] = "particles";
+        EXPECT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0) << c.what;
+        EXPECT_TRUE(psMT7_ParticleSystem.IsReady()) << c.what;
+        char effect[] = "PUFF";
+        EXPECT_GT(psCreateParticleEffect(effect, Vector_3D_Class(0, 0, 0), 1, nullptr, Matrix_3D_Class(), 1,
+                                         psPARTICLE_WHITE),
+                  0)
+            << c.what;
         psStopAllParticleEffects();
         psMT7_ParticleSystem.psKill();
     }

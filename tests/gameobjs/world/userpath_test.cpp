@@ -122,11 +122,40 @@ TEST(UserPathTest, FlatteningSplitsCurvedSegments)
     EXPECT_EQ(full, 2);
 }
 
-TEST(UserPathTest, PathWithoutLengthMakesNoAnimation)
+// A path without curves holds its anchor; points closer than a key step
+// share a key, and the path still ends where its last curve ends.
+TEST(UserPathTest, ShortAndCurvelessPathsStillAnimate)
 {
-    Path_Ptr path(new UserPath("p"));
-    char name[] = "still";
-    EXPECT_EQ(path->Create_Animation_From_Path(name, Quaternion_Class(1, 0, 0, 0)), nullptr);
+    struct Case {
+        const char *what;
+        std::vector<std::vector<Vector_3D_Class>> curves;   // each four control points
+        int keys;                                           // translation keys played (a held point has two)
+        double endX;                                        // the last key's x
+    } cases[] = {
+        {"no curves", {}, 2, 10.0},
+        {"a curve of no length", {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, 2, 10.0},
+        {"a second curve 5 cm long", {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 0, 0}, {0.02, 0, 0}, {0.03, 0, 0}, {0.05, 0, 0}}}, 2, 13.05},
+    };
+    for (const Case &c : cases) {
+        Path_Ptr path(new UserPath("p"));
+        path->SetAnchorPoint(Vector_3D_Class(10, 0, 0));
+        for (const std::vector<Vector_3D_Class> &points : c.curves) {
+            BezierCurve *curve = new BezierCurve("BCurve");
+            for (int i = 0; i < 4; ++i)
+                curve->m_Points[i] = points[i];
+            path->AddCurve(curve);
+        }
+        char name[] = "fly";
+        ANIMATION_DATA *animation = path->Create_Animation_From_Path(name, Quaternion_Class(1, 0, 0, 0));
+        ASSERT_NE(animation, nullptr) << c.what;
+        ASSERT_EQ(animation->Translations_Count, c.keys) << c.what;
+        EXPECT_EQ(animation->Translations_Key_Frames[0].Frame, 0) << c.what;
+        EXPECT_NEAR(animation->Translations_Key_Frames[c.keys - 1].Translation.x, c.endX, 1e-5) << c.what;
+        for (int i = 1; i < c.keys; ++i)
+            EXPECT_GT(animation->Translations_Key_Frames[i].Frame, animation->Translations_Key_Frames[i - 1].Frame)
+                << c.what;
+        animation->Release();
+    }
 }
 
 // The world file's "Path" and "Team_Config" blocks.

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "aisystem/brain/brain.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/ghost.h"
@@ -169,3 +171,38 @@ TEST_F(World_Units, TheEndOfTheMissionGivesEveryReferenceBack)
 }
 
 } // namespace
+
+// A unit brought back is switched on again, whatever switched it off (a
+// pilot's death does); the player comes back unseen: every unit forgets
+// what his side's sensors knew of it, and its target and warning marks.
+TEST_F(World_Units, ARespawnSwitchesTheUnitOnAndThePlayerComesBackUnseen)
+{
+    Entity_Class *player = Unit(0), *rock = Unit(1);
+    ASSERT_NE(rock->GetBrain(), nullptr);
+    rock->ActivateUnit(0);
+    ASSERT_FALSE(rock->GetBrain()->active);
+    world->RespawnEntity(rock, 0, *Terrain);
+    EXPECT_TRUE(rock->GetBrain()->active) << "the unit fights again";
+
+    const int mine = player->GetSide();
+    for (int side = 0; side < 3; ++side)
+        Set_Detected_By(rock, side, true);
+    Set_Detection_Counter(rock, 0, 9);
+    Set_Detection_Counter(rock, 2, 15);
+    *rock->GetGameFlags() |= UNIT_FLAG_TARGETED | UNIT_FLAG_MISSILE_WARNING;
+    rock->Render_Flags |= DETECTION_ECM_ON;
+    world->RespawnEntity(player, 0, *Terrain);
+    struct Case {
+        const char *what;
+        bool now, expected;
+    } cases[] = {
+        {"the persistence counters", (rock->Render_Flags & DETECTION_COUNTERS_MASK) != 0, false},
+        {"the target mark", (*rock->GetGameFlags() & UNIT_FLAG_TARGETED) != 0, false},
+        {"the missile warning", (*rock->GetGameFlags() & UNIT_FLAG_MISSILE_WARNING) != 0, false},
+        {"the player's side's detection", Detected_By(rock, mine), false},
+        {"another side's detection", Detected_By(rock, mine == 0 ? 1 : 0), true},
+        {"the ECM bit", (rock->Render_Flags & DETECTION_ECM_ON) != 0, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.now, c.expected) << c.what;
+}

@@ -1,0 +1,320 @@
+// What a player sees of the world's rules, flown through the simulation's
+// entry point on worlds of the test's own (the demo terrain, the player's
+// gear facing -z at its middle), the run's seed and step fixed and the
+// pictures taken with the player's screenshot key at set frames:
+// - F8's outside view follows the player's gear: two frames apart while it
+//   walks the gear stands in the middle of the picture, and the camera
+//   keys turn the view about it;
+// - a building that falls with a blast shows the blast's fire;
+// - a flag a gear carries rides on its back;
+// - the HUD goes dark with the scene as the mission fades out;
+// - an enemy brought back after its pilot's death fights again.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "aisystem/brain/brain.h"
+#include "gameobjs/entity/building.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/capture_flag.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/event_script.h"
+#include "gameobjs/world/world.h"
+#include "terrain/terrain.h"
+#include "tests/gameobjs/world/sim_flight.h"
+#include "tests/support/temp_dir.h"
+#include "util/fileio.h"
+
+namespace player_sees_gl_test {
+
+using namespace sim_flight;
+
+namespace {
+
+const char WORLD_HEAD[] =
+    "World_Status\n{\n"
+    "    Fog_Min: 200.0;\n    Fog_Max: 600.0;\n    Fog_Intensity: 0.8;\n"
+    "    Fog_Red: 150; Fog_Green: 170; Fog_Blue: 200; Fog_Alpha: 255;\n"
+    "    Clipping: 800;\n    Light_Ambiant: 0.35;\n    Light_Diffuse: 0.6;\n"
+    "    Light_X: -1.0; Light_Y: 1.0; Light_Z: 0.5;\n"
+    "    Light_Red: 255; Light_Green: 240; Light_Blue: 220;\n}\n"
+    "Terrain_File { demo.lzm }\n"
+    "Sky_File\n{\n    Geometry: skydome.x\n    Texture: sky1.bmp\n}\n"
+    "Team_Config\n{\n    Team_1\n    Offensive\n}\n"
+    "Team_Config\n{\n    Team_2\n    Offensive\n}\n"
+    "User_Header\n{\n"
+    "    Object_definition_file { Bipeded_Object warden Team_1 }\n"
+    "    Object_World_State\n    {\n"
+    "        Object_position: 1440.0; 12.0; 2000.0;\n"
+    "        Object_Rotation: 0.0; 0.0; 0.0;\n    }\n"
+    "    Object_Name: Player\n}\n";
+
+// One more object of the world: kind, definition, team, place, heading.
+std::string Object(const char *kind, const char *definition, const char *team, double z, double heading,
+                   const char *name)
+{
+    return std::string("Object_Header\n{\n    Object_definition_file { ") + kind + " " + definition + " " + team +
+           " }\n    Object_World_State\n    {\n        Object_position: 1440.0; 12.0; " + std::to_string(z) +
+           ";\n        Object_Rotation: " + std::to_string(heading) + "; 0.0; 0.0;\n    }\n    Object_Name: " +
+           name + "\n}\n";
+}
+
+// The frames at which the player presses his screenshot key, and what the
+// test does at the start of each frame.
+struct Plan {
+    std::vector<int> shots;
+    std::function<void(int frame)> act;
+    int lastFrame = -1;
+} The_Plan;
+
+DWORD Planned_Clock()
+{
+    const DWORD now = Fake_Clock();
+    if (!World || !Global_Entity_List || static_cast<int>(World->GetGameFrames()) == The_Plan.lastFrame)
+        return now;
+    const int frame = static_cast<int>(World->GetGameFrames());
+    The_Plan.lastFrame = frame;
+    if (std::find(The_Plan.shots.begin(), The_Plan.shots.end(), frame) != The_Plan.shots.end())
+        Press_Print_Screen();
+    if (The_Plan.act)
+        The_Plan.act(frame);
+    return now;
+}
+
+// The first unit of the entity list of the class, other than the player's.
+template <class Unit> Unit *Find()
+{
+    if (!Global_Entity_List)
+        return nullptr;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next()) {
+        Unit *unit = dynamic_cast<Unit *>(*slot);
+        if (unit && unit != World->GetUserEntity())
+            return unit;
+    }
+    return nullptr;
+}
+
+// Pixels of a box that differ by more than `by` in some channel.
+int Changed_Pixels(const Screenshot &a, const Screenshot &b, int fromX, int toX, int fromY, int toY, int by)
+{
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            n += std::abs(p.r - q.r) > by || std::abs(p.g - q.g) > by || std::abs(p.b - q.b) > by;
+        }
+    return n;
+}
+
+// Pixels of fire: bright, red and yellow over blue.
+int Fire_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
+{
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x) {
+            const Rgb c = shot.At(x, y);
+            n += c.r > 200 && c.g > 90 && c.r > c.b + 70;
+        }
+    return n;
+}
+
+}   // namespace
+
+class PlayerSees : public Demo_World_Flight {
+protected:
+    void SetUp() override
+    {
+        Demo_World_Flight::SetUp();
+        The_Plan = Plan();
+        Link_Data_Tree(MT7_BUILD_DATA_DIR, Data.path(), {"missions"});
+        ASSERT_EQ(chdir(Data.path().c_str()), 0);
+        vesk_insertconfig(SIM_STEP_SETTING, "0.05");
+    }
+    void TearDown() override
+    {
+        vesk_insertconfig(SIM_EVENTS_SETTING, "");
+        Demo_World_Flight::TearDown();
+    }
+    // The world of the player and `more`, with the keys of `events`, flown
+    // for `frames` frames.
+    void Fly_World(const std::string &more, const std::string &events, int frames)
+    {
+        Data.write("missions/scene.wld", WORLD_HEAD + more);
+        Home.write("scene.events", events);
+        vesk_insertconfig(SIM_EVENTS_SETTING, (Home.path() + "/scene.events").c_str());
+        vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(frames).c_str());
+        Timers_Set_Clock(Planned_Clock);
+        EXPECT_EQ(Fly("scene.wld"), 1);
+        Timers_Set_Clock(nullptr);
+    }
+    Screenshot Shot(int n) const
+    {
+        char name[32];
+        snprintf(name, sizeof name, "mt7-%03d.tga", n);
+        return Screenshot(Pref_File(name));
+    }
+
+    Temp_Dir Data;
+};
+
+// F8, then the gear walks; it stops; the camera key turns the view.
+TEST_F(PlayerSees, TheOutsideViewFollowsTheGearAndTurnsAboutIt)
+{
+    Units_Asleep();
+    The_Plan.shots = {40, 42, 80, 82, 112};
+    Fly_World("", "1 press F8\n5 down W\n60 up W\n84 down Left\n110 up Left\n", 115);
+    const Screenshot walking(Shot(0)), later(Shot(1)), still(Shot(2)), stillAgain(Shot(3)), turned(Shot(4));
+    for (const Screenshot *shot : {&walking, &later, &still, &stillAgain, &turned})
+        ASSERT_TRUE(shot->Complete());
+    // The gear in the middle of the picture in every frame, walking or not.
+    int n = 0;
+    for (const Screenshot *shot : {&walking, &later, &still, &stillAgain, &turned})
+        EXPECT_GT(shot->Hull_Pixels(240, 400, 140, 400), 400) << "the gear is in the middle of picture " << n++;
+    // Standing, two frames show the same; the camera key turns the view.
+    const int area = 640 * 480;
+    EXPECT_LT(Changed_Pixels(still, stillAgain, 0, 640, 0, 480, 24), area / 50);
+    EXPECT_GT(Changed_Pixels(stillAgain, turned, 0, 640, 0, 480, 24), area / 10) << "\"Camera Left\" turned the view";
+}
+
+// A building that collapses with a blast shows its fire; one that falls
+// in dust shows none.
+TEST_F(PlayerSees, ABuildingsDeathShowsItsBlast)
+{
+    Units_Asleep();
+    The_Plan.shots = {30, 34};
+    The_Plan.act = [](int frame) {
+        if (frame != 31)
+            return;
+        if (Building_Class *house = Find<Building_Class>())
+            house->Death();
+    };
+    Fly_World(Object("Building_Object_No_Smoke", "house", "Team_2", 1945.0, 0.0, "House1"), "", 36);
+    const Screenshot before(Shot(0)), after(Shot(1));
+    ASSERT_TRUE(before.Complete());
+    ASSERT_TRUE(after.Complete());
+    EXPECT_LT(Fire_Pixels(before, 120, 520, 60, 360), 20);
+    EXPECT_GT(Fire_Pixels(after, 120, 520, 60, 360), 200) << "the blast's fire where the house stood";
+}
+
+// A gear that takes a flag carries it on its back, seen from behind: the
+// same frame with and without the flag differs over the gear alone.
+TEST_F(PlayerSees, ACarriedFlagRidesOnItsCarrier)
+{
+    Units_Asleep();
+    static bool carry;
+    The_Plan.shots = {34};
+    The_Plan.act = [](int frame) {
+        if (frame != 31 || !carry)
+            return;
+        CGear *carrier = Find<CGear>();
+        if (!carrier)
+            return;
+        if (Global_Config && Global_Config->GetAsciiPath())
+            Set_Path(Global_Config->GetAsciiPath());
+        char name[] = "flag";
+        CFlag_Class *flag = new CFlag_Class(name, nullptr, nullptr);
+        carrier->AttachFlag(flag);
+        flag->Release();
+    };
+    const std::string carrier = Object("Bipeded_Object", "warden", "Team_2", 1975.0, 0.0, "Carrier");
+    carry = false;
+    Fly_World(carrier, "", 36);
+    carry = true;
+    The_Plan.lastFrame = -1;
+    Fly_World(carrier, "", 36);
+    const Screenshot without(Shot(0)), with(Shot(1));
+    ASSERT_TRUE(without.Complete());
+    ASSERT_TRUE(with.Complete());
+    ASSERT_GT(without.Hull_Pixels(240, 400, 100, 400), 100) << "the carrier stands ahead";
+    EXPECT_GT(Changed_Pixels(without, with, 240, 400, 0, 400, 30), 40) << "the flag is drawn";
+    EXPECT_EQ(Changed_Pixels(without, with, 0, 200, 0, 480, 30) + Changed_Pixels(without, with, 440, 640, 0, 480, 30),
+              0)
+        << "and only on its carrier";
+}
+
+// Half way through the end fade the HUD is as dark as the scene under it.
+TEST_F(PlayerSees, TheHudFadesWithTheScene)
+{
+    Units_Asleep();
+    The_Plan.shots = {40, 61};
+    The_Plan.act = [](int frame) {
+        if (frame == 41)
+            World->Begin_Fade(false, 2.0f, nullptr, -1);
+    };
+    Fly_World("", "", 64);
+    const Screenshot before(Shot(0)), fading(Shot(1));
+    ASSERT_TRUE(before.Complete());
+    ASSERT_TRUE(fading.Complete());
+    // The HUD's white marks in the lower part of the picture.
+    long marks = 0, lit = 0;
+    for (int y = 300; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const Rgb c = before.At(x, y);
+            if (std::min({c.r, c.g, c.b}) < 200)
+                continue;
+            const Rgb f = fading.At(x, y);
+            ++marks;
+            lit += std::max({f.r, f.g, f.b});
+        }
+    ASSERT_GT(marks, 50) << "the HUD shows before the fade";
+    EXPECT_LT(lit / marks, 70) << "its marks went dark with the scene";
+}
+
+// An enemy that fought, died with its pilot and was brought back fights
+// again.
+TEST_F(PlayerSees, ARespawnedEnemyFiresAgain)
+{
+    static constexpr int LAST_FRAME = 400;
+    vesk_insertconfig(SIM_SEED_SETTING, "40");
+    struct Fight {
+        CGear *enemy = nullptr;
+        int start = -1, diedAt = -1, backAt = -1;
+        int roundsBefore = -1, roundsBack = -1, roundsAfter = -1;
+    };
+    static Fight fight;
+    fight = Fight();
+    The_Plan.act = [](int frame) {
+        if (!fight.enemy) {
+            // Held until the end, whatever the lists do with it.
+            fight.enemy = Find<CGear>();
+            if (fight.enemy) {
+                fight.enemy->Add_Ref();
+                fight.start = Rounds_Left(fight.enemy);
+            }
+            return;
+        }
+        CGear *enemy = fight.enemy;
+        if (frame == LAST_FRAME) {
+            enemy->Release();
+            return;
+        }
+        if (frame > LAST_FRAME)
+            return;
+        if (fight.diedAt < 0) {
+            if (Rounds_Left(enemy) < fight.start - 2) {
+                fight.roundsBefore = Rounds_Left(enemy);
+                enemy->DeathOrInjury(false);
+                fight.diedAt = frame;
+            }
+            return;
+        }
+        if (fight.backAt < 0 && frame >= fight.diedAt + 20) {
+            World->RespawnEntity(enemy, 0, *Terrain);
+            fight.backAt = frame;
+            fight.roundsBack = Rounds_Left(enemy);
+            return;
+        }
+        if (fight.backAt >= 0)
+            fight.roundsAfter = Rounds_Left(enemy);
+    };
+    Fly_World(Object("Bipeded_Object", "warden", "Team_2", 1940.0, 180.0, "Raider"), "", LAST_FRAME + 3);
+    ASSERT_NE(fight.enemy, nullptr);
+    ASSERT_GE(fight.diedAt, 0) << "the enemy fought first";
+    ASSERT_GE(fight.backAt, 0);
+    EXPECT_LT(fight.roundsAfter, fight.roundsBack) << "back, it fires again";
+}
+
+}   // namespace player_sees_gl_test
