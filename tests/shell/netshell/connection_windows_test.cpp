@@ -283,6 +283,7 @@ TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
     NetAccount account;
     ASSERT_TRUE(Account_Make("pilot", "right-pw", NET_TEST_ITERATIONS, false, account));
     settings.accounts.push_back(account);
+    settings.iterations = NET_TEST_ITERATIONS;
     settings.version = "another build";
     ASSERT_TRUE(server.Start(settings));
     std::thread serving([&] { server.Run(); });
