@@ -690,8 +690,18 @@ void NETFunc::Pump()
     NetFrame f;
     for (int guard = 0; guard < 4096 && m_dp && m_dp->Next(f); ++guard)
         Take(f);
-    if (!live && m_status != NF_STATUS_DISCONNECTED)
-        Lost();
+    if (live || m_status == NF_STATUS_DISCONNECTED)
+        return;
+    if (m_status == NF_STATUS_SERVER_CHOSEN && m_loginStep == Login_Step::None) {
+        // The server lets a connection go that has not logged in for a
+        // while (a player still typing his password): the server stays
+        // chosen and the login connects again.
+        mt7_log(MT7_LOG_INFO, "network: the server closed the connection before a login; the login connects again");
+        m_dp->Release();
+        m_dp = nullptr;
+        return;
+    }
+    Lost();
 }
 
 void NETFunc::Lost()
@@ -1087,6 +1097,10 @@ int NETFunc::LoginTicket(const char *user, const char *ticket)
 // login without one is refused here rather than sent.
 int NETFunc::Send_Hello(const char *user, const char *secret, bool ticket)
 {
+    if (!m_dp && m_status == NF_STATUS_SERVER_CHOSEN && m_loginStep == Login_Step::None) {
+        Server again = m_server;
+        SetServer(&again);
+    }
     if (!m_dp || m_status != NF_STATUS_SERVER_CHOSEN || m_loginStep != Login_Step::None)
         return NF_REFUSED;
     if (!Account_Name_Valid(user) || !secret || !*secret) {

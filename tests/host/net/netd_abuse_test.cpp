@@ -196,6 +196,22 @@ TEST(NetServerAbuse, AConnectionThatDoesNotLogInIsClosedAtItsTime)
     NetFrame status;
     EXPECT_TRUE(player.Receive(NF_MSG_SERVER_STATUS, status));
     EXPECT_FALSE(player.Disconnected);
+
+    // A player of the lobby who takes his time over the password: the
+    // server lets his connection go, the server stays chosen and his login
+    // connects again.
+    Net_Clients c(1);
+    NETFunc::Transport internet(NETFunc::Internet);
+    c[0].Net.SetTransport(&internet);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    ASSERT_EQ(c[0].Net.SetServer(&at), NF_OK);
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 2; }));
+    clock.Ms += 5000;
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.MyDP() == nullptr; }));
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_SERVER_CHOSEN);
+    EXPECT_EQ(c[0].Count(NF_MSG_DISCONNECTED), 0);
+    ASSERT_EQ(c[0].Net.Login("bob", "bob-pw"), NF_OK);
+    EXPECT_TRUE(c.Until([&] { return c[0].Net.Status() == NF_STATUS_LOGGED_IN; }));
 }
 
 TEST(NetServerAbuse, OverTheLimitANewcomerIsToldTheServerIsFull)
@@ -429,4 +445,34 @@ TEST(NetServerAbuse, AnOlderEntryIsUpgradedAtItsNextLogin)
     server.Stop();
     run.join();
     EXPECT_GE(NF_DEFAULT_ITERATIONS, 600000u);
+}
+
+// A player whose machine takes nothing in holds up no one and nothing piles
+// up for him: past the bound of his queue he is let go, and the others
+// hear every line.
+TEST(NetServerAbuse, APeerThatFallsBehindIsLetGo)
+{
+    Log_Capture log;
+    NetServer::Settings s;
+    s.peerQueueMax = 16;
+    s.chatBurst = 100;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client talker(server.Port()), deaf(server.Port());
+    ASSERT_TRUE(deaf.Login("carol", "carol-pw"));
+    ASSERT_TRUE(talker.Login("alice", "alice-pw"));
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "bob", "bob-pw"));
+    // One line at a time: those who listen take each in before the next.
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        talker.Send(Chat_Frame(line.c_str()));
+        ASSERT_TRUE(c.Until([&] {
+            talker.Wait([](const ENetEvent &) { return false; }, 1);
+            return net_scenarios::Has_Line(c[0], "a:" + line);
+        }));
+    }
+    EXPECT_EQ(c[0].Chat().size(), 40u);
+    EXPECT_TRUE(Wait_Until([&] { return log.Contains("too far behind"); }));
+    EXPECT_FALSE(talker.Wait_Disconnected(100));
 }
