@@ -20,6 +20,7 @@ constexpr int REFUSAL_SLOTS = 16;
 constexpr int PEERS_MAX = 4000;           // ENet numbers peers in 12 bits
 // Failed-login records kept; beyond, the stale ones (and then the oldest) go.
 constexpr size_t GUESS_RECORDS_MAX = 4096;
+constexpr int LONG_BURST = 100;           // frames over the rate
 
 int64_t Now_Ms()
 {
@@ -99,6 +100,12 @@ void NetServer::Step(int timeoutMs)
         return;
     ENetEvent event;
     int r = enet_host_service(Host, &event, static_cast<enet_uint32>(timeoutMs));
+    // What a flood made the server hold goes back to the system once a
+    // round finds nothing to do.
+    if (r == 0 && TrimPending) {
+        TrimPending = false;
+        malloc_trim(0);
+    }
     for (int guard = 0; r > 0 && guard < 4096; ++guard) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             Handle_Connect(event.peer);
@@ -196,11 +203,12 @@ bool NetServer::Within_Rate(Client &c, const NetFrame &f, bool parsed)
     return false;
 }
 
-// A burst is over: what it made the server hold goes back to the system.
+// A burst is over: what a long one made the server hold goes back to the
+// system.
 void NetServer::End_Burst(Client &c)
 {
+    TrimPending = TrimPending || c.overLimit >= LONG_BURST;
     c.overLimit = 0;
-    malloc_trim(0);
 }
 
 // Ends a connection from the server's side: what waits for it is freed at
@@ -213,7 +221,7 @@ void NetServer::Close(Client &c, const char *why)
     c.closing = true;
     if (c.peer)
         enet_peer_disconnect(c.peer, 0);
-    malloc_trim(0);
+    TrimPending = true;
 }
 
 std::string NetServer::Address_Of(const Client &c)

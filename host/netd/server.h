@@ -48,7 +48,7 @@ public:
         // What one connection may send: chat lines and other lobby requests,
         // each a steady rate and a burst. Frames over it are dropped; a
         // connection that sends floodDisconnect of them in one burst is closed.
-        int chatPerSecond = 5, chatBurst = 10;
+        int chatPerSecond = 5, chatBurst = 50;
         int requestsPerSecond = 50, requestBurst = 200;
         int floodDisconnect = 500;
         // Frames waiting for one peer: a peer that falls this far behind is
@@ -215,6 +215,7 @@ private:
     uint8_t Secret[NF_KEY_HASH_BYTES] = {};   // makes an unknown user's challenge look like a known one's
     int64_t LastLatencyMs = 0;
     bool FullLogged = false;
+    bool TrimPending = false;   // a flood ended: free memory goes back at the next quiet round
 };
 
 constexpr uint32_t NF_LOBBY_SESSION = 1;

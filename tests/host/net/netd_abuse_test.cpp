@@ -343,15 +343,23 @@ TEST(NetServerAbuse, AFlooderDoesNotHoldUpAQuietPlayer)
         std::atomic<int> heard{0};
         std::thread pump([&] {
             ENetEvent e;
-            while (!done.load())
+            while (!done.load()) {
                 for (auto &l : listeners)
                     while (enet_host_service(l->Host, &e, 0) > 0)
                         if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                             heard.fetch_add(1);
                             enet_packet_destroy(e.packet);
                         }
+                // Listeners at a player's pace, leaving the server its core.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         });
 
+        // One question before the flood: the first answer's own costs are
+        // not the flood's.
+        NetFrame warm;
+        quiet.Send(Frame_Lobby(NF_MSG_SERVER_STATUS));
+        ASSERT_TRUE(quiet.Receive(NF_MSG_SERVER_STATUS, warm));
         const NetFrame line = Chat_Frame("flood flood flood flood flood flood flood flood");
         int64_t worstMs = 0;
         int asked = 0, sent = 0;
