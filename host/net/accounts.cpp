@@ -13,6 +13,7 @@
 namespace {
 
 const char CLIENT_KEY_LABEL[] = "Client Key";
+const char UPGRADE_LABEL[] = "Upgrade";
 
 void Hmac(const uint8_t *key, size_t keyLength, const uint8_t *data, size_t dataLength, uint8_t *out)
 {
@@ -46,11 +47,19 @@ void Salted_Secret(const char *secret, const uint8_t *salt, uint32_t iterations,
     uint8_t u[NF_KEY_HASH_BYTES];
     Hmac(key, keyLength, block, sizeof block, u);
     memcpy(out, u, sizeof u);
+    // The key's padded blocks are hashed once; each iteration goes on from
+    // a copy of that state (the counts are in the hundreds of thousands).
+    GHmac *keyed = g_hmac_new(G_CHECKSUM_SHA256, key, keyLength);
     for (uint32_t i = 1; i < iterations; ++i) {
-        Hmac(key, keyLength, u, sizeof u, u);
+        GHmac *h = g_hmac_copy(keyed);
+        g_hmac_update(h, u, sizeof u);
+        gsize n = sizeof u;
+        g_hmac_get_digest(h, u, &n);
+        g_hmac_unref(h);
         for (int j = 0; j < NF_KEY_HASH_BYTES; ++j)
             out[j] ^= u[j];
     }
+    g_hmac_unref(keyed);
 }
 
 void Client_Key(const char *secret, const uint8_t *salt, uint32_t iterations, uint8_t *out)
@@ -59,6 +68,15 @@ void Client_Key(const char *secret, const uint8_t *salt, uint32_t iterations, ui
     Salted_Secret(secret, salt, iterations, salted);
     Hmac(salted, sizeof salted, reinterpret_cast<const uint8_t *>(CLIENT_KEY_LABEL), strlen(CLIENT_KEY_LABEL), out);
     memset(salted, 0, sizeof salted);
+}
+
+// HMAC(client key, nonce and "Upgrade"): the mask of an upgrade's stored key.
+void Upgrade_Mask(const uint8_t *clientKey, const uint8_t *nonce, uint8_t *out)
+{
+    uint8_t data[NF_NONCE_BYTES + sizeof UPGRADE_LABEL];
+    memcpy(data, nonce, NF_NONCE_BYTES);
+    memcpy(data + NF_NONCE_BYTES, UPGRADE_LABEL, sizeof UPGRADE_LABEL - 1);
+    Hmac(clientKey, NF_KEY_HASH_BYTES, data, NF_NONCE_BYTES + sizeof UPGRADE_LABEL - 1, out);
 }
 
 // HMAC(stored key, nonce and user): the mask of the client key.
@@ -213,6 +231,24 @@ bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts)
     return ok;
 }
 
+void Accounts_Put(std::vector<NetAccount> &accounts, const NetAccount &entry)
+{
+    for (NetAccount &a : accounts)
+        if (!entry.ticket && !a.ticket && a.user == entry.user) {
+            a = entry;
+            return;
+        }
+    accounts.push_back(entry);
+}
+
+bool Accounts_Store(const char *path, const NetAccount &entry)
+{
+    std::vector<NetAccount> all;
+    Accounts_Load(path, all);
+    Accounts_Put(all, entry);
+    return Accounts_Save(path, all);
+}
+
 bool Account_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,
                    const uint8_t *nonce, uint8_t *proof)
 {
@@ -228,7 +264,7 @@ bool Account_Proof(const char *user, const char *secret, const uint8_t *salt, ui
     return true;
 }
 
-bool Account_Check(const NetAccount &account, const uint8_t *nonce, const uint8_t *proof)
+bool Account_Check(const NetAccount &account, const uint8_t *nonce, const uint8_t *proof, uint8_t *clientKeyOut)
 {
     uint8_t mask[NF_KEY_HASH_BYTES], clientKey[NF_KEY_HASH_BYTES], hash[NF_KEY_HASH_BYTES];
     Mask(account.storedKey, nonce, account.user.c_str(), mask);
@@ -238,7 +274,36 @@ bool Account_Check(const NetAccount &account, const uint8_t *nonce, const uint8_
     uint8_t diff = 0;
     for (int i = 0; i < NF_KEY_HASH_BYTES; ++i)
         diff |= static_cast<uint8_t>(hash[i] ^ account.storedKey[i]);
+    if (clientKeyOut)
+        memcpy(clientKeyOut, clientKey, sizeof clientKey);
+    memset(clientKey, 0, sizeof clientKey);
     return diff == 0;
+}
+
+bool Account_Upgrade_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,
+                           const uint8_t *newSalt, uint32_t newIterations, const uint8_t *nonce, uint8_t *masked)
+{
+    if (!user || !secret || iterations < 1 || iterations > NF_MAX_ITERATIONS || newIterations < 1 ||
+        newIterations > NF_MAX_ITERATIONS)
+        return false;
+    uint8_t clientKey[NF_KEY_HASH_BYTES], newClientKey[NF_KEY_HASH_BYTES], mask[NF_KEY_HASH_BYTES];
+    Client_Key(secret, salt, iterations, clientKey);
+    Client_Key(secret, newSalt, newIterations, newClientKey);
+    Sha256(newClientKey, sizeof newClientKey, masked);
+    Upgrade_Mask(clientKey, nonce, mask);
+    for (int i = 0; i < NF_KEY_HASH_BYTES; ++i)
+        masked[i] ^= mask[i];
+    memset(clientKey, 0, sizeof clientKey);
+    memset(newClientKey, 0, sizeof newClientKey);
+    return true;
+}
+
+void Account_Upgrade_Key(const uint8_t *clientKey, const uint8_t *nonce, const uint8_t *masked, uint8_t *storedKey)
+{
+    uint8_t mask[NF_KEY_HASH_BYTES];
+    Upgrade_Mask(clientKey, nonce, mask);
+    for (int i = 0; i < NF_KEY_HASH_BYTES; ++i)
+        storedKey[i] = masked[i] ^ mask[i];
 }
 
 std::string Hex_Encode(const uint8_t *bytes, size_t n)

@@ -7,7 +7,12 @@
 // its client key masked by HMAC(stored key, nonce and user); the server
 // unmasks it and checks its hash against the stored key. A one-time ticket
 // (web launch) is an entry of the same form that the server removes when it
-// has been used. Pure functions over bytes; any thread.
+// has been used. An entry keeps its own iteration count, so older entries
+// still verify after the default has risen; at a login the server may offer
+// an upgrade (a fresh salt and the higher count): the client derives the new
+// stored key from the password it has at hand and sends it masked with its
+// client key, which only the holder of the password knows. Pure functions
+// over bytes; any thread.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +25,8 @@
 constexpr int NF_SALT_BYTES = 16;
 constexpr int NF_NONCE_BYTES = 16;
 constexpr int NF_KEY_HASH_BYTES = 32;
-constexpr uint32_t NF_DEFAULT_ITERATIONS = 10000;
+// For new and changed passwords (and the upgrades of older entries).
+constexpr uint32_t NF_DEFAULT_ITERATIONS = 600000;
 constexpr uint32_t NF_MAX_ITERATIONS = 1000000;   // a challenge asking more is refused
 
 struct NetAccount {
@@ -48,12 +54,24 @@ std::string Accounts_Format(const std::vector<NetAccount> &accounts);
 bool Accounts_Load(const char *path, std::vector<NetAccount> &out);
 // Written to a new file beside path and renamed over it, mode 0600.
 bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts);
+// Puts an entry into a list: a password entry replaces the user's own, a
+// ticket is added. Accounts_Store does so in the file at path.
+void Accounts_Put(std::vector<NetAccount> &accounts, const NetAccount &entry);
+bool Accounts_Store(const char *path, const NetAccount &entry);
 
 // The client's side: the proof for a challenge.
 bool Account_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,
                    const uint8_t *nonce, uint8_t *proof);
-// The server's side: true when proof answers the nonce for this entry.
-bool Account_Check(const NetAccount &account, const uint8_t *nonce, const uint8_t *proof);
+// The server's side: true when proof answers the nonce for this entry; the
+// client key it unmasked into clientKey when given (for an upgrade).
+bool Account_Check(const NetAccount &account, const uint8_t *nonce, const uint8_t *proof,
+                   uint8_t *clientKey = nullptr);
+
+// An upgrade: the client's masked stored key for a new salt and count, and
+// the server's unmasking of it with the client key of the login.
+bool Account_Upgrade_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,
+                           const uint8_t *newSalt, uint32_t newIterations, const uint8_t *nonce, uint8_t *masked);
+void Account_Upgrade_Key(const uint8_t *clientKey, const uint8_t *nonce, const uint8_t *masked, uint8_t *storedKey);
 
 // Hex helpers of the files: false on a bad digit or length.
 std::string Hex_Encode(const uint8_t *bytes, size_t n);

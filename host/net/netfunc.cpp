@@ -532,19 +532,23 @@ bool NETFunc::AskServerStatus(NetConnection *dp, Server &server, int timeoutMs)
     if (!dp || !dp->Send(Frame_Lobby(NF_MSG_SERVER_STATUS), true))
         return false;
     NetFrame f;
-    while (dp->Pump() && std::chrono::steady_clock::now() < end) {
+    // What came is read even when the server hung up after it (a full
+    // server answers, then closes).
+    for (bool live = true; live && std::chrono::steady_clock::now() < end;) {
+        live = dp->Pump();
         while (dp->Next(f)) {
             BodyReader r(f.body, f.size);
             uint16_t players = 0;
             char version[NF_NAME_MAX * 2];
-            if (f.code != NF_MSG_SERVER_STATUS || !r.U16(players) || !r.String(version, sizeof version))
+            const bool status = f.code == NF_MSG_SERVER_STATUS || f.code == NF_MSG_SERVER_FULL;
+            if (!status || !r.U16(players) || !r.String(version, sizeof version))
                 continue;   // nothing else comes before a login
             // Under a millisecond on this machine still counts as one: 0
             // stands for no answer.
             const auto us =
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
             const long ms = std::min<long>(65535, std::max<long>(1, static_cast<long>((us + 999) / 1000)));
-            server.SetStatus(players, static_cast<uint16_t>(ms), version);
+            server.SetStatus(players, static_cast<uint16_t>(ms), version, f.code == NF_MSG_SERVER_FULL);
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -686,8 +690,18 @@ void NETFunc::Pump()
     NetFrame f;
     for (int guard = 0; guard < 4096 && m_dp && m_dp->Next(f); ++guard)
         Take(f);
-    if (!live && m_status != NF_STATUS_DISCONNECTED)
-        Lost();
+    if (live || m_status == NF_STATUS_DISCONNECTED)
+        return;
+    if (m_status == NF_STATUS_SERVER_CHOSEN && m_loginStep == Login_Step::None) {
+        // The server lets a connection go that has not logged in for a
+        // while (a player still typing his password): the server stays
+        // chosen and the login connects again.
+        mt7_log(MT7_LOG_INFO, "network: the server closed the connection before a login; the login connects again");
+        m_dp->Release();
+        m_dp = nullptr;
+        return;
+    }
+    Lost();
 }
 
 void NETFunc::Lost()
@@ -777,6 +791,13 @@ void NETFunc::On_Challenge(const NetFrame &f)
     uint32_t iterations = 0;
     bool ok = r.Raw(salt, sizeof salt) && r.U32(iterations) && r.Raw(nonce, sizeof nonce) &&
               Account_Proof(m_user.c_str(), m_secret.c_str(), salt, iterations, nonce, proof);
+    // The server may offer to upgrade the account's entry (a new salt and
+    // a higher count): the new stored key goes after the proof, masked.
+    uint8_t newSalt[NF_SALT_BYTES], masked[NF_KEY_HASH_BYTES];
+    uint32_t newIterations = 0;
+    const bool upgrade = ok && r.Left() > 0 && r.Raw(newSalt, sizeof newSalt) && r.U32(newIterations) &&
+                         Account_Upgrade_Proof(m_user.c_str(), m_secret.c_str(), salt, iterations, newSalt,
+                                               newIterations, nonce, masked);
     Forget_Secret();
     if (!ok) {
         mt7_log(MT7_LOG_ERROR, "network: the server's login challenge is malformed");
@@ -787,7 +808,10 @@ void NETFunc::On_Challenge(const NetFrame &f)
     }
     m_loginStep = Login_Step::Proof_Sent;
     NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
-    BodyWriter(answer).Raw(proof, sizeof proof);
+    BodyWriter w(answer);
+    w.Raw(proof, sizeof proof);
+    if (upgrade)
+        w.Raw(masked, sizeof masked);
     Request(NF_MSG_LOGIN_PROOF, &answer);
 }
 
@@ -1042,6 +1066,15 @@ int NETFunc::SetServer(Server *server)
     m_serverVersion.clear();
     if (AskServerStatus(m_dp, m_server, STATUS_TIMEOUT_MS))
         m_serverVersion = m_server.GetVersion();
+    if (m_server.IsFull()) {
+        // The lobby tells the player; he may choose again.
+        mt7_log(MT7_LOG_INFO, "network: server %s:%u is full", server->GetName(), server->GetPort());
+        m_dp->Release();
+        m_dp = nullptr;
+        m_status = NF_STATUS_CHOOSE_SERVER;
+        Queue(Frame_Lobby(NF_MSG_SERVER_FULL));
+        return NF_REFUSED;
+    }
     m_dp->SetReader(this);
     m_status = NF_STATUS_SERVER_CHOSEN;
     mt7_log(MT7_LOG_INFO, "network: connected to server %s:%u", server->GetName(), server->GetPort());
@@ -1064,6 +1097,10 @@ int NETFunc::LoginTicket(const char *user, const char *ticket)
 // login without one is refused here rather than sent.
 int NETFunc::Send_Hello(const char *user, const char *secret, bool ticket)
 {
+    if (!m_dp && m_status == NF_STATUS_SERVER_CHOSEN && m_loginStep == Login_Step::None) {
+        Server again = m_server;
+        SetServer(&again);
+    }
     if (!m_dp || m_status != NF_STATUS_SERVER_CHOSEN || m_loginStep != Login_Step::None)
         return NF_REFUSED;
     if (!Account_Name_Valid(user) || !secret || !*secret) {

@@ -327,12 +327,15 @@ public:
         uint16_t GetPing() const { return m_ping; }
         // The build the server wants its players to run; empty: not told.
         const char *GetVersion() const { return m_version.c_str(); }
-        void SetStatus(uint16_t players, uint16_t ping, const char *version)
+        void SetStatus(uint16_t players, uint16_t ping, const char *version, bool full = false)
         {
             m_players = players;
             m_ping = ping;
             m_version = version ? version : "";
+            m_full = full;
         }
+        // The server answered that it takes no more connections.
+        bool IsFull() const { return m_full; }
         // The record of the server list messages (NF_MSG_SERVERS_STORE and
         // _REMOVE): key, address\0, u16 port, u16 players, u16 ping,
         // version\0. A body that does not read whole leaves the server as it
@@ -346,6 +349,7 @@ public:
         uint16_t m_players = 0;
         uint16_t m_ping = 0;
         std::string m_version;
+        bool m_full = false;
     };
 
     // ---- the object ----------------------------------------------------

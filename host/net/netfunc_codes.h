@@ -71,8 +71,8 @@ constexpr uint8_t NF_LOBBY_CODE_TAG = 0x73;
 // clear, store, remove.
 enum : uint16_t {
     NF_MSG_LOGIN_HELLO = 0x206E,       // c->s: user name\0, then 1 when the secret is a one-time ticket
-    NF_MSG_LOGIN_CHALLENGE = 0x216E,   // s->c: salt[16], u32 iterations, nonce[16]
-    NF_MSG_LOGIN_PROOF = 0x226E,       // c->s: proof[32]
+    NF_MSG_LOGIN_CHALLENGE = 0x216E,   // s->c: salt[16], u32 iterations, nonce[16] [, new salt[16], u32 new iterations]
+    NF_MSG_LOGIN_PROOF = 0x226E,       // c->s: proof[32] [, the new stored key masked[32], when offered]
     NF_MSG_LOGIN_FAILED = 0x236E,      // s->c: nothing (the same for every reason)
     NF_MSG_SERVERS_CLEAR = 0x246E,
     NF_MSG_SERVERS_STORE = 0x256E,
@@ -112,9 +112,10 @@ enum : uint16_t {
     NF_MSG_CLEAR_AIPLAYERS = 0x486E,   // c->s: host only; answered by one 0x126E per AI player
     NF_MSG_SET_GAME_SIZE = 0x496E,     // c->s: u16 max players (host only); answered by 0x2B6E to all
     NF_MSG_SERVER_STATUS = 0x4A6E,     // c->s before or after login: nothing; s->c: u16 players logged in, version\0
+    NF_MSG_SERVER_FULL = 0x4B6E,       // s->c on connecting: the body of a status; then the server hangs up
 };
 // The last of our own codes.
-constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_SERVER_STATUS;
+constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_SERVER_FULL;
 
 // A game holds 1 to this many players; the host may not set fewer than are in it.
 constexpr int NF_GAME_PLAYERS_MAX = 64;

@@ -252,3 +252,48 @@ int Record_Write(const uint8_t *packed, int size, uint8_t *out)
     memcpy(out + 1, packed, static_cast<size_t>(size));
     return size + 1;
 }
+
+namespace {
+
+bool Is_Control(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+}   // namespace
+
+bool Text_Printable(const char *text)
+{
+    for (const char *p = text; p && *p; ++p)
+        if (Is_Control(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+void Text_Strip_Controls(char *text)
+{
+    if (!text)
+        return;
+    char *to = text;
+    for (const char *p = text; *p; ++p)
+        if (!Is_Control(static_cast<unsigned char>(*p)))
+            *to++ = *p;
+    *to = '\0';
+}
+
+std::string Text_Escaped(const char *text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char *p = text; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (Is_Control(c) || c == '\\') {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}

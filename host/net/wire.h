@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/net/netfunc_codes.h"
 
@@ -101,3 +102,14 @@ NetFrame Frame_Lobby(uint16_t code, uint16_t target = 0);
 // that is short or claims more than 248 bytes.
 int Record_Read(const uint8_t *bytes, size_t length, uint8_t *out);
 int Record_Write(const uint8_t *packed, int size, uint8_t *out);
+
+// Text that came from a peer (chat lines, game names) may hold no control
+// character (a byte below 32, or 127): a newline would start a forged line
+// on every screen, an escape would reach the terminal behind a log.
+// Text_Printable: true when it holds none (the server refuses the others).
+// Text_Strip_Controls: removes them in place (where the lobby shows text).
+// Text_Escaped: the text for a log line, control characters and the
+// backslash written as \xNN.
+bool Text_Printable(const char *text);
+void Text_Strip_Controls(char *text);
+std::string Text_Escaped(const char *text);

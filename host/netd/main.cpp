@@ -1,6 +1,10 @@
 // mt7netd: our lobby server, run by a hosting player (or by tests).
 //   mt7netd [--bind ADDR] [--port N] [--accounts FILE] [--lobby NAME]
-//       serves until interrupted; prints "port N" once it listens.
+//           [--max-clients N] [--login-timeout S] [--iterations N]
+//       serves until interrupted (on 127.0.0.1 unless --bind names another
+//       address); prints "port N" once it listens. An account whose entry
+//       takes fewer key derivation rounds than N is upgraded to N at its
+//       next login.
 //   mt7netd --accounts FILE --add-user NAME [--iterations N]
 //       adds or replaces an account; the password is read from standard
 //       input (one line) and never shown, logged or stored in clear.
@@ -32,6 +36,8 @@ struct Options {
     std::string bind = "127.0.0.1", accounts, lobby = "Lobby", addUser, launchFile, user, game, server = "127.0.0.1";
     long port = 0;
     long iterations = NF_DEFAULT_ITERATIONS;
+    long maxClients = NetServer::Settings().maxClients;
+    long loginTimeout = NetServer::Settings().loginTimeoutSeconds;
 };
 
 bool Parse(int argc, char **argv, Options &o)
@@ -45,6 +51,8 @@ bool Parse(int argc, char **argv, Options &o)
         else if (a == "--port") o.port = strtol(v.c_str(), nullptr, 10);
         else if (a == "--accounts") o.accounts = v;
         else if (a == "--lobby") o.lobby = v;
+        else if (a == "--max-clients") o.maxClients = strtol(v.c_str(), nullptr, 10);
+        else if (a == "--login-timeout") o.loginTimeout = strtol(v.c_str(), nullptr, 10);
         else if (a == "--add-user") o.addUser = v;
         else if (a == "--iterations") o.iterations = strtol(v.c_str(), nullptr, 10);
         else if (a == "--launch-file") o.launchFile = v;
@@ -53,23 +61,8 @@ bool Parse(int argc, char **argv, Options &o)
         else if (a == "--server") o.server = v;
         else return false;
     }
-    return o.port >= 0 && o.port <= 65535 && o.iterations >= 1 && o.iterations <= static_cast<long>(NF_MAX_ITERATIONS);
-}
-
-// Replaces the entry of the same user and kind, or appends it.
-bool Store_Entry(const std::string &path, const NetAccount &entry)
-{
-    std::vector<NetAccount> all;
-    Accounts_Load(path.c_str(), all);
-    bool replaced = false;
-    for (NetAccount &a : all)
-        if (a.user == entry.user && a.ticket == entry.ticket && !entry.ticket) {
-            a = entry;
-            replaced = true;
-        }
-    if (!replaced)
-        all.push_back(entry);
-    return Accounts_Save(path.c_str(), all);
+    return o.port >= 0 && o.port <= 65535 && o.iterations >= 1 && o.iterations <= static_cast<long>(NF_MAX_ITERATIONS) &&
+           o.maxClients >= 1 && o.maxClients <= 3000 && o.loginTimeout >= 1 && o.loginTimeout <= 3600;
 }
 
 int Add_User(const Options &o)
@@ -83,7 +76,7 @@ int Add_User(const Options &o)
     NetAccount a;
     bool ok = line[0] != '\0' && Account_Make(o.addUser.c_str(), line, static_cast<uint32_t>(o.iterations), false, a);
     memset(line, 0, sizeof line);
-    if (!ok || !Store_Entry(o.accounts, a)) {
+    if (!ok || !Accounts_Store(o.accounts.c_str(), a)) {
         fprintf(stderr, "mt7netd: account not added (a name of letters, digits, '_', '-', '.' and a password)\n");
         return 1;
     }
@@ -104,7 +97,7 @@ int Write_Launch_File(const Options &o)
     l.ticket = Hex_Encode(raw, sizeof raw);
     NetAccount ticket;
     if (o.port == 0 || !Account_Make(o.user.c_str(), l.ticket.c_str(), static_cast<uint32_t>(o.iterations), true, ticket) ||
-        !Store_Entry(o.accounts, ticket) || !Launch_Write(o.launchFile.c_str(), l)) {
+        !Accounts_Store(o.accounts.c_str(), ticket) || !Launch_Write(o.launchFile.c_str(), l)) {
         fprintf(stderr, "mt7netd: launch file not written\n");
         return 1;
     }
@@ -119,6 +112,7 @@ int main(int argc, char **argv)
     Options o;
     if (!Parse(argc, argv, o)) {
         fprintf(stderr, "usage: mt7netd [--bind ADDR] [--port N] [--accounts FILE] [--lobby NAME]\n"
+                        "               [--max-clients N] [--login-timeout SECONDS] [--iterations N]\n"
                         "       mt7netd --accounts FILE --add-user NAME [--iterations N]\n"
                         "       mt7netd --accounts FILE --launch-file OUT --user NAME --game NAME --server ADDR --port N\n");
         return 2;
@@ -133,6 +127,9 @@ int main(int argc, char **argv)
     s.port = static_cast<uint16_t>(o.port);
     s.accountsPath = o.accounts;
     s.lobbyName = o.lobby;
+    s.maxClients = static_cast<int>(o.maxClients);
+    s.iterations = static_cast<uint32_t>(o.iterations);
+    s.loginTimeoutSeconds = static_cast<int>(o.loginTimeout);
     if (!server.Start(s))
         return 1;
     printf("port %u\n", server.Port());

@@ -1,6 +1,7 @@
 #include "host/netd/server.h"
 
 #include <enet/enet.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,13 @@ namespace {
 
 constexpr int LATENCY_PERIOD_MS = 1000;   // how often game players hear each other's latencies
 constexpr int TEXT_MAX = 200;             // a chat line, terminator included
+// ENet peers beyond the connection limit: room to tell a newcomer that the
+// server is full instead of leaving him unanswered.
+constexpr int REFUSAL_SLOTS = 16;
+constexpr int PEERS_MAX = 4000;           // ENet numbers peers in 12 bits
+// Failed-login records kept; beyond, the stale ones (and then the oldest) go.
+constexpr size_t GUESS_RECORDS_MAX = 4096;
+constexpr int LONG_BURST = 100;           // frames over the rate
 
 int64_t Now_Ms()
 {
@@ -64,7 +72,11 @@ bool NetServer::Start(const Settings &settings)
         return false;
     }
     address.port = settings.port;
-    Host = enet_host_create(&address, static_cast<size_t>(settings.maxClients), NF_CHANNELS, 0, 0);
+    if (settings.maxClients < 1 || settings.maxClients > PEERS_MAX - REFUSAL_SLOTS) {
+        mt7_log(MT7_LOG_ERROR, "mt7netd: the connection limit must be 1 to %d", PEERS_MAX - REFUSAL_SLOTS);
+        return false;
+    }
+    Host = enet_host_create(&address, static_cast<size_t>(settings.maxClients + REFUSAL_SLOTS), NF_CHANNELS, 0, 0);
     if (!Host) {
         mt7_log(MT7_LOG_ERROR, "mt7netd: cannot listen on %s:%u", settings.bindAddress, settings.port);
         return false;
@@ -88,6 +100,12 @@ void NetServer::Step(int timeoutMs)
         return;
     ENetEvent event;
     int r = enet_host_service(Host, &event, static_cast<enet_uint32>(timeoutMs));
+    // What a flood made the server hold goes back to the system once a
+    // round finds nothing to do.
+    if (r == 0 && TrimPending) {
+        TrimPending = false;
+        malloc_trim(0);
+    }
     for (int guard = 0; r > 0 && guard < 4096; ++guard) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             Handle_Connect(event.peer);
@@ -99,6 +117,7 @@ void NetServer::Step(int timeoutMs)
         }
         r = enet_host_check_events(Host, &event);
     }
+    Close_Idle_Logins();
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
         LastLatencyMs = Now_Ms();
         Send_Latencies();
@@ -106,16 +125,111 @@ void NetServer::Step(int timeoutMs)
     enet_host_flush(Host);
 }
 
+int64_t NetServer::Now() const
+{
+    return Config.clock ? Config.clock() : Now_Ms();
+}
+
 void NetServer::Handle_Connect(_ENetPeer *peer)
 {
+    Net_Set_Peer_Timeout(peer);
+    Client c;
+    c.peer = peer;
+    if (static_cast<int>(Clients.size()) >= Config.maxClients) {
+        // Told at once, with what a status would tell, then let go: one
+        // line in the log for a run of refusals.
+        if (!FullLogged)
+            mt7_log(MT7_LOG_INFO, "mt7netd: the server is full (%d connections); newcomers are refused",
+                    Config.maxClients);
+        FullLogged = true;
+        Send_Status(c, NF_MSG_SERVER_FULL);
+        enet_peer_disconnect_later(peer, 0);
+        return;
+    }
+    FullLogged = false;
     // A connection has no player id until it logs in: the server list's
     // status queries take none, so players' ids follow the order in which
     // they logged in (a game places each player by his id).
-    Client c;
-    c.peer = peer;
-    Net_Set_Peer_Timeout(peer);
+    c.connectedAt = c.tokensAt = Now();
+    c.chatTokens = Config.chatBurst;
+    c.requestTokens = Config.requestBurst;
     Clients[peer] = c;
     Connections.store(static_cast<int>(Clients.size()));
+}
+
+// A connection that has not logged in within its time is closed at once,
+// so that its slot is free again.
+void NetServer::Close_Idle_Logins()
+{
+    const int64_t now = Now();
+    const int64_t limit = static_cast<int64_t>(Config.loginTimeoutSeconds) * 1000;
+    for (auto it = Clients.begin(); it != Clients.end();) {
+        Client &c = it->second;
+        if (c.state == Login::In || now - c.connectedAt < limit) {
+            ++it;
+            continue;
+        }
+        mt7_log(MT7_LOG_INFO, "mt7netd: a connection from %s did not log in within %d s; closed",
+                Address_Of(c).c_str(), Config.loginTimeoutSeconds);
+        enet_peer_disconnect_now(c.peer, 0);
+        it = Clients.erase(it);
+    }
+    Connections.store(static_cast<int>(Clients.size()));
+}
+
+// Token buckets: chat lines from the chat bucket, every other lobby frame
+// from the request bucket. Frames over the rate are dropped without a word
+// (one log line a burst); a connection that keeps on is closed.
+bool NetServer::Within_Rate(Client &c, const NetFrame &f, bool parsed)
+{
+    const int64_t now = Now();
+    const double elapsed = static_cast<double>(std::max<int64_t>(0, now - c.tokensAt)) / 1000.0;
+    c.tokensAt = now;
+    c.chatTokens = std::min<double>(Config.chatBurst, c.chatTokens + elapsed * Config.chatPerSecond);
+    c.requestTokens = std::min<double>(Config.requestBurst, c.requestTokens + elapsed * Config.requestsPerSecond);
+    double &tokens = parsed && f.code == NF_MSG_CHAT ? c.chatTokens : c.requestTokens;
+    if (tokens >= 1.0) {
+        tokens -= 1.0;
+        if (c.overLimit > 0)
+            End_Burst(c);
+        return true;
+    }
+    Limited.fetch_add(1);
+    if (c.overLimit++ == 0)
+        mt7_log(MT7_LOG_INFO, "mt7netd: player %u (%s) sends faster than allowed; frames over the rate are dropped",
+                c.id, Address_Of(c).c_str());
+    if (c.overLimit >= Config.floodDisconnect)
+        Close(c, "kept sending over the rate");
+    return false;
+}
+
+// A burst is over: what a long one made the server hold goes back to the
+// system.
+void NetServer::End_Burst(Client &c)
+{
+    TrimPending = TrimPending || c.overLimit >= LONG_BURST;
+    c.overLimit = 0;
+}
+
+// Ends a connection from the server's side: what waits for it is freed at
+// once and nothing more is sent to it or taken from it.
+void NetServer::Close(Client &c, const char *why)
+{
+    if (c.closing)
+        return;
+    mt7_log(MT7_LOG_INFO, "mt7netd: closed the connection of player %u (%s): %s", c.id, Address_Of(c).c_str(), why);
+    c.closing = true;
+    if (c.peer)
+        enet_peer_disconnect(c.peer, 0);
+    TrimPending = true;
+}
+
+std::string NetServer::Address_Of(const Client &c)
+{
+    char text[64] = "?";
+    if (c.peer)
+        enet_address_get_host_ip(&c.peer->address, text, sizeof text);
+    return text;
 }
 
 void NetServer::Handle_Disconnect(_ENetPeer *peer)
@@ -138,12 +252,20 @@ bool NetServer::Drop(const Client &c, const char *why, uint16_t code)
 void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t length, uint8_t channel)
 {
     auto it = Clients.find(peer);
-    if (it == Clients.end())
+    if (it == Clients.end() || it->second.closing)
         return;
     Client &c = it->second;
     NetFrame f;
     const char *why = "";
-    if (!Frame_Parse(bytes, length, f, &why)) {
+    const bool parsed = Frame_Parse(bytes, length, f, &why);
+    // Game packets are a running game's traffic: only lobby frames (and
+    // what does not parse) count against the rate.
+    if ((!parsed || f.kind != NF_FRAME_GAME) && !Within_Rate(c, f, parsed)) {
+        if (c.closing)
+            Forget(it);
+        return;
+    }
+    if (!parsed) {
         Drop(c, why, 0);
         return;
     }
@@ -160,10 +282,15 @@ void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t len
     // A player who quit is gone at once: his connection's goodbye may take
     // a while on a bad line, and if it is lost, his peer lingers until it
     // times out; what still comes from it is ignored.
-    if (c.quit) {
-        Clients.erase(it);
-        Connections.store(static_cast<int>(Clients.size()));
-    }
+    if (c.quit || c.closing)
+        Forget(it);
+}
+
+void NetServer::Forget(std::map<_ENetPeer *, Client>::iterator it)
+{
+    Leave_Session(it->second, false);
+    Clients.erase(it);
+    Connections.store(static_cast<int>(Clients.size()));
 }
 
 void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
@@ -225,11 +352,16 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
 
 void NetServer::On_Server_Status(Client &c)
 {
+    Send_Status(c, NF_MSG_SERVER_STATUS);
+}
+
+void NetServer::Send_Status(Client &c, uint16_t code)
+{
     int players = 0;
     for (const auto &e : Clients)
         if (e.second.state == Login::In)
             ++players;
-    NetFrame out = Frame_Lobby(NF_MSG_SERVER_STATUS);
+    NetFrame out = Frame_Lobby(code);
     BodyWriter w(out);
     w.U16(static_cast<uint16_t>(players));
     w.String(Config.version.c_str());
@@ -266,13 +398,20 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     }
     c.user = user;
     c.ticket = ticket != 0;
+    if (Login_Blocked(c)) {
+        // Refused before any challenge: a guess costs the server nothing.
+        Send_Code(c, NF_MSG_LOGIN_FAILED);
+        if (++c.failures >= Config.loginAttempts)
+            enet_peer_disconnect_later(c.peer, 0);
+        return;
+    }
     c.known = Find_Account(c.user, c.ticket, c.account);
     if (!c.known) {
         // An unknown user gets a challenge like a known one's, so that the
         // answer does not tell which names exist.
         c.account = NetAccount{};
         c.account.user = c.user;
-        c.account.iterations = NF_DEFAULT_ITERATIONS;
+        c.account.iterations = Config.iterations;
         uint8_t digest[NF_KEY_HASH_BYTES];
         Account_Proof(user, "", Secret, 1, Secret, digest);
         memcpy(c.account.salt, digest, NF_SALT_BYTES);
@@ -284,25 +423,50 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     w.Raw(c.account.salt, NF_SALT_BYTES);
     w.U32(c.account.iterations);
     w.Raw(c.nonce, NF_NONCE_BYTES);
+    // An entry older than the server's count is offered an upgrade: a
+    // fresh salt and the count, after the challenge (a client that does not
+    // know them reads no further).
+    c.upgrade = c.known && !c.ticket && c.account.iterations < Config.iterations &&
+                Account_Random(c.upgradeSalt, sizeof c.upgradeSalt);
+    if (c.upgrade) {
+        w.Raw(c.upgradeSalt, NF_SALT_BYTES);
+        w.U32(Config.iterations);
+    }
     Send(c, out);
     c.state = Login::Challenged;
 }
 
 void NetServer::On_Proof(Client &c, const NetFrame &f)
 {
-    uint8_t proof[NF_KEY_HASH_BYTES];
+    uint8_t proof[NF_KEY_HASH_BYTES], clientKey[NF_KEY_HASH_BYTES] = {}, masked[NF_KEY_HASH_BYTES];
     BodyReader r(f.body, f.size);
-    bool good = r.Raw(proof, sizeof proof) && c.known && Account_Check(c.account, c.nonce, proof);
-    if (good && c.ticket)
-        Use_Ticket(c.account);
+    bool good = r.Raw(proof, sizeof proof) && c.known && Account_Check(c.account, c.nonce, proof, clientKey);
     if (!good) {
-        mt7_log(MT7_LOG_INFO, "mt7netd: login of %s refused", c.user.c_str());
+        Count_Failure(c);
         c.state = Login::Hello;
         Send_Code(c, NF_MSG_LOGIN_FAILED);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
     }
+    Forget_Failures(c);
+    // One connection an account: the login that has just proved the
+    // password takes over from an earlier one, which is closed (most often
+    // the player's own, left behind by a crash or a lost line).
+    for (auto &e : Clients) {
+        Client &old = e.second;
+        if (&old == &c || old.state != Login::In || old.user != c.user || old.closing)
+            continue;
+        Leave_Session(old, false);
+        old.state = Login::Hello;
+        old.follows = 0;
+        Close(old, "its account logged in again");
+    }
+    if (c.ticket)
+        Use_Ticket(c.account);
+    if (c.upgrade && r.Raw(masked, sizeof masked))
+        Upgrade_Account(c, clientKey, masked);
+    memset(clientKey, 0, sizeof clientKey);
     c.state = Login::In;
     for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
         ++NextId;
@@ -315,6 +479,88 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     w.String(c.user.c_str());
     w.String(Config.version.c_str());
     Send(c, out);
+}
+
+// ---- Password guessing -------------------------------------------------
+
+NetServer::Guesses &NetServer::Guesses_Of(std::map<std::string, Guesses> &table, const std::string &key)
+{
+    if (table.size() >= GUESS_RECORDS_MAX && !table.count(key)) {
+        const int64_t stale = Now() - static_cast<int64_t>(Config.guessLockSeconds) * 1000;
+        for (auto it = table.begin(); it != table.end();)
+            it = it->second.lastFailure < stale && it->second.blockedUntil < Now() ? table.erase(it) : std::next(it);
+        if (table.size() >= GUESS_RECORDS_MAX)
+            table.erase(std::min_element(table.begin(), table.end(), [](const auto &a, const auto &b) {
+                return a.second.lastFailure < b.second.lastFailure;
+            }));
+    }
+    return table[key];
+}
+
+bool NetServer::Login_Blocked(const Client &c)
+{
+    const int64_t now = Now();
+    auto address = AddressGuesses.find(Address_Of(c));
+    auto account = AccountGuesses.find(c.user);
+    return (address != AddressGuesses.end() && now < address->second.blockedUntil) ||
+           (account != AccountGuesses.end() && now < account->second.blockedUntil);
+}
+
+// Each failure after the free ones makes the next try wait twice as long;
+// enough of them lock the address or the account. A burst of failures
+// writes one line when it starts and one when it locks, not one a try.
+void NetServer::Count_Failure(const Client &c)
+{
+    const int64_t now = Now();
+    const int64_t lockMs = static_cast<int64_t>(Config.guessLockSeconds) * 1000;
+    const std::string address = Address_Of(c);
+    bool started = false;
+    for (int table = 0; table < 2; ++table) {
+        const std::string &key = table == 0 ? address : c.user;
+        Guesses &g = Guesses_Of(table == 0 ? AddressGuesses : AccountGuesses, key);
+        if (g.failures > 0 && now - g.lastFailure >= lockMs)
+            g = Guesses{};   // quiet for a lock's length: a new burst
+        started = started || g.failures == 0;
+        ++g.failures;
+        g.lastFailure = now;
+        if (g.failures >= Config.guessLockAfter) {
+            g.blockedUntil = now + lockMs;
+            if (!g.lockLogged)
+                mt7_log(MT7_LOG_INFO, "mt7netd: %d failed logins %s %s; locked for %d s", g.failures,
+                        table == 0 ? "from" : "of", key.c_str(), Config.guessLockSeconds);
+            g.lockLogged = true;
+        } else if (g.failures > Config.guessFreeTries) {
+            const int doublings = std::min(g.failures - Config.guessFreeTries - 1, 20);
+            g.blockedUntil = now + (static_cast<int64_t>(Config.guessDelayMs) << doublings);
+        }
+    }
+    if (started)
+        mt7_log(MT7_LOG_INFO, "mt7netd: a login of %s from %s refused; more failures slow its next tries",
+                c.user.c_str(), address.c_str());
+}
+
+void NetServer::Forget_Failures(const Client &c)
+{
+    AddressGuesses.erase(Address_Of(c));
+    AccountGuesses.erase(c.user);
+}
+
+// The new entry replaces the old one where it is kept; the old one, still
+// in the connection, is not used again.
+void NetServer::Upgrade_Account(const Client &c, const uint8_t *clientKey, const uint8_t *masked)
+{
+    NetAccount a = c.account;
+    memcpy(a.salt, c.upgradeSalt, NF_SALT_BYTES);
+    a.iterations = Config.iterations;
+    Account_Upgrade_Key(clientKey, c.nonce, masked, a.storedKey);
+    bool stored = true;
+    if (Config.accountsPath.empty())
+        Accounts_Put(Config.accounts, a);
+    else
+        stored = Accounts_Store(Config.accountsPath.c_str(), a);
+    if (stored)
+        mt7_log(MT7_LOG_INFO, "mt7netd: the entry of %s now takes %u rounds (it took %u)", c.user.c_str(),
+                a.iterations, c.account.iterations);
 }
 
 void NetServer::Use_Ticket(const NetAccount &ticket)
@@ -451,9 +697,9 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
     uint16_t maxPlayers = 0;
     uint8_t groups = 0, flags = 0;
     if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) ||
-        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || maxPlayers < 1 || maxPlayers > NF_GAME_PLAYERS_MAX ||
-        groups > 8 || c.session != NF_LOBBY_SESSION) {
-        Drop(c, "bad game request", f.code);
+        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || !Text_Printable(name) || maxPlayers < 1 ||
+        maxPlayers > NF_GAME_PLAYERS_MAX || groups > 8 || c.session != NF_LOBBY_SESSION) {
+        Drop(c, "bad game request (or control characters in its name)", f.code);
         NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
         BodyWriter(refused).U8(NF_REFUSED);
         Send(c, refused);
@@ -694,7 +940,7 @@ void NetServer::Launch_If_Ready(Game &g)
     if (present == 0)
         return;
     g.flags |= NF_GAME_LAUNCHED;
-    mt7_log(MT7_LOG_INFO, "mt7netd: game %s launches with %d players", g.name.c_str(), present);
+    mt7_log(MT7_LOG_INFO, "mt7netd: game %s launches with %d players", Text_Escaped(g.name.c_str()).c_str(), present);
     for (auto &e : Clients)
         if (e.second.session == g.id)
             Send_Code(e.second, NF_MSG_LAUNCH);
@@ -710,6 +956,11 @@ void NetServer::On_Chat(Client &c, const NetFrame &f)
     if (!r.U8(kind) || !r.U16(target) || !r.String(text, sizeof text) || c.session == 0 ||
         (kind != NF_CHAT_ALL && kind != NF_CHAT_WHISPER && kind != NF_CHAT_GROUP)) {
         Drop(c, "bad chat line", f.code);
+        return;
+    }
+    // A line break would let one line pose as another player's.
+    if (!Text_Printable(text)) {
+        Drop(c, "control characters in a chat line", f.code);
         return;
     }
     NetFrame out = Frame_Lobby(NF_MSG_CHAT);
@@ -742,6 +993,13 @@ void NetServer::On_Relay(Client &c, const NetFrame &f)
         Game *g = Find_Game(c.session);
         if (!g || g->host != c.id) {
             Drop(c, "only the game's host ends it", f.code);
+            return;
+        }
+    }
+    if (f.code == NF_MSG_SETTEAMCAMMO1 || f.code == NF_MSG_SETTEAMCAMMO2) {
+        const int team = f.code == NF_MSG_SETTEAMCAMMO1 ? 1 : 2;
+        if (!Find_Game(c.session) || !c.captain || c.group != team) {
+            Drop(c, "only the team's captain sets its camouflage", f.code);
             return;
         }
     }
@@ -1030,8 +1288,14 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
 {
     uint8_t bytes[NF_FRAME_MAX];
     int n = Frame_Build(f, bytes);
-    if (n == 0 || !to.peer)
+    if (n == 0 || !to.peer || to.closing)
         return;
+    // A peer that does not take what it is sent would hold it all here.
+    if (enet_list_size(&to.peer->outgoingCommands) + enet_list_size(&to.peer->sentReliableCommands) >=
+        static_cast<size_t>(Config.peerQueueMax)) {
+        Close(to, "too far behind");
+        return;
+    }
     ENetPacket *p = enet_packet_create(bytes, static_cast<size_t>(n),
                                        reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (p && enet_peer_send(to.peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,9 +30,32 @@ public:
         std::string accountsPath;          // empty: only the accounts given below
         std::vector<NetAccount> accounts;  // used when there is no accounts file
         std::string lobbyName = "Lobby";
-        int maxClients = 32;
+        int maxClients = 256;              // connections at once; one more is told the server is full
+        int loginTimeoutSeconds = 30;      // a connection that has not logged in by then is closed
         int loginAttempts = 3;             // wrong proofs before the server hangs up
+        // Key derivation rounds an account's entry should have: an older
+        // entry is upgraded at its next login (a client that can).
+        uint32_t iterations = NF_DEFAULT_ITERATIONS;
         std::string version = game_version;   // the build players must run; told at login
+        // Password guessing, counted per address and per account name: after
+        // guessFreeTries failures each further one waits guessDelayMs, doubled
+        // per failure; guessLockAfter failures lock out for guessLockSeconds.
+        // A login that succeeds, or a quiet lock period, forgets the count.
+        int guessFreeTries = 3;
+        int guessDelayMs = 1000;
+        int guessLockAfter = 10;
+        int guessLockSeconds = 900;
+        // What one connection may send: chat lines and other lobby requests,
+        // each a steady rate and a burst. Frames over it are dropped; a
+        // connection that sends floodDisconnect of them in one burst is closed.
+        int chatPerSecond = 5, chatBurst = 50;
+        int requestsPerSecond = 50, requestBurst = 200;
+        int floodDisconnect = 500;
+        // Frames waiting for one peer: a peer that falls this far behind is
+        // closed (its queue freed) rather than held in memory.
+        int peerQueueMax = 4096;
+        // The server's clock in milliseconds; empty: the steady clock (tests step their own).
+        std::function<int64_t()> clock;
     };
 
     NetServer() = default;
@@ -50,6 +74,8 @@ public:
     // Test access: frames dropped as malformed or not allowed so far.
     int DroppedFrames() const { return Dropped.load(); }
     int ClientCount() const { return Connections.load(); }
+    // Test access: frames dropped over a connection's rate so far.
+    int LimitedFrames() const { return Limited.load(); }
 
 private:
     enum class Login { Hello, Challenged, In };
@@ -63,6 +89,8 @@ private:
         bool known = false;               // the user has an entry
         NetAccount account;
         uint8_t nonce[NF_NONCE_BYTES] = {};
+        bool upgrade = false;             // the challenge offered a new salt and count
+        uint8_t upgradeSalt[NF_SALT_BYTES] = {};
         uint32_t session = 0;             // 0: none; the lobby's or a game's id
         uint32_t follows = 0;             // the session whose players this client's list shows
         int8_t group = 0;
@@ -71,6 +99,20 @@ private:
         std::vector<uint8_t> setup;       // packed player setup, as the client sent it
         std::vector<uint8_t> blob;        // the player's blob (at most 8 bytes), relayed in player records
         bool quit = false;                // said goodbye: forgotten before his connection has closed
+        bool closing = false;             // being closed by the server: nothing more is sent or taken
+        int64_t connectedAt = 0;
+        // Rate buckets (tokens, refilled by the clock) and the frames over
+        // the rate in the current burst.
+        double chatTokens = 0, requestTokens = 0;
+        int64_t tokensAt = 0;
+        int overLimit = 0;
+    };
+    // Failed logins of one address or one account name.
+    struct Guesses {
+        int failures = 0;
+        int64_t lastFailure = 0;
+        int64_t blockedUntil = 0;
+        bool lockLogged = false;
     };
     struct Game {
         uint32_t id = 0;
@@ -95,12 +137,25 @@ private:
     void Handle_Game_Packet(Client &c, NetFrame &f, bool reliable);
     bool Drop(const Client &c, const char *why, uint16_t code);
     void On_Server_Status(Client &c);
+    int64_t Now() const;
+    bool Within_Rate(Client &c, const NetFrame &f, bool parsed);
+    void Forget(std::map<_ENetPeer *, Client>::iterator it);
+    void Send_Status(Client &c, uint16_t code);
+    void End_Burst(Client &c);
+    void Close(Client &c, const char *why);
+    void Close_Idle_Logins();
 
     // Login.
     void On_Hello(Client &c, const NetFrame &f);
     void On_Proof(Client &c, const NetFrame &f);
     bool Find_Account(const std::string &user, bool ticket, NetAccount &out);
     void Use_Ticket(const NetAccount &ticket);
+    void Upgrade_Account(const Client &c, const uint8_t *clientKey, const uint8_t *masked);
+    bool Login_Blocked(const Client &c);
+    void Count_Failure(const Client &c);
+    void Forget_Failures(const Client &c);
+    Guesses &Guesses_Of(std::map<std::string, Guesses> &table, const std::string &key);
+    static std::string Address_Of(const Client &c);
 
     // Sessions.
     void On_Join_Lobby(Client &c);
@@ -151,12 +206,16 @@ private:
     std::atomic<bool> Stopping{false};
     std::atomic<int> Dropped{0};
     std::atomic<int> Connections{0};
+    std::atomic<int> Limited{0};
+    std::map<std::string, Guesses> AddressGuesses, AccountGuesses;
     std::map<_ENetPeer *, Client> Clients;
     std::map<uint32_t, Game> Games;
     uint16_t NextId = 1;
     uint32_t NextGame = 2;                // 1 is the lobby
     uint8_t Secret[NF_KEY_HASH_BYTES] = {};   // makes an unknown user's challenge look like a known one's
     int64_t LastLatencyMs = 0;
+    bool FullLogged = false;
+    bool TrimPending = false;   // a flood ended: free memory goes back at the next quiet round
 };
 
 constexpr uint32_t NF_LOBBY_SESSION = 1;

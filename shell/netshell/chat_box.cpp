@@ -164,6 +164,9 @@ void ns_ChatBox::Receive(NETFunc::Player *sender, char kind, char *text)
     } else {
         style = kind == NF_CHAT_WHISPER ? m_whisperMessage : kind == NF_CHAT_GROUP ? m_teamMessage : m_chatMessage;
         const char *name = sender ? sender->GetName() : StyleText(m_chatMessage);
+        // A line break or an escape in another player's words would start a
+        // line that poses as someone else's: they are taken out.
+        Text_Strip_Controls(text);
         std::snprintf(line, sizeof line, "[%s:] %s", name, text);
         // Who whispered, never what: the words are the players' own. Every
         // window's box hears the line; the one on the screen tells the log.

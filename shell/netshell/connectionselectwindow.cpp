@@ -24,6 +24,8 @@ const char kConnectionBlock[] = "connectionselectwindow";
 const char kServerBlock[] = "serverselectwindow";
 const char kDialUpBlock[] = "dialupmsgdialogboxwindow";
 const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
+const char kServerFullBlock[] = "serverfulldialogboxwindow";
+const char kLoginRefusedBlock[] = "loginrefuseddialogboxwindow";
 const char kDescriptionBlock[] = "connectionselectwindow.connectiondescriptionstrings";
 // Set for the updater before it starts, so that it skips its introduction.
 const char kUpdaterSkipIntro[] = "szUpdaterSkipIntro";
@@ -256,6 +258,7 @@ OVU_ERRCODE ConnectionSelectWindow::Idle()
 // ---- the server window ----------------------------------------------------------------
 
 DialogBoxWindow *ServerSelectWindow::s_needUpdateDialog = nullptr;
+DialogBoxWindow *ServerSelectWindow::s_messageDialog = nullptr;
 
 void ServerSelectWindow::ServerListBoxAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
@@ -309,6 +312,21 @@ void ServerSelectWindow::DialogBoxYesAction::Execute(ovu_Control *, unsigned lon
     NetShell::CloseButtonAction().Execute(nullptr, kButtonReleased, 0);
 }
 
+void ServerSelectWindow::MessageOKAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (action != kButtonReleased || !s_messageDialog)
+        return;
+    DialogBoxWindow::PopDown(s_messageDialog, nullptr);
+    s_messageDialog = nullptr;
+}
+
+void ServerSelectWindow::Tell(const char *block)
+{
+    if (s_messageDialog)
+        DialogBoxWindow::PopDown(s_messageDialog, nullptr);
+    s_messageDialog = DialogBoxWindow::PopUp(const_cast<char *>(block), &m_messageAction);
+}
+
 void ServerSelectWindow::DialogBoxNoAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     if (action != kButtonReleased)
@@ -334,6 +352,9 @@ ServerSelectWindow::~ServerSelectWindow()
 {
     delete m_dialogActions[0];
     delete m_dialogActions[1];
+    delete m_messageAction;
+    // A message still up goes with the screens that hold it.
+    s_messageDialog = nullptr;
 }
 
 OVU_ERRCODE ServerSelectWindow::InitCommon()
@@ -343,7 +364,8 @@ OVU_ERRCODE ServerSelectWindow::InitCommon()
         return err;
     m_dialogActions[0] = new DialogBoxYesAction();
     m_dialogActions[1] = new DialogBoxNoAction();
-    return m_dialogActions[0] && m_dialogActions[1] ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
+    m_messageAction = new MessageOKAction();
+    return m_dialogActions[0] && m_dialogActions[1] && m_messageAction ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
 }
 
 OVU_ERRCODE ServerSelectWindow::CreateControls()
@@ -400,11 +422,18 @@ OVU_ERRCODE ServerSelectWindow::Idle()
 {
     if (!g_netfunc || !g_netshell)
         return OVU_ERRCODE_SUCCESS;
-    bool loggedIn = false, refused = false;
+    bool loggedIn = false, refused = false, full = false;
     ns_DrainMessages([&](NETFunc::Message *message) {
         loggedIn = loggedIn || message->GetCode() == NF_MSG_LOGGED_IN;
         refused = refused || message->GetCode() == NF_MSG_LOGIN_FAILED;
+        full = full || message->GetCode() == NF_MSG_SERVER_FULL;
     });
+    // The player hears why he is not in: the server is full, or his login
+    // was refused (a wrong name or password, or too many of them).
+    if (full || refused) {
+        mt7_log(MT7_LOG_INFO, "lobby: the player is told %s", full ? "the server is full" : "his login was refused");
+        Tell(full ? kServerFullBlock : kLoginRefusedBlock);
+    }
     // The servers arrive as list messages: the first one is chosen as a
     // player's choice would be, so that the list is never without one.
     ns_ServerListBox *servers = Servers();

@@ -107,6 +107,8 @@ public:
     // The update dialog: Yes updates and closes the shell, No logs in.
     NS_WINDOW_ACTION(DialogBoxYesAction);
     NS_WINDOW_ACTION(DialogBoxNoAction);
+    // The OK of a message (the server is full, the login was refused).
+    NS_WINDOW_ACTION(MessageOKAction);
 
     explicit ServerSelectWindow(OVU_ERRCODE *err);
     ~ServerSelectWindow() override;
@@ -123,8 +125,15 @@ public:
     int Login();
     // The update dialog while it is up.
     static DialogBoxWindow *NeedUpdateDialog() { return s_needUpdateDialog; }
+    // The message shown to the player while it is up.
+    static DialogBoxWindow *MessageDialog() { return s_messageDialog; }
 
 private:
+    // Shows the message box of a layout block (one at a time).
+    void Tell(const char *block);
+
     ovu_Action *m_dialogActions[2] = {};
+    ovu_Action *m_messageAction = nullptr;
     static DialogBoxWindow *s_needUpdateDialog;
+    static DialogBoxWindow *s_messageDialog;
 };

@@ -1,6 +1,6 @@
 // The layout blocks the lobby shell needs to stand up in a test (or a benchmark) of its own:
 // its string tables, the ping text, the connection and server windows with
-// their controls (each at the screen's top-left, 300 by 200), the two
+// their controls (each at the screen's top-left, 300 by 200), their four
 // message boxes, the statistics window, the player selection with its
 // delete question, the player editor, the system lines, the lobby window
 // with its dialogs, the lobby change window, and the game selection and
@@ -31,6 +31,12 @@ const char kLobbyBlocks[] =
     "  ipx {\n string text \"Old network\"\n  }\n }\n"
     "}\n"
     "dialupmsgdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "serverfulldialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "loginrefuseddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
     "needupdatedialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)

@@ -38,9 +38,12 @@ inline std::vector<uint8_t> Net_Frame_Bytes(uint16_t code, uint16_t sender, cons
 
 class Net_Test_Server {
 public:
-    explicit Net_Test_Server(const std::vector<std::pair<std::string, std::string>> &users)
+    // Settings other than the accounts (limits, the clock) may be given.
+    explicit Net_Test_Server(const std::vector<std::pair<std::string, std::string>> &users,
+                             NetServer::Settings s = NetServer::Settings())
     {
-        NetServer::Settings s;
+        if (s.iterations == NF_DEFAULT_ITERATIONS)
+            s.iterations = NET_TEST_ITERATIONS;   // an unknown user's challenge asks as many
         for (const auto &u : users) {
             NetAccount a;
             Account_Make(u.first.c_str(), u.second.c_str(), NET_TEST_ITERATIONS, false, a);

@@ -63,7 +63,7 @@ inline uint16_t Start_Serving(const std::string &program, const std::vector<std:
 class Netd_Process {
 public:
     explicit Netd_Process(const std::string &accounts)
-        : Port(Start_Serving(Netd_Program, {"--bind", "127.0.0.1", "--port", "0", "--accounts", accounts}, Pid))
+        : Port(Start_Serving(Netd_Program, {"--bind", "127.0.0.1", "--port", "0", "--accounts", accounts, "--iterations", "64"}, Pid))
     {
     }
     // The program's exit status after SIGTERM; -1 when it did not end well.

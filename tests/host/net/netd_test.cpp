@@ -11,6 +11,7 @@
 #include "host/net/launch_file.h"
 #include "host/network_api.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/net_raw_client.h"
 #include "tests/support/net_scenarios.h"
 
 
@@ -550,6 +551,7 @@ struct Launched {
         Accounts_Save(dir.file("accounts").c_str(), accounts);
         NetServer::Settings s;
         s.accountsPath = dir.file("accounts");
+        s.iterations = NET_TEST_ITERATIONS;
         started = server.Start(s);
         launch.port = server.Port();
         started = started && Launch_Write(dir.file("launch").c_str(), launch);
@@ -792,87 +794,6 @@ TEST(NetworkAPIThreads, OnlyTheActiveThreadServicesTheConnectionOthersHandItThei
     ASSERT_TRUE(api[0]->BroadcastPacket(&p, true));
     EXPECT_EQ(dp->Waiting(), 0);   // no active thread: sent from here
 }
-
-namespace {
-
-// A client that speaks ENet directly, to send what the library never would.
-class Raw_Client {
-public:
-    explicit Raw_Client(uint16_t port)
-    {
-        Net_Initialize();
-        Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
-        ENetAddress a;
-        enet_address_set_host_ip(&a, "127.0.0.1");
-        a.port = port;
-        Peer = enet_host_connect(Host, &a, NF_CHANNELS, 0);
-        Connected = Wait([&](const ENetEvent &e) { return e.type == ENET_EVENT_TYPE_CONNECT; });
-    }
-    ~Raw_Client() { enet_host_destroy(Host); }
-
-    void Send(const std::vector<uint8_t> &bytes)
-    {
-        enet_peer_send(Peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(Host);
-    }
-    void Send(const NetFrame &f)
-    {
-        uint8_t b[NF_FRAME_MAX];
-        int n = Frame_Build(f, b);
-        Send(std::vector<uint8_t>(b, b + n));
-    }
-    // Services the host until a received frame with this code (or the deadline).
-    bool Receive(uint16_t code, NetFrame &out)
-    {
-        return Wait([&](const ENetEvent &e) {
-            if (e.type != ENET_EVENT_TYPE_RECEIVE)
-                return false;
-            bool match = Frame_Parse(e.packet->data, e.packet->dataLength, out, nullptr) && out.code == code;
-            enet_packet_destroy(e.packet);
-            return match;
-        });
-    }
-    template <typename Match>
-    bool Wait(Match match)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NET_TEST_DEADLINE_MS);
-        ENetEvent e;
-        while (std::chrono::steady_clock::now() < end)
-            if (enet_host_service(Host, &e, 5) > 0 && match(e))
-                return true;
-        return false;
-    }
-    bool Login(const char *user, const char *password)
-    {
-        NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
-        BodyWriter w(hello);
-        w.String(user);
-        w.U8(0);
-        Send(hello);
-        NetFrame challenge;
-        if (!Receive(NF_MSG_LOGIN_CHALLENGE, challenge))
-            return false;
-        uint8_t proof[NF_KEY_HASH_BYTES];
-        uint32_t iterations = challenge.body[16] | (challenge.body[17] << 8) | (challenge.body[18] << 16);
-        Account_Proof(user, password, challenge.body, iterations, challenge.body + 20, proof);
-        NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
-        BodyWriter(answer).Raw(proof, sizeof proof);
-        Send(answer);
-        NetFrame in;
-        if (!Receive(NF_MSG_LOGGED_IN, in))
-            return false;
-        Id = static_cast<uint16_t>(in.body[0] | (in.body[1] << 8));
-        Send(Frame_Lobby(NF_MSG_JOIN_LOBBY));
-        return Receive(NF_MSG_LOBBY_ENTERED, in);
-    }
-
-    ENetHost *Host = nullptr;
-    ENetPeer *Peer = nullptr;
-    bool Connected = false;
-    uint16_t Id = 0;
-};
-
-}   // namespace
 
 TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
 {

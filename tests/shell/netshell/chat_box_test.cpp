@@ -98,6 +98,9 @@ TEST_F(ChatBoxTest, EachKindOfLineInItsStyle)
         {&ada, 'r', '\0', "psst", "[Ada:] psst", 0xFFFF00},
         {&ada, 'g', '\0', "go left", "[Ada:] go left", 0x00FF00},
         {nullptr, 'a', '\0', "who?", "[someone:] who?", 0xFFFFFF},
+        // Another player's control characters are taken out: no second
+        // line that poses as someone else's, no escape codes.
+        {&ada, 'a', '\0', "bye\n[Bob:] I quit\x1b[0m", "[Ada:] bye[Bob:] I quit[0m", 0xFFFFFF},
     };
     Log_Capture log;
     long row = 0;

@@ -23,6 +23,7 @@
 #include "tests/shell/widget_fixture.h"
 #include "tests/support/lobby_layout.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/net_raw_client.h"
 #include "tests/support/net_session.h"
 
 namespace {
@@ -244,13 +245,21 @@ TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
     // The server came selected: it is set by OK.
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
 
-    // A wrong password: refused, and OK may be pressed again.
+    // A wrong password: refused, the player is told so, and OK may be
+    // pressed again.
+    Log_Capture log;
     Type(ServerSelectWindow::kUser, "pilot");
     Type(ServerSelectWindow::kPassword, "wrong-pw");
     Press(second, ServerSelectWindow::kOk);
     EXPECT_TRUE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
     ASSERT_TRUE(PassUntil([&] { return !second->FindControl(ServerSelectWindow::kOk)->IsDisabled(); }));
     EXPECT_EQ(Screen(), 1u);
+    EXPECT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
+    EXPECT_TRUE(log.Contains("the player is told his login was refused"));
+    ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
+    ASSERT_NE(ok, nullptr);
+    ok->GetAction()->Execute(ok, 3, 0);
+    EXPECT_EQ(ServerSelectWindow::MessageDialog(), nullptr);
 
     Type(ServerSelectWindow::kPassword, "right-pw");
     Press(second, ServerSelectWindow::kOk);
@@ -258,6 +267,37 @@ TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
     EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
     EXPECT_FALSE(second->FindControl(ServerSelectWindow::kCancel)->IsDisabled());
+}
+
+// A server that takes nobody more: the player is told, and stays at the
+// server window to choose again.
+TEST_F(ConnectionWindows, AFullServerIsToldToThePlayer)
+{
+    NetServer::Settings settings;
+    settings.maxClients = 1;
+    Net_Test_Server server(kPilot, settings);
+    ASSERT_TRUE(server.Started);
+    Raw_Client holder(server.Port());
+    ASSERT_TRUE(holder.Connected);
+    ASSERT_TRUE(PassUntil([&] { return server.Server.ClientCount() == 1; }));
+    Log_Capture log;
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
+    Type(ServerSelectWindow::kUser, "pilot");
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    Press(second, ServerSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return ServerSelectWindow::MessageDialog() != nullptr; }));
+    EXPECT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
+    EXPECT_TRUE(log.Contains("the player is told the server is full"));
+    EXPECT_FALSE(log.Contains("his login was refused"));
+    EXPECT_EQ(Screen(), 1u);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+    ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
+    ASSERT_NE(ok, nullptr);
+    ok->GetAction()->Execute(ok, 3, 0);
+    EXPECT_EQ(ServerSelectWindow::MessageDialog(), nullptr);
+    ui->HandleActions();   // deletes the closed message
 }
 
 TEST_F(ConnectionWindows, CancelOnTheServersDisconnectsAndTheConnectionWindowReturns)
@@ -283,6 +323,7 @@ TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
     NetAccount account;
     ASSERT_TRUE(Account_Make("pilot", "right-pw", NET_TEST_ITERATIONS, false, account));
     settings.accounts.push_back(account);
+    settings.iterations = NET_TEST_ITERATIONS;
     settings.version = "another build";
     ASSERT_TRUE(server.Start(settings));
     std::thread serving([&] { server.Run(); });

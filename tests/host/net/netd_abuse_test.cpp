@@ -1,0 +1,486 @@
+// The lobby server against a hostile client: forged lines, password
+// guessing, floods, idle connections, too many connections, a second login
+// of one account and a team's camouflage set by a player who is not its
+// captain. The hostile side speaks the wire directly (Raw_Client); what the
+// guessing and the idle connection wait for runs on a clock the test steps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "tests/support/log_capture.h"
+#include "tests/support/net_raw_client.h"
+#include "tests/support/net_scenarios.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+NetFrame Chat_Frame(const char *text)
+{
+    NetFrame chat = Frame_Lobby(NF_MSG_CHAT);
+    BodyWriter w(chat);
+    w.U8(NF_CHAT_ALL);
+    w.U16(0);
+    w.String(text);
+    return chat;
+}
+
+NetFrame Create_Game_Frame(const char *name)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_CREATE_GAME);
+    BodyWriter w(f);
+    w.String(name);
+    w.String("");
+    w.U16(4);
+    w.U8(0);
+    w.U8(0);
+    return f;
+}
+
+// A clock the test moves by hand.
+struct Stepped_Clock {
+    std::atomic<int64_t> Ms{1000000};
+    std::function<int64_t()> Function()
+    {
+        return [this] { return Ms.load(); };
+    }
+};
+
+long Resident_Kilobytes()
+{
+    long pages = 0, resident = 0;
+    FILE *f = fopen("/proc/self/statm", "r");
+    if (f) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        fclose(f);
+    }
+    return resident * 4;
+}
+
+}   // namespace
+
+TEST(NetServerAbuse, ControlCharactersInChatLinesAndGameNamesAreRefused)
+{
+    Log_Capture log;
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Raw_Client raw(server.Port());
+    ASSERT_TRUE(raw.Login("alice", "alice-pw"));
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "bob", "bob-pw"));
+
+    const char *forged[] = {"bye\n[carol:] I quit", "tab\there", "bell\a", "esc\x1b[31mred", "del\x7f"};
+    for (const char *line : forged) {
+        int before = server.Server.DroppedFrames();
+        raw.Send(Chat_Frame(line));
+        EXPECT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == before + 1; })) << line;
+    }
+    int before = server.Server.DroppedFrames();
+    raw.Send(Create_Game_Frame("Arena\n\x1b[2Jmt7netd: forged"));
+    NetFrame result;
+    ASSERT_TRUE(raw.Receive(NF_MSG_JOIN_RESULT, result));
+    EXPECT_EQ(result.body[0], NF_REFUSED);
+    EXPECT_EQ(server.Server.DroppedFrames(), before + 1);
+
+    // Letters beyond ASCII are no control characters: they pass.
+    raw.Send(Chat_Frame("caf\xc3\xa9 after"));
+    ASSERT_TRUE(c.Until([&] { return net_scenarios::Has_Line(c[0], "a:caf\xc3\xa9 after"); }));
+    EXPECT_EQ(c[0].Chat().size(), 1u);
+    EXPECT_EQ(c[0].Net.FindGame("Arena\n\x1b[2Jmt7netd: forged"), nullptr);
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+}
+
+TEST(NetServerAbuse, PeerTextIsEscapedForTheLogAndStrippedForTheScreen)
+{
+    EXPECT_EQ(Text_Escaped("a\nb\x1b[0m\\c\x7f"), "a\\x0Ab\\x1B[0m\\x5Cc\\x7F");
+    EXPECT_EQ(Text_Escaped("caf\xc3\xa9"), "caf\xc3\xa9");
+    char text[] = "one\r\ntwo\x1b[1m\t";
+    Text_Strip_Controls(text);
+    EXPECT_STREQ(text, "onetwo[1m");
+    EXPECT_TRUE(Text_Printable("plain text, with punctuation!"));
+    EXPECT_FALSE(Text_Printable("two\nlines"));
+}
+
+// Three free failures, then each try waits twice as long as the last, and
+// the tenth locks the address and the account for the lock's length: the
+// right password too. Other names from that address wait as well.
+TEST(NetServerAbuse, PasswordGuessingWaitsLongerEachTimeThenLocks)
+{
+    Log_Capture log;
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    s.loginAttempts = 1000;   // one connection for the whole loop
+    s.loginTimeoutSeconds = 24 * 3600;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client raw(server.Port());
+    ASSERT_TRUE(raw.Connected);
+    NetFrame challenge;
+    // A guess: the proof's answer, or NF_MSG_LOGIN_FAILED before any challenge.
+    auto guess = [&](const char *user, const char *password) {
+        if (raw.Hello(user, challenge) != NF_MSG_LOGIN_CHALLENGE)
+            return uint16_t{0};
+        return raw.Proof(user, password, challenge);
+    };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(guess("alice", "guess"), NF_MSG_LOGIN_FAILED) << i;
+    // The fourth failure makes the next try wait a second.
+    EXPECT_EQ(guess("alice", "guess"), 0);
+    EXPECT_EQ(guess("bob", "guess"), 0);   // the same address
+    clock.Ms += 999;
+    EXPECT_EQ(guess("alice", "guess"), 0);
+    int64_t wait = 1000;
+    for (int failure = 5; failure <= 10; ++failure) {
+        clock.Ms += 1;
+        ASSERT_EQ(guess("alice", "guess"), NF_MSG_LOGIN_FAILED) << failure;
+        wait *= 2;
+        clock.Ms += wait - 2;
+        EXPECT_EQ(guess("alice", "guess"), 0) << failure;
+        clock.Ms += 1;
+    }
+    // Locked: the right password is refused for the lock's length.
+    clock.Ms += 60 * 1000;
+    EXPECT_EQ(guess("alice", "alice-pw"), 0);
+    clock.Ms += static_cast<int64_t>(s.guessLockSeconds) * 1000;
+    EXPECT_EQ(guess("alice", "alice-pw"), NF_MSG_LOGGED_IN);
+
+    // One line when the burst began and one for each lock (the address
+    // and the account), not one a try.
+    int lines = 0;
+    for (const std::string &line : log.Lines)
+        lines += line.find("login") != std::string::npos;
+    EXPECT_LE(lines, 3);
+    EXPECT_TRUE(log.Contains("locked for"));
+
+    // The rate a guesser gets: one who tries every five seconds of the
+    // clock for an hour, on a fresh address and account.
+    Raw_Client guesser(server.Port());
+    ASSERT_TRUE(guesser.Connected);
+    int checked = 0;
+    for (int second = 0; second < 3600; second += 5, clock.Ms += 5000) {
+        NetFrame ch;
+        if (guesser.Hello("carol", ch) == NF_MSG_LOGIN_CHALLENGE) {
+            ++checked;
+            ASSERT_EQ(guesser.Proof("carol", "guess", ch), NF_MSG_LOGIN_FAILED);
+        }
+    }
+    printf("guesses checked in an hour: %d\n", checked);
+    RecordProperty("guesses_per_hour", checked);
+    EXPECT_LE(checked, 50);
+}
+
+TEST(NetServerAbuse, AConnectionThatDoesNotLogInIsClosedAtItsTime)
+{
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    s.loginTimeoutSeconds = 5;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client idle(server.Port()), player(server.Port());
+    ASSERT_TRUE(idle.Connected && player.Connected);
+    ASSERT_TRUE(player.Login("alice", "alice-pw"));
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 2; })) << server.Server.ClientCount();
+    clock.Ms += 4900;
+    EXPECT_FALSE(idle.Wait_Disconnected(200));
+    clock.Ms += 100;
+    EXPECT_TRUE(idle.Wait_Disconnected());
+    EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }));
+    // The player who logged in stays.
+    player.Send(Frame_Lobby(NF_MSG_SERVER_STATUS));
+    NetFrame status;
+    EXPECT_TRUE(player.Receive(NF_MSG_SERVER_STATUS, status));
+    EXPECT_FALSE(player.Disconnected);
+
+    // A player of the lobby who takes his time over the password: the
+    // server lets his connection go, the server stays chosen and his login
+    // connects again.
+    Net_Clients c(1);
+    NETFunc::Transport internet(NETFunc::Internet);
+    c[0].Net.SetTransport(&internet);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    ASSERT_EQ(c[0].Net.SetServer(&at), NF_OK);
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 2; }));
+    clock.Ms += 5000;
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.MyDP() == nullptr; }));
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_SERVER_CHOSEN);
+    EXPECT_EQ(c[0].Count(NF_MSG_DISCONNECTED), 0);
+    ASSERT_EQ(c[0].Net.Login("bob", "bob-pw"), NF_OK);
+    EXPECT_TRUE(c.Until([&] { return c[0].Net.Status() == NF_STATUS_LOGGED_IN; }));
+}
+
+TEST(NetServerAbuse, OverTheLimitANewcomerIsToldTheServerIsFull)
+{
+    NetServer::Settings s;
+    s.maxClients = 2;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    EXPECT_EQ(NetServer::Settings().maxClients, 256);
+    Raw_Client one(server.Port()), two(server.Port());
+    ASSERT_TRUE(one.Login("alice", "alice-pw"));
+    ASSERT_TRUE(two.Connected);
+    const auto asked = std::chrono::steady_clock::now();
+    Raw_Client three(server.Port());
+    NetFrame full;
+    ASSERT_TRUE(three.Receive(NF_MSG_SERVER_FULL, full));
+    BodyReader r(full.body, full.size);
+    uint16_t players = 0;
+    EXPECT_TRUE(r.U16(players));
+    EXPECT_EQ(players, 1);
+    EXPECT_TRUE(three.Wait_Disconnected());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+
+    // The library tells its lobby so: the server is not chosen.
+    Net_Clients c(1);
+    NETFunc::Transport internet(NETFunc::Internet);
+    c[0].Net.SetTransport(&internet);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    EXPECT_NE(c[0].Net.SetServer(&at), NF_OK);
+    c[0].Pump();
+    EXPECT_EQ(c[0].Count(NF_MSG_SERVER_FULL), 1);
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_CHOOSE_SERVER);
+}
+
+// A second login that proves the password takes over: the first
+// connection is closed and its player leaves the lobby's list.
+TEST(NetServerAbuse, OneAccountIsLoggedInOnceAtATime)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "bob", "bob-pw"));
+    Raw_Client first(server.Port()), second(server.Port());
+    ASSERT_TRUE(first.Login("alice", "alice-pw"));
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.FindPlayer(first.Id) != nullptr; }));
+    ASSERT_TRUE(second.Login("alice", "alice-pw"));
+    EXPECT_TRUE(first.Wait_Disconnected());
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.FindPlayer(first.Id) == nullptr && c[0].Net.FindPlayer(second.Id); }));
+    int alices = 0;
+    for (const auto &p : c[0].Net.Players())
+        alices += std::string(p.GetName()) == "alice";
+    EXPECT_EQ(alices, 1);
+    // A wrong password takes over nothing.
+    Raw_Client third(server.Port());
+    NetFrame challenge;
+    ASSERT_EQ(third.Hello("alice", challenge), NF_MSG_LOGIN_CHALLENGE);
+    EXPECT_EQ(third.Proof("alice", "wrong", challenge), NF_MSG_LOGIN_FAILED);
+    EXPECT_FALSE(second.Wait_Disconnected(300));
+}
+
+// A team's camouflage is its captain's to set: the server passes on no one
+// else's, nor a captain's for the other team.
+TEST(NetServerAbuse, OnlyATeamsCaptainSetsItsCamouflage)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    const auto users = net_scenarios::Users();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(c.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
+    ASSERT_EQ(c[0].Net.Create("Teams", "", 4, 2, false), NF_OK);
+    NETFunc::Game teams = *net_scenarios::Wait_Game(c, 1, "Teams");
+    ASSERT_EQ(c[1].Net.Join(&teams, ""), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 2; }));
+    NETFunc::Player bob = *c[0].Net.FindPlayer(c[1].Net.MyId());
+    c[0].Net.SetGroup(&bob, 1);
+    ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_SET_GROUP) == 1; }));
+
+    const char camo[] = "snow.tga";
+    auto send = [&](uint16_t code) {
+        NETFunc::Message m(code, camo, sizeof camo, NF_LOBBY_MESSAGE_ID);
+        int before = server.Server.DroppedFrames();
+        EXPECT_TRUE(c[1].Net.Send(c[1].Net.MyDP(), &m, 0, NF_LOBBY_MESSAGE_ID, true));
+        return before;
+    };
+    int before = send(NF_MSG_SETTEAMCAMMO1);   // bob is no captain yet
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == before + 1; }));
+    c[0].Net.SetGroupMaster(&bob, true);
+    ASSERT_TRUE(c.Until([&] { return c[1].Count(NF_MSG_CAPTAIN) == 1; }));
+    before = send(NF_MSG_SETTEAMCAMMO2);   // the other team's
+    ASSERT_TRUE(c.Until([&] { return server.Server.DroppedFrames() == before + 1; }));
+    send(NF_MSG_SETTEAMCAMMO1);
+    ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_SETTEAMCAMMO1) == 1; }));
+    EXPECT_EQ(c[0].Count(NF_MSG_SETTEAMCAMMO2), 0);
+}
+
+// One player floods the lobby with 20 000 chat lines while others listen
+// and a quiet one asks the server's status: the answers come within 100 ms,
+// the listeners hear no more than the chat rate lets through, and with the
+// default settings the flooder is closed; with a limit he never reaches,
+// every line of his reaches the server and is dropped there.
+TEST(NetServerAbuse, AFlooderDoesNotHoldUpAQuietPlayer)
+{
+    constexpr int LISTENERS = 8;
+    constexpr int LINES = 20000;
+    auto users = net_scenarios::Users();
+    for (int i = 0; i < LISTENERS; ++i)
+        users.emplace_back("listener" + std::to_string(i), "pw");
+    const struct {
+        const char *name;
+        int floodDisconnect;
+    } cases[] = {{"closed at the flood limit", NetServer::Settings().floodDisconnect}, {"never closed", 1 << 30}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        NetServer::Settings s;
+        s.floodDisconnect = k.floodDisconnect;
+        Net_Test_Server server(users, s);
+        ASSERT_TRUE(server.Started);
+        const long before = Resident_Kilobytes();
+        Raw_Client flooder(server.Port()), quiet(server.Port());
+        ASSERT_TRUE(flooder.Login("alice", "alice-pw"));
+        ASSERT_TRUE(quiet.Connected);
+        std::vector<std::unique_ptr<Raw_Client>> listeners;
+        for (int i = 0; i < LISTENERS; ++i) {
+            listeners.push_back(std::make_unique<Raw_Client>(server.Port()));
+            ASSERT_TRUE(listeners.back()->Login(users[3 + static_cast<size_t>(i)].first.c_str(), "pw"));
+        }
+        std::atomic<bool> done{false};
+        std::atomic<int> heard{0};
+        std::thread pump([&] {
+            ENetEvent e;
+            while (!done.load()) {
+                for (auto &l : listeners)
+                    while (enet_host_service(l->Host, &e, 0) > 0)
+                        if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                            heard.fetch_add(1);
+                            enet_packet_destroy(e.packet);
+                        }
+                // Listeners at a player's pace, leaving the server its core.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+
+        // One question before the flood: the first answer's own costs are
+        // not the flood's.
+        NetFrame warm;
+        quiet.Send(Frame_Lobby(NF_MSG_SERVER_STATUS));
+        ASSERT_TRUE(quiet.Receive(NF_MSG_SERVER_STATUS, warm));
+        const NetFrame line = Chat_Frame("flood flood flood flood flood flood flood flood");
+        int64_t worstMs = 0;
+        int asked = 0, sent = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (; sent < LINES && !flooder.Disconnected;) {
+            for (int i = 0; i < 250; ++i, ++sent)
+                flooder.Send(line, false);
+            ENetEvent e;
+            while (enet_host_service(flooder.Host, &e, 0) > 0)
+                if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                    flooder.Disconnected = true;
+                else if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(e.packet);
+            const auto t0 = std::chrono::steady_clock::now();
+            quiet.Send(Frame_Lobby(NF_MSG_SERVER_STATUS));
+            NetFrame status;
+            ASSERT_TRUE(quiet.Receive(NF_MSG_SERVER_STATUS, status, 5000));
+            worstMs = std::max<int64_t>(
+                worstMs,
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+            ++asked;
+        }
+        // Until the server has all of them (or has closed him).
+        ASSERT_TRUE(Wait_Until(
+            [&] {
+                ENetEvent e;
+                while (enet_host_service(flooder.Host, &e, 1) > 0)
+                    if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                        flooder.Disconnected = true;
+                    else if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                        enet_packet_destroy(e.packet);
+                return flooder.Disconnected || server.Server.LimitedFrames() >= LINES - s.chatBurst - 100;
+            },
+            NET_TEST_DEADLINE_MS));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        done.store(true);
+        pump.join();
+        printf("%s: %d lines sent, %d dropped, in %.2f s; %d status answers, the slowest %lld ms; listeners heard %d "
+               "frames; resident %ld kB before, %ld kB after\n",
+               k.name, sent, server.Server.LimitedFrames(), seconds, asked, static_cast<long long>(worstMs),
+               heard.load(), before, Resident_Kilobytes());
+        EXPECT_LT(worstMs, 100);
+        // What got through: the burst and the rate over the flood's time
+        // (and the few list frames of the logins), to each listener.
+        EXPECT_LT(heard.load(), LISTENERS * (s.chatBurst + static_cast<int>(seconds * s.chatPerSecond) + 20));
+        if (k.floodDisconnect < LINES) {
+            EXPECT_TRUE(flooder.Wait_Disconnected());
+            EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1 + LISTENERS; }));
+        } else {
+            EXPECT_FALSE(flooder.Disconnected);
+        }
+    }
+}
+
+// An entry made with fewer key derivation rounds than the server's count
+// still verifies, and its next login through the library upgrades it in the
+// accounts file (a fresh salt, the server's count); the password goes on
+// working. A client that does not answer the offer logs in all the same.
+TEST(NetServerAbuse, AnOlderEntryIsUpgradedAtItsNextLogin)
+{
+    Temp_Dir dir;
+    const std::string path = dir.file("accounts");
+    NetAccount old, bob;
+    ASSERT_TRUE(Account_Make("alice", "alice-pw", 32, false, old));
+    ASSERT_TRUE(Account_Make("bob", "bob-pw", 32, false, bob));
+    ASSERT_TRUE(Accounts_Save(path.c_str(), {old, bob}));
+    NetServer server;
+    NetServer::Settings s;
+    s.accountsPath = path;
+    s.iterations = 96;
+    ASSERT_TRUE(server.Start(s));
+    std::thread run([&] { server.Run(); });
+
+    Raw_Client plain(server.Port());   // answers with the proof alone
+    ASSERT_TRUE(plain.Login("bob", "bob-pw"));
+    {
+        Net_Clients c(1);
+        ASSERT_EQ(c.Login(0, server.Port(), "alice", "alice-pw"), NF_STATUS_LOGGED_IN);
+    }
+    std::vector<NetAccount> after;
+    ASSERT_TRUE(Accounts_Load(path.c_str(), after));
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].user, "alice");
+    EXPECT_EQ(after[0].iterations, 96u);
+    EXPECT_NE(memcmp(after[0].salt, old.salt, NF_SALT_BYTES), 0);
+    EXPECT_EQ(after[1].iterations, 32u);   // bob's client took no upgrade
+    {
+        Net_Clients c(1);
+        EXPECT_EQ(c.Login(0, server.Port(), "alice", "alice-pw"), NF_STATUS_LOGGED_IN);
+    }
+    server.Stop();
+    run.join();
+    EXPECT_GE(NF_DEFAULT_ITERATIONS, 600000u);
+}
+
+// A player whose machine takes nothing in holds up no one and nothing piles
+// up for him: past the bound of his queue he is let go, and the others
+// hear every line.
+TEST(NetServerAbuse, APeerThatFallsBehindIsLetGo)
+{
+    Log_Capture log;
+    NetServer::Settings s;
+    s.peerQueueMax = 16;
+    s.chatBurst = 100;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client talker(server.Port()), deaf(server.Port());
+    ASSERT_TRUE(deaf.Login("carol", "carol-pw"));
+    ASSERT_TRUE(talker.Login("alice", "alice-pw"));
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "bob", "bob-pw"));
+    // One line at a time: those who listen take each in before the next.
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        talker.Send(Chat_Frame(line.c_str()));
+        ASSERT_TRUE(c.Until([&] {
+            talker.Wait([](const ENetEvent &) { return false; }, 1);
+            return net_scenarios::Has_Line(c[0], "a:" + line);
+        }));
+    }
+    EXPECT_EQ(c[0].Chat().size(), 40u);
+    EXPECT_TRUE(Wait_Until([&] { return log.Contains("too far behind"); }));
+    EXPECT_FALSE(talker.Wait_Disconnected(100));
+}
