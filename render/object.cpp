@@ -329,6 +329,9 @@ void Object_Class::AddDetailledTexture(FACE_MATERIAL *m)
     if (!Geometry || !Geometry->UV[0])
         return;
     SINGLE_MESH_GEOMETRY *g = Geometry;
+    // AddMaterial may give back the reference it takes over (a pass already
+    // there, no room for another): m must outlive the steps below.
+    m->Add_Ref();
     AddMaterial(m, true);
     if (m->UVIndex != 0) {
         MT7_ASSERT_MSG(m->UVIndex < 2, OBJECT_UNIT, "matos->UVIndex < 2");
@@ -340,4 +343,5 @@ void Object_Class::AddDetailledTexture(FACE_MATERIAL *m)
     }
     Render_Flags |= RENDER_FLAG_DETAIL;
     m->Pass_State |= PASS_STATE_WRAP;
+    m->Release();
 }

@@ -179,6 +179,21 @@ TEST(Object, AddedMaterialsChainAndCount)
     lone->Release();
 }
 
+// A detail layer the part gives back at once (it already draws that pass)
+// is still whole while the part finishes with it, then freed.
+TEST(Object, DetailLayerGivenBackIsNotUsedAfterItsRelease)
+{
+    Floor_Mesh g;
+    g.mesh->UV[0] = new UV_PAIR[4]{};
+    g.mesh->UV_Count = 4;
+    Object_Class o("thing", 0);
+    o.Attach_Geometry(g.mesh, 1);
+    FACE_MATERIAL *same = new FACE_MATERIAL;   // the first face's pass
+    o.AddDetailledTexture(same);
+    EXPECT_EQ(g.material.Next_Pass, nullptr);
+    EXPECT_NE(o.Render_Flags & RENDER_FLAG_DETAIL, 0u);
+}
+
 TEST(Object, RayCollisionHitsTheFrontOnly)
 {
     Floor_Mesh g;
