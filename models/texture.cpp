@@ -152,8 +152,15 @@ void Texture_Class::ShadowUnlock()
     if (!Have_GL() || !Own.Buffer)
         return;
     GL::glBindTexture(GL_TEXTURE_2D, Texture_Record.Texture_Id);
-    GL::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Own.Width, Own.Height, Texture_Format_Of(Texture_Record.Bpp),
-                        GL_UNSIGNED_BYTE, Own.Buffer);
+    const GLenum format = Texture_Format_Of(Texture_Record.Bpp);
+    GL::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Own.Width, Own.Height, format, GL_UNSIGNED_BYTE, Own.Buffer);
+    // The drawing filters minify through the mip levels the first upload
+    // built from the zeroed buffer: rebuild them from the new level 0, or a
+    // far shadow shows the first drawing (or nothing) instead of this one.
+    const int top_level = exp_2(std::max(Own.Width, Own.Height));
+    if (top_level > 0)
+        gluBuild2DMipmapLevels(GL_TEXTURE_2D, format, Own.Width, Own.Height, format, GL_UNSIGNED_BYTE, 0, 1,
+                               top_level, Own.Buffer);
     if (GLenum error = GL::glGetError())
         mt7_log(MT7_LOG_ERROR, "Texture_Class::ShadowUnlock( ): GL error %d", static_cast<int>(error));
 }
@@ -180,4 +187,128 @@ bool Texture_Class::Load(char *name)
         return false;
     Texture_Loaders[row].Load(name, Own.Buffer, Own.Width, Own.Width, Own.Height, nullptr);
     return true;
+}
+
+namespace {
+
+// Rows of the 3 x 3 window around the centre; a dropped row or column has
+// weight 0.
+const int MIP_WINDOW = 3;
+typedef int Mip_Weights[MIP_WINDOW][MIP_WINDOW];
+
+const Mip_Weights MIP_INTERIOR = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+const Mip_Weights MIP_RIGHT_EDGE = {{1, 2, 0}, {2, 4, 0}, {1, 2, 0}};
+const Mip_Weights MIP_LOWER_EDGE = {{1, 2, 1}, {2, 4, 2}, {0, 0, 0}};
+const Mip_Weights MIP_LOWER_RIGHT = {{1, 2, 0}, {2, 4, 0}, {0, 0, 0}};
+const int MIP_INTERIOR_SHIFT = 4;   // the interior weights sum to 16
+const int MIP_EDGE_DIVISOR = 12;
+const int MIP_CORNER_DIVISOR = 9;
+
+template <typename Pixel>
+Pixel Mip_Source_Pixel(const MIPMAP_CONTEXT &context, int column, int row)
+{
+    Pixel pixel;
+    std::memcpy(&pixel,
+                static_cast<const unsigned char *>(context.Source) + row * context.Pitch + column * sizeof(Pixel),
+                sizeof pixel);
+    return pixel;
+}
+
+// Output pixel (x, y) covers source columns 2x to 2x + 2 and rows 2y to
+// 2y + 2. A divisor of 0 stands for the interior filter's shift.
+template <typename Pixel>
+Pixel Mip_Filter(const MIPMAP_CONTEXT &context, int x, int y, const Mip_Weights &weights, int divisor)
+{
+    uint32_t sum[3] = {0, 0, 0};
+    for (int row = 0; row < MIP_WINDOW; row++)
+        for (int column = 0; column < MIP_WINDOW; column++) {
+            int weight = weights[row][column];
+            if (weight == 0)
+                continue;
+            uint32_t pixel = Mip_Source_Pixel<Pixel>(context, 2 * x + column, 2 * y + row);
+            for (int c = 0; c < 3; c++)
+                sum[c] += (((pixel & context.Mask[c]) >> context.Shift[c]) << context.Precision[c]) * weight;
+        }
+    uint32_t out = 0;
+    for (int c = 0; c < 3; c++) {
+        uint32_t average = divisor ? sum[c] / divisor : sum[c] >> MIP_INTERIOR_SHIFT;
+        out += (average >> context.Precision[c]) << context.Shift[c];
+    }
+    return static_cast<Pixel>(out);
+}
+
+template <typename Pixel>
+void Mip_Build_Level(MIPMAP_CONTEXT &context)
+{
+    context.Width_1 = context.Width - 1;
+    context.Height_1 = context.Height - 1;
+    const int out_width = context.Width / 2, out_height = context.Height / 2;
+    if (out_width < 1 || out_height < 1)
+        return;
+    const int out_pitch = context.Pitch / 2;
+    auto put = [&](int x, int y, Pixel pixel) {
+        std::memcpy(static_cast<unsigned char *>(context.Destination) + y * out_pitch + x * sizeof(Pixel), &pixel,
+                    sizeof pixel);
+    };
+    for (int y = 0; y < out_height - 1; y++) {
+        for (int x = 0; x < out_width - 1; x++)
+            put(x, y, Mip_Filter<Pixel>(context, x, y, MIP_INTERIOR, 0));
+        put(out_width - 1, y, Mip_Filter<Pixel>(context, out_width - 1, y, MIP_RIGHT_EDGE, MIP_EDGE_DIVISOR));
+    }
+    const int last = out_height - 1;
+    for (int x = 0; x < out_width - 1; x++)
+        put(x, last, Mip_Filter<Pixel>(context, x, last, MIP_LOWER_EDGE, MIP_EDGE_DIVISOR));
+    put(out_width - 1, last, Mip_Filter<Pixel>(context, out_width - 1, last, MIP_LOWER_RIGHT, MIP_CORNER_DIVISOR));
+}
+
+}  // namespace
+
+uint16_t Filter_Pixel(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint16_t>(context, x, y, MIP_INTERIOR, 0);
+}
+
+uint16_t Filter_Right_Edge(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint16_t>(context, x, y, MIP_RIGHT_EDGE, MIP_EDGE_DIVISOR);
+}
+
+uint16_t Filter_Lower_Edge(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint16_t>(context, x, y, MIP_LOWER_EDGE, MIP_EDGE_DIVISOR);
+}
+
+uint16_t Filter_Lower_Right_Pixel(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint16_t>(context, x, y, MIP_LOWER_RIGHT, MIP_CORNER_DIVISOR);
+}
+
+uint32_t Filter_Pixel_32(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint32_t>(context, x, y, MIP_INTERIOR, 0);
+}
+
+uint32_t Filter_Right_Edge_32(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint32_t>(context, x, y, MIP_RIGHT_EDGE, MIP_EDGE_DIVISOR);
+}
+
+uint32_t Filter_Lower_Edge_32(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint32_t>(context, x, y, MIP_LOWER_EDGE, MIP_EDGE_DIVISOR);
+}
+
+uint32_t Filter_Lower_Right_Pixel_32(const MIPMAP_CONTEXT &context, int x, int y)
+{
+    return Mip_Filter<uint32_t>(context, x, y, MIP_LOWER_RIGHT, MIP_CORNER_DIVISOR);
+}
+
+void Build_MipMap_Level(MIPMAP_CONTEXT &context)
+{
+    Mip_Build_Level<uint16_t>(context);
+}
+
+void Build_MipMap_Level_32(MIPMAP_CONTEXT &context)
+{
+    Mip_Build_Level<uint32_t>(context);
 }

@@ -6,6 +6,8 @@
 // loading thread under the rendering lock.
 #pragma once
 
+#include <cstdint>
+
 #include "render/graphbuf.h"
 #include "render/texture_record.h"
 #include "util/cacheclass.h"
@@ -48,7 +50,8 @@ public:
     int GetMipMapLevel() const { return Mip_Levels + 1; }
 
     GRAPHIC_BUFFER *ShadowLock() { return Lock_Buffer(); }
-    // Replaces level 0 of the existing texture with the buffer's pixels.
+    // Replaces level 0 of the existing texture with the buffer's pixels and
+    // rebuilds the smaller mip levels from it.
     void ShadowUnlock();
 
     // Reads the named image into the existing buffer (no upload); false for
@@ -81,3 +84,37 @@ struct Cache_Item_Factory<Texture_Class> {
 typedef Cache_Class<Texture_Class, 128> Texture_Cache_Class;
 // Created empty at start-up and destroyed at shutdown; null outside.
 extern Texture_Cache_Class *Texture_Cache;
+
+// Box-filter mip-map builders: one half-size level of a packed-RGB image
+// (16-bit or 32-bit pixels) made with a 3 x 3 filter weighted 1 2 1 / 2 4 2 /
+// 1 2 1 around the source pixel right and below each output pixel's corner;
+// the last column and row drop the part of the window past the image. Each
+// channel is summed with extra precision bits and divided by the weights'
+// sum; bits outside the three masks (alpha) come out as 0. The caller owns
+// both pixel buffers; no OpenGL, any thread.
+struct MIPMAP_CONTEXT {
+    int Width, Height;            // source size in pixels
+    int Pitch;                    // source row length in bytes
+    int Width_1, Height_1;        // width - 1 and height - 1, filled by the drivers
+    uint32_t Mask[3];             // the three channels' bits
+    int Shift[3];                 // right shift bringing each channel to bit 0
+    int Precision[3];             // extra left shift kept while summing
+    const void *Source;
+    void *Destination;            // half the size; rows Pitch / 2 bytes apart
+};
+
+// One output pixel (column x, row y) of the half-size level.
+uint16_t Filter_Pixel(const MIPMAP_CONTEXT &context, int x, int y);
+uint16_t Filter_Right_Edge(const MIPMAP_CONTEXT &context, int x, int y);
+uint16_t Filter_Lower_Edge(const MIPMAP_CONTEXT &context, int x, int y);
+uint16_t Filter_Lower_Right_Pixel(const MIPMAP_CONTEXT &context, int x, int y);
+uint32_t Filter_Pixel_32(const MIPMAP_CONTEXT &context, int x, int y);
+uint32_t Filter_Right_Edge_32(const MIPMAP_CONTEXT &context, int x, int y);
+uint32_t Filter_Lower_Edge_32(const MIPMAP_CONTEXT &context, int x, int y);
+uint32_t Filter_Lower_Right_Pixel_32(const MIPMAP_CONTEXT &context, int x, int y);
+
+// Write the whole half-size level into Destination, row by row: the interior
+// filter then the right edge for each row but the last, the lower edge then
+// the lower-right pixel for the last. A source under 2 x 2 makes nothing.
+void Build_MipMap_Level(MIPMAP_CONTEXT &context);
+void Build_MipMap_Level_32(MIPMAP_CONTEXT &context);

@@ -268,6 +268,10 @@ void CSpherical_Light::Light_Mesh_Per_Vertex(SINGLE_MESH_GEOMETRY *mesh, Matrix_
         DistTable[i] = r2 - length2(to_light);
         Fallof[i] = Cone(axis.Dot_Product(DirTable[i]));
     }
+    // A mesh read without normals (a text mesh may have none) has nothing to
+    // shade: its corners all name normal 0, which is not there.
+    if (!mesh->Normal)
+        return;
     const bool night = LightNightVision;
     for (FACE *face = mesh->Face; face; face = face->Next) {
         for (int c = 0; c < face->Vertex_Count; ++c) {

@@ -271,9 +271,13 @@ FACE_MATERIAL *Object_Class::First_Material()
 
 void Object_Class::AddMaterial(FACE_MATERIAL *m, bool own_layer)
 {
+    // The object takes over the caller's reference, so a material it does
+    // not link is released here: the caller no longer owns one to release.
     FACE_MATERIAL *last = First_Material();
-    if (!Geometry)
+    if (!Geometry) {
+        m->Release();
         return;
+    }
     for (FACE_MATERIAL *c = last; c; c = c->Next_Pass) {
         if (c->Pass_Texture == m->Pass_Texture && c->Pass_State == m->Pass_State) {
             m->Release();
@@ -282,9 +286,11 @@ void Object_Class::AddMaterial(FACE_MATERIAL *m, bool own_layer)
         last = c;
     }
     uint32_t added = field(Render_Flags, RENDER_PASSES_MASK, RENDER_PASSES_SHIFT);
-    // An eighth added material is ignored; the caller keeps its reference.
-    if (added >= MAX_ADDED_MATERIALS || !last)
+    // An eighth added material is not linked.
+    if (added >= MAX_ADDED_MATERIALS || !last) {
+        m->Release();
         return;
+    }
     last->Next_Pass = m;
     if (own_layer && field(Render_Flags, RENDER_OWN_LAYER_MASK, RENDER_OWN_LAYER_SHIFT) == 0) {
         Render_Flags = with_field(Render_Flags, RENDER_OWN_LAYER_MASK, RENDER_OWN_LAYER_SHIFT, 1);
@@ -323,6 +329,9 @@ void Object_Class::AddDetailledTexture(FACE_MATERIAL *m)
     if (!Geometry || !Geometry->UV[0])
         return;
     SINGLE_MESH_GEOMETRY *g = Geometry;
+    // AddMaterial may give back the reference it takes over (a pass already
+    // there, no room for another): m must outlive the steps below.
+    m->Add_Ref();
     AddMaterial(m, true);
     if (m->UVIndex != 0) {
         MT7_ASSERT_MSG(m->UVIndex < 2, OBJECT_UNIT, "matos->UVIndex < 2");
@@ -334,4 +343,5 @@ void Object_Class::AddDetailledTexture(FACE_MATERIAL *m)
     }
     Render_Flags |= RENDER_FLAG_DETAIL;
     m->Pass_State |= PASS_STATE_WRAP;
+    m->Release();
 }

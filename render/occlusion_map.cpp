@@ -1,6 +1,7 @@
 #include "render/occlusion_map.h"
 
-#include "host/mt7_assert.h"
+#include <algorithm>
+
 #include "render/float2int.h"
 
 #include <cstdio>
@@ -85,6 +86,9 @@ bool walk_spans(const OCC_POLY *p, Convert convert, Span span)
     Edge_Chain left{top, top, 0.0f, 0.0f};
     Edge_Chain right{top, top, 0.0f, 0.0f};
     for (int j = row_of(top);; ++j) {
+        // Rows only grow: the rest of the polygon lies below the map.
+        if (j >= OCCLUSION_HEIGHT)
+            return true;
         if (j >= row_of(left.end)) {
             do {
                 left.start = left.end;
@@ -102,14 +106,12 @@ bool walk_spans(const OCC_POLY *p, Convert convert, Span span)
             start_edge(right, p);
         }
         int xl = convert(left.x), xr = convert(right.x);
-        if (xl != xr) {
-            int a = xl < xr ? xl : xr, b = xl < xr ? xr : xl;
-            MT7_ASSERT_MSG(j >= 0 && j < OCCLUSION_HEIGHT && a >= 0 && a < OCCLUSION_WIDTH && b >= 0 &&
-                               b < OCCLUSION_WIDTH,
-                           "occlusionmap",
-                           "(y.i >= 0) && (y.i < 240) && (ixL.i >= 0) && (ixL.i < 320) && (ixR.i >= 0) && "
-                           "(ixR.i < 320)");
-            if (!span(j, a, b))
+        if (xl != xr && j >= 0) {
+            // A polygon the camera projected without clipping (clip mode 3)
+            // may reach past the screen: only its part on the map is marked
+            // or tested, as nothing off the screen hides or is hidden.
+            int a = std::max(xl < xr ? xl : xr, 0), b = std::min(xl < xr ? xr : xl, OCCLUSION_WIDTH - 1);
+            if (a <= b && !span(j, a, b))
                 return false;
         }
         left.x += left.dx;

@@ -3,6 +3,7 @@
 #include "render/opengl_camera.h"
 
 #include "host/mt7_assert.h"
+#include "host/mt7_log.h"
 #include "render/face_material.h"
 #include "render/light.h"
 #include "render/opengl_device.h"
@@ -206,8 +207,14 @@ RENDER_ENTRY &OpenGLCamera::Top()
 // the list starts over rather than running out.
 OpenGLPrimitiveBuffer *OpenGLCamera::Fresh_Buffer()
 {
-    if (!renderList->Has_Free_Buffer())
+    if (!renderList->Has_Free_Buffer()) {
+        if (!renderList->Drain_Logged) {
+            renderList->Drain_Logged = true;
+            mt7_log(MT7_LOG_INFO, "OpenGLCamera: all %d primitive buffers in use mid-frame; drawing early",
+                    RENDER_LIST_MAX_BUFFERS);
+        }
         Flush_Translucent();
+    }
     return renderList->getPrimitiveBuffer();
 }
 

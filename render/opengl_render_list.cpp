@@ -12,7 +12,8 @@ const RENDER_STATE SENTINEL_KEY{reinterpret_cast<TEXTURE_RECORD *>(~uintptr_t(0)
 
 OpenGLRenderList::OpenGLRenderList()
     : Virtual_Mem_Buffer_Class(RENDER_VERTEX_POOL_BYTES, 0), Next_Buffer(0), Buffer_Count(0), Buffers{},
-      Heap(RENDER_HEAP_CAPACITY, SENTINEL_KEY), Heap_Stack(RENDER_HEAP_CAPACITY, SENTINEL_KEY)
+      Heap(RENDER_HEAP_CAPACITY, SENTINEL_KEY), Heap_Stack(RENDER_HEAP_CAPACITY, SENTINEL_KEY),
+      Drain_Logged(false)
 {
 }
 

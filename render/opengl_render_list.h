@@ -47,4 +47,7 @@ public:
     OpenGLPrimitiveBuffer *Buffers[RENDER_LIST_MAX_BUFFERS];
     Render_Heap Heap;
     Render_Heap Heap_Stack;
+    // Set once a frame has had to draw everything early for want of a free
+    // buffer, so that the log names a scene near the limit once.
+    bool Drain_Logged;
 };

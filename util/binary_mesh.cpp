@@ -94,8 +94,10 @@ bool Read_Face(Byte_Cursor &c, FACE *face, SINGLE_MESH_GEOMETRY *mesh, const std
         for (int k = 0; k < FACE_CORNER_VALUES; k++) {
             int32_t index = -1;
             // Index 0 of an empty array is what the text readers leave in
-            // a mesh without normals or texture pairs.
-            if (!c.Read_I32(index) || index < 0 || index >= std::max(limits[k], 1)) {
+            // a mesh without normals or texture pairs; every corner needs
+            // a vertex.
+            const int32_t limit = k == 0 ? limits[k] : std::max(limits[k], 1);
+            if (!c.Read_I32(index) || index < 0 || index >= limit) {
                 mt7_log(MT7_LOG_ERROR, "binary mesh %s: face index %d out of range", mesh->Name, index);
                 return false;
             }

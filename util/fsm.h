@@ -38,8 +38,9 @@ public:
     // Fills the callback table; each derived handler has its own.
     virtual void Init_Handler_Array() = 0;
 
-    // Inserts in key order (after every entry of the same pair) and answers
-    // the index; -1 for a state or event outside 0 to 65535.
+    // Inserts in key order (before every entry of the same pair, so the
+    // newest is found first) and answers the index; -1 for a state or
+    // event outside 0 to 65535.
     int Add_Transition(int state, int nextState, int event, int function, int parameter);
     // The most recently added transition for the pair, or null.
     FSM_TRANSITION *Get_Transition(int event, int state);

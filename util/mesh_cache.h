@@ -57,6 +57,9 @@ void Report_Mesh_Not_Found(const char *name);
 HIERARCHY_MESH_GEOMETRY *Load_Binary_Mesh(char *name);
 HIERARCHY_MESH_GEOMETRY *Load_DirectX_Mesh(char *name);
 HIERARCHY_MESH_GEOMETRY *Load_SIX_Mesh(char *name);
+// Writes a tree as a DirectX text file at the path, one frame per node, that
+// Load_DirectX_Mesh reads back; false when the file cannot be written.
+bool Save_DirectX_Mesh(char *name, HIERARCHY_MESH_GEOMETRY *root);
 
 class Mesh_Class : public CMetaClass {
 public:

@@ -19,6 +19,7 @@ const int X_MAX_ARRAY = 4096;            // vertices, normals, texture pairs
 const int X_MAX_FACE_INDICES = 8192;     // per material list
 const size_t X_MAX_FRAME_NAME = 30;
 const size_t X_MAX_REFERENCE_NAME = 63;
+const int X_MAX_MATERIAL_NAME = 4096;
 const float X_WELD_TOLERANCE = 0.0001f;
 
 // Materials without a name are numbered on across the run.
@@ -231,11 +232,15 @@ FACE_MATERIAL *X_Read_Material(X_Reader &r)
 {
     FACE_MATERIAL *m = new FACE_MATERIAL();
     r.Materials.push_back(m);
-    char name[LEXICAL_STRING_SIZE];
-    X_Lexer.Get_String(r.File, name);
+    // A name longer than the material keeps its last characters: read it
+    // whole (up to a length no real name reaches) and keep the tail.
+    char name[X_MAX_MATERIAL_NAME];
+    X_Lexer.Get_String(r.File, name, sizeof name);
     if (!name[0])
         snprintf(name, sizeof name, "Mat%d", Unnamed_Materials++);
-    snprintf(m->Name, sizeof m->Name, "%s", name);
+    const size_t length = strlen(name), keep = sizeof m->Name - 1;
+    const char *tail = name + (length > keep ? length - keep : 0);
+    memcpy(m->Name, tail, strlen(tail) + 1);
     r.Next();
     float alpha, emissive[3];
     if (fscanf(r.File, "%f;%f;%f;%f;;", &m->Diffuse[0], &m->Diffuse[1], &m->Diffuse[2], &alpha) != 4 ||
@@ -260,7 +265,8 @@ FACE_MATERIAL *X_Read_Material(X_Reader &r)
     X_Lexer.Get_String(r.File, name);
     if (char *quote = strchr(name, '"'))
         *quote = '\0';
-    snprintf(m->Texture_Name, sizeof m->Texture_Name, "%s", name);
+    // Get_String wrote at most LEXICAL_STRING_SIZE bytes, as the name holds.
+    snprintf(m->Texture_Name, sizeof m->Texture_Name, "%.*s", static_cast<int>(sizeof m->Texture_Name - 1), name);
     m->Get_Texture();
     r.Next();
     r.Next();
@@ -479,4 +485,160 @@ HIERARCHY_MESH_GEOMETRY *Load_DirectX_Mesh(char *name)
         m->Release();
     fclose(file);
     return root;
+}
+
+namespace {
+
+// Frames without a name are numbered from 0 in each written file.
+int Unnamed_Frames = 0;
+
+// The corners of a face, the slot-th value of each (0 vertex, 1 normal), as
+// "k;i0,i1,...;" with the face's separator after; a face without corners is
+// "0;" and its separator.
+void Save_Face_Indices(FILE *file, const FACE *face, int slot, bool last)
+{
+    const int corners = face->Vertex_Count > 0 ? face->Vertex_Count : 0;
+    fprintf(file, "  %d;", corners);
+    for (int c = 0; c < corners; c++)
+        fprintf(file, "%d%c", face->Index[c * FACE_CORNER_VALUES + slot], c + 1 < corners ? ',' : ';');
+    fputs(last ? ";\n" : ",\n", file);
+}
+
+void Save_Points(FILE *file, const SHORT_VECTOR_3D *points, int count)
+{
+    fprintf(file, "  %d;\n", count);
+    for (int i = 0; i < count; i++)
+        fprintf(file, "  %f;%f;%f;%s", points[i].x, points[i].y, points[i].z, i + 1 < count ? ",\n" : ";\n\n");
+}
+
+void Save_Material_List(FILE *file, const SINGLE_MESH_GEOMETRY *mesh)
+{
+    std::vector<const FACE_MATERIAL *> used;
+    std::vector<int> index;
+    for (const FACE *face = mesh->Face; face; face = face->Next) {
+        size_t i = 0;
+        while (i < used.size() && used[i] != face->Material)
+            i++;
+        if (i == used.size())
+            used.push_back(face->Material);
+        index.push_back(static_cast<int>(i));
+    }
+    fprintf(file, " MeshMaterialList {\n  %d;\n  %d;\n", static_cast<int>(used.size()), mesh->Face_Count);
+    for (size_t i = 0; i < index.size(); i++)
+        fprintf(file, "  %d%s", index[i], i + 1 < index.size() ? ",\n" : ";\n");
+    static const FACE_MATERIAL plain;
+    for (const FACE_MATERIAL *m : used) {
+        if (!m)
+            m = &plain;
+        // The name is written (quoted, so the reader takes it whole) where
+        // it has one: the reader would otherwise number it anew.
+        if (m->Name[0])
+            fprintf(file, "Material \"%s\" {\n", m->Name);
+        else
+            fputs("Material {\n", file);
+        fprintf(file, " %f;%f;%f;%f;;\n %f;\n %f;%f;%f;;\n", m->Diffuse[0], m->Diffuse[1], m->Diffuse[2], 1.0,
+                m->Power, m->Specular[0], m->Specular[1], m->Specular[2]);
+        // No blank before a separator: the reader's patterns take none.
+        fputs(" 0.000000;0.000000;0.000000;;\n", file);
+        if (m->Texture_Name[0])
+            fprintf(file, " TextureFilename {\n  \"%s\";\n }\n", m->Texture_Name);
+        fputs(" }\n", file);
+    }
+    fputs("}\n", file);
+}
+
+void Save_Normals(FILE *file, const SINGLE_MESH_GEOMETRY *mesh)
+{
+    fputs(" MeshNormals {\n", file);
+    Save_Points(file, mesh->Normal, mesh->Normal_Count);
+    fprintf(file, "  %d;\n", mesh->Face_Count);
+    for (const FACE *face = mesh->Face; face; face = face->Next)
+        Save_Face_Indices(file, face, 1, !face->Next);
+    fputs(" }\n", file);
+}
+
+// One pair per vertex: the pair of the first corner that names the vertex,
+// (0, 0) for a vertex no corner names. A vertex whose corners use different
+// pairs keeps the first; the format has one pair per vertex.
+void Save_Texture_Coords(FILE *file, const SINGLE_MESH_GEOMETRY *mesh)
+{
+    std::vector<UV_PAIR> pairs(static_cast<size_t>(mesh->Vertex_Count), UV_PAIR{0, 0});
+    std::vector<bool> set(pairs.size(), false);
+    for (const FACE *face = mesh->Face; face; face = face->Next)
+        for (int c = 0; c < face->Vertex_Count; c++) {
+            const unsigned short vertex = face->Index[c * FACE_CORNER_VALUES];
+            const unsigned short pair = face->Index[c * FACE_CORNER_VALUES + 2];
+            if (vertex < pairs.size() && !set[vertex] && pair < mesh->UV_Count) {
+                pairs[vertex] = mesh->UV[0][pair];
+                set[vertex] = true;
+            }
+        }
+    fprintf(file, " MeshTextureCoords {\n  %d;\n", mesh->Vertex_Count);
+    for (size_t i = 0; i < pairs.size(); i++)
+        fprintf(file, "  %f;%f;%s", pairs[i].u, pairs[i].v, i + 1 < pairs.size() ? ",\n" : ";\n");
+    fputs(" }\n", file);
+}
+
+void Save_Mesh(FILE *file, const SINGLE_MESH_GEOMETRY *mesh)
+{
+    fprintf(file, "Mesh %s {\n", mesh->Name);
+    if (mesh->Vertex_Count == 0) {
+        // A placeholder the reader takes: one triangle over three zero points.
+        fputs("  3;\n", file);
+        for (int i = 0; i < 3; i++)
+            fprintf(file, "  0.000000;0.000000;0.000000;%s", i < 2 ? ",\n" : ";\n\n");
+        fputs("  1;\n  3;0,1,2;;\n\n MeshNormals {\n  1;\n  0.000000;0.000000;0.000000;;\n\n  1;\n  3;0,0,0;;\n }\n}\n",
+              file);
+        return;
+    }
+    Save_Points(file, mesh->Vertex, mesh->Vertex_Count);
+    fprintf(file, "  %d;\n", mesh->Face_Count);
+    for (const FACE *face = mesh->Face; face; face = face->Next)
+        Save_Face_Indices(file, face, 0, !face->Next);
+    fputs("\n", file);
+    Save_Material_List(file, mesh);
+    if (mesh->Normal_Count > 0 && mesh->Normal)
+        Save_Normals(file, mesh);
+    if (mesh->UV_Count > 0 && mesh->UV[0])
+        Save_Texture_Coords(file, mesh);
+    fputs("}\n", file);
+}
+
+// A node and each of its siblings, each with its child chain inside.
+void Save_Frame(FILE *file, const HIERARCHY_MESH_GEOMETRY *node)
+{
+    for (; node; node = node->Sibling) {
+        // The node's own name first: a frame without a mesh, such as a
+        // collision frame, keeps its name and so its kind.
+        if (node->Name[0])
+            fprintf(file, "Frame %.31s {\n", node->Name);
+        else if (node->Geometry)
+            fprintf(file, "Frame %.31s {\n", node->Geometry->Name);
+        else
+            fprintf(file, "Frame Null_Frame_%d {\n", Unnamed_Frames++);
+        const Matrix_3D_Class &m = node->Transform;
+        fputs("  FrameTransformMatrix {\n", file);
+        for (int row = 0; row < 3; row++)
+            fprintf(file, "%f,%f,%f,0.0,\n", m.m[row][0], m.m[row][1], m.m[row][2]);
+        fprintf(file, "%f,%f,%f,1.0;;\n }\n", m.p[0], m.p[1], m.p[2]);
+        if (node->Geometry)
+            Save_Mesh(file, node->Geometry);
+        Save_Frame(file, node->Child);
+        fputs("}\n", file);
+    }
+}
+
+}  // namespace
+
+bool Save_DirectX_Mesh(char *name, HIERARCHY_MESH_GEOMETRY *root)
+{
+    FILE *file = name ? fopen(name, "w") : nullptr;
+    if (!file) {
+        mt7_log(MT7_LOG_ERROR, "DirectX mesh: cannot write %s", name ? name : "");
+        return false;
+    }
+    Unnamed_Frames = 0;
+    fputs("xof 0302txt 0032\n\nHeader {\n 1;\n 0;\n 1;\n}\n\n", file);
+    Save_Frame(file, root);
+    return fclose(file) == 0;
 }

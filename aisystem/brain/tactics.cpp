@@ -467,13 +467,16 @@ void Tactical_Manager_Class::Purge_All_Tactics()
     for (Base_Tactical_Class *t : special)
         t->Release();
     special.clear();
-    by_name.clear();
+    while (by_name.DeleteNext())
+        ;
+    name_keys.clear();
 }
 
 void Tactical_Manager_Class::Register_Name(Base_Tactical_Class *t)
 {
-    const bool fresh = by_name.emplace(t->Name ? t->Name : "", t).second;
-    MT7_ASSERT_MSG(fresh, "tactics.cpp", "found==__null");
+    name_keys.push_back(std::make_unique<Comparable<Base_Tactical_Class *>>(t, CompareTactic));
+    const Comparable<Base_Tactical_Class *> *found = by_name.Insert(name_keys.back().get());
+    MT7_ASSERT_MSG(found == nullptr, "tactics.cpp", "found==__null");
 }
 
 void Tactical_Manager_Class::AddUnitTactic(int unit_class, unsigned category, Base_Tactical_Class *t)
@@ -523,8 +526,10 @@ Base_Tactical_Class *Tactical_Manager_Class::FindUnitTacticByName(const char *na
 {
     if (!name)
         return nullptr;
-    auto found = by_name.find(name);
-    return found == by_name.end() ? nullptr : found->second;
+    // The tree compares tactics: a stand-in carries the name asked for.
+    Base_Tactical_Class probe(name);
+    const Comparable<Base_Tactical_Class *> *found = by_name.Search(&probe);
+    return found ? found->Key() : nullptr;
 }
 
 Base_Tactical_Class *Tactical_Manager_Class::Best_Tactic(Entity_Class *u, Tactic_List *list)

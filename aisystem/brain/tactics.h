@@ -9,13 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "math3d/math3d.h"
+#include "util/avltree.h"
 
 class Entity_Class;
 class Squad_Class;
@@ -189,7 +190,10 @@ private:
 
     std::vector<Vector_3D_Class> evasion;
     Base_Tactical_Class *standby = nullptr;
-    std::map<std::string, Base_Tactical_Class *> by_name;
+    // Every registered tactic by name (CompareTactic), with the keys the
+    // tree's entries point at.
+    AvlTree<Base_Tactical_Class *> by_name;
+    std::vector<std::unique_ptr<Comparable<Base_Tactical_Class *>>> name_keys;
     std::vector<TACTICAL_CONTEXT *> pool, active, dead;
     Tactic_List unit_lists[UNIT_SLOTS][MAX_TACTICAL_CATEGORIES];
     Tactic_List special;

@@ -36,20 +36,22 @@ protected:
     }
 
     // Fills the window with the texture, nearest texels, no other state.
-    void Draw(Texture_Class &t)
+    // With a size, fills only that square at the bottom-left corner through
+    // the nearest mip level, as a far shadow is drawn.
+    void Draw(Texture_Class &t, int size = 0)
     {
         const GLenum off[] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_BLEND, GL_ALPHA_TEST, GL_FOG};
         for (GLenum cap : off)
             GL::glDisable(cap);
         GL::glEnable(GL_TEXTURE_2D);
-        GL::glViewport(0, 0, W, H);
+        GL::glViewport(0, 0, size ? size : W, size ? size : H);
         GL::glMatrixMode(GL_PROJECTION);
         GL::glLoadIdentity();
         GL::glMatrixMode(GL_MODELVIEW);
         GL::glLoadIdentity();
         GL::glBindTexture(GL_TEXTURE_2D, t.getTextureID());
         GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, size ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
         GL::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         GL::glBegin(GL_QUADS);
         const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -107,6 +109,24 @@ TEST_F(TextureGlTest, ShadowTextureIsUploadedAgainAfterDrawing)
     t.ShadowUnlock();
     Draw(t);
     EXPECT_EQ(Pixel(W / 2, H / 2), std::vector<int>({200, 0, 0}));
+    EXPECT_FALSE(Logged("GL error"));
+}
+
+TEST_F(TextureGlTest, ShadowTextureDrawnSmallShowsTheLatestDrawing)
+{
+    char name[] = "shadow";
+    Texture_Class t(32, name, 8, 8, false, 0, false);
+    GRAPHIC_BUFFER *b = t.ShadowLock();
+    for (int i = 0; i < 8 * 8; i++) {
+        b->Buffer[i * 4 + 1] = 180;
+        b->Buffer[i * 4 + 3] = 255;
+    }
+    t.ShadowUnlock();
+    // 8 texels on 2 pixels: the 2 x 2 level; on 1 pixel: the 1 x 1 level.
+    for (int size : {2, 1}) {
+        Draw(t, size);
+        EXPECT_EQ(Pixel(0, 0), std::vector<int>({0, 180, 0})) << size;
+    }
     EXPECT_FALSE(Logged("GL error"));
 }
 

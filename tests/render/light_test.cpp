@@ -93,6 +93,22 @@ TEST_F(Light_Test, PointLightPerVertexAddsOncePerCorner)
     EXPECT_NEAR(m.out[1].Red, 2.55 * 74 * 5 / std::sqrt(26.0), 1e-3);
 }
 
+TEST_F(Light_Test, PointLightPerVertexLeavesAMeshWithoutNormalsUnlit)
+{
+    // A text mesh without a normals block: every corner names normal 0.
+    Lit_Mesh m({0, 1, 0});
+    m.mesh.Normal = nullptr;
+    m.mesh.Normal_Count = 0;
+    for (size_t c = 1; c < m.corners.size(); c += 3)
+        m.corners[c] = 0;
+    CSpherical_Light light("bulb", nullptr, 10.0f, 0.0f);
+    light.Position = Vector_3D_Class(0, 5, 0);
+    Matrix_3D_Class at_origin;
+    SHORT_VECTOR_3D eye{0, 0, 10};
+    light.Apply_Light(&m.mesh, at_origin, eye, m.out, nullptr, true, true);
+    EXPECT_EQ(m.out[0].Red, 0.0f);
+}
+
 TEST_F(Light_Test, SpotConeFactor)
 {
     struct Case {

@@ -149,8 +149,12 @@ TEST(Object, AddedMaterialsChainAndCount)
         FACE_MATERIAL *m = new FACE_MATERIAL;
         m->Pass_State = 100 + i;
         added.push_back(m);
+        if (i == 7)
+            m->Add_Ref();   // ours, to watch what the object does with its own
         o.AddMaterial(m, i == 0);
     }
+    // The eighth is not linked: the object gives back the reference it took.
+    EXPECT_EQ(added[7]->Get_Ref_Count(), 1);
     EXPECT_EQ((o.Render_Flags & RENDER_PASSES_MASK) >> RENDER_PASSES_SHIFT, 7u);
     EXPECT_EQ((o.Render_Flags & RENDER_OWN_LAYER_MASK) >> RENDER_OWN_LAYER_SHIFT, 1u);
     EXPECT_EQ(added[0]->UVIndex, 1);
@@ -161,10 +165,33 @@ TEST(Object, AddedMaterialsChainAndCount)
     EXPECT_EQ(g.material.Next_Pass, added[1]);
     EXPECT_EQ((o.Render_Flags & RENDER_PASSES_MASK) >> RENDER_PASSES_SHIFT, 6u);
     EXPECT_EQ((o.Render_Flags & RENDER_OWN_LAYER_MASK) >> RENDER_OWN_LAYER_SHIFT, 0u);
-    // The removed material's reference came back to us, the unlinked eighth
-    // kept ours; the chain's references go with the first face's material.
+    // The removed material's reference came back to us; the chain's
+    // references go with the first face's material.
     added[0]->Release();
     added[7]->Release();
+
+    // Without a geometry nothing is linked and the reference is given back.
+    Object_Class bare("bare", 0);
+    FACE_MATERIAL *lone = new FACE_MATERIAL;
+    lone->Add_Ref();
+    bare.AddMaterial(lone, true);
+    EXPECT_EQ(lone->Get_Ref_Count(), 1);
+    lone->Release();
+}
+
+// A detail layer the part gives back at once (it already draws that pass)
+// is still whole while the part finishes with it, then freed.
+TEST(Object, DetailLayerGivenBackIsNotUsedAfterItsRelease)
+{
+    Floor_Mesh g;
+    g.mesh->UV[0] = new UV_PAIR[4]{};
+    g.mesh->UV_Count = 4;
+    Object_Class o("thing", 0);
+    o.Attach_Geometry(g.mesh, 1);
+    FACE_MATERIAL *same = new FACE_MATERIAL;   // the first face's pass
+    o.AddDetailledTexture(same);
+    EXPECT_EQ(g.material.Next_Pass, nullptr);
+    EXPECT_NE(o.Render_Flags & RENDER_FLAG_DETAIL, 0u);
 }
 
 TEST(Object, RayCollisionHitsTheFrontOnly)

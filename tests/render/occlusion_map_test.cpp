@@ -102,11 +102,36 @@ TEST_F(Occlusion_Test, TestFailsWhenOnlyPartIsCovered)
     EXPECT_FALSE(map.Test_Poly(&big));
 }
 
-TEST_F(Occlusion_Test, SpanOutsideTheMapIsFatal)
+// An unclipped polygon reaching past the map marks and tests only its part
+// on the map.
+TEST_F(Occlusion_Test, SpansOutsideTheMapAreClampedToIt)
 {
+    struct Case {
+        const char *what;
+        OCC_POLY poly;
+        int set;   // pixels marked
+    } cases[] = {
+        {"past the right edge", make_poly({{300, 10}, {330, 10}, {330, 20}, {300, 20}}), 20 * 10},
+        {"past the left edge", make_poly({{-15, 10}, {5, 10}, {5, 20}, {-15, 20}}), 6 * 10},
+        {"above and below", make_poly({{10, -30}, {19, -30}, {19, 300}, {10, 300}}), 10 * 240},
+        {"wholly beside the map", make_poly({{400, 10}, {500, 10}, {500, 20}, {400, 20}}), 0},
+        {"wholly above the map", make_poly({{10, -50}, {20, -50}, {20, -10}, {10, -10}}), 0},
+    };
+    for (Case &c : cases) {
+        COcclusionMap map;
+        map.Scan_Poly(&c.poly);
+        EXPECT_EQ(count_set(map), c.set) << c.what;
+        if (c.set) {
+            EXPECT_TRUE(map.Test_Poly(&c.poly)) << c.what;
+        }
+    }
     COcclusionMap map;
     OCC_POLY off = make_poly({{300, 10}, {330, 10}, {330, 20}, {300, 20}});
-    EXPECT_DEATH(map.Scan_Poly(&off), "ixR");
+    map.Scan_Poly(&off);
+    EXPECT_TRUE(pixel(map, 319, 15));
+    EXPECT_FALSE(pixel(map, 299, 15));
+    OCC_POLY inside = make_poly({{305, 12}, {319, 12}, {319, 18}, {305, 18}});
+    EXPECT_TRUE(map.Test_Poly(&inside));
 }
 
 TEST_F(Occlusion_Test, PrintWritesA9664ByteBmpBottomRowFirst)

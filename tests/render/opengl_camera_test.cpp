@@ -8,6 +8,7 @@
 #include "render/face_material.h"
 #include "render/occlusion_map.h"
 #include "render/opengl_camera.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -267,6 +268,37 @@ TEST_F(OpenGLCameraGeometry, IndexedReservationKeepsTheMeshTriangles)
     EXPECT_EQ(b->Vertex_Count, 4u);
     EXPECT_EQ(b->Index_Count, 6u);
     EXPECT_FALSE(Camera->Indexed_Reserve);
+}
+
+// Each of 97 render states takes a buffer of its own: the 97th finds all 96
+// in use and has everything drawn first, which the log says the first time.
+TEST_F(OpenGLCameraGeometry, RunningOutOfBuffersIsLoggedOnce)
+{
+    const unsigned int state_bits[] = {0x1, 0x2, 0x4, 0x10, 0x20, 0x40, 0x200};
+    auto flags_of = [&](int i) {
+        unsigned int flags = 0;
+        for (int b = 0; b < 7; ++b)
+            if (i & (1 << b))
+                flags |= state_bits[b];
+        return flags;
+    };
+    Log_Capture log;
+    auto logged = [&log] {
+        int n = 0;
+        for (const std::string &line : log.Lines)
+            n += line.find("primitive buffers in use") != std::string::npos;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < RENDER_LIST_MAX_BUFFERS; ++i)
+            Camera->Reserve_Polygon(nullptr, flags_of(i));
+        EXPECT_FALSE(OpenGLCamera::renderList->Has_Free_Buffer());
+        EXPECT_EQ(logged(), round);
+        Camera->Reserve_Polygon(nullptr, flags_of(RENDER_LIST_MAX_BUFFERS));
+        EXPECT_EQ(OpenGLCamera::renderList->Heap.Get_Count(), 1);
+        EXPECT_EQ(logged(), 1);
+        Camera->Flush_Translucent();
+    }
 }
 
 TEST_F(OpenGLCameraGeometry, FullTranslucentBufferWaitsWhileStored)

@@ -185,6 +185,29 @@ TEST_F(BinaryMeshTest, FacesNamingMissingVerticesOrMaterialsAreRefused)
     }
 }
 
+// Normal and texture index 0 of a mesh without normals or pairs is what the
+// text readers write; a vertex 0 of a mesh without vertices is not there.
+TEST_F(BinaryMeshTest, FacesOfAMeshWithoutVerticesAreRefused)
+{
+    SINGLE_MESH_GEOMETRY *mesh = model->Child->Geometry;
+    std::vector<unsigned short> saved;
+    for (FACE *f = mesh->Face; f; f = f->Next)
+        for (int c = 0; c < f->Vertex_Count; c++) {
+            saved.push_back(f->Index[c * FACE_CORNER_VALUES]);
+            f->Index[c * FACE_CORNER_VALUES] = 0;
+        }
+    const int vertices = mesh->Vertex_Count;
+    mesh->Vertex_Count = 0;
+    Log_Capture log;
+    EXPECT_EQ(Read(Build_Binary_Mesh(model)), nullptr);
+    EXPECT_TRUE(log.Contains("face index 0 out of range"));
+    mesh->Vertex_Count = vertices;
+    size_t i = 0;
+    for (FACE *f = mesh->Face; f; f = f->Next)
+        for (int c = 0; c < f->Vertex_Count; c++)
+            f->Index[c * FACE_CORNER_VALUES] = saved[i++];
+}
+
 // An infinity or a NaN in any array of numbers makes the file damaged data.
 TEST_F(BinaryMeshTest, NonFiniteNumbersAreRefused)
 {

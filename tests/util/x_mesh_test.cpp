@@ -117,6 +117,70 @@ TEST_F(XMeshTest, InlineMaterialsFollowTheFaceIndices)
     Delete_DirectX_Mesh(root);
 }
 
+TEST_F(XMeshTest, MaterialNameOverItsSizeKeepsItsLastCharacters)
+{
+    const std::string name = std::string(40, 'a') + std::string(127, 'z');
+    const char mesh[] = "Mesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n"
+                        " MeshMaterialList {\n 1;\n 1;\n 0;;\n Material ";
+    const char rest[] = " {\n 1.0;0.0;0.0;1.0;;\n 5.0;\n 0.0;0.0;0.0;;\n 0.0;0.0;0.0;;\n }\n }\n}\n";
+    HIERARCHY_MESH_GEOMETRY *root = Load(std::string(HEADER) + mesh + name + rest);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::string(root->Geometry->Face->Material->Name), std::string(127, 'z'));
+    EXPECT_EQ(root->Geometry->Face->Material->Diffuse[0], 1.0f);
+    Delete_DirectX_Mesh(root);
+}
+
+// What the writer writes, the reader reads back as the same tree: names,
+// kinds, transforms, vertices, faces, materials, normals and pairs.
+TEST_F(XMeshTest, WrittenTreeReadsBackTheSame)
+{
+    HIERARCHY_MESH_GEOMETRY *model = Load(MODEL_X_TEXT);
+    ASSERT_NE(model, nullptr);
+    // A turned and moved frame and a two-material mesh with a texture.
+    model->Child->Transform = Matrix_3D_Class(Vector_3D_Class(2, 0.5, -1), Vector_3D_Class(0, 1, 1),
+                                              Vector_3D_Class(0, 1, -1));
+    char path[] = "written.x";
+    ASSERT_TRUE(Save_DirectX_Mesh(path, model));
+    HIERARCHY_MESH_GEOMETRY *again = Load_DirectX_Mesh(path);
+    ASSERT_NE(again, nullptr);
+    Expect_Same_Tree(model, again);
+    EXPECT_EQ(again->Child->Sibling->Kind, HIERARCHY_COLLISION);
+    SINGLE_MESH_GEOMETRY *a = model->Geometry, *b = again->Geometry;
+    ASSERT_EQ(a->Normal_Count, b->Normal_Count);
+    ASSERT_EQ(a->UV_Count, b->UV_Count);
+    for (FACE *fa = a->Face, *fb = b->Face; fa && fb; fa = fa->Next, fb = fb->Next)
+        for (int c = 0; c < fa->Vertex_Count; c++) {
+            EXPECT_EQ(fa->Index[c * 3 + 1], fb->Index[c * 3 + 1]);
+            const UV_PAIR &pa = a->UV[0][fa->Index[c * 3 + 2]], &pb = b->UV[0][fb->Index[c * 3 + 2]];
+            EXPECT_EQ(pa.u, pb.u);
+            EXPECT_EQ(pa.v, pb.v);
+        }
+    Delete_DirectX_Mesh(again);
+
+    const char mesh[] = "Mesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 2;\n 3;0,1,2;,\n"
+                        " 3;0,2,1;;\n MeshMaterialList {\n 2;\n 2;\n 1,\n 0;;\n"
+                        " Material A {\n 1.0;0.0;0.0;1.0;;\n 5.0;\n 0.0;0.0;0.0;;\n 0.0;0.0;0.0;;\n }\n"
+                        " Material B {\n 0.0;1.0;0.0;1.0;;\n 7.0;\n 0.5;0.5;0.5;;\n 0.0;0.0;0.0;;\n"
+                        "  TextureFilename {\n   \"skin.tga\";\n  }\n }\n }\n}\n";
+    HIERARCHY_MESH_GEOMETRY *two = Load(std::string(HEADER) + mesh, "two.x");
+    ASSERT_NE(two, nullptr);
+    char second[] = "two_written.x";
+    ASSERT_TRUE(Save_DirectX_Mesh(second, two));
+    HIERARCHY_MESH_GEOMETRY *read = Load_DirectX_Mesh(second);
+    ASSERT_NE(read, nullptr);
+    Expect_Same_Mesh(two->Geometry, read->Geometry);
+    EXPECT_STREQ(read->Geometry->Face->Material->Texture_Name, "skin.tga");
+    EXPECT_EQ(read->Geometry->Face->Material->Power, 7.0f);
+    EXPECT_EQ(read->Geometry->Face->Material->Specular[1], 0.5f);
+    Delete_DirectX_Mesh(read);
+    Delete_DirectX_Mesh(two);
+    Delete_DirectX_Mesh(model);
+
+    char nowhere[] = "no/such/dir/m.x";
+    Log_Capture log;
+    EXPECT_FALSE(Save_DirectX_Mesh(nowhere, nullptr));
+}
+
 TEST_F(XMeshTest, ExtensionDecidesAndMissingFileIsReported)
 {
     char other[] = "tank.M";
