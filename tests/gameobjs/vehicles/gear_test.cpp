@@ -587,6 +587,9 @@ public:
     double Vy() const { return Physics_Core.velocity.y; }
     bool Contact() const { return groundContact; }
     void Set_Contact(bool on) { groundContact = on; }
+    bool Touching() const { return surfaceContact; }
+    double Ground_Height() const { return groundHeight; }
+    Vector_3D_Class &Ground_Normal() { return groundPlane.Normal; }
 };
 
 }  // namespace
@@ -611,10 +614,16 @@ TEST_F(Gear, AHoveringFrameLiftsOneAndAHalfWeightsAtAQuarterMetre)
         EXPECT_EQ(f.x, 0.0);
         EXPECT_EQ(f.z, 0.0);
     }
-    // Over a lake whose bed lies at 2 m it floats on the water at 9 m.
+    // Over a lake whose bed lies at 2 m it floats on the water at 9 m, which
+    // becomes its ground, level; hovering, it always touches.
     frame->At(9.25, 2.0, 0.0);
+    frame->Ground_Normal() = Vector_3D_Class(0.6, 0.8, 0.0);
     frame->CalculateGroundContactForces(f);
     EXPECT_NEAR(f.y, 1.5 * weight, 1e-4 * weight);
+    EXPECT_TRUE(frame->Touching());
+    EXPECT_EQ(frame->Ground_Height(), 9.0);
+    EXPECT_EQ(frame->Ground_Normal().x, 0.0);
+    EXPECT_EQ(frame->Ground_Normal().y, 1.0);
     // No climbing above a metre.
     frame->At(21.5, 20.0, 3.0);
     frame->CalculateGroundContactForces(f);
