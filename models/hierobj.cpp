@@ -300,6 +300,10 @@ void Hierarchy_Object_Class::PostSimulate(double dt)
 void Hierarchy_Object_Class::TakeHit(DAMAGE_TYPE damage, int, bool, CBullet *)
 {
     const unsigned int amount = static_cast<unsigned int>(damage) >> HIEROBJ_DAMAGE_AMOUNT_SHIFT;
+    // A word without an amount is no hit: an object already dead must not
+    // die again.
+    if (amount == 0)
+        return;
     LifePoints = static_cast<int>(static_cast<long long>(LifePoints) - amount);
     if (LifePoints <= 0) {
         LifePoints = -1;

@@ -14,6 +14,7 @@
 #include "aisystem/brain/brain.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/entity/netobject.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/world/capture_flag.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The common header's fields and flag bits.
 constexpr uint16_t BIT_SMOKE = 0x0006;
+// The highest speed class a gear's state may carry (a class is 6 km/h).
+constexpr int32_t MOVEMENT_CLASS_MAX = 255;
 constexpr int SMOKE_SHIFT = 1;
 constexpr uint16_t BIT_FIRING = 1u << 3;
 constexpr uint16_t BITS_STRAFE = 0x0030;
@@ -179,7 +182,20 @@ void Network_Class::ApplyWalkerMotion(const packet &p, Entity_Class *unit)
     Get_Packet_Vector(p, GEAR_VELOCITY, v);
     unit->Set_VelocityVector(v);
     unit->Set_Thruster(Vector_3D_Class(Float_At(p, GEAR_THRUSTER_X), 0, Float_At(p, GEAR_THRUSTER_Z)));
-    unit->Set_RollThruster(Vector_3D_Class(0, 0, Float_At(p, GEAR_ROLL_THRUSTER_Z)));
+    // The roll thrusters fire only while the gear floats.
+    auto *moving = dynamic_cast<Moving_Entity_Class *>(unit);
+    if (!moving || !moving->Get_GroundContact())
+        unit->Set_RollThruster(Vector_3D_Class(0, 0, Float_At(p, GEAR_ROLL_THRUSTER_Z)));
+    // The speed classes damage lowers; a class out of range is no gear's.
+    const int32_t walk = static_cast<int32_t>(U32_At(p, GEAR_MOVEMENT1));
+    const int32_t wheels = static_cast<int32_t>(U32_At(p, GEAR_MOVEMENT2));
+    if (walk >= 0 && walk <= MOVEMENT_CLASS_MAX && wheels >= 0 && wheels <= MOVEMENT_CLASS_MAX) {
+        unit->SetMovement1Speed(walk);
+        unit->SetMovement2Speed(wheels);
+    } else {
+        mt7_log(MT7_LOG_ERROR, "network: a gear state with speed classes %d and %d; they are not applied", walk,
+                wheels);
+    }
     const float steer = Float_At(p, GEAR_STEERING), throttle = Float_At(p, GEAR_THROTTLE);
     unit->SetLastStick(steer, throttle);
     unit->Compute_Movement(steer, throttle);

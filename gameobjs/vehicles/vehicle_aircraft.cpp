@@ -114,8 +114,7 @@ void Airborne_Vehicle_Class::Build_Aircraft()
     maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
     steering = Vehicle_Steering(manoeuvrability);
     turnInput = 0.0f;
-    if (!sensorControlPanel)
-        FitSensorControl(new CSensorControl(this, sensors, nullptr, GlobalFont));
+    Vehicle_Fit_Sensors(*this, sensors);
 
     SetMobil(true);
     const double M = manoeuvrability;
@@ -184,7 +183,7 @@ void Airborne_Vehicle_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 
 double Airborne_Vehicle_Class::GetGroundSpeed()
 {
-    groundSpeed = -Physics_Core.velocity.Dot_Product(Physics_Core.transform.Row(2));
+    groundSpeed = Vehicle_Forward_Speed(Physics_Core);
     return groundSpeed;
 }
 

@@ -31,7 +31,7 @@ constexpr unsigned int CHICKEN_SHADOW_CLASS = 0;
 }   // namespace
 
 ChickenWalkerClass::ChickenWalkerClass(char *name, bool userControlled, char *definition, char **weapons)
-    : Biped_Gear_Class(name, userControlled, definition, weapons)
+    : Biped_Gear_Class(Without_Torso(), name, userControlled, definition, weapons)
 {
     Chicken_Setup();
 }
@@ -74,6 +74,7 @@ void ChickenWalkerClass::Chicken_Setup()
     fatalLandingSpeed = 4.0 * G;
     collisionCount = 0;
     floorPointCount = 0;
+    Vehicle_Fit_Fire_Control(*this);
     if (brain)
         brain->ai_control_class = CHICKEN_UNIT_KIND;
     CreateShadow(CHICKEN_SHADOW_CLASS);

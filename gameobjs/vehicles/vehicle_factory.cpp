@@ -62,48 +62,21 @@ int Unit_Class_Of(int kind)
     }
 }
 
-// Every vehicle carries a sensor control by its sensor rating, which its
-// brain context drives and whose radar it perceives through.
-void Fit_Vehicle_AI(Entity_Class *unit, int kind)
-{
-    const int unit_class = Unit_Class_Of(kind);
-    if (unit_class >= 0)
-        unit->SetAIControlClass(static_cast<unsigned>(unit_class));
-    if (!unit->GetSensorControlPanel())
-        unit->FitSensorControl(new CSensorControl(unit, unit->GetSensors(), nullptr, GlobalFont));
-}
-
-// The kinds with a fighting cockpit: the walking gears, chicken walkers
-// and mounts.
-bool Has_Fire_Control(int kind)
-{
-    return kind == KIND_BIPED || kind == KIND_FRAME || kind == KIND_MOUNT || kind == KIND_CHICKEN_WALKER;
-}
-
-// The fire control by the unit's fire-control rating, fed by its sensor
-// control's two target heaps (a sensor control is made first when the unit
-// has none yet).
-void Fit_Fire_Control(Entity_Class *unit)
-{
-    if (!unit->GetSensorControlPanel())
-        unit->FitSensorControl(new CSensorControl(unit, unit->GetSensors(), nullptr, GlobalFont));
-    CSensorControl *sensors = unit->GetSensorControlPanel();
-    CFont *font = GlobalFont;
-    if (font)
-        font->Add_Ref();
-    unit->FitFireControl(new CFireControl(unit, unit->GetFireControl(), sensors->GetFriendlyList(),
-                                          sensors->GetEnnemyList(), nullptr, font));
-}
-
-// What every vehicle is given once built: its AI class and sensors while
-// the AI is awake; the player's own vehicle always has its cockpit, the
-// others have theirs with the AI that drives them.
+// What the factory adds once a vehicle is built: its AI class while the AI
+// is awake, and the instruments its class has not already fitted (every
+// class fits its own; a unit made here without them still perceives and
+// fights).
 void Fit_Vehicle(Entity_Class *unit, int kind, bool player)
 {
-    if (Global_AI_Awake)
-        Fit_Vehicle_AI(unit, kind);
-    if (Has_Fire_Control(kind) && (player || Global_AI_Awake))
-        Fit_Fire_Control(unit);
+    if (Global_AI_Awake) {
+        const int unit_class = Unit_Class_Of(kind);
+        if (unit_class >= 0)
+            unit->SetAIControlClass(static_cast<unsigned>(unit_class));
+        Vehicle_Fit_Sensors(*unit, unit->GetSensors());
+    }
+    if ((kind == KIND_BIPED || kind == KIND_FRAME || kind == KIND_MOUNT || kind == KIND_CHICKEN_WALKER) &&
+        (player || Global_AI_Awake))
+        Vehicle_Fit_Fire_Control(*unit);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/world/world.h"
+#include "sound/jukebox.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -38,6 +39,12 @@ void SpaceCraft_Class::Build_Space_Craft()
     steering = Vehicle_Steering(manoeuvrability);
     if (brain)
         brain->ai_control_class = AIRCRAFT_UNIT_KIND;
+    // What the aircraft has besides: the figures repair restores to, the
+    // sensors its brain perceives through, its motor.
+    BackupEntityStats();
+    Vehicle_Fit_Sensors(*this, sensors);
+    if (motorSound && JukeBox)
+        JukeBox->PlaySound(motorSound);
     Vehicle_Body_Rest(Physics_Core, Transform);
     Find_Turret_Pairs();
     scan.Reset(SPACE_CRAFT_SCAN_RATE, SPACE_CRAFT_SCAN_FIRST_WAIT);
@@ -52,6 +59,16 @@ void SpaceCraft_Class::Compute_Movement(float turn, float throttle)
     turnInput = static_cast<float>(-s * steering);
     commanded = Matrix_3D_Class(turnInput, 0.0, 0.0, Vector_3D_Class(0.0, 0.0, -u * maxSpeed));
 }
+
+// The speed along its facing and the view from its first weapon, as the
+// aircraft's.
+double SpaceCraft_Class::GetGroundSpeed()
+{
+    groundSpeed = Vehicle_Forward_Speed(Physics_Core);
+    return groundSpeed;
+}
+
+Matrix_3D_Class SpaceCraft_Class::GetEyePoint() { return Vehicle_Gun_Eye(*this); }
 
 void SpaceCraft_Class::Simulate(double dt)
 {

@@ -202,6 +202,8 @@ public:
     // coefficient about y, and throttle x the top speed along -z.
     void Compute_Movement(float turn, float throttle) override;
     void ExecutePointTurn(double a) override;
+    double GetGroundSpeed() override;
+    Matrix_3D_Class GetEyePoint() override;
 
     // Orders: moves on the spot, a recorded path, turns that end facing
     // the point, tracking and firing; every other type ends at once.

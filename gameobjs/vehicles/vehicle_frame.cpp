@@ -59,10 +59,15 @@ void CFrame::CalculateGroundContactForces(Vector_3D_Class &force)
         // returned: frames do not slide on slopes.
         return;
     }
-    double ground = groundHeight;
+    // Hovering, the frame rides on what is under it, the water surface
+    // (level) over a lake.
+    surfaceContact = true;
     const double water = GetWaterLevel();
-    if (water > ground)
-        ground = water;
+    if (water > groundHeight) {
+        groundHeight = water;
+        groundPlane.Normal = Vector_3D_Class(0.0, 1.0, 0.0);
+    }
+    const double ground = groundHeight;
     const double d = Transform.p[1] - ground;
     if (d <= 0.0) {
         Transform.p[1] = ground;

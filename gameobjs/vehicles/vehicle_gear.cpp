@@ -7,6 +7,7 @@
 #include "aisystem/brain/brain.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/gear_animations.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/grenade.h"
 #include "gameobjs/weapons/weapon.h"
@@ -92,6 +93,8 @@ void CGear::Gear_Setup()
 {
     if (!shadow)
         CreateShadow(GEAR_SHADOW_CLASS);
+    // Its instruments by the ratings the definition and variant gave.
+    Vehicle_Fit_Fire_Control(*this);
     gaitBlend = 0.0f;
     deathDelay = 0.0f;
     wheelRequest = false;

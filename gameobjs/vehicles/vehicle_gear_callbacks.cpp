@@ -343,6 +343,18 @@ void CGear::InstantDeath()
 
 // --- The AI's modes ---------------------------------------------------------------
 
+namespace {
+
+// The posture the AI asked for last (the low four bits of the brain's
+// requested-posture byte).
+void Gear_Request_Posture(CBrainContext *b, int posture)
+{
+    if (b)
+        b->posture_previous = static_cast<unsigned char>((b->posture_previous & 0xF0) | (posture & 0x0F));
+}
+
+}   // namespace
+
 bool CGear::EnterMovementMode()
 {
     CBrainContext *b = brain;
@@ -358,6 +370,7 @@ bool CGear::EnterMovementMode()
     case 4:
         WheelMode(false);
         SetMaxSpeed(movement1);
+        Gear_Request_Posture(b, 1);
         Queue_Gear_Event(GEAR_CONTROL_CROUCH_MOVE, false);
         break;
     case 5: {
@@ -367,6 +380,7 @@ bool CGear::EnterMovementMode()
         Queue_Gear_Event(running && GetGroundSpeed() > walkSpeed ? GEAR_CONTROL_SLOW_DOWN : GEAR_CONTROL_STOP_MOVING,
                          false);
         SetMaxSpeed(movement1);
+        Gear_Request_Posture(b, 0);
         break;
     }
     case 6:
@@ -379,10 +393,12 @@ bool CGear::EnterMovementMode()
             WheelMode(true);
             Queue_Gear_Event(GEAR_CONTROL_SKATE, false);
         }
+        Gear_Request_Posture(b, 0);
         break;
     case 3:
         WheelMode(false);
         SetMaxSpeed(movement1);
+        Gear_Request_Posture(b, 2);
         Queue_Gear_Event(GEAR_CONTROL_KNEEL_MOVE, false);
         break;
     default:
@@ -409,5 +425,6 @@ bool CGear::EnterStaticMode()
         WheelMode(false);
         Queue_Gear_Event(GEAR_CONTROL_STAND, false);
     }
+    Gear_Request_Posture(brain, posture);
     return true;
 }

@@ -220,11 +220,11 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     }
     if (!lockForwardStick && jetBurnTime <= 0.0 && groundContact) {
         if (Gear_Pressed(gamectrlJumpJet) && jumpJetCharged && JumpJetLevel() > 0) {
-            magneticReleaseTimer = GEAR_MAGNETIC_RELEASE;
+            SetMagneticReleaseTime(GEAR_MAGNETIC_RELEASE);
             Queue_Gear_Event(GEAR_CONTROL_JET_JUMP, false);
         }
         if (Gear_Pressed(gamectrlJump)) {
-            magneticReleaseTimer = GEAR_MAGNETIC_RELEASE;
+            SetMagneticReleaseTime(GEAR_MAGNETIC_RELEASE);
             Queue_Gear_Event(GEAR_CONTROL_JUMP, false);
         }
     }

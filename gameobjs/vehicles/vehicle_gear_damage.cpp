@@ -98,28 +98,47 @@ float CGear::Gear_Accuracy(int level)
 
 void CGear::Recompute_Accuracy() { aimingAccuracy = Gear_Accuracy(fireControl); }
 
+namespace {
+
+// The channel's vibration at `amplitude`, or null without one.
+CVibration *Gear_Shake_Channel(CEnvVibration *channel, double amplitude)
+{
+    CVibration *v = channel ? channel->Vibration : nullptr;
+    if (v)
+        v->SetAmplitude(amplitude);
+    return v;
+}
+
+void Gear_Start_Shake(CVibration *v)
+{
+    if (!v)
+        return;
+    v->Reset();
+    v->Start();
+}
+
+}   // namespace
+
 void CGear::Shake_View_On_Hit(uint32_t kinds)
 {
     if (!userControlled || !ApplyCameraVibration || !Global_Camera)
         return;
     Camera_Class &camera = *Global_Camera;
-    auto shake = [](CEnvVibration *channel, double amplitude) -> CVibration * {
-        CVibration *v = channel ? channel->Vibration : nullptr;
-        if (!v)
-            return nullptr;
-        v->SetAmplitude(amplitude);
-        return v;
-    };
-    if (CVibration *v = shake(camera.Shake_X, GEAR_HIT_SHAKE_SIDEWAYS)) {
+    if (CVibration *v = Gear_Shake_Channel(camera.Shake_X, GEAR_HIT_SHAKE_SIDEWAYS)) {
         v->SetPhase((kinds & DAMAGE_SIDE_ALONG_X) ? 0.0 : 180.0);
         v->Reset();
         v->Start();
     }
-    for (CVibration *v : {shake(camera.Shake_Y, GEAR_HIT_SHAKE_VERTICAL), shake(camera.Shake_Pitch, GEAR_HIT_SHAKE_PITCH)})
-        if (v) {
-            v->Reset();
-            v->Start();
-        }
+    for (CVibration *v : {Gear_Shake_Channel(camera.Shake_Y, GEAR_HIT_SHAKE_VERTICAL),
+                          Gear_Shake_Channel(camera.Shake_Pitch, GEAR_HIT_SHAKE_PITCH)})
+        Gear_Start_Shake(v);
+}
+
+// A heavy hit's own shake, the pitch channel's, stronger than a plain hit's.
+void CGear::Shake_View_On_Heavy_Hit()
+{
+    if (userControlled && Global_Camera)
+        Gear_Start_Shake(Gear_Shake_Channel(Global_Camera->Shake_Pitch, GEAR_SHAKE_AMPLITUDE));
 }
 
 void CGear::TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source)
@@ -404,7 +423,8 @@ void CGear::AnalyseDamages(long effects)
             continue;
         switch (bit) {
         case GEAR_EFFECT_SHAKE:
-            break;   // the camera's shake comes with the camera's vibrations
+            Shake_View_On_Heavy_Hit();
+            break;
         case GEAR_EFFECT_LEGS:
             if (movement1 > 1)
                 --movement1;
@@ -490,7 +510,7 @@ void CGear::AnalyseDamages(long effects)
                     Queue_Gear_Event(GEAR_CONTROL_KNOCKED_FRONT, true);
                     fallState = 2;
                 } else {
-                    Queue_Gear_Event(GEAR_CONTROL_KNOCKED_BACK, false);
+                    Queue_Gear_Event(GEAR_CONTROL_KNOCKED_BACK, true);
                     fallState = 1;
                 }
             }

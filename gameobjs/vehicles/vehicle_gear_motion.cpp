@@ -182,8 +182,9 @@ Vector_3D_Class CGear::ComputeAnimationTranslationDelta(double dt)
     case GAIT_SLIDE:
     case GAIT_STEP: {
         gaitBlend = 0.0f;
+        // Any walk readies the next jump's burn.
+        gaitFirst = false;
         if (gait != GAIT_STEP) {
-            gaitFirst = false;
             if (gait == GAIT_SLIDE)
                 sliding = true;
             else

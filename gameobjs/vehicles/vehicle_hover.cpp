@@ -143,8 +143,7 @@ void CHoverTank_Class::Build_Hover()
     Set_bSphere();
     maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
     steering = Vehicle_Steering(manoeuvrability);
-    if (!sensorControlPanel)
-        FitSensorControl(new CSensorControl(this, sensors, nullptr, GlobalFont));
+    Vehicle_Fit_Sensors(*this, sensors);
 
     const double r = Vehicle_Body_Radius(*this);
     const double M = manoeuvrability;

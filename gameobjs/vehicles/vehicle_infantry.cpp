@@ -25,6 +25,7 @@ namespace {
 
 const Vector_3D_Class INFANTRY_ZERO(0.0, 0.0, 0.0);
 constexpr int INFANTRY_UNIT_KIND = 3;
+constexpr uint32_t INFANTRY_SPECULAR_FLAG = 1u << 1;   // of Game_Flags
 // Death animations: the sets 14 and 15, the callback over most of each.
 constexpr int INFANTRY_DEATH_SET_A = 14, INFANTRY_DEATH_SET_B = 15;
 constexpr float INFANTRY_DEATH_FROM = 0.6f, INFANTRY_DEATH_TO = 0.99f;
@@ -92,6 +93,9 @@ void CInfantery::Infantry_Setup()
     fatalLandingSpeed = 4.0 * G;
     collisionCount = 0;
     floorPointCount = 0;
+    Vehicle_Fit_Fire_Control(*this);
+    // Soldiers are drawn without specular highlights.
+    Game_Flags &= ~INFANTRY_SPECULAR_FLAG;
     if (brain)
         brain->ai_control_class = INFANTRY_UNIT_KIND;
     CreateShadow(INFANTRY_SHADOW_CLASS);

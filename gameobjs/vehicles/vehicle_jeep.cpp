@@ -73,8 +73,7 @@ void CJeep_Class::Initialize(char *, char *, char **)
     SetMobil(true);
     steering = Vehicle_Steering(manoeuvrability);
     aiSteering = JEEP_AIM_SPEED;
-    if (!sensorControlPanel)
-        FitSensorControl(new CSensorControl(this, sensors, nullptr, GlobalFont));
+    Vehicle_Fit_Sensors(*this, sensors);
     if (brain)
         brain->ai_control_class = JEEP_UNIT_KIND;
     if (!shadow)

@@ -41,12 +41,12 @@ constexpr float MOUNT_ESCAPE_THROTTLE = -0.6f;
 }   // namespace
 
 CMount::CMount(char *name, bool userControlled, char *definition, char **weapons)
-    : Biped_Gear_Class(name, userControlled, definition, weapons)
+    : Biped_Gear_Class(Without_Torso(), name, userControlled, definition, weapons)
 {
     Mount_Setup();
 }
 
-CMount::CMount(bool userControlled) : Biped_Gear_Class(userControlled)
+CMount::CMount(bool userControlled) : Biped_Gear_Class(Without_Torso(), userControlled)
 {
     // Legs hold data only: identity poses and nothing else.
     for (tagWheelSuspensionClass &leg : legs) {
@@ -100,6 +100,7 @@ void CMount::Mount_Setup()
     collisionCount = 0;
     floorPointCount = 0;
     Build_Legs(R);
+    Vehicle_Fit_Fire_Control(*this);
     if (brain)
         brain->ai_control_class = MOUNT_UNIT_KIND;
 }

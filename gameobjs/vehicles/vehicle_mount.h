@@ -18,7 +18,10 @@
 #pragma once
 
 #include "dynamics/wheel_suspension.h"
+#include "gameobjs/vehicles/vehicle_path_move.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+
+class UserPath;
 
 class CMount : public Biped_Gear_Class {
 public:
@@ -111,6 +114,10 @@ protected:
     // must first stop (event 8 queued).
     bool Turn_Request(double angle);
     double Facing_Angle(const Vector_3D_Class &point);
+    // The path moves (MoveTo along a planned route, FollowPath along a
+    // user path): the start, false when the order ended at once; a frame.
+    bool Start_Path_Move(COrder *order, UserPath *route);
+    Vehicle_Path_Move Path_Move_Step(COrder *order, double dt, bool userPath);
     void Queue(int event);
     int Animation_State();
 

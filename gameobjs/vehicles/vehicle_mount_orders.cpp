@@ -26,6 +26,13 @@ constexpr float MOUNT_WEAPON_CONE = 0.78539807f;   // 45 degrees
 constexpr unsigned char MOUNT_PATH_RESULT_MASK = 0x6;
 constexpr unsigned char MOUNT_PATH_ARRIVED = 1 << 1, MOUNT_PATH_FAILED = 2 << 1;
 constexpr int MOUNT_PATH_DONE = 3;
+// A new path move holds the mount until it has slowed to this share of its
+// top speed; work_state says the first step is still to come.
+constexpr int MOUNT_FIRST_STEP = 1;
+constexpr double MOUNT_RESTING_SHARE = 0.05;
+// Off by more than this many radians a second, it turns standing.
+constexpr double MOUNT_STANDING_TURN_RATE = 1.570796325;
+constexpr double MOUNT_USER_PATH_TURN = 0.3183098865475127;   // 1 / pi
 
 bool Mount_Idle_State(int state) { return state == CMount::STATE_IDLE || state == CMount::STATE_IDLE_TOO; }
 bool Mount_Turning_State(int state) { return state == CMount::STATE_TURN_NEGATIVE || state == CMount::STATE_TURN_POSITIVE; }
@@ -233,35 +240,124 @@ void CMount::MoveToDirect(COrder *order, double)
         Compute_Movement(static_cast<float>(MOUNT_TURN_STEER * fsign(a)), 0.0f);
 }
 
+// The start of a path move: the route begun from where the mount stands
+// (to the order's point or unit, or along its user path), the mount held
+// until the route is planned, the search queued with the brain manager.
+bool CMount::Start_Path_Move(COrder *order, UserPath *route)
+{
+    order->status = ORDER_STATUS_RUNNING;
+    CPath *path = Vehicle_Order_Path(*this, orderPath, maxSpeed);
+    if (!path || (!route && !(order->flags & (ORDER_FLAG_POINT | ORDER_FLAG_UNIT)))) {
+        // Nowhere to go: the order ends where the mount stands.
+        StopWeapon();
+        Mount_Done(order);
+        return false;
+    }
+    Vector_3D_Class here = Transform.Position();
+    const float size = static_cast<float>(Get_bSphere().radius);
+    if (route) {
+        path->BeginPath(this, here, route, size, 0);
+    } else {
+        Vector_3D_Class goal = here;
+        if (order->flags & ORDER_FLAG_POINT)
+            goal = Mount_Order_Point(order);
+        else if (auto *unit = static_cast<Entity_Class *>(order->params[0].p))
+            goal = unit->Get_Transform()->Position();
+        path->BeginPath(this, here, goal, size, (order->flags & ORDER_FLAG_QUICK_PATH) ? 1u : 0u);
+    }
+    Compute_Movement(0.0f, 0.0f);
+    order->work_state = MOUNT_FIRST_STEP;
+    if (path->status == PATH_WAITING && Global_AI_Manager)
+        Global_AI_Manager->SubmitPathRequest(path, false);
+    LockPosition(here);
+    return true;
+}
+
+// One frame of a running path move. The mount waits while the route is
+// planned or paused. On a planned route it first comes to rest, then
+// turns standing (its turn animation) while the heading is off by more
+// than a quarter turn a second, else walks at the brain's speed setting
+// turning as it goes. On a user path it never turns standing: it walks
+// and turns by the heading error over pi each frame.
+Vehicle_Path_Move CMount::Path_Move_Step(COrder *order, double dt, bool userPath)
+{
+    CPath *path = brain ? brain->path : nullptr;
+    Vector_3D_Class here = Transform.Position();
+    if (!path)
+        return Vehicle_Path_Move::LOST;
+    if (path->status == PATH_WAITING || (path->status == PATH_FOLLOWING && path->CheckPause(dt))) {
+        LockPosition(here);
+        Compute_Movement(0.0f, 0.0f);
+        EnterStaticMode();
+        return Vehicle_Path_Move::HELD;
+    }
+    if (path->status != PATH_FOLLOWING) {
+        LockPosition(here);
+        Compute_Movement(0.0f, 0.0f);
+        return Vehicle_Path_Move::LOST;
+    }
+    if (!userPath) {
+        if (order->work_state == MOUNT_FIRST_STEP && std::fabs(GetGroundSpeed()) > MOUNT_RESTING_SHARE * maxSpeed) {
+            LockPosition(here);
+            Compute_Movement(0.0f, 0.0f);
+            return Vehicle_Path_Move::HELD;
+        }
+        order->work_state = 0;
+    }
+    UnLockPosition();
+    float pace = static_cast<float>(GetGroundSpeed());
+    const Vector_3D_Class toward = here + path->UpdatePosition(Transform, &pace, dt);
+    if (!userPath && (order->flags & ORDER_FLAG_TIMED)) {
+        order->time -= dt;
+        if (order->time <= 0.0) {
+            Mount_Done(order);
+            StopWeapon();
+        }
+    }
+    if (path->status != PATH_FOLLOWING)
+        return Vehicle_Path_Move::OVER;
+    const double a = Facing_Angle(toward);
+    // The mount walks forward on a negative throttle.
+    const float speed = brain->speed_factor;
+    const float walk = (order->flags & ORDER_FLAG_BACKWARDS) ? speed : -speed;
+    if (userPath) {
+        EnterMovementMode();
+        Compute_Movement(0.0f, walk);
+        ExecutePointTurn(a * MOUNT_USER_PATH_TURN);
+        return Vehicle_Path_Move::DRIVING;
+    }
+    if (std::fabs(a) > dt * MOUNT_STANDING_TURN_RATE) {
+        Turn_Request(a);
+        Compute_Movement(static_cast<float>(fsign(a)), 0.0f);
+        return Vehicle_Path_Move::DRIVING;
+    }
+    EnterMovementMode();
+    Compute_Movement(0.0f, walk);
+    ExecutePointTurn(a);
+    return Vehicle_Path_Move::DRIVING;
+}
+
 void CMount::MoveTo(COrder *order, CTerrain &, double dt)
 {
     if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
         FireWeapon();
     if (order->status == ORDER_STATUS_NEW) {
-        CPath *path = Vehicle_Order_Path(*this, orderPath, maxSpeed);
-        if (!path || !(order->flags & (ORDER_FLAG_POINT | ORDER_FLAG_UNIT))) {
-            // Nowhere to go: the order ends where the mount stands.
-            order->status = ORDER_STATUS_RUNNING;
-            StopWeapon();
-            Mount_Done(order);
-            return;
-        }
-        Vehicle_Begin_Path_Move(*this, order, path, (order->flags & ORDER_FLAG_QUICK_PATH) ? 1u : 0u);
+        Start_Path_Move(order, nullptr);
         return;
     }
-    // The mount walks forward on a negative throttle.
-    switch (Vehicle_Path_Move_Step(*this, order, dt, -1.0f)) {
-    case Vehicle_Path_Move::HELD: EnterStaticMode(); return;
+    switch (Path_Move_Step(order, dt, false)) {
+    case Vehicle_Path_Move::HELD:
     case Vehicle_Path_Move::DRIVING: return;
-    case Vehicle_Path_Move::OVER:
+    case Vehicle_Path_Move::OVER: {
         if (order->flags & ORDER_FLAG_REPORT_PATH)
             Mount_Report_Move(brain, brain->path->status == MOUNT_PATH_DONE);
+        Vector_3D_Class here = Transform.Position();
+        LockPosition(here);
+        Compute_Movement(0.0f, 0.0f);
         break;
+    }
     case Vehicle_Path_Move::LOST: break;
     }
-    Vector_3D_Class here = Transform.Position();
-    LockPosition(here);
-    Compute_Movement(0.0f, 0.0f);
     StopWeapon();
     Mount_Done(order);
 }
@@ -270,22 +366,17 @@ void CMount::FollowPath(COrder *order, CTerrain &, double dt)
 {
     if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && brain->IsEngaged())
         FireWeapon();
-    Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {
         EnterStaticMode();
-        CPath *path = Vehicle_Order_Path(*this, orderPath, maxSpeed);
-        if (!path) {
-            Mount_Done(order);
-            return;
-        }
-        Vehicle_Begin_Recorded_Path(*this, order, path);
+        Start_Path_Move(order, static_cast<UserPath *>(order->params[0].p));
         return;
     }
-    const Vehicle_Path_Move step = Vehicle_Path_Move_Step(*this, order, dt, -1.0f);
+    const Vehicle_Path_Move step = Path_Move_Step(order, dt, true);
     if (step == Vehicle_Path_Move::HELD || step == Vehicle_Path_Move::DRIVING)
         return;
     CPath *path = brain ? brain->path : nullptr;
     Mount_Report_Move(brain, path && path->status == MOUNT_PATH_DONE && (order->flags & ORDER_FLAG_REPORT_PATH));
+    Vector_3D_Class here = Transform.Position();
     LockPosition(here);
     Compute_Movement(0.0f, 0.0f);
     StopWeapon();

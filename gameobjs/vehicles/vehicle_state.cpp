@@ -3,7 +3,9 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
+#include "cockpit/font.h"
 #include "cockpit/input_binding.h"
+#include "cockpit/instruments.h"
 #include "dynamics/wheel_suspension.h"
 #include "gameobjs/weapons/weapon.h"
 #include "math3d/quat.h"
@@ -27,6 +29,25 @@ constexpr double SUSPENSION_DAMPING_CAP = 0.05;
 double Vehicle_Body_Radius(const Object_Class &unit)
 {
     return std::max(unit.Get_bSphere().radius, 1.0);
+}
+
+void Vehicle_Fit_Sensors(Entity_Class &unit, int level)
+{
+    if (!unit.GetSensorControlPanel())
+        unit.FitSensorControl(new CSensorControl(&unit, level, nullptr, GlobalFont));
+}
+
+void Vehicle_Fit_Fire_Control(Entity_Class &unit)
+{
+    if (unit.GetFireControlPanel())
+        return;
+    Vehicle_Fit_Sensors(unit, unit.GetSensors());
+    CSensorControl *sensors = unit.GetSensorControlPanel();
+    CFont *font = GlobalFont;
+    if (font)
+        font->Add_Ref();
+    unit.FitFireControl(new CFireControl(&unit, unit.GetFireControl(), sensors->GetFriendlyList(),
+                                         sensors->GetEnnemyList(), nullptr, font));
 }
 
 void Vehicle_Body_Rest(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform)

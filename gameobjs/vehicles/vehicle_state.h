@@ -20,6 +20,19 @@ class tagWheelSuspensionClass;
 // sphere's, but at least 1, so that a unit whose model is missing still
 // has a body that falls and drives.
 double Vehicle_Body_Radius(const Object_Class &unit);
+// The unit's sensor control at the sensor rating `level` (no name, the HUD
+// font), kept by the unit and driven by its brain; built once: a unit that
+// has one keeps it.
+void Vehicle_Fit_Sensors(Entity_Class &unit, int level);
+// The fire control by the unit's fire-control rating, fed by its sensor
+// control's two target heaps (the sensor control by the unit's rating is
+// built first when missing); built once.
+void Vehicle_Fit_Fire_Control(Entity_Class &unit);
+// The body's speed along its facing (its -z axis).
+inline double Vehicle_Forward_Speed(const vehicle_new_physics_struct &body)
+{
+    return -body.velocity.Dot_Product(body.transform.Row(2));
+}
 // The body at rest at `transform`: its transform and inverse, no motion.
 void Vehicle_Body_Rest(vehicle_new_physics_struct &body, const Matrix_3D_Class &transform);
 // The body takes up a transform set from outside (the factory, a loader)

@@ -21,6 +21,8 @@ constexpr float TURRET_FREE_YAW = 1.0000000150474662e+30f;
 // no firing solution: the joints drift back to the centre.
 constexpr double TURRET_AIM_REACH = 0.5;
 constexpr float TURRET_LOOK_TIME = 2.0f;
+constexpr float TURRET_STEERING = 13.899999618530273f;
+constexpr int TURRET_SENSORS = -1;
 char TURRET_PITCH_JOINT[] = "JXA";
 char TURRET_YAW_JOINT[] = "JYA";
 
@@ -37,6 +39,14 @@ CTurret::CTurret(char *name, bool userControlled, char *definition, char **weapo
     // stepped to aim its joints and fire.
     SetMovingUnit(true);
     Build_Joints();
+    // A turret turns on its joints, never on its base: its steering is
+    // fixed, and it sees with the plain sensors of rating -1 whatever its
+    // definition says.
+    steering = TURRET_STEERING;
+    velocityMagnitude = 0.0f;
+    turnInput = 0.0f;
+    sensors = TURRET_SENSORS;
+    Vehicle_Fit_Sensors(*this, TURRET_SENSORS);
     SetInitializing(false);
     if (brain)
         brain->ai_control_class = TURRET_UNIT_KIND;

@@ -52,11 +52,32 @@ Biped_Gear_Class::Biped_Gear_Class(char *name, bool userControlled, char *defini
     : Moving_Entity_Class(name, userControlled, definition, weapons)
 {
     Set_Walker_Physics();
+    Start_Own_Motor();
 }
 
 Biped_Gear_Class::Biped_Gear_Class(bool userControlled) : Moving_Entity_Class(userControlled)
 {
     Set_Walker_Physics();
+}
+
+Biped_Gear_Class::Biped_Gear_Class(Without_Torso, char *name, bool userControlled, char *definition, char **weapons)
+    : Moving_Entity_Class(name, userControlled, definition, weapons), torsoJoints(false)
+{
+    Set_Walker_Physics();
+    Start_Own_Motor();
+}
+
+Biped_Gear_Class::Biped_Gear_Class(Without_Torso, bool userControlled)
+    : Moving_Entity_Class(userControlled), torsoJoints(false)
+{
+    Set_Walker_Physics();
+}
+
+// Only the pilot's own walker drones its motor.
+void Biped_Gear_Class::Start_Own_Motor()
+{
+    if (userControlled && motorSound && JukeBox)
+        JukeBox->PlaySound(motorSound);
 }
 
 Biped_Gear_Class::~Biped_Gear_Class()
@@ -126,7 +147,7 @@ void Biped_Gear_Class::Set_Walker_Physics()
     surfaceInfo = nullptr;
     // The first weapon aims on a joint of its own, whether the rack came
     // from the definition or from a variant.
-    if (CWeapon *first = weaponAmount > 0 ? GetWeapon(0) : nullptr)
+    if (CWeapon *first = torsoJoints && weaponAmount > 0 ? GetWeapon(0) : nullptr)
         Hang_On_Join(first);
     Build_Velocity_Node();
     Build_Torso_Joints();
@@ -210,6 +231,10 @@ void Biped_Gear_Class::Build_Torso_Joints()
     if (!headPart)
         headPart = FindBodyPart("BDD");
     povNode = FindBodyPart("pov");
+    if (!torsoJoints) {
+        torsoYawJoint = torsoPitchJoint = nullptr;
+        return;
+    }
     if (torsoYawJoint && torsoPitchJoint)
         return;   // built before: a reset keeps them
     Hierarchy_Object_Class *torso = FindBodyPart(TORSO_PART);
@@ -264,7 +289,6 @@ void Biped_Gear_Class::Simulate(double dt)
         SpacePhysicsLoop(dt);
     else
         MainPhysicsLoop(dt);
-    CalculatePathForce();
     // A lock holds the gear on its point as the end of its frame does: its
     // height too only for the player's or a downed gear, so an AI gear
     // locked in the air (standing to fire on landing) still falls.
@@ -298,7 +322,7 @@ void Biped_Gear_Class::Check_Flag_Pick_Up()
     const int32_t type = Global_Config->GetMpGameType();
     if (type != MP_STEAL_THE_BEACON && type != MP_CAPTURE_THE_FLAG)
         return;
-    if (!dead && !injured && userControlled)
+    if (!dead && !injured && isHuman())
         CheckForFlag();
 }
 
@@ -341,7 +365,9 @@ void Biped_Gear_Class::PostSimulate(double dt)
         if (!space && Transform.p[1] <= groundHeight)
             Set_Body_Height(groundHeight);
         Vehicle_PostSimulate(*this, dt);
-        if (space && groundContact && brain)
+        // A landed gear carries its anchor pose along the surface it
+        // walks; one that moved on has let it go.
+        if (space && groundContact && brain && brain->landing[WALKER_ANCHOR_FOLLOW])
             brain->home_frame = Transform;
         if (!space && injured)
             Physics_Core.velocity = Vector_3D_Class(0.0, 0.0, 0.0);

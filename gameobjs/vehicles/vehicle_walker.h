@@ -206,6 +206,10 @@ public:
     // The jets that the translation and rotation demands call for, and
     // the thruster sound started once and stopped when no jet fires.
     void ActuateThrusters(Vector_3D_Class translation, Vector_3D_Class rotation, double dt);
+    // The AI's quick move in space: the gear's velocity toward the point at
+    // speed x its top speed, its jets showing the thrust; the physics step
+    // carries it there (it never jumps).
+    bool QuickMove2(Vector_3D_Class &target, float speed, bool) override;
     double GetFreeFloatTime() const { return freeFloatTime; }
     bool IsThrusterSoundOn() const { return thrusterSoundOn; }
     int GetThrusterJetCount() const { return thrusterJets; }
@@ -288,6 +292,14 @@ public:
     // --- End of weapon handling ---------------------------------------------
 
 protected:
+    // The mount's and the chicken walker's walker: no torso joints and no
+    // aiming joint over the first weapon (their weapons aim on their own
+    // joints, and the idle scan has nothing to turn).
+    struct Without_Torso {};
+    Biped_Gear_Class(Without_Torso, char *name, bool userControlled, char *definition, char **weapons);
+    Biped_Gear_Class(Without_Torso, bool userControlled);
+    bool torsoJoints = true;
+    void Start_Own_Motor();
     // The walker's set-up after its definition: mass, inertia, locks and
     // force coefficients from the model's size and the definition, its
     // steering state and unit kind; the body starts at rest where it is.
@@ -536,6 +548,7 @@ public:
     void TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source) override;
     // The player's view shakes with each hit (sideways toward the side hit).
     void Shake_View_On_Hit(uint32_t kinds);
+    void Shake_View_On_Heavy_Hit();
     // The ladder: the effect bits of a hit (a destroying hit's amount
     // becomes the unit's hit points).
     uint32_t CheckTable(DAMAGE_TYPE &word, int mask);
@@ -656,9 +669,16 @@ protected:
     bool dying = false;
     float injuryChance = 0.0f;
     float haywireTime = 0.0f;
-    double magneticReleaseTimer = 0.0;
     Hierarchy_Object_Class *tstPart = nullptr;
 };
+
+// The brain's landing byte that says a landed gear keeps its anchor pose
+// (home_frame) on it while it stands on a surface in space.
+constexpr int WALKER_ANCHOR_FOLLOW = 0;
+
+// m turned toward target's orientation by the slerp fraction t, its
+// position kept; answers the cosine between their backward (third) axes.
+double BIPED_turn2target2(Matrix_3D_Class &m, Matrix_3D_Class &target, double t);
 
 // The gears' random draws, 0 to SIM_RANDOM_MAX (the simulation's stream;
 // tests feed their own).

@@ -1,9 +1,13 @@
 // The walking gear's collision records: its test segments, the ground it
 // stands on, the push-out points, water and vacuum.
+#include <algorithm>
 #include <cmath>
 
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "effects/effects.h"
 #include "gameobjs/weapons/damage.h"
+#include "gameobjs/world/world.h"
+#include "render/camera.h"
 #include "render/collision_records.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
@@ -26,6 +30,41 @@ constexpr int WALKER_HIT_SIDE = 255;
 constexpr float WALKER_WATER_TICK = 0.00001f;
 constexpr uint32_t WALKER_WATER_PERK = 1u << 1;     // first perk word
 constexpr uint32_t WALKER_VACUUM_PERK = 1u << 14;   // second perk word
+// The pilot's view under water, and past this many seconds without air
+// the reddening that grows by 32 a second.
+constexpr int WALKER_WATER_TINT[4] = {128, 192, 255, 128};
+constexpr float WALKER_CHOKE_AFTER = 8.0f, WALKER_CHOKE_RATE = 32.0f, WALKER_CHOKE_FULL = 255.0f;
+constexpr int WALKER_CHOKE_ALPHA_BASE = 64;
+constexpr double WALKER_CHOKE_ALPHA = 2.5 * 0.25;
+constexpr int WALKER_SCREEN_WIDTH = 640, WALKER_SCREEN_HEIGHT = 480;   // before a camera exists
+
+// The full-screen overlay the renderer draws once this frame and then
+// clears: set again on every frame the tint should show.
+void Walker_Tint(int red, int green, int blue, int alpha, FACE_MATERIAL *material)
+{
+    Camera_Class *camera = World ? World->GetMainCamera() : nullptr;
+    const int w = camera ? camera->Get_Width() : WALKER_SCREEN_WIDTH;
+    const int h = camera ? camera->Get_Height() : WALKER_SCREEN_HEIGHT;
+    ScreenColorOverlayStruct &o = psEffects_GlobalScreenColorOverlay;
+    o.active = 1;
+    o.enabled = 1;
+    o.left = o.top = 0.0;
+    o.right = w - 1;
+    o.bottom = h - 1;
+    o.red = red;
+    o.green = green;
+    o.blue = blue;
+    o.alpha = alpha;
+    o.material = material;
+}
+
+// The view turning red as the pilot runs out of air.
+void Walker_Choking_Tint(float seconds)
+{
+    const int v = static_cast<int>(std::min((seconds - WALKER_CHOKE_AFTER) * WALKER_CHOKE_RATE, WALKER_CHOKE_FULL));
+    Walker_Tint(v, 128 - static_cast<int>(v * 0.5), 255 - v, static_cast<int>(v * WALKER_CHOKE_ALPHA) +
+                WALKER_CHOKE_ALPHA_BASE, nullptr);
+}
 
 Vector_3D_Class Walker_Point_Into(const Matrix_3D_Class &m, const Vector_3D_Class &p)
 {
@@ -143,13 +182,21 @@ void Biped_Gear_Class::Update_Drowning(bool space)
         underwaterTime = 0.0f;
         return;
     }
-    if (perksFlaws[0] & WALKER_WATER_PERK)
+    const bool breathes = (perksFlaws[0] & WALKER_WATER_PERK) != 0;
+    if (!breathes) {
+        underwaterTime += static_cast<float>(1.0 / MIN_PHYSICS_UPDATE_RATE);
+        // Drowning hurts by 10 more every ten frames; the first ten frames cost nothing.
+        const int n = static_cast<int>(underwaterTime);
+        if (n > 0)
+            TakeHit(Walker_Hurt(n, WALKER_DROWN_KIND), WALKER_HIT_SIDE, false, nullptr);
+    }
+    if (!userControlled)
         return;
-    underwaterTime += static_cast<float>(1.0 / MIN_PHYSICS_UPDATE_RATE);
-    // Drowning hurts by 10 more every ten frames; the first ten frames cost nothing.
-    const int n = static_cast<int>(underwaterTime);
-    if (n > 0)
-        TakeHit(Walker_Hurt(n, WALKER_DROWN_KIND), WALKER_HIT_SIDE, false, nullptr);
+    if (!breathes && underwaterTime > WALKER_CHOKE_AFTER)
+        Walker_Choking_Tint(underwaterTime);
+    else
+        Walker_Tint(WALKER_WATER_TINT[0], WALKER_WATER_TINT[1], WALKER_WATER_TINT[2], WALKER_WATER_TINT[3],
+                    WaterMaterial);
 }
 
 void Biped_Gear_Class::Update_Vacuum(bool space)
@@ -160,4 +207,6 @@ void Biped_Gear_Class::Update_Vacuum(bool space)
     const int n = static_cast<int>(vacuumTime);
     if (n > 0)
         TakeHit(Walker_Hurt(n, WALKER_VACUUM_KIND), WALKER_HIT_SIDE, false, nullptr);
+    if (userControlled && vacuumTime > WALKER_CHOKE_AFTER)
+        Walker_Choking_Tint(vacuumTime);
 }

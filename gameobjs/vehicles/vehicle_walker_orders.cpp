@@ -327,13 +327,12 @@ void Biped_Gear_Class::MoveToDirect(COrder *order, double)
     UnLockPosition();
 }
 
-void Biped_Gear_Class::MoveToNode(COrder *order, double dt)
+void Biped_Gear_Class::MoveToNode(COrder *order, double)
 {
     auto *node = static_cast<walkable_graph_node_struct *>(order->params[0].p);
     if (order->status == ORDER_STATUS_NEW) {
         order->status = ORDER_STATUS_RUNNING;
         order->work_latch = 0;
-        order->work_time = 0.0;
         if (node)
             UnLockPosition();
         else
@@ -344,16 +343,16 @@ void Biped_Gear_Class::MoveToNode(COrder *order, double dt)
         Complete_Order(order);
         return;
     }
+    Fire_While_Engaged(order, false);
     if (!groundContact) {
-        // Falling or floating: wait for the ground, but not for ever.
+        // Adrift: wait for a surface, but give up once the gear has
+        // floated free (touching nothing) for a while.
         Compute_Movement(0.0f, 0.0f);
         EnterStaticMode();
-        order->work_time += dt;
-        if (order->work_time > ORDER_FLOATING_LIMIT)
+        if (freeFloatTime > ORDER_FLOATING_LIMIT)
             Complete_Order(order);
         return;
     }
-    order->work_time = 0.0;
     Vector_3D_Class goal = node->Position;
     Vector_3D_Class offset = goal - Transform.Position();
     if (AILIB_oriented_distance(Transform, offset) >= ORDER_NODE_REACHED) {

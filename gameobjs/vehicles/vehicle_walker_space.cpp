@@ -12,6 +12,7 @@
 #include "dynamics/particles.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
 #include "models/anim_manager.h"
@@ -39,9 +40,6 @@ constexpr float SPACE_LOOK_TIME = 2.0f;
 constexpr double SPACE_PATH_SLOPE = 0.866;
 constexpr unsigned int SPACE_PATH_3D = 4, SPACE_PATH_QUICK = 1;
 constexpr int SPACE_PATH_SOLVING = 0, SPACE_PATH_READY = 1;
-// The brain's landing byte that says the gear keeps its anchor pose (the
-// frame it stands on, home_frame) once landed.
-constexpr int SPACE_ANCHOR_FOLLOW = 0;
 constexpr unsigned char SPACE_PATH_RESULT_MASK = 0x6, SPACE_PATH_RESULT_ARRIVED = 1 << 1;
 
 double Space_Thrust_Gain(int manoeuvrability) { return 0.25 * manoeuvrability + 3.0; }
@@ -97,7 +95,26 @@ void Space_Report_Path(CBrainContext *brain, const COrder *order)
 
 }   // namespace
 
-bool Biped_Gear_Class::Space_Contact() const { return surfaceContact || collisionFlag != 0; }
+// Touching means a floor ray found a surface; an obstacle the gear bumps
+// into pushes it back but gives its boots nothing to hold.
+double BIPED_turn2target2(Matrix_3D_Class &m, Matrix_3D_Class &target, double t)
+{
+    Space_Turn_Toward(m, target, t);
+    return m.Row(2).Dot_Product(target.Row(2));
+}
+
+bool Biped_Gear_Class::QuickMove2(Vector_3D_Class &target, float speed, bool)
+{
+    Vector_3D_Class v = target - Transform.Position();
+    const double length = v.Mag();
+    if (length > SPACE_INPUT_ZERO)
+        v = (speed * maxSpeed / length) * v;
+    Physics_Core.velocity = v;
+    ActuateThrusters(v, SPACE_ZERO, GlobalTimeStep);
+    return false;
+}
+
+bool Biped_Gear_Class::Space_Contact() const { return surfaceContact; }
 
 // --- Physics ---------------------------------------------------------------------
 
@@ -317,7 +334,7 @@ void Biped_Gear_Class::SpaceLand(COrder *order, double dt)
         Physics_Core.transform = Transform;
         order->status = ORDER_STATUS_DONE;
         if (brain)
-            brain->landing[SPACE_ANCHOR_FOLLOW] = 1;
+            brain->landing[WALKER_ANCHOR_FOLLOW] = 1;
         return;
     }
     const double start = order->work_time;
@@ -358,7 +375,7 @@ void Biped_Gear_Class::SpaceMoveTo(COrder *order, double dt)
         }
         const unsigned int options = SPACE_PATH_3D | ((order->flags & ORDER_FLAG_QUICK_PATH) ? SPACE_PATH_QUICK : 0);
         path->BeginPath3D(this, here, goal, static_cast<float>(Get_bSphere().radius), 0.0f, options);
-        brain->landing[SPACE_ANCHOR_FOLLOW] = 0;
+        brain->landing[WALKER_ANCHOR_FOLLOW] = 0;
         Compute_Movement(0.0f, 0.0f);
         order->work_state = 1;
         order->work_latch = 0;

@@ -193,7 +193,10 @@ void CBezierMissile::Simulate(double dt)
     const Vector_3D_Class d = p - origin;
     if (d.Dot_Product(d) > static_cast<double>(maxDistance2)) {
         IsOutOfRange(dt);
-        velocity = Transform.Unrotate_Vector((1.0 / dt) * (p - before));
+        // The fall goes on with the last pass's motion; a pass of no time
+        // has none, and the velocity stays what it was.
+        if (dt > 0)
+            velocity = Transform.Unrotate_Vector((1.0 / dt) * (p - before));
     }
 }
 

@@ -92,6 +92,10 @@ void CGrenade::CollidedWithTerrain()
 
 void CGrenade::Burst(const Vector_3D_Class &centre, bool lowered)
 {
+    // A spent grenade the world steps once more (its fuse, a collision, a
+    // remote detonation) has blasted already.
+    if (!IsAlive())
+        return;
     char effect[sizeof GRENADE_BLAST_EFFECT];
     snprintf(effect, sizeof effect, "%s", GRENADE_BLAST_EFFECT);
     CExplosion *blast = UsedMemoryManager

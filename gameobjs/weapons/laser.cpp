@@ -211,7 +211,9 @@ bool CLaserWeapon::Submit_Display_Geometry(Matrix_3D_Class &m, Camera_Class &cam
     const Vector_3D_Class worldEnd = stopped ? Transform.Position() : worldStart + m.Rotate_Vector(Movement.Position());
     Vector_3D_Class ends[2] = {worldStart, worldEnd};
     view.Vector_Transform(ends, ends, 2);
-    const bool own = owner && owner == static_cast<Entity_Class *>(Global_User_Entity);
+    // The player's own beam seen from the cockpit is drawn as it is; any
+    // other, or the player's seen from outside, is cut and widened.
+    const bool own = owner && owner == static_cast<Entity_Class *>(Global_User_Entity) && !OutsideView;
     if (!own && (Depth(ends[0]) > 0) != (Depth(ends[1]) > 0)) {
         // Cut the beam where it passes the eye's plane.
         const double t = ends[0].z / (ends[0].z - ends[1].z);

@@ -386,7 +386,18 @@ Matrix_3D_Class Missile_Turn(Vector_3D_Class l, double turnRate, const Vector_3D
 CGuidedMissile::CGuidedMissile(char *mesh_name, FLARE *flare_, float blast_radius, Entity_Class *owner_,
                                Hierarchy_Object_Class *target_, double turn_rate)
     : CMissile(mesh_name, flare_, blast_radius, owner_), target(target_), ahead(false), turnRate(turn_rate)
-{}
+{
+    // The target may be killed and let go by the world while the missile
+    // flies: the missile keeps it in being (it reads it dead, not freed).
+    if (target)
+        target->Add_Ref();
+}
+
+CGuidedMissile::~CGuidedMissile()
+{
+    if (target)
+        target->Release();
+}
 
 void CGuidedMissile::Clear_Lock()
 {

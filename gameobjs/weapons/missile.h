@@ -136,6 +136,9 @@ class CGuidedMissile : public CMissile {
 public:
     CGuidedMissile(char *mesh_name, FLARE *flare, float blast_radius, Entity_Class *owner,
                    Hierarchy_Object_Class *target, double turn_rate);
+    ~CGuidedMissile() override;
+    CGuidedMissile(const CGuidedMissile &) = delete;
+    CGuidedMissile &operator=(const CGuidedMissile &) = delete;
 
     void Simulate(double dt) override;
     void CollidedWithObject(Object_Class *o) override;

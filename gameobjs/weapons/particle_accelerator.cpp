@@ -2,7 +2,9 @@
 // drawing of its bolts, tube and sparks. Main thread only.
 #include "gameobjs/weapons/particle_accelerator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "effects/effect_material.h"
 #include "gameobjs/entity/entity.h"
@@ -63,6 +65,9 @@ constexpr uint32_t PARTACCEL_SPARK_SPECULAR = 0xFF000000u;
 const float PARTACCEL_SPARK_U[4] = {0, 0.25f, 0.5f, 0.75f};
 constexpr float PARTACCEL_SPARK_V0 = 0.25f, PARTACCEL_SPARK_V1 = 0.5f;
 constexpr int PARTACCEL_MAX_SPARKS = 16;
+// A sphere bolt wider than this share of the largest render radius narrows
+// as the charge completes; a thinner one widens with it.
+constexpr float PARTACCEL_SPHERE_WIDE = 0.9f;
 
 // A draw between -1 and 1.
 double Signed_Draw()
@@ -331,13 +336,21 @@ void CParticleAccelerator::DisplayBeam(Camera_Class &camera)
     BOLT::SetRenderProperties(charging ? m_jaggiesSphere : m_jaggiesBeam, boltMaterial, 0.75f, 0, 0.25f, 0.06f);
     Vector_3D_Class tips[PARTACCEL_MAX_SPARKS];
     int drawn = 0, sparks = 0;
+    // While charging, the sphere grows with the charge: each bolt is drawn
+    // only up to the charge fraction of its curve.
+    const float charge = 2.0f * ChargeTime();
+    const float c = std::min(charge, 1.0f), complement = std::min(2.0f - charge, 1.0f);
     for (int i = 0; i < count; ++i) {
         if (!bolts[i].alive)
             continue;
-        bolts[i].Submit_Geometry(m, camera);
         ++drawn;
-        if (charging && sparks < PARTACCEL_MAX_SPARKS)
-            tips[sparks++] = bolts[i].curve.m_Points[3];
+        if (!charging) {
+            bolts[i].Submit_Geometry(m, camera);
+            continue;
+        }
+        const Vector_3D_Class tip = Submit_Charging_Bolt(bolts[i], c, complement, m, camera);
+        if (sparks < PARTACCEL_MAX_SPARKS)
+            tips[sparks++] = tip;
     }
     if (drawn)
         RenderTube(m, camera);
@@ -345,6 +358,28 @@ void CParticleAccelerator::DisplayBeam(Camera_Class &camera)
         chargeState = CHARGE_IDLE;
     if (charging)
         RenderTipSparks(tips, sparks, m, camera);
+}
+
+// A sphere bolt cut at the charge fraction c of its curve and flared: the
+// thin bolts widen with the charge, the wide ones (past 0.9 of the largest
+// render radius) narrow as it completes (by the complement). Answers the
+// cut tip, where its spark goes.
+Vector_3D_Class CParticleAccelerator::Submit_Charging_Bolt(ROTATE_BOLT &bolt, float c, float complement,
+                                                          Matrix_3D_Class &m, Camera_Class &camera)
+{
+    Vector_3D_Class whole[BezierCurve::POINTS];
+    std::copy(std::begin(bolt.curve.m_Points), std::end(bolt.curve.m_Points), whole);
+    const float width = bolt.width;
+    BezierCurveFast left, right;
+    bolt.curve.Subdivide(c, left, right);
+    std::copy(std::begin(left.m_Points), std::end(left.m_Points), bolt.curve.m_Points);
+    const float flare = width > PARTACCEL_SPHERE_WIDE * PARTACCEL_SPHERE_MAX_RENDER_RADIUS ? complement : c;
+    bolt.width = width * (1.0f + PARTACCEL_SPHERE_MAX_FLARE * flare);
+    bolt.Submit_Geometry(m, camera);
+    const Vector_3D_Class tip = bolt.curve.m_Points[3];
+    std::copy(std::begin(whole), std::end(whole), bolt.curve.m_Points);
+    bolt.width = width;
+    return tip;
 }
 
 void CParticleAccelerator::RenderTube(Matrix_3D_Class &m, Camera_Class &camera)

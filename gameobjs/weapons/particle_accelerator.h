@@ -70,6 +70,8 @@ public:
     void SimulateBeam(double dt);
     void ChargeAccelerator(bool charging);
     void RenderTube(Matrix_3D_Class &m, Camera_Class &camera);
+    Vector_3D_Class Submit_Charging_Bolt(ROTATE_BOLT &bolt, float c, float complement, Matrix_3D_Class &m,
+                                         Camera_Class &camera);
     void RenderTipSparks(Vector_3D_Class *points, int n, Matrix_3D_Class &m, Camera_Class &camera);
     // The charge fraction: charge steps over burst - 1.
     float ChargeTime() const;

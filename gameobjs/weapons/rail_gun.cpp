@@ -8,12 +8,14 @@
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "util/memreuse.h"
+#include "util/random.h"
 
 namespace {
 
 constexpr float RAIL_BEAM_WIDTH = 0.25f;
 constexpr double RAIL_SHOT_SPEED = -1000.0;
 constexpr float RAIL_MIN_LENGTH = 1.0f;
+constexpr unsigned RAIL_MUZZLE_SET_BIT = 0x8000;
 
 } // namespace
 
@@ -41,6 +43,10 @@ CRailGun::CRailGun(char *name, Entity_Class *owner_, char *buffer, bool)
     description.colour[1] = 160;
     description.colour[2] = 241;
     description.colour[3] = 100;
+    // Its flash is the axial triangle only, in one of two texture sets
+    // picked once by the weapon.
+    muzzleFlash.shapes = MUZZLE_AXIAL;
+    muzzleFlash.uv = Muzzle_UV_Sets[(static_cast<unsigned>(Random()) & RAIL_MUZZLE_SET_BIT) ? 2 : 3].uv;
     if (Hits_By_Aim() || !owner)
         return;
     char *geometry = bulletGeometry[0] ? bulletGeometry : nullptr;

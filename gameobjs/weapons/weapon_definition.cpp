@@ -171,9 +171,10 @@ struct Weapon_Definition_Reader {
         case WT_MAX_RANGE: w.maxRange = v; break;
         case WT_NEXT_BURST: w.burstInterval = v; break;
         case WT_DAMAGES: {
-            // The whole word anew: kind bits set before are lost.
-            uint32_t tenths = static_cast<uint32_t>(Truncate(v * DAMAGE_TENTHS));
-            w.SetHitPoints(Damage_From_Word(tenths << DAMAGE_AMOUNT_SHIFT));
+            // The whole word anew: kind bits set before are lost. A negative
+            // figure deals nothing (it must not wrap to a huge amount).
+            const double tenths = Truncate(v * DAMAGE_TENTHS);
+            w.SetHitPoints(Damage_Set_Amount(Damage_From_Word(0), tenths));
             break;
         }
         case WT_COLLATERAL_RADIUS:

@@ -270,7 +270,9 @@ TEST(Hierarchy, TakeHitKillsWhenLifeReachesZero)
         int left;
         int deaths;
     } cases[] = {
-        {5, 0, 5, 0}, {5, 4, 1, 0}, {5, 5, -1, 1}, {5, 9, -1, 1}, {1, 1, -1, 1}, {-1, 0, -1, 1},
+        // A word without an amount is no hit, even on an object at -1:
+        // it does not die again.
+        {5, 0, 5, 0}, {5, 4, 1, 0}, {5, 5, -1, 1}, {5, 9, -1, 1}, {1, 1, -1, 1}, {-1, 0, -1, 0}, {-1, 1, -1, 1},
     };
     for (const Case &c : cases) {
         Counting_Part *part = new Counting_Part("target");

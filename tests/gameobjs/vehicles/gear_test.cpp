@@ -96,6 +96,13 @@ public:
     void Set_Surface(TSurfaceInfo *surface) { surfaceInfo = surface; }
     void Set_Remote(bool on) { remote = on; }
     void Set_Ground_Contact(bool on) { groundContact = on; }
+    double Release_Time() const { return magneticReleaseTime; }
+    // Standing on a hull whose normal is the gear's up axis.
+    void Touch_Hull()
+    {
+        surfaceContact = true;
+        groundPlane.Normal = Vector_3D_Class(0.0, 1.0, 0.0);
+    }
     uint16_t Next_Weapon_Number() const { return nextWeaponNumber; }
     bool Died_With_Flag() const { return diedWithFlag; }
     double Stick_Throttle() const { return stickThrottle; }
@@ -580,6 +587,9 @@ public:
     double Vy() const { return Physics_Core.velocity.y; }
     bool Contact() const { return groundContact; }
     void Set_Contact(bool on) { groundContact = on; }
+    bool Touching() const { return surfaceContact; }
+    double Ground_Height() const { return groundHeight; }
+    Vector_3D_Class &Ground_Normal() { return groundPlane.Normal; }
 };
 
 }  // namespace
@@ -604,10 +614,16 @@ TEST_F(Gear, AHoveringFrameLiftsOneAndAHalfWeightsAtAQuarterMetre)
         EXPECT_EQ(f.x, 0.0);
         EXPECT_EQ(f.z, 0.0);
     }
-    // Over a lake whose bed lies at 2 m it floats on the water at 9 m.
+    // Over a lake whose bed lies at 2 m it floats on the water at 9 m, which
+    // becomes its ground, level; hovering, it always touches.
     frame->At(9.25, 2.0, 0.0);
+    frame->Ground_Normal() = Vector_3D_Class(0.6, 0.8, 0.0);
     frame->CalculateGroundContactForces(f);
     EXPECT_NEAR(f.y, 1.5 * weight, 1e-4 * weight);
+    EXPECT_TRUE(frame->Touching());
+    EXPECT_EQ(frame->Ground_Height(), 9.0);
+    EXPECT_EQ(frame->Ground_Normal().x, 0.0);
+    EXPECT_EQ(frame->Ground_Normal().y, 1.0);
     // No climbing above a metre.
     frame->At(21.5, 20.0, 3.0);
     frame->CalculateGroundContactForces(f);
@@ -1020,6 +1036,36 @@ TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
     EXPECT_EQ(HudColor, 1);
     HudColor = 0;
     gamectrlHudColor = nullptr;
+}
+
+// In space a jump off a hull lets the boots go for two seconds (the
+// magnetic pull the space step reads stays off meanwhile); in the air the
+// binding does nothing.
+TEST_F(GearLife, AJumpOffAHullLetsTheBootsGo)
+{
+    CInputBinding jump("Jump");
+    gamectrlJump = &jump;
+    CTerrain space;
+    space.DefaultMap(true);
+    Camera_Class camera;
+    GlobalTacticalView = OutsideView = false;
+    struct {
+        float pressed;
+        bool standing;
+        double release;
+    } cases[] = {{1.0f, true, 2.0}, {0.0f, true, 0.0}, {1.0f, false, 0.0}};
+    for (auto c : cases) {
+        Gear_Ptr gear = Standing(true);
+        gear->Set_Ground_Contact(c.standing);
+        gear->Touch_Hull();
+        jump.setValue(c.pressed);
+        gear->UpdateControls(camera, space, 0.05);
+        EXPECT_EQ(gear->Release_Time(), c.release) << c.pressed << c.standing;
+        Vector_3D_Class pull;
+        gear->CalculateMagneticForces(pull);
+        EXPECT_EQ(pull.Mag() > 0.0, c.release == 0.0) << c.pressed << c.standing;
+    }
+    gamectrlJump = nullptr;
 }
 
 // Ground of surface quality 0 (out of bounds) turns push-back on, starting

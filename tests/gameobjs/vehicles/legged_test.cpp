@@ -3,11 +3,14 @@
 // units built without definition files (no terrain: the floor is at 0).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
+#include "aisystem/squad/path_follower.h"
+#include "aisystem/squad/pathfinding.h"
 #include "cockpit/input_binding.h"
 #include "gameobjs/vehicles/vehicle_chicken.h"
 #include "gameobjs/vehicles/vehicle_infantry.h"
@@ -317,6 +320,45 @@ TEST_F(Legged, ForwardWalksAPlayersMountForwardAndSteerLeftTurnsItLeft)
 
 // Another player's mount as the network builds it: nothing read, the legs
 // empty records, no animation until the entry fills it.
+// On a route whose next point lies a quarter turn to its right, a mount
+// moving to a point turns standing first (full steer, no throttle); one
+// following a user path never does: it walks at the brain's speed setting
+// (forward on a negative throttle) and turns by the error over pi.
+TEST_F(Legged, AMountFollowingAPathWalksAsItTurnsAndOneMovingToAPointTurnsStandingFirst)
+{
+    struct {
+        int type;
+        bool standing;   // steers with no throttle
+        double throttle, heading;
+    } cases[] = {{ORDER_FOLLOW_PATH, false, -0.8, 0.5}, {ORDER_MOVETO, true, 0.0, 0.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        Probe_Mount mount(2.0);
+        CBrainContext *brain = mount.GetBrain();
+        ASSERT_NE(brain, nullptr);
+        brain->speed_factor = 0.8f;
+        CPath *path = new CPath;
+        path->targets = new Path_Target_List;
+        path->targets->Append(new path_target_node_struct{nullptr, Vector_3D_Class(100, 0, 0)});
+        path->unit_size = 2;
+        path->status = PATH_FOLLOWING;
+        brain->path = path;
+        COrder order(c.type, ORDER_FLAG_POINT, nullptr, nullptr, nullptr);
+        order.status = ORDER_STATUS_RUNNING;
+        order.work_state = 0;
+        CTerrain terrain;
+        mount.ExecuteOrder(&order, terrain, 0.05);
+        EXPECT_EQ(order.status, ORDER_STATUS_RUNNING);
+        EXPECT_EQ(mount.Stick_Turn() != 0.0, c.standing);
+        EXPECT_NEAR(mount.Stick_Throttle(), c.throttle, 1e-6);
+        // The body's own turn: the angle between its facing and -z.
+        const Vector_3D_Class back = mount.Get_Transform()->Row(2);
+        EXPECT_NEAR(std::acos(std::clamp(back.z, -1.0, 1.0)), c.heading, 0.02);
+        brain->path = nullptr;
+        path->Release();
+    }
+}
+
 TEST_F(Legged, TheNetworkMountStartsWithEmptyLegs)
 {
     for (bool player : {false, true}) {

@@ -20,6 +20,7 @@
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/input_binding.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
@@ -225,6 +226,61 @@ TEST_F(Vehicles, EachKindIsBuiltFromItsCatalogueDefinition)
     EXPECT_NE(Terrain->FindInCollisionList(plane), nullptr);
     EXPECT_EQ(Terrain->FindInCollisionList(ghostPlane), nullptr);
     EXPECT_EQ(ghostPlane->GetBrain()->ai_control_class, 0);
+}
+
+// Every class fits its own instruments as it is built, whatever made it
+// (the world file here, with the AI asleep; a spawner calls the same
+// constructors): a sensor control by its rating, which its brain drives,
+// the turret's of rating -1 whatever its definition says; the walking
+// kinds a fire control besides, fed by the sensor control's heaps.
+TEST_F(Vehicles, EachKindFitsItsOwnInstrumentsAsItIsBuilt)
+{
+    ASSERT_FALSE(Global_AI_Awake);
+    std::vector<Entity_Class *> units = Units();
+    char rhino[] = "rhino";
+    CTurret *spawned = new CTurret(rhino, false, nullptr, nullptr);
+    units.push_back(spawned);
+    for (Entity_Class *unit : units) {
+        SCOPED_TRACE(unit->Get_Access_Name());
+        CSensorControl *sensors = unit->GetSensorControlPanel();
+        ASSERT_NE(sensors, nullptr);
+        ASSERT_NE(unit->GetBrain(), nullptr);
+        EXPECT_EQ(unit->GetBrain()->sensor_control, sensors);
+        const bool turret = dynamic_cast<CTurret *>(unit) != nullptr;
+        EXPECT_EQ(sensors->GetLevel(), unit->GetSensors());
+        if (turret) {
+            EXPECT_EQ(unit->GetSensors(), -1);
+        }
+        const bool walking = dynamic_cast<Biped_Gear_Class *>(unit) != nullptr;
+        CFireControl *fire = unit->GetFireControlPanel();
+        EXPECT_EQ(fire != nullptr, walking);
+        if (fire) {
+            EXPECT_EQ(unit->GetBrain()->fire_control, fire);
+            EXPECT_EQ(fire->GetRating(), unit->GetFireControl());
+        }
+    }
+    spawned->Release();
+}
+
+// Mounts and chicken walkers aim their weapons on the weapons' own joints:
+// unlike the gears they carry no torso joints (which the walker's idle scan
+// would turn) and no aiming joint "join" over their first weapon.
+TEST_F(Vehicles, OnlyTheGearsCarryTorsoJointsAndTheAimingJoint)
+{
+    for (Entity_Class *unit : Units()) {
+        auto *walker = dynamic_cast<Biped_Gear_Class *>(unit);
+        if (!walker)
+            continue;
+        SCOPED_TRACE(unit->Get_Access_Name());
+        const bool legged = dynamic_cast<CMount *>(unit) || dynamic_cast<ChickenWalkerClass *>(unit);
+        if (legged) {
+            EXPECT_EQ(walker->GetTorsoYawJoint(), nullptr);
+            EXPECT_EQ(walker->GetTorsoPitchJoint(), nullptr);
+            EXPECT_EQ(unit->FindBodyPart("join"), nullptr);
+        } else if (dynamic_cast<CGear *>(unit)) {
+            EXPECT_NE(walker->GetTorsoYawJoint(), nullptr);
+        }
+    }
 }
 
 TEST_F(Vehicles, StayOnTheGroundThroughManyFrames)
@@ -1550,7 +1606,8 @@ TEST_F(Awake_Vehicles, TheCatalogueUnitsSensorsDetectAnEnemyInRange)
         SCOPED_TRACE(Cases()[i].chassis);
         ASSERT_NE(unit->GetBrain(), nullptr);
         ASSERT_NE(unit->GetSensorControlPanel(), nullptr);
-        EXPECT_GT(unit->GetSensors(), 0) << "the catalogue's sensor rating";
+        // The turret sees with rating -1 whatever its definition says.
+        EXPECT_EQ(unit->GetSensors() > 0, i != REDOUBT) << "the catalogue's sensor rating";
         unit->AutoSleep(false);
         // The enemy 30 m before the unit's nose (-z).
         const Matrix_3D_Class &m = *unit->Get_Transform();

@@ -497,13 +497,19 @@ TEST_F(WalkerFrame, InFlagGamesTheUsersGearLooksForFlagsEachFrame)
     Object_List *savedFlags = Global_Flag_List;
     Object_List flags;
     Global_Flag_List = &flags;
+    // A human's gear looks (the entity's own look then serves the user's);
+    // an AI gear does not, nor the user's gear marked as no human's.
     struct Case {
         bool multiplayer;
         int type;
-        bool user, downed, looked;
-    } cases[] = {{true, MP_CAPTURE_THE_FLAG, true, false, true},  {true, MP_STEAL_THE_BEACON, true, false, true},
-                 {true, MP_DEATHMATCH, true, false, false},       {false, MP_CAPTURE_THE_FLAG, true, false, false},
-                 {true, MP_CAPTURE_THE_FLAG, false, false, false}, {true, MP_CAPTURE_THE_FLAG, true, true, false}};
+        bool user, human, downed, looked;
+    } cases[] = {{true, MP_CAPTURE_THE_FLAG, true, true, false, true},
+                 {true, MP_STEAL_THE_BEACON, true, true, false, true},
+                 {true, MP_DEATHMATCH, true, true, false, false},
+                 {false, MP_CAPTURE_THE_FLAG, true, true, false, false},
+                 {true, MP_CAPTURE_THE_FLAG, false, false, false, false},
+                 {true, MP_CAPTURE_THE_FLAG, true, false, false, false},
+                 {true, MP_CAPTURE_THE_FLAG, true, true, true, false}};
     for (const Case &c : cases) {
         CConfiguration config;
         config.SetMultiPlayer(c.multiplayer);
@@ -513,9 +519,12 @@ TEST_F(WalkerFrame, InFlagGamesTheUsersGearLooksForFlagsEachFrame)
         gear->Place(10.0, 0.0, 0.0);
         gear->Mark_Flag_Drop(1.0);
         gear->Set_Downed(c.downed);
+        gear->SetHuman(c.human);
+        gear->AutoSleep(false);   // a gear not the user's may doze far from one
         gear->Simulate(0.1);
         EXPECT_EQ(gear->Flag_Drop_Radius2(), c.looked ? 0.0 : 1.0)
-            << c.multiplayer << " type " << c.type << " user " << c.user << " downed " << c.downed;
+            << c.multiplayer << " type " << c.type << " user " << c.user << " human " << c.human << " downed "
+            << c.downed;
         Global_Config = saved;
     }
     Global_Flag_List = savedFlags;

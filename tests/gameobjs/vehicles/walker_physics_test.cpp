@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/input_binding.h"
+#include "effects/effects.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/damage.h"
 #include "render/camera.h"
+#include "render/face_material.h"
 #include "render/collision_records.h"
 #include "terrain/terrain.h"
 #include "util/processor.h"
@@ -63,6 +66,7 @@ public:
     const Entity_Contact &Contact(int i) const { return collision_point[i]; }
     double Ground_Height() const { return groundHeight; }
     void Set_Head(Hierarchy_Object_Class *head) { headPart = head; }
+    void Set_Water_Perk() { perksFlaws[0] |= 1u << 1; }
 
     std::vector<DAMAGE_TYPE> hits;
 };
@@ -441,6 +445,67 @@ TEST_F(WalkerPhysics, HeadUnderWaterDrowns)
     EXPECT_EQ(gear.GetUnderwaterTime(), 0.0f);
     gear.Set_Head(nullptr);
     delete head;
+}
+
+// The user's gear tints the screen while its head is under water: the
+// water's blue, reddening from 8 s without air (v = 35 at 9.1 s), blue for
+// good with the water perk; in space the vacuum reddens it alike. Another
+// gear's head under water leaves the screen alone.
+TEST_F(WalkerPhysics, TheUsersGearTintsTheScreenUnderWaterAndInVacuum)
+{
+    CTerrain *savedTerrain = Terrain;
+    CTerrain space;   // (a terrain makes the water material anew)
+    space.DefaultMap(true);
+    FACE_MATERIAL *water = WaterMaterial;
+    ASSERT_NE(water, nullptr);
+    struct {
+        bool user, perk, vacuum;
+        int frames;
+        int active, red, green, blue, alpha;
+        bool material;
+    } cases[] = {
+        {true, false, false, 2, 1, 128, 192, 255, 128, true},
+        {true, false, false, 91, 1, 35, 111, 220, 85, false},
+        {true, true, false, 90, 1, 128, 192, 255, 128, true},
+        {false, false, false, 90, 0, 0, 0, 0, 0, false},
+        {true, false, true, 79, 0, 0, 0, 0, 0, false},
+        {true, false, true, 91, 1, 35, 111, 220, 85, false},
+    };
+    for (const auto &c : cases) {
+        Probe_Gear gear(c.user);
+        if (c.perk)
+            gear.Set_Water_Perk();
+        Hierarchy_Object_Class *head = new Hierarchy_Object_Class(&gear, "head");
+        gear.Set_Head(head);
+        Terrain = c.vacuum ? &space : savedTerrain;
+        Contact_List two;
+        two.Add(COLLISION_WATER, 0, Vector_3D_Class(0, 5, 0));
+        two.Add(COLLISION_WATER, 1, Vector_3D_Class(1.5, 5, 0));
+        ScreenColorOverlayStruct &o = psEffects_GlobalScreenColorOverlay;
+        for (int frame = 0; frame < c.frames; ++frame) {
+            o = {};   // the renderer clears it after every frame
+            gear.ProcessCollisionList(c.vacuum ? nullptr : two.Link());
+        }
+        const std::string what = std::to_string(c.user) + std::to_string(c.perk) + std::to_string(c.vacuum) + " " +
+                                 std::to_string(c.frames);
+        EXPECT_EQ(o.active, c.active) << what;
+        EXPECT_EQ(o.enabled, c.active) << what;
+        if (c.active) {
+            EXPECT_EQ(o.red, c.red) << what;
+            EXPECT_EQ(o.green, c.green) << what;
+            EXPECT_EQ(o.blue, c.blue) << what;
+            EXPECT_EQ(o.alpha, c.alpha) << what;
+            EXPECT_EQ(o.material, c.material ? water : nullptr) << what;
+            EXPECT_EQ(o.left, 0.0);
+            EXPECT_EQ(o.top, 0.0);
+            EXPECT_EQ(o.right, 639.0);
+            EXPECT_EQ(o.bottom, 479.0);
+        }
+        gear.Set_Head(nullptr);
+        delete head;
+        o = {};
+    }
+    Terrain = savedTerrain;
 }
 
 }  // namespace walker_physics_test

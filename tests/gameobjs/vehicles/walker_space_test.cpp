@@ -430,3 +430,41 @@ TEST_F(SpaceWorld, AGearAboveAHullIsPulledOntoItAndWalksIt)
 }
 
 }  // namespace walker_space_test
+
+namespace walker_space_test {
+
+// The AI's quick move in space: the gear is set moving toward the point at
+// the share of its top speed, through its physics (it does not jump there).
+TEST_F(WalkerSpace, AQuickMoveSetsTheGearMovingRatherThanMovingIt)
+{
+    Space_Gear gear;
+    const Vector_3D_Class start = gear.Get_Transform()->Position();
+    Vector_3D_Class goal = start + Vector_3D_Class(30.0, 0.0, -40.0);
+    gear.QuickMove2(goal, 0.5f, true);
+    const Vector_3D_Class after = gear.Get_Transform()->Position();
+    EXPECT_EQ(after.x, start.x);
+    EXPECT_EQ(after.z, start.z);
+    const double v = 0.5 * gear.GetMaxSpeed();
+    EXPECT_NEAR(gear.Velocity().x, 0.6 * v, 1e-9);
+    EXPECT_NEAR(gear.Velocity().z, -0.8 * v, 1e-9);
+}
+
+// The orientation slerped toward the target's by t, the position kept; the
+// answer is the cosine between the two backward axes.
+TEST(WalkerTurn, TheTurnToATargetSlerpsAndAnswersTheCosineOfTheBackAxes)
+{
+    const Matrix_3D_Class target(1.5707963267948966, 0.0, 0.0, Vector_3D_Class(5, 6, 7));
+    struct {
+        double t, cosine;
+    } cases[] = {{0.0, 0.0}, {0.5, std::sqrt(0.5)}, {1.0, 1.0}};
+    for (auto c : cases) {
+        Matrix_3D_Class m(0.0, 0.0, 0.0, Vector_3D_Class(1, 2, 3));
+        Matrix_3D_Class goal = target;
+        EXPECT_NEAR(BIPED_turn2target2(m, goal, c.t), c.cosine, 1e-6) << c.t;
+        EXPECT_EQ(m.p[0], 1.0);
+        EXPECT_EQ(m.p[1], 2.0);
+        EXPECT_EQ(m.p[2], 3.0);
+    }
+}
+
+}  // namespace walker_space_test

@@ -17,6 +17,7 @@
 #include "tests/gameobjs/weapons/armed_unit.h"
 #include "tests/support/weapon_models.h"
 #include "tools/lib/weapon_definition.h"
+#include "util/random.h"
 
 namespace beam_weapons_test {
 
@@ -344,6 +345,30 @@ TEST_F(Beams, AnAIRailGunNeverRunsOutAndAPlayersLosesARoundPerShot)
     EXPECT_EQ(player->GetAmmoLeft(), 0);
     EXPECT_EQ(Projectiles<CTeleportedBullet>().size(), 3u);
     EXPECT_EQ(Count(beams), 3) << "queued only in the frames it shot";
+}
+
+// The rail gun's flash is the axial triangle alone, in the muzzle texture's
+// third or fourth quarter as one draw of the game's generator falls (bit 15
+// set: the third).
+TEST_F(Beams, ARailGunsFlashIsTheAxialTriangleInOneOfTwoTextureSets)
+{
+    const uint32_t saved = RND;
+    bool seen[2] = {false, false};
+    for (uint32_t k = 1; k < 40 && !(seen[0] && seen[1]); ++k) {
+        const uint32_t state = k * 2654435761u;
+        RND = state;
+        const bool third = (static_cast<unsigned>(Random()) & 0x8000u) != 0;
+        RND = state;
+        Armed_Unit *owner = new Armed_Unit(false);
+        CRailGun *gun = new CRailGun(const_cast<char *>("no-such.wpn"), owner, nullptr);
+        EXPECT_EQ(gun->GetMuzzleFlash().shapes, MUZZLE_AXIAL);
+        EXPECT_EQ(gun->GetMuzzleFlash().uv, Muzzle_UV_Sets[third ? 2 : 3].uv) << state;
+        seen[third] = true;
+        gun->Release();
+        owner->Release();
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+    RND = saved;
 }
 
 TEST_F(Beams, ARailGunFiresOnlyWhenARoundIsReady)

@@ -120,6 +120,21 @@ TEST_F(Missiles, ASwarmRocketBurstsWhereItsStepPassesTheUnit)
     unit->Release();
 }
 
+// A pass of no time that carries a swarm rocket past its range starts the
+// fall with the velocity it had: no division by the zero step.
+TEST_F(Missiles, ASwarmRocketPastItsRangeInAPassOfNoTimeKeepsItsVelocity)
+{
+    CBezierMissile *m = Rocket(0, 100);
+    m->Simulate(0.05);
+    m->SetMaxDistance(0);
+    m->Simulate(0.0);
+    EXPECT_TRUE(m->IsFalling());
+    const Vector_3D_Class v = m->GetVelocity();
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    EXPECT_GT(v.Mag(), 0.0) << "the fall goes on with its motion";
+    m->Release();
+}
+
 // --- Mortars ---------------------------------------------------------------------------------
 
 TEST(MortarAim, OutOfReachTheElevationIsTheLongestArcAndAtTheOwnerNone)

@@ -492,6 +492,26 @@ TEST_F(Projectiles, PastItsRangeAMissileFallsAndInSpaceBlowsUp)
     Terrain = &terrain;
 }
 
+// The target may be killed and let go by the world while a guided missile
+// flies at it: the missile keeps it in being and still reads it, dead.
+TEST_F(Projectiles, AGuidedMissileKeepsItsTargetReadableOnceTheWorldLetsItGo)
+{
+    Entity_Class *owner = new Entity_Class(false);
+    Victim *target = new Victim("target");
+    target->Transform = At(500, 50, 400);
+    CGuidedMissile *m = Keep(new CGuidedMissile(nullptr, nullptr, 10, owner, target, 2.0));
+    m->Transform = At(500, 50, 500);
+    m->SetOrigin(m->Transform.Position());
+    Step(m, 0.1);
+    EXPECT_TRUE(m->IsAhead());
+    target->InstantDeath();
+    ASSERT_EQ(target->Release(), 1) << "the missile's reference is left";
+    Step(m, 0.1);
+    EXPECT_FALSE(target->IsAlive()) << "read dead, not freed";
+    EXPECT_TRUE(m->IsAhead()) << "a dead target last ahead keeps its mark";
+    owner->Release();
+}
+
 TEST_F(Projectiles, AGuidedMissileWithAJammedOrNoLauncherFliesStraight)
 {
     Victim *target = Make_Victim(600, 50, 400);
@@ -584,6 +604,26 @@ TEST_F(Projectiles, ARemoteGrenadeBurstsOnDetonation)
     EXPECT_FALSE(g->IsAlive());
     ASSERT_EQ(Blasts().size(), 1u);
     EXPECT_EQ(Blasts()[0]->Transform.p[1], 10.0);
+}
+
+// A spent grenade stepped once more (the world's pass that found it alive
+// runs on, a remote detonation comes late) blasts no second time.
+TEST_F(Projectiles, ASpentGrenadeBlastsOnce)
+{
+    CRemoteGrenade *remote = Keep(new CRemoteGrenade(nullptr, nullptr, 50));
+    CHayWireGrenade *haywire = Keep(new CHayWireGrenade(nullptr, nullptr, 15));
+    CGrenade *plain = Keep(new CGrenade(nullptr, nullptr, 15));
+    for (CGrenade *g : {static_cast<CGrenade *>(remote), static_cast<CGrenade *>(haywire), plain}) {
+        g->Transform = At(300, 12, 300);
+        g->SetHitPoints(Damage_From_Word(20u << DAMAGE_AMOUNT_SHIFT));
+    }
+    remote->RemoteDetonate();
+    remote->RemoteDetonate();
+    haywire->Explode();
+    haywire->Explode();
+    plain->Explode();
+    plain->Simulate(5);   // its fuse runs out after the blast
+    EXPECT_EQ(Blasts().size(), 3u);
 }
 
 TEST_F(Projectiles, AHaywireGrenadesBlastCarriesHaywireAndStandsAtTheGrenade)

@@ -166,6 +166,26 @@ TEST_F(Weapon_Definition_Test, TheJointTakesTheNodesPlaceWithTheReadersStepsAndL
 }
 
 // The reader's edge cases, each in both forms.
+// The damage figure in tenths, truncated: a negative one deals nothing
+// rather than wrapping to a huge amount, and one past the word's 18 bits
+// deals the most the word holds. Both forms read it alike.
+TEST_F(Weapon_Definition_Test, TheDamageFigureBecomesAnAmountInTenths)
+{
+    struct {
+        float damages;
+        uint32_t amount;
+    } cases[] = {{2.55f, 25}, {0.05f, 0}, {-2.5f, 0}, {-0.01f, 0}, {30000.0f, 262143}};
+    for (bool text : {true, false})
+        for (auto c : cases) {
+            Weapon_Definition d = Sample();
+            d.damages = c.damages;
+            d.collateral_radius = 0;
+            CWeapon *w = From_Definition(d, text);
+            EXPECT_EQ(Damage_Amount(w->GetHitPoints()), c.amount) << c.damages << (text ? " text" : " record");
+            EXPECT_EQ(Damage_Kinds(w->GetHitPoints()), 0u) << c.damages;
+        }
+}
+
 TEST_F(Weapon_Definition_Test, HeaderEdgeCases)
 {
     struct Case {
