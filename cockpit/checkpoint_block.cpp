@@ -173,6 +173,11 @@ long Read_Checkpoint_Block(const uint8_t *bytes, size_t available, Checkpoint_Bl
         mt7_log(MT7_LOG_ERROR, "checkpoints: block short or a name unterminated, refused");
         return -1;
     }
+    if (out.selected >= static_cast<uint32_t>(MAX_CHECK_POINTS)) {
+        mt7_log(MT7_LOG_ERROR, "checkpoints: checkpoint %u selected where %d are kept, block refused", out.selected,
+                MAX_CHECK_POINTS);
+        return -1;
+    }
     return static_cast<long>(in.at);
 }
 
@@ -191,7 +196,7 @@ bool Parse_Checkpoint_Text(const std::string &text, Checkpoint_Block &out)
             continue;
         bool ok = false;
         if (keyword == "selected")
-            ok = static_cast<bool>(words >> out.selected);
+            ok = static_cast<bool>(words >> out.selected) && out.selected < static_cast<uint32_t>(MAX_CHECK_POINTS);
         else if (keyword == "slot")
             ok = CP_Parse_Slot(words, out);
         if (!ok) {

@@ -36,12 +36,14 @@ struct Checkpoint_Block {
 // Appends the block's bytes to out.
 void Write_Checkpoint_Block(const Checkpoint_Block &block, std::vector<uint8_t> &out);
 // Reads a block from at most `available` bytes; the bytes consumed, or -1
-// with a log line when the count is neither 0 nor 26, a name runs past the
-// end unterminated or the block is short (out is then unspecified).
+// with a log line when the count is neither 0 nor 26, the selected index is
+// 26 or more, a name runs past the end unterminated or the block is short
+// (out is then unspecified).
 long Read_Checkpoint_Block(const uint8_t *bytes, size_t available, Checkpoint_Block &out);
 
 // The text form annmake reads: lines "selected N" and
 // "slot I COLOR ACTIVE USED STATE RADIUS X Y Z NAME [SCRIPT]" (NAME "-" for
-// none; '#' starts a comment). A file without slot lines gives no table.
+// none; '#' starts a comment; N below 26). A file without slot lines gives
+// no table.
 // False with a log line naming the line on a malformed one.
 bool Parse_Checkpoint_Text(const std::string &text, Checkpoint_Block &out);

@@ -206,27 +206,31 @@ void CCompass::DeActivateCheckPoint(unsigned int index)
     slot.used = false;
 }
 
-void CCompass::NextCheckPoint()
+// Walks the other slots once from the selected one, `step` 1 forwards or
+// MAX_CHECK_POINTS - 1 backwards, and selects the first used one. The walk
+// is counted, not ended on reaching `selected` again: with every slot free
+// (the count is never lowered) it must still end.
+void CCompass::Step_Selection(unsigned step)
 {
     if (!checkPoints || checkPointCount <= 1)
         return;
-    for (unsigned i = (selected + 1u) % MAX_CHECK_POINTS; i != selected; i = (i + 1) % MAX_CHECK_POINTS)
+    const unsigned from = selected % MAX_CHECK_POINTS;
+    for (unsigned n = 1, i = (from + step) % MAX_CHECK_POINTS; n < static_cast<unsigned>(MAX_CHECK_POINTS);
+         ++n, i = (i + step) % MAX_CHECK_POINTS)
         if (checkPoints[i].used) {
             ActivateCheckPoint(i);
             return;
         }
 }
 
+void CCompass::NextCheckPoint()
+{
+    Step_Selection(1);
+}
+
 void CCompass::PrevCheckPoint()
 {
-    if (!checkPoints || checkPointCount <= 1)
-        return;
-    for (unsigned i = (selected + MAX_CHECK_POINTS - 1u) % MAX_CHECK_POINTS; i != selected;
-         i = (i + MAX_CHECK_POINTS - 1) % MAX_CHECK_POINTS)
-        if (checkPoints[i].used) {
-            ActivateCheckPoint(i);
-            return;
-        }
+    Step_Selection(MAX_CHECK_POINTS - 1);
 }
 
 // --- The checkpoint block -------------------------------------------------------
@@ -235,7 +239,7 @@ std::vector<uint8_t> CCompass::SaveCheckPoints()
 {
     Checkpoint_Block block;
     block.hasTable = checkPoints != nullptr;
-    block.selected = selected;
+    block.selected = selected < MAX_CHECK_POINTS ? selected : 0;
     for (int i = 0; block.hasTable && i < MAX_CHECK_POINTS; ++i) {
         const compass_checkpoint_struct &slot = checkPoints[i];
         Checkpoint_Record &r = block.slots[i];
@@ -275,15 +279,20 @@ int CCompass::LoadCheckPoints(const char *block, size_t available)
     return static_cast<int>(used);
 }
 
+// The block's reader refuses a selection past the table. The count is the
+// block's used slots: the one before the load says nothing of them.
 void CCompass::Apply_Block(const Checkpoint_Block &block)
 {
-    selected = static_cast<unsigned short>(block.selected);
+    selected =
+        static_cast<unsigned short>(block.selected < static_cast<uint32_t>(MAX_CHECK_POINTS) ? block.selected : 0);
+    checkPointCount = 0;
     for (int i = 0; i < MAX_CHECK_POINTS; ++i) {
         const Checkpoint_Record &r = block.slots[i];
         compass_checkpoint_struct &slot = checkPoints[i];
         slot.color = r.color;
         slot.active = r.active;
         slot.used = r.used;
+        checkPointCount = static_cast<unsigned short>(checkPointCount + (r.used ? 1 : 0));
         slot.state = r.state;
         slot.radius = r.radius;
         slot.position = Vector_3D_Class(r.position[0], r.position[1], r.position[2]);
@@ -366,7 +375,7 @@ void CCompass::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
         Draw_Marker(camera, *slot);
     else if (slot)
         Draw_Edge_Arrow(camera, eye, *slot);
-    if (checkPoints && checkPoints[selected].name)
+    if (checkPoints && selected < MAX_CHECK_POINTS && checkPoints[selected].name)
         Draw_Selected_Text(camera, eye, checkPoints[selected]);
 }
 

@@ -243,6 +243,7 @@ private:
     bool Make_Table();
     bool Index_Ok(unsigned int index, const char *what) const;
     void Name_Slot(unsigned int index, const char *name);
+    void Step_Selection(unsigned step);
     void Apply_Block(const Checkpoint_Block &block);
     void Draw_Tape(Camera_Class &camera, double heading);
     void Draw_Marker(Camera_Class &camera, const compass_checkpoint_struct &slot);

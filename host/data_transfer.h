@@ -24,7 +24,8 @@ enum ENTRY_RESULT {
     ENTRY_LAUNCH_SIM = 2,      // shell_main: run sim_main with the command line left in the buffer
     ENTRY_MISSION_ENDED = 1,   // sim_main: the mission ended, back to the shell
     ENTRY_QUIT = 0,            // either: the player quit the game
-    ENTRY_FAILED = -1,         // shell_main: the front end could not start; sim_main: the world did not load
+    ENTRY_FAILED = -1,         // shell_main: the front end could not start; sim_main: the world or
+                               // mt7.cfg did not load
 };
 
 // The game type, numbered alike in ShellData and SimData.

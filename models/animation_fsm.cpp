@@ -67,9 +67,11 @@ Animation_Event_Handler_Class::Animation_Event_Handler_Class(char *name)
         Read_Compiled(name);
         return;
     }
+    // A refused script leaves the handler empty: no transitions, no
+    // animations (the reader has said why).
     ANIMATION_SCRIPT script;
-    Read_Text_Animation_Script(Make_File_Name(name), script);
-    Build(name, script);
+    if (Read_Text_Animation_Script(Make_File_Name(name), script))
+        Build(name, script);
 }
 
 Animation_Event_Handler_Class::~Animation_Event_Handler_Class()
@@ -96,8 +98,10 @@ bool Animation_Event_Handler_Class::Read_Compiled(char *name)
 {
     const std::string path = Make_File_Name(name);
     Data_Item item;
-    if (item.From_File(path.c_str()) != Data_Item::FILE_OK)
-        Animation_Script_Require(item.From_Cache(path.c_str(), COMPILED_TYPE), "buffer");
+    if (item.From_File(path.c_str()) != Data_Item::FILE_OK && !item.From_Cache(path.c_str(), COMPILED_TYPE)) {
+        Animation_Script_Refuse(name, "buffer");
+        return false;
+    }
     Next_Internal_State = ANIMATION_FIRST_INTERNAL_STATE;
     Byte_Cursor head(item.Data(), item.Size());
     uint32_t checksum, size;
@@ -110,10 +114,12 @@ bool Animation_Event_Handler_Class::Read_Compiled(char *name)
         mt7_log(MT7_LOG_ERROR, "animation script %s is damaged", name);
         return false;
     }
-    Animation_Script_Require(script.Initial_Token == ANIMATION_SCRIPT_INITIAL_TOKEN, "Token == _INITIAL_STATE");
     item.Release();
-    Build(name, script);
-    return true;
+    if (script.Initial_Token != ANIMATION_SCRIPT_INITIAL_TOKEN) {
+        Animation_Script_Refuse(name, "Token == _INITIAL_STATE");
+        return false;
+    }
+    return Build(name, script);
 }
 
 int Animation_Event_Handler_Class::Configurator_Index(int source_kind, const ANIMATION_SCRIPT_TRANSITION &t)
@@ -135,11 +141,28 @@ bool Animation_Event_Handler_Class::Fits(const ANIMATION_SCRIPT &script) const
     return links <= ANIMATION_FSM_MAX_TRANSITIONS;
 }
 
-void Animation_Event_Handler_Class::Build(const char *name, const ANIMATION_SCRIPT &script)
+// Checks the script whole before anything of it is built, and loads its
+// animations first: a refused script leaves the handler empty.
+bool Animation_Event_Handler_Class::Build(const char *name, const ANIMATION_SCRIPT &script)
 {
     if (!Fits(script)) {
         mt7_log(MT7_LOG_ERROR, "animation script %s has too many transitions", name);
-        return;
+        return false;
+    }
+    if (Count_Transitions(script) > ANIMATION_SCRIPT_MAX_TRANSITIONS) {
+        Animation_Script_Refuse(name, "Parameters_Count < 4096");
+        return false;
+    }
+    for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources)
+        for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions)
+            if (t.Target_State == s.State) {
+                Animation_Script_Refuse(name, "TargetState != SourceState");
+                return false;
+            }
+    std::string file = script.Animation_File;
+    if (!Load_Animations(&file[0], script.Animation_Count)) {
+        Animation_Script_Refuse(name, "Animations_Count == Count");
+        return false;
     }
     Initial_State = script.Initial_State;
     Initial_Animation = script.Initial_Animation;
@@ -148,16 +171,12 @@ void Animation_Event_Handler_Class::Build(const char *name, const ANIMATION_SCRI
     Parameters = new ANIMATION_PARAMETERS[total + 1]();
     for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources) {
         for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions) {
-            Animation_Script_Require(t.Target_State != s.State, "TargetState != SourceState");
-            Animation_Script_Require(Parameters_Count < ANIMATION_SCRIPT_MAX_TRANSITIONS,
-                                     "Parameters_Count < 4096");
             Add_Scripted_Transition(s.State, s.Kind, t, Parameters_Count);
             ++Parameters_Count;
         }
     }
     Init_Handler_Array();
-    std::string file = script.Animation_File;
-    Load_Animations(&file[0], script.Animation_Count);
+    return true;
 }
 
 void Animation_Event_Handler_Class::Add_Scripted_Transition(int source, int source_kind,
@@ -175,13 +194,19 @@ void Animation_Event_Handler_Class::Add_Scripted_Transition(int source, int sour
     Next_Internal_State += (this->*Configure_State[index])(source, t.Control, record, Parameters);
 }
 
-void Animation_Event_Handler_Class::Load_Animations(char *file, int count)
+bool Animation_Event_Handler_Class::Load_Animations(char *file, int count)
 {
     HIERARCHY_ANIMATION_SET *sets[ANIMATION_SET_ARRAY_SIZE] = {};
-    Animations_Count = Load_DirectX_Animation_Array(Make_File_Name(file), sets, ANIMATION_SET_ARRAY_SIZE);
-    Animation_Script_Require(Animations_Count == count, "Animations_Count == Count");
+    const int loaded = Load_DirectX_Animation_Array(Make_File_Name(file), sets, ANIMATION_SET_ARRAY_SIZE);
+    if (loaded != count) {
+        for (int i = 0; i < loaded; ++i)
+            Delete_DirectX_Animation(sets[i]);
+        return false;
+    }
+    Animations_Count = loaded;
     Animation_Sets = new Animation_Set_Class *[Animations_Count + 1];
     for (int i = 0; i < Animations_Count; ++i)
         Animation_Sets[i] = new Animation_Set_Class(sets[i]);
     Animation_Sets[Animations_Count] = nullptr;
+    return true;
 }

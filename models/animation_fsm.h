@@ -83,7 +83,8 @@ public:
     ~Animation_Event_Handler_Class() override;
 
     void Init_Handler_Array() override;
-    void Load_Animations(char *file, int count);
+    // False, with nothing kept, when the file holds another number of sets.
+    bool Load_Animations(char *file, int count);
     int Find_State(int) { return 0; }
     static int compare_values3(char const *a, char const *b);
 
@@ -167,7 +168,7 @@ private:
     static int Configurator_Index(int source_kind, const ANIMATION_SCRIPT_TRANSITION &t);
     bool Fits(const ANIMATION_SCRIPT &script) const;
     bool Read_Compiled(char *name);
-    void Build(const char *name, const ANIMATION_SCRIPT &script);
+    bool Build(const char *name, const ANIMATION_SCRIPT &script);
     void Add_Scripted_Transition(int source, int source_kind, const ANIMATION_SCRIPT_TRANSITION &t, int record);
     // Table chains the configurators are made of; each answers the states used.
     int Chain_Direct(int source, int control, int record, int slot);

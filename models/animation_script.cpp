@@ -1,15 +1,13 @@
 #include "models/animation_script.h"
 
-#include <cstdlib>
-
 #include "host/mt7_log.h"
 #include "util/byte_cursor.h"
 #include "util/byte_writer.h"
 
-void Animation_Script_Stop(const char *condition)
+void Animation_Script_Refuse(const char *script, const char *condition)
 {
-    mt7_log(MT7_LOG_FATAL, "%s, unit animation_fsm", condition);
-    exit(EXIT_FAILURE);   // a fatal line already ends the program
+    mt7_log(MT7_LOG_ERROR, "animation script %s refused: %s, unit animation_fsm", script ? script : "",
+            condition ? condition : "");
 }
 
 namespace {

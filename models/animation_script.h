@@ -62,16 +62,11 @@ struct ANIMATION_SCRIPT {
     std::vector<ANIMATION_SCRIPT_SOURCE> Sources;
 };
 
-// A structural error of a script ends the program in an orderly way: one
-// log line names the failed condition and the unit "animation_fsm", and the
-// program exits with status 1 (no abort, no core file). Scripts are data, so
-// this is their error path, not an assertion.
-[[noreturn]] void Animation_Script_Stop(const char *condition);
-inline void Animation_Script_Require(bool ok, const char *condition)
-{
-    if (!ok)
-        Animation_Script_Stop(condition);
-}
+// A structural error of a script refuses the script, not the program:
+// scripts are data a player may have damaged. The reader logs one error
+// line naming the script, the failed condition and the unit
+// "animation_fsm", and its unit goes without animations.
+void Animation_Script_Refuse(const char *script, const char *condition);
 
 // Reads the body of a compiled script (what follows the checksum and size
 // words). False when it is cut short, a string is too long, or a number is

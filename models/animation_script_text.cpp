@@ -50,14 +50,25 @@ private:
 class Text_Reader {
 public:
     Text_Reader(FILE *file) : File(file), Lexer(Animation_FSM_File_Keywords) {}
-    void Read(ANIMATION_SCRIPT &script);
+    // False at the first structural error, whose condition Error names.
+    bool Read(ANIMATION_SCRIPT &script);
+    const char *Error = nullptr;
 
 private:
-    std::string Word(const char *format = "%255s")
+    // Keeps the first failed condition; answers `ok`.
+    bool Require(bool ok, const char *condition)
+    {
+        if (!ok && !Error)
+            Error = condition;
+        return ok;
+    }
+    bool Word(std::string &out, const char *format = "%255s")
     {
         char word[WORD_SIZE];
-        Animation_Script_Require(fscanf(File, format, word) == 1, "Word read");
-        return word;
+        if (!Require(fscanf(File, format, word) == 1, "Word read"))
+            return false;
+        out = word;
+        return true;
     }
     static std::string Cut(const std::string &word) { return word.substr(0, word.find(',')); }
     void Skip_Keywords(int count)
@@ -80,10 +91,10 @@ private:
         if (c != EOF)
             ungetc(c, File);
     }
-    void Read_States();
-    void Read_List(Name_Table &table, int limit, const char *message, int rest);
-    void Read_Initial(ANIMATION_SCRIPT &script);
-    void Read_Transition(const Named &source, const std::string &first_word, ANIMATION_SCRIPT_SOURCE &out);
+    bool Read_States();
+    bool Read_List(Name_Table &table, int limit, const char *message, int rest);
+    bool Read_Initial(ANIMATION_SCRIPT &script);
+    bool Read_Transition(const Named &source, const std::string &first_word, ANIMATION_SCRIPT_SOURCE &out);
     const Named *Next_Source();
 
     FILE *File;
@@ -105,72 +116,86 @@ void Text_Reader::Skip_Blanks_And_Comments()
     }
 }
 
-void Text_Reader::Read_States()
+bool Text_Reader::Read_States()
 {
     Skip_Keywords(2);
-    std::string word = Word();
+    std::string word;
+    if (!Word(word))
+        return false;
     while (word[0] != '}') {
         int kind = 0;
         char code[WORD_SIZE];
-        Animation_Script_Require(fscanf(File, "%d, %255s", &kind, code) == 2, "Word read");
-        Animation_Script_Require(States.Count() < ANIMATION_SCRIPT_MAX_STATES, "States_Count < 256");
+        if (!Require(fscanf(File, "%d, %255s", &kind, code) == 2, "Word read") ||
+            !Require(States.Count() < ANIMATION_SCRIPT_MAX_STATES, "States_Count < 256"))
+            return false;
         std::string part = Cut(code);
         if (stricmp(part.c_str(), NO_PART_CODE) == 0)
             part.clear();
         States.Add(Named{Cut(word), States.Count(), kind & ANIMATION_KIND_MASK,
                          part.substr(0, ANIMATION_SCRIPT_PART_CODE_LENGTH)});
         Skip_Line(LINE_REST);
-        word = Word("%255s,");
+        if (!Word(word, "%255s,"))
+            return false;
     }
     States.Sort();
+    return true;
 }
 
-void Text_Reader::Read_List(Name_Table &table, int limit, const char *message, int rest)
+bool Text_Reader::Read_List(Name_Table &table, int limit, const char *message, int rest)
 {
-    std::string word = Word();
+    std::string word;
+    if (!Word(word))
+        return false;
     while (word[0] != '}') {
-        Animation_Script_Require(table.Count() < limit, message);
+        if (!Require(table.Count() < limit, message))
+            return false;
         table.Add(Named{Cut(word), table.Count(), 0, ""});
         Skip_Line(rest);
-        word = Word("%255s,");
+        if (!Word(word, "%255s,"))
+            return false;
     }
     table.Sort();
+    return true;
 }
 
-void Text_Reader::Read_Initial(ANIMATION_SCRIPT &script)
+bool Text_Reader::Read_Initial(ANIMATION_SCRIPT &script)
 {
     Skip_Blanks_And_Comments();
-    Animation_Script_Require(static_cast<int>(Lexer.Get_Token(File)) == ANIMATION_SCRIPT_INITIAL_TOKEN,
-                             "Token == _INITIAL_STATE");
+    if (!Require(static_cast<int>(Lexer.Get_Token(File)) == ANIMATION_SCRIPT_INITIAL_TOKEN, "Token == _INITIAL_STATE"))
+        return false;
     Skip_Keywords(1);
     char state[WORD_SIZE], animation[WORD_SIZE];
     int unused1, unused2;
     float unused3;
-    Animation_Script_Require(
-        fscanf(File, "%255s %255s %d, %d, %f", state, animation, &unused1, &unused2, &unused3) == 5, "Word read");
+    if (!Require(fscanf(File, "%255s %255s %d, %d, %f", state, animation, &unused1, &unused2, &unused3) == 5,
+                 "Word read"))
+        return false;
     const Named *s = States.Find(Cut(state));
-    Animation_Script_Require(s, "Source_State");
     const Named *a = Animations.Find(Cut(animation));
-    Animation_Script_Require(a, "Animation_Cycle");
+    if (!Require(s, "Source_State") || !Require(a, "Animation_Cycle"))
+        return false;
     script.Initial_State = s->Number;
     script.Initial_Animation = a->Number;
     Skip_Keywords(1);
+    return true;
 }
 
-void Text_Reader::Read_Transition(const Named &source, const std::string &first_word, ANIMATION_SCRIPT_SOURCE &out)
+bool Text_Reader::Read_Transition(const Named &source, const std::string &first_word, ANIMATION_SCRIPT_SOURCE &out)
 {
     const Named *target = States.Find(Cut(first_word));
-    Animation_Script_Require(target, "Target_State");
-    Animation_Script_Require(target->Number != source.Number, "Target_State != Source_State");
+    if (!Require(target, "Target_State") || !Require(target->Number != source.Number, "Target_State != Source_State"))
+        return false;
     char control[WORD_SIZE];
     int concatenate, frame_rate;
     float rate;
     // An infinite or NaN rate or phase is no number a machine can run on.
-    Animation_Script_Require(
-        fscanf(File, "%255s %d, %d, %f", control, &concatenate, &frame_rate, &rate) == 4 && std::isfinite(rate),
-        "Word read");
+    if (!Require(fscanf(File, "%255s %d, %d, %f", control, &concatenate, &frame_rate, &rate) == 4 &&
+                     std::isfinite(rate),
+                 "Word read"))
+        return false;
     const Named *c = Controls.Find(Cut(control));
-    Animation_Script_Require(c, "Control_Signal");
+    if (!Require(c, "Control_Signal"))
+        return false;
     ANIMATION_SCRIPT_TRANSITION t;
     t.Target_State = target->Number;
     t.Target_Kind = target->Kind;
@@ -184,11 +209,13 @@ void Text_Reader::Read_Transition(const Named &source, const std::string &first_
     do {
         char animation[WORD_SIZE];
         ANIMATION_SCRIPT_CYCLE cycle;
-        Animation_Script_Require(fscanf(File, "%255s %f, %f", animation, &cycle.Exit_Phase, &cycle.Entry_Phase) == 3 &&
-                                     std::isfinite(cycle.Exit_Phase) && std::isfinite(cycle.Entry_Phase),
-                                 "Word read");
+        if (!Require(fscanf(File, "%255s %f, %f", animation, &cycle.Exit_Phase, &cycle.Entry_Phase) == 3 &&
+                         std::isfinite(cycle.Exit_Phase) && std::isfinite(cycle.Entry_Phase),
+                     "Word read"))
+            return false;
         const Named *a = Animations.Find(Cut(animation));
-        Animation_Script_Require(a, "Animation_Cycle");
+        if (!Require(a, "Animation_Cycle"))
+            return false;
         cycle.Animation = a->Number;
         t.Cycles.push_back(cycle);
         Skip_Blanks();
@@ -198,6 +225,7 @@ void Text_Reader::Read_Transition(const Named &source, const std::string &first_
     } while (next != '}' && next != EOF);
     Skip_Keywords(1);
     out.Transitions.push_back(t);
+    return true;
 }
 
 const Named *Text_Reader::Next_Source()
@@ -211,40 +239,60 @@ const Named *Text_Reader::Next_Source()
     return s;
 }
 
-void Text_Reader::Read(ANIMATION_SCRIPT &script)
+bool Text_Reader::Read(ANIMATION_SCRIPT &script)
 {
-    Read_States();
+    if (!Read_States())
+        return false;
     Skip_Keywords(1);
-    script.Animation_File = Cut(Word()).substr(0, ANIMATION_SCRIPT_FILE_LENGTH);
+    std::string file;
+    if (!Word(file))
+        return false;
+    script.Animation_File = Cut(file).substr(0, ANIMATION_SCRIPT_FILE_LENGTH);
     Skip_Keywords(3);
-    Read_List(Animations, ANIMATION_SCRIPT_MAX_ANIMATIONS, "Animations_Count < 128", LINE_REST);
+    if (!Read_List(Animations, ANIMATION_SCRIPT_MAX_ANIMATIONS, "Animations_Count < 128", LINE_REST))
+        return false;
     script.Animation_Count = Animations.Count();
     Skip_Keywords(2);
-    Read_List(Controls, ANIMATION_SCRIPT_MAX_CONTROLS, "Control_Count < 64", CONTROL_LINE_REST);
-    Read_Initial(script);
+    if (!Read_List(Controls, ANIMATION_SCRIPT_MAX_CONTROLS, "Control_Count < 64", CONTROL_LINE_REST) ||
+        !Read_Initial(script))
+        return false;
     int transitions = 0;
     for (const Named *source = Next_Source(); source; source = Next_Source()) {
         ANIMATION_SCRIPT_SOURCE out;
         out.State = source->Number;
         out.Kind = source->Kind;
         Skip_Blanks_And_Comments();
-        std::string word = Word();
+        std::string word;
+        if (!Word(word))
+            return false;
         while (word[0] != '}') {
-            Animation_Script_Require(++transitions <= ANIMATION_SCRIPT_MAX_TRANSITIONS, "Parameters_Count < 4096");
-            Read_Transition(*source, word, out);
+            if (!Require(++transitions <= ANIMATION_SCRIPT_MAX_TRANSITIONS, "Parameters_Count < 4096") ||
+                !Read_Transition(*source, word, out))
+                return false;
             Skip_Blanks_And_Comments();
-            word = Word();
+            if (!Word(word))
+                return false;
         }
         script.Sources.push_back(out);
     }
+    return true;
 }
 
 } // namespace
 
-void Read_Text_Animation_Script(const char *path, ANIMATION_SCRIPT &script)
+bool Read_Text_Animation_Script(const char *path, ANIMATION_SCRIPT &script)
 {
     FILE *file = fopen(path, "rb");
-    Animation_Script_Require(file, "File");
-    Text_Reader(file).Read(script);
+    if (!file) {
+        Animation_Script_Refuse(path, "File");
+        return false;
+    }
+    Text_Reader reader(file);
+    const bool read = reader.Read(script);
     fclose(file);
+    if (!read) {
+        Animation_Script_Refuse(path, reader.Error);
+        script = ANIMATION_SCRIPT();
+    }
+    return read;
 }

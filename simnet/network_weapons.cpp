@@ -141,6 +141,13 @@ CWeapon *Network_Class::FindWeapon(uint16_t maker, uint16_t serial)
 
 CWeapon *Network_Class::MakeWeapon(uint16_t maker, uint16_t serial, int number, int token)
 {
+    // Packets count definitions from 1; a number below that (0x80000000
+    // would overflow the step to the factory's index) names none.
+    if (number < 1) {
+        mt7_log(MT7_LOG_ERROR, "network: weapon %u of unit %u names definition %d, not one from 1; dropped", serial,
+                maker, number);
+        return nullptr;
+    }
     Entity_Class *local = LocalUnit();
     CWeapon *weapon = local ? local->CreateWeapon(token, local->GetWeaponBuffer(), number - 1) : nullptr;
     if (!weapon) {

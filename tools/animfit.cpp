@@ -97,7 +97,8 @@ bool Fit_Model(const std::string &objects, const std::string &animations, const 
     const std::string sets = animations + "/" + source + ".x";
     std::string text = animations + "/" + source + ".txt";
     ANIMATION_SCRIPT script;
-    Read_Text_Animation_Script(text.c_str(), script);   // a broken script stops here with its reason
+    if (!Read_Text_Animation_Script(text.c_str(), script))   // the reader has logged why
+        return false;
     return Write_Fitted_Sets(base + ".m", sets, base + ".xb") && Write_Script(script, file + ".xb", base + ".ecy");
 }
 

@@ -14,7 +14,8 @@ int main(int argc, char **argv)
         return 2;
     }
     ANIMATION_SCRIPT script;
-    Read_Text_Animation_Script(argv[1], script);   // a broken script stops here with its reason
+    if (!Read_Text_Animation_Script(argv[1], script))   // the reader has logged why
+        return 1;
     const std::vector<uint8_t> bytes = Build_Compiled_Animation_Script(script);
     ANIMATION_SCRIPT check;
     if (!Parse_Compiled_Animation_Script(bytes.data() + 8, bytes.size() - 8, check) || !Write_Bytes(argv[2], bytes)) {

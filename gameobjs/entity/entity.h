@@ -295,10 +295,10 @@ public:
     bool Load(dt_GearVariant *variant, char **buffers);
     void Save(dt_GearVariant *variant);
     int SaveGame(dt_GearVariant *variant, char *out);
-    int LoadGame(char *in, char **buffers, dt_GearVariant *variant);
-    // The same over a record of known length: -1, the unit unchanged, when
-    // the record ends too soon or holds figures no unit can hold (the
-    // variant may be partly filled).
+    // Reads what SaveGame wrote from a record of `length` bytes (a saved
+    // state is outside input: there is no form without its length): the
+    // bytes read, or -1, the unit unchanged, when the record ends too soon
+    // or holds figures no unit can hold (the variant may be partly filled).
     int LoadGame(char *in, int length, char **buffers, dt_GearVariant *variant);
 
     // Weapons.

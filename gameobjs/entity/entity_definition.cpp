@@ -958,17 +958,11 @@ int Entity_Class::SaveGame(dt_GearVariant *variant, char *out)
     return static_cast<int>(w.at - out);
 }
 
-int Entity_Class::LoadGame(char *in, char **buffers, dt_GearVariant *variant)
-{
-    return LoadGame(in, ENTITY_RECORD_UNBOUNDED, buffers, variant);
-}
-
 int Entity_Class::LoadGame(char *in, int length, char **buffers, dt_GearVariant *variant)
 {
     if (!in || !variant)
         return -1;
-    Save_Reader r{reinterpret_cast<const uint8_t *>(in),
-                  length == ENTITY_RECORD_UNBOUNDED ? SIZE_MAX : static_cast<size_t>(length < 0 ? 0 : length)};
+    Save_Reader r{reinterpret_cast<const uint8_t *>(in), static_cast<size_t>(length < 0 ? 0 : length)};
     variant->nWeapons = Clamp_Count(r.Int(), DT_MAX_WEAPONS);
     variant->activeWeapon = r.Int();
     for (int k = 0; k < variant->nWeapons; ++k) {

@@ -113,8 +113,9 @@ CConfiguration::CConfiguration(const char *file) : CMetaClass(nullptr)
         return;
     }
     configFile = CopyString(file);
-    if (!Load())
-        mt7_log(MT7_LOG_FATAL, "configuration file is missing");
+    readOk = Load() != 0;
+    if (!readOk)
+        mt7_log(MT7_LOG_ERROR, "configuration file is missing");
     loadedMark = 1;
 }
 

@@ -35,9 +35,9 @@ enum {
 
 class CConfiguration : public CMetaClass {
 public:
-    // Sets the defaults and reads `file` (a missing file ends the run with
-    // "configuration file is missing"). Null builds the defaults alone and
-    // reads nothing.
+    // Sets the defaults and reads `file` (a missing or invalid file logs
+    // "configuration file is missing" and leaves IsRead false: the caller
+    // ends its run). Null builds the defaults alone and reads nothing.
     explicit CConfiguration(const char *file = nullptr);
     ~CConfiguration() override;
 
@@ -85,6 +85,8 @@ public:
     bool IsFriendlyFire() const { return friendlyFire; }
     int32_t GetWeatherState() const { return weatherState; }
     int32_t GetLoadedMark() const { return loadedMark; }
+    // Whether the file named at construction was read whole.
+    bool IsRead() const { return readOk; }
 
     uint32_t GetScreenWidth() const { return screenWidth; }
     uint32_t GetScreenHeight() const { return screenHeight; }
@@ -170,6 +172,7 @@ private:
     int32_t mpGameType = 0;
     bool binaryWorld = false;
     int32_t loadedMark = 0;
+    bool readOk = false;
     bool firstHitVictory = false;
     bool captain = false;
     bool friendlyFire = false;

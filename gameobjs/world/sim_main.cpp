@@ -110,16 +110,34 @@ void ReleaseGameSubsystems(CConfiguration *&config)
     Close_Video_Device();
 }
 
-// Everything sim_main built goes, so that the next mission starts afresh.
-void ShutDown(CConfiguration *&config)
+// What sim_main sets up before the settings are read.
+void Release_Start()
 {
-    ReleaseGameSubsystems(config);
     // The next mission reads "simai" again; until then the AI sleeps.
     Global_AI_Awake = false;
     LastCache();
     FreeCacheTLS();
     Free_TLS();
+}
+
+// Everything sim_main built goes, so that the next mission starts afresh.
+void ShutDown(CConfiguration *&config)
+{
+    ReleaseGameSubsystems(config);
+    Release_Start();
     SDL_Quit();
+}
+
+// A settings file the mission cannot run on (the player may have damaged
+// it) ends the mission before SDL starts, not the program: what sim_main
+// set up so far goes, and the host takes the player back to the front end.
+int Abandon_Start(CConfiguration *&config)
+{
+    config->Release();
+    config = nullptr;
+    Global_Config = nullptr;
+    Release_Start();
+    return ENTRY_FAILED;
 }
 
 // "simseed" seeds rand(), the simulation's stream and the effects' stream
@@ -217,11 +235,15 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
 
     CConfiguration *config = new CConfiguration(CONFIG_FILE);
     Global_Config = config;
-    if (!config->Load())
-        mt7_log(MT7_LOG_FATAL, "could not load mt7.cfg");
+    if (!config->IsRead() || !config->Load()) {
+        mt7_log(MT7_LOG_ERROR, "could not load mt7.cfg");
+        return Abandon_Start(config);
+    }
     config->ProcessShellTransfer(Transfer_SimData(transfer));
-    if (GetResolutionIndex(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth()) < 0)
-        mt7_log(MT7_LOG_FATAL, "unknown resolution mode: -1");
+    if (GetResolutionIndex(config->GetScreenWidth(), config->GetScreenHeight(), config->GetScreenDepth()) < 0) {
+        mt7_log(MT7_LOG_ERROR, "unknown resolution mode: -1");
+        return Abandon_Start(config);
+    }
     config->ProcessCmdLine(cmdline);
     // Without the front end, a network game comes from the settings.
     if (!config->IsMultiPlayer())

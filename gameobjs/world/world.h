@@ -190,13 +190,13 @@ public:
     // or `existing` respawned. `state`, when given in a binary world, points
     // at a saved unit state that is read and passed.
     // `state`, when given, is a cursor over a resumed mission's saved states,
-    // which end at `stateEnd` (null: no bound is known).
+    // which end at `stateEnd`; states without their end are not read.
     Entity_Class *LoadShellGear(dt_Gear *gear, bool player, Entity_Class *existing, CTerrain *terrain, char **state,
                                 const char *stateEnd = nullptr);
     // The player and squadmates of a single-player record (with the saved
-    // states of a resumed mission when `state` is given), or the two teams
-    // of an instant-action record.
-    void LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state, const char *stateEnd = nullptr);
+    // states of a resumed mission, which end at `stateEnd`, when `state` is
+    // given), or the two teams of an instant-action record.
+    void LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **state, const char *stateEnd);
     void LoadShellSquad(dt_InstantAction *record, Object_List *list);
     // A squad mate of the player's: his side, local and mortal, in the
     // player's squad (when there is one) under the pilot's name, registered.

@@ -92,9 +92,8 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
         gear->PutGearStructure(record);
     if (binary) {
         int used = 0;
-        if (state && *state)
-            used = stateEnd ? gear->LoadGame(*state, static_cast<int>(stateEnd - *state), weapons, &record->variant)
-                            : gear->LoadGame(*state, weapons, &record->variant);
+        if (state && *state && stateEnd)
+            used = gear->LoadGame(*state, static_cast<int>(stateEnd - *state), weapons, &record->variant);
         // A gear just built carries its record's variant already: applied
         // again, it would build the weapon rack a second time.
         if (used > 0)
@@ -114,7 +113,12 @@ void CWorld::LoadShellSquad(dt_SinglePlayer *record, Object_List *list, char **s
     // A resumed mission's saved states: the player's first, then the
     // squadmates' in pilot order while they last.
     uint32_t saved = 0;
-    if (state && *state && (!stateEnd || stateEnd - *state >= static_cast<ptrdiff_t>(sizeof saved))) {
+    if (state && *state && !stateEnd) {
+        // A block whose end is not known cannot be read safely.
+        mt7_log(MT7_LOG_ERROR, "the squad's saved states come without their end; not read");
+        state = nullptr;
+    }
+    if (state && *state && stateEnd - *state >= static_cast<ptrdiff_t>(sizeof saved)) {
         memcpy(&saved, *state, sizeof saved);
         *state += sizeof saved;
     }

@@ -13,6 +13,7 @@
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
 #include "host/program/deliverable.h"
+#include "host/program/display_hold.h"
 #include "host/program/prefdir.h"
 
 #include <climits>
@@ -126,7 +127,13 @@ int main(int argc, char **argv)
     else
         transfer->shellData.playTitleMovie = shell.getconfig_bool("notitle") ? 0 : 1;
 
-    int status = run_loop(shell, sim, transfer.get(), cmdline, simOnly);
+    // Held from before the first deliverable opens its window until the
+    // last has closed its own.
+    int status;
+    {
+        Display_Hold display;
+        status = run_loop(shell, sim, transfer.get(), cmdline, simOnly);
+    }
     mt7_log_set_file(nullptr);
     if (log)
         fclose(log);

@@ -232,7 +232,11 @@ TEST_F(Compass_Fixture, MalformedBlocksAreRefusedAndChangeNothing)
     // Slot 0's name starts after the two header words and five record words.
     std::vector<uint8_t> unterminated(good.begin(), good.begin() + 8 + 20);
     unterminated.push_back('X');
-    const std::vector<uint8_t> cases[] = {wrongCount, shortBlock, unterminated, {1, 0}};
+    // A selection past the table: the compass would draw and step from it.
+    std::vector<uint8_t> selected26 = good, selectedAll = good;
+    selected26[4] = 26;
+    selectedAll[4] = selectedAll[5] = selectedAll[6] = selectedAll[7] = 0xFF;
+    const std::vector<uint8_t> cases[] = {wrongCount, shortBlock, unterminated, {1, 0}, selected26, selectedAll};
     for (const std::vector<uint8_t> &bytes : cases) {
         EXPECT_EQ(compass->LoadCheckPoints(reinterpret_cast<const char *>(bytes.data()), bytes.size()), -1);
         EXPECT_EQ(compass->GetSelected(), 1u);
@@ -242,6 +246,61 @@ TEST_F(Compass_Fixture, MalformedBlocksAreRefusedAndChangeNothing)
     EXPECT_EQ(compass->LoadCheckPoints(reinterpret_cast<const char *>(good.data()), good.size()),
               static_cast<int>(good.size()));
     EXPECT_EQ(compass->GetSelected(), 3u);
+}
+
+TEST_F(Compass_Fixture, ALoadCountsItsUsedSlotsForStepping)
+{
+    // Two checkpoints set before the load; the block holds three others.
+    compass->SetCheckPoint(0u, Vector_3D_Class(0, 0, 0), "OLD A", 0);
+    compass->SetCheckPoint(1u, Vector_3D_Class(0, 0, 0), "OLD B", 0);
+    Checkpoint_Block block;
+    block.hasTable = true;
+    block.selected = 5;
+    for (int i : {5, 11, 20}) {
+        block.slots[i].used = true;
+        block.slots[i].name = "C" + std::to_string(i);
+    }
+    std::vector<uint8_t> bytes;
+    Write_Checkpoint_Block(block, bytes);
+    CCompass *fresh = new CCompass(player, nullptr, nullptr, 640, 480);
+    for (CCompass *c : {compass, fresh}) {
+        ASSERT_EQ(c->LoadCheckPoints(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
+                  static_cast<int>(bytes.size()));
+        EXPECT_EQ(c->GetCheckPointCount(), 3u);
+        c->NextCheckPoint();
+        EXPECT_EQ(c->GetSelected(), 11u);
+        c->PrevCheckPoint();
+        c->PrevCheckPoint();
+        EXPECT_EQ(c->GetSelected(), 20u);
+    }
+    fresh->Release();
+}
+
+TEST_F(Compass_Fixture, SteppingEndsWithEveryCheckpointRemoved)
+{
+    compass->SetCheckPoint(3u, Vector_3D_Class(0, 0, 0), "A", 0);
+    compass->SetCheckPoint(7u, Vector_3D_Class(0, 0, 0), "B", 0);
+    compass->DeActivateCheckPoint(3);
+    compass->DeActivateCheckPoint(7);
+    ASSERT_EQ(compass->GetCheckPointCount(), 2u) << "the count is never lowered";
+    compass->NextCheckPoint();
+    compass->PrevCheckPoint();
+    EXPECT_EQ(compass->GetSelected(), 7u);
+    // Neither does a saved block naming a selection past the table leave
+    // one behind to step from: it is refused.
+    Checkpoint_Block block;
+    block.hasTable = true;
+    block.selected = 30;
+    std::vector<uint8_t> bytes;
+    Write_Checkpoint_Block(block, bytes);
+    EXPECT_EQ(compass->LoadCheckPoints(reinterpret_cast<const char *>(bytes.data()), bytes.size()), -1);
+    compass->NextCheckPoint();
+    compass->PrevCheckPoint();
+    EXPECT_EQ(compass->GetSelected(), 7u);
+    const std::vector<uint8_t> saved = compass->SaveCheckPoints();
+    Checkpoint_Block back;
+    ASSERT_GT(Read_Checkpoint_Block(saved.data(), saved.size(), back), 0);
+    EXPECT_EQ(back.selected, 7u);
 }
 
 TEST(CheckpointText, TheTextFormBecomesTheBlock)
@@ -273,7 +332,7 @@ TEST(CheckpointText, TheTextFormBecomesTheBlock)
     ASSERT_TRUE(Parse_Checkpoint_Text("selected 0\n", none));
     EXPECT_FALSE(none.hasTable);
     for (const char *bad : {"slot 26 0 0 0 0 16 0 0 0 A\n", "slot 1 red 0 0 0 16 0 0 0 A\n", "slot 1 0 0\n",
-                            "speed 4\n"})
+                            "speed 4\n", "selected 26\n", "selected 4294967295\n", "selected -1\n"})
         EXPECT_FALSE(Parse_Checkpoint_Text(bad, none)) << bad;
 }
 

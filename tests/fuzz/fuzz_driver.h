@@ -25,9 +25,9 @@ struct Fuzz_Target {
     // crash, a sanitizer report, an assertion, an exit or a hang is not.
     void (*run)(const Fuzz_Bytes &input);
     // Null, or the text of the one fatal log line the reader's own design
-    // ends the program with for some damaged input (an animation script's
-    // structural error does). Such a target's damaged cases each run in a
-    // child process, and a case that ends with that line has been refused.
+    // ends the program with for some damaged input (none of ours now: a
+    // reader refuses such input). Such a target's damaged cases each run in
+    // a child process, and a case that ends with that line has been refused.
     const char *designedExit;
 };
 

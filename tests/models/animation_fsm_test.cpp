@@ -285,43 +285,74 @@ TEST_F(AnimationScript, CacheSharesOneHandlerPerName)
     cache->Release();
 }
 
-using AnimationScriptDeath = AnimationScript;
+// A structural error refuses the script, not the program: the handler is
+// left empty (no transitions, no animations: its unit goes without), with
+// an error line naming the script, the condition and the unit.
+class AnimationScriptRefused : public AnimationScript {
+protected:
+    void Expect_Refused(const char *name, const std::string &condition)
+    {
+        SCOPED_TRACE(name);
+        Log_Capture log;
+        Animation_Event_Handler_Class *h = Load(name);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->Get_Parameters_Count(), 0);
+        EXPECT_EQ(h->Animations_Count, 0);
+        EXPECT_TRUE(log.Contains(condition + ", unit animation_fsm"));
+        h->Release();
+    }
+};
 
-// A structural error is the script's own error path: the program ends in
-// order (status 1, no abort) with a line naming the condition and the unit.
-TEST_F(AnimationScriptDeath, StructuralErrorsStop)
+TEST_F(AnimationScriptRefused, StructuralErrors)
 {
-    const auto stops = ::testing::ExitedWithCode(1);
     ANIMATION_SCRIPT s = Walker();
     s.Initial_Token = 263;   // a valid checksum over another first token
     Put("token.ecy", Build_Compiled_Animation_Script(s));
-    EXPECT_EXIT(Load("token.ecy"), stops, "Token == _INITIAL_STATE, unit animation_fsm");
+    Expect_Refused("token.ecy", "Token == _INITIAL_STATE");
     s = Walker();
-    s.Sources[1].Transitions[0].Target_State = 1;
+    s.Sources[1].Transitions[1].Target_State = 1;   // the second transition: the first is built by then
     Put("self.ecy", Build_Compiled_Animation_Script(s));
-    EXPECT_EXIT(Load("self.ecy"), stops, "TargetState != SourceState");
+    Expect_Refused("self.ecy", "TargetState != SourceState");
     dir.write("walker.x", Animation_File(4));
     Put("count.ecy", Build_Compiled_Animation_Script(Walker()));
-    EXPECT_EXIT(Load("count.ecy"), stops, "Animations_Count == Count");
-    EXPECT_EXIT(Load("missing.ecy"), stops, "buffer");
-    EXPECT_EXIT(Load("missing.txt"), stops, "File");
+    Expect_Refused("count.ecy", "Animations_Count == Count");
+    Expect_Refused("missing.ecy", "buffer");
+    Expect_Refused("missing.txt", "File");
     dir.write("bad.txt", "State_Section {\n A, 0, NULL\n}\nAnimation_Section walker.x { } {\n W\n}\n"
                          "Control_Section {\n GO\n}\nInitial_State { A, W, 0, 0, 0 }\nA {\n Z, GO, 0, 0, 1 { W, 0, 0 }\n}\n");
-    EXPECT_EXIT(Load("bad.txt"), stops, "Target_State");
+    Expect_Refused("bad.txt", "Target_State");
+    // Cut short anywhere, the text form is refused the same way.
+    dir.write("walker.x", Animation_File(1));
+    const std::string whole = "State_Section {\n A, 0, NULL\n B, 1, NULL\n}\nAnimation_Section walker.x { } {\n W\n}\n"
+                              "Control_Section {\n GO\n}\nInitial_State { A, W, 0, 0, 0 }\n"
+                              "A {\n B, GO, 0, 0, 1 { W, 0, 0 }\n}\n";
+    dir.write("whole.txt", whole);
+    Animation_Event_Handler_Class *h = Load("whole.txt");
+    EXPECT_EQ(h->Get_Parameters_Count(), 1);
+    h->Release();
+    for (size_t cut : {size_t(0), size_t(20), size_t(60), size_t(100), size_t(130)}) {
+        dir.write("cut.txt", whole.substr(0, cut));
+        Log_Capture log;
+        h = Load("cut.txt");
+        EXPECT_EQ(h->Get_Parameters_Count(), 0) << cut;
+        EXPECT_TRUE(log.Contains("unit animation_fsm")) << cut;
+        h->Release();
+    }
 }
 
-// A rate or phase that is no number: the text form stops like any unreadable
-// word; the compiled form is damaged data and leaves the handler empty.
-TEST_F(AnimationScriptDeath, NonFiniteRatesAndPhases)
+// A rate or phase that is no number: the text form is refused like any
+// unreadable word; the compiled form is damaged data and leaves the handler
+// empty too.
+TEST_F(AnimationScriptRefused, NonFiniteRatesAndPhases)
 {
     const std::string head = "State_Section {\n A, 0, NULL\n B, 1, NULL\n}\nAnimation_Section walker.x { } {\n"
                              " W\n X\n Y\n}\nControl_Section {\n GO\n}\nInitial_State { A, W, 0, 0, 0 }\n";
     for (const char *word : {"inf", "nan", "-inf", "1e308"}) {
         const std::string w = word;
         dir.write("rate.txt", head + "A {\n B, GO, 0, 0, " + w + " { W, 0, 0 }\n}\n");
-        EXPECT_EXIT(Load("rate.txt"), ::testing::ExitedWithCode(1), "Word read, unit animation_fsm") << word;
+        Expect_Refused("rate.txt", "Word read");
         dir.write("phase.txt", head + "A {\n B, GO, 0, 0, 1 { W, " + w + ", 0 }\n}\n");
-        EXPECT_EXIT(Load("phase.txt"), ::testing::ExitedWithCode(1), "Word read, unit animation_fsm") << word;
+        Expect_Refused("phase.txt", "Word read");
     }
     for (float bad : {INFINITY, -INFINITY, NAN}) {
         ANIMATION_SCRIPT s = Walker();

@@ -55,6 +55,15 @@
 //                          wait at once)
 //   setting NAME = VALUE   the next runs take that setting (the player's
 //                          profile file; the last line of a name counts)
+//   census                 counts the display's clients and the game's
+//                          mapped libraries: the first census of a run is
+//                          the reference, and a later one may not count
+//                          more (nothing left open by the switches between
+//                          them); from the first census on, the display is
+//                          watched every few milliseconds and must never be
+//                          left without a connection of the game's (a
+//                          display that resets when its last client goes
+//                          would refuse the next one)
 //   shot same LIST A B     the columns A to B (from 0) of a list block look
 //                          the same on both players' screens: each keeps
 //                          his and waits for the other's
@@ -85,6 +94,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -95,11 +105,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/win32_time.h"
 #include "ldl/ldl.h"
 #include "tests/support/netd_process.h"
+#include "tests/support/process_census.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -119,6 +131,7 @@ const int MISSION_FRAMES = 4000;
 const char PROFILE[] = "windowed = 1\nnosound = 1\nsoftware = 1\n";
 const char EVENT_RUN_SETTINGS[] = "simseed = 52\nsimstep = 0.05\n";
 const size_t LOG_TAIL_LINES = 60;
+const useconds_t WATCH_US = 2000;   // the census's watch over the display
 
 // Writes the text as the whole file; appended with `append`.
 void Write_Text(const std::string &path, const std::string &text, bool append = false)
@@ -161,7 +174,7 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "shot units", "shot hud",   "cpu",        "events",     "wait file",
                                             "pick",       "rpick",      "key",        "wait rows",  "shot rows",
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
-                                            "shot squad", "shot effects", "wait unlit", "wait logged"};
+                                            "shot squad", "shot effects", "wait unlit", "wait logged", "census"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -174,7 +187,8 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                              std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
         const bool setting = s.verb == "setting" && s.words.size() == 3 && s.words[1] == "=";
         const bool logged = s.what == "logged" && s.words.size() >= 2 && std::atoi(s.words[0].c_str()) > 0;
-        if (!ok || (s.verb != "start" && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
+        const bool alone = s.verb == "start" || s.verb == "census";
+        if (!ok || (!alone && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
             (counted && (s.words.size() != (only ? 3u : 2u) || std::atoi(s.words[1].c_str()) < 0)) ||
             (s.what == "same" && !columns) || (s.verb == "setting" && !setting) || (s.what == "logged" && !logged)) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
@@ -314,6 +328,7 @@ protected:
     }
     void TearDown() override
     {
+        Stop_Watch();
         if (child > 0) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
@@ -762,6 +777,8 @@ protected:
             return Same(s.words[0], std::atoi(s.words[1].c_str()), std::atoi(s.words[2].c_str()));
         if (s.verb == "cpu")
             return Cpu(script, s.line, std::atof(s.rest.c_str()));
+        if (s.verb == "census")
+            return Census(script, s.line);
         if (s.verb == "events")
             return Events(s.rest);
         bool ok = false;
@@ -958,9 +975,54 @@ protected:
         }
     }
 
+    // The census: the first one's counts, and the display's watch (the
+    // fewest clients it had since the last census).
+    std::string Census(const std::string &script, int line)
+    {
+        const int clients = Census_Display_Clients(), libraries = Census_Mapped_Libraries(child);
+        if (clients < 0 || libraries < 0)
+            return "the display's clients or the game's libraries cannot be counted";
+        const int fewest = watchFewest.exchange(clients);
+        printf("play %s:%d census %d: %d display clients (fewest since the last: %d), %d libraries mapped\n",
+               script.c_str(), line, ++censuses, clients, watching ? fewest : clients, libraries);
+        if (!watching) {
+            firstClients = clients;
+            firstLibraries = libraries;
+            watching = true;
+            watch = std::thread([this] {
+                while (watching) {
+                    const int now = Census_Display_Clients();
+                    int low = watchFewest;
+                    while (now >= 0 && now < low && !watchFewest.compare_exchange_weak(low, now)) {
+                    }
+                    usleep(WATCH_US);
+                }
+            });
+            return "";
+        }
+        // This program holds one connection of its own.
+        if (fewest <= 1)
+            return "the game was left without a connection to the display since the last census";
+        if (clients > firstClients || libraries > firstLibraries)
+            return "the display has " + std::to_string(clients) + " clients and the game " + std::to_string(libraries) +
+                   " libraries, where the first census counted " + std::to_string(firstClients) + " and " +
+                   std::to_string(firstLibraries);
+        return "";
+    }
+    void Stop_Watch()
+    {
+        watching = false;
+        if (watch.joinable())
+            watch.join();
+    }
+
     Display *display = nullptr;
     Temp_Dir dir;
     std::string data, home, shotDir, peer;
+    std::thread watch;
+    std::atomic<bool> watching{false};
+    std::atomic<int> watchFewest{0};
+    int censuses = 0, firstClients = 0, firstLibraries = 0;
     std::unique_ptr<ldl> layouts;
     pid_t child = 0;
     int lastX = 0, lastY = 0;
@@ -1023,6 +1085,17 @@ TEST_F(PlayThrough, AMissingWorldBringsThePlayerBackToTheFrontEnd)
 {
     HideWorld("c1ridge.wld");
     Play("missing_world.play");
+}
+
+// Twenty switches from the front end to a mission that cannot start and
+// back, counted after each: the display's clients and the game's libraries
+// stay as they were at the first, and the game keeps a connection to the
+// display all the while (the simulation starts SDL and OpenGL before it
+// finds the world missing, so each is a whole switch).
+TEST_F(PlayThrough, TwentySwitchesLeaveNothingOpenAndKeepTheDisplay)
+{
+    HideWorld("c1ridge.wld");
+    Play("switches.play");
 }
 
 // A mission's own script ends it: the result it gives reaches the front end,

@@ -28,12 +28,13 @@ constexpr uint16_t CAROL = 0x8003;
 
 // A PU or DW payload's first 14 bytes: the unit, the weapon's maker and
 // serial, its definition number and its type token.
-std::vector<uint8_t> Hand(uint16_t unit, uint16_t maker, uint16_t serial, uint16_t token)
+std::vector<uint8_t> Hand(uint16_t unit, uint16_t maker, uint16_t serial, uint16_t token, uint32_t number = 1)
 {
     return {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8),
             static_cast<uint8_t>(maker), static_cast<uint8_t>(maker >> 8),
             static_cast<uint8_t>(serial), static_cast<uint8_t>(serial >> 8),
-            1, 0, 0, 0,
+            static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+            static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24),
             static_cast<uint8_t>(token), static_cast<uint8_t>(token >> 8), 0, 0};
 }
 
@@ -92,9 +93,9 @@ protected:
     }
     Entity_Class *Bob() { return Network_Class::FindUnit(BOB); }
     // A DW of bob's, dropping at x = 7 with 30 rounds of 50.
-    packet *Drop(uint16_t maker, uint16_t serial, uint16_t sender = 2)
+    packet *Drop(uint16_t maker, uint16_t serial, uint16_t sender = 2, uint32_t number = 1)
     {
-        std::vector<uint8_t> bytes = Hand(BOB, maker, serial, LIGHT_MACHINE_GUN);
+        std::vector<uint8_t> bytes = Hand(BOB, maker, serial, LIGHT_MACHINE_GUN, number);
         bytes.resize(74, 0);
         bytes[14] = 30;   // ammunition
         bytes[16] = 50;   // second counter
@@ -276,6 +277,30 @@ TEST_F(NetworkWeapons, MalformedWeaponsAndUnitsBeingBuilt)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->GetOwner(), nullptr) << "picked up, then dropped, in their order";
     EXPECT_TRUE(Listed(lying, w));
+}
+
+TEST_F(NetworkWeapons, DefinitionNumbersBelowOneAreRefusedInEveryWeaponPacket)
+{
+    for (const uint32_t number : {0u, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(number);
+        Log_Capture log;
+        EXPECT_TRUE(net->ProcessPacket(Make('P', 'U', Hand(BOB, CAROL, 7, LIGHT_MACHINE_GUN, number), 2)));
+        EXPECT_TRUE(net->ProcessPacket(Drop(CAROL, 8, 2, number)));
+        // One weapon lying in the world, the same number in its record.
+        std::vector<uint8_t> lyingBytes(213, 0);
+        const uint8_t record[] = {9, 0, 0x03, 0x80, static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                                  static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24),
+                                  LIGHT_MACHINE_GUN, 0, 12, 0, 20, 0, 0};
+        memcpy(&lyingBytes[0], record, sizeof record);
+        Put_Double(lyingBytes, 45 + 8 * 9, 1.0);
+        EXPECT_TRUE(net->ProcessPacket(Make('W', 'P', lyingBytes, 0)));
+        int refused = 0;
+        for (const std::string &line : log.Lines)
+            refused += line.find("not one from 1; dropped") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(refused, 3);
+        EXPECT_EQ(full.Begin(), nullptr);
+        EXPECT_EQ(Bob()->GetWeaponAmount(), 0);
+    }
 }
 
 }   // namespace network_weapons_test

@@ -43,6 +43,9 @@ void Read_Checkpoint_Block_Into_Compass(const Fuzz_Bytes &input)
     Entity_Class *player = new Entity_Class(true);
     CCompass *compass = new CCompass(player, nullptr, nullptr, 640, 480);
     if (compass->LoadCheckPoints(bytes.data(), bytes.size()) >= 0) {
+        // The player steps through what was taken: both walks must end.
+        compass->NextCheckPoint();
+        compass->PrevCheckPoint();
         // What was taken is saved again as the next resume would.
         std::vector<uint8_t> again = compass->SaveCheckPoints();
         Checkpoint_Block back;

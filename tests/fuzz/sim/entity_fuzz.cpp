@@ -44,7 +44,7 @@ void Read_Record(const Fuzz_Bytes &input)
     unit->Release();
 }
 
-MT7_FUZZ_TARGET_ENDING_ON(entity_record, Record_Seeds, Read_Record, ANIMATION_SCRIPT_STOP);
+MT7_FUZZ_TARGET(entity_record, Record_Seeds, Read_Record);
 
 std::vector<Fuzz_Bytes> Text_Seeds()
 {
@@ -65,7 +65,7 @@ void Read_Text(const Fuzz_Bytes &input)
     unit->Release();
 }
 
-MT7_FUZZ_TARGET_ENDING_ON(entity_text, Text_Seeds, Read_Text, ANIMATION_SCRIPT_STOP);
+MT7_FUZZ_TARGET(entity_text, Text_Seeds, Read_Text);
 
 // Gear variants and save records as the units of our definitions write
 // them: `write` fills a block from a unit and answers its size.

@@ -1,6 +1,7 @@
 // The network game's packets as another machine could send them: each case
-// is one damaged packet handed to a session past its first frames, which
-// holds the local player's unit and another player's copy. The seeds are
+// is one damaged packet handed to a session past its first frames and let
+// in by its host, which holds the local player's unit and another player's
+// copy. The seeds are
 // one packet of every kind the game knows, laid out as its sender writes
 // it about those two units (the session's own writers need a connection).
 // Whatever a handler makes of the packet is right; a read past its bytes,
@@ -96,6 +97,9 @@ void Run_Packet(const Fuzz_Bytes &input)
     Global_Network = net;
     for (int frame = 0; frame < 11; ++frame)
         net->Update(terrain, 1.0 / 60);
+    // The host has let this machine in: the handlers that wait for "go"
+    // (the weapons', the units' own) take the packet instead of holding it.
+    net->SetGo(true);
     net->AddPlayer(other, true);
 
     packet *p = new packet;

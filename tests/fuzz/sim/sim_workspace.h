@@ -10,11 +10,6 @@
 
 #include "tests/fuzz/fuzz_driver.h"
 
-// A definition names its animation script, and a script that is missing or
-// structurally broken ends the program by the animation system's design:
-// the targets that build units from damaged definitions end on this line.
-#define ANIMATION_SCRIPT_STOP "unit animation_fsm"
-
 // Sets the workspace up on the first call; the scratch folder's path.
 const std::string &Sim_Workspace();
 

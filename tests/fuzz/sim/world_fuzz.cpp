@@ -99,11 +99,11 @@ void Load_World(const Fuzz_Bytes &input, const char *name)
 
 std::vector<Fuzz_Bytes> Text_World_Seeds() { return Mission_Files(".wld"); }
 void Load_Text_World(const Fuzz_Bytes &input) { Load_World(input, "case.wld"); }
-MT7_FUZZ_TARGET_ENDING_ON(world_text, Text_World_Seeds, Load_Text_World, ANIMATION_SCRIPT_STOP);
+MT7_FUZZ_TARGET(world_text, Text_World_Seeds, Load_Text_World);
 
 std::vector<Fuzz_Bytes> Binary_World_Seeds() { return Mission_Files(".ann"); }
 void Load_Binary_World(const Fuzz_Bytes &input) { Load_World(input, "case.ann"); }
-MT7_FUZZ_TARGET_ENDING_ON(world_binary, Binary_World_Seeds, Load_Binary_World, ANIMATION_SCRIPT_STOP);
+MT7_FUZZ_TARGET(world_binary, Binary_World_Seeds, Load_Binary_World);
 
 // --- Master lists and the gears handed over ---------------------------------
 
@@ -140,7 +140,7 @@ void Load_Gear_List(const Fuzz_Bytes &input)
     Use_Gear_List(nullptr);
 }
 
-MT7_FUZZ_TARGET_ENDING_ON(gear_master_list, Gear_List_Seeds, Load_Gear_List, ANIMATION_SCRIPT_STOP);
+MT7_FUZZ_TARGET(gear_master_list, Gear_List_Seeds, Load_Gear_List);
 
 // The hand-over's gear record (chassis index and variant) over the data's
 // own master lists.
@@ -225,7 +225,7 @@ void Load_Spawners(const Fuzz_Bytes &input)
     Global_Full_Weapon_List = nullptr;
 }
 
-MT7_FUZZ_TARGET_ENDING_ON(spawner_record, Spawner_Seeds, Load_Spawners, ANIMATION_SCRIPT_STOP);
+MT7_FUZZ_TARGET(spawner_record, Spawner_Seeds, Load_Spawners);
 
 // --- Terrain ----------------------------------------------------------------
 
@@ -270,14 +270,11 @@ std::vector<Fuzz_Bytes> Configuration_Seeds()
 void Load_Configuration(const Fuzz_Bytes &input)
 {
     const std::string path = Sim_Workspace() + "/case.cfg";
-    // A configuration named at construction that does not load ends the
-    // program by design (nothing runs without it): it is built over the
-    // data's own file, then reads the damaged one.
-    static const Fuzz_Bytes valid = Sim_Data_File("mt7.cfg");
-    if (!Fuzz_Write_File(path, valid))
+    // Read at construction, as sim_main reads mt7.cfg, and once more.
+    if (!Fuzz_Write_File(path, input))
         return;
     CConfiguration *config = new CConfiguration(path.c_str());
-    if (Fuzz_Write_File(path, input))
+    if (config->IsRead())
         config->Load();
     config->Release();
 }

@@ -266,7 +266,7 @@ TEST_F(Entity_Definition_Test, SaveRecordRestoresRackFiguresAndPlacement)
     made.push_back(copy);
     dt_GearVariant read;
     memset(&read, 0, sizeof read);
-    EXPECT_EQ(copy->LoadGame(block, buffers.list, &read), written);
+    EXPECT_EQ(copy->LoadGame(block, static_cast<int>(sizeof block), buffers.list, &read), written);
     EXPECT_EQ(copy->GetWeaponAmount(), 1);
     EXPECT_EQ(copy->GetWeapon(0)->ammo, 5);
     EXPECT_EQ(copy->GetArmor(), 40);

@@ -90,12 +90,22 @@ TEST(ConfigurationTest, SecondBlockMakesTheFileInvalid)
     EXPECT_EQ(c->Load(), 0);
 }
 
-TEST(ConfigurationTest, MissingFileIsReportedAndEndsTheRun)
+// The caller decides what a missing or invalid file ends (sim_main: the
+// mission); the configuration only says so.
+TEST(ConfigurationTest, AMissingOrInvalidFileIsReportedAndLeftUnread)
 {
     Temp_Dir dir;
-    std::string name = dir.file("absent.cfg");
-    EXPECT_EXIT({ CConfiguration c(name.c_str()); }, ::testing::ExitedWithCode(1),
-                "not found\\.(.|\n)*configuration file is missing");
+    const std::string absent = dir.file("absent.cfg");
+    dir.write("twice.cfg", "Path { Objects a/ }\nPath { Objects b/ }\n");
+    dir.write("good.cfg", "ScreenWidth 800\n");
+    for (const std::string &name : {absent, dir.file("twice.cfg")}) {
+        Log_Capture log;
+        CConfiguration c(name.c_str());
+        EXPECT_FALSE(c.IsRead()) << name;
+        EXPECT_TRUE(log.Contains("configuration file is missing")) << name;
+    }
+    CConfiguration good(dir.file("good.cfg").c_str());
+    EXPECT_TRUE(good.IsRead());
 }
 
 TEST(ConfigurationTest, CommandLine)

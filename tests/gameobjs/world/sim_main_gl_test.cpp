@@ -109,29 +109,32 @@ TEST_F(SimMainTest, UnknownKeywordsAndAMissingTerrainAreNoFailure)
     EXPECT_EQ(Fly("demo.wld"), 1);
 }
 
-using SimMainDeathTest = SimMainTest;
-
-TEST_F(SimMainDeathTest, DamagedFilesTakeTheirFailurePaths)
+// A missing or damaged mt7.cfg ends the mission before SDL starts, not the
+// program: sim_main says why and answers that the mission could not start,
+// and the next mission, with a good file, flies.
+TEST_F(SimMainTest, AMissingOrDamagedConfigurationEndsTheMissionNotTheProgram)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    Timers_Set_Clock(Fake_Clock);
     struct Case {
         const char *config;   // null: no mt7.cfg
-        const char *world;    // null: no world file
         const char *message;
     } cases[] = {
-        {nullptr, GOOD_WORLD, "mt7.cfg not found\\.(.|\n)*configuration file is missing"},
-        {"Path { Objects a/ }\nPath { Objects b/ }\n", GOOD_WORLD, "second \"Path\" block"},
-        {"ScreenWidth 641\n", GOOD_WORLD, "unknown resolution mode: -1"},
+        {nullptr, "configuration file is missing"},
+        {"Path { Objects a/ }\nPath { Objects b/ }\n", "second \"Path\" block"},
+        {"ScreenWidth 641\n", "unknown resolution mode: -1"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
         unlink("mt7.cfg");
-        unlink("missions/demo.wld");
         if (c.config)
             Data.write("mt7.cfg", c.config);
-        if (c.world)
-            Data.write("missions/demo.wld", c.world);
-        EXPECT_EXIT(Fly("demo.wld"), ::testing::ExitedWithCode(1), c.message) << c.message;
+        EXPECT_EQ(Fly("demo.wld"), ENTRY_FAILED);
+        EXPECT_TRUE(Logged(c.message));
+        EXPECT_EQ(Global_Config, nullptr);
+        EXPECT_EQ(World, nullptr);
     }
+    Data.write("mt7.cfg", GOOD_CONFIG);
+    EXPECT_EQ(Fly("demo.wld"), 1);
 }
 
 // A world that cannot be built ends the mission, not the program: sim_main

@@ -657,7 +657,7 @@ TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
     // Three pilots, two saved states: the third is built from its record.
     Object_List registered;
     char *cursor = state.data();
-    world->LoadShellSquad(&single, &registered, &cursor);
+    world->LoadShellSquad(&single, &registered, &cursor, state.data() + state.size());
     EXPECT_EQ(cursor - state.data(), 4 + 2 * size);
     EXPECT_EQ(Count(&registered), 3);
     ASSERT_NE(world->GetUserEntity(), nullptr);
@@ -677,6 +677,19 @@ TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)
     world->LoadShellSquad(&single, &cut, &cursor, state.data() + 4 + size + 10);
     EXPECT_EQ(cursor - state.data(), 4 + size);
     EXPECT_EQ(Count(&cut), 3);
+
+    // States whose end is not known are not read at all: here one state
+    // announced and eight bytes of it, in a block of exactly that size.
+    std::vector<char> unbounded(state.begin(), state.begin() + 4 + 8);
+    const uint32_t one = 1;
+    memcpy(unbounded.data(), &one, sizeof one);
+    Object_List blind;
+    cursor = unbounded.data();
+    Log_Capture log;
+    world->LoadShellSquad(&single, &blind, &cursor, nullptr);
+    EXPECT_EQ(cursor, unbounded.data());
+    EXPECT_EQ(Count(&blind), 3);
+    EXPECT_TRUE(log.Contains("saved states come without their end; not read"));
 }
 
 // The hand-over's chassis index is counted from 1 within the gear master

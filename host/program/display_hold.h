@@ -1,0 +1,27 @@
+// One connection to the X display that the host program keeps for its whole
+// run. The front end closes its display as it hands over to the simulation,
+// which opens its own a moment later (and the other way round): without a
+// connection of the program's own in between, the display may have no
+// client left, and an X server that resets then (as Xvfb and others do by
+// default) refuses the next connection for that moment. The deliverable
+// that met it could not start SDL or OpenGL ("Couldn't open X11 display",
+// "No dynamic GL support in video driver", a front end that could not
+// start). Xlib is reached by name: the program links none of the window
+// system, and without a display (DISPLAY unset, a headless run) nothing is
+// held.
+#pragma once
+
+class Display_Hold {
+public:
+    Display_Hold();
+    ~Display_Hold();
+    Display_Hold(const Display_Hold &) = delete;
+    Display_Hold &operator=(const Display_Hold &) = delete;
+
+    bool Held() const { return display != nullptr; }
+
+private:
+    void *library = nullptr;
+    void *display = nullptr;
+    int (*closeDisplay)(void *) = nullptr;
+};
