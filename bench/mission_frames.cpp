@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,13 @@ static void BM_DemoMission(benchmark::State &state)
     if (chdir(Bench_Data_Folder().c_str()) != 0) {
         state.SkipWithError("no data tree");
         return;
+    }
+    // The player's bindings, as the host gives a new preference directory
+    // them: the mission reads them at its start.
+    {
+        std::ifstream from("bindings.def", std::ios::binary);
+        std::ofstream to(std::string(vesk_getprefpath()) + "/bindings.def", std::ios::binary);
+        to << from.rdbuf();
     }
     for (auto _ : state) {
         Starts.clear();

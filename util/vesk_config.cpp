@@ -124,7 +124,7 @@ void vesk_registeroption(const char *name, char letter, const char *help)
 
 void vesk_printusage(const char *program, const char *usageTail)
 {
-    printf("Thank you for playing.\n");
+    printf("mt7: a mech-combat game, its menus and its mission simulation.\n");
     printf("For help with the game, see the README that came with it.\n");
     printf("Settings may also be given in userprofile.txt in the\n");
     printf("preference directory, one \"key = value\" per line.\n");

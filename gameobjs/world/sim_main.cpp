@@ -229,9 +229,13 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Timer.Restart();
     Seed_Simulation();
     Wake_AI();
-    if (const SimData *sim = Transfer_SimData(transfer))
+    // Alone (--simonly) nothing is handed over: the world is the command
+    // line's, already logged above.
+    if (const SimData *sim = Transfer_SimData(transfer); sim && sim->gameType != GAME_NONE)
         mt7_log(MT7_LOG_INFO, "sim_main: game type %d, world \"%.*s\"", static_cast<int>(sim->gameType),
                 static_cast<int>(sim->world.length()), sim->world.c_str());
+    else
+        mt7_log(MT7_LOG_INFO, "sim_main: alone, on the world of the command line");
 
     CConfiguration *config = new CConfiguration(CONFIG_FILE);
     Global_Config = config;

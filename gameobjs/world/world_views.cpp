@@ -9,6 +9,7 @@
 #include "cockpit/input_binding.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
+#include "host/mt7_log.h"
 #include "render/camera.h"
 #include "render/opengl_device.h"
 #include "render/video_device.h"
@@ -261,6 +262,7 @@ void CWorld::UpdateControl()
                 JukeBox->Mute();
             if (OpenGLDevice *device = dynamic_cast<OpenGLDevice *>(Device))
                 device->grabKeyboardAndMouse(false);
+            mt7_log(MT7_LOG_INFO, "world: the mission is paused");
         } else {
             EndPauseMode();
         }

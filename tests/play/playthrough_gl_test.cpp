@@ -7,6 +7,8 @@
 // Script lines, one step each ('#' starts a comment):
 //   start                  runs the game (again, on the same preferences)
 //   click NAME             a left click in the middle of a layout block
+//   click X Y              a left click at that point of the 640 by 480
+//                          screen (the mission's own menus have no layout)
 //   type TEXT              presses and releases the keys of TEXT
 //   wait drawn NAME...     every named block drawn
 //   wait log TEXT          the run's log holds TEXT (the rest of the line)
@@ -16,6 +18,9 @@
 //   wait saves N           the preference directory's save folder holds N files
 //   shot drawn NAME...     as wait drawn; the picture is kept
 //   shot unlit NAME...     none of the named blocks holds words
+//   shot moved NAME        the block's pixels differ from those of the
+//                          last picture a step kept (a list scrolled by
+//                          the step before)
 //   wait unlit NAME...     as shot unlit, waited for: the screen a click
 //                          leaves is gone (where the next screen's blocks
 //                          fall on words of the last, "wait drawn" alone
@@ -174,7 +179,8 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "shot units", "shot hud",   "cpu",        "events",     "wait file",
                                             "pick",       "rpick",      "key",        "wait rows",  "shot rows",
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
-                                            "shot squad", "shot effects", "wait unlit", "wait logged", "census"};
+                                            "shot squad", "shot effects", "wait unlit", "wait logged", "census",
+                                            "shot moved"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -429,6 +435,16 @@ protected:
 
     // A layout block's place on the screen: its own offset added to those of
     // the blocks that hold it. False when the layout has no such block.
+    // Two decimal numbers naming a point of the screen.
+    static bool Point(const std::string &a, const std::string &b, int &x, int &y)
+    {
+        char *end = nullptr;
+        x = static_cast<int>(std::strtol(a.c_str(), &end, 10));
+        if (a.empty() || *end || x < 0 || x >= SCREEN_W)
+            return false;
+        y = static_cast<int>(std::strtol(b.c_str(), &end, 10));
+        return !b.empty() && !*end && y >= 0 && y < SCREEN_H;
+    }
     bool Place(const std::string &name, int &x, int &y, int &w, int &h)
     {
         ldl_datablock *b = layouts->FindDataBlock(name.c_str(), nullptr);
@@ -732,6 +748,10 @@ protected:
         }
         if (s.verb == "click") {
             int x, y, w, h;
+            if (s.words.size() == 2 && Point(s.words[0], s.words[1], x, y)) {
+                Click(x, y);
+                return "";
+            }
             if (!Place(s.rest, x, y, w, h))
                 return "the layout has no block " + s.rest;
             Click(x + w / 2, y + h / 2);
@@ -856,6 +876,26 @@ protected:
                 why = std::to_string(SaveFiles()) + " saves";
                 return SaveFiles() == std::atoi(s.rest.c_str());
             }, why);
+        else if (s.what == "moved") {
+            int x, y, w, h;
+            if (!Place(s.rest, x, y, w, h))
+                return "the layout has no block " + s.rest;
+            if (!kept.width)
+                return "no picture kept before";
+            const Picture before = kept;
+            ok = Until(WAIT_MS, [&] {
+                if (!Grab(p))
+                    return false;
+                long differ = 0;
+                for (int j = y; j < y + h; ++j)
+                    for (int i = x; i < x + w; ++i) {
+                        const Rgb a = p.At(i, j), b = before.At(i, j);
+                        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+                    }
+                why = s.rest + " looks as before";
+                return differ >= 20;
+            }, why);
+        }
         else if (s.what == "unlit" && s.verb == "wait")
             ok = Until(WAIT_MS, [&] { return Grab(p) && Unlit(s.words, p, why); }, why);
         else if (s.what == "unlit")
@@ -870,6 +910,8 @@ protected:
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Squad(p, why); }, why);
         else if (s.what == "effects")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Effects(p, why); }, why);
+        if (s.verb == "shot" && p.width)
+            kept = p;
         if (s.verb == "shot" && !shotDir.empty() && p.width)
             p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
         return ok ? "" : why;
@@ -1026,6 +1068,7 @@ protected:
     std::unique_ptr<ldl> layouts;
     pid_t child = 0;
     int lastX = 0, lastY = 0;
+    Picture kept;   // the last picture a "shot" step took
 };
 
 TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
@@ -1077,6 +1120,32 @@ TEST_F(PlayThrough, TrainingMissionDebriefsWithoutStatisticsAndSavesNothing)
 TEST_F(PlayThrough, InstantActionFliesItsTerrainsWorldAndComesBackToItsScreen)
 {
     Play("instant.play");
+}
+
+// Abort Mission from the mission's pause menu: the front end comes back
+// clean on the instant-action screen and its Back buttons lead home.
+// Disabled until the front end no longer comes back with its Escape
+// pop-up open (its step "shot unlit escape.bkgnd.splash ..." fails).
+TEST_F(PlayThrough, DISABLED_InstantActionAbortedFromThePauseMenuComesBackClean)
+{
+    Play("instant_abort.play");
+}
+
+// The same from the first campaign mission: the debriefing shows the
+// failure's text.
+TEST_F(PlayThrough, CampaignMissionAbortedFromThePauseMenuDebriefsTheFailure)
+{
+    Play("c1ridge_abort.play");
+}
+
+TEST_F(PlayThrough, CreditsPagesStayLongEnoughToBeRead)
+{
+    Play("credits.play");
+}
+
+TEST_F(PlayThrough, KeyEditorScrollsToTheRowsBelowItsFirstPage)
+{
+    Play("key_editor.play");
 }
 
 // A world that cannot be loaded ends the mission before it starts, not the

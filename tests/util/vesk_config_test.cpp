@@ -183,6 +183,8 @@ TEST(Config, UsageListsEveryOptionAligned)
     vesk_printusage("mt7", "TAIL-TEXT");
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Usage: mt7 [options]\n"), std::string::npos) << out;
+    // The banner opens by saying what the program is.
+    EXPECT_EQ(out.rfind("mt7: a mech-combat game", 0), 0u) << out;
     // "fullscreen" is the longest built-in name: width 14, so "help" gets 11 blanks.
     EXPECT_NE(out.find("     [-h | --help]           Display this help message\n"), std::string::npos) << out;
     EXPECT_NE(out.find("     [-c | --nocdrom]        Do not access the CD-ROM\n"), std::string::npos) << out;

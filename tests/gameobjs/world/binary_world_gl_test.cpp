@@ -23,6 +23,9 @@ TEST_F(BinaryDemoWorldTest, TheCockpitViewShowsSkyTerrainAndTheUnitsAhead)
     EXPECT_FALSE(Logged("no mesh could be read"));
     EXPECT_FALSE(Logged("fails its check"));
     EXPECT_FALSE(Logged("runs past the end"));
+    // Alone, no game type or world of the front end's is claimed.
+    EXPECT_FALSE(Logged("game type -1"));
+    EXPECT_TRUE(Logged("sim_main: alone, on the world of the command line"));
 
     const Screenshot shot(Pref_File("mt7-000.tga"));
     ASSERT_TRUE(shot.Complete());
