@@ -553,12 +553,14 @@ bool CReticleManager::BuildAimPacket(packet &p)
     p = packet();
     Packet_Put_U16(p, 0, 0);
     Packet_Put_U16(p, la_packet::KIND, la_packet::TYPE);
-    Packet_Put_U16(p, la_packet::OBJECT, owner->GetNetworkId());
+    // Units are named by object id on the wire: a player's network id is
+    // shared by nothing else, but computer units have none of their own.
+    Packet_Put_U16(p, la_packet::OBJECT, static_cast<uint16_t>(owner->GetObjectId()));
     Packet_Put_U32(p, la_packet::WEAPON, static_cast<uint32_t>(owner->GetActiveWeapon()));
     Packet_Put_U32(p, la_packet::RETICLE, kind);
     Packet_Put_Float(p, la_packet::YAW, yaw);
     Packet_Put_Float(p, la_packet::PITCH, pitch);
-    Packet_Put_U16(p, la_packet::TARGET, target ? target->GetNetworkId() : 0);
+    Packet_Put_U16(p, la_packet::TARGET, target ? static_cast<uint16_t>(target->GetObjectId()) : 0);
     // The rest of the packet is not used: zeros up to its full size.
     p.length = la_packet::SIZE;
     return true;
@@ -594,7 +596,8 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
     uint32_t weaponNumber = 0, newKind = 0;
     float yaw = 0, pitch = 0;
     if (!p || !Packet_Get_U16(*p, la_packet::KIND, type) || type != la_packet::TYPE ||
-        !Packet_Get_U16(*p, la_packet::OBJECT, object) || !owner || object != owner->GetNetworkId() ||
+        !Packet_Get_U16(*p, la_packet::OBJECT, object) || !owner ||
+        object != static_cast<uint16_t>(owner->GetObjectId()) ||
         !Packet_Get_U32(*p, la_packet::WEAPON, weaponNumber) || !Packet_Get_U32(*p, la_packet::RETICLE, newKind) ||
         !Packet_Get_Float(*p, la_packet::YAW, yaw) || !Packet_Get_Float(*p, la_packet::PITCH, pitch) ||
         !Packet_Get_U16(*p, la_packet::TARGET, targetId) || owner->GetWeaponAmount() <= 0)
@@ -623,7 +626,7 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
     if (targetId && networkObjects) {
         for (Network_Object_Class **entry = networkObjects->list.Begin(); entry; entry = networkObjects->list.Next()) {
             Network_Object_Class *o = *entry;
-            if (!o || o->GetNetworkId() != targetId)
+            if (!o || static_cast<uint16_t>(o->GetObjectId()) != targetId)
                 continue;
             Entity_Class *unit = dynamic_cast<Entity_Class *>(o);
             if (!unit)

@@ -41,6 +41,7 @@ constexpr int LIVES_OFFSET = 215;
 // The state packet's flags and their firing bit.
 constexpr int STATE_FLAGS = 17;
 constexpr uint16_t STATE_FIRING = 1u << 3;
+constexpr int AIM_UNIT_OBJECT = 4;   // the object id of the unit an aim packet speaks for
 
 double Now(Timers_Class *timer)
 {
@@ -383,6 +384,12 @@ void Mark_Firing(packet &p, Entity_Class *local, bool fired)
         Packet_Put_U16(p, STATE_FLAGS, static_cast<uint16_t>(flags | STATE_FIRING));
 }
 
+bool Aim_Is_Of(const packet &aim, const Entity_Class *unit)
+{
+    uint16_t object = 0;
+    return Packet_Get_U16(aim, AIM_UNIT_OBJECT, object) && object == static_cast<uint16_t>(unit->GetObjectId());
+}
+
 }   // namespace
 
 void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double now)
@@ -393,6 +400,9 @@ void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double no
     // Sides 1 and 2 need a living captain; the local player counts when the
     // configuration made him his side's.
     bool captainSeen[2] = {};
+    // Each player's packet carries the lock and laser of this frame; the
+    // merge spends them, so they are given again for every packet.
+    const bool locked = targetLocked, laser = laserActive;
     const int localSide = local->GetSide();
     if (Global_Config && Global_Config->IsCaptain() && (localSide == 1 || localSide == 2))
         captainSeen[localSide - 1] = true;
@@ -415,6 +425,9 @@ void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double no
         const bool fired = unit->needToFire() || local->IsFiringWeapon();
         local->CreateDataPacket(buffer, now, fired, local->GetNumberFiring(), unit->GetPacketInterval());
         Mark_Firing(*buffer, local, fired);
+        targetLocked = locked;
+        laserActive = laser;
+        MergeDataWithAim(buffer, *aimPacket);
         for (int i = 0; i < 3; ++i)
             Packet_Put_U8(*buffer, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
         unit->SetLastPacketTime(now);
@@ -439,6 +452,10 @@ void Network_Class::UpdateNetworkAI(bool sendTick, double now)
         if (sendTick) {
             *outPacket = packet();
             unit->CreateDataPacket(outPacket, now, false, nullptr, 0);
+            // The aim buffer holds the aim of whichever unit wrote it last;
+            // a computer unit carries only its own, never the player's.
+            if (aimPacket && Aim_Is_Of(*aimPacket, unit))
+                MergeDataWithAim(outPacket, *aimPacket);
             SendPacketToAll(outPacket, false);
         } else if (unit->IsFiringWeapon()) {
             unit->SetNeedToFire(true);

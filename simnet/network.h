@@ -337,6 +337,10 @@ public:
     std::list<Entity_Class *> &GetAIList() { return aiList; }
     // Adds a player's unit (a counted reference); the list owns it.
     void AddPlayer(Entity_Class *unit, bool active);
+    // Adds a unit to aiList once, holding a reference.
+    void AddAIUnit(Entity_Class *unit);
+    // Adds the world's computer units that play in a network game to aiList.
+    void JoinComputerUnits();
     Squad_Class *GetSquad(int side) const;
     void SetSquad(int side, Squad_Class *squad);
     void SetRespawnInterval(int side, double seconds, bool wave);

@@ -23,6 +23,7 @@
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
 #include "host/network_api.h"
+#include "util/fileio.h"
 #include "util/timers.h"
 
 namespace {
@@ -30,6 +31,9 @@ namespace {
 // A client repeats its entry this often, this many times, without GO.
 constexpr double ENTRY_WAIT = 15.0;
 constexpr int ENTRY_TRIES = 3;
+// The brain's unit kind of the computer units that play in a network game:
+// the turrets of a multiplayer arena.
+constexpr int16_t NETWORK_AI_UNIT_KIND = 8;
 // The object flag that marks a unit as a player's.
 constexpr uint32_t PLAYER_UNIT_FLAG = 1u << 1;
 // Remote units' state is expected this often until their player says.
@@ -127,6 +131,7 @@ void Network_Class::WaitForInitialization_t()
         local->CreateEntryPacket(&entry);
     }
     SendPacketToAll(&entry, true);
+    JoinComputerUnits();
 
     waitUntil = WallClock() + ENTRY_WAIT;
     int tries = ENTRY_TRIES;
@@ -164,15 +169,35 @@ void Network_Class::WaitForInitialization_t()
     }
 }
 
+void Network_Class::AddAIUnit(Entity_Class *unit)
+{
+    if (std::find(aiList.begin(), aiList.end(), unit) != aiList.end())
+        return;
+    unit->Add_Ref();
+    aiList.push_back(unit);
+}
+
+// The computer units the world was built with play on every machine: they
+// are sent by the host, which takes them over once the exchange ends.
+void Network_Class::JoinComputerUnits()
+{
+    if (!Global_Entity_List)
+        return;
+    Network_Units_Lock units(this);
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+        Entity_Class *unit = dynamic_cast<Entity_Class *>(*o);
+        if (unit && !unit->isHuman() && unit->GetBrain() &&
+            unit->GetBrain()->ai_control_class == NETWORK_AI_UNIT_KIND)
+            AddAIUnit(unit);
+    }
+}
+
 void Network_Class::ActivateEntity(Entity_Class *unit)
 {
     if (!unit || !AmIHost())
         return;
     unit->SetControllerId(myNetworkId);
-    if (std::find(aiList.begin(), aiList.end(), unit) == aiList.end()) {
-        unit->Add_Ref();
-        aiList.push_back(unit);
-    }
+    AddAIUnit(unit);
 }
 
 // ---- entries ----------------------------------------------------------------------------------
@@ -309,6 +334,10 @@ void Network_Class::SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *bi
         networkObjects->list.Extract(old);
         old->Release();
     }
+    // The new unit's files are found from the text data folder, whichever
+    // thread pumps the packet.
+    if (Global_Config)
+        Set_Path(Global_Config->GetAsciiPath());
     if (kind != 0)
         return;
     CGear *unit = new CGear(nullptr, false, nullptr, nullptr, nullptr);

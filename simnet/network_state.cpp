@@ -19,6 +19,10 @@ constexpr int DL_FLAGS = 17;
 constexpr int DL_AIM = 226;
 constexpr int DL_SIZE = DL_AIM + AIM_BLOCK_SIZE;
 static_assert(DL_SIZE == NETWORK_PACKET_SIZE, "the aim block ends the longest packet");
+// The merge leaves the weapon number the unit wrote itself and takes the
+// rest of the block from the instruments: reticle mode, angles, target.
+constexpr int AIM_WEAPON_SIZE = 4;
+constexpr int MERGED_SIZE = AIM_BLOCK_SIZE - AIM_WEAPON_SIZE;
 constexpr uint16_t FLAG_TARGET_LOCKED = 1u << 10;
 constexpr uint16_t FLAG_LASER = 1u << 11;
 
@@ -36,7 +40,8 @@ void Network_Class::MergeDataWithAim(packet *data, const packet &aim)
     if (!data || Packet_Type(aim) != Packet_Kind_Value('L', 'A') || !Packet_Has(aim, 0, LA_SIZE))
         return;
     uint16_t flags = 0;
-    if (!Packet_Get_U16(*data, DL_FLAGS, flags) || !Copy_Block(aim, LA_AIM, *data, DL_AIM))
+    if (!Packet_Get_U16(*data, DL_FLAGS, flags) ||
+        !Packet_Put(*data, DL_AIM + AIM_WEAPON_SIZE, aim.data + LA_AIM + AIM_WEAPON_SIZE, MERGED_SIZE))
         return;
     flags = static_cast<uint16_t>(flags & ~(FLAG_TARGET_LOCKED | FLAG_LASER));
     if (targetLocked)

@@ -361,7 +361,9 @@ struct Manager_Fixture : testing::Test {
     void SetUp() override
     {
         player = new Gunner(true);
-        player->SetNetworkId(0x1234);
+        // Object id and network id differ: the aim names units by object id.
+        player->SetNetworkId(0x0077);
+        player->ForceObjectId(0x1234);
         weapon = player->Arm(RETICLE_STANDARD, 100);
     }
     void TearDown() override
@@ -649,7 +651,8 @@ TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
 {
     Make();
     Entity_Class *target = new Entity_Class(false);
-    target->SetNetworkId(0xBEEF);
+    target->SetNetworkId(0x0099);
+    target->ForceObjectId(0xBEEF);
     CTargetingReticle *targeting =
         new CTargetingReticle(nullptr, nullptr, player, nullptr, nullptr, &bits, 640, 480);
     manager->SetTargetingReticle(targeting);
@@ -674,7 +677,8 @@ TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
 
     // Applied to a remote copy of the unit.
     Gunner *remote = new Gunner(false);
-    remote->SetNetworkId(0x1234);
+    remote->SetNetworkId(0x0077);
+    remote->ForceObjectId(0x1234);
     remote->Arm(RETICLE_STANDARD, 100);
     remote->Arm(RETICLE_STANDARD, 100);
     FIRECONTROL remoteBits = 0x2F7F;

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -473,11 +475,15 @@ TEST_F(NetworkSession, TheAimTravelsInTheStatePacketAndComesOutAsAnInstrumentPac
     Packet_Put_U16(data, 2, Packet_Kind_Value('D', 'L'));
     Packet_Put_U16(data, 4, 0x8009);
     Packet_Put_U16(data, 17, 0x0801);   // laser bit set from an earlier frame
-    data.length = 226;
+    Packet_Put_U32(data, 226, 42);      // the walker's own weapon number
     net->SetTargetLocked(true);
     net->MergeDataWithAim(&data, *aim);
     ASSERT_EQ(data.length, 244);
-    EXPECT_EQ(memcmp(data.data + 226, block.data(), 18), 0);
+    // The weapon number stays the unit's; mode, angles and target come in.
+    uint32_t weapon = 0;
+    EXPECT_TRUE(Packet_Get_U32(data, 226, weapon));
+    EXPECT_EQ(weapon, 42u);
+    EXPECT_EQ(memcmp(data.data + 230, block.data() + 4, 14), 0);
     EXPECT_EQ(data.data[17], 0x01);
     EXPECT_EQ(data.data[18], 0x04);   // target locked, laser off
     EXPECT_FALSE(net->GetTargetLocked());
@@ -487,7 +493,7 @@ TEST_F(NetworkSession, TheAimTravelsInTheStatePacketAndComesOutAsAnInstrumentPac
     const uint8_t header[] = {9, 0, 'L', 'A', 0x09, 0x80};
     ASSERT_EQ(extracted.length, 24);
     EXPECT_EQ(memcmp(extracted.data, header, sizeof header), 0);
-    EXPECT_EQ(memcmp(extracted.data + 6, block.data(), 18), 0);
+    EXPECT_EQ(memcmp(extracted.data + 6, data.data + 226, 18), 0);
 
     // Only a whole DL packet holds an aim block; only an LA gives one.
     data.length = 243;
@@ -782,6 +788,72 @@ TEST_F(NetworkJoin, TheClientAnnouncesItselfWaitsForGoAndAnswersLaterEntries)
         Frame();
         return Network_Class::FindUnit(host | 0x8000) == nullptr;
     }));
+}
+
+namespace {
+
+// A unit with a brain context of the given kind.
+class Thinking_Unit : public Entity_Class {
+public:
+    explicit Thinking_Unit(int kind) : Entity_Class(false)
+    {
+        brain = new CBrainContext;
+        brain->ai_control_class = static_cast<int16_t>(kind);
+    }
+};
+
+}   // namespace
+
+// The computer units the world was built with (the brain kind of a
+// turret) play on every machine: the host's start-up takes them into its
+// AI list, counted, and over, and sends their state from then on. A
+// player's unit of that kind and a unit of another kind stay out.
+TEST_F(NetworkJoin, TheWorldsComputerUnitsJoinTheGameUnderTheHost)
+{
+    Entity_Class *local = Local();
+    Entity_Class *turret = new Thinking_Unit(8), *human = new Thinking_Unit(8), *walker = new Thinking_Unit(2);
+    int objectId = 0x0101;
+    for (Entity_Class *unit : {turret, human, walker}) {
+        unit->ForceObjectId(objectId++);
+        unit->SetSide(2);
+        made.push_back(unit);
+    }
+    human->SetHuman(true);
+    Object_List world;
+    for (Entity_Class *unit : {local, turret, human, walker})
+        world.Append(unit);
+    struct Entity_List_Scope {
+        explicit Entity_List_Scope(Object_List *list) { Global_Entity_List = list; }
+        ~Entity_List_Scope() { Global_Entity_List = nullptr; }
+    } scope(&world);
+    const int refs = turret->Get_Ref_Count();
+
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    net->WaitForInitialization(terrain);
+    ASSERT_TRUE(Wait_Until([&] {
+        Network_Units_Lock units(net.get());
+        return turret->GetControllerId() == host;
+    }));
+    {
+        Network_Units_Lock units(net.get());
+        EXPECT_EQ(net->GetAIList(), std::list<Entity_Class *>{turret});
+        EXPECT_EQ(turret->Get_Ref_Count(), refs + 1);
+    }
+    EXPECT_NE(walker->GetControllerId(), host);
+
+    // From its first frames the host sends the turret's state to the client.
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    bool seen = false;
+    EXPECT_TRUE(Wait_Until([&] {
+        Frame();
+        while (packet *p = api[1]->GetMsgFromNetwork()) {
+            uint16_t object = 0;
+            seen = seen || (Packet_Get_U16(*p, 4, object) && object == 0x0101);
+            api[1]->ReleasePacket(p);
+        }
+        return seen;
+    })) << "the client never heard of the turret";
 }
 
 TEST_F(NetworkJoin, GameOverCheckPointsAndKillsGoOutByteForByte)

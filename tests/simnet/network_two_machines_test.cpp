@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "cockpit/console.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
+#include "aisystem/brain/brain.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/netobject.h"
 #include "gameobjs/vehicles/gear_animations.h"
@@ -55,6 +58,13 @@ public:
         p->length = GEAR_STATE_SIZE;
     }
     static constexpr int GEAR_STATE_SIZE = 244;
+    // A brain context, for the instruments that speak through it.
+    CBrainContext *Think()
+    {
+        if (!brain)
+            brain = new CBrainContext;
+        return brain;
+    }
 };
 
 // What one machine of the game holds.
@@ -323,6 +333,75 @@ TEST_F(NetworkTwoMachines, AGrenadeThrownOnOneMachineIsThrownByItsCopyOnTheOther
     gear->Release();
     Leave(0);
     Enter(1);
+    copy->Release();
+    Leave(1);
+}
+
+namespace {
+
+// The unit's fire control holds the instrument; the caller keeps its own
+// reference for the test.
+void Hold_Instrument(Entity_Class *unit, CInstrument *instrument)
+{
+    CInstrumentManager *fireControl = new CInstrumentManager(nullptr, nullptr);
+    instrument->Add_Ref();
+    fireControl->AddInstrument(instrument);
+    static_cast<Gunner *>(unit)->Think()->AddFireControl(fireControl);
+}
+
+// The manager's targeting reticle, which the locking kinds aim through.
+CTargetingReticle *Give_Targeting(CReticleManager *manager, Entity_Class *owner, FIRECONTROL *bits)
+{
+    CTargetingReticle *targeting = new CTargetingReticle(nullptr, nullptr, owner, nullptr, nullptr, bits, 640, 480);
+    manager->SetTargetingReticle(targeting);
+    targeting->Release();
+    return targeting;
+}
+
+}   // namespace
+
+// Alice aims with her mortar reticle, off centre, at bob, and has him
+// locked with her laser on: her state packets carry the aim, and bob's copy
+// of her gear shows the same reticle, angles and target, and bob sees
+// himself locked.
+TEST_F(NetworkTwoMachines, ARemoteGearsReticleAnglesAndTargetArrive)
+{
+    FIRECONTROL bits = 0x2F7F;
+    Enter(1);
+    CReticleManager *copy = new CReticleManager(m[1].other, nullptr, 640, 480, nullptr, false, &bits);
+    Hold_Instrument(m[1].other, copy);
+    Give_Targeting(copy, m[1].other, &bits);
+    Leave(1);
+    Enter(0);
+    m[0].local->SetUserControl(true);
+    m[0].local->GetWeapon(0)->reticleType = RETICLE_MORTAR;
+    CReticleManager *aim = new CReticleManager(m[0].local, nullptr, 640, 480, nullptr, false, &bits);
+    Hold_Instrument(m[0].local, aim);
+    Give_Targeting(aim, m[0].local, &bits)->SetTargetEntity(m[0].other);
+    aim->SwitchWeapon();
+    CReticle *mortar = aim->GetCurrentReticle();
+    Set_Active_Radar(m[0].local, true);
+    mortar->Simulate(*m[0].local->Get_Transform(), 0);   // takes the target
+    ASSERT_EQ(mortar->GetTargetEntity(), m[0].other);
+    mortar->SetLocked(true);
+    mortar->SetOffset(12.5f, -3.0f);
+    Leave(0);
+
+    EXPECT_TRUE(Frames_Until([&] { return copy->GetKind() == RETICLE_MORTAR; })) << "the reticle mode never came";
+    float yaw = 0, pitch = 0;
+    copy->GetCurrentReticle()->GetOffset(yaw, pitch);
+    EXPECT_FLOAT_EQ(yaw, 12.5f);
+    EXPECT_FLOAT_EQ(pitch, -3.0f);
+    EXPECT_EQ(copy->GetTargetEntity(), m[1].local) << "the target is bob himself";
+    EXPECT_TRUE(copy->GetCurrentReticle()->IsLocked());
+    EXPECT_TRUE(m[1].other->IsUserLocked()) << "bob sees alice's lock on him";
+
+    Enter(0);
+    m[0].local->GetBrain()->RemoveAllInstrument();
+    aim->Release();
+    Leave(0);
+    Enter(1);
+    m[1].other->GetBrain()->RemoveAllInstrument();
     copy->Release();
     Leave(1);
 }
