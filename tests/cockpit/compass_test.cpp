@@ -177,6 +177,9 @@ TEST_F(Compass_Fixture, TheBlockRoundTripsAndFindsScriptsByName)
 {
     CBrain_Manager_Class *manager = new CBrain_Manager_Class;
     Global_AI_Manager = manager;
+    // In place of the manager's default project.
+    if (manager->project)
+        manager->project->Release();
     manager->project = new Base_Project_Class("test");
     Counting_Script *script = new Counting_Script("DOORS");
     manager->project->Add_Master_Reference(script);

@@ -217,6 +217,10 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     ClickOn(ok);
     ASSERT_TRUE(PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN && !ok->IsDisabled(); }));
     EXPECT_EQ(Screen(), 1u);
+    // The player is told, and his click on the message's button closes it.
+    ASSERT_NE(ServerSelectWindow::MessageDialog(), nullptr);
+    ClickOn(ServerSelectWindow::MessageDialog()->Button(0));
+    ASSERT_TRUE(PassUntil([&] { return ServerSelectWindow::MessageDialog() == nullptr; }));
 
     // The right one: the player selection screen.
     ASSERT_TRUE(TypeInto(password, "right-pw"));

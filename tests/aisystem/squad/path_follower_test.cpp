@@ -201,14 +201,19 @@ TEST_F(Follower, ARideBeginsWithAStraightApproachToTheAnchor)
     route->Release();
 }
 
-TEST_F(Follower, ARideWithoutAPathOrWithoutLengthIsOverAtOnce)
+// Without a path the ride is over at once; a path without curves is its
+// anchor alone, so the ride holds the unit there for its one key and ends.
+TEST_F(Follower, ARideWithoutAPathIsOverAtOnceAndOneWithoutLengthHoldsItsAnchor)
 {
     path->AbsolutePath(5.0f, nullptr);
     Matrix_3D_Class m = At(0, 0, 0);
     EXPECT_TRUE(path->UpdateAbsolute(0.1, m));
     UserPath *still = new UserPath("still");
     path->AbsolutePath(5.0f, still);
-    EXPECT_TRUE(path->UpdateAbsolute(0.1, m));
+    bool over = false;
+    for (int step = 0; step < 5 && !over; ++step)
+        over = path->UpdateAbsolute(0.1, m);
+    EXPECT_TRUE(over);
     EXPECT_EQ(m.p[0], 0);
     still->Release();
 }
