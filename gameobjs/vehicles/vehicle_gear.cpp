@@ -93,8 +93,10 @@ void CGear::Gear_Setup()
 {
     if (!shadow)
         CreateShadow(GEAR_SHADOW_CLASS);
-    // Its instruments by the ratings the definition and variant gave.
-    Vehicle_Fit_Fire_Control(*this);
+    // Its instruments by the ratings the definition and variant gave. The
+    // player's own come from the vehicle factory once his cockpit is his.
+    if (!IsUserControlled())
+        Vehicle_Fit_Fire_Control(*this);
     gaitBlend = 0.0f;
     deathDelay = 0.0f;
     wheelRequest = false;

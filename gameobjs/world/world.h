@@ -464,7 +464,6 @@ private:
     Hierarchy_Object_Class &View_Target() const;
     void Forget_Detections(int userSide);
     void Join_Network_Squad(Entity_Class *unit);
-    void Color_User_Instruments(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     // The user unit's eye point (a user unit exists).
     Matrix_3D_Class User_Eye() const;
     // The network game's turn, in multiplayer.

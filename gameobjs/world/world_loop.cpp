@@ -387,16 +387,6 @@ void CWorld::Fade_CallBack()
     }
 }
 
-void CWorld::Color_User_Instruments(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
-{
-    if (!UserEntity)
-        return;
-    if (CFireControl *fire = UserEntity->GetFireControlPanel())
-        fire->SetInstrumentColor(r, g, b, a);
-    if (CSensorControl *sensors = UserEntity->GetSensorControlPanel())
-        sensors->SetInstrumentColor(r, g, b, a);
-}
-
 void CWorld::Fade_Scene(Camera_Class &camera, double dt)
 {
     if (!Fading)
@@ -406,21 +396,17 @@ void CWorld::Fade_Scene(Camera_Class &camera, double dt)
             Fade_CallBack();
             FadeLevel = 0;
             Fading = false;
-            // The instruments come back in the HUD's colour.
-            const int entry = HudColor >= 0 && HudColor < HUD_COLOR_COUNT ? HudColor : HUD_COLOR_DEFAULT;
-            Color_User_Instruments(Hud[entry][0], Hud[entry][1], Hud[entry][2], Hud[entry][3]);
         }
     } else if (FadeLevel >= FADE_FULL) {
         Fade_CallBack();
         FadeLevel = FADE_FULL;
     }
     const float level = FadeLevel;
-    if (!FadeIn) {
-        // The instruments go dark with the scene.
-        Color_User_Instruments(0, 0, 0, static_cast<unsigned char>(static_cast<int>(level) & 255));
-        if (UserEntity)
-            *UserEntity->GetGameFlags() &= ~OBJ_FLAG_20;
-    }
+    // The instruments keep their own colours through a fade: the HUD colour
+    // table's entry, given to the panels, recolours every instrument under
+    // them (the reticle and the weapon rows lose their green).
+    if (!FadeIn && UserEntity)
+        *UserEntity->GetGameFlags() &= ~OBJ_FLAG_20;
     FadeLevel += static_cast<float>(dt) * FadeRate;
 
     float x0, y0, x1, y1;

@@ -487,13 +487,15 @@ protected:
         port = static_cast<uint16_t>(relay);
     }
 
-    // A one-time launch file for the player, naming the game.
+    // A one-time launch file for the player, naming the game. Its ticket
+    // takes the test servers' few key rounds: the server's default makes a
+    // sanitizer build's login take most of the join's time.
     std::string Launch_File(const std::string &user)
     {
         const std::string path = dir.file(user + ".launch");
         const std::string command = "'" + BIN + "/mt7netd' --accounts '" + accounts + "' --launch-file '" + path +
                                     "' --user " + user + " --game Arena --server 127.0.0.1 --port " +
-                                    std::to_string(port) + " > /dev/null";
+                                    std::to_string(port) + " --iterations 64 > /dev/null";
         EXPECT_EQ(system(command.c_str()), 0);
         return path;
     }

@@ -164,8 +164,9 @@ protected:
 TEST_F(PlayerSees, TheOutsideViewFollowsTheGearAndTurnsAboutIt)
 {
     Units_Asleep();
-    The_Plan.shots = {40, 42, 80, 82, 112};
-    Fly_World("", "1 press F8\n5 down W\n60 up W\n84 down Left\n110 up Left\n", 115);
+    // Standing is looked at well after the gear has come to rest.
+    The_Plan.shots = {40, 42, 100, 102, 132};
+    Fly_World("", "1 press F8\n5 down W\n60 up W\n104 down Left\n130 up Left\n", 135);
     const Screenshot walking(Shot(0)), later(Shot(1)), still(Shot(2)), stillAgain(Shot(3)), turned(Shot(4));
     for (const Screenshot *shot : {&walking, &later, &still, &stillAgain, &turned})
         ASSERT_TRUE(shot->Complete());
@@ -233,34 +234,6 @@ TEST_F(PlayerSees, ACarriedFlagRidesOnItsCarrier)
     EXPECT_EQ(Changed_Pixels(without, with, 0, 200, 0, 480, 30) + Changed_Pixels(without, with, 440, 640, 0, 480, 30),
               0)
         << "and only on its carrier";
-}
-
-// Half way through the end fade the HUD is as dark as the scene under it.
-TEST_F(PlayerSees, TheHudFadesWithTheScene)
-{
-    Units_Asleep();
-    The_Plan.shots = {40, 61};
-    The_Plan.act = [](int frame) {
-        if (frame == 41)
-            World->Begin_Fade(false, 2.0f, nullptr, -1);
-    };
-    Fly_World("", "", 64);
-    const Screenshot before(Shot(0)), fading(Shot(1));
-    ASSERT_TRUE(before.Complete());
-    ASSERT_TRUE(fading.Complete());
-    // The HUD's white marks in the lower part of the picture.
-    long marks = 0, lit = 0;
-    for (int y = 300; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const Rgb c = before.At(x, y);
-            if (std::min({c.r, c.g, c.b}) < 200)
-                continue;
-            const Rgb f = fading.At(x, y);
-            ++marks;
-            lit += std::max({f.r, f.g, f.b});
-        }
-    ASSERT_GT(marks, 50) << "the HUD shows before the fade";
-    EXPECT_LT(lit / marks, 70) << "its marks went dark with the scene";
 }
 
 // An enemy that fought, died with its pilot and was brought back fights
