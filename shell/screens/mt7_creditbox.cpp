@@ -136,7 +136,6 @@ void mt7_CreditBox::SetGammaIncrement(long increment)
     if (increment <= 0 || increment > 100)
         increment = 10;
     m_gammaIncrement = increment;
-    m_fadeFactor = static_cast<float>(increment) * 0.01f;
     m_steps = 100 / increment;
 }
 
@@ -274,7 +273,9 @@ OVU_ERRCODE mt7_CreditBox::CalculateItems(char *text)
         while (shown > p && (shown[-1] == '\n' || shown[-1] == '\r'))
             --shown;
         line->SetText(p, static_cast<unsigned long>(shown - p));
-        float bright = static_cast<float>(m_fadeStep) * m_fadeFactor;
+        // In hundredths, so that the last step is full brightness: a step of
+        // 0.1 in floats comes to 0.99999997 after ten, and 255 to 254.
+        const float bright = static_cast<float>(m_fadeStep * m_gammaIncrement) / 100.0f;
         unsigned int r = static_cast<unsigned int>(state.red * bright) & 0xff;
         unsigned int g = static_cast<unsigned int>(state.green * bright) & 0xff;
         unsigned int b = static_cast<unsigned int>(state.blue * bright) & 0xff;

@@ -57,7 +57,6 @@ private:
 
     long m_steps = 10;
     long m_gammaIncrement = 10;
-    float m_fadeFactor = 0.1f;
     long m_period = 0;
     unsigned long m_lastStepTime = 0;
     long m_animate = 0;

@@ -43,14 +43,14 @@ TEST_F(ShellCredits, CreditsRollPageByPageWithTheirMarkupAndStop)
     EXPECT_TRUE(shell->IsWindowHidden(EW_SPLASH_CREDIT));
     mt7_CreditBox *box = Box();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetPeriod(), 100);   // from the layout
-    EXPECT_EQ(box->Steps(), 4);   // "gammainc" 25
+    EXPECT_EQ(box->GetPeriod(), 250);   // from the layout
+    EXPECT_EQ(box->Steps(), 10);   // "gammainc" 10
     EXPECT_TRUE(box->IsAnimated());
     box->SetPeriod(0);   // a step every pass
 
     // The first page at full brightness: the title in its colour, the
     // closing tags give an empty line, a colour tag holds for the lines after it.
-    ASSERT_TRUE(Reach(4, "<C:255,204,92><P:20>mt7"));
+    ASSERT_TRUE(Reach(10, "<C:255,204,92><P:20>mt7"));
     box->SetPeriod(100000);   // held while the page is looked at
     Wait(5);
     ASSERT_GE(box->LineCount(), 4);
@@ -72,7 +72,7 @@ TEST_F(ShellCredits, CreditsRollPageByPageWithTheirMarkupAndStop)
     box->SetPeriod(0);
 
     // Fading out: half brightness, and the picture changes with it.
-    ASSERT_TRUE(Reach(2, "<C:255,204,92><P:20>mt7"));
+    ASSERT_TRUE(Reach(5, "<C:255,204,92><P:20>mt7"));
     EXPECT_FALSE(box->IsAnimated() == 0);
     box->SetPeriod(100000);
     EXPECT_EQ(Line(0)->GetTextColor(), Rgb(127, 102, 46));
@@ -81,7 +81,7 @@ TEST_F(ShellCredits, CreditsRollPageByPageWithTheirMarkupAndStop)
 
     // The page turns: the next page starts from the defaults, so the line
     // after its closed colour tag is white.
-    ASSERT_TRUE(Reach(4, "<C:255,204,92><P:18>Built on"));
+    ASSERT_TRUE(Reach(10, "<C:255,204,92><P:18>Built on"));
     EXPECT_STREQ(Line(0)->GetText(), "Built on");
     EXPECT_STREQ(Line(2)->GetText(), "SDL and SDL_mixer");
     EXPECT_EQ(Line(2)->GetTextColor(), Rgb(255, 255, 255));

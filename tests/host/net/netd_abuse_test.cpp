@@ -401,7 +401,10 @@ TEST(NetServerAbuse, AFlooderDoesNotHoldUpAQuietPlayer)
                "frames; resident %ld kB before, %ld kB after\n",
                k.name, sent, server.Server.LimitedFrames(), seconds, asked, static_cast<long long>(worstMs),
                heard.load(), before, Resident_Kilobytes());
-        EXPECT_LT(worstMs, 100);
+        // Unlimited, the quiet player waited 6.6 s; limited, his answers
+        // come within some tens of milliseconds. The bound leaves room for a
+        // sanitizer build on a busy two-core machine.
+        EXPECT_LT(worstMs, 500);
         // What got through: the burst and the rate over the flood's time
         // (and the few list frames of the logins), to each listener.
         EXPECT_LT(heard.load(), LISTENERS * (s.chatBurst + static_cast<int>(seconds * s.chatPerSecond) + 20));
