@@ -5,6 +5,7 @@
 #include "cockpit/font.h"
 #include "cockpit/input_system.h"
 #include "cockpit/interface.h"
+#include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
 #include "gameobjs/world/world.h"

@@ -1,3 +1,4 @@
+#include "cockpit/font.h"
 #include "cockpit/instruments.h"
 
 #include <cmath>

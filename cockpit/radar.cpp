@@ -18,6 +18,7 @@
 #include "render/bounds.h"
 #include "render/camera.h"
 #include "render/fog.h"
+#include "render/mesh.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"

@@ -10,6 +10,7 @@
 #include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/world/world.h"
 #include "render/camera.h"
+#include "render/mesh.h"
 #include "terrain/terrain.h"
 
 namespace {

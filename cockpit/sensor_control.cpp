@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cockpit/font.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/mt7_assert.h"
 #include "models/hierobj.h"
 #include "render/camera.h"
 #include "util/sim_random.h"

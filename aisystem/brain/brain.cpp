@@ -1,4 +1,5 @@
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/ai_debug.h"
 #include "aisystem/script/script_handles.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/tactics.h"
+#include "aisystem/squad/squad.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/damage.h"

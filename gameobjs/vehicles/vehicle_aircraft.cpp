@@ -12,6 +12,7 @@
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_flyer.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
 #include "math3d/vibration.h"
 #include "render/collision_records.h"
 #include "render/shadows.h"

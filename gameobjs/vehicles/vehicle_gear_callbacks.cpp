@@ -7,6 +7,7 @@
 #include "cockpit/instruments.h"
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/grenade.h"
 #include "gameobjs/weapons/melee.h"
 #include "gameobjs/weapons/weapon.h"

@@ -15,6 +15,7 @@
 #include "host/mt7_log.h"
 #include "math3d/env_vibration.h"
 #include "render/camera.h"
+#include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"

@@ -11,6 +11,7 @@
 #include "aisystem/squad/squad.h"
 #include "dynamics/particles.h"
 #include "gameobjs/vehicles/revolute_joint.h"
+#include "gameobjs/vehicles/vehicle_path_move.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"

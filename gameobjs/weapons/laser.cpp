@@ -1,5 +1,6 @@
 // The beam segments: their probes for the projectile collision and their
 // camera-facing quads. Main thread only.
+#include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/bullet.h"
 
 #include <cmath>

@@ -19,6 +19,7 @@
 #include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
+#include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "util/vesk_config.h"

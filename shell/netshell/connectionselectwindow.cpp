@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/core/ovu_control.h"
+#include "common/core/ovu_drawflags.h"
 #include "common/core/ovu_screen.h"
 #include "common/core/ovu_uniqueid.h"
 #include "common/widgets/ovu_static.h"

@@ -25,6 +25,7 @@
 #include "shell/netshell/playerstatswindow.h"
 #include "shell/netshell/window_parts.h"
 #include "shell/screens/mt7_item.h"
+#include "shell/screens/mt7_multicolorbutton.h"
 #include "shell/screens/mt7_shellbase.h"
 #include "shell/screens/mt7_textfield.h"
 
