@@ -15,6 +15,7 @@
 #include "common/core/ovu_shellui.h"
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
+#include "shell/actions/mt7_uimaction.h"
 #include "shell/screens/mt7_shellbase.h"
 #include "util/vesk_config.h"
 
@@ -49,6 +50,7 @@ extern "C" int shell_main(char *cmdline, DataTransfer *transfer)
     CreateOvuHeap();
     DEBUG_setOutputMethod(0);
 
+    mt7_uimAction::ForgetLastRun();
     int result = -1;
     {
         SHELL_ERRCODE err = SHELL_ERRCODE_SUCCESS;

@@ -123,6 +123,13 @@ void mt7_uimAction::FreshHistory()
     m_newtransitStack.Flush();
 }
 
+void mt7_uimAction::ForgetLastRun()
+{
+    FreshHistory();
+    m_current_popup = -1;
+    mt7_uimActionEscape::b_showing = false;
+}
+
 mt7_switchAction *mt7_switchAction::Spawn(int control)
 {
     return new mt7_switchAction(m_shell, control);

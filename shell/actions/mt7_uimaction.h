@@ -75,6 +75,11 @@ public:
     static void ChangeScreen(mt7_ShellBase *shell, int background, const int *list);
     // Empties every stack and the current screen.
     static void FreshHistory();
+    // The screen state as the library's load leaves it. The host keeps the
+    // library loaded from one run of the front end to the next (across the
+    // missions between them), and a run's screens are gone with its UI: a
+    // history left from the last run would show them again on Back.
+    static void ForgetLastRun();
 
     static mt7_transitionStack m_nontransitStack;
     static mt7_transitionStack m_transitStack;

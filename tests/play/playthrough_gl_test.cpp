@@ -1123,10 +1123,9 @@ TEST_F(PlayThrough, InstantActionFliesItsTerrainsWorldAndComesBackToItsScreen)
 }
 
 // Abort Mission from the mission's pause menu: the front end comes back
-// clean on the instant-action screen and its Back buttons lead home.
-// Disabled until the front end no longer comes back with its Escape
-// pop-up open (its step "shot unlit escape.bkgnd.splash ..." fails).
-TEST_F(PlayThrough, DISABLED_InstantActionAbortedFromThePauseMenuComesBackClean)
+// clean on the instant-action screen and its Back buttons lead home (the
+// screens of the run before the mission once came back over the main menu).
+TEST_F(PlayThrough, InstantActionAbortedFromThePauseMenuComesBackClean)
 {
     Play("instant_abort.play");
 }
