@@ -52,12 +52,9 @@ void CWorld::Read_Scripting(FILE *file)
         Script_Class *script = new Script_Class(name);
         Brains->worldScript = script;
         script->Load();
-        // A script file named before any project has no list to join: it
-        // runs as the world script, unlinked.
-        if (Brains->project)
-            Brains->project->Add_Master_Reference(script);
-        else
-            mt7_log(MT7_LOG_ERROR, "%s: a world script before its project is not linked", name);
+        // A script file named before any project line joins the default
+        // project the brain manager starts with.
+        Brains->project->Add_Master_Reference(script);
         script->Initialize_Stack();
     }
 }

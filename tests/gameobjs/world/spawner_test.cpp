@@ -792,8 +792,9 @@ TEST_F(Spawner_Scripts, UnitsRunTheirOwnScriptOrABorrowedCopy)
         } else {
             borrower = unit;
             ASSERT_NE(u->poolScript, nullptr);
-            // This world has no script project, so the copy is refused (it
-            // has ended) and the side brain lets go of it after the lend.
+            // The world names no project of its own: the copy runs in the
+            // brain manager's default one. A copy that could not be linked
+            // has ended, and the side brain lets go of it after the lend.
             if (u->poolScript->IsBroken())
                 EXPECT_TRUE(unit->GetScript() == u->poolScript || unit->GetScript() == nullptr);
             else

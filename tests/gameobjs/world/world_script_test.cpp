@@ -340,6 +340,9 @@ TEST_F(World_Script, SetSmokingStartsAndStopsAUnitsDamageSmoke)
     // As the simulation's start does; the world's end stops the system.
     char particles[] = "particles";
     ASSERT_EQ(psMT7_ParticleSystem.psInit(particles, 100, 4000, 40), 0);
+    // Particles shown, as a mission's load leaves them at full detail: a
+    // network world made earlier in this process switched them off.
+    b_PARTICLES_VISIBLE = 1;
     InitBullet();
     ASSERT_NE(DamageSmokeEffect[1], nullptr);
     Entity_Class *alpha = Named("Alpha");
