@@ -15,6 +15,11 @@ namespace {
 const int kDropdownBlockNameSize = 1024;
 const long kFallbackBpp = 16;
 const unsigned long kDropDownChosen = 1;
+// The open list floats over the screen's other windows (the list's
+// ordering puts a higher type above): a layout's list window above a dialog
+// of type 4, one made from geometry level with it, newest first.
+const OVU_WINDOW_TYPE kLayoutListWindowType = 5;
+const OVU_WINDOW_TYPE kGeometryListWindowType = 4;
 
 bool SubBlock(char *out, const char *ldlBlock, const char *word)
 {
@@ -156,7 +161,7 @@ OVU_ERRCODE ovu_DropDown::CreateComponents(char *ldlBlock)
     if (!m_listWindow) {
         err = OVU_ERRCODE_SUCCESS;
         m_listWindow = new ovu_Window(&err, ovu_UniqueId(), 0, 0, m_width + m_buttonSize,
-                                      m_windowSize, ScreenBpp(), OVU_WINDOW_TYPE_NORMAL);
+                                      m_windowSize, ScreenBpp(), kGeometryListWindowType);
         if (err != OVU_ERRCODE_SUCCESS)
             return OVU_ERRCODE_NOMEMORY;
     }
@@ -182,7 +187,7 @@ ovu_Window *ovu_DropDown::NewListWindow(char *ldlBlock)
 {
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     ovu_Window *window =
-        new ovu_Window(&err, ovu_UniqueId(), ldlBlock, ScreenBpp(), OVU_WINDOW_TYPE_NORMAL);
+        new ovu_Window(&err, ovu_UniqueId(), ldlBlock, ScreenBpp(), kLayoutListWindowType);
     if (err != OVU_ERRCODE_SUCCESS) {
         delete window;
         return nullptr;

@@ -1142,6 +1142,11 @@ TEST_F(PlayThrough, CreditsPagesStayLongEnoughToBeRead)
     Play("credits.play");
 }
 
+TEST_F(PlayThrough, TheScreenResolutionListOpensOverItsDialog)
+{
+    Play("graphics_modes.play");
+}
+
 TEST_F(PlayThrough, KeyEditorScrollsToTheRowsBelowItsFirstPage)
 {
     Play("key_editor.play");
