@@ -359,9 +359,11 @@ TEST_F(InputBindingTest, ListsHoldTheControlsAndBindingsNewestFirstAndFreeThemWi
     Start(0, "BINDINGS \"Weapon Fire\" CONTROL \"W\"\n");
     // Walked from the head, each list visits every node once, newest first.
     int controls = 0;
-    for (CInputControl *c = gInputSystem->getFirstControl(); c; c = c->getNext(), ++controls)
-        if (c->getNext())
+    for (CInputControl *c = gInputSystem->getFirstControl(); c; c = c->getNext(), ++controls) {
+        if (c->getNext()) {
             EXPECT_EQ(c->getNext()->getPrev(), c);
+        }
+    }
     EXPECT_EQ(controls, gInputSystem->getControlCount());
     EXPECT_STREQ(gInputSystem->getFirstControl()->getName(), "Mouse Y-Axis");   // the last one made
     int bindings = 0;
