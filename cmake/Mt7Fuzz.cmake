@@ -18,6 +18,10 @@ function(mt7_add_fuzz)
     endif()
     add_executable(fuzz_${kind} ${targets} ${driver})
     target_link_libraries(fuzz_${kind} PRIVATE ${kind}_static test_support)
+    if(kind STREQUAL "shell")
+      # The lobby server's handlers run in the program, on 127.0.0.1.
+      target_link_libraries(fuzz_shell PRIVATE mt7netd_core)
+    endif()
     target_compile_definitions(fuzz_${kind} PRIVATE MT7_FUZZ_DEFAULT_SECONDS=${MT7_FUZZ_SECONDS}
       MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}" MT7_SHELL_ITEMS_DIR="${MT7_SHELL_ITEM_FOLDERS}"
       MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

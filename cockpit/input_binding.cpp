@@ -77,7 +77,7 @@ bool Modifier_Held()
 }   // namespace
 
 CInputControl::CInputControl(const char *name, int type_, int code_, CMyJoyStick *device_)
-    : CMetaClass(name), type(type_), code(code_), value(0), device(device_), chainNext(nullptr)
+    : clsDNode<CInputControl>(name), type(type_), code(code_), value(0), device(device_), chainNext(nullptr)
 {
     Binding_Copy_Name(controlName, name);
 }
@@ -118,17 +118,22 @@ float CInputControl::getValue() const
     return chainNext ? Limit(value + chainNext->getValue()) : value;
 }
 
-void CInputControl::AddControl(CInputControl *next)
+bool CInputControl::AddControl(CInputControl *next)
 {
     CInputControl *last = this;
-    while (last->chainNext)
-        last = last->chainNext;
+    for (CInputControl *mine = this; mine; mine = mine->chainNext) {
+        for (CInputControl *theirs = next; theirs; theirs = theirs->chainNext)
+            if (mine == theirs)
+                return false;
+        last = mine;
+    }
     next->Add_Ref();
     last->chainNext = next;
+    return true;
 }
 
 CInputBinding::CInputBinding(const char *name, int kind_)
-    : CMetaClass(name), control(nullptr), prevValue(0), value(0), kind(kind_), inverted(false), linkNext(nullptr),
+    : clsDNode<CInputBinding>(name), control(nullptr), prevValue(0), value(0), kind(kind_), inverted(false), linkNext(nullptr),
       linkPrev(nullptr), linkNum(0), sensitivity(0.5f), combined(nullptr), standAlone(false)
 {
     Binding_Copy_Name(description, name);

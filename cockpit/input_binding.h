@@ -2,7 +2,10 @@
 // mouse button or axis, a joystick button, axis or hat) sampled once per
 // frame; CInputBinding is one named game action ("Forward", "Weapon Fire")
 // with the controls attached to it, read by game code through the global
-// pointers below. The input system (cockpit/input_system.h) owns both; the
+// pointers below. The input system (cockpit/input_system.h) owns both in
+// its two lists, whose nodes they are: each list holds the creator's
+// reference and one of its own on every node. A binding holds one on each
+// control it has attached, a control one on the next of its chain; the
 // globals hold no reference and are null until the game controls exist, a
 // null binding reading as idle. The device state buffers and the joystick
 // slots the controls sample are here too: the input system fills them once
@@ -11,7 +14,7 @@
 
 #include <cstdint>
 
-#include "util/metaclass.h"
+#include "util/dllist.h"
 
 struct _SDL_Joystick;
 class CInputSystem;
@@ -101,7 +104,7 @@ private:
 
 extern CMyJoyStick g_MyJoyStick[JOYSTICK_SLOT_COUNT];
 
-class CInputControl : public CMetaClass {
+class CInputControl : public clsDNode<CInputControl> {
 public:
     CInputControl(const char *name, int type, int code, CMyJoyStick *device = nullptr);
     ~CInputControl() override;
@@ -114,8 +117,11 @@ public:
     int getCode() const { return code; }
     const char *getName() const { return controlName; }
     CInputControl *getChainNext() { return chainNext; }
-    // Appends a control at the end of the chain (one reference).
-    void AddControl(CInputControl *next);
+    // Appends a control at the end of the chain (one reference). A control
+    // that the chain already reaches, or whose own chain reaches back into
+    // this one, is refused (false): the chain would loop, and sampling it
+    // would never end.
+    bool AddControl(CInputControl *next);
 
 private:
     float Sample() const;
@@ -132,7 +138,7 @@ private:
 // down, 0.75 left; grows by 0.25 with every hat control bound.
 extern float Hat;
 
-class CInputBinding : public CMetaClass {
+class CInputBinding : public clsDNode<CInputBinding> {
 public:
     explicit CInputBinding(const char *name, int kind = BINDING_HOLD);
     ~CInputBinding() override;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 CInputSystem *gInputSystem = nullptr;
 int Global_Sys_MouseX = 0, Global_Sys_MouseY = 0;
@@ -282,18 +283,14 @@ CInputSystem::CInputSystem() : enabled(true), altKey(nullptr), ctrlKey(nullptr),
             Create_Joystick_Controls(s);
 }
 
-CInputSystem::~CInputSystem()
-{
-    for (CInputBinding *b : bindings)
-        b->Release();
-    for (CInputControl *c : controls)
-        c->Release();
-}
+// The lists release their nodes: the bindings, then the controls.
+CInputSystem::~CInputSystem() = default;
 
 CInputControl *CInputSystem::createControl(const char *name, int type, int code, CMyJoyStick *device)
 {
+    // The list takes over the creation reference.
     CInputControl *c = new CInputControl(name, type, code, device);
-    controls.insert(controls.begin(), c);
+    controls.insert(c, nullptr);
     return c;
 }
 
@@ -477,7 +474,7 @@ void CInputSystem::update()
     SDL_GetMouseState(&Global_Sys_MouseX, &Global_Sys_MouseY);
     if (!enabled)
         return;
-    for (CInputBinding *b : bindings)
+    for (CInputBinding *b = bindings.getHead(); b; b = b->getNext())
         b->update();
 }
 
@@ -485,7 +482,7 @@ CInputControl *CInputSystem::findControl(const char *name)
 {
     if (!name)
         return nullptr;
-    for (CInputControl *c : controls)
+    for (CInputControl *c = controls.getHead(); c; c = c->getNext())
         if (strcasecmp(c->getName(), name) == 0)
             return c;
     return nullptr;
@@ -493,7 +490,7 @@ CInputControl *CInputSystem::findControl(const char *name)
 
 CInputControl *CInputSystem::findControl(const char *pattern, int type)
 {
-    for (CInputControl *c : controls)
+    for (CInputControl *c = controls.getHead(); c; c = c->getNext())
         if (c->getType() == type && strstr(c->getName(), pattern))
             return c;
     return nullptr;
@@ -503,7 +500,7 @@ CInputBinding *CInputSystem::findBinding(const char *name)
 {
     if (!name)
         return nullptr;
-    for (CInputBinding *b : bindings)
+    for (CInputBinding *b = bindings.getHead(); b; b = b->getNext())
         for (CInputBinding *m = b; m; m = m->getLinkNext())
             if (strcasecmp(m->getDescription(), name) == 0)
                 return m;
@@ -513,14 +510,14 @@ CInputBinding *CInputSystem::findBinding(const char *name)
 CInputBinding *CInputSystem::createBinding(const char *name, int kind)
 {
     CInputBinding *b = new CInputBinding(name, kind);
-    bindings.insert(bindings.begin(), b);
+    bindings.insert(b, nullptr);
     return b;
 }
 
 CInputBinding *CInputSystem::createSignedBinding(const char *name, int kind, bool positive)
 {
     CInputBinding *b = new CSignedInputBinding(name, kind, positive);
-    bindings.insert(bindings.begin(), b);
+    bindings.insert(b, nullptr);
     return b;
 }
 
@@ -546,7 +543,7 @@ CInputBinding *CInputSystem::createBinding(const char *name1, const char *name2,
 
 void CInputSystem::SetBindingStandAlone(CInputControl *control)
 {
-    for (CInputBinding *b : bindings)
+    for (CInputBinding *b = bindings.getHead(); b; b = b->getNext())
         for (CInputBinding *m = b; m; m = m->getLinkNext())
             if (m->getControl() == control && !m->GetCombined())
                 m->SetStandAlone(true);
@@ -554,7 +551,7 @@ void CInputSystem::SetBindingStandAlone(CInputControl *control)
 
 void CInputSystem::disableControls()
 {
-    for (CInputBinding *b : bindings)
+    for (CInputBinding *b = bindings.getHead(); b; b = b->getNext())
         b->setValue(0);
     enabled = false;
 }
@@ -628,7 +625,7 @@ bool CInputSystem::saveBindings()
     FILE *file = fopen("bindings.usr", "w");
     if (!file)
         return false;
-    for (CInputBinding *b : bindings) {
+    for (CInputBinding *b = bindings.getHead(); b; b = b->getNext()) {
         if (!b->getControl())
             continue;
         const std::string quoted = std::string("\"") + b->getDescription() + "\"";
@@ -643,7 +640,7 @@ bool CInputSystem::saveControls()
     FILE *file = fopen("controls.usr", "w");
     if (!file)
         return false;
-    for (CInputControl *c : controls) {
+    for (CInputControl *c = controls.getHead(); c; c = c->getNext()) {
         char record[BINDINGS_LINE_FIELD + 1];
         const int n = snprintf(record, sizeof record, "\"%s\"\n", c->getName());
         const int used = n < BINDINGS_LINE_FIELD ? n : BINDINGS_LINE_FIELD;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "cockpit/input_binding.h"
 #include "host/win32_module.h"
@@ -62,8 +61,11 @@ public:
     CInputBinding *getAltKey() { return altKey; }
     CInputBinding *getCtrlKey() { return ctrlKey; }
     CInputBinding *getShiftKey() { return shiftKey; }
-    int getBindingCount() const { return static_cast<int>(bindings.size()); }
-    int getControlCount() const { return static_cast<int>(controls.size()); }
+    int getBindingCount() const { return bindings.getCount(); }
+    int getControlCount() const { return controls.getCount(); }
+    // The lists, head first: the reverse of creation.
+    CInputBinding *getFirstBinding() const { return bindings.getHead(); }
+    CInputControl *getFirstControl() const { return controls.getHead(); }
 
 private:
     void Create_Keyboard_Controls();
@@ -73,8 +75,10 @@ private:
     void Read_Devices();
     void Take_Queued_Presses();
 
-    std::vector<CInputBinding *> bindings;   // head first: the reverse of creation
-    std::vector<CInputControl *> controls;
+    // Both lists insert at the head. The bindings are declared last so that
+    // they go first: they hold references on the controls.
+    clsDLList<CInputControl> controls;
+    clsDLList<CInputBinding> bindings;
     bool enabled;
     CInputBinding *altKey, *ctrlKey, *shiftKey;
 };

@@ -110,6 +110,8 @@ public:
     void RecomputeUp() override;
     void Recompute() override;
     bool Save(FILE *f) override;
+    // True for a well-formed block, false for a damaged one or no file: the
+    // world's path reader goes on either way, and a tool can tell them apart.
     bool Load(FILE *f) override;
     int Load(FILE *f, char *out, int out_size) override;
     int Load(const char *buffer, int length) override;

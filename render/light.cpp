@@ -120,6 +120,8 @@ CDirectional_Light::CDirectional_Light(const char *name)
     : CLight_Class(name), Ambient_Color{0, 0, 0}, Diffuse_Color{0, 0, 0}, Direction(0, 0, 0), Ambient_Level(0),
       Diffuse_Level(0)
 {
+    // The reuse-pool flag stays clear: the light is made with plain new, and
+    // with the flag its last Release would only destruct it, never free it.
 }
 
 void CDirectional_Light::SetAmbiant(double level)

@@ -354,6 +354,64 @@ TEST_F(InputBindingTest, UnknownBindingSilencesItsLinesAndGarbledFilesBindNothin
     EXPECT_TRUE(gInputSystem->loadBindingsText(nullptr, 5));
 }
 
+TEST_F(InputBindingTest, ListsHoldTheControlsAndBindingsNewestFirstAndFreeThemWithTheSystem)
+{
+    Start(0, "BINDINGS \"Weapon Fire\" CONTROL \"W\"\n");
+    // Walked from the head, each list visits every node once, newest first.
+    int controls = 0;
+    for (CInputControl *c = gInputSystem->getFirstControl(); c; c = c->getNext(), ++controls) {
+        if (c->getNext()) {
+            EXPECT_EQ(c->getNext()->getPrev(), c);
+        }
+    }
+    EXPECT_EQ(controls, gInputSystem->getControlCount());
+    EXPECT_STREQ(gInputSystem->getFirstControl()->getName(), "Mouse Y-Axis");   // the last one made
+    int bindings = 0;
+    for (CInputBinding *b = gInputSystem->getFirstBinding(); b; b = b->getNext())
+        ++bindings;
+    EXPECT_EQ(bindings, GAME_BINDING_COUNT);
+    EXPECT_EQ(gInputSystem->getBindingCount(), GAME_BINDING_COUNT);
+    // The list's reference and the creator's it took over; the bound
+    // control's third is its binding's.
+    EXPECT_EQ(gamectrlForward->Get_Ref_Count(), 2);
+    CInputControl *w = gInputSystem->findControl("W");
+    EXPECT_EQ(w->Get_Ref_Count(), 3);
+    // A control someone else still holds outlives the system, out of the
+    // list; everything else is freed (the sanitizer build counts leaks).
+    w->Add_Ref();
+    destroyGameControls();
+    EXPECT_EQ(w->Get_Ref_Count(), 1);
+    EXPECT_EQ(w->getNext(), nullptr);
+    EXPECT_EQ(w->getPrev(), nullptr);
+    EXPECT_EQ(w->Release(), 0);
+}
+
+TEST_F(InputBindingTest, AControlBoundTwiceOrChainedBackIsRefusedAndSamplingEnds)
+{
+    // Before, either file looped a control's chain into itself: the first
+    // frame's sampling recursed until the stack ran out.
+    const char *files[] = {
+        "BINDINGS \"Weapon Fire\" CONTROL \"W\" CONTROL \"W\"\n",
+        "BINDINGS \"Weapon Fire\" CONTROL \"W\" CONTROL \"S\"\n"
+        "BINDINGS \"Jump Jets\" CONTROL \"S\" CONTROL \"W\"\n",
+    };
+    for (const char *file : files) {
+        Start(0, file);
+        Key(SDLK_w, true);
+        Frame();
+        EXPECT_EQ(gamectrlWeaponFire->getValue(), 1) << file;
+        EXPECT_EQ(gamectrlJumpJet->getValue(), 0) << file;
+        Key(SDLK_w, false);
+        Key(SDLK_s, true);
+        Frame();
+        // S hangs on W's chain in the second file: both bindings see it.
+        EXPECT_EQ(gamectrlJumpJet->getValue(), gamectrlJumpJet->getControl() ? 1 : 0) << file;
+        Key(SDLK_s, false);
+        EXPECT_FALSE(gInputSystem->findControl("W")->AddControl(gInputSystem->findControl("W")));
+        destroyGameControls();
+    }
+}
+
 TEST_F(InputBindingTest, KeyPressedAndReleasedBetweenFramesReadsOnceThroughTheQueue)
 {
     Start(0, "BINDINGS \"Forward\" CONTROL \"W\"\n");

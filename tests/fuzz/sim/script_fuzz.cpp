@@ -3,6 +3,7 @@
 // exports a function and a variable, the project is linked, every state is
 // triggered and the script runs a few frames. A refused or faulting script
 // is logged and stops; nothing may crash or read outside its storage.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,76 @@ void Script_Fuzz_Run(const Fuzz_Bytes &input)
     project->Release();
 }
 
+// The assembler over damaged script texts: what it accepts it disassembles
+// again, as the script tools do.
+std::vector<Fuzz_Bytes> Assembler_Seeds()
+{
+    std::vector<Fuzz_Bytes> seeds;
+    for (const char *text : SCRIPT_FUZZ_SEEDS)
+        seeds.push_back(Fuzz_Bytes(text, text + strlen(text)));
+    seeds.push_back(Fuzz_Bytes(SCRIPT_FUZZ_LIBRARY, SCRIPT_FUZZ_LIBRARY + strlen(SCRIPT_FUZZ_LIBRARY)));
+    return seeds;
+}
+
+void Assemble(const Fuzz_Bytes &input)
+{
+    Fuzz_Bytes compiled;
+    std::string error, text;
+    if (Script_Assemble(std::string(input.begin(), input.end()), compiled, error))
+        Script_Disassemble(compiled.data(), compiled.size(), text, error);
+}
+
+// A project of the library and every seed script, linked, as a mission
+// holds its scripts.
+Base_Project_Class *State_Project()
+{
+    std::string error;
+    Base_Project_Class *project = new Base_Project_Class();
+    Fuzz_Bytes library;
+    Script_Assemble(SCRIPT_FUZZ_LIBRARY, library, error);
+    Script_Fuzz_Add(project, "LIB.O", library);
+    int n = 0;
+    for (const Fuzz_Bytes &bytes : Script_Fuzz_Seeds())
+        Script_Fuzz_Add(project, ("FUZZ" + std::to_string(n++) + ".O").c_str(), bytes);
+    project->Link_User_Scripts();
+    return project;
+}
+
+void Run_Frames(Base_Project_Class *project, int frames)
+{
+    int signals[64];
+    for (int &v : signals)
+        v = 1;
+    for (Script_Class *s : project->scripts) {
+        s->UpdateStates(signals);
+        for (int frame = 0; frame < frames; ++frame)
+            s->Execute();
+    }
+}
+
+// The project's saved global data after a frame: what a saved game holds.
+std::vector<Fuzz_Bytes> State_Seeds()
+{
+    Base_Project_Class *project = State_Project();
+    Run_Frames(project, 1);
+    std::vector<char> saved(1 << 16);
+    const int size = project->SaveGlobalDataSegments(saved.data());
+    project->Release();
+    return {Fuzz_Bytes(saved.begin(), saved.begin() + size)};
+}
+
+// A damaged saved state is loaded into a fresh project, which then runs.
+void Load_State(const Fuzz_Bytes &input)
+{
+    Base_Project_Class *project = State_Project();
+    if (project->LoadGlobalDataSegments(reinterpret_cast<const char *>(input.data()),
+                                        static_cast<uint32_t>(input.size())) >= 0)
+        Run_Frames(project, 3);
+    project->Release();
+}
+
 }  // namespace
 
 MT7_FUZZ_TARGET(mission_script, Script_Fuzz_Seeds, Script_Fuzz_Run);
+MT7_FUZZ_TARGET(script_assembler, Assembler_Seeds, Assemble);
+MT7_FUZZ_TARGET(script_state, State_Seeds, Load_State);

@@ -105,6 +105,34 @@ std::vector<Fuzz_Bytes> Binary_World_Seeds() { return Mission_Files(".ann"); }
 void Load_Binary_World(const Fuzz_Bytes &input) { Load_World(input, "case.ann"); }
 MT7_FUZZ_TARGET(world_binary, Binary_World_Seeds, Load_Binary_World);
 
+// --- The mission's message file ----------------------------------------------
+
+// The numbered texts a world file names, read into a world as its loading
+// does; the target id texts our tools write are in the same form.
+std::vector<Fuzz_Bytes> User_Text_Seeds()
+{
+    Sim_Workspace();
+    return {Sim_Data_File("objects/targetid.txt")};
+}
+
+void Load_User_Text(const Fuzz_Bytes &input)
+{
+    if (!Fuzz_Write_File(Sim_Workspace() + "/missions/case.txt", input))
+        return;
+    World_Session session("case.ann");
+    if (!session.world)
+        return;
+    char name[] = "case.txt";
+    session.world->LoadUserText(name);
+    size_t total = 0;
+    for (int n = -1; n <= USER_TEXT_COUNT; ++n)
+        if (const char *text = session.world->LookupText(n))
+            total += strlen(text);
+    (void)total;
+}
+
+MT7_FUZZ_TARGET(user_text, User_Text_Seeds, Load_User_Text);
+
 // --- Master lists and the gears handed over ---------------------------------
 
 // Builds a gear of each of the first chassis the list holds, as the front

@@ -10,22 +10,13 @@
 #include <thread>
 
 #include "tests/support/log_capture.h"
+#include "tests/support/net_flood.h"
 #include "tests/support/net_raw_client.h"
 #include "tests/support/net_scenarios.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace {
-
-NetFrame Chat_Frame(const char *text)
-{
-    NetFrame chat = Frame_Lobby(NF_MSG_CHAT);
-    BodyWriter w(chat);
-    w.U8(NF_CHAT_ALL);
-    w.U16(0);
-    w.String(text);
-    return chat;
-}
 
 NetFrame Create_Game_Frame(const char *name)
 {
@@ -47,6 +38,15 @@ struct Stepped_Clock {
         return [this] { return Ms.load(); };
     }
 };
+
+// The slowest status answer a quiet player may see during a flood. The
+// sanitizer build's bound leaves room for its slower server on a busy
+// two-core machine (112 ms seen).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t QUIET_STATUS_BOUND_MS = 500;
+#else
+constexpr int64_t QUIET_STATUS_BOUND_MS = 100;
+#endif
 
 long Resident_Kilobytes()
 {
@@ -339,21 +339,7 @@ TEST(NetServerAbuse, AFlooderDoesNotHoldUpAQuietPlayer)
             listeners.push_back(std::make_unique<Raw_Client>(server.Port()));
             ASSERT_TRUE(listeners.back()->Login(users[3 + static_cast<size_t>(i)].first.c_str(), "pw"));
         }
-        std::atomic<bool> done{false};
-        std::atomic<int> heard{0};
-        std::thread pump([&] {
-            ENetEvent e;
-            while (!done.load()) {
-                for (auto &l : listeners)
-                    while (enet_host_service(l->Host, &e, 0) > 0)
-                        if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-                            heard.fetch_add(1);
-                            enet_packet_destroy(e.packet);
-                        }
-                // Listeners at a player's pace, leaving the server its core.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        Listener_Pump pump(listeners);
 
         // One question before the flood: the first answer's own costs are
         // not the flood's.
@@ -367,12 +353,7 @@ TEST(NetServerAbuse, AFlooderDoesNotHoldUpAQuietPlayer)
         for (; sent < LINES && !flooder.Disconnected;) {
             for (int i = 0; i < 250; ++i, ++sent)
                 flooder.Send(line, false);
-            ENetEvent e;
-            while (enet_host_service(flooder.Host, &e, 0) > 0)
-                if (e.type == ENET_EVENT_TYPE_DISCONNECT)
-                    flooder.Disconnected = true;
-                else if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(e.packet);
+            Net_Drain(flooder);
             const auto t0 = std::chrono::steady_clock::now();
             quiet.Send(Frame_Lobby(NF_MSG_SERVER_STATUS));
             NetFrame status;
@@ -385,29 +366,22 @@ TEST(NetServerAbuse, AFlooderDoesNotHoldUpAQuietPlayer)
         // Until the server has all of them (or has closed him).
         ASSERT_TRUE(Wait_Until(
             [&] {
-                ENetEvent e;
-                while (enet_host_service(flooder.Host, &e, 1) > 0)
-                    if (e.type == ENET_EVENT_TYPE_DISCONNECT)
-                        flooder.Disconnected = true;
-                    else if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                        enet_packet_destroy(e.packet);
+                Net_Drain(flooder, 1);
                 return flooder.Disconnected || server.Server.LimitedFrames() >= LINES - s.chatBurst - 100;
             },
             NET_TEST_DEADLINE_MS));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        done.store(true);
-        pump.join();
+        pump.Stop();
         printf("%s: %d lines sent, %d dropped, in %.2f s; %d status answers, the slowest %lld ms; listeners heard %d "
                "frames; resident %ld kB before, %ld kB after\n",
                k.name, sent, server.Server.LimitedFrames(), seconds, asked, static_cast<long long>(worstMs),
-               heard.load(), before, Resident_Kilobytes());
+               pump.Heard.load(), before, Resident_Kilobytes());
         // Unlimited, the quiet player waited 6.6 s; limited, his answers
-        // come within some tens of milliseconds. The bound leaves room for a
-        // sanitizer build on a busy two-core machine.
-        EXPECT_LT(worstMs, 500);
+        // come within some tens of milliseconds.
+        EXPECT_LT(worstMs, QUIET_STATUS_BOUND_MS);
         // What got through: the burst and the rate over the flood's time
         // (and the few list frames of the logins), to each listener.
-        EXPECT_LT(heard.load(), LISTENERS * (s.chatBurst + static_cast<int>(seconds * s.chatPerSecond) + 20));
+        EXPECT_LT(pump.Heard.load(), LISTENERS * (s.chatBurst + static_cast<int>(seconds * s.chatPerSecond) + 20));
         if (k.floodDisconnect < LINES) {
             EXPECT_TRUE(flooder.Wait_Disconnected());
             EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1 + LISTENERS; }));

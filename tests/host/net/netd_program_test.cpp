@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/net_flood.h"
 #include "tests/support/net_scenarios.h"
 #include "tests/support/netd_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 TEST(NetServerProgram, PlayersMeetChatLaunchAndPlayThroughTheServerProgram)
 {
@@ -42,4 +47,115 @@ TEST(NetServerProgram, ALoginThroughALossyLinkComesThrough)
         EXPECT_EQ(c.Login(0, relay.Port, "alice", "alice-pw"), NF_STATUS_LOGGED_IN) << "seed " << seed;
         EXPECT_EQ(c[0].Count(NF_MSG_LOGIN_FAILED), 0) << "seed " << seed;
     }
+}
+
+namespace {
+
+// A process's resident memory and its peak so far, in kB (VmRSS and VmHWM
+// of /proc/<pid>/status); 0 when unread.
+struct Process_Memory {
+    long resident = 0, peak = 0;
+};
+
+Process_Memory Memory_Of(pid_t pid)
+{
+    Process_Memory m;
+    FILE *f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return m;
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+        sscanf(line, "VmRSS: %ld", &m.resident);
+        sscanf(line, "VmHWM: %ld", &m.peak);
+    }
+    fclose(f);
+    return m;
+}
+
+}   // namespace
+
+// The server program under a chat flood while eight players listen: once
+// the flood ends its resident memory comes back near what it was before,
+// both when the flooder is closed at the flood limit and when he paces
+// his bursts just under it and is never closed (then the per-connection
+// limits bound what he costs), and again once he leaves. The sanitizer
+// build's allocator keeps what it frees, so there only the growth is
+// bounded.
+TEST(NetServerProgram, AFloodsMemoryGoesBackWhenItEnds)
+{
+    constexpr int LISTENERS = 8;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long SLACK_KB = 64 * 1024;
+#else
+    constexpr long SLACK_KB = 2 * 1024;
+#endif
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "alice", "alice-pw"));
+    for (int i = 0; i < LISTENERS; ++i)
+        ASSERT_TRUE(Program_Add_User(accounts, "listener" + std::to_string(i), "pw"));
+    Netd_Process netd(accounts);
+    ASSERT_NE(netd.Port, 0);
+    std::vector<std::unique_ptr<Raw_Client>> listeners;
+    for (int i = 0; i < LISTENERS; ++i) {
+        listeners.push_back(std::make_unique<Raw_Client>(netd.Port));
+        ASSERT_TRUE(listeners.back()->Login(("listener" + std::to_string(i)).c_str(), "pw"));
+    }
+    Listener_Pump pump(listeners);
+    const Process_Memory base = Memory_Of(netd.Pid);
+    ASSERT_GT(base.resident, 0);
+    const auto Back_Near_Base = [&](Raw_Client *flooder) {
+        return Wait_Until(
+            [&] {
+                if (flooder)
+                    Net_Drain(*flooder);
+                return Memory_Of(netd.Pid).resident <= base.resident + SLACK_KB;
+            },
+            NET_TEST_DEADLINE_MS);
+    };
+
+    const NetFrame line = Chat_Frame("flood flood flood flood flood flood flood flood");
+    const struct {
+        const char *name;
+        int lines, burst, pauseMs;
+    } cases[] = {
+        // 250 lines a round until the server closes him (500 over the rate).
+        {"closed at the flood limit", 20000, 250, 0},
+        // 400 over the rate, then a pause that earns a chat line's token and
+        // so ends the burst.
+        {"never closed", 12000, 450, 250},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        Process_Memory during;
+        {
+            Raw_Client flooder(netd.Port);
+            ASSERT_TRUE(flooder.Login("alice", "alice-pw"));
+            int sent = 0;
+            while (sent < k.lines && !flooder.Disconnected) {
+                for (int i = 0; i < k.burst; ++i, ++sent)
+                    flooder.Send(line, false);
+                enet_host_flush(flooder.Host);
+                Net_Drain(flooder, k.pauseMs);
+                during.resident = std::max(during.resident, Memory_Of(netd.Pid).resident);
+            }
+            if (k.pauseMs == 0) {
+                EXPECT_TRUE(flooder.Wait_Disconnected());
+            } else {
+                EXPECT_GE(sent, k.lines);
+                EXPECT_FALSE(flooder.Disconnected);
+                // Still connected, the flood over.
+                EXPECT_TRUE(Back_Near_Base(&flooder));
+            }
+            during.peak = Memory_Of(netd.Pid).peak;
+            printf("%s: %d lines sent; resident %ld kB before, at most %ld kB seen during, %ld kB after the flood; "
+                   "peak %ld kB\n",
+                   k.name, sent, base.resident, during.resident, Memory_Of(netd.Pid).resident, during.peak);
+        }
+        // The flooder gone.
+        EXPECT_TRUE(Back_Near_Base(nullptr));
+        printf("%s: resident %ld kB once the flooder has left\n", k.name, Memory_Of(netd.Pid).resident);
+    }
+    pump.Stop();
+    EXPECT_EQ(netd.Stop(), 0);
 }
