@@ -222,10 +222,13 @@ public:
     // Destroys every top-level block with its children; 1.
     int PurgeAll();
 
-    // Shows a report in a message box titled "Error". A report made while a
-    // file is read names the file and line and ends the program (status 1);
-    // other reports end it only when the box answers cancel.
+    // Shows a report in a message box titled "Error" (one made while a file
+    // is read names the file and line) and ends the program with status 1
+    // only when the box answers cancel; otherwise the caller goes on.
     static void DebugWarning(const char *format, ...);
+    // How many reports were made so far: our tools refuse layouts that
+    // give any.
+    static int ReportCount();
     // Replaces the end step; null restores exit(). Returns the previous hook.
     static EndHook SetEndHook(EndHook hook);
 

@@ -21,13 +21,12 @@ namespace {
 const int kWarningSize = 1024;
 const UINT kWarningStyle = 0x1C0;
 const int kLdlReaderWordSize = 256;   // a type word, attribute name or header word
-const int kShortNameMax = ldl_datablock::kShortNameSize - 1;
-const int kFullNameMax = ldl_datablock::kFullNameSize - 1;
 
 // The reader whose file is being interpreted; reports made meanwhile name its
-// file and line and end the program. The parse buffers below are shared too.
+// file and line. The parse buffers below are shared too.
 const ldl *g_reading = nullptr;
 ldl::EndHook g_endHook = nullptr;
+int g_reports = 0;
 char g_value[ldl::kLineSize];
 
 bool IsBlank(char c)
@@ -61,39 +60,27 @@ const char *TakeWord(const char *p, char *out, size_t size, bool *tooLong)
     return p + n;
 }
 
-bool OnlyBlanks(const char *p)
-{
-    return *SkipBlanks(p) == '\0';
-}
-
-// A decimal integer: blanks, a sign, digits. False when there are no digits
-// or the number does not fit 32 bits (then clamped); *end after the digits.
-bool ScanInt(const char *text, int32_t *value, const char **end)
+// A decimal integer: blanks, a sign, digits up to the first other character
+// (0 when there are none); a number that does not fit 32 bits is clamped.
+int32_t ScanInt(const char *text)
 {
     const char *p = SkipBlanks(text);
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
     int64_t magnitude = 0;
-    bool digits = false, overflow = false;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
-        digits = true;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
         if (magnitude <= INT64_C(0x80000000))
             magnitude = magnitude * 10 + (*p - '0');
-    }
     int64_t v = negative ? -magnitude : magnitude;
-    if (v > INT32_MAX || v < INT32_MIN) {
-        overflow = true;
+    if (v > INT32_MAX || v < INT32_MIN)
         v = v > 0 ? INT32_MAX : INT32_MIN;
-    }
-    *value = static_cast<int32_t>(v);
-    *end = p;
-    return digits && !overflow;
+    return static_cast<int32_t>(v);
 }
 
 // A decimal floating-point number (sign, digits, point, exponent) read up to
-// the first character that does not fit; false when none fits.
-bool ScanDouble(const char *text, double *value, const char **end)
+// the first character that does not fit; 0 when none fits.
+double ScanDouble(const char *text)
 {
     const char *start = SkipBlanks(text);
     const char *p = start;
@@ -117,16 +104,13 @@ bool ScanDouble(const char *text, double *value, const char **end)
             p = q;
         }
     }
-    *end = digits ? p : text;
-    *value = 0.0;
     if (!digits)
-        return false;
+        return 0.0;
     char number[ldl::kLineSize];
     size_t n = std::min<size_t>(size_t(p - start), sizeof number - 1);
     std::memcpy(number, start, n);
     number[n] = '\0';
-    *value = std::strtod(number, nullptr);
-    return true;
+    return std::strtod(number, nullptr);
 }
 
 char EscapedChar(char c)
@@ -443,6 +427,11 @@ int ldl::IsDataInFile(const char *fileName, int isTemplate) const
 
 // ---- reports ----------------------------------------------------------------
 
+int ldl::ReportCount()
+{
+    return g_reports;
+}
+
 ldl::EndHook ldl::SetEndHook(EndHook hook)
 {
     EndHook previous = g_endHook;
@@ -463,9 +452,10 @@ void ldl::DebugWarning(const char *format, ...)
         std::snprintf(text + n, sizeof text - n, "\n\nIn \"%s\", line %d.", reading->m_currentFile,
                       reading->m_lineNumber);
     }
-    int answer = MessageBox(GetFocus(), text, "Error", kWarningStyle);
-    // A layout file with an error would build a broken front end: stop.
-    if (answer == IDCANCEL || reading) {
+    ++g_reports;
+    // The reader goes on past every report; only the one who reads the box
+    // may end the program.
+    if (MessageBox(GetFocus(), text, "Error", kWarningStyle) == IDCANCEL) {
         if (g_endHook)
             g_endHook(1);
         else
@@ -506,11 +496,9 @@ void ldl::Interpret(const unsigned char *data, unsigned long size)
     const ldl *outer = g_reading;
     g_reading = this;
     Interpreter state{{data, data + size}, nullptr, nullptr, false};
+    // A file may end with blocks still open: they simply end with it.
     while (!state.stop && ReadLine(state.cursor))
         InterpretLine(state);
-    if (state.current)
-        DebugWarning("Error line %d file \"%s\" -\n\nThe file ends inside block \"%s\": a \"}\" is missing.",
-                     m_lineNumber, m_currentFile, state.current->m_fullName);
     g_reading = outer;
 }
 
@@ -610,12 +598,6 @@ void ldl::ProcessHeader(Interpreter &s)
                      m_currentFile);
         return;
     }
-    const char *lastDot = std::strrchr(name, '.');
-    size_t shortLen = lastDot ? std::strlen(lastDot + 1) : len;
-    size_t fullLen = (s.current ? std::strlen(s.current->m_fullName) + 1 : 0) + len;
-    if (shortLen > size_t(kShortNameMax) || fullLen > size_t(kFullNameMax))
-        DebugWarning("Error line %d file \"%s\" -\n\nThe block name \"%s\" is too long.", m_lineNumber,
-                     m_currentFile, name);
 
     const char *list = hasList && templates[0] ? templates : nullptr;
     ldl_datablock *block = FindDataBlock(name, s.current);
@@ -659,22 +641,12 @@ void ldl::ProcessAttribute(Interpreter &s)
     }
     ldl_datablock *block = s.current;
     switch (type) {
-    case LDL_ATTRIBUTE_INT: {
-        int32_t v = 0;
-        const char *end = value;
-        if (!ScanInt(value, &v, &end) || !OnlyBlanks(end))
-            DebugWarning("Error line %d file \"%s\" -\n\nBad number \"%s\".", m_lineNumber, m_currentFile, value);
-        block->AddAttribute(name, v);
+    case LDL_ATTRIBUTE_INT:
+        block->AddAttribute(name, ScanInt(value));
         break;
-    }
-    case LDL_ATTRIBUTE_DOUBLE: {
-        double v = 0.0;
-        const char *end = value;
-        if (!ScanDouble(value, &v, &end) || !OnlyBlanks(end))
-            DebugWarning("Error line %d file \"%s\" -\n\nBad number \"%s\".", m_lineNumber, m_currentFile, value);
-        block->AddAttribute(name, v);
+    case LDL_ATTRIBUTE_DOUBLE:
+        block->AddAttribute(name, ScanDouble(value));
         break;
-    }
     case LDL_ATTRIBUTE_BOOL:
         block->AddAttribute(name, strcasecmp(value, "TRUE") == 0);
         break;
@@ -694,7 +666,6 @@ void ldl::ReadRect(ldl_datablock *block, const char *name, const char *value)
     while (*p && (IsBlank(*p) || *p == '['))
         ++p;
     int count = 0;
-    bool bad = false;
     for (; count < 4 && *p; ++count) {
         bool last = count == 3;
         char token[kLineSize];
@@ -703,9 +674,7 @@ void ldl::ReadRect(ldl_datablock *block, const char *name, const char *value)
             ++n;
         std::memcpy(token, p, n);
         token[n] = '\0';
-        const char *end = token;
-        if (!ScanInt(token, &numbers[count], &end) || *end)
-            bad = true;
+        numbers[count] = ScanInt(token);
         p += n;
         if (!last)
             while (*p && (IsBlank(*p) || *p == ','))
@@ -713,9 +682,6 @@ void ldl::ReadRect(ldl_datablock *block, const char *name, const char *value)
     }
     if (count < 4)
         DebugWarning("Error line %d file \"%s\" -\n\nIllegal formatting for RECT.", m_lineNumber, m_currentFile);
-    else if (bad)
-        DebugWarning("Error line %d file \"%s\" -\n\nBad number in RECT \"%s\".", m_lineNumber, m_currentFile,
-                     value);
     tagRECT r;
     r.left = numbers[0];
     r.top = numbers[1];

@@ -31,6 +31,7 @@ const FormatEntry kFormats[] = {
     {"tga", &MakeFormat<ovu_TgaImageFormat>},
     {"wav", &MakeFormat<ovu_WavSoundFormat>},
     {"mpg", &MakeFormat<ovu_MpegMovieFormat>},
+    {"avi", &MakeFormat<ovu_MpegMovieFormat>},
 };
 
 } // namespace

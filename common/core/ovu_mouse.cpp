@@ -857,7 +857,7 @@ OVU_ERRCODE ovu_Mouse::FillFromBackground(ovu_Surface *dest, long x, long y, con
 }
 
 OVU_ERRCODE ovu_Mouse::WriteBackgroundPiece(const tagRECT &piece, unsigned int color,
-                                            ovu_Surface *image, const tagRECT *imageRect)
+                                            ovu_Surface *image, const tagRECT *imageRect, bool *cursorFailed)
 {
     CursorPlace place = PlaceFor(piece);
     if (m_composeBuffer && !Rectangle_IsEmpty(place.visible)) {
@@ -868,8 +868,10 @@ OVU_ERRCODE ovu_Mouse::WriteBackgroundPiece(const tagRECT &piece, unsigned int c
             Blitter()->Blt(m_composeBuffer, s.left, s.top, place.image, &place.inBuffer,
                            OVU_BLTFLAG_CHROMAKEY);
         if (Failed(Blitter()->Blt(ovu_PrimarySurface(), place.visible.left, place.visible.top,
-                                  m_composeBuffer, &place.inBuffer, OVU_BLTFLAG_COPY)))
+                                  m_composeBuffer, &place.inBuffer, OVU_BLTFLAG_COPY))) {
+            *cursorFailed = true;
             return OVU_ERRCODE_DEVICEFAILED;
+        }
     } else {
         place.visible = {0, 0, 0, 0};
     }
@@ -885,20 +887,31 @@ OVU_ERRCODE ovu_Mouse::WriteBackgroundPiece(const tagRECT &piece, unsigned int c
     return result;
 }
 
-OVU_ERRCODE ovu_Mouse::BltBackgroundColorToPrimary(unsigned int color, ovu_DirtyList *list)
+// A failed piece beside the cursor is noted and the walk goes on; a failed
+// piece under it, or a refused subtraction, ends the walk.
+OVU_ERRCODE ovu_Mouse::WriteBackground(ovu_DirtyList *list, unsigned int color, ovu_Surface *image,
+                                       const tagRECT *imageRect)
 {
-    if (!list || !Blitter() || !ovu_PrimarySurface())
-        return OVU_ERRCODE_DEVICEFAILED;
     OVU_ERRCODE result = OVU_ERRCODE_SUCCESS;
     for (auto *l = list->GetHead(); l; l = l->next) {
-        OVU_ERRCODE code = WriteBackgroundPiece(*l->element, color, nullptr, nullptr);
+        bool cursorFailed = false;
+        OVU_ERRCODE code = WriteBackgroundPiece(*l->element, color, image, imageRect, &cursorFailed);
         if (code == OVU_ERRCODE_BADARGUMENT)
             return code;
         if (code != OVU_ERRCODE_SUCCESS)
             result = code;
+        if (cursorFailed)
+            break;
     }
     FlushDirtyRects();
     return result;
+}
+
+OVU_ERRCODE ovu_Mouse::BltBackgroundColorToPrimary(unsigned int color, ovu_DirtyList *list)
+{
+    if (!list || !Blitter() || !ovu_PrimarySurface())
+        return OVU_ERRCODE_DEVICEFAILED;
+    return WriteBackground(list, color, nullptr, nullptr);
 }
 
 OVU_ERRCODE ovu_Mouse::BltBackgroundImageToPrimary(ovu_Image *image, tagRECT *imageRect,
@@ -907,16 +920,7 @@ OVU_ERRCODE ovu_Mouse::BltBackgroundImageToPrimary(ovu_Image *image, tagRECT *im
     if (!list || !image || !image->TheSurface() || !imageRect || !Blitter() ||
         !ovu_PrimarySurface())
         return OVU_ERRCODE_DEVICEFAILED;
-    OVU_ERRCODE result = OVU_ERRCODE_SUCCESS;
-    for (auto *l = list->GetHead(); l; l = l->next) {
-        OVU_ERRCODE code = WriteBackgroundPiece(*l->element, 0, image->TheSurface(), imageRect);
-        if (code == OVU_ERRCODE_BADARGUMENT)
-            return code;
-        if (code != OVU_ERRCODE_SUCCESS)
-            result = code;
-    }
-    FlushDirtyRects();
-    return result;
+    return WriteBackground(list, 0, image->TheSurface(), imageRect);
 }
 
 // ---- SDL --------------------------------------------------------------------------------------

@@ -141,8 +141,13 @@ private:
     void DrawCursorAt(long x, long y);
     void RestoreOldPlace(const tagPOINT &oldTopLeft, long dx, long dy, const tagRECT &newRect);
     OVU_ERRCODE WritePiece(ovu_Surface *src, long srcX, long srcY, const tagRECT &piece);
+    // One rectangle of the background to the screen; *cursorFailed is set
+    // when the piece under the cursor could not be written.
     OVU_ERRCODE WriteBackgroundPiece(const tagRECT &piece, unsigned int color, ovu_Surface *image,
-                                     const tagRECT *imageRect);
+                                     const tagRECT *imageRect, bool *cursorFailed);
+    // Every rectangle of the list, as the two background writers do it.
+    OVU_ERRCODE WriteBackground(ovu_DirtyList *list, unsigned int color, ovu_Surface *image,
+                                const tagRECT *imageRect);
     OVU_ERRCODE FillFromBackground(ovu_Surface *dest, long x, long y, const tagRECT &screen,
                                    unsigned int color, ovu_Surface *image, const tagRECT *imageRect);
     void SetScreenHook(bool on);

@@ -16,6 +16,7 @@
 #include "host/mt7_log.h"
 
 int ovu_Movie::s_liveMovies = 0;
+ovu_Movie *ovu_Movie::s_onScreen = nullptr;
 SDL_mutex *ovu_Movie::s_resultLock = nullptr;
 SDL_sem *ovu_Movie::s_refreshGate = nullptr;
 int ovu_Movie::s_refreshLocked = 0;
@@ -589,6 +590,8 @@ void ovu_Movie::PlayOnScreenMovie()
     ovu_MouseEvent reference{}, event{};
     g_mouseOps->reference(&reference);
     g_mouseOps->hide();
+    ovu_Movie *const outer = s_onScreen;
+    s_onScreen = this;
     while (!m_finished && m_playing) {
         SDL_PumpEvents();
         // This loop is what shows the movie: the frame is taken and the
@@ -614,6 +617,7 @@ void ovu_Movie::PlayOnScreenMovie()
         else
             SDL_Delay(kModalPollMs);
     }
+    s_onScreen = outer;
     g_mouseOps->show();
     // The movie drew over whatever the screen held.
     if (g_ui && g_ui->Primary())

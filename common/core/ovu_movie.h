@@ -106,6 +106,9 @@ public:
     // Milliseconds per frame for a rate, truncated; 0 for no usable rate.
     static unsigned long TimePerFrameFor(double framesPerSecond);
     static int LiveMovies() { return s_liveMovies; }
+    // The movie that plays over the whole screen in its own loop, null while
+    // none does: other movie players wait meanwhile.
+    static ovu_Movie *OnScreenMovie() { return s_onScreen; }
     static int WaitingCount();
 
 private:
@@ -143,6 +146,7 @@ private:
     int32_t m_audioHooked;
 
     static int s_liveMovies;
+    static ovu_Movie *s_onScreen;
     static SDL_mutex *s_resultLock;
     static SDL_sem *s_refreshGate;
     // Video threads waiting at the gate.

@@ -10,6 +10,7 @@
 #include "common/core/ovu_pixel.h"
 #include "common/core/ovu_resource.h"
 #include "common/core/ovu_surface.h"
+#include "common/core/ovu_uilinks.h"
 #include "host/win32_file.h"
 
 TT_Engine ovu_BitmapFont::m_ttEngine = {nullptr};
@@ -510,7 +511,9 @@ OVU_ERRCODE ovu_BitmapFont::DrawString(ovu_Surface *surface, tagRECT *rect, tagR
     if (!text)
         return OVU_ERRCODE_SUCCESS;
     if (!surface)
-        return OVU_ERRCODE_BADARGUMENT;  // the UI root keeps no primary surface to fall back on
+        surface = ovu_PrimarySurface();
+    if (!surface)
+        return OVU_ERRCODE_BADARGUMENT;  // no UI root, no screen to draw on
     const tagRECT whole = SurfaceRect(surface);
     tagRECT area = whole, clipArea = whole;
     if (rect) {

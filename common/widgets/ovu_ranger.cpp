@@ -24,6 +24,17 @@ long RangerRoundHalfUp(double v)
     return static_cast<long>(v + 0.5);
 }
 
+// The thumb's length along one axis: the page's share of the range plus the
+// page. A range and page that add up to nothing (set from a layout or by
+// code) give no share to divide by: the thumb then fills the track.
+long ThumbSpan(long page, long lo, long hi, long track)
+{
+    const long whole = hi - lo + page + 1;
+    if (whole <= 0)
+        return track;
+    return RangerRoundHalfUp(double(int32_t((page + 1) * track)) / whole);
+}
+
 long Clamp(long v, long lo, long hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Integer layout keys count only when the attribute is an int.
@@ -330,8 +341,8 @@ OVU_ERRCODE ovu_Ranger::RepositionButtons()
 OVU_ERRCODE ovu_Ranger::RepositionThumb(int notify)
 {
     if (m_thumb && m_resizableThumb == 1) {
-        long w = RangerRoundHalfUp(double(int32_t((m_pageX + 1) * m_width)) / (m_maxX - m_minX + m_pageX + 1));
-        long h = RangerRoundHalfUp(double(int32_t((m_pageY + 1) * m_height)) / (m_maxY - m_minY + m_pageY + 1));
+        long w = ThumbSpan(m_pageX, m_minX, m_maxX, m_width);
+        long h = ThumbSpan(m_pageY, m_minY, m_maxY, m_height);
         if (m_rigidThumb && m_maxX != m_minX)
             w = m_minThumbSize;
         if (m_rigidThumb && m_maxY != m_minY)

@@ -225,11 +225,11 @@ OVU_ERRCODE ovu_TextField::ReleaseKeyboardFocus()
 
 OVU_ERRCODE ovu_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
 {
-    if (!event || !event->keydown || !IsTypedKey(event->key) || m_whichHasFocus != this)
+    if (!event || !event->keydown || !IsTypedKey(event->character) || m_whichHasFocus != this)
         return OVU_ERRCODE_SUCCESS;
     if (GetFocus() != m_window)
         SetFocus(m_window);
-    SendMessage(m_window, WM_CHAR_H, static_cast<unsigned short>(event->key), 0);
+    SendMessage(m_window, WM_CHAR_H, static_cast<unsigned short>(event->character), 0);
     m_caretShown = 1;
     m_caretTime = event->time;
     MirrorText();

@@ -27,6 +27,7 @@ class mt7_GearConstruction;
 class mt7_ShellBase;
 class mt7_Team;
 class ovu_Control;
+class ovu_TextBox;
 class ovu_Window;
 class mt7_PopUpList;
 
@@ -136,6 +137,10 @@ void mt7_gcSetupThreatsByParts(mt7_ShellBase *shell, const char *chassis, mt7_Ge
 int mt7_gcSetupGearRep(mt7_ShellBase *shell, const char *chassis);
 int mt7_gcSetupWeaponRep(mt7_ShellBase *shell, mt7_WeaponInventory::WeaponNode *weapon);
 void mt7_gcSetupGeneralNotes(mt7_ShellBase *shell, const char *text, bool append);
+// A picture control shows the named image from its next draw on.
+void mt7_ShowPicture(ovu_Control *picture, const char *image);
+// Replaces (or appends to) a notes box's text and scrolls it to its top.
+void mt7_SetNotesAtTop(ovu_TextBox *box, const char *text, bool append);
 void mt7_gcSetupWeapons(mt7_ShellBase *shell, mt7_GearInfo *gear);
 void mt7_gcSetupStats(mt7_ShellBase *shell, mt7_GearInfo *gear);
 void mt7_gcSetupPerksFlaws(mt7_ShellBase *shell, mt7_GearInfo *gear);
@@ -143,6 +148,9 @@ int mt7_ShowHidePerkFlaws(long slot, mt7_ShellBase *shell, int key);
 int mt7_AdjustPerkFlawValue(int key, int value, mt7_GearInfo *gear);
 void mt7_gcEnableHardPointControls(mt7_ShellBase *shell, int enable);
 int mt7_gcAreHardPointsEnabled();
+// The uninstall log is never enabled: both answer 0 and do nothing.
+int mt7_InitUninstallLogRegistry();
+int mt7_RegisterWithUninstallLog(const char *path);
 void mt7_gcEnableVariantTextField(mt7_ShellBase *shell, int enable);
 void mt7_gcEnableVariantPopUpField(mt7_ShellBase *shell, int enable);
 void mt7_gcEnableChassisPopUpField(mt7_ShellBase *shell, int enable);

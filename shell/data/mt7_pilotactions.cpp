@@ -7,6 +7,7 @@
 #include "common/widgets/ovu_textbox.h"
 #include "host/mt7_log.h"
 #include "shell/actions/mt7_briefing.h"
+#include "shell/actions/mt7_gearcons.h"
 #include "shell/data/mt7_characterconstruction.h"
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_pilotscreen.h"
@@ -92,21 +93,17 @@ void mt7_chcSetupGearRep(mt7_ShellBase *shell, mt7_GearInventory::ChassisNode *c
 {
     if (!shell || !chassis || chassis->picture.empty())
         return;
-    auto *picture = dynamic_cast<ovu_Static *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_IMAGE_STATIC));
-    if (!picture)
-        return;
-    picture->SetImage(const_cast<char *>(chassis->picture.c_str()), 0, OVU_IMAGEBASE_SUBSTATE_NORMAL);
+    if (auto *picture = dynamic_cast<ovu_Static *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_IMAGE_STATIC)))
+        mt7_ShowPicture(picture, chassis->picture.c_str());
 }
 
 void mt7_chcSetupChassisNotes(mt7_ShellBase *shell, const char *text)
 {
     if (!shell || !text)
         return;
-    auto *notes = dynamic_cast<ovu_TextBox *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_NOTES_TB));
-    if (!notes)
-        return;
     // A new text starts at its first line.
-    notes->SetText(text, static_cast<unsigned long>(-1));
+    if (auto *notes = dynamic_cast<ovu_TextBox *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_NOTES_TB)))
+        mt7_SetNotesAtTop(notes, text, false);
 }
 
 // ---- the pilot list and the chassis list ----------------------------------------------------

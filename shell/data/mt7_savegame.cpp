@@ -209,8 +209,12 @@ std::string mt7_InstantSavePath()
 
 std::string mt7_SaveGames::PilotDirectory() const
 {
-    mt7_CharacterInfo *pilot = m_characters ? m_characters->Current() : nullptr;
-    if (!pilot || !pilot->name.string())
+    return PilotDirectory(m_characters ? m_characters->Current() : nullptr);
+}
+
+std::string mt7_SaveGames::PilotDirectory(const mt7_CharacterInfo *pilot) const
+{
+    if (!m_characters || !pilot || !pilot->name.string())
         return "";
     const mt7_CharacterInventory::CharacterNode *node = m_characters->Inventory().FindCharacter(pilot->name.string());
     const std::string file = node ? mt7_Text(node->file) : "";

@@ -157,6 +157,8 @@ public:
     // "<preference directory>/save/<pilot record file>", empty without a
     // current pilot or with a record file name that is not a plain name.
     std::string PilotDirectory() const;
+    // The same for any pilot of the inventory.
+    std::string PilotDirectory(const mt7_CharacterInfo *pilot) const;
 
 private:
     // Fills g_SGSave from the pilot's latest save; false (record zeroed)

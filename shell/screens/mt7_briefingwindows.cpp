@@ -334,9 +334,8 @@ int mt7_ShellBase::fill_MissionsPastListBoxItemsCharacterHistory(mt7_CharacterIn
     if (!character || !saves || !m_characters || !m_characters->Inventory().FindCharacter(character->name.string()))
         return 0;
     saves->clear_SaveInfoList();
-    // The save folders are the current pilot's (the only one the load screen lists).
-    const std::string pilotDir = saves->PilotDirectory();
-    if (pilotDir.empty() || m_characters->Current() != character)
+    const std::string pilotDir = saves->PilotDirectory(character);
+    if (pilotDir.empty())
         return 0;
     int added = 0;
     for (int branch = 0; branch < character->branchcount; ++branch) {
@@ -387,19 +386,15 @@ int mt7_ShellBase::fill_MissionsPastListBoxItemsAllMissions()
 
 namespace {
 
-using BriefingWindowsMission = mt7_MissionInventory::MissionNode;
-
-// One row per mission of the set, showing the entry's field that holds the
-// title: the training inventory lists each mission under its title, while a
-// historical entry is {file name, title, file name}.
-int FillMissionList(mt7_ShellBase *shell, mt7_Campaign *set, int list,
-                    astring BriefingWindowsMission::*title)
+// One row per mission of the set, showing its title: the second string of
+// the entry (name, title, item).
+int FillMissionList(mt7_ShellBase *shell, mt7_Campaign *set, int list)
 {
     if (!set)
         return 0;
     int added = 0;
     for (auto *l = set->GetMissionInventory().Missions().GetHead(); l; l = l->next)
-        if (shell->add_ListBoxItem(nullptr, list, EM_MSN_LB_ITEM, (l->element.*title).string(), nullptr, 0) == 0)
+        if (shell->add_ListBoxItem(nullptr, list, EM_MSN_LB_ITEM, l->element.m_second.string(), nullptr, 0) == 0)
             ++added;
     return added;
 }
@@ -408,12 +403,12 @@ int FillMissionList(mt7_ShellBase *shell, mt7_Campaign *set, int list,
 
 int mt7_ShellBase::fill_TrainingMissionListBoxItems()
 {
-    return FillMissionList(this, m_training, EC_MISSIONS_TRAINING_LB, &BriefingWindowsMission::m_name);
+    return FillMissionList(this, m_training, EC_MISSIONS_TRAINING_LB);
 }
 
 int mt7_ShellBase::fill_HistoricalMissionListBoxItems()
 {
-    return FillMissionList(this, m_historical, EC_MISSIONS_HISTORICAL_LB, &BriefingWindowsMission::m_second);
+    return FillMissionList(this, m_historical, EC_MISSIONS_HISTORICAL_LB);
 }
 
 void mt7_ShellBase::clear_MissionsPastListBoxItems()

@@ -358,7 +358,8 @@ void mt7_ShellBase::remove_ListBoxItem(int listBox, const char *text)
         return;
     for (long i = list->NumItems() - 1; i >= 0; --i) {
         ovu_Item *row = list->GetItemByIndex(i);
-        const char *rowText = row->GetText();
+        // A row without text has empty text, which every text begins with.
+        const char *rowText = row->GetText() ? row->GetText() : "";
         if (std::strncmp(rowText, text, std::strlen(rowText)) != 0)
             continue;
         list->RemoveItem(row->Id());

@@ -51,6 +51,18 @@ const int kButtons[] = {0, 1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 23, 66, 67,
                         71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
                         89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102};
 const int kStatics[] = {5, 17, 21, 25, 27, 39, 43, 115, 153, 156, 159};
+// Title strips drawn over the screen's background, see-through and blind to
+// the mouse.
+const int kTitleStatics[] = {EW_CHARACTER_LISTBOX_TITLE, EW_LN_BRF_VIDEO_TITLE, EW_LN_BRF_SUMMARY_TITLE,
+                             EW_AWAY_SQUAD_TITLE};
+
+bool IsTitleStatic(int window)
+{
+    for (int w : kTitleStatics)
+        if (w == window)
+            return true;
+    return false;
+}
 const int kListBoxes[] = {48, 49, 57, 58, 59, 60, 63, 64, 147, 148};
 const int kPopups[] = {50, 51, 52, 54};
 // window, ranger, first label, last label, slot
@@ -222,6 +234,8 @@ void mt7_ShellBase::create_Window(int window)
             break;
         case K_STATIC:
             create_StaticWindow(w, e.a, 2);
+            if (IsTitleStatic(w))
+                DecorateTitleWindow(w);
             break;
         case K_STATIC_BLANK:
             create_StaticWindow(w, e.a, 0);

@@ -153,7 +153,7 @@ int mt7_gcSetupGearRep(mt7_ShellBase *shell, const char *chassis)
     auto *picture = shell ? dynamic_cast<ovu_Static *>(shell->GetControl(EC_GEAR_IMAGE_IMAGE)) : nullptr;
     if (!node || !picture || node->picture.empty())
         return 0;
-    picture->SetImage(const_cast<char *>(node->picture.c_str()), 0, OVU_IMAGEBASE_SUBSTATE_NORMAL);
+    mt7_ShowPicture(picture, node->picture.c_str());
     return 0;
 }
 
@@ -162,23 +162,32 @@ int mt7_gcSetupWeaponRep(mt7_ShellBase *shell, mt7_WeaponInventory::WeaponNode *
     auto *picture = shell ? dynamic_cast<ovu_Static *>(shell->GetControl(EC_GEAR_IMAGE_IMAGE)) : nullptr;
     if (!weapon || !picture || weapon->m_fourthString.empty())
         return 0;
-    picture->SetImage(const_cast<char *>(weapon->m_fourthString.c_str()), 0, OVU_IMAGEBASE_SUBSTATE_NORMAL);
+    mt7_ShowPicture(picture, weapon->m_fourthString.c_str());
     return 0;
 }
 
-void mt7_gcSetupGeneralNotes(mt7_ShellBase *shell, const char *text, bool append)
+void mt7_ShowPicture(ovu_Control *picture, const char *image)
 {
-    if (!shell || !text)
-        return;
-    auto *box = dynamic_cast<ovu_TextBox *>(shell->GetControl(EC_GEAR_NOTES_GENERAL_TEXTBOX));
-    if (!box)
-        return;
+    picture->SetImage(const_cast<char *>(image), 0, OVU_IMAGEBASE_SUBSTATE_NORMAL);
+    picture->ShouldDraw(OVU_DRAWFLAG_UPDATE);
+}
+
+void mt7_SetNotesAtTop(ovu_TextBox *box, const char *text, bool append)
+{
     if (append)
         box->AppendText(const_cast<char *>(text));
     else
         box->SetText(text, static_cast<unsigned long>(-1));
     if (ovu_Ranger *ranger = box->GetVerticalRanger())
         ranger->SetValue(ranger->GetValueX(), ranger->GetMinimumY());
+}
+
+void mt7_gcSetupGeneralNotes(mt7_ShellBase *shell, const char *text, bool append)
+{
+    if (!shell || !text)
+        return;
+    if (auto *box = dynamic_cast<ovu_TextBox *>(shell->GetControl(EC_GEAR_NOTES_GENERAL_TEXTBOX)))
+        mt7_SetNotesAtTop(box, text, append);
 }
 
 // ---- hard points, statistics, perks and flaws ------------------------------------------------
@@ -236,6 +245,14 @@ void mt7_gcSetupStats(mt7_ShellBase *shell, mt7_GearInfo *gear)
     GearSetupSetNumber(shell, EC_GEAR_NOTES_STATS_SW_FIRECONTROL_VAL, s.fireControl);
 }
 
+static void RedrawPerkFlawsWindow(mt7_ShellBase *shell)
+{
+    if (ovu_Window *w = shell->GetWindow(EW_GEAR_PERKFLAWS)) {
+        w->Invalidate(nullptr);
+        w->ShouldDraw(OVU_DRAWFLAG_UPDATE);
+    }
+}
+
 static bool GearSetupIsFlaw(int key)
 {
     return key >= mt7_PerksFlawsInventory::LOWER_FLAW && key <= mt7_PerksFlawsInventory::UPPER_FLAW;
@@ -252,9 +269,19 @@ int mt7_ShowHidePerkFlaws(long slot, mt7_ShellBase *shell, int key)
         c->Show();
     if (ovu_Control *c = shell->GetControl(hidden))
         c->Hide();
-    if (ovu_Window *w = shell->GetWindow(EW_GEAR_PERKFLAWS))
-        w->Invalidate(nullptr);
+    RedrawPerkFlawsWindow(shell);
     return shown;
+}
+
+// The uninstall log is never kept: registering a written file does nothing.
+int mt7_InitUninstallLogRegistry()
+{
+    return 0;
+}
+
+int mt7_RegisterWithUninstallLog(const char *)
+{
+    return 0;
 }
 
 void mt7_gcSetupPerksFlaws(mt7_ShellBase *shell, mt7_GearInfo *gear)
@@ -270,8 +297,7 @@ void mt7_gcSetupPerksFlaws(mt7_ShellBase *shell, mt7_GearInfo *gear)
         if (shell->GetControl(EC_GEAR_PERKFLAWS_P1 + i) && shell->GetControl(EC_GEAR_PERKFLAWS_F1 + i))
             mt7_ShowHidePerkFlaws(i, shell, key);
     }
-    if (ovu_Window *w = shell->GetWindow(EW_GEAR_PERKFLAWS))
-        w->Invalidate(nullptr);
+    RedrawPerkFlawsWindow(shell);
 }
 
 int mt7_AdjustPerkFlawValue(int key, int value, mt7_GearInfo *gear)

@@ -70,9 +70,10 @@ bool mt7_ShellBase::IsGearScreenWindow(int window) const
     return window >= EW_GEAR_IMAGE && window <= EW_GEAR_PF_RATING;
 }
 
-// See-through title strips: magenta is the chroma key, and the mouse goes
-// through them to what lies beneath.
-void mt7_ShellBase::DecorateGearWindow(int w)
+// See-through title strips (of the gear, pilot, briefing and squad screens):
+// magenta is the chroma key, and the mouse goes through them to what lies
+// beneath.
+void mt7_ShellBase::DecorateTitleWindow(int w)
 {
     ovu_Window *window = GetWindow(w);
     if (!window)
@@ -119,7 +120,7 @@ void mt7_ShellBase::create_GearScreenWindow(int w)
                             : w == EW_GEAR_SUBTITLE_CHASSIS  ? 86
                                                              : 89,
                             kGearconswindowsOrdinary);
-        DecorateGearWindow(w);
+        DecorateTitleWindow(w);
         break;
     case EW_GEAR_STRUCTURE_MOVEMENT_TITLE: create_StaticWindow(w, 101, kGearconswindowsOrdinary); break;
     case EW_GEAR_NOTES_GENERAL: {
@@ -471,4 +472,558 @@ int mt7_ShellBase::fill_GearPerksLBItems()
 int mt7_ShellBase::fill_GearFlawsLBItems()
 {
     return fill_GearPerkFlawLBItems(mt7_PerksFlawsInventory::LOWER_FLAW, mt7_PerksFlawsInventory::UPPER_FLAW, 182);
+}
+
+// ---- the windows by name ------------------------------------------------------------------------
+
+void mt7_ShellBase::create_GearImageWindow()
+{
+    create_GearScreenWindow(EW_GEAR_IMAGE);
+}
+
+void mt7_ShellBase::destroy_GearImageWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_IMAGE);
+}
+
+void mt7_ShellBase::create_GearThreatWindow()
+{
+    create_GearScreenWindow(EW_GEAR_THREAT);
+}
+
+void mt7_ShellBase::destroy_GearThreatWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_THREAT);
+}
+
+void mt7_ShellBase::create_GearNotesGeneralTitleWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_GENERAL_TITLE);
+}
+
+void mt7_ShellBase::destroy_GearNotesGeneralTitleWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_GENERAL_TITLE);
+}
+
+void mt7_ShellBase::create_GearNotesGeneralWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_GENERAL);
+}
+
+void mt7_ShellBase::destroy_GearNotesGeneralWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_GENERAL);
+}
+
+void mt7_ShellBase::create_ChassisNotesWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_CHASSIS);
+}
+
+void mt7_ShellBase::destory_ChassisNotesWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_CHASSIS);
+}
+
+void mt7_ShellBase::create_StatsNotesWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_STATS);
+}
+
+void mt7_ShellBase::destroy_StatsNotesWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_STATS);
+}
+
+void mt7_ShellBase::create_ManeuverabilityNotesWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_MANEUVERABILITY);
+}
+
+void mt7_ShellBase::destroy_ManeuverabilityNotesWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_MANEUVERABILITY);
+}
+
+void mt7_ShellBase::create_WeaponNotesWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_WEAPON);
+}
+
+void mt7_ShellBase::destroy_WeaponNotesWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_WEAPON);
+}
+
+void mt7_ShellBase::create_CapabilityNotesWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_CAPABILITY);
+}
+
+void mt7_ShellBase::destroy_CapabilityNotesWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_CAPABILITY);
+}
+
+void mt7_ShellBase::create_BattleArmWindow()
+{
+    create_GearScreenWindow(EW_GEAR_NOTES_BATTLEARM);
+}
+
+void mt7_ShellBase::destroy_BattleArmWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_NOTES_BATTLEARM);
+}
+
+void mt7_ShellBase::create_GearTitleChassisWindow()
+{
+    create_GearScreenWindow(EW_GEAR_TITLE_CHASSIS);
+}
+
+void mt7_ShellBase::destroy_GearTitleChassisWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_TITLE_CHASSIS);
+}
+
+void mt7_ShellBase::create_GearTitleVariantWindow()
+{
+    create_GearScreenWindow(EW_GEAR_TITLE_VARIANT);
+}
+
+void mt7_ShellBase::destroy_GearTitleVariantWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_TITLE_VARIANT);
+}
+
+void mt7_ShellBase::create_GearSubtitleChassisWindows()
+{
+    create_GearScreenWindow(EW_GEAR_SUBTITLE_CHASSIS);
+    create_GearScreenWindow(EW_GEAR_SUBTITLE_CHASSIS_BTN);
+}
+
+void mt7_ShellBase::destroy_GearSubtitleChassisWindows()
+{
+    destroy_GearScreenWindow(EW_GEAR_SUBTITLE_CHASSIS_BTN);
+    destroy_GearScreenWindow(EW_GEAR_SUBTITLE_CHASSIS);
+}
+
+void mt7_ShellBase::create_GearSubtitleVariantWindows()
+{
+    create_GearScreenWindow(EW_GEAR_SUBTITLE_VARIANT);
+    create_GearScreenWindow(EW_GEAR_SUBTITLE_VARIANT_BTN);
+}
+
+void mt7_ShellBase::destroy_GearSubtitleVariantWindows()
+{
+    destroy_GearScreenWindow(EW_GEAR_SUBTITLE_VARIANT_BTN);
+    destroy_GearScreenWindow(EW_GEAR_SUBTITLE_VARIANT);
+}
+
+void mt7_ShellBase::create_GearStructureManeuverabilityWindow()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_MANEUVERABILITY);
+}
+
+void mt7_ShellBase::destroy_GearStructureManeuverabilityWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_MANEUVERABILITY);
+}
+
+void mt7_ShellBase::create_GearStructureArmorWindow()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_ARMOR);
+}
+
+void mt7_ShellBase::destroy_GearStructureArmorWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_ARMOR);
+}
+
+void mt7_ShellBase::create_GearStructureMovementTitleWindow()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_MOVEMENT_TITLE);
+}
+
+void mt7_ShellBase::destroy_GearStructureMovementTitleWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_MOVEMENT_TITLE);
+}
+
+void mt7_ShellBase::create_GearStructureMovement1Window()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_MOVEMENT_1);
+}
+
+void mt7_ShellBase::destroy_GearStructureMovement1Window()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_MOVEMENT_1);
+}
+
+void mt7_ShellBase::create_GearStructureMovement2Window()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_MOVEMENT_2);
+}
+
+void mt7_ShellBase::destroy_GearStructureMovement2Window()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_MOVEMENT_2);
+}
+
+void mt7_ShellBase::create_GearStructureSensorsWindow()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_SENSORS);
+}
+
+void mt7_ShellBase::destroy_GearStructureSensorsWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_SENSORS);
+}
+
+void mt7_ShellBase::create_GearStructureFireControlWindow()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_FIRECONTROL);
+}
+
+void mt7_ShellBase::destroy_GearStructureFireControlWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_FIRECONTROL);
+}
+
+void mt7_ShellBase::create_GearStructureSensorsLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_SENSORS_LB);
+}
+
+void mt7_ShellBase::destroy_GearStructureSensorsLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_SENSORS_LB);
+}
+
+void mt7_ShellBase::create_GearStructureFireControlLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_STRUCTURE_FIRECONTROL_LB);
+}
+
+void mt7_ShellBase::destroy_GearStructureFireControlLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_STRUCTURE_FIRECONTROL_LB);
+}
+
+void mt7_ShellBase::create_GearPopUpLBChassisGroupWindow()
+{
+    create_GearScreenWindow(EW_GEAR_POPUPLIST_CHASSIS_GROUP);
+}
+
+void mt7_ShellBase::destroy_GearPopUpLBChassisGroupWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_POPUPLIST_CHASSIS_GROUP);
+}
+
+void mt7_ShellBase::create_GearListBoxChassisWindow()
+{
+    create_GearScreenWindow(EW_GEAR_POPUPLIST_CHASSIS);
+}
+
+void mt7_ShellBase::destroy_GearListBoxChassisWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_POPUPLIST_CHASSIS);
+}
+
+void mt7_ShellBase::create_GearListBoxVariantWindow()
+{
+    create_GearScreenWindow(EW_GEAR_POPUPLIST_VARIANT);
+}
+
+void mt7_ShellBase::destroy_GearListBoxVariantWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_POPUPLIST_VARIANT);
+}
+
+void mt7_ShellBase::create_GearHardPointsWindow()
+{
+    create_GearScreenWindow(EW_GEAR_HARDPOINTS);
+}
+
+void mt7_ShellBase::destroy_GearHardPointsWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_HARDPOINTS);
+}
+
+void mt7_ShellBase::create_GearHardPointsPopUpListWindow()
+{
+    create_GearScreenWindow(EW_GEAR_POPUPLIST_HP);
+}
+
+void mt7_ShellBase::destroy_GearHardPointsPopUpListWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_POPUPLIST_HP);
+}
+
+void mt7_ShellBase::create_GearPerkFlawsWindow()
+{
+    create_GearScreenWindow(EW_GEAR_PERKFLAWS);
+}
+
+void mt7_ShellBase::destroy_GearPerkFlawsWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_PERKFLAWS);
+}
+
+void mt7_ShellBase::create_GearWeaponSwitchWindow()
+{
+    create_GearScreenWindow(EW_GEAR_WPN_SWITCH);
+}
+
+void mt7_ShellBase::destroy_GearWeaponSwitchWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_WPN_SWITCH);
+}
+
+void mt7_ShellBase::create_GearWeaponProjectileLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_WPN_PROJECTILE_LB);
+}
+
+void mt7_ShellBase::destroy_GearWeaponProjectileLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_WPN_PROJECTILE_LB);
+}
+
+void mt7_ShellBase::create_GearWeaponEnergyLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_WPN_ENERGY_LB);
+}
+
+void mt7_ShellBase::destroy_GearWeaponEnergyLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_WPN_ENERGY_LB);
+}
+
+void mt7_ShellBase::create_GearWeaponIndirectLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_WPN_INDIRECT_LB);
+}
+
+void mt7_ShellBase::destroy_GearWeaponIndirectLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_WPN_INDIRECT_LB);
+}
+
+void mt7_ShellBase::create_GearWeaponMissileLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_WPN_MISSILE_LB);
+}
+
+void mt7_ShellBase::destroy_GearWeaponMissileLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_WPN_MISSILE_LB);
+}
+
+void mt7_ShellBase::create_GearWeaponAmmoWindow()
+{
+    create_GearScreenWindow(EW_GEAR_WPN_AMMO);
+}
+
+void mt7_ShellBase::destroy_GearWeaponAmmoWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_WPN_AMMO);
+}
+
+void mt7_ShellBase::create_GearPerkFlawSwitchWindow()
+{
+    create_GearScreenWindow(EW_GEAR_PF_SWITCH);
+}
+
+void mt7_ShellBase::destroy_GearPerkFlawSwitchWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_PF_SWITCH);
+}
+
+void mt7_ShellBase::create_GearPerkLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_PERK_LB);
+}
+
+void mt7_ShellBase::destroy_GearPerkLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_PERK_LB);
+}
+
+void mt7_ShellBase::create_GearFlawLBWindow()
+{
+    create_GearScreenWindow(EW_GEAR_FLAW_LB);
+}
+
+void mt7_ShellBase::destroy_GearFlawLBWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_FLAW_LB);
+}
+
+void mt7_ShellBase::create_GearPerkFlawRatingWindow()
+{
+    create_GearScreenWindow(EW_GEAR_PF_RATING);
+}
+
+void mt7_ShellBase::destroy_GearPerkFlawRatingWindow()
+{
+    destroy_GearScreenWindow(EW_GEAR_PF_RATING);
+}
+
+// ---- the lists' items by name --------------------------------------------------------------------
+
+int mt7_ShellBase::add_GearPopUpLBChassisGroupItems(const char *text, unsigned long *id)
+{
+    return add_PopUpListItem(id, EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP, EM_GEAR_LISTBOX_TEXT, text, nullptr);
+}
+
+void mt7_ShellBase::remove_GearPopUpLBChassisGroupItems(const char *text)
+{
+    remove_PopUpListItem(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP, text);
+}
+
+void mt7_ShellBase::clear_GearPopUpLBChassisGroupItems()
+{
+    clear_PopUpListItems(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP);
+}
+
+int mt7_ShellBase::add_GearListBoxChassisItem(const char *text, unsigned long *id)
+{
+    return add_PopUpListItem(id, EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS, EM_GEAR_LISTBOX_TEXT, text, nullptr);
+}
+
+void mt7_ShellBase::remove_GearListBoxChassisItem(const char *text)
+{
+    remove_PopUpListItem(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS, text);
+}
+
+void mt7_ShellBase::clear_GearListBoxChassisItems()
+{
+    clear_PopUpListItems(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS);
+}
+
+int mt7_ShellBase::add_GearListBoxVariantItem(const char *text, unsigned long *id)
+{
+    return add_PopUpListItem(id, EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT, EM_GEAR_LISTBOX_TEXT, text, nullptr);
+}
+
+void mt7_ShellBase::remove_GearListBoxVariantItem(const char *text)
+{
+    remove_PopUpListItem(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT, text);
+}
+
+void mt7_ShellBase::clear_GearListBoxVariantItems()
+{
+    clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
+}
+
+int mt7_ShellBase::add_GearHardPointsPopUpListItem(const char *text, unsigned long *id)
+{
+    return add_PopUpListItem(id, EC_GEAR_POPUPLIST_HP_PL_HP, EM_GEAR_POPUPLIST_HP_ENTRY, text, nullptr);
+}
+
+void mt7_ShellBase::remove_GearHardPointsPopUpListItem(const char *text)
+{
+    remove_PopUpListItem(EC_GEAR_POPUPLIST_HP_PL_HP, text);
+}
+
+void mt7_ShellBase::clear_GearHardPointsPopUpListItems()
+{
+    clear_PopUpListItems(EC_GEAR_POPUPLIST_HP_PL_HP);
+}
+
+int mt7_ShellBase::add_GearWeaponProjectileLBItem(const char *text, unsigned long *id)
+{
+    return add_ListBoxItem(id, EC_GEAR_WPN_PROJECTILE_LB_LB, EM_GEAR_WPN_LB_ITEM, text, nullptr, 0);
+}
+
+void mt7_ShellBase::clear_GearWeaponProjectileLBItems()
+{
+    clear_ListBoxItems(EC_GEAR_WPN_PROJECTILE_LB_LB);
+}
+
+int mt7_ShellBase::add_GearWeaponEnergyLBItem(const char *text, unsigned long *id)
+{
+    return add_ListBoxItem(id, EC_GEAR_WPN_ENERGY_LB_LB, EM_GEAR_WPN_LB_ITEM, text, nullptr, 0);
+}
+
+void mt7_ShellBase::clear_GearWeaponEnergyLBItems()
+{
+    clear_ListBoxItems(EC_GEAR_WPN_ENERGY_LB_LB);
+}
+
+int mt7_ShellBase::add_GearWeaponIndirectLBItem(const char *text, unsigned long *id)
+{
+    return add_ListBoxItem(id, EC_GEAR_WPN_INDIRECT_LB_LB, EM_GEAR_WPN_LB_ITEM, text, nullptr, 0);
+}
+
+void mt7_ShellBase::clear_GearWeaponIndirectLBItems()
+{
+    clear_ListBoxItems(EC_GEAR_WPN_INDIRECT_LB_LB);
+}
+
+int mt7_ShellBase::add_GearWeaponMissileLBItem(const char *text, unsigned long *id)
+{
+    return add_ListBoxItem(id, EC_GEAR_WPN_MISSILE_LB_LB, EM_GEAR_WPN_LB_ITEM, text, nullptr, 0);
+}
+
+void mt7_ShellBase::clear_GearWeaponMissileLBItems()
+{
+    clear_ListBoxItems(EC_GEAR_WPN_MISSILE_LB_LB);
+}
+
+int mt7_ShellBase::add_GearPerksLBItem(const char *text, unsigned long *id)
+{
+    return add_ListBoxItem(id, EC_GEAR_PERK_LB_LB, EM_GEAR_PF_LB_ITEM, text, nullptr, 0);
+}
+
+void mt7_ShellBase::clear_GearPerksLBItems()
+{
+    clear_ListBoxItems(EC_GEAR_PERK_LB_LB);
+}
+
+int mt7_ShellBase::add_GearFlawsLBItem(const char *text, unsigned long *id)
+{
+    return add_ListBoxItem(id, EC_GEAR_FLAW_LB_LB, EM_GEAR_PF_LB_ITEM, text, nullptr, 0);
+}
+
+void mt7_ShellBase::clear_GearFlawsLBItems()
+{
+    clear_ListBoxItems(EC_GEAR_FLAW_LB_LB);
+}
+
+// The sensor and fire-control lists show their description tables' rows,
+// which their actions put there; nothing is added or removed by name.
+int mt7_ShellBase::add_GearStructureSensorsLBItem(const char *, unsigned long *)
+{
+    return -1;
+}
+
+void mt7_ShellBase::remove_GearStructureSensorsLBItem(const char *) {}
+
+int mt7_ShellBase::add_GearStructureFireControlLBItem(const char *, unsigned long *)
+{
+    return -1;
+}
+
+void mt7_ShellBase::remove_GearStructureFireControlLBItem(const char *) {}
+
+int mt7_ShellBase::fill_GearWeaponProjectileLBItems(long size, int vehicleClass)
+{
+    return fill_GearWeaponLBItems(0, size, vehicleClass);
+}
+
+int mt7_ShellBase::fill_GearWeaponEnergyLBItems(long size, int vehicleClass)
+{
+    return fill_GearWeaponLBItems(1, size, vehicleClass);
+}
+
+int mt7_ShellBase::fill_GearWeaponIndirectLBItems(long size, int vehicleClass)
+{
+    return fill_GearWeaponLBItems(2, size, vehicleClass);
+}
+
+int mt7_ShellBase::fill_GearWeaponMissileLBItems(long size, int vehicleClass)
+{
+    return fill_GearWeaponLBItems(3, size, vehicleClass);
 }

@@ -137,7 +137,8 @@ void mt7_MovieButton::RedrawNow()
 
 OVU_ERRCODE mt7_MovieButton::Idle()
 {
-    if (!GetMovie())
+    // A movie over the whole screen has the screen and the decoder's gate.
+    if (!GetMovie() || ovu_Movie::OnScreenMovie())
         return OVU_ERRCODE_SUCCESS;
     if (m_playState == 1)
         PlayStep();

@@ -93,6 +93,7 @@ void mt7_ShellBase::create_CharacterStatsWindow()
     // The texts ride on the background, so they move and hide with it.
     for (int c = EC_CHARACTER_STATS_BG_TITLE; c <= EC_CHARACTER_STATS_BG_SORTIES_VAL; ++c)
         Store(c, NewStatic(c), m_controls[EC_CHARACTER_STATS_BG]);
+    DecorateTitleWindow(EW_CHARACTER_STATS);
 }
 
 void mt7_ShellBase::destroy_CharacterStatsWindow()

@@ -68,8 +68,10 @@ OVU_ERRCODE mt7_RangerButton::SetValue(long value)
     if (value < m_minimum || value > m_maximum)
         return OVU_ERRCODE_OUTOFRANGE;
     m_value = static_cast<int32_t>(value);
-    if (m_strings && m_strings->GetNumStrings() > 0) {
-        ovu_TextBase::SetText(m_strings->GetString(value), static_cast<unsigned long>(-1));
+    // A value past the table's last entry shows as if there were no table.
+    char *entry = m_strings && m_strings->GetNumStrings() > 0 ? m_strings->GetString(value) : nullptr;
+    if (entry) {
+        ovu_TextBase::SetText(entry, static_cast<unsigned long>(-1));
     } else if (value < 1 && m_zeroText[0]) {
         ovu_TextBase::SetText(m_zeroText, static_cast<unsigned long>(-1));
     } else {

@@ -215,13 +215,14 @@ SHELL_ERRCODE mt7_ShellUi::HijackEvent(SDL_Surface *surface, unsigned int, unsig
     const char *name = sdl_GetDirectXKeyName(event->key.keysym.sym);
     if (!name)
         return OVU_ERRCODE_UNHANDLED;
-    // The record the focused control is handed: the character where the key
-    // gives one (the text field types it), else the key code.
+    // The key code tells keys apart (the bindings editor), the character is
+    // what a text field types.
     ovu_KeyboardEvent record{};
-    record.key = event->key.keysym.unicode ? static_cast<unsigned int>(event->key.keysym.unicode)
-                                           : static_cast<unsigned int>(event->key.keysym.sym);
+    record.key = static_cast<uint32_t>(event->key.keysym.sym);
+    record.character = event->key.keysym.unicode;
     record.keydown = event->type == SDL_KEYDOWN ? 1 : 0;
     record.time = GetTickCount();
+    std::snprintf(record.name, sizeof record.name, "%s", name);
     return focus->KeyboardCallback(&record);
 }
 

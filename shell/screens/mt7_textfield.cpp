@@ -150,11 +150,9 @@ OVU_ERRCODE mt7_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
     if (!event || !m_buffer || m_whichOwnsMouse)
         return OVU_ERRCODE_UNHANDLED;
     HideTipWindow();
-    // Keys that give no character (shift, arrows, function keys) come with
-    // their key symbol, above the character range: they type nothing.
-    if (event->key > 0xFF)
-        return OVU_ERRCODE_UNHANDLED;
-    unsigned char key = static_cast<unsigned char>(event->key & 0xFF);
+    // Keys are told apart by the low byte of their code (a release carries no
+    // character); what is typed is the event's character.
+    const unsigned char key = static_cast<unsigned char>(event->key & 0xFF);
     if (!event->keydown) {
         if (key == m_lastKey) {
             m_lastKey = 0;
@@ -162,11 +160,16 @@ OVU_ERRCODE mt7_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
         }
         return OVU_ERRCODE_HANDLED;
     }
+    const bool editKey = event->key == kKeyBackspace || event->key == kKeyTab || event->key == kKeyReturn;
+    const uint32_t c = event->character;
+    // Keys that give no character (shift, arrows, function keys) type nothing.
+    if (!editKey && (c == 0 || c > 0xFF))
+        return OVU_ERRCODE_UNHANDLED;
     if (key == m_lastKey && event->time - m_lastKeyTime <= GetTimeOut())
         return OVU_ERRCODE_HANDLED;   // a held key repeats at most every time-out
     m_lastKey = key;
     m_lastKeyTime = event->time;
-    switch (key) {
+    switch (editKey ? event->key : 0) {
     case kKeyBackspace:
         if (!m_buffer[0])
             return OVU_ERRCODE_HANDLED;
@@ -180,13 +183,13 @@ OVU_ERRCODE mt7_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
     default:
         if (Full())
             return OVU_ERRCODE_HANDLED;
-        // The key code is the character: control-U and control-W edit.
-        if (key == kCtrlU)
+        // Control-U empties the text, control-W takes its last word.
+        if (c == kCtrlU)
             m_buffer[0] = 0;
-        else if (key == kCtrlW)
+        else if (c == kCtrlW)
             DeleteWord();
         else
-            Append(static_cast<char>(key));
+            Append(static_cast<char>(c));
         break;
     }
     SetText(nullptr, 0);

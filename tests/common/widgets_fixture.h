@@ -62,7 +62,7 @@ protected:
     }
     static void Key(ovu_Control *c, uint32_t key, bool down, uint32_t time)
     {
-        ovu_KeyboardEvent e{key, down ? 1u : 0u, time};
+        ovu_KeyboardEvent e{key, down ? 1u : 0u, time, key < 0x100 ? key : 0u, {}};
         c->HandleKeyboardEvent(&e);
     }
     std::string Picture(const char *name, test_images::Rgb color, int w = 8, int h = 4)

@@ -178,11 +178,12 @@ struct BadFile {
 
 class LdlMalformed : public LdlFileTest, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(LdlMalformed, ReportsFileAndLineAndEndsTheProgram)
+TEST_P(LdlMalformed, ReportsFileAndLineAndReadsOn)
 {
     const BadFile &bad = GetParam();
     std::string report = ReadText(bad.text);
-    EXPECT_EQ(ends, 1) << bad.what << "\n" << report;
+    EXPECT_EQ(Reports(), 1) << bad.what << "\n" << report;
+    EXPECT_EQ(ends, 0) << bad.what;
     EXPECT_NE(report.find("Error"), std::string::npos) << report;
     EXPECT_NE(report.find(bad.message), std::string::npos) << bad.what << ": " << report;
     std::string where = "In \"main.ldl\", line " + std::to_string(bad.line) + ".";
@@ -190,12 +191,6 @@ TEST_P(LdlMalformed, ReportsFileAndLineAndEndsTheProgram)
 }
 
 const BadFile kBadFiles[] = {
-    {"unclosed block", "a {\n int x 1\n", "a \"}\" is missing", 2},
-    {"cut short inside a child", "a {\n b {\n  int x 1", "block \"a.b\"", 3},
-    {"bad number", "a {\n\n# note\n int x 12abc\n}\n", "Bad number \"12abc\"", 4},
-    {"no digits", "a {\n int x \n}\n", "Bad number", 2},
-    {"number too large", "a {\n int x 99999999999\n}\n", "Bad number", 2},
-    {"bad double", "a {\n double d 1.5.5\n}\n", "Bad number", 2},
     {"unknown type", "a {\n float f 1\n}\n", "Unrecognized attribute type \"float\"", 2},
     {"no block open", "int x 1\n", "uninstantiated datablock", 1},
     {"unquoted string", "a {\n string s \"x\" \n}\n", "Strings must be enclosed in quotes", 2},
@@ -214,13 +209,72 @@ const BadFile kBadFiles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LdlMalformed, ::testing::ValuesIn(kBadFiles));
 
-TEST_F(LdlReader, ReadingGoesOnAfterAReportWhenTheProgramIsKept)
+TEST_F(LdlReader, ReadingGoesOnAfterAReport)
 {
-    std::string report = ReadText("a {\n int x zz\n int y 2\n}\nb {\n}\n");
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(Find("a")->GetInt("x"), 0);
+    std::string report = ReadText("a {\n float x 1\n int y 2\n}\nb {\n string s \"x\" \n}\nc {\n}\n");
+    EXPECT_EQ(Reports(), 2) << report;
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(Find("a")->GetAttributeType("x"), LDL_ATTRIBUTE_NONE);
     EXPECT_EQ(Find("a")->GetInt("y"), 2);
-    EXPECT_NE(Find("b"), nullptr);
+    EXPECT_STREQ(Find("b")->GetString("s"), "\"x\" ");
+    EXPECT_NE(Find("c"), nullptr);
+}
+
+// Numbers are read up to the first character that does not belong to them,
+// without a report; a file may end inside its blocks.
+struct LenientValue {
+    const char *line;
+    int asInt;
+    double asDouble;
+};
+
+class LdlLenient : public LdlFileTest, public ::testing::WithParamInterface<LenientValue> {};
+
+TEST_P(LdlLenient, NumbersAreReadUpToTheirEndWithoutAReport)
+{
+    const LenientValue &v = GetParam();
+    std::string report = ReadText(std::string("a {\n") + v.line + "\n}\n");
+    EXPECT_EQ(report, "") << v.line;
+    EXPECT_EQ(Reports(), 0) << v.line;
+    EXPECT_EQ(Find("a")->GetInt("x"), v.asInt) << v.line;
+    EXPECT_DOUBLE_EQ(Find("a")->GetDouble("x"), v.asDouble) << v.line;
+}
+
+const LenientValue kLenientValues[] = {
+    {" int x 12abc", 12, 0.0},
+    {" int x  -7 px", -7, 0.0},
+    {" int x +3", 3, 0.0},
+    {" int x ", 0, 0.0},
+    {" int x abc", 0, 0.0},
+    {" int x 99999999999", INT32_MAX, 0.0},
+    {" double x 1.5.5", 2, 1.5},
+    {" double x 2e3kg", 2000, 2000.0},
+    {" double x e5", 0, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LdlLenient, ::testing::ValuesIn(kLenientValues));
+
+TEST_F(LdlReader, RectNumbersAreReadLenientlyAndAFileMayEndInsideItsBlocks)
+{
+    std::string report = ReadText("a {\n rect r [1px, 2, x, 4]\n b {\n  int y 5");
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(Reports(), 0);
+    tagRECT r = Find("a")->GetRect("r", nullptr, nullptr, nullptr);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.right, 0);
+    EXPECT_EQ(r.bottom, 4);
+    EXPECT_EQ(Find("a.b")->GetInt("y"), 5);
+}
+
+TEST_F(LdlReader, OverlongBlockNameIsCutWithoutAReport)
+{
+    const std::string name(100, 'n');
+    std::string report = ReadText(name + " {\n int x 1\n}\n");
+    EXPECT_EQ(report, "");
+    ldl_datablock *b = Find(name.c_str());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetInt("x"), 1);
 }
 
 TEST_F(LdlReader, StringOutsideQuotesIsKeptAsWrittenWithEscapes)
@@ -245,7 +299,8 @@ TEST_F(LdlReader, OverlongLineIsReportedAndDropped)
 {
     std::string text = "a {\n string s \"" + std::string(5000, 'x') + "\"\n int y 2\n}\n";
     std::string report = ReadText(text);
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Reports(), 1);
+    EXPECT_EQ(ends, 0);
     EXPECT_NE(report.find("longer than 4095"), std::string::npos);
     EXPECT_EQ(Find("a")->GetString("s"), nullptr);
     EXPECT_EQ(Find("a")->GetInt("y"), 2);
@@ -290,13 +345,18 @@ TEST_F(LdlReader, PurgeAllEmptiesTheTable)
 
 using LdlReaderDeath = LdlFileTest;
 
-TEST_F(LdlReaderDeath, LayoutErrorEndsTheProgramWithStatusOne)
+// The box answers OK: a layout error ends nothing, with no hook in place.
+TEST_F(LdlReaderDeath, LayoutErrorLeavesTheProgramRunning)
 {
     ldl::SetEndHook(nullptr);
-    dir.write("bad.ldl", "a {\n float f 1\n}\n");
+    dir.write("bad.ldl", "a {\n float f 1\n int x 12abc\n string s \"t\" \n}\n");
     std::string path = dir.file("bad.ldl");
-    EXPECT_EXIT({ ldl r(path.c_str(), nullptr, 1); }, ::testing::ExitedWithCode(1),
-                "Unrecognized attribute type \"float\"");
+    EXPECT_EXIT(
+        {
+            ldl r(path.c_str(), nullptr, 1);
+            std::exit(r.FindDataBlock("a", nullptr)->GetInt("x") == 12 ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "Unrecognized attribute type \"float\"");
 }
 
 TEST(LdlWarning, OutsideReadingTheBoxAnswersOkAndTheProgramGoesOn)
@@ -322,10 +382,10 @@ TEST_F(LdlDamage, CutAndDamagedFilesNeverCrash)
         "w : t {\n double d 2.5\n bool b TRUE\n inner.deep : t {\n }\n}\n$\n";
     const size_t wOpen = text.find("w : t {\n") + 8, wClose = text.rfind("}\n$");
     for (size_t cut = 0; cut <= text.size(); ++cut) {
-        ends = 0;
         ReadText(text.substr(0, cut));
-        if (cut >= wOpen && cut <= wClose) {
-            EXPECT_GE(ends, 1) << "cut at " << cut;
+        EXPECT_EQ(ends, 0) << "cut at " << cut;
+        if (cut > wOpen && cut <= wClose) {
+            EXPECT_NE(Find("w"), nullptr) << "cut at " << cut;
         }
     }
     uint32_t seed = 12345;

@@ -1,6 +1,6 @@
 // Layout-reader test helpers: layout files in a temporary folder, a reader
 // over them, and the reports it made (captured from standard error, where the
-// message box goes) with the program's end replaced by a count.
+// message box goes, and counted) with the program's end replaced by a count.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         ends = 0;
+        reportsBefore = ldl::ReportCount();
         previousHook = ldl::SetEndHook(&CountEnd);
     }
     void TearDown() override
@@ -38,6 +39,8 @@ protected:
         return Read("main.ldl");
     }
     ldl_datablock *Find(const char *name) { return reader->FindDataBlock(name, nullptr); }
+    // Reports made since the test began.
+    int Reports() const { return ldl::ReportCount() - reportsBefore; }
 
     static void CountEnd(int status)
     {
@@ -46,6 +49,7 @@ protected:
     }
 
     static int ends;
+    int reportsBefore = 0;
     Temp_Dir dir;
     ldl *reader = nullptr;
     ldl::EndHook previousHook = nullptr;

@@ -209,7 +209,7 @@ TEST_F(LdlWriter, UnwritableFolderStopsWithAReport)
     EXPECT_EQ(r.WriteData(nullptr), 0);
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Couldn't create folder"), std::string::npos) << report;
-    EXPECT_EQ(ends, 0);  // not a reading error: the program goes on
+    EXPECT_EQ(ends, 0);  // the box answers OK: the program goes on
 }
 
 TEST_F(LdlWriter, SetValueOfMissingAttributeIsReportedAndChangesNothing)

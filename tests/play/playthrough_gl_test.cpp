@@ -1137,6 +1137,18 @@ TEST_F(PlayThrough, CampaignMissionAbortedFromThePauseMenuDebriefsTheFailure)
     Play("c1ridge_abort.play");
 }
 
+// A loose layout file in the data directory is read before the packed one:
+// the string table's file with a blank after one string's closing quote.
+TEST_F(PlayThrough, ALayoutWithABlankAfterAStringStillOpensTheMenus)
+{
+    const std::string strings = Read_File(std::string(MT7_SHELL_LAYOUTS) + "/mt7strs.ldl");
+    const std::string line = "\"---\"\n";
+    const size_t at = strings.find(line);
+    ASSERT_NE(at, std::string::npos) << "the string table has a \"---\" string";
+    dir.write("data/mt7strs.ldl", strings.substr(0, at) + "\"---\" \n" + strings.substr(at + line.size()));
+    Play("layout_blank.play");
+}
+
 TEST_F(PlayThrough, CreditsPagesStayLongEnoughToBeRead)
 {
     Play("credits.play");

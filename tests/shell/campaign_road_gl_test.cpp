@@ -587,6 +587,33 @@ TEST_F(CampaignRoad, TheChosenTrainingMissionIsHighlighted)
     EXPECT_TRUE(ShownSoon(EW_SPLASH_TRAINING));
 }
 
+// The training list names each mission by the title its entry holds (the
+// second string), not by the name the missions are chosen by.
+TEST_F(CampaignRoad, TheTrainingListShowsTitles)
+{
+    ovu_ListBox *list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToTraining(&list));
+    mt7_Training *training = shell->GetTraining();
+    const auto &missions = training->GetMissionInventory().Missions();
+    ASSERT_EQ(list->NumItems(), static_cast<long>(missions.GetCount()));
+    long i = 0;
+    for (auto *l = missions.GetHead(); l; l = l->next, ++i) {
+        mt7_Campaign::ERRCODE err = mt7_Campaign::NULL_MISSION;
+        mt7_MissionInfo *info = training->SelectMissionInfo(&err, l->element.m_name.string());
+        ASSERT_NE(info, nullptr) << i;
+        EXPECT_EQ(Text(l->element.m_second), Text(info->m_title)) << i;
+        EXPECT_EQ(std::string(list->GetItemByIndex(i)->GetText()), Text(info->m_title)) << i;
+    }
+    mt7_MissionInventory::MissionNode node;
+    node.m_name = "DRILL9";
+    node.m_second = "Night Drill";
+    node.m_itemName = "DRILL9";
+    training->GetMissionInventory().AddMission(node);
+    shell->clear_TrainingMissionListBoxItems();
+    EXPECT_EQ(shell->fill_TrainingMissionListBoxItems(), i + 1);
+    EXPECT_STREQ(list->GetItemByIndex(i)->GetText(), "Night Drill");
+}
+
 TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainingScreen)
 {
     ovu_ListBox *list = nullptr;

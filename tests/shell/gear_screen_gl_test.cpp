@@ -591,6 +591,52 @@ TEST_F(GearScreen, TheLobbysGearGoesBackToTheLobbyOnce)
     shell->SetIntAtt(MT7_ATT_LOBBY, 0);
 }
 
+// Each window and list of the screen is reached by its own name as well as by
+// its number.
+TEST_F(GearScreen, NamedBuildersAndListHelpersReachTheirWindowsAndLists)
+{
+    shell->create_GearSubtitleChassisWindows();
+    EXPECT_TRUE(shell->DoesWindowExist(EW_GEAR_SUBTITLE_CHASSIS));
+    EXPECT_TRUE(shell->DoesWindowExist(EW_GEAR_SUBTITLE_CHASSIS_BTN));
+    shell->destroy_GearSubtitleChassisWindows();
+    EXPECT_FALSE(shell->DoesWindowExist(EW_GEAR_SUBTITLE_CHASSIS));
+    EXPECT_FALSE(shell->DoesWindowExist(EW_GEAR_SUBTITLE_CHASSIS_BTN));
+    shell->create_ChassisNotesWindow();
+    EXPECT_TRUE(shell->DoesWindowExist(EW_GEAR_NOTES_CHASSIS));
+    shell->destory_ChassisNotesWindow();
+    EXPECT_FALSE(shell->DoesWindowExist(EW_GEAR_NOTES_CHASSIS));
+
+    unsigned long id = 0;
+    EXPECT_EQ(shell->add_GearListBoxChassisItem("Ranger", &id), -1);   // no list yet
+    shell->create_GearListBoxChassisWindow();
+    auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS));
+    ASSERT_NE(chassis, nullptr);
+    EXPECT_EQ(shell->add_GearListBoxChassisItem("Ranger", &id), 0);
+    EXPECT_NE(id, 0u);
+    shell->add_GearListBoxChassisItem("Warden", nullptr);
+    EXPECT_EQ(chassis->NumItems(), 2);
+    shell->remove_GearListBoxChassisItem("Ranger");
+    ASSERT_EQ(chassis->NumItems(), 1);
+    EXPECT_STREQ(chassis->GetItemByIndex(0)->GetText(), "Warden");
+    shell->clear_GearListBoxChassisItems();
+    EXPECT_EQ(chassis->NumItems(), 0);
+    shell->destroy_GearListBoxChassisWindow();
+
+    shell->create_GearWeaponEnergyLBWindow();
+    EXPECT_EQ(shell->add_GearWeaponEnergyLBItem("Laser", nullptr), 0);
+    EXPECT_EQ(List(EC_GEAR_WPN_ENERGY_LB_LB)->NumItems(), 1);
+    shell->clear_GearWeaponEnergyLBItems();
+    EXPECT_EQ(List(EC_GEAR_WPN_ENERGY_LB_LB)->NumItems(), 0);
+    shell->destroy_GearWeaponEnergyLBWindow();
+
+    shell->create_GearStructureSensorsLBWindow();
+    const long rows = List(EC_GEAR_STRUCTURE_SENSORS_LB_LB)->NumItems();
+    EXPECT_EQ(shell->add_GearStructureSensorsLBItem("x", nullptr), -1);
+    shell->remove_GearStructureSensorsLBItem("x");
+    EXPECT_EQ(List(EC_GEAR_STRUCTURE_SENSORS_LB_LB)->NumItems(), rows);
+    shell->destroy_GearStructureSensorsLBWindow();
+}
+
 TEST_F(GearScreen, WindowsHoldTheirControlsAndListsComeFromTheInventories)
 {
     shell->ShowWindow(EW_GEAR_THREAT);

@@ -195,6 +195,28 @@ TEST_F(ShellBindings, EditorCapturesKeysMarksConflictsUndoesAndAcceptWritesTheFi
     PushKey(SDLK_LSHIFT, false);
     Wait(3);
     EXPECT_EQ(Shown(forward.c_str()), shift + " + X");
+    // As the window system sends a shifted letter, with the character it
+    // types ('Y'): the key still binds by its own code.
+    Arm(forward.c_str());
+    SDL_SetModState(KMOD_LSHIFT);
+    PushKey(SDLK_LSHIFT, true);
+    Wait(3);
+    SDL_Event typed{};
+    typed.type = SDL_KEYDOWN;
+    typed.key.state = SDL_PRESSED;
+    typed.key.keysym.sym = SDLK_y;
+    typed.key.keysym.unicode = 'Y';
+    SDL_PushEvent(&typed);
+    Wait(3);
+    typed.type = SDL_KEYUP;
+    typed.key.state = SDL_RELEASED;
+    typed.key.keysym.unicode = 0;
+    SDL_PushEvent(&typed);
+    Wait(3);
+    SDL_SetModState(KMOD_NONE);
+    PushKey(SDLK_LSHIFT, false);
+    Wait(3);
+    EXPECT_EQ(Shown(forward.c_str()), shift + " + Y");
     // Shift pressed and let go before the key: plain key.
     Arm(forward.c_str());
     Key(SDLK_LSHIFT);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/core/ovu_surface.h"
+#include "common/core/ovu_window.h"
 #include "common/widgets/ovu_listbox.h"
 #include "common/widgets/ovu_static.h"
 #include "host/win32_thread.h"
@@ -210,6 +212,29 @@ TEST_F(ShellBuilders, GroupsAreBuiltTogetherAndEmptySlotsStayEmpty)
         EXPECT_FALSE(shell->DoesWindowExist(w)) << w;
 }
 
+// The pilot list's title, the pilot statistics, the briefing's two titles and
+// the squad's title lie over the background: see-through where magenta and
+// blind to the mouse.
+TEST_F(ShellBuilders, TitleStripsAreSeeThroughAndBlindToTheMouse)
+{
+    for (int w : {EW_CHARACTER_LISTBOX_TITLE, EW_CHARACTER_STATS, EW_LN_BRF_VIDEO_TITLE, EW_LN_BRF_SUMMARY_TITLE,
+                  EW_AWAY_SQUAD_TITLE}) {
+        shell->ShowWindow(w);
+        ovu_Window *window = shell->GetWindow(w);
+        ASSERT_NE(window, nullptr) << w;
+        EXPECT_TRUE(window->IsTransparent()) << w;
+        EXPECT_TRUE(window->IsBlind()) << w;
+        ASSERT_NE(window->TheSurface(), nullptr) << w;
+        const unsigned long magenta = window->TheSurface()->GetChromaKey();
+        window->TheSurface()->SetChromaKey(255, 0, 255);
+        EXPECT_EQ(magenta, window->TheSurface()->GetChromaKey()) << w;
+        if (window->AlphaSurface()) {
+            EXPECT_EQ(window->AlphaSurface()->GetChromaKey(), magenta) << w;
+        }
+    }
+    shell->destroy_AllWindows();
+}
+
 TEST_F(ShellBuilders, ListHelpersAddFindAndClearItems)
 {
     shell->ShowWindow(EW_MISSIONS_TRAINING);
@@ -226,6 +251,12 @@ TEST_F(ShellBuilders, ListHelpersAddFindAndClearItems)
     EXPECT_EQ(box->NumItems(), 2);
     EXPECT_STREQ(box->GetItemByIndex(1)->GetText(), "Zed");
     EXPECT_EQ(box->GetSelectedItemIndex(), 1);
+    // A row without text has empty text, a prefix of any text.
+    shell->add_ListBoxItem(nullptr, list, EM_MSN_LB_ITEM, nullptr, nullptr, 0);
+    EXPECT_EQ(box->NumItems(), 3);
+    shell->remove_ListBoxItem(list, "Q");
+    EXPECT_EQ(box->NumItems(), 2);
+    EXPECT_STREQ(box->GetItemByIndex(1)->GetText(), "Zed");
     shell->clear_ListBoxItems(list);
     EXPECT_EQ(box->NumItems(), 0);
     EXPECT_EQ(shell->add_ListBoxItem(&id, EC_GEAR_THREAT_TOTAL, EM_MSN_LB_ITEM, "x", nullptr, 0), -1);

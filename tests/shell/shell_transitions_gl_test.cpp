@@ -337,7 +337,7 @@ TEST_F(ShellTransitions, ButtonsAnswerTheKeyboardToo)
     Start();
     ovu_Control *exit = shell->GetControl(EC_EXIT_EXIT);
     exit->SetKeyboardFocus();
-    ovu_KeyboardEvent press{13, 1, 1000}, release{13, 0, 1050};
+    ovu_KeyboardEvent press{13, 1, 1000, 0, {}}, release{13, 0, 1050, 0, {}};
     exit->HandleKeyboardEvent(&press);
     exit->HandleKeyboardEvent(&release);
     EXPECT_TRUE(Ui()->IsShutdown());

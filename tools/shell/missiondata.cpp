@@ -178,8 +178,11 @@ bool mission_set(const std::string &dir, const char *list, const char *inventory
             return fail(m.item + ": the text form does not read back the same");
         if (!write_bytes(g_out + "/" + lower(m.item) + ".msn", bytes))
             return false;
-        db += "mission \"" + std::string(m.record.m_title.string()) + "\" \"" + m.record.m_fileName.string() + "\" \"" +
-              m.item + "\"\n";
+        // An entry is name, title and item: our missions are named by their
+        // titles (the next-mission links and the saves use them), and the
+        // lists show the title.
+        const std::string title = m.record.m_title.string();
+        db += "mission \"" + title + "\" \"" + title + "\" \"" + m.item + "\"\n";
     }
     if (!inventory)
         return true;

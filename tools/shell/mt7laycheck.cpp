@@ -507,8 +507,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s LAYOUT_ROOT DATA_DIR CATALOGUE_DIR\n", argv[0]);
         return 2;
     }
-    static int reports = 0;
-    ldl::SetEndHook([](int) { ++reports; });
     CatalogueTexts cat;
     std::string error;
     if (!cat.Load(argv[3], &error)) {
@@ -516,7 +514,7 @@ int main(int argc, char **argv)
         return 2;
     }
     ldl reader(argv[1], nullptr, 1);
-    if (reports || !reader.FindDataBlock("mt7_strings", nullptr)) {
+    if (ldl::ReportCount() || !reader.FindDataBlock("mt7_strings", nullptr)) {
         std::fprintf(stderr, "%s: %s does not read as the game's layouts\n", argv[0], argv[1]);
         return 2;
     }

@@ -567,9 +567,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
-    // A layout report must not end the tool before it has said what failed.
-    static int reports = 0;
-    ldl::SetEndHook([](int) { ++reports; });
 
     Tables tables;
     tables.hasAction.assign(ECONTROL_COUNT, false);
@@ -682,7 +679,7 @@ int main(int argc, char **argv)
         if (emit.ok && !writer.WriteData(nullptr))
             emit.Fail("cannot write " + root);
     }
-    if (!emit.ok || reports) {
+    if (!emit.ok || ldl::ReportCount()) {
         std::fprintf(stderr, "%s: %s\n", argv[0], emit.ok ? "the layout writer reported an error" : emit.error.c_str());
         return 1;
     }
@@ -706,7 +703,7 @@ int main(int argc, char **argv)
         check(table.first.c_str());
     for (const Block &block : sheet.blocks)
         check(block.name.c_str());
-    if (missing || reports) {
+    if (missing || ldl::ReportCount()) {
         std::fprintf(stderr, "%s: the layout files do not read back whole\n", argv[0]);
         return 1;
     }

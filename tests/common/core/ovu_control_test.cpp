@@ -177,7 +177,7 @@ TEST_F(ControlTest, DestroyedControlLeavesNoStaticPointingAtIt)
 
 TEST_F(ControlTest, KeyboardEventsReachOnlyAVisibleEnabledListeningControl)
 {
-    ovu_KeyboardEvent key = {13, 1, 5};
+    ovu_KeyboardEvent key = {13, 1, 5, 0, {}};
     struct Case {
         const char *what;
         void (*set)(Paint_Control *);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/core/ovu_imageformat.h"
+#include "common/core/ovu_movieformat.h"
 #include "tests/support/temp_dir.h"
 
 TEST(OvuMemMap, FormatByTheFirstThreeCharactersOfTheLastExtension)
@@ -12,16 +13,18 @@ TEST(OvuMemMap, FormatByTheFirstThreeCharactersOfTheLastExtension)
     ovu_MemMap map;
     const struct {
         const char *name;
-        bool tga, bmp;
+        bool tga, bmp, movie;
     } cases[] = {
-        {"a.tga", true, false},  {"B.TGA", true, false},  {"c.Bmp", false, true},
-        {"d.tgax", true, false}, {"e.bmp.tga", true, false}, {"f.tg", false, false},
-        {"noext", false, false}, {"g.png", false, false}, {"dir.d/h", false, false},
+        {"a.tga", true, false, false},  {"B.TGA", true, false, false},     {"c.Bmp", false, true, false},
+        {"d.tgax", true, false, false}, {"e.bmp.tga", true, false, false}, {"f.tg", false, false, false},
+        {"noext", false, false, false}, {"g.png", false, false, false},    {"dir.d/h", false, false, false},
+        {"i.mpg", false, false, true},  {"j.MPGx", false, false, true},    {"k.AVI", false, false, true},
     };
     for (const auto &c : cases) {
         ovu_FileFormat *f = map.GetFileFormat(c.name);
         EXPECT_EQ(dynamic_cast<ovu_TgaImageFormat *>(f) != nullptr, c.tga) << c.name;
         EXPECT_EQ(dynamic_cast<ovu_BmpImageFormat *>(f) != nullptr, c.bmp) << c.name;
+        EXPECT_EQ(dynamic_cast<ovu_MpegMovieFormat *>(f) != nullptr, c.movie) << c.name;
         map.ReleaseFileFormat(f);
     }
     map.ReleaseFileFormat(nullptr);

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_dirtylist.h"
 #include "common/core/ovu_image.h"
+#include "common/core/ovu_uilinks.h"
 #include "tests/common/controls_fixture.h"
 #include "tests/common/sdl_screen_fixture.h"
 #include "tests/common/test_images.h"
@@ -227,6 +230,51 @@ TEST_F(MouseTest, CursorMovesWithoutLeavingATrace)
     for (long y = 0; y < 480; ++y)
         for (long x = 0; x < 640; ++x)
             ASSERT_EQ(Get16(screen, x, y), pattern(x, y)) << x << "," << y;
+}
+
+// A blitter whose copies onto the screen fail (the cursor's composed piece),
+// while fills of the screen succeed.
+class ScreenCopyFails : public ovu_Blitter {
+public:
+    explicit ScreenCopyFails(OVU_ERRCODE *err) : ovu_Blitter(err) {}
+    OVU_ERRCODE Blt(ovu_Surface *dest, long x, long y, ovu_Surface *src, tagRECT *srcRect,
+                    unsigned long flags) override
+    {
+        if (dest == ovu_PrimarySurface())
+            return OVU_ERRCODE_DEVICEFAILED;
+        return ovu_Blitter::Blt(dest, x, y, src, srcRect, flags);
+    }
+};
+
+// The piece under the cursor cannot reach the screen: the walk ends there
+// with 10, and the rectangles after it are left for the next pass.
+TEST_F(MouseTest, AFailedCursorPieceEndsTheBackgroundWalk)
+{
+    std::string file = CursorFile(dir);
+    ASSERT_EQ(mouse->SetCursor(0, const_cast<char *>(file.c_str())), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(mouse->Start(), OVU_ERRCODE_SUCCESS);
+    mouse->End();
+    ovu_Surface *screen = ui->Primary();
+    Fill16(screen, [](long, long) { return uint16_t(0x0821); });
+    mouse->SetPosition(100, 100);
+    mouse->ReactToInput();
+
+    OVU_ERRCODE err = -99;
+    ScreenCopyFails failing(&err);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ovu_Blitter *own = ui->TheBlitter();
+    ui->RegisterObject(&failing);
+    ovu_DirtyList beside, under;
+    beside.AddRect(300, 300, 320, 320);
+    under.AddRect(90, 90, 120, 120);
+    under.AddRect(300, 300, 320, 320);
+    // Beside the cursor the fill reaches the screen.
+    EXPECT_EQ(mouse->BltBackgroundColorToPrimary(0, &beside), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(Get16(screen, 310, 310), 0);
+    Fill16(screen, [](long, long) { return uint16_t(0x0821); });
+    EXPECT_EQ(mouse->BltBackgroundColorToPrimary(0, &under), OVU_ERRCODE_DEVICEFAILED);
+    ui->RegisterObject(own);
+    EXPECT_EQ(Get16(screen, 310, 310), 0x0821);  // the walk ended before this rectangle
 }
 
 // ---- with the thread, fed by SDL ------------------------------------------------------

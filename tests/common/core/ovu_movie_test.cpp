@@ -115,7 +115,7 @@ TEST_F(MovieTest, NamesWithoutAMovieFormatAreRefused)
         {tooLong.c_str(), OVU_ERRCODE_BADARGUMENT},
         {"picture.bmp", OVU_ERRCODE_NOMEMORY},
         {"noextension", OVU_ERRCODE_NOMEMORY},
-        {"intro.AVI", OVU_ERRCODE_NOMEMORY},
+        {"intro.mov", OVU_ERRCODE_NOMEMORY},
     };
     for (const auto &c : cases) {
         OVU_ERRCODE err = -99;

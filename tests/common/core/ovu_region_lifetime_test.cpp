@@ -131,7 +131,7 @@ TEST_F(RegionLifetimeTest, DestroyedByAKeyboardClick)
     t.button->SetKeyboardFocus();
     Key(t.button, ovu_Button::kKeyReturn, true, 1000);
     EXPECT_EQ(t.calls, 0);
-    ovu_KeyboardEvent up{ovu_Button::kKeyReturn, 0, 1100};
+    ovu_KeyboardEvent up{ovu_Button::kKeyReturn, 0, 1100, 0, {}};
     EXPECT_EQ(t.button->HandleKeyboardEvent(&up), OVU_ERRCODE_HANDLED);
     EXPECT_EQ(t.calls, 1);
     EXPECT_EQ(t.button, nullptr);

@@ -311,7 +311,7 @@ TEST_F(UiTest, WindowOfControlsReactsToMouseAndKeysOnScreen)
 
     // Keys go to the focused control, which redraws at once.
     cancel->SetKeyboardFocus();
-    ovu_KeyboardEvent key = {32, 1, 500};
+    ovu_KeyboardEvent key = {32, 1, 500, 0, {}};
     EXPECT_EQ(ovu_Control::GetKeyboardFocus()->HandleKeyboardEvent(&key), OVU_ERRCODE_HANDLED);
     EXPECT_EQ(cancel->keys, std::vector<uint32_t>{32});
     Send(10, 10, false, 510);  // away from both

@@ -224,7 +224,8 @@ protected:
     {
         for (const char *k = keys; *k; ++k)
             for (uint32_t down : {1u, 0u}) {
-                ovu_KeyboardEvent e{uint32_t(static_cast<unsigned char>(*k)), down, clock += 10};
+                const uint32_t code = static_cast<unsigned char>(*k);
+                ovu_KeyboardEvent e{code, down, clock += 10, code, {}};
                 if (ovu_Control *focus = ovu_Control::GetKeyboardFocus())
                     focus->HandleKeyboardEvent(&e);
             }

@@ -9,6 +9,7 @@
 #include "common/core/ovu_pixel.h"
 #include "common/core/ovu_resource.h"
 #include "common/core/ovu_surface.h"
+#include "common/core/ovu_uilinks.h"
 #include "host/win32_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -188,6 +189,21 @@ TEST_F(BitmapFontTest, WrappingPlacementAndCaret)
     ASSERT_EQ(font->DrawString(surface, &box, nullptr, "", 0x21, 0xFFFFFF, 0), 0);
     font->GetCaretPos(&caret);
     EXPECT_EQ(caret.y, (60 - font->GetLineSkip()) / 2 + font->GetBaseLine() + font->GetLineSkip());
+}
+
+// Without a surface the text goes to the screen's primary surface; with no
+// screen there is nothing to draw on.
+TEST_F(BitmapFontTest, WithoutASurfaceItDrawsOnThePrimarySurface)
+{
+    Open("DejaVuSans.ttf|24|0|0");
+    ASSERT_EQ(font->Load(), 0);
+    tagRECT box = {10, 5, 150, 55};
+    ASSERT_EQ(ovu_PrimarySurface(), nullptr);
+    EXPECT_EQ(font->DrawString(nullptr, &box, nullptr, "I", 0, 0xFFFFFF, 0), OVU_ERRCODE_BADARGUMENT);
+    ovu_SetPrimarySurface(surface);
+    EXPECT_EQ(font->DrawString(nullptr, &box, nullptr, "I", 0, 0xFFFFFF, 0), 0);
+    ovu_SetPrimarySurface(nullptr);
+    EXPECT_GT(InkIn(10, 5, 150, 55), 0);
 }
 
 TEST_F(BitmapFontTest, FailuresGiveTheirCodes)

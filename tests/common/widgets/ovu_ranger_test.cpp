@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "common/widgets/ovu_button.h"
 #include "tests/common/widgets_fixture.h"
@@ -100,6 +101,32 @@ TEST_F(RangerTest, ResizableThumbFollowsPageAndRange)
     ranger->UseRigidThumb(1);
     ranger->SetMinThumbSize(20);
     EXPECT_EQ(ranger->GetThumb()->Width(), 20);
+}
+
+// A layout whose range and page add up to nothing or less: the resizable
+// thumb fills the track instead of dividing by that sum.
+TEST_F(RangerTest, ResizableThumbOfAnEmptyRangeAndPageFillsTheTrack)
+{
+    struct Case {
+        long minX, maxX, pageX;
+    } const cases[] = {{0, 0, -1}, {5, 5, -3}, {10, 0, 2}};
+    for (const Case &c : cases) {
+        const std::string name = "bar" + std::to_string(&c - cases);
+        ldl_datablock *b = Block(name.c_str());
+        b->AddAttribute("widthpix", 100);
+        b->AddAttribute("heightpix", 10);
+        b->AddAttribute("type", "slider");
+        b->AddAttribute("orientation", "horizontal");
+        b->AddAttribute("resizablethumb", true);
+        b->AddAttribute("minxval", int32_t(c.minX));
+        b->AddAttribute("maxxval", int32_t(c.maxX));
+        b->AddAttribute("pagexval", int32_t(c.pageX));
+        OVU_ERRCODE err = -99;
+        ovu_Ranger r(&err, 3, const_cast<char *>(name.c_str()), nullptr, nullptr);
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        ASSERT_NE(r.GetThumb(), nullptr);
+        EXPECT_EQ(r.GetThumb()->Width(), 100) << name;
+    }
 }
 
 TEST_F(RangerTest, SettersKeepTheOrderOfLimitsAndNotify)

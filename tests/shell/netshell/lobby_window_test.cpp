@@ -226,7 +226,7 @@ TEST_F(LobbyWindowTest, MessageBoxTakesItsAnswerByClickAndByKey)
     ovu_Control *cancelButton = box->Button(1);
     ASSERT_NE(cancelButton, nullptr);
     cancelButton->SetKeyboardFocus();
-    ovu_KeyboardEvent down{13, 1, 5000}, up{13, 0, 5050};
+    ovu_KeyboardEvent down{13, 1, 5000, 0, {}}, up{13, 0, 5050, 0, {}};
     cancelButton->HandleKeyboardEvent(&down);
     cancelButton->HandleKeyboardEvent(&up);
     EXPECT_EQ(answer, 2);

@@ -190,6 +190,10 @@ TEST_F(ShellButtonsTest, RangerButtonTextsFromLayoutTextOrStringTable)
     EXPECT_STREQ(tabled.GetText(), "high");
     tabled.IncrementUp();
     EXPECT_STREQ(tabled.GetText(), "low");
+    // Past the table's last entry the value shows as a number.
+    ASSERT_EQ(tabled.SetMaximum(5), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(tabled.SetValue(4), OVU_ERRCODE_SUCCESS);
+    EXPECT_STREQ(tabled.GetText(), "4");
 
     mt7_RangerButton bad(&err, 12, Name("badtable"), nullptr, nullptr);
     EXPECT_EQ(err, OVU_ERRCODE_BADARGUMENT);   // table entries start at value 0

@@ -197,7 +197,7 @@ TEST_F(ShellListsTest, DropDownBuildsTheShellsWindowAndListBox)
 
 void PressKey(ovu_Control *c, uint32_t key, bool down, uint32_t time)
 {
-    ovu_KeyboardEvent e{key, down ? 1u : 0u, time};
+    ovu_KeyboardEvent e{key, down ? 1u : 0u, time, key < 0x100 ? key : 0u, {}};
     c->HandleKeyboardEvent(&e);
 }
 

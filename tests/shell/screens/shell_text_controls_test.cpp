@@ -48,7 +48,7 @@ protected:
     void SetUp() override { StartWidgets(kLayout); }
     static void Key(ovu_Control *c, uint32_t key, bool down, uint32_t time)
     {
-        ovu_KeyboardEvent e{key, down ? 1u : 0u, time};
+        ovu_KeyboardEvent e{key, down ? 1u : 0u, time, key < 0x100 ? key : 0u, {}};
         c->HandleKeyboardEvent(&e);
     }
     static void Type(ovu_Control *c, const char *text, uint32_t *time)
