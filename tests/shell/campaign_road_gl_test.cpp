@@ -780,15 +780,17 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     EXPECT_FALSE(Text(own[0].m_chassisName).empty());
     EXPECT_GT(own[0].m_threat, 0);
     EXPECT_EQ(ControlText(EC_IA_PILOT_0_SW + 3), Text(own[0].m_chassisName));
-    // The player and the first enemy fire team take part.
-    EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
-    EXPECT_EQ(enemies[0].m_status, mt7_Pilot::IN_TEAM);
+    // Every member of both sides takes part at first.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(own[i].m_status, mt7_Pilot::IN_TEAM) << i;
+        EXPECT_EQ(enemies[i].m_status, mt7_Pilot::IN_TEAM) << i;
+    }
     Click(EC_IA_PILOT_S0_SW);   // the player cannot be left out
     EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW));
     EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
-    Click(EC_IA_PILOT_S0_SW + 1);
-    EXPECT_TRUE(PassUntil([&] { return own[1].m_status == mt7_Pilot::IN_TEAM; }));
-    const long total = own[0].m_threat + own[1].m_threat;
+    Click(EC_IA_PILOT_S0_SW + 1);   // the second pilot stays home
+    EXPECT_TRUE(PassUntil([&] { return own[1].m_status == mt7_Pilot::SWITCHED_OFF; }));
+    const long total = own[0].m_threat + own[2].m_threat + own[3].m_threat + own[4].m_threat;
     EXPECT_NE(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE).find(std::to_string(total)), std::string::npos);
     auto *terrain = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_IA_TERRAIN_LB));
     ASSERT_NE(terrain, nullptr);
@@ -801,19 +803,20 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     EXPECT_EQ(transfer->shellData.gameType, GAME_INSTANT_ACTION);
     EXPECT_EQ(transfer->simData.gameType, GAME_INSTANT_ACTION);
     const dt_InstantAction &ia = transfer->simData.mission.instantAction;
-    EXPECT_EQ(ia.nPilots, 2);
-    EXPECT_EQ(ia.nEnemies, 1);
+    EXPECT_EQ(ia.nPilots, 4);
+    EXPECT_EQ(ia.nEnemies, 5);
     EXPECT_EQ(ia.nFireTeams, 1);
-    EXPECT_STREQ(ia.pilots[1].name.c_str(), Text(own[1].m_name).c_str());
+    EXPECT_STREQ(ia.pilots[1].name.c_str(), Text(own[2].m_name).c_str());
     EXPECT_FALSE(std::string(ia.pilots[0].gear.chassis.c_str()).empty());
 
     // Back from the mission: the same set-up on the instant-action screen.
-    own[1].m_status = mt7_Pilot::SWITCHED_OFF;   // the save, not the statics, restores it
+    own[1].m_status = mt7_Pilot::IN_TEAM;   // the save, not the statics, restores it
     ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
     EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
-    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
-    EXPECT_EQ(own[1].m_status, mt7_Pilot::IN_TEAM);
+    EXPECT_FALSE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
+    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 2));
+    EXPECT_EQ(own[1].m_status, mt7_Pilot::SWITCHED_OFF);
 }
 
 // A world file as the simulation saves it, naming the save it was launched from.
