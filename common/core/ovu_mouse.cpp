@@ -95,7 +95,8 @@ SDL_Surface *DisplaySurface()
 
 bool SameState(const ovu_MouseEvent &a, const ovu_MouseEvent &b)
 {
-    return a.x == b.x && a.y == b.y && a.lbutton == b.lbutton && a.rbutton == b.rbutton;
+    return a.x == b.x && a.y == b.y && a.lbutton == b.lbutton && a.rbutton == b.rbutton &&
+           a.mbutton == b.mbutton && a.wheelUp == b.wheelUp && a.wheelDown == b.wheelDown;
 }
 
 }  // namespace
@@ -139,13 +140,14 @@ ovu_Mouse::~ovu_Mouse()
 
 OVU_ERRCODE ovu_Mouse::InitCommon()
 {
-    std::memset(&m_data, 0, sizeof m_data);
+    m_data = ovu_MouseEvent{};
     tagPOINT pointer = {0, 0};
     GetCursorPos(&pointer);
     m_data.x = pointer.x;
     m_data.y = pointer.y;
     m_sensitivity = 1.0;
-    std::memset(m_inputQueue, 0, sizeof m_inputQueue);
+    for (ovu_MouseEvent &queued : m_inputQueue)
+        queued = ovu_MouseEvent{};
     m_queueCount = 0;
     m_composeBuffer = m_underBuffer = m_oldUnderBuffer = nullptr;
     m_clip = {0, 0, static_cast<int32_t>(ScreenWidth()), static_cast<int32_t>(ScreenHeight())};
@@ -407,6 +409,12 @@ void ovu_Mouse::SetDataButton(int right, uint32_t held)
 {
     Hold queue(m_lpcs);
     (right ? m_data.rbutton : m_data.lbutton) = held;
+}
+
+void ovu_Mouse::SetDataOtherButton(uint32_t ovu_MouseEvent::*button, uint32_t held)
+{
+    Hold queue(m_lpcs);
+    m_data.*button = held;
 }
 
 void ovu_Mouse::StampDataTime(uint32_t time)
@@ -971,6 +979,12 @@ OVU_ERRCODE ovu_SdlMouse::GetInput()
                 SetDataButton(0, event.button.state == SDL_PRESSED);
             else if (event.button.button == SDL_BUTTON_RIGHT)
                 SetDataButton(1, event.button.state == SDL_PRESSED);
+            else if (event.button.button == SDL_BUTTON_MIDDLE)
+                SetDataOtherButton(&ovu_MouseEvent::mbutton, event.button.state == SDL_PRESSED);
+            else if (event.button.button == SDL_BUTTON_WHEELUP)
+                SetDataOtherButton(&ovu_MouseEvent::wheelUp, event.button.state == SDL_PRESSED);
+            else if (event.button.button == SDL_BUTTON_WHEELDOWN)
+                SetDataOtherButton(&ovu_MouseEvent::wheelDown, event.button.state == SDL_PRESSED);
             return OVU_ERRCODE_SUCCESS;
         default:
             break;

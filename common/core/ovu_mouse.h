@@ -118,6 +118,8 @@ protected:
     // Stores the pointer position into the current state (any thread).
     void SetDataPosition(long x, long y);
     void SetDataButton(int right, uint32_t held);
+    // The middle button or a wheel turn (a member of the state).
+    void SetDataOtherButton(uint32_t ovu_MouseEvent::*button, uint32_t held);
     void StampDataTime(uint32_t time);
 
     ovu_MouseEvent m_data;

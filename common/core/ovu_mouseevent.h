@@ -13,4 +13,10 @@ struct ovu_MouseEvent {
     uint32_t time;        // tick count in ms when the state was read
     uint32_t movecount;   // following events of the batch with the same buttons
     uint32_t framecount;  // events following this one in the batch
+    // The middle button while held, and a turn of the wheel up or down in
+    // the state that saw it (a turn is a press and a release at once). The
+    // menus ask nothing of them; a binding can name them.
+    uint32_t mbutton = 0;
+    uint32_t wheelUp = 0;
+    uint32_t wheelDown = 0;
 };

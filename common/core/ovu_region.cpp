@@ -56,7 +56,7 @@ void ovu_Region::InitFields(unsigned long id, long x, long y, long width, long h
     m_drawMask = ~0u;
     m_ignoringEvents = 0;
     m_mouseInside = 0;
-    std::memset(&m_lastMouseEvent, 0, sizeof m_lastMouseEvent);
+    m_lastMouseEvent = ovu_MouseEvent{};
     m_lastX = m_x;
     m_lastY = m_y;
     m_noChange = 0;

@@ -3,14 +3,18 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "common/core/ovu_audiomanager.h"
 #include "common/core/ovu_drawflags.h"
 #include "common/core/ovu_movie.h"
+#include "common/core/ovu_ui.h"
 #include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_ranger.h"
 #include "common/widgets/ovu_static.h"
 #include "common/widgets/ovu_stringtable.h"
 #include "common/widgets/ovu_switch.h"
@@ -107,6 +111,16 @@ void SetText(mt7_ShellBase *shell, int control, const char *text)
         c->SetText(text ? text : "", static_cast<unsigned long>(-1));
 }
 
+// A long text put into a box starts at its first line, wherever the box
+// was scrolled to for the text before.
+void SetTextFromTop(mt7_ShellBase *shell, int control, const char *text)
+{
+    SetText(shell, control, text);
+    if (auto *box = dynamic_cast<ovu_ListBox *>(shell->GetControl(control)))
+        if (ovu_Ranger *ranger = box->GetVerticalRanger())
+            ranger->SetValue(ranger->GetValueX(), ranger->GetMinimumY());
+}
+
 // A prefix string followed by a number.
 void SetNumber(mt7_ShellBase *shell, int control, int prefix, long value)
 {
@@ -155,8 +169,7 @@ void BriefingSound(mt7_ShellBase *shell, bool onlyWhenOther)
 
 void ShowBrief(mt7_ShellBase *shell, mt7_MissionInfo *info)
 {
-    // A new text starts at its first line.
-    SetText(shell, EC_LN_BRF_SUMMARY_DISPLAY, BriefingText(info->m_brief));
+    SetTextFromTop(shell, EC_LN_BRF_SUMMARY_DISPLAY, BriefingText(info->m_brief));
     if (info->m_briefVideo.string() && *info->m_briefVideo.string())
         mt7_BriefVideoControl::SetMovieFile(info->m_briefVideo.string());
     mt7_brfSetBriefImage(shell, BriefingText(info->m_briefImage));
@@ -437,6 +450,12 @@ int mt7_PilotModification::SetSquadDetail(int mode)
 
 namespace {
 
+// The UI's mixer, when the machine has sound.
+ovu_SdlAudioManager *SquadAudio()
+{
+    return g_ui ? dynamic_cast<ovu_SdlAudioManager *>(g_ui->TheAudioManager()) : nullptr;
+}
+
 // The squad mate named by a row's name text, when his record exists.
 mt7_CharacterInfo *RowRecord(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *node)
 {
@@ -502,10 +521,40 @@ void mt7_ActionPilotModificationSwitch::Execute(ovu_Control *control, unsigned l
     if (!m_active_pilot || m_active_pilot->type < 0)
         return;
     mt7_CharacterInfo *mate = RowRecord(m_shell, m_active_pilot);
-    // Spoken names wait for pilot voices of our own (m_bSayName and the
-    // record's "sayname" are kept for them).
-    if (m_squad_detail == SQUAD_DETAIL && mate && mate->biography.string())
-        SetText(m_shell, EC_PILOT_BIO_DISPLAY, mate->biography.string());
+    if (!mate)
+        return;
+    if (m_squad_detail == SQUAD_DETAIL && mate->biography.string())
+        SetTextFromTop(m_shell, EC_PILOT_BIO_DISPLAY, mate->biography.string());
+    if (m_bSayName)
+        SayName(mate);
+}
+
+// The record's spoken name: attached once (kept until this switch goes)
+// and played unless it plays already.
+void mt7_ActionPilotModificationSwitch::SayName(const mt7_CharacterInfo *mate)
+{
+    ovu_SdlAudioManager *audio = SquadAudio();
+    const char *name = mate->sayname.string();
+    if (!audio || !name || !*name)
+        return;
+    ovu_SdlSound *sound = audio->AttachSound(const_cast<char *>(name), 1);
+    if (!sound)
+        return;
+    if (std::find(m_attached.begin(), m_attached.end(), name) == m_attached.end())
+        m_attached.emplace_back(name);
+    else
+        audio->DetachSound(const_cast<char *>(name));   // held already
+    unsigned long status = 0;
+    sound->GetStatus(&status);
+    if (!(status & ovu_SdlSound::OVU_SOUND_PLAYING))
+        sound->Play();
+}
+
+mt7_ActionPilotModificationSwitch::~mt7_ActionPilotModificationSwitch()
+{
+    if (ovu_SdlAudioManager *audio = SquadAudio())
+        for (std::string &name : m_attached)
+            audio->DetachSound(&name[0]);
 }
 
 void mt7_ActionPilotSelect::Execute(ovu_Control *control, unsigned long action, unsigned long)
@@ -836,9 +885,11 @@ void mt7_uimActionLowGame::SetupSquad(mt7_SquadConstruction *squad, mt7_MissionI
         const AwaySlot &s = kAwaySlots[i];
         if (!pilot || !m_shell->GetControl(s.name))
             continue;
+        SetText(m_shell, s.name, BriefingText(pilot->m_name));
+        // A squadmate without a record of his own keeps the rest of the
+        // row as it was.
         if (i > 0 && !squad->SelectCharacterInfo(nullptr, BriefingText(pilot->m_name)))
             continue;
-        SetText(m_shell, s.name, BriefingText(pilot->m_name));
         if (i == 0) {
             pilot->m_threat = static_cast<int32_t>(
                 ThreatOf(m_shell, BriefingText(pilot->m_chassisName), BriefingText(pilot->m_variantName)));
@@ -853,8 +904,7 @@ void mt7_uimActionLowGame::SetupSquad(mt7_SquadConstruction *squad, mt7_MissionI
         SetNumber(m_shell, s.threat, kThreatString, pilot->m_threat);
     }
     for (int i = count; i < 5; ++i)
-        if (i > 0)
-            ShowEmptySlot(m_shell, kAwaySlots[i], false);
+        ShowEmptySlot(m_shell, kAwaySlots[i], false);
     ShowTotals(m_shell, total);
 }
 
@@ -872,12 +922,15 @@ void mt7_uimActionLowGame::SetupPilotZero(mt7_Pilot *pilot, mt7_CharacterInfo *c
         hasDefault ? gears->FindChassis(character->gearChassis.string()) : ChassisAt(gears, kDefaultChassis);
     if (!chassis || chassis->variants.IsEmpty())
         return;
+    // A pilot with a history flies the variant he last flew; when that
+    // variant has gone since, he keeps the gear the default teams gave him.
     const mt7_GearInventory::VariantNode *variant = nullptr;
     if (hasDefault && !character->history.empty())
         variant = chassis->variants.FindVariantByFileName(BriefingText(character->history.back().variant[0]));
-    // The pilot's own variant when the history names it, else the chassis's first.
-    if (!variant)
+    else
         variant = &chassis->variants.GetHead()->element;
+    if (!variant)
+        return;
     pilot->m_chassisName = chassis->name.c_str();
     pilot->m_chassisFile = chassis->fileName.c_str();
     pilot->m_variantName = variant->name.c_str();
@@ -955,8 +1008,7 @@ void mt7_uimActionLowGameEx::SetupSquad(mt7_SquadConstruction *squad, mt7_Missio
             ShowCharacterPicture(m_shell, squad, s, BriefingText(pilot->m_name));
     }
     for (int i = count; i < 5; ++i)
-        if (i > 0)
-            ShowEmptySlot(m_shell, kAwaySlots[i], true);
+        ShowEmptySlot(m_shell, kAwaySlots[i], true);
     ShowTotals(m_shell, total);
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/core/tech_wllist.h"
 #include "shell/actions/mt7_uimaction.h"
@@ -116,9 +117,16 @@ public:
 class mt7_ActionPilotModificationSwitch : public mt7_Action, public mt7_PilotModification {
 public:
     using mt7_Action::mt7_Action;
+    // Releases the spoken names the squad mates' records attached.
+    ~mt7_ActionPilotModificationSwitch() override;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
-    // Whether choosing a member speaks his name (our pilots have no voices yet).
+    // Whether choosing a member speaks his name (his record's "sayname").
     static int m_bSayName;
+
+private:
+    void SayName(const mt7_CharacterInfo *mate);
+    // The spoken names this switch attached, each once.
+    std::vector<std::string> m_attached;
 };
 
 // The pilot pop-up list: the chosen pilot changes places with the active

@@ -459,6 +459,11 @@ class mt7_uimAction_triGearVariant : public mt7_uimAction_triGearChassis {
 public:
     using mt7_uimAction_triGearChassis::mt7_uimAction_triGearChassis;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    // The chassis whose variants the variant pop-up list holds (any of the
+    // variant buttons that filled it last).
+    static const char *GetCurrentChassisName() { return m_current_chassis.string() ? m_current_chassis.string() : ""; }
+    static void SetCurrentChassisName(char *name) { m_current_chassis = name ? name : ""; }
+    static astring m_current_chassis;
 };
 
 // The picture button of a squadmate's row. A press does nothing of its own;

@@ -24,6 +24,7 @@
 // ---- the static edit state -------------------------------------------------------------------
 
 mt7_GearInfo *mt7_gcInfoScratch::m_gear_info = nullptr;
+astring mt7_uimAction_triGearVariant::m_current_chassis(32u);
 mt7_GearInfo mt7_gcInfoScratch::m_scratch_gear_info;
 int32_t mt7_gcInfoScratch::m_bScratchModified = 0;
 mt7_gcModification::ModificationList mt7_gcModification::m_modification_list;
@@ -122,11 +123,12 @@ long SwitchState(mt7_ShellBase *shell, int control)
     return sw ? sw->GetState() : 0;
 }
 
-// The first-team member whose row the squad screen has active; -1 none.
+// The member number of the row the squad screen has active (0 to 4 the
+// first team, 5 and up the reserve); -1 none.
 int ActiveSquadMember()
 {
     const mt7_PilotModification::ModificationNode *node = mt7_PilotModification::m_active_pilot;
-    return node && node->number >= 0 && node->number < 5 ? node->number : -1;
+    return node ? node->number : -1;
 }
 
 mt7_GearConstruction *GearActionsGC(mt7_ShellBase *shell)
@@ -337,18 +339,21 @@ void mt7_uimSetupGearConstruction::SetupGearConstruction(mt7_GearInfo *gear)
 void mt7_uimActionEnterGearConstruction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
     mt7_GearConstruction *gc = GearActionsGC(m_shell);
-    mt7_SquadConstruction *squad = m_shell ? m_shell->GetSquadConstruction() : nullptr;
-    const int member = ActiveSquadMember();
-    if (!Runs(action) || !gc || !squad || member < 0)
+    const ModificationNode *node = m_active_pilot;
+    if (!Runs(action) || !gc || !node || (node->type != 0 && node->type != 1))
         return;
-    mt7_Pilot *pilot = squad->FirstTeam().GetPilot(member);
-    if (!pilot)
-        return;
-    m_active_chassis_name = GearActionsStr(pilot->m_chassisName);
-    m_active_variant_name = GearActionsStr(pilot->m_variantName);
+    // The row shows the gear its pilot flies, first-team and reserve rows
+    // alike.
+    const auto *row = static_cast<const ModificationNode_standard *>(node);
+    // A row without one of the two controls (-1) leaves that name empty.
+    astring chassis = row->chassis >= 0 ? GearActionsText(m_shell, row->chassis) : "";
+    astring variant = row->variant >= 0 ? GearActionsText(m_shell, row->variant) : "";
+    if (node->type == 0) {
+        m_active_chassis_name = GearActionsStr(chassis);
+        m_active_variant_name = GearActionsStr(variant);
+    }
     mt7_GearConstruction::ERRCODE err;
-    SetupGearConstruction(
-        gc->SelectGearInfo(&err, GearActionsStr(pilot->m_chassisName), GearActionsStr(pilot->m_variantName)));
+    SetupGearConstruction(gc->SelectGearInfo(&err, GearActionsStr(chassis), GearActionsStr(variant)));
 }
 
 void mt7_uimActionIAEnterGearConstruction::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -1582,6 +1587,7 @@ void mt7_uimAction_gcVariantList::Execute(ovu_Control *control, unsigned long ac
                           ActiveSquadMember() != 0;
     m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
     m_shell->fill_GearListBoxVariantItems(name, readOnly);
+    mt7_uimAction_triGearVariant::m_current_chassis = name;
 }
 
 namespace {
@@ -1649,8 +1655,11 @@ void mt7_uimAction_triGearVariant::Execute(ovu_Control *control, unsigned long a
     // A squadmate flies only the stock designs.
     const bool readOnly =
         !m_shell->GetIntAtt(MT7_ATT_LOBBY) && !m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) && row->number != 0;
-    m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
-    m_shell->fill_GearListBoxVariantItems(name.c_str(), readOnly);
+    if (!name.empty()) {
+        m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
+        m_shell->fill_GearListBoxVariantItems(name.c_str(), readOnly);
+        m_current_chassis = name.c_str();
+    }
     OpenPopup(m_shell, EW_GEAR_POPUPLIST_VARIANT);
 }
 
@@ -1686,6 +1695,7 @@ void mt7_uimAction_iaTriGearVariant::Execute(ovu_Control *control, unsigned long
     if (!name.empty()) {
         m_shell->clear_PopUpListItems(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT);
         m_shell->fill_GearListBoxVariantItems(name.c_str(), 0);
+        mt7_uimAction_triGearVariant::m_current_chassis = name.c_str();
     }
     OpenPopup(m_shell, EW_GEAR_POPUPLIST_VARIANT);
 }
@@ -1808,6 +1818,12 @@ void mt7_uimActionLowAcceptGear::Execute(ovu_Control *control, unsigned long act
         return;
     astring name = GearActionsText(m_shell, EC_GEAR_TITLE_VARIANT_INPUT);
     const char *chassis = GearActionsStr(m_active_chassis_name);
+    // A gear cannot be saved without a name: refuse it as an unusable name
+    // rather than leave the screen with the edit thrown away.
+    if (!*GearActionsStr(name)) {
+        ShowDialog(m_shell, EW_DLG_RESERVED_NAME);
+        return;
+    }
     if (action == 3) {
         mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(chassis);
         mt7_GearInventory::VariantNode *v = node ? node->variants.FindVariant(GearActionsStr(name)) : nullptr;
@@ -2036,11 +2052,20 @@ int mt7_gcDeleteVariant(mt7_ShellBase *shell, const char *chassis, const char *v
     if (!gc || !chassis || !variant)
         return -1;
     mt7_GearConstruction::ERRCODE err = mt7_GearConstruction::NO_RESULT;
-    if (!gc->SelectGearInfo(&err, chassis, variant))
+    mt7_GearInfo *doomed = gc->SelectGearInfo(&err, chassis, variant);
+    if (!doomed)
         return err == mt7_GearConstruction::OK ? -1 : err;
-    if (gc->DeleteCurrentGearInfo() != mt7_GearConstruction::OK)
+    const mt7_GearConstruction::ERRCODE deleted = gc->DeleteCurrentGearInfo();
+    if (deleted == mt7_GearConstruction::OK)
+        mt7_gcDeleteVariantUpdateSubstituteGearInfo(shell, chassis, variant);
+    // The record the screen edits for its caller may be the one just freed.
+    // The substitute replaces it; when there is none (the chassis's last
+    // variant, or the file could not be removed) a later accept must not
+    // write through it.
+    if (mt7_gcInfoScratch::m_gear_info == doomed && gc->currentGear != doomed)
+        mt7_gcInfoScratch::m_gear_info = nullptr;
+    if (deleted != mt7_GearConstruction::OK)
         return 0;
-    mt7_gcDeleteVariantUpdateSubstituteGearInfo(shell, chassis, variant);
     // The lobby's setups are not ours to change.
     if (shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)
         mt7_gcDeleteVariantUpdateForInstantAction(shell, chassis, variant);

@@ -383,6 +383,7 @@ void mt7_uimActionNetShellReturn::Execute(ovu_Control *, unsigned long action, u
     if (!Runs(action))
         return;
     FreshHistory();
+    mt7_HideLow5Blanks(m_shell);
     m_shell->show_Background(EB_MAIN_MENU);
     m_bgStack.Push(EB_MAIN_MENU);
     m_shell->refresh_Background();

@@ -248,8 +248,10 @@ bool BindingsContains(const std::string &text, const char *part)
     return part[0] && text.find(part) != std::string::npos;
 }
 
-// The mouse input's kind: 0 and 1 a move along x and y, 3 and 4 the left
-// and right buttons.
+// The mouse input's kind: 0 and 1 a move along x and y, 3 to 7 the
+// mouse's "Button 0" to "Button 4": the left button, the right one, the
+// middle one, the wheel turned up and turned down (the order the
+// simulation's mouse names them in).
 int MouseKind(const ovu_MouseEvent *event)
 {
     EditorState &s = BindingsState();
@@ -258,6 +260,12 @@ int MouseKind(const ovu_MouseEvent *event)
         kind = 3;
     else if (event->rbutton)
         kind = 4;
+    else if (event->mbutton)
+        kind = 5;
+    else if (event->wheelUp)
+        kind = 6;
+    else if (event->wheelDown)
+        kind = 7;
     else
         kind = std::abs(event->x - s.lastMouseX) >= std::abs(event->y - s.lastMouseY) ? 0 : 1;
     s.lastMouseX = event->x;

@@ -20,6 +20,7 @@
 #include "shell/data/mt7_iaaction.h"
 #include "shell/data/mt7_missioninfo.h"
 #include "shell/data/mt7_pfinventory.h"
+#include "shell/data/mt7_pilotscreen.h"
 #include "shell/data/mt7_savegame.h"
 #include "shell/data/mt7_squadconstruction.h"
 #include "shell/netshell/netshell.h"
@@ -505,8 +506,15 @@ void mt7_uimActionRestart::ClearWindows()
     m_shell->refresh_Background();
     if (mt7_uimActionEscape::IsEscapeUp())
         m_shell->EscapeWindow();
-    for (auto *l = m_currentTransition.GetHead(); l; l = l->next)
+    for (auto *l = m_currentTransition.GetHead(); l; l = l->next) {
         m_shell->HideWindow(l->element);
+        // The pilot list brings the pilot's game and pilot buttons with it.
+        if (l->element == EW_CHARACTER_LISTBOX) {
+            mt7_CharacterConstruction *pilots = m_shell->GetCharacterConstruction();
+            mt7_HideGameOptions(m_shell, pilots ? pilots->Current() : nullptr);
+            mt7_HideCharacterOptions(m_shell, pilots ? &pilots->Inventory() : nullptr);
+        }
+    }
     for (int w = EW_LOW_BLANK_6_1; w <= EW_LOW_BLANK_5_5; ++w)
         m_shell->HideWindow(w);
     FreshHistory();
@@ -523,22 +531,35 @@ void mt7_uimActionRestart::Execute(ovu_Control *, unsigned long action, unsigned
 {
     if (!Runs(action))
         return;
-    ClearWindows();
     // From the lobby (or its gear lab) the lobby is resumed and then left:
-    // its session quits and its screen goes. Leaving puts the lobby's own
-    // return menu up; it is cleared again so that the entry below builds
-    // the menus on a fresh history.
+    // its session quits, and leaving puts the main menu up itself.
     if (m_shell->GetIntAtt(MT7_ATT_LOBBY) == 1) {
+        ClearWindows();
         if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
             NetShell::Enter(NetShell::kFromGear, nullptr);
         NetShell::Leave(0, 0);
-        ClearWindows();
+        ResetFlags();
+        return;
     }
+    ClearWindows();
     ResetFlags();
-    m_shell->DetachAmbientSound();
+    if (m_shell->GetAmbientSoundKey() != -1)
+        m_shell->DetachAmbientSound();
     m_shell->AttachAmbientSound(MT7_ASSET_MENU_SOUND, 1);
     mt7_uimActionEntry entry(m_shell);
     entry.Execute(nullptr, 0, 0);
+}
+
+int mt7_uimActionRestartEx::m_bSaveWhenExecute = 0;
+
+void mt7_uimActionRestartEx::Execute(ovu_Control *control, unsigned long action, unsigned long data)
+{
+    if (!Runs(action))
+        return;
+    if (m_bSaveWhenExecute == 1)
+        m_shell->SaveGame(0, 0);
+    mt7_uimActionRestart::Execute(control, action, data);
+    m_bSaveWhenExecute = 0;
 }
 
 // ---- the debriefing ------------------------------------------------------------------------

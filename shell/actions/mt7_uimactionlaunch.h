@@ -77,6 +77,22 @@ public:
     void ResetFlags();
 };
 
+// The restart that can first save the campaign (when asked to, once).
+class mt7_uimActionRestartEx : public mt7_uimActionRestart {
+public:
+    using mt7_uimActionRestart::mt7_uimActionRestart;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+    // Returns the previous setting.
+    static int SetSaveWhenExecute(int save)
+    {
+        const int previous = m_bSaveWhenExecute;
+        m_bSaveWhenExecute = save;
+        return previous;
+    }
+    static int GetSaveWhenExecute() { return m_bSaveWhenExecute; }
+    static int m_bSaveWhenExecute;
+};
+
 // The debriefing that the entry action opens after a mission.
 class mt7_Debriefing {
 public:

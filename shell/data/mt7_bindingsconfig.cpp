@@ -495,6 +495,9 @@ void mt7_BindingsConfig::ClearAll()
 
 int mt7_BindingsConfig::TranslateKey(char *name, long len) const
 {
+    // No room (a negative length would pass strncpy a huge count).
+    if (!name || len <= 0)
+        return 0;
     for (auto *l = m_keyTranslations->GetHead(); l; l = l->next) {
         if (Same(l->element->fileName, name)) {
             const std::string display = mt7_Text(l->element->displayName);
@@ -507,6 +510,8 @@ int mt7_BindingsConfig::TranslateKey(char *name, long len) const
 
 int mt7_BindingsConfig::UntranslateKey(char *name, long len) const
 {
+    if (!name || len <= 0)
+        return 0;
     for (auto *l = m_keyTranslations->GetHead(); l; l = l->next) {
         if (Same(l->element->displayName, name)) {
             const std::string file = mt7_Text(l->element->fileName);

@@ -42,7 +42,7 @@ bool mt7_bindingsListBox::TakeControl(uint32_t control, uint32_t time)
 {
     if (control == m_lastKey && time - m_lastTime <= GetTimeOut())
         return false;
-    m_lastKey = static_cast<uint8_t>(control);
+    m_lastKey = control;
     m_lastTime = time;
     return true;
 }
@@ -75,6 +75,13 @@ OVU_ERRCODE mt7_bindingsListBox::CaptureMouse(ovu_MouseEvent *event)
     m_lastTime = event->time;
     Report(MT7_BINDINGS_MOUSE, event);
     return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE mt7_bindingsListBox::MouseNoChange(ovu_MouseEvent *event)
+{
+    if (m_primed && event && (event->mbutton || event->wheelUp || event->wheelDown))
+        return CaptureMouse(event);
+    return mt7_triListBox::MouseNoChange(event);
 }
 
 OVU_ERRCODE mt7_bindingsListBox::MouseMoveInside(ovu_MouseEvent *event)

@@ -32,6 +32,9 @@ public:
     OVU_ERRCODE MouseRGrabInside(ovu_MouseEvent *event) override;
     OVU_ERRCODE MouseRGrabOutside(ovu_MouseEvent *event) override;
     OVU_ERRCODE MouseLDoubleClickInside(ovu_MouseEvent *event) override;
+    // The middle button and the wheel move nothing: they come as a state
+    // without change of place or of the two main buttons.
+    OVU_ERRCODE MouseNoChange(ovu_MouseEvent *event) override;
     OVU_ERRCODE KeyboardCallback(ovu_KeyboardEvent *event) override;
     OVU_ERRCODE JoystickCallback(ovu_JoystickEvent *event) override;
 
@@ -51,7 +54,9 @@ private:
     // Mouse input while primed: reported unless within the time-out.
     OVU_ERRCODE CaptureMouse(ovu_MouseEvent *event);
 
-    uint8_t m_lastKey = 0;
+    // The whole code: key codes run past one byte, and two keys sharing a
+    // low byte are different keys.
+    uint32_t m_lastKey = 0;
     uint32_t m_lastTime = 0;
     long m_primed = 0;
 };

@@ -378,13 +378,16 @@ mt7_GearConstruction::ERRCODE mt7_GearConstruction::DeleteCurrentGearInfo()
         path.resize(255);
     const ERRCODE result = remove(path.c_str()) == 0 ? OK : DELETE_FAILED;
 
-    Chassis *entry = chassisCache.FindByName(chassisName.c_str());
-    if (entry) {
-        for (auto *l = entry->list.GetHead(); l; l = l->next) {
-            if (l->element == currentGear) {
-                entry->list.DeleteAt(l);
-                break;
-            }
+    // The record may sit in an entry other than its present chassis name (it was
+    // renamed after it was cached): take it out of every entry before freeing it,
+    // so no later lookup walks onto freed memory.
+    for (auto *c = chassisCache.GetHead(); c; c = c->next) {
+        GearInfoList &list = c->element->list;
+        for (auto *l = list.GetHead(); l;) {
+            auto *next = l->next;
+            if (l->element == currentGear)
+                list.DeleteAt(l);
+            l = next;
         }
     }
     delete currentGear;

@@ -9,6 +9,7 @@
 #include "common/widgets/ovu_ranger.h"
 #include "common/widgets/ovu_stringtable.h"
 #include "common/widgets/ovu_switch.h"
+#include "host/mt7_log.h"
 #include "shell/actions/mt7_briefing.h"
 #include "shell/data/mt7_datafile.h"
 #include "shell/data/mt7_gearconstruction.h"
@@ -84,46 +85,21 @@ void GiveGear(mt7_Pilot &pilot, const mt7_GearInventory::ChassisNode &chassis,
     pilot.m_threat = static_cast<int32_t>(threat);
 }
 
-// The first variant of a chassis that the lists show, or null.
-const mt7_GearInventory::VariantNode *ListedVariant(const mt7_GearInventory::ChassisNode &chassis)
-{
-    for (auto *v = chassis.variants.GetHead(); v; v = v->next)
-        if (!v->element.invisible)
-            return &v->element;
-    return nullptr;
-}
-
-// The gear of a row whose name is no stock pilot with a gear: the
-// catalogue's chassis in turn, row by row, each with its first listed
-// variant, so the teams start as a mix of gears rather than ten of one.
-bool RowGear(mt7_GearInventory &inventory, int row, mt7_GearInventory::ChassisNode **chassis,
-             const mt7_GearInventory::VariantNode **variant)
-{
-    int listed = 0;
-    for (auto *l = inventory.m_chassis.GetHead(); l; l = l->next)
-        listed += ListedVariant(*l->element) != nullptr;
-    if (listed == 0)
-        return false;
-    int wanted = row % listed;
-    for (auto *l = inventory.m_chassis.GetHead(); l; l = l->next) {
-        const mt7_GearInventory::VariantNode *first = ListedVariant(*l->element);
-        if (first && wanted-- == 0) {
-            *chassis = l->element;
-            *variant = first;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every member without a save gets the name its row's label shows and his
-// stock gear (for a name that is no stock pilot with a gear, the row's turn
-// of the catalogue's chassis).
+// stock gear; a name that is no stock pilot with a gear in the catalogue
+// flies the catalogue's first chassis with its first variant. Without such
+// a gear nobody is given one.
 void DefaultTeams(mt7_ShellBase *shell)
 {
     mt7_GearConstruction *gc = shell->GetGearConstruction();
     if (!gc)
         return;
+    auto *first = gc->gearInventory.m_chassis.GetHead();
+    if (!first || !first->element->variants.GetHead())
+        return;
+    const mt7_GearInventory::ChassisNode &defaultChassis = *first->element;
+    const mt7_GearInventory::VariantNode &defaultVariant = defaultChassis.variants.GetHead()->element;
+    const long defaultThreat = GearThreat(gc, defaultChassis.name.c_str(), defaultVariant.name.c_str());
     mt7_SquadConstruction stock;
     stock.m_memMap = shell->GetItemSource();
     stock.m_output = shell->GetOutput();
@@ -139,8 +115,10 @@ void DefaultTeams(mt7_ShellBase *shell)
             mate ? gc->gearInventory.FindChassis(IaText(mate->gearChassis)) : nullptr;
         const mt7_GearInventory::VariantNode *variant =
             chassis ? chassis->variants.FindVariant(IaText(mate->gearVariant)) : nullptr;
-        if (variant || RowGear(gc->gearInventory, j, &chassis, &variant))
+        if (variant)
             GiveGear(pilot, *chassis, *variant, GearThreat(gc, chassis->name.c_str(), variant->name.c_str()));
+        else
+            GiveGear(pilot, defaultChassis, defaultVariant, defaultThreat);
     }
 }
 
@@ -383,6 +361,9 @@ void mt7_uimActionLaunchInstantAction::Execute(ovu_Control *, unsigned long acti
     const bool shellHalf = prepShellData();
     if (!prepSimData() || !shellHalf)
         return;
+    const dt_InstantAction &ia = m_shell->GetSimDataTransfer()->mission.instantAction;
+    mt7_log(MT7_LOG_INFO, "shell: instant action with %d pilots against %d enemies, %d fire teams",
+            static_cast<int>(ia.nPilots), static_cast<int>(ia.nEnemies), mt7_iaAction::m_nfireteams);
     m_shell->SaveInstant();
     m_shell->LaunchSim();
     if (m_shell->GetUi())

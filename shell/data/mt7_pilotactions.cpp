@@ -120,8 +120,10 @@ void mt7_chcActionSelect::Execute(ovu_Control *control, unsigned long action, un
             return;
         mt7_HideGameOptions(m_shell, cc->Current());
         mt7_CharacterConstruction::ERRCODE err;
-        cc->SelectCharacterInfo(&err, item->GetText());
-        mt7_ShowGameOptions(m_shell, cc->Current());
+        // A pilot that cannot be selected shows no game options (not the
+        // previous pilot's, which stays current).
+        if (mt7_CharacterInfo *record = cc->SelectCharacterInfo(&err, item->GetText()))
+            mt7_ShowGameOptions(m_shell, record);
     } else if (action == 9) {
         if (cc->Current())
             FillCharacterStats(cc->Current());
@@ -187,6 +189,8 @@ void mt7_uimAction_chChassisList::Execute(ovu_Control *, unsigned long action, u
     m_shell->ShowWindow(EW_CHARACTER_INITCHASSIS_POPUPLIST);
     m_shell->BringWindowToTop(EW_CHARACTER_INITCHASSIS_POPUPLIST);
     m_current_popup = EW_CHARACTER_INITCHASSIS_POPUPLIST;
+    // Fitted to its list, as every gear pop-up is.
+    mt7_AdjustPopUpListWindow(m_shell, m_shell->GetWindow(EW_CHARACTER_INITCHASSIS_POPUPLIST), nullptr);
 }
 
 // ---- registration ---------------------------------------------------------------------------
@@ -201,6 +205,9 @@ void mt7_uimActionLowNewPilot::Execute(ovu_Control *, unsigned long action, unsi
     static const int kPilotList[] = {EW_CHARACTER_LISTBOX_TITLE, EW_CHARACTER_LISTBOX, -1};
     nontransit_Windows(m_shell, kPilotList);
     mt7_HideCharacterOptions(m_shell, PilotActionsPilotInventory(m_shell));
+    // The current pilot's game buttons are no part of the registration.
+    mt7_CharacterConstruction *cc = Pilots(m_shell);
+    mt7_HideGameOptions(m_shell, cc ? cc->Current() : nullptr);
     // The back button stays: recorded as kept, not shown again.
     static const int kKept[] = {EW_BACK_CHARACTER_SCRN, -1};
     transit_Windows(m_shell, kKept);

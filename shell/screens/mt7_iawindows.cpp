@@ -131,10 +131,11 @@ void mt7_ShellBase::create_iaSelectWindow(int w)
     ovu_Action *action = mt7_NewSlotAction(this, a);
     Store(c, new ovu_Switch(&err, ovu_UniqueId(), IaWindowsBlock(c), nullptr, nullptr), window);
     Attach(c, a, action);
-    // The player and the first enemy fire team are always there.
-    if (w == EW_IA_PILOT_S0 || w == EW_IA_ENEMY_S1)
-        if (auto *sw = dynamic_cast<ovu_Switch *>(m_controls[c]))
-            sw->SetState(1);
+    // Every member takes part until the player switches him off (a saved
+    // set-up then restores its own choice); the player and the first enemy
+    // fire team cannot be switched off.
+    if (auto *sw = dynamic_cast<ovu_Switch *>(m_controls[c]))
+        sw->SetState(1);
 }
 
 void mt7_ShellBase::destroy_iaSelectWindow(int w)

@@ -1122,6 +1122,11 @@ TEST_F(PlayThrough, InstantActionFliesItsTerrainsWorldAndComesBackToItsScreen)
     Play("instant.play");
 }
 
+TEST_F(PlayThrough, TheRegistrationScreenOffersNoGameOfThePilotBefore)
+{
+    Play("registration.play");
+}
+
 // Abort Mission from the mission's pause menu: the front end comes back
 // clean on the instant-action screen and its Back buttons lead home (the
 // screens of the run before the mission once came back over the main menu).

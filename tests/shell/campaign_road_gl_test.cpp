@@ -19,10 +19,13 @@
 // listing header would otherwise define as macros.
 #include "tests/shell/shell_road_fixture.h"
 
+#include "common/core/ovu_audiomanager.h"
 #include "common/core/ovu_imagemap.h"
 #include "common/core/ovu_movie.h"
 #include "common/core/projectfile.h"
 #include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_ranger.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "common/widgets/ovu_switch.h"
 #include "shell/actions/mt7_briefing.h"
 #include "shell/actions/mt7_gearcons.h"
@@ -365,6 +368,7 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     auto *variants = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT));
     ASSERT_NE(variants, nullptr);
     ASSERT_GT(variants->NumItems(), 0);
+    EXPECT_STREQ(mt7_uimAction_triGearVariant::GetCurrentChassisName(), quorraChassis.c_str());
     mt7_GearInventory::ChassisNode *chassis =
         shell->GetGearConstruction()->gearInventory.FindChassis(quorraChassis.c_str());
     ASSERT_NE(chassis, nullptr);
@@ -424,6 +428,7 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     // The variant button then offers the Warden's visible designs.
     Click(EC_PILOT_0_SW_VARIANT);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    EXPECT_STREQ(mt7_uimAction_triGearVariant::GetCurrentChassisName(), "Warden");
     long marksman = -1;
     for (long i = 0; i < variants->NumItems(); ++i)
         if (std::string(variants->GetItemByIndex(i)->GetText()) == "Warden Marksman")
@@ -433,6 +438,48 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     ASSERT_TRUE(PassUntil([&] { return Text(team[0].m_variantName) == "Warden Marksman"; }));
     EXPECT_EQ(ControlText(EC_PILOT_0_SW_VARIANT), "Warden Marksman");
     EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
+}
+
+// An away squad without a ready pilot shows every place empty, the
+// player's too; pilot zero flies the variant his history names, and keeps
+// the gear he has when that variant is gone.
+TEST_F(CampaignRoad, EmptyPlacesIncludeThePlayersAndPilotZeroFollowsHisHistory)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    mt7_MissionInfo *info = shell->GetCampaign()->GetCurrentMissionInfo();
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(ControlText(EC_PILOT_0_SW_NAME), "Ada");
+    for (int i = 0; i < squad->FirstTeam().Count(); ++i)
+        squad->FirstTeam()[i].m_status = mt7_Pilot::SWITCHED_OFF;
+    mt7_uimActionLowGameEx shown(shell);
+    shown.SetupSquad(squad, info, nullptr);
+    const std::string empty = shell->GetStringTable()->GetString(25);
+    for (int name : {EC_PILOT_0_SW_NAME, EC_PILOT_1_SW_NAME, EC_PILOT_4_SW_NAME})
+        EXPECT_EQ(ControlText(name), empty) << name;
+    EXPECT_EQ(ControlText(EC_PILOT_0_SW_VARIANT), shell->GetStringTable()->GetString(1));
+
+    mt7_GearInventory::ChassisNode *ranger = shell->GetGearConstruction()->gearInventory.FindChassis("Ranger");
+    ASSERT_NE(ranger, nullptr);
+    const mt7_GearInventory::VariantNode &last = ranger->variants.GetTail()->element;
+    mt7_CharacterInfo ada;
+    ada.name = "Ada";
+    ada.gearChassis = "Ranger";
+    ada.history.emplace_back();
+    ada.history.back().variant[0] = last.fileName.c_str();
+    mt7_Pilot zero;
+    zero.m_chassisName = "Hornet";
+    zero.m_variantName = "Hornet Raider";
+    mt7_uimActionLowGame game(shell);
+    game.SetupPilotZero(&zero, &ada);
+    EXPECT_EQ(Text(zero.m_name), "Ada");
+    EXPECT_EQ(Text(zero.m_variantName), last.name);
+    ada.history.back().variant[0] = "gone";
+    zero.m_chassisName = "Hornet";
+    zero.m_variantName = "Hornet Raider";
+    game.SetupPilotZero(&zero, &ada);
+    EXPECT_EQ(Text(zero.m_chassisName), "Hornet");
+    EXPECT_EQ(Text(zero.m_variantName), "Hornet Raider");
 }
 
 TEST_F(CampaignRoad, AnEnabledChassisButtonTakesItsRowAndOffersTheGroups)
@@ -566,6 +613,49 @@ TEST_F(CampaignRoad, TheSquadDetailRowsAreNotCoveredByTheBiography)
     EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
     Click(EC_BACK_BACK);
     EXPECT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+}
+
+// On the squad detail page a chosen squad mate's biography shows from its
+// first line, wherever the box was scrolled for the one before, and his
+// spoken name plays (when the machine has sound).
+TEST_F(CampaignRoad, AChosenSquadMateShowsHisBiographyFromTheTopAndSaysHisName)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    mt7_SquadConstruction *squad = shell->GetSquadConstruction();
+    const char *voice = shell->GetAssetStringTable()->GetString(6);
+    ASSERT_NE(voice, nullptr);
+    std::string service;
+    for (int i = 0; i < 40; ++i)
+        service += "Year " + std::to_string(i) + ": another tour along the northern ridge and back again. ";
+    for (int r = 0; r < 2; ++r) {
+        mt7_CharacterInfo *mate = squad->SelectCharacterInfo(nullptr, Text(squad->ReserveTeam()[r].m_name).c_str());
+        ASSERT_NE(mate, nullptr) << r;
+        mate->biography = service.c_str();
+        mate->sayname = voice;
+    }
+    Click(EC_LOW_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_PILOT_BIO));
+    auto *bio = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_PILOT_BIO_DISPLAY));
+    ASSERT_NE(bio, nullptr);
+    ovu_Ranger *ranger = bio->GetVerticalRanger();
+    ASSERT_NE(ranger, nullptr);
+    dynamic_cast<ovu_Switch *>(shell->GetControl(EC_R_PILOT_1_SW))->SetState(1);
+    ASSERT_GT(ranger->GetMaximumY(), ranger->GetMinimumY());   // the text runs past the box
+    ranger->SetValue(ranger->GetValueX(), ranger->GetMaximumY());
+    dynamic_cast<ovu_Switch *>(shell->GetControl(EC_R_PILOT_2_SW))->SetState(1);
+    EXPECT_EQ(ranger->GetValueY(), ranger->GetMinimumY());
+    if (auto *audio = dynamic_cast<ovu_SdlAudioManager *>(Ui()->GetUI()->TheAudioManager())) {
+        if (audio->UsingAudio()) {
+            ovu_SdlSound *said = audio->AttachSound(const_cast<char *>(voice), 1);
+            ASSERT_NE(said, nullptr);
+            unsigned long status = 0;
+            said->GetStatus(&status);
+            EXPECT_NE(status & ovu_SdlSound::OVU_SOUND_PLAYING, 0u);
+            audio->DetachSound(const_cast<char *>(voice));
+        }
+    }
+    Click(EC_BACK_BACK);
+    EXPECT_TRUE(ShownSoon(EW_LOW_LAUNCH));
 }
 
 TEST_F(CampaignRoad, TheChosenTrainingMissionIsHighlighted)
@@ -717,15 +807,17 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     EXPECT_FALSE(Text(own[0].m_chassisName).empty());
     EXPECT_GT(own[0].m_threat, 0);
     EXPECT_EQ(ControlText(EC_IA_PILOT_0_SW + 3), Text(own[0].m_chassisName));
-    // The player and the first enemy fire team take part.
-    EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
-    EXPECT_EQ(enemies[0].m_status, mt7_Pilot::IN_TEAM);
+    // Every member of both sides takes part at first.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(own[i].m_status, mt7_Pilot::IN_TEAM) << i;
+        EXPECT_EQ(enemies[i].m_status, mt7_Pilot::IN_TEAM) << i;
+    }
     Click(EC_IA_PILOT_S0_SW);   // the player cannot be left out
     EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW));
     EXPECT_EQ(own[0].m_status, mt7_Pilot::IN_TEAM);
-    Click(EC_IA_PILOT_S0_SW + 1);
-    EXPECT_TRUE(PassUntil([&] { return own[1].m_status == mt7_Pilot::IN_TEAM; }));
-    const long total = own[0].m_threat + own[1].m_threat;
+    Click(EC_IA_PILOT_S0_SW + 1);   // the second pilot stays home
+    EXPECT_TRUE(PassUntil([&] { return own[1].m_status == mt7_Pilot::SWITCHED_OFF; }));
+    const long total = own[0].m_threat + own[2].m_threat + own[3].m_threat + own[4].m_threat;
     EXPECT_NE(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE).find(std::to_string(total)), std::string::npos);
     auto *terrain = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_IA_TERRAIN_LB));
     ASSERT_NE(terrain, nullptr);
@@ -738,19 +830,20 @@ TEST_F(CampaignRoad, InstantActionSetsUpLaunchesAndComesBackToItsScreen)
     EXPECT_EQ(transfer->shellData.gameType, GAME_INSTANT_ACTION);
     EXPECT_EQ(transfer->simData.gameType, GAME_INSTANT_ACTION);
     const dt_InstantAction &ia = transfer->simData.mission.instantAction;
-    EXPECT_EQ(ia.nPilots, 2);
-    EXPECT_EQ(ia.nEnemies, 1);
+    EXPECT_EQ(ia.nPilots, 4);
+    EXPECT_EQ(ia.nEnemies, 5);
     EXPECT_EQ(ia.nFireTeams, 1);
-    EXPECT_STREQ(ia.pilots[1].name.c_str(), Text(own[1].m_name).c_str());
+    EXPECT_STREQ(ia.pilots[1].name.c_str(), Text(own[2].m_name).c_str());
     EXPECT_FALSE(std::string(ia.pilots[0].gear.chassis.c_str()).empty());
 
     // Back from the mission: the same set-up on the instant-action screen.
-    own[1].m_status = mt7_Pilot::SWITCHED_OFF;   // the save, not the statics, restores it
+    own[1].m_status = mt7_Pilot::IN_TEAM;   // the save, not the statics, restores it
     ReturnFromMission(GAME_RESULT_SUCCESS);
     EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH_IA));
     EXPECT_EQ(transfer->shellData.gameType, GAME_NONE);
-    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
-    EXPECT_EQ(own[1].m_status, mt7_Pilot::IN_TEAM);
+    EXPECT_FALSE(SwitchOn(EC_IA_PILOT_S0_SW + 1));
+    EXPECT_TRUE(SwitchOn(EC_IA_PILOT_S0_SW + 2));
+    EXPECT_EQ(own[1].m_status, mt7_Pilot::SWITCHED_OFF);
 }
 
 // A world file as the simulation saves it, naming the save it was launched from.

@@ -66,11 +66,20 @@ protected:
         mt7_PilotModification::m_active_pilot = nullptr;
         ShellRunFixture::TearDown();
     }
-    // The squad screen's gear button for squad member `pilot`.
+    // The squad screen's gear button for member `pilot` (0 to 4 the first
+    // team, 5 and up the reserve): his row, built as the squad screen builds
+    // it and showing his gear, is the active one.
     void EnterFromSquad(int pilot)
     {
-        row.number = pilot;
-        mt7_PilotModification::m_active_pilot = &row;
+        static const int kRows[] = {EW_PILOT_0, EW_PILOT_1, EW_PILOT_2, EW_PILOT_3, EW_PILOT_4};
+        shell->ShowWindow(pilot < 5 ? kRows[pilot] : EW_R_PILOT_1 + (pilot - 5));
+        auto *row = dynamic_cast<mt7_PilotModification::ModificationNode_standard *>(
+            mt7_PilotModification::m_pilot_modification_list.FindByNumber(pilot));
+        ASSERT_NE(row, nullptr) << pilot;
+        const mt7_Pilot &member = pilot < 5 ? squad->FirstTeam()[pilot] : squad->ReserveTeam()[pilot - 5];
+        shell->GetControl(row->chassis)->SetText(Text(member.m_chassisName).c_str(), static_cast<unsigned long>(-1));
+        shell->GetControl(row->variant)->SetText(Text(member.m_variantName).c_str(), static_cast<unsigned long>(-1));
+        mt7_PilotModification::m_active_pilot = row;
         shell->ShowWindow(EW_LOW_GEAR);
         Settle();
         ClickControl(EC_LOW_GEAR_BTN);
@@ -112,8 +121,6 @@ protected:
         return sw && sw->GetState() != 0;
     }
     mt7_Pilot &Me() { return squad->FirstTeam()[0]; }
-    // The squad screen's active row.
-    mt7_PilotModification::ModificationNode row;
     // The variant name typed over the one in the field, ended with Return.
     void TypeName(const char *name)
     {
@@ -515,6 +522,70 @@ TEST_F(GearScreen, ASquadmatesGearIsShownButNotModified)
     // In a campaign the chassis button does nothing.
     ClickControl(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW_BTN);
     EXPECT_FALSE(shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP));
+}
+
+// The reserve rows of the squad detail page open the gear screen as the
+// first team's do: the gear their row shows, to look at.
+TEST_F(GearScreen, AReservePilotsGearIsShownButNotModified)
+{
+    mt7_Pilot &reserve = squad->ReserveTeam()[3];
+    reserve = Me();
+    reserve.m_name = "Brenct";
+    reserve.m_chassisName = "Warden";
+    reserve.m_variantName = "Warden Marksman";
+    EnterFromSquad(5 + 3);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 1);
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_CHASSIS_NAME), "Warden");
+    EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Warden Marksman");
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), "Rail Rifle");
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_ACCEPT_GEAR));
+    ClickControl(EC_BACK_BACK);
+    EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
+}
+
+// A gear without a name is refused and the screen stays; the last variant
+// of a chassis deleted leaves the screen no freed record to write into.
+TEST_F(GearScreen, ANamelessGearIsRefusedAndAChassissLastVariantCanGo)
+{
+    EnterFromSquad(0);
+    TypeName("");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(ShownSoon(EW_DLG_RESERVED_NAME));
+    CloseDialog(EC_DLG_RESERVED_NAME_PANE_OK);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_ACCEPT_GEAR));
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 1);
+
+    TypeName("Solo");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
+    ASSERT_EQ(Text(Me().m_variantName), "Solo");
+    // A chassis whose only variant is the player's own (the stock ones
+    // taken out of the list the screen reads).
+    mt7_GearInventory::ChassisNode *ranger = gc->gearInventory.FindChassis("Ranger");
+    for (auto *l = ranger->variants.GetHead(); l;) {
+        auto *next = l->next;
+        if (l->element.name != "Solo")
+            ranger->variants.DeleteAt(l);
+        l = next;
+    }
+    ASSERT_EQ(ranger->variants.GetCount(), 1u);
+
+    EnterFromSquad(0);
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
+    mt7_GearInfo *solo = mt7_gcInfoScratch::m_gear_info;
+    ASSERT_NE(solo, nullptr);
+    ClickControl(EC_LOW_DELETE_GEAR_BTN);
+    ASSERT_TRUE(ShownSoon(EW_DLG_DELETE_GEAR));
+    ClickControl(EC_DLG_DELETE_GEAR_PANE_YES);
+    ASSERT_TRUE(GoneSoon(EW_DLG_DELETE_GEAR));
+    EXPECT_EQ(ranger->variants.GetCount(), 0u);
+    EXPECT_EQ(mt7_gcInfoScratch::m_gear_info, nullptr);
+    // Accepted again under a new name: a new record, saved and listed.
+    TypeName("Solo Again");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
+    EXPECT_NE(ranger->variants.FindVariant("Solo Again"), nullptr);
 }
 
 TEST_F(GearScreen, InInstantActionTheChassisAndVariantAreChosenFromTheirLists)

@@ -239,17 +239,34 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), FilledTotal(mt7_iaAction::ENEMIES));
 }
 
-TEST_F(IaRows, TheFirstVisitShowsTenPilotsInAMixOfGears)
+TEST_F(IaRows, TheFirstVisitShowsTenPilotsInTheirStockGears)
 {
     // Without a saved set-up each row is the pilot its label names: a stock
-    // pilot in his own gear, any other in the catalogue's next chassis.
+    // pilot in his own gear, any other in the catalogue's first chassis with
+    // its first variant.
     const int rows[10] = {EC_IA_PILOT_0_SW, EC_IA_PILOT_1_SW, EC_IA_PILOT_2_SW, EC_IA_PILOT_3_SW, EC_IA_PILOT_4_SW,
                           EC_IA_ENEMY_1_SW, EC_IA_ENEMY_2_SW, EC_IA_ENEMY_3_SW, EC_IA_ENEMY_4_SW, EC_IA_ENEMY_5_SW};
-    std::set<std::string> names, chassis;
+    const mt7_GearInventory::ChassisNode *first =
+        shell->GetGearConstruction()->gearInventory.m_chassis.GetHead()->element;
+    const std::string firstVariant = first->variants.GetHead()->element.name;
+    const struct {
+        const char *name, *chassis, *variant;
+    } stock[] = {{"Quorra", "Ranger", "Ranger Scout"},
+                 {"Rasko", "Hornet", "Hornet Raider"},
+                 {"Velcot", "Bastion", "Bastion Assault"}};
+    std::set<std::string> names;
     for (int j = 0; j < 10; ++j) {
         const mt7_Pilot &member = (j < 5 ? mt7_iaAction::m_actioneers : mt7_iaAction::m_enemies)[j % 5];
         names.insert(member.m_name.string());
-        chassis.insert(member.m_chassisName.string());
+        std::string chassis = first->name, variant = firstVariant;
+        for (const auto &pilot : stock)
+            if (member.m_name.string() == std::string(pilot.name)) {
+                chassis = pilot.chassis;
+                variant = pilot.variant;
+            }
+        EXPECT_EQ(Text(member.m_chassisName), chassis) << member.m_name.string();
+        EXPECT_EQ(Text(member.m_variantName), variant) << member.m_name.string();
+        EXPECT_EQ(member.m_status, mt7_Pilot::IN_TEAM) << "row " << j;   // every member takes part
         EXPECT_EQ(ControlText(rows[j] + 1), member.m_name.string()) << "row " << j;
         EXPECT_EQ(ControlText(rows[j] + 3), member.m_chassisName.string()) << "row " << j;
         EXPECT_EQ(ControlText(rows[j] + 4), member.m_variantName.string()) << "row " << j;
@@ -257,18 +274,11 @@ TEST_F(IaRows, TheFirstVisitShowsTenPilotsInAMixOfGears)
             << "row " << j;
     }
     EXPECT_EQ(names.size(), 10u);
-    EXPECT_GE(chassis.size(), 8u);
-    EXPECT_STREQ(mt7_iaAction::m_actioneers[0].m_chassisName.string(), "Ranger");   // Quorra's
-    EXPECT_STREQ(mt7_iaAction::m_actioneers[1].m_variantName.string(), "Hornet Raider");   // Rasko's
 
-    // On the screen: the chassis cells of neighbouring rows read apart.
+    // On the screen: the chassis cells of rows flying other gears read apart.
     Settle();
-    for (int j = 0; j + 1 < 10; ++j) {
-        if (j == 4)
-            continue;   // the two teams' lists are apart
-        const tagRECT a = ScreenRect(rows[j] + 3), b = ScreenRect(rows[j + 1] + 3);
-        EXPECT_GT(Differ(Capture(a), Capture(b)), 0) << "rows " << j << " and " << j + 1;
-    }
+    const tagRECT quorra = ScreenRect(rows[0] + 3), rasko = ScreenRect(rows[1] + 3);
+    EXPECT_GT(Differ(Capture(quorra), Capture(rasko)), 0);
 }
 
 }   // namespace

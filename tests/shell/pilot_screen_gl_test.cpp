@@ -10,6 +10,7 @@
 
 #include "common/widgets/ovu_listbox.h"
 #include "common/widgets/ovu_textbox.h"
+#include "shell/actions/mt7_uimactionlaunch.h"
 #include "shell/data/mt7_characterconstruction.h"
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_pilotscreen.h"
@@ -152,8 +153,11 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     }
 
     // A name taken already: the dialog, nothing saved; OK leaves the
-    // registration screen as it was.
+    // registration screen as it was. Ada's New Game is no button of the
+    // registration screen.
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
     Register("Ada");
+    EXPECT_FALSE(shell->IsWindowShown(EW_LOW_NEW_GAME));
     EXPECT_TRUE(ShownSoon(EW_DLG_CHARACTER_EXISTS));
     ClickControl(EC_DLG_CHARACTER_EXISTS_PANE_OK);
     EXPECT_TRUE(GoneSoon(EW_DLG_CHARACTER_EXISTS));
@@ -167,6 +171,18 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     EXPECT_EQ((std::vector<std::string>{"Ada", "Bo"}), Names());
     EXPECT_TRUE(Exists("00000001.chr"));
     EXPECT_STREQ("Bo", pilots.Current()->name.string());
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
+
+    // A row whose pilot has no record to read: no game buttons, not the
+    // ones of the pilot chosen before.
+    unsigned long ghost = 0;
+    shell->add_CharacterListBoxItem("Ghost", &ghost);
+    List()->SelectItem(2L);
+    EXPECT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_LOW_NEW_GAME); }));
+    EXPECT_STREQ("Bo", pilots.Current()->name.string());
+    shell->remove_CharacterListBoxItem("Ghost");
+    List()->SelectItem(1L);
+    EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOW_NEW_GAME); }));
 
     // A click on Ada's row makes her the current pilot, and her row the
     // highlighted one.
@@ -226,6 +242,27 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     ASSERT_EQ(mt7_CharacterConstruction::OK, later.LoadCharacterInventory("CHINVTRY"));
     EXPECT_EQ(1u, later.Inventory().Nodes().GetCount());
     EXPECT_NE(nullptr, later.Inventory().FindCharacter("Bo"));
+}
+
+// The restart from any screen (here the pilot screen with its pilot's
+// buttons) takes every window down, the buttons the pilot list brought too,
+// and puts the main menu up; the restart that may save first forgets its
+// order once done.
+TEST_F(PilotScreen, RestartTakesThePilotScreenDownWithItsButtons)
+{
+    Register("Ada");
+    ASSERT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_NEW_GAME));
+    ASSERT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_PILOT));
+    EXPECT_EQ(mt7_uimActionRestartEx::SetSaveWhenExecute(0), 0);
+    mt7_uimActionRestartEx restart(shell);
+    restart.Execute(nullptr, 2, 0);   // not a press: nothing
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_LISTBOX));
+    restart.Execute(nullptr, 3, 0);
+    EXPECT_TRUE(ShownSoon(EW_SPLASH_ALL_SINGLES));
+    for (int w : {EW_CHARACTER_LISTBOX, EW_LOW_NEW_GAME, EW_LOW_NEW_PILOT, EW_LOW_DELETE_PILOT, EW_SPLASH_SINGLE_PLAYER})
+        EXPECT_FALSE(shell->IsWindowShown(w)) << w;
+    EXPECT_EQ(mt7_uimActionRestartEx::GetSaveWhenExecute(), 0);
 }
 
 TEST_F(PilotScreen, ListsFillFromTheGameData)

@@ -8,6 +8,7 @@
 
 #include "common/core/ovu_control.h"
 #include "common/core/ovu_joystick.h"
+#include "common/core/ovu_keyboardevent.h"
 #include "common/core/ovu_mouseevent.h"
 #include "common/widgets/ovu_listbox.h"
 #include "common/widgets/ovu_ranger.h"
@@ -433,6 +434,31 @@ TEST_F(ShellBindings, MouseAndJoystickCapturesAndTheMarkOfAClashInAnotherCategor
     list->JoystickCallback(&joystick);
     EXPECT_TRUE(shell->IsWindowShown(EW_DLG_BINDINGS_ERROR));
     EXPECT_EQ(ControlOf("Target ReticleY"), "Mouse Y-Axis");
+    ClickControl(EC_DLG_BINDINGS_ERROR_PANE_OK);
+    ASSERT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_DLG_BINDINGS_ERROR); }));
+
+    // Keys are told apart by their whole code: F7 (0x120) after the space
+    // bar (0x20) is another key, at once; F7 again within the time-out is
+    // a repeat, and the capture waits on.
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT);
+    ASSERT_TRUE(PassUntil([&] { return RowOf(forward.c_str()) >= 0; }));
+    Arm(forward.c_str());
+    ovu_KeyboardEvent key{SDLK_SPACE, 1, joystick.time + 1000};
+    list->KeyboardCallback(&key);
+    ASSERT_FALSE(list->IsPrimed());
+    EXPECT_EQ(ControlOf("Forward"), "Space");
+    Arm(forward.c_str());
+    key.key = SDLK_F7;
+    key.time += 100;
+    list->KeyboardCallback(&key);
+    EXPECT_FALSE(list->IsPrimed());
+    EXPECT_EQ(ControlOf("Forward"), "F7");
+    Arm(forward.c_str());
+    key.time += 100;
+    list->KeyboardCallback(&key);
+    EXPECT_TRUE(list->IsPrimed());
+    time = key.time;
+    EndCaptureByMouse(list, time);
 }
 
 TEST_F(ShellBindings, InvertMouseYAndSensitivityAreStoredAndShownOnReopening)
@@ -594,6 +620,23 @@ TEST_F(ShellBindingsWithPad, ButtonsLoadedAndCapturedShareOneNameAndOneNumber)
     EXPECT_EQ(State(EC_BINDINGS_CONFIG_WINDOW_BKGND_TARGETING_HUD), 2);
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
     EXPECT_EQ(ControlOf("Backward"), "S");
+
+    // The middle button and the wheel turned either way bind too, under the
+    // names the simulation gives them (its third, fourth and fifth button).
+    const struct {
+        Uint8 button;
+        const char *shown;
+    } others[] = {{SDL_BUTTON_MIDDLE, "Mouse Button 3"}, {SDL_BUTTON_WHEELUP, "Mouse Button 4"},
+                  {SDL_BUTTON_WHEELDOWN, "Mouse Button 5"}};
+    for (const auto &other : others) {
+        Arm(backward.c_str());
+        ASSERT_TRUE(PassUntil([&] { return box->TakesMouseAt(GetTickCount()); }));
+        ClickWith(other.button, list);
+        ASSERT_TRUE(PassUntil([&] { return ControlOf("Backward") != "S"; })) << other.shown;
+        EXPECT_EQ(ControlOf("Backward"), other.shown);
+        ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO);
+        EXPECT_EQ(ControlOf("Backward"), "S");
+    }
 
     // The pad, handed to the list as its poll would: the first button is
     // free, the third is the jump's.

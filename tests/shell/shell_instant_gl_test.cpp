@@ -71,11 +71,12 @@ TEST_F(ShellInstantAction, TheScreenListsTheTerrainsAndShowsTheSquadAndEnemyRows
     for (long i = 0; i < 4; ++i)
         EXPECT_STREQ(terrains->GetItemByIndex(i)->GetText(), expected[i]);
 
-    // The player and the first enemy fire team start chosen.
+    // The player's row is the active one; every member starts chosen.
     EXPECT_EQ(State(EC_IA_PILOT_0_SW), 1);
-    EXPECT_EQ(State(EC_IA_PILOT_S0_SW), 1);
-    EXPECT_EQ(State(EC_IA_ENEMY_S1_SW), 1);
-    EXPECT_EQ(State(EC_IA_PILOT_S1_SW), 0);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(State(EC_IA_PILOT_S0_SW + i), 1) << i;
+        EXPECT_EQ(State(EC_IA_ENEMY_S1_SW + i), 1) << i;
+    }
     for (int w : {EW_IA_PILOT_0, EW_IA_ENEMY_5, EW_IA_TERRAIN, EW_IA_FIRE_TEAMS})
         EXPECT_GT(Visible(w), 200) << w;
     SaveScreen("instant_action.bmp");

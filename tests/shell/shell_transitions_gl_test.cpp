@@ -297,7 +297,15 @@ TEST_F(ShellTransitions, EscapeMenusMainMenuButtonLeavesTheLobby)
     EXPECT_TRUE(AllShown(kMain));
     EXPECT_FALSE(shell->IsWindowShown(EW_ESCAPE));
     EXPECT_FALSE(mt7_uimActionEscape::IsEscapeUp());
-    ExpectFirstStart();
+    // Leaving the lobby put the main menu up (in the order its return shows
+    // it) on a fresh history; the restart adds no second menu of its own.
+    const std::vector<int> lobbyReturn = {EW_SPLASH_ALL_SINGLES, EW_SPLASH_MULTI_PLAYER, EW_SPLASH_OPTIONS,
+                                          EW_SPLASH_CREDIT, EW_EXIT};
+    EXPECT_EQ(Entries(mt7_uimAction::m_newtransitStack), (std::vector<std::vector<int>>{lobbyReturn}));
+    EXPECT_EQ(Entries(mt7_uimAction::m_transitStack), (std::vector<std::vector<int>>{{}}));
+    EXPECT_EQ(Entries(mt7_uimAction::m_nontransitStack), (std::vector<std::vector<int>>{{}}));
+    EXPECT_EQ(Backgrounds(), (std::vector<int>{0}));
+    EXPECT_EQ(Current(), lobbyReturn);
 }
 
 TEST_F(ShellTransitions, FirstStartPlaysTheTitleMovieOnce)

@@ -229,6 +229,22 @@ TEST_F(Bindings, KeyTranslationsLastAddedWins)
     EXPECT_STREQ("Z", name);
 }
 
+// A length without room (none, or negative from a caller's sum) translates
+// nothing and writes nothing, either way.
+TEST_F(Bindings, KeyTranslationsWithoutRoomLeaveTheNameAlone)
+{
+    config->m_keyTranslations->Push(new BindingsConfigKeyTranslationNode{"Q", "Quit Key"});
+    for (long len : {0L, -1L, -260L}) {
+        char name[8] = "q";
+        EXPECT_EQ(0, config->TranslateKey(name, len)) << len;
+        EXPECT_STREQ("q", name) << len;
+        char shown[16] = "Quit Key";
+        EXPECT_EQ(0, config->UntranslateKey(shown, len)) << len;
+        EXPECT_STREQ("Quit Key", shown) << len;
+    }
+    EXPECT_EQ(0, config->TranslateKey(nullptr, 8));
+}
+
 TEST_F(Bindings, FileRoundTripWithCustomHeaderHatsAndButtons)
 {
     // The translation file names the slots and brings the generated pairs.

@@ -207,6 +207,28 @@ TEST_F(Gear_Construction_Test, SelectCreateSaveAndDeleteVariants)
     EXPECT_TRUE(gc_->gearInventory.IsGearInInventory("Warden", "Warden Standard"));
 }
 
+TEST_F(Gear_Construction_Test, DeletingARecordSavedUnderAnotherChassisLeavesNoEntryBehind)
+{
+    typedef mt7_GearConstruction G;
+    gc_->LoadAll();
+    // Opened for one chassis, saved under another: the record stays in the
+    // first chassis's cache entry.
+    mt7_GearInfo *draft = gc_->NewGearInfo("Ranger");
+    *draft = *gc_->SelectGearInfo(nullptr, "Warden", "Warden Standard");
+    gc_->currentGear = draft;
+    ASSERT_EQ(gc_->SaveCurrentGearInfo("Warden", "Moved", false), G::OK);
+    EXPECT_EQ(gc_->DeleteCurrentGearInfo(), G::OK);
+    EXPECT_FALSE(gc_->gearInventory.IsGearInInventory("Warden", "Moved"));
+
+    // Both entries are walked again; neither still holds the freed record.
+    G::ERRCODE code = G::OK;
+    EXPECT_EQ(gc_->SelectGearInfo(&code, "Ranger", "Moved"), nullptr);
+    EXPECT_EQ(code, G::VARIANT_NOT_FOUND);
+    EXPECT_EQ(gc_->SelectGearInfo(&code, "Warden", "Moved"), nullptr);
+    for (auto *c = gc_->chassisCache.GetHead(); c; c = c->next)
+        EXPECT_EQ(c->element->list.Find(draft), nullptr) << c->element->name;
+}
+
 TEST_F(Gear_Construction_Test, SavedFilesFollowTheOutputTable)
 {
     Output output;
