@@ -47,17 +47,18 @@ void mt7_ShellTables::destroy_Window(int) {}
 
 ovu_Window *mt7_ShellTables::GetWindow(int window) const
 {
-    return m_windows ? m_windows[window] : nullptr;
+    return m_windows && window >= 0 && window < EWINDOW_COUNT ? m_windows[window] : nullptr;
 }
 
 ovu_Control *mt7_ShellTables::GetControl(int control) const
 {
-    return m_controls ? m_controls[control] : nullptr;
+    // Callers pass table lookups that answer -1 for none.
+    return m_controls && control >= 0 && control < ECONTROL_COUNT ? m_controls[control] : nullptr;
 }
 
 ovu_Action *mt7_ShellTables::GetAction(int action) const
 {
-    return m_actions ? m_actions[action] : nullptr;
+    return m_actions && action >= 0 && action < EACTION_COUNT ? m_actions[action] : nullptr;
 }
 
 bool mt7_ShellTables::DoesWindowExist(int window) const
@@ -67,7 +68,7 @@ bool mt7_ShellTables::DoesWindowExist(int window) const
 
 void mt7_ShellTables::ShowWindow(int window)
 {
-    if (!m_windows)
+    if (!m_windows || window < 0 || window >= EWINDOW_COUNT)
         return;
     if (!m_windows[window])
         create_Window(window);

@@ -140,4 +140,23 @@ TEST_F(ShellTables, ShowBuildsOnceHideKeepsTheWindow)
     // The action left in its slot goes with the shell object.
 }
 
+// Table lookups answer -1 for "none": every accessor takes it, and a number
+// past a table, as nothing.
+TEST_F(ShellTables, NumbersOutsideTheTablesAreNothing)
+{
+    Counting_Shell shell;
+    for (int outside : {-1, -1000}) {
+        EXPECT_EQ(shell.GetWindow(outside), nullptr);
+        EXPECT_EQ(shell.GetControl(outside), nullptr);
+        EXPECT_EQ(shell.GetAction(outside), nullptr);
+        shell.ShowWindow(outside);
+        shell.HideWindow(outside);
+    }
+    EXPECT_EQ(shell.GetWindow(EWINDOW_COUNT), nullptr);
+    EXPECT_EQ(shell.GetControl(ECONTROL_COUNT), nullptr);
+    EXPECT_EQ(shell.GetAction(EACTION_COUNT), nullptr);
+    shell.ShowWindow(EWINDOW_COUNT);
+    EXPECT_EQ(shell.creates, 0);
+}
+
 }  // namespace
