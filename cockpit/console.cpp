@@ -2,11 +2,13 @@
 
 #include "aisystem/squad/squadmate.h"
 
+#include "cockpit/displays.h"
 #include "cockpit/font.h"
 #include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
 #include "cockpit/interface.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "math3d/d3dtlvertex.h"
@@ -38,6 +40,17 @@ constexpr unsigned MESSAGE_COLOR = 0x80800000u;
 constexpr unsigned MESSAGE_FLAGS = 3;
 constexpr unsigned NOTIFY_COLOR = 0xFF00FFFFu;
 constexpr unsigned INPUT_COLOR = 0xFF80FFFFu;
+
+bool Console_Multiplayer()
+{
+    return Global_Config && Global_Config->IsMultiPlayer();
+}
+
+// The score board of a network game is over the scene.
+bool Score_Board_Showing()
+{
+    return Console_Multiplayer() && Global_Score_Display && Global_Score_Display->IsActive();
+}
 constexpr unsigned HISTORY_COLOR = 0xFF00FF00u;
 constexpr float MESSAGE_HEIGHT = 0.35f;
 constexpr float CONSOLE_MIDDLE = 0.77f;
@@ -275,6 +288,9 @@ void CConsole_Class::Activate()
     if (gInputSystem)
         gInputSystem->disableControls();
     hotKey = gInputSystem ? gInputSystem->findBinding("Console Display Toggle") : nullptr;
+    // The score board would cover the typing: it waits hidden and frozen.
+    if (Console_Multiplayer() && Global_Score_Display)
+        Global_Score_Display->SetStandby(true);
     SDL_EnableUNICODE(1);
 }
 
@@ -285,6 +301,8 @@ void CConsole_Class::DeActivate()
         gInputSystem->enableControls();
     hotKey = nullptr;
     console_active = false;
+    if (Console_Multiplayer() && Global_Score_Display)
+        Global_Score_Display->SetStandby(false);
     SDL_EnableUNICODE(0);
 }
 
@@ -338,6 +356,7 @@ void CConsole_Class::SetNotifyText(const char *format, ...)
     const float width = font ? font->GetTextSizeX(notifyText, scale) : 0;
     notifyX = (static_cast<float>(Screen_Width()) - width) * 0.5f;
     notifyY = font ? 3 * font->GetTextSizeY("X", 1) : 0;
+    deferredMessage = false;
 }
 
 void CConsole_Class::SetMessageText(const char *format, ...)
@@ -346,15 +365,40 @@ void CConsole_Class::SetMessageText(const char *format, ...)
     va_start(args, format);
     vsnprintf(messageText, sizeof messageText, format, args);
     va_end(args);
+    // Over the score board the message would be lost behind it: it waits on
+    // the notify line until the board closes.
+    if (Score_Board_Showing()) {
+        SetNotifyText("%s", messageText);
+        deferredMessage = true;
+        return;
+    }
+    Show_Message(SHOW_TIME);
+}
+
+void CConsole_Class::Show_Message(float seconds)
+{
     BBOX where = {Screen_Width() * 0.5, Screen_Height() * MESSAGE_HEIGHT, 0, 0, 0, 0};
     messageWindow->SetTextCentered(messageText, &where);
     messageWindow->Activate(true);
-    messageTimer = SHOW_TIME;
+    messageTimer = seconds;
     messageShown = true;
 }
 
 void CConsole_Class::Simulate_Messages(double dt)
 {
+    if (Score_Board_Showing()) {
+        if (messageShown) {
+            messageShown = false;
+            messageWindow->Activate(false);
+        }
+    } else if (deferredMessage && notifyShown) {
+        // The board has closed: the message it held back takes the message
+        // window for the time the notify line had left.
+        snprintf(messageText, sizeof messageText, "%s", notifyText);
+        Show_Message(notifyTimer);
+        notifyShown = false;
+        deferredMessage = false;
+    }
     if (notifyShown && (notifyTimer -= static_cast<float>(dt)) < 0)
         notifyShown = false;
     if (messageShown && (messageTimer -= static_cast<float>(dt)) < 0) {
@@ -733,6 +777,7 @@ void CConsole_Class::Draw_Console(const float rect[4], Camera_Class &camera)
 {
     Display_2D_Box(rect, camera, BOX_FILL_COLOR, nullptr, nullptr);
     const float arm = BRACKET_ARM * Global_scr_x_multiplier;
+
     const float left[4] = {rect[0], rect[1], rect[0] + arm, rect[3]};
     const float right[4] = {rect[2] - arm, rect[1], rect[2], rect[3]};
     Draw_Zigouigui(camera, left, BRACKET_COLOR, false);
@@ -777,4 +822,3 @@ void CConsole_Class::Submit_Geometry(Camera_Class *camera)
     if (active)
         Draw_Text(*camera);
 }
-

@@ -142,6 +142,8 @@ public:
 private:
     void Execute_Line();
     void Simulate_Messages(double dt);
+    // The message text in the message window for that many seconds.
+    void Show_Message(float seconds);
     void Simulate_Typing(double dt);
     void Draw_Text(Camera_Class &camera);
     void RenderUserObjectives(Camera_Class &camera);
@@ -166,6 +168,8 @@ private:
     Text_Window_Class *messageWindow;
     float messageTimer = 0;
     bool messageShown = false;
+    // The notify line holds a message the score board held back.
+    bool deferredMessage = false;
     ustat_t objectiveStatus[CONSOLE_OBJECTIVE_COUNT] = {};
     std::string objectiveText[CONSOLE_OBJECTIVE_COUNT];
     int objectiveCount = 3;

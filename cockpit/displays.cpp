@@ -25,19 +25,6 @@
 
 namespace {
 
-CFont *Hold(CFont *font)
-{
-    if (font)
-        font->Add_Ref();
-    return font;
-}
-
-void DisplayDrop(CFont *font)
-{
-    if (font)
-        font->Release();
-}
-
 // The pause menu's button ids.
 enum : unsigned { PAUSE_ABORT = 1, PAUSE_QUIT = 2, PAUSE_RESUME = 3 };
 // The marker box the pause frame draws in the world.
@@ -57,14 +44,6 @@ FACE_MATERIAL *Texture_Material(const char *name)
 
 }   // namespace
 
-Score_Display_Class::Score_Display_Class(int, int, CFont *font_) : font(Hold(font_)) {}
-Score_Display_Class::~Score_Display_Class()
-{
-    DisplayDrop(font);
-}
-void Score_Display_Class::Simulate(double) {}
-void Score_Display_Class::Submit_Geometry(Camera_Class *) {}
-void Score_Display_Class::Toggle() {}
 
 CPauseMode::CPauseMode(CWorld *world_, Video_Device_Class *device, Entity_Class *unit, const char *layoutFile)
     : CInstrument(nullptr, 640, 480, nullptr), world(world_), player(unit), videoDevice(device),

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cockpit/instruments.h"
+#include "host/data_transfer.h"
 #include "render/bounds.h"
+#include "util/heaps.h"
 
 class Camera_Class;
 class CBrain_Manager_Class;
@@ -30,17 +32,91 @@ class Chase_View_Class;
 class C3DNoise;
 class Squad_Class;
 class Hierarchy_Object_Class;
+struct UV_PAIR;
+
+// The multiplayer score board drawn over the scene: each frame it is shown
+// it fetches the players' statistics from the host's network library, ranks
+// them (one heap, or one per team in the team games) and draws the table of
+// the configured game type. The console puts it on stand-by while it is
+// open: hidden and frozen, its active flag kept. Holds a reference to its
+// font. Main thread only.
+constexpr int SCORE_PLAYERS = 10;
+constexpr int SCORE_NAME_SIZE = 16;
 
 class Score_Display_Class {
 public:
-    Score_Display_Class(int width, int height, CFont *font);
+    // Centred horizontally on cx, its foot at cy.
+    Score_Display_Class(int cx, int cy, CFont *font);
     virtual ~Score_Display_Class();
+    Score_Display_Class(const Score_Display_Class &) = delete;
+    Score_Display_Class &operator=(const Score_Display_Class &) = delete;
+
+    void Activate() { active = true; }
+    void DeActivate() { active = false; }
+    void Toggle() { active = !active; }
+    void SetStandby(bool on) { standby = on; }
+    // Shown: active and not on stand-by.
+    bool IsActive() const { return active && !standby; }
+
     void Simulate(double dt);
     void Submit_Geometry(Camera_Class *camera);
-    void Toggle();
+    // Fills the heaps from the network library's player list.
+    void Obtain_Multiplayer_Stats();
+
+    // The ranked records of a heap (team 1 or 2) in the order the table
+    // lists them, with the name and side the list gave each.
+    int Ranked_Count(int team) const;
+    const dt_Stats *Ranked(int team, int row) const;
+    const char *Ranked_Name(int team, int row) const;
+    const BBOX &Box() const { return box; }
+    int Text_X() const { return textX; }
+
+    // A time in seconds as the table writes it: "%3i:" minutes, then two
+    // digits of seconds.
+    static void Format_Time(double seconds, char *out, size_t size);
+
+    // A table's layout: its texts (HUD string numbers) and where its
+    // columns sit from the text x.
+    struct Team_Table;
+    struct Single_Table;
 
 private:
+    typedef Heap_Class<dt_Stats *, int> Score_Heap;
+
+    void Draw_Score_Display(BBOX &area, Camera_Class &camera);
+    void Draw_Deathmatch(Camera_Class &camera);
+    void Draw_Duelist(Camera_Class &camera);
+    void Draw_Steal_The_Beacon(Camera_Class &camera);
+    void Draw_Capture_The_Flag(Camera_Class &camera);
+    void Draw_Strategic(Camera_Class &camera);
+    // The two team tables (strategic and capture the flag).
+    void Draw_Teams(Camera_Class &camera, const Team_Table &table);
+    // The one-heap tables: the title, then nothing more when the heap is empty.
+    void Draw_Single(Camera_Class &camera, const Single_Table &table);
+    void Draw_Row(Camera_Class &camera, int y, const dt_Stats &stats, const int *columns, const int *columnX,
+                  int count);
+    void Draw_Horizontal_Line(Vector_3D_Class at, int lineHeight, unsigned long color, Camera_Class &camera);
+    void Display_2D_Box(BBOX &area, Camera_Class &camera, unsigned long color, FACE_MATERIAL *material, UV_PAIR *uv);
+    void Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class at, unsigned long color, bool flip);
+    void Text(Camera_Class &camera, int x, int y, const char *text);
+    Score_Heap &Heap(int team) { return team == 2 ? team2 : team1; }
+    const Score_Heap &Heap(int team) const { return team == 2 ? team2 : team1; }
+    int Index_Of(const dt_Stats *stats) const;
+
+    bool active = false;
+    bool standby = false;
+    int textX;
+    int centreY;
+    BBOX box;
+    float textScale = 0.7f;
+    float depth = -1.0f;
+    int rowHeight;
     CFont *font;   // one reference
+    Score_Heap team1;
+    Score_Heap team2;
+    dt_Stats records[SCORE_PLAYERS];
+    char names[SCORE_PLAYERS][SCORE_NAME_SIZE + 1];
+    int sides[SCORE_PLAYERS];
 };
 
 // The tactical map: the full-screen overhead view in which the player

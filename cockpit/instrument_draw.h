@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class Camera_Class;
+class Vector_3D_Class;
+class FACE_MATERIAL;
+struct BBOX;
 struct UV_PAIR;
 
 // The depth of 2D drawing: the reciprocal of the camera's near depth.
@@ -14,3 +17,12 @@ float Instrument_Screen_Depth(Camera_Class &camera);
 // polygon when the camera does not draw indexed.
 void Instrument_Emit_Quad(Camera_Class &camera, const float xs[4], const float ys[4], float depth,
                           const uint32_t colors[4], const UV_PAIR *uv);
+// A filled screen rectangle between the box's corners at the given depth,
+// textured with the material and its UV pairs when a material is given.
+void Instrument_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, uint32_t color, FACE_MATERIAL *material,
+                           const UV_PAIR *uv);
+// A bracket mark at (p.x, p.y) of length p.z: a bar one pixel wide down
+// from the point, with a stub of `arm` pixels at its top and foot, towards
+// +x, or -x when flipped.
+void Instrument_Bracket(Camera_Class &camera, const Vector_3D_Class &p, double arm, float depth, uint32_t color,
+                        bool flip);

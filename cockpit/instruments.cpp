@@ -116,6 +116,28 @@ void Instrument_Emit_Quad(Camera_Class &camera, const float xs[4], const float y
     }
 }
 
+void Instrument_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, uint32_t color, FACE_MATERIAL *material,
+                           const UV_PAIR *uv)
+{
+    camera.Reserve_Polygon(material, material ? INSTRUMENT_TEXTURED_2D : INSTRUMENT_FLAT_2D);
+    const float xs[4] = {float(box.x0), float(box.x0), float(box.x1), float(box.x1)};
+    const float ys[4] = {float(box.y0), float(box.y1), float(box.y0), float(box.y1)};
+    const uint32_t colors[4] = {color, color, color, color};
+    Instrument_Emit_Quad(camera, xs, ys, depth, colors, uv);
+}
+
+void Instrument_Bracket(Camera_Class &camera, const Vector_3D_Class &p, double arm, float depth, uint32_t color,
+                        bool flip)
+{
+    if (flip)
+        arm = -arm;
+    const BBOX bar{p.x, p.y, 0, p.x + 1, p.y + p.z, 0};
+    const BBOX upper{std::min(p.x, p.x + arm), p.y, 0, std::max(p.x, p.x + arm), p.y + 1, 0};
+    const BBOX lower{std::min(p.x, p.x + arm), p.y + p.z, 0, std::max(p.x, p.x + arm), p.y + p.z + 1, 0};
+    for (const BBOX *part : {&bar, &upper, &lower})
+        Instrument_Screen_Box(camera, *part, depth, color, nullptr, nullptr);
+}
+
 CInstrument::CInstrument() : Hierarchy_Object_Class(nullptr) {}
 
 CInstrument::CInstrument(const char *meshName, unsigned width_, unsigned height_, CFont *font_)
@@ -244,12 +266,7 @@ void CInstrument::ClearReferences() {}
 void CInstrument::Display_2D_Box(BBOX &box, Camera_Class &camera, unsigned long color, FACE_MATERIAL *material,
                                  UV_PAIR *uv)
 {
-    camera.Reserve_Polygon(material, material ? INSTRUMENT_TEXTURED_2D : INSTRUMENT_FLAT_2D);
-    const float xs[4] = {float(box.x0), float(box.x0), float(box.x1), float(box.x1)};
-    const float ys[4] = {float(box.y0), float(box.y1), float(box.y0), float(box.y1)};
-    const uint32_t c = static_cast<uint32_t>(color);
-    const uint32_t colors[4] = {c, c, c, c};
-    Instrument_Emit_Quad(camera, xs, ys, Instrument_Screen_Depth(camera), colors, uv);
+    Instrument_Screen_Box(camera, box, Instrument_Screen_Depth(camera), static_cast<uint32_t>(color), material, uv);
 }
 
 void CInstrument::Display_2D_Box(BBOX &box, Camera_Class &camera, FACE_MATERIAL *material, UV_PAIR *uv)
@@ -283,12 +300,8 @@ void CInstrument::Draw_2D_Triangle(Vector_3D_Class p1, Vector_3D_Class p2, Vecto
 
 void CInstrument::Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, unsigned long color, bool flip)
 {
-    const double arm = flip ? -INSTRUMENT_BRACKET_ARM : INSTRUMENT_BRACKET_ARM;
-    BBOX bar{p.x, p.y, 0, p.x + 1, p.y + p.z, 0};
-    BBOX upper{std::min(p.x, p.x + arm), p.y, 0, std::max(p.x, p.x + arm), p.y + 1, 0};
-    BBOX lower{std::min(p.x, p.x + arm), p.y + p.z, 0, std::max(p.x, p.x + arm), p.y + p.z + 1, 0};
-    for (BBOX *part : {&bar, &upper, &lower})
-        Display_2D_Box(*part, camera, color, nullptr, nullptr);
+    Instrument_Bracket(camera, p, INSTRUMENT_BRACKET_ARM, Instrument_Screen_Depth(camera), static_cast<uint32_t>(color),
+                       flip);
 }
 
 void CInstrument::Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, bool flip)

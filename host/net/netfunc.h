@@ -116,6 +116,11 @@ public:
         bool IsClosed() const { return (m_flags & NF_GAME_CLOSED) != 0; }
         bool IsLobby() const { return m_lobby; }
         void SetLobby(bool lobby) { m_lobby = lobby; }
+        // The game's number of teams (0: every player on his own); a game
+        // setup's travel like its size, the server's listing sets a
+        // session's again.
+        char GetGroups() const { return static_cast<char>(m_groups); }
+        void SetGroups(char groups) { m_groups = static_cast<uint8_t>(groups); }
         int16_t GetMaxPlayers() const { return static_cast<int16_t>(m_maxPlayers); }
         uint16_t GetPlayers() const { return m_players; }
         uint16_t GetHostId() const { return m_host; }
@@ -139,7 +144,6 @@ public:
         explicit Game(const Session &s) : Session(s) {}
         bool IsSyncLaunch() const { return (m_flags & NF_GAME_SYNC_LAUNCH) != 0; }
         bool IsLaunched() const { return (m_flags & NF_GAME_LAUNCHED) != 0; }
-        char GetGroups() const { return static_cast<char>(m_groups); }
     };
 
     class Player : public Key {
@@ -230,9 +234,6 @@ public:
         // The game's player limit; it reaches the server with the record
         // (SetGameSetup, Update), where only the host's is taken.
         void SetSize(int16_t players) { m_maxPlayers = static_cast<uint16_t>(players); }
-        // The game's number of teams (0: every player on his own); it travels
-        // like the size.
-        void SetGroups(char groups) { m_groups = static_cast<uint8_t>(groups); }
         // The password its host gives the game; it goes to the server with
         // the game's creation and nowhere else (others see "*" only).
         void SetPassword(const char *password) { m_password = password ? password : ""; }

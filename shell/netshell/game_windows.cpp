@@ -705,8 +705,10 @@ bool GameEditWindow::Accept()
     if (!NETFunc::game) {
         setup->SetLobby(false);
         setup->SetGroups(m_mode == kTeams || m_mode == kSiege || m_mode == kDuel ? kTeamGroups : 0);
+        // The session the player is in is the game now, with its teams.
         if (NETFunc::Session *session = g_netfunc ? g_netfunc->GetSession() : nullptr) {
             session->SetLobby(false);
+            session->SetGroups(setup->GetGroups());
         }
     }
     setup->SetName(name.c_str());

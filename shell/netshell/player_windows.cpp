@@ -467,7 +467,11 @@ bool PlayerEditWindow::Accept()
     const char *info = infoField && infoField->GetRealText() ? infoField->GetRealText() : "";
     mt7_TextField *threatField = FieldOf(this, kThreat);
     const int threat = ReadThreat(threatField ? threatField->GetRealText() : nullptr);
-    if (threat > ThreatLimit()) {
+    // Only a threat the player can edit here is held to the limit: a profile
+    // saved with a captain's raised maximum keeps it in its hidden field,
+    // and its name and information stay editable.
+    const bool threatEdited = m_mode == kOwnAsMaster || m_mode == kOtherAsMaster;
+    if (threatEdited && threat > ThreatLimit()) {
         if (g_netfunc && m_maxThreatString && m_maxThreatString->GetString())
             g_netfunc->PushErrorMessage(m_maxThreatString->GetString());
         return false;

@@ -44,6 +44,23 @@ size_t Unread(const NETFunc::Packet &packet)
 
 ns_PackReader::ns_PackReader(NETFunc::Packet &packet) : m_packet(packet), m_in(packet.m_cursor, Unread(packet)) {}
 
+bool ns_PackReader::String(char *out, size_t room)
+{
+    if (!room || m_in.Failed())
+        return false;
+    const uint8_t *here = m_in.Here();
+    const void *end = memchr(here, 0, m_in.Left());
+    if (!end) {
+        m_in.Skip(m_in.Left() + 1);   // no terminator: the reader fails
+        return false;
+    }
+    const size_t length = static_cast<size_t>(static_cast<const uint8_t *>(end) - here);
+    const size_t kept = length < room - 1 ? length : room - 1;
+    memcpy(out, here, kept);
+    out[kept] = '\0';
+    return m_in.Skip(length + 1);
+}
+
 bool ns_PackReader::Done()
 {
     if (m_in.Failed())

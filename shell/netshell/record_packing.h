@@ -35,8 +35,9 @@ class ns_PackReader {
 public:
     explicit ns_PackReader(NETFunc::Packet &packet);
     Byte_Cursor &In() { return m_in; }
-    // A string that ends inside the body and fits a field of `room` bytes.
-    bool String(char *out, size_t room) { return room && m_in.Read_String(out, room - 1); }
+    // A string that ends inside the body, cut to fit a field of `room`
+    // bytes: a peer's longer text costs its tail, not the whole record.
+    bool String(char *out, size_t room);
     // True when every read succeeded; the packet's cursor then stands
     // behind the last field.
     bool Done();

@@ -1,6 +1,6 @@
-// The multiplayer statistics table on the screen: one row per player whose
-// statistics the host's list holds, most kills first, under a heading row;
-// read back from a screenshot, row band by row band.
+// The multiplayer statistics table and the score board on the screen: one
+// row per player whose statistics the host's list holds, most kills first,
+// under a heading row; read back from a screenshot, row band by row band.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "cockpit/displays.h"
+#include "cockpit/font.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_video.h"
 #include "host/network_api.h"
@@ -94,6 +97,20 @@ protected:
     // screenshot of it (24-bit TGA, rows from the foot of the screen).
     void Draw_Table()
     {
+        Draw([this](Camera_Class &camera) { world->Display_Multiplayer_Stats(camera); });
+    }
+    // The score board shown for a frame.
+    void Draw_Score_Board()
+    {
+        Draw([](Camera_Class &camera) {
+            ASSERT_NE(Global_Score_Display, nullptr);
+            Global_Score_Display->Toggle();
+            Global_Score_Display->Simulate(0.1);
+            Global_Score_Display->Submit_Geometry(&camera);
+        });
+    }
+    void Draw(const std::function<void(Camera_Class &)> &draw)
+    {
         MT7DRIVERS drivers = {oglDevice, nullptr, config};
         world = new CWorld("world1.wld", &drivers, block.get());
         World = world;
@@ -101,11 +118,18 @@ protected:
         Camera_Class *camera = world->GetMainCamera();
         ASSERT_NE(camera, nullptr);
         camera->Begin_Scene();
-        world->Display_Multiplayer_Stats(*camera);
+        draw(*camera);
         camera->End_Scene();
         oglDevice->screenShot();
         Picture = Read_File(Pref_File("mt7-000.tga"));
         ASSERT_GE(Picture.size(), 18u + 640u * 480u * 3u);
+    }
+    // The colour of one pixel (x from the left, y from the top).
+    void Pixel(int x, int y, int rgb[3]) const
+    {
+        const size_t at = 18 + (static_cast<size_t>(479 - y) * 640 + x) * 3;
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = static_cast<unsigned char>(Picture[at + 2 - c]);
     }
     // Bright pixels in a box (x from the left, y from the top).
     int Lit(int x0, int x1, int y0, int y1) const
@@ -173,6 +197,55 @@ TEST_F(WorldStatsGlTest, AtMostTenPlayersAreListed)
     for (int row = 0; row < 10; ++row)
         EXPECT_GT(Name_Pixels(row), 0) << row;
     EXPECT_EQ(Name_Pixels(10) + Number_Pixels(10), 0);
+}
+
+TEST_F(WorldStatsGlTest, TheScoreBoardListsEveryPlayersKillsOverItsGreenBox)
+{
+    Add_Player(1, "JI", 1, 1);
+    Add_Player(2, "WWWWW", 2, 9);
+    Draw_Score_Board();
+    // The box from (135.8, 84) to (499.2, 325): translucent green inside,
+    // an opaque green bracket down each side, black outside.
+    int rgb[3];
+    Pixel(480, 300, rgb);
+    EXPECT_GT(rgb[1], 10);
+    EXPECT_GT(rgb[1], 2 * rgb[0]);
+    EXPECT_GT(rgb[1], 2 * rgb[2]);
+    Pixel(136, 200, rgb);
+    EXPECT_GT(rgb[1], 200);
+    EXPECT_LT(rgb[0], 60);
+    Pixel(498, 200, rgb);
+    EXPECT_GT(rgb[1], 200);
+    Pixel(520, 200, rgb);
+    EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0);
+    // The deathmatch table: the title at the top, then under the headers
+    // and their line one row per player, most kills first. The text x is
+    // 140; names at +5, kills at +80. Text stands on its y.
+    const int a = static_cast<int>(GlobalFont->GetTextSizeY("X", 0.8f));
+    ASSERT_GT(a, 4);
+    const int titleY = 84, firstRow = 84 + 5 * a, secondRow = 84 + 6 * a;
+    auto Name_Lit = [&](int y) { return Lit(145, 215, y - a, y); };
+    auto Kills_Lit = [&](int y) { return Lit(220, 270, y - a, y); };
+    EXPECT_GT(Name_Lit(titleY), 10);
+    EXPECT_GT(Name_Lit(firstRow), Name_Lit(secondRow));   // WWWWW's nine kills above JI's one
+    EXPECT_GT(Name_Lit(secondRow), 5);
+    EXPECT_GT(Kills_Lit(firstRow), 5);
+    EXPECT_GT(Kills_Lit(secondRow), 5);
+    EXPECT_EQ(Name_Lit(secondRow + a) + Kills_Lit(secondRow + a), 0);
+}
+
+TEST_F(WorldStatsGlTest, AClosedScoreBoardDrawsNothing)
+{
+    Add_Player(1, "JI", 1, 1);
+    Draw([](Camera_Class &camera) {
+        ASSERT_NE(Global_Score_Display, nullptr);
+        Global_Score_Display->Simulate(0.1);
+        Global_Score_Display->Submit_Geometry(&camera);
+    });
+    EXPECT_EQ(Lit(0, 640, 0, 480), 0);
+    int rgb[3];
+    Pixel(480, 300, rgb);
+    EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0);
 }
 
 }   // namespace world_stats_gl_test

@@ -263,6 +263,28 @@ TEST_F(PlayerWindows, AThreatAboveTheLimitIsRefusedWithASystemLine)
     EXPECT_STREQ(other.GetName(), "Bo");
 }
 
+// A profile keeps the maximum a captain once raised; the selection's editor
+// hides the threat, so the game's limit does not stop its name changing.
+TEST_F(PlayerWindows, AProfileWithARaisedMaximumStaysEditable)
+{
+    g_gamesetup.SetMaxPlayerThreat(1000);
+    g_gamesetup.SetGroups(0);
+    AddProfile("Ada", "Stalker");
+    select->Profiles()->m_items.front()->SetMaxThreat(4000);
+    ASSERT_EQ(g_netshell->GotoScreen(2), OVU_ERRCODE_SUCCESS);
+    Lines();
+    select->Profiles()->SelectItem(0L);
+    Press(select, PlayerSelectWindow::kEdit);
+    ASSERT_TRUE(Showing(edit));
+    EXPECT_EQ(Text(PlayerEditWindow::kThreat), "4000");
+    Type(PlayerEditWindow::kName, "Ada Two");
+    Press(edit, PlayerEditWindow::kOk);
+    EXPECT_FALSE(Showing(edit));
+    EXPECT_STREQ(select->Profiles()->m_items.front()->GetName(), "Ada Two");
+    EXPECT_EQ(select->Profiles()->m_items.front()->GetMaxThreat(), 4000);
+    EXPECT_EQ(Lines(), "");
+}
+
 TEST_F(PlayerWindows, CancelGoesBackToTheServersOrTheConnectionsAndALostLibraryToTheConnections)
 {
     ASSERT_EQ(g_netshell->GotoScreen(2), OVU_ERRCODE_SUCCESS);

@@ -3,11 +3,14 @@
 // the refusals: a record past 248 bytes is not packed, a body that ends
 // early leaves the record as it was.
 #include "shell/netshell/list_records.h"
+#include "shell/netshell/record_packing.h"
 #include "shell/netshell/setup_records.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,59 @@ TEST(PlayerSetupRecord, LongNamesAreCutAndARecordPastTheBodyIsRefused)
     EXPECT_EQ(s.m_size, NF_BODY_MAX);
     s.SetCammoFile(std::string(248 - 12 - 64, 'c').c_str());
     EXPECT_FALSE(s.PackRecord());
+}
+
+// A peer whose names are longer than our fields: the names are cut, the
+// rest of the record is taken.
+TEST(PlayerSetupRecord, AReceivedNameLongerThanItsFieldIsCutAndTheRecordTaken)
+{
+    nf_PlayerSetup out;
+    out.SetVariantName("V");
+    out.SetCammoFile("c.bmp");
+    ASSERT_TRUE(out.PackRecord());
+    Bytes_Of body = Body(out);
+    const uint8_t shortNames[] = {'V', 0, 'c', '.', 'b', 'm', 'p', 0};
+    auto at = std::search(body.begin(), body.end(), std::begin(shortNames), std::end(shortNames));
+    ASSERT_NE(at, body.end());
+    const std::string variant(100, 'v');
+    at = body.erase(at, at + 1);
+    body.insert(at, variant.begin(), variant.end());
+    ASSERT_LE(body.size(), static_cast<size_t>(NF_BODY_MAX));
+
+    nf_PlayerSetup in;
+    in.SetPacked(body.data(), static_cast<int>(body.size()));
+    EXPECT_TRUE(in.UnpackRecord());
+    EXPECT_EQ(in.GetVariantName(), std::string(63, 'v'));
+    EXPECT_STREQ(in.GetCammoFile(), "c.bmp");
+}
+
+TEST(PackReader, StringsAreCutToTheirFieldAndMustEndInTheBody)
+{
+    struct Case {
+        const char *body;   // '|' stands for the terminator
+        size_t room;
+        bool ok;
+        const char *text, *next;
+    } const cases[] = {
+        {"abc|x|", 8, true, "abc", "x"},                                     // fits
+        {"abcdef|x|", 4, true, "abc", "x"},                                  // cut, the reader goes past the whole text
+        {"abc|x|", 4, true, "abc", "x"},                                     // exactly the field
+        {"|x|", 1, true, "", "x"},          {"abcdef", 16, false, "", ""},   // no terminator in the body
+    };
+    for (const Case &c : cases) {
+        std::string bytes(c.body);
+        std::replace(bytes.begin(), bytes.end(), '|', '\0');
+        NETFunc::Packet packet;
+        packet.SetPacked(reinterpret_cast<const uint8_t *>(bytes.data()), static_cast<int>(bytes.size()));
+        ns_PackReader r(packet);
+        char text[16] = {}, next[16] = {};
+        const bool ok = r.String(text, c.room) && r.String(next, sizeof next) && r.Done();
+        EXPECT_EQ(ok, c.ok) << c.body;
+        if (c.ok) {
+            EXPECT_STREQ(text, c.text) << c.body;
+            EXPECT_STREQ(next, c.next) << c.body;
+        }
+    }
 }
 
 // Every cut of a good body is refused and leaves the record as it was.
