@@ -18,9 +18,7 @@ function(mt7_add_fuzz)
     endif()
     add_executable(fuzz_${kind} ${targets} ${driver})
     target_link_libraries(fuzz_${kind} PRIVATE ${kind}_static test_support)
-    target_compile_definitions(fuzz_${kind} PRIVATE MT7_FUZZ_DEFAULT_SECONDS=${MT7_FUZZ_SECONDS}
-      MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}" MT7_SHELL_ITEMS_DIR="${MT7_SHELL_ITEM_FOLDERS}"
-      MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(fuzz_${kind} PRIVATE MT7_FUZZ_DEFAULT_SECONDS=${MT7_FUZZ_SECONDS})
     # Seeded from the data tree and the items our tools write.
     add_dependencies(fuzz_${kind} mt7_data sim_data world_data particle_data)
     if(MT7_SANITIZE)

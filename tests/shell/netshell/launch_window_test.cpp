@@ -27,6 +27,7 @@
 #include "tests/support/lobby_layout.h"
 #include "tests/support/lobby_records.h"
 #include "tests/support/net_session.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 
