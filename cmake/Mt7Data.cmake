@@ -183,13 +183,11 @@ function(mt7_add_data)
   foreach(t test_shell test_shell_data test_shell_screens test_shell_actions test_shell_gl)
     if(TARGET ${t})
       add_dependencies(${t} mt7_data)
-      target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
     endif()
   endforeach()
   # The sound tests read the sounds our tool made.
   if(TARGET test_sound)
     add_dependencies(test_sound sim_data world_data)
-    target_compile_definitions(test_sound PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
     # The squadmates' voices are in the data tree when the speech tools are.
     if(MT7_ESPEAK AND MT7_SOX)
       target_compile_definitions(test_sound PRIVATE MT7_VOICES=1)
@@ -200,33 +198,20 @@ function(mt7_add_data)
   if(TARGET test_play_gl)
     add_dependencies(test_play_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data scriptasm cockpit_data
       multiplayer_data mt7netd netchaos)
-    target_compile_definitions(test_play_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
-      MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${MT7_SHELL_ITEM_FOLDERS}/layouts"
-      MT7_PLAY_DIR="${CMAKE_SOURCE_DIR}/tests/play")
   endif()
   # The network match runs the built game twice with our server and relay.
   if(TARGET test_simnet_gl)
     add_dependencies(test_simnet_gl mt7 sim shell mt7netd netchaos scriptasm mt7_data sim_data world_data cockpit_data)
-    target_compile_definitions(test_simnet_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
-      MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endif()
   # The check of our data's names reads the catalogue, the front end's items
   # and the whole data tree.
   if(TARGET test_play)
     add_dependencies(test_play mt7_data mt7_shell_data sim_data world_data)
-    target_compile_definitions(test_play PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
-      MT7_SHELL_ITEMS="${MT7_SHELL_ITEMS}" MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  endif()
-  # The tools' tests read the catalogue itself.
-  if(TARGET test_tools)
-    target_compile_definitions(test_tools PRIVATE MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endif()
   # The simulation's tests load the unit definitions and master lists that
   # our tools made from the catalogue, and compare them with it.
   get_property(programs GLOBAL PROPERTY MT7_GAMEOBJS_TEST_PROGRAMS)
   foreach(t ${programs})
     add_dependencies(${t} sim_data)
-    target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
-                               MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()

@@ -22,9 +22,7 @@ function(mt7_add_fuzz)
       # The lobby server's handlers run in the program, on 127.0.0.1.
       target_link_libraries(fuzz_shell PRIVATE mt7netd_core)
     endif()
-    target_compile_definitions(fuzz_${kind} PRIVATE MT7_FUZZ_DEFAULT_SECONDS=${MT7_FUZZ_SECONDS}
-      MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}" MT7_SHELL_ITEMS_DIR="${MT7_SHELL_ITEM_FOLDERS}"
-      MT7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(fuzz_${kind} PRIVATE MT7_FUZZ_DEFAULT_SECONDS=${MT7_FUZZ_SECONDS})
     # Seeded from the data tree and the items our tools write.
     add_dependencies(fuzz_${kind} mt7_data sim_data world_data particle_data)
     if(MT7_SANITIZE)

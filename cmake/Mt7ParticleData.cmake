@@ -40,8 +40,6 @@ function(mt7_add_particle_data_tests)
     if(TARGET ${t})
       # The drawing tests fly the demo world of the data tree.
       add_dependencies(${t} particle_data world_data sim_data)
-      target_compile_definitions(${t} PRIVATE MT7_PARTICLE_DATA_DIR="${MT7_DATA_DIR}"
-        MT7_PARTICLE_SOURCES="${CMAKE_SOURCE_DIR}/data/particles" MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
     endif()
   endforeach()
   # The worlds the simulation's tests fly carry the particle data too.

@@ -100,8 +100,6 @@ function(mt7_add_shell_data)
   foreach(t test_shell test_shell_data test_shell_screens test_shell_actions test_shell_gl)
     if(TARGET ${t})
       add_dependencies(${t} mt7_shell_data mt7ldlgen mt7laycheck)
-      target_compile_definitions(${t} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-        MT7_SHELL_SHEET="${sheet}" MT7_CATALOGUE_DIR="${CMAKE_SOURCE_DIR}/data/catalogue")
     endif()
   endforeach()
   # The layout check over every screen of the layouts the data tree carries.

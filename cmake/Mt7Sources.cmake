@@ -341,6 +341,24 @@ function(mt7_add_tests)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   list(FILTER support EXCLUDE REGEX "/main_[a-z]+\\.cpp$")
   add_library(test_support STATIC ${support})
+  # The folders the tests read, listed beside the test programs
+  # (tests/support/test_folders.h) rather than compiled into them: the test
+  # objects then hold no path of this clone or build, and a fresh clone in
+  # another folder takes them from the compiler cache. Written only when a
+  # folder changes.
+  file(CONFIGURE OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/test_folders.txt @ONLY CONTENT
+"MT7_BUILD_DATA_DIR=${MT7_DATA_DIR}
+MT7_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+MT7_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+MT7_SHELL_ITEMS=${MT7_SHELL_ITEMS}
+MT7_SHELL_ITEMS_DIR=${MT7_SHELL_ITEM_FOLDERS}
+MT7_SHELL_LAYOUTS=${MT7_SHELL_ITEM_FOLDERS}/layouts
+MT7_SHELL_SHEET=${CMAKE_SOURCE_DIR}/data/shell/mt7shell.sheet
+MT7_CATALOGUE_DIR=${CMAKE_SOURCE_DIR}/data/catalogue
+MT7_MISSION_SOURCES=${CMAKE_SOURCE_DIR}/data/missions
+MT7_PARTICLE_SOURCES=${CMAKE_SOURCE_DIR}/data/particles
+MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
+")
   target_link_libraries(test_support PUBLIC mt7host tool_units GTest::gtest GTest::gmock)
   # The tests' own code goes without AddressSanitizer's use-after-scope
   # checks: poisoning and unpoisoning the temporaries of every EXPECT
@@ -414,7 +432,6 @@ function(mt7_add_tests)
       endif()
       if(rel STREQUAL "host/net")
         # The server's tests also run the built server program and our relay.
-        target_compile_definitions(test_${name} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
         add_dependencies(test_${name} mt7netd netchaos)
       endif()
     endif()
@@ -427,14 +444,6 @@ function(mt7_add_tests)
       mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${per_test} ${gl})
       list(APPEND programs test_${name}_gl)
     endif()
-    # The host tests run the built program. Its drawing tests get the same
-    # macro: they share the plain program's precompiled header, which
-    # serves only units with the same macros.
-    if(rel STREQUAL "host")
-      foreach(program ${programs})
-        target_compile_definitions(${program} PRIVATE MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-      endforeach()
-    endif()
     # The lobby's road test logs in on our server program.
     if(rel STREQUAL "shell" AND TARGET test_shell_gl)
       add_dependencies(test_shell_gl mt7netd)
@@ -443,7 +452,6 @@ function(mt7_add_tests)
     if(rel STREQUAL "shell/netshell")
       foreach(program ${programs})
         add_dependencies(${program} multiplayer_data)
-        target_compile_definitions(${program} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}")
       endforeach()
     endif()
     # The simulation's object tests (gameobjs/ and its sub-folders) read the

@@ -147,8 +147,6 @@ function(mt7_add_world_data_tests)
   foreach(t ${programs})
     if(TARGET ${t})
       add_dependencies(${t} world_data sim_data)
-      target_compile_definitions(${t} PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
-        MT7_MISSION_SOURCES="${CMAKE_SOURCE_DIR}/data/missions")
     endif()
   endforeach()
 endfunction()

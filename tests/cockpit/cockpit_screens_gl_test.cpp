@@ -20,6 +20,7 @@
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/wait_until.h"
 #include "util/fileio.h"
 #include "util/timers.h"
@@ -45,8 +46,8 @@ protected:
         static_cast<OpenGLCamera *>(Camera)->registerDevice(Device);
         Global_Camera = Camera;
         Texture_Cache = new Texture_Cache_Class;
-        Texture_Cache->SetCachePath(MT7_COCKPIT_DATA_DIR "/textures/");
-        Set_Path(MT7_COCKPIT_DATA_DIR "/text/");
+        Texture_Cache->SetCachePath((std::string(MT7_COCKPIT_DATA_DIR) + "/textures/").c_str());
+        Set_Path((std::string(MT7_COCKPIT_DATA_DIR) + "/text/").c_str());
     }
     void TearDown() override
     {
@@ -130,7 +131,7 @@ protected:
         world = new CWorld("world1.wld", &drivers, block.get());
         World = world;
         Global_Camera = Camera;
-        Set_Path(MT7_COCKPIT_DATA_DIR "/text/");
+        Set_Path((std::string(MT7_COCKPIT_DATA_DIR) + "/text/").c_str());
         menu = new CPauseMode(world, Device, nullptr, "pausemode.txt");
         world->SetMainLoopMode(MAINLOOP_PAUSE);
     }

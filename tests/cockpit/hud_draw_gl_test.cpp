@@ -21,6 +21,7 @@
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/test_folders.h"
 
 namespace hud_draw_gl_test {
 
@@ -106,7 +107,7 @@ protected:
         static_cast<OpenGLCamera *>(Camera)->registerDevice(Device);
         Global_Camera = Camera;
         Texture_Cache = new Texture_Cache_Class;
-        Texture_Cache->SetCachePath(MT7_COCKPIT_DATA_DIR "/textures/");
+        Texture_Cache->SetCachePath((std::string(MT7_COCKPIT_DATA_DIR) + "/textures/").c_str());
         char fontName[] = "font.tga";
         Font = new CFont(fontName, 16, 16, 256);
         GlobalFont = Font;

@@ -22,6 +22,7 @@
 #include "render/graphbuf.h"
 #include "render/mesh.h"
 #include "tests/support/recording_camera.h"
+#include "tests/support/test_folders.h"
 #include "util/mesh_cache.h"
 
 namespace reticles_test {
@@ -856,7 +857,7 @@ struct Models_Fixture : testing::Test {
     {
         delete Mesh_Cache;
         Mesh_Cache = new Mesh_Cache_Class;
-        Mesh_Cache->SetCachePath(MT7_COCKPIT_DATA_DIR "/objects/");
+        Mesh_Cache->SetCachePath((std::string(MT7_COCKPIT_DATA_DIR) + "/objects/").c_str());
     }
     // The radius of a model as the cache holds it; 0 when it has none.
     static double Radius(const char *mesh)

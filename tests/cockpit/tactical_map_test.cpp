@@ -22,6 +22,7 @@
 #include "tests/aisystem/brain/stub_unit.h"
 #include "tests/aisystem/squad/hand_ground.h"
 #include "tests/support/recording_camera.h"
+#include "tests/support/test_folders.h"
 #include "util/fileio.h"
 
 namespace tactical_map_test {
@@ -52,7 +53,7 @@ protected:
             squad->Add_To_Squad(followers.back(), nullptr);
         }
         Look_Down();
-        Set_Path(MT7_COCKPIT_DATA_DIR "/text/");
+        Set_Path((std::string(MT7_COCKPIT_DATA_DIR) + "/text/").c_str());
         map = new CTacticalMap(nullptr, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
     }
     void TearDown() override

@@ -17,6 +17,8 @@
 #include "host/win32_find.h"
 #include "util/sim_random.h"
 
+#include "tests/support/test_folders.h"
+
 namespace {
 
 std::vector<std::string> ListedEffects()

@@ -2,6 +2,7 @@
 // The runs that reach the simulation (which opens a window) are in
 // host_program_gl_test.cpp.
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 #include <cstdlib>
 #include <dlfcn.h>

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/catalogue.h"
 #include "util/syscache.h"
 #include "util/sysfile.h"

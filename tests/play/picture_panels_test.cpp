@@ -18,6 +18,7 @@
 
 #include "common/core/ovu_imagemap.h"
 #include "common/core/projectfile.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/catalogue.h"
 
 namespace picture_panels_test {
@@ -93,7 +94,7 @@ class PicturePanels : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(archive.addPath(MT7_BUILD_DATA_DIR "/rim565.zfs", 0));
+        ASSERT_TRUE(archive.addPath((std::string(MT7_BUILD_DATA_DIR) + "/rim565.zfs").c_str(), 0));
     }
     ProjectFile archive;
 };
@@ -107,7 +108,7 @@ TEST_F(PicturePanels, EachChassisPictureShowsItsModel)
 {
     Catalogue catalogue;
     std::string error;
-    ASSERT_TRUE(Load_Catalogue(MT7_SOURCE_DIR "/data/catalogue", &catalogue, &error)) << error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &catalogue, &error)) << error;
     ASSERT_FALSE(catalogue.chassis.empty());
     const int kWidth = 200, kHeight = 150, kWall = 100;   // rows above the floor
     const int kModelShare = 8;                            // percent of the wall at least
@@ -141,12 +142,12 @@ TEST_F(PicturePanels, PortraitsAndStillsArePicturesOfOurs)
     const std::set<std::string> portraits =
         Named(MT7_SHELL_ITEMS, ".chr", std::regex("([A-Za-z0-9_]+\\.(bmp|tga))"));
     const std::set<std::string> stills =
-        Named(MT7_SOURCE_DIR "/data/missions", ".msn", std::regex("brief_image[ \t]+\"([^\"]+)\""));
+        Named(std::string(MT7_SOURCE_DIR) + "/data/missions", ".msn", std::regex("brief_image[ \t]+\"([^\"]+)\""));
     ASSERT_FALSE(portraits.empty()) << "the squad mates have portraits";
     ASSERT_FALSE(stills.empty()) << "the missions have briefing stills";
     std::set<std::string> saves;
     const std::regex entry("^\"[^\"]*\" [a-z]+ \"[^\"]*\" [^ ]+ ([^ \r]+)$");
-    std::istringstream list(Read(MT7_SOURCE_DIR "/data/saves/aboutmsn.lst"));
+    std::istringstream list(Read(std::string(MT7_SOURCE_DIR) + "/data/saves/aboutmsn.lst"));
     for (std::string line; std::getline(list, line);) {
         std::smatch m;
         if (std::regex_match(line, m, entry))

@@ -118,6 +118,7 @@
 #include "tests/support/netd_process.h"
 #include "tests/support/process_census.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 
@@ -965,10 +966,12 @@ protected:
         dir.write("train.s", script);
         // Our assembler makes the compiled script, as for the game's data.
         const std::string source = dir.path() + "/train.s", compiled = data + "/scripts/train.o";
+        const std::string assembler_program = std::string(MT7_BIN_DIR) + "/scriptasm";
         const pid_t assembler = fork();
         ASSERT_GE(assembler, 0);
         if (assembler == 0) {
-            execl(MT7_BIN_DIR "/scriptasm", "scriptasm", source.c_str(), compiled.c_str(), static_cast<char *>(nullptr));
+            execl(assembler_program.c_str(), "scriptasm", source.c_str(), compiled.c_str(),
+                  static_cast<char *>(nullptr));
             _exit(127);
         }
         int status = 0;

@@ -41,6 +41,7 @@
 #include "shell/screens/mt7_moviebutton.h"
 #include "shell/screens/mt7_popuplist.h"
 #include "shell/transfer_block.h"
+#include "tests/support/test_folders.h"
 #include "tests/util/prj_test_support.h"
 #include "util/vesk_paths.h"
 
@@ -107,8 +108,8 @@ protected:
         ProjectFile archive;
         long length = 0;
         const std::string item = name.substr(0, name.rfind('.')) + ".rim";
-        void *data =
-            archive.addPath(MT7_BUILD_DATA_DIR "/rim565.zfs", 0) ? archive.getData(item.c_str(), &length) : nullptr;
+        const std::string images = std::string(MT7_BUILD_DATA_DIR) + "/rim565.zfs";
+        void *data = archive.addPath(images.c_str(), 0) ? archive.getData(item.c_str(), &length) : nullptr;
         ovu_RimHeader header;
         const unsigned char *bits = nullptr;
         if (data &&

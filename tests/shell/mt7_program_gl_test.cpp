@@ -19,6 +19,7 @@
 
 #include "host/win32_time.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 

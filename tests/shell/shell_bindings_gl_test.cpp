@@ -21,6 +21,7 @@
 #include "shell/screens/mt7_shellbase.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 

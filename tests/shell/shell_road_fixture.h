@@ -10,6 +10,7 @@
 #include "shell/data/mt7_characterconstruction.h"
 #include "shell/screens/mt7_tables.h"
 #include "tests/shell/shell_run_fixture.h"
+#include "tests/support/test_folders.h"
 
 class ShellRoadFixture : public ShellRunFixture {
 protected:

@@ -29,6 +29,8 @@
 #include "shell/screens/mt7_shellbase.h"
 #include "shell/screens/mt7_textfield.h"
 
+#include "tests/support/test_folders.h"
+
 class ShellRunFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -17,6 +17,7 @@
 #include "shell/screens/mt7_statictext.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 

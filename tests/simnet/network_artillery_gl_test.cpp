@@ -9,6 +9,7 @@
 // the same tallies. What is judged is what each run logs and shows, never
 // where a unit stands.
 #include "tests/simnet/network_match_harness.h"
+#include "tests/support/test_folders.h"
 
 namespace network_artillery_gl_test {
 

@@ -30,6 +30,7 @@
 
 #include "tests/support/netd_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 namespace network_match_harness {
 

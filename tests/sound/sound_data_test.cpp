@@ -15,6 +15,8 @@
 #include "sound/jukebox.h"
 #include "util/syscache.h"
 
+#include "tests/support/test_folders.h"
+
 namespace {
 
 // The sounds the world, its buildings, units and wrecks reserve by name.

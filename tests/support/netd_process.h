@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folders.h"
+
 namespace {
 
 const std::string Netd_Program = std::string(MT7_BIN_DIR) + "/mt7netd";

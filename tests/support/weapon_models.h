@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 

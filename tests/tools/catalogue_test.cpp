@@ -12,10 +12,7 @@
 #include <set>
 
 #include "tests/support/temp_dir.h"
-
-#ifndef MT7_SOURCE_DIR
-#error "the source folder is needed"
-#endif
+#include "tests/support/test_folders.h"
 
 namespace {
 

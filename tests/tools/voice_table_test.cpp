@@ -15,9 +15,7 @@
 
 #include "aisystem/squad/squad_voices.h"
 
-#ifndef MT7_SOURCE_DIR
-#error "the source folder is needed"
-#endif
+#include "tests/support/test_folders.h"
 
 namespace voice_table_test {
 

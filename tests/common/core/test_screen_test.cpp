@@ -30,6 +30,7 @@
 #include "tests/common/controls_fixture.h"
 #include "tests/common/test_images.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 namespace test_screen_test {
 
@@ -48,14 +49,11 @@ const Picture kUp = {"ts_up.bmp", 0x00808080}, kDown = {"ts_down.bmp", 0x000000F
               kSelect = {"ts_select.bmp", 0x00FFFF00};
 const unsigned int kBarColor = 0x0000FF00;
 
-// Resolved before the fixture changes directory: the compiler may give a
-// relative source path.
+// From the sources' folder the build lists (not this file's compiled-in
+// name: an object from the compiler cache may name another clone's).
 std::string LayoutFile()
 {
-    std::string here = __FILE__;
-    std::string path = here.substr(0, here.rfind('/')) + "/../../ldl/data/testscreen.ldl";
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    return std::string(MT7_SOURCE_DIR) + "/tests/ldl/data/testscreen.ldl";
 }
 
 struct Notice {

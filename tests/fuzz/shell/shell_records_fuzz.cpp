@@ -21,6 +21,7 @@
 #include "shell/data/mt7_sgrecords.h"
 #include "shell/data/mt7_weaponinventory.h"
 #include "tests/fuzz/fuzz_driver.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 

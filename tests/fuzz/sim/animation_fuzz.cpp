@@ -9,6 +9,7 @@
 #include "models/animation_fsm.h"
 #include "tests/fuzz/fuzz_driver.h"
 #include "tests/fuzz/sim/sim_workspace.h"
+#include "tests/support/test_folders.h"
 #include "util/fileio.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "sound/jukebox.h"
 #include "tests/fuzz/fuzz_driver.h"
 #include "tests/fuzz/sim/sim_workspace.h"
+#include "tests/support/test_folders.h"
 #include "util/riff_wav.h"
 #include "util/vesk_config.h"
 

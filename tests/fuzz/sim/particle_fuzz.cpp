@@ -11,11 +11,12 @@
 
 #include "dynamics/particles.h"
 #include "tests/fuzz/fuzz_driver.h"
+#include "tests/support/test_folders.h"
 #include "util/sim_random.h"
 
 namespace {
 
-const char PTL_FUZZ_SOURCE[] = MT7_BUILD_DATA_DIR "/particle system/hi/";
+const std::string PTL_FUZZ_SOURCE = std::string(MT7_BUILD_DATA_DIR) + "/particle system/hi/";
 
 // The run's own particle folder, filled once from the data tree.
 const std::string &Ptl_Fuzz_Root()
@@ -37,7 +38,7 @@ const std::string &Ptl_Fuzz_Root()
 std::vector<Fuzz_Bytes> Ptl_Fuzz_Seeds(const char *file)
 {
     Ptl_Fuzz_Root();
-    return {Fuzz_Read_File(std::string(PTL_FUZZ_SOURCE) + file)};
+    return {Fuzz_Read_File(PTL_FUZZ_SOURCE + file)};
 }
 
 // Replaces `file` by the input, runs the engine over the folder, puts the

@@ -1,4 +1,5 @@
 #include "tests/fuzz/sim/sim_workspace.h"
+#include "tests/support/test_folders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -7,6 +7,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "tests/fuzz/sim/sim_workspace.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/catalogue.h"
 #include "tools/lib/master_lists.h"
 

@@ -19,6 +19,7 @@
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "tests/fuzz/sim/sim_workspace.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/spawner_record.h"
 #include "tools/lib/terrain_writer.h"
 #include "util/fileio.h"

@@ -16,6 +16,7 @@
 #include "tests/support/box_mesh.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/weapon_models.h"
 #include "render/face_material.h"
 #include "tools/lib/entity_record.h"

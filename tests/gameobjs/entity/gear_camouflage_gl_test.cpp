@@ -17,6 +17,7 @@
 #include "render/opengl_device.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/test_folders.h"
 #include "util/mesh_cache.h"
 
 namespace gear_camouflage_gl_test {

@@ -26,6 +26,7 @@
 #include "terrain/water.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/recording_camera.h"
+#include "tests/support/test_folders.h"
 #include "util/fileio.h"
 #include "util/processor.h"
 #include "util/sim_random.h"

@@ -22,14 +22,11 @@
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/sim_random.h"
 #include "util/timers.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the flyer tests load the data tree the build made"
-#endif
 
 namespace flyer_orders_test {
 

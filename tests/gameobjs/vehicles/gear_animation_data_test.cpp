@@ -15,6 +15,8 @@
 #include "util/binary_mesh.h"
 #include "util/mesh_cache.h"
 
+#include "tests/support/test_folders.h"
+
 namespace gear_animation_data_test {
 
 namespace {

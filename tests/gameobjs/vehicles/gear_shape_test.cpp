@@ -26,16 +26,13 @@
 #include "gameobjs/world/sim_main.h"
 #include "models/anim_manager.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "render/mesh.h"
 #include "util/binary_mesh.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/timers.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the gear shape test loads the data tree the build made"
-#endif
 
 namespace gear_shape_test {
 

@@ -36,12 +36,9 @@
 #include "models/animation.h"
 #include "models/animation_script.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/processor.h"
 #include "util/timers.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the legged animation test loads the data tree the build made"
-#endif
 
 namespace legged_animation_test {
 
@@ -615,7 +612,6 @@ TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
     EXPECT_LT(swungTo, -0.3);
     EXPECT_LT(std::fabs(lineAfterSwing), mount->GetMaxTurnStep()) << "back on its line";
 }
-
 
 // A gear ordered to a point behind it with the auto-reverse flag backs
 // there along the route the planner gives it: it keeps facing the way it

@@ -39,6 +39,7 @@
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/timers.h"
@@ -52,10 +53,6 @@ static void Jeep_Follow_Route(CPath *path, const Vector_3D_Class &goal)
     path->unit_size = 2;
     path->status = PATH_FOLLOWING;
 }
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the vehicle tests load the data tree the build made"
-#endif
 
 namespace vehicle_test {
 
@@ -455,7 +452,6 @@ TEST_F(Vehicles, AimingKeepsTheLedAimPoint)
     }
 }
 
-
 // --- Wheeled vehicles -------------------------------------------------------
 
 namespace {
@@ -761,7 +757,6 @@ TEST_F(Vehicles, TheJeepsPacketEndsWithItsSelectedWeapon)
     EXPECT_GE(p.length, static_cast<int>(VEHICLE_ACTIVE_WEAPON) + 4);
 }
 
-
 // --- Hover tank ---------------------------------------------------------------
 
 namespace {
@@ -990,7 +985,6 @@ TEST_F(Vehicles, AHoverTanksTurretTurnsTowardWhatItAimsAt)
         }
 }
 
-
 // --- Aircraft -----------------------------------------------------------------
 
 namespace {
@@ -1116,7 +1110,6 @@ TEST_F(Vehicles, ABankedAircraftMakesUpItsLiftAndItsControlsFadeNearTheGround)
     EXPECT_NEAR(f.z, 0.5 * full.z, 1e-6 * m);
 }
 
-
 TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
 {
     CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
@@ -1155,7 +1148,6 @@ TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
     }
     gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
 }
-
 
 TEST_F(Vehicles, AnAircraftAimsItsMountAndWeaponsAtTheLedPoint)
 {

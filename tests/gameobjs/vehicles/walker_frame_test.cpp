@@ -31,6 +31,8 @@
 #include "terrain/terrain.h"
 #include "util/processor.h"
 
+#include "tests/support/test_folders.h"
+
 namespace walker_frame_test {
 
 namespace {

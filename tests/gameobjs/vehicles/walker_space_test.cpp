@@ -21,14 +21,11 @@
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/timers.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the space world test loads the data tree the build made"
-#endif
 
 namespace walker_space_test {
 

@@ -22,6 +22,8 @@
 #include "util/processor.h"
 #include "util/timers.h"
 
+#include "tests/support/test_folders.h"
+
 class Data_World_Test : public ::testing::Test {
 protected:
     void SetUp() override

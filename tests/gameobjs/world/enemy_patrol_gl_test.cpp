@@ -30,6 +30,7 @@
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 namespace enemy_patrol_gl_test {
 

@@ -15,10 +15,7 @@
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#define MT7_BUILD_DATA_DIR ""
-#endif
+#include "tests/support/test_folders.h"
 
 namespace first_mission_test {
 

@@ -21,10 +21,7 @@
 #include "math3d/plane.h"
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#define MT7_BUILD_DATA_DIR ""
-#endif
+#include "tests/support/test_folders.h"
 
 namespace historical_world_test {
 
@@ -64,11 +61,11 @@ const uint32_t LOBBY_TYPE_FLAGS = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
 std::vector<std::string> Listed_Worlds()
 {
     std::vector<std::string> worlds;
-    if (DIR *d = opendir(MT7_BUILD_DATA_DIR "/mission")) {
+    if (DIR *d = opendir((std::string(MT7_BUILD_DATA_DIR) + "/mission").c_str())) {
         while (dirent *e = readdir(d)) {
             const std::string name = e->d_name;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ann") == 0 &&
-                !(Mission_Flags(Read_File_Bytes(std::string(MT7_BUILD_DATA_DIR "/mission/") + name)) &
+                !(Mission_Flags(Read_File_Bytes((std::string(MT7_BUILD_DATA_DIR) + "/mission/") + name)) &
                   LOBBY_TYPE_FLAGS))
                 worlds.push_back(name);
         }

@@ -25,6 +25,7 @@
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/gameobjs/world/x_player.h"
+#include "tests/support/test_folders.h"
 
 namespace hud_play_gl_test {
 

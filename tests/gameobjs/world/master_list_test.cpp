@@ -11,6 +11,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"

@@ -24,13 +24,7 @@
 #include "math3d/plane.h"
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#define MT7_BUILD_DATA_DIR ""
-#endif
-#ifndef MT7_MISSION_SOURCES
-#define MT7_MISSION_SOURCES ""
-#endif
+#include "tests/support/test_folders.h"
 
 namespace mission_worlds_test {
 

@@ -9,10 +9,7 @@
 #include "gameobjs/entity/ghost.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#define MT7_BUILD_DATA_DIR ""
-#endif
+#include "tests/support/test_folders.h"
 
 namespace network_worlds_test {
 

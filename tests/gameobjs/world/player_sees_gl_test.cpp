@@ -26,6 +26,7 @@
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/fileio.h"
 
 namespace player_sees_gl_test {

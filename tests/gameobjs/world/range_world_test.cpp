@@ -13,6 +13,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"

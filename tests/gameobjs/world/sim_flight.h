@@ -22,6 +22,7 @@
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/test_folders.h"
 #include "util/timers.h"
 
 namespace sim_flight {

@@ -29,15 +29,12 @@
 #include "terrain/terrain.h"
 #include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/spawner_record.h"
 #include "util/fileio.h"
 #include "util/processor.h"
 #include "util/timers.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the spawner tests load the data tree the build made"
-#endif
 
 namespace spawner_test {
 

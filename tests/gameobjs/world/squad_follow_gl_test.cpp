@@ -33,6 +33,7 @@
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/gameobjs/world/x_player.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 namespace squad_follow_gl_test {
 

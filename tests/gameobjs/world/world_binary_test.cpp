@@ -28,18 +28,12 @@
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/ann_writer.h"
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"
 #include "util/dp_crc32.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#define MT7_BUILD_DATA_DIR ""
-#endif
-#ifndef MT7_SOURCE_DIR
-#define MT7_SOURCE_DIR ""
-#endif
 
 namespace world_binary_test {
 
@@ -185,7 +179,7 @@ protected:
 std::vector<std::string> Data_Worlds()
 {
     std::vector<std::string> worlds;
-    if (DIR *d = opendir(MT7_BUILD_DATA_DIR "/missions")) {
+    if (DIR *d = opendir((std::string(MT7_BUILD_DATA_DIR) + "/missions").c_str())) {
         while (dirent *e = readdir(d)) {
             std::string name = e->d_name;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wld") == 0)

@@ -16,10 +16,7 @@
 #include "render/camera.h"
 #include "simnet/network.h"
 #include "tests/support/log_capture.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#define MT7_BUILD_DATA_DIR ""
-#endif
+#include "tests/support/test_folders.h"
 
 namespace world_network_test {
 

@@ -23,6 +23,7 @@
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/timers.h"
 
 namespace world_script_gl_test {

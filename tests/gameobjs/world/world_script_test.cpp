@@ -31,6 +31,7 @@
 #include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/ann_writer.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/script_state_writer.h"
@@ -333,7 +334,7 @@ Clear:
 
 TEST_F(World_Script, SetSmokingStartsAndStopsAUnitsDamageSmoke)
 {
-    ASSERT_EQ(symlink(MT7_BUILD_DATA_DIR "/particle system", "particle system"), 0);
+    ASSERT_EQ(symlink((std::string(MT7_BUILD_DATA_DIR) + "/particle system").c_str(), "particle system"), 0);
     Write_Compiled("world.o", SMOKE_SCRIPT);
     config->SetWorldFileName("w.wld");
     ASSERT_TRUE(world->Load());

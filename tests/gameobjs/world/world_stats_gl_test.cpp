@@ -22,6 +22,7 @@
 #include "render/opengl_device.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/test_folders.h"
 
 namespace world_stats_gl_test {
 

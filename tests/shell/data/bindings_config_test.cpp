@@ -11,6 +11,7 @@
 #include "tests/shell/gamedata_support.h"
 #include "tests/shell/pref_session.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 
@@ -380,10 +381,6 @@ TEST_F(Bindings, TranslationWithoutKeyBlockAddsNoPairs)
 }
 
 } // namespace
-
-#ifndef MT7_BUILD_DATA_DIR
-#define MT7_BUILD_DATA_DIR ""
-#endif
 
 namespace {
 

@@ -13,14 +13,11 @@
 #include "shell/data/mt7_gearconstruction.h"
 #include "tests/shell/gamedata_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tests/util/prj_test_support.h"
 #include "util/dp_crc32.h"
 #include "util/syscache.h"
 #include "util/vesk_paths.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the build's data folder is needed"
-#endif
 
 namespace {
 

@@ -10,14 +10,11 @@
 #include "shell/data/mt7_missioninfo.h"
 #include "shell/data/mt7_ruletables.h"
 #include "tests/shell/gamedata_support.h"
+#include "tests/support/test_folders.h"
 #include "tests/util/prj_test_support.h"
 #include "tools/shell/mission_text.h"
 #include "util/byte_writer.h"
 #include "util/syscache.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the build's data folder is needed"
-#endif
 
 namespace {
 

@@ -22,15 +22,12 @@
 #include "shell/data/mt7_squadconstruction.h"
 #include "shell/transfer_block.h"
 #include "tests/shell/item_files.h"
+#include "tests/support/test_folders.h"
 #include "tests/util/prj_test_support.h"
 #include "util/syscache.h"
 #include "util/vesk_paths.h"
 
 namespace savegame_test {
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the build's data folder is needed"
-#endif
 
 namespace {
 

@@ -6,12 +6,9 @@
 #include "shell/data/mt7_datafile.h"
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_squadconstruction.h"
+#include "tests/support/test_folders.h"
 #include "tests/util/prj_test_support.h"
 #include "util/syscache.h"
-
-#ifndef MT7_BUILD_DATA_DIR
-#error "the build's data folder is needed"
-#endif
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "tests/shell/netshell/catalogue_files.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 

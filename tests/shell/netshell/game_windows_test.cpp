@@ -17,6 +17,7 @@
 #include "tests/shell/netshell/catalogue_files.h"
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 

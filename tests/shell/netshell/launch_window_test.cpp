@@ -27,6 +27,7 @@
 #include "tests/support/lobby_layout.h"
 #include "tests/support/lobby_records.h"
 #include "tests/support/net_session.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ TEST(LaunchBudgets, PerGroupFromTheGameLimitLessEachPlayersCost)
 // The entries of a string table of the front end's placement sheet.
 std::vector<std::string> SheetStrings(const std::string &table)
 {
-    std::string here = __FILE__;
-    std::ifstream sheet(here.substr(0, here.rfind("tests/")) + "data/shell/mt7shell.sheet");
+    std::ifstream sheet(std::string(MT7_SOURCE_DIR) + "/data/shell/mt7shell.sheet");
     std::vector<std::string> out;
     std::string line;
     bool inside = false;

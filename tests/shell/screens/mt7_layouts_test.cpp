@@ -23,6 +23,7 @@
 #include "shell/screens/mt7_tables.h"
 #include "tests/ldl/ldl_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 
 // The layout-reader fixture's count of program ends (one definition a test
 // program).
