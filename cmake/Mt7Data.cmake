@@ -197,13 +197,17 @@ function(mt7_add_data)
   endif()
   # The play-through runs the built program on the whole data tree; its two
   # players meet on our server program, each through a relay of his own.
-  if(TARGET test_play_gl)
-    add_dependencies(test_play_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data scriptasm cockpit_data
-      multiplayer_data mt7netd netchaos)
-    target_compile_definitions(test_play_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
-      MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${MT7_SHELL_ITEM_FOLDERS}/layouts"
-      MT7_PLAY_DIR="${CMAKE_SOURCE_DIR}/tests/play")
-  endif()
+  # The missions fought to their ends (tests/play/missions) run the same way.
+  foreach(kind play play_missions)
+    if(TARGET test_${kind}_gl)
+      string(REPLACE "_" "/" folder ${kind})
+      add_dependencies(test_${kind}_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data scriptasm
+        cockpit_data multiplayer_data mt7netd netchaos)
+      target_compile_definitions(test_${kind}_gl PRIVATE MT7_BUILD_DATA_DIR="${MT7_DATA_DIR}"
+        MT7_BIN_DIR="${CMAKE_BINARY_DIR}/bin" MT7_SHELL_LAYOUTS="${MT7_SHELL_ITEM_FOLDERS}/layouts"
+        MT7_PLAY_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}")
+    endif()
+  endforeach()
   # The network match runs the built game twice with our server and relay.
   if(TARGET test_simnet_gl)
     add_dependencies(test_simnet_gl mt7 sim shell mt7netd netchaos scriptasm mt7_data sim_data world_data cockpit_data)
