@@ -33,6 +33,16 @@ protected:
     }
 };
 
+TEST_F(MissionRun, ConvoyInterceptFoughtToAVictory)
+{
+    Fight("c2convoy_victory.play");
+}
+
+TEST_F(MissionRun, ConvoyInterceptFoughtToADefeat)
+{
+    Fight("c2convoy_defeat.play");
+}
+
 TEST_F(MissionRun, RelayStationFoughtToAVictory)
 {
     Fight("c3relay_victory.play");
