@@ -63,4 +63,16 @@ TEST_F(MissionRun, BastionLineFoughtToADefeat)
     Fight("c4bastn_defeat.play");
 }
 
+// The first training mission, launched from the training screen (no pilot, no
+// statistics in the debriefing).
+TEST_F(MissionRun, BasicMovementWalkedToItsEnd)
+{
+    Fight("t1basics_victory.play");
+}
+
+TEST_F(MissionRun, BasicMovementFailedWhenTheTimeIsUp)
+{
+    Fight("t1basics_defeat.play");
+}
+
 }  // namespace
