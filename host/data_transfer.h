@@ -74,7 +74,6 @@ enum {
 template <size_t Size, size_t MaxChars = Size - 1>
 struct dt_Text {
     static_assert(MaxChars < Size, "the text must end inside its field");
-    static constexpr size_t kMaxChars = MaxChars;
     char text[Size];
 
     // Clears the first MaxChars + 1 bytes and copies at most MaxChars

@@ -378,7 +378,7 @@ const mt7_MissionInventory::MissionNode *mt7_MissionInventory::FindMission(const
     // debriefing's "Convoy Intercept" comes back one letter short): a name
     // of that length that no title matches whole names the one title that
     // begins with it.
-    const size_t kept = decltype(ShellData::mission)::kMaxChars;
+    const size_t kept = sizeof(ShellData::mission) - 1;
     if (strlen(name) != kept)
         return nullptr;
     const MissionNode *found = nullptr;
