@@ -195,9 +195,16 @@ function(mt7_add_data)
   endif()
   # The play-through runs the built program on the whole data tree; its two
   # players meet on our server program, each through a relay of his own.
-  if(TARGET test_play_gl)
-    add_dependencies(test_play_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data scriptasm cockpit_data
-      multiplayer_data mt7netd netchaos)
+  # The missions fought to their ends (tests/play/missions) run the same way,
+  # on the scripts of their own folder.
+  foreach(kind play play_missions)
+    if(TARGET test_${kind}_gl)
+      add_dependencies(test_${kind}_gl mt7 sim shell mt7_data mt7_shell_data sim_data world_data scriptasm
+        cockpit_data multiplayer_data mt7netd netchaos)
+    endif()
+  endforeach()
+  if(TARGET test_play_missions_gl)
+    target_compile_definitions(test_play_missions_gl PRIVATE MT7_PLAY_SUBDIR="missions")
   endif()
   # The network match runs the built game twice with our server and relay.
   if(TARGET test_simnet_gl)

@@ -265,7 +265,9 @@ endfunction()
 # CPU under the sanitizers, 1.5 s without): a program takes one share for
 # every MT7_GL_TESTS_PER_SHARD tests it holds. A program whose every test
 # runs the whole game in processes of its own (per_test set: the
-# play-throughs, the network matches) takes one share per test.
+# play-throughs, the network matches) takes one share per test, and with
+# per_test EACH (the missions fought to their ends, a few minutes each) one
+# share per test however many it holds.
 set(MT7_GL_SHARDS 4 CACHE STRING "Most CTest entries one drawing test program is split into")
 set(MT7_GL_TESTS_PER_SHARD 10 CACHE STRING "Drawing tests a share of a program holds before it is split again")
 
@@ -280,7 +282,7 @@ function(mt7_add_gl_test_shards name program per_test)
   if(NOT per_test)
     math(EXPR shards "(${tests} + ${MT7_GL_TESTS_PER_SHARD} - 1) / ${MT7_GL_TESTS_PER_SHARD}")
   endif()
-  if(shards GREATER MT7_GL_SHARDS)
+  if(shards GREATER MT7_GL_SHARDS AND NOT per_test STREQUAL "EACH")
     set(shards ${MT7_GL_SHARDS})
   endif()
   mt7_add_test_shares(${name} ${shards} gl ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:${program}>)
@@ -379,6 +381,13 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
   foreach(d ${dirs})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
     string(REPLACE "/" "_" name ${rel})
+    # Every mission of our data fought to its ends runs in the optimised
+    # build only: under the sanitizers each run takes several times as long,
+    # and the first campaign mission's runs (tests/play) already fight one
+    # through the sanitized game.
+    if(rel STREQUAL "play/missions" AND MT7_SANITIZE)
+      continue()
+    endif()
     # Which build of the foundation the folder's code lives in.
     set(lib sim_static)
     foreach(sd ${MT7_SHELL_DIRS})
@@ -407,7 +416,7 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
       set(extra mt7netd_core)
     endif()
     # The play-through reads the front end's layouts to find its buttons.
-    if(rel STREQUAL "play")
+    if(rel MATCHES "^play(/missions)?$")
       set(lib shell_static)
     endif()
     file(GLOB all CONFIGURE_DEPENDS ${d}/*_test.cpp)
@@ -440,6 +449,9 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
       set(per_test OFF)
       if(rel STREQUAL "play" OR rel STREQUAL "simnet")
         set(per_test ON)
+      endif()
+      if(rel STREQUAL "play/missions")
+        set(per_test EACH)
       endif()
       mt7_add_gl_test_shards(${name}_gl test_${name}_gl ${per_test} ${gl})
       list(APPEND programs test_${name}_gl)

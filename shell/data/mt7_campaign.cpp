@@ -44,6 +44,8 @@ mt7_MissionInfo *mt7_Campaign::SelectMissionInfo(ERRCODE *err, const char *name)
     else if (!(node = m_missionInventory.FindMission(name)))
         code = NOT_IN_INVENTORY;
     if (code == OK) {
+        // The inventory's whole title, where the name was one cut short.
+        name = node->m_name.string();
         m_currentMissionName = name;
         record = m_missionInfoList.FindByName(name);
         if (!record) {

@@ -374,5 +374,19 @@ const mt7_MissionInventory::MissionNode *mt7_MissionInventory::FindMission(const
     for (auto *l = m_missions.GetHead(); l; l = l->next)
         if (l->element.m_name.string() && strcmp(l->element.m_name.string(), name) == 0)
             return &l->element;
-    return nullptr;
+    // The transfer block keeps only a title's first characters (the
+    // debriefing's "Convoy Intercept" comes back one letter short): a name
+    // of that length that no title matches whole names the one title that
+    // begins with it.
+    const size_t kept = sizeof(ShellData::mission) - 1;
+    if (strlen(name) != kept)
+        return nullptr;
+    const MissionNode *found = nullptr;
+    for (auto *l = m_missions.GetHead(); l; l = l->next)
+        if (l->element.m_name.string() && strncmp(l->element.m_name.string(), name, kept) == 0) {
+            if (found)
+                return nullptr;
+            found = &l->element;
+        }
+    return found;
 }

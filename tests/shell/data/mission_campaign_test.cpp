@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "host/data_transfer.h"
 #include "shell/data/mt7_campaign.h"
 #include "shell/data/mt7_characterconstruction.h"
 #include "shell/data/mt7_datafile.h"
@@ -238,6 +239,33 @@ TEST_F(Campaigns, SelectionCachesByTitle)
     EXPECT_EQ(campaign.GetMissionInventory().Missions().GetHead()->element.m_name.string(),
               std::string(campaign.GetMissionInventory().FindMission("One")->m_name.string()));
     EXPECT_EQ(mt7_Campaign::NO_INVENTORY_ITEM, campaign.LoadMissionInventory("NONE"));
+}
+
+// A title longer than the transfer block keeps comes back from the
+// simulation cut to its first 15 characters: the selection finds the one
+// mission that begins with them, and makes its whole title current; a cut
+// name that two titles begin with, or a shorter one, names none.
+TEST(MissionInventoryCut, ATitleCutByTheTransferBlockFindsItsMission)
+{
+    Items items;
+    items.items["DB.TXT"] = "mission \"Convoy Intercept\" \"w\" \"M1\"\nmission \"Relay Station\" \"w\" \"M2\"\n"
+                            "mission \"Twin Mission Ab One\" \"w\" \"M3\"\nmission \"Twin Mission Ab Two\" \"w\" \"M4\"\n";
+    items.items["M1.MSN"] = Item("title \"Convoy Intercept\"");
+    mt7_Campaign campaign;
+    campaign.RegisterMemMap(&items);
+    ASSERT_EQ(mt7_Campaign::OK, campaign.LoadMissionInventory("DB"));
+    ShellData block{};
+    block.mission.Set("Convoy Intercept");
+    ASSERT_STREQ("Convoy Intercep", block.mission.c_str());
+    mt7_Campaign::ERRCODE err;
+    mt7_MissionInfo *mission = campaign.SelectMissionInfo(&err, block.mission.c_str());
+    ASSERT_NE(nullptr, mission) << err;
+    EXPECT_STREQ("Convoy Intercept", mission->m_title.string());
+    EXPECT_STREQ("Convoy Intercept", campaign.GetCurrentMissionName());
+    const mt7_MissionInventory &inventory = campaign.GetMissionInventory();
+    EXPECT_EQ(nullptr, inventory.FindMission("Twin Mission Ab"));
+    EXPECT_EQ(nullptr, inventory.FindMission("Convoy Inter"));
+    EXPECT_STREQ("Relay Station", inventory.FindMission("Relay Station")->m_name.string());
 }
 
 // The shipped missions load from the packed project, and the campaign runs

@@ -1,0 +1,1122 @@
+// The play-through's driver: the built host program with both deliverables
+// on the data tree the build made, driven on the virtual display by a script
+// of steps (tests/play/*.play). Clicks and keys reach the game as the X
+// server would deliver them; every wait watches a state (a window's pixels,
+// the run's log, the save folder, the program's end) up to a deadline.
+// Each drawing program of tests/play includes it once (the play-throughs
+// and the missions fought to their ends).
+//
+// Script lines, one step each ('#' starts a comment):
+//   start                  runs the game (again, on the same preferences)
+//   click NAME             a left click in the middle of a layout block
+//   click X Y              a left click at that point of the 640 by 480
+//                          screen (the mission's own menus have no layout)
+//   type TEXT              presses and releases the keys of TEXT
+//   wait drawn NAME...     every named block drawn
+//   wait log TEXT          the run's log holds TEXT (the rest of the line);
+//                          "sim_main: the transfer block holds result N,"
+//                          is the last mission's result, and another
+//                          result fails the step at once
+//   wait logged N TEXT     the run's log holds TEXT N times or more (the
+//                          front end's start after the Nth mission, say)
+//   wait ended STATUS      the game ended with that exit status
+//   wait saves N           the preference directory's save folder holds N files
+//   shot drawn NAME...     as wait drawn; the picture is kept
+//   shot unlit NAME...     none of the named blocks holds words
+//   shot moved NAME        the block's pixels differ from those of the
+//                          last picture a step kept (a list scrolled by
+//                          the step before)
+//   wait unlit NAME...     as shot unlit, waited for: the screen a click
+//                          leaves is gone (where the next screen's blocks
+//                          fall on words of the last, "wait drawn" alone
+//                          would pass before it changes)
+//   shot world             the mission drawn: sky above, grass at the foot
+//   shot units             the units' hulls standing in the band of the horizon
+//   shot hud               the world with the cockpit over it (the armour
+//                          outline's light grey at the lower left)
+//   shot squad             the world seen from outside the player's unit:
+//                          hulls standing on both sides of the screen's
+//                          middle (the squad in formation around him)
+//   shot effects           the world with a weapon's fire in its middle
+//                          band (bright yellow to orange: muzzle, rounds,
+//                          blasts)
+//   cpu SECONDS            prints the share of a core the game took over that
+//                          time (a benchmark figure: nothing is asserted)
+//   events FILE            the next missions are played by the event file
+//                          FILE of the script's folder or tests/play
+//                          (keys and buttons at frame
+//                          numbers), on a fixed seed and frame step, until
+//                          their script ends them (at most MISSION_FRAMES)
+//   wait file PATH TEXT    the file PATH of the preference directory holds
+//                          TEXT (the rest of the line)
+//   pick LIST ROW          a left click in the middle of row ROW (from 0)
+//                          of a list block; rpick: a right click
+//   popup NAME             a left click on the block NAME of a pop-up
+//                          window that opened at the last click (its
+//                          corner there, kept on the screen)
+//   key NAME               presses and releases one key by its X name
+//                          (Return, BackSpace, Escape)
+//   wait rows LIST N       the first N rows of a list block hold words (of
+//                          any colour: the chat's kinds of lines differ)
+//   shot rows LIST N       as wait rows; the picture is kept
+//   wait|shot rows LIST N only   and row N is empty
+//   note TEXT              tells the other player of a two-player run that
+//                          this one got as far as TEXT
+//   wait peer TEXT         the other player noted TEXT (it failing ends the
+//                          wait at once)
+//   setting NAME = VALUE   the next runs take that setting (the player's
+//                          profile file; the last line of a name counts)
+//   census                 counts the display's clients and the game's
+//                          mapped libraries: the first census of a run is
+//                          the reference, and a later one may not count
+//                          more (nothing left open by the switches between
+//                          them); from the first census on, the display is
+//                          watched every few milliseconds and must never be
+//                          left without a connection of the game's (a
+//                          display that resets when its last client goes
+//                          would refuse the next one)
+//   shot same LIST A B     the columns A to B (from 0) of a list block look
+//                          the same on both players' screens: each keeps
+//                          his and waits for the other's
+// A failing step is named with the last lines of the run's log, and the
+// screen at that moment is kept (in MT7_PLAY_SHOTS, else the working
+// directory) as SCRIPT-failed.ppm.
+// Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
+// MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
+// path of a script of one's own (the benchmarks' scripts) that
+// PlayThrough.ScriptNamedByTheEnvironment then plays. A two-player run
+// plays each player's script in a process of its own on a display of its
+// own; MT7_PLAY_HOME names the player's home (made by the caller) and
+// MT7_PLAY_PEER the other player's, whose notes it waits on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+// Before Xlib, whose Status macro would rename the library's Status().
+#include "shell/netshell/file_lists.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/win32_time.h"
+#include "ldl/ldl.h"
+#include "tests/support/netd_process.h"
+#include "tests/support/process_census.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
+
+namespace {
+
+// The folder of this program's scripts and event files: tests/play, or a
+// folder under it its program names (MT7_PLAY_SUBDIR, no path of the clone).
+std::string Play_Dir()
+{
+#ifdef MT7_PLAY_SUBDIR
+    return std::string(MT7_PLAY_DIR) + "/" MT7_PLAY_SUBDIR;
+#else
+    return MT7_PLAY_DIR;
+#endif
+}
+
+const uint32_t WAIT_MS = 30000;      // a menu step on a loaded machine
+const uint32_t MISSION_MS = 600000;  // loading and flying a mission in software GL (under the
+                                     // sanitizers on a loaded machine the defeat run's two-minute
+                                     // mission took over 6 minutes)
+const uint32_t PEER_MS = 90000;      // the other player's start and a few menu steps
+const int SCREEN_W = 640, SCREEN_H = 480;
+// The squad's shot: hull pixels each side needs, past this gap from the
+// middle; the effects' shot: fire pixels it needs.
+const int SQUAD_GAP = 40, SQUAD_HULL_PIXELS = 150, FIRE_PIXELS = 40;
+// A mission played by an event file runs 20 frames a simulated second; its
+// script ends it well before this many frames, which only guard the run.
+const int MISSION_FRAMES = 4000;
+const char PROFILE[] = "windowed = 1\nnosound = 1\nsoftware = 1\n";
+const char EVENT_RUN_SETTINGS[] = "simseed = 52\nsimstep = 0.05\n";
+const size_t LOG_TAIL_LINES = 60;
+const useconds_t WATCH_US = 2000;   // the census's watch over the display
+
+// Writes the text as the whole file; appended with `append`.
+void Write_Text(const std::string &path, const std::string &text, bool append = false)
+{
+    std::ofstream out(path, append ? std::ios::app : std::ios::trunc);
+    out << text;
+}
+
+struct Step {
+    int line = 0;
+    std::string verb, what, rest;
+    std::vector<std::string> words;
+};
+
+// Splits a script into steps; false with the line of the first step it does
+// not know.
+bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &error)
+{
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        Step s;
+        s.line = n;
+        if (!(words >> s.verb))
+            continue;
+        if (s.verb == "wait" || s.verb == "shot")
+            words >> s.what;
+        std::getline(words >> std::ws, s.rest);
+        while (!s.rest.empty() && isspace(static_cast<unsigned char>(s.rest.back())))
+            s.rest.pop_back();
+        std::istringstream rest(s.rest);
+        for (std::string w; rest >> w;)
+            s.words.push_back(w);
+        static const char *const known[] = {"start",      "click",      "type",       "wait drawn", "wait log",
+                                            "wait ended", "wait saves", "shot drawn", "shot unlit", "shot world",
+                                            "shot units", "shot hud",   "cpu",        "events",     "wait file",
+                                            "pick",       "rpick",      "key",        "wait rows",  "shot rows",
+                                            "note",       "wait peer",  "popup",      "setting",    "shot same",
+                                            "shot squad", "shot effects", "wait unlit", "wait logged", "census",
+                                            "shot moved"};
+        std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
+        bool ok = false;
+        for (const char *k : known)
+            ok = ok || key == k;
+        const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
+                          s.what == "effects";
+        const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows";
+        const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
+        const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
+                             std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
+        const bool setting = s.verb == "setting" && s.words.size() == 3 && s.words[1] == "=";
+        const bool logged = s.what == "logged" && s.words.size() >= 2 && std::atoi(s.words[0].c_str()) > 0;
+        const bool alone = s.verb == "start" || s.verb == "census";
+        if (!ok || (!alone && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
+            (counted && (s.words.size() != (only ? 3u : 2u) || std::atoi(s.words[1].c_str()) < 0)) ||
+            (s.what == "same" && !columns) || (s.verb == "setting" && !setting) || (s.what == "logged" && !logged)) {
+            error = "line " + std::to_string(n) + ": not a step: " + line;
+            return false;
+        }
+        steps.push_back(s);
+    }
+    return true;
+}
+
+// A window read before it is mapped, or after it went, answers with an X
+// error: the driver tries again instead of letting Xlib end it.
+int IgnoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// The game's viewable top-level windows with that title.
+void FindTitled(Display *d, Window w, const char *title, std::vector<Window> &found)
+{
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n))
+        return;
+    for (unsigned int i = 0; i < n; ++i) {
+        char *name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            XWindowAttributes a;
+            if (std::strcmp(name, title) == 0 && XGetWindowAttributes(d, children[i], &a) &&
+                a.map_state == IsViewable)
+                found.push_back(children[i]);
+            XFree(name);
+        }
+        FindTitled(d, children[i], title, found);
+    }
+    if (children)
+        XFree(children);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The game's screen as the X server holds it.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Pixels of the rectangle that pass the test; none for a rectangle
+    // off the picture.
+    template <class Test>
+    long Count(int x, int y, int w, int h, Test test) const
+    {
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+            return 0;
+        long n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                n += test(At(i, j));
+        return n;
+    }
+    // Light pixels of the rectangle: labels and texts.
+    long Light(int x, int y, int w, int h) const
+    {
+        return Count(x, y, w, h, [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 60; });
+    }
+    // Bright pixels of any colour: words whatever their colour.
+    long Inked(int x, int y, int w, int h) const
+    {
+        return Count(x, y, w, h, [](Rgb c) { return std::max({c.r, c.g, c.b}) > 150; });
+    }
+    // The units' hulls: orange-brown, unlike sky and grass.
+    int Hulls(int fromX, int toX, int fromY, int toY) const
+    {
+        int n = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const Rgb c = At(x, y);
+                n += c.r > c.g + 15 && c.g > c.b;
+            }
+        return n;
+    }
+    void Save(const std::string &path) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        for (const Rgb &c : pixels)
+            out << static_cast<char>(c.r) << static_cast<char>(c.g) << static_cast<char>(c.b);
+    }
+};
+
+int g_files = 0;
+int CountFile(const char *, const struct stat *, int flag, struct FTW *)
+{
+    g_files += flag == FTW_F;
+    return 0;
+}
+
+class PlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int tries = 0; tries < 100 && !display; ++tries) {
+            display = XOpenDisplay(nullptr);
+            if (!display)
+                usleep(100000);
+        }
+        ASSERT_NE(display, nullptr);
+        XSetErrorHandler(IgnoreXError);
+        // A data directory of our own (the built tree and our front-end
+        // settings) and a home without preferences: a first run.
+        data = dir.path() + "/data";
+        const char *ownHome = getenv("MT7_PLAY_HOME");
+        home = ownHome && *ownHome ? ownHome : dir.path() + "/home";
+        mkdir(data.c_str(), 0700);
+        mkdir(home.c_str(), 0700);
+        mkdir((home + "/.vesk").c_str(), 0700);
+        DIR *tree = opendir(MT7_BUILD_DATA_DIR);
+        ASSERT_NE(tree, nullptr);
+        while (dirent *e = readdir(tree)) {
+            if (e->d_name[0] == '.' || std::strcmp(e->d_name, "mt7shell.cfg") == 0)
+                continue;
+            std::string from = std::string(MT7_BUILD_DATA_DIR) + "/" + e->d_name;
+            ASSERT_EQ(symlink(from.c_str(), (data + "/" + e->d_name).c_str()), 0);
+        }
+        closedir(tree);
+        dir.write("data/mt7shell.cfg", "hush true\nplaytitlemovie false\n");
+        // The mission ends itself after a few hundred frames, in a window.
+        Write_Text(home + "/.vesk/userprofile.txt", std::string("simframes = 300\n") + PROFILE);
+        const char *peerHome = getenv("MT7_PLAY_PEER");
+        peer = peerHome ? peerHome : "";
+
+        std::string root = std::string(MT7_SHELL_LAYOUTS) + "/";
+        layouts = std::make_unique<ldl>((root + "mt7shell.ldl").c_str(), root.c_str(), 1);
+        const char *shots = getenv("MT7_PLAY_SHOTS");
+        shotDir = shots ? shots : "";
+    }
+    void TearDown() override
+    {
+        Stop_Watch();
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    std::string Pref() const { return home + "/.vesk/mt7"; }
+    std::string Log() const { return Read_File(Pref() + "/mt7.log"); }
+    // The last lines of the run's log.
+    std::string LogTail() const
+    {
+        const std::string log = Log();
+        size_t at = log.size(), lines = 0;
+        while (at > 0 && lines <= LOG_TAIL_LINES)
+            lines += log[--at] == '\n';
+        return at > 0 ? log.substr(at + 1) : log;
+    }
+
+    // The next runs' missions are played by the event file of tests/play:
+    // a fixed seed and frame step, and room for the script to end them.
+    std::string Events(const std::string &name)
+    {
+        if (name.find('/') != std::string::npos)
+            return "an event file is named without a folder: " + name;
+        // The script's own folder, else tests/play (the missions' runs
+        // fly the first mission by its own victory run).
+        std::string path = Play_Dir() + "/" + name;
+        if (access(path.c_str(), R_OK) != 0)
+            path = Play_Dir() + "/../" + name;
+        if (access(path.c_str(), R_OK) != 0)
+            return "no event file " + name + " in " + Play_Dir() + " or its parent";
+        Write_Text(home + "/.vesk/userprofile.txt", "simframes = " + std::to_string(MISSION_FRAMES) + "\n" + PROFILE +
+                                                        EVENT_RUN_SETTINGS + "simevents = " + path + "\n");
+        return "";
+    }
+
+    void Start()
+    {
+        ASSERT_LE(child, 0) << "the game is still running";
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test
+            setenv("HOME", home.c_str(), 1);
+            setenv("MT7_DATA", data.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            // Mesa's software driver is unloaded when the simulation closes
+            // its display, and blocks it keeps till exit would be reported
+            // with no module left to match the suppressions against (the
+            // test programs keep the driver loaded; the game does not).
+            const char *asan = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+            std::string program = std::string(MT7_BIN_DIR) + "/mt7";
+            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // The game's window on the screen now; 0 while there is none, or while
+    // the front end's and the simulation's are both up for a moment.
+    Window GameWindow()
+    {
+        std::vector<Window> found;
+        FindTitled(display, DefaultRootWindow(display), "Kestrovar 2", found);
+        return found.size() == 1 ? found[0] : 0;
+    }
+    // The drawing window inside it, which SDL reads its input from.
+    Window InputWindow(Window w)
+    {
+        Window root, parent, *children = nullptr, input = w;
+        unsigned int n = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &n) && n > 0)
+            input = children[0];
+        if (children)
+            XFree(children);
+        return input;
+    }
+    bool Grab(Picture &p)
+    {
+        Window w = GameWindow();
+        if (!w)
+            return false;
+        XImage *image = XGetImage(display, w, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        p.width = SCREEN_W;
+        p.height = SCREEN_H;
+        p.pixels.resize(static_cast<size_t>(SCREEN_W) * SCREEN_H);
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x) {
+                unsigned long v = XGetPixel(image, x, y);
+                p.pixels[static_cast<size_t>(y) * SCREEN_W + x] = {
+                    static_cast<int>((v & image->red_mask) >> __builtin_ctzl(image->red_mask)),
+                    static_cast<int>((v & image->green_mask) >> __builtin_ctzl(image->green_mask)),
+                    static_cast<int>((v & image->blue_mask) >> __builtin_ctzl(image->blue_mask))};
+            }
+        XDestroyImage(image);
+        return true;
+    }
+
+    // A layout block's place on the screen: its own offset added to those of
+    // the blocks that hold it. False when the layout has no such block.
+    // Two decimal numbers naming a point of the screen.
+    static bool Point(const std::string &a, const std::string &b, int &x, int &y)
+    {
+        char *end = nullptr;
+        x = static_cast<int>(std::strtol(a.c_str(), &end, 10));
+        if (a.empty() || *end || x < 0 || x >= SCREEN_W)
+            return false;
+        y = static_cast<int>(std::strtol(b.c_str(), &end, 10));
+        return !b.empty() && !*end && y >= 0 && y < SCREEN_H;
+    }
+    bool Place(const std::string &name, int &x, int &y, int &w, int &h)
+    {
+        ldl_datablock *b = layouts->FindDataBlock(name.c_str(), nullptr);
+        if (!b)
+            return false;
+        w = b->GetInt("widthpix");
+        h = b->GetInt("heightpix");
+        x = y = 0;
+        for (; b; b = b->Parent()) {
+            x += b->GetInt("xpix");
+            y += b->GetInt("ypix");
+        }
+        return w > 0 && h > 0;
+    }
+
+    // Polls the check until it holds, the deadline passes or the game ends.
+    bool Until(uint32_t ms, const std::function<bool()> &check, std::string &why)
+    {
+        uint32_t deadline = GetTickCount() + ms;
+        for (;;) {
+            if (check())
+                return true;
+            int status = 0;
+            if (Ended(status)) {
+                why = "the game ended early with status " + std::to_string(status);
+                return false;
+            }
+            if (GetTickCount() > deadline)
+                return false;
+            usleep(50000);
+        }
+    }
+    bool Ended(int &status)
+    {
+        int s = 0;
+        if (child <= 0 || waitpid(child, &s, WNOHANG) != child)
+            return false;
+        child = 0;
+        status = WIFEXITED(s) ? WEXITSTATUS(s) : -2;
+        return true;
+    }
+
+    void Send(Window target, XEvent &e, long mask)
+    {
+        XSendEvent(display, target, True, mask, &e);
+        XFlush(display);
+    }
+    void Click(int x, int y, unsigned int button = Button1)
+    {
+        lastX = x;
+        lastY = y;
+        Window input = InputWindow(GameWindow());
+        for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.type = type;
+            e.xbutton.window = input;
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.same_screen = True;
+            e.xbutton.button = button;
+            e.xbutton.state = type == ButtonRelease ? (button == Button3 ? Button3Mask : Button1Mask) : 0;
+            Send(input, e,
+                 type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+            // The button held as a hand holds it: the front end sees the
+            // press and the release in frames of their own.
+            usleep(type == ButtonPress ? 150000 : 50000);
+        }
+    }
+    void Type(const std::string &text)
+    {
+        for (char ch : text) {
+            char name[2] = {static_cast<char>(tolower(static_cast<unsigned char>(ch))), 0};
+            Key(ch == ' ' ? XK_space : XStringToKeysym(name), isupper(static_cast<unsigned char>(ch)) ? ShiftMask : 0);
+        }
+    }
+    // One key pressed and released, with the modifiers of `state`.
+    void Key(KeySym sym, unsigned int state = 0)
+    {
+        Window input = InputWindow(GameWindow());
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.type = type;
+            e.xkey.window = input;
+            e.xkey.root = DefaultRootWindow(display);
+            e.xkey.same_screen = True;
+            e.xkey.keycode = XKeysymToKeycode(display, sym);
+            e.xkey.state = state;
+            Send(input, e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+            usleep(30000);
+        }
+    }
+
+    // Row `row` of a list block: the block's place cut to that row (rows
+    // one item height apart from the list's top).
+    bool RowPlace(const std::string &list, int row, int &x, int &y, int &w, int &h)
+    {
+        ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
+        if (!b || !Place(list, x, y, w, h))
+            return false;
+        int step = b->GetInt("itemheight");
+        if (step <= 0)
+            if (ldl_datablock *item = layouts->FindDataBlock((list + ".item").c_str(), nullptr))
+                step = item->GetInt("heightpix");
+        if (step <= 0 || (row + 1) * step > h)
+            return false;
+        y += row * step;
+        h = step;
+        return true;
+    }
+
+    // This player's notes, for the other player of a two-player run.
+    std::string Notes() const { return home + "/play.notes"; }
+    void Note(const std::string &text) { Write_Text(Notes(), text + "\n", true); }
+
+    // Columns `first` to `last` of a list block, as this player's screen
+    // shows them, match the other player's: each keeps his in his home and
+    // waits for the other's.
+    std::string Same(const std::string &list, int first, int last)
+    {
+        if (peer.empty())
+            return "no other player to compare with (MT7_PLAY_PEER)";
+        ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
+        int x, y, w, h;
+        if (!b || !Place(list, x, y, w, h))
+            return "the layout has no list " + list;
+        const int column = b->GetInt("itemwidth");
+        if (column <= 0 || (last + 1) * column > w)
+            return "the list " + list + " has no columns " + std::to_string(first) + " to " + std::to_string(last);
+        Picture p;
+        if (!Grab(p))
+            return "no game window";
+        Picture part;
+        part.width = (last - first + 1) * column;
+        part.height = h;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < part.width; ++i)
+                part.pixels.push_back(p.At(x + first * column + i, y + j));
+        // Whole or not at all: the other player may read it at any time.
+        const std::string name = "/same-" + list + ".ppm", kept = home + name;
+        part.Save(kept + ".part");
+        if (rename((kept + ".part").c_str(), kept.c_str()) != 0)
+            return "cannot keep " + kept;
+        std::string why = "the other player kept no picture of " + list;
+        const bool came = Until(
+            PEER_MS,
+            [&] {
+                if (Read_File(peer + "/play.notes").find("failed\n") != std::string::npos) {
+                    why = "the other player failed";
+                    return true;
+                }
+                return access((peer + name).c_str(), R_OK) == 0;
+            },
+            why);
+        if (!came || why == "the other player failed")
+            return why;
+        if (Read_File(peer + name) != Read_File(kept))
+            return "columns " + std::to_string(first) + " to " + std::to_string(last) + " of " + list +
+                   " differ from the other player's: see " + kept + " and " + peer + name;
+        return "";
+    }
+
+    // Every named block holds something drawn.
+    bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why)
+    {
+        if (!Grab(p)) {
+            why = "no game window";
+            return false;
+        }
+        for (const std::string &name : names) {
+            int x, y, w, h;
+            if (!Place(name, x, y, w, h)) {
+                why = "the layout has no block " + name;
+                return false;
+            }
+            // Its words: the menus' texts are light on dark faces and
+            // backgrounds.
+            if (p.Light(x, y, w, h) < 20) {
+                why = name + " is not drawn";
+                return false;
+            }
+        }
+        return true;
+    }
+    // None of the named blocks holds words (what the screen must not show).
+    bool Unlit(const std::vector<std::string> &names, const Picture &p, std::string &why)
+    {
+        for (const std::string &name : names) {
+            int x, y, w, h;
+            if (!Place(name, x, y, w, h) || p.Light(x, y, w, h) >= 20) {
+                why = name + " is drawn";
+                return false;
+            }
+        }
+        return true;
+    }
+    bool World(const Picture &p, std::string &why)
+    {
+        const Rgb zenith = p.At(320, 2);
+        bool sky = zenith.b > zenith.r + 60 && zenith.b > zenith.g + 40;
+        bool grass = true;
+        for (int x : {40, 320, 600}) {
+            const Rgb ground = p.At(x, 470);
+            grass = grass && ground.g > ground.r && ground.g > ground.b;
+        }
+        why = std::string(sky ? "" : "no sky at the top; ") + (grass ? "" : "no grass at the foot");
+        return sky && grass;
+    }
+    bool Units(const Picture &p, std::string &why)
+    {
+        // Standing on the ground ahead; nothing of them high in the sky.
+        int ahead = p.Hulls(0, SCREEN_W, 150, 350), sky = p.Hulls(0, SCREEN_W, 0, 100);
+        why = std::to_string(ahead) + " hull pixels ahead, " + std::to_string(sky) + " in the sky";
+        return ahead > 300 && sky == 0;
+    }
+    // From outside: units on the ground both left and right of the middle,
+    // where the squad stands beside and behind the player's own hull.
+    bool Squad(const Picture &p, std::string &why)
+    {
+        const int left = p.Hulls(0, SCREEN_W / 2 - SQUAD_GAP, 150, SCREEN_H),
+                  right = p.Hulls(SCREEN_W / 2 + SQUAD_GAP, SCREEN_W, 150, SCREEN_H), sky = p.Hulls(0, SCREEN_W, 0, 100);
+        why = std::to_string(left) + " hull pixels left of the middle, " + std::to_string(right) + " right, " +
+              std::to_string(sky) + " in the sky";
+        return left > SQUAD_HULL_PIXELS && right > SQUAD_HULL_PIXELS && sky == 0;
+    }
+    // A weapon's fire in the band between sky and cockpit.
+    bool Effects(const Picture &p, std::string &why)
+    {
+        const long fire =
+            p.Count(0, 100, SCREEN_W, 300, [](Rgb c) { return c.r > 240 && c.g > 170 && c.b < 170; });
+        why = std::to_string(fire) + " pixels of fire";
+        return fire > FIRE_PIXELS;
+    }
+    // The cockpit's armour outline, light grey where the ground is green: no
+    // world draws it without the player's fire control.
+    bool Cockpit(const Picture &p, std::string &why)
+    {
+        int outline = 0;
+        for (int y = 420; y < SCREEN_H; ++y)
+            for (int x = 0; x < 170; ++x) {
+                const Rgb c = p.At(x, y);
+                const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
+                outline += low > 100 && high - low < 40;
+            }
+        why = std::to_string(outline) + " pixels of the armour outline";
+        return outline > 200;
+    }
+    int SaveFiles()
+    {
+        g_files = 0;
+        nftw((Pref() + "/save").c_str(), CountFile, 8, FTW_PHYS);
+        return g_files;
+    }
+
+    // The game's processor time so far, all its threads, in clock ticks.
+    bool CpuTicks(long long &ticks)
+    {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the name (which may hold blanks): state is the 3rd,
+        // user and system time the 14th and 15th.
+        size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            return false;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        long long user = 0, system = 0;
+        for (int n = 3; n <= 15 && fields >> field; ++n) {
+            if (n == 14)
+                user = std::atoll(field.c_str());
+            if (n == 15)
+                system = std::atoll(field.c_str());
+        }
+        ticks = user + system;
+        return true;
+    }
+    std::string Cpu(const std::string &script, int line, double seconds)
+    {
+        long long before = 0, after = 0;
+        if (child <= 0 || !CpuTicks(before))
+            return "the game is not running";
+        const uint32_t begun = GetTickCount();
+        usleep(static_cast<useconds_t>(seconds * 1e6));
+        const uint32_t took = GetTickCount() - begun;
+        if (!CpuTicks(after))
+            return "the game ended";
+        const double used = static_cast<double>(after - before) / sysconf(_SC_CLK_TCK);
+        printf("play %s:%d cpu: %.3f s of processor time in %.3f s, %.1f%% of a core\n", script.c_str(), line,
+               used, took / 1000.0, took ? 100.0 * used / (took / 1000.0) : 0.0);
+        return "";
+    }
+
+    // Runs one step; an empty string when it passed, else what went wrong.
+    std::string Run(const Step &s, const std::string &script, int &shots)
+    {
+        std::string why = "timed out";
+        Picture p;
+        if (s.verb == "start") {
+            Start();
+            return "";
+        }
+        if (s.verb == "click") {
+            int x, y, w, h;
+            if (s.words.size() == 2 && Point(s.words[0], s.words[1], x, y)) {
+                Click(x, y);
+                return "";
+            }
+            if (!Place(s.rest, x, y, w, h))
+                return "the layout has no block " + s.rest;
+            Click(x + w / 2, y + h / 2);
+            return "";
+        }
+        if (s.verb == "type") {
+            Type(s.rest);
+            return "";
+        }
+        if (s.verb == "pick" || s.verb == "rpick") {
+            int x, y, w, h;
+            if (!RowPlace(s.words[0], std::atoi(s.words[1].c_str()), x, y, w, h))
+                return "the layout has no row " + s.words[1] + " of a list " + s.words[0];
+            Click(x + w / 2, y + h / 2, s.verb == "pick" ? Button1 : Button3);
+            return "";
+        }
+        if (s.verb == "popup") {
+            const std::string window = s.rest.substr(0, s.rest.find('.'));
+            int x, y, w, h, wx, wy, ww, wh;
+            if (!Place(s.rest, x, y, w, h) || !Place(window, wx, wy, ww, wh))
+                return "the layout has no block " + s.rest;
+            const int left = std::max(0, std::min(lastX, SCREEN_W - ww));
+            const int top = std::max(0, std::min(lastY, SCREEN_H - wh));
+            Click(left + x - wx + w / 2, top + y - wy + h / 2);
+            return "";
+        }
+        if (s.verb == "key") {
+            const KeySym sym = XStringToKeysym(s.rest.c_str());
+            if (sym == NoSymbol)
+                return "no key " + s.rest;
+            Key(sym);
+            return "";
+        }
+        if (s.verb == "note") {
+            Note(s.rest);
+            return "";
+        }
+        if (s.verb == "setting") {
+            Write_Text(home + "/.vesk/userprofile.txt", s.rest + "\n", true);
+            return "";
+        }
+        if (s.what == "same")
+            return Same(s.words[0], std::atoi(s.words[1].c_str()), std::atoi(s.words[2].c_str()));
+        if (s.verb == "cpu")
+            return Cpu(script, s.line, std::atof(s.rest.c_str()));
+        if (s.verb == "census")
+            return Census(script, s.line);
+        if (s.verb == "events")
+            return Events(s.rest);
+        bool ok = false;
+        if (s.what == "drawn")
+            ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
+        else if (s.what == "logged") {
+            const int times = std::atoi(s.words[0].c_str());
+            const std::string text = s.rest.substr(s.rest.find_first_not_of(" \t", s.words[0].size()));
+            ok = Until(MISSION_MS, [&] {
+                int found = 0;
+                const std::string log = Log();
+                for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                    ++found;
+                why = "logged " + std::to_string(found) + " times";
+                return found >= times;
+            }, why);
+        } else if (s.what == "log") {
+            // A result is the last mission's (the log's text since the
+            // simulation last started): it is logged once, and another
+            // result than the one waited for fails the step at once.
+            const std::string result = "sim_main: the transfer block holds result ";
+            const bool isResult = s.rest.compare(0, result.size(), result) == 0;
+            bool other = false;
+            ok = Until(MISSION_MS, [&] {
+                std::string log = Log();
+                if (isResult) {
+                    const size_t started = log.rfind("sim_main: started");
+                    log.erase(0, started == std::string::npos ? 0 : started);
+                }
+                if (log.find(s.rest) != std::string::npos)
+                    return true;
+                const size_t at = isResult ? log.find(result) : std::string::npos;
+                if (at != std::string::npos) {
+                    why = "the mission ended otherwise: " + log.substr(at, log.find('\n', at) - at);
+                    other = true;
+                }
+                return other;
+            }, why) && !other;
+        }
+        else if (s.what == "file") {
+            const std::string text = s.rest.substr(s.rest.find(s.words[1]));
+            if (s.words[0].find("..") != std::string::npos)
+                return "a file of the preference directory is named without \"..\"";
+            ok = Until(MISSION_MS, [&] {
+                return Read_File(Pref() + "/" + s.words[0]).find(text) != std::string::npos;
+            }, why);
+        }
+        else if (s.what == "rows") {
+            const int rows = std::atoi(s.words[1].c_str());
+            ok = Until(WAIT_MS, [&] {
+                if (!Grab(p))
+                    return false;
+                for (int r = 0; r < rows; ++r) {
+                    int x, y, w, h;
+                    if (!RowPlace(s.words[0], r, x, y, w, h)) {
+                        why = "the layout has no row " + std::to_string(r) + " of a list " + s.words[0];
+                        return false;
+                    }
+                    if (p.Inked(x, y, w, h) < 20) {
+                        why = "row " + std::to_string(r) + " of " + s.words[0] + " is empty";
+                        return false;
+                    }
+                }
+                // "only": the row after them holds nothing (a line that must
+                // not have come). Its top quarter is left out: a text box
+                // sets its lines a few pixels into the box, so the last
+                // line's foot reaches there.
+                int x, y, w, h;
+                if (s.words.size() == 3 && RowPlace(s.words[0], rows, x, y, w, h) &&
+                    p.Inked(x, y + h / 4, w, h - h / 4) >= 20) {
+                    why = "row " + std::to_string(rows) + " of " + s.words[0] + " holds something";
+                    return false;
+                }
+                return true;
+            }, why);
+        } else if (s.what == "peer") {
+            if (peer.empty())
+                return "no other player to wait on (MT7_PLAY_PEER)";
+            ok = Until(PEER_MS, [&] {
+                const std::string notes = Read_File(peer + "/play.notes");
+                if (notes.find("failed\n") != std::string::npos) {
+                    why = "the other player failed";
+                    return true;
+                }
+                return notes.find(s.rest + "\n") != std::string::npos;
+            }, why) && why != "the other player failed";
+        } else if (s.what == "ended") {
+            int status = -1;
+            uint32_t deadline = GetTickCount() + WAIT_MS;
+            while (!(ok = Ended(status)) && GetTickCount() < deadline)
+                usleep(50000);
+            if (ok && status != std::atoi(s.rest.c_str()))
+                return "the game ended with status " + std::to_string(status);
+        } else if (s.what == "saves")
+            ok = Until(WAIT_MS, [&] {
+                why = std::to_string(SaveFiles()) + " saves";
+                return SaveFiles() == std::atoi(s.rest.c_str());
+            }, why);
+        else if (s.what == "moved") {
+            int x, y, w, h;
+            if (!Place(s.rest, x, y, w, h))
+                return "the layout has no block " + s.rest;
+            if (!kept.width)
+                return "no picture kept before";
+            const Picture before = kept;
+            ok = Until(WAIT_MS, [&] {
+                if (!Grab(p))
+                    return false;
+                long differ = 0;
+                for (int j = y; j < y + h; ++j)
+                    for (int i = x; i < x + w; ++i) {
+                        const Rgb a = p.At(i, j), b = before.At(i, j);
+                        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+                    }
+                why = s.rest + " looks as before";
+                return differ >= 20;
+            }, why);
+        }
+        else if (s.what == "unlit" && s.verb == "wait")
+            ok = Until(WAIT_MS, [&] { return Grab(p) && Unlit(s.words, p, why); }, why);
+        else if (s.what == "unlit")
+            ok = Grab(p) && Unlit(s.words, p, why);
+        else if (s.what == "world")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why);
+        else if (s.what == "units")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
+        else if (s.what == "hud")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Cockpit(p, why); }, why);
+        else if (s.what == "squad")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Squad(p, why); }, why);
+        else if (s.what == "effects")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Effects(p, why); }, why);
+        if (s.verb == "shot" && p.width)
+            kept = p;
+        if (s.verb == "shot" && !shotDir.empty() && p.width)
+            p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
+        return ok ? "" : why;
+    }
+
+    // Takes a world out of this run's data tree: the missions folder becomes
+    // a folder of its own holding every other world.
+    void HideWorld(const std::string &world)
+    {
+        const std::string missions = data + "/missions", from = std::string(MT7_BUILD_DATA_DIR) + "/missions";
+        ASSERT_EQ(unlink(missions.c_str()), 0);
+        ASSERT_EQ(mkdir(missions.c_str(), 0700), 0);
+        DIR *tree = opendir(from.c_str());
+        ASSERT_NE(tree, nullptr);
+        while (dirent *e = readdir(tree)) {
+            if (e->d_name[0] != '.' && world != e->d_name) {
+                ASSERT_EQ(symlink((from + "/" + e->d_name).c_str(), (missions + "/" + e->d_name).c_str()), 0);
+            }
+        }
+        closedir(tree);
+    }
+
+    // Gives the first training mission a world script of this test's own
+    // (named after the world's own, so it takes its place): at its first
+    // frame the script ends the mission a second later as a success.
+    void ScriptTraining()
+    {
+        const std::string from = std::string(MT7_BUILD_DATA_DIR) + "/missions";
+        HideWorld("t1basics.wld");
+        const char script[] = "function \"MissionOver\" 1 import\n"
+                              "state 0 Start\n"
+                              "code\n"
+                              "Start:\n"
+                              "    qarg int:1\n"
+                              "    qarg float:1\n"
+                              "    egosub 0\n"
+                              "    stackop -8\n"
+                              "    fret 0\n";
+        // A scripts folder of this run's own: the built missions' scripts
+        // and this one.
+        const std::string scripts = data + "/scripts", built = std::string(MT7_BUILD_DATA_DIR) + "/scripts";
+        unlink(scripts.c_str());
+        ASSERT_EQ(mkdir(scripts.c_str(), 0700), 0) << "the data tree has its own scripts folder";
+        if (DIR *tree = opendir(built.c_str())) {
+            while (dirent *e = readdir(tree)) {
+                if (e->d_name[0] != '.') {
+                    EXPECT_EQ(symlink((built + "/" + e->d_name).c_str(), (scripts + "/" + e->d_name).c_str()), 0);
+                }
+            }
+            closedir(tree);
+        }
+        dir.write("train.s", script);
+        // Our assembler makes the compiled script, as for the game's data.
+        const std::string source = dir.path() + "/train.s", compiled = data + "/scripts/train.o";
+        const std::string assembler_program = std::string(MT7_BIN_DIR) + "/scriptasm";
+        const pid_t assembler = fork();
+        ASSERT_GE(assembler, 0);
+        if (assembler == 0) {
+            execl(assembler_program.c_str(), "scriptasm", source.c_str(), compiled.c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(assembler, &status, 0), assembler);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "scriptasm failed";
+        dir.write("data/scripts/train.prj", "Settings { Target_Path \"scripts\" }\n");
+        dir.write("data/missions/t1basics.wld", Read_File(from + "/t1basics.wld") +
+                                                    "Scripting { Script_Project { train.prj } Script_File { train.o } }\n");
+    }
+
+    // The screen when a step failed, kept for whoever reads the failure.
+    std::string KeepFailedScreen(const std::string &script)
+    {
+        Picture p;
+        if (!Grab(p))
+            return "(no game window to keep)";
+        std::string name = script.substr(script.rfind('/') + 1);
+        const std::string path = (shotDir.empty() ? std::string(".") : shotDir) + "/" + name + "-failed.ppm";
+        p.Save(path);
+        return "the screen is kept in " + path;
+    }
+
+    // Plays a script of tests/play, or one at a path of its own.
+    void Play(const std::string &script)
+    {
+        std::vector<Step> steps;
+        std::string error;
+        const std::string path = script.find('/') == std::string::npos ? Play_Dir() + "/" + script : script;
+        ASSERT_TRUE(ReadScript(Read_File(path), steps, error)) << error;
+        ASSERT_FALSE(steps.empty()) << script;
+        int shots = 0;
+        const bool times = getenv("MT7_PLAY_TIMES") != nullptr;
+        for (const Step &s : steps) {
+            uint32_t begun = GetTickCount();
+            std::string failed = Run(s, script, shots);
+            if (times)
+                printf("play %s:%d %s %s: %u ms\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
+                       GetTickCount() - begun);
+            if (!failed.empty()) {
+                failed += "\n" + KeepFailedScreen(script);
+                Note("failed");
+            }
+            ASSERT_EQ(failed, "") << script << ":" << s.line << ": " << s.verb << " " << s.what << " " << s.rest
+                                  << "\n--- the log's last lines ---\n"
+                                  << LogTail();
+        }
+    }
+
+    // The census: the first one's counts, and the display's watch (the
+    // fewest clients it had since the last census).
+    std::string Census(const std::string &script, int line)
+    {
+        const int clients = Census_Display_Clients(), libraries = Census_Mapped_Libraries(child);
+        if (clients < 0 || libraries < 0)
+            return "the display's clients or the game's libraries cannot be counted";
+        const int fewest = watchFewest.exchange(clients);
+        printf("play %s:%d census %d: %d display clients (fewest since the last: %d), %d libraries mapped\n",
+               script.c_str(), line, ++censuses, clients, watching ? fewest : clients, libraries);
+        if (!watching) {
+            firstClients = clients;
+            firstLibraries = libraries;
+            watching = true;
+            watch = std::thread([this] {
+                while (watching) {
+                    const int now = Census_Display_Clients();
+                    int low = watchFewest;
+                    while (now >= 0 && now < low && !watchFewest.compare_exchange_weak(low, now)) {
+                    }
+                    usleep(WATCH_US);
+                }
+            });
+            return "";
+        }
+        // This program holds one connection of its own.
+        if (fewest <= 1)
+            return "the game was left without a connection to the display since the last census";
+        if (clients > firstClients || libraries > firstLibraries)
+            return "the display has " + std::to_string(clients) + " clients and the game " + std::to_string(libraries) +
+                   " libraries, where the first census counted " + std::to_string(firstClients) + " and " +
+                   std::to_string(firstLibraries);
+        return "";
+    }
+    void Stop_Watch()
+    {
+        watching = false;
+        if (watch.joinable())
+            watch.join();
+    }
+
+    Display *display = nullptr;
+    Temp_Dir dir;
+    std::string data, home, shotDir, peer;
+    std::thread watch;
+    std::atomic<bool> watching{false};
+    std::atomic<int> watchFewest{0};
+    int censuses = 0, firstClients = 0, firstLibraries = 0;
+    std::unique_ptr<ldl> layouts;
+    pid_t child = 0;
+    int lastX = 0, lastY = 0;
+    Picture kept;   // the last picture a "shot" step took
+};
+
+}  // namespace
