@@ -4,6 +4,7 @@
 // pictures the layout names are painted here into the test's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -375,7 +376,11 @@ TEST_F(TestScreen, TheWidgetsAnswerTheMouseAndTheKeys)
     char text[16];
     name->GetFieldText(text, sizeof text);
     EXPECT_STREQ(text, "pilot7");
-    EXPECT_EQ(ActionsOf(name->Id()), std::vector<unsigned long>{OVU_TEXTFIELD_ACTION_ENTER});
+    // Besides the pointer's coming over it (action 0), the field reports
+    // only Enter.
+    std::vector<unsigned long> reports = ActionsOf(name->Id());
+    reports.erase(std::remove(reports.begin(), reports.end(), 0ul), reports.end());
+    EXPECT_EQ(reports, std::vector<unsigned long>{OVU_TEXTFIELD_ACTION_ENTER});
     EXPECT_EQ(log->GetLineCount(), 2);
 }
 
