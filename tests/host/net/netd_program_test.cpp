@@ -79,12 +79,12 @@ Process_Memory Memory_Of(pid_t pid)
 // both when the flooder is closed at the flood limit and when he paces
 // his bursts just under it and is never closed (then the per-connection
 // limits bound what he costs), and again once he leaves. The sanitizer
-// build's allocator keeps what it frees, so there only the growth is
-// bounded.
+// builds' allocators (address and thread) keep what they free, so there
+// only the growth is bounded.
 TEST(NetServerProgram, AFloodsMemoryGoesBackWhenItEnds)
 {
     constexpr int LISTENERS = 8;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr long SLACK_KB = 64 * 1024;
 #else
     constexpr long SLACK_KB = 2 * 1024;
