@@ -462,16 +462,19 @@ void CWorld::SetText(int n, const char *text)
 {
     if (n < 0 || n >= USER_TEXT_COUNT)
         return;
+    // Copied before the old text goes: the new one may be the old itself.
+    char *copy = CopyString(text);
     delete[] UserTexts[n];
-    UserTexts[n] = CopyString(text);
+    UserTexts[n] = copy;
 }
 
 void CWorld::SetIDText(int n, const char *text)
 {
     if (n < 0 || n >= ID_TEXT_COUNT)
         return;
+    char *copy = CopyString(text);
     delete[] IDTexts[n];
-    IDTexts[n] = CopyString(text);
+    IDTexts[n] = copy;
 }
 
 UserPath *CWorld::Lookup_Path(const char *name)

@@ -121,6 +121,12 @@ TEST_F(World_Test, ListsExistWhileTheWorldDoes)
     EXPECT_EQ(world->LookupIDText(-1), nullptr);
     world->SetText(3, "hello");
     EXPECT_STREQ(world->LookupText(3), "hello");
+    // A text set again from itself stays (it was freed before it was copied).
+    world->SetText(3, world->LookupText(3));
+    EXPECT_STREQ(world->LookupText(3), "hello");
+    world->SetIDText(4, "Alpha");
+    world->SetIDText(4, world->LookupIDText(4));
+    EXPECT_STREQ(world->LookupIDText(4), "Alpha");
     ai_team_config_struct team{9, 1, true};
     world->SetTeamConfiguration(&team);   // team 9 is outside the nine slots
     team.team = 2;
