@@ -17,6 +17,7 @@
 #include "host/net/wire.h"
 #include "host/network_api.h"
 #include "tests/support/net_session.h"
+#include "tests/support/net_stand_in.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -25,17 +26,7 @@ constexpr uint16_t ME = 1, BOB = 2, CAROL = 3;
 
 class Hand_Server {
 public:
-    Hand_Server()
-    {
-        Net_Initialize();
-        ENetAddress a;
-        enet_address_set_host_ip(&a, "127.0.0.1");
-        a.port = 0;
-        Host = enet_host_create(&a, 1, NF_CHANNELS, 0, 0);
-        ENetAddress bound;
-        if (Host && enet_socket_get_address(Host->socket, &bound) == 0)
-            Port = bound.port;
-    }
+    Hand_Server() { Host = Net_Loopback_Host(1, Port); }
     ~Hand_Server()
     {
         if (Host)
