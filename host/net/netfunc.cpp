@@ -690,7 +690,8 @@ void NETFunc::Pump()
     NetFrame f;
     for (int guard = 0; guard < 4096 && m_dp && m_dp->Next(f); ++guard)
         Take(f);
-    if (live || m_status == NF_STATUS_DISCONNECTED)
+    // A frame may have ended the connection itself (a malformed login answer).
+    if (live || !m_dp || m_status == NF_STATUS_DISCONNECTED)
         return;
     if (m_status == NF_STATUS_SERVER_CHOSEN && m_loginStep == Login_Step::None) {
         // The server lets a connection go that has not logged in for a
@@ -829,8 +830,15 @@ bool NETFunc::On_Logged_In(const NetFrame &f)
     NetKey key;
     char name[NF_NAME_MAX], version[NF_NAME_MAX * 2];
     if (!r.U16(id) || !r.Key(key) || !r.String(name, sizeof name) || !r.String(version, sizeof version)) {
-        mt7_log(MT7_LOG_ERROR, "network: the server's login answer is malformed");
-        return true;
+        // Not a login: the lobby hears a refusal, not the answer, and the
+        // next login starts on a new connection (the server answers one
+        // hello a connection).
+        mt7_log(MT7_LOG_ERROR, "network: the server's login answer is malformed; the login failed");
+        m_dp->Release();
+        m_dp = nullptr;
+        m_status = NF_STATUS_SERVER_CHOSEN;
+        Queue(Frame_Lobby(NF_MSG_LOGIN_FAILED));
+        return false;
     }
     m_myId = id;
     m_dp->MyId = id;
@@ -1215,7 +1223,7 @@ int NETFunc::Await_Join()
     while (m_dp && std::chrono::steady_clock::now() < end) {
         bool live = m_dp->Pump();
         NetFrame f;
-        while (result != NF_OK && m_dp->Next(f)) {
+        while (result != NF_OK && m_dp && m_dp->Next(f)) {
             if (f.kind == NF_FRAME_LOBBY && f.code == NF_MSG_JOIN_RESULT) {
                 uint8_t r = NF_REFUSED;
                 BodyReader(f.body, f.size).U8(r);
@@ -1227,7 +1235,7 @@ int NETFunc::Await_Join()
             }
         }
         if (result == NF_OK) {
-            while (!m_inGame && m_dp->Next(f))
+            while (!m_inGame && m_dp && m_dp->Next(f))
                 Take(f);
             if (m_inGame)
                 return NF_OK;

@@ -68,6 +68,15 @@ public:
         Send(std::vector<uint8_t>(b, b + (n > 0 ? n : 0)));
     }
 
+    // The login's two answers (the challenge, the login's answer) as these
+    // bytes instead of the stand-in's own; empty bytes give its own again.
+    enum class Login_Step { Challenge, Answer };
+    void Answer_Login_With(Login_Step step, const std::vector<uint8_t> &bytes)
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        (step == Login_Step::Challenge ? Challenge : Login_Answer) = bytes;
+    }
+
     // The key the client is given at its login, and the lobby's.
     static NetKey Player_Key()
     {
@@ -86,15 +95,22 @@ public:
         return k;
     }
 
-    // Chooses the stand-in, logs in and enters its lobby: true when the
-    // client is ready there within the deadline.
-    bool Enter_Lobby(Net_Client &c, int deadlineMs = NET_TEST_DEADLINE_MS)
+    // Chooses the stand-in and sends the login's first step: false when
+    // the client refuses or cannot connect.
+    bool Start_Login(Net_Client &c)
     {
         NETFunc::Transport internet(NETFunc::Internet);
         c.Net.Servers().clear();   // no status questions to other servers
         NETFunc::Server at("127.0.0.1", Port);
-        if (c.Net.SetTransport(&internet) != NF_OK || c.Net.SetServer(&at) != NF_OK ||
-            c.Net.Login("pilot", "pilot-pw") != NF_OK)
+        return c.Net.SetTransport(&internet) == NF_OK && c.Net.SetServer(&at) == NF_OK &&
+               c.Net.Login("pilot", "pilot-pw") == NF_OK;
+    }
+
+    // Chooses the stand-in, logs in and enters its lobby: true when the
+    // client is ready there within the deadline.
+    bool Enter_Lobby(Net_Client &c, int deadlineMs = NET_TEST_DEADLINE_MS)
+    {
+        if (!Start_Login(c))
             return false;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
         bool asked = false;
@@ -115,6 +131,8 @@ public:
     }
 
     uint16_t Port = 0;
+    // The challenges and login answers sent so far.
+    std::atomic<int> Login_Answers{0};
 
 private:
     void Serve()
@@ -146,13 +164,17 @@ private:
         }
     }
 
-    void Reply(ENetPeer *peer, const NetFrame &f)
+    // The frame, or the bytes given instead of it.
+    void Reply(ENetPeer *peer, const NetFrame &f, std::vector<uint8_t> bytes)
     {
-        uint8_t b[NF_FRAME_MAX];
-        const int n = Frame_Build(f, b);
-        if (n > 0)
+        if (bytes.empty()) {
+            uint8_t b[NF_FRAME_MAX];
+            const int n = Frame_Build(f, b);
+            bytes.assign(b, b + (n > 0 ? n : 0));
+        }
+        if (!bytes.empty())
             enet_peer_send(peer, NF_CHANNEL_RELIABLE,
-                           enet_packet_create(b, static_cast<size_t>(n), ENET_PACKET_FLAG_RELIABLE));
+                           enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(Host);
     }
 
@@ -160,6 +182,7 @@ private:
     {
         NetFrame out;
         BodyWriter w(out);
+        std::vector<uint8_t> instead;
         switch (f.code) {
         case NF_MSG_SERVER_STATUS:
             out = Frame_Lobby(NF_MSG_SERVER_STATUS);
@@ -173,6 +196,8 @@ private:
             w.Raw(zero, NF_SALT_BYTES);
             w.U32(1);
             w.Raw(zero, NF_NONCE_BYTES);
+            std::lock_guard<std::mutex> hold(Lock);
+            instead = Challenge;
             break;
         }
         case NF_MSG_LOGIN_PROOF:
@@ -181,6 +206,10 @@ private:
             w.Key(Player_Key());
             w.String("pilot");
             w.String("");
+            {
+                std::lock_guard<std::mutex> hold(Lock);
+                instead = Login_Answer;
+            }
             break;
         case NF_MSG_JOIN_LOBBY:
             out = Frame_Lobby(NF_MSG_LOBBY_ENTERED);
@@ -188,7 +217,9 @@ private:
             break;
         default: return;   // the stand-in takes every other request silently
         }
-        Reply(peer, out);
+        Reply(peer, out, instead);
+        if (f.code == NF_MSG_LOGIN_HELLO || f.code == NF_MSG_LOGIN_PROOF)
+            Login_Answers.fetch_add(1);
     }
 
     ENetHost *Host = nullptr;
@@ -197,4 +228,5 @@ private:
     std::atomic<bool> Done{false};
     std::mutex Lock;
     std::deque<std::vector<uint8_t>> Outbox;
+    std::vector<uint8_t> Challenge, Login_Answer;
 };

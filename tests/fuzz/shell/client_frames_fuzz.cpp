@@ -351,6 +351,88 @@ void Take_Frame(const Fuzz_Bytes &input)
     }
 }
 
+// ---- the login ------------------------------------------------------------
+
+// A login whose challenge or answer is damaged. The first byte chooses the
+// step (even: the challenge, odd: the answer), the rest is the frame the
+// stand-in sends for it.
+std::vector<Fuzz_Bytes> Login_Seeds()
+{
+    std::vector<NetFrame> frames;
+    Add_Hand_Made(frames);
+    std::vector<Fuzz_Bytes> seeds;
+    for (const NetFrame &f : frames) {
+        const bool challenge = f.code == NF_MSG_LOGIN_CHALLENGE;
+        if (!challenge && f.code != NF_MSG_LOGGED_IN)
+            continue;
+        uint8_t out[NF_FRAME_MAX];
+        const int n = Frame_Build(f, out);
+        Fuzz_Bytes seed = {static_cast<uint8_t>(challenge ? 0 : 1)};
+        seed.insert(seed.end(), out, out + n);
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+Lobby_Stand_In &Login_Server()
+{
+    static Lobby_Stand_In *server = new Lobby_Stand_In;
+    return *server;
+}
+
+void Log_In(const Fuzz_Bytes &input)
+{
+    Lobby_Stand_In &server = Login_Server();
+    if (input.size() < 2 || !server.Port)
+        return;
+    const bool challenge = (input[0] & 1) == 0;
+    Fuzz_Bytes frame(input.begin() + 1, input.end());
+    // The client derives its key with as many iterations as the challenge
+    // asks, up to a million: a case stays quick with few.
+    const size_t iterations = NF_FRAME_HEADER + NF_CODE_BYTES + NF_SALT_BYTES;
+    if (challenge && frame.size() >= iterations + 4 && frame[iterations + 2] | frame[iterations + 3])
+        frame[iterations + 2] = frame[iterations + 3] = 0;
+    const auto step = challenge ? Lobby_Stand_In::Login_Step::Challenge : Lobby_Stand_In::Login_Step::Answer;
+    const auto other = challenge ? Lobby_Stand_In::Login_Step::Answer : Lobby_Stand_In::Login_Step::Challenge;
+    server.Answer_Login_With(other, {});
+    server.Answer_Login_With(step, frame);
+
+    Net_Client c;
+    const int before = server.Login_Answers.load();
+    if (!server.Start_Login(c))
+        return;
+    // The damaged step has gone out: the mark follows it.
+    const int wanted = before + (challenge ? 1 : 2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+    while (server.Login_Answers.load() < wanted && c.Net.Status() == NF_STATUS_SERVER_CHOSEN &&
+           std::chrono::steady_clock::now() < end) {
+        c.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    NetFrame mark = Frame_Lobby(NF_MSG_SERVER_STATUS);
+    mark.sender = 0xFFFF;
+    BodyWriter(mark).Raw(&wanted, sizeof wanted);
+    server.Send(mark);
+    bool marked = false;
+    while (!marked && c.Net.MyDP() && std::chrono::steady_clock::now() < end) {
+        c.Pump();
+        for (const Net_Received &r : c.Got)
+            marked = marked || (r.code == NF_MSG_SERVER_STATUS && r.sender == 0xFFFF);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!marked && c.Net.MyDP()) {
+        fprintf(stderr, "fuzz: the client stopped taking frames during its login\n");
+        abort();
+    }
+    // The lobby goes on to its next screen on the login's answer: it may
+    // hear one only when the library is logged in.
+    if (c.Count(NF_MSG_LOGGED_IN) > 0 && c.Net.Status() != NF_STATUS_LOGGED_IN) {
+        fprintf(stderr, "fuzz: the lobby heard of a login the library did not make\n");
+        abort();
+    }
+}
+
 }  // namespace
 
 MT7_FUZZ_TARGET(client_frames, Frame_Seeds, Take_Frame);
+MT7_FUZZ_TARGET(client_login, Login_Seeds, Log_In);

@@ -438,4 +438,52 @@ TEST(NetFuncLogin, AStrayOrRepeatedChallengeNeitherFailsTheLoginNorMakesAnother)
     EXPECT_EQ(c.Net.MyId(), ME);
 }
 
+// A login answer that does not read whole is no login: the lobby hears a
+// refusal (it went on to the next screen on the answer before, though the
+// library was not logged in), and the next login, on a new connection,
+// comes through.
+TEST(NetFuncLogin, AMalformedLoginAnswerIsARefusalAndTheNextLoginConnectsAgain)
+{
+    Lobby_Stand_In server;
+    ASSERT_NE(server.Port, 0);
+    NetFrame answer = Frame_Lobby(NF_MSG_LOGGED_IN);
+    BodyWriter w(answer);
+    w.U16(Lobby_Stand_In::PLAYER_ID);
+    w.Key(Lobby_Stand_In::Player_Key());
+    w.String("pilot");
+    const int whole = answer.size;
+    const struct {
+        const char *what;
+        int size;
+    } cuts[] = {{"no body", 0}, {"the id only", 2}, {"the name without its end", whole - 1}, {"no build", whole}};
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        NetFrame bad = answer;
+        bad.size = cut.size;
+        uint8_t bytes[NF_FRAME_MAX];
+        const int n = Frame_Build(bad, bytes);
+        ASSERT_GT(n, 0);
+        server.Answer_Login_With(Lobby_Stand_In::Login_Step::Answer, std::vector<uint8_t>(bytes, bytes + n));
+        Net_Client c;
+        ASSERT_TRUE(server.Start_Login(c));
+        EXPECT_TRUE(Wait_Until([&] {
+            c.Pump();
+            return c.Count(NF_MSG_LOGGED_IN) + c.Count(NF_MSG_LOGIN_FAILED) > 0;
+        }, NET_TEST_DEADLINE_MS));
+        EXPECT_EQ(c.Count(NF_MSG_LOGGED_IN), 0);
+        EXPECT_EQ(c.Count(NF_MSG_LOGIN_FAILED), 1);
+        EXPECT_EQ(c.Net.Status(), NF_STATUS_SERVER_CHOSEN);
+        EXPECT_EQ(c.Net.MyDP(), nullptr);
+
+        server.Answer_Login_With(Lobby_Stand_In::Login_Step::Answer, {});
+        ASSERT_EQ(c.Net.Login("pilot", "pilot-pw"), NF_OK);
+        EXPECT_TRUE(Wait_Until([&] {
+            c.Pump();
+            return c.Count(NF_MSG_LOGGED_IN) > 0;
+        }, NET_TEST_DEADLINE_MS));
+        EXPECT_EQ(c.Net.Status(), NF_STATUS_LOGGED_IN);
+        EXPECT_EQ(c.Net.MyId(), Lobby_Stand_In::PLAYER_ID);
+    }
+}
+
 }   // namespace
