@@ -742,7 +742,10 @@ void NETFunc::Take(const NetFrame &f)
             return;
         break;
     case NF_MSG_LOBBY_ENTERED:
-    case NF_MSG_GAME_ENTERED: On_Entered(f); break;
+    case NF_MSG_GAME_ENTERED:
+        if (!On_Entered(f))
+            return;
+        break;
     case NF_MSG_LEFT:
     case NF_MSG_KICKED:
         m_inGame = false;
@@ -851,12 +854,16 @@ bool NETFunc::On_Logged_In(const NetFrame &f)
     return true;
 }
 
-void NETFunc::On_Entered(const NetFrame &f)
+// False for an entry without a session key: the lobby does not see it
+// (it would go into a session the library never entered).
+bool NETFunc::On_Entered(const NetFrame &f)
 {
     BodyReader r(f.body, f.size);
     NetKey key;
-    if (!r.Key(key))
-        return;
+    if (!r.Key(key)) {
+        mt7_log(MT7_LOG_ERROR, "network: the server's session entry is malformed; ignored");
+        return false;
+    }
     KeyStruct k = To_KeyStruct(key);
     m_session = Session();
     m_session.SetKey(&k);
@@ -880,6 +887,7 @@ void NETFunc::On_Entered(const NetFrame &f)
     if (!inGame)
         m_gotGameSetup = false;
     m_status = NF_STATUS_READY;
+    return true;
 }
 
 // The list messages: clear, store and remove of lobbies, games and the

@@ -279,6 +279,7 @@ struct Client_Run {
     std::unique_ptr<Net_Client> client;
     Lobby_Handlers handlers;
     uint32_t mark = 0;
+    uint16_t entered = 0;   // the last entry the lobby heard of in a case
 
     // A client in the lobby, or null: a new one after a lost connection
     // or lists grown past what a run keeps.
@@ -304,6 +305,8 @@ struct Client_Run {
         while (std::chrono::steady_clock::now() < end) {
             while (NETFunc::Message *m = c.Net.GetMessage()) {
                 handlers.Take(&c.Net, m);
+                if (m->GetCode() == NF_MSG_GAME_ENTERED || m->GetCode() == NF_MSG_LOBBY_ENTERED)
+                    entered = m->GetCode();
                 const bool isMark = m->GetCode() == NF_MSG_SERVER_STATUS && m->GetSender() == 0xFFFF &&
                                     m->GetBodySize() == 4 &&
                                     memcmp(m->GetBody(), &wanted, sizeof wanted) == 0;
@@ -340,8 +343,15 @@ void Take_Frame(const Fuzz_Bytes &input)
     const uint32_t wanted = ++run.mark;
     BodyWriter(mark).Raw(&wanted, sizeof wanted);
     run.server.Send(mark);
+    run.entered = 0;
     if (!run.Until_Mark(*c, wanted))
         return;
+    // The lobby goes into the session an entry names: the library must
+    // have entered it too.
+    if (run.entered && c->Net.InGame() != (run.entered == NF_MSG_GAME_ENTERED)) {
+        fprintf(stderr, "fuzz: the lobby heard of an entry the library did not make\n");
+        abort();
+    }
     // One frame carries one record: the library's list and the lobby's
     // mirror of it may each take it.
     const size_t after = Library_Records(c->Net) + run.handlers.Records();

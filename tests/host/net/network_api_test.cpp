@@ -486,4 +486,42 @@ TEST(NetFuncLogin, AMalformedLoginAnswerIsARefusalAndTheNextLoginConnectsAgain)
     }
 }
 
+// An entry into a game or the lobby without a session key that reads is
+// not an entry: the lobby, which went into the session it names, does not
+// hear of it, and the library stays where it was.
+TEST(NetFuncEntries, AnEntryWithoutASessionKeyIsNotPassedOn)
+{
+    Lobby_Stand_In server;
+    Net_Client c;
+    ASSERT_TRUE(server.Enter_Lobby(c));
+    NetFrame tooLong = Frame_Lobby(NF_MSG_GAME_ENTERED);
+    BodyWriter w(tooLong);
+    w.U16(NF_KEY_BYTES + 1);
+    const uint8_t bytes[NF_KEY_BYTES] = {NF_KEY_GAME, 7};
+    w.Raw(bytes, sizeof bytes);
+    server.Send(tooLong);
+    server.Send(Frame_Lobby(NF_MSG_LOBBY_ENTERED));   // no key at all
+    server.Send(Frame_Lobby(NF_MSG_LOBBIES_CLEAR));   // the last: all before it has been taken
+    ASSERT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_LOBBIES_CLEAR) > 0;
+    }, NET_TEST_DEADLINE_MS));
+    EXPECT_EQ(c.Count(NF_MSG_GAME_ENTERED), 0);
+    EXPECT_EQ(c.Count(NF_MSG_LOBBY_ENTERED), 1);   // the login's own
+    EXPECT_FALSE(c.Net.InGame());
+
+    NetFrame game = Frame_Lobby(NF_MSG_GAME_ENTERED);
+    NetKey key;
+    key.length = 2;
+    key.bytes[0] = NF_KEY_GAME;
+    key.bytes[1] = 7;
+    BodyWriter(game).Key(key);
+    server.Send(game);
+    EXPECT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_GAME_ENTERED) > 0;
+    }, NET_TEST_DEADLINE_MS));
+    EXPECT_TRUE(c.Net.InGame());
+}
+
 }   // namespace
