@@ -14,6 +14,7 @@
 #include "host/net/connection.h"
 #include "host/network_api.h"
 #include "tests/support/net_session.h"
+#include "tests/support/net_stand_in.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ class Bare_Echo {
 public:
     Bare_Echo()
     {
-        Net_Initialize();
-        ENetAddress a;
-        enet_address_set_host_ip(&a, "127.0.0.1");
-        a.port = 0;
-        Host = enet_host_create(&a, 4, NF_CHANNELS, 0, 0);
-        ENetAddress bound;
-        enet_socket_get_address(Host->socket, &bound);
-        Port = bound.port;
+        Host = Net_Loopback_Host(4, Port);
         Thread = std::thread([this] {
             ENetEvent e;
             while (!Stop.load())

@@ -690,7 +690,8 @@ void NETFunc::Pump()
     NetFrame f;
     for (int guard = 0; guard < 4096 && m_dp && m_dp->Next(f); ++guard)
         Take(f);
-    if (live || m_status == NF_STATUS_DISCONNECTED)
+    // A frame may have ended the connection itself (a malformed login answer).
+    if (live || !m_dp || m_status == NF_STATUS_DISCONNECTED)
         return;
     if (m_status == NF_STATUS_SERVER_CHOSEN && m_loginStep == Login_Step::None) {
         // The server lets a connection go that has not logged in for a
@@ -741,7 +742,10 @@ void NETFunc::Take(const NetFrame &f)
             return;
         break;
     case NF_MSG_LOBBY_ENTERED:
-    case NF_MSG_GAME_ENTERED: On_Entered(f); break;
+    case NF_MSG_GAME_ENTERED:
+        if (!On_Entered(f))
+            return;
+        break;
     case NF_MSG_LEFT:
     case NF_MSG_KICKED:
         m_inGame = false;
@@ -829,8 +833,15 @@ bool NETFunc::On_Logged_In(const NetFrame &f)
     NetKey key;
     char name[NF_NAME_MAX], version[NF_NAME_MAX * 2];
     if (!r.U16(id) || !r.Key(key) || !r.String(name, sizeof name) || !r.String(version, sizeof version)) {
-        mt7_log(MT7_LOG_ERROR, "network: the server's login answer is malformed");
-        return true;
+        // Not a login: the lobby hears a refusal, not the answer, and the
+        // next login starts on a new connection (the server answers one
+        // hello a connection).
+        mt7_log(MT7_LOG_ERROR, "network: the server's login answer is malformed; the login failed");
+        m_dp->Release();
+        m_dp = nullptr;
+        m_status = NF_STATUS_SERVER_CHOSEN;
+        Queue(Frame_Lobby(NF_MSG_LOGIN_FAILED));
+        return false;
     }
     m_myId = id;
     m_dp->MyId = id;
@@ -843,12 +854,16 @@ bool NETFunc::On_Logged_In(const NetFrame &f)
     return true;
 }
 
-void NETFunc::On_Entered(const NetFrame &f)
+// False for an entry without a session key: the lobby does not see it
+// (it would go into a session the library never entered).
+bool NETFunc::On_Entered(const NetFrame &f)
 {
     BodyReader r(f.body, f.size);
     NetKey key;
-    if (!r.Key(key))
-        return;
+    if (!r.Key(key)) {
+        mt7_log(MT7_LOG_ERROR, "network: the server's session entry is malformed; ignored");
+        return false;
+    }
     KeyStruct k = To_KeyStruct(key);
     m_session = Session();
     m_session.SetKey(&k);
@@ -872,6 +887,7 @@ void NETFunc::On_Entered(const NetFrame &f)
     if (!inGame)
         m_gotGameSetup = false;
     m_status = NF_STATUS_READY;
+    return true;
 }
 
 // The list messages: clear, store and remove of lobbies, games and the
@@ -1215,7 +1231,7 @@ int NETFunc::Await_Join()
     while (m_dp && std::chrono::steady_clock::now() < end) {
         bool live = m_dp->Pump();
         NetFrame f;
-        while (result != NF_OK && m_dp->Next(f)) {
+        while (result != NF_OK && m_dp && m_dp->Next(f)) {
             if (f.kind == NF_FRAME_LOBBY && f.code == NF_MSG_JOIN_RESULT) {
                 uint8_t r = NF_REFUSED;
                 BodyReader(f.body, f.size).U8(r);
@@ -1227,7 +1243,7 @@ int NETFunc::Await_Join()
             }
         }
         if (result == NF_OK) {
-            while (!m_inGame && m_dp->Next(f))
+            while (!m_inGame && m_dp && m_dp->Next(f))
                 Take(f);
             if (m_inGame)
                 return NF_OK;

@@ -505,7 +505,7 @@ private:
     bool On_Logged_In(const NetFrame &frame);
     void Forget_Secret();
     void On_List(const NetFrame &frame);
-    void On_Entered(const NetFrame &frame);
+    bool On_Entered(const NetFrame &frame);
     void On_Game_List(const NetFrame &frame);
     int Send_List_Record(uint16_t code, ListRecord *record, bool keyOnly);
     bool Request(uint16_t code, const NetFrame *withBody = nullptr);

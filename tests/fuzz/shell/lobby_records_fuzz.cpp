@@ -8,6 +8,7 @@
 #include "shell/netshell/list_records.h"
 #include "shell/netshell/setup_records.h"
 #include "tests/fuzz/fuzz_driver.h"
+#include "tests/fuzz/shell/fuzz_lists.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ void Unpack_Into(const Fuzz_Bytes &input)
 }
 
 // The first two bytes choose the message code; the rest is its body.
-template <class T>
-struct Fuzz_List : NETFunc::ListHandler<T> {
-    void Insert(T *item) override { Touch(item); }
-    void Delete(T *item) override { Touch(item); }
-    void Change(T *item) override { Touch(item); }
-    void Destroy() override {}
-    void Touch(T *item) { Names = item->GetName(); }
-    std::string Names;
-};
-
 const uint16_t LIST_CODES[] = {NF_MSG_AIPLAYERS_CLEAR, NF_MSG_AIPLAYER_STORE, NF_MSG_AIPLAYER_CHANGE,
                                NF_MSG_AIPLAYER_REMOVE, NF_MSG_STAT_STORE,     NF_MSG_STAT_CHANGE,
                                NF_MSG_STAT_REMOVE,     NF_MSG_STATS_CLEAR,

@@ -17,6 +17,7 @@
 #include "host/net/wire.h"
 #include "host/network_api.h"
 #include "tests/support/net_session.h"
+#include "tests/support/net_stand_in.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -25,17 +26,7 @@ constexpr uint16_t ME = 1, BOB = 2, CAROL = 3;
 
 class Hand_Server {
 public:
-    Hand_Server()
-    {
-        Net_Initialize();
-        ENetAddress a;
-        enet_address_set_host_ip(&a, "127.0.0.1");
-        a.port = 0;
-        Host = enet_host_create(&a, 1, NF_CHANNELS, 0, 0);
-        ENetAddress bound;
-        if (Host && enet_socket_get_address(Host->socket, &bound) == 0)
-            Port = bound.port;
-    }
+    Hand_Server() { Host = Net_Loopback_Host(1, Port); }
     ~Hand_Server()
     {
         if (Host)
@@ -445,6 +436,92 @@ TEST(NetFuncLogin, AStrayOrRepeatedChallengeNeitherFailsTheLoginNorMakesAnother)
     EXPECT_EQ(c.Count(NF_MSG_LOGGED_IN), 1);
     EXPECT_EQ(c.Net.Status(), NF_STATUS_LOGGED_IN);
     EXPECT_EQ(c.Net.MyId(), ME);
+}
+
+// A login answer that does not read whole is no login: the lobby hears a
+// refusal (it went on to the next screen on the answer before, though the
+// library was not logged in), and the next login, on a new connection,
+// comes through.
+TEST(NetFuncLogin, AMalformedLoginAnswerIsARefusalAndTheNextLoginConnectsAgain)
+{
+    Lobby_Stand_In server;
+    ASSERT_NE(server.Port, 0);
+    NetFrame answer = Frame_Lobby(NF_MSG_LOGGED_IN);
+    BodyWriter w(answer);
+    w.U16(Lobby_Stand_In::PLAYER_ID);
+    w.Key(Lobby_Stand_In::Player_Key());
+    w.String("pilot");
+    const int whole = answer.size;
+    const struct {
+        const char *what;
+        int size;
+    } cuts[] = {{"no body", 0}, {"the id only", 2}, {"the name without its end", whole - 1}, {"no build", whole}};
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        NetFrame bad = answer;
+        bad.size = cut.size;
+        uint8_t bytes[NF_FRAME_MAX];
+        const int n = Frame_Build(bad, bytes);
+        ASSERT_GT(n, 0);
+        server.Answer_Login_With(Lobby_Stand_In::Login_Step::Answer, std::vector<uint8_t>(bytes, bytes + n));
+        Net_Client c;
+        ASSERT_TRUE(server.Start_Login(c));
+        EXPECT_TRUE(Wait_Until([&] {
+            c.Pump();
+            return c.Count(NF_MSG_LOGGED_IN) + c.Count(NF_MSG_LOGIN_FAILED) > 0;
+        }, NET_TEST_DEADLINE_MS));
+        EXPECT_EQ(c.Count(NF_MSG_LOGGED_IN), 0);
+        EXPECT_EQ(c.Count(NF_MSG_LOGIN_FAILED), 1);
+        EXPECT_EQ(c.Net.Status(), NF_STATUS_SERVER_CHOSEN);
+        EXPECT_EQ(c.Net.MyDP(), nullptr);
+
+        server.Answer_Login_With(Lobby_Stand_In::Login_Step::Answer, {});
+        ASSERT_EQ(c.Net.Login("pilot", "pilot-pw"), NF_OK);
+        EXPECT_TRUE(Wait_Until([&] {
+            c.Pump();
+            return c.Count(NF_MSG_LOGGED_IN) > 0;
+        }, NET_TEST_DEADLINE_MS));
+        EXPECT_EQ(c.Net.Status(), NF_STATUS_LOGGED_IN);
+        EXPECT_EQ(c.Net.MyId(), Lobby_Stand_In::PLAYER_ID);
+    }
+}
+
+// An entry into a game or the lobby without a session key that reads is
+// not an entry: the lobby, which went into the session it names, does not
+// hear of it, and the library stays where it was.
+TEST(NetFuncEntries, AnEntryWithoutASessionKeyIsNotPassedOn)
+{
+    Lobby_Stand_In server;
+    Net_Client c;
+    ASSERT_TRUE(server.Enter_Lobby(c));
+    NetFrame tooLong = Frame_Lobby(NF_MSG_GAME_ENTERED);
+    BodyWriter w(tooLong);
+    w.U16(NF_KEY_BYTES + 1);
+    const uint8_t bytes[NF_KEY_BYTES] = {NF_KEY_GAME, 7};
+    w.Raw(bytes, sizeof bytes);
+    server.Send(tooLong);
+    server.Send(Frame_Lobby(NF_MSG_LOBBY_ENTERED));   // no key at all
+    server.Send(Frame_Lobby(NF_MSG_LOBBIES_CLEAR));   // the last: all before it has been taken
+    ASSERT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_LOBBIES_CLEAR) > 0;
+    }, NET_TEST_DEADLINE_MS));
+    EXPECT_EQ(c.Count(NF_MSG_GAME_ENTERED), 0);
+    EXPECT_EQ(c.Count(NF_MSG_LOBBY_ENTERED), 1);   // the login's own
+    EXPECT_FALSE(c.Net.InGame());
+
+    NetFrame game = Frame_Lobby(NF_MSG_GAME_ENTERED);
+    NetKey key;
+    key.length = 2;
+    key.bytes[0] = NF_KEY_GAME;
+    key.bytes[1] = 7;
+    BodyWriter(game).Key(key);
+    server.Send(game);
+    EXPECT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_GAME_ENTERED) > 0;
+    }, NET_TEST_DEADLINE_MS));
+    EXPECT_TRUE(c.Net.InGame());
 }
 
 }   // namespace
