@@ -28,6 +28,18 @@ constexpr int QUIT_TIMEOUT_MS = 200;
 constexpr size_t QUEUE_MAX = 4096;
 constexpr int CHAT_TEXT_MAX = 200;
 constexpr int NO_VALUE = -1000;   // a host command without a value byte
+// Players named since the login; more than a server holds, so that a
+// hostile one cannot grow the table without end.
+constexpr size_t NAMES_MAX = 4096;
+
+// A chat line's sender known by his name only (his list is not followed).
+struct Named_Player : NETFunc::Player {
+    Named_Player(uint16_t id, const char *name)
+    {
+        m_id = id;
+        m_name = name;
+    }
+};
 
 // The handlers of the lobby's dispatch; the lobby's UI thread only.
 std::vector<NETFunc::MessageHandler *> &Handlers()
@@ -441,9 +453,12 @@ bool NETFunc::Chat::Handle(Message *message)
     Player *sender = nullptr;
     Player found;
     if (s_current && message->GetSender()) {
-        const Player *p = s_current->FindPlayer(message->GetSender());
-        if (p) {
+        const uint16_t id = message->GetSender();
+        if (const Player *p = s_current->FindPlayer(id)) {
             found = *p;
+            sender = &found;
+        } else if (const char *name = s_current->NameOf(id)) {
+            found = Named_Player(id, name);
             sender = &found;
         }
     }
@@ -714,6 +729,7 @@ void NETFunc::Lost()
     m_loginStep = Login_Step::None;
     bool wasOn = m_status != NF_STATUS_DISCONNECTED;
     m_status = NF_STATUS_DISCONNECTED;
+    m_names.clear();
     MyGameFlag() = false;
     m_inGame = false;
     if (wasOn)
@@ -936,7 +952,11 @@ void NETFunc::On_List(const NetFrame &f)
     case NF_MSG_PLAYER_RECORD: {
         Player p;
         KeyStruct list;
-        if (!p.Read(f.body, f.size, list) || !Same_Key(list, m_playersKey))
+        if (!p.Read(f.body, f.size, list))
+            return;
+        if (m_names.size() < NAMES_MAX || m_names.count(p.GetId()))
+            m_names[p.GetId()] = p.GetName();
+        if (!Same_Key(list, m_playersKey))
             return;
         if (p.GetId() == m_myId) {
             KeyStruct *k = m_me.GetKey();
@@ -1529,6 +1549,12 @@ const NETFunc::Player *NETFunc::FindPlayer(uint16_t id) const
         if (p.GetId() == id)
             return &p;
     return nullptr;
+}
+
+const char *NETFunc::NameOf(uint16_t id) const
+{
+    auto it = m_names.find(id);
+    return it == m_names.end() ? nullptr : it->second.c_str();
 }
 
 const NETFunc::Game *NETFunc::FindGame(const char *name) const

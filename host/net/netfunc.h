@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -494,6 +495,10 @@ public:
     const std::vector<Game> &Games() const { return m_games; }
     const std::vector<Player> &Players() const { return m_players; }
     const Player *FindPlayer(uint16_t id) const;
+    // The name of any player the server has told of since the login, in
+    // whichever list; null for one never told of. A chat line's sender is
+    // named by it when the list followed is another session's.
+    const char *NameOf(uint16_t id) const;
     const Game *FindGame(const char *name) const;
 
     static NETFunc *Current() { return s_current; }
@@ -550,6 +555,7 @@ private:
     std::vector<Game> m_games;
     std::vector<Player> m_players;
     KeyStruct m_playersKey;
+    std::map<uint16_t, std::string> m_names;   // by player id, at most NAMES_MAX
     AIPlayers m_aiPlayers;
     PlayerStats m_playerStats;
     std::set<uint16_t> m_muted;

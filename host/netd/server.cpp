@@ -1233,10 +1233,13 @@ void NetServer::Send_Player_List(Client &to, uint32_t session)
             Send_Player_Record(to, NF_MSG_PLAYERS_STORE, e.second, session);
 }
 
+// To those who follow the session's list, and to its own members who follow
+// another (a lobby player looking at a game's players): their chat names a
+// newcomer's lines by it.
 void NetServer::Announce_Player(const Client &player, uint32_t session)
 {
     for (auto &e : Clients)
-        if (e.second.follows == session && e.second.state == Login::In)
+        if ((e.second.follows == session || e.second.session == session) && e.second.state == Login::In)
             Send_Player_Record(e.second, NF_MSG_PLAYERS_STORE, player, session);
 }
 

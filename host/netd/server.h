@@ -189,7 +189,7 @@ private:
     void Send_Session_Record(Client &to, uint16_t code, uint32_t session);
     void Send_Player_Record(Client &to, uint16_t code, const Client &player, uint32_t listSession);
     void Send_Player_List(Client &to, uint32_t session);
-    void Announce_Player(const Client &player, uint32_t session);   // to every follower of session
+    void Announce_Player(const Client &player, uint32_t session);   // to its followers and its members
     void Announce_Player_Gone(const Client &player, uint32_t session);
     void Announce_Game(uint32_t gameId, bool removed);
     void Send_Latencies();
