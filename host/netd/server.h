@@ -144,6 +144,7 @@ private:
     void End_Burst(Client &c);
     void Close(Client &c, const char *why);
     void Close_Idle_Logins();
+    void Let_Go_Of_Quitters();
 
     // Login.
     void On_Hello(Client &c, const NetFrame &f);
@@ -216,6 +217,14 @@ private:
     int64_t LastLatencyMs = 0;
     bool FullLogged = false;
     bool TrimPending = false;   // a flood ended: free memory goes back at the next quiet round
+    // Connections whose player quit, until they say their own goodbye; one
+    // that has not by its deadline is let go here, so that it holds no slot.
+    struct Quitter {
+        _ENetPeer *peer;
+        uint32_t connectID;   // the peer slot is reused by a later connection
+        int64_t deadline;
+    };
+    std::vector<Quitter> Quitters;
 };
 
 constexpr uint32_t NF_LOBBY_SESSION = 1;
