@@ -615,6 +615,7 @@ NETFunc::NETFunc(bool lobby)
 
 NETFunc::~NETFunc()
 {
+    Stop_Status_Asking();
     Forget_Secret();
     if (m_dp) {
         m_dp->Release();
@@ -635,6 +636,7 @@ bool NETFunc::AmHost() const
 
 NETFunc::Message *NETFunc::GetMessage()
 {
+    Take_Server_Status();
     Pump();
     if (m_queue.empty())
         return nullptr;
@@ -1050,18 +1052,47 @@ int NETFunc::SetTransport(Transport *transport)
     return NF_OK;
 }
 
-// Each server is asked for its status before the list goes out; on a bad
-// line that takes a moment, and the menus wait meanwhile.
+// Each server is asked for its status before the list goes out. On a bad
+// line that takes a moment (a second for each server that does not answer),
+// so the asking runs on a thread of its own and the list follows the clear
+// when it is done (Take_Server_Status); the menus go on meanwhile.
 void NETFunc::Publish_Servers()
 {
+    Stop_Status_Asking();
     Queue(Frame_Lobby(NF_MSG_SERVERS_CLEAR));
-    for (Server &server : m_servers) {
-        AskServerStatus(server, STATUS_TIMEOUT_MS);
+    m_asked = m_servers;
+    m_askedDone = false;
+    m_stopAsking = false;
+    m_statusAsking = std::thread([this] {
+        for (Server &server : m_asked)
+            if (!m_stopAsking.load())
+                AskServerStatus(server, STATUS_TIMEOUT_MS);
+        m_askedDone = true;
+    });
+}
+
+void NETFunc::Take_Server_Status()
+{
+    if (!m_statusAsking.joinable() || !m_askedDone.load())
+        return;
+    m_statusAsking.join();
+    m_servers = m_asked;
+    for (const Server &server : m_servers) {
         NetFrame f = Frame_Lobby(NF_MSG_SERVERS_STORE);
         server.Write(f);
         Queue(f);
     }
     mt7_log(MT7_LOG_INFO, "network: the server list is ready (%zu)", m_servers.size());
+}
+
+// An asking still under way is cut short (its servers' remaining statuses
+// are left out) and waited for.
+void NETFunc::Stop_Status_Asking()
+{
+    if (!m_statusAsking.joinable())
+        return;
+    m_stopAsking = true;
+    m_statusAsking.join();
 }
 
 int NETFunc::SetServer(Server *server)
