@@ -28,6 +28,18 @@ constexpr int QUIT_TIMEOUT_MS = 200;
 constexpr size_t QUEUE_MAX = 4096;
 constexpr int CHAT_TEXT_MAX = 200;
 constexpr int NO_VALUE = -1000;   // a host command without a value byte
+// Players named since the login; more than a server holds, so that a
+// hostile one cannot grow the table without end.
+constexpr size_t NAMES_MAX = 4096;
+
+// A chat line's sender known by his name only (his list is not followed).
+struct Named_Player : NETFunc::Player {
+    Named_Player(uint16_t id, const char *name)
+    {
+        m_id = id;
+        m_name = name;
+    }
+};
 
 // The handlers of the lobby's dispatch; the lobby's UI thread only.
 std::vector<NETFunc::MessageHandler *> &Handlers()
@@ -441,9 +453,12 @@ bool NETFunc::Chat::Handle(Message *message)
     Player *sender = nullptr;
     Player found;
     if (s_current && message->GetSender()) {
-        const Player *p = s_current->FindPlayer(message->GetSender());
-        if (p) {
+        const uint16_t id = message->GetSender();
+        if (const Player *p = s_current->FindPlayer(id)) {
             found = *p;
+            sender = &found;
+        } else if (const char *name = s_current->NameOf(id)) {
+            found = Named_Player(id, name);
             sender = &found;
         }
     }
@@ -600,6 +615,7 @@ NETFunc::NETFunc(bool lobby)
 
 NETFunc::~NETFunc()
 {
+    Stop_Status_Asking();
     Forget_Secret();
     if (m_dp) {
         m_dp->Release();
@@ -620,6 +636,7 @@ bool NETFunc::AmHost() const
 
 NETFunc::Message *NETFunc::GetMessage()
 {
+    Take_Server_Status();
     Pump();
     if (m_queue.empty())
         return nullptr;
@@ -715,6 +732,7 @@ void NETFunc::Lost()
     m_loginStep = Login_Step::None;
     bool wasOn = m_status != NF_STATUS_DISCONNECTED;
     m_status = NF_STATUS_DISCONNECTED;
+    m_names.clear();
     MyGameFlag() = false;
     m_inGame = false;
     if (wasOn)
@@ -952,7 +970,11 @@ void NETFunc::On_List(const NetFrame &f)
     case NF_MSG_PLAYER_RECORD: {
         Player p;
         KeyStruct list;
-        if (!p.Read(f.body, f.size, list) || !Same_Key(list, m_playersKey))
+        if (!p.Read(f.body, f.size, list))
+            return;
+        if (m_names.size() < NAMES_MAX || m_names.count(p.GetId()))
+            m_names[p.GetId()] = p.GetName();
+        if (!Same_Key(list, m_playersKey))
             return;
         if (p.GetId() == m_myId) {
             KeyStruct *k = m_me.GetKey();
@@ -1046,18 +1068,47 @@ int NETFunc::SetTransport(Transport *transport)
     return NF_OK;
 }
 
-// Each server is asked for its status before the list goes out; on a bad
-// line that takes a moment, and the menus wait meanwhile.
+// Each server is asked for its status before the list goes out. On a bad
+// line that takes a moment (a second for each server that does not answer),
+// so the asking runs on a thread of its own and the list follows the clear
+// when it is done (Take_Server_Status); the menus go on meanwhile.
 void NETFunc::Publish_Servers()
 {
+    Stop_Status_Asking();
     Queue(Frame_Lobby(NF_MSG_SERVERS_CLEAR));
-    for (Server &server : m_servers) {
-        AskServerStatus(server, STATUS_TIMEOUT_MS);
+    m_asked = m_servers;
+    m_askedDone = false;
+    m_stopAsking = false;
+    m_statusAsking = std::thread([this] {
+        for (Server &server : m_asked)
+            if (!m_stopAsking.load())
+                AskServerStatus(server, STATUS_TIMEOUT_MS);
+        m_askedDone = true;
+    });
+}
+
+void NETFunc::Take_Server_Status()
+{
+    if (!m_statusAsking.joinable() || !m_askedDone.load())
+        return;
+    m_statusAsking.join();
+    m_servers = m_asked;
+    for (const Server &server : m_servers) {
         NetFrame f = Frame_Lobby(NF_MSG_SERVERS_STORE);
         server.Write(f);
         Queue(f);
     }
     mt7_log(MT7_LOG_INFO, "network: the server list is ready (%zu)", m_servers.size());
+}
+
+// An asking still under way is cut short (its servers' remaining statuses
+// are left out) and waited for.
+void NETFunc::Stop_Status_Asking()
+{
+    if (!m_statusAsking.joinable())
+        return;
+    m_stopAsking = true;
+    m_statusAsking.join();
 }
 
 int NETFunc::SetServer(Server *server)
@@ -1545,6 +1596,12 @@ const NETFunc::Player *NETFunc::FindPlayer(uint16_t id) const
         if (p.GetId() == id)
             return &p;
     return nullptr;
+}
+
+const char *NETFunc::NameOf(uint16_t id) const
+{
+    auto it = m_names.find(id);
+    return it == m_names.end() ? nullptr : it->second.c_str();
 }
 
 const NETFunc::Game *NETFunc::FindGame(const char *name) const

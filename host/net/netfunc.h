@@ -12,11 +12,14 @@
 // lobby's UI thread); the connection underneath takes its own lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/net/netfunc_codes.h"
@@ -494,6 +497,10 @@ public:
     const std::vector<Game> &Games() const { return m_games; }
     const std::vector<Player> &Players() const { return m_players; }
     const Player *FindPlayer(uint16_t id) const;
+    // The name of any player the server has told of since the login, in
+    // whichever list; null for one never told of. A chat line's sender is
+    // named by it when the list followed is another session's.
+    const char *NameOf(uint16_t id) const;
     const Game *FindGame(const char *name) const;
 
     static NETFunc *Current() { return s_current; }
@@ -518,6 +525,8 @@ private:
     void Queue(const NetFrame &frame);
     void Lost();
     void Publish_Servers();
+    void Take_Server_Status();
+    void Stop_Status_Asking();
     GameSetup &MyGameSetup() { return this == s_current ? gameSetup : m_gameSetup; }
     PlayerSetup &MyPlayerSetup() { return this == s_current ? playerSetup : m_playerSetup; }
     bool &MyGameFlag() { return this == s_current ? game : m_inGame; }
@@ -529,6 +538,13 @@ private:
     std::deque<Message *> m_queue;
     std::vector<Transport> m_transports;
     std::vector<Server> m_servers;
+    // The servers are asked for their status on a thread of their own, so
+    // that the menus go on meanwhile; its list replaces m_servers' statuses
+    // and goes out on the UI thread once it is done.
+    std::thread m_statusAsking;
+    std::vector<Server> m_asked;
+    std::atomic<bool> m_askedDone{false};
+    std::atomic<bool> m_stopAsking{false};
     Transport m_transport;
     TransportSetup m_transportSetup;
     Server m_server;
@@ -550,6 +566,7 @@ private:
     std::vector<Game> m_games;
     std::vector<Player> m_players;
     KeyStruct m_playersKey;
+    std::map<uint16_t, std::string> m_names;   // by player id, at most NAMES_MAX
     AIPlayers m_aiPlayers;
     PlayerStats m_playerStats;
     std::set<uint16_t> m_muted;

@@ -21,6 +21,7 @@ constexpr int PEERS_MAX = 4000;           // ENet numbers peers in 12 bits
 // Failed-login records kept; beyond, the stale ones (and then the oldest) go.
 constexpr size_t GUESS_RECORDS_MAX = 4096;
 constexpr int LONG_BURST = 100;           // frames over the rate
+constexpr int64_t QUIT_GRACE_MS = 10000;   // a quitter's own goodbye, on a bad line too
 
 int64_t Now_Ms()
 {
@@ -118,6 +119,7 @@ void NetServer::Step(int timeoutMs)
         r = enet_host_check_events(Host, &event);
     }
     Close_Idle_Logins();
+    Let_Go_Of_Quitters();
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
         LastLatencyMs = Now_Ms();
         Send_Latencies();
@@ -175,6 +177,27 @@ void NetServer::Close_Idle_Logins()
         it = Clients.erase(it);
     }
     Connections.store(static_cast<int>(Clients.size()));
+}
+
+// A player who quit but whose connection stays open (a client that never
+// closes it, or whose goodbye was lost) would keep its peer, and with it a
+// slot of the server, for as long as it answers: after a grace it is cut.
+void NetServer::Let_Go_Of_Quitters()
+{
+    const int64_t now = Now();
+    Quitters.erase(std::remove_if(Quitters.begin(), Quitters.end(),
+                                  [&](const Quitter &q) {
+                                      if (q.peer->connectID != q.connectID ||
+                                          q.peer->state == ENET_PEER_STATE_DISCONNECTED)
+                                          return true;   // gone by itself
+                                      if (now < q.deadline)
+                                          return false;
+                                      mt7_log(MT7_LOG_INFO,
+                                              "mt7netd: a player who quit kept his connection open; closed");
+                                      enet_peer_disconnect_now(q.peer, 0);
+                                      return true;
+                                  }),
+                   Quitters.end());
 }
 
 // Token buckets: chat lines from the chat bucket, every other lobby frame
@@ -288,6 +311,9 @@ void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t len
 
 void NetServer::Forget(std::map<_ENetPeer *, Client>::iterator it)
 {
+    const Client &c = it->second;
+    if (c.quit && !c.closing && c.peer)
+        Quitters.push_back({c.peer, c.peer->connectID, Now() + QUIT_GRACE_MS});
     Leave_Session(it->second, false);
     Clients.erase(it);
     Connections.store(static_cast<int>(Clients.size()));
@@ -1233,10 +1259,13 @@ void NetServer::Send_Player_List(Client &to, uint32_t session)
             Send_Player_Record(to, NF_MSG_PLAYERS_STORE, e.second, session);
 }
 
+// To those who follow the session's list, and to its own members who follow
+// another (a lobby player looking at a game's players): their chat names a
+// newcomer's lines by it.
 void NetServer::Announce_Player(const Client &player, uint32_t session)
 {
     for (auto &e : Clients)
-        if (e.second.follows == session && e.second.state == Login::In)
+        if ((e.second.follows == session || e.second.session == session) && e.second.state == Login::In)
             Send_Player_Record(e.second, NF_MSG_PLAYERS_STORE, player, session);
 }
 

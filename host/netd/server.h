@@ -144,6 +144,7 @@ private:
     void End_Burst(Client &c);
     void Close(Client &c, const char *why);
     void Close_Idle_Logins();
+    void Let_Go_Of_Quitters();
 
     // Login.
     void On_Hello(Client &c, const NetFrame &f);
@@ -189,7 +190,7 @@ private:
     void Send_Session_Record(Client &to, uint16_t code, uint32_t session);
     void Send_Player_Record(Client &to, uint16_t code, const Client &player, uint32_t listSession);
     void Send_Player_List(Client &to, uint32_t session);
-    void Announce_Player(const Client &player, uint32_t session);   // to every follower of session
+    void Announce_Player(const Client &player, uint32_t session);   // to its followers and its members
     void Announce_Player_Gone(const Client &player, uint32_t session);
     void Announce_Game(uint32_t gameId, bool removed);
     void Send_Latencies();
@@ -216,6 +217,14 @@ private:
     int64_t LastLatencyMs = 0;
     bool FullLogged = false;
     bool TrimPending = false;   // a flood ended: free memory goes back at the next quiet round
+    // Connections whose player quit, until they say their own goodbye; one
+    // that has not by its deadline is let go here, so that it holds no slot.
+    struct Quitter {
+        _ENetPeer *peer;
+        uint32_t connectID;   // the peer slot is reused by a later connection
+        int64_t deadline;
+    };
+    std::vector<Quitter> Quitters;
 };
 
 constexpr uint32_t NF_LOBBY_SESSION = 1;

@@ -53,6 +53,14 @@ std::vector<uint8_t> Pack_List(const std::vector<T> &list)
     return bytes;
 }
 
+// The game's session made before the lobby is left, until the hand-over
+// takes it.
+struct Prepared_Session {
+    Network_API *api = nullptr;
+    Network_API_Handle handle = 0;
+};
+Prepared_Session g_prepared;
+
 void Fail_Launch(NETFunc *net, const char *why)
 {
     mt7_log(MT7_LOG_ERROR, "lobby: no launch: %s", why);
@@ -152,11 +160,12 @@ void ns_FillSimData(SimData *sim, const nf_GameSetup &game, const nf_PlayerSetup
     mp.captain = me.IsGroupMaster() ? 1 : 0;
 }
 
-bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &player, ShellData *shellData,
-                 SimData *sim, mt7_ShellBase *shell)
+bool ns_PrepareHandOver(NETFunc *net, const nf_PlayerSetup &player)
 {
-    if (!net || !shellData || !sim) {
-        Fail_Launch(net, net ? "no transfer block" : "no network library");
+    if (g_prepared.api)
+        return true;
+    if (!net) {
+        Fail_Launch(net, "no network library");
         return false;
     }
     Network_API *api = Make_Session(net, player);
@@ -171,6 +180,33 @@ bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &p
         Fail_Launch(net, "no handle left for the game's session");
         return false;
     }
+    g_prepared = {api, handle};
+    return true;
+}
+
+void ns_DropPreparedHandOver()
+{
+    if (!g_prepared.api)
+        return;
+    Unregister_Network_API(g_prepared.handle);
+    g_prepared.api->Disconnect(false);
+    ReleaseNetworkAPI(g_prepared.api);
+    g_prepared = {};
+}
+
+bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &player, ShellData *shellData,
+                 SimData *sim, mt7_ShellBase *shell)
+{
+    if (!net || !shellData || !sim) {
+        ns_DropPreparedHandOver();
+        Fail_Launch(net, net ? "no transfer block" : "no network library");
+        return false;
+    }
+    if (!ns_PrepareHandOver(net, player))
+        return false;
+    Network_API *api = g_prepared.api;
+    const Network_API_Handle handle = g_prepared.handle;
+    g_prepared = {};
     shellData->inGame = 1;
     shellData->gameType = GAME_MULTI_PLAYER;
     shellData->multiplayer = 1;
@@ -252,6 +288,7 @@ void LaunchGame()
 {
     if (!g_netfunc) {
         mt7_log(MT7_LOG_ERROR, "lobby: broken invariant: g_netfunc");
+        ns_DropPreparedHandOver();
         return;
     }
     ShellData *shellData = g_shellbase ? g_shellbase->GetShellDataTransfer() : nullptr;

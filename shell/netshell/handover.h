@@ -31,7 +31,17 @@ int ns_ConnectionKind(const NETFunc::TransportSetup *setup);
 void ns_FillSimData(SimData *sim, const nf_GameSetup &game, const nf_PlayerSetup &player, const NETFunc::Player &me,
                     mt7_ShellBase *shell);
 
-// The whole hand-over with explicit parts; false (nothing marked, nothing
+// Makes, connects and registers the game's session object while the
+// player is still in the game's window, so that a launch that cannot go on
+// leaves him there with the reason in its chat rather than with no screen;
+// false, and an error line queued, when it cannot be made. The next
+// hand-over takes the prepared session; true at once when one is prepared.
+bool ns_PrepareHandOver(NETFunc *net, const nf_PlayerSetup &player);
+// Closes a prepared session that no hand-over took.
+void ns_DropPreparedHandOver();
+
+// The whole hand-over with explicit parts (the prepared session, or one
+// made now); false (nothing marked, nothing
 // launched, an error line queued) when the session cannot be handed on.
 bool ns_HandOver(NETFunc *net, const nf_GameSetup &game, const nf_PlayerSetup &player, ShellData *shellData,
                  SimData *sim, mt7_ShellBase *shell);

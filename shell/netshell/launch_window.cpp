@@ -17,6 +17,7 @@
 #include "shell/data/mt7_pfinventory.h"
 #include "shell/netshell/chat_box.h"
 #include "shell/netshell/game_windows.h"
+#include "shell/netshell/handover.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/lobby_windows.h"
@@ -1248,6 +1249,13 @@ OVU_ERRCODE LaunchWindow::Idle()
         const int group = g_playersetup.GetGroup();
         if (m_teamGame && (group == 1 || group == 2))
             g_playersetup.SetCammoFile(CammoFile(CammoIndex(g_gamesetup.GetCammoFile(group - 1))));
+        // The game's session is made before the lobby is left: when it cannot
+        // be, the player stays here with the reason in the chat, free to
+        // declare himself ready again or to leave the game.
+        if (!ns_PrepareHandOver(g_netfunc, g_playersetup)) {
+            Unlock();
+            return OVU_ERRCODE_SUCCESS;
+        }
         Post(m_launchedText, false);
         NetShell::Leave(NetShell::kDestroyShell | NetShell::kForGame, 1);
     }

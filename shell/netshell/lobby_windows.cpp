@@ -289,6 +289,20 @@ void LobbyWindow::DialogBoxPopDownAction::Execute(ovu_Control *, unsigned long a
     PopDownQuietly(window->m_joinLobbyDialog);
 }
 
+int LobbyWindow::EntryPatienceMs = 35000;
+
+// A refused entry, or one the server never answers, ends as the join
+// dialog's cancel button ends it: the player is taken out to a window he
+// can use (the player selection, or the connection window when the
+// library was not in a lobby) instead of waiting under the dialog for ever.
+void LobbyWindow::GiveUpEntry(const char *why)
+{
+    mt7_log(MT7_LOG_ERROR, "lobby: the lobby's entry is given up: %s", why);
+    m_entryPending = false;
+    g_netfunc->Disconnect();
+    PopDownQuietly(m_joinLobbyDialog);
+}
+
 // ---- the lobby window -----------------------------------------------------------------
 
 LobbyWindow::LobbyWindow(OVU_ERRCODE *err)
@@ -507,13 +521,14 @@ OVU_ERRCODE LobbyWindow::Idle()
         return OVU_ERRCODE_SUCCESS;
     if (m_enteringLobby) {
         m_entryPending = true;
+        m_entryDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EntryPatienceMs);
         if (m_joinLobbyDialog)
             m_joinLobbyDialog->PopUp();
         if (Chat() && Chat()->GetInputField())
             Chat()->GetInputField()->ReleaseKeyboardFocus();
         m_enteringLobby = false;
     }
-    bool entered = false, ended = false;
+    bool entered = false, ended = false, refused = false;
     NETFunc::KeyStruct key;
     ns_DrainMessages([&](NETFunc::Message *message) {
         switch (message->GetCode()) {
@@ -529,6 +544,13 @@ OVU_ERRCODE LobbyWindow::Idle()
             }
             break;
         case NF_MSG_DISCONNECTED: ended = true; break;
+        case NF_MSG_REFUSED:
+            // The server names the request it refused.
+            if (message->GetBodySize() >= 2) {
+                const uint8_t *body = message->GetBody();
+                refused = refused || (body[0] | (body[1] << 8)) == NF_MSG_JOIN_LOBBY;
+            }
+            break;
         case NF_MSG_PLAYER_SETUP: {
             // Shown only for the player it was asked for, while he is
             // still the selected one.
@@ -547,6 +569,10 @@ OVU_ERRCODE LobbyWindow::Idle()
         HandleEnd();
     else if (entered && NETFunc::GetStatus() == NF_STATUS_READY)
         CompleteEntry(&key);
+    else if (m_entryPending && refused)
+        GiveUpEntry("the server refused it");
+    else if (m_entryPending && std::chrono::steady_clock::now() >= m_entryDeadline)
+        GiveUpEntry("the server did not answer in time");
     // While the gear lab is open over the suspended lobby, only the end of
     // the connection moves it.
     if (IsHidden())

@@ -11,6 +11,8 @@
 // rows hold the library's records by key. UI thread only.
 #pragma once
 
+#include <chrono>
+
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/game_catalogue.h"
 #include "shell/netshell/list_boxes.h"
@@ -70,6 +72,11 @@ public:
     // The next Idle shows the join dialog until the lobby is entered.
     void SetEnteringLobby() { m_enteringLobby = true; }
     bool IsEnteringLobby() const { return m_enteringLobby; }
+    bool IsEntryPending() const { return m_entryPending; }
+    // How long an entry waits for the server before it is given up as the
+    // join dialog's cancel button gives it up (as long as a game's join
+    // waits); tests shorten it.
+    static int EntryPatienceMs;
     ns_ChatBox *Chat() const;
     ns_PlayerListBox *Players() const;
     ns_GameListBox *Games() const;
@@ -93,11 +100,13 @@ private:
     void FollowSession(NETFunc::KeyStruct *key);
     void CompleteEntry(NETFunc::KeyStruct *key);
     void HandleEnd();
+    void GiveUpEntry(const char *why);
 
     bool m_enteringLobby = false;
     // An entry was started and has not arrived: the library stays logged
     // in (status 12) until it does, which must not send the player back.
     bool m_entryPending = false;
+    std::chrono::steady_clock::time_point m_entryDeadline;   // on the wall clock
     bool m_afterGame = false;   // the entry under way follows a game
     // The player whose setup was asked for; only his answer is shown.
     NETFunc::Player m_askedFor;

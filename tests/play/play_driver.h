@@ -580,6 +580,36 @@ protected:
         return true;
     }
 
+    // Where columns `first` to `last` of a list lie, from its left edge: the
+    // widths of its column titles when it has them, else its item width.
+    bool Column_Span(const std::string &list, int first, int last, int &left, int &right)
+    {
+        std::vector<int> widths;
+        for (int n = 0;; ++n) {
+            const std::string name = list + ".header.switch" + std::to_string(n);
+            ldl_datablock *title = layouts->FindDataBlock(name.c_str(), nullptr);
+            if (!title)
+                break;
+            widths.push_back(title->GetInt("widthpix"));
+        }
+        if (widths.empty()) {
+            ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
+            const int column = b ? b->GetInt("itemwidth") : 0;
+            if (column <= 0)
+                return false;
+            widths.assign(static_cast<size_t>(last) + 1, column);
+        }
+        if (first < 0 || first > last || last >= static_cast<int>(widths.size()))
+            return false;
+        left = right = 0;
+        for (int n = 0; n <= last; ++n) {
+            if (n == first)
+                left = right;
+            right += widths[static_cast<size_t>(n)];
+        }
+        return true;
+    }
+
     // This player's notes, for the other player of a two-player run.
     std::string Notes() const { return home + "/play.notes"; }
     void Note(const std::string &text) { Write_Text(Notes(), text + "\n", true); }
@@ -591,22 +621,21 @@ protected:
     {
         if (peer.empty())
             return "no other player to compare with (MT7_PLAY_PEER)";
-        ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
         int x, y, w, h;
-        if (!b || !Place(list, x, y, w, h))
+        if (!layouts->FindDataBlock(list.c_str(), nullptr) || !Place(list, x, y, w, h))
             return "the layout has no list " + list;
-        const int column = b->GetInt("itemwidth");
-        if (column <= 0 || (last + 1) * column > w)
+        int left = 0, right = 0;
+        if (!Column_Span(list, first, last, left, right) || right > w)
             return "the list " + list + " has no columns " + std::to_string(first) + " to " + std::to_string(last);
         Picture p;
         if (!Grab(p))
             return "no game window";
         Picture part;
-        part.width = (last - first + 1) * column;
+        part.width = right - left;
         part.height = h;
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < part.width; ++i)
-                part.pixels.push_back(p.At(x + first * column + i, y + j));
+                part.pixels.push_back(p.At(x + left + i, y + j));
         // Whole or not at all: the other player may read it at any time.
         const std::string name = "/same-" + list + ".ppm", kept = home + name;
         part.Save(kept + ".part");

@@ -330,6 +330,20 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     // with the game's setup, both players listed, the game's name shown.
     ASSERT_TRUE(PassUntil([&] { return lobby->Games()->NumItems() == 1; }));
     Settle();
+    // The games list's six columns are titled above it and all lie inside
+    // it: the last, the game's type, shows (before, only three of them fit).
+    ovu_Control *titles = lobby->Games()->GetHeader();
+    ASSERT_NE(titles, nullptr);
+    EXPECT_EQ(titles->ChildList()->GetCount(), 6u);
+    for (auto *l = titles->ChildList()->GetHead(); l; l = l->next)
+        EXPECT_GT(Shades(Capture(RectOf(static_cast<ovu_Control *>(l->element)))), 3u) << "an untitled column";
+    ovu_Item *gameRow = lobby->Games()->GetItemByIndex(0);
+    ASSERT_NE(gameRow, nullptr);
+    ASSERT_EQ(gameRow->ChildList()->GetCount(), 5u);
+    auto *typeCell = static_cast<ovu_Control *>(gameRow->ChildList()->GetTail()->element);
+    const tagRECT typeRect = RectOf(typeCell);
+    EXPECT_LE(typeRect.right, RectOf(lobby->Games()).right);
+    EXPECT_GT(Shades(Capture(typeRect)), 3u);
     ASSERT_NO_FATAL_FAILURE(ClickRow(lobby->Games(), 0));
     ASSERT_TRUE(PassUntil([&] { return lobby->SelectedGame() != nullptr; }));
     ClickOn(lobby->FindControl(LobbyWindow::kJoin));

@@ -214,6 +214,26 @@ TEST(NetServerAbuse, AConnectionThatDoesNotLogInIsClosedAtItsTime)
     EXPECT_TRUE(c.Until([&] { return c[0].Net.Status() == NF_STATUS_LOGGED_IN; }));
 }
 
+// A player who quits but keeps his connection open is forgotten at once and
+// cut after a grace for his own goodbye: his connection holds no slot.
+TEST(NetServerAbuse, AQuitterWhoKeepsHisConnectionOpenIsLetGoAfterAGrace)
+{
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client quitter(server.Port());
+    ASSERT_TRUE(quitter.Connected);
+    ASSERT_TRUE(quitter.Login("alice", "alice-pw"));
+    quitter.Send(Frame_Lobby(NF_MSG_QUIT));
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 0; }));
+    clock.Ms += 9900;
+    EXPECT_FALSE(quitter.Wait_Disconnected(200));
+    clock.Ms += 100;
+    EXPECT_TRUE(quitter.Wait_Disconnected());
+}
+
 TEST(NetServerAbuse, OverTheLimitANewcomerIsToldTheServerIsFull)
 {
     NetServer::Settings s;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -32,20 +33,25 @@ TEST(NetServerProgram, PlayersMeetChatLaunchAndPlayThroughTheServerProgram)
 }
 
 // A player behind a link that loses, doubles and reorders datagrams still
-// logs in: the login's frames travel reliably and in order.
-TEST(NetServerProgram, ALoginThroughALossyLinkComesThrough)
+// logs in and enters the lobby, and soon: the login's frames travel reliably
+// and in order, and a lost one is sent again within moments.
+TEST(NetServerProgram, AnEntryThroughALossyLinkComesThroughWithinTenSeconds)
 {
     Temp_Dir dir;
     const std::string accounts = dir.file("accounts");
     ASSERT_TRUE(Program_Add_User(accounts, "alice", "alice-pw"));
     Netd_Process netd(accounts);
     ASSERT_NE(netd.Port, 0);
-    for (int seed = 1; seed <= 6; ++seed) {
+    for (int seed = 1; seed <= 20; ++seed) {
         Chaos_Relay relay(netd.Port, seed, 10, 5, 5);
         ASSERT_NE(relay.Port, 0);
         Net_Clients c(1);
-        EXPECT_EQ(c.Login(0, relay.Port, "alice", "alice-pw"), NF_STATUS_LOGGED_IN) << "seed " << seed;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(c.Enter_Lobby(0, relay.Port, "alice", "alice-pw")) << "seed " << seed;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LE(took.count(), 10000) << "seed " << seed;
         EXPECT_EQ(c[0].Count(NF_MSG_LOGIN_FAILED), 0) << "seed " << seed;
+        printf("seed %d: in the lobby after %lld ms\n", seed, static_cast<long long>(took.count()));
     }
 }
 

@@ -152,6 +152,43 @@ TEST(NetServerSession, ThreePlayersMeetChatLaunchAndPlay)
     EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }));   // bob is still there
 }
 
+// A lobby player who looks at a game's players still knows who speaks in the
+// lobby, a newcomer too: his chat names the sender (before, "someone").
+TEST(NetServerSession, ChatFromANewcomerIsNamedWhileAGamesPlayersAreFollowed)
+{
+    struct Named_Chat : NETFunc::Chat {
+        void Receive(NETFunc::Player *sender, char, char *text) override
+        {
+            Lines.push_back(std::string(sender ? sender->GetName() : "?") + ": " + text);
+        }
+        std::vector<std::string> Lines;
+    };
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(3);   // the last made, carol, is the library's current object: the chat's
+    const auto users = net_scenarios::Users();
+    for (int i : {2, 0})
+        ASSERT_TRUE(c.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
+    ASSERT_EQ(c.Others_Pumped(0, [&] { return c[0].Net.Create("Open", "", 4, 0, false); }), NF_OK);
+    const NETFunc::Game *game = net_scenarios::Wait_Game(c, 2, "Open");
+    ASSERT_NE(game, nullptr);
+    NETFunc::KeyStruct gameKey = *const_cast<NETFunc::Game *>(game)->GetKey();
+    ASSERT_TRUE(NETFunc::EnumPlayers(true, &gameKey));
+    ASSERT_TRUE(c.Until([&] { return c[2].Net.Players().size() == 1; }));   // alice, in her game
+
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), users[1].first.c_str(), users[1].second.c_str()));
+    ASSERT_TRUE(c[1].Net.SendChat(NF_CHAT_ALL, 0, "hello"));
+    ASSERT_TRUE(c.Until([&] { return net_scenarios::Has_Line(c[2], "a:hello"); }));
+    EXPECT_EQ(c[2].Net.Players().size(), 1u);   // still the game's list
+    const Net_Received *line = c[2].Last(NF_MSG_CHAT);
+    ASSERT_NE(line, nullptr);
+    NETFunc::Message message(NF_MSG_CHAT, line->body.data(), static_cast<int>(line->body.size()), 0);
+    message.SetSender(line->sender);
+    Named_Chat chat;
+    EXPECT_TRUE(chat.Handle(&message));
+    EXPECT_EQ(chat.Lines, std::vector<std::string>{"bob: hello"});
+}
+
 // Once his quit is in, a player is counted no more, whatever his connection
 // does after it: here it falls silent (as when its goodbye is lost) unless
 // the server's goodbye came back within the pump that sent the quit.

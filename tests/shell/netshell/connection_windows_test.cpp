@@ -214,9 +214,12 @@ TEST_F(ConnectionWindows, OKSetsTheTransportAndTheStatusLeadsToTheServers)
     ui->Idle(nullptr);
     EXPECT_EQ(Screen(), 1u);
     EXPECT_TRUE(Showing(second));
-    ui->Idle(nullptr);
+    // The servers are asked for their status on a thread of the library's:
+    // the menus go on meanwhile (neither server answers, each takes a
+    // second), and the list comes when the asking is done.
     ns_ServerListBox *servers = second->Servers();
-    ASSERT_EQ(servers->NumItems(), 2);
+    EXPECT_EQ(servers->NumItems(), 0);
+    ASSERT_TRUE(PassUntil([&] { return servers->NumItems() == 2; }));
     // The first server comes selected; OK follows the selection.
     EXPECT_EQ(second->SelectedServer()->GetPort(), 4000);
     EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
@@ -242,8 +245,8 @@ TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
     Press(first, ConnectionSelectWindow::kOk);
     ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }))
         << Screen() << " " << second->Servers()->NumItems() << " " << NETFunc::GetStatus();
-    // The server came selected: it is set by OK.
-    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+    // The server came selected while its window is up, which sets it.
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_SERVER_CHOSEN);
 
     // A wrong password: refused, the player is told so, and OK may be
     // pressed again.

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -385,6 +386,30 @@ TEST_F(LaunchWindowTest, ALaunchedTeamWearsTheCamouflageTheWindowShows)
         launch->Idle();
         EXPECT_STREQ(g_playersetup.GetCammoFile(), c.worn) << c.what;
     }
+}
+
+TEST_F(LaunchWindowTest, ALaunchWhoseSessionCannotBeMadeKeepsThePlayerInTheGameWithTheReason)
+{
+    // No connection: the game's session cannot be joined. Before, the lobby
+    // was left first and the player was left with no screen at all.
+    DialogBoxWindow *dialog = launch->InvalidWeaponsDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->PopUp();
+    dialog->Button(0)->GetAction()->Execute(dialog->Button(0), 3, 0);   // ready all the same
+    ASSERT_TRUE(launch->IsLocked());
+    const long seen = launch->Chat()->NumItems();
+    Push(NF_MSG_LAUNCH, {});
+    launch->Idle();
+    ASSERT_NE(g_netshell, nullptr);
+    EXPECT_EQ(Screen(), 9u);
+    EXPECT_FALSE(launch->IsLocked());
+    EXPECT_TRUE(Enabled(LaunchWindow::kOk));
+    // The reason reaches the chat through the library's queue (the chat box
+    // wraps it over several lines).
+    launch->Idle();
+    std::string said = ChatText(seen);
+    said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+    EXPECT_NE(said.find("The game could not be started"), std::string::npos) << said;
 }
 
 // The lobby's library logged in on our server and in its lobby, so that

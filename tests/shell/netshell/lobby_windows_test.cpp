@@ -85,6 +85,20 @@ protected:
     // with a new profile of that name.
     void EnterLobbyAs(const char *name)
     {
+        LogIn();
+        Type(edit, PlayerEditWindow::kName, name);
+        Press(edit, PlayerEditWindow::kOk);
+        EXPECT_EQ(Screen(), 4u);
+        ASSERT_TRUE(PassUntil([&] {
+            return !Text(lobby, LobbyWindow::kLobbyName).empty() && !Showing(lobby->JoinLobbyDialog()) &&
+                   lobby->Players()->NumItems() >= 1;
+        })) << NETFunc::GetStatus() << " '" << Text(lobby, LobbyWindow::kLobbyName) << "' "
+            << Showing(lobby->JoinLobbyDialog()) << " " << lobby->Players()->NumItems() << " " << Screen();
+    }
+    // Through the connection and server windows to the player selection,
+    // logged in as "pilot".
+    void LogIn()
+    {
         g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server->Port())};
         ns_Window *connection = g_netshell->FindWindow(0);
         ns_Window *servers = g_netshell->FindWindow(1);
@@ -96,14 +110,6 @@ protected:
         Type(servers, ServerSelectWindow::kPassword, "right-pw");
         Press(servers, ServerSelectWindow::kOk);
         ASSERT_TRUE(PassUntil([&] { return Screen() == 2u && Showing(edit); }));
-        Type(edit, PlayerEditWindow::kName, name);
-        Press(edit, PlayerEditWindow::kOk);
-        EXPECT_EQ(Screen(), 4u);
-        ASSERT_TRUE(PassUntil([&] {
-            return !Text(lobby, LobbyWindow::kLobbyName).empty() && !Showing(lobby->JoinLobbyDialog()) &&
-                   lobby->Players()->NumItems() >= 1;
-        })) << NETFunc::GetStatus() << " '" << Text(lobby, LobbyWindow::kLobbyName) << "' "
-            << Showing(lobby->JoinLobbyDialog()) << " " << lobby->Players()->NumItems() << " " << Screen();
     }
 
     std::unique_ptr<Net_Test_Server> server;
@@ -257,6 +263,36 @@ TEST_F(LobbyIdle, AnEndInThePassOfAnEntryWinsAndAShortEntryNamesNothing)
     g_netfunc->PushMessage(new NETFunc::Message(NF_MSG_LOBBY_ENTERED, shortBody, sizeof shortBody, 0));
     lobby->Idle();
     EXPECT_EQ(Text(lobby, LobbyWindow::kLobbyName), "");
+}
+
+TEST_F(LobbyIdle, AnEntryRefusedOrNeverAnsweredTakesThePlayerOutOfTheJoinDialog)
+{
+    // Logged in, out of the lobby; an entry under way that the server
+    // refuses, or never answers. Before, the join dialog stayed for ever.
+    struct Case {
+        const char *what;
+        bool refused;
+    };
+    for (const Case c : {Case{"refused", true}, Case{"never answered", false}}) {
+        LogIn();
+        ASSERT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN) << c.what;
+        LobbyWindow::EntryPatienceMs = c.refused ? 60000 : 200;
+        ASSERT_EQ(g_netshell->GotoScreen(4), OVU_ERRCODE_SUCCESS);
+        lobby->SetEnteringLobby();
+        lobby->Idle();
+        EXPECT_TRUE(Showing(lobby->JoinLobbyDialog())) << c.what;
+        EXPECT_TRUE(lobby->IsEntryPending()) << c.what;
+        EXPECT_EQ(Screen(), 4u) << c.what;
+        if (c.refused) {
+            const uint8_t body[2] = {NF_MSG_JOIN_LOBBY & 0xFF, NF_MSG_JOIN_LOBBY >> 8};
+            g_netfunc->PushMessage(new NETFunc::Message(NF_MSG_REFUSED, body, sizeof body, 0));
+        }
+        EXPECT_TRUE(PassUntil([&] { return !lobby->IsEntryPending() && Screen() != 4u; }, 10)) << c.what;
+        EXPECT_FALSE(Showing(lobby->JoinLobbyDialog())) << c.what;
+        // The connection window: the player can log in again from there.
+        EXPECT_TRUE(PassUntil([&] { return Screen() == 0u; }, 10)) << c.what << " " << Screen();
+    }
+    LobbyWindow::EntryPatienceMs = 35000;
 }
 
 TEST_F(LobbyIdle, APlayerSetupIsShownOnlyForThePlayerItWasAskedFor)
