@@ -362,6 +362,13 @@ MT7_PARTICLE_SOURCES=${CMAKE_SOURCE_DIR}/data/particles
 MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
 ")
   target_link_libraries(test_support PUBLIC mt7host tool_units GTest::gtest GTest::gmock)
+  # CMake's unity units include each test file by its absolute path, and
+  # GoogleTest's assertions name their file through __FILE__: without the
+  # map every test object held this clone's folder, and a fresh clone in
+  # another folder missed the compiler cache on all of them. Every program
+  # over the test support (the test, thread and fuzz programs) names its
+  # files from the clone's top; no test reads a file through __FILE__.
+  target_compile_options(test_support PUBLIC -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
   # The tests' own code goes without AddressSanitizer's use-after-scope
   # checks: poisoning and unpoisoning the temporaries of every EXPECT
   # doubled the compile time of a test unit, and the sanitizer build's

@@ -103,7 +103,17 @@ run_tests() {
   return 1
 }
 
+# clear_shadow_mmap_threshold: Mesa's software driver takes a fresh block
+# of a megabyte or so for its vertices again and again while a scene draws;
+# the sanitizer maps each such block anew (its allocator keeps none), and by
+# default also maps its shadow afresh to clear it, a system call and a flush
+# of every core's page tables each time. Clearing the shadow with memset
+# instead (any size below 1 GiB) checks exactly the same; five drawing
+# tests run side by side with and without it took an eighth less system
+# time (16.5 s to 14.4 s). The games the play-throughs start inherit the
+# options.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:suppressions=$top/tests/asan.supp"
+ASAN_OPTIONS+=":clear_shadow_mmap_threshold=1073741824"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null

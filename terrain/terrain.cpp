@@ -12,6 +12,7 @@
 #include "util/fileio.h"
 #include "util/lzb_decompress.h"
 
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,11 +38,19 @@ void Point_Path_At_Textures()
         Set_Path(Texture_Cache->GetCachePath());
 }
 
+// The whole file, appended to `out`. Its size is taken first, so that a map
+// of some megabytes lands in one block instead of being copied over at each
+// growth of the vector (what a world's load spent most of its reading on
+// under the sanitizers); the reading goes on to the file's true end all the
+// same, should it have changed meanwhile.
 bool Read_File(const char *name, std::vector<uint8_t> &out)
 {
     FILE *f = fopen(name, "rb");
     if (!f)
         return false;
+    struct stat info;
+    if (fstat(fileno(f), &info) == 0 && info.st_size > 0)
+        out.reserve(out.size() + static_cast<size_t>(info.st_size));
     uint8_t chunk[65536];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)

@@ -88,6 +88,8 @@
 // plays each player's script in a process of its own on a display of its
 // own; MT7_PLAY_HOME names the player's home (made by the caller) and
 // MT7_PLAY_PEER the other player's, whose notes it waits on.
+// MT7_PLAY_SETTINGS holds settings lines ("NAME = VALUE", one a line) that
+// every start takes after the script's own: the caller's say over them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -396,6 +398,10 @@ protected:
     void Start()
     {
         ASSERT_LE(child, 0) << "the game is still running";
+        // The last line of a name counts: the caller's settings over the
+        // script's.
+        if (const char *settings = getenv("MT7_PLAY_SETTINGS"))
+            Write_Text(home + "/.vesk/userprofile.txt", settings, true);
         child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

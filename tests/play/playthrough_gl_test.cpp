@@ -153,10 +153,11 @@ TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 
 // One player of a two-player run: his script in a process of its own on a
 // display of its own (the test program again, under own_display.sh),
-// his home and the other's named for the notes they wait on. Its output
-// (the failing step, the log's last lines) goes to `output`.
+// his home and the other's named for the notes they wait on, and settings
+// of the test's over his script's. Its output (the failing step, the log's
+// last lines) goes to `output`.
 pid_t Start_Player(const std::string &script, const std::string &home, const std::string &peer,
-                   const std::string &output)
+                   const std::string &settings, const std::string &output)
 {
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
@@ -177,6 +178,8 @@ pid_t Start_Player(const std::string &script, const std::string &home, const std
     setenv("MT7_PLAY_SCRIPT", script.c_str(), 1);
     setenv("MT7_PLAY_HOME", home.c_str(), 1);
     setenv("MT7_PLAY_PEER", peer.c_str(), 1);
+    if (!settings.empty())
+        setenv("MT7_PLAY_SETTINGS", settings.c_str(), 1);
     const std::string display = std::string(MT7_PLAY_DIR) + "/../support/own_display.sh";
     execl(display.c_str(), display.c_str(), self,
           "--gtest_filter=PlayThrough.ScriptNamedByTheEnvironment", "--gtest_brief=1", static_cast<char *>(nullptr));
@@ -221,11 +224,11 @@ void Save_Profile(const std::string &pref, const char *name)
 // one is reported with that player's output. Through relays, each player
 // reaches the server through a relay of his own that delays datagrams by
 // its seed; through lossy ones, that also loses (10 %), doubles (5 %) and
-// reorders (5 %) them.
+// reorders (5 %) them. `settings` go to both games over their scripts'.
 enum class Link { Direct, Relayed, Lossy };
 void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
                const std::function<void(const std::string &ada, const std::string &bo)> &prepare,
-               Link link = Link::Direct)
+               Link link = Link::Direct, const std::string &settings = "")
 {
     const std::string accounts = dir.file("accounts");
     ASSERT_TRUE(Program_Add_User(accounts, "ada", "adapw"));
@@ -257,7 +260,7 @@ void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
     for (int i = 0; i < 2; ++i) {
         const uint16_t port = relays[i] ? relays[i]->Port : netd.Port;
         setenv("MT7_LOBBY_SERVERS", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-        runs[i].pid = Start_Player(runs[i].script, runs[i].home, runs[i].peer, runs[i].output);
+        runs[i].pid = Start_Player(runs[i].script, runs[i].home, runs[i].peer, settings, runs[i].output);
         ASSERT_GT(runs[i].pid, 0);
     }
     unsetenv("MT7_LOBBY_SERVERS");
@@ -359,12 +362,23 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
 // relay that loses, doubles and reorders datagrams, and nobody fires. The
 // one-minute time limit ends it on both with the same result and no kill,
 // and both see the same statistics back in the lobby.
+// Under the sanitizers each game draws some 7 frames a second on a whole
+// core, and the minute is a minute of two cores: there the limit is half a
+// minute. The games send some 5.5 datagrams a second each way whatever
+// their frame rate, so that still puts some 160 each way through the
+// relays' losses, doubles and reorders, with Bo's entry (some 8 s after the
+// host's start) well inside it. The optimised pass plays the whole minute.
+#if defined(__SANITIZE_ADDRESS__)
+const char SOAK_SETTINGS[] = "simtimelimit = 30\n";
+#else
+const char SOAK_SETTINGS[] = "";
+#endif
 TEST_F(PlayThrough, TwoPlayersThroughLossyLinksPlayADeathmatchToItsTimeLimit)
 {
     Play_Pair(dir, "lobby_soak_ada.play", "lobby_soak_bo.play", [](const std::string &ada, const std::string &bo) {
         Save_Profile(ada, "Ada");
         Save_Profile(bo, "Bo");
-    }, Link::Lossy);
+    }, Link::Lossy, SOAK_SETTINGS);
     for (const char *who : {"ada", "bo"}) {
         const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
         EXPECT_NE(log.find("network: the game ended here with result 3"), std::string::npos) << who;
