@@ -138,6 +138,10 @@ public:
     void UpdateControl() override;
     void Activate() override;
     void DeActivate() override;
+    // Shows or hides the panel alone: its instruments keep working unseen
+    // (a look from outside the cockpit hides the sensors' panel, and what
+    // the side detects must not depend on where the player looks from).
+    void Show(bool on) { activated = on; }
     void SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) override;
     void NetworkSendPacket(Entity_Class *owner) override;
     void NetworkProcessPacket(packet *p) override;

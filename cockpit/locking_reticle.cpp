@@ -6,6 +6,7 @@
 #include "aisystem/brain/ailib.h"
 #include "cockpit/font.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/weapon.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
@@ -228,8 +229,17 @@ void CLockingReticle::Simulate(Matrix_3D_Class &aim, double dt)
     timer += dt;
 }
 
-void CMortarLockingReticle::Simulate(Matrix_3D_Class &, double dt)
+void CMortarLockingReticle::Simulate(Matrix_3D_Class &aim, double dt)
 {
+    // No beam flies from a mortar's reticle: it stands on the aim where the
+    // selected weapon's range ends, the aim frame kept for the mark.
+    aimFrame = aim;
+    if (beam) {
+        Matrix_3D_Class ahead;
+        const CWeapon *weapon = Reticle_Selected_Weapon(owner);
+        ahead.p[2] = weapon ? -weapon->GetMaxRange() : 0.0;
+        *beam->Get_Transform() = ahead * aim;
+    }
     Matrix_3D_Class eye;
     Vector_3D_Class point(0, 0, 0);
     bool inCone = false;

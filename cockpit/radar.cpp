@@ -195,15 +195,16 @@ void CRadar::Activate()
     Play_Radar_Sound(onSound);
 }
 
-// Switching the radar off hides its display; it keeps sensing. The
-// player's HUD goes off with every look from outside the cockpit (and
-// with the HUD key), and what his side detects, the contacts his targeting
-// keys pick from and what his squad and the enemy then do must not depend
-// on which view the player watches the mission from.
+// A radar switched off neither senses nor keeps contacts: the targeting
+// reticle and the unit's AI find nothing in its lists until it is on again.
 void CRadar::DeActivate()
 {
     CInstrument::DeActivate();
     Play_Radar_Sound(offSound);
+    if (friendlyList)
+        friendlyList->Flush();
+    if (enemyList)
+        enemyList->Flush();
 }
 
 void CRadar::UpdateControl()
@@ -266,7 +267,7 @@ void CRadar::Measure_Jamming()
 void CRadar::PostSimulate(Matrix_3D_Class &m, double dt)
 {
     CInstrument::PostSimulate(m, dt);
-    if (damaged || sensorCount <= 0 || !owner || !targets)
+    if (!activated || damaged || sensorCount <= 0 || !owner || !targets)
         return;
     Measure_Jamming();
     timer += static_cast<float>(dt);

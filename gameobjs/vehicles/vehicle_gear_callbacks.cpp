@@ -322,12 +322,15 @@ void CGear::EnableInstrument()
         sensorControlPanel->Activate();
 }
 
+// Called by the views that look from outside the cockpit: the sensors'
+// panel is hidden, not switched off, so the radar keeps its contacts (a
+// switched-off radar drops them); the HUD key switches it off for good.
 void CGear::DisableInstrument()
 {
     if (fireControlPanel)
         fireControlPanel->DeActivate();
     if (sensorControlPanel)
-        sensorControlPanel->DeActivate();
+        sensorControlPanel->Show(false);
 }
 
 void CGear::InstantDeath()

@@ -403,6 +403,9 @@ void CWorld::PutObjectIntoWorld(Entity_Class *unit)
         return;
     const bool remote = unit->isRemote();
     unit->SetInWorld(false);
+    // Every unit enters switched on: on the AI radar list, its brain active
+    // (a gear that died through its pilot was switched off).
+    unit->ActivateUnit(1);
     if (!BinaryWorldLoaded)
         unit->ResetEntity();
     // The unit's sensors see by the world's sun and through its fog.

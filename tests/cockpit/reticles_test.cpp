@@ -356,6 +356,25 @@ TEST_F(Lock_Fixture, AMortarLocksOnTheFirstUpdatePastOneAndAHalfSeconds)
     EXPECT_TRUE(lock->IsLocked());
 }
 
+// No beam flies from a mortar's reticle: it stands on the aim where the
+// selected mortar's range ends.
+TEST(Mortar_Reticle, ItsBeamStandsOnTheAimAtTheWeaponsRange)
+{
+    Gunner *owner = new Gunner(true);
+    owner->Arm(RETICLE_STANDARD, 250);
+    uint32_t bits = FIRECONTROL_LOCKING;
+    CMortarLockingReticle *mortar = new CMortarLockingReticle(nullptr, nullptr, owner, &bits, 640, 480);
+    Matrix_3D_Class aim(0.0, 0.5, 0.0, Vector_3D_Class(5, 2, -3));
+    mortar->Simulate(aim, 0.05);
+    const Vector_3D_Class at = mortar->GetBeam()->Get_Transform()->Position();
+    const Vector_3D_Class expected = aim.Position() - 250.0 * aim.Row(2);
+    EXPECT_NEAR((at - expected).Mag(), 0.0, 1e-6) << "250 m ahead along the aim";
+    EXPECT_FALSE(mortar->GetBeam()->IsAlive()) << "never fired";
+    EXPECT_EQ(mortar->GetAimFrame().Position().x, 5.0);
+    mortar->Release();
+    owner->Release();
+}
+
 // --- The reticle manager ---------------------------------------------------------------
 
 struct Manager_Fixture : testing::Test {

@@ -237,6 +237,28 @@ TEST_F(SensorsTest, ARadarUnderControlClassifiesNothing)
     EXPECT_EQ(control.GetFriendlyList()->Get_Count(), 0);
 }
 
+// Switched off (an outside view, the HUD key) the radar drops its contacts
+// and senses nothing until it is on again.
+TEST_F(SensorsTest, ARadarSwitchedOffNeitherSensesNorKeepsContacts)
+{
+    Test_Unit *observer = Unit(1, false, 0, 0);
+    Test_Unit *enemy = Unit(2, false, 0, -50);
+    enemy->Set_Control_Class(4);
+    Set_Detected_By(enemy, 1, true);
+    CSensorControl control(observer, 0, nullptr, nullptr);
+    Matrix_3D_Class frame = observer->Transform;
+    control.PostSimulate(frame, 0.2);
+    ASSERT_EQ(control.GetEnnemyList()->Get_Count(), 1);
+    control.DeActivate();
+    EXPECT_EQ(control.GetEnnemyList()->Get_Count(), 0) << "the contacts go with it";
+    control.PostSimulate(frame, 0.2);
+    control.PostSimulate(frame, 0.2);
+    EXPECT_EQ(control.GetEnnemyList()->Get_Count(), 0) << "nothing sensed while off";
+    control.Activate();
+    control.PostSimulate(frame, 0.2);
+    EXPECT_EQ(control.GetEnnemyList()->Get_Count(), 1) << "on again, it finds the enemy";
+}
+
 TEST_F(SensorsTest, RadarRangesStepAndFallBackTo50)
 {
     CRadar radar;

@@ -728,6 +728,14 @@ protected:
         gear->Transform.p[2] = 20.0;
         return gear;
     }
+    // The player's standing gear with its two HUD panels.
+    Gear_Ptr With_Panels()
+    {
+        Gear_Ptr gear = Standing(true);
+        gear->FitFireControl(new CFireControl(gear.get(), 0, nullptr, nullptr, nullptr, nullptr));
+        gear->FitSensorControl(new CSensorControl(gear.get(), 0, nullptr, nullptr));
+        return gear;
+    }
     decltype(Gear_Effect) savedEffect = nullptr;
     void (*savedWreck)(Entity_Class *, const Entity_Debris &) = nullptr;
     CTerrain *savedTerrain = nullptr;
@@ -944,9 +952,7 @@ TEST_F(GearLife, AFirstHeavyHitFromTheOtherSideEndsAFirstHitGame)
 // sensors to nothing and back; "HUD Color" steps through seven colours.
 TEST_F(GearLife, TheHudControlsStepItsLevelAndColour)
 {
-    Gear_Ptr gear = Standing(true);
-    gear->FitFireControl(new CFireControl(gear.get(), 0, nullptr, nullptr, nullptr, nullptr));
-    gear->FitSensorControl(new CSensorControl(gear.get(), 0, nullptr, nullptr));
+    Gear_Ptr gear = With_Panels();
     CFireControl *fire = gear->GetFireControlPanel();
     CSensorControl *sensors = gear->GetSensorControlPanel();
     ASSERT_NE(fire, nullptr);
@@ -983,6 +989,25 @@ TEST_F(GearLife, TheHudControlsStepItsLevelAndColour)
     HudColor = 3;
     gear->Setup();
     EXPECT_EQ(std::memcmp(fire->GetInstrumentColorBytes(), Hud[3], 4), 0);
+}
+
+// A look from outside the cockpit switches the fire control off and hides
+// the sensors' panel; its radar stays on and keeps sensing. Back in the
+// cockpit both panels are on.
+TEST_F(GearLife, ALookFromOutsideHidesTheSensorsPanelButLeavesTheRadarOn)
+{
+    Gear_Ptr gear = With_Panels();
+    CFireControl *fire = gear->GetFireControlPanel();
+    CSensorControl *sensors = gear->GetSensorControlPanel();
+    ASSERT_NE(sensors->GetRadar(), nullptr);
+    gear->DisableInstrument();
+    EXPECT_FALSE(fire->IsActivated());
+    EXPECT_FALSE(sensors->IsActivated()) << "nothing of the panel is drawn";
+    EXPECT_TRUE(sensors->GetRadar()->IsActivated()) << "the radar keeps its contacts";
+    gear->EnableInstrument();
+    EXPECT_TRUE(fire->IsActivated());
+    EXPECT_TRUE(sensors->IsActivated());
+    EXPECT_TRUE(sensors->GetRadar()->IsActivated());
 }
 
 // Through the controls: the colour steps outside the tactical view, the

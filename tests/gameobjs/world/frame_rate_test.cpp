@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
+#include "cockpit/font.h"
+#include "gameobjs/world/configuration.h"
+#include "models/texture.h"
 #include "render/graphbuf.h"
+#include "simnet/network.h"
 #include "tests/support/recording_camera.h"
+#include "tests/support/temp_dir.h"
+#include "tests/util/model_fixture.h"
+#include "tools/lib/font_atlas.h"
+#include "util/byte_writer.h"
 #include "util/timers.h"
 
 namespace {
@@ -57,6 +68,52 @@ TEST_F(Frame_Rate_Test, VideoMemoryChangeForcesAReport)
     EXPECT_FLOAT_EQ(display->Get_Video_Megabytes(), 8.0f);
     EXPECT_NEAR(display->Get_Frames_Per_Second(), 10.0f, 1e-3);
     display->Release();
+}
+
+// The lines drawn: the frame figures and "Entities", the particle system's
+// two lines, and in a network game the packet and latency lines; every
+// line 20 pixels below the last.
+TEST_F(Frame_Rate_Test, TheParticleLinesAndInANetworkGameThePacketLines)
+{
+    Temp_Dir files;
+    model_fixture::In_Directory here{files.path()};
+    std::vector<float> metrics;
+    for (unsigned code = 0; code < 256; ++code) {
+        const float col = static_cast<float>(code % 16) / 16, row = static_cast<float>(code / 16) / 16;
+        const float record[7] = {1, 16, 10.0f, col, row, col + 0.0625f, row + 0.0625f};
+        metrics.insert(metrics.end(), record, record + 7);
+    }
+    ASSERT_TRUE(Write_Bytes((files.path() + "/font.met").c_str(), Build_Font_Metrics(metrics)));
+    Texture_Cache = new Texture_Cache_Class;
+    Texture_Cache->SetCachePath("./");
+    char name[] = "font.tga";
+    CFont *font = new CFont(name, 16, 16, 256);
+    Frame_Rate_Class *display = new Frame_Rate_Class(nullptr, font, 2.0f);
+    CConfiguration config;
+    Global_Config = &config;
+    Network_Class *network = new Network_Class(nullptr, nullptr, nullptr);
+    Global_Network = network;
+    struct Case {
+        bool multiplayer;
+        size_t lines;
+    } cases[] = {{false, 7}, {true, 9}};
+    for (const Case &c : cases) {
+        config.SetMultiPlayer(c.multiplayer);
+        camera.Polygons.clear();
+        display->Show(&camera, 0);
+        std::set<float> rows;
+        for (const auto &p : camera.Polygons)
+            rows.insert(p.vertices[0].sy);
+        ASSERT_EQ(rows.size(), c.lines) << c.multiplayer;
+        EXPECT_FLOAT_EQ(*rows.rbegin() - *rows.begin(), 20.0f * static_cast<float>(c.lines - 1)) << c.multiplayer;
+    }
+    Global_Network = nullptr;
+    network->Release();
+    Global_Config = nullptr;
+    display->Release();
+    font->Release();
+    delete Texture_Cache;
+    Texture_Cache = nullptr;
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 // - a building that falls with a blast shows the blast's fire;
 // - a flag a gear carries rides on its back;
 // - the HUD goes dark with the scene as the mission fades out;
-// - an enemy brought back after its pilot's death fights again.
+// - an enemy brought back after its pilot's death fights again;
+// - "Imaging System" lights the scene through the night-vision scope until
+//   a cinematic scene switches it off.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -235,6 +237,26 @@ TEST_F(PlayerSees, ACarriedFlagRidesOnItsCarrier)
     EXPECT_EQ(Changed_Pixels(without, with, 0, 200, 0, 480, 30) + Changed_Pixels(without, with, 440, 640, 0, 480, 30),
               0)
         << "and only on its carrier";
+}
+
+// The house ahead, lit green by the imaging system ("I"); a cinematic scene
+// switches it off and the house looks as before.
+TEST_F(PlayerSees, TheImagingSystemLightsTheSceneUntilACinematic)
+{
+    Units_Asleep();
+    // After the mission's fade-in.
+    The_Plan.shots = {30, 38, 46};
+    The_Plan.act = [](int frame) {
+        if (frame == 42 && World)
+            World->SetCinematicControl(true);
+    };
+    Fly_World(Object("Building_Object_No_Smoke", "house", "Team_2", 1960.0, 0.0, "House1"), "33 press I\n", 48);
+    const Screenshot before(Shot(0)), scope(Shot(1)), after(Shot(2));
+    for (const Screenshot *shot : {&before, &scope, &after})
+        ASSERT_TRUE(shot->Complete());
+    const int house = Changed_Pixels(before, scope, 0, 640, 0, 480, 30);
+    EXPECT_GT(house, 2000) << "the scope lights the house";
+    EXPECT_LT(Changed_Pixels(before, after, 0, 640, 0, 480, 30), house / 10) << "and the cinematic ends it";
 }
 
 // An enemy that fought, died with its pilot and was brought back fights

@@ -21,8 +21,10 @@
 #include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/ann_writer.h"
 #include "tools/lib/entity_record.h"
+#include "util/mesh_cache.h"
 #include "util/processor.h"
 
 namespace world_factory_test {
@@ -188,6 +190,52 @@ TEST_F(World_Factory, LightObjectsStayAsTheirLight)
     EXPECT_NEAR(light->Block.Umbra_Cos, std::cos(30.0 * 0.01745329), 1e-6);
     EXPECT_EQ(light->Block.Rotating, 1);
     world->Destroy_Scene();
+}
+
+// A big object is a set of buildings in one model: each part of the
+// data's house with geometry (its walls, its roof) becomes a unit of its
+// own with the house's hit points, hit and destroyed on its own. A
+// "Vededera_Object" is a big object that marks the mission as such.
+TEST_F(World_Factory, ABigObjectBecomesAUnitPerPart)
+{
+    for (const char *file : {"house", "house.m"})
+        ASSERT_EQ(symlink((std::string(MT7_BUILD_DATA_DIR) + "/objects/" + file).c_str(), file), 0) << file;
+    Mesh_Cache = new Mesh_Cache_Class;
+    const std::string place =
+        " house Team_2 }\n  Object_World_State { Object_position: 10.0; 0.0; 20.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
+    // The house whole: its parts with geometry and its hit points.
+    ASSERT_TRUE(Load("Object_Header { Object_definition_file { Regular_Object" + place));
+    ASSERT_EQ(Count(Global_Entity_List), 1);
+    Entity_Class *whole = static_cast<Entity_Class *>(*Global_Entity_List->Begin());
+    Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
+    int withGeometry = 0;
+    for (int i = whole->Get_Linear_Array(parts) - 1; i >= 0; --i)
+        withGeometry += parts[i] && parts[i]->Get_Geometry();
+    ASSERT_GE(withGeometry, 2) << "the walls and the roof at least";
+    const int points = whole->GetLifePoints();
+    struct Case {
+        const char *kind;
+        bool vededera;
+    } cases[] = {{"Big_Object", false}, {"Vededera_Object", true}};
+    for (const Case &c : cases) {
+        Renew();
+        Entity_Amount = 0;
+        ASSERT_FALSE(Global_Vededera_Mission);
+        ASSERT_TRUE(Load(std::string("Object_Header { Object_definition_file { ") + c.kind + place)) << c.kind;
+        ASSERT_EQ(Count(Global_Entity_List), withGeometry) << c.kind;
+        EXPECT_EQ(Entity_Amount, withGeometry) << c.kind;
+        for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+            Entity_Class *part = static_cast<Entity_Class *>(*o);
+            EXPECT_EQ(part->GetLifePoints(), points) << c.kind << ": the house's hit points";
+            EXPECT_EQ(part->GetMaxLifePoints(), points) << c.kind;
+            EXPECT_NE(Terrain->FindInCollisionList(part), nullptr) << c.kind << ": hit on its own";
+        }
+        EXPECT_EQ(Global_Vededera_Mission, c.vededera) << c.kind;
+    }
+    Renew();
+    EXPECT_FALSE(Global_Vededera_Mission) << "the next world starts without the mark";
+    delete Mesh_Cache;
+    Mesh_Cache = nullptr;
 }
 
 TEST_F(World_Factory, ObjectWithoutDefinitionIsSkipped)

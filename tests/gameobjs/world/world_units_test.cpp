@@ -172,6 +172,23 @@ TEST_F(World_Units, TheEndOfTheMissionGivesEveryReferenceBack)
 
 } // namespace
 
+// A unit entering the world is switched on: its brain active, and, with a
+// side and a unit class, on the AI radar list, whatever switched it off
+// before (a spawner's unit used again, a world loaded over its units).
+TEST_F(World_Units, AUnitEnteringTheWorldIsSwitchedOn)
+{
+    Entity_Class *rock = Unit(1);
+    ASSERT_NE(rock->GetBrain(), nullptr);
+    ASSERT_NE(rock->GetSide(), 0);
+    rock->ActivateUnit(0);
+    ASSERT_FALSE(rock->GetBrain()->active);
+    ASSERT_EQ(Global_AI_Radar_List.Find(rock), nullptr);
+    world->PutObjectIntoWorld(rock);
+    EXPECT_TRUE(rock->GetBrain()->active);
+    EXPECT_TRUE(rock->GetBrain()->auto_aim && rock->GetBrain()->auto_scan);
+    EXPECT_NE(Global_AI_Radar_List.Find(rock), nullptr) << "other units' sensors see it";
+}
+
 // A unit brought back is switched on again, whatever switched it off (a
 // pilot's death does); the player comes back unseen: every unit forgets
 // what his side's sensors knew of it, and its target and warning marks.
