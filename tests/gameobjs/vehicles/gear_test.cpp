@@ -410,6 +410,37 @@ TEST_F(Gear, AWheelRequestBrakesUntilAQuarterOfTheTopSpeed)
     EXPECT_FALSE(gear->Wheel_Requested());
 }
 
+// The AI sends a gear on wheels skating whatever mode it asked for, and a
+// standing one in the skating mode stays on its wheels; while the world
+// plays a cinematic both keep to their feet.
+TEST_F(Gear, DuringACinematicTheAIsModesKeepAGearOffItsWheels)
+{
+    CConfiguration *config = new CConfiguration;
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    std::unique_ptr<CWorld> world(new CWorld("w.wld", &drivers, nullptr));
+    World = world.get();
+    for (bool cinematic : {false, true}) {
+        world->SetCinematicControl(cinematic);
+        Gear_Ptr moving(new Test_Gear());
+        ASSERT_NE(moving->GetBrain(), nullptr);
+        moving->GetBrain()->posture = 5 << 4;   // walking
+        moving->WheelMode(true);
+        moving->EnterMovementMode();
+        EXPECT_EQ(moving->IsOnWheel(), !cinematic) << cinematic;
+        EXPECT_EQ(moving->GetBrain()->posture >> 4, cinematic ? 5 : 6) << cinematic;
+
+        Gear_Ptr standing(new Test_Gear());
+        standing->GetBrain()->posture = 6 << 4;   // skating, standing posture
+        standing->WheelMode(true);
+        standing->EnterStaticMode();
+        EXPECT_EQ(standing->IsOnWheel(), !cinematic) << cinematic;
+    }
+    world->SetCinematicControl(false);
+    World = nullptr;
+    world.reset();
+    config->Release();
+}
+
 TEST_F(Gear, JumpJetsRechargeInFiveAndAHalfSecondsAtLevelThree)
 {
     Water_Initialize();
