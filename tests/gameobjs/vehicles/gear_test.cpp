@@ -24,6 +24,7 @@
 #include "host/net_packet.h"
 #include "render/camera.h"
 #include "simnet/network.h"
+#include "sound/c3dnoise.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
@@ -864,19 +865,39 @@ TEST_F(GearLife, AGearWithoutAWeaponDropsNothing)
     EXPECT_EQ(gear->Next_Weapon_Number(), before + 1);
 }
 
+// The world's three weapon lists while a test lives, emptied after it, in
+// the folder of a gun's text definition ("wlmgm", with its model).
+struct Weapon_World_Lists {
+    Weapon_World_Lists()
+    {
+        Weapon_Definition gun;
+        gun.geometry = "gun.m";
+        folder.Dir.write("wlmgm", Write_Weapon_Text(gun));
+        Global_Full_Weapon_List = &full;
+        Global_Weapon_List = &lying;
+        Global_Display_List = &display;
+    }
+    ~Weapon_World_Lists()
+    {
+        for (Object_List *list : {&lying, &display, &full})
+            while (Object_Class **o = list->Begin()) {
+                Object_Class *object = *o;
+                list->Extract(object);
+                object->Release();
+            }
+        Global_Full_Weapon_List = Global_Weapon_List = Global_Display_List = nullptr;
+    }
+    Weapon_Model_Folder folder;
+    Object_List full, lying, display;
+};
+
 // In a world read from text (no weapon buffers) the weapon left lying is
 // read from the file of the weapon in hand, not from a file named by its
 // class's short name; with that file gone, nothing is left lying.
 TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
 {
-    Weapon_Model_Folder folder;
-    Weapon_Definition gun;
-    gun.geometry = "gun.m";
-    folder.Dir.write("wlmgm", Write_Weapon_Text(gun));
-    Object_List full, lying, display;
-    Global_Full_Weapon_List = &full;
-    Global_Weapon_List = &lying;
-    Global_Display_List = &display;
+    Weapon_World_Lists world;
+    Object_List &lying = world.lying;
     {
         Gear_Ptr gear = Standing();
         gear->realDrop = true;
@@ -898,7 +919,7 @@ TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
         EXPECT_NE(dropped->GetPOF(), nullptr);
         EXPECT_FALSE(log.Contains("Not found"));
 
-        ASSERT_EQ(remove((folder.Dir.path() + "/wlmgm").c_str()), 0);
+        ASSERT_EQ(remove((world.folder.Dir.path() + "/wlmgm").c_str()), 0);
         const uint16_t before = gear->Next_Weapon_Number();
         gear->DropWeaponOnDeath();
         EXPECT_TRUE(log.Contains("wlmgm Not found"));
@@ -908,13 +929,42 @@ TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
             ++lyingCount;
         EXPECT_EQ(lyingCount, 1);
     }
-    for (Object_List *list : {&lying, &display, &full})
-        while (Object_Class **o = list->Begin()) {
-            Object_Class *object = *o;
-            list->Extract(object);
-            object->Release();
+}
+
+// A weapon the player picks up sounds on the player's own channel (4), one
+// laid down on the channel of things lying about (6); the bullet's sound,
+// which sounds where the round goes, keeps its channel.
+TEST_F(GearLife, AWeaponThePlayerPicksUpOrDropsMovesItsSoundsChannel)
+{
+    Weapon_World_Lists world;
+    Object_List &lying = world.lying;
+    {
+        Gear_Ptr gear = Standing(true);
+        CWeapon *w = gear->CreateWeapon(181, const_cast<char *>("wlmgm"));
+        ASSERT_NE(w, nullptr);
+        w->owner = nullptr;
+        C3DNoise **sounds[4] = {&w->firingSound, &w->emptySound, &w->damagedSound, &w->bulletSound};
+        for (C3DNoise **s : sounds) {
+            if (*s)
+                (*s)->Release();
+            *s = new C3DNoise("s", nullptr);
+            (*s)->Set_Channel(1);
         }
-    Global_Full_Weapon_List = Global_Weapon_List = Global_Display_List = nullptr;
+        w->Transform = *gear->Get_Transform();
+        lying.Append(w);   // the list's reference is the factory's
+        gear->AddWeapon();
+        ASSERT_EQ(gear->GetWeapon(0), w) << "picked up";
+        EXPECT_EQ(w->owner, gear.get());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ((*sounds[i])->Get_Channel(), 4) << i;
+        EXPECT_EQ(w->bulletSound->Get_Channel(), 1);
+        gear->RemoveWeapon();
+        ASSERT_EQ(lying.Begin() ? *lying.Begin() : nullptr, w) << "laid down";
+        EXPECT_EQ(w->owner, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ((*sounds[i])->Get_Channel(), 6) << i;
+        EXPECT_EQ(w->bulletSound->Get_Channel(), 1);
+    }
 }
 
 // The player's death is seen from outside; only a gear carrying a flag
