@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gameobjs/weapons/laser_canon.h"
 #include "gameobjs/weapons/particle_accelerator.h"
 #include "gameobjs/weapons/rail_gun.h"
+#include "render/camera.h"
 #include "tests/gameobjs/weapons/armed_unit.h"
 #include "tests/support/weapon_models.h"
 #include "tools/lib/weapon_definition.h"
@@ -300,6 +302,36 @@ TEST_F(Beams, TheAcceleratorHitsOnceAndUsesOneRoundPerBurst)
         Step(w, true);
     EXPECT_EQ(w->GetAmmoLeft(), 10 - static_cast<int>(Projectiles<CHaywirePoint>().size()));
     EXPECT_GE(w->GetBeamLength(), -300.0f);
+}
+
+// While it charges, the sphere's bolts are drawn only up to the charge:
+// each is cut at that fraction of its curve (its tip, where its spark
+// goes, is the curve's point there), so the sphere grows out of the
+// muzzle; the bolt itself stays whole for the next frame.
+TEST_F(Beams, TheChargingSpheresBoltsAreDrawnUpToTheCharge)
+{
+    CParticleAccelerator *w = Make<CParticleAccelerator>(false, 0.0f, 5, 10);
+    for (int f = 0; f < 4; ++f)
+        Step(w, true);
+    ASSERT_EQ(w->GetChargeState(), CParticleAccelerator::CHARGE_CHARGING);
+    int live = -1;
+    for (int i = 0; i < CParticleAccelerator::BOLTS && live < 0; ++i)
+        if (w->GetBolt(i).alive)
+            live = i;
+    ASSERT_GE(live, 0) << "the charge made the sphere's bolts";
+    ROTATE_BOLT &bolt = const_cast<ROTATE_BOLT &>(w->GetBolt(live));
+    BezierCurveFast whole;
+    std::copy(std::begin(bolt.curve.m_Points), std::end(bolt.curve.m_Points), whole.m_Points);
+    Camera_Class camera;
+    Matrix_3D_Class m;
+    for (float c : {0.25f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(c);
+        const Vector_3D_Class tip = w->Submit_Charging_Bolt(bolt, c, 1.0f - c, m, camera);
+        EXPECT_NEAR((tip - whole.Q(c)).Mag(), 0.0, 1e-9);
+        for (int k = 0; k < BezierCurve::POINTS; ++k)
+            EXPECT_EQ((bolt.curve.m_Points[k] - whole.m_Points[k]).Mag(), 0.0) << k;
+    }
+    EXPECT_GT((whole.m_Points[3] - whole.m_Points[0]).Mag(), 0.0) << "a bolt of some length";
 }
 
 TEST_F(Beams, ReleasingTheTriggerAFrameEarlyLosesTheCharge)
