@@ -650,8 +650,6 @@ private:
     // A new weapon's token and ids, and its place in the world's list.
     void Register_Weapon(CWeapon *weapon, int token);
     void Finish_Rack(bool gearReader);
-    // Gives a weapon the level of detail the unit is drawn in.
-    void Show_In_My_Detail(CWeapon *weapon);
     void Release_Sounds();
     bool Load_Geometry(const char *model, int level);
     // A Damage_Hierarchy "Part" line: the part's damage class and hit

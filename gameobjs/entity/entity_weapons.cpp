@@ -323,16 +323,6 @@ void Entity_Class::Hang_On_Join(CWeapon *weapon)
     weapon->mountPart = joint;
 }
 
-void Entity_Class::Finish_Rack(bool gearReader)
-{
-    if (weaponRack && activeWeapon >= 1 && activeWeapon <= weaponAmount && weaponRack[activeWeapon - 1])
-        weaponRack[activeWeapon - 1]->Select();
-    activeGrenade = grenadeAmount > 0 ? 1 : 0;
-    // A gear's hand weapon is drawn in the detail its carrier is drawn in.
-    if (gearReader && weaponRack && weaponRack[0])
-        Show_In_My_Detail(weaponRack[0]);
-}
-
 namespace {
 
 // The level of detail a part tree is drawn in: that of its first part with
@@ -351,14 +341,26 @@ int Drawn_Level(Hierarchy_Object_Class *part)
     return 0;
 }
 
-} // namespace
-
-void Entity_Class::Show_In_My_Detail(CWeapon *weapon)
+// Gives a weapon the level of detail its carrier is drawn in.
+void Show_In_Detail_Of(Entity_Class *unit, CWeapon *weapon)
 {
-    const int level = GetLODLevel() > 0 ? static_cast<int>((Game_Flags & OBJ_LEVEL_MASK) >> OBJ_LEVEL_SHIFT)
-                                        : Drawn_Level(Get_Child());
+    const int level = unit->GetLODLevel() > 0
+                          ? static_cast<int>((unit->Game_Flags & OBJ_LEVEL_MASK) >> OBJ_LEVEL_SHIFT)
+                          : Drawn_Level(unit->Get_Child());
     if (level > 0)
         weapon->SetLODPointer(static_cast<unsigned char>(level));
+}
+
+} // namespace
+
+void Entity_Class::Finish_Rack(bool gearReader)
+{
+    if (weaponRack && activeWeapon >= 1 && activeWeapon <= weaponAmount && weaponRack[activeWeapon - 1])
+        weaponRack[activeWeapon - 1]->Select();
+    activeGrenade = grenadeAmount > 0 ? 1 : 0;
+    // A gear's hand weapon is drawn in the detail its carrier is drawn in.
+    if (gearReader && weaponRack && weaponRack[0])
+        Show_In_Detail_Of(this, weaponRack[0]);
 }
 
 void Entity_Class::Build_Definition_Rack(const Text_Weapon *entries, int count, int active, char **buffers)
@@ -480,7 +482,7 @@ void Entity_Class::ChangeWeapon(bool force, int slot)
     next->mountPart = handMount;
     if (handMount && !next->Get_Parent())
         Part_Hang_Under(handMount, next);
-    Show_In_My_Detail(next);
+    Show_In_Detail_Of(this, next);
     if (activeWeapon == 1)
         next->Select();
     next->Trigger(false);
