@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -15,7 +16,10 @@
 #include "gameobjs/weapons/laser_canon.h"
 #include "gameobjs/weapons/particle_accelerator.h"
 #include "gameobjs/weapons/rail_gun.h"
+#include "gameobjs/world/world.h"
 #include "render/camera.h"
+#include "render/graphbuf.h"
+#include "tests/support/recording_camera.h"
 #include "tests/gameobjs/weapons/armed_unit.h"
 #include "tests/support/weapon_models.h"
 #include "tools/lib/weapon_definition.h"
@@ -110,6 +114,50 @@ TEST(LaserSegments, TheScreenWidthCoversAtLeastTheMinimum)
 }
 
 // --- Laser cannons ---------------------------------------------------------------------------
+
+// A beam reaching from behind the eye to 100 ahead, as drawn: the player's
+// own in the cockpit is drawn as it is; seen from outside, like anyone
+// else's, it is cut at the eye's plane and its far end widened to a pixel.
+TEST(LaserSegments, ThePlayersBeamSeenFromOutsideIsCutAtTheEyeAndWidened)
+{
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+    Entity_Class *player = new Entity_Class(false), *other = new Entity_Class(false);
+    Entity_Class *savedUser = Global_User_Entity;
+    const bool savedOutside = OutsideView;
+    Global_User_Entity = player;
+    LASERPARAM look = {0.001f, nullptr, nullptr, {255, 0, 0, 255}};
+    const struct {
+        Entity_Class *owner;
+        bool outside, cut;
+    } cases[] = {{player, false, false}, {player, true, true}, {other, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.owner == player ? "player" : "other") << " outside " << c.outside);
+        OutsideView = c.outside;
+        Recording_Camera camera{buffer};
+        CLaserWeapon *beam = new CLaserWeapon(nullptr, c.owner, &look, nullptr);
+        beam->Movement.p[2] = -110.0;
+        Matrix_3D_Class at;
+        at.p[0] = 1.0;
+        at.p[2] = 10.0;   // 10 behind the eye, which looks along -z
+        beam->Submit_Display_Geometry(at, camera);
+        ASSERT_EQ(camera.Polygons.size(), 1u);
+        const std::vector<_D3DTLVERTEX> &v = camera.Polygons[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_NEAR(v[0].sz, c.cut ? 0.0f : 10.0f, 1e-4) << "the near end";
+        EXPECT_NEAR(v[2].sz, -100.0f, 1e-4) << "the far end";
+        const float farWidth = std::hypot(v[2].sx - v[3].sx, v[2].sy - v[3].sy);
+        if (c.cut)
+            EXPECT_GT(farWidth * std::fabs(camera.Xscale) / 100.0f, 1.5f) << "at least a pixel each side";
+        else
+            EXPECT_NEAR(farWidth, 0.002f, 1e-5) << "the beam's own width";
+        beam->Release();
+    }
+    OutsideView = savedOutside;
+    Global_User_Entity = savedUser;
+    player->Release();
+    other->Release();
+    buffer->Release();
+}
 
 TEST_F(Beams, AnEmptyLaserNeverSwitchesItsBeamOnNorQueuesItself)
 {
