@@ -323,11 +323,44 @@ void Entity_Class::Hang_On_Join(CWeapon *weapon)
     weapon->mountPart = joint;
 }
 
-void Entity_Class::Finish_Rack(bool)
+namespace {
+
+// The level of detail a part tree is drawn in: that of its first part with
+// levels to choose from, the weapons it carries left aside (a weapon just
+// taken in hand still shows its old level); 0 when no part has levels.
+int Drawn_Level(Hierarchy_Object_Class *part)
+{
+    for (; part; part = part->Get_Sibling()) {
+        if (dynamic_cast<CWeapon *>(part))
+            continue;
+        if (part->GetLODLevel() > 0)
+            return static_cast<int>((part->Game_Flags & OBJ_LEVEL_MASK) >> OBJ_LEVEL_SHIFT);
+        if (const int level = Drawn_Level(part->Get_Child()))
+            return level;
+    }
+    return 0;
+}
+
+// Gives a weapon the level of detail its carrier is drawn in.
+void Show_In_Detail_Of(Entity_Class *unit, CWeapon *weapon)
+{
+    const int level = unit->GetLODLevel() > 0
+                          ? static_cast<int>((unit->Game_Flags & OBJ_LEVEL_MASK) >> OBJ_LEVEL_SHIFT)
+                          : Drawn_Level(unit->Get_Child());
+    if (level > 0)
+        weapon->SetLODPointer(static_cast<unsigned char>(level));
+}
+
+} // namespace
+
+void Entity_Class::Finish_Rack(bool gearReader)
 {
     if (weaponRack && activeWeapon >= 1 && activeWeapon <= weaponAmount && weaponRack[activeWeapon - 1])
         weaponRack[activeWeapon - 1]->Select();
     activeGrenade = grenadeAmount > 0 ? 1 : 0;
+    // A gear's hand weapon is drawn in the detail its carrier is drawn in.
+    if (gearReader && weaponRack && weaponRack[0])
+        Show_In_Detail_Of(this, weaponRack[0]);
 }
 
 void Entity_Class::Build_Definition_Rack(const Text_Weapon *entries, int count, int active, char **buffers)
@@ -449,6 +482,7 @@ void Entity_Class::ChangeWeapon(bool force, int slot)
     next->mountPart = handMount;
     if (handMount && !next->Get_Parent())
         Part_Hang_Under(handMount, next);
+    Show_In_Detail_Of(this, next);
     if (activeWeapon == 1)
         next->Select();
     next->Trigger(false);
@@ -484,7 +518,7 @@ void Entity_Class::AddWeapon()
             w->Transform = Matrix_3D_Class();
             ++backPackAmount;
             ++weaponAmount;
-            w->owner = this;
+            w->SetOwner(this);
             if (WeaponsMultiplayer() && Global_Network)
                 Global_Network->SendPickUpWeaponPacket(this, w);
             return;
@@ -500,7 +534,7 @@ void Lay_Down(CWeapon *w, const Matrix_3D_Class &where)
     List(Global_Weapon_List, w);
     List(Global_Display_List, w);
     w->Transform = where;
-    w->owner = nullptr;
+    w->DropWeapon();
 }
 
 } // namespace
@@ -562,7 +596,7 @@ void Entity_Class::NetworkAddWeapon(CWeapon *weapon)
         weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
     weaponRack[weaponAmount] = weapon;   // takes the hold above
     weapon->Transform = Matrix_3D_Class();
-    weapon->owner = this;
+    weapon->SetOwner(this);
     ++backPackAmount;
     ++weaponAmount;
 }

@@ -357,13 +357,16 @@ void Gear_Request_Posture(CBrainContext *b, int posture)
         b->posture_previous = static_cast<unsigned char>((b->posture_previous & 0xF0) | (posture & 0x0F));
 }
 
+// While the world plays a cinematic its gears keep their feet: one on
+// wheels is not sent skating by the AI's movement modes.
+bool Gear_World_Holds_Wheels() { return World && World->IsCinematicControl(); }
+
 }   // namespace
 
 bool CGear::EnterMovementMode()
 {
     CBrainContext *b = brain;
-    const bool worldModeFlag = false;   // the world's mode byte is not kept yet
-    if (wheelMode && !worldModeFlag)
+    if (wheelMode && !Gear_World_Holds_Wheels())
         Gear_Set_Mode(b, 6);
     if (Terrain && Terrain->Is_Space() && !groundContact) {
         WheelMode(false);
@@ -423,7 +426,7 @@ bool CGear::EnterStaticMode()
         Queue_Gear_Event(GEAR_CONTROL_CROUCH_STILL, false);
     } else if (posture == 2) {
         Queue_Gear_Event(GEAR_CONTROL_KNEEL_STILL, false);
-    } else if (posture == 0 && Gear_Mode(brain) == 6) {
+    } else if (posture == 0 && Gear_Mode(brain) == 6 && !Gear_World_Holds_Wheels()) {
         Queue_Gear_Event(GEAR_CONTROL_SKATE, false);
     } else if (posture == 0) {
         WheelMode(false);

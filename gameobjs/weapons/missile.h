@@ -6,8 +6,8 @@
 // jammed. Also the trail and blast effect tables that launchers, grenades
 // and strikes share, and the shared flare material and blast sound.
 // Ownership as for every projectile (bullet.h); the missile holds one
-// reference to the blast sound and its flare; its target is a plain
-// pointer. Main thread only.
+// reference to the blast sound, its flare and (guided) its target. Main
+// thread only.
 #pragma once
 
 #include <cstdint>

@@ -79,13 +79,24 @@ CGuidedMortarMissile::CGuidedMortarMissile(char *mesh_name, FLARE *flare_, float
                                            Hierarchy_Object_Class *target_, double guidance_time, double)
     : CMortarMissile(mesh_name, flare_, blast_radius, owner_, GUIDED_MORTAR_FLIGHT_TIME), guidanceTime(guidance_time),
       target(target_), ahead(false), turnRate(GUIDED_MORTAR_TURN_RATE), unused(false)
-{}
+{
+    // The target may be killed and let go by the world while the shell
+    // flies: the shell keeps it in being until it reads it dead.
+    if (target)
+        target->Add_Ref();
+}
 
-CGuidedMortarMissile::~CGuidedMortarMissile() = default;
+CGuidedMortarMissile::~CGuidedMortarMissile()
+{
+    if (target)
+        target->Release();
+}
 
 void CGuidedMortarMissile::Forget_Target()
 {
     Missile_Set_Lock(target, false);
+    if (target)
+        target->Release();
     target = nullptr;
     Movement = Matrix_3D_Class();
 }

@@ -4,8 +4,8 @@
 // mortar launcher and of the artillery strike; CGuidedMortarMissile, once
 // past the top of its arc, locks onto its target (its launcher's radar not
 // jammed) and steers onto it for a limited guidance time.
-// Ownership as for every missile; the target is a plain pointer. Main
-// thread only.
+// Ownership as for every missile; the guided shell holds one reference on
+// its target until it forgets it. Main thread only.
 #pragma once
 
 #include "gameobjs/weapons/missile.h"

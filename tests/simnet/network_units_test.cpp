@@ -110,6 +110,31 @@ TEST_F(NetworkUnits, AWalkersStateSwitchesItsCopysRadarAndJammerFromTheirBits)
     }
 }
 
+// A walker's state carries its two speed classes (bytes 182 and 186), which
+// damage lowers on the owner's machine: the copy takes them, unless one is
+// no speed class at all.
+TEST_F(NetworkUnits, AWalkersStateGivesItsCopyTheSpeedClassesItSends)
+{
+    bob->SetMovement1Speed(6);
+    bob->SetMovement2Speed(8);
+    const struct {
+        int32_t walk, wheels;
+        int expectWalk, expectWheels;
+    } cases[] = {{4, 7, 4, 7}, {0, 255, 0, 255}, {-1, 3, 0, 255}, {2, 256, 0, 255}};
+    double time = 1.0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.walk << " " << c.wheels);
+        packet *p = State('B', 'G', BG_SIZE, 0x8002, time, 0, 0, 2, WALKER_FRAME);
+        time += 1.0;
+        Packet_Put_U32(*p, 182, static_cast<uint32_t>(c.walk));
+        Packet_Put_U32(*p, 186, static_cast<uint32_t>(c.wheels));
+        Log_Capture log;
+        EXPECT_TRUE(net->ProcessPacket(p));
+        EXPECT_EQ(bob->GetMovement1Speed(), c.expectWalk);
+        EXPECT_EQ(bob->GetMovement2Speed(), c.expectWheels);
+    }
+}
+
 TEST_F(NetworkUnits, AHigherLifeNumberKillsTheCopyAndALowerOneMovesNothing)
 {
     EXPECT_TRUE(net->ProcessPacket(State('B', 'G', BG_SIZE, 0x8002, 1.0, 1, 0, 2, WALKER_FRAME, {5, 0, 0})));

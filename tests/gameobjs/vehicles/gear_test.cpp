@@ -24,6 +24,7 @@
 #include "host/net_packet.h"
 #include "render/camera.h"
 #include "simnet/network.h"
+#include "sound/c3dnoise.h"
 #include "terrain/srfcqual.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
@@ -408,6 +409,37 @@ TEST_F(Gear, AWheelRequestBrakesUntilAQuarterOfTheTopSpeed)
     gear->groundSpeedForTest = 2.5;
     EXPECT_FALSE(gear->Wheel_Request_Brakes());
     EXPECT_FALSE(gear->Wheel_Requested());
+}
+
+// The AI sends a gear on wheels skating whatever mode it asked for, and a
+// standing one in the skating mode stays on its wheels; while the world
+// plays a cinematic both keep to their feet.
+TEST_F(Gear, DuringACinematicTheAIsModesKeepAGearOffItsWheels)
+{
+    CConfiguration *config = new CConfiguration;
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    std::unique_ptr<CWorld> world(new CWorld("w.wld", &drivers, nullptr));
+    World = world.get();
+    for (bool cinematic : {false, true}) {
+        world->SetCinematicControl(cinematic);
+        Gear_Ptr moving(new Test_Gear());
+        ASSERT_NE(moving->GetBrain(), nullptr);
+        moving->GetBrain()->posture = 5 << 4;   // walking
+        moving->WheelMode(true);
+        moving->EnterMovementMode();
+        EXPECT_EQ(moving->IsOnWheel(), !cinematic) << cinematic;
+        EXPECT_EQ(moving->GetBrain()->posture >> 4, cinematic ? 5 : 6) << cinematic;
+
+        Gear_Ptr standing(new Test_Gear());
+        standing->GetBrain()->posture = 6 << 4;   // skating, standing posture
+        standing->WheelMode(true);
+        standing->EnterStaticMode();
+        EXPECT_EQ(standing->IsOnWheel(), !cinematic) << cinematic;
+    }
+    world->SetCinematicControl(false);
+    World = nullptr;
+    world.reset();
+    config->Release();
 }
 
 TEST_F(Gear, JumpJetsRechargeInFiveAndAHalfSecondsAtLevelThree)
@@ -841,19 +873,39 @@ TEST_F(GearLife, AGearWithoutAWeaponDropsNothing)
     EXPECT_EQ(gear->Next_Weapon_Number(), before + 1);
 }
 
+// The world's three weapon lists while a test lives, emptied after it, in
+// the folder of a gun's text definition ("wlmgm", with its model).
+struct Weapon_World_Lists {
+    Weapon_World_Lists()
+    {
+        Weapon_Definition gun;
+        gun.geometry = "gun.m";
+        folder.Dir.write("wlmgm", Write_Weapon_Text(gun));
+        Global_Full_Weapon_List = &full;
+        Global_Weapon_List = &lying;
+        Global_Display_List = &display;
+    }
+    ~Weapon_World_Lists()
+    {
+        for (Object_List *list : {&lying, &display, &full})
+            while (Object_Class **o = list->Begin()) {
+                Object_Class *object = *o;
+                list->Extract(object);
+                object->Release();
+            }
+        Global_Full_Weapon_List = Global_Weapon_List = Global_Display_List = nullptr;
+    }
+    Weapon_Model_Folder folder;
+    Object_List full, lying, display;
+};
+
 // In a world read from text (no weapon buffers) the weapon left lying is
 // read from the file of the weapon in hand, not from a file named by its
 // class's short name; with that file gone, nothing is left lying.
 TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
 {
-    Weapon_Model_Folder folder;
-    Weapon_Definition gun;
-    gun.geometry = "gun.m";
-    folder.Dir.write("wlmgm", Write_Weapon_Text(gun));
-    Object_List full, lying, display;
-    Global_Full_Weapon_List = &full;
-    Global_Weapon_List = &lying;
-    Global_Display_List = &display;
+    Weapon_World_Lists world;
+    Object_List &lying = world.lying;
     {
         Gear_Ptr gear = Standing();
         gear->realDrop = true;
@@ -875,7 +927,7 @@ TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
         EXPECT_NE(dropped->GetPOF(), nullptr);
         EXPECT_FALSE(log.Contains("Not found"));
 
-        ASSERT_EQ(remove((folder.Dir.path() + "/wlmgm").c_str()), 0);
+        ASSERT_EQ(remove((world.folder.Dir.path() + "/wlmgm").c_str()), 0);
         const uint16_t before = gear->Next_Weapon_Number();
         gear->DropWeaponOnDeath();
         EXPECT_TRUE(log.Contains("wlmgm Not found"));
@@ -885,13 +937,42 @@ TEST_F(GearLife, ADroppedWeaponIsReadFromTheFileOfTheWeaponInHand)
             ++lyingCount;
         EXPECT_EQ(lyingCount, 1);
     }
-    for (Object_List *list : {&lying, &display, &full})
-        while (Object_Class **o = list->Begin()) {
-            Object_Class *object = *o;
-            list->Extract(object);
-            object->Release();
+}
+
+// A weapon the player picks up sounds on the player's own channel (4), one
+// laid down on the channel of things lying about (6); the bullet's sound,
+// which sounds where the round goes, keeps its channel.
+TEST_F(GearLife, AWeaponThePlayerPicksUpOrDropsMovesItsSoundsChannel)
+{
+    Weapon_World_Lists world;
+    Object_List &lying = world.lying;
+    {
+        Gear_Ptr gear = Standing(true);
+        CWeapon *w = gear->CreateWeapon(181, const_cast<char *>("wlmgm"));
+        ASSERT_NE(w, nullptr);
+        w->owner = nullptr;
+        C3DNoise **sounds[4] = {&w->firingSound, &w->emptySound, &w->damagedSound, &w->bulletSound};
+        for (C3DNoise **s : sounds) {
+            if (*s)
+                (*s)->Release();
+            *s = new C3DNoise("s", nullptr);
+            (*s)->Set_Channel(1);
         }
-    Global_Full_Weapon_List = Global_Weapon_List = Global_Display_List = nullptr;
+        w->Transform = *gear->Get_Transform();
+        lying.Append(w);   // the list's reference is the factory's
+        gear->AddWeapon();
+        ASSERT_EQ(gear->GetWeapon(0), w) << "picked up";
+        EXPECT_EQ(w->owner, gear.get());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ((*sounds[i])->Get_Channel(), 4) << i;
+        EXPECT_EQ(w->bulletSound->Get_Channel(), 1);
+        gear->RemoveWeapon();
+        ASSERT_EQ(lying.Begin() ? *lying.Begin() : nullptr, w) << "laid down";
+        EXPECT_EQ(w->owner, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ((*sounds[i])->Get_Channel(), 6) << i;
+        EXPECT_EQ(w->bulletSound->Get_Channel(), 1);
+    }
 }
 
 // The player's death is seen from outside; only a gear carrying a flag

@@ -463,6 +463,21 @@ TEST_F(Legged, ASoldiersHitSeverityFollowsItsShareOfTheHitPoints)
     EXPECT_EQ(Probe_Soldier().GetBrain()->ai_control_class, 3);
 }
 
+// A soldier built from a part of another unit, or kept from harm by its
+// script, takes no hit at all: neither haywire nor an overkill.
+TEST_F(Legged, ASoldierWithThePartFlagTakesNoHit)
+{
+    for (uint32_t kinds : {0u, static_cast<uint32_t>(DAMAGE_HAYWIRE), static_cast<uint32_t>(DAMAGE_RAMMING)}) {
+        Probe_Soldier soldier;
+        *soldier.GetGameFlags() |= OBJ_FLAG_15;
+        soldier.TakeHit(Hit(500, kinds), 0, false, nullptr);
+        EXPECT_EQ(soldier.GetLifePoints(), 100) << kinds;
+        EXPECT_FALSE(soldier.IsDying()) << kinds;
+        EXPECT_TRUE(soldier.IsAlive()) << kinds;
+        EXPECT_EQ(soldier.GetBrain()->hit_signal_pending, 0) << kinds;
+    }
+}
+
 TEST_F(Legged, AHaywireHitStartsTheSoldierDying)
 {
     Infantery_Draw = Draw_Odd;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,10 @@
 #include "gameobjs/weapons/laser_canon.h"
 #include "gameobjs/weapons/particle_accelerator.h"
 #include "gameobjs/weapons/rail_gun.h"
+#include "gameobjs/world/world.h"
+#include "render/camera.h"
+#include "render/graphbuf.h"
+#include "tests/support/recording_camera.h"
 #include "tests/gameobjs/weapons/armed_unit.h"
 #include "tests/support/weapon_models.h"
 #include "tools/lib/weapon_definition.h"
@@ -108,6 +114,50 @@ TEST(LaserSegments, TheScreenWidthCoversAtLeastTheMinimum)
 }
 
 // --- Laser cannons ---------------------------------------------------------------------------
+
+// A beam reaching from behind the eye to 100 ahead, as drawn: the player's
+// own in the cockpit is drawn as it is; seen from outside, like anyone
+// else's, it is cut at the eye's plane and its far end widened to a pixel.
+TEST(LaserSegments, ThePlayersBeamSeenFromOutsideIsCutAtTheEyeAndWidened)
+{
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+    Entity_Class *player = new Entity_Class(false), *other = new Entity_Class(false);
+    Entity_Class *savedUser = Global_User_Entity;
+    const bool savedOutside = OutsideView;
+    Global_User_Entity = player;
+    LASERPARAM look = {0.001f, nullptr, nullptr, {255, 0, 0, 255}};
+    const struct {
+        Entity_Class *owner;
+        bool outside, cut;
+    } cases[] = {{player, false, false}, {player, true, true}, {other, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.owner == player ? "player" : "other") << " outside " << c.outside);
+        OutsideView = c.outside;
+        Recording_Camera camera{buffer};
+        CLaserWeapon *beam = new CLaserWeapon(nullptr, c.owner, &look, nullptr);
+        beam->Movement.p[2] = -110.0;
+        Matrix_3D_Class at;
+        at.p[0] = 1.0;
+        at.p[2] = 10.0;   // 10 behind the eye, which looks along -z
+        beam->Submit_Display_Geometry(at, camera);
+        ASSERT_EQ(camera.Polygons.size(), 1u);
+        const std::vector<_D3DTLVERTEX> &v = camera.Polygons[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_NEAR(v[0].sz, c.cut ? 0.0f : 10.0f, 1e-4) << "the near end";
+        EXPECT_NEAR(v[2].sz, -100.0f, 1e-4) << "the far end";
+        const float farWidth = std::hypot(v[2].sx - v[3].sx, v[2].sy - v[3].sy);
+        if (c.cut)
+            EXPECT_GT(farWidth * std::fabs(camera.Xscale) / 100.0f, 1.5f) << "at least a pixel each side";
+        else
+            EXPECT_NEAR(farWidth, 0.002f, 1e-5) << "the beam's own width";
+        beam->Release();
+    }
+    OutsideView = savedOutside;
+    Global_User_Entity = savedUser;
+    player->Release();
+    other->Release();
+    buffer->Release();
+}
 
 TEST_F(Beams, AnEmptyLaserNeverSwitchesItsBeamOnNorQueuesItself)
 {
@@ -300,6 +350,36 @@ TEST_F(Beams, TheAcceleratorHitsOnceAndUsesOneRoundPerBurst)
         Step(w, true);
     EXPECT_EQ(w->GetAmmoLeft(), 10 - static_cast<int>(Projectiles<CHaywirePoint>().size()));
     EXPECT_GE(w->GetBeamLength(), -300.0f);
+}
+
+// While it charges, the sphere's bolts are drawn only up to the charge:
+// each is cut at that fraction of its curve (its tip, where its spark
+// goes, is the curve's point there), so the sphere grows out of the
+// muzzle; the bolt itself stays whole for the next frame.
+TEST_F(Beams, TheChargingSpheresBoltsAreDrawnUpToTheCharge)
+{
+    CParticleAccelerator *w = Make<CParticleAccelerator>(false, 0.0f, 5, 10);
+    for (int f = 0; f < 4; ++f)
+        Step(w, true);
+    ASSERT_EQ(w->GetChargeState(), CParticleAccelerator::CHARGE_CHARGING);
+    int live = -1;
+    for (int i = 0; i < CParticleAccelerator::BOLTS && live < 0; ++i)
+        if (w->GetBolt(i).alive)
+            live = i;
+    ASSERT_GE(live, 0) << "the charge made the sphere's bolts";
+    ROTATE_BOLT &bolt = const_cast<ROTATE_BOLT &>(w->GetBolt(live));
+    BezierCurveFast whole;
+    std::copy(std::begin(bolt.curve.m_Points), std::end(bolt.curve.m_Points), whole.m_Points);
+    Camera_Class camera;
+    Matrix_3D_Class m;
+    for (float c : {0.25f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(c);
+        const Vector_3D_Class tip = w->Submit_Charging_Bolt(bolt, c, 1.0f - c, m, camera);
+        EXPECT_NEAR((tip - whole.Q(c)).Mag(), 0.0, 1e-9);
+        for (int k = 0; k < BezierCurve::POINTS; ++k)
+            EXPECT_EQ((bolt.curve.m_Points[k] - whole.m_Points[k]).Mag(), 0.0) << k;
+    }
+    EXPECT_GT((whole.m_Points[3] - whole.m_Points[0]).Mag(), 0.0) << "a bolt of some length";
 }
 
 TEST_F(Beams, ReleasingTheTriggerAFrameEarlyLosesTheCharge)

@@ -239,6 +239,25 @@ TEST_F(Missiles, AGuidedShellSteersOnlyPastTheTopOfItsArc)
     owner->Release();
 }
 
+// The world may let go of a killed target while a guided shell flies at
+// it: the shell keeps it in being, reads it dead, forgets it and falls.
+TEST_F(Missiles, AGuidedShellKeepsItsTargetReadableOnceTheWorldLetsItGo)
+{
+    Armed_Unit *owner = new Armed_Unit(false);
+    Target_Unit *target = new Target_Unit;
+    target->Transform.p[2] = -100;
+    CGuidedMortarMissile *shell = new CGuidedMortarMissile(nullptr, nullptr, 10, owner, target, 3, 0.5);
+    Vector_3D_Class level(0, 0, -10);
+    shell->SetVelocity(level);
+    target->InstantDeath();
+    ASSERT_EQ(target->Release(), 1) << "the shell's reference is left";
+    shell->Simulate(0.01);
+    EXPECT_EQ(shell->GetTarget(), nullptr) << "a dead target is forgotten";
+    EXPECT_EQ(shell->GetGuidanceTime(), 3.0) << "and the shell is not guided";
+    shell->Release();
+    owner->Release();
+}
+
 // A rocket without a model meets a unit by its box while it still stands
 // where its step began: it bursts where the step passes closest to the
 // unit's middle, or at the step's end when the middle lies beyond it.

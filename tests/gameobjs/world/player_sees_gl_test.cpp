@@ -10,7 +10,8 @@
 // - the HUD goes dark with the scene as the mission fades out;
 // - an enemy brought back after its pilot's death fights again;
 // - "Imaging System" lights the scene through the night-vision scope until
-//   a cinematic scene switches it off.
+//   a cinematic scene switches it off;
+// - under water the pilot sees the world tinted blue.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "gameobjs/world/event_script.h"
 #include "gameobjs/world/world.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
@@ -257,6 +259,33 @@ TEST_F(PlayerSees, TheImagingSystemLightsTheSceneUntilACinematic)
     const int house = Changed_Pixels(before, scope, 0, 640, 0, 480, 30);
     EXPECT_GT(house, 2000) << "the scope lights the house";
     EXPECT_LT(Changed_Pixels(before, after, 0, 640, 0, 480, 30), house / 10) << "and the cinematic ends it";
+}
+
+// The player's gear with its head under water sees the world through the
+// water's tint: the grass at the foot of the picture turns blue. The
+// water rises over the gear between the two pictures.
+TEST_F(PlayerSees, UnderWaterThePilotsViewIsTinted)
+{
+    Units_Asleep();
+    const float dry = GetWaterLevel();
+    The_Plan.shots = {28, 38};
+    The_Plan.act = [](int frame) {
+        if (frame == 30 && World && World->GetUserEntity())
+            SetWaterLevel(static_cast<float>(World->GetUserEntity()->Get_Transform()->p[1] + 40.0));
+    };
+    Fly_World("", "", 40);
+    SetWaterLevel(dry);
+    const Screenshot above(Shot(0)), under(Shot(1));
+    ASSERT_TRUE(above.Complete());
+    ASSERT_TRUE(under.Complete());
+    int tinted = 0, grass = 0;
+    for (int x = 20; x < 620; x += 20) {
+        const Rgb before = above.At(x, 470), after = under.At(x, 470);
+        grass += before.g > before.b + 20;
+        tinted += after.b > before.b + 60 && after.b > after.r + 20;
+    }
+    EXPECT_GT(grass, 20) << "grass below the gear";
+    EXPECT_GT(tinted, 20) << "the same ground seen through the water's blue";
 }
 
 // An enemy that fought, died with its pilot and was brought back fights

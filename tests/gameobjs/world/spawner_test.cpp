@@ -24,8 +24,11 @@
 #include "gameobjs/vehicles/vehicle_chicken.h"
 #include "gameobjs/vehicles/vehicle_infantry.h"
 #include "gameobjs/vehicles/vehicle_mount.h"
+#include "gameobjs/vehicles/vehicle_turret.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "render/graphbuf.h"
+#include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
@@ -33,6 +36,7 @@
 #include "tools/lib/entity_record.h"
 #include "tools/lib/spawner_record.h"
 #include "util/fileio.h"
+#include "util/mesh_cache.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -512,8 +516,8 @@ protected:
         for (const char *name : {"mstrgear.bin", "mstrwpns.bin"})
             dir.write(name, Read_Data_File(name));
         dir.write("demo.lzm", Read_Data_File("terrains/demo.lzm"));
-        dir.write("mite", Read_Data_File("objects/mite"));
-        dir.write("mite.m", Read_Data_File("objects/mite.m"));
+        for (const char *name : {"mite", "mite.m", "redoubt", "redoubt.m", "wlmgm", "wlmgm.m"})
+            dir.write(name, Read_Data_File(std::string("objects/") + name));
         dir.write("w.wld", World_Text());
         Timer.Set_Time_Mode(0.05);
         Timer.Reset();
@@ -677,6 +681,67 @@ TEST_F(Spawner_Mission, ActivateFountainSwitchesItByName)
     EXPECT_EQ(manager->Get_Num_Spawned(), 0u);
     manager->Set_Fountain_Active(const_cast<char *>("north"), true);
     EXPECT_TRUE(Run_Until_Spawned(1));
+}
+
+// A turret post 450 m ahead of the player, on the other side, and a
+// soldier of the player's side 35 m before it.
+const char TURRET_SPAWNER_WORLD[] =
+    "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n"
+    "User_Header { Object_definition_file { Regular_Object pilot.def Team_1 }\n"
+    "  Object_World_State { Object_position: 300.0; 12.0; 300.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Infantery_Object mite Team_1 }\n"
+    "  Object_World_State { Object_position: 300.0; 12.0; 715.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "FountainSystem\n{\n  Active: true\n  MaxLiving: 1\n  PopLimit: 1\n"
+    "  Loadable { DefinitionFile: redoubt ObjectType: Turret_Object }\n"
+    "  Fountain { Name: post TeamID: Team_2 Position: 300,12,750 LoadIndex: 0 }\n"
+    "}\n";
+
+class Spawner_Turret : public Spawner_Mission {
+protected:
+    const char *World_Text() override { return TURRET_SPAWNER_WORLD; }
+    // The turret wears its model and its gun's (its joints and the gun's
+    // muzzle come from them), and the sides are awake.
+    void SetUp() override
+    {
+        Mesh_Cache = new Mesh_Cache_Class;
+        Global_AI_Awake = true;
+        Spawner_Mission::SetUp();
+    }
+    void TearDown() override
+    {
+        Spawner_Mission::TearDown();
+        Global_AI_Awake = false;
+        delete Mesh_Cache;
+        Mesh_Cache = nullptr;
+        Reset_Collision_Hooks();
+    }
+};
+
+// A turret a spawner builds sees with instruments of its own: it finds the
+// soldier standing before it, takes it for its target and fires on it.
+TEST_F(Spawner_Turret, ASpawnedTurretSeesAnIntruderAndFiresOnIt)
+{
+    ASSERT_TRUE(Run_Until_Spawned(1));
+    CTurret *turret = dynamic_cast<CTurret *>(Out()[0]);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_NE(turret->GetSensorControlPanel(), nullptr);
+    CWeapon *gun = turret->GetWeapon(0);
+    ASSERT_NE(gun, nullptr);
+    const int ammo = gun->GetAmmoLeft();
+    CInfantery *intruder = nullptr;
+    for (Object_Class **o = Global_Entity_List->Begin(); o && !intruder; o = Global_Entity_List->Next())
+        intruder = dynamic_cast<CInfantery *>(*o);
+    ASSERT_NE(intruder, nullptr);
+    // The player comes near enough for the post to wake.
+    Entity_Class *player = world->GetUserEntity();
+    Matrix_3D_Class near = *player->Get_Transform();
+    near.p[2] = 690;
+    player->Teleport(near);
+    int frame = 0;
+    for (; frame < 400 && gun->GetAmmoLeft() == ammo; ++frame)
+        Run(1);
+    EXPECT_EQ(turret->GetBrain()->weapons_target, intruder) << "after " << frame << " frames";
+    EXPECT_LT(gun->GetAmmoLeft(), ammo) << "rounds left the gun";
 }
 
 TEST_F(Spawner_Mission, ABinaryKindBuildsItsUnitsFromTheWorldsTables)
