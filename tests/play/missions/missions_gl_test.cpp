@@ -75,4 +75,16 @@ TEST_F(MissionRun, BasicMovementFailedWhenTheTimeIsUp)
     Fight("t1basics_defeat.play");
 }
 
+// The historical missions, launched from the single-player menu's
+// historical list (no pilot, no statistics in the debriefing).
+TEST_F(MissionRun, AshfieldLineFoughtToAVictory)
+{
+    Fight("ashfield_victory.play");
+}
+
+TEST_F(MissionRun, KarstFordFailedWhenTheReliefArrives)
+{
+    Fight("karst_defeat.play");
+}
+
 }  // namespace
