@@ -497,6 +497,10 @@ int CWorld::Load_Scene()
         return 0;
     char ids[] = "targetid.txt";
     LoadIDText(ids);
+    // The water is the simulation's own state, kept while the host runs
+    // mission after mission: a world without a water block has the default
+    // water, not the last world's.
+    Water_Initialize();
     // A world file whose name ends in "ann" is a binary world.
     if (Config && Config->IsBinaryFile()) {
         char name[512];

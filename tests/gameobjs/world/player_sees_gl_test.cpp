@@ -267,14 +267,12 @@ TEST_F(PlayerSees, TheImagingSystemLightsTheSceneUntilACinematic)
 TEST_F(PlayerSees, UnderWaterThePilotsViewIsTinted)
 {
     Units_Asleep();
-    const float dry = GetWaterLevel();
     The_Plan.shots = {28, 38};
     The_Plan.act = [](int frame) {
         if (frame == 30 && World && World->GetUserEntity())
             SetWaterLevel(static_cast<float>(World->GetUserEntity()->Get_Transform()->p[1] + 40.0));
     };
     Fly_World("", "", 40);
-    SetWaterLevel(dry);
     const Screenshot above(Shot(0)), under(Shot(1));
     ASSERT_TRUE(above.Complete());
     ASSERT_TRUE(under.Complete());
