@@ -87,6 +87,10 @@ TEST(NetServerLogin, AOneTimeTicketLogsInOnce)
     ASSERT_TRUE(Account_Make("dave", "00112233445566778899aabbccddeeff", NET_TEST_ITERATIONS, true, ticket));
     s.accounts.push_back(ticket);
     s.version = "some other build";
+    // The used ticket's second login is challenged as an unknown user's,
+    // with the server's count of rounds: the default count takes the client
+    // tens of seconds under the sanitizers on a loaded machine.
+    s.iterations = NET_TEST_ITERATIONS;
     ASSERT_TRUE(ticketed.Start(s));
     std::thread run([&] { ticketed.Run(); });
     for (int i = 0; i < 2; ++i) {
