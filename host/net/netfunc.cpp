@@ -957,8 +957,11 @@ void NETFunc::On_List(const NetFrame &f)
         if (!r.Key(key))
             return;
         Key k(To_KeyStruct(key));
-        m_games.erase(std::remove_if(m_games.begin(), m_games.end(), [&](const Game &x) { return x.Equals(&k); }),
-                      m_games.end());
+        const auto named = [&](const Session &x) { return x.Equals(&k); };
+        if (f.code == NF_MSG_LOBBIES_REMOVE)
+            m_lobbies.erase(std::remove_if(m_lobbies.begin(), m_lobbies.end(), named), m_lobbies.end());
+        else
+            m_games.erase(std::remove_if(m_games.begin(), m_games.end(), named), m_games.end());
         return;
     }
     case NF_MSG_PLAYERS_CLEAR: {

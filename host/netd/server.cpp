@@ -1059,6 +1059,12 @@ void NetServer::On_List_Record(Client &c, const NetFrame &f)
         Drop(c, "bad list record, or not in a game", f.code);
         return;
     }
+    // Every player of the game lists the name, and logs a statistics
+    // record's: as with a game's name, no control character.
+    if (store && !Text_Printable(name)) {
+        Drop(c, "a control character in a list record's name", f.code);
+        return;
+    }
     if (g->host != c.id && (ai || !key.Equals(Player_Key(c.id)))) {
         Drop(c, ai ? "only the game's host changes its AI players" : "only the game's host changes others' statistics",
              f.code);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/mt7_log.h"
+#include "host/net/wire.h"
 
 #include "common/core/ovu_screen.h"
 #include "common/core/ovu_uniqueid.h"
@@ -212,7 +213,8 @@ bool PlayerStatsWindow::Handle(NETFunc::Message *message)
 }
 
 // Each player's kills and deaths as the tables now hold them, by name, so
-// that two machines' logs can be compared.
+// that two machines' logs can be compared. The names are the players' own
+// (each sets his record's): escaped, so that none can start a line.
 void PlayerStatsWindow::LogTallies() const
 {
     auto *table = dynamic_cast<ns_PlayerStatsListBox *>(FindControl(kPlayerTable));
@@ -220,7 +222,7 @@ void PlayerStatsWindow::LogTallies() const
         return;
     std::vector<std::string> rows;
     for (const nf_PlayerStat *stat : table->m_items)
-        rows.push_back(std::string(stat->GetName()) + " " + std::to_string(stat->GetKills()) + " kills " +
+        rows.push_back(Text_Escaped(stat->GetName()) + " " + std::to_string(stat->GetKills()) + " kills " +
                        std::to_string(stat->GetDeaths()) + " deaths");
     std::sort(rows.begin(), rows.end());
     std::string line;

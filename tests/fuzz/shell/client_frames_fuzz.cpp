@@ -5,8 +5,8 @@
 // chat, the game setup, the lobby's mirrors of the library's lists). A mark
 // frame follows each damaged one (the channel keeps the order): the client
 // must reach it. It may refuse or ignore what it gets; it may not crash,
-// read outside a frame, stop taking frames or grow a list by more than the
-// one record a frame carries. Seeds are what our own server sends two
+// read outside a frame, stop taking frames, grow a list by more than the
+// one record a frame carries or keep a session a remove that reads named. Seeds are what our own server sends two
 // players who meet, make a game and play it through.
 #include <algorithm>
 #include <chrono>
@@ -273,6 +273,25 @@ size_t Library_Records(const NETFunc &n)
            n.GetPlayerStats().size();
 }
 
+// True when the frame is a session's remove that reads and the library's
+// list of its kind still holds a session of its key.
+bool Listed_After_Remove(const NETFunc &n, const Fuzz_Bytes &input)
+{
+    NetFrame f;
+    if (!Frame_Parse(input.data(), input.size(), f, nullptr) || f.kind != NF_FRAME_LOBBY ||
+        (f.code != NF_MSG_LOBBIES_REMOVE && f.code != NF_MSG_GAMES_REMOVE))
+        return false;
+    BodyReader r(f.body, f.size);
+    NETFunc::KeyStruct key;
+    if (!nf_ReadKey(r, key))
+        return false;
+    const NETFunc::Key named(key);
+    const auto holds = [&](const auto &list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto &s) { return s.Equals(&named); });
+    };
+    return f.code == NF_MSG_LOBBIES_REMOVE ? holds(n.Lobbies()) : holds(n.Games());
+}
+
 // The run's stand-in server and its client, logged in and in the lobby.
 struct Client_Run {
     Lobby_Stand_In server;
@@ -357,6 +376,10 @@ void Take_Frame(const Fuzz_Bytes &input)
     const size_t after = Library_Records(c->Net) + run.handlers.Records();
     if (after > before + 2) {
         fprintf(stderr, "fuzz: one frame grew the client's lists from %zu to %zu records\n", before, after);
+        abort();
+    }
+    if (Listed_After_Remove(c->Net, input)) {
+        fprintf(stderr, "fuzz: a session's remove left it in the library's list\n");
         abort();
     }
 }

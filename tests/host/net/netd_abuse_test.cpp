@@ -94,6 +94,56 @@ TEST(NetServerAbuse, ControlCharactersInChatLinesAndGameNamesAreRefused)
         EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
 }
 
+// A game's AI player and statistics records are relayed to every player of
+// the game, who list their names and log the statistics': a name with a
+// control character is refused as a game's name is.
+TEST(NetServerAbuse, ControlCharactersInAListRecordsNameAreRefused)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Raw_Client host(server.Port());
+    ASSERT_TRUE(host.Login("alice", "alice-pw"));
+    host.Send(Create_Game_Frame("Arena"));
+    NetFrame in;
+    ASSERT_TRUE(host.Receive(NF_MSG_GAME_ENTERED, in));
+
+    const auto record = [](uint16_t code, uint8_t kind, uint16_t id, const char *name) {
+        NetFrame f = Frame_Lobby(code);
+        BodyWriter w(f);
+        NetKey key;
+        key.length = 3;
+        key.bytes[0] = kind;
+        key.bytes[1] = static_cast<uint8_t>(id);
+        key.bytes[2] = static_cast<uint8_t>(id >> 8);
+        w.Key(key);
+        w.String(name);
+        w.U8(1);
+        return f;
+    };
+    const struct {
+        uint16_t code, answer;
+        uint8_t kind;
+        uint16_t id;
+    } lists[] = {{NF_MSG_SET_AIPLAYER, NF_MSG_AIPLAYER_STORE, NF_KEY_AI_PLAYER, 1},
+                 {NF_MSG_SET_STAT, NF_MSG_STAT_STORE, NF_KEY_PLAYER, host.Id}};
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.code);
+        for (const char *forged : {"bot\n[bob:] I quit", "bot\x1b[2J"}) {
+            const int before = server.Server.DroppedFrames();
+            host.Send(record(list.code, list.kind, list.id, forged));
+            EXPECT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == before + 1; })) << forged;
+        }
+        // The first store the host hears is the plain name's.
+        host.Send(record(list.code, list.kind, list.id, "bot"));
+        ASSERT_TRUE(host.Receive(list.answer, in));
+        char name[NF_NAME_MAX] = "";
+        NetKey key;
+        BodyReader r(in.body, in.size);
+        EXPECT_TRUE(r.Key(key) && r.String(name, sizeof name));
+        EXPECT_STREQ(name, "bot");
+    }
+}
+
 TEST(NetServerAbuse, PeerTextIsEscapedForTheLogAndStrippedForTheScreen)
 {
     EXPECT_EQ(Text_Escaped("a\nb\x1b[0m\\c\x7f"), "a\\x0Ab\\x1B[0m\\x5Cc\\x7F");

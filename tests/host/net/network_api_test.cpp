@@ -486,21 +486,33 @@ TEST(NetFuncLogin, AMalformedLoginAnswerIsARefusalAndTheNextLoginConnectsAgain)
     }
 }
 
-// An entry into a game or the lobby without a session key that reads is
-// not an entry: the lobby, which went into the session it names, does not
-// hear of it, and the library stays where it was.
+// A session's key: its kind and number.
+NetKey Session_Key_Of(uint8_t kind, uint8_t number)
+{
+    NetKey key;
+    key.length = 2;
+    key.bytes[0] = kind;
+    key.bytes[1] = number;
+    return key;
+}
+
+// A frame whose body is a session's key.
+NetFrame Keyed_Frame(uint16_t code, uint8_t kind, uint8_t number)
+{
+    NetFrame f = Frame_Lobby(code);
+    BodyWriter(f).Key(Session_Key_Of(kind, number));
+    return f;
+}
+
 // The entry into game 7, as the server sends it.
 NetFrame Game_Entered()
 {
-    NetFrame game = Frame_Lobby(NF_MSG_GAME_ENTERED);
-    NetKey key;
-    key.length = 2;
-    key.bytes[0] = NF_KEY_GAME;
-    key.bytes[1] = 7;
-    BodyWriter(game).Key(key);
-    return game;
+    return Keyed_Frame(NF_MSG_GAME_ENTERED, NF_KEY_GAME, 7);
 }
 
+// An entry into a game or the lobby without a session key that reads is
+// not an entry: the lobby, which went into the session it names, does not
+// hear of it, and the library stays where it was.
 TEST(NetFuncEntries, AnEntryWithoutASessionKeyIsNotPassedOn)
 {
     Lobby_Stand_In server;
@@ -545,6 +557,63 @@ TEST(NetFuncEntries, APlayerNamedTheHostIsTheHostAtOnce)
         return c.Count(NF_MSG_HOST_CHANGED) > 0;
     }, NET_TEST_DEADLINE_MS));
     EXPECT_TRUE(c.Net.AmHost());
+}
+
+// A session's record as the server stores it in the lobbies' or the games'
+// list: its key (kind, number), name and values.
+NetFrame Session_Store(uint16_t code, uint8_t kind, uint8_t number, const char *name)
+{
+    NetFrame f = Frame_Lobby(code);
+    BodyWriter w(f);
+    w.Key(Session_Key_Of(kind, number));
+    w.String(name);
+    w.U16(0);
+    w.U16(8);
+    w.U8(0);
+    w.U8(0);
+    w.U16(0);
+    const uint8_t field[NF_USER_FIELD_BYTES] = {};
+    w.Raw(field, sizeof field);
+    return f;
+}
+
+// A remove names the list it is for: a lobby's remove takes the lobby off
+// the library's lobbies (before, it looked for the lobby's key among the
+// games, found none and left the lobby listed), a game's the game.
+TEST(NetFuncLists, ARemoveTakesTheSessionOffItsOwnList)
+{
+    Lobby_Stand_In server;
+    Net_Client c;
+    ASSERT_TRUE(server.Enter_Lobby(c));
+    const auto named = [](const auto &list, const char *name) {
+        for (const auto &s : list)
+            if (std::string(s.GetName()) == name)
+                return true;
+        return false;
+    };
+    int marks = 0;
+    const auto sent = [&] {
+        server.Send(Frame_Lobby(NF_MSG_SERVER_STATUS));   // the last: all before it has been taken
+        ++marks;
+        return Wait_Until([&] {
+            c.Pump();
+            return c.Count(NF_MSG_SERVER_STATUS) >= marks;
+        }, NET_TEST_DEADLINE_MS);
+    };
+    server.Send(Session_Store(NF_MSG_LOBBIES_STORE, NF_KEY_LOBBY, 2, "East"));
+    server.Send(Session_Store(NF_MSG_GAMES_STORE, NF_KEY_GAME, 2, "Arena"));
+    ASSERT_TRUE(sent());
+    ASSERT_TRUE(named(c.Net.Lobbies(), "East"));
+    ASSERT_TRUE(named(c.Net.Games(), "Arena"));
+
+    server.Send(Keyed_Frame(NF_MSG_LOBBIES_REMOVE, NF_KEY_LOBBY, 2));
+    ASSERT_TRUE(sent());
+    EXPECT_FALSE(named(c.Net.Lobbies(), "East"));
+    EXPECT_TRUE(named(c.Net.Games(), "Arena"));
+
+    server.Send(Keyed_Frame(NF_MSG_GAMES_REMOVE, NF_KEY_GAME, 2));
+    ASSERT_TRUE(sent());
+    EXPECT_FALSE(named(c.Net.Games(), "Arena"));
 }
 
 }   // namespace

@@ -14,6 +14,7 @@
 #include "shell/screens/mt7_textfield.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/lobby_layout.h"
 
 namespace {
@@ -56,7 +57,7 @@ protected:
         return f ? f->GetRealText() : "<none>";
     }
     // A statistics message of the library's list, as it hands it on.
-    void Deliver(uint16_t code, uint8_t id, int group, int score)
+    void Deliver(uint16_t code, uint8_t id, int group, int score, const char *name = "pilot")
     {
         nf_PlayerStat record;
         NETFunc::KeyStruct key;
@@ -64,7 +65,7 @@ protected:
         key.buf[0] = NF_KEY_AI_PLAYER;
         key.buf[1] = id;
         record.SetKey(&key);
-        record.SetName("pilot");
+        record.SetName(name);
         record.SetGroup(static_cast<char>(group));
         record.SetScore(score);
         record.Pack();
@@ -129,6 +130,22 @@ TEST_F(PlayerStatsTest, TeamTotalsFollowTheStatisticsMessages)
     Deliver(NF_MSG_STAT_STORE, 5, 2, 4);
     EXPECT_EQ(Total(PlayerStatsWindow::kTeam1Score), "0");
     EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "4");
+}
+
+// Every player names his own statistics record: the log line of the
+// tallies holds each name escaped, so that a newline or an escape in one
+// cannot forge a line of the log.
+TEST_F(PlayerStatsTest, TheTalliesLogLineEscapesThePlayersNames)
+{
+    stats->Update(1);
+    Log_Capture log;
+    Deliver(NF_MSG_STAT_STORE, 1, 1, 3, "ada\nlobby: forged\x1b[2J");
+    bool logged = false;
+    for (const std::string &line : log.Lines) {
+        EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+        logged = logged || line.find("ada\\x0Alobby: forged\\x1B[2J 0 kills 0 deaths") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
 }
 
 // Back from a game the window shows the tallies the game's session ended
