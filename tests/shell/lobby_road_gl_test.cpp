@@ -33,6 +33,7 @@
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/net_session.h"
 #include "tests/support/netd_process.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -71,6 +72,7 @@ protected:
     {
         ShellRunFixture::TearDown();
         unsetenv(NETFunc::ServersSetting);
+        NETFunc::ConnectTimeoutMs = m_connectTimeout;
     }
     // The lobby's current screen; 1000 for none.
     unsigned long Screen() const
@@ -167,6 +169,7 @@ protected:
 
     ConnectionSelectWindow *first = nullptr;
     ServerSelectWindow *second = nullptr;
+    const int m_connectTimeout = NETFunc::ConnectTimeoutMs;
     // The saved profiles and games land in a folder of the test's own: a
     // profile left by another run would keep the editor from coming.
     Pref_Session prefs;
@@ -319,6 +322,61 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     EXPECT_EQ(Screen(), 1000u);
     EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(kMainMenu) != 0; }));
     EXPECT_EQ(netd.Stop(), 0);
+}
+
+TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
+{
+    Silent_Server silent;
+    ASSERT_NE(silent.Port, 0);
+    const std::string servers = "127.0.0.1:" + std::to_string(silent.Port);
+    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+    // Long enough for the player's typing, short enough for a test.
+    NETFunc::ConnectTimeoutMs = 6000;
+
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
+    // The server arrives without a status, is chosen as it comes, and the
+    // library starts to connect; OK at once.
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && Up(second) && second->SelectedServer(); }));
+    Settle();
+    ovu_Control *ok = second->FindControl(ServerSelectWindow::kOk);
+    ClickOn(ok);
+    ASSERT_TRUE(PassUntil([&] { return second->AwaitingServer(); }));
+    EXPECT_TRUE(ok->IsDisabled());
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+
+    // Meanwhile the window answers the player and draws what he types.
+    auto *user = dynamic_cast<mt7_TextField *>(second->FindControl(ServerSelectWindow::kUser));
+    ASSERT_NE(user, nullptr);
+    const std::vector<Uint32> empty = Capture(RectOf(user));
+    ASSERT_TRUE(TypeInto(user, "pilot"));
+    Settle();
+    EXPECT_GT(Differ(empty, Capture(RectOf(user))), 20) << "the name typed is not drawn";
+    EXPECT_TRUE(second->AwaitingServer()) << "the connection ended before the typing";
+    EXPECT_EQ(Screen(), 1u);
+
+    // The server never answers: OK may be pressed again, the window stays,
+    // and no login went out.
+    ASSERT_TRUE(PassUntil([&] { return !second->AwaitingServer(); }));
+    ASSERT_TRUE(PassUntil([&] { return !ok->IsDisabled(); }));
+    EXPECT_EQ(Screen(), 1u);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+    EXPECT_TRUE(Up(second));
+
+    // Cancel while it connects again: the connection is given up at once
+    // and the player is back at the transports.
+    ClickOn(ok);
+    ASSERT_TRUE(PassUntil([&] { return second->AwaitingServer(); }));
+    Settle();
+    const uint32_t cancelled = GetTickCount();
+    ClickOn(second->FindControl(ServerSelectWindow::kCancel));
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 0; }));
+    EXPECT_LT(GetTickCount() - cancelled, 4000u) << "the cancel waited for the connection";
+    EXPECT_FALSE(second->AwaitingServer());
 }
 
 TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
