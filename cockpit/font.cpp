@@ -312,6 +312,18 @@ float CFont::GetTextSizeX(const char *text, float size)
     return size * sum;
 }
 
+int CFont::FittingLength(const char *text, float size, float width)
+{
+    int count = 0;
+    float sum = 0;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); c && *c; ++c, ++count) {
+        sum += size * metrics[*c].advance;
+        if (sum > width)
+            break;
+    }
+    return count;
+}
+
 float CFont::GetTextSizeY(const char *text, float size)
 {
     int lines = 1;

@@ -61,6 +61,9 @@ public:
                      unsigned columns, unsigned rows);
     float GetTextSizeX(const char *text, float size);
     float GetTextSizeY(const char *text, float size);
+    // How many characters from the start of text fit a width in pixels at
+    // that size: its length when it fits whole.
+    int FittingLength(const char *text, float size, float width);
     void TestPattern(Camera_Class &camera, float x, float y, float, float scale);
     static void PreProcessMetric(character_metrics_struct *m, unsigned code);
 

@@ -25,6 +25,8 @@ constexpr float SCORE_LINE_SCALE = 0.8f;
 // Half the board's text width: sixteen cells of 16 pixels at 0.7.
 constexpr float SCORE_HALF_WIDTH = 179.2f;
 constexpr int SCORE_MARGIN = 5;
+// The room a name leaves before the column that follows it, in pixels.
+constexpr int SCORE_NAME_GAP = 4;
 constexpr int SCORE_ROWS = 21;
 constexpr unsigned long SCORE_BACKGROUND = 0x2000c800ul;
 constexpr unsigned long SCORE_BRACKET = 0xff00ff00ul;
@@ -305,8 +307,13 @@ void Score_Display_Class::Draw_Row(Camera_Class &camera, int y, const dt_Stats &
     char text[32];
     for (int c = 0; c < count; ++c) {
         const int column = columns[c];
-        if (column == SCORE_COL_NAME)
+        if (column == SCORE_COL_NAME) {
             snprintf(text, sizeof text, "%.*s", SCORE_NAME_SIZE, index >= 0 ? names[index] : "");
+            // Sixteen wide letters reach past the next column: the name
+            // shows the letters that end short of it.
+            if (c + 1 < count)
+                text[font->FittingLength(text, textScale, columnX[c + 1] - columnX[c] - SCORE_NAME_GAP)] = '\0';
+        }
         else if (column == SCORE_COL_TIME)
             Format_Time(stats.elapsedSeconds, text, sizeof text);
         else

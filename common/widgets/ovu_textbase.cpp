@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/core/ovu_resource.h"
 #include "common/core/ovu_ui.h"
@@ -266,8 +267,21 @@ OVU_ERRCODE ovu_TextBase::TextReloadFont()
 
 OVU_ERRCODE ovu_TextBase::DrawThisText(ovu_Surface *surface, tagRECT *rect)
 {
+    return DrawThisText(surface, rect, static_cast<unsigned long>(-1));
+}
+
+OVU_ERRCODE ovu_TextBase::DrawThisText(ovu_Surface *surface, tagRECT *rect, unsigned long count)
+{
     if (!m_text)
         return OVU_ERRCODE_SUCCESS;
+    // The font draws zero-terminated texts: a shorter one is drawn from a
+    // copy.
+    std::string cut;
+    const char *text = m_text;
+    if (count < std::strlen(m_text)) {
+        cut.assign(m_text, count);
+        text = cut.c_str();
+    }
     if (m_reload)
         TextReloadFont();
     // The cache keeps no font whose file is missing: such a text, like one
@@ -277,11 +291,37 @@ OVU_ERRCODE ovu_TextBase::DrawThisText(ovu_Surface *surface, tagRECT *rect)
     if (m_shadow && rect) {
         tagRECT shadowRect = {rect->left - 1, rect->top + 1, rect->right - 1, rect->bottom + 1};
         OVU_ERRCODE err =
-            m_font->DrawString(surface, &shadowRect, nullptr, m_text, m_flags, m_shadowColor, m_underline);
+            m_font->DrawString(surface, &shadowRect, nullptr, text, m_flags, m_shadowColor, m_underline);
         if (err != OVU_ERRCODE_SUCCESS)
             return err;
     }
-    return m_font->DrawString(surface, rect, nullptr, m_text, m_flags, m_color, m_underline);
+    return m_font->DrawString(surface, rect, nullptr, text, m_flags, m_color, m_underline);
+}
+
+unsigned long ovu_TextBase::FittingLength(long width)
+{
+    if (!m_text)
+        return 0;
+    if (m_reload)
+        TextReloadFont();
+    if (!m_font)
+        return 0;
+    const unsigned long length = std::strlen(m_text);
+    if (m_font->GetStringWidth(m_text) <= width)
+        return length;
+    // A longer start is never narrower: the longest start that fits is
+    // found by halving.
+    std::string start;
+    unsigned long fits = 0, wider = length;
+    while (wider - fits > 1) {
+        const unsigned long middle = fits + (wider - fits) / 2;
+        start.assign(m_text, middle);
+        if (m_font->GetStringWidth(start.c_str()) <= width)
+            fits = middle;
+        else
+            wider = middle;
+    }
+    return fits;
 }
 
 char *ovu_TextBase::FindNextToken(char *text, char *delimiters, long n)

@@ -60,6 +60,14 @@ public:
     // Shadow first (1 left, 1 down), then the text; -1 without a font (its
     // file missing).
     OVU_ERRCODE DrawThisText(ovu_Surface *surface, tagRECT *rect);
+    // The same with only the first `count` characters of the text: a cell
+    // of a list shows what fits its column.
+    OVU_ERRCODE DrawThisText(ovu_Surface *surface, tagRECT *rect, unsigned long count);
+
+    // How many characters from the start of the text fit on one line of
+    // `width` pixels in its font: its length when it fits whole, 0 without
+    // a font.
+    unsigned long FittingLength(long width);
 
     // The n-th delimiter of text (or the last found when fewer), null for none.
     static char *FindNextToken(char *text, char *delimiters, long n);

@@ -34,7 +34,7 @@ void Net_Set_Peer_Timeout(_ENetPeer *peer)
         enet_peer_timeout(peer, NF_PEER_TIMEOUT_LIMIT, NF_PEER_TIMEOUT_MIN_MS, NF_PEER_TIMEOUT_MAX_MS);
 }
 
-NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int timeoutMs)
+NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int timeoutMs, const std::atomic<bool> *stop)
 {
     if (!Net_Initialize() || !hostName)
         return nullptr;
@@ -51,12 +51,16 @@ NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int time
     Net_Set_Peer_Timeout(c->Peer);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     ENetEvent event;
-    while (c->Peer && !c->Live && std::chrono::steady_clock::now() < end) {
+    const auto stopped = [stop] { return stop && stop->load(); };
+    while (c->Peer && !c->Live && std::chrono::steady_clock::now() < end && !stopped()) {
         if (enet_host_service(c->Host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
             c->Live = true;
     }
     if (!c->Live) {
-        mt7_log(MT7_LOG_ERROR, "network: no answer from %s:%u", hostName, port);
+        if (stopped())
+            mt7_log(MT7_LOG_INFO, "network: the connection to %s:%u was given up", hostName, port);
+        else
+            mt7_log(MT7_LOG_ERROR, "network: no answer from %s:%u", hostName, port);
         c->Release();
         return nullptr;
     }

@@ -27,8 +27,10 @@ struct _ENetPeer;
 class NetConnection {
 public:
     // Connects to host:port and waits up to timeoutMs for the server's
-    // answer; null when it does not come. The caller holds one reference.
-    static NetConnection *Open(const char *host, uint16_t port, int timeoutMs);
+    // answer; null when it does not come, or when stop is set meanwhile.
+    // The caller holds one reference.
+    static NetConnection *Open(const char *host, uint16_t port, int timeoutMs,
+                               const std::atomic<bool> *stop = nullptr);
 
     void Retain();
     void Release();

@@ -539,7 +539,7 @@ bool NETFunc::AskServerStatus(Server &server, int timeoutMs)
     return answered;
 }
 
-bool NETFunc::AskServerStatus(NetConnection *dp, Server &server, int timeoutMs)
+bool NETFunc::AskServerStatus(NetConnection *dp, Server &server, int timeoutMs, const std::atomic<bool> *stop)
 {
     server.SetStatus(0, 0, "");
     const auto asked = std::chrono::steady_clock::now();
@@ -549,7 +549,7 @@ bool NETFunc::AskServerStatus(NetConnection *dp, Server &server, int timeoutMs)
     NetFrame f;
     // What came is read even when the server hung up after it (a full
     // server answers, then closes).
-    for (bool live = true; live && std::chrono::steady_clock::now() < end;) {
+    for (bool live = true; live && std::chrono::steady_clock::now() < end && !(stop && stop->load());) {
         live = dp->Pump();
         while (dp->Next(f)) {
             BodyReader r(f.body, f.size);
@@ -615,6 +615,7 @@ NETFunc::NETFunc(bool lobby)
 
 NETFunc::~NETFunc()
 {
+    Stop_Connecting();
     Stop_Status_Asking();
     Forget_Secret();
     if (m_dp) {
@@ -701,6 +702,7 @@ void NETFunc::Queue(const NetFrame &f)
 
 void NETFunc::Pump()
 {
+    Take_Connection();
     if (!m_dp || !m_dp->IsReader(this))
         return;
     bool live = m_dp->Pump();
@@ -724,6 +726,7 @@ void NETFunc::Pump()
 
 void NETFunc::Lost()
 {
+    Stop_Connecting();
     if (m_dp) {
         m_dp->Release();
         m_dp = nullptr;
@@ -1117,10 +1120,16 @@ void NETFunc::Stop_Status_Asking()
     m_statusAsking.join();
 }
 
-int NETFunc::SetServer(Server *server)
+int NETFunc::ConnectTimeoutMs = CONNECT_TIMEOUT_MS;
+
+int NETFunc::SetServer(Server *server, bool wait)
 {
     if (!server || (m_status != NF_STATUS_CHOOSE_SERVER && m_status != NF_STATUS_SERVER_CHOSEN))
         return NF_REFUSED;
+    const bool same = server->GetPort() == m_server.GetPort() && !strcmp(server->GetName(), m_server.GetName());
+    if (!wait && same && (m_connecting.joinable() || (m_dp && m_status == NF_STATUS_SERVER_CHOSEN)))
+        return NF_OK;
+    Stop_Connecting();
     if (m_dp) {
         m_dp->Release();
         m_dp = nullptr;
@@ -1129,29 +1138,80 @@ int NETFunc::SetServer(Server *server)
     Forget_Secret();
     m_loginStep = Login_Step::None;
     m_server = *server;
-    m_dp = NetConnection::Open(server->GetName(), server->GetPort(), CONNECT_TIMEOUT_MS);
-    if (!m_dp) {
+    m_serverVersion.clear();
+    // Chosen once its connection stands.
+    m_status = NF_STATUS_CHOOSE_SERVER;
+    if (wait)
+        return Server_Opened(Open_Server(m_server, nullptr), true);
+    mt7_log(MT7_LOG_INFO, "network: connecting to server %s:%u", server->GetName(), server->GetPort());
+    m_opening = m_server;
+    m_openDone = false;
+    m_stopOpening = false;
+    m_connecting = std::thread([this] {
+        m_opened = Open_Server(m_opening, &m_stopOpening);
+        m_openDone = true;
+    });
+    return NF_OK;
+}
+
+// The server's build is known before the login, so that a player who must
+// update is asked before he logs in.
+NetConnection *NETFunc::Open_Server(Server &server, const std::atomic<bool> *stop)
+{
+    server.SetStatus(0, 0, "");
+    NetConnection *dp = NetConnection::Open(server.GetName(), server.GetPort(), ConnectTimeoutMs, stop);
+    if (dp)
+        AskServerStatus(dp, server, STATUS_TIMEOUT_MS, stop);
+    return dp;
+}
+
+// Where a connection to the chosen server (m_server, with the status it
+// told) ends: the server chosen, or the choice to make again.
+int NETFunc::Server_Opened(NetConnection *dp, bool waited)
+{
+    if (!dp) {
         m_status = NF_STATUS_CHOOSE_SERVER;
+        if (!waited)
+            Queue(Frame_Lobby(NF_MSG_SERVER_UNREACHABLE));
         return NF_REFUSED;
     }
-    // The server's build is known before the login, so that a player who
-    // must update is asked before he logs in.
-    m_serverVersion.clear();
-    if (AskServerStatus(m_dp, m_server, STATUS_TIMEOUT_MS))
-        m_serverVersion = m_server.GetVersion();
+    m_serverVersion = m_server.GetVersion();
     if (m_server.IsFull()) {
         // The lobby tells the player; he may choose again.
-        mt7_log(MT7_LOG_INFO, "network: server %s:%u is full", server->GetName(), server->GetPort());
-        m_dp->Release();
-        m_dp = nullptr;
+        mt7_log(MT7_LOG_INFO, "network: server %s:%u is full", m_server.GetName(), m_server.GetPort());
+        dp->Release();
         m_status = NF_STATUS_CHOOSE_SERVER;
         Queue(Frame_Lobby(NF_MSG_SERVER_FULL));
         return NF_REFUSED;
     }
+    m_dp = dp;
     m_dp->SetReader(this);
     m_status = NF_STATUS_SERVER_CHOSEN;
-    mt7_log(MT7_LOG_INFO, "network: connected to server %s:%u", server->GetName(), server->GetPort());
+    mt7_log(MT7_LOG_INFO, "network: connected to server %s:%u", m_server.GetName(), m_server.GetPort());
     return NF_OK;
+}
+
+void NETFunc::Take_Connection()
+{
+    if (!m_connecting.joinable() || !m_openDone.load())
+        return;
+    m_connecting.join();
+    m_server = m_opening;
+    NetConnection *dp = m_opened;
+    m_opened = nullptr;
+    Server_Opened(dp, false);
+}
+
+// A connection still being made is given up and waited for.
+void NETFunc::Stop_Connecting()
+{
+    if (!m_connecting.joinable())
+        return;
+    m_stopOpening = true;
+    m_connecting.join();
+    if (m_opened)
+        m_opened->Release();
+    m_opened = nullptr;
 }
 
 int NETFunc::Login(const char *user, const char *password)

@@ -406,12 +406,23 @@ public:
     // timeoutMs).
     static bool AskServerStatus(Server &server, int timeoutMs);
     // The same question on a connection that is open already.
-    static bool AskServerStatus(NetConnection *dp, Server &server, int timeoutMs);
+    static bool AskServerStatus(NetConnection *dp, Server &server, int timeoutMs,
+                                const std::atomic<bool> *stop = nullptr);
     std::vector<Server> &Servers() { return m_servers; }
     int SetTransport(Transport *transport);
     Transport *GetTransport() { return &m_transport; }
     TransportSetup *GetTransportSetup() { return &m_transportSetup; }
-    int SetServer(Server *server);
+    // Connects to the server and asks its status (the build it wants):
+    // 0 once it is chosen (status 11), refused when it does not answer or is
+    // full (NF_MSG_SERVER_FULL follows). Without waiting the connection is
+    // made on a thread of its own while the menus go on: 0 at once, status
+    // 10 until it stands, then 11; NF_MSG_SERVER_UNREACHABLE or
+    // NF_MSG_SERVER_FULL when it does not. Asked again for the server it
+    // connects to or is connected to, it keeps that connection.
+    int SetServer(Server *server, bool wait = true);
+    // How long a connection to the chosen server may take to stand (tests
+    // of a server that never answers shorten it).
+    static int ConnectTimeoutMs;
     // Sends the login's first step; the server's challenge is answered as
     // it comes, and NF_MSG_LOGGED_IN or NF_MSG_LOGIN_FAILED ends it. Refused
     // while another login of this object is under way, and without a name
@@ -528,6 +539,10 @@ private:
     void Publish_Servers();
     void Take_Server_Status();
     void Stop_Status_Asking();
+    static NetConnection *Open_Server(Server &server, const std::atomic<bool> *stop);
+    int Server_Opened(NetConnection *dp, bool waited);
+    void Take_Connection();
+    void Stop_Connecting();
     GameSetup &MyGameSetup() { return this == s_current ? gameSetup : m_gameSetup; }
     PlayerSetup &MyPlayerSetup() { return this == s_current ? playerSetup : m_playerSetup; }
     bool &MyGameFlag() { return this == s_current ? game : m_inGame; }
@@ -546,6 +561,15 @@ private:
     std::vector<Server> m_asked;
     std::atomic<bool> m_askedDone{false};
     std::atomic<bool> m_stopAsking{false};
+    // The connection to the chosen server is made on a thread of its own
+    // when the caller does not wait (the lobby's menus): it opens m_opened
+    // to m_opening and tells its status there, and the UI thread takes both
+    // once it is done.
+    std::thread m_connecting;
+    Server m_opening;
+    NetConnection *m_opened = nullptr;
+    std::atomic<bool> m_openDone{false};
+    std::atomic<bool> m_stopOpening{false};
     Transport m_transport;
     TransportSetup m_transportSetup;
     Server m_server;

@@ -114,8 +114,11 @@ enum : uint16_t {
     NF_MSG_SERVER_STATUS = 0x4A6E,     // c->s before or after login: nothing; s->c: u16 players logged in, version\0
     NF_MSG_SERVER_FULL = 0x4B6E,       // s->c on connecting: the body of a status; then the server hangs up
 };
-// The last of our own codes.
+// The last of our own codes that travel.
 constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_SERVER_FULL;
+// The library tells the lobby, and no frame carries: the chosen server did
+// not answer (SetServer without waiting).
+constexpr uint16_t NF_MSG_SERVER_UNREACHABLE = 0x4C6E;
 
 // A game holds 1 to this many players; the host may not set fewer than are in it.
 constexpr int NF_GAME_PLAYERS_MAX = 64;

@@ -272,8 +272,10 @@ void ServerSelectWindow::ServerListBoxAction::Execute(ovu_Control *, unsigned lo
     // here. OK sets the server anyway.
     NETFunc::Server *server = window->SelectedServer();
     ovu_Screen *screen = g_netshell->GetCurrentScreen();
+    // The library connects on a thread of its own: the menus go on while a
+    // server is slow to answer, or never does.
     if (server && g_netfunc && screen && screen->ScreenId() == kServerSelectScreen)
-        g_netfunc->SetServer(server);
+        g_netfunc->SetServer(server, false);
     window->Update();
 }
 
@@ -286,15 +288,26 @@ void ServerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long ac
     NETFunc::Server *server = window->SelectedServer();
     if ((status != NF_STATUS_SERVER_CHOSEN && status != NF_STATUS_CHOOSE_SERVER) || !server)
         return;
-    if (g_netfunc->SetServer(server) != NF_OK)
+    if (g_netfunc->SetServer(server, false) != NF_OK)
         return;
+    // Until the server is chosen (Idle) OK rests, so that it is not pressed
+    // twice; the menus go on meanwhile.
+    ns_EnableControl(window->FindControl(kOk), false);
+    window->m_awaitingServer = true;
+    if (NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN)
+        window->LogInOnceChosen();
+}
+
+void ServerSelectWindow::LogInOnceChosen()
+{
+    m_awaitingServer = false;
     if (g_netfunc->NeedUpdate()) {
+        ns_EnableControl(m_controls[kOk], true);
         if (!s_needUpdateDialog)
-            s_needUpdateDialog = DialogBoxWindow::PopUp(const_cast<char *>(kNeedUpdateBlock), window->m_dialogActions);
+            s_needUpdateDialog = DialogBoxWindow::PopUp(const_cast<char *>(kNeedUpdateBlock), m_dialogActions);
         return;
     }
-    if (window->Login() == NF_OK)
-        ns_EnableControl(window->FindControl(kOk), false);
+    ns_EnableControl(m_controls[kOk], Login() != NF_OK);
 }
 
 void ServerSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -423,11 +436,12 @@ OVU_ERRCODE ServerSelectWindow::Idle()
 {
     if (!g_netfunc || !g_netshell)
         return OVU_ERRCODE_SUCCESS;
-    bool loggedIn = false, refused = false, full = false;
+    bool loggedIn = false, refused = false, full = false, unreachable = false;
     ns_DrainMessages([&](NETFunc::Message *message) {
         loggedIn = loggedIn || message->GetCode() == NF_MSG_LOGGED_IN;
         refused = refused || message->GetCode() == NF_MSG_LOGIN_FAILED;
         full = full || message->GetCode() == NF_MSG_SERVER_FULL;
+        unreachable = unreachable || message->GetCode() == NF_MSG_SERVER_UNREACHABLE;
     });
     // The player hears why he is not in: the server is full, or his login
     // was refused (a wrong name or password, or too many of them).
@@ -440,11 +454,22 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     ns_ServerListBox *servers = Servers();
     if (servers && servers->NumItems() > 0 && !servers->GetSelectedItem())
         servers->SelectItem(0L);
+    // The server OK waits for is chosen: on with the login. One that does
+    // not answer, or is full, ends OK as a refusal of the server would: the
+    // player may choose again.
+    if (m_awaitingServer && NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN) {
+        LogInOnceChosen();
+    } else if (m_awaitingServer && (unreachable || full)) {
+        mt7_log(MT7_LOG_INFO, "lobby: the chosen server %s", full ? "is full" : "did not answer");
+        m_awaitingServer = false;
+        ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
+    }
     // A refused login ends the request the OK button started: it may be
     // tried again.
     if (refused)
         ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
     if (loggedIn || NETFunc::GetStatus() == NetShell::kStatusDisconnected) {
+        m_awaitingServer = false;
         ns_EnableControl(m_controls[kOk], true);
         ns_EnableControl(m_controls[kCancel], true);
         g_netshell->GotoScreen(loggedIn ? kPlayerSelectScreen : kConnectionScreen);

@@ -128,10 +128,18 @@ public:
     // The message shown to the player while it is up.
     static DialogBoxWindow *MessageDialog() { return s_messageDialog; }
 
+    // OK was pressed and the library still connects to the server: the
+    // rest of OK waits for the server to be chosen.
+    bool AwaitingServer() const { return m_awaitingServer; }
+
 private:
     // Shows the message box of a layout block (one at a time).
     void Tell(const char *block);
+    // What OK does once its server is chosen: the update question or the
+    // login.
+    void LogInOnceChosen();
 
+    bool m_awaitingServer = false;
     ovu_Action *m_dialogActions[2] = {};
     ovu_Action *m_messageAction = nullptr;
     static DialogBoxWindow *s_needUpdateDialog;

@@ -10,6 +10,7 @@
 #include "common/core/ovu_surface.h"
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_window.h"
+#include "common/widgets/ovu_bitmapfont.h"
 #include "common/widgets/ovu_stringtable.h"
 #include "shell/netshell/lobby_widgets.h"
 #include "shell/netshell/netshell.h"
@@ -361,8 +362,14 @@ OVU_ERRCODE ns_Cell::Draw(ovu_Control *cell, long cellX, long cellY, ovu_Image *
         tagRECT whole = {0, 0, static_cast<int>(iconSurface->Width()), static_cast<int>(iconSurface->Height())};
         g_ui->TheBlitter()->Blt(target, where.left, where.top, iconSurface, &whole, kCellIconBltFlags);
     }
-    if (withText && target)
-        cell->DrawThisText(target, &where);
+    // A text wider than its column (a long player or game name) shows the
+    // characters that fit whole and never runs on into the next column; a
+    // text that wraps keeps its lines.
+    if (withText && target) {
+        const bool wraps = (*cell->TextFlags() & ovu_BitmapFont::OVU_TEXT_WORDWRAP) != 0;
+        cell->DrawThisText(target, &where,
+                           wraps ? static_cast<unsigned long>(-1) : cell->FittingLength(where.right - where.left));
+    }
     if (window && target == window->TheSurface())
         window->AddDirtyRect(&where);
     return OVU_ERRCODE_SUCCESS;

@@ -33,6 +33,7 @@
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/net_session.h"
 #include "tests/support/netd_process.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -71,6 +72,7 @@ protected:
     {
         ShellRunFixture::TearDown();
         unsetenv(NETFunc::ServersSetting);
+        NETFunc::ConnectTimeoutMs = m_connectTimeout;
     }
     // The lobby's current screen; 1000 for none.
     unsigned long Screen() const
@@ -107,6 +109,42 @@ protected:
         return PassUntil([&] { return text == field->GetRealText(); });
     }
     tagRECT RectOf(ovu_Control *c) { return ScreenRect(c); }
+    // The cell of a list row's column (the row's first cell is column 0).
+    static ovu_Control *Cell(ovu_Item *row, int column)
+    {
+        if (!row || column == 0)
+            return row;
+        auto *l = row->ChildList()->GetHead();
+        for (int i = 1; l && i < column; ++i)
+            l = l->next;
+        return l ? static_cast<ovu_Control *>(l->element) : nullptr;
+    }
+    // The row of a list whose adapter shows that name.
+    template <class T, class U> static ovu_Item *RowNamed(ovu_ListBox *list, const char *name)
+    {
+        for (long i = 0; list && i < list->NumItems(); ++i) {
+            auto *row = dynamic_cast<ns_Item<T, U> *>(list->GetItemByIndex(i));
+            if (row && row->Adapter() && row->Adapter()->m_name && std::strstr(row->Adapter()->m_name, name))
+                return row;
+        }
+        return nullptr;
+    }
+    // A name too long for its column, as the player sees it: its letters
+    // fill the column to its end and none crosses into the next one. A
+    // cell's text lies 2 pixels inside it, so the 4 pixels about the border
+    // show only the list's ground, one shade along each line.
+    void ExpectCutByItsColumn(ovu_Item *row, int column, const char *what)
+    {
+        ovu_Control *name = Cell(row, column), *next = Cell(row, column + 1);
+        ASSERT_NE(name, nullptr) << what;
+        ASSERT_NE(next, nullptr) << what;
+        const tagRECT cell = RectOf(name), after = RectOf(next);
+        for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
+            EXPECT_EQ(Shades(Capture({cell.right - 2, y, after.left + 2, y + 1})), 1u)
+                << what << " runs on into the next column at line " << y - cell.top;
+        const tagRECT end = {cell.right - 24, cell.top + 2, cell.right - 2, cell.bottom - 2};
+        EXPECT_GT(Shades(Capture(end)), 3u) << what << " stops short of its column's end";
+    }
     // From the connection window through our server's login and a first
     // profile of that name into the lobby.
     void LogInAs(const char *user, const char *password, const char *profile)
@@ -131,6 +169,7 @@ protected:
 
     ConnectionSelectWindow *first = nullptr;
     ServerSelectWindow *second = nullptr;
+    const int m_connectTimeout = NETFunc::ConnectTimeoutMs;
     // The saved profiles and games land in a folder of the test's own: a
     // profile left by another run would keep the editor from coming.
     Pref_Session prefs;
@@ -285,11 +324,69 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     EXPECT_EQ(netd.Stop(), 0);
 }
 
+TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
+{
+    Silent_Server silent;
+    ASSERT_NE(silent.Port, 0);
+    const std::string servers = "127.0.0.1:" + std::to_string(silent.Port);
+    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+    // Long enough for the player's typing, short enough for a test.
+    NETFunc::ConnectTimeoutMs = 6000;
+
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
+    // The server arrives without a status, is chosen as it comes, and the
+    // library starts to connect; OK at once.
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && Up(second) && second->SelectedServer(); }));
+    Settle();
+    ovu_Control *ok = second->FindControl(ServerSelectWindow::kOk);
+    ClickOn(ok);
+    ASSERT_TRUE(PassUntil([&] { return second->AwaitingServer(); }));
+    EXPECT_TRUE(ok->IsDisabled());
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+
+    // Meanwhile the window answers the player and draws what he types.
+    auto *user = dynamic_cast<mt7_TextField *>(second->FindControl(ServerSelectWindow::kUser));
+    ASSERT_NE(user, nullptr);
+    const std::vector<Uint32> empty = Capture(RectOf(user));
+    ASSERT_TRUE(TypeInto(user, "pilot"));
+    Settle();
+    EXPECT_GT(Differ(empty, Capture(RectOf(user))), 20) << "the name typed is not drawn";
+    EXPECT_TRUE(second->AwaitingServer()) << "the connection ended before the typing";
+    EXPECT_EQ(Screen(), 1u);
+
+    // The server never answers: OK may be pressed again, the window stays,
+    // and no login went out.
+    ASSERT_TRUE(PassUntil([&] { return !second->AwaitingServer(); }));
+    ASSERT_TRUE(PassUntil([&] { return !ok->IsDisabled(); }));
+    EXPECT_EQ(Screen(), 1u);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+    EXPECT_TRUE(Up(second));
+
+    // Cancel while it connects again: the connection is given up at once
+    // and the player is back at the transports.
+    ClickOn(ok);
+    ASSERT_TRUE(PassUntil([&] { return second->AwaitingServer(); }));
+    Settle();
+    const uint32_t cancelled = GetTickCount();
+    ClickOn(second->FindControl(ServerSelectWindow::kCancel));
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 0; }));
+    EXPECT_LT(GetTickCount() - cancelled, 4000u) << "the cancel waited for the connection";
+    EXPECT_FALSE(second->AwaitingServer());
+}
+
 TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
 {
     Temp_Dir dir;
     const std::string accounts = dir.file("accounts");
-    ASSERT_TRUE(Program_Add_User(accounts, "pilot", "right-pw"));
+    // A login name and a game's name wider than their lists' columns.
+    const char *const ada = "adawilhelmina_mcmawson";
+    const char *const game = "Bo's game on the ridge";
+    ASSERT_TRUE(Program_Add_User(accounts, ada, "right-pw"));
     ASSERT_TRUE(Program_Add_User(accounts, "bo", "bo-pw"));
     Netd_Process netd(accounts);
     ASSERT_GT(netd.Pid, 0);
@@ -304,7 +401,7 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     entry.Execute(nullptr, 0, 0);
     Settle();
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    ASSERT_NO_FATAL_FAILURE(LogInAs("pilot", "right-pw", "Ada"));
+    ASSERT_NO_FATAL_FAILURE(LogInAs(ada, "right-pw", "Ada"));
     auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
     auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(11));
     ASSERT_NE(launch, nullptr);
@@ -313,14 +410,14 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     ns_GameSpecs::Mission *map = ns_GameSpecs::GetMission(0, 1);
     ASSERT_NE(map, nullptr);
     nf_GameSetup rules;
-    rules.SetName("Bo's game");
+    rules.SetName(game);
     rules.SetType(1);
     rules.SetFileCRC(static_cast<long>(map->crc));
     rules.SetMaxPlayerThreat(1000000);
     // Every weapon banned: Ada's gear carries one.
     for (int i = 0; i < nf_GameSetup::WEAPON_FLAGS; ++i)
         rules.SetValidWeapon(i, false);
-    ASSERT_EQ(bo.Others_Pumped(0, [&] { return bo[0].Net.Create("Bo's game", "", 4, 0, false); }), NF_OK);
+    ASSERT_EQ(bo.Others_Pumped(0, [&] { return bo[0].Net.Create(game, "", 4, 0, false); }), NF_OK);
     ASSERT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
     ASSERT_TRUE(rules.PackRecord());
     ASSERT_EQ(bo[0].Net.SetGameSetup(&rules), NF_OK);
@@ -330,6 +427,10 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     // with the game's setup, both players listed, the game's name shown.
     ASSERT_TRUE(PassUntil([&] { return lobby->Games()->NumItems() == 1; }));
     Settle();
+    // The long names: the game's in the games list, hers in the players list.
+    ASSERT_NO_FATAL_FAILURE(ExpectCutByItsColumn(lobby->Games()->GetItemByIndex(0), 0, "the game's name"));
+    ASSERT_NO_FATAL_FAILURE(ExpectCutByItsColumn(RowNamed<NETFunc::Player, ns_Player>(lobby->Players(), ada), 1,
+                                                 "her name in the lobby"));
     // The games list's six columns are titled above it and all lie inside
     // it: the last, the game's type, shows (before, only three of them fit).
     ovu_Control *titles = lobby->Games()->GetHeader();
@@ -354,7 +455,7 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     Settle();
     auto *name = dynamic_cast<mt7_TextField *>(launch->FindControl(LaunchWindow::kGameName));
     ASSERT_NE(name, nullptr);
-    EXPECT_STREQ(name->GetRealText(), "Bo's game");
+    EXPECT_STREQ(name->GetRealText(), game);
     EXPECT_FALSE(launch->IsTeamGame());
     EXPECT_TRUE(launch->FindControl(LaunchWindow::kTeam)->IsHidden());
     EXPECT_STREQ(g_gamesetup.GetFileName(), map->fileName);
@@ -362,6 +463,8 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_GT(Shades(Capture(RectOf(launch->Players()))), 3u);
     EXPECT_GT(Shades(Capture(RectOf(launch->FindControl(LaunchWindow::kChassis)))), 3u);
     EXPECT_GT(Shades(Capture(RectOf(name))), 3u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCutByItsColumn(RowNamed<NETFunc::Player, ns_GPlayer>(launch->Players(), ada), 1,
+                                                 "her name in the launch window"));
 
     // Ready: her gear carries a banned weapon, so a dialog asks first. It
     // lies over the chat's upper right part; the chat's lines never show
@@ -424,7 +527,7 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_EQ(sim.mission.multiPlayer.gameMode, 1);
     EXPECT_EQ(sim.mission.multiPlayer.team, 1);
     EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "forest.tga");
-    // The server knows her as "pilot"; the profile she plays under is still
+    // The server knows her by her login name; the profile she plays under is still
     // her only one, and its name goes through the game for the lobby after it.
     EXPECT_STREQ(transfer->shellData.pilotName.c_str(), "Ada");
     ns_PlayerSetupListBox *profiles = g_netshell->SavedPlayers();

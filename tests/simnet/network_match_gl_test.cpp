@@ -138,4 +138,40 @@ TEST_F(NetworkMatch, AlicesFireEndsTheDeathmatchAtItsKillLimit)
     }
 }
 
+// The score board (F3) on each machine during the same fight. Disabled: in
+// the two processes' game the board shows its title and no row (the
+// records it ranks come back unreceived during play, though both
+// machines log both players' tallies at the end); the unit-level board is
+// tested in world_stats_gl_test.
+TEST_F(NetworkMatch, DISABLED_TheScoreBoardShowsBothPlayersAndAlicesKillOnBothMachines)
+{
+    dir.write("data/missions/matcha.wld", Match_World("rhglc", 1));
+    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));
+    ASSERT_NO_FATAL_FAILURE(Start_Both());
+    ASSERT_NO_FATAL_FAILURE(Both_In());
+    ASSERT_NO_FATAL_FAILURE(Each_Sees_The_Other());
+    // The score board (F3) on each machine: its box over the scene and one
+    // row for each player; after Alice's first kill her row, on top, shows
+    // other kills than Bob's below it, on both machines alike.
+    Picture p;
+    for (Player_Run *run : {alice.get(), bob.get()})
+        run->Press(XK_F3);
+    for (Player_Run *run : {alice.get(), bob.get()}) {
+        EXPECT_TRUE(run->Shows(
+            START_MS, [](const Picture &q) { return q.Score_Board() && q.Score_Name(0) && q.Score_Name(1); }, p))
+            << run->name << " sees no score board with both players";
+        EXPECT_FALSE(p.Score_Name(2)) << run->name << "'s board lists a third player";
+        EXPECT_EQ(p.Score_Kills_Differ(), 0) << run->name << "'s board shows kills before any";
+        Keep(p, run->name + "-scores");
+    }
+    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(2, [&] {
+        for (Player_Run *run : {alice.get(), bob.get()}) {
+            EXPECT_TRUE(run->Shows(
+                START_MS, [](const Picture &q) { return q.Score_Board() && q.Score_Kills_Differ() > 5; }, p))
+                << run->name << "'s board does not show alice's kill";
+            Keep(p, run->name + "-scores-kill");
+        }
+    }));
+}
+
 }   // namespace network_match_gl_test

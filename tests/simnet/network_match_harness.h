@@ -133,6 +133,41 @@ struct Picture {
         return Not_Scenery(x, y, w, h) > 0.2 && Not_Scenery(x - 2 * w, y, w, h) < 0.01 &&
                Not_Scenery(x + 2 * w, y, w, h) < 0.01;
     }
+    // Near-white pixels of a box: the score board's text (the scene behind
+    // it there is sky, grass or metal, none of them white).
+    int White(int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgb c = At(x, y);
+                n += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        return n;
+    }
+    // The score board's opaque green brackets down the sides of its box
+    // (from x 135.8 to 499.2 about the screen's centre line 320).
+    bool Score_Board() const
+    {
+        const Rgb left = At(136, 200), right = At(498, 200);
+        return left.g > 200 && left.r < 60 && right.g > 200 && right.r < 60;
+    }
+    // Row k of the board's deathmatch table stands on y = 84 + (5 + k) a,
+    // a = 12 (the height of "X" at 0.8): names from x 145, kills from 220.
+    static int Score_Row_Top(int k) { return 84 + (4 + k) * 12 + 1; }
+    bool Score_Name(int k) const { return White(145, Score_Row_Top(k), 215, Score_Row_Top(k) + 11) > 5; }
+    // The white pixels of row k's kills that row 0's and row 1's do not
+    // share: their counts differ.
+    int Score_Kills_Differ() const
+    {
+        int n = 0;
+        for (int y = 0; y < 11; ++y)
+            for (int x = 220; x < 250; ++x) {
+                const Rgb a = At(x, Score_Row_Top(0) + y), b = At(x, Score_Row_Top(1) + y);
+                n += (a.r > 200 && a.g > 200 && a.b > 200) != (b.r > 200 && b.g > 200 && b.b > 200);
+            }
+        return n;
+    }
     void Save(const std::string &path) const
     {
         FILE *out = fopen(path.c_str(), "wb");
@@ -564,9 +599,17 @@ protected:
     // both: her kills reach the kill limit, Bob coming back at his point
     // after each death before it. Each machine tells of each of his deaths
     // once, both end with her win and his loss and agree on the tallies.
-    void Alice_Kills_Bob(int kills)
+    void Alice_Kills_Bob(int kills, const std::function<void()> &afterTheFirst = nullptr)
     {
         alice->Button(true);
+        // She holds her fire while the first kill is looked at.
+        if (afterTheFirst) {
+            const bool first = Until(MATCH_MS, [&] { return alice->Count("network: bob was destroyed by alice.") > 0; });
+            alice->Button(false);
+            ASSERT_TRUE(first) << "alice fired, and bob was not destroyed";
+            afterTheFirst();
+            alice->Button(true);
+        }
         const bool over =
             Until(MATCH_MS, [&] { return alice->Logged("the game ended here") && bob->Logged("the game ended here"); });
         alice->Button(false);

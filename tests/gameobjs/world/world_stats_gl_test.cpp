@@ -235,6 +235,26 @@ TEST_F(WorldStatsGlTest, TheScoreBoardListsEveryPlayersKillsOverItsGreenBox)
     EXPECT_EQ(Name_Lit(secondRow + a) + Kills_Lit(secondRow + a), 0);
 }
 
+TEST_F(WorldStatsGlTest, ANameWiderThanItsColumnStopsShortOfTheKills)
+{
+    // Sixteen of the widest letter reach twice past the kills column (at
+    // x 220; the one digit of 9 stands at 226): the name shows the letters
+    // that end before it, and the shorter name below it shows whole.
+    Add_Player(1, "WWWWWWWWWWWWWWWW", 1, 9);
+    Add_Player(2, "JI", 2, 1);
+    Draw_Score_Board();
+    const int a = static_cast<int>(GlobalFont->GetTextSizeY("X", 0.8f));
+    ASSERT_GT(a, 4);
+    // The first row's band starts under the headers' line.
+    const int firstRow = 84 + 5 * a, secondRow = 84 + 6 * a, top = firstRow - a + 1;
+    EXPECT_GT(Lit(145, 200, top, firstRow), 20);
+    EXPECT_GT(Lit(200, 214, top, firstRow), 0) << "the name stops well short of its column's end";
+    EXPECT_EQ(Lit(215, 225, top, firstRow), 0) << "the name runs into the kills column";
+    EXPECT_GT(Lit(225, 235, top, firstRow), 0) << "no kills";
+    EXPECT_GT(Lit(145, 215, secondRow - a, secondRow), 5);
+    EXPECT_EQ(Lit(215, 225, secondRow - a, secondRow), 0);
+}
+
 TEST_F(WorldStatsGlTest, AClosedScoreBoardDrawsNothing)
 {
     Add_Player(1, "JI", 1, 1);

@@ -13,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/net_raw_client.h"
 #include "tests/support/net_scenarios.h"
+#include "tests/support/silent_server.h"
 
 
 TEST(NetServerLogin, GoodPasswordWrongPasswordAndUnknownUser)
@@ -107,6 +108,60 @@ TEST(NetServerLogin, AOneTimeTicketLogsInOnce)
     EXPECT_EQ(c[1].Count(NF_MSG_LOGIN_FAILED), 1);   // used up
     ticketed.Stop();
     run.join();
+}
+
+TEST(NetServerLogin, AServerChosenWithoutWaitingIsConnectedWhileTheCallerGoesOn)
+{
+    Net_Clients c(1);
+    NETFunc::Transport internet(NETFunc::Internet);
+    ASSERT_EQ(c[0].Net.SetTransport(&internet), NF_OK);
+    const int limit = NETFunc::ConnectTimeoutMs;
+    NETFunc::ConnectTimeoutMs = 1500;
+
+    // A server that never answers: the call comes back at once and the
+    // library goes on answering; at the limit it tells so, and the server
+    // may be chosen again.
+    Silent_Server silent;
+    ASSERT_NE(silent.Port, 0);
+    NETFunc::Server nobody("127.0.0.1", silent.Port);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(c[0].Net.SetServer(&nobody, false), NF_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_CHOOSE_SERVER);
+    c[0].Pump();
+    EXPECT_EQ(c[0].Count(NF_MSG_SERVER_UNREACHABLE), 0);
+    ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_SERVER_UNREACHABLE) == 1; }, 10000));
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_CHOOSE_SERVER);
+    EXPECT_EQ(c[0].Net.MyDP(), nullptr);
+
+    // Our server, of another build: chosen once the connection stands,
+    // with its build known before the login; asked again, the library keeps
+    // that connection.
+    NetServer::Settings s;
+    s.version = "some other build";
+    Net_Test_Server server({{"fay", "fay-pw"}}, s);
+    ASSERT_TRUE(server.Started);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    ASSERT_EQ(c[0].Net.SetServer(&at, false), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.Status() == NF_STATUS_SERVER_CHOSEN; }, 10000));
+    EXPECT_TRUE(c[0].Net.NeedUpdate());
+    NetConnection *dp = c[0].Net.MyDP();
+    ASSERT_NE(dp, nullptr);
+    EXPECT_EQ(c[0].Net.SetServer(&at, false), NF_OK);
+    EXPECT_EQ(c[0].Net.MyDP(), dp);
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_SERVER_CHOSEN);
+    ASSERT_EQ(c[0].Net.Login("fay", "fay-pw"), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_LOGGED_IN) == 1; }));
+
+    // Quitting while a connection is being made gives it up at once.
+    Net_Clients d(1);
+    ASSERT_EQ(d[0].Net.SetTransport(&internet), NF_OK);
+    ASSERT_EQ(d[0].Net.SetServer(&nobody, false), NF_OK);
+    const auto quit = std::chrono::steady_clock::now();
+    EXPECT_EQ(d[0].Net.Quit(), NF_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::milliseconds(1000));
+    EXPECT_EQ(d[0].Net.Status(), NF_STATUS_DISCONNECTED);
+    NETFunc::ConnectTimeoutMs = limit;
 }
 
 TEST(NetServerLogin, AWebLaunchReadsTheLaunchFileAndItsTicket)

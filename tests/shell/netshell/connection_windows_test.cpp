@@ -245,8 +245,9 @@ TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
     Press(first, ConnectionSelectWindow::kOk);
     ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }))
         << Screen() << " " << second->Servers()->NumItems() << " " << NETFunc::GetStatus();
-    // The server came selected while its window is up, which sets it.
-    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_SERVER_CHOSEN);
+    // The server came selected while its window is up, which sets it: the
+    // library connects to it while the window goes on.
+    EXPECT_TRUE(PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN; }));
 
     // A wrong password: refused, the player is told so, and OK may be
     // pressed again.
@@ -338,8 +339,10 @@ TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
         ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
         Press(second, ServerSelectWindow::kOk);
     };
-    // OK twice: one dialog. No: it goes and the login goes ahead.
+    // OK twice: one dialog. No: it goes and the login goes ahead. The
+    // question comes once the server is chosen (its build told).
     ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(PassUntil([&] { return ServerSelectWindow::NeedUpdateDialog() != nullptr; }));
     EXPECT_TRUE(g_netfunc->NeedUpdate());
     EXPECT_NE(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
     DialogBoxWindow *dialog = ServerSelectWindow::NeedUpdateDialog();
@@ -357,8 +360,8 @@ TEST_F(ConnectionWindows, AnUpdateNeededAsksOnceNoLogsInYesSetsTheUpdaterFlag)
     // Yes: the updater is told to skip its introduction.
     unsetenv("szUpdaterSkipIntro");
     ASSERT_NO_FATAL_FAILURE(logIn());
+    ASSERT_TRUE(PassUntil([&] { return ServerSelectWindow::NeedUpdateDialog() != nullptr; }));
     dialog = ServerSelectWindow::NeedUpdateDialog();
-    ASSERT_NE(dialog, nullptr);
     dialog->Button(0)->GetAction()->Execute(dialog->Button(0), 3, 0);
     ASSERT_NE(getenv("szUpdaterSkipIntro"), nullptr);
     EXPECT_STREQ(getenv("szUpdaterSkipIntro"), "true");
