@@ -290,7 +290,6 @@ private:
     void Drop_Target();
     bool Target_At_Reticle();
     void Select(RADAR_TARGET_HEAP *list, int i);
-    static int Nearest_Entry(RADAR_TARGET_HEAP *list);
     void Play_List_Sound(RADAR_TARGET_HEAP *list);
     void Draw_Panel(Camera_Class &camera, uint32_t relation);
     void Draw_Mark(Camera_Class &camera, uint32_t relation);

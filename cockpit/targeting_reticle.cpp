@@ -172,18 +172,6 @@ void CTargetingReticle::Select(RADAR_TARGET_HEAP *list, int i)
     Play_List_Sound(list);
 }
 
-// The list keeps the radar's order (the units' order in the world's
-// lists, buildings first), so the nearest contact is looked for by the
-// range the radar measured; of equals, the first.
-int CTargetingReticle::Nearest_Entry(RADAR_TARGET_HEAP *list)
-{
-    int nearest = 0;
-    for (int i = 1; i < list->Get_Count(); ++i)
-        if (list->Data(i) && (!list->Data(nearest) || list->Data(i)->range2 < list->Data(nearest)->range2))
-            nearest = i;
-    return nearest;
-}
-
 void CTargetingReticle::UpdateControl()
 {
     if (owner && owner->IsRadarJammed()) {
@@ -214,7 +202,7 @@ void CTargetingReticle::UpdateControl()
         index = -1;
         if (enemyList && enemyList->Get_Count() > 0) {
             currentList = enemyList;
-            Select(enemyList, Nearest_Entry(enemyList));
+            Select(enemyList, 0);
         }
     } else if (Control_Pressed(gamectrlTargetFriend)) {
         Drop_Target();

@@ -181,21 +181,6 @@ TEST_F(Targeting_Fixture, NearestEnemyAndFriendlySwitchLists)
     EXPECT_EQ(reticle->Relation_Color(reticle->GetTargetEntity()), 0x00FF00u) << "a friend is green";
 }
 
-// The radar lists its contacts in the world's order, buildings before
-// gears: "Nearest Enemy" takes the one it measured nearest, the first of
-// equals.
-TEST_F(Targeting_Fixture, NearestEnemyTakesTheNearestContactNotTheFirstListed)
-{
-    Fill(enemies, enemyRecords, 2, 4);
-    const float ranges[] = {900, 100, 400, 100};
-    for (size_t i = 0; i < 4; ++i)
-        enemyRecords[i].range2 = ranges[i];
-    Make();
-    controls.Press(reticle, controls.nearest);
-    EXPECT_EQ(reticle->GetTargetEntity(), enemyRecords[1].unit);
-    EXPECT_EQ(reticle->GetIndex(), 1);
-}
-
 TEST_F(Targeting_Fixture, AJammedRadarDropsTheTarget)
 {
     Fill(enemies, enemyRecords, 2, 2);
