@@ -17,7 +17,7 @@ function(mt7_add_fuzz)
       continue()
     endif()
     add_executable(fuzz_${kind} ${targets} ${driver})
-    target_link_libraries(fuzz_${kind} PRIVATE ${kind}_static test_support)
+    target_link_libraries(fuzz_${kind} PRIVATE ${kind}_units test_support)
     if(kind STREQUAL "shell")
       # The lobby server's handlers run in the program, on 127.0.0.1.
       target_link_libraries(fuzz_shell PRIVATE mt7netd_core)

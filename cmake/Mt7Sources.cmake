@@ -213,6 +213,15 @@ function(mt7_add_deliverables)
     mt7_unity_build(${lib})
   endforeach()
 
+  # ${kind}_units: the same units for our tools, tests, benchmarks and fuzzers
+  # to link. A static archive, except in the sanitizer build: there each of
+  # some eighty programs took in the whole instrumented game (70 MB apiece;
+  # the build folder held 7.4 GB, more than a CI machine's disk had room
+  # for), so they share one library there (2.3 GB).
+  set(units_type STATIC)
+  if(MT7_SANITIZE)
+    set(units_type SHARED)
+  endif()
   # The deliverables: every undefined symbol must be resolved at link time so
   # that the host's dlopen(RTLD_NOW) never fails on a missing one; -Bsymbolic
   # keeps each deliverable on its own copy of the foundation library.
@@ -222,8 +231,8 @@ function(mt7_add_deliverables)
     add_library(${kind} SHARED ${objects})
     target_link_libraries(${kind} PRIVATE ${kind}core)
     target_link_options(${kind} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
-    add_library(${kind}_static STATIC ${objects})
-    target_link_libraries(${kind}_static PUBLIC ${kind}core)
+    add_library(${kind}_units ${units_type} ${objects})
+    target_link_libraries(${kind}_units PUBLIC ${kind}core)
   endforeach()
   if(MT7_SANITIZE)
     # The sanitizer runtime lives in the executable that loads the deliverable.
@@ -251,7 +260,7 @@ function(mt7_add_tools)
       get_filename_component(name ${src} NAME_WE)
       add_executable(${name} ${src})
       # The shared units first: they use the foundation that the build links after them.
-      target_link_libraries(${name} PRIVATE tool_units ${kind}_static)
+      target_link_libraries(${name} PRIVATE tool_units ${kind}_units)
     endforeach()
   endforeach()
 endfunction()
@@ -396,10 +405,10 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
       continue()
     endif()
     # Which build of the foundation the folder's code lives in.
-    set(lib sim_static)
+    set(lib sim_units)
     foreach(sd ${MT7_SHELL_DIRS})
       if(rel STREQUAL sd)
-        set(lib shell_static)
+        set(lib shell_units)
       endif()
     endforeach()
     if(rel MATCHES "^host(/|$)")
@@ -424,7 +433,7 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
     endif()
     # The play-through reads the front end's layouts to find its buttons.
     if(rel MATCHES "^play(/missions)?$")
-      set(lib shell_static)
+      set(lib shell_units)
     endif()
     file(GLOB all CONFIGURE_DEPENDS ${d}/*_test.cpp)
     set(gl ${all})
@@ -508,9 +517,9 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
   list(TRANSFORM thread_tests PREPEND test_)
   if(MT7_TSAN)
     foreach(spec
-        "common_core shell_static common/core/ovu_mouse_test.cpp"
-        "shell_screens shell_static shell/screens/load_screen_thread_test.cpp"
-        "simnet sim_static simnet/network_session_test.cpp simnet/network_two_machines_test.cpp")
+        "common_core shell_units common/core/ovu_mouse_test.cpp"
+        "shell_screens shell_units shell/screens/load_screen_thread_test.cpp"
+        "simnet sim_units simnet/network_session_test.cpp simnet/network_two_machines_test.cpp")
       separate_arguments(spec)
       list(POP_FRONT spec name lib)
       list(TRANSFORM spec PREPEND ${CMAKE_SOURCE_DIR}/tests/)
@@ -538,7 +547,7 @@ function(mt7_add_benchmarks)
     foreach(src ${benches})
       get_filename_component(name ${src} NAME_WE)
       add_executable(bench_${name} ${src})
-      target_link_libraries(bench_${name} PRIVATE ${kind}_static benchmark::benchmark_main)
+      target_link_libraries(bench_${name} PRIVATE ${kind}_units benchmark::benchmark_main)
       # The network benchmarks run our server in-process.
       if(name STREQUAL "net_relay" OR name STREQUAL "net_frame")
         target_link_libraries(bench_${name} PRIVATE mt7netd_core)

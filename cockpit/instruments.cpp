@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "math3d/d3dtlvertex.h"
@@ -246,6 +247,21 @@ void CInstrument::SetInstrumentColor(unsigned char r, unsigned char g, unsigned 
     instrumentColor[3] = a;
 }
 
+void CInstrument::FadeWithScene(int alpha)
+{
+    if (alpha < 0) {
+        if (faded)
+            memcpy(instrumentColor, colorBeforeFade, sizeof instrumentColor);
+        faded = false;
+        return;
+    }
+    if (!faded)
+        memcpy(colorBeforeFade, instrumentColor, sizeof instrumentColor);
+    faded = true;
+    instrumentColor[0] = instrumentColor[1] = instrumentColor[2] = 0;
+    instrumentColor[3] = static_cast<unsigned char>(alpha & 255);
+}
+
 void CInstrument::Reset()
 {
     BackToLife();
@@ -400,6 +416,13 @@ void CInstrumentManager::SetInstrumentColor(unsigned char r, unsigned char g, un
     for (CInstrument *instrument : instruments)
         instrument->SetInstrumentColor(r, g, b, a);
     CInstrument::SetInstrumentColor(r, g, b, a);
+}
+
+void CInstrumentManager::FadeWithScene(int alpha)
+{
+    for (CInstrument *instrument : instruments)
+        instrument->FadeWithScene(alpha);
+    CInstrument::FadeWithScene(alpha);
 }
 
 void CInstrumentManager::NetworkSendPacket(Entity_Class *owner)

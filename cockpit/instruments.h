@@ -66,6 +66,9 @@ public:
     virtual void DeActivate();
     virtual void SetScreenPos(short x, short y);
     virtual void SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    // The scene's fade: from 0 up, black at that opacity (the colour before
+    // the fade is kept the first time); below 0, the kept colour back.
+    virtual void FadeWithScene(int alpha);
     // Alive again and not damaged.
     virtual void Reset();
     virtual void NetworkSendPacket(Entity_Class *owner);
@@ -110,6 +113,8 @@ protected:
     bool damaged = false;
     short screenPos[2] = {0, 0};
     unsigned char instrumentColor[4] = {255, 255, 255, 192};   // red, green, blue, alpha
+    unsigned char colorBeforeFade[4] = {};
+    bool faded = false;
     unsigned width = 0, height = 0;
     int labelPos[2] = {0, 0};
     bool blinkVisible = true;
@@ -143,6 +148,7 @@ public:
     // the side detects must not depend on where the player looks from).
     void Show(bool on) { activated = on; }
     void SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) override;
+    void FadeWithScene(int alpha) override;
     void NetworkSendPacket(Entity_Class *owner) override;
     void NetworkProcessPacket(packet *p) override;
     void ClearReferences() override;

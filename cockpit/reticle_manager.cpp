@@ -260,15 +260,26 @@ void CReticleManager::TurnMeOnBaby(bool on)
     reticles[kind]->SetBeamActive(on);
 }
 
-void CReticleManager::SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+void CReticleManager::Each_Reticle(const std::function<void(CInstrument &)> &visit)
 {
     for (int k = 0; k <= RETICLE_CENTER_TORSO; ++k)
-        reticles[k]->SetInstrumentColor(r, g, b, a);
+        visit(*reticles[k]);
     for (CInstrument *i : {static_cast<CInstrument *>(leadingReticle), static_cast<CInstrument *>(targetingReticle),
                            static_cast<CInstrument *>(sniperReticle)})
         if (i)
-            i->SetInstrumentColor(r, g, b, a);
+            visit(*i);
+}
+
+void CReticleManager::SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+    Each_Reticle([&](CInstrument &i) { i.SetInstrumentColor(r, g, b, a); });
     CInstrument::SetInstrumentColor(r, g, b, a);
+}
+
+void CReticleManager::FadeWithScene(int alpha)
+{
+    Each_Reticle([alpha](CInstrument &i) { i.FadeWithScene(alpha); });
+    CInstrument::FadeWithScene(alpha);
 }
 
 void CReticleManager::Reset()

@@ -10,6 +10,8 @@
 
 #include "cockpit/instruments.h"
 
+#include <functional>
+
 class CAimBeam;
 class CInputBinding;
 class CLaserWeapon;
@@ -359,6 +361,7 @@ public:
     void PostSimulate(Matrix_3D_Class &aim, double dt) override;
     void Submit_Geometry(Matrix_3D_Class &aim, Camera_Class &camera) override;
     void SetInstrumentColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) override;
+    void FadeWithScene(int alpha) override;
     void Reset() override;
     void ClearReferences() override;
     // The aim of the unit as an "LA" packet: copied into the session's aim
@@ -392,6 +395,8 @@ public:
     static double Torso_Filter_Gain(int manoeuvrability);
 
 private:
+    // Every reticle the manager holds, without the manager itself.
+    void Each_Reticle(const std::function<void(CInstrument &)> &visit);
     bool Owner_Armed() const;
     void Follow_Weapon();
     void Read_Axis(CInputBinding *binding, float &aim);

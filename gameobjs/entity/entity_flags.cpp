@@ -86,6 +86,9 @@ void Entity_Class::CheckForFlag()
             DropFlag(true);
         }
         Take_Flag(f);
+        // The other machines repeat the pick-up on their copy of this unit.
+        if (Global_Config && Global_Config->IsMultiPlayer() && !remote && Global_Network)
+            Global_Network->SendPickUpFlagPacket(this, f);
         return;
     }
 }

@@ -14,6 +14,8 @@
 #include "gameobjs/entity/entity.h"
 #include "util/cacheclass.h"
 
+struct LIGHT_INTENSITY;
+
 constexpr int TREE_VARIANTS = 7;
 
 class Single_Tree_Class : public Hierarchy_Object_Class {
@@ -56,6 +58,12 @@ public:
 
 private:
     SINGLE_MESH_GEOMETRY *Instance_Mesh();
+    // One part of one variant, its vertices in `pool` (transformed by `m`,
+    // the variant's part matrix turned by the view) and lit by `light`, for
+    // the instances wholly inside the view and those crossing its edges.
+    void Display_Obj_Geometry(Camera_Class &camera, SHORT_VECTOR_3D *pool, Matrix_3D_Class &m,
+                              Single_Tree_Class *inside, Single_Tree_Class *crossing, SINGLE_MESH_GEOMETRY *mesh,
+                              LIGHT_INTENSITY *light, bool laterPart);
 
     Single_Tree_Class *treeInstances;
     Vector_3D_Class variantDirections[TREE_VARIANTS];

@@ -159,6 +159,9 @@ public:
     // MIN_FADE_SECONDS long; the script's state is triggered at the end.
     void Begin_Fade(bool fadeIn, float seconds, Script_Class *script, int state);
     void Fade_Scene(Camera_Class &camera, double dt);
+    // The player's instruments darkened to the fade's level, or given back
+    // their colours (below 0).
+    void Fade_User_Instruments(int alpha);
     void Fade_CallBack();
     bool IsFading() const { return Fading; }
     bool IsFadeDone() const { return FadeDone; }

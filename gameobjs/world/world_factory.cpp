@@ -118,26 +118,43 @@ Entity_Class *Make_Scenery(int kind, char *name)
     }
 }
 
-// The rest of a tree's block after its definition's name: the team word
-// and "}" (already read when `consumed` is 2), "Object_World_State" and
-// "{", then its placement. One instance of the cached model is placed;
-// false when it cannot be.
-bool Load_Tree_Object(World_Lexer &lexer, FILE *file, char *name, int consumed)
+// The rest of a tree's block after its definition: "Object_World_State"
+// and "{", then its placement, and the closing braces of the world state and
+// of the object. A world state may end without its quaternion line, as
+// every other object's may: the tree then stands at the default
+// orientation (its rotation angles never turn a tree), and the braces
+// after it are still its own, so the next block is read whole. One
+// instance of the cached model is placed, or the tree is skipped. A
+// block whose placement does not read leaves the rest to the caller.
+void Load_Tree_Object(World_Lexer &lexer, FILE *file, char *name)
 {
-    for (int i = consumed; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         lexer.Get_Token(file);
     char word[WORLD_FACTORY_NAME_SIZE];
     double p[3] = {0, 0, 0}, r[3] = {0, 0, 0}, q[4] = {1, 0, 0, 0};
     if (fscanf(file, "%127s%lf;%lf;%lf;", word, &p[0], &p[1], &p[2]) != 4 ||
-        fscanf(file, "%127s%lf;%lf;%lf;", word, &r[0], &r[1], &r[2]) != 4 ||
-        fscanf(file, "%127s%lf;%lf;%lf;%lf;", word, &q[0], &q[1], &q[2], &q[3]) != 5) {
+        fscanf(file, "%127s%lf;%lf;%lf;", word, &r[0], &r[1], &r[2]) != 4) {
         mt7_log(MT7_LOG_ERROR, "%s: a tree without its placement is skipped", name);
-        return false;
+        return;
     }
+    int braces = 1;   // the object's; the world state's too after a quaternion
+    const int token = lexer.Get_Token(file);
+    if (token == TOKEN_QUATERNION) {
+        if (fscanf(file, "%lf;%lf;%lf;%lf;", &q[0], &q[1], &q[2], &q[3]) != 4) {
+            mt7_log(MT7_LOG_ERROR, "%s: a tree without its placement is skipped", name);
+            return;
+        }
+        braces = 2;
+    } else if (token != STATE_FILE_CLOSE_BRACE) {
+        mt7_log(MT7_LOG_ERROR, "%s: a tree without its placement is skipped", name);
+        return;
+    }
+    for (int i = 0; i < braces; ++i)
+        lexer.Get_Token(file);
     for (double v : p)
         if (!std::isfinite(v)) {
             mt7_log(MT7_LOG_ERROR, "%s: a tree without its placement is skipped", name);
-            return false;
+            return;
         }
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     const Quaternion_Class unit = length > 0 && std::isfinite(length)
@@ -150,17 +167,16 @@ bool Load_Tree_Object(World_Lexer &lexer, FILE *file, char *name, int consumed)
     // The cache keeps names of at most 126 characters.
     if (strlen(name) > 126) {
         mt7_log(MT7_LOG_ERROR, "%s: a tree model's name is too long; the tree is skipped", name);
-        return false;
+        return;
     }
     if (!PolyMesh_Cache) {
         mt7_log(MT7_LOG_ERROR, "%s: no tree cache; the tree is skipped", name);
-        return false;
+        return;
     }
     Tree_Object_Class *tree = PolyMesh_Cache->Use_Item(name);
     Vector_3D_Class position(p[0], p[1], p[2]);
     tree->Load_Tree(name, position, heading);
     tree->Release();
-    return true;
 }
 
 // What one object block says.
@@ -281,21 +297,16 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
             lexer.Get_String(file, block.file, sizeof block.file);
             block.defined = true;
             const int team = lexer.Get_Token(file);
-            int consumed = 1;
             if (team == TOKEN_NO_TEAM || (team >= TOKEN_TEAM_1 && team <= TOKEN_TEAM_8)) {
                 block.team = team == TOKEN_NO_TEAM ? 0 : team - TOKEN_TEAM_1 + 1;
                 lexer.Get_Token(file);   // "}"
-                consumed = 2;
             }
             if (block.kind == TOKEN_TREE) {
                 if (Config && Config->GetAsciiPath())
                     Set_Path(Config->GetAsciiPath());
-                // Placed trees end their block here; one that cannot be
+                // A placed tree ends its block here; one that cannot be
                 // placed leaves its closing braces to the caller.
-                if (Load_Tree_Object(lexer, file, block.file, consumed)) {
-                    lexer.Get_Token(file);
-                    lexer.Get_Token(file);
-                }
+                Load_Tree_Object(lexer, file, block.file);
                 return nullptr;
             }
             if (!Is_Built(block.kind)) {

@@ -387,6 +387,16 @@ void CWorld::Fade_CallBack()
     }
 }
 
+void CWorld::Fade_User_Instruments(int alpha)
+{
+    if (!UserEntity)
+        return;
+    if (CFireControl *fire = UserEntity->GetFireControlPanel())
+        fire->FadeWithScene(alpha);
+    if (CSensorControl *sensors = UserEntity->GetSensorControlPanel())
+        sensors->FadeWithScene(alpha);
+}
+
 void CWorld::Fade_Scene(Camera_Class &camera, double dt)
 {
     if (!Fading)
@@ -396,17 +406,22 @@ void CWorld::Fade_Scene(Camera_Class &camera, double dt)
             Fade_CallBack();
             FadeLevel = 0;
             Fading = false;
+            // The instruments come back in the colours they had before the
+            // scene went dark (each its own: one colour for all would take
+            // the reticle's and the weapon rows' away).
+            Fade_User_Instruments(-1);
         }
     } else if (FadeLevel >= FADE_FULL) {
         Fade_CallBack();
         FadeLevel = FADE_FULL;
     }
     const float level = FadeLevel;
-    // The instruments keep their own colours through a fade: the HUD colour
-    // table's entry, given to the panels, recolours every instrument under
-    // them (the reticle and the weapon rows lose their green).
-    if (!FadeIn && UserEntity)
-        *UserEntity->GetGameFlags() &= ~OBJ_FLAG_20;
+    if (!FadeIn) {
+        // The instruments go dark with the scene.
+        Fade_User_Instruments(static_cast<int>(level) & 255);
+        if (UserEntity)
+            *UserEntity->GetGameFlags() &= ~OBJ_FLAG_20;
+    }
     FadeLevel += static_cast<float>(dt) * FadeRate;
 
     float x0, y0, x1, y1;

@@ -770,7 +770,10 @@ void NETFunc::Take(const NetFrame &f)
         MyGameFlag() = false;
         m_gotGameSetup = false;
         break;
-    case NF_MSG_HOST_CHANGED: m_me.SetGroupMaster(m_me.IsGroupMaster()); break;
+    // The host left and we take his game over: we are its host from this
+    // message on (the launch window enables the host's controls as it
+    // reads it), not only from our player record that follows.
+    case NF_MSG_HOST_CHANGED: m_me.SetHost(true); break;
     case NF_MSG_GAMESETUP:
     case NF_MSG_GAMESETUP_CHANGED:
         m_gotGameSetup = true;

@@ -164,6 +164,7 @@ public:
         bool IsGroupMaster() const { return (m_flags & NF_PLAYER_CAPTAIN) != 0; }
         void SetGroupMaster(bool on) { m_flags = on ? (m_flags | NF_PLAYER_CAPTAIN) : (m_flags & ~NF_PLAYER_CAPTAIN); }
         bool IsHost() const { return (m_flags & NF_PLAYER_HOST) != 0; }
+        void SetHost(bool on) { m_flags = on ? (m_flags | NF_PLAYER_HOST) : (m_flags & ~NF_PLAYER_HOST); }
         bool IsReady() const { return (m_flags & NF_PLAYER_READY) != 0; }
         uint16_t GetLatency() const { return m_latency; }
         bool IsMe() const;

@@ -8,6 +8,8 @@
 namespace {
 
 const char XLIB[] = "libX11.so.6";
+// The library SDL loads when the configuration names none.
+const char OPENGL[] = "libGL.so.1";
 
 }   // namespace
 
@@ -22,20 +24,51 @@ Display_Hold::Display_Hold()
         return;
     }
     typedef void *(*Open)(const char *);
+    typedef int (*Init_Threads)();
     Open openDisplay = reinterpret_cast<Open>(dlsym(library, "XOpenDisplay"));
+    Init_Threads initThreads = reinterpret_cast<Init_Threads>(dlsym(library, "XInitThreads"));
     closeDisplay = reinterpret_cast<int (*)(void *)>(dlsym(library, "XCloseDisplay"));
+    // Xlib is made safe for threads before its first call: the loader below
+    // works on the held connection while the front end opens its own.
+    bool threads = initThreads && initThreads();
     if (openDisplay && closeDisplay)
         display = openDisplay(nullptr);
     // The deliverables report a display they cannot open in their own
     // words; the host goes on without its hold.
-    if (!display)
+    if (!display) {
         mt7_log(MT7_LOG_ERROR, "host: the display %s could not be held open", name);
+        return;
+    }
+    if (threads)
+        loader = std::thread(&Display_Hold::Load_OpenGL, this);
+}
+
+// The first query of a screen's GLX extensions makes the library set up
+// the screen, which loads its driver; the driver stays loaded while this
+// connection is open.
+void Display_Hold::Load_OpenGL()
+{
+    opengl = dlopen(OPENGL, RTLD_NOW | RTLD_LOCAL);
+    if (!opengl)
+        return;   // the simulation reports a missing library itself
+    typedef const char *(*Query)(void *, int);
+    typedef int (*Screen)(void *);
+    Query query = reinterpret_cast<Query>(dlsym(opengl, "glXQueryExtensionsString"));
+    Screen screen = reinterpret_cast<Screen>(dlsym(library, "XDefaultScreen"));
+    if (query && screen)
+        query(display, screen(display));
 }
 
 Display_Hold::~Display_Hold()
 {
+    if (loader.joinable())
+        loader.join();
+    // The connection closes first: closing it calls back into the OpenGL
+    // library to free the screen it set up.
     if (display)
         closeDisplay(display);
+    if (opengl)
+        dlclose(opengl);
     if (library)
         dlclose(library);
 }

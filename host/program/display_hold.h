@@ -9,7 +9,15 @@
 // start). Xlib is reached by name: the program links none of the window
 // system, and without a display (DISPLAY unset, a headless run) nothing is
 // held.
+//
+// Over the same connection the OpenGL library and the display's driver are
+// loaded once, on a thread of their own while the front end runs, and kept
+// until the end: loading and relocating a software driver takes a quarter
+// of a second, which every launch of a mission paid again (the simulation's
+// display took the driver with it as it closed).
 #pragma once
+
+#include <thread>
 
 class Display_Hold {
 public:
@@ -21,7 +29,11 @@ public:
     bool Held() const { return display != nullptr; }
 
 private:
+    void Load_OpenGL();
+
     void *library = nullptr;
     void *display = nullptr;
     int (*closeDisplay)(void *) = nullptr;
+    void *opengl = nullptr;
+    std::thread loader;
 };

@@ -1162,6 +1162,15 @@ void mt7_uimActionLowSquadDetail::Execute(ovu_Control *, unsigned long action, u
     if (squad) {
         for (int j = 0; j < kReserveSlots; ++j)
             SetSwitch(m_shell, EC_R_PILOT_S_1_SW + j, 0);
+        // Switching off forgets only the picks in this mission's places: a
+        // mission with more places before (or a past visit to the menus)
+        // leaves picks beyond them that would still count against the
+        // places here, so that no mate could be picked at all.
+        for (int &pick : mt7_ActionSquadSelect::m_squad)
+            pick = -1;
+        mt7_ActionSquadSelect::m_ncurrent = 0;
+        for (int j = 0; j < kReserveSlots; ++j)
+            SetText(m_shell, EC_R_PILOT_S_1_SW + j, "");
         for (int j = 0; j < kReserveSlots; ++j) {
             const int base = EC_R_PILOT_1_SW + 6 * j;   // switch, picture, chassis, variant, name, threat
             const AwaySlot s = {EW_R_PILOT_1 + j, base, base + 1, base + 2, base + 3, base + 4, base + 5};

@@ -156,6 +156,8 @@ void mt7_gcEnableVariantPopUpField(mt7_ShellBase *shell, int enable);
 void mt7_gcEnableChassisPopUpField(mt7_ShellBase *shell, int enable);
 void mt7_gcSetupDeleteGearOption(mt7_ShellBase *shell, const char *chassis, const char *variant);
 void mt7_gcShowDeleteGearOption(mt7_ShellBase *shell);
+// No modification page (hard points, statistics, perks and flaws) open.
+void mt7_gcClosePages();
 void mt7_gcHideDeleteGearOption(mt7_ShellBase *shell);
 bool mt7_gcIsDeleteGearOptionShown();
 int mt7_AdjustPopUpListWindow(mt7_ShellBase *shell, ovu_Window *window, mt7_PopUpList *list);

@@ -238,6 +238,13 @@ mt7_gcModification::ModificationNode *mt7_gcModification::ModificationList::Find
     return nullptr;
 }
 
+void mt7_gcClosePages()
+{
+    mt7_gcHPModification::m_b_hpselect = false;
+    mt7_gcStatsModification::m_b_stats_select = false;
+    mt7_gcPerksFlawsModification::m_b_pfselect = false;
+}
+
 void mt7_gcModification::AddModificationDetail(const ModificationNode &node)
 {
     m_modification_list.AddTail(node);
@@ -295,6 +302,10 @@ void mt7_uimSetupGearConstruction::SetupGearConstruction(mt7_GearInfo *gear)
     if (!gear || !m_shell)
         return;
     SetGearInfo(gear, 0);
+    // A screen opened afresh has no page open: a page left by a restart or
+    // the menus' end (not by its back or accept button) would otherwise
+    // still be open to the back button and the hard-point list.
+    mt7_gcClosePages();
     astring chassis = gear->chassis, variant = gear->variant;
     mt7_gcChassisModification::m_active_chassis_name = GearActionsStr(chassis);
     mt7_gcVariantModification::m_active_variant_name = GearActionsStr(variant);

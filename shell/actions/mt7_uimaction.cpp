@@ -128,6 +128,11 @@ void mt7_uimAction::ForgetLastRun()
     FreshHistory();
     m_current_popup = -1;
     mt7_uimActionEscape::b_showing = false;
+    // The gear screen's record and variant list named the last run's
+    // catalogue, which went with its shell.
+    mt7_gcInfoScratch::m_gear_info = nullptr;
+    mt7_uimAction_triGearVariant::m_current_chassis = "";
+    mt7_gcClosePages();
 }
 
 mt7_switchAction *mt7_switchAction::Spawn(int control)

@@ -113,9 +113,15 @@ void mt7_ShellBase::destroy_iaPilotWindow(int w, int c, int a)
     DestroyControl(c + 3, a + 1);
     DestroyControl(c + 2, -1);
     DestroyControl(c + 1, -1);
-    // The rows' radio state must not outlive the switch it names.
-    if (mt7_iaActionPilotSwitch::m_active_switch == m_controls[c])
+    // The rows' radio state must not outlive the switch it names: a member
+    // left active without his switch would keep the rebuilt row that turns
+    // him on again (the player's, on the next visit to the menus) from
+    // becoming the switch that the next row's choice turns off, and two rows
+    // would stay lit.
+    if (mt7_iaActionPilotSwitch::m_active_switch == m_controls[c]) {
         mt7_iaActionPilotSwitch::m_active_switch = nullptr;
+        mt7_iaActionPilotSwitch::m_active_pilot = nullptr;
+    }
     DestroyControl(c, a);
     DestroyWindowEntry(w);
 }

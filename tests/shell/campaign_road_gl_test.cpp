@@ -298,6 +298,26 @@ TEST_F(CampaignRoad, SquadPageTakesNoMoreTicksThanTheMissionHasPlacesAndBackKeep
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
 }
 
+// Picks that a mission with more places left behind (its third and fourth
+// places) take none of this mission's two places.
+TEST_F(CampaignRoad, PicksBeyondTheMissionsPlacesAreForgottenWhenTheSquadPageOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    mt7_ActionSquadSelect::m_squad[2] = 5;
+    mt7_ActionSquadSelect::m_squad[3] = 6;
+    mt7_ActionSquadSelect::m_ncurrent = 2;
+    Click(EC_LOW_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_SQUAD));
+    // The mates flying are ticked in the two places, and numbered.
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[0], 0);
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[1], 1);
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[2], -1);
+    EXPECT_EQ(mt7_ActionSquadSelect::m_squad[3], -1);
+    EXPECT_EQ(mt7_ActionSquadSelect::m_ncurrent, 2);
+    EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW), "1");
+    EXPECT_EQ(ControlText(EC_R_PILOT_S_1_SW + 1), "2");
+}
+
 TEST_F(CampaignRoad, AnUnavailableReservePilotIsMarkedAndCannotBeTicked)
 {
     ASSERT_NO_FATAL_FAILURE(ToBriefing());

@@ -24,6 +24,7 @@
 #include "common/widgets/ovu_switch.h"
 #include "common/widgets/ovu_textbox.h"
 #include "shell/actions/mt7_gearcons.h"
+#include "shell/actions/mt7_uimactionlaunch.h"
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_squadconstruction.h"
 #include "shell/netshell/netshell.h"
@@ -511,6 +512,70 @@ TEST_F(GearScreen, BackWithoutAcceptingLeavesTheGearAsItWas)
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 0);
     EXPECT_EQ(stock->weapons.amount, weapons);
     EXPECT_EQ(Text(Me().m_variantName), "Ranger Scout");
+}
+
+// A page the player never left by its own buttons (the escape menu's
+// restart, or the menus' end) is not open on the next visit to the screen.
+TEST_F(GearScreen, AScreenOpenedAgainAfterARestartOnAPageHasNoPageOpen)
+{
+    EnterFromSquad(0);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY1, mt7_gcHPModification::m_active_iwpnslot, 0);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_WEAPONS));
+    mt7_uimActionRestart restart(shell);
+    restart.Execute(nullptr, 3, 0);
+    ASSERT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
+    EnterFromSquad(0);
+    EXPECT_FALSE(mt7_gcHPModification::m_b_hpselect);
+    EXPECT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
+    // Back leaves the screen.
+    ClickControl(EC_BACK_BACK);
+    EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
+
+    // The next run of the menus starts without the last run's record and
+    // variant list, as shell_main starts it.
+    ASSERT_NE(mt7_gcInfoScratch::m_gear_info, nullptr);
+    mt7_uimAction_triGearVariant::m_current_chassis = "Ranger";
+    CloseShell();
+    mt7_uimAction::ForgetLastRun();
+    EXPECT_EQ(mt7_gcInfoScratch::m_gear_info, nullptr);
+    EXPECT_STREQ(mt7_uimAction_triGearVariant::GetCurrentChassisName(), "");
+}
+
+// The picture and the perk-and-flaw slots change on the screen as soon as
+// they are set, without waiting for another change to draw them.
+TEST_F(GearScreen, PicturesAndPerkFlawSlotsAreRedrawnWhenSet)
+{
+    EnterFromSquad(0);
+    // A weapon whose record names a picture (another chassis's: our
+    // catalogue's weapons name none).
+    const mt7_GearInventory::ChassisNode *hornet = gc->gearInventory.FindChassis("Hornet");
+    ASSERT_NE(hornet, nullptr);
+    ASSERT_FALSE(hornet->picture.empty());
+    mt7_WeaponInventory::WeaponNode weapon;
+    weapon.m_fourthString = hornet->picture;
+    const tagRECT picture = ScreenRect(EC_GEAR_IMAGE_IMAGE);
+    const std::vector<Uint32> chassis = Capture(picture);
+    mt7_gcSetupWeaponRep(shell, &weapon);
+    Settle();
+    EXPECT_GT(Differ(Capture(picture), chassis), 0);
+    mt7_gcSetupGearRep(shell, "Ranger");
+    Settle();
+    EXPECT_EQ(Differ(Capture(picture), chassis), 0);
+
+    // Slot 1 between its perk and its flaw control, each with a text.
+    shell->GetControl(EC_GEAR_PERKFLAWS_P1)->SetText("Perk", static_cast<unsigned long>(-1));
+    shell->GetControl(EC_GEAR_PERKFLAWS_F1)->SetText("Flaw", static_cast<unsigned long>(-1));
+    const tagRECT slot = WindowRect(EW_GEAR_PERKFLAWS);
+    EXPECT_EQ(mt7_ShowHidePerkFlaws(0, shell, mt7_PerksFlawsInventory::LOWER_FLAW - 1), EC_GEAR_PERKFLAWS_P1);
+    Settle();
+    const std::vector<Uint32> perk = Capture(slot);
+    EXPECT_EQ(mt7_ShowHidePerkFlaws(0, shell, mt7_PerksFlawsInventory::LOWER_FLAW), EC_GEAR_PERKFLAWS_F1);
+    Settle();
+    EXPECT_GT(Differ(Capture(slot), perk), 0);
+    mt7_ShowHidePerkFlaws(0, shell, mt7_PerksFlawsInventory::LOWER_FLAW - 1);
+    Settle();
+    EXPECT_EQ(Differ(Capture(slot), perk), 0);
 }
 
 TEST_F(GearScreen, ASquadmatesGearIsShownButNotModified)

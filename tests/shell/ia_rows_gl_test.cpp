@@ -281,6 +281,30 @@ TEST_F(IaRows, TheFirstVisitShowsTenPilotsInTheirStockGears)
     EXPECT_GT(Differ(Capture(quorra), Capture(rasko)), 0);
 }
 
+TEST_F(IaRows, TheNextVisitsRowsChooseOneAtATimeAsTheFirstsDid)
+{
+    // The player chooses the second row, then the menus close (a launch)
+    // and open again, as the host opens them after the mission.
+    ClickControl(EC_IA_PILOT_1_SW);
+    ASSERT_TRUE(PassUntil([&] { return State(EC_IA_PILOT_1_SW) == 1; }));
+    ClickControl(EC_IA_PILOT_0_SW);
+    ASSERT_TRUE(PassUntil([&] { return State(EC_IA_PILOT_1_SW) == 0; }));
+    CloseShell();
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 3, 0);
+    mt7_uimActionSplashInstantAction splash(shell);
+    splash.Execute(nullptr, 3, 0);
+    Settle();
+    // The player's row is lit again and choosing another row puts it out:
+    // one row lit at a time (before, the player's row stayed lit beside it).
+    EXPECT_EQ(State(EC_IA_PILOT_0_SW), 1);
+    ClickControl(EC_IA_ENEMY_3_SW);
+    ASSERT_TRUE(PassUntil([&] { return State(EC_IA_ENEMY_3_SW) == 1; }));
+    EXPECT_TRUE(PassUntil([&] { return State(EC_IA_PILOT_0_SW) == 0; }));
+    EXPECT_EQ(mt7_iaActionPilotSwitch::m_active_pilot, &mt7_iaAction::m_enemies[2]);
+}
+
 }   // namespace
 
 }   // namespace ia_rows_gl_test

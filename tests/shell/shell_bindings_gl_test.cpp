@@ -444,7 +444,7 @@ TEST_F(ShellBindings, MouseAndJoystickCapturesAndTheMarkOfAClashInAnotherCategor
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_MOVEMENT);
     ASSERT_TRUE(PassUntil([&] { return RowOf(forward.c_str()) >= 0; }));
     Arm(forward.c_str());
-    ovu_KeyboardEvent key{SDLK_SPACE, 1, joystick.time + 1000};
+    ovu_KeyboardEvent key{SDLK_SPACE, 1, joystick.time + 1000, 0, {}};
     list->KeyboardCallback(&key);
     ASSERT_FALSE(list->IsPrimed());
     EXPECT_EQ(ControlOf("Forward"), "Space");

@@ -18,6 +18,7 @@
 // listing header would otherwise define as macros.
 #include "tests/shell/shell_run_fixture.h"
 
+#include "common/widgets/ovu_listbox.h"
 #include "shell/actions/mt7_uimactionlaunch.h"
 #include "shell/data/mt7_campaign.h"
 #include "shell/data/mt7_characterconstruction.h"
@@ -257,6 +258,64 @@ TEST_F(ShellLaunch, FailedMissionOffersOnlyTheReplayAndKeepsTheLaunchSave)
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
     EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), flown);
     EXPECT_EQ(Text(shell->GetCharacterConstruction()->Current()->lastsave), launchSave);
+}
+
+// The restart that may save first: it saves the campaign only when asked
+// to, then goes back to the main menu like the plain restart, and asks
+// nothing of the next restart.
+TEST_F(ShellLaunch, TheRestartSavesOnlyWhenAskedAndOnce)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_NE(PilotAtFirstMission(), nullptr);
+    mt7_CharacterInfo *pilot = shell->GetCharacterConstruction()->Current();
+    ASSERT_NE(pilot, nullptr);
+    const int mainMenu = mt7_ControlWindow(EC_SPLASH_ALL_SINGLES_BTN);
+    for (int save : {0, 1, 0}) {
+        SCOPED_TRACE(save);
+        const std::string before = Text(pilot->lastsave);
+        mt7_uimActionRestartEx::SetSaveWhenExecute(save);
+        mt7_uimActionRestartEx restart(shell);
+        restart.Execute(nullptr, 3, 0);
+        EXPECT_EQ(mt7_uimActionRestartEx::GetSaveWhenExecute(), 0);
+        EXPECT_TRUE(shell->IsWindowShown(mainMenu));
+        const std::string after = Text(pilot->lastsave);
+        if (save) {
+            EXPECT_NE(after, before);
+            EXPECT_EQ(access(after.c_str(), F_OK), 0) << after;
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+// The past-missions list lists the saves of the pilot it is given, whoever
+// is the current pilot.
+TEST_F(ShellLaunch, ThePastMissionsListShowsAnyPilotsSaves)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_NE(PilotAtFirstMission(), nullptr);
+    mt7_CharacterConstruction *characters = shell->GetCharacterConstruction();
+    shell->SaveGame(1, 0);   // Ada: two saves in two branches
+    shell->SaveGame(1, 1);
+    characters->NewCharacterInfo();
+    ASSERT_EQ(characters->SaveCurrentCharacterInfo("Bo", false), mt7_CharacterConstruction::OK);
+    shell->SaveGame(1, 0);   // Bo: one
+    mt7_CharacterInfo *bo = characters->Current();
+    mt7_CharacterInfo *ada = characters->SelectCharacterInfo(nullptr, "Ada");
+    ASSERT_EQ(characters->Current(), ada);
+    shell->ShowWindow(EW_MISSIONS_PAST);
+    auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
+    ASSERT_NE(list, nullptr);
+    const struct {
+        mt7_CharacterInfo *pilot;
+        int saves;
+    } cases[] = {{bo, 1}, {ada, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(Text(c.pilot->name));
+        shell->clear_MissionsPastListBoxItems();
+        EXPECT_EQ(shell->fill_MissionsPastListBoxItemsCharacterHistory(c.pilot), c.saves);
+        EXPECT_EQ(list->NumItems(), c.saves);
+    }
 }
 
 TEST_F(ShellLaunch, TrainingReturnShowsTheTrainingDebriefing)

@@ -5,6 +5,7 @@
 #include "common/core/ovu_screen.h"
 #include "common/core/ovu_sound.h"
 #include "host/net/netfunc.h"
+#include "shell/actions/mt7_briefing.h"
 #include "shell/actions/mt7_uimaction.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/netshell.h"
@@ -274,6 +275,23 @@ TEST_F(ShellTransitions, MultiplayerEntersTheLobbyWhichReturnsToTheMainMenu)
     EXPECT_EQ(g_netshell, lobby);
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_LOBBY), 1);
     EXPECT_EQ(Ui()->GetUI()->GetChild(first->Id()), first);
+}
+
+// The lobby's return to the main menu takes down the bottom bar's five
+// blanks a screen left up, with the history it starts afresh.
+TEST_F(ShellTransitions, TheLobbysReturnHidesTheFiveBlanks)
+{
+    Start();
+    mt7_ShowLow5Blanks(shell);
+    const std::vector<int> blanks = {EW_LOW_BLANK_5_1, EW_LOW_BLANK_5_2, EW_LOW_BLANK_5_3, EW_LOW_BLANK_5_4,
+                                     EW_LOW_BLANK_5_5};
+    ASSERT_TRUE(AllShown(blanks));
+    mt7_uimActionNetShellReturn back(shell);
+    back.Execute(nullptr, 3, 0);
+    Settle();
+    EXPECT_TRUE(AllHidden(blanks));
+    EXPECT_TRUE(AllShown(kMain));
+    EXPECT_EQ(Backgrounds(), (std::vector<int>{0}));
 }
 
 TEST_F(ShellTransitions, EscapeMenusMainMenuButtonLeavesTheLobby)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/core/ovu_movie.h"
 #include "common/core/ovu_moviemanager.h"
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_uniqueid.h"
@@ -161,6 +162,78 @@ TEST_F(ShellUiParts, HiddenMovieButtonStopsBeforeItsDelay)
     EXPECT_EQ(button->GetPlayState(), 0);
     EXPECT_TRUE(PassUntil([&] { return button->GetMovie() == nullptr; }));
     EXPECT_EQ(mt7_MovieButton::SavedVolumeLevel(), -1);   // no sound level was saved
+    window->RemoveChild(button->Id());
+    delete button;
+    g_ui->RemoveChild(window->Id());
+    delete window;
+}
+
+// While a movie plays over the whole screen it has the screen and the
+// decoder's gate: a movie button pressed before rests through it (its idle
+// step neither shows its loading text nor opens its movie) and goes on
+// once the movie is over.
+struct IdleDuringMovie {
+    static mt7_MovieButton *button;
+    static int idles;
+    static bool moved;
+    static const ovu_MovieMouseOps ops;
+};
+mt7_MovieButton *IdleDuringMovie::button = nullptr;
+int IdleDuringMovie::idles = 0;
+bool IdleDuringMovie::moved = false;
+const ovu_MovieMouseOps IdleDuringMovie::ops = {
+    [](int) {},
+    [] {},
+    [] {},
+    [] {},
+    [](ovu_MouseEvent *out) { *out = ovu_MouseEvent{0, 0, 0, 0, 0, 0, 0}; },
+    [](ovu_MouseEvent *) {
+        // The UI's idle step reaching the button while the movie plays.
+        if (button && ovu_Movie::OnScreenMovie()) {
+            button->Idle();
+            ++idles;
+            moved = moved || button->IsDown() || (button->GetMovie() && button->GetMovie()->IsOpen());
+        }
+        return false;
+    },
+};
+
+TEST_F(ShellUiParts, MovieButtonRestsWhileAFullScreenMoviePlays)
+{
+    ASSERT_EQ(Open("hush true\n"), SHELL_ERRCODE_SUCCESS);
+    Temp_Dir movies;
+    Write_Movie(movies, "clip.mpg", 64, 48, 4, [](int, int) { return Rgb(0xFF0000); });
+    const std::string full = Write_Movie(movies, "full.mpg", 64, 48, 6, [](int, int) { return Rgb(0x0000FF); });
+    Ui()->TheMovieManager()->AddSearchPath(const_cast<char *>(movies.path().c_str()));
+    OVU_ERRCODE err = -99;
+    auto *window = new ovu_Window(&err, ovu_UniqueId(), 100, 100, 64, 48, 16, 2);
+    g_ui->AddChild(window);
+    auto *button = new mt7_MovieButton(&err, ovu_UniqueId(), 0, 0, 64, 48, nullptr, nullptr, nullptr);
+    window->AddChild(button);
+    button->SetMovie(const_cast<char *>("clip.mpg"));
+    ASSERT_NE(button->GetMovie(), nullptr);
+    button->SetPlayState(1, 0);
+
+    IdleDuringMovie::button = button;
+    IdleDuringMovie::idles = 0;
+    IdleDuringMovie::moved = false;
+    ovu_SetMovieMouseOps(&IdleDuringMovie::ops);
+    {
+        ovu_Movie movie(&err, const_cast<char *>(full.c_str()));
+        ASSERT_EQ(movie.Load(), OVU_ERRCODE_SUCCESS);
+        ASSERT_EQ(movie.Open(ovu_Movie::kOpenModal, nullptr, nullptr), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(movie.Play(1, -1, -1), OVU_ERRCODE_SUCCESS);   // returns when it is over
+    }
+    ovu_SetMovieMouseOps(nullptr);
+    IdleDuringMovie::button = nullptr;
+    EXPECT_GT(IdleDuringMovie::idles, 0);
+    EXPECT_FALSE(IdleDuringMovie::moved);
+    EXPECT_EQ(button->GetPlayState(), 1);   // still asked to play
+
+    // After the movie the button plays its own.
+    Pass();
+    EXPECT_TRUE(button->IsDown());
+    EXPECT_TRUE(PassUntil([&] { return button->GetPlayState() == 0; }));
     window->RemoveChild(button->Id());
     delete button;
     g_ui->RemoveChild(window->Id());

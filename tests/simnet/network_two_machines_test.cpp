@@ -23,6 +23,7 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
@@ -76,6 +77,7 @@ struct Machine {
     Network_Object_List *objects = nullptr;
     Entity_Class *local = nullptr;
     Entity_Class *other = nullptr;   // the other player's unit here
+    Object_List flags;
     std::unique_ptr<Network_Class> net;
 };
 
@@ -104,8 +106,13 @@ protected:
             Enter(i);
             m[i].net.reset();
             for (Entity_Class *unit : {m[i].local, m[i].other})
+                if (unit && unit->HasFlag())
+                    unit->DropFlag(false);
+            for (Entity_Class *unit : {m[i].local, m[i].other})
                 if (unit)
                     unit->Release();
+            for (Object_Class **o = m[i].flags.Begin(); o; o = m[i].flags.Next())
+                (*o)->Release();
             Leave(i);
             if (m[i].objects)
                 m[i].objects->Release();
@@ -122,6 +129,7 @@ protected:
         Global_Config = &m[i].config;
         Global_Stats = &m[i].stats;
         Global_Network = m[i].net.get();
+        Global_Flag_List = &m[i].flags;
     }
     void Leave(int i)
     {
@@ -132,6 +140,7 @@ protected:
         Global_Config = nullptr;
         Global_Stats = nullptr;
         Global_Network = nullptr;
+        Global_Flag_List = nullptr;
     }
     Entity_Class *Player(int i, const char *name, int side, bool local)
     {
@@ -241,6 +250,47 @@ TEST_F(NetworkTwoMachines, ATimeLimitEndsTheGameOnBothMachinesWithItsOwnResult)
         EXPECT_EQ(m[i].net->GetGameResult(), 3);
         EXPECT_EQ(Message(i), "text 0");
         EXPECT_GE(m[i].timer.Elapsed_Time(), 12.0);
+    }
+}
+
+// Alice's gear walks into bob's flag: her machine takes it and tells the
+// others at once, and bob's copy of her gear carries it. (The gear here is
+// not her session's own unit, so no state packet of hers speaks of the
+// flag: the pick-up packet alone carries it.)
+TEST_F(NetworkTwoMachines, AFlagPickedUpOnOneMachineIsCarriedByItsCopyOnTheOther)
+{
+    constexpr int UNIT = 0x4322;
+    Entity_Class *copy = nullptr;
+    for (int i : {1, 0}) {
+        Enter(i);
+        CFlag_Class *flag = new CFlag_Class(nullptr, nullptr, nullptr);
+        flag->SetSide(2);
+        m[i].flags.Append(flag);
+        if (i == 1) {
+            copy = new Gunner;
+            copy->ForceObjectId(UNIT);
+            copy->SetNetworkId(id[0]);
+            copy->SetHuman(true);
+            copy->SetRemote();
+            copy->SetInitializing(false);
+        }
+        Leave(i);
+    }
+    Enter(0);
+    Entity_Class *gear = new Gunner;
+    gear->ForceObjectId(UNIT);
+    gear->SetUserControl(true);
+    gear->CheckForFlag();
+    ASSERT_TRUE(gear->HasFlag());
+    Leave(0);
+    EXPECT_TRUE(Frames_Until([&] { return copy->HasFlag(); })) << "bob's copy of alice's gear never took the flag";
+    for (int i : {0, 1}) {
+        Enter(i);
+        Entity_Class *unit = i == 0 ? gear : copy;
+        if (unit->HasFlag())
+            unit->DropFlag(false);
+        unit->Release();
+        Leave(i);
     }
 }
 

@@ -606,7 +606,7 @@ bool Writer::Object(Lexer &lexer, FILE *file, bool player)
                 tree = true;
                 for (int i = 0; i < 2; ++i)
                     lexer.Get_Token(file);   // "Object_World_State" "{"
-                double p[3], r[3], q[4];
+                double p[3], r[3], q[4] = {1, 0, 0, 0};
                 if (fscanf(file, "%127s", word) != 1)
                     return Fail("a tree without its placement");
                 for (double &v : p)
@@ -615,11 +615,17 @@ bool Writer::Object(Lexer &lexer, FILE *file, bool player)
                     return Fail("a tree without its placement");
                 for (double &v : r)
                     v = Scan_Double(file);
-                if (fscanf(file, "%127s", word) != 1)
-                    return Fail("a tree without its quaternion");
-                for (double &v : q)
-                    v = Scan_Double(file);
-                lexer.Get_Token(file);   // "}" of the world state
+                // Without its quaternion line the world state ends at once
+                // and the tree keeps the default orientation, as the game's
+                // reader of the text form places it.
+                const int next = static_cast<int>(lexer.Get_Token(file));
+                if (next == PROP_QUATERNION) {
+                    for (double &v : q)
+                        v = Scan_Double(file);
+                    lexer.Get_Token(file);   // "}" of the world state
+                } else if (next != STATE_FILE_CLOSE_BRACE) {
+                    return Fail("a tree's world state ends neither with its quaternion nor with \"}\"");
+                }
                 lexer.Get_Token(file);   // "}" of the object
                 for (int i = 0; i < 4; ++i)
                     Ann_Put_U32(props, 0);

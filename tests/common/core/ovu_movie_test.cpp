@@ -293,7 +293,9 @@ TEST_F(MovieTest, APictureOfPixelsDecodesItsGradientsAndItsEdge)
                 rgb.push_back(static_cast<uint8_t>(colour(x, y) >> shift));
     const mpeg1::Picture picture = mpeg1::PixelPicture(spec, rgb);
     ASSERT_FALSE(picture.rgb.empty());
-    const std::vector<uint8_t> bytes = mpeg1::WriteStream(spec, {picture, picture});
+    // Several copies: the decoder drops pictures it finds late, and on a
+    // loaded machine it found both of two late, so none was shown.
+    const std::vector<uint8_t> bytes = mpeg1::WriteStream(spec, std::vector<mpeg1::Picture>(8, picture));
     ASSERT_FALSE(bytes.empty());
     std::string path = dir.write("pixels.mpg", std::string(bytes.begin(), bytes.end()));
 

@@ -49,6 +49,13 @@ struct Unit : Entity_Class {
         activeWeapon = 1;
         return w;
     }
+    // A second weapon in the back pack, behind the hand weapon.
+    void Rack_Spare(CWeapon *w)
+    {
+        weaponRack[1] = w;
+        weaponAmount = 2;
+        backPackAmount = 1;
+    }
 };
 
 class Entity_Sight : public ::testing::Test {
@@ -226,6 +233,35 @@ TEST_F(Entity_Sight, TheWeaponSightMeetsObjectsAsItEntersTheirCluster)
     // The unit the brain aims at clears it.
     eye->GetBrain()->weapons_target = wall;
     EXPECT_TRUE(eye->Weapons_Sight());
+}
+
+// A weapon taken into the hand is drawn in the detail its carrier is drawn
+// in, not in the one it had in the rack.
+TEST(Entity_Detail, AWeaponTakenIntoTheHandTakesItsCarriersLevelOfDetail)
+{
+    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    SINGLE_MESH_GEOMETRY *mesh = model_fixture::Make_Box("box", 1.0f, material);
+    auto levels = [mesh](Object_Class *o, int current) {
+        for (unsigned char level = 1; level <= 3; ++level)
+            o->Attach_Geometry(mesh, level);
+        o->SetLODPointer(static_cast<unsigned char>(current));
+    };
+    auto drawn = [](const Object_Class *o) { return static_cast<int>((o->Game_Flags & OBJ_LEVEL_MASK) >> OBJ_LEVEL_SHIFT); };
+    Unit *carrier = new Unit;
+    CWeapon *hand = carrier->Give_Hand_Weapon(100.0);
+    char name[] = "spare";
+    CWeapon *spare = new CWeapon(name, carrier, nullptr, false);
+    carrier->Rack_Spare(spare);
+    levels(carrier, 2);
+    levels(hand, 2);
+    levels(spare, 1);
+    carrier->ChangeWeapon(false, 0);
+    ASSERT_EQ(carrier->GetWeapon(0), spare);
+    EXPECT_EQ(drawn(spare), 2) << "drawn as its carrier is";
+    carrier->ClearReferences();
+    carrier->Release();
+    mesh->Release();
+    material->Release();
 }
 
 }  // namespace entity_sight_test

@@ -25,6 +25,19 @@ struct Rgb {
     int r, g, b;
 };
 
+// The scene's camera, counting the drawing states asked of it.
+class Counting_Camera : public OpenGLCamera {
+public:
+    using OpenGLCamera::OpenGLCamera;
+    using OpenGLCamera::Reserve_Polygon;
+    void *Reserve_Polygon(FACE_MATERIAL *material, unsigned int flags) override
+    {
+        ++states;
+        return OpenGLCamera::Reserve_Polygon(material, flags);
+    }
+    int states = 0;
+};
+
 class Tree_Draw_Test : public Sdl_Video_Session {
 protected:
     void SetUp() override
@@ -32,7 +45,7 @@ protected:
         Sdl_Video_Session::SetUp();
         Device = Create_Video_Device(true, 7);
         ASSERT_NE(Device, nullptr);
-        Camera = Create_Camera(Device->Lock_Buffer(), 0.5f, 500.0f, 1.5707964f, 1.0f, 1.0f, 128, false);
+        Camera = new Counting_Camera(Device->Lock_Buffer(), 0.5f, 500.0f, 1.5707964f, 1.0f, 1.0f, 128, false);
         static_cast<OpenGLCamera *>(Camera)->registerDevice(Device);
         Scene = new renderdemo::Scene;
         using namespace renderdemo;
@@ -74,7 +87,9 @@ protected:
         Camera->Begin_Scene();
         Matrix_3D_Class placed;
         Scene->Ground->Submit_Geometry(placed, *Camera);
+        static_cast<Counting_Camera *>(Camera)->states = 0;
         Model->Submit_Geometry(placed, *Camera);
+        treeStates = static_cast<Counting_Camera *>(Camera)->states;
         Camera->End_Scene();
     }
 
@@ -119,6 +134,7 @@ protected:
     Camera_Class *Camera = nullptr;
     renderdemo::Scene *Scene = nullptr;
     Tree_Object_Class *Model = nullptr;
+    int treeStates = 0;   // drawing states the trees asked for in the last frame
 };
 
 }   // namespace
@@ -147,6 +163,21 @@ TEST_F(Tree_Draw_Test, InstancesShareTheirVariantsAndFelledOnesVanish)
     const Rgb gone = Pixel_At(Crown_Of(middle));
     EXPECT_FALSE(Is_Crown(gone)) << gone.r << " " << gone.g << " " << gone.b;
     EXPECT_TRUE(Is_Crown(Pixel_At(Crown_Of(right))));
+}
+
+// A grove of one variant is drawn part by part: each part of the model
+// asks the camera for its drawing state once for the trees wholly in view
+// and once for those crossing its edges, however many trees stand there.
+TEST_F(Tree_Draw_Test, AGroveOfOneVariantSharesEachPartsDrawing)
+{
+    Single_Tree_Class *grove[8];
+    for (int i = 0; i < 8; ++i)
+        grove[i] = Plant(-2.1 + 0.6 * i, -1.5 - 0.4 * (i % 2), 0.1);
+    Frame();
+    EXPECT_EQ(Model->GetDrawnCount(), 8);
+    EXPECT_LE(treeStates, 2 * 2) << "two parts, two lists";
+    EXPECT_TRUE(Is_Crown(Pixel_At(Crown_Of(grove[3]))));
+    EXPECT_TRUE(Is_Crown(Pixel_At(Crown_Of(grove[4]))));
 }
 
 }   // namespace tree_object_gl_test

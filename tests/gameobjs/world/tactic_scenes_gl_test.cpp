@@ -447,22 +447,23 @@ TEST_F(TacticScenes, PathPatrolsKeepToTheirPaths)
 // The player's keys in the space world (frames of 50 ms): the forward stick
 // pitches his floating gear nose down, the throttle key thrusts it ahead
 // and down towards the hull's deck, the back stick levels it; once its
-// boots hold the deck the forward stick walks it.
-const char SPACE_KEYS[] = "# Across to the hull and along its deck.\n"
+// boots hold the deck the forward stick walks it; then he jumps.
+constexpr int SPACE_JUMP_FRAME = 240;
+const char SPACE_KEYS[] = "# Across to the hull and along its deck, and off it.\n"
                           "2 down W\n10 up W\n12 down =\n46 up =\n50 down S\n58 up S\n"
-                          "170 down W\n235 up W\n";
+                          "170 down W\n235 up W\n240 press Space\n";
 
 // In space: a hull with a walkable graph, two gears and a frame standing
 // on its deck, the player floating off its stern. The gears find their
 // anchor nodes and walk the deck node to node, standing on it; the frame
 // walks too, then once it fights lets go and flies at the player, closing
-// on him. The player crosses on his thrusters by keys, lands on the deck
-// and walks it.
+// on him. The player crosses on his thrusters by keys, lands on the deck,
+// walks it, and jumps: his boots let go and he floats off the hull.
 TEST_F(TacticScenes, GearsWalkTheHullAndAFrameLetsGoAndFliesAtThePlayer)
 {
     Home.write("space.events", SPACE_KEYS);
     vesk_insertconfig(SIM_EVENTS_SETTING, (Home.path() + "/space.events").c_str());
-    Fly_Scene("space.wld", 240, 100);
+    Fly_Scene("space.wld", SPACE_JUMP_FRAME + 30, 100);
     vesk_insertconfig(SIM_EVENTS_SETTING, "");
     SCOPED_TRACE(Story());
     EXPECT_FALSE(Logged("simevents: line")) << "the keys were read";
@@ -508,9 +509,15 @@ TEST_F(TacticScenes, GearsWalkTheHullAndAFrameLetsGoAndFliesAtThePlayer)
     EXPECT_GT(landed, 100u) << "after a crossing in the open";
     EXPECT_GT(player.at[landed].z, 160.0);
     EXPECT_LT(player.at[landed].z, 240.0) << "on the hull, which ends at 240";
-    for (size_t i = landed; i < player.at.size(); ++i)
+    const size_t jumped = std::min(player.at.size(), static_cast<size_t>(SPACE_JUMP_FRAME));
+    for (size_t i = landed; i < jumped; ++i)
         EXPECT_TRUE(on_deck(i)) << "and stays on it: frame " << i;
-    EXPECT_LT(player.Last().z, player.at[landed].z - 8.0) << "walking along it";
+    EXPECT_LT(player.at[jumped - 1].z, player.at[landed].z - 8.0) << "walking along it";
+    double rose = 0;
+    for (size_t i = jumped; i < player.at.size(); ++i)
+        if (!player.standing[i])
+            rose = std::max(rose, player.at[i].y);
+    EXPECT_GT(rose, 1.0) << "his jump takes him off the deck";
     // The player sees the hull's grey plating ahead and below him.
     const Screenshot shot = Players_Picture();
     ASSERT_TRUE(shot.Complete());

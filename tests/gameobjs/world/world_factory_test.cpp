@@ -361,6 +361,73 @@ TEST_F(World_Factory, ObjectNamesGiveAccessNamesAndUnitsAreNumberedInLoadOrder)
     }
 }
 
+// A tree whose world state has no quaternion line stands at the default
+// orientation, and the block after it is read as its own, in both forms.
+TEST_F(World_Factory, ATreeWithoutItsQuaternionLeavesTheNextBlockWhole)
+{
+    const std::string text = std::string(SKY) +
+                             "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
+                             "  Object_World_State { Object_position: 5.0; 2.0; 3.0; Object_Rotation: 0.0; 90.0; 0.0; } }\n"
+                             "Object_Header { Object_definition_file { Tree_Object fir.def }\n"
+                             "  Object_World_State { Object_position: 6.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
+                             "  Object_Quaternion: 0.7071068; 0.0; 0.7071068; 0.0; } }\n"
+                             "Object_Header { Object_definition_file { Regular_Object unit.def Team_1 }\n"
+                             "  Object_World_State { Object_position: 10.0; 0.0; 0.0; Object_Rotation: 0.0; 0.0; 0.0; }\n"
+                             "  Object_Name: Tollhouse\n}\n";
+    dir.write("trees.wld", text);
+    Ann_Input input;
+    input.definition = [](const std::string &, Ann_Bytes *record, std::string *error) {
+        Entity_Definition d;
+        d.damages = 10;
+        return Write_Entity_Record(d, record, error);
+    };
+    Ann_Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(Write_Ann_World(dir.path() + "/trees.wld", input, &bytes, &error)) << error;
+    dir.write("trees.ann", std::string(bytes.begin(), bytes.end()));
+
+    for (const char *form : {"text", "binary"}) {
+        SCOPED_TRACE(form);
+        Renew();
+        PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
+        if (std::string(form) == "text") {
+            ASSERT_TRUE(Load(text.substr(strlen(SKY))));
+        } else {
+            std::string path = dir.path() + "/trees.ann";
+            ASSERT_TRUE(world->LoadANNFile(&path[0], true));
+        }
+        // The models in the order the file names them (the binary form
+        // names them by their definition's number).
+        Tree_Object_Class *pine = PolyMesh_Cache->Begin();
+        ASSERT_NE(pine, nullptr);
+        Tree_Object_Class *fir = PolyMesh_Cache->Next();
+        ASSERT_NE(fir, nullptr);
+        ASSERT_NE(pine->GetInstances(), nullptr);
+        EXPECT_DOUBLE_EQ(pine->GetInstances()->Get_Transform()->p[0], 5.0);
+        EXPECT_EQ(pine->GetInstances()->treeVariant, 0) << "the rotation angles give a tree no heading";
+        ASSERT_NE(fir->GetInstances(), nullptr);
+        EXPECT_DOUBLE_EQ(fir->GetInstances()->Get_Transform()->p[0], 6.0);
+        EXPECT_EQ(fir->GetInstances()->treeVariant, 1);
+        EXPECT_EQ(Entity_Amount, 1);
+        Entity_Class *unit = Unit_At(10);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(Find_By_Name("Tollhouse"), unit);
+        EXPECT_EQ(unit->GetSide(), 1);
+        world->Destroy_Scene();
+        delete PolyMesh_Cache;
+        PolyMesh_Cache = nullptr;
+    }
+
+    // Anything else where the quaternion or the closing brace belongs is
+    // refused by the writer by name.
+    dir.write("bad.wld", std::string(SKY) +
+                             "Object_Header { Object_definition_file { Tree_Object pine.def No_Team }\n"
+                             "  Object_World_State { Object_position: 5.0; 2.0; 3.0; Object_Rotation: 0.0; 0.0; 0.0;\n"
+                             "  Object_Name: Stray } }\n");
+    EXPECT_FALSE(Write_Ann_World(dir.path() + "/bad.wld", input, &bytes, &error));
+    EXPECT_NE(error.find("quaternion"), std::string::npos) << error;
+}
+
 } // namespace
 
 }  // namespace world_factory_test

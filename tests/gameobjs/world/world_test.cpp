@@ -10,6 +10,9 @@
 #include "aisystem/script/script.h"
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
+#include "gameobjs/entity/entity.h"
 #include "gameobjs/world/special_keys.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
@@ -215,6 +218,43 @@ TEST_F(World_Test, FadeInTakesItsTimeAndLetsItsScriptGoOnce)
     // Notified once at the end, the fade holds the script no longer.
     EXPECT_EQ(script->Get_Ref_Count(), 1);
     script->Release();
+}
+
+// The player's instruments go dark with the scene, stay dark while it
+// fades in again and come back in their own colours once it shows.
+TEST_F(World_Test, TheInstrumentsFadeWithTheSceneAndComeBackInTheirOwnColours)
+{
+    Entity_Class *player = new Entity_Class(true);
+    player->FitSensorControl(new CSensorControl(player, 0, nullptr, nullptr));
+    CFireControl *panel = new CFireControl(player, 0, nullptr, nullptr, nullptr, nullptr);
+    player->FitFireControl(panel);
+    world->RegisterUserObject(player);
+    player->Release();   // the lists hold it
+    ASSERT_NE(panel->GetWeaponDisplay(), nullptr);
+    ASSERT_NE(panel->GetReticleManager(), nullptr);
+    const CInstrument *marks[] = {panel->GetWeaponDisplay(), panel->GetCompass(), panel->GetReticleManager(),
+                                  player->GetSensorControlPanel()};
+    std::vector<std::vector<unsigned char>> own;
+    for (const CInstrument *i : marks)
+        own.emplace_back(i->GetInstrumentColorBytes(), i->GetInstrumentColorBytes() + 4);
+    EXPECT_EQ(own[0], (std::vector<unsigned char>{0, 255, 0, 192})) << "the weapon rows are green";
+
+    world->Begin_Fade(false, 1.0f, nullptr, -1);
+    Frames(6);   // drawn at 127.5 in the sixth frame
+    for (const CInstrument *i : marks) {
+        const unsigned char *c = i->GetInstrumentColorBytes();
+        EXPECT_EQ(std::vector<unsigned char>(c, c + 4), (std::vector<unsigned char>{0, 0, 0, 127})) << i->GetLabel();
+    }
+    Frames(6);
+    world->Begin_Fade(true, 1.0f, nullptr, -1);
+    Frames(5);
+    EXPECT_EQ(panel->GetCompass()->GetInstrumentColorBytes()[1], 0) << "dark while the scene fades in";
+    Frames(6);
+    ASSERT_FALSE(world->IsFading());
+    for (size_t k = 0; k < own.size(); ++k) {
+        const unsigned char *c = marks[k]->GetInstrumentColorBytes();
+        EXPECT_EQ(std::vector<unsigned char>(c, c + 4), own[k]) << marks[k]->GetLabel();
+    }
 }
 
 TEST_F(World_Test, ShortFadesRunAtTheHalfSecondRate)

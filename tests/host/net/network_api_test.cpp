@@ -489,6 +489,18 @@ TEST(NetFuncLogin, AMalformedLoginAnswerIsARefusalAndTheNextLoginConnectsAgain)
 // An entry into a game or the lobby without a session key that reads is
 // not an entry: the lobby, which went into the session it names, does not
 // hear of it, and the library stays where it was.
+// The entry into game 7, as the server sends it.
+NetFrame Game_Entered()
+{
+    NetFrame game = Frame_Lobby(NF_MSG_GAME_ENTERED);
+    NetKey key;
+    key.length = 2;
+    key.bytes[0] = NF_KEY_GAME;
+    key.bytes[1] = 7;
+    BodyWriter(game).Key(key);
+    return game;
+}
+
 TEST(NetFuncEntries, AnEntryWithoutASessionKeyIsNotPassedOn)
 {
     Lobby_Stand_In server;
@@ -510,18 +522,29 @@ TEST(NetFuncEntries, AnEntryWithoutASessionKeyIsNotPassedOn)
     EXPECT_EQ(c.Count(NF_MSG_LOBBY_ENTERED), 1);   // the login's own
     EXPECT_FALSE(c.Net.InGame());
 
-    NetFrame game = Frame_Lobby(NF_MSG_GAME_ENTERED);
-    NetKey key;
-    key.length = 2;
-    key.bytes[0] = NF_KEY_GAME;
-    key.bytes[1] = 7;
-    BodyWriter(game).Key(key);
-    server.Send(game);
+    server.Send(Game_Entered());
     EXPECT_TRUE(Wait_Until([&] {
         c.Pump();
         return c.Count(NF_MSG_GAME_ENTERED) > 0;
     }, NET_TEST_DEADLINE_MS));
     EXPECT_TRUE(c.Net.InGame());
+}
+
+// The host of a game has left it and the server names us its host: from
+// that message on we are (the lobby enables the host's controls as it reads
+// it), before our own player record says so.
+TEST(NetFuncEntries, APlayerNamedTheHostIsTheHostAtOnce)
+{
+    Lobby_Stand_In server;
+    Net_Client c;
+    ASSERT_TRUE(server.Enter_Lobby(c));
+    server.Send(Game_Entered());
+    server.Send(Frame_Lobby(NF_MSG_HOST_CHANGED));
+    ASSERT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_HOST_CHANGED) > 0;
+    }, NET_TEST_DEADLINE_MS));
+    EXPECT_TRUE(c.Net.AmHost());
 }
 
 }   // namespace
