@@ -1091,7 +1091,8 @@ protected:
             setvbuf(stdout, nullptr, _IOLBF, 0);
         for (const Step &s : steps) {
             if (!peer.empty())
-                printf("play %s:%d begins: %s %s\n", script.c_str(), s.line, s.verb.c_str(), s.rest.c_str());
+                printf("play %s:%d begins: %s %s %s\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
+                       s.rest.c_str());
             uint32_t begun = GetTickCount();
             std::string failed = Run(s, script, shots);
             if (times)
