@@ -51,7 +51,7 @@ int main(int argc, char **argv)
 
     std::vector<Bytes> weapons;
     std::vector<std::pair<std::string, std::string>> weaponTexts;
-    if (!Catalogue_Weapon_Records(catalogue, &weapons, &error) ||
+    if (!Catalogue_Master_Weapon_Records(catalogue, &weapons, &error) ||
         !Catalogue_Weapon_Texts(catalogue, &weaponTexts, &error)) {
         fprintf(stderr, "mkmaster: %s\n", error.c_str());
         return 1;
@@ -64,7 +64,14 @@ int main(int argc, char **argv)
     for (const Cat_Chassis &chassis : catalogue.chassis) {
         Entity_Definition d;
         Bytes record;
-        if (!Chassis_Definition(catalogue, chassis, &d, &error) || !Write_Entity_Record(d, &record, &error)) {
+        // The gear list's units take their weapons from the weapon master
+        // list: numbered by it.
+        if (!Chassis_Definition(catalogue, chassis, &d, &error)) {
+            fprintf(stderr, "mkmaster: %s\n", error.c_str());
+            return 1;
+        }
+        Entity_Definition listed = d;
+        if (!Number_Weapons_By_Master_List(catalogue, &listed, &error) || !Write_Entity_Record(listed, &record, &error)) {
             fprintf(stderr, "mkmaster: %s\n", error.c_str());
             return 1;
         }

@@ -1084,7 +1084,15 @@ protected:
         ASSERT_FALSE(steps.empty()) << script;
         int shots = 0;
         const bool times = getenv("MT7_PLAY_TIMES") != nullptr;
+        // One player of two is killed when the pair's deadline passes:
+        // his output goes out a line at a time and names each step as it
+        // begins, so a step that never ended is the last one it shows.
+        if (!peer.empty())
+            setvbuf(stdout, nullptr, _IOLBF, 0);
         for (const Step &s : steps) {
+            if (!peer.empty())
+                printf("play %s:%d begins: %s %s %s\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
+                       s.rest.c_str());
             uint32_t begun = GetTickCount();
             std::string failed = Run(s, script, shots);
             if (times)

@@ -282,7 +282,11 @@ void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
             kill(-run.pid, SIGKILL);
             waitpid(run.pid, nullptr, 0);
         }
-        EXPECT_EQ(run.status, 0) << run.script << " ended with " << run.status << ":\n" << Read_File(run.output);
+        EXPECT_EQ(run.status, 0) << run.script
+                                 << (run.status == -1 ? " was still running at the deadline"
+                                                      : " ended with " + std::to_string(run.status))
+                                 << ":\n"
+                                 << Read_File(run.output);
         if (run.status == 0 && getenv("MT7_PLAY_TIMES"))
             printf("%s", Read_File(run.output).c_str());
     }

@@ -90,19 +90,55 @@ Bytes Weapon_Master_List(const std::vector<Bytes> &weapons)
     return out;
 }
 
+namespace {
+
+// The record of weapon `w` drawn with the geometry file `file`.
+bool Weapon_Record_For(const Cat_Weapon &w, const std::string &file, Bytes *record, std::string *error)
+{
+    if (!Entity_Keyword_Token(w.family)) {
+        *error = "weapon " + w.code + ": unknown family " + w.family;
+        return false;
+    }
+    if (!Write_Weapon_Record(Catalogue_Weapon_Definition(w, file), record, error)) {
+        *error = "weapon " + w.code + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Catalogue_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error)
 {
     out->clear();
     // Numbered by their place in weapons.cat, whichever class they join.
     for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order()) {
-        if (!Entity_Keyword_Token(w->family)) {
-            *error = "weapon " + w->code + ": unknown family " + w->family;
-            return false;
-        }
         const std::string file = w->geometries.empty() ? w->code : w->geometries[0].file;
         Bytes record;
-        if (!Write_Weapon_Record(Catalogue_Weapon_Definition(*w, file), &record, error)) {
-            *error = "weapon " + w->code + ": " + *error;
+        if (!Weapon_Record_For(*w, file, &record, error))
+            return false;
+        out->push_back(record);
+    }
+    return true;
+}
+
+bool Catalogue_Master_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error)
+{
+    out->clear();
+    // Every weapon is checked, those without a geometry file too.
+    std::vector<Bytes> numbered;
+    if (!Catalogue_Weapon_Records(catalogue, &numbered, error))
+        return false;
+    for (const std::string &file : catalogue.geometry_files) {
+        const Cat_Weapon *drawn = nullptr;
+        for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order())
+            for (const Cat_Geometry &g : w->geometries)
+                if (!drawn && g.file == file)
+                    drawn = w;
+        Bytes record;
+        if (!drawn || !Weapon_Record_For(*drawn, file, &record, error)) {
+            if (!drawn)
+                *error = "geometry file " + file + " belongs to no weapon";
             return false;
         }
         out->push_back(record);
@@ -132,6 +168,23 @@ int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code)
 {
     const Cat_Weapon *w = catalogue.Find_Weapon(code);
     return w ? w->number : -1;
+}
+
+bool Number_Weapons_By_Master_List(const Catalogue &catalogue, Entity_Definition *d, std::string *error)
+{
+    for (Entity_Definition::Weapon &slot : d->weapons) {
+        int number = -1;
+        for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order())
+            for (const Cat_Geometry &g : w->geometries)
+                if (number < 0 && g.file == slot.file)
+                    number = g.file_index - 1;
+        if (number < 0) {
+            *error = "weapon file " + slot.file + " is not in the weapon master list";
+            return false;
+        }
+        slot.buffer_index = number;
+    }
+    return true;
 }
 
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,

@@ -1,6 +1,6 @@
 // Writers of the simulation's master lists, "mstrgear.bin" (the tokenised
 // definitions of every gear, by chassis index) and "mstrwpns.bin" (the
-// weapon definition records, by weapon number), from the game catalogue,
+// weapon definition records, by weapon geometry file), from the game catalogue,
 // so that the gear records of the front end name the same chassis and
 // weapons. Both files share one envelope: a CRC-32, the content's length
 // N, then the content; the CRC covers N and all but the last four content
@@ -35,6 +35,14 @@ Bytes Weapon_Master_List(const std::vector<Bytes> &weapons);
 // weapon of an unknown family or a definition the game would refuse.
 bool Catalogue_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error);
 
+// The weapon master list's records: one for each weapon geometry file of
+// the catalogue, in the order of its file list, each the record of the
+// first weapon drawn with that file. The front end's gear records name a
+// weapon by the 1-based index of its geometry file in that list, and the
+// simulation takes that entry of the master list. False (with a message)
+// as Catalogue_Weapon_Records.
+bool Catalogue_Master_Weapon_Records(const Catalogue &catalogue, std::vector<Bytes> *out, std::string *error);
+
 // The text definitions of every weapon geometry file of the catalogue, by
 // file name (the file a unit definition names for that weapon).
 bool Catalogue_Weapon_Texts(const Catalogue &catalogue, std::vector<std::pair<std::string, std::string>> *out,
@@ -43,6 +51,11 @@ bool Catalogue_Weapon_Texts(const Catalogue &catalogue, std::vector<std::pair<st
 // The master-list numbers of the catalogue's weapons: weapon i (from 0, in
 // weapons.cat order) is buffer i of the weapon master list.
 int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code);
+
+// Renumbers a definition's weapons for the weapon master list (by their
+// geometry files) instead of a world's weapon table (by weapon number).
+// False (with a message) for a weapon file the catalogue does not list.
+bool Number_Weapons_By_Master_List(const Catalogue &catalogue, Entity_Definition *d, std::string *error);
 
 // A chassis's unit definition with its first variant's weapons, statistics
 // and detection values, and the variant's ECM and counter-ECM ratings in

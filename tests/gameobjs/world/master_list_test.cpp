@@ -185,8 +185,11 @@ std::string Read_Build_File(const std::string &name)
 
 // What the build's master-list tool wrote from the catalogue, read back by
 // the game: one gear record per chassis, in catalogue order, giving the
-// same unit as that chassis's definition file, and one weapon per
-// catalogue weapon.
+// same unit as that chassis's definition file, and one weapon record per
+// weapon geometry file, in the catalogue's order of those files: a pilot's
+// gear record names each weapon by that file's 1-based index, and the
+// game builds the weapon from that entry (else the player's autocannon
+// would be built from a blade's record, its rounds without a body).
 TEST_F(Master_List_Test, TheCataloguesListsReadBackAsItsDefinitions)
 {
     Catalogue catalogue;
@@ -199,11 +202,19 @@ TEST_F(Master_List_Test, TheCataloguesListsReadBackAsItsDefinitions)
     }
     ASSERT_TRUE(world->LoadGearMasterList());
     ASSERT_TRUE(world->LoadWeaponMasterList());
-    size_t weapons = 0;
-    for (const Cat_Weapon_Class &c : catalogue.weapon_classes)
-        weapons += c.weapons.size();
-    EXPECT_EQ(world->GetWeaponCount(), static_cast<int>(weapons));
+    ASSERT_EQ(world->GetWeaponCount(), static_cast<int>(catalogue.geometry_files.size()));
     ASSERT_EQ(world->GetGearCount(), static_cast<int>(catalogue.chassis.size()));
+    for (const Cat_Weapon *w : catalogue.Weapons_In_File_Order())
+        for (const Cat_Geometry &g : w->geometries) {
+            SCOPED_TRACE(w->code + " drawn as " + g.file);
+            ASSERT_GE(g.file_index, 1);
+            CWeapon *listed = new CWeapon(const_cast<char *>("listed"), nullptr,
+                                          world->GetWeaponMasterTable()[g.file_index - 1], false);
+            EXPECT_EQ(std::string(listed->GetDisplayName()), w->short_name.substr(0, 7));
+            EXPECT_EQ(std::string(listed->GetBulletGeometry()), w->bullet_geometry);
+            EXPECT_EQ(listed->GetMaxRange(), static_cast<float>(w->range));
+            listed->Release();
+        }
 
     for (int i = 0; i < world->GetGearCount(); ++i) {
         const Cat_Chassis &chassis = catalogue.chassis[static_cast<size_t>(i)];
@@ -229,6 +240,12 @@ TEST_F(Master_List_Test, TheCataloguesListsReadBackAsItsDefinitions)
             ASSERT_NE(written->GetWeapon(k), nullptr);
             EXPECT_EQ(packed->GetWeapon(k)->weaponType, written->GetWeapon(k)->weaponType);
             EXPECT_EQ(packed->GetWeapon(k)->hardPoint, written->GetWeapon(k)->hardPoint);
+            // The gear list numbers its weapons by the weapon master list.
+            bool carried = false;
+            for (const Cat_Mount &m : chassis.variants.empty() ? std::vector<Cat_Mount>() : chassis.variants[0].weapons)
+                if (const Cat_Weapon *w = catalogue.Find_Weapon(m.code))
+                    carried = carried || w->short_name.substr(0, 7) == packed->GetWeapon(k)->GetDisplayName();
+            EXPECT_TRUE(carried) << packed->GetWeapon(k)->GetDisplayName();
         }
         packed->Release();
         written->Release();
