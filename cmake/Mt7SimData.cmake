@@ -7,6 +7,10 @@
 #   data/mstrgear.bin, mstrwpns.bin   the master lists of gears and weapons
 #   data/objects/<chassis file>       each chassis's unit definition
 #                                     (all three from data/catalogue)
+#   data/objects/targetid.txt         the target id texts: the HUD's words
+#                                     and the scenery's names (from
+#                                     data/world/objects/targetid.txt),
+#                                     then the catalogue's names
 #   data/sounds.lst, data/*.wav       the sound list and its samples
 #                                     (from data/catalogue/sounds.cat, and
 #                                     the squadmates' lines from data/voices)
@@ -33,12 +37,13 @@ function(mt7_add_sim_data)
     COMMENT "Rendering the bitmap font"
     VERBATIM)
   file(GLOB catalogue CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/catalogue/*.cat)
-  set(master_outputs ${data}/mstrgear.bin ${data}/mstrwpns.bin)
+  set(master_outputs ${data}/mstrgear.bin ${data}/mstrwpns.bin ${data}/objects/targetid.txt)
+  set(target_ids ${CMAKE_SOURCE_DIR}/data/world/objects/targetid.txt)
   add_custom_command(
     OUTPUT ${master_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/objects
-    COMMAND mkmaster ${CMAKE_SOURCE_DIR}/data/catalogue ${data}
-    DEPENDS mkmaster ${catalogue}
+    COMMAND mkmaster ${CMAKE_SOURCE_DIR}/data/catalogue ${data} ${target_ids}
+    DEPENDS mkmaster ${catalogue} ${target_ids}
     COMMENT "Writing the master lists and unit definitions"
     VERBATIM)
   # The samples lie beside the list, where the item cache finds "wav" items.

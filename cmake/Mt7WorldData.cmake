@@ -13,10 +13,12 @@
 #                                      meshes (objects/<file>.m) by meshbin
 #   data/world/objects/<name>          the scenery's unit definitions
 #                                      (buildings, fences, trees, flags,
-#                                      lifts, spawn points) and the
-#                                      target id texts (targetid.txt,
-#                                      the HUD's words), copied into
-#                                      objects/ as they are
+#                                      lifts, spawn points), copied into
+#                                      objects/ as they are; their
+#                                      target id texts (targetid.txt, the
+#                                      HUD's words and the scenery's
+#                                      names) mkmaster writes there with
+#                                      the catalogue's names after them
 
 function(mt7_add_world_data)
   set(data ${MT7_DATA_DIR})
@@ -102,6 +104,9 @@ function(mt7_add_world_data)
   endforeach()
   foreach(definition ${definitions})
     get_filename_component(name ${definition} NAME)
+    if(name STREQUAL "targetid.txt")
+      continue()
+    endif()
     list(APPEND scenery_outputs ${data}/objects/${name})
     list(APPEND scenery_commands COMMAND ${CMAKE_COMMAND} -E copy ${definition} ${data}/objects/${name})
   endforeach()

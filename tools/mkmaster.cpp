@@ -1,4 +1,4 @@
-// mkmaster CATALOGUE_DIR OUT_DIR: writes the simulation's master lists
+// mkmaster CATALOGUE_DIR OUT_DIR [TARGET_IDS]: writes the simulation's master lists
 // (OUT_DIR/mstrgear.bin, OUT_DIR/mstrwpns.bin), each chassis's unit
 // definition text and each weapon geometry's weapon definition text
 // (OUT_DIR/objects/<file>) from the game catalogue, and the definition
@@ -6,8 +6,12 @@
 // turrets: units the gear master list does not hold), the weapons
 // range's gears (OUT_DIR/objects/r<weapon code>: one per weapon) and the
 // space worlds' gears (OUT_DIR/objects/v<file>: each walking chassis
-// sealed for vacuum).
+// sealed for vacuum). With TARGET_IDS (the head-up display's words and the
+// scenery's names) it writes OUT_DIR/objects/targetid.txt: those lines and
+// the name of each chassis and unit under the number its definition gives.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -36,8 +40,8 @@ bool Write(const std::string &path, const void *data, size_t size)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: mkmaster CATALOGUE_DIR OUT_DIR\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: mkmaster CATALOGUE_DIR OUT_DIR [TARGET_IDS]\n");
         return 2;
     }
     Catalogue catalogue;
@@ -112,6 +116,22 @@ int main(int argc, char **argv)
         }
         std::string text = Write_Entity_Text(d);
         if (!Write(out + "/objects/" + Sealed_Gear_File(chassis), text.data(), text.size()))
+            return 1;
+    }
+    if (argc == 4) {
+        std::ifstream in(argv[3], std::ios::binary);
+        if (!in) {
+            fprintf(stderr, "mkmaster: cannot read %s\n", argv[3]);
+            return 1;
+        }
+        std::ostringstream source;
+        source << in.rdbuf();
+        std::string ids;
+        if (!Catalogue_Target_Id_Text(catalogue, source.str(), &ids, &error)) {
+            fprintf(stderr, "mkmaster: %s: %s\n", argv[3], error.c_str());
+            return 1;
+        }
+        if (!Write(out + "/objects/targetid.txt", ids.data(), ids.size()))
             return 1;
     }
     Bytes gear = Master_List_Envelope(Gear_Master_List({}, gears));

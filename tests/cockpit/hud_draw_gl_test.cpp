@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
@@ -317,6 +318,42 @@ TEST_P(Hud_Draw_Test, TheTargetPanelShowsTheLinesTheRatingAllows)
         EXPECT_EQ(line(y + 32) > 10, c.range) << "range, rating " << c.rating;
         EXPECT_EQ(line(y + 48) > 10, c.armour) << "armour, rating " << c.rating;
     }
+}
+
+// The panel's first line names the target from rating 1 (its target id,
+// in capitals, as the word "UNKNOWN" would stand there); below that, or
+// for a target without an id, it reads "UNKNOWN".
+TEST_P(Hud_Draw_Test, TheTargetPanelNamesTheTargetFromRatingOne)
+{
+    const int y = 48;
+    const Region name{8, 110, y - 14, y + 2};
+    auto shot = [&](int rating) {
+        Build(rating);
+        Aim_At_Enemy(true);
+        Frame();
+        std::vector<Rgb> pixels;
+        for (int py = name.fromY; py < name.toY; ++py)
+            for (int px = name.fromX; px < name.toX; ++px)
+                pixels.push_back(Pixel(px, py));
+        return pixels;
+    };
+    auto same = [](const std::vector<Rgb> &a, const std::vector<Rgb> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Rgb &p, const Rgb &q) { return p.r == q.r && p.g == q.g && p.b == q.b; });
+    };
+    const std::vector<Rgb> unknown = shot(1);   // no id yet
+    Target->Set_Targeting_ID("Warden");
+    const std::vector<Rgb> named = shot(1), unrated = shot(0);
+    EXPECT_FALSE(same(named, unknown));
+    EXPECT_TRUE(same(unrated, unknown)) << "rating 0 does not identify";
+    // The word drawn where the name stands is the name.
+    char word[] = "WARDEN";
+    char *saved = UserHudStrings[18];
+    UserHudStrings[18] = word;
+    Target->Set_Targeting_ID(nullptr);
+    const std::vector<Rgb> drawn = shot(1);
+    UserHudStrings[18] = saved;
+    EXPECT_TRUE(same(named, drawn));
 }
 
 // A target behind the player gets a red arrow by the screen's centre,

@@ -2,6 +2,7 @@
 // malformed one is refused with the file and line that are wrong.
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
+#include "tools/lib/entity_text.h"
 #include "tools/lib/master_lists.h"
 #include "tools/lib/weapon_definition.h"
 
@@ -233,6 +234,84 @@ TEST_F(Catalogue_Files, DefinitionsCarryTheFirstVariantsEcmRatings)
     Entity_Definition d;
     ASSERT_TRUE(Chassis_Definition(game, *ranger, &d, &error_)) << error_;
     EXPECT_EQ(d.perks, 2u << 10);
+}
+
+// The target panel names a unit by its definition's "Targeting_ID:": every
+// chassis and unit takes a number of its own, and mkmaster's targetid.txt
+// gives each number its catalogue name after the lines it was given.
+TEST_F(Catalogue_Files, EachChassisAndUnitIsNamedForTheTargetPanel)
+{
+    dir_.write("units.cat", "unit \"Mount One\" {\n kind mount\n file m\n stats size 3 armor 6\n}\n");
+    ASSERT_TRUE(load("chassis \"Alpha\" {\n file a\n class gear\n}\nchassis \"Beta\" {\n file b\n class gear\n}\n"))
+        << error_;
+    const struct {
+        const Cat_Chassis *unit;
+        int id;
+    } cases[] = {{&cat_.chassis[0], 1000}, {&cat_.chassis[1], 1001}, {&cat_.units[0], 1002}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unit->name);
+        Entity_Definition d;
+        ASSERT_TRUE(Chassis_Definition(cat_, *c.unit, &d, &error_)) << error_;
+        EXPECT_EQ(d.targeting_id, c.id);
+        EXPECT_NE(Write_Entity_Text(d).find("Targeting_ID: " + std::to_string(c.id) + "\n"), std::string::npos);
+    }
+    EXPECT_EQ(Catalogue_Target_Id(cat_, "nothing"), -1);
+
+    std::string text;
+    ASSERT_TRUE(Catalogue_Target_Id_Text(cat_, "Words.\n\n1700:Bridge\n1800:DETECTED", &text, &error_)) << error_;
+    EXPECT_EQ(text, "Words.\n\n1700:Bridge\n1800:DETECTED\n\nThe catalogue's chassis and units, as mkmaster numbers "
+                    "them.\n1000:Alpha\n1001:Beta\n1002:Mount One\n");
+    // A number of the catalogue's given again would hide a name.
+    EXPECT_FALSE(Catalogue_Target_Id_Text(cat_, "1700:Bridge\n 1002:Twice\n", &text, &error_));
+    EXPECT_EQ(error_, "target ids: line 2 takes 1002, a number of the catalogue's (1000 to 1002)");
+    EXPECT_TRUE(Catalogue_Target_Id_Text(cat_, "1003:After\n999:Before\n", &text, &error_)) << error_;
+}
+
+// The game's own: the catalogue's names go in beside the HUD's words, a
+// copy of a chassis (the weapons range's, the space worlds') keeps its
+// chassis's number, and each scenery definition names a text the file
+// gives.
+TEST(Catalogue, TheGamesUnitsAndSceneryHaveNames)
+{
+    Catalogue cat;
+    std::string error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &cat, &error)) << error;
+    const std::string objects = std::string(MT7_SOURCE_DIR) + "/data/world/objects/";
+    auto read = [](const std::string &path) {
+        std::string all;
+        if (FILE *f = fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
+                all.append(buffer, n);
+            fclose(f);
+        }
+        return all;
+    };
+    std::string text;
+    ASSERT_TRUE(Catalogue_Target_Id_Text(cat, read(objects + "targetid.txt"), &text, &error)) << error;
+    for (const Cat_Chassis &c : cat.chassis)
+        EXPECT_NE(text.find("\n" + std::to_string(Catalogue_Target_Id(cat, c.file)) + ":" + c.name + "\n"),
+                  std::string::npos)
+            << c.name;
+    EXPECT_NE(text.find("\n1807:SPEED\n"), std::string::npos);
+    // A new pilot's gear (the third chassis, the registration's default)
+    // names its targets: the panel shows the name from fire control 1.
+    ASSERT_GE(cat.chassis.size(), 3u);
+    EXPECT_GE(cat.chassis[2].stats.fire_control, 1) << cat.chassis[2].name;
+    // A range gear and a sealed gear are their chassis under another file.
+    Entity_Definition copy;
+    ASSERT_TRUE(Range_Gear_Definition(cat, *cat.Find_Weapon("MAC"), &copy, &error)) << error;
+    EXPECT_EQ(copy.targeting_id, Catalogue_Target_Id(cat, cat.chassis[0].file));
+    ASSERT_TRUE(Sealed_Gear_Definition(cat, cat.chassis[0], &copy, &error)) << error;
+    EXPECT_EQ(copy.targeting_id, CATALOGUE_TARGET_ID_BASE);
+    for (const char *scenery : {"bridge", "fence", "flag", "house", "hull", "lift", "pine"}) {
+        Entity_Definition d;
+        ASSERT_TRUE(Read_Entity_Text(read(objects + scenery), &d, &error)) << scenery << ": " << error;
+        ASSERT_GE(d.targeting_id, 0) << scenery;
+        std::string name = scenery;
+        name[0] = static_cast<char>(toupper(name[0]));
+        EXPECT_NE(text.find("\n" + std::to_string(d.targeting_id) + ":" + name + "\n"), std::string::npos) << scenery;
+    }
 }
 
 // Weapons added later in a block repeating an earlier class join that class

@@ -1,6 +1,8 @@
 #include "tools/lib/master_lists.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <sstream>
 
 #include "tools/lib/catalogue.h"
 #include "tools/lib/entity_record.h"
@@ -206,6 +208,7 @@ bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, 
     d.movement1 = stats->move1;
     d.movement2 = stats->move2;
     d.damages = stats->armor * 10;
+    d.targeting_id = Catalogue_Target_Id(catalogue, chassis.file);
     // A walking chassis plays the gears' animations, fitted to its model by
     // animfit under its own file name.
     if (chassis.movement == "walker")
@@ -281,4 +284,62 @@ std::string Range_Gear_File(const Cat_Weapon &weapon)
     for (char &c : file)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return file;
+}
+
+namespace {
+
+// The game keeps the texts of numbers 0 to 2047.
+constexpr int TARGET_ID_LIMIT = 2048;
+
+int Catalogue_Target_Id_Count(const Catalogue &catalogue)
+{
+    return static_cast<int>(catalogue.chassis.size() + catalogue.units.size());
+}
+
+} // namespace
+
+int Catalogue_Target_Id(const Catalogue &catalogue, const std::string &file)
+{
+    int n = CATALOGUE_TARGET_ID_BASE;
+    for (const std::vector<Cat_Chassis> *list : {&catalogue.chassis, &catalogue.units})
+        for (const Cat_Chassis &c : *list) {
+            if (c.file == file)
+                return n;
+            ++n;
+        }
+    return -1;
+}
+
+bool Catalogue_Target_Id_Text(const Catalogue &catalogue, const std::string &source, std::string *out,
+                              std::string *error)
+{
+    const int first = CATALOGUE_TARGET_ID_BASE, end = first + Catalogue_Target_Id_Count(catalogue);
+    if (end > TARGET_ID_LIMIT) {
+        *error = "target ids: the catalogue's " + std::to_string(end - first) + " names run past " +
+                 std::to_string(TARGET_ID_LIMIT - 1);
+        return false;
+    }
+    // The game reads a line that starts with a number as that number's text.
+    std::istringstream lines(source);
+    std::string line;
+    for (int at = 1; std::getline(lines, line); ++at) {
+        const char *s = line.c_str();
+        char *after = nullptr;
+        const long n = std::strtol(s, &after, 10);
+        if (after != s && n >= first && n < end) {
+            *error = "target ids: line " + std::to_string(at) + " takes " + std::to_string(n) +
+                     ", a number of the catalogue's (" + std::to_string(first) + " to " + std::to_string(end - 1) +
+                     ")";
+            return false;
+        }
+    }
+    std::string text = source;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += "\nThe catalogue's chassis and units, as mkmaster numbers them.\n";
+    for (const std::vector<Cat_Chassis> *list : {&catalogue.chassis, &catalogue.units})
+        for (const Cat_Chassis &c : *list)
+            text += std::to_string(Catalogue_Target_Id(catalogue, c.file)) + ":" + c.name + "\n";
+    *out = text;
+    return true;
 }

@@ -89,3 +89,20 @@ bool Sealed_Gear_Definition(const Catalogue &catalogue, const Cat_Chassis &chass
                             std::string *error);
 // "v" and the chassis's file ("vwarden").
 std::string Sealed_Gear_File(const Cat_Chassis &chassis);
+
+// The target panel names a unit by its definition's "Targeting_ID:", a
+// number of objects/targetid.txt. The catalogue's chassis take the numbers
+// from CATALOGUE_TARGET_ID_BASE in chassis.cat order and the units of
+// units.cat the numbers after them, each named by its catalogue name; a
+// copy of a chassis (a range or a sealed gear) keeps its chassis's number.
+// -1 for a file no chassis or unit has.
+constexpr int CATALOGUE_TARGET_ID_BASE = 1000;
+int Catalogue_Target_Id(const Catalogue &catalogue, const std::string &file);
+
+// objects/targetid.txt: the lines of `source` (the head-up display's words
+// and the scenery's names) followed by a "N:name" line for each chassis and
+// unit of the catalogue. False (with a message) when a line of `source`
+// takes a number of the catalogue's, or the catalogue's run past the
+// highest number the game reads.
+bool Catalogue_Target_Id_Text(const Catalogue &catalogue, const std::string &source, std::string *out,
+                              std::string *error);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "gameobjs/entity/building.h"
@@ -106,6 +107,41 @@ TEST_F(Demo_Scenery, TheHudSpeaksWordsNotNumbers)
         const std::string placeholder = "T" + std::to_string(i);
         EXPECT_NE(UserHudStrings[i], placeholder) << "HUD text " << i << " is missing";
     }
+}
+
+}   // namespace demo_scenery_test
+
+namespace demo_scenery_test {
+
+namespace {
+
+// The world as a mission opens it: the target id texts read first.
+class Named_Demo : public Data_World_Test {
+protected:
+    void SetUp() override
+    {
+        Data_World_Test::SetUp();
+        ASSERT_TRUE(Open("demo.wld"));
+        char ids[] = "targetid.txt";
+        world->LoadIDText(ids);
+        ASSERT_TRUE(world->Load());
+    }
+};
+
+}   // namespace
+
+// The target panel names what it shows by the unit's target id: each gear
+// by its chassis's catalogue name, each building by its own.
+TEST_F(Named_Demo, EveryUnitCarriesItsName)
+{
+    std::map<std::string, int> names;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next())
+        if (Entity_Class *unit = dynamic_cast<Entity_Class *>(*o))
+            ++names[unit->Get_Targeting_ID() ? unit->Get_Targeting_ID() : "(none)"];
+    const std::map<std::string, int> expected = {{"WARDEN", 3}, {"HOUSE", 1}, {"FENCE", 1}};
+    for (const auto &name : expected)
+        EXPECT_EQ(names[name.first], name.second) << name.first;
+    EXPECT_EQ(names.count("(none)"), 0u);
 }
 
 }   // namespace demo_scenery_test
