@@ -51,14 +51,14 @@ std::vector<COLLISION_INFO> Contacts(const Vector_3D_Class &at, int floors)
     for (int i = 0; i < count; ++i) {
         const bool floor = i < floors;
         list[i] = COLLISION_INFO{};
-        list[i].Hit = floor ? COLLISION_FLOOR : COLLISION_MESH;
-        list[i].TestPoint = floor ? i : 0;
-        list[i].Point = at + Vector_3D_Class(floor ? 0.5 * i : 1.0, floor ? 0.0 : 1.0, floor ? 0.0 : -1.5);
-        list[i].Parameter = 0.5;
-        list[i].Plane.Normal = floor ? Vector_3D_Class(0, 1, 0) : Vector_3D_Class(0, 0, 1);
+        list[i].type = floor ? COLLISION_FLOOR : COLLISION_MESH;
+        list[i].testPoint = floor ? i : 0;
+        list[i].point = at + Vector_3D_Class(floor ? 0.5 * i : 1.0, floor ? 0.0 : 1.0, floor ? 0.0 : -1.5);
+        list[i].fraction = 0.5;
+        list[i].plane.Normal = floor ? Vector_3D_Class(0, 1, 0) : Vector_3D_Class(0, 0, 1);
     }
     for (int i = 0; i + 1 < count; ++i)
-        list[i].Next = &list[i + 1];
+        list[i].next = &list[i + 1];
     return list;
 }
 

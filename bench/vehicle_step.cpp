@@ -30,14 +30,14 @@ std::vector<COLLISION_INFO> Contacts(const Vector_3D_Class &at)
     const Vector_3D_Class points[6] = {{1, 0, -1}, {-1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 1, -3}, {1, 1, -2}};
     for (int i = 0; i < 6; ++i) {
         list[i] = COLLISION_INFO{};
-        list[i].Hit = i < 4 ? COLLISION_FLOOR : COLLISION_MESH;
-        list[i].TestPoint = i < 4 ? i : 0;
-        list[i].Point = at + points[i];
-        list[i].Parameter = 0.5;
-        list[i].Plane.Normal = i < 4 ? Vector_3D_Class(0, 1, 0) : Vector_3D_Class(0, 0, 1);
+        list[i].type = i < 4 ? COLLISION_FLOOR : COLLISION_MESH;
+        list[i].testPoint = i < 4 ? i : 0;
+        list[i].point = at + points[i];
+        list[i].fraction = 0.5;
+        list[i].plane.Normal = i < 4 ? Vector_3D_Class(0, 1, 0) : Vector_3D_Class(0, 0, 1);
     }
     for (int i = 0; i < 5; ++i)
-        list[i].Next = &list[i + 1];
+        list[i].next = &list[i + 1];
     return list;
 }
 

@@ -31,14 +31,14 @@ std::vector<COLLISION_INFO> Contacts(const Vector_3D_Class &at)
                               COLLISION_MESH};
     for (int i = 0; i < 6; ++i) {
         list[i] = COLLISION_INFO{};
-        list[i].Hit = kinds[i];
-        list[i].TestPoint = i < 4 ? i : 0;
-        list[i].Point = at + points[i];
-        list[i].Parameter = 0.5;
-        list[i].Plane.Normal = i < 4 ? Vector_3D_Class(0, 1, 0) : Vector_3D_Class(0, 0, 1);
+        list[i].type = kinds[i];
+        list[i].testPoint = i < 4 ? i : 0;
+        list[i].point = at + points[i];
+        list[i].fraction = 0.5;
+        list[i].plane.Normal = i < 4 ? Vector_3D_Class(0, 1, 0) : Vector_3D_Class(0, 0, 1);
     }
     for (int i = 0; i < 5; ++i)
-        list[i].Next = &list[i + 1];
+        list[i].next = &list[i + 1];
     return list;
 }
 

@@ -72,6 +72,8 @@ enum {
 // script that is not there go without animations instead of stopping.
 bool Animation_Script_Found(const char *name, const char *directory);
 
+struct ANIM_GRAPH_STRUCT;
+
 class Animation_Event_Handler_Class : public Virtual_Event_Handler_Class {
 public:
     typedef int (Animation_Event_Handler_Class::*Configurator)(int source, int control, int record,
@@ -85,7 +87,10 @@ public:
     void Init_Handler_Array() override;
     // False, with nothing kept, when the file holds another number of sets.
     bool Load_Animations(char *file, int count);
+    // Neither is called: the chains are kept in the order they were read
+    // and a state is found by its number.
     int Find_State(int) { return 0; }
+    void Sort_Edges(ANIM_GRAPH_STRUCT *) {}
     static int compare_values3(char const *a, char const *b);
 
     // The records read, end mark excluded.

@@ -233,12 +233,12 @@ bool BSPNode::ReportCollision(COLLISION_PARAM *p, SINGLE_MESH_GEOMETRY *mesh, do
                 for (FACE **face = Faces->Begin(); face; face = Faces->Next()) {
                     if (!Face_Holds_Point(*face, mesh->Vertex, h))
                         continue;
-                    COLLISION_INFO *info = p->Info;
-                    info->Hit = 1;
-                    info->Plane.Normal = n;
-                    info->Plane.D = d;
-                    info->Point = h;
-                    info->Parameter = t;
+                    COLLISION_INFO *info = p->info;
+                    info->type = 1;
+                    info->plane.Normal = n;
+                    info->plane.D = d;
+                    info->point = h;
+                    info->fraction = t;
                     hit = true;
                     highest = t;
                     break;

@@ -14,30 +14,32 @@ class Object_Class;
 enum DAMAGE_TYPE : int;
 
 struct COLLISION_INFO {
-    int32_t Hit;              // 1 on a hit
-    Plane_Class Plane;        // contact plane: the face normal and the plane distance
-    Vector_3D_Class Point;    // contact point
-    double Parameter;         // 0 at the segment's start, 1 at its end
-    Object_Class *Object;     // the part concerned (the request's other object) or null
+    int32_t type = 0;             // what made the contact (below); 0 until a test fills the record
+    Plane_Class plane;            // contact plane: the face normal and the plane distance
+    int32_t testPoint = 0;        // the owner's floor test point of a ground or object contact
+    Vector_3D_Class point;        // contact point
+    double fraction = 0;          // 0 at the segment's start, 1 at its end
+    Object_Class *part = nullptr; // the part concerned (the request's other object) or null
     // What the solver keeps beside the mesh test's answer.
-    int32_t TestPoint;        // the owner's floor test point of a ground or object contact
-    DAMAGE_TYPE Damage;       // damage to apply for a projectile hit
-    uint8_t DamageMask;       // damage mask of the part hit
-    Object_Class *Hit_Object; // the object a projectile hit, or null
-    COLLISION_INFO *Next, *Prev;   // the owner's contact list of the frame
+    DAMAGE_TYPE damage = DAMAGE_TYPE(0);   // damage to apply for a projectile hit
+    uint8_t damageMask = 0;       // damage mask of the part hit
+    Object_Class *object = nullptr;   // the object a projectile hit, or null
+    COLLISION_INFO *next = nullptr, *prev = nullptr;   // the owner's contact list of the frame
 };
 
-// COLLISION_INFO::Hit values.
+// COLLISION_INFO::type values.
 constexpr int32_t COLLISION_MESH = 1;      // contact with a mesh
 constexpr int32_t COLLISION_FLOOR = 2;     // a floor test point on the ground or on another object
 constexpr int32_t COLLISION_WATER = 3;     // a floor test point under the water surface
 
+// A new request tests against the mesh not at all, from a zero start, up
+// to the segment's end.
 struct COLLISION_PARAM {
-    Object_Class *Other;         // the other object of the pair
-    Matrix_3D_Class *Matrix;     // the tested object's matrix, object to world
-    Matrix_3D_Class *End;        // its position row is the segment's end, world coordinates
-    Vector_3D_Class Start;       // the segment's start, world coordinates
-    bool Fine_Test;              // false: no mesh test, both objects are marked collided at once
-    COLLISION_INFO *Info;
-    double Unused;               // handed to the mesh test, which does not read it
+    Object_Class *other = nullptr;         // the other object of the pair
+    Matrix_3D_Class *matrix = nullptr;     // the tested object's matrix, object to world
+    Matrix_3D_Class *endMatrix = nullptr;  // its position row is the segment's end, world coordinates
+    Vector_3D_Class start = Vector_3D_Class(0, 0, 0);   // the segment's start, world coordinates
+    bool meshTest = false;                 // false: no mesh test, both objects are marked collided at once
+    COLLISION_INFO *info = nullptr;
+    double maxFraction = 1.0;              // the largest fraction accepted
 };

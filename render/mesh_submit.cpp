@@ -84,8 +84,15 @@ void emit_face(const Submission &s, const FACE *face, const FACE_MATERIAL *trans
         v.sx = p.x;
         v.sy = p.y;
         v.sz = p.z;
-        v.color = fogged(s, translucent ? translucent_colour(translucent) : record_word(s, ni, 0), p);
-        v.specular = fog_from_specular ? (record_word(s, ni, 3) >> 24) : 0;
+        // A translucent face the camera clips keeps its alpha in the colour
+        // and carries the record's fog byte beside it instead.
+        if (fog_from_specular) {
+            v.color = translucent_colour(translucent);
+            v.specular = record_word(s, ni, 3) >> 24;
+        } else {
+            v.color = fogged(s, translucent ? translucent_colour(translucent) : record_word(s, ni, 0), p);
+            v.specular = 0;
+        }
         v.tu = s.layers > 0 ? s.mesh->UV[0][ti].u : 0.0f;
         v.tv = s.layers > 0 ? s.mesh->UV[0][ti].v : 0.0f;
         if (s.layers > 1) {

@@ -9,44 +9,44 @@
 
 bool Object_Class::IsColliding(COLLISION_PARAM &p, double &t)
 {
-    Object_Class *other = p.Other;
+    Object_Class *other = p.other;
     SINGLE_MESH_GEOMETRY *other_geometry = other ? other->Get_BaseGeometry() : nullptr;
     SINGLE_MESH_GEOMETRY *geometry = Get_BaseGeometry();
     if (!geometry)
         return false;
-    if (!p.Fine_Test) {
+    if (!p.meshTest) {
         Collided(other);
         if (other)
             other->Collided(this);
         return true;
     }
     // The segment into this object's coordinates.
-    Matrix_3D_Class to_local = p.Matrix->Inverse();
+    Matrix_3D_Class to_local = p.matrix->Inverse();
     Vector_3D_Class a, b;
-    Vector_3D_Class end = p.End->Position();
-    to_local.Vector_Transform(&a, &p.Start, 1);
+    Vector_3D_Class end = p.endMatrix->Position();
+    to_local.Vector_Transform(&a, &p.start, 1);
     to_local.Vector_Transform(&b, &end, 1);
 
     bool hit;
     if (geometry->BSPTree)
         hit = geometry->BSPTree->ReportCollision(&p, geometry, 0.0, a, 1.0, b);
     else if (other_geometry)
-        hit = Ray_Collision(a, b, other_geometry->bSphere.radius, geometry->Face, geometry->Vertex, t, p.Info,
-                            p.Unused);
+        hit = Ray_Collision(a, b, other_geometry->bSphere.radius, geometry->Face, geometry->Vertex, t, p.info,
+                            p.maxFraction);
     else
         return false;
     if (!hit)
         return false;
 
-    COLLISION_INFO *info = p.Info;
-    info->Object = other;
-    Vector_3D_Class local_point = info->Point;
-    p.Matrix->Vector_Transform(&info->Point, &local_point, 1);
+    COLLISION_INFO *info = p.info;
+    info->part = other;
+    Vector_3D_Class local_point = info->point;
+    p.matrix->Vector_Transform(&info->point, &local_point, 1);
     Collided_Flag = 1;
     if (other)
         other->Collided_Flag = 1;
-    info->Plane.Normal = p.Matrix->Rotate_Vector(info->Plane.Normal);
-    info->Plane.D = 0.0;
+    info->plane.Normal = p.matrix->Rotate_Vector(info->plane.Normal);
+    info->plane.D = 0.0;
     return true;
 }
 
@@ -58,21 +58,21 @@ bool Object_Class::Ray_Collision(Vector_3D_Class &start, Vector_3D_Class &end, d
         if (face->Vertex_Count < 3 || std::fabs(face->Plane.b) > limit)
             continue;
         const Vector_3D_Class n(face->Plane.a, face->Plane.b, face->Plane.c);
-        info->Plane.Normal = n;
-        info->Plane.D = face->Plane.d;
+        info->plane.Normal = n;
+        info->plane.D = face->Plane.d;
         const double den = n.Dot_Product(dir);
         if (!(den < 0))
             continue;
         const double u = -(n.Dot_Product(start) + face->Plane.d) / den;
         if (u < 0.0 || u > 1.0)
             continue;
-        info->Point = start + u * dir;
-        if (!Face_Holds_Point(face, vertices, info->Point))
+        info->point = start + u * dir;
+        if (!Face_Holds_Point(face, vertices, info->point))
             continue;
         t = u;
-        info->Plane.Normal = n;
-        info->Hit = 1;
-        info->Parameter = u;
+        info->plane.Normal = n;
+        info->type = 1;
+        info->fraction = u;
         return true;
     }
     return false;

@@ -35,6 +35,16 @@ template <class V> void Check_Room(OpenGLPrimitiveBuffer *b, int records)
                    "the polygon fits its buffer");
 }
 
+// Touches a destination before it is written, so that its cache line is
+// on its way while the record is computed; the value read is not used.
+template <class T> T &Warm(T &destination)
+{
+    int word;
+    memcpy(&word, &destination, sizeof word);
+    Warm_Cache = word;
+    return destination;
+}
+
 template <class V> void Scale_UV(V &v, float k)
 {
     v.tu *= k;
@@ -92,7 +102,7 @@ template <class V> void Project_Keep_R(Cam &camera, V *dst, const V *src, int m)
     for (int i = 0; i < m; ++i) {
         V v = src[i];
         float r = -1.0f / v.sz;
-        V &d = dst[i];
+        V &d = Warm(dst[i]);
         d.sx = camera.Xcenter + camera.Xscale * v.sx * r;
         d.sy = camera.Ycenter + camera.Yscale * v.sy * r;
         d.sz = r;
@@ -140,6 +150,7 @@ void Fan(OpenGLPrimitiveBuffer *b, int m)
     MT7_ASSERT_MSG(b->Index_Count + 3u * static_cast<unsigned int>(m - 2) <= PRIMITIVE_MAX_INDICES, "opengl_clip",
                    "the polygon's triangles fit the buffer");
     const unsigned int v = b->Vertex_Count;
+    Warm(b->Indices[b->Index_Count]);
     for (int j = 2; j < m; ++j) {
         b->Indices[b->Index_Count++] = v;
         b->Indices[b->Index_Count++] = v + static_cast<unsigned int>(j - 1);
@@ -153,6 +164,7 @@ template <class V> int Triangles(V *dst, const V *src, int m)
         return 0;
     int k = 0;
     for (int i = 2; i < m; ++i) {
+        Warm(dst[k]);
         dst[k++] = src[0];
         dst[k++] = src[i - 1];
         dst[k++] = src[i];
@@ -188,7 +200,7 @@ template <class V> int Clip_3D_Indexed(Cam &camera, OpenGLPrimitiveBuffer *b, in
     for (int i = 0; i < m; ++i) {
         V v = clipped[i];
         float r = v.sz;
-        V &d = w[i];
+        V &d = Warm(w[i]);
         d.rhw = r;
         d.sx = camera.Xadd + v.sx;
         d.sy = camera.Yadd + v.sy;
@@ -211,7 +223,7 @@ template <class V> int Project_3D_Indexed_Vertex(Cam &camera, OpenGLPrimitiveBuf
         return 0;
     V *w = Write_Position<V>(b);
     for (int i = 0; i < n; ++i) {
-        V &v = w[i];
+        V &v = Warm(w[i]);
         float r = -1.0f / v.sz;
         v.sx = (camera.Xadd + camera.Xcenter) + r * camera.Xscale * v.sx;
         v.sy = (camera.Yadd + camera.Ycenter) + r * camera.Yscale * v.sy;
@@ -239,7 +251,7 @@ template <class V> int Project_2D_Indexed_Vertex(Cam &camera, OpenGLPrimitiveBuf
         return n;
     V *w = Write_Position<V>(b);
     for (int i = 0; i < n; ++i) {
-        V &v = w[i];
+        V &v = Warm(w[i]);
         v.sx += camera.Xadd;
         v.sy += camera.Yadd;
         float r = -v.sz;
@@ -267,6 +279,7 @@ template <class V> int Clip_2D_In_Place(Cam &camera, OpenGLPrimitiveBuffer *b, i
         return 0;
     if (p != w) {
         Check_Room<V>(b, m);
+        Warm(*w);
         memcpy(w, p, sizeof(V) * static_cast<size_t>(m));
     }
     return m;
@@ -295,7 +308,7 @@ template <class V> int Clip_3D_List(Cam &camera, OpenGLPrimitiveBuffer *b, int n
     float r0 = clipped[0].sz;
     float depth = camera.Zadd + camera.Zbias * (r0 < BIAS_SCALE_LIMIT ? r0 * r0 : BIAS_SCALE_FAR);
     for (int i = 0; i < m; ++i) {
-        V &v = clipped[i];
+        V &v = Warm(clipped[i]);
         float r = v.sz;
         v.sx += camera.Xadd;
         v.sy += camera.Yadd;
@@ -320,7 +333,7 @@ template <class V> int Project_3D_List(Cam &camera, OpenGLPrimitiveBuffer *b, in
     V *pool = Pool<V>();
     for (int i = 0; i < n; ++i) {
         const V &v = w[i];
-        V &d = pool[i];
+        V &d = Warm(pool[i]);
         float r = -1.0f / v.sz;
         d.sx = (camera.Xadd + camera.Xcenter) + r * camera.Xscale * v.sx;
         d.sy = (camera.Yadd + camera.Ycenter) + r * camera.Yscale * v.sy;
@@ -342,7 +355,7 @@ template <class V> int Project_2D_List(Cam &camera, OpenGLPrimitiveBuffer *b, in
     V *pool = Pool<V>();
     for (int i = 0; i < n; ++i) {
         const V &v = w[i];
-        V &d = pool[i];
+        V &d = Warm(pool[i]);
         d.sx = v.sx + camera.Xadd;
         d.sy = v.sy + camera.Yadd;
         d.sz = -v.sz;

@@ -32,13 +32,13 @@ COLLISION_PARAM Mesh_Test(Object_Class *other, Matrix_3D_Class *matrix, Matrix_3
                           const Vector_3D_Class &start, COLLISION_INFO *info)
 {
     COLLISION_PARAM p{};
-    p.Other = other;
-    p.Matrix = matrix;
-    p.End = end;
-    p.Start = start;
-    p.Fine_Test = true;
-    p.Info = info;
-    p.Unused = 1.0;
+    p.other = other;
+    p.matrix = matrix;
+    p.endMatrix = end;
+    p.start = start;
+    p.meshTest = true;
+    p.info = info;
+    p.maxFraction = 1.0;
     return p;
 }
 
@@ -261,10 +261,10 @@ void CCollElement::Refresh_Table()
 
 void CCollElement::Append_Contact(COLLISION_INFO *info)
 {
-    info->Next = nullptr;
-    info->Prev = lastCollision;
+    info->next = nullptr;
+    info->prev = lastCollision;
     if (lastCollision)
-        lastCollision->Next = info;
+        lastCollision->next = info;
     else
         firstCollision = info;
     lastCollision = info;
@@ -312,9 +312,9 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
             COLLISION_PARAM p = Mesh_Test(them, &mine.Matrix, &end, upper, info);
             if (mine.Object->IsColliding(p, t)) {
                 found = true;
-                info->Hit = COLLISION_FLOOR;
-                info->TestPoint = j;
-                info->Object = mine.Object;
+                info->type = COLLISION_FLOOR;
+                info->testPoint = j;
+                info->part = mine.Object;
                 ValidateCollisionInfo(1);
                 other->Append_Contact(info);
             }
@@ -348,7 +348,7 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
             // instead of apart (the lighter gear was flung off and hurt
             // itself ramming the other).
             if (!moving)
-                info->Plane.Normal = Parting_Normal(mine.Object, mine.Matrix, start, info->Plane.Normal);
+                info->plane.Normal = Parting_Normal(mine.Object, mine.Matrix, start, info->plane.Normal);
             found = part_contact = true;
             ValidateCollisionInfo(1);
             other->Append_Contact(info);
@@ -414,13 +414,13 @@ bool CCollElement::TerrainCollide(double)
                 COLLISION_INFO *info = ReserveCollisionInfo();
                 if (!info)
                     return result;
-                info->Hit = COLLISION_WATER;
-                info->TestPoint = j;
-                info->Plane.Normal = Vector_3D_Class(0, 1, 0);
-                info->Plane.D = -w;
-                info->Point = Vector_3D_Class(position.x, w, position.z);
+                info->type = COLLISION_WATER;
+                info->testPoint = j;
+                info->plane.Normal = Vector_3D_Class(0, 1, 0);
+                info->plane.D = -w;
+                info->point = Vector_3D_Class(position.x, w, position.z);
                 const double f = std::fabs(d.y) < 1e-5 ? 0.0 : -(position.y - w) / d.y;
-                info->Parameter = f;
+                info->fraction = f;
                 terrainFraction = f;
                 ValidateCollisionInfo(1);
                 Append_Contact(info);
@@ -428,20 +428,20 @@ bool CCollElement::TerrainCollide(double)
             COLLISION_INFO *info = ReserveCollisionInfo();
             if (!info)
                 return result;
-            const double g = ::FindFloor_Ex(p.x, p.y, p.z, info->Plane);
+            const double g = ::FindFloor_Ex(p.x, p.y, p.z, info->plane);
             if (g < p.y)
                 continue;
-            info->Hit = COLLISION_FLOOR;
-            info->TestPoint = j;
-            info->Point = Vector_3D_Class(position.x, g, position.z);
-            const Vector_3D_Class &n = info->Plane.Normal;
+            info->type = COLLISION_FLOOR;
+            info->testPoint = j;
+            info->point = Vector_3D_Class(position.x, g, position.z);
+            const Vector_3D_Class &n = info->plane.Normal;
             const double den = n.Dot_Product(d);
-            const double f = std::fabs(den) < 1e-5 ? 0.0 : -(n.Dot_Product(position) + info->Plane.D) / den;
+            const double f = std::fabs(den) < 1e-5 ? 0.0 : -(n.Dot_Product(position) + info->plane.D) / den;
             if (f >= 0) {
-                info->Parameter = f;
+                info->fraction = f;
                 terrainFraction = f;
             } else {
-                info->Parameter = 1e-5;
+                info->fraction = 1e-5;
             }
             ValidateCollisionInfo(1);
             Append_Contact(info);

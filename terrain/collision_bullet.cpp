@@ -106,13 +106,13 @@ bool CCollBullet::CheckCollision(CCollElement *e, double &t)
             if (!info)
                 break;
             COLLISION_PARAM p{};
-            p.Other = shot.Object;
-            p.Matrix = &target.Matrix;
-            p.End = &shot.Matrix;
-            p.Start = flightStart[b];
-            p.Fine_Test = true;
-            p.Info = info;
-            p.Unused = 1.0;
+            p.other = shot.Object;
+            p.matrix = &target.Matrix;
+            p.endMatrix = &shot.Matrix;
+            p.start = flightStart[b];
+            p.meshTest = true;
+            p.info = info;
+            p.maxFraction = 1.0;
             if (!target.Object->IsColliding(p, t))
                 continue;
             found = true;
@@ -127,14 +127,14 @@ bool CCollBullet::CheckCollision(CCollElement *e, double &t)
             const uint32_t amount = static_cast<uint32_t>(Damage_Amount(w) * target.Object->GetDamageCoef());
             w = Damage_Set_Amount(w, amount);
             if (Damage_Amount(w) != 0) {
-                info->Damage = w;
-                info->DamageMask = static_cast<uint8_t>(target.Object->GetDamageMask());
+                info->damage = w;
+                info->damageMask = static_cast<uint8_t>(target.Object->GetDamageMask());
             } else {
-                info->Damage = Damage_From_Word(0);
-                info->DamageMask = 0;
+                info->damage = Damage_From_Word(0);
+                info->damageMask = 0;
             }
-            info->Object = target.Object;
-            info->Hit_Object = e->GetObject();
+            info->part = target.Object;
+            info->object = e->GetObject();
         }
     }
     Remember_Tested(this, e);
@@ -167,12 +167,12 @@ bool CCollBullet::TerrainCollide(double)
         const double f = std::fabs(across) < 1e-5 ? 0.0 : -(plane.Normal.Dot_Product(start) + plane.D) / across;
         if (f < 0 || f >= 1)
             return false;
-        info->Plane = plane;
-        info->Hit = COLLISION_FLOOR;
-        info->Object = nullptr;
-        info->Hit_Object = nullptr;
-        info->Point = start + f * path;
-        info->Parameter = f;
+        info->plane = plane;
+        info->type = COLLISION_FLOOR;
+        info->part = nullptr;
+        info->object = nullptr;
+        info->point = start + f * path;
+        info->fraction = f;
         terrainFraction = f;
         ValidateCollisionInfo(1);
         Append_Contact(info);
@@ -184,31 +184,31 @@ bool CCollBullet::TerrainCollide(double)
 void CCollBullet::ProcessCollisionDamages()
 {
     if (!Has_Mesh(object)) {
-        for (COLLISION_INFO *c = firstCollision; c; c = c->Next)
-            object->Collided(c->Hit_Object);
+        for (COLLISION_INFO *c = firstCollision; c; c = c->next)
+            object->Collided(c->object);
         return;
     }
     COLLISION_INFO *chosen = nullptr;
     float best = 1.0f;
-    for (COLLISION_INFO *c = firstCollision; c; c = c->Next) {
-        if (!(c->Parameter < best))
+    for (COLLISION_INFO *c = firstCollision; c; c = c->next) {
+        if (!(c->fraction < best))
             continue;
         chosen = c;
-        best = static_cast<float>(c->Parameter);
+        best = static_cast<float>(c->fraction);
         // The post-collision step leaves the projectile at the contact.
         Matrix_3D_Class *t = object->Get_Transform();
-        t->p[0] = c->Point.x;
-        t->p[1] = c->Point.y;
-        t->p[2] = c->Point.z;
+        t->p[0] = c->point.x;
+        t->p[1] = c->point.y;
+        t->p[2] = c->point.z;
         Matrix_3D_Class *m = object->Get_Movement();
         m->p[0] = m->p[1] = m->p[2] = 0.0;
     }
     if (!chosen)
         return;
-    object->Collided(chosen->Hit_Object);
-    if (Damage_Is_Hit(chosen->Damage) && chosen->Hit_Object) {
-        if (chosen->Object)
-            chosen->Object->Render_Flags |= RENDER_FLAG_PART_HIT;
-        chosen->Hit_Object->TakeHit(chosen->Damage, chosen->DamageMask, true, dynamic_cast<CBullet *>(object));
+    object->Collided(chosen->object);
+    if (Damage_Is_Hit(chosen->damage) && chosen->object) {
+        if (chosen->part)
+            chosen->part->Render_Flags |= RENDER_FLAG_PART_HIT;
+        chosen->object->TakeHit(chosen->damage, chosen->damageMask, true, dynamic_cast<CBullet *>(object));
     }
 }

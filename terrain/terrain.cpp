@@ -11,6 +11,7 @@
 #include "util/byte_cursor.h"
 #include "util/fileio.h"
 #include "util/lzb_decompress.h"
+#include "util/virtual_mem_buffer.h"
 
 #include <sys/stat.h>
 #include <cmath>
@@ -87,7 +88,8 @@ void Make_Water_Material(const char *name)
 CTerrain::CTerrain()
     : Object_Class("Terrain", 0),
       zone(nullptr),
-      scratchMemory(new char[TERRAIN_SCRATCH_SIZE]),
+      scratchBuffer(new Virtual_Mem_Buffer_Class(TERRAIN_SCRATCH_SIZE, 0)),
+      scratchMemory(static_cast<char *>(scratchBuffer->Get_Buffer())),
       spareMaterial(new FACE_MATERIAL),
       wireFrame(0),
       showNormals(0),
@@ -110,7 +112,7 @@ CTerrain::~CTerrain()
 {
     Clear_Loaded();
     Release_Collision_Lists();
-    delete[] scratchMemory;
+    scratchBuffer->Release();
     materialBank->Release();
     spareMaterial->Release();
     if (WaterMaterial)
@@ -185,6 +187,54 @@ void CTerrain::ToggleWireFrame()
         for (int i = 0; i < ZONE_CLUSTER_COUNT; ++i)
             if (zone->clusters[i])
                 zone->clusters[i]->ToggleWireFrame();
+}
+
+void CTerrain::SetElevation()
+{
+    if (CZone *z = Editable_Zone())
+        z->SetElevation();
+}
+
+void CTerrain::SetGlobalElevation()
+{
+    if (CZone *z = Editable_Zone())
+        z->SetGlobalElevation();
+}
+
+void CTerrain::Subdivide(float x, float z)
+{
+    if (CZone *zn = Editable_Zone())
+        zn->Subdivide(x, z);
+}
+
+void CTerrain::Collapse(float x, float z)
+{
+    if (CZone *zn = Editable_Zone())
+        zn->Collapse(x, z);
+}
+
+void CTerrain::SetDrawMode()
+{
+    if (CZone *z = Editable_Zone())
+        z->SetDrawMode();
+}
+
+void CTerrain::BuildDrawModeTable()
+{
+    if (CZone *z = Editable_Zone())
+        z->BuildDrawModeTable();
+}
+
+void CTerrain::DrawModeDisplay(Camera_Class &camera, float x, float z)
+{
+    if (CZone *zn = Editable_Zone())
+        zn->DrawModeDisplay(camera, x, z);
+}
+
+void CTerrain::Fix_Cracks(int a, int b, int c, int d)
+{
+    if (CZone *z = Editable_Zone())
+        z->Fix_Cracks(a, b, c, d);
 }
 
 // ------------------------------------------------------------ terrain file

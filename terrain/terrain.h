@@ -15,6 +15,7 @@
 
 class CCollElement;
 class CMaterialBank;
+class Virtual_Mem_Buffer_Class;
 class FACE_MATERIAL;
 struct RECT;
 
@@ -68,6 +69,16 @@ public:
     void Set_Show_Normals(bool on) { showNormals = on; }
     void Set_Show_8MeterMap(bool on) { show8MeterMap = on; }
     void CreateCrater(int, Vector_3D_Class) {}
+    // The zone's editing and draw-mode operations, for their callers; a
+    // space terrain has no ground to edit and passes none on.
+    void SetElevation();
+    void SetGlobalElevation();
+    void Subdivide(float x, float z);
+    void Collapse(float x, float z);
+    void SetDrawMode();
+    void BuildDrawModeTable();
+    void DrawModeDisplay(Camera_Class &camera, float x, float z);
+    void Fix_Cracks(int a, int b, int c, int d);
 
     // Cluster lookup (the outside index 16384 off the grid).
     int GetClusterOffset(float x, float z);
@@ -153,7 +164,10 @@ public:
     static const TERRAIN_UV &UV_Table(int code) { return UVTable[code & 15]; }
 
     CZone *zone;
-    char *scratchMemory;
+    // The drawing's scratch block: handed to every cluster's build, which
+    // takes it for its callers' sake and writes nothing into it.
+    Virtual_Mem_Buffer_Class *scratchBuffer;
+    char *scratchMemory;   // scratchBuffer's memory
     FACE_MATERIAL *spareMaterial;
     int32_t wireFrame;
     uint8_t showNormals, spaceTerrain, show8MeterMap;
@@ -174,6 +188,8 @@ private:
     bool Read_Quadrant_Materials(Byte_Cursor &in);
     bool Read_Normals(Byte_Cursor &in);
     void Clear_Loaded();
+    // The zone the editing operations reach: none on a space terrain.
+    CZone *Editable_Zone() const { return spaceTerrain ? nullptr : zone; }
     void Clear_Materials();
     void Release_Collision_Lists();
 

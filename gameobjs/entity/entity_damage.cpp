@@ -100,11 +100,11 @@ void Play_Hit_Sound(C3DNoise *sound, Hierarchy_Object_Class *unit)
 void Entity_Class::ProcessCollisionList(COLLISION_INFO *list)
 {
     double h = Transform.p[1];
-    for (COLLISION_INFO *c = list; c && collisionCount != MAX_COLLISION_POINTS; c = c->Next) {
-        double y = c->Point.y;
-        if (c->Hit == COLLISION_MESH && y > h && y < Transform.p[1] + MAX_STEP_UP)
+    for (COLLISION_INFO *c = list; c && collisionCount != MAX_COLLISION_POINTS; c = c->next) {
+        double y = c->point.y;
+        if (c->type == COLLISION_MESH && y > h && y < Transform.p[1] + MAX_STEP_UP)
             h = y;
-        else if (c->Hit == COLLISION_FLOOR && y > h)
+        else if (c->type == COLLISION_FLOOR && y > h)
             h = y;
     }
     Movement.p[1] = h - Transform.p[1];

@@ -384,24 +384,24 @@ void Moving_Entity_Class::ProcessCollisionList(COLLISION_INFO *list)
     collisionFlag = 0;
     Vector_3D_Class best(0.0, NO_FLOOR_DEPTH, 0.0);
     Plane_Class bestPlane;
-    for (COLLISION_INFO *c = list; c; c = c->Next) {
-        Vector_3D_Class p = Point_Into(Physics_Core.inverseTransform, c->Point);
-        if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
+    for (COLLISION_INFO *c = list; c; c = c->next) {
+        Vector_3D_Class p = Point_Into(Physics_Core.inverseTransform, c->point);
+        if (c->type == COLLISION_MESH && c->fraction > 0.0 && c->fraction < 1.0) {
             collisionFlag = 1;
             Entity_Contact &record = collision_point[collisionCount];
             record.point = p;
-            record.normal = Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal);
-            record.depth = 1.0 - c->Parameter;
+            record.normal = Physics_Core.inverseTransform.Rotate_Vector(c->plane.Normal);
+            record.depth = 1.0 - c->fraction;
             record.stiffness = CONTACT_STIFFNESS;
             record.damping = CONTACT_DAMPING;
             record.valid = true;
             // A full table keeps overwriting its last record.
             if (collisionCount < MOVING_ENTITY_MAX_COLLISION_POINTS - 1)
                 ++collisionCount;
-        } else if (c->Hit == COLLISION_FLOOR && p.y > best.y &&
-                   Transform.Row(1).Dot_Product(c->Plane.Normal) > WALKABLE_NORMAL_Y) {
+        } else if (c->type == COLLISION_FLOOR && p.y > best.y &&
+                   Transform.Row(1).Dot_Product(c->plane.Normal) > WALKABLE_NORMAL_Y) {
             best = p;
-            bestPlane = c->Plane;
+            bestPlane = c->plane;
             surfaceContact = true;
         }
     }

@@ -471,16 +471,16 @@ void Airborne_Vehicle_Class::ProcessCollisionList(COLLISION_INFO *list)
     Take_Terrain_Floor();
     collisionFlag = 0;
     Physics_Core.groundVelocity = AIRCRAFT_ZERO;
-    for (COLLISION_INFO *c = list; c && collisionCount < AIRCRAFT_MAX_CONTACTS; c = c->Next) {
+    for (COLLISION_INFO *c = list; c && collisionCount < AIRCRAFT_MAX_CONTACTS; c = c->next) {
         Vector_3D_Class body;
-        Physics_Core.inverseTransform.Vector_Transform(&body, &c->Point, 1);
-        if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
+        Physics_Core.inverseTransform.Vector_Transform(&body, &c->point, 1);
+        if (c->type == COLLISION_MESH && c->fraction > 0.0 && c->fraction < 1.0) {
             collisionFlag = 1;
             Vehicle_Set_Contact(collision_point[collisionCount++], body,
-                                Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
+                                Physics_Core.inverseTransform.Rotate_Vector(c->plane.Normal), 1.0 - c->fraction,
                                 AIRCRAFT_CONTACT_SPRING, AIRCRAFT_CONTACT_DAMPING);
-        } else if (c->Hit == COLLISION_FLOOR && groundPoint.y < c->Point.y) {
-            groundPoint = c->Point;
+        } else if (c->type == COLLISION_FLOOR && groundPoint.y < c->point.y) {
+            groundPoint = c->point;
             surfaceContact = true;
         }
     }

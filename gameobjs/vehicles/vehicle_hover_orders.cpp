@@ -367,21 +367,21 @@ void CHoverTank_Class::ProcessCollisionList(COLLISION_INFO *list)
     groundPoint = Vector_3D_Class(P.x, floor, P.z);
     surfaceContact = true;
     collisionFlag = 0;
-    for (COLLISION_INFO *c = list; c && collisionCount < HOVER_MAX_CONTACTS; c = c->Next) {
+    for (COLLISION_INFO *c = list; c && collisionCount < HOVER_MAX_CONTACTS; c = c->next) {
         Vector_3D_Class body;
-        Physics_Core.inverseTransform.Vector_Transform(&body, &c->Point, 1);
-        if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
+        Physics_Core.inverseTransform.Vector_Transform(&body, &c->point, 1);
+        if (c->type == COLLISION_MESH && c->fraction > 0.0 && c->fraction < 1.0) {
             collisionFlag = 1;
             Vehicle_Set_Contact(collision_point[collisionCount++], body,
-                                Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
+                                Physics_Core.inverseTransform.Rotate_Vector(c->plane.Normal), 1.0 - c->fraction,
                                 HOVER_CONTACT_SPRING, HOVER_CONTACT_DAMPING);
-        } else if (c->Hit == COLLISION_FLOOR && c->TestPoint == HOVER_AHEAD_PROBE) {
+        } else if (c->type == COLLISION_FLOOR && c->testPoint == HOVER_AHEAD_PROBE) {
             // Something ahead at turret height pushes the tank back.
             Vehicle_Set_Contact(collision_point[collisionCount++], body, Vector_3D_Class(0.0, 0.0, 1.0),
                                 HOVER_AHEAD_DEPTH, HOVER_AHEAD_SPRING, HOVER_CONTACT_DAMPING);
-        } else if (c->Hit == COLLISION_FLOOR && c->TestPoint == HOVER_GROUND_PROBE && groundPoint.y < c->Point.y) {
+        } else if (c->type == COLLISION_FLOOR && c->testPoint == HOVER_GROUND_PROBE && groundPoint.y < c->point.y) {
             // A bridge or a roof under it is its floor.
-            groundPoint = c->Point;
+            groundPoint = c->point;
             surfaceContact = true;
         }
     }

@@ -294,22 +294,22 @@ void CMount::ProcessCollisionList(COLLISION_INFO *list)
     contactMark = false;
     obstacleHit = false;
     standVelocity = MOUNT_ZERO;
-    for (COLLISION_INFO *c = list; c; c = c->Next) {
-        if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
+    for (COLLISION_INFO *c = list; c; c = c->next) {
+        if (c->type == COLLISION_MESH && c->fraction > 0.0 && c->fraction < 1.0) {
             obstacleHit = true;
             Vector_3D_Class body;
-            Physics_Core.inverseTransform.Vector_Transform(&body, &c->Point, 1);
+            Physics_Core.inverseTransform.Vector_Transform(&body, &c->point, 1);
             Vehicle_Set_Contact(collision_point[collisionCount], body,
-                                Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
+                                Physics_Core.inverseTransform.Rotate_Vector(c->plane.Normal), 1.0 - c->fraction,
                                 MOUNT_CONTACT_SPRING, MOUNT_CONTACT_DAMPING);
             if (collisionCount < MOUNT_MAX_CONTACTS)
                 ++collisionCount;
-        } else if (c->Hit == COLLISION_FLOOR && c->TestPoint >= 0 && c->TestPoint < LEGS) {
+        } else if (c->type == COLLISION_FLOOR && c->testPoint >= 0 && c->testPoint < LEGS) {
             // The highest hit above the terrain floor carries the leg.
-            tagWheelSuspensionClass &leg = legs[c->TestPoint];
-            if (leg.groundPoint.y < c->Point.y) {
-                leg.groundPoint = c->Point;
-                leg.groundPlane = c->Plane;
+            tagWheelSuspensionClass &leg = legs[c->testPoint];
+            if (leg.groundPoint.y < c->point.y) {
+                leg.groundPoint = c->point;
+                leg.groundPlane = c->plane;
                 contactMark = true;
             }
         }

@@ -119,28 +119,28 @@ void Biped_Gear_Class::Hurt_On_Damaging_Ground(const Vector_3D_Class &body)
 
 bool Biped_Gear_Class::Take_Collision_Record(const COLLISION_INFO &c, Vector_3D_Class &best, Plane_Class &bestPlane)
 {
-    const Vector_3D_Class p = Walker_Point_Into(Physics_Core.inverseTransform, c.Point);
-    const bool floorRay = c.TestPoint >= 0 && c.TestPoint < WALKER_AHEAD_SEGMENT;
-    if (c.Hit == COLLISION_FLOOR && c.TestPoint == WALKER_AHEAD_SEGMENT) {
+    const Vector_3D_Class p = Walker_Point_Into(Physics_Core.inverseTransform, c.point);
+    const bool floorRay = c.testPoint >= 0 && c.testPoint < WALKER_AHEAD_SEGMENT;
+    if (c.type == COLLISION_FLOOR && c.testPoint == WALKER_AHEAD_SEGMENT) {
         Add_Collision_Point(p, Vector_3D_Class(0.0, 0.0, 1.0), WALKER_AHEAD_DEPTH, WALKER_AHEAD_SPRING,
                             WALKER_AHEAD_DAMPING);
-    } else if (c.Hit == COLLISION_FLOOR && floorRay) {
-        const bool walkable = Transform.Row(1).Dot_Product(c.Plane.Normal) > WALKER_WALKABLE_DOT;
-        if (p.y > best.y && (walkable || !c.Object)) {
+    } else if (c.type == COLLISION_FLOOR && floorRay) {
+        const bool walkable = Transform.Row(1).Dot_Product(c.plane.Normal) > WALKER_WALKABLE_DOT;
+        if (p.y > best.y && (walkable || !c.part)) {
             best = p;
-            bestPlane = c.Plane;
-            if (c.Object)
-                standVelocity = c.Object->Get_VelocityVector();
+            bestPlane = c.plane;
+            if (c.part)
+                standVelocity = c.part->Get_VelocityVector();
             surfaceContact = true;
             Hurt_On_Damaging_Ground(p);
         }
-    } else if (c.Hit == COLLISION_MESH && c.Parameter > 0.0 && c.Parameter < 1.0) {
+    } else if (c.type == COLLISION_MESH && c.fraction > 0.0 && c.fraction < 1.0) {
         obstacleHit = true;
-        Add_Collision_Point(p, Physics_Core.inverseTransform.Rotate_Vector(c.Plane.Normal), 1.0 - c.Parameter,
+        Add_Collision_Point(p, Physics_Core.inverseTransform.Rotate_Vector(c.plane.Normal), 1.0 - c.fraction,
                             WALKER_OBSTACLE_SPRING, WALKER_OBSTACLE_DAMPING);
-    } else if (c.Hit == COLLISION_WATER && floorRay && headPart) {
+    } else if (c.type == COLLISION_WATER && floorRay && headPart) {
         const Matrix_3D_Class head = Find_Parent_Transform(headPart, nullptr);
-        if (c.Point.y > head.p[1]) {
+        if (c.point.y > head.p[1]) {
             // A running clock, or a second record this frame, puts the head under.
             if (underwaterTime > 0.0f)
                 headUnderWater = true;
@@ -164,7 +164,7 @@ void Biped_Gear_Class::ProcessCollisionList(COLLISION_INFO *first)
     surfaceContact = obstacleHit = contactMark = headUnderWater = false;
     collisionFlag = 0;
     standVelocity = Vector_3D_Class(0.0, 0.0, 0.0);
-    for (COLLISION_INFO *c = first; c; c = c->Next)
+    for (COLLISION_INFO *c = first; c; c = c->next)
         if (!Take_Collision_Record(*c, best, bestPlane))
             break;
     collisionFlag = obstacleHit ? 1 : 0;

@@ -49,21 +49,21 @@ void Wheel_Vehicle_Class::ProcessCollisionList(COLLISION_INFO *list)
     }
     surfaceContact = false;
     collisionFlag = 0;
-    for (COLLISION_INFO *c = list; c && collisionCount < WHEELED_MAX_CONTACTS; c = c->Next) {
+    for (COLLISION_INFO *c = list; c && collisionCount < WHEELED_MAX_CONTACTS; c = c->next) {
         Vector_3D_Class body;
-        Physics_Core.inverseTransform.Vector_Transform(&body, &c->Point, 1);
-        if (c->Hit == COLLISION_MESH && c->Parameter > 0.0 && c->Parameter < 1.0) {
+        Physics_Core.inverseTransform.Vector_Transform(&body, &c->point, 1);
+        if (c->type == COLLISION_MESH && c->fraction > 0.0 && c->fraction < 1.0) {
             collisionFlag = 1;
             Vehicle_Set_Contact(collision_point[collisionCount++], body,
-                                Physics_Core.inverseTransform.Rotate_Vector(c->Plane.Normal), 1.0 - c->Parameter,
+                                Physics_Core.inverseTransform.Rotate_Vector(c->plane.Normal), 1.0 - c->fraction,
                                 WHEELED_CONTACT_SPRING, WHEELED_CONTACT_DAMPING);
-        } else if (c->Hit == COLLISION_FLOOR && c->TestPoint >= 0 && c->TestPoint < VEHICLE_WHEELS) {
+        } else if (c->type == COLLISION_FLOOR && c->testPoint >= 0 && c->testPoint < VEHICLE_WHEELS) {
             // A deck or roof above the terrain carries the wheel; a hit
             // below the terrain's floor does not.
-            tagWheelSuspensionClass &w = wheels[WHEELED_SLOT_WHEEL[c->TestPoint]];
-            if (w.groundPoint.y < c->Point.y) {
-                w.groundPoint = c->Point;
-                w.groundPlane = c->Plane;
+            tagWheelSuspensionClass &w = wheels[WHEELED_SLOT_WHEEL[c->testPoint]];
+            if (w.groundPoint.y < c->point.y) {
+                w.groundPoint = c->point;
+                w.groundPlane = c->plane;
                 surfaceContact = true;
             }
         }

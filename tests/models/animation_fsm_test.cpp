@@ -142,6 +142,12 @@ TEST_F(AnimationScript, CompiledScriptBuildsRecordsChainsAndSets)
     EXPECT_NE(h->Animation_Sets[2], nullptr);
     EXPECT_EQ(h->Animation_Sets[3], nullptr);
     EXPECT_STREQ(h->Animation_Sets[1]->List->animation->Name, "Body");
+
+    // Sorting the edges leaves the chains in the order they were read.
+    h->Sort_Edges(nullptr);
+    EXPECT_EQ(Edge(h, 7, 1), std::make_pair(259, 7));
+    EXPECT_EQ(Edge(h, ANIMATION_EVENT_DONE, 259), std::make_pair(260, 11));
+    EXPECT_EQ(h->Find_State(259), 0);
     h->Release();
 }
 

@@ -80,9 +80,9 @@ Segment_Result segment(BSPNode *root, SINGLE_MESH_GEOMETRY *mesh, Vector_3D_Clas
                        double highest = 1.0)
 {
     Segment_Result r{};
-    r.info.Hit = -7;
+    r.info.type = -7;
     COLLISION_PARAM p{};
-    p.Info = &r.info;
+    p.info = &r.info;
     r.hit = root->ReportCollision(&p, mesh, 0.0, a, highest, e);
     return r;
 }
@@ -164,14 +164,14 @@ TEST(Bsp, SegmentTests)
         Segment_Result r = segment(root.get(), &m.mesh, a, e, c.highest);
         EXPECT_EQ(r.hit, c.hit) << c.what;
         if (!c.hit) {
-            EXPECT_EQ(r.info.Hit, -7) << c.what << ": the record is not touched";
+            EXPECT_EQ(r.info.type, -7) << c.what << ": the record is not touched";
             continue;
         }
-        EXPECT_EQ(r.info.Hit, 1) << c.what;
-        EXPECT_NEAR(r.info.Parameter, c.t, 1e-6) << c.what;
-        EXPECT_NEAR(r.info.Point.z, c.z, 1e-6) << c.what;
-        EXPECT_NEAR(r.info.Plane.Normal.z, 0.9999999, 1e-6) << c.what;
-        EXPECT_NEAR(r.info.Plane.D, -c.z * 0.9999999, 1e-6) << c.what;
+        EXPECT_EQ(r.info.type, 1) << c.what;
+        EXPECT_NEAR(r.info.fraction, c.t, 1e-6) << c.what;
+        EXPECT_NEAR(r.info.point.z, c.z, 1e-6) << c.what;
+        EXPECT_NEAR(r.info.plane.Normal.z, 0.9999999, 1e-6) << c.what;
+        EXPECT_NEAR(r.info.plane.D, -c.z * 0.9999999, 1e-6) << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "models/texture.h"
 #include "render/face_material.h"
+#include "render/fog.h"
 #include "render/graphbuf.h"
 #include "render/mesh.h"
 #include "render/object.h"
@@ -145,6 +146,33 @@ TEST_F(Submit_Test, MultiMaterialFacesKeepTheirMaterialAndTranslucentAlpha)
     EXPECT_EQ(camera.Polygons[0].flags, 0x2u);
     EXPECT_EQ(camera.Polygons[1].material, b);
     EXPECT_EQ(camera.Polygons[1].vertices[0].color, 0x7FFFFFFFu);   // alpha 0.5 x 255 truncated
+}
+
+TEST_F(Submit_Test, UnderVertexFogAClippedTranslucentFaceKeepsItsAlpha)
+{
+    // Fog folded into a colour takes its alpha byte: the translucent face
+    // the camera clips keeps its own alpha; the clipped opaque one and the
+    // projected translucent one are fogged.
+    Object_Class o("quads", 0);
+    SINGLE_MESH_GEOMETRY *g = quads(0, true, false, a, b);
+    o.Attach_Geometry(g, 1);
+    g->Release();
+    o.Set_bSphere(0, 0, 0, 2.3f);
+    o.ApplyLight(false);
+    VertexFog = true;
+    Draw(o, 1.0);   // clipped
+    ASSERT_EQ(camera.Polygons.size(), 2u);
+    EXPECT_EQ(camera.Polygons[0].clip_mode, 0);
+    EXPECT_EQ(camera.Polygons[0].vertices[0].color,
+              Camera_Class::create_composite(0xFFFFFFFFu, camera.ComputeFog(-1.0f)));
+    EXPECT_EQ(camera.Polygons[1].vertices[0].color, 0x7FFFFFFFu);
+    EXPECT_EQ(camera.Polygons[1].vertices[0].specular, 0xFFu);   // the record's fog byte
+    camera.Polygons.clear();
+    Draw(o, 20);   // projected here
+    ASSERT_EQ(camera.Polygons.size(), 2u);
+    EXPECT_EQ(camera.Polygons[1].vertices[0].color,
+              Camera_Class::create_composite(0x7FFFFFFFu, camera.ComputeFog(-20.0f)));
+    VertexFog = false;
 }
 
 TEST_F(Submit_Test, ClippedUntexturedSingleMaterialHasNoMaterial)

@@ -217,8 +217,8 @@ TEST(Object, RayCollisionHitsTheFrontOnly)
         EXPECT_EQ(hit, c.hit) << c.what;
         if (hit) {
             EXPECT_DOUBLE_EQ(t, c.t);
-            EXPECT_EQ(info.Hit, 1);
-            EXPECT_NEAR(info.Point.y, 0.0, 1e-9);
+            EXPECT_EQ(info.type, 1);
+            EXPECT_NEAR(info.point.y, 0.0, 1e-9);
         }
     }
     // A face whose |b| is above the limit is skipped.
@@ -243,11 +243,11 @@ TEST(Object, FineTestThroughTheTreeInWorldCoordinates)
     COLLISION_PARAM p{&ball, &placement, &end, Vector_3D_Class(105, 3, 5), true, &info, 0};
     double t = 0;
     EXPECT_TRUE(floor.IsColliding(p, t));
-    EXPECT_EQ(info.Object, &ball);
-    EXPECT_NEAR(info.Point.x, 105, 1e-9);
-    EXPECT_NEAR(info.Point.y, 0, 1e-9);
-    EXPECT_NEAR(info.Parameter, 0.75, 1e-9);
-    EXPECT_EQ(info.Plane.D, 0.0);
+    EXPECT_EQ(info.part, &ball);
+    EXPECT_NEAR(info.point.x, 105, 1e-9);
+    EXPECT_NEAR(info.point.y, 0, 1e-9);
+    EXPECT_NEAR(info.fraction, 0.75, 1e-9);
+    EXPECT_EQ(info.plane.D, 0.0);
     EXPECT_EQ(floor.Collided_Flag, 1);
     EXPECT_EQ(ball.Collided_Flag, 1);
 
@@ -266,4 +266,24 @@ TEST(Object, FineTestThroughTheTreeInWorldCoordinates)
     EXPECT_EQ(b.Collided_Flag, 1);
     // No base geometry: no collision.
     EXPECT_FALSE(b.IsColliding(coarse, t));
+}
+
+TEST(Object, NewCollisionRecordsStartEmpty)
+{
+    // A request tests no mesh, from a zero start, up to the segment's end;
+    // a contact record is of no kind until a test fills it.
+    const COLLISION_PARAM p;
+    EXPECT_FALSE(p.meshTest);
+    EXPECT_EQ(p.maxFraction, 1.0);
+    EXPECT_EQ(p.start.x, 0.0);
+    EXPECT_EQ(p.start.y, 0.0);
+    EXPECT_EQ(p.start.z, 0.0);
+    EXPECT_EQ(p.other, nullptr);
+    EXPECT_EQ(p.info, nullptr);
+    const COLLISION_INFO info;
+    EXPECT_EQ(info.type, 0);
+    EXPECT_EQ(info.part, nullptr);
+    EXPECT_EQ(info.object, nullptr);
+    EXPECT_EQ(info.next, nullptr);
+    EXPECT_EQ(info.prev, nullptr);
 }

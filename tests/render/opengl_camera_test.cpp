@@ -2,6 +2,7 @@
 // reservations, and what the handlers leave in a primitive buffer.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -199,7 +200,14 @@ TEST_F(OpenGLCameraGeometry, ViewportEdgeClipsInTwoDimensions)
 TEST_F(OpenGLCameraGeometry, ProjectedPentagonGetsAFan)
 {
     Put({{10, 10, -0.5f}, {50, 10, -0.5f}, {60, 40, -0.5f}, {30, 60, -0.5f}, {5, 40, -0.5f}});
+    Warm_Cache = 0;
     Camera->Check_In_Polygon(5, 3, 1);
+    // Each record was touched before it was written: the last one read is
+    // the last record's first word, its x as it was handed back.
+    const float last_x = 5.0f;
+    int last_word;
+    memcpy(&last_word, &last_x, sizeof last_word);
+    EXPECT_EQ(Warm_Cache, last_word);
     OpenGLPrimitiveBuffer *b = Top();
     ASSERT_EQ(b->Vertex_Count, 5u);
     const unsigned int expected[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};

@@ -269,9 +269,9 @@ TEST_F(Bullet_Collision, TheGroundStopsAShotAlongItsPath)
         EXPECT_EQ(e->TerrainCollide(0.05), c.hits) << c.what;
         if (c.hits) {
             ASSERT_NE(e->GetFirstCollision(), nullptr);
-            EXPECT_EQ(e->GetFirstCollision()->Hit, COLLISION_FLOOR);
-            EXPECT_NEAR(e->GetFirstCollision()->Parameter, c.fraction, 1e-9) << c.what;
-            EXPECT_NEAR(e->GetFirstCollision()->Point.y, GROUND, 1e-9) << c.what;
+            EXPECT_EQ(e->GetFirstCollision()->type, COLLISION_FLOOR);
+            EXPECT_NEAR(e->GetFirstCollision()->fraction, c.fraction, 1e-9) << c.what;
+            EXPECT_NEAR(e->GetFirstCollision()->point.y, GROUND, 1e-9) << c.what;
         } else {
             EXPECT_EQ(e->GetFirstCollision(), nullptr) << c.what;
         }

@@ -80,7 +80,7 @@ void Contacts(Hierarchy_Object_Class *o, COLLISION_INFO *first)
 {
     Unit *u = static_cast<Unit *>(o);
     ++u->contactLists;
-    for (COLLISION_INFO *i = first; i; i = i->Next)
+    for (COLLISION_INFO *i = first; i; i = i->next)
         ++u->contactCount;
 }
 double Speed(Hierarchy_Object_Class *o) { return static_cast<Unit *>(o)->groundSpeed; }
@@ -167,11 +167,11 @@ TEST(Collision_Records, ReserveCommitResetAndAFullPool)
     ResetCollisionTable();
     COLLISION_INFO *first = ReserveCollisionInfo();
     ASSERT_NE(first, nullptr);
-    first->Hit = 2;
+    first->type = 2;
     // Not committed: the next reservation gets the same record, cleared.
     COLLISION_INFO *again = ReserveCollisionInfo();
     EXPECT_EQ(again, first);
-    EXPECT_EQ(again->Hit, 0);
+    EXPECT_EQ(again->type, 0);
     ValidateCollisionInfo(1);
     EXPECT_EQ(CollisionTableAmount, 1);
     EXPECT_NE(ReserveCollisionInfo(), first);
@@ -338,12 +338,12 @@ TEST_F(Collision_Test, FloorPointsFindTheGroundAndTheWater)
     // the first sample.
     EXPECT_TRUE(e->TerrainCollide(0));
     int n = 0;
-    for (COLLISION_INFO *i = e->GetFirstCollision(); i; i = i->Next, ++n) {
-        EXPECT_EQ(i->Hit, COLLISION_FLOOR);
-        EXPECT_EQ(i->TestPoint, n);
-        EXPECT_DOUBLE_EQ(i->Point.y, 10);
-        EXPECT_NEAR(i->Plane.Normal.y, 1, 1e-6);
-        EXPECT_EQ(i->Object, nullptr);
+    for (COLLISION_INFO *i = e->GetFirstCollision(); i; i = i->next, ++n) {
+        EXPECT_EQ(i->type, COLLISION_FLOOR);
+        EXPECT_EQ(i->testPoint, n);
+        EXPECT_DOUBLE_EQ(i->point.y, 10);
+        EXPECT_NEAR(i->plane.Normal.y, 1, 1e-6);
+        EXPECT_EQ(i->part, nullptr);
     }
     EXPECT_EQ(n, 2);
 
@@ -364,10 +364,10 @@ TEST_F(Collision_Test, FloorPointsFindTheGroundAndTheWater)
     e->CreateMovingBox(0);
     EXPECT_FALSE(e->TerrainCollide(0));
     n = 0;
-    for (COLLISION_INFO *i = e->GetFirstCollision(); i; i = i->Next, ++n) {
-        EXPECT_EQ(i->Hit, COLLISION_WATER);
-        EXPECT_DOUBLE_EQ(i->Point.y, w);
-        EXPECT_DOUBLE_EQ(i->Plane.D, -w);
+    for (COLLISION_INFO *i = e->GetFirstCollision(); i; i = i->next, ++n) {
+        EXPECT_EQ(i->type, COLLISION_WATER);
+        EXPECT_DOUBLE_EQ(i->point.y, w);
+        EXPECT_DOUBLE_EQ(i->plane.D, -w);
     }
     EXPECT_EQ(n, 3);
 
@@ -394,11 +394,11 @@ TEST_F(Collision_Test, AUnitStandsOnABuildingAndTheSolverTellsBoth)
     ASSERT_EQ(block->collided.size(), 1u);
     COLLISION_INFO *first = terrain.FindInCollisionList(u)->GetFirstCollision();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Hit, COLLISION_FLOOR);
-    EXPECT_EQ(first->TestPoint, 0);
-    EXPECT_EQ(first->Object, block);
-    EXPECT_NEAR(first->Point.y, 14, 1e-6);
-    EXPECT_EQ(first->Next->TestPoint, 1);
+    EXPECT_EQ(first->type, COLLISION_FLOOR);
+    EXPECT_EQ(first->testPoint, 0);
+    EXPECT_EQ(first->part, block);
+    EXPECT_NEAR(first->point.y, 14, 1e-6);
+    EXPECT_EQ(first->next->testPoint, 1);
 
     // Moved away from the block: no contact and no message.
     u->Set_Transform(At(1100, 30, 1100));
@@ -510,9 +510,9 @@ TEST_F(Collision_Test, PartAgainstPartNearThePlayerDealsContactAndRammingDamage)
     EXPECT_TRUE(eb->CheckCollision(ea, t));
     COLLISION_INFO *info = ea->GetFirstCollision();
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->Hit, COLLISION_MESH);
-    EXPECT_EQ(info->Object, nose);
-    EXPECT_NEAR(info->Point.z, 3001.5, 1e-6);
+    EXPECT_EQ(info->type, COLLISION_MESH);
+    EXPECT_EQ(info->part, nose);
+    EXPECT_NEAR(info->point.z, 3001.5, 1e-6);
     // Ramming at summed speed 44: each side takes 0.1 x the other's mass
     // times 2 less its own.
     const double to_a = std::nearbyint(0.1 * (eb->GetMass() * 2.0 - ea->GetMass()));
@@ -601,13 +601,13 @@ TEST_F(Collision_Test, APartContactPushesTheUnitAwayFromTheStruckPartTheWayThatP
         double t = 0.05;
         ASSERT_TRUE(c.structure->CheckCollision(moving, t));
         int contacts = 0;
-        for (COLLISION_INFO *info = moving->GetFirstCollision(); info; info = info->Next) {
-            if (info->Object != low)
+        for (COLLISION_INFO *info = moving->GetFirstCollision(); info; info = info->next) {
+            if (info->part != low)
                 continue;
             ++contacts;
-            EXPECT_NEAR(info->Plane.Normal.x, c.away.x, 1e-6);
-            EXPECT_NEAR(info->Plane.Normal.y, c.away.y, 1e-6);
-            EXPECT_NEAR(info->Plane.Normal.z, c.away.z, 1e-6);
+            EXPECT_NEAR(info->plane.Normal.x, c.away.x, 1e-6);
+            EXPECT_NEAR(info->plane.Normal.y, c.away.y, 1e-6);
+            EXPECT_NEAR(info->plane.Normal.z, c.away.z, 1e-6);
         }
         EXPECT_EQ(contacts, 1);
     }
@@ -633,12 +633,12 @@ TEST_F(Collision_Test, ATurningUnitsPartsAreTestedWhereItsStepTakesThem)
     double t = 0.05;
     ASSERT_TRUE(fixed->CheckCollision(moving, t));
     int contacts = 0;
-    for (COLLISION_INFO *info = moving->GetFirstCollision(); info; info = info->Next) {
-        if (info->Object != side)
+    for (COLLISION_INFO *info = moving->GetFirstCollision(); info; info = info->next) {
+        if (info->part != side)
             continue;
         ++contacts;
-        EXPECT_NEAR(info->Point.x, 2998.0, 0.05);
-        EXPECT_NEAR(info->Point.z, 3000.0, 0.2);
+        EXPECT_NEAR(info->point.x, 2998.0, 0.05);
+        EXPECT_NEAR(info->point.z, 3000.0, 0.2);
     }
     EXPECT_GT(contacts, 0);
 }

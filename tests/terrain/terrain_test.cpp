@@ -7,11 +7,14 @@
 #include "terrain/terrain.h"
 #include "terrain/water.h"
 
+#include "render/camera.h"
 #include "render/face_material.h"
+#include "util/virtual_mem_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -266,6 +269,39 @@ TEST_F(Terrain_Test, EightMetreMapHoldsFloorsInCentimetres)
     EXPECT_FLOAT_EQ(terrain.Get8meterValue(-1.0f, 0.0f), terrain.Get8meterValue(0u, 0u));
     EXPECT_EQ(terrain.Get8meterValue(-9.0f, 0.0f), MAP8_NONE);
     EXPECT_EQ(terrain.Get8meterValue(1e30f, 0.0f), MAP8_NONE);
+}
+
+TEST_F(Terrain_Test, TheDrawingsScratchIsACountedBlockTheTerrainHolds)
+{
+    // Held once by the terrain, its memory the block handed to the builds
+    // (the sanitizer build checks the whole 8000 bytes are there); the
+    // terrain's release gives it back (a leak otherwise).
+    ASSERT_NE(terrain.scratchBuffer, nullptr);
+    EXPECT_EQ(terrain.scratchBuffer->Get_Ref_Count(), 1);
+    EXPECT_EQ(terrain.scratchMemory, terrain.scratchBuffer->Get_Buffer());
+    std::memset(terrain.scratchMemory, 0xA5, TERRAIN_SCRATCH_SIZE);
+    EXPECT_EQ(TERRAIN_SCRATCH_SIZE, 8000);
+}
+
+TEST(Terrain_Editing, TheZonesOperationsArePassedOnExceptOnASpaceTerrain)
+{
+    struct Counting_Zone : CZone {
+        Counting_Zone() : CZone(0, 0) {}
+        void DrawModeDisplay(Camera_Class &, float, float) override { ++shown; }
+        int shown = 0;
+    };
+    CTerrain terrain;
+    Counting_Zone *zone = new Counting_Zone;
+    terrain.zone = zone;
+    Camera_Class *camera = new Camera_Class;
+    terrain.DrawModeDisplay(*camera, 1, 2);
+    EXPECT_EQ(zone->shown, 1);
+    terrain.spaceTerrain = true;
+    terrain.DrawModeDisplay(*camera, 1, 2);
+    terrain.SetElevation();
+    terrain.Fix_Cracks(0, 0, 1, 1);
+    EXPECT_EQ(zone->shown, 1);
+    camera->Release();
 }
 
 TEST(Material_Bank, NumbersMaterialsInOrderAndHoldsAReferenceEach)

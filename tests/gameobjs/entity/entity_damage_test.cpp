@@ -229,14 +229,14 @@ TEST(Entity_Collisions, PlainUnitStepsOntoItsHighestContact)
     unit->Transform.p[1] = 10.0;
     COLLISION_INFO contacts[3];
     std::memset(static_cast<void *>(contacts), 0, sizeof contacts);
-    contacts[0].Hit = COLLISION_MESH;
-    contacts[0].Point = Vector_3D_Class(0, 13.0, 0);   // too high a step
-    contacts[1].Hit = COLLISION_MESH;
-    contacts[1].Point = Vector_3D_Class(0, 11.5, 0);
-    contacts[2].Hit = COLLISION_FLOOR;
-    contacts[2].Point = Vector_3D_Class(0, 10.5, 0);
-    contacts[0].Next = &contacts[1];
-    contacts[1].Next = &contacts[2];
+    contacts[0].type = COLLISION_MESH;
+    contacts[0].point = Vector_3D_Class(0, 13.0, 0);   // too high a step
+    contacts[1].type = COLLISION_MESH;
+    contacts[1].point = Vector_3D_Class(0, 11.5, 0);
+    contacts[2].type = COLLISION_FLOOR;
+    contacts[2].point = Vector_3D_Class(0, 10.5, 0);
+    contacts[0].next = &contacts[1];
+    contacts[1].next = &contacts[2];
     unit->ProcessCollisionList(contacts);
     EXPECT_DOUBLE_EQ(unit->Get_Movement()->p[1], 1.5);
     unit->ProcessCollisionList(nullptr);

@@ -59,12 +59,12 @@ bool Floor_Contact(Entity_Class *unit, COLLISION_INFO &info)
         return false;
     std::memset(static_cast<void *>(&info), 0, sizeof info);
     double t = (start.y - GROUND) / (start.y - end.y);
-    info.Hit = COLLISION_FLOOR;
-    info.Point = start + t * (end - start);
-    info.Parameter = t;
-    info.TestPoint = 0;
-    info.Plane = Plane_Class(Vector_3D_Class(0.0, 1.0, 0.0));
-    info.Plane.D = -GROUND;
+    info.type = COLLISION_FLOOR;
+    info.point = start + t * (end - start);
+    info.fraction = t;
+    info.testPoint = 0;
+    info.plane = Plane_Class(Vector_3D_Class(0.0, 1.0, 0.0));
+    info.plane.D = -GROUND;
     return true;
 }
 
@@ -262,10 +262,10 @@ TEST_F(Mover_Fixture, BodyContactPushesOutAndStopsTheDriveIntoIt)
     M->Core().velocity = Vector_3D_Class(3.0, 0.0, 1.0);   // towards a wall on +x
     COLLISION_INFO wall;
     std::memset(static_cast<void *>(&wall), 0, sizeof wall);
-    wall.Hit = COLLISION_MESH;
-    wall.Point = Vector_3D_Class(1.0, GROUND + 1.0, 0.0);
-    wall.Plane = Plane_Class(Vector_3D_Class(-1.0, 0.0, 0.0));
-    wall.Parameter = 0.7;
+    wall.type = COLLISION_MESH;
+    wall.point = Vector_3D_Class(1.0, GROUND + 1.0, 0.0);
+    wall.plane = Plane_Class(Vector_3D_Class(-1.0, 0.0, 0.0));
+    wall.fraction = 0.7;
     M->ProcessCollisionList(&wall);
     EXPECT_TRUE(M->IsColliding());
     EXPECT_EQ(M->GetCollisionCount(), 1);
@@ -285,9 +285,9 @@ TEST_F(Mover_Fixture, WallsAreNoFloor)
     M->Place(0.0, GROUND + 1.0, 0.0);
     COLLISION_INFO wall;
     std::memset(static_cast<void *>(&wall), 0, sizeof wall);
-    wall.Hit = COLLISION_FLOOR;
-    wall.Point = Vector_3D_Class(1.0, GROUND, 0.0);
-    wall.Plane = Plane_Class(Vector_3D_Class(0.98, 0.17, 0.0));   // about 80 degrees
+    wall.type = COLLISION_FLOOR;
+    wall.point = Vector_3D_Class(1.0, GROUND, 0.0);
+    wall.plane = Plane_Class(Vector_3D_Class(0.98, 0.17, 0.0));   // about 80 degrees
     M->ProcessCollisionList(&wall);
     EXPECT_FALSE(M->Get_SurfaceContact());
     // The ground is taken as far below.

@@ -387,25 +387,25 @@ TEST_F(Legged, TheMountsCollisionPassStopsAtNineteenContacts)
     // The first leg's segment finds a rock, then a lower hit (ignored).
     std::vector<COLLISION_INFO> list(29);
     auto floor_hit = [](COLLISION_INFO &c, int leg, double y) {
-        c.Hit = COLLISION_FLOOR;
-        c.TestPoint = leg;
-        c.Point = Vector_3D_Class(0, y, 0);
-        c.Plane.Normal = Vector_3D_Class(0, 1, 0);
+        c.type = COLLISION_FLOOR;
+        c.testPoint = leg;
+        c.point = Vector_3D_Class(0, y, 0);
+        c.plane.Normal = Vector_3D_Class(0, 1, 0);
     };
     floor_hit(list[0], 0, 0.4);
     floor_hit(list[1], 0, 0.2);
     // Fractions 0 and 1 are no contact.
-    list[2].Hit = list[3].Hit = COLLISION_MESH;
-    list[2].Parameter = 0.0;
-    list[3].Parameter = 1.0;
+    list[2].type = list[3].type = COLLISION_MESH;
+    list[2].fraction = 0.0;
+    list[3].fraction = 1.0;
     for (int i = 4; i < 28; ++i) {
-        list[i].Hit = COLLISION_MESH;
-        list[i].Parameter = 0.25;
-        list[i].Plane.Normal = Vector_3D_Class(1, 0, 0);
+        list[i].type = COLLISION_MESH;
+        list[i].fraction = 0.25;
+        list[i].plane.Normal = Vector_3D_Class(1, 0, 0);
     }
     floor_hit(list[28], 1, 3.0);   // after the table filled: not read
     for (size_t i = 0; i + 1 < list.size(); ++i)
-        list[i].Next = &list[i + 1];
+        list[i].next = &list[i + 1];
     mount.ProcessCollisionList(&list[0]);
     EXPECT_EQ(mount.Contacts(), 19);
     EXPECT_TRUE(mount.Obstacle());

@@ -653,22 +653,22 @@ TEST_F(Vehicles, ADeckAboveTheTerrainCarriesAWheelAndContactsStopAtNineteen)
     std::vector<COLLISION_INFO> records(24);
     auto floor_hit = [&](COLLISION_INFO &c, int slot, double y) {
         c = COLLISION_INFO{};
-        c.Hit = COLLISION_FLOOR;
-        c.TestPoint = slot;
-        c.Point = Vector_3D_Class(0.0, y, 0.0);
-        c.Plane.Normal = Vector_3D_Class(0.0, 1.0, 0.0);
-        c.Plane.D = -y;
+        c.type = COLLISION_FLOOR;
+        c.testPoint = slot;
+        c.point = Vector_3D_Class(0.0, y, 0.0);
+        c.plane.Normal = Vector_3D_Class(0.0, 1.0, 0.0);
+        c.plane.D = -y;
     };
     floor_hit(records[0], 0, terrain + 2.0);   // slot 0: the front right wheel
     floor_hit(records[1], 1, terrain - 3.0);   // under the terrain: ignored
     for (size_t i = 2; i < records.size(); ++i) {
         records[i] = COLLISION_INFO{};
-        records[i].Hit = COLLISION_MESH;
-        records[i].Parameter = 0.5;
-        records[i].Plane.Normal = Vector_3D_Class(0.0, 0.0, 1.0);
+        records[i].type = COLLISION_MESH;
+        records[i].fraction = 0.5;
+        records[i].plane.Normal = Vector_3D_Class(0.0, 0.0, 1.0);
     }
     for (size_t i = 0; i + 1 < records.size(); ++i)
-        records[i].Next = &records[i + 1];
+        records[i].next = &records[i + 1];
     jeep->ProcessCollisionList(&records[0]);
     EXPECT_DOUBLE_EQ(jeep->GetWheel(WHEEL_FR).groundPoint.y, terrain + 2.0);
     EXPECT_DOUBLE_EQ(jeep->GetWheel(WHEEL_FR).groundPlane.D, -(terrain + 2.0));
@@ -678,9 +678,9 @@ TEST_F(Vehicles, ADeckAboveTheTerrainCarriesAWheelAndContactsStopAtNineteen)
     EXPECT_TRUE(jeep->GetCollisionFlag());
 
     // Contacts at the very start or end of the motion are no contacts.
-    records[2].Parameter = 0.0;
-    records[3].Parameter = 1.0;
-    records[3].Next = nullptr;
+    records[2].fraction = 0.0;
+    records[3].fraction = 1.0;
+    records[3].next = nullptr;
     jeep->ProcessCollisionList(&records[2]);
     EXPECT_EQ(jeep->GetCollisionCount(), 0);
     EXPECT_FALSE(jeep->GetCollisionFlag());
@@ -869,13 +869,13 @@ TEST_F(Vehicles, AHoverTanksProbesFindDecksBelowAndObstaclesAhead)
     tank->ProcessCollisionList(nullptr);
     const double ground = tank->Get_GroundPoint().y;
     COLLISION_INFO deck{}, wall{};
-    deck.Hit = wall.Hit = COLLISION_FLOOR;
-    deck.TestPoint = 0;
-    deck.Point = tank->Get_Transform()->Position();
-    deck.Point.y = ground + 1.5;
-    wall.TestPoint = 1;
-    wall.Point = tank->Get_Transform()->Position();
-    deck.Next = &wall;
+    deck.type = wall.type = COLLISION_FLOOR;
+    deck.testPoint = 0;
+    deck.point = tank->Get_Transform()->Position();
+    deck.point.y = ground + 1.5;
+    wall.testPoint = 1;
+    wall.point = tank->Get_Transform()->Position();
+    deck.next = &wall;
     tank->ProcessCollisionList(&deck);
     EXPECT_DOUBLE_EQ(tank->Get_GroundPoint().y, ground + 1.5) << "it floats over the deck";
     ASSERT_EQ(tank->GetCollisionCount(), 1);

@@ -308,17 +308,17 @@ struct Contact_List {
     COLLISION_INFO &Add(int32_t kind, int segment, const Vector_3D_Class &point)
     {
         COLLISION_INFO c{};
-        c.Hit = kind;
-        c.TestPoint = segment;
-        c.Point = point;
-        c.Plane.Normal = Vector_3D_Class(0, 1, 0);
+        c.type = kind;
+        c.testPoint = segment;
+        c.point = point;
+        c.plane.Normal = Vector_3D_Class(0, 1, 0);
         records.push_back(c);
         return records.back();
     }
     COLLISION_INFO *Link()
     {
         for (size_t i = 0; i < records.size(); ++i)
-            records[i].Next = i + 1 < records.size() ? &records[i + 1] : nullptr;
+            records[i].next = i + 1 < records.size() ? &records[i + 1] : nullptr;
         return records.empty() ? nullptr : &records[0];
     }
 };
@@ -359,8 +359,8 @@ TEST_F(WalkerPhysics, TwentyFiveObjectCollisionsGiveNineteenPoints)
     Contact_List list;
     for (int i = 0; i < 25; ++i) {
         COLLISION_INFO &c = list.Add(COLLISION_MESH, 0, Vector_3D_Class(i, 1, 0));
-        c.Parameter = 0.25;
-        c.Plane.Normal = Vector_3D_Class(-1, 0, 0);
+        c.fraction = 0.25;
+        c.plane.Normal = Vector_3D_Class(-1, 0, 0);
     }
     gear.ProcessCollisionList(list.Link());
     ASSERT_EQ(gear.GetCollisionCount(), 19);
@@ -377,7 +377,7 @@ TEST_F(WalkerPhysics, ContactAheadPushesBack)
     Probe_Gear gear(false);
     Contact_List list;
     list.Add(COLLISION_FLOOR, 3, Vector_3D_Class(0, 1, -2));
-    list.Add(COLLISION_MESH, 0, Vector_3D_Class(0, 1, 0)).Parameter = 1.0;   // not within the motion
+    list.Add(COLLISION_MESH, 0, Vector_3D_Class(0, 1, 0)).fraction = 1.0;   // not within the motion
     gear.ProcessCollisionList(list.Link());
     ASSERT_EQ(gear.GetCollisionCount(), 1);
     EXPECT_EQ(gear.Contact(0).normal.z, 1.0);
@@ -396,8 +396,8 @@ TEST_F(WalkerPhysics, SteepObjectFloorIsRefusedTerrainTaken)
         Probe_Gear gear(false);
         Contact_List list;
         COLLISION_INFO &c = list.Add(COLLISION_FLOOR, 0, Vector_3D_Class(0, 0.5, 0));
-        c.Plane.Normal = Vector_3D_Class(std::sin(a), std::cos(a), 0);
-        c.Object = onObject ? &crate : nullptr;
+        c.plane.Normal = Vector_3D_Class(std::sin(a), std::cos(a), 0);
+        c.part = onObject ? &crate : nullptr;
         gear.ProcessCollisionList(list.Link());
         EXPECT_EQ(gear.Get_SurfaceContact(), !onObject);
         EXPECT_EQ(gear.Ground_Height(), onObject ? 0.0 : 0.5);
