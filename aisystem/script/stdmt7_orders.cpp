@@ -258,11 +258,14 @@ void B_AttachLight(Script_Args &a, MT7_CONSTANT *)
     Object_Class *object = handle ? Script_Object_Of(handle) : nullptr;
     if (!object)
         return;
-    // The light holds its own reference to the object it shines from.
+    // The light holds its own reference to the object it shines from. The
+    // camera's light list keeps the reference it is handed (it adds none),
+    // so ours goes to it; a full camera or none takes nothing.
     CSpherical_Light *light = new CSpherical_Light("ExpLgt", object, value, LIGHT_FALLOFF);
-    if (Global_Camera)
+    if (Global_Camera && Global_Camera->GetTotalLights() < Global_Camera->Max_Lights)
         Global_Camera->Add_Light(light);
-    light->Release();
+    else
+        light->Release();
 }
 void B_ActivateFX(Script_Args &a, MT7_CONSTANT *)
 {

@@ -19,8 +19,11 @@
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
+#include "render/graphbuf.h"
+#include "render/light.h"
 #include "tests/aisystem/brain/stub_unit.h"
 #include "tests/aisystem/script/script_fixture.h"
+#include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
 
 using mt7script::TYPE_INT;
@@ -361,6 +364,68 @@ TEST_F(Script_Rows, SquadsTravelAsCheckedHandles)
     EXPECT_NE(side->squadManager->active_squads.Find(squad), nullptr);
     Script_Handles_Clear();
     EXPECT_EQ(Script_Squad_Of(handle), nullptr) << "gone with the table";
+}
+
+// An effect or light-bearing object reaches a script only as a handle the
+// engine made: ActivateFX puts it on the display and dynamic lists with a
+// reference each, AttachLight lights it from the camera, ReleaseFX lets the
+// script's reference and its handle go; anything else is refused.
+TEST_F(Script_Rows, EffectsAndLightsTravelAsCheckedHandles)
+{
+    Object_List display, dynamic;
+    Object_List *saved_display = Global_Display_List, *saved_dynamic = Global_Dynamic_List;
+    Camera_Class *saved_camera = Global_Camera;
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+    {
+        Recording_Camera camera{buffer};
+        Global_Display_List = &display;
+        Global_Dynamic_List = &dynamic;
+        Global_Camera = &camera;
+        Stub_Unit *effect = new Stub_Unit(0);
+        const int handle = Script_Handle_Object(effect);
+        ASSERT_NE(handle, 0);
+        EXPECT_EQ(effect->Get_Ref_Count(), 2) << "ours and the handle's";
+        const int lights = camera.GetTotalLights();
+
+        for (int forged : {handle + 1, handle ^ (3 << 20), 12345, 0}) {
+            const std::string arg = "int:" + std::to_string(forged);
+            Call("ActivateFX", 0, arg, 4, nullptr);
+            Call("AttachLight", 0, arg + " float:5", 8, nullptr);
+            Call("ReleaseFX", 0, arg, 4, nullptr);
+        }
+        EXPECT_EQ(display.Find(effect), nullptr);
+        EXPECT_EQ(camera.GetTotalLights(), lights);
+        EXPECT_EQ(effect->Get_Ref_Count(), 2);
+
+        const std::string arg = "int:" + std::to_string(handle);
+        Call("ActivateFX", 0, arg, 4, nullptr);
+        EXPECT_NE(display.Find(effect), nullptr);
+        EXPECT_NE(dynamic.Find(effect), nullptr);
+        EXPECT_EQ(effect->Get_Ref_Count(), 4);
+        Call("AttachLight", 0, arg + " float:5", 8, nullptr);
+        ASSERT_EQ(camera.GetTotalLights(), lights + 1);
+        CLight_Class *light = camera.GetLightArray()[lights];
+        EXPECT_EQ(light->Get_Ref_Count(), 1) << "the camera's";
+        EXPECT_EQ(effect->Get_Ref_Count(), 5) << "and the light's";
+        Call("ReleaseFX", 0, arg, 4, nullptr);
+        EXPECT_EQ(effect->Get_Ref_Count(), 4);
+        EXPECT_EQ(Script_Object_Of(handle), nullptr) << "released with its reference";
+        Call("ReleaseFX", 0, arg, 4, nullptr);
+        EXPECT_EQ(effect->Get_Ref_Count(), 4) << "a second release is refused";
+
+        camera.Remove_Light(light);
+        for (Object_List *list : {&display, &dynamic}) {
+            list->Purge();
+            effect->Release();
+        }
+        EXPECT_EQ(effect->Get_Ref_Count(), 1);
+        effect->Release();
+        Global_Camera = saved_camera;
+    }
+    buffer->Release();
+    Global_Display_List = saved_display;
+    Global_Dynamic_List = saved_dynamic;
+    Script_Handles_Clear();
 }
 
 TEST_F(Script_Rows, DebugLogWritesItsFormatsToABareFileInTheLogsFolder)
