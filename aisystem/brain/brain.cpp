@@ -9,6 +9,7 @@
 #include "aisystem/brain/order.h"
 #include "aisystem/brain/tactics.h"
 #include "aisystem/script/script.h"
+#include "aisystem/squad/path_follower.h"
 #include "aisystem/squad/squad.h"
 #include "aisystem/squad/squadmate.h"
 #include "cockpit/instruments.h"
@@ -118,9 +119,9 @@ CBrainContext::CBrainContext()
 
 CBrainContext::~CBrainContext()
 {
-    // The path is lent by the vehicle, which keeps it.
     RemoveAllInstrument();
     Hold_Squad(nullptr);
+    Hold_Path(nullptr);
 }
 
 void CBrainContext::Hold_Squad(Squad_Class *to)
@@ -130,6 +131,15 @@ void CBrainContext::Hold_Squad(Squad_Class *to)
     if (squad)
         squad->Release();
     squad = to;
+}
+
+void CBrainContext::Hold_Path(CPath *to)
+{
+    if (to)
+        to->Add_Ref();
+    if (path)
+        path->Release();
+    path = to;
 }
 
 void CBrainContext::Simulate(Matrix_3D_Class &frame, double dt)

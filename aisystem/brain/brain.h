@@ -155,6 +155,9 @@ public:
     void ResetOrigin(Vector_3D_Class &home);
     // The context keeps a reference on the squad it belongs to (null: none).
     void Hold_Squad(Squad_Class *to);
+    // The context keeps a reference on the path its unit follows (null:
+    // none), so that the path outlives whichever of the unit's parts made it.
+    void Hold_Path(CPath *to);
     void SetLastStriking(CBullet *bullet, Entity_Class *unit);
     void SetLastShooting(CBullet *bullet, Entity_Class *unit);
     // Forwarded to the unit's side brain; a null unit does nothing.
@@ -240,7 +243,7 @@ public:
     uint16_t hit_signal_pending = 0;      // script state 2, 3 or 4 after a hit
     uint16_t hit_signal = 0;              // the state raised this frame
     unsigned char status_bits = 1 << BRAIN_STATUS_LEVEL_SHIFT;   // BRAIN_STATUS_*
-    CPath *path = nullptr;                // lent by the vehicle that follows it
+    CPath *path = nullptr;                // one reference (Hold_Path)
     CFountain_Class *spawner = nullptr;   // the spawner that made the unit
     // The firing words: a wait between bursts, the rounds of the burst and
     // a clear line to the target (free fire: no aim test needed). Without

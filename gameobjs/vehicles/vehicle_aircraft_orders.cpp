@@ -289,7 +289,7 @@ void Flyer_Release_Path(Entity_Class &unit, CPath *&owned)
         return;
     CBrainContext *brain = unit.GetBrain();
     if (brain && brain->path == owned)
-        brain->path = nullptr;
+        brain->Hold_Path(nullptr);
     owned->Release();
     owned = nullptr;
 }

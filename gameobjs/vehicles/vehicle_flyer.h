@@ -61,7 +61,7 @@ bool Flyer_Begin_Recorded_Path(Entity_Class &unit, COrder *order, CPath *&owned)
 // weapons stopped, the order done, the path reset, the brain told with
 // ORDER_FLAG_REPORT_PATH.
 void Flyer_End_Recorded_Path(Entity_Class &unit, COrder *order, CPath *path);
-// The unit's own path let go (and taken from its brain if lent).
+// The unit's own path let go, and its brain's hold on it.
 void Flyer_Release_Path(Entity_Class &unit, CPath *&owned);
 
 class Airborne_Vehicle_Class : public Moving_Entity_Class {

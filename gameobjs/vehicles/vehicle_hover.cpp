@@ -89,7 +89,7 @@ CHoverTank_Class::~CHoverTank_Class()
     KillMovementParticles();
     if (orderPath) {
         if (brain && brain->path == orderPath)
-            brain->path = nullptr;
+            brain->Hold_Path(nullptr);
         orderPath->Release();
     }
 }

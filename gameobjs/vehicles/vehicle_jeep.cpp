@@ -55,7 +55,7 @@ CJeep_Class::~CJeep_Class()
 {
     if (orderPath) {
         if (brain && brain->path == orderPath)
-            brain->path = nullptr;
+            brain->Hold_Path(nullptr);
         orderPath->Release();
     }
 }

@@ -89,7 +89,7 @@ CPath *Vehicle_Order_Path(Entity_Class &unit, CPath *&owned, float maxSpeed)
     } else {
         if (!owned)
             owned = new CPath(VEHICLE_PATH_SLOPE);
-        brain->path = owned;
+        brain->Hold_Path(owned);
     }
     CPath *path = brain->path;
     path->max_speed = maxSpeed;

@@ -92,7 +92,7 @@ Biped_Gear_Class::~Biped_Gear_Class()
     if (!orderPath)
         return;
     if (brain && brain->path == orderPath)
-        brain->path = nullptr;
+        brain->Hold_Path(nullptr);
     orderPath->Release();
 }
 

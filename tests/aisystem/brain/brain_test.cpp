@@ -9,6 +9,7 @@
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "aisystem/script/script.h"
+#include "aisystem/squad/path_follower.h"
 #include "aisystem/squad/squad.h"
 #include "gameobjs/entity/entity.h"
 #include "terrain/terrain.h"
@@ -451,6 +452,27 @@ TEST(Brain_Manager, MakesTheDefaultProjectAndFreesTheFormationsAtItsEnd)
         EXPECT_EQ(Team_Formation_Library[i], nullptr) << i;
         EXPECT_EQ(Squad_Formation_Library[i], nullptr) << i;
     }
+}
+
+// The context's path is its own reference: it stays readable when the
+// vehicle that made it lets it go first, and goes with the context.
+TEST(Brain_Context, HoldsItsPathCounted)
+{
+    CPath *path = new CPath;
+    CBrainContext *context = new CBrainContext;
+    context->Hold_Path(path);
+    EXPECT_EQ(path->Get_Ref_Count(), 2);
+    context->Hold_Path(path);
+    EXPECT_EQ(path->Get_Ref_Count(), 2) << "held once";
+    path->Release();   // the vehicle's own reference
+    EXPECT_EQ(context->path->Get_Ref_Count(), 1);
+    context->path->status = PATH_PURGED;
+    CPath *other = new CPath;
+    context->Hold_Path(other);
+    EXPECT_EQ(other->Get_Ref_Count(), 2);
+    delete context;
+    EXPECT_EQ(other->Get_Ref_Count(), 1);
+    other->Release();
 }
 
 TEST(Brain_Context, DrawsAndMemoryFollowTheRow)

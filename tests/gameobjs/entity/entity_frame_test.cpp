@@ -179,11 +179,11 @@ TEST_F(Frame_Fixture, NoPathNoPull)
     EXPECT_EQ(P->Core().carriedVelocity.Mag(), 0.0);
     CPath *path = new CPath;
     path->status = PATH_PURGED;
-    P->GetBrain()->path = path;
+    P->GetBrain()->Hold_Path(path);
     P->Core().carriedVelocity = Vector_3D_Class(1, 0, 1);
     P->CalculatePathForce();
     EXPECT_EQ(P->Core().carriedVelocity.Mag(), 0.0);
-    P->GetBrain()->path = nullptr;
+    P->GetBrain()->Hold_Path(nullptr);
     path->Release();
 }
 
@@ -277,7 +277,7 @@ TEST_F(Frame_Fixture, ADestroyedUnitPurgesItsOrders)
     EXPECT_EQ(a->Get_Ref_Count(), 2);
     CPath *path = new CPath;
     path->status = 1;   // being followed
-    P->GetBrain()->path = path;
+    P->GetBrain()->Hold_Path(path);
     P->Release();
     P = new Probe();
     EXPECT_EQ(a->Get_Ref_Count(), 1);

@@ -22,11 +22,11 @@ protected:
         vehicle->SetMaxSpeed(10);   // 16.68 m/s
         vehicle->UsePathSpeed(true);
         path = new CPath;
-        vehicle->GetBrain()->path = path;
+        vehicle->GetBrain()->Hold_Path(path);
     }
     void TearDown() override
     {
-        vehicle->GetBrain()->path = nullptr;
+        vehicle->GetBrain()->Hold_Path(nullptr);
         path->Release();
         vehicle->Release();
         Global_Lava_Mission = false;

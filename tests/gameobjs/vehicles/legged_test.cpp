@@ -342,7 +342,7 @@ TEST_F(Legged, AMountFollowingAPathWalksAsItTurnsAndOneMovingToAPointTurnsStandi
         path->targets->Append(new path_target_node_struct{nullptr, Vector_3D_Class(100, 0, 0)});
         path->unit_size = 2;
         path->status = PATH_FOLLOWING;
-        brain->path = path;
+        brain->Hold_Path(path);
         COrder order(c.type, ORDER_FLAG_POINT, nullptr, nullptr, nullptr);
         order.status = ORDER_STATUS_RUNNING;
         order.work_state = 0;
@@ -354,7 +354,7 @@ TEST_F(Legged, AMountFollowingAPathWalksAsItTurnsAndOneMovingToAPointTurnsStandi
         // The body's own turn: the angle between its facing and -z.
         const Vector_3D_Class back = mount.Get_Transform()->Row(2);
         EXPECT_NEAR(std::acos(std::clamp(back.z, -1.0, 1.0)), c.heading, 0.02);
-        brain->path = nullptr;
+        brain->Hold_Path(nullptr);
         path->Release();
     }
 }
