@@ -342,6 +342,24 @@ TEST_F(Planner, IsClearSamplesEveryTwoMetres)
     EXPECT_DOUBLE_EQ(best.z, 2);
 }
 
+// In space a straight line is sampled with the 3D planner's box of half-size
+// 4: ground obstacles do not stop it, a block in space within 4 of it does.
+TEST_F(Planner, InSpaceIsClearSamplesBoxesOfFour)
+{
+    ground.space = true;
+    ground.boxes.push_back(Hand_Box{-1, 3.5, 1, 4.5});
+    Vector_3D_Class to(0, 20, 10);
+    EXPECT_TRUE(planner->IsClear(nullptr, Vector_3D_Class(0, 20, 0), to, 0, 0));
+    EXPECT_TRUE(ground.queried.empty());
+    EXPECT_EQ(ground.box_queries, 5);
+    // A block 3.5 beside the line: inside a box of 4, outside the last
+    // search's size.
+    ground.cubes.push_back(Hand_Cube{3.5, 19, 5, 5, 21, 6});
+    EXPECT_FALSE(planner->IsClear(nullptr, Vector_3D_Class(0, 20, 0), to, 0, 0));
+    ground.cubes[0].x0 = 4.5;
+    EXPECT_TRUE(planner->IsClear(nullptr, Vector_3D_Class(0, 20, 0), to, 0, 0));
+}
+
 TEST_F(Planner, AQuickPathMarchesUntilTheFirstBlockedStep)
 {
     ground.boxes.push_back(Hand_Box{20, -10, 24, 10});

@@ -302,6 +302,131 @@ TEST_F(Squad_Fixture, DirectControlOfTheMembers)
     EXPECT_FALSE(g->GetBrain()->flags & BRAIN_FLAG_TACTIC_RUNNING);
 }
 
+// A member whose weapon use is counted.
+struct Gunner : Stub_Unit {
+    Gunner() : Stub_Unit(1) {}
+    bool FireWeapon() override
+    {
+        ++fired;
+        return true;
+    }
+    void StopWeapon() override { ++stopped; }
+    void Aim(Entity_Class *at) override { aimed = at; }
+    int fired = 0, stopped = 0;
+    Entity_Class *aimed = nullptr;
+};
+
+// UnitFire fires at an alive, visible target while the unit is engaged; a
+// defensive unit only within six seconds of a blow; else the weapon stops.
+TEST_F(Squad_Fixture, UnitFireShootsOnlyAnEngagedUnitsLivingVisibleTarget)
+{
+    struct Case {
+        const char *what;
+        bool engaged, target, alive, visible, defensive, struck;
+        float since_struck;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"engaged on a seen target", true, true, true, true, false, false, 0, true},
+        {"not engaged", false, true, true, true, false, false, 0, false},
+        {"no target", true, false, true, true, false, false, 0, false},
+        {"a dead target", true, true, false, true, false, false, 0, false},
+        {"a hidden target", true, true, true, false, false, false, 0, false},
+        {"defensive, struck 3 s ago", true, true, true, true, true, true, 3, true},
+        {"defensive, struck 7 s ago", true, true, true, true, true, true, 7, false},
+        {"defensive, never struck", true, true, true, true, true, false, 0, false},
+    };
+    Stub_Unit *enemy = new Stub_Unit(2);
+    units.push_back(enemy);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Gunner *g = new Gunner;
+        CBrainContext *b = g->GetBrain();
+        b->engagement_mode = c.engaged ? ENGAGEMENT_COMBAT : 0;
+        b->weapons_target = c.target ? enemy : nullptr;
+        b->target_visible = c.visible;
+        b->defensive = c.defensive;
+        b->last_striker = c.struck ? enemy : nullptr;
+        b->time_since_struck = c.since_struck;
+        if (c.alive)
+            enemy->BackToLife();
+        else
+            enemy->InstantDeath();
+        squad->UnitFire(g);
+        EXPECT_EQ(g->fired, c.fires ? 1 : 0);
+        EXPECT_EQ(g->stopped, c.fires ? 0 : 1);
+        EXPECT_EQ(g->aimed, c.fires ? enemy : nullptr);
+        b->weapons_target = nullptr;
+        b->last_striker = nullptr;
+        g->Release();
+    }
+}
+
+// The moves no part of the game calls: every member to its formation
+// place, the together-moves purging the old orders and refusing to move a
+// squad already in place, and one unit's waypoints in order.
+TEST_F(Squad_Fixture, TheSquadMovesSendTheMembersToTheirFormationPlaces)
+{
+    std::vector<Stub_Unit *> f;
+    for (int i = 0; i < 3; ++i) {
+        f.push_back(Unit());
+        f.back()->Top_Speed(10);
+        squad->Add_To_Squad(f.back(), nullptr);
+    }
+    for (Stub_Unit *u : f)
+        u->given.clear();
+    squad->Move();
+    std::vector<Vector_3D_Class> places;
+    for (Stub_Unit *u : f) {
+        ASSERT_EQ(u->given.size(), 1u);
+        EXPECT_EQ(u->given[0].type, ORDER_MOVETO);
+        EXPECT_EQ(u->given[0].flags, 0x4209u);
+        places.push_back(u->given[0].point);
+    }
+    // The formation spreads them: no two share a place.
+    EXPECT_GT((places[0] - places[1]).Mag(), 1.0);
+    EXPECT_GT((places[1] - places[2]).Mag(), 1.0);
+
+    for (Stub_Unit *u : f)
+        u->given.clear();
+    squad->MoveSquad(0x0001);
+    for (size_t i = 0; i < f.size(); ++i) {
+        ASSERT_EQ(f[i]->given.size(), 1u);
+        EXPECT_EQ(f[i]->given[0].flags, 0x4009u);
+        EXPECT_EQ(f[i]->given[0].point.x, places[i].x);
+        EXPECT_EQ(f[i]->given[0].point.z, places[i].z);
+        EXPECT_EQ(f[i]->Queued(), 1);   // the earlier move was purged
+    }
+
+    // MoveTeam moves Alpha's members only.
+    for (Stub_Unit *u : f)
+        u->given.clear();
+    squad->MoveTeam(&squad->Alpha(), 0);
+    EXPECT_EQ(f[0]->given.size(), 1u);
+    EXPECT_TRUE(f[1]->given.empty());
+    EXPECT_EQ(f[2]->given.size(), 1u);
+
+    // Every member on its place: nobody has a way to go, nothing is sent.
+    for (size_t i = 0; i < f.size(); ++i) {
+        Place(f[i], places[i].x, places[i].z);
+        f[i]->given.clear();
+    }
+    squad->MoveSquad(0);
+    for (Stub_Unit *u : f)
+        EXPECT_TRUE(u->given.empty());
+
+    Vector_3D_Class path[2] = {Vector_3D_Class(1, 0, 2), Vector_3D_Class(3, 0, 4)};
+    squad->UnitFollowPath(f[1], path, 2);
+    ASSERT_EQ(f[1]->given.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(f[1]->given[i].type, ORDER_MOVETO);
+        EXPECT_EQ(f[1]->given[i].flags, 0x0209u);
+        EXPECT_EQ(f[1]->given[i].point.z, path[i].z);
+    }
+    EXPECT_EQ(f[1]->Queued(), 2);
+    EXPECT_EQ(f[1]->GetBrain()->origin.x, 3);
+}
+
 TEST_F(Squad_Fixture, SpaceUnitFollowMovesAFarOrLeftBehindMemberAndStopsANearOne)
 {
     Stub_Unit *f = Unit();
