@@ -24,6 +24,9 @@ constexpr float USER_KEY_PRESSED = 0.5f;
 constexpr float USER_WARNING_WAIT = 3.0f;
 constexpr float USER_RECENT_STRIKE = 3.0f;
 constexpr double USER_MATE_STICK = 1.2;
+// The player's squadmates are more often injured than killed when their
+// gear is destroyed.
+constexpr float USER_MATE_INJURY_CHANCE = 0.8f;
 
 bool user_network_game()
 {
@@ -98,6 +101,7 @@ void User_Squad_Class::Add_To_Squad(Entity_Class *unit, char *name)
     slot->standing.non_combat_tactic = squad_tactics[1];
     slot->standing.defensive = true;
     slot->standing.hold_fire = false;
+    unit->SetInjuryChance(USER_MATE_INJURY_CHANCE);
     if (CBrainContext *c = unit->GetBrain())
         c->near_miss_alert = 1;
     *unit->GetGameFlags() &= ~OBJ_FLAG_NETWORK;

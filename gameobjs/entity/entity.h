@@ -176,6 +176,9 @@ public:
     virtual double GetGroundSpeed() { return speedFilter.Value(); }
     virtual void SetMaxStick(double, double) {}
     virtual void GetMaxStick(double &x, double &y) { x = y = 1.0; }
+    // The share of AI deaths in single-player that end as injuries (0 .. 1);
+    // only a piloted gear can be injured, the others ignore it.
+    virtual void SetInjuryChance(float) {}
     // A plain unit steps up onto its highest contact.
     virtual void ProcessCollisionList(COLLISION_INFO *list);
     virtual void SetInputDevices(CMouse *, CJoystick *, CKeyboard *) {}

@@ -566,8 +566,7 @@ public:
     // The accuracy of the fire-control level: (level + 5) / 8 in 0.05 .. 1.
     static float Gear_Accuracy(int fireControlLevel);
     bool IsDying() const { return dying; }
-    // The share of AI deaths in single-player that end as injuries (0 .. 1).
-    void SetInjuryChance(float c) { injuryChance = c; }
+    void SetInjuryChance(float c) override { injuryChance = c; }
     bool IsDowned() const { return injured != 0; }
     // --- End of damage --------------------------------------------------------
 

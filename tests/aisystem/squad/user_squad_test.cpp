@@ -256,6 +256,7 @@ TEST_F(User_Fixture, ThePlayersSquadKeepsCloseAndItsFollowersDefensive)
     EXPECT_TRUE(slot.standing.defensive);
     EXPECT_EQ(slot.standing.combat_tactic, ai->tactical_manager->FindUnitTacticByName("GearCombat1"));
     EXPECT_EQ(mates[0]->GetBrain()->near_miss_alert, 1);
+    EXPECT_EQ(mates[0]->injury_chance, 0.8f) << "more often injured than killed";
 }
 
 TEST_F(User_Fixture, ADeadSquadmateScreamsAndLeavesInTheSameFrame)
