@@ -419,7 +419,9 @@ void Unit_Status(Entity_Class *u, int32_t words[6])
     Entity_Class *target = Fire_Control_Target(u);
     words[0] = OutsideView ? 1 : 0;
     words[1] = u->GetPositionFromAnimation();
-    words[2] = u->GetBrain() && u->GetBrain()->sensors_active ? 1 : 0;
+    // The unit's active radar as it is, whoever switched it: the side
+    // brain's cycle, the pilot's key or a leader the squadmate copies.
+    words[2] = Active_Radar_On(u) ? 1 : 0;
     words[3] = target && target->GetSide() == u->GetSide() ? 1 : 0;
     words[4] = target && target->GetSide() != u->GetSide() && target->GetSide() != 0 ? 1 : 0;
     words[5] = u->IsFiringWeapon() ? 1 : 0;

@@ -461,7 +461,8 @@ TEST_F(Script_Rows, UnitStatusFillsTheScriptsUnitInfoRecord)
     std::vector<uint8_t> &record = last->context->accRecord[0];
     ASSERT_EQ(record.size(), 24u);
     EXPECT_EQ(std::vector<uint8_t>(record.begin(), record.end()), std::vector<uint8_t>(24, 0)) << "no unit";
-    self->GetBrain()->sensors_active = 1;
+    // Switched on as the player's key switches it, outside the brain's cycle.
+    Set_Active_Radar(self, true);
     Call("GetUnitStatus", 0, "int:4", 4, self, "type \"UNIT_INFO\" 6 24\n");
     int32_t words[6];
     memcpy(words, last->context->accRecord[0].data(), sizeof words);
