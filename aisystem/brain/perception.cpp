@@ -117,11 +117,19 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
             return;
         candidate = nullptr;
         c->target_visible = 0;
+    } else if (previous && previous->IsInjured()) {
+        // A downed target lies still and takes no more hits, but stays
+        // alive: kept, it would hold the unit's fire for good.
+        candidate = nullptr;
+        c->target_visible = 0;
     }
     c->target_locked = 0;
     const float memory = c->defcon ? c->defcon->memory_time : 0.0f;
+    // A striker or shooter downed since is out of the fight: the unit turns
+    // to whoever still is, as it drops a downed weapons target above.
     auto remembered = [&](Entity_Class *who, float age) {
-        return who && who->IsAlive() && who->GetSide() != unit->GetSide() && memory > age;
+        return who && who->IsAlive() && !who->IsDead() && !who->IsInjured() && who->GetSide() != unit->GetSide() &&
+               memory > age;
     };
     if (remembered(c->last_striker, c->time_since_struck))
         candidate = c->last_striker;

@@ -187,6 +187,30 @@ TEST_F(Perception_Fixture, TheWeaponsTargetChoice)
     EXPECT_FLOAT_EQ(c->retarget_timer, 0.5f);
 }
 
+// A weapons target, striker or shooter downed since is out of the fight:
+// the unit turns to the nearest enemy instead of firing on at a gear lying
+// still (a downed gear takes no more hits and stays alive, so the unit kept
+// it as its target for good).
+TEST_F(Perception_Fixture, ADownedStrikerOrShooterIsNoLongerTheWeaponsTarget)
+{
+    Stub_Unit *me = Unit(3, 0, 0), *near = Unit(4, 40, 0);
+    CBrainContext *c = me->GetBrain();
+    c->targeting_mode = 0;
+    c->nearest_enemy = near;
+    for (auto remembered : {&CBrainContext::last_striker, &CBrainContext::last_shooter}) {
+        Stub_Unit *them = Unit(4, 80, 0);
+        c->*remembered = them;
+        c->time_since_struck = c->time_since_shot = 1;
+        for (bool downed : {false, true}) {
+            if (downed)
+                them->Down();
+            c->retarget_timer = 0;
+            Brain(3)->AssignWeaponsTarget(me, 0.1);
+            EXPECT_EQ(c->weapons_target, downed ? near : them) << (remembered == &CBrainContext::last_striker);
+        }
+    }
+}
+
 // Frames of `dt` until the mode changes; the number of frames taken.
 int Frames_Until_Mode_Changes(CBrain_Class *brain, Stub_Unit *u, CTerrain &terrain, double dt, int most)
 {

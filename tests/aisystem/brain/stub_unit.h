@@ -97,6 +97,8 @@ public:
         Transform.p[2] = z;
     }
     void Top_Speed(float v) { maxSpeed = v; }
+    // Downed, as a piloted gear lies when injured rather than killed.
+    void Down() { injured = 1; }
     void SetInjuryChance(float c) override { injury_chance = c; }
     float injury_chance = 0;
     bool Stick_Locked() const { return lockForwardStick != 0; }
