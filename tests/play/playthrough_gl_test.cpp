@@ -144,8 +144,8 @@ TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 }
 
 // The player walks alone deep into the scout screen's reach and never fires;
-// the screen's rounds destroy him after 2493 frames (about two minutes of
-// the mission's time).
+// the screen's rounds destroy him after 1643 frames (about 80 s of the
+// mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");
