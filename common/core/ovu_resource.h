@@ -201,8 +201,9 @@ bool ovu_Resource<T>::FindFile(char *out, const char *name)
         return false;
     if (Resolve(out, name))
         return true;
-    std::strncpy(out, name, kMaxPath);
-    out[kMaxPath] = 0;
+    const std::size_t length = strnlen(name, kMaxPath);
+    std::memcpy(out, name, length);
+    out[length] = 0;
     return false;
 }
 

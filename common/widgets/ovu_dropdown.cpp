@@ -25,7 +25,10 @@ bool SubBlock(char *out, const char *ldlBlock, const char *word)
 {
     if (!ldlBlock)
         return false;
-    std::snprintf(out, kDropdownBlockNameSize, "%s.%s", ldlBlock, word);
+    // A name cut short would name some other block, or none.
+    const int length = std::snprintf(out, kDropdownBlockNameSize, "%s.%s", ldlBlock, word);
+    if (length < 0 || length >= kDropdownBlockNameSize)
+        return false;
     return ovu_Ldl::IsValid(out) != 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/tactics.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
