@@ -30,6 +30,14 @@ bool Parse_Info(const Data_Item &item, Bmp_Info &info)
     return !c.Failed();
 }
 
+// Whether the pixel rows follow the headers whole, each padded as a load
+// with the width as pitch skips.
+bool Holds_Rows(const Data_Item &item, const Bmp_Info &info)
+{
+    const size_t row = static_cast<size_t>(info.Width) * 3 + (info.Width & 3);
+    return (item.Size() - BMP_HEADERS_SIZE) / row >= static_cast<size_t>(info.Height);
+}
+
 // The item from the cache, else the file; false with "%s not found" logged.
 bool Open_Bmp(char *path, Data_Item &item)
 {
@@ -48,9 +56,12 @@ bool Get_BMP_Dimension(char *path, int &width, int &height, int &bytes_per_pixel
         return false;
     Bmp_Info info;
     // A header that does not fit, or sizes no buffer can be made for, are
-    // refused here so that no caller sizes a buffer from them.
+    // refused here so that no caller sizes a buffer from them. So is a height
+    // the file has no rows for (the texture's rows, padded for a pitch of
+    // the width): the texture clears a buffer of the answered size before
+    // the load, and a damaged height of 2^30 asks for terabytes.
     if (!Parse_Info(item, info) || info.Width <= 0 || info.Height <= 0 ||
-        info.Width * 3 > BMP_ROW_BUFFER_SIZE) {
+        info.Width * 3 > BMP_ROW_BUFFER_SIZE || !Holds_Rows(item, info)) {
         mt7_log(MT7_LOG_ERROR, "error reading file %s", path);
         return false;
     }

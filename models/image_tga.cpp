@@ -40,6 +40,16 @@ bool Tga_Parse_Header(const uint8_t *data, size_t size, Tga_Header &h)
 
 bool Depth_Accepted(const Tga_Header &h) { return h.Depth == 24 || h.Depth == 32; }
 
+// Whether the pixels fit the working buffer the load decodes into. The size
+// function asks it too: the texture makes its buffer from the answered size
+// before the load runs, so a damaged header of 32768 x 32768 would have it
+// clear and upload gigabytes of nothing (or end the program when no such
+// block can be had) for an image the load then refuses.
+bool Fits_Work_Buffer(const Tga_Header &h)
+{
+    return static_cast<size_t>(h.Width) * h.Height * (h.Depth / 8) <= TGA_WORK_BUFFER_SIZE;
+}
+
 void Store_Size(const Tga_Header &h, int &width, int &height, int &bytes_per_pixel)
 {
     width = h.Width;
@@ -78,7 +88,7 @@ bool Decode_Body(const char *path, const Tga_Header &h, Byte_Cursor &body, std::
 {
     const int bpp = h.Depth / 8;
     const size_t total = static_cast<size_t>(h.Width) * h.Height * bpp;
-    if (total > TGA_WORK_BUFFER_SIZE) {
+    if (!Fits_Work_Buffer(h)) {
         mt7_log(MT7_LOG_ERROR, "error reading file %s", path);
         return false;
     }
@@ -123,6 +133,10 @@ bool Get_TGA_Dimension(char *path, int &width, int &height, int &bytes_per_pixel
     if (item.From_Cache(path, TGA_TYPE)) {
         if (!Tga_Parse_Header(item.Data(), item.Size(), h) || !Depth_Accepted(h))
             return false;
+        if (!Fits_Work_Buffer(h)) {
+            mt7_log(MT7_LOG_ERROR, "error reading file %s", path);
+            return false;
+        }
         Store_Size(h, width, height, bytes_per_pixel);
         return true;
     }
@@ -141,6 +155,10 @@ bool Get_TGA_Dimension(char *path, int &width, int &height, int &bytes_per_pixel
     }
     if (!Depth_Accepted(h)) {
         printf("File \"%s\" is not a 24 or 32 bit Targa\n", path);
+        return false;
+    }
+    if (!Fits_Work_Buffer(h)) {
+        mt7_log(MT7_LOG_ERROR, "error reading file %s", path);
         return false;
     }
     Store_Size(h, width, height, bytes_per_pixel);

@@ -179,6 +179,48 @@ TEST(TgaReader, SizeFunctionRefusesWrongDepthAndMissingFiles)
     EXPECT_EQ(bpp, 4);
 }
 
+// The texture sizes its buffer from the size function before the load runs:
+// a size the load would refuse is refused there already.
+TEST(ImageSizes, SizesTheLoadsCannotFillAreRefused)
+{
+    Temp_Dir dir;
+    std::vector<uint8_t> tall_tga = Tga_Header(2, 0, 0, 32);   // 256 x 257 x 4 bytes, no body
+    tall_tga[13] = 0x01;
+    tall_tga[14] = 0x01;
+    tall_tga[15] = 0x01;
+    std::vector<uint8_t> pixels(4 * 2 * 3, 7);
+    std::vector<uint8_t> tall_bmp = Build_BMP_Image(4, 2, pixels.data());
+    const uint8_t rows[4] = {0, 0, 0, 0x40};   // 4 x 2^30 pixels over two rows
+    std::copy(rows, rows + 4, tall_bmp.begin() + 22);
+    std::vector<uint8_t> short_bmp = Build_BMP_Image(5, 3, std::vector<uint8_t>(5 * 3 * 3, 9).data());
+    short_bmp.pop_back();   // the last row's padding cut
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        bool (*size)(char *, int &, int &, int &);
+    } cases[] = {
+        {"tall.tga", tall_tga, Get_TGA_Dimension},
+        {"tall.bmp", tall_bmp, Get_BMP_Dimension},
+        {"short.bmp", short_bmp, Get_BMP_Dimension},
+    };
+    for (const auto &c : cases) {
+        std::string path = Put(dir, c.name, c.bytes);
+        Log_Capture log;
+        int w = -1, h = -1, bpp = -1;
+        EXPECT_FALSE(c.size(C(path), w, h, bpp)) << c.name << ": " << w << " x " << h;
+        EXPECT_TRUE(log.Has("error reading file " + path)) << c.name;
+    }
+    // At the limits: 256 x 256 x 4 bytes of Targa, and every row present.
+    std::vector<uint8_t> full_tga = Tga_Header(2, 0, 0, 32);
+    full_tga[13] = full_tga[15] = 0x01;
+    std::string path = Put(dir, "full.tga", full_tga);
+    int w, h, bpp;
+    EXPECT_TRUE(Get_TGA_Dimension(C(path), w, h, bpp));
+    path = Put(dir, "full.bmp", Build_BMP_Image(5, 3, std::vector<uint8_t>(5 * 3 * 3, 9).data()));
+    EXPECT_TRUE(Get_BMP_Dimension(C(path), w, h, bpp));
+    EXPECT_EQ(h, 3);
+}
+
 TEST(TgaWriter, SixteenBitHeaderAndPixels)
 {
     Temp_Dir dir;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,7 +82,17 @@ TEST_F(TextureTest, PpmNameReadsTheTargaAndRewritesTheCallersName)
 TEST_F(TextureTest, UnreadableFilesGiveTheBlackFallback)
 {
     Put_Tga("odd.tga", 6, 4, 3, 0xFF);   // not a power of two
-    const char *names[] = {"noextension", "missing.tga", "odd.tga", "x.png"};
+    // Damaged sizes: a 512 x 512 Targa header without pixels, and a bitmap
+    // whose header claims 65536 rows of which it holds two.
+    std::vector<uint8_t> tga = Build_TGA_Image(1, 1, 4, std::vector<uint8_t>(4).data(), false);
+    tga[12] = tga[14] = 0;
+    tga[13] = tga[15] = 0x02;
+    ASSERT_TRUE(Write_Bytes("big.tga", tga));
+    std::vector<uint8_t> bmp = Build_BMP_Image(4, 2, std::vector<uint8_t>(4 * 2 * 3).data());
+    const uint8_t rows[4] = {0, 0, 1, 0};
+    std::copy(rows, rows + 4, bmp.begin() + 22);
+    ASSERT_TRUE(Write_Bytes("tall.bmp", bmp));
+    const char *names[] = {"noextension", "missing.tga", "odd.tga", "x.png", "big.tga", "tall.bmp"};
     for (const char *n : names) {
         char name[32];
         strcpy(name, n);

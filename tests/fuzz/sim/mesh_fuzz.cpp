@@ -18,17 +18,9 @@ namespace {
 
 // A few small models of each kind the data tree holds (the larger ones
 // would spend the budget on copying).
-const char *const MESH_SEEDS[] = {"objects/wtr10005.m", "objects/hret0005.m", "objects/hullnav.m"};
-
 std::vector<Fuzz_Bytes> Binary_Mesh_Seeds()
 {
-    std::vector<Fuzz_Bytes> seeds;
-    for (const char *name : MESH_SEEDS) {
-        Fuzz_Bytes bytes = Sim_Data_File(name);
-        if (!bytes.empty())
-            seeds.push_back(bytes);
-    }
-    return seeds;
+    return Sim_Data_Files({"objects/wtr10005.m", "objects/hret0005.m", "objects/hullnav.m"});
 }
 
 // Every node's geometry, read as the drawing and collision code read it:
@@ -62,9 +54,7 @@ void Read_Binary(const Fuzz_Bytes &input)
 // A damaged file is read by name from the workspace, as a model is.
 HIERARCHY_MESH_GEOMETRY *Load_Case(const Fuzz_Bytes &input, const char *name, HIERARCHY_MESH_GEOMETRY *(*load)(char *))
 {
-    Sim_Workspace();
-    Set_Path("");
-    if (!Fuzz_Write_File(Sim_Workspace() + "/" + name, input))
+    if (!Sim_Write_Case(input, name))
         return nullptr;
     std::string copy = name;
     return load(&copy[0]);

@@ -16,6 +16,7 @@
 #include "tools/lib/entity_text.h"
 #include "tools/lib/master_lists.h"
 #include "util/mesh_cache.h"
+#include "util/fileio.h"
 #include "util/processor.h"
 
 namespace {
@@ -54,6 +55,24 @@ const std::string &Sim_Workspace()
 }
 
 Fuzz_Bytes Sim_Data_File(const std::string &relative) { return Fuzz_Read_File(DATA + "/" + relative); }
+
+std::vector<Fuzz_Bytes> Sim_Data_Files(const std::vector<std::string> &relative)
+{
+    std::vector<Fuzz_Bytes> files;
+    for (const std::string &name : relative) {
+        Fuzz_Bytes bytes = Sim_Data_File(name);
+        if (!bytes.empty())
+            files.push_back(bytes);
+    }
+    return files;
+}
+
+bool Sim_Write_Case(const Fuzz_Bytes &input, const std::string &name)
+{
+    const std::string &folder = Sim_Workspace();
+    Set_Path("");
+    return Fuzz_Write_File(folder + "/" + name, input);
+}
 
 std::vector<Fuzz_Bytes> Sim_Entity_Records()
 {

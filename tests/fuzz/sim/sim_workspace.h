@@ -15,6 +15,12 @@ const std::string &Sim_Workspace();
 
 // A file of the build's data tree, read whole ("" path parts relative to it).
 Fuzz_Bytes Sim_Data_File(const std::string &relative);
+// The files of the data tree that are there and not empty, in order.
+std::vector<Fuzz_Bytes> Sim_Data_Files(const std::vector<std::string> &relative);
+// Writes a damaged case into the workspace under `name`, with the base path
+// cleared so that the game reads it from there by that name; false when it
+// cannot be written.
+bool Sim_Write_Case(const Fuzz_Bytes &input, const std::string &name);
 
 // The unit definitions our tools make: the catalogue's chassis and the
 // scenery's text definitions, as tokenised records.
