@@ -76,7 +76,9 @@ std::vector<Entity_Class *> Snapshot(Single_List_Class<Entity_Class *> &list)
     return units;
 }
 
-bool Is_Dying(Entity_Class *unit) { return unit->IsDead() || unit->IsInjured(); }
+// Dead, downed, or waiting out its death delay: the side's AI and scripts
+// let the unit go.
+bool Is_Dying(Entity_Class *unit) { return unit->IsDead() || unit->IsInjured() || unit->IsDying(); }
 
 } // namespace
 
