@@ -47,12 +47,6 @@ bool Is_Live_Unit(Entity_Class *unit)
 
 // One rule for every choice of an enemy: a unit is targetable unless its
 // brain context says otherwise (a unit without one has nobody to say so).
-// Down, or waiting out its death delay: alive, but no longer in the fight.
-bool Is_Out_Of_The_Fight(Entity_Class *unit)
-{
-    return unit->IsInjured() || unit->IsDying();
-}
-
 bool Is_Targetable(Entity_Class *unit)
 {
     CBrainContext *c = unit->GetBrain();
@@ -115,7 +109,7 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
         return;
     Entity_Class *previous = c->weapons_target;
     Entity_Class *candidate = previous;
-    if (previous && previous->IsAlive() && !previous->IsDead() && !Is_Out_Of_The_Fight(previous)) {
+    if (previous && previous->IsAlive() && !AI_Out_Of_Action(previous)) {
         if (c->target_locked)
             return;
         c->retarget_timer -= static_cast<float>(dt);
@@ -123,7 +117,7 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
             return;
         candidate = nullptr;
         c->target_visible = 0;
-    } else if (previous && Is_Out_Of_The_Fight(previous)) {
+    } else if (previous && !previous->IsDead() && AI_Out_Of_Action(previous)) {
         // A downed or dying target takes no more hits, but stays alive:
         // kept, it would hold the unit's fire until it dies, or for good.
         candidate = nullptr;
@@ -134,7 +128,7 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
     // A striker or shooter downed since is out of the fight: the unit turns
     // to whoever still is, as it drops a downed weapons target above.
     auto remembered = [&](Entity_Class *who, float age) {
-        return who && who->IsAlive() && !who->IsDead() && !Is_Out_Of_The_Fight(who) && who->GetSide() != unit->GetSide() &&
+        return who && who->IsAlive() && !AI_Out_Of_Action(who) && who->GetSide() != unit->GetSide() &&
                memory > age;
     };
     if (remembered(c->last_striker, c->time_since_struck))

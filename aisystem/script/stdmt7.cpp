@@ -325,7 +325,7 @@ void B_IsAlive(Script_Args &a, MT7_CONSTANT *r)
     Entity_Class *u = Unit<NAMED>(a);
     // A unit down, or waiting out its death delay, is no longer alive to
     // the mission.
-    r->Set_Int(u && u->IsAlive() && !u->IsDead() && !u->IsInjured() && !u->IsDying() ? 1 : 0);
+    r->Set_Int(u && u->IsAlive() && !AI_Out_Of_Action(u) ? 1 : 0);
 }
 // A pilot counts as alive unless the world records him as lost.
 int Script_Pilot_Alive(const char *pilot)
