@@ -76,7 +76,6 @@ std::vector<Entity_Class *> Snapshot(Single_List_Class<Entity_Class *> &list)
     return units;
 }
 
-bool Is_Dying(Entity_Class *unit) { return unit->IsDead() || unit->IsInjured(); }
 
 } // namespace
 
@@ -107,6 +106,11 @@ bool EngagementTest1(Entity_Class *unit, CBrainContext *c)
     if (c->defensive)
         return false;
     return row.sighting_time <= c->sight_time;
+}
+
+bool AI_Out_Of_Action(Entity_Class *unit)
+{
+    return unit->IsDead() || unit->IsInjured() || unit->IsDying();
 }
 
 // ---------------------------------------------------------------------------
@@ -526,7 +530,7 @@ void CBrain_Class::Simulate(CTerrain &terrain, double dt)
             unit->EscapeCollision(dt);
         else
             unit->ExecuteOrders(terrain, dt);
-        if (!unit->IsAlive() || Is_Dying(unit))
+        if (!unit->IsAlive() || AI_Out_Of_Action(unit))
             MarkDead(unit);
     }
     Current_AI_Entity = nullptr;
@@ -613,7 +617,7 @@ void CBrain_Class::ExecuteScripts(double dt)
             UpdateContext(unit, *Terrain, dt);
         SendSignals(unit, c);
         Run_Unit_Script(unit, c, script);
-        const bool gone = !unit->IsAlive() || Is_Dying(unit);
+        const bool gone = !unit->IsAlive() || AI_Out_Of_Action(unit);
         const bool keeps = (c->flags & BRAIN_FLAG_PERSISTENT_SCRIPT) && !c->spawner;
         if (script->IsTerminated() || (gone && !keeps)) {
             if (!c->spawner)

@@ -111,6 +111,10 @@ struct defcon_status_struct {
 
 // The engagement test of every alert row: whether the unit should fight.
 bool EngagementTest1(Entity_Class *unit, CBrainContext *context);
+
+// Dead, downed or waiting out its death delay: alive perhaps, but out of
+// the fight for its side, its squad, the enemy's brains and the scripts.
+bool AI_Out_Of_Action(Entity_Class *unit);
 // The points an alert event adds (0 for unknown events).
 float Defcon_Event_Points(unsigned event);
 // The AI's draw: uniform in [0, 1), from the simulation's stream.

@@ -109,7 +109,7 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
         return;
     Entity_Class *previous = c->weapons_target;
     Entity_Class *candidate = previous;
-    if (previous && previous->IsAlive() && !previous->IsDead() && !previous->IsInjured()) {
+    if (previous && previous->IsAlive() && !AI_Out_Of_Action(previous)) {
         if (c->target_locked)
             return;
         c->retarget_timer -= static_cast<float>(dt);
@@ -117,9 +117,9 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
             return;
         candidate = nullptr;
         c->target_visible = 0;
-    } else if (previous && previous->IsInjured()) {
-        // A downed target lies still and takes no more hits, but stays
-        // alive: kept, it would hold the unit's fire for good.
+    } else if (previous && !previous->IsDead() && AI_Out_Of_Action(previous)) {
+        // A downed or dying target takes no more hits, but stays alive:
+        // kept, it would hold the unit's fire until it dies, or for good.
         candidate = nullptr;
         c->target_visible = 0;
     }
@@ -128,7 +128,7 @@ void CBrain_Class::AssignWeaponsTarget(Entity_Class *unit, double dt)
     // A striker or shooter downed since is out of the fight: the unit turns
     // to whoever still is, as it drops a downed weapons target above.
     auto remembered = [&](Entity_Class *who, float age) {
-        return who && who->IsAlive() && !who->IsDead() && !who->IsInjured() && who->GetSide() != unit->GetSide() &&
+        return who && who->IsAlive() && !AI_Out_Of_Action(who) && who->GetSide() != unit->GetSide() &&
                memory > age;
     };
     if (remembered(c->last_striker, c->time_since_struck))

@@ -82,7 +82,7 @@ bool Base_Tactical_Class::Update(TACTICAL_STATE *state, double)
             return false;
         Start(state);
     }
-    if (!unit || !unit->IsAlive() || unit->IsDead() || unit->IsInjured())
+    if (!unit || !unit->IsAlive() || AI_Out_Of_Action(unit))
         return false;
     context = unit->GetBrain();
     if (!context)

@@ -138,7 +138,7 @@ private:
             return false;
         --s->count;
         Entity_Class *t = Target();
-        if (!t || !t->IsAlive() || t->IsInjured() || t->IsDead() || !Line_Of_Fire()) {
+        if (!t || !t->IsAlive() || AI_Out_Of_Action(t) || !Line_Of_Fire()) {
             Order_Position(s, 0);
             Order_Point(s, ORDER_MOVETO, COMBAT_FIRE_WHILE_MOVING, COMBAT_MOVE_TIME, context->target_point);
             Order(s, ORDER_STAND, 0, 0);

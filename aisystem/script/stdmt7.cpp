@@ -323,7 +323,9 @@ template <bool NAMED>
 void B_IsAlive(Script_Args &a, MT7_CONSTANT *r)
 {
     Entity_Class *u = Unit<NAMED>(a);
-    r->Set_Int(u && u->IsAlive() && !u->IsDead() && !u->IsInjured() ? 1 : 0);
+    // A unit down, or waiting out its death delay, is no longer alive to
+    // the mission.
+    r->Set_Int(u && u->IsAlive() && !AI_Out_Of_Action(u) ? 1 : 0);
 }
 // A pilot counts as alive unless the world records him as lost.
 int Script_Pilot_Alive(const char *pilot)

@@ -88,7 +88,7 @@ double squad_floor(const Vector_3D_Class &p)
 
 bool squad_out_of_action(Entity_Class *unit)
 {
-    return unit->IsDead() || unit->IsInjured();
+    return AI_Out_Of_Action(unit);
 }
 
 // Slots in join order: Alpha 0, Bravo 0, Alpha 1, Bravo 1, ...

@@ -220,7 +220,7 @@ bool User_Squad_Class::TeamSquawk(unsigned int dialog, squad_type_struct *team)
     MT7_ASSERT_MSG(team != nullptr, "squad.cpp", "Team!=__null");
     for (unsigned int s = 0; s < SQUAD_TEAM_SLOTS; ++s) {
         Entity_Class *unit = team->units[s].unit;
-        if (unit && unit->IsAlive() && !unit->IsDead() && !unit->IsInjured()) {
+        if (unit && unit->IsAlive() && !AI_Out_Of_Action(unit)) {
             UnitSquawk(dialog, team->units[s].voice);
             return true;
         }

@@ -349,6 +349,9 @@ public:
     void SetParticleEffect(int id) { particleEffect = id; }
     bool IsDead() const { return dead != 0; }
     bool IsInjured() const { return injured != 0; }
+    // True while a unit waits out the delay between its fatal blow and its
+    // death: still alive, but out of the fight for scripts and brains.
+    virtual bool IsDying() const { return false; }
     bool IsTacticalEnabled() const { return tacticalEnabled != 0; }
     float GetMaxSpeed() const { return maxSpeed; }
     // Added to a melee attack's roll; a gear variant may set another value.

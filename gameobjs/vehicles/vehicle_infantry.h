@@ -43,7 +43,7 @@ public:
     void CalculateAerodynamicForces(Vector_3D_Class &force, Vector_3D_Class &torque, double dt) override;
 
     bool IsBlown() const { return blown; }
-    bool IsDying() const { return dying; }
+    bool IsDying() const override { return dying; }
     float GetDyingTime() const { return dyingTime; }
     bool IsStepping() const { return stepping; }
     Hierarchy_Object_Class *GetParticlesNode() { return particlesNode; }

@@ -291,8 +291,9 @@ void Biped_Gear_Class::Simulate(double dt)
         MainPhysicsLoop(dt);
     // A lock holds the gear on its point as the end of its frame does: its
     // height too only for the player's or a downed gear, so an AI gear
-    // locked in the air (standing to fire on landing) still falls.
-    if (positionLocked) {
+    // locked in the air (standing to fire on landing) still falls. A downed
+    // gear lies where it fell even when an order let its lock go.
+    if (positionLocked || injured) {
         if (userControlled || injured) {
             Vehicle_Body_Pin(Physics_Core, Transform, lockedPosition);
         } else {
@@ -374,9 +375,10 @@ void Biped_Gear_Class::PostSimulate(double dt)
         if (!userControlled && !remote && brain && brain->auto_aim)
             Aim();
     }
-    // A downed gear is held where its lock holds it; one downed without a
-    // lock stays where it fell (its lock point would be an old one).
-    if (positionLocked) {
+    // A downed gear lies still on the point it went down on (going down
+    // locks it there): a move order still queued, which lets the lock go,
+    // or the throttle of the last order does not carry it on.
+    if (positionLocked || injured) {
         Transform.p[0] = lockedPosition.x;
         Transform.p[2] = lockedPosition.z;
         if (userControlled || injured)

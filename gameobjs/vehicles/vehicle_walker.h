@@ -565,7 +565,7 @@ public:
     void DropWeaponOnDeath() override;
     // The accuracy of the fire-control level: (level + 5) / 8 in 0.05 .. 1.
     static float Gear_Accuracy(int fireControlLevel);
-    bool IsDying() const { return dying; }
+    bool IsDying() const override { return dying; }
     void SetInjuryChance(float c) override { injuryChance = c; }
     bool IsDowned() const { return injured != 0; }
     // --- End of damage --------------------------------------------------------

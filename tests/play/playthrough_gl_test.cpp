@@ -136,16 +136,16 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 // The player walks to nav point Alpha watching his gear and squad from
 // outside all the way (the look changes nothing of the fight), targets the
 // nearest enemy, orders the squad onto it and keeps his reticle on it while
-// he fires in bursts; the screen falls after 593 frames (about 30 s of the
-// mission's time).
+// he fires in bursts; the screen falls and the mission ends after 483 frames
+// (about 24 s of the mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");
 }
 
 // The player walks alone deep into the scout screen's reach and never fires;
-// the screen's rounds destroy him after 1643 frames (about 80 s of the
-// mission's time).
+// the screen's rounds destroy him and the mission ends after 873 frames
+// (about 44 s of the mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");

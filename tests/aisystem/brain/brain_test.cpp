@@ -263,6 +263,25 @@ TEST_F(Brain_Fixture, TheSideBrainRunsOneOrderAFrame)
     EXPECT_EQ(u->turns.size(), before);
 }
 
+// A unit downed or waiting out its death delay is let go by its side: its
+// orders run no more after the frame it is found so.
+TEST_F(Brain_Fixture, ADownedOrDyingUnitsOrdersRunNoMore)
+{
+    for (bool downed : {true, false}) {
+        Stub_Unit *u = Unit(3);
+        u->GetBrain()->active = 0;
+        manager->Find_Brain(3)->give_order(u, ORDER_NOP, 0, 10.0, nullptr, nullptr, nullptr);
+        manager->Simulate(terrain, 1.0);
+        if (downed)
+            u->Down();
+        else
+            u->Start_Dying();
+        manager->Simulate(terrain, 1.0);
+        manager->Simulate(terrain, 1.0);
+        EXPECT_EQ(u->turns.size(), 2u) << downed;
+    }
+}
+
 // A unit under the player's control refuses orders that are not commanded.
 TEST_F(Brain_Fixture, APlayersUnitTakesOnlyCommandedOrders)
 {

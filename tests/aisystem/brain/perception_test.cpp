@@ -188,10 +188,10 @@ TEST_F(Perception_Fixture, TheWeaponsTargetChoice)
     EXPECT_FLOAT_EQ(c->retarget_timer, 0.5f);
 }
 
-// A weapons target, striker or shooter downed since is out of the fight:
-// the unit turns to the nearest enemy instead of firing on at a gear lying
-// still (a downed gear takes no more hits and stays alive, so the unit kept
-// it as its target for good).
+// A weapons target, striker or shooter downed since, or waiting out its
+// death delay, is out of the fight: the unit turns to the nearest enemy
+// instead of firing on at a gear that takes no more hits and stays alive
+// (kept, a downed one held the unit's fire for good).
 TEST_F(Perception_Fixture, ADownedStrikerOrShooterIsNoLongerTheWeaponsTarget)
 {
     Stub_Unit *me = Unit(3, 0, 0), *near = Unit(4, 40, 0);
@@ -209,6 +209,25 @@ TEST_F(Perception_Fixture, ADownedStrikerOrShooterIsNoLongerTheWeaponsTarget)
             Brain(3)->AssignWeaponsTarget(me, 0.1);
             EXPECT_EQ(c->weapons_target, downed ? near : them) << (remembered == &CBrainContext::last_striker);
         }
+        Stub_Unit *dying = Unit(4, 90, 0);
+        c->*remembered = dying;
+        dying->Start_Dying();
+        c->retarget_timer = 0;
+        Brain(3)->AssignWeaponsTarget(me, 0.1);
+        EXPECT_EQ(c->weapons_target, near) << "dying " << (remembered == &CBrainContext::last_striker);
+    }
+    // The weapons target itself is dropped before its retarget period ends.
+    c->last_striker = c->last_shooter = nullptr;
+    for (bool downed : {false, true}) {
+        Stub_Unit *target = Unit(4, 60, 0);
+        c->weapons_target = target;
+        c->retarget_timer = 5;
+        if (downed)
+            target->Down();
+        else
+            target->Start_Dying();
+        Brain(3)->AssignWeaponsTarget(me, 0.1);
+        EXPECT_EQ(c->weapons_target, near) << downed;
     }
 }
 

@@ -99,6 +99,11 @@ public:
     void Top_Speed(float v) { maxSpeed = v; }
     // Downed, as a piloted gear lies when injured rather than killed.
     void Down() { injured = 1; }
+    // Waiting out a death delay, as a gear knocked down above its injury
+    // chance does: alive until its death.
+    void Start_Dying() { dying = true; }
+    bool IsDying() const override { return dying; }
+    bool dying = false;
     void SetInjuryChance(float c) override { injury_chance = c; }
     float injury_chance = 0;
     bool Stick_Locked() const { return lockForwardStick != 0; }

@@ -240,6 +240,24 @@ TEST_F(Tactics_Fixture, TheStandByTacticEndsAfterItsTime)
     EXPECT_FALSE(tactics->Submit_Tactical_Unit(u, nullptr, 5.0));
 }
 
+// A unit downed, or waiting out its death delay, is out of the fight: its
+// tactic ends on the next frame.
+TEST_F(Tactics_Fixture, ATacticEndsWhenItsUnitIsDownedOrDying)
+{
+    for (bool downed : {true, false}) {
+        Stub_Unit *u = Unit(11, TACTIC_PATROL);
+        ASSERT_TRUE(tactics->Submit_Tactical_Unit(u, tactics->Get_Default_Tactic(), 5.0));
+        tactics->Simulate(1.0);
+        ASSERT_EQ(tactics->Active_Count(), 1) << downed;
+        if (downed)
+            u->Down();
+        else
+            u->Start_Dying();
+        tactics->Simulate(1.0);
+        EXPECT_EQ(tactics->Active_Count(), 0) << downed;
+    }
+}
+
 TEST_F(Tactics_Fixture, ANewSubmissionEndsTheOldRun)
 {
     tactics->Initialize_Terrain_Tactics();

@@ -299,6 +299,18 @@ TEST_F(Script_Rows, HitPointsRangesAndTargets)
     EXPECT_FLOAT_EQ(self->GetBrain()->free_range_radius, 120.0f);
 }
 
+// A unit waiting out its death delay, or lying downed, is no longer alive
+// to the mission's script.
+TEST_F(Script_Rows, AUnitDyingOrDownedIsNotAliveToTheScript)
+{
+    EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 1);
+    guard->Start_Dying();
+    EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 0) << "dying";
+    guard->dying = false;
+    guard->Down();
+    EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 0) << "downed";
+}
+
 TEST_F(Script_Rows, CheckpointsGoOnTheCompassAndTheMap)
 {
     Stub_Unit *player = new Stub_Unit(3, true);

@@ -182,6 +182,22 @@ TEST_F(Squad_Fixture, TheTrailKeepsPlacesSixteenApartAndReplacesTheFarthest)
         EXPECT_NE(squad->Trail(i).x, 400);
 }
 
+// A member downed, or waiting out its death delay, leaves the squad at once.
+TEST_F(Squad_Fixture, AMemberDownedOrDyingLeaves)
+{
+    Stub_Unit *f = Unit();
+    Stub_Unit *g = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    squad->Add_To_Squad(g, nullptr);
+    squad->Simulate(0.1);
+    f->Down();
+    g->Start_Dying();
+    squad->Simulate(0.1);
+    EXPECT_EQ(squad->GetNumTotal(), 1) << "the leader alone";
+    EXPECT_EQ(squad->GetAlphaSquadMate(0), nullptr);
+    EXPECT_EQ(squad->GetBravoSquadMate(0), nullptr);
+}
+
 TEST_F(Squad_Fixture, WhenTheLeaderDiesTheMembersAreReleased)
 {
     Stub_Unit *f = Unit();

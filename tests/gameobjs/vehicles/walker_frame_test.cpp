@@ -164,15 +164,24 @@ TEST_F(WalkerFrame, InMultiplayerOnlyTheNetworkHoldsAGear)
     Global_Config = saved;
 }
 
-TEST_F(WalkerFrame, ADownedGearStops)
+// A downed gear stops and lies on the point it went down on (going down
+// locks it there), even after a move order still queued let the lock go and
+// the order's throttle carried it on.
+TEST_F(WalkerFrame, ADownedGearLiesWhereItWentDown)
 {
     Gear_Ptr gear(new Frame_Gear(false));
-    gear->Place(2.0, 0.0, 2.0);
-    gear->Velocity() = Vector_3D_Class(1.0, 0.0, -3.0);
+    Vector_3D_Class fell(2.0, 0.5, 2.0);
     gear->Set_Downed(true);
+    gear->LockPosition(fell);
+    gear->UnLockPosition();
+    gear->Place(3.0, 0.0, 1.0);
+    gear->Velocity() = Vector_3D_Class(1.0, 0.0, -3.0);
     gear->PostSimulate(0.1);
     EXPECT_EQ(gear->Velocity().Mag(), 0.0);
-    EXPECT_EQ(gear->Get_Transform()->p[0], 2.0) << "no lock: it stays where it fell";
+    const Matrix_3D_Class &m = *gear->Get_Transform();
+    EXPECT_EQ(m.p[0], 2.0);
+    EXPECT_EQ(m.p[1], 0.5);
+    EXPECT_EQ(m.p[2], 2.0);
 }
 
 // The user's gear marks where it stands, for the brain and as the point a
