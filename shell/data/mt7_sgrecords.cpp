@@ -140,6 +140,11 @@ void DowndateSGGear(mt7_GearInfo *variant, SGGear *gear)
         to.fileName = RecordsText(from.fileName).c_str();
         to.ammo = from.ammo;
     }
+    // The record holds its weapons packed to the front, so a variant whose
+    // weapons sat further back (one taken off slot 0) would keep a copy of
+    // its last weapon past the amount: those slots hold no weapon now.
+    for (int s = amount; s < SG_WEAPON_SLOTS; ++s)
+        variant->weapons.slots[s].used = 0;
     mt7_GearInfo::Stats &st = variant->stats;
     st.sensors = gear->stats[0];
     st.fireControl = gear->stats[1];

@@ -356,18 +356,28 @@ void mt7_ShellBase::remove_ListBoxItem(int listBox, const char *text)
     auto *list = Ready() ? dynamic_cast<ovu_ListBox *>(m_controls[listBox]) : nullptr;
     if (!list || !text)
         return;
-    for (long i = list->NumItems() - 1; i >= 0; --i) {
+    // The row of exactly this text goes first: a row whose text is only a
+    // prefix of it (pilot "Ada" when "Adam" is deleted) names someone else.
+    // Without such a row, the last row whose text begins the given one goes.
+    ovu_Item *found = nullptr;
+    for (long i = list->NumItems() - 1; i >= 0 && !found; --i) {
+        ovu_Item *row = list->GetItemByIndex(i);
+        if (row->GetText() && std::strcmp(row->GetText(), text) == 0)
+            found = row;
+    }
+    for (long i = list->NumItems() - 1; i >= 0 && !found; --i) {
         ovu_Item *row = list->GetItemByIndex(i);
         // A row without text has empty text, which every text begins with.
         const char *rowText = row->GetText() ? row->GetText() : "";
-        if (std::strncmp(rowText, text, std::strlen(rowText)) != 0)
-            continue;
-        list->RemoveItem(row->Id());
-        delete row;
-        if (list->NumItems() > 0)
-            list->SelectItem(list->NumItems() - 1);
-        return;
+        if (std::strncmp(rowText, text, std::strlen(rowText)) == 0)
+            found = row;
     }
+    if (!found)
+        return;
+    list->RemoveItem(found->Id());
+    delete found;
+    if (list->NumItems() > 0)
+        list->SelectItem(list->NumItems() - 1);
 }
 
 void mt7_ShellBase::remove_PopUpListItem(int popupList, const char *text)

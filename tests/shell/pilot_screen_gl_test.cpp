@@ -244,6 +244,29 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     EXPECT_NE(nullptr, later.Inventory().FindCharacter("Bo"));
 }
 
+// Deleting a pilot takes his own row off the list, also when another
+// pilot's name is the start of his and her row lies below his.
+TEST_F(PilotScreen, DeletingAPilotTakesHisOwnRowEvenWhenAnotherNameBeginsHis)
+{
+    Register("Adam");
+    ASSERT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+    Register("Ada");
+    ASSERT_TRUE(ShownSoon(EW_CHARACTER_LISTBOX));
+    ASSERT_EQ((std::vector<std::string>{"Adam", "Ada"}), Names());
+    ClickOn(List()->GetItemByIndex(0));
+    ASSERT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Adam"; }));
+
+    ClickControl(EC_LOW_DELETE_PILOT_BTN);
+    ASSERT_TRUE(ShownSoon(EW_DLG_DELETE_PILOT));
+    ClickControl(EC_DLG_DELETE_PILOT_PANE_YES);
+    EXPECT_TRUE(GoneSoon(EW_DLG_DELETE_PILOT));
+    EXPECT_EQ(std::vector<std::string>{"Ada"}, Names());
+    EXPECT_FALSE(Exists("00000000.chr"));
+    EXPECT_TRUE(Exists("00000001.chr"));
+    // The row left is Ada's, and choosing it chooses her.
+    EXPECT_TRUE(PassUntil([&] { return pilots.Current() && Text(pilots.Current()->name) == "Ada"; }));
+}
+
 // The restart from any screen (here the pilot screen with its pilot's
 // buttons) takes every window down, the buttons the pilot list brought too,
 // and puts the main menu up; the restart that may save first forgets its

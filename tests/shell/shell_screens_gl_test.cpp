@@ -260,6 +260,13 @@ TEST_F(ShellBuilders, ListHelpersAddFindAndClearItems)
     EXPECT_STREQ(box->GetItemByIndex(1)->GetText(), "Zed");
     shell->clear_ListBoxItems(list);
     EXPECT_EQ(box->NumItems(), 0);
+    // A row of exactly the text goes before a later one that only begins it.
+    shell->add_ListBoxItem(nullptr, list, EM_MSN_LB_ITEM, "Adam", nullptr, 0);
+    shell->add_ListBoxItem(nullptr, list, EM_MSN_LB_ITEM, "Ada", nullptr, 0);
+    shell->remove_ListBoxItem(list, "Adam");
+    ASSERT_EQ(box->NumItems(), 1);
+    EXPECT_STREQ(box->GetItemByIndex(0)->GetText(), "Ada");
+    shell->clear_ListBoxItems(list);
     EXPECT_EQ(shell->add_ListBoxItem(&id, EC_GEAR_THREAT_TOTAL, EM_MSN_LB_ITEM, "x", nullptr, 0), -1);
 }
 

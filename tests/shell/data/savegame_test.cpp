@@ -599,6 +599,37 @@ TEST_F(Saves, GearRecordPacksTheUsedWeapons)
     EXPECT_EQ(mt7_Pilot::EMPTY, squad_->FirstTeam()[3].m_status);
 }
 
+// A weapon taken off slot 0 leaves the variant's weapons further back; the
+// save packs them to the front, and loading it into that same variant gives
+// the gear its two weapons, not a third copy left past the amount.
+TEST_F(Saves, ARestoredGearKeepsNoWeaponPastItsAmount)
+{
+    mt7_GearInfo variant;
+    variant.chassis = "Ranger";
+    variant.variant = "Emptied front";
+    variant.weapons.amount = 2;
+    variant.weapons.mainWeapon = 2;
+    const int codes[] = {11, 33};
+    for (int s = 1; s <= 2; ++s) {
+        variant.weapons.slots[s].used = 1;
+        variant.weapons.slots[s].hardPoint = HARD_POINT_FIRST + s;
+        variant.weapons.slots[s].weaponCode = codes[s - 1];
+        variant.weapons.slots[s].ammo = 1.0f;
+    }
+    std::unique_ptr<SGGear> gear(new SGGear);
+    UpdateSGGear(gear.get(), &variant, 3);
+    DowndateSGGear(&variant, gear.get());
+    int used = 0;
+    for (const mt7_GearInfo::WPN &slot : variant.weapons.slots)
+        used += slot.used;
+    EXPECT_EQ(2, used);
+    EXPECT_EQ(2, variant.weapons.amount);
+    EXPECT_EQ(11, variant.weapons.slots[0].weaponCode);
+    EXPECT_EQ(33, variant.weapons.slots[1].weaponCode);
+    EXPECT_EQ(0, variant.weapons.slots[2].used);
+    EXPECT_EQ(33, variant.weapons.slots[2].weaponCode);   // the rest of the slot as it was
+}
+
 }   // namespace
 
 }  // namespace savegame_test
