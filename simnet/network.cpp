@@ -1,6 +1,7 @@
 // The network session object: construction, the keep-alive thread, the
 // per-frame update, the state sends and the shutdown.
 #include "simnet/network.h"
+#include "simnet/network_local.h"
 
 #include <cstring>
 #include <string>
@@ -32,8 +33,8 @@ constexpr int SYNC_TOP = 100;
 constexpr int START_FRAMES = 10;
 // The statistics go up on one send tick in this many plus one.
 constexpr int STATS_TICKS = 5;
-constexpr float INTERVAL_MIN = 0.2f;
-constexpr float INTERVAL_MAX = 0.5f;
+using network_local::INTERVAL_MAX;
+using network_local::INTERVAL_MIN;
 // netmsg: a side has lost its last building.
 constexpr int MSG_LAST_BUILDING = 23;
 // Bytes 215 to 217 of a unit's state packet carry the lives counters.
@@ -290,7 +291,9 @@ void Network_Class::UploadStats(bool final)
 
 bool Network_Class::Tick(double now)
 {
-    if (now < nextTickTime)
+    // A tick due more than an interval ahead falls due now: the clock went
+    // back, and the tick would otherwise wait hours for it to catch up.
+    if (now < nextTickTime && !network_local::Clock_Went_Back(now, nextTickTime, INTERVAL_MAX))
         return false;
     // An upload on every sixth tick.
     if (statsCountdown-- == 0) {

@@ -32,6 +32,20 @@ inline bool Free_For_All()
     return type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON;
 }
 
+// The send tick's interval, from the connection's latency, stays within
+// these (seconds).
+constexpr float INTERVAL_MIN = 0.2f;
+constexpr float INTERVAL_MAX = 0.5f;
+
+// A moment set on the game clock (`Timers_Class::Total_Time`) lies more
+// than `longest` seconds ahead of `now`, which it never does unless the
+// clock went back: the session is made while the world loads, on the
+// host's clock, and a fixed-step run then reads its clock from its frames.
+inline bool Clock_Went_Back(double now, double due, double longest)
+{
+    return due > now + longest;
+}
+
 // Bytes 2-3: the kind, its two characters in byte order.
 inline void Put_Kind(packet &p, char a, char b)
 {

@@ -208,7 +208,8 @@ bool Network_Class::EntryNotReady(uint16_t sender)
         return false;
     // The host tells a newcomer to keep waiting, at most once per two
     // send intervals.
-    if (AmIHost() && Clock() > nextWaitReplyTime) {
+    if (AmIHost() && (Clock() > nextWaitReplyTime ||
+                      network_local::Clock_Went_Back(Clock(), nextWaitReplyTime, 2.0 * network_local::INTERVAL_MAX))) {
         packet wait;
         Put_Kind(wait, 'W', 'A');
         SendPacketToPlayer(&wait, sender, false);

@@ -114,11 +114,12 @@ TEST_F(NetworkMatch, TheHostLeavingBeforeTheEndEndsTheOtherMachinesGameAsLost)
     EXPECT_FALSE(alice->Logged("network: the game ended here"));
 }
 
-// Each player sees the other's gear ahead. Alice fires on Bob, who stands
-// in her sights: her rounds strike him on his machine (her gear's copy
-// there fires them), his machine tells him of his death and reports it, and
-// her kill reaches the kill limit of 1. Both end with her win and his loss
-// and agree on the tallies.
+// Each player sees the other's gear ahead, and each one's score board (F3)
+// lists both. Alice fires on Bob, who stands in her sights: her rounds
+// strike him on his machine (her gear's copy there fires them), his machine
+// tells him of his death and reports it, both boards show her kill, and her
+// second reaches the kill limit. Both end with her win and his loss and
+// agree on the tallies.
 TEST_F(NetworkMatch, AlicesFireEndsTheDeathmatchAtItsKillLimit)
 {
     // A gear whose gun never runs dry: the warden's cannon spends most of
@@ -128,31 +129,8 @@ TEST_F(NetworkMatch, AlicesFireEndsTheDeathmatchAtItsKillLimit)
     ASSERT_NO_FATAL_FAILURE(Start_Both());
     ASSERT_NO_FATAL_FAILURE(Both_In());
     ASSERT_NO_FATAL_FAILURE(Each_Sees_The_Other());
-    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(2));
-    // Each machine's traffic during play, printed for the record.
-    for (Player_Run *run : {alice.get(), bob.get()}) {
-        const std::string log = run->Log();
-        const size_t at = log.find("network: in ");
-        ASSERT_NE(at, std::string::npos) << run->name << " logged no traffic";
-        printf("%s: %s\n", run->name.c_str(), log.substr(at, log.find('\n', at) - at).c_str());
-    }
-}
-
-// The score board (F3) on each machine during the same fight. Disabled: in
-// the two processes' game the board shows its title and no row (the
-// records it ranks come back unreceived during play, though both
-// machines log both players' tallies at the end); the unit-level board is
-// tested in world_stats_gl_test.
-TEST_F(NetworkMatch, DISABLED_TheScoreBoardShowsBothPlayersAndAlicesKillOnBothMachines)
-{
-    dir.write("data/missions/matcha.wld", Match_World("rhglc", 1));
-    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));
-    ASSERT_NO_FATAL_FAILURE(Start_Both());
-    ASSERT_NO_FATAL_FAILURE(Both_In());
-    ASSERT_NO_FATAL_FAILURE(Each_Sees_The_Other());
-    // The score board (F3) on each machine: its box over the scene and one
-    // row for each player; after Alice's first kill her row, on top, shows
-    // other kills than Bob's below it, on both machines alike.
+    // The score board on each machine: its box over the scene and one row
+    // for each player, with the same kills.
     Picture p;
     for (Player_Run *run : {alice.get(), bob.get()})
         run->Press(XK_F3);
@@ -161,17 +139,31 @@ TEST_F(NetworkMatch, DISABLED_TheScoreBoardShowsBothPlayersAndAlicesKillOnBothMa
             START_MS, [](const Picture &q) { return q.Score_Board() && q.Score_Name(0) && q.Score_Name(1); }, p))
             << run->name << " sees no score board with both players";
         EXPECT_FALSE(p.Score_Name(2)) << run->name << "'s board lists a third player";
-        EXPECT_EQ(p.Score_Kills_Differ(), 0) << run->name << "'s board shows kills before any";
+        EXPECT_LE(p.Score_Kills_Differ(), 5) << run->name << "'s board shows kills before any";
         Keep(p, run->name + "-scores");
     }
+    // After her first kill her row, on top, shows other kills than Bob's
+    // below it, on both machines alike (once the blast behind the board
+    // has gone).
     ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(2, [&] {
         for (Player_Run *run : {alice.get(), bob.get()}) {
             EXPECT_TRUE(run->Shows(
-                START_MS, [](const Picture &q) { return q.Score_Board() && q.Score_Kills_Differ() > 5; }, p))
+                START_MS,
+                [](const Picture &q) {
+                    return q.Score_Board() && !q.Score_Board_Burns() && q.Score_Kills_Differ() > 5;
+                },
+                p))
                 << run->name << "'s board does not show alice's kill";
             Keep(p, run->name + "-scores-kill");
         }
     }));
+    // Each machine's traffic during play, printed for the record.
+    for (Player_Run *run : {alice.get(), bob.get()}) {
+        const std::string log = run->Log();
+        const size_t at = log.find("network: in ");
+        ASSERT_NE(at, std::string::npos) << run->name << " logged no traffic";
+        printf("%s: %s\n", run->name.c_str(), log.substr(at, log.find('\n', at) - at).c_str());
+    }
 }
 
 }   // namespace network_match_gl_test

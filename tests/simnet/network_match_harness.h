@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/netd_process.h"
@@ -133,17 +135,32 @@ struct Picture {
         return Not_Scenery(x, y, w, h) > 0.2 && Not_Scenery(x - 2 * w, y, w, h) < 0.01 &&
                Not_Scenery(x + 2 * w, y, w, h) < 0.01;
     }
-    // Near-white pixels of a box: the score board's text (the scene behind
-    // it there is sky, grass or metal, none of them white).
-    int White(int x0, int y0, int x1, int y1) const
+    // The share of a box's pixels that burn: the yellow and orange of a
+    // blast.
+    double Burning(int x0, int y0, int w, int h) const
     {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
+        int burning = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
                 const Rgb c = At(x, y);
-                n += c.r > 200 && c.g > 200 && c.b > 200;
+                burning += c.r > 180 && c.g > 100 && c.b < 120 && c.r > c.b + 60;
             }
-        return n;
+        return static_cast<double>(burning) / (w * h);
+    }
+    // The score board's text is white, thin and smoothed, over the scene
+    // seen through the board's green, which the sky's light changes: a
+    // pixel of text is one whose darkest channel stands well above the
+    // middle of the boxes' (where the backdrop lies, the text being sparse).
+    static int Darkest(const Rgb &c) { return std::min(c.r, std::min(c.g, c.b)); }
+    int Text_Threshold(const std::vector<std::pair<int, int>> &corners, int w, int h) const
+    {
+        std::vector<int> levels;
+        for (const auto &corner : corners)
+            for (int y = corner.second; y < corner.second + h; ++y)
+                for (int x = corner.first; x < corner.first + w; ++x)
+                    levels.push_back(Darkest(At(x, y)));
+        std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+        return levels[levels.size() / 2] + 50;
     }
     // The score board's opaque green brackets down the sides of its box
     // (from x 135.8 to 499.2 about the screen's centre line 320).
@@ -152,20 +169,33 @@ struct Picture {
         const Rgb left = At(136, 200), right = At(498, 200);
         return left.g > 200 && left.r < 60 && right.g > 200 && right.r < 60;
     }
+    // A blast behind the board, whose light reads as text.
+    bool Score_Board_Burns() const { return Burning(137, 84, 361, 240) > 0.001; }
     // Row k of the board's deathmatch table stands on y = 84 + (5 + k) a,
     // a = 12 (the height of "X" at 0.8): names from x 145, kills from 220.
     static int Score_Row_Top(int k) { return 84 + (4 + k) * 12 + 1; }
-    bool Score_Name(int k) const { return White(145, Score_Row_Top(k), 215, Score_Row_Top(k) + 11) > 5; }
-    // The white pixels of row k's kills that row 0's and row 1's do not
-    // share: their counts differ.
+    static constexpr int SCORE_ROW_H = 11;
+    bool Score_Name(int k) const
+    {
+        const int x = 145, y = Score_Row_Top(k), w = 70;
+        const int threshold = Text_Threshold({{x, y}}, w, SCORE_ROW_H);
+        int text = 0;
+        for (int j = y; j < y + SCORE_ROW_H; ++j)
+            for (int i = x; i < x + w; ++i)
+                text += Darkest(At(i, j)) > threshold;
+        return text > 5;
+    }
+    // The pixels of text in row 0's kills that row 1's do not share, and
+    // the other way round: their counts differ (a digit's worth is some
+    // twenty pixels).
     int Score_Kills_Differ() const
     {
+        const int x = 220, w = 30, top0 = Score_Row_Top(0), top1 = Score_Row_Top(1);
+        const int threshold = Text_Threshold({{x, top0}, {x, top1}}, w, SCORE_ROW_H);
         int n = 0;
-        for (int y = 0; y < 11; ++y)
-            for (int x = 220; x < 250; ++x) {
-                const Rgb a = At(x, Score_Row_Top(0) + y), b = At(x, Score_Row_Top(1) + y);
-                n += (a.r > 200 && a.g > 200 && a.b > 200) != (b.r > 200 && b.g > 200 && b.b > 200);
-            }
+        for (int y = 0; y < SCORE_ROW_H; ++y)
+            for (int i = x; i < x + w; ++i)
+                n += (Darkest(At(i, top0 + y)) > threshold) != (Darkest(At(i, top1 + y)) > threshold);
         return n;
     }
     void Save(const std::string &path) const

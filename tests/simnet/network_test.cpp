@@ -243,13 +243,20 @@ protected:
         for (auto &a : api)
             a.reset();
         Global_Console = nullptr;
+        Global_Stats = nullptr;
+        Timers_Set_Clock(nullptr);
         NetworkFixture::TearDown();
+    }
+    void Make_Sessions()
+    {
+        for (int i = 0; i < 2; ++i)
+            net[i].reset(new Network_Class(&timer, api[i].get(), nullptr));
     }
     // Both sessions through their first ten frames and the start.
     void Start()
     {
-        for (int i = 0; i < 2; ++i)
-            net[i].reset(new Network_Class(&timer, api[i].get(), nullptr));
+        if (!net[0])
+            Make_Sessions();
         net[1]->SetGo(true);   // the host's GO, as its world would send it
         for (int frame = 0; frame < 11; ++frame)
             Frame();
@@ -331,6 +338,32 @@ TEST_F(NetworkChat, StatisticsGoUpOnEverySixthSendTickAndOnceMoreAtTheEnd)
     EXPECT_EQ(net[0]->GetStatsUploads(), uploads + 1);
     EXPECT_TRUE(net[0]->IsStopping());
     Global_Stats = nullptr;
+}
+
+DWORD A_Day_After_Boot()
+{
+    return 86400000;
+}
+
+// The game makes its session while the world loads, in real time, where the
+// clock reads the host's seconds since boot; a fixed-step run then turns the
+// timer to fixed steps, whose clock counts its frames from the start.
+TEST_F(NetworkChat, ASessionMadeInRealTimeTicksOnceTheTimerTurnsToFixedSteps)
+{
+    dt_Stats stats{};
+    Global_Stats = &stats;
+    Timers_Set_Clock(A_Day_After_Boot);
+    timer.Set_Time_Mode();
+    timer.Update_Timer_Uncapped();
+    Make_Sessions();
+    timer.Set_Time_Mode(0.5);
+    timer.Reset();
+    ASSERT_LT(timer.Total_Time(), 1000.0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int tick = 2; tick <= 6; ++tick)
+        Frame();
+    EXPECT_EQ(net[0]->GetStatsUploads(), 1);
+    EXPECT_EQ(net[1]->GetStatsUploads(), 1);
 }
 
 TEST_F(NetworkChat, OutsideANetworkGameChatSendsNothing)
