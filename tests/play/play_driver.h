@@ -32,6 +32,9 @@
 //                          would pass before it changes)
 //   shot world             the mission drawn: sky above, grass at the foot
 //   shot units             the units' hulls standing in the band of the horizon
+//   shot sky               the mission drawn, its sky even from side to side
+//                          (one picture, taken at once: a turning view is
+//                          not waited on)
 //   shot hud               the world with the cockpit over it (the armour
 //                          outline's light grey at the lower left)
 //   shot squad             the world seen from outside the player's unit:
@@ -158,6 +161,9 @@ const int SCREEN_W = 640, SCREEN_H = 480;
 // The squad's shot: hull pixels each side needs, past this gap from the
 // middle; the effects' shot: fire pixels it needs.
 const int SQUAD_GAP = 40, SQUAD_HULL_PIXELS = 150, FIRE_PIXELS = 40;
+// The sky's shot: how far (in red, green and blue summed) a row of the sky
+// may differ from side to side.
+const int SKY_SPREAD = 60;
 // A mission played by an event file runs 20 frames a simulated second; its
 // script ends it well before this many frames, which only guard the run.
 const int MISSION_FRAMES = 4000;
@@ -208,13 +214,13 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "pick",       "rpick",      "key",        "wait rows",  "shot rows",
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
                                             "shot squad", "shot effects", "wait unlit", "wait logged", "census",
-                                            "shot moved", "wait popped", "shot popped"};
+                                            "shot moved", "wait popped", "shot popped", "shot sky"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
-                          s.what == "effects";
+                          s.what == "effects" || s.what == "sky";
         const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows" || s.what == "popped";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
         const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
@@ -755,6 +761,31 @@ protected:
         why = std::string(sky ? "" : "no sky at the top; ") + (grass ? "" : "no grass at the foot");
         return sky && grass;
     }
+    // The sky's picture is one column of colours from the zenith down: a row
+    // of the sky, above anything standing on the ground and below the
+    // compass, differs from side to side only as far as the dome's curve
+    // takes it (a few steps of the picture's rows).
+    bool Sky(const Picture &p, std::string &why)
+    {
+        for (int y : {40, 80}) {
+            int low = 3 * 255, high = 0, at = 0;
+            for (int x = 0; x < SCREEN_W; x += 8) {
+                const Rgb c = p.At(x, y);
+                const int sum = c.r + c.g + c.b;
+                high = std::max(high, sum);
+                if (sum < low) {
+                    low = sum;
+                    at = x;
+                }
+            }
+            if (high - low > SKY_SPREAD) {
+                why = "the sky darkens at x " + std::to_string(at) + ", y " + std::to_string(y) + " (" +
+                      std::to_string(low) + " against " + std::to_string(high) + ")";
+                return false;
+            }
+        }
+        return true;
+    }
     bool Units(const Picture &p, std::string &why)
     {
         // Standing on the ground ahead; nothing of them high in the sky.
@@ -1028,6 +1059,8 @@ protected:
             ok = Grab(p) && Unlit(s.words, p, why);
         else if (s.what == "world")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why);
+        else if (s.what == "sky")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why) && Sky(p, why);
         else if (s.what == "units")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
         else if (s.what == "hud")
