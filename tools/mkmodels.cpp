@@ -729,22 +729,29 @@ std::string Chassis_Text(const Cat_Chassis &c) { return Model_Text(c, Chassis_Mo
 
 // A dome of radius 1 from a little below the horizon to the top; the
 // texture runs from the top of the image (zenith) to its foot (horizon and
-// below), clamped, so a picture of one column of colours will do.
+// below), so a picture of one column of colours will do. The renderer
+// clamps a texture that does not wrap with a black border, which linear
+// filtering blends into the outer half texel: a dome whose u ran from 0 to 1
+// around the horizon showed a dark band where it closed (an eighth of the
+// 4-pixel picture each side), so every corner samples the picture's middle
+// column, and its v the middles of its top and bottom rows.
 std::string Sky_Dome_Text()
 {
     const int rings = 8, segments = 16;
+    const int pictureRows = 32;   // data/world/sky1.ppm
+    const double top = 0.5 / pictureRows, foot = 1.0 - top;
     const double lowest = -15.0, pi = 3.14159265358979323846;
     std::string vertices, uvs, faces;
     int vertexCount = 0, faceCount = 0;
     for (int r = 0; r <= rings; ++r) {
         const double elevation = (lowest + (90.0 - lowest) * r / rings) * pi / 180.0;
-        const double v = 1.0 - static_cast<double>(r) / rings;
+        const double v = foot - (foot - top) * r / rings;
         for (int s = 0; s <= segments; ++s) {
             const double azimuth = 2 * pi * s / segments;
             vertices += Format(" %.4f;%.4f;%.4f;,\n", std::cos(elevation) * std::cos(azimuth), std::sin(elevation),
                                std::cos(elevation) * std::sin(azimuth));
             char uv[48];
-            snprintf(uv, sizeof uv, " %.4f;%.4f;,\n", static_cast<double>(s) / segments, v);
+            snprintf(uv, sizeof uv, " %.4f;%.4f;,\n", 0.5, v);   // one column: the same all round
             uvs += uv;
             ++vertexCount;
         }

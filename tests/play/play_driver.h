@@ -32,6 +32,9 @@
 //                          would pass before it changes)
 //   shot world             the mission drawn: sky above, grass at the foot
 //   shot units             the units' hulls standing in the band of the horizon
+//   shot sky               the mission drawn, its sky even from side to side
+//                          (one picture, taken at once: a turning view is
+//                          not waited on)
 //   shot hud               the world with the cockpit over it (the armour
 //                          outline's light grey at the lower left)
 //   shot squad             the world seen from outside the player's unit:
@@ -60,6 +63,12 @@
 //                          any colour: the chat's kinds of lines differ)
 //   shot rows LIST N       as wait rows; the picture is kept
 //   wait|shot rows LIST N only   and row N is empty
+//   wait|shot popped LIST N   the pop-up list LIST opened at the last click
+//                          (its corner there, kept on the screen) with N
+//                          rows: each holds words, and the first and the
+//                          last sit on the frame's inside as the middle
+//                          one does, clear of its rim (looked at past
+//                          their names)
 //   note TEXT              tells the other player of a two-player run that
 //                          this one got as far as TEXT
 //   wait peer TEXT         the other player noted TEXT (it failing ends the
@@ -152,6 +161,9 @@ const int SCREEN_W = 640, SCREEN_H = 480;
 // The squad's shot: hull pixels each side needs, past this gap from the
 // middle; the effects' shot: fire pixels it needs.
 const int SQUAD_GAP = 40, SQUAD_HULL_PIXELS = 150, FIRE_PIXELS = 40;
+// The sky's shot: how far (in red, green and blue summed) a row of the sky
+// may differ from side to side.
+const int SKY_SPREAD = 60;
 // A mission played by an event file runs 20 frames a simulated second; its
 // script ends it well before this many frames, which only guard the run.
 const int MISSION_FRAMES = 4000;
@@ -202,14 +214,14 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "pick",       "rpick",      "key",        "wait rows",  "shot rows",
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
                                             "shot squad", "shot effects", "wait unlit", "wait logged", "census",
-                                            "shot moved"};
+                                            "shot moved", "wait popped", "shot popped", "shot sky"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
-                          s.what == "effects";
-        const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows";
+                          s.what == "effects" || s.what == "sky";
+        const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows" || s.what == "popped";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
         const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
                              std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
@@ -586,6 +598,43 @@ protected:
         return true;
     }
 
+    // A pop-up list of `rows` rows that opened at the last click: the list
+    // is as tall as its rows and its margins ("inflatey"), at most as wide
+    // as its block, and kept on the screen; a name fills the first
+    // kPoppedNameWidth pixels of its row or part of them. Each row must hold words; past its
+    // name, the first and last rows' top and foot must show the frame's
+    // inside as the middle row does: a rim reaching into them lies under
+    // their words.
+    static constexpr int kPoppedNameWidth = 100;
+    bool Popped(const std::string &list, int rows, const Picture &p, std::string &why)
+    {
+        ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
+        int x, y, w, h;
+        if (!b || !Place(list, x, y, w, h) || rows <= 0) {
+            why = "the layout has no list " + list;
+            return false;
+        }
+        const int step = b->GetInt("itemheight"), mx = b->GetInt("inflatex"), my = b->GetInt("inflatey");
+        const int tall = rows * step + 2 * my;
+        const int left = std::max(0, std::min(lastX, SCREEN_W - w));
+        const int top = std::max(0, std::min(lastY, SCREEN_H - tall));
+        for (int r = 0; r < rows; ++r)
+            if (p.Inked(left + mx, top + my + r * step, std::min(w - 2 * mx, kPoppedNameWidth), step) < 20) {
+                why = "row " + std::to_string(r) + " of the pop-up " + list + " is empty";
+                return false;
+            }
+        const int edge = left + mx + kPoppedNameWidth + kPoppedNameWidth / 5;
+        const Rgb inside = p.At(edge, top + my + (rows / 2) * step + step / 2);
+        for (int at : {top + my + 1, top + my + rows * step - 2}) {
+            const Rgb c = p.At(edge, at);
+            if (std::abs(c.r - inside.r) + std::abs(c.g - inside.g) + std::abs(c.b - inside.b) > 40) {
+                why = "the frame's rim lies under a row of the pop-up " + list + " at y " + std::to_string(at);
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Where columns `first` to `last` of a list lie, from its left edge: the
     // widths of its column titles when it has them, else its item width.
     bool Column_Span(const std::string &list, int first, int last, int &left, int &right)
@@ -711,6 +760,31 @@ protected:
         }
         why = std::string(sky ? "" : "no sky at the top; ") + (grass ? "" : "no grass at the foot");
         return sky && grass;
+    }
+    // The sky's picture is one column of colours from the zenith down: a row
+    // of the sky, above anything standing on the ground and below the
+    // compass, differs from side to side only as far as the dome's curve
+    // takes it (a few steps of the picture's rows).
+    bool Sky(const Picture &p, std::string &why)
+    {
+        for (int y : {40, 80}) {
+            int low = 3 * 255, high = 0, at = 0;
+            for (int x = 0; x < SCREEN_W; x += 8) {
+                const Rgb c = p.At(x, y);
+                const int sum = c.r + c.g + c.b;
+                high = std::max(high, sum);
+                if (sum < low) {
+                    low = sum;
+                    at = x;
+                }
+            }
+            if (high - low > SKY_SPREAD) {
+                why = "the sky darkens at x " + std::to_string(at) + ", y " + std::to_string(y) + " (" +
+                      std::to_string(low) + " against " + std::to_string(high) + ")";
+                return false;
+            }
+        }
+        return true;
     }
     bool Units(const Picture &p, std::string &why)
     {
@@ -933,6 +1007,9 @@ protected:
                 }
                 return true;
             }, why);
+        } else if (s.what == "popped") {
+            ok = Until(WAIT_MS, [&] { return Grab(p) && Popped(s.words[0], std::atoi(s.words[1].c_str()), p, why); },
+                       why);
         } else if (s.what == "peer") {
             if (peer.empty())
                 return "no other player to wait on (MT7_PLAY_PEER)";
@@ -982,6 +1059,8 @@ protected:
             ok = Grab(p) && Unlit(s.words, p, why);
         else if (s.what == "world")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why);
+        else if (s.what == "sky")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why) && Sky(p, why);
         else if (s.what == "units")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
         else if (s.what == "hud")

@@ -57,6 +57,11 @@ TEST_F(PlayThrough, InstantActionFliesItsTerrainsWorldAndComesBackToItsScreen)
     Play("instant.play");
 }
 
+TEST_F(PlayThrough, TheSkyIsEvenAllRound)
+{
+    Play("sky.play");
+}
+
 TEST_F(PlayThrough, TheRegistrationScreenOffersNoGameOfThePilotBefore)
 {
     Play("registration.play");

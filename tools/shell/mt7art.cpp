@@ -129,6 +129,11 @@ std::vector<Picture> Pictures()
     p.push_back({"btn_down", 64, 24, Plate(64, 24, {40, 44, 52}, {74, 80, 92}, {200, 150, 60}, true), {}});
     p.push_back({"panel", 64, 64, Plate(64, 64, {36, 42, 54}, {22, 26, 34}, {110, 120, 140}, false), {}});
     p.push_back({"field", 64, 32, Plate(64, 32, {12, 14, 20}, {20, 24, 32}, {70, 78, 92}, true), {}});
+    // A pop-up list's frame, drawn at about the size the lists take, so that
+    // stretching leaves its rim a pixel or two wide: a small plate stretched
+    // to a list of nine rows laid a rim six pixels deep over the first and
+    // last names.
+    p.push_back({"listframe", 256, 200, Plate(256, 200, {12, 14, 20}, {20, 24, 32}, {70, 78, 92}, true), {}});
     p.push_back({"picture", 64, 48, Plate(64, 48, {50, 60, 72}, {30, 34, 40}, {110, 120, 140}, false), {}});
     p.push_back({"sw_off", 64, 24, Plate(64, 24, {56, 60, 68}, {34, 36, 42}, {12, 14, 18}, false), {}});
     p.push_back({"sw_on", 64, 24, Plate(64, 24, {150, 120, 60}, {96, 70, 30}, {230, 180, 80}, true), {}});

@@ -11,7 +11,10 @@
 //     "chassis", "variants", "weapons", "perks", "flaws", "hardpoints",
 //     "terrains", or TABLE:INDEX of a string table, TABLE:INDEX+TAIL when
 //     the code follows it with a value as wide as TAIL), each text of each
-//     list read from CATALOGUE_DIR. A control with "wordwrap" breaks its
+//     list read from CATALOGUE_DIR. A list whose "items" names the block
+//     its items are made from has the texts it shows measured as they are
+//     drawn: in the item's font and margins, within the item's width or the
+//     list's inside, the narrower. A control with "wordwrap" breaks its
 //     text into lines, which must fit its height unless it "scrolls";
 //   - sibling windows (the windows the "mt7_screens" block lists together
 //     on one screen; faults name a window of no screen by the first word of
@@ -318,15 +321,22 @@ private:
     // the box.
     void CheckTexts(const std::string &screen, const ldl_datablock *b, const std::vector<std::string> &texts)
     {
+        CheckTexts(screen, b, b, b->GetInt("widthpix"), b->GetInt("heightpix"), texts);
+    }
+    // The same for texts drawn in the font and margins of the block `drawn`
+    // (a list's item) within a box of `boxWidth` by `boxHeight`.
+    void CheckTexts(const std::string &screen, const ldl_datablock *b, const ldl_datablock *drawn, long boxWidth,
+                    long boxHeight, const std::vector<std::string> &texts)
+    {
         if (texts.empty())
             return;
-        ovu_BitmapFont *font = Font(b);
+        ovu_BitmapFont *font = Font(drawn);
         if (!font) {
             Fault(screen, b->FullName(), "its font cannot be read");
             return;
         }
-        const long width = b->GetInt("widthpix") - 2 * b->GetInt("deflatetextrectx");
-        const long height = b->GetInt("heightpix") - 2 * b->GetInt("deflatetextrecty");
+        const long width = boxWidth - 2 * drawn->GetInt("deflatetextrectx");
+        const long height = boxHeight - 2 * drawn->GetInt("deflatetextrecty");
         auto quoted = [](const std::string &t) { return "\"" + t + "\""; };
         if (!b->GetBool("wordwrap")) {
             const std::string *widest = nullptr;
@@ -389,16 +399,31 @@ private:
         return false;
     }
 
+    // A list's texts are drawn by its items, each an "items" block (the
+    // list-item layout the code builds the list's items from): in that
+    // block's font and margins, within the item's width or the list's
+    // inside (its width less its margins), the narrower.
     void CheckBlock(const std::string &screen, ldl_datablock *b)
     {
-        std::vector<std::string> texts;
+        std::vector<std::string> texts, shownTexts;
         if (const char *text = b->GetString("text"))
             if (*text)
                 texts.push_back(text);
         for (const std::string &word : Words(b->GetString("shows"))) {
             std::vector<std::string> shown;
             if (Shown(screen, b, word, &shown))
-                texts.insert(texts.end(), shown.begin(), shown.end());
+                shownTexts.insert(shownTexts.end(), shown.begin(), shown.end());
+        }
+        const char *items = b->GetString("items");
+        ldl_datablock *item = items && *items ? m_ldl->FindDataBlock(items, nullptr) : nullptr;
+        if (items && *items && !item)
+            Fault(screen, b->FullName(), std::string("its items' block ") + items + " does not exist");
+        if (item) {
+            const long inside = b->GetInt("widthpix") - 2 * b->GetInt("inflatex");
+            CheckTexts(screen, b, item, std::min<long>(inside, item->GetInt("widthpix")), item->GetInt("heightpix"),
+                       shownTexts);
+        } else {
+            texts.insert(texts.end(), shownTexts.begin(), shownTexts.end());
         }
         CheckTexts(screen, b, texts);
         CheckPictures(screen, b);

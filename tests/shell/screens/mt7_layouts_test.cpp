@@ -168,6 +168,17 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
          "bogus: nosuchwindow: the screen lists a window that has no layout block"},
         {"an unknown list", "control gear_title_chassis.name 0 0 200 30 title \"\"\n    shows \"nosuchlist\"\n",
          "shows \"nosuchlist\", which names no list or string"},
+        // A list's names are drawn by its items: in the item's font (here
+        // larger than the list's own), and within the narrower of the item
+        // and the list's inside.
+        {"a list's names clipped in its items' font", "block gear_wpn_lb_item listitem\n    fontsize 12\n",
+         "gear: gear_wpn_projectile_lb.lb: \"Medium Rocket Pack\" is "},
+        {"a list's names clipped by its items' width",
+         "block gear_wpn_lb_item listitem\n    widthpix 60\n    fontsize 10\n",
+         "gear: gear_wpn_projectile_lb.lb: \"Medium Rocket Pack\" is "},
+        {"a list's item block missing",
+         "control gear_wpn_projectile_lb.lb 0 0 150 300 listbox\n    shows \"weapons\"\n    items \"nosuchitem\"\n",
+         "gear_wpn_projectile_lb.lb: its items' block nosuchitem does not exist"},
     };
     for (const Case &c : cases) {
         const std::string bad = dir.write("bad.sheet", sheet + "\n" + c.added);
