@@ -3,6 +3,7 @@
 #include "dynamics/particles.h"
 #include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "math3d/animatn.h"
 #include "models/anim_manager.h"
@@ -23,6 +24,19 @@ constexpr int32_t STEP_TRIM_FRAMES = 10;
 // The step sound sits this far to the side of the stepping foot.
 constexpr double STEP_SOUND_SIDE = 2.0;
 enum { FIRST_FOOT = 1, SECOND_FOOT = -1 };
+
+// A gear or soldier struck down waits out its death where it stands: its
+// feet make no more steps (a dead one none either).
+bool Struck_Down(const Biped_Gear_Class &unit)
+{
+    if (unit.IsDead())
+        return true;
+    if (const auto *gear = dynamic_cast<const CGear *>(&unit))
+        return gear->IsDying();
+    if (const auto *soldier = dynamic_cast<const CInfantery *>(&unit))
+        return soldier->IsDying();
+    return false;
+}
 
 }   // namespace
 
@@ -71,7 +85,7 @@ bool Biped_Velocity_Helper_Class::Walking_Phase(float &phase)
 
 void Biped_Velocity_Helper_Class::Submit_FootStep_Sound(Biped_Gear_Class *gear, float)
 {
-    if (!gear || !gear->Get_GroundContact() || gear->IsDead())
+    if (!gear || !gear->Get_GroundContact() || Struck_Down(*gear))
         return;
     C3DNoise *sound = gear->GetStepsSound();
     unsigned int colour = psPARTICLE_WHITE;

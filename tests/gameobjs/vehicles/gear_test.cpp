@@ -662,6 +662,31 @@ TEST_F(Gear, AHoveringFrameLiftsOneAndAHalfWeightsAtAQuarterMetre)
     EXPECT_EQ(frame->Vy(), 0.0);
 }
 
+// The AI's modes record the posture they ask of a frame, as they do a gear's
+// (the low four bits of the brain's requested-posture byte; the high ones
+// stay).
+TEST_F(Gear, AFramesModesRecordThePostureTheyAskFor)
+{
+    struct {
+        int mode, posture;   // the brain's movement byte
+        bool moving;         // EnterMovementMode, else EnterStaticMode
+        int requested;
+    } cases[] = {{4, 0, true, 1}, {5, 2, true, 0}, {6, 1, true, 0}, {3, 0, true, 2},
+                 {5, 1, false, 1}, {5, 2, false, 2}, {6, 0, false, 0}};
+    for (const auto &c : cases) {
+        std::unique_ptr<Test_Frame, Gear_Deleter> frame(new Test_Frame());
+        CBrainContext *brain = frame->GetBrain();
+        ASSERT_NE(brain, nullptr);
+        brain->posture = static_cast<unsigned char>(c.mode << 4 | c.posture);
+        brain->posture_previous = 0xAF;
+        if (c.moving)
+            frame->EnterMovementMode();
+        else
+            frame->EnterStaticMode();
+        EXPECT_EQ(brain->posture_previous, 0xA0 | c.requested) << c.mode << " " << c.posture << " " << c.moving;
+    }
+}
+
 TEST_F(Gear, AWalkingFrameLandsWithoutAHitAndKeepsItsContactBelowTwoMetres)
 {
     Water_Initialize();

@@ -43,6 +43,7 @@ public:
     void Take_Steps_Sound(C3DNoise *sound) { stepsSound = sound; }
     void Set_Ground_Contact(bool on) { groundContact = on; }
     void Set_Dead(bool on) { dead = on ? 1 : 0; }
+    void Set_Dying(bool on) { dying = on; }
     void Set_Height(double y) { Transform.p[1] = y; }
     bool Last_Splash_Side() const { return lastSplashSide; }
 };
@@ -201,6 +202,19 @@ TEST_F(WalkerFootsteps, AStepRightAfterAStepIsSilent)
     Walk(0.0f);
     Step();
     EXPECT_EQ(box.PlayingCount(), 1u);
+}
+
+// Struck down, waiting out its death delay, a gear's feet are still.
+TEST_F(WalkerFootsteps, ADyingGearMakesNoStep)
+{
+    EarJukeBox &box = Open();
+    gear->Set_Foot_Phases(0.2f, 0.7f);
+    Give_Step_Sound();
+    gear->Set_Dying(true);
+    Walk(5.0f);    // past the first foot's phase
+    Walk(10.0f);   // past the second's
+    Step();
+    EXPECT_EQ(box.PlayingCount(), 0u);
 }
 
 TEST_F(WalkerFootsteps, NoStepInTheAirWhenDeadOrWithoutASound)

@@ -299,6 +299,30 @@ TEST_F(Beam_Draw_Test, TheAcceleratorsChargeShowsItsBoltsAndTubeAtTheMuzzle)
     EXPECT_EQ(Lit_Around(muzzle, 1.0), 0);
 }
 
+// Over a long charge (eight steps) the sphere grows: its bolts reach out
+// along their curves and its tube brightens with the charge, so the lit
+// patch at the muzzle widens from a quarter charge to a half and to full.
+TEST_F(Beam_Draw_Test, TheChargingSphereGrowsWithTheCharge)
+{
+    std::srand(7);
+    CParticleAccelerator *accelerator = Arm<CParticleAccelerator>("accel.wpn", 0.0f, 9);
+    const int steps[] = {1, 2, 4};   // charge fractions 0.25, 0.5, 1
+    std::vector<int> lit;
+    int done = 0;
+    for (int count : steps) {
+        for (; done < count; ++done)
+            Step(true, accelerator);
+        ASSERT_EQ(accelerator->GetChargeState(), CParticleAccelerator::CHARGE_CHARGING) << count;
+        const Vector_3D_Class muzzle = accelerator->GetFiringMatrix().Position();
+        Draw();
+        lit.push_back(Lit_Around(muzzle, 1.5));
+    }
+    SCOPED_TRACE(testing::Message() << "lit at a quarter, a half and full: " << lit[0] << ", " << lit[1] << ", "
+                                    << lit[2]);
+    EXPECT_GT(lit[1], lit[0] + lit[0] / 4) << "a half charge shows more than a quarter";
+    EXPECT_GT(lit[2], lit[1] + lit[1] / 4) << "the full charge more than a half";
+}
+
 } // namespace muzzle_flash_gl_test
 
 namespace muzzle_flash_gl_test {

@@ -2,7 +2,8 @@
 // simulation's entry point as `mt7 --simonly legged.wld` does, seed and step
 // fixed and the sides awake: the chicken walker walks on its stride and the
 // mount stands on its four legs, on the flat and on a ridge's side, and
-// walks up that side to the point it is ordered to; the
+// walks up that side to the point it is ordered to, then, back on the
+// flat, follows a bending path, turning as it walks and never standing; the
 // turret swings its head and gun after a gear of the other side and fires;
 // a soldier shot bleeds and falls, one caught by a blast is thrown; on the
 // player's screen the units stand ahead on the ground.
@@ -22,6 +23,7 @@
 #include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
 #include "models/anim_manager.h"
 #include "terrain/terrain.h"
@@ -71,6 +73,18 @@ struct Watch {
     // works against the push (some 1.7 m; over 2 m when such a soldier still
     // stood locked on its route).
     double blownFar = 0.0;
+    // Once up the slope the mount is set back on the flat and told to
+    // follow a user path that bends a quarter turn: where it started, how
+    // far it got, the most its heading turned, and the readings it turned
+    // standing (its heading swung while it stayed put, or its turning
+    // animation ran).
+    UserPath *route = nullptr;
+    COrder *follow = nullptr;
+    int followFrom = -1;
+    Vector_3D_Class followPrev;
+    Matrix_3D_Class followLastAt;
+    double followYaw0 = 0.0, followTurned = 0.0, followWalked = 0.0, followNearEnd = -1.0;
+    int turnedStanding = 0, followReadings = 0;
 } Seen;
 
 // The ridge of the demo terrain runs north-west of the field's east; at
@@ -79,6 +93,12 @@ const Vector_3D_Class RIDGE_FOOT(1720.0, 0.0, 1870.0), RIDGE_TOP(1690.0, 0.0, 19
 // Where the mount is ordered to: two thirds of the way up.
 const Vector_3D_Class CLIMB_TO(1700.0, 0.0, 1893.3);
 constexpr int TROUBLE_AT = 40;   // the reading the mount is set there and the soldiers are hit
+// The flat ground where the mount follows its path (north of where it
+// stood), the path's corner and its end: 8 m north, then 8 m east.
+const Vector_3D_Class PATH_START(1422.0, 0.0, 1940.0), PATH_CORNER(1422.0, 0.0, 1932.0),
+    PATH_END(1430.0, 0.0, 1932.0);
+constexpr int PATH_AFTER_CLIMB = 5;   // readings the mount stands at its point first
+constexpr int MOUNT_TURN_LEFT = 2, MOUNT_TURN_RIGHT = 3;   // its turning animations' states
 
 template <class T>
 T *Find_Unit()
@@ -183,7 +203,59 @@ void Start_Trouble()
     Seen.blown->ApplyImpactForce(mass * Vector_3D_Class(0.0, 120.0, -200.0));
 }
 
-void Watch_Trouble()
+// The mount's heading: the angle of its nose (-z) about y.
+double Heading(const Matrix_3D_Class &at) { return std::atan2(-at.m[2][0], -at.m[2][2]); }
+
+// Set back on the flat facing north, the mount is told to follow a path
+// that runs north and then bends east.
+void Start_Path()
+{
+    CMount &mount = *Seen.mount;
+    mount.PurgeOrders();
+    Matrix_3D_Class at;
+    at.p[0] = PATH_START.x;
+    at.p[1] = Floor_Under(PATH_START.x, PATH_START.z) + 1.0;
+    at.p[2] = PATH_START.z;
+    mount.Teleport(at);
+    UserPath *route = new UserPath("bend");
+    for (const Vector_3D_Class &p : {PATH_START, PATH_CORNER, PATH_END})
+        route->AddControlPoint(new Vector_3D_Class(p.x, Floor_Under(p.x, p.z), p.z));
+    route->UpdateAnchorPointFromFirstPoint();
+    route->BuildAlternateLists();
+    if (CBrainContext *brain = mount.GetBrain())
+        brain->speed_factor = 0.8f;
+    order_param_union param{};
+    param.p = route;
+    Seen.route = route;
+    Seen.follow = new COrder(ORDER_FOLLOW_PATH, 0, &param, nullptr, nullptr);
+    mount.AddOrder(Seen.follow);
+    Seen.followFrom = Readings;
+    Seen.followPrev = at.Position();
+    Seen.followLastAt = at;
+    Seen.followYaw0 = Heading(at);
+}
+
+void Watch_Path()
+{
+    const Matrix_3D_Class &at = *Seen.mount->Get_Transform();
+    const Vector_3D_Class here = at.Position();
+    const double step = std::hypot(here.x - Seen.followPrev.x, here.z - Seen.followPrev.z);
+    const double yaw = Heading(at);
+    const double swing = std::fabs(std::remainder(yaw - Heading(Seen.followLastAt), 2 * M_PI));
+    Animation_Manager_Class *manager = Seen.mount->GetAnimationManager();
+    const int state = manager ? manager->Get_Current_State() : 0;
+    if ((swing > 0.01 && step < 0.02) || state == MOUNT_TURN_LEFT || state == MOUNT_TURN_RIGHT)
+        ++Seen.turnedStanding;
+    Seen.followWalked += step;
+    Seen.followTurned = std::max(Seen.followTurned, std::fabs(std::remainder(yaw - Seen.followYaw0, 2 * M_PI)));
+    const double toEnd = std::hypot(here.x - PATH_END.x, here.z - PATH_END.z);
+    Seen.followNearEnd = Seen.followNearEnd < 0.0 ? toEnd : std::min(Seen.followNearEnd, toEnd);
+    Seen.followPrev = here;
+    Seen.followLastAt = at;
+    ++Seen.followReadings;
+}
+
+void Watch_Climb()
 {
     const Matrix_3D_Class &at = *Seen.mount->Get_Transform();
     Seen.climbLast = at.Position();
@@ -200,6 +272,16 @@ void Watch_Trouble()
         // The rise of its nose (-z) over the level.
         Seen.climbPitch = std::max(Seen.climbPitch, std::asin(std::clamp(-at.m[2][1], -1.0, 1.0)));
     }
+}
+
+void Watch_Trouble()
+{
+    if (Seen.followFrom < 0)
+        Watch_Climb();
+    else if (Seen.follow && Seen.follow->status != ORDER_STATUS_DONE)
+        Watch_Path();
+    if (Seen.followFrom < 0 && Seen.climbDoneAt >= 0 && Readings >= Seen.climbDoneAt + PATH_AFTER_CLIMB)
+        Start_Path();
     if (Seen.shot && In_World(Seen.shot))
         Seen.shotDied = Seen.shotDied || !Seen.shot->IsAlive();
     else if (Seen.shot)
@@ -329,6 +411,20 @@ TEST_F(LeggedFieldTest, TheLeggedUnitsWalkTrackAndStandInTheField)
     EXPECT_GT(Seen.climbLegs, 20) << "standing on its legs";
     EXPECT_GT(Seen.slopeClearance, -0.5);
     EXPECT_LT(Seen.slopeClearance, 3.0);
+    // Back on the flat, told to follow a path with a bend, it walked it and
+    // turned with it as it walked, never standing.
+    SCOPED_TRACE(testing::Message() << "path from reading " << Seen.followFrom << " for " << Seen.followReadings
+                                    << " readings: walked " << Seen.followWalked << ", turned " << Seen.followTurned
+                                    << ", nearest its end " << Seen.followNearEnd << ", turned standing "
+                                    << Seen.turnedStanding << " readings");
+    ASSERT_GE(Seen.followFrom, 0) << "set on its path";
+    EXPECT_EQ(Seen.turnedStanding, 0) << "it never turned standing";
+    EXPECT_GT(Seen.followTurned, 1.0) << "it turned with the bend";
+    EXPECT_LT(Seen.followNearEnd, 4.0) << "it came to the path's end";
+    if (Seen.follow)
+        Seen.follow->Release();
+    if (Seen.route)
+        Seen.route->Release();
     // The soldier shot bled (its blood effect started) and fell; the one
     // caught by the blast was thrown.
     ASSERT_NE(Seen.shot, nullptr);
