@@ -16,6 +16,7 @@
 #include "gameobjs/engine_links.h"
 #include "gameobjs/world/shell_transfer.h"
 #include "gameobjs/world/sim_video.h"
+#include "gameobjs/world/special_effects.h"
 #include "gameobjs/world/special_keys.h"
 #include "gameobjs/entity/tree_object.h"
 #include "gameobjs/world/world.h"
@@ -73,6 +74,7 @@ bool InitGameSubsystems()
     InitShockwave();
     InitRadar();
     InitShadow();
+    Reset_Special_Effects();
     time_t now = time(nullptr);
     struct tm local;
     Choose_Seasonal_Hats(localtime_r(&now, &local), rand());

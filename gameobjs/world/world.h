@@ -395,6 +395,10 @@ public:
     // give its own (the world takes it over).
     void SetTacticalMap(CTacticalMap *map);
     void SetPauseMode(CPauseMode *pause);
+    // The factory's last step for a unit it returns: a unit carrying a free
+    // rigid body has the body set where the unit stands, at rest, and
+    // stepped once (0.01 s). Other units are left as they are.
+    static void Settle_Rigid_Body(Entity_Class *unit);
 
 private:
     // A light object of a world file is filed as its light, in both cameras

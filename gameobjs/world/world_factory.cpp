@@ -442,14 +442,19 @@ Entity_Class *CWorld::Finish_Object(Entity_Class *unit, int kind, int team, char
         Attach_Walkable_Graph(unit, walkable);
     if (kind == TOKEN_BIG || kind == TOKEN_VEDEDERA)
         unit = Split_Big_Object(unit);
-    // A free rigid body starts where the unit stands, at rest, settled by
-    // one short step.
+    Settle_Rigid_Body(unit);
+    return unit;
+}
+
+// A free rigid body starts where the unit stands, at rest, settled by one
+// short step.
+void CWorld::Settle_Rigid_Body(Entity_Class *unit)
+{
     if (Principal_Axes_Inertial_Body_Class *body = dynamic_cast<Principal_Axes_Inertial_Body_Class *>(unit->Get_Dynamics())) {
         Vector_3D_Class still(0, 0, 0), spin(0, 0, 0);
         body->Set_State_Vector(*unit->Get_Transform(), still, spin);
         body->Simulate(*unit->Get_Transform(), *unit->Get_Movement(), RIGID_BODY_SETTLE_STEP);
     }
-    return unit;
 }
 
 // A big object is a set of buildings in one model: each part with geometry

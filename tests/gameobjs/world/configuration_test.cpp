@@ -301,6 +301,48 @@ TEST(SpecialEffectsTest, ParticleDetailSetsVisibilityAndTrails)
     b_PARTICLES_VISIBLE = 1;
 }
 
+// The host keeps the simulation loaded between missions. A mission flown at
+// medium particles in a space world (shadows hidden, trails at 50) and then
+// one at the front end's high particle detail (3) or with shadow detail 1,
+// which leave those switches alone, must look as it would after a fresh
+// start: the start of each mission puts the switches back first.
+TEST(SpecialEffectsTest, EachMissionStartsFromTheSwitchesOfAFreshStart)
+{
+    struct Case {
+        int particles, shadows;
+        bool particlesShown;
+        float trail;
+        bool shadowsShown, lowShadows;
+    } cases[] = {{3, 1, true, 1.0f, true, false},
+                 {2, 1, true, 50.0f, true, false},
+                 {3, 2, true, 1.0f, true, true},
+                 {0, 0, false, 1000.0f, false, false}};
+    auto block = std::make_unique<DataTransfer>();
+    memset(block.get(), 0, sizeof(DataTransfer));
+    for (const Case &c : cases) {
+        // What the last mission left.
+        b_PARTICLES_VISIBLE = 0;
+        psPARTICLE::TRAIL_SCALE = 50.0f;
+        shadow_SetShadowVisible(false);
+        shadow_SetShadowLowDetail(true);
+
+        CConfiguration config;
+        block->simData.gameType = GAME_SINGLE_PLAYER;
+        block->simData.particles = c.particles;
+        block->simData.shadows = c.shadows;
+        config.ProcessShellTransfer(&block->simData);
+        Reset_Special_Effects();
+        Global_Config = &config;
+        ConfigureSpecialEffects();
+        Global_Config = nullptr;
+        EXPECT_EQ(b_PARTICLES_VISIBLE != 0, c.particlesShown) << c.particles << " " << c.shadows;
+        EXPECT_FLOAT_EQ(psPARTICLE::TRAIL_SCALE, c.trail) << c.particles << " " << c.shadows;
+        EXPECT_EQ(b_SHADOWS_VISIBLE, c.shadowsShown) << c.particles << " " << c.shadows;
+        EXPECT_EQ(b_SHADOWS_LOW_DETAIL, c.lowShadows) << c.particles << " " << c.shadows;
+    }
+    Reset_Special_Effects();
+}
+
 } // namespace
 
 // options.cfg is the player's to edit: a volume the configuration cannot

@@ -13,6 +13,7 @@
 #include "gameobjs/entity/bridge.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/world/configuration.h"
+#include "dynamics/principal_axes.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/fence.h"
 #include "gameobjs/entity/tree_object.h"
@@ -236,6 +237,48 @@ TEST_F(World_Factory, ABigObjectBecomesAUnitPerPart)
     EXPECT_FALSE(Global_Vededera_Mission) << "the next world starts without the mark";
     delete Mesh_Cache;
     Mesh_Cache = nullptr;
+}
+
+// A unit the factory returns with a free rigid body starts at rest where
+// the world file placed it, whatever the body held before, after one step
+// of 0.01 s: gravity alone has moved it, and it does not spin. A unit
+// without a body is left where it stands.
+TEST_F(World_Factory, AUnitsRigidBodyStartsAtRestWhereTheUnitStands)
+{
+    const Vector_3D_Class place(10, 5, -20);
+    Entity_Class *unit = new Entity_Class(false);
+    *unit->Get_Transform() = Matrix_3D_Class(0.0, 30.0 * 0.01745329, 0.0, place);
+    Principal_Axes_Inertial_Body_Class *body =
+        new Principal_Axes_Inertial_Body_Class(1.0, Vector_3D_Class(0, 0, 0), Vector_3D_Class(1, 1, 1));
+    Matrix_3D_Class elsewhere;
+    Vector_3D_Class fast(30, 0, 0), spinning(0, 4, 0);
+    body->Set_State_Vector(elsewhere, fast, spinning);
+    unit->Attach_Dynamics(body);
+    body->Release();
+
+    CWorld::Settle_Rigid_Body(unit);
+    const double fall = 0.5 * 9.8 * 0.01 * 0.01;
+    const Matrix_3D_Class &settled = body->Get_Body_Transform();
+    EXPECT_NEAR(settled.p[0], place.x, 1e-9);
+    EXPECT_NEAR(settled.p[1], place.y - fall, 1e-9);
+    EXPECT_NEAR(settled.p[2], place.z, 1e-9);
+    Vector_3D_Class v, w;
+    body->Get_State_Velocity(v);
+    body->Get_State_Torque(w);
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 9.8 * 0.01, 1e-9) << "only gravity's step";
+    EXPECT_NEAR(w.x * w.x + w.y * w.y + w.z * w.z, 0.0, 1e-18) << "no spin";
+    // The unit keeps the world file's placement; its movement is the step.
+    EXPECT_DOUBLE_EQ(unit->Get_Transform()->p[1], place.y);
+    const Matrix_3D_Class &step = *unit->Get_Movement();
+    EXPECT_NEAR(std::sqrt(step.p[0] * step.p[0] + step.p[1] * step.p[1] + step.p[2] * step.p[2]), fall, 1e-9);
+    unit->Release();
+
+    Entity_Class *plain = new Entity_Class(false);
+    *plain->Get_Transform() = Matrix_3D_Class(0.0, 0.0, 0.0, place);
+    CWorld::Settle_Rigid_Body(plain);
+    EXPECT_DOUBLE_EQ(plain->Get_Transform()->p[1], place.y);
+    EXPECT_DOUBLE_EQ(plain->Get_Movement()->p[1], 0.0);
+    plain->Release();
 }
 
 TEST_F(World_Factory, ObjectWithoutDefinitionIsSkipped)
