@@ -533,6 +533,17 @@ Fuzz_Bytes Fuzz_Read_File(const std::string &path)
     return bytes;
 }
 
+std::vector<Fuzz_Bytes> Fuzz_Read_Files(const std::vector<std::string> &paths)
+{
+    std::vector<Fuzz_Bytes> files;
+    for (const std::string &path : paths) {
+        Fuzz_Bytes bytes = Fuzz_Read_File(path);
+        if (!bytes.empty())
+            files.push_back(bytes);
+    }
+    return files;
+}
+
 bool Fuzz_Write_File(const std::string &path, const Fuzz_Bytes &bytes)
 {
     FILE *f = fopen(path.c_str(), "wb");

@@ -51,6 +51,9 @@ uint64_t Fuzz_Case_Seed(const char *target, uint64_t runSeed, uint64_t iteration
 
 // Helpers for targets.
 Fuzz_Bytes Fuzz_Read_File(const std::string &path);
+// The files of `paths` that read and hold something, in order: the seeds of
+// a target whose inputs are files of the data tree.
+std::vector<Fuzz_Bytes> Fuzz_Read_Files(const std::vector<std::string> &paths);
 bool Fuzz_Write_File(const std::string &path, const Fuzz_Bytes &bytes);
 // Every regular file of a folder whose name ends in `suffix`, sorted by name.
 std::vector<std::string> Fuzz_List_Files(const std::string &folder, const std::string &suffix);

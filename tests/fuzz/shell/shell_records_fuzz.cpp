@@ -28,20 +28,9 @@ namespace {
 const std::string ITEMS = MT7_SHELL_ITEMS_DIR;
 const std::string DATA = MT7_BUILD_DATA_DIR;
 
-std::vector<Fuzz_Bytes> Files(const std::vector<std::string> &paths)
-{
-    std::vector<Fuzz_Bytes> seeds;
-    for (const std::string &p : paths) {
-        Fuzz_Bytes b = Fuzz_Read_File(p);
-        if (!b.empty())
-            seeds.push_back(b);
-    }
-    return seeds;
-}
-
 std::vector<Fuzz_Bytes> Items(const std::string &folder, const std::string &suffix)
 {
-    return Files(Fuzz_List_Files(ITEMS + "/" + folder, suffix));
+    return Fuzz_Read_Files(Fuzz_List_Files(ITEMS + "/" + folder, suffix));
 }
 
 // The readers take a writable buffer of the item; a zero after it, as the
@@ -162,7 +151,7 @@ MT7_FUZZ_TARGET(rule_tables, Table_Seeds, Read_Tables);
 
 // --- Settings: options and bindings -----------------------------------------
 
-std::vector<Fuzz_Bytes> Options_Seeds() { return Files({DATA + "/options.cfg"}); }
+std::vector<Fuzz_Bytes> Options_Seeds() { return Fuzz_Read_Files({DATA + "/options.cfg"}); }
 
 void Read_Options(const Fuzz_Bytes &input)
 {
@@ -187,7 +176,7 @@ mt7_BindingDevices Two_Pads()
 
 std::vector<Fuzz_Bytes> Bindings_Seeds()
 {
-    std::vector<Fuzz_Bytes> seeds = Files({DATA + "/bindings.def", DATA + "/defaults.dft", DATA + "/bindings.tra"});
+    std::vector<Fuzz_Bytes> seeds = Fuzz_Read_Files({DATA + "/bindings.def", DATA + "/defaults.dft", DATA + "/bindings.tra"});
     const char joysticks[] = "TARGETING_HUD {\n\tBINDINGS \"Change Weapon\"\tCONTROL \"Joystick1 Button 1\"\n}\n";
     seeds.push_back(Fuzz_Bytes(joysticks, joysticks + strlen(joysticks)));
     return seeds;

@@ -58,13 +58,10 @@ Fuzz_Bytes Sim_Data_File(const std::string &relative) { return Fuzz_Read_File(DA
 
 std::vector<Fuzz_Bytes> Sim_Data_Files(const std::vector<std::string> &relative)
 {
-    std::vector<Fuzz_Bytes> files;
-    for (const std::string &name : relative) {
-        Fuzz_Bytes bytes = Sim_Data_File(name);
-        if (!bytes.empty())
-            files.push_back(bytes);
-    }
-    return files;
+    std::vector<std::string> paths;
+    for (const std::string &name : relative)
+        paths.push_back(DATA + "/" + name);
+    return Fuzz_Read_Files(paths);
 }
 
 bool Sim_Write_Case(const Fuzz_Bytes &input, const std::string &name)
