@@ -439,6 +439,12 @@ private:
 
     void Squad()
     {
+        // Without a brain context the squad page shows the weapons-target
+        // page's notice: the two pages share it.
+        if (unit && !c) {
+            out.AddToDebugString("\"Weapons Target\" no Brain Context");
+            return;
+        }
         if (!Have_Context("Squad", " no information available."))
             return;
         if (!c->squad) {

@@ -104,11 +104,10 @@ int Base_Project_Class::Load()
 {
     const std::string name = Name ? Name : "";
     const char *dir = Global_Config ? Global_Config->GetScriptPath() : nullptr;
-    // The file's own name is lower-cased; the folders it lies in are kept.
-    const size_t slash = name.rfind('/');
-    const std::string lowered = slash == std::string::npos
-                                    ? Project_Lower(name)
-                                    : name.substr(0, slash + 1) + Project_Lower(name.substr(slash + 1));
+    // Project files lie in the scripts' folder: a world names one by its
+    // file name, and any folders it puts before it are dropped.
+    const size_t slash = name.find_last_of("/\\");
+    const std::string lowered = Project_Lower(slash == std::string::npos ? name : name.substr(slash + 1));
     const std::string path = dir && dir[0] ? std::string(dir) + "/" + lowered : lowered;
     FILE *file = fopen(path.c_str(), "rt");
     if (!file) {

@@ -315,6 +315,39 @@ TEST_F(TacticalMapTest, ASecondCommandGroupPressClosesAndCheckpointsWithNoneSetC
     EXPECT_FALSE(hud->IsOpen());
 }
 
+// A squadmate downed, or waiting out his death delay, has left the squad by
+// the end of that frame: the command menu dims his row (keeping the name it
+// first showed) and the map no longer offers him.
+TEST_F(TacticalMapTest, ADownedOrDyingSquadmateIsNoLongerOffered)
+{
+    hud = new CHudTactical(nullptr);
+    Hud_Frame(true);
+    Hud_Frame(false);
+    ASSERT_EQ(hud->CurrentMenu(), 0);
+    const hud_tactical_menu_struct *comm = hud->Menu(0);
+    const std::string alpha0 = comm->items[3]->text, bravo0 = comm->items[6]->text;
+    for (int key : {3, 4, 6, 7})
+        EXPECT_TRUE(comm->items[key]->enabled) << key;
+    Hud_Frame(true);   // closed
+    followers[0]->Down();          // Alpha 0
+    followers[1]->Start_Dying();   // Bravo 0
+    squad->Simulate(0.1);
+    Hud_Frame(true);
+    Hud_Frame(false);
+    ASSERT_EQ(hud->CurrentMenu(), 0);
+    EXPECT_FALSE(comm->items[3]->enabled);
+    EXPECT_FALSE(comm->items[6]->enabled);
+    EXPECT_TRUE(comm->items[4]->enabled);
+    EXPECT_TRUE(comm->items[7]->enabled);
+    EXPECT_EQ(comm->items[3]->text, alpha0);
+    EXPECT_EQ(comm->items[6]->text, bravo0);
+    map->ToggleOn();
+    EXPECT_FALSE(Shown(110));
+    EXPECT_FALSE(Shown(120));
+    EXPECT_TRUE(Shown(111));
+    EXPECT_TRUE(Shown(121));
+}
+
 TEST_F(TacticalMapTest, TheSquadKeysAreIgnoredWhileTheHudMenusAreOpen)
 {
     hud = new CHudTactical(nullptr);

@@ -175,6 +175,10 @@ TEST_F(Ai_Debug, OverlayPages)
     const std::string orders = Page(12);
     EXPECT_NE(orders.find("ORDER_MOVETO\nORDER_CHG_TARGETING\n"), std::string::npos) << orders;
     EXPECT_EQ(Page(14), "");
+    CBrainContext *context = unit->Swap_Brain(nullptr);
+    EXPECT_EQ(Page(5), "\"Weapons Target\" no Brain Context") << "the squad page shares the target page's notice";
+    EXPECT_EQ(Page(4), "\"Weapons Target\" no Brain Context");
+    unit->Swap_Brain(context);
 }
 
 TEST_F(Ai_Debug, ALongTextGrowsTheBufferAndTheNextFrameStartsEmpty)

@@ -2,6 +2,7 @@
 // order it is given and every turn of its queue recorded.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
@@ -97,6 +98,12 @@ public:
         Transform.p[2] = z;
     }
     void Top_Speed(float v) { maxSpeed = v; }
+    // Takes the brain context away (null) or gives it back; answers the old.
+    CBrainContext *Swap_Brain(CBrainContext *c)
+    {
+        std::swap(brain, c);
+        return c;
+    }
     // Downed, as a piloted gear lies when injured rather than killed.
     void Down() { injured = 1; }
     // Waiting out a death delay, as a gear knocked down above its injury

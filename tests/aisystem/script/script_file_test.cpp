@@ -384,9 +384,10 @@ TEST(ScriptFile, EqualTextsShareAMasterStringNumber)
 TEST(ScriptFile, ProjectSourcesSplitOnEitherSeparator)
 {
     Temp_Dir dir;
-    const std::string name = dir.write("m.prj", "Source_Files { \"src\\\\guard.s\" \"src/deep/patrol.s\" "
-                                                 "\"plain.s\" \"C:\\\\missions\\\\one\" }\n");
-    Base_Project_Class *project = new Base_Project_Class(name.c_str());
+    dir.write("m.prj", "Source_Files { \"src\\\\guard.s\" \"src/deep/patrol.s\" "
+                       "\"plain.s\" \"C:\\\\missions\\\\one\" }\n");
+    Script_Folder_Config config(dir.path());
+    Base_Project_Class *project = new Base_Project_Class("m.prj");
     Log_Capture log;   // the compiled files are not there
     project->Load();
     EXPECT_EQ(project->sourceFiles, std::vector<std::string>({"guard", "patrol", "plain", "one"}));

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "aisystem/script/script.h"
 #include "aisystem/script/script_asm.h"
+#include "gameobjs/world/configuration.h"
 
 // A script whose state 0 calls one built-in: accumulator 0 first set to
 // the int 77, the arguments pushed as constants (blank-separated, `bytes`
@@ -30,6 +32,32 @@ inline std::string Script_Call_Program(const char *name, int variant, const std:
     }
     return text + "    egosub 0\n    stackop " + std::to_string(-bytes) + "\n    fret 0\nT:\n    fret 0\n";
 }
+
+// The simulation's configuration, with `folder` as the scripts' folder
+// (where project files lie), as Global_Config while it lives.
+class Script_Folder_Config {
+public:
+    explicit Script_Folder_Config(const std::string &folder) : saved(Global_Config)
+    {
+        const std::string file = folder + "/mt7.cfg";
+        if (FILE *f = fopen(file.c_str(), "w")) {
+            fprintf(f, "Path { Script %s }\n", folder.c_str());
+            fclose(f);
+        }
+        config = new CConfiguration(file.c_str());
+        EXPECT_TRUE(config->Load());
+        Global_Config = config;
+    }
+    ~Script_Folder_Config()
+    {
+        Global_Config = saved;
+        config->Release();
+    }
+
+private:
+    CConfiguration *saved;
+    CConfiguration *config = nullptr;
+};
 
 class Script_Fixture {
 public:

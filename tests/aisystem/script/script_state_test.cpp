@@ -70,12 +70,15 @@ TEST(ScriptProject, TheProjectFileLoadsItsScripts)
     std::vector<uint8_t> bytes = Script_Fixture::Assemble("global 4\nstate 0 S\ncode\nS:\n    fret 0\n");
     dir.write("out/main.o", std::string(bytes.begin(), bytes.end()));
     dir.write("out/helper.o", std::string(bytes.begin(), bytes.end()));
-    const std::string file = dir.write("mission.prj", R"(Settings { Debug Source_Path "src" Target_Path "out" }
+    dir.write("mission.prj", R"(Settings { Debug Source_Path "src" Target_Path "out" }
 Include_Files { "stdmt7.h" }
 Definess { "X" }
 Source_Files { "src/main.scr" helper.scr "other/MAIN.scr" }
 Settings { Source_Path "elsewhere" Target_Path "../escape" )");
-    Base_Project_Class *project = new Base_Project_Class(file.c_str());
+    // Read from the scripts' folder by its own name, lower-cased: the
+    // folders a world puts before it are dropped.
+    Script_Folder_Config config(dir.path());
+    Base_Project_Class *project = new Base_Project_Class("C:\\elsewhere/../MISSION.PRJ");
     project->SetWorkingDirectory(dir.path().c_str());
     Log_Capture log;
     EXPECT_EQ(project->Load(), 1);
@@ -90,7 +93,7 @@ Settings { Source_Path "elsewhere" Target_Path "../escape" )");
     project->Link_User_Scripts();
     EXPECT_TRUE(project->scripts[0]->IsLinked());
     project->Release();
-    Base_Project_Class *missing = new Base_Project_Class((dir.path() + "/none.prj").c_str());
+    Base_Project_Class *missing = new Base_Project_Class("none.prj");
     EXPECT_EQ(missing->Load(), 0);
     missing->Release();
 }

@@ -309,6 +309,14 @@ TEST_F(Script_Rows, AUnitDyingOrDownedIsNotAliveToTheScript)
     guard->dying = false;
     guard->Down();
     EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 0) << "downed";
+
+    // The player's own gear is another matter: the mission holds him alive
+    // until his gear has blown up, not while it falls.
+    Global_User_Entity = self;
+    self->Start_Dying();
+    EXPECT_EQ(Call("UserAlive", 0, "", 0, nullptr).Int(), 1) << "falling";
+    self->InstantDeath();
+    EXPECT_EQ(Call("UserAlive", 0, "", 0, nullptr).Int(), 0) << "dead";
 }
 
 TEST_F(Script_Rows, CheckpointsGoOnTheCompassAndTheMap)

@@ -27,6 +27,7 @@
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
 #include "render/light.h"
+#include "render/views.h"
 #include "simnet/network.h"
 #include "terrain/terrain.h"
 #include "tests/support/log_capture.h"
@@ -243,6 +244,53 @@ TEST_F(World_Script, AWorldScriptWithoutAProjectRunsLinked)
     Global_AI_Manager->Simulate(terrain, 0.1);
     EXPECT_DOUBLE_EQ(alpha->Get_Transform()->Position().z, 30.0) << "teleported by the script";
     EXPECT_TRUE(world->IsFading());
+}
+
+// A cut scene: the world script takes the camera along the world's path
+// "Cam" (variant 1: the path view of mode 3, done state 5, abort state 13)
+// and gives the player his own view back on state 2.
+const char CAMERA_SCRIPT[] = R"(function "ControlCamera" 1 import
+function "ControlCamera" 0 import
+state 0 Start
+state 2 Back
+code
+Start:
+    qarg float:2
+    qarg string:"Cam"
+    qarg int:5
+    qarg int:13
+    qarg float:0
+    egosub 0
+    stackop -20
+    fret 0
+Back:
+    egosub 1
+    fret 0
+)";
+
+TEST_F(World_Script, ControlCameraTakesTheCameraAlongTheWorldsPathAndBack)
+{
+    Write_Compiled("cam.o", CAMERA_SCRIPT);
+    std::string text = WORLD_TEXT;
+    text.replace(text.find("world.o"), std::strlen("world.o"), "cam.o");
+    // The world's status block makes its views.
+    text = "World_Status { Clipping: 800; }\n" + text;
+    text += "Path\n{\n    Name: Cam\n    Anchor: 0,10,0\n    Control_Point: 0,0,0\n"
+            "    Control_Point: 20,0,0\n    Control_Point: 40,0,10\n}\n";
+    dir.write("w.wld", text);
+    config->SetWorldFileName("w.wld");
+    ASSERT_TRUE(world->Load());
+    View_Class *own = world->GetCurrentView();
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    auto *along = dynamic_cast<Follow_Path_Class *>(world->GetPathView(3 - VIEW_PATH_FIRST));
+    ASSERT_NE(along, nullptr);
+    EXPECT_EQ(world->GetCurrentView(), along);
+    EXPECT_NE(along->Get_Path_Animation(), nullptr);
+    EXPECT_EQ(Global_AI_Manager->StatePending(13), 0) << "the path was found: nothing aborted";
+    Global_AI_Manager->TriggerState(2);
+    Global_AI_Manager->Simulate(terrain, 0.1);   // the signal reaches the script a frame later
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(world->GetCurrentView(), own);
 }
 
 // An enemy squad formed by the world script: its leader falls, and on the
