@@ -364,6 +364,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
         }
         CheckVictoryConditions();
     }
+    NameUnnamedPlayers();
     ProcessIncomingPackets();
     if (netAPI)
         netAPI->FlushNetwork();

@@ -144,6 +144,9 @@ public:
     void WaitForInitialization(CTerrain &terrain);
     // The entry exchange, run by the keep-alive thread when asked.
     void WaitForInitialization_t();
+    // Player units still without a name take the library's once it has
+    // one (its list of the game's players may come after the units).
+    void NameUnnamedPlayers();
     // Builds the local copy of another player's unit (kind 0, a gear) and
     // queues it for its model; an older unit with the same id is dropped.
     void SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *binaryGear, int objectId, unsigned short owner,

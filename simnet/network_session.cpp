@@ -375,6 +375,35 @@ void Network_Class::SpawnNewEntity(int kind, net_Gear *gear, binary_net_Gear *bi
     }
 }
 
+// The library learns the game's players from the server's list, which can
+// come after a quick machine has made its own unit and the others' copies:
+// the name asked at their making is then missing, and a unit without one
+// dies with no notice on its own machine, and names no killer on the
+// others. Such a unit takes its name as soon as the library has it.
+void Network_Class::NameUnnamedPlayers()
+{
+    if (!netAPI)
+        return;
+    Entity_Class *local = LocalUnit();
+    auto name = [&](Entity_Class *unit) {
+        if (!unit || unit->GetPlayerName())
+            return;
+        char *known = netAPI->GetPlayerName(unit->GetNetworkId());
+        if (!known)
+            return;
+        unit->SetPlayerName(known);
+        // The label the others' sights show; a copy takes it on entering
+        // the world.
+        if (unit == local || unit->IsInWorld())
+            unit->Set_Targeting_ID(known);
+        netAPI->ReleaseString(known);
+    };
+    name(local);
+    for (net_PlayerRecord &record : playerList)
+        if (record.unit != local)
+            name(record.unit);
+}
+
 // ---- the host's welcome ----------------------------------------------------------------------
 
 void Network_Class::SendStatusOfUnits(unsigned short player)

@@ -240,6 +240,26 @@ TEST_F(NetworkTwoMachines, AKillEndsTheDeathmatchWithTheSameResultSeenFromBothSi
     EXPECT_EQ(Message(1), "alice won.");
 }
 
+// A quick machine makes its units before its library has the game's list
+// of players: they start without names. Alice's hits kill her copy of bob
+// and her kill request kills him on his own machine: each notice names
+// both players.
+TEST_F(NetworkTwoMachines, PlayersMadeBeforeTheLibraryKnewThemAreNamedInTheirDeathNotices)
+{
+    for (Machine &machine : m)
+        for (Entity_Class *unit : {machine.local, machine.other})
+            unit->SetPlayerName(nullptr);
+    m[1].local->SetUserControl(true);   // bob steers his own
+    Frame();
+    Enter(0);
+    m[0].other->SetKiller(m[0].local);
+    m[0].other->InstantDeath();
+    EXPECT_EQ(Notice(0), "bob was destroyed by alice.");
+    Leave(0);
+    ASSERT_TRUE(Frames_Until([&] { return !m[1].local->IsAlive(); }));
+    EXPECT_EQ(Notice(1), "bob killed by alice.");
+}
+
 TEST_F(NetworkTwoMachines, ATimeLimitEndsTheGameOnBothMachinesWithItsOwnResult)
 {
     for (Machine &machine : m)
