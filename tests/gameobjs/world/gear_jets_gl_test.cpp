@@ -32,7 +32,8 @@ constexpr int STANDING_SHOT = 100;                    // landed, still
 constexpr int JETS_AT = 110, JETS_SHOT = 112;         // the jets light once, as a jump lights them
 constexpr int DEATH_AT = 200, BLAST_SHOT = 206;       // it dies; the blast at its height
 constexpr int WRECK_SHOT = 300;                       // the blast is gone, the wreck lies
-constexpr int FRAMES = 400;
+constexpr int END_AT = WRECK_SHOT + 6;                // the last picture written, the mission ends
+constexpr int FRAMES = 400;                           // a limit, should the wingman never be found
 // The enemy's gun flashes, each pictured on the next frame: a flare, then a
 // flash with its side flashes (both gone before the standing picture).
 constexpr int FLARE_AT = 74, FLARE_SHOT = 75;
@@ -137,6 +138,8 @@ DWORD Jets_Clock()
         Seen.wing->Death();
     if (since == WRECK_SHOT - 2)
         Look_At_The_Lists();
+    if (since == END_AT)
+        TerminateSimulation();
     return now;
 }
 

@@ -307,7 +307,7 @@ DWORD Player_Clock()
     if (++Readings == Screenshot_At)
         Press_Print_Screen();
     if (Current)
-        Act(*Current);
+        Act_Then_End(*Current, Act, DONE, TIMED_OUT);
     return Now += 10;
 }
 

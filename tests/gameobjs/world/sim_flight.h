@@ -22,6 +22,7 @@
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
 #include "util/timers.h"
 
@@ -88,6 +89,18 @@ inline DWORD Fake_Clock()
     return Fake_Now += 10;
 }
 
+// One reading's turn of a played test: `act` moves the play on, and once
+// its step reaches `done` or `timedOut` the mission ends at the next frame
+// rather than running on to its frame limit, frames no check looks at.
+template <class Play, class Step, class Act>
+void Act_Then_End(Play &play, Act act, Step done, Step timedOut)
+{
+    const Step before = play.step;
+    act(play);
+    if (play.step != before && (play.step == done || play.step == timedOut))
+        TerminateSimulation();
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -95,11 +108,9 @@ struct Rgb {
 // A 24-bit screenshot (18-byte header, rows from the foot of the screen).
 class Screenshot {
 public:
-    explicit Screenshot(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    // Read in blocks: a character at a time through a stream iterator took
+    // a few seconds of a sanitized test's picture checks.
+    explicit Screenshot(const std::string &path) : bytes(Read_File(path)) {}
     bool Complete() const { return bytes.size() >= 18 + WIDTH * HEIGHT * 3; }
     // x from the left, y from the top.
     Rgb At(int x, int y) const

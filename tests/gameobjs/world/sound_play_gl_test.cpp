@@ -116,6 +116,12 @@ DWORD Listener_Clock()
         else
             Listen(*h);
         ++h->readings;
+        // The second line heard, all the checks read is in: the mission
+        // ends at the next frame rather than at its frame limit.
+        if (h->secondPlayed) {
+            h->readings = WATCH_DEADLINE;
+            TerminateSimulation();
+        }
     }
     return Now += CLOCK_STEP_MS;
 }

@@ -480,16 +480,8 @@ DWORD Player_Clock()
 {
     if (++Readings == Screenshot_At)
         Press_Print_Screen();
-    if (Current) {
-        const Step before = Current->step;
-        if (Current->roundObstacle)
-            Act_Round(*Current);
-        else
-            Act(*Current);
-        // Done or given up: the mission ends there, not at its frame limit.
-        if (Current->step != before && (Current->step == DONE || Current->step == TIMED_OUT))
-            TerminateSimulation();
-    }
+    if (Current)
+        Act_Then_End(*Current, Current->roundObstacle ? Act_Round : Act, DONE, TIMED_OUT);
     return Now += 10;
 }
 
