@@ -324,8 +324,10 @@ void B_IsAlive(Script_Args &a, MT7_CONSTANT *r)
 {
     Entity_Class *u = Unit<NAMED>(a);
     // A unit down, or waiting out its death delay, is no longer alive to
-    // the mission.
-    r->Set_Int(u && u->IsAlive() && !AI_Out_Of_Action(u) ? 1 : 0);
+    // the mission; nor is a building's wreck, which stays in the world
+    // without a dead mark, its hit points below zero since the hit that
+    // destroyed it.
+    r->Set_Int(u && u->IsAlive() && !AI_Out_Of_Action(u) && u->GetLifePoints() >= 0 ? 1 : 0);
 }
 // A pilot counts as alive unless the world records him as lost.
 int Script_Pilot_Alive(const char *pilot)

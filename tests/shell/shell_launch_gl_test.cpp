@@ -585,7 +585,13 @@ TEST_F(ShellLaunch, LobbyGearsComeFromTheInventoryAndTheGearLabOpensOnThePlayers
         const mt7_GearInventory::ChassisNode *chassis = l->element;
         const int index = ns_GameSpecs::GetGearIndex(chassis->name.c_str());
         if (chassis->r != 2) {
-            EXPECT_LT(index, 0) << chassis->name;
+            // A network chassis a new pilot may take too comes again as a
+            // single-player one: the lobby lists it once, at its first entry.
+            const mt7_GearInventory::ChassisNode *first = gears->gearInventory.FindChassis(chassis->name.c_str());
+            if (first != chassis && first->r == 2)
+                EXPECT_EQ(index, ns_GameSpecs::GetGearIndex(first->name.c_str())) << chassis->name;
+            else
+                EXPECT_LT(index, 0) << chassis->name;
             continue;
         }
         ASSERT_EQ(index, listed++) << chassis->name;

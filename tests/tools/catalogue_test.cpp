@@ -73,6 +73,11 @@ TEST_F(Catalogue_Files, IndicesAndErrors)
     EXPECT_EQ(cat_.Find_Weapon("MAC")->threat, 3);
     EXPECT_EQ(cat_.Find_Weapon("MAC")->default_loads, 1);
     EXPECT_EQ(cat_.Find_Weapon("MAC")->max_loads, 2);
+    // A network chassis a new pilot may take too.
+    EXPECT_FALSE(cat_.chassis[0].also_single);
+    ASSERT_TRUE(load("chassis \"A\" {\n file a\n class gear\n reach multi single\n}\n")) << error_;
+    EXPECT_EQ(cat_.chassis[0].reach, "multi");
+    EXPECT_TRUE(cat_.chassis[0].also_single);
 
     struct Case {
         const char *chassis;
@@ -86,6 +91,7 @@ TEST_F(Catalogue_Files, IndicesAndErrors)
          "first 8 characters"},
         {"chassis \"A\" {\n file a\n class gear\n variant \"X\" V1 {\n  weapon HP9 MAC 1\n }\n}\n", "hard point"},
         {"chassis \"A\" {\n file a\n class gear\n variant \"X\" V1 {\n }\n variant \"Y\" v1 {\n }\n}\n", "not unique"},
+        {"chassis \"A\" {\n file a\n class gear\n reach single multi\n}\n", "chassis.cat:4: a second reach"},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(load(c.chassis)) << c.chassis;

@@ -223,7 +223,12 @@ bool read_chassis(const Cat_Statement &s, Cat_Chassis *c, std::string *error)
                           : k == "movement" ? &c->movement : k == "sms" ? &c->sms : k == "reach" ? &c->reach
                           : k == "group" ? &c->group : k == "picture" ? &c->picture : k == "notes" ? &c->notes
                           : nullptr;
-        if (text) {
+        if (text == &c->reach && b.words.size() == 3) {
+            if (b.words[1] != "multi" || b.words[2] != "single")
+                return fail(b, "a second reach is \"single\" after \"multi\"", error);
+            c->reach = b.words[1];
+            c->also_single = true;
+        } else if (text) {
             if (!need(b, 2, error))
                 return false;
             *text = b.words[1];

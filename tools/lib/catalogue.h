@@ -50,6 +50,8 @@ struct Cat_Variant {
 struct Cat_Chassis {
     int index = 0;  // from 1
     std::string name, file, vehicle_class, movement, sms, reach, group, picture, notes;
+    // "reach multi single": a network chassis a new pilot may take too.
+    bool also_single = false;
     std::vector<std::string> hard_points;
     Cat_Stats stats;
     float detection[6] = {};

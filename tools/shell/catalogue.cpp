@@ -469,6 +469,28 @@ bool build_gear(mt7_GearConstruction &gc, const Catalogue &cat, bool list)
                        c.name.c_str(), v.name.c_str(), threat, off, def, misc);
         }
     }
+    // A network chassis a new pilot may take too is listed a second time
+    // after every chassis, as a single-player one: the registration and the
+    // campaign squad offer only those, the lobby only network ones. The
+    // second entry has no variants and no weight group, so lists by group
+    // show the chassis once, and every look-up by name or file finds the
+    // first entry; being last, it moves no chassis's index.
+    for (const Cat_Chassis &c : cat.chassis) {
+        if (!c.also_single)
+            continue;
+        const mt7_GearInventory::ChassisNode *first = inv.FindChassis(c.name.c_str());
+        auto *node = new mt7_GearInventory::ChassisNode;
+        node->name = first->name;
+        node->fileName = first->fileName;
+        node->vehicleClass = first->vehicleClass;
+        node->sms = first->sms;
+        node->r = 1;  // "single"
+        node->hardPointMask = first->hardPointMask;
+        node->picture = first->picture;
+        node->notes = first->notes;
+        node->index = static_cast<int>(inv.m_chassis.GetCount()) + 1;
+        inv.m_chassis.AddTail(node);
+    }
     return true;
 }
 

@@ -300,10 +300,15 @@ TEST_F(Script_Rows, HitPointsRangesAndTargets)
 }
 
 // A unit waiting out its death delay, or lying downed, is no longer alive
-// to the mission's script.
+// to the mission's script; nor is a building's wreck (no mark: its hit
+// points below zero).
 TEST_F(Script_Rows, AUnitDyingOrDownedIsNotAliveToTheScript)
 {
     EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 1);
+    guard->SetLifePoints(-1);
+    EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 0) << "a wreck";
+    guard->SetLifePoints(0);
+    EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 1) << "at 0 hit points still standing";
     guard->Start_Dying();
     EXPECT_EQ(Call("IsAlive", 1, "string:\"GUARD\"", 4, nullptr).Int(), 0) << "dying";
     guard->dying = false;

@@ -82,6 +82,11 @@ TEST_F(MissionRun, AshfieldLineFoughtToAVictory)
     Fight("ashfield_victory.play");
 }
 
+TEST_F(MissionRun, KarstFordFoughtToAVictory)
+{
+    Fight("karst_victory.play");
+}
+
 TEST_F(MissionRun, KarstFordFailedWhenTheReliefArrives)
 {
     Fight("karst_defeat.play");

@@ -4,6 +4,7 @@
 // threat values and perk/flaw costs match values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -88,7 +89,7 @@ TEST_F(Gear_Construction_Test, EveryItemLoadsFromTheProject)
     EXPECT_EQ(gc_->LoadGearInventory("NOSUCHIT"), G::GEAR_INVENTORY_MISSING);
 
     // Each as the catalogue has it.
-    EXPECT_EQ(gc_->gearInventory.m_chassis.GetCount(), 20u);
+    EXPECT_EQ(gc_->gearInventory.m_chassis.GetCount(), 21u);  // 20 and the Hornet again (below)
     mt7_GearInventory::ChassisNode *warden = gc_->gearInventory.FindChassis("Warden");
     ASSERT_NE(warden, nullptr);
     EXPECT_EQ(warden->index, 1);
@@ -122,6 +123,43 @@ TEST_F(Gear_Construction_Test, EveryItemLoadsFromTheProject)
     ASSERT_NE(gc_->fireControlDescTable.GetDesc(3), nullptr);
     EXPECT_EQ(gc_->fireControlDescTable.GetDesc(3)->texts[0], "Superior");
     ASSERT_NE(gc_->sensorDescTable.GetDesc(-3), nullptr);
+}
+
+// A new pilot's default chassis is the inventory's third, the Hornet, a
+// network chassis the registration offers too: it comes again at the end as
+// a single-player one, so the registration and the campaign squad list it
+// while the lobby's gear list, and its first gear, stay the network ones in
+// catalogue order. The second entry moves no index and holds no variants;
+// looked up by name or file, the Hornet is the first.
+TEST_F(Gear_Construction_Test, TheDefaultChassisIsOfferedToANewPilotAndTheLobbyKeepsItsGear)
+{
+    ASSERT_EQ(gc_->LoadGearInventory("GRINVTRY"), mt7_GearConstruction::OK);
+    std::vector<std::string> single, multi, light;
+    int at = 0;
+    const mt7_GearInventory::ChassisNode *third = nullptr, *last = nullptr;
+    for (auto *l = gc_->gearInventory.m_chassis.GetHead(); l; l = l->next, ++at) {
+        const mt7_GearInventory::ChassisNode *c = l->element;
+        if (c->r == 1)
+            single.push_back(c->name);
+        if (c->r == 2)
+            multi.push_back(c->name);
+        if (c->grp == 1)
+            light.push_back(c->name);
+        third = at == 2 ? c : third;
+        last = c;
+        EXPECT_EQ(c->index, at + 1) << c->name;
+    }
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->name, "Hornet");
+    EXPECT_EQ(single, (std::vector<std::string>{"Warden", "Ranger", "Heron", "Drover", "Rhino", "Wavecrest", "Picket",
+                                                "Veteran", "Hornet"}));
+    EXPECT_EQ(multi, (std::vector<std::string>{"Hornet", "Bastion", "Goliath", "Longstride", "Kestrel", "Osprey"}));
+    EXPECT_EQ(std::count(light.begin(), light.end(), "Hornet"), 1);
+    EXPECT_EQ(gc_->gearInventory.FindChassis("Hornet"), third);
+    EXPECT_EQ(gc_->gearInventory.FindChassisByFileName("hornet"), third);
+    EXPECT_EQ(last->fileName, third->fileName);
+    EXPECT_EQ(last->variants.GetCount(), 0u);
+    EXPECT_EQ(last->notes, third->notes);
 }
 
 TEST_F(Gear_Construction_Test, SelectCreateSaveAndDeleteVariants)
