@@ -617,6 +617,33 @@ TEST_F(Saves, ARestoredGearKeepsNoWeaponPastItsAmount)
     EXPECT_EQ(33, variant.weapons.slots[2].weaponCode);   // the rest of the slot as it was
 }
 
+// A variant read from a text whose amount line claims more weapons than its
+// lines give (or a negative amount) still makes a save that loads back: the
+// record counts the weapons it holds.
+TEST_F(Saves, AVariantWhoseAmountMisstatesItsWeaponsStillSavesLoadably)
+{
+    mt7_GearInfo *variant = gears_->SelectGearInfo(nullptr, "Ranger", "Ranger Scout");
+    ASSERT_NE(nullptr, variant);
+    int used = 0;
+    for (const mt7_GearInfo::WPN &slot : variant->weapons.slots)
+        used += slot.used;
+    ASSERT_GT(used, 0);
+    const struct {
+        int32_t claimed;
+        int32_t stored;
+    } cases[] = {{9, used}, {used + 1, used}, {-1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.claimed);
+        variant->weapons.amount = c.claimed;
+        EXPECT_EQ(0, saves_.SaveGame(SG_LAUNCH_SAVE, 0));
+        const SGSave &s = Read(Text(pilot_->lastsave));
+        EXPECT_EQ(c.stored, s.player.gear.amount);
+        int kind = -1;
+        EXPECT_EQ(0, saves_.LoadGame(Text(pilot_->lastsave).c_str(), &kind));
+        EXPECT_EQ(SG_LAUNCH_SAVE, kind);
+    }
+}
+
 }   // namespace
 
 }  // namespace savegame_test
