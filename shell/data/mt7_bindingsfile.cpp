@@ -253,12 +253,12 @@ int mt7_BindingsConfig::SaveBindingsConfig(const char *name, const astring &type
     const std::string dir = (strcmp(t, ASSET_TYPE_BINDINGS_DEF) == 0 || !m_output) ? "." : mt7_OutputDirectory(m_output, t);
     char path[BINDINGS_PATH_SIZE];
     snprintf(path, sizeof path, "%s/%s/%s.%s", vesk_getprefpath(), dir.c_str(), name, Lower(t).c_str());
-    FILE *file = fopen(path, "w+");
-    if (!file)
-        return 7;
-    const int result = WriteInTextFormat(file);
-    fclose(file);
-    return result ? 6 : 0;
+    // Replaced whole: a full disk keeps the last bindings, never a file
+    // that stops half-way through a section.
+    int result = 0;
+    if (!mt7_WriteWhole(path, [this](FILE *f) { return WriteInTextFormat(f); }, &result))
+        return result ? 6 : 7;
+    return 0;
 }
 
 int mt7_BindingsConfig::Read(char *text, unsigned long len)

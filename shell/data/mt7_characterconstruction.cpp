@@ -51,14 +51,13 @@ mt7_CharacterConstruction::ERRCODE mt7_CharacterConstruction::SaveCharacterInven
     if (!m_memMap)
         return NO_MEMMAP;
     const std::string path = mt7_SavedFilePath(m_output, mt7_CharacterInventory::ASSET_TYPE, item);
-    FILE *file = fopen(path.c_str(), "w+b");
-    if (!file)
-        return CANNOT_OPEN;
-    const int result = m_inventory.Write(file, false);
-    fclose(file);
+    // The list of every pilot: written whole or not at all.
+    int result = 0;
+    if (!mt7_WriteWhole(path, [this](FILE *f) { return m_inventory.Write(f, false); }, &result))
+        return result ? CANNOT_WRITE : CANNOT_OPEN;
     if (mt7_RegisterNewFile)
         mt7_RegisterNewFile(path.c_str());
-    return result ? CANNOT_WRITE : OK;
+    return OK;
 }
 
 mt7_CharacterInfo *mt7_CharacterConstruction::NewCharacterInfo()
@@ -130,13 +129,12 @@ mt7_CharacterConstruction::ERRCODE mt7_CharacterConstruction::SaveCurrentCharact
     if (!Plain_Name(fileName))
         return CANNOT_OPEN;
     const std::string path = mt7_SavedFilePath(m_output, mt7_CharacterInfo::ASSET_TYPE, fileName.c_str()).substr(0, 4095);
-    FILE *file = fopen(path.c_str(), "w+b");
-    if (!file)
-        return CANNOT_OPEN;
-    const int result = m_current->Write(file, false);
-    fclose(file);
-    if (result)
-        return CANNOT_WRITE;
+    // The record is rewritten on every save game: a write cut short (a full
+    // disk) keeps the pilot's last record rather than leaving one that no
+    // longer reads.
+    int result = 0;
+    if (!mt7_WriteWhole(path, [this](FILE *f) { return int(m_current->Write(f, false)); }, &result))
+        return result ? CANNOT_WRITE : CANNOT_OPEN;
     if (isNew) {
         if (m_inventory.AddCharacter(pilot, fileName.c_str(), false) != 0)
             return CANNOT_WRITE;

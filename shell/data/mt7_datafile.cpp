@@ -1,7 +1,11 @@
 #include "shell/data/mt7_datafile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/core/output.h"
 #include "util/dp_crc32.h"
@@ -9,6 +13,60 @@
 #include "util/vesk_paths.h"
 
 int (*mt7_RegisterNewFile)(const char *path) = nullptr;
+
+ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size) = ::write;
+
+namespace {
+std::string Folder_Of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+} // namespace
+
+bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return false;
+    fchmod(fd, 0644);
+    const char *bytes = static_cast<const char *>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = mt7_SaveFileWrite(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = done == size && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = open(Folder_Of(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+bool mt7_ScratchBytes(FILE *scratch, std::vector<char> &bytes)
+{
+    if (fflush(scratch) != 0 || ferror(scratch) || fseek(scratch, 0, SEEK_END) != 0)
+        return false;
+    const long size = ftell(scratch);
+    if (size < 0 || fseek(scratch, 0, SEEK_SET) != 0)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    return size == 0 || fread(bytes.data(), 1, bytes.size(), scratch) == bytes.size();
+}
+
 
 char *mt7_CacheItemSource::GetFileBits(char *name, char *type, long *length)
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,23 @@ inline const char *mt7_Text(const astring &s) { return s.string() ? s.string() :
 std::string mt7_SavedFilePath(const Output *output, const char *assetType, const char *name);
 std::string mt7_OutputDirectory(const Output *output, const char *assetType);
 
+// The write used for the player's files; tests put a failing one in its
+// place to stand for a full disk. Same contract as POSIX write.
+extern ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size);
+
+// Writes size bytes to path through a flushed temporary file renamed over
+// it; false (and the old file untouched, no temporary left) on any failure.
+bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size);
+
+// Runs write(FILE *) on a scratch file open for reading and writing (the
+// envelope reads its body back for the CRC), then puts the bytes at path
+// whole. A writer that reports a failure (non-zero), a scratch file that
+// fails or a disk that fills up leaves the old file as it was: a pilot, his
+// variants and their lists are never left cut short. *result gets the
+// writer's result; false when nothing was put in place.
+template <class Write>
+bool mt7_WriteWhole(const std::string &path, Write write, int *result);
+
 // Called with the full path of every new file the shell creates (the
 // uninstall log); null until the shell core sets it.
 extern int (*mt7_RegisterNewFile)(const char *path);
@@ -114,4 +132,24 @@ int mt7_WriteEnvelope(FILE *file, bool text, Body body)
     const int result = body(file);
     mt7_FinishEnvelope(file);
     return result;
+}
+
+// The bytes a scratch file holds, from its start; false when it failed.
+bool mt7_ScratchBytes(FILE *scratch, std::vector<char> &bytes);
+
+template <class Write>
+bool mt7_WriteWhole(const std::string &path, Write write, int *result)
+{
+    if (result)
+        *result = 0;
+    FILE *scratch = tmpfile();
+    if (!scratch)
+        return false;
+    const int r = static_cast<int>(write(scratch));
+    if (result)
+        *result = r;
+    std::vector<char> bytes;
+    const bool read = r == 0 && mt7_ScratchBytes(scratch, bytes);
+    fclose(scratch);
+    return read && mt7_WriteFileSafely(path, bytes.data(), bytes.size());
 }

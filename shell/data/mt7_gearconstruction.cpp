@@ -347,13 +347,10 @@ mt7_GearConstruction::ERRCODE mt7_GearConstruction::SaveCurrentGearInfo(const ch
     currentGearFile = fileName;
 
     const std::string path = mt7_SavedFilePath(outputTable, mt7_GearInfo::ASSET_TYPE, fileName.c_str());
-    FILE *file = fopen(path.c_str(), "w+b");
-    if (!file)
-        return VARIANT_NOT_FOUND;
-    const int written = currentGear->Write(file, false);
-    const bool closed = fclose(file) == 0;
-    if (written != 0 || !closed)
-        return WRITE_FAILED;
+    // An existing variant's file is replaced whole or kept as it was.
+    int written = 0;
+    if (!mt7_WriteWhole(path, [this](FILE *f) { return int(currentGear->Write(f, false)); }, &written))
+        return written ? WRITE_FAILED : VARIANT_NOT_FOUND;
     if (!listed) {
         if (gearInventory.AddGear(chassisName.c_str(), variantName.c_str(), fileName.c_str(), false, false) != 0)
             return WRITE_FAILED;

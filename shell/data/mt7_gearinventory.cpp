@@ -158,13 +158,11 @@ int mt7_GearInventory::WriteVariantFilesCount()
 {
     if (!*vesk_getprefpath() || m_counterFileName.empty())
         return 0;
-    FILE *file = fopen(CounterPath().c_str(), "wb");
-    if (!file)
-        return 0;
+    // A counter cut short would read as none, and new variants would be
+    // named over the player's first ones.
     Byte_Writer out;
     out.U32(m_variantFilesCount);
-    mt7_WriteBytes(file, out);
-    fclose(file);
+    mt7_WriteFileSafely(CounterPath(), out.Bytes.data(), out.Bytes.size());
     return 0;
 }
 
@@ -416,19 +414,19 @@ mt7_GearInventory::ERRCODE mt7_GearInventory::WriteVariantList(ChassisNode *chas
 {
     if (!chassis)
         return NO_FILE;
-    FILE *file = fopen(VariantListPath(chassis).c_str(), text ? "wt" : "w+b");
-    if (!file)
-        return NO_FILE;
-    ERRCODE result;
-    if (text) {
-        mt7_WriteTextHeader(file);
-        result = WriteVariantListText(chassis, file);
-    } else {
-        result = ERRCODE(
-            mt7_WriteEnvelope(file, false, [&](FILE *f) { return int(WriteVariantListBinary(chassis, f)); }));
-    }
-    fclose(file);
-    return result;
+    // The list names every variant the player made on the chassis: it is
+    // replaced whole, or kept as it was when the disk cannot take it.
+    int result = OK;
+    const bool written = mt7_WriteWhole(
+        VariantListPath(chassis),
+        [&](FILE *f) {
+            if (!text)
+                return mt7_WriteEnvelope(f, false, [&](FILE *g) { return int(WriteVariantListBinary(chassis, g)); });
+            mt7_WriteTextHeader(f);
+            return int(WriteVariantListText(chassis, f));
+        },
+        &result);
+    return written ? OK : result ? ERRCODE(result) : NO_FILE;
 }
 
 mt7_GearInventory::ERRCODE mt7_GearInventory::WriteVariantListText(ChassisNode *chassis, FILE *file)

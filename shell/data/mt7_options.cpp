@@ -121,12 +121,11 @@ int mt7_Options::SaveOptions(const char *name, SimData *data)
     if (!m_ui)
         return 1;
     const std::string path = OptionsPath(name).substr(0, 4094);
-    FILE *file = fopen(path.c_str(), "wt");
-    if (!file)
-        return 7;
-    const int result = WriteInTextFormat(file, data);
-    fclose(file);
-    return result ? 6 : 0;
+    // Replaced whole: a full disk keeps the last options, not half of them.
+    int result = 0;
+    if (!mt7_WriteWhole(path, [&](FILE *f) { return WriteInTextFormat(f, data); }, &result))
+        return result ? 6 : 7;
+    return 0;
 }
 
 int mt7_Options::Read(char *text, unsigned long len, SimData *data)

@@ -25,8 +25,6 @@
 #include "shell/transfer_block.h"
 #include "util/vesk_paths.h"
 
-ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size) = ::write;
-
 namespace {
 
 std::string SaveText(const char (&field)[SG_TEXT_SIZE])
@@ -149,38 +147,6 @@ int Mate_Index(mt7_SquadConstruction *squad, const mt7_Pilot &p)
 }
 
 }   // namespace
-
-bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        return false;
-    fchmod(fd, 0644);
-    const char *bytes = static_cast<const char *>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = mt7_SaveFileWrite(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == size && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = open(Directory_Of(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
 
 bool mt7_ReadSGSave(const char *path, SGSave *out)
 {

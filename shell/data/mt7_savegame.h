@@ -21,6 +21,7 @@
 
 #include "common/core/tech_wllist.h"
 #include "host/win32_find.h"
+#include "shell/data/mt7_datafile.h"
 #include "shell/data/mt7_sgrecords.h"
 
 struct ShellData;
@@ -32,14 +33,6 @@ class mt7_ItemSource;
 class ovu_Region;
 class mt7_SquadConstruction;
 class mt7_Team;
-
-// The write used for save files; tests put a failing one in its place to
-// stand for a full disk. Same contract as POSIX write.
-extern ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size);
-
-// Writes size bytes to path through a flushed temporary file renamed over
-// it; false (and the old file untouched, no temporary left) on any failure.
-bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size);
 
 // Reads a campaign save into out, descrambled: false when the file does not
 // open, has not exactly the record's length or holds no sound record (out is

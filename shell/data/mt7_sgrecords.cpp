@@ -114,6 +114,10 @@ void UpdateSGGear(SGGear *gear, mt7_GearInfo *variant, int chassisIndex)
     }
     for (int s = copied; s < SG_WEAPON_SLOTS; ++s)
         memset(&gear->weapons[s], 0, sizeof gear->weapons[s]);
+    // The record counts the weapons it holds: a variant whose amount line
+    // claimed more than it fitted (or fewer than none) would otherwise give
+    // a save that no reader takes back.
+    gear->amount = copied;
     const mt7_GearInfo::Stats &st = variant->stats;
     const int32_t stats[7] = {st.sensors,         st.fireControl, st.armor,    st.size,
                               st.maneuverability, st.movement1,   st.movement2};

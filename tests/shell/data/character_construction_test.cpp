@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "shell/data/mt7_characterconstruction.h"
+#include "shell/data/mt7_datafile.h"
+#include "tests/shell/filling_disk.h"
 #include "tests/shell/item_files.h"
 #include "tests/shell/pref_session.h"
 #include "util/vesk_paths.h"
@@ -100,6 +106,59 @@ TEST_F(Pilots, ReadOnlyUnknownAndDamagedPilots)
     EXPECT_EQ(stray, cc.Current());
     EXPECT_EQ(CC::NO_CURRENT, CC().SaveCurrentCharacterInfo("x", false));
     EXPECT_EQ(CC::NO_MEMMAP, CC().LoadCharacterInventory("CHINVTRY"));
+}
+
+std::string File_Bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::set<std::string> Pref_Files()
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(vesk_getprefpath())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// The pilot record is written again with every save game: a disk that fills
+// up part-way keeps the record and the pilot list as they were (the pilot
+// loads as he was last saved), reports the failure and leaves no stray file.
+TEST_F(Pilots, AWriteTheDiskCannotTakeKeepsTheLastRecord)
+{
+    mt7_CharacterInfo *ada = cc.NewCharacterInfo();
+    ada->stats.kills = 3;
+    ASSERT_EQ(CC::OK, cc.SaveCurrentCharacterInfo("Ada", false));
+    ASSERT_EQ(CC::OK, cc.SaveCharacterInventory("CHINVTRY"));
+    const std::string record = File_Bytes(pref.File("00000000.chr"));
+    const std::string list = File_Bytes(pref.File("chinvtry.txt"));
+    const std::set<std::string> files = Pref_Files();
+
+    Filling_Disk disk;
+    for (size_t room : {size_t(0), size_t(7), size_t(20)}) {   // each less than any of the files
+        SCOPED_TRACE(room);
+        disk.Set_Room(room);
+        ada->stats.kills = 9;
+        EXPECT_NE(CC::OK, cc.SaveCurrentCharacterInfo(nullptr, true));
+        disk.Set_Room(room);
+        cc.NewCharacterInfo();
+        EXPECT_NE(CC::OK, cc.SaveCurrentCharacterInfo("Bo", false));   // a new pilot's first record
+        EXPECT_EQ(nullptr, cc.Inventory().FindCharacter("Bo"));
+        disk.Set_Room(room);
+        EXPECT_NE(CC::OK, cc.SaveCharacterInventory("CHINVTRY"));
+        EXPECT_EQ(record, File_Bytes(pref.File("00000000.chr")));
+        EXPECT_EQ(list, File_Bytes(pref.File("chinvtry.txt")));
+        EXPECT_EQ(files, Pref_Files());
+        CC::ERRCODE err;
+        ASSERT_EQ(ada, cc.SelectCharacterInfo(&err, "Ada"));
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "common/core/output.h"
 #include "shell/data/mt7_datafile.h"
 #include "shell/data/mt7_gearconstruction.h"
+#include "tests/shell/filling_disk.h"
 #include "tests/shell/gamedata_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
@@ -206,6 +207,21 @@ TEST_F(Gear_Construction_Test, SelectCreateSaveAndDeleteVariants)
     EXPECT_EQ(gc_->SaveCurrentGearInfo(nullptr, nullptr, false), G::VARIANT_EXISTS);
     EXPECT_EQ(gc_->SaveCurrentGearInfo(nullptr, nullptr, true), G::OK);
     EXPECT_FALSE(Exists(Pref("0000001b.var")));
+
+    // A disk that fills up part-way keeps the saved variant and the
+    // chassis's list as they were, and the save says it failed.
+    {
+        const std::string before = Read_File(Pref("0000001a.var"));
+        const bool listed = Exists(Pref("00000001.txt"));
+        Filling_Disk disk(7);
+        mine->stats.armor = 3;
+        EXPECT_NE(gc_->SaveCurrentGearInfo(nullptr, nullptr, true), G::OK);
+        disk.Set_Room(7);
+        EXPECT_EQ(gc_->SaveGearInventoryEx("Warden"), G::WRITE_FAILED);
+        EXPECT_EQ(Read_File(Pref("0000001a.var")), before);
+        EXPECT_EQ(Exists(Pref("00000001.txt")), listed);
+        mine->stats.armor = 14;
+    }
 
     // Named but never saved: found in the cache alone.
     mt7_GearInfo *draft = gc_->NewGearInfo("Ranger");

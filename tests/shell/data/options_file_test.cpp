@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/data/mt7_options.h"
+#include "tests/shell/filling_disk.h"
 #include "tests/shell/gamedata_support.h"
 
 namespace {
@@ -120,6 +121,14 @@ TEST(OptionsFileOnDisk, SavedFileLoadsAndDamagedFilesFail)
     mt7_Options::SetDefaults(&back);
     EXPECT_EQ(0, options.LoadOptions("OPTIONS", &back));
     EXPECT_EQ(70, back.musicVolume);
+    {
+        // A disk that fills up part-way keeps the last options whole.
+        const std::string saved = Read_File(pref.File("options.cfg"));
+        Filling_Disk disk(9);
+        data.musicVolume = 10;
+        EXPECT_NE(0, options.SaveOptions("OPTIONS", &data));
+        EXPECT_EQ(saved, Read_File(pref.File("options.cfg")));
+    }
 
     FILE *empty = fopen(pref.File("options.cfg").c_str(), "w");
     fclose(empty);

@@ -21,6 +21,7 @@
 #include "shell/data/mt7_scrambler.h"
 #include "shell/data/mt7_squadconstruction.h"
 #include "shell/transfer_block.h"
+#include "tests/shell/filling_disk.h"
 #include "tests/shell/item_files.h"
 #include "tests/support/test_folders.h"
 #include "tests/util/prj_test_support.h"
@@ -81,19 +82,6 @@ std::string World_File(const std::string &launchedFrom)
     return bytes + field + "rest of the world";
 }
 
-// A disk that fills up after `room` more bytes.
-size_t g_room = 0;
-ssize_t Full_Disk_Write(int fd, const void *data, size_t size)
-{
-    if (g_room == 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    const size_t n = size < g_room ? size : g_room;
-    g_room -= n;
-    return write(fd, data, n);
-}
-
 // A pilot "Ada" in the shipped campaign, at "Ridge Patrol" with the
 // mission's default squad (Quorra and Rasko) and a gear of her own.
 class Saves : public ::testing::Test {
@@ -137,7 +125,6 @@ protected:
     }
     void TearDown() override
     {
-        mt7_SaveFileWrite = ::write;
         characters_.reset();
         campaign_.reset();
         squad_.reset();
@@ -479,11 +466,11 @@ TEST_F(Saves, AWriteThatFailsHalfWayKeepsTheOldSave)
     const std::string pilotFile =
         Read_File(std::string(vesk_getprefpath()) + "/" + characters_->CurrentFileName() + ".chr");
 
-    mt7_SaveFileWrite = Full_Disk_Write;
+    auto disk = std::make_unique<Filling_Disk>();
     for (size_t room : {size_t(0), sizeof(SGSave) / 2, sizeof(SGSave) - 1}) {
         SCOPED_TRACE(room);
         // Over its own file: the gear and squad configuration saves.
-        g_room = room;
+        disk->Set_Room(room);
         mt7_GearInfo *scout = gears_->SelectGearInfo(nullptr, "Hornet", "Hornet Raider");
         ASSERT_NE(nullptr, scout);
         EXPECT_EQ(0, saves_.SaveGearConfiguration(0, scout));
@@ -493,14 +480,14 @@ TEST_F(Saves, AWriteThatFailsHalfWayKeepsTheOldSave)
     }
     // A new save that cannot be written leaves the pilot record on the disk
     // naming the old one.
-    g_room = sizeof(SGSave) / 3;
+    disk->Set_Room(sizeof(SGSave) / 3);
     saves_.SaveGame(SG_LAUNCH_SAVE, 1);
     EXPECT_EQ((std::set<std::string>{}), Files_In(Branch(1)));
     EXPECT_EQ(Save_Path(0, 0), Text(pilot_->lastsave));   // still the last good one
     EXPECT_EQ(0, pilot_->branch);
     EXPECT_EQ(pilotFile, Read_File(std::string(vesk_getprefpath()) + "/" + characters_->CurrentFileName() + ".chr"));
 
-    mt7_SaveFileWrite = ::write;
+    disk.reset();
     EXPECT_EQ(0, saves_.SaveGearConfiguration(0, gears_->SelectGearInfo(nullptr, "Hornet", "Hornet Raider")));
     EXPECT_STREQ("Hornet", Read(Save_Path(0, 0)).player.gear.chassis);
 }
@@ -628,6 +615,33 @@ TEST_F(Saves, ARestoredGearKeepsNoWeaponPastItsAmount)
     EXPECT_EQ(33, variant.weapons.slots[1].weaponCode);
     EXPECT_EQ(0, variant.weapons.slots[2].used);
     EXPECT_EQ(33, variant.weapons.slots[2].weaponCode);   // the rest of the slot as it was
+}
+
+// A variant read from a text whose amount line claims more weapons than its
+// lines give (or a negative amount) still makes a save that loads back: the
+// record counts the weapons it holds.
+TEST_F(Saves, AVariantWhoseAmountMisstatesItsWeaponsStillSavesLoadably)
+{
+    mt7_GearInfo *variant = gears_->SelectGearInfo(nullptr, "Ranger", "Ranger Scout");
+    ASSERT_NE(nullptr, variant);
+    int used = 0;
+    for (const mt7_GearInfo::WPN &slot : variant->weapons.slots)
+        used += slot.used;
+    ASSERT_GT(used, 0);
+    const struct {
+        int32_t claimed;
+        int32_t stored;
+    } cases[] = {{9, used}, {used + 1, used}, {-1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.claimed);
+        variant->weapons.amount = c.claimed;
+        EXPECT_EQ(0, saves_.SaveGame(SG_LAUNCH_SAVE, 0));
+        const SGSave &s = Read(Text(pilot_->lastsave));
+        EXPECT_EQ(c.stored, s.player.gear.amount);
+        int kind = -1;
+        EXPECT_EQ(0, saves_.LoadGame(Text(pilot_->lastsave).c_str(), &kind));
+        EXPECT_EQ(SG_LAUNCH_SAVE, kind);
+    }
 }
 
 }   // namespace
