@@ -23,6 +23,12 @@ unsigned char Hud[HUD_COLOR_COUNT][4] = {{255, 255, 255, 192}, {0, 255, 0, 192},
                                          {128, 176, 255, 192}, {255, 255, 255, 192}};
 int HudColor = HUD_COLOR_DEFAULT;
 int HudLevel = 0;
+
+void Reset_Hud_State()
+{
+    HudColor = HUD_COLOR_DEFAULT;
+    HudLevel = 0;
+}
 char *UserHudStrings[USER_HUD_STRING_COUNT];
 bool hud_text_initialized = false;
 
