@@ -277,6 +277,11 @@ CInputSystem::CInputSystem() : enabled(true), altKey(nullptr), ctrlKey(nullptr),
     memset(gKeyboardState, 0, sizeof gKeyboardState);
     Create_Keyboard_Controls();
     Create_Mouse_Controls();
+    // Both slots start empty, as when the library is loaded: the host keeps
+    // it loaded between missions and SDL, shut down after each, has closed
+    // the joysticks the last mission opened (their handles are gone).
+    for (CMyJoyStick &slot : g_MyJoyStick)
+        slot.Reset();
     Open_Joysticks();
     for (int s = 0; s < JOYSTICK_SLOT_COUNT; ++s)
         if (g_MyJoyStick[s].device)
@@ -654,6 +659,10 @@ bool CInputSystem::saveControls()
 
 bool createGameControls()
 {
+    // Each mission's bindings hand out the hat's directions from "up" again:
+    // the host keeps the library loaded between missions, and the next
+    // mission's hat bindings would otherwise take directions past "left".
+    Hat = 0;
     gInputSystem = new CInputSystem;
     for (int i = 0; i < GAME_CONTROL_COUNT; ++i) {
         const Game_Control &g = GAME_CONTROLS[i];

@@ -7,6 +7,8 @@
 class Camera_Class;
 class Vector_3D_Class;
 class FACE_MATERIAL;
+class Matrix_3D_Class;
+class SINGLE_MESH_GEOMETRY;
 struct BBOX;
 struct UV_PAIR;
 
@@ -26,3 +28,9 @@ void Instrument_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, u
 // +x, or -x when flipped.
 void Instrument_Bracket(Camera_Class &camera, const Vector_3D_Class &p, double arm, float depth, uint32_t color,
                         bool flip);
+// A mesh flattened on the screen: its vertices carried by m, each carried x
+// and y taken as a screen position; every polygon of three or more corners
+// with the mesh's texture pairs and its first polygon's material, in one
+// colour, under the given render flags.
+void Instrument_Flat_Mesh(Camera_Class &camera, SINGLE_MESH_GEOMETRY *mesh, const Matrix_3D_Class &m, uint32_t color,
+                          unsigned flags);

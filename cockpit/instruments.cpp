@@ -23,6 +23,12 @@ unsigned char Hud[HUD_COLOR_COUNT][4] = {{255, 255, 255, 192}, {0, 255, 0, 192},
                                          {128, 176, 255, 192}, {255, 255, 255, 192}};
 int HudColor = HUD_COLOR_DEFAULT;
 int HudLevel = 0;
+
+void Reset_Hud_State()
+{
+    HudColor = HUD_COLOR_DEFAULT;
+    HudLevel = 0;
+}
 char *UserHudStrings[USER_HUD_STRING_COUNT];
 bool hud_text_initialized = false;
 
@@ -325,16 +331,15 @@ void CInstrument::Draw_Zigouigui(Camera_Class &camera, Vector_3D_Class p, bool f
     Draw_Zigouigui(camera, p, GetInstrumentColor(), flip);
 }
 
-void CInstrument::Submit_2D_Geometry(Object_Class *object, Matrix_3D_Class &m, Camera_Class &camera)
+void Instrument_Flat_Mesh(Camera_Class &camera, SINGLE_MESH_GEOMETRY *mesh, const Matrix_3D_Class &m, uint32_t color,
+                          unsigned flags)
 {
-    SINGLE_MESH_GEOMETRY *mesh = object ? object->Get_Geometry() : nullptr;
     if (!mesh || !mesh->Vertex || mesh->Vertex_Count <= 0 || !mesh->Face)
         return;
     std::vector<SHORT_VECTOR_3D> points(static_cast<size_t>(mesh->Vertex_Count));
     m.Vector_Transform(points.data(), mesh->Vertex, mesh->Vertex_Count);
     const float depth = Instrument_Screen_Depth(camera);
-    const uint32_t color = GetInstrumentColor();
-    camera.Reserve_Polygon(mesh->Face->Material, INSTRUMENT_TEXTURED_2D);
+    camera.Reserve_Polygon(mesh->Face->Material, flags);
     for (FACE *face = mesh->Face; face; face = face->Next) {
         if (face->Vertex_Count < 3)
             continue;
@@ -351,6 +356,12 @@ void CInstrument::Submit_2D_Geometry(Object_Class *object, Matrix_3D_Class &m, C
         }
         camera.Check_In_Polygon(face->Vertex_Count, INSTRUMENT_CLIP_2D, 1);
     }
+}
+
+void CInstrument::Submit_2D_Geometry(Object_Class *object, Matrix_3D_Class &m, Camera_Class &camera)
+{
+    Instrument_Flat_Mesh(camera, object ? object->Get_Geometry() : nullptr, m, GetInstrumentColor(),
+                         INSTRUMENT_TEXTURED_2D);
 }
 
 // --- The manager -------------------------------------------------------------

@@ -182,6 +182,10 @@ enum {
 extern unsigned char Hud[HUD_COLOR_COUNT][4];
 extern int HudColor;
 extern int HudLevel;
+// The whole HUD in its first colour, as the library starts: the host keeps
+// the library loaded between missions, and a mission ended with the HUD
+// hidden would otherwise start the next one a step out of turn.
+void Reset_Hud_State();
 
 // Compass slots that show the capture flags of the player's unit.
 constexpr int COMPASS_FLAG_SLOT_1 = 24, COMPASS_FLAG_SLOT_2 = 25;

@@ -21,6 +21,8 @@ constexpr unsigned BUTTON_CAPTION_COLOR = 0xFFFFFFFFu;
 constexpr unsigned CURSOR_CELL = 112;
 // Render flags of a flat screen rectangle.
 constexpr unsigned FLAT_2D_FLAGS = 36;
+// Render flags of a control's mesh drawn flat.
+constexpr unsigned MESH_2D_FLAGS = 37;
 
 enum : int32_t {
     TOKEN_TEXTURE = 68,
@@ -179,6 +181,28 @@ void Base_Interface_Class::ReScale()
     textInfo.y = static_cast<int32_t>(dimensions.y0 + dimensions.y1);
 }
 
+bool Base_Interface_Class::Draw_Mesh_Flat(Camera_Class &camera, bool &scaled)
+{
+    if (!Get_Geometry())
+        return false;
+    if (!scaled) {
+        Scale_Geometry(dimensions.x1);
+        scaled = true;
+    }
+    Matrix_3D_Class at;
+    at.p[0] = dimensions.x0;
+    at.p[1] = dimensions.y0;
+    Instrument_Flat_Mesh(camera, Get_Geometry(), at, color, MESH_2D_FLAGS);
+    return true;
+}
+
+void Base_Interface_Class::Draw_Caption(Camera_Class &camera, unsigned captionColor)
+{
+    if (textInfo.text && GlobalFont)
+        GlobalFont->TextDisplay(camera, static_cast<unsigned>(textInfo.x), static_cast<unsigned>(textInfo.y), captionColor,
+                                textInfo.scaleX, textInfo.scaleY, "%s", textInfo.text);
+}
+
 Button_Class::Button_Class(const char *meshName) : Base_Interface_Class(meshName)
 {
     color = BUTTON_NORMAL_COLOR;
@@ -241,13 +265,18 @@ unsigned Button_Class::GetColor()
 void Button_Class::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
 {
     const uint32_t fill = GetColor();
-    const float mx = Global_scr_x_multiplier, my = Global_scr_y_multiplier;
-    Fill_Rect(camera, static_cast<float>(dimensions.x0 * mx), static_cast<float>(dimensions.y0 * my),
-              static_cast<float>((dimensions.x0 + dimensions.x1) * mx),
-              static_cast<float>((dimensions.y0 + dimensions.y1) * my), fill);
-    if (textInfo.text && GlobalFont)
-        GlobalFont->TextDisplay(camera, static_cast<unsigned>(textInfo.x), static_cast<unsigned>(textInfo.y),
-                                BUTTON_CAPTION_COLOR, textInfo.scaleX, textInfo.scaleY, "%s", textInfo.text);
+    if (Get_Geometry()) {
+        // A mesh button shows only while it takes part.
+        if (!active)
+            return;
+        Draw_Mesh_Flat(camera, meshScaled);
+    } else {
+        const float mx = Global_scr_x_multiplier, my = Global_scr_y_multiplier;
+        Fill_Rect(camera, static_cast<float>(dimensions.x0 * mx), static_cast<float>(dimensions.y0 * my),
+                  static_cast<float>((dimensions.x0 + dimensions.x1) * mx),
+                  static_cast<float>((dimensions.y0 + dimensions.y1) * my), fill);
+    }
+    Draw_Caption(camera, BUTTON_CAPTION_COLOR);
 }
 
 Text_Window_Class::Text_Window_Class(const char *meshName) : Base_Interface_Class(meshName)
@@ -274,7 +303,8 @@ void Text_Window_Class::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
 {
     if (!active)
         return;
-    if (!(flags & INTERFACE_NO_BACKGROUND) && dimensions.x1 > 0 && dimensions.y1 > 0)
+    if (!Draw_Mesh_Flat(camera, meshScaled) && !(flags & INTERFACE_NO_BACKGROUND) && dimensions.x1 > 0 &&
+        dimensions.y1 > 0)
         Fill_Rect(camera, static_cast<float>(dimensions.x0), static_cast<float>(dimensions.y0),
                   static_cast<float>(dimensions.x0 + dimensions.x1), static_cast<float>(dimensions.y0 + dimensions.y1),
                   color);

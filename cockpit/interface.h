@@ -97,6 +97,12 @@ protected:
     // Reads tokens up to the block's "}" (or the end of the file); a cursor
     // takes only the id and geometry.
     bool Read_Block(FILE *file, bool needsBox);
+    // The control's mesh flattened on the screen at its box's corner, in
+    // its colour: scaled by the box's width the first time (`scaled` then
+    // set). False for a control without a mesh.
+    bool Draw_Mesh_Flat(Camera_Class &camera, bool &scaled);
+    // The caption at its position and scales, in the given colour.
+    void Draw_Caption(Camera_Class &camera, unsigned captionColor);
 
     bool active = false;
     bool preselected = false;
@@ -145,6 +151,9 @@ public:
     using Base_Interface_Class::Submit_Geometry;
     bool Load(FILE *file) override;
     void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
+
+private:
+    bool meshScaled = false;
 };
 
 // The mouse pointer: one cell of the HUD font at the mouse position.

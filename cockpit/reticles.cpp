@@ -65,7 +65,7 @@ CReticle::CReticle(const char *meshName, CFont *font_, Entity_Class *owner_, uns
     Instrument_Viewport_Size(w, h);
     SetScreenPos(static_cast<short>(w / 2), static_cast<short>(h / 2));
     labelPos[0] = w / 2 + 60;
-    labelPos[1] = h - 99;
+    labelPos[1] = h - 1 - 99;
     SetInstrumentColor(0, 255, 0, 255);
     // The sight is drawn in its own colour, never lit by the scene.
     Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
@@ -173,7 +173,7 @@ CLeadingReticle::CLeadingReticle(const char *meshName, CFont *font_, Entity_Clas
     int w, h;
     Instrument_Viewport_Size(w, h);
     labelPos[0] = w / 2 + 180;
-    labelPos[1] = h - 63;
+    labelPos[1] = h - 1 - 63;
 }
 
 void CLeadingReticle::Simulate(Matrix_3D_Class &, double, Entity_Class *target)
@@ -211,7 +211,7 @@ CSniperReticle::CSniperReticle(const char *meshName, CFont *font_, Entity_Class 
     int w, h;
     Instrument_Viewport_Size(w, h);
     labelPos[0] = w / 2 - 40;
-    labelPos[1] = h - 27;
+    labelPos[1] = h - 1 - 27;
     RT_Scale_Once<CSniperReticle>(this, RT_SNIPER_MODEL_SCALE);
     if (camera)
         camera->Add_Ref();

@@ -9,6 +9,7 @@
 #include "dynamics/rigid_body.h"
 #include "effects/shockwave.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_assert.h"
@@ -369,7 +370,8 @@ void CChunkObject::Simulate(double dt)
             Vector_3D_Class local = m.Unrotate_Vector(velocity);
             body->Set_State_Vector(m, local, spin);
             lastVelocity[i] = velocity;
-        } else if (b.y < GetWaterLevel() && a.y >= GetWaterLevel() && s.y < 0) {
+        } else if (!Global_Lava_Mission && b.y < GetWaterLevel() && a.y >= GetWaterLevel() && s.y < 0) {
+            // A lava mission's liquid takes the parts without a splash.
             const double t = (a.y - GetWaterLevel()) / -s.y;
             Debris_Start_Effect("WATER_SPLASH_EFFECT1", a + t * s, 1.0f, nullptr);
         }

@@ -75,6 +75,7 @@ bool InitGameSubsystems()
     InitRadar();
     InitShadow();
     Reset_Special_Effects();
+    Reset_Hud_State();
     time_t now = time(nullptr);
     struct tm local;
     Choose_Seasonal_Hats(localtime_r(&now, &local), rand());
@@ -209,6 +210,9 @@ void TerminateGame()
 
 void Choose_Seasonal_Hats(const struct tm *date, int draw)
 {
+    // Chosen afresh for each mission: the host keeps the library loaded,
+    // and a hat drawn once would otherwise stay on for every later one.
+    ChristmasHat = HalloweenHat = false;
     if (!date)
         return;
     if (date->tm_mon == 11 && date->tm_mday >= 21 && date->tm_mday <= 26) {

@@ -409,6 +409,51 @@ TEST_P(Hud_Draw_Test, TheSniperZoomStepsStopAtTheirEndsAndScaleTheMouse)
     gamectrlZoomIn = gamectrlZoomOut = nullptr;
 }
 
+// A damaged sight's label blinks on its own row counted up from the screen's
+// bottom row: 99 pixels above it for the sight, 63 for the leading mark, 27
+// for the sniper's; it looks as the font draws its word there.
+TEST_P(Hud_Draw_Test, ADamagedSightsLabelStandsOnItsRowAboveTheBottom)
+{
+    const int w = GetParam().width, h = GetParam().height, bottom = h - 1;
+    struct Case {
+        CInstrument *sight;
+        int x, above;
+    } cases[] = {
+        {new CReticle(nullptr, Font, Player, w, h), w / 2 + 60, 99},
+        {new CLeadingReticle(nullptr, Font, Player), w / 2 + 180, 63},
+        {new CSniperReticle(nullptr, Font, Player, Camera, 16, w, h), w / 2 - 40, 27},
+    };
+    for (int i = 0; i < 3; ++i)
+        Font->Add_Ref();   // each sight takes over a reference
+    auto picture = [&](const Region &r, const std::function<void()> &draw) {
+        Device->BlitFill(0, 0, 0);
+        Camera->Begin_Scene();
+        draw();
+        Camera->End_Scene();
+        std::vector<bool> lit;
+        for (int y = r.fromY; y < r.toY; ++y)
+            for (int x = r.fromX; x < r.toX; ++x)
+                lit.push_back(Red_Text(Pixel(x, y)));
+        return lit;
+    };
+    for (const Case &c : cases) {
+        const int row = bottom - c.above;
+        const Region around{c.x - 4, c.x + 80, row - 20, std::min(row + 6, h)};
+        c.sight->Damaged(true);
+        Matrix_3D_Class frame = *Player->Get_Transform();
+        const std::vector<bool> label = picture(around, [&] { c.sight->CInstrument::Submit_Geometry(frame, *Camera); });
+        // Red at the sight's own opacity.
+        const unsigned red = static_cast<unsigned>(c.sight->GetInstrumentColorBytes()[3]) << 24 | 0xFFu;
+        const std::vector<bool> word = picture(around, [&] {
+            Font->TextDisplay(*Camera, static_cast<unsigned>(c.x), static_cast<unsigned>(row), red, 0.8f, "%s",
+                              c.sight->GetLabel());
+        });
+        EXPECT_GT(std::count(word.begin(), word.end(), true), 20) << c.sight->GetLabel();
+        EXPECT_TRUE(label == word) << c.sight->GetLabel() << " drawn off row " << row;
+        c.sight->Release();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,
                          ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));
 

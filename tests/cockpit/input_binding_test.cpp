@@ -294,6 +294,28 @@ TEST_F(InputBindingTest, HatBindingsTakeDirectionsInTurnAndReactToNeighbours)
     }
 }
 
+// The host keeps the simulation library loaded between missions: the next
+// mission's controls hand out the hat's directions from "up" again, so a
+// hat bound to "POV_UP" reacts to the hat pushed up in every mission.
+TEST_F(InputBindingTest, EachMissionsHatBindingsStartFromUp)
+{
+    const std::string file = "BINDINGS \"POV_UP\" CONTROL \"Joystick0 POV 0\"\n"
+                             "BINDINGS \"POV_RIGHT\" CONTROL \"Joystick0 POV 0\"\n";
+    for (int mission = 1; mission <= 2; ++mission) {
+        Start(1, file);
+        EXPECT_FLOAT_EQ(gamectrlHatUp->getSensitivity(), 0) << "mission " << mission;
+        EXPECT_FLOAT_EQ(gamectrlHatRight->getSensitivity(), 0.25f) << "mission " << mission;
+        fakeSticks[0].hat = SDL_HAT_UP;
+        gInputSystem->findControl("Joystick0 POV 0")->update();
+        gamectrlHatUp->update();
+        gamectrlHatRight->update();
+        EXPECT_EQ(gamectrlHatUp->getValue(), 1.0f) << "mission " << mission;
+        EXPECT_EQ(gamectrlHatRight->getValue(), 0.0f) << "mission " << mission;
+        fakeSticks[0].hat = SDL_HAT_CENTERED;
+        destroyGameControls();
+    }
+}
+
 TEST_F(InputBindingTest, HatPressBindingFiresOnArrivalOnly)
 {
     Start(1, "BINDINGS \"Save Game\" CONTROL \"Joystick0 POV 0\"\n");
@@ -324,6 +346,24 @@ TEST_F(InputBindingTest, JoystickSlotsFollowPreferredNamesElseTakeTheFirstFree)
     Start(1, "");
     EXPECT_EQ(g_MyJoyStick[0].index, 0);
     EXPECT_EQ(g_MyJoyStick[1].index, -1);
+}
+
+// The host keeps the simulation library loaded between missions, and SDL,
+// shut down after each, closes the joysticks: each mission's controls open
+// them afresh. A second stick unplugged after the first mission leaves the
+// second slot empty in the next, with no controls of it.
+TEST_F(InputBindingTest, EachMissionOpensTheJoysticksAfresh)
+{
+    Start(2, "");
+    EXPECT_EQ(g_MyJoyStick[1].index, 1);
+    EXPECT_NE(gInputSystem->findControl("Joystick1 Button 0"), nullptr);
+    destroyGameControls();
+    Start(1, "");
+    EXPECT_EQ(g_MyJoyStick[0].index, 0);
+    EXPECT_EQ(g_MyJoyStick[1].index, -1);
+    EXPECT_EQ(g_MyJoyStick[1].device, nullptr);
+    EXPECT_EQ(gInputSystem->findControl("Joystick1 Button 0"), nullptr);
+    EXPECT_NE(gInputSystem->findControl("Joystick0 Button 0"), nullptr);
 }
 
 TEST_F(InputBindingTest, UnknownBindingSilencesItsLinesAndGarbledFilesBindNothingWrong)

@@ -11,6 +11,8 @@
 #include "cockpit/input_system.h"
 #include "cockpit/interface.h"
 #include "render/video_device.h"
+#include "tests/support/box_mesh.h"
+#include "tests/support/recording_camera.h"
 #include "tests/support/temp_dir.h"
 
 namespace interface_test {
@@ -155,6 +157,57 @@ TEST_F(InterfaceTest, TheHitTestScalesWithTheScreenAndTheColoursFollowTheState)
     b->Activate(false);
     EXPECT_EQ(b->GetColor(), BUTTON_INACTIVE_COLOR);
     EXPECT_EQ(b->GetStatus(), -1);
+}
+
+// A control with a mesh shows the mesh flattened at its box's corner, in
+// its colour, scaled once by the box's width: a unit box (1 wide) on a
+// button 40 wide at (100, 50) covers 80..120 by 30..70; no rectangle is
+// drawn for it. An inactive mesh button shows nothing; a text window with
+// a mesh shows it in place of its background.
+TEST_F(InterfaceTest, AControlWithAMeshShowsTheMeshFlatAtItsBox)
+{
+    FACE_MATERIAL *material = model_fixture::Make_Material("panel", 1, 1, 1);
+    auto meshed = [&](Base_Interface_Class *c) {
+        SINGLE_MESH_GEOMETRY *box = model_fixture::Make_Box("panel", 0.5f, material, false);
+        c->Attach_Geometry(box, 1);
+        box->Release();
+        BBOX at{100, 50, 0, 40, 20, 0};
+        c->SetDimensions(&at);
+        Controls.push_back(c);
+        return c;
+    };
+    Base_Interface_Class *button = meshed(new Button_Class(static_cast<const char *>(nullptr)));
+    Base_Interface_Class *window = meshed(new Text_Window_Class(static_cast<const char *>(nullptr)));
+    material->Release();
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(64, 64, 4);
+    {
+        Recording_Camera camera(buffer);
+        Matrix_3D_Class m;
+        auto check = [&](Base_Interface_Class *c, uint32_t colour, const char *what) {
+            camera.Polygons.clear();
+            c->Submit_Geometry(m, camera);
+            ASSERT_EQ(camera.Polygons.size(), 6u) << what << ": one polygon per side of the box";
+            for (const Recording_Camera::Polygon &p : camera.Polygons) {
+                EXPECT_EQ(p.flags, 37u) << what;
+                EXPECT_EQ(p.material, static_cast<void *>(material)) << what;
+                for (const _D3DTLVERTEX &v : p.vertices) {
+                    EXPECT_EQ(v.color, colour) << what;
+                    EXPECT_TRUE(v.sx == 80 || v.sx == 120) << what << " x " << v.sx;
+                    EXPECT_TRUE(v.sy == 30 || v.sy == 70) << what << " y " << v.sy;
+                }
+            }
+        };
+        button->Activate(true);
+        check(button, BUTTON_NORMAL_COLOR, "button");
+        check(button, BUTTON_NORMAL_COLOR, "button, drawn again (scaled once)");
+        window->Activate(true);
+        check(window, TEXT_WINDOW_COLOR, "text window");
+        button->Activate(false);
+        camera.Polygons.clear();
+        button->Submit_Geometry(m, camera);
+        EXPECT_TRUE(camera.Polygons.empty()) << "an inactive mesh button";
+    }
+    buffer->Release();
 }
 
 }   // namespace

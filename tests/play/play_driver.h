@@ -37,6 +37,9 @@
 //                          not waited on)
 //   shot hud               the world with the cockpit over it (the armour
 //                          outline's light grey at the lower left)
+//   shot nohud             the world with no cockpit over it (no armour
+//                          outline at the lower left: the HUD hidden), in
+//                          one picture taken at once
 //   shot squad             the world seen from outside the player's unit:
 //                          hulls standing on both sides of the screen's
 //                          middle (the squad in formation around him)
@@ -214,13 +217,14 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "pick",       "rpick",      "key",        "wait rows",  "shot rows",
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
                                             "shot squad", "shot effects", "wait unlit", "wait logged", "census",
-                                            "shot moved", "wait popped", "shot popped", "shot sky"};
+                                            "shot moved", "wait popped", "shot popped", "shot sky",
+                                            "shot nohud"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
-                          s.what == "effects" || s.what == "sky";
+                          s.what == "effects" || s.what == "sky" || s.what == "nohud";
         const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows" || s.what == "popped";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
         const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
@@ -1065,6 +1069,8 @@ protected:
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
         else if (s.what == "hud")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Cockpit(p, why); }, why);
+        else if (s.what == "nohud")
+            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why) && !Cockpit(p, why);
         else if (s.what == "squad")
             ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Squad(p, why); }, why);
         else if (s.what == "effects")

@@ -57,6 +57,13 @@ TEST_F(PlayThrough, InstantActionFliesItsTerrainsWorldAndComesBackToItsScreen)
     Play("instant.play");
 }
 
+// The host keeps the simulation library loaded between missions: a mission
+// ended with the HUD hidden leaves the next one's HUD to step from the start.
+TEST_F(PlayThrough, EachMissionStartsWithTheWholeHud)
+{
+    Play("hud_twice.play");
+}
+
 TEST_F(PlayThrough, TheSkyIsEvenAllRound)
 {
     Play("sky.play");

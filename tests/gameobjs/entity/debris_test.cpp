@@ -3,9 +3,11 @@
 #include "effects/effects.h"
 #include "gameobjs/entity/debris.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/world/world.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
+#include "tests/dynamics/particle_fixture.h"
 #include "tests/support/box_mesh.h"
 #include "util/processor.h"
 
@@ -192,6 +194,38 @@ TEST_F(Debris_Test, AHardLandingSendsOneShockRing)
             (*o)->Release();
     chunk->Release();
     ReleaseShockwave();
+}
+
+// Parts thrown 10 m above the ground fall through water 5 m deep: each
+// splashes where it meets the surface (again when a bounce throws it back
+// out); a lava mission's liquid takes them without a splash.
+TEST_F(Debris_Test, PartsSplashIntoWaterButNotIntoLava)
+{
+    ptl_test::Data_Folder folder;
+    ptl_test::PutUsualSet(folder);
+    tagpsPE_DATA splash = ptl_test::Effect("WATER_SPLASH_EFFECT1");
+    ptl_test::AddEmitter(splash, "STEADY", "DOT");
+    folder.Put("splash.ped", splash);
+    char name[] = "particles";
+    ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0);
+    SetWaterLevel(15);
+    Water_Simulate(0);   // the level the world reads
+    for (bool lava : {false, true}) {
+        Global_Lava_Mission = lava;
+        // Neither streams nor landing smoke: every effect played is a splash.
+        CChunkObject *chunk = new CChunkObject(unit, 5.0f, 0.75f, 0, true, ST_NONE, ST_NONE);
+        const int before = psParticleEffectIdentifier;
+        Run(chunk, 19.0);   // the whole flight
+        const int splashes = psParticleEffectIdentifier - before;
+        if (lava)
+            EXPECT_EQ(splashes, 0) << "lava";
+        else
+            EXPECT_GE(splashes, 2) << "water: both parts";
+        chunk->Release();
+    }
+    Global_Lava_Mission = false;
+    Water_Initialize();
+    psMT7_ParticleSystem.psKill();
 }
 
 }   // namespace debris_test

@@ -319,6 +319,15 @@ TEST(Termination, ConsoleLineTakesSixtyFourCharacters)
     EXPECT_EQ(console_index, 0);
 }
 
+// The hats a mission's start chooses on that day with that draw.
+void Choose_Hats_On(int month, int day, int draw)
+{
+    struct tm date{};
+    date.tm_mon = month;
+    date.tm_mday = day;
+    Choose_Seasonal_Hats(&date, draw);
+}
+
 TEST(Termination, SeasonalHats)
 {
     struct Case {
@@ -330,13 +339,32 @@ TEST(Termination, SeasonalHats)
     };
     for (const Case &c : cases) {
         ChristmasHat = HalloweenHat = false;
-        struct tm date{};
-        date.tm_mon = c.month;
-        date.tm_mday = c.day;
-        Choose_Seasonal_Hats(&date, c.draw);
+        Choose_Hats_On(c.month, c.day, c.draw);
         EXPECT_EQ(ChristmasHat, c.christmas) << c.month << "/" << c.day;
         EXPECT_EQ(HalloweenHat, c.halloween) << c.month << "/" << c.day;
     }
+    ChristmasHat = HalloweenHat = false;
+}
+
+// The host keeps the simulation library loaded between missions: each
+// mission's start chooses the hats again, so a hat one mission drew does
+// not stay on for the next.
+TEST(Termination, EachMissionChoosesItsHatsAfresh)
+{
+    struct Case {
+        int month, day, draw;
+        bool christmas, halloween;
+    } missions[] = {
+        {11, 21, 4, true, false}, {11, 22, 3, false, false}, {9, 31, 0, false, true}, {9, 30, 0, false, false},
+    };
+    for (const Case &c : missions) {
+        Choose_Hats_On(c.month, c.day, c.draw);
+        EXPECT_EQ(ChristmasHat, c.christmas) << c.month << "/" << c.day;
+        EXPECT_EQ(HalloweenHat, c.halloween) << c.month << "/" << c.day;
+    }
+    ChristmasHat = true;
+    Choose_Seasonal_Hats(nullptr, 4);
+    EXPECT_FALSE(ChristmasHat) << "no date: no hat";
     ChristmasHat = HalloweenHat = false;
 }
 
