@@ -610,4 +610,56 @@ TEST_F(Legged, AChickenWalkerClosesInBeyondThirtyTwoUnitsAndBacksOffWithin)
     }
 }
 
+// --- Grip and yaw of each kind -------------------------------------------------------
+
+namespace {
+
+// A legged unit standing on the ground, with the walker's own friction and
+// sideslip terms read back as the factors they apply.
+template <class P>
+class Grip : public P {
+public:
+    template <class... A>
+    explicit Grip(A... a) : P(a...)
+    {
+        this->groundContact = true;
+    }
+    // The largest horizontal force the feet pass on, in weights.
+    double Friction()
+    {
+        Vector_3D_Class F(1e15, 0.0, 1e15), t(0.0, 0.0, 0.0);
+        this->CalculateMaxHorizontalForce(F, t);
+        return std::hypot(F.x, F.z) / (this->Physics_Core.mass * G);
+    }
+    // The yaw gain of the sideslip torque that damps an unsteered turn.
+    double Yaw_Gain()
+    {
+        this->stickTurn = 0.0;
+        this->Physics_Core.velocity = Vector_3D_Class(0.0, 0.0, 0.0);
+        this->Physics_Core.angularVelocity = Vector_3D_Class(0.0, 1.0, 0.0);
+        Vector_3D_Class f, t;
+        this->CalculateSideslipForces(f, t, 1.0 / 64);
+        return -t.y / (0.1 * this->Physics_Core.inertia.y);
+    }
+};
+
+}  // namespace
+
+// A mount and a chicken walker grip with four weights of horizontal force
+// and yaw with a sideslip gain of 30, a foot soldier with two weights; the
+// walker's own terms read the figures each kind sets (a mount walked and
+// turned with the walker's 2 and 40).
+TEST_F(Legged, EachLeggedKindGripsAndYawsByItsOwnFigures)
+{
+    Grip<Probe_Mount> mount(4.0);
+    Grip<Probe_Chicken> chicken;
+    Grip<Probe_Soldier> soldier;
+    EXPECT_NEAR(mount.Friction(), 4.0, 1e-9);
+    EXPECT_NEAR(mount.Yaw_Gain(), 30.0, 1e-9);
+    EXPECT_NEAR(chicken.Friction(), 4.0, 1e-9);
+    EXPECT_NEAR(chicken.Yaw_Gain(), 30.0, 1e-9);
+    EXPECT_NEAR(soldier.Friction(), 2.0, 1e-9);
+    EXPECT_NEAR(soldier.Yaw_Gain(), 30.0, 1e-9);
+}
+
 }  // namespace legged_test
