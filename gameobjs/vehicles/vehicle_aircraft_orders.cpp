@@ -44,12 +44,6 @@ Vector_3D_Class Flyer_Order_Point(const COrder *order)
 
 Entity_Class *Flyer_Order_Unit(const COrder *order) { return static_cast<Entity_Class *>(order->params[0].p); }
 
-float Flyer_Speed_Share(Entity_Class &unit)
-{
-    CBrainContext *brain = unit.GetBrain();
-    return brain ? brain->GetStick() : 0.0f;
-}
-
 // One angle of the sweep toward its target; false when it was there.
 bool Flyer_Scan_Toward(float &angle, float target, float step)
 {
@@ -131,7 +125,7 @@ void Flyer_Move_To(Entity_Class &unit, COrder *order, double dt)
     const double limit = dt * FLYER_TURN_PER_SECOND;
     if (std::fabs(a) > limit)
         a = fsign(a) * limit;
-    const float share = Flyer_Speed_Share(unit);
+    const float share = Vehicle_Speed_Fraction(unit);
     unit.Compute_Movement(0.0f, (order->flags & ORDER_FLAG_BACKWARDS) ? -share : share);
     unit.ExecutePointTurn(a);
 }
@@ -218,7 +212,7 @@ bool Flyer_Begin_Recorded_Path(Entity_Class &unit, COrder *order, CPath *&owned)
         Flyer_Full_Stop(unit, order);
         return false;
     }
-    Vehicle_Begin_Recorded_Path(unit, order, path);
+    Vehicle_Begin_Recorded_Path(unit, order, path, Vehicle_Speed_Fraction(unit));
     unit.UsePathSpeed(true);
     return true;
 }

@@ -65,7 +65,7 @@ void ChickenWalkerClass::Chicken_Setup()
     turnAcceleration = M + 10.0;
     forwardAcceleration = mechanicalDrag = 3.0 * M + 15.0;
     sideslipDrag = 4.0 * M + 40.0;
-    sideslipYawGain = 30.0;
+    yawDamping = 30.0;
     traction = 4.0;
     aerodynamicDrag = 10.0;
     stabilizing = 10.0;

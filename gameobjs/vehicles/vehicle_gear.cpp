@@ -125,8 +125,8 @@ void CGear::Gear_Setup()
     forwardAcceleration = 2.0 * M + 20.0;
     mechanicalDrag = 2.0 * M + 20.0;
     sideslipDrag = 30.0 * M + 400.0;
-    sideslipYawGain = GEAR_SIDESLIP_YAW_GAIN;
-    frictionFactor = GEAR_FRICTION_FACTOR;
+    yawDamping = GEAR_SIDESLIP_YAW_GAIN;
+    traction = GEAR_FRICTION_FACTOR;
     aerodynamicDrag = GEAR_AERODYNAMIC_DRAG;
     stabilizing = GEAR_STABILIZING;
     angularDamping = Vector_3D_Class(5.0, 10.0, 5.0);

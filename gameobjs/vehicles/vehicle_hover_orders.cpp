@@ -245,7 +245,7 @@ void CHoverTank_Class::FollowPath(COrder *order, CTerrain &, double dt)
     Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {
         if (CPath *path = Order_Path()) {
-            Vehicle_Begin_Recorded_Path(*this, order, path);
+            Vehicle_Begin_Recorded_Path(*this, order, path, Vehicle_Stick(*this));
         } else {
             End_Move(order);
         }

@@ -86,7 +86,7 @@ void CInfantery::Infantry_Setup()
     blown = false;
     turnAcceleration = 3.0 * M + 30.0;
     forwardAcceleration = mechanicalDrag = sideslipDrag = 3.0 * M + 20.0;
-    sideslipYawGain = 30.0;
+    yawDamping = 30.0;
     aerodynamicDrag = 30.0;
     traction = 2.0;
     stabilizing = 100.0;
@@ -286,7 +286,7 @@ void CInfantery::MainPhysicsLoop(double dt)
     if (blown) {
         // Nothing of its own holds or steers a blown soldier.
         sideslipDrag = 0.0;
-        sideslipYawGain = 0.0;
+        yawDamping = 0.0;
     }
     Biped_Gear_Class::MainPhysicsLoop(dt);
 }

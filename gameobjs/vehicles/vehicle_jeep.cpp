@@ -186,7 +186,7 @@ void CJeep_Class::FollowPath(COrder *order, CTerrain &, double dt)
     Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {
         if (CPath *path = Order_Path()) {
-            Vehicle_Begin_Recorded_Path(*this, order, path);
+            Vehicle_Begin_Recorded_Path(*this, order, path, Vehicle_Stick(*this));
             UsePathSpeed(true);
         } else {
             End_Move(order);

@@ -200,7 +200,7 @@ void CMount::CalculateSuspensionForces(Vector_3D_Class &force, Vector_3D_Class &
     // sliding down it.
     if (contact && force.y > 0.0) {
         Vector_3D_Class slip(force.x, 0.0, force.z);
-        const double length = slip.Mag(), reach = frictionFactor * force.y;
+        const double length = slip.Mag(), reach = traction * force.y;
         if (length > reach)
             slip.Scale(reach / length);
         force = force - slip;

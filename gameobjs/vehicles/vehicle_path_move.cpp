@@ -100,11 +100,21 @@ Vehicle_Path_Move Vehicle_Path_Move_Step(Entity_Class &unit, COrder *order, doub
     return Vehicle_Path_Move::DRIVING;
 }
 
-void Vehicle_Begin_Recorded_Path(Entity_Class &unit, COrder *order, CPath *path)
+float Vehicle_Stick(Entity_Class &unit)
+{
+    CBrainContext *brain = unit.GetBrain();
+    return brain ? brain->GetStick() : 0.0f;
+}
+
+float Vehicle_Speed_Fraction(Entity_Class &unit)
+{
+    CBrainContext *brain = unit.GetBrain();
+    return brain ? brain->speed_factor : 0.0f;
+}
+
+void Vehicle_Begin_Recorded_Path(Entity_Class &unit, COrder *order, CPath *path, float share)
 {
     order->status = ORDER_STATUS_RUNNING;
-    CBrainContext *brain = unit.GetBrain();
-    const float stick = brain ? brain->GetStick() : 0.0f;
-    path->AbsolutePath(stick * unit.GetMaxSpeed(), static_cast<UserPath *>(order->params[0].p));
+    path->AbsolutePath(share * unit.GetMaxSpeed(), static_cast<UserPath *>(order->params[0].p));
     Path_Move_Hold(unit);
 }

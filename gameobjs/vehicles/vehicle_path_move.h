@@ -26,6 +26,13 @@ void Vehicle_Begin_Path_Move(Entity_Class &unit, COrder *order, CPath *path, uns
 // Neither stops nor reports the move when it is over: the caller does.
 Vehicle_Path_Move Vehicle_Path_Move_Step(Entity_Class &unit, COrder *order, double dt, float forward);
 // A new order along a recorded path (the order's user path), driven at
-// the brain stick's share of the unit's top speed; the unit is held where
-// it stands until the first step.
-void Vehicle_Begin_Recorded_Path(Entity_Class &unit, COrder *order, CPath *path);
+// `share` of the unit's top speed; the unit is held where it stands until
+// the first step.
+void Vehicle_Begin_Recorded_Path(Entity_Class &unit, COrder *order, CPath *path, float share);
+// The brain's stick (its engagement mode's throttle), 0 without a brain:
+// the share of top speed the ground vehicles drive their orders at.
+float Vehicle_Stick(Entity_Class &unit);
+// The brain's speed fraction (what a script's speed setting gives), 0
+// without a brain: the share the flying orders and a gear's space orders
+// move at.
+float Vehicle_Speed_Fraction(Entity_Class &unit);

@@ -116,8 +116,6 @@ void Biped_Gear_Class::Set_Walker_Physics()
     pushBackPoint = Transform.Position();
     gaitFirst = sliding = false;
     stepping = true;
-    sideslipYawGain = SIDESLIP_YAW_GAIN;
-    frictionFactor = FRICTION_FACTOR;
     jetThrust = JET_THRUST;
     jetBurnTime = 0.0;
     landingSeverity = 0.0;
@@ -161,8 +159,8 @@ void Biped_Gear_Class::Set_Walker_Physics()
     forwardAcceleration = M + 20.0;
     mechanicalDrag = M + 20.0;
     sideslipDrag = 30.0 * M + 400.0;
-    yawDamping = 40.0;
-    traction = 2.0;
+    yawDamping = SIDESLIP_YAW_GAIN;
+    traction = FRICTION_FACTOR;
     stabilizing = 100.0;
     angularDamping = Vector_3D_Class(5.0, 10.0, 5.0);
     aerodynamicDrag = 20.0;

@@ -335,8 +335,6 @@ protected:
     float pushBackTime;
     Vector_3D_Class pushBackPoint;   // where the push-back pulls a gear without a brain
     bool gaitFirst, sliding, stepping;
-    double sideslipYawGain;
-    double frictionFactor;
     double jetThrust;
     double jetBurnTime;
     double landingSeverity;

@@ -213,9 +213,9 @@ void Biped_Gear_Class::CalculateSideslipForces(Vector_3D_Class &force, Vector_3D
     const double stop = dt > 0.0 ? m * std::fabs(x) / dt : 0.0;
     force.x = std::clamp(-sideslipDrag * m * s, -stop, stop);
     if (std::fabs(stickTurn) < WALKER_STICK_DEAD)
-        torque.y = -(0.1 * sideslipYawGain * Physics_Core.inertia.y * Physics_Core.angularVelocity.y);
+        torque.y = -(0.1 * yawDamping * Physics_Core.inertia.y * Physics_Core.angularVelocity.y);
     else
-        torque.y = sideslipYawGain * Physics_Core.inertia.y * s;
+        torque.y = yawDamping * Physics_Core.inertia.y * s;
 }
 
 void Biped_Gear_Class::CalculateMaxHorizontalForce(Vector_3D_Class &force, Vector_3D_Class &torque)
@@ -224,7 +224,7 @@ void Biped_Gear_Class::CalculateMaxHorizontalForce(Vector_3D_Class &force, Vecto
         force = torque = WALKER_ZERO;
         return;
     }
-    const double limit = Physics_Core.mass * PHYSICS_GRAVITATIONAL_CONSTANT * frictionFactor;
+    const double limit = Physics_Core.mass * PHYSICS_GRAVITATIONAL_CONSTANT * traction;
     const double length = std::sqrt(force.x * force.x + force.z * force.z);
     if (length > limit) {
         const double k = limit / length;

@@ -325,7 +325,7 @@ void Biped_Gear_Class::SpaceLand(COrder *order, double dt)
     }
     const Vector_3D_Class d = order->frame.Position() - Transform.Position();
     const double D = d.Mag();
-    const float share = brain ? brain->GetStick() : 0.0f;
+    const float share = Vehicle_Speed_Fraction(*this);
     double step = std::fabs(dt * share * maxSpeed);
     if (step < SPACE_INPUT_ZERO)
         step = dt;
@@ -439,7 +439,7 @@ void Biped_Gear_Class::SpaceMoveTo(COrder *order, double dt)
     UnLockPosition();
     Compute_Movement(0.0f, 0.0f);
     Space_Turn_Toward(Transform, goal, dt * SPACE_SLERP_RATE);
-    const float share = brain->GetStick();
+    const float share = Vehicle_Speed_Fraction(*this);
     Physics_Core.velocity = (maxSpeed * share) * u;
     ActuateThrusters(Physics_Core.velocity, SPACE_ZERO, dt);
     thruster = SPACE_ZERO;
@@ -453,7 +453,7 @@ void Biped_Gear_Class::SpacePath(COrder *order, double dt)
             Complete_Order(order);
             return;
         }
-        Vehicle_Begin_Recorded_Path(*this, order, path);
+        Vehicle_Begin_Recorded_Path(*this, order, path, Vehicle_Speed_Fraction(*this));
         UsePathSpeed(true);
         thruster = SPACE_ZERO;
         return;

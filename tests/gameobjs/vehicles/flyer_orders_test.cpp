@@ -197,6 +197,8 @@ TEST_F(Flyers, AnAircraftTurnsTowardAPointBehindItAtMostAFullTurnASecond)
 {
     CBrainContext *brain = plane->GetBrain();
     ASSERT_NE(brain, nullptr);
+    // It flies at the brain's speed fraction (a script's speed setting).
+    brain->speed_factor = 0.45f;
     const Vector_3D_Class here = plane->Get_Transform()->Position();
     struct Case {
         uint32_t flags;
@@ -217,7 +219,7 @@ TEST_F(Flyers, AnAircraftTurnsTowardAPointBehindItAtMostAFullTurnASecond)
         if (turned > PI)
             turned = 2.0 * PI - turned;
         EXPECT_NEAR(turned, DT * 6.2831853, 1e-6);
-        EXPECT_FLOAT_EQ(static_cast<float>(plane->GetStickThrottle()), c.throttleSign * brain->GetStick());
+        EXPECT_FLOAT_EQ(static_cast<float>(plane->GetStickThrottle()), static_cast<float>(c.throttleSign * 0.45));
     }
     // A destination inside the craft's radius horizontally ends the move on
     // its second turn, however far above it lies.

@@ -61,6 +61,7 @@ public:
     bool Obstacle() const { return obstacleHit; }
     bool Raised() const { return contactMark; }
     int Floor_Points() const { return floorPointCount; }
+    void Stand() { groundContact = true; }
     void Set_Height(double y)
     {
         Transform.p[1] = y;
@@ -552,6 +553,7 @@ public:
     Probe_Chicken() : ChickenWalkerClass(Probe_Name(), false, nullptr, nullptr) {}
     double Stick_Throttle() const { return stickThrottle; }
     double Stick_Turn() const { return stickTurn; }
+    void Stand() { groundContact = true; }
     void Place(double x, double z)
     {
         Transform.p[0] = x;
@@ -607,6 +609,59 @@ TEST_F(Legged, AChickenWalkerClosesInBeyondThirtyTwoUnitsAndBacksOffWithin)
         ASSERT_EQ(order.status, ORDER_STATUS_RUNNING);
         walker.FireWeaponTrack(&order, 0.05);
         EXPECT_FLOAT_EQ(static_cast<float>(walker.Stick_Throttle()), static_cast<float>(c.throttle)) << c.distance;
+    }
+}
+
+// --- Grip and yaw of each kind -------------------------------------------------------
+
+namespace {
+
+constexpr double GRIP_STEP = 1.0 / 64;
+
+// The largest horizontal force a unit on the ground passes on, in weights
+// (its mass is 1 / its inverse mass, as its inertia about each axis).
+double Friction(Biped_Gear_Class &unit)
+{
+    Vector_3D_Class F(1e15, 0.0, 1e15), t(0.0, 0.0, 0.0);
+    unit.CalculateMaxHorizontalForce(F, t);
+    return std::hypot(F.x, F.z) * unit.Get_Obj_InvMass() / G;
+}
+
+// The yaw gain of the sideslip torque that damps an unsteered turn of a
+// unit on the ground.
+double Yaw_Gain(Biped_Gear_Class &unit)
+{
+    unit.Compute_Movement(0.0f, 0.0f);
+    unit.Set_VelocityVector(Vector_3D_Class(0.0, 0.0, 0.0));
+    unit.Set_AngularVelocity(Vector_3D_Class(0.0, 1.0, 0.0));
+    Vector_3D_Class f, t;
+    unit.CalculateSideslipForces(f, t, GRIP_STEP);
+    return -t.y * unit.Get_Obj_InvMass() / 0.1;
+}
+
+}  // namespace
+
+// A mount and a chicken walker grip with four weights of horizontal force
+// and yaw with a sideslip gain of 30, a foot soldier with two weights; the
+// walker's own terms read the figures each kind sets (a mount walked and
+// turned with the walker's 2 and 40).
+TEST_F(Legged, EachLeggedKindGripsAndYawsByItsOwnFigures)
+{
+    Probe_Mount mount(4.0);
+    Probe_Chicken chicken;
+    Probe_Soldier soldier;
+    mount.Stand();
+    chicken.Stand();
+    soldier.Stand();
+    const struct {
+        const char *kind;
+        Biped_Gear_Class &unit;
+        double friction;
+    } cases[] = {{"mount", mount, 4.0}, {"chicken walker", chicken, 4.0}, {"soldier", soldier, 2.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_NEAR(Friction(c.unit), c.friction, 1e-9);
+        EXPECT_NEAR(Yaw_Gain(c.unit), 30.0, 1e-9);
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(WalkerSpace, ALandingCloserThanAStepSnapsOntoThePose)
 {
     Space_Gear gear;
     ASSERT_NE(gear.GetBrain(), nullptr);
-    ASSERT_EQ(gear.GetBrain()->GetStick(), 0.0f) << "no speed share outside a mission";
+    gear.GetBrain()->speed_factor = 0.0f;   // no speed share
     order_param_union near{};
     near.frame.m[0][0] = 1.0;   // identity rotation ...
     near.frame.m[1][1] = 1.0;
@@ -252,6 +252,23 @@ TEST_F(WalkerSpace, ALandingCloserThanAStepSnapsOntoThePose)
     EXPECT_EQ(land.status, ORDER_STATUS_DONE);
     EXPECT_EQ(gear.Get_Transform()->p[0], 0.5);
     EXPECT_EQ(gear.GetBrain()->landing[0], 1) << "it keeps the pose it landed on";
+}
+
+// A landing moves at the brain's speed fraction of the top speed, the share
+// a script's speed setting gives (not the engagement mode's stick).
+TEST_F(WalkerSpace, ALandingMovesAtTheBrainsSpeedFraction)
+{
+    Space_Gear gear;
+    ASSERT_NE(gear.GetBrain(), nullptr);
+    gear.GetBrain()->speed_factor = 0.5f;
+    order_param_union far{};
+    far.frame.m[0][0] = far.frame.m[1][1] = far.frame.m[2][2] = 1.0;
+    far.frame.p[0] = 100.0;
+    COrder land(ORDER_SPACE_LAND, 0, &far, nullptr, nullptr);
+    land.status = ORDER_STATUS_NEW;
+    gear.ExecuteOrder(&land, *Terrain, 0.1);
+    gear.ExecuteOrder(&land, *Terrain, 0.1);
+    EXPECT_NEAR(gear.Get_Transform()->p[0], 0.1 * 0.5 * gear.GetMaxSpeed(), 1e-5);
 }
 
 TEST_F(WalkerSpace, AFloatingTurnStopsOnceTheTargetIsWithinARightAngle)

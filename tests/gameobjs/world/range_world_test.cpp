@@ -3,6 +3,7 @@
 // target standing ahead; the binary form of the world holds the same line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/particle_accelerator.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
@@ -107,6 +109,35 @@ TEST_F(Range_World, TheBinaryFormHoldsTheSameFamilies)
     EXPECT_EQ(found, wanted);
     // The line, its targets and the player.
     EXPECT_EQ(gears, 2 * static_cast<int>(std::size(RANGE_WEAPONS)) + 1);
+}
+
+// Our particle gun charges before each discharge: with the trigger held its
+// sphere grows over its burst, one discharge (one round) ends the charge,
+// and the next comes after its second between rounds. (A gun of one round
+// a burst never charges and discharges every other frame.)
+TEST_F(Range_World, TheParticleGunChargesBeforeEachDischarge)
+{
+    ASSERT_TRUE(Open("range.wld"));
+    ASSERT_EQ(world->Load_Scene(), 1);
+    CGear *gear = Range_Gear("LPA");
+    ASSERT_NE(gear, nullptr);
+    auto *gun = dynamic_cast<CParticleAccelerator *>(gear->GetWeapon(0));
+    ASSERT_NE(gun, nullptr);
+    ASSERT_TRUE(gun->IsWeaponSelected());
+    const int full = gun->GetAmmoLeft();
+    const double dt = 0.05;
+    float charge = 0.0f;
+    for (int f = 0; f < 60; ++f) {   // 3 s with the trigger held
+        gun->Trigger(true);
+        gun->Simulate(dt);
+        gun->PostSimulate(dt);
+        if (gun->GetChargeState() == CParticleAccelerator::CHARGE_CHARGING)
+            charge = std::max(charge, gun->ChargeTime());
+    }
+    const int discharges = full - gun->GetAmmoLeft();
+    EXPECT_GE(discharges, 1);
+    EXPECT_LE(discharges, 3) << "one discharge a charge, a charge about every second and a half";
+    EXPECT_GE(charge, 0.5f) << "the sphere grew while it charged";
 }
 
 }   // namespace range_world_test
