@@ -133,11 +133,12 @@ struct Weapon_Definition_Reader {
     // A name within `limit` characters into `out` (limit + 1 bytes).
     void Name(const char *text, char *out, size_t limit, const char *what)
     {
-        if (strlen(text) > limit) {
+        const size_t length = strlen(text);
+        if (length > limit) {
             Fail(what, " is too long");
             return;
         }
-        snprintf(out, limit + 1, "%s", text);
+        memcpy(out, text, length + 1);
     }
 
     void Word(int32_t token, const char *text)

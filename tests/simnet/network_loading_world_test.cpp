@@ -82,10 +82,11 @@ protected:
         EXPECT_NE(unit, nullptr);
         if (!unit)
             return nullptr;
+        Network_Class &session = *net;
         EXPECT_TRUE(Wait_Until([&] {
-            net->Update(terrain, 1.0 / 60);
-            Network_Units_Lock units(net.get());
-            return !unit->isInitializing() && net->GetLoadingList().empty() && !net->isThreadRunning();
+            session.Update(terrain, 1.0 / 60);
+            Network_Units_Lock units(&session);
+            return !unit->isInitializing() && session.GetLoadingList().empty() && !session.isThreadRunning();
         }));
         return unit;
     }
