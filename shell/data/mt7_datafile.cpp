@@ -16,13 +16,11 @@ int (*mt7_RegisterNewFile)(const char *path) = nullptr;
 
 ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size) = ::write;
 
-namespace {
-std::string Folder_Of(const std::string &path)
+std::string mt7_FolderOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
-} // namespace
 
 bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size)
 {
@@ -48,7 +46,7 @@ bool mt7_WriteFileSafely(const std::string &path, const void *data, size_t size)
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int dir = open(Folder_Of(path).c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = open(mt7_FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -66,7 +64,6 @@ bool mt7_ScratchBytes(FILE *scratch, std::vector<char> &bytes)
     bytes.resize(static_cast<size_t>(size));
     return size == 0 || fread(bytes.data(), 1, bytes.size(), scratch) == bytes.size();
 }
-
 
 char *mt7_CacheItemSource::GetFileBits(char *name, char *type, long *length)
 {

@@ -81,6 +81,9 @@ inline const char *mt7_Text(const astring &s) { return s.string() ? s.string() :
 std::string mt7_SavedFilePath(const Output *output, const char *assetType, const char *name);
 std::string mt7_OutputDirectory(const Output *output, const char *assetType);
 
+// The folder a path lies in ("." for a bare name).
+std::string mt7_FolderOf(const std::string &path);
+
 // The write used for the player's files; tests put a failing one in its
 // place to stand for a full disk. Same contract as POSIX write.
 extern ssize_t (*mt7_SaveFileWrite)(int fd, const void *data, size_t size);

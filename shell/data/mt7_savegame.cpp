@@ -37,12 +37,6 @@ bool Save_Plain_Name(const std::string &name)
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-std::string Directory_Of(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 bool Make_Directory(const std::string &path)
 {
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
@@ -507,7 +501,7 @@ int IsSimSaveFromThisLaunch(const char *savePath, const char *fileName)
 {
     if (!savePath || !fileName || strchr(fileName, '/'))
         return 0;
-    const std::string path = Directory_Of(savePath) + "/" + fileName;
+    const std::string path = mt7_FolderOf(savePath) + "/" + fileName;
     FILE *file = fopen(path.c_str(), "rb");
     if (!file)
         return 0;
@@ -524,7 +518,7 @@ int FindSimSavesForLaunch(const char *savePath, int index, char *out)
         out[0] = '\0';
     if (!savePath)
         return 0;
-    const std::string dir = Directory_Of(savePath) + "/";
+    const std::string dir = mt7_FolderOf(savePath) + "/";
     WIN32_FIND_DATA found;
     HANDLE find = FindFirstFile((dir + "*.ann").c_str(), &found);
     if (!find || find == INVALID_HANDLE_VALUE)
