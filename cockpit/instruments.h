@@ -629,7 +629,9 @@ public:
     using CInstrument::Simulate;
     using CInstrument::Submit_Geometry;
 
-    // Radar pictures are shared within a side while true.
+    // Radar pictures are shared within a side while true: on at each
+    // mission's start (InitRadar), off once the side's last communications
+    // array falls. In a network game the HUD command menus need it.
     static bool SharingRadar;
 
 private:

@@ -23,7 +23,7 @@
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
 
-bool CRadar::SharingRadar = false;
+bool CRadar::SharingRadar = true;
 
 double Sensor_Far_Plane();
 
@@ -81,6 +81,11 @@ void Play_Radar_Sound(C3DNoise *sound)
 
 void InitRadar()
 {
+    // A side shares its radar from the mission's start, as it may open its
+    // tactical map: both come with its communications arrays, and the last
+    // of them to fall ends both. A mission after one that lost them starts
+    // sharing again.
+    CRadar::SharingRadar = true;
     const Vector_3D_Class origin(0, 0, 0);
     for (int k = 0; k < SPOKES; ++k) {
         SHORT_VECTOR_3D line[RING_POINTS];

@@ -15,8 +15,10 @@
 #include "aisystem/squad/squad.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
 #include "cockpit/interface.h"
 #include "cockpit/displays.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "render/video_device.h"
 #include "tests/aisystem/brain/stub_unit.h"
@@ -361,6 +363,33 @@ TEST_F(TacticalMapTest, TheSquadKeysAreIgnoredWhileTheHudMenusAreOpen)
     gamectrlSquadRegroup->setValue(1);
     squad->UpdateControls();
     EXPECT_EQ(squad->Alpha().units[0].active.kind, SQUAD_ORDER_FOLLOW);
+}
+
+// In a network game the captain's command menu opens while his side shares
+// its radar. Each mission starts sharing, even after the last one lost its
+// communications arrays; losing them shuts the menu out again.
+TEST_F(TacticalMapTest, InANetworkGameTheCaptainsMenuOpensWhileTheSideSharesItsRadar)
+{
+    CConfiguration *saved = Global_Config;
+    CConfiguration *config = new CConfiguration;
+    config->SetMultiPlayer(true);
+    config->SetCaptain(true);
+    Global_Config = config;
+    CRadar::SharingRadar = false;   // as the last mission ended
+    InitRadar();                     // this mission starts
+    hud = new CHudTactical(nullptr);
+    Hud_Frame(true);
+    EXPECT_TRUE(hud->IsOpen());
+    EXPECT_TRUE(Global_Hud_Tactical_Active);
+    Hud_Frame(true);   // closed
+    ASSERT_FALSE(hud->IsOpen());
+    CRadar::SharingRadar = false;   // the side's last array fell
+    Hud_Frame(true);
+    EXPECT_FALSE(hud->IsOpen());
+    EXPECT_FALSE(Global_Hud_Tactical_Active);
+    InitRadar();
+    Global_Config = saved;
+    config->Release();
 }
 
 TEST_F(TacticalMapTest, TheHudMenusLeaveTheMapsControlsInPlace)
