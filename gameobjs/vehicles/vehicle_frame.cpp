@@ -26,14 +26,6 @@ bool Frame_Running_State(int s)
     return p == GEAR_ANIM_STATE_WALK || p == GEAR_ANIM_STATE_RUN;
 }
 
-// Records the posture the AI's mode asks for, as the gear's modes do (the
-// low four bits of the brain's requested-posture byte).
-void Frame_Request_Posture(CBrainContext *b, int posture)
-{
-    if (b)
-        b->posture_previous = static_cast<unsigned char>((b->posture_previous & 0xF0) | (posture & 0x0F));
-}
-
 }  // namespace
 
 CFrame::CFrame(char *name, bool userControlled, char *definition, char **weapons, dt_GearVariant *variant)
@@ -106,7 +98,7 @@ bool CFrame::EnterMovementMode()
     int event = GEAR_CONTROL_NONE;
     switch (mode) {
     case 4:
-        Frame_Request_Posture(brain, 1);
+        Request_Posture(1);
         SetMaxSpeed(movement1);
         event = GEAR_CONTROL_CROUCH_MOVE;
         break;
@@ -114,17 +106,17 @@ bool CFrame::EnterMovementMode()
         const bool running = animationManager && Frame_Running_State(animationManager->Get_Current_State());
         event = running && GetGroundSpeed() > 0.8 * maxSpeed ? GEAR_CONTROL_SLOW_DOWN : GEAR_CONTROL_STOP_MOVING;
         SetMaxSpeed(movement1);
-        Frame_Request_Posture(brain, 0);
+        Request_Posture(0);
         break;
     }
     case 6:
         hover = true;
         SetMaxSpeed(movement2);
-        Frame_Request_Posture(brain, 0);
+        Request_Posture(0);
         event = GEAR_CONTROL_HOVER;
         break;
     case 3:
-        Frame_Request_Posture(brain, 2);
+        Request_Posture(2);
         SetMaxSpeed(movement1);
         event = GEAR_CONTROL_KNEEL_MOVE;
         break;
@@ -153,7 +145,7 @@ bool CFrame::EnterStaticMode()
         event = GEAR_CONTROL_CROUCH_STILL;
     else if (posture == 2)
         event = GEAR_CONTROL_KNEEL_STILL;
-    Frame_Request_Posture(brain, posture);
+    Request_Posture(posture);
     Queue_Gear_Event(event, false);
     return true;
 }

@@ -383,6 +383,9 @@ protected:
     void Drop_Lost_Velocity_Node();
     // Scan state (radians, seconds).
     float scanRate, scanYawTarget, scanPitchTarget, scanYaw, scanPitch, scanPause;
+    // Records in the brain the posture the unit's movement or static mode
+    // asks for (without a brain nothing).
+    void Request_Posture(int posture);
 
 private:
     static void Complete_Order(COrder *order);
