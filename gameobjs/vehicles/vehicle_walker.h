@@ -493,6 +493,8 @@ public:
     float GetJumpJetRechargeTime() override { return jumpJetRechargeTime; }
     float GetJumpJetCharge() override { return jumpJetCharge; }
     bool IsJumpJetCharged() override { return jumpJetCharged; }
+    // The skating lean, -0.5 (left) to 0.5 (right).
+    float GetGaitBlend() const { return gaitBlend; }
     // A jet jump spends the charge.
     void Jump();
     // Jump-jet level: bits 0-1 of perks byte 3.

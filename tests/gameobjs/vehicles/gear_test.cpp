@@ -107,6 +107,7 @@ public:
     uint16_t Next_Weapon_Number() const { return nextWeaponNumber; }
     bool Died_With_Flag() const { return diedWithFlag; }
     double Stick_Throttle() const { return stickThrottle; }
+    int16_t Strafe_Code() const { return strafeCode; }
     double Stick_Turn() const { return stickTurn; }
     float Max_Speed() const { return maxSpeed; }
     bool &Push_Back() { return pushBackActive; }
@@ -1197,6 +1198,32 @@ TEST_F(GearLife, AJumpOffAHullLetsTheBootsGo)
         EXPECT_EQ(pull.Mag() > 0.0, c.release == 0.0) << c.pressed << c.standing;
     }
     gamectrlJump = nullptr;
+}
+
+// The side steps go by the way the gear walks: walking backward (the last
+// stick's throttle below 0), each key steps it to the other side.
+TEST_F(GearLife, WalkingBackwardTheSideStepsTurnRound)
+{
+    CInputBinding left("Side Step Left"), right("Side Step Right");
+    gamectrlSideStepLeft = &left;
+    gamectrlSideStepRight = &right;
+    Camera_Class camera;
+    CTerrain terrain;
+    GlobalTacticalView = OutsideView = false;
+    struct {
+        float throttle, left, right;
+        int16_t code;
+    } cases[] = {{0.5f, 1, 0, 2}, {-0.5f, 1, 0, 1}, {0.5f, 0, -1, 1}, {-0.5f, 0, -1, 2}, {-0.5f, 1, -1, 3}};
+    for (auto c : cases) {
+        Gear_Ptr gear = Standing(true);
+        gear->Set_Ground_Contact(true);
+        gear->Compute_Movement(0.0f, c.throttle);
+        left.setValue(c.left);
+        right.setValue(c.right);
+        gear->UpdateControls(camera, terrain, 0.05);
+        EXPECT_EQ(gear->Strafe_Code(), c.code) << c.throttle << " " << c.left << " " << c.right;
+    }
+    gamectrlSideStepLeft = gamectrlSideStepRight = nullptr;
 }
 
 // Ground of surface quality 0 (out of bounds) turns push-back on, starting
