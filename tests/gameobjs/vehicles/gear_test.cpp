@@ -1148,7 +1148,7 @@ TEST_F(GearLife, TheHudBindingsActOutsideTheTacticalView)
 }
 
 // A commanded order under way (a script drives the gear) keeps the pilot's
-// controls unread; once it is over they act again.
+// controls unread; once it is over, or the gear respawns, they act again.
 TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
 {
     CInputBinding colour("HUD Color");
@@ -1166,6 +1166,11 @@ TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
     gear->GetBrain()->flags &= static_cast<unsigned char>(~BRAIN_FLAG_COMMANDED);
     gear->UpdateControls(camera, terrain, 0.05);
     EXPECT_EQ(HudColor, 1);
+    // So does a respawn of a gear a script held when it went down.
+    gear->GetBrain()->flags |= BRAIN_FLAG_COMMANDED;
+    gear->ResetEntity();
+    gear->UpdateControls(camera, terrain, 0.05);
+    EXPECT_EQ(HudColor, 2);
     HudColor = 0;
     gamectrlHudColor = nullptr;
 }
