@@ -18,7 +18,7 @@ constexpr double FRAME_HOVER_HEIGHT = 0.5;      // metres: no lift above
 constexpr double FRAME_CLIMB_LIMIT = 1.0;       // metres: no climbing above
 constexpr double FRAME_GROUND_MARGIN = 2.0;     // metres: walking contact lost above
 constexpr double FRAME_LIFT_FACTOR = 3.0;       // weights of lift at the ground
-constexpr float FRAME_SPACE_FLOAT_TIME = 1.5f;  // seconds adrift before floating
+constexpr double FRAME_SPACE_FLOAT_TIME = 1.5;  // seconds adrift before floating
 // The animation states of running, in the four stances.
 bool Frame_Running_State(int s)
 {
@@ -87,10 +87,17 @@ void CFrame::CalculateGroundContactForces(Vector_3D_Class &force)
               PHYSICS_GRAVITATIONAL_CONSTANT;
 }
 
+// In space a frame that has touched nothing for a while floats; one that
+// stands on a hull, however long it has been in space, walks and stands.
+bool CFrame::Frame_Adrift() const
+{
+    return Terrain && Terrain->Is_Space() && freeFloatTime > FRAME_SPACE_FLOAT_TIME;
+}
+
 bool CFrame::EnterMovementMode()
 {
     hover = false;
-    if (Terrain && Terrain->Is_Space() && vacuumTime > FRAME_SPACE_FLOAT_TIME) {
+    if (Frame_Adrift()) {
         Queue_Gear_Event(GEAR_CONTROL_SPACE_FLOAT, false);
         return true;
     }
@@ -130,7 +137,7 @@ bool CFrame::EnterMovementMode()
 bool CFrame::EnterStaticMode()
 {
     hover = false;
-    if (Terrain && Terrain->Is_Space() && vacuumTime > FRAME_SPACE_FLOAT_TIME) {
+    if (Frame_Adrift()) {
         Queue_Gear_Event(GEAR_CONTROL_SPACE_FLOAT, false);
         return true;
     }

@@ -705,6 +705,9 @@ public:
 
 protected:
     bool hover;
+
+private:
+    bool Frame_Adrift() const;
 };
 
 // The infantry, the mount and the chicken walker live in

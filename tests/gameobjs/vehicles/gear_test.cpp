@@ -623,6 +623,11 @@ public:
     bool Touching() const { return surfaceContact; }
     double Ground_Height() const { return groundHeight; }
     Vector_3D_Class &Ground_Normal() { return groundPlane.Normal; }
+    void Set_Space_Times(float vacuum, double floating)
+    {
+        vacuumTime = vacuum;
+        freeFloatTime = floating;
+    }
 };
 
 }  // namespace
@@ -665,27 +670,41 @@ TEST_F(Gear, AHoveringFrameLiftsOneAndAHalfWeightsAtAQuarterMetre)
 
 // The AI's modes record the posture they ask of a frame, as they do a gear's
 // (the low four bits of the brain's requested-posture byte; the high ones
-// stay).
+// stay). In space a frame that stands on a hull, however long it has been
+// in the vacuum, takes its modes as on the ground; one that has touched
+// nothing for 1.5 s floats instead and asks no posture (0xF kept).
 TEST_F(Gear, AFramesModesRecordThePostureTheyAskFor)
 {
+    CTerrain space;
+    space.DefaultMap(true);
+    CTerrain *const savedTerrain = Terrain;
     struct {
         int mode, posture;   // the brain's movement byte
         bool moving;         // EnterMovementMode, else EnterStaticMode
         int requested;
-    } cases[] = {{4, 0, true, 1}, {5, 2, true, 0}, {6, 1, true, 0}, {3, 0, true, 2},
-                 {5, 1, false, 1}, {5, 2, false, 2}, {6, 0, false, 0}};
+        bool inSpace;
+        float vacuum;        // seconds in the vacuum
+        double adrift;       // seconds touching nothing
+    } cases[] = {{4, 0, true, 1, false, 0, 0},  {5, 2, true, 0, false, 0, 0},  {6, 1, true, 0, false, 0, 0},
+                 {3, 0, true, 2, false, 0, 0},  {5, 1, false, 1, false, 0, 0}, {5, 2, false, 2, false, 0, 0},
+                 {6, 0, false, 0, false, 0, 0}, {3, 0, true, 2, true, 30, 0},  {5, 1, false, 1, true, 30, 1.4},
+                 {3, 0, true, 0xF, true, 0, 2}, {5, 1, false, 0xF, true, 0, 2}};
     for (const auto &c : cases) {
         std::unique_ptr<Test_Frame, Gear_Deleter> frame(new Test_Frame());
         CBrainContext *brain = frame->GetBrain();
         ASSERT_NE(brain, nullptr);
+        Terrain = c.inSpace ? &space : savedTerrain;
+        frame->Set_Space_Times(c.vacuum, c.adrift);
         brain->posture = static_cast<unsigned char>(c.mode << 4 | c.posture);
         brain->posture_previous = 0xAF;
         if (c.moving)
             frame->EnterMovementMode();
         else
             frame->EnterStaticMode();
-        EXPECT_EQ(brain->posture_previous, 0xA0 | c.requested) << c.mode << " " << c.posture << " " << c.moving;
+        EXPECT_EQ(brain->posture_previous, 0xA0 | c.requested)
+            << c.mode << " " << c.posture << " " << c.moving << " " << c.inSpace << " " << c.adrift;
     }
+    Terrain = savedTerrain;
 }
 
 TEST_F(Gear, AWalkingFrameLandsWithoutAHitAndKeepsItsContactBelowTwoMetres)
