@@ -119,8 +119,7 @@ void ChickenWalkerClass::UpdateControls(Camera_Class &, CTerrain &, double)
 
 bool ChickenWalkerClass::EnterMovementMode()
 {
-    if (brain)
-        brain->posture_previous &= 0xF0;
+    Request_Posture(0);
     Queue(CHICKEN_EVENT_MOVE);
     return true;
 }
@@ -128,8 +127,7 @@ bool ChickenWalkerClass::EnterMovementMode()
 bool ChickenWalkerClass::EnterStaticMode()
 {
     const int posture = brain ? brain->posture & 0x0F : 0;
-    if (brain)
-        brain->posture_previous = static_cast<unsigned char>((brain->posture_previous & 0xF0) | posture);
+    Request_Posture(posture);
     Queue(posture == 1 || posture == 2 ? CHICKEN_EVENT_STAND_POSTURE : CHICKEN_EVENT_STAND);
     return true;
 }

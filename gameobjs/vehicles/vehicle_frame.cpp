@@ -18,20 +18,12 @@ constexpr double FRAME_HOVER_HEIGHT = 0.5;      // metres: no lift above
 constexpr double FRAME_CLIMB_LIMIT = 1.0;       // metres: no climbing above
 constexpr double FRAME_GROUND_MARGIN = 2.0;     // metres: walking contact lost above
 constexpr double FRAME_LIFT_FACTOR = 3.0;       // weights of lift at the ground
-constexpr float FRAME_SPACE_FLOAT_TIME = 1.5f;  // seconds adrift before floating
+constexpr double FRAME_SPACE_FLOAT_TIME = 1.5;  // seconds adrift before floating
 // The animation states of running, in the four stances.
 bool Frame_Running_State(int s)
 {
     const int p = Gear_Posture(s);
     return p == GEAR_ANIM_STATE_WALK || p == GEAR_ANIM_STATE_RUN;
-}
-
-// Records the posture the AI's mode asks for, as the gear's modes do (the
-// low four bits of the brain's requested-posture byte).
-void Frame_Request_Posture(CBrainContext *b, int posture)
-{
-    if (b)
-        b->posture_previous = static_cast<unsigned char>((b->posture_previous & 0xF0) | (posture & 0x0F));
 }
 
 }  // namespace
@@ -95,10 +87,17 @@ void CFrame::CalculateGroundContactForces(Vector_3D_Class &force)
               PHYSICS_GRAVITATIONAL_CONSTANT;
 }
 
+// In space a frame that has touched nothing for a while floats; one that
+// stands on a hull, however long it has been in space, walks and stands.
+bool CFrame::Frame_Adrift() const
+{
+    return Terrain && Terrain->Is_Space() && freeFloatTime > FRAME_SPACE_FLOAT_TIME;
+}
+
 bool CFrame::EnterMovementMode()
 {
     hover = false;
-    if (Terrain && Terrain->Is_Space() && vacuumTime > FRAME_SPACE_FLOAT_TIME) {
+    if (Frame_Adrift()) {
         Queue_Gear_Event(GEAR_CONTROL_SPACE_FLOAT, false);
         return true;
     }
@@ -106,7 +105,7 @@ bool CFrame::EnterMovementMode()
     int event = GEAR_CONTROL_NONE;
     switch (mode) {
     case 4:
-        Frame_Request_Posture(brain, 1);
+        Request_Posture(1);
         SetMaxSpeed(movement1);
         event = GEAR_CONTROL_CROUCH_MOVE;
         break;
@@ -114,17 +113,17 @@ bool CFrame::EnterMovementMode()
         const bool running = animationManager && Frame_Running_State(animationManager->Get_Current_State());
         event = running && GetGroundSpeed() > 0.8 * maxSpeed ? GEAR_CONTROL_SLOW_DOWN : GEAR_CONTROL_STOP_MOVING;
         SetMaxSpeed(movement1);
-        Frame_Request_Posture(brain, 0);
+        Request_Posture(0);
         break;
     }
     case 6:
         hover = true;
         SetMaxSpeed(movement2);
-        Frame_Request_Posture(brain, 0);
+        Request_Posture(0);
         event = GEAR_CONTROL_HOVER;
         break;
     case 3:
-        Frame_Request_Posture(brain, 2);
+        Request_Posture(2);
         SetMaxSpeed(movement1);
         event = GEAR_CONTROL_KNEEL_MOVE;
         break;
@@ -138,7 +137,7 @@ bool CFrame::EnterMovementMode()
 bool CFrame::EnterStaticMode()
 {
     hover = false;
-    if (Terrain && Terrain->Is_Space() && vacuumTime > FRAME_SPACE_FLOAT_TIME) {
+    if (Frame_Adrift()) {
         Queue_Gear_Event(GEAR_CONTROL_SPACE_FLOAT, false);
         return true;
     }
@@ -153,7 +152,7 @@ bool CFrame::EnterStaticMode()
         event = GEAR_CONTROL_CROUCH_STILL;
     else if (posture == 2)
         event = GEAR_CONTROL_KNEEL_STILL;
-    Frame_Request_Posture(brain, posture);
+    Request_Posture(posture);
     Queue_Gear_Event(event, false);
     return true;
 }

@@ -253,6 +253,10 @@ void CGear::ResetEntity()
     throttleSetting = 0.0f;
     fallState = 0;
     dying = false;
+    // A gear a script held when it went down takes its pilot's controls
+    // again when it comes back.
+    if (brain)
+        brain->flags &= static_cast<unsigned char>(~BRAIN_FLAG_COMMANDED);
     if (fireControlPanel)
         if (CDamageIndicator *indicator = fireControlPanel->GetDamageIndicator())
             indicator->alarmTime = 0.0;

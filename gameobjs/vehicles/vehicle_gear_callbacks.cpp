@@ -349,14 +349,6 @@ void CGear::InstantDeath()
 
 namespace {
 
-// The posture the AI asked for last (the low four bits of the brain's
-// requested-posture byte).
-void Gear_Request_Posture(CBrainContext *b, int posture)
-{
-    if (b)
-        b->posture_previous = static_cast<unsigned char>((b->posture_previous & 0xF0) | (posture & 0x0F));
-}
-
 // While the world plays a cinematic its gears keep their feet: one on
 // wheels is not sent skating by the AI's movement modes.
 bool Gear_World_Holds_Wheels() { return World && World->IsCinematicControl(); }
@@ -377,7 +369,7 @@ bool CGear::EnterMovementMode()
     case 4:
         WheelMode(false);
         SetMaxSpeed(movement1);
-        Gear_Request_Posture(b, 1);
+        Request_Posture(1);
         Queue_Gear_Event(GEAR_CONTROL_CROUCH_MOVE, false);
         break;
     case 5: {
@@ -387,7 +379,7 @@ bool CGear::EnterMovementMode()
         Queue_Gear_Event(running && GetGroundSpeed() > walkSpeed ? GEAR_CONTROL_SLOW_DOWN : GEAR_CONTROL_STOP_MOVING,
                          false);
         SetMaxSpeed(movement1);
-        Gear_Request_Posture(b, 0);
+        Request_Posture(0);
         break;
     }
     case 6:
@@ -400,12 +392,12 @@ bool CGear::EnterMovementMode()
             WheelMode(true);
             Queue_Gear_Event(GEAR_CONTROL_SKATE, false);
         }
-        Gear_Request_Posture(b, 0);
+        Request_Posture(0);
         break;
     case 3:
         WheelMode(false);
         SetMaxSpeed(movement1);
-        Gear_Request_Posture(b, 2);
+        Request_Posture(2);
         Queue_Gear_Event(GEAR_CONTROL_KNEEL_MOVE, false);
         break;
     default:
@@ -432,6 +424,6 @@ bool CGear::EnterStaticMode()
         WheelMode(false);
         Queue_Gear_Event(GEAR_CONTROL_STAND, false);
     }
-    Gear_Request_Posture(brain, posture);
+    Request_Posture(posture);
     return true;
 }

@@ -258,7 +258,8 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     const bool left = Gear_Axis(gamectrlSideStepLeft) > GEAR_PRESSED;
     const bool right = Gear_Axis(gamectrlSideStepRight) < -GEAR_PRESSED;
     if (!lockForwardStick && Gear_Strafe_State(state)) {
-        const bool ahead = throttleInput >= 0.0f;
+        // Walking backward, each side step goes the other way.
+        const bool ahead = stickThrottle >= 0.0;
         if (left)
             code |= ahead ? 2 : 1;
         if (right)

@@ -202,9 +202,10 @@ Vector_3D_Class CGear::ComputeAnimationTranslationDelta(double dt)
     }
     case GAIT_SKATE: {
         advance();
-        const double k = turnInput;
+        // The lean follows the stick as the last Compute_Movement left it.
+        const double k = stickTurn;
         if (std::fabs(k) > GEAR_LEAN_STEER)
-            gaitBlend += static_cast<float>(std::fabs(throttleInput) * GEAR_LEAN_GAIN * k);
+            gaitBlend += static_cast<float>(std::fabs(stickThrottle) * GEAR_LEAN_GAIN * k);
         else
             gaitBlend *= GEAR_LEAN_DECAY;
         gaitBlend = std::clamp(gaitBlend, -GEAR_LEAN_LIMIT, GEAR_LEAN_LIMIT);

@@ -255,8 +255,8 @@ bool CInfantery::EnterMovementMode()
     const int style = brain ? (brain->posture >> 4) & 0x0F : 0;
     int posture = -1;
     const int event = Movement_Event(style, state, GetGroundSpeed(), posture);
-    if (posture >= 0 && brain)
-        brain->posture_previous = static_cast<unsigned char>((brain->posture_previous & 0xF0) | posture);
+    if (posture >= 0)
+        Request_Posture(posture);
     if (event >= 0)
         Queue(event);
     return true;
@@ -267,8 +267,7 @@ bool CInfantery::EnterStaticMode()
     if (animationManager)
         animationManager->Get_Current_State();
     const int posture = brain ? brain->posture & 0x0F : 0;
-    if (brain)
-        brain->posture_previous = static_cast<unsigned char>((brain->posture_previous & 0xF0) | posture);
+    Request_Posture(posture);
     Queue(posture == 1 ? INFANTRY_EVENT_CROUCH_STILL : posture == 2 ? INFANTRY_EVENT_PRONE_STILL : INFANTRY_EVENT_STAND);
     return true;
 }

@@ -130,8 +130,8 @@ bool CMount::EnterMovementMode()
 {
     Animation_State();
     const int style = brain ? (brain->posture >> 4) & 0x0F : 0;
-    if (brain && style >= 3 && style <= 6)
-        brain->posture_previous = static_cast<unsigned char>((brain->posture_previous & 0xF0) | 2);
+    if (style >= 3 && style <= 6)
+        Request_Posture(2);
     Queue(CMount::EVENT_MOVE);
     return true;
 }
@@ -140,8 +140,7 @@ bool CMount::EnterStaticMode()
 {
     Animation_State();
     const int posture = brain ? brain->posture & 0x0F : 0;
-    if (brain)
-        brain->posture_previous = static_cast<unsigned char>((brain->posture_previous & 0xF0) | posture);
+    Request_Posture(posture);
     if (posture == 0)
         Queue(CMount::EVENT_STOP);
     else if (posture <= 2)

@@ -494,6 +494,13 @@ void Biped_Gear_Class::UpdateAnimationFlags(int event)
     animationFlags = f;
 }
 
+void Biped_Gear_Class::Request_Posture(int posture)
+{
+    // The low four bits of the brain's requested-posture byte.
+    if (brain)
+        brain->posture_previous = static_cast<unsigned char>((brain->posture_previous & 0xF0) | (posture & 0x0F));
+}
+
 bool Biped_Gear_Class::EnterStaticMode()
 {
     if (!animationManager || !brain)

@@ -383,6 +383,9 @@ protected:
     void Drop_Lost_Velocity_Node();
     // Scan state (radians, seconds).
     float scanRate, scanYawTarget, scanPitchTarget, scanYaw, scanPitch, scanPause;
+    // Records in the brain the posture the unit's movement or static mode
+    // asks for (without a brain nothing).
+    void Request_Posture(int posture);
 
 private:
     static void Complete_Order(COrder *order);
@@ -490,6 +493,8 @@ public:
     float GetJumpJetRechargeTime() override { return jumpJetRechargeTime; }
     float GetJumpJetCharge() override { return jumpJetCharge; }
     bool IsJumpJetCharged() override { return jumpJetCharged; }
+    // The skating lean, -0.5 (left) to 0.5 (right).
+    float GetGaitBlend() const { return gaitBlend; }
     // A jet jump spends the charge.
     void Jump();
     // Jump-jet level: bits 0-1 of perks byte 3.
@@ -700,6 +705,9 @@ public:
 
 protected:
     bool hover;
+
+private:
+    bool Frame_Adrift() const;
 };
 
 // The infantry, the mount and the chicken walker live in

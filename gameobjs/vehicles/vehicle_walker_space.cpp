@@ -96,8 +96,8 @@ void Space_Report_Path(CBrainContext *brain, const COrder *order)
 
 }   // namespace
 
-// Touching means a floor ray found a surface; an obstacle the gear bumps
-// into pushes it back but gives its boots nothing to hold.
+// Turns m toward target by the share t; the cosine between their backward
+// axes after the turn.
 double BIPED_turn2target2(Matrix_3D_Class &m, Matrix_3D_Class &target, double t)
 {
     Space_Turn_Toward(m, target, t);
@@ -115,6 +115,8 @@ bool Biped_Gear_Class::QuickMove2(Vector_3D_Class &target, float speed, bool)
     return false;
 }
 
+// Touching means a floor ray found a surface; an obstacle the gear bumps
+// into pushes it back but gives its boots nothing to hold.
 bool Biped_Gear_Class::Space_Contact() const { return surfaceContact; }
 
 // --- Physics ---------------------------------------------------------------------

@@ -107,6 +107,7 @@ public:
     uint16_t Next_Weapon_Number() const { return nextWeaponNumber; }
     bool Died_With_Flag() const { return diedWithFlag; }
     double Stick_Throttle() const { return stickThrottle; }
+    int16_t Strafe_Code() const { return strafeCode; }
     double Stick_Turn() const { return stickTurn; }
     float Max_Speed() const { return maxSpeed; }
     bool &Push_Back() { return pushBackActive; }
@@ -622,6 +623,11 @@ public:
     bool Touching() const { return surfaceContact; }
     double Ground_Height() const { return groundHeight; }
     Vector_3D_Class &Ground_Normal() { return groundPlane.Normal; }
+    void Set_Space_Times(float vacuum, double floating)
+    {
+        vacuumTime = vacuum;
+        freeFloatTime = floating;
+    }
 };
 
 }  // namespace
@@ -664,27 +670,41 @@ TEST_F(Gear, AHoveringFrameLiftsOneAndAHalfWeightsAtAQuarterMetre)
 
 // The AI's modes record the posture they ask of a frame, as they do a gear's
 // (the low four bits of the brain's requested-posture byte; the high ones
-// stay).
+// stay). In space a frame that stands on a hull, however long it has been
+// in the vacuum, takes its modes as on the ground; one that has touched
+// nothing for 1.5 s floats instead and asks no posture (0xF kept).
 TEST_F(Gear, AFramesModesRecordThePostureTheyAskFor)
 {
+    CTerrain space;
+    space.DefaultMap(true);
+    CTerrain *const savedTerrain = Terrain;
     struct {
         int mode, posture;   // the brain's movement byte
         bool moving;         // EnterMovementMode, else EnterStaticMode
         int requested;
-    } cases[] = {{4, 0, true, 1}, {5, 2, true, 0}, {6, 1, true, 0}, {3, 0, true, 2},
-                 {5, 1, false, 1}, {5, 2, false, 2}, {6, 0, false, 0}};
+        bool inSpace;
+        float vacuum;        // seconds in the vacuum
+        double adrift;       // seconds touching nothing
+    } cases[] = {{4, 0, true, 1, false, 0, 0},  {5, 2, true, 0, false, 0, 0},  {6, 1, true, 0, false, 0, 0},
+                 {3, 0, true, 2, false, 0, 0},  {5, 1, false, 1, false, 0, 0}, {5, 2, false, 2, false, 0, 0},
+                 {6, 0, false, 0, false, 0, 0}, {3, 0, true, 2, true, 30, 0},  {5, 1, false, 1, true, 30, 1.4},
+                 {3, 0, true, 0xF, true, 0, 2}, {5, 1, false, 0xF, true, 0, 2}};
     for (const auto &c : cases) {
         std::unique_ptr<Test_Frame, Gear_Deleter> frame(new Test_Frame());
         CBrainContext *brain = frame->GetBrain();
         ASSERT_NE(brain, nullptr);
+        Terrain = c.inSpace ? &space : savedTerrain;
+        frame->Set_Space_Times(c.vacuum, c.adrift);
         brain->posture = static_cast<unsigned char>(c.mode << 4 | c.posture);
         brain->posture_previous = 0xAF;
         if (c.moving)
             frame->EnterMovementMode();
         else
             frame->EnterStaticMode();
-        EXPECT_EQ(brain->posture_previous, 0xA0 | c.requested) << c.mode << " " << c.posture << " " << c.moving;
+        EXPECT_EQ(brain->posture_previous, 0xA0 | c.requested)
+            << c.mode << " " << c.posture << " " << c.moving << " " << c.inSpace << " " << c.adrift;
     }
+    Terrain = savedTerrain;
 }
 
 TEST_F(Gear, AWalkingFrameLandsWithoutAHitAndKeepsItsContactBelowTwoMetres)
@@ -1147,7 +1167,7 @@ TEST_F(GearLife, TheHudBindingsActOutsideTheTacticalView)
 }
 
 // A commanded order under way (a script drives the gear) keeps the pilot's
-// controls unread; once it is over they act again.
+// controls unread; once it is over, or the gear respawns, they act again.
 TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
 {
     CInputBinding colour("HUD Color");
@@ -1165,6 +1185,11 @@ TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
     gear->GetBrain()->flags &= static_cast<unsigned char>(~BRAIN_FLAG_COMMANDED);
     gear->UpdateControls(camera, terrain, 0.05);
     EXPECT_EQ(HudColor, 1);
+    // So does a respawn of a gear a script held when it went down.
+    gear->GetBrain()->flags |= BRAIN_FLAG_COMMANDED;
+    gear->ResetEntity();
+    gear->UpdateControls(camera, terrain, 0.05);
+    EXPECT_EQ(HudColor, 2);
     HudColor = 0;
     gamectrlHudColor = nullptr;
 }
@@ -1197,6 +1222,32 @@ TEST_F(GearLife, AJumpOffAHullLetsTheBootsGo)
         EXPECT_EQ(pull.Mag() > 0.0, c.release == 0.0) << c.pressed << c.standing;
     }
     gamectrlJump = nullptr;
+}
+
+// The side steps go by the way the gear walks: walking backward (the last
+// stick's throttle below 0), each key steps it to the other side.
+TEST_F(GearLife, WalkingBackwardTheSideStepsTurnRound)
+{
+    CInputBinding left("Side Step Left"), right("Side Step Right");
+    gamectrlSideStepLeft = &left;
+    gamectrlSideStepRight = &right;
+    Camera_Class camera;
+    CTerrain terrain;
+    GlobalTacticalView = OutsideView = false;
+    struct {
+        float throttle, left, right;
+        int16_t code;
+    } cases[] = {{0.5f, 1, 0, 2}, {-0.5f, 1, 0, 1}, {0.5f, 0, -1, 1}, {-0.5f, 0, -1, 2}, {-0.5f, 1, -1, 3}};
+    for (auto c : cases) {
+        Gear_Ptr gear = Standing(true);
+        gear->Set_Ground_Contact(true);
+        gear->Compute_Movement(0.0f, c.throttle);
+        left.setValue(c.left);
+        right.setValue(c.right);
+        gear->UpdateControls(camera, terrain, 0.05);
+        EXPECT_EQ(gear->Strafe_Code(), c.code) << c.throttle << " " << c.left << " " << c.right;
+    }
+    gamectrlSideStepLeft = gamectrlSideStepRight = nullptr;
 }
 
 // Ground of surface quality 0 (out of bounds) turns push-back on, starting

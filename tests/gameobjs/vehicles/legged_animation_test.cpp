@@ -613,6 +613,29 @@ TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
     EXPECT_LT(std::fabs(lineAfterSwing), mount->GetMaxTurnStep()) << "back on its line";
 }
 
+// A gear skating on its wheels leans into its turn by the stick it is
+// given: to the right under a right turn, back through the middle and to
+// the left under a left one.
+TEST_F(LeggedUnit, ASkatingGearLeansIntoItsTurn)
+{
+    Load("Bipeded_Object", "warden");
+    Take_Orders();
+    CGear *gear = dynamic_cast<CGear *>(unit);
+    ASSERT_NE(gear, nullptr);
+    ASSERT_TRUE(Reach(GEAR_CONTROL_WALK, GEAR_ANIM_STATE_WALK));
+    ASSERT_TRUE(Reach(GEAR_CONTROL_WALK_TO_SKATE, GEAR_ANIM_STATE_SKATE));
+    auto skate = [&](float steer, int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            unit->Compute_Movement(steer, 1.0f);
+            Frame();
+        }
+        EXPECT_EQ(manager->Get_Current_State(), GEAR_ANIM_STATE_SKATE) << "still skating";
+        return gear->GetGaitBlend();
+    };
+    EXPECT_GT(skate(1.0f, 10), 0.1f);
+    EXPECT_LT(skate(-1.0f, 20), -0.1f);
+}
+
 // A gear ordered to a point behind it with the auto-reverse flag backs
 // there along the route the planner gives it: it keeps facing the way it
 // faced, walks backward and stands within its radius of the point.
