@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "host/data_transfer.h"
 #include "host/ref_class.h"
 #include "math3d/vector3d.h"
 
@@ -422,6 +423,7 @@ private:
     void UpdateLockWarning();
     void SendLeave();
     void UploadStats(bool final);
+    void UploadChangedStatsAfterTheEnd();
     // Notes the connection's traffic at the start of play; later, logs the
     // rates since then.
     void CountTraffic(double now);
@@ -524,6 +526,10 @@ private:
     double frameRate = 0;
     int statsCountdown = 5;
     int statsUploads = 0;
+    // The tallies as last uploaded; after the end, a change to them (a
+    // death from a kill request that came with the end) goes up at once.
+    dt_Stats uploadedStats{};
+    bool statsUploaded = false;
     // The connection's traffic when play began here, and that moment:
     // the game's end logs this machine's rate of packets and bytes.
     double playStartTime = -1;
