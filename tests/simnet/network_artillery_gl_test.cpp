@@ -20,6 +20,8 @@ using namespace network_match_harness;
 const char *const FAR_SPAWN_1 = "        Object_position: 1440.0; 12.0; 2120.0;\n"
                                 "        Object_Rotation: 0.0; 0.0; 0.0;\n";
 const int ARTILLERY_TIME_LIMIT = 40;
+// Alice's script calls this many strikes a second of her game's time.
+const int STRIKES_A_SECOND = 4;
 
 // Alice's world script: every quarter of a second a strike of one shell,
 // at once, on her own point mirrored through the middle of the two points
@@ -98,6 +100,30 @@ protected:
         dir.write("data/scripts/strike.prj", "Settings { Target_Path \"scripts\" }\n");
     }
 
+    // Waits until `done`, on Alice's game's own clock rather than the wall's:
+    // her script calls a strike every quarter of a second of her game, so
+    // her log's count of them is how far her game has gone. A loaded
+    // machine plays its frames slower than their fixed step, and a whole
+    // match then outruns any wall-clock figure. False once her game has
+    // gone `seconds` without `done`, or has stood still for START_MS.
+    bool Until_In_Alices_Game(int seconds, const std::function<bool()> &done)
+    {
+        const size_t most = static_cast<size_t>(seconds * STRIKES_A_SECOND);
+        size_t called = 0;
+        auto moved = std::chrono::steady_clock::now();
+        while (!done()) {
+            const size_t now = alice->Count("network: an artillery strike called");
+            if (now != called) {
+                called = now;
+                moved = std::chrono::steady_clock::now();
+            }
+            if (now > most || std::chrono::steady_clock::now() - moved > std::chrono::milliseconds(START_MS))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
     // How often the run's tallies at the end give Bob as dead (-1 without
     // a line for him).
     static int Bobs_Deaths(const Player_Run &run)
@@ -152,7 +178,8 @@ TEST_F(NetworkArtillery, AlicesStrikeFallsOnBobsMachineAndItsDeathsReachBoth)
     // and wear his armour down, until the time limit ends the game.
     bool hurt = false;
     double fire = 0;
-    const bool over = Until(MATCH_MS, [&] {
+    // The game's limit and the end's countdown, with a few seconds to spare.
+    const bool over = Until_In_Alices_Game(ARTILLERY_TIME_LIMIT + 10, [&] {
         if (bob->Grab(p)) {
             const double burning = Fire(p);
             if (burning > fire) {
