@@ -299,8 +299,15 @@ void Network_Class::UploadChangedStatsAfterTheEnd()
     // (its kill request and the end often arrive in one frame here) is
     // counted after this machine's upload at the end, and would reach
     // them only with the final upload, after they have stopped.
-    if (gameEnded && Global_Stats &&
-        (!statsUploaded || memcmp(&uploadedStats, Global_Stats, sizeof uploadedStats) != 0))
+    // Only the tallies count: the clock changes every frame, and an upload
+    // a frame would flood the server.
+    if (!gameEnded || !Global_Stats)
+        return;
+    const dt_Stats &now = *Global_Stats, &sent = uploadedStats;
+    if (!statsUploaded || now.kills != sent.kills || now.deaths != sent.deaths || now.score != sent.score ||
+        now.teamScore != sent.teamScore || now.flagCarrierKills != sent.flagCarrierKills ||
+        now.flagCarrierVictims != sent.flagCarrierVictims || now.flagsCaptured != sent.flagsCaptured ||
+        now.flagsReturned != sent.flagsReturned)
         UploadStats(false);
 }
 

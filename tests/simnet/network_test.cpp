@@ -384,6 +384,8 @@ TEST_F(NetworkChat, TalliesThatChangeAfterTheEndGoUpAtOnce)
     const int before = net[1]->GetStatsUploads();
     net[1]->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
     EXPECT_EQ(net[1]->GetStatsUploads(), before + 1);
+    // The mission's clock moves every frame; that alone goes up no more.
+    stats.elapsedSeconds += 1;
     Frame();
     EXPECT_EQ(net[1]->GetStatsUploads(), before + 1) << "unchanged tallies went up again";
     // A kill request that came with the end kills the player after it.
