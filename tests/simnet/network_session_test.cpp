@@ -898,7 +898,8 @@ TEST_F(NetworkJoin, GameOverCheckPointsAndKillsGoOutByteForByte)
 }
 
 // A strike called here goes out to the others, its point and delay in the
-// packet; one made from their packet, or in a game of one, is not sent on.
+// packet; one made from their packet, in a game of one, or after the end,
+// is not sent.
 TEST_F(NetworkJoin, AnArtilleryStrikeCalledHereGoesOutOnceWithItsPointAndDelay)
 {
     Local();
@@ -920,12 +921,15 @@ TEST_F(NetworkJoin, AnArtilleryStrikeCalledHereGoesOutOnceWithItsPointAndDelay)
                              0, 0, 0, 0, 0, 0, 0xE0, 0xBF, 0x00, 0x00, 0x40, 0x40};
     EXPECT_EQ(memcmp(strike->data + 4, bytes, sizeof bytes), 0);
 
-    // Neither of these is sent; the game over behind them shows that the
-    // host has read everything sent before it.
+    // None of these is sent (nor one called once the game has ended here);
+    // the game over behind them shows that the host has read everything
+    // sent before it.
     call(true);
     config.SetMultiPlayer(false);
     call(false);
     config.SetMultiPlayer(true);
+    net->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
+    call(false);
     net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(2));
     ASSERT_NE(HostReceives('G', 'E'), nullptr);
     for (packet *p : waiting)
