@@ -399,6 +399,10 @@ private:
     friend int KeepAliveSimThread(void *network);
     friend int EntityLoadingThread(void *network);
 
+    // VictoryConditionReached's steps; `announce` false for an end another
+    // machine announced, which is not announced again.
+    void EndTheGame(GAME_RESULT result, Entity_Class *unit, bool announce);
+
     // The loading thread's parts: the model by the main thread, then the
     // unit made present (under the lock).
     bool WaitForGearBuild(Entity_Class *unit);
