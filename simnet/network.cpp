@@ -287,6 +287,28 @@ void Network_Class::UploadStats(bool final)
         return;
     netAPI->UpdateUserStats(Global_Stats, final);
     ++statsUploads;
+    statsUploaded = Global_Stats != nullptr;
+    if (Global_Stats)
+        memcpy(static_cast<void *>(&uploadedStats), Global_Stats, sizeof uploadedStats);
+}
+
+void Network_Class::UploadChangedStatsAfterTheEnd()
+{
+    // The others read this machine's tallies before they end, and the
+    // first to end sends nothing more: a death it asked for just before
+    // (its kill request and the end often arrive in one frame here) is
+    // counted after this machine's upload at the end, and would reach
+    // them only with the final upload, after they have stopped.
+    // Only the tallies count: the clock changes every frame, and an upload
+    // a frame would flood the server.
+    if (!gameEnded || !Global_Stats)
+        return;
+    const dt_Stats &now = *Global_Stats, &sent = uploadedStats;
+    if (!statsUploaded || now.kills != sent.kills || now.deaths != sent.deaths || now.score != sent.score ||
+        now.teamScore != sent.teamScore || now.flagCarrierKills != sent.flagCarrierKills ||
+        now.flagCarrierVictims != sent.flagCarrierVictims || now.flagsCaptured != sent.flagsCaptured ||
+        now.flagsReturned != sent.flagsReturned)
+        UploadStats(false);
 }
 
 bool Network_Class::Tick(double now)
@@ -366,6 +388,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     }
     NameUnnamedPlayers();
     ProcessIncomingPackets();
+    UploadChangedStatsAfterTheEnd();
     if (netAPI)
         netAPI->FlushNetwork();
 }

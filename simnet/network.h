@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "host/data_transfer.h"
 #include "host/ref_class.h"
 #include "math3d/vector3d.h"
 
@@ -398,6 +399,10 @@ private:
     friend int KeepAliveSimThread(void *network);
     friend int EntityLoadingThread(void *network);
 
+    // VictoryConditionReached's steps; `announce` false for an end another
+    // machine announced, which is not announced again.
+    void EndTheGame(GAME_RESULT result, Entity_Class *unit, bool announce);
+
     // The loading thread's parts: the model by the main thread, then the
     // unit made present (under the lock).
     bool WaitForGearBuild(Entity_Class *unit);
@@ -422,6 +427,7 @@ private:
     void UpdateLockWarning();
     void SendLeave();
     void UploadStats(bool final);
+    void UploadChangedStatsAfterTheEnd();
     // Notes the connection's traffic at the start of play; later, logs the
     // rates since then.
     void CountTraffic(double now);
@@ -524,6 +530,10 @@ private:
     double frameRate = 0;
     int statsCountdown = 5;
     int statsUploads = 0;
+    // The tallies as last uploaded; after the end, a change to them (a
+    // death from a kill request that came with the end) goes up at once.
+    dt_Stats uploadedStats{};
+    bool statsUploaded = false;
     // The connection's traffic when play began here, and that moment:
     // the game's end logs this machine's rate of packets and bytes.
     double playStartTime = -1;

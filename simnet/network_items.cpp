@@ -177,6 +177,11 @@ void Network_Class::SendThrowerPacket(char a, char b, Entity_Class *thrower, int
 
 void Network_Class::SendArtilleryStrikePacket(Vector_3D_Class point, float radius)
 {
+    // A world script runs on through the end's countdown, and its strikes
+    // with it; the others' games have ended, or end at this machine's word,
+    // and nothing struck here counts any more.
+    if (gameEnded || (world && world->IsEnding()))
+        return;
     packet p;
     Put_Kind(p, 'A', 'S');
     Packet_Put_Double(p, AS_POINT, point.x);

@@ -145,6 +145,11 @@ void Network_Class::CheckVictoryConditions()
 
 void Network_Class::VictoryConditionReached(GAME_RESULT result, Entity_Class *unit)
 {
+    EndTheGame(result, unit, true);
+}
+
+void Network_Class::EndTheGame(GAME_RESULT result, Entity_Class *unit, bool announce)
+{
     if (gameEnded || (world && world->IsEnding()))
         return;
     gameEnded = true;
@@ -195,7 +200,7 @@ void Network_Class::VictoryConditionReached(GAME_RESULT result, Entity_Class *un
     // The other machines read this one's last tallies before they end.
     UploadStats(false);
     if (world)
-        world->Terminate(network_local::END_DELAY, result, false);
+        world->Terminate(network_local::END_DELAY, result, !announce);
 }
 
 void Network_Class::SendGameOverPacket(float delay, GAME_RESULT result)
@@ -218,6 +223,13 @@ bool Network_Class::ProcessGameOverPacket(packet *p)
         return true;
     Entity_Class *unit = FindUnit(objectId);
     Entity_Class *local = LocalUnit();
+    // A player speaks for his own unit only: another's end is taken as one
+    // that cannot be concluded.
+    if (unit && unit != local && network_local::Sender_Of(*p) != OwnerOf(unit)) {
+        mt7_log(MT7_LOG_ERROR, "network: a game over for unit %u from player %u, whose unit it is not", objectId,
+                network_local::Sender_Of(*p));
+        unit = nullptr;
+    }
     // The sender's result, as seen from here.
     int result = GAME_RESULT_NONE;
     const int type = network_local::Game_Type();
@@ -232,7 +244,11 @@ bool Network_Class::ProcessGameOverPacket(packet *p)
     } else {
         result = r == RESULT_PARTIAL || r == RESULT_WON ? RESULT_LOST : RESULT_WON;
     }
-    VictoryConditionReached(static_cast<GAME_RESULT>(result), unit);
+    // The sender told every machine; an answer from here would be one more
+    // end to the others, and with three players or more a third would take
+    // this machine's loss for his own win when it came before the winner's
+    // word.
+    EndTheGame(static_cast<GAME_RESULT>(result), unit, false);
     return true;
 }
 

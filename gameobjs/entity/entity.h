@@ -683,6 +683,14 @@ private:
 // cluster of `object`: a unit is told of the near miss.
 void Entity_Near_Miss(Hierarchy_Object_Class *object, Hierarchy_Object_Class *projectile);
 
+// True once this machine's network game has ended: from then on nothing
+// here takes damage or dies of a hit. The others read this machine's
+// tallies as they stood at its end, and a death it counted later (its own
+// shells still falling, or its copy of another player struck) would reach
+// them after they had stopped, or never. A death another machine reports
+// for its own unit is still repeated here.
+bool Hits_Are_Over();
+
 // A blast of `size` at the unit, carrying the unit's damage kinds with a
 // small amount, put into the terrain's projectile list.
 void DoExplode(Entity_Class *unit, char *, double size);

@@ -233,7 +233,7 @@ void Moving_Entity_Class::AnalyseDamages(long effects)
 void Moving_Entity_Class::TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *bullet)
 {
     const uint32_t word = Damage_Word(w);
-    if (Damage_Amount(w) == 0 || (Game_Flags & OBJ_FLAG_NO_DAMAGE))
+    if (Damage_Amount(w) == 0 || (Game_Flags & OBJ_FLAG_NO_DAMAGE) || Hits_Are_Over())
         return;
     if (word & DAMAGE_BURNING)
         heatAccumulator += 5;

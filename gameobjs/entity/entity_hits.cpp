@@ -89,11 +89,16 @@ const Explosion_Kind OTHER_EXPLOSION = {0, 1.3f, 0.75f, 240, 3, 1, "MEDIUM EXPLO
 
 // --- Hits ------------------------------------------------------------------
 
+bool Hits_Are_Over()
+{
+    return HitsMultiplayer() && World && World->IsEnding();
+}
+
 void Entity_Class::TakeHit(DAMAGE_TYPE damage, int, bool withSound, CBullet *bullet)
 {
     const uint32_t amount = Damage_Amount(damage);
     const bool noDamage = (Game_Flags & GAME_FLAG_NO_DAMAGE) != 0;
-    if (amount == 0 || noDamage)
+    if (amount == 0 || noDamage || Hits_Are_Over())
         return;
     if (Damage_Kinds(damage) & HEAT_KIND)
         heatAccumulator += HEAT_PER_HIT;

@@ -143,7 +143,7 @@ void CGear::Shake_View_On_Heavy_Hit()
 
 void CGear::TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source)
 {
-    if (!Damage_Is_Hit(word) || dying || injured)
+    if (!Damage_Is_Hit(word) || dying || injured || Hits_Are_Over())
         return;
     const uint32_t kinds = Damage_Word(word);
     if (drowningSound && JukeBox) {

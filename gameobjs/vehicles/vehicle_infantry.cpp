@@ -161,7 +161,7 @@ void CInfantery::TakeHit(DAMAGE_TYPE word, int, bool sound, CBullet *bullet)
 {
     const uint32_t amount = Damage_Amount(word);
     const uint32_t kinds = Damage_Word(word);
-    if (amount == 0 || dead || (Game_Flags & INFANTRY_PART_FLAG))
+    if (amount == 0 || dead || (Game_Flags & INFANTRY_PART_FLAG) || Hits_Are_Over())
         return;
     if (kinds & DAMAGE_HAYWIRE)
         LifePoints = INFANTRY_HAYWIRE_POINTS;

@@ -1,6 +1,7 @@
 // An artillery strike between two machines, as two players meet it: our
 // server and two `mt7 --simonly` runs. Alice hosts a deathmatch whose world
-// script calls a strike four times a second of her game on the other
+// script, once Bob has looked over his quiet field and Alice has switched
+// her radar, calls a strike four times a second of her game on the other
 // side's spawn point, where Bob stands, 120 m from her. Each strike goes out
 // to Bob's machine, where its shell falls too: Bob sees the blasts and his
 // armour gauge fall. He dies, at his own machine's hits or at the kill
@@ -20,20 +21,34 @@ using namespace network_match_harness;
 const char *const FAR_SPAWN_1 = "        Object_position: 1440.0; 12.0; 2120.0;\n"
                                 "        Object_Rotation: 0.0; 0.0; 0.0;\n";
 const int ARTILLERY_TIME_LIMIT = 40;
+// Alice's script calls this many strikes a second of her game's time.
+const int STRIKES_A_SECOND = 4;
 
-// Alice's world script: every quarter of a second a strike of one shell,
-// at once, on her own point mirrored through the middle of the two points
-// (their sum less hers), which is the other player's.
+// Alice's world script: once her active radar is on (her sign that Bob has
+// looked over his quiet field; it starts passive), every quarter of a
+// second a strike of one shell, at once, on her own point mirrored through
+// the middle of the two points (their sum less hers), which is the other
+// player's. Until then it looks at her radar every quarter of a second.
 const char STRIKE_SCRIPT[] = R"(function "ArtilleryStrike" 0 import    ; 0: target, delay, shells
 function "SetTimer" 0 import           ; 1: seconds, state
 function "GetUnitPosition" 0 import    ; 2: unit name
-global 16
+function "GetUnitStatus" 1 import      ; 3: unit name
+global 40                              ; g0 the target, g16 her status
+type "UNIT_INFO" 6 24                  ; its third word: her active radar
 state 0 Start
+state 10 Wait
 state 20 Strike
 code
 Start:
+    jmp Wait
+Wait:
+    qarg string:"Player"
+    egosub 3
+    stackop -4
+    asgn g16+0:6 a0+0:6
+    jnz Strike g16+8:int
     qarg float:0.25
-    qarg int:20
+    qarg int:10
     egosub 1
     stackop -8
     fret 0
@@ -98,6 +113,31 @@ protected:
         dir.write("data/scripts/strike.prj", "Settings { Target_Path \"scripts\" }\n");
     }
 
+    // Waits until `done`, on Alice's game's own clock rather than the wall's:
+    // her script calls a strike every quarter of a second of her game once
+    // they have begun, so her log's count of them is how far her game has
+    // gone since (less than since her start, which the limit counts). A loaded
+    // machine plays its frames slower than their fixed step, and a whole
+    // match then outruns any wall-clock figure. False once her game has
+    // gone `seconds` without `done`, or has stood still for START_MS.
+    bool Until_In_Alices_Game(int seconds, const std::function<bool()> &done)
+    {
+        const size_t most = static_cast<size_t>(seconds * STRIKES_A_SECOND);
+        size_t called = 0;
+        auto moved = std::chrono::steady_clock::now();
+        while (!done()) {
+            const size_t now = alice->Count("network: an artillery strike called");
+            if (now != called) {
+                called = now;
+                moved = std::chrono::steady_clock::now();
+            }
+            if (now > most || std::chrono::steady_clock::now() - moved > std::chrono::milliseconds(START_MS))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
     // How often the run's tallies at the end give Bob as dead (-1 without
     // a line for him).
     static int Bobs_Deaths(const Player_Run &run)
@@ -113,13 +153,7 @@ protected:
 // the yellow and orange of a blast. None in a quiet field.
 double Fire(const Picture &p)
 {
-    int burning = 0, all = 0;
-    for (int y = 60; y < SCREEN_H - 80; ++y)
-        for (int x = 100; x < SCREEN_W - 100; ++x, ++all) {
-            const Rgb c = p.At(x, y);
-            burning += c.r > 180 && c.g > 100 && c.b < 120 && c.r > c.b + 60;
-        }
-    return static_cast<double>(burning) / all;
+    return p.Burning(100, 60, SCREEN_W - 200, SCREEN_H - 140);
 }
 
 // How much of the armour gauge at the lower right is lit (white while
@@ -147,12 +181,23 @@ TEST_F(NetworkArtillery, AlicesStrikeFallsOnBobsMachineAndItsDeathsReachBoth)
         START_MS, [](const Picture &q) { return q.World() && Fire(q) < 0.001 && Armour_Lit(q) == ARMOUR_WHOLE; }, p))
         << "bob does not see a quiet field with his armour whole";
     Keep(p, "bob-before");
+    // Alice switches her active radar on: her script begins the strikes.
+    // A key pressed in a busy frame may go unseen: she presses it again
+    // when no strike has come for a while (the script looks at her radar
+    // far more often).
+    ASSERT_TRUE(Until(START_MS, [&] {
+        if (alice->Logged("network: an artillery strike called"))
+            return true;
+        alice->Press(XK_bracketright);
+        return Until(5000, [&] { return alice->Logged("network: an artillery strike called"); });
+    })) << "alice's strikes never began";
 
     // The strikes reach his machine, where their shells burst around him
     // and wear his armour down, until the time limit ends the game.
     bool hurt = false;
     double fire = 0;
-    const bool over = Until(MATCH_MS, [&] {
+    // The game's limit and the end's countdown, with a few seconds to spare.
+    const bool over = Until_In_Alices_Game(ARTILLERY_TIME_LIMIT + 10, [&] {
         if (bob->Grab(p)) {
             const double burning = Fire(p);
             if (burning > fire) {

@@ -22,6 +22,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
+#include "host/data_transfer.h"
 #include "host/net/netfunc.h"
 #include "host/network_api.h"
 #include "terrain/terrain.h"
@@ -291,6 +292,7 @@ TEST_F(NetworkSession, AGameOverIsTranslatedIntoTheReceiversResult)
         uint8_t result;
         int expected;
         const char *message;
+        uint16_t from = 2;   // the player who sent it
     } cases[] = {
         {MP_DEATHMATCH, 2, 0x8002, 2, 0, "bob won."},
         {MP_DEATHMATCH, 1, 0x8002, 1, 0, "bob won."},
@@ -299,19 +301,23 @@ TEST_F(NetworkSession, AGameOverIsTranslatedIntoTheReceiversResult)
         {MP_CAPTURE_THE_FLAG, 2, 0x8002, 2, 0, "Side 2 won."},
         {MP_CAPTURE_THE_FLAG, 2, 0x8002, 3, 3, "text 0"},
         {MP_DUELIST, 2, 0x8002, 4, 4, "text 4"},
-        {MP_DEATHMATCH, 2, 0x8009, 2, -1, ""},   // a sender not known here
-        {MP_DEATHMATCH, 2, 0x8000, 2, -1, ""},   // the local unit's own id
+        {MP_DEATHMATCH, 2, 0x8009, 2, -1, ""},      // a sender not known here
+        {MP_DEATHMATCH, 2, 0x8000, 2, -1, ""},      // the local unit's own id
+        {MP_DEATHMATCH, 2, 0x8002, 0, -1, "", 3},   // another player speaking for bob
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);
         config.SetMpGameType(c.type);
         Local()->SetPlayerName("alice");
-        Unit(0x8002, c.senderSide, 2)->SetPlayerName("bob");
+        Entity_Class *bob = Unit(0x8002, c.senderSide, 2);
+        bob->SetPlayerName("bob");
+        bob->SetHuman(true);
         Start();
         console.SetMessageText("%s", "");
         EXPECT_TRUE(net->ProcessPacket(
             Make('G', 'E', {static_cast<uint8_t>(c.sender), static_cast<uint8_t>(c.sender >> 8), 0, 0, 0x40, 0x40,
-                            c.result})));
+                            c.result},
+                 c.from)));
         EXPECT_TRUE(net->HasGameEnded());
         EXPECT_EQ(net->GetGameResult(), c.expected);
         EXPECT_STREQ(console.GetMessageText(), c.message);
@@ -610,6 +616,7 @@ protected:
     }
     void TearDown() override
     {
+        Global_Network = nullptr;
         net.reset();
         for (auto *list : {&received, &waiting})
             for (packet *p : *list)
@@ -646,6 +653,9 @@ protected:
         });
         return found;
     }
+    // The session as the game's own, which the world and the units reach,
+    // until the test ends.
+    void Make_Global() { Global_Network = net.get(); }
     void HostSends(packet *p)
     {
         api[0]->SendPacketTo(p, client, true);
@@ -659,9 +669,9 @@ protected:
     }
     // A session of player 0 (the host) or 1 (a client, announced and
     // released) through its first frames.
-    void Begin(int player)
+    void Begin(int player, CWorld *world = nullptr)
     {
-        net.reset(new Network_Class(&timer, api[player].get(), nullptr));
+        net.reset(new Network_Class(&timer, api[player].get(), world));
         if (player == 1) {
             net->WaitForInitialization(terrain);
             net->SetGo(true);
@@ -898,16 +908,13 @@ TEST_F(NetworkJoin, GameOverCheckPointsAndKillsGoOutByteForByte)
 }
 
 // A strike called here goes out to the others, its point and delay in the
-// packet; one made from their packet, or in a game of one, is not sent on.
+// packet; one made from their packet, in a game of one, or after the end,
+// is not sent.
 TEST_F(NetworkJoin, AnArtilleryStrikeCalledHereGoesOutOnceWithItsPointAndDelay)
 {
     Local();
     ASSERT_NO_FATAL_FAILURE(Begin(1));
-    struct Restore {
-        Network_Class *was;
-        ~Restore() { Global_Network = was; }
-    } restore{Global_Network};
-    Global_Network = net.get();
+    Make_Global();
     char name[] = "Artillery";
     const Vector_3D_Class point(1.0, 2.0, -0.5);
     auto call = [&](bool fromNetwork) { (new CArtilleryStrike(name, point, 3.0f, 1, fromNetwork))->Release(); };
@@ -920,16 +927,54 @@ TEST_F(NetworkJoin, AnArtilleryStrikeCalledHereGoesOutOnceWithItsPointAndDelay)
                              0, 0, 0, 0, 0, 0, 0xE0, 0xBF, 0x00, 0x00, 0x40, 0x40};
     EXPECT_EQ(memcmp(strike->data + 4, bytes, sizeof bytes), 0);
 
-    // Neither of these is sent; the game over behind them shows that the
-    // host has read everything sent before it.
+    // None of these is sent (nor one called once the game has ended here);
+    // the game over behind them shows that the host has read everything
+    // sent before it.
     call(true);
     config.SetMultiPlayer(false);
     call(false);
     config.SetMultiPlayer(true);
+    net->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
+    call(false);
     net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(2));
     ASSERT_NE(HostReceives('G', 'E'), nullptr);
     for (packet *p : waiting)
         EXPECT_NE(Packet_Type(*p), Packet_Kind_Value('A', 'S'));
+}
+
+// The host has won and told every machine: the client's world ends with
+// its loss, and the client says nothing more of it (with a third player an
+// answer would be one more end, read there as a win).
+TEST_F(NetworkJoin, AGameOverReceivedEndsTheWorldHereWithoutAnAnswer)
+{
+    config.SetMpGameType(MP_DEATHMATCH);
+    DataTransfer transfer{};
+    MT7DRIVERS drivers = {nullptr, nullptr, &config};
+    std::unique_ptr<CWorld> world(new CWorld("t", &drivers, &transfer));
+    Local();
+    Entity_Class *winner = Unit(host | 0x8000, 2, host);
+    winner->SetHuman(true);
+    ASSERT_NO_FATAL_FAILURE(Begin(1, world.get()));
+    Make_Global();
+    HostSends(Make('G', 'E', {static_cast<uint8_t>(host), static_cast<uint8_t>((host | 0x8000) >> 8), 0, 0, 0x40,
+                              0x40, 2}));
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        return world->IsEnding();
+    }));
+    EXPECT_EQ(net->GetGameResult(), 0);
+    EXPECT_EQ(world->GetResult(), 0);
+    // A check point sent after it shows that the host has read all the
+    // client sent before.
+    char name[] = "1";
+    net->SendCheckPointPacket(Vector_3D_Class(0, 0, 0), 0, name, host);
+    ASSERT_NE(HostReceives('W', 'Y'), nullptr);
+    for (std::vector<packet *> *list : {&received, &waiting})
+        for (packet *p : *list)
+            EXPECT_NE(Packet_Type(*p), Packet_Kind_Value('G', 'E'));
+    // The world goes before the fixture's session.
+    Global_Network = nullptr;
+    net.reset();
 }
 
 TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -274,6 +275,19 @@ protected:
         }
     }
 
+    // Frames until the listener's library holds the player's figures
+    // that `seen` looks for.
+    bool Hears_Stats(int listener, uint16_t player, const std::function<bool(const dt_Stats &)> &seen)
+    {
+        return Wait_Until([&] {
+            Frame();
+            for (const NS_PlayerStat &p : api[listener]->CopyPlayers())
+                if (p.id == player && p.statsReceived && seen(p.stats))
+                    return true;
+            return false;
+        });
+    }
+
     Net_Test_Server server{net_scenarios::Users()};
     Net_Clients clients{2};
     std::unique_ptr<Network_API> api[2];
@@ -326,13 +340,7 @@ TEST_F(NetworkChat, StatisticsGoUpOnEverySixthSendTickAndOnceMoreAtTheEnd)
     EXPECT_EQ(net[0]->GetStatsUploads(), 2);
     // The other player's library has the host's figures.
     const uint16_t host = clients[0].Net.MyId();
-    EXPECT_TRUE(Wait_Until([&] {
-        Frame();
-        for (const NS_PlayerStat &p : api[1]->CopyPlayers())
-            if (p.id == host && p.statsReceived && p.stats.kills == 3)
-                return true;
-        return false;
-    }));
+    EXPECT_TRUE(Hears_Stats(1, host, [](const dt_Stats &s) { return s.kills == 3; }));
     const int uploads = net[0]->GetStatsUploads();
     net[0]->StopNetwork();
     EXPECT_EQ(net[0]->GetStatsUploads(), uploads + 1);
@@ -364,6 +372,31 @@ TEST_F(NetworkChat, ASessionMadeInRealTimeTicksOnceTheTimerTurnsToFixedSteps)
         Frame();
     EXPECT_EQ(net[0]->GetStatsUploads(), 1);
     EXPECT_EQ(net[1]->GetStatsUploads(), 1);
+}
+
+TEST_F(NetworkChat, TalliesThatChangeAfterTheEndGoUpAtOnce)
+{
+    // The frames after the start are the second to fifth send ticks: none
+    // uploads on its own.
+    dt_Stats stats{};
+    Global_Stats = &stats;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int before = net[1]->GetStatsUploads();
+    net[1]->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
+    EXPECT_EQ(net[1]->GetStatsUploads(), before + 1);
+    // The mission's clock moves every frame; that alone goes up no more.
+    stats.elapsedSeconds += 1;
+    Frame();
+    EXPECT_EQ(net[1]->GetStatsUploads(), before + 1) << "unchanged tallies went up again";
+    // A kill request that came with the end kills the player after it.
+    stats.deaths = 1;
+    Frame();
+    EXPECT_EQ(net[1]->GetStatsUploads(), before + 2);
+    Frame();
+    EXPECT_EQ(net[1]->GetStatsUploads(), before + 2);
+    const uint16_t bob = clients[1].Net.MyId();
+    EXPECT_TRUE(Hears_Stats(0, bob, [](const dt_Stats &s) { return s.deaths == 1; }));
+    Global_Stats = nullptr;
 }
 
 TEST_F(NetworkChat, OutsideANetworkGameChatSendsNothing)

@@ -10,11 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "aisystem/brain/access_name.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
+#include "gameobjs/entity/moving_entity.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/weapons/damage.h"
@@ -24,6 +29,7 @@
 #include "render/frame_counter.h"
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
+#include "util/processor.h"
 #include "tests/support/box_mesh.h"
 
 namespace {
@@ -312,6 +318,81 @@ TEST_F(Entity_Combat, ThePlayersDeathIsCountedAndItsTargetsAreDropped)
     EXPECT_EQ(stats->kills, 0);
     EXPECT_EQ(player->GetWeapon(0)->GetActiveTarget(), nullptr);
     EXPECT_EQ(enemy->Get_Ref_Count(), held - 1);
+}
+
+namespace {
+
+// The kinds that refine the hit with their own TakeHit: a vehicle and a
+// gear, worn down through their armour, and a foot soldier.
+struct Mover : Moving_Entity_Class {
+    Mover() : Moving_Entity_Class(false) { armor = 160; }
+    int Armor() const { return armor; }
+};
+struct Walker : CGear {
+    Walker() : CGear(Name(), false, nullptr, nullptr, nullptr)
+    {
+        init_rsqrt_table();
+        Set_Child(new Hierarchy_Object_Class(this, "hull"));
+        armor = 100;
+    }
+    static char *Name()
+    {
+        static char name[] = "gear";
+        return name;
+    }
+    int Armor() const { return armor; }
+};
+struct Soldier : CInfantery {
+    Soldier() : CInfantery(Walker::Name(), false, nullptr, nullptr) { SetLifePoints(100); }
+};
+struct Releaser {
+    void operator()(Entity_Class *u) const
+    {
+        u->ClearReferences();
+        u->Release();
+    }
+};
+
+}   // namespace
+
+// The others read this machine's tallies at its game's end: from then on
+// nothing here is hurt or dies of a hit, of whatever kind (a world script's
+// strikes still fall). A mission of one player ending counts its hits.
+TEST_F(Entity_Combat, OnceANetworkGameHasEndedHereNoHitHurts)
+{
+    config->SetMultiPlayer(true);
+    Unit *player = Make(1, true), *building = Make(2);
+    std::unique_ptr<Mover, Releaser> mover(new Mover);
+    std::unique_ptr<Walker, Releaser> gear(new Walker);
+    std::unique_ptr<Soldier, Releaser> soldier(new Soldier);
+    const struct {
+        const char *name;
+        Entity_Class *unit;
+        std::function<int()> wear;
+    } kinds[] = {
+        {"the player", player, [&] { return player->GetLifePoints(); }},
+        {"an entity", building, [&] { return building->GetLifePoints(); }},
+        {"a moving entity", mover.get(), [&] { return mover->Armor(); }},
+        {"a gear", gear.get(), [&] { return gear->Armor(); }},
+        {"a soldier", soldier.get(), [&] { return soldier->GetLifePoints(); }},
+    };
+    for (const auto &k : kinds) {
+        const int before = k.wear();
+        k.unit->TakeHit(Damage_From_Word(Hit_Of(40)), 0, false, nullptr);
+        EXPECT_LT(k.wear(), before) << k.name << " while the game lasts";
+    }
+    world->Terminate(3.0f, static_cast<GAME_RESULT>(3), true);
+    for (const auto &k : kinds) {
+        const int before = k.wear();
+        k.unit->TakeHit(Damage_From_Word(Hit_Of(1000)), 0, false, nullptr);
+        EXPECT_EQ(k.wear(), before) << k.name;
+        EXPECT_TRUE(k.unit->IsAlive()) << k.name;
+    }
+    EXPECT_EQ(stats->deaths, 0);
+    config->SetMultiPlayer(false);
+    Hit(player, Hit_Of(1000));
+    EXPECT_FALSE(player->IsAlive());
+    EXPECT_EQ(stats->deaths, 1);
 }
 
 TEST_F(Entity_Combat, FlagGamesScoreTheKillAndTheFlag)
