@@ -2114,7 +2114,11 @@ ovu_Action *mt7_NewGearScreenAction(mt7_ShellBase *shell, int slot)
     case EA_LOW_ACCEPT_GEAR_BTN: return new mt7_uimActionLowAcceptGear(shell);
     case EA_LOW_ACCEPT_STRUCTURE_BTN: return new mt7_uimActionLowAcceptStructureStats(shell);
     case EA_LOW_ACCEPT_WEAPONS_BTN: return new mt7_uimActionLowAcceptHardPoints(shell);
-    case EA_LOW_ACCEPT_PERKFLAWS_BTN: return new mt7_uimActionLowAcceptStructurePF(shell);
+    // The sound and graphics accept plates carry the perks-and-flaws accept
+    // as well (no screen shows them).
+    case EA_LOW_ACCEPT_PERKFLAWS_BTN:
+    case EA_LOW_ACCEPT_SOUND_BTN:
+    case EA_LOW_ACCEPT_GRAPHICS_BTN: return new mt7_uimActionLowAcceptStructurePF(shell);
     default: break;
     }
     if (slot >= 0 && slot < EACTION_COUNT && g_Action_Slots[slot].actionClass) {
