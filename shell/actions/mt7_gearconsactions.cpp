@@ -1,6 +1,7 @@
 // The gear construction screen's actions (see mt7_gearcons.h): entry,
 // chassis and variant choice, the hard-point, statistics and perks-and-flaws
 // pages with their rules, acceptance under a name, and variant deletion.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -1354,17 +1355,30 @@ bool IsFlaw(int key)
 const int kConflicts[][2] = {{0, 37},  {26, 38}, {11, 40}, {17, 41}, {18, 42},
                              {19, 43}, {20, 44}, {23, 35}, {21, 36}, {22, 34}};
 
-void SetupRatingRanger(mt7_ShellBase *shell, int key, int bits, long value)
+// The levels of a perk or flaw's rating: the inventory's value bits, never
+// more than the key's place in the gear's mask holds (a damaged inventory
+// could otherwise offer ratings the gear cannot store, or shift past the
+// width of the maximum).
+int RatingLevels(int key, const mt7_PerksFlawsInventory::pfNode *pf)
+{
+    return pf ? std::min(pf->bits, mt7_GearInfo::GetPFWidth(key)) : 0;
+}
+
+// levels comes from RatingLevels, so the shift stays within the mask's field.
+// The value the ranger shows (kept within its range); value itself when
+// there is no ranger to set up.
+long SetupRatingRanger(mt7_ShellBase *shell, int key, int levels, long value)
 {
     auto *ranger = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_PF_RATING_RANGER));
-    if (!ranger || bits < 2)
-        return;
-    const long maximum = (1L << bits) - 1;
+    if (!ranger || levels < 2)
+        return value;
+    const long maximum = (1L << levels) - 1;
     value = SetupRanger(ranger, 1, maximum, value, 1);
     mt7_GearInfo *gear = &mt7_gcInfoScratch::m_scratch_gear_info;
     GearActionsSetNumber(shell, EC_GEAR_PF_RATING_LOWER, mt7_AdjustPerkFlawValue(key, 1, gear));
     GearActionsSetNumber(shell, EC_GEAR_PF_RATING_UPPER, mt7_AdjustPerkFlawValue(key, static_cast<int>(maximum), gear));
     GearActionsSetNumber(shell, EC_GEAR_PF_RATING_VALUE, mt7_AdjustPerkFlawValue(key, static_cast<int>(value), gear));
+    return value;
 }
 
 void SuspendRating(mt7_ShellBase *shell, unsigned long code)
@@ -1450,7 +1464,8 @@ void mt7_gcActionModificationPFSwitch::Execute(ovu_Control *control, unsigned lo
     const int position = gc->pfInventory.GetVirtualPFOffset(
         flaw ? mt7_PerksFlawsInventory::LOWER_FLAW : mt7_PerksFlawsInventory::LOWER_PERK, key);
     const long value = GetScratchPF(key);
-    if (pf->bits > 1)
+    const int levels = RatingLevels(key, pf);
+    if (levels > 1)
         mt7_gcAddToPage(m_shell, EW_GEAR_PF_RATING, true);
     if (key != 16 && list && position >= 0) {
         SuspendRating(m_shell, 2001);
@@ -1462,9 +1477,9 @@ void mt7_gcActionModificationPFSwitch::Execute(ovu_Control *control, unsigned lo
     }
     // Selecting the item re-assigned the key at value 1; the stored rating
     // goes back in here.
-    if (pf->bits >= 2) {
-        SetupRatingRanger(m_shell, key, pf->bits, value);
-        SetScratchPF(key, value < 1 ? 1 : value);
+    if (levels >= 2) {
+        const long shown = SetupRatingRanger(m_shell, key, levels, value);
+        SetScratchPF(key, shown < 1 ? 1 : shown);
     }
 }
 
@@ -1513,9 +1528,9 @@ void mt7_gcActionPFSelect::Execute(ovu_Control *control, unsigned long action, u
     GearActionsSetText(m_shell, shown, pf ? pf->shortName.c_str() : "");
     mt7_gcSetupGeneralNotes(m_shell, pf ? pf->notes.c_str() : "", false);
     ThreatsByParts(m_shell, nullptr, nullptr, &m_scratch_pf);
-    if (pf && pf->bits > 1) {
+    if (RatingLevels(key, pf) > 1) {
         mt7_gcAddToPage(m_shell, EW_GEAR_PF_RATING, true);
-        SetupRatingRanger(m_shell, key, pf->bits, 1);
+        SetupRatingRanger(m_shell, key, RatingLevels(key, pf), 1);
     } else {
         mt7_gcDropFromPage(m_shell, EW_GEAR_PF_RATING);
     }
@@ -2099,7 +2114,11 @@ ovu_Action *mt7_NewGearScreenAction(mt7_ShellBase *shell, int slot)
     case EA_LOW_ACCEPT_GEAR_BTN: return new mt7_uimActionLowAcceptGear(shell);
     case EA_LOW_ACCEPT_STRUCTURE_BTN: return new mt7_uimActionLowAcceptStructureStats(shell);
     case EA_LOW_ACCEPT_WEAPONS_BTN: return new mt7_uimActionLowAcceptHardPoints(shell);
-    case EA_LOW_ACCEPT_PERKFLAWS_BTN: return new mt7_uimActionLowAcceptStructurePF(shell);
+    // The sound and graphics accept plates carry the perks-and-flaws accept
+    // as well (no screen shows them).
+    case EA_LOW_ACCEPT_PERKFLAWS_BTN:
+    case EA_LOW_ACCEPT_SOUND_BTN:
+    case EA_LOW_ACCEPT_GRAPHICS_BTN: return new mt7_uimActionLowAcceptStructurePF(shell);
     default: break;
     }
     if (slot >= 0 && slot < EACTION_COUNT && g_Action_Slots[slot].actionClass) {

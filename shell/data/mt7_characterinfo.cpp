@@ -122,8 +122,8 @@ mt7_CharacterInfo::ERRCODE mt7_CharacterInfo::Write(FILE *file, bool text)
 {
     if (!file)
         return NO_DATA;
-    mt7_WriteEnvelope(file, text, [&](FILE *f) { return int(text ? WriteInTextFormat(f) : WriteInBinaryFormat(f)); });
-    return OK;
+    return ERRCODE(
+        mt7_WriteEnvelope(file, text, [&](FILE *f) { return int(text ? WriteInTextFormat(f) : WriteInBinaryFormat(f)); }));
 }
 
 mt7_CharacterInfo::ERRCODE mt7_CharacterInfo::Parse(char *body, unsigned int len)
@@ -260,7 +260,7 @@ mt7_CharacterInfo::ERRCODE mt7_CharacterInfo::WriteInTextFormat(FILE *file)
         fprintf(file, "\t}\n");
     }
     fprintf(file, "}\n\n");
-    return OK;
+    return mt7_StreamWritten(file) ? OK : WRITE_FAILED;
 }
 
 mt7_CharacterInfo::ERRCODE mt7_CharacterInfo::WriteInBinaryFormat(FILE *file)
@@ -298,7 +298,7 @@ mt7_CharacterInfo::ERRCODE mt7_CharacterInfo::WriteInBinaryFormat(FILE *file)
             out.I32(h.suspension[i]);
     }
     mt7_WriteBytes(file, out);
-    return OK;
+    return mt7_StreamWritten(file) ? OK : WRITE_FAILED;
 }
 
 mt7_CharacterInfo::ERRCODE mt7_CharacterInfo::ReadBinary(char *body, unsigned int len)
@@ -391,8 +391,7 @@ int mt7_CharacterInventory::Write(FILE *file, bool text)
 {
     if (!file)
         return 2;
-    mt7_WriteEnvelope(file, text, [&](FILE *f) { return text ? WriteInTextFormat(f) : WriteInBinaryFormat(f); });
-    return 0;
+    return mt7_WriteEnvelope(file, text, [&](FILE *f) { return text ? WriteInTextFormat(f) : WriteInBinaryFormat(f); });
 }
 
 int mt7_CharacterInventory::Parse(char *body, unsigned int len)
@@ -418,6 +417,15 @@ int mt7_CharacterInventory::Parse(char *body, unsigned int len)
     return 0;
 }
 
+// The list stays marked changed until it really reached the file.
+int mt7_CharacterInventory::Written(FILE *file)
+{
+    if (!mt7_StreamWritten(file))
+        return WRITE_FAILED;
+    m_dirty = false;
+    return 0;
+}
+
 int mt7_CharacterInventory::WriteInTextFormat(FILE *file)
 {
     fprintf(file, "0X%08X\n\n{\n", m_counter);
@@ -425,8 +433,7 @@ int mt7_CharacterInventory::WriteInTextFormat(FILE *file)
         fprintf(file, "\t+ \"%s\"\t\"%s%s\"\n", mt7_Text(l->element->name), l->element->readOnly ? "~" : "",
                 mt7_Text(l->element->file));
     fprintf(file, "}\n\n");
-    m_dirty = false;
-    return 0;
+    return Written(file);
 }
 
 int mt7_CharacterInventory::WriteInBinaryFormat(FILE *file)
@@ -440,8 +447,7 @@ int mt7_CharacterInventory::WriteInBinaryFormat(FILE *file)
         mt7_PutString(out, l->element->file);
     }
     mt7_WriteBytes(file, out);
-    m_dirty = false;
-    return 0;
+    return Written(file);
 }
 
 int mt7_CharacterInventory::ReadBinary(char *body, unsigned int len)

@@ -15,7 +15,7 @@
 
 class mt7_CharacterInfo {
 public:
-    enum ERRCODE { OK = 0, EXTRA_DATA = 1, NO_DATA = 2 };
+    enum ERRCODE { OK = 0, EXTRA_DATA = 1, NO_DATA = 2, WRITE_FAILED = 3 };
     enum { MAX_PILOTS = 5 };
 
     struct Stats {
@@ -87,6 +87,8 @@ public:
 class mt7_CharacterInventory {
 public:
     enum { VALUE_SIZE = 64 };
+    // Write: 2 without a file, 3 when the stream did not take the list.
+    enum { WRITE_FAILED = 3 };
     enum CHARACTER_INVENTORY_TOKEN { CV_NONE = 0, CV_CLOSE = 1, CV_OPEN, CV_COLON, CV_PLUS };
 
     struct CharacterNode {
@@ -123,5 +125,7 @@ public:
     static const char READ_ONLY_TOKEN = '~';
 
 private:
+    int Written(FILE *file);
+
     tech_WLList<CharacterNode *> m_nodes;
 };

@@ -92,6 +92,11 @@ uint32_t mt7_FinishEnvelope(FILE *file)
     return crc;
 }
 
+bool mt7_StreamWritten(FILE *file)
+{
+    return fflush(file) == 0 && !ferror(file);
+}
+
 void mt7_WriteTextHeader(FILE *file)
 {
     fputs("cccca\n", file);

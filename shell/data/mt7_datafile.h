@@ -46,6 +46,10 @@ public:
 // the CRC word is written whatever it was.
 template <class Body>
 int mt7_WriteEnvelope(FILE *file, bool text, Body body);
+// True when everything written to the stream so far reached it (flushed,
+// no error): a body writer's answer, so a failed write is not taken for a
+// stored record.
+bool mt7_StreamWritten(FILE *file);
 // The text form of gear variants and the gear inventory: "cccca\n".
 void mt7_WriteTextHeader(FILE *file);
 

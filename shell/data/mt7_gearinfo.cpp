@@ -107,6 +107,11 @@ void mt7_GearInfo::SetPFValue(Perks_Flaws *pf, int key, int value)
     pf->mask[1] = static_cast<uint32_t>(m >> 32);
 }
 
+int mt7_GearInfo::GetPFWidth(int key)
+{
+    return key >= 0 && key < mt7_PerksFlawsInventory::KEY_COUNT ? kFields[key].width : 0;
+}
+
 int mt7_GearInfo::CheckPFCongruency()
 {
     int corrections = 0;

@@ -74,6 +74,8 @@ public:
     static int GetPFValue(const Perks_Flaws *pf, int key);
     // Stores the value cut to the key's width; other keys are ignored.
     static void SetPFValue(Perks_Flaws *pf, int key, int value);
+    // The number of bits a key's value has in the mask; 0 outside 0 to 44.
+    static int GetPFWidth(int key);
     // Makes mask and list agree; the number of corrections.
     int CheckPFCongruency();
     // Drops the keys the inventory does not offer; the number dropped.

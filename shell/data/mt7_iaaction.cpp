@@ -383,6 +383,8 @@ ovu_Action *mt7_NewInstantActionAction(mt7_ShellBase *shell, const char *name, i
         return new mt7_iaActionNFireTeamRanger(shell);
     if (!std::strcmp(name, "mt7_iaActionSelectTerrain"))
         return new mt7_iaActionSelectTerrain(shell);
+    if (!std::strcmp(name, "mt7_iaActionMissionSelect"))
+        return new mt7_iaActionMissionSelect(shell);
     if (!std::strcmp(name, "mt7_iaActionPilotSwitch")) {
         for (int j = 0; j < 10; ++j)
             if (kRowSwitches[j] == c)

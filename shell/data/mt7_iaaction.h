@@ -75,6 +75,14 @@ public:
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
 };
 
+// The instant-action mission list: choosing a mission in it does nothing
+// until the launch reads the list.
+class mt7_iaActionMissionSelect : public mt7_Action {
+public:
+    using mt7_Action::mt7_Action;
+    void Execute(ovu_Control *, unsigned long, unsigned long) override {}
+};
+
 MT7_PLAIN_ACTION(mt7_uimActionSplashInstantAction);
 
 class mt7_uimActionLaunchInstantAction : public mt7_uimAction {

@@ -189,6 +189,9 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
         return option;
     if (!std::strcmp(name, "ovu_Action"))
         return new ovu_Action();
+    // The change-pilot and accept-pilot plates take clicks and do nothing.
+    if (!std::strcmp(name, "mt7_uimAction"))
+        return new mt7_uimAction(shell);
     if (ovu_Action *action = mt7_NewLaunchAction(shell, name))
         return action;
     if (ovu_Action *pilots = mt7_NewPilotScreenAction(shell, name))

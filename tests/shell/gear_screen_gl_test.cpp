@@ -266,6 +266,17 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     EXPECT_EQ(rating->GetValueX(), 2);
     EXPECT_EQ(rating->GetMaximumX(), 7);
     EXPECT_EQ(mt7_gcPerksFlawsModification::GetScratchPF(8), 2);
+    // A damaged inventory claiming more levels than the gear's mask keeps
+    // for the key: the ranger offers only what the gear can store.
+    for (int damaged : {4, 40, 64}) {
+        gc->pfInventory.GetPF(8)->bits = damaged;
+        ClickSlot(EC_GEAR_PERKFLAWS_P3, mt7_gcPerksFlawsModification::m_active_pf_control, 2);
+        ClickSlot(EC_GEAR_PERKFLAWS_P1, mt7_gcPerksFlawsModification::m_active_pf_control, 0);
+        EXPECT_EQ(rating->GetMaximumX(), 7) << damaged;
+        EXPECT_EQ(rating->GetValueX(), 2) << damaged;
+        EXPECT_EQ(mt7_gcPerksFlawsModification::GetScratchPF(8), 2) << damaged;
+    }
+    gc->pfInventory.GetPF(8)->bits = 3;
     ClickSlot(EC_GEAR_PERKFLAWS_P3, mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     ASSERT_EQ(mt7_gcPerksFlawsModification::m_active_pf_control, 2);
     ClickControl(EC_GEAR_PF_SWITCH_SW_PERK);

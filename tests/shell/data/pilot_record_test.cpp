@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -224,6 +225,35 @@ TEST(PilotInventory, ReadOnlyNodesCounterAndEdits)
     EXPECT_EQ(26u, back.m_counter);
     EXPECT_EQ(2u, back.Nodes().GetCount());
     EXPECT_TRUE(back.FindCharacter("Ada")->readOnly);
+}
+
+} // namespace
+
+namespace {
+
+// A pilot's record and the pilot list report a stream that did not take
+// them (here one open only for reading), in both forms, instead of success;
+// the list stays marked changed.
+TEST(PilotFiles, AWriteTheStreamRefusesIsReported)
+{
+    mt7_CharacterInfo pilot = Sample();
+    mt7_CharacterInventory list;
+    list.AddCharacter("Ada", "0000000a", false);
+    for (bool text : {true, false}) {
+        FILE *refusing = fopen("/dev/null", "r");
+        ASSERT_NE(refusing, nullptr);
+        EXPECT_NE(mt7_CharacterInfo::OK, pilot.Write(refusing, text)) << text;
+        EXPECT_NE(0, list.Write(refusing, text)) << text;
+        EXPECT_TRUE(list.m_dirty) << text;
+        fclose(refusing);
+        FILE *scratch = tmpfile();
+        ASSERT_NE(scratch, nullptr);
+        EXPECT_EQ(mt7_CharacterInfo::OK, pilot.Write(scratch, text)) << text;
+        EXPECT_EQ(0, list.Write(scratch, text)) << text;
+        EXPECT_FALSE(list.m_dirty) << text;
+        list.m_dirty = true;
+        fclose(scratch);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "common/core/ovu_action.h"
 #include "common/core/ovu_window.h"
+#include "shell/actions/mt7_uimaction.h"
 #include "shell/screens/mt7_shelltables.h"
 #include "shell/screens/mt7_tables.h"
 #include "tests/common/ui_fixture.h"
@@ -160,3 +161,28 @@ TEST_F(ShellTables, NumbersOutsideTheTablesAreNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Every action slot the tables give a class gets a real action of its own
+// from the slot factory, never the placeholder of a part still to come: the
+// plates that take clicks and do nothing, the sound and graphics accept
+// plates, the instant-action mission list among them. The gear screen's
+// windows (slots 24 to 88) make their actions in their own builders.
+TEST(ShellNameTables, EverySlotMakesItsOwnAction)
+{
+    for (int slot = 0; slot < EACTION_COUNT; ++slot) {
+        if (slot >= EA_GEAR_TITLE_VARIANT_INPUT && slot <= EA_GEAR_PF_RATING_RANGER)
+            continue;
+        ovu_Action *action = mt7_NewSlotAction(nullptr, slot);
+        if (!g_Action_Slots[slot].actionClass) {
+            EXPECT_EQ(action, nullptr) << slot;
+            continue;
+        }
+        EXPECT_EQ(dynamic_cast<mt7_uimActionNotYet *>(action), nullptr)
+            << slot << " " << g_Action_Slots[slot].actionClass;
+        delete action;
+    }
+}
+
+} // namespace
