@@ -75,6 +75,17 @@ TEST_F(MissionRun, BasicMovementFailedWhenTheTimeIsUp)
     Fight("t1basics_defeat.play");
 }
 
+// The second training mission: its targets stand and never fire back.
+TEST_F(MissionRun, GunneryRangeShotToItsEnd)
+{
+    Fight("t2gunnry_victory.play");
+}
+
+TEST_F(MissionRun, GunneryRangeFailedWhenTheRangeCloses)
+{
+    Fight("t2gunnry_defeat.play");
+}
+
 // The historical missions, launched from the single-player menu's
 // historical list (no pilot, no statistics in the debriefing).
 TEST_F(MissionRun, AshfieldLineFoughtToAVictory)
