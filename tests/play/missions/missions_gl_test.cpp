@@ -103,4 +103,17 @@ TEST_F(MissionRun, KarstFordFailedWhenTheReliefArrives)
     Fight("karst_defeat.play");
 }
 
+// A skirmish of instant action, on the first terrain with the first game's
+// pilots on both sides, ended by the game's own rule: no enemy left with a
+// life, or the player down.
+TEST_F(MissionRun, InstantActionFoughtToAVictory)
+{
+    Fight("instant_victory.play");
+}
+
+TEST_F(MissionRun, InstantActionFoughtToADefeat)
+{
+    Fight("instant_defeat.play");
+}
+
 }  // namespace
