@@ -116,4 +116,10 @@ TEST_F(MissionRun, InstantActionFoughtToADefeat)
     Fight("instant_defeat.play");
 }
 
+// The first historical mission lost (its victory is above).
+TEST_F(MissionRun, AshfieldLineLostWhenTheCeaseFireIsSigned)
+{
+    Fight("ashfield_defeat.play");
+}
+
 }  // namespace
