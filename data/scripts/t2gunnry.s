@@ -1,6 +1,6 @@
 ; Gunnery Range, the second training mission: the world's script.
 ; The objective on the console and the end: victory when the range's three
-; target gears are destroyed; defeat when the trainee is lost, or when
+; targets are destroyed; defeat when the trainee is lost, or when
 ; targets still stand after two minutes.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the

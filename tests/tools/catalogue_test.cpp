@@ -410,13 +410,16 @@ TEST(Catalogue, TheGamesCatalogueReads)
         }
     EXPECT_EQ(lasers, 4);
     EXPECT_FALSE(cat.perks.empty());
-    // A mount, a soldier, a chicken walker, a turret and a space craft.
-    ASSERT_EQ(cat.units.size(), 5u);
+    // A mount, a soldier, a chicken walker, a turret, a space craft and the
+    // gunnery range's target: fixed, and with no gun to fire back.
+    ASSERT_EQ(cat.units.size(), 6u);
     EXPECT_EQ(cat.units[0].vehicle_class, "mount");
     EXPECT_EQ(cat.units[1].vehicle_class, "infantry");
     EXPECT_EQ(cat.units[2].vehicle_class, "chicken");
     EXPECT_EQ(cat.units[3].vehicle_class, "turret");
     EXPECT_EQ(cat.units[4].vehicle_class, "spacecraft");
+    EXPECT_EQ(cat.units[5].vehicle_class, "turret");
+    EXPECT_TRUE(cat.units[5].variants.empty()) << "the range target carries no weapon";
     // Every chassis's picture can hang its stock weapons; most carry some.
     size_t armed = 0;
     for (const Cat_Chassis &c : cat.chassis) {

@@ -1,5 +1,5 @@
 // The player's fighting cockpit in a mission: the demo world and the
-// gunnery training world ("t2gunnry.wld", three target gears downrange)
+// gunnery training world ("t2gunnry.wld", three fixed targets downrange)
 // flown as `mt7 --simonly` does, with sound on over OpenAL's null device,
 // but with the player in the heavy gear whose rack holds a guided missile. The test acts
 // as the player at the X server: the HUD shows (reticle, compass tape,

@@ -19,6 +19,7 @@
 #include "gameobjs/world/path_object.h"
 #include "gameobjs/world/spawner.h"
 #include "gameobjs/entity/tree_object.h"
+#include "gameobjs/vehicles/vehicle_turret.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/world.h"
 #include "math3d/plane.h"
@@ -129,9 +130,13 @@ TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
         for (int i = 0; i < FRAMES; ++i)
             ASSERT_EQ(world->Game_Main_Loop(), 1);
         EXPECT_TRUE(world->GetUserEntity()->IsAlive());
+        // The gears, and the fixed units (the gunnery range's targets stand
+        // opposite a lone trainee).
         int walkers = 0;
         for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
-            CGear *gear = dynamic_cast<CGear *>(*o);
+            Entity_Class *gear = dynamic_cast<CGear *>(*o);
+            if (!gear)
+                gear = dynamic_cast<CTurret *>(*o);
             if (!gear)
                 continue;
             ++walkers;

@@ -75,6 +75,17 @@ TEST_F(MissionRun, BasicMovementFailedWhenTheTimeIsUp)
     Fight("t1basics_defeat.play");
 }
 
+// The second training mission: its targets stand and never fire back.
+TEST_F(MissionRun, GunneryRangeShotToItsEnd)
+{
+    Fight("t2gunnry_victory.play");
+}
+
+TEST_F(MissionRun, GunneryRangeFailedWhenTheRangeCloses)
+{
+    Fight("t2gunnry_defeat.play");
+}
+
 // The historical missions, launched from the single-player menu's
 // historical list (no pilot, no statistics in the debriefing).
 TEST_F(MissionRun, AshfieldLineFoughtToAVictory)
@@ -90,6 +101,25 @@ TEST_F(MissionRun, KarstFordFoughtToAVictory)
 TEST_F(MissionRun, KarstFordFailedWhenTheReliefArrives)
 {
     Fight("karst_defeat.play");
+}
+
+// A skirmish of instant action, on the first terrain with the first game's
+// pilots on both sides, ended by the game's own rule: no enemy left with a
+// life, or the player down.
+TEST_F(MissionRun, InstantActionFoughtToAVictory)
+{
+    Fight("instant_victory.play");
+}
+
+TEST_F(MissionRun, InstantActionFoughtToADefeat)
+{
+    Fight("instant_defeat.play");
+}
+
+// The first historical mission lost (its victory is above).
+TEST_F(MissionRun, AshfieldLineLostWhenTheCeaseFireIsSigned)
+{
+    Fight("ashfield_defeat.play");
 }
 
 }  // namespace
