@@ -164,6 +164,8 @@ Script_Context_Class::Script_Context_Class(Script_Context_Class *master) : Scrip
     for (int n = 0; n < STATE_LIMIT; ++n)
         if (master->stateIndex[n] >= 0) {
             mt7_state_def_struct s = master->states[master->stateIndex[n]];
+            // A state the master has pending was triggered for the master's
+            // own unit: the new instance does not run it.
             s.flags = static_cast<uint8_t>((s.flags | STATE_LOADED | STATE_ENABLED) & ~STATE_PENDING);
             stateIndex[n] = static_cast<int>(states.size());
             states.push_back(s);
@@ -442,12 +444,20 @@ bool Script_Class::IsTerminated() const
     return context && context->terminated;
 }
 
+// A state number from compiled code or a caller: one of the 64 a script
+// can have, or logged and refused.
+bool Script_Class::Known_State_Number(int n) const
+{
+    if (n >= 0 && n < STATE_LIMIT)
+        return true;
+    mt7_log(MT7_LOG_ERROR, "script %s: state %d is not below 64", scriptName, n);
+    return false;
+}
+
 void Script_Class::TriggerState(int n)
 {
-    if (n < 0 || n >= STATE_LIMIT) {
-        mt7_log(MT7_LOG_ERROR, "script %s: state %d is not below 64", scriptName, n);
+    if (!Known_State_Number(n))
         return;
-    }
     if (!context || context->stateIndex[n] < 0)
         return;
     mt7_state_def_struct &s = context->states[context->stateIndex[n]];
@@ -504,7 +514,7 @@ void Script_Class::Execute()
 
 void Script_Class::ExecuteState(int n)
 {
-    if (n < 0 || n >= STATE_LIMIT || IsBroken() || !IsLinked())
+    if (!Known_State_Number(n) || IsBroken() || !IsLinked())
         return;
     if (!context->thread && context->stateIndex[n] >= 0) {
         if (!context->image->code->handle)

@@ -198,6 +198,7 @@ public:
 private:
     bool Bind_Project();
     void Run_Thread();
+    bool Known_State_Number(int n) const;
 };
 
 // The script and context being executed or linked; null otherwise.

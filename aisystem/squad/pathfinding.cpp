@@ -295,6 +295,14 @@ void AStar_Pathfinder::Initialize(AStar_Context *context, unsigned int &flags)
     node->flags = static_cast<uint16_t>(node->flags & ~ASTAR_STEP_MASK);
     if ((flags & PATH_FLAG_QUICK) && IsWalkableObject(node))
         flags &= ~PATH_FLAG_QUICK;
+    // A start in a structure's access square stands on its walkable node
+    // (the march's test and FindValid both put it there) and leaves by the
+    // node's links. Without the node as its anchor the start would step
+    // onto the grid instead, and every cell round it snaps onto that same
+    // node, the start's own cell: the search could never cross the
+    // structure from there.
+    bool on_walkable = false;
+    CheckForObjects(node, on_walkable);
     Open_Start(context, node, NodeOffset(node));
 }
 

@@ -370,7 +370,14 @@ Four:
     EXPECT_EQ(Script_Fixture::Global_Int(s, 0), 0);
     EXPECT_EQ(Script_Fixture::Global_Int(s, 4), 2);
     EXPECT_EQ(Script_Fixture::Global_Int(s, 8), 2);
-    s->TriggerState(64);   // refused, logged
+    // A state number past the 64 a script can have is refused and logged,
+    // whether it is triggered or run.
+    Log_Capture log;
+    s->TriggerState(64);
+    EXPECT_TRUE(log.Contains("script ST.O: state 64 is not below 64"));
+    s->ExecuteState(-1);
+    EXPECT_TRUE(log.Contains("script ST.O: state -1 is not below 64"));
+    EXPECT_EQ(s->context->thread, 0u);
 }
 
 TEST(ScriptRun, AStateTriggeredDuringALongThreadRunsAfterIt)

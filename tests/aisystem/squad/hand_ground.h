@@ -1,11 +1,15 @@
 // A hand-made ground for the planner's tests: flat at height 0 unless a
 // rise says otherwise, blocking boxes, a lake below the water level, a
-// steep patch and surface patches; every object query is recorded.
+// steep patch, surface patches and a walkable structure standing
+// everywhere (asked as the terrain asks its collision list); every object
+// query is recorded.
 #pragma once
 
 #include <vector>
 
 #include "aisystem/squad/pathfinding.h"
+#include "models/hierobj.h"
+#include "models/walkable.h"
 
 struct Hand_Box {
     double x0, z0, x1, z1;
@@ -53,12 +57,24 @@ public:
         anchor = nullptr;
         on_walkable = false;
         queried.push_back(p);
+        if (structure && structure->IsWalkable(p)) {
+            on_walkable = true;
+            structure->GetAnchorNode(anchor, p);
+            return true;
+        }
         for (const Hand_Box &b : boxes)
             if (Inside(b, p.x, p.z, size))
                 return true;
         return false;
     }
-    bool Walkable_Object(CTerrain *, Vector_3D_Class &) override { return false; }
+    bool Walkable_Object(CTerrain *, Vector_3D_Class &p) override
+    {
+        walkable_node_struct node;
+        if (!structure || !structure->IsWalkable(p) || !structure->GetAnchorNode(node, p))
+            return false;
+        p = node.Placement.Position();
+        return true;
+    }
     bool Is_Space(CTerrain *) override { return space; }
     bool Object_Box(CTerrain *, const Vector_3D_Class &p, float s, Hierarchy_Object_Class *) override
     {
@@ -89,5 +105,6 @@ public:
     std::vector<Vector_3D_Class> queried;
     std::vector<Hand_Cube> cubes;
     bool space = false;   // the ground is a space terrain
+    Hierarchy_Object_Class *structure = nullptr;   // not owned
     int box_queries = 0;
 };

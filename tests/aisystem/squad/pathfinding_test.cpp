@@ -10,6 +10,8 @@
 #include "aisystem/squad/pathfinding.h"
 #include "gameobjs/world/userpath.h"
 #include "tests/aisystem/squad/hand_ground.h"
+#include "tests/gameobjs/entity/small_bridge.h"
+#include "util/processor.h"
 
 namespace {
 
@@ -370,6 +372,33 @@ TEST_F(Planner, AQuickPathMarchesUntilTheFirstBlockedStep)
     const std::vector<Vector_3D_Class> targets = Targets(p);
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_DOUBLE_EQ(targets[0].x, 16);   // 18 lies within 2 of the box
+}
+
+// A unit in a bridge end's square, with a river too wide to go round
+// between it and its goal: its start stands on the end (the march's test
+// or FindValid puts it there), and the route crosses by the end's link to
+// the far end, whether the request asked for a march or a search.
+TEST_F(Planner, AStartOnABridgeEndCrossesTheBridge)
+{
+    init_rsqrt_table();
+    Small_Bridge small;
+    small.bridge->Simulate(0.05);
+    ground.structure = small.bridge;
+    ground.lakes.push_back(Hand_Box{-400, -6, 400, 6});
+    ground.water = 0;
+    for (unsigned int flags : {0u, PATH_FLAG_QUICK}) {
+        SCOPED_TRACE(flags);
+        CPath *p = Path(Vector_3D_Class(1, 0, -12), Vector_3D_Class(0, 0, 40), 1.0f, flags);
+        EXPECT_DOUBLE_EQ(p->start.z, -10) << "on the near end";
+        Search(p);
+        EXPECT_EQ(p->status, PATH_FOLLOWING);
+        EXPECT_EQ(p->flags & PATH_FLAG_QUICK, 0u) << "searched, not marched";
+        const std::vector<Vector_3D_Class> targets = Targets(p);
+        ASSERT_GE(targets.size(), 2u);
+        EXPECT_DOUBLE_EQ(targets[0].x, 0);
+        EXPECT_DOUBLE_EQ(targets[0].z, 10) << "over to the far end first";
+        EXPECT_LE(std::fabs(targets.back().z - 40), 3) << "and on to the goal";
+    }
 }
 
 TEST_F(Planner, AUserPathAppendsItsPointsAfterTheSkippedOnes)

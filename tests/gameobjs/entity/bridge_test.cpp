@@ -3,59 +3,28 @@
 #include <cmath>
 
 #include "gameobjs/entity/bridge.h"
-#include "tests/support/box_mesh.h"
+#include "tests/gameobjs/entity/small_bridge.h"
 #include "util/processor.h"
 
 namespace bridge_test {
 
 namespace {
 
-// A bridge 20 m long along z and 6 m wide, its ends HP1 at z = -10 facing
-// -z and HP2 at z = +10 facing +z (1 m higher); the path grid's resolution
-// of 4 gives end squares of half-side 8.
+// The small bridge (see small_bridge.h), and one never given its ends.
 class Bridge_Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_rsqrt_table(); }
-    void SetUp() override
-    {
-        material = model_fixture::Make_Material("stone", 0.5f, 0.5f, 0.5f);
-        deck = model_fixture::Make_Box("deck", 10, material);
-        for (int i = 0; i < deck->Vertex_Count; ++i) {
-            deck->Vertex[i].x *= 0.3f;
-            deck->Vertex[i].y *= 0.1f;
-        }
-        deck->Set_bSphere();
-        bridge = new Bridge_Class(nullptr, nullptr, nullptr);
-        bridge->Attach_Geometry(deck, 1);
-        bridge->Set_bSphere();
-        bridge->Measure_Width();
-        Hierarchy_Object_Class *a = End("HP1", Vector_3D_Class(0, 0, -10), -1);
-        Hierarchy_Object_Class *b = End("HP2", Vector_3D_Class(0, 1, 10), 1);
-        bridge->Set_Child(a);
-        a->Set_Sibling(b);
-        rebuilt = new Bridge_Class(nullptr, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        bridge->Release();
-        rebuilt->Release();
-        deck->Release();
-        material->Release();
-    }
-    Hierarchy_Object_Class *End(const char *name, Vector_3D_Class at, double facing)
-    {
-        Hierarchy_Object_Class *part = new Hierarchy_Object_Class(bridge, name);
-        *part->Get_Transform() = Matrix_3D_Class(at, Vector_3D_Class(0, 0, facing), Vector_3D_Class(0, 1, 0));
-        return part;
-    }
+    void SetUp() override { rebuilt = new Bridge_Class(nullptr, nullptr, nullptr); }
+    void TearDown() override { rebuilt->Release(); }
     bool Walkable(double x, double y, double z)
     {
         Vector_3D_Class p(x, y, z);
         return bridge->IsWalkable(p);
     }
-    FACE_MATERIAL *material;
-    SINGLE_MESH_GEOMETRY *deck;
-    Bridge_Class *bridge, *rebuilt;
+    Small_Bridge small;
+    Bridge_Class *bridge = small.bridge;
+    FACE_MATERIAL *material = small.material;
+    Bridge_Class *rebuilt = nullptr;
 };
 
 }   // namespace
