@@ -142,6 +142,17 @@ TEST(NetServerProgram, AFloodsMemoryGoesBackWhenItEnds)
                 for (int i = 0; i < k.burst; ++i, ++sent)
                     flooder.Send(line, false);
                 enet_host_flush(flooder.Host);
+                if (k.pauseMs > 0) {
+                    // The pause counts from when the server has read the
+                    // burst: a server kept off the processor through the
+                    // pause would read two bursts as one. Its answer to a
+                    // status request, sent after the burst on the same
+                    // ordered channel, says it has.
+                    NetFrame status;
+                    flooder.Send(Frame_Lobby(NF_MSG_SERVER_STATUS));
+                    if (!flooder.Receive(NF_MSG_SERVER_STATUS, status))
+                        break;
+                }
                 Net_Drain(flooder, k.pauseMs);
                 during.resident = std::max(during.resident, Memory_Of(netd.Pid).resident);
             }
