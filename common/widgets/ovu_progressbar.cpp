@@ -130,6 +130,11 @@ OVU_ERRCODE ovu_ProgressBar::InitCommon(OVU_PROGRESSBAR_ORIENTATION orientation,
     m_orientation = orientation;
     m_progressType = type;
     m_valuesPerSecond = static_cast<int32_t>(valuesPerSecond);
+    // A value below 0 is one SetCurValue refuses; taken from a damaged layout
+    // it also let a maximum of -1 through, and a moving bar then wrapped
+    // around a span of nothing. It starts at 0 instead.
+    if (current < 0)
+        current = 0;
     m_curValue = static_cast<int32_t>(current);
     m_maxValue = static_cast<int32_t>(maximum > current ? maximum : kDefaultMaximum);
     SetBarImage(barImage);

@@ -60,6 +60,22 @@ TEST_F(ProgressBarTest, MaximumNotAboveTheCurrentValueBecomesAHundred)
     EXPECT_EQ(bar->GetCurValue(), 30);
 }
 
+// A damaged layout with a value and a maximum below 0: the bar starts at 0
+// with the default maximum and a moving bar keeps within it.
+TEST_F(ProgressBarTest, ANegativeLayoutValueStartsAtZero)
+{
+    ldl_datablock *b = Block("damaged");
+    b->AddAttribute("curvalue", -2);
+    b->AddAttribute("maxvalue", -1);
+    b->AddAttribute("type", "spin");
+    auto bar = FromBlock("damaged");
+    EXPECT_EQ(bar->GetCurValue(), 0);
+    EXPECT_EQ(bar->GetMaxValue(), 100);
+    IdleAt(bar.get(), 10000);
+    IdleAt(bar.get(), 11000);
+    EXPECT_EQ(bar->GetCurValue(), 50);
+}
+
 TEST_F(ProgressBarTest, LayoutKeysAndTheirDefaults)
 {
     ldl_datablock *b = Block("busy");
