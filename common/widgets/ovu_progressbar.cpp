@@ -1,6 +1,7 @@
 #include "common/widgets/ovu_progressbar.h"
 
 #include <cmath>
+#include <cstdint>
 #include <strings.h>
 
 #include "common/core/ovu_animate.h"
@@ -290,7 +291,9 @@ OVU_ERRCODE ovu_ProgressBar::Idle()
         current -= wraps * span;
         if (m_progressType == OVU_PROGRESSBAR_TYPE_BACKANDFORTH) {
             current = m_maxValue - current;
-            m_valuesPerSecond = -m_valuesPerSecond;
+            // The turn of the slowest negative rate a layout can give has no
+            // positive twin in 32 bits: it turns to the fastest positive one.
+            m_valuesPerSecond = m_valuesPerSecond == INT32_MIN ? INT32_MAX : -m_valuesPerSecond;
         }
     }
     m_curValue = static_cast<int32_t>(current);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "tests/common/widgets_fixture.h"
@@ -74,6 +75,18 @@ TEST_F(ProgressBarTest, ANegativeLayoutValueStartsAtZero)
     IdleAt(bar.get(), 10000);
     IdleAt(bar.get(), 11000);
     EXPECT_EQ(bar->GetCurValue(), 50);
+
+    // The most negative rate a layout holds turns without overflowing.
+    ldl_datablock *fast = Block("fastest");
+    fast->AddAttribute("valuespersecond", INT32_MIN);
+    fast->AddAttribute("type", "backandforth");
+    auto turning = FromBlock("fastest");
+    ovu_ProgressBar::SetTickSource(&Test_Ticks);
+    IdleAt(turning.get(), 20000);
+    IdleAt(turning.get(), 20001);
+    EXPECT_EQ(turning->GetValuesPerSecond(), INT32_MAX);
+    EXPECT_GE(turning->GetCurValue(), 0);
+    EXPECT_LE(turning->GetCurValue(), 100);
 }
 
 TEST_F(ProgressBarTest, LayoutKeysAndTheirDefaults)
