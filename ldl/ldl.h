@@ -192,6 +192,9 @@ public:
     static const int kHashBuckets = 101;
     static const int kLineSize = 4096;
     static const int kPathSize = ldl_filelist::kPathSize;
+    // The deepest block a file may open: one of 1-letter names has a full
+    // name of 255 characters there, the most a full name holds.
+    static const int kMaxDepth = 128;
 
     // How a report that ends the program ends it; tests replace it.
     typedef void (*EndHook)(int status);

@@ -191,6 +191,15 @@ bool ImportNameIsSafe(const char *name)
     return true;
 }
 
+// How many blocks down a block stands (1 at top level; 0 for none).
+int BlockDepth(const ldl_datablock *block)
+{
+    int depth = 0;
+    for (; block; block = block->Parent())
+        ++depth;
+    return depth;
+}
+
 }  // namespace
 
 const char *ldl_local::FinalComponent(const char *path)
@@ -209,6 +218,9 @@ struct ldl::Interpreter {
     ldl_datablock *current;
     ldl_datablock *enclosing;
     bool stop;
+    // Headers met past the deepest block a full name can name, not yet
+    // closed: their lines are dropped and their closes only counted.
+    long dropped;
 };
 
 // ---- construction -----------------------------------------------------------
@@ -495,7 +507,7 @@ void ldl::Interpret(const unsigned char *data, unsigned long size)
 {
     const ldl *outer = g_reading;
     g_reading = this;
-    Interpreter state{{data, data + size}, nullptr, nullptr, false};
+    Interpreter state{{data, data + size}, nullptr, nullptr, false, 0};
     // A file may end with blocks still open: they simply end with it.
     while (!state.stop && ReadLine(state.cursor))
         InterpretLine(state);
@@ -545,6 +557,10 @@ void ldl::InterpretLine(Interpreter &s)
     bool tooLong = false;
     const char *rest = TakeWord(m_line, word, sizeof word, &tooLong);
     if (std::strchr(m_line, '}')) {
+        if (s.dropped > 0) {
+            --s.dropped;
+            return;
+        }
         s.current = s.enclosing;
         s.enclosing = s.enclosing ? s.enclosing->m_parent : nullptr;
     } else if (word[0] == '$') {
@@ -553,7 +569,7 @@ void ldl::InterpretLine(Interpreter &s)
         ProcessIncludeFile(SkipBlanks(rest));
     } else if (std::strchr(m_line, '{')) {
         ProcessHeader(s);
-    } else {
+    } else if (s.dropped == 0) {
         ProcessAttribute(s);
     }
 }
@@ -596,6 +612,16 @@ void ldl::ProcessHeader(Interpreter &s)
     if (len == 0) {
         DebugWarning("Error line %d file \"%s\" -\n\nA block header needs a name before \"{\".", m_lineNumber,
                      m_currentFile);
+        return;
+    }
+
+    // A block deeper than a full name can name would share its cut name with
+    // its parent; and a file of nothing but opening lines would otherwise
+    // build a tree too deep to take down again.
+    if (s.dropped > 0 || BlockDepth(s.current) + 1 + std::count(name, name + len, '.') > kMaxDepth) {
+        if (s.dropped++ == 0)
+            DebugWarning("Error line %d file \"%s\" -\n\nBlocks are nested more than %d deep.", m_lineNumber,
+                         m_currentFile, kMaxDepth);
         return;
     }
 

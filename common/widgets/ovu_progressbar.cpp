@@ -1,6 +1,7 @@
 #include "common/widgets/ovu_progressbar.h"
 
 #include <cmath>
+#include <cstdint>
 #include <strings.h>
 
 #include "common/core/ovu_animate.h"
@@ -130,6 +131,11 @@ OVU_ERRCODE ovu_ProgressBar::InitCommon(OVU_PROGRESSBAR_ORIENTATION orientation,
     m_orientation = orientation;
     m_progressType = type;
     m_valuesPerSecond = static_cast<int32_t>(valuesPerSecond);
+    // A value below 0 is one SetCurValue refuses; taken from a damaged layout
+    // it also let a maximum of -1 through, and a moving bar then wrapped
+    // around a span of nothing. It starts at 0 instead.
+    if (current < 0)
+        current = 0;
     m_curValue = static_cast<int32_t>(current);
     m_maxValue = static_cast<int32_t>(maximum > current ? maximum : kDefaultMaximum);
     SetBarImage(barImage);
@@ -285,7 +291,9 @@ OVU_ERRCODE ovu_ProgressBar::Idle()
         current -= wraps * span;
         if (m_progressType == OVU_PROGRESSBAR_TYPE_BACKANDFORTH) {
             current = m_maxValue - current;
-            m_valuesPerSecond = -m_valuesPerSecond;
+            // The turn of the slowest negative rate a layout can give has no
+            // positive twin in 32 bits: it turns to the fastest positive one.
+            m_valuesPerSecond = m_valuesPerSecond == INT32_MIN ? INT32_MAX : -m_valuesPerSecond;
         }
     }
     m_curValue = static_cast<int32_t>(current);

@@ -34,7 +34,7 @@ public:
 
     // -1 or 55 for an unknown block; else the keys and InitCommon.
     OVU_ERRCODE InitCommonLdl(char *ldlBlock);
-    // A maximum not above the current value becomes 100.
+    // A current value below 0 becomes 0; a maximum not above it becomes 100.
     OVU_ERRCODE InitCommon(OVU_PROGRESSBAR_ORIENTATION orientation, OVU_PROGRESSBAR_TYPE type,
                            long valuesPerSecond, char *barImage, unsigned int barColor,
                            long current, long maximum);

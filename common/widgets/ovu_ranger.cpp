@@ -603,8 +603,9 @@ OVU_ERRCODE ovu_Ranger::MouseLGrabInside(ovu_MouseEvent *event)
     BeginPress();
     long mx = event->x - m_x, my = event->y - m_y;
     long tx = m_thumb->X(), ty = m_thumb->Y();
-    m_pageStepX = mx < tx ? -m_pageX : (mx >= tx + m_thumb->Width() ? m_pageX : 0);
-    m_pageStepY = my < ty ? -m_pageY : (my >= ty + m_thumb->Height() ? m_pageY : 0);
+    // Widened before the sign turns: a layout may give the most negative page.
+    m_pageStepX = mx < tx ? -long(m_pageX) : (mx >= tx + m_thumb->Width() ? long(m_pageX) : 0);
+    m_pageStepY = my < ty ? -long(m_pageY) : (my >= ty + m_thumb->Height() ? long(m_pageY) : 0);
     SlideThumb();
     m_paging = 1;
     m_startWaitTime = event->time;

@@ -167,5 +167,5 @@ private:
     int32_t m_incrementX, m_incrementY;
     int32_t m_pageX, m_pageY;
     int32_t m_paging;
-    int32_t m_pageStepX, m_pageStepY;
+    long m_pageStepX, m_pageStepY;
 };

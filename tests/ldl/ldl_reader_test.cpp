@@ -400,3 +400,37 @@ TEST_F(LdlDamage, CutAndDamagedFilesNeverCrash)
 }
 
 }  // namespace
+
+namespace {
+
+using LdlNesting = LdlFileTest;
+
+// Blocks nested deeper than a full name can name are reported once and their
+// lines dropped; the closes still pair with their opens, so the blocks after
+// them read as written.
+TEST_F(LdlNesting, BlocksNestedPastWhatAFullNameHoldsAreDropped)
+{
+    const int depth = 200000;
+    std::string text;
+    text.reserve(size_t(depth) * 6 + 64);
+    for (int i = 0; i < depth; ++i)
+        text += "a {\n";
+    text += "int x 1\n";
+    for (int i = 0; i < depth; ++i)
+        text += "}\n";
+    text += "b {\n int y 2\n}\n";
+    std::string report = ReadText(text);
+    EXPECT_EQ(Reports(), 1) << report;
+    EXPECT_NE(report.find("nested"), std::string::npos) << report;
+    std::string deepest = "a";
+    for (int i = 1; i < ldl::kMaxDepth; ++i)
+        deepest += ".a";
+    ldl_datablock *last = Find(deepest.c_str());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->FirstChild(), nullptr);
+    EXPECT_EQ(last->GetAttributeType("x"), LDL_ATTRIBUTE_NONE);
+    ASSERT_NE(Find("b"), nullptr);
+    EXPECT_EQ(Find("b")->GetInt("y"), 2);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "tests/common/widgets_fixture.h"
@@ -58,6 +59,34 @@ TEST_F(ProgressBarTest, MaximumNotAboveTheCurrentValueBecomesAHundred)
     auto bar = FromBlock("high");
     EXPECT_EQ(bar->GetMaxValue(), 60);
     EXPECT_EQ(bar->GetCurValue(), 30);
+}
+
+// A damaged layout with a value and a maximum below 0: the bar starts at 0
+// with the default maximum and a moving bar keeps within it.
+TEST_F(ProgressBarTest, ANegativeLayoutValueStartsAtZero)
+{
+    ldl_datablock *b = Block("damaged");
+    b->AddAttribute("curvalue", -2);
+    b->AddAttribute("maxvalue", -1);
+    b->AddAttribute("type", "spin");
+    auto bar = FromBlock("damaged");
+    EXPECT_EQ(bar->GetCurValue(), 0);
+    EXPECT_EQ(bar->GetMaxValue(), 100);
+    IdleAt(bar.get(), 10000);
+    IdleAt(bar.get(), 11000);
+    EXPECT_EQ(bar->GetCurValue(), 50);
+
+    // The most negative rate a layout holds turns without overflowing.
+    ldl_datablock *fast = Block("fastest");
+    fast->AddAttribute("valuespersecond", INT32_MIN);
+    fast->AddAttribute("type", "backandforth");
+    auto turning = FromBlock("fastest");
+    ovu_ProgressBar::SetTickSource(&Test_Ticks);
+    IdleAt(turning.get(), 20000);
+    IdleAt(turning.get(), 20001);
+    EXPECT_EQ(turning->GetValuesPerSecond(), INT32_MAX);
+    EXPECT_GE(turning->GetCurValue(), 0);
+    EXPECT_LE(turning->GetCurValue(), 100);
 }
 
 TEST_F(ProgressBarTest, LayoutKeysAndTheirDefaults)

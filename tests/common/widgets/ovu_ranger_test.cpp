@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -170,6 +171,31 @@ TEST_F(RangerTest, TrackClicksPageTowardsThePointerAndRepeat)
     At(20 + 2, 25, true, 2001);
     EXPECT_EQ(ranger->GetValueX(), 60);
     At(20 + 2, 25, false, 2002);
+}
+
+// A layout's page is stored as given: the most negative one still pages a
+// track click into the range.
+TEST_F(RangerTest, ATrackClickWithTheMostNegativeLayoutPageStaysInRange)
+{
+    ldl_datablock *b = Block("odd");
+    b->AddAttribute("xpix", 20);
+    b->AddAttribute("ypix", 20);
+    b->AddAttribute("widthpix", 100);
+    b->AddAttribute("heightpix", 10);
+    b->AddAttribute("type", "slider");
+    b->AddAttribute("orientation", "horizontal");
+    b->AddAttribute("pagexval", INT32_MIN);
+    OVU_ERRCODE err = -99;
+    ranger.reset(new ovu_Ranger(&err, 31, const_cast<char *>("odd"), &Record_Notice, nullptr));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    window->AddControl(ranger.get());
+    At(190, 95, false, 100);
+    ranger->SetValue(100, 0);  // the thumb at the track's right end
+    Hover(20 + 50, 25, 1000);
+    At(20 + 50, 25, true, 1001);  // left of the thumb
+    EXPECT_TRUE(ranger->IsPaging());
+    EXPECT_EQ(ranger->GetValueX(), 100);  // a page of -2^31 down, held at the maximum
+    At(20 + 50, 25, false, 1002);
 }
 
 TEST_F(RangerTest, ClickLevelWithTheThumbStepsNothingYetNotifies)
