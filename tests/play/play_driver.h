@@ -686,36 +686,48 @@ protected:
         int left = 0, right = 0;
         if (!Column_Span(list, first, last, left, right) || right > w)
             return "the list " + list + " has no columns " + std::to_string(first) + " to " + std::to_string(last);
-        Picture p;
-        if (!Grab(p))
-            return "no game window";
-        Picture part;
-        part.width = right - left;
-        part.height = h;
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < part.width; ++i)
-                part.pixels.push_back(p.At(x + left + i, y + j));
         // Whole or not at all: the other player may read it at any time.
         const std::string name = "/same-" + list + ".ppm", kept = home + name;
-        part.Save(kept + ".part");
-        if (rename((kept + ".part").c_str(), kept.c_str()) != 0)
-            return "cannot keep " + kept;
+        const auto Keep_Columns = [&]() -> bool {
+            Picture p;
+            if (!Grab(p))
+                return false;
+            Picture part;
+            part.width = right - left;
+            part.height = h;
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < part.width; ++i)
+                    part.pixels.push_back(p.At(x + left + i, y + j));
+            part.Save(kept + ".part");
+            return rename((kept + ".part").c_str(), kept.c_str()) == 0;
+        };
+        if (!Keep_Columns())
+            return "no picture of " + list + " kept in " + kept;
+        // A list may be drawn a frame or more after the values that fill it
+        // came (a loaded machine draws late): while the two pictures differ,
+        // each player keeps his anew, until they match or the time is up.
         std::string why = "the other player kept no picture of " + list;
-        const bool came = Until(
+        bool same = false;
+        Until(
             PEER_MS,
             [&] {
                 if (Read_File(peer + "/play.notes").find("failed\n") != std::string::npos) {
                     why = "the other player failed";
                     return true;
                 }
-                return access((peer + name).c_str(), R_OK) == 0;
+                if (access((peer + name).c_str(), R_OK) != 0)
+                    return false;
+                if (Read_File(peer + name) == Read_File(kept)) {
+                    same = true;
+                    return true;
+                }
+                why = "columns " + std::to_string(first) + " to " + std::to_string(last) + " of " + list +
+                      " differ from the other player's: see " + kept + " and " + peer + name;
+                return !Keep_Columns();
             },
             why);
-        if (!came || why == "the other player failed")
+        if (!same)
             return why;
-        if (Read_File(peer + name) != Read_File(kept))
-            return "columns " + std::to_string(first) + " to " + std::to_string(last) + " of " + list +
-                   " differ from the other player's: see " + kept + " and " + peer + name;
         return "";
     }
 
