@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_display.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "render/shadows.h"
 #include "tests/support/renderdemo_scene.h"
-#include "util/vesk_config.h"
 
 namespace {
 
@@ -61,25 +61,9 @@ SINGLE_MESH_GEOMETRY *Strip_Mesh(FACE_MATERIAL *material)
 
 void BM_MeshSubmitThroughOpenGL(benchmark::State &state)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    vesk_insertconfig("nograb", "1");
-    vesk_insertconfig("windowed", "1");
-    // A busy virtual display may refuse a connection for a moment.
-    int started = -1;
-    for (int tries = 0; tries < 20 && started != 0; ++tries) {
-        started = SDL_Init(SDL_INIT_VIDEO);
-        if (started != 0)
-            SDL_Delay(100);
-    }
-    if (started != 0) {
-        state.SkipWithError((std::string("no display: ") + SDL_GetError()).c_str());
+    OpenGLDevice *device = Open_Bench_Display(state);
+    if (!device)
         return;
-    }
-    OpenGLDevice *device = Create_Video_Device(true, 7);
-    if (!device) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
     Camera_Class *camera = Create_Camera(device->Lock_Buffer(), 1.0f, 100.0f, 1.5707964f, 1.0f, 1.0f, 128, false);
     static_cast<OpenGLCamera *>(camera)->registerDevice(device);
     camera->Set_Directional_Light(0.3, 0.8, -0.3, 0.8, 0.5, 255, 255, 255);

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "bench/bench_display.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "terrain/terrain.h"
-#include "util/vesk_config.h"
 
 namespace {
 
@@ -93,19 +93,9 @@ void BM_DrawFrame(benchmark::State &state)
         state.SkipWithError("the demo terrain did not load");
         return;
     }
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    vesk_insertconfig("nograb", "1");
-    vesk_insertconfig("windowed", "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError((std::string("no display: ") + SDL_GetError()).c_str());
+    OpenGLDevice *device = Open_Bench_Display(state);
+    if (!device)
         return;
-    }
-    OpenGLDevice *device = Create_Video_Device(true, 7);
-    if (!device) {
-        state.SkipWithError("no OpenGL device");
-        SDL_Quit();
-        return;
-    }
     auto *camera = new Counting_Camera(device->Lock_Buffer(), 0.5f, 1000.0f, 1.5707964f, 1.0f, 1.0f, 128, false);
     camera->registerDevice(device);
     camera->Set_Directional_Light(0.3, 0.7, -0.6, 0.7, 0.4, 255, 255, 255);
