@@ -307,14 +307,14 @@ OVU_ERRCODE ovu_Control::Draw(ovu_Surface *surface, long x, long y)
 // The steps of a control's drawing: the parent beneath an alpha picture, the
 // state picture (and its alpha plane), the text, and the window's dirty list.
 OVU_ERRCODE ovu_Control::DrawParts(ovu_Surface *surface, long x, long y, tagRECT *rect, bool image,
-                                   bool text)
+                                   bool text, const tagRECT *area)
 {
     if (IsHidden())
         return OVU_ERRCODE_SUCCESS;
     surface = TargetSurface(surface);
     if (!surface)
         return OVU_ERRCODE_SUCCESS;
-    tagRECT controlRect = ControlRect(x, y);
+    tagRECT controlRect = area ? *area : ControlRect(x, y);
     if (image) {
         if (GetImageBltFlag() == OVU_IMAGEBASE_BLTFLAG_ALPHACHANNEL && m_parent) {
             tagRECT *under = rect ? rect : &controlRect;

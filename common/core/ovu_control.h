@@ -173,9 +173,12 @@ protected:
     // what is drawn over the picture beneath the text (a progress bar's bar).
     virtual long StateImageGroup() const { return 0; }
     virtual OVU_ERRCODE DrawOverImage(ovu_Surface *, tagRECT *) { return OVU_ERRCODE_SUCCESS; }
+    // The steps of DrawThis over `area` (window coordinates), or over the
+    // control's rectangle when it is null.
+    OVU_ERRCODE DrawParts(ovu_Surface *surface, long x, long y, tagRECT *rect, bool image, bool text,
+                          const tagRECT *area = nullptr);
 
 private:
-    OVU_ERRCODE DrawParts(ovu_Surface *surface, long x, long y, tagRECT *rect, bool image, bool text);
     OVU_ERRCODE DrawStateImageWith(long state, ovu_Surface *surface, tagRECT *rect, tagRECT *srcRect,
                                    bool alpha);
     void AdoptParentWindow(ovu_Region *child);

@@ -193,14 +193,14 @@ OVU_ERRCODE ovu_ListBox::InitCommon()
 
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     m_pane = new ovu_Static(1, &err, ovu_UniqueId(), 0, 0, m_width, m_height, "", 0);
-    if (err != OVU_ERRCODE_SUCCESS) {
+    if (!m_pane || err != OVU_ERRCODE_SUCCESS) {
         delete m_pane;
         m_pane = nullptr;
         return OVU_ERRCODE_NOMEMORY;
     }
     ovu_Control::AddChild(m_pane);
     m_header = new ovu_Header(&err, ovu_UniqueId(), 0, 0, m_width, 0);
-    if (err != OVU_ERRCODE_SUCCESS) {
+    if (!m_header || err != OVU_ERRCODE_SUCCESS) {
         delete m_header;
         m_header = nullptr;
         return OVU_ERRCODE_NOMEMORY;
@@ -213,16 +213,20 @@ OVU_ERRCODE ovu_ListBox::CreateRangersAndHeader(char *ldlBlock)
 {
     char name[kListboxBlockNameSize];
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+    bool headerBlock = false;
     if (ldlBlock && m_header) {
         ovu_Control::RemoveChild(m_header->Id());
         delete m_header;
         m_header = nullptr;
-        if (ListboxSubBlock(name, ldlBlock, "header"))
+        headerBlock = ListboxSubBlock(name, ldlBlock, "header");
+        if (headerBlock)
             m_header = new ovu_Header(&err, ovu_UniqueId(), name);
     }
-    if (!m_header)
+    // A header block that could not be built is an error, not a reason to
+    // fall back to a plain header.
+    if (!m_header && !headerBlock)
         m_header = new ovu_Header(&err, ovu_UniqueId(), 0, 0, m_width, 0);
-    if (err != OVU_ERRCODE_SUCCESS)
+    if (!m_header || err != OVU_ERRCODE_SUCCESS)
         return OVU_ERRCODE_NOMEMORY;
     ovu_Control::AddChild(m_header);
     for (auto *l = m_header->ChildList()->GetHead(); l; l = l->next)
@@ -238,7 +242,7 @@ OVU_ERRCODE ovu_ListBox::CreateRangersAndHeader(char *ldlBlock)
                           ? new ovu_Ranger(&err, ovu_UniqueId(), name, &ListBoxRangerActionCallback, this)
                           : new ovu_Ranger(&err, ovu_UniqueId(), 0, 0, 0, 0, OVU_RANGER_TYPE_SCROLLER, orientations[i],
                                            &ListBoxRangerActionCallback, this);
-        if (err != OVU_ERRCODE_SUCCESS) {
+        if (!*rangers[i] || err != OVU_ERRCODE_SUCCESS) {
             delete *rangers[i];
             *rangers[i] = nullptr;
             return OVU_ERRCODE_NOMEMORY;
@@ -636,6 +640,27 @@ OVU_ERRCODE ovu_ListBox::Show()
 }
 
 // ---- drawing -----------------------------------------------------------------------------------
+
+tagRECT ovu_ListBox::BackgroundRect(long x, long y) const
+{
+    tagRECT rect = {int32_t(m_x - m_itemOffsetX), int32_t(m_y - m_itemOffsetY),
+                    int32_t(m_x + m_width), int32_t(m_y + m_height)};
+    OffsetRect(&rect, int(x), int(y));
+    ToWindow(&rect);
+    return rect;
+}
+
+OVU_ERRCODE ovu_ListBox::DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect)
+{
+    tagRECT background = BackgroundRect(x, y);
+    return DrawParts(surface, x, y, rect, true, true, &background);
+}
+
+OVU_ERRCODE ovu_ListBox::DrawThisNotText(ovu_Surface *surface, long x, long y, tagRECT *rect)
+{
+    tagRECT background = BackgroundRect(x, y);
+    return DrawParts(surface, x, y, rect, true, false, &background);
+}
 
 OVU_ERRCODE ovu_ListBox::Draw(ovu_Surface *surface, long x, long y)
 {

@@ -123,6 +123,10 @@ public:
     OVU_ERRCODE Resize(long width, long height) override;
     OVU_ERRCODE Show() override;
     OVU_ERRCODE Draw(ovu_Surface *surface, long x, long y) override;
+    // The state picture and text over the list area widened left and up by
+    // the item offsets.
+    OVU_ERRCODE DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
+    OVU_ERRCODE DrawThisNotText(ovu_Surface *surface, long x, long y, tagRECT *rect) override;
     // Null unless drag and drop is enabled on the list: the floating window
     // carrying the item, at its place on the screen, added to the UI.
     ovu_DragDropWindow *CreateDragDropWindow(ovu_Control *item) override;
@@ -151,6 +155,8 @@ protected:
     void ForceSelection(long removedRow);
     OVU_ERRCODE AfterItemsChanged();
     void DrawHighlights(ovu_Surface *surface, const tagRECT &list);
+    // The list area and the item offsets' margin, in window coordinates.
+    tagRECT BackgroundRect(long x, long y) const;
     // Ends a drag: the carrying window is destroyed; with returnHome an item
     // that left its list goes back to its row there (the drag ended on no list).
     static void DisposeDragDropWindow(bool returnHome);

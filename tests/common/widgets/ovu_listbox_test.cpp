@@ -460,6 +460,38 @@ TEST_F(ListBoxTest, ItemsSeeTheMouseOnlyWhenTheListIsNotAbsorbant)
     EXPECT_EQ(item->presses, 1);
 }
 
+// The list's picture and text cover the list area widened left and up by
+// the item offsets; nothing beyond it.
+TEST_F(ListBoxTest, TheBackgroundReachesOutByTheItemOffsets)
+{
+    std::string picture = Picture("back.bmp", {255, 0, 0}, 100 + 5, 60 + 4);
+    ldl_datablock *b = ListBlock("backed", 100, 60);
+    b->AddAttribute("image0", picture.c_str());
+    b->AddAttribute("itemoffsetx", 5);
+    b->AddAttribute("itemoffsety", 4);
+    OVU_ERRCODE err = -99;
+    list.reset(new ovu_ListBox(&err, 44, const_cast<char *>("backed"), &Record_Notice, nullptr));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    window->AddControl(list.get());
+    ovu_Surface *s = window->TheSurface();
+    tagRECT all = {0, 0, 200, 100};
+    blitter->ColorBlt(s, &all, 0x808080, 0);
+    list->Draw(nullptr, 0, 0);
+    struct Case {
+        int x, y;
+        bool red;
+    } cases[] = {
+        {kListX - 5, kListY - 4, true},         {kListX + 99, kListY + 59, true},
+        {kListX - 6, kListY + 10, false},       {kListX + 10, kListY - 5, false},
+        {kListX + 100, kListY + 10, false},     {kListX + 10, kListY + 60, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsColor(s, c.x, c.y, 0x0000FF), c.red) << c.x << "," << c.y;
+    blitter->ColorBlt(s, &all, 0x808080, 0);
+    list->DrawThisNotText(nullptr, 0, 0, nullptr);  // the same area without the text
+    EXPECT_TRUE(IsColor(s, kListX - 5, kListY - 4, 0x0000FF));
+}
+
 TEST_F(ListBoxTest, SelectedRowsAreDrawnSunken)
 {
     Make(100, 60);

@@ -237,6 +237,35 @@ TEST_F(RangerTest, DraggedThumbCarriesTheValue)
     EXPECT_EQ(ovu_Control::GetMouseOwnership(), nullptr);
 }
 
+// Without quantized dragging the thumb stays where the mouse put it and only
+// the values follow; with it the thumb snaps to its value's place. Its
+// release snaps it in both cases and leaves the mouse to no one.
+TEST_F(RangerTest, AThumbSnapsToItsValueWhenQuantizedOrWhenReleased)
+{
+    for (int quantized : {0, 1}) {
+        Make(110, 10, OVU_RANGER_TYPE_SLIDER, OVU_RANGER_ORIENTATION_HORIZONTAL);
+        ranger->UseQuantizedDragging(quantized);
+        ranger->SetMaximum(10, 0);
+        ovu_Thumb *thumb = ranger->GetThumb();
+        ASSERT_EQ(thumb->Width(), 58);  // 11 * 110 / 21 = 57.6
+        Hover(20 + 5, 25, 1000);
+        At(20 + 5, 25, true, 1001);
+        EXPECT_EQ(ovu_Control::GetMouseOwnership(), thumb);
+        Widget_Notices().clear();
+        At(20 + 25, 25, true, 1010);  // the thumb to 20: 10 * 20 / 52 = 3.8
+        EXPECT_EQ(ranger->GetValueX(), 4) << quantized;
+        EXPECT_EQ(thumb->X(), quantized ? 21 : 20) << quantized;  // 52 * 4 / 10 = 20.8
+        EXPECT_EQ(Changes(), 1u) << quantized;
+        At(20 + 25, 25, false, 1020);  // released over the thumb
+        EXPECT_EQ(thumb->X(), 21) << quantized;
+        EXPECT_EQ(ranger->GetValueX(), 4) << quantized;
+        EXPECT_EQ(thumb->GrabOffsetX(), 0);
+        EXPECT_EQ(ovu_Control::GetMouseOwnership(), nullptr);
+        EXPECT_FALSE(ranger->IsPaging());
+        window->RemoveControl(ranger->Id());
+    }
+}
+
 TEST_F(RangerTest, ThumbLargerThanTheRangerStaysButReports)
 {
     Make(100, 10, OVU_RANGER_TYPE_SLIDER, OVU_RANGER_ORIENTATION_HORIZONTAL);
