@@ -1,6 +1,7 @@
 #include "common/widgets/ovu_textfield.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_uilinks.h"
 #include "common/widgets/ovu_bitmapfont.h"
+#include "host/mt7_log.h"
 #include "ldl/ldl.h"
 #include "ldl/ovu_ldl.h"
 
@@ -29,6 +31,8 @@ const int kShowNormal = 1;
 const char kTextfieldTextKey[] = "fieldtext";
 const char kMultiLineKey[] = "multiline";
 const char kPasswordKey[] = "password";
+const char kFieldStubFormat[] = "vesk-win32: %s stubbed at %s:%d\n";
+const char kFieldSourceName[] = "common/widgets/ovu_textfield";
 
 bool BoolKey(ldl_datablock *block, const char *key)
 {
@@ -50,7 +54,7 @@ ovu_TextField::ovu_TextField(OVU_ERRCODE *err, unsigned long id, char *ldlBlock,
                              ovu_ControlCallback callback, void *cookie)
     : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, nullptr),
       ovu_Win(err, id, ldlBlock, callback, cookie), m_caretShown(0), m_caretTogglePending(0),
-      m_multiLine(0), m_password(0), m_lineHeight(0), m_caretTime(0), m_pressIndex(0),
+      m_multiLine(0), m_password(0), m_lineHeight(0), m_pressIndex(0),
       m_drawnCaretX(-1)
 {
     if (err && *err != OVU_ERRCODE_SUCCESS)
@@ -67,7 +71,7 @@ ovu_TextField::ovu_TextField(OVU_ERRCODE *err, unsigned long id, long x, long y,
                     OVU_IMAGEBASE_BLTFLAG_COPY),
       ovu_TextBase("", 0), ovu_Win(err, id, x, y, width, height, callback, cookie),
       m_caretShown(0), m_caretTogglePending(0), m_multiLine(0), m_password(0), m_lineHeight(0),
-      m_caretTime(0), m_pressIndex(0), m_drawnCaretX(-1)
+      m_pressIndex(0), m_drawnCaretX(-1)
 {
     if (err && *err != OVU_ERRCODE_SUCCESS)
         return;
@@ -111,12 +115,12 @@ OVU_ERRCODE ovu_TextField::InitCommon(const char *text, int multiLine, int passw
         return OVU_ERRCODE(3);
     if (g_ui)
         g_ui->AddWin(m_window);
-    long proc = SetWindowLong(m_window, GWL_WNDPROC_H,
-                              long(reinterpret_cast<intptr_t>(&TextFieldWindowProc)));
     if (!m_windowProc)
-        m_windowProc = reinterpret_cast<WNDPROC>(intptr_t(proc));
+        m_windowProc = reinterpret_cast<WNDPROC>(intptr_t(GetWindowLong(m_window, GWL_WNDPROC_H)));
+    SetWindowLong(m_window, GWL_WNDPROC_H, long(reinterpret_cast<intptr_t>(&TextFieldWindowProc)));
     UpdateWindow(m_window);
     ShowWindow(m_window, kShowNormal);
+    std::fprintf(stderr, kFieldStubFormat, "InitCommon", kFieldSourceName, __LINE__);
     // Whole lines only; with no line height known the height stays.
     if (m_lineHeight > 0)
         Resize(Width(), Height() / m_lineHeight * m_lineHeight);
@@ -194,14 +198,20 @@ int ovu_TextField::TextFieldWindowProc(HWND window, unsigned int message, unsign
         return 0;
     if (message == WM_CHAR_H && wParam == kTab)
         return 0;
+    bool entered = false;
     if (message == WM_CHAR_H && wParam == kReturn) {
         ovu_Win *win = GetWinFromHWND(window);
         ovu_TextField *field = dynamic_cast<ovu_TextField *>(win);
         if (field && !field->IsMultiLine()) {
             HitEnter(window);
-            return 0;
+            entered = true;
         }
     }
+    std::fprintf(stderr, kFieldStubFormat, "TextFieldWindowProc", kFieldSourceName, __LINE__);
+    if (entered)
+        return 0;
+    // Everything else goes on to the edit window's own procedure: without it
+    // the field would never take a typed character.
     return CallWindowProc(m_windowProc, window, message, wParam, lParam);
 }
 
@@ -210,7 +220,7 @@ ovu_Control *ovu_TextField::SetKeyboardFocus()
     if (!IsDisabled()) {
         m_caretShown = 1;
         m_caretTogglePending = 0;
-        m_caretTime = 0;
+        m_startWaitTime = 0;
     }
     return ovu_Win::SetKeyboardFocus();
 }
@@ -231,7 +241,7 @@ OVU_ERRCODE ovu_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
         SetFocus(m_window);
     SendMessage(m_window, WM_CHAR_H, static_cast<unsigned short>(event->character), 0);
     m_caretShown = 1;
-    m_caretTime = event->time;
+    m_startWaitTime = event->time;
     MirrorText();
     ShouldDraw(OVU_DRAWFLAG_KEYBOARD);
     return OVU_ERRCODE_SUCCESS;
@@ -244,13 +254,11 @@ OVU_ERRCODE ovu_TextField::PostChildrenCallback(ovu_MouseEvent *event)
         return ovu_Win::PostChildrenCallback(event);
     if (GetFocus() != m_window)
         SetFocus(m_window);
-    if (!m_caretTogglePending) {
-        m_caretTogglePending = 1;
-        ShouldDraw(OVU_DRAWFLAG_UPDATE);
-    }
-    if (event->time - m_caretTime > GetTimeOut()) {
+    m_caretTogglePending = 1;
+    ShouldDraw(OVU_DRAWFLAG_UPDATE);
+    if (event->time - m_startWaitTime > GetTimeOut()) {
         m_caretTogglePending = 0;
-        m_caretTime = event->time;
+        m_startWaitTime = event->time;
         m_caretShown = !m_caretShown;
     }
     return ovu_Win::PostChildrenCallback(event);
@@ -297,6 +305,8 @@ void ovu_TextField::PaintMemoryContext()
     if (m_caretShown || caretX != m_drawnCaretX) {
         long height = m_lineHeight > 0 ? m_lineHeight : Height();
         BitBlt(m_memoryDC, int(caretX), 0, int(kCaretWidth), int(height), m_memoryDC, 0, 0, PATINVERT);
+        // The memory context's picture goes no further than this.
+        mt7_log(1, "BitBlt stubbed at %s, %s:%d", "DrawThis", kFieldSourceName, __LINE__);
     }
     m_drawnCaretX = caretX;
 }
@@ -358,7 +368,7 @@ OVU_ERRCODE ovu_TextField::MouseLGrabInside(ovu_MouseEvent *event)
         m_pressIndex = CharacterAt(ClientPoint(event).x);
         SetSelection(m_pressIndex, m_pressIndex);
         m_caretShown = 1;
-        m_caretTime = event->time;
+        m_startWaitTime = event->time;
     }
     return OVU_ERRCODE_SUCCESS;
 }

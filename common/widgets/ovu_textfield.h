@@ -82,7 +82,6 @@ private:
     int32_t m_multiLine;
     int32_t m_password;
     int32_t m_lineHeight;
-    uint32_t m_caretTime;
     long m_pressIndex;    // where the last press put the caret
     long m_drawnCaretX;   // caret x at the last paint, -1 for none
 

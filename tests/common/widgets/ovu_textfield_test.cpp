@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/core/ovu_drawflags.h"
 #include "common/widgets/ovu_bitmapfont.h"
 #include "host/win32_cursor.h"
 #include "host/win32_gdi.h"
@@ -126,6 +127,33 @@ TEST_F(TextFieldTest, EnterFiresOnceAndTabDoesNothing)
     EXPECT_EQ(Data(), std::vector<unsigned long>{0});
 }
 
+// The field's window procedure swallows the focus messages and a typed Tab,
+// notes every other message on the error output, fires Enter and hands the
+// rest to the edit window.
+TEST_F(TextFieldTest, TheWindowProcedureSwallowsFocusAndTabAndNotesTheRest)
+{
+    struct Case {
+        unsigned int message;
+        unsigned short wParam;
+        bool noted;
+        size_t actions;
+    } cases[] = {
+        {WM_SETFOCUS_H, 0, false, 0}, {WM_KILLFOCUS_H, 0, false, 0}, {WM_CHAR_H, '\t', false, 0},
+        {WM_CHAR_H, 'a', true, 0},    {WM_CHAR_H, '\r', true, 1},
+    };
+    const std::string line =
+        "vesk-win32: TextFieldWindowProc stubbed at common/widgets/ovu_textfield:";
+    for (const Case &c : cases) {
+        Widget_Notices().clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ovu_TextField::TextFieldWindowProc(field->TheHWND(), c.message, c.wParam, 0), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(line) != std::string::npos, c.noted) << c.message << " " << c.wParam;
+        EXPECT_EQ(Widget_Notices().size(), c.actions) << c.message << " " << c.wParam;
+    }
+    EXPECT_EQ(Text(), "a");
+}
+
 TEST_F(TextFieldTest, EnterInAMultiLineFieldBreaksTheLine)
 {
     EXPECT_EQ(field->SetMultiLine(1), 0);
@@ -172,6 +200,22 @@ TEST_F(TextFieldTest, CaretBlinksAfterTheTimeOut)
     EXPECT_TRUE(field->IsCaretShown());
     e.time = 100 + field->GetTimeOut() + 1;
     field->PostChildrenCallback(&e);
+    EXPECT_FALSE(field->IsCaretShown());
+    // Each last state of a batch asks for a redraw; one with more to follow
+    // changes nothing.
+    field->Draw(nullptr, 0, 0);
+    ASSERT_EQ(field->DrawFlags(), 0u);
+    e.time += 1;
+    e.movecount = 1;
+    field->PostChildrenCallback(&e);
+    EXPECT_EQ(field->DrawFlags(), 0u);
+    e.movecount = 0;
+    for (int again = 0; again < 2; ++again) {  // also while a toggle is pending
+        field->PostChildrenCallback(&e);
+        EXPECT_NE(field->DrawFlags() & OVU_DRAWFLAG_UPDATE, 0u) << again;
+        field->Draw(nullptr, 0, 0);
+        e.time += 1;
+    }
     EXPECT_FALSE(field->IsCaretShown());
 }
 
