@@ -19,7 +19,9 @@ public:
     ovu_Base &operator=(const ovu_Base &) = default;
     virtual ~ovu_Base() { --m_baseRefCount; }
 
-    static void *operator new(std::size_t size) { return Allocate(size); }
+    // noexcept: a failed allocation makes `new` answer null without running
+    // the constructor, so the callers' checks of the result can fire.
+    static void *operator new(std::size_t size) noexcept { return Allocate(size); }
     static void operator delete(void *pointer) { Free(pointer); }
 
     // Zero-filled memory from the general heap; null when none can be had.

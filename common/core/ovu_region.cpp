@@ -165,10 +165,11 @@ void ovu_Region::ReadLayoutRule(char *ldlBlock)
     m_dim->SetHorizontalPositionRaw(value);
     m_dim->AbsoluteVerticalPosition(!ReadRuleValue(block, {"ypct", "ypix"}, &value));
     m_dim->SetVerticalPositionRaw(value);
+    // A negative size becomes 0, as every resize makes it.
     m_dim->AbsoluteHorizontalSize(!ReadRuleValue(block, {"widthpct", "widthpix"}, &value));
-    m_dim->SetHorizontalSizeRaw(value);
+    m_dim->SetHorizontalSizeRaw(value < 0 ? 0 : value);
     m_dim->AbsoluteVerticalSize(!ReadRuleValue(block, {"heightpct", "heightpix"}, &value));
-    m_dim->SetVerticalSizeRaw(value);
+    m_dim->SetVerticalSizeRaw(value < 0 ? 0 : value);
 
     ApplyLayoutSize();
     if (block->GetAttributeType("windowblend") == LDL_ATTRIBUTE_BOOL)

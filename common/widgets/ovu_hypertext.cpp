@@ -37,7 +37,10 @@ OVU_ERRCODE ovu_HyperTextBase::InitCommonLdl(char *ldlBlock)
         return OVU_ERRCODE_REFUSED;
     ldl_datablock *block = ovu_Ldl::GetLdl()->FindDataBlock(ldlBlock, nullptr);
     long maxLength = block->GetInt("hypermaxlength");
-    return InitCommon(block->GetString("hypertext"), maxLength > 0 ? static_cast<unsigned long>(maxLength) : 0);
+    unsigned long length = maxLength > 0 ? static_cast<unsigned long>(maxLength) : 0;
+    if (length > ovu_TextBase::kLayoutMaxLength)
+        length = ovu_TextBase::kLayoutMaxLength;
+    return InitCommon(block->GetString("hypertext"), length);
 }
 
 OVU_ERRCODE ovu_HyperTextBase::InitCommon(char *text, unsigned long maxLength)

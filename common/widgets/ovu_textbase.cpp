@@ -177,7 +177,8 @@ OVU_ERRCODE ovu_TextBase::InitCommonLdl(char *ldlBlock, const char *textKey)
     long maxLength = block->GetInt("maxlength");
     const char *text = block->GetString(textKey ? textKey : kDefaultTextKey);
     const char *fontName = block->GetString("fontname");
-    return InitCommon(text ? text : "", maxLength > 0 ? static_cast<unsigned long>(maxLength) : 0,
+    unsigned long length = maxLength > 0 ? static_cast<unsigned long>(maxLength) : 0;
+    return InitCommon(text ? text : "", length < kLayoutMaxLength ? length : kLayoutMaxLength,
                       fontName ? fontName : kDefaultFontName, ReadFontSize(block),
                       ReadColor(block, kColorKeys, kWhite), ReadColor(block, kShadowColorKeys, kBlack),
                       block->GetInt("boldfont"), block->GetInt("italicfont"), block->GetInt("underlinefont"),

@@ -15,6 +15,9 @@ class ovu_Surface;
 class ovu_TextBase {
 public:
     static const unsigned long kDefaultMaxLength = 256;
+    // The most a layout's maximum length gives: the buffer is allocated,
+    // and cleared at every change of text, per control.
+    static const unsigned long kLayoutMaxLength = 65536;
     static const int kFontNameLength = 260;
     static const long kDefaultFontSize = 12;
     static const unsigned int kWhite = 0xFFFFFF;

@@ -30,6 +30,8 @@ CInputBinding::CInputBinding(const char *, int) {}
 
 void CInputSystem::Append(const char *text, long value)
 {
+    if (m_count >= BINDINGS_CONFIG_KEY_COUNT - 1)   // the last entry always ends the table
+        return;
     const size_t n = strlen(text);
     char *copy = new char[n + 1];
     memcpy(copy, text, n + 1);

@@ -97,8 +97,7 @@ int mt7_MissionInfo::Write(FILE *file, bool text)
         return 2;
     if (text)
         return -1;
-    mt7_WriteEnvelope(file, false, [this](FILE *f) { return WriteInBinaryFormat(f); });
-    return 0;
+    return mt7_WriteEnvelope(file, false, [this](FILE *f) { return WriteInBinaryFormat(f); });
 }
 
 int mt7_MissionInfo::Parse(char *body, unsigned int len)
@@ -235,7 +234,7 @@ int mt7_MissionInfo::WriteInBinaryFormat(FILE *file)
     for (int32_t flag : m_weaponFilter)
         out.I32(flag);
     mt7_WriteBytes(file, out);
-    return 0;
+    return mt7_StreamWritten(file) ? 0 : WRITE_FAILED;
 }
 
 int mt7_MissionInfo::ReadBinary(char *body, unsigned int len)

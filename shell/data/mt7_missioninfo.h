@@ -29,7 +29,9 @@ public:
     mt7_MissionInfo();
 
     int Read(char *buf, unsigned int len);
-    // The text form has no writer (-1); the binary form is the one written.
+    // The text form has no writer (-1); the binary form is the one written:
+    // 0, or WRITE_FAILED when the stream did not take it all.
+    enum { WRITE_FAILED = 3 };
     int Write(FILE *file, bool text);
     int Parse(char *body, unsigned int len);
     int ReadBinary(char *body, unsigned int len);

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
+// The sanitizer build stops at a failed allocation unless the allocator may
+// answer null; this program checks what the UI objects' allocator answers.
+extern "C" const char *__asan_default_options();
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 struct Probe : ovu_Base {
@@ -43,6 +50,24 @@ TEST(OvuBase, ObjectsAreZeroFilledAndCounted)
         EXPECT_EQ(c, 0);
     delete p;
     EXPECT_EQ(ovu_Base::m_baseRefCount, before);
+}
+
+// Larger than any address space: its allocation always fails.
+struct Vast : ovu_Base {
+    Vast() { ++built; }
+    static int built;
+    char bytes[std::size_t(1) << 50];
+};
+int Vast::built = 0;
+
+TEST(OvuBase, AFailedAllocationAnswersNullWithoutBuildingTheObject)
+{
+    const int32_t before = ovu_Base::m_baseRefCount;
+    Vast *vast = new Vast;
+    EXPECT_EQ(vast, nullptr);
+    EXPECT_EQ(Vast::built, 0);
+    EXPECT_EQ(ovu_Base::m_baseRefCount, before);
+    delete vast;
 }
 
 TEST(OvuBase, AllocateGivesZeroedMemory)

@@ -280,6 +280,25 @@ TEST_F(RegionLayoutTest, TopLevelBlockIsLaidOutAgainstTheRoot)
     EXPECT_STREQ(ovu_Ldl::GetBlock(&r), "menu");
 }
 
+// A negative size in a layout, in pixels or in percent, gives an empty
+// region, placed as an empty one would be.
+TEST_F(RegionLayoutTest, NegativeLayoutSizesBecomeZero)
+{
+    ldl_datablock *b = Block("shrunk");
+    b->AddAttribute("xanchor", "right");
+    b->AddAttribute("xpix", 10);
+    b->AddAttribute("widthpix", -50);
+    b->AddAttribute("heightpct", -20);
+    char name[] = "shrunk";
+    OVU_ERRCODE err = -99;
+    ovu_Region r(&err, 1, name);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(r.Width(), 0);
+    EXPECT_EQ(r.Height(), 0);
+    EXPECT_EQ(r.X(), ui->Width() - 10);
+    EXPECT_FALSE(r.IsInside(int(r.X()), int(r.Y())));
+}
+
 TEST_F(RegionLayoutTest, BlockWithoutPositionKeysSitsAtZero)
 {
     Block("bare")->AddAttribute("enabled", false);

@@ -30,6 +30,8 @@ const char kLayout[] =
     " bool vertcenter TRUE\n"
     "}\n"
     "fill {\n string textblttype \"Fill\"\n}\n"
+    "roomy {\n int maxlength 1000\n}\n"
+    "vast {\n int maxlength 2147483647\n}\n"
     "wraponly {\n bool wordwrap TRUE\n}\n"
     "dependent {\n string fontsizedependent \"800x600?9:640x480?266\"\n}\n"
     "caption {\n"
@@ -117,6 +119,24 @@ TEST_F(TextBaseTest, TextIsCutNeverRefused)
     EXPECT_EQ(t.SetText(nullptr, 1), OVU_ERRCODE_BADARGUMENT);
     EXPECT_EQ(t.AppendText(nullptr), OVU_ERRCODE_BADARGUMENT);
     EXPECT_STREQ(t.GetText(), "xy12");
+}
+
+// A layout's maximum length is a buffer per control: held to what a
+// control could ever show.
+TEST_F(TextBaseTest, ALayoutsMaximumLengthIsHeldToWhatAControlCanShow)
+{
+    struct Case {
+        const char *block;
+        unsigned long max;
+    } cases[] = {{"roomy", 1000}, {"vast", ovu_TextBase::kLayoutMaxLength}};
+    const std::string longer(ovu_TextBase::kLayoutMaxLength + 10, 'x');
+    for (const Case &c : cases) {
+        ovu_TextBase t(const_cast<char *>(c.block), nullptr);
+        EXPECT_EQ(t.TextInitError(), OVU_ERRCODE_SUCCESS) << c.block;
+        EXPECT_EQ(t.GetMaxLength(), c.max) << c.block;
+        EXPECT_EQ(t.SetText(longer.c_str(), longer.size()), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(t.GetTextLength(), c.max) << c.block;
+    }
 }
 
 TEST_F(TextBaseTest, PasswordTextIsAsterisksUpToTheMaximum)

@@ -50,6 +50,10 @@ TEST(BindingRegistry, RefusesAbortAndOverflow)
     // The last entry stays empty so that every lookup ends inside the table.
     EXPECT_EQ(BINDINGS_CONFIG_KEY_COUNT - 1, registry.Count());
     EXPECT_EQ(nullptr, BINDINGS_CONFIG_KEYS[BINDINGS_CONFIG_KEY_COUNT - 1].Keyword);
+    // The section names and file words that follow the names find it full too.
+    registry.loadBindings(true);
+    EXPECT_EQ(BINDINGS_CONFIG_KEY_COUNT - 1, registry.Count());
+    EXPECT_EQ(nullptr, BINDINGS_CONFIG_KEYS[BINDINGS_CONFIG_KEY_COUNT - 1].Keyword);
     EXPECT_EQ(-1, Value_Of("Nothing"));
     registry.Release();
 }

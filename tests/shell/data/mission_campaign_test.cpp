@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -128,8 +129,12 @@ TEST(MissionRecord, BothFormsAgreeAndExtraBytesAreRefused)
                                 "mission_result fail \"T\" squad_limit 3 squad_minimum 2 suspension_period 2\n"
                                 "squad_allowed 1 { \"P\" squad_must_allow } required_gear \"Hunter\" \"Stock\"\n"
                                 "weapon_filter filter_reject { MAC } space threat_max_gear 40 intro_video \"i\" 320X200");
-    const std::string binary = Stored_Form([&](FILE *f) { m.Write(f, false); });
+    const std::string binary = Stored_Form([&](FILE *f) { EXPECT_EQ(0, m.Write(f, false)); });
     EXPECT_EQ(-1, m.Write(stdout, true));
+    FILE *refusing = fopen("/dev/null", "r");   // takes no byte
+    ASSERT_NE(nullptr, refusing);
+    EXPECT_EQ(mt7_MissionInfo::WRITE_FAILED, m.Write(refusing, false));
+    fclose(refusing);
     mt7_MissionInfo back;
     ASSERT_EQ(0, Read_From(back, binary));
     EXPECT_EQ(binary, Stored_Form([&](FILE *f) { back.Write(f, false); }));
