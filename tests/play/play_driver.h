@@ -90,9 +90,12 @@
 //   shot same LIST A B     the columns A to B (from 0) of a list block look
 //                          the same on both players' screens: each keeps
 //                          his and waits for the other's
-// A failing step is named with the last lines of the run's log, and the
-// screen at that moment is kept (in MT7_PLAY_SHOTS, else the working
-// directory) as SCRIPT-failed.ppm.
+// A failing step is named with the mission the log last named and the last
+// lines of the run's log, and the last picture the step looked at (else the
+// screen at that moment) is kept (in MT7_PLAY_SHOTS, else the working
+// directory) as SCRIPT-failed.ppm. A picture of the mission (shot world,
+// sky, units, hud, nohud, squad, effects) fails once the mission it waits
+// on has ended without showing it.
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
 // MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
 // path of a script of one's own (the benchmarks' scripts) that
@@ -323,6 +326,18 @@ struct Picture {
             out << static_cast<char>(c.r) << static_cast<char>(c.g) << static_cast<char>(c.b);
     }
 };
+
+// The host's line when the simulation returns, after every mission.
+const char SIM_RETURNED[] = "host: sim_main returned ";
+
+// How many times the text stands in the log.
+size_t Count_In(const std::string &log, const std::string &text)
+{
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
 
 int g_files = 0;
 int CountFile(const char *, const struct stat *, int flag, struct FTW *)
@@ -1074,24 +1089,58 @@ protected:
         else if (s.what == "unlit")
             ok = Grab(p) && Unlit(s.words, p, why);
         else if (s.what == "world")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why); }, p, why);
         else if (s.what == "sky")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why) && Sky(p, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why); }, p, why) && Sky(p, why);
         else if (s.what == "units")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Units(p, why); }, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Units(p, why); }, p, why);
         else if (s.what == "hud")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Cockpit(p, why); }, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Cockpit(p, why); }, p, why);
         else if (s.what == "nohud")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why); }, why) && !Cockpit(p, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why); }, p, why) && !Cockpit(p, why);
         else if (s.what == "squad")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Squad(p, why); }, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Squad(p, why); }, p, why);
         else if (s.what == "effects")
-            ok = Until(MISSION_MS, [&] { return Grab(p) && World(p, why) && Effects(p, why); }, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Effects(p, why); }, p, why);
+        if (!ok && p.width)
+            failedPicture = p;
         if (s.verb == "shot" && p.width)
             kept = p;
         if (s.verb == "shot" && !shotDir.empty() && p.width)
-            p.Save(shotDir + "/" + script + "-" + std::to_string(++shots) + "-" + s.what + ".ppm");
+            p.Save(shotDir + "/" + script.substr(script.rfind('/') + 1) + "-" + std::to_string(++shots) + "-" + s.what +
+                   ".ppm");
         return ok ? "" : why;
+    }
+
+    // A picture of the mission, waited for while a mission runs or is on its
+    // way: once the simulation has returned since the step began (the
+    // mission on the screen, or the next one, is over) it can no longer
+    // come, and the step fails at once rather than at the mission's guard.
+    // `p` is left holding the last picture grabbed while the mission ran.
+    bool Mission_Shot(const std::function<bool()> &seen, Picture &p, std::string &why)
+    {
+        const size_t returned = Count_In(Log(), SIM_RETURNED);
+        Picture running;
+        bool over = false;
+        const bool ok = Until(MISSION_MS, [&] {
+            if (seen())
+                return true;
+            if (Count_In(Log(), SIM_RETURNED) > returned) {
+                why = "the mission ended before the screen showed it (" + why + ")";
+                return over = true;
+            }
+            // The last picture of the world, past the mission's fade to
+            // black at its end.
+            std::string drawn;
+            if (!running.width || World(p, drawn))
+                running = p;
+            return false;
+        }, why);
+        if (ok && !over)
+            return true;
+        if (running.width)
+            p = running;
+        return false;
     }
 
     // Takes a world out of this run's data tree: the missions folder becomes
@@ -1159,11 +1208,12 @@ protected:
                                                     "Scripting { Script_Project { train.prj } Script_File { train.o } }\n");
     }
 
-    // The screen when a step failed, kept for whoever reads the failure.
+    // The screen when a step failed, kept for whoever reads the failure:
+    // the last picture the step looked at, else the screen now.
     std::string KeepFailedScreen(const std::string &script)
     {
-        Picture p;
-        if (!Grab(p))
+        Picture p = failedPicture;
+        if (!p.width && !Grab(p))
             return "(no game window to keep)";
         std::string name = script.substr(script.rfind('/') + 1);
         const std::string path = (shotDir.empty() ? std::string(".") : shotDir) + "/" + name + "-failed.ppm";
@@ -1171,15 +1221,32 @@ protected:
         return "the screen is kept in " + path;
     }
 
-    // Plays a script of tests/play, or one at a path of its own.
-    void Play(const std::string &script)
+    // The world of the mission the log last named, or "no mission".
+    std::string Last_Mission() const
+    {
+        const std::string log = Log(), named = "sim_main: game type ";
+        const size_t at = log.rfind(named);
+        if (at == std::string::npos)
+            return "no mission";
+        const size_t world = log.find("world ", at), end = log.find('\n', at);
+        return world < end ? log.substr(world, end - world) : "no mission";
+    }
+
+    // Plays a script of tests/play, or one at a path of its own, up to its
+    // first failing step: "" when every step passed, else the step, what
+    // went wrong, the last mission, where its picture is kept and the log's
+    // last lines.
+    std::string Try_Play(const std::string &script)
     {
         std::vector<Step> steps;
         std::string error;
         const std::string path = script.find('/') == std::string::npos ? Play_Dir() + "/" + script : script;
-        ASSERT_TRUE(ReadScript(Read_File(path), steps, error)) << error;
-        ASSERT_FALSE(steps.empty()) << script;
+        if (!ReadScript(Read_File(path), steps, error))
+            return script + ": " + error;
+        if (steps.empty())
+            return script + ": no steps";
         int shots = 0;
+        failedPicture = Picture();
         const bool times = getenv("MT7_PLAY_TIMES") != nullptr;
         // One player of two is killed when the pair's deadline passes:
         // his output goes out a line at a time and names each step as it
@@ -1191,18 +1258,23 @@ protected:
                 printf("play %s:%d begins: %s %s %s\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
                        s.rest.c_str());
             uint32_t begun = GetTickCount();
-            std::string failed = Run(s, script, shots);
+            const std::string failed = Run(s, script, shots);
             if (times)
                 printf("play %s:%d %s %s: %u ms\n", script.c_str(), s.line, s.verb.c_str(), s.what.c_str(),
                        GetTickCount() - begun);
             if (!failed.empty()) {
-                failed += "\n" + KeepFailedScreen(script);
                 Note("failed");
+                return script + ":" + std::to_string(s.line) + ": " + s.verb + " " + s.what + " " + s.rest + "\n" +
+                       failed + "\nthe last mission: " + Last_Mission() + "\n" + KeepFailedScreen(script) +
+                       "\n--- the log's last lines ---\n" + LogTail();
             }
-            ASSERT_EQ(failed, "") << script << ":" << s.line << ": " << s.verb << " " << s.what << " " << s.rest
-                                  << "\n--- the log's last lines ---\n"
-                                  << LogTail();
         }
+        return "";
+    }
+    void Play(const std::string &script)
+    {
+        const std::string failed = Try_Play(script);
+        ASSERT_TRUE(failed.empty()) << failed;
     }
 
     // The census: the first one's counts, and the display's watch (the
@@ -1257,6 +1329,159 @@ protected:
     pid_t child = 0;
     int lastX = 0, lastY = 0;
     Picture kept;   // the last picture a "shot" step took
+    Picture failedPicture;   // the last picture a failing step looked at
 };
+
+// One player of a two-player run: his script in a process of its own on a
+// display of its own (the test program again, under own_display.sh),
+// his home and the other's named for the notes they wait on, and settings
+// of the test's over his script's. Its output (the failing step, the log's
+// last lines) goes to `output`.
+inline pid_t Start_Player(const std::string &script, const std::string &home, const std::string &peer,
+                   const std::string &settings, const std::string &output)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setpgid(0, 0);   // the run, its display and its game end together
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+    }
+    // The player's run is one test of its own, not a share of the suite.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    setenv("MT7_PLAY_SCRIPT", script.c_str(), 1);
+    setenv("MT7_PLAY_HOME", home.c_str(), 1);
+    setenv("MT7_PLAY_PEER", peer.c_str(), 1);
+    if (!settings.empty())
+        setenv("MT7_PLAY_SETTINGS", settings.c_str(), 1);
+    const std::string display = std::string(MT7_PLAY_DIR) + "/../support/own_display.sh";
+    execl(display.c_str(), display.c_str(), self,
+          "--gtest_filter=PlayThrough.ScriptNamedByTheEnvironment", "--gtest_brief=1", static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+// The names of the profiles saved in a player's preference directory.
+inline std::vector<std::string> Saved_Profiles(const std::string &pref)
+{
+    std::vector<std::string> names;
+    FILE *file = std::fopen((pref + "/players.cfg").c_str(), "rb");
+    if (!file)
+        return names;
+    nf_PlayerSetup profile;
+    while (ns_ReadFileRecord(file, profile))
+        names.push_back(profile.GetName());
+    std::fclose(file);
+    return names;
+}
+
+// A saved profile of that name, on the first gear the lobby offers (the
+// light gear), in a player's preference directory as the lobby's profile
+// list writes it.
+inline void Save_Profile(const std::string &pref, const char *name)
+{
+    nf_PlayerSetup profile;
+    profile.SetName(name);
+    profile.SetChassisName("Hornet");
+    profile.SetVariantName("Hornet Raider");
+    ns_KeySequence keys;
+    keys.Reset();
+    profile.SetKey(keys.Current());
+    FILE *file = std::fopen((pref + "/players.cfg").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(ns_WriteFileRecord(file, profile));
+    std::fclose(file);
+}
+
+// Two players' scripts at the same time on our server (accounts ada and
+// bo), each in a game of his own with his own home; `prepare` readies their
+// preference directories. Each step of theirs has its deadline; a failing
+// one is reported with that player's output. Through relays, each player
+// reaches the server through a relay of his own that delays datagrams by
+// its seed; through lossy ones, that also loses (10 %), doubles (5 %) and
+// reorders (5 %) them. `settings` go to both games over their scripts'.
+enum class Link { Direct, Relayed, Lossy };
+inline void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
+               const std::function<void(const std::string &ada, const std::string &bo)> &prepare,
+               Link link = Link::Direct, const std::string &settings = "")
+{
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "ada", "adapw"));
+    ASSERT_TRUE(Program_Add_User(accounts, "bo", "bopw"));
+    Netd_Process netd(accounts);
+    ASSERT_GT(netd.Pid, 0);
+    ASSERT_NE(netd.Port, 0);
+    const std::string ada = dir.path() + "/ada", bo = dir.path() + "/bo";
+    for (const std::string &home : {ada, bo}) {
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/.vesk").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/.vesk/mt7").c_str(), 0700), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(prepare(ada + "/.vesk/mt7", bo + "/.vesk/mt7"));
+    std::unique_ptr<Chaos_Relay> relays[2];
+    if (link != Link::Direct)
+        for (int i = 0; i < 2; ++i) {
+            const int loss = link == Link::Lossy ? 10 : 0, doubled = link == Link::Lossy ? 5 : 0;
+            relays[i].reset(new Chaos_Relay(netd.Port, 54 + i, loss, doubled, doubled));
+            ASSERT_NE(relays[i]->Port, 0) << "relay " << i;
+        }
+    struct Run {
+        const char *script;
+        std::string home, peer, output;
+        pid_t pid;
+        int status;
+    } runs[] = {{adaScript, ada, bo, dir.path() + "/ada.out", 0, -1},
+                {boScript, bo, ada, dir.path() + "/bo.out", 0, -1}};
+    for (int i = 0; i < 2; ++i) {
+        const uint16_t port = relays[i] ? relays[i]->Port : netd.Port;
+        setenv("MT7_LOBBY_SERVERS", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        runs[i].pid = Start_Player(runs[i].script, runs[i].home, runs[i].peer, settings, runs[i].output);
+        ASSERT_GT(runs[i].pid, 0);
+    }
+    unsetenv("MT7_LOBBY_SERVERS");
+    // This deadline only guards the test.
+    const uint32_t deadline = GetTickCount() + 600000;
+    for (int left = 2; left > 0 && GetTickCount() < deadline;) {
+        for (Run &run : runs) {
+            int s = 0;
+            if (run.pid > 0 && waitpid(run.pid, &s, WNOHANG) == run.pid) {
+                run.pid = 0;
+                run.status = WIFEXITED(s) ? WEXITSTATUS(s) : -2;
+                --left;
+            }
+        }
+        usleep(100000);
+    }
+    for (Run &run : runs) {
+        if (run.pid > 0) {
+            kill(-run.pid, SIGKILL);
+            waitpid(run.pid, nullptr, 0);
+        }
+        EXPECT_EQ(run.status, 0) << run.script
+                                 << (run.status == -1 ? " was still running at the deadline"
+                                                      : " ended with " + std::to_string(run.status))
+                                 << ":\n"
+                                 << Read_File(run.output);
+        if (run.status == 0 && getenv("MT7_PLAY_TIMES"))
+            printf("%s", Read_File(run.output).c_str());
+    }
+    EXPECT_EQ(netd.Stop(), 0);
+}
+
+// The benchmarks' scripts (bench/shell/*.play) through the same driver, and
+// each player's script of a two-player run (Start_Player).
+TEST_F(PlayThrough, ScriptNamedByTheEnvironment)
+{
+    const char *script = getenv("MT7_PLAY_SCRIPT");
+    if (!script || !*script)
+        GTEST_SKIP() << "MT7_PLAY_SCRIPT names no script";
+    Play(script);
+}
 
 }  // namespace

@@ -3,10 +3,21 @@
 // (a fixed seed and frame step) plays until the mission's own script ends it,
 // and the run checks the script's outcome, the transfer block's result, the
 // screen at one moment of the fight and the debriefing's text, kills and
-// accuracy. The first campaign mission's runs are in tests/play.
+// accuracy. The first campaign mission's runs are in tests/play. The network
+// arenas are fought by two players on our server (NetworkArena, below).
 #include "tests/play/play_driver.h"
 
 namespace {
+
+// No line of a run's log is an error.
+void Expect_No_Errors(const std::string &log, const std::string &run)
+{
+    size_t start = 0;
+    for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = log.substr(start, end - start);
+        EXPECT_NE(line.compare(0, 7, "error: "), 0) << run << ": " << line;
+    }
+}
 
 class MissionRun : public PlayThrough {
 protected:
@@ -24,12 +35,7 @@ protected:
         Play(script);
         if (HasFatalFailure())
             return;
-        const std::string log = Log();
-        size_t start = 0;
-        for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
-            const std::string line = log.substr(start, end - start);
-            EXPECT_NE(line.compare(0, 7, "error: "), 0) << script << ": " << line;
-        }
+        Expect_No_Errors(Log(), script);
     }
 };
 
@@ -120,6 +126,120 @@ TEST_F(MissionRun, InstantActionFoughtToADefeat)
 TEST_F(MissionRun, AshfieldLineLostWhenTheCeaseFireIsSigned)
 {
     Fight("ashfield_defeat.play");
+}
+
+// A picture of the mission that cannot come any more fails as soon as the
+// mission has ended, not at the mission's guard: the report names the step
+// and the mission and holds the log's last lines, and the picture kept is
+// the last one the step looked at, of the mission's world.
+TEST_F(MissionRun, AMissionsPictureThatNeverShowsFailsOnceTheMissionHasEnded)
+{
+    shotDir = dir.path();
+    const uint32_t begun = GetTickCount();
+    const std::string failed = Try_Play("shot_never.play");
+    const uint32_t took = GetTickCount() - begun;
+    EXPECT_NE(failed.find("shot_never.play:15: shot effects"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("the mission ended before the screen showed it"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("the last mission: world \"t1basics.wld\""), std::string::npos) << failed;
+    EXPECT_NE(failed.find("--- the log's last lines ---"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("host: sim_main returned"), std::string::npos) << failed;
+    // The mission's 40 frames and the front end's start, on a loaded
+    // machine; the guard is ten minutes.
+    EXPECT_LT(took, MISSION_MS / 5) << failed;
+    const std::string kept = Read_File(dir.path() + "/shot_never.play-failed.ppm");
+    const std::string header = "P6\n640 480\n255\n";
+    ASSERT_EQ(kept.size(), header.size() + 640u * 480u * 3u);
+    ASSERT_EQ(kept.compare(0, header.size(), header), 0);
+    Picture p;
+    p.width = SCREEN_W;
+    p.height = SCREEN_H;
+    for (size_t at = header.size(); at + 2 < kept.size(); at += 3)
+        p.pixels.push_back({static_cast<unsigned char>(kept[at]), static_cast<unsigned char>(kept[at + 1]),
+                            static_cast<unsigned char>(kept[at + 2])});
+    std::string why;
+    EXPECT_TRUE(World(p, why)) << "the kept picture is not of the mission: " << why;
+}
+
+// One of our network arenas, fought by two players on our server, each in a
+// game of his own on a display of his own: Ada hosts a game of one of the
+// arena's types and wins it by that game's rule, Bo joins it and loses.
+// Their scripts are network_host.play and network_guest.play with the game
+// filled in.
+struct Arena_Game {
+    const char *type;     // its row of the lobby's game types
+    const char *rules;    // the game editor's steps that set its limits
+    const char *mode;     // the simulation's game mode
+    const char *world;
+    const char *players;  // the launch window's list of players
+    // The statistics' table, and its columns that both machines show
+    // alike: kills and deaths. (The loser's copy of the winner's rounds and
+    // hits can be one of her earlier reports, so her accuracy is read from
+    // her own game.)
+    const char *table;
+    const char *columns;
+    const char *adaEvents, *boEvents;
+};
+
+class NetworkArena : public PlayThrough {
+protected:
+    // The script with the game filled in, written beside the players' homes.
+    std::string Filled(const char *name, const Arena_Game &game)
+    {
+        std::string text = Read_File(Play_Dir() + "/" + name);
+        const std::pair<const char *, const char *> fields[] = {
+            {"@TYPE@", game.type},         {"@RULES@", game.rules},     {"@MODE@", game.mode},
+            {"@WORLD@", game.world},       {"@PLAYERS@", game.players}, {"@TABLE@", game.table},
+            {"@COLUMNS@", game.columns},   {"@EVENTS@", game.adaEvents}, {"@GUEST_EVENTS@", game.boEvents}};
+        for (const auto &field : fields)
+            for (size_t at; (at = text.find(field.first)) != std::string::npos;)
+                text.replace(at, std::strlen(field.first), field.second);
+        const std::string path = dir.path() + "/" + name;
+        Write_Text(path, text);
+        return path;
+    }
+    // Plays the game; then each player's figures, as his game handed them
+    // to the lobby's statistics, are her kill and her hits among her rounds
+    // and none of his, and no line of either log is an error.
+    void Fight(const Arena_Game &game)
+    {
+        const std::string host = Filled("network_host.play", game), guest = Filled("network_guest.play", game);
+        Play_Pair(dir, host.c_str(), guest.c_str(), [](const std::string &ada, const std::string &bo) {
+            Save_Profile(ada, "Ada");
+            Save_Profile(bo, "Bo");
+        });
+        if (HasFailure())
+            return;
+        for (const char *who : {"ada", "bo"}) {
+            const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
+            const std::string tally = "sim_main: the transfer block holds result ";
+            const size_t at = log.find(tally);
+            ASSERT_NE(at, std::string::npos) << who;
+            int result = -1, kills = -1, shots = -1, hits = -1;
+            ASSERT_EQ(sscanf(log.c_str() + at + tally.size(), "%d, %d kills, %d shots, %d hits", &result, &kills,
+                             &shots, &hits),
+                      4)
+                << who;
+            printf("%s on %s: result %d, %d kills, %d shots, %d hits\n", who, game.world, result, kills, shots, hits);
+            if (std::strcmp(who, "ada") == 0) {
+                EXPECT_EQ(kills, 1);
+                EXPECT_GT(hits, 0);
+                EXPECT_GE(shots, hits);
+            } else {
+                EXPECT_EQ(kills, 0);
+            }
+            Expect_No_Errors(log, who);
+        }
+    }
+};
+
+// The arena's duel, won at its first kill: the two start across the yard
+// facing each other, and Ada fires at Bo until he dies.
+TEST_F(NetworkArena, TheArenasDuelIsWonAtTheFirstKill)
+{
+    Fight({"0",
+           "click gameeditwindow.conditionsdropdown\npick gameeditwindow.conditionsdropdown.window.listbox 1",
+           "6", "arena.ann", "playerslistbox", "playerstatsteamlistbox", "2 3", "lobby_match_ada.events",
+           "bo_stands.events"});
 }
 
 }  // namespace
