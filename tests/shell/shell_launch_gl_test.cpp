@@ -198,6 +198,11 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
         EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_RESUME));
     EXPECT_FALSE(shell->IsWindowShown(EW_SPLASH_ALL_SINGLES));
+    // The bottom bar's blank plates fill the gaps but are no part of the
+    // screen the history records.
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+    EXPECT_FALSE(mt7_uimAction::m_currentTransition.Contains(EW_LOW_BLANK_5_1));
+    EXPECT_TRUE(mt7_uimAction::m_currentTransition.Contains(EW_LOW_DBRF_CONTINUE));
     EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_KILLS_VAL), "3");
     EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_ACC_VAL), "40.00%");
     EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_INJ_VAL), "1");
