@@ -372,10 +372,11 @@ void mt7_btnPlayBriefVideo::Execute(ovu_Control *control, unsigned long action, 
     if (!display || display->GetPlayState() != 0)
         return;
     if (!m_movie_file.empty()) {
-        // Our movies are MPEG files whatever older mission data calls them.
+        // Our movies are MPEG files whatever older mission data calls them:
+        // the three characters of the last extension become "mpg".
         if (m_movie_file.find(".avi") != std::string::npos) {
             const size_t dot = m_movie_file.rfind('.');
-            m_movie_file.replace(dot + 1, std::string::npos, "mpg");
+            m_movie_file.replace(dot + 1, 3, "mpg");
         }
         ovu_Movie *attached = display->GetMovie();
         if (!attached || (attached->GetFilename() && m_movie_file == attached->GetFilename()))

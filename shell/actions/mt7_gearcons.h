@@ -173,8 +173,10 @@ void mt7_gcDropFromPage(mt7_ShellBase *shell, int window);
 
 // After a back step: leaving a modification page without accepting clears
 // its flag and redraws the panels from the screen-level copy; coming back
-// to the gear screen (from a page or a dialog) sets its panels up again.
-void mt7_gcBackToScreen(mt7_ShellBase *shell);
+// to the gear screen (from a page or a dialog) sets its panels up again;
+// in the lobby, leaving the gear screens returns to it. True when one of
+// these cases held (the first that holds is the only one taken).
+bool mt7_gcBackToScreen(mt7_ShellBase *shell);
 
 // ---- variant deletion ----------------------------------------------------------------------
 

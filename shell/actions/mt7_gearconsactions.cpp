@@ -599,8 +599,10 @@ void mt7_gcActionChassisSelect::Execute(ovu_Control *control, unsigned long acti
         return;
     m_active_chassis_name = item->GetText();
     mt7_GearInventory::ChassisNode *chassis = gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
-    if (chassis && chassis->variants.GetHead())
-        m_active_variant_name = chassis->variants.GetHead()->element.name.c_str();
+    // A chassis the inventory lacks, or one without variants, has no first
+    // variant: no name, rather than the last chassis's variant.
+    m_active_variant_name =
+        chassis && chassis->variants.GetHead() ? chassis->variants.GetHead()->element.name.c_str() : "";
     if (m_shell->GetIntAtt(MT7_ATT_GEAR_LAB) == 1)
         ExecuteInsideGearConstruction(gc);
     else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1)

@@ -3,11 +3,13 @@
 #include "common/core/ovu_mouse.h"
 #include "common/core/ovu_shellui.h"
 #include "common/core/ovu_ui.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "common/widgets/ovu_switch.h"
 #include "host/mt7_log.h"
 #include "shell/actions/mt7_briefing.h"
 #include "shell/actions/mt7_gearcons.h"
 #include "shell/actions/mt7_uimactionlaunch.h"
+#include "shell/data/mt7_bindingsconfig.h"
 #include "shell/data/mt7_characterconstruction.h"
 #include "shell/data/mt7_pilotscreen.h"
 #include "shell/netshell/netshell.h"
@@ -25,6 +27,9 @@ int mt7_uimAction::m_current_popup = -1;
 bool mt7_uimActionEscape::b_showing = false;
 
 namespace {
+
+// The load screen's text while a single-player mode's data is read.
+const int kSinglePlayerLoadString = 35;
 
 const int kMainMenu[] = {EW_EXIT, EW_SPLASH_ALL_SINGLES, EW_SPLASH_MULTI_PLAYER, EW_SPLASH_OPTIONS,
                          EW_SPLASH_CREDIT, -1};
@@ -193,8 +198,10 @@ void mt7_uimActionBack::Execute(ovu_Control *, unsigned long action, unsigned lo
     HandleSpecialPostTransitionCases();
 }
 
-// Leaving the pilot screen hides its pilot buttons; the cases of the gear
-// construction and instant-action screens follow with those screens.
+// The screen being left: the first case that holds is the only one taken.
+// Leaving the pilot screen hides its pilot buttons, leaving the gear
+// construction screen ends its mode, and leaving the instant-action screen
+// keeps its set-up for next time.
 void mt7_uimActionBack::HandleSpecialPreTransitionCases()
 {
     if (m_currentTransition.Contains(EW_CHARACTER_LISTBOX)) {
@@ -202,13 +209,12 @@ void mt7_uimActionBack::HandleSpecialPreTransitionCases()
         mt7_HideCharacterOptions(m_shell, pilots ? &pilots->Inventory() : nullptr);
         mt7_HideGameOptions(m_shell, pilots ? pilots->Current() : nullptr);
         mt7_HideLow6Blanks(m_shell);
-    } else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1 && m_currentTransition.Contains(EW_LOW_LAUNCH_IA)) {
-        // Leaving the instant-action screen keeps its set-up for next time.
-        m_shell->SaveInstant();
-    } else if (m_currentTransition.Contains(EW_GEAR_NOTES_STATS) &&
-        m_currentTransition.Contains(EW_GEAR_HARDPOINTS) &&
-        m_currentTransition.Contains(EW_GEAR_PERKFLAWS))
+    } else if (m_currentTransition.Contains(EW_GEAR_NOTES_STATS) && m_currentTransition.Contains(EW_GEAR_HARDPOINTS) &&
+               m_currentTransition.Contains(EW_GEAR_PERKFLAWS)) {
         m_shell->SetIntAtt(MT7_ATT_GEAR_LAB, 0);
+    } else if (m_shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) == 1 && m_currentTransition.Contains(EW_LOW_LAUNCH_IA)) {
+        m_shell->SaveInstant();
+    }
 }
 
 void mt7_uimActionBack::RestartMenuSound()
@@ -239,6 +245,9 @@ void mt7_uimActionBack::HandleSpecialPostTransitionCases()
             if (auto *sw = dynamic_cast<ovu_Switch *>(m_shell->GetControl(EC_PILOT_0_SW + 6 * saved)))
                 sw->SetState(1);
         mt7_ActionPilotModificationSwitch::m_bSayName = 1;
+    } else if (mt7_gcBackToScreen(m_shell)) {
+        // A gear construction page left without accepting, the gear screen
+        // itself, or the lobby that opened it.
     } else if (m_currentTransition.Contains(EW_SPLASH_BACK)) {
         mt7_HideLow5Blanks(m_shell);
         mt7_HideLow6Blanks(m_shell);
@@ -250,8 +259,6 @@ void mt7_uimActionBack::HandleSpecialPostTransitionCases()
                 break;
             }
         }
-    } else {
-        mt7_gcBackToScreen(m_shell);
     }
 }
 
@@ -280,6 +287,9 @@ void mt7_uimActionEscape::Execute(ovu_Control *, unsigned long, unsigned long)
             break;
         back.Execute(nullptr, 3, 0);
     }
+    // Binding edits not accepted go with the screens.
+    if (mt7_BindingsConfig *bindings = m_shell->GetBindingsConfig())
+        bindings->FlushUndo();
     back.Execute(nullptr, 3, 0);
     b_showing = false;
 }
@@ -299,21 +309,51 @@ void mt7_uimActionEntry::Execute(ovu_Control *, unsigned long, unsigned long dat
     m_shell->SetIntAtt(MT7_ATT_MENUS_UP, 1);
     ShellData *shellData = m_shell->GetShellDataTransfer();
     if (data) {
-        if (m_shell->GetIntAtt(MT7_ATT_WEB_LAUNCH) == 1 && m_shell->GetUi()) {
-            m_shell->GetUi()->RequestShutdown();
+        // A web-launched game ends the front end.
+        if (m_shell->GetIntAtt(MT7_ATT_WEB_LAUNCH) == 1) {
+            if (m_shell->GetUi())
+                m_shell->GetUi()->RequestShutdown();
             return;
         }
-        mt7_Debriefing debriefing(m_shell);
-        if (debriefing.Open(shellData))
+        if (!shellData)
             return;
-        // The other game types' debriefings come with their screens; until
-        // then their return lands on the main menu.
-        mt7_log(MT7_LOG_INFO, "shell: no debriefing for game type %d yet",
-                shellData ? static_cast<int>(shellData->gameType) : -1);
-        if (shellData) {
-            shellData->inGame = 0;
-            shellData->gameType = GAME_NONE;
+        SimData *simData = m_shell->GetSimDataTransfer();
+        m_shell->show_Background(EB_GAME);
+        m_bgStack.Push(EB_GAME);
+        m_shell->refresh_Background();
+        ovu_StringTable *strings = m_shell->GetStringTable();
+        switch (shellData->gameType) {
+        case GAME_SINGLE_PLAYER:
+        case GAME_SINGLE_PLAYER_TRAINING:
+        case GAME_SINGLE_PLAYER_PAST:
+            m_shell->SetLoadScreenText(strings ? strings->GetString(kSinglePlayerLoadString) : nullptr);
+            m_shell->InitSinglePlay();
+            if (shellData->gameType == GAME_SINGLE_PLAYER)
+                handle_SinglePlayer(shellData, simData);
+            else if (shellData->gameType == GAME_SINGLE_PLAYER_TRAINING)
+                handle_SinglePlayerTraining(shellData);
+            else
+                handle_SinglePlayerPast(shellData);
+            break;
+        case GAME_HISTORICAL_SIMULATION:
+            m_shell->InitHistoricalSimulationPlay();
+            handle_SinglePlayerHistoricalSim(shellData, simData);
+            break;
+        case GAME_INSTANT_ACTION:
+            m_shell->InitInstantAction();
+            handle_SinglePlayerInstantAction(shellData, simData);
+            break;
+        case GAME_MULTI_PLAYER:
+            m_shell->InitMultiPlay();
+            handle_MultiPlayer(shellData, simData);
+            break;
+        default:
+            // A game type no handler knows leaves the bare debriefing
+            // background; the escape menu still leads out.
+            mt7_log(MT7_LOG_ERROR, "shell: no debriefing for game type %d", static_cast<int>(shellData->gameType));
+            break;
         }
+        return;
     }
     if (m_shell->GetIntAtt(MT7_ATT_WEB_LAUNCH) == 1) {
         g_shellbase = m_shell;

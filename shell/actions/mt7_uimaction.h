@@ -12,6 +12,7 @@
 #include "common/core/tech_wllist.h"
 #include "shell/screens/mt7_tables.h"
 
+class mt7_CharacterInfo;
 class mt7_ShellBase;
 class ovu_Control;
 struct ShellData;
@@ -105,6 +106,15 @@ protected:
     int m_control = -1;
 };
 
+// The sound quality's radios, which no window of ours carries: a choice
+// does nothing.
+class mt7_switchSoundQualityAction : public mt7_switchAction {
+public:
+    using mt7_switchAction::mt7_switchAction;
+    void Execute(ovu_Control *, unsigned long, unsigned long) override {}
+    mt7_switchAction *Spawn(int control) override;
+};
+
 #define MT7_PLAIN_ACTION(name)                                                                     \
     class name : public mt7_uimAction {                                                            \
     public:                                                                                        \
@@ -113,14 +123,26 @@ protected:
     }
 
 MT7_PLAIN_ACTION(mt7_uimActionExit);
-// The entry action: the main menu, and the return from a game.
+// The entry action: the main menu (data 0), and the return from a game
+// (data the transfer block's in-game byte), which opens the debriefing of
+// the game type. The handlers and Debrief live with the launch actions.
 class mt7_uimActionEntry : public mt7_uimAction {
 public:
     using mt7_uimAction::mt7_uimAction;
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
-    // The return from a multiplayer game. Execute takes the way back to the
-    // main menu itself so far; this step does nothing yet.
-    void handle_MultiPlayer(ShellData *, SimData *) {}
+
+    // One per game type; the simulation's block is not read.
+    void handle_SinglePlayer(ShellData *shellData, SimData *simData);
+    void handle_SinglePlayerTraining(ShellData *shellData);
+    void handle_SinglePlayerPast(ShellData *shellData);
+    void handle_SinglePlayerHistoricalSim(ShellData *shellData, SimData *simData);
+    // No debriefing: the instant-action screen again.
+    void handle_SinglePlayerInstantAction(ShellData *shellData, SimData *simData);
+    // The lobby takes the player back.
+    void handle_MultiPlayer(ShellData *shellData, SimData *simData);
+    // The statistics and the body text of the debriefing windows.
+    void Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text, int showStats, int haveStats,
+                 int accumulate);
 };
 MT7_PLAIN_ACTION(mt7_uimActionOptionsButton);
 MT7_PLAIN_ACTION(mt7_uimActionSplashAllSinglesButton);
@@ -141,8 +163,16 @@ MT7_PLAIN_ACTION(mt7_uimActionGraphics);
 MT7_PLAIN_ACTION(mt7_uimActionGraphicsAccept);
 MT7_PLAIN_ACTION(mt7_uimActionGraphicsCancel);
 MT7_PLAIN_ACTION(mt7_uimActionGraphicsRunProfiler);
-// The graphics window's detail rangers and resolution list: read on accept.
-MT7_PLAIN_ACTION(mt7_uimActionGraphicsIgnore);
+// The graphics window's detail rangers and resolution list do nothing when
+// moved: the window takes their values on accept. The colour depth comes
+// with the resolution's text and has no control of its own.
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsParticles);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsShadows);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsSpecularLighting);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsDetailTexture);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsTrilinearFiltering);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsScreenResolution);
+MT7_PLAIN_ACTION(mt7_uimActionGraphicsColorDepth);
 // The action the tables name for an action slot (a placeholder that logs for
 // the screens still to come), null for an empty slot.
 ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot);

@@ -31,10 +31,8 @@
 namespace {
 
 const int kDialogBackground = 2;
-const int kDebriefBackground = 2;
 const int kUimactionlaunchEndOfCampaignString = 2;
 const int kNoStatsString = 70;
-const int kSinglePlayerLoadString = 35;
 const int kTraineeString = 47;
 
 mt7_MissionInfo *CurrentMission(mt7_ShellBase *shell)
@@ -564,45 +562,36 @@ void mt7_uimActionRestartEx::Execute(ovu_Control *control, unsigned long action,
 
 // ---- the debriefing ------------------------------------------------------------------------
 
-bool mt7_Debriefing::Open(ShellData *shellData)
+namespace {
+
+// Shows the windows of the list in order (the bottom bar's blank plates
+// after `blanksAfter` of them, unrecorded) and adds them to the current
+// screen; with `history` they are also one step of the screen history.
+void ShowDebriefing(mt7_ShellBase *shell, const int *windows, int blanksAfter, bool history)
 {
-    if (!m_shell || !shellData)
-        return false;
-    m_shell->show_Background(kDebriefBackground);
-    mt7_uimAction::m_bgStack.Push(kDebriefBackground);
-    m_shell->refresh_Background();
-    ovu_StringTable *strings = m_shell->GetStringTable();
-    switch (shellData->gameType) {
-    case GAME_SINGLE_PLAYER:
-    case GAME_SINGLE_PLAYER_TRAINING:
-    case GAME_SINGLE_PLAYER_PAST:
-        m_shell->SetLoadScreenText(strings ? strings->GetString(kSinglePlayerLoadString) : nullptr);
-        m_shell->InitSinglePlay();
-        if (shellData->gameType == GAME_SINGLE_PLAYER)
-            handle_SinglePlayer(shellData);
-        else if (shellData->gameType == GAME_SINGLE_PLAYER_PAST)
-            handle_SinglePlayerPast(shellData);
-        else
-            handle_SinglePlayerTraining(shellData);
-        return true;
-    case GAME_HISTORICAL_SIMULATION:
-        m_shell->InitHistoricalSimulationPlay();
-        handle_SinglePlayerHistoricalSim(shellData);
-        return true;
-    case GAME_INSTANT_ACTION:
-        m_shell->InitInstantAction();
-        handle_SinglePlayerInstantAction(shellData);
-        return true;
-    case GAME_MULTI_PLAYER:
-        m_shell->InitMultiPlay();
-        handle_MultiPlayer(shellData);
-        return true;
-    default:
-        return false;
+    auto *shown = new mt7_eWindowList();
+    int n = 0;
+    for (const int *w = windows; *w != -1; ++w, ++n) {
+        if (n == blanksAfter)
+            mt7_ShowLow5Blanks(shell);
+        shell->ShowWindow(*w);
+        shown->AddTail(static_cast<EWINDOW>(*w));
     }
+    if (n == blanksAfter)
+        mt7_ShowLow5Blanks(shell);
+    mt7_uimAction::m_currentTransition.AddTail(*shown);
+    if (!history) {
+        delete shown;
+        return;
+    }
+    mt7_uimAction::m_newtransitStack.Push(shown);
+    mt7_uimAction::m_transitStack.Push(nullptr);
+    mt7_uimAction::m_nontransitStack.Push(nullptr);
 }
 
-void mt7_Debriefing::handle_SinglePlayerPast(ShellData *shellData)
+}  // namespace
+
+void mt7_uimActionEntry::handle_SinglePlayerPast(ShellData *shellData)
 {
     const int gameResult = shellData->gameResult;
     mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
@@ -627,15 +616,9 @@ void mt7_Debriefing::handle_SinglePlayerPast(ShellData *shellData)
         }
     }
     m_shell->refresh_Background();
-    int windows[12];
-    int n = 0;
-    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS})
-        windows[n++] = w;
-    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
-        windows[n++] = w;
-    windows[n++] = gameResult == GAME_RESULT_FAILED ? EW_LOW_DBRF_REPLAY : EW_LOW_DBRF_CONTINUE;
-    windows[n] = -1;
-    ShowScreen(windows, true);
+    const int windows[] = {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS,
+                           gameResult == GAME_RESULT_FAILED ? EW_LOW_DBRF_REPLAY : EW_LOW_DBRF_CONTINUE, -1};
+    ShowDebriefing(m_shell, windows, 3, true);
     // A past mission adds nothing to the pilot's career.
     Debrief(pilot, shellData, mission ? mission->GetDebrief(result) : nullptr, 1, 0, 0);
     if (gameResult == GAME_RESULT_SUCCESS ||
@@ -645,14 +628,14 @@ void mt7_Debriefing::handle_SinglePlayerPast(ShellData *shellData)
     shellData->gameType = GAME_NONE;
 }
 
-void mt7_Debriefing::handle_SinglePlayerHistoricalSim(ShellData *shellData)
+void mt7_uimActionEntry::handle_SinglePlayerHistoricalSim(ShellData *shellData, SimData *)
 {
     const int gameResult = shellData->gameResult;
     shellData->inGame = 0;
     shellData->gameType = GAME_NONE;
     m_shell->refresh_Background();
     const int windows[] = {EW_DBRF_TITLE, EW_DBRF_BODY, EW_LOW_DBRF_HIST, -1};
-    ShowScreen(windows, false);
+    ShowDebriefing(m_shell, windows, -1, false);
     m_shell->DetachAmbientSound();
     m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
     mt7_Training *historical = m_shell->GetHistoricalSimulation();
@@ -662,7 +645,7 @@ void mt7_Debriefing::handle_SinglePlayerHistoricalSim(ShellData *shellData)
             0, 1, 1);
 }
 
-void mt7_Debriefing::handle_SinglePlayerInstantAction(ShellData *shellData)
+void mt7_uimActionEntry::handle_SinglePlayerInstantAction(ShellData *shellData, SimData *)
 {
     // No debriefing: back on the instant-action screen with its last set-up.
     shellData->inGame = 0;
@@ -675,7 +658,7 @@ void mt7_Debriefing::handle_SinglePlayerInstantAction(ShellData *shellData)
     instant.Execute(nullptr, 3, 0);
 }
 
-void mt7_Debriefing::handle_MultiPlayer(ShellData *shellData)
+void mt7_uimActionEntry::handle_MultiPlayer(ShellData *shellData, SimData *)
 {
     shellData->inGame = 0;
     shellData->gameType = GAME_NONE;
@@ -683,24 +666,7 @@ void mt7_Debriefing::handle_MultiPlayer(ShellData *shellData)
     NetShell::Enter(0x20, nullptr);
 }
 
-void mt7_Debriefing::ShowScreen(const int *windows, bool history)
-{
-    auto *shown = new mt7_eWindowList();
-    for (const int *w = windows; *w != -1; ++w) {
-        m_shell->ShowWindow(*w);
-        shown->AddTail(static_cast<EWINDOW>(*w));
-    }
-    mt7_uimAction::m_currentTransition.AddTail(*shown);
-    if (!history) {
-        delete shown;
-        return;
-    }
-    mt7_uimAction::m_newtransitStack.Push(shown);
-    mt7_uimAction::m_transitStack.Push(nullptr);
-    mt7_uimAction::m_nontransitStack.Push(nullptr);
-}
-
-void mt7_Debriefing::handle_SinglePlayer(ShellData *shellData)
+void mt7_uimActionEntry::handle_SinglePlayer(ShellData *shellData, SimData *)
 {
     const int gameResult = shellData->gameResult;
     mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
@@ -739,12 +705,10 @@ void mt7_Debriefing::handle_SinglePlayer(ShellData *shellData)
         shellData->inGame = 0;
         shellData->gameType = GAME_NONE;
         shellData->gameResult = GAME_RESULT_NONE;
-        mt7_uimAction::nontransit_Windows(m_shell, nullptr);
-        mt7_uimAction::FreshHistory();
-        for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
-            m_shell->HideWindow(w);
-        mt7_uimActionEntry entry(m_shell);
-        entry.Execute(nullptr, 0, 0);
+        nontransit_Windows(m_shell, nullptr);
+        FreshHistory();
+        mt7_HideLow5Blanks(m_shell);
+        Execute(nullptr, 0, 0);
         return;
     }
 
@@ -756,16 +720,14 @@ void mt7_Debriefing::handle_SinglePlayer(ShellData *shellData)
         (gameResult != GAME_RESULT_PARTIAL_SUCCESS || SameText(partialNext, shellData->mission.c_str()));
     const bool resume = replayOnly && pilot && pilot->lastsave.string() && *pilot->lastsave.string() &&
                         FindSimSavesForLaunch(pilot->lastsave.string(), 0, nullptr) > 0;
-    int windows[12];
-    int n = 0;
-    for (int w : {EW_DBRF_TITLE, EW_DBRF_BODY, EW_DBRF_STATS, EW_LOW_DBRF_MAIN})
-        windows[n++] = w;
-    for (int w = EW_LOW_BLANK_5_1; w <= EW_LOW_BLANK_5_5; ++w)
-        windows[n++] = w;
-    windows[n++] = EW_LOW_DBRF_REPLAY;
-    windows[n++] = replayOnly ? (resume ? EW_LOW_DBRF_RESUME : -1) : EW_LOW_DBRF_CONTINUE;
-    windows[n] = -1;
-    ShowScreen(windows, true);
+    const int windows[] = {EW_DBRF_TITLE,
+                           EW_DBRF_BODY,
+                           EW_DBRF_STATS,
+                           EW_LOW_DBRF_MAIN,
+                           EW_LOW_DBRF_REPLAY,
+                           replayOnly ? (resume ? EW_LOW_DBRF_RESUME : -1) : EW_LOW_DBRF_CONTINUE,
+                           -1};
+    ShowDebriefing(m_shell, windows, 4, true);
 
     Debrief(pilot, shellData, mission ? mission->GetDebrief(result) : nullptr, 1, 1, 1);
     if (characters && pilot)
@@ -777,14 +739,14 @@ void mt7_Debriefing::handle_SinglePlayer(ShellData *shellData)
     shellData->gameType = GAME_NONE;
 }
 
-void mt7_Debriefing::handle_SinglePlayerTraining(ShellData *shellData)
+void mt7_uimActionEntry::handle_SinglePlayerTraining(ShellData *shellData)
 {
     const int gameResult = shellData->gameResult;
     shellData->inGame = 0;
     shellData->gameType = GAME_NONE;
     m_shell->refresh_Background();
     const int windows[] = {EW_DBRF_TITLE, EW_DBRF_BODY, EW_LOW_DBRF_TRAINING, -1};
-    ShowScreen(windows, false);
+    ShowDebriefing(m_shell, windows, -1, false);
     m_shell->DetachAmbientSound();
     m_shell->AttachAmbientSound(MT7_ASSET_BRIEFING_SOUND, 1);
     mt7_Training *training = m_shell->GetTraining();
@@ -794,8 +756,8 @@ void mt7_Debriefing::handle_SinglePlayerTraining(ShellData *shellData)
             0, 1, 1);
 }
 
-void mt7_Debriefing::Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text,
-                             int showStats, int haveStats, int accumulate)
+void mt7_uimActionEntry::Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text, int showStats,
+                                 int haveStats, int accumulate)
 {
     if (showStats == 1) {
         const dt_Stats &stats = shellData->stats;

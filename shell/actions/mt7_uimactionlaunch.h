@@ -93,30 +93,6 @@ public:
     static int m_bSaveWhenExecute;
 };
 
-// The debriefing that the entry action opens after a mission.
-class mt7_Debriefing {
-public:
-    explicit mt7_Debriefing(mt7_ShellBase *shell) : m_shell(shell) {}
-    // By the block's game type; false for a type this shell does not debrief.
-    bool Open(ShellData *shellData);
-
-    void handle_SinglePlayer(ShellData *shellData);
-    void handle_SinglePlayerTraining(ShellData *shellData);
-    void handle_SinglePlayerPast(ShellData *shellData);
-    void handle_SinglePlayerHistoricalSim(ShellData *shellData);
-    // No debriefing: the instant-action screen again.
-    void handle_SinglePlayerInstantAction(ShellData *shellData);
-    // The lobby takes the player back.
-    void handle_MultiPlayer(ShellData *shellData);
-    // The statistics and the body text of the debriefing windows.
-    void Debrief(mt7_CharacterInfo *pilot, ShellData *shellData, const char *text, int showStats,
-                 int haveStats, int accumulate);
-
-private:
-    void ShowScreen(const int *windows, bool history);
-    mt7_ShellBase *m_shell;
-};
-
 // The campaign debriefing's buttons: go on (continue, with the save after
 // it), replay and resume. Going on rebuilds the history from the main menu
 // through the single-player menu and the pilot screen to the briefing of

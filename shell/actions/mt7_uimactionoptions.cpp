@@ -275,7 +275,18 @@ void mt7_uimActionGraphicsCancel::Execute(ovu_Control *control, unsigned long ac
 }
 
 // The detail rangers and the resolution list are read on accept only.
-void mt7_uimActionGraphicsIgnore::Execute(ovu_Control *, unsigned long, unsigned long) {}
+void mt7_uimActionGraphicsParticles::Execute(ovu_Control *, unsigned long, unsigned long) {}
+void mt7_uimActionGraphicsShadows::Execute(ovu_Control *, unsigned long, unsigned long) {}
+void mt7_uimActionGraphicsSpecularLighting::Execute(ovu_Control *, unsigned long, unsigned long) {}
+void mt7_uimActionGraphicsDetailTexture::Execute(ovu_Control *, unsigned long, unsigned long) {}
+void mt7_uimActionGraphicsTrilinearFiltering::Execute(ovu_Control *, unsigned long, unsigned long) {}
+void mt7_uimActionGraphicsScreenResolution::Execute(ovu_Control *, unsigned long, unsigned long) {}
+void mt7_uimActionGraphicsColorDepth::Execute(ovu_Control *, unsigned long, unsigned long) {}
+
+mt7_switchAction *mt7_switchSoundQualityAction::Spawn(int control)
+{
+    return new mt7_switchSoundQualityAction(m_shell, control);
+}
 
 namespace {
 
@@ -304,12 +315,12 @@ ovu_Action *mt7_NewOptionAction(mt7_ShellBase *shell, const char *name)
         {"mt7_uimActionGraphicsAccept", MakeAction<mt7_uimActionGraphicsAccept>},
         {"mt7_uimActionGraphicsCancel", MakeAction<mt7_uimActionGraphicsCancel>},
         {"mt7_uimActionGraphicsRunProfiler", MakeAction<mt7_uimActionGraphicsRunProfiler>},
-        {"mt7_uimActionGraphicsParticles", MakeAction<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsShadows", MakeAction<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsSpecularLighting", MakeAction<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsDetailTexture", MakeAction<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsTrilinearFiltering", MakeAction<mt7_uimActionGraphicsIgnore>},
-        {"mt7_uimActionGraphicsScreenResolution", MakeAction<mt7_uimActionGraphicsIgnore>},
+        {"mt7_uimActionGraphicsParticles", MakeAction<mt7_uimActionGraphicsParticles>},
+        {"mt7_uimActionGraphicsShadows", MakeAction<mt7_uimActionGraphicsShadows>},
+        {"mt7_uimActionGraphicsSpecularLighting", MakeAction<mt7_uimActionGraphicsSpecularLighting>},
+        {"mt7_uimActionGraphicsDetailTexture", MakeAction<mt7_uimActionGraphicsDetailTexture>},
+        {"mt7_uimActionGraphicsTrilinearFiltering", MakeAction<mt7_uimActionGraphicsTrilinearFiltering>},
+        {"mt7_uimActionGraphicsScreenResolution", MakeAction<mt7_uimActionGraphicsScreenResolution>},
     };
     for (const Maker &m : kMakers)
         if (!std::strcmp(m.name, name))

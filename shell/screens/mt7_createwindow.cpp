@@ -1,15 +1,16 @@
 // Window creation dispatch: from a window number to the builder that makes
 // it with its controls and actions, and to the destroyer that undoes it.
 // Most windows are one generic builder with fixed numbers (the window's
-// controls and the action slots that the tables give them); the windows of
-// screens still to come are logged and not built.
+// controls and the action slots that the tables give them); the pilot,
+// briefing, squad, instant-action and gear screens have builders of their
+// own. Every window of the tables is built; the one unused number is not a
+// window.
 #include <cstring>
 
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_uniqueid.h"
 #include "common/widgets/ovu_static.h"
 #include "common/widgets/ovu_textbox.h"
-#include "host/mt7_log.h"
 #include "shell/actions/mt7_briefing.h"
 #include "shell/actions/mt7_gearcons.h"
 #include "shell/actions/mt7_uimaction.h"
@@ -27,7 +28,7 @@
 namespace {
 
 enum Kind {
-    K_NONE = 0,   // a screen of a later part: logged, not built
+    K_NONE = 0,   // a window with a builder of its own screen, or no window
     K_BUTTON,
     K_TRIBUTTON,
     K_STATIC,
@@ -207,12 +208,6 @@ ovu_Action *mt7_NewSlotAction(mt7_ShellBase *shell, int slot)
     return new mt7_uimActionNotYet(shell, name);
 }
 
-void mt7_ShellBase::create_NotYetBuilt(int window)
-{
-    mt7_log(MT7_LOG_INFO, "shell: window %d \"%s\" belongs to a screen not built yet", window,
-            g_Window_LDL[window].string() ? g_Window_LDL[window].string() : "");
-}
-
 void mt7_ShellBase::create_Window(int window)
 {
     // Without a screen nothing is built (and no action is made to be lost).
@@ -299,8 +294,6 @@ void mt7_ShellBase::create_Window(int window)
                 create_BriefingWindow(w);
             else if (IsInstantActionWindow(w))
                 create_InstantActionWindow(w);
-            else
-                create_NotYetBuilt(w);
             break;
         }
     }
@@ -375,7 +368,7 @@ void mt7_ShellBase::destroy_Window(int window)
                 destroy_BriefingWindow(w);
             else if (IsInstantActionWindow(w))
                 destroy_InstantActionWindow(w);
-            else
+            else if (IsPilotScreenWindow(w))
                 destroy_PilotScreenWindow(w);
             break;
         }

@@ -454,11 +454,13 @@ void RefreshPanels(mt7_ShellBase *shell)
 
 }   // namespace
 
-void mt7_gcBackToScreen(mt7_ShellBase *shell)
+bool mt7_gcBackToScreen(mt7_ShellBase *shell)
 {
+    if (!shell)
+        return false;
+    // The descriptions come from the construction's inventories; without
+    // them the notes are left empty.
     mt7_GearConstruction *gc = GearSetupGC(shell);
-    if (!gc)
-        return;
     const mt7_eWindowList &screen = mt7_uimAction::m_currentTransition;
     mt7_GearInfo &record = mt7_gcInfoScratch::m_scratch_gear_info;
     if (mt7_gcHPModification::m_b_hpselect && !screen.Contains(EW_LOW_ACCEPT_WEAPONS)) {
@@ -466,25 +468,31 @@ void mt7_gcBackToScreen(mt7_ShellBase *shell)
         mt7_gcSetupWeapons(shell, &record);
         const int slot = mt7_gcHPModification::m_active_iwpnslot;
         mt7_WeaponInventory::WeaponNode *weapon =
-            slot >= 0 && slot < mt7_GearInfo::WEAPON_SLOTS
+            gc && slot >= 0 && slot < mt7_GearInfo::WEAPON_SLOTS
                 ? gc->weaponInventory.FindWeapon(record.weapons.slots[slot].weaponCode)
                 : nullptr;
         mt7_gcSetupGeneralNotes(shell, weapon ? weapon->m_thirdString.c_str() : "", false);
         RefreshPanels(shell);
-    } else if (mt7_gcPerksFlawsModification::m_b_pfselect && !screen.Contains(EW_LOW_ACCEPT_PERKFLAWS)) {
+        return true;
+    }
+    if (mt7_gcPerksFlawsModification::m_b_pfselect && !screen.Contains(EW_LOW_ACCEPT_PERKFLAWS)) {
         mt7_gcPerksFlawsModification::m_b_pfselect = false;
         const int slot = mt7_gcPerksFlawsModification::m_active_pf_control;
         const int key = slot >= 0 && slot < mt7_GearInfo::PF_PLACES ? record.perksFlaws.keys[slot] : -1;
-        mt7_PerksFlawsInventory::pfNode *pf = key >= 0 ? gc->pfInventory.GetPF(key) : nullptr;
+        mt7_PerksFlawsInventory::pfNode *pf = gc && key >= 0 ? gc->pfInventory.GetPF(key) : nullptr;
         mt7_gcSetupGeneralNotes(shell, pf ? pf->notes.c_str() : "", false);
         RefreshPanels(shell);
-    } else if (mt7_gcStatsModification::m_b_stats_select && !screen.Contains(EW_LOW_ACCEPT_STRUCTURE)) {
+        return true;
+    }
+    if (mt7_gcStatsModification::m_b_stats_select && !screen.Contains(EW_LOW_ACCEPT_STRUCTURE)) {
         mt7_gcStatsModification::SetStatsSelect(false);
         mt7_gcSetupGeneralNotes(shell, GearSetupEntry(shell, 4), false);
         for (int s = 5; s <= 13; ++s)
             mt7_gcSetupGeneralNotes(shell, GearSetupEntry(shell, s), true);
         RefreshPanels(shell);
-    } else if (screen.Contains(EW_LOW_ACCEPT_GEAR)) {
+        return true;
+    }
+    if (screen.Contains(EW_LOW_ACCEPT_GEAR)) {
         const char *chassis = mt7_gcChassisModification::m_active_chassis_name.string();
         if (chassis)
             mt7_gcSetupGearRep(shell, chassis);
@@ -496,10 +504,14 @@ void mt7_gcBackToScreen(mt7_ShellBase *shell)
         if (shell->GetIntAtt(MT7_ATT_INSTANT_ACTION) || shell->GetIntAtt(MT7_ATT_LOBBY))
             mt7_gcEnableChassisPopUpField(shell, 1);
         mt7_gcSetupPerksFlaws(shell, &record);
-    } else if (shell->GetIntAtt(MT7_ATT_LOBBY) == 1 && !screen.Contains(EW_LOW_ACCEPT_WEAPONS) &&
-               !screen.Contains(EW_LOW_ACCEPT_PERKFLAWS) && !screen.Contains(EW_LOW_ACCEPT_STRUCTURE)) {
+        return true;
+    }
+    if (shell->GetIntAtt(MT7_ATT_LOBBY) == 1 && !screen.Contains(EW_LOW_ACCEPT_WEAPONS) &&
+        !screen.Contains(EW_LOW_ACCEPT_PERKFLAWS) && !screen.Contains(EW_LOW_ACCEPT_STRUCTURE)) {
         // Back from the gear screens to the lobby that opened them.
         if (!mt7_uimActionEscape::IsEscapeUp())
             NetShell::Enter(NetShell::kFromGear, nullptr);
+        return true;
     }
+    return false;
 }

@@ -476,7 +476,6 @@ private:
     void DestroyControl(int c, int a);
     void DestroyWindowEntry(int w);
     bool Ready() const;
-    void create_NotYetBuilt(int window);
     int fill_GearPerkFlawLBItems(int first, int last, int listBox);
     void create_OptionRows(int w, int panel, const void *rows, int count, int accept, int acceptSlot);
     void destroy_OptionWindow(int w, int panel, int firstControl, int lastControl, int firstSlot,

@@ -581,6 +581,14 @@ TEST_F(CampaignRoad, BriefVideoPlaysInItsDisplayAndStops)
 
     Click(EC_LN_BRF_VIDEO_CONTROLLER_STOP);
     EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 0; }));
+    // The three characters after the last dot become "mpg" wherever the
+    // name has ".avi" (no such file here: the display stops again).
+    ASSERT_TRUE(PassUntil([&] { return display->GetMovie() == nullptr; }));
+    mt7_BriefVideoControl::SetMovieFile("ridge.avi.mpeg");
+    Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
+    EXPECT_TRUE(PassUntil([&] { return mt7_BriefVideoControl::m_movie_file == "ridge.avi.mpgg"; }));
+    EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 0 && !display->GetMovie(); }));
+    mt7_BriefVideoControl::SetMovieFile("ridge.avi");
     // Leaving the menus for a mission stops it too.
     Click(EC_LN_BRF_VIDEO_CONTROLLER_PLAY);
     EXPECT_TRUE(PassUntil([&] { return display->GetPlayState() == 1; }));

@@ -173,6 +173,25 @@ TEST_F(IaRows, AnEnemyRowTakesAChassisByGroupThenAVariantOfIt)
     EXPECT_EQ(ControlText(r + 2), Entry(3) + std::to_string(marksman));
     Settle();
     EXPECT_GT(Differ(before, Capture(rowRect)), 0);
+
+    // A chassis without variants (its list emptied) has no first variant:
+    // the row names none and shows no threat, not the variant chosen last,
+    // and the member keeps the gear he flies.
+    mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis("Warden");
+    ASSERT_NE(node, nullptr);
+    while (node->variants.GetHead())
+        node->variants.DeleteAt(node->variants.GetHead());
+    ClickControl(r + 3);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP); }));
+    ClickItem(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP, 1);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); }));
+    ClickItem(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS, ItemIndex(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS, "Warden"));
+    ASSERT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); }));
+    EXPECT_EQ(ControlText(r + 3), "Warden");
+    EXPECT_EQ(ControlText(r + 4), "");
+    EXPECT_EQ(ControlText(r + 2), Entry(3) + "0");
+    EXPECT_STREQ(enemy.m_variantName.string(), "Warden Marksman");
+    EXPECT_EQ(enemy.m_threat, marksman);
 }
 
 TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVariant)

@@ -19,6 +19,7 @@
 #include "tests/shell/shell_run_fixture.h"
 
 #include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "shell/actions/mt7_uimactionlaunch.h"
 #include "shell/data/mt7_campaign.h"
 #include "shell/data/mt7_characterconstruction.h"
@@ -197,6 +198,11 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
         EXPECT_TRUE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
     EXPECT_FALSE(shell->IsWindowShown(EW_LOW_DBRF_RESUME));
     EXPECT_FALSE(shell->IsWindowShown(EW_SPLASH_ALL_SINGLES));
+    // The bottom bar's blank plates fill the gaps but are no part of the
+    // screen the history records.
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_BLANK_5_1));
+    EXPECT_FALSE(mt7_uimAction::m_currentTransition.Contains(EW_LOW_BLANK_5_1));
+    EXPECT_TRUE(mt7_uimAction::m_currentTransition.Contains(EW_LOW_DBRF_CONTINUE));
     EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_KILLS_VAL), "3");
     EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_ACC_VAL), "40.00%");
     EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_INJ_VAL), "1");
@@ -236,6 +242,57 @@ TEST_F(ShellLaunch, CampaignLaunchFillsTheBlockAndTheNextVisitDebriefs)
     EXPECT_FALSE(shell->IsWindowShown(EW_DBRF_STATS));
     EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), next);
     EXPECT_EQ(mt7_uimAction::m_bgStack.GetCount(), 4u);
+}
+
+// The debriefing's figures from the mission's statistics: accuracy capped
+// at every shot a hit and 0 without shots (the career average still counts
+// the mission), injuries and casualties from the squad's statuses and the
+// player's deaths; unavailable figures show the string table's text.
+TEST_F(ShellLaunch, TheDebriefingsFiguresFollowTheMissionsStatistics)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    for (int w : {EW_DBRF_BODY, EW_DBRF_STATS})
+        shell->ShowWindow(w);
+    const struct Case {
+        int kills, deaths, shots, hits;
+        int32_t status[DT_SQUAD_SLOTS];
+        const char *accuracy, *injuries, *casualties;
+        float average;
+    } cases[] = {
+        {2, 0, 4, 9, {0, 0, 0, 0, 0}, "100.00%", "0", "0", 0.75f},
+        {0, 0, 0, 0, {0, 0, 0, 0, 0}, "0.00%", "0", "0", 0.5f},
+        {1, 1, 8, 2, {2, 0, -1, 0, 3}, "25.00%", "2", "2", 0.4375f},
+    };
+    mt7_CharacterInfo pilot;
+    pilot.stats.sorties = 1;
+    pilot.stats.accuracy = 0.5f;
+    ShellData &sd = transfer->shellData;
+    mt7_uimActionEntry entry(shell);
+    int sorties = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.accuracy);
+        sd.stats.kills = c.kills;
+        sd.stats.deaths = c.deaths;
+        sd.stats.shots = c.shots;
+        sd.stats.hits = c.hits;
+        std::memcpy(sd.pilotStatus, c.status, sizeof c.status);
+        entry.Debrief(&pilot, &sd, "The ridge is ours.", 1, 1, 1);
+        EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_KILLS_VAL), std::to_string(c.kills));
+        EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_ACC_VAL), c.accuracy);
+        EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_INJ_VAL), c.injuries);
+        EXPECT_EQ(ControlText(EC_DBRF_STATS_BG_CAS_VAL), c.casualties);
+        EXPECT_EQ(pilot.stats.sorties, ++sorties);
+        EXPECT_FLOAT_EQ(pilot.stats.accuracy, c.average);
+    }
+    EXPECT_EQ(ControlText(EC_DBRF_BODY_BODY), "The ridge is ours.");
+    // A past mission's statistics are not available and change no career.
+    entry.Debrief(&pilot, &sd, nullptr, 1, 0, 0);
+    const std::string none = shell->GetStringTable()->GetString(70);
+    for (int c : {EC_DBRF_STATS_BG_KILLS_VAL, EC_DBRF_STATS_BG_ACC_VAL, EC_DBRF_STATS_BG_INJ_VAL,
+                  EC_DBRF_STATS_BG_CAS_VAL})
+        EXPECT_EQ(ControlText(c), none) << c;
+    EXPECT_EQ(pilot.stats.sorties, sorties);
+    EXPECT_EQ(ControlText(EC_DBRF_BODY_BODY), "The ridge is ours.");
 }
 
 TEST_F(ShellLaunch, FailedMissionOffersOnlyTheReplayAndKeepsTheLaunchSave)

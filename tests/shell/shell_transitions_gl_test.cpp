@@ -6,7 +6,9 @@
 #include "common/core/ovu_sound.h"
 #include "host/net/netfunc.h"
 #include "shell/actions/mt7_briefing.h"
+#include "shell/actions/mt7_gearcons.h"
 #include "shell/actions/mt7_uimaction.h"
+#include "shell/data/mt7_bindingsconfig.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/netshell.h"
 #include "shell/screens/mt7_moviewindow.h"
@@ -157,11 +159,63 @@ TEST_F(ShellTransitions, EscapeClosesAScreenOpenedFromItInOneStep)
     ASSERT_TRUE(shell->IsWindowShown(EW_ESCAPE));
     mt7_ShowDialogBox(shell, EW_DLG_REQUIRED_BINDINGS, 0);   // a screen opened from the menu
     ASSERT_TRUE(shell->IsWindowShown(EW_DLG_REQUIRED_BINDINGS));
+    // A binding edit not accepted goes with the screens.
+    mt7_BindingsConfig *bindings = shell->GetBindingsConfig();
+    ASSERT_NE(bindings, nullptr);
+    bindings->AddUndo(bindings->Slot(0));
+    ASSERT_FALSE(mt7_BindingsUndo().IsEmpty());
     shell->EscapeWindow();
     EXPECT_TRUE(shell->IsWindowHidden(EW_DLG_REQUIRED_BINDINGS));
     EXPECT_TRUE(shell->IsWindowHidden(EW_ESCAPE));
     EXPECT_FALSE(mt7_uimActionEscape::IsEscapeUp());
+    EXPECT_TRUE(mt7_BindingsUndo().IsEmpty());
     ExpectFirstStart();
+}
+
+// Only the first special case that holds on a back step is taken: leaving
+// a screen that is both the gear screen and the instant-action screen ends
+// the gear mode; a perks-and-flaws page left unaccepted under the
+// single-player menu closes the page and leaves the mode chosen as it is.
+TEST_F(ShellTransitions, ABackStepTakesOnlyTheFirstSpecialCaseThatHolds)
+{
+    Start();
+    mt7_uimActionBack back(shell);
+    for (int w : {EW_GEAR_NOTES_STATS, EW_GEAR_HARDPOINTS, EW_GEAR_PERKFLAWS, EW_LOW_LAUNCH_IA})
+        mt7_uimAction::m_currentTransition.AddTail(static_cast<EWINDOW>(w));
+    shell->SetIntAtt(MT7_ATT_GEAR_LAB, 1);
+    shell->SetIntAtt(MT7_ATT_INSTANT_ACTION, 1);
+    back.HandleSpecialPreTransitionCases();
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 0);
+    mt7_uimAction::m_currentTransition.Flush();
+
+    mt7_uimActionSplashAllSinglesButton singles(shell);
+    singles.Execute(nullptr, 3, 0);
+    mt7_ShowDialogBox(shell, EW_DLG_MINSQUAD, 3);
+    mt7_gcPerksFlawsModification::m_b_pfselect = true;
+    back.Execute(nullptr, 3, 0);
+    EXPECT_EQ(Current(), kSingles);
+    EXPECT_FALSE(mt7_gcPerksFlawsModification::m_b_pfselect);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 1);
+    // The next back step onto the menu takes the mode's case again.
+    mt7_ShowDialogBox(shell, EW_DLG_MINSQUAD, 3);
+    back.Execute(nullptr, 3, 0);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_INSTANT_ACTION), 0);
+}
+
+// The return from a game whose type no debriefing knows (a damaged block)
+// leaves the debriefing's background alone: no menu and no history.
+TEST_F(ShellTransitions, AReturnOfAnUnknownGameTypeLeavesOnlyTheDebriefingBackground)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    transfer->shellData.inGame = 1;
+    transfer->shellData.gameType = static_cast<GAME_TYPE>(9);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 1);
+    EXPECT_EQ(Backgrounds(), (std::vector<int>{EB_GAME}));
+    EXPECT_TRUE(Current().empty());
+    EXPECT_TRUE(mt7_uimAction::m_newtransitStack.IsEmpty());
+    EXPECT_FALSE(shell->IsWindowShown(EW_SPLASH_ALL_SINGLES));
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_MENUS_UP), 1);
 }
 
 TEST_F(ShellTransitions, ExitFromTheEscapeMenuEndsTheLoop)

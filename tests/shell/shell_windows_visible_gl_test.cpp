@@ -1,5 +1,5 @@
-// Every window this part of the front end builds comes up from our layouts
-// with each of its controls visible: the screen inside the control's
+// Every window of the front end's tables is built and comes up from our
+// layouts with each of its controls visible: the screen inside the control's
 // rectangle changes when the window is shown over the background.
 #include <gtest/gtest.h>
 
@@ -24,8 +24,10 @@ TEST_F(ShellWindowsVisible, EveryBuiltWindowShowsEachOfItsControls)
         if (w == EW_MOVIE || !g_Window_LDL[w].string())
             continue;   // the movie window only shows a movie
         shell->ShowWindow(w);
-        if (!shell->DoesWindowExist(w))
-            continue;   // a screen still to come
+        if (!shell->DoesWindowExist(w)) {
+            ADD_FAILURE() << g_Window_LDL[w].string() << " is not built";
+            continue;
+        }
         ++built;
         // Alone on the screen: the groups built together are hidden first.
         for (int other = 0; other < EWINDOW_COUNT; ++other)
@@ -59,7 +61,9 @@ TEST_F(ShellWindowsVisible, EveryBuiltWindowShowsEachOfItsControls)
                 blank.push_back(g_Control_LDL[controls[i]].string());
         }
     }
-    EXPECT_GT(built, 100);
+    // Every window of the tables but the movie's (the one unused number
+    // names none).
+    EXPECT_EQ(built, EWINDOW_COUNT - 2);
     for (const std::string &name : blank)
         ADD_FAILURE() << name << " draws nothing";
 }
