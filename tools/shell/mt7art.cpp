@@ -124,25 +124,34 @@ std::vector<Picture> Pictures()
                      return c;
                  },
                  {}});
-    p.push_back({"btn_up", 64, 24, Plate(64, 24, {86, 92, 104}, {44, 48, 58}, {12, 14, 18}, false), {}});
-    p.push_back({"btn_over", 64, 24, Plate(64, 24, {120, 110, 84}, {66, 58, 40}, {200, 150, 60}, false), {}});
-    p.push_back({"btn_down", 64, 24, Plate(64, 24, {40, 44, 52}, {74, 80, 92}, {200, 150, 60}, true), {}});
-    p.push_back({"panel", 64, 64, Plate(64, 64, {36, 42, 54}, {22, 26, 34}, {110, 120, 140}, false), {}});
+    // Plates are drawn near the sizes the screens stretch them to, so that
+    // their two-pixel bevel stays a few pixels wide on the screen: a small
+    // plate stretched to a wide row or a large panel spread its bevel over
+    // the text and the controls at its edges.
+    p.push_back({"btn_up", 160, 40, Plate(160, 40, {86, 92, 104}, {44, 48, 58}, {12, 14, 18}, false), {}});
+    p.push_back({"btn_over", 160, 40, Plate(160, 40, {120, 110, 84}, {66, 58, 40}, {200, 150, 60}, false), {}});
+    p.push_back({"btn_down", 160, 40, Plate(160, 40, {40, 44, 52}, {74, 80, 92}, {200, 150, 60}, true), {}});
+    p.push_back({"panel", 256, 256, Plate(256, 256, {36, 42, 54}, {22, 26, 34}, {110, 120, 140}, false), {}});
     p.push_back({"field", 64, 32, Plate(64, 32, {12, 14, 20}, {20, 24, 32}, {70, 78, 92}, true), {}});
     // A pop-up list's frame, drawn at about the size the lists take, so that
     // stretching leaves its rim a pixel or two wide: a small plate stretched
     // to a list of nine rows laid a rim six pixels deep over the first and
     // last names.
     p.push_back({"listframe", 256, 200, Plate(256, 200, {12, 14, 20}, {20, 24, 32}, {70, 78, 92}, true), {}});
-    p.push_back({"picture", 64, 48, Plate(64, 48, {50, 60, 72}, {30, 34, 40}, {110, 120, 140}, false), {}});
-    p.push_back({"sw_off", 64, 24, Plate(64, 24, {56, 60, 68}, {34, 36, 42}, {12, 14, 18}, false), {}});
-    p.push_back({"sw_on", 64, 24, Plate(64, 24, {150, 120, 60}, {96, 70, 30}, {230, 180, 80}, true), {}});
+    // A list's ground: one shade of the field's inside, without its rim. A
+    // list lays its rows from its very corner, so a selected row's
+    // highlight would cover any rim the list's picture had; and one shade
+    // leaves every row that is not highlighted looking alike.
+    p.push_back({"listbg", 16, 16, [](int, int) { return Rgb{16, 19, 26}; }, {}});
+    p.push_back({"picture", 256, 192, Plate(256, 192, {50, 60, 72}, {30, 34, 40}, {110, 120, 140}, false), {}});
+    p.push_back({"sw_off", 512, 64, Plate(512, 64, {56, 60, 68}, {34, 36, 42}, {12, 14, 18}, false), {}});
+    p.push_back({"sw_on", 512, 64, Plate(512, 64, {150, 120, 60}, {96, 70, 30}, {230, 180, 80}, true), {}});
     p.push_back({"track", 64, 8, Plate(64, 8, {16, 18, 22}, {30, 34, 40}, {70, 78, 92}, true), {}});
     p.push_back({"thumb", 12, 18, Plate(12, 18, {210, 170, 90}, {140, 100, 40}, {30, 24, 12}, false), {}});
     p.push_back({"arrow_up", 32, 14, Arrow(32, 14, true), {}});
     p.push_back({"arrow_dn", 32, 14, Arrow(32, 14, false), {}});
     p.push_back({"item_sel", 64, 20, [](int, int y) { return Mix(Rgb{90, 70, 30}, Rgb{60, 46, 20}, y / 19.0); }, {}});
-    p.push_back({"blank", 64, 24, Plate(64, 24, {30, 32, 38}, {24, 26, 30}, {12, 14, 18}, false), {}});
+    p.push_back({"blank", 160, 40, Plate(160, 40, {30, 32, 38}, {24, 26, 30}, {12, 14, 18}, false), {}});
     p.push_back({"pilot_empty", 64, 64,
                  [](int x, int y) {
                      double head = std::hypot(x - 32, y - 22);

@@ -22,9 +22,18 @@
 //     controls do not overlap, unless one names the other in its "stacks"
 //     attribute (a space-separated list of short names, "NAME*" for every
 //     name that begins so): stacking on purpose, as windows shown in turn at
-//     one place or a dialog over its screen;
+//     one place or a dialog over its screen. Two that name each other are
+//     shown in turn at one place, which they must share whole;
 //   - a control lies inside its parent, clear of the rim ("frame" pixels)
 //     of the parent's picture; a drop-down list counts with its arrow;
+//   - a block whose picture has a bevelled rim says how wide it is in the
+//     picture's own pixels ("imagerim"); stretched to the block's box the
+//     rim grows with it, and the block's texts and its children keep clear
+//     of it as they keep clear of "frame". A list's highlighted rows keep
+//     clear of it too, and its rows ("items") span the list;
+//   - a movie window's block names the movies played in it ("plays", file
+//     names of DATA_DIR/shell/movies): each fills the block, its pictures
+//     being drawn at their own size from its corner;
 //   - every picture a block names (a string attribute ending in ".bmp" or
 //     ".tga") is in the image archive, and is loaded: its state group is
 //     counted (the groups end at the first without a picture unless
@@ -41,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "common/core/ovu_imagemap.h"
 #include "common/core/ovu_resource.h"
 #include "common/core/projectfile.h"
 #include "common/widgets/ovu_bitmapfont.h"
@@ -56,6 +66,7 @@ const char kDefaultFont[] = "arial.ttf";
 const long kDefaultFontSize = 12;
 const char kScreensBlock[] = "mt7_screens";
 const int kPictureGroups = 8;  // state groups looked at for a gap
+const char kMovieFolder[] = "shell/movies";
 
 std::string Lower(std::string s)
 {
@@ -103,6 +114,14 @@ struct Box {
 
 // The drop-down list's own default button width, when its block names none.
 const long kDropDownButton = 10;
+
+bool IsDropDown(const ldl_datablock *b)
+{
+    for (const ldl_datablock *c = b->FirstChild(); c; c = c->NextSibling())
+        if (std::strcmp(c->ShortName(), "staticpane") == 0)
+            return true;
+    return false;
+}
 
 // Where a control draws: its box, and for a drop-down list the arrow button
 // it puts right of its box (its "button" block's width, else "buttonsize").
@@ -163,8 +182,8 @@ private:
 
 class Checker {
 public:
-    Checker(ldl *reader, const CatalogueTexts &cat, ProjectFile *images)
-        : m_ldl(reader), m_cat(cat), m_images(images)
+    Checker(ldl *reader, const CatalogueTexts &cat, ProjectFile *images, const std::string &data)
+        : m_ldl(reader), m_cat(cat), m_images(images), m_data(data)
     {
     }
     ~Checker()
@@ -216,8 +235,11 @@ public:
         for (auto &family : families) {
             const std::string screen = ScreenOf(family.first.substr(0, family.first.find('.')));
             CheckSiblings(screen, family.second);
+            // A drop-down's rows lie in its list's window below it, not on
+            // its own field.
             if (ldl_datablock *parent = m_ldl->FindDataBlock(family.first.c_str(), nullptr))
-                CheckInside(screen, parent, family.second);
+                if (!IsDropDown(parent))
+                    CheckInside(screen, parent, family.second);
         }
         for (int m = 0; m < EMISCLDL_COUNT; ++m)
             if (ldl_datablock *b = m_ldl->FindDataBlock(g_Misc_LDL[m].string(), nullptr))
@@ -284,6 +306,41 @@ private:
         return font;
     }
 
+    // The rim of a block's picture on the screen, across and down: its
+    // "imagerim" (picture pixels) scaled as the picture is stretched to the
+    // block's box, a part of a pixel counting whole.
+    Box RimOf(const ldl_datablock *b)
+    {
+        Box rim;
+        const long r = b->GetInt("imagerim");
+        const char *image = b->GetString("image0");
+        if (r <= 0 || !image || !*image)
+            return rim;
+        rim.w = rim.h = r;
+        const char *blt = b->GetString("imageblttype");
+        if (!blt || Lower(blt) != "stretch")
+            return rim;
+        std::string base = Lower(image);
+        size_t slash = base.find_last_of("/\\");
+        if (slash != std::string::npos)
+            base = base.substr(slash + 1);
+        const std::string record = base.substr(0, base.rfind('.')) + ".rim";
+        long length = 0;
+        void *data = m_images->getData(record.c_str(), &length);
+        ovu_RimHeader header{};
+        const unsigned char *pixels = nullptr;
+        if (data && length > 0 &&
+            ovu_ImageMaps::ParseRim(static_cast<const unsigned char *>(data), static_cast<unsigned long>(length),
+                                    &header, &pixels)) {
+            const long w = b->GetInt("widthpix"), h = b->GetInt("heightpix");
+            rim.w = (r * w + header.width - 1) / header.width;
+            rim.h = (r * h + header.height - 1) / header.height;
+        }
+        if (data)
+            m_images->freeData(data);
+        return rim;
+    }
+
     // The height the text's glyphs take, from the highest to the lowest.
     static long InkHeight(ovu_BitmapFont *font, const std::string &text)
     {
@@ -335,8 +392,11 @@ private:
             Fault(screen, b->FullName(), "its font cannot be read");
             return;
         }
-        const long width = boxWidth - 2 * drawn->GetInt("deflatetextrectx");
-        const long height = boxHeight - 2 * drawn->GetInt("deflatetextrecty");
+        // The text keeps inside its margins and clear of the rim of the
+        // picture it is drawn on.
+        const Box rim = RimOf(drawn);
+        const long width = boxWidth - 2 * std::max<long>(drawn->GetInt("deflatetextrectx"), rim.w);
+        const long height = boxHeight - 2 * std::max<long>(drawn->GetInt("deflatetextrecty"), rim.h);
         auto quoted = [](const std::string &t) { return "\"" + t + "\""; };
         if (!b->GetBool("wordwrap")) {
             const std::string *widest = nullptr;
@@ -422,11 +482,72 @@ private:
             const long inside = b->GetInt("widthpix") - 2 * b->GetInt("inflatex");
             CheckTexts(screen, b, item, std::min<long>(inside, item->GetInt("widthpix")), item->GetInt("heightpix"),
                        shownTexts);
+            // A selected row is highlighted across its item's width: a row
+            // narrower than the list leaves its bar short of the far side.
+            if (item->GetInt("widthpix") < inside)
+                Fault(screen, b->FullName(),
+                      std::string("its rows (") + items + ") are " + std::to_string(item->GetInt("widthpix")) +
+                          " px wide in a " + std::to_string(inside) + " px list");
         } else {
             texts.insert(texts.end(), shownTexts.begin(), shownTexts.end());
         }
         CheckTexts(screen, b, texts);
         CheckPictures(screen, b);
+        CheckMovies(screen, b);
+        CheckListRim(screen, b);
+    }
+
+    // A list ("itemheight") lays its rows from its corner, moved in only by
+    // its margins ("inflatex", "inflatey", which only a pop-up list keeps):
+    // a highlighted row covers whatever rim its picture has beyond them.
+    void CheckListRim(const std::string &screen, const ldl_datablock *b)
+    {
+        if (b->GetInt("itemheight") <= 0)
+            return;
+        const Box rim = RimOf(b);
+        if (rim.w > b->GetInt("inflatex") || rim.h > b->GetInt("inflatey"))
+            Fault(screen, b->FullName(),
+                  "its highlighted rows lie over its picture's " + std::to_string(std::max(rim.w, rim.h)) +
+                      " px rim");
+    }
+
+    // The size of an MPEG stream's pictures, from its first sequence header
+    // (its start code, then 12 bits of width and 12 of height); false when
+    // the file cannot be read or has none near its start.
+    static bool MovieSize(const std::string &path, long *width, long *height)
+    {
+        unsigned char bytes[4096];
+        FILE *file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return false;
+        const size_t length = std::fread(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+        for (size_t i = 0; i + 7 <= length; ++i)
+            if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3) {
+                *width = (long(bytes[i + 4]) << 4) | (bytes[i + 5] >> 4);
+                *height = (long(bytes[i + 5] & 0x0F) << 8) | bytes[i + 6];
+                return true;
+            }
+        return false;
+    }
+
+    // The movies a block plays fill it: the decoder draws their pictures
+    // at their own size from the block's corner, so a smaller movie leaves
+    // a strip of the panel beside and below it.
+    void CheckMovies(const std::string &screen, const ldl_datablock *b)
+    {
+        const long w = b->GetInt("widthpix"), h = b->GetInt("heightpix");
+        for (const std::string &movie : Words(b->GetString("plays"))) {
+            long mw = 0, mh = 0;
+            if (!MovieSize(m_data + "/" + kMovieFolder + "/" + movie, &mw, &mh)) {
+                Fault(screen, b->FullName(), "movie \"" + movie + "\" is not in the data");
+                continue;
+            }
+            if (mw != w || mh != h)
+                Fault(screen, b->FullName(),
+                      "movie \"" + movie + "\" is " + std::to_string(mw) + " by " + std::to_string(mh) + " px in a " +
+                          std::to_string(w) + " by " + std::to_string(h) + " px box");
+        }
     }
 
     // The state groups a block's pictures fill: counted up to the first
@@ -489,35 +610,50 @@ private:
     }
 
     // Controls stay inside their parent, clear of the rim of its picture
-    // ("frame" pixels).
+    // ("frame" pixels, or its stretched "imagerim", the wider).
     void CheckInside(const std::string &screen, const ldl_datablock *parent, const std::vector<ldl_datablock *> &children)
     {
-        const long frame = parent->GetInt("frame");
+        const Box rim = RimOf(parent);
+        const long frameX = std::max<long>(parent->GetInt("frame"), rim.w);
+        const long frameY = std::max<long>(parent->GetInt("frame"), rim.h);
         const Box p = BoxOf(parent);
         for (const ldl_datablock *c : children) {
             const Box b = BoxOf(c);
-            if (b.x >= frame && b.y >= frame && b.x + b.w <= p.w - frame && b.y + b.h <= p.h - frame)
+            if (b.x >= frameX && b.y >= frameY && b.x + b.w <= p.w - frameX && b.y + b.h <= p.h - frameY)
                 continue;
-            Fault(screen, c->FullName(),
-                  std::string("reaches over the edge of ") + parent->FullName() +
-                      (frame ? " (" + std::to_string(frame) + " px rim)" : std::string()));
+            std::string what = std::string("reaches over the edge of ") + parent->FullName();
+            if (frameX == frameY && frameX)
+                what += " (" + std::to_string(frameX) + " px rim)";
+            else if (frameX || frameY)
+                what += " (" + std::to_string(frameX) + " by " + std::to_string(frameY) + " px rim)";
+            Fault(screen, c->FullName(), what);
         }
     }
 
+    // Siblings overlap only when one stacks on the other. Two that name each
+    // other take turns at one place (a slot of the bottom row and the
+    // buttons shown there): they share the whole of it, since what stands
+    // in part over another leaves the rest of that one showing beside it.
     void CheckSiblings(const std::string &screen, const std::vector<ldl_datablock *> &blocks)
     {
         for (size_t i = 0; i < blocks.size(); ++i)
             for (size_t j = i + 1; j < blocks.size(); ++j) {
                 const ldl_datablock *a = blocks[i], *b = blocks[j];
-                if (!BoxOf(a).Overlaps(BoxOf(b)) || Stacks(a, b) || Stacks(b, a))
+                const Box p = BoxOf(a), q = BoxOf(b);
+                if (!p.Overlaps(q))
                     continue;
-                Fault(screen, a->FullName(), std::string("overlaps ") + b->FullName());
+                const bool ab = Stacks(a, b), ba = Stacks(b, a);
+                if (ab && ba && (p.x != q.x || p.y != q.y || p.w != q.w || p.h != q.h))
+                    Fault(screen, a->FullName(), std::string("shares its place with ") + b->FullName() + " only in part");
+                else if (!ab && !ba)
+                    Fault(screen, a->FullName(), std::string("overlaps ") + b->FullName());
             }
     }
 
     ldl *m_ldl;
     const CatalogueTexts &m_cat;
     ProjectFile *m_images;
+    std::string m_data;
     std::map<std::string, ovu_BitmapFont *> m_fonts;
     std::map<std::string, std::vector<ldl_datablock *>> m_screens;
     std::map<std::string, std::string> m_screenOf;  // window (lower case) -> a screen that shows it
@@ -555,7 +691,7 @@ int main(int argc, char **argv)
     auto *fontCache = new ovu_Resource<ovu_BitmapFont>;
     int faults = 0;
     {
-        Checker check(&reader, cat, &images);
+        Checker check(&reader, cat, &images, data);
         check.CheckWindows();
         check.CheckTablePictures("mt7_asset_strings");
         faults = check.faults;

@@ -161,7 +161,7 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
          "character_stats.bg.kills: overlaps character_stats.bg.kills_val"},
         {"a drop-down arrow over its panel's rim",
          "control escape_graphics_window.bkgnd.run_profiler_dropdown 230 300 230 24 dropdown\n",
-         "run_profiler_dropdown: reaches over the edge of escape_graphics_window.bkgnd (3 px rim)"},
+         "run_profiler_dropdown: reaches over the edge of escape_graphics_window.bkgnd (4 px rim)"},
         {"a missing picture", "control low_blank_6_1.static 0 0 100 36 picture\n    image0 \"nosuch.bmp\"\n",
          "low_blank_6_1.static: picture \"nosuch.bmp\" is not in the data"},
         {"a screen listing no window", "screen bogus\n    nosuchwindow\n",
@@ -187,6 +187,42 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
         const std::string report = Read_File(dir.file("check.txt"));
         EXPECT_NE(report.find(c.report), std::string::npos) << c.what << " -> " << report;
     }
+    // Faults of places the rest of a layout does not touch, in one sheet:
+    // each is reported by itself.
+    const Case apart[] = {
+        // A plate stretched to its box widens its bevel with it: a text
+        // that fits the box runs onto the bevel, a control at the edge of
+        // its parent lies over the parent's.
+        {"a text over its button's stretched bevel",
+         "control splash_single_historical.enter 0 0 230 42 menubutton \"Historical Simulation\"\n    fontsize 16\n",
+         "single: splash_single_historical.enter: \"Historical Simulation\" is "},
+        {"a control over its parent's stretched bevel", "control pilot_0.sw.threat 496 2 103 26 value \"0\"\n",
+         "pilot_0.sw.threat: reaches over the edge of pilot_0.sw ("},
+        // The bottom row's places: a slot that a button covers only in part.
+        {"a button over part of a slot", "window low_blank_5_3 260 436 120 36 barwindow\n",
+         "briefing: low_squad: shares its place with low_blank_5_3 only in part"},
+        // A list's rows start at its corner: a rim on its picture lies under
+        // the highlighted row, and a row narrower than the list highlights
+        // only part of the way across.
+        {"a list on a rimmed picture",
+         "control missions_past.lb 0 0 400 160 listbox\n    image0 \"field.bmp\"\n    imagerim 2\n",
+         "past: missions_past.lb: its highlighted rows lie over its picture's 13 px rim"},
+        {"a list's rows narrower than the list", "block msn_lb_item listitem\n    widthpix 240\n",
+         "missions_training.lb: its rows (msn_lb_item) are 240 px wide in a 400 px list"},
+        {"a movie smaller than its panel",
+         "window ln_brf_video 20 40 300 184 moviewindow\ncontrol ln_brf_video.display 0 0 300 184 picture \"\"\n"
+         "    plays \"ridge.mpg\"\n",
+         "ln_brf_video.display: movie \"ridge.mpg\" is 288 by 176 px in a 300 by 184 px box"},
+    };
+    std::string added;
+    for (const Case &c : apart)
+        added += std::string("\n") + c.added;
+    const std::string several = dir.write("several.sheet", sheet + added);
+    ASSERT_EQ(Generate(dir, several), 0) << Read_File(dir.file("report.txt"));
+    EXPECT_EQ(Check(dir), 1 << 8);
+    const std::string report = Read_File(dir.file("check.txt"));
+    for (const Case &c : apart)
+        EXPECT_NE(report.find(c.report), std::string::npos) << c.what << " -> " << report;
     // Overlapping on purpose: a block that names its sibling in "stacks".
     const std::string stacked = dir.write(
         "stacked.sheet", sheet + "\ncontrol character_stats.bg.kills_val 150 70 92 24 value \"0\"\n    stacks \"kills\"\n");
