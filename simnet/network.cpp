@@ -216,6 +216,12 @@ Entity_Class *Network_Class::LocalUnit() const
     return world ? world->GetUserEntity() : Global_User_Entity;
 }
 
+bool Network_Class::EndedHere() const
+{
+    // A session on its own, without a world, plays on.
+    return world && world->IsEnding();
+}
+
 // ---- the frame -------------------------------------------------------------------------------
 
 void Network_Class::ShowWaitingScreen()
@@ -366,9 +372,9 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     lastFrameTime = now;
     frameTime = frameTime_;
 
-    // Once the mission has ended the session still receives, but sends
-    // and checks nothing.
-    if (!world || !world->IsEnding()) {
+    // Once the mission has ended the session still receives, checks
+    // nothing, and sends only a state that tells of a death.
+    if (!EndedHere()) {
         const bool sendTick = Tick(now);
         UpdateDeadPlayer();
         Entity_Class *local = LocalUnit();
@@ -385,6 +391,8 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
             UpdateRespawns();
         }
         CheckVictoryConditions();
+    } else {
+        SendDeathsAfterTheEnd(now);
     }
     NameUnnamedPlayers();
     ProcessIncomingPackets();
@@ -448,18 +456,9 @@ void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double no
                 unit->SetNeedToFire(true);
             continue;
         }
-        *buffer = packet();
-        const bool fired = unit->needToFire() || local->IsFiringWeapon();
-        local->CreateDataPacket(buffer, now, fired, local->GetNumberFiring(), unit->GetPacketInterval());
-        Mark_Firing(*buffer, local, fired);
         targetLocked = locked;
         laserActive = laser;
-        MergeDataWithAim(buffer, *aimPacket);
-        for (int i = 0; i < 3; ++i)
-            Packet_Put_U8(*buffer, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
-        unit->SetLastPacketTime(now);
-        SendPacketToPlayer(buffer, unit->GetNetworkId(), reliable);
-        unit->SetNeedToFire(false);
+        SendStateTo(unit, buffer, unit->needToFire() || local->IsFiringWeapon(), reliable, now);
         const float lag = static_cast<float>(netAPI->GetPlayerLatency(unit->GetNetworkId())) / 1000.0f;
         unit->SetLagTime(lag);
         unit->SetPacketInterval(IntervalForLatency(lag));
@@ -470,24 +469,77 @@ void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double no
             SelectNewCaptain(side, -1);
 }
 
+void Network_Class::SendStateTo(Entity_Class *player, packet *buffer, bool fired, bool reliable, double now)
+{
+    Entity_Class *local = LocalUnit();
+    *buffer = packet();
+    local->CreateDataPacket(buffer, now, fired, local->GetNumberFiring(), player->GetPacketInterval());
+    Mark_Firing(*buffer, local, fired);
+    MergeDataWithAim(buffer, *aimPacket);
+    for (int i = 0; i < 3; ++i)
+        Packet_Put_U8(*buffer, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
+    player->SetLastPacketTime(now);
+    SendPacketToPlayer(buffer, player->GetNetworkId(), reliable);
+    player->SetNeedToFire(false);
+}
+
+void Network_Class::SendComputerUnitState(Entity_Class *unit, bool reliable, double now)
+{
+    *outPacket = packet();
+    unit->CreateDataPacket(outPacket, now, false, nullptr, 0);
+    // The aim buffer holds the aim of whichever unit wrote it last; a
+    // computer unit carries only its own, never the player's.
+    if (aimPacket && Aim_Is_Of(*aimPacket, unit))
+        MergeDataWithAim(outPacket, *aimPacket);
+    SendPacketToAll(outPacket, reliable);
+}
+
 void Network_Class::UpdateNetworkAI(bool sendTick, double now)
 {
     Entity_Class *local = LocalUnit();
     for (Entity_Class *unit : aiList) {
         if (!unit || unit->isRemote() || unit == local)
             continue;
-        if (sendTick) {
-            *outPacket = packet();
-            unit->CreateDataPacket(outPacket, now, false, nullptr, 0);
-            // The aim buffer holds the aim of whichever unit wrote it last;
-            // a computer unit carries only its own, never the player's.
-            if (aimPacket && Aim_Is_Of(*aimPacket, unit))
-                MergeDataWithAim(outPacket, *aimPacket);
-            SendPacketToAll(outPacket, false);
-        } else if (unit->IsFiringWeapon()) {
+        if (sendTick)
+            SendComputerUnitState(unit, false, now);
+        else if (unit->IsFiringWeapon())
             unit->SetNeedToFire(true);
-        }
     }
+}
+
+bool Network_Class::LifeChangedSinceTheEnd(Entity_Class *unit)
+{
+    const int life = unit->GetLifeNumber();
+    const auto noted = livesSentAfterTheEnd.try_emplace(unit->GetObjectId(), life);
+    if (noted.second)
+        return true;
+    if (noted.first->second == life)
+        return false;
+    noted.first->second = life;
+    return true;
+}
+
+void Network_Class::SendDeathsAfterTheEnd(double now)
+{
+    // The others hear of a death of a unit this machine owns only through
+    // its state packets, and those stop once the game has ended here: a
+    // death in the last frames, before the next packet to a player fell
+    // due (the end often comes in the frame of the kill), or one a kill
+    // request brings after the end, would never reach them, and they would
+    // end without it on their tallies. So each owned unit's state goes out
+    // once more, reliably, at the end and after each later death.
+    if (!netAPI || !outPacket)
+        return;
+    Entity_Class *local = LocalUnit();
+    if (local && LifeChangedSinceTheEnd(local))
+        for (net_PlayerRecord &record : playerList)
+            if (record.unit && record.unit != local && record.active)
+                SendStateTo(record.unit, outPacket, false, true, now);
+    if (!AmIHost())
+        return;
+    for (Entity_Class *unit : aiList)
+        if (unit && !unit->isRemote() && unit != local && LifeChangedSinceTheEnd(unit))
+            SendComputerUnitState(unit, true, now);
 }
 
 void Network_Class::AddPlayer(Entity_Class *unit, bool active)

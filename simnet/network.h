@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,16 @@ private:
     void SendLeave();
     void UploadStats(bool final);
     void UploadChangedStatsAfterTheEnd();
+    // The local unit's state to one player; its packet time noted.
+    void SendStateTo(Entity_Class *player, packet *buffer, bool fired, bool reliable, double now);
+    // A computer unit's state to all players.
+    void SendComputerUnitState(Entity_Class *unit, bool reliable, double now);
+    // Once the game has ended here: the state of each unit this machine
+    // owns, reliably, when its life number is not the one last sent.
+    void SendDeathsAfterTheEnd(double now);
+    // True (and noted) when the unit's life number is not the one its state
+    // last went out with since the end.
+    bool LifeChangedSinceTheEnd(Entity_Class *unit);
     // Notes the connection's traffic at the start of play; later, logs the
     // rates since then.
     void CountTraffic(double now);
@@ -515,6 +526,8 @@ private:
     void ShowOwnLine(const char *text);
     void SendChat(const char *text, int length, bool friendsOnly);
     Entity_Class *LocalUnit() const;
+    // The world has ended the mission here.
+    bool EndedHere() const;
 
     // Links and timing.
     CWorld *world = nullptr;
@@ -534,6 +547,9 @@ private:
     // death from a kill request that came with the end) goes up at once.
     dt_Stats uploadedStats{};
     bool statsUploaded = false;
+    // Since the end: the life number each owned unit's state last went out
+    // with, by object id.
+    std::map<int, int> livesSentAfterTheEnd;
     // The connection's traffic when play began here, and that moment:
     // the game's end logs this machine's rate of packets and bytes.
     double playStartTime = -1;

@@ -170,6 +170,36 @@ int Armour_Lit(const Picture &p)
 }
 const int ARMOUR_WHOLE = 90;
 
+// The gauge's bar turns yellow below three quarters of the armour and red
+// below four tenths. The box beyond the bar's end shows the scene behind
+// it, where a blast's light reads as lit, and with blasts falling all
+// round the gear the length of the bar can be hidden in every picture;
+// its colour cannot, as the bar is drawn over the scene. Its left end is
+// read: all of it one of the two colours, and the same colour not just
+// above and below the box (a blast is not cut off at the box's edges).
+bool Yellow(const Rgb &c)
+{
+    return c.r > 180 && c.g > 180 && c.b < 60 && std::abs(c.r - c.g) < 30;
+}
+bool Red(const Rgb &c)
+{
+    return c.r > 180 && c.g < 60 && c.b < 60;
+}
+bool Armour_Bar_Is(const Picture &p, bool (*colour)(const Rgb &))
+{
+    bool bar = true, outside = false;
+    for (int x = 542; x < 547; ++x) {
+        for (int y = 420; y < 427; ++y)
+            bar = bar && colour(p.At(x, y));
+        outside = outside || colour(p.At(x, 415)) || colour(p.At(x, 431));
+    }
+    return bar && !outside;
+}
+bool Armour_Low(const Picture &p)
+{
+    return Armour_Bar_Is(p, Yellow) || Armour_Bar_Is(p, Red);
+}
+
 TEST_F(NetworkArtillery, AlicesStrikeFallsOnBobsMachineAndItsDeathsReachBoth)
 {
     ASSERT_NO_FATAL_FAILURE(Prepare(2, ARTILLERY_TIME_LIMIT));
@@ -205,7 +235,7 @@ TEST_F(NetworkArtillery, AlicesStrikeFallsOnBobsMachineAndItsDeathsReachBoth)
                 Keep(p, "bob-blast");
             }
             const int lit = Armour_Lit(p);
-            if (!hurt && lit > 0 && lit < ARMOUR_WHOLE - 5) {
+            if (!hurt && ((lit > 0 && lit < ARMOUR_WHOLE - 5) || Armour_Low(p))) {
                 hurt = true;
                 Keep(p, "bob-hurt");
             }

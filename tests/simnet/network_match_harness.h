@@ -320,6 +320,41 @@ public:
         return true;
     }
     void Hold(bool stopped) { kill(game, stopped ? SIGSTOP : SIGCONT); }
+    // True once every thread of the game has stopped after Hold(true): each
+    // thread stops as it next runs.
+    bool Held() const
+    {
+        const std::string tasks = "/proc/" + std::to_string(game) + "/task";
+        DIR *folder = opendir(tasks.c_str());
+        if (!folder)
+            return false;
+        bool held = true;
+        while (dirent *e = readdir(folder)) {
+            if (e->d_name[0] == '.')
+                continue;
+            // "tid (name) state ...": the name may hold spaces and brackets.
+            const std::string stat = Read_File(tasks + "/" + e->d_name + "/stat");
+            const size_t at = stat.rfind(')');
+            held = held && at != std::string::npos && at + 2 < stat.size() &&
+                   (stat[at + 2] == 'T' || stat[at + 2] == 't');
+        }
+        closedir(folder);
+        return held;
+    }
+    // The processor time the game has had, its threads together, in clock
+    // ticks (fields 14 and 15 of its stat, after the name).
+    long Processor_Ticks() const
+    {
+        const std::string stat = Read_File("/proc/" + std::to_string(game) + "/stat");
+        const size_t at = stat.rfind(')');
+        if (at == std::string::npos)
+            return -1;
+        long user = 0, system = 0;
+        return sscanf(stat.c_str() + at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &user,
+                      &system) == 2
+                   ? user + system
+                   : -1;
+    }
 
     std::string Log() const { return Read_File(home + "/.vesk/mt7/mt7.log"); }
     bool Logged(const std::string &text) const { return Log().find(text) != std::string::npos; }

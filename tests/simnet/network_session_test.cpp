@@ -977,6 +977,92 @@ TEST_F(NetworkJoin, AGameOverReceivedEndsTheWorldHereWithoutAnAnswer)
     net.reset();
 }
 
+// The host's player dies in the breath his game ends, before his next
+// state packet fell due, and a kill request that comes after the end takes
+// one of its computer units: no state goes out in play any more, yet the
+// other machine hears of each death, and once.
+TEST_F(NetworkJoin, DeathsAtTheEndAndAfterItStillReachTheOthersOnce)
+{
+    config.SetMpGameType(MP_DEATHMATCH);
+    DataTransfer transfer{};
+    MT7DRIVERS drivers = {nullptr, nullptr, &config};
+    std::unique_ptr<CWorld> world(new CWorld("t", &drivers, &transfer));
+    Entity_Class *local = Local();
+    world->RegisterUserObject(local);
+    Entity_Class *player = Unit(client | 0x8000, 2, client);
+    player->SetHuman(true);
+    player->SetRemote();
+    player->SetInitializing(false);
+    Entity_Class *computer = Unit(0x0101, 2, host);
+    ASSERT_NO_FATAL_FAILURE(Begin(0, world.get()));
+    Make_Global();
+    net->AddPlayer(player, true);
+    net->AddAIUnit(computer);
+
+    // The death reports the client reads (unit, life number), until a
+    // check point shows that it has read all the host sent before it.
+    std::vector<std::pair<uint16_t, uint8_t>> reports;
+    bool marked = false;
+    auto listen = [&] {
+        Frame();
+        while (packet *p = api[1]->GetMsgFromNetwork()) {
+            uint16_t object = 0;
+            uint8_t life = 0;
+            if (Packet_Type(*p) == Packet_Kind_Value('D', 'T') && Packet_Get_U16(*p, 4, object) &&
+                Packet_Get_U8(*p, 16, life))
+                reports.emplace_back(object, life);
+            marked = marked || Packet_Type(*p) == Packet_Kind_Value('W', 'Y');
+            api[1]->ReleasePacket(p);
+        }
+    };
+    auto reported = [&](uint16_t object) {
+        for (const auto &r : reports)
+            if (r.first == object)
+                return true;
+        return false;
+    };
+
+    local->InstantDeath();
+    net->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
+    ASSERT_TRUE(world->IsEnding());
+    ASSERT_TRUE(Wait_Until([&] {
+        listen();
+        return reported(0x8000);
+    })) << "the player's death at the end never reached the client";
+
+    const uint8_t computerLife = static_cast<uint8_t>(computer->GetLifeNumber() + 1);
+    packet *kill = Make('K', 'E', {0x01, 0x01, 0x01, 0x01, computerLife});
+    api[1]->SendPacketTo(kill, host, true);
+    api[1]->FlushNetwork();
+    delete kill;
+    ASSERT_TRUE(Wait_Until([&] {
+        listen();
+        return reported(0x0101);
+    })) << "the computer unit's death after the end never reached the client";
+    EXPECT_FALSE(computer->IsAlive());
+
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    char name[] = "1";
+    net->SendCheckPointPacket(Vector_3D_Class(0, 0, 0), 0, name, client);
+    ASSERT_TRUE(Wait_Until([&] {
+        listen();
+        return marked;
+    }));
+    const std::vector<std::pair<uint16_t, uint8_t>> once = {
+        {0x8000, static_cast<uint8_t>(local->GetLifeNumber())}, {0x0101, computerLife}};
+    EXPECT_EQ(reports, once);
+    // The world goes before the fixture's session, and without its scene:
+    // the player's unit leaves its lists.
+    Global_Network = nullptr;
+    net.reset();
+    for (Object_List *list : {Global_Entity_List, Global_Dynamic_List, Global_Display_List})
+        if (list && list->Find(local)) {
+            list->Extract(local);
+            local->Release();
+        }
+}
+
 TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)
 {
     Local();
