@@ -261,6 +261,15 @@ function(mt7_add_tools)
       add_executable(${name} ${src})
       # The shared units first: they use the foundation that the build links after them.
       target_link_libraries(${name} PRIVATE tool_units ${kind}_units)
+      # A build that reads another build's data tree runs only the tools its
+      # tests start (the programs that depend on them name them; see
+      # Mt7Data.cmake and Mt7ShellData.cmake): the others would be compiled
+      # and linked there for nothing, some 24 programs over the whole game
+      # in the optimised pass of scripts/test.sh. `--target NAME` still
+      # builds any of them.
+      if(MT7_DATA_FROM)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
     endforeach()
   endforeach()
 endfunction()

@@ -130,7 +130,7 @@ timed "sanitizer tests" run_tests "$top/build/test" "$@"
 # without debugging information, and the build takes a third less time.
 # Its tests read the data tree the sanitizer build made (the same sources
 # through the same tools; no test writes into it) rather than having every
-# data tool run a second time.
+# data tool run a second time; so it builds only the tools its tests start.
 timed "optimised build" build "$top/build/test-opt" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_SANITIZE=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   "-DMT7_DATA_FROM=$top/build/test"

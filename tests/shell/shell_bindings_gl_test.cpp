@@ -252,15 +252,17 @@ TEST_F(ShellBindings, ClearAllOnPressResetDefaultsClearSelectedAndTheKeysDialog)
 {
     const std::string forward = LabelOf("Forward");
     // Clear all works on the press of the button.
+    // Each step waits for the mouse thread to take it: a fixed few passes
+    // went by before it had on a loaded machine.
     tagRECT r = ScreenRect(EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_ALL);
     PushMouse(SDL_MOUSEMOTION, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Wait(6);
+    MouseTaken();
     PushMouse(SDL_MOUSEBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Wait(6);
+    MouseTaken();
     EXPECT_EQ(Shown(forward.c_str()), mt7_Text(Config()->m_noControl));
     EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_UNDO));
     PushMouse(SDL_MOUSEBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Wait(6);
+    MouseTaken();
 
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_RESET_DEFAULT);
     EXPECT_EQ(Shown(forward.c_str()), "W");

@@ -307,12 +307,18 @@ protected:
     {
         std::vector<Uint32> out;
         SDL_Surface *screen = SDL_GetVideoSurface();
-        if (!screen)
+        if (!screen || r.right <= r.left || r.bottom <= r.top)
             return out;
+        // Sized once and filled through a pointer: the tests capture whole
+        // windows and every control of them, and the unoptimised test code
+        // of the sanitizer build spent a tenth of a screen test growing the
+        // vector a pixel at a time.
+        out.resize(static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top));
+        Uint32 *next = out.data();
         SDL_LockSurface(screen);
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                out.push_back(Pixel(screen, x, y));
+                *next++ = Pixel(screen, x, y);
         SDL_UnlockSurface(screen);
         return out;
     }
