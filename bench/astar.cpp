@@ -11,11 +11,19 @@
 // 390 us; with a cell seen before taken from the visited set without asking
 // the ground again, and the open set a 4-way heap ordered by one integer,
 // 285 to 400 us against 287 to 510 us (1.0 to 1.3 times; the machine's load
-// moved both). Each search files some 4200 cells for 1024 expansions; what
-// is left is the heap (each new cell, nearer the goal than those waiting,
-// climbs to its top), the visited set's probes and the five questions a
-// new cell asks the ground (surface, objects, height, slope, water) where
-// the textbook asks one.
+// moved both). Each search files some 4200 cells for 1024 expansions. With
+// one probe of the visited set for each neighbour (it finds a cell seen
+// before and keeps the free slot for a new one), the ground's height read
+// once a cell, the sets' operations inlined and the open set's least entry
+// kept beside its heap (the cell a search takes next is mostly one it has
+// just filed, which then never enters the heap), seven runs alternating with
+// the previous build (load 22 to 35 on 8 shared cores; median of five
+// repetitions each): ours 147 to 260 us, median 204, against the textbook's
+// 354 to 544, median 438 (2.2 times; 1.5 to 3.2 run by run); the previous
+// build 319 to 581 us, median 436, against 346 to 649 (1.2 times). What is
+// left is mostly the visited set's probes (its table outgrows the first
+// cache) and the four questions a new cell asks the ground (surface,
+// objects, height, slope) where the textbook asks one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

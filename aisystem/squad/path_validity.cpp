@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double VALID_WATER_EPSILON = 0.00001;
 // Surface kinds (bits 2-5 of the surface flags): 2 is never walked, 1 is
 // walked even where objects stand.
 constexpr int VALID_KIND_SHIFT = 2;
@@ -139,7 +138,7 @@ bool Terrain_Path_Ground::Object_Box(CTerrain *terrain, const Vector_3D_Class &p
 
 // The surface test common to both forms: false for damaging ground (when
 // hazards are avoided) and for ground of kind 2.
-bool AStar_Pathfinder::Valid_Surface(float x, float z, bool &kind_one)
+inline bool AStar_Pathfinder::Valid_Surface(float x, float z, bool &kind_one)
 {
     kind_one = false;
     int damage = 0, flags = 0;
@@ -154,6 +153,11 @@ bool AStar_Pathfinder::Valid_Surface(float x, float z, bool &kind_one)
 
 bool AStar_Pathfinder::IsValid(astar_node_struct *node)
 {
+    return Valid_Cell(node, nullptr);
+}
+
+bool AStar_Pathfinder::Valid_Cell(astar_node_struct *node, const float *height)
+{
     node->anchor = nullptr;
     bool kind_one = false;
     if (!Valid_Surface(node->x, node->z, kind_one))
@@ -161,7 +165,7 @@ bool AStar_Pathfinder::IsValid(astar_node_struct *node)
     bool on_walkable = false;
     if (CheckForObjects(node, on_walkable))
         return on_walkable || kind_one;
-    node->y = ground->Height(work.terrain, node->x, node->z);
+    node->y = height ? *height : ground->Height(work.terrain, node->x, node->z);
     return CheckWaterLevel(node->y) && CheckSlope(node->x, node->y, node->z);
 }
 
@@ -207,11 +211,6 @@ void AStar_Pathfinder::FindValid(Vector_3D_Class &point, unsigned int flags)
         }
 }
 
-bool AStar_Pathfinder::CheckForObjects(Vector_3D_Class &point, walkable_node_struct *&anchor, bool &on_walkable)
-{
-    return ground->Objects(work.terrain, point, work.unit_size, work.unit, anchor, on_walkable);
-}
-
 bool AStar_Pathfinder::CheckForObjects(astar_node_struct *node, bool &on_walkable)
 {
     Vector_3D_Class at(node->x, node->y, node->z);
@@ -223,20 +222,6 @@ bool AStar_Pathfinder::CheckForObjects(astar_node_struct *node, bool &on_walkabl
         node->z = static_cast<float>(p.z);
     }
     return found;
-}
-
-bool AStar_Pathfinder::CheckWaterLevel(float y)
-{
-    const double depth = static_cast<double>(Water_Level()) - y;
-    return !(depth > VALID_WATER_EPSILON && work.limit_depth && depth > work.unit_size);
-}
-
-bool AStar_Pathfinder::CheckSlope(float x, float y, float z)
-{
-    if (work.ignore_slope)
-        return true;
-    const Vector_3D_Class normal = ground->Normal(work.terrain, x, y, z);
-    return std::fabs(normal.y) >= work.slope_cos;
 }
 
 bool AStar_Pathfinder::IsWalkableObject(Vector_3D_Class &point)

@@ -23,8 +23,6 @@ constexpr int POOL_NODES = 2048;
 constexpr int POOL_AVL_NODES = 1024;
 constexpr int POOL_COMPARABLES = 1024;
 constexpr int POOL_TARGETS = 512;
-// Water counts as standing above a point by more than this.
-constexpr double PATH_WATER_EPSILON = 0.00001;
 // The step index a solution compares: bit 5 doubles as the waypoint mark.
 constexpr uint16_t PATH_TURN_MASK = 0x1F;
 
@@ -193,11 +191,17 @@ void AStar_Pathfinder::SetGround(Path_Ground *own)
 void AStar_Pathfinder::AddToOpen(astar_node_struct *node)
 {
     MT7_ASSERT_MSG(node != nullptr, "pathfinding.cpp", "n!=__null");
+    Open_Node(node);
+}
+
+inline void AStar_Pathfinder::Open_Node(astar_node_struct *node)
+{
     MT7_ASSERT_MSG(work.open_set != nullptr, "pathfinding.cpp", "tnode!=__null");
     MT7_ASSERT_MSG(!(node->flags & ASTAR_OPEN), "pathfinding.cpp", "found==__null");
-    work.open_set->Insert(node);
+    work.open_set->Insert(node, node->f_cost, node->key);
     node->flags |= ASTAR_OPEN;
-    AddToVisited(node);
+    if (!(node->flags & ASTAR_VISITED))
+        AddToVisited(node);
 }
 
 astar_node_struct *AStar_Pathfinder::PopFromOpen()
@@ -244,19 +248,13 @@ astar_node_struct *AStar_Pathfinder::IsOnClosed(astar_node_struct *node)
 
 // ---- Search ------------------------------------------------------------------
 
-double AStar_Pathfinder::h(astar_node_struct *node)
-{
-    const double dx = node->x - work.goal.x, dy = node->y - work.goal.y, dz = node->z - work.goal.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // Climbing and wading are paid on the same squared scale as distance.
 double AStar_Pathfinder::g(astar_node_struct *node, COST_TABLE *step)
 {
     return Step_Cost(node->parent, node->y, step);
 }
 
-double AStar_Pathfinder::Step_Cost(const astar_node_struct *parent, float y, COST_TABLE *step)
+inline double AStar_Pathfinder::Step_Cost(const astar_node_struct *parent, float y, COST_TABLE *step)
 {
     double cost = step->cost;
     if (parent) {
@@ -264,20 +262,9 @@ double AStar_Pathfinder::Step_Cost(const astar_node_struct *parent, float y, COS
         cost += dy * dy + parent->g_cost;
     }
     const double depth = static_cast<double>(Water_Level()) - y;
-    if (work.avoid_hazards && depth > PATH_WATER_EPSILON)
+    if (work.avoid_hazards && depth > ASTAR_WATER_EPSILON)
         cost += (depth + 1) * step->cost;
     return cost;
-}
-
-uint32_t AStar_Pathfinder::NodeOffset(float x, float z)
-{
-    const double cell = (static_cast<double>(x) * 4096 + z) * 0.5;
-    return static_cast<uint32_t>(static_cast<int64_t>(cell));
-}
-
-uint32_t AStar_Pathfinder::NodeOffset(astar_node_struct *node)
-{
-    return NodeOffset(node->x, node->z);
 }
 
 void AStar_Pathfinder::Initialize(AStar_Context *context, unsigned int &flags)
@@ -372,33 +359,64 @@ bool AStar_Pathfinder::IsGoal(astar_node_struct *node)
 
 void AStar_Pathfinder::NextGeneration(astar_node_struct *parent)
 {
-    walkable_node_struct *anchor = parent->anchor;
-    const int count = anchor ? anchor->Value : static_cast<int>(DR_MAX);
-    walkable_node_struct *links = anchor ? static_cast<walkable_node_struct *>(anchor->Link) : nullptr;
-    if (anchor && !links)
+    if (parent->anchor) {
+        Walkable_Generation(parent);
         return;
-    for (int i = 0; i < count; ++i) {
-        COST_TABLE *step = &work.cost_table[anchor ? 0 : i];
+    }
+    AStar_Visited_Set &visited = *work.visited_set;
+    for (unsigned int i = 0; i < DR_MAX; ++i) {
+        COST_TABLE *step = &work.cost_table[i];
+        const float x = parent->x + step->dx, z = parent->z + step->dz;
+        // One probe of the visited set serves both a cell seen before and
+        // the filing of a new one.
+        const uint32_t key = NodeOffset(x, z);
+        const size_t slot = visited.Slot_For(key);
+        astar_node_struct *seen = visited.At(slot);
+        // A cell filed before was found valid then, and its validity and
+        // height depend on the cell alone: only a cheaper cost can come of
+        // it, so the ground is not asked again.
+        if (seen && !seen->anchor && seen->x == x && seen->z == z) {
+            Take_Cheaper(seen, static_cast<float>(Step_Cost(parent, seen->y, step)));
+            continue;
+        }
+        // The height read here is the one the cell test reads.
+        const float height = ground->Height(work.terrain, x, z);
         astar_node_struct *child = GetFreeNode();
         child->parent = parent;
-        if (anchor) {
-            path_place_node(child, links[i].Placement.Position());
-        } else {
-            child->x = parent->x + step->dx;
-            child->z = parent->z + step->dz;
-            // A cell filed before was found valid then, and its validity
-            // and height depend on the cell alone: only a cheaper cost can
-            // come of it, so the ground is not asked again.
-            if (astar_node_struct *seen = Seen_Plain_Cell(child->x, child->z)) {
-                ReleaseNode(child);
-                Take_Cheaper(seen, static_cast<float>(Step_Cost(parent, seen->y, step)));
-                continue;
-            }
-            child->y = ground->Height(work.terrain, child->x, child->z);
-            const float water = Water_Level();
-            if (work.float_on_water && water > child->y)
-                child->y = water;
+        child->x = x;
+        child->z = z;
+        child->y = height;
+        const float water = Water_Level();
+        if (work.float_on_water && water > child->y)
+            child->y = water;
+        child->flags = static_cast<uint16_t>((child->flags & ~ASTAR_STEP_MASK) | (i & ASTAR_STEP_MASK));
+        if (!Valid_Cell(child, &height)) {
+            ReleaseNode(child);
+            continue;
         }
+        child->g_cost = static_cast<float>(Step_Cost(parent, child->y, step));
+        child->key = NodeOffset(child);
+        // A cell snapped onto a structure's node has a key of its own.
+        if (!seen && child->key == key)
+            Open_New(child, slot);
+        else
+            File_Visited(child);
+    }
+}
+
+// The neighbours of a node on a structure: the nodes its anchor links to,
+// each priced as an axis step.
+void AStar_Pathfinder::Walkable_Generation(astar_node_struct *parent)
+{
+    walkable_node_struct *anchor = parent->anchor;
+    walkable_node_struct *links = static_cast<walkable_node_struct *>(anchor->Link);
+    if (!links)
+        return;
+    COST_TABLE *step = &work.cost_table[0];
+    for (int i = 0; i < anchor->Value; ++i) {
+        astar_node_struct *child = GetFreeNode();
+        child->parent = parent;
+        path_place_node(child, links[i].Placement.Position());
         child->flags = static_cast<uint16_t>((child->flags & ~ASTAR_STEP_MASK) | (i & ASTAR_STEP_MASK));
         if (!IsValid(child)) {
             ReleaseNode(child);
@@ -421,38 +439,37 @@ void AStar_Pathfinder::File_Child(astar_node_struct *child, COST_TABLE *step)
 void AStar_Pathfinder::File_Visited(astar_node_struct *child)
 {
     // One probe both finds a visited cell and files a new one.
-    astar_node_struct *node = work.visited_set->Insert(child);
-    if (!node)
-        child->flags |= ASTAR_VISITED;
-    if (node) {
+    const size_t slot = work.visited_set->Slot_For(child->key);
+    if (astar_node_struct *node = work.visited_set->At(slot)) {
         const float g_cost = child->g_cost;
         ReleaseNode(child);
         Take_Cheaper(node, g_cost);
         return;
     }
+    Open_New(child, slot);
+}
+
+// A cell met for the first time, its cost and key set, filed in the free
+// slot of the visited set its key probed, and opened.
+inline void AStar_Pathfinder::Open_New(astar_node_struct *child, size_t slot)
+{
+    child->flags |= ASTAR_VISITED;
+    work.visited_set->Fill(slot, child->key, child);
     child->h_cost = static_cast<float>(h(child));
     child->f_cost = child->g_cost + child->h_cost;
-    AddToOpen(child);
+    Open_Node(child);
 }
 
 // A cell seen before keeps its parent and estimate but takes a cheaper cost,
 // and is opened again.
-void AStar_Pathfinder::Take_Cheaper(astar_node_struct *node, float g_cost)
+inline void AStar_Pathfinder::Take_Cheaper(astar_node_struct *node, float g_cost)
 {
     if (node->g_cost <= g_cost)
         return;
     node->g_cost = g_cost;
     node->flags = static_cast<uint16_t>(node->flags & ~ASTAR_CLOSED);
     if (!(node->flags & ASTAR_OPEN))
-        AddToOpen(node);
-}
-
-// The node filed for the grid cell at (x, z) when it stands there itself
-// (not moved onto a structure's anchor), else null.
-astar_node_struct *AStar_Pathfinder::Seen_Plain_Cell(float x, float z)
-{
-    astar_node_struct *seen = work.visited_set->Search(NodeOffset(x, z));
-    return seen && !seen->anchor && seen->x == x && seen->z == z ? seen : nullptr;
+        Open_Node(node);
 }
 
 void AStar_Pathfinder::FindPathQuick(AStar_Context *context)
@@ -478,7 +495,7 @@ void AStar_Pathfinder::March(AStar_Context *context, bool in_space)
     }
     Vector_3D_Class step(0, 0, 0);
     double step_length = 0;
-    if (distance > PATH_WATER_EPSILON) {
+    if (distance > ASTAR_WATER_EPSILON) {
         step = work.goal - work.start;
         const double length = std::sqrt(step.Dot_Product(step));
         step = (work.unit_size / length) * step;
@@ -496,7 +513,8 @@ void AStar_Pathfinder::March(AStar_Context *context, bool in_space)
             at.y = static_cast<float>(last.y + step.y);
         else
             at.y = ground->Height(work.terrain, at.x, at.z);
-        if (!(in_space ? IsValid3D(&at) : IsValid(&at)))
+        const float height = at.y;
+        if (!(in_space ? IsValid3D(&at) : Valid_Cell(&at, &height)))
             break;
         last = path_node_position(&at);
     }

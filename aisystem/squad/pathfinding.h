@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,8 @@ void ReleaseAVLNode(AvlNode<astar_node_struct *> *node);
 constexpr uint32_t ASTAR_CALL_EXPANSIONS = 128;
 constexpr uint32_t ASTAR_SEARCH_EXPANSIONS = 2048;
 constexpr int ASTAR_FIND_VALID_RINGS = 63;
+// Water counts as standing above a point by more than this.
+constexpr double ASTAR_WATER_EPSILON = 0.00001;
 
 class AStar_Pathfinder : public Ref_Class {
 public:
@@ -74,10 +77,18 @@ public:
     astar_node_struct *IsOnClosed(astar_node_struct *node);
 
     // Search.
-    double h(astar_node_struct *node);
+    double h(astar_node_struct *node)
+    {
+        const double dx = node->x - work.goal.x, dy = node->y - work.goal.y, dz = node->z - work.goal.z;
+        return dx * dx + dy * dy + dz * dz;
+    }
     double g(astar_node_struct *node, COST_TABLE *step);
-    static uint32_t NodeOffset(astar_node_struct *node);
-    static uint32_t NodeOffset(float x, float z);
+    static uint32_t NodeOffset(astar_node_struct *node) { return NodeOffset(node->x, node->z); }
+    static uint32_t NodeOffset(float x, float z)
+    {
+        const double cell = (static_cast<double>(x) * 4096 + z) * 0.5;
+        return static_cast<uint32_t>(static_cast<int64_t>(cell));
+    }
     void Initialize(AStar_Context *context, unsigned int &flags);
     void FindPath(AStar_Context *context);
     void FindPathQuick(AStar_Context *context);
@@ -112,10 +123,27 @@ public:
     bool IsValid(Hierarchy_Object_Class *unit, Vector_3D_Class &from, Vector_3D_Class &to, unsigned int flags,
                  float size);
     void FindValid(Vector_3D_Class &point, unsigned int flags);
-    bool CheckForObjects(Vector_3D_Class &point, walkable_node_struct *&anchor, bool &on_walkable);
+    bool CheckForObjects(Vector_3D_Class &point, walkable_node_struct *&anchor, bool &on_walkable)
+    {
+        return ground->Objects(work.terrain, point, work.unit_size, work.unit, anchor, on_walkable);
+    }
     bool CheckForObjects(astar_node_struct *node, bool &on_walkable);
-    bool CheckWaterLevel(float y);
-    bool CheckSlope(float x, float y, float z);
+    // Fails where water stands over `y`, the depth is limited and the
+    // water deeper than the unit's size.
+    bool CheckWaterLevel(float y)
+    {
+        const double depth = static_cast<double>(Water_Level()) - y;
+        return !(depth > ASTAR_WATER_EPSILON && work.limit_depth && depth > work.unit_size);
+    }
+    // Passes where slopes are ignored or the ground's normal is at most the
+    // request's slope from the vertical.
+    bool CheckSlope(float x, float y, float z)
+    {
+        if (work.ignore_slope)
+            return true;
+        const Vector_3D_Class normal = ground->Normal(work.terrain, x, y, z);
+        return std::fabs(normal.y) >= work.slope_cos;
+    }
     bool IsWalkableObject(Vector_3D_Class &point);
     bool IsWalkableObject(astar_node_struct *node);
 
@@ -162,10 +190,15 @@ private:
     void Mark_Waypoints(astar_node_struct *best);
     void Append_User_Path(Path_Target_List *list, Vector_3D_Class *final_target, UserPath *user_path,
                           unsigned int skip);
+    // IsValid of a node whose ground height at its cell is known (null: asked).
+    bool Valid_Cell(astar_node_struct *node, const float *height);
+    void Walkable_Generation(astar_node_struct *parent);
     void File_Child(astar_node_struct *child, COST_TABLE *step);
     void File_Visited(astar_node_struct *child);
+    void Open_New(astar_node_struct *child, size_t slot);
+    // AddToOpen for the search's own nodes (never null).
+    void Open_Node(astar_node_struct *node);
     void Take_Cheaper(astar_node_struct *node, float g_cost);
-    astar_node_struct *Seen_Plain_Cell(float x, float z);
     double Step_Cost(const astar_node_struct *parent, float y, COST_TABLE *step);
     void March(AStar_Context *context, bool in_space);
     void Open_Start(AStar_Context *context, astar_node_struct *node, uint32_t key);

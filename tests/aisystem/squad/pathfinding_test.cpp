@@ -3,7 +3,10 @@
 // rings, straight-line clearance and the march.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "aisystem/squad/path_follower.h"
@@ -123,6 +126,54 @@ TEST_F(Planner, EqualTotalsLeaveTheOpenSetBySmallerUnsignedKey)
     // The stack nodes must not go to the pools.
     c->visited_set->Clear();
     c->Release();
+}
+
+// Filings and removals interleaved as a search makes them (new cells often
+// the least of all, a cell filed again after it left, the set emptied and
+// used again): every removal is the least entry by total, then key, as a
+// sorted reference has it, across the storage's growth.
+TEST(AStarOpenSet, EveryRemovalIsTheLeastByTotalThenKey)
+{
+    AStar_Open_Set open;
+    std::vector<astar_node_struct> nodes(3000);
+    std::set<std::pair<float, uint32_t>> reference;
+    uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 2; ++round) {
+        size_t filed = 0;
+        float least = 1e6f;
+        for (int step = 0; step < 6000; ++step) {
+            const uint32_t r = next() >> 8;
+            if (r % 5 < 3 && filed < nodes.size()) {
+                astar_node_struct &n = nodes[filed];
+                n.key = (r * 2654435761u) ^ static_cast<uint32_t>(filed);
+                // Mostly below everything waiting, now and then anywhere;
+                // some totals shared.
+                n.f_cost = (r % 7 == 0) ? static_cast<float>(r % 64) * 1000.0f : least - static_cast<float>(r % 3);
+                least = std::min(least, n.f_cost);
+                open.Insert(&n);
+                reference.insert({n.f_cost, n.key});
+                ++filed;
+            } else if (!reference.empty()) {
+                astar_node_struct *n = open.Pop();
+                ASSERT_NE(n, nullptr) << step;
+                ASSERT_EQ(std::make_pair(n->f_cost, n->key), *reference.begin()) << round << " " << step;
+                reference.erase(reference.begin());
+            }
+            ASSERT_EQ(open.Count(), reference.size());
+        }
+        while (!reference.empty()) {
+            astar_node_struct *n = open.Pop();
+            ASSERT_NE(n, nullptr);
+            ASSERT_EQ(std::make_pair(n->f_cost, n->key), *reference.begin());
+            reference.erase(reference.begin());
+        }
+        EXPECT_EQ(open.Pop(), nullptr);
+        EXPECT_TRUE(open.IsEmpty());
+        open.Insert(&nodes[0]);
+        open.Clear();
+        EXPECT_TRUE(open.IsEmpty());
+    }
 }
 
 TEST_F(Planner, ACheaperWayReopensAClosedCellKeepingParentAndTotal)
