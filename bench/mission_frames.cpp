@@ -5,7 +5,9 @@
 // the mission's load (entry to its first frame), 1 000 frames each split at
 // the frame's first clear of the screen into the simulation before it and
 // the drawing after it (minimum, median and maximum, in milliseconds), and
-// the process's peak memory. Needs a display (Xvfb will do).
+// the process's peak memory, and the processor time a frame took (all the
+// process's threads, the driver's among them: on a busy machine it varies
+// less than the real time). Needs a display (Xvfb will do).
 //
 // The simulation runs on a clock of its own that moves 10 ms a reading, so
 // every run steps the same mission; the figures are real time.
@@ -21,10 +23,12 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -39,11 +43,19 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point Entered;           // sim_main called
 std::vector<Clock::time_point> Starts;   // each frame's start
 std::vector<Clock::time_point> Clears;   // each frame's first clear
+std::vector<double> Cpu_Starts;          // the process's processor time at each frame's start, ms
 DWORD Fake_Now = 0;
 
 DWORD Fake_Clock()
 {
     return Fake_Now += 10;
+}
+
+double Cpu_Now_Ms()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6;
 }
 
 double Ms(Clock::duration d)
@@ -69,8 +81,10 @@ extern "C" int SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction acti
 {
     using Peep = int (*)(SDL_Event *, int, SDL_eventaction, Uint32);
     static Peep real = reinterpret_cast<Peep>(dlsym(RTLD_NEXT, "SDL_PeepEvents"));
-    if (!events && count == 0 && action == SDL_PEEKEVENT && mask == SDL_QUITMASK)
+    if (!events && count == 0 && action == SDL_PEEKEVENT && mask == SDL_QUITMASK) {
         Starts.push_back(Clock::now());
+        Cpu_Starts.push_back(Cpu_Now_Ms());
+    }
     return real(events, count, action, mask);
 }
 
@@ -125,6 +139,7 @@ static void BM_DemoMission(benchmark::State &state)
     for (auto _ : state) {
         Starts.clear();
         Clears.clear();
+        Cpu_Starts.clear();
         Timers_Set_Clock(Fake_Clock);
         const char *mission = getenv("MT7_BENCH_MISSION");
         std::string cmdline = mission && *mission ? mission : "demo.wld";
@@ -138,16 +153,30 @@ static void BM_DemoMission(benchmark::State &state)
                                 .c_str());
         return;
     }
-    std::vector<double> sim, draw, frame;
+    std::vector<double> sim, draw, frame, cpu;
     for (long i = 0; i < FRAMES; ++i) {
         sim.push_back(Ms(Clears[i] - Starts[i]));
         draw.push_back(Ms(Starts[i + 1] - Clears[i]));
         frame.push_back(Ms(Starts[i + 1] - Starts[i]));
+        cpu.push_back(Cpu_Starts[i + 1] - Cpu_Starts[i]);
     }
     state.counters["load_ms"] = Ms(Starts[0] - Entered);
     Report(state, "sim", sim);
     Report(state, "draw", draw);
     Report(state, "frame", frame);
+    Report(state, "cpu", cpu);
+    state.counters["cpu_mean_ms"] = (Cpu_Starts[FRAMES] - Cpu_Starts[0]) / FRAMES;
+    // A frame over 50 ms (real or processor time) once the mission has run
+    // a second is a hitch the player sees: count them and name each on the
+    // error stream.
+    long slow = 0;
+    for (long i = 0; i < FRAMES; ++i)
+        if (Ms(Starts[i] - Starts[0]) > 1000.0 && (frame[i] > 50.0 || cpu[i] > 50.0)) {
+            ++slow;
+            std::fprintf(stderr, "slow frame %ld at %.0f ms: %.1f ms (sim %.1f, draw %.1f, cpu %.1f)\n", i,
+                         Ms(Starts[i] - Starts[0]), frame[i], sim[i], draw[i], cpu[i]);
+        }
+    state.counters["slow_after_1s"] = slow;
     double total = Ms(Starts[FRAMES] - Starts[0]);
     state.counters["fps"] = FRAMES * 1000.0 / total;
     struct rusage usage;
