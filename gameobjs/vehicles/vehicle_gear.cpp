@@ -136,6 +136,8 @@ void CGear::Gear_Setup()
     landingSeverity = 0.0;
     safeLandingSpeed = 2.0 * PHYSICS_GRAVITATIONAL_CONSTANT;
     fatalLandingSpeed = 4.0 * PHYSICS_GRAVITATIONAL_CONSTANT;
+    for (IIR_2_Filter_Class &f : gearFilters)
+        f = IIR_2_Filter_Class(2.0, 1.0, 0.0);
     gaitFirst = sliding = false;
     stepping = true;
     fallState = 0;

@@ -174,7 +174,10 @@ void CMount::FireWeaponTrack(COrder *order, double dt)
         return;
     }
     double a = Facing_Angle(target->Get_Transform()->Position());
-    Turn_Request(a);
+    // A mount on the move must stop before it turns: this frame it neither
+    // fires nor steers.
+    if (!Turn_Request(a))
+        return;
     a = std::fabs(a) > maxTurnStep ? fsign(a) : 0.0;
     FireWeapon();
     Compute_Movement(static_cast<float>(a), 0.0f);
@@ -326,8 +329,10 @@ Vehicle_Path_Move CMount::Path_Move_Step(COrder *order, double dt, bool userPath
         return Vehicle_Path_Move::DRIVING;
     }
     if (std::fabs(a) > dt * MOUNT_STANDING_TURN_RATE) {
-        Turn_Request(a);
-        Compute_Movement(static_cast<float>(fsign(a)), 0.0f);
+        // A walking mount is stopped first; it steers into the turn only
+        // once it stands or turns.
+        if (Turn_Request(a))
+            Compute_Movement(static_cast<float>(fsign(a)), 0.0f);
         return Vehicle_Path_Move::DRIVING;
     }
     EnterMovementMode();

@@ -110,6 +110,8 @@ void Biped_Gear_Class::Set_Walker_Physics()
     strafeLimit = STRAFE_LIMIT;
     strafeFilter.Set_Memories(0.0, 0.0);
     strafeFiltered = strafePrevious = 0.0;
+    for (IIR_2_Filter_Class &f : gearFilters)
+        f.Set_Memories(0.0, 0.0);
     steerValue = throttleValue = 0.0f;
     pushBackActive = false;
     pushBackTime = 0.0f;

@@ -329,6 +329,9 @@ protected:
     // coefficients widened).
     IIR_2_Filter_Class strafeFilter{0.20000000298023224, -0.7999999970197678, 0.0};
     double strafeFiltered, strafePrevious;   // latest and previous filter outputs
+    // The gear's two spare filters, y = 2 x - y1, at rest until a gear
+    // control feeds them (none does yet).
+    IIR_2_Filter_Class gearFilters[2]{{2.0, 1.0, 0.0}, {2.0, 1.0, 0.0}};
     double strafeLimit;
     float steerValue, throttleValue;
     bool pushBackActive;

@@ -23,6 +23,8 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
+#include "aisystem/squad/path_follower.h"
+#include "aisystem/squad/pathfinding.h"
 #include "terrain/terrain.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/gear_animations.h"
@@ -611,6 +613,67 @@ TEST_F(LeggedUnit, AMountOrderedStraightToAPointTurnsOntoItsLineAndGetsThere)
     EXPECT_EQ(turns[1], CMount::EVENT_TURN_NEGATIVE) << "swung right, it turns back left";
     EXPECT_LT(swungTo, -0.3);
     EXPECT_LT(std::fabs(lineAfterSwing), mount->GetMaxTurnStep()) << "back on its line";
+}
+
+// A mount walking when its route or the unit it fires at turns a quarter
+// off to its right must stop before it turns on the spot: the turn request
+// queues the stop, and that frame it neither steers nor fires. Once it
+// stands, it turns right.
+TEST_F(LeggedUnit, AWalkingMountStopsBeforeItTurnsOnTheSpot)
+{
+    Load("Mount_Object", "pacer");
+    auto *mount = dynamic_cast<CMount *>(unit);
+    ASSERT_NE(mount, nullptr);
+    Take_Orders();
+    CBrainContext *brain = mount->GetBrain();
+    brain->speed_factor = 0.8f;
+    // Its nose is -z, its right +x.
+    const Vector_3D_Class aside = mount->Get_Transform()->Position() + Vector_3D_Class(30.0, 0.0, 0.0);
+    CPath *path = new CPath;
+    path->targets = new Path_Target_List;
+    path->targets->Append(new path_target_node_struct{nullptr, aside});
+    path->unit_size = 2;
+    path->status = PATH_FOLLOWING;
+    brain->Hold_Path(path);
+    Entity_Class *mark = new Entity_Class(false);
+    mark->Set_Transform(Matrix_3D_Class(0, 0, 0, aside));
+
+    COrder route(ORDER_MOVETO, ORDER_FLAG_POINT, nullptr, nullptr, nullptr);
+    route.status = ORDER_STATUS_RUNNING;
+    route.work_state = 0;
+    COrder track(ORDER_FIREWPN_V, ORDER_FLAG_UNIT, nullptr, nullptr, nullptr);
+    track.params[0].p = mark;
+    track.status = ORDER_STATUS_RUNNING;
+    track.time = 10.0;
+    for (COrder *order : {&route, &track}) {
+        SCOPED_TRACE(order->type);
+        mount->Compute_Movement(0.0f, 0.0f);
+        if (manager->Get_Current_State() != CMount::STATE_IDLE) {
+            ASSERT_TRUE(Reach(CMount::EVENT_STOP, CMount::STATE_IDLE));
+        }
+        ASSERT_TRUE(Reach(CMount::EVENT_WALK, CMount::STATE_WALK));
+        mount->StopWeapon();
+        mount->Compute_Movement(0.25f, -0.5f);
+        const double held = mount->GetStickTurn();
+        mount->ExecuteOrder(order, *Terrain, FRAME_TIME);
+        EXPECT_EQ(mount->GetLastEvent(), CMount::EVENT_STOP);
+        EXPECT_EQ(mount->GetStickTurn(), held) << "no steering while it stops";
+        EXPECT_FALSE(mount->IsFiringWeapon());
+        EXPECT_EQ(order->status, ORDER_STATUS_RUNNING);
+        for (int frame = 0; frame < 40 && manager->Get_Current_State() != CMount::STATE_IDLE; ++frame)
+            Frame();
+        ASSERT_EQ(manager->Get_Current_State(), CMount::STATE_IDLE);
+        mount->ExecuteOrder(order, *Terrain, FRAME_TIME);
+        EXPECT_EQ(mount->GetLastEvent(), CMount::EVENT_TURN_POSITIVE);
+        EXPECT_GT(mount->GetStickTurn(), held) << "standing, it steers into the turn";
+        for (int frame = 0; frame < 10 && manager->Get_Current_State() != CMount::STATE_TURN_POSITIVE; ++frame)
+            Frame();
+        EXPECT_EQ(manager->Get_Current_State(), CMount::STATE_TURN_POSITIVE);
+    }
+    mount->StopWeapon();
+    brain->Hold_Path(nullptr);
+    path->Release();
+    mark->Release();
 }
 
 // A gear skating on its wheels leans into its turn by the stick it is
