@@ -72,6 +72,9 @@ public:
     {
         MT7_ASSERT(Index < Count, "heaps");
         MT7_ASSERT(Index >= 0, "heaps");
+        // Push keeps it so; said here, it also tells the optimiser that the
+        // sift below never reads past the Max_Count + 1 nodes.
+        MT7_ASSERT(Count <= Max_Count, "heaps");
         Node moving = Nodes[Count];
         --Count;
         int b = Index + 1;
