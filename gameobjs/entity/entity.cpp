@@ -105,7 +105,12 @@ void Entity_Class::Set_Class_Defaults()
     maxSpeed = movement1 * 6 * ENTITY_KMH_TO_MS;
     steering = manoeuvrability * 0.01f + 0.08f;
     maxWalkSpeed = maxRunSpeed = 0;
-    leftFootSound = rightFootSound = 0;
+    // The walking units' foot phases when their definition names none: one
+    // foot falls at the start of the walk and the other half-way through.
+    // Two equal phases would find a step on every call after the first, and
+    // a step right after a step is silent.
+    leftFootSound = 0;
+    rightFootSound = 0.5f;
     dead = injured = limping = 0;
     tacticalEnabled = 1;
     irUv = radarLevel = heat = ultraSonic = motion = magnetic = 10000;

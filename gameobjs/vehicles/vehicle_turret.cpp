@@ -10,6 +10,7 @@
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
+#include "terrain/collision.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr double TURRET_AIM_REACH = 0.5;
 constexpr float TURRET_LOOK_TIME = 2.0f;
 constexpr float TURRET_STEERING = 13.899999618530273f;
 constexpr int TURRET_SENSORS = -1;
+// Object flag bit 60 (in Render_Flags), as every unit that moves its parts.
+constexpr uint32_t TURRET_SPINNING_BIT = 1u << (60 - 32);
 char TURRET_PITCH_JOINT[] = "JXA";
 char TURRET_YAW_JOINT[] = "JYA";
 
@@ -38,6 +41,12 @@ CTurret::CTurret(char *name, bool userControlled, char *definition, char **weapo
     // carry the moving-unit mark; a turret never moves, but it must be
     // stepped to aim its joints and fire.
     SetMovingUnit(true);
+    // It stands in the way of whatever moves (the obstacle bit), and its
+    // parts turn on their joints: the collision pass rebuilds their boxes
+    // every frame only for an object marked so, and a shot would meet the
+    // gun where it first stood.
+    Game_Flags |= OBJ_FLAG_OBSTACLE;
+    Render_Flags |= RENDER_FLAG_MOVING_PARTS | TURRET_SPINNING_BIT;
     Build_Joints();
     // A turret turns on its joints, never on its base: its steering is
     // fixed, and it sees with the plain sensors of rating -1 whatever its

@@ -1,18 +1,25 @@
 // The fixed turret: its two joints over the model's traverse and elevation
-// parts, the AI's aim corrections, the fire-for-an-amount order and the
-// "TD" state packet, on a turret built without a definition file.
+// parts, the AI's aim corrections, the fire-for-an-amount order, the "TD"
+// state packet and a shot meeting its turned gun, on a turret built without
+// a definition file.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "aisystem/brain/order.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_turret.h"
+#include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/weapon.h"
+#include "render/frame_counter.h"
+#include "terrain/collision.h"
 #include "terrain/terrain.h"
+#include "terrain/water.h"
+#include "tests/support/box_mesh.h"
 #include "util/memreuse.h"
 #include "util/processor.h"
 
@@ -219,6 +226,100 @@ TEST_F(Turret, TheStatePacketCarriesBothAnglesAndTurnsIntoTheDeathPacket)
     turret->CreateDataPacket(&dead, 4.0, false, nullptr, 0.0f);
     EXPECT_EQ(dead.data[2], 'D');
     EXPECT_EQ(dead.data[3], 'T');
+}
+
+// A shot flying along its -z that records what it struck.
+struct Probe_Shot : CBullet {
+    Probe_Shot() : CBullet(const_cast<char *>("shot"), nullptr) {}
+    void Collided(Object_Class *o) override
+    {
+        CBullet::Collided(o);
+        struck.push_back(o);
+    }
+    std::vector<Object_Class *> struck;
+};
+
+// The turret stands on a flat field (ground at 10 m) with a block of a gun
+// 3 m ahead of its traverse. A shot flown through where the gun is meets
+// it; a quarter turn of the traverse later, one through the old place
+// flies on and of two shots through either side exactly one meets it.
+// Were its parts taken for still ones, their boxes would stay where the
+// gun first stood.
+TEST_F(Turret, AShotMeetsTheGunWhereTheTraverseHasTurnedIt)
+{
+    constexpr double X = 100.0, Y = 15.0, Z = 100.0, DT = 0.05;
+    Water_Initialize();
+    SetWaterLevel(-100);
+    CTerrain *saved = Terrain;
+    CTerrain *field = new CTerrain;
+    Terrain = field;
+    field->DefaultMap(false);
+    ResetCollisionTable();
+
+    FACE_MATERIAL *grey = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    SINGLE_MESH_GEOMETRY *block = model_fixture::Make_Box("gun", 1.0f, grey);
+    Hierarchy_Object_Class *gun = new Hierarchy_Object_Class(turret->barrel, "gun");
+    turret->barrel->Set_Child(gun);
+    gun->Set_Transform(Matrix_3D_Class(0, 0, 0, Vector_3D_Class(0, 0, -3)));
+    gun->Attach_Geometry(block, 1);
+    block->Release();
+    turret->Set_Transform(Matrix_3D_Class(0, 0, 0, Vector_3D_Class(X, Y, Z)));
+    turret->Set_bSphere(0, 0, 0, 5.0f);
+    turret->Add_Ref();
+    field->AddToCollisionList(turret, turret->IsMobil(), true, false);
+
+    std::vector<Probe_Shot *> shots;
+    // A shot at (x, Y, z) that flies `forward` metres along -z this frame.
+    auto fire = [&](double x, double z, double forward) {
+        Probe_Shot *s = new Probe_Shot;
+        Hierarchy_Object_Class *tracer = new Hierarchy_Object_Class(s, "tracer");
+        SINGLE_MESH_GEOMETRY *mesh = model_fixture::Make_Box("tracer", 0.05f, grey);
+        tracer->Attach_Geometry(mesh, 1);
+        mesh->Release();
+        s->Set_Child(tracer);
+        s->Set_Transform(Matrix_3D_Class(0, 0, 0, Vector_3D_Class(x, Y, z)));
+        s->Set_bSphere(0, 0, 0, 0.1f);
+        s->SetHitPoints(Damage_From_Word(DAMAGE_LASER | (1u << DAMAGE_AMOUNT_SHIFT)));
+        Matrix_3D_Class step;
+        step.p[2] = -forward;
+        s->Set_Movement(step);
+        s->SetVelocity(0.0f, 0.0f, static_cast<float>(-forward / DT));
+        s->Add_Ref();
+        shots.push_back(s);
+        field->AddToBulletList(s, true, true);
+        return s;
+    };
+    auto pass = [&] {
+        ++FrameCounter;
+        field->CollisionSolver(DT);
+    };
+
+    Probe_Shot *ahead = fire(X, Z - 1.0, 5.0);
+    pass();
+    ASSERT_EQ(ahead->struck.size(), 1u) << "the gun where it stands at first";
+    EXPECT_EQ(ahead->struck[0], turret);
+
+    // A quarter turn, shown at the joint's next update.
+    turret->GetYawJoint()->Set_Orientation(static_cast<float>(M_PI / 2));
+    turret->GetYawJoint()->Simulate(0.0);
+    pass();
+    Probe_Shot *old = fire(X, Z - 1.0, 5.0);
+    Probe_Shot *right = fire(X + 3.0, Z + 3.0, 6.0);
+    Probe_Shot *left = fire(X - 3.0, Z + 3.0, 6.0);
+    pass();
+    EXPECT_TRUE(old->struck.empty()) << "the place the gun has left";
+    EXPECT_EQ(right->struck.size() + left->struck.size(), 1u) << "the gun on one side of the traverse";
+
+    for (Probe_Shot *s : shots)
+        s->InstantDeath();
+    pass();
+    pass();
+    Terrain = saved;
+    field->Release();
+    for (Probe_Shot *s : shots)
+        s->Release();
+    grey->Release();
+    SortingHeap.Flush();
 }
 
 }  // namespace turret_test

@@ -187,6 +187,26 @@ TEST_F(WalkerFootsteps, EachFootStepsOnceAtItsPhaseOnItsSide)
     }
 }
 
+// A definition that names no foot phases leaves them at 0 and 0.5: in a
+// 20-frame cycle the first foot falls just after its start and the second
+// past half-way, each heard. Both at 0, every call after the first found a
+// step right after a step, and the walk fell silent.
+TEST_F(WalkerFootsteps, WithoutPhasesInItsDefinitionTheFeetFallAtTheStartAndTheMiddle)
+{
+    EarJukeBox &box = Open();
+    Biped_Velocity_Helper_Class *node = gear->GetVelocityNode();
+    EXPECT_FLOAT_EQ(node->GetFirstStepPhase(), 0.0f);
+    EXPECT_FLOAT_EQ(node->GetSecondStepPhase(), 0.5f);
+    Give_Step_Sound();
+    Walk(5.0f);    // 0.25: the first foot
+    Step();
+    EXPECT_EQ(box.PlayingCount(), 1u);
+    Walk(3.0f);    // 0.40: no foot
+    Walk(3.0f);    // 0.55: the second foot
+    Step();
+    EXPECT_EQ(box.PlayingCount(), 2u);
+}
+
 // A step right after a step (a long frame past both phases) makes no sound
 // of its own.
 TEST_F(WalkerFootsteps, AStepRightAfterAStepIsSilent)
