@@ -163,6 +163,26 @@ TEST_F(Gear_Construction_Test, TheDefaultChassisIsOfferedToANewPilotAndTheLobbyK
     EXPECT_EQ(last->notes, third->notes);
 }
 
+// A zero-G arena launches only gear with zero-G movement, so the lobby's
+// stock gear must hold some: the Osprey Gunship, whose thrusters cost it no
+// threat. No other stock gear carries the perk.
+TEST_F(Gear_Construction_Test, TheLobbysStockGearCanFightInZeroG)
+{
+    gc_->LoadAll();
+    std::vector<std::string> zeroG;
+    for (auto *l = gc_->gearInventory.m_chassis.GetHead(); l; l = l->next) {
+        const mt7_GearInventory::ChassisNode *c = l->element;
+        for (auto *v = c->variants.GetHead(); v; v = v->next) {
+            const mt7_GearInventory::VariantNode &variant = v->element;
+            mt7_GearInfo *gear = gc_->SelectGearInfo(nullptr, c->name.c_str(), variant.name.c_str());
+            ASSERT_NE(gear, nullptr) << variant.name;
+            if (mt7_GearInfo::GetPFValue(&gear->perksFlaws, mt7_PerksFlawsInventory::ZERO_G_KEY) > 0)
+                zeroG.push_back(c->r == 2 && !variant.invisible ? variant.name : "not offered: " + variant.name);
+        }
+    }
+    EXPECT_EQ(zeroG, std::vector<std::string>{"Osprey Gunship"});
+}
+
 TEST_F(Gear_Construction_Test, SelectCreateSaveAndDeleteVariants)
 {
     typedef mt7_GearConstruction G;
