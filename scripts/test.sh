@@ -76,18 +76,21 @@ check_reconfigure() {
 # when only OpenGL programs failed, they get one more run. Any other failure
 # stands.
 run_tests() {
-  local dir="$1"
-  shift
+  local dir="$1" known="$2"
+  shift 2
   cd "$dir"
   # CTest starts the dearest entries first when it knows their times; a
   # clean clone has none, and a long drawing program started last would
-  # run alone on one core at the end. tests/ctest_costs.txt holds the
-  # seconds each entry took in a run of the optimised tests (regenerate it
-  # with tests/support/entry_costs.sh when the suite changes much).
+  # run alone on one core at the end. Each pass has its own file of the
+  # seconds its entries took (regenerate them with
+  # tests/support/entry_costs.sh when the suite changes much): the
+  # sanitizer weighs on some entries far more than on others (the layout
+  # check's many generator runs, for one, cost it twelve times their
+  # optimised time), and the optimised pass's order would start those late.
   local costs="$dir/Testing/Temporary/CTestCostData.txt"
   if [ ! -s "$costs" ]; then
     mkdir -p "$(dirname "$costs")"
-    cp "$top/tests/ctest_costs.txt" "$costs"
+    cp "$known" "$costs"
   fi
   if ctest --output-on-failure -j "$test_jobs" "$@"; then
     cd "$top"
@@ -124,7 +127,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 timed "sanitizer build" build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 timed "second configure" check_reconfigure "$top/build/test"
-timed "sanitizer tests" run_tests "$top/build/test" "$@"
+timed "sanitizer tests" run_tests "$top/build/test" "$top/tests/ctest_costs_sanitizer.txt" "$@"
 
 # The flags of RelWithDebInfo without -g: GCC makes the same code with or
 # without debugging information, and the build takes a third less time.
@@ -134,7 +137,7 @@ timed "sanitizer tests" run_tests "$top/build/test" "$@"
 timed "optimised build" build "$top/build/test-opt" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_SANITIZE=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   "-DMT7_DATA_FROM=$top/build/test"
-timed "optimised tests" run_tests "$top/build/test-opt" "$@"
+timed "optimised tests" run_tests "$top/build/test-opt" "$top/tests/ctest_costs.txt" "$@"
 
 # The threaded parts under ThreadSanitizer: a build of only their tests (the
 # network library, lobby server and relay; the front end's mouse thread and
