@@ -534,6 +534,11 @@ private:
     // death from a kill request that came with the end) goes up at once.
     dt_Stats uploadedStats{};
     bool statsUploaded = false;
+    // The rounds, hits and clock the game ended with: the machines that
+    // end first hear nothing after the end's upload, so every upload after
+    // it carries these, and all boards show the same game.
+    dt_Stats endStats{};
+    bool endStatsKept = false;
     // The connection's traffic when play began here, and that moment:
     // the game's end logs this machine's rate of packets and bytes.
     double playStartTime = -1;
