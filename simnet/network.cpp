@@ -291,11 +291,23 @@ void Network_Class::UploadStats(bool final)
 {
     if (!netAPI)
         return;
-    netAPI->UpdateUserStats(Global_Stats, final);
+    // Rounds fired and seconds spent in the closing delay are no part of
+    // the game (the others have stopped listening by the last upload); the
+    // tallies still move, for a death asked for before the end.
+    dt_Stats *stats = Global_Stats;
+    dt_Stats ofTheGame{};
+    if (stats && endStatsKept) {
+        ofTheGame = *stats;
+        ofTheGame.shots = endStats.shots;
+        ofTheGame.hits = endStats.hits;
+        ofTheGame.elapsedSeconds = endStats.elapsedSeconds;
+        stats = &ofTheGame;
+    }
+    netAPI->UpdateUserStats(stats, final);
     ++statsUploads;
-    statsUploaded = Global_Stats != nullptr;
-    if (Global_Stats)
-        memcpy(static_cast<void *>(&uploadedStats), Global_Stats, sizeof uploadedStats);
+    statsUploaded = stats != nullptr;
+    if (stats)
+        memcpy(static_cast<void *>(&uploadedStats), stats, sizeof uploadedStats);
 }
 
 void Network_Class::UploadChangedStatsAfterTheEnd()

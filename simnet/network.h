@@ -550,6 +550,11 @@ private:
     // Since the end: the life number each owned unit's state last went out
     // with, by object id.
     std::map<int, int> livesSentAfterTheEnd;
+    // The rounds, hits and clock the game ended with: the machines that
+    // end first hear nothing after the end's upload, so every upload after
+    // it carries these, and all boards show the same game.
+    dt_Stats endStats{};
+    bool endStatsKept = false;
     // The connection's traffic when play began here, and that moment:
     // the game's end logs this machine's rate of packets and bytes.
     double playStartTime = -1;

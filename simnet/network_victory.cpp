@@ -198,6 +198,10 @@ void Network_Class::EndTheGame(GAME_RESULT result, Entity_Class *unit, bool anno
     }
     mt7_log(MT7_LOG_INFO, "network: the game ended here with result %d", static_cast<int>(result));
     // The other machines read this one's last tallies before they end.
+    if (Global_Stats) {
+        endStats = *Global_Stats;
+        endStatsKept = true;
+    }
     UploadStats(false);
     if (world)
         world->Terminate(network_local::END_DELAY, result, !announce);

@@ -220,15 +220,24 @@ void PlayerStatsWindow::LogTallies() const
     auto *table = dynamic_cast<ns_PlayerStatsListBox *>(FindControl(kPlayerTable));
     if (!table)
         return;
-    std::vector<std::string> rows;
-    for (const nf_PlayerStat *stat : table->m_items)
-        rows.push_back(Text_Escaped(stat->GetName()) + " " + std::to_string(stat->GetKills()) + " kills " +
-                       std::to_string(stat->GetDeaths()) + " deaths");
-    std::sort(rows.begin(), rows.end());
-    std::string line;
-    for (const std::string &row : rows)
-        line += (line.empty() ? "" : ", ") + row;
-    mt7_log(MT7_LOG_INFO, "lobby: statistics: %s", line.c_str());
+    std::vector<std::string> rows, rounds;
+    for (const nf_PlayerStat *stat : table->m_items) {
+        const std::string name = Text_Escaped(stat->GetName());
+        rows.push_back(name + " " + std::to_string(stat->GetKills()) + " kills " + std::to_string(stat->GetDeaths()) +
+                       " deaths");
+        rounds.push_back(name + " " + std::to_string(stat->GetShots()) + " shots " +
+                         std::to_string(stat->GetHits()) + " hits " + std::to_string(stat->GetTime()) + " s");
+    }
+    auto joined = [](std::vector<std::string> &parts) {
+        std::sort(parts.begin(), parts.end());
+        std::string line;
+        for (const std::string &part : parts)
+            line += (line.empty() ? "" : ", ") + part;
+        return line;
+    };
+    // The rounds first: a reader that waits for the tallies finds both.
+    mt7_log(MT7_LOG_INFO, "lobby: rounds: %s", joined(rounds).c_str());
+    mt7_log(MT7_LOG_INFO, "lobby: statistics: %s", joined(rows).c_str());
 }
 
 void PlayerStatsWindow::CloseAction::Execute(ovu_Control *, unsigned long action, unsigned long)

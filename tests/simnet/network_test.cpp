@@ -399,6 +399,47 @@ TEST_F(NetworkChat, TalliesThatChangeAfterTheEndGoUpAtOnce)
     Global_Stats = nullptr;
 }
 
+// The player who ends first hears nothing after the winner's upload at the
+// end: the rounds, hits and seconds of the closing delay must not reach
+// the winner's own board alone, or the two boards show different games.
+TEST_F(NetworkChat, EveryUploadAfterTheEndCarriesTheRoundsHitsAndClockOfTheEnd)
+{
+    dt_Stats stats{};
+    stats.shots = 30;
+    stats.hits = 6;
+    stats.elapsedSeconds = 11.4;
+    Global_Stats = &stats;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    net[1]->VictoryConditionReached(static_cast<GAME_RESULT>(3), nullptr);
+    const uint16_t bob = clients[1].Net.MyId();
+    EXPECT_TRUE(Hears_Stats(0, bob, [](const dt_Stats &s) { return s.shots == 30 && s.hits == 6; }));
+    // The closing delay: he fires on, hits, and a kill asked for before the
+    // end comes after it.
+    stats.shots = 48;
+    stats.hits = 9;
+    stats.elapsedSeconds = 13.8;
+    stats.kills = 1;
+    Frame();
+    net[1]->StopNetwork();
+    EXPECT_TRUE(Hears_Stats(0, bob, [](const dt_Stats &s) { return s.kills == 1; }));
+    for (int machine : {0, 1}) {
+        int found = 0;
+        for (const NS_PlayerStat &p : api[machine]->CopyPlayers())
+            if (p.id == bob) {
+                ++found;
+                EXPECT_TRUE(p.statsReceived) << machine;
+                EXPECT_EQ(p.stats.kills, 1) << machine;
+                EXPECT_EQ(p.stats.shots, 30) << machine;
+                EXPECT_EQ(p.stats.hits, 6) << machine;
+                EXPECT_DOUBLE_EQ(p.stats.elapsedSeconds, 11.4) << machine;
+            }
+        EXPECT_EQ(found, 1) << machine;
+    }
+    // His own figures are left as he made them.
+    EXPECT_EQ(stats.shots, 48);
+    Global_Stats = nullptr;
+}
+
 TEST_F(NetworkChat, OutsideANetworkGameChatSendsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -209,6 +209,17 @@ protected:
         });
         if (HasFailure())
             return;
+        // Both lobby boards show the same game: each player's rounds, hits
+        // and time as the other's board has them too.
+        std::string rounds[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string log = Read_File(dir.path() + "/" + (i == 0 ? "ada" : "bo") + "/.vesk/mt7/mt7.log");
+            const std::string mark = "lobby: rounds: ";
+            const size_t at = log.rfind(mark);
+            ASSERT_NE(at, std::string::npos) << i;
+            rounds[i] = log.substr(at + mark.size(), log.find('\n', at) - at - mark.size());
+        }
+        EXPECT_EQ(rounds[0], rounds[1]) << "ada's board, then bo's";
         for (const char *who : {"ada", "bo"}) {
             const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
             const std::string tally = "sim_main: the transfer block holds result ";
