@@ -287,11 +287,11 @@ void mt7_TextField::DrawCaret(ovu_Surface *surface, tagPOINT *remembered)
     tagPOINT pos;
     if (!font->GetCaretPos(&pos))
         return;
+    // In the blink's dark half the caret still shows once where typing has
+    // moved it, so the place of the next character is never lost.
     if (!m_caretVisible && pos.x == remembered->x && pos.y == remembered->y)
         return;
     *remembered = pos;
-    if (!m_caretVisible)
-        return;
     long y = pos.y - font->GetPointSize();
     size_t n = std::strlen(m_buffer);
     if (n && !((*TextFlags() & kWordWrap) && m_buffer[n - 1] == '\n'))

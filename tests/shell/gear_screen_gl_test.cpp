@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,18 @@ protected:
     {
         EXPECT_TRUE(TypeOver(EC_GEAR_TITLE_VARIANT_INPUT, name)) << TextOf(EC_GEAR_TITLE_VARIANT_INPUT);
         Settle();
+    }
+
+    // A saved variant file's bytes, under its name with or without ".var".
+    static std::string SavedVariant(const mt7_GearInventory::VariantNode &variant)
+    {
+        const std::string base = std::string(vesk_getprefpath()) + "/" + variant.fileName;
+        for (const std::string &path : {base + ".var", base}) {
+            std::ifstream in(path, std::ios::binary);
+            if (in)
+                return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return "";
     }
 
     Game_Sandbox sandbox_{"mt7gearscreen"};
@@ -347,6 +361,16 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
     ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
     EXPECT_EQ(ControlText(EC_GEAR_TITLE_VARIANT_INPUT), "Ranger Mk2");   // an own design keeps its name
+    // The ejection system comes off too. Removing clears only the page's
+    // slot key: its value record still lists the perk in that slot.
+    ClickSlot(EC_GEAR_PERKFLAWS_P3, mt7_gcPerksFlawsModification::m_active_pf_control, 2);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_REMOVE_PERKFLAW));
+    ClickControl(EC_LOW_REMOVE_PERKFLAW_BTN);
+    ASSERT_TRUE(PassUntil([&] { return mt7_gcPerksFlawsModification::m_scratch_pf_array[2] == -1; }));
+    EXPECT_EQ(mt7_gcPerksFlawsModification::m_scratch_pf.keys[2], 7);
+    ClickControl(EC_LOW_ACCEPT_PERKFLAWS_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
     ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
     ASSERT_TRUE(ShownSoon(EW_DLG_OVERWRITE_VARIANT));
     ClickControl(EC_DLG_OVERWRITE_VARIANT_PANE_YES);
@@ -356,6 +380,19 @@ TEST_F(GearScreen, ThePlayersGearIsEditedAcceptedUnderANewNameAndReachesTheTrans
     mt7_GearInfo *mk2 = gc->SelectGearInfo(&err, "Ranger", "Ranger Mk2");
     ASSERT_NE(mk2, nullptr);
     EXPECT_EQ(mk2->weapons.amount, 3);
+    // The removed perk is gone from the record and from its file.
+    mt7_GearInfo onDisk;
+    mt7_GearInventory::VariantNode *mk2File = ranger->variants.FindVariant("Ranger Mk2");
+    ASSERT_NE(mk2File, nullptr);
+    std::string stored = SavedVariant(*mk2File);
+    ASSERT_EQ(onDisk.Read(stored.data(), static_cast<unsigned int>(stored.size())), mt7_GearInfo::OK)
+        << stored;
+    const mt7_GearInfo *const records[] = {mk2, &onDisk};
+    for (const mt7_GearInfo *gear : records) {
+        EXPECT_EQ(std::count(gear->perksFlaws.keys, gear->perksFlaws.keys + mt7_GearInfo::PF_PLACES, 7), 0);
+        EXPECT_EQ(mt7_GearInfo::GetPFValue(&gear->perksFlaws, 7), 0);
+        EXPECT_EQ(gear->perksFlaws.keys[0], 8);   // the ECM stays
+    }
 
     // Deleted, the squad falls back on the chassis's first variant.
     EnterFromSquad(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "common/widgets/ovu_bitmapfont.h"
@@ -85,6 +86,28 @@ TEST_F(TextBoxTest, LayoutSetUpMakesThePoolAndBuildsNoLines)
     box->SetTextFontSize(12);
     EXPECT_EQ(box->GetLineCount(), 1);
     EXPECT_EQ(Row(0), "kept until a rebuild");
+}
+
+// A box keeps the text its layout's "maxlength" gives room for, 256
+// characters when the layout names none, and 51200 when built in code.
+TEST_F(TextBoxTest, TheStoredTextIsCutAtTheRoomTheLayoutOrTheCodeGives)
+{
+    struct Case {
+        const char *block;   // null: built in code
+        unsigned long room, kept;
+    } cases[] = {{"inset", 256, 256}, {"small", 40, 40}, {"notes", 20000, 300}, {nullptr, 51200, 300}};
+    const std::string text(300, 'x');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.block ? c.block : "code");
+        OVU_ERRCODE err = -99;
+        std::unique_ptr<ovu_TextBox> made(
+            c.block ? new ovu_TextBox(&err, 33, const_cast<char *>(c.block), nullptr, nullptr)
+                    : new ovu_TextBox(&err, 33, 10, 10, 150, 60, nullptr, nullptr, nullptr));
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(made->GetMaxLength(), c.room);
+        ASSERT_EQ(made->SetText(text.c_str(), static_cast<unsigned long>(-1)), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(made->GetTextLength(), c.kept);
+    }
 }
 
 TEST_F(TextBoxTest, UnknownBlockAndCodeSetUp)

@@ -18,6 +18,7 @@
 #include "common/core/ovu_window.h"
 #include "common/widgets/ovu_button.h"
 #include "common/widgets/ovu_static.h"
+#include "common/widgets/ovu_textbox.h"
 #include "host/win32_file.h"
 #include "ldl/ldl.h"
 #include "shell/screens/mt7_tables.h"
@@ -77,6 +78,14 @@ TEST_F(ShellLayouts, EveryWindowAndControlOfTheTablesHasABlockThatReadsBack)
             // A multicolour button cannot be built without its text colour.
             EXPECT_NE(Find((path + ".color0").c_str()), nullptr) << path;
         }
+    }
+    // The menus' text boxes hold as much as one built in code: a briefing or
+    // a biography is never cut at the 256 characters of a box without one.
+    for (const char *box : {"dbrf_body.body", "character_initchassis_notes.tb", "ln_brf_summary.display",
+                            "pilot_bio.display", "gear_notes_general.textbox"}) {
+        ldl_datablock *b = Find(box);
+        ASSERT_NE(b, nullptr) << box;
+        EXPECT_EQ(static_cast<unsigned long>(b->GetInt("maxlength")), static_cast<unsigned long>(ovu_TextBox::kCodeMaxLength)) << box;
     }
     ldl_datablock *strings = Find("mt7_strings");
     ASSERT_NE(strings, nullptr);

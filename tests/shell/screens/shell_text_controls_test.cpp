@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/core/ovu_action.h"
@@ -237,6 +238,31 @@ TEST_F(ShellTextControlsTest, FocusedFieldDrawsACaret)
     EXPECT_EQ(white(), 0);
     f.SetKeyboardFocus();
     EXPECT_EQ(white(), 2 * 16);   // 2 pixels wide, as high as the font size
+    // A hidden caret stays hidden where it was drawn last, but shows where
+    // typing has moved it.
+    uint32_t time = 1000;
+    auto blink = [&] {
+        ovu_MouseEvent e{};
+        e.time = time += 200;
+        f.PostChildrenCallback(&e);
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int visible;
+        long white;
+    } steps[] = {
+        {"blinked off", blink, 0, 0},
+        {"typed while off", [&] { f.ReceiveWindowsMessage(2, 'c', 0); }, 0, 2 * 16},
+        {"drawn again", [] {}, 0, 0},
+        {"blinked on", blink, 1, 2 * 16},
+        {"on, not moved", [] {}, 1, 2 * 16},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        EXPECT_EQ(f.IsCaretVisible(), step.visible) << step.what;
+        EXPECT_EQ(white(), step.white) << step.what;
+    }
     f.ReleaseKeyboardFocus();
 }
 
