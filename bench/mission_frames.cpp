@@ -12,6 +12,7 @@
 // The simulation runs on a clock of its own that moves 10 ms a reading, so
 // every run steps the same mission; the figures are real time.
 #include "bench/bench_data.h"
+#include "bench/frame_figures.h"
 #include "gameobjs/world/sim_main.h"
 #include "util/timers.h"
 #include "util/vesk_config.h"
@@ -63,14 +64,14 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void Report(benchmark::State &state, const char *name, std::vector<double> v)
+void Report(benchmark::State &state, const char *name, const std::vector<double> &v)
 {
     if (v.empty())
         return;
-    std::sort(v.begin(), v.end());
-    state.counters[std::string(name) + "_min_ms"] = v.front();
-    state.counters[std::string(name) + "_med_ms"] = v[v.size() / 2];
-    state.counters[std::string(name) + "_max_ms"] = v.back();
+    const Spread s = Spread_Of(v);
+    state.counters[std::string(name) + "_min_ms"] = s.min;
+    state.counters[std::string(name) + "_med_ms"] = s.median;
+    state.counters[std::string(name) + "_max_ms"] = s.max;
 }
 
 }  // namespace
@@ -153,30 +154,26 @@ static void BM_DemoMission(benchmark::State &state)
                                 .c_str());
         return;
     }
-    std::vector<double> sim, draw, frame, cpu;
+    std::vector<double> sim, draw, at;
     for (long i = 0; i < FRAMES; ++i) {
         sim.push_back(Ms(Clears[i] - Starts[i]));
         draw.push_back(Ms(Starts[i + 1] - Clears[i]));
-        frame.push_back(Ms(Starts[i + 1] - Starts[i]));
-        cpu.push_back(Cpu_Starts[i + 1] - Cpu_Starts[i]);
     }
+    for (long i = 0; i <= FRAMES; ++i)
+        at.push_back(Ms(Starts[i] - Starts[0]));
+    const Frame_Times frames = Frames_Between(at, Cpu_Starts);
     state.counters["load_ms"] = Ms(Starts[0] - Entered);
     Report(state, "sim", sim);
     Report(state, "draw", draw);
-    Report(state, "frame", frame);
-    Report(state, "cpu", cpu);
+    Report(state, "frame", frames.real);
+    Report(state, "cpu", frames.cpu);
     state.counters["cpu_mean_ms"] = (Cpu_Starts[FRAMES] - Cpu_Starts[0]) / FRAMES;
-    // A frame over 50 ms (real or processor time) once the mission has run
-    // a second is a hitch the player sees: count them and name each on the
-    // error stream.
-    long slow = 0;
-    for (long i = 0; i < FRAMES; ++i)
-        if (Ms(Starts[i] - Starts[0]) > 1000.0 && (frame[i] > 50.0 || cpu[i] > 50.0)) {
-            ++slow;
-            std::fprintf(stderr, "slow frame %ld at %.0f ms: %.1f ms (sim %.1f, draw %.1f, cpu %.1f)\n", i,
-                         Ms(Starts[i] - Starts[0]), frame[i], sim[i], draw[i], cpu[i]);
-        }
-    state.counters["slow_after_1s"] = slow;
+    // The hitches the player sees: counted, and each named on the error
+    // stream.
+    for (const long i : frames.hitches)
+        std::fprintf(stderr, "slow frame %ld at %.0f ms: %.1f ms (sim %.1f, draw %.1f, cpu %.1f)\n", i, at[i],
+                     frames.real[i], sim[i], draw[i], frames.cpu[i]);
+    state.counters["slow_after_1s"] = static_cast<double>(frames.hitches.size());
     double total = Ms(Starts[FRAMES] - Starts[0]);
     state.counters["fps"] = FRAMES * 1000.0 / total;
     struct rusage usage;

@@ -2,8 +2,11 @@
 // shutdown, in the order the other subsystems rely on.
 #include "gameobjs/world/sim_main.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
@@ -28,6 +31,7 @@
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "util/fileio.h"
+#include "util/frame_times.h"
 #include "util/memreuse.h"
 #include "util/mesh_cache.h"
 #include "util/processor.h"
@@ -48,6 +52,7 @@ const char CONFIG_FILE[] = "mt7.cfg";
 const char DEFAULT_WORLD[] = "world1.wld";
 const double FRAME_RATE_CAP = 60.0;
 const int ROUND_DOWN = 0x700;
+const size_t FRAME_TIMES_ROOM = 16384;
 // SDL event types that reach the queue; every other is dropped.
 const Uint8 KEPT_EVENTS[] = {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_JOYBUTTONDOWN, SDL_QUIT};
 
@@ -196,6 +201,25 @@ void Log_Mission_Result(DataTransfer *transfer)
             static_cast<int>(stats->shots), static_cast<int>(stats->hits));
 }
 
+// A frame's end on the monotonic clock and the process's processor time
+// then, in milliseconds ("frametimes").
+struct Frame_Drawn {
+    double at, cpu;
+};
+
+// The frames' ends and the process's peak memory, for the mission-runs
+// benchmark: logged once the mission is over, so that writing them costs
+// no frame its time.
+void Log_Frame_Times(const std::vector<Frame_Drawn> &drawn)
+{
+    for (size_t i = 0; i < drawn.size(); ++i)
+        mt7_log(MT7_LOG_INFO, "sim_main: frame %zu drawn at %.3f ms, %.3f ms of processor time", i, drawn[i].at,
+                drawn[i].cpu);
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        mt7_log(MT7_LOG_INFO, "sim_main: peak memory %ld KiB", static_cast<long>(usage.ru_maxrss));
+}
+
 } // namespace
 
 void TerminateSimulation()
@@ -230,6 +254,11 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     mt7_log_set_level(0);
     Install_Engine_Links();
     mt7_log(MT7_LOG_INFO, "sim_main: started with \"%s\"", cmdline ? cmdline : "");
+    // Run alone, a mission's load starts here rather than at the front
+    // end's launch.
+    const bool frameTimes = vesk_getconfig_bool(FRAME_TIMES_SETTING) != 0;
+    if (frameTimes)
+        mt7_log(MT7_LOG_INFO, "sim_main: entered at %.3f ms", Monotonic_Ms());
     // The frame timer outlives a mission: the next one counts its frames
     // (and, on a fixed step, its time) from the start again.
     Timer.Restart();
@@ -302,6 +331,11 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     long frames = 0;
     // "simevents": a scripted player's input, posted at its frames.
     Sim_Event_Player *events = Sim_Events_Open();
+    std::vector<Frame_Drawn> drawn;
+    // Room for the frames of a long mission: growing the list would cost
+    // a frame a copy of it.
+    if (frameTimes)
+        drawn.reserve(FRAME_TIMES_ROOM);
 
     for (;;) {
         SDL_PumpEvents();
@@ -313,6 +347,8 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
         if (gInputSystem)
             gInputSystem->update();
         World->Game_Main_Loop();
+        if (frameTimes)
+            drawn.push_back({Monotonic_Ms(), Process_Cpu_Ms()});
         if (++frames == frameLimit)
             TerminateSimulation();
     }
@@ -321,6 +357,9 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
     Synthetic_Input_Clear();
 
     ShutDown(config);
+    // After the window has gone: closing it does not wait on the list.
+    if (frameTimes)
+        Log_Frame_Times(drawn);
     Log_Mission_Result(transfer);
     return gExitCode;
 }

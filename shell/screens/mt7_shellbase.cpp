@@ -19,6 +19,8 @@
 #include "shell/screens/mt7_moviewindow.h"
 #include "shell/screens/mt7_shellui.h"
 #include "shell/transfer_block.h"
+#include "util/frame_times.h"
+#include "util/vesk_config.h"
 
 mt7_ShellBase *g_shellbase = nullptr;
 
@@ -120,6 +122,10 @@ void mt7_ShellBase::WriteSimCommandLine(char *buffer, long size)
 SHELL_ERRCODE mt7_ShellBase::LaunchSim()
 {
     m_launch = 1;
+    // Where the mission-runs benchmark starts a mission's load: the
+    // player's launch, before the front end closes.
+    if (vesk_getconfig_bool(FRAME_TIMES_SETTING))
+        mt7_log(MT7_LOG_INFO, "shell: launched at %.3f ms", Monotonic_Ms());
     return SHELL_ERRCODE_SUCCESS;
 }
 

@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/win32.h"
 #include "tests/gameobjs/world/sim_flight.h"
 #include "tests/support/master_lists_files.h"
+#include "tests/support/mission_log.h"
 #include "tests/support/temp_dir.h"
+#include "util/frame_times.h"
 #include "util/sim_random.h"
 #include "util/timers.h"
 
@@ -164,6 +167,48 @@ TEST_F(SimMainTest, AWorldThatDoesNotLoadEndsTheMissionNotTheProgram)
     }
     Data.write("missions/demo.wld", GOOD_WORLD);
     EXPECT_EQ(Fly("demo.wld"), 1);
+}
+
+// "frametimes = 1" logs where the load began, each frame drawn (monotonic
+// clock and processor time) and the peak memory, as the mission-runs
+// benchmark reads them back; alone, the load begins at sim_main's entry,
+// and after the front end's launch at the launch.
+TEST_F(SimMainTest, FrameTimesAreLoggedAsTheMissionRunsBenchmarkReadsThem)
+{
+    Timers_Set_Clock(Fake_Clock);
+    vesk_insertconfig(FRAME_TIMES_SETTING, "1");
+    EXPECT_EQ(Fly("demo.wld"), 1);
+    vesk_insertconfig(FRAME_TIMES_SETTING, "");
+    std::string log;
+    for (const std::string &line : Lines)
+        log += "mt7 info: " + line + "\n";
+    const std::vector<Mission_Log> alone = Read_Mission_Logs(log);
+    ASSERT_EQ(alone.size(), 1u) << log;
+    const Mission_Log &m = alone[0];
+    EXPECT_EQ(m.world, "");
+    ASSERT_EQ(m.at.size(), 12u);
+    ASSERT_EQ(m.cpu.size(), 12u);
+    EXPECT_GT(m.loadBegan, 0);
+    EXPECT_LE(m.loadBegan, m.at[0]);
+    for (size_t i = 1; i < m.at.size(); ++i) {
+        EXPECT_GE(m.at[i], m.at[i - 1]) << i;
+        EXPECT_GE(m.cpu[i], m.cpu[i - 1]) << i;
+    }
+    EXPECT_GT(m.peakKiB, 0);
+    // The same mission handed over by the front end, then one alone.
+    std::string handed = log;
+    const std::string alone_line = "sim_main: alone, on the world of the command line";
+    const size_t at = handed.find(alone_line);
+    ASSERT_NE(at, std::string::npos);
+    handed.replace(at, alone_line.size(), "sim_main: game type 0, world \"c2convoy.wld\"");
+    const std::vector<Mission_Log> launched =
+        Read_Mission_Logs("mt7 info: shell: launched at 12.500 ms\n" + handed + log);
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_EQ(launched[0].world, "c2convoy.wld");
+    EXPECT_DOUBLE_EQ(launched[0].loadBegan, 12.5);
+    EXPECT_EQ(launched[1].world, "");
+    EXPECT_DOUBLE_EQ(launched[1].loadBegan, m.loadBegan);
+    EXPECT_EQ(launched[1].at, m.at);
 }
 
 } // namespace
