@@ -57,6 +57,12 @@
 //                          TEXT (the rest of the line)
 //   pick LIST ROW          a left click in the middle of row ROW (from 0)
 //                          of a list block; rpick: a right click
+//   scroll LIST N          N left clicks on the down arrow of the scroll bar
+//                          of a list block (its "rangery"): the bar stands
+//                          right of the list, and a drop-down's open list
+//                          (DROPDOWN.window.listbox) keeps it inside its
+//                          window, which opens below the drop-down as wide
+//                          as the drop-down and its button
 //   popup NAME             a left click on the block NAME of a pop-up
 //                          window that opened at the last click (its
 //                          corner there, kept on the screen)
@@ -221,14 +227,15 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
                                             "shot squad", "shot effects", "wait unlit", "wait logged", "census",
                                             "shot moved", "wait popped", "shot popped", "shot sky",
-                                            "shot nohud"};
+                                            "shot nohud", "scroll"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
                           s.what == "effects" || s.what == "sky" || s.what == "nohud";
-        const bool counted = s.verb == "pick" || s.verb == "rpick" || s.what == "rows" || s.what == "popped";
+        const bool counted =
+            s.verb == "pick" || s.verb == "rpick" || s.verb == "scroll" || s.what == "rows" || s.what == "popped";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
         const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
                              std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
@@ -617,6 +624,37 @@ protected:
         return true;
     }
 
+    // The middle of the down arrow of a list block's scroll bar: the arrow
+    // ends the bar at the list's foot, and the bar stands right of the
+    // list (moved by the list's "rangeryoffsetx" and "rangeryoffsety"). A
+    // drop-down's list lies in its own window, placed when it opens: below
+    // the drop-down, as wide as the drop-down and its button, as high as
+    // the window's block; the list narrows to keep the bar inside it.
+    bool DownArrow(const std::string &list, int &x, int &y)
+    {
+        ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
+        ldl_datablock *bar = layouts->FindDataBlock((list + ".rangery").c_str(), nullptr);
+        ldl_datablock *arrow = layouts->FindDataBlock((list + ".rangery.incy").c_str(), nullptr);
+        int w, h;
+        if (!b || !bar || !arrow || !Place(list, x, y, w, h))
+            return false;
+        const int width = bar->GetInt("widthpix"), tall = arrow->GetInt("heightpix");
+        int right = x + w + width, foot = y + h;
+        const std::string opened = ".window.listbox";
+        if (list.size() > opened.size() && list.compare(list.size() - opened.size(), opened.size(), opened) == 0) {
+            const std::string dropDown = list.substr(0, list.size() - opened.size());
+            ldl_datablock *button = layouts->FindDataBlock((dropDown + ".button").c_str(), nullptr);
+            int dx, dy, dw, dh, wx, wy, ww, wh;
+            if (!button || !Place(dropDown, dx, dy, dw, dh) || !Place(dropDown + ".window", wx, wy, ww, wh))
+                return false;
+            right = dx + dw + button->GetInt("widthpix");
+            foot = dy + dh + wh;
+        }
+        x = right - width / 2 + b->GetInt("rangeryoffsetx");
+        y = foot - tall / 2 + b->GetInt("rangeryoffsety");
+        return width > 0 && tall > 0;
+    }
+
     // A pop-up list of `rows` rows that opened at the last click: the list
     // is as tall as its rows and its margins ("inflatey"), at most as wide
     // as its block, and kept on the screen; a name fills the first
@@ -930,6 +968,14 @@ protected:
             if (!RowPlace(s.words[0], std::atoi(s.words[1].c_str()), x, y, w, h))
                 return "the layout has no row " + s.words[1] + " of a list " + s.words[0];
             Click(x + w / 2, y + h / 2, s.verb == "pick" ? Button1 : Button3);
+            return "";
+        }
+        if (s.verb == "scroll") {
+            int x, y;
+            if (!DownArrow(s.words[0], x, y))
+                return "the layout has no scroll bar of a list " + s.words[0];
+            for (int n = std::atoi(s.words[1].c_str()); n > 0; --n)
+                Click(x, y);
             return "";
         }
         if (s.verb == "popup") {

@@ -178,6 +178,11 @@ struct Arena_Game {
     const char *table;
     const char *columns;
     const char *adaEvents, *boEvents;
+    // The launch window's steps that choose the gear both fly (none: the
+    // light gear the profiles hold), and its chassis, as the hand-over to
+    // the simulation names it on both machines.
+    const char *gear = "";
+    const char *chassis = "Hornet";
 };
 
 class NetworkArena : public PlayThrough {
@@ -189,7 +194,8 @@ protected:
         const std::pair<const char *, const char *> fields[] = {
             {"@TYPE@", game.type},         {"@RULES@", game.rules},     {"@MODE@", game.mode},
             {"@WORLD@", game.world},       {"@PLAYERS@", game.players}, {"@TABLE@", game.table},
-            {"@COLUMNS@", game.columns},   {"@EVENTS@", game.adaEvents}, {"@GUEST_EVENTS@", game.boEvents}};
+            {"@COLUMNS@", game.columns},   {"@EVENTS@", game.adaEvents}, {"@GUEST_EVENTS@", game.boEvents},
+            {"@GEAR@", game.gear}};
         for (const auto &field : fields)
             for (size_t at; (at = text.find(field.first)) != std::string::npos;)
                 text.replace(at, std::strlen(field.first), field.second);
@@ -238,6 +244,11 @@ protected:
             } else {
                 EXPECT_EQ(kills, 0);
             }
+            EXPECT_NE(log.find(std::string("lobby: hand-over: game mode ") + game.mode + ", world \"" + game.world +
+                               "\""),
+                      std::string::npos)
+                << who;
+            EXPECT_NE(log.find(std::string("gear \"") + game.chassis + "\" "), std::string::npos) << who;
             Expect_No_Errors(log, who);
         }
     }
@@ -251,6 +262,23 @@ TEST_F(NetworkArena, TheArenasDuelIsWonAtTheFirstKill)
            "click gameeditwindow.conditionsdropdown\npick gameeditwindow.conditionsdropdown.window.listbox 1",
            "6", "arena.ann", "playerslistbox", "playerstatsteamlistbox", "2 3", "lobby_match_ada.events",
            "bo_stands.events"});
+}
+
+// The Orbital Yard's deathmatch to one kill, in zero-G: only gear with
+// zero-G movement may launch there, so both take the Osprey, the sixth
+// chassis of the launch window's list, which shows five rows: its scroll
+// bar brings the sixth into view. Ada moves clear of the yard's hub and
+// fires at Bo until he dies.
+TEST_F(NetworkArena, TheOrbitalYardsDeathmatchIsWonAtTheFirstKillInZeroG)
+{
+    Fight({"1",
+           "click gameeditwindow.mapdropdown\npick gameeditwindow.mapdropdown.window.listbox 1\n"
+           "click gameeditwindow.killrangerbutton\nclick gameeditwindow.timerangerbutton",
+           "1", "orbit.ann", "playerslistbox", "playerstatslistbox", "1 2", "orbit_ada.events",
+           "bo_stands.events",
+           "click launchcreatewindow.chassisdropdown\nscroll launchcreatewindow.chassisdropdown.window.listbox 1\n"
+           "pick launchcreatewindow.chassisdropdown.window.listbox 4",
+           "Osprey"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "common/core/ccache.h"
 #include "common/core/ovu_blitter.h"
@@ -17,6 +18,9 @@
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_window.h"
 #include "common/widgets/ovu_button.h"
+#include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_ranger.h"
 #include "common/widgets/ovu_static.h"
 #include "common/widgets/ovu_textbox.h"
 #include "host/win32_file.h"
@@ -401,6 +405,76 @@ TEST_F(ShellLayoutDrawing, MenuButtonsAndADialogShowOurPicturesAndTexts)
     EXPECT_GT(shades, 6) << "the message's text over the panel";
     pane->RemoveChild(msg->Id());
     pane->RemoveChild(ok->Id());
+}
+
+// A drop-down's open list longer than its window: the launch window's
+// chassis list, with six entries where five rows fit, shows the scroll bar
+// of the screens' lists inside its window, right of its rows. A click on
+// the bar's down arrow brings the sixth entry into view, and a click on
+// that row chooses it.
+TEST_F(ShellLayoutDrawing, ADropDownsLongListShowsItsScrollBarAndReachesItsLastEntry)
+{
+    OVU_ERRCODE err = -99;
+    ovu_Window *w = MakeWindow("launchcreatewindow");
+    auto *made = new ovu_DropDown(&err, ++ids, Name("launchcreatewindow.chassisdropdown"), nullptr, nullptr, 1);
+    ovu_DropDown *drop = Add(w, made, err);
+    // The entries outlive the drop-down (the fixture deletes them last).
+    std::vector<ovu_Item *> entries;
+    for (const char *name : {"Warden", "Picket", "Veteran", "Lancer", "Mule", "Osprey"}) {
+        entries.push_back(new ovu_Item(1, &err, ++ids, Name("launchcreatewindow.chassisdropdown.item"), nullptr,
+                                       nullptr));
+        inner.push_back(entries.back());
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        entries.back()->SetText(name, static_cast<unsigned long>(-1));
+        drop->AddItem(entries.back());
+    }
+    w->Show();
+    uint32_t time = 1000;
+    const auto click = [&](long x, long y) {
+        for (bool held : {true, false}) {
+            ovu_MouseEvent e{};
+            e.x = int32_t(x);
+            e.y = int32_t(y);
+            e.lbutton = held;
+            e.time = time += held ? 600 : 50;
+            ui->HandleMouseEvents(1, &e);
+        }
+    };
+    click(w->X() + drop->X() + 10, w->Y() + drop->Y() + 10);  // its face
+    ASSERT_TRUE(drop->IsListShown());
+    ovu_Window *open = drop->GetListBoxWindow();
+    ovu_ListBox *list = drop->GetListBox();
+    ovu_Ranger *bar = list->GetVerticalRanger();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsHidden());
+    EXPECT_EQ(bar->GetMaximumY(), 1);
+    EXPECT_EQ(bar->X(), list->Width());
+    EXPECT_EQ(bar->X() + bar->Width(), open->Width());
+    EXPECT_TRUE(entries[5]->IsHidden());
+
+    // The bar's own pictures stand where the rows' ground would be: the
+    // arrows and the track take more shades than the one of the ground.
+    open->Draw(nullptr, 0, 0);
+    int drawn = 0, barShades = 0, groundShades = 0;
+    Look(open->TheSurface(), bar->X(), 0, bar->Width(), open->Height(), &drawn, &barShades);
+    Look(open->TheSurface(), bar->X() - bar->Width(), 0, bar->Width(), open->Height(), &drawn, &groundShades);
+    EXPECT_GT(barShades, groundShades + 4) << "the scroll bar is not drawn";
+
+    ovu_Button *down = bar->GetIncrementYButton();
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(list->Y() + bar->Y() + down->Y() + down->Height(), open->Height());
+    click(open->X() + list->X() + bar->X() + down->X() + down->Width() / 2,
+          open->Y() + list->Y() + bar->Y() + down->Y() + down->Height() / 2);
+    EXPECT_EQ(bar->GetValueY(), 1);
+    ASSERT_TRUE(drop->IsListShown());
+    EXPECT_FALSE(entries[5]->IsHidden());
+    EXPECT_TRUE(entries[0]->IsHidden());
+    click(open->X() + list->X() + 20, open->Y() + list->Y() + entries[5]->Y() + entries[5]->Height() / 2);
+    EXPECT_FALSE(drop->IsListShown());
+    EXPECT_EQ(drop->GetSelectedItem(), 5);
+    drop->Hide();
+    for (ovu_Item *entry : entries)
+        drop->RemoveItem(entry->Id());
 }
 
 }  // namespace
