@@ -436,9 +436,10 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
     if(rel STREQUAL "shell/netshell")
       set(extra mt7netd_core)
     endif()
-    # The game session's tests play between two sessions through our server.
+    # The game session's tests play between two sessions through our server,
+    # and through the relay in front of it.
     if(rel STREQUAL "simnet")
-      set(extra mt7netd_core)
+      set(extra mt7netd_core netchaos_core)
     endif()
     # The play-through reads the front end's layouts to find its buttons.
     if(rel MATCHES "^play(/missions)?$")

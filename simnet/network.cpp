@@ -284,7 +284,16 @@ void Network_Class::TakeOverConnection()
         keepAliveThread = nullptr;
         RetakeUnits(held);
     }
-    SetActiveThread();
+    // From here on the frames handle every packet and make every send, but
+    // the library's own pump keeps servicing the line between them. The
+    // line's protocol times its acknowledgements and repeats by that
+    // service: a frame that stands still (a newcomer's model built on this
+    // thread takes about a second) left them waiting, the round trip it
+    // then measured was the stall, and on a lossy line every later repeat
+    // waited that long and twice as long again: an entry came in half a
+    // minute after a one-second stall.
+    if (netAPI)
+        netAPI->StartKeepAliveThread();
 }
 
 void Network_Class::UploadStats(bool final)
@@ -371,7 +380,12 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     if (CountDownStart())
         return;
     TakeOverConnection();
+    // The first time through, every player hears that this one has started
+    // (another side's start releases a held start there).
+    const bool first = !started && !stopping;
     started = true;
+    if (first)
+        SendStarted(0);
     if (playStartTime < 0)
         CountTraffic(now);
     UpdateLockWarning();

@@ -515,6 +515,8 @@ private:
     void EndDuelWithoutPartner();
     void Terminate(GAME_RESULT result);
     void SendStatusOfUnits(unsigned short player);
+    // SP with the local unit's object id, to that player (0: to all).
+    void SendStarted(unsigned short player);
     void SendGo(unsigned short player, unsigned char side);
     double Clock() const;
     double WallClock() const;
@@ -605,6 +607,9 @@ private:
     double (*wallClock)() = nullptr;
     std::atomic<bool> gaveUpWaiting{false};
     double nextWaitReplyTime = 0;
+    // Chat lines waiting for their senders' names, with the moment each
+    // began to wait (the wall clock's).
+    std::map<const packet *, double> chatHeldSince;
     bool showWaitMessage = true;
     Network_Messages_Class *netMessages = nullptr;
     Network_Messages_Class *tauntMessages = nullptr;

@@ -331,9 +331,11 @@ bool Network_Class::ProcessArtilleryStrikePacket(packet *p)
                 sender);
         return true;
     }
-    const char *caller = netAPI ? netAPI->GetPlayerName(sender) : nullptr;
+    char *caller = netAPI ? netAPI->GetPlayerName(sender) : nullptr;
     mt7_log(MT7_LOG_INFO, "network: an artillery strike from %.15s on %.1f, %.1f, %.1f", caller ? caller : "a player",
             point.x, point.y, point.z);
+    if (caller)
+        netAPI->ReleaseString(caller);
     // Made as received: it is not announced again.
     char name[] = "Artillery";
     CArtilleryStrike *strike = new CArtilleryStrike(name, point, radius, 1, true);

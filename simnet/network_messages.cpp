@@ -17,6 +17,8 @@ namespace {
 
 // A chat line holds fewer characters than this.
 constexpr int CHAT_LIMIT = 200;
+// How long a line waits for its sender's name (seconds of the wall clock).
+constexpr double CHAT_NAME_WAIT = 10.0;
 constexpr int CHAT_OFFSET = 4;
 // fgets' room: 255 characters and the terminator.
 constexpr int LINE_ROOM = 256;
@@ -157,8 +159,10 @@ void Network_Class::SendTaunt(int number)
 
 bool Network_Class::ProcessChatPacket(packet *p)
 {
-    if (!started || stopping || !Global_Console || !netAPI)
+    if (!started || stopping || !Global_Console || !netAPI) {
+        chatHeldSince.erase(p);
         return true;
+    }
     uint16_t sender = 0;
     Packet_Get_U16(*p, 0, sender);
     // The text ends at its terminator, the packet's end or the chat limit,
@@ -167,8 +171,20 @@ bool Network_Class::ProcessChatPacket(packet *p)
     const char *start = reinterpret_cast<const char *>(p->data + CHAT_OFFSET);
     const std::string text(start, room > 0 ? strnlen(start, static_cast<size_t>(room)) : 0);
     char *name = netAPI->GetPlayerName(sender);
-    if (!name)
+    if (!name) {
+        // The library learns the game's players from the server's list,
+        // which can come after a player's first line (a newcomer's, or
+        // any at the start): the line waits for its sender's name, and
+        // is dropped, logged, when none comes.
+        const double now = WallClock();
+        const auto held = chatHeldSince.try_emplace(p, now).first;
+        if (now - held->second < CHAT_NAME_WAIT)
+            return false;
+        chatHeldSince.erase(held);
+        mt7_log(MT7_LOG_ERROR, "network: a chat line from player %u, whose name never came; dropped", sender);
         return true;
+    }
+    chatHeldSince.erase(p);
     Global_Console->SetNotifyText("%s: %s", name, text.c_str());
     mt7_log(MT7_LOG_INFO, "network: a chat line from %.15s", name);
     netAPI->ReleaseString(name);

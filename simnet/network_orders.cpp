@@ -286,10 +286,12 @@ std::string Network_Class::SquadCommandText(int command, uint16_t parameter) con
         return text(command) + " " + std::to_string(parameter + 1) + "!";
     if (command != SQUAD_ATTACK && command != SQUAD_DEFEND)
         return text(command);
+    // A unit not here, or without a label, is named by the texts' own
+    // word for it ("Attack the target!").
     const Entity_Class *unit = FindUnit(parameter);
     const char *label = unit ? unit->Get_Targeting_ID() : nullptr;
     if (!label || !label[0])
-        return text(SQUAD_NO_NAME);
+        return text(command) + " " + text(SQUAD_NO_NAME) + "!";
     return text(command) + " " + label + "!";
 }
 

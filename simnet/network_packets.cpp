@@ -58,7 +58,9 @@ const Packet_Kind KINDS[] = {
     {"DL", USER_GEAR_LEAST, &Network_Class::ProcessDataPacket, DROP, DROP, DROP, DROP, DROP, false},
     {"DT", DEATH_LEAST, &Network_Class::ProcessDeathPacket, DROP, DROP, DROP, DEFER, DROP, false},
     {"DW", HEADER_SIZE + 74, &Network_Class::ProcessDropWeaponPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
-    {"EG", ENTRY_LEAST, &Network_Class::ProcessEntryPacket, DEFER, PASS, DEFER, PASS, PASS, false},
+    // An entry not yet to be handled is deferred by its handler, which on
+    // the host also tells the newcomer to keep waiting.
+    {"EG", ENTRY_LEAST, &Network_Class::ProcessEntryPacket, PASS, PASS, PASS, PASS, PASS, false},
     {"EV", HEADER_SIZE + 3, &Network_Class::ProcessNetworkEventPacket, PASS, DEFER, PASS, DEFER, PASS, false},
     {"FP", HEADER_SIZE + 3, &Network_Class::ProcessPickUpFlagPacket, DEFER, DEFER, DEFER, DEFER, DEFER, false},
     {"FS", HEADER_SIZE + 177, &Network_Class::ProcessFlagStatusPacket, PASS, PASS, PASS, DEFER, PASS, true},
@@ -173,8 +175,16 @@ bool Network_Class::ProcessPacket(packet *p)
     } else if (!Packet_Has(*p, 0, kind->leastSize)) {
         mt7_log(MT7_LOG_ERROR, "network: a %s packet of %d bytes is too short; dropped", kind->name, p->length);
     } else if (uint16_t sender = 0; kind->fromHostOnly && (!Packet_Get_U16(*p, 0, sender) || sender != GetHostId())) {
-        mt7_log(MT7_LOG_ERROR, "network: a %s packet from player %u, who is not the host; dropped", kind->name,
-                sender);
+        if (netAPI && GetHostId() == 0) {
+            // The library learns who hosts from the server's list of the
+            // game's players, which can come after the host's first
+            // answers (its go among them): they wait for it.
+            DeferPacket(p);
+            finished = false;
+        } else {
+            mt7_log(MT7_LOG_ERROR, "network: a %s packet from player %u, who is not the host; dropped", kind->name,
+                    sender);
+        }
     } else {
         // The host's id is asked of the library (which pumps) only for the
         // kinds that check it.

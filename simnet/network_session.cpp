@@ -117,12 +117,17 @@ void Network_Class::WaitForInitialization(CTerrain &terrain_)
 
 void Network_Class::WaitForInitialization_t()
 {
-    Entity_Class *local = LocalUnit();
-    if (!local || !netAPI)
+    if (!netAPI)
         return;
     packet entry;
+    Entity_Class *local = nullptr;
     {
+        // The player's unit is read under the lock the frames hold, as
+        // every handler reads it.
         Network_Units_Lock units(this);
+        local = LocalUnit();
+        if (!local)
+            return;
         char *name = netAPI->GetPlayerName(myNetworkId);
         local->SetPlayerName(name);
         local->Set_Targeting_ID(name);
@@ -207,13 +212,14 @@ bool Network_Class::EntryNotReady(uint16_t sender)
     if (!startingThread && started && !stopping && terrain && LocalUnit())
         return false;
     // The host tells a newcomer to keep waiting, at most once per two
-    // send intervals.
-    if (AmIHost() && (Clock() > nextWaitReplyTime ||
-                      network_local::Clock_Went_Back(Clock(), nextWaitReplyTime, 2.0 * network_local::INTERVAL_MAX))) {
+    // send intervals of the wall clock: the game's clock stands still
+    // while the host's world loads, and a newcomer told only once gave up
+    // on a host that loaded for longer than his three tries.
+    if (AmIHost() && WallClock() > nextWaitReplyTime) {
         packet wait;
         Put_Kind(wait, 'W', 'A');
         SendPacketToPlayer(&wait, sender, false);
-        nextWaitReplyTime = Clock() + 2.0 * packetInterval;
+        nextWaitReplyTime = WallClock() + 2.0 * packetInterval;
     }
     return true;
 }
@@ -232,12 +238,19 @@ void Network_Class::AnswerEntry(uint16_t sender)
     local->CreateWeaponListPacket(&answer);
     if (answer.length > 0)
         SendPacketToPlayer(&answer, sender, true);
-    if (started) {
-        packet startedPacket;
-        Put_Kind(startedPacket, 'S', 'P');
-        Packet_Put_U16(startedPacket, 4, static_cast<uint16_t>(myObjectId));
-        SendPacketToPlayer(&startedPacket, sender, true);
-    }
+    if (started)
+        SendStarted(sender);
+}
+
+void Network_Class::SendStarted(unsigned short player)
+{
+    packet startedPacket;
+    Put_Kind(startedPacket, 'S', 'P');
+    Packet_Put_U16(startedPacket, 4, static_cast<uint16_t>(myObjectId));
+    if (player == 0)
+        SendPacketToAll(&startedPacket, true);
+    else
+        SendPacketToPlayer(&startedPacket, player, true);
 }
 
 void Network_Class::SpawnFromEntry(const packet &p, uint16_t sender)

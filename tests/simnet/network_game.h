@@ -15,13 +15,16 @@
 namespace network_game {
 
 // Fills `api` with both players' connections; a failure is a fatal test
-// failure of the caller (check with ASSERT_NO_FATAL_FAILURE).
-inline void Join_Two_Players(Net_Test_Server &server, Net_Clients &clients, std::unique_ptr<Network_API> api[2])
+// failure of the caller (check with ASSERT_NO_FATAL_FAILURE). The players
+// reach the server at `port` (0: the server's own; else a relay before it).
+inline void Join_Two_Players(Net_Test_Server &server, Net_Clients &clients, std::unique_ptr<Network_API> api[2],
+                             uint16_t port = 0)
 {
     ASSERT_TRUE(server.Started);
     const auto users = net_scenarios::Users();
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(clients.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
+        ASSERT_TRUE(clients.Enter_Lobby(i, port ? port : server.Port(), users[i].first.c_str(),
+                                        users[i].second.c_str()));
     ASSERT_EQ(clients[0].Net.Create("Arena", "", 4, 2, false), NF_OK);
     NETFunc::Game arena = *net_scenarios::Wait_Game(clients, 1, "Arena");
     ASSERT_EQ(clients[1].Net.Join(&arena, ""), NF_OK);

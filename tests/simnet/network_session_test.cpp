@@ -602,6 +602,92 @@ TEST_F(NetworkSession, AClientIgnoresRespawnRequests)
     EXPECT_TRUE(log.Contains("a respawn request reached a machine that is not the host"));
 }
 
+namespace {
+
+double Chat_Clock_Seconds = 0;
+double Chat_Clock()
+{
+    return Chat_Clock_Seconds;
+}
+
+packet *Chat_Line(const char *text, uint16_t sender)
+{
+    std::vector<uint8_t> bytes(text, text + strlen(text) + 1);
+    return Make('C', 'H', bytes, sender);
+}
+
+}   // namespace
+
+// The library learns the game's players from the server's list, which can
+// come after a player's first line: the line waits for its sender's name
+// and shows once the library has it; a line whose sender is never named
+// is dropped, logged, ten seconds on.
+TEST_F(NetworkSession, AChatLineWaitsForItsSendersNameAndIsDroppedWhenNoneComes)
+{
+    Local();
+    Network_API library;   // without a connection: its players are the test's
+    net.reset(new Network_Class(nullptr, &library, nullptr));
+    net->SetWallClock(Chat_Clock);
+    for (int frame = 0; frame < 11; ++frame)
+        net->Update(terrain, 1.0 / 60);
+    ASSERT_TRUE(net->IsStarted());
+    console.SetNotifyText("%s", "");
+
+    EXPECT_FALSE(net->ProcessPacket(Chat_Line("hello", 7)));
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->DeferredCount(), 1u);
+    EXPECT_STREQ(console.GetNotifyText(), "");
+    library.AddPlayer(7, "carol", 1);
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->DeferredCount(), 0u);
+    EXPECT_STREQ(console.GetNotifyText(), "carol: hello");
+
+    Log_Capture log;
+    EXPECT_FALSE(net->ProcessPacket(Chat_Line("anyone there?", 9)));
+    Chat_Clock_Seconds += 9.9;
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->DeferredCount(), 1u);
+    Chat_Clock_Seconds += 0.2;
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->DeferredCount(), 0u);
+    EXPECT_TRUE(log.Contains("a chat line from player 9, whose name never came; dropped"));
+    EXPECT_STREQ(console.GetNotifyText(), "carol: hello");
+    net.reset();
+}
+
+// A strike called on another machine is logged with its caller's name;
+// the library's copy of the name goes back to it (the sanitizer build's
+// leak check sees one that does not).
+TEST_F(NetworkSession, AReceivedStrikeIsLoggedWithItsCallersName)
+{
+    Local();
+    Network_API library;
+    library.AddPlayer(3, "dave", 2);
+    net.reset(new Network_Class(nullptr, &library, nullptr));
+    for (int frame = 0; frame < 11; ++frame)
+        net->Update(terrain, 1.0 / 60);
+    ASSERT_TRUE(net->IsStarted());
+    net->SetGo(true);
+    Entity_Class *dave = Unit(0x8003, 2, 3);
+    dave->SetHuman(true);
+    dave->SetRemote();
+    net->AddPlayer(dave, true);
+    Object_List dynamic;
+    Object_List *saved = Global_Dynamic_List;
+    Global_Dynamic_List = &dynamic;
+    std::vector<uint8_t> bytes(28, 0);
+    const float radius = 30.0f;
+    memcpy(&bytes[24], &radius, 4);
+    Log_Capture log;
+    EXPECT_TRUE(net->ProcessPacket(Make('A', 'S', bytes, 3)));
+    EXPECT_TRUE(log.Contains("an artillery strike from dave on 0.0, 0.0, 0.0"));
+    EXPECT_NE(dynamic.Begin(), nullptr);
+    for (Object_Class **o = dynamic.Begin(); o; o = dynamic.Next())
+        (*o)->Release();
+    Global_Dynamic_List = saved;
+    net.reset();
+}
+
 // A client session joining a game whose host is played by the bare
 // library: the bytes on the wire both ways.
 class NetworkJoin : public NetworkSession {
@@ -768,6 +854,12 @@ TEST_F(NetworkJoin, TheClientAnnouncesItselfWaitsForGoAndAnswersLaterEntries)
     for (int frame = 0; frame < 11; ++frame)
         Frame();
     ASSERT_TRUE(net->IsStarted());
+    // The eleventh frame tells every player that the client has started.
+    packet *startedAtOnce = HostReceives('S', 'P');
+    ASSERT_NE(startedAtOnce, nullptr);
+    ASSERT_EQ(startedAtOnce->length, 6);
+    EXPECT_EQ(startedAtOnce->data[4], static_cast<uint8_t>(clientObject));
+    EXPECT_EQ(startedAtOnce->data[5], static_cast<uint8_t>(clientObject >> 8));
 
     // The host's own entry, answered: the client's entry retyped AE, then
     // SP with its object id; the host's gear is built here.
@@ -798,6 +890,73 @@ TEST_F(NetworkJoin, TheClientAnnouncesItselfWaitsForGoAndAnswersLaterEntries)
         Frame();
         return Network_Class::FindUnit(host | 0x8000) == nullptr;
     }));
+}
+
+// The game's library learns who hosts from the server's list of the
+// game's players, which comes every second: a quick client's entry can be
+// answered before it has come. The host's go waits for the list instead of
+// being refused (the client then waited fifteen seconds to ask again).
+TEST_F(NetworkJoin, TheHostsGoWaitsUntilTheLibraryKnowsWhoHosts)
+{
+    // The client's library as the lobby hands it over: no list yet.
+    api[1].reset(CreateNetworkAPI());
+    ASSERT_EQ(api[1]->ConnectExisting(NETFunc::Internet, clients[1].Net.MyDP(), client, "bob"), NF_OK);
+    ASSERT_EQ(api[1]->GetHostId(), 0);
+    Local();
+    net.reset(new Network_Class(&timer, api[1].get(), nullptr));
+    Log_Capture log;
+    net->WaitForInitialization(terrain);
+    ASSERT_NE(HostReceives('E', 'G'), nullptr);
+    HostSends(Make('G', 'O', {0x01, 0x80, 1}));
+    ASSERT_TRUE(Wait_Until([&] { return net->AreWeGo(); }, 5000));
+    EXPECT_FALSE(log.Contains("who is not the host"));
+}
+
+namespace {
+
+std::atomic<double> Host_Wall_Seconds{0};
+double Host_Wall_Clock()
+{
+    return Host_Wall_Seconds.load();
+}
+
+}   // namespace
+
+// A newcomer's entry reaches the host while its world still loads (no
+// frame has run, and the game's clock stands still): the host tells him
+// to keep waiting, and again each time two send intervals of the wall
+// clock have passed, so that he does not give up on a host that loads
+// for longer than his three tries.
+TEST_F(NetworkJoin, AHostStillLoadingTellsANewcomerToWaitAgainAndAgain)
+{
+    Local();
+    Host_Wall_Seconds = 100.0;
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    net->SetWallClock(Host_Wall_Clock);
+    net->WaitForInitialization(terrain);
+    ASSERT_TRUE(Wait_Until([&] { return net->AreWeGo(); }));
+    ASSERT_FALSE(net->IsStarted());
+    packet *entry = Make('E', 'G', Entry_Payload(client | 0x8000, 2));
+    api[1]->SendPacketTo(entry, host, true);
+    api[1]->FlushNetwork();
+    delete entry;
+    int waits = 0;
+    auto count = [&] {
+        while (packet *p = api[1]->GetMsgFromNetwork()) {
+            waits += Packet_Type(*p) == Packet_Kind_Value('W', 'A');
+            api[1]->ReleasePacket(p);
+        }
+        return waits;
+    };
+    ASSERT_TRUE(Wait_Until([&] { return count() >= 1; }));
+    // Two send intervals (half a second each before any latency is known).
+    for (double seconds : {101.1, 102.2}) {
+        Host_Wall_Seconds = seconds;
+        const int expected = seconds < 102.1 ? 2 : 3;
+        ASSERT_TRUE(Wait_Until([&] { return count() >= expected; })) << seconds;
+        EXPECT_EQ(count(), expected) << seconds;
+    }
+    EXPECT_FALSE(net->IsStarted());
 }
 
 namespace {

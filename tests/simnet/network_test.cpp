@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "cockpit/console.h"
 #include "gameobjs/world/configuration.h"
@@ -448,6 +450,24 @@ TEST_F(NetworkChat, OutsideANetworkGameChatSendsNothing)
     console.SetNotifyText("%s", "");
     net[0]->SendChatMessage(static_cast<int>(strlen(line)), line);
     EXPECT_STREQ(console.GetNotifyText(), "");
+}
+
+// The line's protocol times its acknowledgements and repeats by the
+// service it gets. A frame that stands still (the host builds a
+// newcomer's model on its main thread) must not stop it: the round trip
+// the host's line measures stays the line's, not the frame's. (Before, it
+// measured the stall, and on a lossy line every later repeat waited that
+// long and longer: an entry came in up to half a minute late.)
+TEST_F(NetworkChat, TheLineIsServicedWhileAFrameStandsStill)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    char line[] = "building your model";
+    net[0]->SendChatMessage(static_cast<int>(strlen(line)), line);
+    Frame();
+    // The host's next frame comes two seconds later.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Frame();
+    EXPECT_LT(api[0]->GetAverageLatency(), 120u) << "milliseconds";
 }
 
 }   // namespace network_test

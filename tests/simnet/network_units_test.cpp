@@ -549,6 +549,7 @@ TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
     net.reset();
     Start();
     Unit(0x0200, 2, 0)->Set_Targeting_ID("TANK");
+    Unit(0x0201, 2, 0);
     const struct {
         int command;
         uint16_t parameter;
@@ -559,7 +560,8 @@ TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
         {1, 2, "Move to 3!"},
         {2, 0x0200, "Attack TANK!"},
         {8, 0x0200, "Defend TANK!"},
-        {2, 0x0999, "the unknown"},
+        {2, 0x0999, "Attack the unknown!"},
+        {8, 0x0201, "Defend the unknown!"},   // a unit without a label
         {12, 0, "Unknown Squadmate command issued!"},
     };
     for (const auto &c : cases)

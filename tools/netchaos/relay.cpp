@@ -76,8 +76,25 @@ void NetChaos::Run()
         Step(2);
 }
 
+void NetChaos::Retune(uint32_t seed, double loss)
+{
+    std::lock_guard<std::mutex> hold(RetuneLock);
+    RetunePending = true;
+    RetuneSeed = seed;
+    RetuneLoss = loss;
+}
+
 void NetChaos::Step(int timeoutMs)
 {
+    {
+        std::lock_guard<std::mutex> hold(RetuneLock);
+        if (RetunePending) {
+            RetunePending = false;
+            Config.seed = RetuneSeed;
+            Config.loss = RetuneLoss;
+            Random.seed(RetuneSeed);
+        }
+    }
     std::vector<pollfd> fds;
     fds.push_back({Listen, POLLIN, 0});
     for (const Flow &f : Flows)

@@ -4,13 +4,14 @@
 // server on 127.0.0.1 (and the answers back) through a socket of its own per
 // client. Every decision comes from one random stream seeded by the
 // settings, so a run can be repeated. Runs on one thread (Run or Step);
-// Stop and the counters may be used from any thread.
+// Stop, Retune and the counters may be used from any thread.
 #pragma once
 
 #include <netinet/in.h>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     void Step(int timeoutMs);
     void Run();
     void Stop() { Stopping.store(true); }
+    // A new line from the next step on: the stream restarts from `seed`
+    // and drops that share of the datagrams (the rest of the settings
+    // stay). Tests use one set of connections for several seeds.
+    void Retune(uint32_t seed, double loss);
 
     std::atomic<int> Forwarded{0}, Dropped{0}, Duplicated{0}, Reordered{0};
 
@@ -66,4 +71,8 @@ private:
     std::vector<Held> Queue;
     std::mt19937 Random;
     std::atomic<bool> Stopping{false};
+    std::mutex RetuneLock;   // guards the three below
+    bool RetunePending = false;
+    uint32_t RetuneSeed = 0;
+    double RetuneLoss = 0;
 };
