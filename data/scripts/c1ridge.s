@@ -1,7 +1,8 @@
 ; Ridge Patrol, the first campaign mission: the world's script.
 ; Objectives on the console, a nav point at the ridge's foot, a squadmate's
-; call, and the end: victory when the scout screen (two gears, the turret
-; and its troopers) is destroyed, defeat when the player is lost.
+; call, the screen's alert, and the end: victory when the scout screen (four
+; gears, the turret and its troopers) is destroyed, defeat when the player is
+; lost.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -19,6 +20,7 @@ function "DebugLog" 3 import             ; 10: text to the mission's log
 function "BeginLog" 0 import             ; 11: log file name
 function "EndLog" 0 import               ; 12
 function "FollowPath" 5 import           ; 13: unit name, path name, speed
+function "SetMinDefcon" 0 import         ; 14: side, level
 state 0 Start
 state 10 NavReached
 state 20 Check
@@ -52,6 +54,13 @@ Start:
     qarg int:0
     egosub 3
     stackop -4
+    ; The screen is on watch: its side starts at alert level 2 and never
+    ; falls below it (at level 1 it would hold its fire until the squad
+    ; had walked into it, and the squad would win without the player).
+    qarg int:2
+    qarg int:2
+    egosub 14
+    stackop -8
     ; The second scout walks the ridge's patrol path.
     qarg string:"Enemy2"
     qarg string:"RidgePatrol"
@@ -96,6 +105,14 @@ Check:
     stackop -4
     jnz Again a0+0:int
     qarg string:"Enemy2"
+    egosub 8
+    stackop -4
+    jnz Again a0+0:int
+    qarg string:"Enemy3"
+    egosub 8
+    stackop -4
+    jnz Again a0+0:int
+    qarg string:"Enemy4"
     egosub 8
     stackop -4
     jnz Again a0+0:int

@@ -146,19 +146,21 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 
 // The first campaign mission fought by event files to each of its ends,
 // judged by the script's outcome, the transfer block and the debriefing.
-// The player walks to nav point Alpha watching his gear and squad from
-// outside all the way (the look changes nothing of the fight), targets the
-// nearest enemy, orders the squad onto it and keeps his reticle on it while
-// he fires in bursts; the screen falls and the mission ends after 483 frames
-// (about 24 s of the mission's time).
+// The player steps back behind his mates watching his gear and squad from
+// outside (the look changes nothing of the fight), targets the nearest
+// enemy, orders the squad onto it and keeps his reticle on it while he
+// fires in bursts; the screen falls and the mission ends after 923 frames
+// (about 46 s of the mission's time). His fire decides it: a player who
+// stands idle where he starts is lost after 1973 frames, the screen
+// outlasting his mates' fire.
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");
 }
 
 // The player walks alone deep into the scout screen's reach and never fires;
-// the screen's rounds destroy him and the mission ends after 873 frames
-// (about 44 s of the mission's time).
+// the screen's rounds destroy him and the mission ends after 1103 frames
+// (about 55 s of the mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");

@@ -21,7 +21,7 @@ namespace first_mission_test {
 
 namespace {
 
-const char *const SCREEN[] = {"Enemy1", "Enemy2", "Redoubt1", "Trooper1", "Trooper2"};
+const char *const SCREEN[] = {"Enemy1", "Enemy2", "Enemy3", "Enemy4", "Redoubt1", "Trooper1", "Trooper2"};
 // The script looks twice a second; the end follows within a few frames.
 const int END_FRAMES = 40;
 
