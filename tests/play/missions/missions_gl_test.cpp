@@ -178,6 +178,9 @@ struct Arena_Game {
     const char *table;
     const char *columns;
     const char *adaEvents, *boEvents;
+    // Lines both logs hold, one a line: the console's words of the rule
+    // that ended the game.
+    const char *said = nullptr;
 };
 
 class NetworkArena : public PlayThrough {
@@ -239,6 +242,9 @@ protected:
                 EXPECT_EQ(kills, 0);
             }
             Expect_No_Errors(log, who);
+            std::istringstream lines(game.said ? game.said : "");
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_NE(log.find(line + "\n"), std::string::npos) << who << " never logged \"" << line << "\"";
         }
     }
 };
@@ -251,6 +257,19 @@ TEST_F(NetworkArena, TheArenasDuelIsWonAtTheFirstKill)
            "click gameeditwindow.conditionsdropdown\npick gameeditwindow.conditionsdropdown.window.listbox 1",
            "6", "arena.ann", "playerslistbox", "playerstatsteamlistbox", "2 3", "lobby_match_ada.events",
            "bo_stands.events"});
+}
+
+// The Crater Works' team battle with one life a player. The two sides
+// start at the crater's rims facing each other, each below its building;
+// Ada takes the nearest enemy and fires until none is left: Bo, who may not
+// come back, and the building behind him (her rounds past him may bring it
+// down first). His side has neither a building nor a living player, and
+// that rule ends the game on both machines.
+TEST_F(NetworkArena, TheCraterWorksIsWonWhenTheOtherSideHasNoBuildingAndNoPlayerLeft)
+{
+    Fight({"3", "click gameeditwindow.livesrangerbutton", "5", "crater.ann", "teamplayerslistbox",
+           "playerstatsteamlistbox", "2 3", "lobby_match_ada.events", "bo_stands.events",
+           "network: Side 2 has lost its last building.\nnetwork: Side 1 has won the game.\n"});
 }
 
 }  // namespace
