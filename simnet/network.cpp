@@ -697,7 +697,9 @@ void Network_Class::DecrementBuildingCount(int side)
     // The side's last building: its players may not come back any more.
     lives[side - 1] = 1;
     if (Global_Console)
-        if (const char *text = GetNetworkMessage(MSG_LAST_BUILDING))
-            Global_Console->SetMessageText(
-                "%s", Network_Messages_Class::Format(text, std::to_string(side).c_str()).c_str());
+        if (const char *text = GetNetworkMessage(MSG_LAST_BUILDING)) {
+            const std::string line = Network_Messages_Class::Format(text, std::to_string(side).c_str());
+            Global_Console->SetMessageText("%s", line.c_str());
+            mt7_log(MT7_LOG_INFO, "network: %s", line.c_str());
+        }
 }

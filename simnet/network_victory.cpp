@@ -160,8 +160,11 @@ void Network_Class::EndTheGame(GAME_RESULT result, Entity_Class *unit, bool anno
     const int type = network_local::Game_Type();
     auto show = [&](int number, const char *argument) {
         const char *text = GetNetworkMessage(number);
-        if (Global_Console && text)
-            Global_Console->SetMessageText("%s", Network_Messages_Class::Format(text, argument).c_str());
+        if (!Global_Console || !text)
+            return;
+        const std::string line = Network_Messages_Class::Format(text, argument);
+        Global_Console->SetMessageText("%s", line.c_str());
+        mt7_log(MT7_LOG_INFO, "network: %s", line.c_str());
     };
     auto sideName = [](int side) { return std::to_string(side); };
     const int localSide = local ? local->GetSide() : 0;

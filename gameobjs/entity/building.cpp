@@ -183,9 +183,16 @@ void Building_Class::SetSide(int s)
 
 void Building_Class::InstantDeath()
 {
-    if (Multiplayer() && Global_Network && side != 0)
-        Global_Network->DecrementBuildingCount(side);
+    Count_Out_Of_Session();
     Entity_Class::InstantDeath();
+}
+
+void Building_Class::Count_Out_Of_Session()
+{
+    if (countedOut || !Multiplayer() || !Global_Network || side == 0)
+        return;
+    countedOut = true;
+    Global_Network->DecrementBuildingCount(side);
 }
 
 void Building_Class::Death()
@@ -211,9 +218,13 @@ void Building_Class::Death()
     case 3: GeneralExplosion(76); break;
     default: break;
     }
-    // A model with a damaged form stays in the world as a wreck.
+    // A model with a damaged form stays in the world as a wreck. It is
+    // destroyed all the same: the session counts it out now (a team game
+    // whose buildings all leave wrecks could otherwise never end), and its
+    // removal later does not count it out again.
     if (const unsigned char level = Damaged_Level(this)) {
         SetLODPointer(level);
+        Count_Out_Of_Session();
         return;
     }
     Entity_Class::Death();

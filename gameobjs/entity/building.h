@@ -40,7 +40,11 @@ protected:
     int32_t explosionKind;
 
 private:
+    // Takes the building off its side's count in the network session, once.
+    void Count_Out_Of_Session();
+
     bool deathStarted = false;
+    bool countedOut = false;   // the session's count no longer holds it
 };
 
 // Per-side instance counters of the role buildings; index 0 (side 1) and

@@ -16,9 +16,11 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "gameobjs/entity/building.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/artillery.h"
+#include "gameobjs/weapons/damage.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -30,6 +32,7 @@
 #include "util/timers.h"
 #include "tests/simnet/network_game.h"
 #include "tests/simnet/network_session_fixture.h"
+#include "tests/support/box_mesh.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/net_scenarios.h"
 #include "tests/support/temp_dir.h"
@@ -370,6 +373,76 @@ TEST_F(NetworkSession, TheFramesChecksEndTheGameAtTheKillLimitTheTimeLimitAndThe
     EXPECT_EQ(net->GetGameResult(), 0);
     EXPECT_STREQ(console.GetMessageText(), "Side 2 won.");
     Global_Stats = nullptr;
+}
+
+// A building whose model has a damaged form stays in the world as a wreck
+// when it falls, but it has fallen: its side's count in a strategic game
+// goes down then, once, whether hits or another machine's death packet
+// brought it down, and its removal with the mission counts nothing more.
+// The other side, with no building and no player left, has lost.
+TEST_F(NetworkSession, ABuildingLeftAsAWreckIsCountedOutOnceWhenItFalls)
+{
+    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    SINGLE_MESH_GEOMETRY *whole = model_fixture::Make_Box("whole", 4, material),
+                         *ruin = model_fixture::Make_Box("ruin", 1, material);
+    const struct {
+        const char *how;
+        bool wreck, packet;
+    } cases[] = {
+        {"hits, leaving a wreck", true, false},
+        {"a death packet, leaving a wreck", true, true},
+        {"hits, leaving nothing", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        config.SetMpGameType(MP_STRATEGIC);
+        Entity_Class *local = Local();
+        net.reset(new Network_Class(nullptr, nullptr, nullptr));
+        net->AddPlayer(local, true);
+        Global_Network = net.get();
+        Building_Class *building = new Building_Class(nullptr, 3, nullptr, nullptr);
+        building->Attach_Geometry(whole, 1);
+        if (c.wreck)
+            building->Attach_Geometry(ruin, 2);
+        building->SetLODPointer(1);
+        building->SetLifePoints(20);
+        building->ForceObjectId(0x0107);
+        building->SetInitializing(false);
+        building->SetSide(2);
+        for (int frame = 0; frame < 11; ++frame)
+            net->Update(terrain, 1.0 / 60);
+        net->SetGo(true);   // the host's release (a session without a connection is no host)
+        EXPECT_FALSE(net->HasGameEnded());
+        EXPECT_EQ(net->GetBuildingCount(2), 1);
+        if (c.packet)
+            EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {0x07, 0x01})));
+        else
+            building->TakeHit(Damage_From_Word(40u << DAMAGE_AMOUNT_SHIFT), 0, false, nullptr);
+        EXPECT_EQ(building->IsAlive(), c.wreck);
+        EXPECT_EQ(building->Get_Geometry(), c.wreck ? ruin : whole);
+        EXPECT_EQ(net->GetBuildingCount(2), 0);
+        EXPECT_EQ(net->GetLives(2), 1);
+        {
+            Log_Capture log;
+            net->Update(terrain, 1.0 / 60);
+            EXPECT_TRUE(log.Contains("network: Side 1 won."));
+        }
+        EXPECT_TRUE(net->HasGameEnded());
+        EXPECT_EQ(net->GetGameResult(), 2);
+        {
+            Log_Capture log;
+            building->InstantDeath();
+            EXPECT_FALSE(log.Contains("none was standing"));
+        }
+        EXPECT_EQ(net->GetBuildingCount(2), 0);
+        Global_Network = nullptr;
+        building->Release();
+        TearDown();
+        SetUp();
+    }
+    whole->Release();
+    ruin->Release();
+    material->Release();
 }
 
 TEST_F(NetworkSession, TheTimeLimitEndsTheGameWithItsOwnResult)

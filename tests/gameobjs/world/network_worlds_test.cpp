@@ -53,7 +53,7 @@ TEST_F(Network_Worlds, EachLoadsAndRunsInItsBinaryForm)
 // row's reverse, as every unit's does.)
 TEST_F(Network_Worlds, TheArenasSpawnPointsFaceTheOtherTeams)
 {
-    for (const char *name : {"arena.ann", "orbit.ann"}) {
+    for (const char *name : {"arena.ann", "crater.ann", "orbit.ann"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(Open(name));
         ASSERT_EQ(world->Load_Scene(), 1);

@@ -183,6 +183,9 @@ struct Arena_Game {
     // the simulation names it on both machines.
     const char *gear = "";
     const char *chassis = "Hornet";
+    // Lines both logs hold, one a line: the console's words of the rule
+    // that ended the game.
+    const char *said = nullptr;
 };
 
 class NetworkArena : public PlayThrough {
@@ -250,6 +253,9 @@ protected:
                 << who;
             EXPECT_NE(log.find(std::string("gear \"") + game.chassis + "\" "), std::string::npos) << who;
             Expect_No_Errors(log, who);
+            std::istringstream lines(game.said ? game.said : "");
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_NE(log.find(line + "\n"), std::string::npos) << who << " never logged \"" << line << "\"";
         }
     }
 };
@@ -279,6 +285,19 @@ TEST_F(NetworkArena, TheOrbitalYardsDeathmatchIsWonAtTheFirstKillInZeroG)
            "click launchcreatewindow.chassisdropdown\nscroll launchcreatewindow.chassisdropdown.window.listbox 1\n"
            "pick launchcreatewindow.chassisdropdown.window.listbox 4",
            "Osprey"});
+}
+
+// The Crater Works' team battle with one life a player. The two sides
+// start at the crater's rims facing each other, each below its building;
+// Ada takes the nearest enemy and fires until none is left: Bo, who may not
+// come back, and the building behind him (her rounds past him may bring it
+// down first). His side has neither a building nor a living player, and
+// that rule ends the game on both machines.
+TEST_F(NetworkArena, TheCraterWorksIsWonWhenTheOtherSideHasNoBuildingAndNoPlayerLeft)
+{
+    Fight({"3", "click gameeditwindow.livesrangerbutton", "5", "crater.ann", "teamplayerslistbox",
+           "playerstatsteamlistbox", "2 3", "lobby_match_ada.events", "bo_stands.events", "", "Hornet",
+           "network: Side 2 has lost its last building.\nnetwork: Side 1 has won the game.\n"});
 }
 
 }  // namespace
