@@ -1,5 +1,6 @@
 #include "common/core/ovu_ui.h"
 
+#include <cstring>
 #include <new>
 #include <unistd.h>
 
@@ -655,11 +656,14 @@ void ovu_UI::TagMouseEvents(long count, ovu_MouseEvent *events)
 
 OVU_ERRCODE ovu_UI::HandleMouseEvents(long count, ovu_MouseEvent *events)
 {
-    ovu_MouseEvent batch[kMouseBatch];
-    if (count == 0 && !events) {
+    ovu_MouseEvent batch[2 * kMouseBatch];
+    const bool taken = count == 0 && !events;
+    if (taken) {
         if (!m_mouse)
             return OVU_ERRCODE_UNHANDLED;
-        count = m_mouse->ManipulateInputs(batch, 0);
+        std::memcpy(batch, m_heldMouse, sizeof(ovu_MouseEvent) * static_cast<size_t>(m_heldMouseCount));
+        count = m_heldMouseCount + m_mouse->ManipulateInputs(batch + m_heldMouseCount, 0);
+        m_heldMouseCount = 0;
         events = batch;
     }
     if (!events)
@@ -677,11 +681,27 @@ OVU_ERRCODE ovu_UI::HandleMouseEvents(long count, ovu_MouseEvent *events)
             result = window->HandleMouseEvent(&events[i], !window->IgnoringEvents());
             if (m_childListChanged) {
                 m_childListChanged = 0;
+                // The walk stops with the window list changed under it; the
+                // states after this one are the next pass's (dropped, a
+                // press made while the pass was slow, the drop-down's list
+                // closing before it, say, would be lost with no trace).
+                if (taken)
+                    HoldMouseStates(events + i + 1, count - i - 1);
                 return result;
             }
         }
     }
     return result;
+}
+
+// At most a batch is held: past that the newest states go, as they go from
+// the mouse's own full queue.
+void ovu_UI::HoldMouseStates(const ovu_MouseEvent *states, long count)
+{
+    const long kept = count <= 0 ? 0 : count > kMouseBatch ? kMouseBatch : count;
+    if (kept)
+        std::memcpy(m_heldMouse, states, sizeof(ovu_MouseEvent) * static_cast<size_t>(kept));
+    m_heldMouseCount = kept;
 }
 
 OVU_ERRCODE ovu_UI::HandleKeyboardEvents()

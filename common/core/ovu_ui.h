@@ -10,6 +10,7 @@
 // through the mouse (which draws the cursor on its own thread).
 #pragma once
 
+#include "common/core/ovu_mouseevent.h"
 #include "common/core/ovu_region.h"
 #include "common/core/tech_memory.h"
 #include "common/core/tech_wllist.h"
@@ -126,6 +127,8 @@ public:
     virtual OVU_ERRCODE HandleWindowsMessage(void *hwnd, unsigned int message,
                                              unsigned short wParam, int lParam);
     virtual OVU_ERRCODE Process();
+    // With no events, the mouse's queued states, after those a window's
+    // coming or going left over from the last such batch.
     OVU_ERRCODE HandleMouseEvents(long count, ovu_MouseEvent *events);
     static void TagMouseEvents(long count, ovu_MouseEvent *events);
     OVU_ERRCODE HandleKeyboardEvents();
@@ -214,6 +217,7 @@ private:
     tagRECT ScreenRect() const { return {0, 0, m_width, m_height}; }
     void SetEditLine(ovu_Static *line, const char *text);
     void DestroyEditModeDialog();
+    void HoldMouseStates(const ovu_MouseEvent *states, long count);
 
     tech_Memory<DirtyRectInfo> *m_dirtyRectInfoMemory;
     DirtyRectInfoList *m_dirtyRectInfoList;
@@ -249,6 +253,11 @@ private:
     tech_WLList<ovu_Action *> *m_actionList;
     tech_WLList<void *> *m_childWinList;
     int32_t m_minimize;
+    // The states of the mouse's last batch left when a window came or went
+    // under the one before them: the next pass takes them first, so that a
+    // click made while a slow pass ran is not lost with its batch.
+    ovu_MouseEvent m_heldMouse[kMouseBatch] = {};
+    long m_heldMouseCount = 0;
 };
 
 // The UI root, or null when none is up.

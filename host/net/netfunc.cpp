@@ -703,6 +703,7 @@ void NETFunc::Queue(const NetFrame &f)
 void NETFunc::Pump()
 {
     Take_Connection();
+    Check_Join_Deadline();
     if (!m_dp || !m_dp->IsReader(this))
         return;
     bool live = m_dp->Pump();
@@ -738,6 +739,8 @@ void NETFunc::Lost()
     m_names.clear();
     MyGameFlag() = false;
     m_inGame = false;
+    if (JoinPending())
+        End_Join(NF_REFUSED);
     if (wasOn)
         Queue(Frame_Lobby(NF_MSG_DISCONNECTED));
 }
@@ -763,8 +766,15 @@ void NETFunc::Take(const NetFrame &f)
             return;
         break;
     case NF_MSG_LOBBY_ENTERED:
-    case NF_MSG_GAME_ENTERED:
         if (!On_Entered(f))
+            return;
+        break;
+    case NF_MSG_GAME_ENTERED:
+        if (!On_Entered(f) || !Game_Entered(f))
+            return;
+        break;
+    case NF_MSG_JOIN_RESULT:
+        if (Join_Answer(f))
             return;
         break;
     case NF_MSG_LEFT:
@@ -796,6 +806,7 @@ void NETFunc::Take(const NetFrame &f)
     default: On_List(f); break;
     }
     Queue(f);
+    Launch_Step_After(f.code);
 }
 
 // The secret is wiped from memory, not only released.
@@ -1169,11 +1180,21 @@ NetConnection *NETFunc::Open_Server(Server &server, const std::atomic<bool> *sto
 // told) ends: the server chosen, or the choice to make again.
 int NETFunc::Server_Opened(NetConnection *dp, bool waited)
 {
+    // A login (or a web launch) waiting for this connection ends with it.
+    const auto refused = [this] {
+        if (m_loginStep == Login_Step::Connecting) {
+            Forget_Secret();
+            m_loginStep = Login_Step::None;
+        }
+        if (m_launchStep != Launch_Step::None)
+            End_Join(NF_REFUSED);
+        return NF_REFUSED;
+    };
     if (!dp) {
         m_status = NF_STATUS_CHOOSE_SERVER;
         if (!waited)
             Queue(Frame_Lobby(NF_MSG_SERVER_UNREACHABLE));
-        return NF_REFUSED;
+        return refused();
     }
     m_serverVersion = m_server.GetVersion();
     if (m_server.IsFull()) {
@@ -1182,12 +1203,17 @@ int NETFunc::Server_Opened(NetConnection *dp, bool waited)
         dp->Release();
         m_status = NF_STATUS_CHOOSE_SERVER;
         Queue(Frame_Lobby(NF_MSG_SERVER_FULL));
-        return NF_REFUSED;
+        return refused();
     }
     m_dp = dp;
     m_dp->SetReader(this);
     m_status = NF_STATUS_SERVER_CHOSEN;
     mt7_log(MT7_LOG_INFO, "network: connected to server %s:%u", m_server.GetName(), m_server.GetPort());
+    if (m_loginStep == Login_Step::Connecting && Send_Hello_Now() != NF_OK) {
+        m_status = NF_STATUS_SERVER_CHOSEN;
+        Queue(Frame_Lobby(NF_MSG_LOGIN_FAILED));
+        return refused();
+    }
     return NF_OK;
 }
 
@@ -1227,49 +1253,113 @@ int NETFunc::LoginTicket(const char *user, const char *ticket)
 // The secret stays on this machine: it only answers the server's challenge.
 // One login at a time: the server answers the first hello of a connection.
 // No account has an empty password (the server program refuses one), so a
-// login without one is refused here rather than sent.
+// login without one is refused here rather than sent. A chosen server that
+// let its connection go (the player took his time) is connected to again
+// while the menus go on; the hello follows once it stands (Server_Opened).
 int NETFunc::Send_Hello(const char *user, const char *secret, bool ticket)
 {
-    if (!m_dp && m_status == NF_STATUS_SERVER_CHOSEN && m_loginStep == Login_Step::None) {
-        Server again = m_server;
-        SetServer(&again);
-    }
-    if (!m_dp || m_status != NF_STATUS_SERVER_CHOSEN || m_loginStep != Login_Step::None)
+    if (m_loginStep != Login_Step::None)
+        return NF_REFUSED;
+    const bool again = !m_dp && m_status == NF_STATUS_SERVER_CHOSEN && !m_connecting.joinable();
+    if (!again && (!m_dp || m_status != NF_STATUS_SERVER_CHOSEN))
         return NF_REFUSED;
     if (!Account_Name_Valid(user) || !secret || !*secret) {
         mt7_log(MT7_LOG_ERROR, "network: a login needs a user name and a password");
         return NF_REFUSED;
     }
+    if (again) {
+        Server server = m_server;
+        if (SetServer(&server, false) != NF_OK)
+            return NF_REFUSED;
+    }
     m_user = user;
     m_secret = secret;
     m_ticket = ticket;
+    if (again) {
+        m_loginStep = Login_Step::Connecting;
+        return NF_OK;
+    }
+    return Send_Hello_Now();
+}
+
+int NETFunc::Send_Hello_Now()
+{
     NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
     BodyWriter w(hello);
-    w.String(user);
-    w.U8(ticket ? 1 : 0);
+    w.String(m_user.c_str());
+    w.U8(m_ticket ? 1 : 0);
     if (!Request(NF_MSG_LOGIN_HELLO, &hello)) {
         Forget_Secret();
+        m_loginStep = Login_Step::None;
         return NF_REFUSED;
     }
     m_loginStep = Login_Step::Hello_Sent;
     return NF_OK;
 }
 
-int NETFunc::ConnectLaunchFile(const char *path, NetLaunch *launch)
+int NETFunc::ConnectLaunchFile(const char *path, NetLaunch *launch, bool wait)
 {
     NetLaunch l;
-    if (!path || !Launch_Read(path, l))
+    if (!path || !Launch_Read(path, l) || (!wait && JoinPending()))
         return NF_REFUSED;
     in3rdParty = this == s_current ? true : in3rdParty;
     Transport internet(Internet);
     SetTransport(&internet);
     Server server(l.server.c_str(), l.port);
-    int r = SetServer(&server);
-    if (r == NF_OK)
-        r = LoginTicket(l.user.c_str(), l.ticket.c_str());
     if (launch)
         *launch = l;
-    return r;
+    if (wait) {
+        int r = SetServer(&server);
+        if (r == NF_OK)
+            r = LoginTicket(l.user.c_str(), l.ticket.c_str());
+        return r;
+    }
+    if (SetServer(&server, false) != NF_OK)
+        return NF_REFUSED;
+    // The file's fields were checked as it was read.
+    m_user = l.user;
+    m_secret = l.ticket;
+    m_ticket = true;
+    m_loginStep = Login_Step::Connecting;
+    m_launchStep = Launch_Step::Login;
+    m_launchGame = l.game;
+    m_joinTold = true;
+    m_joinDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeoutMs) +
+                     std::chrono::milliseconds(RequestTimeoutMs);
+    mt7_log(MT7_LOG_INFO, "network: web launch into game %s as %s", l.game.c_str(), l.user.c_str());
+    return NF_PENDING;
+}
+
+// The web launch's next step, once the library has taken the frame that
+// ends the last: the lobby after the login, the game once in the lobby
+// (its list came before the entry).
+void NETFunc::Launch_Step_After(uint16_t code)
+{
+    if (m_launchStep == Launch_Step::Login && code == NF_MSG_LOGIN_FAILED) {
+        mt7_log(MT7_LOG_ERROR, "network: the web launch's login was refused");
+        End_Join(NF_REFUSED);
+    } else if (m_launchStep == Launch_Step::Login && code == NF_MSG_LOGGED_IN) {
+        m_launchStep = Launch_Step::Lobby;
+        if (Connect() != NF_OK)
+            End_Join(NF_REFUSED);
+    } else if (m_launchStep == Launch_Step::Lobby && code == NF_MSG_LOBBY_ENTERED) {
+        const Game *listed = FindGame(m_launchGame.c_str());
+        Game game = listed ? *listed : Game();
+        if (!listed || !game.GetKey()) {
+            mt7_log(MT7_LOG_ERROR, "network: the web launch's game %s is not on the server", m_launchGame.c_str());
+            End_Join(NF_REFUSED);
+            return;
+        }
+        NetFrame f = Frame_Lobby(NF_MSG_JOIN_GAME);
+        BodyWriter w(f);
+        w.Key(To_NetKey(*game.GetKey()));
+        w.String("");
+        m_launchStep = Launch_Step::None;
+        if (Ask_Join(f, false, false) != NF_PENDING) {
+            m_joinTold = true;
+            End_Join(NF_REFUSED);
+        }
+    }
 }
 
 bool NETFunc::NeedUpdate() const
@@ -1314,7 +1404,12 @@ int NETFunc::ReConnect()
 int NETFunc::Disconnect()
 {
     if (m_status == NF_STATUS_READY && m_dp) {
-        // Out of the lobby or game, still logged in.
+        // Out of the lobby or game, still logged in; a join on its way is
+        // given up with the lobby.
+        if (JoinPending()) {
+            m_joinGivenUp = m_joinStep != Join_Step::None;
+            End_Join(NF_REFUSED);
+        }
         Request(NF_MSG_LEAVE_GAME);
         if (m_inGame)
             Request(NF_MSG_LEAVE_GAME);
@@ -1339,37 +1434,107 @@ int NETFunc::Quit()
 
 // ---- sessions ----------------------------------------------------------
 
-// Waits for the server's answer to a join or a create, taking every other
-// frame as it comes; after a yes, until the game has been entered.
+int NETFunc::RequestTimeoutMs = REQUEST_TIMEOUT_MS;
+
+// Sends a join or a create and notes it on its way.
+int NETFunc::Ask_Join(const NetFrame &request, bool creates, bool wait)
+{
+    if (!Request(request.code, &request))
+        return NF_REFUSED;
+    m_joinStep = Join_Step::Asked;
+    m_joinCreates = creates;
+    m_joinTold = !wait;
+    m_joinGivenUp = false;
+    m_joinResult = NF_REFUSED;
+    m_joinDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RequestTimeoutMs);
+    return wait ? Await_Join() : NF_PENDING;
+}
+
+// Waits for the end of the join or create on its way, taking every frame
+// as it comes.
 int NETFunc::Await_Join()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(REQUEST_TIMEOUT_MS);
-    int result = -1;
-    while (m_dp && std::chrono::steady_clock::now() < end) {
-        bool live = m_dp->Pump();
-        NetFrame f;
-        while (result != NF_OK && m_dp && m_dp->Next(f)) {
-            if (f.kind == NF_FRAME_LOBBY && f.code == NF_MSG_JOIN_RESULT) {
-                uint8_t r = NF_REFUSED;
-                BodyReader(f.body, f.size).U8(r);
-                result = r;
-                if (result != NF_OK)
-                    return result;
-            } else {
-                Take(f);
-            }
-        }
-        if (result == NF_OK) {
-            while (!m_inGame && m_dp && m_dp->Next(f))
-                Take(f);
-            if (m_inGame)
-                return NF_OK;
-        }
-        if (!live)
+    while (m_joinStep != Join_Step::None) {
+        if (!m_dp || !m_dp->IsReader(this)) {
+            End_Join(NF_REFUSED);
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Pump();
+        if (m_joinStep != Join_Step::None)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return NF_REFUSED;
+    return m_joinResult;
+}
+
+// The server's answer to a join or a create: true when it is ours (the
+// lobby does not see it; it hears how the request ended).
+bool NETFunc::Join_Answer(const NetFrame &f)
+{
+    uint8_t r = NF_REFUSED;
+    BodyReader(f.body, f.size).U8(r);
+    if (m_joinStep != Join_Step::Asked) {
+        if (r != NF_OK)
+            m_joinGivenUp = false;
+        return false;
+    }
+    if (r == NF_OK)
+        m_joinStep = Join_Step::Accepted;
+    else
+        End_Join(r);
+    return true;
+}
+
+// A game entered: the end of the join on its way, told just before the
+// entry; a game whose join was given up is left again at once, unseen by
+// the lobby (false).
+bool NETFunc::Game_Entered(const NetFrame &)
+{
+    if (m_joinStep == Join_Step::Accepted) {
+        End_Join(NF_OK);
+        return true;
+    }
+    if (!m_joinGivenUp)
+        return true;
+    m_joinGivenUp = false;
+    mt7_log(MT7_LOG_INFO, "network: a game entered after its join was given up is left again");
+    Request(NF_MSG_LEAVE_GAME);
+    return false;
+}
+
+void NETFunc::End_Join(int result)
+{
+    const bool created = result == NF_OK && m_joinCreates && m_joinStep != Join_Step::None;
+    m_joinStep = Join_Step::None;
+    m_launchStep = Launch_Step::None;
+    m_launchGame.clear();
+    m_joinCreates = false;
+    m_joinResult = result;
+    if (result != NF_OK)
+        mt7_log(MT7_LOG_INFO, "network: the request for a game ended with %d", result);
+    if (m_joinTold) {
+        m_joinTold = false;
+        NetFrame f = Frame_Lobby(NF_MSG_JOIN_DONE);
+        BodyWriter(f).U8(static_cast<uint8_t>(result));
+        Queue(f);
+    }
+    // The new game takes the setup its host made it with.
+    if (created && MyGameSetup().m_size)
+        SetGameSetup(&MyGameSetup());
+}
+
+void NETFunc::Check_Join_Deadline()
+{
+    if (!JoinPending() || std::chrono::steady_clock::now() < m_joinDeadline)
+        return;
+    mt7_log(MT7_LOG_ERROR, "network: the server did not answer the request for a game in time; given up");
+    // A login of the web launch's still under way ends with it: a late
+    // answer is no login of ours.
+    if (m_loginStep == Login_Step::Connecting || m_launchStep != Launch_Step::None) {
+        Forget_Secret();
+        m_loginStep = Login_Step::None;
+    }
+    m_joinGivenUp = m_joinStep != Join_Step::None;
+    End_Join(NF_REFUSED);
 }
 
 int NETFunc::Join(Lobby *)
@@ -1379,23 +1544,21 @@ int NETFunc::Join(Lobby *)
     return Request(NF_MSG_JOIN_LOBBY) ? NF_OK : NF_REFUSED;
 }
 
-int NETFunc::Join(Game *g, const char *password)
+int NETFunc::Join(Game *g, const char *password, bool wait)
 {
     KeyStruct *key = g ? g->GetKey() : nullptr;
-    if (!key || m_status != NF_STATUS_READY || m_inGame)
+    if (!key || m_status != NF_STATUS_READY || m_inGame || JoinPending())
         return NF_REFUSED;
     NetFrame f = Frame_Lobby(NF_MSG_JOIN_GAME);
     BodyWriter w(f);
     w.Key(To_NetKey(*key));
     w.String(password ? password : "");
-    if (!w.Ok || !Request(NF_MSG_JOIN_GAME, &f))
-        return NF_REFUSED;
-    return Await_Join();
+    return w.Ok ? Ask_Join(f, false, wait) : NF_REFUSED;
 }
 
-int NETFunc::Create(const char *name, const char *password, int maxPlayers, int groups, bool syncLaunch)
+int NETFunc::Create(const char *name, const char *password, int maxPlayers, int groups, bool syncLaunch, bool wait)
 {
-    if (m_status != NF_STATUS_READY || m_inGame || !name)
+    if (m_status != NF_STATUS_READY || m_inGame || !name || JoinPending())
         return NF_REFUSED;
     NetFrame f = Frame_Lobby(NF_MSG_CREATE_GAME);
     BodyWriter w(f);
@@ -1404,21 +1567,16 @@ int NETFunc::Create(const char *name, const char *password, int maxPlayers, int 
     w.U16(static_cast<uint16_t>(maxPlayers));
     w.U8(static_cast<uint8_t>(groups));
     w.U8(syncLaunch ? NF_GAME_SYNC_LAUNCH : 0);
-    if (!w.Ok || !Request(NF_MSG_CREATE_GAME, &f))
-        return NF_REFUSED;
-    int r = Await_Join();
-    if (r == NF_OK && MyGameSetup().m_size)
-        SetGameSetup(&MyGameSetup());
-    return r;
+    return w.Ok ? Ask_Join(f, true, wait) : NF_REFUSED;
 }
 
-int NETFunc::Create(GameSetup *setup)
+int NETFunc::Create(GameSetup *setup, bool wait)
 {
-    if (!setup)
+    if (!setup || JoinPending())
         return NF_REFUSED;
     MyGameSetup() = *setup;
     return Create(setup->GetName(), setup->GetOwnPassword(), setup->GetMaxPlayers(), setup->GetGroups(),
-                  setup->IsSyncLaunch());
+                  setup->IsSyncLaunch(), wait);
 }
 
 int NETFunc::Leave()

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -426,11 +427,19 @@ public:
     // Sends the login's first step; the server's challenge is answered as
     // it comes, and NF_MSG_LOGGED_IN or NF_MSG_LOGIN_FAILED ends it. Refused
     // while another login of this object is under way, and without a name
-    // or a password.
+    // or a password. When the server has let the chosen connection go, it
+    // is made again on a thread of its own (status 10 meanwhile) and the
+    // login goes out once it stands; NF_MSG_SERVER_UNREACHABLE or
+    // NF_MSG_SERVER_FULL when it does not.
     int Login(const char *user, const char *password);
     int LoginTicket(const char *user, const char *ticket);
-    // Reads a launch file and logs in with its ticket (web launch).
-    int ConnectLaunchFile(const char *path, NetLaunch *launch);
+    // Reads a launch file and logs in with its ticket (web launch). Without
+    // waiting (the lobby's menus) the whole way into the file's game goes
+    // on while the menus do: the connection, the login, the lobby and the
+    // join of the game the file names (only one that is there: the file
+    // tells nothing to make one with); NF_PENDING at once, and
+    // NF_MSG_JOIN_DONE ends it as it ends a join.
+    int ConnectLaunchFile(const char *path, NetLaunch *launch, bool wait = true);
     // True when the server runs another build than this one (told at login);
     // there is no updater: DoUpdate runs nothing.
     bool NeedUpdate() const;
@@ -451,11 +460,21 @@ public:
     static NetConnection *GetDP();
     NetConnection *MyDP() { return m_dp; }
 
-    // Sessions.
+    // Sessions. A join or a create waits for the server's answer and, after
+    // a yes, for the game's entry. Without waiting (the lobby's menus) the
+    // request goes out, NF_PENDING comes back at once and NF_MSG_JOIN_DONE
+    // ends it (in the message order: a yes just before the game's
+    // NF_MSG_GAME_ENTERED). A request the server leaves unanswered for
+    // RequestTimeoutMs is given up (NF_REFUSED), as is one whose lobby is
+    // left or whose connection ends; a game entered after its join was
+    // given up is left again. One at a time.
     int Join(Lobby *lobby);
-    int Join(Game *game, const char *password);
-    int Create(const char *name, const char *password, int maxPlayers, int groups, bool syncLaunch);
-    int Create(GameSetup *setup);
+    int Join(Game *game, const char *password, bool wait = true);
+    int Create(const char *name, const char *password, int maxPlayers, int groups, bool syncLaunch,
+               bool wait = true);
+    int Create(GameSetup *setup, bool wait = true);
+    bool JoinPending() const { return m_joinStep != Join_Step::None || m_launchStep != Launch_Step::None; }
+    static int RequestTimeoutMs;
     int Leave();
     Session *GetSession() { return m_session.GetKey() ? &m_session : nullptr; }
     Player *GetPlayer() { return &m_me; }
@@ -529,6 +548,13 @@ private:
     int Send_List_Record(uint16_t code, ListRecord *record, bool keyOnly);
     bool Request(uint16_t code, const NetFrame *withBody = nullptr);
     int Await_Join();
+    int Ask_Join(const NetFrame &request, bool creates, bool wait);
+    bool Join_Answer(const NetFrame &frame);
+    bool Game_Entered(const NetFrame &frame);
+    void End_Join(int result);
+    void Check_Join_Deadline();
+    void Launch_Step_After(uint16_t code);
+    int Send_Hello_Now();
     void Push_Line(const char *text, char kind, bool error);
     int Send_Hello(const char *user, const char *secret, bool ticket);
     int Host_Command(uint16_t code, Player *player, int value);
@@ -578,8 +604,21 @@ private:
     // Where this object's own login stands: the server's challenge and its
     // answer count only while one of ours waits for them, so a stray or
     // repeated one neither fails a login nor makes a second.
-    enum class Login_Step { None, Hello_Sent, Proof_Sent };
+    enum class Login_Step { None, Connecting, Hello_Sent, Proof_Sent };
     Login_Step m_loginStep = Login_Step::None;
+    // A join or a create on its way: asked, then (after the server's yes)
+    // until the game is entered. Told: its end goes to the lobby as
+    // NF_MSG_JOIN_DONE (asked without waiting).
+    enum class Join_Step { None, Asked, Accepted };
+    Join_Step m_joinStep = Join_Step::None;
+    bool m_joinCreates = false, m_joinTold = false, m_joinGivenUp = false;
+    int m_joinResult = NF_REFUSED;
+    std::chrono::steady_clock::time_point m_joinDeadline;
+    // A web launch on its way without waiting: its login, then its lobby's
+    // entry, then the join of its game (m_launchGame).
+    enum class Launch_Step { None, Login, Lobby };
+    Launch_Step m_launchStep = Launch_Step::None;
+    std::string m_launchGame;
     uint16_t m_myId = 0;
     Player m_me;
     Session m_session;

@@ -22,6 +22,7 @@ enum : int {
     NF_JOIN_CLOSED = 1,           // Join: the game is closed to newcomers
     NF_JOIN_BAD_PASSWORD = 2,     // Join: the password did not match
     NF_REFUSED = 3,               // not in a state for this request
+    NF_PENDING = 4,               // Join, Create, ConnectLaunchFile without waiting: asked; NF_MSG_JOIN_DONE ends it
     NF_TRANSPORT_UNUSABLE = 7,    // SetTransport: IPX and modems
 };
 
@@ -119,6 +120,12 @@ constexpr uint16_t NF_MSG_OWN_LAST = NF_MSG_SERVER_FULL;
 // The library tells the lobby, and no frame carries: the chosen server did
 // not answer (SetServer without waiting).
 constexpr uint16_t NF_MSG_SERVER_UNREACHABLE = 0x4C6E;
+// The library tells the lobby, and no frame carries: a join, a create or a
+// web launch asked without waiting has ended. Body: u8 result (NF_OK, just
+// before the NF_MSG_GAME_ENTERED of the game; NF_JOIN_CLOSED,
+// NF_JOIN_BAD_PASSWORD; NF_REFUSED for a refusal, no answer in time or the
+// lobby left meanwhile).
+constexpr uint16_t NF_MSG_JOIN_DONE = 0x4D6E;
 
 // A game holds 1 to this many players; the host may not set fewer than are in it.
 constexpr int NF_GAME_PLAYERS_MAX = 64;

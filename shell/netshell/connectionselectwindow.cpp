@@ -464,9 +464,10 @@ OVU_ERRCODE ServerSelectWindow::Idle()
         m_awaitingServer = false;
         ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
     }
-    // A refused login ends the request the OK button started: it may be
-    // tried again.
-    if (refused)
+    // A refused login ends the request the OK button started, as does a
+    // server that the login had to connect to again and that did not
+    // answer, or was full: it may be tried again.
+    if (refused || unreachable || full)
         ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
     if (loggedIn || NETFunc::GetStatus() == NetShell::kStatusDisconnected) {
         m_awaitingServer = false;

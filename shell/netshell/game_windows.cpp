@@ -127,7 +127,7 @@ void GameSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long acti
 {
     GameSelectWindow *window = SelectGames();
     nf_GameSetup *setup = window ? window->SelectedGame() : nullptr;
-    if (action != kGamePress || !setup || !g_netfunc || !g_netshell)
+    if (action != kGamePress || !setup || !g_netfunc || !g_netshell || window->m_createPending)
         return;
     g_gamesetup = *setup;
     // The mission again from this installation's catalogue: one it lacks
@@ -140,17 +140,41 @@ void GameSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long acti
         mt7_log(MT7_LOG_INFO, "lobby: the game's mission is not here; no game is created");
         return;
     }
-    if (g_netfunc->Create(&g_gamesetup) != NF_OK)
+    const int result = g_netfunc->Create(&g_gamesetup, false);
+    if (result == NF_PENDING) {
+        window->m_createPending = true;
+        mt7_log(MT7_LOG_INFO, "lobby: creating game %s", g_gamesetup.GetName());
+    } else {
+        window->CreateEnded(result);
+    }
+}
+
+// A game created: the launch window for it. A failure shows nothing (the
+// player setup has been sent already).
+void GameSelectWindow::CreateEnded(int result)
+{
+    m_createPending = false;
+    if (result != NF_OK) {
+        mt7_log(MT7_LOG_INFO, "lobby: the game was not created (%d)", result);
         return;
+    }
     g_netshell->GotoScreen(kGameLaunchScreen);
     if (auto *launch = ns_LobbyWindow<LaunchWindow>(kGameLaunchWindowId))
         launch->Update(false, true, &g_gamesetup);
 }
 
+// While a creation is on its way the window stays: only its pass hears how
+// it ended.
 void GameSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    if (action == kGamePress && g_netshell)
-        g_netshell->GotoScreen(kGameLobbyScreen);
+    GameSelectWindow *window = SelectGames();
+    if (action != kGamePress || !g_netshell)
+        return;
+    if (window && window->m_createPending) {
+        mt7_log(MT7_LOG_INFO, "lobby: a game's creation is on its way; the window stays");
+        return;
+    }
+    g_netshell->GotoScreen(kGameLobbyScreen);
 }
 
 GameSelectWindow::GameSelectWindow(OVU_ERRCODE *err)
@@ -255,8 +279,21 @@ OVU_ERRCODE GameSelectWindow::SetParent(ovu_Region *parent)
 
 OVU_ERRCODE GameSelectWindow::Idle()
 {
-    if (g_netfunc)
-        ns_DrainMessages([](NETFunc::Message *) {});
+    if (!g_netfunc)
+        return OVU_ERRCODE_SUCCESS;
+    bool created = false;
+    int result = NF_REFUSED;
+    // A creation that ends in the game stops the draining: what follows is
+    // the game's, for the launch window.
+    ns_DrainMessagesUntil([&](NETFunc::Message *message) {
+        if (message->GetCode() != NF_MSG_JOIN_DONE || !m_createPending || message->GetBodySize() < 1)
+            return false;
+        created = true;
+        result = message->GetBody()[0];
+        return result == NF_OK;
+    });
+    if (created && g_netshell)
+        CreateEnded(result);
     return OVU_ERRCODE_SUCCESS;
 }
 

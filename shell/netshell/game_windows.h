@@ -59,12 +59,19 @@ public:
     ns_GameSetupListBox *Games() const;
     nf_GameSetup *SelectedGame() const;
     DialogBoxWindow *DeleteQuestion() const { return m_delGameMsgDialog; }
+    // A game's creation on its way to the server: the menus go on
+    // meanwhile; the library's word that it ended (NF_MSG_JOIN_DONE) moves
+    // the window on to the launch window, or leaves it as it is.
+    bool IsCreatePending() const { return m_createPending; }
     // The saved setup of a session: the first of its name, else a new one
     // made from the session and saved. A copy, the caller's.
     nf_GameSetup GetGameSetup(NETFunc::Session *session);
 
 private:
+    void CreateEnded(int result);
+
     DialogBoxWindow *m_delGameMsgDialog = nullptr;
+    bool m_createPending = false;
     ovu_Action *m_delActions[2] = {};
 };
 

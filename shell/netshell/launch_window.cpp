@@ -1204,7 +1204,8 @@ OVU_ERRCODE LaunchWindow::Idle()
     if (!g_netfunc || !g_netshell)
         return OVU_ERRCODE_SUCCESS;
     PumpEvents events;
-    while (!events.Ends()) {
+    bool launchFailed = false;
+    while (!events.Ends() && !launchFailed) {
         // Whether this game's setup came before: the library takes a setup
         // as it arrives, before its message reaches the window, so the
         // window counts the setups it has seen itself.
@@ -1213,6 +1214,16 @@ OVU_ERRCODE LaunchWindow::Idle()
         if (!message)
             break;
         g_netfunc->HandleMessage(message);
+        // A web launch's end: in its game (whose entry follows), or not.
+        if (m_webLaunchPending && message->GetCode() == NF_MSG_JOIN_DONE && message->GetBodySize() >= 1) {
+            m_webLaunchPending = false;
+            if (message->GetBody()[0] == NF_OK)
+                NetShell::WebLaunchEntered();
+            else
+                launchFailed = true;
+            delete message;
+            continue;
+        }
         const int32_t oldLimit = g_gamesetup.GetMaxPlayerThreat();
         if (g_gamesetup.Handle(message)) {
             m_haveGameSetup = true;
@@ -1220,6 +1231,10 @@ OVU_ERRCODE LaunchWindow::Idle()
         }
         TakeMessage(message, events);
         delete message;
+    }
+    if (launchFailed) {
+        NetShell::WebLaunchFailed();
+        return OVU_ERRCODE_SUCCESS;
     }
     if (events.disconnected) {
         if (NETFunc::in3rdParty) {

@@ -120,6 +120,10 @@ public:
     void Update(bool popUp, bool newGame, nf_GameSetup *setup);
     void UpdateGears();
     OVU_ERRCODE Idle() override;
+    // The lobby was entered by a web launch still on its way into its game:
+    // the library's word that it ended (NF_MSG_JOIN_DONE) comes here.
+    void AwaitWebLaunch() { m_webLaunchPending = true; }
+    bool IsWebLaunchPending() const { return m_webLaunchPending; }
 
     // The budget left to each group (none, 1, 2): the game's per-player
     // limit times its players over its groups, less each player's cost
@@ -187,6 +191,7 @@ private:
     bool m_locked = false;
     // A setup of the current game has reached the window.
     bool m_haveGameSetup = false;
+    bool m_webLaunchPending = false;
     int32_t m_teamThreat[kBudgetGroups] = {};
     // The player whose setup was asked for; only his answer is shown.
     NETFunc::Player m_askedFor;

@@ -140,7 +140,7 @@ void LobbyWindow::JoinButtonAction::Execute(ovu_Control *, unsigned long action,
     auto *passwordField = dynamic_cast<mt7_TextField *>(window->FindControl(kPassword));
     const std::string password = passwordField && passwordField->GetRealText() ? passwordField->GetRealText() : "";
     NETFunc::Game *game = window->SelectedGame();
-    if (NETFunc::GetStatus() != NF_STATUS_READY || !game)
+    if (NETFunc::GetStatus() != NF_STATUS_READY || !game || window->m_joinPending)
         return;
     if (game->IsClosed() || (game->IsSyncLaunch() && game->IsLaunched())) {
         g_netfunc->PushErrorMessage(TextOf(window->m_sessionClosedString));
@@ -148,22 +148,37 @@ void LobbyWindow::JoinButtonAction::Execute(ovu_Control *, unsigned long action,
         g_playersetup.SetMaxThreat(0);
         g_playersetup.SetThreat(0);
         g_netfunc->SetPlayerSetup(&g_playersetup);
-        // The game's record before the join: the join pumps the library,
-        // whose messages may change the game list under the row.
-        nf_GameSetup joined(game);
-        switch (g_netfunc->Join(game, password.c_str())) {
-        case kJoined:
-            g_gamesetup = joined;
-            g_netshell->GotoScreen(kLobbyLaunchScreen);
-            if (auto *launch = ns_LobbyWindow<LaunchWindow>(kLobbyLaunchWindowId))
-                launch->Update(false, true, &g_gamesetup);
-            break;
-        case kJoinBadPassword: g_netfunc->PushErrorMessage(TextOf(window->m_badPasswordString)); break;
-        case kJoinClosed: g_netfunc->PushErrorMessage(TextOf(window->m_sessionClosedString)); break;
-        default: break;
+        // The game's record as it is asked for: the list may change under
+        // the row while the answer is on its way.
+        window->m_joining = nf_GameSetup(game);
+        const int result = g_netfunc->Join(game, password.c_str(), false);
+        if (result == NF_PENDING) {
+            window->m_joinPending = true;
+            mt7_log(MT7_LOG_INFO, "lobby: joining game %s", game->GetName());
+        } else {
+            window->JoinEnded(result);
         }
     }
     SetFieldText(window->FindControl(kPassword), "");
+}
+
+// How a join ended: in, the launch window for the game; a wrong password or
+// a closed game, the reason as an error line in the chat; otherwise (the
+// request refused, or unanswered in time) nothing is shown.
+void LobbyWindow::JoinEnded(int result)
+{
+    m_joinPending = false;
+    switch (result) {
+    case kJoined:
+        g_gamesetup = m_joining;
+        g_netshell->GotoScreen(kLobbyLaunchScreen);
+        if (auto *launch = ns_LobbyWindow<LaunchWindow>(kLobbyLaunchWindowId))
+            launch->Update(false, true, &g_gamesetup);
+        break;
+    case kJoinBadPassword: g_netfunc->PushErrorMessage(TextOf(m_badPasswordString)); break;
+    case kJoinClosed: g_netfunc->PushErrorMessage(TextOf(m_sessionClosedString)); break;
+    default: mt7_log(MT7_LOG_INFO, "lobby: the join ended with %d", result); break;
+    }
 }
 
 void LobbyWindow::PlayersListBoxAction::Execute(ovu_Control *control, unsigned long action, unsigned long)
@@ -247,21 +262,38 @@ void LobbyWindow::MuteSwitchAction::Execute(ovu_Control *control, unsigned long 
     CloseCommandsOf(control);
 }
 
+namespace {
+
+// While a join is on its way the lobby window stays where it is: only its
+// own pass hears how the join ended (the other screens' windows drain the
+// library's messages too), and the launch window follows from here.
+bool JoinUnderWay()
+{
+    LobbyWindow *window = TheLobbyWindow();
+    if (window && window->IsJoinPending()) {
+        mt7_log(MT7_LOG_INFO, "lobby: a join is on its way; the lobby stays");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void LobbyWindow::ChangeButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    if (action == kLobbyButtonPress && g_netshell)
+    if (action == kLobbyButtonPress && g_netshell && !JoinUnderWay())
         g_netshell->GotoScreen(kLobbyChangeScreen);
 }
 
 void LobbyWindow::CreateButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    if (action == kLobbyButtonPress && g_netshell && NETFunc::GetStatus() == NF_STATUS_READY)
+    if (action == kLobbyButtonPress && g_netshell && NETFunc::GetStatus() == NF_STATUS_READY && !JoinUnderWay())
         g_netshell->GotoScreen(kLobbyGameSelectScreen);
 }
 
 void LobbyWindow::GearLabButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    if (action == kLobbyButtonPress)
+    if (action == kLobbyButtonPress && !JoinUnderWay())
         NetShell::Leave(NetShell::kGearFromLobby, 0);
 }
 
@@ -502,6 +534,7 @@ void LobbyWindow::CompleteEntry(NETFunc::KeyStruct *key)
 void LobbyWindow::HandleEnd()
 {
     m_entryPending = false;
+    m_joinPending = false;
     if (NETFunc::in3rdParty) {
         NetShell::CloseButtonAction().Execute(nullptr, kLobbyButtonPress, 0);
         return;
@@ -528,10 +561,20 @@ OVU_ERRCODE LobbyWindow::Idle()
             Chat()->GetInputField()->ReleaseKeyboardFocus();
         m_enteringLobby = false;
     }
-    bool entered = false, ended = false, refused = false;
+    bool entered = false, ended = false, refused = false, joined = false;
+    int joinResult = NF_REFUSED;
     NETFunc::KeyStruct key;
-    ns_DrainMessages([&](NETFunc::Message *message) {
+    // A join that ends in the game stops the draining: what follows is the
+    // game's, for the launch window.
+    ns_DrainMessagesUntil([&](NETFunc::Message *message) {
         switch (message->GetCode()) {
+        case NF_MSG_JOIN_DONE:
+            if (m_joinPending && message->GetBodySize() >= 1) {
+                joined = true;
+                joinResult = message->GetBody()[0];
+                return joinResult == kJoined;
+            }
+            break;
         case NF_MSG_LOBBY_ENTERED:
             // The entered session's key leads the body; a shorter body
             // names none.
@@ -564,7 +607,12 @@ OVU_ERRCODE LobbyWindow::Idle()
         }
         default: break;
         }
+        return false;
     });
+    if (joined)
+        JoinEnded(joinResult);
+    if (joinResult == kJoined)
+        return OVU_ERRCODE_SUCCESS;
     if (ended)
         HandleEnd();
     else if (entered && NETFunc::GetStatus() == NF_STATUS_READY)

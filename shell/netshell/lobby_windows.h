@@ -17,6 +17,7 @@
 #include "shell/netshell/game_catalogue.h"
 #include "shell/netshell/list_boxes.h"
 #include "shell/netshell/lobby_window.h"
+#include "shell/netshell/setup_records.h"
 
 class ns_ChatBox;
 class ns_String;
@@ -73,6 +74,9 @@ public:
     void SetEnteringLobby() { m_enteringLobby = true; }
     bool IsEnteringLobby() const { return m_enteringLobby; }
     bool IsEntryPending() const { return m_entryPending; }
+    // A join on its way to the server: the menus go on meanwhile, and the
+    // library's word that it ended (NF_MSG_JOIN_DONE) moves the window on.
+    bool IsJoinPending() const { return m_joinPending; }
     // How long an entry waits for the server before it is given up as the
     // join dialog's cancel button gives it up (as long as a game's join
     // waits); tests shorten it.
@@ -101,6 +105,7 @@ private:
     void CompleteEntry(NETFunc::KeyStruct *key);
     void HandleEnd();
     void GiveUpEntry(const char *why);
+    void JoinEnded(int result);
 
     bool m_enteringLobby = false;
     // An entry was started and has not arrived: the library stays logged
@@ -108,6 +113,8 @@ private:
     bool m_entryPending = false;
     std::chrono::steady_clock::time_point m_entryDeadline;   // on the wall clock
     bool m_afterGame = false;   // the entry under way follows a game
+    bool m_joinPending = false;
+    nf_GameSetup m_joining;   // the game's record as it was when it was asked for
     // The player whose setup was asked for; only his answer is shown.
     NETFunc::Player m_askedFor;
     DialogBoxWindow *m_joinLobbyDialog = nullptr;

@@ -290,27 +290,21 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
     if (!g_netfunc || !g_netshell)
         return false;
     if (flags & kWebLaunch) {
-        if (webLaunchFilename && g_netfunc->ConnectLaunchFile(webLaunchFilename, nullptr) == 0) {
-            // The host opens the game under his saved rules of that name.
-            auto *games = dynamic_cast<GameSelectWindow *>(g_netshell->FindWindow(kGameSelectWindow));
-            NETFunc::Session *session = g_netfunc->GetSession();
-            const bool host = NETFunc::IsHost() && games && session;
-            if (host) {
-                g_gamesetup = games->GetGameSetup(session);
-                g_gamesetup.SetSize(session->GetMaxPlayers());
-            }
+        // The way into the file's game (connection, login, lobby, join) goes
+        // on while the menus do: the launch window waits for it under its
+        // entering dialog and hears how it ended (WebLaunchEntered, or
+        // WebLaunchFailed).
+        const int asked = webLaunchFilename ? g_netfunc->ConnectLaunchFile(webLaunchFilename, nullptr, false) : NF_REFUSED;
+        if (asked == NF_PENDING) {
             g_gamesetup.SetLobby(true);
             g_netshell->GotoScreen(kLaunchScreen);
-            if (auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(kLaunchWindow)))
-                launch->Update(host, true, &g_gamesetup);
+            if (auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(kLaunchWindow))) {
+                launch->AwaitWebLaunch();
+                launch->Update(false, true, &g_gamesetup);
+            }
             return true;
         }
-        mt7_log(MT7_LOG_ERROR, "lobby: the web launch cannot connect; the shell is asked to close");
-        CloseButtonAction close;
-        close.Execute(nullptr, kLobbyButtonReleased, 0);
-        // A host that takes no close request must not leave the player
-        // without a screen: the main menu comes back.
-        Leave(0, 0);
+        WebLaunchFailed();
         return false;
     }
     // Back from a game: the library takes the player's setup again, the
@@ -334,6 +328,32 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
     if (auto *stats = dynamic_cast<PlayerStatsWindow *>(g_netshell->FindWindow(kStatsWindow)))
         stats->ShowTallies(ns_TakeBackTallies(sim));
     return true;
+}
+
+void NetShell::WebLaunchFailed()
+{
+    mt7_log(MT7_LOG_ERROR, "lobby: the web launch cannot reach its game; the shell is asked to close");
+    CloseButtonAction close;
+    close.Execute(nullptr, kLobbyButtonReleased, 0);
+    // A host that takes no close request must not leave the player without
+    // a screen: the main menu comes back.
+    Leave(0, 0);
+}
+
+void NetShell::WebLaunchEntered()
+{
+    if (!g_netshell || !g_netfunc)
+        return;
+    // The host opens the game under his saved rules of that name.
+    auto *games = dynamic_cast<GameSelectWindow *>(g_netshell->FindWindow(kGameSelectWindow));
+    NETFunc::Session *session = g_netfunc->GetSession();
+    if (!NETFunc::IsHost() || !games || !session)
+        return;
+    g_gamesetup = games->GetGameSetup(session);
+    g_gamesetup.SetLobby(true);
+    g_gamesetup.SetSize(session->GetMaxPlayers());
+    if (auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(kLaunchWindow)))
+        launch->Update(true, true, &g_gamesetup);
 }
 
 OVU_ERRCODE NetShell::Enter(unsigned long flags, char *webLaunchFilename)

@@ -82,6 +82,12 @@ public:
     static void Leave(unsigned long flags, int deferred);
     // How many times the lobby was entered (for the log and the tests).
     static int EnterCount() { return s_entered; }
+    // A web launch that could not reach its game: the shell is asked to
+    // close and, should it go on, the main menu comes back.
+    static void WebLaunchFailed();
+    // A web launch whose game has been entered: the launch window for it,
+    // as its host with the game's saved rules of that name.
+    static void WebLaunchEntered();
 
     // The catalogue's gears from the shell's gear inventory: the chassis
     // playable in multiplayer with their visible variants.

@@ -95,6 +95,20 @@ void ns_DrainMessages(F code)
     }
 }
 
+// As ns_DrainMessages, until `code` answers true for a message: the
+// messages after it wait for the next window that drains them.
+template <class F>
+void ns_DrainMessagesUntil(F code)
+{
+    while (NETFunc::Message *message = g_netfunc->GetMessage()) {
+        g_netfunc->HandleMessage(message);
+        const bool stop = code(message);
+        delete message;
+        if (stop)
+            return;
+    }
+}
+
 // A player list follows the players of one session from now on (its rows
 // go): its key becomes the player-list kind and the session's key. A
 // session key too long for a player list's key leaves the list as it was

@@ -8,6 +8,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -133,6 +134,12 @@ public:
     uint16_t Port = 0;
     // The challenges and login answers sent so far.
     std::atomic<int> Login_Answers{0};
+    // How many lobby frames of a code the stand-in has received.
+    int Received(uint16_t code)
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        return static_cast<int>(std::count(Codes.begin(), Codes.end(), code));
+    }
 
 private:
     void Serve()
@@ -159,8 +166,13 @@ private:
             NetFrame f;
             const bool parsed = Frame_Parse(e.packet->data, e.packet->dataLength, f, nullptr);
             enet_packet_destroy(e.packet);
-            if (parsed && f.kind == NF_FRAME_LOBBY)
+            if (parsed && f.kind == NF_FRAME_LOBBY) {
+                {
+                    std::lock_guard<std::mutex> hold(Lock);
+                    Codes.push_back(f.code);
+                }
                 Answer(e.peer, f);
+            }
         }
     }
 
@@ -229,4 +241,5 @@ private:
     std::mutex Lock;
     std::deque<std::vector<uint8_t>> Outbox;
     std::vector<uint8_t> Challenge, Login_Answer;
+    std::vector<uint16_t> Codes;
 };

@@ -99,6 +99,51 @@ TEST_F(MouseTest, FullQueueDropsTheNewState)
     EXPECT_EQ(q.back().x, ovu_Mouse::kQueueSize - 1);
 }
 
+// A click that makes a window come or go (a drop-down's list closing on
+// its choice) ends the walk over the windows for its batch; the states
+// queued behind it (a press made while the pass ran slow) are the next
+// pass's. Before, they went with the batch and the press was lost.
+TEST_F(MouseTest, StatesBehindAWindowsComingOrGoingWaitForTheNextPass)
+{
+    OVU_ERRCODE err = -99;
+    ovu_Window window(&err, 1, 100, 100, 300, 200, 16, 0);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ovu_Window list(&err, 2, 450, 100, 100, 100, 16, 0);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    Paint_Control choice(10, 10, 10, 100, 50), next(11, 150, 10, 100, 50);
+    struct Closer {
+        ovu_UI *ui;
+        unsigned long list;
+    } closer{ui, list.Id()};
+    choice.SetActionFuncAndCookie(
+        [](ovu_Control *, unsigned long action, unsigned long, void *cookie) {
+            auto *c = static_cast<Closer *>(cookie);
+            if (action == 1)
+                c->ui->RemoveChild(c->list);
+        },
+        &closer);
+    window.AddControl(&choice);
+    window.AddControl(&next);
+    ui->AddChild(&window);
+    ui->AddChild(&list);
+    // One batch: the choice clicked, then a click on the next control.
+    const ovu_MouseEvent batch[] = {Mouse(120, 120, false, 100),  Mouse(120, 120, true, 200),
+                                    Mouse(120, 120, false, 300),  Mouse(260, 120, false, 1400),
+                                    Mouse(260, 120, true, 1500), Mouse(260, 120, false, 1600)};
+    for (ovu_MouseEvent e : batch)
+        ASSERT_EQ(mouse->ManipulateInputs(&e, 1), 1);
+    ui->HandleMouseEvents(0, nullptr);
+    EXPECT_EQ(choice.clicks, 1);
+    EXPECT_EQ(ui->GetChild(list.Id()), nullptr);
+    EXPECT_EQ(next.clicks, 0);
+    ui->HandleMouseEvents(0, nullptr);   // nothing new queued
+    EXPECT_EQ(next.clicks, 1);
+    ui->HandleMouseEvents(0, nullptr);
+    EXPECT_EQ(next.clicks, 1);   // once
+    EXPECT_TRUE(Take().empty());
+    ui->RemoveChild(window.Id());
+}
+
 TEST_F(MouseTest, WithoutAThreadSuspendAndPositionReport46)
 {
     EXPECT_EQ(mouse->Suspend(0), OVU_ERRCODE_NOTHREAD);

@@ -249,7 +249,9 @@ TEST(NetServerAbuse, AConnectionThatDoesNotLogInIsClosedAtItsTime)
 
     // A player of the lobby who takes his time over the password: the
     // server lets his connection go, the server stays chosen and his login
-    // connects again.
+    // connects again, on a thread of its own (before, in the caller's
+    // pass): the login comes back at once, one at a time, and goes out once
+    // the connection stands.
     Net_Clients c(1);
     NETFunc::Transport internet(NETFunc::Internet);
     c[0].Net.SetTransport(&internet);
@@ -261,7 +263,10 @@ TEST(NetServerAbuse, AConnectionThatDoesNotLogInIsClosedAtItsTime)
     EXPECT_EQ(c[0].Net.Status(), NF_STATUS_SERVER_CHOSEN);
     EXPECT_EQ(c[0].Count(NF_MSG_DISCONNECTED), 0);
     ASSERT_EQ(c[0].Net.Login("bob", "bob-pw"), NF_OK);
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_CHOOSE_SERVER);
+    EXPECT_EQ(c[0].Net.Login("bob", "bob-pw"), NF_REFUSED);
     EXPECT_TRUE(c.Until([&] { return c[0].Net.Status() == NF_STATUS_LOGGED_IN; }));
+    EXPECT_EQ(c[0].Count(NF_MSG_LOGGED_IN), 1);
 }
 
 // A player who quits but keeps his connection open is forgotten at once and

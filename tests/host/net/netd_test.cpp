@@ -164,6 +164,72 @@ TEST(NetServerLogin, AServerChosenWithoutWaitingIsConnectedWhileTheCallerGoesOn)
     NETFunc::ConnectTimeoutMs = limit;
 }
 
+// Without waiting (the lobby's menus), a web launch comes back at once and
+// goes its whole way meanwhile: the connection, the ticket's login, the
+// lobby and the join of the file's game, ended as a join ends. A game not
+// on the server, or a server that never answers, ends it refused.
+TEST(NetServerLogin, AWebLaunchWithoutWaitingGoesIntoItsGameWhileTheCallerGoesOn)
+{
+    Temp_Dir dir;
+    const char *const ticket = "ffeeddccbbaa99887766554433221100";
+    NetServer::Settings s;
+    for (const char *user : {"erin", "finn", "gus"}) {
+        NetAccount a;
+        ASSERT_TRUE(Account_Make(user, ticket, NET_TEST_ITERATIONS, true, a));
+        s.accounts.push_back(a);
+    }
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Net_Clients host(1);
+    ASSERT_TRUE(host.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_EQ(host.Others_Pumped(0, [&] { return host[0].Net.Create("Arena", "", 4, 0, false); }), NF_OK);
+    Silent_Server silent;
+    ASSERT_NE(silent.Port, 0);
+    const int limit = NETFunc::ConnectTimeoutMs;
+    NETFunc::ConnectTimeoutMs = 1000;
+    const struct {
+        const char *user, *game;
+        uint16_t port;
+        int result;
+    } cases[] = {{"erin", "Arena", server.Port(), NF_OK},
+                 {"finn", "Nowhere", server.Port(), NF_REFUSED},
+                 {"gus", "Arena", silent.Port, NF_REFUSED}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.user);
+        NetLaunch launch;
+        launch.server = "127.0.0.1";
+        launch.port = k.port;
+        launch.user = k.user;
+        launch.game = k.game;
+        launch.ticket = ticket;
+        const std::string file = dir.file(k.user);
+        ASSERT_TRUE(Launch_Write(file.c_str(), launch));
+        Net_Client c;
+        c.Net.Servers().clear();
+        EXPECT_EQ(c.Net.ConnectLaunchFile(file.c_str(), nullptr, false), NF_PENDING);
+        EXPECT_EQ(c.Net.Status(), NF_STATUS_CHOOSE_SERVER);   // connecting meanwhile
+        EXPECT_TRUE(c.Net.JoinPending());
+        ASSERT_TRUE(Wait_Until([&] {
+            c.Pump();
+            host.Until([] { return true; }, 0);
+            return c.Count(NF_MSG_JOIN_DONE) == 1;
+        }, NET_TEST_DEADLINE_MS));
+        const auto &got = c.Got;
+        const auto done = std::find_if(got.begin(), got.end(), [](const Net_Received &r) { return r.code == NF_MSG_JOIN_DONE; });
+        EXPECT_EQ(done->body, std::vector<uint8_t>{static_cast<uint8_t>(k.result)});
+        const bool in = k.result == NF_OK;
+        EXPECT_EQ(done + 1 != got.end() && (done + 1)->code == NF_MSG_GAME_ENTERED, in);
+        EXPECT_EQ(c.Net.InGame(), in);
+        EXPECT_FALSE(c.Net.JoinPending());
+        if (in) {
+            ASSERT_NE(c.Net.GetSession(), nullptr);
+            EXPECT_STREQ(c.Net.GetSession()->GetName(), "Arena");
+        }
+    }
+    NETFunc::ConnectTimeoutMs = limit;
+    NETFunc::in3rdParty = false;
+}
+
 TEST(NetServerLogin, AWebLaunchReadsTheLaunchFileAndItsTicket)
 {
     // What mt7netd --launch-file does: a ticket entry in the accounts file
@@ -290,6 +356,65 @@ TEST(NetServerSession, TheHostKicksAndTheKickedPlayerIsBackInTheLobby)
     ASSERT_EQ(c[1].Net.Join(&arena, ""), NF_OK);
     NETFunc::Game full = *net_scenarios::Wait_Game(more, 0, "Arena");
     EXPECT_EQ(more[0].Net.Join(&full, ""), NF_JOIN_CLOSED);
+}
+
+// Asked without waiting (the lobby's menus), a create and a join come back
+// at once and each ends as one message in its place: a yes just before the
+// game's entry, a refusal with the server's reason and no entry.
+TEST(NetServerSession, AJoinOrACreateAskedWithoutWaitingEndsJustBeforeItsEntry)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    const auto users = net_scenarios::Users();   // alice, bob, carol
+    Net_Clients c(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(c.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
+    // How client i's request ended, and whether the game's entry came next.
+    const auto ended = [&](int i, int &result, bool &enteredNext) {
+        const auto &got = c[i].Got;
+        for (size_t k = 0; k < got.size(); ++k)
+            if (got[k].code == NF_MSG_JOIN_DONE && got[k].body.size() == 1) {
+                result = got[k].body[0];
+                enteredNext = k + 1 < got.size() && got[k + 1].code == NF_MSG_GAME_ENTERED;
+                return true;
+            }
+        return false;
+    };
+    const struct {
+        const char *what;
+        int who;
+        const char *password;
+        int result;
+    } cases[] = {{"alice creates", 0, "pw", NF_OK},
+                 {"bob with a wrong password", 1, "nope", NF_JOIN_BAD_PASSWORD},
+                 {"bob", 1, "pw", NF_OK},
+                 {"carol, the game full", 2, "pw", NF_JOIN_CLOSED}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        NETFunc &net = c[k.who].Net;
+        c[k.who].Got.clear();
+        int asked = NF_REFUSED;
+        if (k.who == 0) {
+            asked = net.Create("Arena", k.password, 2, 0, false, false);
+        } else {
+            const NETFunc::Game *arena = net_scenarios::Wait_Game(c, k.who, "Arena");
+            ASSERT_NE(arena, nullptr);
+            NETFunc::Game copy = *arena;
+            asked = net.Join(&copy, k.password, false);
+        }
+        EXPECT_EQ(asked, NF_PENDING);
+        EXPECT_TRUE(net.JoinPending());
+        int result = -1;
+        bool enteredNext = false;
+        ASSERT_TRUE(c.Until([&] { return ended(k.who, result, enteredNext); }));
+        EXPECT_EQ(result, k.result);
+        EXPECT_EQ(enteredNext, k.result == NF_OK);
+        EXPECT_EQ(net.InGame(), k.result == NF_OK);
+        EXPECT_FALSE(net.JoinPending());
+        EXPECT_EQ(c[k.who].Count(NF_MSG_JOIN_RESULT), 0);
+    }
+    // Both players are in the game, each seen by the other.
+    EXPECT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 2 && c[1].Net.Players().size() == 2; }));
 }
 
 TEST(NetServerSession, APlayerPicksHisOwnTeamAndOnlyHisOwn)

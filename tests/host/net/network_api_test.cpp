@@ -510,6 +510,18 @@ NetFrame Game_Entered()
     return Keyed_Frame(NF_MSG_GAME_ENTERED, NF_KEY_GAME, 7);
 }
 
+// Everything the stand-in sent so far has been taken by the client: a last
+// frame (a lobbies' clear) sent behind it has come.
+bool Taken_All_Sent(Lobby_Stand_In &server, Net_Client &c)
+{
+    const int before = c.Count(NF_MSG_LOBBIES_CLEAR);
+    server.Send(Frame_Lobby(NF_MSG_LOBBIES_CLEAR));
+    return Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_LOBBIES_CLEAR) > before;
+    }, NET_TEST_DEADLINE_MS);
+}
+
 // An entry into a game or the lobby without a session key that reads is
 // not an entry: the lobby, which went into the session it names, does not
 // hear of it, and the library stays where it was.
@@ -525,11 +537,7 @@ TEST(NetFuncEntries, AnEntryWithoutASessionKeyIsNotPassedOn)
     w.Raw(bytes, sizeof bytes);
     server.Send(tooLong);
     server.Send(Frame_Lobby(NF_MSG_LOBBY_ENTERED));   // no key at all
-    server.Send(Frame_Lobby(NF_MSG_LOBBIES_CLEAR));   // the last: all before it has been taken
-    ASSERT_TRUE(Wait_Until([&] {
-        c.Pump();
-        return c.Count(NF_MSG_LOBBIES_CLEAR) > 0;
-    }, NET_TEST_DEADLINE_MS));
+    ASSERT_TRUE(Taken_All_Sent(server, c));
     EXPECT_EQ(c.Count(NF_MSG_GAME_ENTERED), 0);
     EXPECT_EQ(c.Count(NF_MSG_LOBBY_ENTERED), 1);   // the login's own
     EXPECT_FALSE(c.Net.InGame());
@@ -614,6 +622,55 @@ TEST(NetFuncLists, ARemoveTakesTheSessionOffItsOwnList)
     server.Send(Keyed_Frame(NF_MSG_GAMES_REMOVE, NF_KEY_GAME, 2));
     ASSERT_TRUE(sent());
     EXPECT_FALSE(named(c.Net.Games(), "Arena"));
+}
+
+// A join asked without waiting (the lobby's menus) that the server never
+// answers is given up at the library's deadline and told as the end of the
+// join; the game it enters late is left again at once, unseen by the
+// lobby. Only the library tells the end of a join: a frame that says so
+// does not read (its code is past the wire's).
+TEST(NetFuncJoin, AJoinLeftUnansweredIsGivenUpAndTheGameItEntersLateIsLeftAgain)
+{
+    Lobby_Stand_In server;
+    Net_Client c;
+    ASSERT_TRUE(server.Enter_Lobby(c));
+    server.Send(Net_Frame_Bytes(NF_MSG_JOIN_DONE, 0, {NF_OK}));
+    server.Send(Session_Store(NF_MSG_GAMES_STORE, NF_KEY_GAME, 7, "Arena"));
+    ASSERT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Net.FindGame("Arena") != nullptr;
+    }, NET_TEST_DEADLINE_MS));
+    EXPECT_EQ(c.Count(NF_MSG_JOIN_DONE), 0);
+
+    const int patience = NETFunc::RequestTimeoutMs;
+    NETFunc::RequestTimeoutMs = 300;
+    NETFunc::Game arena = *c.Net.FindGame("Arena");
+    EXPECT_EQ(c.Net.Join(&arena, "", false), NF_PENDING);
+    EXPECT_TRUE(c.Net.JoinPending());
+    // One request for a game at a time.
+    EXPECT_EQ(c.Net.Join(&arena, "", false), NF_REFUSED);
+    EXPECT_EQ(c.Net.Create("Mine", "", 2, 0, false, false), NF_REFUSED);
+    ASSERT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return c.Count(NF_MSG_JOIN_DONE) == 1;
+    }, NET_TEST_DEADLINE_MS));
+    NETFunc::RequestTimeoutMs = patience;
+    EXPECT_EQ(c.Last(NF_MSG_JOIN_DONE)->body, std::vector<uint8_t>{NF_REFUSED});
+    EXPECT_FALSE(c.Net.JoinPending());
+    EXPECT_FALSE(c.Net.InGame());
+
+    // The server's late yes and entry: the game is left again.
+    NetFrame yes = Frame_Lobby(NF_MSG_JOIN_RESULT);
+    BodyWriter(yes).U8(NF_OK);
+    server.Send(yes);
+    server.Send(Game_Entered());
+    ASSERT_TRUE(Taken_All_Sent(server, c));
+    EXPECT_EQ(c.Count(NF_MSG_GAME_ENTERED), 0);
+    EXPECT_EQ(c.Count(NF_MSG_JOIN_DONE), 1);
+    EXPECT_TRUE(Wait_Until([&] {
+        c.Pump();
+        return server.Received(NF_MSG_LEAVE_GAME) == 1;
+    }, NET_TEST_DEADLINE_MS));
 }
 
 }   // namespace

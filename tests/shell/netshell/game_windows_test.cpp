@@ -1,5 +1,6 @@
 // The game setups: the selection of "games.cfg" (editor at once on an empty
-// list, delete with its question, the saved setup of a session) and the
+// list, delete with its question, the saved setup of a session, a game
+// created on our server while the passes go on) and the
 // editor over our shipped network worlds (a new game's defaults, the
 // refusals of its OK with their system lines, what each type shows, what a
 // stored setup holds).
@@ -13,11 +14,14 @@
 #include "common/widgets/ovu_listbox.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/game_windows.h"
+#include "shell/netshell/game_catalogue.h"
 #include "shell/screens/mt7_rangerbutton.h"
 #include "tests/shell/netshell/catalogue_files.h"
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"
+#include "tests/support/net_session.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -270,6 +274,56 @@ TEST_F(GameWindows, DeleteAsksFirstAndASessionFindsItsSavedSetup)
     EXPECT_STREQ(select->Games()->m_items.front()->GetName(), "Hill war");
     Press(select, GameSelectWindow::kCancel);
     EXPECT_EQ(Screen(), 4u);
+}
+
+// The selection's OK asks our server for the game and comes back at once
+// (before, it waited for the answer in the menus' pass): the window stays,
+// its cancel resting, while the passes go on, and the game's entry moves it
+// on to the launch window with the player its host.
+TEST_F(GameWindows, AGameIsCreatedWhileThePassesGoOn)
+{
+    const std::vector<std::pair<std::string, std::string>> users = {{"ada", "ada-pw"}};
+    Net_Test_Server server(users);
+    ASSERT_TRUE(server.Started);
+    NETFunc::Transport internet(NETFunc::Internet);
+    g_netfunc->Servers().clear();
+    ASSERT_EQ(g_netfunc->SetTransport(&internet), NF_OK);
+    NETFunc::Server at("127.0.0.1", server.Port());
+    ASSERT_EQ(g_netfunc->SetServer(&at), NF_OK);
+    ASSERT_EQ(g_netfunc->Login("ada", "ada-pw"), NF_OK);
+    const auto until = [&](int status) {
+        return Wait_Until([&] {
+            Lines();
+            return NETFunc::GetStatus() == status;
+        }, NET_TEST_DEADLINE_MS);
+    };
+    ASSERT_TRUE(until(NF_STATUS_LOGGED_IN));
+    ASSERT_EQ(g_netfunc->Connect(), NF_OK);
+    ASSERT_TRUE(until(NF_STATUS_READY));
+    ASSERT_EQ(g_netshell->GotoScreen(6), OVU_ERRCODE_SUCCESS);
+
+    ns_GameSpecs::Mission *map = ns_GameSpecs::GetMission(0, 1);
+    ASSERT_NE(map, nullptr);
+    nf_GameSetup rules;
+    rules.SetName("Ada's melee");
+    rules.SetType(1);
+    rules.SetFileCRC(static_cast<long>(map->crc));
+    rules.SetSize(4);
+    select->Games()->Store(&rules);
+    select->Games()->SelectItem(0L);
+    Press(select, GameSelectWindow::kOk);
+    EXPECT_TRUE(select->IsCreatePending());
+    EXPECT_EQ(Screen(), 6u);
+    Press(select, GameSelectWindow::kCancel);
+    EXPECT_EQ(Screen(), 6u);
+    EXPECT_TRUE(Wait_Until([&] {
+        ui->Idle(nullptr);
+        return Screen() == 9u;
+    }, NET_TEST_DEADLINE_MS));
+    EXPECT_FALSE(select->IsCreatePending());
+    EXPECT_TRUE(NETFunc::IsHost());
+    ASSERT_NE(g_netfunc->GetSession(), nullptr);
+    EXPECT_STREQ(g_netfunc->GetSession()->GetName(), "Ada's melee");
 }
 
 }  // namespace

@@ -15,8 +15,11 @@
 
 #include "common/core/ovu_screen.h"
 #include "common/core/ovu_ui.h"
+#include "host/net/accounts.h"
+#include "host/net/launch_file.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/chat_box.h"
+#include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
@@ -25,6 +28,7 @@
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"
 #include "tests/support/net_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -148,13 +152,21 @@ TEST_F(LobbyWindows, AProfileEntersTheLobbyJoinsAGameWithItsPasswordAndBackLeave
     EXPECT_EQ(Text(lobby, LobbyWindow::kPassword), "");
     ASSERT_TRUE(PassUntil([&] { return ChatText().find("Wrong password") != std::string::npos; })) << ChatText();
     EXPECT_EQ(Screen(), 4u);
+    EXPECT_FALSE(lobby->IsJoinPending());
 
+    // The press comes back with the join on its way (before, it waited for
+    // the server's answer in the menus' pass): the lobby stays, passes go
+    // on, and its buttons that would leave it rest until the answer.
     Type(lobby, LobbyWindow::kPassword, "secret");
-    o.Others_Pumped(-1, [&] {
-        Press(lobby, LobbyWindow::kJoin);
-        return 0;
-    });
-    EXPECT_EQ(Screen(), 9u);
+    Press(lobby, LobbyWindow::kJoin);
+    EXPECT_TRUE(lobby->IsJoinPending());
+    EXPECT_EQ(Screen(), 4u);
+    EXPECT_EQ(Text(lobby, LobbyWindow::kPassword), "");
+    Press(lobby, LobbyWindow::kCreate);
+    EXPECT_EQ(Screen(), 4u);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 9u; }));
+    EXPECT_FALSE(lobby->IsJoinPending());
+    EXPECT_TRUE(NETFunc::game);
     EXPECT_STREQ(g_gamesetup.GetName(), "Duel of us");
 }
 
@@ -213,6 +225,46 @@ TEST_F(LobbyWindows, AnotherPlayersProfileIsShownReadOnlyAndBackLeavesForThePlay
     ASSERT_TRUE(PassUntil([&] { return Screen() == 2u; }));
     EXPECT_FALSE(Showing(lobby->LeaveLobbyDialog()));
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_LOGGED_IN);
+}
+
+// A web launch enters the lobby with its way into the game still under way
+// (before, the connection was made in the menus' pass): the launch window
+// shows at once, the passes go on, and the game's entry completes there.
+TEST_F(LobbyWindows, AWebLaunchShowsTheLaunchWindowAtOnceAndEntersItsGameThere)
+{
+    const char *const ticket = "00112233445566778899aabbccddeeff";
+    NetServer::Settings s;
+    NetAccount erin;
+    ASSERT_TRUE(Account_Make("erin", ticket, NET_TEST_ITERATIONS, true, erin));
+    s.accounts.push_back(erin);
+    Net_Test_Server launcher({{"host", "host-pw"}}, s);
+    ASSERT_TRUE(launcher.Started);
+    Net_Clients &o = *others;
+    ASSERT_TRUE(o.Enter_Lobby(0, launcher.Port(), "host", "host-pw"));
+    ASSERT_EQ(o.Others_Pumped(0, [&] { return o[0].Net.Create("Ridge", "", 4, 0, false); }), NF_OK);
+    Temp_Dir dir;
+    NetLaunch launch;
+    launch.server = "127.0.0.1";
+    launch.port = launcher.Port();
+    launch.user = "erin";
+    launch.game = "Ridge";
+    launch.ticket = ticket;
+    std::string file = dir.file("launch");
+    ASSERT_TRUE(Launch_Write(file.c_str(), launch));
+    g_netfunc->Servers().clear();
+
+    ASSERT_EQ(NetShell::Enter(NetShell::kWebLaunch, &file[0]), OVU_ERRCODE_SUCCESS);
+    auto *window = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(11));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Screen(), 9u);
+    EXPECT_TRUE(window->IsWebLaunchPending());
+    EXPECT_FALSE(NETFunc::game);
+    EXPECT_TRUE(PassUntil([&] {
+        return !window->IsWebLaunchPending() && NETFunc::game && window->Players()->NumItems() == 2;
+    })) << window->IsWebLaunchPending() << " " << NETFunc::game << " " << window->Players()->NumItems();
+    EXPECT_EQ(Screen(), 9u);
+    EXPECT_STREQ(g_netfunc->GetSession()->GetName(), "Ridge");
+    NETFunc::in3rdParty = false;
 }
 
 TEST_F(LobbyWindows, TheLobbyChangeWindowNamesTheLobbyAndGoesBack)
