@@ -244,11 +244,14 @@ protected:
 };
 
 // The arena's duel, won at its first kill: the two start across the yard
-// facing each other, and Ada fires at Bo until he dies.
+// facing each other, and Ada fires at Bo until he dies. (The condition
+// before it in the editor's list, the first hit, ends the duel at Bo's first
+// heavy hit with no kill, before or after the kill as the machines' load
+// has it.)
 TEST_F(NetworkArena, TheArenasDuelIsWonAtTheFirstKill)
 {
     Fight({"0",
-           "click gameeditwindow.conditionsdropdown\npick gameeditwindow.conditionsdropdown.window.listbox 1",
+           "click gameeditwindow.conditionsdropdown\npick gameeditwindow.conditionsdropdown.window.listbox 2",
            "6", "arena.ann", "playerslistbox", "playerstatsteamlistbox", "2 3", "lobby_match_ada.events",
            "bo_stands.events"});
 }
