@@ -1491,23 +1491,34 @@ inline void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *bo
         ASSERT_GT(runs[i].pid, 0);
     }
     unsetenv("MT7_LOBBY_SERVERS");
-    // This deadline only guards the test.
+    // This deadline only guards the test. Once one player's script has
+    // failed, the other's would only wait out its steps' deadlines for a
+    // peer that no longer plays: it is ended, and its output kept beside the
+    // failure's.
     const uint32_t deadline = GetTickCount() + 600000;
-    for (int left = 2; left > 0 && GetTickCount() < deadline;) {
+    bool failed = false;
+    for (int left = 2; left > 0 && !failed && GetTickCount() < deadline;) {
         for (Run &run : runs) {
             int s = 0;
             if (run.pid > 0 && waitpid(run.pid, &s, WNOHANG) == run.pid) {
                 run.pid = 0;
                 run.status = WIFEXITED(s) ? WEXITSTATUS(s) : -2;
+                failed = failed || run.status != 0;
                 --left;
             }
         }
-        usleep(100000);
+        if (left > 0 && !failed)
+            usleep(100000);
     }
     for (Run &run : runs) {
         if (run.pid > 0) {
             kill(-run.pid, SIGKILL);
             waitpid(run.pid, nullptr, 0);
+        }
+        if (run.pid > 0 && failed) {
+            printf("%s was ended when the other player's script had failed:\n%s\n", run.script,
+                   Read_File(run.output).c_str());
+            continue;
         }
         EXPECT_EQ(run.status, 0) << run.script
                                  << (run.status == -1 ? " was still running at the deadline"

@@ -5,6 +5,8 @@
 // screen at one moment of the fight and the debriefing's text, kills and
 // accuracy. The first campaign mission's runs are in tests/play. The network
 // arenas are fought by two players on our server (NetworkArena, below).
+#include <gtest/gtest-spi.h>
+
 #include "tests/play/play_driver.h"
 
 namespace {
@@ -260,12 +262,34 @@ protected:
     }
 };
 
+// When one player's script fails, the other's run is ended at once rather
+// than left to wait out its step's deadline for a peer that no longer
+// plays; the failure is the first player's, and the other's output is kept
+// beside it.
+TEST_F(NetworkArena, APairRunEndsTheOtherPlayerOnceOneHasFailed)
+{
+    const std::string ada = dir.file("ada_fails.play"), bo = dir.file("bo_waits.play");
+    Write_Text(ada, "no such step here\n");
+    Write_Text(bo, "wait log a line no game writes\n");
+    const uint32_t begun = GetTickCount();
+    testing::internal::CaptureStdout();
+    EXPECT_NONFATAL_FAILURE(Play_Pair(dir, ada.c_str(), bo.c_str(), [](const std::string &, const std::string &) {}),
+                            "ada_fails.play ended with 1");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(GetTickCount() - begun, 60000u);
+    EXPECT_NE(out.find("bo_waits.play was ended when the other player's script had failed"), std::string::npos)
+        << out;
+}
+
 // The arena's duel, won at its first kill: the two start across the yard
-// facing each other, and Ada fires at Bo until he dies.
+// facing each other, and Ada fires at Bo until he dies. (The condition
+// before it in the editor's list, the first hit, ends the duel at Bo's first
+// heavy hit with no kill, before or after the kill as the machines' load
+// has it.)
 TEST_F(NetworkArena, TheArenasDuelIsWonAtTheFirstKill)
 {
     Fight({"0",
-           "click gameeditwindow.conditionsdropdown\npick gameeditwindow.conditionsdropdown.window.listbox 1",
+           "click gameeditwindow.conditionsdropdown\npick gameeditwindow.conditionsdropdown.window.listbox 2",
            "6", "arena.ann", "playerslistbox", "playerstatsteamlistbox", "2 3", "lobby_match_ada.events",
            "bo_stands.events"});
 }

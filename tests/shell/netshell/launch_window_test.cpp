@@ -20,6 +20,7 @@
 #include "common/widgets/ovu_dropdown.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/chat_box.h"
+#include "shell/netshell/handover.h"
 #include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_windows.h"
@@ -122,6 +123,35 @@ TEST(LaunchCamouflages, EachNameHasAFileThatFitsAGearAndIsATextureOfOurs)
         EXPECT_LE(file.size(), 14u) << file;
         struct stat st;
         EXPECT_EQ(stat((std::string(MT7_BUILD_DATA_DIR) + "/textures/" + file).c_str(), &st), 0) << file;
+    }
+}
+
+// The duel's victory conditions as the game editor names them, against the
+// rule the hand-over gives each row: the first kill ends the duel at one
+// kill, the first hit at the first heavy hit with no kill at all.
+TEST(LaunchVictoryConditions, TheFirstKillAndTheFirstHitRowsAreHandedOverAsTheirRules)
+{
+    const std::vector<std::string> rows = SheetStrings("host.victoryconditions");
+    ASSERT_EQ(rows.size(), 3u);
+    const struct {
+        const char *name;
+        int32_t killLimit;
+        uint8_t firstHit;
+    } cases[] = {{"First kill", 1, 0}, {"First hit", 7, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto row = std::find(rows.begin(), rows.end(), c.name);
+        ASSERT_NE(row, rows.end());
+        nf_GameSetup game;
+        game.SetType(0);
+        game.SetKillLimit(7);
+        game.SetVictoryCondition(static_cast<int>(row - rows.begin()));
+        auto sim = std::make_unique<SimData>();
+        ns_FillSimData(sim.get(), game, nf_PlayerSetup(), NETFunc::Player(), nullptr);
+        const dt_MultiPlayer &mp = sim->mission.multiPlayer;
+        EXPECT_EQ(mp.gameMode, 6);
+        EXPECT_EQ(mp.killLimit, c.killLimit);
+        EXPECT_EQ(mp.victoryOnFirstHit, c.firstHit);
     }
 }
 
