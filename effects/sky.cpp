@@ -142,6 +142,11 @@ bool Sky_Class::Submit_Display_Geometry(Hierarchy_Object_Class *part, Matrix_3D_
         const uint32_t specular = Specular_Word(camera, space);
         FACE_MATERIAL *current = nullptr;
         bool first = true;
+        // The dome is the scene's background: its opaque faces wait for the
+        // ground and whatever else covers them, and are drawn only where
+        // nothing has (the camera's far layer). Drawn first they were
+        // shaded under all of it.
+        camera.Set_Far_Layer(true);
         for (FACE *f = g->Face; f; f = f->Next) {
             if (f->Vertex_Count < 3)
                 continue;
@@ -176,7 +181,7 @@ bool Sky_Class::Submit_Display_Geometry(Hierarchy_Object_Class *part, Matrix_3D_
                 camera.Check_In_Polygon(3, SKY_CLIP_3D, 1);
             }
         }
-        camera.Flush_Buffers();
+        camera.Set_Far_Layer(false);
     }
     if (rezoom) {
         camera.Set_Zoom(std::min(std::max(zoom, CAMERA_MIN_ZOOM), CAMERA_MAX_ZOOM));

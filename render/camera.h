@@ -95,6 +95,12 @@ public:
     virtual void *Reserve_Polygon(FACE_MATERIAL *, unsigned int) { return nullptr; }
     virtual void *Reserve_Indexed_Poly(int, int, int) { return nullptr; }
     virtual void Check_Indexed_Polygon(int, int, int) {}
+    // While on, the opaque polygons reserved are the scene's background:
+    // drawn at the far end of the depth range after the other opaque
+    // buffers of their flush, so that pixels something has covered are not
+    // shaded under it. Only for polygons that write no depth and lie behind
+    // everything else (the sky).
+    virtual void Set_Far_Layer(bool) {}
 
     void InitVibrations();
 

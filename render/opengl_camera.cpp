@@ -40,6 +40,8 @@ const float BIAS_STEP = 1.0f / 4096;
 const int INDEXED_RESERVATION_FLAG = 0x2;
 const unsigned int FORMAT_STRIDES[VERTEX_FORMATS] = {44, 44, 48, 56};
 const unsigned int FLUSH_KEY_TOP = 0x7FFFFFFF;
+// Below every other opaque buffer's key: the background is drawn last.
+const unsigned int FLUSH_KEY_FAR_LAYER = 0x3FFFFFFF;
 const float COLOR_SCALE = 1.0f / 256;
 
 uint32_t Format_Of(uint32_t state)
@@ -80,7 +82,7 @@ Camera_Class *Create_Camera(Graphic_Buffer_Class *buffer, float near_distance, f
 
 OpenGLCamera::OpenGLCamera(OpenGLDevice *device)
     : Device(device), Primitive_Mode(0), Current_Texture(nullptr), Current_State(0), Sequence(1),
-      Indexed_Reserve(false), Fog_Disabled(true), Fog_Color{0, 0, 0, 0}, Fog_Start(0), Fog_End(0)
+      Indexed_Reserve(false), Far_Layer(false), Fog_Disabled(true), Fog_Color{0, 0, 0, 0}, Fog_Start(0), Fog_End(0)
 {
     Attach_Render_List();
     Set_Primitive_Mode(0);
@@ -91,7 +93,7 @@ OpenGLCamera::OpenGLCamera(Graphic_Buffer_Class *buffer, float near_distance, fl
                            float aspect, float zoom, int max_lights, bool light_option)
     : Camera_Class(buffer, near_distance, far_distance, fov, aspect, zoom, max_lights, light_option),
       Device(nullptr), Primitive_Mode(0), Current_Texture(nullptr), Current_State(0), Sequence(1),
-      Indexed_Reserve(false), Fog_Disabled(true), Fog_Color{0, 0, 0, 0}, Fog_Start(0), Fog_End(0)
+      Indexed_Reserve(false), Far_Layer(false), Fog_Disabled(true), Fog_Color{0, 0, 0, 0}, Fog_Start(0), Fog_End(0)
 {
     Attach_Render_List();
     Set_Primitive_Mode(0);
@@ -221,6 +223,8 @@ OpenGLPrimitiveBuffer *OpenGLCamera::Fresh_Buffer()
 void *OpenGLCamera::Reserve_Polygon(FACE_MATERIAL *material, unsigned int flags)
 {
     RENDER_STATE key{material ? material->Get_Texture() : nullptr, State_Word(flags)};
+    if (Far_Layer && !(key.State & STATE_BLEND))
+        key.State |= STATE_FAR_LAYER;
     Zbias = Flags_Zbias(flags);
     Render_Heap &heap = renderList->Heap;
     if (heap.Get_Count() > 0 && Same_State(heap[0].Key, key))
@@ -332,16 +336,18 @@ void OpenGLCamera::Begin_Scene()
     }
 }
 
-// The opaque pass: buffers with the fewest vertices first; they stay in the
-// heap, emptied.
+// The opaque pass: buffers with the fewest vertices first, the background
+// (far layer) after all the others; they stay in the heap, emptied.
 void OpenGLCamera::Flush_Buffers()
 {
     Render_Heap &heap = renderList->Heap;
     Heap_Class<int, unsigned int> order(RENDER_HEAP_CAPACITY, FLUSH_KEY_TOP);
     for (int i = 0; i < heap.Get_Count(); ++i) {
         const RENDER_ENTRY &e = heap[i];
-        if (e.Buffer->Vertex_Count && !(e.Key.State & STATE_BLEND))
-            order.Push(i, FLUSH_KEY_TOP - e.Buffer->Vertex_Count);
+        if (e.Buffer->Vertex_Count && !(e.Key.State & STATE_BLEND)) {
+            const unsigned int top = (e.Key.State & STATE_FAR_LAYER) ? FLUSH_KEY_FAR_LAYER : FLUSH_KEY_TOP;
+            order.Push(i, top - e.Buffer->Vertex_Count);
+        }
     }
     while (order.Get_Count() > 0) {
         RENDER_ENTRY &e = heap[order[0]];

@@ -70,6 +70,7 @@ public:
     void *Reserve_Polygon(FACE_MATERIAL *material, unsigned int flags) override;
     void *Reserve_Indexed_Poly(int vertices, int triangles, int flags) override;
     void Check_Indexed_Polygon(int a, int b, int c) override;
+    void Set_Far_Layer(bool on) override { Far_Layer = on; }
 
     // The state word of a reservation's flags, counter bits clear, and the
     // depth bias the flags ask.
@@ -122,6 +123,7 @@ public:
     uint32_t Current_State;
     int Sequence;                   // recency counter of new render-state keys
     bool Indexed_Reserve;
+    bool Far_Layer;                 // reservations are the background (Set_Far_Layer)
     bool Fog_Disabled;              // while set, setState never enables fog
     float Fog_Color[4];
     float Fog_Start, Fog_End;

@@ -101,6 +101,9 @@ void OpenGLCamera::setState(RENDER_STATE key)
     GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     GL::glDepthMask((state & STATE_NO_DEPTH_WRITE) ? GL_FALSE : GL_TRUE);
+    // The background lies at the far end of the range: only pixels that
+    // nothing has covered yet pass the depth test there.
+    GL::glDepthRange((state & STATE_FAR_LAYER) ? 1.0 : 0.0, 1.0);
     Enable_If(GL_DEPTH_TEST, !(state & STATE_NO_DEPTH_TEST));
     if (state & STATE_NO_FOG) {
         GL::glDisable(GL_FOG);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 bool b_SHADOWS_VISIBLE = true;
 bool b_SHADOWS_LOW_DETAIL = false;
@@ -306,6 +307,86 @@ int Shadow_Geometry_Class::shadow_RejectCluster(CHeightMapCluster *c, Matrix_3D_
     return code;
 }
 
+namespace {
+
+// A corner of a draped triangle: where it lies and where the texture maps it.
+struct Drape_Corner {
+    Vector_3D_Class world;
+    double u, v;
+};
+
+constexpr int DRAPE_OUTSIDE_MAP = 15;   // the four side bits of the map's clip codes
+constexpr int DRAPE_MAX_CORNERS = 7;    // a triangle cut by the four sides of a square
+constexpr int DRAPE_MAP_SIDES = 4;
+
+// How far inside side `side` of the map (u >= 0, u <= 1, v >= 0, v <= 1) a
+// corner lies; negative outside.
+double Inside_Side(const Drape_Corner &c, int side)
+{
+    switch (side) {
+    case 0: return c.u;
+    case 1: return 1.0 - c.u;
+    case 2: return c.v;
+    default: return 1.0 - c.v;
+    }
+}
+
+// The part of the polygon on the inner side of one side of the map; its
+// corner count. A corner on the side counts as inside, and an edge that
+// only touches the side adds nothing.
+int Clip_Side(const Drape_Corner *in, int n, Drape_Corner *out, int side)
+{
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const Drape_Corner &p = in[(i + n - 1) % n], &c = in[i];
+        const double dp = Inside_Side(p, side), dc = Inside_Side(c, side);
+        if ((dp > 0 && dc < 0) || (dp < 0 && dc > 0)) {
+            // The world point and the map point are both linear along
+            // the edge: the cut keeps the plane and the mapping exactly.
+            const double f = dp / (dp - dc);
+            out[m++] = Drape_Corner{p.world + f * (c.world - p.world), p.u + f * (c.u - p.u), p.v + f * (c.v - p.v)};
+        }
+        if (dc >= 0)
+            out[m++] = c;
+    }
+    return m;
+}
+
+// The part of a draped triangle that lies over the map's square, handed to
+// the camera as one polygon. Beyond the square the clamped texture gives no
+// shadow of its own, only its edge texels smeared across the whole cell
+// (from the small mip levels, a faint streak along the ground far off),
+// and the alpha test drops the rest after it has been shaded: a cell of the
+// coarse ground under a unit near the eye covers a quarter of the screen.
+void Drape_Over_Map(Camera_Class &camera, Matrix_3D_Class &view, const Drape_Corner (&triangle)[3])
+{
+    Drape_Corner a[DRAPE_MAX_CORNERS], b[DRAPE_MAX_CORNERS];
+    int n = 3;
+    for (int i = 0; i < 3; ++i)
+        a[i] = triangle[i];
+    Drape_Corner *from = a, *to = b;
+    for (int side = 0; side < DRAPE_MAP_SIDES && n >= 3; ++side) {
+        n = Clip_Side(from, n, to, side);
+        std::swap(from, to);
+    }
+    if (n < 3)
+        return;
+    _D3DTLVERTEX *v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
+    if (!v)
+        return;
+    for (int c = 0; c < n; ++c) {
+        v[c] = _D3DTLVERTEX{};
+        view.Vector_Transform(&v[c], &from[c].world, 1);
+        v[c].color = DRAPE_COLOUR;
+        v[c].specular = DRAPE_SPECULAR;
+        v[c].tu = static_cast<float>(from[c].u);
+        v[c].tv = static_cast<float>(from[c].v);
+    }
+    camera.Check_In_Polygon(n, SHADOW_TEXTURE_CLIP_3D, ONE_LAYER);
+}
+
+}  // namespace
+
 void Shadow_Geometry_Class::Drape_Cluster(Camera_Class &camera, CHeightMapCluster *c, Matrix_3D_Class &unit)
 {
     const Height_Map_Grid cluster = Render_GetLinks().Cluster_Grid(c);
@@ -335,6 +416,16 @@ void Shadow_Geometry_Class::Drape_Cluster(Camera_Class &camera, CHeightMapCluste
             for (const int *t : triangles) {
                 if (codes[t[0]] & codes[t[1]] & codes[t[2]])
                     continue;
+                if ((codes[t[0]] | codes[t[1]] | codes[t[2]]) & DRAPE_OUTSIDE_MAP) {
+                    Drape_Corner corners[3];
+                    // In the texture's single precision, as the clip codes
+                    // judge the corners: one on a side stays on it.
+                    for (int c = 0; c < 3; ++c)
+                        corners[c] = Drape_Corner{world[t[c]], static_cast<float>(mapped[t[c]].x),
+                                                  static_cast<float>(mapped[t[c]].y)};
+                    Drape_Over_Map(camera, view, corners);
+                    continue;
+                }
                 _D3DTLVERTEX *v = static_cast<_D3DTLVERTEX *>(camera.Reserve_Polygon());
                 if (!v)
                     continue;

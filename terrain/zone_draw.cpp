@@ -51,6 +51,22 @@ uint32_t Pack(uint8_t c0, uint8_t c1, uint8_t c2)
 
 int Sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+// The clusters of a frame's rectangle (some 1 500 in the first campaign
+// mission) lie scattered through memory and each is read once a frame:
+// asking for the lines of the next ones while one is handled hides most of
+// the waits on memory.
+constexpr int CLUSTER_PREFETCH_AHEAD = 4;
+
+void Prefetch_Cluster(const CCluster *c)
+{
+    if (!c)
+        return;
+    __builtin_prefetch(c);
+    __builtin_prefetch(&c->sphere);
+    __builtin_prefetch(&c->collisionList);
+    __builtin_prefetch(&c->heights);
+}
+
 }  // namespace
 
 void CTerrain::GenerateUVTable()
@@ -156,10 +172,14 @@ int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *co
     const int r1 = std::min(ZONE_CLUSTER_SIDE, GetCluster(float(bottom - zMin)) + 1);
     const int c1 = std::min(ZONE_CLUSTER_SIDE, GetCluster(float(right - xMin)) + 1);
     const Vector_3D_Class &eye = camera.Get_Eyepoint();
-    std::vector<std::pair<double, int>> order;
+    // Kept from frame to frame (the main thread's only): no allocation a frame.
+    static std::vector<std::pair<double, int>> order;
+    order.clear();
     for (int r = r0; r < r1; ++r) {
         for (int c = c0; c < c1; ++c) {
             const int index = r * ZONE_CLUSTER_SIDE + c;
+            if (c + CLUSTER_PREFETCH_AHEAD < c1)
+                Prefetch_Cluster(clusters[index + CLUSTER_PREFETCH_AHEAD]);
             const CCluster *cluster = clusters[index];
             if (!cluster)
                 continue;
@@ -175,8 +195,11 @@ int CZone::Build(Camera_Class &camera, const int rect[4], int *scratch, long *co
     for (size_t i = 0; i < nearest; ++i)
         clusters[order[i].second]->Build(camera, scratch, counter, colours, normals);
     camera.SetOcclusionTest(false);
-    for (size_t i = nearest; i < order.size(); ++i)
+    for (size_t i = nearest; i < order.size(); ++i) {
+        if (i + CLUSTER_PREFETCH_AHEAD < order.size())
+            Prefetch_Cluster(clusters[order[i + CLUSTER_PREFETCH_AHEAD].second]);
         clusters[order[i].second]->Build(camera, scratch, counter, colours, normals);
+    }
     return 0;
 }
 

@@ -93,6 +93,21 @@ TEST_F(SkyTest, OnlyTheViewRotationPlacesTheSky)
     sky->Release();
 }
 
+TEST_F(SkyTest, TheDomeIsReservedAsTheBackgroundAndLeftForTheNextFlush)
+{
+    // Drawn at once it would be shaded under everything that covers it
+    // later; as the camera's far layer it waits and fills only what is left.
+    Sky_Class *sky = Make_Sky("none", 50);
+    Camera.Flushes = 0;
+    sky->Submit_Geometry(sky->Transform, Camera);
+    ASSERT_FALSE(Camera.Polygons.empty());
+    for (const auto &p : Camera.Polygons)
+        EXPECT_TRUE(p.far_layer);
+    EXPECT_FALSE(Camera.Far_Layer);   // later reservations are the scene's own
+    EXPECT_EQ(Camera.Flushes, 0);
+    sky->Release();
+}
+
 TEST_F(SkyTest, SpaceMissionZoomComesBackClamped)
 {
     CTerrain space;

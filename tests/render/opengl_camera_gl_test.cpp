@@ -129,6 +129,34 @@ TEST_F(OpenGLCameraScene, OpaqueBuffersWithFewestVerticesAreDrawnFirst)
     Expect_Colour(Pixel(150, 150), 255, 0, 0);
 }
 
+TEST_F(OpenGLCameraScene, TheFarLayerIsDrawnLastAndOnlyWhereNothingWroteDepth)
+{
+    Open();
+    // A blue background over the whole pane, reserved first and with the
+    // fewest vertices: without the layer it would be drawn first and
+    // covered. A red square that writes no depth (drawn before the
+    // background, which then paints over it: the layer is only for what
+    // lies behind everything), a green one that does, and a translucent
+    // half-red one reserved under the layer, which keeps its own place in
+    // the translucent pass.
+    Camera->Set_Far_Layer(true);
+    Polygon({At(0, 0, -50), At(640, 0, -50), At(640, 480, -50), At(0, 480, -50)}, BLUE, 0x10);
+    Camera->Set_Far_Layer(false);
+    for (int i = 0; i < 3; ++i)
+        Polygon({At(100, 100, -10), At(200, 100, -10), At(200, 200, -10), At(100, 200, -10)}, RED, 0x10);
+    Polygon({At(300, 100, -10), At(400, 100, -10), At(400, 200, -10), At(300, 200, -10)}, GREEN);
+    Camera->Set_Far_Layer(true);
+    Polygon({At(350, 150, -5), At(450, 150, -5), At(450, 250, -5), At(350, 250, -5)}, 0x800000FF, TRANSLUCENT);
+    Camera->Set_Far_Layer(false);
+    Camera->Flush_Translucent();
+
+    Expect_Colour(Pixel(150, 150), 0, 0, 255);     // painted over
+    Expect_Colour(Pixel(320, 120), 0, 255, 0);     // the background never shows through
+    Expect_Colour(Pixel(380, 180), 128, 127, 0);   // half red over the green
+    Expect_Colour(Pixel(430, 230), 128, 0, 127);   // half red over the background
+    Expect_Colour(Pixel(20, 400), 0, 0, 255);
+}
+
 TEST_F(OpenGLCameraScene, ClearPaintsTheBackground)
 {
     Open();

@@ -115,6 +115,26 @@ TEST_F(OpenGLCameraGeometry, SameStateKeepsTheBufferAndTheCounter)
     a->Release();
 }
 
+TEST_F(OpenGLCameraGeometry, TheFarLayerMarksOnlyOpaqueReservationsAndKeepsThemApart)
+{
+    // Under the far layer an opaque state is a state of its own; a
+    // translucent one is left as it is (it keeps its depth for the
+    // translucent pass), and so is everything once the layer is off.
+    const struct {
+        bool far_layer;
+        unsigned int flags;
+        bool marked;
+    } cases[] = {{true, 0x30, true}, {true, 0x25, false}, {false, 0x30, false}};
+    for (const auto &c : cases) {
+        Camera->Set_Far_Layer(c.far_layer);
+        Camera->Reserve_Polygon(nullptr, c.flags);
+        EXPECT_EQ((Top_State() & STATE_FAR_LAYER) != 0, c.marked) << c.far_layer << " " << c.flags;
+    }
+    Camera->Set_Far_Layer(false);
+    // The same flags with and without the layer: two buffers.
+    EXPECT_EQ(OpenGLCamera::renderList->Heap.Get_Count(), 3);
+}
+
 TEST_F(OpenGLCameraGeometry, ExtraPassesHoldTheMaterial)
 {
     FACE_MATERIAL *a = new FACE_MATERIAL;

@@ -12,6 +12,7 @@
 #include "tests/support/renderdemo_scene.h"
 #include "util/processor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -230,10 +231,15 @@ TEST(Shadow_Texture, WalkerFrameDrawsTheTextureAndDrapesItUnderTheWalker)
     EXPECT_GT(covered, side * side / 16);
     EXPECT_LT(covered, side * side / 2);
 
-    // The drape: the walker's parts come first, then the shadow's triangles.
+    // The drape: the walker's parts come first, then the shadow's polygons:
+    // the ground's triangles cut to the texture's square (where the light
+    // turns the square, a cell of the corners' bounding box is cut down to
+    // its corner of it, or drops out), each still on the ground and mapped
+    // as the ground point it stands on.
     const Matrix_3D_Class unit = shadow.m_LightMatrix * shadow.m_UnitMap;
     const Matrix_3D_Class to_world = fixture.camera.Get_Transform().Inverse();
-    int drape = 0, reaching = 0;
+    const double edge = 1e-4;
+    int drape = 0, cut = 0;
     for (const auto &p : fixture.camera.Polygons) {
         if (p.material != shadow.m_Materials[SHADOW_HIGH])
             continue;
@@ -241,8 +247,9 @@ TEST(Shadow_Texture, WalkerFrameDrawsTheTextureAndDrapesItUnderTheWalker)
         EXPECT_EQ(p.flags, SHADOW_RENDER_FLAGS);
         EXPECT_EQ(p.clip_mode, 0);
         EXPECT_EQ(p.vertex_set, 1u);
-        ASSERT_EQ(p.vertices.size(), 3u);
-        int inside = 0;
+        ASSERT_GE(p.vertices.size(), 3u);
+        ASSERT_LE(p.vertices.size(), 7u);
+        cut += p.vertices.size() > 3;
         for (const _D3DTLVERTEX &v : p.vertices) {
             EXPECT_EQ(v.color, 0xFFFFFFFFu);
             EXPECT_EQ(v.specular, 0xFF000000u);
@@ -251,17 +258,14 @@ TEST(Shadow_Texture, WalkerFrameDrawsTheTextureAndDrapesItUnderTheWalker)
             const Vector_3D_Class uv = Mapped(unit, world);
             EXPECT_NEAR(uv.x, v.tu, 1e-3);
             EXPECT_NEAR(uv.y, v.tv, 1e-3);
-            inside += v.tu >= 0 && v.tu <= 1 && v.tv >= 0 && v.tv <= 1;
+            EXPECT_TRUE(v.tu >= -edge && v.tu <= 1 + edge && v.tv >= -edge && v.tv <= 1 + edge) << v.tu << ", " << v.tv;
         }
-        reaching += inside > 0;
     }
-    // The drape takes the cells of the corners' bounding box; where the light
-    // turns the square, the box's corner cells fall outside it and draw only
-    // the texture's clear border (checked above). Most reach into it.
-    EXPECT_GE(reaching * 4, drape * 3);
-    // Only the cells under the shadow: a few dozen of the 4608 triangles.
+    // Only the cells under the shadow: a few dozen of the 4608 triangles,
+    // those across the square's sides cut.
     EXPECT_GT(drape, 4);
     EXPECT_LT(drape, 200);
+    EXPECT_GT(cut, 0);
 }
 
 TEST(Shadow_Texture, ShadowDrawnOnceKeepsItsPicture)
@@ -413,18 +417,34 @@ TEST_F(Drape_Test, DiagonalFollowsTheCornersAttributeBit)
 
 TEST_F(Drape_Test, TrianglesWhollyBeyondOneSideAreSkipped)
 {
-    // Points at x = 0, 16, 32 (u = 0.5, 1, 1.5): the cells of the second
-    // column have every corner at u >= 1; u exactly 1 is inside.
+    // Points at x = 0, 16, 32, 48 (u = 0.5, 1, 1.5, 2): the first column of
+    // cells lies inside (u exactly 1 is in) and goes as it is; the second
+    // only touches the square's side, the third lies wholly beyond it.
     Drape_Origin = &Cluster(0, 0, 4, 2, 16, 0);
     Drape(0, 0, 48, 16);
-    // First column: both triangles; second: both (corners at u = 1 are in);
-    // third (u 1.5 to 2): none.
-    EXPECT_EQ(fixture.camera.Polygons.size(), 4u);
-    for (size_t i = 0; i < fixture.camera.Polygons.size(); ++i) {
-        bool reaches = false;
-        for (const _D3DTLVERTEX &v : fixture.camera.Polygons[i].vertices)
-            reaches |= v.tu <= 1.0f;
-        EXPECT_TRUE(reaches);
+    ASSERT_EQ(fixture.camera.Polygons.size(), 2u);
+    EXPECT_EQ(Corners(0), (std::vector<std::vector<double>>{{0, 16}, {16, 16}, {16, 0}}));
+    EXPECT_EQ(Corners(1), (std::vector<std::vector<double>>{{0, 16}, {16, 0}, {0, 0}}));
+}
+
+TEST_F(Drape_Test, TrianglesAcrossTheSquaresSidesAreCutToIt)
+{
+    // One cell from (0, 0) to (32, 32): u and v from 0.5 to 1.5, the
+    // square's corner at (16, 16). The triangle beyond the diagonal meets
+    // the square in that corner alone and drops out; the other is cut to
+    // the square's quarter over the cell, every corner mapped as the ground
+    // point it stands on.
+    Drape_Origin = &Cluster(0, 0, 2, 2, 32, 0);
+    Drape(0, 0, 32, 32);
+    ASSERT_EQ(fixture.camera.Polygons.size(), 1u);
+    std::vector<std::vector<double>> corners = Corners(0);
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(corners, (std::vector<std::vector<double>>{{0, 0}, {0, 16}, {16, 0}, {16, 16}}));
+    for (const _D3DTLVERTEX &v : fixture.camera.Polygons[0].vertices) {
+        EXPECT_FLOAT_EQ(v.tu, v.sx / 32 + 0.5f);
+        EXPECT_FLOAT_EQ(v.tv, v.sz / 32 + 0.5f);
+        EXPECT_EQ(v.color, 0xFFFFFFFFu);
+        EXPECT_EQ(v.sy, 0.0f);
     }
 }
 
@@ -454,9 +474,10 @@ TEST_F(Drape_Test, ClustersAreWalkedByNeighboursAndRejectedWhole)
     EXPECT_EQ(Shadow_Geometry_Class::shadow_RejectCluster(As_Cluster(&a), unit), 0);
     EXPECT_EQ(Shadow_Geometry_Class::shadow_RejectCluster(As_Cluster(&c), unit), 2);
     Drape(0, 0, 90, 90);   // starts at b: a lies outside the zone's table
-    // b: every cell has a corner on the square's edge (u or v of 1): all
-    // eight triangles; c is rejected whole.
-    EXPECT_EQ(fixture.camera.Polygons.size(), 8u);
+    // b: the cell inside the square keeps its two triangles; the three
+    // that only touch its sides (u or v of 1) add nothing; c is rejected
+    // whole.
+    EXPECT_EQ(fixture.camera.Polygons.size(), 2u);
 
     // No cluster under the corner, or no terrain at all: nothing, no fault.
     fixture.camera.Polygons.clear();
