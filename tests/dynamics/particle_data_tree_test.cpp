@@ -126,6 +126,47 @@ TEST_F(ParticleDataTree, AnExplosionReleasesFewerParticlesAtLowDetail)
     EXPECT_LT(released[0], released[1]);
 }
 
+// A wreck's parts start these where they land, at up to scale 4, and keep no
+// hold of them: each must die down by itself. Endless, they smoked on after
+// the wreck was gone, covered the screen more with every kill, and took
+// emitters out of the pool for good. The damage smoke of a living unit, which
+// its unit stops, burns on.
+TEST_F(ParticleDataTree, AWrecksSmokeOnTheGroundDiesDownByItself)
+{
+    struct Case {
+        const char *effect;
+        bool endsByItself;
+    } cases[] = {{"SMOKEE", true}, {"SMOKER", true}, {"SIMMER", true}, {"DAMAGEH", false}};
+    for (int detail : {0, 2}) {
+        UseDetail(detail);
+        Effect_Random_Seed(5);
+        char name[] = "particles";
+        ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0);
+        for (const Case &c : cases) {
+            std::string effect = c.effect;
+            ASSERT_GT(psCreateParticleEffect(&effect[0], Vector_3D_Class(0, 0, 0), 4, nullptr, Matrix_3D_Class(), 1,
+                                             psPARTICLE_WHITE),
+                      0)
+                << c.effect;
+            int smoking = 0;   // live particles 6 s on
+            for (int step = 1; step <= 250; ++step) {   // 25 s
+                psMT7_ParticleSystem.psUpdate(0.1f);
+                if (step == 60)
+                    smoking = psMT7_ParticleSystem.liveParticles;
+            }
+            EXPECT_GT(smoking, 0) << c.effect << " at detail " << detail;
+            if (c.endsByItself) {
+                EXPECT_EQ(psMT7_ParticleSystem.liveEmitters, 0) << c.effect << " at detail " << detail;
+                EXPECT_EQ(psMT7_ParticleSystem.liveParticles, 0) << c.effect << " at detail " << detail;
+            } else {
+                EXPECT_GT(psMT7_ParticleSystem.liveEmitters, 0) << c.effect << " at detail " << detail;
+            }
+            psStopAllParticleEffects();
+        }
+        psMT7_ParticleSystem.psKill();
+    }
+}
+
 TEST_F(ParticleDataTree, EveryRecordFileReadsBackToItsOwnBytes)
 {
     struct Kind {
