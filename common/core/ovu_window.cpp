@@ -514,7 +514,8 @@ OVU_ERRCODE ovu_Window::RemoveChild(unsigned long id)
             control->SetParentWindow(nullptr);
         m_childList->DeleteAt(l);
         m_childListChanged = 1;
-        Draw(nullptr, 0, 0);
+        if (!m_closing)
+            Draw(nullptr, 0, 0);
         break;
     }
     return OVU_ERRCODE_SUCCESS;

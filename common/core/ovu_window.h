@@ -131,6 +131,9 @@ protected:
     // colour key for see-through windows); null means the own surface.
     OVU_ERRCODE FillBackground(ovu_Surface *surface);
 
+    // Set while a derived window's destructor takes its controls out: a
+    // window on its way out is not drawn again for each control it loses.
+    int32_t m_closing = 0;
     ovu_Surface *m_surface;
     ovu_Surface *m_alphaSurface;
     ovu_Surface *m_mixingSurface;

@@ -58,9 +58,10 @@ ns_Window::~ns_Window()
 
 // Controls nest inside each other as the layout nests them: every one is
 // taken out of its parent while all of them still exist, then each goes
-// with its action.
+// with its action. The window is going: none of it is drawn again.
 void ns_Window::DeleteControls()
 {
+    m_closing = 1;
     for (int32_t i = 0; i < m_numControls && m_controls; ++i) {
         ovu_Control *control = m_controls[i];
         if (control && control->GetParent())
