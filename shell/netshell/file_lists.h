@@ -55,7 +55,8 @@ public:
                        void *cookie, const char *fileName);
 
     // Writes every record, front to back, numbered from the sequence's first
-    // key; a file that cannot be made is left as it was (logged).
+    // key; when the file cannot be made or written whole, the old one is
+    // left as it was (logged).
     void Save();
     const char *GetPath() const { return m_path; }
     // A setup of a key the list holds replaces that record (its row changes
@@ -112,11 +113,16 @@ void ns_FileDataListBox<T, U>::Load()
         this->SelectItem(0L);
 }
 
+// The list is written beside its file and put in the file's place only when
+// every byte went out: a full disk or a failing write must not cost the
+// player the list he saved before.
 template <class T, class U>
 void ns_FileDataListBox<T, U>::Save()
 {
     m_keys.Reset();
-    FILE *file = std::fopen(m_path, "wb");
+    char temp[kPathSize + 8];
+    std::snprintf(temp, sizeof temp, "%s.new", m_path);
+    FILE *file = std::fopen(temp, "wb");
     if (!file) {
         mt7_log(MT7_LOG_ERROR, "lobby: cannot write %s; the saved list stays as it was", m_path);
         return;
@@ -126,7 +132,12 @@ void ns_FileDataListBox<T, U>::Save()
         ns_WriteFileRecord(file, *record);
         m_keys.NextKey();
     }
-    std::fclose(file);
+    const bool written = !std::ferror(file);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temp, m_path) != 0) {
+        std::remove(temp);
+        mt7_log(MT7_LOG_ERROR, "lobby: cannot write %s; the saved list stays as it was", m_path);
+    }
 }
 
 template <class T, class U>

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "shell/netshell/file_lists.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
@@ -163,6 +166,32 @@ TEST_F(SavedListsTest, AnUnwritableFileIsLeftAsItWasAndLongPathsAreCut)
     const std::string longName(5000, 'p');
     auto longList = Open<ns_PlayerSetupListBox>(longName.c_str());
     EXPECT_EQ(std::strlen(longList->GetPath()), 4094u);
+}
+
+// A save whose bytes do not all reach the disk (here the disk is full)
+// leaves the list saved before as it was, and no half-written file.
+TEST_F(SavedListsTest, ASaveThatFailsToWriteKeepsTheOldFile)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    {
+        auto list = Open<ns_PlayerSetupListBox>("players.cfg");
+        Add(*list, Player("Ann", 10, "Fast"));
+        list->Save();
+    }
+    const std::string before = Bytes("players.cfg");
+    ASSERT_FALSE(before.empty());
+    auto list = Open<ns_PlayerSetupListBox>("players.cfg");
+    Add(*list, Player("Bo", 20, "Heavy"));
+    const std::string temp = prefs.File("players.cfg.new");
+    ASSERT_EQ(symlink("/dev/full", temp.c_str()), 0);
+    list->Save();
+    EXPECT_EQ(Bytes("players.cfg"), before);
+    struct stat st;
+    EXPECT_NE(lstat(temp.c_str(), &st), 0);
+    // With room again the next save goes through.
+    list->Save();
+    EXPECT_EQ(Names(*Open<ns_PlayerSetupListBox>("players.cfg")), (std::vector<std::string>{"Ann", "Bo"}));
 }
 
 TEST_F(SavedListsTest, AIPlayersComeFromTheirFileOnlyNotFromTheLibrarysMessages)
