@@ -138,6 +138,9 @@ void ns_Game::Update(NETFunc::Game *o)
 {
     m_current = o->IsCurrentSession();
     m_locked = RowIcon(o->GetPassword()[0] != '\0');
+    // Our library keeps no "hostile" state for a game (nothing sets one), so
+    // a game shows closed when it is closed, launched under a synchronised
+    // launch, or full.
     m_closed = RowIcon(o->IsClosed() || (o->IsSyncLaunch() && o->IsLaunched()) || RowFull(o));
     m_launched = RowIcon(o->IsLaunched());
     m_name = o->GetName();
