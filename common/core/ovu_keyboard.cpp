@@ -75,6 +75,18 @@ OVU_ERRCODE ovu_Keyboard::GetKeyboardState(unsigned char *dst) const
     return OVU_ERRCODE_SUCCESS;
 }
 
+void ovu_Keyboard::SetKeySource(KeySource source, void *owner)
+{
+    m_keySource = source;
+    m_keySourceOwner = owner;
+}
+
+void ovu_Keyboard::TakeKeys(uint32_t through)
+{
+    if (m_keySource)
+        m_keySource(m_keySourceOwner, through);
+}
+
 ovu_SdlKeyboard::ovu_SdlKeyboard(int mostDerived, OVU_ERRCODE *err)
     : ovu_Input(err), ovu_Keyboard(mostDerived, err)
 {

@@ -1,7 +1,9 @@
 // The keyboard device: ovu_Keyboard keeps a latest-event record and a
 // 256-byte key state; ovu_SdlKeyboard fills its key list with the names of
 // the SDL keys. Key presses reach the UI through the shell's SDL event loop,
-// not through polling, so GetInput does nothing. Main thread only.
+// not through polling, so GetInput does nothing; the keyboard only tells the
+// UI pass where to ask for the keys that wait behind mouse states (its key
+// source). Main thread only.
 #pragma once
 
 #include <SDL/SDL_keysym.h>
@@ -21,9 +23,21 @@ public:
     // Copies the 256-byte key state: 0, or 4 for a null destination.
     OVU_ERRCODE GetKeyboardState(unsigned char *dst) const;
 
+    // Whoever takes the key events from the system (the shell's event pump)
+    // hands over, in the order they came, those that no more than `through`
+    // of the mouse thread's events came before (ovu_Mouse::NextKeyEvent).
+    typedef void (*KeySource)(void *owner, uint32_t through);
+    void SetKeySource(KeySource source, void *owner);
+    // Asks the key source for those keys; nothing without one.
+    void TakeKeys(uint32_t through);
+
 protected:
     uint8_t m_latestEvent[kEventSize];
     uint8_t m_keyState[kKeyStateSize];
+
+private:
+    KeySource m_keySource = nullptr;
+    void *m_keySourceOwner = nullptr;
 };
 
 class ovu_SdlKeyboard : public ovu_Keyboard {

@@ -19,6 +19,9 @@
 #include "ldl/ovu_ldl.h"
 
 SDL_mutex *ovu_Mouse::m_lpcs = nullptr;
+uint32_t ovu_Mouse::m_inputsTaken = 0;
+uint32_t ovu_Mouse::m_keysPassed[ovu_Mouse::kSdlQueueSize];
+int32_t ovu_Mouse::m_keysPassedCount = 0;
 int32_t ovu_Mouse::m_mouseRefCount = 0;
 
 namespace {
@@ -174,6 +177,11 @@ OVU_ERRCODE ovu_Mouse::InitCommon()
     if (!m_lpcs || !m_drawMutex || !m_countMutex || !m_dirtyMutex)
         return OVU_ERRCODE_NOMEMORY;
     ++m_mouseRefCount;
+    {
+        // Idle states of this mouse say how far the threads before it took.
+        Hold queue(m_lpcs);
+        m_data.inputs = m_inputsTaken;
+    }
     SetScreenHook(true);
     return OVU_ERRCODE_SUCCESS;
 }
@@ -287,6 +295,12 @@ OVU_ERRCODE ovu_Mouse::Start()
     {
         Hold hold(m_drawMutex);
         m_reset = 1;
+    }
+    {
+        // What an earlier thread noted of the keys may be stale: whatever
+        // ran while no thread did (the simulation) may have taken them.
+        Hold queue(m_lpcs);
+        m_keysPassedCount = 0;
     }
     m_terminate = 0;
     m_thread = SDL_CreateThread(&ovu_Mouse::MouseThreadProc, this);
@@ -613,6 +627,79 @@ int ovu_Mouse::ManipulateInputs(ovu_MouseEvent *events, int add)
         return 0;
     m_inputQueue[m_queueCount++] = state;
     return 1;
+}
+
+// ---- the order of mouse and key events -------------------------------------------------------
+
+namespace {
+
+bool EventInMask(const SDL_Event &event, Uint32 mask)
+{
+    return (SDL_EVENTMASK(event.type) & mask) != 0;
+}
+
+}  // namespace
+
+int ovu_Mouse::TakeInputEvent(SDL_Event *event, Uint32 mask)
+{
+    Hold queue(m_lpcs);
+    SDL_Event queued[kSdlQueueSize];
+    const int count = SDL_PeepEvents(queued, kSdlQueueSize, SDL_PEEKEVENT, mask | kKeyEventMask);
+    int keys = 0;
+    int at = 0;
+    for (; at < count && !EventInMask(queued[at], mask); ++at)
+        ++keys;
+    if (at >= count)
+        return 0;
+    // Keys in front of this event came before it, and after every event
+    // taken so far; those noted already were passed by an earlier one.
+    for (; m_keysPassedCount < keys; ++m_keysPassedCount)
+        m_keysPassed[m_keysPassedCount] = m_inputsTaken;
+    if (SDL_PeepEvents(event, 1, SDL_GETEVENT, mask) != 1)
+        return 0;
+    m_data.inputs = ++m_inputsTaken;
+    return 1;
+}
+
+int ovu_Mouse::NextKeyEvent(Uint32 mask, SDL_Event *event, uint32_t *mouseBefore, int take)
+{
+    if (!event)
+        return 0;
+    Hold queue(m_lpcs);
+    SDL_Event queued[kSdlQueueSize];
+    const int count =
+        SDL_PeepEvents(queued, kSdlQueueSize, SDL_PEEKEVENT, kInputEventMask | kKeyEventMask);
+    int keys = 0, inputs = 0, at = 0;
+    for (; at < count && !EventInMask(queued[at], mask); ++at) {
+        if (EventInMask(queued[at], kKeyEventMask))
+            ++keys;
+        else
+            ++inputs;
+    }
+    if (at >= count)
+        return 0;
+    // Not passed yet: every event the thread took came before it.
+    const bool passed = keys < m_keysPassedCount;
+    if (mouseBefore)
+        *mouseBefore = passed ? m_keysPassed[keys] : m_inputsTaken + static_cast<uint32_t>(inputs);
+    *event = queued[at];
+    if (!take)
+        return 1;
+    // Only this thread takes keys: the first of `mask` is the one looked at.
+    if (SDL_PeepEvents(event, 1, SDL_GETEVENT, mask) != 1)
+        return 0;
+    if (passed) {
+        std::memmove(m_keysPassed + keys, m_keysPassed + keys + 1,
+                     sizeof m_keysPassed[0] * static_cast<size_t>(m_keysPassedCount - keys - 1));
+        --m_keysPassedCount;
+    }
+    return 1;
+}
+
+uint32_t ovu_Mouse::InputsTaken()
+{
+    Hold queue(m_lpcs);
+    return m_inputsTaken;
 }
 
 // ---- screen update rectangles ---------------------------------------------------------------
@@ -955,7 +1042,7 @@ OVU_ERRCODE ovu_SdlMouse::GetInput()
     StampDataTime(GetTickCount());
     for (int i = 0; i < kMaxEventsPerTick; ++i) {
         SDL_Event event;
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, kEventMask) <= 0)
+        if (!TakeInputEvent(&event, kEventMask))
             break;
         switch (event.type) {
         case SDL_ACTIVEEVENT:

@@ -7,7 +7,9 @@
 // with the cursor composed in. Locks, outermost first: m_countMutex,
 // m_drawMutex (held by whoever suspended the mouse), m_dirtyMutex, the
 // surfaces' lock mutex; the class-wide queue mutex (which also guards the
-// current state m_data) is only ever taken alone. ovu_SdlMouse reads SDL's
+// current state m_data and the notes on the order of the mouse's and the
+// keyboard's events) is only ever taken alone, with SDL's own queue lock
+// inside it. ovu_SdlMouse reads SDL's
 // mouse events. Built, started and ended on the main thread.
 #pragma once
 
@@ -35,6 +37,13 @@ public:
     static constexpr int kMaxDirtyRects = 32;
     static constexpr uint32_t kTickMs = 10;
     static constexpr uint32_t kDefaultAnimDelay = 100;
+    // The thread's events in SDL's queue (focus, motion, buttons), and the
+    // main thread's (keys and quit).
+    static constexpr Uint32 kInputEventMask =
+        SDL_ACTIVEEVENTMASK | SDL_MOUSEMOTIONMASK | SDL_MOUSEBUTTONDOWNMASK | SDL_MOUSEBUTTONUPMASK;
+    static constexpr Uint32 kKeyEventMask = SDL_KEYDOWNMASK | SDL_KEYUPMASK | SDL_QUITMASK;
+    // SDL's queue holds fewer events than this.
+    static constexpr int kSdlQueueSize = 128;
 
     ovu_Mouse(int mostDerived, OVU_ERRCODE *err, char *ldlBlock);
     explicit ovu_Mouse(int mostDerived);
@@ -87,6 +96,22 @@ public:
     // moves every queued state into events (room for 48); their number.
     int ManipulateInputs(ovu_MouseEvent *events, int add);
 
+    // The order of the mouse's and the keyboard's events. Both come through
+    // SDL's one queue, but two threads take them, each passing over the
+    // other's: the order in which they came would be lost, and a key typed
+    // after a click could reach the control that had the focus before it.
+    // So the thread notes, as it takes a mouse event, every key still in
+    // front of it (that key came before it), and each state it queues says
+    // how many events it had taken (`inputs`). Key and quit events are taken
+    // through NextKeyEvent, which tells how many of the thread's events came
+    // before each:
+    // the first event of `mask` (key or quit events) in SDL's queue, looked
+    // at (take 0) or taken; *mouseBefore, when given, receives the number of
+    // the thread's events that came before it. 0 when the queue holds none.
+    static int NextKeyEvent(Uint32 mask, SDL_Event *event, uint32_t *mouseBefore, int take);
+    // How many events the mouse threads have taken from SDL's queue.
+    static uint32_t InputsTaken();
+
     // Screen rectangles written since the last SDL_UpdateRects.
     OVU_ERRCODE AddDirtyRect(tagRECT *rect);
     OVU_ERRCODE FlushDirtyRects();
@@ -121,6 +146,10 @@ protected:
     // The middle button or a wheel turn (a member of the state).
     void SetDataOtherButton(uint32_t ovu_MouseEvent::*button, uint32_t held);
     void StampDataTime(uint32_t time);
+    // The thread's read of SDL's queue: the first event of `mask` (the
+    // thread's own kinds), counted into the current state, with the keys in
+    // front of it noted; 0 when the queue holds none.
+    int TakeInputEvent(SDL_Event *event, Uint32 mask);
 
     ovu_MouseEvent m_data;
     double m_sensitivity;
@@ -186,13 +215,18 @@ private:
 
     static SDL_mutex *m_lpcs;
     static int32_t m_mouseRefCount;
+    // Under m_lpcs: the events the threads took; and, for the first key or
+    // quit events of SDL's queue that an event taken after them passed, how
+    // many of the thread's events came before each.
+    static uint32_t m_inputsTaken;
+    static uint32_t m_keysPassed[kSdlQueueSize];
+    static int32_t m_keysPassedCount;
 };
 
 class ovu_SdlMouse : public ovu_Mouse {
 public:
     static constexpr int kMaxEventsPerTick = 200;
-    static constexpr Uint32 kEventMask =
-        SDL_ACTIVEEVENTMASK | SDL_MOUSEMOTIONMASK | SDL_MOUSEBUTTONDOWNMASK | SDL_MOUSEBUTTONUPMASK;
+    static constexpr Uint32 kEventMask = kInputEventMask;
 
     ovu_SdlMouse(int mostDerived, OVU_ERRCODE *err, char *ldlBlock, int);
     // Takes SDL's mouse events; at most one button change per call.

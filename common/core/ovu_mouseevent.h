@@ -19,4 +19,8 @@ struct ovu_MouseEvent {
     uint32_t mbutton = 0;
     uint32_t wheelUp = 0;
     uint32_t wheelDown = 0;
+    // How many input events the mouse thread had taken from SDL's queue
+    // when it read the state: the keys, which the main thread takes from the
+    // same queue, are put in their place among the states by it.
+    uint32_t inputs = 0;
 };

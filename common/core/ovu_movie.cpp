@@ -608,7 +608,7 @@ void ovu_Movie::PlayOnScreenMovie()
         // Keys end the movie and are used up; a quit request stays queued
         // for the shell.
         SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, kKeyMask) == 1)
+        while (ovu_Mouse::NextKeyEvent(kKeyMask, &e, nullptr, 1))
             stop = true;
         if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, kKeyAndQuitMask) == 1)
             stop = true;

@@ -21,6 +21,15 @@ namespace {
 
 char kMouseBlock[] = "mouse";
 
+// The keyboard's key source: the keys that waited for mouse states, handed
+// over by the UI pass; a quit waits for the pump.
+void KeysFromThePump(void *shellUi, uint32_t through)
+{
+    auto *ui = static_cast<ovu_ShellUi *>(shellUi);
+    while (!ui->IsShutdown() && ui->TakeEvent(through, 0)) {
+    }
+}
+
 // Destroys a device and clears the pointer that held it.
 template <class T>
 SHELL_ERRCODE DestroyDevice(T *&device)
@@ -191,6 +200,7 @@ SHELL_ERRCODE ovu_ShellUi::InitKeyboard()
     m_keyboard = new ovu_SdlKeyboard(1, &err);
     if (!m_keyboard)
         return OVU_ERRCODE_NOMEMORY;
+    m_keyboard->SetKeySource(KeysFromThePump, this);
     m_ui->RegisterObject(m_keyboard);
     return SHELL_ERRCODE_SUCCESS;
 }
@@ -342,25 +352,35 @@ void ovu_ShellUi::HandleMessageQueue()
     SDL_PumpEvents();
     if (IsShutdown())
         return;
+    const uint32_t through = m_ui ? m_ui->KeysDueThrough() : ovu_UI::kEveryKey;
     int got = 0;
     do {
-        SDL_Event event;
-        got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, kEventMask) > 0;
-        ovu_ShellUi *active = activeShellUi;
-        if (got && active && !active->IsShutdown()) {
-            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
-                ApplyCapsLock(&event.key.keysym);
-            if (active->HijackEvent(m_sdlSurface, 0, 0, &event) != OVU_ERRCODE_HANDLED) {
-                if (event.type == SDL_QUIT) {
-                    active->RequestShutdown();
-                    active->SuspendMouseForQuit();
-                } else {
-                    active->HandleEvent(m_sdlSurface, 0, 0, &event);
-                }
-            }
-        }
+        got = TakeEvent(through, 1);
         KeepAlive(got);
     } while (!IsShutdown() && got);
+}
+
+int ovu_ShellUi::TakeEvent(uint32_t through, int quit)
+{
+    SDL_Event event;
+    uint32_t before = 0;
+    if (!ovu_Mouse::NextKeyEvent(kEventMask, &event, &before, 0) || before > through ||
+        (event.type == SDL_QUIT && !quit) || !ovu_Mouse::NextKeyEvent(kEventMask, &event, nullptr, 1))
+        return 0;
+    ovu_ShellUi *active = activeShellUi;
+    if (active && !active->IsShutdown()) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+            ApplyCapsLock(&event.key.keysym);
+        if (active->HijackEvent(m_sdlSurface, 0, 0, &event) != OVU_ERRCODE_HANDLED) {
+            if (event.type == SDL_QUIT) {
+                active->RequestShutdown();
+                active->SuspendMouseForQuit();
+            } else {
+                active->HandleEvent(m_sdlSurface, 0, 0, &event);
+            }
+        }
+    }
+    return 1;
 }
 
 // ---- focus changes ---------------------------------------------------------------------------

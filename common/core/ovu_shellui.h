@@ -98,8 +98,15 @@ public:
 
     SHELL_ERRCODE TearDownMouse();
     SHELL_ERRCODE RestoreMouse();
-    // Takes the key and quit events waiting in SDL's queue.
+    // Takes the key and quit events waiting in SDL's queue, in order, up to
+    // the first that waits for a mouse state the UI has not handled yet
+    // (ovu_UI::KeysDueThrough): the UI pass hands that one over in its place
+    // among the states.
     void HandleMessageQueue();
+    // Takes the first key (or, with `quit` set, quit) event of SDL's queue
+    // when no more than `through` of the mouse thread's events came before
+    // it, and hands it to the active shell UI's hooks; 1 when one was taken.
+    int TakeEvent(uint32_t through, int quit);
     // A message of the host's window layer for the shell's window: the
     // active shell UI's hooks and UI root see it first (a hijack returning
     // 51 ends it with 0); the destroy and close messages post the quit, the

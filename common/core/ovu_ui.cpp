@@ -185,6 +185,8 @@ void ovu_UI::RegisterObject(ovu_Mouse *mouse)
         return;
     m_mouse = mouse;
     mouse->SetClip(0, 0, m_width, m_height);
+    // Events taken before this mouse came are no state of this root's.
+    m_mouseHandled = ovu_Mouse::InputsTaken();
 }
 
 void ovu_UI::RegisterObject(ovu_Keyboard *keyboard)
@@ -671,6 +673,14 @@ OVU_ERRCODE ovu_UI::HandleMouseEvents(long count, ovu_MouseEvent *events)
     TagMouseEvents(count, events);
     OVU_ERRCODE result = OVU_ERRCODE_UNHANDLED;
     for (long i = 0; i < count; ++i) {
+        // The keys typed before this state's events go first, so that they
+        // reach the control that the states before them gave the focus.
+        const uint32_t inputs = events[i].inputs;
+        if (taken && inputs > m_mouseHandled) {
+            if (m_keyboard)
+                m_keyboard->TakeKeys(inputs - 1);
+            m_mouseHandled = inputs;
+        }
         SetWhichSeesMouse(nullptr, 0);
         // A window added or removed before this state is no change under it.
         m_childListChanged = 0;
@@ -706,7 +716,16 @@ void ovu_UI::HoldMouseStates(const ovu_MouseEvent *states, long count)
 
 OVU_ERRCODE ovu_UI::HandleKeyboardEvents()
 {
-    return m_keyboard ? m_keyboard->GetInput() : OVU_ERRCODE_SUCCESS;
+    if (!m_keyboard)
+        return OVU_ERRCODE_SUCCESS;
+    const OVU_ERRCODE result = m_keyboard->GetInput();
+    m_keyboard->TakeKeys(KeysDueThrough());
+    return result;
+}
+
+uint32_t ovu_UI::KeysDueThrough() const
+{
+    return m_mouse && m_mouse->IsRunning() ? m_mouseHandled : kEveryKey;
 }
 
 OVU_ERRCODE ovu_UI::HandleJoystickEvents()

@@ -128,10 +128,19 @@ public:
                                              unsigned short wParam, int lParam);
     virtual OVU_ERRCODE Process();
     // With no events, the mouse's queued states, after those a window's
-    // coming or going left over from the last such batch.
+    // coming or going left over from the last such batch; the keys typed
+    // between them are handed over in their place (the keyboard's TakeKeys).
     OVU_ERRCODE HandleMouseEvents(long count, ovu_MouseEvent *events);
     static void TagMouseEvents(long count, ovu_MouseEvent *events);
+    // The keyboard's input, then the keys that came after every mouse state
+    // handled so far.
     OVU_ERRCODE HandleKeyboardEvents();
+    // The keys that may be handed over now: those that no more mouse-thread
+    // events came before than the states handled so far hold (a key waits
+    // for the states of the events before it); every key (kEveryKey) while
+    // no mouse thread runs.
+    uint32_t KeysDueThrough() const;
+    static constexpr uint32_t kEveryKey = 0xFFFFFFFF;
     OVU_ERRCODE HandleJoystickEvents();
     virtual OVU_ERRCODE AltTabOut();
     virtual OVU_ERRCODE AltTabIn();
@@ -258,6 +267,8 @@ private:
     // click made while a slow pass ran is not lost with its batch.
     ovu_MouseEvent m_heldMouse[kMouseBatch] = {};
     long m_heldMouseCount = 0;
+    // The mouse-thread events that the states handled so far cover.
+    uint32_t m_mouseHandled = 0;
 };
 
 // The UI root, or null when none is up.

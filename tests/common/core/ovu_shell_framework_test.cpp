@@ -15,7 +15,10 @@
 #include "common/core/ovu_shellbase.h"
 #include "common/core/ovu_shellui.h"
 #include "common/core/ovu_ui.h"
+#include "common/core/ovu_window.h"
 #include "host/mt7_log.h"
+#include "tests/common/controls_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -30,6 +33,9 @@ public:
     std::string failStep;
     SHELL_ERRCODE failCode = 0;
     bool hijackQuit = false;
+    // Key presses go to the control with the keyboard focus, as the
+    // shell's hook hands them.
+    bool keysToFocus = false;
     char shutdownOnKey = 0;
     int turnLimit = 0;
     int turns = 0;
@@ -67,6 +73,16 @@ public:
 
     SHELL_ERRCODE HijackEvent(SDL_Surface *, unsigned int, unsigned short, SDL_Event *event) override
     {
+        if (keysToFocus && event->type == SDL_KEYDOWN) {
+            ovu_Control *focus = ovu_Control::GetKeyboardFocus();
+            if (!focus)
+                return OVU_ERRCODE_UNHANDLED;
+            ovu_KeyboardEvent record{};
+            record.key = event->key.keysym.sym;
+            record.character = event->key.keysym.unicode;
+            record.keydown = 1;
+            return focus->HandleKeyboardEvent(&record);
+        }
         return hijackQuit && event->type == SDL_QUIT ? OVU_ERRCODE_HANDLED : OVU_ERRCODE_UNHANDLED;
     }
     SHELL_ERRCODE HandleEvent(SDL_Surface *, unsigned int, unsigned short, SDL_Event *event) override
@@ -366,6 +382,132 @@ TEST_F(ShellFrameworkTest, ThePumpTakesOnlyKeyAndQuitEventsAndNothingWithoutAnAc
     ui.HandleMessageQueue();
     EXPECT_EQ(SDL_PeepEvents(left, 4, SDL_PEEKEVENT, SDL_KEYDOWNMASK), 1);
     ovu_ShellUi::activeShellUi = nullptr;
+}
+
+// A control that takes the keyboard focus when pressed, as a text field
+// does, and keeps the characters typed into it.
+class Field_Control : public Paint_Control {
+public:
+    Field_Control(unsigned long id, long x, long y, long w, long h)
+        : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
+                        OVU_IMAGEBASE_BLTFLAG_COPY),
+          ovu_TextBase("", 0),
+          Paint_Control(id, x, y, w, h)
+    {
+    }
+    OVU_ERRCODE MouseLGrabInside(ovu_MouseEvent *e) override
+    {
+        Paint_Control::MouseLGrabInside(e);
+        SetKeyboardFocus();
+        return OVU_ERRCODE_SUCCESS;
+    }
+    OVU_ERRCODE KeyboardCallback(ovu_KeyboardEvent *e) override
+    {
+        if (e->keydown && e->character)
+            text += static_cast<char>(e->character);
+        return OVU_ERRCODE_SUCCESS;
+    }
+    std::string text;
+};
+
+// A player who clicks a field, types, clicks another and types on while
+// the front end is slow: the mouse thread queues the clicks for one pass,
+// and the event pump takes the keys at the turn's start. Each key goes to
+// the field that had the focus when it was typed, in the pass, in its
+// place among the mouse states; before, every key of the turn reached the
+// field focused before the pass's clicks. A click that closes a window
+// leaves the states behind it to the next pass, and the keys behind those
+// wait with them.
+TEST_F(ShellFrameworkTest, KeysTypedBetweenClicksOfOnePassReachTheFieldEachClickFocused)
+{
+    Bring([](Recording_ShellUi *ui) { ui->keysToFocus = true; });
+    Recording_ShellUi *ui = shell->Ui();
+    ovu_Mouse *mouse = ui->TheMouse();
+    ASSERT_TRUE(mouse && mouse->IsRunning());
+    OVU_ERRCODE err = -99;
+    ovu_Window window(&err, 1, 100, 100, 400, 200, 16, OVU_WINDOW_TYPE_NORMAL);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ovu_Window list(&err, 2, 550, 100, 50, 50, 16, OVU_WINDOW_TYPE_NORMAL);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    Field_Control a(10, 10, 10, 100, 50), b(11, 150, 10, 100, 50), closer(12, 290, 10, 100, 50);
+    struct Close {
+        ovu_UI *ui;
+        unsigned long list;
+    } close{g_ui, list.Id()};
+    closer.SetActionFuncAndCookie(
+        [](ovu_Control *, unsigned long action, unsigned long, void *cookie) {
+            auto *c = static_cast<Close *>(cookie);
+            if (action == 1)
+                c->ui->RemoveChild(c->list);
+        },
+        &close);
+    for (Field_Control *f : {&a, &b, &closer})
+        window.AddControl(f);
+    g_ui->AddChild(&window);
+    g_ui->AddChild(&list);
+
+    struct Round {
+        const char *steps;  // a capital clicks that field, anything else is typed
+        int passes;
+        const char *a, *b, *closer;
+    };
+    const Round rounds[] = {
+        {"AabBcd", 1, "ab", "cd", ""},
+        // Typed before the round's click: the field focused before it.
+        {"eAfBg", 1, "abf", "cdeg", ""},
+        // The closer's click ends its pass's walk; its keys go in that pass.
+        {"CxyBz", 1, "abf", "cdeg", "xy"},
+        {"", 1, "abf", "cdegz", "xy"},
+    };
+    Field_Control *fields[] = {&a, &b, &closer};
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(r.steps);
+        for (const char *c = r.steps; *c; ++c) {
+            if (*c >= 'A' && *c <= 'C') {
+                const Field_Control *f = fields[*c - 'A'];
+                const int x = int(window.X() + f->X() + f->Width() / 2);
+                const int y = int(window.Y() + f->Y() + f->Height() / 2);
+                SDL_Event e{};
+                e.type = SDL_MOUSEMOTION;
+                e.motion.x = Uint16(x);
+                e.motion.y = Uint16(y);
+                Push(e);
+                for (Uint8 type : {Uint8(SDL_MOUSEBUTTONDOWN), Uint8(SDL_MOUSEBUTTONUP)}) {
+                    SDL_Event press{};
+                    press.type = type;
+                    press.button.button = SDL_BUTTON_LEFT;
+                    press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    press.button.x = Uint16(x);
+                    press.button.y = Uint16(y);
+                    Push(press);
+                }
+            } else {
+                Push(Key(SDL_KEYDOWN, Uint16(*c)));
+                Push(Key(SDL_KEYUP, Uint16(*c)));
+            }
+        }
+        // The thread takes every mouse event and queues its state before
+        // the turn: one pass sees the round's clicks together.
+        SDL_Event peek;
+        ASSERT_TRUE(Wait_Until(
+            [&] { return SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, ovu_Mouse::kInputEventMask) == 0; }));
+        const uint32_t passes = mouse->ThreadPasses();
+        ASSERT_TRUE(Wait_Until([&] { return mouse->ThreadPasses() >= passes + 2; }));
+        for (int i = 0; i < r.passes; ++i) {
+            ui->GetEvent();
+            ui->Update();
+        }
+        EXPECT_EQ(a.text, r.a);
+        EXPECT_EQ(b.text, r.b);
+        EXPECT_EQ(closer.text, r.closer);
+    }
+    EXPECT_EQ(g_ui->GetChild(list.Id()), nullptr);
+
+    if (ovu_Control *focus = ovu_Control::GetKeyboardFocus())
+        focus->ReleaseKeyboardFocus();
+    g_ui->RemoveChild(window.Id());
+    for (Field_Control *f : fields)
+        window.RemoveControl(f->Id());
 }
 
 TEST(ShellCapsLock, CapsLockWithoutShiftSwapsTheCase)
