@@ -370,6 +370,9 @@ DWORD Player_Clock()
     ++Readings;
     if (Current)
         Act(*Current);
+    // Only the two pictures are looked at: the frames are drawn while the
+    // gear aims at its target and while its wreck burns.
+    Unseen_Frames::Show(Current && ((Current->step == AIM && Current->target) || Current->step == WATCH_WRECK));
     return Now += 10;
 }
 

@@ -318,9 +318,29 @@ void Cease(Trial &t)
     t.gear->GetBrain()->weapons_target = nullptr;
 }
 
+// A slot's screenshots, by its readings: one before the gear fires, then
+// every few readings while it fires and after.
+bool Before_Shot(int r)
+{
+    return r == SETTLE - 2;
+}
+bool Firing_Shot(int r)
+{
+    return r >= SETTLE && (r - SETTLE) % SHOT_EVERY == SHOT_EVERY / 2;
+}
+// Whether the reading `since` readings after the first slot began takes a
+// screenshot.
+bool Shot_Reading(int since)
+{
+    const int SLOT = Field.Slot(), r = since % SLOT;
+    return since >= 0 && static_cast<size_t>(since / SLOT) < Field.trials.size() && (Before_Shot(r) || Firing_Shot(r));
+}
+
 DWORD Range_Clock()
 {
     const DWORD now = Fake_Clock();
+    // Only the frames before the screenshots are drawn (one in eight).
+    Unseen_Frames::Show(Field.started >= 0 && Shot_Reading(Readings + 1 - Field.started));
     if (Readings < START_READING || !World || !World->GetUserEntity() || !Global_Entity_List)
         return now;
     if (Field.started < 0) {
@@ -341,13 +361,13 @@ DWORD Range_Clock()
     Count_Hits(t);
     if (!t.gear)
         return now;
-    if (r == SETTLE - 2) {
+    if (Before_Shot(r)) {
         Find_Regions(t);
         Take_Screenshot(&t.beforeShot);
     }
     if (r >= SETTLE && r < SETTLE + FIRE_FOR)
         Fire(t, r - SETTLE);
-    if (r >= SETTLE && (r - SETTLE) % SHOT_EVERY == SHOT_EVERY / 2) {
+    if (Firing_Shot(r)) {
         int n = 0;
         Take_Screenshot(&n);
         t.firingShots.push_back(n);

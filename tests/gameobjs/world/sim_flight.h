@@ -21,6 +21,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
+#include "render/opengl_device.h"
 #include "tests/support/sdl_video_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
@@ -101,6 +102,48 @@ void Act_Then_End(Play &play, Act act, Step done, Step timedOut)
         TerminateSimulation();
 }
 
+// Frames no check looks at need not be rasterised. Under the sanitizers
+// Mesa's software renderer takes about half of a drawing test's processor
+// time: for each batch of triangles it makes, clears and frees blocks too
+// large for the sanitizer's allocator to keep, so every frame maps and
+// unmaps memory. While frames go unseen the simulation's clears and
+// triangle draws go nowhere; the rest of its frame, its own drawing code
+// (culling, transforms, batching) included, runs as ever, and nothing it
+// reads back from OpenGL (errors, state, textures) changes: the mission
+// plays the same. The screenshot key pressed at a reading writes what the
+// frame of the reading before drew, so a test shows at least that frame.
+// Main thread only (from the test's clock); a device opened later fetches
+// its own entry points, whatever was left here.
+class Unseen_Frames {
+public:
+    static void Show(bool shown)
+    {
+        using GL = OpenGLDevice;
+        if (!GL::glDrawElements || (GL::glDrawElements == No_Elements) == !shown)
+            return;   // no device yet (or any more), or already so
+        if (shown) {
+            GL::glClear = clear, GL::glDrawElements = elements;
+            GL::glBegin = begin, GL::glVertex3fv = vertex, GL::glEnd = end;
+            return;
+        }
+        clear = GL::glClear, elements = GL::glDrawElements;
+        begin = GL::glBegin, vertex = GL::glVertex3fv, end = GL::glEnd;
+        GL::glClear = [](GLbitfield) {};
+        GL::glDrawElements = No_Elements;
+        GL::glBegin = [](GLenum) {};
+        GL::glVertex3fv = [](const GLfloat *) {};
+        GL::glEnd = [] {};
+    }
+
+private:
+    static void No_Elements(GLenum, GLsizei, GLenum, const void *) {}
+    static inline decltype(OpenGLDevice::glClear) clear;
+    static inline decltype(OpenGLDevice::glDrawElements) elements;
+    static inline decltype(OpenGLDevice::glBegin) begin;
+    static inline decltype(OpenGLDevice::glVertex3fv) vertex;
+    static inline decltype(OpenGLDevice::glEnd) end;
+};
+
 struct Rgb {
     int r, g, b;
 };
@@ -150,6 +193,7 @@ protected:
     }
     void TearDown() override
     {
+        Unseen_Frames::Show(true);
         Timers_Set_Clock(nullptr);
         vesk_insertconfig(SIM_FRAMES_SETTING, "0");
         vesk_insertconfig(SIM_SEED_SETTING, "");

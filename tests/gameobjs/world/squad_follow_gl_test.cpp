@@ -482,6 +482,9 @@ DWORD Player_Clock()
         Press_Print_Screen();
     if (Current)
         Act_Then_End(*Current, Current->roundObstacle ? Act_Round : Act, DONE, TIMED_OUT);
+    // Only the picture at the end is looked at: the frames are drawn from
+    // the settling before it.
+    Unseen_Frames::Show(Current && (Current->step == SETTLE || Current->step == DONE));
     return Now += 10;
 }
 

@@ -110,6 +110,8 @@ DWORD Watching_Clock()
 {
     const DWORD now = Fake_Clock();
     Watch_Vehicles();
+    // Only the picture's frame is drawn.
+    Unseen_Frames::Show(Readings + 1 == Screenshot_At);
     return now;
 }
 
@@ -338,6 +340,8 @@ DWORD Lake_Clock()
         Read_Boxes(At.boxes[0]);
     if (Readings == Second_Shot_At)
         Read_Boxes(At.boxes[1]);
+    // Only the two pictures' frames are drawn.
+    Unseen_Frames::Show(Readings + 1 == Screenshot_At || Readings + 1 == Second_Shot_At);
     return now;
 }
 
