@@ -98,7 +98,9 @@ public:
 
     SHELL_ERRCODE TearDownMouse();
     SHELL_ERRCODE RestoreMouse();
-    // Takes the key and quit events waiting in SDL's queue.
+    // Takes the key and quit events waiting in SDL's queue, then hands the
+    // messages posted to the shell's window (PostMessage) to its window
+    // procedure.
     void HandleMessageQueue();
     // A message of the host's window layer for the shell's window: the
     // active shell UI's hooks and UI root see it first (a hijack returning
