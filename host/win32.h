@@ -69,8 +69,9 @@ enum { IDOK = 1, IDCANCEL = 2 };
 int MessageBox(HWND owner, const char *text, const char *caption, UINT type);
 BOOL MessageBeep(UINT type);
 HWND GetFocus();
-// Posts a message to a window's queue. No window of the host takes posted
-// messages yet: nothing is posted and the answer is FALSE.
+// Posts a message to a window's queue: the shell's message pump hands it to
+// the window procedure on its next pass (host/win32_winproc.h). FALSE when
+// the queue is full.
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Opens the help viewer on a help file. There is no viewer yet: nothing is
 // shown and the answer is FALSE, as when the viewer cannot be started.

@@ -45,11 +45,6 @@ BOOL MessageBeep(UINT)
     return TRUE;
 }
 
-BOOL PostMessage(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
-}
-
 BOOL WinHelp(HWND, const char *, UINT, DWORD_PTR)
 {
     return FALSE;

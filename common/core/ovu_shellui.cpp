@@ -13,6 +13,7 @@
 #include "common/core/ovu_surface.h"
 #include "host/mt7_log.h"
 #include "host/win32_cursor.h"
+#include "host/win32_winproc.h"
 #include "util/vesk_config.h"
 
 ovu_ShellUi *ovu_ShellUi::activeShellUi = nullptr;
@@ -299,6 +300,10 @@ SHELL_ERRCODE ovu_ShellUi::ShutdownInterface()
     ShutdownScreen();
     if (activeShellUi == this)
         activeShellUi = nullptr;
+    // What was posted to the window and not yet taken goes with it: a close
+    // request must not end the next run of the shell.
+    while (TakePostedMessage(nullptr)) {
+    }
     return SHELL_ERRCODE_SUCCESS;
 }
 
@@ -358,6 +363,12 @@ void ovu_ShellUi::HandleMessageQueue()
         got = TakeEvent(through, 1);
         KeepAlive(got);
     } while (!IsShutdown() && got);
+    // Then the messages posted to the shell's window (the lobby's close
+    // request); one posted while they are handed on waits for the next pass.
+    PostedMessage posted;
+    for (int n = 0; n < POSTED_MESSAGES_MAX && !IsShutdown() && TakePostedMessage(&posted); ++n)
+        ShellUiWindowProc(posted.window, posted.message, static_cast<unsigned short>(posted.wParam),
+                          static_cast<int>(posted.lParam));
 }
 
 int ovu_ShellUi::TakeEvent(uint32_t through, int quit)

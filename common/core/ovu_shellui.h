@@ -101,7 +101,8 @@ public:
     // Takes the key and quit events waiting in SDL's queue, in order, up to
     // the first that waits for a mouse state the UI has not handled yet
     // (ovu_UI::KeysDueThrough): the UI pass hands that one over in its place
-    // among the states.
+    // among the states. Then hands the messages posted to the shell's window
+    // (PostMessage) to its window procedure.
     void HandleMessageQueue();
     // Takes the first key (or, with `quit` set, quit) event of SDL's queue
     // when no more than `through` of the mouse thread's events came before

@@ -335,8 +335,9 @@ void NetShell::WebLaunchFailed()
     mt7_log(MT7_LOG_ERROR, "lobby: the web launch cannot reach its game; the shell is asked to close");
     CloseButtonAction close;
     close.Execute(nullptr, kLobbyButtonReleased, 0);
-    // A host that takes no close request must not leave the player without
-    // a screen: the main menu comes back.
+    // The shell closes on its next pass. Meanwhile the library leaves the
+    // server, and should a hook of the shell keep the close request from
+    // it, the player is not left without a screen: the main menu comes back.
     Leave(0, 0);
 }
 

@@ -43,7 +43,9 @@ public:
     // The library's status once it has left the server.
     static constexpr int kStatusDisconnected = 8;
 
-    // The lobby's close request: the shell's window is asked to close.
+    // The lobby's close request: the shell's window is asked to close (on
+    // a button's release); the shell's message pump hands it to the window
+    // procedure on its next pass, which ends the shell.
     class CloseButtonAction : public ovu_Action {
     public:
         void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;

@@ -17,6 +17,7 @@
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_window.h"
 #include "host/mt7_log.h"
+#include "host/win32_winproc.h"
 #include "tests/common/controls_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -30,6 +31,7 @@ public:
 
     std::vector<std::string> steps;
     std::vector<SDL_Event> handled;
+    std::vector<unsigned int> posted;
     std::string failStep;
     SHELL_ERRCODE failCode = 0;
     bool hijackQuit = false;
@@ -73,7 +75,8 @@ public:
 
     SHELL_ERRCODE HijackEvent(SDL_Surface *, unsigned int, unsigned short, SDL_Event *event) override
     {
-        if (keysToFocus && event->type == SDL_KEYDOWN) {
+        // A message posted to the window comes without an SDL event.
+        if (keysToFocus && event && event->type == SDL_KEYDOWN) {
             ovu_Control *focus = ovu_Control::GetKeyboardFocus();
             if (!focus)
                 return OVU_ERRCODE_UNHANDLED;
@@ -83,10 +86,14 @@ public:
             record.keydown = 1;
             return focus->HandleKeyboardEvent(&record);
         }
-        return hijackQuit && event->type == SDL_QUIT ? OVU_ERRCODE_HANDLED : OVU_ERRCODE_UNHANDLED;
+        return hijackQuit && event && event->type == SDL_QUIT ? OVU_ERRCODE_HANDLED : OVU_ERRCODE_UNHANDLED;
     }
-    SHELL_ERRCODE HandleEvent(SDL_Surface *, unsigned int, unsigned short, SDL_Event *event) override
+    SHELL_ERRCODE HandleEvent(SDL_Surface *, unsigned int message, unsigned short, SDL_Event *event) override
     {
+        if (!event) {
+            posted.push_back(message);
+            return OVU_ERRCODE_HANDLED;
+        }
         handled.push_back(*event);
         if (shutdownOnKey && event->type == SDL_KEYDOWN && event->key.keysym.unicode == shutdownOnKey)
             RequestShutdown();
@@ -305,6 +312,32 @@ TEST_F(ShellFrameworkTest, AQuitEventEndsTheLoopAfterItsTurnAndLeavesTheMouseSus
     EXPECT_TRUE(ui->IsShutdown());
     EXPECT_TRUE(ui->TheMouse()->IsSuspended());
     EXPECT_EQ(ui->keepAlives[1], 3);
+}
+
+TEST_F(ShellFrameworkTest, AMessagePostedToTheWindowReachesItInTheLoopAndACloseEndsIt)
+{
+    Bring();
+    while (TakePostedMessage(nullptr)) {
+    }
+    int code = -1;
+    while (TakeQuitMessage(&code)) {
+    }
+    void *window = shell->Ui()->GetUI()->TheHWND();
+    ASSERT_TRUE(PostMessage(window, 42, 0, 0));
+    ASSERT_TRUE(PostMessage(window, WM_CLOSE_H, 0, 0));
+    EXPECT_EQ(shell->Start(), SHELL_ERRCODE_SUCCESS);
+    Recording_ShellUi *ui = shell->Ui();
+    EXPECT_EQ(ui->turns, 1);
+    EXPECT_EQ(ui->posted, std::vector<unsigned int>{42});
+    EXPECT_TRUE(ui->IsShutdown());
+    EXPECT_TRUE(ui->TheMouse()->IsSuspended());
+    EXPECT_TRUE(TakeQuitMessage(&code));
+    EXPECT_EQ(code, 0);
+
+    // What is still posted when the window goes goes with it.
+    ASSERT_TRUE(PostMessage(window, WM_CLOSE_H, 0, 0));
+    shell->Shutdown();
+    EXPECT_FALSE(TakePostedMessage(nullptr));
 }
 
 TEST_F(ShellFrameworkTest, AShutdownRequestFromAHookEndsTheLoopAndLeavesLaterEventsQueued)

@@ -1,6 +1,7 @@
 // The shell's window procedure for the host's window layer: which messages
-// reach the hooks and the UI root, which end the program, and that nothing
-// is dispatched without an active shell UI.
+// reach the hooks and the UI root, which end the program, that nothing is
+// dispatched without an active shell UI, and that messages posted to the
+// window reach it through the shell's message pump.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -45,16 +46,23 @@ protected:
         int code;
         while (TakeQuitMessage(&code)) {
         }
+        DropPosted();
         shell.UseUi(ui);
         ovu_ShellUi::activeShellUi = &shell;
     }
     void TearDown() override
     {
+        DropPosted();
         ovu_ShellUi::activeShellUi = nullptr;
         shell.UseUi(nullptr);
         UiFixture::TearDown();
     }
 
+    static void DropPosted()
+    {
+        while (TakePostedMessage(nullptr)) {
+        }
+    }
     static bool QuitPosted()
     {
         int code = -1;
@@ -135,6 +143,43 @@ TEST_F(ShellWindowProcTest, WithoutAnActiveShellNothingIsDispatched)
     EXPECT_FALSE(QuitPosted());
     EXPECT_TRUE(shell.hijacked.empty());
     EXPECT_FALSE(shell.IsShutdown());
+}
+
+TEST_F(ShellWindowProcTest, PostedMessagesReachTheWindowProcedureOnThePumpsNextPass)
+{
+    void *window = ui->TheHWND();
+    EXPECT_TRUE(PostMessage(window, 42, 7, 9));
+    EXPECT_TRUE(PostMessage(window, WM_CLOSE_H, 0, 0));
+    EXPECT_TRUE(PostMessage(window, 43, 0, 0));
+    // Posting dispatches nothing by itself.
+    EXPECT_TRUE(shell.hijacked.empty());
+    EXPECT_FALSE(shell.IsShutdown());
+
+    // In their order; the close ends the pass, and what follows it is
+    // handed to no one.
+    shell.HandleMessageQueue();
+    EXPECT_EQ(shell.hijacked, (std::vector<unsigned int>{42, WM_CLOSE_H}));
+    EXPECT_EQ(shell.handled, std::vector<unsigned int>{42});
+    EXPECT_EQ(shell.handledWParam, std::vector<unsigned short>{7});
+    EXPECT_TRUE(shell.IsShutdown());
+    EXPECT_TRUE(QuitPosted());
+    PostedMessage left;
+    ASSERT_TRUE(TakePostedMessage(&left));
+    EXPECT_EQ(left.message, 43u);
+    EXPECT_EQ(left.window, window);
+    EXPECT_FALSE(TakePostedMessage(&left));
+}
+
+TEST_F(ShellWindowProcTest, AFullQueueRefusesTheNextPostedMessage)
+{
+    for (int n = 0; n < POSTED_MESSAGES_MAX; ++n)
+        ASSERT_TRUE(PostMessage(nullptr, 42, static_cast<WPARAM>(n), 0)) << n;
+    EXPECT_FALSE(PostMessage(nullptr, WM_CLOSE_H, 0, 0));
+    shell.HandleMessageQueue();
+    ASSERT_EQ(shell.handled.size(), static_cast<size_t>(POSTED_MESSAGES_MAX));
+    EXPECT_EQ(shell.handledWParam.back(), POSTED_MESSAGES_MAX - 1);
+    EXPECT_FALSE(shell.IsShutdown());
+    EXPECT_TRUE(PostMessage(nullptr, WM_CLOSE_H, 0, 0));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A fixture for the lobby's windows: a preference directory of the test's
-// own, the lobby shell torn down after each test with its library object
-// and the setups it shares, and the moves of a player (press a button, type
+// own, the lobby shell torn down after each test with its library object,
+// the setups it shares and the close requests it posted, and the moves of a player (press a button, type
 // into a field, read a field, the current screen, whether a window shows).
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "common/core/ovu_screen.h"
 #include "common/core/ovu_ui.h"
+#include "host/win32_winproc.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/netshell.h"
 #include "shell/screens/mt7_textfield.h"
@@ -25,6 +26,8 @@ protected:
         g_playersetup = nf_PlayerSetup();
         g_gamesetup = nf_GameSetup();
         g_rplayersetup = nf_PlayerSetup();
+        while (TakePostedMessage(nullptr)) {
+        }
         ShellWidgetFixture::TearDown();
     }
     unsigned long Screen() const

@@ -282,6 +282,13 @@ TEST_F(LobbyWindows, TheLobbyChangeWindowNamesTheLobbyAndGoesBack)
     EXPECT_FALSE(change->FindControl(LobbyChangeWindow::kOk)->IsDisabled());
     Press(change, LobbyChangeWindow::kOk);
     EXPECT_EQ(Screen(), 5u);
+    // Its close button asks the shell to close.
+    while (TakePostedMessage(nullptr)) {
+    }
+    Press(change, LobbyChangeWindow::kClose);
+    PostedMessage posted;
+    ASSERT_TRUE(TakePostedMessage(&posted));
+    EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE_H));
     Press(change, LobbyChangeWindow::kCancel);
     EXPECT_EQ(Screen(), 4u);
     Press(lobby, LobbyWindow::kCreate);

@@ -4,6 +4,7 @@
 #include "common/core/ovu_ui.h"
 #include "common/widgets/ovu_stringtable.h"
 #include "host/net/netfunc.h"
+#include "host/win32_winproc.h"
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/lobby_widgets.h"
@@ -223,13 +224,41 @@ TEST_F(NetShellTest, APlayerBackFromAGameTakesHisSavedProfileOrANewOne)
     g_netshell->SetSavedLists(nullptr, nullptr);
 }
 
+TEST_F(NetShellTest, TheCloseRequestIsPostedToTheShellsWindowOnARelease)
+{
+    while (TakePostedMessage(nullptr)) {
+    }
+    struct Case {
+        unsigned long action;
+        bool posted;
+    } cases[] = {{1, false}, {2, false}, {4, false}, {3, true}};
+    for (const Case &c : cases) {
+        NetShell::CloseButtonAction().Execute(nullptr, c.action, 0);
+        PostedMessage posted;
+        ASSERT_EQ(TakePostedMessage(&posted) != FALSE, c.posted) << c.action;
+        if (!c.posted)
+            continue;
+        EXPECT_EQ(posted.window, ui->TheHWND());
+        EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE_H));
+        EXPECT_EQ(posted.wParam, 0u);
+        EXPECT_EQ(posted.lParam, 0);
+        EXPECT_FALSE(TakePostedMessage(nullptr));   // once
+    }
+}
+
 TEST_F(NetShellTest, AWebLaunchThatCannotConnectShowsNoScreen)
 {
     Initialize();
+    while (TakePostedMessage(nullptr)) {
+    }
     for (const char *file : {static_cast<const char *>(nullptr), "no-such-launch-file.txt"}) {
         EXPECT_EQ(NetShell::Enter(0x10, const_cast<char *>(file)), OVU_ERRCODE_SUCCESS);
         EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr) << (file ? file : "null");
         EXPECT_FALSE(Showing(0));
+        // The shell is asked to close.
+        PostedMessage posted;
+        ASSERT_TRUE(TakePostedMessage(&posted)) << (file ? file : "null");
+        EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE_H));
     }
 }
 
