@@ -5,7 +5,8 @@
 #   data/world/*.wld                   the world files (missions/): the
 #                                      demo world and one per mission
 #   objects/<chassis file>.m           every chassis's model, the binary
-#                                      mesh its unit definition names, and
+#                                      mesh its unit definition names, with
+#   objects/<chassis file>_.m          its cockpit level (no meshes), and
 #   objects/skydome.x                  the sky dome, both made by mkmodels
 #                                      from data/catalogue
 #   data/world/sky1.ppm                the sky's texture (textures/sky1.bmp)
@@ -51,7 +52,8 @@ function(mt7_add_world_data)
   set(model_outputs ${data}/objects/skydome.x)
   foreach(line ${files})
     string(REGEX REPLACE "^[ \t]*file[ \t]+([a-z0-9_]+).*" "\\1" name "${line}")
-    list(APPEND model_outputs ${data}/objects/${name}.m)
+    # and its cockpit level, what the pilot sees of it from his seat
+    list(APPEND model_outputs ${data}/objects/${name}.m ${data}/objects/${name}_.m)
   endforeach()
   # The weapons' models, one for each geometry file of the weapon list.
   set(weapon_list ${CMAKE_SOURCE_DIR}/data/catalogue/weapons.cat)

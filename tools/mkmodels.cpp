@@ -48,6 +48,7 @@
 #include "models/image_files.h"
 #include "models/image_write.h"
 #include "tools/lib/catalogue.h"
+#include "tools/lib/master_lists.h"
 #include "util/byte_writer.h"
 #include "util/binary_mesh.h"
 #include "util/fileio.h"
@@ -213,7 +214,9 @@ std::string Boxes_Mesh(const std::string &name, const std::vector<const Box *> &
            std::to_string(faceCount) + ";\n" + normalFaces + " }\n" + textureCoords + " }\n";
 }
 
-std::string Frame_Text(const Part &part)
+// `bare`: the same frames with no meshes, for the level a pilot sees of his
+// own machine from its seat.
+std::string Frame_Text(const Part &part, bool bare = false)
 {
     std::string t = "Frame " + part.name +
                     " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n"
@@ -236,16 +239,17 @@ std::string Frame_Text(const Part &part)
             if (materials[i] == box.material)
                 boxes.push_back(&box);
         if (i == 0) {
-            t += Boxes_Mesh(part.name, boxes);
+            if (!bare)
+                t += Boxes_Mesh(part.name, boxes);
             continue;
         }
         Part extra{part.name + std::to_string(i), {0, 0, 0}, {}, {}};
         for (const Box *box : boxes)
             extra.boxes.push_back(*box);
-        t += Frame_Text(extra);
+        t += Frame_Text(extra, bare);
     }
     for (const Part &child : part.children)
-        t += Frame_Text(child);
+        t += Frame_Text(child, bare);
     return t + "}\n";
 }
 
@@ -719,13 +723,11 @@ Material Hull_Colour(const std::string &kind)
     return {"Hull", 0.7, 0.7, 0.7};
 }
 
-std::string Model_Text(const Cat_Chassis &c, const Part &model)
+std::string Model_Text(const Cat_Chassis &c, const Part &model, bool bare = false)
 {
     return X_HEADER + Material_Text(Hull_Colour(c.vehicle_class)) + Material_Text({"Frame", 0.30, 0.30, 0.32}) +
-           Material_Text({"Canopy", 0.15, 0.20, 0.25}) + Frame_Text(model);
+           Material_Text({"Canopy", 0.15, 0.20, 0.25}) + Frame_Text(model, bare);
 }
-
-std::string Chassis_Text(const Cat_Chassis &c) { return Model_Text(c, Chassis_Model(c)); }
 
 // A dome of radius 1 from a little below the horizon to the top; the
 // texture runs from the top of the image (zenith) to its foot (horizon and
@@ -1093,6 +1095,16 @@ bool Make_Binary(const std::string &stem, const std::string &model)
     return true;
 }
 
+// A unit's model and its cockpit level: the pilot's eye sits inside the
+// hull, whose faces turn away from it, so the full model showed him his own
+// arms and guns as blocks at the foot of the screen. The cockpit level keeps
+// every frame, so that it pairs part for part with the full model (collision
+// and shadows keep using the full one), and draws nothing.
+bool Make_Unit_Models(const Cat_Chassis &c, const Part &model)
+{
+    return Make_Binary(c.file, Model_Text(c, model)) && Make_Binary(Cockpit_Model_Stem(c), Model_Text(c, model, true));
+}
+
 }   // namespace
 
 int main(int argc, char **argv)
@@ -1120,10 +1132,10 @@ int main(int argc, char **argv)
     init_rsqrt_table();
     Set_Path("");
     for (const Cat_Chassis &chassis : catalogue.chassis)
-        if (!Make_Binary(chassis.file, Chassis_Text(chassis)))
+        if (!Make_Unit_Models(chassis, Chassis_Model(chassis)))
             return 1;
     for (const Cat_Chassis &unit : catalogue.units)
-        if (!Make_Binary(unit.file, Model_Text(unit, Unit_Model(unit))))
+        if (!Make_Unit_Models(unit, Unit_Model(unit)))
             return 1;
     for (const std::string &file : catalogue.geometry_files)
         if (!Make_Binary(file, Weapon_Text(file)))

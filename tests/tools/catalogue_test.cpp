@@ -441,7 +441,8 @@ TEST(Catalogue, EachWeaponHasARangeGearOfItsOwn)
     for (const Cat_Weapon *w : cat.Weapons_In_File_Order()) {
         Entity_Definition d;
         ASSERT_TRUE(Range_Gear_Definition(cat, *w, &d, &error)) << w->code << ": " << error;
-        EXPECT_EQ(d.geometry, cat.chassis[0].file + ".m") << w->code;
+        EXPECT_EQ(d.lods, (std::vector<std::string>{cat.chassis[0].file + ".m", cat.chassis[0].file + "_.m"}))
+            << w->code;
         ASSERT_EQ(d.weapons.size(), 1u) << w->code;
         EXPECT_EQ(d.weapons[0].hard_point, w->geometries[0].hard_points[0]) << w->code;
         EXPECT_EQ(d.weapons[0].type, w->family) << w->code;
@@ -484,7 +485,7 @@ TEST(Catalogue, EachWalkingChassisHasASealedCopyForSpace)
         ++sealed;
         EXPECT_EQ(d.flaws, plain.flaws | (1u << 14)) << c.name;
         EXPECT_EQ(d.perks, plain.perks) << c.name;
-        EXPECT_EQ(d.geometry, plain.geometry) << c.name;
+        EXPECT_EQ(d.lods, plain.lods) << c.name;
         EXPECT_EQ(d.weapons.size(), plain.weapons.size()) << c.name;
         EXPECT_TRUE(files.insert(Sealed_Gear_File(c)).second) << Sealed_Gear_File(c);
     }

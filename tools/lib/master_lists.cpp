@@ -189,11 +189,16 @@ bool Number_Weapons_By_Master_List(const Catalogue &catalogue, Entity_Definition
     return true;
 }
 
+std::string Cockpit_Model_Stem(const Cat_Chassis &chassis)
+{
+    return chassis.file + "_";
+}
+
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
                         std::string *error)
 {
     Entity_Definition d;
-    d.geometry = chassis.file + ".m";
+    d.lods = {chassis.file + ".m", Cockpit_Model_Stem(chassis) + ".m"};
     d.has_detection = true;
     for (int i = 0; i < 6; ++i)
         d.detection[i] = chassis.detection[i];

@@ -91,7 +91,7 @@ protected:
             dir.write(name, Read_Data_File(name));
         dir.write("demo.lzm", Read_Data_File("terrains/demo.lzm"));
         const std::string chassis = GetParam();
-        for (const char *suffix : {"", ".m", ".ecy", ".xb"}) {
+        for (const char *suffix : {"", ".m", "_.m", ".ecy", ".xb"}) {
             const std::string data = Read_Data_File("objects/" + chassis + suffix);
             ASSERT_FALSE(data.empty()) << chassis << suffix << ": not in the data tree";
             dir.write(chassis + suffix, data);
@@ -253,6 +253,32 @@ TEST_P(GearShape, AStrikeWithABladePlaysTheAttack)
         }
         EXPECT_FALSE(gear->IsDead());
     }
+}
+
+// From the cockpit the pilot sees nothing of his own gear: its second level
+// (the one the cockpit view selects) draws no part, while every part keeps
+// the full model for collisions and the shadow, and the outside views'
+// level draws it again.
+TEST_P(GearShape, TheCockpitLevelDrawsNothingOfTheGear)
+{
+    ASSERT_EQ(gear->GetLODLevel(), 2) << "the definition names a cockpit level";
+    Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
+    const int count = gear->Get_Linear_Array(parts);
+    ASSERT_GT(count, 0);
+    gear->SetLODPointer(2);
+    int held = 0;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(parts[i]->Get_Geometry(), nullptr) << parts[i]->Name;
+        held += parts[i]->Get_BaseGeometry() != nullptr;
+    }
+    EXPECT_GT(held, 5) << "the hull, arms and legs keep their meshes";
+    gear->SetLODPointer(1);
+    int drawn = 0;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(parts[i]->Get_Geometry(), parts[i]->Get_BaseGeometry()) << parts[i]->Name;
+        drawn += parts[i]->Get_Geometry() != nullptr;
+    }
+    EXPECT_EQ(drawn, held);
 }
 
 // A line gear, a small and a large one, a strider and a frame.
