@@ -18,6 +18,10 @@
 //                          (traverse "-YA" carrying the elevation "-XA")
 //                          and a space craft (turret pairs "ya"/"xa" to
 //                          "ya3"/"xa3")
+//   OBJECTS_DIR/<cockpit model>.m
+//                          beside each of these chassis, weapon and unit
+//                          models its cockpit level: the same frames
+//                          without meshes, named by Cat_Cockpit_Model
 //   OBJECTS_DIR/round.m    the rounds of guns and cannons: a glowing tracer
 //                          whose mesh is what a round hits with
 //   OBJECTS_DIR/pine.m, house.m, ruin.m
@@ -48,7 +52,6 @@
 #include "models/image_files.h"
 #include "models/image_write.h"
 #include "tools/lib/catalogue.h"
-#include "tools/lib/master_lists.h"
 #include "util/byte_writer.h"
 #include "util/binary_mesh.h"
 #include "util/fileio.h"
@@ -827,9 +830,9 @@ Part Weapon_Model(const std::string &file)
     return root;
 }
 
-std::string Weapon_Text(const std::string &file)
+std::string Weapon_Text(const std::string &file, bool bare = false)
 {
-    return X_HEADER + Material_Text({"Gunmetal", 0.25, 0.26, 0.28}) + Frame_Text(Weapon_Model(file));
+    return X_HEADER + Material_Text({"Gunmetal", 0.25, 0.26, 0.28}) + Frame_Text(Weapon_Model(file), bare);
 }
 
 // A round in flight: a short tracer along z that glows of its own light
@@ -1102,7 +1105,15 @@ bool Make_Binary(const std::string &stem, const std::string &model)
 // and shadows keep using the full one), and draws nothing.
 bool Make_Unit_Models(const Cat_Chassis &c, const Part &model)
 {
-    return Make_Binary(c.file, Model_Text(c, model)) && Make_Binary(Cockpit_Model_Stem(c), Model_Text(c, model, true));
+    return Make_Binary(c.file, Model_Text(c, model)) &&
+           Make_Binary(Cat_Cockpit_Model(c.file), Model_Text(c, model, true));
+}
+
+// A weapon's model and its cockpit level, for the guns the unit carries:
+// the same frames, its firing node among them, without meshes.
+bool Make_Weapon_Models(const std::string &file)
+{
+    return Make_Binary(file, Weapon_Text(file)) && Make_Binary(Cat_Cockpit_Model(file), Weapon_Text(file, true));
 }
 
 }   // namespace
@@ -1138,7 +1149,7 @@ int main(int argc, char **argv)
         if (!Make_Unit_Models(unit, Unit_Model(unit)))
             return 1;
     for (const std::string &file : catalogue.geometry_files)
-        if (!Make_Binary(file, Weapon_Text(file)))
+        if (!Make_Weapon_Models(file))
             return 1;
     if (!Make_Binary("round", Round_Text()))
         return 1;

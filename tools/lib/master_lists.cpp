@@ -189,16 +189,11 @@ bool Number_Weapons_By_Master_List(const Catalogue &catalogue, Entity_Definition
     return true;
 }
 
-std::string Cockpit_Model_Stem(const Cat_Chassis &chassis)
-{
-    return chassis.file + "_";
-}
-
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
                         std::string *error)
 {
     Entity_Definition d;
-    d.lods = {chassis.file + ".m", Cockpit_Model_Stem(chassis) + ".m"};
+    d.lods = {chassis.file + ".m", Cat_Cockpit_Model(chassis.file) + ".m"};
     d.has_detection = true;
     for (int i = 0; i < 6; ++i)
         d.detection[i] = chassis.detection[i];
