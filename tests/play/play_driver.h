@@ -103,8 +103,8 @@
 // lines of the run's log, and the last picture the step looked at (else the
 // screen at that moment) is kept (in MT7_PLAY_SHOTS, else the working
 // directory) as SCRIPT-failed.ppm. A picture of the mission (shot world,
-// sky, units, hud, nohud, squad, effects) fails once the mission it waits
-// on has ended without showing it.
+// sky, ground, units, hud, nohud, squad, effects) fails once the mission it
+// waits on has ended without showing it.
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
 // MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
 // path of a script of one's own (the benchmarks' scripts) that
