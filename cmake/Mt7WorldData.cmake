@@ -5,8 +5,11 @@
 #   data/world/*.wld                   the world files (missions/): the
 #                                      demo world and one per mission
 #   objects/<chassis file>.m           every chassis's model, the binary
-#                                      mesh its unit definition names, and
-#   objects/skydome.x                  the sky dome, both made by mkmodels
+#                                      mesh its unit definition names, with
+#   objects/<cockpit model>.m          its cockpit level (no meshes; the
+#                                      file cut to 7 characters and "_"),
+#                                      the weapons' models with theirs, and
+#   objects/skydome.x                  the sky dome, all made by mkmodels
 #                                      from data/catalogue
 #   data/world/sky1.ppm                the sky's texture (textures/sky1.bmp)
 #   data/world/scenery/<file>.x        the scenery's models, made binary
@@ -49,9 +52,12 @@ function(mt7_add_world_data)
   file(STRINGS ${unit_list} unit_files REGEX "^[ \t]*file[ \t]+[a-z0-9_]+")
   list(APPEND files ${unit_files})
   set(model_outputs ${data}/objects/skydome.x)
+  # A model's cockpit level, what the pilot sees of it from his seat, is
+  # named as mkmodels names it: the model's file cut to 7 characters and "_".
   foreach(line ${files})
     string(REGEX REPLACE "^[ \t]*file[ \t]+([a-z0-9_]+).*" "\\1" name "${line}")
-    list(APPEND model_outputs ${data}/objects/${name}.m)
+    string(SUBSTRING ${name} 0 7 cockpit)
+    list(APPEND model_outputs ${data}/objects/${name}.m ${data}/objects/${cockpit}_.m)
   endforeach()
   # The weapons' models, one for each geometry file of the weapon list.
   set(weapon_list ${CMAKE_SOURCE_DIR}/data/catalogue/weapons.cat)
@@ -59,7 +65,8 @@ function(mt7_add_world_data)
   file(STRINGS ${weapon_list} weapon_geometries REGEX "^[ \t]*geometry[ \t].*\"[a-z0-9_]+\"")
   foreach(line ${weapon_geometries})
     string(REGEX REPLACE "^[^\"]*\"([a-z0-9_]+)\".*" "\\1" name "${line}")
-    list(APPEND model_outputs ${data}/objects/${name}.m)
+    string(SUBSTRING ${name} 0 7 cockpit)
+    list(APPEND model_outputs ${data}/objects/${name}.m ${data}/objects/${cockpit}_.m)
   endforeach()
   # The scenery's pine and house (with its ruin), made by mkmodels too.
   foreach(name pine house ruin)

@@ -236,9 +236,14 @@ bool fits_pool(const SINGLE_MESH_GEOMETRY *g)
 void Object_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
     SINGLE_MESH_GEOMETRY *g = Geometry;
+    // A level that draws nothing of a part with a mesh (the pilot's own unit
+    // from its cockpit) leaves the world sphere where the mesh puts it:
+    // homing rounds, blows and the collision pass aim at it, and what they
+    // meet does not change with the view.
+    SINGLE_MESH_GEOMETRY *placed = g && g->Vertex_Count > 0 ? g : Get_BaseGeometry();
     Vector_3D_Class centre(bSphere.x, bSphere.y, bSphere.z);
-    if (g && g->Vertex_Count > 0)
-        centre = Vector_3D_Class(g->bSphere.x, g->bSphere.y, g->bSphere.z);
+    if (placed && placed->Vertex_Count > 0)
+        centre = Vector_3D_Class(placed->bSphere.x, placed->bSphere.y, placed->bSphere.z);
     Vector_3D_Class world;
     m.Vector_Transform(&world, &centre, 1);
     World_Sphere = SPHERE{world.x, world.y, world.z, bSphere.radius};

@@ -18,6 +18,10 @@
 //                          (traverse "-YA" carrying the elevation "-XA")
 //                          and a space craft (turret pairs "ya"/"xa" to
 //                          "ya3"/"xa3")
+//   OBJECTS_DIR/<cockpit model>.m
+//                          beside each of these chassis, weapon and unit
+//                          models its cockpit level: the same frames
+//                          without meshes, named by Cat_Cockpit_Model
 //   OBJECTS_DIR/round.m    the rounds of guns and cannons: a glowing tracer
 //                          whose mesh is what a round hits with
 //   OBJECTS_DIR/pine.m, house.m, ruin.m
@@ -213,7 +217,9 @@ std::string Boxes_Mesh(const std::string &name, const std::vector<const Box *> &
            std::to_string(faceCount) + ";\n" + normalFaces + " }\n" + textureCoords + " }\n";
 }
 
-std::string Frame_Text(const Part &part)
+// `bare`: the same frames with no meshes, for the level a pilot sees of his
+// own machine from its seat.
+std::string Frame_Text(const Part &part, bool bare = false)
 {
     std::string t = "Frame " + part.name +
                     " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,\n  0.0,1.0,0.0,0.0,\n"
@@ -236,16 +242,17 @@ std::string Frame_Text(const Part &part)
             if (materials[i] == box.material)
                 boxes.push_back(&box);
         if (i == 0) {
-            t += Boxes_Mesh(part.name, boxes);
+            if (!bare)
+                t += Boxes_Mesh(part.name, boxes);
             continue;
         }
         Part extra{part.name + std::to_string(i), {0, 0, 0}, {}, {}};
         for (const Box *box : boxes)
             extra.boxes.push_back(*box);
-        t += Frame_Text(extra);
+        t += Frame_Text(extra, bare);
     }
     for (const Part &child : part.children)
-        t += Frame_Text(child);
+        t += Frame_Text(child, bare);
     return t + "}\n";
 }
 
@@ -719,13 +726,11 @@ Material Hull_Colour(const std::string &kind)
     return {"Hull", 0.7, 0.7, 0.7};
 }
 
-std::string Model_Text(const Cat_Chassis &c, const Part &model)
+std::string Model_Text(const Cat_Chassis &c, const Part &model, bool bare = false)
 {
     return X_HEADER + Material_Text(Hull_Colour(c.vehicle_class)) + Material_Text({"Frame", 0.30, 0.30, 0.32}) +
-           Material_Text({"Canopy", 0.15, 0.20, 0.25}) + Frame_Text(model);
+           Material_Text({"Canopy", 0.15, 0.20, 0.25}) + Frame_Text(model, bare);
 }
-
-std::string Chassis_Text(const Cat_Chassis &c) { return Model_Text(c, Chassis_Model(c)); }
 
 // A dome of radius 1 from a little below the horizon to the top; the
 // texture runs from the top of the image (zenith) to its foot (horizon and
@@ -825,9 +830,9 @@ Part Weapon_Model(const std::string &file)
     return root;
 }
 
-std::string Weapon_Text(const std::string &file)
+std::string Weapon_Text(const std::string &file, bool bare = false)
 {
-    return X_HEADER + Material_Text({"Gunmetal", 0.25, 0.26, 0.28}) + Frame_Text(Weapon_Model(file));
+    return X_HEADER + Material_Text({"Gunmetal", 0.25, 0.26, 0.28}) + Frame_Text(Weapon_Model(file), bare);
 }
 
 // A round in flight: a short tracer along z that glows of its own light
@@ -1093,6 +1098,24 @@ bool Make_Binary(const std::string &stem, const std::string &model)
     return true;
 }
 
+// A unit's model and its cockpit level: the pilot's eye sits inside the
+// hull, whose faces turn away from it, so the full model showed him his own
+// arms and guns as blocks at the foot of the screen. The cockpit level keeps
+// every frame, so that it pairs part for part with the full model (collision
+// and shadows keep using the full one), and draws nothing.
+bool Make_Unit_Models(const Cat_Chassis &c, const Part &model)
+{
+    return Make_Binary(c.file, Model_Text(c, model)) &&
+           Make_Binary(Cat_Cockpit_Model(c.file), Model_Text(c, model, true));
+}
+
+// A weapon's model and its cockpit level, for the guns the unit carries:
+// the same frames, its firing node among them, without meshes.
+bool Make_Weapon_Models(const std::string &file)
+{
+    return Make_Binary(file, Weapon_Text(file)) && Make_Binary(Cat_Cockpit_Model(file), Weapon_Text(file, true));
+}
+
 }   // namespace
 
 int main(int argc, char **argv)
@@ -1120,13 +1143,13 @@ int main(int argc, char **argv)
     init_rsqrt_table();
     Set_Path("");
     for (const Cat_Chassis &chassis : catalogue.chassis)
-        if (!Make_Binary(chassis.file, Chassis_Text(chassis)))
+        if (!Make_Unit_Models(chassis, Chassis_Model(chassis)))
             return 1;
     for (const Cat_Chassis &unit : catalogue.units)
-        if (!Make_Binary(unit.file, Model_Text(unit, Unit_Model(unit))))
+        if (!Make_Unit_Models(unit, Unit_Model(unit)))
             return 1;
     for (const std::string &file : catalogue.geometry_files)
-        if (!Make_Binary(file, Weapon_Text(file)))
+        if (!Make_Weapon_Models(file))
             return 1;
     if (!Make_Binary("round", Round_Text()))
         return 1;

@@ -528,12 +528,15 @@ void Entity_Class::AddWeapon()
 
 namespace {
 
-// Puts a weapon that left its owner's rack into the world.
+// Puts a weapon that left its owner's rack into the world, drawn whole:
+// taken from the hand of a player in the cockpit view it still showed the
+// cockpit's level, which draws nothing of it.
 void Lay_Down(CWeapon *w, const Matrix_3D_Class &where)
 {
     List(Global_Weapon_List, w);
     List(Global_Display_List, w);
     w->Transform = where;
+    w->SetLODPointer(1);
     w->DropWeapon();
 }
 

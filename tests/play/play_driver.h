@@ -35,6 +35,9 @@
 //   shot sky               the mission drawn, its sky even from side to side
 //                          (one picture, taken at once: a turning view is
 //                          not waited on)
+//   shot ground            as shot sky, of the whole window however large
+//                          the mission's screen mode made it: its bottom
+//                          fifth holds nothing of the player's own machine
 //   shot hud               the world with the cockpit over it (the armour
 //                          outline's light grey at the lower left)
 //   shot nohud             the world with no cockpit over it (no armour
@@ -100,8 +103,8 @@
 // lines of the run's log, and the last picture the step looked at (else the
 // screen at that moment) is kept (in MT7_PLAY_SHOTS, else the working
 // directory) as SCRIPT-failed.ppm. A picture of the mission (shot world,
-// sky, units, hud, nohud, squad, effects) fails once the mission it waits
-// on has ended without showing it.
+// sky, ground, units, hud, nohud, squad, effects) fails once the mission it
+// waits on has ended without showing it.
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
 // MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
 // path of a script of one's own (the benchmarks' scripts) that
@@ -170,6 +173,10 @@ const uint32_t MISSION_MS = 600000;  // loading and flying a mission in software
                                      // mission took over 6 minutes)
 const uint32_t PEER_MS = 90000;      // the other player's start and a few menu steps
 const int SCREEN_W = 640, SCREEN_H = 480;
+// The ground's shot: pixels of the bottom fifth that may be neither grass
+// nor the cockpit's light marks (its gauges' dim panel: about a hundred at
+// 800 by 600; the player's own arms drawn from inside took about 5000).
+const long GROUND_OTHER = 400;
 // The squad's shot: hull pixels each side needs, past this gap from the
 // middle; the effects' shot: fire pixels it needs.
 const int SQUAD_GAP = 40, SQUAD_HULL_PIXELS = 150, FIRE_PIXELS = 40;
@@ -227,13 +234,14 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
                                             "note",       "wait peer",  "popup",      "setting",    "shot same",
                                             "shot squad", "shot effects", "wait unlit", "wait logged", "census",
                                             "shot moved", "wait popped", "shot popped", "shot sky",
-                                            "shot nohud", "scroll"};
+                                            "shot nohud", "scroll",     "shot ground"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
-                          s.what == "effects" || s.what == "sky" || s.what == "nohud";
+                          s.what == "effects" || s.what == "sky" || s.what == "nohud" ||
+                          s.what == "ground";
         const bool counted =
             s.verb == "pick" || s.verb == "rpick" || s.verb == "scroll" || s.what == "rows" || s.what == "popped";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
@@ -478,21 +486,32 @@ protected:
             XFree(children);
         return input;
     }
-    bool Grab(Picture &p)
+    // The top-left 640 by 480 of the game's window, where the front end
+    // draws; `whole`: all of it, as large as the mission's screen mode made it.
+    bool Grab(Picture &p, bool whole = false)
     {
         Window w = GameWindow();
         if (!w)
             return false;
-        XImage *image = XGetImage(display, w, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
+        int width = SCREEN_W, height = SCREEN_H;
+        XWindowAttributes a;
+        if (whole) {
+            if (!XGetWindowAttributes(display, w, &a) || a.width < SCREEN_W || a.height < SCREEN_H)
+                return false;
+            width = a.width;
+            height = a.height;
+        }
+        XImage *image = XGetImage(display, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
         if (!image)
             return false;
-        p.width = SCREEN_W;
-        p.height = SCREEN_H;
-        p.pixels.resize(static_cast<size_t>(SCREEN_W) * SCREEN_H);
-        for (int y = 0; y < SCREEN_H; ++y)
-            for (int x = 0; x < SCREEN_W; ++x) {
+        p.width = width;
+        p.height = height;
+        p.pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 unsigned long v = XGetPixel(image, x, y);
-                p.pixels[static_cast<size_t>(y) * SCREEN_W + x] = {
+                p.pixels[static_cast<size_t>(y) * width + x] = {
                     static_cast<int>((v & image->red_mask) >> __builtin_ctzl(image->red_mask)),
                     static_cast<int>((v & image->green_mask) >> __builtin_ctzl(image->green_mask)),
                     static_cast<int>((v & image->blue_mask) >> __builtin_ctzl(image->blue_mask))};
@@ -855,6 +874,18 @@ protected:
         }
         return true;
     }
+    // The bottom fifth of the whole window, below the horizon, holds grass
+    // and the cockpit's light marks: nothing of the player's own machine
+    // drawn from inside it (once its arms stood there as grey blocks whose
+    // light changed with the heading).
+    bool Ground(const Picture &p, std::string &why)
+    {
+        const long other = p.Count(0, p.height * 4 / 5, p.width, p.height - p.height * 4 / 5, [](Rgb c) {
+            return !(c.g > c.r && c.g > c.b) && std::max({c.r, c.g, c.b}) < 200;
+        });
+        why = std::to_string(other) + " pixels of neither grass nor the cockpit's marks in the bottom fifth";
+        return other <= GROUND_OTHER;
+    }
     bool Units(const Picture &p, std::string &why)
     {
         // Standing on the ground ahead; nothing of them high in the sky.
@@ -1138,6 +1169,8 @@ protected:
             ok = Mission_Shot([&] { return Grab(p) && World(p, why); }, p, why);
         else if (s.what == "sky")
             ok = Mission_Shot([&] { return Grab(p) && World(p, why); }, p, why) && Sky(p, why);
+        else if (s.what == "ground")
+            ok = Mission_Shot([&] { return Grab(p, true) && World(p, why); }, p, why) && Ground(p, why);
         else if (s.what == "units")
             ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Units(p, why); }, p, why);
         else if (s.what == "hud")

@@ -92,6 +92,29 @@ TEST_F(Submit_Test, WithoutGeometryOnlyTheWorldSphereMoves)
     EXPECT_TRUE(camera.Polygons.empty());
 }
 
+// A level that draws nothing (a unit's cockpit level) keeps the world
+// sphere of the part's mesh, which homing rounds and the collision pass
+// read; a part with no mesh at all is placed by its own sphere.
+TEST_F(Submit_Test, ALevelThatDrawsNothingKeepsTheWorldSphereOfTheMesh)
+{
+    Object_Class o("quads", 0);
+    SINGLE_MESH_GEOMETRY *g = quads(MESH_SINGLE_MATERIAL, true, false, a, b);
+    g->bSphere = SPHERE{1, 0, 0, 2.3};
+    o.Attach_Geometry(g, 1);
+    g->Release();
+    o.Attach_Geometry(nullptr, 2);
+    o.ApplyLight(false);
+    o.Set_bSphere(5, 0, 0, 4);
+    for (unsigned char level : {1, 2}) {
+        camera.Polygons.clear();
+        o.SetLODPointer(level);
+        Draw(o, 20);
+        EXPECT_EQ(o.GetWorldSphere()->x, 1) << int(level);
+        EXPECT_EQ(o.GetWorldSphere()->radius, 4) << int(level);
+        EXPECT_EQ(camera.Polygons.empty(), level == 2) << int(level);
+    }
+}
+
 TEST_F(Submit_Test, SingleMaterialWholeInsideIsProjectedHere)
 {
     Object_Class o("quads", 0);

@@ -386,6 +386,57 @@ TEST_F(Catalogue_Files, RepeatedClassesJoinAndGrenadeKindsNameTheirType)
     }
 }
 
+// Each model the catalogue names has a cockpit model, its file cut to 7
+// characters and "_", named as the second level of the model by the
+// definitions of its units and weapons. Models and cockpit models share one
+// folder, where the game tells files apart by their first 8 characters: a
+// catalogue whose names would clash there is refused, naming both.
+TEST_F(Catalogue_Files, EveryModelHasACockpitModelToldApartFromEveryOther)
+{
+    const std::pair<const char *, const char *> names[] = {
+        {"warden", "warden_"}, {"wavecrst", "wavecrs_"}, {"longstr", "longstr_"}, {"a", "a_"}};
+    for (const auto &n : names)
+        EXPECT_EQ(Cat_Cockpit_Model(n.first), n.second) << n.first;
+
+    dir_.write("weapons.cat", "class projectile \"Guns\" {\n weapon MAC \"Gun\" {\n"
+                              "  geometry gear \"wmac\" HP1\n }\n weapon HH \"Fist\" {\n }\n}\n");
+    ASSERT_TRUE(load("chassis \"A\" {\n file wavecrst\n class gear\n}\n"
+                     "chassis \"B\" {\n file wavecres\n class gear\n}\n"))
+        << error_;
+    Entity_Definition chassis;
+    ASSERT_TRUE(Chassis_Definition(cat_, cat_.chassis[0], &chassis, &error_)) << error_;
+    EXPECT_EQ(chassis.lods, (std::vector<std::string>{"wavecrst.m", "wavecrs_.m"}));
+    const Weapon_Definition gun = Catalogue_Weapon_Definition(*cat_.Find_Weapon("MAC"), "wmac");
+    EXPECT_EQ(gun.geometry, "");
+    EXPECT_EQ(gun.alternates, (std::vector<std::string>{"wmac.m", "wmac_.m"}));
+    EXPECT_NE(Write_Weapon_Text(gun).find("Alternate_Geometry\n{\n\tAlg wmac.m\n\tAlg wmac_.m\n}\n"),
+              std::string::npos);
+    // A weapon with no model of its own keeps the one name it had.
+    const Weapon_Definition fist = Catalogue_Weapon_Definition(*cat_.Find_Weapon("HH"), "HH");
+    EXPECT_EQ(fist.geometry, "HH.m");
+    EXPECT_TRUE(fist.alternates.empty());
+
+    struct Case {
+        const char *chassis, *units, *error;
+    } cases[] = {
+        {"chassis \"A\" {\n file wavecrst\n class gear\n}\nchassis \"B\" {\n file wavecrsx\n class gear\n}\n", "",
+         "the cockpit model \"wavecrs_\" of \"wavecrsx\" shares its first 8 characters with the cockpit model "
+         "\"wavecrs_\" of \"wavecrst\""},
+        {"chassis \"A\" {\n file wavecrst\n class gear\n}\nchassis \"B\" {\n file wavecrs\n class gear\n}\n", "",
+         "the cockpit model \"wavecrs_\" of \"wavecrs\" shares its first 8 characters with the cockpit model "
+         "\"wavecrs_\" of \"wavecrst\""},
+        {"chassis \"A\" {\n file wmac_\n class gear\n}\n", "",
+         "the cockpit model \"wmac_\" of \"wmac\" shares its first 8 characters with the model \"wmac_\""},
+        {"chassis \"A\" {\n file a\n class gear\n}\n", "unit \"M\" {\n kind mount\n file WMAC\n}\n",
+         "the model \"wmac\" shares its first 8 characters with the model \"WMAC\""},
+    };
+    for (const Case &c : cases) {
+        dir_.write("units.cat", c.units);
+        EXPECT_FALSE(load(c.chassis)) << c.chassis;
+        EXPECT_EQ(error_, c.error);
+    }
+}
+
 TEST(Catalogue, TheGamesCatalogueReads)
 {
     Catalogue cat;
@@ -441,7 +492,8 @@ TEST(Catalogue, EachWeaponHasARangeGearOfItsOwn)
     for (const Cat_Weapon *w : cat.Weapons_In_File_Order()) {
         Entity_Definition d;
         ASSERT_TRUE(Range_Gear_Definition(cat, *w, &d, &error)) << w->code << ": " << error;
-        EXPECT_EQ(d.geometry, cat.chassis[0].file + ".m") << w->code;
+        EXPECT_EQ(d.lods, (std::vector<std::string>{cat.chassis[0].file + ".m", cat.chassis[0].file + "_.m"}))
+            << w->code;
         ASSERT_EQ(d.weapons.size(), 1u) << w->code;
         EXPECT_EQ(d.weapons[0].hard_point, w->geometries[0].hard_points[0]) << w->code;
         EXPECT_EQ(d.weapons[0].type, w->family) << w->code;
@@ -484,7 +536,7 @@ TEST(Catalogue, EachWalkingChassisHasASealedCopyForSpace)
         ++sealed;
         EXPECT_EQ(d.flaws, plain.flaws | (1u << 14)) << c.name;
         EXPECT_EQ(d.perks, plain.perks) << c.name;
-        EXPECT_EQ(d.geometry, plain.geometry) << c.name;
+        EXPECT_EQ(d.lods, plain.lods) << c.name;
         EXPECT_EQ(d.weapons.size(), plain.weapons.size()) << c.name;
         EXPECT_TRUE(files.insert(Sealed_Gear_File(c)).second) << Sealed_Gear_File(c);
     }

@@ -417,7 +417,42 @@ bool read_file(const std::string &dir, const char *name, std::vector<Cat_Stateme
     return Cat_Parse_File(dir + "/" + name, out, error);
 }
 
+// Every model the catalogue names (the chassis's and units' files, the
+// weapons' geometry files) and its cockpit model go into one folder of the
+// data tree, where the game tells files apart by their first 8 characters:
+// two that share them would stand in for each other.
+bool check_model_names(const Catalogue &cat, std::string *error)
+{
+    std::map<std::string, std::string> taken;   // first 8 characters, what took them
+    auto take = [&](const std::string &name, const std::string &what) {
+        auto at = taken.emplace(upper8(name), what);
+        if (at.second)
+            return true;
+        *error = what + " shares its first 8 characters with " + at.first->second;
+        return false;
+    };
+    std::vector<std::string> stems;
+    for (const std::vector<Cat_Chassis> *list : {&cat.chassis, &cat.units})
+        for (const Cat_Chassis &c : *list)
+            stems.push_back(c.file);
+    stems.insert(stems.end(), cat.geometry_files.begin(), cat.geometry_files.end());
+    for (const std::string &stem : stems)
+        if (!take(stem, "the model \"" + stem + "\""))
+            return false;
+    for (const std::string &stem : stems) {
+        const std::string cockpit = Cat_Cockpit_Model(stem);
+        if (!take(cockpit, "the cockpit model \"" + cockpit + "\" of \"" + stem + "\""))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string Cat_Cockpit_Model(const std::string &stem)
+{
+    return stem.substr(0, 7) + "_";
+}
 
 bool Cat_Parse_Text(const std::string &text, const std::string &file, std::vector<Cat_Statement> *out,
                     std::string *error)
@@ -591,7 +626,7 @@ bool Load_Catalogue(const std::string &dir, Catalogue *cat, std::string *error)
         p.notes = s.words[5];
         cat->perks.push_back(p);
     }
-    return true;
+    return check_model_names(*cat, error);
 }
 
 std::string Cat_Animation_Source(const Cat_Chassis &c, bool unit)

@@ -129,6 +129,15 @@ struct Catalogue {
 // units.cat when there is one.
 bool Load_Catalogue(const std::string &dir, Catalogue *out, std::string *error);
 
+// The model a pilot sees of his own unit, or of a weapon it carries, from
+// his seat: the same frames as the model `stem` names, without meshes. Its
+// definition names it as the model's second level, which the cockpit view
+// selects. Named by the stem cut to seven characters and "_" ("warden_",
+// "wavecrs_" for "wavecrst"), within the eight characters that tell the
+// data tree's files apart; Load_Catalogue refuses a catalogue whose models
+// and cockpit models are not all told apart so.
+std::string Cat_Cockpit_Model(const std::string &stem);
+
 // The animations a chassis (`unit` false) or a unit of units.cat plays:
 // the name of its sets and script in data/animation (<name>.x, <name>.txt),
 // "gear" for every walking chassis, "mount", "soldier" or "chicken" for

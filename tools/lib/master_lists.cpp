@@ -193,7 +193,7 @@ bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, 
                         std::string *error)
 {
     Entity_Definition d;
-    d.geometry = chassis.file + ".m";
+    d.lods = {chassis.file + ".m", Cat_Cockpit_Model(chassis.file) + ".m"};
     d.has_detection = true;
     for (int i = 0; i < 6; ++i)
         d.detection[i] = chassis.detection[i];

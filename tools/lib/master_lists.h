@@ -57,10 +57,11 @@ int Catalogue_Weapon_Number(const Catalogue &catalogue, const std::string &code)
 // False (with a message) for a weapon file the catalogue does not list.
 bool Number_Weapons_By_Master_List(const Catalogue &catalogue, Entity_Definition *d, std::string *error);
 
-// A chassis's unit definition with its first variant's weapons, statistics
-// and detection values, and the variant's ECM and counter-ECM ratings in
-// its perks. False (with a message) for a weapon or hard point the game
-// does not know, or a rating beyond 7.
+// A chassis's unit definition with its model and its cockpit model
+// (Cat_Cockpit_Model) as the second level, its first variant's weapons,
+// statistics and detection values, and the variant's ECM and counter-ECM
+// ratings in its perks. False (with a message) for a weapon or hard point
+// the game does not know, or a rating beyond 7.
 bool Chassis_Definition(const Catalogue &catalogue, const Cat_Chassis &chassis, Entity_Definition *out,
                         std::string *error);
 

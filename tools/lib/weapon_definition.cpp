@@ -235,7 +235,13 @@ bool Write_Weapon_Record(const Weapon_Definition &d, Bytes *out, std::string *er
 Weapon_Definition Catalogue_Weapon_Definition(const Cat_Weapon &w, const std::string &geometry_file)
 {
     Weapon_Definition d;
-    d.geometry = geometry_file + ".m";
+    bool drawn = false;
+    for (const Cat_Geometry &g : w.geometries)
+        drawn = drawn || g.file == geometry_file;
+    if (drawn)
+        d.alternates = {geometry_file + ".m", Cat_Cockpit_Model(geometry_file) + ".m"};
+    else
+        d.geometry = geometry_file + ".m";
     d.bullet_geometry = w.bullet_geometry;
     d.pof = w.firing_node;
     d.firing_sound = w.firing_sound;

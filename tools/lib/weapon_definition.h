@@ -36,6 +36,9 @@ std::string Write_Weapon_Text(const Weapon_Definition &d);
 // refuse or a type keyword it does not know.
 bool Write_Weapon_Record(const Weapon_Definition &d, Bytes *out, std::string *error);
 
-// The definition of a catalogue weapon mounted through `geometry_file`
-// (its model is that file's ".m").
+// The definition of a catalogue weapon mounted through `geometry_file`:
+// its model is that file's ".m", and, for a geometry of the weapon's own,
+// the cockpit model (Cat_Cockpit_Model) its second level, so that a pilot
+// does not see the guns his unit carries from inside it. A weapon without
+// a geometry keeps the one model name.
 Weapon_Definition Catalogue_Weapon_Definition(const Cat_Weapon &w, const std::string &geometry_file);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,10 +92,12 @@ protected:
             dir.write(name, Read_Data_File(name));
         dir.write("demo.lzm", Read_Data_File("terrains/demo.lzm"));
         const std::string chassis = GetParam();
-        for (const char *suffix : {"", ".m", ".ecy", ".xb"}) {
-            const std::string data = Read_Data_File("objects/" + chassis + suffix);
-            ASSERT_FALSE(data.empty()) << chassis << suffix << ": not in the data tree";
-            dir.write(chassis + suffix, data);
+        // The definition, the model and its cockpit level, the animations.
+        for (const std::string &file : {chassis, chassis + ".m", chassis.substr(0, 7) + "_.m", chassis + ".ecy",
+                                        chassis + ".xb"}) {
+            const std::string data = Read_Data_File("objects/" + file);
+            ASSERT_FALSE(data.empty()) << file << ": not in the data tree";
+            dir.write(file, data);
         }
         dir.write("w.wld", "Terrain_File { demo.lzm }\nSky_File { Geometry: dome.x }\n"
                            "Object_Header { Object_definition_file { Bipeded_Object " + chassis + " Team_2 }\n"
@@ -257,6 +260,73 @@ TEST_P(GearShape, AStrikeWithABladePlaysTheAttack)
 
 // A line gear, a small and a large one, a strider and a frame.
 INSTANTIATE_TEST_SUITE_P(Chassis, GearShape, ::testing::Values("warden", "hornet", "goliath", "longstr"));
+
+// The same gears with the weapons their definitions hang on them: every
+// model and weapon definition of the data tree beside them.
+class GearCockpit : public GearShape {
+protected:
+    void SetUp() override
+    {
+        const std::string objects = std::string(MT7_BUILD_DATA_DIR) + "/objects";
+        DIR *d = opendir(objects.c_str());
+        ASSERT_NE(d, nullptr) << objects;
+        while (dirent *e = readdir(d))
+            if (e->d_type == DT_REG)
+                dir.write(e->d_name, Read_Data_File(std::string("objects/") + e->d_name));
+        closedir(d);
+        GearShape::SetUp();
+    }
+};
+
+// From the cockpit the pilot sees nothing of his own gear nor of the guns
+// it carries: their second level (the one the cockpit view selects) draws
+// no part, while every part keeps its full model for collisions and the
+// shadow, the drawing and collision tables list the same parts, each gun
+// keeps its firing node, and the outside views' level draws it all again.
+TEST_P(GearCockpit, TheCockpitLevelDrawsNothingOfTheGearOrItsWeapons)
+{
+    ASSERT_EQ(gear->GetLODLevel(), 2) << "the definition names a cockpit level";
+    Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
+    const int count = gear->Get_Linear_Array(parts);
+    ASSERT_GT(count, 0);
+    std::vector<CWeapon *> weapons;
+    int gunParts = 0;
+    for (int i = 0; i < count; ++i)
+        if (CWeapon *w = dynamic_cast<CWeapon *>(parts[i])) {
+            weapons.push_back(w);
+            EXPECT_EQ(w->GetLODLevel(), 2) << w->Name << ": the weapon names a cockpit level";
+            if (w->kind == WEAPON_KIND_RANGED || w->kind == WEAPON_KIND_TWO_HANDED) {
+                EXPECT_NE(w->GetPOF(), nullptr) << w->Name << ": rounds leave from its firing node";
+            }
+            Hierarchy_Object_Class *own[HIERARCHY_LINEAR_ARRAY_SLOTS];
+            const int n = w->Get_Linear_Array(own);
+            for (int k = 0; k < n; ++k)
+                gunParts += own[k]->Get_BaseGeometry() != nullptr;
+        }
+    ASSERT_FALSE(weapons.empty()) << "the gear carries its stock weapons";
+    EXPECT_GE(gunParts, 2 * static_cast<int>(weapons.size())) << "each gun's breech and barrel";
+    PREMATRIX table[HIERARCHY_LINEAR_ARRAY_SLOTS];
+    const int listed = gear->SetPreMatrixTable(table, Identity_Matrix, true, HIERARCHY_LINEAR_ARRAY_SLOTS);
+    gear->SetLODPointer(2);
+    int held = 0;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(parts[i]->Get_Geometry(), nullptr) << parts[i]->Name;
+        held += parts[i]->Get_BaseGeometry() != nullptr;
+    }
+    EXPECT_GT(held, 5 + gunParts) << "the hull, arms, legs and guns keep their meshes";
+    EXPECT_EQ(gear->SetPreMatrixTable(table, Identity_Matrix, true, HIERARCHY_LINEAR_ARRAY_SLOTS), listed);
+    gear->SetLODPointer(1);
+    int drawn = 0;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(parts[i]->Get_Geometry(), parts[i]->Get_BaseGeometry()) << parts[i]->Name;
+        drawn += parts[i]->Get_Geometry() != nullptr;
+    }
+    EXPECT_EQ(drawn, held);
+    EXPECT_EQ(listed, held);
+}
+
+// A line gear and a strider.
+INSTANTIATE_TEST_SUITE_P(Chassis, GearCockpit, ::testing::Values("warden", "longstr"));
 
 // The same gears built in the season of the hats.
 class GearHat : public GearShape {

@@ -1020,6 +1020,33 @@ TEST_F(GearLife, AWeaponThePlayerPicksUpOrDropsMovesItsSoundsChannel)
     }
 }
 
+// A gun taken from the hand of a player in the cockpit view showed the
+// cockpit's level, which draws nothing of it; laid down in the world it is
+// drawn whole.
+TEST_F(GearLife, AWeaponLaidDownFromTheCockpitIsDrawnWhole)
+{
+    Weapon_World_Lists world;
+    Weapon_Definition gun;
+    gun.alternates = {"gun.m", "gun_.m"};
+    world.folder.Dir.write("wlmgm", Write_Weapon_Text(gun));
+    world.folder.Dir.write("gun_.m", Weapon_Model_Folder::Read("objects/wlmgm_.m"));
+    Gear_Ptr gear = Standing(true);
+    CWeapon *w = gear->CreateWeapon(181, const_cast<char *>("wlmgm"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetLODLevel(), 2);
+    w->owner = nullptr;
+    w->Transform = *gear->Get_Transform();
+    world.lying.Append(w);   // the list's reference is the factory's
+    gear->AddWeapon();
+    ASSERT_EQ(gear->GetWeapon(0), w);
+    w->SetLODPointer(2);
+    ASSERT_EQ(w->Get_Geometry(), nullptr) << "the cockpit's level";
+    gear->RemoveWeapon();
+    ASSERT_EQ(world.lying.Begin() ? *world.lying.Begin() : nullptr, w) << "laid down";
+    EXPECT_NE(w->Get_Geometry(), nullptr);
+    EXPECT_EQ(w->Get_Geometry(), w->Get_BaseGeometry());
+}
+
 // The player's death is seen from outside; only a gear carrying a flag
 // dies with it.
 TEST_F(GearLife, ThePlayersDeathIsSeenFromOutside)
