@@ -155,6 +155,9 @@ void CWeapon::Initialize()
     muzzleMaterial = new FACE_MATERIAL;
     snprintf(muzzleMaterial->Name, sizeof muzzleMaterial->Name, "%s", MUZZLE_TEXTURE);
     snprintf(muzzleMaterial->Texture_Name, sizeof muzzleMaterial->Texture_Name, "%s", MUZZLE_TEXTURE);
+    // Read with the unit (the cache keeps one for every weapon), not in the
+    // frame of the first shot.
+    muzzleMaterial->Get_Texture();
     muzzleFlash.material = muzzleMaterial;
     muzzleFlash.blue = muzzleFlash.spare = muzzleFlash.level = MUZZLE_FULL;
     muzzleFlash.blend = true;

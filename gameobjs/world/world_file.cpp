@@ -11,6 +11,7 @@
 #include "cockpit/console.h"
 #include "cockpit/instruments.h"
 #include "dynamics/particles.h"
+#include "effects/effects.h"
 #include "effects/fog_fx.h"
 #include "effects/sky.h"
 #include "gameobjs/weapons/bullet.h"
@@ -25,6 +26,7 @@
 #include "host/mt7_log.h"
 #include "host/win32.h"
 #include "render/camera.h"
+#include "render/face_material.h"
 #include "render/object.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
@@ -292,6 +294,12 @@ bool CWorld::Finish_Load(const char *name, Sky_Class *sky, Object_List &register
         return false;
     }
     Apply_Water_Texture();
+    // The water's texture is first wanted when water comes into view, the
+    // sparks' (which the beams and flares share) at the first hit: read and
+    // uploaded now, no frame of the fight waits for them.
+    for (FACE_MATERIAL *material : {WaterMaterial, SparkMaterial})
+        if (material)
+            material->Get_Texture();
     // The display list starts with the sky, then the terrain; it takes the
     // load's reference to the sky.
     if (Terrain) {

@@ -3,6 +3,7 @@
 // plays, and every record file reads back to the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -61,6 +62,22 @@ protected:
         config = std::make_unique<CConfiguration>();
         config->ProcessShellTransfer(&block->simData);
         Global_Config = config.get();
+    }
+
+    // The engine at that detail with the tests' seed; false when it fails.
+    bool StartEngine(int detail)
+    {
+        UseDetail(detail);
+        Effect_Random_Seed(5);
+        char name[] = "particles";
+        return psMT7_ParticleSystem.psInit(name, 100, 4000, 40) == 0;
+    }
+    // The effect played at the origin, unattached; its identifier.
+    static int PlayAtOrigin(const char *effect, float scale)
+    {
+        std::string name = effect;
+        return psCreateParticleEffect(&name[0], Vector_3D_Class(0, 0, 0), scale, nullptr, Matrix_3D_Class(), 1,
+                                      psPARTICLE_WHITE);
     }
 
     std::string saved;
@@ -138,16 +155,9 @@ TEST_F(ParticleDataTree, AWrecksSmokeOnTheGroundDiesDownByItself)
         bool endsByItself;
     } cases[] = {{"SMOKEE", true}, {"SMOKER", true}, {"SIMMER", true}, {"DAMAGEH", false}};
     for (int detail : {0, 2}) {
-        UseDetail(detail);
-        Effect_Random_Seed(5);
-        char name[] = "particles";
-        ASSERT_EQ(psMT7_ParticleSystem.psInit(name, 100, 4000, 40), 0);
+        ASSERT_TRUE(StartEngine(detail));
         for (const Case &c : cases) {
-            std::string effect = c.effect;
-            ASSERT_GT(psCreateParticleEffect(&effect[0], Vector_3D_Class(0, 0, 0), 4, nullptr, Matrix_3D_Class(), 1,
-                                             psPARTICLE_WHITE),
-                      0)
-                << c.effect;
+            ASSERT_GT(PlayAtOrigin(c.effect, 4), 0) << c.effect;
             int smoking = 0;   // live particles 6 s on
             for (int step = 1; step <= 250; ++step) {   // 25 s
                 psMT7_ParticleSystem.psUpdate(0.1f);
@@ -161,6 +171,42 @@ TEST_F(ParticleDataTree, AWrecksSmokeOnTheGroundDiesDownByItself)
             } else {
                 EXPECT_GT(psMT7_ParticleSystem.liveEmitters, 0) << c.effect << " at detail " << detail;
             }
+            psStopAllParticleEffects();
+        }
+        psMT7_ParticleSystem.psKill();
+    }
+}
+
+// Smoke and soot puffs stay a few times the size of what made them, at the
+// largest scale the game plays each effect with: a wreck's part gives its
+// smoke up to 4 (a stream 1 + 0.75 of the part's radius, a 4-m part here),
+// a unit its damage smoke 1.5, a blast 0.4 of its unit's radius (a 5-m
+// unit here). Every puff is blended over all it covers, so a wider one
+// costs the frame more while it shows only a faint haze: a wreck's soot
+// grew to 28 m across, and its cloud near the player put half again on the
+// frame's processor time.
+TEST_F(ParticleDataTree, SmokePuffsStayAFewTimesTheSizeOfWhatMadeThem)
+{
+    struct Case {
+        const char *effect;
+        float scale;
+        double widestMetres;
+    } cases[] = {{"SMOKER", 4, 20}, {"SMOKEE", 4, 28}, {"DAMAGEH", 1.5f, 12}, {"MEDIUM EXPLOSION", 2, 18}};
+    for (int detail : {1, 2}) {
+        ASSERT_TRUE(StartEngine(detail));
+        for (const Case &c : cases) {
+            ASSERT_GT(PlayAtOrigin(c.effect, c.scale), 0) << c.effect;
+            double widest = 0;
+            int seen = 0;
+            for (int step = 1; step <= 150; ++step) {   // 15 s
+                psMT7_ParticleSystem.psUpdate(0.1f);
+                for (tagdbNODE *node = psMT7_ParticleSystem.psLiveParticles()->dbGotoFirst(); node; node = node->next) {
+                    widest = std::max(widest, 2.0 * static_cast<psPARTICLE *>(node->data)->psGetSize());
+                    ++seen;
+                }
+            }
+            EXPECT_GT(seen, 0) << c.effect << " at detail " << detail;
+            EXPECT_LE(widest, c.widestMetres) << c.effect << " at detail " << detail;
             psStopAllParticleEffects();
         }
         psMT7_ParticleSystem.psKill();

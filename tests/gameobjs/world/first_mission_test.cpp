@@ -11,9 +11,12 @@
 #include "aisystem/script/script.h"
 #include "aisystem/script/stdmt7.h"
 #include "cockpit/console.h"
+#include "effects/effects.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
+#include "models/texture.h"
+#include "render/texture_record.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
 #include "tests/support/test_folders.h"
 
@@ -103,6 +106,43 @@ TEST_F(First_Mission, ThePlayersLossLosesTheMission)
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
+}
+
+// The textures the fight first shows late are read with the scene: the
+// water's (when water comes into view), the sparks' that the beams and
+// flares share (at the first hit) and the weapons' muzzle flash (at the
+// first shot). Not in the cache, a first show would read and upload the
+// file in that frame.
+class Scene_Textures : public Data_World_Test {
+protected:
+    void SetUp() override
+    {
+        Data_World_Test::SetUp();
+        ASSERT_EQ(Texture_Cache, nullptr);
+        Texture_Cache = new Texture_Cache_Class;
+        Texture_Cache->SetCachePath("textures/");
+        // The shared spark material, as the game's start-up makes it.
+        InitSmoke();
+    }
+    void TearDown() override
+    {
+        Data_World_Test::TearDown();
+        ReleaseSmoke();
+        delete Texture_Cache;
+        Texture_Cache = nullptr;
+    }
+};
+
+TEST_F(Scene_Textures, TheWaterSparkAndMuzzleTexturesAreInTheCacheOnceLoaded)
+{
+    ASSERT_TRUE(Open("c1ridge.wld"));
+    ASSERT_EQ(world->Load_Scene(), 1);
+    for (const char *name : {"mt44sa1.bmp", "effect2c.tga", "smokmuzc.tga"}) {
+        Texture_Class *texture = Texture_Cache->Find_Item(name);
+        EXPECT_NE(texture, nullptr) << name << " waits for its first show";
+        if (texture)
+            EXPECT_GT(texture->Get_Texture()->Width, 0) << name << " was read";
+    }
 }
 
 }   // namespace first_mission_test
