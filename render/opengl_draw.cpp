@@ -32,6 +32,9 @@ decltype(&::glPolygonOffset) Polygon_Offset()
     return offset;
 }
 
+// draw()'s triangles from client arrays (below).
+void Draw_Arrays(const unsigned char *base, const OpenGLPrimitiveBuffer *b);
+
 void Enable_If(GLenum capability, bool on)
 {
     if (on)
@@ -187,14 +190,7 @@ void OpenGLCamera::draw(unsigned int type, OpenGLPrimitiveBuffer *b)
         if (GL::glUnlockArraysEXT)
             GL::glUnlockArraysEXT();
     } else {
-        GL::glBegin(GL_TRIANGLES);
-        for (unsigned int i = 0; i < b->Index_Count; ++i) {
-            _D3DTLVERTEX *v = reinterpret_cast<_D3DTLVERTEX *>(base + static_cast<size_t>(b->Indices[i]) * VERTEX_STRIDE);
-            GL::glColor4ubv(reinterpret_cast<const GLubyte *>(&v->color));
-            GL::glTexCoord4fv(&v->tu);
-            GL::glVertex3fv(&v->sx);
-        }
-        GL::glEnd();
+        Draw_Arrays(base, b);
     }
     if (offset)
         GL::glDisable(GL_POLYGON_OFFSET_FILL);
@@ -202,6 +198,64 @@ void OpenGLCamera::draw(unsigned int type, OpenGLPrimitiveBuffer *b)
 }
 
 namespace {
+
+// A vertex as OpenGL takes it from an array: position, colour and the four
+// texture coordinates, all floats.
+struct Array_Vertex {
+    GLfloat xyz[3];
+    GLfloat rgba[4];
+    GLfloat strq[4];
+};
+
+// Byte b stands for b / 255 rounded once, the value glColor4ubv gives the
+// driver. A colour array of bytes is scaled by a rounded 1 / 255 instead:
+// a last-place difference that moves some blended pixels a level.
+struct Byte_Fractions {
+    GLfloat of[256];
+    Byte_Fractions()
+    {
+        for (int i = 0; i < 256; ++i)
+            of[i] = static_cast<GLfloat>(i) / 255.0f;
+    }
+};
+
+// Filled anew for each draw; the rendering lock keeps draws one at a time.
+Array_Vertex Array_Vertices[PRIMITIVE_MAX_RECORDS];
+
+// The buffer's vertices (at base, 44 bytes apart) as one array, its
+// triangles drawn from its indices: the same triangles in the same order
+// with the same values as a glBegin / glEnd pair of one call per attribute
+// and vertex, which cost three calls a vertex and shaded a shared vertex
+// once for each of its triangles.
+void Draw_Arrays(const unsigned char *base, const OpenGLPrimitiveBuffer *b)
+{
+    static const Byte_Fractions fraction;
+    const unsigned int count = b->Vertex_Count;
+    MT7_ASSERT_MSG(count <= PRIMITIVE_MAX_RECORDS, "opengl_camera", "vertices fit the buffer");
+    for (unsigned int i = 0; i < count; ++i) {
+        const _D3DTLVERTEX *v = reinterpret_cast<const _D3DTLVERTEX *>(base + static_cast<size_t>(i) * VERTEX_STRIDE);
+        Array_Vertex &a = Array_Vertices[i];
+        a.xyz[0] = v->sx;
+        a.xyz[1] = v->sy;
+        a.xyz[2] = v->sz;
+        const uint32_t c = v->color;
+        a.rgba[0] = fraction.of[c & 0xFF];
+        a.rgba[1] = fraction.of[(c >> 8) & 0xFF];
+        a.rgba[2] = fraction.of[(c >> 16) & 0xFF];
+        a.rgba[3] = fraction.of[c >> 24];
+        a.strq[0] = v->tu;
+        a.strq[1] = v->tv;
+        a.strq[2] = v->tw;
+        a.strq[3] = v->rhw;
+    }
+    GL::glEnableClientState(GL_VERTEX_ARRAY);
+    GL::glEnableClientState(GL_COLOR_ARRAY);
+    GL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    GL::glVertexPointer(3, GL_FLOAT, sizeof(Array_Vertex), Array_Vertices[0].xyz);
+    GL::glColorPointer(4, GL_FLOAT, sizeof(Array_Vertex), Array_Vertices[0].rgba);
+    GL::glTexCoordPointer(4, GL_FLOAT, sizeof(Array_Vertex), Array_Vertices[0].strq);
+    GL::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->Index_Count), GL_UNSIGNED_INT, b->Indices);
+}
 
 // Depth negated for the orthographic projection, texture coordinates
 // multiplied by rhw (OpenGL divides them back by the fourth coordinate).

@@ -268,6 +268,70 @@ TEST_F(OpenGLDrawTest, CompiledVertexArraysDrawTheSame)
     EXPECT_FALSE(Logged("GL error"));
 }
 
+// A grid of blended cells whose corners are shared by their triangles,
+// every corner of its own colour and alpha, over a coloured background:
+// the frame the buffer draws is the frame that one glColor4ubv,
+// glTexCoord4fv and glVertex3fv per index draw, to the bit. (A colour array
+// of bytes moved some of these pixels by a level.)
+TEST_F(OpenGLDrawTest, ArraysDrawBitForBitWhatOneCallPerAttributeDraws)
+{
+    Open();
+    const int cells = 12, side = cells + 1, x0 = 20, y0 = 20;
+    const float step = 24.3f;
+    _D3DTLVERTEX *v = Buffer->Vertices();
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const uint32_t k = static_cast<uint32_t>(r * side + c);
+            _D3DTLVERTEX &p = v[k];
+            p = _D3DTLVERTEX{};
+            p.sx = x0 + c * step;
+            p.sy = y0 + r * step;
+            p.sz = 0.5f;
+            p.rhw = 1;
+            p.color = ((k * 37) & 0xFF) | ((k * 91 + 7) & 0xFF) << 8 | ((k * 53 + 11) & 0xFF) << 16 |
+                      ((k * 149 + 3) & 0xFF) << 24;
+        }
+    Buffer->Vertex_Count = side * side;
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            const uint32_t a = static_cast<uint32_t>(r * side + c), corners[6] = {a, a + 1, a + side,
+                                                                                  a + 1, a + side, a + side + 1};
+            for (uint32_t i : corners)
+                Buffer->Indices[Buffer->Index_Count++] = i;
+        }
+    const unsigned int indices = Buffer->Index_Count;
+    const int w = x0 + cells * 25, h = y0 + cells * 25;
+    auto frame = [&] {
+        std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+        GL::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GL::glReadBuffer(GL_BACK);
+        GL::glReadPixels(0, H - h, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    };
+    Device->BlitFill(40, 120, 200);
+    Draw(STATE_BLEND);
+    const std::vector<unsigned char> drawn = frame();
+    // The buffer keeps its converted vertices and its indices once drawn.
+    Device->BlitFill(40, 120, 200);
+    Camera->setState(RENDER_STATE{nullptr, STATE_BLEND});
+    GL::glBegin(GL_TRIANGLES);
+    for (unsigned int i = 0; i < indices; ++i) {
+        const _D3DTLVERTEX &p = v[Buffer->Indices[i]];
+        GL::glColor4ubv(reinterpret_cast<const GLubyte *>(&p.color));
+        GL::glTexCoord4fv(&p.tu);
+        GL::glVertex3fv(&p.sx);
+    }
+    GL::glEnd();
+    const std::vector<unsigned char> reference = frame();
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        differing += drawn[i] != reference[i];
+    EXPECT_EQ(differing, 0u);
+    // The grid was drawn, blended over the background.
+    EXPECT_NE(Pixel(x0 + 100, y0 + 100), (std::vector<int>{40, 120, 200}));
+    EXPECT_FALSE(Logged("GL error"));
+}
+
 TEST_F(OpenGLDrawTest, MinificationFilterFollowsTrilinear)
 {
     Open();
