@@ -62,6 +62,8 @@ DWORD Fence_Clock()
         Move_Fence();
     if (Readings == SHOT_AT)
         Press_Print_Screen();
+    // Only the frames just before the picture are drawn.
+    Unseen_Frames::Show(Readings >= SHOT_AT - 4 && Readings < SHOT_AT);
     return Fake_Now += 10;
 }
 

@@ -84,6 +84,10 @@ DWORD Planned_Clock()
     The_Plan.lastFrame = frame;
     if (std::find(The_Plan.shots.begin(), The_Plan.shots.end(), frame) != The_Plan.shots.end())
         Press_Print_Screen();
+    // Only the two frames before each picture are drawn: the key pressed
+    // now writes the frame last presented.
+    Unseen_Frames::Show(std::any_of(The_Plan.shots.begin(), The_Plan.shots.end(),
+                                    [frame](int shot) { return shot > frame && shot <= frame + 2; }));
     if (The_Plan.act)
         The_Plan.act(frame);
     return now;

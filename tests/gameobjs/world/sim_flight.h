@@ -107,7 +107,8 @@ void Act_Then_End(Play &play, Act act, Step done, Step timedOut)
 // time: for each batch of triangles it makes, clears and frees blocks too
 // large for the sanitizer's allocator to keep, so every frame maps and
 // unmaps memory. While frames go unseen the simulation's clears and
-// triangle draws go nowhere; the rest of its frame, its own drawing code
+// triangle draws (all of them through glDrawElements, from client arrays)
+// go nowhere; the rest of its frame, its own drawing code
 // (culling, transforms, batching) included, runs as ever, and nothing it
 // reads back from OpenGL (errors, state, textures) changes: the mission
 // plays the same. The screenshot key pressed at a reading writes what the
@@ -123,25 +124,17 @@ public:
             return;   // no device yet (or any more), or already so
         if (shown) {
             GL::glClear = clear, GL::glDrawElements = elements;
-            GL::glBegin = begin, GL::glVertex3fv = vertex, GL::glEnd = end;
             return;
         }
         clear = GL::glClear, elements = GL::glDrawElements;
-        begin = GL::glBegin, vertex = GL::glVertex3fv, end = GL::glEnd;
         GL::glClear = [](GLbitfield) {};
         GL::glDrawElements = No_Elements;
-        GL::glBegin = [](GLenum) {};
-        GL::glVertex3fv = [](const GLfloat *) {};
-        GL::glEnd = [] {};
     }
 
 private:
     static void No_Elements(GLenum, GLsizei, GLenum, const void *) {}
     static inline decltype(OpenGLDevice::glClear) clear;
     static inline decltype(OpenGLDevice::glDrawElements) elements;
-    static inline decltype(OpenGLDevice::glBegin) begin;
-    static inline decltype(OpenGLDevice::glVertex3fv) vertex;
-    static inline decltype(OpenGLDevice::glEnd) end;
 };
 
 struct Rgb {

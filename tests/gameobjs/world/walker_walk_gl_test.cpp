@@ -135,6 +135,8 @@ DWORD Watching_Clock()
 {
     const DWORD now = Fake_Clock();
     Watch_Wingman();
+    // Only the frames just before the picture are drawn.
+    Unseen_Frames::Show(Readings >= Screenshot_At - 4 && Readings < Screenshot_At);
     return now;
 }
 
@@ -208,9 +210,14 @@ DWORD Silhouette_Clock()
 {
     const DWORD now = Watching_Clock();
     Wing_Animated = Wing_Animated || (Seen.wing && Seen.wing->GetAnimationManager());
-    for (int after : SILHOUETTE_SHOTS)
+    bool shown = false;
+    for (int after : SILHOUETTE_SHOTS) {
         if (Seen.ordered && Readings == Seen.ordered_at + after)
             Press_Print_Screen();
+        // Only the frames just before the pictures are drawn.
+        shown = shown || (Seen.ordered && Readings >= Seen.ordered_at + after - 4 && Readings < Seen.ordered_at + after);
+    }
+    Unseen_Frames::Show(shown);
     return now;
 }
 
@@ -328,6 +335,9 @@ DWORD Sliding_Clock()
 {
     const DWORD now = Fake_Clock();
     Watch_Slide();
+    // Only the frames just before the two pictures are drawn.
+    const int shot = Readings < SLIDE_FROM ? SLIDE_FROM : SLIDE_FROM + SLIDE_READINGS;
+    Unseen_Frames::Show(Readings >= shot - 4 && Readings < shot);
     return now;
 }
 
@@ -542,6 +552,8 @@ DWORD Keys_Clock()
 {
     const DWORD now = Fake_Clock();
     Act_Keys();
+    // No picture is looked at: no frame is drawn.
+    Unseen_Frames::Show(false);
     return now;
 }
 
