@@ -16,6 +16,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -440,6 +441,136 @@ TEST_F(NetworkSession, ABuildingLeftAsAWreckIsCountedOutOnceWhenItFalls)
         TearDown();
         SetUp();
     }
+    whole->Release();
+    ruin->Release();
+    material->Release();
+}
+
+// A role building counts for its side in its class's count as well as in
+// the session's: a side that loses its last communications array stops
+// sharing its radar, one that loses its last gear storage comes back in
+// waves, one that loses its last headquarters has its AI stand still. Each
+// count goes down when the building falls, once, whether hits, another
+// machine's death packet, a script or its removal brought it down and
+// whether it leaves a wreck or nothing. Two buildings of a kind and a
+// plain one stand on the player's side: the first one's fall and removal
+// leave the role in force, the second one's ends it.
+TEST_F(NetworkSession, ARoleBuildingLeavesItsRoleOnceWhenItFallsWreckOrNot)
+{
+    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    SINGLE_MESH_GEOMETRY *whole = model_fixture::Make_Box("whole", 4, material),
+                         *ruin = model_fixture::Make_Box("ruin", 1, material);
+    enum Role {
+        ARRAY,
+        STORAGE,
+        HEADQUARTERS
+    };
+    enum How {
+        HITS,
+        PACKET,
+        SCRIPT_KILL,
+        REMOVAL
+    };
+    const char *const roles[] = {"communications array", "gear storage", "headquarters"};
+    const char *const hows[] = {"hits", "a death packet", "a script's kill", "removal"};
+    for (Role role : {ARRAY, STORAGE, HEADQUARTERS})
+        for (bool wreck : {true, false})
+            for (How how : {HITS, PACKET, SCRIPT_KILL, REMOVAL}) {
+                SCOPED_TRACE(std::string(roles[role]) + (wreck ? " with a ruin, " : " without one, ") + hows[how]);
+                config.SetMpGameType(MP_STRATEGIC);
+                Entity_Class *local = Local();
+                net.reset(new Network_Class(nullptr, nullptr, nullptr));
+                net->AddPlayer(local, true);
+                Global_Network = net.get();
+                Global_AI_Manager = new CBrain_Manager_Class;
+                Entity_Class *guard = new Entity_Class(static_cast<char *>(nullptr), false);   // an AI unit of the side
+                guard->SetSide(1);
+                made.push_back(guard);
+                Global_AI_Manager->AddEntity(guard);
+                ASSERT_NE(guard->GetBrain(), nullptr);
+                guard->GetBrain()->active = 1;
+                CRadar::SharingRadar = true;
+                Building_Side_Count &count = role == ARRAY     ? Comm_Array_Class::NumberOfInstances
+                                             : role == STORAGE ? Gear_Storage_Class::NumberOfInstances
+                                                               : Headquarters_Class::NumberOfInstances;
+                const int before = count.Get(1);
+                auto make = [&]() -> Building_Class * {
+                    switch (role) {
+                    case ARRAY: return new Comm_Array_Class(nullptr, nullptr, nullptr);
+                    case STORAGE: return new Gear_Storage_Class(nullptr, nullptr, nullptr);
+                    default: return new Headquarters_Class(nullptr, nullptr, nullptr);
+                    }
+                };
+                Building_Class *buildings[2];
+                for (int i = 0; i < 2; ++i) {
+                    Building_Class *b = make();
+                    b->Attach_Geometry(whole, 1);
+                    if (wreck)
+                        b->Attach_Geometry(ruin, 2);
+                    b->SetLODPointer(1);
+                    b->SetLifePoints(20);
+                    b->ForceObjectId(0x0107 + i);
+                    b->SetInitializing(false);
+                    b->SetSide(1);
+                    buildings[i] = b;
+                }
+                // A plain building keeps the side in the game.
+                Building_Class *plain = new Building_Class(nullptr, 3, nullptr, nullptr);
+                plain->SetSide(1);
+                for (int frame = 0; frame < 11; ++frame)
+                    net->Update(terrain, 1.0 / 60);
+                net->SetGo(true);   // the host's release (a session without a connection is no host)
+                ASSERT_EQ(count.Get(1), before + 2);
+                ASSERT_EQ(net->GetBuildingCount(1), 3);
+                auto fall = [&](Building_Class *b) {
+                    switch (how) {
+                    case HITS: b->TakeHit(Damage_From_Word(40u << DAMAGE_AMOUNT_SHIFT), 0, false, nullptr); break;
+                    case PACKET:
+                        EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {static_cast<uint8_t>(b->GetObjectId()), 0x01})));
+                        break;
+                    case SCRIPT_KILL: b->Death(); break;
+                    case REMOVAL: b->InstantDeath(); break;
+                    }
+                    EXPECT_EQ(b->IsAlive(), wreck && how != REMOVAL);
+                };
+                auto role_in_force = [&] {
+                    switch (role) {
+                    case ARRAY: return CRadar::SharingRadar;
+                    case STORAGE: return !net->IsWaveRespawn(1) && net->GetRespawnInterval(1) == 4.0;
+                    case HEADQUARTERS: return guard->GetBrain()->active != 0;
+                    }
+                    return false;
+                };
+                console.SetMessageText("%s", " ");
+                fall(buildings[0]);
+                EXPECT_EQ(count.Get(1), before + 1);
+                EXPECT_EQ(net->GetBuildingCount(1), 2);
+                buildings[0]->InstantDeath();   // a wreck's removal with the mission
+                EXPECT_EQ(count.Get(1), before + 1);
+                EXPECT_EQ(net->GetBuildingCount(1), 2);
+                EXPECT_TRUE(role_in_force());
+                fall(buildings[1]);
+                EXPECT_EQ(count.Get(1), before);
+                EXPECT_EQ(net->GetBuildingCount(1), 1);
+                EXPECT_FALSE(role_in_force());
+                if (role == STORAGE) {
+                    EXPECT_EQ(net->GetRespawnInterval(1), 17.0);
+                }
+                EXPECT_STREQ(console.GetMessageText(), role == ARRAY ? Comm_Array_Class::DESTROYED_MESSAGE : " ");
+                buildings[1]->InstantDeath();
+                EXPECT_EQ(count.Get(1), before);
+                EXPECT_EQ(net->GetBuildingCount(1), 1);
+                for (Building_Class *b : buildings)
+                    b->Release();
+                plain->Release();
+                EXPECT_EQ(count.Get(1), before);
+                CRadar::SharingRadar = true;
+                delete Global_AI_Manager;
+                Global_AI_Manager = nullptr;
+                Global_Network = nullptr;
+                TearDown();
+                SetUp();
+            }
     whole->Release();
     ruin->Release();
     material->Release();
