@@ -1478,6 +1478,48 @@ TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)
     EXPECT_EQ(net->RespawnQueueLength(), 0u);
 }
 
+// A side that has lost its last gear storage comes back in waves: a
+// request waits for the side's next wave, and every request due by then
+// is granted in the frame the wave comes, not one a wave.
+TEST_F(NetworkJoin, ASidesWaitingPlayersComeBackTogetherWhenItsWaveComes)
+{
+    Local();
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    net->SetRespawnInterval(2, 2.0, true);
+    const uint16_t players[3] = {client, static_cast<uint16_t>(client + 1), static_cast<uint16_t>(client + 2)};
+    for (uint16_t player : players) {
+        Entity_Class *remote = Unit(player | 0x8000, 2, player);
+        remote->SetRemote();
+        remote->SetInitializing(false);   // its model is built
+        net->AddPlayer(remote, true);
+    }
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->AmIHost());
+    auto ask = [&](uint16_t player) {
+        const uint16_t unit = player | 0x8000;
+        EXPECT_TRUE(
+            net->ProcessPacket(Make('R', 'R', {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)}, player)));
+    };
+    // The first request finds no wave running; two more come half a second
+    // later.
+    ask(players[0]);
+    Frame();
+    ask(players[1]);
+    ask(players[2]);
+    ASSERT_EQ(net->RespawnQueueLength(), 3u);
+    while (net->RespawnQueueLength() == 3 && timer.Total_Time() < 600)
+        Frame();
+    ASSERT_EQ(net->RespawnQueueLength(), 2u);
+    const double wave = timer.Total_Time();
+    // Due half a second after the first, they wait for the side's next
+    // wave, and come back together with it.
+    while (net->RespawnQueueLength() == 2 && timer.Total_Time() < 600)
+        Frame();
+    EXPECT_EQ(net->RespawnQueueLength(), 0u);
+    EXPECT_GE(timer.Total_Time(), wave + 2.0);
+}
+
 TEST_F(NetworkJoin, WeaponsChangingHandsAndLyingInTheWorldGoOutByteForByte)
 {
     Object_List full, lying;
