@@ -12,10 +12,12 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "cockpit/displays.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/entity/entity.h"
@@ -373,6 +375,68 @@ TEST_F(NetworkSession, TheFramesChecksEndTheGameAtTheKillLimitTheTimeLimitAndThe
     net->Update(terrain, 1.0 / 60);
     EXPECT_EQ(net->GetGameResult(), 0);
     EXPECT_STREQ(console.GetMessageText(), "Side 2 won.");
+    Global_Stats = nullptr;
+}
+
+// The library's keep-alive thread adds players as they join while the
+// frames run: the score board and the team totals, fetched on the frame's
+// thread meanwhile, see each one and race none of the list's links.
+TEST_F(NetworkSession, TheScoreBoardAndTeamTotalsReadPlayersJoiningOnAnotherThread)
+{
+    dt_Stats stats{};
+    Global_Stats = &stats;
+    config.SetMpGameType(MP_CAPTURE_THE_FLAG);
+    Local();
+    Network_API api;
+    net.reset(new Network_Class(nullptr, &api, nullptr));
+    Global_Network = net.get();
+    Score_Display_Class board{320, 320, nullptr};
+    board.Activate();
+    std::atomic<int> fetches{0};
+    std::atomic<bool> joined{false}, joinerWaited{true};
+    // A player joins after each fetch, with his statistics, until two
+    // more than the ten the board and the totals take have joined. The
+    // count of fetches only paces the joins: it is read and counted
+    // relaxed, so that nothing but the library's lock orders a fetch's
+    // reads of the list against a join (a checker of races sees any other).
+    std::thread joiner([&] {
+        for (uint16_t id = 1; id <= SCORE_PLAYERS + 2; ++id) {
+            const int side = id % 2 ? 1 : 2;
+            api.AddPlayer(id, ("P" + std::to_string(id)).c_str(), side);
+            dt_Stats s{};
+            s.score = id;
+            s.further[NETWORK_STATS_TEAM] = side;
+            api.SetPlayerStats(id, s);
+            const int seen = fetches.load(std::memory_order_relaxed);
+            if (!Wait_Until([&] { return fetches.load(std::memory_order_relaxed) > seen; }))
+                joinerWaited = false;
+        }
+        joined = true;
+    });
+    // The board and the totals take turns, so that each is the last to read
+    // the list before a join.
+    const bool finished = Wait_Until([&] {
+        if (fetches.load(std::memory_order_relaxed) % 2)
+            net->TotalTeamScore();
+        else
+            board.Simulate(0.1);
+        fetches.fetch_add(1, std::memory_order_relaxed);
+        return joined.load();
+    });
+    joiner.join();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(joinerWaited);
+    board.Simulate(0.1);
+    net->TotalTeamScore();
+    // The first ten with statistics, five a side, by score; the totals of
+    // the local player's side (1) over the same ten.
+    EXPECT_EQ(board.Ranked_Count(1), 5);
+    EXPECT_EQ(board.Ranked_Count(2), 5);
+    EXPECT_STREQ(board.Ranked_Name(1, 0), "P9");
+    EXPECT_STREQ(board.Ranked_Name(2, 0), "P10");
+    EXPECT_EQ(stats.teamScore, 1 + 3 + 5 + 7 + 9);
+    net.reset();
+    Global_Network = nullptr;
     Global_Stats = nullptr;
 }
 
