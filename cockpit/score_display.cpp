@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cockpit/font.h"
 #include "cockpit/instrument_draw.h"
@@ -186,40 +187,45 @@ void Score_Display_Class::Submit_Geometry(Camera_Class *camera)
 void Score_Display_Class::Obtain_Multiplayer_Stats()
 {
     Network_API *api = Global_Network ? Global_Network->GetAPI() : nullptr;
-    NS_PlayerStat *first = api ? api->GetNSPlayerStats() : nullptr;
-    if (!first)
+    if (!api)
+        return;
+    // The library's keep-alive thread adds a joining player to its list
+    // while the game runs: the board reads a copy taken under its lock.
+    const std::vector<NS_PlayerStat> players = api->CopyPlayers();
+    if (players.empty())
         return;
     team1.Flush();
     team2.Flush();
     const int type = Score_Game_Type();
     int used = 0;
-    NS_PlayerStat *entry = first;
-    do {
+    for (const NS_PlayerStat &entry : players) {
+        if (used >= SCORE_PLAYERS)
+            break;
+        if (!entry.statsReceived)
+            continue;
         dt_Stats *record = &records[used];
-        if (api->GetPlayerStat(entry, record, false)) {
-            // The library's name field need not end in a terminator.
-            snprintf(names[used], sizeof names[used], "%.*s", SCORE_NAME_SIZE, entry->name);
-            sides[used] = entry->side;
-            // A side outside the two teams has no table in the team games.
-            Score_Heap *teamHeap = entry->side == 1 ? &team1 : entry->side == 2 ? &team2 : nullptr;
-            switch (type) {
-            case SCORE_DEATHMATCH:
-            case SCORE_DUELIST: team1.Push(record, record->kills); break;
-            case SCORE_STEAL_THE_BEACON: team1.Push(record, record->score); break;
-            case SCORE_CAPTURE_THE_FLAG:
-                if (teamHeap)
-                    teamHeap->Push(record, record->score);
-                break;
-            case SCORE_STRATEGIC:
-                if (teamHeap)
-                    teamHeap->Push(record, record->kills);
-                break;
-            default: break;
-            }
-            ++used;
+        *record = entry.stats;
+        // The library's name field need not end in a terminator.
+        snprintf(names[used], sizeof names[used], "%.*s", SCORE_NAME_SIZE, entry.name);
+        sides[used] = entry.side;
+        // A side outside the two teams has no table in the team games.
+        Score_Heap *teamHeap = entry.side == 1 ? &team1 : entry.side == 2 ? &team2 : nullptr;
+        switch (type) {
+        case SCORE_DEATHMATCH:
+        case SCORE_DUELIST: team1.Push(record, record->kills); break;
+        case SCORE_STEAL_THE_BEACON: team1.Push(record, record->score); break;
+        case SCORE_CAPTURE_THE_FLAG:
+            if (teamHeap)
+                teamHeap->Push(record, record->score);
+            break;
+        case SCORE_STRATEGIC:
+            if (teamHeap)
+                teamHeap->Push(record, record->kills);
+            break;
+        default: break;
         }
-        entry = entry->next;
-    } while (entry && entry != first && used < SCORE_PLAYERS);
+        ++used;
+    }
 }
 
 int Score_Display_Class::Ranked_Count(int team) const

@@ -5,15 +5,15 @@
 // block holds a 32-bit handle); the simulation resolves it when it starts
 // the network game. The object carries game packets (at most 244 bytes, to
 // everybody in the game or to one player, reliable or not), keeps the
-// game's players with their latencies and last statistics (a circular list
-// the score board walks), and keeps the lobby's records as packed bytes for
-// the lobby to read back after the game. All members may be called from any
-// thread: the lists are guarded by a mutex and the connection by its own
-// lock. The thread that pumps owns the connection (SetActiveThread): what
-// other threads send is handed to it and goes out with its next pump. A
-// keep-alive thread pumps the connection while the simulation does not
-// (StartKeepAliveThread / StopKeepAliveThread); while it runs it is the
-// active thread.
+// game's players with their latencies and last statistics (a circular list;
+// the game's tables read copies of it), and keeps the lobby's records as
+// packed bytes for the lobby to read back after the game. All members may
+// be called from any thread: the lists are guarded by a mutex and the
+// connection by its own lock. The thread that pumps owns the connection
+// (SetActiveThread): what other threads send is handed to it and goes out
+// with its next pump. A keep-alive thread pumps the connection between the
+// caller's calls (StartKeepAliveThread / StopKeepAliveThread); while it
+// runs it is the active thread.
 #pragma once
 
 #include <atomic>
@@ -109,8 +109,10 @@ public:
     // The player list (its first entry), or null when there is none. The
     // entries stay where they are until RemovePlayers, which the session
     // calls only while nobody walks the list. A joining player changes the
-    // last entry's next: walk the list on the thread that pumps (the
-    // simulation's, as the score board does); other threads take CopyPlayers.
+    // last entry's next, under the lock, on whichever thread pumps (the
+    // keep-alive thread while it runs): walking the list races that, so
+    // whoever reads the players (the score board, the statistics table,
+    // the team totals) takes CopyPlayers instead.
     NS_PlayerStat *GetNSPlayerStats();
     // Copies an entry's statistics into `out`: false when the entry has
     // none yet (or either pointer is null). `teamTotals` says the caller

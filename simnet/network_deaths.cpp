@@ -193,6 +193,12 @@ void Network_Class::UpdateRespawns()
 {
     const double now = Clock();
     Entity_Class *local = LocalUnit();
+    // A side that comes back in waves lets every request that is due through
+    // in the frame its wave comes: the wave's time is read once, before any
+    // request moves it on.
+    bool waveDue[3];
+    for (int s = 0; s < 3; ++s)
+        waveDue[s] = !waveRespawn[s] || now >= nextWaveTime[s];
     for (auto request = respawnQueue.begin(); request != respawnQueue.end();) {
         Entity_Class *unit = nullptr;
         for (net_PlayerRecord &record : playerList)
@@ -202,8 +208,7 @@ void Network_Class::UpdateRespawns()
             unit = local;
         const int side = unit ? unit->GetSide() : 0;
         const bool inSide = side >= 1 && side <= 3;
-        const bool waveDue = !inSide || !waveRespawn[side - 1] || now >= nextWaveTime[side - 1];
-        if (!unit || !waveDue || now < request->time) {
+        if (!unit || (inSide && !waveDue[side - 1]) || now < request->time) {
             ++request;
             continue;
         }

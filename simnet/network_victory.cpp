@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
@@ -88,23 +89,26 @@ void Network_Class::TotalTeamScore()
 {
     teamKills = 0;
     Entity_Class *local = LocalUnit();
-    NS_PlayerStat *first = netAPI ? netAPI->GetNSPlayerStats() : nullptr;
-    if (!first || !local)
+    if (!netAPI || !local)
+        return;
+    // The library's keep-alive thread adds a joining player to its list
+    // while the game runs: the totals come from a copy taken under its lock.
+    const std::vector<NS_PlayerStat> players = netAPI->CopyPlayers();
+    if (players.empty())
         return;
     int teamScore = 0;
     int filled = 0;
-    NS_PlayerStat *entry = first;
-    do {
-        dt_Stats stats{};
-        if (netAPI->GetPlayerStat(entry, &stats, true)) {
-            ++filled;
-            if (stats.further[NETWORK_STATS_TEAM] == local->GetSide()) {
-                teamScore += stats.score;
-                teamKills += stats.flagsCaptured;
-            }
+    for (const NS_PlayerStat &entry : players) {
+        if (filled >= TEAM_RECORDS)
+            break;
+        if (!entry.statsReceived)
+            continue;
+        ++filled;
+        if (entry.stats.further[NETWORK_STATS_TEAM] == local->GetSide()) {
+            teamScore += entry.stats.score;
+            teamKills += entry.stats.flagsCaptured;
         }
-        entry = entry->next;
-    } while (entry && entry != first && filled < TEAM_RECORDS);
+    }
     if (Global_Stats)
         Global_Stats->teamScore = teamScore;
 }

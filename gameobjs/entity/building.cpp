@@ -90,6 +90,19 @@ bool Building_Side_Count::Decrement(int side)
     return --count[side - 1] == 0;
 }
 
+void Building_Side_Count::Count_In(int side, int &held)
+{
+    if (held == 0 && Increment(side))
+        held = side;
+}
+
+bool Building_Side_Count::Count_Out(int &held)
+{
+    const int side = held;
+    held = 0;
+    return Decrement(side);
+}
+
 // ---------------------------------------------------------------------------
 // Building_Class
 
@@ -183,8 +196,15 @@ void Building_Class::SetSide(int s)
 
 void Building_Class::InstantDeath()
 {
-    Count_Out_Of_Session();
+    Fall();
     Entity_Class::InstantDeath();
+}
+
+void Building_Class::Fall()
+{
+    fallen = true;
+    Leave_Role();
+    Count_Out_Of_Session();
 }
 
 void Building_Class::Count_Out_Of_Session()
@@ -219,12 +239,13 @@ void Building_Class::Death()
     default: break;
     }
     // A model with a damaged form stays in the world as a wreck. It is
-    // destroyed all the same: the session counts it out now (a team game
-    // whose buildings all leave wrecks could otherwise never end), and its
-    // removal later does not count it out again.
+    // destroyed all the same: its role and the session's count of its side
+    // go now (a team game whose buildings all leave wrecks could otherwise
+    // never end, and a wrecked array would go on sharing its side's radar),
+    // and its removal later counts nothing out again.
     if (const unsigned char level = Damaged_Level(this)) {
         SetLODPointer(level);
-        Count_Out_Of_Session();
+        Fall();
         return;
     }
     Entity_Class::Death();
@@ -235,84 +256,75 @@ void Building_Class::Death()
 
 Comm_Array_Class::~Comm_Array_Class()
 {
-    if (counted)
-        NumberOfInstances.Decrement(side);
+    NumberOfInstances.Count_Out(countedSide);
 }
 
 void Comm_Array_Class::SetSide(int s)
 {
-    if (s != 0 && !counted)
-        counted = NumberOfInstances.Increment(s);
+    NumberOfInstances.Count_In(s, countedSide);
     Building_Class::SetSide(s);
 }
 
-void Comm_Array_Class::InstantDeath()
+void Comm_Array_Class::Leave_Role()
 {
-    if (side != 0 && Multiplayer() && counted) {
-        counted = false;
-        const bool last = NumberOfInstances.Decrement(side);
-        if (last && Global_User_Entity && Global_User_Entity->GetSide() == side) {
-            CRadar::SharingRadar = false;
-            if (World)
-                World->EnableTacticalMap(false);
-            if (GlobalTacticalView && World)
-                World->Change_View(VIEW_COCKPIT);
-            if (Global_Console)
-                Global_Console->SetMessageText("%s", DESTROYED_MESSAGE);
-        }
-    }
-    Building_Class::InstantDeath();
+    if (side == 0 || !Multiplayer() || !countedSide)
+        return;
+    const int lost = countedSide;
+    if (!NumberOfInstances.Count_Out(countedSide) || !Global_User_Entity || Global_User_Entity->GetSide() != lost)
+        return;
+    CRadar::SharingRadar = false;
+    if (World)
+        World->EnableTacticalMap(false);
+    if (GlobalTacticalView && World)
+        World->Change_View(VIEW_COCKPIT);
+    if (Global_Console)
+        Global_Console->SetMessageText("%s", DESTROYED_MESSAGE);
 }
 
 Gear_Storage_Class::~Gear_Storage_Class()
 {
-    if (counted)
-        NumberOfInstances.Decrement(side);
+    NumberOfInstances.Count_Out(countedSide);
 }
 
 void Gear_Storage_Class::SetSide(int s)
 {
-    if (s != 0 && !counted)
-        counted = NumberOfInstances.Increment(s);
+    NumberOfInstances.Count_In(s, countedSide);
     Building_Class::SetSide(s);
     if (s != 0 && IsAlive() && Global_Network)
         Global_Network->SetRespawnInterval(s, 4.0, false);
 }
 
-void Gear_Storage_Class::InstantDeath()
+void Gear_Storage_Class::Leave_Role()
 {
-    if (side != 0 && counted) {
-        counted = false;
-        if (NumberOfInstances.Decrement(side) && Global_Network)
-            Global_Network->SetRespawnInterval(side, 17.0, true);
-    }
-    Building_Class::InstantDeath();
+    if (side == 0 || !countedSide)
+        return;
+    const int lost = countedSide;
+    if (NumberOfInstances.Count_Out(countedSide) && Global_Network)
+        Global_Network->SetRespawnInterval(lost, 17.0, true);
 }
 
 Headquarters_Class::~Headquarters_Class()
 {
-    if (counted)
-        NumberOfInstances.Decrement(side);
+    NumberOfInstances.Count_Out(countedSide);
 }
 
 void Headquarters_Class::SetSide(int s)
 {
-    if (s != 0 && !counted)
-        counted = NumberOfInstances.Increment(s);
+    NumberOfInstances.Count_In(s, countedSide);
     Building_Class::SetSide(s);
 }
 
-void Headquarters_Class::InstantDeath()
+void Headquarters_Class::Leave_Role()
 {
-    if (side != 0 && counted) {
-        counted = false;
-        if (NumberOfInstances.Decrement(side) && Global_AI_Manager)
-            if (CBrain_Class *side_brain = Global_AI_Manager->Find_Brain(side))
-                for (Entity_Class **unit = side_brain->units.Begin(); unit; unit = side_brain->units.Next())
-                    if (*unit)
-                        (*unit)->ActivateUnit(0);
-    }
-    Building_Class::InstantDeath();
+    if (side == 0 || !countedSide)
+        return;
+    const int lost = countedSide;
+    if (!NumberOfInstances.Count_Out(countedSide) || !Global_AI_Manager)
+        return;
+    if (CBrain_Class *side_brain = Global_AI_Manager->Find_Brain(lost))
+        for (Entity_Class **unit = side_brain->units.Begin(); unit; unit = side_brain->units.Next())
+            if (*unit)
+                (*unit)->ActivateUnit(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,8 +344,16 @@ Guard_Tower_Class::Guard_Tower_Class(char *name, char *buffer, char **buffers)
 // The entity releases the sensor control.
 Guard_Tower_Class::~Guard_Tower_Class() = default;
 
+void Guard_Tower_Class::Leave_Role()
+{
+    sensorsOn = false;
+    ActivateUnit(0);
+}
+
 void Guard_Tower_Class::Simulate(double dt)
 {
+    if (HasFallen())
+        return;
     ActivateUnit(1);
     if (sensorControlPanel)
         sensorControlPanel->Activate();
@@ -385,6 +405,8 @@ void Repair_Class::Compute_Repair_Point()
 
 void Repair_Class::Simulate(double dt)
 {
+    if (HasFallen())
+        return;
     if (!(repairPointState & POINT_LOOKED_FOR))
         Compute_Repair_Point();
     if (!Has_Repair_Point())

@@ -27,6 +27,9 @@ public:
     // Stops the smoke stacks and the light group.
     void KillParticleEffects();
 
+    // True once the building has fallen, also while it stands as a wreck.
+    bool HasFallen() const { return fallen; }
+
     int GetSmokeCount() const { return smokeCount; }
     int GetLightEffects() const { return lightEffects; }
     int GetExplosionKind() const { return explosionKind; }
@@ -34,16 +37,25 @@ public:
     static constexpr int MAX_SMOKES = 10;
 
 protected:
+    // What a building with a role gives up when it falls: a counted class's
+    // count and, with the side's last, what that count stands for; a
+    // service building's or a tower's work. Runs each time the building
+    // falls or is removed; each role is given up once.
+    virtual void Leave_Role() {}
+
     int32_t smokeCount;
     int32_t *smokeEffects;
     int32_t lightEffects;
     int32_t explosionKind;
 
 private:
-    // Takes the building off its side's count in the network session, once.
+    // The building has fallen, whether it leaves a wreck or nothing: its
+    // role goes, and its side's count in the network session, once.
+    void Fall();
     void Count_Out_Of_Session();
 
     bool deathStarted = false;
+    bool fallen = false;
     bool countedOut = false;   // the session's count no longer holds it
 };
 
@@ -56,44 +68,58 @@ struct Building_Side_Count {
     // Removes one; true when that was the side's last.
     bool Decrement(int side);
     int Get(int side) const { return side == 1 || side == 2 ? count[side - 1] : 0; }
+    // A building counts in once, for the first side it is given; `held`
+    // keeps that side (0 while it is not counted). A building of a game
+    // whose buildings stand neutral is counted for the side it was given,
+    // and must be counted off from that side when it goes.
+    void Count_In(int side, int &held);
+    // Counts the building off the side it holds; true when it was that
+    // side's last.
+    bool Count_Out(int &held);
 };
 
 class Comm_Array_Class : public Building_Class {
 public:
     Comm_Array_Class(char *name, char *buffer, char **buffers) : Building_Class(name, 0, buffer, buffers) {}
     ~Comm_Array_Class() override;
-    void InstantDeath() override;
     void SetSide(int side) override;
     static Building_Side_Count NumberOfInstances;
     // The message line's text when a side loses its last array.
     static constexpr const char *DESTROYED_MESSAGE = "COMMUNICATIONS ARRAY DESTROYED\n";
 
+protected:
+    void Leave_Role() override;
+
 private:
-    bool counted = false;
+    int countedSide = 0;   // the side its class's count holds it for
 };
 
 class Gear_Storage_Class : public Building_Class {
 public:
     Gear_Storage_Class(char *name, char *buffer, char **buffers) : Building_Class(name, 0, buffer, buffers) {}
     ~Gear_Storage_Class() override;
-    void InstantDeath() override;
     void SetSide(int side) override;
     static Building_Side_Count NumberOfInstances;
 
+protected:
+    void Leave_Role() override;
+
 private:
-    bool counted = false;
+    int countedSide = 0;   // the side its class's count holds it for
 };
 
 class Headquarters_Class : public Building_Class {
 public:
     Headquarters_Class(char *name, char *buffer, char **buffers) : Building_Class(name, 0, buffer, buffers) {}
     ~Headquarters_Class() override;
-    void InstantDeath() override;
     void SetSide(int side) override;
     static Building_Side_Count NumberOfInstances;
 
+protected:
+    void Leave_Role() override;
+
 private:
-    bool counted = false;
+    int countedSide = 0;   // the side its class's count holds it for
 };
 
 class Guard_Tower_Class : public Building_Class {
@@ -105,6 +131,10 @@ public:
     // entity's own frame does.
     void Simulate(double dt) override;
     bool SensorsOn() const { return sensorsOn; }
+
+protected:
+    // A fallen tower watches no more, wreck or not.
+    void Leave_Role() override;
 
 private:
     bool sensorsOn = false;
@@ -144,6 +174,9 @@ public:
     };
 
 protected:
+    // A fallen service building lets its unit go and serves no more, wreck
+    // or not.
+    void Leave_Role() override { Set_Target(nullptr); }
     void Play_Sound_Here();
 
     C3DNoise *notifySound;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cockpit/font.h"
 #include "gameobjs/world/configuration.h"
@@ -40,26 +41,30 @@ int CWorld::GetTeamScore(int team) const
 void CWorld::Display_Multiplayer_Stats(Camera_Class &camera)
 {
     Network_API *api = Network ? Network->GetAPI() : nullptr;
-    NS_PlayerStat *first = api ? api->GetNSPlayerStats() : nullptr;
-    if (!first)
+    if (!api)
+        return;
+    // A joining player is added to the library's list by its keep-alive
+    // thread while the game runs: the table reads a copy taken under its lock.
+    const std::vector<NS_PlayerStat> players = api->CopyPlayers();
+    if (players.empty())
         return;
     StatsHeap.Flush();
     memset(TeamScores, 0, sizeof TeamScores);
     int used = 0;
-    NS_PlayerStat *entry = first;
-    do {
+    for (const NS_PlayerStat &entry : players) {
+        if (used >= STATS_TABLE_PLAYERS)
+            break;
+        if (!entry.statsReceived)
+            continue;
         dt_Stats *record = &PlayerStats[used];
-        if (api->GetPlayerStat(entry, record, false)) {
-            char *name = api->GetPlayerName(entry->id);
-            snprintf(PlayerStatNames[used], sizeof PlayerStatNames[used], "%s", name ? name : "");
-            api->ReleaseString(name);
-            if (entry->side >= 0 && entry->side < STATS_TABLE_TEAMS)
-                TeamScores[entry->side] += record->score;
-            StatsHeap.Push(record, record->kills);
-            ++used;
-        }
-        entry = entry->next;
-    } while (entry && entry != first && used < STATS_TABLE_PLAYERS);
+        *record = entry.stats;
+        snprintf(PlayerStatNames[used], sizeof PlayerStatNames[used], "%.*s", static_cast<int>(sizeof entry.name),
+                 entry.name);
+        if (entry.side >= 0 && entry.side < STATS_TABLE_TEAMS)
+            TeamScores[entry.side] += record->score;
+        StatsHeap.Push(record, record->kills);
+        ++used;
+    }
 
     for (int line = 0; StatsHeap.Get_Count() > 0; ++line) {
         dt_Stats *top = StatsHeap[0];

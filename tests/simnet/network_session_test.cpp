@@ -12,10 +12,13 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -375,6 +378,68 @@ TEST_F(NetworkSession, TheFramesChecksEndTheGameAtTheKillLimitTheTimeLimitAndThe
     Global_Stats = nullptr;
 }
 
+// The library's keep-alive thread adds players as they join while the
+// frames run: the score board and the team totals, fetched on the frame's
+// thread meanwhile, see each one and race none of the list's links.
+TEST_F(NetworkSession, TheScoreBoardAndTeamTotalsReadPlayersJoiningOnAnotherThread)
+{
+    dt_Stats stats{};
+    Global_Stats = &stats;
+    config.SetMpGameType(MP_CAPTURE_THE_FLAG);
+    Local();
+    Network_API api;
+    net.reset(new Network_Class(nullptr, &api, nullptr));
+    Global_Network = net.get();
+    Score_Display_Class board{320, 320, nullptr};
+    board.Activate();
+    std::atomic<int> fetches{0};
+    std::atomic<bool> joined{false}, joinerWaited{true};
+    // A player joins after each fetch, with his statistics, until two
+    // more than the ten the board and the totals take have joined. The
+    // count of fetches only paces the joins: it is read and counted
+    // relaxed, so that nothing but the library's lock orders a fetch's
+    // reads of the list against a join (a checker of races sees any other).
+    std::thread joiner([&] {
+        for (uint16_t id = 1; id <= SCORE_PLAYERS + 2; ++id) {
+            const int side = id % 2 ? 1 : 2;
+            api.AddPlayer(id, ("P" + std::to_string(id)).c_str(), side);
+            dt_Stats s{};
+            s.score = id;
+            s.further[NETWORK_STATS_TEAM] = side;
+            api.SetPlayerStats(id, s);
+            const int seen = fetches.load(std::memory_order_relaxed);
+            if (!Wait_Until([&] { return fetches.load(std::memory_order_relaxed) > seen; }))
+                joinerWaited = false;
+        }
+        joined = true;
+    });
+    // The board and the totals take turns, so that each is the last to read
+    // the list before a join.
+    const bool finished = Wait_Until([&] {
+        if (fetches.load(std::memory_order_relaxed) % 2)
+            net->TotalTeamScore();
+        else
+            board.Simulate(0.1);
+        fetches.fetch_add(1, std::memory_order_relaxed);
+        return joined.load();
+    });
+    joiner.join();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(joinerWaited);
+    board.Simulate(0.1);
+    net->TotalTeamScore();
+    // The first ten with statistics, five a side, by score; the totals of
+    // the local player's side (1) over the same ten.
+    EXPECT_EQ(board.Ranked_Count(1), 5);
+    EXPECT_EQ(board.Ranked_Count(2), 5);
+    EXPECT_STREQ(board.Ranked_Name(1, 0), "P9");
+    EXPECT_STREQ(board.Ranked_Name(2, 0), "P10");
+    EXPECT_EQ(stats.teamScore, 1 + 3 + 5 + 7 + 9);
+    net.reset();
+    Global_Network = nullptr;
+    Global_Stats = nullptr;
+}
+
 // A building whose model has a damaged form stays in the world as a wreck
 // when it falls, but it has fallen: its side's count in a strategic game
 // goes down then, once, whether hits or another machine's death packet
@@ -440,6 +505,136 @@ TEST_F(NetworkSession, ABuildingLeftAsAWreckIsCountedOutOnceWhenItFalls)
         TearDown();
         SetUp();
     }
+    whole->Release();
+    ruin->Release();
+    material->Release();
+}
+
+// A role building counts for its side in its class's count as well as in
+// the session's: a side that loses its last communications array stops
+// sharing its radar, one that loses its last gear storage comes back in
+// waves, one that loses its last headquarters has its AI stand still. Each
+// count goes down when the building falls, once, whether hits, another
+// machine's death packet, a script or its removal brought it down and
+// whether it leaves a wreck or nothing. Two buildings of a kind and a
+// plain one stand on the player's side: the first one's fall and removal
+// leave the role in force, the second one's ends it.
+TEST_F(NetworkSession, ARoleBuildingLeavesItsRoleOnceWhenItFallsWreckOrNot)
+{
+    FACE_MATERIAL *material = model_fixture::Make_Material("grey", 0.5f, 0.5f, 0.5f);
+    SINGLE_MESH_GEOMETRY *whole = model_fixture::Make_Box("whole", 4, material),
+                         *ruin = model_fixture::Make_Box("ruin", 1, material);
+    enum Role {
+        ARRAY,
+        STORAGE,
+        HEADQUARTERS
+    };
+    enum How {
+        HITS,
+        PACKET,
+        SCRIPT_KILL,
+        REMOVAL
+    };
+    const char *const roles[] = {"communications array", "gear storage", "headquarters"};
+    const char *const hows[] = {"hits", "a death packet", "a script's kill", "removal"};
+    for (Role role : {ARRAY, STORAGE, HEADQUARTERS})
+        for (bool wreck : {true, false})
+            for (How how : {HITS, PACKET, SCRIPT_KILL, REMOVAL}) {
+                SCOPED_TRACE(std::string(roles[role]) + (wreck ? " with a ruin, " : " without one, ") + hows[how]);
+                config.SetMpGameType(MP_STRATEGIC);
+                Entity_Class *local = Local();
+                net.reset(new Network_Class(nullptr, nullptr, nullptr));
+                net->AddPlayer(local, true);
+                Global_Network = net.get();
+                Global_AI_Manager = new CBrain_Manager_Class;
+                Entity_Class *guard = new Entity_Class(static_cast<char *>(nullptr), false);   // an AI unit of the side
+                guard->SetSide(1);
+                made.push_back(guard);
+                Global_AI_Manager->AddEntity(guard);
+                ASSERT_NE(guard->GetBrain(), nullptr);
+                guard->GetBrain()->active = 1;
+                CRadar::SharingRadar = true;
+                Building_Side_Count &count = role == ARRAY     ? Comm_Array_Class::NumberOfInstances
+                                             : role == STORAGE ? Gear_Storage_Class::NumberOfInstances
+                                                               : Headquarters_Class::NumberOfInstances;
+                const int before = count.Get(1);
+                auto make = [&]() -> Building_Class * {
+                    switch (role) {
+                    case ARRAY: return new Comm_Array_Class(nullptr, nullptr, nullptr);
+                    case STORAGE: return new Gear_Storage_Class(nullptr, nullptr, nullptr);
+                    default: return new Headquarters_Class(nullptr, nullptr, nullptr);
+                    }
+                };
+                Building_Class *buildings[2];
+                for (int i = 0; i < 2; ++i) {
+                    Building_Class *b = make();
+                    b->Attach_Geometry(whole, 1);
+                    if (wreck)
+                        b->Attach_Geometry(ruin, 2);
+                    b->SetLODPointer(1);
+                    b->SetLifePoints(20);
+                    b->ForceObjectId(0x0107 + i);
+                    b->SetInitializing(false);
+                    b->SetSide(1);
+                    buildings[i] = b;
+                }
+                // A plain building keeps the side in the game.
+                Building_Class *plain = new Building_Class(nullptr, 3, nullptr, nullptr);
+                plain->SetSide(1);
+                for (int frame = 0; frame < 11; ++frame)
+                    net->Update(terrain, 1.0 / 60);
+                net->SetGo(true);   // the host's release (a session without a connection is no host)
+                ASSERT_EQ(count.Get(1), before + 2);
+                ASSERT_EQ(net->GetBuildingCount(1), 3);
+                auto fall = [&](Building_Class *b) {
+                    switch (how) {
+                    case HITS: b->TakeHit(Damage_From_Word(40u << DAMAGE_AMOUNT_SHIFT), 0, false, nullptr); break;
+                    case PACKET:
+                        EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {static_cast<uint8_t>(b->GetObjectId()), 0x01})));
+                        break;
+                    case SCRIPT_KILL: b->Death(); break;
+                    case REMOVAL: b->InstantDeath(); break;
+                    }
+                    EXPECT_EQ(b->IsAlive(), wreck && how != REMOVAL);
+                };
+                auto role_in_force = [&] {
+                    switch (role) {
+                    case ARRAY: return CRadar::SharingRadar;
+                    case STORAGE: return !net->IsWaveRespawn(1) && net->GetRespawnInterval(1) == 4.0;
+                    case HEADQUARTERS: return guard->GetBrain()->active != 0;
+                    }
+                    return false;
+                };
+                console.SetMessageText("%s", " ");
+                fall(buildings[0]);
+                EXPECT_EQ(count.Get(1), before + 1);
+                EXPECT_EQ(net->GetBuildingCount(1), 2);
+                buildings[0]->InstantDeath();   // a wreck's removal with the mission
+                EXPECT_EQ(count.Get(1), before + 1);
+                EXPECT_EQ(net->GetBuildingCount(1), 2);
+                EXPECT_TRUE(role_in_force());
+                fall(buildings[1]);
+                EXPECT_EQ(count.Get(1), before);
+                EXPECT_EQ(net->GetBuildingCount(1), 1);
+                EXPECT_FALSE(role_in_force());
+                if (role == STORAGE) {
+                    EXPECT_EQ(net->GetRespawnInterval(1), 17.0);
+                }
+                EXPECT_STREQ(console.GetMessageText(), role == ARRAY ? Comm_Array_Class::DESTROYED_MESSAGE : " ");
+                buildings[1]->InstantDeath();
+                EXPECT_EQ(count.Get(1), before);
+                EXPECT_EQ(net->GetBuildingCount(1), 1);
+                for (Building_Class *b : buildings)
+                    b->Release();
+                plain->Release();
+                EXPECT_EQ(count.Get(1), before);
+                CRadar::SharingRadar = true;
+                delete Global_AI_Manager;
+                Global_AI_Manager = nullptr;
+                Global_Network = nullptr;
+                TearDown();
+                SetUp();
+            }
     whole->Release();
     ruin->Release();
     material->Release();
@@ -1345,6 +1540,48 @@ TEST_F(NetworkJoin, TheHostGrantsARespawnRequestOnceTheSidesIntervalHasPassed)
     EXPECT_EQ(memcmp(granted->data + 2, bytes, sizeof bytes), 0);
     api[1]->ReleasePacket(granted);
     EXPECT_EQ(net->RespawnQueueLength(), 0u);
+}
+
+// A side that has lost its last gear storage comes back in waves: a
+// request waits for the side's next wave, and every request due by then
+// is granted in the frame the wave comes, not one a wave.
+TEST_F(NetworkJoin, ASidesWaitingPlayersComeBackTogetherWhenItsWaveComes)
+{
+    Local();
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    net->SetRespawnInterval(2, 2.0, true);
+    const uint16_t players[3] = {client, static_cast<uint16_t>(client + 1), static_cast<uint16_t>(client + 2)};
+    for (uint16_t player : players) {
+        Entity_Class *remote = Unit(player | 0x8000, 2, player);
+        remote->SetRemote();
+        remote->SetInitializing(false);   // its model is built
+        net->AddPlayer(remote, true);
+    }
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->AmIHost());
+    auto ask = [&](uint16_t player) {
+        const uint16_t unit = player | 0x8000;
+        EXPECT_TRUE(
+            net->ProcessPacket(Make('R', 'R', {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)}, player)));
+    };
+    // The first request finds no wave running; two more come half a second
+    // later.
+    ask(players[0]);
+    Frame();
+    ask(players[1]);
+    ask(players[2]);
+    ASSERT_EQ(net->RespawnQueueLength(), 3u);
+    while (net->RespawnQueueLength() == 3 && timer.Total_Time() < 600)
+        Frame();
+    ASSERT_EQ(net->RespawnQueueLength(), 2u);
+    const double wave = timer.Total_Time();
+    // Due half a second after the first, they wait for the side's next
+    // wave, and come back together with it.
+    while (net->RespawnQueueLength() == 2 && timer.Total_Time() < 600)
+        Frame();
+    EXPECT_EQ(net->RespawnQueueLength(), 0u);
+    EXPECT_GE(timer.Total_Time(), wave + 2.0);
 }
 
 TEST_F(NetworkJoin, WeaponsChangingHandsAndLyingInTheWorldGoOutByteForByte)

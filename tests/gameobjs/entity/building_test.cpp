@@ -155,6 +155,42 @@ TEST_F(Building_Test, RoleBuildingsAreCountedPerSide)
     EXPECT_FALSE(count.Decrement(2));   // never below zero
 }
 
+// In the network games whose buildings all stand neutral, a role building
+// is counted for the side it was given and then stands on none; when the
+// mission ends it is counted off that side, or the count would carry into
+// the next mission and a side's last array, storage or headquarters would
+// never be its last.
+TEST_F(Building_Test, ANeutralRoleBuildingIsCountedOffItsGivenSideWhenItGoes)
+{
+    const int before[3] = {Comm_Array_Class::NumberOfInstances.Get(2), Gear_Storage_Class::NumberOfInstances.Get(2),
+                           Headquarters_Class::NumberOfInstances.Get(2)};
+    Building_Class *role[3] = {new Comm_Array_Class(nullptr, nullptr, nullptr),
+                               new Gear_Storage_Class(nullptr, nullptr, nullptr),
+                               new Headquarters_Class(nullptr, nullptr, nullptr)};
+    // Made before: units made in a network game join the session's list.
+    CConfiguration *saved = Global_Config;
+    CConfiguration *config = new CConfiguration;
+    config->SetMultiPlayer(true);
+    config->SetMpGameType(1);
+    Global_Config = config;
+    for (Building_Class *b : role) {
+        b->SetSide(2);
+        EXPECT_EQ(b->GetSide(), 0);
+    }
+    EXPECT_EQ(Comm_Array_Class::NumberOfInstances.Get(2), before[0] + 1);
+    EXPECT_EQ(Gear_Storage_Class::NumberOfInstances.Get(2), before[1] + 1);
+    EXPECT_EQ(Headquarters_Class::NumberOfInstances.Get(2), before[2] + 1);
+    role[1]->InstantDeath();   // a neutral building has no role to lose
+    EXPECT_EQ(Gear_Storage_Class::NumberOfInstances.Get(2), before[1] + 1);
+    for (Building_Class *b : role)
+        b->Release();
+    EXPECT_EQ(Comm_Array_Class::NumberOfInstances.Get(2), before[0]);
+    EXPECT_EQ(Gear_Storage_Class::NumberOfInstances.Get(2), before[1]);
+    EXPECT_EQ(Headquarters_Class::NumberOfInstances.Get(2), before[2]);
+    Global_Config = saved;
+    config->Release();
+}
+
 // The repair bay mends one point per half second, armour first, then
 // movement, then the smoke; a unit with perk bit 8 is served twice as fast.
 TEST_F(Building_Test, RepairBayMendsOneStepAtATime)
@@ -276,6 +312,54 @@ TEST_F(Building_Test, TheLastCommunicationsArrayEndsRadarSharing)
     second->Release();
     Global_User_Entity = nullptr;
     player->Release();
+}
+
+// A service building or a tower that falls does no more work, also where
+// its model leaves it standing as a wreck: the bay lets its unit go and
+// takes it no more, the tower's sensors and brain stay off.
+TEST_F(Building_Test, AFallenServiceBuildingOrTowerDoesNoMoreWork)
+{
+    for (bool wreck : {true, false}) {
+        SCOPED_TRACE(wreck ? "a wreck" : "gone");
+        Repair_Bay_Class *bay = Make_Service<Repair_Bay_Class>();
+        bay->Attach_Geometry(whole, 1);
+        if (wreck)
+            bay->Attach_Geometry(ruin, 2);
+        bay->SetLODPointer(1);
+        bay->SetLifePoints(20);
+        Served_Unit *unit = new Served_Unit();
+        unit->Backup(12, 4);
+        unit->Stats(10, 4);
+        *unit->Get_Transform() = Matrix_3D_Class(0, 0, 0, Vector_3D_Class(1, 0, 6));
+        Global_User_Entity = unit;
+        bay->Simulate(0.01);
+        ASSERT_EQ(bay->Get_Target(), unit);
+        bay->TakeHit(Hit(40), 0, false, nullptr);
+        EXPECT_EQ(bay->IsAlive(), wreck);
+        EXPECT_EQ(bay->Get_Target(), nullptr);
+        for (int frame = 0; frame < 4; ++frame)
+            bay->Simulate(0.5);
+        EXPECT_EQ(bay->Get_Target(), nullptr);
+        EXPECT_EQ(unit->GetArmor(), 10);
+
+        Guard_Tower_Class *tower = new Guard_Tower_Class(nullptr, nullptr, nullptr);
+        tower->Attach_Geometry(whole, 1);
+        if (wreck)
+            tower->Attach_Geometry(ruin, 2);
+        tower->SetLODPointer(1);
+        tower->SetLifePoints(20);
+        tower->Simulate(0.05);
+        ASSERT_TRUE(tower->SensorsOn());
+        tower->TakeHit(Hit(40), 0, false, nullptr);
+        EXPECT_EQ(tower->IsAlive(), wreck);
+        tower->Simulate(0.05);
+        EXPECT_FALSE(tower->SensorsOn());
+        EXPECT_EQ(tower->GetBrain()->active, 0);
+        tower->Release();
+        bay->Release();
+        Global_User_Entity = nullptr;
+        unit->Release();
+    }
 }
 
 // An unmanned tower keeps its sensors on and its brain running, frame

@@ -16,9 +16,12 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
-#include "gameobjs/world/configuration.h"
+#include "cockpit/instruments.h"
+#include "gameobjs/entity/building.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
 #include "render/views.h"
 #include "terrain/terrain.h"
@@ -586,6 +589,30 @@ TEST_F(Views, TheTacticalMapOpensOnlyWhenEverythingAllowsIt)
     Press(gameTacticalMap);
     EXPECT_FALSE(world->IsTacticalView());
     EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+// In a network game the fall of the player's side's last communications
+// array closes the tactical map he has open and keeps it shut.
+TEST_F(Views, TheSidesLastCommunicationsArrayTakesTheTacticalMapWithIt)
+{
+    Press(gameTacticalMap);
+    ASSERT_TRUE(world->IsTacticalView());
+    config->SetMultiPlayer(true);
+    Comm_Array_Class *array = new Comm_Array_Class(nullptr, nullptr, nullptr);
+    array->SetSide(world->GetUserEntity()->GetSide());
+    array->Death();
+    EXPECT_FALSE(world->IsTacticalAllowed());
+    EXPECT_FALSE(CRadar::SharingRadar);
+    EXPECT_STREQ(Global_Console->GetMessageText(), Comm_Array_Class::DESTROYED_MESSAGE);
+    world->UpdateControl();
+    EXPECT_FALSE(world->IsTacticalView());
+    EXPECT_FALSE(GlobalTacticalView);
+    EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+    Press(gameTacticalMap);
+    EXPECT_FALSE(world->IsTacticalView());
+    config->SetMultiPlayer(false);
+    CRadar::SharingRadar = true;
+    array->Release();
 }
 
 TEST_F(Views, AbortPausesAndResumes)
