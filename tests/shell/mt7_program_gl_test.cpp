@@ -1,7 +1,8 @@
 // The game as a player starts it: the host program on the virtual display,
-// its front end reading "mt7shell.cfg" and a web-launch file from its
-// command line, the main menu read back from the X server, and a click on
-// Exit (or closing the window) ending the program.
+// its front end reading "mt7shell.cfg", the main menu read back from the X
+// server, and a click on Exit (or closing the window) ending the program; and
+// a web-launch file from its command line whose game cannot be reached
+// ending it by itself.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -90,7 +91,8 @@ protected:
         if (display)
             XCloseDisplay(display);
     }
-    void Launch(const char *argument)
+    // With no argument the program starts at its main menu.
+    void Launch(const char *argument = nullptr)
     {
         child = fork();
         ASSERT_GE(child, 0);
@@ -139,7 +141,7 @@ protected:
     // mapped, with the five buttons drawn (read back from the X server).
     Window StartAtMainMenu()
     {
-        Launch("game.zelk517");   // a web-launch file: the lobby hands back to the main menu
+        Launch();
         Window w = 0;
         // Long: a sanitizer build on a loaded machine starts slowly.
         uint32_t deadline = GetTickCount() + 45000;
@@ -214,8 +216,19 @@ TEST_F(Mt7Program, ShowsTheMainMenuAndLeavesByItsExitButton)
     if (status == -1)
         status = Ended(30000);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(Log().find("sim_main"), std::string::npos) << Log();
+}
+
+// No server answers for the launch file's game: the lobby asks the front end
+// to close, and the program ends without a game started.
+TEST_F(Mt7Program, AWebLaunchWhoseGameCannotBeReachedEndsTheProgram)
+{
+    Launch("game.zelk517");
+    // Long: a sanitizer build on a loaded machine starts and leaves slowly.
+    EXPECT_EQ(Ended(60000), 0);
     std::string log = Log();
     EXPECT_NE(log.find("shell_main: started with \"game.zelk517\""), std::string::npos) << log;
+    EXPECT_NE(log.find("the web launch cannot reach its game"), std::string::npos) << log;
     EXPECT_EQ(log.find("sim_main"), std::string::npos) << log;
 }
 
