@@ -104,10 +104,12 @@ public:
     // front of it (that key came before it), and each state it queues says
     // how many events it had taken (`inputs`). Key and quit events are taken
     // through NextKeyEvent, which tells how many of the thread's events came
-    // before each:
-    // the first event of `mask` (key or quit events) in SDL's queue, looked
-    // at (take 0) or taken; *mouseBefore, when given, receives the number of
-    // the thread's events that came before it. 0 when the queue holds none.
+    // before each.
+    //
+    // NextKeyEvent: the first event of `mask` (key or quit events) in SDL's
+    // queue, looked at (take 0) or taken; *mouseBefore, when given, receives
+    // the number of the thread's events that came before it. 0 when the
+    // queue holds none.
     static int NextKeyEvent(Uint32 mask, SDL_Event *event, uint32_t *mouseBefore, int take);
     // How many events the mouse threads have taken from SDL's queue.
     static uint32_t InputsTaken();
