@@ -123,9 +123,13 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
 # Debug with line tables only (-g1): a sanitizer's report still names each
 # frame's function, file and line, and the game's units compile about a
-# fifth faster than with full debugging information.
+# fifth faster than with full debugging information. -O1, as the sanitizers
+# advise: unoptimised, our own drawing and terrain code was close to half
+# the processor time of a drawing test under them; with it the sanitizer
+# pass takes about a fifth less, for some two fifths more compiling on a
+# cold cache. Assertions stay on (no NDEBUG).
 timed "sanitizer build" build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DMT7_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
 timed "second configure" check_reconfigure "$top/build/test"
 timed "sanitizer tests" run_tests "$top/build/test" "$top/tests/ctest_costs_sanitizer.txt" "$@"
 

@@ -137,7 +137,8 @@ WHERE_NODE *where_node(CACHE_GLOBALS *g, const char *type)
     }
     WHERE_NODE *node = static_cast<WHERE_NODE *>(calloc(1, sizeof(WHERE_NODE)));
     MT7_ASSERT_MSG(node, SYSCACHE_UNIT, "node");
-    snprintf(node->type, sizeof node->type, "%s", type);
+    // A longer type is cut to the key's size (the node came zeroed, so it stays terminated).
+    memcpy(node->type, type, strnlen(type, sizeof node->type - 1));
     node->list = ArrayList_Calloc(CACHE_MAX_WHERE_DIRS);
     MT7_ASSERT_MSG(node->list, SYSCACHE_UNIT, "node->list");
     ArrayList_Add(g->whereList, node, nullptr);

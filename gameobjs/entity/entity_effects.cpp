@@ -20,12 +20,12 @@ void Entity_Class::InitializeParticleEffects(bool create)
     if (!create)
         return;
     for (int n = 0; n < LIGHT_PARTS; ++n) {
-        char partName[8];
+        char partName[16];
         snprintf(partName, sizeof partName, "LT%d", n);
         Hierarchy_Object_Class *part = FindBodyPart(partName);
         if (!part)
             continue;
-        char effectName[8];
+        char effectName[16];
         snprintf(effectName, sizeof effectName, "LT%d", n / 10);
         const Vector_3D_Class at = Find_Parent_Transform(part, nullptr).Position();
         const int id = psCreateParticleEffect(effectName, at, 1.0f, nullptr, Matrix_3D_Class(), 1, psPARTICLE_WHITE);

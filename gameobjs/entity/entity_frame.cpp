@@ -189,7 +189,7 @@ void Entity_Class::InitializeMovingParts()
     }
     int found = 0;
     for (int i = 0; i < ENTITY_MOVING_PARTS; ++i) {
-        char name[8];
+        char name[16];
         if (i == 0)
             snprintf(name, sizeof name, "za");
         else

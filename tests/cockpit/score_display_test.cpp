@@ -93,7 +93,7 @@ TEST_F(ScoreDisplayTest, OnlyTheFirstTenRecordsAreFetchedAndALaterEqualKeyRisesA
     Add(2, "NONE", 1, 99, 0, false);   // no statistics yet: skipped, takes no record
     Add(3, "LATE", 1, 4, 0);
     for (int i = 0; i < 10; ++i) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "P%d", i);
         Add(static_cast<uint16_t>(10 + i), name, 1, 1, 0);
     }

@@ -243,7 +243,7 @@ TEST_F(Legged, AMountStandsOnASlopeAndClimbsIt)
         Probe_Mount mount(4.0);
         mount.Set_Height(0.0);
         const double step = 1.0 / 60.0;
-        Vector_3D_Class settled;
+        Vector_3D_Class settled(0.0, 0.0, 0.0);
         for (int i = 0; i < 60 * 14; ++i) {
             for (int k = 0; k < CMount::LEGS; ++k) {
                 tagWheelSuspensionClass &leg = mount.GetLeg(k);

@@ -140,8 +140,9 @@ TEST_F(Scene_Textures, TheWaterSparkAndMuzzleTexturesAreInTheCacheOnceLoaded)
     for (const char *name : {"mt44sa1.bmp", "effect2c.tga", "smokmuzc.tga"}) {
         Texture_Class *texture = Texture_Cache->Find_Item(name);
         EXPECT_NE(texture, nullptr) << name << " waits for its first show";
-        if (texture)
+        if (texture) {
             EXPECT_GT(texture->Get_Texture()->Width, 0) << name << " was read";
+        }
     }
 }
 

@@ -190,7 +190,7 @@ TEST_F(WorldStatsGlTest, PlayersAreListedByKillsUnderTheHeadingAndAnUnreadableOn
 TEST_F(WorldStatsGlTest, AtMostTenPlayersAreListed)
 {
     for (int i = 0; i < 12; ++i) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "P%02d", i);
         Add_Player(static_cast<uint16_t>(10 + i), name, 1, 20 - i);
     }
