@@ -441,9 +441,12 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
     if(rel STREQUAL "simnet")
       set(extra mt7netd_core netchaos_core)
     endif()
-    # The play-through reads the front end's layouts to find its buttons.
+    # The play-through reads the front end's layouts to find its buttons,
+    # and grabs the game's window through the X server's shared memory
+    # (libXext, which SDL's development package brings).
     if(rel MATCHES "^play(/missions)?$")
       set(lib shell_units)
+      set(extra X11::Xext)
     endif()
     file(GLOB all CONFIGURE_DEPENDS ${d}/*_test.cpp)
     set(gl ${all})

@@ -123,11 +123,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
+#include <sys/ipc.h>
 #include <sys/prctl.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -294,11 +297,26 @@ struct Rgb {
     int r, g, b;
 };
 
-// The game's screen as the X server holds it.
+// The game's screen as the X server holds it: its pixel words as they came,
+// each colour read out of them where the server's masks put it (the waits
+// grab the screen many times a second and mostly look at a few blocks).
 struct Picture {
     int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    std::vector<uint32_t> pixels;
+    uint32_t masks[3] = {0xff0000u, 0xff00u, 0xffu};
+    int shifts[3] = {16, 8, 0};
+    Rgb At(int x, int y) const
+    {
+        const uint32_t v = pixels[static_cast<size_t>(y) * width + x];
+        return {static_cast<int>((v & masks[0]) >> shifts[0]), static_cast<int>((v & masks[1]) >> shifts[1]),
+                static_cast<int>((v & masks[2]) >> shifts[2])};
+    }
+    // A pixel added after the last, in the picture's layout.
+    void Add(Rgb c)
+    {
+        pixels.push_back(static_cast<uint32_t>(c.r) << shifts[0] | static_cast<uint32_t>(c.g) << shifts[1] |
+                         static_cast<uint32_t>(c.b) << shifts[2]);
+    }
     // Pixels of the rectangle that pass the test; none for a rectangle
     // off the picture.
     template <class Test>
@@ -337,8 +355,16 @@ struct Picture {
     {
         std::ofstream out(path, std::ios::binary);
         out << "P6\n" << width << " " << height << "\n255\n";
-        for (const Rgb &c : pixels)
-            out << static_cast<char>(c.r) << static_cast<char>(c.g) << static_cast<char>(c.b);
+        std::string bytes;
+        bytes.reserve(pixels.size() * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb c = At(x, y);
+                bytes += static_cast<char>(c.r);
+                bytes += static_cast<char>(c.g);
+                bytes += static_cast<char>(c.b);
+            }
+        out << bytes;
     }
 };
 
@@ -407,16 +433,36 @@ protected:
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
+        Drop_Shared_Image();
+        if (display && shm.shmaddr) {
+            XShmDetach(display, &shm);
+            XSync(display, False);
+        }
+        if (shm.shmaddr)
+            shmdt(shm.shmaddr);
         if (display)
             XCloseDisplay(display);
     }
 
     std::string Pref() const { return home + "/.vesk/mt7"; }
-    std::string Log() const { return Read_File(Pref() + "/mt7.log"); }
+    // The run's log as it stands. The waits read it twenty times a second
+    // while a mission runs: it is read into the same room each time (valid
+    // until the next read).
+    const std::string &Log() const
+    {
+        logText.clear();
+        if (FILE *file = std::fopen((Pref() + "/mt7.log").c_str(), "rb")) {
+            char buffer[16384];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                logText.append(buffer, n);
+            std::fclose(file);
+        }
+        return logText;
+    }
     // The last lines of the run's log.
     std::string LogTail() const
     {
-        const std::string log = Log();
+        const std::string &log = Log();
         size_t at = log.size(), lines = 0;
         while (at > 0 && lines <= LOG_TAIL_LINES)
             lines += log[--at] == '\n';
@@ -488,6 +534,9 @@ protected:
     }
     // The top-left 640 by 480 of the game's window, where the front end
     // draws; `whole`: all of it, as large as the mission's screen mode made it.
+    // The waits grab the screen twenty times a second for minutes: through
+    // shared memory the server writes the pixels straight where they are
+    // read (no copy through the socket, no fresh megabyte of image a grab).
     bool Grab(Picture &p, bool whole = false)
     {
         Window w = GameWindow();
@@ -501,23 +550,109 @@ protected:
             width = a.width;
             height = a.height;
         }
-        XImage *image = XGetImage(display, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
+        XImage *image = Shared_Image(width, height);
+        const bool shared = image && XShmGetImage(display, w, image, 0, 0, AllPlanes);
+        if (!shared)
+            image = XGetImage(display, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
         if (!image)
             return false;
         p.width = width;
         p.height = height;
         p.pixels.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                unsigned long v = XGetPixel(image, x, y);
-                p.pixels[static_cast<size_t>(y) * width + x] = {
-                    static_cast<int>((v & image->red_mask) >> __builtin_ctzl(image->red_mask)),
-                    static_cast<int>((v & image->green_mask) >> __builtin_ctzl(image->green_mask)),
-                    static_cast<int>((v & image->blue_mask) >> __builtin_ctzl(image->blue_mask))};
+        const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+        for (int c = 0; c < 3; ++c) {
+            p.masks[c] = static_cast<uint32_t>(masks[c]);
+            p.shifts[c] = masks[c] ? __builtin_ctzl(masks[c]) : 0;
+        }
+        // The server's own 32-bit pixels in this machine's byte order are
+        // taken a row at a time; any other layout through Xlib, a pixel at a
+        // time.
+        const bool words = image->bits_per_pixel == 32 &&
+                           image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
+        for (int y = 0; y < height; ++y) {
+            uint32_t *row = p.pixels.data() + static_cast<size_t>(y) * width;
+            if (words) {
+                std::memcpy(row, image->data + static_cast<size_t>(y) * image->bytes_per_line,
+                            static_cast<size_t>(width) * 4);
+                continue;
             }
-        XDestroyImage(image);
+            for (int x = 0; x < width; ++x)
+                row[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
+        }
+        if (!shared)
+            XDestroyImage(image);
         return true;
+    }
+    // An image of that size over the shared segment (made at the first
+    // grab, as large as the screen); none where the server offers no shared
+    // memory, or the segment cannot be made.
+    XImage *Shared_Image(int width, int height)
+    {
+        if (!shm.shmaddr && !shmTried) {
+            shmTried = true;
+            Screen *screen = DefaultScreenOfDisplay(display);
+            const size_t bytes = static_cast<size_t>(WidthOfScreen(screen)) * HeightOfScreen(screen) * 4;
+            if (!XShmQueryExtension(display) || DefaultDepthOfScreen(screen) > 32)
+                return nullptr;
+            shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            if (shm.shmid < 0)
+                return nullptr;
+            void *at = shmat(shm.shmid, nullptr, 0);
+            shm.shmaddr = at == reinterpret_cast<void *>(-1) ? nullptr : static_cast<char *>(at);
+            shm.readOnly = False;
+            bool attached = shm.shmaddr && XShmAttach(display, &shm);
+            XSync(display, False);
+            // Gone with the last process that holds it, whatever ends this one.
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+            // A server that could not attach it answers every grab with an
+            // error: one pixel of the root window tells.
+            if (attached) {
+                XImage *probe = XShmCreateImage(display, DefaultVisualOfScreen(screen), DefaultDepthOfScreen(screen),
+                                                ZPixmap, nullptr, &shm, 1, 1);
+                if (probe)
+                    probe->data = shm.shmaddr;
+                attached = probe && XShmGetImage(display, RootWindowOfScreen(screen), probe, 0, 0, AllPlanes);
+                if (probe) {
+                    probe->data = nullptr;
+                    XDestroyImage(probe);
+                }
+                if (!attached) {
+                    XShmDetach(display, &shm);
+                    XSync(display, False);
+                }
+            }
+            if (!attached) {
+                if (shm.shmaddr)
+                    shmdt(shm.shmaddr);
+                shm.shmaddr = nullptr;
+                return nullptr;
+            }
+            shmBytes = bytes;
+        }
+        if (!shm.shmaddr)
+            return nullptr;
+        if (shmImage && shmImage->width == width && shmImage->height == height)
+            return shmImage;
+        Drop_Shared_Image();
+        Screen *screen = DefaultScreenOfDisplay(display);
+        shmImage = XShmCreateImage(display, DefaultVisualOfScreen(screen), DefaultDepthOfScreen(screen), ZPixmap,
+                                   nullptr, &shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (shmImage && static_cast<size_t>(shmImage->bytes_per_line) * height > shmBytes) {
+            Drop_Shared_Image();
+            return nullptr;
+        }
+        if (shmImage)
+            shmImage->data = shm.shmaddr;
+        return shmImage;
+    }
+    void Drop_Shared_Image()
+    {
+        if (!shmImage)
+            return;
+        shmImage->data = nullptr;   // the segment's, not the image's to free
+        XDestroyImage(shmImage);
+        shmImage = nullptr;
     }
 
     // A layout block's place on the screen: its own offset added to those of
@@ -769,7 +904,7 @@ protected:
             part.height = h;
             for (int j = 0; j < h; ++j)
                 for (int i = 0; i < part.width; ++i)
-                    part.pixels.push_back(p.At(x + left + i, y + j));
+                    part.Add(p.At(x + left + i, y + j));
             part.Save(kept + ".part");
             return rename((kept + ".part").c_str(), kept.c_str()) == 0;
         };
@@ -974,7 +1109,9 @@ protected:
     std::string Run(const Step &s, const std::string &script, int &shots)
     {
         std::string why = "timed out";
-        Picture p;
+        // One picture's room serves every step: a step starts with none taken.
+        Picture &p = grabbed;
+        p.width = p.height = 0;
         if (s.verb == "start") {
             Start();
             return "";
@@ -1050,7 +1187,7 @@ protected:
             const std::string text = s.rest.substr(s.rest.find_first_not_of(" \t", s.words[0].size()));
             ok = Until(MISSION_MS, [&] {
                 int found = 0;
-                const std::string log = Log();
+                const std::string &log = Log();
                 for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
                     ++found;
                 why = "logged " + std::to_string(found) + " times";
@@ -1064,14 +1201,15 @@ protected:
             const bool isResult = s.rest.compare(0, result.size(), result) == 0;
             bool other = false;
             ok = Until(MISSION_MS, [&] {
-                std::string log = Log();
+                const std::string &log = Log();
+                size_t from = 0;
                 if (isResult) {
                     const size_t started = log.rfind("sim_main: started");
-                    log.erase(0, started == std::string::npos ? 0 : started);
+                    from = started == std::string::npos ? 0 : started;
                 }
-                if (log.find(s.rest) != std::string::npos)
+                if (log.find(s.rest, from) != std::string::npos)
                     return true;
-                const size_t at = isResult ? log.find(result) : std::string::npos;
+                const size_t at = isResult ? log.find(result, from) : std::string::npos;
                 if (at != std::string::npos) {
                     why = "the mission ended otherwise: " + log.substr(at, log.find('\n', at) - at);
                     other = true;
@@ -1210,9 +1348,10 @@ protected:
             }
             // The last picture of the world, past the mission's fade to
             // black at its end.
+            // (Swapped, not copied: the next grab fills what was kept before.)
             std::string drawn;
             if (!running.width || World(p, drawn))
-                running = p;
+                std::swap(running, p);
             return false;
         }, why);
         if (ok && !over)
@@ -1303,7 +1442,8 @@ protected:
     // The world of the mission the log last named, or "no mission".
     std::string Last_Mission() const
     {
-        const std::string log = Log(), named = "sim_main: game type ";
+        const std::string &log = Log();
+        const std::string named = "sim_main: game type ";
         const size_t at = log.rfind(named);
         if (at == std::string::npos)
             return "no mission";
@@ -1408,6 +1548,12 @@ protected:
     pid_t child = 0;
     int lastX = 0, lastY = 0;
     Picture kept;   // the last picture a "shot" step took
+    Picture grabbed;   // the step's picture (its pixels kept from step to step)
+    mutable std::string logText;   // the log as Log() last read it
+    XShmSegmentInfo shm{};   // the grabs' shared segment, when the server offers one
+    XImage *shmImage = nullptr;
+    size_t shmBytes = 0;
+    bool shmTried = false;
     Picture failedPicture;   // the last picture a failing step looked at
 };
 

@@ -156,8 +156,8 @@ TEST_F(MissionRun, AMissionsPictureThatNeverShowsFailsOnceTheMissionHasEnded)
     p.width = SCREEN_W;
     p.height = SCREEN_H;
     for (size_t at = header.size(); at + 2 < kept.size(); at += 3)
-        p.pixels.push_back({static_cast<unsigned char>(kept[at]), static_cast<unsigned char>(kept[at + 1]),
-                            static_cast<unsigned char>(kept[at + 2])});
+        p.Add({static_cast<unsigned char>(kept[at]), static_cast<unsigned char>(kept[at + 1]),
+               static_cast<unsigned char>(kept[at + 2])});
     std::string why;
     EXPECT_TRUE(World(p, why)) << "the kept picture is not of the mission: " << why;
 }
