@@ -75,6 +75,9 @@ DWORD Effects_Clock()
         Start_Effects();
     if (Readings == SHOT_AT)
         Press_Print_Screen();
+    // Only the picture's frame is drawn: the effects play on the clock,
+    // drawn or not.
+    Unseen_Frames::Show(Frame_For_Shot({SHOT_AT}));
     return Fake_Now += 10;
 }
 

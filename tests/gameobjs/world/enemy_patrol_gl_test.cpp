@@ -258,6 +258,11 @@ DWORD Watching_Clock()
 {
     const DWORD now = Fake_Clock();
     Watch_Enemy();
+    // The picture is taken at the first reading that finds the enemy
+    // fighting in sight, which no earlier one can tell: every frame is
+    // drawn from just before the first reading it may be taken at until
+    // it is taken.
+    Unseen_Frames::Show(Seen.pictureAt < 0 && Readings >= PICTURE_FROM - 4);
     return now;
 }
 
@@ -441,6 +446,10 @@ DWORD Jam_Clock()
 {
     const DWORD now = Fake_Clock();
     Watch_Jam();
+    // The first picture as above; the second's reading is known once the
+    // radar is jammed.
+    Unseen_Frames::Show((Jam.shownAt < 0 && Readings >= PICTURE_FROM - 4) ||
+                        (Jam.jammedAt >= 0 && Frame_For_Shot({Jam.jammedAt + JAM_SETTLE})));
     return now;
 }
 

@@ -32,6 +32,9 @@ DWORD Burst_Clock()
         // The scene's dynamic list holds the effect's only reference.
         Fog_Blasts_Seen = FogBlast->Get_Ref_Count();
     }
+    // Only the pictures' frames are drawn: the fog's fade follows the
+    // clock, not the frames before.
+    Unseen_Frames::Show(Frame_For_Shot({SHOT_BEFORE, SHOT_DURING, SHOT_AFTER}));
     return Fake_Now += 10;
 }
 

@@ -116,14 +116,13 @@ void Flash(int effect, int &x, int &y)
 }
 
 // The test's hand on the world, at clock readings between frames.
-DWORD Jets_Clock()
+void Jets_Hand()
 {
-    const DWORD now = Fake_Clock();
     if (!Seen.wing) {
         Seen.wing = Find_Wingman();
         if (Seen.wing)
             Seen.found = Readings;
-        return now;
+        return;
     }
     const int since = Readings - Seen.found;
     if (since == FLARE_AT)
@@ -140,6 +139,16 @@ DWORD Jets_Clock()
         Look_At_The_Lists();
     if (since == END_AT)
         TerminateSimulation();
+}
+
+DWORD Jets_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Jets_Hand();
+    // Only the pictures' frames are drawn.
+    const int at = Seen.found;
+    Unseen_Frames::Show(Seen.wing && Frame_For_Shot({at + FLARE_SHOT, at + FLASH_SHOT, at + STANDING_SHOT,
+                                                     at + JETS_SHOT, at + BLAST_SHOT, at + WRECK_SHOT}));
     return now;
 }
 

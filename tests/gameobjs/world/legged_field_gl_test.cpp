@@ -330,6 +330,7 @@ DWORD Watching_Clock()
 {
     const DWORD now = Fake_Clock();
     Watch_Field();
+    Unseen_Frames::Show(Frame_For_Shot({Screenshot_At}));
     return now;
 }
 

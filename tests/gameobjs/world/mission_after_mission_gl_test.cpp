@@ -28,7 +28,8 @@ std::vector<std::string> Dumps;
 
 DWORD Dumping_Clock()
 {
-    const DWORD now = Fake_Clock();
+    // No picture is read: no frame is drawn.
+    const DWORD now = Unseen_Clock();
     if (World && Global_Entity_List)
         for (int at : DUMP_AT)
             if (Readings == at)
@@ -77,7 +78,7 @@ TEST_F(MissionAfterMissionTest, TheRangeFlownAfterAnotherMissionPlaysAsTheFirstT
     const std::vector<std::string> first = Dumps;
     ASSERT_EQ(first.size(), DUMP_AT.size());
     Dumps.clear();
-    Fly_World("demo.wld", 20, Fake_Clock);
+    Fly_World("demo.wld", 20, Unseen_Clock);
     Fly_World("range.wld", FRAMES, Dumping_Clock);
     ASSERT_EQ(Dumps.size(), DUMP_AT.size());
     for (size_t i = 0; i < first.size(); ++i)

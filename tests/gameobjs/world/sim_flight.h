@@ -137,6 +137,30 @@ private:
     static inline decltype(OpenGLDevice::glDrawElements) elements;
 };
 
+// Whether the frame begun at this reading may be the one a screenshot
+// pressed at one of the readings `shots` writes: the key writes the frame
+// drawn before the press, which began within the few readings before it
+// (a frame takes one reading or two).
+inline bool Frame_For_Shot(std::initializer_list<int> shots)
+{
+    return std::any_of(shots.begin(), shots.end(), [](int at) { return Readings >= at - 4 && Readings < at; });
+}
+
+// The fake clock, drawing only the frame of the picture at Screenshot_At.
+inline DWORD Picture_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Unseen_Frames::Show(Frame_For_Shot({Screenshot_At}));
+    return now;
+}
+
+// The fake clock for a mission whose pictures no check reads.
+inline DWORD Unseen_Clock()
+{
+    Unseen_Frames::Show(false);
+    return Fake_Clock();
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -242,7 +266,7 @@ protected:
     static void Start_Fake_Clock()
     {
         vesk_insertconfig(SIM_FRAMES_SETTING, "150");
-        Timers_Set_Clock(Fake_Clock);
+        Timers_Set_Clock(Picture_Clock);
         Screenshot_At = 280;
     }
     // The player's picture of the demo world's start.

@@ -30,6 +30,9 @@ DWORD Uneven_Clock()
     ++Readings;
     if (Readings >= FIRST_PRESS && Readings < FIRST_PRESS + 2 * PICTURES && (Readings - FIRST_PRESS) % 2 == 0)
         Press_Print_Screen();
+    // The frames from just before the first picture on are drawn, every
+    // one the pictures compare among them.
+    Unseen_Frames::Show(Readings >= FIRST_PRESS - 4 && Readings < FIRST_PRESS + 2 * PICTURES);
     return Fake_Now += Readings % 6 == 0 ? 50 : 10;
 }
 

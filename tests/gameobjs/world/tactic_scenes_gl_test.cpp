@@ -135,6 +135,9 @@ DWORD Watching_Clock()
 {
     const DWORD now = Fake_Clock();
     Watch_Units();
+    // Only the two frames before the picture's are drawn: the key writes
+    // the one before its own.
+    Unseen_Frames::Show(Frames_Seen + 2 >= Shot_Frame && Frames_Seen < Shot_Frame);
     return now;
 }
 

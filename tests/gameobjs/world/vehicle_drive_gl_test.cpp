@@ -650,6 +650,8 @@ DWORD Wheel_Clock()
         // to the right (toward +x) counts positive.
         Seat.heading = std::atan2(-frame.m[2][0], frame.m[2][2]);
     }
+    // Only the picture's frame is drawn.
+    Unseen_Frames::Show(Frame_For_Shot({Screenshot_At}));
     return now;
 }
 

@@ -69,7 +69,8 @@ void Look()
 
 DWORD Looking_Clock()
 {
-    const DWORD now = Fake_Clock();
+    // No picture is read: no frame is drawn.
+    const DWORD now = Unseen_Clock();
     Look();
     return now;
 }

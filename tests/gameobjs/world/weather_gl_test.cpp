@@ -79,6 +79,8 @@ DWORD Weather_Clock()
     default:
         break;
     }
+    // Only the pictures' frames are drawn.
+    Unseen_Frames::Show(Frame_For_Shot({SHOT_CLEAR, SHOT_RAIN, SHOT_SNOW, SHOT_STRIKE}));
     return Fake_Now += 10;
 }
 
@@ -111,6 +113,7 @@ DWORD Blast_Clock()
     default:
         break;
     }
+    Unseen_Frames::Show(Frame_For_Shot({SHOT_BEFORE_BLAST, SHOT_BLAST}));
     return Fake_Now += 10;
 }
 
