@@ -245,6 +245,8 @@ endfunction()
 
 # tools/lib/*.cpp: units the tools share with the tests (fixture writers
 # that the game itself never needs); they use nothing of the game.
+# tools/shell/lib/*.cpp: the same over the front end's build (the layout
+# generator and check, which the layout tests call in-process).
 # tools/*.cpp: one program each, over the simulation's build of the
 # foundation; tools/shell/*.cpp: the same over the front end's build.
 function(mt7_add_tools)
@@ -252,6 +254,9 @@ function(mt7_add_tools)
   add_library(tool_units STATIC ${tool_units})
   # The font tool renders TrueType fonts into the bitmap font's atlas.
   target_link_libraries(tool_units PUBLIC PkgConfig::MT7_FREETYPE)
+  file(GLOB shell_tool_units CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/shell/lib/*.cpp)
+  add_library(shell_tool_units STATIC ${shell_tool_units})
+  target_link_libraries(shell_tool_units PUBLIC tool_units shell_units)
   foreach(kind_dir "sim;tools" "shell;tools/shell")
     list(GET kind_dir 0 kind)
     list(GET kind_dir 1 dir)
@@ -260,6 +265,9 @@ function(mt7_add_tools)
       get_filename_component(name ${src} NAME_WE)
       add_executable(${name} ${src})
       # The shared units first: they use the foundation that the build links after them.
+      if(kind STREQUAL "shell")
+        target_link_libraries(${name} PRIVATE shell_tool_units)
+      endif()
       target_link_libraries(${name} PRIVATE tool_units ${kind}_units)
       # A build that reads another build's data tree runs only the tools its
       # tests start (the programs that depend on them name them; see
@@ -431,6 +439,10 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
     if(rel STREQUAL "tools/netchaos")
       set(lib netchaos_core)
       set(extra mt7netd_core)
+    endif()
+    # The layout tests run the layout generator and check in-process.
+    if(rel STREQUAL "shell/screens")
+      set(extra shell_tool_units)
     endif()
     # The lobby's record tests pass records between clients through our server.
     if(rel STREQUAL "shell/netshell")

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "common/core/ovu_pixelio.h"
 #include "common/core/ovu_surface.h"
@@ -452,21 +453,32 @@ OVU_ERRCODE ovu_Blitter::StretchBlt(ovu_Surface *dest, tagRECT *destRect, ovu_Su
 
 namespace {
 
-// Nearest-neighbour scaling for pixels of `bytes` bytes: destination column
-// c takes source column c x source width / destination width, rows alike.
-template <typename Put>
-OVU_ERRCODE Stretch(ovu_Surface *dest, const tagRECT &d, ovu_Surface *src, const tagRECT &s,
-                    Put put)
+// Nearest-neighbour scaling: destination column c takes source column
+// c x source width / destination width, rows alike. A copy at the
+// picture's own width (a background drawn to the whole screen, rows
+// repeated or dropped at most) moves whole rows of `bytes`-byte pixels;
+// otherwise each column's source column is worked out once for every row,
+// and `row(dRow, sRow, columns, n)` puts a row of n pixels. Pictures are
+// stretched on every frame that draws them.
+template <typename Row>
+OVU_ERRCODE Stretch(ovu_Surface *dest, const tagRECT &d, ovu_Surface *src, const tagRECT &s, long bytes, bool copy,
+                    Row row)
 {
     CopyPixels px;
     if (OVU_ERRCODE r = px.Open(dest, d, src, s, nullptr))
         return r;
     const int64_t dw = WidthOf(d), dh = HeightOf(d), sw = WidthOf(s), sh = HeightOf(s);
+    const bool whole = copy && sw == dw;
+    std::vector<long> column(whole ? 0 : static_cast<size_t>(dw));
+    for (int64_t x = 0; x < static_cast<int64_t>(column.size()); ++x)
+        column[static_cast<size_t>(x)] = static_cast<long>(x * sw / dw);
     for (int64_t y = 0; y < dh; ++y) {
         unsigned char *dRow = px.dest.Row(static_cast<long>(y));
         const unsigned char *sRow = px.src.Row(static_cast<long>(y * sh / dh));
-        for (int64_t x = 0; x < dw; ++x)
-            put(dRow, static_cast<long>(x), sRow, static_cast<long>(x * sw / dw));
+        if (whole)
+            memmove(dRow, sRow, static_cast<size_t>(dw * bytes));
+        else
+            row(dRow, sRow, column.data(), static_cast<long>(dw));
     }
     return px.pixels.Close();
 }
@@ -480,10 +492,11 @@ OVU_ERRCODE ovu_Blitter::StretchBlt8To8(ovu_Surface *dest, tagRECT *d, ovu_Surfa
     if (mode != Mode::Copy && mode != Mode::Key)
         return OVU_ERRCODE_BADARGUMENT;
     const uint8_t key = static_cast<uint8_t>(src->GetChromaKey());
-    return Stretch(dest, *d, src, *s,
-                   [&](unsigned char *dr, long dx, const unsigned char *sr, long sx) {
-                       if (mode == Mode::Copy || sr[sx] != key)
-                           dr[dx] = sr[sx];
+    return Stretch(dest, *d, src, *s, 1, mode == Mode::Copy,
+                   [&](unsigned char *dr, const unsigned char *sr, const long *column, long n) {
+                       for (long x = 0; x < n; ++x)
+                           if (mode == Mode::Copy || sr[column[x]] != key)
+                               dr[x] = sr[column[x]];
                    });
 }
 
@@ -494,11 +507,13 @@ OVU_ERRCODE ovu_Blitter::StretchBlt16To16(ovu_Surface *dest, tagRECT *d, ovu_Sur
     if (mode != Mode::Copy && mode != Mode::Key)
         return OVU_ERRCODE_BADARGUMENT;
     const uint16_t key = static_cast<uint16_t>(src->GetChromaKey());
-    return Stretch(dest, *d, src, *s,
-                   [&](unsigned char *dr, long dx, const unsigned char *sr, long sx) {
-                       const uint16_t p = ovu_Load16(sr + 2 * sx);
-                       if (mode == Mode::Copy || p != key)
-                           ovu_Store16(dr + 2 * dx, p);
+    return Stretch(dest, *d, src, *s, 2, mode == Mode::Copy,
+                   [&](unsigned char *dr, const unsigned char *sr, const long *column, long n) {
+                       for (long x = 0; x < n; ++x) {
+                           const uint16_t p = ovu_Load16(sr + 2 * column[x]);
+                           if (mode == Mode::Copy || p != key)
+                               ovu_Store16(dr + 2 * x, p);
+                       }
                    });
 }
 
@@ -543,9 +558,15 @@ OVU_ERRCODE ovu_Blitter::ColorBlt16(ovu_Surface *dest, tagRECT *d, unsigned long
     ovu_SurfacePixels px(dest, *d);
     if (px.Error())
         return px.Error();
-    for (long y = 0; y < HeightOf(*d); ++y) {
+    // The first row pixel by pixel, the others copied from it.
+    const long w = WidthOf(*d), h = HeightOf(*d);
+    for (long y = 0; y < h; ++y) {
         unsigned char *row = px.Row(y);
-        for (long x = 0; x < WidthOf(*d); ++x)
+        if (y > 0) {
+            memcpy(row, px.Row(0), static_cast<size_t>(w) * 2);
+            continue;
+        }
+        for (long x = 0; x < w; ++x)
             ovu_Store16(row + 2 * x, static_cast<uint16_t>(pixel));
     }
     return px.Release();

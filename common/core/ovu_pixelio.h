@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <cstring>
 
-inline uint16_t ovu_Load16(const unsigned char *p)
+// Inlined in every build: the blitter's loops call them once a pixel, which
+// without optimisation (the sanitizer build) made two calls of each pixel
+// drawn and a good share of the front end's drawing time.
+[[gnu::always_inline]] inline uint16_t ovu_Load16(const unsigned char *p)
 {
     uint16_t v;
     memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void ovu_Store16(unsigned char *p, uint16_t v) { memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void ovu_Store16(unsigned char *p, uint16_t v)
+{
+    memcpy(p, &v, sizeof v);
+}

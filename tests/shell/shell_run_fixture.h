@@ -165,18 +165,30 @@ protected:
         PushMouse(SDL_MOUSEBUTTONUP, x, y);
         MouseTaken();
     }
-    // After a posted mouse event: passes until the mouse thread has gone
-    // round twice (it has taken the event and queued the state), then a few
-    // more for the UI to hand the state to the windows. On a loaded machine
-    // the thread can fall far behind a fixed number of passes.
+    // After a posted mouse event: waits (without passes, which would only
+    // hold the thread up while they draw) until the mouse thread has gone
+    // round twice, so it has taken the event and queued the state; then
+    // passes for the UI to take the state and hand it to the windows (a
+    // state held over when the windows change under it goes in the next
+    // pass), and for the actions it starts to run. On a loaded machine the
+    // thread can fall far behind a fixed number of passes.
     void MouseTaken()
     {
         ovu_Mouse *mouse = Ui()->TheMouse();
         if (mouse && mouse->IsRunning() && !mouse->IsSuspended()) {
             const uint32_t passes = mouse->ThreadPasses();
-            PassUntil([&] { return mouse->ThreadPasses() >= passes + 2; });
+            const uint32_t deadline = GetTickCount() + 10000;
+            while (mouse->ThreadPasses() < passes + 2 && GetTickCount() <= deadline)
+                SDL_Delay(1);
+            for (int i = 0; i < kPassesAfterMouse; ++i)
+                Pass();
+        } else {
+            Wait(6);
         }
-        Wait(6);
+        if (posted) {
+            posted->taken = GetTickCount();
+            posted = nullptr;
+        }
     }
     void ClickControl(int control) { ClickOn(shell->GetControl(control)); }
     // The player's click with the left or right button, through SDL's queue.
@@ -192,6 +204,8 @@ protected:
             e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
             e.button.x = static_cast<Uint16>(x);
             e.button.y = static_cast<Uint16>(y);
+            if (type == SDL_MOUSEBUTTONDOWN)
+                BeforePress(button, x, y);
             SDL_PushEvent(&e);
             MouseTaken();
         }
@@ -203,6 +217,51 @@ protected:
         tagRECT r = ScreenRect(c);
         ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
+    // A press of a button comes a double-click's time-out after that
+    // button's last one was taken when a control under it was under the
+    // last one too, as a player's separate clicks do: that control would
+    // take the two for a double click (the controls that answer one apart
+    // from a press are all controls, never windows). The last press was
+    // stamped before the thread had gone round twice, this one after it is
+    // posted.
+    void BeforePress(Uint8 button, int x, int y)
+    {
+        Press &last = button == SDL_BUTTON_RIGHT ? lastRight : lastLeft;
+        std::set<const ovu_Region *> under;
+        if (Ui() && Ui()->GetUI())
+            ControlsAt(Ui()->GetUI(), x, y, &under);
+        bool again = false;
+        for (const ovu_Region *c : under)
+            again = again || last.under.count(c) != 0;
+        if (again && last.taken) {
+            const uint32_t deadline = last.taken + ovu_Region::kDefaultDoubleClickTimeOut;
+            while (static_cast<int32_t>(GetTickCount() - deadline) < 0)
+                SDL_Delay(1);
+        }
+        last.under = under;
+        last.taken = 0;
+        posted = &last;
+    }
+    // The shown controls whose rectangles hold the screen point, at every
+    // depth below `region`.
+    static void ControlsAt(const ovu_Region *region, int x, int y, std::set<const ovu_Region *> *found)
+    {
+        if (!region->ChildList())
+            return;
+        for (auto *l = region->ChildList()->GetHead(); l; l = l->next) {
+            const ovu_Region *child = l->element;
+            if (child->IsHidden())
+                continue;
+            if (auto *c = dynamic_cast<const ovu_Control *>(child)) {
+                tagRECT r = {static_cast<int>(c->X()), static_cast<int>(c->Y()), static_cast<int>(c->X() + c->Width()),
+                             static_cast<int>(c->Y() + c->Height())};
+                c->ToScreen(&r);
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                    found->insert(c);
+            }
+            ControlsAt(child, x, y, found);
+        }
+    }
     void PushMouse(Uint8 type, int x, int y)
     {
         SDL_Event e{};
@@ -212,6 +271,8 @@ protected:
             e.motion.y = static_cast<Uint16>(y);
             e.motion.state = 0;
         } else {
+            if (type == SDL_MOUSEBUTTONDOWN)
+                BeforePress(SDL_BUTTON_LEFT, x, y);
             e.button.button = SDL_BUTTON_LEFT;
             e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
             e.button.x = static_cast<Uint16>(x);
@@ -406,7 +467,18 @@ protected:
             SDL_SaveBMP(screen, (home + "/" + name).c_str());
     }
 
+    // The passes after a mouse state is queued.
+    static constexpr int kPassesAfterMouse = 6;
+
     std::string home;
     std::unique_ptr<DataTransfer> transfer;
+    // A button's last press: the controls under it, and GetTickCount() once
+    // it was taken (0 before).
+    struct Press {
+        std::set<const ovu_Region *> under;
+        uint32_t taken = 0;
+    };
+    Press lastLeft, lastRight;
+    Press *posted = nullptr;   // the press the next MouseTaken waits on
     mt7_ShellBase *shell = nullptr;
 };

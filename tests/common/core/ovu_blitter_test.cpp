@@ -227,6 +227,23 @@ TEST_P(BlitterTest, StretchPicksNearestSourcePixel)
     ASSERT_EQ(blitter_.StretchBlt(small.get(), &bigDest, src.get(), &srcRect, 1), 0);
     EXPECT_EQ(Get16(small.get(), 1, 1), Pattern(1, 1));
     EXPECT_EQ(blitter_.StretchBlt(small.get(), &bigDest, src.get(), &srcRect, OVU_BLTFLAG_BLEND), 4);
+
+    // At the picture's own width, from inside it, rows repeated and dropped:
+    // only the rectangle changes.
+    auto wide = Source(4, 3);
+    tagRECT inner = {1, 0, 4, 3};
+    for (const tagRECT &to : {tagRECT{2, 1, 5, 6}, tagRECT{2, 1, 5, 3}}) {
+        auto out = Dest(7, 7);
+        tagRECT at = to;
+        ASSERT_EQ(blitter_.StretchBlt(out.get(), &at, wide.get(), &inner, 1), 0);
+        const long h = to.bottom - to.top;
+        for (long y = 0; y < 7; ++y)
+            for (long x = 0; x < 7; ++x) {
+                const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+                EXPECT_EQ(Get16(out.get(), x, y), inside ? Pattern(1 + x - to.left, (y - to.top) * 3 / h) : kBackground)
+                    << h << " rows, pixel " << x << "," << y;
+            }
+    }
 }
 
 TEST_P(BlitterTest, StretchWithKeySkipsKeyPixels)

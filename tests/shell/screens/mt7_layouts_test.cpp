@@ -29,6 +29,8 @@
 #include "tests/ldl/ldl_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
+#include "tools/shell/lib/layout_check.h"
+#include "tools/shell/lib/layout_generator.h"
 
 // The layout-reader fixture's count of program ends (one definition a test
 // program).
@@ -36,8 +38,26 @@ int LdlFileTest::ends = 0;
 
 namespace {
 
-// Runs the generator on our sheet into the test's folder: its exit status.
-int Generate(const Temp_Dir &dir, const std::string &sheet = MT7_SHELL_SHEET)
+// The layout generator and check run in the test program, as the tools run
+// them: a program started under the sanitizers costs about a second of
+// start-up alone. A few cases run the programs themselves (RunGenerator,
+// RunCheck), for what their own exit statuses and reports say.
+
+// Writes the layouts of `sheet` into the test's folder: true, or false with
+// what went wrong in *report.
+bool Generate(const Temp_Dir &dir, const std::string &sheet, std::string *report)
+{
+    std::vector<std::string> lines;
+    const bool written = Generate_Layouts(sheet, dir.path(), &lines);
+    report->clear();
+    for (const std::string &line : lines)
+        *report += line + "\n";
+    return written;
+}
+
+// Runs the generator program on a sheet into the test's folder: its exit
+// status, with what it reported in report.txt.
+int RunGenerator(const Temp_Dir &dir, const std::string &sheet)
 {
     std::string command = std::string("'") + MT7_BIN_DIR + "/mt7ldlgen' '" + sheet + "' '" + dir.path() + "' 2>" +
                           dir.file("report.txt");
@@ -48,7 +68,8 @@ using ShellLayouts = LdlFileTest;
 
 TEST_F(ShellLayouts, EveryWindowAndControlOfTheTablesHasABlockThatReadsBack)
 {
-    ASSERT_EQ(Generate(dir), 0) << Read_File(dir.file("report.txt"));
+    std::string report;
+    ASSERT_TRUE(Generate(dir, MT7_SHELL_SHEET, &report)) << report;
     ASSERT_EQ(Read("mt7shell.ldl"), "");
     EXPECT_EQ(ends, 0);
 
@@ -120,16 +141,27 @@ TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)
         {"frame exit\n", ":1: unknown header"},
     };
     for (const Case &c : cases) {
-        std::string sheet = dir.write("bad.sheet", c.sheet);
-        EXPECT_NE(Generate(dir, sheet), 0) << c.sheet;
-        EXPECT_NE(Read_File(dir.file("report.txt")).find(c.report), std::string::npos)
-            << c.sheet << " -> " << Read_File(dir.file("report.txt"));
+        std::string sheet = dir.write("bad.sheet", c.sheet), report;
+        EXPECT_FALSE(Generate(dir, sheet, &report)) << c.sheet;
+        EXPECT_NE(report.find(c.report), std::string::npos) << c.sheet << " -> " << report;
     }
+    // The program fails with the line on its standard error.
+    const std::string sheet = dir.write("bad.sheet", cases[0].sheet);
+    EXPECT_NE(RunGenerator(dir, sheet), 0);
+    EXPECT_NE(Read_File(dir.file("report.txt")).find(cases[0].report), std::string::npos)
+        << Read_File(dir.file("report.txt"));
 }
 
-// Runs the layout check over the layouts in the test's folder: its exit
-// status, with its report in check.txt.
-int Check(const Temp_Dir &dir)
+// The layout check over the layouts in the test's folder: its status (0
+// clean, 1 faults), with its report in *report.
+int Check(const Temp_Dir &dir, std::string *report)
+{
+    return Check_Layouts(dir.file("mt7shell.ldl"), MT7_BUILD_DATA_DIR, MT7_CATALOGUE_DIR, report);
+}
+
+// Runs the layout check program over the layouts in the test's folder: its
+// exit status, with its report in check.txt.
+int RunCheck(const Temp_Dir &dir)
 {
     std::string command = std::string("'") + MT7_BIN_DIR + "/mt7laycheck' '" + dir.file("mt7shell.ldl") + "' '" +
                           MT7_BUILD_DATA_DIR + "' '" + MT7_CATALOGUE_DIR + "' >" + dir.file("check.txt") + " 2>&1";
@@ -138,70 +170,102 @@ int Check(const Temp_Dir &dir)
 
 TEST_F(ShellLayouts, OurLayoutsPassTheLayoutCheck)
 {
-    ASSERT_EQ(Generate(dir), 0) << Read_File(dir.file("report.txt"));
-    EXPECT_EQ(Check(dir), 0) << Read_File(dir.file("check.txt"));
+    std::string report;
+    ASSERT_TRUE(Generate(dir, MT7_SHELL_SHEET, &report)) << report;
+    EXPECT_EQ(Check(dir, &report), 0) << report;
 }
 
-// Our sheet with one block placed badly after it (a later placement of a
-// name replaces the earlier): the check fails naming the screen, the control
-// and the text or what it overlaps.
+// Our sheet with blocks placed badly after it (a later placement of a name
+// replaces the earlier): the check fails naming the screen, the control and
+// the text or what it overlaps.
 TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
 {
     const std::string sheet = Read_File(MT7_SHELL_SHEET);
     ASSERT_FALSE(sheet.empty());
     struct Case {
         const char *what, *added, *report;
+    };
+    // Each case in one of three sheets, which each hold several: cases that
+    // place the same block, or whose reports name the same control, go in
+    // different sheets, so each report comes from its own case.
+    const struct {
+        int sheet;
+        Case c;
     } cases[] = {
-        {"a clipped label", "control character_stats.bg.kills 12 70 30 24 label \"Kills\"\n",
-         "pilots: character_stats.bg.kills: \"Kills\" is "},
-        {"a label too low for its font", "control character_stats.bg.kills 12 70 180 6 label \"Kills\"\n",
-         "\"Kills\" is taller than its 6 px box"},
-        {"a catalogue name clipped",
-         "control gear_hardpoints.name1 0 26 76 18 smallbutton \"\"\n    shows \"hardpoints\"\n",
-         "gear_weapons: gear_hardpoints.name1: \"Grenade Pouch\" is "},
-        {"a string with its value clipped",
-         "control sqdl_thrtpgr_max.body 0 0 164 22 label \"\"\n    shows \"mt7_strings:48+99999999\"\n",
-         "briefing: sqdl_thrtpgr_max.body: \"Limit per gear 99999999\" is "},
-        {"wrapped text taller than its box",
-         "control dlg_delete_pilot.pane.msg 20 16 70 20 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
-         "dlg_delete_pilot.pane.msg: \"Delete this pilot?\" wraps to "},
-        {"a word wider than its wrapping box",
-         "control dlg_delete_pilot.pane.msg 20 16 20 80 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
-         "has a word wider than its 20 px box"},
-        {"overlapping windows of a screen", "window dbrf_stats 300 150 230 160 window\n",
-         "debriefing: dbrf_body: overlaps dbrf_stats"},
-        {"overlapping controls", "control character_stats.bg.kills_val 150 70 92 24 value \"0\"\n",
-         "character_stats.bg.kills: overlaps character_stats.bg.kills_val"},
-        {"a drop-down arrow over its panel's rim",
-         "control escape_graphics_window.bkgnd.run_profiler_dropdown 230 300 230 24 dropdown\n",
-         "run_profiler_dropdown: reaches over the edge of escape_graphics_window.bkgnd (4 px rim)"},
-        {"a missing picture", "control low_blank_6_1.static 0 0 100 36 picture\n    image0 \"nosuch.bmp\"\n",
-         "low_blank_6_1.static: picture \"nosuch.bmp\" is not in the data"},
-        {"a screen listing no window", "screen bogus\n    nosuchwindow\n",
-         "bogus: nosuchwindow: the screen lists a window that has no layout block"},
-        {"an unknown list", "control gear_title_chassis.name 0 0 200 30 title \"\"\n    shows \"nosuchlist\"\n",
-         "shows \"nosuchlist\", which names no list or string"},
+        {0,
+         {"a clipped label", "control character_stats.bg.kills 12 70 30 24 label \"Kills\"\n",
+          "pilots: character_stats.bg.kills: \"Kills\" is "}},
+        {1,
+         {"a label too low for its font", "control character_stats.bg.kills 12 70 180 6 label \"Kills\"\n",
+          "\"Kills\" is taller than its 6 px box"}},
+        {0,
+         {"a catalogue name clipped",
+          "control gear_hardpoints.name1 0 26 76 18 smallbutton \"\"\n    shows \"hardpoints\"\n",
+          "gear_weapons: gear_hardpoints.name1: \"Grenade Pouch\" is "}},
+        {0,
+         {"a string with its value clipped",
+          "control sqdl_thrtpgr_max.body 0 0 164 22 label \"\"\n    shows \"mt7_strings:48+99999999\"\n",
+          "briefing: sqdl_thrtpgr_max.body: \"Limit per gear 99999999\" is "}},
+        {0,
+         {"wrapped text taller than its box",
+          "control dlg_delete_pilot.pane.msg 20 16 70 20 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
+          "dlg_delete_pilot.pane.msg: \"Delete this pilot?\" wraps to "}},
+        {1,
+         {"a word wider than its wrapping box",
+          "control dlg_delete_pilot.pane.msg 20 16 20 80 label \"Delete this pilot?\"\n    wordwrap TRUE\n",
+          "has a word wider than its 20 px box"}},
+        {0,
+         {"overlapping windows of a screen", "window dbrf_stats 300 150 230 160 window\n",
+          "debriefing: dbrf_body: overlaps dbrf_stats"}},
+        {2,
+         {"overlapping controls", "control character_stats.bg.kills_val 150 70 92 24 value \"0\"\n",
+          "character_stats.bg.kills: overlaps character_stats.bg.kills_val"}},
+        {0,
+         {"a drop-down arrow over its panel's rim",
+          "control escape_graphics_window.bkgnd.run_profiler_dropdown 230 300 230 24 dropdown\n",
+          "run_profiler_dropdown: reaches over the edge of escape_graphics_window.bkgnd (4 px rim)"}},
+        {0,
+         {"a missing picture", "control low_blank_6_1.static 0 0 100 36 picture\n    image0 \"nosuch.bmp\"\n",
+          "low_blank_6_1.static: picture \"nosuch.bmp\" is not in the data"}},
+        {0,
+         {"a screen listing no window", "screen bogus\n    nosuchwindow\n",
+          "bogus: nosuchwindow: the screen lists a window that has no layout block"}},
+        {0,
+         {"an unknown list", "control gear_title_chassis.name 0 0 200 30 title \"\"\n    shows \"nosuchlist\"\n",
+          "shows \"nosuchlist\", which names no list or string"}},
         // A list's names are drawn by its items: in the item's font (here
         // larger than the list's own), and within the narrower of the item
         // and the list's inside.
-        {"a list's names clipped in its items' font", "block gear_wpn_lb_item listitem\n    fontsize 12\n",
-         "gear: gear_wpn_projectile_lb.lb: \"Medium Rocket Pack\" is "},
-        {"a list's names clipped by its items' width",
-         "block gear_wpn_lb_item listitem\n    widthpix 60\n    fontsize 10\n",
-         "gear: gear_wpn_projectile_lb.lb: \"Medium Rocket Pack\" is "},
-        {"a list's item block missing",
-         "control gear_wpn_projectile_lb.lb 0 0 150 300 listbox\n    shows \"weapons\"\n    items \"nosuchitem\"\n",
-         "gear_wpn_projectile_lb.lb: its items' block nosuchitem does not exist"},
+        {0,
+         {"a list's names clipped in its items' font", "block gear_wpn_lb_item listitem\n    fontsize 12\n",
+          "gear: gear_wpn_projectile_lb.lb: \"Medium Rocket Pack\" is "}},
+        {1,
+         {"a list's names clipped by its items' width",
+          "block gear_wpn_lb_item listitem\n    widthpix 60\n    fontsize 10\n",
+          "gear: gear_wpn_projectile_lb.lb: \"Medium Rocket Pack\" is "}},
+        {2,
+         {"a list's item block missing",
+          "control gear_wpn_projectile_lb.lb 0 0 150 300 listbox\n    shows \"weapons\"\n    items \"nosuchitem\"\n",
+          "gear_wpn_projectile_lb.lb: its items' block nosuchitem does not exist"}},
     };
-    for (const Case &c : cases) {
-        const std::string bad = dir.write("bad.sheet", sheet + "\n" + c.added);
-        ASSERT_EQ(Generate(dir, bad), 0) << c.what << ": " << Read_File(dir.file("report.txt"));
-        EXPECT_EQ(Check(dir), 1 << 8) << c.what;
-        const std::string report = Read_File(dir.file("check.txt"));
-        EXPECT_NE(report.find(c.report), std::string::npos) << c.what << " -> " << report;
+    for (int each = 0; each < 3; ++each) {
+        std::string added;
+        for (const auto &one : cases)
+            if (one.sheet == each)
+                added += std::string("\n") + one.c.added;
+        const std::string bad = dir.write("bad.sheet", sheet + added);
+        std::string report;
+        ASSERT_TRUE(Generate(dir, bad, &report)) << "sheet " << each << ": " << report;
+        EXPECT_EQ(Check(dir, &report), 1) << "sheet " << each;
+        for (const auto &one : cases) {
+            if (one.sheet == each) {
+                EXPECT_NE(report.find(one.c.report), std::string::npos) << one.c.what << " -> " << report;
+            }
+        }
     }
     // Faults of places the rest of a layout does not touch, in one sheet:
-    // each is reported by itself.
+    // each is reported by itself. The programs make and check this one: the
+    // check exits 1 with the faults on its output.
     const Case apart[] = {
         // A plate stretched to its box widens its bevel with it: a text
         // that fits the box runs onto the bevel, a control at the edge of
@@ -231,16 +295,17 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
     for (const Case &c : apart)
         added += std::string("\n") + c.added;
     const std::string several = dir.write("several.sheet", sheet + added);
-    ASSERT_EQ(Generate(dir, several), 0) << Read_File(dir.file("report.txt"));
-    EXPECT_EQ(Check(dir), 1 << 8);
+    ASSERT_EQ(RunGenerator(dir, several), 0) << Read_File(dir.file("report.txt"));
+    EXPECT_EQ(RunCheck(dir), 1 << 8);
     const std::string report = Read_File(dir.file("check.txt"));
     for (const Case &c : apart)
         EXPECT_NE(report.find(c.report), std::string::npos) << c.what << " -> " << report;
     // Overlapping on purpose: a block that names its sibling in "stacks".
     const std::string stacked = dir.write(
         "stacked.sheet", sheet + "\ncontrol character_stats.bg.kills_val 150 70 92 24 value \"0\"\n    stacks \"kills\"\n");
-    ASSERT_EQ(Generate(dir, stacked), 0);
-    EXPECT_EQ(Check(dir), 0) << Read_File(dir.file("check.txt"));
+    std::string checked;
+    ASSERT_TRUE(Generate(dir, stacked, &checked)) << checked;
+    EXPECT_EQ(Check(dir, &checked), 0) << checked;
 }
 
 TEST(ShellDataTree, ThePackedProjectHoldsTheLayoutsSoundsAndCredits)
@@ -276,7 +341,8 @@ class ShellLayoutDrawing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(Generate(dir), 0) << Read_File(dir.file("report.txt"));
+        std::string report;
+        ASSERT_TRUE(Generate(dir, MT7_SHELL_SHEET, &report)) << report;
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
