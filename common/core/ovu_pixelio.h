@@ -7,8 +7,8 @@
 #include <cstring>
 
 // Inlined in every build: the blitter's loops call them once a pixel, which
-// without optimisation (the sanitizer build) made two calls of each pixel
-// drawn and a good share of the front end's drawing time.
+// in a build without inlining made two calls of each pixel drawn and a good
+// share of the front end's drawing time.
 [[gnu::always_inline]] inline uint16_t ovu_Load16(const unsigned char *p)
 {
     uint16_t v;
