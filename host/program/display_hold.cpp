@@ -59,10 +59,15 @@ void Display_Hold::Load_OpenGL()
         query(display, screen(display));
 }
 
-Display_Hold::~Display_Hold()
+void Display_Hold::Finish_Loading()
 {
     if (loader.joinable())
         loader.join();
+}
+
+Display_Hold::~Display_Hold()
+{
+    Finish_Loading();
     // The connection closes first: closing it calls back into the OpenGL
     // library to free the screen it set up.
     if (display)

@@ -28,6 +28,11 @@ public:
 
     bool Held() const { return display != nullptr; }
 
+    // Waits until the driver is loaded. The simulation writes the
+    // environment (its OpenGL settings) as it opens its window, while the
+    // driver reads it as it loads: the two must not overlap.
+    void Finish_Loading();
+
 private:
     void Load_OpenGL();
 

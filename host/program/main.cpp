@@ -43,9 +43,11 @@ std::string program_directory(const char *argv0)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-int run_loop(Deliverable &shell, Deliverable &sim, DataTransfer *transfer, char *cmdline, bool simOnly)
+int run_loop(Display_Hold &display, Deliverable &shell, Deliverable &sim, DataTransfer *transfer, char *cmdline,
+             bool simOnly)
 {
     if (simOnly) {
+        display.Finish_Loading();
         int result = sim.entry(cmdline, transfer);
         mt7_log(MT7_LOG_INFO, "host: sim_main returned %d", result);
         if (result == ENTRY_MISSION_ENDED || result == ENTRY_QUIT)
@@ -61,6 +63,7 @@ int run_loop(Deliverable &shell, Deliverable &sim, DataTransfer *transfer, char 
             fprintf(stderr, "mt7: the front end could not start (%d)\n", result);
             return EXIT_FAILURE;
         }
+        display.Finish_Loading();
         result = sim.entry(cmdline, transfer);
         mt7_log(MT7_LOG_INFO, "host: sim_main returned %d", result);
         if (result == ENTRY_QUIT)
@@ -132,7 +135,7 @@ int main(int argc, char **argv)
     int status;
     {
         Display_Hold display;
-        status = run_loop(shell, sim, transfer.get(), cmdline, simOnly);
+        status = run_loop(display, shell, sim, transfer.get(), cmdline, simOnly);
     }
     mt7_log_set_file(nullptr);
     if (log)
