@@ -209,6 +209,8 @@ function(mt7_add_data)
   # The network match runs the built game twice with our server and relay.
   if(TARGET test_simnet_gl)
     add_dependencies(test_simnet_gl mt7 sim shell mt7netd netchaos scriptasm mt7_data sim_data world_data cockpit_data)
+    # It reads the games' pictures through the display's shared memory.
+    target_link_libraries(test_simnet_gl PRIVATE X11::Xext)
   endif()
   # The check of our data's names reads the catalogue, the front end's items
   # and the whole data tree.

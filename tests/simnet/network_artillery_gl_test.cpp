@@ -203,7 +203,17 @@ bool Armour_Low(const Picture &p)
 TEST_F(NetworkArtillery, AlicesStrikeFallsOnBobsMachineAndItsDeathsReachBoth)
 {
     ASSERT_NO_FATAL_FAILURE(Prepare(2, ARTILLERY_TIME_LIMIT));
-    ASSERT_NO_FATAL_FAILURE(Start_Both());
+    // Alice's game is held still from its first frame until Bob's entry is
+    // on its way: her time limit counts her game's frames, and the strikes
+    // need most of it with Bob in the world, however long his start takes.
+    ASSERT_NO_FATAL_FAILURE(alice->Open_Display(data, "matcha.wld"));
+    ASSERT_NO_FATAL_FAILURE(bob->Open_Display(data, "matchb.wld"));
+    ASSERT_NO_FATAL_FAILURE(alice->Go());
+    ASSERT_TRUE(Until(START_MS, [&] { return alice->Logged("the world took"); })) << "alice's world did not load";
+    alice->Hold(true);
+    ASSERT_NO_FATAL_FAILURE(bob->Go());
+    ASSERT_NO_FATAL_FAILURE(Hold_Host_Until_Entry(*alice, *bob));
+    alice->Hold(false);
     ASSERT_NO_FATAL_FAILURE(Both_In());
     // Bob looks over a quiet field, his armour whole.
     Picture p;

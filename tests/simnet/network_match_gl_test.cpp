@@ -16,42 +16,6 @@ using namespace network_match_harness;
 
 class NetworkMatch : public Match_Harness {};
 
-// Bob's entry request goes out just after he logs where he starts.
-bool Entry_On_Its_Way(const Player_Run &joiner)
-{
-    return joiner.Logged("network: the player starts at spawn point") ||
-           joiner.Logged("network: no free spawn point for the player");
-}
-
-// The host, held still, stays so until the joiner's entry request is on its
-// way. The server gives up a player who answers nothing for 15 s, and on a
-// loaded machine the joiner's start takes longer: until then the host gets
-// a breath every few seconds (a fifth of a second of the processor), the
-// joiner held still meanwhile so that his entry cannot go out while the
-// host runs.
-void Hold_Host_Until_Entry(Player_Run &host, Player_Run &joiner)
-{
-    const int BREATH_EVERY_MS = 4000;
-    const long BREATH_TICKS = sysconf(_SC_CLK_TCK) / 5;
-    ASSERT_TRUE(Until(START_MS, [&] { return host.Held(); })) << host.name << " was not held";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
-    while (!Until(BREATH_EVERY_MS, [&] { return Entry_On_Its_Way(joiner); })) {
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << joiner.name << " never made his entry";
-        joiner.Hold(true);
-        ASSERT_TRUE(Until(START_MS, [&] { return joiner.Held(); })) << joiner.name << " was not held";
-        if (Entry_On_Its_Way(joiner))
-            break;
-        const long before = host.Processor_Ticks();
-        host.Hold(false);
-        ASSERT_TRUE(Until(START_MS, [&] { return host.Processor_Ticks() >= before + BREATH_TICKS; }))
-            << host.name << " did not run";
-        host.Hold(true);
-        ASSERT_TRUE(Until(START_MS, [&] { return host.Held(); })) << host.name << " was not held";
-        joiner.Hold(false);
-    }
-    joiner.Hold(false);
-}
-
 TEST_F(NetworkMatch, TwoPlayersMeetChatAndPlayToTheTimeLimit)
 {
     ASSERT_NO_FATAL_FAILURE(Prepare(2, TIME_LIMIT));

@@ -10,9 +10,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -245,7 +249,11 @@ public:
         mkdir((home + "/.vesk").c_str(), 0700);
         mkdir((home + "/.vesk/mt7").c_str(), 0700);
     }
-    ~Player_Run() { End(); }
+    ~Player_Run()
+    {
+        End();
+        Free_Shared();
+    }
 
     void Settings(const std::string &text)
     {
@@ -258,7 +266,17 @@ public:
     // display script, its X server and the game).
     void Start(const std::string &data, const std::string &world)
     {
+        ASSERT_NO_FATAL_FAILURE(Open_Display(data, world));
+        ASSERT_NO_FATAL_FAILURE(Go());
+    }
+    // The display comes up and waits with the game unstarted until Go():
+    // a second player's display starts while the first player's game loads
+    // and draws, instead of after it.
+    void Open_Display(const std::string &data, const std::string &world)
+    {
         const std::string where = home + "/display.txt";
+        start = home + "/start";
+        ASSERT_EQ(mkfifo(start.c_str(), 0600), 0);
         launcher = fork();
         ASSERT_GE(launcher, 0);
         if (launcher == 0) {
@@ -270,7 +288,8 @@ public:
             const char *asan = getenv("ASAN_OPTIONS");
             setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
             const std::string say = "printf '%s\\n%s\\n%s\\n' \"$$\" \"$DISPLAY\" \"$XAUTHORITY\" > '" + where +
-                                    ".part' && mv '" + where + ".part' '" + where + "' && exec \"$0\" \"$@\"";
+                                    ".part' && mv '" + where + ".part' '" + where + "' && read go < '" + start +
+                                    "' && exec \"$0\" \"$@\"";
             const std::string program = BIN + "/mt7";
             execl(DISPLAY_SCRIPT.c_str(), DISPLAY_SCRIPT.c_str(), "/bin/sh", "-c", say.c_str(), program.c_str(),
                   "--simonly", world.c_str(), static_cast<char *>(nullptr));
@@ -293,6 +312,16 @@ public:
                               return open;
                           }))
             << name << ": display " << displayName;
+    }
+    // The game starts on the display opened for it.
+    void Go()
+    {
+        int fd = -1;
+        // The script opens its end once it has said where its display is.
+        ASSERT_TRUE(Until(START_MS, [&] { return (fd = open(start.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+            << name << ": the display script does not wait for its start";
+        EXPECT_EQ(write(fd, "go\n", 3), 3);
+        close(fd);
     }
     // Ends what is left of the run; the exit status of the display script
     // (the game's), or -1 when it had to be stopped.
@@ -372,24 +401,22 @@ public:
         return log.size() > 4000 ? log.substr(log.size() - 4000) : log;
     }
 
+    // The window's picture. The tests look many times a second while both
+    // games draw: the picture comes through a block of memory shared with
+    // the display, kept for the run, rather than as a reply the size of the
+    // screen that is allocated, copied and freed for each look.
     bool Grab(Picture &p)
     {
         Connection held(*this);
         const Window w = display ? Game_Window() : 0;
         if (!w)
             return false;
+        if (Grab_Shared(w, p))
+            return true;
         XImage *image = XGetImage(display, w, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
         if (!image)
             return false;
-        p.pixels.resize(static_cast<size_t>(SCREEN_W) * SCREEN_H);
-        for (int y = 0; y < SCREEN_H; ++y)
-            for (int x = 0; x < SCREEN_W; ++x) {
-                const unsigned long v = XGetPixel(image, x, y);
-                p.pixels[static_cast<size_t>(y) * SCREEN_W + x] = {
-                    static_cast<int>((v & image->red_mask) >> __builtin_ctzl(image->red_mask)),
-                    static_cast<int>((v & image->green_mask) >> __builtin_ctzl(image->green_mask)),
-                    static_cast<int>((v & image->blue_mask) >> __builtin_ctzl(image->blue_mask))};
-            }
+        Read_Pixels(image, p);
         XDestroyImage(image);
         return true;
     }
@@ -411,17 +438,22 @@ public:
         e.xkey.window = input;
         e.xkey.root = DefaultRootWindow(display);
         e.xkey.same_screen = True;
+        e.xkey.time = Next_Time();
         e.xkey.keycode = XKeysymToKeycode(display, sym);
         XSendEvent(display, input, True, down ? KeyPressMask : KeyReleaseMask, &e);
         XFlush(display);
     }
-    // A key pressed long enough for a frame of the game to see it held.
+    // A key pressed and let go. The game takes every press queued since
+    // its last frame, so the two need not be a frame apart; each event has
+    // a time of its own, later than the last, as a keyboard's have (a
+    // release and a press of the same key at one time read as the key held
+    // down, and the second press would be lost).
     void Press(KeySym sym)
     {
         Key(sym, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Key(sym, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     void Type(const std::string &text)
     {
@@ -443,6 +475,7 @@ public:
         e.xbutton.x = SCREEN_W / 2;
         e.xbutton.y = SCREEN_H / 2;
         e.xbutton.same_screen = True;
+        e.xbutton.time = Next_Time();
         e.xbutton.button = Button1;
         e.xbutton.state = down ? 0 : Button1Mask;
         XSendEvent(display, input, True, down ? ButtonPressMask : ButtonReleaseMask, &e);
@@ -517,11 +550,135 @@ private:
             XFree(children);
     }
 
+    // The events' times, in milliseconds, 10 apart.
+    static Time Next_Time()
+    {
+        static Time last = 0;
+        return last += 10;
+    }
+    static void Read_Pixels(XImage *image, Picture &p)
+    {
+        p.pixels.resize(static_cast<size_t>(SCREEN_W) * SCREEN_H);
+        const int red = __builtin_ctzl(image->red_mask), green = __builtin_ctzl(image->green_mask),
+                  blue = __builtin_ctzl(image->blue_mask);
+        // Four bytes a pixel in this machine's order: read as words.
+        const bool words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+        for (int y = 0; y < SCREEN_H; ++y) {
+            const char *row = image->data + static_cast<size_t>(y) * image->bytes_per_line;
+            for (int x = 0; x < SCREEN_W; ++x) {
+                unsigned long v;
+                if (words) {
+                    uint32_t word;
+                    memcpy(&word, row + 4 * x, 4);
+                    v = word;
+                } else {
+                    v = XGetPixel(image, x, y);
+                }
+                p.pixels[static_cast<size_t>(y) * SCREEN_W + x] = {static_cast<int>((v & image->red_mask) >> red),
+                                                                   static_cast<int>((v & image->green_mask) >> green),
+                                                                   static_cast<int>((v & image->blue_mask) >> blue)};
+            }
+        }
+    }
+    // The picture through the shared memory extension; false when the
+    // display has none (the caller then asks for it the usual way).
+    bool Grab_Shared(Window w, Picture &p)
+    {
+        if (!XShmQueryExtension(display))
+            return false;
+        const int screen = DefaultScreen(display);
+        XShmSegmentInfo info{};
+        XImage *image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                                        ZPixmap, nullptr, &info, SCREEN_W, SCREEN_H);
+        if (!image)
+            return false;
+        const size_t size = static_cast<size_t>(image->bytes_per_line) * image->height;
+        if (shared.id < 0 || shared.size < size) {
+            Free_Shared();
+            shared.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+            void *at = shared.id < 0 ? reinterpret_cast<void *>(-1) : shmat(shared.id, nullptr, 0);
+            if (at == reinterpret_cast<void *>(-1)) {
+                Free_Shared();
+                XDestroyImage(image);
+                return false;
+            }
+            shared.at = static_cast<char *>(at);
+            shared.size = size;
+            // Gone with the last detach, even when this program is killed;
+            // the display may still attach it until then.
+            shmctl(shared.id, IPC_RMID, nullptr);
+        }
+        info.shmid = shared.id;
+        info.shmaddr = image->data = shared.at;
+        info.readOnly = False;
+        bool got = false;
+        if (XShmAttach(display, &info)) {
+            got = XShmGetImage(display, w, image, 0, 0, AllPlanes);
+            XShmDetach(display, &info);
+            XSync(display, False);
+        }
+        if (got)
+            Read_Pixels(image, p);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return got;
+    }
+    void Free_Shared()
+    {
+        if (shared.at)
+            shmdt(shared.at);
+        else if (shared.id >= 0)
+            shmctl(shared.id, IPC_RMID, nullptr);
+        shared = Shared_Block();
+    }
+
     pid_t launcher = 0;
     pid_t game = 0;
-    std::string displayName, authority_;
+    std::string start, displayName, authority_;
     Display *display = nullptr;
+    // The block the display writes the pictures into.
+    struct Shared_Block {
+        int id = -1;
+        char *at = nullptr;
+        size_t size = 0;
+    } shared;
 };
+
+// Bob's entry request goes out just after he logs where he starts.
+inline bool Entry_On_Its_Way(const Player_Run &joiner)
+{
+    return joiner.Logged("network: the player starts at spawn point") ||
+           joiner.Logged("network: no free spawn point for the player");
+}
+
+// The host, held still, stays so until the joiner's entry request is on its
+// way. The server gives up a player who answers nothing for 15 s, and on a
+// loaded machine the joiner's start takes longer: until then the host gets
+// a breath every few seconds (a fifth of a second of the processor), the
+// joiner held still meanwhile so that his entry cannot go out while the
+// host runs.
+inline void Hold_Host_Until_Entry(Player_Run &host, Player_Run &joiner)
+{
+    const int BREATH_EVERY_MS = 4000;
+    const long BREATH_TICKS = sysconf(_SC_CLK_TCK) / 5;
+    ASSERT_TRUE(Until(START_MS, [&] { return host.Held(); })) << host.name << " was not held";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
+    while (!Until(BREATH_EVERY_MS, [&] { return Entry_On_Its_Way(joiner); })) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << joiner.name << " never made his entry";
+        joiner.Hold(true);
+        ASSERT_TRUE(Until(START_MS, [&] { return joiner.Held(); })) << joiner.name << " was not held";
+        if (Entry_On_Its_Way(joiner))
+            break;
+        const long before = host.Processor_Ticks();
+        host.Hold(false);
+        ASSERT_TRUE(Until(START_MS, [&] { return host.Processor_Ticks() >= before + BREATH_TICKS; }))
+            << host.name << " did not run";
+        host.Hold(true);
+        ASSERT_TRUE(Until(START_MS, [&] { return host.Held(); })) << host.name << " was not held";
+        joiner.Hold(false);
+    }
+    joiner.Hold(false);
+}
 
 class Match_Harness : public ::testing::Test {
 protected:
@@ -613,13 +770,16 @@ protected:
         bob->Settings(common + "simnet = " + Launch_File("bob") + "\nsimteam = 2\n");
     }
 
-    // Alice's run makes the game; Bob's joins it once it is there.
+    // Alice's run makes the game; Bob's joins it once it is there. Both
+    // displays come up together first.
     void Start_Both()
     {
-        alice->Start(data, "matcha.wld");
+        ASSERT_NO_FATAL_FAILURE(alice->Open_Display(data, "matcha.wld"));
+        ASSERT_NO_FATAL_FAILURE(bob->Open_Display(data, "matchb.wld"));
+        ASSERT_NO_FATAL_FAILURE(alice->Go());
         ASSERT_TRUE(Until(START_MS, [&] { return alice->Logged("network: alice made game Arena"); }))
             << "alice made no game";
-        bob->Start(data, "matchb.wld");
+        ASSERT_NO_FATAL_FAILURE(bob->Go());
     }
 
     // Each sees the other's gear come into the world.
