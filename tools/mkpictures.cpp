@@ -494,8 +494,10 @@ bool Make_Movie(const Flight &f, const std::string &out)
     return true;
 }
 
-// The preference folder the simulation writes its log into, in a home of
-// the tool's own, with the key bindings a first start gets; removed after.
+// The preference folder the engine makes at start and the simulation writes
+// its log into, in a home of the tool's own, with the key bindings a first
+// start gets; removed after. A build touches nothing outside its own tree,
+// the building user's home included.
 class Scratch_Home {
 public:
     Scratch_Home()
@@ -576,6 +578,11 @@ int main(int argc, char **argv)
     // The models name their textures under the data tree's textures folder.
     if (chdir(argv[2]) != 0) {
         fprintf(stderr, "mkpictures: no folder %s\n", argv[2]);
+        return 1;
+    }
+    Scratch_Home home;
+    if (!home.Enter()) {
+        fprintf(stderr, "mkpictures: no scratch home folder\n");
         return 1;
     }
     vesk_setgamename("mt7");
