@@ -15,6 +15,7 @@
 #include "host/program/deliverable.h"
 #include "host/program/display_hold.h"
 #include "host/program/prefdir.h"
+#include "host/sound_library.h"
 
 #include <climits>
 #include <cstdio>
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     std::string logName = std::string(pref) + "/" + LOG_FILE;
     FILE *log = fopen(logName.c_str(), "w");
     mt7_log_set_file(log);
+    Quiet_Sound_Library();
 
     // Many data files are opened relative to the data directory.
     if (chdir(data) != 0) {
