@@ -7,7 +7,13 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/release"
 
 "$top/scripts/deps.sh"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMT7_TESTS=OFF >/dev/null
+# Through the compiler cache the test script uses (scripts/ccache.sh), and
+# with the optimised test build's flags, so that either run compiles only
+# what the other has not.
+# shellcheck source=ccache.sh
+. "$top/scripts/ccache.sh"
+cmake -S "$top" -B "$build" -DMT7_TESTS=OFF "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export MT7_DATA="$build/data"
