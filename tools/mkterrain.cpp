@@ -30,6 +30,9 @@ using namespace terrain_file;
 using namespace demo_terrain;
 
 constexpr int TEXTURE_SIDE = 64;
+// The texture's coarse shading, in pixels a lattice cell; it wraps at the
+// texture's side, as the ground repeats the texture from cluster to cluster.
+constexpr int TEXTURE_NOISE_CELL = 8;
 const uint8_t TEXTURE_COLOURS[MATERIALS][3] = {{70, 120, 50}, {120, 115, 110}, {200, 185, 130}, {95, 75, 55}};
 const uint8_t WATER_COLOUR[3] = {40, 90, 160};
 
@@ -38,7 +41,8 @@ bool Write_Texture(const std::string &path, const uint8_t colour[3], int seed)
     std::vector<uint8_t> pixels(TEXTURE_SIDE * TEXTURE_SIDE * 3);
     for (int y = 0; y < TEXTURE_SIDE; ++y)
         for (int x = 0; x < TEXTURE_SIDE; ++x) {
-            const double n = 0.8 + 0.4 * (0.6 * Noise(x, y, 8, seed) + 0.4 * Hash(x, y, seed));
+            const double coarse = Noise(x, y, TEXTURE_NOISE_CELL, seed, TEXTURE_SIDE / TEXTURE_NOISE_CELL);
+            const double n = 0.8 + 0.4 * (0.6 * coarse + 0.4 * Hash(x, y, seed));
             for (int k = 0; k < 3; ++k)
                 pixels[(y * TEXTURE_SIDE + x) * 3 + k] = static_cast<uint8_t>(std::min(255.0, colour[k] * n));
         }

@@ -1,6 +1,8 @@
 // The demo terrain's surface qualities: 0 (the ground out of bounds, where a
 // piloted gear is pulled back) on the map's rim only; inside it every sample
-// carries its material plus one, grass included.
+// carries its material plus one, grass included. Its ground shows no hard
+// edges: every quarter's texture lies unturned and the textures' coarse
+// shading tiles.
 #include "tools/lib/demo_terrain.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,26 @@ TEST(DemoTerrain, QualityZeroOnlyOnTheRim)
     EXPECT_TRUE(demo_terrain::Out_Of_Bounds(CLUSTER_COUNT - 1));
     EXPECT_EQ(demo_terrain::Surface_Quality(0, demo_terrain::GRASS), demo_terrain::OUT_OF_BOUNDS_QUALITY);
     EXPECT_EQ(demo_terrain::Surface_Quality(130, demo_terrain::MUD), 4);
+    // A turned quarter breaks the texture's shading at its edges.
+    for (int i = 0; i < CLUSTER_COUNT; ++i)
+        for (int q = 0; q < 4; ++q)
+            ASSERT_EQ(t.clusters[i].rotation[q], 0) << "cluster " << i << " quarter " << q;
+}
+
+TEST(DemoTerrain, PeriodicNoiseRunsOnAcrossItsPeriod)
+{
+    const int cell = 8, period = 8, side = cell * period;
+    for (int z = 0; z < side; z += 3)
+        for (int x = 0; x < side; x += 3) {
+            const double here = demo_terrain::Noise(x, z, cell, 11, period);
+            ASSERT_DOUBLE_EQ(demo_terrain::Noise(x + side, z, cell, 11, period), here) << x << ", " << z;
+            ASSERT_DOUBLE_EQ(demo_terrain::Noise(x, z - side, cell, 11, period), here) << x << ", " << z;
+        }
+    // The last pixel of one copy and the first of the next are neighbours.
+    for (int z = 0; z < side; ++z)
+        EXPECT_NEAR(demo_terrain::Noise(side - 1, z, cell, 11, period), demo_terrain::Noise(0, z, cell, 11, period),
+                    0.25)
+            << z;
 }
 
 }  // namespace demo_terrain_test

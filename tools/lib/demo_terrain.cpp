@@ -20,13 +20,20 @@ double Hash(int x, int z, int seed)
 double Smooth(double t) { return t * t * (3 - 2 * t); }
 
 // Value noise with a lattice of `cell` metres, 0 to 1.
-double Noise(double x, double z, double cell, int seed)
+double Noise(double x, double z, double cell, int seed, int period)
 {
     const double fx = x / cell, fz = z / cell;
     const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
     const double tx = Smooth(fx - ix), tz = Smooth(fz - iz);
-    const double a = Hash(ix, iz, seed), b = Hash(ix + 1, iz, seed);
-    const double c = Hash(ix, iz + 1, seed), d = Hash(ix + 1, iz + 1, seed);
+    const auto at = [period, seed](int i, int k) {
+        if (period > 0) {
+            i = (i % period + period) % period;
+            k = (k % period + period) % period;
+        }
+        return Hash(i, k, seed);
+    };
+    const double a = at(ix, iz), b = at(ix + 1, iz);
+    const double c = at(ix, iz + 1), d = at(ix + 1, iz + 1);
     return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz;
 }
 
@@ -132,7 +139,10 @@ void Set_Materials(terrain_file::Terrain &t)
         for (int q = 0; q < 4; ++q) {
             const Material m = Material_At(x0 + (q & 1 ? 24 : 8), z0 + (q & 2 ? 24 : 8));
             c.materials[q] = m;
-            c.rotation[q] = static_cast<int8_t>(static_cast<int>(Hash(i, q, 7) * 4) & 3);
+            // Unturned: the textures' coarse shading runs on from one
+            // quarter into the next only when both lie the same way round;
+            // a turned quarter shows a hard edge in the ground's shading.
+            c.rotation[q] = 0;
         }
         // The surface quality of each sample follows the material under it.
         int quality[4];

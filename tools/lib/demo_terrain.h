@@ -32,7 +32,9 @@ void Set_Materials(terrain_file::Terrain &t);
 
 double Demo_Height(double x, double z);
 // Value noise with a lattice of `cell` metres, 0 to 1; and a hash to 0..1.
-double Noise(double x, double z, double cell, int seed);
+// With a `period` (in lattice cells) the lattice wraps, so that noise over
+// period * cell units tiles without a seam.
+double Noise(double x, double z, double cell, int seed, int period = 0);
 double Hash(int x, int z, int seed);
 // The whole demo terrain; `levels` receives each cluster's level.
 terrain_file::Terrain Make_Demo_Terrain(std::vector<int> &levels);
