@@ -35,6 +35,7 @@
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_iaaction.h"
 #include "shell/data/mt7_missioninfo.h"
+#include "shell/data/mt7_ruletables.h"
 #include "shell/data/mt7_savegame.h"
 #include "shell/data/mt7_squadconstruction.h"
 #include "shell/screens/mt7_item.h"
@@ -765,6 +766,15 @@ TEST_F(CampaignRoad, TrainingLaunchesWithoutChecksOrSaveAndComesBackToTheTrainin
     EXPECT_STREQ(transfer->simData.world.c_str(), "t2gunnry.wld");
     EXPECT_EQ(transfer->simData.mission.singlePlayer.nPilots, 1);
     EXPECT_EQ(transfer->simData.mission.singlePlayer.nMates, 0);
+    // The range's gear carries the autocannon and the rockets its weapon
+    // filter allows (and the hand), and no grenades.
+    const dt_GearVariant &gear = transfer->simData.mission.singlePlayer.pilots[0].gear.variant;
+    std::vector<std::string> weapons;
+    for (int k = 0; k < gear.nWeapons; ++k) {
+        weapons.push_back(gear.weapons[k].fileName.c_str());
+        EXPECT_NE(gear.weapons[k].hardPointType, HARD_POINT_LAST) << k;   // "GRE", the grenades' mount
+    }
+    EXPECT_EQ(weapons, (std::vector<std::string>{"wmacm", "wlrpm", "hand"}));
     EXPECT_EQ(FilesUnder(std::string(vesk_getprefpath()) + "/save"), 0);   // nothing saved
 
     // The stand-in simulation ends the mission; the debriefing has no statistics.
