@@ -492,15 +492,15 @@ void UnbindMissingJoysticks(mt7_ShellBase *shell)
     }
 }
 
-// Opening the load or save window over the editor.
+// Opening the load or save window over the editor. The editor stays shown
+// under it (the window is strongly modal, so the editor takes no input
+// meanwhile): hidden, it left the menu it was opened from to show through
+// around the window and its overwrite dialog.
 void OpenSetWindow(mt7_ShellBase *shell, int window, int list)
 {
     mt7_uimAction::m_bgStack.Push(mt7_uimAction::m_bgStack.Top());
     shell->refresh_Background();
-    shell->HideWindow(EW_BINDINGS_CONFIG_WINDOW);
-    auto *hidden = new mt7_eWindowList();
-    hidden->AddTail(EW_BINDINGS_CONFIG_WINDOW);
-    mt7_uimAction::m_nontransitStack.Push(hidden);
+    mt7_uimAction::m_nontransitStack.Push(nullptr);
     mt7_uimAction::m_transitStack.Push(nullptr);
     shell->ShowWindow(window);
     shell->BringWindowToTop(window);

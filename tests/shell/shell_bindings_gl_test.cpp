@@ -313,7 +313,8 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
 
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_SAVE);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SAVE_BINDINGS); }));
-    EXPECT_TRUE(shell->IsWindowHidden(EW_BINDINGS_CONFIG_WINDOW));
+    // Over the editor, which stays in sight around it.
+    EXPECT_TRUE(shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW));
     // An empty name does nothing.
     ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
     EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));
@@ -324,8 +325,8 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     EXPECT_FALSE(std::ifstream(pref->File("../out.dff")).good());
     shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->SetText("mine", static_cast<unsigned long>(-1));
     ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
-    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
-    EXPECT_TRUE(shell->IsWindowHidden(EW_SAVE_BINDINGS));
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_SAVE_BINDINGS); }));
+    EXPECT_TRUE(shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW));
     const std::string path = pref->File(mt7_BindingSetDirectory(shell->GetOutput()) + "mine.dff");
     EXPECT_NE(ReadFile(path).find("CONTROL \"7\""), std::string::npos);
 
@@ -338,6 +339,10 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     EXPECT_STREQ(shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->GetText(), "mine");
     ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_OVERWRITE_BINDINGS); }));
+    // The player still sees the editor around the save window and the
+    // question, not the menu the editor was opened from.
+    Settle();
+    EXPECT_GT(Visible(EW_BINDINGS_CONFIG_WINDOW), 1000);
     ClickControl(EC_DLG_OVERWRITE_BINDINGS_PANE_NO);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_OVERWRITE_BINDINGS); }));
     EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));
@@ -345,8 +350,8 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_OVERWRITE_BINDINGS); }));
     ClickControl(EC_DLG_OVERWRITE_BINDINGS_PANE_YES);
-    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
-    EXPECT_TRUE(shell->IsWindowHidden(EW_SAVE_BINDINGS));
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_SAVE_BINDINGS); }));
+    EXPECT_TRUE(shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW));
     EXPECT_NE(ReadFile(path).find("CONTROL \"9\""), std::string::npos);
 
     // Loading the set brings its bindings back.
@@ -360,7 +365,7 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     SaveScreen("bindings_load.bmp");
     EXPECT_GT(Visible(EW_LOAD_WINDOW), 1000);
     ClickControl(EC_LOAD_WINDOW_BKGND_LOAD);
-    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_LOAD_WINDOW); }));
     EXPECT_EQ(ControlOf("Forward"), "9");
     EXPECT_EQ(Shown(forward.c_str()), "9");
     EXPECT_FALSE(mt7_BindingsUndo().IsEmpty());   // a load keeps the undo list
@@ -688,7 +693,7 @@ TEST_F(ShellBindingsWithPad, ButtonsLoadedAndCapturedShareOneNameAndOneNumber)
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_LOAD);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_LOAD_WINDOW); }));
     ClickControl(EC_LOAD_WINDOW_BKGND_LOAD);
-    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW); }));
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_LOAD_WINDOW); }));
     EXPECT_EQ(ControlOf("Full Stop"), "Mouse Button 4");
     const struct {
         const char *command, *control;

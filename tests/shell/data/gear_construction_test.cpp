@@ -94,8 +94,9 @@ TEST_F(Gear_Construction_Test, EveryItemLoadsFromTheProject)
     mt7_GearInventory::ChassisNode *warden = gc_->gearInventory.FindChassis("Warden");
     ASSERT_NE(warden, nullptr);
     EXPECT_EQ(warden->index, 1);
-    EXPECT_EQ(warden->variants.GetCount(), 3u);
+    EXPECT_EQ(warden->variants.GetCount(), 4u);
     EXPECT_TRUE(warden->variants.FindVariant("Warden Drill")->invisible);
+    EXPECT_TRUE(warden->variants.FindVariant("Warden Gunnery")->invisible);
     EXPECT_EQ(gc_->gearInventory.FindChassis("Osprey")->vehicleClass, mt7_VehicleClassDistinction::VC_VTOL);
     EXPECT_NE(warden->notes.find("line gear"), std::string::npos);
     EXPECT_EQ(gc_->weaponInventory.m_weaponClasses.GetCount(), 4u);
