@@ -141,8 +141,27 @@ TEST_F(PicturePanels, PortraitsAndStillsArePicturesOfOurs)
     // strings.
     const std::set<std::string> portraits =
         Named(MT7_SHELL_ITEMS, ".chr", std::regex("([A-Za-z0-9_]+\\.(bmp|tga))"));
-    const std::set<std::string> stills =
-        Named(std::string(MT7_SOURCE_DIR) + "/data/missions", ".msn", std::regex("brief_image[ \t]+\"([^\"]+)\""));
+    // Every mission, the historical ones too, names the still its
+    // briefing's picture panel shows.
+    const std::regex still("brief_image[ \t]+\"([^\"]+)\"");
+    std::set<std::string> stills;
+    for (const char *folder : {"/data/missions", "/data/historical"}) {
+        const std::string dir = std::string(MT7_SOURCE_DIR) + folder;
+        DIR *d = opendir(dir.c_str());
+        ASSERT_NE(d, nullptr) << folder;
+        int missions = 0;
+        while (const dirent *entry = readdir(d)) {
+            const std::string file = entry->d_name;
+            if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".msn") != 0)
+                continue;
+            ++missions;
+            EXPECT_TRUE(std::regex_search(Read(dir + "/" + file), still)) << file << " names no briefing still";
+        }
+        closedir(d);
+        EXPECT_GT(missions, 0) << folder;
+        const std::set<std::string> named = Named(dir, ".msn", still);
+        stills.insert(named.begin(), named.end());
+    }
     ASSERT_FALSE(portraits.empty()) << "the squad mates have portraits";
     ASSERT_FALSE(stills.empty()) << "the missions have briefing stills";
     std::set<std::string> saves;
