@@ -27,11 +27,10 @@ Display_Hold::Display_Hold()
     typedef int (*Init_Threads)();
     Open openDisplay = reinterpret_cast<Open>(dlsym(library, "XOpenDisplay"));
     Init_Threads initThreads = reinterpret_cast<Init_Threads>(dlsym(library, "XInitThreads"));
-    closeDisplay = reinterpret_cast<int (*)(void *)>(dlsym(library, "XCloseDisplay"));
     // Xlib is made safe for threads before its first call: the loader below
     // works on the held connection while the front end opens its own.
     bool threads = initThreads && initThreads();
-    if (openDisplay && closeDisplay)
+    if (openDisplay)
         display = openDisplay(nullptr);
     // The deliverables report a display they cannot open in their own
     // words; the host goes on without its hold.
@@ -68,12 +67,9 @@ void Display_Hold::Finish_Loading()
 Display_Hold::~Display_Hold()
 {
     Finish_Loading();
-    // The connection closes first: closing it calls back into the OpenGL
-    // library to free the screen it set up.
-    if (display)
-        closeDisplay(display);
-    if (opengl)
-        dlclose(opengl);
-    if (library)
-        dlclose(library);
+    // The connection, the OpenGL library and the driver stay to the end of
+    // the process. Closing the connection makes the OpenGL library free the
+    // screen it set up and unload the driver, whose own few allocations
+    // left behind then belong to no module: a leak checker can no longer
+    // tell them from ours.
 }

@@ -12,7 +12,7 @@
 //
 // Over the same connection the OpenGL library and the display's driver are
 // loaded once, on a thread of their own while the front end runs, and kept
-// until the end: loading and relocating a software driver takes a quarter
+// until the process ends (the connection is never closed): loading and relocating a software driver takes a quarter
 // of a second, which every launch of a mission paid again (the simulation's
 // display took the driver with it as it closed).
 #pragma once
@@ -38,7 +38,6 @@ private:
 
     void *library = nullptr;
     void *display = nullptr;
-    int (*closeDisplay)(void *) = nullptr;
     void *opengl = nullptr;
     std::thread loader;
 };
