@@ -1084,7 +1084,11 @@ void NetServer::Launch_If_Ready(Game &g)
     if (present == 0)
         return;
     g.flags |= NF_GAME_LAUNCHED;
-    mt7_log(MT7_LOG_INFO, "mt7netd: game %s launches with %d players", Text_Escaped(g.name.c_str()).c_str(), present);
+    // A player can make and launch game after game: the line counts against
+    // the host's address.
+    const Client *host = Find_Client(g.host);
+    Log_From(host && host->peer ? host->peer->address.host : 0, MT7_LOG_INFO,
+             "mt7netd: game %s launches with %d players", Text_Escaped(g.name.c_str()).c_str(), present);
     for (auto &e : Clients)
         if (e.second.session == g.id)
             Send_Code(e.second, NF_MSG_LAUNCH);
