@@ -1,8 +1,12 @@
 // The lobby server against a hostile client: forged lines, password
-// guessing, floods, idle connections, too many connections, a second login
-// of one account and a team's camouflage set by a player who is not its
-// captain. The hostile side speaks the wire directly (Raw_Client); what the
-// guessing and the idle connection wait for runs on a clock the test steps.
+// guessing (on many connections, accounts and addresses), floods, idle
+// connections, too many connections (from one address too), the log one
+// address fills, the cost of a login among many accounts, a second login of
+// one account and a team's camouflage set by a player who is not its
+// captain. The hostile side speaks the wire directly (Raw_Client), from
+// loopback addresses of its own where the server must tell machines apart;
+// what the guessing and the idle connection wait for runs on a clock the
+// test steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
