@@ -574,8 +574,12 @@ function(mt7_add_benchmarks)
       add_executable(bench_${name} ${src})
       target_link_libraries(bench_${name} PRIVATE ${kind}_units benchmark::benchmark_main)
       # The network benchmarks run our server in-process.
-      if(name STREQUAL "net_relay" OR name STREQUAL "net_frame")
+      if(name STREQUAL "net_relay" OR name STREQUAL "net_frame" OR name STREQUAL "net_crowd")
         target_link_libraries(bench_${name} PRIVATE mt7netd_core)
+      endif()
+      # The crowd runs the server program, built beside it.
+      if(name STREQUAL "net_crowd")
+        add_dependencies(bench_${name} mt7netd)
       endif()
     endforeach()
   endforeach()

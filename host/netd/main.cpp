@@ -1,6 +1,7 @@
 // mt7netd: our lobby server, run by a hosting player (or by tests).
 //   mt7netd [--bind ADDR] [--port N] [--accounts FILE] [--lobby NAME]
-//           [--max-clients N] [--login-timeout S] [--iterations N]
+//           [--max-clients N] [--max-per-address N] [--login-timeout S]
+//           [--iterations N] [--guess-delay-cap S] [--log-lines N]
 //       serves until interrupted (on 127.0.0.1 unless --bind names another
 //       address); prints "port N" once it listens. An account whose entry
 //       takes fewer key derivation rounds than N is upgraded to N at its
@@ -38,6 +39,9 @@ struct Options {
     long iterations = NF_DEFAULT_ITERATIONS;
     long maxClients = NetServer::Settings().maxClients;
     long loginTimeout = NetServer::Settings().loginTimeoutSeconds;
+    long perAddress = NetServer::Settings().maxClientsPerAddress;
+    long guessDelayCap = NetServer::Settings().guessDelayMaxSeconds;
+    long logLines = NetServer::Settings().logLinesPerMinute;
 };
 
 bool Parse(int argc, char **argv, Options &o)
@@ -53,6 +57,12 @@ bool Parse(int argc, char **argv, Options &o)
         else if (a == "--lobby") o.lobby = v;
         else if (a == "--max-clients") o.maxClients = strtol(v.c_str(), nullptr, 10);
         else if (a == "--login-timeout") o.loginTimeout = strtol(v.c_str(), nullptr, 10);
+        else if (a == "--max-per-address")
+            o.perAddress = strtol(v.c_str(), nullptr, 10);
+        else if (a == "--guess-delay-cap")
+            o.guessDelayCap = strtol(v.c_str(), nullptr, 10);
+        else if (a == "--log-lines")
+            o.logLines = strtol(v.c_str(), nullptr, 10);
         else if (a == "--add-user") o.addUser = v;
         else if (a == "--iterations") o.iterations = strtol(v.c_str(), nullptr, 10);
         else if (a == "--launch-file") o.launchFile = v;
@@ -61,8 +71,10 @@ bool Parse(int argc, char **argv, Options &o)
         else if (a == "--server") o.server = v;
         else return false;
     }
-    return o.port >= 0 && o.port <= 65535 && o.iterations >= 1 && o.iterations <= static_cast<long>(NF_MAX_ITERATIONS) &&
-           o.maxClients >= 1 && o.maxClients <= 3000 && o.loginTimeout >= 1 && o.loginTimeout <= 3600;
+    return o.port >= 0 && o.port <= 65535 && o.iterations >= 1 &&
+           o.iterations <= static_cast<long>(NF_MAX_ITERATIONS) && o.maxClients >= 1 && o.maxClients <= 3000 &&
+           o.loginTimeout >= 1 && o.loginTimeout <= 3600 && o.perAddress >= 1 && o.perAddress <= 3000 &&
+           o.guessDelayCap >= 1 && o.guessDelayCap <= 86400 && o.logLines >= 1 && o.logLines <= 100000;
 }
 
 int Add_User(const Options &o)
@@ -111,10 +123,12 @@ int main(int argc, char **argv)
 {
     Options o;
     if (!Parse(argc, argv, o)) {
-        fprintf(stderr, "usage: mt7netd [--bind ADDR] [--port N] [--accounts FILE] [--lobby NAME]\n"
-                        "               [--max-clients N] [--login-timeout SECONDS] [--iterations N]\n"
-                        "       mt7netd --accounts FILE --add-user NAME [--iterations N]\n"
-                        "       mt7netd --accounts FILE --launch-file OUT --user NAME --game NAME --server ADDR --port N\n");
+        fprintf(stderr,
+                "usage: mt7netd [--bind ADDR] [--port N] [--accounts FILE] [--lobby NAME]\n"
+                "               [--max-clients N] [--max-per-address N] [--login-timeout SECONDS]\n"
+                "               [--iterations N] [--guess-delay-cap SECONDS] [--log-lines N]\n"
+                "       mt7netd --accounts FILE --add-user NAME [--iterations N]\n"
+                "       mt7netd --accounts FILE --launch-file OUT --user NAME --game NAME --server ADDR --port N\n");
         return 2;
     }
     if (!o.addUser.empty())
@@ -130,6 +144,9 @@ int main(int argc, char **argv)
     s.maxClients = static_cast<int>(o.maxClients);
     s.iterations = static_cast<uint32_t>(o.iterations);
     s.loginTimeoutSeconds = static_cast<int>(o.loginTimeout);
+    s.maxClientsPerAddress = static_cast<int>(o.perAddress);
+    s.guessDelayMaxSeconds = static_cast<int>(o.guessDelayCap);
+    s.logLinesPerMinute = static_cast<int>(o.logLines);
     if (!server.Start(s))
         return 1;
     printf("port %u\n", server.Port());

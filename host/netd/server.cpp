@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstring>
 
 #include "host/mt7_log.h"
@@ -18,8 +19,22 @@ constexpr int TEXT_MAX = 200;             // a chat line, terminator included
 // server is full instead of leaving him unanswered.
 constexpr int REFUSAL_SLOTS = 16;
 constexpr int PEERS_MAX = 4000;           // ENet numbers peers in 12 bits
-// Failed-login records kept; beyond, the stale ones (and then the oldest) go.
+// Failed-login records kept in each table; beyond, the stale ones (and then
+// the oldest) go.
 constexpr size_t GUESS_RECORDS_MAX = 4096;
+// Pairs of account and address that logged in, remembered; beyond, the
+// oldest half goes.
+constexpr size_t KNOWN_PAIRS_MAX = 65536;
+// Addresses whose log lines are counted; beyond, those with a full bucket go.
+constexpr size_t LOG_BUDGETS_MAX = 4096;
+// Free memory the allocator may keep once the queues have drained, and how
+// often the server looks.
+constexpr size_t TRIM_FREE_BYTES = 1 << 20;
+constexpr int64_t TRIM_CHECK_MS = 1000;
+// The socket's buffers (the system may give less): a crowd arriving at once
+// sends its connections, acknowledgements and logins in one burst, and what
+// the buffer cannot hold is lost and sent again only after a second or more.
+constexpr int SOCKET_BUFFER_BYTES = 4 << 20;
 constexpr int LONG_BURST = 100;           // frames over the rate
 constexpr int64_t QUIT_GRACE_MS = 10000;   // a quitter's own goodbye, on a bad line too
 
@@ -65,6 +80,8 @@ NetServer::~NetServer()
 bool NetServer::Start(const Settings &settings)
 {
     Config = settings;
+    Accounts.Open(settings.accountsPath, settings.accounts);
+    Config.accounts.clear();   // the book holds them
     if (!Net_Initialize() || !Account_Random(Secret, sizeof Secret))
         return false;
     ENetAddress address;
@@ -77,11 +94,17 @@ bool NetServer::Start(const Settings &settings)
         mt7_log(MT7_LOG_ERROR, "mt7netd: the connection limit must be 1 to %d", PEERS_MAX - REFUSAL_SLOTS);
         return false;
     }
+    if (settings.maxClientsPerAddress < 1) {
+        mt7_log(MT7_LOG_ERROR, "mt7netd: the connection limit of an address must be at least 1");
+        return false;
+    }
     Host = enet_host_create(&address, static_cast<size_t>(settings.maxClients + REFUSAL_SLOTS), NF_CHANNELS, 0, 0);
     if (!Host) {
         mt7_log(MT7_LOG_ERROR, "mt7netd: cannot listen on %s:%u", settings.bindAddress, settings.port);
         return false;
     }
+    enet_socket_set_option(Host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+    enet_socket_set_option(Host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
     ENetAddress bound;
     if (enet_socket_get_address(Host->socket, &bound) == 0)
         BoundPort = bound.port;
@@ -101,12 +124,7 @@ void NetServer::Step(int timeoutMs)
         return;
     ENetEvent event;
     int r = enet_host_service(Host, &event, static_cast<enet_uint32>(timeoutMs));
-    // What a flood made the server hold goes back to the system once a
-    // round finds nothing to do.
-    if (r == 0 && TrimPending) {
-        TrimPending = false;
-        malloc_trim(0);
-    }
+    Trim_When_Drained(r == 0);
     for (int guard = 0; r > 0 && guard < 4096; ++guard) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             Handle_Connect(event.peer);
@@ -137,6 +155,17 @@ void NetServer::Handle_Connect(_ENetPeer *peer)
     Net_Set_Peer_Timeout(peer);
     Client c;
     c.peer = peer;
+    const uint32_t address = peer->address.host;
+    auto fromAddress = AddressClients.find(address);
+    if (static_cast<int>(Clients.size()) < Config.maxClients && fromAddress != AddressClients.end() &&
+        fromAddress->second >= Config.maxClientsPerAddress) {
+        // One address does not fill the server for everybody else.
+        Log_From(address, MT7_LOG_INFO, "mt7netd: %s has %d connections already; a newcomer from it is refused",
+                 Address_Of(c).c_str(), Config.maxClientsPerAddress);
+        Send_Status(c, NF_MSG_SERVER_FULL);
+        enet_peer_disconnect_later(peer, 0);
+        return;
+    }
     if (static_cast<int>(Clients.size()) >= Config.maxClients) {
         // Told at once, with what a status would tell, then let go: one
         // line in the log for a run of refusals.
@@ -155,8 +184,92 @@ void NetServer::Handle_Connect(_ENetPeer *peer)
     c.connectedAt = c.tokensAt = Now();
     c.chatTokens = Config.chatBurst;
     c.requestTokens = Config.requestBurst;
+    c.counted = true;
     Clients[peer] = c;
+    ++AddressClients[address];
     Connections.store(static_cast<int>(Clients.size()));
+}
+
+// Every connection the server forgets goes through here.
+void NetServer::Erase_Client(std::map<_ENetPeer *, Client>::iterator it)
+{
+    Uncount(it->second);
+    Clients.erase(it);
+    Connections.store(static_cast<int>(Clients.size()));
+}
+
+// A connection leaves its address's count when the server forgets it or
+// closes it: one whose goodbye goes unanswered holds no room of its
+// address while its peer times out.
+void NetServer::Uncount(Client &c)
+{
+    if (!c.counted || !c.peer)
+        return;
+    c.counted = false;
+    auto count = AddressClients.find(c.peer->address.host);
+    if (count != AddressClients.end() && --count->second <= 0)
+        AddressClients.erase(count);
+}
+
+// A line the traffic of one address makes the server write: within the
+// address's budget, or left out and counted.
+void NetServer::Log_From(uint32_t address, int level, const char *format, ...)
+{
+    const int64_t now = Now();
+    if (AddressLogs.size() >= LOG_BUDGETS_MAX && !AddressLogs.count(address)) {
+        const double perMs = Config.logLinesPerMinute / 60000.0;
+        for (auto it = AddressLogs.begin(); it != AddressLogs.end();) {
+            const Log_Budget &b = it->second;
+            const bool full = b.tokens + static_cast<double>(now - b.at) * perMs >= Config.logBurst;
+            it = full && b.leftOut == 0 ? AddressLogs.erase(it) : std::next(it);
+        }
+        if (AddressLogs.size() >= LOG_BUDGETS_MAX)
+            return;   // every address in the table is over its budget
+    }
+    auto fresh = AddressLogs.emplace(address, Log_Budget{});
+    Log_Budget &b = fresh.first->second;
+    if (fresh.second) {
+        b.tokens = Config.logBurst;
+        b.at = now;
+    }
+    b.tokens = std::min<double>(Config.logBurst, b.tokens + static_cast<double>(std::max<int64_t>(0, now - b.at)) *
+                                                                Config.logLinesPerMinute / 60000.0);
+    b.at = now;
+    if (b.tokens < 1.0) {
+        ++b.leftOut;
+        return;
+    }
+    b.tokens -= 1.0;
+    if (b.leftOut > 0) {
+        ENetAddress a{};
+        a.host = address;
+        char text[64] = "?";
+        enet_address_get_host_ip(&a, text, sizeof text);
+        mt7_log(MT7_LOG_INFO, "mt7netd: %d lines about %s were left out (over its share of the log)", b.leftOut, text);
+        b.leftOut = 0;
+    }
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    mt7_log(level, "%s", line);
+}
+
+// What a flood or a busy spell made the allocator hold goes back to the
+// system once the queues have drained: looked at when a round finds
+// nothing to do, at most once a second.
+void NetServer::Trim_When_Drained(bool idle)
+{
+    if (!idle)
+        return;
+    const int64_t now = Now_Ms();
+    if (!TrimPending && now - LastTrimCheck < TRIM_CHECK_MS)
+        return;
+    LastTrimCheck = now;
+    TrimPending = false;
+    if (mallinfo2().fordblks >= TRIM_FREE_BYTES)
+        malloc_trim(0);
 }
 
 // A connection that has not logged in within its time is closed at once,
@@ -171,12 +284,11 @@ void NetServer::Close_Idle_Logins()
             ++it;
             continue;
         }
-        mt7_log(MT7_LOG_INFO, "mt7netd: a connection from %s did not log in within %d s; closed",
-                Address_Of(c).c_str(), Config.loginTimeoutSeconds);
+        Log_From(c.peer->address.host, MT7_LOG_INFO, "mt7netd: a connection from %s did not log in within %d s; closed",
+                 Address_Of(c).c_str(), Config.loginTimeoutSeconds);
         enet_peer_disconnect_now(c.peer, 0);
-        it = Clients.erase(it);
+        Erase_Client(it++);
     }
-    Connections.store(static_cast<int>(Clients.size()));
 }
 
 // A player who quit but whose connection stays open (a client that never
@@ -192,8 +304,8 @@ void NetServer::Let_Go_Of_Quitters()
                                           return true;   // gone by itself
                                       if (now < q.deadline)
                                           return false;
-                                      mt7_log(MT7_LOG_INFO,
-                                              "mt7netd: a player who quit kept his connection open; closed");
+                                      Log_From(q.peer->address.host, MT7_LOG_INFO,
+                                               "mt7netd: a player who quit kept his connection open; closed");
                                       enet_peer_disconnect_now(q.peer, 0);
                                       return true;
                                   }),
@@ -219,8 +331,9 @@ bool NetServer::Within_Rate(Client &c, const NetFrame &f, bool parsed)
     }
     Limited.fetch_add(1);
     if (c.overLimit++ == 0)
-        mt7_log(MT7_LOG_INFO, "mt7netd: player %u (%s) sends faster than allowed; frames over the rate are dropped",
-                c.id, Address_Of(c).c_str());
+        Log_From(c.peer->address.host, MT7_LOG_INFO,
+                 "mt7netd: player %u (%s) sends faster than allowed; frames over the rate are dropped", c.id,
+                 Address_Of(c).c_str());
     if (c.overLimit >= Config.floodDisconnect)
         Close(c, "kept sending over the rate");
     return false;
@@ -240,8 +353,10 @@ void NetServer::Close(Client &c, const char *why)
 {
     if (c.closing)
         return;
-    mt7_log(MT7_LOG_INFO, "mt7netd: closed the connection of player %u (%s): %s", c.id, Address_Of(c).c_str(), why);
+    Log_From(c.peer ? c.peer->address.host : 0, MT7_LOG_INFO, "mt7netd: closed the connection of player %u (%s): %s",
+             c.id, Address_Of(c).c_str(), why);
     c.closing = true;
+    Uncount(c);
     if (c.peer)
         enet_peer_disconnect(c.peer, 0);
     TrimPending = true;
@@ -261,14 +376,14 @@ void NetServer::Handle_Disconnect(_ENetPeer *peer)
     if (it == Clients.end())
         return;
     Leave_Session(it->second, false);
-    Clients.erase(it);
-    Connections.store(static_cast<int>(Clients.size()));
+    Erase_Client(it);
 }
 
 bool NetServer::Drop(const Client &c, const char *why, uint16_t code)
 {
     Dropped.fetch_add(1);
-    mt7_log(MT7_LOG_ERROR, "mt7netd: dropped a frame from player %u (code 0x%04X): %s", c.id, code, why);
+    Log_From(c.peer ? c.peer->address.host : 0, MT7_LOG_ERROR,
+             "mt7netd: dropped a frame from player %u (%s, code 0x%04X): %s", c.id, Address_Of(c).c_str(), code, why);
     return false;
 }
 
@@ -315,8 +430,7 @@ void NetServer::Forget(std::map<_ENetPeer *, Client>::iterator it)
     if (c.quit && !c.closing && c.peer)
         Quitters.push_back({c.peer, c.peer->connectID, Now() + QUIT_GRACE_MS});
     Leave_Session(it->second, false);
-    Clients.erase(it);
-    Connections.store(static_cast<int>(Clients.size()));
+    Erase_Client(it);
 }
 
 void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
@@ -396,22 +510,6 @@ void NetServer::Send_Status(Client &c, uint16_t code)
 
 // ---- Login -------------------------------------------------------------
 
-bool NetServer::Find_Account(const std::string &user, bool ticket, NetAccount &out)
-{
-    std::vector<NetAccount> fromFile;
-    const std::vector<NetAccount> *list = &Config.accounts;
-    if (!Config.accountsPath.empty()) {
-        Accounts_Load(Config.accountsPath.c_str(), fromFile);
-        list = &fromFile;
-    }
-    for (const NetAccount &a : *list)
-        if (a.user == user && a.ticket == ticket) {
-            out = a;
-            return true;
-        }
-    return false;
-}
-
 void NetServer::On_Hello(Client &c, const NetFrame &f)
 {
     BodyReader r(f.body, f.size);
@@ -431,7 +529,7 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
             enet_peer_disconnect_later(c.peer, 0);
         return;
     }
-    c.known = Find_Account(c.user, c.ticket, c.account);
+    c.known = Accounts.Find(c.user, c.ticket, c.account);
     if (!c.known) {
         // An unknown user gets a challenge like a known one's, so that the
         // answer does not tell which names exist.
@@ -466,16 +564,23 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
 {
     uint8_t proof[NF_KEY_HASH_BYTES], clientKey[NF_KEY_HASH_BYTES] = {}, masked[NF_KEY_HASH_BYTES];
     BodyReader r(f.body, f.size);
-    bool good = r.Raw(proof, sizeof proof) && c.known && Account_Check(c.account, c.nonce, proof, clientKey);
+    // The wait is checked again now: a challenge taken before the failures
+    // of other connections (or before this one's wait began) proves nothing.
+    const bool blocked = Login_Blocked(c);
+    bool good = !blocked && r.Raw(proof, sizeof proof);
+    if (good)
+        Checked.fetch_add(1);
+    good = good && c.known && Account_Check(c.account, c.nonce, proof, clientKey);
     if (!good) {
-        Count_Failure(c);
+        if (!blocked)
+            Count_Failure(c);
         c.state = Login::Hello;
         Send_Code(c, NF_MSG_LOGIN_FAILED);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
     }
-    Forget_Failures(c);
+    Count_Success(c);
     // One connection an account: the login that has just proved the
     // password takes over from an earlier one, which is closed (most often
     // the player's own, left behind by a crash or a lost line).
@@ -489,7 +594,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         Close(old, "its account logged in again");
     }
     if (c.ticket)
-        Use_Ticket(c.account);
+        Accounts.Remove_Ticket(c.account);
     if (c.upgrade && r.Raw(masked, sizeof masked))
         Upgrade_Account(c, clientKey, masked);
     memset(clientKey, 0, sizeof clientKey);
@@ -497,7 +602,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
         ++NextId;
     c.id = NextId++;
-    mt7_log(MT7_LOG_INFO, "mt7netd: %s logged in as player %u", c.user.c_str(), c.id);
+    Log_From(c.peer->address.host, MT7_LOG_INFO, "mt7netd: %s logged in as player %u", c.user.c_str(), c.id);
     NetFrame out = Frame_Lobby(NF_MSG_LOGGED_IN);
     BodyWriter w(out);
     w.U16(c.id);
@@ -509,12 +614,14 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
 
 // ---- Password guessing -------------------------------------------------
 
-NetServer::Guesses &NetServer::Guesses_Of(std::map<std::string, Guesses> &table, const std::string &key)
+NetServer::Guesses &NetServer::Guesses_Of(std::unordered_map<std::string, Guesses> &table, const std::string &key)
 {
     if (table.size() >= GUESS_RECORDS_MAX && !table.count(key)) {
-        const int64_t stale = Now() - static_cast<int64_t>(Config.guessLockSeconds) * 1000;
+        const int64_t now = Now();
+        const int64_t forget = static_cast<int64_t>(Config.guessForgetSeconds) * 1000;
         for (auto it = table.begin(); it != table.end();)
-            it = it->second.lastFailure < stale && it->second.blockedUntil < Now() ? table.erase(it) : std::next(it);
+            it = std::max(it->second.blockedUntil, it->second.lastFailure) + forget <= now ? table.erase(it)
+                                                                                           : std::next(it);
         if (table.size() >= GUESS_RECORDS_MAX)
             table.erase(std::min_element(table.begin(), table.end(), [](const auto &a, const auto &b) {
                 return a.second.lastFailure < b.second.lastFailure;
@@ -523,52 +630,89 @@ NetServer::Guesses &NetServer::Guesses_Of(std::map<std::string, Guesses> &table,
     return table[key];
 }
 
+std::string NetServer::Pair_Of(const Client &c)
+{
+    return c.user + " " + Address_Of(c);
+}
+
+// A try waits for its pair's count, and, unless the pair has logged in
+// before, for its address's and its account's.
 bool NetServer::Login_Blocked(const Client &c)
 {
     const int64_t now = Now();
-    auto address = AddressGuesses.find(Address_Of(c));
-    auto account = AccountGuesses.find(c.user);
-    return (address != AddressGuesses.end() && now < address->second.blockedUntil) ||
-           (account != AccountGuesses.end() && now < account->second.blockedUntil);
+    const auto waits = [now](const std::unordered_map<std::string, Guesses> &table, const std::string &key) {
+        auto it = table.find(key);
+        return it != table.end() && now < it->second.blockedUntil;
+    };
+    const std::string pair = Pair_Of(c);
+    if (waits(PairGuesses, pair))
+        return true;
+    if (KnownPairs.count(pair))
+        return false;
+    return waits(AddressGuesses, Address_Of(c)) || waits(AccountGuesses, c.user);
 }
 
-// Each failure after the free ones makes the next try wait twice as long;
-// enough of them lock the address or the account. A burst of failures
-// writes one line when it starts and one when it locks, not one a try.
+// Each failure past a count's free tries makes the next try wait twice as
+// long as the last, up to the cap. A run of failures writes one line when
+// it starts and one when a count begins to wait, not one a try.
 void NetServer::Count_Failure(const Client &c)
 {
     const int64_t now = Now();
-    const int64_t lockMs = static_cast<int64_t>(Config.guessLockSeconds) * 1000;
+    const int64_t forget = static_cast<int64_t>(Config.guessForgetSeconds) * 1000;
+    const int64_t cap = static_cast<int64_t>(Config.guessDelayMaxSeconds) * 1000;
     const std::string address = Address_Of(c);
+    const struct {
+        std::unordered_map<std::string, Guesses> &table;
+        std::string key;
+        int freeTries;
+        const char *what;
+    } counts[] = {{PairGuesses, Pair_Of(c), Config.guessFreeTries, "of this account from this address"},
+                  {AddressGuesses, address, Config.guessAddressFreeTries, "from this address"},
+                  {AccountGuesses, c.user, Config.guessAccountFreeTries, "of this account"}};
     bool started = false;
-    for (int table = 0; table < 2; ++table) {
-        const std::string &key = table == 0 ? address : c.user;
-        Guesses &g = Guesses_Of(table == 0 ? AddressGuesses : AccountGuesses, key);
-        if (g.failures > 0 && now - g.lastFailure >= lockMs)
-            g = Guesses{};   // quiet for a lock's length: a new burst
-        started = started || g.failures == 0;
+    for (const auto &count : counts) {
+        Guesses &g = Guesses_Of(count.table, count.key);
+        if (g.failures > 0 && std::max(g.blockedUntil, g.lastFailure) + forget <= now)
+            g = Guesses{};   // quiet long enough: a new run
+        if (&count == &counts[0])
+            started = g.failures == 0;
         ++g.failures;
         g.lastFailure = now;
-        if (g.failures >= Config.guessLockAfter) {
-            g.blockedUntil = now + lockMs;
-            if (!g.lockLogged)
-                mt7_log(MT7_LOG_INFO, "mt7netd: %d failed logins %s %s; locked for %d s", g.failures,
-                        table == 0 ? "from" : "of", key.c_str(), Config.guessLockSeconds);
-            g.lockLogged = true;
-        } else if (g.failures > Config.guessFreeTries) {
-            const int doublings = std::min(g.failures - Config.guessFreeTries - 1, 20);
-            g.blockedUntil = now + (static_cast<int64_t>(Config.guessDelayMs) << doublings);
-        }
+        if (g.failures <= count.freeTries)
+            continue;
+        const int doublings = std::min(g.failures - count.freeTries - 1, 30);
+        g.blockedUntil = now + std::min(cap, static_cast<int64_t>(Config.guessDelayMs) << doublings);
+        if (!g.slowLogged)
+            Log_From(c.peer->address.host, MT7_LOG_INFO,
+                     "mt7netd: %d failed logins %s (%s from %s); each further try waits longer, up to %d s", g.failures,
+                     count.what, c.user.c_str(), address.c_str(), Config.guessDelayMaxSeconds);
+        g.slowLogged = true;
     }
     if (started)
-        mt7_log(MT7_LOG_INFO, "mt7netd: a login of %s from %s refused; more failures slow its next tries",
-                c.user.c_str(), address.c_str());
+        Log_From(c.peer->address.host, MT7_LOG_INFO,
+                 "mt7netd: a login of %s from %s refused; more failures slow its next tries", c.user.c_str(),
+                 address.c_str());
 }
 
-void NetServer::Forget_Failures(const Client &c)
+// A success clears its own pair's count (the owner's mistyping) but not
+// the address's: an address that guesses at many accounts does not start
+// again by logging in to its own. The pair is known from now on.
+void NetServer::Count_Success(const Client &c)
 {
-    AddressGuesses.erase(Address_Of(c));
-    AccountGuesses.erase(c.user);
+    const std::string pair = Pair_Of(c);
+    PairGuesses.erase(pair);
+    if (KnownPairs.size() >= KNOWN_PAIRS_MAX && !KnownPairs.count(pair)) {
+        std::vector<int64_t> times;
+        times.reserve(KnownPairs.size());
+        for (const auto &e : KnownPairs)
+            times.push_back(e.second);
+        auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+        std::nth_element(times.begin(), middle, times.end());
+        const int64_t oldest = *middle;
+        for (auto it = KnownPairs.begin(); it != KnownPairs.end();)
+            it = it->second <= oldest ? KnownPairs.erase(it) : std::next(it);
+    }
+    KnownPairs[pair] = Now();
 }
 
 // The new entry replaces the old one where it is kept; the old one, still
@@ -579,35 +723,9 @@ void NetServer::Upgrade_Account(const Client &c, const uint8_t *clientKey, const
     memcpy(a.salt, c.upgradeSalt, NF_SALT_BYTES);
     a.iterations = Config.iterations;
     Account_Upgrade_Key(clientKey, c.nonce, masked, a.storedKey);
-    bool stored = true;
-    if (Config.accountsPath.empty())
-        Accounts_Put(Config.accounts, a);
-    else
-        stored = Accounts_Store(Config.accountsPath.c_str(), a);
-    if (stored)
+    if (Accounts.Put(a))
         mt7_log(MT7_LOG_INFO, "mt7netd: the entry of %s now takes %u rounds (it took %u)", c.user.c_str(),
                 a.iterations, c.account.iterations);
-}
-
-void NetServer::Use_Ticket(const NetAccount &ticket)
-{
-    auto same = [&](const NetAccount &a) {
-        return a.ticket && a.user == ticket.user && memcmp(a.storedKey, ticket.storedKey, NF_KEY_HASH_BYTES) == 0;
-    };
-    if (Config.accountsPath.empty()) {
-        for (auto it = Config.accounts.begin(); it != Config.accounts.end(); ++it)
-            if (same(*it)) {
-                Config.accounts.erase(it);
-                break;
-            }
-        return;
-    }
-    std::vector<NetAccount> all, kept;
-    Accounts_Load(Config.accountsPath.c_str(), all);
-    for (const NetAccount &a : all)
-        if (!same(a))
-            kept.push_back(a);
-    Accounts_Save(Config.accountsPath.c_str(), kept);
 }
 
 // ---- Sessions ----------------------------------------------------------
@@ -966,7 +1084,11 @@ void NetServer::Launch_If_Ready(Game &g)
     if (present == 0)
         return;
     g.flags |= NF_GAME_LAUNCHED;
-    mt7_log(MT7_LOG_INFO, "mt7netd: game %s launches with %d players", Text_Escaped(g.name.c_str()).c_str(), present);
+    // A player can make and launch game after game: the line counts against
+    // the host's address.
+    const Client *host = Find_Client(g.host);
+    Log_From(host && host->peer ? host->peer->address.host : 0, MT7_LOG_INFO,
+             "mt7netd: game %s launches with %d players", Text_Escaped(g.name.c_str()).c_str(), present);
     for (auto &e : Clients)
         if (e.second.session == g.id)
             Send_Code(e.second, NF_MSG_LAUNCH);

@@ -13,11 +13,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/game_version.h"
 #include "host/net/accounts.h"
 #include "host/net/wire.h"
+#include "host/netd/account_book.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -37,14 +39,32 @@ public:
         // entry is upgraded at its next login (a client that can).
         uint32_t iterations = NF_DEFAULT_ITERATIONS;
         std::string version = game_version;   // the build players must run; told at login
-        // Password guessing, counted per address and per account name: after
-        // guessFreeTries failures each further one waits guessDelayMs, doubled
-        // per failure; guessLockAfter failures lock out for guessLockSeconds.
-        // A login that succeeds, or a quiet lock period, forgets the count.
+        // Connections at once from one address: more are told the server
+        // is full. Players behind one address (a house, a club) share it.
+        int maxClientsPerAddress = 16;
+        // Password guessing. Failures are counted for each pair of account
+        // and address, for each address (whatever the account) and for each
+        // account (whatever the address). Past a count's free tries, each
+        // further failure makes the next try of that pair, address or
+        // account wait guessDelayMs, doubled per failure, at most
+        // guessDelayMaxSeconds; a try that must wait is refused unchecked,
+        // when it starts and when its proof arrives. A success forgets its
+        // own pair's count only, and makes the pair known: neither the
+        // address's wait nor the account's holds up a known pair, so a
+        // player who has logged in from his address before is not kept out
+        // by another's guessing. A count is forgotten once its wait has been
+        // over for guessForgetSeconds without a failure.
         int guessFreeTries = 3;
+        int guessAddressFreeTries = 10;
+        int guessAccountFreeTries = 10;
         int guessDelayMs = 1000;
-        int guessLockAfter = 10;
-        int guessLockSeconds = 900;
+        int guessDelayMaxSeconds = 900;
+        int guessForgetSeconds = 900;
+        // Log lines one address can make the server write: a steady rate
+        // and a burst; those over it are left out (and counted in the next
+        // line about that address).
+        int logLinesPerMinute = 30;
+        int logBurst = 20;
         // What one connection may send: chat lines and other lobby requests,
         // each a steady rate and a burst. Frames over it are dropped; a
         // connection that sends floodDisconnect of them in one burst is closed.
@@ -76,6 +96,8 @@ public:
     int ClientCount() const { return Connections.load(); }
     // Test access: frames dropped over a connection's rate so far.
     int LimitedFrames() const { return Limited.load(); }
+    // Test access: proofs the server has checked against an entry so far.
+    int CheckedProofs() const { return Checked.load(); }
 
 private:
     enum class Login { Hello, Challenged, In };
@@ -100,6 +122,7 @@ private:
         std::vector<uint8_t> blob;        // the player's blob (at most 8 bytes), relayed in player records
         bool quit = false;                // said goodbye: forgotten before his connection has closed
         bool closing = false;             // being closed by the server: nothing more is sent or taken
+        bool counted = false;             // in its address's count of connections
         int64_t connectedAt = 0;
         // Rate buckets (tokens, refilled by the clock) and the frames over
         // the rate in the current burst.
@@ -107,12 +130,19 @@ private:
         int64_t tokensAt = 0;
         int overLimit = 0;
     };
-    // Failed logins of one address or one account name.
+    // Failed logins of one pair of account and address, one address or
+    // one account.
     struct Guesses {
         int failures = 0;
         int64_t lastFailure = 0;
         int64_t blockedUntil = 0;
-        bool lockLogged = false;
+        bool slowLogged = false;
+    };
+    // Log lines one address may still make (a bucket refilled by the clock).
+    struct Log_Budget {
+        double tokens = 0;
+        int64_t at = 0;
+        int leftOut = 0;
     };
     struct Game {
         uint32_t id = 0;
@@ -149,14 +179,19 @@ private:
     // Login.
     void On_Hello(Client &c, const NetFrame &f);
     void On_Proof(Client &c, const NetFrame &f);
-    bool Find_Account(const std::string &user, bool ticket, NetAccount &out);
-    void Use_Ticket(const NetAccount &ticket);
     void Upgrade_Account(const Client &c, const uint8_t *clientKey, const uint8_t *masked);
     bool Login_Blocked(const Client &c);
     void Count_Failure(const Client &c);
-    void Forget_Failures(const Client &c);
-    Guesses &Guesses_Of(std::map<std::string, Guesses> &table, const std::string &key);
+    void Count_Success(const Client &c);
+    Guesses &Guesses_Of(std::unordered_map<std::string, Guesses> &table, const std::string &key);
     static std::string Address_Of(const Client &c);
+    static std::string Pair_Of(const Client &c);
+
+    // Connections and the log, per address.
+    void Erase_Client(std::map<_ENetPeer *, Client>::iterator it);
+    void Uncount(Client &c);
+    void Log_From(uint32_t address, int level, const char *format, ...) __attribute__((format(printf, 4, 5)));
+    void Trim_When_Drained(bool idle);
 
     // Sessions.
     void On_Join_Lobby(Client &c);
@@ -208,7 +243,13 @@ private:
     std::atomic<int> Dropped{0};
     std::atomic<int> Connections{0};
     std::atomic<int> Limited{0};
-    std::map<std::string, Guesses> AddressGuesses, AccountGuesses;
+    std::atomic<int> Checked{0};
+    Account_Book Accounts;
+    std::unordered_map<std::string, Guesses> PairGuesses, AddressGuesses, AccountGuesses;
+    std::unordered_map<std::string, int64_t> KnownPairs;   // a pair's last success
+    std::unordered_map<uint32_t, int> AddressClients;      // connections of an address
+    std::unordered_map<uint32_t, Log_Budget> AddressLogs;
+    int64_t LastTrimCheck = 0;
     std::map<_ENetPeer *, Client> Clients;
     std::map<uint32_t, Game> Games;
     uint16_t NextId = 1;

@@ -29,7 +29,12 @@ bool Log_Capture::Has(const std::string &line) const
 
 bool Log_Capture::Contains(const std::string &text) const
 {
+    return Count(text) > 0;
+}
+
+int Log_Capture::Count(const std::string &text) const
+{
     std::lock_guard<std::mutex> hold(m_lock);
-    return std::any_of(Lines.begin(), Lines.end(),
-                       [&](const std::string &l) { return l.find(text) != std::string::npos; });
+    return static_cast<int>(std::count_if(Lines.begin(), Lines.end(),
+                                          [&](const std::string &l) { return l.find(text) != std::string::npos; }));
 }

@@ -18,6 +18,8 @@ public:
     bool Has(const std::string &line) const;
     // True when some line holds the text.
     bool Contains(const std::string &text) const;
+    // How many lines hold the text.
+    int Count(const std::string &text) const;
     std::vector<std::string> Lines;
 
 private:

@@ -16,10 +16,15 @@
 
 class Raw_Client {
 public:
-    explicit Raw_Client(uint16_t port)
+    // From 127.0.0.1, or from another loopback address (127.0.0.2 …), which
+    // the server sees as another machine.
+    explicit Raw_Client(uint16_t port, const char *from = nullptr)
     {
         Net_Initialize();
-        Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
+        ENetAddress local{};
+        if (from)
+            enet_address_set_host_ip(&local, from);
+        Host = enet_host_create(from ? &local : nullptr, 1, NF_CHANNELS, 0, 0);
         ENetAddress a;
         enet_address_set_host_ip(&a, "127.0.0.1");
         a.port = port;

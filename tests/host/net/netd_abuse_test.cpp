@@ -1,11 +1,17 @@
 // The lobby server against a hostile client: forged lines, password
-// guessing, floods, idle connections, too many connections, a second login
-// of one account and a team's camouflage set by a player who is not its
-// captain. The hostile side speaks the wire directly (Raw_Client); what the
-// guessing and the idle connection wait for runs on a clock the test steps.
+// guessing (on many connections, accounts and addresses), floods, idle
+// connections, too many connections (from one address too), the log one
+// address fills, the cost of a login among many accounts, a second login of
+// one account and a team's camouflage set by a player who is not its
+// captain. The hostile side speaks the wire directly (Raw_Client), from
+// loopback addresses of its own where the server must tell machines apart;
+// what the guessing and the idle connection wait for runs on a clock the
+// test steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -155,10 +161,11 @@ TEST(NetServerAbuse, PeerTextIsEscapedForTheLogAndStrippedForTheScreen)
     EXPECT_FALSE(Text_Printable("two\nlines"));
 }
 
-// Three free failures, then each try waits twice as long as the last, and
-// the tenth locks the address and the account for the lock's length: the
-// right password too. Other names from that address wait as well.
-TEST(NetServerAbuse, PasswordGuessingWaitsLongerEachTimeThenLocks)
+// Three free failures of one account from one address, then each try of
+// that pair waits twice as long as the last, up to a cap; no lock: the
+// right password gets in once the wait is over. Another name from the same
+// address does not wait for the first one's pair.
+TEST(NetServerAbuse, PasswordGuessingWaitsLongerEachTimeUpToACap)
 {
     Log_Capture log;
     Stepped_Clock clock;
@@ -171,7 +178,7 @@ TEST(NetServerAbuse, PasswordGuessingWaitsLongerEachTimeThenLocks)
     Raw_Client raw(server.Port());
     ASSERT_TRUE(raw.Connected);
     NetFrame challenge;
-    // A guess: the proof's answer, or NF_MSG_LOGIN_FAILED before any challenge.
+    // A guess: the proof's answer, or 0 when refused before any challenge.
     auto guess = [&](const char *user, const char *password) {
         if (raw.Hello(user, challenge) != NF_MSG_LOGIN_CHALLENGE)
             return uint16_t{0};
@@ -179,37 +186,38 @@ TEST(NetServerAbuse, PasswordGuessingWaitsLongerEachTimeThenLocks)
     };
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(guess("alice", "guess"), NF_MSG_LOGIN_FAILED) << i;
-    // The fourth failure makes the next try wait a second.
+    // The fourth failure makes the pair's next try wait a second; another
+    // account from this address is not held up by it.
     EXPECT_EQ(guess("alice", "guess"), 0);
-    EXPECT_EQ(guess("bob", "guess"), 0);   // the same address
+    Raw_Client bob(server.Port());
+    EXPECT_TRUE(bob.Login("bob", "bob-pw"));
     clock.Ms += 999;
     EXPECT_EQ(guess("alice", "guess"), 0);
     int64_t wait = 1000;
-    for (int failure = 5; failure <= 10; ++failure) {
+    const int64_t cap = static_cast<int64_t>(s.guessDelayMaxSeconds) * 1000;
+    for (int failure = 5; failure <= 16; ++failure) {
         clock.Ms += 1;
         ASSERT_EQ(guess("alice", "guess"), NF_MSG_LOGIN_FAILED) << failure;
-        wait *= 2;
-        clock.Ms += wait - 2;
+        wait = std::min(wait * 2, cap);
+        clock.Ms += wait - 1;
         EXPECT_EQ(guess("alice", "guess"), 0) << failure;
-        clock.Ms += 1;
     }
-    // Locked: the right password is refused for the lock's length.
-    clock.Ms += 60 * 1000;
-    EXPECT_EQ(guess("alice", "alice-pw"), 0);
-    clock.Ms += static_cast<int64_t>(s.guessLockSeconds) * 1000;
+    EXPECT_EQ(wait, cap);
+    // No lock: after the capped wait, the right password gets in.
+    clock.Ms += 1;
     EXPECT_EQ(guess("alice", "alice-pw"), NF_MSG_LOGGED_IN);
 
-    // One line when the burst began and one for each lock (the address
-    // and the account), not one a try.
+    // One line when the run began and one as each count (the pair, the
+    // address, the account) began to wait, not one a try.
     int lines = 0;
     for (const std::string &line : log.Lines)
-        lines += line.find("login") != std::string::npos;
-    EXPECT_LE(lines, 3);
-    EXPECT_TRUE(log.Contains("locked for"));
+        lines += line.find("login") != std::string::npos && line.find("logged in") == std::string::npos;
+    EXPECT_LE(lines, 4);
+    EXPECT_TRUE(log.Contains("waits longer"));
 
     // The rate a guesser gets: one who tries every five seconds of the
     // clock for an hour, on a fresh address and account.
-    Raw_Client guesser(server.Port());
+    Raw_Client guesser(server.Port(), "127.0.0.2");
     ASSERT_TRUE(guesser.Connected);
     int checked = 0;
     for (int second = 0; second < 3600; second += 5, clock.Ms += 5000) {
@@ -221,7 +229,232 @@ TEST(NetServerAbuse, PasswordGuessingWaitsLongerEachTimeThenLocks)
     }
     printf("guesses checked in an hour: %d\n", checked);
     RecordProperty("guesses_per_hour", checked);
-    EXPECT_LE(checked, 50);
+    EXPECT_LE(checked, 20);
+}
+
+// One address guesses on many connections, each of which took its
+// challenge before the first proof: the wait is checked when a proof comes,
+// so past the address's free tries none is checked, the right password's
+// neither. Logging in to its own account does not start the address's
+// count again.
+TEST(NetServerAbuse, AGuesserOnManyConnectionsAndAccountsIsSlowed)
+{
+    constexpr int ACCOUNTS = 24;
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    s.maxClientsPerAddress = ACCOUNTS + 4;
+    s.loginTimeoutSeconds = 24 * 3600;
+    auto users = net_scenarios::Users();
+    for (int i = 0; i < ACCOUNTS; ++i)
+        users.emplace_back("user" + std::to_string(i), "pw" + std::to_string(i));
+    Net_Test_Server server(users, s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client own(server.Port(), "127.0.0.2");
+    ASSERT_TRUE(own.Login("alice", "alice-pw"));   // the guesser's own account
+
+    std::vector<std::unique_ptr<Raw_Client>> guessers;
+    std::vector<NetFrame> challenges(ACCOUNTS);
+    for (int i = 0; i < ACCOUNTS; ++i) {
+        guessers.push_back(std::make_unique<Raw_Client>(server.Port(), "127.0.0.2"));
+        ASSERT_TRUE(guessers.back()->Connected) << i;
+        const std::string user = "user" + std::to_string(i);
+        ASSERT_EQ(guessers.back()->Hello(user.c_str(), challenges[static_cast<size_t>(i)]), NF_MSG_LOGIN_CHALLENGE);
+    }
+    // Every proof but the last is wrong; the last is the right password.
+    int in = 0;
+    for (int i = 0; i < ACCOUNTS; ++i) {
+        const std::string user = "user" + std::to_string(i);
+        const std::string password = i == ACCOUNTS - 1 ? "pw" + std::to_string(i) : "guess";
+        in += guessers[static_cast<size_t>(i)]->Proof(user.c_str(), password.c_str(),
+                                                      challenges[static_cast<size_t>(i)]) == NF_MSG_LOGGED_IN;
+    }
+    // Its own login, the free tries and the failure that began the wait.
+    EXPECT_EQ(server.Server.CheckedProofs(), 1 + s.guessAddressFreeTries + 1);
+    EXPECT_EQ(in, 0);
+
+    // Its own account lets it in, and its count goes on: the next guess at
+    // another account is refused before any challenge.
+    Raw_Client own2(server.Port(), "127.0.0.2");
+    ASSERT_TRUE(own2.Login("alice", "alice-pw"));
+    Raw_Client next(server.Port(), "127.0.0.2");
+    NetFrame challenge;
+    EXPECT_EQ(next.Hello("bob", challenge), NF_MSG_LOGIN_FAILED);
+    // Once the wait is over, a try is checked again.
+    clock.Ms += static_cast<int64_t>(s.guessDelayMaxSeconds) * 1000;
+    ASSERT_EQ(next.Hello("bob", challenge), NF_MSG_LOGIN_CHALLENGE);
+    EXPECT_EQ(next.Proof("bob", "bob-pw", challenge), NF_MSG_LOGGED_IN);
+}
+
+// One address guesses at an account until its tries wait: the owner, who
+// has logged in from his own address before, still gets in at once, as do
+// a new player on another address and a neighbour behind the guesser's
+// address who has played from there before.
+TEST(NetServerAbuse, ASecondAddressIsLetInWhileOneIsSlowed)
+{
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    s.loginAttempts = 1000;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    {
+        Raw_Client owner(server.Port(), "127.0.0.3"), neighbour(server.Port(), "127.0.0.2");
+        ASSERT_TRUE(owner.Login("alice", "alice-pw"));
+        ASSERT_TRUE(neighbour.Login("carol", "carol-pw"));
+    }
+    Raw_Client guesser(server.Port(), "127.0.0.2");
+    NetFrame challenge;
+    int checked = 0;
+    for (int i = 0; i < 20; ++i)
+        if (guesser.Hello("alice", challenge) == NF_MSG_LOGIN_CHALLENGE) {
+            ++checked;
+            ASSERT_EQ(guesser.Proof("alice", "guess", challenge), NF_MSG_LOGIN_FAILED);
+        }
+    EXPECT_EQ(checked, s.guessFreeTries + 1);
+    EXPECT_EQ(guesser.Hello("alice", challenge), NF_MSG_LOGIN_FAILED);
+
+    const struct {
+        const char *from, *user, *password;
+    } others[] = {
+        {"127.0.0.3", "alice", "alice-pw"}, {"127.0.0.4", "bob", "bob-pw"}, {"127.0.0.2", "carol", "carol-pw"}};
+    for (const auto &o : others) {
+        Raw_Client player(server.Port(), o.from);
+        EXPECT_TRUE(player.Login(o.user, o.password)) << o.user << " from " << o.from;
+    }
+}
+
+// Idle connections from one address take no more than its share: a player
+// from another address still finds room.
+TEST(NetServerAbuse, ManyIdleConnectionsFromOneAddressLeaveRoomForOthers)
+{
+    NetServer::Settings s;
+    s.maxClients = 8;
+    s.maxClientsPerAddress = 3;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    EXPECT_LT(NetServer::Settings().maxClientsPerAddress, NetServer::Settings().maxClients);
+    std::vector<std::unique_ptr<Raw_Client>> idle;
+    int full = 0;
+    for (int i = 0; i < s.maxClients; ++i) {
+        idle.push_back(std::make_unique<Raw_Client>(server.Port(), "127.0.0.2"));
+        NetFrame answer;
+        full +=
+            idle.back()->Receive(NF_MSG_SERVER_FULL, answer, i < s.maxClientsPerAddress ? 100 : NET_TEST_DEADLINE_MS);
+    }
+    EXPECT_EQ(full, s.maxClients - s.maxClientsPerAddress);
+    EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == s.maxClientsPerAddress; }));
+    Raw_Client player(server.Port(), "127.0.0.3");
+    EXPECT_TRUE(player.Login("alice", "alice-pw"));
+    // When one of them goes, the address has room for one more.
+    enet_peer_disconnect(idle.front()->Peer, 0);
+    ASSERT_TRUE(idle.front()->Wait_Disconnected());
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == s.maxClientsPerAddress - 1 + 1; }));
+    Raw_Client another(server.Port(), "127.0.0.2");
+    NetFrame answer;
+    EXPECT_FALSE(another.Receive(NF_MSG_SERVER_FULL, answer, 300));
+    EXPECT_TRUE(another.Login("bob", "bob-pw"));
+}
+
+// An address without an account that sends what the server refuses, on
+// connection after connection, writes no more than its share of the log;
+// another address's lines still come, and once the share has refilled the
+// noisy address's next line tells how many were left out.
+TEST(NetServerAbuse, OneAddressWritesNoMoreThanItsShareOfTheLog)
+{
+    Log_Capture log;
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    const auto refused = [&](int frames) {
+        Raw_Client noisy(server.Port(), "127.0.0.2");
+        ASSERT_TRUE(noisy.Connected);
+        const int before = server.Server.DroppedFrames();
+        for (int i = 0; i < frames; ++i)
+            noisy.Send(Frame_Lobby(NF_MSG_JOIN_LOBBY), false);
+        enet_host_flush(noisy.Host);
+        ASSERT_TRUE(Wait_Until([&] {
+            Net_Drain(noisy, 1);
+            return server.Server.DroppedFrames() == before + frames;
+        }));
+    };
+    for (int round = 0; round < 4; ++round)
+        refused(100);
+    EXPECT_LE(log.Count("dropped a frame"), s.logBurst);
+    Raw_Client player(server.Port(), "127.0.0.3");
+    ASSERT_TRUE(player.Login("alice", "alice-pw"));
+    EXPECT_TRUE(Wait_Until([&] { return log.Contains("alice logged in"); }));
+    EXPECT_FALSE(log.Contains("left out"));
+    clock.Ms += 60 * 1000;
+    refused(1);
+    EXPECT_TRUE(Wait_Until([&] { return log.Contains("lines about 127.0.0.2 were left out"); }));
+}
+
+// A login costs the same whatever the number of accounts: the server holds
+// them in memory and finds them by name (it read the whole file at each
+// attempt, 60 ms a login at 10 000 accounts). It still sees an entry added
+// to the file while it runs, and writes a used ticket through to the file.
+TEST(NetServerAbuse, ALoginCostsTheSameAtTenAndTenThousandAccounts)
+{
+    constexpr int LOGINS = 15;
+    const auto median_login_ms = [&](int accounts) {
+        Temp_Dir dir;
+        const std::string path = dir.file("accounts");
+        std::vector<NetAccount> all;
+        NetAccount alice;
+        EXPECT_TRUE(Account_Make("alice", "alice-pw", NET_TEST_ITERATIONS, false, alice));
+        all.push_back(alice);
+        for (int i = 1; i < accounts; ++i) {
+            NetAccount a;   // a filler entry: random bytes need no key derivation
+            a.user = "player" + std::to_string(i);
+            a.iterations = NET_TEST_ITERATIONS;
+            Account_Random(a.salt, sizeof a.salt);
+            Account_Random(a.storedKey, sizeof a.storedKey);
+            all.push_back(a);
+        }
+        EXPECT_TRUE(Accounts_Save(path.c_str(), all));
+        NetServer::Settings s;
+        s.accountsPath = path;
+        s.iterations = NET_TEST_ITERATIONS;
+        Net_Test_Server server({}, s);
+        EXPECT_TRUE(server.Started);
+        std::vector<double> ms;
+        for (int i = 0; i < LOGINS; ++i) {
+            Raw_Client c(server.Port());
+            NetFrame challenge;
+            const auto t0 = std::chrono::steady_clock::now();
+            EXPECT_EQ(c.Hello("alice", challenge), NF_MSG_LOGIN_CHALLENGE);
+            EXPECT_EQ(c.Proof("alice", "alice-pw", challenge), NF_MSG_LOGGED_IN);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        // An entry and a ticket added beside the running server log in; the
+        // used ticket is gone from the file.
+        NetAccount bob, ticket;
+        EXPECT_TRUE(Account_Make("bob", "bob-pw", NET_TEST_ITERATIONS, false, bob));
+        EXPECT_TRUE(Account_Make("bob", "ticket-1", NET_TEST_ITERATIONS, true, ticket));
+        EXPECT_TRUE(Accounts_Store(path.c_str(), bob) && Accounts_Store(path.c_str(), ticket));
+        Raw_Client b(server.Port()), t(server.Port());
+        EXPECT_TRUE(b.Login("bob", "bob-pw"));
+        NetFrame challenge;
+        NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
+        BodyWriter w(hello);
+        w.String("bob");
+        w.U8(1);
+        t.Send(hello);
+        EXPECT_TRUE(t.Receive(NF_MSG_LOGIN_CHALLENGE, challenge));
+        EXPECT_EQ(t.Proof("bob", "ticket-1", challenge), NF_MSG_LOGGED_IN);
+        std::vector<NetAccount> after;
+        EXPECT_TRUE(Accounts_Load(path.c_str(), after));
+        EXPECT_EQ(after.size(), static_cast<size_t>(accounts + 1));
+        EXPECT_FALSE(after.back().ticket);
+        std::nth_element(ms.begin(), ms.begin() + LOGINS / 2, ms.end());
+        return ms[LOGINS / 2];
+    };
+    const double few = median_login_ms(10), many = median_login_ms(10000);
+    printf("median login: %.2f ms at 10 accounts, %.2f ms at 10 000\n", few, many);
+    EXPECT_LT(many, 2 * few + 5);
 }
 
 TEST(NetServerAbuse, AConnectionThatDoesNotLogInIsClosedAtItsTime)

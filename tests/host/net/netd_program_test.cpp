@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/net/accounts.h"
 #include "tests/support/net_flood.h"
 #include "tests/support/net_scenarios.h"
 #include "tests/support/netd_process.h"
@@ -174,5 +175,65 @@ TEST(NetServerProgram, AFloodsMemoryGoesBackWhenItEnds)
         printf("%s: resident %ld kB once the flooder has left\n", k.name, Memory_Of(netd.Pid).resident);
     }
     pump.Stop();
+    EXPECT_EQ(netd.Stop(), 0);
+}
+
+// Players who chat within the rate the server allows (each talker's burst
+// of 50 long lines at once) while others listen: what the server queued for
+// the listeners goes back to the system once their queues have drained (it
+// stayed: 4.9 MB grew to 27.8 MB and remained). Talkers and listeners sit
+// on loopback addresses of their own, as players behind several machines.
+TEST(NetServerProgram, ChatWithinTheRateLeavesNoMemoryBehindOnceTheQueuesDrain)
+{
+    constexpr int TALKERS = 10, LISTENERS = 40, LINES = 50;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr long SLACK_KB = 64 * 1024;
+#else
+    constexpr long SLACK_KB = 2 * 1024;
+#endif
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    std::vector<NetAccount> all;
+    for (int i = 0; i < TALKERS + LISTENERS; ++i) {
+        NetAccount a;
+        ASSERT_TRUE(Account_Make(("player" + std::to_string(i)).c_str(), "pw", 64, false, a));
+        all.push_back(a);
+    }
+    ASSERT_TRUE(Accounts_Save(accounts.c_str(), all));
+    Netd_Process netd(accounts);
+    ASSERT_NE(netd.Port, 0);
+    std::vector<std::unique_ptr<Raw_Client>> players;
+    for (int i = 0; i < TALKERS + LISTENERS; ++i) {
+        const std::string from = "127.0.1." + std::to_string(1 + i / 10);
+        players.push_back(std::make_unique<Raw_Client>(netd.Port, from.c_str()));
+        ASSERT_TRUE(players.back()->Login(("player" + std::to_string(i)).c_str(), "pw")) << i;
+    }
+    for (auto &p : players)
+        Net_Drain(*p, 1);
+    const Process_Memory base = Memory_Of(netd.Pid);
+    ASSERT_GT(base.resident, 0);
+    // Every talker's burst is out before anybody takes in what comes back.
+    const NetFrame line = Chat_Frame(std::string(190, 'c').c_str());
+    for (int t = 0; t < TALKERS; ++t) {
+        for (int i = 0; i < LINES; ++i)
+            players[static_cast<size_t>(t)]->Send(line, false);
+        enet_host_flush(players[static_cast<size_t>(t)]->Host);
+    }
+    long during = 0;
+    {
+        Listener_Pump pump(players);
+        const int lines = TALKERS * LINES * (TALKERS + LISTENERS);
+        EXPECT_TRUE(Wait_Until(
+            [&] {
+                during = std::max(during, Memory_Of(netd.Pid).resident);
+                return pump.Heard.load() >= lines;
+            },
+            NET_TEST_DEADLINE_MS))
+            << pump.Heard.load() << " of " << lines;
+        EXPECT_TRUE(
+            Wait_Until([&] { return Memory_Of(netd.Pid).resident <= base.resident + SLACK_KB; }, NET_TEST_DEADLINE_MS));
+        printf("resident %ld kB before the chat, at most %ld kB seen during, %ld kB once drained\n", base.resident,
+               during, Memory_Of(netd.Pid).resident);
+    }
     EXPECT_EQ(netd.Stop(), 0);
 }

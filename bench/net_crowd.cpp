@@ -1,0 +1,563 @@
+// The lobby server under a crowd, loaded the way an outside load tool met
+// it: the server program (mt7netd, beside this program) on one core with
+// 10 000 accounts, and players that each open a connection of their own,
+// log in by challenge and proof and stay, 8 to a loopback address
+// (127.1.x.y), driven from the other cores. Meanwhile a quiet player on an
+// address of his own asks the server's status every 100 ms.
+//   BM_CrowdAtOnce/1000: 1 000 players arrive at once. Goal: all log in,
+//     p95 of a login (connection to "logged in") at most 100 ms, the
+//     server's memory below 32 MB.
+//   BM_CrowdOverAMinute/2000: 2 000 players arrive evenly over a minute.
+//     Goal: all log in.
+//   BM_ChatWithinRate: 20 talkers and 100 listeners in the lobby, each
+//     talker within the chat rate the server allows (a burst of 50 lines,
+//     then 5 a second) for 10 s: the server's memory before, at its peak and once the queues have
+//     drained. Goal: it goes back to near where it was.
+// Counters: players logged in, login times (p50, p95, max, ms), the slowest
+// status answer (ms), the server's resident memory now and at its peak (MB).
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/net/accounts.h"
+#include "host/net/connection.h"
+#include "host/net/wire.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ACCOUNTS = 10000;
+constexpr uint32_t CROWD_ITERATIONS = 64;   // the players' key derivation is not what is measured
+constexpr int PLAYERS_PER_ADDRESS = 8;
+constexpr int CLIENT_THREADS = 3;
+constexpr int SERVER_CPU = 0;
+constexpr int STATUS_PERIOD_MS = 100;
+constexpr int CHAT_BURST = 50;
+// A long line (182 characters; the server takes up to 199).
+const char CHAT_LINE[] = "a line of chat within the rate, as players talk in the lobby while they wait for a game to "
+                         "fill up; long enough to take all the room a line has, which is one hundred and ninety-nine.";
+
+double Ms_Since(Clock::time_point t0, Clock::time_point t1)
+{
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+std::string Player_Name(int i)
+{
+    return "player" + std::to_string(i);
+}
+
+std::string Player_Password(int i)
+{
+    return "pw-" + std::to_string(i * 7919);
+}
+
+// The folder of this program, where mt7netd is built too.
+std::string Own_Folder()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = '\0';
+    std::string p(path);
+    return p.substr(0, p.find_last_of('/'));
+}
+
+// The server program on one core, serving the accounts of a fresh folder.
+class Crowd_Server {
+public:
+    explicit Crowd_Server(int maxClients)
+    {
+        char folder[] = "/tmp/mt7crowdXXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        Folder = folder;
+        const std::string accounts = Folder + "/accounts";
+        std::vector<NetAccount> all;
+        for (int i = 0; i < ACCOUNTS; ++i) {
+            NetAccount a;
+            if (!Account_Make(Player_Name(i).c_str(), Player_Password(i).c_str(), CROWD_ITERATIONS, false, a))
+                return;
+            all.push_back(a);
+        }
+        if (!Accounts_Save(accounts.c_str(), all))
+            return;
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        const std::string program = Own_Folder() + "/mt7netd";
+        const std::string clients = std::to_string(maxClients);
+        Pid = fork();
+        if (Pid == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(SERVER_CPU, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            dup2(out[1], STDOUT_FILENO);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDERR_FILENO);   // the server's log
+            close(out[0]);
+            close(out[1]);
+            execl(program.c_str(), program.c_str(), "--port", "0", "--accounts", accounts.c_str(), "--iterations",
+                  std::to_string(CROWD_ITERATIONS).c_str(), "--max-clients", clients.c_str(), nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        FILE *lines = fdopen(out[0], "r");
+        unsigned port = 0;
+        if (lines && fscanf(lines, "port %u", &port) == 1)
+            Port = static_cast<uint16_t>(port);
+        if (lines)
+            fclose(lines);
+    }
+    ~Crowd_Server()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+        if (!Folder.empty()) {
+            unlink((Folder + "/accounts").c_str());
+            rmdir(Folder.c_str());
+        }
+    }
+    // The server's resident memory (VmRSS) or its peak (VmHWM), in MB.
+    double Memory_Mb(const char *field) const
+    {
+        char path[64];
+        snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(Pid));
+        FILE *f = fopen(path, "r");
+        double kb = 0;
+        char line[256];
+        const size_t n = strlen(field);
+        while (f && fgets(line, sizeof line, f))
+            if (strncmp(line, field, n) == 0 && line[n] == ':')
+                kb = atof(line + n + 1);
+        if (f)
+            fclose(f);
+        return kb / 1024.0;
+    }
+
+    pid_t Pid = -1;
+    uint16_t Port = 0;
+    std::string Folder;
+};
+
+void Send_Frame(ENetPeer *peer, const NetFrame &f)
+{
+    uint8_t bytes[NF_FRAME_MAX];
+    int n = Frame_Build(f, bytes);
+    if (n > 0)
+        enet_peer_send(peer, NF_CHANNEL_RELIABLE,
+                       enet_packet_create(bytes, static_cast<size_t>(n), ENET_PACKET_FLAG_RELIABLE));
+}
+
+ENetHost *Host_On(const std::string &address, size_t peers)
+{
+    ENetAddress local{};
+    enet_address_set_host_ip(&local, address.c_str());
+    return enet_host_create(&local, peers, NF_CHANNELS, 0, 0);
+}
+
+std::string Crowd_Address(int index)
+{
+    return "127.1." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
+}
+
+struct Player {
+    int index = 0;
+    ENetPeer *peer = nullptr;
+    Clock::time_point arrives, started, done;
+    enum State {
+        Waiting,
+        Connecting,
+        Challenged,
+        In,
+        Failed
+    } state = Waiting;
+    int talkLines = 0;
+};
+
+// Players on one client thread: their hosts (one per address) and their
+// logins, then, when talk is set, the chat of the talkers.
+struct Crowd_Part {
+    std::vector<ENetHost *> hosts;
+    std::vector<std::vector<Player *>> playersOf;   // per host
+};
+
+class Crowd {
+public:
+    Crowd(uint16_t port, int players, double spreadMs) : Port(port)
+    {
+        Net_Initialize();
+        All.resize(static_cast<size_t>(players));
+        const auto t0 = Clock::now();
+        for (int i = 0; i < players; ++i) {
+            All[static_cast<size_t>(i)].index = i;
+            All[static_cast<size_t>(i)].arrives =
+                t0 + std::chrono::microseconds(static_cast<int64_t>(spreadMs * 1000.0 * i / std::max(1, players)));
+        }
+        const int addresses = (players + PLAYERS_PER_ADDRESS - 1) / PLAYERS_PER_ADDRESS;
+        Parts.resize(CLIENT_THREADS);
+        for (int a = 0; a < addresses; ++a) {
+            Crowd_Part &part = Parts[static_cast<size_t>(a % CLIENT_THREADS)];
+            part.hosts.push_back(Host_On(Crowd_Address(a), PLAYERS_PER_ADDRESS));
+            part.playersOf.emplace_back();
+            for (int k = 0; k < PLAYERS_PER_ADDRESS; ++k) {
+                const int i = a * PLAYERS_PER_ADDRESS + k;
+                if (i < players)
+                    part.playersOf.back().push_back(&All[static_cast<size_t>(i)]);
+            }
+        }
+    }
+    ~Crowd()
+    {
+        for (Crowd_Part &part : Parts)
+            for (ENetHost *h : part.hosts) {
+                for (size_t i = 0; i < h->peerCount; ++i)
+                    if (h->peers[i].state == ENET_PEER_STATE_CONNECTED)
+                        enet_peer_disconnect_now(&h->peers[i], 0);
+                enet_host_destroy(h);
+            }
+    }
+
+    // Runs the logins until every player is in or has failed, or the deadline.
+    void Log_In(double deadlineMs)
+    {
+        Run(
+            [&](Crowd_Part &part, Clock::time_point now) {
+                bool busy = false;
+                for (size_t h = 0; h < part.hosts.size(); ++h)
+                    for (Player *p : part.playersOf[h])
+                        if (p->state == Player::Waiting && now >= p->arrives) {
+                            ENetAddress server;
+                            enet_address_set_host_ip(&server, "127.0.0.1");
+                            server.port = Port;
+                            p->started = now;
+                            p->peer = enet_host_connect(part.hosts[h], &server, NF_CHANNELS, 0);
+                            if (p->peer) {
+                                p->state = Player::Connecting;
+                                p->peer->data = p;
+                            } else {
+                                Settle(*p, Player::Failed);
+                            }
+                            busy = true;
+                        }
+                return busy;
+            },
+            deadlineMs, [&] { return Settled(); });
+    }
+
+    // Each talker says a line every 200 ms for the time given; the
+    // listeners take in what comes.
+    void Talk(int talkers, double forMs)
+    {
+        const auto t0 = Clock::now();
+        Run(
+            [&](Crowd_Part &part, Clock::time_point now) {
+                bool busy = false;
+                for (size_t h = 0; h < part.hosts.size(); ++h)
+                    for (Player *p : part.playersOf[h]) {
+                        if (p->index >= talkers || p->state != Player::In)
+                            continue;
+                        // The burst the server allows at once, then the steady rate.
+                        const int due = static_cast<int>(Ms_Since(t0, now) / 200.0) + CHAT_BURST;
+                        for (; p->talkLines < due && Ms_Since(t0, now) < forMs; ++p->talkLines) {
+                            NetFrame chat = Frame_Lobby(NF_MSG_CHAT);
+                            BodyWriter w(chat);
+                            w.U8(NF_CHAT_ALL);
+                            w.U16(0);
+                            w.String(CHAT_LINE);
+                            Send_Frame(p->peer, chat);
+                            busy = true;
+                        }
+                    }
+                return busy;
+            },
+            forMs, [] { return false; });
+    }
+
+    // Goes on servicing the connections (acknowledgements, the server's
+    // traffic) for a while.
+    void Idle(double forMs)
+    {
+        Run([](Crowd_Part &, Clock::time_point) { return false; }, forMs, [] { return false; });
+    }
+
+    int Count(Player::State s) const
+    {
+        return static_cast<int>(std::count_if(All.begin(), All.end(), [&](const Player &p) { return p.state == s; }));
+    }
+    bool Settled() const { return SettledCount.load() == static_cast<int>(All.size()); }
+    std::vector<double> Login_Ms() const
+    {
+        std::vector<double> ms;
+        for (const Player &p : All)
+            if (p.state == Player::In)
+                ms.push_back(Ms_Since(p.started, p.done));
+        std::sort(ms.begin(), ms.end());
+        return ms;
+    }
+    bool joinLobby = false;
+
+private:
+    template <typename Step, typename Done> void Run(Step step, double forMs, Done done)
+    {
+        const auto end = Clock::now() + std::chrono::microseconds(static_cast<int64_t>(forMs * 1000.0));
+        std::vector<std::thread> threads;
+        std::atomic<bool> finished{false};
+        for (size_t t = 0; t < Parts.size(); ++t)
+            threads.emplace_back([&, t] {
+                cpu_set_t others;
+                CPU_ZERO(&others);
+                for (int cpu = 0; cpu < CPU_SETSIZE && cpu < static_cast<int>(std::thread::hardware_concurrency());
+                     ++cpu)
+                    if (cpu != SERVER_CPU)
+                        CPU_SET(cpu, &others);
+                sched_setaffinity(0, sizeof others, &others);
+                Crowd_Part &part = Parts[t];
+                while (!finished.load() && Clock::now() < end) {
+                    const auto now = Clock::now();
+                    bool busy = step(part, now);
+                    for (ENetHost *h : part.hosts) {
+                        ENetEvent e;
+                        while (enet_host_service(h, &e, 0) > 0) {
+                            busy = true;
+                            Handle(e);
+                        }
+                    }
+                    if (!busy)
+                        std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            });
+        while (Clock::now() < end && !done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        finished.store(true);
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+    void Handle(const ENetEvent &e)
+    {
+        Player *p = e.peer ? static_cast<Player *>(e.peer->data) : nullptr;
+        if (e.type == ENET_EVENT_TYPE_CONNECT && p) {
+            NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
+            BodyWriter w(hello);
+            w.String(Player_Name(p->index).c_str());
+            w.U8(0);
+            Send_Frame(p->peer, hello);
+        } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && p) {
+            if (p->state != Player::In)
+                Settle(*p, Player::Failed);
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            NetFrame f;
+            if (p && Frame_Parse(e.packet->data, e.packet->dataLength, f, nullptr))
+                On_Frame(*p, f);
+            enet_packet_destroy(e.packet);
+        }
+    }
+
+    void On_Frame(Player &p, const NetFrame &f)
+    {
+        if (f.code == NF_MSG_LOGIN_CHALLENGE && p.state == Player::Connecting) {
+            BodyReader r(f.body, f.size);
+            uint8_t salt[NF_SALT_BYTES], nonce[NF_NONCE_BYTES], proof[NF_KEY_HASH_BYTES];
+            uint32_t iterations = 0;
+            if (!r.Raw(salt, sizeof salt) || !r.U32(iterations) || !r.Raw(nonce, sizeof nonce) ||
+                !Account_Proof(Player_Name(p.index).c_str(), Player_Password(p.index).c_str(), salt, iterations, nonce,
+                               proof)) {
+                Settle(p, Player::Failed);
+                return;
+            }
+            NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
+            BodyWriter(answer).Raw(proof, sizeof proof);
+            Send_Frame(p.peer, answer);
+            p.state = Player::Challenged;
+        } else if (f.code == NF_MSG_LOGGED_IN && p.state == Player::Challenged) {
+            p.done = Clock::now();
+            Settle(p, Player::In);
+            if (joinLobby)
+                Send_Frame(p.peer, Frame_Lobby(NF_MSG_JOIN_LOBBY));
+        } else if ((f.code == NF_MSG_LOGIN_FAILED || f.code == NF_MSG_SERVER_FULL) && p.state != Player::In) {
+            Settle(p, Player::Failed);
+        }
+    }
+
+    // A player is in or has failed: counted once, for the thread that waits.
+    void Settle(Player &p, Player::State s)
+    {
+        if (p.state != Player::In && p.state != Player::Failed)
+            SettledCount.fetch_add(1);
+        p.state = s;
+    }
+
+    uint16_t Port;
+    std::atomic<int> SettledCount{0};
+    std::vector<Player> All;
+    std::vector<Crowd_Part> Parts;
+};
+
+// A quiet player on an address of his own, logged in with the last
+// account, who asks the server's status every 100 ms; the slowest answer.
+class Status_Asker {
+public:
+    explicit Status_Asker(uint16_t port)
+    {
+        Thread = std::thread([this, port] {
+            ENetHost *h = Host_On("127.2.0.1", 1);
+            ENetAddress server;
+            enet_address_set_host_ip(&server, "127.0.0.1");
+            server.port = port;
+            ENetPeer *peer = h ? enet_host_connect(h, &server, NF_CHANNELS, 0) : nullptr;
+            const std::string user = Player_Name(ACCOUNTS - 1), password = Player_Password(ACCOUNTS - 1);
+            bool connected = false;
+            Clock::time_point asked{};
+            bool waiting = false;
+            while (peer && !Stop.load()) {
+                ENetEvent e;
+                if (enet_host_service(h, &e, 1) > 0) {
+                    if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                        NetFrame hello = Frame_Lobby(NF_MSG_LOGIN_HELLO);
+                        BodyWriter w(hello);
+                        w.String(user.c_str());
+                        w.U8(0);
+                        Send_Frame(peer, hello);
+                    }
+                    if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                        NetFrame f;
+                        const bool parsed = Frame_Parse(e.packet->data, e.packet->dataLength, f, nullptr);
+                        if (parsed && f.code == NF_MSG_LOGIN_CHALLENGE) {
+                            BodyReader r(f.body, f.size);
+                            uint8_t salt[NF_SALT_BYTES], nonce[NF_NONCE_BYTES], proof[NF_KEY_HASH_BYTES];
+                            uint32_t iterations = 0;
+                            if (r.Raw(salt, sizeof salt) && r.U32(iterations) && r.Raw(nonce, sizeof nonce) &&
+                                Account_Proof(user.c_str(), password.c_str(), salt, iterations, nonce, proof)) {
+                                NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
+                                BodyWriter(answer).Raw(proof, sizeof proof);
+                                Send_Frame(peer, answer);
+                            }
+                        }
+                        connected = connected || (parsed && f.code == NF_MSG_LOGGED_IN);
+                        if (waiting && parsed && f.code == NF_MSG_SERVER_STATUS) {
+                            waiting = false;
+                            Worst.store(std::max(Worst.load(), Ms_Since(asked, Clock::now())));
+                        }
+                        enet_packet_destroy(e.packet);
+                    }
+                }
+                if (connected && !waiting && Ms_Since(asked, Clock::now()) >= STATUS_PERIOD_MS) {
+                    asked = Clock::now();
+                    waiting = true;
+                    Send_Frame(peer, Frame_Lobby(NF_MSG_SERVER_STATUS));
+                    enet_host_flush(h);
+                }
+                if (waiting)
+                    Worst.store(std::max(Worst.load(), Ms_Since(asked, Clock::now())));
+            }
+            if (h)
+                enet_host_destroy(h);
+        });
+    }
+    ~Status_Asker()
+    {
+        Stop.store(true);
+        Thread.join();
+    }
+    std::atomic<double> Worst{0};
+
+private:
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+};
+
+void Report_Logins(benchmark::State &state, const Crowd &crowd, const Crowd_Server &server, int players,
+                   const Status_Asker &status)
+{
+    const std::vector<double> ms = crowd.Login_Ms();
+    const auto at = [&](double q) {
+        return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
+    };
+    state.counters["players"] = players;
+    state.counters["logged_in"] = static_cast<double>(ms.size());
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p95_ms"] = at(0.95);
+    state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
+    state.counters["status_worst_ms"] = status.Worst.load();
+    state.counters["server_MB"] = server.Memory_Mb("VmRSS");
+    state.counters["server_peak_MB"] = server.Memory_Mb("VmHWM");
+}
+
+void Crowd_Logins(benchmark::State &state, double spreadMs)
+{
+    const int players = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Crowd_Server server(players + 100);
+        if (server.Port == 0) {
+            state.SkipWithError("the server program did not start");
+            return;
+        }
+        Status_Asker status(server.Port);
+        Crowd crowd(server.Port, players, spreadMs);
+        crowd.Log_In(spreadMs + 60000.0);
+        crowd.Idle(200);
+        Report_Logins(state, crowd, server, players, status);
+    }
+}
+
+void BM_CrowdAtOnce(benchmark::State &state)
+{
+    Crowd_Logins(state, 0.0);
+}
+
+void BM_CrowdOverAMinute(benchmark::State &state)
+{
+    Crowd_Logins(state, 60000.0);
+}
+
+void BM_ChatWithinRate(benchmark::State &state)
+{
+    constexpr int TALKERS = 20, LISTENERS = 100;
+    for (auto _ : state) {
+        Crowd_Server server(TALKERS + LISTENERS + 100);
+        if (server.Port == 0) {
+            state.SkipWithError("the server program did not start");
+            return;
+        }
+        Crowd crowd(server.Port, TALKERS + LISTENERS, 0.0);
+        crowd.joinLobby = true;
+        crowd.Log_In(30000.0);
+        crowd.Idle(2000);
+        const double before = server.Memory_Mb("VmRSS");
+        crowd.Talk(TALKERS, 10000.0);
+        const double during = server.Memory_Mb("VmRSS");
+        crowd.Idle(3000);
+        state.counters["logged_in"] = crowd.Count(Player::In);
+        state.counters["server_before_MB"] = before;
+        state.counters["server_talking_MB"] = during;
+        state.counters["server_peak_MB"] = server.Memory_Mb("VmHWM");
+        state.counters["server_after_MB"] = server.Memory_Mb("VmRSS");
+    }
+}
+
+}   // namespace
+
+BENCHMARK(BM_CrowdAtOnce)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrowdOverAMinute)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChatWithinRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
