@@ -33,6 +33,7 @@
 #include "host/network_api.h"
 #include "terrain/terrain.h"
 #include "tests/simnet/network_game.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 #include "util/syscache.h"
@@ -354,6 +355,81 @@ TEST_F(NetworkTwoMachines, AMoveToAUnitArrivesAsAMoveToWhereItStood)
     })) << "bob's unit never reached alice";
     EXPECT_TRUE(bob->kept.empty()) << "the move arrived as a move to a point";
     EXPECT_DOUBLE_EQ(bob->Get_Transform()->Position().z, 4.0);
+}
+
+namespace {
+
+// What machine `i`'s library holds of the player `id`'s statistics.
+dt_Stats Board(Network_API &api, uint16_t id)
+{
+    for (const NS_PlayerStat &player : api.CopyPlayers())
+        if (player.id == id && player.statsReceived)
+            return player.stats;
+    return dt_Stats{};
+}
+
+}   // namespace
+
+// Alice's kill ends the game on her machine at once; bob's death is
+// counted on his own machine only when her kill request reaches it, and
+// reaches her only with his next upload. Her mission does not end before
+// that upload has come: both boards show her kill and his death.
+TEST_F(NetworkTwoMachines, TheEndWaitsForTheLastDeathOnEveryBoard)
+{
+    Enter(0);
+    ++m[0].stats.kills;
+    Step(0);
+    ASSERT_TRUE(m[0].net->HasGameEnded());
+    EXPECT_FALSE(m[0].net->FinalTalliesIn()) << "bob's tallies of the end are not in yet";
+    m[0].net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(m[0].net->GetGameResult()));
+    Leave(0);
+    // Her kill request arrives with the end: his machine counts his death.
+    Enter(1);
+    ++m[1].stats.deaths;
+    Leave(1);
+    auto tallies_in = [&](int i) {
+        Enter(i);
+        const bool in = m[i].net->FinalTalliesIn();
+        Leave(i);
+        return in;
+    };
+    ASSERT_TRUE(Frames_Until([&] { return m[1].net->HasGameEnded() && tallies_in(0) && tallies_in(1); }));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const dt_Stats alice = Board(*api[i], id[0]), bob = Board(*api[i], id[1]);
+        EXPECT_EQ(alice.kills, 1);
+        EXPECT_EQ(alice.deaths, 0);
+        EXPECT_EQ(bob.kills, 0);
+        EXPECT_EQ(bob.deaths, 1);
+    }
+}
+
+// A player whose machine says nothing more after the end holds the others
+// only so long: the wait ends at its deadline (of the wall clock, here a
+// clock of the test's), with a log line naming him.
+double Test_Wall_Clock_Now = 0;
+double Test_Wall_Clock()
+{
+    return Test_Wall_Clock_Now;
+}
+
+TEST_F(NetworkTwoMachines, AMachineSilentAfterTheEndHoldsTheOthersOnlyUntilADeadline)
+{
+    Enter(0);
+    m[0].net->SetWallClock(Test_Wall_Clock);
+    ++m[0].stats.kills;
+    Step(0);
+    ASSERT_TRUE(m[0].net->HasGameEnded());
+    Log_Capture log;
+    for (double t : {100.0, 102.0, 104.9}) {
+        Test_Wall_Clock_Now = t;
+        Step(0);   // bob's machine stands still
+        EXPECT_FALSE(m[0].net->FinalTalliesIn()) << t;
+    }
+    Test_Wall_Clock_Now = 105.0;
+    EXPECT_TRUE(m[0].net->FinalTalliesIn());
+    Leave(0);
+    EXPECT_TRUE(log.Contains("no tallies of the end came from bob"));
 }
 
 // A quick machine makes its units before its library has the game's list
