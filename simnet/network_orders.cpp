@@ -89,12 +89,15 @@ uint16_t Unit_Id(const order_param_union &param)
 
 // A move's goal travels as a point: a unit to move to goes as where it
 // stands now (a pointer means nothing on another machine), and the order's
-// flags then say it is a point.
-void Put_Move_Goal(packet &p, const COrder &order)
+// flags then say it is a point. False for a move to no unit, which moves
+// nobody.
+bool Put_Move_Goal(packet &p, const COrder &order)
 {
     order_param_union goal = order.params[0];
     Entity_Class *unit = static_cast<Entity_Class *>(order.params[0].p);
-    if ((order.flags & ORDER_FLAG_UNIT) && !(order.flags & ORDER_FLAG_POINT) && unit) {
+    if ((order.flags & ORDER_FLAG_UNIT) && !(order.flags & ORDER_FLAG_POINT)) {
+        if (!unit)
+            return false;
         const Vector_3D_Class at = unit->Get_Transform()->Position();
         goal = order_param_union{};
         goal.frame.m[0][0] = at.x;
@@ -102,7 +105,7 @@ void Put_Move_Goal(packet &p, const COrder &order)
         goal.frame.m[0][2] = at.z;
         Packet_Put_U16(p, OR_FLAGS, static_cast<uint16_t>((order.flags & ~ORDER_FLAG_UNIT) | ORDER_FLAG_POINT));
     }
-    Put_Point(p, OR_SECOND, goal);
+    return Put_Point(p, OR_SECOND, goal);
 }
 
 // The world's path of that name: the one the sender's script gave, as
@@ -151,7 +154,8 @@ void Network_Class::SendOrderPacket(int objectId, COrder *order)
     switch (order->type) {
     case ORDER_MOVETO:
         Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(extra.i));
-        Put_Move_Goal(p, *order);
+        if (!Put_Move_Goal(p, *order))
+            return;
         break;
     case ORDER_FOLLOW_PATH: {
         Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(extra.i));

@@ -85,8 +85,10 @@ public:
         const double step = length > 2.0 ? 2.0 / length : 1.0;
         for (int k = 0; k < 3; ++k)
             at[k] += d[k] * step;
-        if (step == 1.0)
+        if (step == 1.0) {
             order->status = ORDER_STATUS_DONE;
+            ++movesDone;
+        }
     }
     ~Gunner() override
     {
@@ -94,6 +96,7 @@ public:
             order->Release();
     }
     std::vector<COrder *> kept;
+    int movesDone = 0;
     static constexpr int GEAR_STATE_SIZE = 244;
     // A brain context, for the instruments that speak through it.
     CBrainContext *Think()
@@ -333,7 +336,8 @@ TEST_F(NetworkTwoMachines, AHostsOrdersToAClientsUnitArriveWithTheirGoals)
 }
 
 // A move to a unit goes as a move to where that unit stands: no unit's
-// address means anything on another machine.
+// address means anything on another machine. A move to no unit moves
+// nobody.
 TEST_F(NetworkTwoMachines, AMoveToAUnitArrivesAsAMoveToWhereItStood)
 {
     Enter(1);
@@ -342,7 +346,8 @@ TEST_F(NetworkTwoMachines, AMoveToAUnitArrivesAsAMoveToWhereItStood)
     Enter(0);
     m[0].local->Get_Transform()->p[0] = 30.0;
     m[0].local->Get_Transform()->p[2] = 4.0;
-    order_param_union alice{};
+    order_param_union alice{}, nobody{};
+    Issue_Order(m[0].other, ORDER_MOVETO, ORDER_FLAG_UNIT, 0.0, &nobody, nullptr, nullptr);
     alice.p = m[0].local;
     Issue_Order(m[0].other, ORDER_MOVETO, ORDER_FLAG_UNIT, 0.0, &alice, nullptr, nullptr);
     Leave(0);
@@ -354,6 +359,7 @@ TEST_F(NetworkTwoMachines, AMoveToAUnitArrivesAsAMoveToWhereItStood)
         return bob->Get_Transform()->Position().x == 30.0;
     })) << "bob's unit never reached alice";
     EXPECT_TRUE(bob->kept.empty()) << "the move arrived as a move to a point";
+    EXPECT_EQ(bob->movesDone, 1) << "the move to nobody never came";
     EXPECT_DOUBLE_EQ(bob->Get_Transform()->Position().z, 4.0);
 }
 
@@ -366,6 +372,14 @@ dt_Stats Board(Network_API &api, uint16_t id)
         if (player.id == id && player.statsReceived)
             return player.stats;
     return dt_Stats{};
+}
+
+bool On_Board(Network_API &api, uint16_t id)
+{
+    for (const NS_PlayerStat &player : api.CopyPlayers())
+        if (player.id == id && player.statsReceived)
+            return true;
+    return false;
 }
 
 }   // namespace
@@ -415,6 +429,8 @@ double Test_Wall_Clock()
 
 TEST_F(NetworkTwoMachines, AMachineSilentAfterTheEndHoldsTheOthersOnlyUntilADeadline)
 {
+    // Alice's library knows bob (and his tallies) before the end.
+    ASSERT_TRUE(Frames_Until([&] { return On_Board(*api[0], id[1]); }));
     Enter(0);
     m[0].net->SetWallClock(Test_Wall_Clock);
     ++m[0].stats.kills;
