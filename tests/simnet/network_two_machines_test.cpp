@@ -390,6 +390,7 @@ bool On_Board(Network_API &api, uint16_t id)
 // that upload has come: both boards show her kill and his death.
 TEST_F(NetworkTwoMachines, TheEndWaitsForTheLastDeathOnEveryBoard)
 {
+    ASSERT_TRUE(Frames_Until([&] { return On_Board(*api[0], id[1]) && On_Board(*api[1], id[0]); }));
     Enter(0);
     ++m[0].stats.kills;
     Step(0);
