@@ -14,7 +14,7 @@ const int PPM_LINE_SIZE = 256;
 // Whether the bytes after the size line (the maximum value's line, then
 // the pixels) are at least `height` rows of `width` pixels. The file is
 // left where it was.
-bool Holds_Rows(FILE *file, int width, int height)
+bool Ppm_Holds_Rows(FILE *file, int width, int height)
 {
     const long here = ftell(file);
     if (here < 0 || fseek(file, 0, SEEK_END) != 0)
@@ -43,7 +43,7 @@ FILE *Open_Ppm(const char *path, int &width, int &height)
     // height of more rows than the file holds (the texture makes its
     // buffer from the size before any row is read).
     ok = ok && sscanf(line, "%d %d", &width, &height) == 2 && width > 0 && height >= 0 &&
-         width * 3 <= BMP_ROW_BUFFER_SIZE && Holds_Rows(file, width, height);
+         width * 3 <= BMP_ROW_BUFFER_SIZE && Ppm_Holds_Rows(file, width, height);
     if (!ok) {
         fclose(file);
         return nullptr;
