@@ -16,6 +16,7 @@
 #include "render/video_device.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
+#include "util/byte_cursor.h"
 
 #include <SDL.h>
 #include <strings.h>
@@ -24,6 +25,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 CConsole_Class *Global_Console = nullptr;
 bool console_active = false;
@@ -492,26 +494,39 @@ int CConsole_Class::SaveUserObjectives(char *block)
     return static_cast<int>(p - block);
 }
 
-int CConsole_Class::LoadUserObjectives(char *block)
+int CConsole_Class::LoadUserObjectives(const char *block, size_t available)
 {
     if (!block)
         return 0;
-    char *p = block;
-    int32_t count;
-    memcpy(&count, p, 4);
-    p += 4;
-    for (int32_t n = 0; n < count && n < CONSOLE_OBJECTIVE_COUNT; ++n) {
+    // The whole block is read before any line changes: a damaged one
+    // changes nothing.
+    struct Line {
         uint16_t slot;
-        memcpy(&slot, p, 2);
-        p += 4;
-        const char *text = p;
-        p += strlen(text) + 1;
-        ustat_t status;
-        memcpy(&status, p, 4);
-        p += 4;
-        SetUserObjective(slot, text, status);
+        const char *text;
+        int32_t status;
+    };
+    std::vector<Line> lines;
+    Byte_Cursor in(reinterpret_cast<const uint8_t *>(block), available);
+    int32_t count = 0;
+    in.Read_I32(count);
+    for (int32_t n = 0; n < count && n < CONSOLE_OBJECTIVE_COUNT && !in.Failed(); ++n) {
+        Line line{};
+        in.Read_U16(line.slot);
+        in.Skip(2);
+        line.text = reinterpret_cast<const char *>(in.Here());
+        const void *end = in.Failed() ? nullptr : memchr(line.text, 0, in.Left());
+        in.Skip(end ? static_cast<const char *>(end) - line.text + 1 : in.Left() + 1);
+        in.Read_I32(line.status);
+        lines.push_back(line);
     }
-    return static_cast<int>(p - block);
+    if (in.Failed()) {
+        mt7_log(MT7_LOG_ERROR, "iconsole: the saved objectives run past their block of %zu bytes; not restored",
+                available);
+        return -1;
+    }
+    for (const Line &line : lines)
+        SetUserObjective(line.slot, line.text, static_cast<ustat_t>(line.status));
+    return static_cast<int>(in.Position());
 }
 
 // --- Spoken lines ------------------------------------------------------------

@@ -7,6 +7,7 @@
 // one reference to its sound). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,8 +79,10 @@ public:
     bool MessageShown() const { return messageShown; }
     const char *GetMessageText() const { return messageText; }
 
-    // Restores the objective lines from a saved block; the bytes used.
-    int LoadUserObjectives(char *block);
+    // Restores the objective lines from a saved block of `available` bytes;
+    // the bytes used, or -1 (with a log line, nothing restored) when the
+    // block runs past them.
+    int LoadUserObjectives(const char *block, size_t available);
     // Writes the objective lines as a saved block; its size.
     int SaveUserObjectives(char *block);
     // Objective slots 0 to 7; an index of 8 or more, or no text, is

@@ -137,6 +137,11 @@ void Animation_Manager_Class::Select(Hierarchy_Object_Class *tree, int number, G
     }
 }
 
+bool Animation_Manager_Class::Has_Animation(int number) const
+{
+    return number >= 0 && number < Get_Handler()->Animations_Count;
+}
+
 void Animation_Manager_Class::Select_Animation(Hierarchy_Object_Class *tree, int number, float fps, bool loop)
 {
     Select(tree, number, [&](Hierarchy_Object_Class *part, ANIMATION_DATA *data) {

@@ -57,8 +57,11 @@ public:
     bool IsOverlayInProgress() const { return Overlay_In_Progress; }
 
     // Gives the parts of `tree` named by the animation set `number` their
-    // players at `fps`, looping or not.
+    // players at `fps`, looping or not. The set must be the script's
+    // (Has_Animation).
     void Select_Animation(Hierarchy_Object_Class *tree, int number, float fps, bool loop);
+    // Whether the script has animation set `number`.
+    bool Has_Animation(int number) const;
     // The same, blending from the parts' present poses; a part playing an
     // overlay keeps it unless `overlay` or `force` is set.
     void Select_Animation_And_Blend(Hierarchy_Object_Class *tree, int number, bool loop, float fps, bool overlay,

@@ -11,6 +11,20 @@ namespace {
 
 const int PPM_LINE_SIZE = 256;
 
+// Whether the bytes after the size line (the maximum value's line, then
+// the pixels) are at least `height` rows of `width` pixels. The file is
+// left where it was.
+bool Ppm_Holds_Rows(FILE *file, int width, int height)
+{
+    const long here = ftell(file);
+    if (here < 0 || fseek(file, 0, SEEK_END) != 0)
+        return false;
+    const long end = ftell(file);
+    const bool ok = end >= here && static_cast<unsigned long>(end - here) / (3ul * static_cast<unsigned>(width)) >=
+                                       static_cast<unsigned long>(height);
+    return fseek(file, here, SEEK_SET) == 0 && ok;
+}
+
 // Reads the header up to the size line; the file stays open after it.
 FILE *Open_Ppm(const char *path, int &width, int &height)
 {
@@ -25,9 +39,11 @@ FILE *Open_Ppm(const char *path, int &width, int &height)
         if (ok && line[0] != '#')
             break;
     }
-    // A size no row buffer holds, or no size at all, is refused.
+    // A size no row buffer holds, or no size at all, is refused; so is a
+    // height of more rows than the file holds (the texture makes its
+    // buffer from the size before any row is read).
     ok = ok && sscanf(line, "%d %d", &width, &height) == 2 && width > 0 && height >= 0 &&
-         width * 3 <= BMP_ROW_BUFFER_SIZE;
+         width * 3 <= BMP_ROW_BUFFER_SIZE && Ppm_Holds_Rows(file, width, height);
     if (!ok) {
         fclose(file);
         return nullptr;

@@ -310,6 +310,7 @@ void Network_Class::UploadStats(bool final)
         ofTheGame.shots = endStats.shots;
         ofTheGame.hits = endStats.hits;
         ofTheGame.elapsedSeconds = endStats.elapsedSeconds;
+        ofTheGame.further[NETWORK_STATS_ENDED] = 1;
         stats = &ofTheGame;
     }
     netAPI->UpdateUserStats(stats, final);
@@ -336,6 +337,30 @@ void Network_Class::UploadChangedStatsAfterTheEnd()
         now.flagCarrierVictims != sent.flagCarrierVictims || now.flagsCaptured != sent.flagsCaptured ||
         now.flagsReturned != sent.flagsReturned)
         UploadStats(false);
+}
+
+bool Network_Class::FinalTalliesIn()
+{
+    if (!gameEnded || !netAPI)
+        return true;
+    std::string missing;
+    for (const NS_PlayerStat &player : netAPI->CopyPlayers())
+        if (player.id != myNetworkId && !(player.statsReceived && player.stats.further[NETWORK_STATS_ENDED]))
+            missing += (missing.empty() ? "" : ", ") + std::string(player.name, strnlen(player.name, 15));
+    if (missing.empty())
+        return true;
+    // By the wall clock: frames of a fixed step may run faster than it,
+    // and the others' uploads take their time over the line.
+    const double now = WallClock();
+    if (talliesAskedAt < 0)
+        talliesAskedAt = now;
+    if (now - talliesAskedAt < network_local::FINAL_TALLIES_WAIT)
+        return false;
+    if (!talliesWaitOver)
+        mt7_log(MT7_LOG_ERROR, "network: no tallies of the end came from %s; the statistics keep their last",
+                missing.c_str());
+    talliesWaitOver = true;
+    return true;
 }
 
 bool Network_Class::Tick(double now)

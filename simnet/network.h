@@ -66,6 +66,9 @@ constexpr int NETWORK_SIDES = 4;
 constexpr int NETWORK_PACKET_SIZE = 244;
 // The statistics' side (their own counter of that index, byte 112).
 constexpr int NETWORK_STATS_TEAM = 16;
+// Set (1) in every upload a machine makes after its game has ended: the
+// tallies of the end are in them.
+constexpr int NETWORK_STATS_ENDED = 15;
 // The kind of a packet: its two characters in byte order.
 constexpr uint16_t Packet_Kind_Value(char first, char second)
 {
@@ -290,6 +293,13 @@ public:
     bool CheckForLivingPlayers(int side);
     // The result the mission ended with here; GAME_RESULT_NONE before.
     bool HasGameEnded() const { return gameEnded; }
+    // Once the game has ended: whether every other player's upload made
+    // after his own end has come (his last death or kill is in it), or
+    // the wait for them has passed its deadline (a few seconds of the wall
+    // clock from the first question). True before the end and without a library. The
+    // world ends the mission only then, so that every machine's board
+    // shows the same tallies.
+    bool FinalTalliesIn();
     int GetGameResult() const { return gameResult; }
     void SendPickUpWeaponPacket(Entity_Class *unit, CWeapon *weapon);
     void SendDropWeaponPacket(Entity_Class *unit, CWeapon *weapon);
@@ -557,6 +567,10 @@ private:
     // it carries these, and all boards show the same game.
     dt_Stats endStats{};
     bool endStatsKept = false;
+    // When the world first asked for the final tallies, by the wall clock
+    // (-1: not yet).
+    double talliesAskedAt = -1;
+    bool talliesWaitOver = false;
     // The connection's traffic when play began here, and that moment:
     // the game's end logs this machine's rate of packets and bytes.
     double playStartTime = -1;

@@ -13,6 +13,9 @@ namespace network_local {
 
 // The world ends this long after a result.
 constexpr float END_DELAY = 3.0f;
+// And waits at most this much longer (seconds of the wall clock) for the
+// other players' final tallies.
+constexpr double FINAL_TALLIES_WAIT = 5.0;
 // A player's own unit has his network id with this bit as object id.
 constexpr int PLAYER_OBJECT_ID_BIT = 0x8000;
 // The welcome's packets (WS, WP, FS) hold the newcomer's wait this long.

@@ -15,6 +15,7 @@
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/userpath.h"
+#include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "host/net_packet.h"
 #include "host/network_api.h"
@@ -86,6 +87,48 @@ uint16_t Unit_Id(const order_param_union &param)
     return static_cast<uint16_t>(unit ? unit->GetObjectId() : 0);
 }
 
+// A move's goal travels as a point: a unit to move to goes as where it
+// stands now (a pointer means nothing on another machine), and the order's
+// flags then say it is a point. False for a move to no unit, which moves
+// nobody.
+bool Put_Move_Goal(packet &p, const COrder &order)
+{
+    order_param_union goal = order.params[0];
+    Entity_Class *unit = static_cast<Entity_Class *>(order.params[0].p);
+    if ((order.flags & ORDER_FLAG_UNIT) && !(order.flags & ORDER_FLAG_POINT)) {
+        if (!unit)
+            return false;
+        const Vector_3D_Class at = unit->Get_Transform()->Position();
+        goal = order_param_union{};
+        goal.frame.m[0][0] = at.x;
+        goal.frame.m[0][1] = at.y;
+        goal.frame.m[0][2] = at.z;
+        Packet_Put_U16(p, OR_FLAGS, static_cast<uint16_t>((order.flags & ~ORDER_FLAG_UNIT) | ORDER_FLAG_POINT));
+    }
+    return Put_Point(p, OR_SECOND, goal);
+}
+
+// The world's path of that name: the one the sender's script gave, as
+// every machine loads the same world. One the world has not is read from
+// its point file and joins the world's paths, which outlive the units that
+// follow it (an order holds no reference to its path). Null when there is
+// no world or no such file.
+UserPath *World_Path(const char *name)
+{
+    if (!Global_Paths_List)
+        return nullptr;
+    for (UserPath **path = Global_Paths_List->Begin(); path; path = Global_Paths_List->Next())
+        if ((*path)->Name && strcmp((*path)->Name, name) == 0)
+            return *path;
+    UserPath *path = new UserPath(name);
+    if (!path->Load()) {
+        path->Release();
+        return nullptr;
+    }
+    Global_Paths_List->Append(path);
+    return path;
+}
+
 }   // namespace
 
 // ---- sending ---------------------------------------------------------------------------------
@@ -104,37 +147,35 @@ void Network_Class::SendOrderPacket(int objectId, COrder *order)
     Packet_Put_U16(p, OR_UNIT, static_cast<uint16_t>(objectId));
     Packet_Put_U8(p, OR_TYPE, static_cast<uint8_t>(order->type));
     Packet_Put_U16(p, OR_FLAGS, static_cast<uint16_t>(order->flags));
-    const order_param_union &first = order->params[0], &second = order->params[1];
+    // The executors find a move's goal, a path and a fire order's target in
+    // the order's first slot; the packet carries them in its second field,
+    // after the integer of the order's second slot.
+    const order_param_union &goal = order->params[0], &extra = order->params[1];
     switch (order->type) {
     case ORDER_MOVETO:
-        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
-        Put_Point(p, OR_SECOND, second);
+        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(extra.i));
+        if (!Put_Move_Goal(p, *order))
+            return;
         break;
     case ORDER_FOLLOW_PATH: {
-        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
-        const UserPath *path = static_cast<const UserPath *>(second.p);
+        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(extra.i));
+        const UserPath *path = static_cast<const UserPath *>(goal.p);
         const char *name = path && path->Name ? path->Name : "";
         const int n = static_cast<int>(strnlen(name, NETWORK_PACKET_SIZE - OR_SECOND - 1));
         Packet_Put(p, OR_SECOND, name, n);
         Packet_Put_U8(p, OR_SECOND + n, 0);
         break;
     }
-    case ORDER_TURNTO:
-        Put_Point(p, OR_FIRST, first);
-        break;
-    case ORDER_TRACK:
-        Packet_Put_U16(p, OR_FIRST, Unit_Id(first));
-        break;
+    case ORDER_TURNTO: Put_Point(p, OR_FIRST, goal); break;
+    case ORDER_TRACK: Packet_Put_U16(p, OR_FIRST, Unit_Id(goal)); break;
     case ORDER_FIREWPN_V:
-        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
-        Packet_Put_U16(p, OR_SECOND, Unit_Id(second));
+        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(extra.i));
+        Packet_Put_U16(p, OR_SECOND, Unit_Id(goal));
         break;
     case ORDER_CHGWPN:
     case ORDER_POSITION:
     case ORDER_FORM:
-    case ORDER_CHG_FORM:
-        Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(first.i));
-        break;
+    case ORDER_CHG_FORM: Packet_Put_U32(p, OR_FIRST, static_cast<uint32_t>(goal.i)); break;
     default:
         break;
     }
@@ -182,15 +223,15 @@ bool Network_Class::MayOrder(uint16_t sender, Entity_Class *unit)
 
 COrder *Network_Class::OrderFromPacket(const packet &p, int type)
 {
+    // The goal, path or target goes back into the first slot, where the
+    // executors read it; the packet's integer into the second.
     order_param_union first{}, second{};
     bool whole = true;
     UserPath *path = nullptr;
     switch (type) {
-    case ORDER_MOVETO:
-        whole = Get_I32(p, OR_FIRST, first) && Get_Point(p, OR_SECOND, second);
-        break;
+    case ORDER_MOVETO: whole = Get_I32(p, OR_FIRST, second) && Get_Point(p, OR_SECOND, first); break;
     case ORDER_FOLLOW_PATH: {
-        whole = Get_I32(p, OR_FIRST, first) && Packet_Has(p, OR_SECOND, 1);
+        whole = Get_I32(p, OR_FIRST, second) && Packet_Has(p, OR_SECOND, 1);
         if (!whole)
             break;
         const char *start = reinterpret_cast<const char *>(p.data + OR_SECOND);
@@ -198,11 +239,15 @@ COrder *Network_Class::OrderFromPacket(const packet &p, int type)
         const size_t n = strnlen(start, room);
         const std::string name(start, n);
         whole = n < room && Plain_Path_Name(name);
-        if (whole) {
-            path = new UserPath(name.c_str());
-            path->Load();
-            second.p = path;
+        if (!whole)
+            break;
+        path = World_Path(name.c_str());
+        if (!path) {
+            mt7_log(MT7_LOG_ERROR, "network: a path order from player %u names path %s, unknown here; dropped",
+                    network_local::Sender_Of(p), name.c_str());
+            return nullptr;
         }
+        first.p = path;
         break;
     }
     case ORDER_TURNTO:
@@ -212,11 +257,11 @@ COrder *Network_Class::OrderFromPacket(const packet &p, int type)
     case ORDER_FIREWPN_V: {
         uint16_t id = 0;
         const int offset = type == ORDER_TRACK ? OR_FIRST : OR_SECOND;
-        whole = (type == ORDER_TRACK || Get_I32(p, OR_FIRST, first)) && Packet_Get_U16(p, offset, id);
+        whole = (type == ORDER_TRACK || Get_I32(p, OR_FIRST, second)) && Packet_Get_U16(p, offset, id);
         Entity_Class *target = whole ? FindUnit(id) : nullptr;
         if (!target)
             return nullptr;   // a unit not known here: no order
-        (type == ORDER_TRACK ? first : second).p = target;
+        first.p = target;
         break;
     }
     case ORDER_CHGWPN:
@@ -233,10 +278,7 @@ COrder *Network_Class::OrderFromPacket(const packet &p, int type)
                 type, network_local::Sender_Of(p));
         return nullptr;
     }
-    COrder *order = new COrder(type, 0, &first, &second, nullptr);
-    if (path)
-        path->Release();   // the order holds its own
-    return order;
+    return new COrder(type, 0, &first, &second, nullptr);
 }
 
 bool Network_Class::ProcessOrderPacket(packet *p)
@@ -259,6 +301,10 @@ bool Network_Class::ProcessOrderPacket(packet *p)
     if (!order)
         return true;
     order->flags = flags;
+    // A move's goal always arrives as a point: the unit bit would have the
+    // executor take the point's bytes for a unit.
+    if (type == ORDER_MOVETO)
+        order->flags = (order->flags & ~ORDER_FLAG_UNIT) | ORDER_FLAG_POINT;
     if (unit->GetControllerId() == myNetworkId) {
         unit->AddOrder(order);
         unit->SetNetworkOrder(order);

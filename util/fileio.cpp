@@ -57,7 +57,7 @@ char *slot_or_new(Slot slot)
     return buffer ? buffer : allocate_slot(slot);
 }
 
-char *join_lower(const char *directory, const char *name)
+char *join_lower_name(const char *directory, const char *name)
 {
     size_t dirLength = directory ? strlen(directory) : 0;
     size_t nameLength = strlen(name);
@@ -76,7 +76,10 @@ char *join_lower(const char *directory, const char *name)
     memcpy(joined + dirLength, name, nameLength + 1);
     char *out = slot_or_new(SLOT_FILE_NAME);
     memcpy(out, joined, dirLength + nameLength + 1);
-    return strlwr(out);
+    // Only the name the data gives is lower-cased (files on disk are lower
+    // case): the base folder is the machine's and is taken as it is.
+    strlwr(out + dirLength);
+    return out;
 }
 
 } // namespace
@@ -115,12 +118,12 @@ void Set_Path(const char *path)
 
 char *Make_File_Name(const char *name)
 {
-    return join_lower(get_slot(SLOT_PATH), name);
+    return join_lower_name(get_slot(SLOT_PATH), name);
 }
 
 char *Make_File_Name(const char *directory, const char *name)
 {
-    return join_lower(directory, name);
+    return join_lower_name(directory, name);
 }
 
 void Get_Path_And_Filename(char *&path, char *&fileName)

@@ -1,5 +1,6 @@
 // Per-thread file names: each thread has a base path (Set_Path) and a buffer
-// in which Make_File_Name joins a base with a short name, lower-cased. The
+// in which Make_File_Name joins a base with a short name, the name
+// lower-cased (the base is kept as given). The
 // buffers belong to the calling thread (GLib thread-private data once
 // Initialize_TLS has run, process-wide before that) and live until the thread
 // calls Free_Path_And_Filename or ends. Also CopyString, shared by readers.
@@ -16,8 +17,9 @@ void Free_TLS();
 // A copy of path becomes the calling thread's base path; null does nothing.
 // A path of 255 characters or more ends the program.
 void Set_Path(const char *path);
-// Base path followed by name, lower-cased, in the thread's file-name buffer
-// (returned). The result must be shorter than 255 characters.
+// Base path followed by name, the name lower-cased, in the thread's
+// file-name buffer (returned). The result must be shorter than 255
+// characters.
 char *Make_File_Name(const char *name);
 // The same with the given directory in place of the base path; a null
 // directory gives the name alone.

@@ -234,7 +234,10 @@ int LZBDecompress(char *file, char *out, int outSize)
     if (!file || !out || outSize < 0 || file[0] == '\0')
         return 0;
     file[strlen(file) - 1] = '~';
-    strlwr(file);
+    // Files on disk are lower case; the folders on the way are the
+    // machine's and are kept as they are.
+    char *base = strrchr(file, '/');
+    strlwr(base ? base + 1 : file);
     if (FILE *in = fopen(file, "rb"))
         return lzb_route(in, file, out, outSize);
     return make_gz_name(file) ? gz_route(file, out, outSize) : 0;

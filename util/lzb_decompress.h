@@ -17,8 +17,9 @@ enum { LZB_STORED = 0, LZB_COMPRESSED = 1, LZB_NOT_LZB = 0x80 };
 // Decompresses the compressed form of the terrain data file `file` into out
 // (outSize bytes) and returns the bytes written; 0 when there is no
 // compressed form, it cannot be read, it is corrupt, or it does not fit.
-// `file` is changed in place: its last character becomes "~" and it is
-// lower-cased; failing that file, the gzip form ("x.gz") is tried.
+// `file` is changed in place: its last character becomes "~" and its file
+// name (not the folders before it) is lower-cased; failing that file, the
+// gzip form ("x.gz") is tried.
 int LZBDecompress(char *file, char *out, int outSize);
 // The gzip route alone, on `file` with its last character removed and the
 // two before it made "gz" ("x.lzb" becomes "x.gz"). Bytes read, 0 on failure.

@@ -231,6 +231,17 @@ public:
     uint8_t *lookup_XDEF(const char *name) const;
     void Keep_Image(Script_Image *image);
 
+    // The working directory prefixes compiled script paths; the project
+    // never changes the process's directory itself (no
+    // ChangeToWorkingDirectory or ResetDirectory): the host changes into
+    // the data directory once, before the simulation starts, and the
+    // loading threads open their files relative to it, so a change from
+    // here would move every other open under them. Their directory (the
+    // "current directory") is never set anyway, and nothing calls them.
+    // Nor is there a source path (the file's "Source_Path" is ignored, so
+    // GetSourcePath would always answer null) or a file_exists test:
+    // nothing asks for either, and a missing compiled script already
+    // fails its own load with a log line.
     void SetWorkingDirectory(const char *dir);
     void SetTargetPath(const char *path);
     const char *GetTargetPath() const { return targetPath.empty() ? nullptr : targetPath.c_str(); }

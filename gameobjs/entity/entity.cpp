@@ -46,6 +46,16 @@ void Release_Sound(C3DNoise *&sound)
     sound = nullptr;
 }
 
+// Every part from `part` on, its siblings and their children, stops its
+// animation.
+void Drop_Part_Animations(Hierarchy_Object_Class *part)
+{
+    for (; part; part = part->Get_Sibling()) {
+        part->Set_Animation(nullptr);
+        Drop_Part_Animations(part->Get_Child());
+    }
+}
+
 } // namespace
 
 void Entity_Class::Set_Class_Defaults()
@@ -460,8 +470,24 @@ void Entity_Class::Set_Animation_Frame(float phase, bool write)
 
 void Entity_Class::Select_Animation(int number, bool loop)
 {
-    if (animationManager)
-        animationManager->Select_Animation(this, number, 0.0f, loop);
+    if (!animationManager)
+        return;
+    // The unit classes select their own sets by number while they are
+    // built (deaths, the frames their callbacks watch); a damaged unit
+    // record can give a class another kind's animation script, with fewer
+    // sets. Such a unit goes without animations, as one whose script is
+    // missing: what its script plays never comes here out of range (the
+    // script's reader checks its numbers), so the manager is not in use.
+    if (!animationManager->Has_Animation(number)) {
+        mt7_log(MT7_LOG_ERROR, "unit %s: animation set %d is not in its animation script; no animations",
+                Name && Name[0] ? Name : "(unnamed)", number);
+        animationManager->Release();
+        animationManager = nullptr;
+        Set_Animation(nullptr);
+        Drop_Part_Animations(Get_Child());
+        return;
+    }
+    animationManager->Select_Animation(this, number, 0.0f, loop);
 }
 
 int Entity_Class::Get_Animation_Last_Active_Control()

@@ -330,8 +330,10 @@ void Network_Object_Class::SetCaptain(bool on)
     captain = on;
     if (!on || side != localSide || !Global_Config)
         return;
-    int type = Global_Config->GetGameType();
-    if (type != 3 && type != 5)
+    // Only the team games have captains to announce; the hand-over's game
+    // type is the same for every network game.
+    const int type = Global_Config->GetMpGameType();
+    if (type != MP_CAPTURE_THE_FLAG && type != MP_STRATEGIC)
         return;
     CConsole_Class *console = Console();
     if (userControlled) {

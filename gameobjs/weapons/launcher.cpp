@@ -103,7 +103,8 @@ void CMissileLauncher::PostSimulate(double dt)
 CSwarmingRocketLauncher::CSwarmingRocketLauncher(char *name, Entity_Class *owner_, char *buffer, bool)
     : CMissileLauncher(name, owner_, buffer, false)
 {
-    if (std::fabs(speed) >= SWARM_MAX_SPEED) {
+    // Written so that a speed that is not a number is refused too.
+    if (!(std::fabs(speed) < SWARM_MAX_SPEED)) {
         mt7_log(MT7_LOG_ERROR, "weapon %s: a swarm launcher's bullet velocity must stay below %g", name ? name : "",
                 SWARM_MAX_SPEED);
         definitionValid = false;

@@ -158,6 +158,9 @@ void CParticleAccelerator::SetActiveTarget(Vector_3D_Class point)
 
 float CParticleAccelerator::ChargeTime() const
 {
+    // A burst of one round has no charge steps: it is charged from the start.
+    if (burst <= 1)
+        return 1.0f;
     return static_cast<float>(burstAmount) / static_cast<float>(burst - 1);
 }
 

@@ -599,7 +599,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         if (panel && panel->GetCompass())
             used = panel->GetCompass()->LoadCheckPoints(saved, reader.state.size() - reader.objectives);
         if (Console && used >= 0 && static_cast<size_t>(used) < reader.state.size() - reader.objectives)
-            Console->LoadUserObjectives(saved + used);
+            Console->LoadUserObjectives(saved + used, reader.state.size() - reader.objectives - used);
     }
     return true;
 }

@@ -98,7 +98,9 @@ int CWorld::Game_Main_Loop()
             Change_View(OutsideView ? VIEW_OUTSIDE : VIEW_COCKPIT);
         }
         EndCountdown -= static_cast<float>(dt);
-        if (EndCountdown < 0) {
+        // A network game ends once every player's tallies of the end are
+        // in (or their wait is over): all machines then show the same.
+        if (EndCountdown < 0 && (!Global_Network || Global_Network->FinalTalliesIn())) {
             EndCountdown = -1.0f;
             if (!EndFadeStarted) {
                 Fading = true;

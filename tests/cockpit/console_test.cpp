@@ -11,6 +11,7 @@
 
 #include "cockpit/console.h"
 #include "cockpit/input_system.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -157,10 +158,29 @@ TEST_F(ConsoleTest, ObjectivesAreCountedStoredInCapitalsAndBadOnesRefused)
     const int size = console.SaveUserObjectives(block);
     EXPECT_EQ(size, 4 + (4 + 11 + 4) + (4 + 10 + 4));
     CConsole_Class other(320, 380, nullptr);
-    EXPECT_EQ(other.LoadUserObjectives(block), size);
+    EXPECT_EQ(other.LoadUserObjectives(block, sizeof block), size);
     EXPECT_EQ(other.GetUserObjectiveCount(), 2);
     EXPECT_STREQ(other.GetUserObjectiveText(7), "LAST SLOT");
     EXPECT_EQ(other.GetUserObjectiveStatus(2), 2);
+
+    // A saved world cut anywhere inside the block, or whose last text has
+    // no end, restores nothing and reads nothing past what it has (each
+    // copy is exactly as long as it says).
+    for (int length = 1; length <= size; ++length) {
+        SCOPED_TRACE(length);
+        std::vector<char> cut(block, block + length);
+        CConsole_Class fresh(320, 380, nullptr);
+        Log_Capture log;
+        const int used = fresh.LoadUserObjectives(cut.data(), cut.size());
+        EXPECT_EQ(used, length == size ? size : -1);
+        EXPECT_EQ(fresh.GetUserObjectiveText(7) != nullptr, length == size);
+        EXPECT_EQ(log.Contains("saved objectives run past"), length < size);
+    }
+    std::vector<char> open(block, block + size - 4);   // no status, and the text
+    open.back() = 'X';                                 // of the last line unended
+    CConsole_Class fresh(320, 380, nullptr);
+    EXPECT_EQ(fresh.LoadUserObjectives(open.data(), open.size()), -1);
+    EXPECT_EQ(fresh.GetUserObjectiveText(2), nullptr) << "nothing of a damaged block";
 }
 
 TEST_F(ConsoleTest, NotifyAndMessageShowForFiveSeconds)

@@ -350,6 +350,15 @@ TEST_F(PpmReader, RefusedFiles)
     EXPECT_FALSE(Get_PPM_Dimension(C(nosize), w, h, bpp));
     std::string wide = dir.write("w.ppm", "P6\n1025 1\n255\n");
     EXPECT_FALSE(Get_PPM_Dimension(C(wide), w, h, bpp));
+    // A damaged height: the texture would make its buffer of that many rows
+    // before reading one. The file holds two rows of two pixels, not three.
+    std::string tall = dir.write("t.ppm", "P6\n2 2000000000\n255\nabcdefghijkl");
+    EXPECT_FALSE(Get_PPM_Dimension(C(tall), w, h, bpp));
+    std::string third = dir.write("3.ppm", "P6\n2 3\n255\nabcdefghijkl");
+    EXPECT_FALSE(Get_PPM_Dimension(C(third), w, h, bpp));
+    std::string two = dir.write("2.ppm", "P6\n2 2\n255\nabcdefghijkl");
+    EXPECT_TRUE(Get_PPM_Dimension(C(two), w, h, bpp));
+    EXPECT_EQ(h, 2);
     std::string missing = dir.file("none.ppm");
     EXPECT_FALSE(Get_PPM_Dimension(C(missing), w, h, bpp));
     std::string good = dir.write("g.ppm", "P6\n1 1\n255\nabc");

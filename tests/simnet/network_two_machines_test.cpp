@@ -8,15 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
 #include "cockpit/console.h"
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
-#include "aisystem/brain/brain.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/netobject.h"
 #include "gameobjs/vehicles/gear_animations.h"
@@ -25,11 +27,13 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
 #include "host/network_api.h"
 #include "terrain/terrain.h"
 #include "tests/simnet/network_game.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 #include "util/syscache.h"
@@ -49,6 +53,7 @@ public:
         weaponRack[0]->SetAmmo(20);
         weaponRack[0]->timeBetweenRounds = 1000.0f;
         weaponAmount = hardPointAmount = activeWeapon = 1;
+        orderList = new Entity_Order_Queue{nullptr, nullptr, nullptr, nullptr};   // as an initialised unit's
     }
     void CreateDataPacket(packet *p, double time, bool force, int *counter, float interval) override
     {
@@ -58,6 +63,40 @@ public:
         Packet_Put_U16(*p, 2, PACKET_USER_GEAR_STATE);
         p->length = GEAR_STATE_SIZE;
     }
+    // Walks straight to a move's goal, two metres a turn, reading it where
+    // the vehicles' executors do (the order's first slot); other orders are
+    // kept, for the test to read, and done at once.
+    void ExecuteOrder(COrder *order, CTerrain &, double) override
+    {
+        if (order->type != ORDER_MOVETO || !(order->flags & ORDER_FLAG_POINT)) {
+            order->Add_Ref();
+            kept.push_back(order);
+            order->status = ORDER_STATUS_DONE;
+            return;
+        }
+        const double *goal = order->params[0].frame.m[0];
+        double *at = Transform.p;
+        double d[3], length = 0;
+        for (int k = 0; k < 3; ++k) {
+            d[k] = goal[k] - at[k];
+            length += d[k] * d[k];
+        }
+        length = sqrt(length);
+        const double step = length > 2.0 ? 2.0 / length : 1.0;
+        for (int k = 0; k < 3; ++k)
+            at[k] += d[k] * step;
+        if (step == 1.0) {
+            order->status = ORDER_STATUS_DONE;
+            ++movesDone;
+        }
+    }
+    ~Gunner() override
+    {
+        for (COrder *order : kept)
+            order->Release();
+    }
+    std::vector<COrder *> kept;
+    int movesDone = 0;
     static constexpr int GEAR_STATE_SIZE = 244;
     // A brain context, for the instruments that speak through it.
     CBrainContext *Think()
@@ -238,6 +277,176 @@ TEST_F(NetworkTwoMachines, AKillEndsTheDeathmatchWithTheSameResultSeenFromBothSi
     ASSERT_TRUE(Frames_Until([&] { return m[1].net->HasGameEnded(); }));
     EXPECT_EQ(m[1].net->GetGameResult(), 0);
     EXPECT_EQ(Message(1), "alice won.");
+}
+
+// Alice's machine hosts the game and her script orders bob's unit (which
+// bob's machine controls) to walk to a point, to follow a path and to fire
+// at her: each order reaches bob's machine with its goal where the unit
+// reads it, and his unit walks to the point.
+TEST_F(NetworkTwoMachines, AHostsOrdersToAClientsUnitArriveWithTheirGoals)
+{
+    Enter(1);
+    m[1].local->SetControllerId(id[1]);
+    Leave(1);
+    ASSERT_EQ(m[1].local->GetControllerId(), id[1]);
+    // Each machine's world has the path.
+    Single_List_Class<UserPath *> paths[2];
+    for (auto &list : paths)
+        list.Append(new UserPath("ridge_route"));
+    Enter(0);
+    Global_Paths_List = &paths[0];
+    order_param_union goal{};
+    goal.frame.m[0][0] = 12.0;
+    goal.frame.m[0][1] = 0.5;
+    goal.frame.m[0][2] = -7.0;
+    Issue_Order(m[0].other, ORDER_MOVETO, ORDER_FLAG_POINT | ORDER_FLAG_REPORT_PATH, 0.0, &goal, nullptr, nullptr);
+    order_param_union path{}, target{};
+    path.p = *paths[0].Begin();
+    Issue_Order(m[0].other, ORDER_FOLLOW_PATH, ORDER_FLAG_REPORT_PATH, 0.0, &path, nullptr, nullptr);
+    target.p = m[0].local;
+    Issue_Order(m[0].other, ORDER_FIREWPN_V, ORDER_FLAG_UNIT, 5.0, &target, nullptr, nullptr);
+    Leave(0);
+    Global_Paths_List = &paths[1];
+
+    Gunner *bob = static_cast<Gunner *>(m[1].local);
+    const Vector_3D_Class start = bob->Get_Transform()->Position();
+    EXPECT_TRUE(Frames_Until([&] {
+        Enter(1);
+        bob->ExecuteOrders(terrain, 0.5);
+        Leave(1);
+        return bob->kept.size() == 2;
+    })) << "bob's unit received "
+        << bob->kept.size() << " of the path and fire orders";
+    Global_Paths_List = nullptr;
+    const Vector_3D_Class end = bob->Get_Transform()->Position();
+    EXPECT_DOUBLE_EQ(end.x, 12.0);
+    EXPECT_DOUBLE_EQ(end.y, 0.5);
+    EXPECT_DOUBLE_EQ(end.z, -7.0);
+    EXPECT_GT(fabs(end.x - start.x) + fabs(end.z - start.z), 10.0) << "bob's unit walked there";
+    ASSERT_EQ(bob->kept.size(), 2u);
+    EXPECT_EQ(bob->kept[0]->type, ORDER_FOLLOW_PATH);
+    const UserPath *arrived = static_cast<const UserPath *>(bob->kept[0]->params[0].p);
+    EXPECT_EQ(arrived, *paths[1].Begin()) << "the path of bob's world";
+    EXPECT_EQ(bob->kept[0]->flags, ORDER_FLAG_REPORT_PATH);
+    EXPECT_EQ(bob->kept[1]->type, ORDER_FIREWPN_V);
+    EXPECT_EQ(bob->kept[1]->params[0].p, m[1].other) << "the target is bob's copy of alice";
+    for (auto &list : paths)
+        for (UserPath **p = list.Begin(); p; p = list.Next())
+            (*p)->Release();
+}
+
+// A move to a unit goes as a move to where that unit stands: no unit's
+// address means anything on another machine. A move to no unit moves
+// nobody.
+TEST_F(NetworkTwoMachines, AMoveToAUnitArrivesAsAMoveToWhereItStood)
+{
+    Enter(1);
+    m[1].local->SetControllerId(id[1]);
+    Leave(1);
+    Enter(0);
+    m[0].local->Get_Transform()->p[0] = 30.0;
+    m[0].local->Get_Transform()->p[2] = 4.0;
+    order_param_union alice{}, nobody{};
+    Issue_Order(m[0].other, ORDER_MOVETO, ORDER_FLAG_UNIT, 0.0, &nobody, nullptr, nullptr);
+    alice.p = m[0].local;
+    Issue_Order(m[0].other, ORDER_MOVETO, ORDER_FLAG_UNIT, 0.0, &alice, nullptr, nullptr);
+    Leave(0);
+    Gunner *bob = static_cast<Gunner *>(m[1].local);
+    EXPECT_TRUE(Frames_Until([&] {
+        Enter(1);
+        bob->ExecuteOrders(terrain, 0.5);
+        Leave(1);
+        return bob->Get_Transform()->Position().x == 30.0;
+    })) << "bob's unit never reached alice";
+    EXPECT_TRUE(bob->kept.empty()) << "the move arrived as a move to a point";
+    EXPECT_EQ(bob->movesDone, 1) << "the move to nobody never came";
+    EXPECT_DOUBLE_EQ(bob->Get_Transform()->Position().z, 4.0);
+}
+
+namespace {
+
+// What machine `i`'s library holds of the player `id`'s statistics.
+dt_Stats Board(Network_API &api, uint16_t id)
+{
+    for (const NS_PlayerStat &player : api.CopyPlayers())
+        if (player.id == id && player.statsReceived)
+            return player.stats;
+    return dt_Stats{};
+}
+
+bool On_Board(Network_API &api, uint16_t id)
+{
+    for (const NS_PlayerStat &player : api.CopyPlayers())
+        if (player.id == id && player.statsReceived)
+            return true;
+    return false;
+}
+
+}   // namespace
+
+// Alice's kill ends the game on her machine at once; bob's death is
+// counted on his own machine only when her kill request reaches it, and
+// reaches her only with his next upload. Her mission does not end before
+// that upload has come: both boards show her kill and his death.
+TEST_F(NetworkTwoMachines, TheEndWaitsForTheLastDeathOnEveryBoard)
+{
+    ASSERT_TRUE(Frames_Until([&] { return On_Board(*api[0], id[1]) && On_Board(*api[1], id[0]); }));
+    Enter(0);
+    ++m[0].stats.kills;
+    Step(0);
+    ASSERT_TRUE(m[0].net->HasGameEnded());
+    EXPECT_FALSE(m[0].net->FinalTalliesIn()) << "bob's tallies of the end are not in yet";
+    m[0].net->SendGameOverPacket(3.0f, static_cast<GAME_RESULT>(m[0].net->GetGameResult()));
+    Leave(0);
+    // Her kill request arrives with the end: his machine counts his death.
+    Enter(1);
+    ++m[1].stats.deaths;
+    Leave(1);
+    auto tallies_in = [&](int i) {
+        Enter(i);
+        const bool in = m[i].net->FinalTalliesIn();
+        Leave(i);
+        return in;
+    };
+    ASSERT_TRUE(Frames_Until([&] { return m[1].net->HasGameEnded() && tallies_in(0) && tallies_in(1); }));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const dt_Stats alice = Board(*api[i], id[0]), bob = Board(*api[i], id[1]);
+        EXPECT_EQ(alice.kills, 1);
+        EXPECT_EQ(alice.deaths, 0);
+        EXPECT_EQ(bob.kills, 0);
+        EXPECT_EQ(bob.deaths, 1);
+    }
+}
+
+// A player whose machine says nothing more after the end holds the others
+// only so long: the wait ends at its deadline (of the wall clock, here a
+// clock of the test's), with a log line naming him.
+double Test_Wall_Clock_Now = 0;
+double Test_Wall_Clock()
+{
+    return Test_Wall_Clock_Now;
+}
+
+TEST_F(NetworkTwoMachines, AMachineSilentAfterTheEndHoldsTheOthersOnlyUntilADeadline)
+{
+    // Alice's library knows bob (and his tallies) before the end.
+    ASSERT_TRUE(Frames_Until([&] { return On_Board(*api[0], id[1]); }));
+    Enter(0);
+    m[0].net->SetWallClock(Test_Wall_Clock);
+    ++m[0].stats.kills;
+    Step(0);
+    ASSERT_TRUE(m[0].net->HasGameEnded());
+    Log_Capture log;
+    for (double t : {100.0, 102.0, 104.9}) {
+        Test_Wall_Clock_Now = t;
+        Step(0);   // bob's machine stands still
+        EXPECT_FALSE(m[0].net->FinalTalliesIn()) << t;
+    }
+    Test_Wall_Clock_Now = 105.0;
+    EXPECT_TRUE(m[0].net->FinalTalliesIn());
+    Leave(0);
+    EXPECT_TRUE(log.Contains("no tallies of the end came from bob"));
 }
 
 // A quick machine makes its units before its library has the game's list

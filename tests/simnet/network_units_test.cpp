@@ -18,6 +18,7 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
+#include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
 #include "tests/simnet/network_session_fixture.h"
 #include "tests/support/log_capture.h"
@@ -465,11 +466,13 @@ TEST_F(NetworkOrders, AMoveOrderIsCarriedOutByTheUnitsControllerOnly)
     COrder *order = drone->GetNetworkOrder();
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->type, 2);
-    EXPECT_EQ(order->flags, 0x0021u);
-    EXPECT_EQ(order->params[0].i, 7);
-    EXPECT_EQ(order->params[1].frame.m[0][0], 1.5);
-    EXPECT_EQ(order->params[1].frame.m[0][1], -2.0);
-    EXPECT_EQ(order->params[1].frame.m[0][2], 40.0);
+    EXPECT_EQ(order->flags, 0x0021u | ORDER_FLAG_POINT);
+    // The goal goes where the executors read it, the first slot; the
+    // packet's integer to the second. A move's goal is always a point.
+    EXPECT_EQ(order->params[1].i, 7);
+    EXPECT_EQ(order->params[0].frame.m[0][0], 1.5);
+    EXPECT_EQ(order->params[0].frame.m[0][1], -2.0);
+    EXPECT_EQ(order->params[0].frame.m[0][2], 40.0);
     // A unit another machine controls takes no order here.
     Entity_Class *other = Unit(0x0124, 1, 0);
     other->SetControllerId(9);
@@ -487,7 +490,8 @@ TEST_F(NetworkOrders, OrdersNamingUnitsNeedThemHere)
     fire.push_back(0x80);
     EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 10, 0, fire, 0)));
     ASSERT_NE(drone->GetNetworkOrder(), nullptr);
-    EXPECT_EQ(drone->GetNetworkOrder()->params[1].p, Network_Class::FindUnit(0x8004));
+    EXPECT_EQ(drone->GetNetworkOrder()->params[0].p, Network_Class::FindUnit(0x8004)) << "the target, first";
+    EXPECT_EQ(drone->GetNetworkOrder()->params[1].i, 2);
     EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 6, 0, Point(4, 5, 6), 0)));   // turn to a point
     EXPECT_EQ(drone->GetNetworkOrder()->type, 6);
     EXPECT_EQ(drone->GetNetworkOrder()->params[0].frame.m[0][2], 6.0);
@@ -532,15 +536,30 @@ TEST_F(NetworkOrders, APathOrdersNameMustBeAPlainNameEndingInThePacket)
     EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, unterminated, 0)));
     EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
     EXPECT_TRUE(log.Contains("an order of type 5 from player 0 with malformed parameters"));
-    // A plain name makes the order, whether or not its points are found.
-    std::vector<uint8_t> plain = Le32(1);
-    plain.resize(24, 0);
-    for (char c : std::string("patrol_1"))
-        plain.push_back(static_cast<uint8_t>(c));
-    plain.push_back(0);
-    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, plain, 0)));
+    // A plain name makes the order with the world's path of that name; a
+    // name the world has not, whose point file is not there either, none.
+    Single_List_Class<UserPath *> paths;
+    UserPath *patrol = new UserPath("patrol_1");
+    paths.Append(patrol);
+    Global_Paths_List = &paths;
+    auto named = [](const std::string &name) {
+        std::vector<uint8_t> plain = Le32(1);
+        plain.resize(24, 0);
+        for (char c : name)
+            plain.push_back(static_cast<uint8_t>(c));
+        plain.push_back(0);
+        return plain;
+    };
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, named("patrol_2"), 0)));
+    EXPECT_EQ(drone->GetNetworkOrder(), nullptr);
+    EXPECT_TRUE(log.Contains("names path patrol_2, unknown here"));
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0123, 5, 0, named("patrol_1"), 0)));
     ASSERT_NE(drone->GetNetworkOrder(), nullptr);
     EXPECT_EQ(drone->GetNetworkOrder()->type, 5);
+    EXPECT_EQ(drone->GetNetworkOrder()->params[0].p, patrol);
+    drone->SetNetworkOrder(nullptr);
+    Global_Paths_List = nullptr;
+    patrol->Release();
 }
 
 TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)

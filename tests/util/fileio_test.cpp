@@ -62,10 +62,25 @@ protected:
     void TearDown() override { Free_Path_And_Filename(); }
 };
 
-TEST_F(FileNames, JoinsTheBasePathAndLowersTheWhole)
+// Files on disk are lower case, whatever case the data names them in; the
+// base folder is the machine's own (a build or home folder may have
+// capitals) and is kept as it is.
+TEST_F(FileNames, JoinsTheBasePathAndLowersOnlyTheName)
 {
-    Set_Path("Data/Meshes/");
-    EXPECT_STREQ(Make_File_Name("GEAR01.MSH"), "data/meshes/gear01.msh");
+    Set_Path("/home/Ada/Build/Data/");
+    EXPECT_STREQ(Make_File_Name("Meshes/GEAR01.MSH"), "/home/Ada/Build/Data/meshes/gear01.msh");
+}
+
+TEST_F(FileNames, ABaseFolderWithCapitalsOpensItsFiles)
+{
+    Temp_Dir dir;
+    const std::string base = dir.path() + "/Build Data/";
+    dir.write("Build Data/gear01.msh", "mesh");
+    Set_Path(base.c_str());
+    FILE *file = fopen(Make_File_Name("GEAR01.MSH"), "rb");
+    EXPECT_NE(file, nullptr) << Make_File_Name("GEAR01.MSH");
+    if (file)
+        fclose(file);
 }
 
 TEST_F(FileNames, WithoutABasePathTheNameStandsAlone)
@@ -76,7 +91,7 @@ TEST_F(FileNames, WithoutABasePathTheNameStandsAlone)
 TEST_F(FileNames, TwoArgumentFormTakesTheGivenDirectory)
 {
     Set_Path("base/");
-    EXPECT_STREQ(Make_File_Name("Other/", "X.BMP"), "other/x.bmp");
+    EXPECT_STREQ(Make_File_Name("Other/", "X.BMP"), "Other/x.bmp");
     EXPECT_STREQ(Make_File_Name(nullptr, "X.BMP"), "x.bmp");
 }
 
@@ -90,7 +105,8 @@ TEST_F(FileNames, ReturnsTheThreadBufferAndAcceptsItBack)
     EXPECT_EQ(first, fileName);
     EXPECT_STREQ(path, "Base/");
     // The buffer itself as the name: joined on the side, not overwritten.
-    EXPECT_STREQ(Make_File_Name("Dir/", first), "dir/base/name");
+    EXPECT_STREQ(first, "Base/name");
+    EXPECT_STREQ(Make_File_Name("Dir/", first), "Dir/base/name");
 }
 
 TEST_F(FileNames, NullPathChangesNothing)
@@ -157,7 +173,7 @@ TEST(FileNamesThreads, EveryThreadKeepsItsOwnBuffers)
             Set_Path(path);
             char expected[64];
             for (int i = 0; i < 2000; ++i) {
-                snprintf(expected, sizeof expected, "thread%d/file%d", t, i);
+                snprintf(expected, sizeof expected, "Thread%d/file%d", t, i);
                 char name[32];
                 snprintf(name, sizeof name, "FILE%d", i);
                 if (strcmp(Make_File_Name(name), expected) != 0)
@@ -173,7 +189,7 @@ TEST(FileNamesThreads, EveryThreadKeepsItsOwnBuffers)
         w.join();
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
-    EXPECT_STREQ(Make_File_Name("Z"), "main/z");
+    EXPECT_STREQ(Make_File_Name("Z"), "Main/z");
     Free_TLS();
 }
 

@@ -139,8 +139,7 @@ protected:
         vesk_setgamename("mt7test");
         vesk_initpaths("mt7test");
         mkdir((std::string(vesk_getprefpath()) + "/terrain").c_str(), 0700);
-        // Names are lower-cased whole, so they are given relative to the
-        // data folder, as the game does.
+        // Names are given relative to the data folder, as the game does.
         ASSERT_TRUE(getcwd(saved_dir_, sizeof saved_dir_));
         ASSERT_EQ(chdir(data_.path().c_str()), 0);
     }
@@ -180,6 +179,18 @@ TEST_F(LzbFiles, DecompressesEveryBlockAndLeavesACopy)
     EXPECT_EQ(out, data);
     EXPECT_EQ(copy_file(), std::string(data.begin(), data.end()));
     EXPECT_EQ(last_name_, "zone.lz~");
+}
+
+// Only the file's name is lower-cased: a folder with capitals on the way
+// (a terrain folder given in full) is the machine's and keeps them.
+TEST_F(LzbFiles, AFolderWithCapitalsKeepsThem)
+{
+    Bytes data = terrain_data(1000);
+    write("Terrains/zone.lz~", Test_Encoder().encode(data));
+    Bytes out(data.size());
+    ASSERT_EQ(lzb(data_.path() + "/Terrains/ZONE.LZB", out), int(data.size()));
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(last_name_, data_.path() + "/Terrains/zone.lz~");
 }
 
 TEST_F(LzbFiles, MatchesReachIntoEarlierBlocks)

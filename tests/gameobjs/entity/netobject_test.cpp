@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
-#include "gameobjs/world/configuration.h"
+#include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/netobject.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
+#include "host/data_transfer.h"
 
 namespace {
 
@@ -131,6 +134,49 @@ TEST_F(Network_Object_Test, ANewCaptainDemotesOnlyTheCaptainOfItsSide)
     EXPECT_FALSE(first->IsCaptain());
     EXPECT_TRUE(other->IsCaptain());
     EXPECT_TRUE(second->IsCaptain());
+}
+
+// The player becomes his side's captain: only the team games (capture the
+// flag, strategic) make him captain in the configuration, whether the game
+// came from the front end's hand-over (whose game type says only "network
+// game") or from the settings.
+TEST_F(Network_Object_Test, OnlyTeamGamesMakeThePlayerCaptain)
+{
+    struct Case {
+        int mode;
+        bool handedOver;
+        bool captain;
+    } cases[] = {
+        {MP_DEATHMATCH, true, false},       {MP_DUELIST, true, false},  {MP_STEAL_THE_BEACON, true, false},
+        {MP_CAPTURE_THE_FLAG, true, true},  {MP_STRATEGIC, true, true}, {MP_DEATHMATCH, false, false},
+        {MP_CAPTURE_THE_FLAG, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "game " << c.mode << (c.handedOver ? " handed over" : " from settings"));
+        CConfiguration *game = new CConfiguration;
+        Global_Config = game;
+        if (c.handedOver) {
+            auto block = std::make_unique<DataTransfer>();
+            memset(block.get(), 0, sizeof(DataTransfer));
+            block->simData.gameType = GAME_MULTI_PLAYER;
+            block->simData.mission.multiPlayer.gameMode = c.mode;
+            ASSERT_TRUE(game->ProcessShellTransfer(&block->simData));
+        } else {
+            game->SetMultiPlayer(true);
+            game->SetMpGameType(c.mode);
+        }
+        Entity_Class *player = new Entity_Class(true);
+        player->SetSide(1);
+        player->SetUserControl(true);
+        Global_User_Entity = player;
+        player->SetCaptain(true);
+        EXPECT_TRUE(player->IsCaptain());
+        EXPECT_EQ(game->IsCaptain(), c.captain);
+        Global_User_Entity = nullptr;
+        player->Release();
+        Global_Config = config;
+        game->Release();
+    }
 }
 
 TEST_F(Network_Object_Test, DeathAdvancesTheLifeCountExceptForADuelWinner)

@@ -352,6 +352,21 @@ TEST_F(Beams, TheAcceleratorHitsOnceAndUsesOneRoundPerBurst)
     EXPECT_GE(w->GetBeamLength(), -300.0f);
 }
 
+// A burst of one round has nothing to charge: the accelerator's charge
+// (which its sphere and tube are drawn by) is full in every frame, never a
+// division by nothing, and each round is a hit.
+TEST_F(Beams, AnAcceleratorWithABurstOfOneIsChargedFromTheStart)
+{
+    CParticleAccelerator *w = Make<CParticleAccelerator>(false, 4 * STEP, 1, 10);
+    ASSERT_FLOAT_EQ(w->ChargeTime(), 1.0f);
+    for (int f = 0; f < 120; ++f) {
+        Step(w, true);
+        ASSERT_FLOAT_EQ(w->ChargeTime(), 1.0f) << "frame " << f;
+    }
+    EXPECT_GE(Projectiles<CHaywirePoint>().size(), 2u);
+    EXPECT_EQ(w->GetAmmoLeft(), 10 - static_cast<int>(Projectiles<CHaywirePoint>().size()));
+}
+
 // While it charges, the sphere's bolts are drawn only up to the charge:
 // each is cut at that fraction of its curve (its tip, where its spark
 // goes, is the curve's point there), so the sphere grows out of the

@@ -289,14 +289,14 @@ TEST_F(Weapon_Definition_Test, DefinitionErrorsAreRefused)
 }
 
 // A swarm rocket's path is timed by the round's travel, which holds only
-// below 6000 u/s: a swarm launcher whose rounds fly faster is refused when
-// it loads, with a log line.
-TEST_F(Weapon_Definition_Test, ASwarmLauncherAtSixThousandOrMoreIsRefused)
+// below 6000 u/s: a swarm launcher whose rounds fly faster, or at a speed
+// that is not a number, is refused when it loads, with a log line.
+TEST_F(Weapon_Definition_Test, ASwarmLauncherAtSixThousandOrMoreOrNotANumberIsRefused)
 {
     const struct {
         float velocity;
         bool valid;
-    } cases[] = {{-5999.0f, true}, {-6000.0f, false}, {-9000.0f, false}, {6000.0f, false}};
+    } cases[] = {{-5999.0f, true}, {-6000.0f, false}, {-9000.0f, false}, {6000.0f, false}, {NAN, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.velocity);
         Weapon_Definition d = Sample();

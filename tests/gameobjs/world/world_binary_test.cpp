@@ -16,17 +16,18 @@
 #include <typeinfo>
 #include <vector>
 
-#include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
-#include "gameobjs/world/spawner.h"
 #include "gameobjs/entity/tree_object.h"
-#include "gameobjs/world/userpath.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/spawner.h"
+#include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
 #include "render/light.h"
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
 #include "tools/lib/ann_writer.h"
@@ -505,6 +506,33 @@ TEST(Binary_World_Writer, TheMissionBlockIsWhereTheFrontEndLooks)
     EXPECT_STREQ(file.c_str() + block, "Ridge");
     const size_t second = block + 6 + strlen("Hold the ridge");
     EXPECT_EQ(file[second + 66] & 2, 2) << "the historical flag";
+}
+
+// A walking gear's record that a damage pairs with a soldier's animation
+// script (sixteen sets, where the gear plays up to eighty-one): the gear
+// is built without animations and says so, instead of ending the program
+// at its first set past the script's.
+TEST_F(Binary_World, AGearGivenASoldiersAnimationScriptGoesWithoutAnimations)
+{
+    ASSERT_TRUE(Open("demo.ann"));
+    Set_Path(config->GetAsciiPath());
+    for (const char *script : {"hornet.ecy", "trooper.ecy"}) {
+        SCOPED_TRACE(script);
+        Entity_Definition d;
+        d.geometry = "hornet.m";
+        d.animations = script;
+        std::vector<uint8_t> record;
+        std::string error;
+        ASSERT_TRUE(Write_Entity_Record(d, &record, &error)) << error;
+        Log_Capture log;
+        Entity_Definition_Bound bound(reinterpret_cast<const char *>(record.data()), static_cast<int>(record.size()));
+        char name[] = "Biped";
+        CGear *gear = new CGear(name, false, reinterpret_cast<char *>(record.data()), nullptr, nullptr);
+        const bool soldiers = std::string(script) == "trooper.ecy";
+        EXPECT_EQ(gear->GetAnimationManager() == nullptr, soldiers);
+        EXPECT_EQ(log.Contains("is not in its animation script; no animations"), soldiers);
+        gear->Release();
+    }
 }
 
 }   // namespace world_binary_test
