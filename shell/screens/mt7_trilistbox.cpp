@@ -128,8 +128,9 @@ OVU_ERRCODE mt7_triListBox::MouseNoChange(ovu_MouseEvent *event)
 {
     ovu_Region *holder = GetWhichSeesMouse();
     bool held = event && (event->lbutton || event->rbutton);
+    // The rest time is the clock reading of the last change; the time-out counts from it.
     if (event && MouseInside() && (!holder || holder == this) && m_whichOwnsMouse == this && held &&
-        RestTime() > m_timeOut) {
+        uint32_t(event->time - RestTime()) > m_timeOut) {
         Notify(OVU_LISTBOX_ACTION_SELECT, MT7_TRILISTBOX_HELD);
         MarkHandled();
     }
