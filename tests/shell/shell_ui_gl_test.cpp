@@ -13,6 +13,8 @@
 #include "shell/screens/mt7_textfield.h"
 #include "shell/screens/mt7_window.h"
 #include "tests/common/movie_fixture.h"
+#include "common/core/ovu_soundformat.h"
+#include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,8 +41,40 @@ TEST_F(ShellUiParts, ResourceMapHandsOutItemsAndTakesThemBack)
     map->ReleaseFileBits(unknown);   // not handed out here: ignored
     EXPECT_EQ(map->OpenAllocations(), before + 1);
     map->ReleaseFileBits(bits);
+    EXPECT_EQ(bits, nullptr);
     EXPECT_EQ(map->OpenAllocations(), before);
     EXPECT_EQ(map->GetFileBits(const_cast<char *>("absent.wav"), &size), nullptr);
+    EXPECT_EQ(map->OpenAllocations(), before);
+}
+
+// A sound file too short to be one is given back once: the hold another
+// user has on the same bytes stays.
+TEST_F(ShellUiParts, ARejectedSoundFileIsGivenBackOnce)
+{
+    Pref_Session pref;
+    std::string tiny = pref.File("tiny.wav");
+    FILE *f = fopen(tiny.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("RIFF", f);
+    fclose(f);
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    auto *ui = dynamic_cast<mt7_ShellUi *>(Ui());
+    ASSERT_NE(ui, nullptr);
+    mt7_MemMap *map = ui->TheShellMemMap();
+    long before = map->OpenAllocations();
+    unsigned long size = 0;
+    unsigned char *held = map->GetFileBits(const_cast<char *>("tiny.wav"), &size);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(size, 4u);
+    {
+        ovu_WavSoundFormat format;
+        Mix_Chunk *chunk = nullptr;
+        EXPECT_EQ(format.LoadSoundData(const_cast<char *>("tiny.wav"), &chunk), OVU_ERRCODE_NOSOUND);
+        EXPECT_EQ(chunk, nullptr);
+        EXPECT_EQ(map->OpenAllocations(), before + 1);
+    }
+    EXPECT_EQ(map->OpenAllocations(), before + 1);   // the other holder's use
+    map->ReleaseFileBits(held);
     EXPECT_EQ(map->OpenAllocations(), before);
 }
 
