@@ -114,12 +114,14 @@ OVU_ERRCODE mt7_triListBox::MouseRDropInside(ovu_MouseEvent *event)
     return OVU_ERRCODE_SUCCESS;
 }
 
+// Letting the right button go outside ends the press the right press began.
 OVU_ERRCODE mt7_triListBox::MouseRDropOutside(ovu_MouseEvent *)
 {
     if (m_whichOwnsMouse != this)
         return OVU_ERRCODE_SUCCESS;
     ReleaseMouseOwnership();
     MarkHandled();
+    SetFlags(OVU_CONTROL_DOWN | OVU_CONTROL_ACTIVE, false);
     ShouldDraw(OVU_DRAWFLAG_LDROPOUTSIDE);
     return OVU_ERRCODE_SUCCESS;
 }

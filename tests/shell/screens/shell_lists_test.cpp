@@ -158,6 +158,13 @@ TEST_F(ShellListsTest, TriListBoxReportsRightPressesByRow)
         }
     EXPECT_EQ(got, want);
     EXPECT_EQ(rows, (std::vector<unsigned long>{2, 2}));
+    // A right press let go outside the list ends the press.
+    Mouse(30, 45, false, true, 2600);
+    EXPECT_TRUE(list->IsDown());
+    Mouse(150, 45, false, true, 2700);
+    Mouse(150, 45, false, false, 2800);
+    EXPECT_FALSE(list->IsDown());
+    EXPECT_FALSE(list->IsActive());
     list->RemoveItems(1);
 }
 
