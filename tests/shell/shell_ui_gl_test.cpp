@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "common/core/ovu_movie.h"
 #include "common/core/ovu_moviemanager.h"
@@ -76,6 +81,54 @@ TEST_F(ShellUiParts, ARejectedSoundFileIsGivenBackOnce)
     EXPECT_EQ(map->OpenAllocations(), before + 1);   // the other holder's use
     map->ReleaseFileBits(held);
     EXPECT_EQ(map->OpenAllocations(), before);
+}
+
+// The shell deletes its mouse (as a rebuild after a focus change does): the
+// root forgets it and draws on without it.
+TEST_F(ShellUiParts, TheRootForgetsTheMouseTheShellDeletes)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_NE(Ui()->GetUI()->TheMouse(), nullptr);
+    Ui()->DeactivateMouse();
+    Ui()->ShutdownMouse();
+    EXPECT_EQ(Ui()->GetUI()->TheMouse(), nullptr);
+    Ui()->GetUI()->Invalidate(nullptr);
+    Pass();
+    ASSERT_EQ(Ui()->InitMouse(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_EQ(Ui()->ActivateMouse(), SHELL_ERRCODE_SUCCESS);
+    EXPECT_EQ(Ui()->GetUI()->TheMouse(), Ui()->TheMouse());
+}
+
+// Coming back to a shell whose mouse thread stopped while the mouse was
+// still suspended returns (it spun for ever on a mouse it could not resume).
+TEST_F(ShellUiParts, ComingBackToAStoppedSuspendedMouseReturns)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ovu_Mouse *mouse = Ui()->TheMouse();
+    ASSERT_NE(mouse, nullptr);
+    mouse->Suspend(1);
+    mouse->Suspend(1);
+    mouse->End();   // resumes once: one suspension is left
+    ASSERT_TRUE(mouse->IsSuspended());
+    ASSERT_FALSE(mouse->IsRunning());
+    std::atomic<bool> back{false};
+    std::thread watch([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!back.load()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "coming back to the shell never returned\n");
+                std::abort();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_EQ(Ui()->AltTabIn(), SHELL_ERRCODE_SUCCESS);
+    back = true;
+    watch.join();
+    // The thread again, and the suspension given back.
+    ASSERT_EQ(mouse->Start(), OVU_ERRCODE_SUCCESS);
+    while (mouse->IsSuspended())
+        mouse->Resume();
 }
 
 TEST_F(ShellUiParts, HushLeavesTheShellWithoutSound)
