@@ -378,6 +378,38 @@ TEST_F(ShellLaunch, ThePastMissionsListShowsAnyPilotsSaves)
     }
 }
 
+// A shell save taken at a launch briefs its own mission again; one taken on
+// the return briefs the mission its recorded result leads to. Either becomes
+// the pilot's last save.
+TEST_F(ShellLaunch, PastShellSavesOfALaunchAndOfAReturnBriefTheirMissions)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_MissionInfo *mission = PilotAtFirstMission();
+    ASSERT_NE(mission, nullptr);
+    const std::string first = shell->GetCampaign()->GetNextMission(nullptr, mt7_MissionInfo::FIRST_MISSION);
+    mt7_CharacterInfo *pilot = shell->GetCharacterConstruction()->Current();
+    ASSERT_NE(pilot, nullptr);
+    shell->SaveGame(SG_LAUNCH_SAVE, 0);
+    const std::string launchSave = Text(pilot->lastsave);
+    shell->SaveGame(SG_RETURN_SAVE, 1);
+    const std::string returnSave = Text(pilot->lastsave);
+    ASSERT_NE(launchSave, returnSave);
+    const char *next = mission->GetNextMission(mt7_MissionInfo::SUCCESS);
+    ASSERT_NE(next, nullptr);
+
+    mt7_uimActionLaunchPast past(shell);
+    past.ExecuteLaunchGame(nullptr, 3, launchSave.c_str(), -1);
+    EXPECT_EQ(Text(pilot->lastsave), launchSave);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), first);
+
+    mt7_uimActionLaunchPast back(shell);
+    back.ExecuteReturnGame(nullptr, 3, returnSave.c_str(), nullptr, GAME_RESULT_SUCCESS, -1);
+    EXPECT_EQ(Text(pilot->lastsave), returnSave);
+    EXPECT_EQ(back.m_nextMissionResult, mt7_MissionResultOf(GAME_RESULT_SUCCESS));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), next);
+}
+
 TEST_F(ShellLaunch, TrainingReturnShowsTheTrainingDebriefing)
 {
     transfer->shellData.inGame = 1;
