@@ -384,8 +384,8 @@ void mt7_uimActionLaunchPast::ExecuteReturnGame(ovu_Control *control, unsigned l
     ExecuteShellSave(control, action, path, index, false, result);
 }
 
-void mt7_uimActionLaunchPast::ExecuteShellSave(ovu_Control *control, unsigned long action, const char *path,
-                                               long index, bool launched, int result)
+void mt7_uimActionLaunchPast::ExecuteShellSave(ovu_Control *control, unsigned long action, const char *path, long index,
+                                               bool launched, int result)
 {
     mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
     mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;

@@ -74,8 +74,8 @@ TEST_F(ShellMainMenu, AQuitWithThePointerLeavingTheWindowEndsInTime)
     away.active.gain = 0;
     ASSERT_EQ(SDL_PushEvent(&away), 0);
     SDL_Event peek;
-    ASSERT_TRUE(Wait_Until(
-        [&] { return SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_ACTIVEEVENT)) == 0; }));
+    ASSERT_TRUE(
+        Wait_Until([&] { return SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_ACTIVEEVENT)) == 0; }));
     // The mouse thread takes the leaving at once and goes on, though the
     // quit keeps the mouse suspended.
     const uint32_t passes = mouse->ThreadPasses();

@@ -10,6 +10,7 @@
 
 #include "common/core/ovu_movie.h"
 #include "common/core/ovu_moviemanager.h"
+#include "common/core/ovu_soundformat.h"
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_uniqueid.h"
 #include "shell/screens/mt7_moviebutton.h"
@@ -18,7 +19,6 @@
 #include "shell/screens/mt7_textfield.h"
 #include "shell/screens/mt7_window.h"
 #include "tests/common/movie_fixture.h"
-#include "common/core/ovu_soundformat.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -129,8 +129,8 @@ TEST_F(ShellButtonsTest, TriButtonRightPressReleasedOutsideStopsRepeating)
     Mouse(20, 20, false, false, 2000);
     Mouse(20, 20, false, true, 2100);
     ASSERT_TRUE(b->IsDown());
-    Mouse(150, 80, false, true, 2200);   // dragged off
-    Mouse(150, 80, false, false, 2300);  // and let go there
+    Mouse(150, 80, false, true, 2200);    // dragged off
+    Mouse(150, 80, false, false, 2300);   // and let go there
     EXPECT_FALSE(b->IsDown());
     EXPECT_FALSE(b->IsActive());
     Widget_Notices().clear();

@@ -200,9 +200,8 @@ TEST_F(ShellListsTest, ListBoxReportsAHeldPressOnlyAfterItsTimeOut)
     for (int bindings = 0; bindings < 2; ++bindings) {
         SCOPED_TRACE(bindings ? "key-binding list" : "tri list box");
         OVU_ERRCODE err = -99;
-        mt7_triListBox *list =
-            bindings ? new mt7_bindingsListBox(&err, 10, Name("tri"), Record_Notice, nullptr)
-                     : new mt7_triListBox(&err, 10, Name("tri"), Record_Notice, nullptr);
+        mt7_triListBox *list = bindings ? new mt7_bindingsListBox(&err, 10, Name("tri"), Record_Notice, nullptr)
+                                        : new mt7_triListBox(&err, 10, Name("tri"), Record_Notice, nullptr);
         Show(list);
         ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
         for (int i = 0; i < 3; ++i)
