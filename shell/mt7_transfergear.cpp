@@ -40,6 +40,16 @@ void WeaponRecord(mt7_GearConstruction *gears, dt_GearHardPoint *out,
     out->ammo = out->maxAmmo = static_cast<int32_t>(weapon->m_value3 * slot.ammo + 0.5f);
 }
 
+// The lobby's flags are one per weapon sub-class, as its game window and
+// ready check read them; a weapon of no sub-class is not theirs to refuse.
+bool TransferClassAllowed(mt7_GearConstruction *gears, const mt7_GearInfo::WPN &slot, const bool *allowed)
+{
+    const mt7_WeaponInventory::WeaponNode *weapon = gears->weaponInventory.FindWeapon(slot.weaponCode);
+    if (!weapon || weapon->m_subClass < 0 || weapon->m_subClass >= MT7_WEAPON_CLASS_COUNT)
+        return true;
+    return allowed[weapon->m_subClass];
+}
+
 }  // namespace
 
 void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chassis,
@@ -78,8 +88,7 @@ void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chass
         int group = slot.hardPoint - kFirstHardPoint;
         if (group < 0 || group >= kGroups)
             continue;
-        const bool filtered = slot.weaponCode >= 0 && slot.weaponCode < MT7_WEAPON_FILTER_SIZE;
-        if (weaponFilter && filtered && !weaponFilter[slot.weaponCode]) {
+        if (weaponFilter && !TransferClassAllowed(gears, slot, weaponFilter)) {
             --out.nWeapons;
             continue;
         }

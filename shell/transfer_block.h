@@ -32,10 +32,12 @@ struct dt_GearHardPoint;
 // (the first hand-mount weapon, the other mounts in mount order, the rest of
 // the hand mounts, with the bare hand added where there is room), the
 // signatures and ratings. weaponFilter, when given, holds
-// MT7_WEAPON_FILTER_SIZE entries indexed by weapon code and leaves out the
-// weapons it marks false; a code outside it is not the filter's to refuse.
-// Nothing for a null argument or a chassis, variant or record that cannot
-// be found.
-const int MT7_WEAPON_FILTER_SIZE = 256;
+// MT7_WEAPON_CLASS_COUNT entries indexed by weapon sub-class (hand-to-hand,
+// projectile, energy, indirect, rockets, guided missiles: the lobby game's
+// valid-weapon flags) and leaves out the weapons whose sub-class it marks
+// false; a weapon with no sub-class in the weapon inventory is not the
+// filter's to refuse. Nothing for a null argument or a chassis, variant or
+// record that cannot be found.
+const int MT7_WEAPON_CLASS_COUNT = 6;
 void mt7_transferGearData(mt7_ShellBase *shell, dt_Gear *gear, const char *chassis,
                           const char *variant, const bool *weaponFilter);

@@ -167,6 +167,7 @@ OVU_ERRCODE ovu_Mouse::InitCommon()
     m_lastTopLeft = nullptr;
     m_thread = nullptr;
     m_erased = 0;
+    m_eraseWhenFree = 0;
     m_terminate = 1;
     m_numDirtyRects = 0;
     m_drawMutex = SDL_CreateMutex();
@@ -398,10 +399,25 @@ OVU_ERRCODE ovu_Mouse::Hide()
 
 OVU_ERRCODE ovu_Mouse::HideOnThread()
 {
-    Hold draw(m_drawMutex);
-    Erase();
     --m_showCount;
+    m_eraseWhenFree = 1;
+    EraseIfPending();
     return OVU_ERRCODE_SUCCESS;
+}
+
+void ovu_Mouse::EraseIfPending()
+{
+    if (!m_eraseWhenFree.load())
+        return;
+    {
+        Hold count(m_countMutex);
+        if (m_suspendCount > 0)
+            return;
+        SDL_mutexP(m_drawMutex);
+    }
+    m_eraseWhenFree = 0;
+    Erase();
+    SDL_mutexV(m_drawMutex);
 }
 
 OVU_ERRCODE ovu_Mouse::Show()
@@ -737,6 +753,7 @@ OVU_ERRCODE ovu_Mouse::FlushDirtyRects()
 
 OVU_ERRCODE ovu_Mouse::ReactToInput()
 {
+    EraseIfPending();
     if (IsHidden())
         return OVU_ERRCODE_SUCCESS;
     {

@@ -139,9 +139,16 @@ public:
     static SDL_mutex *LPCS() { return m_lpcs; }
 
 protected:
-    // Hide() for the mouse thread itself: it waits for the drawing lock, so
-    // that it never erases while the main thread writes the screen.
+    // Hide() for the mouse thread itself. The cursor counts as hidden at
+    // once; it is taken off the screen now when the mouse is free, else at
+    // the thread's first pass that finds it free: the thread never waits on
+    // a suspended mouse, whose suspender may hold the drawing lock for long
+    // (a quit, a full-screen movie) while the thread must go on reading
+    // input and see its own end.
     OVU_ERRCODE HideOnThread();
+    // On the mouse thread: the erase a hiding left pending, when the mouse
+    // is not suspended.
+    void EraseIfPending();
     // Stores the pointer position into the current state (any thread).
     void SetDataPosition(long x, long y);
     void SetDataButton(int right, uint32_t held);
@@ -210,6 +217,7 @@ private:
     SDL_mutex *m_countMutex;
     SDL_mutex *m_dirtyMutex;
     int32_t m_erased;
+    std::atomic<int32_t> m_eraseWhenFree{0};
     std::atomic<int32_t> m_terminate;
     std::atomic<uint32_t> m_threadPasses{0};
     int32_t m_numDirtyRects;

@@ -238,7 +238,13 @@ SHELL_ERRCODE ovu_ShellUi::InitMouse()
     return SHELL_ERRCODE_SUCCESS;
 }
 
-SHELL_ERRCODE ovu_ShellUi::ShutdownMouse() { return DestroyDevice(m_mouse); }
+// The root draws through its mouse: it must not keep the deleted one.
+SHELL_ERRCODE ovu_ShellUi::ShutdownMouse()
+{
+    if (m_ui)
+        m_ui->ForgetMouse(m_mouse);
+    return DestroyDevice(m_mouse);
+}
 
 SHELL_ERRCODE ovu_ShellUi::ActivateMouse()
 {
@@ -437,9 +443,12 @@ SHELL_ERRCODE ovu_ShellUi::AltTabIn()
         return SHELL_ERRCODE_SUCCESS;
     if (m_ui && m_ui->IsMinimize())
         MouseToSystemCursor();
+    // A mouse whose thread has stopped cannot be resumed (46): its count
+    // would never fall.
     while (m_mouse->IsSuspended()) {
         m_mouse->Acquire();
-        m_mouse->Resume();
+        if (m_mouse->Resume() != OVU_ERRCODE_SUCCESS)
+            break;
     }
     return SHELL_ERRCODE_SUCCESS;
 }

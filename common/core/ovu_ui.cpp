@@ -189,6 +189,12 @@ void ovu_UI::RegisterObject(ovu_Mouse *mouse)
     m_mouseHandled = ovu_Mouse::InputsTaken();
 }
 
+void ovu_UI::ForgetMouse(ovu_Mouse *mouse)
+{
+    if (mouse && m_mouse == mouse)
+        m_mouse = nullptr;
+}
+
 void ovu_UI::RegisterObject(ovu_Keyboard *keyboard)
 {
     if (keyboard)

@@ -69,6 +69,8 @@ public:
     void RegisterObject(ovu_MemMap *memMap);
     // Also clips the mouse to the screen.
     void RegisterObject(ovu_Mouse *mouse);
+    // The mouse is going: the root forgets it when it is the registered one.
+    void ForgetMouse(ovu_Mouse *mouse);
     void RegisterObject(ovu_Keyboard *keyboard);
     void RegisterObject(ovu_Joystick *joystick);
     void RegisterObject(ovu_AudioManager *audioManager);

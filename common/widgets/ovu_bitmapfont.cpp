@@ -362,9 +362,16 @@ ovu_BitmapFont::GlyphInfo *ovu_BitmapFont::GetGlyphInfo(char c)
         info->surface = nullptr;
         return nullptr;
     }
-    RasterizeGlyph(info, glyph, m);
+    const OVU_ERRCODE drawn = RasterizeGlyph(info, glyph, m);
     TT_Done_Glyph(glyph);
     m_stripX += width;
+    // A strip left locked is no glyph to draw from (a strip whose pixels are
+    // reached without a lock never fails here): the entry is made anew at
+    // the next request, in a cell of its own.
+    if (drawn != OVU_ERRCODE_SUCCESS) {
+        info->surface = nullptr;
+        return nullptr;
+    }
     return info;
 }
 
@@ -393,15 +400,15 @@ OVU_ERRCODE ovu_BitmapFont::PlaceGlyph(GlyphInfo *info, long width)
 
 // Draws the outline into the strip from the glyph's column on, its base line
 // on the strip's. A strip that cannot be locked leaves the cell empty.
-void ovu_BitmapFont::RasterizeGlyph(GlyphInfo *info, TT_Glyph glyph, const TT_Glyph_Metrics &m)
+OVU_ERRCODE ovu_BitmapFont::RasterizeGlyph(GlyphInfo *info, TT_Glyph glyph, const TT_Glyph_Metrics &m)
 {
     ovu_Surface *strip = info->surface;
     tagRECT area = MakeRect(info->rect.left, 0, kStripWidth, strip->Height());
     if (area.left >= area.right)
-        return;
+        return OVU_ERRCODE_SUCCESS;
     ovu_SurfacePixels pixels(strip, area);
     if (pixels.Error())
-        return;
+        return OVU_ERRCODE_SUCCESS;
     TT_Raster_Map map;
     map.rows = static_cast<int>(strip->Height());
     map.cols = static_cast<int>(strip->Pitch());
@@ -414,7 +421,7 @@ void ovu_BitmapFont::RasterizeGlyph(GlyphInfo *info, TT_Glyph glyph, const TT_Gl
         TT_Translate_Outline(&outline, -m.bbox.xMin, (strip->Height() - m_baseLine) * 64);
         TT_Get_Outline_Pixmap(m_ttEngine, &outline, &map);
     }
-    pixels.Release();
+    return pixels.Release();
 }
 
 // ---- line layout ------------------------------------------------------------

@@ -110,7 +110,8 @@ private:
     OVU_ERRCODE MeasureFace();
     GlyphInfo *CacheTab();
     OVU_ERRCODE PlaceGlyph(GlyphInfo *info, long width);
-    void RasterizeGlyph(GlyphInfo *info, TT_Glyph glyph, const TT_Glyph_Metrics &metrics);
+    // 0, or 19 when the strip could not be unlocked after drawing.
+    OVU_ERRCODE RasterizeGlyph(GlyphInfo *info, TT_Glyph glyph, const TT_Glyph_Metrics &metrics);
     long TabAdvance(long x) const;
     OVU_ERRCODE Underline(ovu_Surface *surface, tagRECT *clip, const tagPOINT &pen, const GlyphInfo &glyph,
                           unsigned int color, long thickness);

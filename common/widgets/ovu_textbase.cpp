@@ -27,12 +27,14 @@ const JustWord kJustWords[] = {
     {"all", ovu_BitmapFont::OVU_TEXT_ALL},
 };
 
+// A word the table does not know places the text on the left: with no
+// placement bit beside vertcenter or wordwrap the font would draw nothing.
 unsigned long JustFlag(const char *word)
 {
     for (const JustWord &j : kJustWords)
         if (stricmp(word, j.word) == 0)
             return j.flag;
-    return 0;
+    return ovu_BitmapFont::OVU_TEXT_LEFT;
 }
 
 // Red, green and blue keys into one colour (red in the low byte); the

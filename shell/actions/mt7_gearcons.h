@@ -536,7 +536,13 @@ public:
 
 MT7_PLAIN_ACTION(mt7_uimActionLowAcceptHardPoints);
 MT7_PLAIN_ACTION(mt7_uimActionLowAcceptStructureStats);
-MT7_PLAIN_ACTION(mt7_uimActionLowAcceptStructurePF);
+// Its own perks-and-flaws base sets up the scratch slot keys it reads, when
+// no other action has yet.
+class mt7_uimActionLowAcceptStructurePF : public mt7_uimAction, public mt7_gcPerksFlawsModification {
+public:
+    using mt7_uimAction::mt7_uimAction;
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
+};
 MT7_PLAIN_ACTION(mt7_uimActionLowDeleteGear);
 
 class mt7_uimActionLowDeleteGearOk : public mt7_uimActionBack {

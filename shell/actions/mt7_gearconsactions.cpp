@@ -524,6 +524,19 @@ void SyncFirstTeam(mt7_ShellBase *shell, const mt7_PilotModification::Modificati
             *first = pilot;
 }
 
+// Both squad totals: the threat of the members who fly, as the briefing's
+// own totals and the launch's threat check count it; a mate left home by a
+// smaller squad keeps his place and threat but does not count.
+void ShowSquadTotals(mt7_ShellBase *shell, mt7_Team &team)
+{
+    long total = 0;
+    for (int i = 0; i < team.Count(); ++i)
+        if (team[i].m_status == mt7_Pilot::IN_TEAM)
+            total += team[i].m_threat;
+    SetEntryNumber(shell, EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY, 26, total);
+    SetEntryNumber(shell, EC_SQUAD_SELECT_THREAT_TOTAL_BODY, 26, total);
+}
+
 // The squad row's texts and both squad totals.
 void ShowSquadRow(mt7_ShellBase *shell, const mt7_PilotModification::ModificationNode *row, const char *chassis,
                   const char *variant, long threat)
@@ -535,13 +548,7 @@ void ShowSquadRow(mt7_ShellBase *shell, const mt7_PilotModification::Modificatio
         GearActionsSetText(shell, r->variant, variant);
         SetEntryNumber(shell, r->threat, 3, threat);
     }
-    mt7_Team &first = shell->GetSquadConstruction()->FirstTeam();
-    long total = 0;
-    for (int i = 0; i < first.Count(); ++i)
-        if (first[i].m_status != mt7_Pilot::EMPTY)
-            total += first[i].m_threat;
-    SetEntryNumber(shell, EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY, 26, total);
-    SetEntryNumber(shell, EC_SQUAD_SELECT_THREAT_TOTAL_BODY, 26, total);
+    ShowSquadTotals(shell, shell->GetSquadConstruction()->FirstTeam());
 }
 
 void OpenPopup(mt7_ShellBase *shell, int window)
@@ -1913,16 +1920,6 @@ const int kRowChassis[] = {EC_PILOT_0_SW_CHASSIS, EC_PILOT_1_SW_CHASSIS, EC_PILO
 const int kRowThreat[] = {EC_PILOT_0_SW_THREAT, EC_PILOT_1_SW_THREAT, EC_PILOT_2_SW_THREAT, EC_PILOT_3_SW_THREAT,
                           EC_PILOT_4_SW_THREAT};
 
-void SetSquadTotals(mt7_ShellBase *shell, mt7_Team &team)
-{
-    long total = 0;
-    for (int i = 0; i < team.Count(); ++i)
-        if (team[i].m_status != mt7_Pilot::EMPTY)
-            total += team[i].m_threat;
-    SetEntryNumber(shell, EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY, 26, total);
-    SetEntryNumber(shell, EC_SQUAD_SELECT_THREAT_TOTAL_BODY, 26, total);
-}
-
 }   // namespace
 
 void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
@@ -1952,7 +1949,7 @@ void mt7_uimActionLowAcceptGear::UpdateSinglePlayer(mt7_GearConstruction *gc)
         GearActionsSetText(m_shell, kRowVariant[index], GearActionsStr(m_active_variant_name));
         SetEntryNumber(m_shell, kRowThreat[index], 3, pilot->m_threat);
     }
-    SetSquadTotals(m_shell, squad->FirstTeam());
+    ShowSquadTotals(m_shell, squad->FirstTeam());
 }
 
 // The member being edited takes the accepted gear; every member flying that
@@ -2043,7 +2040,7 @@ void mt7_gcDeleteVariantUpdateForSinglePlayer(mt7_ShellBase *shell, const char *
         GearActionsSetText(shell, kRowVariant[i], GearActionsStr(first[i].m_variantName));
         SetEntryNumber(shell, kRowThreat[i], 3, first[i].m_threat);
     }
-    SetSquadTotals(shell, first);
+    ShowSquadTotals(shell, first);
     mt7_gcDeleteVariantUpdateTeam(shell, &squad->ReserveTeam(), chassis, variant, substitute, static_cast<int>(threat));
 }
 
@@ -2059,18 +2056,16 @@ void mt7_gcDeleteVariantUpdateForInstantAction(mt7_ShellBase *shell, const char 
     for (int team = 0; team < 2; ++team) {
         mt7_Team *members = mt7_iaAction::TeamOf(team);
         mt7_gcDeleteVariantUpdateTeam(shell, members, chassis, variant, substitute, static_cast<int>(threat));
-        // Empty rows show their stored threat too, but only filled ones count.
-        long total = 0;
+        // Every row shows its stored threat; the total counts the pilots
+        // switched on, as the screen's own totals do.
         for (int j = 0; members && j < 5 && j < members->Count(); ++j) {
             const mt7_Pilot &p = (*members)[j];
             const int r = kIaRowSwitches[team * 5 + j];
             SetEntryNumber(shell, r + 2, 3, p.m_threat);
             GearActionsSetText(shell, r + 4, GearActionsStr(p.m_variantName));
-            if (p.m_status != mt7_Pilot::EMPTY)
-                total += p.m_threat;
         }
         SetEntryNumber(shell, team == 0 ? EC_IA_PLAYER_SQUAD_THREAT_LINE : EC_IA_ENEMY_FIRETEAMS_THREAT_LINE, 26,
-                       total);
+                       mt7_iaAction::CalculateTotalThreatValue(static_cast<mt7_iaAction::eTeam>(team)));
     }
 }
 

@@ -358,7 +358,6 @@ void mt7_uimActionLaunchPast::Execute(ovu_Control *control, unsigned long action
     if (!path)
         return;
     const std::string file = *path;
-    const int *branchable = Nth(saves->m_branchAbleList, index);
     const size_t dot = file.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
     if (!strcasecmp(extension.c_str(), ".ann")) {
@@ -367,16 +366,39 @@ void mt7_uimActionLaunchPast::Execute(ovu_Control *control, unsigned long action
     }
     if (strcasecmp(extension.c_str(), ".sgm") != 0 || !mt7_ReadSGSave(file.c_str(), &g_SGSave))
         return;
-    const int launched = g_SGSave.saveKind;
-    const int result = g_SGSave.missionResult;
+    if (g_SGSave.saveKind)
+        ExecuteLaunchGame(control, action, file.c_str(), index);
+    else
+        ExecuteReturnGame(control, action, file.c_str(), nullptr, g_SGSave.missionResult, index);
+}
+
+void mt7_uimActionLaunchPast::ExecuteLaunchGame(ovu_Control *control, unsigned long action, const char *path,
+                                                long index)
+{
+    ExecuteShellSave(control, action, path, index, true, 0);
+}
+
+void mt7_uimActionLaunchPast::ExecuteReturnGame(ovu_Control *control, unsigned long action, const char *path,
+                                                const char *, int result, long index)
+{
+    ExecuteShellSave(control, action, path, index, false, result);
+}
+
+void mt7_uimActionLaunchPast::ExecuteShellSave(ovu_Control *control, unsigned long action, const char *path, long index,
+                                               bool launched, int result)
+{
     mt7_CharacterConstruction *characters = m_shell->GetCharacterConstruction();
     mt7_CharacterInfo *pilot = characters ? characters->Current() : nullptr;
-    if (!pilot)
+    if (!pilot || !path)
         return;
+    // A copy: a new branch changes the save list the path may lie in.
+    const std::string file = path;
     pilot->lastsave = file.c_str();
+    mt7_SaveGames *saves = m_shell->GetSaveGames();
+    const int *branchable = saves && index >= 0 ? Nth(saves->m_branchAbleList, index) : nullptr;
     if (branchable && *branchable)
         m_shell->SaveGame(launched ? SG_LAUNCH_SAVE : SG_RETURN_SAVE, 1);
-    if (launched == 0)
+    if (!launched)
         m_nextMissionResult = mt7_MissionResultOf(result);
     mt7_uimActionLowGameEx::Execute(control, action, 0);
 }

@@ -55,6 +55,18 @@ public:
     void Execute(ovu_Control *control, unsigned long action, unsigned long data) override;
     void ExecuteMissionCheat(ovu_Control *control, unsigned long action, unsigned long data);
     void ExecuteInGame(ovu_Control *control, unsigned long action, const char *path, long index);
+    // A shell save taken at a launch (path, its index in the pilot's save
+    // list): it becomes the pilot's last save, a new branch when its entry is
+    // branchable, and the mission is set up again.
+    void ExecuteLaunchGame(ovu_Control *control, unsigned long action, const char *path, long index);
+    // The same for a save taken on the return, with the result it recorded:
+    // the mission that result leads to is set up.
+    void ExecuteReturnGame(ovu_Control *control, unsigned long action, const char *path, const char *resultPath,
+                           int result, long index);
+
+private:
+    void ExecuteShellSave(ovu_Control *control, unsigned long action, const char *path, long index, bool launched,
+                          int result);
 };
 
 // The historical simulation's mission: the campaign's checks, no save, every

@@ -1,4 +1,5 @@
 // The armour, weapon and ammunition-load tables.
+#include <algorithm>
 #include <cstdlib>
 
 #include "shell/data/mt7_ruletable_io.h"
@@ -229,6 +230,10 @@ int mt7_AmmunitionLoadTable::Parse(char *body, unsigned int len)
             }
         }
     }
+    // A count line after the last block must not describe rows that were
+    // never made: the counts tell the rows the table holds.
+    entry_count = static_cast<int32_t>(m_rows.size());
+    increase_count = m_rows.empty() ? 0 : static_cast<int32_t>(m_rows.front().size());
     return result;
 }
 
@@ -267,9 +272,13 @@ int mt7_AmmunitionLoadTable::GetMaxAmmunitionLoad(int load, int size) const
     const int d = load - size;
     if (d < 0 || increase_count < 1)
         return 0;
-    const int column = d < increase_count - 1 ? d : increase_count - 1;
     const int row = size < entry_count ? size : entry_count;
     if (row < 1 || static_cast<size_t>(row) > m_rows.size())
         return 0;
-    return m_rows[static_cast<size_t>(row - 1)][static_cast<size_t>(column)];
+    // Bounded by the row itself too: the counts are open fields.
+    const std::vector<int32_t> &loads = m_rows[static_cast<size_t>(row - 1)];
+    const int last = std::min(increase_count, static_cast<int32_t>(loads.size())) - 1;
+    if (last < 0)
+        return 0;
+    return loads[static_cast<size_t>(d < last ? d : last)];
 }

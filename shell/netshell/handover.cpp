@@ -95,10 +95,11 @@ void Keep_Records(Network_API *api, NETFunc *net, const nf_GameSetup &game)
 
 void Fill_Gear(dt_Gear &gear, const nf_GameSetup &game, const nf_PlayerSetup &player, mt7_ShellBase *shell)
 {
-    // Codes past the game's weapon flags are allowed.
-    bool allowed[MT7_WEAPON_FILTER_SIZE];
-    for (int i = 0; i < MT7_WEAPON_FILTER_SIZE; ++i)
-        allowed[i] = i >= nf_GameSetup::WEAPON_FLAGS || game.IsValidWeapon(i);
+    // The game's valid-weapon flags, one per weapon sub-class.
+    static_assert(MT7_WEAPON_CLASS_COUNT == nf_GameSetup::WEAPON_FLAGS, "one flag per weapon sub-class");
+    bool allowed[MT7_WEAPON_CLASS_COUNT];
+    for (int i = 0; i < MT7_WEAPON_CLASS_COUNT; ++i)
+        allowed[i] = game.IsValidWeapon(i);
     mt7_transferGearData(shell, &gear, player.GetChassisName(), player.GetVariantName(), allowed);
     gear.camouflage.Set(player.GetCammoFile());
 }

@@ -424,8 +424,12 @@ int mt7_CheckGearWeapon(mt7_ShellBase *shell, const char *chassis, const char *v
     mt7_GearInfo *gear = gc->SelectGearInfo(&err, chassis, variant);
     if (!gear)
         return 0;
-    for (int i = 0; i < gear->weapons.amount && i < mt7_GearInfo::WEAPON_SLOTS; ++i) {
-        auto *weapon = gc->weaponInventory.FindWeapon(gear->weapons.slots[i].weaponCode);
+    // Every used slot, as the hand-over filters them: a removed weapon can
+    // leave an empty slot before the last one.
+    for (const mt7_GearInfo::WPN &slot : gear->weapons.slots) {
+        if (!slot.used)
+            continue;
+        auto *weapon = gc->weaponInventory.FindWeapon(slot.weaponCode);
         // A weapon without a sub-class is outside the lobby's filter.
         if (weapon && weapon->m_subClass >= 0 && weapon->m_subClass < 6 && !allowed[weapon->m_subClass])
             return 1;

@@ -10,6 +10,7 @@
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_pilotscreen.h"
 #include "shell/screens/mt7_shellbase.h"
+#include "shell/screens/mt7_statictext.h"
 #include "shell/screens/mt7_textfield.h"
 
 namespace {
@@ -90,9 +91,13 @@ void mt7_ShellBase::create_CharacterStatsWindow()
     ovu_Window *window = MakeWindow(EW_CHARACTER_STATS, kPilotwindowsOrdinary, 0, true);
     window->SetWeaklyModal(1);
     Store(EC_CHARACTER_STATS_BG, NewStatic(EC_CHARACTER_STATS_BG), window);
-    // The texts ride on the background, so they move and hide with it.
-    for (int c = EC_CHARACTER_STATS_BG_TITLE; c <= EC_CHARACTER_STATS_BG_SORTIES_VAL; ++c)
-        Store(c, NewStatic(c), m_controls[EC_CHARACTER_STATS_BG]);
+    // The texts ride on the background, so they move and hide with it; they
+    // are static texts, so a layout's text background shows behind them.
+    for (int c = EC_CHARACTER_STATS_BG_TITLE; c <= EC_CHARACTER_STATS_BG_SORTIES_VAL; ++c) {
+        OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+        Store(c, new mt7_StaticText(&err, ovu_UniqueId(), PilotWindowsControlName(c), nullptr),
+              m_controls[EC_CHARACTER_STATS_BG]);
+    }
     DecorateTitleWindow(EW_CHARACTER_STATS);
 }
 

@@ -70,6 +70,9 @@ unsigned char *mt7_MemMap::GetFileBits(char *file, unsigned long *size)
     return bits;
 }
 
+// The caller's pointer is cleared: the cache hands one item's bytes to every
+// holder, so a second release through a stale pointer would drop another
+// holder's use.
 void mt7_MemMap::ReleaseFileBits(unsigned char *&bits)
 {
     for (auto *l = m_allocs.GetHead(); l; l = l->next) {
@@ -79,8 +82,9 @@ void mt7_MemMap::ReleaseFileBits(unsigned char *&bits)
         m_allocs.DeleteAt(l);
         Cache().Nuke(a->name.string(), a->type.string());
         delete a;
-        return;
+        break;
     }
+    bits = nullptr;
 }
 
 unsigned char *mt7_MemMap::GetFileBits(char *name, char *type, long *size)

@@ -71,12 +71,17 @@ OVU_ERRCODE mt7_triButton::MouseRDropInside(ovu_MouseEvent *event)
     return OVU_ERRCODE_SUCCESS;
 }
 
+// The right press has no drag-away of its own (the left one's stops the
+// press as the pointer leaves): letting go outside ends it here, or it would
+// go on repeating and stay drawn down.
 OVU_ERRCODE mt7_triButton::MouseRDropOutside(ovu_MouseEvent *)
 {
     if (m_whichOwnsMouse != this)
         return OVU_ERRCODE_SUCCESS;
     ReleaseMouseOwnership();
     MarkHandled();
+    SetFlags(OVU_CONTROL_DOWN | OVU_CONTROL_ACTIVE, false);
+    m_repeating = 0;
     ShouldDraw(OVU_DRAWFLAG_LDROPOUTSIDE);
     return OVU_ERRCODE_SUCCESS;
 }

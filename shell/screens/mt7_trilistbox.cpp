@@ -114,12 +114,14 @@ OVU_ERRCODE mt7_triListBox::MouseRDropInside(ovu_MouseEvent *event)
     return OVU_ERRCODE_SUCCESS;
 }
 
+// Letting the right button go outside ends the press the right press began.
 OVU_ERRCODE mt7_triListBox::MouseRDropOutside(ovu_MouseEvent *)
 {
     if (m_whichOwnsMouse != this)
         return OVU_ERRCODE_SUCCESS;
     ReleaseMouseOwnership();
     MarkHandled();
+    SetFlags(OVU_CONTROL_DOWN | OVU_CONTROL_ACTIVE, false);
     ShouldDraw(OVU_DRAWFLAG_LDROPOUTSIDE);
     return OVU_ERRCODE_SUCCESS;
 }
@@ -128,8 +130,9 @@ OVU_ERRCODE mt7_triListBox::MouseNoChange(ovu_MouseEvent *event)
 {
     ovu_Region *holder = GetWhichSeesMouse();
     bool held = event && (event->lbutton || event->rbutton);
+    // The rest time is the clock reading of the last change; the time-out counts from it.
     if (event && MouseInside() && (!holder || holder == this) && m_whichOwnsMouse == this && held &&
-        RestTime() > m_timeOut) {
+        uint32_t(event->time - RestTime()) > m_timeOut) {
         Notify(OVU_LISTBOX_ACTION_SELECT, MT7_TRILISTBOX_HELD);
         MarkHandled();
     }

@@ -462,6 +462,53 @@ TEST_F(CampaignRoad, SquadRowButtonsChooseTheChassisAndVariantTheMemberFlies)
     EXPECT_NE(ControlText(EC_PILOT_0_SW_THREAT).find(std::to_string(team[0].m_threat)), std::string::npos);
 }
 
+// The number a total's text ends with; -1 when it ends with none.
+long TrailingNumber(const std::string &text)
+{
+    size_t end = text.find_last_not_of(' ');
+    if (end == std::string::npos || !isdigit(static_cast<unsigned char>(text[end])))
+        return -1;
+    size_t start = end;
+    while (start > 0 && isdigit(static_cast<unsigned char>(text[start - 1])))
+        --start;
+    return std::stol(text.substr(start, end - start + 1));
+}
+
+// A smaller squad accepted, the squad's total counts the members who fly,
+// and so it stays when a member then picks a variant or a variant goes.
+TEST_F(CampaignRoad, TheSquadTotalCountsOnlyTheMembersWhoFly)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
+    Click(EC_LOW_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_ACCEPT_SQUAD));
+    Click(EC_R_PILOT_S_1_SW);   // Quorra stays home
+    ASSERT_TRUE(PassUntil([&] { return !SwitchOn(EC_R_PILOT_S_1_SW); }));
+    Click(EC_LOW_ACCEPT_SQUAD_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_LAUNCH));
+    ASSERT_EQ(team[2].m_status, mt7_Pilot::SWITCHED_OFF);
+    ASSERT_GT(team[2].m_threat, 0);   // the place left behind keeps a threat
+    const long flying = team[0].m_threat + team[1].m_threat;
+    EXPECT_EQ(TrailingNumber(ControlText(EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY)), flying);
+
+    // Rasko picks a variant from his row's list.
+    Click(EC_PILOT_1_SW_VARIANT);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    auto *variants = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT));
+    ASSERT_NE(variants, nullptr);
+    ASSERT_GT(variants->NumItems(), 0);
+    ClickOn(variants->GetItemByIndex(0));
+    ASSERT_TRUE(PassUntil([&] { return !shell->IsWindowShown(EW_GEAR_POPUPLIST_VARIANT); }));
+    Settle();
+    const long after = team[0].m_threat + team[1].m_threat;
+    EXPECT_EQ(TrailingNumber(ControlText(EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY)), after);
+    EXPECT_EQ(TrailingNumber(ControlText(EC_SQUAD_SELECT_THREAT_TOTAL_BODY)), after);
+
+    // A deleted variant that nobody flies redraws the totals the same way.
+    mt7_gcDeleteVariantUpdateForSinglePlayer(shell, Text(team[1].m_chassisName).c_str(), "No Such Variant");
+    EXPECT_EQ(TrailingNumber(ControlText(EC_SQUAD_LAUNCH_THREAT_TOTAL_BODY)), after);
+}
+
 // An away squad without a ready pilot shows every place empty, the
 // player's too; pilot zero flies the variant his history names, and keeps
 // the gear he has when that variant is gone.

@@ -562,6 +562,23 @@ TEST_F(GearScreen, BackWithoutAcceptingLeavesTheGearAsItWas)
     EXPECT_EQ(Text(Me().m_variantName), "Ranger Scout");
 }
 
+// The perks-and-flaws accept reads the scratch slot keys that its own
+// perks-and-flaws part sets up, even as the first such action made.
+TEST_F(GearScreen, ThePerksAndFlawsAcceptSetsUpTheSlotsItReads)
+{
+    EnterFromSquad(0);
+    int32_t *const shared = mt7_gcPerksFlawsModification::m_scratch_pf_array;
+    ASSERT_NE(shared, nullptr);
+    // As at the start of a run in which no other such action was made yet.
+    mt7_gcPerksFlawsModification::m_binit = false;
+    mt7_gcPerksFlawsModification::m_scratch_pf_array = nullptr;
+    mt7_uimActionLowAcceptStructurePF accept(shell);
+    ASSERT_EQ(mt7_gcPerksFlawsModification::m_scratch_pf_array, shared);
+    accept.Execute(nullptr, 3, 0);
+    for (int i = 0; i < mt7_GearInfo::PF_PLACES; ++i)
+        EXPECT_EQ(mt7_gcInfoScratch::m_scratch_gear_info.perksFlaws.keys[i], shared[i]) << i;
+}
+
 // A page the player never left by its own buttons (the escape menu's
 // restart, or the menus' end) is not open on the next visit to the screen.
 TEST_F(GearScreen, AScreenOpenedAgainAfterARestartOnAPageHasNoPageOpen)

@@ -99,8 +99,7 @@ protected:
     {
         return Entry(26) + std::to_string(mt7_iaAction::CalculateTotalThreatValue(team));
     }
-    // A deletion redraws a team's total from every filled member, taking
-    // part or not.
+    // Every filled member's threat, taking part or not.
     std::string FilledTotal(mt7_iaAction::eTeam team)
     {
         long total = 0;
@@ -236,6 +235,10 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     ClickItem(EC_GEAR_POPUPLIST_VARIANT_PL_VARIANT, index);
     ASSERT_TRUE(PassUntil([&] { return std::string(mate.m_variantName.string()) == "Warden Mk2"; }));
     EXPECT_EQ(ControlText(own + 4), "Warden Mk2");
+    // The bystander's fire team stays out of the fight: it counts in no total.
+    ClickControl(EC_IA_ENEMY_S3_SW);
+    ASSERT_TRUE(PassUntil([&] { return bystander.m_status == mt7_Pilot::SWITCHED_OFF; }));
+    ASSERT_NE(TeamTotal(mt7_iaAction::ENEMIES), FilledTotal(mt7_iaAction::ENEMIES));
     ClickControl(EC_LOW_IA_GEAR_BTN);
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_HARDPOINTS); }));
     ASSERT_TRUE(shell->IsWindowShown(EW_LOW_DELETE_GEAR));
@@ -254,8 +257,8 @@ TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVari
     EXPECT_EQ(ControlText(enemy + 4), "Warden Standard");
     EXPECT_EQ(ControlText(enemy + 2), Entry(3) + std::to_string(standard));
     EXPECT_EQ(ControlText(other + 4), "Hornet Raider");
-    EXPECT_EQ(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE), FilledTotal(mt7_iaAction::ACTIONEERS));
-    EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), FilledTotal(mt7_iaAction::ENEMIES));
+    EXPECT_EQ(ControlText(EC_IA_PLAYER_SQUAD_THREAT_LINE), TeamTotal(mt7_iaAction::ACTIONEERS));
+    EXPECT_EQ(ControlText(EC_IA_ENEMY_FIRETEAMS_THREAT_LINE), TeamTotal(mt7_iaAction::ENEMIES));
 }
 
 TEST_F(IaRows, TheFirstVisitShowsTenPilotsInTheirStockGears)

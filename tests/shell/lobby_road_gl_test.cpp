@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -414,9 +415,10 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     rules.SetType(1);
     rules.SetFileCRC(static_cast<long>(map->crc));
     rules.SetMaxPlayerThreat(1000000);
-    // Every weapon banned: Ada's gear carries one.
-    for (int i = 0; i < nf_GameSetup::WEAPON_FLAGS; ++i)
-        rules.SetValidWeapon(i, false);
+    // Energy weapons banned (flag 2 of the six weapon sub-classes): Ada's
+    // gear carries a laser.
+    const int kEnergy = 2;
+    rules.SetValidWeapon(kEnergy, false);
     ASSERT_EQ(bo.Others_Pumped(0, [&] { return bo[0].Net.Create(game, "", 4, 0, false); }), NF_OK);
     ASSERT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
     ASSERT_TRUE(rules.PackRecord());
@@ -527,6 +529,14 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_EQ(sim.mission.multiPlayer.gameMode, 1);
     EXPECT_EQ(sim.mission.multiPlayer.team, 1);
     EXPECT_STREQ(sim.mission.multiPlayer.gears[0].camouflage.c_str(), "forest.tga");
+    // She fights without her laser: the simulation gets her machine gun, her
+    // grenades and the hand, and no energy weapon.
+    EXPECT_STREQ(sim.mission.multiPlayer.gears[0].chassis.c_str(), "Hornet");
+    const dt_GearVariant &fitted = sim.mission.multiPlayer.gears[0].variant;
+    std::set<std::string> handed;
+    for (int i = 0; i < fitted.nWeapons && i < DT_MAX_WEAPONS; ++i)
+        handed.insert(fitted.weapons[i].fileName.c_str());
+    EXPECT_EQ(handed, (std::set<std::string>{"wlmgm", "whgm", "hand"}));   // no "wllcm", the laser
     // The server knows her by her login name; the profile she plays under is still
     // her only one, and its name goes through the game for the lobby after it.
     EXPECT_STREQ(transfer->shellData.pilotName.c_str(), "Ada");

@@ -16,6 +16,7 @@
 #include "shell/data/mt7_pilotscreen.h"
 #include "shell/screens/mt7_item.h"
 #include "shell/screens/mt7_popuplist.h"
+#include "shell/screens/mt7_statictext.h"
 #include "shell/screens/mt7_textfield.h"
 #include "tests/shell/item_files.h"
 #include "tests/shell/pref_session.h"
@@ -315,9 +316,12 @@ TEST_F(PilotScreen, ListsFillFromTheGameData)
     shell->destroy_Window(EW_PILOT_BIO);
     EXPECT_EQ(nullptr, shell->GetWindow(EW_PILOT_BIO));
 
-    // The statistics texts ride on their background.
+    // The statistics texts ride on their background, and are the shell's
+    // static texts, which draw a layout's text background.
     shell->create_Window(EW_CHARACTER_STATS);
     EXPECT_EQ(shell->GetControl(EC_CHARACTER_STATS_BG), shell->GetControl(EC_CHARACTER_STATS_BG_SORTIES_VAL)->GetParent());
+    for (int c = EC_CHARACTER_STATS_BG_TITLE; c <= EC_CHARACTER_STATS_BG_SORTIES_VAL; ++c)
+        EXPECT_NE(dynamic_cast<mt7_StaticText *>(shell->GetControl(c)), nullptr) << g_Control_LDL[c].string();
     shell->destroy_Window(EW_CHARACTER_STATS);
     EXPECT_EQ(nullptr, shell->GetControl(EC_CHARACTER_STATS_BG_SORTIES_VAL));
     EXPECT_EQ(nullptr, shell->GetWindow(EW_CHARACTER_STATS));

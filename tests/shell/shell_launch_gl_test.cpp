@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,14 @@
 
 #include "common/widgets/ovu_listbox.h"
 #include "common/widgets/ovu_stringtable.h"
+#include "shell/actions/mt7_gearcons.h"
 #include "shell/actions/mt7_uimactionlaunch.h"
 #include "shell/data/mt7_campaign.h"
 #include "shell/data/mt7_characterconstruction.h"
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_missioninfo.h"
 #include "shell/data/mt7_pfinventory.h"
+#include "shell/data/mt7_ruletables.h"
 #include "shell/data/mt7_savegame.h"
 #include "shell/data/mt7_squadconstruction.h"
 #include "shell/netshell/game_catalogue.h"
@@ -375,6 +378,38 @@ TEST_F(ShellLaunch, ThePastMissionsListShowsAnyPilotsSaves)
     }
 }
 
+// A shell save taken at a launch briefs its own mission again; one taken on
+// the return briefs the mission its recorded result leads to. Either becomes
+// the pilot's last save.
+TEST_F(ShellLaunch, PastShellSavesOfALaunchAndOfAReturnBriefTheirMissions)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_MissionInfo *mission = PilotAtFirstMission();
+    ASSERT_NE(mission, nullptr);
+    const std::string first = shell->GetCampaign()->GetNextMission(nullptr, mt7_MissionInfo::FIRST_MISSION);
+    mt7_CharacterInfo *pilot = shell->GetCharacterConstruction()->Current();
+    ASSERT_NE(pilot, nullptr);
+    shell->SaveGame(SG_LAUNCH_SAVE, 0);
+    const std::string launchSave = Text(pilot->lastsave);
+    shell->SaveGame(SG_RETURN_SAVE, 1);
+    const std::string returnSave = Text(pilot->lastsave);
+    ASSERT_NE(launchSave, returnSave);
+    const char *next = mission->GetNextMission(mt7_MissionInfo::SUCCESS);
+    ASSERT_NE(next, nullptr);
+
+    mt7_uimActionLaunchPast past(shell);
+    past.ExecuteLaunchGame(nullptr, 3, launchSave.c_str(), -1);
+    EXPECT_EQ(Text(pilot->lastsave), launchSave);
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_LAUNCH));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), first);
+
+    mt7_uimActionLaunchPast back(shell);
+    back.ExecuteReturnGame(nullptr, 3, returnSave.c_str(), nullptr, GAME_RESULT_SUCCESS, -1);
+    EXPECT_EQ(Text(pilot->lastsave), returnSave);
+    EXPECT_EQ(back.m_nextMissionResult, mt7_MissionResultOf(GAME_RESULT_SUCCESS));
+    EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), next);
+}
+
 TEST_F(ShellLaunch, TrainingReturnShowsTheTrainingDebriefing)
 {
     transfer->shellData.inGame = 1;
@@ -597,28 +632,85 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
     mt7_transferGearData(shell, &untouched, "Ranger", "No Such Variant", nullptr);
     EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
 
-    // A weapon code past the filter's entries is not read from the filter
-    // (a full filter of MT7_WEAPON_FILTER_SIZE entries refusing all): the
-    // weapon stays; one inside it is refused.
-    const int codes[] = {MT7_WEAPON_FILTER_SIZE, MT7_WEAPON_FILTER_SIZE + 1000, weapon.weaponCode};
-    for (int code : codes) {
+    // The filter holds one flag per weapon sub-class, as the lobby's game
+    // window sets them: refusing one class leaves out exactly the weapons
+    // of that class. One weapon of each class, each on a mount of its own
+    // (not the hand mount, which the bare hand takes).
+    struct Armed {
+        const char *code;
+        int subClass;   // hand-to-hand, projectile, energy, indirect, rockets, guided
+    };
+    const Armed arms[] = {{"VB", 0}, {"LMG", 1}, {"LLC", 2}, {"APGL", 3}, {"LRP16", 4}, {"AAM", 5}};
+    const int mounts[] = {HP2, HP3, 167, 168, 169, GRE};
+    info->weapons = mt7_GearInfo::Weapons();
+    info->weapons.mainWeapon = 1;
+    for (int i = 0; i < 6; ++i) {
+        const int code = mt7_WeaponTable::CodeOf(arms[i].code);
+        const mt7_WeaponInventory::WeaponNode *armed = gears->weaponInventory.FindWeapon(code);
+        ASSERT_NE(armed, nullptr) << arms[i].code;
+        ASSERT_EQ(armed->m_subClass, arms[i].subClass) << arms[i].code;
+        info->weapons.slots[i] = weapon;
+        info->weapons.slots[i].weaponCode = code;
+        info->weapons.slots[i].hardPoint = mounts[i];
+    }
+    info->weapons.amount = 6;
+    for (int refused = 0; refused < MT7_WEAPON_CLASS_COUNT; ++refused) {
+        SCOPED_TRACE(arms[refused].code);
+        bool allowed[MT7_WEAPON_CLASS_COUNT];
+        for (int c = 0; c < MT7_WEAPON_CLASS_COUNT; ++c)
+            allowed[c] = c != refused;
+        dt_Gear gear;
+        std::memset(&gear, 0x5a, sizeof gear);
+        mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", allowed);
+        std::set<int> handed;
+        for (int i = 0; i < gear.variant.nWeapons && i < DT_MAX_WEAPONS; ++i)
+            handed.insert(gear.variant.weapons[i].hardPointType);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(handed.count(mounts[i]), i == refused ? 0u : 1u) << arms[i].code;
+    }
+    // The game window and the launch window's ready check read the flags
+    // the same way: the class refused is the one they warn of.
+    for (int refused = 0; refused < MT7_WEAPON_CLASS_COUNT; ++refused) {
+        bool allowed[MT7_WEAPON_CLASS_COUNT];
+        for (int c = 0; c < MT7_WEAPON_CLASS_COUNT; ++c)
+            allowed[c] = c != refused;
+        EXPECT_EQ(mt7_CheckGearWeapon(shell, "Ranger", "Ranger Scout", allowed), 1) << refused;
+    }
+
+    // A weapon with no sub-class, or none in the inventory, is not the
+    // filter's to refuse, even with every class refused.
+    const int strangers[] = {mt7_WeaponTable::CodeOf("LLC"), 2000};
+    for (int code : strangers) {
         SCOPED_TRACE(code);
+        mt7_WeaponInventory::WeaponNode *laser = gears->weaponInventory.FindWeapon(code);
+        const int32_t kept = laser ? laser->m_subClass : 0;
+        if (laser)
+            laser->m_subClass = -1;
         info->weapons = mt7_GearInfo::Weapons();
         info->weapons.amount = 1;
         info->weapons.mainWeapon = 1;
         info->weapons.slots[0] = weapon;
         info->weapons.slots[0].hardPoint = HP2;
         info->weapons.slots[0].weaponCode = code;
-        std::unique_ptr<bool[]> refuseAll(new bool[MT7_WEAPON_FILTER_SIZE]());
+        bool refuseAll[MT7_WEAPON_CLASS_COUNT] = {};
         dt_Gear gear;
         std::memset(&gear, 0x5a, sizeof gear);
-        mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", refuseAll.get());
-        const bool outside = code >= MT7_WEAPON_FILTER_SIZE;
-        ASSERT_EQ(gear.variant.nWeapons, outside ? 2 : 1);
-        if (outside) {
-            EXPECT_EQ(gear.variant.weapons[1].hardPointType, HP2);
-        }
+        mt7_transferGearData(shell, &gear, "Ranger", "Ranger Scout", refuseAll);
+        ASSERT_EQ(gear.variant.nWeapons, 2);
+        EXPECT_EQ(gear.variant.weapons[1].hardPointType, HP2);
+        if (laser)
+            laser->m_subClass = kept;
     }
+    // A removed weapon's empty slot before the others hides none of them
+    // from the ready check.
+    info->weapons = mt7_GearInfo::Weapons();
+    info->weapons.amount = 1;
+    info->weapons.mainWeapon = 2;
+    info->weapons.slots[1] = weapon;
+    info->weapons.slots[1].weaponCode = mt7_WeaponTable::CodeOf("LLC");
+    info->weapons.slots[1].hardPoint = HP2;
+    bool noEnergy[MT7_WEAPON_CLASS_COUNT] = {true, true, false, true, true, true};
+    EXPECT_EQ(mt7_CheckGearWeapon(shell, "Ranger", "Ranger Scout", noEnergy), 1);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "common/core/ovu_movie.h"
 #include "common/core/ovu_moviemanager.h"
+#include "common/core/ovu_soundformat.h"
 #include "common/core/ovu_ui.h"
 #include "common/core/ovu_uniqueid.h"
 #include "shell/screens/mt7_moviebutton.h"
@@ -13,6 +19,7 @@
 #include "shell/screens/mt7_textfield.h"
 #include "shell/screens/mt7_window.h"
 #include "tests/common/movie_fixture.h"
+#include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,9 +46,89 @@ TEST_F(ShellUiParts, ResourceMapHandsOutItemsAndTakesThemBack)
     map->ReleaseFileBits(unknown);   // not handed out here: ignored
     EXPECT_EQ(map->OpenAllocations(), before + 1);
     map->ReleaseFileBits(bits);
+    EXPECT_EQ(bits, nullptr);
     EXPECT_EQ(map->OpenAllocations(), before);
     EXPECT_EQ(map->GetFileBits(const_cast<char *>("absent.wav"), &size), nullptr);
     EXPECT_EQ(map->OpenAllocations(), before);
+}
+
+// A sound file too short to be one is given back once: the hold another
+// user has on the same bytes stays.
+TEST_F(ShellUiParts, ARejectedSoundFileIsGivenBackOnce)
+{
+    Pref_Session pref;
+    std::string tiny = pref.File("tiny.wav");
+    FILE *f = fopen(tiny.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("RIFF", f);
+    fclose(f);
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    auto *ui = dynamic_cast<mt7_ShellUi *>(Ui());
+    ASSERT_NE(ui, nullptr);
+    mt7_MemMap *map = ui->TheShellMemMap();
+    long before = map->OpenAllocations();
+    unsigned long size = 0;
+    unsigned char *held = map->GetFileBits(const_cast<char *>("tiny.wav"), &size);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(size, 4u);
+    {
+        ovu_WavSoundFormat format;
+        Mix_Chunk *chunk = nullptr;
+        EXPECT_EQ(format.LoadSoundData(const_cast<char *>("tiny.wav"), &chunk), OVU_ERRCODE_NOSOUND);
+        EXPECT_EQ(chunk, nullptr);
+        EXPECT_EQ(map->OpenAllocations(), before + 1);
+    }
+    EXPECT_EQ(map->OpenAllocations(), before + 1);   // the other holder's use
+    map->ReleaseFileBits(held);
+    EXPECT_EQ(map->OpenAllocations(), before);
+}
+
+// The shell deletes its mouse (as a rebuild after a focus change does): the
+// root forgets it and draws on without it.
+TEST_F(ShellUiParts, TheRootForgetsTheMouseTheShellDeletes)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_NE(Ui()->GetUI()->TheMouse(), nullptr);
+    Ui()->DeactivateMouse();
+    Ui()->ShutdownMouse();
+    EXPECT_EQ(Ui()->GetUI()->TheMouse(), nullptr);
+    Ui()->GetUI()->Invalidate(nullptr);
+    Pass();
+    ASSERT_EQ(Ui()->InitMouse(), SHELL_ERRCODE_SUCCESS);
+    ASSERT_EQ(Ui()->ActivateMouse(), SHELL_ERRCODE_SUCCESS);
+    EXPECT_EQ(Ui()->GetUI()->TheMouse(), Ui()->TheMouse());
+}
+
+// Coming back to a shell whose mouse thread stopped while the mouse was
+// still suspended returns (it spun for ever on a mouse it could not resume).
+TEST_F(ShellUiParts, ComingBackToAStoppedSuspendedMouseReturns)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    ovu_Mouse *mouse = Ui()->TheMouse();
+    ASSERT_NE(mouse, nullptr);
+    mouse->Suspend(1);
+    mouse->Suspend(1);
+    mouse->End();   // resumes once: one suspension is left
+    ASSERT_TRUE(mouse->IsSuspended());
+    ASSERT_FALSE(mouse->IsRunning());
+    std::atomic<bool> back{false};
+    std::thread watch([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!back.load()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "coming back to the shell never returned\n");
+                std::abort();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_EQ(Ui()->AltTabIn(), SHELL_ERRCODE_SUCCESS);
+    back = true;
+    watch.join();
+    // The thread again, and the suspension given back.
+    ASSERT_EQ(mouse->Start(), OVU_ERRCODE_SUCCESS);
+    while (mouse->IsSuspended())
+        mouse->Resume();
 }
 
 TEST_F(ShellUiParts, HushLeavesTheShellWithoutSound)

@@ -459,6 +459,73 @@ TEST_F(MouseThreadTest, ThreadDrivesTheUiFromSdlEventsWithoutARace)
     window.RemoveControl(b.Id());
 }
 
+// The pointer leaves the window while the main thread keeps the mouse
+// suspended, twice over as a quit does (or for a whole full-screen movie):
+// the thread goes on taking input, so clicks are seen and End returns; the
+// cursor leaves the screen at the first pass after the suspension.
+TEST_F(MouseThreadTest, AFocusLossWhileSuspendedNeverHoldsTheThread)
+{
+    OVU_ERRCODE err = -99;
+    mouse = new ovu_SdlMouse(1, &err, nullptr, 0);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    ui->RegisterObject(mouse);
+    std::string file = CursorFile(dir);
+    ASSERT_EQ(mouse->SetCursor(0, const_cast<char *>(file.c_str())), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(mouse->Start(), OVU_ERRCODE_SUCCESS);
+    Focus(true);
+    Move(300, 200);
+    Settle();
+    ovu_Surface *screen = ui->Primary();
+    ASSERT_TRUE(IsColorOn(screen, 300, 200, kCursorColor));
+
+    // Every pushed event taken and the thread round twice more.
+    auto taken = [&] {
+        SDL_Event peek;
+        if (!Wait_Until([&] { return SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, ovu_SdlMouse::kEventMask) == 0; }))
+            return false;
+        const uint32_t passes = mouse->ThreadPasses();
+        return Wait_Until([&] { return mouse->ThreadPasses() >= passes + 2; }, 3000);
+    };
+    // A drawing pass's suspension, which leaves the cursor on the screen.
+    ASSERT_EQ(mouse->Suspend(0), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(mouse->Suspend(0), OVU_ERRCODE_SUCCESS);
+    Focus(false);
+    Button(true, 300, 200);
+    Button(false, 300, 200);
+    const bool goesOn = taken();
+    EXPECT_TRUE(goesOn) << "the thread stopped at the focus loss";
+    EXPECT_TRUE(mouse->IsHidden());
+    mouse->Resume();
+    mouse->Resume();
+    ASSERT_TRUE(goesOn);
+    ovu_MouseEvent states[48];
+    int n = mouse->ManipulateInputs(states, 0);
+    bool pressed = false;
+    for (int i = 0; i < n; ++i)
+        pressed = pressed || states[i].lbutton;
+    EXPECT_TRUE(pressed) << "the click during the suspension was not seen";
+    const uint32_t passes = mouse->ThreadPasses();
+    ASSERT_TRUE(Wait_Until([&] { return mouse->ThreadPasses() >= passes + 2; }));
+    EXPECT_TRUE(IsColorOn(screen, 300, 200, 0)) << "the hidden cursor stayed on the screen";
+
+    // The quit: suspended twice, the pointer leaves, the thread ends.
+    Focus(true);
+    Move(320, 220);
+    Settle();
+    ASSERT_TRUE(IsColorOn(screen, 320, 220, kCursorColor));
+    ASSERT_EQ(mouse->Suspend(1), OVU_ERRCODE_SUCCESS);
+    ASSERT_EQ(mouse->Suspend(1), OVU_ERRCODE_SUCCESS);
+    Focus(false);
+    if (!taken()) {
+        mouse->Resume();
+        mouse->Resume();
+        FAIL() << "the thread stopped at the focus loss";
+    }
+    EXPECT_EQ(mouse->End(), OVU_ERRCODE_SUCCESS);
+    EXPECT_FALSE(mouse->IsRunning());
+    EXPECT_TRUE(IsColorOn(screen, 320, 220, 0));
+}
+
 }  // namespace
 
 }  // namespace ovu_mouse_test

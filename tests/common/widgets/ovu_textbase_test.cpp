@@ -33,6 +33,9 @@ const char kLayout[] =
     "roomy {\n int maxlength 1000\n}\n"
     "vast {\n int maxlength 2147483647\n}\n"
     "wraponly {\n bool wordwrap TRUE\n}\n"
+    "oddjust {\n string just \"middle\"\n}\n"
+    "oddwrap {\n string text \"Hello\"\n string just \"Middle\"\n bool vertcenter TRUE\n"
+    " bool wordwrap TRUE\n}\n"
     "dependent {\n string fontsizedependent \"800x600?9:640x480?266\"\n}\n"
     "caption {\n"
     " string text \"Ink\"\n"
@@ -87,6 +90,8 @@ TEST_F(TextBaseTest, FlagsFromTheLayoutWords)
         {"plain", 0x24, 12},
         {"fill", 0x41, 12},
         {"wraponly", 0x40, 12},
+        {"oddjust", 0x01, 12},   // a word of no placement places left
+        {"oddwrap", 0x61, 12},
         {"dependent", 0x24, 266 & 0xFF},
     };
     for (const Case &c : cases) {
@@ -244,6 +249,20 @@ TEST_F(TextBaseTest, ShadowIsDrawnOneLeftAndOneDown)
     ASSERT_EQ(shadowed.DrawThisText(surface.get(), &r), OVU_ERRCODE_SUCCESS);
     EXPECT_EQ(LeftmostInk(), left - 1);
     EXPECT_EQ(LowestInk(), low + 1);
+}
+
+// A justification word the table does not know still draws its text, on
+// the left, with vertical centring and wrapping.
+TEST_F(TextBaseTest, AnUnknownJustificationWordDrawsOnTheLeft)
+{
+    char block[] = "oddwrap";
+    ovu_TextBase t(block, nullptr);
+    char name[] = "dejavusans.ttf";
+    t.SetTextFont(name);
+    tagRECT r = {20, 10, 180, 90};
+    ASSERT_EQ(t.DrawThisText(surface.get(), &r), OVU_ERRCODE_SUCCESS);
+    EXPECT_GT(InkAll(), 10);
+    EXPECT_TRUE(LeftmostInk() >= 20 && LeftmostInk() < 24);
 }
 
 TEST_F(TextBaseTest, WrapWithoutJustificationAndMissingFontDrawNothing)

@@ -123,6 +123,40 @@ TEST(ArmorWeaponAmmunitionTables, TextAndBinary)
     EXPECT_EQ(ammoBack.GetMaxAmmunitionLoad(7, 2), 6);
 }
 
+// Count lines after the data block change no row: the table keeps the rows
+// it read, its counts say so, and no lookup reads past a row.
+TEST(ArmorWeaponAmmunitionTables, CountsAfterTheBlockDescribeTheRowsHeld)
+{
+    struct Case {
+        const char *text;
+        int32_t entries, increases;
+    } cases[] = {
+        {"entry_count 2\nincrease_count 3\n{\n * 4 * 8 * 12 ;\n * 2 * 4 * 6 ;\n}\nincrease_count 200\n", 2, 3},
+        {"entry_count 2\nincrease_count 3\n{\n * 4 * 8 * 12 ;\n * 2 * 4 * 6 ;\n}\nentry_count 9\n"
+         "increase_count 40\n",
+         2, 3},
+        {"entry_count 2\nincrease_count 3\n", 0, 0},   // no block: no rows
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        mt7_AmmunitionLoadTable ammo;
+        EXPECT_EQ(Read_From(ammo, Text_Item(c.text)), 0);
+        EXPECT_EQ(ammo.entry_count, c.entries);
+        EXPECT_EQ(ammo.increase_count, c.increases);
+        int wanted = c.entries ? 6 : 0;
+        EXPECT_EQ(ammo.GetMaxAmmunitionLoad(150, 2), wanted);   // past the last column
+        EXPECT_EQ(ammo.GetMaxAmmunitionLoad(150, 8), wanted);   // past the last row
+        mt7_AmmunitionLoadTable back;
+        EXPECT_EQ(Read_From(back, Binary(ammo)), 0);
+        EXPECT_EQ(back.GetMaxAmmunitionLoad(150, 2), wanted);
+    }
+    // Counts set by hand past the rows read no further than the rows.
+    mt7_AmmunitionLoadTable hand;
+    ASSERT_EQ(Read_From(hand, Text_Item("entry_count 1\nincrease_count 2\n{ * 3 * 5 ; }\n")), 0);
+    hand.increase_count = 50;
+    EXPECT_EQ(hand.GetMaxAmmunitionLoad(40, 1), 5);
+}
+
 TEST(PerksFlawsTable, Formulas)
 {
     mt7_PerksFlawsTable t;

@@ -126,6 +126,14 @@ TEST_F(ShellLayouts, EveryWindowAndControlOfTheTablesHasABlockThatReadsBack)
     EXPECT_GT(load->GetInt("barwidth"), 0);
     EXPECT_STREQ(Find("splash_all_singles.btn")->GetString("text"), "Single Player");
     EXPECT_STREQ(Find("splash_single_player.enter")->GetString("text"), "Campaign");
+    // The game editor's weapon row i stands for the game's flag i, which is
+    // the weapon sub-class i of the weapon inventory: the rows say so.
+    ldl_datablock *weapons = Find("host.weapons");
+    ASSERT_NE(weapons, nullptr);
+    const char *const classes[] = {"Hand-to-hand", "Projectile", "Energy", "Indirect", "Rockets", "Guided missiles"};
+    ASSERT_EQ(weapons->GetInt("numstrings"), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_STREQ(weapons->GetString(("string" + std::to_string(i)).c_str()), classes[i]) << i;
 }
 
 TEST_F(ShellLayouts, ABadSheetIsRefusedWithItsLine)

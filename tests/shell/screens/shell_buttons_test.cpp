@@ -119,6 +119,27 @@ TEST_F(ShellButtonsTest, TriButtonRightPressAndReleaseAndDoubleClick)
     EXPECT_NE(std::find(got.begin(), got.end(), 5u), got.end());
 }
 
+// A right press dragged off the button and released outside ends the
+// press: the button is drawn up again and repeats no more.
+TEST_F(ShellButtonsTest, TriButtonRightPressReleasedOutsideStopsRepeating)
+{
+    OVU_ERRCODE err = -99;
+    auto *b = Show(new mt7_triButton(&err, 10, Name("one"), Record_Notice, nullptr));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    Mouse(20, 20, false, false, 2000);
+    Mouse(20, 20, false, true, 2100);
+    ASSERT_TRUE(b->IsDown());
+    Mouse(150, 80, false, true, 2200);    // dragged off
+    Mouse(150, 80, false, false, 2300);   // and let go there
+    EXPECT_FALSE(b->IsDown());
+    EXPECT_FALSE(b->IsActive());
+    Widget_Notices().clear();
+    for (uint32_t t = 3000; t <= 4000; t += 100)
+        Mouse(150, 80, false, false, t);
+    for (auto &n : Widget_Notices())
+        EXPECT_NE(n.action, 1u) << "a repeat after the release, data " << n.data;
+}
+
 TEST_F(ShellButtonsTest, AnimatedButtonAlternatesTwoGroupsAndStaysOnOne)
 {
     OVU_ERRCODE err = -99;

@@ -158,6 +158,13 @@ TEST_F(ShellListsTest, TriListBoxReportsRightPressesByRow)
         }
     EXPECT_EQ(got, want);
     EXPECT_EQ(rows, (std::vector<unsigned long>{2, 2}));
+    // A right press let go outside the list ends the press.
+    Mouse(30, 45, false, true, 2600);
+    EXPECT_TRUE(list->IsDown());
+    Mouse(150, 45, false, true, 2700);
+    Mouse(150, 45, false, false, 2800);
+    EXPECT_FALSE(list->IsDown());
+    EXPECT_FALSE(list->IsActive());
     list->RemoveItems(1);
 }
 
@@ -177,6 +184,47 @@ TEST_F(ShellListsTest, TriListBoxMirrorsItsSelectionIntoTheItems)
     EXPECT_FALSE(rows[1]->IsSelected());
     EXPECT_TRUE(rows[2]->IsSelected());
     list->RemoveItems(1);
+}
+
+// A press held still on a row is reported as held only once the control's
+// time-out has passed since the press, at clock readings far above it, for
+// the plain list box and the key-binding list built on it.
+TEST_F(ShellListsTest, ListBoxReportsAHeldPressOnlyAfterItsTimeOut)
+{
+    auto heldNotices = [] {
+        int n = 0;
+        for (auto &notice : Widget_Notices())
+            n += notice.action == OVU_LISTBOX_ACTION_SELECT && notice.data == MT7_TRILISTBOX_HELD;
+        return n;
+    };
+    for (int bindings = 0; bindings < 2; ++bindings) {
+        SCOPED_TRACE(bindings ? "key-binding list" : "tri list box");
+        OVU_ERRCODE err = -99;
+        mt7_triListBox *list = bindings ? new mt7_bindingsListBox(&err, 10, Name("tri"), Record_Notice, nullptr)
+                                        : new mt7_triListBox(&err, 10, Name("tri"), Record_Notice, nullptr);
+        Show(list);
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        for (int i = 0; i < 3; ++i)
+            list->AddItem(Item(60, 20));
+        ASSERT_EQ(list->GetTimeOut(), 500u);
+        const uint32_t t0 = 3600000;   // an hour after start
+        Mouse(30, 25, false, false, t0 - 100);
+        Widget_Notices().clear();
+        Mouse(30, 25, true, false, t0);
+        // The rest starts with the first state that finds the mouse still.
+        for (uint32_t dt : {10u, 250u, 510u})
+            Mouse(30, 25, true, false, t0 + dt);
+        EXPECT_EQ(heldNotices(), 0);
+        Mouse(30, 25, true, false, t0 + 520);
+        EXPECT_EQ(heldNotices(), 1);
+        Mouse(30, 25, true, false, t0 + 540);   // and on every still state after
+        EXPECT_EQ(heldNotices(), 2);
+        Mouse(30, 25, false, false, t0 + 600);
+        list->RemoveItems(1);
+        window->RemoveChild(list->Id());
+        delete list;
+        shown = nullptr;
+    }
 }
 
 TEST_F(ShellListsTest, DropDownBuildsTheShellsWindowAndListBox)
