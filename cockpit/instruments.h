@@ -456,6 +456,7 @@ constexpr uint32_t UNIT_FLAG_ACTIVE_RADAR = 1u << 20;   // in Game_Flags
 constexpr uint32_t DETECTION_ECM_ON = 1u << 15;         // in Render_Flags
 constexpr uint32_t DETECTION_COUNTERS_MASK = 0xFFFu;    // in Render_Flags
 constexpr int DETECTION_COUNTER_FULL = 15;
+constexpr int DETECTION_SIDE_COUNT = 3;   // sides 0..2 have a counter and a bit
 
 // The persistence counter and the detected bit of side 0..2 (other sides
 // read 0 and are not written).
