@@ -480,6 +480,12 @@ extern const int EcmTable[8];
 void ECM_List_Create(int capacity);
 void ECM_List_Clear();
 void ECM_List_Destroy();
+// The world's laser target list: a ring of points of three doubles that the
+// designator fills and the artillery-strike control reads; made with a
+// capacity, emptied every frame, freed.
+void Laser_Target_List_Create(int capacity);
+void Laser_Target_List_Clear();
+void Laser_Target_List_Destroy();
 
 // A sensor instrument; the plain sensor gathers the live units in range.
 class CSensor : public CInstrument {

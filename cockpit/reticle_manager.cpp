@@ -508,6 +508,32 @@ void CReticleManager::Mark_Laser_Target(const Matrix_3D_Class &end)
         list->start = list->end = list->count = 0;
 }
 
+void Laser_Target_List_Create(int capacity)
+{
+    Laser_Target_List_Destroy();
+    if (capacity <= 0)
+        return;
+    Global_LaserTargetList = new World_Array_List{0, 0, capacity, true, 0, new double[capacity][RM_POINT_DOUBLES]()};
+}
+
+void Laser_Target_List_Clear()
+{
+    if (Global_LaserTargetList) {
+        Global_LaserTargetList->start = Global_LaserTargetList->end = 0;
+        Global_LaserTargetList->count = 0;
+    }
+}
+
+void Laser_Target_List_Destroy()
+{
+    if (!Global_LaserTargetList)
+        return;
+    if (Global_LaserTargetList->ownsStorage)
+        delete[] static_cast<double(*)[RM_POINT_DOUBLES]>(Global_LaserTargetList->storage);
+    delete Global_LaserTargetList;
+    Global_LaserTargetList = nullptr;
+}
+
 // Drawn from just below the view point to the aimed point.
 void CReticleManager::Draw_Designator(Camera_Class &camera)
 {

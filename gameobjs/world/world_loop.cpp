@@ -196,6 +196,9 @@ int CWorld::Game_Loop()
         Brains->Simulate(*Terrain, dt);
     if (UserControl && UserEntity && Global_Camera && Terrain)
         UserEntity->UpdateControls(*Global_Camera, *Terrain, dt);
+    // The artillery-strike control has read last frame's designated point;
+    // the designator marks this frame's afresh.
+    Laser_Target_List_Clear();
 
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->Simulate(dt); });
     if (Config && Config->IsMultiPlayer())
