@@ -64,7 +64,7 @@ protected:
     {
         Close_World();
         Noise_Cache = nullptr;
-        DetailledTexturesEnable = false;
+        DetailledTexturesEnable = detailed;   // the hand-over set it
         Sound_Test::TearDown();
         Set_Path(savedPath.c_str());
     }
@@ -100,6 +100,7 @@ protected:
     }
 
     std::string savedPath;
+    const bool detailed = DetailledTexturesEnable;
     std::unique_ptr<DataTransfer> block{new DataTransfer};
     CConfiguration *config = nullptr;
     CWorld *world = nullptr;

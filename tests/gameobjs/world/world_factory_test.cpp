@@ -303,6 +303,7 @@ const Finish_Case FINISHED[] = {
     {"Object_NoColl", false, "UNIT.DEF", false, false, false, false},
     {"Object_NoColl", true, "UNIT.DEF", true, false, false, false},
     {"Big_Object", true, "UNIT.DEF", false, true, true, true},
+    {"Frame_Object", false, nullptr, false, true, false, true},   // a vehicle: its own label, no obstacle
 };
 
 }   // namespace
@@ -317,8 +318,12 @@ TEST_F(World_Factory, EachKindIsFinishedAsItsRulesSay)
         Entity_Class *unit = world->Load_Object(file, c.player);
         fclose(file);
         ASSERT_NE(unit, nullptr);
-        ASSERT_NE(unit->Get_Targeting_ID(), nullptr);
-        EXPECT_STREQ(unit->Get_Targeting_ID(), c.label);
+        if (c.label) {
+            ASSERT_NE(unit->Get_Targeting_ID(), nullptr);
+            EXPECT_STREQ(unit->Get_Targeting_ID(), c.label);
+        } else if (unit->Get_Targeting_ID()) {
+            EXPECT_STRNE(unit->Get_Targeting_ID(), "UNIT.DEF");
+        }
         EXPECT_EQ(unit->IsUserControlled(), c.players);
         EXPECT_EQ((unit->Render_Flags & OBJ_COLLISION_BIT) != 0, c.collides);
         EXPECT_EQ((unit->Game_Flags & OBJ_FLAG_16) != 0, c.obstacle);
