@@ -22,6 +22,7 @@
 #include "host/data_transfer.h"
 #include "render/camera.h"
 #include "render/object.h"
+#include "terrain/terrain.h"
 #include "util/timers.h"
 
 namespace {
@@ -223,6 +224,49 @@ TEST_F(World_Test, TheArtilleryStrikeLandsWhereTheDesignatorPoints)
     EXPECT_EQ(Global_LaserTargetList, nullptr) << "freed with the world";
     MT7DRIVERS drivers = {nullptr, nullptr, config};
     world = new CWorld("world1.wld", &drivers, block.get());
+}
+
+// A player's unit that jams and designates in the frame's simulate pass, as
+// its ECM and designator do, and notes what its controls find in the lists.
+class Jamming_Player : public Entity_Class {
+public:
+    Jamming_Player() : Entity_Class(true) {}
+    void Simulate(double) override
+    {
+        static_cast<const double **>(Global_ECM_List->storage)[Global_ECM_List->end++] = emitter;
+        ++Global_ECM_List->count;
+        double *point = static_cast<double(*)[3]>(Global_LaserTargetList->storage)[Global_LaserTargetList->end++];
+        point[0] = point[1] = point[2] = 1.0;
+        ++Global_LaserTargetList->count;
+    }
+    void UpdateControls(Camera_Class &, CTerrain &, double) override
+    {
+        jamming.push_back(Global_ECM_List->count);
+        designated.push_back(Global_LaserTargetList->count);
+    }
+    const double emitter[4] = {0, 0, 0, 100};
+    std::vector<int> jamming, designated;
+};
+
+// The game frame empties the ECM and laser target lists after the brains
+// and the player's controls have run: these still see what the last
+// frame's passes registered (the artillery-strike control takes its point
+// there); the passes then register afresh.
+TEST_F(World_Test, ThePlayersControlsSeeLastFramesJammingAndDesignatedPoints)
+{
+    Jamming_Player *player = new Jamming_Player;
+    world->RegisterUserObject(player);
+    player->Release();   // the lists hold it
+    world->SetUserControl(true);
+    CTerrain *saved = Terrain;
+    Terrain = new CTerrain;
+    Frames(3);
+    delete Terrain;
+    Terrain = saved;
+    EXPECT_EQ(player->jamming, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(player->designated, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(Global_ECM_List->count, 1) << "this frame's emitter only";
+    EXPECT_EQ(Global_LaserTargetList->count, 1);
 }
 
 TEST_F(World_Test, DestructorClearsTheGlobalsAndStoresTheElapsedTime)
