@@ -359,6 +359,9 @@ enum : uint32_t {
 };
 // The owner's perk that brings the sniper sight (in its first perk word).
 constexpr uint32_t PERK_SNIPER_SIGHT = 0x20000000u;
+// The owner's perk that brings the laser designator (in its second perk
+// word: bit 45 of the two).
+constexpr uint32_t PERK_TARGET_DESIGNATOR = 0x2000u;
 constexpr int FIRE_CONTROL_INSTRUMENTS = 8;
 
 // A vehicle's fighting head-up display: builds by its rating the weapon
@@ -399,6 +402,10 @@ public:
     CSpeedometer *GetSpeedometer() { return speedometer; }
     CWeaponDisplay *GetWeaponDisplay() { return weaponDisplay; }
     void SetWheelMode(bool on);
+    // Fits what the owner's perks bring (the sniper sight, the laser
+    // designator) and is not fitted yet: a unit whose record is applied
+    // after its fire control was made gets them once the record is known.
+    void FitPerkInstruments();
 
     int GetRating() const { return rating; }
     FIRECONTROL GetCapabilities() const { return capabilities; }
@@ -409,6 +416,8 @@ public:
 
 private:
     void Build(unsigned W, unsigned H, CFont *font);
+    // Takes the caller's reference to the font.
+    void Fit_Sniper_Sight(CFont *font);
     void Fire_Artillery_Strike();
     // The instruments in the order of the state arrays.
     CInstrument *Slot(int i);

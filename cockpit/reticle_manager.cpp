@@ -160,11 +160,14 @@ CReticleManager::CReticleManager(Entity_Class *owner_, const char *meshName, uns
     yawFilter = new IIR_2_Filter_Class(k, k - 1, 0);
     pitchFilter = new IIR_2_Filter_Class(k, k - 1, 0);
     if (designator)
-        Fit_Designator();
+        FitDesignator();
 }
 
-void CReticleManager::Fit_Designator()
+void CReticleManager::FitDesignator()
 {
+    designator = true;
+    if (designatorBeam)
+        return;
     wobble = RM_Oscillator<CSinVibration>(RM_DESIGNATOR_WOBBLE);
     pulse = RM_Oscillator<CSawVibration>(RM_DESIGNATOR_PULSE);
     designatorMaterial = Make_Effect_Material(RM_DESIGNATOR_TEXTURE);
@@ -492,8 +495,8 @@ void CReticleManager::Aim_Designator(const Matrix_3D_Class &end, double dt)
     pulse->Simulate(dt);
 }
 
-// The aimed point joins the ring of laser target points the artillery
-// strike and guided weapons read; a full ring starts again empty.
+// The aimed point joins the ring of laser target points the fire control's
+// "Fire Artillery Strike" reads; a full ring starts again empty.
 void CReticleManager::Mark_Laser_Target(const Matrix_3D_Class &end)
 {
     World_Array_List *list = Global_LaserTargetList;
