@@ -722,6 +722,9 @@ public:
     // Fits another radar (a counted reference; null removes it).
     void SetRadar(CRadar *r);
     CECM *GetECM() { return ecm; }
+    // Fits the ECM the owner's perks bring when the panel was made without
+    // it (before the unit's record was applied).
+    void FitPerkInstruments();
     CSensor *GetPlainSensor() { return plainSensor; }
     CLineOfSightSensor *GetLineOfSightSensor() { return lineOfSight; }
     CUltraSonicSensor *GetUltraSonicSensor() { return ultraSonic; }

@@ -103,10 +103,13 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
             gear->Load(&record->variant, weapons);
     }
     // A gear made before its record (one entering from the network) had
-    // its fire control fitted without the record's perks.
-    if (existing)
+    // its panels fitted without the record's perks.
+    if (existing) {
         if (CFireControl *panel = gear->GetFireControlPanel())
             panel->FitPerkInstruments();
+        if (CSensorControl *panel = gear->GetSensorControlPanel())
+            panel->FitPerkInstruments();
+    }
     if (player || !multiplayer)
         gear->SetSide(1);
     return gear;

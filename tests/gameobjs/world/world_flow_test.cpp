@@ -839,8 +839,9 @@ TEST_F(World_Flow, TheDesignatorAPlayersGearCarriesCallsTheArtilleryStrikeWhereH
 }
 
 // A gear entering from the network is made before its record arrives, and
-// so is its fire control; once the record is applied, the perks it names
-// bring their instruments all the same.
+// so are its fire control and sensors; once the record is applied, the
+// perks it names bring their instruments all the same: the designator, the
+// sniper sight and the ECM.
 TEST_F(World_Flow, AGearMadeBeforeItsRecordGetsThePerksInstrumentsOfIt)
 {
     Entity_Definition d;
@@ -850,20 +851,28 @@ TEST_F(World_Flow, AGearMadeBeforeItsRecordGetsThePerksInstrumentsOfIt)
     ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
     ASSERT_NO_FATAL_FAILURE(Open_Gear_List({record}, 1));
     dt_Gear gear = block->simData.mission.singlePlayer.pilots[0].gear;
-    gear.variant.perks = PERK_SNIPER_SIGHT;
+    const uint32_t ECM_LEVEL_2 = 2u << 10;
+    gear.variant.perks = PERK_SNIPER_SIGHT | ECM_LEVEL_2;
     gear.variant.flaws = PERK_TARGET_DESIGNATOR;
     CGear *entering = new CGear(nullptr, false, nullptr, nullptr, nullptr);
     ASSERT_NE(entering->GetFireControlPanel(), nullptr);
+    ASSERT_NE(entering->GetSensorControlPanel(), nullptr);
     EXPECT_EQ(entering->GetFireControlPanel()->GetReticleManager()->GetDesignatorBeam(), nullptr);
+    EXPECT_EQ(entering->GetSensorControlPanel()->GetECM(), nullptr);
     ASSERT_EQ(world->LoadShellGear(&gear, false, entering, nullptr, nullptr), entering);
     CFireControl *panel = entering->GetFireControlPanel();
     EXPECT_NE(panel->GetReticleManager()->GetDesignatorBeam(), nullptr);
     EXPECT_NE(panel->GetSniperReticle(), nullptr);
     EXPECT_TRUE(panel->GetCapabilities() & FIRECONTROL_SNIPER);
+    CSensorControl *sensors = entering->GetSensorControlPanel();
+    ASSERT_NE(sensors->GetECM(), nullptr) << "its jamming, which the network switches on and off";
+    EXPECT_FALSE(sensors->GetECM()->IsActivated());
     // Fitted once: the record applied again changes nothing.
     CSniperReticle *sight = panel->GetSniperReticle();
+    CECM *ecm = sensors->GetECM();
     world->LoadShellGear(&gear, false, entering, nullptr, nullptr);
     EXPECT_EQ(panel->GetSniperReticle(), sight);
+    EXPECT_EQ(sensors->GetECM(), ecm);
     entering->Release();
 }
 
