@@ -56,6 +56,11 @@ template <class T> void FC_Release_Instrument(T *&instrument)
     instrument = nullptr;
 }
 
+bool FC_Perk(Entity_Class *owner, int word, uint32_t bit)
+{
+    return owner && (owner->GetPerks()[word] & bit);
+}
+
 // The manager's list holds one reference, the fire control's pointer another.
 template <class T> T *FC_Listed(T *instrument)
 {
@@ -129,19 +134,43 @@ void CFireControl::Build(unsigned W, unsigned H, CFont *font_)
         AddInstrument(FC_Listed(speedometer));
     }
     capabilities |= FIRECONTROL_RETICLE_MANAGER;
-    reticleManager = new CReticleManager(owner, FC_RETICLES_MESH, W, H, font(), false, &capabilities);
+    // The "Target_Designator" perk fits the laser designator.
+    reticleManager = new CReticleManager(owner, FC_RETICLES_MESH, W, H, font(),
+                                         FC_Perk(owner, 1, PERK_TARGET_DESIGNATOR), &capabilities);
     AddInstrument(FC_Listed(reticleManager));
     capabilities |= FIRECONTROL_TARGETING;
     targetingReticle = new CTargetingReticle(FC_TARGETING_MESH, font(), owner, targetHeaps[0], targetHeaps[1],
                                              &capabilities, FC_TARGETING_WIDTH, FC_TARGETING_HEIGHT);
     reticleManager->SetTargetingReticle(targetingReticle);
-    if (owner && (owner->GetPerks()[0] & PERK_SNIPER_SIGHT)) {
-        capabilities |= FIRECONTROL_SNIPER;
-        sniperReticle = new CSniperReticle(FC_SNIPER_MESH, font(), owner, Global_Camera, FC_SNIPER_MAX_ZOOM, W, H);
-        reticleManager->SetSniperReticle(sniperReticle);
-    }
+    if (FC_Perk(owner, 0, PERK_SNIPER_SIGHT))
+        Fit_Sniper_Sight(font());
     if (leadingReticle)
         reticleManager->SetLeadingReticle(leadingReticle);
+}
+
+void CFireControl::Fit_Sniper_Sight(CFont *font_)
+{
+    int w, h;
+    Instrument_Viewport_Size(w, h);
+    capabilities |= FIRECONTROL_SNIPER;
+    sniperReticle = new CSniperReticle(FC_SNIPER_MESH, font_, owner, Global_Camera, FC_SNIPER_MAX_ZOOM,
+                                       static_cast<unsigned>(w), static_cast<unsigned>(h));
+    reticleManager->SetSniperReticle(sniperReticle);
+}
+
+void CFireControl::FitPerkInstruments()
+{
+    if (!reticleManager)
+        return;
+    if (FC_Perk(owner, 1, PERK_TARGET_DESIGNATOR))
+        reticleManager->FitDesignator();
+    if (!sniperReticle && FC_Perk(owner, 0, PERK_SNIPER_SIGHT)) {
+        CFont *font_ = GetFont();
+        if (font_)
+            font_->Add_Ref();
+        Fit_Sniper_Sight(font_);
+        savedCapabilities |= FIRECONTROL_SNIPER;
+    }
 }
 
 CFireControl::~CFireControl()

@@ -359,6 +359,9 @@ enum : uint32_t {
 };
 // The owner's perk that brings the sniper sight (in its first perk word).
 constexpr uint32_t PERK_SNIPER_SIGHT = 0x20000000u;
+// The owner's perk that brings the laser designator (in its second perk
+// word: bit 45 of the two).
+constexpr uint32_t PERK_TARGET_DESIGNATOR = 0x2000u;
 constexpr int FIRE_CONTROL_INSTRUMENTS = 8;
 
 // A vehicle's fighting head-up display: builds by its rating the weapon
@@ -399,6 +402,10 @@ public:
     CSpeedometer *GetSpeedometer() { return speedometer; }
     CWeaponDisplay *GetWeaponDisplay() { return weaponDisplay; }
     void SetWheelMode(bool on);
+    // Fits what the owner's perks bring (the sniper sight, the laser
+    // designator) and is not fitted yet: a unit whose record is applied
+    // after its fire control was made gets them once the record is known.
+    void FitPerkInstruments();
 
     int GetRating() const { return rating; }
     FIRECONTROL GetCapabilities() const { return capabilities; }
@@ -409,6 +416,8 @@ public:
 
 private:
     void Build(unsigned W, unsigned H, CFont *font);
+    // Takes the caller's reference to the font.
+    void Fit_Sniper_Sight(CFont *font);
     void Fire_Artillery_Strike();
     // The instruments in the order of the state arrays.
     CInstrument *Slot(int i);
@@ -456,6 +465,7 @@ constexpr uint32_t UNIT_FLAG_ACTIVE_RADAR = 1u << 20;   // in Game_Flags
 constexpr uint32_t DETECTION_ECM_ON = 1u << 15;         // in Render_Flags
 constexpr uint32_t DETECTION_COUNTERS_MASK = 0xFFFu;    // in Render_Flags
 constexpr int DETECTION_COUNTER_FULL = 15;
+constexpr int DETECTION_SIDE_COUNT = 3;   // sides 0..2 have a counter and a bit
 
 // The persistence counter and the detected bit of side 0..2 (other sides
 // read 0 and are not written).
@@ -479,6 +489,12 @@ extern const int EcmTable[8];
 void ECM_List_Create(int capacity);
 void ECM_List_Clear();
 void ECM_List_Destroy();
+// The world's laser target list: a ring of points of three doubles that the
+// designator fills and the artillery-strike control reads; made with a
+// capacity, emptied every frame, freed.
+void Laser_Target_List_Create(int capacity);
+void Laser_Target_List_Clear();
+void Laser_Target_List_Destroy();
 
 // A sensor instrument; the plain sensor gathers the live units in range.
 class CSensor : public CInstrument {
@@ -706,6 +722,9 @@ public:
     // Fits another radar (a counted reference; null removes it).
     void SetRadar(CRadar *r);
     CECM *GetECM() { return ecm; }
+    // Fits the ECM the owner's perks bring when the panel was made without
+    // it (before the unit's record was applied).
+    void FitPerkInstruments();
     CSensor *GetPlainSensor() { return plainSensor; }
     CLineOfSightSensor *GetLineOfSightSensor() { return lineOfSight; }
     CUltraSonicSensor *GetUltraSonicSensor() { return ultraSonic; }

@@ -160,11 +160,14 @@ CReticleManager::CReticleManager(Entity_Class *owner_, const char *meshName, uns
     yawFilter = new IIR_2_Filter_Class(k, k - 1, 0);
     pitchFilter = new IIR_2_Filter_Class(k, k - 1, 0);
     if (designator)
-        Fit_Designator();
+        FitDesignator();
 }
 
-void CReticleManager::Fit_Designator()
+void CReticleManager::FitDesignator()
 {
+    designator = true;
+    if (designatorBeam)
+        return;
     wobble = RM_Oscillator<CSinVibration>(RM_DESIGNATOR_WOBBLE);
     pulse = RM_Oscillator<CSawVibration>(RM_DESIGNATOR_PULSE);
     designatorMaterial = Make_Effect_Material(RM_DESIGNATOR_TEXTURE);
@@ -492,8 +495,8 @@ void CReticleManager::Aim_Designator(const Matrix_3D_Class &end, double dt)
     pulse->Simulate(dt);
 }
 
-// The aimed point joins the ring of laser target points the artillery
-// strike and guided weapons read; a full ring starts again empty.
+// The aimed point joins the ring of laser target points the fire control's
+// "Fire Artillery Strike" reads; a full ring starts again empty.
 void CReticleManager::Mark_Laser_Target(const Matrix_3D_Class &end)
 {
     World_Array_List *list = Global_LaserTargetList;
@@ -506,6 +509,32 @@ void CReticleManager::Mark_Laser_Target(const Matrix_3D_Class &end)
     ++list->count;
     if (++list->end >= list->capacity)
         list->start = list->end = list->count = 0;
+}
+
+void Laser_Target_List_Create(int capacity)
+{
+    Laser_Target_List_Destroy();
+    if (capacity <= 0)
+        return;
+    Global_LaserTargetList = new World_Array_List{0, 0, capacity, true, 0, new double[capacity][RM_POINT_DOUBLES]()};
+}
+
+void Laser_Target_List_Clear()
+{
+    if (Global_LaserTargetList) {
+        Global_LaserTargetList->start = Global_LaserTargetList->end = 0;
+        Global_LaserTargetList->count = 0;
+    }
+}
+
+void Laser_Target_List_Destroy()
+{
+    if (!Global_LaserTargetList)
+        return;
+    if (Global_LaserTargetList->ownsStorage)
+        delete[] static_cast<double(*)[RM_POINT_DOUBLES]>(Global_LaserTargetList->storage);
+    delete Global_LaserTargetList;
+    Global_LaserTargetList = nullptr;
 }
 
 // Drawn from just below the view point to the aimed point.

@@ -390,6 +390,8 @@ public:
     const LASERPARAM *GetDesignatorLook() const { return designatorLook; }
     CVibration *GetDesignatorPulse() { return pulse; }
     CVibration *GetDesignatorWobble() { return wobble; }
+    // Fits the designator to a manager built without it (once).
+    void FitDesignator();
 
     // The torso's smoothing gain by the owner's manoeuvrability (-4 .. 3).
     static double Torso_Filter_Gain(int manoeuvrability);
@@ -400,7 +402,6 @@ private:
     bool Owner_Armed() const;
     void Follow_Weapon();
     void Read_Axis(CInputBinding *binding, float &aim);
-    void Fit_Designator();
     void Aim_Designator(const Matrix_3D_Class &end, double dt);
     void Mark_Laser_Target(const Matrix_3D_Class &end);
     void Draw_Designator(Camera_Class &camera);

@@ -136,6 +136,14 @@ void CSensorControl::Build_Sensors(float &r)
         ecm = new CECM(nullptr);
 }
 
+void CSensorControl::FitPerkInstruments()
+{
+    if (ecm || !lineOfSight || !radar || !owner || !(owner->GetPerks()[0] & ECM_PERK_BITS))
+        return;
+    ecm = new CECM(nullptr);
+    radar->AddEcm(ecm);
+}
+
 CSensorControl::~CSensorControl()
 {
     for (CInstrument *component : {static_cast<CInstrument *>(radar), static_cast<CInstrument *>(plainSensor),

@@ -20,7 +20,6 @@ const int EcmTable[8] = {0, 150, 250, 350, 450, 550, 650, 750};
 
 namespace {
 
-constexpr int DETECTION_SIDES = 3;
 constexpr int DETECTED_SHIFT = 12;
 constexpr int COUNTER_BITS = 4;
 constexpr uint32_t COUNTER_MASK = 0xF;
@@ -46,7 +45,7 @@ constexpr float PASSIVE_PLAYER_SHARE = 0.5f;
 
 bool Valid_Side(int side)
 {
-    return side >= 0 && side < DETECTION_SIDES;
+    return side >= 0 && side < DETECTION_SIDE_COUNT;
 }
 
 bool Is_Player(Entity_Class *unit)

@@ -28,9 +28,10 @@ const char *const HIEROBJ_UNIT = "hierobj";
 
 // Damage words carry the amount in bits 14 to 31.
 constexpr int HIEROBJ_DAMAGE_AMOUNT_SHIFT = 14;
-// The window part's detail material: bits 0, 2 and 3 set, bit 9 clear.
-constexpr int WINDOW_MATERIAL_SET = 0x1 | 0x4 | 0x8;
-constexpr int WINDOW_MATERIAL_CLEAR = 0x200;
+// The window part's glass pass, in the render state of its pass: blended,
+// drawn white over the part's own texture, wrapped; not alpha-tested.
+constexpr uint32_t WINDOW_PASS_SET = 0x1 | 0x4 | 0x8;
+constexpr uint32_t WINDOW_PASS_CLEAR = 0x200;
 // Without detail textures a window's material loses bits 0 and 2.
 constexpr int WINDOW_PLAIN_CLEAR = 0x1 | 0x4;
 constexpr uint32_t MESH_FLAG_WINDOW = 0x1;
@@ -141,8 +142,8 @@ void Hierarchy_Object_Class::Apply_Name_Rules(const char *name)
             g->Flags |= MESH_FLAG_WINDOW;
             Render_Flags |= RENDER_FLAG_WINDOW;
             FACE_MATERIAL *layer = Copy_Names(first);
-            layer->Flags = (layer->Flags | WINDOW_MATERIAL_SET) & ~WINDOW_MATERIAL_CLEAR;
-            layer->Get_Texture();
+            layer->Pass_State = (layer->Pass_State | WINDOW_PASS_SET) & ~WINDOW_PASS_CLEAR;
+            layer->Pass_Texture = layer->Get_Texture();
             // The part takes over the creating reference: it keeps the
             // layer, or releases it at once when the mesh already draws
             // that pass. Releasing it here as well would free a layer the

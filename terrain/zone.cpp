@@ -100,13 +100,22 @@ int CCluster::TextureCode(int q) const
 
 void CCluster::ComputeBBox()
 {
-    // The collision elements widen the box once the solver registers them.
     bbox.x0 = xMin;
     bbox.x1 = xMax;
     bbox.z0 = zMin;
     bbox.z1 = zMax;
     bbox.y0 = 0.0;
     bbox.y1 = highestPoint + 1.0;
+    // The objects registered here stretch it upward (and down): a tower or
+    // a bridge whose foot is behind a crest keeps its cluster drawn while
+    // its top shows over it.
+    if (!collisionList)
+        return;
+    for (CCollElement **e = collisionList->Begin(); e; e = collisionList->Next()) {
+        const BBOX *box = (*e)->GetVelocityBox();
+        bbox.y0 = std::min(bbox.y0, box->y0);
+        bbox.y1 = std::max(bbox.y1, box->y1);
+    }
 }
 
 void CCluster::SetQuadrantMaterial(int q, FACE_MATERIAL *material)

@@ -442,6 +442,10 @@ void Entity_Class::Apply_Part_Damage(const char *part, int damageClass, int poin
         // gives it back at once when it already draws one like it; a part
         // that cannot take the layer (no geometry or texture coordinates,
         // no room for another pass) leaves it with us.
+        // The layer's pass draws its own texture: that is what tells it
+        // from the part's first material, which draws no extra pass.
+        if (!detailMap->Pass_Texture)
+            detailMap->Pass_Texture = detailMap->Get_Texture();
         const uint32_t passes = p->Render_Flags & RENDER_PASSES_MASK;
         detailMap->Add_Ref();
         const int held = detailMap->Get_Ref_Count();

@@ -30,10 +30,6 @@ void Feed_Radar(CRadar &radar, double seen, double hidden)
     radar.SetStealthNeg(static_cast<float>(hidden));
 }
 
-// The sides that detect a unit: bits 4-6 of the fifth byte of its flags
-// (bit n for side n).
-const int DETECTED_SHIFT = 8 + 4;
-const uint32_t DETECTED_MASK = 7u << DETECTED_SHIFT;
 // A foreign unit labelled in white.
 const uint32_t WHITE_LABEL_FLAG = 1u << (16 + 2);
 const float LABEL_SIZE = 0.7f;
@@ -43,7 +39,16 @@ const int SHADOW_TEXTURE_SIDE = 64;
 // DebugVectorCode bits.
 const uint32_t DEBUG_EYE = 1, DEBUG_WEAPONS = 2, DEBUG_SLOPES = 4, DEBUG_SLOPE_DEGREES = 8;
 
-int Detecting_Sides(uint32_t renderFlags) { return static_cast<int>((renderFlags & DETECTED_MASK) >> DETECTED_SHIFT) << 1; }
+// The sides that detect a unit (bit n for side n), as the sensors, the radar
+// and the reticle mark them.
+int Detecting_Sides(Entity_Class *unit)
+{
+    int sides = 0;
+    for (int s = 0; s < DETECTION_SIDE_COUNT; ++s)
+        if (Detected_By(unit, s))
+            sides |= 1 << s;
+    return sides;
+}
 
 Vector_3D_Class Sun_Direction()
 {
@@ -79,11 +84,10 @@ static void Draw_Slope_Grid(Camera_Class &camera, const Vector_3D_Class &p, floa
 // On the tactical map a unit shows only to the side that detects it, its
 // own side, or everyone when all units are shown; a hidden unit draws
 // nothing else this frame.
-static bool Shown_On_Tactical_Map(int side, uint32_t renderFlags)
+static bool Shown_On_Tactical_Map(Entity_Class *unit)
 {
     int mine = Global_User_Entity ? Global_User_Entity->GetSide() : 0;
-    bool detected = mine >= 0 && mine < 8 && (Detecting_Sides(renderFlags) & (1 << mine)) != 0;
-    return detected || side == mine || AICMD_All_Tactical_Objects;
+    return Detected_By(unit, mine) || unit->GetSide() == mine || AICMD_All_Tactical_Objects;
 }
 
 void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
@@ -110,7 +114,7 @@ void Entity_Class::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
             Draw_Slope_Grid(camera, m.Position(), slopeTolerance, (DebugVectorCode & DEBUG_SLOPE_DEGREES) != 0);
     }
     if (GlobalTacticalView) {
-        if (!Shown_On_Tactical_Map(side, Render_Flags))
+        if (!Shown_On_Tactical_Map(this))
             return;
         Submit_Tactical_Geometry(camera);
     }
@@ -138,7 +142,7 @@ void Entity_Class::Submit_Geometry(PREMATRIX *table, int count, Camera_Class &ca
     Hierarchy_Object_Class::Submit_Geometry(table, count, camera);
     Draw_Carried_Flag(camera);
     if (GlobalTacticalView) {
-        if (!Shown_On_Tactical_Map(side, Render_Flags))
+        if (!Shown_On_Tactical_Map(this))
             return;
         Submit_Tactical_Geometry(camera);
     }
@@ -175,7 +179,7 @@ void Entity_Class::Submit_Tactical_Geometry(Camera_Class &camera)
         colour = 0xFF00FF00;
     else if (Game_Flags & WHITE_LABEL_FLAG)
         colour = 0xFFFFFFFF;
-    else if (Detecting_Sides(Render_Flags) == 0)
+    else if (Detecting_Sides(this) == 0)
         colour = 0xFFFF0000;
     else
         colour = 0xFF0000FF;

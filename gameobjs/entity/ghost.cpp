@@ -23,6 +23,14 @@ Ghost_Class::Ghost_Class(char *name, char *buffer, char **buffers)
 Ghost_Class::~Ghost_Class()
 {
     KillParticles();
+    if (motorSound && JukeBox)
+        JukeBox->Stop(motorSound);
+}
+
+void Ghost_Class::StartMotorSound()
+{
+    if (motorSound && JukeBox && JukeBox->GetSoundLevel() >= JUKEBOX_TOP_LEVEL)
+        JukeBox->PlaySound(motorSound);
 }
 
 void Ghost_Class::InitializeParticleEffects(bool)
@@ -61,6 +69,12 @@ void Ghost_Class::Death()
 {
     KillParticles();
     Entity_Class::Death();
+}
+
+void CSpawn_Class::StartMotorSound()
+{
+    if (motorSound && JukeBox)
+        JukeBox->PlaySound(motorSound);
 }
 
 CSpawn_Class::~CSpawn_Class()

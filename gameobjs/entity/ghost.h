@@ -15,6 +15,9 @@ public:
 
     void InitializeParticleEffects(bool) override;
     void Death() override;
+    // The motor sound, when it has one, runs from placement on, at the
+    // juke box's top sound level only.
+    void StartMotorSound();
     // Stops the effect, when there is one.
     void KillParticles();
     int GetGhostEffect() const { return ghostEffect; }
@@ -27,6 +30,9 @@ class CSpawn_Class : public Entity_Class {
 public:
     CSpawn_Class(char *name, char *buffer, char **buffers) : Entity_Class(name, false, buffer, buffers) {}
     ~CSpawn_Class() override;
+
+    // The motor sound, when it has one, runs from placement on.
+    void StartMotorSound();
 
     int16_t spawnTeam = 0;   // 1 to 4, set by the factory
 };

@@ -275,6 +275,8 @@ void CFlag_Class::ReturnToOrigin()
 
 void CWorld::Place_Flag(CFlag_Class *flag, int team)
 {
+    // Units carry flags, they do not shoot at them.
+    flag->SetCanTarget(false);
     const int type = Game_Type();
     if (type == MP_STEAL_THE_BEACON || type == MP_CAPTURE_THE_FLAG) {
         flag->SetSide(team);

@@ -64,6 +64,7 @@ unsigned char Allow_Cinematic_Combat = 0;
 World_Array_List *Global_ECM_List = nullptr;
 World_Array_List *Global_LaserTargetList = nullptr;
 constexpr int WORLD_ECM_CAPACITY = 1024;
+constexpr int WORLD_LASER_TARGET_CAPACITY = 32;
 
 namespace {
 
@@ -113,6 +114,8 @@ CWorld::CWorld(const char *, MT7DRIVERS *drivers, DataTransfer *transfer)
     Global_Light_List = new Object_List;
     // The jamming emitters of each frame.
     ECM_List_Create(WORLD_ECM_CAPACITY);
+    // The designator's points the artillery strike reads.
+    Laser_Target_List_Create(WORLD_LASER_TARGET_CAPACITY);
     BeamWeapon = new Object_List;
     SquadmateSpawnList = new Object_List;
     ExpiredWeaponList = new Object_List;
@@ -242,6 +245,7 @@ CWorld::~CWorld()
     Free_List(Global_Flag_List);
     Free_List(Global_Light_List);
     ECM_List_Destroy();
+    Laser_Target_List_Destroy();
     Release_Entries(BeamWeapon);
     Free_List(BeamWeapon);
     Release_Ref(Network);

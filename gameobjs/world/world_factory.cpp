@@ -14,20 +14,21 @@
 #include "dynamics/principal_axes.h"
 #include "gameobjs/entity/bridge.h"
 #include "gameobjs/entity/building.h"
-#include "gameobjs/world/capture_flag.h"
-#include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/fence.h"
 #include "gameobjs/entity/ghost.h"
-#include "gameobjs/world/path_object.h"
 #include "gameobjs/entity/tree_object.h"
 #include "gameobjs/vehicles/vehicle_factory.h"
+#include "gameobjs/world/capture_flag.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/path_object.h"
 #include "host/mt7_log.h"
 #include "math3d/quat.h"
 #include "models/walkable.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/shadows.h"
+#include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "terrain/zone.h"
 #include "util/fileio.h"
@@ -42,6 +43,7 @@ enum {
     TOKEN_QUATERNION = 66,
     TOKEN_LIGHT = 67,
     TOKEN_TREE = 71,
+    TOKEN_FRAME = 83,
     TOKEN_SPAWN_TEAM_1 = 86,
     TOKEN_SPAWN_TEAM_4 = 89,
     TOKEN_BIG = 90,
@@ -335,8 +337,13 @@ Entity_Class *CWorld::Load_Object(FILE *file, bool player)
             } else if (Entity_Class *scenery = Make_Scenery(block.kind, block.file)) {
                 unit = scenery;
             } else {
-                unit = new Entity_Class(block.file, false);
+                const bool big = block.kind == TOKEN_BIG || block.kind == TOKEN_VEDEDERA;
+                unit = new Entity_Class(block.file, player && !big);
             }
+            // The tactical label names the definition file; a frame keeps
+            // the one its definition gives.
+            if (block.kind != TOKEN_FRAME)
+                unit->Set_Targeting_ID(block.file);
             break;
         }
         case TOKEN_WORLD_STATE:
@@ -400,6 +407,7 @@ Entity_Class *CWorld::Finish_Object(Entity_Class *unit, int kind, int team, char
             brain->ai_control_class = 0;
         }
         RegisterObject(unit, nullptr);
+        static_cast<Ghost_Class *>(unit)->StartMotorSound();
         unit->InitializeParticleEffects(false);
         unit->Release();
         return nullptr;
@@ -409,6 +417,7 @@ Entity_Class *CWorld::Finish_Object(Entity_Class *unit, int kind, int team, char
         return nullptr;
     }
     if (!plain) {
+        static_cast<CSpawn_Class *>(unit)->StartMotorSound();
         Object_List *list = kind == TOKEN_SPAWN_SQUADMATE ? SquadmateSpawnList : Global_Spawn_List;
         unit->Add_Ref();
         list->Append(unit);
@@ -421,7 +430,9 @@ Entity_Class *CWorld::Finish_Object(Entity_Class *unit, int kind, int team, char
     // object name.
     unit->Set_Access_Name(name);
     if (kind == TOKEN_NO_COLLISION) {
+        // Kept off the collision list, and no obstacle to paths either.
         unit->Render_Flags &= ~OBJ_COLLISION_BIT;
+        unit->Game_Flags &= ~OBJ_FLAG_OBSTACLE;
         if (CBrainContext *brain = unit->GetBrain()) {
             brain->targetable = 0;
             brain->ai_control_class = 0;
@@ -507,6 +518,8 @@ Entity_Class *CWorld::Split_Big_Object(Entity_Class *big)
 void CWorld::File_Light(CSpherical_Light *light, const char *name, Entity_Class *unit)
 {
     light->Set_Name(name);
+    // A light source is not itself lit by the scene's lights.
+    light->Game_Flags &= ~OBJ_FLAG_LIT;
     *light->Get_Transform() = *unit->Get_Transform();
     for (Camera_Class *camera : {MainCamera, SecondCamera}) {
         if (!camera)

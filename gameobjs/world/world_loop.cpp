@@ -192,12 +192,15 @@ int CWorld::Game_Loop()
     if (Fountains)
         Fountains->Simulate(dt);
     Update_Network(dt);
-    // Every ECM registers its emitter again during this frame.
-    ECM_List_Clear();
     if (Brains && Terrain)
         Brains->Simulate(*Terrain, dt);
     if (UserControl && UserEntity && Global_Camera && Terrain)
         UserEntity->UpdateControls(*Global_Camera, *Terrain, dt);
+    // The brains and the player's controls have seen last frame's jamming
+    // and designated points (the artillery-strike control takes one);
+    // every ECM and the designator register theirs afresh in the passes.
+    ECM_List_Clear();
+    Laser_Target_List_Clear();
 
     Pass(*Global_Dynamic_List, [dt](Object_Class *o) { o->Simulate(dt); });
     if (Config && Config->IsMultiPlayer())

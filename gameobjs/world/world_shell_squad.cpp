@@ -8,11 +8,12 @@
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
-#include "gameobjs/world/configuration.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
-#include "gameobjs/world/shell_transfer.h"
 #include "gameobjs/vehicles/vehicle_factory.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/world/configuration.h"
+#include "gameobjs/world/shell_transfer.h"
 #include "host/mt7_log.h"
 #include "terrain/terrain.h"
 #include "util/fileio.h"
@@ -100,6 +101,14 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
             *state += used;
         else if (!built)
             gear->Load(&record->variant, weapons);
+    }
+    // A gear made before its record (one entering from the network) had
+    // its panels fitted without the record's perks.
+    if (existing) {
+        if (CFireControl *panel = gear->GetFireControlPanel())
+            panel->FitPerkInstruments();
+        if (CSensorControl *panel = gear->GetSensorControlPanel())
+            panel->FitPerkInstruments();
     }
     if (player || !multiplayer)
         gear->SetSide(1);

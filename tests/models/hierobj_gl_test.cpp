@@ -1,17 +1,23 @@
 // A small articulated model drawn through the OpenGL camera: a body with an
 // arm that a key-frame player lifts. Two frames are drawn and read back; the
-// arm shows where its key frames put it, the body stays.
+// arm shows where its key frames put it, the body stays. A canopy ("win"
+// in its name) is drawn with its glass pass over its own texture.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "models/animation.h"
 #include "models/hierobj.h"
+#include "models/image_write.h"
+#include "models/texture.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "tests/support/sdl_video_session.h"
+#include "tests/support/temp_dir.h"
 #include "tests/util/model_fixture.h"
+#include "util/byte_writer.h"
 
 using model_fixture::Make_Box;
 using model_fixture::Make_Material;
@@ -141,6 +147,70 @@ TEST_F(PartTreeGlTest, TreeOutOfViewLeavesTheFrameEmpty)
     Root->Transform.p[2] = 0;
     EXPECT_LT(Brightness(Vector_3D_Class(0, 0, 1)), DARK);
     EXPECT_LT(Brightness(Arm_At(0)), DARK);
+}
+
+// The glass of a canopy as the player sees it, with detailed textures on:
+// a textured canopy lit from above, its face to the viewer in shade, is
+// drawn once with the glass pass its name gives it and once with that pass
+// taken away. The glass, its texture drawn white and blended over the
+// shaded first pass, brightens the whole face.
+TEST_F(PartTreeGlTest, ACanopyIsDrawnWithItsGlassPass)
+{
+    Temp_Dir dir;
+    model_fixture::In_Directory here(dir.path());
+    const int side = 4;
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < side * side; ++i)
+        pixels.insert(pixels.end(), {150, 150, 150, 170});
+    ASSERT_TRUE(Write_Bytes("glass.tga", Build_TGA_Image(side, side, 4, pixels.data(), false)));
+    Texture_Cache = new Texture_Cache_Class;
+    Texture_Cache->SetCachePath("./");
+    const bool detailed = DetailledTexturesEnable;
+    DetailledTexturesEnable = true;
+
+    FACE_MATERIAL *glass = Make_Material("Glass", 1, 1, 1);
+    strcpy(glass->Texture_Name, "glass.tga");
+    HIERARCHY_MESH_GEOMETRY *node =
+        Make_Node("canopywin", HIERARCHY_DISPLAY, Make_Box("canopy", 1.0f, glass, false), {0, 0, 0});
+    glass->Release();
+    Hierarchy_Object_Class *canopy = new Hierarchy_Object_Class("canopy");
+    canopy->Add_Object(node);
+    Camera->Set_Directional_Light(0.25, 0.75, 0.0, 1.0, 0.0, 255, 255, 255);
+    const auto draw = [&] {
+        Device->BlitFill(0, 0, 0);
+        Camera->Begin_Scene();
+        canopy->Submit_Geometry(canopy->Transform, *Camera);
+        Camera->Flush_Translucent();
+    };
+    // The face's middle, away from its edges.
+    const auto face = [&] {
+        int sum = 0;
+        for (double x : {-0.4, 0.0, 0.4})
+            for (double y : {-0.4, 0.0, 0.4})
+                sum += Brightness(Vector_3D_Class(x, y, 1.0));
+        return sum / 9;
+    };
+
+    FACE_MATERIAL *first = canopy->Get_BaseGeometry()->Face->Material;
+    FACE_MATERIAL *pass = first->Next_Pass;
+    ASSERT_NE(pass, nullptr) << "the canopy keeps its glass pass";
+    EXPECT_EQ(pass->Pass_State & 0x20Du, 0x0Du) << "blended, white, wrapped, not alpha-tested";
+    EXPECT_EQ(pass->Pass_Texture, pass->Get_Texture());
+    EXPECT_NE(pass->Pass_Texture, nullptr);
+    draw();
+    const int with_glass = face();
+    canopy->RemoveMaterial(pass);
+    pass->Release();
+    draw();
+    const int without = face();
+    EXPECT_GT(without, 10) << "the textured face shows in shade";
+    EXPECT_GT(with_glass, without + 30) << with_glass << " " << without;
+
+    canopy->Release();
+    Delete_DirectX_Mesh(node);
+    DetailledTexturesEnable = detailed;
+    delete Texture_Cache;
+    Texture_Cache = nullptr;
 }
 
 } // namespace

@@ -425,13 +425,19 @@ TEST(Hierarchy, WinAndSigNameRules)
         FACE_MATERIAL *first = mesh->Face->Material;
         EXPECT_EQ((mesh->Flags & 1u) != 0, c.window) << c.name;
         EXPECT_EQ((part->Render_Flags & RENDER_FLAG_WINDOW) != 0, c.window) << c.name;
-        // The layer copies the first material's names; a mesh that already
-        // draws that very pass (as this untextured one does) drops it.
-        for (FACE_MATERIAL *layer = first->Next_Pass; layer; layer = layer->Next_Pass) {
+        // The glass layer copies the first material's names and is a pass
+        // of its own (its render state differs from the first material's),
+        // so the part keeps it, untextured as this one is.
+        if (c.window) {
+            FACE_MATERIAL *layer = first->Next_Pass;
+            ASSERT_NE(layer, nullptr) << c.name;
             EXPECT_STREQ(layer->Name, "Glass");
-            EXPECT_EQ(layer->Flags & 0x20D, 0x0D) << "bits 0, 2, 3 set and 9 cleared";
-        }
-        if (!c.window) {
+            EXPECT_EQ(layer->Pass_State & 0x20Du, 0x0Du) << "bits 0, 2, 3 set and 9 cleared";
+            EXPECT_EQ(layer->Flags, 0) << "its material flags untouched";
+            EXPECT_EQ(layer->Pass_Texture, layer->Get_Texture());
+            EXPECT_EQ(layer->Next_Pass, nullptr);
+            EXPECT_EQ(part->Render_Flags & RENDER_PASSES_MASK, 1u << RENDER_PASSES_SHIFT) << "one added pass";
+        } else {
             EXPECT_EQ(first->Next_Pass, nullptr) << c.name;
         }
         EXPECT_EQ((part->Game_Flags & 1u) != 0, c.lit) << c.name;

@@ -2,15 +2,19 @@
 // one side is darker on its shaded side, water covers a basin, fog thickens
 // towards the far plane, and a terrain of mixed levels of detail written by
 // our writer shows no background through the seams between its clusters.
+// A tower whose foot stands behind a crest still shows its top above it.
+#include "models/hierobj.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
+#include "tests/support/box_mesh.h"
 #include "tests/support/sdl_video_session.h"
 #include "tools/lib/terrain_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <unistd.h>
@@ -160,6 +164,39 @@ TEST_F(Terrain_Draw_Test, LitSlopeIsDarkerOnItsShadedSide)
     EXPECT_FALSE(west.Is_Sky());
     EXPECT_FALSE(east.Is_Sky());
     EXPECT_GT(west.Sum(), east.Sum() + 120) << west.Sum() << " " << east.Sum();
+}
+
+// A crest 20 m high 50 m ahead of a viewer standing 5 m above the plain,
+// and a tower 100 m tall on the plain 300 m away: the crest hides its foot
+// and the clusters round it, not the top 60 m of it. Before the tower
+// stands there, the same spot shows the sky.
+TEST_F(Terrain_Draw_Test, ATowerBehindACrestShowsItsTop)
+{
+    Use_Hemisphere_Normals();
+    const auto crest = [](double, double z) {
+        return 10.0 + 10.0 * std::clamp(1.0 - std::fabs(z - 1008) / 12.0, 0.0, 1.0);
+    };
+    for (int column = 28; column <= 36; ++column)
+        Shape(31, column, 3, crest);
+    terrain.ComputeBBox();
+    const Vector_3D_Class eye(1040, 15, 960), top(1040, 95, 1300), foot(1040, 15, 1300);
+    Look(eye, Vector_3D_Class(1040, 25, 1100));
+    Frame();
+    EXPECT_TRUE(Pixel_At(top).Is_Sky()) << "no tower yet";
+    EXPECT_FALSE(Pixel_At(foot).Is_Sky()) << "the crest";
+
+    FACE_MATERIAL *stone = model_fixture::Make_Material("tower", 1.0f, 0.55f, 0.1f);
+    SINGLE_MESH_GEOMETRY *block = model_fixture::Make_Block("tower", 6.0f, 50.0f, 6.0f, stone);
+    stone->Release();
+    Hierarchy_Object_Class *tower = new Hierarchy_Object_Class("tower");
+    tower->Attach_Geometry(block, 1);
+    block->Release();
+    tower->Transform = Matrix_3D_Class(0.0, 0.0, 0.0, Vector_3D_Class(1040, 60, 1300));
+    tower->Set_bSphere();
+    terrain.AddToCollisionList(tower, false, true, true);   // the list keeps the reference
+    terrain.ComputeBBox();
+    Frame();
+    EXPECT_FALSE(Pixel_At(top).Is_Sky()) << "the tower's top over the crest";
 }
 
 TEST_F(Terrain_Draw_Test, WaterCoversTheBasin)

@@ -13,14 +13,17 @@
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
+#include "models/image_write.h"
+#include "models/texture.h"
+#include "render/face_material.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/weapon_models.h"
-#include "render/face_material.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/weapon_definition.h"
+#include "util/byte_writer.h"
 #include "util/fileio.h"
 #include "util/mesh_cache.h"
 
@@ -631,6 +634,143 @@ TEST_F(Entity_Definition_Test, DamageHierarchyGivesItsPartsTheirTextures)
     for (Entity_Class *e : made)
         e->Release();
     made.clear();
+}
+
+namespace {
+
+// A textured box with texture coordinates: the part "hull" under the
+// model's root frame.
+const char HULL_X[] = R"(xof 0302txt 0032
+Header {
+ 1;
+ 0;
+ 1;
+}
+Material Hull {
+ 1.000000;1.000000;1.000000;1.000000;;
+ 0.000000;
+ 0.000000;0.000000;0.000000;;
+ 0.000000;0.000000;0.000000;;
+ TextureFilename {
+  "hull.tga";
+ }
+}
+Frame body {
+ FrameTransformMatrix {
+  1.0,0.0,0.0,0.0,
+  0.0,1.0,0.0,0.0,
+  0.0,0.0,1.0,0.0,
+  0.0,0.0,0.0,1.0;;
+ }
+Frame hull {
+ FrameTransformMatrix {
+  1.0,0.0,0.0,0.0,
+  0.0,1.0,0.0,0.0,
+  0.0,0.0,1.0,0.0,
+  0.0,0.0,0.0,1.0;;
+ }
+ Mesh hull_shape {
+  8;
+  -1.0;-1.0;-1.0;,
+  1.0;-1.0;-1.0;,
+  -1.0;1.0;-1.0;,
+  1.0;1.0;-1.0;,
+  -1.0;-1.0;1.0;,
+  1.0;-1.0;1.0;,
+  -1.0;1.0;1.0;,
+  1.0;1.0;1.0;;
+  6;
+  4;0,4,6,2;,
+  4;1,3,7,5;,
+  4;0,1,5,4;,
+  4;2,6,7,3;,
+  4;0,2,3,1;,
+  4;4,5,7,6;;
+  MeshMaterialList {
+   1;
+   6;
+   0,0,0,0,0,0;;
+   { Hull }
+  }
+  MeshTextureCoords {
+   8;
+   0.0;0.0;,
+   1.0;0.0;,
+   0.0;1.0;,
+   1.0;1.0;,
+   0.0;0.0;,
+   1.0;0.0;,
+   0.0;1.0;,
+   0.2;0.6;;
+  }
+ }
+}
+}
+)";
+
+}   // namespace
+
+// A detail texture named before the damage hierarchy joins each textured
+// part it names as a pass of its own: the part's first material draws it
+// next, over a second set of texture coordinates five times as fine,
+// wrapped; in both forms of the definition.
+TEST_F(Entity_Definition_Test, ADetailTextureBecomesTheTexturedPartsSecondLayer)
+{
+    char cwd[4096] = "", *path = nullptr, *unused = nullptr;
+    ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
+    Get_Path_And_Filename(path, unused);
+    const std::string base = path ? path : "";
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    Set_Path("");
+    const bool detailed = DetailledTexturesEnable;
+    DetailledTexturesEnable = true;
+    const std::vector<uint8_t> grey(4 * 4 * 3, 128);
+    for (const char *name : {"hull.tga", "grain.tga"})
+        ASSERT_TRUE(Write_Bytes(name, Build_TGA_Image(4, 4, 3, grey.data(), false)));
+    dir.write("hull.x", HULL_X);
+    Texture_Cache = new Texture_Cache_Class;
+    Texture_Cache->SetCachePath("./");
+    Mesh_Cache = new Mesh_Cache_Class;
+    Mesh_Cache->SetCachePath("./");
+
+    Entity_Definition d = Sample();
+    d.geometry = "hull.x";
+    d.detail_map = "grain.tga";
+    d.parts = {{"hull", 1, 20}};
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    for (Entity_Class *e : {From_Text(Write_Entity_Text(d)), From_Record(record)}) {
+        Hierarchy_Object_Class *hull = e->FindBodyPart("hull");
+        ASSERT_NE(hull, nullptr);
+        SINGLE_MESH_GEOMETRY *mesh = hull->Get_BaseGeometry();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(mesh->UV[0], nullptr);
+        FACE_MATERIAL *grain = mesh->Face->Material->Next_Pass;
+        ASSERT_NE(grain, nullptr) << "the detail layer is drawn after the part's own material";
+        EXPECT_STREQ(grain->Texture_Name, "grain.tga");
+        EXPECT_NE(grain->Pass_Texture, nullptr);
+        EXPECT_EQ(grain->Pass_Texture, grain->Get_Texture());
+        EXPECT_EQ(grain->UVIndex, 1);
+        EXPECT_NE(grain->Pass_State & 0x8u, 0u) << "wrapped";
+        EXPECT_NE(hull->Render_Flags & RENDER_FLAG_DETAIL, 0u);
+        EXPECT_EQ(hull->Render_Flags & RENDER_PASSES_MASK, 1u << RENDER_PASSES_SHIFT);
+        ASSERT_NE(mesh->UV[1], nullptr);
+        for (int i = 0; i < mesh->UV_Count; ++i) {
+            EXPECT_FLOAT_EQ(mesh->UV[1][i].u, 5.0f * mesh->UV[0][i].u) << i;
+            EXPECT_FLOAT_EQ(mesh->UV[1][i].v, 5.0f * mesh->UV[0][i].v) << i;
+        }
+    }
+
+    for (Entity_Class *e : made)
+        e->Release();
+    made.clear();
+    delete Mesh_Cache;
+    Mesh_Cache = nullptr;
+    delete Texture_Cache;
+    Texture_Cache = nullptr;
+    DetailledTexturesEnable = detailed;
+    Set_Path(base.c_str());
+    EXPECT_EQ(chdir(cwd), 0);
 }
 
 // A record comes with its size: read without one, nothing is read.

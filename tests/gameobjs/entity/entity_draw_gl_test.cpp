@@ -7,9 +7,11 @@
 
 #include <vector>
 
+#include "cockpit/displays.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/world.h"
 #include "models/texture.h"
 #include "render/face_material.h"
 #include "render/opengl_camera.h"
@@ -152,6 +154,47 @@ TEST_F(Entity_Draw_Test, DeadUnitCastsNoShadowAndASleepingOneDrawsNothing)
 
 namespace {
 
+struct Map_Case {
+    const char *what;
+    int unitSide;
+    int detectedBy;   // -1: no side
+    bool shown;
+};
+
+}   // namespace
+
+// The player (side 1) opens the tactical map: the unit's body shows where
+// his side detects it, or where it is his own; another side's detection
+// shows him nothing.
+TEST_F(Entity_Draw_Test, TheTacticalMapShowsWhatThePlayersSideDetected)
+{
+    Entity_Class *player = new Entity_Class(true);
+    player->SetSide(1);
+    Global_User_Entity = player;
+    GlobalTacticalView = true;
+    const Map_Case cases[] = {
+        {"an enemy his side detected", 2, 1, true}, {"an enemy only its own side detected", 2, 2, false},
+        {"an enemy side 0 detected", 2, 0, false},  {"an enemy nobody detected", 2, -1, false},
+        {"a unit of his own side", 1, -1, true},
+    };
+    for (const Map_Case &c : cases) {
+        Unit->SetSide(c.unitSide);
+        for (int s = 0; s < DETECTION_SIDE_COUNT; ++s)
+            Set_Detected_By(Unit, s, s == c.detectedBy);
+        Frame();
+        const Rgb top = Pixel_At(Top());
+        if (c.shown)
+            EXPECT_GT(top.r, 200) << c.what << ": the body is drawn";
+        else
+            EXPECT_LT(top.r, 150) << c.what << ": nothing of the body";
+    }
+    GlobalTacticalView = false;
+    Global_User_Entity = nullptr;
+    player->Release();
+}
+
+namespace {
+
 // A weapon whose drawn matrix the test reads.
 class Test_Gun : public CWeapon {
 public:
@@ -166,7 +209,7 @@ std::vector<unsigned char> Shadow_Texels(Entity_Class &unit)
     return std::vector<unsigned char>(b->Buffer, b->Buffer + 4 * b->Width * b->Height);
 }
 
-} // namespace
+}   // namespace
 
 // The drawing hands each part its world matrix; a weapon keeps it aside,
 // not in its own transform, which is its place under its mount (were it

@@ -108,6 +108,10 @@ TEST_F(Capture_Flags, FlagsRememberTheirBasesAndLabels)
     EXPECT_STREQ(flags[0]->GetLabel(), "Team 1 Flag");
     EXPECT_STREQ(flags[1]->GetLabel(), "Team 2 Flag");
     EXPECT_NE(flags[0]->Render_Flags & (1u << 28), 0u) << "object flag bit 60";
+    for (CFlag_Class *flag : flags) {
+        ASSERT_NE(flag->GetBrain(), nullptr);
+        EXPECT_FALSE(flag->CanTarget()) << "units carry flags, they do not aim at them";
+    }
     EXPECT_DOUBLE_EQ(CFlag_Class::Origin[1].p[0], 100.0);
     EXPECT_TRUE(flags[1]->IsInBase());
     // Squared distance 50 from the base still counts as in it.

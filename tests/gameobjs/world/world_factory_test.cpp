@@ -190,6 +190,7 @@ TEST_F(World_Factory, LightObjectsStayAsTheirLight)
     EXPECT_EQ(light->Block.Spot, 1);
     EXPECT_NEAR(light->Block.Umbra_Cos, std::cos(30.0 * 0.01745329), 1e-6);
     EXPECT_EQ(light->Block.Rotating, 1);
+    EXPECT_EQ(light->Game_Flags & OBJ_FLAG_LIT, 0u) << "the light's lowest flag bit is cleared";
     world->Destroy_Scene();
 }
 
@@ -279,6 +280,56 @@ TEST_F(World_Factory, AUnitsRigidBodyStartsAtRestWhereTheUnitStands)
     EXPECT_DOUBLE_EQ(plain->Get_Transform()->p[1], place.y);
     EXPECT_DOUBLE_EQ(plain->Get_Movement()->p[1], 0.0);
     plain->Release();
+}
+
+namespace {
+
+// How the factory finishes a unit of one kind, read from a block of a text
+// world under an object header or the user header.
+struct Finish_Case {
+    const char *kind;
+    bool player;         // read under the user header
+    const char *label;   // the tactical label it carries
+    bool players;        // built as the player's unit
+    bool collides;       // goes on the terrain's collision list
+    bool obstacle;       // counts in the obstacle queries
+    bool targetable;     // units may aim at it
+};
+
+const Finish_Case FINISHED[] = {
+    {"Regular_Object", false, "UNIT.DEF", false, true, true, true},
+    {"Regular_Object", true, "UNIT.DEF", true, true, true, true},
+    {"Mesh_Object", true, "UNIT.DEF", true, true, true, true},
+    {"Object_NoColl", false, "UNIT.DEF", false, false, false, false},
+    {"Object_NoColl", true, "UNIT.DEF", true, false, false, false},
+    {"Big_Object", true, "UNIT.DEF", false, true, true, true},
+    {"Frame_Object", false, nullptr, false, true, false, true},   // a vehicle: its own label, no obstacle
+};
+
+}   // namespace
+
+TEST_F(World_Factory, EachKindIsFinishedAsItsRulesSay)
+{
+    for (const Finish_Case &c : FINISHED) {
+        SCOPED_TRACE(std::string(c.kind) + (c.player ? " (user header)" : ""));
+        dir.write("block.txt", std::string("{ Object_definition_file { ") + c.kind + " unit.def Team_1 } }\n");
+        FILE *file = fopen((dir.path() + "/block.txt").c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        Entity_Class *unit = world->Load_Object(file, c.player);
+        fclose(file);
+        ASSERT_NE(unit, nullptr);
+        if (c.label) {
+            ASSERT_NE(unit->Get_Targeting_ID(), nullptr);
+            EXPECT_STREQ(unit->Get_Targeting_ID(), c.label);
+        } else if (unit->Get_Targeting_ID()) {
+            EXPECT_STRNE(unit->Get_Targeting_ID(), "UNIT.DEF");
+        }
+        EXPECT_EQ(unit->IsUserControlled(), c.players);
+        EXPECT_EQ((unit->Render_Flags & OBJ_COLLISION_BIT) != 0, c.collides);
+        EXPECT_EQ((unit->Game_Flags & OBJ_FLAG_16) != 0, c.obstacle);
+        EXPECT_EQ(unit->CanTarget(), c.targetable);
+        unit->Release();
+    }
 }
 
 TEST_F(World_Factory, ObjectWithoutDefinitionIsSkipped)

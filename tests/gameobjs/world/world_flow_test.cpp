@@ -19,8 +19,11 @@
 #include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
 #include "render/views.h"
@@ -30,6 +33,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"
+#include "tools/lib/weapon_definition.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -755,6 +759,121 @@ TEST_F(World_Flow, HandedOverGearsNameAChassisOfTheListAndGetOneRack)
     EXPECT_EQ(unit->GetWeaponAmount(), 1);
     EXPECT_EQ(unit->GetArmor(), 0) << "the variant's figures";
     unit->Release();
+}
+
+// The player's gear as the front end hands it over, with one gun, and with
+// or without the "Target_Designator" perk (bit 45 of the perks word: bit
+// 13 of its second half). He holds "Laser Targeting" for a frame of his
+// cockpit, lets go and presses "Fire Artillery Strike": with the perk the
+// strike's checkpoint "ALPHA" stands on his compass where the designator
+// pointed; without it nothing is designated and no strike is called.
+TEST_F(World_Flow, TheDesignatorAPlayersGearCarriesCallsTheArtilleryStrikeWhereHeAims)
+{
+    Entity_Definition d;
+    d.has_stats = true;
+    d.armor = 3;
+    d.weapons = {{"HP1", "LightMachineGun", "", 0}};
+    Bytes record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    // The gun the variant mounts: the weapon list's first geometry.
+    Weapon_Definition gun;
+    gun.geometry = "wlc";
+    gun.max_range = 200;
+    Bytes weapon;
+    std::string error;
+    ASSERT_TRUE(Write_Weapon_Record(gun, &weapon, &error)) << error;
+    const Bytes weapons = Master_List_Envelope(Weapon_Master_List({weapon}));
+    dir.write("mstrwpns.bin", std::string(weapons.begin(), weapons.end()));
+    ASSERT_NO_FATAL_FAILURE(Open_Gear_List({record}, 1));
+    CInputBinding laser("Laser Targeting"), strike("Fire Artillery Strike");
+    gamectrlLaserTarget = &laser;
+    gamectrlFireArtilleryStrike = &strike;
+    for (const bool perk : {true, false}) {
+        SCOPED_TRACE(perk ? "with the perk" : "without it");
+        dt_SinglePlayer &single = block->simData.mission.singlePlayer;
+        dt_GearVariant &variant = single.pilots[0].gear.variant;
+        variant.nWeapons = 1;
+        variant.activeWeapon = 1;
+        variant.weapons[0] = {181, {}, 1, 9, 9, 164, 0};
+        variant.flaws = perk ? PERK_TARGET_DESIGNATOR : 0;
+        Object_List registered;
+        world->LoadShellSquad(&single, &registered, nullptr, nullptr);
+        Entity_Class *player = world->GetUserEntity();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->GetWeapon(0), nullptr);
+        CFireControl *panel = player->GetFireControlPanel();
+        ASSERT_NE(panel, nullptr);
+        CBrainContext *cockpit = player->GetBrain();
+        ASSERT_NE(cockpit, nullptr);
+        World_Array_List *ring = Global_LaserTargetList;
+        ring->start = ring->end = ring->count = 0;
+
+        // A frame of the cockpit with "Laser Targeting" held.
+        laser.setValue(1);
+        Matrix_3D_Class at = *player->Get_Transform();
+        cockpit->UpdateControl();
+        cockpit->Simulate(at, 0.1);
+        cockpit->PostSimulate(at, 0.1);
+        laser.setValue(0);
+        CLaserWeapon *beam = panel->GetReticleManager()->GetDesignatorBeam();
+        EXPECT_EQ(beam != nullptr, perk) << "the designator is fitted";
+        EXPECT_EQ(ring->count, perk ? 1 : 0) << "the aimed point is marked";
+
+        strike.setValue(1);
+        cockpit->UpdateControl();
+        strike.setValue(0);
+        const compass_checkpoint_struct *alpha = panel->GetCompass()->GetCheckPoint(16);
+        EXPECT_EQ(alpha && alpha->used, perk) << "the strike's checkpoint";
+        if (alpha && beam) {
+            const Vector_3D_Class aimed = beam->Get_Transform()->Position();
+            EXPECT_STREQ(alpha->name, "ALPHA");
+            EXPECT_NEAR(alpha->position.x, aimed.x, 1e-6);
+            EXPECT_NEAR(alpha->position.y, aimed.y, 1e-6);
+            EXPECT_NEAR(alpha->position.z, aimed.z, 1e-6);
+            const Vector_3D_Class from = player->Get_Transform()->Position();
+            EXPECT_GT((aimed - from).Dot_Product(aimed - from), 1.0) << "ahead of him, not at his feet";
+        }
+    }
+    gamectrlLaserTarget = nullptr;
+    gamectrlFireArtilleryStrike = nullptr;
+}
+
+// A gear entering from the network is made before its record arrives, and
+// so are its fire control and sensors; once the record is applied, the
+// perks it names bring their instruments all the same: the designator, the
+// sniper sight and the ECM.
+TEST_F(World_Flow, AGearMadeBeforeItsRecordGetsThePerksInstrumentsOfIt)
+{
+    Entity_Definition d;
+    d.has_stats = true;
+    d.armor = 3;
+    Bytes record;
+    ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
+    ASSERT_NO_FATAL_FAILURE(Open_Gear_List({record}, 1));
+    dt_Gear gear = block->simData.mission.singlePlayer.pilots[0].gear;
+    const uint32_t ECM_LEVEL_2 = 2u << 10;
+    gear.variant.perks = PERK_SNIPER_SIGHT | ECM_LEVEL_2;
+    gear.variant.flaws = PERK_TARGET_DESIGNATOR;
+    CGear *entering = new CGear(nullptr, false, nullptr, nullptr, nullptr);
+    ASSERT_NE(entering->GetFireControlPanel(), nullptr);
+    ASSERT_NE(entering->GetSensorControlPanel(), nullptr);
+    EXPECT_EQ(entering->GetFireControlPanel()->GetReticleManager()->GetDesignatorBeam(), nullptr);
+    EXPECT_EQ(entering->GetSensorControlPanel()->GetECM(), nullptr);
+    ASSERT_EQ(world->LoadShellGear(&gear, false, entering, nullptr, nullptr), entering);
+    CFireControl *panel = entering->GetFireControlPanel();
+    EXPECT_NE(panel->GetReticleManager()->GetDesignatorBeam(), nullptr);
+    EXPECT_NE(panel->GetSniperReticle(), nullptr);
+    EXPECT_TRUE(panel->GetCapabilities() & FIRECONTROL_SNIPER);
+    CSensorControl *sensors = entering->GetSensorControlPanel();
+    ASSERT_NE(sensors->GetECM(), nullptr) << "its jamming, which the network switches on and off";
+    EXPECT_FALSE(sensors->GetECM()->IsActivated());
+    // Fitted once: the record applied again changes nothing.
+    CSniperReticle *sight = panel->GetSniperReticle();
+    CECM *ecm = sensors->GetECM();
+    world->LoadShellGear(&gear, false, entering, nullptr, nullptr);
+    EXPECT_EQ(panel->GetSniperReticle(), sight);
+    EXPECT_EQ(sensors->GetECM(), ecm);
+    entering->Release();
 }
 
 TEST_F(World_Flow, AnEmptySquadBuildsNoPlayer)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,15 +11,18 @@
 #include "aisystem/script/script.h"
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
+#include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
-#include "gameobjs/world/special_keys.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_main.h"
+#include "gameobjs/world/special_keys.h"
 #include "host/data_transfer.h"
 #include "render/camera.h"
 #include "render/object.h"
+#include "terrain/terrain.h"
 #include "util/timers.h"
 
 namespace {
@@ -135,6 +139,134 @@ TEST_F(World_Test, ListsExistWhileTheWorldDoes)
     team.team = 2;
     world->SetTeamConfiguration(&team);
     EXPECT_EQ(world->GetTeamConfiguration(2).mode, 1u);
+}
+
+// A player's unit with one weapon in hand, whose reticle aims 100 m ahead.
+class Armed_Player : public Entity_Class {
+public:
+    Armed_Player() : Entity_Class(true)
+    {
+        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
+        char name[] = "gun";
+        CWeapon *w = new CWeapon(name);
+        w->reticleType = RETICLE_STANDARD;
+        w->maxRange = 100;
+        weaponRack[weaponAmount++] = w;
+        activeWeapon = 1;
+    }
+    ~Armed_Player() override
+    {
+        for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+            if (weaponRack[i])
+                weaponRack[i]->Release();
+        delete[] weaponRack;
+        weaponRack = nullptr;
+    }
+};
+
+// The world keeps the ring of 32 points the laser designator marks. The
+// player holds "Laser Targeting": the point he aims at joins it; he presses
+// "Fire Artillery Strike": the strike's checkpoint "ALPHA" stands on that
+// very point, on his compass. A game frame then empties the ring, so a
+// second press calls nothing more down.
+TEST_F(World_Test, TheArtilleryStrikeLandsWhereTheDesignatorPoints)
+{
+    World_Array_List *ring = Global_LaserTargetList;
+    ASSERT_NE(ring, nullptr) << "the world makes the list";
+    EXPECT_EQ(ring->capacity, 32);
+    EXPECT_EQ(ring->count, 0);
+
+    Armed_Player *player = new Armed_Player;
+    CFireControl *panel = new CFireControl(player, 0, nullptr, nullptr, nullptr, nullptr);
+    player->FitFireControl(panel);
+    world->RegisterUserObject(player);
+    player->Release();   // the lists hold it
+    player->Get_Transform()->p[0] = 30;
+    player->Get_Transform()->p[2] = 7;
+    FIRECONTROL bits = 0x2F7F;
+    CReticleManager *designator = new CReticleManager(player, nullptr, 640, 480, nullptr, true, &bits);
+    CInputBinding laser("Laser Targeting"), strike("Fire Artillery Strike");
+    gamectrlLaserTarget = &laser;
+    gamectrlFireArtilleryStrike = &strike;
+
+    laser.setValue(1);
+    Matrix_3D_Class aim = *player->Get_Transform();
+    designator->UpdateControl();
+    designator->Simulate(aim, 0.05);
+    designator->PostSimulate(aim, 0.05);
+    laser.setValue(0);
+    ASSERT_EQ(ring->count, 1) << "the aimed point is marked";
+    const Vector_3D_Class marked = designator->GetDesignatorBeam()->Get_Transform()->Position();
+    EXPECT_GT(std::fabs(marked.z - 7), 1.0) << "ahead of the player, not at his feet";
+
+    strike.setValue(1);
+    panel->UpdateControl();
+    const compass_checkpoint_struct *alpha = panel->GetCompass()->GetCheckPoint(16);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_TRUE(alpha->used);
+    EXPECT_STREQ(alpha->name, "ALPHA");
+    EXPECT_NEAR(alpha->position.x, marked.x, 1e-6);
+    EXPECT_NEAR(alpha->position.y, marked.y, 1e-6);
+    EXPECT_NEAR(alpha->position.z, marked.z, 1e-6);
+    EXPECT_EQ(ring->count, 0) << "the strike took the point";
+
+    // A point marked and left: the next game frame empties the ring.
+    designator->PostSimulate(aim, 0.05);
+    Frames(1);
+    EXPECT_EQ(ring->count, 0);
+    EXPECT_EQ(ring->start, ring->end);
+
+    gamectrlLaserTarget = nullptr;
+    gamectrlFireArtilleryStrike = nullptr;
+    designator->Release();
+    world->Destroy_Scene();
+    delete world;
+    EXPECT_EQ(Global_LaserTargetList, nullptr) << "freed with the world";
+    MT7DRIVERS drivers = {nullptr, nullptr, config};
+    world = new CWorld("world1.wld", &drivers, block.get());
+}
+
+// A player's unit that jams and designates in the frame's simulate pass, as
+// its ECM and designator do, and notes what its controls find in the lists.
+class Jamming_Player : public Entity_Class {
+public:
+    Jamming_Player() : Entity_Class(true) {}
+    void Simulate(double) override
+    {
+        static_cast<const double **>(Global_ECM_List->storage)[Global_ECM_List->end++] = emitter;
+        ++Global_ECM_List->count;
+        double *point = static_cast<double(*)[3]>(Global_LaserTargetList->storage)[Global_LaserTargetList->end++];
+        point[0] = point[1] = point[2] = 1.0;
+        ++Global_LaserTargetList->count;
+    }
+    void UpdateControls(Camera_Class &, CTerrain &, double) override
+    {
+        jamming.push_back(Global_ECM_List->count);
+        designated.push_back(Global_LaserTargetList->count);
+    }
+    const double emitter[4] = {0, 0, 0, 100};
+    std::vector<int> jamming, designated;
+};
+
+// The game frame empties the ECM and laser target lists after the brains
+// and the player's controls have run: these still see what the last
+// frame's passes registered (the artillery-strike control takes its point
+// there); the passes then register afresh.
+TEST_F(World_Test, ThePlayersControlsSeeLastFramesJammingAndDesignatedPoints)
+{
+    Jamming_Player *player = new Jamming_Player;
+    world->RegisterUserObject(player);
+    player->Release();   // the lists hold it
+    world->SetUserControl(true);
+    CTerrain *saved = Terrain;
+    Terrain = new CTerrain;
+    Frames(3);
+    delete Terrain;
+    Terrain = saved;
+    EXPECT_EQ(player->jamming, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(player->designated, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(Global_ECM_List->count, 1) << "this frame's emitter only";
+    EXPECT_EQ(Global_LaserTargetList->count, 1);
 }
 
 TEST_F(World_Test, DestructorClearsTheGlobalsAndStoresTheElapsedTime)
