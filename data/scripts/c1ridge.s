@@ -2,7 +2,9 @@
 ; Objectives on the console, a nav point at the ridge's foot, a squadmate's
 ; call, the screen's alert, and the end: victory when the scout screen (four
 ; gears, the turret and its troopers) is destroyed, defeat when the player is
-; lost.
+; lost or when the screen still holds the ridge after a minute (it falls
+; back to warn the convoy). The squad alone wears the screen down too slowly:
+; the player's guns decide the race.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -21,9 +23,11 @@ function "BeginLog" 0 import             ; 11: log file name
 function "EndLog" 0 import               ; 12
 function "FollowPath" 5 import           ; 13: unit name, path name, speed
 function "SetMinDefcon" 0 import         ; 14: side, level
+function "DisableState" 0 import         ; 15: state
 state 0 Start
 state 10 NavReached
 state 20 Check
+state 30 TimeUp
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -76,6 +80,11 @@ Start:
     qarg string:"c1ridge: objectives set\n"
     egosub 10
     stackop -4
+    ; The screen falls back to warn the convoy after a minute.
+    qarg float:60
+    qarg int:30
+    egosub 6
+    stackop -8
     qarg float:0.5
     qarg int:20
     egosub 6
@@ -129,6 +138,10 @@ Check:
     stackop -4
     jnz Again a0+0:int
     ; Won: the objective is met, the squadmate reports, the mission ends.
+    ; The screen no longer falls back: the time is up no more.
+    qarg int:30
+    egosub 15
+    stackop -4
     qarg int:0
     qarg int:2
     egosub 1
@@ -148,13 +161,19 @@ Check:
     stackop -8
     fret 0
 Lost:
+    qarg string:"c1ridge: the player is lost\n"
+    egosub 10
+    stackop -4
+    jmp Failed
+TimeUp:
+    qarg string:"c1ridge: the time is up\n"
+    egosub 10
+    stackop -4
+Failed:
     qarg int:0
     qarg int:3
     egosub 1
     stackop -8
-    qarg string:"c1ridge: the player is lost\n"
-    egosub 10
-    stackop -4
     egosub 12
     qarg int:0
     qarg float:2

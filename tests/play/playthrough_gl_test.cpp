@@ -149,10 +149,10 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 // The player steps back behind his mates watching his gear and squad from
 // outside (the look changes nothing of the fight), targets the nearest
 // enemy, orders the squad onto it and keeps his reticle on it while he
-// fires in bursts; the screen falls and the mission ends after 923 frames
-// (about 46 s of the mission's time). His fire decides it: a player who
-// stands idle where he starts is lost after 1973 frames, the screen
-// outlasting his mates' fire.
+// fires in bursts; the screen falls and the mission ends after 763 frames
+// (about 38 s of the mission's time). His fire decides it: a player who
+// stands idle where he starts is lost, the screen outlasting his mates'
+// fire or its minute (the idle runs of tests/play/missions).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");
