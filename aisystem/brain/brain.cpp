@@ -558,13 +558,15 @@ void CBrain_Class::SimulateSensors(Entity_Class *unit, CBrainContext *c, double 
     }
 }
 
+// A dead unit stays among the scripted units: `ExecuteScripts` lets its
+// script go unless it is persistent, which runs on after the death (the
+// manager keeps every unit it registered until its reset).
 void CBrain_Class::CleanDeadList()
 {
     for (Entity_Class *unit : Snapshot(dead_units)) {
         Remove(units, unit);
         Remove(simulated_units, unit);
         Remove(available_units, unit);
-        Remove(scripted_units, unit);
         for (auto &list : class_lists)
             Remove(list, unit);
     }

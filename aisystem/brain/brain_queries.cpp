@@ -280,7 +280,9 @@ bool CBrain_Class::Friendlies_Clear_In_Target_Line(Entity_Class *unit, CWeapon *
     if (!c)
         return true;
     if (c->squad && weapon->GetCollateralRadius() > 0.00001f) {
-        Vector_3D_Class look = unit->GetEyePoint().Position();
+        // From the point the shot lands, where the blast falls: measured
+        // from the shooter, the closest unit of its squad is itself.
+        Vector_3D_Class look = *unit->GetLeadingVector();
         if (c->squad->Closest_Unit_Distance(look, 0) < weapon->GetCollateralRadius() + SQUAD_BLAST_CLEARANCE)
             return false;
     }

@@ -2,7 +2,10 @@
 ; Objectives on the console, a nav point at the ridge's foot, a squadmate's
 ; call, the screen's alert, and the end: victory when the scout screen (four
 ; gears, the turret and its troopers) is destroyed, defeat when the player is
-; lost.
+; lost. The player himself must come down to nav point Alpha at the ridge's
+; foot: with the screen destroyed the mission waits 45 seconds for him there
+; and is lost when he never comes (his squad cannot make the sweep's report).
+; Its compass marker counts his squadmates too: the mission does not.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -21,9 +24,16 @@ function "BeginLog" 0 import             ; 11: log file name
 function "EndLog" 0 import               ; 12
 function "FollowPath" 5 import           ; 13: unit name, path name, speed
 function "SetMinDefcon" 0 import         ; 14: side, level
+function "DisableState" 0 import         ; 15: state
+function "EnableState" 0 import          ; 16: state
+function "GetUnitPosition" 1 import      ; 17: unit id (6: the player)
+function "VectorMag" 0 import            ; 18: vector
 state 0 Start
 state 10 NavReached
 state 20 Check
+state 30 TimeUp
+state 40 Won
+state 41 Report
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -47,7 +57,7 @@ Start:
     qarg int:0
     qarg vector:1300,12,1660
     qarg float:15
-    qarg int:10
+    qarg int:0
     qarg string:"Alpha"
     egosub 2
     stackop -28
@@ -76,6 +86,11 @@ Start:
     qarg string:"c1ridge: objectives set\n"
     egosub 10
     stackop -4
+    ; The victory waits for the player at nav point Alpha: its state is off
+    ; until then.
+    qarg int:40
+    egosub 15
+    stackop -4
     qarg float:0.5
     qarg int:20
     egosub 6
@@ -84,6 +99,12 @@ Start:
 
 ; ---- the player reached nav point Alpha ------------------------------------
 NavReached:
+    qarg int:10
+    egosub 15
+    stackop -4
+    qarg int:40
+    egosub 16
+    stackop -4
     qarg int:1
     qarg int:2
     egosub 1
@@ -100,6 +121,21 @@ NavReached:
 Check:
     egosub 7
     jz Lost a0+0:int
+    ; Has the player himself come within 15 m of nav point Alpha?
+    qarg int:6
+    egosub 17
+    stackop -4
+    sub a0 a0+0:vector vector:1300,12,1660
+    qarg a0+0:vector
+    egosub 18
+    stackop -12
+    lt a0 a0+0:float float:15
+    jz Far a0+0:float
+    qarg float:0.1
+    qarg int:10
+    egosub 6
+    stackop -8
+Far:
     qarg string:"Enemy1"
     egosub 8
     stackop -4
@@ -128,7 +164,33 @@ Check:
     egosub 8
     stackop -4
     jnz Again a0+0:int
+    ; The screen is destroyed: the mission is won once the player has
+    ; reached nav point Alpha (the victory's state hears its timer only
+    ; from then on), and waits 45 seconds for him there.
+    qarg float:0.1
+    qarg int:40
+    egosub 6
+    stackop -8
+    qarg float:0.1
+    qarg int:41
+    egosub 6
+    stackop -8
+    jmp Again
+; ---- the screen is destroyed and the player has reached nav point Alpha ----
+Won:
+    qarg int:40
+    egosub 15
+    stackop -4
+    qarg int:41
+    egosub 15
+    stackop -4
+    qarg int:20
+    egosub 15
+    stackop -4
     ; Won: the objective is met, the squadmate reports, the mission ends.
+    qarg int:30
+    egosub 15
+    stackop -4
     qarg int:0
     qarg int:2
     egosub 1
@@ -148,13 +210,29 @@ Check:
     stackop -8
     fret 0
 Lost:
+    qarg string:"c1ridge: the player is lost\n"
+    egosub 10
+    stackop -4
+    jmp Failed
+; ---- the screen is destroyed: the player has 45 seconds to reach Alpha ----
+Report:
+    qarg int:41
+    egosub 15
+    stackop -4
+    qarg float:45
+    qarg int:30
+    egosub 6
+    stackop -8
+    fret 0
+TimeUp:
+    qarg string:"c1ridge: the player never reached nav point Alpha\n"
+    egosub 10
+    stackop -4
+Failed:
     qarg int:0
     qarg int:3
     egosub 1
     stackop -8
-    qarg string:"c1ridge: the player is lost\n"
-    egosub 10
-    stackop -4
     egosub 12
     qarg int:0
     qarg float:2

@@ -1,9 +1,11 @@
 ; Relay Station, the third campaign mission: the world's script.
-; Objectives on the console, a squadmate's call, and the end: victory when
-; the station's two guards are destroyed (the transmitter behind its fence
-; stands open); defeat when the player is lost, or when the station still
-; stands after a minute and a half (its call has brought the valley's
-; defence).
+; Objectives on the console, a squadmate's call, nav point Alpha on the
+; guards' ground, and the end: victory when the station's two guards are
+; destroyed (the transmitter behind its fence stands open) and the player
+; himself has come onto their ground; defeat when the player is lost, or
+; when the station still stands after a minute and a half (its call has
+; brought the valley's defence). The squad's fire alone, with the player
+; standing back, does not win it.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -17,7 +19,16 @@ function "MissionOver" 1 import          ; 6: outcome (1 won, 0 lost), delay
 function "DebugLog" 3 import             ; 7: text to the mission's log
 function "BeginLog" 0 import             ; 8: log file name
 function "EndLog" 0 import               ; 9
+function "SetUserCheckpoint" 0 import    ; 10: index, position, radius, state, name
+function "SelectCheckpoint" 0 import     ; 11: index
+function "KillCheckpoint" 0 import       ; 12: index
+function "EnableState" 0 import          ; 13: state
+function "DisableState" 0 import         ; 14: state
+function "GetUnitPosition" 1 import      ; 15: unit id (6: the player)
+function "VectorMag" 0 import            ; 16: vector
 state 0 Start
+state 10 NavReached
+state 40 Won
 state 20 Check
 state 30 TimeUp
 code
@@ -32,6 +43,28 @@ Start:
     qarg int:1
     egosub 0
     stackop -12
+    ; Objective 1: the player leads his squad onto the station's ground (nav
+    ; point Alpha, where its guards stand): the station is taken only by a
+    ; gear on its ground, so the squad's fire alone does not win the mission.
+    qarg int:1
+    qarg string:"Lead your squad onto the relay station's ground at nav point Alpha"
+    qarg int:1
+    egosub 0
+    stackop -12
+    qarg int:0
+    qarg vector:1262,12,1248
+    qarg float:35
+    qarg int:0
+    qarg string:"Alpha"
+    egosub 10
+    stackop -28
+    qarg int:0
+    egosub 11
+    stackop -4
+    ; The victory waits for the nav point: its state is off until then.
+    qarg int:40
+    egosub 14
+    stackop -4
     ; The first squadmate calls the contact.
     qarg string:"QRA0001A"
     qarg float:1
@@ -52,10 +85,46 @@ Start:
     stackop -8
     fret 0
 
+; ---- the player reached nav point Alpha ------------------------------------
+NavReached:
+    qarg int:10
+    egosub 14
+    stackop -4
+    qarg int:40
+    egosub 13
+    stackop -4
+    qarg int:1
+    qarg int:2
+    egosub 1
+    stackop -8
+    qarg int:0
+    egosub 12
+    stackop -4
+    qarg string:"c3relay: nav point Alpha reached\n"
+    egosub 7
+    stackop -4
+    fret 0
+
 ; ---- twice a second: is the player lost, are the enemy destroyed? ---------
 Check:
     egosub 4
     jz Lost a0+0:int
+    ; Has the player himself come within 35 m of nav point Alpha? (Its
+    ; marker on the compass counts his squadmates too: the mission does not.)
+    qarg int:6
+    egosub 15
+    stackop -4
+    sub a0 a0+0:vector vector:1262,12,1248
+    qarg a0+0:vector
+    egosub 16
+    stackop -12
+    lt a0 a0+0:float float:35
+    jz Far a0+0:float
+    qarg float:0.1
+    qarg int:10
+    egosub 3
+    stackop -8
+Far:
     qarg string:"Enemy1"
     egosub 5
     stackop -4
@@ -64,7 +133,26 @@ Check:
     egosub 5
     stackop -4
     jnz Again a0+0:int
-    ; Won: the objective is met, the squadmate reports, the mission ends.
+    ; The enemy is destroyed: the mission is won once the player has
+    ; reached nav point Alpha (before or after): the victory's state hears
+    ; its timer only from then on.
+    qarg float:0.1
+    qarg int:40
+    egosub 3
+    stackop -8
+    jmp Again
+; ---- the enemy is destroyed and the player has reached nav point Alpha -----
+Won:
+    qarg int:40
+    egosub 14
+    stackop -4
+    qarg int:20
+    egosub 14
+    stackop -4
+    qarg int:30
+    egosub 14
+    stackop -4
+    ; Won: the objectives are met, the squadmate reports, the mission ends.
     qarg int:0
     qarg int:2
     egosub 1

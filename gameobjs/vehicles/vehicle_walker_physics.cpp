@@ -163,8 +163,12 @@ void Biped_Gear_Class::CalculateControlForces(Vector_3D_Class &force, Vector_3D_
                                               double throttle, double dt)
 {
     force = torque = WALKER_ZERO;
-    const double s = std::clamp(steer, -1.0, 1.0);
-    const double u = std::clamp(throttle, -1.0, 1.0);
+    // The gear's own stick limits: the player's squad lets its mates push
+    // past full stick to catch up with him.
+    double stickX = 1.0, stickY = 1.0;
+    GetMaxStick(stickX, stickY);
+    const double s = std::clamp(steer, -stickX, stickX);
+    const double u = std::clamp(throttle, -stickY, stickY);
     force.z = -forwardAcceleration * Physics_Core.mass * u;
     if (std::fabs(stickTurn) > WALKER_STICK_DEAD)
         torque.y = turnAcceleration * Physics_Core.inertia.y * s;

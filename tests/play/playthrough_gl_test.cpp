@@ -149,10 +149,11 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 // The player steps back behind his mates watching his gear and squad from
 // outside (the look changes nothing of the fight), targets the nearest
 // enemy, orders the squad onto it and keeps his reticle on it while he
-// fires in bursts; the screen falls and the mission ends after 923 frames
-// (about 46 s of the mission's time). His fire decides it: a player who
-// stands idle where he starts is lost after 1973 frames, the screen
-// outlasting his mates' fire.
+// fires in bursts; the screen falls, he walks on to nav point Alpha and
+// the mission ends after 1006 frames (about 50 s of the mission's time). A
+// player who stands idle where he starts is lost: the screen outlasts his
+// mates' fire, or falls to it while he never comes to nav point Alpha (the
+// idle runs of tests/play/missions).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");

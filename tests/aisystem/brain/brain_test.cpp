@@ -453,6 +453,38 @@ Seize:
         u->Lend_Script(nullptr);
 }
 
+// A persistent script runs on after its unit's death, frame after frame;
+// any other script is let go with its dead unit.
+TEST_F(Brain_Fixture, APersistentScriptOutlivesItsUnit)
+{
+    for (bool persistent : {true, false}) {
+        SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+        Script_Fixture fx;
+        Script_Class *script = fx.Add("WATCH.O", "global 4\nstate 31 Frame\ncode\nFrame:\n"
+                                                 "    add a0m g0+0:int int:1\n    fret 0\n");
+        fx.Link();
+        Stub_Unit *u = new Stub_Unit(3);
+        units.push_back(u);
+        script->Add_Ref();   // the unit's own
+        u->Lend_Script(script);
+        manager->AddEntity(u);
+        if (persistent)
+            u->GetBrain()->flags |= BRAIN_FLAG_PERSISTENT_SCRIPT;
+        manager->Simulate(terrain, 0.1);
+        ASSERT_EQ(Script_Fixture::Global_Int(script, 0), 1) << "the script runs while its unit lives";
+        u->Start_Dying();
+        for (int frame = 0; frame < 3; ++frame)
+            manager->Simulate(terrain, 0.1);
+        // The frame of the death runs the script once more either way.
+        EXPECT_EQ(Script_Fixture::Global_Int(script, 0), persistent ? 4 : 2);
+        EXPECT_EQ(u->GetScript() != nullptr, persistent);
+        if (Script_Class *kept = u->GetScript()) {
+            u->Lend_Script(nullptr);
+            kept->Release();
+        }
+    }
+}
+
 // The manager makes the default script project, so that scripts named
 // without a project of the world's have one; its end frees the formations.
 TEST(Brain_Manager, MakesTheDefaultProjectAndFreesTheFormationsAtItsEnd)

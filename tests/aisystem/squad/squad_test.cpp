@@ -220,6 +220,37 @@ TEST_F(Squad_Fixture, WhenTheLeaderDiesTheMembersAreReleased)
     EXPECT_TRUE(f->GetBrain()->flags & BRAIN_FLAG_SQUADMATE);
 }
 
+// A squad unit holds a blast weapon's fire only while a unit of its squad
+// stands within the blast (and a margin of 8 m) of the point it aims at:
+// the shooter itself, and the mates beside it, are far from where the
+// round lands.
+TEST_F(Squad_Fixture, ABlastIsHeldOnlyWhereItWouldFallOnTheSquad)
+{
+    Stub_Unit *f = Unit();
+    Stub_Unit *g = Unit();
+    squad->Add_To_Squad(f, nullptr);
+    squad->Add_To_Squad(g, nullptr);
+    Place(leader, 0, 0);
+    Place(f, 10, 0);
+    Place(g, -10, 0);
+    CWeapon *grenades = f->Arm(0, 10, 1, 20);
+    grenades->collateralRadius = 8;
+    CWeapon *gun = f->Arm(0, 10, 1, 20);
+    gun->collateralRadius = 0;
+    CBrain_Class brain(nullptr);
+    ASSERT_EQ(f->GetBrain()->squad, squad);
+    struct Case {
+        double x, z;
+        bool clear;
+    } cases[] = {{10, -120, true}, {40, 0, true}, {-10, -6, false}, {12, 4, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "aimed at " << c.x << ", " << c.z);
+        *f->GetLeadingVector() = Vector_3D_Class(c.x, 0, c.z);
+        EXPECT_EQ(brain.Friendlies_Clear_In_Target_Line(f, grenades, 200), c.clear);
+        EXPECT_TRUE(brain.Friendlies_Clear_In_Target_Line(f, gun, 200)) << "a gun has no blast";
+    }
+}
+
 // Brings a fallen unit back, as a network game's respawn does.
 struct Revive : Stub_Unit {
     static void Back(Stub_Unit *u) { u->*(&Revive::Alive) = true; }

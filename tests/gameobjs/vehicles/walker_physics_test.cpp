@@ -270,6 +270,26 @@ TEST_F(WalkerPhysics, SteeringTurnsWithTheManoeuvrabilityGain)
     EXPECT_NEAR(gear.Turn_Input(), 0.36f, 1e-6);
 }
 
+// The drive and the turn are held to the gear's own maximum stick, both
+// ways: a squadmate of the player's, allowed 1.2, drives and turns harder
+// than a gear at full stick.
+TEST_F(WalkerPhysics, ControlsAreHeldToTheGearsOwnMaximumStick)
+{
+    struct Case {
+        double maxStick, input, drive;
+    } cases[] = {{1.0, 1.5, 1.0}, {1.2, 1.5, 1.2}, {1.2, 1.1, 1.1}, {1.2, -1.5, -1.2}, {0.5, 0.8, 0.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "maximum " << c.maxStick << ", input " << c.input);
+        Probe_Gear gear(false);
+        gear.SetMaxStick(c.maxStick, c.maxStick);
+        Vector_3D_Class f, t;
+        gear.Compute_Movement(1.0f, 0.0f);   // a turn past the dead zone
+        gear.CalculateControlForces(f, t, c.input, c.input, 0.1);
+        EXPECT_NEAR(f.z, -20 * gear.Mass() * c.drive, 1e-6);
+        EXPECT_NEAR(t.y, 25 * gear.Mass() * c.drive, 1e-4);
+    }
+}
+
 // The bindings report "Backward" and "Steer Right" negative: the gear sums
 // the pairs, so "Backward" walks backward and the two steer keys turn
 // opposite ways ("Steer Left" with a negative turn rate: to the left).

@@ -1,8 +1,9 @@
 // The first campaign mission's world as the data tree holds it, with the
 // script the build assembled: the objectives on the console, nav point
-// Alpha on the compass, the scout screen weakened, and the two ends the
-// script decides: victory when every unit of the screen is destroyed,
-// defeat when the player is lost.
+// Alpha on the compass, the scout screen weakened, and the ends the script
+// decides: victory when every unit of the screen is destroyed and the
+// player himself has come to nav point Alpha, defeat when the player is
+// lost or when he has not come there 45 seconds after the screen fell.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +56,19 @@ protected:
         for (int i = 0; i < n && !world->IsEnding(); ++i)
             ASSERT_EQ(world->Game_Main_Loop(), 1);
     }
+    // Every unit of the screen destroyed one after the other (nothing
+    // ends while one stands), then two seconds: the mission waits for the
+    // player at nav point Alpha.
+    void Destroy_The_Screen()
+    {
+        for (const char *name : SCREEN) {
+            Frames(END_FRAMES);
+            EXPECT_FALSE(world->IsEnding()) << "with " << name << " still standing";
+            Named(name)->InstantDeath();
+        }
+        Frames(END_FRAMES);
+        EXPECT_FALSE(world->IsEnding()) << "the player has not come to nav point Alpha";
+    }
     static Entity_Class *Named(const char *name)
     {
         char text[16];
@@ -85,17 +99,34 @@ TEST_F(First_Mission, ObjectivesAreOnTheConsoleAndTheScreenIsNamed)
     EXPECT_FALSE(world->IsEnding()) << "nothing is decided while the screen stands";
 }
 
-TEST_F(First_Mission, DestroyingTheWholeScreenWinsTheMission)
+// The whole screen destroyed, the mission waits for the player at nav
+// point Alpha: coming there he wins it.
+TEST_F(First_Mission, DestroyingTheWholeScreenWinsTheMissionOnceThePlayerReachesAlpha)
 {
-    for (size_t i = 0; i < sizeof SCREEN / sizeof SCREEN[0]; ++i) {
-        Frames(END_FRAMES);
-        EXPECT_FALSE(world->IsEnding()) << "with " << SCREEN[i] << " still standing";
-        Named(SCREEN[i])->InstantDeath();
-    }
+    Destroy_The_Screen();
+    Entity_Class *player = world->GetUserEntity();
+    Matrix_3D_Class at = *player->Get_Transform();
+    at.p[0] = 1300.0;
+    at.p[2] = 1662.0;
+    player->Set_Transform(at);
     Frames(END_FRAMES);
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_SUCCESS);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 2) << "the objective is met";
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 2) << "nav point Alpha is reached";
+}
+
+// The player who never comes to nav point Alpha loses the mission 45
+// seconds after the screen fell, his squad's work done or not.
+TEST_F(First_Mission, APlayerWhoNeverComesToAlphaLosesTheMission)
+{
+    Destroy_The_Screen();   // 2 s of it already gone
+    Frames(40 * 20);
+    EXPECT_FALSE(world->IsEnding()) << "45 seconds not yet over";
+    Frames(5 * 20 + END_FRAMES);
+    ASSERT_TRUE(world->IsEnding());
+    EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
 }
 
 TEST_F(First_Mission, ThePlayersLossLosesTheMission)

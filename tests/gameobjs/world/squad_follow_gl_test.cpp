@@ -65,6 +65,25 @@ const char SQUAD_TEXT[] =
 
 constexpr int MATES = 3;
 
+// The fight: the same player, his squadmates in gears that carry rockets
+// alone, and a gear of the other side 120 m ahead of them.
+const char FIGHT_WORLD[] = "squadfight.wld", FIGHT_SQUAD[] = "squadrockets.sqd";
+std::string Fight_Squad_Text()
+{
+    std::string text = SQUAD_TEXT;
+    for (size_t at; (at = text.find("Bipeded_Object warden")) != std::string::npos;)
+        text.replace(at, 21, "Bipeded_Object rlrp16");
+    return text;
+}
+std::string Fight_World_Text()
+{
+    return std::string(WORLD_TEXT) +
+           "Team_Config { Team_2\n Offensive }\n"
+           "Object_Header { Object_definition_file { Bipeded_Object warden Team_2 }\n"
+           "  Object_World_State { Object_position: 1440.0; 12.0; 1880.0; Object_Rotation: 180.0; 0.0; 0.0; }\n"
+           "  Object_Name: Enemy }\n";
+}
+
 // The obstacle scene: the same player, a row of six houses (10 m by 8 m
 // each, 8 m apart, so they overlap into one wall) across the way 40 m
 // behind him, and behind the wall the squadmates' spawn points (the same
@@ -488,6 +507,65 @@ DWORD Player_Clock()
     return Now += 10;
 }
 
+// The fight: once the squad has formed the player lets it fire at will
+// and stands; the rounds left in his squadmates' blast weapons (rockets,
+// grenades: a collateral radius) are counted at the start and as the fight
+// goes on.
+constexpr int FIGHT_READINGS = 1200;   // readings of the fight after the order
+struct Fight {
+    X_Player player;
+    int orderedAt = -1;
+    int blastStart = -1, blastLeft = -1;   // rounds in the squadmates' blast weapons
+    int blastWeapons = 0;
+    int allStart = -1, allLeft = -1;   // rounds in all their weapons
+    bool opened = true;
+};
+Fight *Fighting = nullptr;
+
+int Blast_Rounds(Entity_Class *const *mates, int &weapons)
+{
+    int n = 0;
+    weapons = 0;
+    for (int m = 0; m < MATES; ++m)
+        for (int i = 0; i < WEAPON_RACK_SLOTS; ++i)
+            if (CWeapon *w = mates[m]->GetWeapon(i); w && w->GetCollateralRadius() > 0.00001f) {
+                n += w->GetAmmoLeft();
+                ++weapons;
+            }
+    return n;
+}
+
+DWORD Fight_Clock()
+{
+    ++Readings;
+    Unseen_Frames::Show(false);
+    Fight *f = Fighting;
+    Entity_Class *user = User();
+    if (!f || !user || !gInputSystem || !gInputSystem->controlsEnabled())
+        return Now += 10;
+    Play mates;
+    Gather_Mates(mates, user);
+    if (mates.matesFound != MATES)
+        return Now += 10;
+    if (f->orderedAt < 0 && Readings > START_READING) {
+        f->opened = f->player.Open();
+        f->player.Tap(XK_F10);   // "Squad Fire at Will"
+        f->orderedAt = Readings;
+        f->blastStart = Blast_Rounds(mates.mates, f->blastWeapons);
+        f->allStart = 0;
+        for (Entity_Class *m : mates.mates)
+            f->allStart += Rounds_Left(m);
+    } else if (f->orderedAt >= 0) {
+        f->blastLeft = Blast_Rounds(mates.mates, f->blastWeapons);
+        f->allLeft = 0;
+        for (Entity_Class *m : mates.mates)
+            f->allLeft += Rounds_Left(m);
+        if (Readings - f->orderedAt >= FIGHT_READINGS)
+            TerminateSimulation();
+    }
+    return Now += 10;
+}
+
 // The build's data tree with missions and text folders of the test's own:
 // the two scenes may run side by side, each with its own files.
 class SquadFollowTest : public Demo_World_Flight {
@@ -593,6 +671,30 @@ TEST_F(SquadFollowTest, TheSquadFollowsThePlayerRoundARowOfHouses)
     EXPECT_EQ(House_Pixels(shot, 0, 640, 0, 200), 0);
     EXPECT_GT(Unit_Pixels(shot, 0, 640, 150, 350), 1500);
     EXPECT_EQ(Unit_Pixels(shot, 0, 640, 0, 100), 0);
+}
+
+// The squad fires its blast weapons at an enemy: the squadmates' rockets
+// and grenades are held only where their blast would fall on the squad,
+// not for the squad standing round the shooter.
+TEST_F(SquadFollowTest, TheSquadFiresItsRocketsAtAnEnemy)
+{
+    Data.write(std::string("missions/") + FIGHT_WORLD, Fight_World_Text());
+    Data.write(std::string("text/") + FIGHT_SQUAD, Fight_Squad_Text());
+    vesk_insertconfig(SIM_FRAMES_SETTING, "2000");
+    Now = 0;
+    Fight fight;
+    Fighting = &fight;
+    Timers_Set_Clock(Fight_Clock);
+    const std::string line = std::string(FIGHT_WORLD) + " -U=" + FIGHT_SQUAD;
+    EXPECT_EQ(Fly(line.c_str()), 1);
+    Fighting = nullptr;
+    fight.player.Close();
+    ASSERT_TRUE(fight.opened);
+    ASSERT_GE(fight.orderedAt, 0) << "the squad never formed";
+    ASSERT_GT(fight.blastWeapons, 0) << "the squadmates carry rockets";
+    SCOPED_TRACE(testing::Message() << "blast rounds " << fight.blastStart << " -> " << fight.blastLeft
+                                    << ", all rounds " << fight.allStart << " -> " << fight.allLeft);
+    EXPECT_LT(fight.blastLeft, fight.blastStart) << "the squad fired its rockets";
 }
 
 }  // namespace squad_follow_gl_test

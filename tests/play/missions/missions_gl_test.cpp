@@ -71,6 +71,75 @@ TEST_F(MissionRun, BastionLineFoughtToADefeat)
     Fight("c4bastn_defeat.play");
 }
 
+// The campaign is the player's to win: a player who stands idle loses each
+// campaign mission, on every seed the test flies (the squad alone cannot
+// win it). Three seeds a mission; `MT7_IDLE_SEEDS` (comma-separated) names
+// others, to try more by hand, and each run's result is printed.
+class IdleRun : public MissionRun {
+protected:
+    void Stand_Idle(int index, const char *world)
+    {
+        static const char *const PILOTS[] = {"Ada", "Bo",  "Cy",  "Di", "Ed",  "Flo",
+                                             "Gus", "Hal", "Ivo", "Jo", "Kay", "Lu"};
+        std::vector<int> seeds = {3, 17, 29};
+        if (const char *chosen = getenv("MT7_IDLE_SEEDS")) {
+            seeds.clear();
+            std::istringstream list(chosen);
+            for (std::string seed; std::getline(list, seed, ',');)
+                seeds.push_back(std::atoi(seed.c_str()));
+        }
+        ASSERT_LE(seeds.size(), sizeof PILOTS / sizeof *PILOTS);
+        const std::string tally = "sim_main: the transfer block holds result ";
+        int lost = 0;
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            std::string text = Read_File(Play_Dir() + "/campaign_idle.play");
+            const std::pair<std::string, std::string> fields[] = {{"@PILOT@", PILOTS[i]},
+                                                                  {"@INDEX@", std::to_string(index)},
+                                                                  {"@WORLD@", world},
+                                                                  {"@SEED@", std::to_string(seeds[i])}};
+            for (const auto &field : fields)
+                for (size_t at; (at = text.find(field.first)) != std::string::npos;)
+                    text.replace(at, field.first.size(), field.second);
+            const std::string path = dir.path() + "/campaign_idle.play";
+            Write_Text(path, text);
+            Fight(path);
+            if (HasFatalFailure())
+                return;
+            const std::string &log = Log();
+            const size_t at = log.find(tally);
+            ASSERT_NE(at, std::string::npos);
+            int result = -1, kills = -1, shots = -1;
+            ASSERT_EQ(sscanf(log.c_str() + at + tally.size(), "%d, %d kills, %d shots", &result, &kills, &shots), 3);
+            const size_t ended = log.find("sim_main: the mission ended after");
+            printf("idle on %s, seed %d: result %d, %d kills, %d shots; %s\n", world, seeds[i], result, kills, shots,
+                   ended == std::string::npos ? "" : log.substr(ended, log.find('\n', ended) - ended).c_str());
+            EXPECT_EQ(result, 0) << world << " won on seed " << seeds[i] << " by a player who stood idle";
+            lost += result == 0;
+        }
+        printf("idle on %s: lost %d of %zu\n", world, lost, seeds.size());
+    }
+};
+
+TEST_F(IdleRun, RidgePatrolIsLostByAPlayerWhoStandsIdle)
+{
+    Stand_Idle(0, "c1ridge.wld");
+}
+
+TEST_F(IdleRun, ConvoyInterceptIsLostByAPlayerWhoStandsIdle)
+{
+    Stand_Idle(1, "c2convoy.wld");
+}
+
+TEST_F(IdleRun, RelayStationIsLostByAPlayerWhoStandsIdle)
+{
+    Stand_Idle(2, "c3relay.wld");
+}
+
+TEST_F(IdleRun, BastionLineIsLostByAPlayerWhoStandsIdle)
+{
+    Stand_Idle(3, "c4bastn.wld");
+}
+
 // The first training mission, launched from the training screen (no pilot, no
 // statistics in the debriefing).
 TEST_F(MissionRun, BasicMovementWalkedToItsEnd)
