@@ -777,6 +777,10 @@ void NETFunc::Take(const NetFrame &f)
         if (Join_Answer(f))
             return;
         break;
+    case NF_MSG_TAKEN_OVER:
+        mt7_log(MT7_LOG_INFO, "network: this account logged in elsewhere; the server ends this connection");
+        m_takenOver = true;
+        break;
     case NF_MSG_LEFT:
     case NF_MSG_KICKED:
         m_inGame = false;
@@ -1242,6 +1246,7 @@ void NETFunc::Stop_Connecting()
 
 int NETFunc::Login(const char *user, const char *password)
 {
+    m_takenOver = false;
     return Send_Hello(user, password, false);
 }
 
@@ -1360,6 +1365,13 @@ void NETFunc::Launch_Step_After(uint16_t code)
             End_Join(NF_REFUSED);
         }
     }
+}
+
+bool NETFunc::TakeTakenOver()
+{
+    const bool was = m_takenOver;
+    m_takenOver = false;
+    return was;
 }
 
 bool NETFunc::NeedUpdate() const

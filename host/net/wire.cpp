@@ -43,7 +43,7 @@ bool Frame_Code_Known(uint16_t code)
     case NF_MSG_STAT_REMOVE: case NF_MSG_STAT_CHANGE: case NF_MSG_LOGGED_IN:
     case NF_MSG_DISCONNECTED: case NF_MSG_LEFT: case NF_MSG_STATS_CLEAR: case NF_MSG_LAUNCH_OFF:
     case NF_MSG_SET_GROUP:
-        return true;
+    case NF_MSG_TAKEN_OVER: return true;
     default:
         // Our own codes fill the high bytes from the login's to the last.
         return (code >> 8) >= (NF_MSG_LOGIN_HELLO >> 8) && (code >> 8) <= (NF_MSG_OWN_LAST >> 8);

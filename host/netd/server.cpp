@@ -236,13 +236,15 @@ void NetServer::End_Burst(Client &c)
 
 // Ends a connection from the server's side: what waits for it is freed at
 // once and nothing more is sent to it or taken from it.
-void NetServer::Close(Client &c, const char *why)
+void NetServer::Close(Client &c, const char *why, bool afterQueued)
 {
     if (c.closing)
         return;
     mt7_log(MT7_LOG_INFO, "mt7netd: closed the connection of player %u (%s): %s", c.id, Address_Of(c).c_str(), why);
     c.closing = true;
-    if (c.peer)
+    if (c.peer && afterQueued)
+        enet_peer_disconnect_later(c.peer, 0);
+    else if (c.peer)
         enet_peer_disconnect(c.peer, 0);
     TrimPending = true;
 }
@@ -486,7 +488,9 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         Leave_Session(old, false);
         old.state = Login::Hello;
         old.follows = 0;
-        Close(old, "its account logged in again");
+        // Told why, and hung up once that is through.
+        Send_Code(old, NF_MSG_TAKEN_OVER);
+        Close(old, "its account logged in again", true);
     }
     if (c.ticket)
         Use_Ticket(c.account);

@@ -27,6 +27,7 @@ const char kDialUpBlock[] = "dialupmsgdialogboxwindow";
 const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
 const char kServerFullBlock[] = "serverfulldialogboxwindow";
 const char kLoginRefusedBlock[] = "loginrefuseddialogboxwindow";
+const char kTakenOverBlock[] = "takenoverdialogboxwindow";
 const char kDescriptionBlock[] = "connectionselectwindow.connectiondescriptionstrings";
 // Set for the updater before it starts, so that it skips its introduction.
 const char kUpdaterSkipIntro[] = "szUpdaterSkipIntro";
@@ -160,6 +161,15 @@ void ConnectionSelectWindow::OKMsgButtonAction::Execute(ovu_Control *, unsigned 
     NetShell::Leave(NetShell::kDestroyShell | NetShell::kDestroyLibrary, 1);
 }
 
+void ConnectionSelectWindow::TakenOverOKAction::Execute(ovu_Control *, unsigned long action, unsigned long)
+{
+    if (action != kButtonReleased)
+        return;
+    if (auto *window = ns_LobbyWindow<ConnectionSelectWindow>(kConnectionWindow))
+        if (window->m_takenOverDialog)
+            window->m_takenOverDialog->PopDown(nullptr, 0);
+}
+
 ConnectionSelectWindow::ConnectionSelectWindow(OVU_ERRCODE *err)
     : ns_Window(err, ovu_UniqueId(), const_cast<char *>(kConnectionBlock), 0, kLobbyWindowType)
 {
@@ -173,6 +183,8 @@ ConnectionSelectWindow::~ConnectionSelectWindow()
 {
     delete m_okMsgAction;
     delete m_dialUpMsgDialog;
+    delete m_takenOverAction;
+    delete m_takenOverDialog;
 }
 
 OVU_ERRCODE ConnectionSelectWindow::InitCommon()
@@ -181,13 +193,17 @@ OVU_ERRCODE ConnectionSelectWindow::InitCommon()
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
     m_okMsgAction = new OKMsgButtonAction();
-    return m_okMsgAction ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
+    m_takenOverAction = new TakenOverOKAction();
+    return m_okMsgAction && m_takenOverAction ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
 }
 
 OVU_ERRCODE ConnectionSelectWindow::CreateControls()
 {
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
     m_dialUpMsgDialog = new DialogBoxWindow(&err, const_cast<char *>(kDialUpBlock), &m_okMsgAction);
+    if (err != OVU_ERRCODE_SUCCESS)
+        return err;
+    m_takenOverDialog = new DialogBoxWindow(&err, const_cast<char *>(kTakenOverBlock), &m_takenOverAction);
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
     static const ns_Part kParts[] = {
@@ -248,6 +264,12 @@ OVU_ERRCODE ConnectionSelectWindow::Idle()
         return OVU_ERRCODE_SUCCESS;
     ++s_pumps;
     ns_DrainMessages([](NETFunc::Message *) {});
+    // The lobby's connection ended because the account logged in
+    // elsewhere: the player is told so where the lobby left him.
+    if (g_netfunc->TakeTakenOver() && m_takenOverDialog) {
+        mt7_log(MT7_LOG_INFO, "lobby: the player is told that his account logged in elsewhere");
+        m_takenOverDialog->PopUp();
+    }
     const int status = NETFunc::GetStatus();
     if (status == kStatusReady)
         g_netshell->GotoScreen(kPlayerSelectScreen);

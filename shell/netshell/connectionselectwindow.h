@@ -60,6 +60,8 @@ public:
     NS_WINDOW_ACTION(CancelButtonAction);
     // The dial-up message box's button: down with the box, out of the lobby.
     NS_WINDOW_ACTION(OKMsgButtonAction);
+    // The OK of the box that says the account logged in elsewhere.
+    NS_WINDOW_ACTION(TakenOverOKAction);
 
     explicit ConnectionSelectWindow(OVU_ERRCODE *err);
     ~ConnectionSelectWindow() override;
@@ -74,6 +76,7 @@ public:
 
     ns_TransportListBox *Transports() const;
     DialogBoxWindow *DialUpMessage() const { return m_dialUpMsgDialog; }
+    DialogBoxWindow *TakenOverMessage() const { return m_takenOverDialog; }
     // The description key of a transport's driver file: the base between
     // the last '/' and the first '.', with the two network drivers mapped.
     static std::string DescriptionKey(const char *fileName);
@@ -83,6 +86,8 @@ public:
 private:
     DialogBoxWindow *m_dialUpMsgDialog = nullptr;
     ovu_Action *m_okMsgAction = nullptr;
+    DialogBoxWindow *m_takenOverDialog = nullptr;
+    ovu_Action *m_takenOverAction = nullptr;
 
     static long s_pumps;
 };

@@ -379,6 +379,42 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     EXPECT_FALSE(second->AwaitingServer());
 }
 
+// Ada is in the lobby when her account logs in elsewhere: the server ends
+// her connection, and she is told why over the connection window where the
+// lobby leaves her (before, the lobby went on as if she were in, and her
+// chat went nowhere).
+TEST_F(LobbyRoad, APlayerWhoseAccountLogsInElsewhereIsToldSo)
+{
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "ada", "ada-pw"));
+    Netd_Process netd(accounts);
+    ASSERT_GT(netd.Pid, 0);
+    const std::string servers = "127.0.0.1:" + std::to_string(netd.Port);
+    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+    // The other machine's library object first: the shell's is then the
+    // library's current one.
+    Net_Clients elsewhere(1);
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(LogInAs("ada", "ada-pw", "Ada"));
+    ASSERT_TRUE(elsewhere.Enter_Lobby(0, netd.Port, "ada", "ada-pw"));
+    DialogBoxWindow *told = first->TakenOverMessage();
+    ASSERT_NE(told, nullptr);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 0 && Up(told); })) << Screen();
+    Settle();
+    EXPECT_GT(Shades(Capture(told->ScreenRect())), 3u) << "the box says nothing";
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_DISCONNECTED);
+    ClickOn(told->Button(0));
+    ASSERT_TRUE(PassUntil([&] { return !Up(told); }));
+    EXPECT_TRUE(Up(first));
+    EXPECT_EQ(elsewhere[0].Net.Status(), NF_STATUS_READY);
+    EXPECT_EQ(netd.Stop(), 0);
+}
+
 TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
 {
     Temp_Dir dir;

@@ -347,6 +347,24 @@ TEST(NetServerAbuse, OneAccountIsLoggedInOnceAtATime)
     EXPECT_FALSE(second.Wait_Disconnected(300));
 }
 
+// The player whose account logs in elsewhere is told why his connection
+// ends, and his library ends it: his lobby does not go on as if he were in.
+TEST(NetServerAbuse, APlayerTakenOverIsToldAndHisConnectionEnds)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_DISCONNECTED) == 1; }));
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_DISCONNECTED);
+    EXPECT_EQ(c[0].Count(NF_MSG_TAKEN_OVER), 1) << "he was not told why";
+    EXPECT_TRUE(c[0].Net.TakeTakenOver());
+    EXPECT_FALSE(c[0].Net.TakeTakenOver());   // told once
+    EXPECT_EQ(c[1].Net.Status(), NF_STATUS_READY);
+    EXPECT_FALSE(c[1].Net.TakeTakenOver());
+}
+
 // A team's camouflage is its captain's to set: the server passes on no one
 // else's, nor a captain's for the other team.
 TEST(NetServerAbuse, OnlyATeamsCaptainSetsItsCamouflage)
