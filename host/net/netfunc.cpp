@@ -722,6 +722,10 @@ void NETFunc::Pump()
         m_dp = nullptr;
         return;
     }
+    if (m_status == NF_STATUS_READY || m_status == NF_STATUS_LOGGED_IN) {
+        mt7_log(MT7_LOG_INFO, "network: the connection to the server ended");
+        m_connectionEnded = true;
+    }
     Lost();
 }
 
@@ -1247,6 +1251,7 @@ void NETFunc::Stop_Connecting()
 int NETFunc::Login(const char *user, const char *password)
 {
     m_takenOver = false;
+    m_connectionEnded = false;
     return Send_Hello(user, password, false);
 }
 
@@ -1365,6 +1370,13 @@ void NETFunc::Launch_Step_After(uint16_t code)
             End_Join(NF_REFUSED);
         }
     }
+}
+
+bool NETFunc::TakeConnectionEnded()
+{
+    const bool was = m_connectionEnded;
+    m_connectionEnded = false;
+    return was;
 }
 
 bool NETFunc::TakeTakenOver()

@@ -93,6 +93,18 @@ void NetServer::Run()
 {
     while (!Stopping.load())
         Step(10);
+    Say_Goodbye();
+}
+
+// A server that stops hangs up on everybody at once: a connection left
+// without a word would look alive to its player until his line timed out.
+void NetServer::Say_Goodbye()
+{
+    for (auto &e : Clients)
+        if (e.second.peer)
+            enet_peer_disconnect_now(e.second.peer, 0);
+    if (Host)
+        enet_host_flush(Host);
 }
 
 void NetServer::Step(int timeoutMs)

@@ -145,6 +145,7 @@ private:
     // Hangs up on the connection; with afterQueued, once what is queued
     // for it has gone out (its last word reaches it).
     void Close(Client &c, const char *why, bool afterQueued = false);
+    void Say_Goodbye();
     void Close_Idle_Logins();
     void Let_Go_Of_Quitters();
 

@@ -28,6 +28,8 @@ const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
 const char kServerFullBlock[] = "serverfulldialogboxwindow";
 const char kLoginRefusedBlock[] = "loginrefuseddialogboxwindow";
 const char kTakenOverBlock[] = "takenoverdialogboxwindow";
+const char kConnectionEndedBlock[] = "connectionendeddialogboxwindow";
+const char kServerSilentBlock[] = "serversilentdialogboxwindow";
 const char kDescriptionBlock[] = "connectionselectwindow.connectiondescriptionstrings";
 // Set for the updater before it starts, so that it skips its introduction.
 const char kUpdaterSkipIntro[] = "szUpdaterSkipIntro";
@@ -161,15 +163,6 @@ void ConnectionSelectWindow::OKMsgButtonAction::Execute(ovu_Control *, unsigned 
     NetShell::Leave(NetShell::kDestroyShell | NetShell::kDestroyLibrary, 1);
 }
 
-void ConnectionSelectWindow::TakenOverOKAction::Execute(ovu_Control *, unsigned long action, unsigned long)
-{
-    if (action != kButtonReleased)
-        return;
-    if (auto *window = ns_LobbyWindow<ConnectionSelectWindow>(kConnectionWindow))
-        if (window->m_takenOverDialog)
-            window->m_takenOverDialog->PopDown(nullptr, 0);
-}
-
 ConnectionSelectWindow::ConnectionSelectWindow(OVU_ERRCODE *err)
     : ns_Window(err, ovu_UniqueId(), const_cast<char *>(kConnectionBlock), 0, kLobbyWindowType)
 {
@@ -183,8 +176,6 @@ ConnectionSelectWindow::~ConnectionSelectWindow()
 {
     delete m_okMsgAction;
     delete m_dialUpMsgDialog;
-    delete m_takenOverAction;
-    delete m_takenOverDialog;
 }
 
 OVU_ERRCODE ConnectionSelectWindow::InitCommon()
@@ -193,8 +184,7 @@ OVU_ERRCODE ConnectionSelectWindow::InitCommon()
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
     m_okMsgAction = new OKMsgButtonAction();
-    m_takenOverAction = new TakenOverOKAction();
-    return m_okMsgAction && m_takenOverAction ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
+    return m_okMsgAction ? OVU_ERRCODE_SUCCESS : OVU_ERRCODE_NOMEMORY;
 }
 
 OVU_ERRCODE ConnectionSelectWindow::CreateControls()
@@ -203,9 +193,7 @@ OVU_ERRCODE ConnectionSelectWindow::CreateControls()
     m_dialUpMsgDialog = new DialogBoxWindow(&err, const_cast<char *>(kDialUpBlock), &m_okMsgAction);
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
-    m_takenOverDialog = new DialogBoxWindow(&err, const_cast<char *>(kTakenOverBlock), &m_takenOverAction);
-    if (err != OVU_ERRCODE_SUCCESS)
-        return err;
+
     static const ns_Part kParts[] = {
         {kTitle, "connectionselectwindow.titlestatictext", kStatic},
         {kTypeTitle, "connectionselectwindow.connectiontypestatictext", kStatic},
@@ -264,11 +252,16 @@ OVU_ERRCODE ConnectionSelectWindow::Idle()
         return OVU_ERRCODE_SUCCESS;
     ++s_pumps;
     ns_DrainMessages([](NETFunc::Message *) {});
-    // The lobby's connection ended because the account logged in
-    // elsewhere: the player is told so where the lobby left him.
-    if (g_netfunc->TakeTakenOver() && m_takenOverDialog) {
-        mt7_log(MT7_LOG_INFO, "lobby: the player is told that his account logged in elsewhere");
-        m_takenOverDialog->PopUp();
+    // The lobby's connection ended under the player (his account logged in
+    // elsewhere, the server stopped or the line went): he is told so where
+    // the lobby left him.
+    const bool takenOver = g_netfunc->TakeTakenOver();
+    const bool ended = g_netfunc->TakeConnectionEnded();
+    if (takenOver || ended) {
+        mt7_log(MT7_LOG_INFO, "lobby: the player is told that %s",
+                takenOver ? "his account logged in elsewhere" : "the connection to the server ended");
+        if (auto *servers = ns_LobbyWindow<ServerSelectWindow>(kServerWindow))
+            servers->Tell(takenOver ? kTakenOverBlock : kConnectionEndedBlock);
     }
     const int status = NETFunc::GetStatus();
     if (status == kStatusReady)
@@ -483,6 +476,8 @@ OVU_ERRCODE ServerSelectWindow::Idle()
         LogInOnceChosen();
     } else if (m_awaitingServer && (unreachable || full)) {
         mt7_log(MT7_LOG_INFO, "lobby: the chosen server %s", full ? "is full" : "did not answer");
+        if (unreachable && !full)
+            Tell(kServerSilentBlock);
         m_awaitingServer = false;
         ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
     }
