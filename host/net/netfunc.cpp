@@ -781,6 +781,14 @@ void NETFunc::Take(const NetFrame &f)
         if (Join_Answer(f))
             return;
         break;
+    case NF_MSG_REFUSED: {
+        // A chat line the server would not pass on: its sender hears so.
+        BodyReader r(f.body, f.size);
+        uint16_t refused = 0;
+        if (r.U16(refused) && refused == NF_MSG_CHAT)
+            PushErrorMessage("The server did not pass on your last chat line.");
+        break;
+    }
     case NF_MSG_TAKEN_OVER:
         mt7_log(MT7_LOG_INFO, "network: this account logged in elsewhere; the server ends this connection");
         m_takenOver = true;
@@ -1685,6 +1693,11 @@ bool NETFunc::SendChat(char kind, uint16_t to, const char *text)
 {
     if (!text || m_status != NF_STATUS_READY)
         return false;
+    // A line too long for the server is not cut short without a word.
+    if (strlen(text) >= static_cast<size_t>(CHAT_TEXT_MAX)) {
+        PushErrorMessage("The line is too long to send: a chat line holds at most 199 bytes.");
+        return false;
+    }
     NetFrame f = Frame_Lobby(NF_MSG_CHAT);
     BodyWriter w(f);
     w.U8(static_cast<uint8_t>(kind));

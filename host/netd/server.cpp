@@ -997,12 +997,15 @@ void NetServer::On_Chat(Client &c, const NetFrame &f)
     char text[TEXT_MAX];
     if (!r.U8(kind) || !r.U16(target) || !r.String(text, sizeof text) || c.session == 0 ||
         (kind != NF_CHAT_ALL && kind != NF_CHAT_WHISPER && kind != NF_CHAT_GROUP)) {
-        Drop(c, "bad chat line", f.code);
+        Drop(c, "bad chat line (or longer than 199 bytes)", f.code);
+        Refuse(c, f.code);
         return;
     }
-    // A line break would let one line pose as another player's.
-    if (!Text_Printable(text)) {
-        Drop(c, "control characters in a chat line", f.code);
+    // A line break would let one line pose as another player's, a
+    // direction control turn his name round; the line is UTF-8.
+    if (!Text_Chat_Printable(text)) {
+        Drop(c, "control characters or ill-formed UTF-8 in a chat line", f.code);
+        Refuse(c, f.code);
         return;
     }
     NetFrame out = Frame_Lobby(NF_MSG_CHAT);

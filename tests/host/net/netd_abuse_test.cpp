@@ -155,6 +155,43 @@ TEST(NetServerAbuse, PeerTextIsEscapedForTheLogAndStrippedForTheScreen)
     EXPECT_FALSE(Text_Printable("two\nlines"));
 }
 
+// Chat lines are UTF-8, held to well-formed text without controls of any
+// kind; the lobby shows them in Latin-1 and sends its own in UTF-8.
+TEST(NetServerAbuse, ChatTextIsWellFormedUtf8WithoutControls)
+{
+    const struct {
+        const char *text;
+        bool printable;
+        const char *latin1;
+    } cases[] = {
+        {"plain", true, "plain"},
+        {"caf\xc3\xa9 \xc3\xbc"
+         "ber",
+         true,
+         "caf\xe9 \xfc"
+         "ber"},
+        {"euro \xe2\x82\xac", true, "euro ?"},
+        {"tab\there", false, "tabhere"},
+        {"esc\x1b[0m", false, "esc[0m"},
+        {"del\x7f", false, "del"},
+        {"c1 \xc2\x85 next line", false, "c1  next line"},
+        {"rlo \xe2\x80\xae evil", false, "rlo  evil"},
+        {"lri \xe2\x81\xa6 isolate", false, "lri  isolate"},
+        {"alm \xd8\x9c mark", false, "alm  mark"},
+        {"latin1 caf\xe9", false, "latin1 caf?"},
+        {"overlong \xc0\xaf", false, "overlong ??"},
+        {"surrogate \xed\xa0\x80", false, "surrogate ???"},
+        {"cut \xe2\x82", false, "cut ??"},
+        {"beyond \xf4\x90\x80\x80", false, "beyond ????"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Text_Chat_Printable(c.text), c.printable) << Text_Escaped(c.text);
+        EXPECT_EQ(Text_Latin1_Of_Utf8(c.text), c.latin1) << Text_Escaped(c.text);
+    }
+    EXPECT_EQ(Text_Utf8_Of_Latin1("caf\xe9 \xa0!"), "caf\xc3\xa9 \xc2\xa0!");
+    EXPECT_EQ(Text_Latin1_Of_Utf8(Text_Utf8_Of_Latin1("\xe0\xff").c_str()), "\xe0\xff");
+}
+
 // Three free failures, then each try waits twice as long as the last, and
 // the tenth locks the address and the account for the lock's length: the
 // right password too. Other names from that address wait as well.
