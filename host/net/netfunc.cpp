@@ -304,7 +304,8 @@ bool NETFunc::Session::Read(BodyReader &r)
         !r.U8(m_groups) || !r.U8(m_flags) || !r.U16(m_host) || !r.Raw(m_userField, sizeof m_userField))
         return false;
     m_key = To_KeyStruct(key);
-    m_name = name;
+    // Names travel in UTF-8; the lobby's fonts and fields hold Latin-1.
+    m_name = Text_Latin1_Of_Utf8(name);
     m_lobby = key.Kind() == NF_KEY_LOBBY;
     return true;
 }
@@ -1340,7 +1341,7 @@ int NETFunc::ConnectLaunchFile(const char *path, NetLaunch *launch, bool wait)
     m_ticket = true;
     m_loginStep = Login_Step::Connecting;
     m_launchStep = Launch_Step::Login;
-    m_launchGame = l.game;
+    m_launchGame = Text_Latin1_Of_Utf8(l.game.c_str());   // as the game list holds names
     m_joinTold = true;
     m_joinDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeoutMs) +
                      std::chrono::milliseconds(RequestTimeoutMs);
@@ -1594,7 +1595,7 @@ int NETFunc::Create(const char *name, const char *password, int maxPlayers, int 
         return NF_REFUSED;
     NetFrame f = Frame_Lobby(NF_MSG_CREATE_GAME);
     BodyWriter w(f);
-    w.String(name);
+    w.String(Text_Utf8_Of_Latin1(name).c_str());
     w.String(password ? password : "");
     w.U16(static_cast<uint16_t>(maxPlayers));
     w.U8(static_cast<uint8_t>(groups));

@@ -738,10 +738,10 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
     char name[NF_NAME_MAX], password[NF_NAME_MAX];
     uint16_t maxPlayers = 0;
     uint8_t groups = 0, flags = 0;
-    if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) ||
-        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || !Text_Printable(name) || maxPlayers < 1 ||
+    if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) || !r.U8(groups) ||
+        !r.U8(flags) || name[0] == '\0' || !Text_Chat_Printable(name) || maxPlayers < 1 ||
         maxPlayers > NF_GAME_PLAYERS_MAX || groups > 8 || c.session != NF_LOBBY_SESSION) {
-        Drop(c, "bad game request (or control characters in its name)", f.code);
+        Drop(c, "bad game request (or control characters or ill-formed UTF-8 in its name)", f.code);
         NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
         BodyWriter(refused).U8(NF_REFUSED);
         Send(c, refused);

@@ -78,12 +78,21 @@ TEST(NetServerAbuse, ControlCharactersInChatLinesAndGameNamesAreRefused)
         raw.Send(Chat_Frame(line));
         EXPECT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == before + 1; })) << line;
     }
-    int before = server.Server.DroppedFrames();
-    raw.Send(Create_Game_Frame("Arena\n\x1b[2Jmt7netd: forged"));
-    NetFrame result;
-    ASSERT_TRUE(raw.Receive(NF_MSG_JOIN_RESULT, result));
-    EXPECT_EQ(result.body[0], NF_REFUSED);
-    EXPECT_EQ(server.Server.DroppedFrames(), before + 1);
+    // Game names travel in UTF-8 too: a control of any kind (C1, a
+    // direction control) or an ill-formed name is refused.
+    for (const char *name : {"Arena\n\x1b[2Jmt7netd: forged",
+                             "Arena \xe2\x80\xae"
+                             "evil",
+                             "Arena \xc2\x9b"
+                             "2J",
+                             "Arena caf\xe9"}) {
+        int before = server.Server.DroppedFrames();
+        raw.Send(Create_Game_Frame(name));
+        NetFrame result;
+        ASSERT_TRUE(raw.Receive(NF_MSG_JOIN_RESULT, result)) << Text_Escaped(name);
+        EXPECT_EQ(result.body[0], NF_REFUSED) << Text_Escaped(name);
+        EXPECT_EQ(server.Server.DroppedFrames(), before + 1) << Text_Escaped(name);
+    }
 
     // Letters beyond ASCII are no control characters: they pass.
     raw.Send(Chat_Frame("caf\xc3\xa9 after"));
@@ -92,6 +101,10 @@ TEST(NetServerAbuse, ControlCharactersInChatLinesAndGameNamesAreRefused)
     EXPECT_EQ(c[0].Net.FindGame("Arena\n\x1b[2Jmt7netd: forged"), nullptr);
     for (const std::string &line : log.Lines)
         EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+    // The lobby's own game names go out in UTF-8 and come back to every
+    // list in Latin-1.
+    ASSERT_EQ(c[0].Net.Create("Caf\xe9", "", 4, 0, false), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.FindGame("Caf\xe9") != nullptr; }));
 }
 
 // A game's AI player and statistics records are relayed to every player of
