@@ -143,7 +143,9 @@ int Network_API::Thaw(int type, char *argument, int hostFor)
     NetLaunch launch;
     if (!argument || net.ConnectLaunchFile(argument, &launch) != NF_OK)
         return NF_REFUSED;
-    const char *game = launch.game.c_str();
+    // The library lists names in Latin-1; the file holds UTF-8.
+    const std::string gameName = Text_Latin1_Of_Utf8(launch.game.c_str());
+    const char *game = gameName.c_str();
     if (!Thaw_Until(net, [&] { return net.Status() == NF_STATUS_LOGGED_IN; }) || net.Connect() != NF_OK ||
         !Thaw_Until(net, [&] { return net.Status() == NF_STATUS_READY && (hostFor || net.FindGame(game)); })) {
         mt7_log(MT7_LOG_ERROR, "network: no way into game %s as %s", game, launch.user.c_str());

@@ -510,6 +510,8 @@ private:
     net_DeathRecord &MakeDeathRecord(Entity_Class *unit);
     // The unit's player has left: it is not to be built again.
     void MarkLeft(Entity_Class *unit);
+    // Tells the local player (console and log) that the unit's player has gone.
+    void TellLeft(Entity_Class *unit);
     // Brings the local unit back at a new spawn point and tells the others
     // its weapons.
     void LocalRespawn();

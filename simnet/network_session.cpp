@@ -615,13 +615,23 @@ bool Network_Class::ProcessLeavePacket(packet *p)
         return true;
     }
     MarkLeft(unit);
-    if (Global_Console && unit->GetPlayerName())
-        if (const char *text = GetNetworkMessage(MSG_PLAYER_LEFT))
-            Global_Console->SetNotifyText(
-                "%s", Network_Messages_Class::Format(text, unit->GetPlayerName()).c_str());
+    TellLeft(unit);
     RemovePlayerUnit(unit);
     EndDuelWithoutPartner();
     return true;
+}
+
+// Whether a player said goodbye or his connection ended (his machine
+// stopped or lost its line), the others are told that he has gone.
+void Network_Class::TellLeft(Entity_Class *unit)
+{
+    const char *text = unit->GetPlayerName() ? GetNetworkMessage(MSG_PLAYER_LEFT) : nullptr;
+    if (!text)
+        return;
+    const std::string line = Network_Messages_Class::Format(text, unit->GetPlayerName());
+    mt7_log(MT7_LOG_INFO, "network: %s", line.c_str());
+    if (Global_Console)
+        Global_Console->SetNotifyText("%s", line.c_str());
 }
 
 bool Network_Class::ProcessNetworkEventPacket(packet *p)
@@ -649,6 +659,7 @@ bool Network_Class::ProcessNetworkEventPacket(packet *p)
         if (!unit)
             return false;
         MarkLeft(unit);
+        TellLeft(unit);
         RemovePlayerUnit(unit);
         EndDuelWithoutPartner();
     } else if (event == EVENT_RETRY_RESPAWN && network_local::Game_Type() == MP_STRATEGIC) {

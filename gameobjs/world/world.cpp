@@ -14,8 +14,9 @@
 #include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
-#include "gameobjs/world/configuration.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/netobject.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/frame_rate.h"
 #include "gameobjs/world/shell_transfer.h"
 #include "gameobjs/world/spawner.h"
@@ -250,6 +251,13 @@ CWorld::~CWorld()
     Free_List(BeamWeapon);
     Release_Ref(Network);
     Global_Network = nullptr;
+    // The network objects' list outlives nothing but its world: a unit of
+    // this game left in it would stand for its player's unit in the next
+    // game of the run (players keep their ids between games), and that game
+    // would take his entry for one it already has.
+    Network_Object_List *objects = networkObjects;
+    networkObjects = nullptr;
+    Release_Ref(objects);
     Release_Ref(FadeScript);
     // The spawners' pooled units go before the brain manager they know.
     Release_Ref(Fountains);

@@ -304,7 +304,8 @@ bool NETFunc::Session::Read(BodyReader &r)
         !r.U8(m_groups) || !r.U8(m_flags) || !r.U16(m_host) || !r.Raw(m_userField, sizeof m_userField))
         return false;
     m_key = To_KeyStruct(key);
-    m_name = name;
+    // Names travel in UTF-8; the lobby's fonts and fields hold Latin-1.
+    m_name = Text_Latin1_Of_Utf8(name);
     m_lobby = key.Kind() == NF_KEY_LOBBY;
     return true;
 }
@@ -722,6 +723,10 @@ void NETFunc::Pump()
         m_dp = nullptr;
         return;
     }
+    if (m_status == NF_STATUS_READY || m_status == NF_STATUS_LOGGED_IN) {
+        mt7_log(MT7_LOG_INFO, "network: the connection to the server ended");
+        m_connectionEnded = true;
+    }
     Lost();
 }
 
@@ -776,6 +781,18 @@ void NETFunc::Take(const NetFrame &f)
     case NF_MSG_JOIN_RESULT:
         if (Join_Answer(f))
             return;
+        break;
+    case NF_MSG_REFUSED: {
+        // A chat line the server would not pass on: its sender hears so.
+        BodyReader r(f.body, f.size);
+        uint16_t refused = 0;
+        if (r.U16(refused) && refused == NF_MSG_CHAT)
+            PushErrorMessage("The server did not pass on your last chat line.");
+        break;
+    }
+    case NF_MSG_TAKEN_OVER:
+        mt7_log(MT7_LOG_INFO, "network: this account logged in elsewhere; the server ends this connection");
+        m_takenOver = true;
         break;
     case NF_MSG_LEFT:
     case NF_MSG_KICKED:
@@ -1242,6 +1259,8 @@ void NETFunc::Stop_Connecting()
 
 int NETFunc::Login(const char *user, const char *password)
 {
+    m_takenOver = false;
+    m_connectionEnded = false;
     return Send_Hello(user, password, false);
 }
 
@@ -1322,7 +1341,7 @@ int NETFunc::ConnectLaunchFile(const char *path, NetLaunch *launch, bool wait)
     m_ticket = true;
     m_loginStep = Login_Step::Connecting;
     m_launchStep = Launch_Step::Login;
-    m_launchGame = l.game;
+    m_launchGame = Text_Latin1_Of_Utf8(l.game.c_str());   // as the game list holds names
     m_joinTold = true;
     m_joinDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeoutMs) +
                      std::chrono::milliseconds(RequestTimeoutMs);
@@ -1360,6 +1379,20 @@ void NETFunc::Launch_Step_After(uint16_t code)
             End_Join(NF_REFUSED);
         }
     }
+}
+
+bool NETFunc::TakeConnectionEnded()
+{
+    const bool was = m_connectionEnded;
+    m_connectionEnded = false;
+    return was;
+}
+
+bool NETFunc::TakeTakenOver()
+{
+    const bool was = m_takenOver;
+    m_takenOver = false;
+    return was;
 }
 
 bool NETFunc::NeedUpdate() const
@@ -1562,7 +1595,7 @@ int NETFunc::Create(const char *name, const char *password, int maxPlayers, int 
         return NF_REFUSED;
     NetFrame f = Frame_Lobby(NF_MSG_CREATE_GAME);
     BodyWriter w(f);
-    w.String(name);
+    w.String(Text_Utf8_Of_Latin1(name).c_str());
     w.String(password ? password : "");
     w.U16(static_cast<uint16_t>(maxPlayers));
     w.U8(static_cast<uint8_t>(groups));
@@ -1661,6 +1694,11 @@ bool NETFunc::SendChat(char kind, uint16_t to, const char *text)
 {
     if (!text || m_status != NF_STATUS_READY)
         return false;
+    // A line too long for the server is not cut short without a word.
+    if (strlen(text) >= static_cast<size_t>(CHAT_TEXT_MAX)) {
+        PushErrorMessage("The line is too long to send: a chat line holds at most 199 bytes.");
+        return false;
+    }
     NetFrame f = Frame_Lobby(NF_MSG_CHAT);
     BodyWriter w(f);
     w.U8(static_cast<uint8_t>(kind));

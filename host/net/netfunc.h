@@ -443,6 +443,12 @@ public:
     // True when the server runs another build than this one (told at login);
     // there is no updater: DoUpdate runs nothing.
     bool NeedUpdate() const;
+    // True once, after the server said that a login elsewhere to this
+    // account took over from this connection (which then ends).
+    bool TakeTakenOver();
+    // True once, after the connection of a logged-in player ended without
+    // his asking (the server stopped, or the line went).
+    bool TakeConnectionEnded();
     int DoUpdate() { return 0; }
     // After login: enters the lobby (the player setup set before goes along).
     int Connect();
@@ -623,6 +629,8 @@ private:
     Player m_me;
     Session m_session;
     bool m_inGame = false;
+    bool m_takenOver = false;
+    bool m_connectionEnded = false;
     bool m_gotGameSetup = false;
     GameSetup m_gameSetup;
     PlayerSetup m_playerSetup;

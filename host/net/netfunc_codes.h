@@ -126,6 +126,9 @@ constexpr uint16_t NF_MSG_SERVER_UNREACHABLE = 0x4C6E;
 // NF_JOIN_BAD_PASSWORD; NF_REFUSED for a refusal, no answer in time or the
 // lobby left meanwhile).
 constexpr uint16_t NF_MSG_JOIN_DONE = 0x4D6E;
+// s->c, no body: another login to this connection's account has taken over
+// from it; the server hangs up after it.
+constexpr uint16_t NF_MSG_TAKEN_OVER = 0x4E6E;
 
 // A game holds 1 to this many players; the host may not set fewer than are in it.
 constexpr int NF_GAME_PLAYERS_MAX = 64;

@@ -43,7 +43,7 @@ bool Frame_Code_Known(uint16_t code)
     case NF_MSG_STAT_REMOVE: case NF_MSG_STAT_CHANGE: case NF_MSG_LOGGED_IN:
     case NF_MSG_DISCONNECTED: case NF_MSG_LEFT: case NF_MSG_STATS_CLEAR: case NF_MSG_LAUNCH_OFF:
     case NF_MSG_SET_GROUP:
-        return true;
+    case NF_MSG_TAKEN_OVER: return true;
     default:
         // Our own codes fill the high bytes from the login's to the last.
         return (code >> 8) >= (NF_MSG_LOGIN_HELLO >> 8) && (code >> 8) <= (NF_MSG_OWN_LAST >> 8);
@@ -261,6 +261,88 @@ bool Is_Control(unsigned char c)
 }
 
 }   // namespace
+
+namespace {
+
+// The next character of a UTF-8 text, or -1 for an ill-formed sequence;
+// `length` is the bytes it took (1 for an ill-formed one).
+long Next_Utf8(const unsigned char *p, int &length)
+{
+    length = 1;
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return c;
+    int more = 0;
+    long code = 0, least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        more = 1, code = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        more = 2, code = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        more = 3, code = c & 0x07, least = 0x10000;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i <= more; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return -1;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    length = more + 1;
+    return code;
+}
+
+bool Is_Control_Character(long code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+}   // namespace
+
+bool Text_Chat_Printable(const char *text)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+    while (*p) {
+        int length = 1;
+        const long code = Next_Utf8(p, length);
+        if (code < 0 || Is_Control_Character(code))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+std::string Text_Utf8_Of_Latin1(const char *text)
+{
+    std::string out;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; ++p) {
+        if (*p < 0x80) {
+            out += static_cast<char>(*p);
+        } else {
+            out += static_cast<char>(0xC0 | (*p >> 6));
+            out += static_cast<char>(0x80 | (*p & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Text_Latin1_Of_Utf8(const char *text)
+{
+    std::string out;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+    while (*p) {
+        int length = 1;
+        const long code = Next_Utf8(p, length);
+        p += length;
+        if (code >= 0 && Is_Control_Character(code))
+            continue;
+        out += code < 0 || code > 0xFF ? '?' : static_cast<char>(code);
+    }
+    return out;
+}
 
 bool Text_Printable(const char *text)
 {

@@ -113,3 +113,15 @@ int Record_Write(const uint8_t *packed, int size, uint8_t *out);
 bool Text_Printable(const char *text);
 void Text_Strip_Controls(char *text);
 std::string Text_Escaped(const char *text);
+
+// Chat lines travel in UTF-8; the lobby's fonts and fields hold Latin-1.
+// Text_Chat_Printable: well-formed UTF-8 (no overlong form, no surrogate)
+// with no control character of C0, DEL or C1 and no direction control
+// (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which
+// would turn the rest of the line, and the player's name before it.
+bool Text_Chat_Printable(const char *text);
+// A Latin-1 text in UTF-8.
+std::string Text_Utf8_Of_Latin1(const char *text);
+// A UTF-8 text in Latin-1 for the screen: characters beyond Latin-1 and
+// ill-formed bytes become '?', controls (C0, DEL, C1, direction) go.
+std::string Text_Latin1_Of_Utf8(const char *text);

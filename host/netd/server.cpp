@@ -116,6 +116,18 @@ void NetServer::Run()
 {
     while (!Stopping.load())
         Step(10);
+    Say_Goodbye();
+}
+
+// A server that stops hangs up on everybody at once: a connection left
+// without a word would look alive to its player until his line timed out.
+void NetServer::Say_Goodbye()
+{
+    for (auto &e : Clients)
+        if (e.second.peer)
+            enet_peer_disconnect_now(e.second.peer, 0);
+    if (Host)
+        enet_host_flush(Host);
 }
 
 void NetServer::Step(int timeoutMs)
@@ -349,7 +361,7 @@ void NetServer::End_Burst(Client &c)
 
 // Ends a connection from the server's side: what waits for it is freed at
 // once and nothing more is sent to it or taken from it.
-void NetServer::Close(Client &c, const char *why)
+void NetServer::Close(Client &c, const char *why, bool afterQueued)
 {
     if (c.closing)
         return;
@@ -357,7 +369,9 @@ void NetServer::Close(Client &c, const char *why)
              c.id, Address_Of(c).c_str(), why);
     c.closing = true;
     Uncount(c);
-    if (c.peer)
+    if (c.peer && afterQueued)
+        enet_peer_disconnect_later(c.peer, 0);
+    else if (c.peer)
         enet_peer_disconnect(c.peer, 0);
     TrimPending = true;
 }
@@ -591,7 +605,9 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         Leave_Session(old, false);
         old.state = Login::Hello;
         old.follows = 0;
-        Close(old, "its account logged in again");
+        // Told why, and hung up once that is through.
+        Send_Code(old, NF_MSG_TAKEN_OVER);
+        Close(old, "its account logged in again", true);
     }
     if (c.ticket)
         Accounts.Remove_Ticket(c.account);
@@ -840,10 +856,10 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
     char name[NF_NAME_MAX], password[NF_NAME_MAX];
     uint16_t maxPlayers = 0;
     uint8_t groups = 0, flags = 0;
-    if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) ||
-        !r.U8(groups) || !r.U8(flags) || name[0] == '\0' || !Text_Printable(name) || maxPlayers < 1 ||
+    if (!r.String(name, sizeof name) || !r.String(password, sizeof password) || !r.U16(maxPlayers) || !r.U8(groups) ||
+        !r.U8(flags) || name[0] == '\0' || !Text_Chat_Printable(name) || maxPlayers < 1 ||
         maxPlayers > NF_GAME_PLAYERS_MAX || groups > 8 || c.session != NF_LOBBY_SESSION) {
-        Drop(c, "bad game request (or control characters in its name)", f.code);
+        Drop(c, "bad game request (or control characters or ill-formed UTF-8 in its name)", f.code);
         NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
         BodyWriter(refused).U8(NF_REFUSED);
         Send(c, refused);
@@ -1103,12 +1119,15 @@ void NetServer::On_Chat(Client &c, const NetFrame &f)
     char text[TEXT_MAX];
     if (!r.U8(kind) || !r.U16(target) || !r.String(text, sizeof text) || c.session == 0 ||
         (kind != NF_CHAT_ALL && kind != NF_CHAT_WHISPER && kind != NF_CHAT_GROUP)) {
-        Drop(c, "bad chat line", f.code);
+        Drop(c, "bad chat line (or longer than 199 bytes)", f.code);
+        Refuse(c, f.code);
         return;
     }
-    // A line break would let one line pose as another player's.
-    if (!Text_Printable(text)) {
-        Drop(c, "control characters in a chat line", f.code);
+    // A line break would let one line pose as another player's, a
+    // direction control turn his name round; the line is UTF-8.
+    if (!Text_Chat_Printable(text)) {
+        Drop(c, "control characters or ill-formed UTF-8 in a chat line", f.code);
+        Refuse(c, f.code);
         return;
     }
     NetFrame out = Frame_Lobby(NF_MSG_CHAT);

@@ -172,7 +172,10 @@ private:
     void Forget(std::map<_ENetPeer *, Client>::iterator it);
     void Send_Status(Client &c, uint16_t code);
     void End_Burst(Client &c);
-    void Close(Client &c, const char *why);
+    // Hangs up on the connection; with afterQueued, once what is queued
+    // for it has gone out (its last word reaches it).
+    void Close(Client &c, const char *why, bool afterQueued = false);
+    void Say_Goodbye();
     void Close_Idle_Logins();
     void Let_Go_Of_Quitters();
 

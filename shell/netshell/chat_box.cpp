@@ -164,10 +164,12 @@ void ns_ChatBox::Receive(NETFunc::Player *sender, char kind, char *text)
     } else {
         style = kind == NF_CHAT_WHISPER ? m_whisperMessage : kind == NF_CHAT_GROUP ? m_teamMessage : m_chatMessage;
         const char *name = sender ? sender->GetName() : StyleText(m_chatMessage);
-        // A line break or an escape in another player's words would start a
-        // line that poses as someone else's: they are taken out.
-        Text_Strip_Controls(text);
-        std::snprintf(line, sizeof line, "[%s:] %s", name, text);
+        // Words travel in UTF-8 and show in Latin-1. A line break or an
+        // escape in another player's words would start a line that poses as
+        // someone else's, a direction control turn it round: they are
+        // taken out.
+        const std::string words = Text_Latin1_Of_Utf8(text);
+        std::snprintf(line, sizeof line, "[%s:] %s", name, words.c_str());
         // Who whispered, never what: the words are the players' own. Every
         // window's box hears the line; the one on the screen tells the log.
         const ovu_Window *window = GetParentWindow();
@@ -182,8 +184,11 @@ void ns_ChatBox::Receive(NETFunc::Player *sender, char kind, char *text)
 
 void ns_ChatBox::SendTyped(const char *typed)
 {
-    char text[kLineSize];
-    std::snprintf(text, sizeof text, "%s", typed);
+    // What the field holds is Latin-1; the line travels in UTF-8 (an
+    // accented letter takes two bytes).
+    const std::string utf8 = Text_Utf8_Of_Latin1(typed);
+    char text[kLineSize * 2];
+    std::snprintf(text, sizeof text, "%s", utf8.c_str());
     if (m_whisper) {
         if (m_player)
             Send(m_player, text);

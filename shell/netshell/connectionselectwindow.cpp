@@ -27,6 +27,9 @@ const char kDialUpBlock[] = "dialupmsgdialogboxwindow";
 const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
 const char kServerFullBlock[] = "serverfulldialogboxwindow";
 const char kLoginRefusedBlock[] = "loginrefuseddialogboxwindow";
+const char kTakenOverBlock[] = "takenoverdialogboxwindow";
+const char kConnectionEndedBlock[] = "connectionendeddialogboxwindow";
+const char kServerSilentBlock[] = "serversilentdialogboxwindow";
 const char kDescriptionBlock[] = "connectionselectwindow.connectiondescriptionstrings";
 // Set for the updater before it starts, so that it skips its introduction.
 const char kUpdaterSkipIntro[] = "szUpdaterSkipIntro";
@@ -190,6 +193,7 @@ OVU_ERRCODE ConnectionSelectWindow::CreateControls()
     m_dialUpMsgDialog = new DialogBoxWindow(&err, const_cast<char *>(kDialUpBlock), &m_okMsgAction);
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
+
     static const ns_Part kParts[] = {
         {kTitle, "connectionselectwindow.titlestatictext", kStatic},
         {kTypeTitle, "connectionselectwindow.connectiontypestatictext", kStatic},
@@ -248,6 +252,17 @@ OVU_ERRCODE ConnectionSelectWindow::Idle()
         return OVU_ERRCODE_SUCCESS;
     ++s_pumps;
     ns_DrainMessages([](NETFunc::Message *) {});
+    // The lobby's connection ended under the player (his account logged in
+    // elsewhere, the server stopped or the line went): he is told so where
+    // the lobby left him.
+    const bool takenOver = g_netfunc->TakeTakenOver();
+    const bool ended = g_netfunc->TakeConnectionEnded();
+    if (takenOver || ended) {
+        mt7_log(MT7_LOG_INFO, "lobby: the player is told that %s",
+                takenOver ? "his account logged in elsewhere" : "the connection to the server ended");
+        if (auto *servers = ns_LobbyWindow<ServerSelectWindow>(kServerWindow))
+            servers->Tell(takenOver ? kTakenOverBlock : kConnectionEndedBlock);
+    }
     const int status = NETFunc::GetStatus();
     if (status == kStatusReady)
         g_netshell->GotoScreen(kPlayerSelectScreen);
@@ -461,6 +476,8 @@ OVU_ERRCODE ServerSelectWindow::Idle()
         LogInOnceChosen();
     } else if (m_awaitingServer && (unreachable || full)) {
         mt7_log(MT7_LOG_INFO, "lobby: the chosen server %s", full ? "is full" : "did not answer");
+        if (unreachable && !full)
+            Tell(kServerSilentBlock);
         m_awaitingServer = false;
         ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
     }

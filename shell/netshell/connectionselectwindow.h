@@ -74,6 +74,7 @@ public:
 
     ns_TransportListBox *Transports() const;
     DialogBoxWindow *DialUpMessage() const { return m_dialUpMsgDialog; }
+
     // The description key of a transport's driver file: the base between
     // the last '/' and the first '.', with the two network drivers mapped.
     static std::string DescriptionKey(const char *fileName);
@@ -107,7 +108,8 @@ public:
     // The update dialog: Yes updates and closes the shell, No logs in.
     NS_WINDOW_ACTION(DialogBoxYesAction);
     NS_WINDOW_ACTION(DialogBoxNoAction);
-    // The OK of a message (the server is full, the login was refused).
+    // The OK of a message (the server is full or does not answer, the login
+    // was refused, the connection ended).
     NS_WINDOW_ACTION(MessageOKAction);
 
     explicit ServerSelectWindow(OVU_ERRCODE *err);
@@ -131,10 +133,10 @@ public:
     // OK was pressed and the library still connects to the server: the
     // rest of OK waits for the server to be chosen.
     bool AwaitingServer() const { return m_awaitingServer; }
-
-private:
     // Shows the message box of a layout block (one at a time).
     void Tell(const char *block);
+
+private:
     // What OK does once its server is chosen: the update question or the
     // login.
     void LogInOnceChosen();

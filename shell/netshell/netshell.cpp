@@ -16,6 +16,7 @@
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/file_lists.h"
 #include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/game_session.h"
 #include "shell/netshell/game_windows.h"
 #include "shell/netshell/handover.h"
 #include "shell/netshell/launch_window.h"
@@ -327,6 +328,8 @@ bool NetShell::EnterFromOutside(unsigned long flags, char *webLaunchFilename)
     // The game's statistics as this machine's session ended with them.
     if (auto *stats = dynamic_cast<PlayerStatsWindow *>(g_netshell->FindWindow(kStatsWindow)))
         stats->ShowTallies(ns_TakeBackTallies(sim));
+    // All the game kept is read: its session, and its handle, go.
+    ns_ReleaseGameSession(sim);
     return true;
 }
 

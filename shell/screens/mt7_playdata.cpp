@@ -15,7 +15,6 @@
 #include "host/crt_helpers.h"
 #include "host/mt7_log.h"
 #include "host/net/netfunc.h"
-#include "host/network_api.h"
 #include "host/win32_find.h"
 #include "shell/data/mt7_bindingsconfig.h"
 #include "shell/data/mt7_campaign.h"
@@ -28,6 +27,7 @@
 #include "shell/data/mt7_options.h"
 #include "shell/data/mt7_savegame.h"
 #include "shell/data/mt7_squadconstruction.h"
+#include "shell/netshell/game_session.h"
 #include "shell/netshell/netshell.h"
 #include "shell/screens/mt7_shellui.h"
 
@@ -391,21 +391,15 @@ void mt7_ShellBase::ShutdownInstantAction()
 
 // After a multiplayer game the session the simulation used comes back: a
 // fresh library object takes over its connection before the lobby is made,
-// and the session object lets go of it.
+// and the session object lets go of it (the lobby frees it once it has read
+// the game's setup and tallies from it).
 void mt7_ShellBase::InitializeNetShellAssets()
 {
     ShellData *shellData = GetShellDataTransfer();
     if (shellData && shellData->inGame == 1 && shellData->gameType == GAME_MULTI_PLAYER) {
         if (!g_netfunc)
             NetShell::CreateNETFunc();
-        SimData *simData = GetSimDataTransfer();
-        Network_API *netAPI = simData ? Resolve_Network_API(simData->netAPI) : nullptr;
-        if (netAPI)
-            netAPI->StopKeepAliveThread();
-        if (g_netfunc && netAPI) {
-            g_netfunc->Connect(netAPI->GetDP(), netAPI->GetNSPlayerStats(), false);
-            netAPI->Disconnect(false);
-        }
+        ns_TakeBackConnection(g_netfunc, GetSimDataTransfer());
     }
     NetShell::Initialize();
 }

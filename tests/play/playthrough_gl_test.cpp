@@ -182,9 +182,13 @@ TEST_F(PlayThrough, TwoPlayersMeetInTheLobbyAndLaunchATeamGame)
 // The whole road of a network game, each player behind a relay that
 // delays datagrams: from the lobby through a deathmatch in each player's
 // simulation (Ada fires at Bo until her kill ends it) back to the lobby,
-// where both see the same statistics. (Through lossy relays Bo's entry into
-// the game once came two minutes late, after Ada's event file had fired
-// its rounds: the soak below plays the lossy road.)
+// where both see the same statistics; then a second deathmatch between the
+// two from the same lobby, with both gears again in both worlds and Ada's
+// kill again (the first game's units once stayed behind in the host's
+// world and stood for Bo's in the second, which never showed his gear).
+// (Through lossy relays Bo's entry into the game once came two minutes
+// late, after Ada's event file had fired its rounds: the soak below plays
+// the lossy road.)
 TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
 {
     Play_Pair(dir, "lobby_match_ada.play", "lobby_match_bo.play", [](const std::string &ada, const std::string &bo) {

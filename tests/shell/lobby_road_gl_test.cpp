@@ -32,6 +32,7 @@
 #include "shell/screens/mt7_multicolorbutton.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/shell_run_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/net_session.h"
 #include "tests/support/netd_process.h"
 #include "tests/support/silent_server.h"
@@ -339,6 +340,7 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     entry.Execute(nullptr, 0, 0);
     Settle();
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    Log_Capture log;
     ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
     // The server arrives without a status, is chosen as it comes, and the
     // library starts to connect; OK at once.
@@ -360,9 +362,18 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     EXPECT_TRUE(second->AwaitingServer()) << "the connection ended before the typing";
     EXPECT_EQ(Screen(), 1u);
 
-    // The server never answers: OK may be pressed again, the window stays,
-    // and no login went out.
+    // The server never answers: the player is told so, OK may be pressed
+    // again, the window stays, and no login went out.
     ASSERT_TRUE(PassUntil([&] { return !second->AwaitingServer(); }));
+    DialogBoxWindow *told = ServerSelectWindow::MessageDialog();
+    ASSERT_NE(told, nullptr) << "nothing said that the server does not answer";
+    EXPECT_TRUE(log.Contains("lobby: the chosen server did not answer"));
+    ASSERT_TRUE(PassUntil([&] { return Up(told); }));
+    Settle();
+    EXPECT_GT(Shades(Capture(told->ScreenRect())), 3u) << "the box says nothing";
+    ClickOn(told->Button(0));
+    // Down, and gone (the box is deleted with it).
+    ASSERT_TRUE(PassUntil([&] { return !ServerSelectWindow::MessageDialog(); }));
     ASSERT_TRUE(PassUntil([&] { return !ok->IsDisabled(); }));
     EXPECT_EQ(Screen(), 1u);
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
@@ -378,6 +389,74 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     ASSERT_TRUE(PassUntil([&] { return Screen() == 0; }));
     EXPECT_LT(GetTickCount() - cancelled, 4000u) << "the cancel waited for the connection";
     EXPECT_FALSE(second->AwaitingServer());
+}
+
+// Ada is in the lobby when her account logs in elsewhere: the server ends
+// her connection, and she is told why over the connection window where the
+// lobby leaves her (before, the lobby went on as if she were in, and her
+// chat went nowhere).
+TEST_F(LobbyRoad, APlayerWhoseAccountLogsInElsewhereIsToldSo)
+{
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "ada", "ada-pw"));
+    Netd_Process netd(accounts);
+    ASSERT_GT(netd.Pid, 0);
+    const std::string servers = "127.0.0.1:" + std::to_string(netd.Port);
+    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+    // The other machine's library object first: the shell's is then the
+    // library's current one.
+    Net_Clients elsewhere(1);
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(LogInAs("ada", "ada-pw", "Ada"));
+    Log_Capture log;
+    ASSERT_TRUE(elsewhere.Enter_Lobby(0, netd.Port, "ada", "ada-pw"));
+    DialogBoxWindow *told = nullptr;
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 0 && (told = ServerSelectWindow::MessageDialog()) && Up(told); }))
+        << Screen();
+    Settle();
+    EXPECT_TRUE(log.Contains("lobby: the player is told that his account logged in elsewhere"));
+    EXPECT_GT(Shades(Capture(told->ScreenRect())), 3u) << "the box says nothing";
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_DISCONNECTED);
+    ClickOn(told->Button(0));
+    ASSERT_TRUE(PassUntil([&] { return !ServerSelectWindow::MessageDialog(); }));
+    EXPECT_TRUE(Up(first));
+    EXPECT_EQ(elsewhere[0].Net.Status(), NF_STATUS_READY);
+    EXPECT_EQ(netd.Stop(), 0);
+}
+
+// The server stops while Ada is in the lobby: she is back at the
+// connection window and told that the connection ended.
+TEST_F(LobbyRoad, AServerThatStopsUnderThePlayerIsSaidToHaveEnded)
+{
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "ada", "ada-pw"));
+    Netd_Process netd(accounts);
+    ASSERT_GT(netd.Pid, 0);
+    const std::string servers = "127.0.0.1:" + std::to_string(netd.Port);
+    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    mt7_uimActionEntry entry(shell);
+    entry.Execute(nullptr, 0, 0);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    ASSERT_NO_FATAL_FAILURE(LogInAs("ada", "ada-pw", "Ada"));
+    Log_Capture log;
+    EXPECT_EQ(netd.Stop(), 0);
+    DialogBoxWindow *told = nullptr;
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 0 && (told = ServerSelectWindow::MessageDialog()) && Up(told); }))
+        << Screen();
+    Settle();
+    EXPECT_TRUE(log.Contains("lobby: the player is told that the connection to the server ended"));
+    EXPECT_GT(Shades(Capture(told->ScreenRect())), 3u) << "the box says nothing";
+    ClickOn(told->Button(0));
+    ASSERT_TRUE(PassUntil([&] { return !ServerSelectWindow::MessageDialog(); }));
+    EXPECT_TRUE(Up(first));
 }
 
 TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)

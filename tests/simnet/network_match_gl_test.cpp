@@ -115,6 +115,24 @@ TEST_F(NetworkMatch, TheHostLeavingBeforeTheEndEndsTheOtherMachinesGameAsLost)
     EXPECT_FALSE(alice->Logged("network: the game ended here"));
 }
 
+// The joining machine is killed in the middle of the game (no goodbye):
+// the host's game is told that he has gone, and his gear leaves the host's
+// world, while the game goes on there.
+TEST_F(NetworkMatch, AJoinerKilledMidGameLeavesTheHostsWorldBeforeItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0));
+    ASSERT_NO_FATAL_FAILURE(Start_Both());
+    ASSERT_NO_FATAL_FAILURE(Both_In());
+    int pid = 0;
+    ASSERT_EQ(sscanf(Read_File(bob->home + "/display.txt").c_str(), "%d", &pid), 1);
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGKILL);
+    EXPECT_TRUE(Until(MATCH_MS, [&] { return alice->Logged("network: bob has left the game."); }))
+        << "alice's game was not told that bob has gone";
+    EXPECT_FALSE(alice->Logged("network: the game ended here"));
+    EXPECT_FALSE(alice->Ended()) << "alice's game ended";
+}
+
 // Each player sees the other's gear ahead, and each one's score board (F3)
 // lists both. Alice fires on Bob, who stands in her sights: her rounds
 // strike him on his machine (her gear's copy there fires them), his machine

@@ -39,6 +39,15 @@ const char kLobbyBlocks[] =
     "loginrefuseddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
+    "takenoverdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "serversilentdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "connectionendeddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
     "needupdatedialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     " button1 {\n" LOBBY_AT(100, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"

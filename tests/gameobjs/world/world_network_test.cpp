@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "dynamics/particles.h"
+#include "gameobjs/entity/netobject.h"
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
 #include "host/network_api.h"
@@ -74,6 +75,38 @@ TEST_F(WorldNetworkTest, TheWorldStartsTheNetworkOnTheHandedOverConnectionAndSto
     delete world;
     world = nullptr;
     EXPECT_EQ(Global_Network, nullptr);
+}
+
+// A unit of a network game that says when it goes.
+class Watched_Unit : public Network_Object_Class {
+public:
+    explicit Watched_Unit(bool &gone_) : gone(gone_) { gone = false; }
+    ~Watched_Unit() override { gone = true; }
+
+private:
+    bool &gone;
+};
+
+// Players keep their ids from one game of a run to the next: a unit left
+// in the network objects' list by the first game's world would stand for
+// its player's unit in the second, which then took his entry for one it
+// had and never showed his gear.
+TEST_F(WorldNetworkTest, TheNetworkUnitsOfOneGameGoWithItsWorld)
+{
+    for (int game = 0; game < 2; ++game) {
+        Make_World();
+        bool gone = false;
+        Watched_Unit *unit = new Watched_Unit(gone);
+        unit->ForceObjectId(0x8007);
+        ASSERT_NE(networkObjects, nullptr) << "game " << game;
+        unit->Release();   // the list's reference is the last
+        EXPECT_FALSE(gone);
+        delete world;
+        world = nullptr;
+        World = nullptr;
+        EXPECT_TRUE(gone) << "game " << game;
+        EXPECT_EQ(networkObjects, nullptr) << "game " << game;
+    }
 }
 
 TEST_F(WorldNetworkTest, SinglePlayHasNoNetwork)

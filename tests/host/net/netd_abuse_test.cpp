@@ -84,12 +84,21 @@ TEST(NetServerAbuse, ControlCharactersInChatLinesAndGameNamesAreRefused)
         raw.Send(Chat_Frame(line));
         EXPECT_TRUE(Wait_Until([&] { return server.Server.DroppedFrames() == before + 1; })) << line;
     }
-    int before = server.Server.DroppedFrames();
-    raw.Send(Create_Game_Frame("Arena\n\x1b[2Jmt7netd: forged"));
-    NetFrame result;
-    ASSERT_TRUE(raw.Receive(NF_MSG_JOIN_RESULT, result));
-    EXPECT_EQ(result.body[0], NF_REFUSED);
-    EXPECT_EQ(server.Server.DroppedFrames(), before + 1);
+    // Game names travel in UTF-8 too: a control of any kind (C1, a
+    // direction control) or an ill-formed name is refused.
+    for (const char *name : {"Arena\n\x1b[2Jmt7netd: forged",
+                             "Arena \xe2\x80\xae"
+                             "evil",
+                             "Arena \xc2\x9b"
+                             "2J",
+                             "Arena caf\xe9"}) {
+        int before = server.Server.DroppedFrames();
+        raw.Send(Create_Game_Frame(name));
+        NetFrame result;
+        ASSERT_TRUE(raw.Receive(NF_MSG_JOIN_RESULT, result)) << Text_Escaped(name);
+        EXPECT_EQ(result.body[0], NF_REFUSED) << Text_Escaped(name);
+        EXPECT_EQ(server.Server.DroppedFrames(), before + 1) << Text_Escaped(name);
+    }
 
     // Letters beyond ASCII are no control characters: they pass.
     raw.Send(Chat_Frame("caf\xc3\xa9 after"));
@@ -98,6 +107,10 @@ TEST(NetServerAbuse, ControlCharactersInChatLinesAndGameNamesAreRefused)
     EXPECT_EQ(c[0].Net.FindGame("Arena\n\x1b[2Jmt7netd: forged"), nullptr);
     for (const std::string &line : log.Lines)
         EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+    // The lobby's own game names go out in UTF-8 and come back to every
+    // list in Latin-1.
+    ASSERT_EQ(c[0].Net.Create("Caf\xe9", "", 4, 0, false), NF_OK);
+    ASSERT_TRUE(c.Until([&] { return c[0].Net.FindGame("Caf\xe9") != nullptr; }));
 }
 
 // A game's AI player and statistics records are relayed to every player of
@@ -159,6 +172,43 @@ TEST(NetServerAbuse, PeerTextIsEscapedForTheLogAndStrippedForTheScreen)
     EXPECT_STREQ(text, "onetwo[1m");
     EXPECT_TRUE(Text_Printable("plain text, with punctuation!"));
     EXPECT_FALSE(Text_Printable("two\nlines"));
+}
+
+// Chat lines are UTF-8, held to well-formed text without controls of any
+// kind; the lobby shows them in Latin-1 and sends its own in UTF-8.
+TEST(NetServerAbuse, ChatTextIsWellFormedUtf8WithoutControls)
+{
+    const struct {
+        const char *text;
+        bool printable;
+        const char *latin1;
+    } cases[] = {
+        {"plain", true, "plain"},
+        {"caf\xc3\xa9 \xc3\xbc"
+         "ber",
+         true,
+         "caf\xe9 \xfc"
+         "ber"},
+        {"euro \xe2\x82\xac", true, "euro ?"},
+        {"tab\there", false, "tabhere"},
+        {"esc\x1b[0m", false, "esc[0m"},
+        {"del\x7f", false, "del"},
+        {"c1 \xc2\x85 next line", false, "c1  next line"},
+        {"rlo \xe2\x80\xae evil", false, "rlo  evil"},
+        {"lri \xe2\x81\xa6 isolate", false, "lri  isolate"},
+        {"alm \xd8\x9c mark", false, "alm  mark"},
+        {"latin1 caf\xe9", false, "latin1 caf?"},
+        {"overlong \xc0\xaf", false, "overlong ??"},
+        {"surrogate \xed\xa0\x80", false, "surrogate ???"},
+        {"cut \xe2\x82", false, "cut ??"},
+        {"beyond \xf4\x90\x80\x80", false, "beyond ????"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Text_Chat_Printable(c.text), c.printable) << Text_Escaped(c.text);
+        EXPECT_EQ(Text_Latin1_Of_Utf8(c.text), c.latin1) << Text_Escaped(c.text);
+    }
+    EXPECT_EQ(Text_Utf8_Of_Latin1("caf\xe9 \xa0!"), "caf\xc3\xa9 \xc2\xa0!");
+    EXPECT_EQ(Text_Latin1_Of_Utf8(Text_Utf8_Of_Latin1("\xe0\xff").c_str()), "\xe0\xff");
 }
 
 // Three free failures of one account from one address, then each try of
@@ -578,6 +628,24 @@ TEST(NetServerAbuse, OneAccountIsLoggedInOnceAtATime)
     ASSERT_EQ(third.Hello("alice", challenge), NF_MSG_LOGIN_CHALLENGE);
     EXPECT_EQ(third.Proof("alice", "wrong", challenge), NF_MSG_LOGIN_FAILED);
     EXPECT_FALSE(second.Wait_Disconnected(300));
+}
+
+// The player whose account logs in elsewhere is told why his connection
+// ends, and his library ends it: his lobby does not go on as if he were in.
+TEST(NetServerAbuse, APlayerTakenOverIsToldAndHisConnectionEnds)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "alice", "alice-pw"));
+    ASSERT_TRUE(c.Until([&] { return c[0].Count(NF_MSG_DISCONNECTED) == 1; }));
+    EXPECT_EQ(c[0].Net.Status(), NF_STATUS_DISCONNECTED);
+    EXPECT_EQ(c[0].Count(NF_MSG_TAKEN_OVER), 1) << "he was not told why";
+    EXPECT_TRUE(c[0].Net.TakeTakenOver());
+    EXPECT_FALSE(c[0].Net.TakeTakenOver());   // told once
+    EXPECT_EQ(c[1].Net.Status(), NF_STATUS_READY);
+    EXPECT_FALSE(c[1].Net.TakeTakenOver());
 }
 
 // A team's camouflage is its captain's to set: the server passes on no one

@@ -1062,6 +1062,45 @@ TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
     EXPECT_EQ(c[0].Last(NF_MSG_CHAT)->sender, raw.Id);
 }
 
+// Chat lines that are not well-formed UTF-8, hold a control or are too long
+// go to nobody, and their sender hears that the server refused them.
+TEST(NetServerMalformed, ChatLinesNotPassedOnAreRefusedToTheirSender)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    ASSERT_TRUE(server.Started);
+    Raw_Client raw(server.Port());
+    ASSERT_TRUE(raw.Connected);
+    ASSERT_TRUE(raw.Login("alice", "alice-pw"));
+    Net_Clients c(1);
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "bob", "bob-pw"));
+    const std::string tooLong(200, 'x');
+    for (const char *text : {"caf\xe9", "rlo \xe2\x80\xae evil", "c1 \xc2\x9b", tooLong.c_str()}) {
+        NetFrame bad = Frame_Lobby(NF_MSG_CHAT);
+        BodyWriter b(bad);
+        b.U8(NF_CHAT_ALL);
+        b.U16(0);
+        b.String(text);
+        const int before = server.Server.DroppedFrames();
+        raw.Send(bad);
+        NetFrame answer;
+        bool refused = false;
+        while (!refused && raw.Receive(NF_MSG_REFUSED, answer))
+            refused = answer.size >= 2 && (answer.body[0] | answer.body[1] << 8) == NF_MSG_CHAT;
+        EXPECT_TRUE(refused) << Text_Escaped(text);
+        EXPECT_EQ(server.Server.DroppedFrames(), before + 1) << Text_Escaped(text);
+    }
+    // A well-formed line reaches bob, accents and all.
+    NetFrame accented = Frame_Lobby(NF_MSG_CHAT);
+    BodyWriter a(accented);
+    a.U8(NF_CHAT_ALL);
+    a.U16(0);
+    a.String("caf\xc3\xa9");
+    raw.Send(accented);
+    EXPECT_TRUE(c.Until([&] { return net_scenarios::Has_Line(c[0], "a:caf\xc3\xa9"); }));
+    for (const std::string &line : c[0].Chat())
+        EXPECT_EQ(line.find("evil"), std::string::npos) << Text_Escaped(line.c_str());
+}
+
 namespace records {
 
 // The bytes of a player's data in a player record, after its name: the

@@ -101,6 +101,16 @@ TEST_F(ChatBoxTest, EachKindOfLineInItsStyle)
         // Another player's control characters are taken out: no second
         // line that poses as someone else's, no escape codes.
         {&ada, 'a', '\0', "bye\n[Bob:] I quit\x1b[0m", "[Ada:] bye[Bob:] I quit[0m", 0xFFFFFF},
+        // Words come in UTF-8 and show in the fonts' Latin-1: an accent is
+        // one letter, what Latin-1 lacks a '?', a direction control none.
+        {&ada, 'a', '\0',
+         "caf\xc3\xa9 \xe2\x82\xac"
+         "5",
+         "[Ada:] caf\xe9 ?5", 0xFFFFFF},
+        {&ada, 'a', '\0',
+         "\xe2\x80\xae"
+         "evil",
+         "[Ada:] evil", 0xFFFFFF},
     };
     Log_Capture log;
     long row = 0;
@@ -232,17 +242,32 @@ TEST_F(ChatBoxTest, TypedLinesGoOutByTheBoxsModes)
     EXPECT_STREQ(field->GetRealText(), "");
     box->SetPlayer(&target);
     type("just for bo");
+    box->SetWhisper(false);
+    type("caf\xe9");   // as the field holds it: Latin-1
+    const long before = box->NumItems();
+    type(std::string(200, 'x').c_str());   // too long for the server
     ASSERT_TRUE(c.Until([&] {
         pump();
-        return c[0].Chat().size() >= 3;
+        return c[0].Chat().size() >= 4;
     }));
-    EXPECT_EQ(c[0].Chat(), (std::vector<std::string>{"a:to all", "a:to my team", "r:just for bo"}));
-    // Ada sees her own lines to everyone, with her name.
+    EXPECT_EQ(c[0].Chat(), (std::vector<std::string>{"a:to all", "a:to my team", "r:just for bo", "a:caf\xc3\xa9"}));
+    // Ada is told that her long line did not go.
     ASSERT_TRUE(c.Until([&] {
         pump();
-        return box->NumItems() >= 2;
+        for (long row = before; row < box->NumItems(); ++row)
+            if (Shown(box, row).find("too long") != std::string::npos)
+                return true;
+        return false;
     }));
-    EXPECT_EQ(Shown(box, 0), "[ada:] to all");
+    // Ada sees her own lines to everyone, with her name (after the word
+    // on her long line, which never left).
+    EXPECT_TRUE(c.Until([&] {
+        pump();
+        for (long row = 0; row < box->NumItems(); ++row)
+            if (Shown(box, row) == "[ada:] to all")
+                return true;
+        return false;
+    }));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "host/network_api.h"
+#include "shell/netshell/game_session.h"
 #include "shell/netshell/handover.h"
 #include "tests/support/net_session.h"
 
@@ -182,6 +184,60 @@ TEST(LobbyRecordsOverTheServer, AGameListShowsTheHostsTypeAndStockFlag)
         if (r.code == NF_MSG_GAMES_STORE && r.body.size() >= NF_USER_FIELD_BYTES) {
             EXPECT_NE(r.body[r.body.size() - NF_USER_FIELD_BYTES], 1) << "the guest's type was listed";
         }
+}
+
+// Ten games in one run, each launched from a game of the lobby and back in
+// the lobby after it: every launch hands the game to a session with a handle
+// of its own, which goes back to the host's table once the lobby has taken
+// the connection and read the game's setup. (Each launch kept its handle
+// for good, and the ninth found none left.)
+TEST(LobbyRecordsOverTheServer, TenLaunchesInOneRunEachGiveTheirSessionBack)
+{
+    Net_Test_Server server({{"host", "host-pw"}, {"guest", "guest-pw"}});
+    ASSERT_TRUE(server.Started);
+    Net_Clients c(2);
+    // The last library object made is the one the hand-over takes the
+    // connection of (the shell's, in a run): the host's.
+    NETFunc &host = c[1].Net, &guest = c[0].Net;
+    ASSERT_TRUE(c.Enter_Lobby(1, server.Port(), "host", "host-pw"));
+    ASSERT_TRUE(c.Enter_Lobby(0, server.Port(), "guest", "guest-pw"));
+    nf_GameSetup rules;
+    rules.SetType(1);
+    ASSERT_TRUE(rules.PackRecord());
+    auto block = std::make_unique<DataTransfer>();
+    memset(block.get(), 0, sizeof(DataTransfer));
+    for (int launch = 1; launch <= 10; ++launch) {
+        SCOPED_TRACE(testing::Message() << "launch " << launch);
+        const std::string name = "Yard " + std::to_string(launch);
+        ASSERT_EQ(host.Create(name.c_str(), "", 2, 0, false), NF_OK);
+        ASSERT_TRUE(c.Until([&] { return host.AmHost() && guest.FindGame(name.c_str()); }));
+        NETFunc::Game game = *guest.FindGame(name.c_str());
+        ASSERT_EQ(guest.Join(&game, ""), NF_OK);
+        ASSERT_TRUE(c.Until([&] { return host.Players().size() == 2 && guest.Players().size() == 2; }));
+
+        ASSERT_TRUE(ns_HandOver(&host, rules, nf_PlayerSetup(), &block->shellData, &block->simData, nullptr));
+        ASSERT_NE(block->simData.netAPI, 0u);
+        ASSERT_NE(Resolve_Network_API(block->simData.netAPI), nullptr);
+
+        // Back from the game: the lobby's library takes the connection,
+        // the game's setup comes back, and the session goes.
+        ASSERT_TRUE(ns_TakeBackConnection(&host, &block->simData));
+        nf_GameSetup back;
+        EXPECT_TRUE(ns_TakeBackGameSetup(&block->simData, back));
+        EXPECT_EQ(back.GetType(), 1);
+        const Network_API_Handle handle = block->simData.netAPI;
+        ns_ReleaseGameSession(&block->simData);
+        EXPECT_EQ(block->simData.netAPI, 0u);
+        EXPECT_EQ(Resolve_Network_API(handle), nullptr);
+        ns_ReleaseGameSession(&block->simData);   // once is all
+        ASSERT_EQ(host.ReConnect(), NF_OK);
+        ASSERT_EQ(guest.Leave(), NF_OK);
+        ASSERT_TRUE(c.Until([&] {
+            return host.Status() == NF_STATUS_READY && !host.InGame() && guest.Status() == NF_STATUS_READY &&
+                   !guest.InGame() && !host.FindGame(name.c_str());
+        }));
+    }
+    EXPECT_FALSE(ns_TakeBackConnection(&host, &block->simData));   // no session left
 }
 
 TEST(LobbyLeaving, TheWaitForAStatusPumpsTheLibraryWithinItsDeadline)
