@@ -334,6 +334,10 @@ protected:
     IIR_2_Filter_Class gearFilters[2]{{2.0, 1.0, 0.0}, {2.0, 1.0, 0.0}};
     double strafeLimit;
     float steerValue, throttleValue;
+    // The steer the last Compute_Movement was given, before its turn gain:
+    // the state packet carries it, as the copy's Compute_Movement applies
+    // the gain itself.
+    float stickSteer = 0.0f;
     bool pushBackActive;
     float pushBackTime;
     Vector_3D_Class pushBackPoint;   // where the push-back pulls a gear without a brain
