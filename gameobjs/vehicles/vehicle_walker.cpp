@@ -108,6 +108,11 @@ void Biped_Gear_Class::Set_Walker_Physics()
     strafeAngle = 0.0f;
     strafeCode = 0;
     strafeLimit = STRAFE_LIMIT;
+    // Every walker, however it was built, starts in its animation script's
+    // initial state: a resumed mission's units get no reset on entering
+    // the world, and a unit without one would stand outside its script.
+    if (animationManager)
+        animationManager->Set_Initial_State(this);
     strafeFilter.Set_Memories(0.0, 0.0);
     strafeFiltered = strafePrevious = 0.0;
     for (IIR_2_Filter_Class &f : gearFilters)

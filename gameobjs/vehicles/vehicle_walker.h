@@ -567,6 +567,9 @@ public:
     void AnalyseDamages(long effects);
     void DeathOrInjury(bool injury);
     void Injure() override;
+    // The legs mended (a repair): the limp ends in the animation too, not
+    // only in the flag, or the gear limps on until its next idle.
+    void StopLimping() override;
     void Death() override;
     void DamageAuxiliary();
     void DestroyAuxiliary();
