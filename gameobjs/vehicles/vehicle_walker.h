@@ -405,7 +405,9 @@ private:
     void Check_Reversal(COrder *order, Vector_3D_Class goal);
     // The end of a move: locked where it stands, in static mode, stopped.
     void End_Move(COrder *order);
-    void Fire_While_Engaged(COrder *order, bool direct);
+    // Every frame of a move: fires when its order asks and the brain fights
+    // (Vehicle_Fires_On_The_Way).
+    void Fire_While_Engaged(COrder *order);
     CPath *Order_Path();
     // The start of a path move: to `goal`, or along `route` when goal is null.
     void Start_Path_Order(COrder *order, const Vector_3D_Class *goal, UserPath *route);
