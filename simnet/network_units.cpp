@@ -17,6 +17,7 @@
 #include "gameobjs/entity/moving_entity.h"
 #include "gameobjs/entity/netobject.h"
 #include "gameobjs/vehicles/vehicle_state.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
@@ -199,6 +200,12 @@ void Network_Class::ApplyWalkerMotion(const packet &p, Entity_Class *unit)
     const float steer = Float_At(p, GEAR_STEERING), throttle = Float_At(p, GEAR_THROTTLE);
     unit->SetLastStick(steer, throttle);
     unit->Compute_Movement(steer, throttle);
+    // The copy's own frame step replays its stick values until the next
+    // state: they are the packet's, or it would stand still between two.
+    if (auto *walker = dynamic_cast<Biped_Gear_Class *>(unit)) {
+        walker->SetSteer(steer);
+        walker->SetThrottle(throttle);
+    }
 }
 
 void Network_Class::ApplyFiringAndSmoke(const packet &p, Entity_Class *unit, bool smoke)

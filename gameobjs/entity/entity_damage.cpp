@@ -148,12 +148,13 @@ uint32_t Moving_Entity_Class::CheckTable(DAMAGE_TYPE &w)
 
     const uint32_t a = Damage_Amount(w);
     auto threshold = [base](float factor) { return static_cast<uint32_t>(static_cast<int32_t>(base * factor)); };
-    // The script hears of the hit, and the brain keeps it for the AI.
+    // The script hears of the hit here. The brain's hit reaction is the
+    // caller's, by the damage the hit did: a hit that does none leaves it
+    // (squadmates would call "attacked" under harmless fire, and the brain
+    // would raise the script's state a second time).
     auto trigger = [this](int state) {
         if (script)
             script->TriggerState(state);
-        if (brain)
-            brain->hit_signal_pending = static_cast<uint16_t>(state);
     };
     if (a >= threshold(6.0f))
         return EFFECT_DESTROYED;
@@ -243,8 +244,10 @@ void Moving_Entity_Class::TakeHit(DAMAGE_TYPE w, int, bool playSound, CBullet *b
         bool multiplayer = Global_Config && Global_Config->IsMultiPlayer();
         if (multiplayer && !Global_Config->IsFriendlyFire() && owner->GetSide() == GetSide())
             return;
+        // The hit is the unit's own record: its side's alert does not rise
+        // with every round a vehicle takes.
         if (brain)
-            brain->SetLastStriking(bullet, this);
+            brain->SetLastStriking(bullet, nullptr);
         if (GetSide() != 0 && owner->GetBrain()) {
             CBrainContext *b = owner->GetBrain();
             b->damage_achieved += static_cast<float>(Damage_Amount(bullet->GetHitPoints()));

@@ -97,7 +97,7 @@ void Flyer_Full_Stop(Entity_Class &unit, COrder *order)
 
 void Flyer_Move_To(Entity_Class &unit, COrder *order, double dt)
 {
-    if (order->flags & ORDER_FLAG_FIRE_ENGAGED)
+    if (Vehicle_Fires_On_The_Way(unit, order->flags))
         unit.FireWeapon();
     Matrix_3D_Class &frame = *unit.Get_Transform();
     if (order->status == ORDER_STATUS_NEW) {
@@ -319,7 +319,7 @@ void Airborne_Vehicle_Class::ExecutePointTurn(double a) { Flyer_Point_Turn(*this
 
 void Airborne_Vehicle_Class::MoveToDirect(COrder *order, double)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {

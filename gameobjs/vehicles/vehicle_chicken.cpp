@@ -12,6 +12,7 @@
 #include "gameobjs/vehicles/vehicle_mount.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "models/anim_manager.h"
+#include "render/shadows.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int CHICKEN_STATE_WALK = 1, CHICKEN_STATE_RUN = 2;
 constexpr double CHICKEN_CLOSE_IN = 32.0;
 constexpr float CHICKEN_TRACK_THROTTLE = 0.30000001192092896f;
 constexpr unsigned int CHICKEN_SHADOW_CLASS = 0;
+// A chicken walker's shadow is a 32-texel square, half a gear's.
+constexpr int CHICKEN_SHADOW_SIDE = 32;
 
 }   // namespace
 
@@ -77,7 +80,9 @@ void ChickenWalkerClass::Chicken_Setup()
     Vehicle_Fit_Fire_Control(*this);
     if (brain)
         brain->ai_control_class = CHICKEN_UNIT_KIND;
-    CreateShadow(CHICKEN_SHADOW_CLASS);
+    if (!shadow)
+        shadow = new Shadow_Geometry_Class_32(static_cast<float>(Get_bSphere().radius), CHICKEN_SHADOW_SIDE, false,
+                                              CHICKEN_SHADOW_CLASS, nullptr);
 }
 
 void ChickenWalkerClass::Queue(int event)

@@ -409,6 +409,12 @@ void CGear::Limp()
     limping = 1;
 }
 
+void CGear::StopLimping()
+{
+    Queue_Gear_Event(GEAR_CONTROL_STOP_LIMPING, false);
+    limping = 0;
+}
+
 void CGear::AnalyseDamages(long effects)
 {
     const uint32_t bits = static_cast<uint32_t>(effects);

@@ -98,7 +98,7 @@ void CHoverTank_Class::End_Move(COrder *order)
 
 void CHoverTank_Class::Fire_On_The_Move(COrder *order)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
 }
 

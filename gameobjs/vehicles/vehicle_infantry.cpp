@@ -15,6 +15,7 @@
 #include "gameobjs/world/world.h"
 #include "math3d/animatn.h"
 #include "models/anim_manager.h"
+#include "render/shadows.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "util/sim_random.h"
@@ -44,6 +45,8 @@ constexpr int INFANTRY_EVENT_CROUCH_STILL = 16, INFANTRY_EVENT_PRONE_STILL = 17;
 constexpr int INFANTRY_EVENT_CROUCH_MOVE = 18, INFANTRY_EVENT_CRAWL = 19;
 constexpr double INFANTRY_RUNNING_SHARE = 0.8;
 constexpr unsigned int INFANTRY_SHADOW_CLASS = 4;
+// A soldier's shadow is a 32-texel square, half a gear's.
+constexpr int INFANTRY_SHADOW_SIDE = 32;
 // The debris chunk: no push for a dying soldier, a small one otherwise.
 constexpr float INFANTRY_CHUNK_FORCE = 0.12f, INFANTRY_CHUNK_STREAM = 0.75f;
 constexpr int INFANTRY_CHUNK_LIFE = 120, INFANTRY_CHUNK_SMOKE = 4;
@@ -101,7 +104,9 @@ void CInfantery::Infantry_Setup()
     Game_Flags &= ~INFANTRY_SPECULAR_FLAG;
     if (brain)
         brain->ai_control_class = INFANTRY_UNIT_KIND;
-    CreateShadow(INFANTRY_SHADOW_CLASS);
+    if (!shadow)
+        shadow = new Shadow_Geometry_Class_32(static_cast<float>(Get_bSphere().radius), INFANTRY_SHADOW_SIDE, false,
+                                              INFANTRY_SHADOW_CLASS, nullptr);
     // The death animations, each with its callback and a reference kept.
     const int sets[2] = {INFANTRY_DEATH_SET_A, INFANTRY_DEATH_SET_B};
     const int slots[2] = {INFANTRY_DEATH_SLOT_A, INFANTRY_DEATH_SLOT_B};
@@ -117,6 +122,10 @@ void CInfantery::Infantry_Setup()
         data->Set_Callback(Infantery_Death_CallBack, INFANTRY_DEATH_FROM, INFANTRY_DEATH_TO);
         Keep_Animation(slots[i], data);
     }
+    // Hanging the callbacks left the second death animation on the body:
+    // the soldier stands in his script's initial animation again.
+    if (animationManager)
+        animationManager->Set_Initial_State(this);
     Reserve_Death_Cries();
 }
 

@@ -159,7 +159,7 @@ void CJeep_Class::End_Move(COrder *order)
 
 void CJeep_Class::MoveTo(COrder *order, CTerrain &, double dt)
 {
-    if (order->flags & ORDER_FLAG_FIRE_ENGAGED)
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     if (order->status == ORDER_STATUS_NEW) {
         if (CPath *path = Order_Path())

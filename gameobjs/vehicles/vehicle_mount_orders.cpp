@@ -210,7 +210,7 @@ void CMount::TurnTo(COrder *order, CTerrain &, double)
 
 void CMount::MoveToDirect(COrder *order, double)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     Vector_3D_Class here = Transform.Position();
     if (order->status == ORDER_STATUS_NEW) {
@@ -343,7 +343,7 @@ Vehicle_Path_Move CMount::Path_Move_Step(COrder *order, double dt, bool userPath
 
 void CMount::MoveTo(COrder *order, CTerrain &, double dt)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && Vehicle_May_Fire(*this))
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     if (order->status == ORDER_STATUS_NEW) {
         Start_Path_Move(order, nullptr);
@@ -368,7 +368,7 @@ void CMount::MoveTo(COrder *order, CTerrain &, double dt)
 
 void CMount::FollowPath(COrder *order, CTerrain &, double dt)
 {
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && brain->IsEngaged())
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     if (order->status == ORDER_STATUS_NEW) {
         EnterStaticMode();

@@ -2,6 +2,7 @@
 
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
@@ -113,6 +114,12 @@ bool Vehicle_May_Fire(Entity_Class &unit)
 {
     const CBrainContext *brain = unit.GetBrain();
     return brain && !brain->hold_fire;
+}
+
+bool Vehicle_Fires_On_The_Way(Entity_Class &unit, uint32_t orderFlags)
+{
+    CBrainContext *brain = unit.GetBrain();
+    return (orderFlags & ORDER_FLAG_FIRE_ENGAGED) && brain && brain->IsEngaged() && !brain->hold_fire;
 }
 
 Matrix_3D_Class Vehicle_Gun_Eye(Entity_Class &unit)

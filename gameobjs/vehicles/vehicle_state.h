@@ -67,10 +67,15 @@ void Vehicle_Set_Contact(Entity_Contact &c, const Vector_3D_Class &point, const 
 // and "Forward" read positive, "Steer Right" and "Backward" negative.
 float Vehicle_Steer_Keys();
 float Vehicle_Throttle_Keys();
-// Whether a firing order (or a move that fires on the way) raises the
-// unit's firing flag: always, unless its brain holds its fire. Whether a
-// round leaves is the entity's firing solution each frame (a clear line,
-// the aim on the target, its bursts), as for every other unit.
+// The one rule by which a unit fires under its orders, whatever it is
+// (walker, mount, hover tank, jeep, aircraft, turret). On the way: a move,
+// turn or track whose order asks for fire (ORDER_FLAG_FIRE_ENGAGED) raises
+// the firing flag only while the brain fights, that is while its side's
+// brain keeps it engaged in combat, and it does not hold its fire. A firing
+// order, which only a fight gives, raises it unless the brain holds its
+// fire. Whether a round leaves is the entity's firing solution each frame
+// (a clear line, the aim on the target, its bursts), as for every unit.
+bool Vehicle_Fires_On_The_Way(Entity_Class &unit, uint32_t orderFlags);
 bool Vehicle_May_Fire(Entity_Class &unit);
 // The frame a unit aims and sees by through its first gun: the gun's
 // muzzle, or the gun's own place in the part tree when its model has no

@@ -227,7 +227,7 @@ void CTurret::Track(COrder *order, double dt)
         Turret_Done(order);
         return;
     }
-    if (order->flags & ORDER_FLAG_FIRE_ENGAGED)
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         Entity_Class::FireWeapon();
     order->time -= dt;
     if (order->time <= 0.0) {

@@ -108,11 +108,16 @@ void Biped_Gear_Class::Set_Walker_Physics()
     strafeAngle = 0.0f;
     strafeCode = 0;
     strafeLimit = STRAFE_LIMIT;
+    // Every walker, however it was built, starts in its animation script's
+    // initial state: a resumed mission's units get no reset on entering
+    // the world, and a unit without one would stand outside its script.
+    if (animationManager)
+        animationManager->Set_Initial_State(this);
     strafeFilter.Set_Memories(0.0, 0.0);
     strafeFiltered = strafePrevious = 0.0;
     for (IIR_2_Filter_Class &f : gearFilters)
         f.Set_Memories(0.0, 0.0);
-    steerValue = throttleValue = 0.0f;
+    steerValue = throttleValue = stickSteer = 0.0f;
     pushBackActive = false;
     pushBackTime = 0.0f;
     pushBackPoint = Transform.Position();
@@ -555,9 +560,11 @@ void Biped_Gear_Class::CreateDataPacket(packet *p, double time, bool b, int *n, 
     Packet_Put_Float(*p, GEAR_ROLL_THRUSTER_Z, static_cast<float>(rollThruster.z));
     Packet_Put_Float(*p, GEAR_THRUSTER_X, static_cast<float>(thruster.x));
     Packet_Put_Float(*p, GEAR_THRUSTER_Z, static_cast<float>(thruster.z));
-    // The gear's own last inputs, which the receiver applies as they are
-    // (the local keys would steer every gear the machine sends alike).
-    Packet_Put_Float(*p, GEAR_STEERING, static_cast<float>(stickTurn));
+    // The gear's own last stick (the local keys would steer every gear the
+    // machine sends alike), before the turn gain: the receiver's
+    // Compute_Movement applies it, so a scaled steer would turn the copy
+    // by the gain twice.
+    Packet_Put_Float(*p, GEAR_STEERING, stickSteer);
     Packet_Put_Float(*p, GEAR_THROTTLE, static_cast<float>(stickThrottle));
     float frame = 0.0f;
     First_Animation_Frame(*this, frame);

@@ -334,6 +334,10 @@ protected:
     IIR_2_Filter_Class gearFilters[2]{{2.0, 1.0, 0.0}, {2.0, 1.0, 0.0}};
     double strafeLimit;
     float steerValue, throttleValue;
+    // The steer the last Compute_Movement was given, before its turn gain:
+    // the state packet carries it, as the copy's Compute_Movement applies
+    // the gain itself.
+    float stickSteer = 0.0f;
     bool pushBackActive;
     float pushBackTime;
     Vector_3D_Class pushBackPoint;   // where the push-back pulls a gear without a brain
@@ -401,7 +405,9 @@ private:
     void Check_Reversal(COrder *order, Vector_3D_Class goal);
     // The end of a move: locked where it stands, in static mode, stopped.
     void End_Move(COrder *order);
-    void Fire_While_Engaged(COrder *order, bool direct);
+    // Every frame of a move: fires when its order asks and the brain fights
+    // (Vehicle_Fires_On_The_Way).
+    void Fire_While_Engaged(COrder *order);
     CPath *Order_Path();
     // The start of a path move: to `goal`, or along `route` when goal is null.
     void Start_Path_Order(COrder *order, const Vector_3D_Class *goal, UserPath *route);
@@ -563,6 +569,9 @@ public:
     void AnalyseDamages(long effects);
     void DeathOrInjury(bool injury);
     void Injure() override;
+    // The legs mended (a repair): the limp ends in the animation too, not
+    // only in the flag, or the gear limps on until its next idle.
+    void StopLimping() override;
     void Death() override;
     void DamageAuxiliary();
     void DestroyAuxiliary();

@@ -37,8 +37,6 @@ constexpr double ORDER_UNDER_ONE = 0.9999999;
 constexpr double ORDER_STOPPED_SHARE = 0.05;
 constexpr float ORDER_SHUFFLE_THROTTLE = 0.01f;
 constexpr double ORDER_FOLLOW_TURN_SHARE = 0.31830988654751274;   // 1 / pi
-// The two brain flag bits a direct move needs before it fires while engaged.
-constexpr unsigned char ORDER_DIRECT_FIRE_BITS = 0x5;
 constexpr double ORDER_AIM_REACH = 1.0;
 // Reticles of weapons that lock on a unit (guided missiles and shells).
 constexpr uint16_t ORDER_LOCKING_RETICLE = 3, ORDER_GUIDED_MORTAR_RETICLE = 4;
@@ -167,13 +165,10 @@ void Biped_Gear_Class::End_Move(COrder *order)
     Complete_Order(order);
 }
 
-void Biped_Gear_Class::Fire_While_Engaged(COrder *order, bool direct)
+void Biped_Gear_Class::Fire_While_Engaged(COrder *order)
 {
-    if (!(order->flags & ORDER_FLAG_FIRE_ENGAGED) || !brain || !brain->IsEngaged())
-        return;
-    if (direct && (brain->flags & ORDER_DIRECT_FIRE_BITS) != ORDER_DIRECT_FIRE_BITS)
-        return;
-    FireWeapon();
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
+        FireWeapon();
 }
 
 CPath *Biped_Gear_Class::Order_Path() { return Vehicle_Order_Path(*this, orderPath, maxSpeed); }
@@ -238,7 +233,7 @@ bool Biped_Gear_Class::Follow_Path_Step(COrder *order, double dt, bool userPath)
         End_Move(order);
         return false;
     }
-    Fire_While_Engaged(order, false);
+    Fire_While_Engaged(order);
     Vector_3D_Class here = Transform.Position();
     if (path->status == ORDER_PATH_WAITING || (path->status == PATH_FOLLOWING && path->CheckPause(dt))) {
         LockPosition(here);
@@ -312,7 +307,7 @@ void Biped_Gear_Class::MoveToDirect(COrder *order, double)
         order->work_vector = Order_Point(order);
         return;
     }
-    Fire_While_Engaged(order, true);
+    Fire_While_Engaged(order);
     if (AILIB_quick_distance(here, order->work_vector) < Get_bSphere().radius) {
         Compute_Movement(0.0f, 0.0f);
         EnterStaticMode();
@@ -343,7 +338,7 @@ void Biped_Gear_Class::MoveToNode(COrder *order, double)
         Complete_Order(order);
         return;
     }
-    Fire_While_Engaged(order, false);
+    Fire_While_Engaged(order);
     if (!groundContact) {
         // Adrift: wait for a surface, but give up once the gear has
         // floated free (touching nothing) for a while.

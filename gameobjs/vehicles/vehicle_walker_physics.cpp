@@ -46,6 +46,7 @@ double Walker_Turn_Gain(int manoeuvrability) { return manoeuvrability * WALKER_T
 
 void Biped_Gear_Class::Compute_Movement(float steer, float throttle)
 {
+    stickSteer = steer;
     const float r = static_cast<float>(Walker_Turn_Gain(manoeuvrability) * steer);
     turnInput = r;
     stickTurn = r;

@@ -389,7 +389,7 @@ void Biped_Gear_Class::SpaceMoveTo(COrder *order, double dt)
         return;
     }
     CPath *path = brain ? brain->path : nullptr;
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && brain->IsEngaged())
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     auto hold = [&]() {
         LockPosition(here);
@@ -522,7 +522,7 @@ void Biped_Gear_Class::SpaceTurnTo(COrder *order, double dt)
         StopWeapon();
         return;
     }
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && brain->IsEngaged())
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     if (order->flags & ORDER_FLAG_TIMED) {
         order->time -= dt;
@@ -562,7 +562,7 @@ void Biped_Gear_Class::SpaceTrack(COrder *order, double dt)
             thruster = SPACE_ZERO;
         }
     }
-    if ((order->flags & ORDER_FLAG_FIRE_ENGAGED) && brain && brain->IsEngaged())
+    if (Vehicle_Fires_On_The_Way(*this, order->flags))
         FireWeapon();
     order->time -= dt;
     if (order->time <= 0.0)

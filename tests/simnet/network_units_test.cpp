@@ -15,13 +15,17 @@
 #include "aisystem/brain/order.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/vehicles/vehicle_state.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
+#include "render/camera.h"
 #include "tests/simnet/network_session_fixture.h"
 #include "tests/support/log_capture.h"
+#include "util/processor.h"
 
 namespace network_units_test {
 
@@ -217,6 +221,50 @@ TEST_F(NetworkUnits, OnlyTheUnitsOwnerSpeaksForIt)
     EXPECT_EQ(Where(drone).x, 0);
     EXPECT_TRUE(net->ProcessPacket(State('H', 'D', 169, 0x0123, 1.0, 0, 0, 0, VEHICLE_FRAME, {4, 0, 0})));
     EXPECT_EQ(Where(drone).x, 4);
+}
+
+// A walking gear whose pilot turns the same on every machine: built from
+// the same definition, with the same manoeuvrability.
+class Steered_Gear : public CGear {
+public:
+    Steered_Gear() : CGear(Name(), false, nullptr, nullptr, nullptr) { manoeuvrability = 4; }
+    static char *Name()
+    {
+        static char name[] = "steered";
+        return name;
+    }
+};
+
+// A squadmate's gear walks and turns on its owner's machine; on this one its
+// copy turns at the same rate (the owner's stick with the gear's turn gain
+// applied once), and keeps that stick in its own frame steps until the next
+// state arrives.
+TEST_F(NetworkUnits, AWalkersCopyTurnsAsItsOwnerSteers)
+{
+    init_rsqrt_table();
+    Steered_Gear *owner = new Steered_Gear;
+    owner->Compute_Movement(0.5f, 0.75f);
+    packet sent;
+    owner->CreateDataPacket(&sent, 1.0, false, nullptr, 0.0f);
+
+    Steered_Gear *copy = new Steered_Gear;
+    made.push_back(copy);
+    copy->ForceObjectId(0x0124);
+    copy->SetSide(2);
+    copy->SetNetworkId(0);
+    copy->SetRemote();
+    copy->SetInitializing(false);
+    packet *p = State('B', 'G', BG_SIZE, 0x0124, 1.0, 0, 0, 0, WALKER_FRAME);
+    std::memcpy(p->data + GEAR_STEERING, sent.data + GEAR_STEERING, 8);   // steer and throttle
+    EXPECT_TRUE(net->ProcessPacket(p));
+    EXPECT_DOUBLE_EQ(copy->GetStickTurn(), owner->GetStickTurn());
+    EXPECT_DOUBLE_EQ(copy->GetStickThrottle(), 0.75);
+
+    Camera_Class camera;
+    copy->NetworkUpdateControls(camera, terrain, 1.0 / 60);
+    EXPECT_DOUBLE_EQ(copy->GetStickTurn(), owner->GetStickTurn());
+    EXPECT_DOUBLE_EQ(copy->GetStickThrottle(), 0.75);
+    owner->Release();
 }
 
 TEST_F(NetworkUnits, UnitsBeingBuiltOrOwnedHereAreNotMoved)

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "aisystem/brain/brain.h"
-#include "gameobjs/weapons/bullet.h"
-#include "gameobjs/world/configuration.h"
-#include "gameobjs/weapons/damage.h"
+#include "aisystem/script/script.h"
 #include "gameobjs/entity/moving_entity.h"
+#include "gameobjs/weapons/bullet.h"
+#include "gameobjs/weapons/damage.h"
+#include "gameobjs/world/configuration.h"
 #include "render/collision_records.h"
 #include "util/sim_random.h"
 
@@ -217,6 +219,62 @@ TEST_F(Damage_Fixture, HitsAreCreditedToTheShooter)
     EXPECT_EQ(A->Armor(), 155);
     EXPECT_FLOAT_EQ(shooter->GetBrain()->damage_achieved, 40.0f);
 
+    round->Release();
+    shooter->Release();
+}
+
+// A script that records the states a hit raises in it.
+class Hit_Script : public Script_Class {
+public:
+    Hit_Script() : Script_Class("hits") {}
+    void TriggerState(int n) override { raised.push_back(n); }
+    std::vector<int> raised;
+};
+
+// Rounds from the other side on a vehicle (hover tank, jeep, mount,
+// aircraft...): the vehicle remembers its striker, but its side's alert does
+// not climb with every round it takes (only what the alert table names
+// raises it). A round too weak to damage it raises the script's hit state
+// once and leaves the brain's hit reaction alone: no squadmate calls
+// "attacked" under harmless fire and the brain raises no second state 2.
+TEST_F(Damage_Fixture, RoundsOnAVehicleLeaveItsSidesAlertAndHarmlessOnesRaiseNoReaction)
+{
+    CBrain_Manager_Class manager;
+    CBrain_Class *side = manager.New_Brain(2);
+    ASSERT_NE(side, nullptr);
+    A->SetSide(2);
+    A->GetBrain()->brain = side;
+    Hit_Script *script = new Hit_Script;
+    A->Lend_Script(script);
+    Armoured *shooter = new Armoured();
+    shooter->SetSide(1);
+    CBullet *round = new CBullet(const_cast<char *>("round"), shooter);
+
+    const unsigned level = side->GetDefcon();
+    for (int i = 0; i < 6; ++i) {
+        round->SetHitPoints(Hit(40));
+        A->TakeHit(Hit(40), 0, false, round);
+    }
+    EXPECT_EQ(A->Armor(), 130);
+    EXPECT_EQ(A->GetBrain()->last_striker, shooter);
+    EXPECT_EQ(side->GetDefconPoints(), 0.0f) << "six light hits";
+    EXPECT_EQ(side->GetDefcon(), level);
+
+    A->GetBrain()->hit_signal_pending = 0;
+    script->raised.clear();
+    A->TakeHit(Hit(20), 0, false, round);   // under a fifth of the armour
+    EXPECT_EQ(A->Armor(), 130);
+    EXPECT_EQ(script->raised, std::vector<int>{2});
+    EXPECT_EQ(A->GetBrain()->hit_signal_pending, 0) << "no damage, no reaction";
+
+    script->raised.clear();
+    A->TakeHit(Hit(40), 0, false, round);
+    EXPECT_EQ(script->raised, std::vector<int>{2});
+    EXPECT_EQ(A->GetBrain()->hit_signal_pending, 2) << "light damage reacts";
+
+    A->Lend_Script(nullptr);
+    script->Release();
+    A->GetBrain()->brain = nullptr;
     round->Release();
     shooter->Release();
 }

@@ -939,6 +939,49 @@ TEST_F(Vehicles, HoverTankOrdersTurnMoveStraightAndTrack)
     }
 }
 
+// One rule for every kind of unit: a move (or a turret's track) whose
+// order asks for fire on the way fires while the unit's brain fights,
+// engaged in combat by its side's brain, and does not hold its fire; out of
+// combat, or holding fire, it only moves. The brain runs a tactic (a
+// patrol) and no persistent script: that changes nothing.
+TEST_F(Vehicles, EveryKindFiresOnTheWayWhileItsBrainFightsAndOnlyThen)
+{
+    const struct {
+        bool engaged, holdFire, fires;
+    } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (Entity_Class *unit : Units()) {
+        if (dynamic_cast<SpaceCraft_Class *>(unit))
+            continue;   // its orders never fire on the way
+        SCOPED_TRACE(unit->Get_Access_Name());
+        CBrainContext *brain = unit->GetBrain();
+        ASSERT_NE(brain, nullptr);
+        const int type = dynamic_cast<CTurret *>(unit) ? ORDER_TRACK
+                         : dynamic_cast<CJeep_Class *>(unit) || dynamic_cast<ChickenWalkerClass *>(unit)
+                             ? ORDER_MOVETO
+                             : ORDER_MOVE_DIRECT;
+        const Vector_3D_Class here = unit->Get_Transform()->Position();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "engaged " << c.engaged << ", holding fire " << c.holdFire);
+            brain->engagement_mode = c.engaged ? ENGAGEMENT_COMBAT : ENGAGEMENT_NONE;
+            brain->hold_fire = c.holdFire ? 1 : 0;
+            brain->flags = BRAIN_FLAG_TACTIC_RUNNING;
+            unit->StopWeapon();
+            order_param_union ahead{};
+            ahead.frame.m[0][0] = here.x;
+            ahead.frame.m[0][1] = here.y;
+            ahead.frame.m[0][2] = here.z - 100.0;
+            COrder order(type, ORDER_FLAG_POINT | ORDER_FLAG_FIRE_ENGAGED, &ahead, nullptr, nullptr);
+            order.status = ORDER_STATUS_NEW;
+            order.time = 10.0;
+            for (int call = 0; call < 2; ++call)
+                unit->ExecuteOrder(&order, *Terrain, 0.05);
+            EXPECT_EQ(unit->IsFiringWeapon(), c.fires);
+            unit->StopWeapon();
+            unit->PurgeOrders();
+        }
+    }
+}
+
 TEST_F(Vehicles, TheHoverTanksPacketCarriesItsAimPoint)
 {
     std::vector<Entity_Class *> units = Units();

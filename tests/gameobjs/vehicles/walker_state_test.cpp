@@ -94,7 +94,7 @@ Hand_Packet Expected_Walker_Bytes()
     h.F32(190, 0.75f);
     h.F32(194, 1.5f);
     h.F32(198, -2.5f);
-    h.F32(202, static_cast<float>(0.6f * 1.0f));   // the steering input, (M . 0.05 + 0.6) x steer
+    h.F32(202, 1.0f);   // the stick as given, before the turn gain (0.6 here) the receiver applies
     h.F32(206, 0.5f);
     h.F32(210, 0.0f);   // no animated part
     return h;

@@ -16,15 +16,23 @@
 #include <typeinfo>
 #include <vector>
 
+#include "aisystem/brain/brain.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/entity/tree_object.h"
+#include "gameobjs/vehicles/vehicle_chicken.h"
+#include "gameobjs/vehicles/vehicle_infantry.h"
+#include "gameobjs/vehicles/vehicle_mount.h"
+#include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/spawner.h"
 #include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
+#include "models/anim_manager.h"
+#include "models/animation_script.h"
 #include "render/light.h"
+#include "render/shadows.h"
 #include "terrain/terrain.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
 #include "tests/support/log_capture.h"
@@ -386,6 +394,117 @@ TEST_F(Binary_World, AUnitsSavedStateReplacesItsPlacement)
                 restored = gear;
     ASSERT_NE(restored, nullptr);
     EXPECT_NEAR(restored->Get_Transform()->Position().x, saved.x - 25, 1e-6);
+}
+
+// Each walker of the loaded world, in list order: its kind, whether it
+// stands in its animation script's initial state and set, whether its parts
+// play an animation, and its shadow's side in texels (0 without a shadow).
+std::vector<std::string> Walker_Starts()
+{
+    std::vector<std::string> rows;
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+        Biped_Gear_Class *walker = dynamic_cast<Biped_Gear_Class *>(*o);
+        if (!walker)
+            continue;
+        const char *kind = dynamic_cast<CInfantery *>(walker)           ? "soldier"
+                           : dynamic_cast<CMount *>(walker)             ? "mount"
+                           : dynamic_cast<ChickenWalkerClass *>(walker) ? "chicken walker"
+                           : dynamic_cast<CGear *>(walker)              ? "gear"
+                                                                        : "walker";
+        std::string row = kind;
+        if (Animation_Manager_Class *m = walker->GetAnimationManager()) {
+            const Animation_Event_Handler_Class *script = m->Get_Handler();
+            row += m->Get_Current_State() == script->Initial_State ? " initial state"
+                                                                   : " state " + std::to_string(m->Get_Current_State());
+            row += m->Selected_Animation == script->Initial_Animation ? " initial set"
+                                                                      : " set " + std::to_string(m->Selected_Animation);
+        }
+        float frame = 0.0f;
+        row += First_Animation_Frame(*walker, frame) ? " animated" : " still";
+        const Shadow_Geometry_Class *shadow = walker->GetShadow();
+        row += " shadow " + std::to_string(shadow ? shadow->m_Dimension : 0);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A resumed mission (a binary world with a state block) puts its units into
+// the world without the reset a fresh one gives them: its walkers (the gear,
+// the chicken walker, the mount and the three soldiers of the legged field)
+// still stand in their animation scripts' initial states and sets, as the
+// text world's do, and the soldier and the chicken walker cast 32-texel
+// shadows, a gear 64.
+TEST_F(Binary_World, AResumedMissionsWalkersStartInTheirAnimationsFirstState)
+{
+    ASSERT_TRUE(Open("legged.wld"));
+    ASSERT_EQ(world->Load_Scene(), 1);
+    const std::vector<std::string> text = Walker_Starts();
+    Close();
+    const std::vector<std::string> expected = {"gear initial state initial set animated shadow 64",
+                                               "gear initial state initial set animated shadow 64",
+                                               "chicken walker initial state initial set animated shadow 32",
+                                               "mount initial state initial set animated shadow 0",
+                                               "soldier initial state initial set animated shadow 32",
+                                               "soldier initial state initial set animated shadow 32",
+                                               "soldier initial state initial set animated shadow 32"};
+    EXPECT_EQ(text, expected);
+
+    Catalogue catalogue;
+    std::string error;
+    ASSERT_TRUE(Load_Catalogue(std::string(MT7_SOURCE_DIR) + "/data/catalogue", &catalogue, &error)) << error;
+    Ann_Input input;
+    input.definition = [&catalogue](const std::string &name, Ann_Bytes *record, std::string *why) {
+        Entity_Definition d;
+        for (const Cat_Chassis &chassis : catalogue.chassis)
+            if (chassis.file == name)
+                return Chassis_Definition(catalogue, chassis, &d, why) && Write_Entity_Record(d, record, why);
+        for (const Cat_Chassis &unit : catalogue.units)
+            if (unit.file == name)
+                return Unit_Definition(catalogue, unit, &d, why) && Write_Entity_Record(d, record, why);
+        d.geometry = name + ".m";
+        return Write_Entity_Record(d, record, why);
+    };
+    input.state.assign(16, 0);
+    Ann_Bytes bytes;
+    ASSERT_TRUE(Write_Ann_World(std::string(MT7_SOURCE_DIR) + "/data/world/legged.wld", input, &bytes, &error))
+        << error;
+    ASSERT_TRUE(Load_Bytes(std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(BinaryWorldLoaded);
+    EXPECT_EQ(Walker_Starts(), text);
+}
+
+// A repair that mends a limping gear's legs ends the limp in its animation
+// at once: the gear, standing still, stands again, where before it limped on
+// until its next idle.
+TEST_F(Binary_World, ARepairedGearStopsLimpingInItsAnimation)
+{
+    ASSERT_TRUE(Open("legged.wld"));
+    ASSERT_EQ(world->Load_Scene(), 1);
+    Fixed_Frame_Time();
+    CGear *gear = nullptr;
+    for (Object_Class **o = Global_Entity_List->Begin(); o && !gear; o = Global_Entity_List->Next())
+        if (CGear *g = dynamic_cast<CGear *>(*o); g && !g->IsUserControlled())
+            gear = g;
+    ASSERT_NE(gear, nullptr);
+    Animation_Manager_Class *animation = gear->GetAnimationManager();
+    ASSERT_NE(animation, nullptr);
+    auto frames = [this, gear, animation](int n) {
+        for (int frame = 0; frame < n; ++frame) {
+            if (CBrainContext *brain = gear->GetBrain())
+                brain->active = 0;
+            gear->PurgeOrders();
+            EXPECT_EQ(world->Game_Main_Loop(), 1);
+        }
+        return animation->Get_Current_State();
+    };
+    const int standing = frames(20);
+    gear->AnalyseDamages(CGear::GEAR_EFFECT_CRIPPLED);
+    ASSERT_TRUE(gear->IsLimping());
+    const int limping = frames(20);
+    ASSERT_NE(limping, standing);
+    gear->RepairEntity();
+    EXPECT_FALSE(gear->IsLimping());
+    EXPECT_EQ(frames(20), standing);
 }
 
 TEST_F(Binary_World, AChecksumOverOtherThanTheMainBlockLoadsNothing)
