@@ -478,7 +478,10 @@ void CRadar::Draw_Contacts(Matrix_3D_Class &m, Camera_Class &camera)
     auto square = [&](const Vector_3D_Class &world, uint32_t color) {
         Vector_3D_Class local;
         inverse.Vector_Transform(&local, &world, 1);
-        const double x = screenPos[0] + local.x * k, y = screenPos[1] + local.z * k;
+        // Placed turned half round about the screen's normal: the unit's
+        // first axis, which the cockpit view shows on the left, is drawn
+        // left of the disc's centre, and what lies ahead above it.
+        const double x = screenPos[0] - local.x * k, y = screenPos[1] + local.z * k;
         BBOX box{x - CONTACT_HALF, y - CONTACT_HALF, 0, x + CONTACT_HALF, y + CONTACT_HALF, 0};
         Display_2D_Box(box, camera, color, nullptr, nullptr);
     };

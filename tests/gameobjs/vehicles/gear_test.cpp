@@ -367,8 +367,8 @@ TEST_F(Gear, TheStickFloorsBackwardAndWalksWhileTurning)
     struct {
         float left, right, forward, backward;
         float steer, throttle;
-    } cases[] = {{1, 0, 0, 0, -1, 0.05f}, {0, -1, 0, 0, 1, 0.05f}, {0, 0, 0, -1, 0, -0.5f},
-                 {0, 0, 1, 0, 0, 1},      {0.04f, 0, 0, 0, -0.04f, 0}, {1, 0, 0.5f, 0, -1, 0.5f}};
+    } cases[] = {{1, 0, 0, 0, 1, 0.05f}, {0, -1, 0, 0, -1, 0.05f},   {0, 0, 0, -1, 0, -0.5f},
+                 {0, 0, 1, 0, 0, 1},     {0.04f, 0, 0, 0, 0.04f, 0}, {1, 0, 0.5f, 0, 1, 0.5f}};
     for (auto c : cases) {
         float steer = 9, throttle = 9;
         CGear::Gear_Stick(c.left, c.right, c.forward, c.backward, steer, throttle);

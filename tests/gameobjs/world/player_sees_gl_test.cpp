@@ -11,7 +11,12 @@
 // - an enemy brought back after its pilot's death fights again;
 // - "Imaging System" lights the scene through the night-vision scope until
 //   a cinematic scene switches it off;
-// - under water the pilot sees the world tinted blue.
+// - under water the pilot sees the world tinted blue;
+// - the mouse alone brings a unit standing off to the right under the
+//   sight, which stays in the middle of the screen, and holds it there;
+//   the heading tape turns the way the picture does, for the mouse and for
+//   "Steer Right" (D) alike, and the mouse moved up raises the aim; fired
+//   on, the unit is hit.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +70,17 @@ std::string Object(const char *kind, const char *definition, const char *team, d
            " }\n    Object_World_State\n    {\n        Object_position: 1440.0; 12.0; " + std::to_string(z) +
            ";\n        Object_Rotation: " + std::to_string(heading) + "; 0.0; 0.0;\n    }\n    Object_Name: " +
            name + "\n}\n";
+}
+
+// The same placed `x` metres along the world's x axis (the cockpit view of
+// the player, who looks along -z, shows x growing to its left).
+std::string Object_At(const char *kind, const char *definition, const char *team, double x, double z, double heading,
+                      const char *name)
+{
+    std::string text = Object(kind, definition, team, z, heading, name);
+    const std::string from = "Object_position: 1440.0;";
+    text.replace(text.find(from), from.size(), "Object_position: " + std::to_string(x) + ";");
+    return text;
 }
 
 // The frames at which the player presses his screenshot key, and what the
@@ -128,6 +144,50 @@ int Fire_Pixels(const Screenshot &shot, int fromX, int toX, int fromY, int toY)
             n += c.r > 200 && c.g > 90 && c.r > c.b + 70;
         }
     return n;
+}
+
+// The mean column of the units' hull pixels in the band of the horizon,
+// left of the panels at the right edge; -1 when there are too few to tell.
+double Hull_Column(const Screenshot &shot)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 150; y < 330; ++y)
+        for (int x = 0; x < 530; ++x) {
+            const Rgb c = shot.At(x, y);
+            if (c.r > c.g + 15 && c.g > c.b) {
+                sum += x;
+                ++n;
+            }
+        }
+    return n >= 20 ? sum / n : -1;
+}
+
+// The heading tape's tall tick (each quarter of the compass) nearest the
+// middle of the screen: its column, -1 when none is drawn. The ticks are
+// drawn light over the sky at the top of the screen, the tall ones down
+// past the short ones.
+int Tall_Tick_Column(const Screenshot &shot)
+{
+    int best = -1;
+    for (int x = 0; x < Screenshot::WIDTH; ++x) {
+        const Rgb c = shot.At(x, 5);
+        if (c.r > 160 && c.g > 160 && (best < 0 || std::abs(x - 320) < std::abs(best - 320)))
+            best = x;
+    }
+    return best;
+}
+
+// The first row from the top at a column that is ground (green over blue),
+// -1 when none.
+int Horizon_Row(const Screenshot &shot, int x)
+{
+    for (int y = 30; y < Screenshot::HEIGHT; ++y) {
+        const Rgb c = shot.At(x, y);
+        if (c.g > c.b + 10)
+            return y;
+    }
+    return -1;
 }
 
 }   // namespace
@@ -342,6 +402,75 @@ TEST_F(PlayerSees, ARespawnedEnemyFiresAgain)
     ASSERT_GE(fight.diedAt, 0) << "the enemy fought first";
     ASSERT_GE(fight.backAt, 0);
     EXPECT_LT(fight.roundsAfter, fight.roundsBack) << "back, it fires again";
+}
+
+// The player, the mouse alone in his hand, brings a gear standing 50 m
+// ahead and 20 degrees to the right of his nose under his sight, which
+// stays in the middle of the screen: the picture turns right (the gear
+// comes from the right to the middle) and so does the heading tape (its
+// ticks move left with the picture). The mouse brought back turns the view
+// back. "Steer Right" (D) turns the picture and the tape the same way as
+// the mouse to the right. The mouse moved up raises the aim: the horizon
+// sinks under the sight. At last he aims at the gear again and fires: it
+// is hit.
+TEST_F(PlayerSees, TheMouseAimsWhereTheViewAndTheHeadingTapeTurn)
+{
+    Units_Asleep();
+    static int armourBefore, armourAfter;
+    armourBefore = armourAfter = -1;
+    The_Plan.shots = {30, 50, 70, 90, 110};
+    The_Plan.act = [](int frame) {
+        CGear *enemy = Find<CGear>();
+        if (!enemy)
+            return;
+        if (frame == 112)
+            armourBefore = enemy->GetArmor();
+        if (frame == 178)
+            armourAfter = enemy->GetArmor();
+    };
+    // 20 degrees to the right: 0.33 of the sideways aim's 60 degrees, at
+    // the default 0.005 a pixel; 30 pixels up raise the aim by 6 degrees.
+    const std::string events = "31 mouse 66 0\n51 mouse -66 0\n71 down D\n76 up D\n91 mouse 0 -30\n"
+                               "111 mouse 0 30\n113 press R\n114 aim 20\n140 down Mouse Button 0\n"
+                               "175 up Mouse Button 0\n";
+    Fly_World(Object_At("Bipeded_Object", "warden", "Team_2", 1440.0 - 18.2, 1950.0, 180.0, "Target"), events, 180);
+    const Screenshot start(Shot(0)), turned(Shot(1)), back(Shot(2)), steered(Shot(3)), raised(Shot(4));
+    for (const Screenshot *shot : {&start, &turned, &back, &steered, &raised})
+        ASSERT_TRUE(shot->Complete());
+
+    // The mouse to the right: the gear comes under the sight in the middle.
+    const double before = Hull_Column(start), aimed = Hull_Column(turned);
+    ASSERT_GT(before, 320 + 80) << "the gear stands to the right";
+    EXPECT_NEAR(aimed, 320, 20) << "the mouse brought it under the sight";
+    int green = 0;
+    for (int y = 225; y < 255; ++y)
+        for (int x = 305; x < 335; ++x) {
+            const Rgb c = turned.At(x, y);
+            green += c.g > 200 && c.r < 100 && c.b < 100;
+        }
+    EXPECT_GT(green, 10) << "the sight is drawn in the middle";
+    // The tape turned with the picture: its ticks moved left as the gear did.
+    const int tickStart = Tall_Tick_Column(start), tickTurned = Tall_Tick_Column(turned);
+    ASSERT_GE(tickStart, 0);
+    ASSERT_GE(tickTurned, 0);
+    EXPECT_LT(tickTurned, tickStart - 30) << "the heading tape turned right with the picture";
+    // Brought back, the view is as it was.
+    EXPECT_NEAR(Hull_Column(back), before, 8);
+    EXPECT_NEAR(Tall_Tick_Column(back), tickStart, 3);
+
+    // "Steer Right": the picture and the tape both turn right.
+    const double steeredColumn = Hull_Column(steered);
+    ASSERT_GE(steeredColumn, 0);
+    EXPECT_LT(steeredColumn, Hull_Column(back) - 30) << "the picture turned right";
+    EXPECT_LT(Tall_Tick_Column(steered), Tall_Tick_Column(back) - 10) << "and the heading tape with it";
+
+    // The mouse up: the aim rises, the horizon sinks below the sight.
+    const int horizonBefore = Horizon_Row(steered, 60), horizonAfter = Horizon_Row(raised, 60);
+    ASSERT_GE(horizonBefore, 0);
+    EXPECT_GT(horizonAfter, horizonBefore + 15) << "the aim rose";
+
+    ASSERT_GT(armourBefore, 0);
+    EXPECT_LT(armourAfter, armourBefore) << "the gear under the sight was hit";
 }
 
 }   // namespace player_sees_gl_test
