@@ -407,7 +407,8 @@ void CRadar::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     Draw_Stealth_Meter(camera);
     instrumentColor[3] = alpha;
     Draw_Texts(camera);
-    Draw_Zigouigui(camera, Vector_3D_Class(screenPos[0] + 96, screenPos[1] + 44, 32), false);
+    // Right of the mode and range lines, its arms reaching back toward them.
+    Draw_Zigouigui(camera, Vector_3D_Class(screenPos[0] + 96, screenPos[1] + 44, 32), true);
 }
 
 void CRadar::Draw_Model(Camera_Class &camera)

@@ -454,6 +454,24 @@ TEST_P(Hud_Draw_Test, ADamagedSightsLabelStandsOnItsRowAboveTheBottom)
     }
 }
 
+// Each panel's bracket stands at its side with its arms reaching toward
+// the panel: left of the speed lines and of the weapon list.
+TEST_P(Hud_Draw_Test, TheSpeedAndWeaponBracketsReachTowardTheirPanels)
+{
+    const int w = GetParam().width, h = GetParam().height;
+    // The bracket's bar and, in the row of its top arm, the pixels just
+    // left and just right of the bar.
+    const struct {
+        const char *panel;
+        int x, y;
+    } cases[] = {{"speed", w - 106, h - 110}, {"weapons", w - 106, 48 - 12}};
+    Frame();
+    for (const auto &c : cases) {
+        EXPECT_GT(Lit_Pixels(Region{c.x + 1, c.x + 4, c.y, c.y + 1}), 0) << c.panel << ": the arm reaches right";
+        EXPECT_EQ(Lit_Pixels(Region{c.x - 3, c.x, c.y, c.y + 1}), 0) << c.panel << ": nothing left of the bar";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,
                          ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));
 

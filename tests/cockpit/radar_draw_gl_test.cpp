@@ -152,4 +152,17 @@ TEST_F(Radar_Draw_Test, AnEnemyAheadOnTheViewsLeftIsDrawnLeftOfTheCentre)
     EXPECT_LT(right.r, 150) << "none on the right";
 }
 
+// The bracket right of the mode and range lines reaches back toward them.
+TEST_F(Radar_Draw_Test, TheBracketReachesBackTowardTheRangeLines)
+{
+    Frame();
+    auto lit = [this](int x, int y) {
+        const Rgb c = Pixel(x, y);
+        return c.r + c.g + c.b > 150;
+    };
+    const int x = Centre_X() + 96, y = Centre_Y() + 44;
+    EXPECT_TRUE(lit(x - 1, y) || lit(x - 2, y)) << "the arm reaches left";
+    EXPECT_FALSE(lit(x + 1, y) || lit(x + 2, y));
+}
+
 } // namespace radar_draw_gl_test
