@@ -282,7 +282,10 @@ void CHudTactical::UpdateControl()
     RunCurrentMenu();
     if (!open)
         return;
-    if (pressed || !squad || squad->GetNumTotal() < 1 || (Multiplayer() && !Captain())) {
+    // Escape closes the menu as a second press does; the world leaves the
+    // press to the open menu rather than pausing.
+    const bool escape = gamectrlAbort && gamectrlAbort->getValue() > KEY_DOWN;
+    if (pressed || escape || !squad || squad->GetNumTotal() < 1 || (Multiplayer() && !Captain())) {
         Close();
         Play(closeSound);
     }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/displays.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/capture_flag.h"
@@ -198,7 +199,8 @@ protected:
     {
         Demo_World_Flight::SetUp();
         The_Plan = Plan();
-        Link_Data_Tree(MT7_BUILD_DATA_DIR, Data.path(), {"missions"});
+        // Squad files are read from the text folder.
+        Link_Data_Tree(MT7_BUILD_DATA_DIR, Data.path(), {"missions", "text"});
         ASSERT_EQ(chdir(Data.path().c_str()), 0);
         vesk_insertconfig(SIM_STEP_SETTING, "0.05");
     }
@@ -209,14 +211,20 @@ protected:
     }
     // The world of the player and `more`, with the keys of `events`, flown
     // for `frames` frames.
-    void Fly_World(const std::string &more, const std::string &events, int frames)
+    // With `squad`, the player leads the squad of that squad file's text.
+    void Fly_World(const std::string &more, const std::string &events, int frames, const std::string &squad = "")
     {
         Data.write("missions/scene.wld", WORLD_HEAD + more);
         Home.write("scene.events", events);
         vesk_insertconfig(SIM_EVENTS_SETTING, (Home.path() + "/scene.events").c_str());
         vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(frames).c_str());
         Timers_Set_Clock(Planned_Clock);
-        EXPECT_EQ(Fly("scene.wld"), 1);
+        if (squad.empty()) {
+            EXPECT_EQ(Fly("scene.wld"), 1);
+        } else {
+            Data.write("text/scene.sqd", squad);
+            EXPECT_EQ(Fly("scene.wld -U=scene.sqd"), 1);
+        }
         Timers_Set_Clock(nullptr);
     }
     Screenshot Shot(int n) const
@@ -471,6 +479,50 @@ TEST_F(PlayerSees, TheMouseAimsWhereTheViewAndTheHeadingTapeTurn)
 
     ASSERT_GT(armourBefore, 0);
     EXPECT_LT(armourAfter, armourBefore) << "the gear under the sight was hit";
+}
+
+// The squad's command menu ("Command Group", F9) stands at the upper left
+// with its bracket on its right, the arms reaching back toward it; Escape
+// closes it, and the mission goes on unpaused (the pause menu opened over
+// the command menu and, closed again, left it open).
+TEST_F(PlayerSees, EscapeClosesTheSquadsCommandMenu)
+{
+    Units_Asleep();
+    static bool openAfterF9, openAfterEscape, wentOn;
+    openAfterF9 = openAfterEscape = wentOn = false;
+    The_Plan.shots = {38, 48};
+    The_Plan.act = [](int frame) {
+        if (frame == 36)
+            openAfterF9 = Global_Hud_Tactical_Active;
+        if (frame == 46) {
+            openAfterEscape = Global_Hud_Tactical_Active;
+            wentOn = World->GetMainLoopMode() != MAINLOOP_PAUSE;
+        }
+    };
+    const std::string mate = Object("Bipeded_Object", "warden", "Team_1", 2025.0, 0.0, "Mate1");
+    Fly_World("", "30 press F9\n40 press Escape\n", 50, mate);
+    EXPECT_TRUE(openAfterF9) << "F9 opened the menu";
+    EXPECT_FALSE(openAfterEscape) << "Escape closed it";
+    EXPECT_TRUE(wentOn) << "and the mission went on unpaused";
+
+    const Screenshot open(Shot(0)), closed(Shot(1));
+    ASSERT_TRUE(open.Complete());
+    ASSERT_TRUE(closed.Complete());
+    // What the menu draws: its box, texts and bracket, at the upper left.
+    auto changed = [&](int x, int y) {
+        const Rgb p = open.At(x, y), q = closed.At(x, y);
+        return std::abs(p.r - q.r) > 12 || std::abs(p.g - q.g) > 12 || std::abs(p.b - q.b) > 12;
+    };
+    int right = -1;
+    for (int y = 100; y < 300; ++y)
+        for (int x = 60; x < 400; ++x)
+            if (changed(x, y))
+                right = std::max(right, x);
+    ASSERT_GT(right, 100) << "the menu was drawn";
+    int bar = 0;
+    for (int y = 100; y < 300; ++y)
+        bar += changed(right, y);
+    EXPECT_GT(bar, 30) << "the rightmost column is the bracket's bar, its arms reaching left";
 }
 
 }   // namespace player_sees_gl_test
