@@ -481,7 +481,6 @@ TEST_P(Hud_Draw_Test, AnObjectiveEndsShortOfItsStatusLabel)
     char pending[] = "PENDING";
     char *saved = UserHudStrings[53];
     UserHudStrings[53] = pending;
-    Font->Add_Ref();   // the console takes over a reference
     CConsole_Class *console = new CConsole_Class(GetParam().width, GetParam().height, Font);
     console->SetUserObjective(0, "Reach nav points Alpha and Bravo and hold the ridge", 1);
     console->DisplayUserObjectives(true);
