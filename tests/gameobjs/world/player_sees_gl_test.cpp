@@ -179,6 +179,25 @@ int Tall_Tick_Column(const Screenshot &shot)
     return best;
 }
 
+// The radar's disc at the lower left: the column of its middle, and the
+// mean column of the contacts' squares drawn red over its green, -1 when
+// none is drawn.
+constexpr double RADAR_MIDDLE = 85;
+double Radar_Contact_Column(const Screenshot &shot)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 300; y < Screenshot::HEIGHT; ++y)
+        for (int x = 0; x < 180; ++x) {
+            const Rgb c = shot.At(x, y);
+            if (c.r > c.g + 40 && c.r > c.b + 60) {
+                sum += x;
+                ++n;
+            }
+        }
+    return n > 0 ? sum / n : -1;
+}
+
 // The first row from the top at a column that is ground (green over blue),
 // -1 when none.
 int Horizon_Row(const Screenshot &shot, int x)
@@ -212,9 +231,17 @@ protected:
     // The world of the player and `more`, with the keys of `events`, flown
     // for `frames` frames.
     // With `squad`, the player leads the squad of that squad file's text.
-    void Fly_World(const std::string &more, const std::string &events, int frames, const std::string &squad = "")
+    // With `seat`, the player sits in that unit (its kind and definition,
+    // as "Jeep_Object drover") in place of his gear.
+    void Fly_World(const std::string &more, const std::string &events, int frames, const std::string &squad = "",
+                   const std::string &seat = "")
     {
-        Data.write("missions/scene.wld", WORLD_HEAD + more);
+        std::string head = WORLD_HEAD;
+        if (!seat.empty()) {
+            const std::string gear = "Bipeded_Object warden Team_1";
+            head.replace(head.find(gear), gear.size(), seat + " Team_1");
+        }
+        Data.write("missions/scene.wld", head + more);
         Home.write("scene.events", events);
         vesk_insertconfig(SIM_EVENTS_SETTING, (Home.path() + "/scene.events").c_str());
         vesk_insertconfig(SIM_FRAMES_SETTING, std::to_string(frames).c_str());
@@ -479,6 +506,68 @@ TEST_F(PlayerSees, TheMouseAimsWhereTheViewAndTheHeadingTapeTurn)
 
     ASSERT_GT(armourBefore, 0);
     EXPECT_LT(armourAfter, armourBefore) << "the gear under the sight was hit";
+}
+
+// In each unit the player can sit in, "Steer Right" (D, with "Forward"
+// held: the jeep turns only as it rolls) turns the picture to the right:
+// a gear standing straight ahead goes off to the left of the screen, its
+// contact on the radar goes left of the disc's middle, the heading tape's
+// ticks (in the units whose cockpit shows the tape) run left with them,
+// and the unit's nose swings away from its first axis, which the cockpit
+// view shows on the left. The keys read "Steer Left" positive; the units
+// turn toward their first axis on a positive steer, and their controls
+// took the pair turned round, so D turned the picture left.
+TEST_F(PlayerSees, SteerRightTurnsEveryUnitsPictureRadarAndHeadingTapeRight)
+{
+    Units_Asleep();
+    struct Case {
+        const char *seat;
+        bool tape;     // its cockpit shows the heading tape
+        int release;   // the frame the keys are let go (the jeep gathers speed first)
+    } cases[] = {{"Bipeded_Object warden", true, 41}, {"HoverTank_Object skimmer", false, 41},
+                 {"Jeep_Object drover", false, 56},   {"Plane_Object kestrel", false, 41},
+                 {"Mount_Object pacer", true, 41},    {"ChickenWalker_Object stalker", true, 41}};
+    static double noseX;
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seat);
+        The_Plan = Plan();
+        noseX = 0;
+        The_Plan.shots = {30, c.release + 11};
+        The_Plan.act = [](int frame) {
+            Entity_Class *user = World ? World->GetUserEntity() : nullptr;
+            if (user)
+                noseX = -user->Get_Transform()->Row(2).x;
+        };
+        const std::string up = std::to_string(c.release);
+        Fly_World(Object("Bipeded_Object", "warden", "Team_2", 1930.0, 180.0, "Target"),
+                  "31 down W\n31 down D\n" + up + " up D\n" + up + " up W\n", c.release + 13, "", c.seat);
+        // Each flight numbers its pictures on from the last.
+        const Screenshot before(Shot(2 * run)), after(Shot(2 * run + 1));
+        ++run;
+        ASSERT_TRUE(before.Complete());
+        ASSERT_TRUE(after.Complete());
+        EXPECT_LT(noseX, -0.05) << "the nose swung away from the first axis (the view's left)";
+        const double ahead = Hull_Column(before), turned = Hull_Column(after);
+        EXPECT_NEAR(ahead, 320, 30) << "the gear stands ahead";
+        EXPECT_TRUE(turned >= 0 && turned < ahead - 30)
+            << "the picture turned right: the gear went left, to " << turned;
+        const double dotAhead = Radar_Contact_Column(before), dotTurned = Radar_Contact_Column(after);
+        EXPECT_NEAR(dotAhead, RADAR_MIDDLE, 3) << "its contact stands ahead on the radar";
+        EXPECT_LT(dotTurned, dotAhead - 3) << "and went left of the middle";
+        // The tall ticks stand a quarter turn apart on the tape: the
+        // nearest to the middle may be the next one after a turn, so the
+        // tape's move is taken within half that spacing (the units turn
+        // less than an eighth of a turn here).
+        const int tickBefore = Tall_Tick_Column(before), tickAfter = Tall_Tick_Column(after);
+        if (!c.tape)
+            continue;
+        ASSERT_GE(tickBefore, 0);
+        ASSERT_GE(tickAfter, 0);
+        const double spacing = 90 * (Screenshot::WIDTH - 20) / 180.0;
+        EXPECT_LT(std::remainder(tickAfter - tickBefore, spacing), -10)
+            << "the heading tape turned right with the picture";
+    }
 }
 
 // The squad's command menu ("Command Group", F9) stands at the upper left
