@@ -16,7 +16,12 @@
 //   sight, which stays in the middle of the screen, and holds it there;
 //   the heading tape turns the way the picture does, for the mouse and for
 //   "Steer Right" (D) alike, and the mouse moved up raises the aim; fired
-//   on, the unit is hit.
+//   on, the unit is hit;
+// - in every unit the player can sit in, "Steer Right" turns the picture,
+//   the radar and the heading tape right;
+// - the compass marks a nav point out of view at the edge on its side;
+// - the tactical map shows the ground as the view does, and the mouse over
+//   it picks the ground drawn there.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +31,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/displays.h"
+#include "cockpit/input_system.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/capture_flag.h"
@@ -568,6 +574,155 @@ TEST_F(PlayerSees, SteerRightTurnsEveryUnitsPictureRadarAndHeadingTapeRight)
         EXPECT_LT(std::remainder(tickAfter - tickBefore, spacing), -10)
             << "the heading tape turned right with the picture";
     }
+}
+
+// A nav point off to the side, out of view, is shown by the compass's mark
+// at the screen's edge on its side: to the right of the view at the right
+// edge, to its left at the left edge (the view shows x growing to its
+// left).
+TEST_F(PlayerSees, TheCompassMarksANavPointOutOfViewAtTheEdgeOnItsSide)
+{
+    Units_Asleep();
+    static double sideX;
+    struct Case {
+        double x;     // the nav point's place along x, level with the gear
+        bool right;   // it lies to the right of the view
+    } cases[] = {{1440.0 - 200.0, true}, {1440.0 + 200.0, false}};
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.right ? "right" : "left");
+        The_Plan = Plan();
+        sideX = c.x;
+        The_Plan.shots = {30};
+        The_Plan.act = [](int frame) {
+            Entity_Class *user = World ? World->GetUserEntity() : nullptr;
+            if (frame == 10 && user) {
+                const Vector_3D_Class at = user->Get_Transform()->Position();
+                char name[] = "Side";
+                // Magenta, opaque (the colour word holds red in its low byte).
+                user->AddCheckPoint(Vector_3D_Class(sideX, at.y, at.z), name, 0xFFFF00FFu, 0);
+            }
+        };
+        Fly_World("", "", 32);
+        const Screenshot shot(Shot(run++));
+        ASSERT_TRUE(shot.Complete());
+        auto marks = [&](int fromX, int toX) {
+            int n = 0;
+            for (int y = 0; y < Screenshot::HEIGHT; ++y)
+                for (int x = fromX; x < toX; ++x) {
+                    const Rgb p = shot.At(x, y);
+                    n += p.r > p.g + 60 && p.b > p.g + 40;
+                }
+            return n;
+        };
+        const int left = marks(0, 200), right = marks(440, Screenshot::WIDTH);
+        EXPECT_GT(c.right ? right : left, 5) << "the mark stands at the edge on the nav point's side";
+        EXPECT_EQ(c.right ? left : right, 0) << "and not on the other";
+    }
+}
+
+namespace {
+
+// The tactical map's frames run without the game's frame count: its
+// picture is taken at a reading of the clock, and once the map is drawn
+// the ground points under the mouse along the middle row are read, each
+// column of the screen in turn (the mouse put back before the map looks
+// at it, so nothing scrolls).
+struct Map_Look {
+    int openAt = -1;   // the reading the map was first seen open
+    bool read = false;
+    std::vector<Vector_3D_Class> row;   // the ground point under each column of the middle row
+    Vector_3D_Class above;              // under the middle column, 100 pixels up
+} Map;
+
+constexpr int MAP_SHOT_AFTER = 60;   // readings from the map's opening to its picture
+
+DWORD Map_Clock()
+{
+    const DWORD now = Fake_Clock();
+    Unseen_Frames::Show(true);
+    if (World && World->GetGameFrames() == 5)
+        World->EnableTacticalMap(true);
+    if (!World || World->GetMainLoopMode() != MAINLOOP_TACTICAL || !Global_TacticalMap)
+        return now;
+    if (Map.openAt < 0) {
+        Map.openAt = Readings;
+        Screenshot_At = Readings + MAP_SHOT_AFTER;
+    }
+    if (!Map.read && Readings == Screenshot_At) {
+        Map.read = true;
+        const int x = Global_Sys_MouseX, y = Global_Sys_MouseY;
+        for (int c = 0; c < Screenshot::WIDTH; ++c) {
+            Global_Sys_MouseX = c;
+            Global_Sys_MouseY = Screenshot::HEIGHT / 2;
+            Map.row.push_back(Global_TacticalMap->ConvertMousePointTo3D());
+        }
+        Global_Sys_MouseX = Screenshot::WIDTH / 2;
+        Global_Sys_MouseY = Screenshot::HEIGHT / 2 - 100;
+        Map.above = Global_TacticalMap->ConvertMousePointTo3D();
+        Global_Sys_MouseX = x;
+        Global_Sys_MouseY = y;
+    }
+    return now;
+}
+
+}   // namespace
+
+// The tactical map ("M") shows the ground as the cockpit view does, seen
+// from above: a gear of his side standing off to the right of the
+// player's view (along -x) is drawn right of the player's own, and what
+// lies ahead (along -z) above it; the mouse over a point of the map picks
+// the ground drawn there, so a click on the gear gives an order to go
+// where it stands.
+TEST_F(PlayerSees, TheTacticalMapShowsTheGroundAsTheViewDoesAndTheMousePicksIt)
+{
+    Units_Asleep();
+    Map = Map_Look();
+    constexpr double SIDE = 30.0;
+    Data.write("missions/scene.wld",
+               WORLD_HEAD + Object_At("Bipeded_Object", "warden", "Team_1", 1440.0 - SIDE, 2000.0, 0.0, "Aside"));
+    Home.write("scene.events", "20 press M\n");
+    vesk_insertconfig(SIM_EVENTS_SETTING, (Home.path() + "/scene.events").c_str());
+    vesk_insertconfig(SIM_FRAMES_SETTING, "110");
+    Timers_Set_Clock(Map_Clock);
+    EXPECT_EQ(Fly("scene.wld"), 1);
+    Timers_Set_Clock(nullptr);
+    ASSERT_GE(Map.openAt, 0) << "the map opened";
+    ASSERT_TRUE(Map.read);
+    const Screenshot shot(Shot(0));
+    ASSERT_TRUE(shot.Complete());
+
+    // The two gears' hulls along the middle band: the player's in the
+    // middle, the other one's to the right of it.
+    std::vector<int> columns(Screenshot::WIDTH, 0);
+    for (int y = 200; y < 280; ++y)
+        for (int x = 0; x < Screenshot::WIDTH; ++x) {
+            const Rgb c = shot.At(x, y);
+            columns[x] += c.r > c.g + 15 && c.g > c.b;
+        }
+    double own = 0, other = 0;
+    int nOwn = 0, nOther = 0;
+    for (int x = 0; x < Screenshot::WIDTH; ++x) {
+        if (std::abs(x - 320) < 15) {
+            own += x * columns[x];
+            nOwn += columns[x];
+        } else if (x > 335) {
+            other += x * columns[x];
+            nOther += columns[x];
+        }
+    }
+    ASSERT_GT(nOwn, 10) << "the player's gear is drawn in the middle";
+    ASSERT_GT(nOther, 10) << "the other gear is drawn right of it";
+    own /= nOwn;
+    other /= nOther;
+    // The mouse over the other gear picks the ground it stands on, and the
+    // mouse above the middle picks ground ahead of the player.
+    const Vector_3D_Class picked = Map.row[static_cast<int>(std::lround(other))];
+    EXPECT_NEAR(picked.x, 1440.0 - SIDE, 3.0) << "the point under the mouse is where the gear stands";
+    EXPECT_NEAR(picked.z, 2000.0, 3.0);
+    const Vector_3D_Class middle = Map.row[static_cast<int>(std::lround(own))];
+    EXPECT_NEAR(middle.x, 1440.0, 3.0);
+    EXPECT_LT(Map.above.z, middle.z - 5.0) << "above the middle lies the ground ahead (-z)";
 }
 
 // The squad's command menu ("Command Group", F9) stands at the upper left
